@@ -1,0 +1,1 @@
+// The QMIntents library; its code arrives with its subsystems.

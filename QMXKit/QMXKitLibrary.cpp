@@ -1,0 +1,1 @@
+// The QMXKit library; its code arrives with its subsystems.

@@ -1,0 +1,5 @@
+// Quillmark: the program starts and exits cleanly until its subsystem is built.
+int main()
+{
+    return 0;
+}

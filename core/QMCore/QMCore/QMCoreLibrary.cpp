@@ -1,0 +1,1 @@
+// The core framework library; its code lives in the feature folders beside this file.

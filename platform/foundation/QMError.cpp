@@ -1,0 +1,43 @@
+#include "platform/foundation/QMError.h"
+
+#include <cstring>
+
+QMError QMError::withDescription(const QString& domain, int code, const QString& description)
+{
+    return QMError(domain, code, {{QMLocalizedDescriptionKey, description}});
+}
+
+QMError QMError::fromErrno(int errnoValue, const QString& path)
+{
+    QVariantMap info{{QMLocalizedDescriptionKey, QString::fromLocal8Bit(std::strerror(errnoValue))}};
+    if (!path.isEmpty())
+        info.insert(QMFilePathErrorKey, path);
+    return QMError(QMPOSIXErrorDomain, errnoValue, info);
+}
+
+QString QMError::localizedDescription() const
+{
+    const QString text = m_userInfo.value(QMLocalizedDescriptionKey).toString();
+    if (!text.isEmpty())
+        return text;
+    return QStringLiteral("The operation couldn't be completed. (%1 error %2.)").arg(m_domain).arg(m_code);
+}
+
+QString QMError::description() const
+{
+    return QStringLiteral("Error Domain=%1 Code=%2 \"%3\"").arg(m_domain).arg(m_code).arg(localizedDescription());
+}
+
+std::optional<QMError> QMError::underlyingError() const
+{
+    const QVariant v = m_userInfo.value(QMUnderlyingErrorKey);
+    if (!v.canConvert<QMError>())
+        return std::nullopt;
+    return v.value<QMError>();
+}
+
+QMError& QMError::setUnderlyingError(const QMError& underlying)
+{
+    m_userInfo.insert(QMUnderlyingErrorKey, QVariant::fromValue(underlying));
+    return *this;
+}

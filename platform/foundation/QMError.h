@@ -1,0 +1,115 @@
+#pragma once
+// The error value every module returns: a domain, a code, user information
+// and a human-readable description. Failures cross module boundaries as
+// values (QMResult), never as exceptions.
+
+#include <QString>
+#include <QVariantMap>
+
+#include <optional>
+#include <utility>
+#include <variant>
+
+// Standard user-information keys.
+inline const QString QMLocalizedDescriptionKey = QStringLiteral("NSLocalizedDescription");
+inline const QString QMUnderlyingErrorKey = QStringLiteral("NSUnderlyingError");
+inline const QString QMFilePathErrorKey = QStringLiteral("NSFilePath");
+
+// The general error domain of the platform layer (file and coding failures);
+// its codes follow the classic Cocoa numbering so callers can test them.
+inline const QString QMCocoaErrorDomain = QStringLiteral("NSCocoaErrorDomain");
+inline const QString QMPOSIXErrorDomain = QStringLiteral("NSPOSIXErrorDomain");
+
+enum QMCocoaErrorCode : int {
+    QMFileNoSuchFileError = 4,
+    QMFileReadUnknownError = 256,
+    QMFileReadCorruptFileError = 259,
+    QMFileReadNoSuchFileError = 260,
+    QMFileWriteUnknownError = 512,
+    QMPropertyListReadCorruptError = 3840,
+    QMPropertyListWriteInvalidError = 3851,
+    QMCoderReadCorruptError = 4864,
+    QMCoderValueNotFoundError = 4865,
+};
+
+class QMError {
+public:
+    QMError() = default;
+    QMError(QString domain, int code, QVariantMap userInfo = {})
+        : m_domain(std::move(domain)), m_code(code), m_userInfo(std::move(userInfo)) {}
+
+    // Shorthand for the common case of a domain, a code and a message.
+    static QMError withDescription(const QString& domain, int code, const QString& description);
+    // An error of QMPOSIXErrorDomain from errno, with the path it concerned.
+    static QMError fromErrno(int errnoValue, const QString& path = {});
+
+    const QString& domain() const { return m_domain; }
+    int code() const { return m_code; }
+    const QVariantMap& userInfo() const { return m_userInfo; }
+    QVariantMap& userInfo() { return m_userInfo; }
+
+    // The description under QMLocalizedDescriptionKey, else a generic text
+    // naming the domain and code.
+    QString localizedDescription() const;
+    // "Error Domain=<domain> Code=<code> \"<description>\"" for logs.
+    QString description() const;
+
+    // The error this one wraps, if any (stored under QMUnderlyingErrorKey).
+    std::optional<QMError> underlyingError() const;
+    QMError& setUnderlyingError(const QMError& underlying);
+
+    bool is(const QString& domain, int code) const { return m_domain == domain && m_code == code; }
+    bool operator==(const QMError& other) const = default;
+
+private:
+    QString m_domain;
+    int m_code = 0;
+    QVariantMap m_userInfo;
+};
+
+Q_DECLARE_METATYPE(QMError)
+
+// Either a value or the error that prevented it.
+template <typename T>
+class [[nodiscard]] QMResult {
+public:
+    QMResult(const T& value) : m_state(value) {}
+    QMResult(T&& value) : m_state(std::move(value)) {}
+    QMResult(const QMError& error) : m_state(error) {}
+    QMResult(QMError&& error) : m_state(std::move(error)) {}
+
+    bool ok() const { return std::holds_alternative<T>(m_state); }
+    explicit operator bool() const { return ok(); }
+
+    const T& value() const& { return std::get<T>(m_state); }
+    T& value() & { return std::get<T>(m_state); }
+    T&& value() && { return std::get<T>(std::move(m_state)); }
+    const T& operator*() const& { return value(); }
+    T& operator*() & { return value(); }
+    const T* operator->() const { return &value(); }
+    T* operator->() { return &value(); }
+
+    T valueOr(T fallback) const { return ok() ? value() : std::move(fallback); }
+    const QMError& error() const { return std::get<QMError>(m_state); }
+
+private:
+    std::variant<T, QMError> m_state;
+};
+
+// Success without a value, or an error.
+template <>
+class [[nodiscard]] QMResult<void> {
+public:
+    QMResult() = default;
+    QMResult(const QMError& error) : m_error(error) {}
+    QMResult(QMError&& error) : m_error(std::move(error)) {}
+
+    bool ok() const { return !m_error.has_value(); }
+    explicit operator bool() const { return ok(); }
+    const QMError& error() const { return *m_error; }
+
+private:
+    std::optional<QMError> m_error;
+};
+
+using QMStatus = QMResult<void>;

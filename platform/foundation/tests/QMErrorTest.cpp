@@ -1,0 +1,42 @@
+#include "platform/foundation/QMError.h"
+
+#include <gtest/gtest.h>
+
+TEST(QMError, description_falls_back_to_domain_and_code)
+{
+    const QMError plain(QStringLiteral("TestDomain"), 7);
+    EXPECT_EQ(plain.localizedDescription(), QStringLiteral("The operation couldn't be completed. (TestDomain error 7.)"));
+
+    const QMError described = QMError::withDescription(QStringLiteral("TestDomain"), 7, QStringLiteral("Disk full"));
+    EXPECT_EQ(described.localizedDescription(), QStringLiteral("Disk full"));
+    EXPECT_EQ(described.description(), QStringLiteral("Error Domain=TestDomain Code=7 \"Disk full\""));
+}
+
+TEST(QMError, underlying_error_round_trips_through_user_info)
+{
+    QMError outer(QStringLiteral("Outer"), 1);
+    EXPECT_FALSE(outer.underlyingError().has_value());
+    outer.setUnderlyingError(QMError::fromErrno(ENOENT, QStringLiteral("/x")));
+    const auto inner = outer.underlyingError();
+    ASSERT_TRUE(inner.has_value());
+    EXPECT_TRUE(inner->is(QMPOSIXErrorDomain, ENOENT));
+    EXPECT_EQ(inner->userInfo().value(QMFilePathErrorKey).toString(), QStringLiteral("/x"));
+}
+
+TEST(QMResult, holds_either_value_or_error)
+{
+    QMResult<int> good(5);
+    ASSERT_TRUE(good.ok());
+    EXPECT_EQ(*good, 5);
+
+    QMResult<int> bad(QMError(QStringLiteral("D"), 2));
+    ASSERT_FALSE(bad.ok());
+    EXPECT_EQ(bad.error().code(), 2);
+    EXPECT_EQ(bad.valueOr(9), 9);
+
+    QMStatus done;
+    EXPECT_TRUE(done.ok());
+    QMStatus failed(QMError(QStringLiteral("D"), 3));
+    EXPECT_FALSE(failed.ok());
+    EXPECT_EQ(failed.error().code(), 3);
+}

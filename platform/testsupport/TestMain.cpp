@@ -1,0 +1,37 @@
+#include <QCoreApplication>
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+
+    // A private home per test process; kept when the caller already chose one
+    // (a child process started by a test inherits its parent's).
+    std::string home;
+    bool ownHome = false;
+    if (const char* given = std::getenv("QUILLMARK_HOME"); given && *given) {
+        home = given;
+    } else {
+        std::string pattern = (QDir::tempPath() + QStringLiteral("/qm-test-XXXXXX")).toStdString();
+        if (!mkdtemp(pattern.data()))
+            return 2;
+        home = pattern;
+        ownHome = true;
+        setenv("QUILLMARK_HOME", home.c_str(), 1);
+    }
+    setenv("XDG_DATA_HOME", (home + "/xdg-data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home + "/xdg-config").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (home + "/xdg-cache").c_str(), 1);
+
+    QCoreApplication app(argc, argv);
+    const int result = RUN_ALL_TESTS();
+    if (ownHome && !std::getenv("QM_KEEP_TEST_HOME"))
+        QDir(QString::fromStdString(home)).removeRecursively();
+    return result;
+}

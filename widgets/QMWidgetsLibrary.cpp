@@ -1,0 +1,1 @@
+// The QMWidgets library; its code arrives with its subsystems.
