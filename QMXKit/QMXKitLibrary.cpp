@@ -1,1 +1,0 @@
-// The QMXKit library; its code arrives with its subsystems.
