@@ -1,0 +1,155 @@
+#include "platform/foundation/AtomicFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <mutex>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+    std::mutex hooksMutex;
+    AtomicFile::Hooks installedHooks;
+
+    AtomicFile::Hooks currentHooks()
+    {
+        std::lock_guard guard(hooksMutex);
+        return installedHooks;
+    }
+
+    // Owns a descriptor; closes it unless released.
+    class Descriptor {
+    public:
+        explicit Descriptor(int fd = -1)
+            : m_fd(fd)
+        {
+        }
+        Descriptor(const Descriptor&) = delete;
+        Descriptor& operator=(const Descriptor&) = delete;
+        ~Descriptor()
+        {
+            if (m_fd >= 0)
+                ::close(m_fd);
+        }
+        int get() const { return m_fd; }
+        // Closes now and reports the result, as a delayed write error may surface here.
+        int close()
+        {
+            const int result = ::close(m_fd);
+            m_fd = -1;
+            return result;
+        }
+
+    private:
+        int m_fd;
+    };
+
+    int writeAll(int fd, const char* data, qsizetype size)
+    {
+        while (size > 0) {
+            const ssize_t written = ::write(fd, data, static_cast<size_t>(size));
+            if (written < 0) {
+                if (errno == EINTR)
+                    continue;
+                return errno;
+            }
+            data += written;
+            size -= written;
+        }
+        return 0;
+    }
+
+} // namespace
+
+void AtomicFile::setHooks(Hooks hooks)
+{
+    std::lock_guard guard(hooksMutex);
+    installedHooks = std::move(hooks);
+}
+
+QMStatus AtomicFile::write(const QString& path, const QByteArray& data, mode_t permissions)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || path.contains(QChar(0)) || info.fileName().isEmpty())
+        return QMError::fromErrno(EINVAL, path);
+
+    const QByteArray directory = QFile::encodeName(info.absolutePath());
+    const QByteArray target = QFile::encodeName(info.absoluteFilePath());
+
+    // Opened first so that a missing directory fails before anything is created.
+    Descriptor directoryFd(::open(directory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directoryFd.get() < 0)
+        return QMError::fromErrno(errno, path);
+
+    QByteArray temporary = directory + "/." + QFile::encodeName(info.fileName()) + ".XXXXXX";
+    Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (fd.get() < 0)
+        return QMError::fromErrno(errno, path);
+
+    const auto fail = [&](int error) -> QMStatus {
+        ::unlink(temporary.constData());
+        return QMError::fromErrno(error, path);
+    };
+
+    if (const int error = writeAll(fd.get(), data.constData(), data.size()))
+        return fail(error);
+    if (::fchmod(fd.get(), permissions & 07777) != 0)
+        return fail(errno);
+    if (::fsync(fd.get()) != 0)
+        return fail(errno);
+    if (fd.close() != 0)
+        return fail(errno);
+
+    if (const Hooks hooks = currentHooks(); hooks.beforeRename) {
+        if (const int error = hooks.beforeRename(QFile::decodeName(temporary)))
+            return fail(error);
+    }
+
+    if (::rename(temporary.constData(), target.constData()) != 0)
+        return fail(errno);
+
+    if (::fsync(directoryFd.get()) != 0 && errno != EINVAL)
+        return QMError::fromErrno(errno, path);
+    return {};
+}
+
+QMResult<QByteArray> AtomicFile::read(const QString& path)
+{
+    if (path.isEmpty() || path.contains(QChar(0)))
+        return QMError::fromErrno(EINVAL, path);
+
+    Descriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0)
+        return QMError::fromErrno(errno, path);
+
+    struct stat status { };
+    if (::fstat(fd.get(), &status) != 0)
+        return QMError::fromErrno(errno, path);
+    if (S_ISDIR(status.st_mode))
+        return QMError::fromErrno(EISDIR, path);
+
+    QByteArray content;
+    if (status.st_size > 0)
+        content.reserve(static_cast<qsizetype>(status.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t count = ::read(fd.get(), buffer, sizeof buffer);
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            return QMError::fromErrno(errno, path);
+        }
+        if (count == 0)
+            break;
+        content.append(buffer, static_cast<qsizetype>(count));
+    }
+    return content;
+}
+
+} // namespace platform

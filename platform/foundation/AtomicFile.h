@@ -1,0 +1,47 @@
+#pragma once
+// Whole-file writes that either replace the target completely or leave it as
+// it was, even when the process dies or the machine loses power midway.
+//
+// The data goes to a fresh temporary file in the target's directory (named
+// "." + the target's name + a unique suffix, created exclusively), is synced
+// to disk, and is then renamed over the target; finally the directory is
+// synced so the rename itself is durable. Readers therefore see either the
+// old or the new content, never a mixture.
+
+#include "platform/foundation/QMError.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <sys/types.h>
+
+namespace platform {
+
+class AtomicFile {
+public:
+    // Replaces the content of `path` with `data`; the file ends up with
+    // exactly the permission bits `permissions` (the umask does not apply).
+    // On failure the temporary file is removed and the old target is left
+    // untouched; the error is of QMPOSIXErrorDomain with errno as code and
+    // `path` under QMFilePathErrorKey.
+    // One exception: when syncing the directory fails after the rename, the
+    // new content is in place but the error is still reported, since the
+    // replacement may not survive a power loss.
+    static QMStatus write(const QString& path, const QByteArray& data, mode_t permissions = 0644);
+
+    // The whole content of `path`; errors as for write().
+    static QMResult<QByteArray> read(const QString& path);
+
+    // Points where tests interrupt a write. Not for production use.
+    struct Hooks {
+        // Called once the temporary file holds the complete, synced data and
+        // before it is renamed over the target. Returning a non-zero errno
+        // value makes the write fail with it, as if renaming had failed.
+        std::function<int(const QString& temporaryPath)> beforeRename;
+    };
+    // Installs `hooks` for all later writes in this process; pass {} to clear.
+    static void setHooks(Hooks hooks);
+};
+
+} // namespace platform

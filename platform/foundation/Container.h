@@ -1,0 +1,50 @@
+#pragma once
+// The shared container directory that every process of the system opens.
+//
+// Root: $QUILLMARK_HOME when set and non-empty (tests and benchmarks point it
+// at a temporary directory), else $XDG_DATA_HOME/quillmark, else
+// ~/.local/share/quillmark. Layout below the root:
+//
+//   <root>/Group Containers/<group id>/          shared by all processes of a group
+//   <root>/Containers/<bundle id>/Data/          one process's home
+//       Library/Application Support/
+//       Library/Caches/
+//       Library/Preferences/
+//       Documents/
+//   <root>/Preferences/                          defaults suites, shared by all processes
+//
+// Every call returns an absolute, clean path. With `createIfMissing` the
+// directory and any missing parents are created with mode 0700 (existing
+// directories keep their mode); without it the path is only computed.
+
+#include "platform/foundation/QMError.h"
+
+#include <QString>
+
+namespace platform {
+
+inline const QString kContainerEnvironmentVariable = QStringLiteral("QUILLMARK_HOME");
+
+enum class ProcessDirectory { ApplicationSupport, Caches, Documents, Preferences, Home };
+
+class Container {
+public:
+    static QMResult<QString> root(bool createIfMissing = true);
+
+    // Stand-in for the application-group container. `groupIdentifier` must be
+    // a single path component: empty, ".", or anything containing "/" or ".."
+    // is rejected with QMPOSIXErrorDomain EINVAL.
+    static QMResult<QString> groupContainerPath(const QString& groupIdentifier, bool createIfMissing = true);
+
+    // A directory of the process known by `bundleIdentifier` (validated like
+    // a group identifier).
+    static QMResult<QString> processDirectory(
+        const QString& bundleIdentifier, ProcessDirectory kind, bool createIfMissing = true);
+
+    static QMResult<QString> preferencesDirectory(bool createIfMissing = true);
+
+    // The name of the variable that overrides the root.
+    static QString environmentVariable() { return kContainerEnvironmentVariable; }
+};
+
+} // namespace platform

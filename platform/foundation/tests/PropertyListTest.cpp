@@ -1,0 +1,389 @@
+#include "platform/foundation/PropertyList.h"
+
+#include "platform/testsupport/TestHome.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <vector>
+
+using platform::PropertyList;
+using platform::PropertyListFormat;
+using platform::PropertyListReadLimits;
+using platform::PropertyListUID;
+
+namespace {
+
+QDateTime utc(const char* iso)
+{
+    QDateTime value = QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODateWithMs);
+    value.setTimeSpec(Qt::UTC);
+    return value;
+}
+
+QByteArray allBytes()
+{
+    QByteArray bytes;
+    for (int i = 0; i < 256; ++i)
+        bytes.append(char(i));
+    return bytes;
+}
+
+// A binary property list from raw object encodings; references and offsets
+// are four bytes wide.
+QByteArray binaryPlist(const std::vector<QByteArray>& objects, quint64 top = 0)
+{
+    QByteArray out("bplist00");
+    std::vector<quint32> offsets;
+    for (const QByteArray& object : objects) {
+        offsets.push_back(quint32(out.size()));
+        out.append(object);
+    }
+    const quint64 tableAt = quint64(out.size());
+    auto be = [&](quint64 value, int width) {
+        for (int i = width - 1; i >= 0; --i)
+            out.append(char((value >> (8 * i)) & 0xff));
+    };
+    for (quint32 offset : offsets)
+        be(offset, 4);
+    out.append(QByteArray(6, '\0'));
+    out.append(char(4));
+    out.append(char(4));
+    be(objects.size(), 8);
+    be(top, 8);
+    be(tableAt, 8);
+    return out;
+}
+
+// An array object whose elements are the given object references.
+QByteArray arrayOf(const std::vector<quint32>& refs)
+{
+    QByteArray out;
+    if (refs.size() < 15) {
+        out.append(char(0xA0 | refs.size()));
+    } else {
+        out.append(char(0xAF));
+        out.append(char(0x12));
+        for (int i = 3; i >= 0; --i)
+            out.append(char((refs.size() >> (8 * i)) & 0xff));
+    }
+    for (quint32 ref : refs)
+        for (int i = 3; i >= 0; --i)
+            out.append(char((ref >> (8 * i)) & 0xff));
+    return out;
+}
+
+// A dictionary object with one entry.
+QByteArray dictionaryOf(quint32 keyRef, quint32 valueRef)
+{
+    QByteArray out(1, char(0xD1));
+    for (quint32 ref : {keyRef, valueRef})
+        for (int i = 3; i >= 0; --i)
+            out.append(char((ref >> (8 * i)) & 0xff));
+    return out;
+}
+
+QVariant nestedLists(int depth)
+{
+    QVariant value = QVariantList{};
+    for (int i = 1; i < depth; ++i)
+        value = QVariantList{value};
+    return value;
+}
+
+class PropertyListFormats : public ::testing::TestWithParam<PropertyListFormat> {};
+
+} // namespace
+
+TEST_P(PropertyListFormats, every_value_type_round_trips)
+{
+    const PropertyListFormat format = GetParam();
+    const QDateTime when = utc(format == PropertyListFormat::Binary ? "2004-11-29T21:33:09.654" : "2004-11-29T21:33:09");
+
+    const QVariantMap original{
+        {QStringLiteral("unicode"), QStringLiteral("Grüße, 日本語, emoji 🎉, tags <&> \"quoted\" 'single'")},
+        {QStringLiteral("empty string"), QString()},
+        {QStringLiteral("whitespace"), QStringLiteral("  tab\there\nnew line\r\ncrlf  ")},
+        {QStringLiteral("zero"), qint64(0)},
+        {QStringLiteral("negative"), qint64(-42)},
+        {QStringLiteral("min"), std::numeric_limits<qint64>::min()},
+        {QStringLiteral("max"), std::numeric_limits<qint64>::max()},
+        {QStringLiteral("above int64"), std::numeric_limits<quint64>::max()},
+        {QStringLiteral("just above int64"), quint64(std::numeric_limits<qint64>::max()) + 1},
+        {QStringLiteral("real"), 3.25},
+        {QStringLiteral("tiny real"), -1.5e-300},
+        {QStringLiteral("true"), true},
+        {QStringLiteral("false"), false},
+        {QStringLiteral("date"), when},
+        {QStringLiteral("data"), allBytes()},
+        {QStringLiteral("empty data"), QByteArray()},
+        {QStringLiteral("empty array"), QVariantList()},
+        {QStringLiteral("empty dict"), QVariantMap()},
+        {QStringLiteral("uid"), QVariant::fromValue(PropertyListUID{7})},
+        {QStringLiteral("ключ 🔑"), QStringLiteral("unicode key")},
+        {QStringLiteral("nested"),
+         QVariantList{qint64(1), QStringLiteral("two"),
+                      QVariantMap{{QStringLiteral("inner"), QVariantList{QVariantList{}, QVariantMap{}, 2.5}}}}},
+    };
+
+    const QMResult<QByteArray> written = PropertyList::write(original, format);
+    ASSERT_TRUE(written.ok()) << written.error().description().toStdString();
+    EXPECT_EQ(PropertyList::formatOf(*written), format);
+
+    const QMResult<QVariant> read = PropertyList::read(*written);
+    ASSERT_TRUE(read.ok()) << read.error().description().toStdString();
+    ASSERT_EQ(read->metaType(), QMetaType::fromType<QVariantMap>());
+    const QVariantMap map = read->toMap();
+    EXPECT_EQ(map, original);
+
+    // Integers come back as 64-bit types, the unsigned one only above INT64_MAX.
+    EXPECT_EQ(map.value(QStringLiteral("negative")).metaType(), QMetaType::fromType<qint64>());
+    EXPECT_EQ(map.value(QStringLiteral("max")).metaType(), QMetaType::fromType<qint64>());
+    EXPECT_EQ(map.value(QStringLiteral("above int64")).metaType(), QMetaType::fromType<quint64>());
+    EXPECT_EQ(map.value(QStringLiteral("min")).toLongLong(), std::numeric_limits<qint64>::min());
+    EXPECT_EQ(map.value(QStringLiteral("date")).toDateTime().timeSpec(), Qt::UTC);
+}
+
+TEST_P(PropertyListFormats, scalar_and_array_roots_round_trip)
+{
+    const QVariant roots[] = {QVariant(QStringLiteral("just text")), QVariant(qint64(-7)), QVariant(true),
+                              QVariant(QVariantList{QStringLiteral("a"), QVariantList{}}), QVariant(QByteArray("\0\1", 2))};
+    for (const QVariant& root : roots) {
+        const QMResult<QByteArray> written = PropertyList::write(root, GetParam());
+        ASSERT_TRUE(written.ok()) << root.typeName();
+        const QMResult<QVariant> read = PropertyList::read(*written);
+        ASSERT_TRUE(read.ok()) << root.typeName();
+        EXPECT_EQ(*read, root) << root.typeName();
+    }
+}
+
+TEST_P(PropertyListFormats, other_integral_and_container_types_are_written_as_their_plist_kind)
+{
+    const QVariantMap original{
+        {QStringLiteral("int"), int(-3)},
+        {QStringLiteral("uint"), 4000000000u},
+        {QStringLiteral("float"), 0.5f},
+        {QStringLiteral("hash"), QVariantHash{{QStringLiteral("k"), 1}}},
+        {QStringLiteral("strings"), QStringList{QStringLiteral("x"), QStringLiteral("y")}},
+        {QStringLiteral("string map"), QVariant::fromValue(QMap<QString, QString>{{QStringLiteral("a"), QStringLiteral("b")}})},
+    };
+    const QMResult<QByteArray> written = PropertyList::write(original, GetParam());
+    ASSERT_TRUE(written.ok()) << written.error().description().toStdString();
+    const QVariantMap map = PropertyList::read(*written)->toMap();
+    EXPECT_EQ(map.value(QStringLiteral("int")), QVariant(qint64(-3)));
+    EXPECT_EQ(map.value(QStringLiteral("uint")), QVariant(qint64(4000000000)));
+    EXPECT_EQ(map.value(QStringLiteral("float")), QVariant(0.5));
+    EXPECT_EQ(map.value(QStringLiteral("hash")), QVariant(QVariantMap{{QStringLiteral("k"), qint64(1)}}));
+    EXPECT_EQ(map.value(QStringLiteral("strings")), QVariant(QVariantList{QStringLiteral("x"), QStringLiteral("y")}));
+    EXPECT_EQ(map.value(QStringLiteral("string map")), QVariant(QVariantMap{{QStringLiteral("a"), QStringLiteral("b")}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, PropertyListFormats,
+                         ::testing::Values(PropertyListFormat::XML, PropertyListFormat::Binary),
+                         [](const auto& info) { return info.param == PropertyListFormat::XML ? "XML" : "Binary"; });
+
+TEST(PropertyList, dates_keep_milliseconds_in_binary_and_whole_seconds_in_xml)
+{
+    struct Case {
+        const char* written;
+        const char* binary;
+        const char* xml;
+    };
+    const Case cases[] = {
+        {"2004-11-29T21:33:09.654", "2004-11-29T21:33:09.654", "2004-11-29T21:33:09.000"},
+        {"2001-01-01T00:00:00.000", "2001-01-01T00:00:00.000", "2001-01-01T00:00:00.000"},
+        // Within the first second before the reference date.
+        {"2000-12-31T23:59:59.250", "2000-12-31T23:59:59.250", "2000-12-31T23:59:59.000"},
+        {"1997-02-02T02:26:51.999", "1997-02-02T02:26:51.999", "1997-02-02T02:26:51.000"},
+        {"1970-01-01T00:00:00.001", "1970-01-01T00:00:00.001", "1970-01-01T00:00:00.000"},
+        {"2068-12-31T23:59:59.500", "2068-12-31T23:59:59.500", "2068-12-31T23:59:59.000"},
+    };
+    for (const Case& c : cases) {
+        const QVariant value(utc(c.written));
+        for (const auto& [format, expected] : {std::pair{PropertyListFormat::Binary, c.binary},
+                                               std::pair{PropertyListFormat::XML, c.xml}}) {
+            const QMResult<QVariant> read = PropertyList::read(*PropertyList::write(QVariantList{value}, format));
+            ASSERT_TRUE(read.ok()) << c.written;
+            EXPECT_EQ(read->toList().value(0).toDateTime(), utc(expected))
+                << c.written << (format == PropertyListFormat::XML ? " XML" : " binary") << " read back as "
+                << read->toList().value(0).toDateTime().toString(Qt::ISODateWithMs).toStdString();
+        }
+    }
+}
+
+TEST(PropertyList, values_a_property_list_cannot_hold_are_refused)
+{
+    QVariantList tooDeep{nestedLists(600)};
+    struct Case {
+        const char* what;
+        QVariant value;
+        PropertyListFormat format;
+    };
+    const Case cases[] = {
+        {"null root", QVariant(), PropertyListFormat::Binary},
+        {"null inside a map", QVariantMap{{QStringLiteral("k"), QVariant()}}, PropertyListFormat::XML},
+        {"non-string keys", QVariant::fromValue(QMap<int, QString>{{1, QStringLiteral("x")}}), PropertyListFormat::Binary},
+        {"unsupported type", QUrl(QStringLiteral("https://example.com")), PropertyListFormat::Binary},
+        {"NUL in a string", QString(QStringLiteral("a") + QChar(0) + QStringLiteral("b")), PropertyListFormat::Binary},
+        {"NUL in a key", QVariantMap{{QString(QChar(0)), 1}}, PropertyListFormat::Binary},
+        {"control character in XML", QStringLiteral("bell\x07"), PropertyListFormat::XML},
+        {"control character in an XML key", QVariantMap{{QStringLiteral("\x01"), 1}}, PropertyListFormat::XML},
+        {"invalid date", QDateTime(), PropertyListFormat::Binary},
+        {"date before 1932", utc("1900-01-01T00:00:00"), PropertyListFormat::Binary},
+        {"date after 2069", utc("2100-01-01T00:00:00"), PropertyListFormat::XML},
+        {"nesting beyond 512", tooDeep, PropertyListFormat::Binary},
+    };
+    for (const Case& c : cases) {
+        const QMResult<QByteArray> written = PropertyList::write(c.value, c.format);
+        ASSERT_FALSE(written.ok()) << c.what;
+        EXPECT_TRUE(written.error().is(QMCocoaErrorDomain, QMPropertyListWriteInvalidError)) << c.what;
+    }
+
+    // Control characters are representable in binary form.
+    const QString bell = QStringLiteral("bell\x07");
+    EXPECT_EQ(*PropertyList::read(*PropertyList::write(bell, PropertyListFormat::Binary)), QVariant(bell));
+}
+
+TEST(PropertyList, corrupt_input_is_an_error)
+{
+    const QByteArray valid = *PropertyList::write(
+        QVariantMap{{QStringLiteral("list"), QVariantList{1, QStringLiteral("two"), 3.0}}}, PropertyListFormat::Binary);
+    const QByteArray cases[] = {
+        QByteArray(),
+        QByteArray("bplist00"),
+        valid.left(valid.size() - 1),
+        valid.left(20),
+        QByteArray("hello world"),
+        QByteArray("<?xml version=\"1.0\"?><plist><dict><key>a</key>"),
+        QByteArray("<plist><array><string>x</array></plist>"),
+        binaryPlist({arrayOf({5})}),             // reference to a missing object
+        binaryPlist({arrayOf({1}), arrayOf({0})}), // reference cycle
+        // Dictionary keys with a NUL character, or not strings at all: the
+        // parser would abort the process on these.
+        binaryPlist({dictionaryOf(1, 2), QByteArray("\x53" "a\0b", 4), QByteArray("\x09", 1)}),
+        binaryPlist({dictionaryOf(1, 2), QByteArray("\x62\0a\0\0", 5), QByteArray("\x09", 1)}),
+        binaryPlist({dictionaryOf(1, 2), QByteArray("\x10\x05", 2), QByteArray("\x09", 1)}),
+        QByteArray("<plist><dict><key>a\0b</key><true/></dict></plist>", 49),
+    };
+    for (const QByteArray& data : cases) {
+        const QMResult<QVariant> read = PropertyList::read(data);
+        ASSERT_FALSE(read.ok()) << data.toHex().toStdString();
+        EXPECT_TRUE(read.error().is(QMCocoaErrorDomain, QMPropertyListReadCorruptError)) << data.toHex().toStdString();
+    }
+}
+
+TEST(PropertyList, damaged_binary_data_never_crashes)
+{
+    const QByteArray valid = *PropertyList::write(
+        QVariantMap{{QStringLiteral("a"), QVariantList{qint64(1), QStringLiteral("two"), QVariantMap{{QStringLiteral("b"), true}}}},
+                    {QStringLiteral("d"), QByteArray("xyz")}},
+        PropertyListFormat::Binary);
+    int failures = 0;
+    for (qsizetype at = 0; at < valid.size(); ++at) {
+        for (unsigned char replacement : {0x00, 0x0f, 0x7f, 0xaf, 0xdf, 0xff}) {
+            QByteArray damaged = valid;
+            damaged[at] = char(replacement);
+            if (!PropertyList::read(damaged).ok())
+                ++failures;
+        }
+        if (!PropertyList::read(valid.left(at)).ok())
+            ++failures;
+    }
+    // Every truncation at least is detected; the rest only must not crash.
+    EXPECT_GE(failures, valid.size());
+}
+
+TEST(PropertyList, nesting_beyond_the_limit_is_refused_before_parsing)
+{
+    // Deep enough to overflow the parser's stack if it ever saw it.
+    const int depth = 200000;
+    QByteArray xml("<plist>");
+    xml.append(QByteArray("<array>").repeated(depth));
+    xml.append(QByteArray("</array>").repeated(depth));
+    xml.append("</plist>");
+
+    std::vector<QByteArray> chain;
+    for (int i = 0; i < depth - 1; ++i)
+        chain.push_back(arrayOf({quint32(i + 1)}));
+    chain.push_back(arrayOf({}));
+    const QByteArray binary = binaryPlist(chain);
+
+    for (const QByteArray& data : {xml, binary}) {
+        const QMResult<QVariant> read = PropertyList::read(data);
+        ASSERT_FALSE(read.ok());
+        EXPECT_TRUE(read.error().is(QMCocoaErrorDomain, QMPropertyListReadCorruptError));
+    }
+
+    // The limit is inclusive and applies to both formats alike.
+    PropertyListReadLimits limits;
+    limits.maxDepth = 10;
+    for (PropertyListFormat format : {PropertyListFormat::XML, PropertyListFormat::Binary}) {
+        EXPECT_TRUE(PropertyList::read(*PropertyList::write(nestedLists(10), format), limits).ok());
+        EXPECT_FALSE(PropertyList::read(*PropertyList::write(nestedLists(11), format), limits).ok());
+    }
+}
+
+TEST(PropertyList, shared_binary_objects_count_once_per_use)
+{
+    // Each array holds its successor twice: 2^60 values once expanded.
+    std::vector<QByteArray> objects;
+    for (quint32 i = 0; i < 60; ++i)
+        objects.push_back(arrayOf({i + 1, i + 1}));
+    objects.push_back(QByteArray("\x09", 1)); // true
+    const QMResult<QVariant> read = PropertyList::read(binaryPlist(objects));
+    ASSERT_FALSE(read.ok());
+    EXPECT_TRUE(read.error().is(QMCocoaErrorDomain, QMPropertyListReadCorruptError));
+
+    // Modest sharing is fine: 2^4 copies of `true`.
+    std::vector<QByteArray> small;
+    for (quint32 i = 0; i < 4; ++i)
+        small.push_back(arrayOf({i + 1, i + 1}));
+    small.push_back(QByteArray("\x09", 1));
+    const QMResult<QVariant> ok = PropertyList::read(binaryPlist(small));
+    ASSERT_TRUE(ok.ok()) << ok.error().description().toStdString();
+    EXPECT_EQ(ok->toList().value(0).toList().value(1).toList().value(0).toList().size(), 2);
+
+    PropertyListReadLimits limits;
+    limits.maxValues = 30; // 31 values in the small list
+    EXPECT_FALSE(PropertyList::read(binaryPlist(small), limits).ok());
+}
+
+TEST(PropertyList, files_are_written_atomically_and_read_back)
+{
+    const QDir dir(testsupport::makeScratchDirectory(QStringLiteral("plist")));
+    const QString path = dir.filePath(QStringLiteral("Settings.plist"));
+    const QVariantMap settings{{QStringLiteral("name"), QStringLiteral("Quillmark")}, {QStringLiteral("count"), qint64(3)}};
+
+    ASSERT_TRUE(PropertyList::writeFile(path, settings, PropertyListFormat::XML).ok());
+    const QMResult<QVariantMap> read = PropertyList::readDictionaryFile(path);
+    ASSERT_TRUE(read.ok()) << read.error().description().toStdString();
+    EXPECT_EQ(*read, settings);
+
+    const QString listPath = dir.filePath(QStringLiteral("List.plist"));
+    ASSERT_TRUE(PropertyList::writeFile(listPath, QVariantList{1}, PropertyListFormat::Binary).ok());
+    const QMResult<QVariantMap> notADictionary = PropertyList::readDictionaryFile(listPath);
+    ASSERT_FALSE(notADictionary.ok());
+    EXPECT_TRUE(notADictionary.error().is(QMCocoaErrorDomain, QMPropertyListReadCorruptError));
+
+    const QString missing = dir.filePath(QStringLiteral("Missing.plist"));
+    const QMResult<QVariant> none = PropertyList::readFile(missing);
+    ASSERT_FALSE(none.ok());
+    EXPECT_TRUE(none.error().is(QMCocoaErrorDomain, QMFileReadNoSuchFileError));
+    EXPECT_EQ(none.error().userInfo().value(QMFilePathErrorKey).toString(), missing);
+
+    const QString garbage = dir.filePath(QStringLiteral("Garbage.plist"));
+    QFile file(garbage);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a property list");
+    file.close();
+    const QMResult<QVariant> corrupt = PropertyList::readFile(garbage);
+    ASSERT_FALSE(corrupt.ok());
+    EXPECT_TRUE(corrupt.error().is(QMCocoaErrorDomain, QMPropertyListReadCorruptError));
+    EXPECT_EQ(corrupt.error().userInfo().value(QMFilePathErrorKey).toString(), garbage);
+}
