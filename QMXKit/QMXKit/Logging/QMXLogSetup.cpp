@@ -1,0 +1,48 @@
+#include "QMXKit/Logging/QMXLogSetup.h"
+
+#include "QMCore/Logging/QMConsoleLogger.h"
+#include "QMCore/Product/QMLogHeader.h"
+#include "QMXKit/Logging/QMXLog.h"
+
+#include "platform/logging/FileLogger.h"
+#include "platform/logging/Log.h"
+
+#include <QDir>
+
+void QMXSetupLogging(const QUrl& folder, bool verbose)
+{
+    const std::shared_ptr<QMLogFormatter>& formatter = QMLogFormatter::defaultFormatter();
+    if (verbose)
+        formatter->setLogLevel(QMLogLevelAll);
+    QMXSetupLoggingWithFormatter(folder, formatter);
+}
+
+void QMXSetupLoggingForConsoleWithFormatter(const std::shared_ptr<QMLogFormatter>& formatter)
+{
+    auto console = std::make_shared<QMConsoleLogger>();
+    console->setLogFormatter(formatter);
+    platform::Log::addLogger(console);
+}
+
+void QMXSetupLoggingWithFormatter(const QUrl& folder, const std::shared_ptr<QMLogFormatter>& formatter)
+{
+    QMXSetupLoggingForConsoleWithFormatter(formatter);
+
+    const QString path = folder.toLocalFile();
+    QDir().mkpath(path); // a failure shows up as a file logger that writes nothing
+
+    auto manager = std::make_shared<platform::LogFileManager>(path);
+    auto fileLogger = std::make_shared<platform::FileLogger>(manager);
+    fileLogger->setLogFormatter(formatter);
+    manager->setMaximumNumberOfLogFiles(QMXLogMaximumNumberOfLogFiles);
+    platform::Log::addLogger(fileLogger);
+
+    QMXLogInfo("**** NEW SESSION ****");
+    QMXLogInfo("%@", QMLogHeaderMessage());
+    // Opening the current file first makes it the newest one in the folder.
+    fileLogger->currentLogFilePath();
+    const QStringList files = manager->sortedLogFilePaths();
+    QMXLogInfo("Log file: %@", files.isEmpty() ? std::optional<QString>() : std::optional<QString>(files.first()));
+
+    fileLogger->setMaximumFileSize(QMXLogMaximumFileSize);
+}

@@ -1,0 +1,22 @@
+#pragma once
+// Per-process logging set-up: a console logger and a rolling file logger in
+// the process's log folder, both with the given formatter, and the lines that
+// open every session ("**** NEW SESSION ****", the core's log header, the
+// path of the current log file). Runs once per process during start-up; no
+// step reports an error: without a usable folder, logging goes on on the
+// console.
+
+#include "QMCore/Logging/QMLogFormatter.h"
+
+#include <QUrl>
+
+#include <memory>
+
+inline constexpr unsigned QMXLogMaximumNumberOfLogFiles = 10;
+inline constexpr qint64 QMXLogMaximumFileSize = 2097152;
+
+// The default formatter, with its level raised to all levels when `verbose`
+// (otherwise left as it is), then QMXSetupLoggingWithFormatter.
+void QMXSetupLogging(const QUrl& folder, bool verbose);
+void QMXSetupLoggingWithFormatter(const QUrl& folder, const std::shared_ptr<QMLogFormatter>& formatter);
+void QMXSetupLoggingForConsoleWithFormatter(const std::shared_ptr<QMLogFormatter>& formatter);

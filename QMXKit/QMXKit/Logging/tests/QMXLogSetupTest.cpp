@@ -1,0 +1,188 @@
+#include "QMXKit/Logging/QMXLogSetup.h"
+#include "QMXKit/Logging/QMXLog.h"
+#include "QMXKit/Logging/QMXLogDirectory.h"
+
+#include "QMCore/Logging/QMConsoleLogger.h"
+#include "QMCore/Product/QMRequestHeaders.h"
+
+#include "platform/foundation/Container.h"
+#include "platform/logging/FileLogger.h"
+#include "platform/logging/Log.h"
+#include "platform/testsupport/TestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+using platform::Log;
+
+namespace {
+
+// Undoes what a set-up installs: loggers added during the test and the
+// default formatter's level.
+class QMXLogSetupTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_before = Log::allLoggers();
+        m_savedLevel = QMLogFormatter::defaultFormatter()->logLevel();
+    }
+    void TearDown() override
+    {
+        for (const auto& logger : Log::allLoggers()) {
+            if (std::find(m_before.begin(), m_before.end(), logger) == m_before.end())
+                Log::removeLogger(logger);
+        }
+        QMLogFormatter::defaultFormatter()->setLogLevel(m_savedLevel);
+    }
+
+    std::vector<std::shared_ptr<platform::FileLogger>> addedFileLoggers() const
+    {
+        std::vector<std::shared_ptr<platform::FileLogger>> result;
+        for (const auto& logger : Log::allLoggers()) {
+            if (std::find(m_before.begin(), m_before.end(), logger) != m_before.end())
+                continue;
+            if (auto file = std::dynamic_pointer_cast<platform::FileLogger>(logger))
+                result.push_back(file);
+        }
+        return result;
+    }
+
+    static QStringList linesOfFolder(const QString& folder)
+    {
+        Log::flush();
+        QStringList lines;
+        const QStringList files = platform::LogFileManager(folder).sortedLogFilePaths();
+        for (auto it = files.crbegin(); it != files.crend(); ++it) {
+            QFile file(*it);
+            if (file.open(QIODevice::ReadOnly))
+                lines += QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        }
+        return lines;
+    }
+
+    std::vector<std::shared_ptr<platform::Logger>> m_before;
+    unsigned long m_savedLevel = 0;
+};
+
+} // namespace
+
+TEST_F(QMXLogSetupTest, every_session_opens_with_three_lines)
+{
+    const QString folder = testsupport::makeScratchDirectory(QStringLiteral("sessions")) + QStringLiteral("/Main");
+    const auto formatter = QMLogFormatter::defaultFormatter();
+    formatter->setLogLevel(QMLogLevelDefault);
+
+    for (int session = 0; session < 2; ++session) {
+        QMXSetupLoggingWithFormatter(QUrl::fromLocalFile(folder), formatter);
+        QMXLogWarn("work of session %d", session);
+        TearDown();
+        SetUp();
+    }
+
+    const QStringList lines = linesOfFolder(folder);
+    const QStringList files = platform::LogFileManager(folder).sortedLogFilePaths();
+    ASSERT_FALSE(files.isEmpty());
+    ASSERT_EQ(lines.size(), 8) << lines.join('\n').toStdString();
+    for (int session = 0; session < 2; ++session) {
+        const int first = session * 4;
+        EXPECT_TRUE(lines[first].endsWith(QStringLiteral("] I <App>     **** NEW SESSION ****")));
+        EXPECT_TRUE(lines[first + 1].contains(QStringLiteral("] I <App>     ") + QMUserAgent() + QStringLiteral(" <")));
+        EXPECT_TRUE(lines[first + 2].endsWith(QStringLiteral("] I <App>     Log file: ") + files.first()))
+            << lines[first + 2].toStdString();
+        EXPECT_TRUE(lines[first + 3].endsWith(QStringLiteral("] W <App>     work of session %1").arg(session)));
+    }
+}
+
+TEST_F(QMXLogSetupTest, verbose_switch_decides_debug_and_verbose_lines)
+{
+    const struct {
+        bool verbose;
+        int expectedLines;
+    } cases[] = { { false, 2 }, { true, 4 } };
+    for (const auto& c : cases) {
+        const QString folder = testsupport::makeScratchDirectory(QStringLiteral("verbose")) + QStringLiteral("/Agent");
+        QMLogFormatter::defaultFormatter()->setLogLevel(QMLogLevelDefault);
+        QMXSetupLogging(QUrl::fromLocalFile(folder), c.verbose);
+        EXPECT_EQ(QMLogFormatter::defaultFormatter()->logLevel(), c.verbose ? QMLogLevelAll : QMLogLevelDefault);
+        QMXLogError("error");
+        QMXLogInfo("info");
+        QMXLogDebug("debug");
+        QMXLogVerbose("verbose");
+        const QStringList lines = linesOfFolder(folder).mid(3); // after the session lines
+        EXPECT_EQ(lines.size(), c.expectedLines) << c.verbose;
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(QMXLogSetupTest, file_logger_limits_and_the_eleventh_file)
+{
+    const QString folder = testsupport::makeScratchDirectory(QStringLiteral("eleven")) + QStringLiteral("/Widgets");
+    QDir().mkpath(folder);
+    platform::LogFileManager existing(folder);
+    existing.setMaximumNumberOfLogFiles(0);
+    QStringList old;
+    for (int day = 1; day <= 10; ++day) {
+        const auto path = existing.createNewLogFile(QDateTime(QDate(2020, 1, day), QTime(8, 0), Qt::UTC));
+        ASSERT_TRUE(path.ok());
+        old.append(*path);
+    }
+
+    QMXSetupLoggingWithFormatter(QUrl::fromLocalFile(folder), QMLogFormatter::defaultFormatter());
+    Log::flush();
+
+    const QStringList files = existing.sortedLogFilePaths();
+    ASSERT_EQ(files.size(), 10);
+    EXPECT_FALSE(QFileInfo::exists(old.first()));
+    EXPECT_FALSE(old.contains(files.first()));
+
+    const auto fileLoggers = addedFileLoggers();
+    ASSERT_EQ(fileLoggers.size(), 1u);
+    EXPECT_EQ(fileLoggers[0]->maximumFileSize(), 2097152);
+    EXPECT_EQ(fileLoggers[0]->logFileManager()->maximumNumberOfLogFiles(), 10u);
+    EXPECT_EQ(fileLoggers[0]->logFormatter(), QMLogFormatter::defaultFormatter());
+}
+
+TEST_F(QMXLogSetupTest, unusable_folder_leaves_console_logging)
+{
+    const QString base = testsupport::makeScratchDirectory(QStringLiteral("unusable"));
+    QFile blocker(base + QStringLiteral("/file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    QMXSetupLoggingWithFormatter(
+        QUrl::fromLocalFile(base + QStringLiteral("/file/Main")), QMLogFormatter::defaultFormatter());
+    QMXLogError("still logging");
+    bool hasConsole = false;
+    for (const auto& logger : Log::allLoggers())
+        hasConsole = hasConsole || std::dynamic_pointer_cast<QMConsoleLogger>(logger) != nullptr;
+    EXPECT_TRUE(hasConsole);
+    EXPECT_FALSE(QFileInfo::exists(base + QStringLiteral("/file/Main")));
+}
+
+TEST(QMXLog, app_context_is_registered_and_labelled)
+{
+    EXPECT_EQ(QMLogFormatter::registeredNameForContext(300), QStringLiteral("App"));
+
+    platform::LogMessage message;
+    message.flag = QMLogFlagInfo;
+    message.context = QMXLogContext;
+    EXPECT_EQ(QMLogFormatter::contextLabelForLogMessage(message), QStringLiteral("<App>    "));
+    QMXLogNSLOG();
+}
+
+TEST(QMXLogDirectory, logs_live_under_the_group_container)
+{
+    const QMResult<QString> group = platform::Container::groupContainerPath(QMXLoggingGroupIdentifier);
+    ASSERT_TRUE(group.ok());
+    const QString logs = QMXGroupLogsDirectoryPath();
+    EXPECT_EQ(logs, QDir(*group).filePath(QStringLiteral("Data/Logs")));
+    EXPECT_TRUE(QFileInfo(logs).isDir());
+    EXPECT_EQ(QMXLogFolderURL(QMXLogFolderMainApplication), QUrl::fromLocalFile(logs + QStringLiteral("/Main")));
+    EXPECT_EQ(QMXLogFolderURL(QMXLogFolderAgent).fileName(), QStringLiteral("Agent"));
+}

@@ -1,0 +1,20 @@
+#pragma once
+// Localised texts of the main program and of the core framework.
+
+#include "platform/foundation/Bundle.h"
+
+#include <QString>
+
+#include <optional>
+
+// The core framework's bundle.
+platform::Bundle& coreBundle();
+
+// The translation of `key` in the default table of the main bundle / the core
+// bundle; the key itself when there is none. `comment` is for translators only.
+QString QMMainLocalizedString(const QString& key, const QString& comment = {});
+QString QMCoreLocalizedString(const QString& key, const QString& comment = {});
+
+// The translation of `key` in the "Localizable" table of the first of
+// `bundle`'s preferred localizations that has one; nothing when none has it.
+std::optional<QString> preferredLocalizationForKey(const platform::Bundle& bundle, const QString& key);

@@ -1,0 +1,16 @@
+#pragma once
+// Lets a test (or any code on the main thread) wait for work that completes
+// on the main queue without a running event loop of its own.
+
+#include <chrono>
+#include <functional>
+
+namespace platform {
+
+// Processes the Qt event loop (when a QCoreApplication exists) and the main
+// queue on the calling thread, which must be the main thread, until `done`
+// returns true or `timeout` has passed. Returns true when `done` became
+// true, false on timeout.
+bool runMainQueueUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
+
+} // namespace platform

@@ -1,0 +1,93 @@
+#pragma once
+// The one thread pool behind every dispatch queue except the main queue.
+//
+// Waiting jobs of a higher quality of service are taken first. The pool keeps
+// about one running worker per core. A worker that blocks in one of this
+// library's waits (sync, semaphores, groups, operations) is replaced at once,
+// and a pool that takes no new job for a while although work is waiting grows
+// by one worker at a time up to a hard limit, so blocks that wait for each
+// other do not starve the pool. Surplus workers retire after an idle period.
+
+#include "platform/dispatch/QualityOfService.h"
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+
+namespace platform::detail {
+
+class WorkerPool {
+public:
+    using Job = std::function<void()>;
+
+    // The process-wide pool, created on first use and never destroyed: it is
+    // stopped at process exit (see shutdown) but its memory stays valid for
+    // workers that are still running then.
+    static WorkerPool& shared();
+
+    // A separate pool with its own limits (tests). Its destructor stops it and
+    // waits for every worker to end.
+    WorkerPool(int targetThreads, int threadLimit);
+    ~WorkerPool();
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
+
+    // Queues `job`; any thread. After shutdown the job is kept but never run.
+    void submit(QualityOfService qos, Job job);
+
+    // Number of live workers (diagnostics and tests).
+    int threadCount() const;
+
+    // True once shutdown has begun; long-running jobs (queue drains) check it
+    // to stop between blocks.
+    bool isStopping() const { return m_stoppingFlag.load(std::memory_order_relaxed); }
+
+    // Stops the pool: no job starts any more, idle workers end, and the caller
+    // waits up to `grace` for running jobs to return. Jobs still queued are
+    // neither run nor destroyed, so their captures cannot touch objects that
+    // exit has already torn down.
+    void shutdown(std::chrono::milliseconds grace);
+
+    // Declares the calling worker blocked for the scope's lifetime so the pool
+    // may start a replacement; does nothing on threads outside the pool.
+    class BlockingScope {
+    public:
+        BlockingScope();
+        ~BlockingScope();
+        BlockingScope(const BlockingScope&) = delete;
+        BlockingScope& operator=(const BlockingScope&) = delete;
+
+    private:
+        WorkerPool* m_pool;
+    };
+
+private:
+    void workerLoop();
+    void monitorLoop();
+    Job takeJobLocked();
+    bool wantsWorkerLocked() const;
+    void spawnWorkerLocked();
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_workAvailable;
+    std::condition_variable m_monitorWake;
+    std::condition_variable m_threadEnded;
+    std::array<std::deque<Job>, QualityOfServiceCount> m_jobs;
+    std::size_t m_pending = 0;
+    int m_threads = 0;
+    int m_idle = 0;
+    int m_blocked = 0;
+    std::uint64_t m_taken = 0;
+    bool m_monitorRunning = false;
+    bool m_stopping = false;
+    std::atomic<bool> m_stoppingFlag { false };
+    const int m_target;
+    const int m_limit;
+};
+
+} // namespace platform::detail

@@ -1,0 +1,40 @@
+#pragma once
+// The central log call and the registry of installed loggers.
+//
+// Every message is handed to each installed logger whose level mask shares a
+// bit with the message's flag, on one serial logging queue, so all loggers see
+// all messages in the order they were logged. An asynchronous call returns at
+// once; a synchronous call returns after its message (and every message
+// logged before it) has been written. Adding and removing loggers is ordered
+// with the messages: a message logged before removeLogger() still reaches the
+// removed logger.
+
+#include "platform/logging/Logger.h"
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+namespace platform {
+
+inline constexpr unsigned long kLogAllFlags = ~0UL;
+
+class Log {
+public:
+    static void log(bool asynchronous, unsigned long level, unsigned long flag, long context, const char* file,
+        const char* function, unsigned line, const QString& tag, const QString& message);
+    // Delivers an already captured message (its call-site facts are kept).
+    static void logMessage(bool asynchronous, LogMessage message);
+
+    static void addLogger(std::shared_ptr<Logger> logger, unsigned long levelMask = kLogAllFlags);
+    static void removeLogger(const std::shared_ptr<Logger>& logger);
+    static void removeAllLoggers();
+    static std::vector<std::shared_ptr<Logger>> allLoggers();
+
+    // Waits until every message logged before the call has been written and
+    // each logger has been asked to flush.
+    static void flush();
+};
+
+} // namespace platform

@@ -1,0 +1,19 @@
+#pragma once
+// Turns a log message into the line a logger writes. One formatter may serve
+// several loggers at once, so formatLogMessage must be safe to call from any
+// thread concurrently.
+
+#include "platform/logging/LogMessage.h"
+
+#include <optional>
+
+namespace platform {
+
+class LogFormatter {
+public:
+    virtual ~LogFormatter() = default;
+    // The line to write, or nothing when the message must not be written.
+    virtual std::optional<QString> formatLogMessage(const LogMessage& message) const = 0;
+};
+
+} // namespace platform

@@ -1,0 +1,36 @@
+#pragma once
+// Errors of the object store. Model files, model validation, predicates and
+// SQLite failures all report through this domain; the user information names
+// the entity and property concerned where there is one.
+
+#include "platform/foundation/QMError.h"
+
+namespace platform {
+
+inline const QString ObjectStoreErrorDomain = QStringLiteral("QMObjectStoreErrorDomain");
+
+// User-information keys.
+inline const QString ObjectStoreEntityNameKey = QStringLiteral("entity");
+inline const QString ObjectStorePropertyNameKey = QStringLiteral("property");
+inline const QString ObjectStoreSQLiteCodeKey = QStringLiteral("sqliteCode");
+
+enum ObjectStoreErrorCode : int {
+    // The model file could not be read at all.
+    ModelFileReadError = 1,
+    // The model file is not valid JSON or does not follow the model format.
+    ModelFileFormatError = 2,
+    // The model is well formed but inconsistent (unknown destination, inverse
+    // mismatch, duplicate names...).
+    ModelValidationError = 3,
+    // A predicate cannot be applied to the entity it was given.
+    PredicateInvalidError = 4,
+    // A value cannot be converted for storage (for example no transformer).
+    ValueConversionError = 5,
+    // SQLite reported a failure.
+    SQLiteError = 6,
+};
+
+QMError objectStoreError(ObjectStoreErrorCode code, const QString& message, const QString& entity = {},
+                         const QString& property = {});
+
+} // namespace platform

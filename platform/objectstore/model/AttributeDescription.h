@@ -1,0 +1,45 @@
+#pragma once
+// One attribute of an entity: its storage type, default value, and whether it
+// is stored at all (transient attributes live only in memory).
+
+#include "platform/objectstore/model/AttributeType.h"
+#include "platform/objectstore/model/PropertyDescription.h"
+
+#include <QVariant>
+
+namespace platform {
+
+class AttributeDescription : public PropertyDescription {
+public:
+    AttributeDescription() = default;
+    AttributeDescription(const QString& name, AttributeType type) : m_type(type) { setName(name); }
+
+    AttributeType attributeType() const { return m_type; }
+    void setAttributeType(AttributeType type) { m_type = type; }
+
+    // The value a newly inserted object starts with; an invalid QVariant means
+    // none. Held in the canonical in-memory form (see value/Values.h).
+    const QVariant& defaultValue() const { return m_defaultValue; }
+    void setDefaultValue(const QVariant& value) { m_defaultValue = value; }
+
+    bool isTransient() const { return m_transient; }
+    void setTransient(bool transient) { m_transient = transient; }
+
+    // Whether the store keeps an index on this attribute's column.
+    bool isIndexed() const { return m_indexed; }
+    void setIndexed(bool indexed) { m_indexed = indexed; }
+
+    // For transformable attributes: the name under which the value
+    // transformer is registered (see ValueTransformer).
+    const QString& valueTransformerName() const { return m_valueTransformerName; }
+    void setValueTransformerName(const QString& name) { m_valueTransformerName = name; }
+
+private:
+    AttributeType m_type = AttributeType::String;
+    QVariant m_defaultValue;
+    bool m_transient = false;
+    bool m_indexed = false;
+    QString m_valueTransformerName;
+};
+
+} // namespace platform

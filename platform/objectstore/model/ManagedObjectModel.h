@@ -1,0 +1,54 @@
+#pragma once
+// A model: the entities of one store layout, validated and linked.
+//
+// A model is an immutable value that is cheap to copy (copies share one
+// description). It is made from EntityDescriptions in code (make) or read
+// from a model file (ModelFile.h). Making a model validates it - names,
+// parents, destinations, inverses, defaults - and links every entity to its
+// super- and sub-entities, inherited properties and relationship
+// destinations; pointers handed out stay valid while any copy lives.
+//
+// Naming rules (they keep table and column names derived from the model
+// unambiguous): entity names match [A-Z][A-Za-z0-9]*, property names
+// [a-z][A-Za-z0-9_]*, and no two entities, nor two properties of one entity
+// (inherited ones included), differ only in letter case.
+
+#include "platform/foundation/QMError.h"
+#include "platform/objectstore/model/EntityDescription.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <memory>
+
+namespace platform {
+
+class ManagedObjectModel {
+public:
+    // An empty model with no entities.
+    ManagedObjectModel();
+
+    static QMResult<ManagedObjectModel> make(const QList<EntityDescription>& entities, const QString& name = {},
+                                             const QString& versionIdentifier = {});
+
+    const QString& name() const;
+    // A label for this version of the model (informational, not hashed).
+    const QString& versionIdentifier() const;
+
+    // In the order given to make().
+    const QList<const EntityDescription*>& entities() const;
+    const EntityDescription* entityNamed(const QString& name) const;
+
+    // See VersionHash.h.
+    const QByteArray& versionHash() const;
+    QMap<QString, QByteArray> entityVersionHashesByName() const;
+
+private:
+    struct Data;
+    explicit ManagedObjectModel(std::shared_ptr<const Data> data);
+    std::shared_ptr<const Data> m_data;
+};
+
+} // namespace platform

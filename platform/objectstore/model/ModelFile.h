@@ -1,0 +1,72 @@
+#pragma once
+// The declarative model file: one JSON document describing every entity of a
+// model. The store reads it at run time and the code generator turns it into
+// the entity base classes, so it is the single source of the model.
+//
+//   {
+//     "format": 1,                          required; this reader knows 1
+//     "name": "Quillmark",                  optional
+//     "versionIdentifier": "2024-05",       optional, not part of the hash
+//     "entities": [
+//       {
+//         "name": "Entry",                  required, [A-Z][A-Za-z0-9]*
+//         "class": "QMEntry",               optional implementing class
+//         "parent": "Item",                 optional parent entity
+//         "abstract": false,                optional, default false
+//         "userInfo": { "key": "value" },   optional, any JSON values
+//         "versionHashModifier": "v2",      optional
+//         "attributes": [
+//           {
+//             "name": "title",              required, [a-z][A-Za-z0-9_]*
+//             "type": "string",             required: string, integer16,
+//                                           integer32, integer64, double,
+//                                           float, boolean, date, uri,
+//                                           binary, uuid, transformable
+//             "optional": true,             default true
+//             "transient": false,           default false
+//             "indexed": false,             default false
+//             "default": "Untitled",        optional; JSON string/number/bool
+//                                           of the type; dates as ISO-8601
+//                                           text with zone, UUIDs and URIs as
+//                                           text, binary as base64 text;
+//                                           transformables take none
+//             "valueTransformer": "Name",   required for transformable only
+//             "userInfo": {},               optional
+//             "versionHashModifier": ""     optional
+//           }
+//         ],
+//         "relationships": [
+//           {
+//             "name": "tags",               required
+//             "destination": "Tag",         required entity name
+//             "inverse": "entries",         optional; omit for one-way
+//             "toMany": true,               default false
+//             "ordered": false,             default false; to-many only
+//             "optional": true,             default true
+//             "deleteRule": "nullify",      nullify (default), cascade, deny,
+//                                           noAction
+//             "userInfo": {},               optional
+//             "versionHashModifier": ""     optional
+//           }
+//         ]
+//       }
+//     ]
+//   }
+//
+// Unknown keys are errors (a misspelt key would otherwise silently fall back
+// to a default). Errors are ModelFileReadError (cannot read the file),
+// ModelFileFormatError (not JSON, or not this shape) and
+// ModelValidationError (an inconsistent model), all in ObjectStoreErrorDomain.
+
+#include "platform/foundation/QMError.h"
+#include "platform/objectstore/model/ManagedObjectModel.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace platform {
+
+QMResult<ManagedObjectModel> modelFromJSON(const QByteArray& json);
+QMResult<ManagedObjectModel> modelFromFile(const QString& path);
+
+} // namespace platform

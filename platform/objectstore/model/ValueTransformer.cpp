@@ -1,0 +1,39 @@
+#include "platform/objectstore/model/ValueTransformer.h"
+
+#include <QHash>
+
+#include <mutex>
+
+namespace platform {
+
+namespace {
+struct Registry {
+    std::mutex mutex;
+    QHash<QString, std::shared_ptr<const ValueTransformer>> transformers;
+};
+
+Registry& registry()
+{
+    static Registry instance;
+    return instance;
+}
+} // namespace
+
+void ValueTransformer::setValueTransformer(std::shared_ptr<const ValueTransformer> transformer, const QString& name)
+{
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    if (transformer)
+        r.transformers.insert(name, std::move(transformer));
+    else
+        r.transformers.remove(name);
+}
+
+std::shared_ptr<const ValueTransformer> ValueTransformer::valueTransformerForName(const QString& name)
+{
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    return r.transformers.value(name);
+}
+
+} // namespace platform

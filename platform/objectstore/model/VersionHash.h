@@ -1,0 +1,24 @@
+#pragma once
+// Version hashes identify what a store's layout depends on, so a store can
+// tell whether it was written with the model at hand.
+//
+// An entity's hash is SHA-256 over a canonical, length-prefixed description
+// of: its name, its parent's name, its version-hash modifier, and every
+// property it has (inherited ones included) sorted by name - for attributes
+// the name, type, optionality, transience, value-transformer name and
+// modifier; for relationships the name, destination, inverse name, to-many,
+// ordered, optionality and modifier. Defaults, user information, indexes,
+// delete rules, class names and the abstract flag do not change the hash.
+// A model's hash is SHA-256 over its entities' names and hashes in name order.
+
+#include <QByteArray>
+#include <QList>
+
+namespace platform {
+
+class EntityDescription;
+
+QByteArray entityVersionHash(const EntityDescription& entity);
+QByteArray modelVersionHash(const QList<const EntityDescription*>& entities);
+
+} // namespace platform

@@ -1,0 +1,360 @@
+#include "platform/objectstore/predicate/PredicateEvaluator.h"
+
+#include "platform/objectstore/model/EntityDescription.h"
+#include "platform/objectstore/model/ValueTransformer.h"
+#include "platform/objectstore/value/ComparisonRules.h"
+#include "platform/objectstore/value/Values.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace platform {
+
+namespace {
+
+// One operand value: an attribute value or an object (null object = a
+// missing to-one).
+struct Item {
+    bool isObject = false;
+    QVariant value;
+    const PredicateSubject* object = nullptr;
+    // The declared entity of an object item (null when unknown).
+    const EntityDescription* entity = nullptr;
+    // The attribute a value came from (null for constants).
+    const AttributeDescription* attribute = nullptr;
+};
+
+struct Operand {
+    bool isCollection = false;
+    bool invalid = false;
+    QList<Item> items;
+
+    static Operand scalar(Item item) { return Operand{false, false, {std::move(item)}}; }
+    static Operand failed() { return Operand{false, true, {}}; }
+};
+
+Item nullValue(const AttributeDescription* attribute = nullptr)
+{
+    Item item;
+    item.attribute = attribute;
+    return item;
+}
+
+// Whether walking `components` from `entity` passes a to-many relationship.
+bool pathHasToMany(const EntityDescription* entity, const QStringList& components, qsizetype from)
+{
+    for (qsizetype i = from; entity && i < components.size(); ++i) {
+        const RelationshipDescription* r = entity->relationshipNamed(components[i]);
+        if (!r)
+            return false;
+        if (r->isToMany())
+            return true;
+        entity = r->destinationEntity();
+    }
+    return false;
+}
+
+// The bytes a transformable attribute stores for `value`; with `members`, a
+// collection of them (the right side of IN).
+QVariant storedForm(const QVariant& value, const AttributeDescription* attribute, bool members = false)
+{
+    if (!attribute || attribute->attributeType() != AttributeType::Transformable || !value.isValid())
+        return value;
+    if (members) {
+        if (valueKind(normalizedValue(value)) != ValueKind::Collection)
+            return value;
+        QVariantList transformed;
+        for (const QVariant& m : value.toList())
+            transformed.append(storedForm(m, attribute));
+        return transformed;
+    }
+    const auto transformer = ValueTransformer::valueTransformerForName(attribute->valueTransformerName());
+    if (!transformer)
+        return value;
+    const QMResult<QByteArray> bytes = transformer->transformedValue(value);
+    return bytes ? QVariant(*bytes) : value;
+}
+
+class Evaluator {
+public:
+    explicit Evaluator(const PredicateSubject& root) : m_root(root) {}
+
+    bool evaluate(const Predicate& p)
+    {
+        switch (p.predicateType()) {
+        case PredicateType::True:
+            return true;
+        case PredicateType::False:
+            return false;
+        case PredicateType::And:
+            for (const Predicate& sub : p.subpredicates()) {
+                if (!evaluate(sub))
+                    return false;
+            }
+            return true;
+        case PredicateType::Or:
+            for (const Predicate& sub : p.subpredicates()) {
+                if (evaluate(sub))
+                    return true;
+            }
+            return false;
+        case PredicateType::Not:
+            return !evaluate(p.subpredicates().value(0));
+        case PredicateType::Comparison:
+            return comparison(p);
+        }
+        return false;
+    }
+
+private:
+    bool comparison(const Predicate& p)
+    {
+        const Operand left = operand(p.leftExpression());
+        const Operand right = operand(p.rightExpression());
+        if (left.invalid || right.invalid || right.isCollection || right.items.size() != 1)
+            return false;
+        const Item& r = right.items.first();
+        auto holds = [&](const Item& l) { return compare(p.predicateOperatorType(), p.options(), l, r); };
+        switch (p.comparisonModifier()) {
+        case ComparisonModifier::Direct:
+            if (left.isCollection || left.items.size() != 1)
+                return false;
+            return holds(left.items.first());
+        case ComparisonModifier::Any:
+            return std::any_of(left.items.begin(), left.items.end(), holds);
+        case ComparisonModifier::All:
+            return std::all_of(left.items.begin(), left.items.end(), holds);
+        case ComparisonModifier::None:
+            return std::none_of(left.items.begin(), left.items.end(), holds);
+        }
+        return false;
+    }
+
+    static QVariant valueOf(const Item& item)
+    {
+        if (!item.isObject)
+            return item.value;
+        return item.object ? QVariant::fromValue(item.object->objectID()) : QVariant();
+    }
+
+    static bool compare(PredicateOperatorType op, ComparisonOptions options, const Item& l, const Item& r)
+    {
+        QVariant lv = valueOf(l);
+        QVariant rv = valueOf(r);
+        // Transformable attributes compare by their stored bytes; a constant
+        // on the other side goes through the same transformer.
+        lv = storedForm(lv, l.attribute);
+        rv = storedForm(rv, r.attribute);
+        if (!r.attribute && !r.isObject)
+            rv = storedForm(rv, l.attribute, op == PredicateOperatorType::In);
+        if (!l.attribute && !l.isObject)
+            lv = storedForm(lv, r.attribute);
+        return evaluateComparison(op, options, normalizedValue(lv), normalizedValue(rv));
+    }
+
+    Operand operand(const Expression& e)
+    {
+        switch (e.expressionType()) {
+        case ExpressionType::ConstantValue: {
+            Item item;
+            item.value = e.constantValue();
+            return Operand::scalar(item);
+        }
+        case ExpressionType::EvaluatedObject:
+            return Operand::scalar(objectItem(&m_root, m_root.entity()));
+        case ExpressionType::Variable:
+            if (const auto it = m_bound.constFind(e.variable()); it != m_bound.constEnd())
+                return Operand::scalar(objectItem(it.value(), it.value() ? it.value()->entity() : nullptr));
+            return Operand::scalar(nullValue());
+        case ExpressionType::KeyPath:
+            return keyPath(e);
+        case ExpressionType::Count:
+            return count(e.operand());
+        case ExpressionType::Subquery: {
+            Operand matches;
+            matches.isCollection = true;
+            if (!subquery(e, &matches.items))
+                return Operand::failed();
+            return matches;
+        }
+        }
+        return Operand::failed();
+    }
+
+    static Item objectItem(const PredicateSubject* object, const EntityDescription* entity)
+    {
+        Item item;
+        item.isObject = true;
+        item.object = object;
+        item.entity = entity;
+        return item;
+    }
+
+    Operand keyPath(const Expression& e)
+    {
+        Operand current = operand(e.operand());
+        if (current.invalid || current.isCollection)
+            return Operand::failed();
+        // A key path from an unbound variable (or other null) is null.
+        if (!current.items.first().isObject && !current.items.first().value.isValid())
+            return Operand::scalar(nullValue());
+        const QStringList& components = e.keyPathComponents();
+        for (qsizetype i = 0; i < components.size(); ++i) {
+            const QString& key = components[i];
+            if (key.isEmpty() || key.startsWith(QLatin1Char('@')))
+                return Operand::failed();
+            QList<Item> next;
+            for (const Item& item : current.items) {
+                if (!item.isObject)
+                    return Operand::failed(); // a key after an attribute value
+                if (!item.object) {
+                    if (pathHasToMany(item.entity, components, i)) {
+                        current.isCollection = true; // nothing reached through a missing to-one
+                    } else {
+                        const EntityDescription* entity = item.entity;
+                        for (qsizetype j = i; entity && j + 1 < components.size(); ++j) {
+                            const RelationshipDescription* r = entity->relationshipNamed(components[j]);
+                            entity = r ? r->destinationEntity() : nullptr;
+                        }
+                        next.append(nullValue(entity ? entity->attributeNamed(components.last()) : nullptr));
+                    }
+                    continue;
+                }
+                const EntityDescription* entity = item.object->entity();
+                const SubjectValue value = item.object->valueForKey(key);
+                if (const QVariant* v = std::get_if<QVariant>(&value)) {
+                    Item attributeItem;
+                    attributeItem.attribute = entity ? entity->attributeNamed(key) : nullptr;
+                    attributeItem.value = isNullValue(*v) ? QVariant() : *v;
+                    next.append(attributeItem);
+                    continue;
+                }
+                const RelationshipDescription* r = entity ? entity->relationshipNamed(key) : nullptr;
+                const EntityDescription* destination = r ? r->destinationEntity() : nullptr;
+                if (const auto* one = std::get_if<const PredicateSubject*>(&value)) {
+                    next.append(objectItem(*one, destination));
+                } else {
+                    current.isCollection = true;
+                    for (const PredicateSubject* member : std::get<QList<const PredicateSubject*>>(value))
+                        next.append(objectItem(member, destination));
+                }
+            }
+            // A collection whose items ended in a null value (missing to-one at
+            // the end of the path) stays as it is: nulls are elements.
+            current.items = std::move(next);
+        }
+        return current;
+    }
+
+    // The distinct objects of a collection operand, or false when it is not
+    // a collection of objects.
+    static bool distinctObjects(const Operand& collection, QList<const PredicateSubject*>* out)
+    {
+        if (collection.invalid || !collection.isCollection)
+            return false;
+        QSet<const PredicateSubject*> seen;
+        for (const Item& item : collection.items) {
+            if (!item.isObject)
+                return false;
+            if (item.object && !seen.contains(item.object)) {
+                seen.insert(item.object);
+                out->append(item.object);
+            }
+        }
+        return true;
+    }
+
+    Operand count(const Expression& counted)
+    {
+        if (counted.expressionType() == ExpressionType::Subquery) {
+            QList<Item> matches;
+            if (!subquery(counted, &matches))
+                return Operand::failed();
+            Item item;
+            item.value = QVariant::fromValue<qint64>(matches.size());
+            return Operand::scalar(item);
+        }
+        if (counted.expressionType() != ExpressionType::KeyPath || !endsInToMany(counted))
+            return Operand::failed();
+        QList<const PredicateSubject*> objects;
+        if (!distinctObjects(keyPath(counted), &objects))
+            return Operand::failed();
+        Item item;
+        item.value = QVariant::fromValue<qint64>(objects.size());
+        return Operand::scalar(item);
+    }
+
+    // Whether the key path's last step is a to-many relationship, judged from
+    // the model when the base's entity is known, else from the values.
+    bool endsInToMany(const Expression& path)
+    {
+        const Operand base = operand(path.operand());
+        if (base.invalid || base.items.size() != 1 || !base.items.first().isObject)
+            return false;
+        const EntityDescription* entity = base.items.first().entity;
+        if (!entity)
+            return true;
+        const QStringList& components = path.keyPathComponents();
+        for (qsizetype i = 0; i < components.size(); ++i) {
+            const RelationshipDescription* r = entity->relationshipNamed(components[i]);
+            if (!r)
+                return false;
+            if (i + 1 == components.size())
+                return r->isToMany();
+            entity = r->destinationEntity();
+        }
+        return false;
+    }
+
+    bool subquery(const Expression& e, QList<Item>* matches)
+    {
+        const Expression collection = e.operand();
+        if (collection.expressionType() != ExpressionType::KeyPath || !endsInToMany(collection))
+            return false;
+        QList<const PredicateSubject*> objects;
+        if (!distinctObjects(keyPath(collection), &objects))
+            return false;
+        const QString& name = e.variable();
+        const bool hadBinding = m_bound.contains(name);
+        const PredicateSubject* previous = m_bound.value(name);
+        const Predicate predicate = e.predicate();
+        for (const PredicateSubject* object : objects) {
+            m_bound.insert(name, object);
+            if (evaluate(predicate))
+                matches->append(objectItem(object, object->entity()));
+        }
+        if (hadBinding)
+            m_bound.insert(name, previous);
+        else
+            m_bound.remove(name);
+        return true;
+    }
+
+    const PredicateSubject& m_root;
+    QHash<QString, const PredicateSubject*> m_bound;
+};
+
+} // namespace
+
+bool PredicateEvaluator::evaluate(const Predicate& predicate, const PredicateSubject& object)
+{
+    return Evaluator(object).evaluate(predicate);
+}
+
+bool PredicateEvaluator::evaluate(const Predicate& predicate, const PredicateSubject& object,
+                                  const QVariantMap& variables)
+{
+    return evaluate(predicate.withSubstitutionVariables(variables), object);
+}
+
+bool Predicate::evaluateWithObject(const PredicateSubject& object) const
+{
+    return PredicateEvaluator::evaluate(*this, object);
+}
+
+bool Predicate::evaluateWithObject(const PredicateSubject& object, const QVariantMap& substitutionVariables) const
+{
+    return PredicateEvaluator::evaluate(*this, object, substitutionVariables);
+}
+
+} // namespace platform

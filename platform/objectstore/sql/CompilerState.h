@@ -1,0 +1,89 @@
+#pragma once
+// State shared by the parts of the predicate compiler (private to sql/).
+
+#include "platform/foundation/QMError.h"
+#include "platform/objectstore/ObjectStoreError.h"
+#include "platform/objectstore/predicate/Predicate.h"
+#include "platform/objectstore/sql/SchemaMapping.h"
+#include "platform/objectstore/value/Values.h"
+
+#include <QHash>
+#include <QVariantList>
+
+namespace platform::sqlcompiler {
+
+// An object whose row is available under an alias.
+struct ObjectRef {
+    QString alias;
+    const EntityDescription* entity = nullptr;
+};
+
+// A compiled scalar operand: a constant not yet bound (so the comparison can
+// fold or transform it first) or an SQL expression.
+struct Operand {
+    bool isConstant = false;
+    QVariant constant; // canonical
+    QVariant raw;      // as given (what a value transformer takes)
+    QString sql;
+    ValueKind kind = ValueKind::Null;
+    // Object operands: the entity the key path declares (pk in `sql`).
+    const EntityDescription* objectEntity = nullptr;
+    // The attribute an SQL operand reads, if any.
+    const AttributeDescription* attribute = nullptr;
+    bool nullable = true;
+
+    static Operand constantValue(const QVariant& value)
+    {
+        Operand o;
+        o.isConstant = true;
+        o.raw = value;
+        o.constant = normalizedValue(value);
+        o.kind = valueKind(o.constant);
+        return o;
+    }
+};
+
+// The rows of a collection key path: "FROM <from> WHERE <where>" lists one
+// row per element; `element` reads the element's value in those rows.
+struct Collection {
+    QString from;
+    QString where;
+    Operand element;
+    // The alias and entity of the last to-many step's objects.
+    QString lastAlias;
+    const EntityDescription* lastEntity = nullptr;
+    bool endsInToMany = false;
+    // More than one to-many step: the same object may appear in several rows.
+    bool nested = false;
+};
+
+struct State {
+    State(const SchemaMapping& m, int firstParameter) : mapping(m), firstParameter(firstParameter) {}
+
+    const SchemaMapping& mapping;
+    int firstParameter;
+    QVariantList parameters;
+    int nextAlias = 1;
+    ObjectRef self;
+    QHash<QString, ObjectRef> variables;
+
+    QString newAlias() { return QStringLiteral("q") + QString::number(nextAlias++); }
+    // A numbered placeholder for a storage value.
+    QString bind(const QVariant& storageValue)
+    {
+        parameters.append(storageValue);
+        return QStringLiteral("?") + QString::number(firstParameter + parameters.size() - 1);
+    }
+    QMError invalid(const QString& message) const
+    {
+        return objectStoreError(PredicateInvalidError, message, self.entity ? self.entity->name() : QString());
+    }
+};
+
+// Key paths (KeyPathCompiler.cpp).
+// Whether the key path expression passes a to-many relationship.
+QMResult<bool> keyPathHasToMany(State& state, const Expression& keyPath);
+QMResult<Operand> compileScalarKeyPath(State& state, const Expression& keyPath);
+QMResult<Collection> compileCollectionKeyPath(State& state, const Expression& keyPath);
+
+} // namespace platform::sqlcompiler

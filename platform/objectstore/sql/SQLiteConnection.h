@@ -1,0 +1,75 @@
+#pragma once
+// A thin layer over the SQLite C API: one connection, prepared statements
+// that bind and read storage values (ValueCodec.h), errors as QMError.
+// Every connection opened here has the object store's SQL functions
+// (SQLFunctions.h) registered. A connection is used from one thread at a time.
+
+#include "platform/foundation/QMError.h"
+
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+#include <memory>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace platform {
+
+class SQLiteStatement {
+public:
+    SQLiteStatement() = default;
+    SQLiteStatement(sqlite3_stmt* statement, sqlite3* db) : m_statement(statement), m_db(db) {}
+    SQLiteStatement(SQLiteStatement&& other) noexcept;
+    SQLiteStatement& operator=(SQLiteStatement&& other) noexcept;
+    SQLiteStatement(const SQLiteStatement&) = delete;
+    SQLiteStatement& operator=(const SQLiteStatement&) = delete;
+    ~SQLiteStatement();
+
+    // Binds a storage value (null, integer, bool, double, QString as TEXT,
+    // QByteArray as BLOB) to parameter `index` (1-based).
+    QMStatus bind(int index, const QVariant& value);
+    // Binds values[i] to parameter first + i.
+    QMStatus bindAll(const QVariantList& values, int first = 1);
+
+    // True when a row is available, false when done.
+    QMResult<bool> step();
+    QMStatus reset();
+
+    int columnCount() const;
+    // The column as a storage value.
+    QVariant column(int index) const;
+    qint64 columnInt64(int index) const;
+
+    sqlite3_stmt* handle() const { return m_statement; }
+
+private:
+    sqlite3_stmt* m_statement = nullptr;
+    sqlite3* m_db = nullptr;
+};
+
+class SQLiteConnection {
+public:
+    // `path` may be ":memory:". Opens read-write, creating the file.
+    static QMResult<std::unique_ptr<SQLiteConnection>> open(const QString& path);
+    ~SQLiteConnection();
+    SQLiteConnection(const SQLiteConnection&) = delete;
+    SQLiteConnection& operator=(const SQLiteConnection&) = delete;
+
+    // Runs one or more statements without parameters.
+    QMStatus execute(const QString& sql);
+    QMResult<SQLiteStatement> prepare(const QString& sql);
+
+    sqlite3* handle() const { return m_db; }
+
+    // An ObjectStoreErrorDomain/SQLiteError for the connection's last
+    // failure, with `context` in the message.
+    static QMError errorFor(sqlite3* db, int code, const QString& context);
+
+private:
+    explicit SQLiteConnection(sqlite3* db) : m_db(db) {}
+    sqlite3* m_db = nullptr;
+};
+
+} // namespace platform

@@ -1,0 +1,252 @@
+#include "platform/objectstore/sql/SchemaMapping.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <functional>
+
+namespace platform {
+
+namespace {
+
+QList<const EntityDescription*> sortedByName(QList<const EntityDescription*> entities)
+{
+    std::sort(entities.begin(), entities.end(), [](const auto* a, const auto* b) { return a->name() < b->name(); });
+    return entities;
+}
+
+QString joinTableKey(const RelationshipDescription* r)
+{
+    return r->entity()->name() + QLatin1Char('.') + r->name();
+}
+
+} // namespace
+
+SchemaMapping::SchemaMapping(const ManagedObjectModel& model) : m_model(model)
+{
+    QList<const EntityDescription*> roots;
+    for (const EntityDescription* e : model.entities()) {
+        if (!e->superentity())
+            roots.append(e);
+    }
+    roots = sortedByName(roots);
+
+    // Depth-first numbering; each tree's entities in order for its table.
+    QHash<const EntityDescription*, QList<const EntityDescription*>> treeOrder;
+    for (const EntityDescription* root : roots) {
+        QList<const EntityDescription*> order;
+        std::function<void(const EntityDescription*)> visit = [&](const EntityDescription* e) {
+            m_entitiesByNumber.append(e);
+            m_numbers.insert(e, static_cast<int>(m_entitiesByNumber.size()));
+            order.append(e);
+            for (const EntityDescription* sub : e->subentities())
+                visit(sub);
+            m_lastDescendantNumbers.insert(e, static_cast<int>(m_entitiesByNumber.size()));
+        };
+        visit(root);
+        treeOrder.insert(root, order);
+    }
+
+    // Entity tables.
+    QHash<const EntityDescription*, qsizetype> tableIndex;
+    for (const EntityDescription* root : roots) {
+        const QList<const EntityDescription*>& order = treeOrder.value(root);
+        Table table;
+        table.name = QStringLiteral("Z") + root->name().toUpper();
+        table.rootEntity = root;
+        table.columns.append({QStringLiteral("Z_PK"), QStringLiteral("INTEGER PRIMARY KEY"), nullptr, false});
+        table.columns.append({QStringLiteral("Z_ENT"), QStringLiteral("INTEGER NOT NULL"), nullptr, order.size() > 1});
+        table.columns.append({QStringLiteral("Z_OPT"), QStringLiteral("INTEGER NOT NULL DEFAULT 0"), nullptr, false});
+
+        QList<Column> stored;
+        for (const EntityDescription* e : order) {
+            for (const AttributeDescription& a : e->ownAttributes()) {
+                if (!a.isTransient())
+                    stored.append({QStringLiteral("Z") + a.name().toUpper(), sqlTypeForAttributeType(a.attributeType()),
+                                   &a, a.isIndexed()});
+            }
+            for (const RelationshipDescription& r : e->ownRelationships()) {
+                if (!r.isToMany())
+                    stored.append({QStringLiteral("Z") + r.name().toUpper(), QStringLiteral("INTEGER"), &r, true});
+            }
+        }
+        QSet<QString> baseNames;
+        for (const Column& c : stored)
+            baseNames.insert(c.name);
+        QSet<QString> assigned;
+        for (Column c : stored) {
+            if (assigned.contains(c.name)) {
+                for (int suffix = 1;; ++suffix) {
+                    const QString candidate = c.name + QString::number(suffix);
+                    if (!assigned.contains(candidate) && !baseNames.contains(candidate)) {
+                        c.name = candidate;
+                        break;
+                    }
+                }
+            }
+            assigned.insert(c.name);
+            m_columns.insert(c.property, c.name);
+            table.columns.append(c);
+        }
+        for (const EntityDescription* e : order)
+            tableIndex.insert(e, m_tables.size());
+        m_tables.append(table);
+    }
+
+    // To-many relationships.
+    QList<Table> joinTables;
+    QHash<QString, qsizetype> joinTableByOwner;
+    for (const EntityDescription* root : roots) {
+        for (const EntityDescription* e : treeOrder.value(root)) {
+            for (const RelationshipDescription& r : e->ownRelationships()) {
+                if (!r.isToMany())
+                    continue;
+                const RelationshipDescription* inverse = r.inverseRelationship();
+                ToManyStorage storage;
+                if (inverse && !inverse->isToMany()) {
+                    storage.kind = ToManyStorage::InverseForeignKey;
+                    storage.table = tableName(r.destinationEntity());
+                    storage.foreignKeyColumn = m_columns.value(inverse);
+                    if (r.isOrdered()) {
+                        storage.orderColumn = QStringLiteral("Z_ORD_") + storage.foreignKeyColumn.mid(1);
+                        Table& destination = m_tables[tableIndex.value(r.destinationEntity())];
+                        destination.columns.append({storage.orderColumn, QStringLiteral("INTEGER"), nullptr, false});
+                    }
+                    m_toMany.insert(&r, storage);
+                    continue;
+                }
+                const bool isOwner = !inverse || joinTableKey(&r) < joinTableKey(inverse);
+                const RelationshipDescription* owner = isOwner ? &r : inverse;
+                const QString key = joinTableKey(owner);
+                if (!joinTableByOwner.contains(key)) {
+                    Table join;
+                    join.name = QStringLiteral("Z_") + owner->entity()->name().toUpper() + QLatin1Char('_') +
+                                owner->name().toUpper();
+                    join.columns.append({QStringLiteral("Z_PK1"), QStringLiteral("INTEGER NOT NULL"), nullptr, false});
+                    join.columns.append({QStringLiteral("Z_PK2"), QStringLiteral("INTEGER NOT NULL"), nullptr, true});
+                    if (owner->isOrdered())
+                        join.columns.append({QStringLiteral("Z_ORD1"), QStringLiteral("INTEGER"), nullptr, false});
+                    if (owner->inverseRelationship() && owner->inverseRelationship()->isOrdered())
+                        join.columns.append({QStringLiteral("Z_ORD2"), QStringLiteral("INTEGER"), nullptr, false});
+                    join.primaryKey = {QStringLiteral("Z_PK1"), QStringLiteral("Z_PK2")};
+                    joinTableByOwner.insert(key, joinTables.size());
+                    joinTables.append(join);
+                }
+                storage.kind = ToManyStorage::JoinTable;
+                storage.table = joinTables.at(joinTableByOwner.value(key)).name;
+                storage.sourceColumn = isOwner ? QStringLiteral("Z_PK1") : QStringLiteral("Z_PK2");
+                storage.memberColumn = isOwner ? QStringLiteral("Z_PK2") : QStringLiteral("Z_PK1");
+                if (r.isOrdered())
+                    storage.orderColumn = isOwner ? QStringLiteral("Z_ORD1") : QStringLiteral("Z_ORD2");
+                m_toMany.insert(&r, storage);
+            }
+        }
+    }
+    std::sort(joinTables.begin(), joinTables.end(), [](const Table& a, const Table& b) { return a.name < b.name; });
+    m_tables += joinTables;
+}
+
+int SchemaMapping::entityNumber(const EntityDescription* entity) const
+{
+    return m_numbers.value(entity, 0);
+}
+
+std::pair<int, int> SchemaMapping::entityNumberRange(const EntityDescription* entity) const
+{
+    return {m_numbers.value(entity, 0), m_lastDescendantNumbers.value(entity, 0)};
+}
+
+const EntityDescription* SchemaMapping::entityForNumber(int number) const
+{
+    if (number < 1 || number > m_entitiesByNumber.size())
+        return nullptr;
+    return m_entitiesByNumber.at(number - 1);
+}
+
+QString SchemaMapping::tableName(const EntityDescription* entity) const
+{
+    return QStringLiteral("Z") + entity->rootEntity()->name().toUpper();
+}
+
+QString SchemaMapping::columnName(const PropertyDescription* property) const
+{
+    return m_columns.value(property);
+}
+
+SchemaMapping::ToManyStorage SchemaMapping::toManyStorage(const RelationshipDescription* relationship) const
+{
+    return m_toMany.value(relationship);
+}
+
+QString SchemaMapping::entityRestriction(const EntityDescription* entity, const QString& alias) const
+{
+    const EntityDescription* root = entity->rootEntity();
+    const auto [first, last] = entityNumberRange(entity);
+    const auto [rootFirst, rootLast] = entityNumberRange(root);
+    if (first == rootFirst && last == rootLast)
+        return {};
+    if (first == last)
+        return QStringLiteral("%1.Z_ENT = %2").arg(alias).arg(first);
+    return QStringLiteral("%1.Z_ENT BETWEEN %2 AND %3").arg(alias).arg(first).arg(last);
+}
+
+QStringList SchemaMapping::schemaStatements() const
+{
+    QStringList statements;
+    for (const Table& table : m_tables) {
+        QStringList columns;
+        for (const Column& c : table.columns)
+            columns.append(quoted(c.name) + QLatin1Char(' ') + c.sqlType);
+        if (!table.primaryKey.isEmpty()) {
+            QStringList key;
+            for (const QString& k : table.primaryKey)
+                key.append(quoted(k));
+            columns.append(QStringLiteral("PRIMARY KEY (%1)").arg(key.join(QStringLiteral(", "))));
+        }
+        statements.append(QStringLiteral("CREATE TABLE %1 (%2)%3")
+                              .arg(quoted(table.name), columns.join(QStringLiteral(", ")),
+                                   table.primaryKey.isEmpty() ? QString() : QStringLiteral(" WITHOUT ROWID")));
+    }
+    for (const Table& table : m_tables) {
+        for (const Column& c : table.columns) {
+            if (!c.indexed)
+                continue;
+            statements.append(QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                                  .arg(quoted(table.name + QLatin1Char('_') + c.name + QStringLiteral("_INDEX")),
+                                       quoted(table.name), quoted(c.name)));
+        }
+    }
+    return statements;
+}
+
+QString SchemaMapping::sqlTypeForAttributeType(AttributeType type)
+{
+    switch (type) {
+    case AttributeType::String:
+    case AttributeType::URI:
+        return QStringLiteral("TEXT");
+    case AttributeType::Integer16:
+    case AttributeType::Integer32:
+    case AttributeType::Integer64:
+    case AttributeType::Boolean:
+    case AttributeType::Date:
+        return QStringLiteral("INTEGER");
+    case AttributeType::Double:
+    case AttributeType::Float:
+        return QStringLiteral("REAL");
+    case AttributeType::Binary:
+    case AttributeType::UUID:
+    case AttributeType::Transformable:
+        return QStringLiteral("BLOB");
+    }
+    return QStringLiteral("BLOB");
+}
+
+QString SchemaMapping::quoted(const QString& identifier)
+{
+    QString escaped = identifier;
+    escaped.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + escaped + QLatin1Char('"');
+}
+
+} // namespace platform

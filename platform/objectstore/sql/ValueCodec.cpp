@@ -1,0 +1,112 @@
+#include "platform/objectstore/sql/ValueCodec.h"
+
+#include "platform/objectstore/ObjectStoreError.h"
+#include "platform/objectstore/model/EntityDescription.h"
+#include "platform/objectstore/model/ValueTransformer.h"
+#include "platform/objectstore/value/ManagedObjectID.h"
+#include "platform/objectstore/value/Values.h"
+
+#include <QDateTime>
+#include <QUrl>
+#include <QUuid>
+
+namespace platform {
+
+namespace {
+
+QMError conversionError(const AttributeDescription& a, const QString& why)
+{
+    return objectStoreError(ValueConversionError,
+                            QStringLiteral("attribute \"%1\": %2").arg(a.name(), why),
+                            a.entity() ? a.entity()->name() : QString(), a.name());
+}
+
+} // namespace
+
+QVariant storageValueForKind(const QVariant& v)
+{
+    switch (valueKind(v)) {
+    case ValueKind::Null:
+        return QVariant();
+    case ValueKind::Number:
+        if (v.typeId() == QMetaType::Bool)
+            return QVariant::fromValue<qint64>(v.toBool() ? 1 : 0);
+        return v;
+    case ValueKind::String:
+        return v;
+    case ValueKind::Date:
+        return QVariant::fromValue<qint64>(v.toDateTime().toMSecsSinceEpoch());
+    case ValueKind::Data:
+        return v;
+    case ValueKind::UUID:
+        return QVariant(v.toUuid().toRfc4122());
+    case ValueKind::URL:
+        return QVariant(v.toUrl().toString(QUrl::FullyEncoded));
+    case ValueKind::Object:
+        return QVariant::fromValue<qint64>(v.value<ManagedObjectID>().primaryKey());
+    default:
+        return v;
+    }
+}
+
+QMResult<QVariant> storageValueForAttribute(const QVariant& value, const AttributeDescription& attribute)
+{
+    if (attribute.attributeType() == AttributeType::Transformable) {
+        if (isNullValue(value))
+            return QVariant();
+        const QVariant& v = value;
+        const auto transformer = ValueTransformer::valueTransformerForName(attribute.valueTransformerName());
+        if (!transformer)
+            return conversionError(attribute, QStringLiteral("no value transformer named \"%1\" is registered")
+                                                  .arg(attribute.valueTransformerName()));
+        const QMResult<QByteArray> bytes = transformer->transformedValue(v);
+        if (!bytes)
+            return conversionError(attribute, bytes.error().localizedDescription());
+        return QVariant(*bytes);
+    }
+    const QMResult<QVariant> canonical = valueForAttributeType(value, attribute.attributeType());
+    if (!canonical)
+        return conversionError(attribute, canonical.error().localizedDescription());
+    return storageValueForKind(*canonical);
+}
+
+QMResult<QVariant> attributeValueFromStorage(const QVariant& stored, const AttributeDescription& attribute)
+{
+    if (!stored.isValid() || stored.isNull())
+        return QVariant();
+    switch (attribute.attributeType()) {
+    case AttributeType::String:
+        return QVariant(stored.toString());
+    case AttributeType::Integer16:
+    case AttributeType::Integer32:
+    case AttributeType::Integer64:
+        return QVariant::fromValue<qint64>(stored.toLongLong());
+    case AttributeType::Double:
+    case AttributeType::Float:
+        return QVariant(stored.toDouble());
+    case AttributeType::Boolean:
+        return QVariant(stored.toLongLong() != 0);
+    case AttributeType::Date:
+        return QVariant(QDateTime::fromMSecsSinceEpoch(stored.toLongLong(), Qt::UTC));
+    case AttributeType::URI:
+        return QVariant(QUrl(stored.toString(), QUrl::TolerantMode));
+    case AttributeType::Binary:
+        return QVariant(stored.toByteArray());
+    case AttributeType::UUID: {
+        const QByteArray bytes = stored.toByteArray();
+        if (bytes.size() != 16)
+            return conversionError(attribute, QStringLiteral("stored UUID is not 16 bytes"));
+        return QVariant(QUuid::fromRfc4122(bytes));
+    }
+    case AttributeType::Transformable: {
+        const auto transformer = ValueTransformer::valueTransformerForName(attribute.valueTransformerName());
+        if (!transformer)
+            return conversionError(attribute, QStringLiteral("no value transformer named \"%1\" is registered")
+                                                  .arg(attribute.valueTransformerName()));
+        return transformer->reverseTransformedValue(stored.toByteArray());
+    }
+    }
+    return QVariant();
+}
+
+} // namespace platform

@@ -1,0 +1,26 @@
+#pragma once
+// Conversion between canonical in-memory values (value/Values.h) and the
+// values SQLite stores (SchemaMapping.h lists the column forms). Storage
+// values are QVariants holding null, qint64, double, QString (TEXT) or
+// QByteArray (BLOB).
+
+#include "platform/foundation/QMError.h"
+#include "platform/objectstore/model/AttributeDescription.h"
+
+#include <QVariant>
+
+namespace platform {
+
+// The column value for `value` in an attribute's column. Fails when the value
+// does not fit the attribute's type or a transformer is missing or fails.
+QMResult<QVariant> storageValueForAttribute(const QVariant& value, const AttributeDescription& attribute);
+
+// The canonical value of an attribute read back from its column.
+QMResult<QVariant> attributeValueFromStorage(const QVariant& stored, const AttributeDescription& attribute);
+
+// The storage form of a canonical value by its kind alone (what predicate
+// constants are bound as): Booleans as 0/1, dates as milliseconds, UUIDs as
+// their 16 bytes, URLs as encoded text, object IDs as their primary key.
+QVariant storageValueForKind(const QVariant& canonical);
+
+} // namespace platform

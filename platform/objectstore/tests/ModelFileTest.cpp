@@ -1,0 +1,259 @@
+#include "TestGraph.h"
+
+#include "platform/objectstore/ObjectStoreError.h"
+#include "platform/objectstore/model/ModelFile.h"
+#include "platform/testsupport/TestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QUuid>
+
+using namespace platform;
+
+namespace {
+
+const char* kAttachmentModel = R"json({
+  "format": 1,
+  "versionIdentifier": "2024-05",
+  "entities": [
+    {"name": "Entry",
+     "userInfo": {"generate": "yes", "limits": {"max": 3}},
+     "attributes": [
+       {"name": "title", "type": "string", "optional": false, "default": "Untitled"},
+       {"name": "count", "type": "integer16", "default": 7},
+       {"name": "created", "type": "date", "default": "2024-01-02T03:04:05.006+01:00"},
+       {"name": "ident", "type": "uuid", "default": "6f1b2a3c-0000-4000-8000-000000000001"},
+       {"name": "blob", "type": "binary", "default": "AAEC"},
+       {"name": "zone", "type": "transformable", "valueTransformer": "TimeZoneTransformer"}],
+     "relationships": [
+       {"name": "attachments", "destination": "Attachment", "inverse": "entry", "toMany": true,
+        "ordered": true, "deleteRule": "cascade", "userInfo": {"note": "media"}}]},
+    {"name": "Attachment", "abstract": true, "class": "QMAttachment",
+     "attributes": [{"name": "identifier", "type": "string", "indexed": true}],
+     "relationships": [{"name": "entry", "destination": "Entry", "inverse": "attachments", "deleteRule": "nullify"}]},
+    {"name": "Photo", "parent": "Attachment", "attributes": [{"name": "width", "type": "integer32"}]},
+    {"name": "Audio", "parent": "Attachment", "attributes": [{"name": "duration", "type": "double"}]},
+    {"name": "Placeholder", "abstract": true}
+  ]
+})json";
+
+QByteArray withEntities(const QByteArray& entities)
+{
+    return QByteArray(R"({"format": 1, "entities": [)") + entities + "]}";
+}
+
+} // namespace
+
+TEST(ModelFile, loads_entities_properties_inheritance_and_inverses)
+{
+    const ManagedObjectModel model = testgraph::loadModel(kAttachmentModel);
+    ASSERT_EQ(model.entities().size(), 5);
+    EXPECT_EQ(model.versionIdentifier(), QStringLiteral("2024-05"));
+
+    const EntityDescription* entry = model.entityNamed("Entry");
+    const EntityDescription* attachment = model.entityNamed("Attachment");
+    const EntityDescription* photo = model.entityNamed("Photo");
+    ASSERT_TRUE(entry && attachment && photo);
+
+    EXPECT_EQ(entry->userInfo().value("limits").toMap().value("max").toLongLong(), 3);
+    const AttributeDescription* title = entry->attributeNamed("title");
+    ASSERT_NE(title, nullptr);
+    EXPECT_FALSE(title->isOptional());
+    EXPECT_EQ(title->defaultValue(), QVariant(QStringLiteral("Untitled")));
+    EXPECT_EQ(title->entity(), entry);
+    EXPECT_EQ(entry->attributeNamed("count")->defaultValue(), QVariant::fromValue<qint64>(7));
+    EXPECT_EQ(entry->attributeNamed("created")->defaultValue().toDateTime(),
+              QDateTime::fromString("2024-01-02T02:04:05.006Z", Qt::ISODateWithMs));
+    EXPECT_EQ(entry->attributeNamed("ident")->defaultValue().toUuid(),
+              QUuid("{6f1b2a3c-0000-4000-8000-000000000001}"));
+    EXPECT_EQ(entry->attributeNamed("blob")->defaultValue().toByteArray(), QByteArray("\x00\x01\x02", 3));
+    EXPECT_EQ(entry->attributeNamed("zone")->valueTransformerName(), QStringLiteral("TimeZoneTransformer"));
+
+    const RelationshipDescription* attachments = entry->relationshipNamed("attachments");
+    ASSERT_NE(attachments, nullptr);
+    EXPECT_TRUE(attachments->isToMany());
+    EXPECT_TRUE(attachments->isOrdered());
+    EXPECT_EQ(attachments->deleteRule(), DeleteRule::Cascade);
+    EXPECT_EQ(attachments->destinationEntity(), attachment);
+    EXPECT_EQ(attachments->inverseRelationship(), attachment->relationshipNamed("entry"));
+    EXPECT_EQ(attachment->relationshipNamed("entry")->inverseRelationship(), attachments);
+    EXPECT_EQ(attachments->userInfo().value("note").toString(), QStringLiteral("media"));
+
+    // Inheritance: sub-entities in name order, inherited properties first.
+    EXPECT_TRUE(attachment->isAbstract());
+    ASSERT_EQ(attachment->subentities().size(), 2);
+    EXPECT_EQ(attachment->subentities().at(0)->name(), QStringLiteral("Audio"));
+    EXPECT_EQ(photo->superentity(), attachment);
+    EXPECT_EQ(photo->rootEntity(), attachment);
+    EXPECT_TRUE(photo->isKindOfEntity(attachment));
+    EXPECT_FALSE(attachment->isKindOfEntity(photo));
+    EXPECT_FALSE(photo->isKindOfEntity(model.entityNamed("Audio")));
+    ASSERT_EQ(photo->attributes().size(), 2);
+    EXPECT_EQ(photo->attributes().at(0)->name(), QStringLiteral("identifier"));
+    EXPECT_EQ(photo->attributeNamed("identifier")->entity(), attachment);
+    EXPECT_EQ(photo->relationshipNamed("entry")->destinationEntity(), entry);
+    // An abstract entity without sub-entities is allowed.
+    EXPECT_TRUE(model.entityNamed("Placeholder")->subentities().isEmpty());
+}
+
+TEST(ModelFile, reports_unreadable_files_and_reads_files_from_disk)
+{
+    const QMResult<ManagedObjectModel> missing = modelFromFile("/nonexistent/model.json");
+    ASSERT_FALSE(missing.ok());
+    EXPECT_TRUE(missing.error().is(ObjectStoreErrorDomain, ModelFileReadError));
+    EXPECT_EQ(missing.error().userInfo().value(QMFilePathErrorKey).toString(), QStringLiteral("/nonexistent/model.json"));
+
+    const QString path = QDir(testsupport::makeScratchDirectory("model")).filePath("model.json");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(testgraph::journalModelJSON());
+    file.close();
+    const QMResult<ManagedObjectModel> loaded = modelFromFile(path);
+    ASSERT_TRUE(loaded.ok()) << loaded.error().description().toStdString();
+    EXPECT_EQ(loaded->entities().size(), 3);
+}
+
+TEST(ModelFile, rejects_bad_models_with_a_clear_error)
+{
+    struct Case {
+        const char* label;
+        QByteArray json;
+        int code;
+        const char* message;
+        const char* entity;
+    };
+    const Case cases[] = {
+        {"not JSON", "{\"format\": 1, \"entities\": [", ModelFileFormatError, "not valid JSON", ""},
+        {"not an object", "[1, 2]", ModelFileFormatError, "JSON object", ""},
+        {"no format", R"({"entities": []})", ModelFileFormatError, "\"format\": 1", ""},
+        {"future format", R"({"format": 2, "entities": []})", ModelFileFormatError, "\"format\": 1", ""},
+        {"no entities", R"({"format": 1})", ModelFileFormatError, "\"entities\" array", ""},
+        {"unknown top-level key", R"({"format": 1, "entities": [], "entites": []})", ModelFileFormatError,
+         "unknown key \"entites\"", ""},
+        {"misspelt attribute key",
+         withEntities(R"({"name": "A", "attributes": [{"name": "x", "type": "string", "optinal": true}]})"),
+         ModelFileFormatError, "unknown key \"optinal\"", "A"},
+        {"unknown attribute type", withEntities(R"({"name": "A", "attributes": [{"name": "x", "type": "text"}]})"),
+         ModelFileFormatError, "unknown attribute type \"text\"", "A"},
+        {"missing attribute name", withEntities(R"({"name": "A", "attributes": [{"type": "string"}]})"),
+         ModelFileFormatError, "\"name\" is missing", "A"},
+        {"flag of the wrong JSON type",
+         withEntities(R"({"name": "A", "attributes": [{"name": "x", "type": "string", "optional": "no"}]})"),
+         ModelFileFormatError, "true or false", "A"},
+        {"default of the wrong JSON type",
+         withEntities(R"({"name": "A", "attributes": [{"name": "x", "type": "integer32", "default": "7"}]})"),
+         ModelFileFormatError, "an integer", "A"},
+        {"date default without zone",
+         withEntities(R"({"name": "A", "attributes": [{"name": "d", "type": "date", "default": "2024-01-01T00:00:00"}]})"),
+         ModelFileFormatError, "time zone", "A"},
+        {"unknown delete rule",
+         withEntities(R"({"name": "A", "relationships": [{"name": "b", "destination": "A", "deleteRule": "explode"}]})"),
+         ModelFileFormatError, "unknown delete rule", "A"},
+        {"invalid entity name", withEntities(R"({"name": "entry"})"), ModelValidationError, "not a valid entity name",
+         "entry"},
+        {"entity name with SQL in it", withEntities(R"({"name": "A\"; DROP TABLE x; --"})"), ModelValidationError,
+         "not a valid entity name", ""},
+        {"duplicate entity", withEntities(R"({"name": "Tag"}, {"name": "Tag"})"), ModelValidationError,
+         "used twice", "Tag"},
+        {"entities differing in case", withEntities(R"({"name": "Tag"}, {"name": "TAG"})"), ModelValidationError,
+         "used twice", "TAG"},
+        {"invalid property name", withEntities(R"({"name": "A", "attributes": [{"name": "Title", "type": "string"}]})"),
+         ModelValidationError, "not a valid attribute name", "A"},
+        {"duplicate property",
+         withEntities(R"({"name": "A", "attributes": [{"name": "x", "type": "string"}],
+                          "relationships": [{"name": "x", "destination": "A"}]})"),
+         ModelValidationError, "duplicate property name \"x\"", "A"},
+        {"property redeclared by a sub-entity",
+         withEntities(R"({"name": "A", "attributes": [{"name": "x", "type": "string"}]},
+                         {"name": "B", "parent": "A", "attributes": [{"name": "x", "type": "integer64"}]})"),
+         ModelValidationError, "already declared by \"A\"", "B"},
+        {"unknown parent", withEntities(R"({"name": "B", "parent": "Nope"})"), ModelValidationError,
+         "unknown parent entity \"Nope\"", "B"},
+        {"inheritance cycle", withEntities(R"({"name": "A", "parent": "B"}, {"name": "B", "parent": "A"})"),
+         ModelValidationError, "inherits from itself", "A"},
+        {"unknown destination",
+         withEntities(R"({"name": "A", "relationships": [{"name": "tags", "destination": "Tagg", "toMany": true}]})"),
+         ModelValidationError, "unknown entity \"Tagg\"", "A"},
+        {"missing inverse",
+         withEntities(R"({"name": "A", "relationships": [{"name": "b", "destination": "B", "inverse": "a"}]},
+                         {"name": "B"})"),
+         ModelValidationError, "inverse \"a\" of relationship \"b\" is not a relationship of \"B\"", "A"},
+        {"inverse naming a third relationship",
+         withEntities(R"({"name": "A", "relationships": [{"name": "b", "destination": "B", "inverse": "a"},
+                                                         {"name": "c", "destination": "B", "inverse": "a"}]},
+                         {"name": "B", "relationships": [{"name": "a", "destination": "A", "inverse": "b"}]})"),
+         ModelValidationError, "names \"B.a\" as inverse, but that one's inverse is \"b\"", "A"},
+        {"inverse leading elsewhere",
+         withEntities(R"({"name": "A", "relationships": [{"name": "b", "destination": "B", "inverse": "a"}]},
+                         {"name": "B", "relationships": [{"name": "a", "destination": "C", "inverse": "b"}]},
+                         {"name": "C", "relationships": [{"name": "b", "destination": "B"}]})"),
+         ModelValidationError, "leads to \"C\"", "A"},
+        {"ordered to-one", withEntities(R"({"name": "A", "relationships": [{"name": "b", "destination": "A", "ordered": true}]})"),
+         ModelValidationError, "ordered but not to-many", "A"},
+        {"transformable without transformer",
+         withEntities(R"({"name": "A", "attributes": [{"name": "z", "type": "transformable"}]})"), ModelValidationError,
+         "names no value transformer", "A"},
+        {"default out of range",
+         withEntities(R"({"name": "A", "attributes": [{"name": "n", "type": "integer16", "default": 40000}]})"),
+         ModelValidationError, "default of attribute \"n\"", "A"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QMResult<ManagedObjectModel> model = modelFromJSON(c.json);
+        ASSERT_FALSE(model.ok());
+        EXPECT_EQ(model.error().domain(), ObjectStoreErrorDomain);
+        EXPECT_EQ(model.error().code(), c.code);
+        EXPECT_TRUE(model.error().localizedDescription().contains(QString::fromUtf8(c.message)))
+            << model.error().localizedDescription().toStdString();
+        if (*c.entity) {
+            EXPECT_EQ(model.error().userInfo().value(ObjectStoreEntityNameKey).toString(), QString::fromUtf8(c.entity));
+        }
+    }
+}
+
+TEST(ModelVersionHash, is_stable_across_loads_and_follows_only_storage_relevant_edits)
+{
+    const QByteArray base = testgraph::journalModelJSON();
+    const ManagedObjectModel first = testgraph::loadModel(base.constData());
+    const ManagedObjectModel second = testgraph::loadModel(base.constData());
+    ASSERT_EQ(first.versionHash().size(), 32);
+    EXPECT_EQ(first.versionHash(), second.versionHash());
+    EXPECT_EQ(first.entityVersionHashesByName(), second.entityVersionHashesByName());
+
+    struct Edit {
+        const char* label;
+        const char* from;
+        const char* to;
+        bool changesHash;
+        const char* entity; // whose hash changes ("" when none)
+    };
+    const Edit edits[] = {
+        {"attribute type", R"("name": "count", "type": "integer32")", R"("name": "count", "type": "integer64")", true, "Entry"},
+        {"optionality", R"({"name": "body", "type": "string"})", R"({"name": "body", "type": "string", "optional": false})", true, "Entry"},
+        {"transient", R"({"name": "body", "type": "string"})", R"({"name": "body", "type": "string", "transient": true})", true, "Entry"},
+        {"new attribute", R"({"name": "body", "type": "string"})", R"({"name": "body", "type": "string"}, {"name": "mood", "type": "integer16"})", true, "Entry"},
+        {"renamed attribute", R"({"name": "body", "type": "string"})", R"({"name": "text", "type": "string"})", true, "Entry"},
+        {"to-many becomes ordered", R"("inverse": "entries", "toMany": true})", R"("inverse": "entries", "toMany": true, "ordered": true})", true, "Entry"},
+        {"hash modifier", R"({"name": "weight", "type": "integer64"})", R"({"name": "weight", "type": "integer64", "versionHashModifier": "v2"})", true, "Tag"},
+        {"default value", R"({"name": "hidden", "type": "boolean", "default": false})", R"({"name": "hidden", "type": "boolean", "default": true})", false, ""},
+        {"user info", R"("name": "Tag",)", R"("name": "Tag", "userInfo": {"x": 1},)", false, ""},
+        {"index", R"({"name": "title", "type": "string"})", R"({"name": "title", "type": "string", "indexed": true})", false, ""},
+        {"delete rule", R"("toMany": true, "deleteRule": "cascade")", R"("toMany": true, "deleteRule": "deny")", false, ""},
+        {"class name", R"("class": "QMJournal",)", R"("class": "QMNotebook",)", false, ""},
+    };
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(e.label);
+        QByteArray edited = base;
+        ASSERT_TRUE(edited.contains(e.from));
+        edited.replace(e.from, e.to);
+        const ManagedObjectModel changed = testgraph::loadModel(edited.constData());
+        EXPECT_EQ(changed.versionHash() != first.versionHash(), e.changesHash);
+        for (const auto& [name, hash] : first.entityVersionHashesByName().asKeyValueRange()) {
+            const bool expectChange = QString::fromUtf8(e.entity) == name;
+            EXPECT_EQ(changed.entityVersionHashesByName().value(name) != hash, expectChange) << name.toStdString();
+        }
+    }
+}

@@ -1,0 +1,49 @@
+#pragma once
+// The identity of one object in a store: its concrete entity and its primary
+// key, or a temporary key for an object inserted but not yet saved. IDs are
+// plain values; two IDs are equal when they name the same object.
+
+#include <QHashFunctions>
+#include <QMetaType>
+#include <QString>
+
+namespace platform {
+
+class ManagedObjectID {
+public:
+    ManagedObjectID() = default;
+
+    // The ID of a saved row: primaryKey is its Z_PK (> 0).
+    static ManagedObjectID permanent(const QString& entityName, qint64 primaryKey);
+    // A fresh temporary ID, unique within this process.
+    static ManagedObjectID temporary(const QString& entityName);
+
+    bool isValid() const { return !m_entityName.isEmpty() && (m_primaryKey > 0 || m_temporaryKey > 0); }
+    bool isTemporaryID() const { return m_temporaryKey > 0; }
+
+    // Always the concrete entity of the object.
+    const QString& entityName() const { return m_entityName; }
+    // 0 for temporary IDs.
+    qint64 primaryKey() const { return m_primaryKey; }
+    quint64 temporaryKey() const { return m_temporaryKey; }
+
+    // "Entry/p12" or "Entry/t3", for logs.
+    QString description() const;
+
+    bool operator==(const ManagedObjectID& other) const = default;
+    bool operator<(const ManagedObjectID& other) const;
+
+private:
+    QString m_entityName;
+    qint64 m_primaryKey = 0;
+    quint64 m_temporaryKey = 0;
+};
+
+inline size_t qHash(const ManagedObjectID& id, size_t seed = 0)
+{
+    return qHashMulti(seed, id.entityName(), id.primaryKey(), id.temporaryKey());
+}
+
+} // namespace platform
+
+Q_DECLARE_METATYPE(platform::ManagedObjectID)
