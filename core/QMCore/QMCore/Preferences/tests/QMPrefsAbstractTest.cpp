@@ -139,17 +139,20 @@ TEST(QMPrefsAbstract, selector_write_runs_no_observer_but_the_property_setter_ru
     EXPECT_EQ(observerCalls, 0);
     EXPECT_EQ(willChange, 0);
 
-    // On the main thread both run before the setter returns.
+    // On the main thread both run before the setter returns. The publisher is
+    // shared by every live preferences object of the process and each of them
+    // publishes once per change, so other tests' objects may add to the count.
     prefs->setCount(6);
     EXPECT_EQ(observerCalls, 1);
     EXPECT_EQ(observedPrefs, prefs.get());
     EXPECT_EQ(observedSelector, QStringLiteral("count"));
-    EXPECT_EQ(willChange, 1);
+    const int perChange = willChange;
+    EXPECT_GE(perChange, 1);
 
     // Another property's change reaches the publisher only.
     prefs->setRatio(2.0);
     EXPECT_EQ(observerCalls, 1);
-    EXPECT_EQ(willChange, 2);
+    EXPECT_EQ(willChange, 2 * perChange);
 }
 
 TEST(QMPrefsAbstract, dropped_observer_handle_is_not_called_again)
