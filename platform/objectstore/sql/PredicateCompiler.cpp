@@ -43,6 +43,8 @@ class Compiler {
 public:
     explicit Compiler(State& state) : s(state) {}
 
+    QMResult<Operand> value(const Expression& e) { return scalar(e); }
+
     QMResult<QString> predicate(const Predicate& p, bool negated)
     {
         switch (p.predicateType()) {
@@ -424,6 +426,31 @@ QMResult<CompiledPredicate> PredicateCompiler::compile(const Predicate& predicat
     if (!sql)
         return sql.error();
     return compacted(*sql, state.parameters, firstParameter);
+}
+
+QMResult<CompiledExpression> PredicateCompiler::compileExpression(const Expression& expression,
+                                                                const EntityDescription* entity, const QString& alias,
+                                                                int firstParameter) const
+{
+    // Validates the entity and alias the same way compile() does.
+    if (QMResult<CompiledPredicate> check = compile(Predicate::truePredicate(), entity, alias, firstParameter); !check)
+        return check.error();
+    State state(m_mapping, firstParameter);
+    state.self = ObjectRef{alias, entity};
+    Compiler compiler(state);
+    QMResult<Operand> operand = compiler.value(expression);
+    if (!operand)
+        return operand.error();
+    QString sql = operand->sql;
+    if (operand->isConstant)
+        sql = state.bind(storageValueForKind(operand->constant));
+    const CompiledPredicate compactedSQL = compacted(sql, state.parameters, firstParameter);
+    CompiledExpression out;
+    out.sql = compactedSQL.sql;
+    out.parameters = compactedSQL.parameters;
+    out.attribute = operand->isConstant ? nullptr : operand->attribute;
+    out.objectEntity = operand->isConstant ? nullptr : operand->objectEntity;
+    return out;
 }
 
 } // namespace platform

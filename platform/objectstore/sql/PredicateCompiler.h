@@ -41,6 +41,20 @@ struct CompiledPredicate {
     QVariantList parameters;
 };
 
+// A value expression compiled for a SELECT list, an ORDER BY term or a
+// GROUP BY term: a key path along attributes and to-one relationships, SELF,
+// "<to-many>.@count" or SUBQUERY(...).@count.
+struct CompiledExpression {
+    QString sql;
+    QVariantList parameters;
+    // The attribute whose stored value `sql` yields (decode it with
+    // ValueCodec.h); null otherwise.
+    const AttributeDescription* attribute = nullptr;
+    // Set when `sql` yields an object's Z_PK: the entity the key path declares
+    // (the concrete entity may be a sub-entity).
+    const EntityDescription* objectEntity = nullptr;
+};
+
 // Stateless apart from the mapping, which must outlive the compiler; safe to
 // use from several threads at once.
 class PredicateCompiler {
@@ -53,6 +67,13 @@ public:
     // a statement that has parameters of its own.
     QMResult<CompiledPredicate> compile(const Predicate& predicate, const EntityDescription* entity,
                                         const QString& alias = QStringLiteral("t0"), int firstParameter = 1) const;
+
+    // The same key-path rules as in predicates; constants are bound as
+    // parameters. Fails with PredicateInvalidError for a to-many key path
+    // without @count, unknown keys and transient attributes.
+    QMResult<CompiledExpression> compileExpression(const Expression& expression, const EntityDescription* entity,
+                                                   const QString& alias = QStringLiteral("t0"),
+                                                   int firstParameter = 1) const;
 
 private:
     const SchemaMapping& m_mapping;

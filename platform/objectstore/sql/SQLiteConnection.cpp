@@ -140,11 +140,22 @@ qint64 SQLiteStatement::columnInt64(int index) const
     return sqlite3_column_int64(m_statement, index);
 }
 
-QMResult<std::unique_ptr<SQLiteConnection>> SQLiteConnection::open(const QString& path)
+QMResult<std::unique_ptr<SQLiteConnection>> SQLiteConnection::open(const QString& path, OpenMode mode)
 {
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    int flags = SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI;
+    switch (mode) {
+    case OpenMode::ReadWriteCreate:
+        flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+        break;
+    case OpenMode::ReadWrite:
+        flags |= SQLITE_OPEN_READWRITE;
+        break;
+    case OpenMode::ReadOnly:
+        flags |= SQLITE_OPEN_READONLY;
+        break;
+    }
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         QMError error = errorFor(db, rc, QStringLiteral("opening %1").arg(path));
         sqlite3_close_v2(db);

@@ -51,8 +51,17 @@ private:
 
 class SQLiteConnection {
 public:
-    // `path` may be ":memory:". Opens read-write, creating the file.
-    static QMResult<std::unique_ptr<SQLiteConnection>> open(const QString& path);
+    enum class OpenMode {
+        ReadWriteCreate,
+        // Fails when the file does not exist.
+        ReadWrite,
+        // Never writes the database file.
+        ReadOnly,
+    };
+
+    // `path` may be ":memory:" or an SQLite "file:" URI.
+    static QMResult<std::unique_ptr<SQLiteConnection>> open(const QString& path,
+                                                            OpenMode mode = OpenMode::ReadWriteCreate);
     ~SQLiteConnection();
     SQLiteConnection(const SQLiteConnection&) = delete;
     SQLiteConnection& operator=(const SQLiteConnection&) = delete;

@@ -5,11 +5,13 @@
 
 namespace platform {
 
-ManagedObjectID ManagedObjectID::permanent(const QString& entityName, qint64 primaryKey)
+ManagedObjectID ManagedObjectID::permanent(const QString& entityName, qint64 primaryKey,
+                                           const QString& storeIdentifier)
 {
     ManagedObjectID id;
     id.m_entityName = entityName;
     id.m_primaryKey = primaryKey;
+    id.m_storeIdentifier = storeIdentifier;
     return id;
 }
 
@@ -31,8 +33,8 @@ QString ManagedObjectID::description() const
 
 bool ManagedObjectID::operator<(const ManagedObjectID& other) const
 {
-    return std::tie(m_entityName, m_primaryKey, m_temporaryKey) <
-           std::tie(other.m_entityName, other.m_primaryKey, other.m_temporaryKey);
+    return std::tie(m_storeIdentifier, m_entityName, m_primaryKey, m_temporaryKey) <
+           std::tie(other.m_storeIdentifier, other.m_entityName, other.m_primaryKey, other.m_temporaryKey);
 }
 
 } // namespace platform

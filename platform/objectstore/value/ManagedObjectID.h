@@ -2,6 +2,9 @@
 // The identity of one object in a store: its concrete entity and its primary
 // key, or a temporary key for an object inserted but not yet saved. IDs are
 // plain values; two IDs are equal when they name the same object.
+// Permanent IDs handed out by a store coordinator also carry the identifier
+// (UUID text) of the store holding the row; IDs made without one (an empty
+// store identifier) name a row of whichever single store they are used with.
 
 #include <QHashFunctions>
 #include <QMetaType>
@@ -14,7 +17,8 @@ public:
     ManagedObjectID() = default;
 
     // The ID of a saved row: primaryKey is its Z_PK (> 0).
-    static ManagedObjectID permanent(const QString& entityName, qint64 primaryKey);
+    static ManagedObjectID permanent(const QString& entityName, qint64 primaryKey,
+                                     const QString& storeIdentifier = {});
     // A fresh temporary ID, unique within this process.
     static ManagedObjectID temporary(const QString& entityName);
 
@@ -26,6 +30,8 @@ public:
     // 0 for temporary IDs.
     qint64 primaryKey() const { return m_primaryKey; }
     quint64 temporaryKey() const { return m_temporaryKey; }
+    // Empty for temporary IDs and IDs made without a store.
+    const QString& storeIdentifier() const { return m_storeIdentifier; }
 
     // "Entry/p12" or "Entry/t3", for logs.
     QString description() const;
@@ -37,11 +43,12 @@ private:
     QString m_entityName;
     qint64 m_primaryKey = 0;
     quint64 m_temporaryKey = 0;
+    QString m_storeIdentifier;
 };
 
 inline size_t qHash(const ManagedObjectID& id, size_t seed = 0)
 {
-    return qHashMulti(seed, id.entityName(), id.primaryKey(), id.temporaryKey());
+    return qHashMulti(seed, id.entityName(), id.primaryKey(), id.temporaryKey(), id.storeIdentifier());
 }
 
 } // namespace platform

@@ -1,0 +1,75 @@
+#pragma once
+// What a context asks the store to fetch, and what it gets back.
+
+#include "platform/objectstore/predicate/Predicate.h"
+#include "platform/objectstore/store/RowSnapshot.h"
+
+#include <QList>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <memory>
+#include <optional>
+
+namespace platform {
+
+class PersistentStore;
+
+struct SortDescriptor {
+    // An attribute or a key path along to-one relationships ("journal.name").
+    QString key;
+    bool ascending = true;
+    // Text compared after case folding (qm_fold), as a [c] comparison would.
+    bool caseInsensitive = false;
+};
+
+enum class FetchResultType { Snapshots, ObjectIDs, Dictionaries, Count };
+
+// A named value of a dictionary result.
+struct ExpressionDescription {
+    enum class Function {
+        // The expression's value per row ("entries.@count", a SUBQUERY
+        // count, "journal.name"); must be a property to group by when
+        // grouping.
+        Value,
+        // COUNT of the rows of the group where `expression` is not null
+        // (SELF counts every row).
+        Count,
+    };
+    QString name;
+    Expression expression;
+    Function function = Function::Value;
+};
+
+struct FetchSpec {
+    QString entityName;
+    bool includesSubentities = true;
+    std::optional<Predicate> predicate;
+    // Free $variables of the predicate.
+    QVariantMap substitutionVariables;
+    QList<SortDescriptor> sortDescriptors;
+    // 0: no limit.
+    int fetchLimit = 0;
+    int fetchOffset = 0;
+    FetchResultType resultType = FetchResultType::Snapshots;
+    // Dictionaries: attribute names, to-one relationship names (an object
+    // ID) and to-one key paths ("journal.name"); empty means every stored
+    // property. Keys of the dictionaries are these strings.
+    QStringList propertiesToFetch;
+    QList<ExpressionDescription> expressions;
+    // Dictionaries only: group rows by these keys (each must also be fetched).
+    QStringList propertiesToGroupBy;
+    // The store to search; may stay null while the coordinator has one store.
+    std::shared_ptr<PersistentStore> store;
+};
+
+struct FetchResult {
+    QList<RowSnapshot> snapshots;
+    QList<ManagedObjectID> objectIDs;
+    // Missing (null) values are absent keys.
+    QList<QVariantMap> dictionaries;
+    // Count: the number of matching rows (after offset and limit).
+    qint64 count = 0;
+};
+
+} // namespace platform

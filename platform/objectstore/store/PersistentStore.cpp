@@ -1,0 +1,358 @@
+#include "platform/objectstore/store/PersistentStore.h"
+
+#include "platform/foundation/PropertyList.h"
+#include "platform/objectstore/store/StoreConstants.h"
+
+#include <QFileInfo>
+#include <QUuid>
+
+#include <optional>
+
+namespace platform {
+
+namespace {
+
+const QString kCreateMetadataTable =
+    QStringLiteral("CREATE TABLE Z_METADATA (Z_VERSION INTEGER PRIMARY KEY, Z_UUID TEXT NOT NULL, Z_PLIST BLOB NOT NULL)");
+const QString kCreatePrimaryKeyTable =
+    QStringLiteral("CREATE TABLE Z_PRIMARYKEY (Z_ENT INTEGER PRIMARY KEY, Z_NAME TEXT NOT NULL UNIQUE, "
+                   "Z_SUPER INTEGER NOT NULL, Z_MAX INTEGER NOT NULL)");
+constexpr int kMetadataVersion = 1;
+
+struct StoredMetadata {
+    QString uuid;
+    QVariantMap metadata;
+};
+
+QMError wrapped(int code, const QString& message, const QString& path, const QMError& underlying)
+{
+    QMError error = persistentStoreError(code, message, path);
+    error.setUnderlyingError(underlying);
+    return error;
+}
+
+QMResult<bool> hasTable(StoreConnection& connection, const QString& name)
+{
+    QMResult<QList<QVariantList>> rows =
+        connection.query(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1"), {name});
+    if (!rows)
+        return rows.error();
+    return !rows->isEmpty();
+}
+
+// nullopt when the database has no metadata table (not a store, or empty).
+QMResult<std::optional<StoredMetadata>> readStoredMetadata(StoreConnection& connection, const QString& path)
+{
+    QMResult<bool> exists = hasTable(connection, QStringLiteral("Z_METADATA"));
+    if (!exists)
+        return wrapped(NSPersistentStoreInvalidTypeError,
+                       QStringLiteral("The file is not an SQLite store."), path, exists.error());
+    if (!*exists)
+        return std::optional<StoredMetadata>();
+    QMResult<QList<QVariantList>> rows = connection.query(
+        QStringLiteral("SELECT Z_UUID, Z_PLIST FROM Z_METADATA WHERE Z_VERSION = ?1"), {kMetadataVersion});
+    if (!rows)
+        return wrapped(NSPersistentStoreOpenError, QStringLiteral("The store metadata cannot be read."), path,
+                       rows.error());
+    if (rows->size() != 1)
+        return persistentStoreError(NSPersistentStoreInvalidTypeError,
+                                    QStringLiteral("The store has no metadata of a known version."), path);
+    QMResult<QVariant> plist = PropertyList::read(rows->first().at(1).toByteArray());
+    if (!plist || plist->typeId() != QMetaType::QVariantMap)
+        return persistentStoreError(NSPersistentStoreInvalidTypeError,
+                                    QStringLiteral("The store metadata is damaged."), path);
+    return std::optional<StoredMetadata>(StoredMetadata{rows->first().at(0).toString(), plist->toMap()});
+}
+
+QVariantMap hashesAsMetadata(const ManagedObjectModel& model)
+{
+    QVariantMap hashes;
+    const QMap<QString, QByteArray> byName = model.entityVersionHashesByName();
+    for (auto it = byName.begin(); it != byName.end(); ++it)
+        hashes.insert(it.key(), it.value());
+    return hashes;
+}
+
+bool isStoreKey(const QString& key)
+{
+    return key == NSStoreTypeKey || key == NSStoreUUIDKey || key == NSStoreModelVersionHashesKey ||
+           key == QMStoreModelVersionHashKey;
+}
+
+} // namespace
+
+PersistentStore::PersistentStore(const ManagedObjectModel& model, QString path, QVariantMap options)
+    : m_type(SQLiteStoreType), m_path(std::move(path)), m_options(std::move(options)), m_mapping(model)
+{
+    m_readOnly = m_options.value(NSReadOnlyPersistentStoreOption).toBool();
+    m_inMemory = m_path.startsWith(InMemoryStorePathPrefix);
+}
+
+PersistentStore::~PersistentStore() = default;
+
+QMResult<std::unique_ptr<PersistentStore>> PersistentStore::open(const ManagedObjectModel& model, const QString& path,
+                                                                 const QVariantMap& options)
+{
+    std::unique_ptr<PersistentStore> store(new PersistentStore(model, path, options));
+    QMStatus opened = store->m_inMemory ? store->openMemory() : store->openFile();
+    if (!opened)
+        return opened.error();
+    return store;
+}
+
+QVariantMap PersistentStore::systemMetadata() const
+{
+    return {{NSStoreTypeKey, m_type},
+            {NSStoreUUIDKey, m_identifier},
+            {NSStoreModelVersionHashesKey, hashesAsMetadata(m_mapping.model())},
+            {QMStoreModelVersionHashKey, m_mapping.model().versionHash()}};
+}
+
+QMStatus PersistentStore::checkCompatible(const QVariantMap& metadata) const
+{
+    if (metadata.value(NSStoreModelVersionHashesKey).toMap() == hashesAsMetadata(m_mapping.model()))
+        return {};
+    const bool migrate = m_options.value(NSMigratePersistentStoresAutomaticallyOption).toBool();
+    if (migrate) {
+        // Migration belongs to a later layer; until it exists, say so with
+        // the migration error rather than opening a store of another model.
+        return persistentStoreError(NSMigrationError,
+                                    QStringLiteral("The store was made with another model version and cannot be "
+                                                   "migrated by this store layer."),
+                                    m_path);
+    }
+    return persistentStoreError(NSPersistentStoreIncompatibleVersionHashError,
+                                QStringLiteral("The model used to open the store is incompatible with the one used "
+                                               "to create the store."),
+                                m_path);
+}
+
+QMStatus PersistentStore::createStore(StoreConnection& connection)
+{
+    // Only an empty database becomes a store: a file with tables of its own
+    // must not be taken over.
+    QMResult<QList<QVariantList>> objects =
+        connection.query(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));
+    if (!objects)
+        return objects.error();
+    if (objects->first().first().toLongLong() != 0)
+        return persistentStoreError(NSPersistentStoreInvalidTypeError,
+                                    QStringLiteral("The file is a database but not a store."), m_path);
+
+    m_identifier = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    QStringList statements = m_mapping.schemaStatements();
+    statements << kCreateMetadataTable << kCreatePrimaryKeyTable;
+    for (const QString& statement : statements) {
+        if (QMStatus s = connection.sqlite().execute(statement); !s)
+            return s;
+    }
+    for (const EntityDescription* entity : m_mapping.model().entities()) {
+        const int number = m_mapping.entityNumber(entity);
+        const int super = entity->superentity() ? m_mapping.entityNumber(entity->superentity()) : 0;
+        QMResult<qint64> inserted = connection.run(
+            QStringLiteral("INSERT INTO Z_PRIMARYKEY (Z_ENT, Z_NAME, Z_SUPER, Z_MAX) VALUES (?1, ?2, ?3, 0)"),
+            {number, entity->name(), super});
+        if (!inserted)
+            return inserted.error();
+    }
+    m_metadata = systemMetadata();
+    QMResult<QByteArray> plist = PropertyList::write(m_metadata, PropertyListFormat::Binary);
+    if (!plist)
+        return plist.error();
+    QMResult<qint64> inserted =
+        connection.run(QStringLiteral("INSERT INTO Z_METADATA (Z_VERSION, Z_UUID, Z_PLIST) VALUES (?1, ?2, ?3)"),
+                       {kMetadataVersion, m_identifier, *plist});
+    if (!inserted)
+        return inserted.error();
+    return {};
+}
+
+QMStatus PersistentStore::checkEntityNumbers(StoreConnection& connection)
+{
+    QMResult<QList<QVariantList>> rows = connection.query(QStringLiteral("SELECT Z_ENT, Z_NAME FROM Z_PRIMARYKEY"));
+    if (!rows)
+        return rows.error();
+    qsizetype matched = 0;
+    for (const QVariantList& row : *rows) {
+        const EntityDescription* entity = m_mapping.entityForNumber(static_cast<int>(row.at(0).toLongLong()));
+        if (!entity || entity->name() != row.at(1).toString())
+            return persistentStoreError(NSPersistentStoreIncompatibleVersionHashError,
+                                        QStringLiteral("The store's entity numbers do not match the model."), m_path);
+        ++matched;
+    }
+    if (matched != m_mapping.model().entities().size())
+        return persistentStoreError(NSPersistentStoreIncompatibleVersionHashError,
+                                    QStringLiteral("The store's entity numbers do not match the model."), m_path);
+    return {};
+}
+
+QMStatus PersistentStore::openFile()
+{
+    const QFileInfo info(m_path);
+    const bool exists = info.exists() && info.size() > 0;
+
+    // Check the file read-only first, so a store of another model is left
+    // exactly as it was (no WAL switch, no schema).
+    if (exists) {
+        QMResult<std::unique_ptr<StoreConnection>> probe =
+            StoreConnection::open(m_path, SQLiteConnection::OpenMode::ReadOnly);
+        if (!probe)
+            return wrapped(NSPersistentStoreOpenError, QStringLiteral("The store file cannot be opened."), m_path,
+                           probe.error());
+        QMResult<std::optional<StoredMetadata>> stored = readStoredMetadata(**probe, m_path);
+        if (!stored)
+            return stored.error();
+        if (*stored) {
+            if (QMStatus s = checkCompatible((*stored)->metadata); !s)
+                return s;
+        } else {
+            // A database with tables of its own is refused before anything
+            // (even the switch to WAL) touches it.
+            QMResult<QList<QVariantList>> objects =
+                (*probe)->query(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));
+            if (!objects)
+                return objects.error();
+            if (m_readOnly || objects->first().first().toLongLong() != 0)
+                return persistentStoreError(NSPersistentStoreInvalidTypeError,
+                                            QStringLiteral("The file is not a store."), m_path);
+        }
+    } else if (m_readOnly) {
+        return persistentStoreError(NSPersistentStoreOpenError,
+                                    QStringLiteral("A read-only store cannot be created."), m_path);
+    }
+
+    if (!m_readOnly) {
+        QMResult<std::unique_ptr<StoreConnection>> writer =
+            StoreConnection::open(m_path, SQLiteConnection::OpenMode::ReadWriteCreate);
+        if (!writer)
+            return wrapped(NSPersistentStoreOpenError, QStringLiteral("The store file cannot be opened."), m_path,
+                           writer.error());
+        m_writer = std::move(*writer);
+        QMResult<QList<QVariantList>> mode = m_writer->query(QStringLiteral("PRAGMA journal_mode=WAL"));
+        if (!mode || mode->isEmpty() || mode->first().first().toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+            return persistentStoreError(NSPersistentStoreOpenError,
+                                        QStringLiteral("The store cannot use write-ahead logging."), m_path);
+        // Creation and the final checks in one write transaction: two
+        // processes opening a new file at once agree on one store.
+        WriteTransaction transaction(*m_writer);
+        if (QMStatus s = transaction.begin(); !s)
+            return wrapped(NSPersistentStoreOpenError, QStringLiteral("The store is locked."), m_path, s.error());
+        QMResult<std::optional<StoredMetadata>> stored = readStoredMetadata(*m_writer, m_path);
+        if (!stored)
+            return stored.error();
+        if (!*stored) {
+            if (QMStatus s = createStore(*m_writer); !s)
+                return s;
+        } else {
+            if (QMStatus s = checkCompatible((*stored)->metadata); !s)
+                return s;
+            m_identifier = (*stored)->uuid;
+            m_metadata = (*stored)->metadata;
+        }
+        if (QMStatus s = checkEntityNumbers(*m_writer); !s)
+            return s;
+        if (QMStatus s = transaction.commit(); !s)
+            return s;
+    }
+
+    QMResult<std::unique_ptr<StoreConnection>> reader = StoreConnection::open(
+        m_path, m_readOnly ? SQLiteConnection::OpenMode::ReadOnly : SQLiteConnection::OpenMode::ReadWrite);
+    if (!reader)
+        return wrapped(NSPersistentStoreOpenError, QStringLiteral("The store file cannot be opened."), m_path,
+                       reader.error());
+    m_reader = std::move(*reader);
+    if (m_readOnly) {
+        QMResult<std::optional<StoredMetadata>> stored = readStoredMetadata(*m_reader, m_path);
+        if (!stored)
+            return stored.error();
+        m_identifier = (*stored)->uuid;
+        m_metadata = (*stored)->metadata;
+        if (QMStatus s = checkEntityNumbers(*m_reader); !s)
+            return s;
+    } else {
+        (void)m_reader->sqlite().execute(QStringLiteral("PRAGMA query_only=ON"));
+    }
+    return {};
+}
+
+QMStatus PersistentStore::openMemory()
+{
+    if (m_readOnly)
+        return persistentStoreError(NSPersistentStoreOpenError,
+                                    QStringLiteral("A memory store cannot be read-only."), m_path);
+    QMResult<std::unique_ptr<StoreConnection>> writer =
+        StoreConnection::open(QStringLiteral(":memory:"), SQLiteConnection::OpenMode::ReadWriteCreate);
+    if (!writer)
+        return writer.error();
+    m_writer = std::move(*writer);
+    WriteTransaction transaction(*m_writer);
+    if (QMStatus s = transaction.begin(); !s)
+        return s;
+    if (QMStatus s = createStore(*m_writer); !s)
+        return s;
+    return transaction.commit();
+}
+
+QVariantMap PersistentStore::metadata() const
+{
+    std::lock_guard lock(m_metadataMutex);
+    return m_metadata;
+}
+
+QMStatus PersistentStore::setMetadata(const QVariantMap& metadata)
+{
+    if (!m_writer)
+        return persistentStoreError(NSPersistentStoreSaveError,
+                                    QStringLiteral("The metadata of a read-only store cannot be changed."), m_path);
+    QVariantMap updated = systemMetadata();
+    for (auto it = metadata.begin(); it != metadata.end(); ++it) {
+        if (!isStoreKey(it.key()))
+            updated.insert(it.key(), it.value());
+    }
+    QMResult<QByteArray> plist = PropertyList::write(updated, PropertyListFormat::Binary);
+    if (!plist)
+        return plist.error();
+    std::lock_guard writerLock(m_writer->mutex());
+    QMResult<qint64> changed = m_writer->run(
+        QStringLiteral("UPDATE Z_METADATA SET Z_PLIST = ?1 WHERE Z_VERSION = ?2"), {*plist, kMetadataVersion});
+    if (!changed)
+        return changed.error();
+    std::lock_guard lock(m_metadataMutex);
+    m_metadata = updated;
+    return {};
+}
+
+QMResult<qint64> PersistentStore::allocatePrimaryKeys(const EntityDescription* entity, qint64 count)
+{
+    const int root = m_mapping.entityNumber(entity->rootEntity());
+    QMResult<QList<QVariantList>> rows = m_writer->query(
+        QStringLiteral("UPDATE Z_PRIMARYKEY SET Z_MAX = Z_MAX + ?1 WHERE Z_ENT = ?2 RETURNING Z_MAX"), {count, root});
+    if (!rows)
+        return rows.error();
+    if (rows->size() != 1)
+        return persistentStoreError(NSPersistentStoreOpenError,
+                                    QStringLiteral("The store has no key counter for entity %1.")
+                                        .arg(entity->rootEntity()->name()),
+                                    m_path);
+    return rows->first().first().toLongLong() - count + 1;
+}
+
+QMResult<QVariantMap> PersistentStore::metadataForStoreAtPath(const QString& path)
+{
+    if (!QFileInfo(path).isFile())
+        return persistentStoreError(QMFileReadNoSuchFileError, QStringLiteral("There is no store file."), path);
+    QMResult<std::unique_ptr<StoreConnection>> probe =
+        StoreConnection::open(path, SQLiteConnection::OpenMode::ReadOnly);
+    if (!probe)
+        return wrapped(NSPersistentStoreOpenError, QStringLiteral("The store file cannot be opened."), path,
+                       probe.error());
+    QMResult<std::optional<StoredMetadata>> stored = readStoredMetadata(**probe, path);
+    if (!stored)
+        return stored.error();
+    if (!*stored)
+        return persistentStoreError(NSPersistentStoreInvalidTypeError, QStringLiteral("The file is not a store."),
+                                    path);
+    return (*stored)->metadata;
+}
+
+} // namespace platform

@@ -1,0 +1,98 @@
+#pragma once
+// One SQLite store added to a coordinator: its file (or memory database),
+// connections, schema mapping and metadata.
+//
+// Layout of the file besides the entity and join tables of SchemaMapping:
+//   Z_METADATA   (Z_VERSION, Z_UUID, Z_PLIST): one row; Z_PLIST is the
+//                store metadata as a binary property list, including the
+//                model's version hash and the per-entity hashes.
+//   Z_PRIMARYKEY (Z_ENT, Z_NAME, Z_SUPER, Z_MAX): the entity-number map
+//                and, on each root entity's row, the last primary key handed
+//                out for its table.
+// File stores run in WAL mode with one writer connection (saves, key
+// allocation, metadata) and one reader connection (fetches), each behind its
+// own lock, so a long fetch does not hold up a save. A memory store has one
+// connection for both.
+//
+// Made only by PersistentStoreCoordinator; the accessors below the public
+// ones are for the coordinator's row layer.
+
+#include "platform/foundation/QMError.h"
+#include "platform/objectstore/model/ManagedObjectModel.h"
+#include "platform/objectstore/sql/SchemaMapping.h"
+#include "platform/objectstore/store/StoreConnection.h"
+#include "platform/objectstore/value/ManagedObjectID.h"
+
+#include <QList>
+#include <QString>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <memory>
+#include <mutex>
+
+namespace platform {
+
+class PersistentStore {
+public:
+    ~PersistentStore();
+    PersistentStore(const PersistentStore&) = delete;
+    PersistentStore& operator=(const PersistentStore&) = delete;
+
+    const QString& type() const { return m_type; }
+    const QString& path() const { return m_path; }
+    QUrl URL() const { return QUrl::fromLocalFile(m_path); }
+    const QVariantMap& options() const { return m_options; }
+    // The store's UUID text (upper case, no braces); fixed when the file is
+    // created.
+    const QString& identifier() const { return m_identifier; }
+    bool isReadOnly() const { return m_readOnly; }
+    bool isInMemory() const { return m_inMemory; }
+
+    // --- For the coordinator and its row layer. ---
+
+    // Opens (creating when allowed) the store at `path` for `model`.
+    static QMResult<std::unique_ptr<PersistentStore>> open(const ManagedObjectModel& model, const QString& path,
+                                                           const QVariantMap& options);
+
+    const SchemaMapping& mapping() const { return m_mapping; }
+    // Null for read-only stores.
+    StoreConnection* writer() { return m_writer.get(); }
+    StoreConnection& reader() { return m_reader ? *m_reader : *m_writer; }
+
+    QVariantMap metadata() const;
+    // Replaces the caller-defined keys; the store's own keys are kept.
+    QMStatus setMetadata(const QVariantMap& metadata);
+
+    // Allocates `count` consecutive primary keys for the table of `entity`
+    // and returns the first. The writer must be locked and inside a write
+    // transaction.
+    QMResult<qint64> allocatePrimaryKeys(const EntityDescription* entity, qint64 count);
+
+    // Reads the metadata of the store file at `path` without opening it as a
+    // store (the file is not changed).
+    static QMResult<QVariantMap> metadataForStoreAtPath(const QString& path);
+
+private:
+    PersistentStore(const ManagedObjectModel& model, QString path, QVariantMap options);
+    QMStatus openFile();
+    QMStatus openMemory();
+    QMStatus createStore(StoreConnection& connection);
+    QMStatus checkEntityNumbers(StoreConnection& connection);
+    QMStatus checkCompatible(const QVariantMap& metadata) const;
+    QVariantMap systemMetadata() const;
+
+    QString m_type;
+    QString m_path;
+    QVariantMap m_options;
+    QString m_identifier;
+    bool m_readOnly = false;
+    bool m_inMemory = false;
+    SchemaMapping m_mapping;
+    std::unique_ptr<StoreConnection> m_writer;
+    std::unique_ptr<StoreConnection> m_reader;
+    mutable std::mutex m_metadataMutex;
+    QVariantMap m_metadata;
+};
+
+} // namespace platform

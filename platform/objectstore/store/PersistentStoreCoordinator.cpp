@@ -1,0 +1,321 @@
+#include "platform/objectstore/store/PersistentStoreCoordinator.h"
+
+#include "platform/objectstore/store/RowReader.h"
+#include "platform/objectstore/store/RowWriter.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QUuid>
+
+namespace platform {
+
+namespace {
+
+QMError noStore(const QString& message)
+{
+    return persistentStoreError(NSPersistentStoreIncompatibleSchemaError, message);
+}
+
+} // namespace
+
+PersistentStoreCoordinator::PersistentStoreCoordinator(ManagedObjectModel model) : m_model(std::move(model)) {}
+
+PersistentStoreCoordinator::~PersistentStoreCoordinator() = default;
+
+QMResult<std::shared_ptr<PersistentStore>> PersistentStoreCoordinator::addPersistentStore(const QString& type,
+                                                                                          const QString& path,
+                                                                                          const QVariantMap& options)
+{
+    if (type != SQLiteStoreType)
+        return persistentStoreError(NSPersistentStoreInvalidTypeError,
+                                    QStringLiteral("Unknown store type \"%1\".").arg(type), path);
+    const QString canonical = path.startsWith(InMemoryStorePathPrefix) ? path : QFileInfo(path).absoluteFilePath();
+    {
+        std::lock_guard lock(m_storesMutex);
+        for (const auto& store : m_stores) {
+            if (!store->isInMemory() && store->path() == canonical)
+                return persistentStoreError(NSPersistentStoreOpenError,
+                                            QStringLiteral("The store is already added."), canonical);
+        }
+    }
+    QMResult<std::unique_ptr<PersistentStore>> opened = PersistentStore::open(m_model, canonical, options);
+    if (!opened)
+        return opened.error();
+    std::shared_ptr<PersistentStore> store(std::move(*opened));
+    std::lock_guard lock(m_storesMutex);
+    m_stores.append(store);
+    return store;
+}
+
+QList<std::shared_ptr<PersistentStore>> PersistentStoreCoordinator::persistentStores() const
+{
+    std::lock_guard lock(m_storesMutex);
+    return m_stores;
+}
+
+QMStatus PersistentStoreCoordinator::removePersistentStore(const std::shared_ptr<PersistentStore>& store)
+{
+    std::lock_guard lock(m_storesMutex);
+    if (!store || !m_stores.removeOne(store))
+        return noStore(QStringLiteral("The store is not added to this coordinator."));
+    m_rowCache.clear();
+    return {};
+}
+
+QVariantMap PersistentStoreCoordinator::metadataForPersistentStore(const std::shared_ptr<PersistentStore>& store) const
+{
+    return store ? store->metadata() : QVariantMap();
+}
+
+QMStatus PersistentStoreCoordinator::setMetadata(const QVariantMap& metadata,
+                                                 const std::shared_ptr<PersistentStore>& store)
+{
+    QMResult<std::shared_ptr<PersistentStore>> target = storeFor(store);
+    if (!target)
+        return target.error();
+    return (*target)->setMetadata(metadata);
+}
+
+QMResult<QVariantMap> PersistentStoreCoordinator::metadataForPersistentStoreOfType(const QString& type,
+                                                                                   const QString& path)
+{
+    if (type != SQLiteStoreType)
+        return persistentStoreError(NSPersistentStoreInvalidTypeError,
+                                    QStringLiteral("Unknown store type \"%1\".").arg(type), path);
+    return PersistentStore::metadataForStoreAtPath(path);
+}
+
+QMResult<std::shared_ptr<PersistentStore>>
+PersistentStoreCoordinator::storeFor(const std::shared_ptr<PersistentStore>& requested) const
+{
+    std::lock_guard lock(m_storesMutex);
+    if (requested) {
+        if (!m_stores.contains(requested))
+            return noStore(QStringLiteral("The store is not added to this coordinator."));
+        return requested;
+    }
+    if (m_stores.size() != 1)
+        return noStore(QStringLiteral("The request names no store and the coordinator has %1.").arg(m_stores.size()));
+    return m_stores.first();
+}
+
+QMResult<std::shared_ptr<PersistentStore>> PersistentStoreCoordinator::storeForIdentifier(const QString& identifier) const
+{
+    if (identifier.isEmpty())
+        return storeFor({});
+    std::lock_guard lock(m_storesMutex);
+    for (const auto& store : m_stores) {
+        if (store->identifier().compare(identifier, Qt::CaseInsensitive) == 0)
+            return store;
+    }
+    return noStore(QStringLiteral("No store with identifier %1 is added to this coordinator.").arg(identifier));
+}
+
+QMResult<std::shared_ptr<PersistentStore>>
+PersistentStoreCoordinator::writableStoreFor(const std::shared_ptr<PersistentStore>& requested) const
+{
+    QMResult<std::shared_ptr<PersistentStore>> store = storeFor(requested);
+    if (store && !(*store)->writer())
+        return persistentStoreError(NSPersistentStoreSaveError, QStringLiteral("The store is read-only."),
+                                    (*store)->path());
+    return store;
+}
+
+QUrl PersistentStoreCoordinator::URIRepresentation(const ManagedObjectID& objectID) const
+{
+    if (!objectID.isValid() || objectID.isTemporaryID())
+        return {};
+    QMResult<std::shared_ptr<PersistentStore>> store = storeForIdentifier(objectID.storeIdentifier());
+    if (!store)
+        return {};
+    return QUrl(QStringLiteral("x-coredata://%1/%2/p%3")
+                    .arg((*store)->identifier(), objectID.entityName())
+                    .arg(objectID.primaryKey()),
+                QUrl::StrictMode);
+}
+
+std::optional<ManagedObjectID> PersistentStoreCoordinator::managedObjectIDForURIRepresentation(const QUrl& url) const
+{
+    // Outside input: every part is checked, nothing is passed on unparsed.
+    if (!url.isValid() || url.scheme() != QLatin1String("x-coredata") || !url.userInfo().isEmpty() ||
+        url.port() != -1 || url.hasQuery() || url.hasFragment())
+        return std::nullopt;
+    const QString host = url.host();
+    if (QUuid::fromString(host).isNull())
+        return std::nullopt;
+    static const QRegularExpression pathPattern(QStringLiteral("^/([A-Z][A-Za-z0-9]*)/p([1-9][0-9]{0,18})$"));
+    const QRegularExpressionMatch match = pathPattern.match(url.path(QUrl::FullyEncoded));
+    if (!match.hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 pk = match.captured(2).toLongLong(&ok);
+    if (!ok || pk <= 0)
+        return std::nullopt;
+    const EntityDescription* entity = m_model.entityNamed(match.captured(1));
+    if (!entity || entity->isAbstract())
+        return std::nullopt;
+    std::lock_guard lock(m_storesMutex);
+    for (const auto& store : m_stores) {
+        if (store->identifier().compare(host, Qt::CaseInsensitive) == 0)
+            return ManagedObjectID::permanent(entity->name(), pk, store->identifier());
+    }
+    return std::nullopt;
+}
+
+QMResult<QList<ManagedObjectID>> PersistentStoreCoordinator::obtainPermanentIDs(
+    const QList<ManagedObjectID>& ids, const std::shared_ptr<PersistentStore>& requested)
+{
+    QMResult<std::shared_ptr<PersistentStore>> store = writableStoreFor(requested);
+    if (!store)
+        return store.error();
+    std::lock_guard lock((*store)->writer()->mutex());
+    return RowWriter(**store).obtainPermanentIDs(ids);
+}
+
+QMResult<FetchResult> PersistentStoreCoordinator::fetchRows(const FetchSpec& spec)
+{
+    QMResult<std::shared_ptr<PersistentStore>> store = storeFor(spec.store);
+    if (!store)
+        return store.error();
+    StoreConnection& connection = (*store)->reader();
+    QMResult<FetchResult> result = [&] {
+        std::lock_guard lock(connection.mutex());
+        return RowReader(**store, connection).fetch(spec);
+    }();
+    if (result) {
+        for (const RowSnapshot& snapshot : result->snapshots)
+            m_rowCache.store(snapshot);
+    }
+    return result;
+}
+
+QMResult<QList<RowSnapshot>> PersistentStoreCoordinator::rowsForObjectIDs(const QList<ManagedObjectID>& ids)
+{
+    QHash<QString, QList<ManagedObjectID>> byStore;
+    QStringList order;
+    for (const ManagedObjectID& id : ids) {
+        if (!byStore.contains(id.storeIdentifier()))
+            order.append(id.storeIdentifier());
+        byStore[id.storeIdentifier()].append(id);
+    }
+    QHash<ManagedObjectID, RowSnapshot> found;
+    for (const QString& identifier : order) {
+        QMResult<std::shared_ptr<PersistentStore>> store = storeForIdentifier(identifier);
+        if (!store)
+            return store.error();
+        StoreConnection& connection = (*store)->reader();
+        QMResult<QList<RowSnapshot>> rows = [&] {
+            std::lock_guard lock(connection.mutex());
+            return RowReader(**store, connection).rowsForObjectIDs(byStore.value(identifier));
+        }();
+        if (!rows)
+            return rows.error();
+        for (const RowSnapshot& row : *rows) {
+            m_rowCache.store(row);
+            // Keyed as the caller named it (possibly without store identifier).
+            found.insert(ManagedObjectID::permanent(row.objectID.entityName(), row.objectID.primaryKey(), identifier),
+                         row);
+        }
+    }
+    QList<RowSnapshot> result;
+    for (const ManagedObjectID& id : ids) {
+        if (auto it = found.constFind(id); it != found.constEnd())
+            result.append(*it);
+    }
+    return result;
+}
+
+QMResult<QList<ManagedObjectID>> PersistentStoreCoordinator::destinationObjectIDs(const ManagedObjectID& source,
+                                                                                  const QString& relationship)
+{
+    QMResult<std::shared_ptr<PersistentStore>> store = storeForIdentifier(source.storeIdentifier());
+    if (!store)
+        return store.error();
+    StoreConnection& connection = (*store)->reader();
+    std::lock_guard lock(connection.mutex());
+    return RowReader(**store, connection).destinationObjectIDs(source, relationship);
+}
+
+std::optional<RowSnapshot> PersistentStoreCoordinator::cachedSnapshot(const ManagedObjectID& id, qint64 version) const
+{
+    return m_rowCache.snapshot(id, version);
+}
+
+QMResult<SaveResult> PersistentStoreCoordinator::executeSave(const SaveRequest& request,
+                                                             const std::shared_ptr<PersistentStore>& requested)
+{
+    // Every saved object must name the same store (or none).
+    QString identifier;
+    const auto note = [&](const ManagedObjectID& id) -> bool {
+        if (id.storeIdentifier().isEmpty())
+            return true;
+        if (identifier.isEmpty())
+            identifier = id.storeIdentifier();
+        return identifier == id.storeIdentifier();
+    };
+    bool oneStore = true;
+    for (const RowSnapshot& row : request.inserted)
+        oneStore = note(row.objectID) && oneStore;
+    for (const RowUpdate& u : request.updated)
+        oneStore = note(u.objectID) && oneStore;
+    for (const RowDeletion& d : request.deleted)
+        oneStore = note(d.objectID) && oneStore;
+    if (!oneStore)
+        return noStore(QStringLiteral("A save cannot span several stores."));
+    std::shared_ptr<PersistentStore> target = requested;
+    if (!target && !identifier.isEmpty()) {
+        QMResult<std::shared_ptr<PersistentStore>> byID = storeForIdentifier(identifier);
+        if (!byID)
+            return byID.error();
+        target = *byID;
+    }
+    QMResult<std::shared_ptr<PersistentStore>> store = writableStoreFor(target);
+    if (!store)
+        return store.error();
+    if (!identifier.isEmpty() && identifier != (*store)->identifier())
+        return noStore(QStringLiteral("The saved objects belong to another store."));
+
+    QMResult<SaveResult> result = [&] {
+        std::lock_guard lock((*store)->writer()->mutex());
+        return RowWriter(**store).executeSave(request);
+    }();
+    if (result) {
+        const QString storeID = (*store)->identifier();
+        const auto forget = [&](const ManagedObjectID& id) {
+            m_rowCache.remove(ManagedObjectID::permanent(id.entityName(), id.primaryKey(), storeID));
+        };
+        for (const RowUpdate& u : request.updated)
+            forget(u.objectID);
+        for (const RowDeletion& d : request.deleted)
+            forget(d.objectID);
+    }
+    return result;
+}
+
+QMResult<BatchResult> PersistentStoreCoordinator::executeBatchUpdate(const BatchUpdateRequest& request)
+{
+    QMResult<std::shared_ptr<PersistentStore>> store = writableStoreFor(request.store);
+    if (!store)
+        return store.error();
+    QMResult<BatchResult> result = [&] {
+        std::lock_guard lock((*store)->writer()->mutex());
+        return RowWriter(**store).executeBatchUpdate(request);
+    }();
+    m_rowCache.clear();
+    return result;
+}
+
+QMResult<BatchResult> PersistentStoreCoordinator::executeBatchDelete(const BatchDeleteRequest& request)
+{
+    QMResult<std::shared_ptr<PersistentStore>> store = writableStoreFor(request.store);
+    if (!store)
+        return store.error();
+    QMResult<BatchResult> result = [&] {
+        std::lock_guard lock((*store)->writer()->mutex());
+        return RowWriter(**store).executeBatchDelete(request);
+    }();
+    m_rowCache.clear();
+    return result;
+}
+
+} // namespace platform

@@ -1,0 +1,106 @@
+#pragma once
+// The store coordinator: the stores of one model, and the row-level
+// operations contexts load and save objects through.
+//
+// Thread-safe: any thread may call any operation. Each store serializes
+// writes on its writer connection and reads on its reader connection.
+// Requests that name no store (a null `store` member, IDs without a store
+// identifier) go to the only added store, and fail with
+// NSPersistentStoreIncompatibleSchemaError while none or several are added.
+// Errors are QMCocoaErrorDomain errors with the codes of StoreConstants.h,
+// or ObjectStoreErrorDomain errors for invalid requests and SQLite failures.
+
+#include "platform/foundation/QMError.h"
+#include "platform/objectstore/model/ManagedObjectModel.h"
+#include "platform/objectstore/store/BatchRequests.h"
+#include "platform/objectstore/store/FetchSpec.h"
+#include "platform/objectstore/store/PersistentStore.h"
+#include "platform/objectstore/store/RowCache.h"
+#include "platform/objectstore/store/SaveRequest.h"
+#include "platform/objectstore/store/StoreConstants.h"
+
+#include <QList>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace platform {
+
+class PersistentStoreCoordinator {
+public:
+    explicit PersistentStoreCoordinator(ManagedObjectModel model);
+    ~PersistentStoreCoordinator();
+    PersistentStoreCoordinator(const PersistentStoreCoordinator&) = delete;
+    PersistentStoreCoordinator& operator=(const PersistentStoreCoordinator&) = delete;
+
+    const ManagedObjectModel& managedObjectModel() const { return m_model; }
+
+    // Opens the store at `path`, creating file and schema when it does not
+    // exist (unless read-only). A path under "/dev/null/" is a fresh memory
+    // store. A store written with another model fails with
+    // NSPersistentStoreIncompatibleVersionHashError (134100), or with
+    // NSMigrationError (134110) when automatic migration is asked for, and
+    // its file is left as it was. Only SQLiteStoreType is known.
+    QMResult<std::shared_ptr<PersistentStore>> addPersistentStore(const QString& type, const QString& path,
+                                                                  const QVariantMap& options = {});
+    QList<std::shared_ptr<PersistentStore>> persistentStores() const;
+    // Closes the store's connections once no request uses them.
+    QMStatus removePersistentStore(const std::shared_ptr<PersistentStore>& store);
+
+    QVariantMap metadataForPersistentStore(const std::shared_ptr<PersistentStore>& store) const;
+    // Written to the store at once; keys the store maintains are ignored.
+    QMStatus setMetadata(const QVariantMap& metadata, const std::shared_ptr<PersistentStore>& store);
+    // The metadata of a store file without adding it.
+    static QMResult<QVariantMap> metadataForPersistentStoreOfType(const QString& type, const QString& path);
+
+    // Replaces the store file at `destinationPath` with a consistent copy of
+    // the store at `sourcePath` (including what is still in its WAL). Neither
+    // may be added to this coordinator.
+    QMStatus replacePersistentStore(const QString& destinationPath, const QString& sourcePath,
+                                    const QString& type = SQLiteStoreType);
+    // Deletes the store file and its -wal, -shm and -journal companions; a
+    // missing file is not an error. A store added at that path is removed
+    // from this coordinator first.
+    QMStatus destroyPersistentStore(const QString& path, const QString& type = SQLiteStoreType);
+
+    // "x-coredata://<store UUID>/<Entity>/p<pk>"; an empty URL for temporary
+    // IDs and IDs of no added store.
+    QUrl URIRepresentation(const ManagedObjectID& objectID) const;
+    // The ID a URI names, only when it is well formed, its store is added to
+    // this coordinator and its entity is a concrete entity of the model. The
+    // row itself is not looked up.
+    std::optional<ManagedObjectID> managedObjectIDForURIRepresentation(const QUrl& url) const;
+
+    // Permanent IDs for the temporary ones (others pass unchanged), in order,
+    // allocated in one transaction of `store`.
+    QMResult<QList<ManagedObjectID>> obtainPermanentIDs(const QList<ManagedObjectID>& ids,
+                                                        const std::shared_ptr<PersistentStore>& store = {});
+
+    QMResult<FetchResult> fetchRows(const FetchSpec& spec);
+    // See RowReader::rowsForObjectIDs; IDs of several stores are allowed.
+    QMResult<QList<RowSnapshot>> rowsForObjectIDs(const QList<ManagedObjectID>& ids);
+    QMResult<QList<ManagedObjectID>> destinationObjectIDs(const ManagedObjectID& source, const QString& relationship);
+    // A snapshot this coordinator read before, if it is of `version`.
+    std::optional<RowSnapshot> cachedSnapshot(const ManagedObjectID& id, qint64 version) const;
+
+    // Applies one save in one transaction (see RowWriter::executeSave). All
+    // saved IDs must belong to one store.
+    QMResult<SaveResult> executeSave(const SaveRequest& request, const std::shared_ptr<PersistentStore>& store = {});
+    QMResult<BatchResult> executeBatchUpdate(const BatchUpdateRequest& request);
+    QMResult<BatchResult> executeBatchDelete(const BatchDeleteRequest& request);
+
+private:
+    QMResult<std::shared_ptr<PersistentStore>> storeFor(const std::shared_ptr<PersistentStore>& requested) const;
+    QMResult<std::shared_ptr<PersistentStore>> storeForIdentifier(const QString& identifier) const;
+    QMResult<std::shared_ptr<PersistentStore>> writableStoreFor(const std::shared_ptr<PersistentStore>& requested) const;
+
+    ManagedObjectModel m_model;
+    mutable std::mutex m_storesMutex;
+    QList<std::shared_ptr<PersistentStore>> m_stores;
+    RowCache m_rowCache;
+};
+
+} // namespace platform

@@ -1,0 +1,459 @@
+#include "platform/objectstore/store/RowReader.h"
+
+#include "platform/objectstore/ObjectStoreError.h"
+#include "platform/objectstore/sql/PredicateCompiler.h"
+#include "platform/objectstore/sql/ValueCodec.h"
+#include "platform/objectstore/store/PersistentStore.h"
+#include "platform/objectstore/store/StoreConstants.h"
+
+#include <QHash>
+
+namespace platform {
+
+namespace {
+
+const SchemaMapping::Table* tableOf(const SchemaMapping& mapping, const EntityDescription* entity)
+{
+    for (const SchemaMapping::Table& t : mapping.tables()) {
+        if (t.rootEntity == entity->rootEntity())
+            return &t;
+    }
+    return nullptr;
+}
+
+bool treeHasOneEntity(const SchemaMapping& mapping, const EntityDescription* entity)
+{
+    const auto [first, last] = mapping.entityNumberRange(entity->rootEntity());
+    return first == last;
+}
+
+// Snapshot layout of a table: Z_PK, Z_ENT, Z_OPT, then per stored property its
+// column and, for to-ones into trees of several entities, the destination's
+// Z_ENT.
+struct PropertySlot {
+    const PropertyDescription* property;
+    const AttributeDescription* attribute; // null for a to-one relationship
+    const RelationshipDescription* relationship;
+    int valueIndex;
+    int entityIndex; // -1 when not needed
+};
+
+QList<PropertySlot> layoutOf(const SchemaMapping& mapping, const EntityDescription* entity, QStringList* columns)
+{
+    QList<PropertySlot> propertySlots;
+    const SchemaMapping::Table* table = tableOf(mapping, entity);
+    *columns = {QStringLiteral("t0.Z_PK"), QStringLiteral("t0.Z_ENT"), QStringLiteral("t0.Z_OPT")};
+    for (const SchemaMapping::Column& c : table->columns) {
+        if (!c.property)
+            continue;
+        const EntityDescription* declaring = c.property->entity();
+        const AttributeDescription* a = declaring->attributeNamed(c.property->name());
+        const RelationshipDescription* r = a ? nullptr : declaring->relationshipNamed(c.property->name());
+        PropertySlot slot{c.property, a, r, static_cast<int>(columns->size()), -1};
+        columns->append(QStringLiteral("t0.") + SchemaMapping::quoted(c.name));
+        if (r) {
+            if (!treeHasOneEntity(mapping, r->destinationEntity())) {
+                slot.entityIndex = static_cast<int>(columns->size());
+                columns->append(QStringLiteral("(SELECT d.Z_ENT FROM %1 d WHERE d.Z_PK = t0.%2)")
+                                    .arg(SchemaMapping::quoted(mapping.tableName(r->destinationEntity())),
+                                         SchemaMapping::quoted(c.name)));
+            }
+        }
+        propertySlots.append(slot);
+    }
+    return propertySlots;
+}
+
+QMError invalidRequest(const QString& message, const QString& entity = {})
+{
+    return objectStoreError(PredicateInvalidError, message, entity);
+}
+
+} // namespace
+
+QString keyListParameter(const QList<qint64>& keys)
+{
+    QString json = QStringLiteral("[");
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        if (i)
+            json += QLatin1Char(',');
+        json += QString::number(keys.at(i));
+    }
+    return json + QLatin1Char(']');
+}
+
+ManagedObjectID RowReader::objectID(const EntityDescription* entityInTree, qint64 pk, const QVariant& zEnt) const
+{
+    const SchemaMapping& mapping = m_store.mapping();
+    const EntityDescription* concrete = treeHasOneEntity(mapping, entityInTree)
+                                            ? entityInTree->rootEntity()
+                                            : mapping.entityForNumber(static_cast<int>(zEnt.toLongLong()));
+    if (!concrete)
+        return {};
+    return ManagedObjectID::permanent(concrete->name(), pk, m_store.identifier());
+}
+
+QMResult<RowSnapshot> RowReader::decodeSnapshot(const EntityDescription* entity, const QVariantList& row) const
+{
+    const SchemaMapping& mapping = m_store.mapping();
+    QStringList columns;
+    const QList<PropertySlot> propertySlots = layoutOf(mapping, entity, &columns);
+    RowSnapshot snapshot;
+    snapshot.objectID = objectID(entity, row.at(0).toLongLong(), row.at(1));
+    snapshot.version = row.at(2).toLongLong();
+    const EntityDescription* concrete = mapping.model().entityNamed(snapshot.objectID.entityName());
+    if (!concrete)
+        return invalidRequest(QStringLiteral("a row has an unknown entity number"), entity->name());
+    for (const PropertySlot& slot : propertySlots) {
+        // Only the properties of the row's own entity (siblings share the table).
+        if (!concrete->isKindOfEntity(slot.property->entity()))
+            continue;
+        const QVariant& stored = row.at(slot.valueIndex);
+        if (const AttributeDescription* a = slot.attribute) {
+            QMResult<QVariant> value = attributeValueFromStorage(stored, *a);
+            if (!value)
+                return value.error();
+            snapshot.values.insert(a->name(), *value);
+        } else {
+            const RelationshipDescription* r = slot.relationship;
+            QVariant destination;
+            if (!stored.isNull() && stored.isValid()) {
+                const ManagedObjectID id = objectID(r->destinationEntity(), stored.toLongLong(),
+                                                    slot.entityIndex >= 0 ? row.at(slot.entityIndex) : QVariant());
+                if (id.isValid())
+                    destination = QVariant::fromValue(id);
+            }
+            snapshot.values.insert(r->name(), destination);
+        }
+    }
+    return snapshot;
+}
+
+QMResult<FetchResult> RowReader::fetch(const FetchSpec& spec)
+{
+    const SchemaMapping& mapping = m_store.mapping();
+    const EntityDescription* entity = mapping.model().entityNamed(spec.entityName);
+    if (!entity)
+        return invalidRequest(QStringLiteral("no entity named \"%1\"").arg(spec.entityName), spec.entityName);
+    if (spec.fetchLimit < 0 || spec.fetchOffset < 0)
+        return invalidRequest(QStringLiteral("fetch limit and offset cannot be negative"), spec.entityName);
+
+    QStringList conditions;
+    if (spec.includesSubentities) {
+        const QString restriction = mapping.entityRestriction(entity, QStringLiteral("t0"));
+        if (!restriction.isEmpty())
+            conditions.append(restriction);
+    } else if (!treeHasOneEntity(mapping, entity)) {
+        conditions.append(QStringLiteral("t0.Z_ENT = %1").arg(mapping.entityNumber(entity)));
+    }
+    QVariantList parameters;
+    const PredicateCompiler compiler(mapping);
+    if (spec.predicate) {
+        const Predicate predicate = spec.substitutionVariables.isEmpty()
+                                        ? *spec.predicate
+                                        : spec.predicate->withSubstitutionVariables(spec.substitutionVariables);
+        QMResult<CompiledPredicate> compiled = compiler.compile(predicate, entity);
+        if (!compiled)
+            return compiled.error();
+        conditions.append(QLatin1Char('(') + compiled->sql + QLatin1Char(')'));
+        parameters += compiled->parameters;
+    }
+    const QString where = conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(" AND ");
+
+    QStringList order;
+    for (const SortDescriptor& sort : spec.sortDescriptors) {
+        QMResult<CompiledExpression> key = compiler.compileExpression(Expression::keyPath(sort.key), entity,
+                                                                      QStringLiteral("t0"),
+                                                                      static_cast<int>(parameters.size()) + 1);
+        if (!key)
+            return key.error();
+        parameters += key->parameters;
+        QString term = key->sql;
+        if (sort.caseInsensitive)
+            term = QStringLiteral("qm_fold(%1, 1)").arg(term);
+        order.append(term + (sort.ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC")));
+    }
+
+    QString tail;
+    if (spec.resultType != FetchResultType::Dictionaries || spec.propertiesToGroupBy.isEmpty())
+        order.append(QStringLiteral("t0.Z_PK")); // a stable order for offset and limit
+    if (!order.isEmpty())
+        tail += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+    if (spec.fetchLimit > 0 || spec.fetchOffset > 0)
+        tail += QStringLiteral(" LIMIT %1 OFFSET %2").arg(spec.fetchLimit > 0 ? spec.fetchLimit : -1).arg(spec.fetchOffset);
+
+    const QString table = SchemaMapping::quoted(mapping.tableName(entity)) + QStringLiteral(" t0");
+    FetchResult result;
+    switch (spec.resultType) {
+    case FetchResultType::Count: {
+        const QString sql =
+            spec.fetchLimit > 0 || spec.fetchOffset > 0
+                ? QStringLiteral("SELECT COUNT(*) FROM (SELECT t0.Z_PK FROM %1%2%3)").arg(table, where, tail)
+                : QStringLiteral("SELECT COUNT(*) FROM %1%2").arg(table, where);
+        QMResult<QList<QVariantList>> rows = m_connection.query(sql, parameters);
+        if (!rows)
+            return rows.error();
+        result.count = rows->first().first().toLongLong();
+        return result;
+    }
+    case FetchResultType::ObjectIDs: {
+        QMResult<QList<QVariantList>> rows =
+            m_connection.query(QStringLiteral("SELECT t0.Z_PK, t0.Z_ENT FROM %1%2%3").arg(table, where, tail), parameters);
+        if (!rows)
+            return rows.error();
+        for (const QVariantList& row : *rows)
+            result.objectIDs.append(objectID(entity, row.at(0).toLongLong(), row.at(1)));
+        result.count = result.objectIDs.size();
+        return result;
+    }
+    case FetchResultType::Snapshots: {
+        QStringList columns;
+        layoutOf(mapping, entity, &columns);
+        QMResult<QList<QVariantList>> rows = m_connection.query(
+            QStringLiteral("SELECT %1 FROM %2%3%4").arg(columns.join(QStringLiteral(", ")), table, where, tail),
+            parameters);
+        if (!rows)
+            return rows.error();
+        for (const QVariantList& row : *rows) {
+            QMResult<RowSnapshot> snapshot = decodeSnapshot(entity, row);
+            if (!snapshot)
+                return snapshot.error();
+            result.snapshots.append(std::move(*snapshot));
+        }
+        result.count = result.snapshots.size();
+        return result;
+    }
+    case FetchResultType::Dictionaries:
+        return fetchDictionaries(spec, entity, where, parameters, tail);
+    }
+    return result;
+}
+
+QMResult<FetchResult> RowReader::fetchDictionaries(const FetchSpec& spec, const EntityDescription* entity,
+                                                   const QString& where, QVariantList parameters, const QString& tail)
+{
+    const SchemaMapping& mapping = m_store.mapping();
+    const PredicateCompiler compiler(mapping);
+    const bool grouping = !spec.propertiesToGroupBy.isEmpty();
+
+    QStringList keys = spec.propertiesToFetch;
+    if (keys.isEmpty() && !grouping) {
+        for (const AttributeDescription* a : entity->attributes()) {
+            if (!a->isTransient())
+                keys.append(a->name());
+        }
+        for (const RelationshipDescription* r : entity->relationships()) {
+            if (!r->isToMany())
+                keys.append(r->name());
+        }
+    }
+    for (const QString& group : spec.propertiesToGroupBy) {
+        if (!keys.contains(group))
+            return invalidRequest(QStringLiteral("the group-by key \"%1\" must also be fetched").arg(group),
+                                  entity->name());
+    }
+    if (grouping) {
+        for (const QString& key : keys) {
+            if (!spec.propertiesToGroupBy.contains(key))
+                return invalidRequest(
+                    QStringLiteral("\"%1\" is fetched but neither grouped by nor aggregated").arg(key), entity->name());
+        }
+    }
+
+    // What each output column becomes.
+    struct Output {
+        QString name;
+        const AttributeDescription* attribute = nullptr;
+        const EntityDescription* objectEntity = nullptr;
+        int valueIndex = 0;
+        int entityIndex = -1;
+        bool isCount = false;
+    };
+    QList<Output> outputs;
+    QStringList columns;
+    QStringList groupTerms;
+    // The select list comes before WHERE in the statement, so its parameters
+    // are numbered first; the WHERE/ORDER BY parameters follow.
+    QVariantList selectParameters;
+    const auto compile = [&](const Expression& e) -> QMResult<CompiledExpression> {
+        QMResult<CompiledExpression> c = compiler.compileExpression(
+            e, entity, QStringLiteral("t0"), static_cast<int>(selectParameters.size()) + 1);
+        if (c)
+            selectParameters += c->parameters;
+        return c;
+    };
+    for (const QString& key : keys) {
+        QMResult<CompiledExpression> c = compile(Expression::keyPath(key));
+        if (!c)
+            return c.error();
+        Output out{key, c->attribute, c->objectEntity, static_cast<int>(columns.size()), -1, false};
+        columns.append(c->sql);
+        if (grouping && spec.propertiesToGroupBy.contains(key))
+            groupTerms.append(c->sql);
+        if (out.objectEntity && !treeHasOneEntity(mapping, out.objectEntity)) {
+            out.entityIndex = static_cast<int>(columns.size());
+            columns.append(QStringLiteral("(SELECT d.Z_ENT FROM %1 d WHERE d.Z_PK = %2)")
+                               .arg(SchemaMapping::quoted(mapping.tableName(out.objectEntity)), c->sql));
+        }
+        outputs.append(out);
+    }
+    for (const ExpressionDescription& description : spec.expressions) {
+        if (grouping && description.function == ExpressionDescription::Function::Value)
+            return invalidRequest(QStringLiteral("the expression \"%1\" must be an aggregate when grouping")
+                                      .arg(description.name),
+                                  entity->name());
+        QMResult<CompiledExpression> c = compile(description.expression);
+        if (!c)
+            return c.error();
+        Output out{description.name, c->attribute, c->objectEntity, static_cast<int>(columns.size()), -1, false};
+        if (description.function == ExpressionDescription::Function::Count) {
+            columns.append(QStringLiteral("COUNT(%1)").arg(c->sql));
+            out.isCount = true;
+            out.attribute = nullptr;
+            out.objectEntity = nullptr;
+        } else {
+            columns.append(c->sql);
+            if (out.objectEntity && !treeHasOneEntity(mapping, out.objectEntity)) {
+                out.entityIndex = static_cast<int>(columns.size());
+                columns.append(QStringLiteral("(SELECT d.Z_ENT FROM %1 d WHERE d.Z_PK = %2)")
+                                   .arg(SchemaMapping::quoted(mapping.tableName(out.objectEntity)), c->sql));
+            }
+        }
+        outputs.append(out);
+    }
+    if (columns.isEmpty())
+        return invalidRequest(QStringLiteral("a dictionary fetch needs properties or expressions"), entity->name());
+
+    // Shift the WHERE/ORDER BY parameter numbers past the select list's.
+    const int shift = static_cast<int>(selectParameters.size());
+    auto renumber = [shift](const QString& sql) {
+        if (shift == 0)
+            return sql;
+        QString out;
+        for (qsizetype i = 0; i < sql.size(); ++i) {
+            if (sql.at(i) != QLatin1Char('?')) {
+                out += sql.at(i);
+                continue;
+            }
+            qsizetype end = i + 1;
+            while (end < sql.size() && sql.at(end).isDigit())
+                ++end;
+            out += QLatin1Char('?') + QString::number(sql.mid(i + 1, end - i - 1).toInt() + shift);
+            i = end - 1;
+        }
+        return out;
+    };
+
+    QString sql = QStringLiteral("SELECT %1 FROM %2 t0%3")
+                      .arg(columns.join(QStringLiteral(", ")), SchemaMapping::quoted(mapping.tableName(entity)),
+                           renumber(where));
+    if (grouping)
+        sql += QStringLiteral(" GROUP BY ") + groupTerms.join(QStringLiteral(", "));
+    sql += renumber(tail);
+    QMResult<QList<QVariantList>> rows = m_connection.query(sql, selectParameters + parameters);
+    if (!rows)
+        return rows.error();
+    FetchResult result;
+    for (const QVariantList& row : *rows) {
+        QVariantMap dictionary;
+        for (const Output& out : outputs) {
+            const QVariant& stored = row.at(out.valueIndex);
+            if (stored.isNull() || !stored.isValid())
+                continue;
+            if (out.attribute) {
+                QMResult<QVariant> value = attributeValueFromStorage(stored, *out.attribute);
+                if (!value)
+                    return value.error();
+                dictionary.insert(out.name, *value);
+            } else if (out.objectEntity) {
+                const ManagedObjectID id = objectID(out.objectEntity, stored.toLongLong(),
+                                                    out.entityIndex >= 0 ? row.at(out.entityIndex) : QVariant());
+                if (id.isValid())
+                    dictionary.insert(out.name, QVariant::fromValue(id));
+            } else {
+                dictionary.insert(out.name, stored);
+            }
+        }
+        result.dictionaries.append(dictionary);
+    }
+    result.count = result.dictionaries.size();
+    return result;
+}
+
+QMResult<QList<RowSnapshot>> RowReader::rowsForObjectIDs(const QList<ManagedObjectID>& ids)
+{
+    const SchemaMapping& mapping = m_store.mapping();
+    // Group by table so each table is read with one statement.
+    QHash<const EntityDescription*, QList<qint64>> keysByRoot;
+    for (const ManagedObjectID& id : ids) {
+        const EntityDescription* entity = mapping.model().entityNamed(id.entityName());
+        if (!entity || id.isTemporaryID() || id.primaryKey() <= 0)
+            continue;
+        keysByRoot[entity->rootEntity()].append(id.primaryKey());
+    }
+    QHash<ManagedObjectID, RowSnapshot> found;
+    for (auto it = keysByRoot.begin(); it != keysByRoot.end(); ++it) {
+        QStringList columns;
+        layoutOf(mapping, it.key(), &columns);
+        QMResult<QList<QVariantList>> rows = m_connection.query(
+            QStringLiteral("SELECT %1 FROM %2 t0 WHERE t0.Z_PK IN (SELECT value FROM json_each(?1))")
+                .arg(columns.join(QStringLiteral(", ")), SchemaMapping::quoted(mapping.tableName(it.key()))),
+            {keyListParameter(it.value())});
+        if (!rows)
+            return rows.error();
+        for (const QVariantList& row : *rows) {
+            QMResult<RowSnapshot> snapshot = decodeSnapshot(it.key(), row);
+            if (!snapshot)
+                return snapshot.error();
+            found.insert(snapshot->objectID, std::move(*snapshot));
+        }
+    }
+    QList<RowSnapshot> ordered;
+    for (const ManagedObjectID& id : ids) {
+        // Compared without the store identifier, which callers may leave out.
+        const ManagedObjectID key = ManagedObjectID::permanent(id.entityName(), id.primaryKey(), m_store.identifier());
+        if (auto f = found.constFind(key); f != found.constEnd())
+            ordered.append(*f);
+    }
+    return ordered;
+}
+
+QMResult<QList<ManagedObjectID>> RowReader::destinationObjectIDs(const ManagedObjectID& source,
+                                                                 const QString& relationshipName)
+{
+    const SchemaMapping& mapping = m_store.mapping();
+    const EntityDescription* entity = mapping.model().entityNamed(source.entityName());
+    const RelationshipDescription* r = entity ? entity->relationshipNamed(relationshipName) : nullptr;
+    if (!r || !r->isToMany())
+        return invalidRequest(QStringLiteral("\"%1\" is not a to-many relationship of %2")
+                                  .arg(relationshipName, source.entityName()),
+                              source.entityName());
+    const SchemaMapping::ToManyStorage storage = mapping.toManyStorage(r);
+    const QString destinationTable = SchemaMapping::quoted(mapping.tableName(r->destinationEntity()));
+    QString sql;
+    if (storage.kind == SchemaMapping::ToManyStorage::InverseForeignKey) {
+        const QString fk = SchemaMapping::quoted(storage.foreignKeyColumn);
+        sql = QStringLiteral("SELECT t0.Z_PK, t0.Z_ENT FROM %1 t0 WHERE t0.%2 = ?1 ORDER BY %3t0.Z_PK")
+                  .arg(destinationTable, fk,
+                       storage.orderColumn.isEmpty()
+                           ? QString()
+                           : QStringLiteral("t0.") + SchemaMapping::quoted(storage.orderColumn) + QStringLiteral(", "));
+    } else {
+        sql = QStringLiteral("SELECT t0.Z_PK, t0.Z_ENT FROM %1 j JOIN %2 t0 ON t0.Z_PK = j.%3 WHERE j.%4 = ?1 "
+                             "ORDER BY %5t0.Z_PK")
+                  .arg(SchemaMapping::quoted(storage.table), destinationTable,
+                       SchemaMapping::quoted(storage.memberColumn), SchemaMapping::quoted(storage.sourceColumn),
+                       storage.orderColumn.isEmpty()
+                           ? QString()
+                           : QStringLiteral("j.") + SchemaMapping::quoted(storage.orderColumn) + QStringLiteral(", "));
+    }
+    QMResult<QList<QVariantList>> rows = m_connection.query(sql, {source.primaryKey()});
+    if (!rows)
+        return rows.error();
+    QList<ManagedObjectID> ids;
+    for (const QVariantList& row : *rows)
+        ids.append(objectID(r->destinationEntity(), row.at(0).toLongLong(), row.at(1)));
+    return ids;
+}
+
+} // namespace platform

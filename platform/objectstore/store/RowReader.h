@@ -1,0 +1,59 @@
+#pragma once
+// Reads rows of one store for contexts: fetches by FetchSpec, batched
+// faulting by object ID, and the members of to-many relationships.
+//
+// A RowReader works on a connection its caller has locked and must not
+// outlive the call it serves.
+
+#include "platform/foundation/QMError.h"
+#include "platform/objectstore/store/FetchSpec.h"
+#include "platform/objectstore/store/RowSnapshot.h"
+
+#include <QList>
+#include <QVariantList>
+
+namespace platform {
+
+class PersistentStore;
+class StoreConnection;
+class EntityDescription;
+
+class RowReader {
+public:
+    RowReader(PersistentStore& store, StoreConnection& connection) : m_store(store), m_connection(connection) {}
+
+    // The entity's tree, predicate, sorting, offset and limit run in SQL.
+    QMResult<FetchResult> fetch(const FetchSpec& spec);
+
+    // The rows of `ids` that exist, in the order given (one query per
+    // table for all IDs of it). An ID whose row is missing or of another
+    // entity is left out.
+    QMResult<QList<RowSnapshot>> rowsForObjectIDs(const QList<ManagedObjectID>& ids);
+
+    // The members of `source`'s to-many `relationship`, in the relationship's
+    // order when it is ordered, else by primary key.
+    QMResult<QList<ManagedObjectID>> destinationObjectIDs(const ManagedObjectID& source, const QString& relationship);
+
+    // A permanent ID of this store from a Z_PK and Z_ENT read from `entity`'s
+    // tree; Z_ENT is ignored for trees of one entity.
+    ManagedObjectID objectID(const EntityDescription* entityInTree, qint64 pk, const QVariant& zEnt) const;
+
+private:
+    struct Selection {
+        QStringList columns;
+        QVariantList parameters;
+    };
+    Selection snapshotColumns(const EntityDescription* entity) const;
+    QMResult<RowSnapshot> decodeSnapshot(const EntityDescription* entity, const QVariantList& row) const;
+    QMResult<FetchResult> fetchDictionaries(const FetchSpec& spec, const EntityDescription* entity,
+                                            const QString& where, QVariantList parameters, const QString& tail);
+
+    PersistentStore& m_store;
+    StoreConnection& m_connection;
+};
+
+// A JSON array of integers, for `IN (SELECT value FROM json_each(?N))`:
+// one cached statement serves any number of keys.
+QString keyListParameter(const QList<qint64>& keys);
+
+} // namespace platform

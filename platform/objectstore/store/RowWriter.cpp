@@ -1,0 +1,442 @@
+#include "platform/objectstore/store/RowWriter.h"
+
+#include "platform/objectstore/ObjectStoreError.h"
+#include "platform/objectstore/sql/PredicateCompiler.h"
+#include "platform/objectstore/sql/ValueCodec.h"
+#include "platform/objectstore/store/PersistentStore.h"
+#include "platform/objectstore/store/RowReader.h"
+#include "platform/objectstore/store/StoreConstants.h"
+#include "platform/objectstore/value/Values.h"
+
+#include <QSet>
+
+namespace platform {
+
+namespace {
+
+QString q(const QString& identifier)
+{
+    return SchemaMapping::quoted(identifier);
+}
+
+QMError invalidSave(const QString& message, const QString& entity = {})
+{
+    return objectStoreError(ValueConversionError, message, entity);
+}
+
+} // namespace
+
+RowWriter::RowWriter(PersistentStore& store) : m_store(store), m_connection(*store.writer()) {}
+
+QMResult<QList<ManagedObjectID>> RowWriter::obtainPermanentIDs(const QList<ManagedObjectID>& ids)
+{
+    const ManagedObjectModel& model = m_store.mapping().model();
+    WriteTransaction transaction(m_connection);
+    if (QMStatus s = transaction.begin(); !s)
+        return s.error();
+    QList<ManagedObjectID> out;
+    for (const ManagedObjectID& id : ids) {
+        if (!id.isTemporaryID()) {
+            out.append(id);
+            continue;
+        }
+        const EntityDescription* entity = model.entityNamed(id.entityName());
+        if (!entity || entity->isAbstract())
+            return invalidSave(QStringLiteral("no concrete entity named \"%1\"").arg(id.entityName()), id.entityName());
+        QMResult<qint64> pk = m_store.allocatePrimaryKeys(entity, 1);
+        if (!pk)
+            return pk.error();
+        out.append(ManagedObjectID::permanent(id.entityName(), *pk, m_store.identifier()));
+    }
+    if (QMStatus s = transaction.commit(); !s)
+        return s.error();
+    return out;
+}
+
+QMResult<SaveResult> RowWriter::executeSave(const SaveRequest& request)
+{
+    const SchemaMapping& mapping = m_store.mapping();
+    const ManagedObjectModel& model = mapping.model();
+    const QString storeID = m_store.identifier();
+    WriteTransaction transaction(m_connection);
+    if (QMStatus s = transaction.begin(); !s)
+        return s.error();
+
+    const auto entityOf = [&](const ManagedObjectID& id) -> const EntityDescription* {
+        const EntityDescription* e = model.entityNamed(id.entityName());
+        if (!e || (!id.storeIdentifier().isEmpty() && id.storeIdentifier() != storeID))
+            return nullptr;
+        return e;
+    };
+
+    // Optimistic locking: every update and delete must find the version it expects.
+    QList<ManagedObjectID> conflicts;
+    const auto check = [&](const ManagedObjectID& id, qint64 expected) -> QMStatus {
+        const EntityDescription* entity = entityOf(id);
+        if (!entity || id.isTemporaryID())
+            return invalidSave(QStringLiteral("%1 is not a saved object of this store").arg(id.description()),
+                               id.entityName());
+        QMResult<QList<QVariantList>> rows = m_connection.query(
+            QStringLiteral("SELECT Z_OPT, Z_ENT FROM %1 WHERE Z_PK = ?1").arg(q(mapping.tableName(entity))),
+            {id.primaryKey()});
+        if (!rows)
+            return rows.error();
+        if (rows->isEmpty() || rows->first().at(0).toLongLong() != expected ||
+            rows->first().at(1).toLongLong() != mapping.entityNumber(entity))
+            conflicts.append(id);
+        return {};
+    };
+    for (const RowUpdate& u : request.updated) {
+        if (QMStatus s = check(u.objectID, u.expectedVersion); !s)
+            return s.error();
+    }
+    for (const RowDeletion& d : request.deleted) {
+        if (QMStatus s = check(d.objectID, d.expectedVersion); !s)
+            return s.error();
+    }
+    if (!conflicts.isEmpty()) {
+        RowReader reader(m_store, m_connection);
+        QMResult<QList<RowSnapshot>> current = reader.rowsForObjectIDs(conflicts);
+        if (!current)
+            return current.error();
+        QVariantList ids;
+        QVariantList snapshots;
+        for (const ManagedObjectID& id : conflicts) {
+            ids.append(QVariant::fromValue(id));
+            QVariant snapshot;
+            for (const RowSnapshot& row : *current) {
+                if (row.objectID.entityName() == id.entityName() && row.objectID.primaryKey() == id.primaryKey())
+                    snapshot = QVariant::fromValue(row);
+            }
+            snapshots.append(snapshot);
+        }
+        QMError error = persistentStoreError(
+            NSManagedObjectMergeError,
+            QStringLiteral("%1 object(s) changed in the store since they were read.").arg(conflicts.size()));
+        error.userInfo().insert(ConflictingObjectIDsKey, ids);
+        error.userInfo().insert(ConflictingSnapshotsKey, snapshots);
+        return error;
+    }
+
+    // Primary keys for the new rows.
+    SaveResult result;
+    for (const RowSnapshot& row : request.inserted) {
+        const EntityDescription* entity = entityOf(row.objectID);
+        if (!entity || entity->isAbstract())
+            return invalidSave(QStringLiteral("%1 cannot be inserted into this store").arg(row.objectID.description()),
+                               row.objectID.entityName());
+        if (row.objectID.isTemporaryID()) {
+            QMResult<qint64> pk = m_store.allocatePrimaryKeys(entity, 1);
+            if (!pk)
+                return pk.error();
+            result.permanentIDs.insert(row.objectID, ManagedObjectID::permanent(entity->name(), *pk, storeID));
+        }
+    }
+    const auto resolved = [&](const ManagedObjectID& id) -> ManagedObjectID {
+        if (id.isTemporaryID())
+            return result.permanentIDs.value(id);
+        return ManagedObjectID::permanent(id.entityName(), id.primaryKey(), storeID);
+    };
+
+    // Column and storage value of one property of `entity`.
+    const auto columnValue = [&](const EntityDescription* entity, const QString& key,
+                                 const QVariant& value) -> QMResult<std::pair<QString, QVariant>> {
+        if (const AttributeDescription* a = entity->attributeNamed(key)) {
+            if (a->isTransient())
+                return std::pair<QString, QVariant>();
+            QMResult<QVariant> stored = storageValueForAttribute(value, *a);
+            if (!stored)
+                return stored.error();
+            return std::pair<QString, QVariant>(mapping.columnName(a), *stored);
+        }
+        const RelationshipDescription* r = entity->relationshipNamed(key);
+        if (!r || r->isToMany())
+            return invalidSave(QStringLiteral("\"%1\" is not a stored attribute or to-one relationship of %2")
+                                   .arg(key, entity->name()),
+                               entity->name());
+        if (isNullValue(value))
+            return std::pair<QString, QVariant>(mapping.columnName(r), QVariant());
+        const ManagedObjectID destination = resolved(value.value<ManagedObjectID>());
+        const EntityDescription* destinationEntity = entityOf(destination);
+        if (!destination.isValid() || !destinationEntity || !destinationEntity->isKindOfEntity(r->destinationEntity()))
+            return invalidSave(QStringLiteral("\"%1\" of %2 cannot refer to %3")
+                                   .arg(key, entity->name(), value.value<ManagedObjectID>().description()),
+                               entity->name());
+        return std::pair<QString, QVariant>(mapping.columnName(r), destination.primaryKey());
+    };
+
+    for (const RowSnapshot& row : request.inserted) {
+        const ManagedObjectID id = resolved(row.objectID);
+        const EntityDescription* entity = entityOf(id);
+        QStringList columns{QStringLiteral("Z_PK"), QStringLiteral("Z_ENT"), QStringLiteral("Z_OPT")};
+        QVariantList values{id.primaryKey(), mapping.entityNumber(entity), 1};
+        for (auto it = row.values.begin(); it != row.values.end(); ++it) {
+            QMResult<std::pair<QString, QVariant>> cv = columnValue(entity, it.key(), it.value());
+            if (!cv)
+                return cv.error();
+            if (cv->first.isEmpty())
+                continue;
+            columns.append(q(cv->first));
+            values.append(cv->second);
+        }
+        QStringList placeholders;
+        for (qsizetype i = 1; i <= values.size(); ++i)
+            placeholders.append(QStringLiteral("?%1").arg(i));
+        QMResult<qint64> inserted = m_connection.run(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                                         .arg(q(mapping.tableName(entity)),
+                                                              columns.join(QStringLiteral(", ")),
+                                                              placeholders.join(QStringLiteral(", "))),
+                                                     values);
+        if (!inserted)
+            return inserted.error();
+        result.versions.insert(id, 1);
+    }
+
+    for (const RowUpdate& u : request.updated) {
+        const EntityDescription* entity = entityOf(u.objectID);
+        QStringList assignments{QStringLiteral("Z_OPT = Z_OPT + 1")};
+        QVariantList values{u.objectID.primaryKey(), u.expectedVersion};
+        for (auto it = u.changedValues.begin(); it != u.changedValues.end(); ++it) {
+            QMResult<std::pair<QString, QVariant>> cv = columnValue(entity, it.key(), it.value());
+            if (!cv)
+                return cv.error();
+            if (cv->first.isEmpty())
+                continue;
+            values.append(cv->second);
+            assignments.append(QStringLiteral("%1 = ?%2").arg(q(cv->first)).arg(values.size()));
+        }
+        QMResult<qint64> changed = m_connection.run(QStringLiteral("UPDATE %1 SET %2 WHERE Z_PK = ?1 AND Z_OPT = ?2")
+                                                        .arg(q(mapping.tableName(entity)),
+                                                             assignments.join(QStringLiteral(", "))),
+                                                    values);
+        if (!changed)
+            return changed.error();
+        if (*changed != 1) // a row updated twice in one request
+            return invalidSave(QStringLiteral("%1 is updated more than once").arg(u.objectID.description()),
+                               entity->name());
+        result.versions.insert(resolved(u.objectID), u.expectedVersion + 1);
+    }
+
+    for (const RelationshipChange& change : request.relationshipChanges) {
+        const ManagedObjectID source = resolved(change.source);
+        const EntityDescription* entity = entityOf(source);
+        const RelationshipDescription* r = entity ? entity->relationshipNamed(change.relationship) : nullptr;
+        if (!source.isValid() || !r || !r->isToMany())
+            return invalidSave(QStringLiteral("\"%1\" is not a to-many relationship of %2")
+                                   .arg(change.relationship, change.source.description()),
+                               change.source.entityName());
+        const SchemaMapping::ToManyStorage storage = mapping.toManyStorage(r);
+        const auto member = [&](const ManagedObjectID& id) -> QMResult<qint64> {
+            const ManagedObjectID m = resolved(id);
+            const EntityDescription* e = entityOf(m);
+            if (!m.isValid() || !e || !e->isKindOfEntity(r->destinationEntity()))
+                return invalidSave(QStringLiteral("%1 cannot be a member of \"%2\"").arg(id.description(), r->name()),
+                                   entity->name());
+            return m.primaryKey();
+        };
+        const bool joined = storage.kind == SchemaMapping::ToManyStorage::JoinTable;
+        for (const ManagedObjectID& id : change.removed) {
+            QMResult<qint64> pk = member(id);
+            if (!pk)
+                return pk.error();
+            QMResult<qint64> done =
+                joined ? m_connection.run(QStringLiteral("DELETE FROM %1 WHERE %2 = ?1 AND %3 = ?2")
+                                              .arg(q(storage.table), q(storage.sourceColumn), q(storage.memberColumn)),
+                                          {source.primaryKey(), *pk})
+                       : m_connection.run(QStringLiteral("UPDATE %1 SET %2 = NULL WHERE Z_PK = ?2 AND %2 = ?1")
+                                              .arg(q(storage.table), q(storage.foreignKeyColumn)),
+                                          {source.primaryKey(), *pk});
+            if (!done)
+                return done.error();
+        }
+        for (const ManagedObjectID& id : change.added) {
+            QMResult<qint64> pk = member(id);
+            if (!pk)
+                return pk.error();
+            QMResult<qint64> done =
+                joined ? m_connection.run(QStringLiteral("INSERT OR IGNORE INTO %1 (%2, %3) VALUES (?1, ?2)")
+                                              .arg(q(storage.table), q(storage.sourceColumn), q(storage.memberColumn)),
+                                          {source.primaryKey(), *pk})
+                       : m_connection.run(QStringLiteral("UPDATE %1 SET %2 = ?1 WHERE Z_PK = ?2")
+                                              .arg(q(storage.table), q(storage.foreignKeyColumn)),
+                                          {source.primaryKey(), *pk});
+            if (!done)
+                return done.error();
+        }
+        if (!storage.orderColumn.isEmpty()) {
+            for (qsizetype i = 0; i < change.orderedMembers.size(); ++i) {
+                QMResult<qint64> pk = member(change.orderedMembers.at(i));
+                if (!pk)
+                    return pk.error();
+                QMResult<qint64> done =
+                    joined ? m_connection.run(QStringLiteral("UPDATE %1 SET %2 = ?3 WHERE %3 = ?1 AND %4 = ?2")
+                                                  .arg(q(storage.table), q(storage.orderColumn),
+                                                       q(storage.sourceColumn), q(storage.memberColumn)),
+                                              {source.primaryKey(), *pk, i + 1})
+                           : m_connection.run(QStringLiteral("UPDATE %1 SET %2 = ?3 WHERE Z_PK = ?2 AND %3 = ?1")
+                                                  .arg(q(storage.table), q(storage.orderColumn),
+                                                       q(storage.foreignKeyColumn)),
+                                              {source.primaryKey(), *pk, i + 1});
+                if (!done)
+                    return done.error();
+            }
+        }
+    }
+
+    QHash<const EntityDescription*, QList<qint64>> deletedByEntity;
+    for (const RowDeletion& d : request.deleted) {
+        const EntityDescription* entity = entityOf(d.objectID);
+        QMResult<qint64> done = m_connection.run(
+            QStringLiteral("DELETE FROM %1 WHERE Z_PK = ?1").arg(q(mapping.tableName(entity))), {d.objectID.primaryKey()});
+        if (!done)
+            return done.error();
+        deletedByEntity[entity].append(d.objectID.primaryKey());
+    }
+    for (auto it = deletedByEntity.begin(); it != deletedByEntity.end(); ++it) {
+        if (QMStatus s = removeReferences(it.key(), it.value()); !s)
+            return s.error();
+    }
+
+    if (QMStatus s = transaction.commit(); !s)
+        return s.error();
+    return result;
+}
+
+QMStatus RowWriter::removeReferences(const EntityDescription* entity, const QList<qint64>& keys)
+{
+    const SchemaMapping& mapping = m_store.mapping();
+    const QString list = keyListParameter(keys);
+    QSet<QString> done;
+    for (const EntityDescription* e : mapping.model().entities()) {
+        for (const RelationshipDescription& r : e->ownRelationships()) {
+            const bool fromDeleted = entity->isKindOfEntity(r.entity());
+            const bool toDeleted = entity->isKindOfEntity(r.destinationEntity());
+            if (!fromDeleted && !toDeleted)
+                continue;
+            QStringList statements;
+            if (r.isToMany()) {
+                const SchemaMapping::ToManyStorage storage = mapping.toManyStorage(&r);
+                if (storage.kind != SchemaMapping::ToManyStorage::JoinTable)
+                    continue;
+                if (fromDeleted)
+                    statements.append(QStringLiteral("DELETE FROM %1 WHERE %2 IN (SELECT value FROM json_each(?1))")
+                                          .arg(q(storage.table), q(storage.sourceColumn)));
+                if (toDeleted)
+                    statements.append(QStringLiteral("DELETE FROM %1 WHERE %2 IN (SELECT value FROM json_each(?1))")
+                                          .arg(q(storage.table), q(storage.memberColumn)));
+            } else if (toDeleted) {
+                // A to-one still pointing at a deleted row: cleared, and the
+                // row's version raised so contexts holding it see the change.
+                statements.append(QStringLiteral("UPDATE %1 SET %2 = NULL, Z_OPT = Z_OPT + 1 "
+                                                 "WHERE %2 IN (SELECT value FROM json_each(?1))")
+                                      .arg(q(mapping.tableName(r.entity())), q(mapping.columnName(&r))));
+            }
+            for (const QString& sql : statements) {
+                if (done.contains(sql))
+                    continue;
+                done.insert(sql);
+                if (QMResult<qint64> changed = m_connection.run(sql, {list}); !changed)
+                    return changed.error();
+            }
+        }
+    }
+    return {};
+}
+
+QMResult<QList<ManagedObjectID>> RowWriter::matchingRows(const EntityDescription* entity, bool includesSubentities,
+                                                         const std::optional<Predicate>& predicate)
+{
+    FetchSpec spec;
+    spec.entityName = entity->name();
+    spec.includesSubentities = includesSubentities;
+    spec.predicate = predicate;
+    spec.resultType = FetchResultType::ObjectIDs;
+    RowReader reader(m_store, m_connection);
+    QMResult<FetchResult> fetched = reader.fetch(spec);
+    if (!fetched)
+        return fetched.error();
+    return fetched->objectIDs;
+}
+
+QMResult<BatchResult> RowWriter::executeBatchUpdate(const BatchUpdateRequest& request)
+{
+    const SchemaMapping& mapping = m_store.mapping();
+    const EntityDescription* entity = mapping.model().entityNamed(request.entityName);
+    if (!entity)
+        return invalidSave(QStringLiteral("no entity named \"%1\"").arg(request.entityName), request.entityName);
+    QStringList assignments{QStringLiteral("Z_OPT = Z_OPT + 1")};
+    QVariantList values;
+    for (auto it = request.propertiesToUpdate.begin(); it != request.propertiesToUpdate.end(); ++it) {
+        const AttributeDescription* a = entity->attributeNamed(it.key());
+        if (!a || a->isTransient())
+            return invalidSave(QStringLiteral("\"%1\" is not a stored attribute of %2").arg(it.key(), entity->name()),
+                               entity->name());
+        QMResult<QVariant> stored = storageValueForAttribute(it.value(), *a);
+        if (!stored)
+            return stored.error();
+        values.append(*stored);
+        assignments.append(QStringLiteral("%1 = ?%2").arg(q(mapping.columnName(a))).arg(values.size() + 1));
+    }
+    WriteTransaction transaction(m_connection);
+    if (QMStatus s = transaction.begin(); !s)
+        return s.error();
+    QMResult<QList<ManagedObjectID>> rows = matchingRows(entity, request.includesSubentities, request.predicate);
+    if (!rows)
+        return rows.error();
+    QList<qint64> keys;
+    for (const ManagedObjectID& id : *rows)
+        keys.append(id.primaryKey());
+    QMResult<qint64> changed = m_connection.run(
+        QStringLiteral("UPDATE %1 SET %2 WHERE Z_PK IN (SELECT value FROM json_each(?1))")
+            .arg(q(mapping.tableName(entity)), assignments.join(QStringLiteral(", "))),
+        QVariantList{keyListParameter(keys)} + values);
+    if (!changed)
+        return changed.error();
+    if (QMStatus s = transaction.commit(); !s)
+        return s.error();
+    BatchResult result;
+    result.count = *changed;
+    if (request.returnsObjectIDs)
+        result.objectIDs = *rows;
+    return result;
+}
+
+QMResult<BatchResult> RowWriter::executeBatchDelete(const BatchDeleteRequest& request)
+{
+    const SchemaMapping& mapping = m_store.mapping();
+    const EntityDescription* entity = mapping.model().entityNamed(request.entityName);
+    if (!entity)
+        return invalidSave(QStringLiteral("no entity named \"%1\"").arg(request.entityName), request.entityName);
+    WriteTransaction transaction(m_connection);
+    if (QMStatus s = transaction.begin(); !s)
+        return s.error();
+    QMResult<QList<ManagedObjectID>> rows = matchingRows(entity, request.includesSubentities, request.predicate);
+    if (!rows)
+        return rows.error();
+    // References are removed per concrete entity: each has its own relationships.
+    QHash<const EntityDescription*, QList<qint64>> byEntity;
+    QList<qint64> keys;
+    for (const ManagedObjectID& id : *rows) {
+        byEntity[mapping.model().entityNamed(id.entityName())].append(id.primaryKey());
+        keys.append(id.primaryKey());
+    }
+    QMResult<qint64> changed =
+        m_connection.run(QStringLiteral("DELETE FROM %1 WHERE Z_PK IN (SELECT value FROM json_each(?1))")
+                             .arg(q(mapping.tableName(entity))),
+                         {keyListParameter(keys)});
+    if (!changed)
+        return changed.error();
+    for (auto it = byEntity.begin(); it != byEntity.end(); ++it) {
+        if (QMStatus s = removeReferences(it.key(), it.value()); !s)
+            return s.error();
+    }
+    if (QMStatus s = transaction.commit(); !s)
+        return s.error();
+    BatchResult result;
+    result.count = *changed;
+    if (request.returnsObjectIDs)
+        result.objectIDs = *rows;
+    return result;
+}
+
+} // namespace platform

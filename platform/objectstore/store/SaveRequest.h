@@ -1,0 +1,54 @@
+#pragma once
+// The changes of one save, applied by the store in one transaction.
+
+#include "platform/objectstore/store/RowSnapshot.h"
+
+#include <QHash>
+#include <QList>
+
+namespace platform {
+
+struct RowUpdate {
+    ManagedObjectID objectID;
+    // The Z_OPT the context read; the update fails when the row has moved on.
+    qint64 expectedVersion = 0;
+    // Only the changed properties (attributes and to-one relationships).
+    QHash<QString, QVariant> changedValues;
+};
+
+struct RowDeletion {
+    ManagedObjectID objectID;
+    qint64 expectedVersion = 0;
+};
+
+// Members added to or removed from a to-many relationship whose storage is
+// not a to-one foreign key of the member (many-to-many, or without inverse),
+// and the positions of an ordered relationship. To-many relationships kept
+// by the inverse foreign key change through the members' to-one values; an
+// ordered one of that kind takes its positions from `orderedMembers`.
+struct RelationshipChange {
+    ManagedObjectID source;
+    QString relationship;
+    QList<ManagedObjectID> added;
+    QList<ManagedObjectID> removed;
+    // Ordered relationships: the complete member list in order after the
+    // save (positions are rewritten from it); empty to leave positions alone.
+    QList<ManagedObjectID> orderedMembers;
+};
+
+struct SaveRequest {
+    // Snapshots of new rows; temporary IDs get a primary key in the save.
+    QList<RowSnapshot> inserted;
+    QList<RowUpdate> updated;
+    QList<RowDeletion> deleted;
+    QList<RelationshipChange> relationshipChanges;
+};
+
+struct SaveResult {
+    // Temporary ID -> permanent ID, for inserted rows that had temporary IDs.
+    QHash<ManagedObjectID, ManagedObjectID> permanentIDs;
+    // The Z_OPT each inserted or updated row has now (by permanent ID).
+    QHash<ManagedObjectID, qint64> versions;
+};
+
+} // namespace platform

@@ -1,0 +1,83 @@
+#include "platform/objectstore/store/StoreConnection.h"
+
+#include <sqlite3.h>
+
+namespace platform {
+
+QMResult<std::unique_ptr<StoreConnection>> StoreConnection::open(const QString& path, SQLiteConnection::OpenMode mode)
+{
+    QMResult<std::unique_ptr<SQLiteConnection>> opened = SQLiteConnection::open(path, mode);
+    if (!opened)
+        return opened.error();
+    std::unique_ptr<StoreConnection> connection(new StoreConnection(std::move(*opened)));
+    sqlite3_busy_timeout(connection->sqlite().handle(), 10000);
+    if (QMStatus s = connection->sqlite().execute(QStringLiteral("PRAGMA foreign_keys=ON; PRAGMA synchronous=FULL"));
+        !s)
+        return s.error();
+    return connection;
+}
+
+QMResult<QList<QVariantList>> StoreConnection::query(const QString& sql, const QVariantList& parameters)
+{
+    QMResult<StatementLease> statement = m_statements.borrow(sql);
+    if (!statement)
+        return statement.error();
+    if (QMStatus s = (*statement)->bindAll(parameters); !s)
+        return s.error();
+    QList<QVariantList> rows;
+    for (;;) {
+        QMResult<bool> row = (*statement)->step();
+        if (!row)
+            return row.error();
+        if (!*row)
+            break;
+        QVariantList values;
+        const int columns = (*statement)->columnCount();
+        values.reserve(columns);
+        for (int i = 0; i < columns; ++i)
+            values.append((*statement)->column(i));
+        rows.append(std::move(values));
+    }
+    return rows;
+}
+
+QMResult<qint64> StoreConnection::run(const QString& sql, const QVariantList& parameters)
+{
+    QMResult<StatementLease> statement = m_statements.borrow(sql);
+    if (!statement)
+        return statement.error();
+    if (QMStatus s = (*statement)->bindAll(parameters); !s)
+        return s.error();
+    for (;;) {
+        QMResult<bool> row = (*statement)->step();
+        if (!row)
+            return row.error();
+        if (!*row)
+            break;
+    }
+    return static_cast<qint64>(sqlite3_changes64(m_connection->handle()));
+}
+
+WriteTransaction::~WriteTransaction()
+{
+    if (m_open)
+        (void)m_connection.sqlite().execute(QStringLiteral("ROLLBACK"));
+}
+
+QMStatus WriteTransaction::begin()
+{
+    if (QMStatus s = m_connection.sqlite().execute(QStringLiteral("BEGIN IMMEDIATE")); !s)
+        return s;
+    m_open = true;
+    return {};
+}
+
+QMStatus WriteTransaction::commit()
+{
+    if (QMStatus s = m_connection.sqlite().execute(QStringLiteral("COMMIT")); !s)
+        return s;
+    m_open = false;
+    return {};
+}
+
+} // namespace platform

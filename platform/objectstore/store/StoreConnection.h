@@ -1,0 +1,59 @@
+#pragma once
+// One SQLite connection of a store with its statement cache and the lock
+// that makes it usable from several threads (one at a time).
+//
+// Every connection runs with foreign keys on, a 10 s busy timeout and
+// synchronous=FULL, so a commit that returned is on disk when the power goes.
+
+#include "platform/foundation/QMError.h"
+#include "platform/objectstore/sql/SQLiteConnection.h"
+#include "platform/objectstore/store/StatementCache.h"
+
+#include <QList>
+#include <QVariantList>
+
+#include <memory>
+#include <mutex>
+
+namespace platform {
+
+class StoreConnection {
+public:
+    static QMResult<std::unique_ptr<StoreConnection>> open(const QString& path, SQLiteConnection::OpenMode mode);
+
+    SQLiteConnection& sqlite() { return *m_connection; }
+    StatementCache& statements() { return m_statements; }
+    std::mutex& mutex() { return m_mutex; }
+
+    // Runs `sql` (cached) with `parameters`; rows as lists of storage values.
+    QMResult<QList<QVariantList>> query(const QString& sql, const QVariantList& parameters = {});
+    // Runs a statement that returns no rows; the number of rows it changed.
+    QMResult<qint64> run(const QString& sql, const QVariantList& parameters = {});
+
+private:
+    explicit StoreConnection(std::unique_ptr<SQLiteConnection> connection)
+        : m_connection(std::move(connection)), m_statements(*m_connection)
+    {
+    }
+    std::unique_ptr<SQLiteConnection> m_connection;
+    StatementCache m_statements;
+    std::mutex m_mutex;
+};
+
+// A write transaction (BEGIN IMMEDIATE) that rolls back unless committed.
+class WriteTransaction {
+public:
+    explicit WriteTransaction(StoreConnection& connection) : m_connection(connection) {}
+    ~WriteTransaction();
+    WriteTransaction(const WriteTransaction&) = delete;
+    WriteTransaction& operator=(const WriteTransaction&) = delete;
+
+    QMStatus begin();
+    QMStatus commit();
+
+private:
+    StoreConnection& m_connection;
+    bool m_open = false;
+};
+
+} // namespace platform

@@ -1,0 +1,113 @@
+// Whole-file operations of the coordinator: replacing and destroying store
+// files.
+
+#include "platform/objectstore/store/PersistentStoreCoordinator.h"
+
+#include "platform/objectstore/sql/SQLiteConnection.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+#include <sqlite3.h>
+
+namespace platform {
+
+namespace {
+
+const QStringList kCompanionSuffixes{QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")};
+
+QMStatus removeFile(const QString& path)
+{
+    if (!QFileInfo::exists(path))
+        return {};
+    QFile file(path);
+    if (!file.remove())
+        return persistentStoreError(QMFileWriteUnknownError,
+                                    QStringLiteral("Cannot remove %1: %2").arg(path, file.errorString()), path);
+    return {};
+}
+
+} // namespace
+
+QMStatus PersistentStoreCoordinator::replacePersistentStore(const QString& destinationPath, const QString& sourcePath,
+                                                            const QString& type)
+{
+    if (type != SQLiteStoreType)
+        return persistentStoreError(NSPersistentStoreInvalidTypeError,
+                                    QStringLiteral("Unknown store type \"%1\".").arg(type), destinationPath);
+    const QString destination = QFileInfo(destinationPath).absoluteFilePath();
+    const QString source = QFileInfo(sourcePath).absoluteFilePath();
+    for (const auto& store : persistentStores()) {
+        if (store->path() == destination || store->path() == source)
+            return persistentStoreError(NSPersistentStoreOpenError,
+                                        QStringLiteral("A store being replaced or copied is in use."), store->path());
+    }
+    if (QMResult<QVariantMap> metadata = PersistentStore::metadataForStoreAtPath(source); !metadata)
+        return metadata.error();
+
+    // Copy through SQLite's backup so the copy is consistent and includes
+    // what the source still holds in its WAL; then move it into place.
+    const QString temporary = destination + QStringLiteral(".replacing-") +
+                              QUuid::createUuid().toString(QUuid::WithoutBraces);
+    {
+        QMResult<std::unique_ptr<SQLiteConnection>> from =
+            SQLiteConnection::open(source, SQLiteConnection::OpenMode::ReadOnly);
+        if (!from)
+            return from.error();
+        QMResult<std::unique_ptr<SQLiteConnection>> to = SQLiteConnection::open(temporary);
+        if (!to)
+            return to.error();
+        sqlite3_backup* backup = sqlite3_backup_init((*to)->handle(), "main", (*from)->handle(), "main");
+        if (!backup) {
+            QMError error = SQLiteConnection::errorFor((*to)->handle(), sqlite3_errcode((*to)->handle()),
+                                                       QStringLiteral("copying the store"));
+            (void)removeFile(temporary);
+            return error;
+        }
+        const int rc = sqlite3_backup_step(backup, -1);
+        sqlite3_backup_finish(backup);
+        if (rc != SQLITE_DONE) {
+            (void)removeFile(temporary);
+            return SQLiteConnection::errorFor(nullptr, rc, QStringLiteral("copying the store"));
+        }
+        // Durable before it replaces anything.
+        if (QMStatus s = (*to)->execute(QStringLiteral("PRAGMA journal_mode=DELETE")); !s) {
+            (void)removeFile(temporary);
+            return s;
+        }
+    }
+    for (const QString& suffix : kCompanionSuffixes) {
+        if (QMStatus s = removeFile(destination + suffix); !s)
+            return s;
+    }
+    if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(destination).constData()) != 0) {
+        const int error = errno;
+        (void)removeFile(temporary);
+        return QMError::fromErrno(error, destination);
+    }
+    return {};
+}
+
+QMStatus PersistentStoreCoordinator::destroyPersistentStore(const QString& path, const QString& type)
+{
+    if (type != SQLiteStoreType)
+        return persistentStoreError(NSPersistentStoreInvalidTypeError,
+                                    QStringLiteral("Unknown store type \"%1\".").arg(type), path);
+    if (path.startsWith(InMemoryStorePathPrefix))
+        return {};
+    const QString canonical = QFileInfo(path).absoluteFilePath();
+    for (const auto& store : persistentStores()) {
+        if (store->path() == canonical)
+            (void)removePersistentStore(store);
+    }
+    if (QMStatus s = removeFile(canonical); !s)
+        return s;
+    for (const QString& suffix : kCompanionSuffixes) {
+        if (QMStatus s = removeFile(canonical + suffix); !s)
+            return s;
+    }
+    return {};
+}
+
+} // namespace platform
