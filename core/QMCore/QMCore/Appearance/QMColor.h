@@ -1,0 +1,30 @@
+#pragma once
+// Colour constructors from byte components and packed hexadecimal values,
+// and the reverse conversions. Every colour made here is in sRGB.
+
+#include <QColor>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+// Components 0–255, alpha 1 (RGB) or as given (RGBA).
+QColor RGB(int red, int green, int blue);
+QColor RGBA(int red, int green, int blue, double alpha);
+// 0xRRGGBB, alpha 1; bits above 23 are ignored.
+QColor RGBHex(uint32_t value);
+// 0xRRGGBBAA; bits above 31 are ignored.
+QColor RGBAHex(uint64_t value);
+// 0xRRGGBB with the alpha given (note: not RRGGBBAA like the one-argument form).
+QColor RGBAHex(uint64_t value, double alpha);
+
+// The colour in RGB, or nothing when it cannot be converted (an invalid colour).
+std::optional<QColor> colorInRGBSpace(const QColor& color);
+// 0xRRGGBB / 0xRRGGBBAA of colorInRGBSpace, each component times 255
+// truncated toward zero; 0 when there is no RGB form.
+uint32_t rgbHex(const QColor& color);
+uint32_t rgbaHex(const QColor& color);
+// Six upper-case hex digits RRGGBB, each component times 255 rounded to the
+// nearest integer (halves away from zero). Colours of other models are
+// converted to RGB first.
+QString hexString(const QColor& color);

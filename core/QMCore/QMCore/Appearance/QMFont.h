@@ -1,0 +1,24 @@
+#pragma once
+// Fonts by name and by weight. Looking fonts up needs the font system of a
+// GUI application (a QGuiApplication); without one, font() finds nothing.
+
+#include <QFont>
+#include <QString>
+
+#include <optional>
+
+// The name that stands for the system font.
+inline const QString QMSystemFontName = QStringLiteral(".AppleSystemUIFont");
+
+// A font of `font`'s family and point size with `weight` on the scale from
+// -1 (thinnest) through 0 (regular) to 1 (heaviest); italic and stretch are
+// kept, the face is chosen by family and traits.
+QFont withWeight(const QFont& font, double weight);
+
+// The system font of `size` for QMSystemFontName; otherwise the installed
+// family `name` at `size`, or nothing when it is not installed.
+std::optional<QFont> font(const QString& name, double size);
+std::optional<QFont> fontWithName(const QString& name, double fontSize);
+
+// The weight on Qt's 1–1000 scale for a weight on the -1…1 scale.
+int qtFontWeight(double weight);

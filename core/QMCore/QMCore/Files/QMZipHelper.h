@@ -1,0 +1,124 @@
+#pragma once
+// Builds one ZIP archive from a directory tree plus files from elsewhere, on
+// a low-priority background thread, with progress counts and cancellation; also unpacks
+// archives.
+//
+// One instance builds one archive: configure it, call commenceZipping()
+// once. The helper keeps itself alive until the completion has run.
+//
+// Progress is reported through plain counters and a handler (there is no
+// shared progress object in the platform layer): the total is 1 (the tree)
+// + the external files + the queued files; each finished unit adds 1.
+
+#include "platform/foundation/QMError.h"
+
+#include <QHash>
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+struct zip; // the libzip archive handle
+
+inline const QString QMZipHelperErrorDomain = QStringLiteral("QMZipHelperErrorDomain");
+// User-information keys of the archive errors.
+inline const QString QMZipHelperFailureReasonKey = QStringLiteral("NSLocalizedFailureReason");
+// The paths (QStringList) of external or queued files that could not be added.
+inline const QString QMZipHelperSkippedFilesKey = QStringLiteral("QMZipHelperSkippedFiles");
+
+// Step codes carried in the failure reason "Error code: %i".
+enum class QMZipHelperStep : int {
+    AddingFiles = 1,    // a file of the tree could not be added, or the work was cancelled
+    OpeningArchive = 2, // the archive could not be opened for writing
+    ClosingArchive = 3, // the archive could not be completed and closed
+    SkippedFiles = 4,   // the archive was written without some external or queued files
+};
+
+class QMZipHelper : public std::enable_shared_from_this<QMZipHelper> {
+    struct Passkey { };
+
+public:
+    using Completion = std::function<void(const std::optional<QMError>& error)>;
+    // Called with (completed, total) after every change of the completed
+    // count, on the background thread.
+    using ProgressHandler = std::function<void(int64_t completed, int64_t total)>;
+
+    static std::shared_ptr<QMZipHelper> create(const QUrl& sourceDirectoryURL, const QUrl& destinationURL);
+    QMZipHelper(Passkey, QUrl sourceDirectoryURL, QUrl destinationURL);
+
+    QUrl sourceDirectoryURL() const;
+    void setSourceDirectoryURL(const QUrl& url);
+    QUrl destinationURL() const;
+    void setDestinationURL(const QUrl& url);
+
+    // Files added under "<folder>/<last path component>".
+    QHash<QString, QSet<QUrl>> externalFileURLs() const;
+    void setExternalFileURLs(const QHash<QString, QSet<QUrl>>& urls);
+
+    // True after construction.
+    bool overwritesExistingFile() const;
+    void setOverwritesExistingFile(bool overwrites);
+
+    // Records `url` under the exact entry path; a later call with the same
+    // path replaces the earlier URL. Thread-safe.
+    void queueExternalURL(const QUrl& url, const QString& archivePath);
+    QMap<QString, QUrl> queuedFilesToCopy() const;
+
+    void setProgressHandler(ProgressHandler handler);
+    int64_t totalUnitCount() const { return m_total.load(); }
+    int64_t completedUnitCount() const { return m_completed.load(); }
+    // Stops the work before the next file; the completion then receives the
+    // step-1 error. Any thread, also before commenceZipping().
+    void cancel() { m_cancelled.store(true); }
+    bool isCancelled() const { return m_cancelled.load(); }
+
+    // Returns at once; the archive is written on a low-priority background
+    // thread and `completion` runs there with no error or the failure:
+    // - the destination exists and overwritesExistingFile() is false: domain
+    //   QMZipHelperErrorDomain, code 0, no user information (the file stays);
+    // - deleting an existing destination failed: that error;
+    // - a step failed: code 0, "Unable to make archive", failure reason
+    //   "Error code: <step>";
+    // - external or queued files could not be read: the archive holds the
+    //   rest, and the error (step 4) lists them under QMZipHelperSkippedFilesKey.
+    void commenceZipping(Completion completion);
+
+    // The two filling steps of the work; each returns success. A file of the
+    // tree that cannot be added, or cancellation, fails them.
+    bool copyContentsOfDirectory(const QString& sourcePath, struct zip* archive);
+    bool moveExternalFilesIntoArchive(struct zip* archive);
+
+    // Extracts every entry of the archive at `path` into `destination`,
+    // replacing files of the same names and leaving others alone. Entries
+    // whose names would leave `destination` (absolute, "..") fail the call.
+    static QMStatus unzipFileAtPath(const QString& path, const QString& destination);
+
+private:
+    void addCompleted();
+    QMError stepError(QMZipHelperStep step, const QVariantMap& extra = {}) const;
+
+    mutable std::mutex m_mutex;
+    QUrl m_sourceDirectoryURL;
+    QUrl m_destinationURL;
+    QHash<QString, QSet<QUrl>> m_externalFileURLs;
+    bool m_overwritesExistingFile = true;
+    QMap<QString, QUrl> m_queuedFilesToCopy;
+    ProgressHandler m_progressHandler;
+    QStringList m_skippedFiles;
+
+    std::atomic<int64_t> m_total { 0 };
+    std::atomic<int64_t> m_completed { 0 };
+    std::atomic<bool> m_cancelled { false };
+};
+
+// The same as QMZipHelper::unzipFileAtPath, for callers that use the archive
+// facility directly.
+QMStatus unzipFileAtPath(const QString& path, const QString& destination);

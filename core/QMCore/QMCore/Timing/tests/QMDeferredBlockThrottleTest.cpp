@@ -1,0 +1,89 @@
+#include "QMCore/Timing/QMDeferredBlockThrottle.h"
+#include "QMCore/Timing/tests/TimingTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+using namespace timing_test;
+using platform::DispatchQueue;
+
+namespace {
+
+constexpr double kInterval = 0.3;
+
+struct Fixture {
+    DispatchQueue publicQueue = DispatchQueue::serial(QStringLiteral("test.deferred.public"));
+    RunLog log;
+    std::atomic<bool> ranOnPublicQueue{false};
+    std::shared_ptr<QMDeferredBlockThrottle> throttle = QMDeferredBlockThrottle::create(kInterval, publicQueue, [this] {
+        ranOnPublicQueue = publicQueue.isCurrent();
+        log.record(Clock::now());
+    });
+};
+
+TEST(QMDeferredBlockThrottle, every_request_pushes_the_single_run_back_by_a_full_interval)
+{
+    Fixture f;
+    f.throttle->scheduleDeferredWork();
+    settle(std::chrono::milliseconds(100));
+    f.throttle->scheduleDeferredWork();
+    settle(std::chrono::milliseconds(100));
+    const Clock::time_point lastRequest = Clock::now();
+    f.throttle->scheduleDeferredWork();
+
+    ASSERT_TRUE(waitFor([&] { return f.log.count() == 1; }));
+    EXPECT_GE(secondsBetween(lastRequest, f.log.runs()[0].start), kInterval - 0.005);
+    EXPECT_TRUE(f.ranOnPublicQueue);
+    settle(std::chrono::milliseconds(700));
+    EXPECT_EQ(f.log.count(), 1u);
+}
+
+TEST(QMDeferredBlockThrottle, cancel_answers_true_only_while_a_run_is_pending)
+{
+    Fixture f;
+    EXPECT_FALSE(f.throttle->cancelWork());
+
+    f.throttle->scheduleDeferredWork();
+    EXPECT_TRUE(f.throttle->cancelWork());
+    EXPECT_FALSE(f.throttle->cancelWork());
+    settle(std::chrono::milliseconds(700));
+    EXPECT_EQ(f.log.count(), 0u);
+
+    // Once the timed run has been handed to the public queue, nothing is
+    // pending any more, and cancelling does not take the handed run back.
+    f.publicQueue.suspend();
+    f.throttle->scheduleDeferredWork();
+    settle(std::chrono::milliseconds(1000));
+    EXPECT_FALSE(f.throttle->cancelWork());
+    f.publicQueue.resume();
+    ASSERT_TRUE(waitFor([&] { return f.log.count() == 1; }));
+}
+
+TEST(QMDeferredBlockThrottle, execute_now_calls_a_pending_handler_on_the_caller_instead_of_the_timed_run)
+{
+    Fixture f;
+    f.throttle->executeNowIfScheduled();
+    EXPECT_EQ(f.log.count(), 0u);
+
+    f.throttle->scheduleDeferredWork();
+    f.throttle->executeNowIfScheduled();
+    ASSERT_EQ(f.log.count(), 1u);
+    EXPECT_EQ(f.log.runs()[0].thread, std::this_thread::get_id());
+    EXPECT_FALSE(f.ranOnPublicQueue);
+    settle(std::chrono::milliseconds(700));
+    EXPECT_EQ(f.log.count(), 1u);
+}
+
+TEST(QMDeferredBlockThrottle, a_throttle_released_while_waiting_never_runs_its_handler)
+{
+    Fixture f;
+    f.throttle->scheduleDeferredWork();
+    std::weak_ptr<QMDeferredBlockThrottle> weak = f.throttle;
+    f.throttle.reset();
+    EXPECT_TRUE(weak.expired());
+    settle(std::chrono::milliseconds(700));
+    EXPECT_EQ(f.log.count(), 0u);
+}
+
+} // namespace

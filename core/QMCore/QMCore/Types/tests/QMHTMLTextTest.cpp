@@ -1,0 +1,50 @@
+#include "QMCore/Types/QMHTMLText.h"
+
+#include <gtest/gtest.h>
+
+TEST(QMHTMLText, escaping_touches_only_four_characters_once)
+{
+    const struct {
+        QString text;
+        QString expected;
+    } cases[] = {
+        { "a < b & c", "a &lt; b &amp; c" },
+        { "say \"hi\"", "say &quot;hi&quot;" },
+        { "<b>&amp;</b>", "&lt;b&gt;&amp;amp;&lt;/b&gt;" },
+        { "it's; fine", "it's; fine" },
+        { "", "" },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(stringByAddingHTMLEncoding(c.text), c.expected) << c.text.toStdString();
+        EXPECT_EQ(addingHTMLEncoding(c.text), c.expected);
+    }
+}
+
+TEST(QMHTMLText, emoji_sequences_are_wrapped_once_each)
+{
+    const QString open = QStringLiteral("<span class='emoji'>");
+    const QString close = QStringLiteral("</span>");
+    const QString grin = QStringLiteral("\U0001F600");
+    const QString rocket = QStringLiteral("\U0001F680");
+    const QString sun = QStringLiteral("\u2600\uFE0F");
+    const QString family = QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467");
+    const QString thumbsSkin = QStringLiteral("\U0001F44D\U0001F3FD");
+    const QString flag = QStringLiteral("\U0001F1E9\U0001F1EA");
+
+    const struct {
+        QString text;
+        QString expected;
+    } cases[] = {
+        { grin + rocket + grin, open + grin + close + open + rocket + close + open + grin + close },
+        { QStringLiteral("plain <b>text</b> é"), QStringLiteral("plain <b>text</b> é") },
+        { QStringLiteral("hi ") + family + QStringLiteral("!"), QStringLiteral("hi ") + open + family + close + QStringLiteral("!") },
+        { sun + thumbsSkin, open + sun + close + open + thumbsSkin + close },
+        // Regional indicators are outside the emoji blocks: a flag is left whole.
+        { flag, flag },
+        { QString(), QString() },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(wrapEmojiInHtmlClass(c.text), c.expected) << c.text.toStdString();
+        EXPECT_EQ(wrapEmojiInHtmlClassFor(c.text), c.expected);
+    }
+}
