@@ -1,0 +1,227 @@
+// Fetching through a context: straight from the store when nothing unsaved
+// can affect the result, else store rows merged with the context's pending
+// inserts, updates and deletions, filtered and sorted in memory.
+
+#include "platform/objectstore/context/ManagedObjectContext.h"
+
+#include "platform/objectstore/ObjectStoreError.h"
+#include "platform/objectstore/model/EntityDescription.h"
+#include "platform/objectstore/predicate/PredicateEvaluator.h"
+#include "platform/objectstore/value/ComparisonRules.h"
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+
+bool isOfEntity(const ManagedObject* o, const EntityDescription* entity, bool includesSubentities)
+{
+    return o->entity() == entity || (includesSubentities && o->entity()->isKindOfEntity(entity));
+}
+
+QVariant sortValue(ManagedObject* o, const QString& keyPath)
+{
+    const QStringList keys = keyPath.split(QLatin1Char('.'));
+    for (qsizetype i = 0; i + 1 < keys.size(); ++i) {
+        o = o->objectForKey(keys.at(i));
+        if (!o)
+            return {};
+    }
+    return normalizedValue(o->valueForKey(keys.last()));
+}
+
+// Nulls first, as the store orders them ascending.
+int compareForSort(const QVariant& a, const QVariant& b, const SortDescriptor& sort)
+{
+    const bool aNull = isNullValue(a);
+    const bool bNull = isNullValue(b);
+    if (aNull || bNull)
+        return aNull == bNull ? 0 : (aNull ? -1 : 1);
+    const ValueKind ka = valueKind(a);
+    const ValueKind kb = valueKind(b);
+    if (!kindsAreComparable(ka, kb))
+        return int(ka) < int(kb) ? -1 : (ka == kb ? 0 : 1);
+    ComparisonOptions options;
+    if (sort.caseInsensitive)
+        options |= ComparisonOption::CaseInsensitive;
+    return compareValues(a, b, options);
+}
+
+} // namespace
+
+QList<ManagedObject*> ManagedObjectContext::objectsForSnapshots(const QList<RowSnapshot>& snapshots)
+{
+    QList<ManagedObject*> objects;
+    QList<ManagedObject*> awoken;
+    for (const RowSnapshot& row : snapshots) {
+        ManagedObject* o = faultForID(row.objectID, nullptr);
+        if (!o)
+            continue;
+        if (o->m_fault) {
+            applySnapshot(o, row, false);
+            awoken.append(o);
+        }
+        objects.append(o);
+    }
+    for (ManagedObject* o : awoken)
+        o->awakeFromFetch();
+    return objects;
+}
+
+bool ManagedObjectContext::hasPendingChangesFor(const EntityDescription* entity, bool includesSubentities) const
+{
+    const auto matches = [&](const ManagedObject* o) { return isOfEntity(o, entity, includesSubentities); };
+    return std::any_of(m_inserted.begin(), m_inserted.end(), matches) ||
+           std::any_of(m_changed.begin(), m_changed.end(), matches) ||
+           std::any_of(m_deleted.begin(), m_deleted.end(), matches);
+}
+
+QMResult<FetchRequestResult> ManagedObjectContext::executeFetchRequest(const FetchRequest& request)
+{
+    if (!m_coordinator)
+        return objectStoreError(SQLiteError, QStringLiteral("the context has no store coordinator"));
+    const EntityDescription* entity = m_coordinator->managedObjectModel().entityNamed(request.entityName);
+    if (!entity)
+        return objectStoreError(PredicateInvalidError, QStringLiteral("unknown entity \"%1\"").arg(request.entityName),
+                                request.entityName);
+    if (m_parent) {
+        if (request.resultType != FetchRequestResultType::Dictionaries)
+            return fetchWithPendingChanges(request, entity);
+        QMResult<FetchRequestResult> result = FetchRequestResult();
+        m_parent->performAndWait([&] { result = m_parent->executeFetchRequest(request); });
+        return result;
+    }
+    if (request.resultType != FetchRequestResultType::Dictionaries && request.includesPendingChanges &&
+        hasPendingChangesFor(entity, request.includesSubentities))
+        return fetchWithPendingChanges(request, entity);
+
+    FetchSpec spec;
+    spec.entityName = request.entityName;
+    spec.includesSubentities = request.includesSubentities;
+    spec.predicate = request.predicate;
+    spec.substitutionVariables = request.substitutionVariables;
+    spec.sortDescriptors = request.sortDescriptors;
+    spec.fetchLimit = request.fetchLimit;
+    spec.fetchOffset = request.fetchOffset;
+    spec.propertiesToFetch = request.propertiesToFetch;
+    spec.expressions = request.expressions;
+    spec.propertiesToGroupBy = request.propertiesToGroupBy;
+    switch (request.resultType) {
+    case FetchRequestResultType::ManagedObjects: spec.resultType = FetchResultType::Snapshots; break;
+    case FetchRequestResultType::ManagedObjectIDs: spec.resultType = FetchResultType::ObjectIDs; break;
+    case FetchRequestResultType::Dictionaries: spec.resultType = FetchResultType::Dictionaries; break;
+    case FetchRequestResultType::Count: spec.resultType = FetchResultType::Count; break;
+    }
+    QMResult<FetchResult> rows = m_coordinator->fetchRows(spec);
+    if (!rows)
+        return rows.error();
+    FetchRequestResult result;
+    result.objects = objectsForSnapshots(rows->snapshots);
+    result.objectIDs = rows->objectIDs;
+    result.dictionaries = rows->dictionaries;
+    result.count = request.resultType == FetchRequestResultType::Count ? rows->count
+                   : request.resultType == FetchRequestResultType::ManagedObjects ? result.objects.size()
+                   : request.resultType == FetchRequestResultType::ManagedObjectIDs ? result.objectIDs.size()
+                                                                                     : result.dictionaries.size();
+    return result;
+}
+
+QMResult<FetchRequestResult> ManagedObjectContext::fetchWithPendingChanges(const FetchRequest& request,
+                                                                           const EntityDescription* entity)
+{
+    QMResult<QList<ManagedObject*>> base = baseObjects(request);
+    if (!base)
+        return base.error();
+
+    const auto matches = [&](ManagedObject* o) {
+        return !request.predicate ||
+               PredicateEvaluator::evaluate(*request.predicate, o->predicateSubject(), request.substitutionVariables);
+    };
+    QList<ManagedObject*> found;
+    QSet<ManagedObject*> seen;
+    // Saved rows, unless deleted here or changed here so they no longer match.
+    for (ManagedObject* o : *base) {
+        if (o->m_deleted || o->m_context != this || seen.contains(o))
+            continue;
+        if (m_changed.contains(o) && !matches(o))
+            continue;
+        found.append(o);
+        seen.insert(o);
+    }
+    // Objects changed here so they match now, and unsaved inserts.
+    QList<ManagedObject*> candidates = m_changed.values();
+    std::sort(candidates.begin(), candidates.end(),
+              [](const ManagedObject* a, const ManagedObject* b) { return a->m_id < b->m_id; });
+    candidates += m_inserted;
+    for (ManagedObject* o : candidates) {
+        if (!seen.contains(o) && !o->m_deleted && isOfEntity(o, entity, request.includesSubentities) && matches(o)) {
+            found.append(o);
+            seen.insert(o);
+        }
+    }
+    if (!request.sortDescriptors.isEmpty()) {
+        std::stable_sort(found.begin(), found.end(), [&](ManagedObject* a, ManagedObject* b) {
+            for (const SortDescriptor& sort : request.sortDescriptors) {
+                const int c = compareForSort(sortValue(a, sort.key), sortValue(b, sort.key), sort);
+                if (c != 0)
+                    return sort.ascending ? c < 0 : c > 0;
+            }
+            return false;
+        });
+    }
+    const qsizetype offset = std::clamp<qsizetype>(request.fetchOffset, 0, found.size());
+    found = found.mid(offset, request.fetchLimit > 0 ? request.fetchLimit : -1);
+
+    FetchRequestResult result;
+    result.count = found.size();
+    if (request.resultType == FetchRequestResultType::ManagedObjects)
+        result.objects = found;
+    else if (request.resultType == FetchRequestResultType::ManagedObjectIDs)
+        for (ManagedObject* o : found)
+            result.objectIDs.append(o->m_id);
+    return result;
+}
+
+QMResult<QList<ManagedObject*>> ManagedObjectContext::baseObjects(const FetchRequest& request)
+{
+    if (m_parent) {
+        FetchRequest ids = request;
+        ids.resultType = FetchRequestResultType::ManagedObjectIDs;
+        ids.fetchLimit = 0;
+        ids.fetchOffset = 0;
+        QMResult<FetchRequestResult> found = FetchRequestResult();
+        m_parent->performAndWait([&] { found = m_parent->executeFetchRequest(ids); });
+        if (!found)
+            return found.error();
+        QList<ManagedObject*> objects;
+        for (const ManagedObjectID& id : found->objectIDs) {
+            if (ManagedObject* o = faultForID(id, nullptr))
+                objects.append(o);
+        }
+        return objects;
+    }
+    FetchSpec spec;
+    spec.entityName = request.entityName;
+    spec.includesSubentities = request.includesSubentities;
+    spec.predicate = request.predicate;
+    spec.substitutionVariables = request.substitutionVariables;
+    spec.sortDescriptors = request.sortDescriptors;
+    spec.resultType = FetchResultType::Snapshots;
+    QMResult<FetchResult> rows = m_coordinator->fetchRows(spec);
+    if (!rows)
+        return rows.error();
+    return objectsForSnapshots(rows->snapshots);
+}
+
+QMResult<qint64> ManagedObjectContext::countForFetchRequest(const FetchRequest& request)
+{
+    FetchRequest counting = request;
+    counting.resultType = FetchRequestResultType::Count;
+    QMResult<FetchRequestResult> result = executeFetchRequest(counting);
+    if (!result)
+        return result.error();
+    return result->count;
+}
+
+} // namespace platform

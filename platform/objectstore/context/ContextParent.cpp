@@ -1,0 +1,155 @@
+// Child contexts: loading values from the parent context instead of the
+// store, and saving by pushing changes into the parent.
+
+#include "platform/objectstore/context/ManagedObjectContext.h"
+
+#include "platform/objectstore/model/EntityDescription.h"
+
+namespace platform {
+
+void ManagedObjectContext::setParentContext(ManagedObjectContext* parent)
+{
+    m_parent = parent;
+    if (parent)
+        m_coordinator = parent->m_coordinator;
+}
+
+RowSnapshot ManagedObjectContext::snapshotOf(ManagedObject* object)
+{
+    object->fireFault();
+    RowSnapshot row{object->m_id, object->m_version, {}};
+    for (const AttributeDescription* a : object->m_entity->attributes()) {
+        if (!a->isTransient())
+            row.values.insert(a->name(), object->m_values.value(a->name()));
+    }
+    for (const RelationshipDescription* r : object->m_entity->relationships()) {
+        if (r->isToMany())
+            continue;
+        ManagedObject* target = object->m_toOne.value(r->name());
+        row.values.insert(r->name(), target ? QVariant::fromValue(target->m_id) : QVariant());
+    }
+    return row;
+}
+
+QMResult<QList<RowSnapshot>> ManagedObjectContext::rowsFor(const QList<ManagedObjectID>& ids)
+{
+    if (!m_parent)
+        return m_coordinator ? m_coordinator->rowsForObjectIDs(ids) : QMResult<QList<RowSnapshot>>(QList<RowSnapshot>());
+    QList<RowSnapshot> rows;
+    m_parent->performAndWait([&] {
+        for (const ManagedObjectID& id : ids) {
+            QMResult<ManagedObject*> object = m_parent->existingObjectWithID(id);
+            if (object)
+                rows.append(m_parent->snapshotOf(*object));
+        }
+    });
+    return rows;
+}
+
+QMResult<QList<ManagedObjectID>> ManagedObjectContext::destinationIDs(const ManagedObjectID& id,
+                                                                      const QString& relationship)
+{
+    if (!m_parent)
+        return m_coordinator->destinationObjectIDs(id, relationship);
+    QMResult<QList<ManagedObjectID>> result = QList<ManagedObjectID>();
+    m_parent->performAndWait([&] {
+        QMResult<ManagedObject*> object = m_parent->existingObjectWithID(id);
+        if (!object) {
+            result = object.error();
+            return;
+        }
+        QList<ManagedObjectID> members;
+        for (ManagedObject* member : (*object)->objectsForKey(relationship))
+            members.append(member->m_id);
+        result = members;
+    });
+    return result;
+}
+
+QMStatus ManagedObjectContext::pushToParent()
+{
+    ManagedObjectContext& parent = *m_parent;
+    const QList<ManagedObject*> inserted = m_inserted;
+    const QList<ManagedObject*> updated = updatedObjects();
+    const QList<ManagedObject*> deleted = m_deleted;
+    const QList<ManagedObject*> touched = m_changed.values();
+    QHash<ManagedObject*, ManagedObject*> counterparts;
+
+    parent.performAndWait([&] {
+        const auto counterpart = [&](ManagedObject* child) -> ManagedObject* {
+            if (!child)
+                return nullptr;
+            auto it = counterparts.constFind(child);
+            if (it != counterparts.constEnd())
+                return *it;
+            return *counterparts.insert(child, parent.objectWithID(child->m_id));
+        };
+        for (ManagedObject* child : inserted)
+            counterparts.insert(child, parent.insertNewObjectForEntityForName(child->m_entity->name()));
+        const auto copy = [&](ManagedObject* child, bool everything) {
+            ManagedObject* target = counterpart(child);
+            if (!target)
+                return;
+            QStringList keys;
+            if (everything) {
+                for (const AttributeDescription* a : child->m_entity->attributes())
+                    keys.append(a->name());
+                for (const RelationshipDescription* r : child->m_entity->relationships())
+                    keys.append(r->name());
+            } else {
+                keys = child->changedValues().keys();
+            }
+            for (const QString& key : keys) {
+                const RelationshipDescription* r = child->m_entity->relationshipNamed(key);
+                if (!r) {
+                    target->setValueForKey(key, child->m_values.value(key));
+                } else if (!r->isToMany()) {
+                    target->setValueForKey(key, QVariant::fromValue(counterpart(child->m_toOne.value(key))));
+                } else if (child->m_toMany.contains(key)) {
+                    QList<ManagedObject*> members;
+                    for (ManagedObject* m : child->m_toMany.value(key)) {
+                        if (ManagedObject* p = counterpart(m))
+                            members.append(p);
+                    }
+                    target->setValueForKey(key, QVariant::fromValue(members));
+                }
+            }
+        };
+        for (ManagedObject* child : inserted)
+            copy(child, true);
+        for (ManagedObject* child : updated)
+            copy(child, false);
+        for (ManagedObject* child : deleted)
+            parent.deleteObject(counterpart(child));
+    });
+
+    for (ManagedObject* child : inserted) {
+        if (ManagedObject* p = counterparts.value(child))
+            rekey(child, p->m_id);
+    }
+    for (ManagedObject* o : inserted + updated + touched) {
+        if (o->m_context == this && !o->m_deleted)
+            markCommitted(o);
+    }
+    m_inserted.clear();
+    m_changed.clear();
+    for (ManagedObject* o : deleted)
+        unregister(o);
+    m_deleted.clear();
+    for (ManagedObject* o : inserted + updated + deleted)
+        o->didSave();
+
+    const auto ids = [](const QList<ManagedObject*>& objects) {
+        QVariantList list;
+        for (const ManagedObject* o : objects)
+            list.append(QVariant::fromValue(o->objectID()));
+        return list;
+    };
+    m_center->post(ManagedObjectContextDidSaveNotification, this,
+                   {{NSInsertedObjectsKey, ids(inserted)},
+                    {NSUpdatedObjectsKey, ids(updated)},
+                    {NSDeletedObjectsKey, ids(deleted)}});
+    return {};
+}
+
+} // namespace platform

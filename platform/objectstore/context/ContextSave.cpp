@@ -1,0 +1,242 @@
+// Saving a context: willSave passes, deny-rule validation, permanent IDs,
+// one SaveRequest, and the bookkeeping and notifications after success.
+
+#include "platform/objectstore/context/ManagedObjectContext.h"
+
+#include "platform/objectstore/ObjectStoreError.h"
+#include "platform/objectstore/model/EntityDescription.h"
+
+namespace platform {
+
+namespace {
+
+QList<ManagedObjectID> idsOf(const QList<ManagedObject*>& objects)
+{
+    QList<ManagedObjectID> ids;
+    for (const ManagedObject* o : objects)
+        ids.append(o->objectID());
+    return ids;
+}
+
+QVariantList variantIDs(const QList<ManagedObjectID>& ids)
+{
+    QVariantList list;
+    for (const ManagedObjectID& id : ids)
+        list.append(QVariant::fromValue(id));
+    return list;
+}
+
+// Whether the store keeps `r`'s members itself (a join table) rather than
+// through a to-one foreign key of each member.
+bool storedBySource(const RelationshipDescription* r)
+{
+    return !r->inverseRelationship() || r->inverseRelationship()->isToMany();
+}
+
+} // namespace
+
+QMStatus ManagedObjectContext::runWillSave()
+{
+    for (int pass = 0; pass < maximumWillSavePasses; ++pass) {
+        const quint64 before = m_changeCount;
+        QList<ManagedObject*> objects = m_inserted;
+        for (ManagedObject* o : m_changed) {
+            if (o->hasChanges())
+                objects.append(o);
+        }
+        objects += m_deleted;
+        for (ManagedObject* o : objects) {
+            if (o->m_context == this)
+                o->willSave();
+        }
+        if (m_changeCount == before)
+            return {};
+    }
+    return objectStoreError(ObjectStoreErrorCode(ObjectStoreWillSaveLoopError),
+                            QStringLiteral("willSave kept changing objects for %1 passes").arg(maximumWillSavePasses));
+}
+
+QMStatus ManagedObjectContext::validateDeletions() const
+{
+    for (ManagedObject* o : m_deleted) {
+        for (const RelationshipDescription* r : o->m_entity->relationships()) {
+            if (r->deleteRule() != DeleteRule::Deny)
+                continue;
+            QList<ManagedObject*> related;
+            if (r->isToMany())
+                related = o->members(r);
+            else if (ManagedObject* target = o->m_toOne.value(r->name()))
+                related.append(target);
+            for (ManagedObject* other : related) {
+                if (other->m_deleted)
+                    continue;
+                QVariantMap info{
+                    {QMLocalizedDescriptionKey,
+                     QStringLiteral("%1 cannot be deleted while \"%2\" is not empty")
+                         .arg(o->m_id.description(), r->name())},
+                    {ObjectStoreEntityNameKey, o->m_entity->name()},
+                    {ObjectStorePropertyNameKey, r->name()},
+                };
+                return QMError(QMCocoaErrorDomain, NSValidationRelationshipDeniedDeleteError, info);
+            }
+        }
+    }
+    return {};
+}
+
+void ManagedObjectContext::rekey(ManagedObject* object, const ManagedObjectID& id)
+{
+    m_registered.remove(object->m_id);
+    object->m_id = id;
+    m_registered.insert(id, object);
+}
+
+QMStatus ManagedObjectContext::assignPermanentIDs()
+{
+    QList<ManagedObject*> temporary;
+    for (ManagedObject* o : m_inserted) {
+        if (o->m_id.isTemporaryID())
+            temporary.append(o);
+    }
+    if (temporary.isEmpty())
+        return {};
+    QMResult<QList<ManagedObjectID>> ids = m_coordinator->obtainPermanentIDs(idsOf(temporary));
+    if (!ids)
+        return ids.error();
+    for (qsizetype i = 0; i < temporary.size(); ++i)
+        rekey(temporary.at(i), ids->at(i));
+    return {};
+}
+
+void ManagedObjectContext::markCommitted(ManagedObject* object)
+{
+    object->m_inserted = false;
+    object->m_committed.clear();
+    for (const AttributeDescription* a : object->m_entity->attributes())
+        object->m_committed.insert(a->name(), object->m_values.value(a->name()));
+    for (const RelationshipDescription* r : object->m_entity->relationships()) {
+        if (r->isToMany()) {
+            if (object->m_toMany.contains(r->name()))
+                object->m_committedToMany.insert(r->name(), idsOf(object->m_toMany.value(r->name())));
+        } else if (ManagedObject* target = object->m_toOne.value(r->name())) {
+            object->m_committed.insert(r->name(), QVariant::fromValue(target->m_id));
+        } else {
+            object->m_committed.insert(r->name(), QVariant());
+        }
+    }
+}
+
+QMStatus ManagedObjectContext::save()
+{
+    if (!m_coordinator)
+        return objectStoreError(SQLiteError, QStringLiteral("the context has no store coordinator"));
+    if (!hasChanges())
+        return {};
+    m_center->post(ManagedObjectContextWillSaveNotification, this);
+    if (QMStatus s = runWillSave(); !s)
+        return s;
+    if (m_parent)
+        return pushToParent();
+    if (QMStatus s = validateDeletions(); !s)
+        return s;
+    if (QMStatus s = assignPermanentIDs(); !s)
+        return s;
+
+    const QList<ManagedObject*> inserted = m_inserted;
+    const QList<ManagedObject*> updated = updatedObjects();
+    const QList<ManagedObject*> deleted = m_deleted;
+    QList<ManagedObject*> touched = m_changed.values(); // including those changed back
+
+    SaveRequest request;
+    const auto addRelationshipChange = [&](ManagedObject* o, const RelationshipDescription* r,
+                                           const QList<ManagedObjectID>& before) {
+        const QList<ManagedObjectID> now = idsOf(o->m_toMany.value(r->name()));
+        RelationshipChange change{o->m_id, r->name(), {}, {}, {}};
+        if (storedBySource(r)) {
+            for (const ManagedObjectID& id : now) {
+                if (!before.contains(id))
+                    change.added.append(id);
+            }
+            for (const ManagedObjectID& id : before) {
+                if (!now.contains(id))
+                    change.removed.append(id);
+            }
+        }
+        if (r->isOrdered())
+            change.orderedMembers = now;
+        if (!change.added.isEmpty() || !change.removed.isEmpty() || !change.orderedMembers.isEmpty())
+            request.relationshipChanges.append(change);
+    };
+
+    for (ManagedObject* o : inserted) {
+        RowSnapshot row{o->m_id, 0, {}};
+        for (const AttributeDescription* a : o->m_entity->attributes()) {
+            if (!a->isTransient())
+                row.values.insert(a->name(), o->m_values.value(a->name()));
+        }
+        for (const RelationshipDescription* r : o->m_entity->relationships()) {
+            if (r->isToMany()) {
+                if (o->m_toMany.contains(r->name()))
+                    addRelationshipChange(o, r, {});
+            } else {
+                ManagedObject* target = o->m_toOne.value(r->name());
+                row.values.insert(r->name(), target ? QVariant::fromValue(target->m_id) : QVariant());
+            }
+        }
+        request.inserted.append(row);
+    }
+    for (ManagedObject* o : updated) {
+        const QVariantMap changes = o->changedValues();
+        RowUpdate update{o->m_id, o->m_version, {}};
+        bool stored = false;
+        for (auto it = changes.begin(); it != changes.end(); ++it) {
+            if (const AttributeDescription* a = o->m_entity->attributeNamed(it.key())) {
+                if (!a->isTransient()) {
+                    update.changedValues.insert(it.key(), it.value());
+                    stored = true;
+                }
+            } else if (const RelationshipDescription* r = o->m_entity->relationshipNamed(it.key())) {
+                stored = true;
+                if (r->isToMany())
+                    addRelationshipChange(o, r, o->m_committedToMany.value(r->name()));
+                else
+                    update.changedValues.insert(it.key(), it.value());
+            }
+        }
+        if (stored)
+            request.updated.append(update);
+    }
+    for (ManagedObject* o : deleted)
+        request.deleted.append({o->m_id, o->m_version});
+
+    QMResult<SaveResult> result = m_coordinator->executeSave(request);
+    if (!result)
+        return result.error();
+
+    for (ManagedObject* o : inserted + updated) {
+        o->m_version = result->versions.value(o->m_id, o->m_version);
+        markCommitted(o);
+    }
+    for (ManagedObject* o : touched) {
+        if (o->m_context == this && !o->m_deleted)
+            markCommitted(o);
+    }
+    m_inserted.clear();
+    m_changed.clear();
+    for (ManagedObject* o : deleted)
+        unregister(o);
+    m_deleted.clear();
+
+    for (ManagedObject* o : inserted + updated + deleted)
+        o->didSave();
+
+    const QVariantMap info{
+        {NSInsertedObjectsKey, variantIDs(idsOf(inserted))},
+        {NSUpdatedObjectsKey, variantIDs(idsOf(updated))},
+        {NSDeletedObjectsKey, variantIDs(idsOf(deleted))},
+    };
+    m_center->post(ManagedObjectContextDidSaveNotification, this, info);
+    return {};
+}
+
+} // namespace platform

@@ -1,0 +1,47 @@
+#pragma once
+// What a context fetches: the objects of an entity that match a predicate,
+// sorted, and in which form they come back.
+
+#include "platform/objectstore/predicate/Predicate.h"
+#include "platform/objectstore/store/FetchSpec.h"
+
+#include <QList>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <optional>
+
+namespace platform {
+
+class ManagedObject;
+
+enum class FetchRequestResultType { ManagedObjects, ManagedObjectIDs, Dictionaries, Count };
+
+struct FetchRequest {
+    QString entityName;
+    std::optional<Predicate> predicate;
+    QVariantMap substitutionVariables;
+    QList<SortDescriptor> sortDescriptors;
+    // 0: no limit.
+    int fetchLimit = 0;
+    int fetchOffset = 0;
+    bool includesSubentities = true;
+    // Unsaved inserts, updates and deletions of the context are reflected in
+    // object, ID and count results. Dictionary results always come from the
+    // store as saved.
+    bool includesPendingChanges = true;
+    FetchRequestResultType resultType = FetchRequestResultType::ManagedObjects;
+    // Dictionaries only (see FetchSpec).
+    QStringList propertiesToFetch;
+    QList<ExpressionDescription> expressions;
+    QStringList propertiesToGroupBy;
+};
+
+struct FetchRequestResult {
+    QList<ManagedObject*> objects;
+    QList<ManagedObjectID> objectIDs;
+    QList<QVariantMap> dictionaries;
+    qint64 count = 0;
+};
+
+} // namespace platform

@@ -1,0 +1,391 @@
+#include "platform/objectstore/context/ManagedObject.h"
+
+#include "platform/objectstore/context/ManagedObjectContext.h"
+#include "platform/objectstore/model/EntityDescription.h"
+#include "platform/objectstore/value/Values.h"
+
+#include <QDebug>
+
+#include <mutex>
+
+namespace platform {
+
+namespace {
+
+std::mutex& registryMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+QHash<QString, ManagedObject::Factory>& registry()
+{
+    static QHash<QString, ManagedObject::Factory> factories;
+    return factories;
+}
+
+QVariant idOf(const ManagedObject* object)
+{
+    return object ? QVariant::fromValue(object->objectID()) : QVariant();
+}
+
+QVariantList idsOf(const QList<ManagedObjectID>& ids)
+{
+    QVariantList list;
+    for (const ManagedObjectID& id : ids)
+        list.append(QVariant::fromValue(id));
+    return list;
+}
+
+QList<ManagedObjectID> memberIDs(const QList<ManagedObject*>& members)
+{
+    QList<ManagedObjectID> ids;
+    for (const ManagedObject* m : members)
+        ids.append(m->objectID());
+    return ids;
+}
+
+bool sameMembers(const RelationshipDescription* r, QList<ManagedObjectID> a, QList<ManagedObjectID> b)
+{
+    if (!r->isOrdered()) {
+        std::sort(a.begin(), a.end());
+        std::sort(b.begin(), b.end());
+    }
+    return a == b;
+}
+
+} // namespace
+
+ManagedObject::ManagedObject() = default;
+ManagedObject::~ManagedObject() = default;
+
+void ManagedObject::registerClass(const QString& entityName, Factory factory)
+{
+    std::lock_guard lock(registryMutex());
+    registry().insert(entityName, std::move(factory));
+}
+
+std::unique_ptr<ManagedObject> ManagedObject::makeForEntity(const EntityDescription* entity)
+{
+    Factory factory;
+    {
+        std::lock_guard lock(registryMutex());
+        for (const EntityDescription* e = entity; e && !factory; e = e->superentity())
+            factory = registry().value(e->name());
+    }
+    std::unique_ptr<ManagedObject> object = factory ? factory() : nullptr;
+    if (!object)
+        object = std::make_unique<ManagedObject>();
+    object->m_entity = entity;
+    return object;
+}
+
+bool ManagedObject::isUpdated() const
+{
+    // Primitive sets alone do not make an object updated.
+    if (!m_context || m_inserted || m_deleted || m_fault || !m_context->m_changed.contains(const_cast<ManagedObject*>(this)))
+        return false;
+    return !changedValues().isEmpty();
+}
+
+void ManagedObject::fireFault()
+{
+    if (m_fault && m_context)
+        m_context->fulfillFault(this);
+    m_fault = false;
+}
+
+void ManagedObject::noteChanged()
+{
+    if (m_context)
+        m_context->objectDidChange(this);
+}
+
+QList<ManagedObject*>& ManagedObject::members(const RelationshipDescription* relationship)
+{
+    fireFault();
+    auto it = m_toMany.find(relationship->name());
+    if (it != m_toMany.end())
+        return *it;
+    QList<ManagedObject*> loaded;
+    if (m_context && !m_inserted)
+        loaded = m_context->loadToMany(this, relationship);
+    m_committedToMany.insert(relationship->name(), memberIDs(loaded));
+    return *m_toMany.insert(relationship->name(), loaded);
+}
+
+QVariant ManagedObject::valueForKey(const QString& key)
+{
+    return primitiveValueForKey(key);
+}
+
+QVariant ManagedObject::primitiveValueForKey(const QString& key)
+{
+    if (!m_entity)
+        return {};
+    fireFault();
+    if (m_entity->attributeNamed(key))
+        return m_values.value(key);
+    if (const RelationshipDescription* r = m_entity->relationshipNamed(key)) {
+        if (r->isToMany())
+            return QVariant::fromValue(members(r));
+        return QVariant::fromValue(m_toOne.value(key));
+    }
+    return {};
+}
+
+void ManagedObject::setValueForKey(const QString& key, const QVariant& value)
+{
+    setValue(key, value, true);
+}
+
+void ManagedObject::setPrimitiveValueForKey(const QString& key, const QVariant& value)
+{
+    setValue(key, value, false);
+}
+
+ManagedObject* ManagedObject::objectForKey(const QString& key)
+{
+    return primitiveValueForKey(key).value<ManagedObject*>();
+}
+
+QList<ManagedObject*> ManagedObject::objectsForKey(const QString& key)
+{
+    return primitiveValueForKey(key).value<QList<ManagedObject*>>();
+}
+
+void ManagedObject::addObject(const QString& key, ManagedObject* object)
+{
+    const RelationshipDescription* r = m_entity ? m_entity->relationshipNamed(key) : nullptr;
+    if (r && r->isToMany() && object)
+        link(this, r, object);
+}
+
+void ManagedObject::removeObject(const QString& key, ManagedObject* object)
+{
+    const RelationshipDescription* r = m_entity ? m_entity->relationshipNamed(key) : nullptr;
+    if (r && r->isToMany() && object)
+        unlink(this, r, object);
+}
+
+void ManagedObject::insertObject(const QString& key, ManagedObject* object, qsizetype index)
+{
+    const RelationshipDescription* r = m_entity ? m_entity->relationshipNamed(key) : nullptr;
+    if (r && r->isToMany() && object)
+        link(this, r, object, index);
+}
+
+void ManagedObject::setValue(const QString& key, const QVariant& value, bool recordChange)
+{
+    if (!m_entity)
+        return;
+    fireFault();
+    if (const AttributeDescription* a = m_entity->attributeNamed(key)) {
+        QMResult<QVariant> converted = valueForAttributeType(value, a->attributeType());
+        if (!converted) {
+            qWarning().noquote() << "ignored value for" << m_entity->name() << key << ":"
+                                 << converted.error().localizedDescription();
+            return;
+        }
+        const QVariant old = m_values.value(key);
+        if (old == *converted && isNullValue(old) == isNullValue(*converted))
+            return;
+        m_values.insert(key, *converted);
+        if (recordChange)
+            noteChanged();
+        return;
+    }
+    const RelationshipDescription* r = m_entity->relationshipNamed(key);
+    if (!r)
+        return;
+    if (!r->isToMany()) {
+        ManagedObject* target = value.value<ManagedObject*>();
+        if (target)
+            link(this, r, target, -1, recordChange);
+        else if (ManagedObject* old = m_toOne.value(key))
+            unlink(this, r, old, recordChange);
+        return;
+    }
+    const QList<ManagedObject*> wanted = value.value<QList<ManagedObject*>>();
+    const QList<ManagedObject*> current = members(r);
+    for (ManagedObject* m : current) {
+        if (!wanted.contains(m))
+            unlink(this, r, m, recordChange);
+    }
+    for (qsizetype i = 0; i < wanted.size(); ++i) {
+        if (wanted.at(i))
+            link(this, r, wanted.at(i), r->isOrdered() ? i : -1, recordChange);
+    }
+}
+
+void ManagedObject::detachOneSide(ManagedObject* a, const RelationshipDescription* r, ManagedObject* b)
+{
+    if (r->isToMany())
+        a->members(r).removeAll(b);
+    else if (a->m_toOne.value(r->name()) == b)
+        a->m_toOne.remove(r->name());
+}
+
+void ManagedObject::link(ManagedObject* a, const RelationshipDescription* r, ManagedObject* b, qsizetype index,
+                         bool recordChange)
+{
+    if (a->m_context != b->m_context || !b->m_entity || !b->m_entity->isKindOfEntity(r->destinationEntity())) {
+        qWarning().noquote() << "ignored" << b->m_id.description() << "as" << r->name() << "of"
+                             << a->m_id.description() << ": another context or entity";
+        return;
+    }
+    a->fireFault();
+    b->fireFault();
+    bool changed = false;
+    if (r->isToMany()) {
+        QList<ManagedObject*>& list = a->members(r);
+        const qsizetype at = list.indexOf(b);
+        if (at < 0 || (r->isOrdered() && index >= 0 && at != index)) {
+            if (at >= 0)
+                list.removeAt(at);
+            if (index < 0 || index > list.size())
+                list.append(b);
+            else
+                list.insert(index, b);
+            changed = true;
+        }
+    } else {
+        ManagedObject* old = a->m_toOne.value(r->name());
+        if (old != b) {
+            if (old)
+                unlink(a, r, old, recordChange);
+            a->m_toOne.insert(r->name(), b);
+            changed = true;
+        }
+    }
+    if (const RelationshipDescription* inverse = r->inverseRelationship()) {
+        if (inverse->isToMany()) {
+            QList<ManagedObject*>& list = b->members(inverse);
+            if (!list.contains(a)) {
+                list.append(a);
+                changed = true;
+                if (recordChange)
+                    b->noteChanged();
+            }
+        } else {
+            ManagedObject* previous = b->m_toOne.value(inverse->name());
+            if (previous != a) {
+                // b leaves its previous owner's side of r.
+                if (previous)
+                    unlink(previous, r, b, recordChange);
+                b->m_toOne.insert(inverse->name(), a);
+                changed = true;
+                if (recordChange)
+                    b->noteChanged();
+            }
+        }
+    }
+    if (changed && recordChange)
+        a->noteChanged();
+}
+
+void ManagedObject::unlink(ManagedObject* a, const RelationshipDescription* r, ManagedObject* b, bool recordChange)
+{
+    a->fireFault();
+    b->fireFault();
+    const bool related = r->isToMany() ? a->members(r).contains(b) : a->m_toOne.value(r->name()) == b;
+    if (!related)
+        return;
+    detachOneSide(a, r, b);
+    if (recordChange)
+        a->noteChanged();
+    if (const RelationshipDescription* inverse = r->inverseRelationship()) {
+        detachOneSide(b, inverse, a);
+        if (recordChange)
+            b->noteChanged();
+    }
+}
+
+QVariant ManagedObject::currentPropertyValue(const QString& key) const
+{
+    if (m_entity->attributeNamed(key))
+        return m_values.value(key);
+    const RelationshipDescription* r = m_entity->relationshipNamed(key);
+    if (!r)
+        return {};
+    if (!r->isToMany())
+        return idOf(m_toOne.value(key));
+    if (!m_toMany.contains(key))
+        return idsOf(m_committedToMany.value(key));
+    return idsOf(memberIDs(m_toMany.value(key)));
+}
+
+QVariantMap ManagedObject::changedValues() const
+{
+    QVariantMap changes;
+    if (!m_entity || m_fault)
+        return changes;
+    for (const AttributeDescription* a : m_entity->attributes()) {
+        const QVariant now = m_values.value(a->name());
+        if (m_inserted ? !isNullValue(now) : now != m_committed.value(a->name()))
+            changes.insert(a->name(), now);
+    }
+    for (const RelationshipDescription* r : m_entity->relationships()) {
+        if (!r->isToMany()) {
+            const QVariant now = idOf(m_toOne.value(r->name()));
+            const QVariant before = m_committed.value(r->name());
+            if (m_inserted ? now.isValid() : now != before)
+                changes.insert(r->name(), now);
+        } else if (m_toMany.contains(r->name())) {
+            const QList<ManagedObjectID> now = memberIDs(m_toMany.value(r->name()));
+            if (m_inserted ? !now.isEmpty() : !sameMembers(r, now, m_committedToMany.value(r->name())))
+                changes.insert(r->name(), idsOf(now));
+        }
+    }
+    return changes;
+}
+
+QVariantMap ManagedObject::committedValuesForKeys(const QStringList& keys)
+{
+    fireFault();
+    QVariantMap values;
+    if (!m_entity)
+        return values;
+    QStringList wanted = keys;
+    if (wanted.isEmpty()) {
+        for (const AttributeDescription* a : m_entity->attributes())
+            wanted.append(a->name());
+        for (const RelationshipDescription* r : m_entity->relationships())
+            wanted.append(r->name());
+    }
+    for (const QString& key : wanted) {
+        if (m_inserted) {
+            values.insert(key, QVariant());
+            continue;
+        }
+        const RelationshipDescription* r = m_entity->relationshipNamed(key);
+        if (r && r->isToMany()) {
+            members(r);
+            values.insert(key, idsOf(m_committedToMany.value(key)));
+        } else if (r || m_entity->attributeNamed(key)) {
+            values.insert(key, m_committed.value(key));
+        }
+    }
+    return values;
+}
+
+SubjectValue ManagedObject::Subject::valueForKey(const QString& key) const
+{
+    ManagedObject& o = m_owner;
+    if (!o.m_entity)
+        return QVariant();
+    o.fireFault();
+    const RelationshipDescription* r = o.m_entity->relationshipNamed(key);
+    if (!r)
+        return o.m_values.value(key);
+    if (!r->isToMany()) {
+        ManagedObject* target = o.m_toOne.value(key);
+        return target ? &target->m_subject : static_cast<const PredicateSubject*>(nullptr);
+    }
+    QList<const PredicateSubject*> subjects;
+    for (ManagedObject* m : o.members(r))
+        subjects.append(&m->m_subject);
+    return subjects;
+}
+
+} // namespace platform

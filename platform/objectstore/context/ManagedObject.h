@@ -1,0 +1,159 @@
+#pragma once
+// A generic managed object: the values of one row of one entity, owned by
+// the context that registered it.
+//
+// Values are read and written by key. Attributes are canonical values
+// (value/Values.h); a to-one relationship is a ManagedObject* (null for
+// none), a to-many one a QList<ManagedObject*> (without duplicates; in order
+// for ordered relationships). Setting a relationship keeps its inverse in
+// step on both sides at once, also when that moves an object away from its
+// previous owner.
+//
+// An object created by objectWithID is a fault: its values are loaded from
+// the store the first time any of them is read or written. Objects are used
+// only on their context's queue. Pointers stay valid for the life of the
+// context, also after the object is discarded by rollback, reset or deletion
+// (it is then no longer registered and behaves as an empty object).
+//
+// Subclasses (generated entity classes) override the callbacks and register a
+// factory by entity name with registerClass.
+
+#include "platform/objectstore/predicate/PredicateSubject.h"
+#include "platform/objectstore/value/ManagedObjectID.h"
+
+#include <QHash>
+#include <QList>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+
+namespace platform {
+
+class EntityDescription;
+class RelationshipDescription;
+class ManagedObjectContext;
+
+class ManagedObject {
+public:
+    using Factory = std::function<std::unique_ptr<ManagedObject>()>;
+
+    ManagedObject();
+    virtual ~ManagedObject();
+    ManagedObject(const ManagedObject&) = delete;
+    ManagedObject& operator=(const ManagedObject&) = delete;
+
+    // Objects of `entityName` (and of its sub-entities without a factory of
+    // their own) are made by `factory`. Thread-safe; meant for start-up.
+    static void registerClass(const QString& entityName, Factory factory);
+    // A new, unattached instance for `entity`: of the registered class of
+    // the entity or its nearest ancestor, else a plain ManagedObject.
+    static std::unique_ptr<ManagedObject> makeForEntity(const EntityDescription* entity);
+
+    const EntityDescription* entity() const { return m_entity; }
+    // Temporary until the object's first successful save.
+    ManagedObjectID objectID() const { return m_id; }
+    // Null once the object is no longer registered with a context.
+    ManagedObjectContext* managedObjectContext() const { return m_context; }
+
+    // Attribute values, to-one (ManagedObject*) and to-many
+    // (QList<ManagedObject*>) relationship values. Setting records a change;
+    // an unknown key reads as null and is not set.
+    QVariant valueForKey(const QString& key);
+    void setValueForKey(const QString& key, const QVariant& value);
+    // The same without recording a change (relationships still keep their
+    // inverses in step).
+    QVariant primitiveValueForKey(const QString& key);
+    void setPrimitiveValueForKey(const QString& key, const QVariant& value);
+
+    // Typed relationship access.
+    ManagedObject* objectForKey(const QString& key);
+    QList<ManagedObject*> objectsForKey(const QString& key);
+    void addObject(const QString& key, ManagedObject* object);
+    void removeObject(const QString& key, ManagedObject* object);
+    // Ordered to-many relationships: inserts (or moves) `object` to `index`.
+    void insertObject(const QString& key, ManagedObject* object, qsizetype index);
+
+    bool isInserted() const { return m_inserted && m_context; }
+    bool isUpdated() const;
+    bool isDeleted() const { return m_deleted && m_context; }
+    bool isFault() const { return m_fault; }
+    bool hasChanges() const { return isInserted() || isDeleted() || isUpdated(); }
+
+    // Properties whose value differs from the last saved (or fetched) one:
+    // attributes as values, to-one as ManagedObjectID (invalid for none),
+    // to-many as QVariantList of ManagedObjectID. For an inserted object,
+    // every non-null property.
+    QVariantMap changedValues() const;
+    // The last saved values of `keys` (all properties when empty), in the
+    // same forms as changedValues.
+    QVariantMap committedValuesForKeys(const QStringList& keys = {});
+
+    // The object as the in-memory predicate evaluator reads it.
+    const PredicateSubject& predicateSubject() const { return m_subject; }
+
+    virtual void awakeFromInsert() {}
+    virtual void awakeFromFetch() {}
+    // Called before a save while the object has changes; may change values,
+    // which makes the context call it again (see ManagedObjectContext::save).
+    virtual void willSave() {}
+    virtual void didSave() {}
+    // Called when the object is deleted, before its delete rules apply.
+    virtual void prepareForDeletion() {}
+    virtual void didTurnIntoFault() {}
+
+private:
+    friend class ManagedObjectContext;
+
+    class Subject : public PredicateSubject {
+    public:
+        explicit Subject(ManagedObject& owner) : m_owner(owner) {}
+        const EntityDescription* entity() const override { return m_owner.m_entity; }
+        ManagedObjectID objectID() const override { return m_owner.m_id; }
+        SubjectValue valueForKey(const QString& key) const override;
+
+    private:
+        ManagedObject& m_owner;
+    };
+
+    // Relates `a` and `b` through `relationship` and its inverse; at
+    // `index` for ordered to-many relationships (-1: at the end).
+    static void link(ManagedObject* a, const RelationshipDescription* relationship, ManagedObject* b,
+                     qsizetype index = -1, bool recordChange = true);
+    static void unlink(ManagedObject* a, const RelationshipDescription* relationship, ManagedObject* b,
+                       bool recordChange = true);
+    // Removes `b` from `a`'s side only.
+    static void detachOneSide(ManagedObject* a, const RelationshipDescription* relationship, ManagedObject* b);
+
+    void fireFault();
+    void setValue(const QString& key, const QVariant& value, bool recordChange);
+    void noteChanged();
+    // The loaded members of a to-many relationship (loading them if needed).
+    QList<ManagedObject*>& members(const RelationshipDescription* relationship);
+    QVariant currentPropertyValue(const QString& key) const;
+
+    const EntityDescription* m_entity = nullptr;
+    ManagedObjectID m_id;
+    ManagedObjectContext* m_context = nullptr;
+    bool m_fault = false;
+    bool m_inserted = false;
+    bool m_deleted = false;
+    qint64 m_version = 0;
+    QHash<QString, QVariant> m_values;
+    QHash<QString, ManagedObject*> m_toOne;
+    // Only relationships that were read or changed.
+    QHash<QString, QList<ManagedObject*>> m_toMany;
+    // Last saved values: attributes and to-one IDs, and the to-many member
+    // IDs of loaded relationships.
+    QHash<QString, QVariant> m_committed;
+    QHash<QString, QList<ManagedObjectID>> m_committedToMany;
+    // Faults made together; firing one loads all still unfired in one query.
+    std::shared_ptr<QList<ManagedObjectID>> m_faultGroup;
+    Subject m_subject{*this};
+};
+
+} // namespace platform
+
+Q_DECLARE_METATYPE(platform::ManagedObject*)

@@ -1,0 +1,437 @@
+#include "platform/objectstore/context/ManagedObjectContext.h"
+
+#include "platform/objectstore/ObjectStoreError.h"
+#include "platform/objectstore/model/EntityDescription.h"
+
+#include <QDebug>
+
+namespace platform {
+
+namespace {
+
+// Faults loaded together when one of a group fires.
+constexpr qsizetype faultBatchSize = 500;
+
+DispatchQueue queueFor(ManagedObjectContextConcurrencyType type)
+{
+    if (type == ManagedObjectContextConcurrencyType::MainQueue)
+        return DispatchQueue::main();
+    return DispatchQueue::serial(QStringLiteral("ManagedObjectContext"));
+}
+
+} // namespace
+
+ManagedObjectContext::ManagedObjectContext(ManagedObjectContextConcurrencyType type)
+    : m_type(type), m_queue(queueFor(type)), m_center(&NotificationCenter::defaultCenter())
+{
+}
+
+ManagedObjectContext::~ManagedObjectContext()
+{
+    for (const auto& object : m_objects)
+        object->m_context = nullptr;
+}
+
+void ManagedObjectContext::perform(std::function<void()> block)
+{
+    m_queue.async(std::move(block));
+}
+
+void ManagedObjectContext::performAndWait(const std::function<void()>& block)
+{
+    m_queue.syncReentrant(block);
+}
+
+ManagedObject* ManagedObjectContext::registerObject(std::unique_ptr<ManagedObject> object)
+{
+    ManagedObject* raw = object.get();
+    raw->m_context = this;
+    m_registered.insert(raw->m_id, raw);
+    m_objects.push_back(std::move(object));
+    return raw;
+}
+
+void ManagedObjectContext::unregister(ManagedObject* object)
+{
+    // Registered objects must not keep pointing at it.
+    for (ManagedObject* other : std::as_const(m_registered)) {
+        if (other == object)
+            continue;
+        for (auto it = other->m_toOne.begin(); it != other->m_toOne.end();) {
+            if (it.value() == object)
+                it = other->m_toOne.erase(it);
+            else
+                ++it;
+        }
+        for (QList<ManagedObject*>& members : other->m_toMany)
+            members.removeAll(object);
+    }
+    m_registered.remove(object->m_id);
+    m_inserted.removeAll(object);
+    m_changed.remove(object);
+    m_deleted.removeAll(object);
+    object->m_context = nullptr;
+    object->m_toOne.clear();
+    object->m_toMany.clear();
+}
+
+ManagedObject* ManagedObjectContext::objectRegisteredForID(const ManagedObjectID& objectID) const
+{
+    return m_registered.value(objectID);
+}
+
+ManagedObject* ManagedObjectContext::faultForID(const ManagedObjectID& id,
+                                                const std::shared_ptr<QList<ManagedObjectID>>& group)
+{
+    if (ManagedObject* existing = m_registered.value(id))
+        return existing;
+    if (!m_coordinator || (id.isTemporaryID() && !m_parent))
+        return nullptr;
+    const EntityDescription* entity = m_coordinator->managedObjectModel().entityNamed(id.entityName());
+    if (!entity || entity->isAbstract())
+        return nullptr;
+    std::unique_ptr<ManagedObject> object = ManagedObject::makeForEntity(entity);
+    object->m_id = id;
+    object->m_fault = true;
+    object->m_faultGroup = group;
+    return registerObject(std::move(object));
+}
+
+ManagedObject* ManagedObjectContext::objectWithID(const ManagedObjectID& objectID)
+{
+    if (!objectID.isValid())
+        return nullptr;
+    ManagedObjectID id = objectID;
+    // IDs made without a store name the only store; register them as the
+    // store hands them out so each object has one entry.
+    if (m_coordinator && !id.isTemporaryID() && id.storeIdentifier().isEmpty()) {
+        const QList<std::shared_ptr<PersistentStore>> stores = m_coordinator->persistentStores();
+        if (stores.size() == 1)
+            id = ManagedObjectID::permanent(id.entityName(), id.primaryKey(), stores.first()->identifier());
+    }
+    return faultForID(id, nullptr);
+}
+
+QMResult<ManagedObject*> ManagedObjectContext::existingObjectWithID(const ManagedObjectID& objectID)
+{
+    const auto missing = [&] {
+        return persistentStoreError(NSManagedObjectReferentialIntegrityError,
+                                    QStringLiteral("%1 does not exist").arg(objectID.description()));
+    };
+    ManagedObject* object = objectWithID(objectID);
+    if (!object || object->m_deleted)
+        return missing();
+    if (object->m_inserted || !object->m_fault)
+        return object;
+    QMResult<QList<RowSnapshot>> rows = rowsFor({object->m_id});
+    if (!rows)
+        return rows.error();
+    if (rows->isEmpty())
+        return missing();
+    applySnapshot(object, rows->first(), false);
+    object->awakeFromFetch();
+    return object;
+}
+
+void ManagedObjectContext::fulfillFault(ManagedObject* object)
+{
+    QList<ManagedObject*> batch{object};
+    if (object->m_faultGroup) {
+        for (const ManagedObjectID& id : std::as_const(*object->m_faultGroup)) {
+            if (batch.size() >= faultBatchSize)
+                break;
+            ManagedObject* other = m_registered.value(id);
+            if (other && other != object && other->m_fault)
+                batch.append(other);
+        }
+    }
+    QList<ManagedObjectID> ids;
+    for (ManagedObject* o : batch)
+        ids.append(o->m_id);
+    QMResult<QList<RowSnapshot>> rows = rowsFor(ids);
+    // Rows may name the store that IDs made without one leave out.
+    const auto keyOf = [](const ManagedObjectID& id) {
+        return id.isTemporaryID() ? QStringLiteral("t%1/%2").arg(id.temporaryKey()).arg(id.entityName())
+                                  : QStringLiteral("p%1/%2").arg(id.primaryKey()).arg(id.entityName());
+    };
+    QHash<QString, ManagedObject*> byKey;
+    for (ManagedObject* o : batch)
+        byKey.insert(keyOf(o->m_id), o);
+    QList<ManagedObject*> loaded;
+    if (rows) {
+        for (const RowSnapshot& row : *rows) {
+            ManagedObject* o = byKey.value(keyOf(row.objectID));
+            if (o && o->m_fault) {
+                applySnapshot(o, row, false);
+                loaded.append(o);
+            }
+        }
+    } else {
+        qWarning().noquote() << "could not load" << object->m_id.description() << ":" << rows.error().description();
+    }
+    if (object->m_fault) {
+        // The row is gone: the object reads as empty rather than failing.
+        qWarning().noquote() << "fault for" << object->m_id.description() << "names no row";
+        object->m_fault = false;
+    }
+    for (ManagedObject* o : loaded)
+        o->awakeFromFetch();
+}
+
+void ManagedObjectContext::applySnapshot(ManagedObject* object, const RowSnapshot& snapshot, bool keepChanges)
+{
+    const EntityDescription* entity = object->m_entity;
+    const QVariantMap local = keepChanges ? object->changedValues() : QVariantMap();
+    const QHash<QString, QVariant> localValues = object->m_values;
+    const QHash<QString, ManagedObject*> localToOne = object->m_toOne;
+    const QHash<QString, QList<ManagedObject*>> localToMany = object->m_toMany;
+
+    object->m_fault = false;
+    object->m_version = snapshot.version;
+    object->m_committed = snapshot.values;
+    object->m_toOne.clear();
+    object->m_toMany.clear();
+    object->m_committedToMany.clear();
+    for (const AttributeDescription* a : entity->attributes()) {
+        if (!a->isTransient())
+            object->m_values.insert(a->name(), snapshot.values.value(a->name()));
+    }
+    for (const RelationshipDescription* r : entity->relationships()) {
+        if (r->isToMany())
+            continue;
+        const ManagedObjectID id = snapshot.values.value(r->name()).value<ManagedObjectID>();
+        if (ManagedObject* target = id.isValid() ? faultForID(id, nullptr) : nullptr)
+            object->m_toOne.insert(r->name(), target);
+    }
+    for (auto it = local.begin(); it != local.end(); ++it) {
+        const RelationshipDescription* r = entity->relationshipNamed(it.key());
+        if (!r) {
+            object->m_values.insert(it.key(), localValues.value(it.key()));
+        } else if (!r->isToMany()) {
+            if (ManagedObject* target = localToOne.value(it.key()))
+                object->m_toOne.insert(it.key(), target);
+            else
+                object->m_toOne.remove(it.key());
+        } else {
+            QMResult<QList<ManagedObjectID>> saved = destinationIDs(object->m_id, r->name());
+            object->m_committedToMany.insert(r->name(), saved.valueOr({}));
+            object->m_toMany.insert(r->name(), localToMany.value(it.key()));
+        }
+    }
+}
+
+void ManagedObjectContext::turnIntoFault(ManagedObject* object)
+{
+    object->m_values.clear();
+    object->m_toOne.clear();
+    object->m_toMany.clear();
+    object->m_committed.clear();
+    object->m_committedToMany.clear();
+    object->m_fault = true;
+    m_changed.remove(object);
+    object->didTurnIntoFault();
+}
+
+QList<ManagedObject*> ManagedObjectContext::loadToMany(ManagedObject* object,
+                                                       const RelationshipDescription* relationship)
+{
+    if (!m_coordinator || (object->m_id.isTemporaryID() && !m_parent))
+        return {};
+    QMResult<QList<ManagedObjectID>> ids = destinationIDs(object->m_id, relationship->name());
+    if (!ids) {
+        qWarning().noquote() << "could not load" << relationship->name() << "of" << object->m_id.description() << ":"
+                             << ids.error().description();
+        return {};
+    }
+    auto group = std::make_shared<QList<ManagedObjectID>>(*ids);
+    QList<ManagedObject*> members;
+    for (const ManagedObjectID& id : *ids) {
+        if (ManagedObject* member = faultForID(id, group); member && !member->m_deleted)
+            members.append(member);
+    }
+    return members;
+}
+
+void ManagedObjectContext::objectDidChange(ManagedObject* object)
+{
+    ++m_changeCount;
+    if (!object->m_inserted && !object->m_deleted)
+        m_changed.insert(object);
+}
+
+ManagedObject* ManagedObjectContext::insertNewObjectForEntityForName(const QString& entityName)
+{
+    if (!m_coordinator)
+        return nullptr;
+    const EntityDescription* entity = m_coordinator->managedObjectModel().entityNamed(entityName);
+    if (!entity || entity->isAbstract())
+        return nullptr;
+    std::unique_ptr<ManagedObject> object = ManagedObject::makeForEntity(entity);
+    object->m_id = ManagedObjectID::temporary(entity->name());
+    object->m_inserted = true;
+    for (const AttributeDescription* a : entity->attributes()) {
+        if (a->defaultValue().isValid())
+            object->m_values.insert(a->name(), a->defaultValue());
+    }
+    ManagedObject* raw = registerObject(std::move(object));
+    m_inserted.append(raw);
+    ++m_changeCount;
+    raw->awakeFromInsert();
+    return raw;
+}
+
+void ManagedObjectContext::deleteObject(ManagedObject* object)
+{
+    if (!object || object->m_context != this || object->m_deleted)
+        return;
+    object->fireFault();
+    object->m_deleted = true;
+    ++m_changeCount;
+    object->prepareForDeletion();
+    applyDeleteRules(object);
+    if (object->m_inserted) {
+        unregister(object);
+        return;
+    }
+    m_changed.remove(object);
+    m_deleted.append(object);
+}
+
+void ManagedObjectContext::applyDeleteRules(ManagedObject* object)
+{
+    for (const RelationshipDescription* r : object->m_entity->relationships()) {
+        if (r->deleteRule() != DeleteRule::Nullify && r->deleteRule() != DeleteRule::Cascade)
+            continue;
+        QList<ManagedObject*> related;
+        if (r->isToMany())
+            related = object->members(r);
+        else if (ManagedObject* target = object->m_toOne.value(r->name()))
+            related.append(target);
+        for (ManagedObject* other : related) {
+            ManagedObject::unlink(object, r, other);
+            if (r->deleteRule() == DeleteRule::Cascade)
+                deleteObject(other);
+        }
+    }
+}
+
+bool ManagedObjectContext::hasChanges() const
+{
+    if (!m_inserted.isEmpty() || !m_deleted.isEmpty())
+        return true;
+    for (ManagedObject* o : m_changed) {
+        if (o->isUpdated())
+            return true;
+    }
+    return false;
+}
+
+QList<ManagedObject*> ManagedObjectContext::insertedObjects() const
+{
+    return m_inserted;
+}
+
+QList<ManagedObject*> ManagedObjectContext::updatedObjects() const
+{
+    QList<ManagedObject*> updated;
+    for (ManagedObject* o : m_changed) {
+        if (o->isUpdated())
+            updated.append(o);
+    }
+    std::sort(updated.begin(), updated.end(),
+              [](const ManagedObject* a, const ManagedObject* b) { return a->m_id < b->m_id; });
+    return updated;
+}
+
+QList<ManagedObject*> ManagedObjectContext::deletedObjects() const
+{
+    return m_deleted;
+}
+
+QList<ManagedObject*> ManagedObjectContext::registeredObjects() const
+{
+    return m_registered.values();
+}
+
+void ManagedObjectContext::rollback()
+{
+    const QList<ManagedObject*> inserted = m_inserted;
+    QList<ManagedObject*> touched = m_changed.values();
+    touched += m_deleted;
+    for (ManagedObject* o : touched) {
+        o->m_deleted = false;
+        turnIntoFault(o);
+    }
+    m_deleted.clear();
+    m_changed.clear();
+    for (ManagedObject* o : inserted)
+        unregister(o);
+    ++m_changeCount;
+}
+
+void ManagedObjectContext::reset()
+{
+    for (ManagedObject* o : std::as_const(m_registered)) {
+        o->m_context = nullptr;
+        o->m_toOne.clear();
+        o->m_toMany.clear();
+    }
+    m_registered.clear();
+    m_inserted.clear();
+    m_changed.clear();
+    m_deleted.clear();
+    ++m_changeCount;
+}
+
+void ManagedObjectContext::refreshObject(ManagedObject* object, bool mergeChanges)
+{
+    if (!object || object->m_context != this || object->m_inserted || object->m_fault)
+        return;
+    if (!mergeChanges || !object->hasChanges()) {
+        if (object->m_deleted) {
+            object->m_deleted = false;
+            m_deleted.removeAll(object);
+        }
+        turnIntoFault(object);
+        return;
+    }
+    QMResult<QList<RowSnapshot>> rows = rowsFor({object->m_id});
+    if (!rows || rows->isEmpty())
+        return;
+    if (object->m_deleted) {
+        object->m_version = rows->first().version;
+        return;
+    }
+    applySnapshot(object, rows->first(), true);
+}
+
+void ManagedObjectContext::refreshAllObjects()
+{
+    for (ManagedObject* o : m_registered.values())
+        refreshObject(o, true);
+}
+
+void ManagedObjectContext::mergeChangesFromContextDidSaveNotification(const Notification& notification)
+{
+    if (notification.object == this)
+        return;
+    const auto ids = [&](const QString& key) {
+        QList<ManagedObjectID> list;
+        for (const QVariant& v : notification.userInfo.value(key).toList())
+            list.append(v.value<ManagedObjectID>());
+        return list;
+    };
+    for (const ManagedObjectID& id : ids(NSDeletedObjectsKey)) {
+        if (ManagedObject* o = m_registered.value(id))
+            unregister(o);
+    }
+    for (const ManagedObjectID& id : ids(NSUpdatedObjectsKey)) {
+        if (ManagedObject* o = m_registered.value(id))
+            refreshObject(o, true);
+    }
+    // Inserted objects need nothing: they are found by ID and by fetches
+    // from now on. Objects whose relationships gained them are among the
+    // updated ones.
+}
+
+} // namespace platform

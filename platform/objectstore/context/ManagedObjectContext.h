@@ -1,0 +1,192 @@
+#pragma once
+// A scratch pad of managed objects over a store coordinator: one object per
+// ID (the identity map), unsaved inserts, updates and deletions, and saving
+// them to the store in one transaction.
+//
+// Every call except perform and performAndWait must be made from a block the
+// context runs (or, for a main-queue context, on the main thread). Objects
+// registered with a context belong to it and live as long as it does. A
+// context may be destroyed only once no block given to perform is pending.
+//
+// Conflicts: a save fails with NSManagedObjectMergeError (133020) when a row
+// it updates or deletes changed in the store since this context read it;
+// the context then keeps its changes. Merging another context's did-save
+// notification refreshes the objects held here, "property-level, in-memory
+// wins": properties changed here keep their values, the others take the
+// saved ones.
+//
+// A child context (one with a parent context) loads objects from its parent
+// instead of the store, so it sees the parent's unsaved state; its save
+// pushes its changes into the parent (the store is untouched until the
+// parent saves). Calls into the parent are made with the parent's
+// performAndWait.
+
+#include "platform/dispatch/DispatchQueue.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/QMError.h"
+#include "platform/objectstore/context/FetchRequest.h"
+#include "platform/objectstore/context/ManagedObject.h"
+#include "platform/objectstore/store/PersistentStoreCoordinator.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace platform {
+
+inline const QString ManagedObjectContextWillSaveNotification =
+    QStringLiteral("NSManagedObjectContextWillSaveNotification");
+inline const QString ManagedObjectContextDidSaveNotification =
+    QStringLiteral("NSManagedObjectContextDidSaveNotification");
+// User-information keys of the did-save notification: QVariantList of
+// ManagedObjectID (permanent IDs).
+inline const QString NSInsertedObjectsKey = QStringLiteral("inserted");
+inline const QString NSUpdatedObjectsKey = QStringLiteral("updated");
+inline const QString NSDeletedObjectsKey = QStringLiteral("deleted");
+
+enum ManagedObjectContextErrorCode : int {
+    // QMCocoaErrorDomain: a deleted object still has members in a
+    // relationship with the deny rule.
+    NSValidationRelationshipDeniedDeleteError = 1600,
+};
+// ObjectStoreErrorDomain: willSave kept changing values for
+// ManagedObjectContext::maximumWillSavePasses passes.
+inline constexpr int ObjectStoreWillSaveLoopError = 20;
+
+enum class ManagedObjectContextConcurrencyType { MainQueue, PrivateQueue };
+
+class ManagedObjectContext {
+public:
+    static constexpr int maximumWillSavePasses = 100;
+
+    explicit ManagedObjectContext(ManagedObjectContextConcurrencyType type);
+    ~ManagedObjectContext();
+    ManagedObjectContext(const ManagedObjectContext&) = delete;
+    ManagedObjectContext& operator=(const ManagedObjectContext&) = delete;
+
+    ManagedObjectContextConcurrencyType concurrencyType() const { return m_type; }
+
+    // Queues `block` on the context's queue and returns at once.
+    void perform(std::function<void()> block);
+    // Runs `block` on the context's queue and returns once it has run; runs
+    // it at once when the caller is already on that queue.
+    void performAndWait(const std::function<void()>& block);
+
+    PersistentStoreCoordinator* persistentStoreCoordinator() const { return m_coordinator; }
+    // Makes this context a child of `parent`, whose coordinator it uses for
+    // its model. Set before first use; the parent must outlive the child.
+    void setParentContext(ManagedObjectContext* parent);
+    ManagedObjectContext* parentContext() const { return m_parent; }
+    // The coordinator must outlive the context. Set before first use.
+    void setPersistentStoreCoordinator(PersistentStoreCoordinator* coordinator) { m_coordinator = coordinator; }
+
+    // Posts are made on this centre (the default one unless set).
+    NotificationCenter& notificationCenter() const { return *m_center; }
+    void setNotificationCenter(NotificationCenter& center) { m_center = &center; }
+
+    const QString& transactionAuthor() const { return m_transactionAuthor; }
+    void setTransactionAuthor(const QString& author) { m_transactionAuthor = author; }
+    // A map for per-context caches and marks of the code using the context.
+    QVariantMap& userInfo() { return m_userInfo; }
+
+    // A new object of the named concrete entity with its default values and
+    // a temporary ID; null for an unknown or abstract entity.
+    ManagedObject* insertNewObjectForEntityForName(const QString& entityName);
+    // Marks `object` deleted, calls prepareForDeletion and applies its
+    // relationships' delete rules (nullify and cascade at once, deny at
+    // save). An object inserted since the last save is simply discarded.
+    void deleteObject(ManagedObject* object);
+
+    // The registered object of `objectID`, else a new fault for it (not
+    // checked against the store). Null for an invalid ID or unknown entity.
+    ManagedObject* objectWithID(const ManagedObjectID& objectID);
+    // The object with its values loaded; NSManagedObjectReferentialIntegrityError
+    // (133000) when its row does not exist.
+    QMResult<ManagedObject*> existingObjectWithID(const ManagedObjectID& objectID);
+    // The registered object of `objectID`, or null; never creates one.
+    ManagedObject* objectRegisteredForID(const ManagedObjectID& objectID) const;
+
+    QMResult<FetchRequestResult> executeFetchRequest(const FetchRequest& request);
+    QMResult<qint64> countForFetchRequest(const FetchRequest& request);
+
+    bool hasChanges() const;
+    QList<ManagedObject*> insertedObjects() const;
+    QList<ManagedObject*> updatedObjects() const;
+    QList<ManagedObject*> deletedObjects() const;
+    QList<ManagedObject*> registeredObjects() const;
+
+    // Writes every change in one store transaction; see the class comment for
+    // conflicts. Posts ManagedObjectContextWillSaveNotification before and
+    // ManagedObjectContextDidSaveNotification after a successful save (the
+    // context as sender). On failure nothing is written and the context keeps
+    // its changes.
+    QMStatus save();
+    // Discards every unsaved change: inserted objects are unregistered,
+    // deleted and changed ones turn back into faults.
+    void rollback();
+    // Unregisters every object.
+    void reset();
+    // With mergeChanges false the object turns into a fault and loses its
+    // changes; with true it takes the saved values of the properties it has
+    // not changed and keeps its changes.
+    void refreshObject(ManagedObject* object, bool mergeChanges);
+    // Every registered object, keeping changes.
+    void refreshAllObjects();
+    // Applies another context's did-save notification to this one.
+    void mergeChangesFromContextDidSaveNotification(const Notification& notification);
+
+private:
+    friend class ManagedObject;
+
+    ManagedObject* registerObject(std::unique_ptr<ManagedObject> object);
+    void unregister(ManagedObject* object);
+    ManagedObject* faultForID(const ManagedObjectID& id, const std::shared_ptr<QList<ManagedObjectID>>& group);
+    void fulfillFault(ManagedObject* object);
+    void applySnapshot(ManagedObject* object, const RowSnapshot& snapshot, bool keepChanges);
+    void turnIntoFault(ManagedObject* object);
+    QList<ManagedObject*> loadToMany(ManagedObject* object, const RelationshipDescription* relationship);
+    void objectDidChange(ManagedObject* object);
+    void applyDeleteRules(ManagedObject* object);
+    void markCommitted(ManagedObject* object);
+
+    QMStatus runWillSave();
+    QMStatus validateDeletions() const;
+    QMStatus assignPermanentIDs();
+    void rekey(ManagedObject* object, const ManagedObjectID& id);
+
+    bool hasPendingChangesFor(const EntityDescription* entity, bool includesSubentities) const;
+    QMResult<FetchRequestResult> fetchWithPendingChanges(const FetchRequest& request,
+                                                         const EntityDescription* entity);
+    QList<ManagedObject*> objectsForSnapshots(const QList<RowSnapshot>& snapshots);
+
+    // Where values come from: the store, or the parent context.
+    QMResult<QList<RowSnapshot>> rowsFor(const QList<ManagedObjectID>& ids);
+    QMResult<QList<ManagedObjectID>> destinationIDs(const ManagedObjectID& id, const QString& relationship);
+    QMResult<QList<ManagedObject*>> baseObjects(const FetchRequest& request);
+    // The object's current values as a row (parent side of a child's load).
+    RowSnapshot snapshotOf(ManagedObject* object);
+    QMStatus pushToParent();
+
+    ManagedObjectContextConcurrencyType m_type;
+    DispatchQueue m_queue;
+    PersistentStoreCoordinator* m_coordinator = nullptr;
+    ManagedObjectContext* m_parent = nullptr;
+    NotificationCenter* m_center;
+    QString m_transactionAuthor;
+    QVariantMap m_userInfo;
+
+    QHash<ManagedObjectID, ManagedObject*> m_registered;
+    std::vector<std::unique_ptr<ManagedObject>> m_objects;
+    // Insertion order, for stable save and fetch orders.
+    QList<ManagedObject*> m_inserted;
+    QSet<ManagedObject*> m_changed;
+    QList<ManagedObject*> m_deleted;
+    // Raised whenever a value really changes; willSave passes compare it.
+    quint64 m_changeCount = 0;
+};
+
+} // namespace platform

@@ -1,0 +1,106 @@
+// Child contexts: they see their parent's unsaved state and save into the
+// parent, not the store.
+
+#include "ContextTestSupport.h"
+
+using namespace platform;
+using namespace contexttest;
+
+namespace {
+
+class ChildContextTest : public ContextTest {
+protected:
+    void SetUp() override
+    {
+        ContextTest::SetUp();
+        auto setup = newContext();
+        ManagedObject* journal = setup->insertNewObjectForEntityForName("Journal");
+        journal->setValueForKey("name", QStringLiteral("Work"));
+        QList<ManagedObject*> inserted;
+        for (int i = 0; i < 3; ++i) {
+            inserted.append(setup->insertNewObjectForEntityForName("Entry"));
+            inserted.last()->setValueForKey("title", QStringLiteral("e%1").arg(i));
+            inserted.last()->setValueForKey("count", i);
+            inserted.last()->setValueForKey("journal", QVariant::fromValue(journal));
+        }
+        saveOrFail(*setup);
+        journalID = journal->objectID();
+        for (ManagedObject* e : inserted)
+            saved.append(e->objectID());
+        parent = newContext();
+        child = std::make_unique<ManagedObjectContext>(ManagedObjectContextConcurrencyType::PrivateQueue);
+        child->setParentContext(parent.get());
+    }
+
+    FetchRequest entriesByTitle()
+    {
+        FetchRequest request;
+        request.entityName = "Entry";
+        request.sortDescriptors = {{"title", true, false}};
+        return request;
+    }
+
+    ManagedObjectID journalID;
+    QList<ManagedObjectID> saved;
+    std::unique_ptr<ManagedObjectContext> parent;
+    std::unique_ptr<ManagedObjectContext> child;
+};
+
+TEST_F(ChildContextTest, a_child_sees_the_parents_unsaved_state)
+{
+    ManagedObject* pending = parent->insertNewObjectForEntityForName("Entry");
+    pending->setValueForKey("title", QStringLiteral("pending"));
+    parent->objectWithID(saved[0])->setValueForKey("title", QStringLiteral("renamed"));
+    parent->deleteObject(parent->objectWithID(saved[1]));
+
+    child->performAndWait([&] {
+        EXPECT_EQ(fetchTitles(*child, entriesByTitle()), (QStringList{"e2", "pending", "renamed"}));
+        FetchRequest filtered = entriesByTitle();
+        filtered.predicate = Expression::keyPath("title").beginsWith(Expression::constant("re"));
+        EXPECT_EQ(*child->countForFetchRequest(filtered), 1);
+        ManagedObject* mirror = child->objectWithID(pending->objectID());
+        ASSERT_NE(mirror, nullptr);
+        EXPECT_NE(mirror, pending);
+        EXPECT_EQ(mirror->valueForKey("title").toString(), "pending");
+        EXPECT_EQ(child->objectWithID(journalID)->objectsForKey("entries").size(), 2);
+        EXPECT_FALSE(child->existingObjectWithID(saved[1]).ok());
+    });
+}
+
+TEST_F(ChildContextTest, a_child_save_goes_into_the_parent_only)
+{
+    ManagedObjectID insertedID;
+    child->performAndWait([&] {
+        ManagedObject* journal = child->objectWithID(journalID);
+        ManagedObject* fresh = child->insertNewObjectForEntityForName("Entry");
+        fresh->setValueForKey("title", QStringLiteral("from child"));
+        fresh->setValueForKey("journal", QVariant::fromValue(journal));
+        child->objectWithID(saved[0])->setValueForKey("title", QStringLiteral("child edit"));
+        child->deleteObject(child->objectWithID(saved[1]));
+        saveOrFail(*child);
+        EXPECT_FALSE(child->hasChanges());
+        insertedID = fresh->objectID();
+        EXPECT_EQ(child->objectRegisteredForID(insertedID), fresh);
+    });
+
+    // The parent now holds the changes; the store does not yet.
+    EXPECT_TRUE(parent->hasChanges());
+    EXPECT_EQ(parent->insertedObjects().size(), 1);
+    EXPECT_EQ(parent->deletedObjects().size(), 1);
+    EXPECT_EQ(storetest::rowOf(coordinator, saved[0]).values.value("title").toString(), "e0");
+    EXPECT_TRUE(storetest::rowOf(coordinator, saved[1]).objectID.isValid());
+    ManagedObject* copied = parent->objectRegisteredForID(insertedID);
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->valueForKey("title").toString(), "from child");
+    EXPECT_EQ(copied->objectForKey("journal"), parent->objectWithID(journalID));
+    EXPECT_EQ(parent->objectWithID(journalID)->objectsForKey("entries").size(), 3);
+
+    saveOrFail(*parent);
+    EXPECT_EQ(storetest::rowOf(coordinator, saved[0]).values.value("title").toString(), "child edit");
+    EXPECT_FALSE(storetest::rowOf(coordinator, saved[1]).objectID.isValid());
+    // Three saved entries, one deleted, one added.
+    EXPECT_EQ(coordinator.destinationObjectIDs(journalID, "entries")->size(), 3);
+    child->performAndWait([&] { child->reset(); });
+}
+
+} // namespace

@@ -1,0 +1,120 @@
+// Fetching through a context: results reflect unsaved inserts, updates and
+// deletions, with predicates, sorting, offset and limit applied to the
+// merged result.
+
+#include "ContextTestSupport.h"
+
+using namespace platform;
+using namespace contexttest;
+
+namespace {
+
+Predicate countAtLeast(int n)
+{
+    return Expression::keyPath("count").greaterThanOrEqualTo(Expression::constant(n));
+}
+
+class ContextFetchTest : public ContextTest {
+protected:
+    void SetUp() override
+    {
+        ContextTest::SetUp();
+        auto setup = newContext();
+        QList<ManagedObject*> inserted;
+        for (int i = 0; i < 5; ++i) {
+            ManagedObject* entry = setup->insertNewObjectForEntityForName("Entry");
+            entry->setValueForKey("title", QStringLiteral("e%1").arg(i));
+            entry->setValueForKey("count", i);
+            inserted.append(entry);
+        }
+        saveOrFail(*setup);
+        for (ManagedObject* entry : inserted)
+            saved.append(entry->objectID());
+    }
+
+    FetchRequest entries(std::optional<Predicate> predicate, QList<SortDescriptor> sort, int limit = 0, int offset = 0)
+    {
+        FetchRequest request;
+        request.entityName = "Entry";
+        request.predicate = std::move(predicate);
+        request.sortDescriptors = std::move(sort);
+        request.fetchLimit = limit;
+        request.fetchOffset = offset;
+        return request;
+    }
+
+    QList<ManagedObjectID> saved;
+};
+
+TEST_F(ContextFetchTest, pending_changes_count_in_fetches_and_counts)
+{
+    auto context = newContext();
+    // Unsaved: a new entry (10), e1 deleted, e2 no longer matching (-1),
+    // e0 matching now (7).
+    ManagedObject* fresh = context->insertNewObjectForEntityForName("Entry");
+    fresh->setValueForKey("title", QStringLiteral("new"));
+    fresh->setValueForKey("count", 10);
+    context->deleteObject(context->objectWithID(saved[1]));
+    context->objectWithID(saved[2])->setValueForKey("count", -1);
+    context->objectWithID(saved[0])->setValueForKey("count", 7);
+
+    const SortDescriptor byCount{"count", true, false};
+    const SortDescriptor byCountDescending{"count", false, false};
+    const SortDescriptor byTitle{"title", true, false};
+    struct Case {
+        const char* name;
+        FetchRequest request;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"predicate and sort", entries(countAtLeast(2), {byCount}), {"e3", "e4", "e0", "new"}},
+        {"descending with limit", entries(std::nullopt, {byCountDescending}, 2), {"new", "e0"}},
+        {"offset and limit", entries(std::nullopt, {byCount}, 2, 1), {"e3", "e4"}},
+        {"offset past the end", entries(std::nullopt, {byCount}, 0, 9), {}},
+        {"text predicate", entries(Expression::keyPath("title").beginsWith(Expression::constant("e")), {byTitle}),
+         {"e0", "e2", "e3", "e4"}},
+        {"no match", entries(countAtLeast(100), {byCount}), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(fetchTitles(*context, c.request), c.expected);
+        QMResult<qint64> count = context->countForFetchRequest(c.request);
+        ASSERT_TRUE(count.ok());
+        EXPECT_EQ(*count, c.expected.size());
+        FetchRequest ids = c.request;
+        ids.resultType = FetchRequestResultType::ManagedObjectIDs;
+        QMResult<FetchRequestResult> idResult = context->executeFetchRequest(ids);
+        ASSERT_TRUE(idResult.ok());
+        EXPECT_EQ(idResult->objectIDs.size(), c.expected.size());
+    }
+
+    // Without pending changes the store's answer is the saved state.
+    FetchRequest savedOnly = entries(countAtLeast(2), {byCount});
+    savedOnly.includesPendingChanges = false;
+    EXPECT_EQ(fetchTitles(*context, savedOnly), (QStringList{"e2", "e3", "e4"}));
+}
+
+TEST_F(ContextFetchTest, fetches_without_pending_changes_go_to_the_store)
+{
+    auto context = newContext();
+    EXPECT_EQ(fetchTitles(*context, entries(countAtLeast(1), {{"count", false, false}}, 2, 1)),
+              (QStringList{"e3", "e2"}));
+    // Changes to another entity leave Entry fetches to the store.
+    context->insertNewObjectForEntityForName("Tag");
+    EXPECT_EQ(*context->countForFetchRequest(entries(countAtLeast(1), {})), 4);
+    // Fetched objects are the registered ones and keep in-memory edits.
+    ManagedObject* e4 = context->objectWithID(saved[4]);
+    e4->setValueForKey("title", QStringLiteral("edited"));
+    const QStringList titles = fetchTitles(*context, entries(countAtLeast(4), {}));
+    EXPECT_EQ(titles, QStringList{"edited"});
+}
+
+TEST_F(ContextFetchTest, unknown_entities_fail)
+{
+    auto context = newContext();
+    FetchRequest request;
+    request.entityName = "Nothing";
+    EXPECT_FALSE(context->executeFetchRequest(request).ok());
+}
+
+} // namespace

@@ -1,0 +1,294 @@
+// Saving contexts: willSave passes, save notifications, merging another
+// context's save, conflicts, rollback and the context queues.
+
+#include "ContextTestSupport.h"
+
+#include "platform/objectstore/ObjectStoreError.h"
+
+#include <QThread>
+
+#include <atomic>
+#include <future>
+
+using namespace platform;
+using namespace contexttest;
+
+namespace {
+
+// How Stamped owners behave in willSave.
+enum class StampMode { Once, Forever };
+StampMode stampMode = StampMode::Once;
+int willSaveCalls = 0;
+
+class Stamped : public ManagedObject {
+public:
+    void willSave() override
+    {
+        ++willSaveCalls;
+        // Once: the same value every pass, so only the first pass changes it.
+        setValueForKey("name", stampMode == StampMode::Once ? QStringLiteral("stamped")
+                                                            : QStringLiteral("pass %1").arg(willSaveCalls));
+    }
+};
+
+// Registers Stamped for Owner for the life of the guard.
+struct StampedOwners {
+    explicit StampedOwners(StampMode mode)
+    {
+        stampMode = mode;
+        willSaveCalls = 0;
+        ManagedObject::registerClass("Owner", [] { return std::make_unique<Stamped>(); });
+    }
+    ~StampedOwners() { ManagedObject::registerClass("Owner", nullptr); }
+};
+
+class WillSaveTest : public ContextTest {
+protected:
+    WillSaveTest() : ContextTest(deleteRulesModel()) {}
+};
+
+TEST_F(WillSaveTest, will_save_runs_again_until_a_pass_changes_nothing)
+{
+    StampedOwners owners(StampMode::Once);
+    auto context = newContext();
+    ManagedObject* owner = context->insertNewObjectForEntityForName("Owner");
+    saveOrFail(*context);
+    EXPECT_EQ(willSaveCalls, 2);
+    EXPECT_EQ(storetest::rowOf(coordinator, owner->objectID()).values.value("name").toString(), "stamped");
+    // Unchanged objects are not asked.
+    willSaveCalls = 0;
+    saveOrFail(*context);
+    EXPECT_EQ(willSaveCalls, 0);
+}
+
+TEST_F(WillSaveTest, endless_will_save_changes_fail_the_save)
+{
+    StampedOwners owners(StampMode::Forever);
+    auto context = newContext();
+    context->insertNewObjectForEntityForName("Owner");
+    const QMStatus saved = context->save();
+    ASSERT_FALSE(saved.ok());
+    EXPECT_TRUE(saved.error().is(ObjectStoreErrorDomain, ObjectStoreWillSaveLoopError));
+    EXPECT_EQ(willSaveCalls, ManagedObjectContext::maximumWillSavePasses);
+    EXPECT_TRUE(context->hasChanges());
+    FetchSpec spec;
+    spec.entityName = "Owner";
+    spec.resultType = FetchResultType::Count;
+    EXPECT_EQ(coordinator.fetchRows(spec)->count, 0);
+}
+
+class ContextSaveTest : public ContextTest {
+protected:
+    void SetUp() override
+    {
+        ContextTest::SetUp();
+        auto setup = newContext();
+        QList<ManagedObject*> inserted;
+        for (int i = 0; i < 3; ++i) {
+            ManagedObject* entry = setup->insertNewObjectForEntityForName("Entry");
+            entry->setValueForKey("title", QStringLiteral("e%1").arg(i));
+            entry->setValueForKey("body", QStringLiteral("b%1").arg(i));
+            inserted.append(entry);
+        }
+        saveOrFail(*setup);
+        for (ManagedObject* entry : inserted)
+            saved.append(entry->objectID());
+    }
+
+    static QSet<ManagedObjectID> idSet(const QVariant& list)
+    {
+        QSet<ManagedObjectID> ids;
+        for (const QVariant& v : list.toList())
+            ids.insert(v.value<ManagedObjectID>());
+        return ids;
+    }
+
+    NotificationCenter center;
+    QList<ManagedObjectID> saved;
+};
+
+TEST_F(ContextSaveTest, save_notifications_carry_the_saved_ids)
+{
+    auto context = newContext();
+    context->setNotificationCenter(center);
+    QStringList posted;
+    Notification didSave;
+    ObserverToken any = center.addObserver({}, context.get(), {}, [&](const Notification& n) {
+        posted.append(n.name);
+        if (n.name == ManagedObjectContextDidSaveNotification)
+            didSave = n;
+    });
+
+    ManagedObject* fresh = context->insertNewObjectForEntityForName("Entry");
+    context->objectWithID(saved[0])->setValueForKey("title", QStringLiteral("changed"));
+    context->deleteObject(context->objectWithID(saved[1]));
+    saveOrFail(*context);
+
+    EXPECT_EQ(posted, (QStringList{ManagedObjectContextWillSaveNotification, ManagedObjectContextDidSaveNotification}));
+    EXPECT_EQ(didSave.object, context.get());
+    ASSERT_FALSE(fresh->objectID().isTemporaryID());
+    EXPECT_EQ(idSet(didSave.userInfo.value(NSInsertedObjectsKey)), QSet<ManagedObjectID>{fresh->objectID()});
+    EXPECT_EQ(idSet(didSave.userInfo.value(NSUpdatedObjectsKey)), QSet<ManagedObjectID>{saved[0]});
+    EXPECT_EQ(idSet(didSave.userInfo.value(NSDeletedObjectsKey)), QSet<ManagedObjectID>{saved[1]});
+
+    // A save with nothing to save posts nothing.
+    posted.clear();
+    saveOrFail(*context);
+    EXPECT_TRUE(posted.isEmpty());
+}
+
+TEST_F(ContextSaveTest, merging_a_save_keeps_this_contexts_unsaved_edits)
+{
+    auto writer = newContext();
+    auto reader = newContext();
+    writer->setNotificationCenter(center);
+    ObserverToken token = center.addObserver(ManagedObjectContextDidSaveNotification, writer.get(), {},
+                                             [&](const Notification& n) {
+                                                 reader->mergeChangesFromContextDidSaveNotification(n);
+                                             });
+
+    ManagedObject* mine = reader->objectWithID(saved[0]);
+    ManagedObject* untouched = reader->objectWithID(saved[2]);
+    ManagedObject* doomed = reader->objectWithID(saved[1]);
+    mine->setValueForKey("body", QStringLiteral("reader's body"));
+    ASSERT_EQ(untouched->valueForKey("title").toString(), "e2");
+    doomed->valueForKey("title");
+
+    ManagedObject* theirs = writer->objectWithID(saved[0]);
+    theirs->setValueForKey("title", QStringLiteral("writer's title"));
+    theirs->setValueForKey("body", QStringLiteral("writer's body"));
+    writer->objectWithID(saved[2])->setValueForKey("title", QStringLiteral("new e2"));
+    writer->deleteObject(writer->objectWithID(saved[1]));
+    ManagedObject* added = writer->insertNewObjectForEntityForName("Entry");
+    added->setValueForKey("title", QStringLiteral("added"));
+    saveOrFail(*writer);
+
+    // Saved values arrive; the reader's own edit wins where it made one.
+    EXPECT_EQ(mine->valueForKey("title").toString(), "writer's title");
+    EXPECT_EQ(mine->valueForKey("body").toString(), "reader's body");
+    EXPECT_TRUE(mine->isUpdated());
+    EXPECT_EQ(untouched->valueForKey("title").toString(), "new e2");
+    EXPECT_EQ(reader->objectRegisteredForID(saved[1]), nullptr);
+    ASSERT_NE(reader->objectWithID(added->objectID()), nullptr);
+    EXPECT_EQ(reader->objectWithID(added->objectID())->valueForKey("title").toString(), "added");
+
+    // The merge took the new row version: saving does not conflict.
+    saveOrFail(*reader);
+    const RowSnapshot row = storetest::rowOf(coordinator, saved[0]);
+    EXPECT_EQ(row.values.value("title").toString(), "writer's title");
+    EXPECT_EQ(row.values.value("body").toString(), "reader's body");
+}
+
+TEST_F(ContextSaveTest, a_conflicting_save_fails_and_keeps_the_changes)
+{
+    auto first = newContext();
+    auto second = newContext();
+    ManagedObject* a = first->objectWithID(saved[0]);
+    ManagedObject* b = second->objectWithID(saved[0]);
+    a->valueForKey("title");
+    b->valueForKey("title");
+    a->setValueForKey("title", QStringLiteral("first"));
+    saveOrFail(*first);
+
+    b->setValueForKey("title", QStringLiteral("second"));
+    ManagedObject* fresh = second->insertNewObjectForEntityForName("Tag");
+    const QMStatus saved2 = second->save();
+    ASSERT_FALSE(saved2.ok());
+    EXPECT_TRUE(saved2.error().is(QMCocoaErrorDomain, NSManagedObjectMergeError));
+    EXPECT_TRUE(second->hasChanges());
+    EXPECT_EQ(b->valueForKey("title").toString(), "second");
+    EXPECT_TRUE(fresh->isInserted());
+    EXPECT_EQ(storetest::rowOf(coordinator, saved[0]).values.value("title").toString(), "first");
+
+    // Refreshing with merge takes the new version; the edit survives and saves.
+    second->refreshObject(b, true);
+    EXPECT_EQ(b->valueForKey("title").toString(), "second");
+    saveOrFail(*second);
+    EXPECT_EQ(storetest::rowOf(coordinator, saved[0]).values.value("title").toString(), "second");
+}
+
+TEST_F(ContextSaveTest, refresh_all_takes_saved_values_and_keeps_edits)
+{
+    auto context = newContext();
+    ManagedObject* edited = context->objectWithID(saved[0]);
+    ManagedObject* plain = context->objectWithID(saved[1]);
+    edited->setValueForKey("body", QStringLiteral("mine"));
+    ASSERT_EQ(plain->valueForKey("title").toString(), "e1");
+
+    auto writer = newContext();
+    writer->objectWithID(saved[0])->setValueForKey("title", QStringLiteral("t0"));
+    writer->objectWithID(saved[1])->setValueForKey("title", QStringLiteral("t1"));
+    saveOrFail(*writer);
+
+    context->refreshAllObjects();
+    EXPECT_EQ(plain->valueForKey("title").toString(), "t1");
+    EXPECT_EQ(edited->valueForKey("title").toString(), "t0");
+    EXPECT_EQ(edited->valueForKey("body").toString(), "mine");
+    EXPECT_EQ(context->updatedObjects(), QList<ManagedObject*>{edited});
+}
+
+TEST_F(ContextSaveTest, rollback_and_refresh_discard_changes)
+{
+    auto context = newContext();
+    ManagedObject* edited = context->objectWithID(saved[0]);
+    ManagedObject* removed = context->objectWithID(saved[1]);
+    edited->setValueForKey("title", QStringLiteral("edited"));
+    context->deleteObject(removed);
+    ManagedObject* fresh = context->insertNewObjectForEntityForName("Entry");
+    context->rollback();
+    EXPECT_FALSE(context->hasChanges());
+    EXPECT_EQ(edited->valueForKey("title").toString(), "e0");
+    EXPECT_FALSE(removed->isDeleted());
+    EXPECT_EQ(fresh->managedObjectContext(), nullptr);
+    EXPECT_EQ(context->objectRegisteredForID(fresh->objectID()), nullptr);
+
+    edited->setValueForKey("title", QStringLiteral("again"));
+    context->refreshObject(edited, false);
+    EXPECT_TRUE(edited->isFault());
+    EXPECT_EQ(edited->valueForKey("title").toString(), "e0");
+    EXPECT_FALSE(context->hasChanges());
+
+    context->reset();
+    EXPECT_TRUE(context->registeredObjects().isEmpty());
+    EXPECT_NE(context->objectWithID(saved[0]), edited);
+}
+
+TEST_F(ContextSaveTest, private_queue_contexts_run_blocks_on_their_queue)
+{
+    ManagedObjectContext context(ManagedObjectContextConcurrencyType::PrivateQueue);
+    context.setPersistentStoreCoordinator(&coordinator);
+    ManagedObjectContext other(ManagedObjectContextConcurrencyType::PrivateQueue);
+    other.setPersistentStoreCoordinator(&coordinator);
+
+    QThread* outerThread = nullptr;
+    QThread* innerThread = nullptr;
+    bool nestedRan = false;
+    bool otherRan = false;
+    context.performAndWait([&] {
+        outerThread = QThread::currentThread();
+        context.performAndWait([&] {
+            innerThread = QThread::currentThread();
+            nestedRan = true;
+        });
+        // A blocking perform on another context from inside one.
+        other.performAndWait([&] { otherRan = true; });
+        EXPECT_TRUE(context.objectWithID(saved[0]) != nullptr);
+    });
+    EXPECT_TRUE(nestedRan);
+    EXPECT_TRUE(otherRan);
+    EXPECT_EQ(outerThread, innerThread);
+
+    std::promise<std::pair<QString, QThread*>> title;
+    context.perform([&] {
+        title.set_value({context.objectWithID(saved[2])->valueForKey("title").toString(), QThread::currentThread()});
+    });
+    std::future<std::pair<QString, QThread*>> result = title.get_future();
+    ASSERT_EQ(result.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    const auto [text, thread] = result.get();
+    EXPECT_EQ(text, "e2");
+    EXPECT_NE(thread, QThread::currentThread());
+    // Objects are released on the context's queue.
+    context.performAndWait([&] { context.reset(); });
+}
+
+} // namespace
