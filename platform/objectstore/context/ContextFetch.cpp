@@ -96,7 +96,7 @@ QMResult<FetchRequestResult> ManagedObjectContext::executeFetchRequest(const Fet
         hasPendingChangesFor(entity, request.includesSubentities))
         return fetchWithPendingChanges(request, entity);
 
-    FetchSpec spec;
+    RowFetch spec;
     spec.entityName = request.entityName;
     spec.includesSubentities = request.includesSubentities;
     spec.predicate = request.predicate;
@@ -201,7 +201,7 @@ QMResult<QList<ManagedObject*>> ManagedObjectContext::baseObjects(const FetchReq
         }
         return objects;
     }
-    FetchSpec spec;
+    RowFetch spec;
     spec.entityName = request.entityName;
     spec.includesSubentities = request.includesSubentities;
     spec.predicate = request.predicate;

@@ -3,7 +3,7 @@
 // sorted, and in which form they come back.
 
 #include "platform/objectstore/predicate/Predicate.h"
-#include "platform/objectstore/store/FetchSpec.h"
+#include "platform/objectstore/store/RowFetch.h"
 
 #include <QList>
 #include <QStringList>
@@ -31,7 +31,7 @@ struct FetchRequest {
     // store as saved.
     bool includesPendingChanges = true;
     FetchRequestResultType resultType = FetchRequestResultType::ManagedObjects;
-    // Dictionaries only (see FetchSpec).
+    // Dictionaries only (see RowFetch).
     QStringList propertiesToFetch;
     QList<ExpressionDescription> expressions;
     QStringList propertiesToGroupBy;

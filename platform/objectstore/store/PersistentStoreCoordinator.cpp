@@ -172,7 +172,7 @@ QMResult<QList<ManagedObjectID>> PersistentStoreCoordinator::obtainPermanentIDs(
     return RowWriter(**store).obtainPermanentIDs(ids);
 }
 
-QMResult<FetchResult> PersistentStoreCoordinator::fetchRows(const FetchSpec& spec)
+QMResult<FetchResult> PersistentStoreCoordinator::fetchRows(const RowFetch& spec)
 {
     QMResult<std::shared_ptr<PersistentStore>> store = storeFor(spec.store);
     if (!store)

@@ -13,7 +13,7 @@
 #include "platform/foundation/QMError.h"
 #include "platform/objectstore/model/ManagedObjectModel.h"
 #include "platform/objectstore/store/BatchRequests.h"
-#include "platform/objectstore/store/FetchSpec.h"
+#include "platform/objectstore/store/RowFetch.h"
 #include "platform/objectstore/store/PersistentStore.h"
 #include "platform/objectstore/store/RowCache.h"
 #include "platform/objectstore/store/SaveRequest.h"
@@ -79,7 +79,7 @@ public:
     QMResult<QList<ManagedObjectID>> obtainPermanentIDs(const QList<ManagedObjectID>& ids,
                                                         const std::shared_ptr<PersistentStore>& store = {});
 
-    QMResult<FetchResult> fetchRows(const FetchSpec& spec);
+    QMResult<FetchResult> fetchRows(const RowFetch& spec);
     // See RowReader::rowsForObjectIDs; IDs of several stores are allowed.
     QMResult<QList<RowSnapshot>> rowsForObjectIDs(const QList<ManagedObjectID>& ids);
     QMResult<QList<ManagedObjectID>> destinationObjectIDs(const ManagedObjectID& source, const QString& relationship);

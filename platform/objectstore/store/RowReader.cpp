@@ -129,7 +129,7 @@ QMResult<RowSnapshot> RowReader::decodeSnapshot(const EntityDescription* entity,
     return snapshot;
 }
 
-QMResult<FetchResult> RowReader::fetch(const FetchSpec& spec)
+QMResult<FetchResult> RowReader::fetch(const RowFetch& spec)
 {
     const SchemaMapping& mapping = m_store.mapping();
     const EntityDescription* entity = mapping.model().entityNamed(spec.entityName);
@@ -229,7 +229,7 @@ QMResult<FetchResult> RowReader::fetch(const FetchSpec& spec)
     return result;
 }
 
-QMResult<FetchResult> RowReader::fetchDictionaries(const FetchSpec& spec, const EntityDescription* entity,
+QMResult<FetchResult> RowReader::fetchDictionaries(const RowFetch& spec, const EntityDescription* entity,
                                                    const QString& where, QVariantList parameters, const QString& tail)
 {
     const SchemaMapping& mapping = m_store.mapping();

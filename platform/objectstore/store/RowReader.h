@@ -1,12 +1,12 @@
 #pragma once
-// Reads rows of one store for contexts: fetches by FetchSpec, batched
+// Reads rows of one store for contexts: fetches by RowFetch, batched
 // faulting by object ID, and the members of to-many relationships.
 //
 // A RowReader works on a connection its caller has locked and must not
 // outlive the call it serves.
 
 #include "platform/foundation/QMError.h"
-#include "platform/objectstore/store/FetchSpec.h"
+#include "platform/objectstore/store/RowFetch.h"
 #include "platform/objectstore/store/RowSnapshot.h"
 
 #include <QList>
@@ -23,7 +23,7 @@ public:
     RowReader(PersistentStore& store, StoreConnection& connection) : m_store(store), m_connection(connection) {}
 
     // The entity's tree, predicate, sorting, offset and limit run in SQL.
-    QMResult<FetchResult> fetch(const FetchSpec& spec);
+    QMResult<FetchResult> fetch(const RowFetch& spec);
 
     // The rows of `ids` that exist, in the order given (one query per
     // table for all IDs of it). An ID whose row is missing or of another
@@ -45,7 +45,7 @@ private:
     };
     Selection snapshotColumns(const EntityDescription* entity) const;
     QMResult<RowSnapshot> decodeSnapshot(const EntityDescription* entity, const QVariantList& row) const;
-    QMResult<FetchResult> fetchDictionaries(const FetchSpec& spec, const EntityDescription* entity,
+    QMResult<FetchResult> fetchDictionaries(const RowFetch& spec, const EntityDescription* entity,
                                             const QString& where, QVariantList parameters, const QString& tail);
 
     PersistentStore& m_store;

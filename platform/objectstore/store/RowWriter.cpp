@@ -346,7 +346,7 @@ QMStatus RowWriter::removeReferences(const EntityDescription* entity, const QLis
 QMResult<QList<ManagedObjectID>> RowWriter::matchingRows(const EntityDescription* entity, bool includesSubentities,
                                                          const std::optional<Predicate>& predicate)
 {
-    FetchSpec spec;
+    RowFetch spec;
     spec.entityName = entity->name();
     spec.includesSubentities = includesSubentities;
     spec.predicate = predicate;

@@ -14,7 +14,7 @@ protected:
 
     qint64 storedItems()
     {
-        FetchSpec spec;
+        RowFetch spec;
         spec.entityName = "Item";
         spec.resultType = FetchResultType::Count;
         return coordinator.fetchRows(spec)->count;

@@ -71,7 +71,7 @@ TEST_F(WillSaveTest, endless_will_save_changes_fail_the_save)
     EXPECT_TRUE(saved.error().is(ObjectStoreErrorDomain, ObjectStoreWillSaveLoopError));
     EXPECT_EQ(willSaveCalls, ManagedObjectContext::maximumWillSavePasses);
     EXPECT_TRUE(context->hasChanges());
-    FetchSpec spec;
+    RowFetch spec;
     spec.entityName = "Owner";
     spec.resultType = FetchResultType::Count;
     EXPECT_EQ(coordinator.fetchRows(spec)->count, 0);

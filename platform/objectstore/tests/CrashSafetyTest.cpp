@@ -161,7 +161,7 @@ TEST(StoreCrashSafety, killed_writer_loses_nothing_it_reported_and_never_corrupt
         }
         PersistentStoreCoordinator coordinator(journalModel());
         ASSERT_TRUE(addStore(coordinator, path)) << "round " << round;
-        FetchSpec spec;
+        RowFetch spec;
         spec.entityName = "Journal";
         spec.resultType = FetchResultType::Dictionaries;
         spec.propertiesToFetch = {"name"};

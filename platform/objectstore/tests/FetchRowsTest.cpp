@@ -54,7 +54,7 @@ public:
     SnapshotGraph(PersistentStoreCoordinator& coordinator, const QStringList& entities)
     {
         for (const QString& name : entities) {
-            FetchSpec spec;
+            RowFetch spec;
             spec.entityName = name;
             QMResult<FetchResult> rows = coordinator.fetchRows(spec);
             EXPECT_TRUE(rows.ok());
@@ -213,7 +213,7 @@ TEST_F(FetchRowsTest, predicate_sort_limit_and_offset_agree_with_the_evaluator)
         }
         for (const auto& sorts : sortings) {
             for (const auto& [offset, limit] : windows) {
-                FetchSpec spec;
+                RowFetch spec;
                 spec.entityName = "Entry";
                 spec.predicate = predicate;
                 spec.sortDescriptors = sorts;
@@ -234,7 +234,7 @@ TEST_F(FetchRowsTest, predicate_sort_limit_and_offset_agree_with_the_evaluator)
     }
     EXPECT_EQ(checked, predicates.size() * sortings.size() * windows.size());
     // The data is varied enough for the filters to mean something.
-    FetchSpec all;
+    RowFetch all;
     all.entityName = "Entry";
     all.predicate = predicates[3];
     all.resultType = FetchResultType::Count;
@@ -245,7 +245,7 @@ TEST_F(FetchRowsTest, predicate_sort_limit_and_offset_agree_with_the_evaluator)
 TEST_F(FetchRowsTest, dictionaries_group_by_and_count_expressions)
 {
     // Entries per journal, grouped in the store.
-    FetchSpec spec;
+    RowFetch spec;
     spec.entityName = "Entry";
     spec.resultType = FetchResultType::Dictionaries;
     spec.propertiesToFetch = {"journal.name"};
@@ -269,7 +269,7 @@ TEST_F(FetchRowsTest, dictionaries_group_by_and_count_expressions)
     EXPECT_FALSE(grouped->dictionaries.first().contains("journal.name")); // NULL sorts first and is left out
 
     // A count over a relationship per row, with a to-one's object ID.
-    FetchSpec perJournal;
+    RowFetch perJournal;
     perJournal.entityName = "Journal";
     perJournal.resultType = FetchResultType::Dictionaries;
     perJournal.propertiesToFetch = {"name"};
@@ -284,7 +284,7 @@ TEST_F(FetchRowsTest, dictionaries_group_by_and_count_expressions)
     }
 
     // Invalid requests fail instead of returning something made up.
-    FetchSpec bad = spec;
+    RowFetch bad = spec;
     bad.propertiesToFetch = {"journal.name", "title"};
     EXPECT_FALSE(coordinator.fetchRows(bad).ok());
     bad = perJournal;
@@ -296,7 +296,7 @@ TEST_F(FetchRowsTest, dictionaries_group_by_and_count_expressions)
 
 TEST_F(FetchRowsTest, batched_faulting_and_to_many_members)
 {
-    FetchSpec spec;
+    RowFetch spec;
     spec.entityName = "Entry";
     spec.resultType = FetchResultType::ObjectIDs;
     QList<ManagedObjectID> ids = coordinator.fetchRows(spec)->objectIDs;
@@ -338,7 +338,7 @@ TEST_F(FetchRowsTest, batched_faulting_and_to_many_members)
     EXPECT_FALSE(coordinator.destinationObjectIDs(tags[0], "name").ok());
 
     // A repeated query reuses its prepared statement.
-    FetchSpec again;
+    RowFetch again;
     again.entityName = "Tag";
     ASSERT_TRUE(coordinator.fetchRows(again).ok());
     const qint64 prepared = store->reader().statements().prepareCount();

@@ -28,7 +28,7 @@ protected:
     {
         QList<RowSnapshot> rows;
         for (const char* entity : {"Journal", "Entry", "Tag"}) {
-            FetchSpec spec;
+            RowFetch spec;
             spec.entityName = entity;
             rows += coordinator.fetchRows(spec)->snapshots;
         }
@@ -182,7 +182,7 @@ TEST_F(SaveRowsTest, batch_update_and_delete_report_counts_and_ids)
     ASSERT_TRUE(deleted.ok());
     EXPECT_EQ(deleted->count, 2);
     EXPECT_TRUE(deleted->objectIDs.isEmpty()); // not asked for
-    FetchSpec count;
+    RowFetch count;
     count.entityName = "Entry";
     count.resultType = FetchResultType::Count;
     EXPECT_EQ(coordinator.fetchRows(count)->count, 3);

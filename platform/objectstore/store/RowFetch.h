@@ -41,7 +41,7 @@ struct ExpressionDescription {
     Function function = Function::Value;
 };
 
-struct FetchSpec {
+struct RowFetch {
     QString entityName;
     bool includesSubentities = true;
     std::optional<Predicate> predicate;
