@@ -1,7 +1,6 @@
 #include "platform/defaults/tests/HelperProcess.h"
 
-#include <QCoreApplication>
-#include <QProcessEnvironment>
+#include "platform/testsupport/SelfProcess.h"
 
 #include <atomic>
 #include <unistd.h>
@@ -10,33 +9,17 @@ namespace defaults_test {
 
 std::unique_ptr<QProcess> startHelper(const QString& mode, const QMap<QString, QString>& environment)
 {
-    auto process = std::make_unique<QProcess>();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QMap<QString, QString> env = environment;
     env.insert(QString::fromLatin1(kHelperModeVariable), mode);
-    for (auto it = environment.cbegin(); it != environment.cend(); ++it)
-        env.insert(it.key(), it.value());
-    process->setProcessEnvironment(env);
-    process->setProcessChannelMode(QProcess::MergedChannels);
-    process->start(QStringLiteral("/proc/self/exe"),
-        { QStringLiteral("--gtest_filter=DISABLED_DefaultsHelperProcess.run"),
-            QStringLiteral("--gtest_also_run_disabled_tests") });
-    return process;
+    return testsupport::startSelf(QStringLiteral("DISABLED_DefaultsHelperProcess.run"), env);
 }
 
 bool finishHelper(QProcess& process, QString* output)
 {
-    if (!process.waitForStarted(60000))
-        return false;
-    const bool finished = process.waitForFinished(240000);
-    const QString text = QString::fromUtf8(process.readAll());
+    const testsupport::SelfRun run = testsupport::finishSelf(process);
     if (output)
-        *output = text;
-    if (!finished) {
-        process.kill();
-        process.waitForFinished(10000);
-        return false;
-    }
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+        *output = run.output;
+    return run.succeeded();
 }
 
 bool runHelper(const QString& mode, const QMap<QString, QString>& environment, QString* output)

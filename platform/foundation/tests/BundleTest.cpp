@@ -1,6 +1,6 @@
 #include "platform/foundation/Bundle.h"
 
-#include "HelperProcess.h"
+#include "platform/testsupport/SelfProcess.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/testsupport/TestHome.h"
 
@@ -218,7 +218,7 @@ TEST(Bundle, main_bundle_is_named_after_the_executable)
 TEST(Bundle, main_bundle_can_be_chosen_by_the_environment)
 {
     const QString path = makeBundle();
-    const foundationtests::ChildResult child = foundationtests::runHelperTest(
+    const testsupport::SelfRun child = testsupport::runSelf(
         QStringLiteral("BundleHelper.DISABLED_reportMainBundle"),
         {{QStringLiteral("QUILLMARK_MAIN_BUNDLE"), path}, {QStringLiteral("QM_TEST_EXPECTED_BUNDLE_ID"), kIdentifier}});
     EXPECT_TRUE(child.helperPassed()) << child.output.toStdString();

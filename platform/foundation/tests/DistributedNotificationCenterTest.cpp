@@ -1,6 +1,6 @@
 #include "platform/foundation/DistributedNotificationCenter.h"
 
-#include "HelperProcess.h"
+#include "platform/testsupport/SelfProcess.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -158,7 +158,7 @@ TEST_F(DistributedNotificationCenterTest, notifications_from_another_process_rea
     ObserverToken anyToken = center().addObserver(name, {}, any.block());
     ObserverToken othersToken = center().addObserver(name, {}, othersOnly.block(), DistributedNotificationSenders::OtherProcesses);
 
-    const foundationtests::ChildResult child = foundationtests::runHelperTest(
+    const testsupport::SelfRun child = testsupport::runSelf(
         QStringLiteral("DistributedNotificationHelper.DISABLED_post"), {{QStringLiteral("QM_TEST_DNC_POST"), name}});
     ASSERT_TRUE(child.helperPassed()) << child.output.toStdString();
 
@@ -204,7 +204,7 @@ TEST(DistributedNotificationCenter, without_a_session_bus_everything_is_a_silent
         {"unreachable bus", QStringLiteral("unix:path=/nonexistent/quillmark-test-bus")},
     };
     for (const Case& c : cases) {
-        const foundationtests::ChildResult child = foundationtests::runHelperTest(
+        const testsupport::SelfRun child = testsupport::runSelf(
             QStringLiteral("DistributedNotificationHelper.DISABLED_noBus"),
             {{QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), c.address}, {QStringLiteral("QM_TEST_DNC_NO_BUS"), QStringLiteral("1")}});
         EXPECT_TRUE(child.helperPassed()) << c.what << "\n" << child.output.toStdString();

@@ -2,7 +2,7 @@
 
 #include "platform/dispatch/MainQueueRunner.h"
 
-#include <QProcessEnvironment>
+#include "platform/testsupport/SelfProcess.h"
 
 #include <atomic>
 #include <unistd.h>
@@ -36,25 +36,12 @@ bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeou
 
 bool runHelper(const QString& mode, const QMap<QString, QString>& environment, QString* output)
 {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QMap<QString, QString> env = environment;
     env.insert(QString::fromLatin1(kHelperModeVariable), mode);
-    for (auto it = environment.cbegin(); it != environment.cend(); ++it)
-        env.insert(it.key(), it.value());
-    process.setProcessEnvironment(env);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QStringLiteral("/proc/self/exe"),
-        { QStringLiteral("--gtest_filter=DISABLED_PrefsHelperProcess.run"),
-            QStringLiteral("--gtest_also_run_disabled_tests") });
-    const bool finished = process.waitForStarted(60000) && process.waitForFinished(240000);
+    const testsupport::SelfRun run = testsupport::runSelf(QStringLiteral("DISABLED_PrefsHelperProcess.run"), env);
     if (output)
-        *output = QString::fromUtf8(process.readAll());
-    if (!finished) {
-        process.kill();
-        process.waitForFinished(10000);
-        return false;
-    }
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+        *output = run.output;
+    return run.succeeded();
 }
 
 } // namespace prefs_test
