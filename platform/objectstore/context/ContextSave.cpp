@@ -111,6 +111,8 @@ QMStatus ManagedObjectContext::assignPermanentIDs()
 void ManagedObjectContext::markCommitted(ManagedObject* object)
 {
     object->m_inserted = false;
+    object->m_unloadedAdded.clear();
+    object->m_unloadedRemoved.clear();
     object->m_committed.clear();
     for (const AttributeDescription* a : object->m_entity->attributes())
         object->m_committed.insert(a->name(), object->m_values.value(a->name()));
@@ -197,10 +199,12 @@ QMStatus ManagedObjectContext::save()
                 }
             } else if (const RelationshipDescription* r = o->m_entity->relationshipNamed(it.key())) {
                 stored = true;
-                if (r->isToMany())
+                if (r->isToMany()) {
                     addRelationshipChange(o, r, o->m_committedToMany.value(r->name()));
-                else
+                    request.changedToManyKeys[o->m_id].append(it.key());
+                } else {
                     update.changedValues.insert(it.key(), it.value());
+                }
             }
         }
         if (stored)
@@ -208,6 +212,7 @@ QMStatus ManagedObjectContext::save()
     }
     for (ManagedObject* o : deleted)
         request.deleted.append({o->m_id, o->m_version});
+    request.transactionAuthor = m_transactionAuthor;
 
     QMResult<SaveResult> result = m_coordinator->executeSave(request);
     if (!result)
@@ -230,11 +235,13 @@ QMStatus ManagedObjectContext::save()
     for (ManagedObject* o : inserted + updated + deleted)
         o->didSave();
 
-    const QVariantMap info{
+    QVariantMap info{
         {NSInsertedObjectsKey, variantIDs(idsOf(inserted))},
         {NSUpdatedObjectsKey, variantIDs(idsOf(updated))},
         {NSDeletedObjectsKey, variantIDs(idsOf(deleted))},
     };
+    if (result->historyToken)
+        info.insert(NSPersistentHistoryTokenKey, QVariant::fromValue(*result->historyToken));
     m_center->post(ManagedObjectContextDidSaveNotification, this, info);
     return {};
 }

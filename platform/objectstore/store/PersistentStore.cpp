@@ -1,6 +1,7 @@
 #include "platform/objectstore/store/PersistentStore.h"
 
 #include "platform/foundation/PropertyList.h"
+#include "platform/objectstore/history/HistoryTables.h"
 #include "platform/objectstore/store/StoreConstants.h"
 
 #include <QFileInfo>
@@ -141,7 +142,7 @@ QMStatus PersistentStore::createStore(StoreConnection& connection)
 
     m_identifier = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     QStringList statements = m_mapping.schemaStatements();
-    statements << kCreateMetadataTable << kCreatePrimaryKeyTable;
+    statements << kCreateMetadataTable << kCreatePrimaryKeyTable << HistoryTables::schemaStatements();
     for (const QString& statement : statements) {
         if (QMStatus s = connection.sqlite().execute(statement); !s)
             return s;
@@ -248,6 +249,11 @@ QMStatus PersistentStore::openFile()
                 return s;
             m_identifier = (*stored)->uuid;
             m_metadata = (*stored)->metadata;
+            // History tables for a store made before they existed.
+            for (const QString& statement : HistoryTables::schemaStatements()) {
+                if (QMStatus s = m_writer->sqlite().execute(statement); !s)
+                    return s;
+            }
         }
         if (QMStatus s = checkEntityNumbers(*m_writer); !s)
             return s;

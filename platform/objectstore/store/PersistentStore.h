@@ -9,6 +9,8 @@
 //   Z_PRIMARYKEY (Z_ENT, Z_NAME, Z_SUPER, Z_MAX): the entity-number map
 //                and, on each root entity's row, the last primary key handed
 //                out for its table.
+//   Z_TRANSACTION, Z_CHANGE, Z_HISTORYSTATE: persistent history
+//                (history/HistoryTables.h).
 // File stores run in WAL mode with one writer connection (saves, key
 // allocation, metadata) and one reader connection (fetches), each behind its
 // own lock, so a long fetch does not hold up a save. A memory store has one

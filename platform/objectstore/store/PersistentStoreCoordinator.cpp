@@ -1,5 +1,6 @@
 #include "platform/objectstore/store/PersistentStoreCoordinator.h"
 
+#include "platform/objectstore/migration/AutomaticMigration.h"
 #include "platform/objectstore/store/RowReader.h"
 #include "platform/objectstore/store/RowWriter.h"
 
@@ -18,7 +19,11 @@ QMError noStore(const QString& message)
 
 } // namespace
 
-PersistentStoreCoordinator::PersistentStoreCoordinator(ManagedObjectModel model) : m_model(std::move(model)) {}
+PersistentStoreCoordinator::PersistentStoreCoordinator(ManagedObjectModel model,
+                                                       QList<ManagedObjectModel> migrationSourceModels)
+    : m_model(std::move(model)), m_migrationSourceModels(std::move(migrationSourceModels))
+{
+}
 
 PersistentStoreCoordinator::~PersistentStoreCoordinator() = default;
 
@@ -38,10 +43,14 @@ QMResult<std::shared_ptr<PersistentStore>> PersistentStoreCoordinator::addPersis
                                             QStringLiteral("The store is already added."), canonical);
         }
     }
+    if (QMStatus migrated = migrateStoreIfNeeded(canonical, m_model, m_migrationSourceModels, options); !migrated)
+        return migrated.error();
     QMResult<std::unique_ptr<PersistentStore>> opened = PersistentStore::open(m_model, canonical, options);
     if (!opened)
         return opened.error();
     std::shared_ptr<PersistentStore> store(std::move(*opened));
+    if (QMStatus s = startRemoteChangeMonitor(store); !s)
+        return s.error();
     std::lock_guard lock(m_storesMutex);
     m_stores.append(store);
     return store;
@@ -55,6 +64,7 @@ QList<std::shared_ptr<PersistentStore>> PersistentStoreCoordinator::persistentSt
 
 QMStatus PersistentStoreCoordinator::removePersistentStore(const std::shared_ptr<PersistentStore>& store)
 {
+    stopRemoteChangeMonitor(store.get());
     std::lock_guard lock(m_storesMutex);
     if (!store || !m_stores.removeOne(store))
         return noStore(QStringLiteral("The store is not added to this coordinator."));

@@ -11,6 +11,8 @@
 // or ObjectStoreErrorDomain errors for invalid requests and SQLite failures.
 
 #include "platform/foundation/QMError.h"
+#include "platform/objectstore/history/HistoryConstants.h"
+#include "platform/objectstore/history/PersistentHistoryChangeRequest.h"
 #include "platform/objectstore/model/ManagedObjectModel.h"
 #include "platform/objectstore/store/BatchRequests.h"
 #include "platform/objectstore/store/RowFetch.h"
@@ -19,6 +21,7 @@
 #include "platform/objectstore/store/SaveRequest.h"
 #include "platform/objectstore/store/StoreConstants.h"
 
+#include <QHash>
 #include <QList>
 #include <QUrl>
 #include <QVariantMap>
@@ -29,9 +32,14 @@
 
 namespace platform {
 
+class RemoteChangeMonitor;
+
 class PersistentStoreCoordinator {
 public:
-    explicit PersistentStoreCoordinator(ManagedObjectModel model);
+    // `migrationSourceModels`: earlier versions of the model that store files
+    // may still be in; automatic migration starts from the one matching a
+    // store (VersionedModel::models() gives them all).
+    explicit PersistentStoreCoordinator(ManagedObjectModel model, QList<ManagedObjectModel> migrationSourceModels = {});
     ~PersistentStoreCoordinator();
     PersistentStoreCoordinator(const PersistentStoreCoordinator&) = delete;
     PersistentStoreCoordinator& operator=(const PersistentStoreCoordinator&) = delete;
@@ -41,9 +49,13 @@ public:
     // Opens the store at `path`, creating file and schema when it does not
     // exist (unless read-only). A path under "/dev/null/" is a fresh memory
     // store. A store written with another model fails with
-    // NSPersistentStoreIncompatibleVersionHashError (134100), or with
-    // NSMigrationError (134110) when automatic migration is asked for, and
-    // its file is left as it was. Only SQLiteStoreType is known.
+    // NSPersistentStoreIncompatibleVersionHashError (134100) and its file is
+    // left as it was. With NSMigratePersistentStoresAutomaticallyOption and
+    // NSInferMappingModelAutomaticallyOption, a store in one of the
+    // migration source models is first migrated in place (see
+    // migration/AutomaticMigration.h); a migration that cannot be done fails
+    // with NSMigrationError (134110) and leaves the file as it was. Only
+    // SQLiteStoreType is known.
     QMResult<std::shared_ptr<PersistentStore>> addPersistentStore(const QString& type, const QString& path,
                                                                   const QVariantMap& options = {});
     QList<std::shared_ptr<PersistentStore>> persistentStores() const;
@@ -92,15 +104,35 @@ public:
     QMResult<BatchResult> executeBatchUpdate(const BatchUpdateRequest& request);
     QMResult<BatchResult> executeBatchDelete(const BatchDeleteRequest& request);
 
+    // --- Persistent history (history/) ---
+    // Fetches or deletes history. A fetch after a token older than deleted
+    // history fails with NSPersistentHistoryTokenExpiredError; a token of a
+    // store not added here with NSPersistentStoreIncompatibleSchemaError.
+    QMResult<PersistentHistoryResult> executeHistoryRequest(const PersistentHistoryChangeRequest& request);
+    // The token of the newest transaction of the first of `stores` (empty:
+    // of the first added store); nothing when there is no such store.
+    std::optional<PersistentHistoryToken>
+    currentPersistentHistoryToken(const QList<std::shared_ptr<PersistentStore>>& stores = {}) const;
+
 private:
+    // Posts NSPersistentStoreRemoteChangeNotification for commits of other
+    // writers to `store` (file stores opened with
+    // NSPersistentStoreRemoteChangeNotificationPostOptionKey).
+    QMStatus startRemoteChangeMonitor(const std::shared_ptr<PersistentStore>& store);
+    void stopRemoteChangeMonitor(const PersistentStore* store);
+
     QMResult<std::shared_ptr<PersistentStore>> storeFor(const std::shared_ptr<PersistentStore>& requested) const;
     QMResult<std::shared_ptr<PersistentStore>> storeForIdentifier(const QString& identifier) const;
     QMResult<std::shared_ptr<PersistentStore>> writableStoreFor(const std::shared_ptr<PersistentStore>& requested) const;
 
     ManagedObjectModel m_model;
+    QList<ManagedObjectModel> m_migrationSourceModels;
     mutable std::mutex m_storesMutex;
     QList<std::shared_ptr<PersistentStore>> m_stores;
     RowCache m_rowCache;
+    // Declared last: stopped (threads joined) before anything else goes.
+    std::mutex m_monitorsMutex;
+    QHash<const PersistentStore*, std::shared_ptr<RemoteChangeMonitor>> m_changeMonitors;
 };
 
 } // namespace platform

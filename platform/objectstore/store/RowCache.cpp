@@ -6,8 +6,10 @@ void RowCache::store(const RowSnapshot& snapshot)
 {
     std::lock_guard lock(m_mutex);
     if (auto it = m_entries.find(snapshot.objectID); it != m_entries.end()) {
-        m_order.erase(it->position);
-        m_entries.erase(it);
+        // Replaced in place and made the newest, without rehashing.
+        it->snapshot = snapshot;
+        m_order.splice(m_order.end(), m_order, it->position);
+        return;
     }
     m_order.push_back(snapshot.objectID);
     m_entries.insert(snapshot.objectID, Entry{snapshot, std::prev(m_order.end())});

@@ -38,9 +38,21 @@ struct PropertySlot {
     int entityIndex; // -1 when not needed
 };
 
-QList<PropertySlot> layoutOf(const SchemaMapping& mapping, const EntityDescription* entity, QStringList* columns)
-{
+} // namespace
+
+// The snapshot layout of an entity's table, worked out once per query.
+struct RowReader::Layout {
+    QStringList columns;
     QList<PropertySlot> propertySlots;
+};
+
+namespace {
+
+RowReader::Layout layoutOf(const SchemaMapping& mapping, const EntityDescription* entity)
+{
+    RowReader::Layout layout;
+    QStringList* columns = &layout.columns;
+    QList<PropertySlot>& propertySlots = layout.propertySlots;
     const SchemaMapping::Table* table = tableOf(mapping, entity);
     *columns = {QStringLiteral("t0.Z_PK"), QStringLiteral("t0.Z_ENT"), QStringLiteral("t0.Z_OPT")};
     for (const SchemaMapping::Column& c : table->columns) {
@@ -61,7 +73,7 @@ QList<PropertySlot> layoutOf(const SchemaMapping& mapping, const EntityDescripti
         }
         propertySlots.append(slot);
     }
-    return propertySlots;
+    return layout;
 }
 
 QMError invalidRequest(const QString& message, const QString& entity = {})
@@ -93,18 +105,18 @@ ManagedObjectID RowReader::objectID(const EntityDescription* entityInTree, qint6
     return ManagedObjectID::permanent(concrete->name(), pk, m_store.identifier());
 }
 
-QMResult<RowSnapshot> RowReader::decodeSnapshot(const EntityDescription* entity, const QVariantList& row) const
+QMResult<RowSnapshot> RowReader::decodeSnapshot(const EntityDescription* entity, const Layout& layout,
+                                                const QVariantList& row) const
 {
     const SchemaMapping& mapping = m_store.mapping();
-    QStringList columns;
-    const QList<PropertySlot> propertySlots = layoutOf(mapping, entity, &columns);
     RowSnapshot snapshot;
     snapshot.objectID = objectID(entity, row.at(0).toLongLong(), row.at(1));
     snapshot.version = row.at(2).toLongLong();
     const EntityDescription* concrete = mapping.model().entityNamed(snapshot.objectID.entityName());
     if (!concrete)
         return invalidRequest(QStringLiteral("a row has an unknown entity number"), entity->name());
-    for (const PropertySlot& slot : propertySlots) {
+    snapshot.values.reserve(layout.propertySlots.size());
+    for (const PropertySlot& slot : layout.propertySlots) {
         // Only the properties of the row's own entity (siblings share the table).
         if (!concrete->isKindOfEntity(slot.property->entity()))
             continue;
@@ -207,15 +219,15 @@ QMResult<FetchResult> RowReader::fetch(const RowFetch& spec)
         return result;
     }
     case FetchResultType::Snapshots: {
-        QStringList columns;
-        layoutOf(mapping, entity, &columns);
+        const Layout layout = layoutOf(mapping, entity);
         QMResult<QList<QVariantList>> rows = m_connection.query(
-            QStringLiteral("SELECT %1 FROM %2%3%4").arg(columns.join(QStringLiteral(", ")), table, where, tail),
+            QStringLiteral("SELECT %1 FROM %2%3%4").arg(layout.columns.join(QStringLiteral(", ")), table, where, tail),
             parameters);
         if (!rows)
             return rows.error();
+        result.snapshots.reserve(rows->size());
         for (const QVariantList& row : *rows) {
-            QMResult<RowSnapshot> snapshot = decodeSnapshot(entity, row);
+            QMResult<RowSnapshot> snapshot = decodeSnapshot(entity, layout, row);
             if (!snapshot)
                 return snapshot.error();
             result.snapshots.append(std::move(*snapshot));
@@ -393,16 +405,22 @@ QMResult<QList<RowSnapshot>> RowReader::rowsForObjectIDs(const QList<ManagedObje
     }
     QHash<ManagedObjectID, RowSnapshot> found;
     for (auto it = keysByRoot.begin(); it != keysByRoot.end(); ++it) {
-        QStringList columns;
-        layoutOf(mapping, it.key(), &columns);
-        QMResult<QList<QVariantList>> rows = m_connection.query(
-            QStringLiteral("SELECT %1 FROM %2 t0 WHERE t0.Z_PK IN (SELECT value FROM json_each(?1))")
-                .arg(columns.join(QStringLiteral(", ")), SchemaMapping::quoted(mapping.tableName(it.key()))),
-            {keyListParameter(it.value())});
+        const Layout layout = layoutOf(mapping, it.key());
+        const QString table = SchemaMapping::quoted(mapping.tableName(it.key()));
+        const QString columns = layout.columns.join(QStringLiteral(", "));
+        // One key (a single fault) is a plain primary-key lookup.
+        QMResult<QList<QVariantList>> rows =
+            it.value().size() == 1
+                ? m_connection.query(QStringLiteral("SELECT %1 FROM %2 t0 WHERE t0.Z_PK = ?1").arg(columns, table),
+                                     {it.value().first()})
+                : m_connection.query(
+                      QStringLiteral("SELECT %1 FROM %2 t0 WHERE t0.Z_PK IN (SELECT value FROM json_each(?1))")
+                          .arg(columns, table),
+                      {keyListParameter(it.value())});
         if (!rows)
             return rows.error();
         for (const QVariantList& row : *rows) {
-            QMResult<RowSnapshot> snapshot = decodeSnapshot(it.key(), row);
+            QMResult<RowSnapshot> snapshot = decodeSnapshot(it.key(), layout, row);
             if (!snapshot)
                 return snapshot.error();
             found.insert(snapshot->objectID, std::move(*snapshot));

@@ -38,13 +38,17 @@ public:
     // tree; Z_ENT is ignored for trees of one entity.
     ManagedObjectID objectID(const EntityDescription* entityInTree, qint64 pk, const QVariant& zEnt) const;
 
+    // Which columns a snapshot query selects and what each one holds.
+    struct Layout;
+
 private:
     struct Selection {
         QStringList columns;
         QVariantList parameters;
     };
     Selection snapshotColumns(const EntityDescription* entity) const;
-    QMResult<RowSnapshot> decodeSnapshot(const EntityDescription* entity, const QVariantList& row) const;
+    QMResult<RowSnapshot> decodeSnapshot(const EntityDescription* entity, const Layout& layout,
+                                         const QVariantList& row) const;
     QMResult<FetchResult> fetchDictionaries(const RowFetch& spec, const EntityDescription* entity,
                                             const QString& where, QVariantList parameters, const QString& tail);
 

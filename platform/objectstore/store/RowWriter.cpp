@@ -1,6 +1,7 @@
 #include "platform/objectstore/store/RowWriter.h"
 
 #include "platform/objectstore/ObjectStoreError.h"
+#include "platform/objectstore/history/HistoryRecorder.h"
 #include "platform/objectstore/sql/PredicateCompiler.h"
 #include "platform/objectstore/sql/ValueCodec.h"
 #include "platform/objectstore/store/PersistentStore.h"
@@ -61,6 +62,7 @@ QMResult<SaveResult> RowWriter::executeSave(const SaveRequest& request)
     WriteTransaction transaction(m_connection);
     if (QMStatus s = transaction.begin(); !s)
         return s.error();
+    HistoryRecorder history(m_store, m_connection);
 
     const auto entityOf = [&](const ManagedObjectID& id) -> const EntityDescription* {
         const EntityDescription* e = model.entityNamed(id.entityName());
@@ -190,6 +192,7 @@ QMResult<SaveResult> RowWriter::executeSave(const SaveRequest& request)
         if (!inserted)
             return inserted.error();
         result.versions.insert(id, 1);
+        history.note(mapping.entityNumber(entity), id.primaryKey(), PersistentHistoryChangeType::Insert);
     }
 
     for (const RowUpdate& u : request.updated) {
@@ -215,6 +218,13 @@ QMResult<SaveResult> RowWriter::executeSave(const SaveRequest& request)
             return invalidSave(QStringLiteral("%1 is updated more than once").arg(u.objectID.description()),
                                entity->name());
         result.versions.insert(resolved(u.objectID), u.expectedVersion + 1);
+        QStringList keys = request.changedToManyKeys.value(u.objectID);
+        for (auto it = u.changedValues.begin(); it != u.changedValues.end(); ++it) {
+            const AttributeDescription* a = entity->attributeNamed(it.key());
+            if (!a || !a->isTransient())
+                keys.append(it.key());
+        }
+        history.note(mapping.entityNumber(entity), u.objectID.primaryKey(), PersistentHistoryChangeType::Update, keys);
     }
 
     for (const RelationshipChange& change : request.relationshipChanges) {
@@ -235,6 +245,17 @@ QMResult<SaveResult> RowWriter::executeSave(const SaveRequest& request)
             return m.primaryKey();
         };
         const bool joined = storage.kind == SchemaMapping::ToManyStorage::JoinTable;
+        history.note(mapping.entityNumber(entity), source.primaryKey(), PersistentHistoryChangeType::Update,
+                     {r->name()});
+        // Members whose inverse to-many gained or lost the source.
+        const auto noteMember = [&](const ManagedObjectID& id) {
+            const ManagedObjectID m = resolved(id);
+            if (const EntityDescription* e = entityOf(m); e && r->inverseRelationship())
+                history.note(mapping.entityNumber(e), m.primaryKey(), PersistentHistoryChangeType::Update,
+                             {r->inverseRelationship()->name()});
+        };
+        for (const ManagedObjectID& id : change.added + change.removed)
+            noteMember(id);
         for (const ManagedObjectID& id : change.removed) {
             QMResult<qint64> pk = member(id);
             if (!pk)
@@ -291,18 +312,25 @@ QMResult<SaveResult> RowWriter::executeSave(const SaveRequest& request)
         if (!done)
             return done.error();
         deletedByEntity[entity].append(d.objectID.primaryKey());
+        history.note(mapping.entityNumber(entity), d.objectID.primaryKey(), PersistentHistoryChangeType::Delete);
     }
     for (auto it = deletedByEntity.begin(); it != deletedByEntity.end(); ++it) {
-        if (QMStatus s = removeReferences(it.key(), it.value()); !s)
+        if (QMStatus s = removeReferences(it.key(), it.value(), history); !s)
             return s.error();
     }
 
+    QMResult<std::optional<PersistentHistoryToken>> token = history.write(request.transactionAuthor, request.contextName);
+    if (!token)
+        return token.error();
     if (QMStatus s = transaction.commit(); !s)
         return s.error();
+    result.historyToken = *token;
+    history.announce();
     return result;
 }
 
-QMStatus RowWriter::removeReferences(const EntityDescription* entity, const QList<qint64>& keys)
+QMStatus RowWriter::removeReferences(const EntityDescription* entity, const QList<qint64>& keys,
+                                     HistoryRecorder& history)
 {
     const SchemaMapping& mapping = m_store.mapping();
     const QString list = keyListParameter(keys);
@@ -328,15 +356,19 @@ QMStatus RowWriter::removeReferences(const EntityDescription* entity, const QLis
                 // A to-one still pointing at a deleted row: cleared, and the
                 // row's version raised so contexts holding it see the change.
                 statements.append(QStringLiteral("UPDATE %1 SET %2 = NULL, Z_OPT = Z_OPT + 1 "
-                                                 "WHERE %2 IN (SELECT value FROM json_each(?1))")
+                                                 "WHERE %2 IN (SELECT value FROM json_each(?1)) RETURNING Z_ENT, Z_PK")
                                       .arg(q(mapping.tableName(r.entity())), q(mapping.columnName(&r))));
             }
             for (const QString& sql : statements) {
                 if (done.contains(sql))
                     continue;
                 done.insert(sql);
-                if (QMResult<qint64> changed = m_connection.run(sql, {list}); !changed)
+                QMResult<QList<QVariantList>> changed = m_connection.query(sql, {list});
+                if (!changed)
                     return changed.error();
+                for (const QVariantList& row : *changed)
+                    history.note(static_cast<int>(row.at(0).toLongLong()), row.at(1).toLongLong(),
+                                 PersistentHistoryChangeType::Update, {r.name()});
             }
         }
     }
@@ -380,20 +412,28 @@ QMResult<BatchResult> RowWriter::executeBatchUpdate(const BatchUpdateRequest& re
     WriteTransaction transaction(m_connection);
     if (QMStatus s = transaction.begin(); !s)
         return s.error();
+    HistoryRecorder history(m_store, m_connection);
     QMResult<QList<ManagedObjectID>> rows = matchingRows(entity, request.includesSubentities, request.predicate);
     if (!rows)
         return rows.error();
     QList<qint64> keys;
-    for (const ManagedObjectID& id : *rows)
+    const QStringList updatedKeys = request.propertiesToUpdate.keys();
+    for (const ManagedObjectID& id : *rows) {
         keys.append(id.primaryKey());
+        history.note(mapping.entityNumber(mapping.model().entityNamed(id.entityName())), id.primaryKey(),
+                     PersistentHistoryChangeType::Update, updatedKeys);
+    }
     QMResult<qint64> changed = m_connection.run(
         QStringLiteral("UPDATE %1 SET %2 WHERE Z_PK IN (SELECT value FROM json_each(?1))")
             .arg(q(mapping.tableName(entity)), assignments.join(QStringLiteral(", "))),
         QVariantList{keyListParameter(keys)} + values);
     if (!changed)
         return changed.error();
+    if (QMResult<std::optional<PersistentHistoryToken>> token = history.write({}); !token)
+        return token.error();
     if (QMStatus s = transaction.commit(); !s)
         return s.error();
+    history.announce();
     BatchResult result;
     result.count = *changed;
     if (request.returnsObjectIDs)
@@ -410,6 +450,7 @@ QMResult<BatchResult> RowWriter::executeBatchDelete(const BatchDeleteRequest& re
     WriteTransaction transaction(m_connection);
     if (QMStatus s = transaction.begin(); !s)
         return s.error();
+    HistoryRecorder history(m_store, m_connection);
     QMResult<QList<ManagedObjectID>> rows = matchingRows(entity, request.includesSubentities, request.predicate);
     if (!rows)
         return rows.error();
@@ -417,8 +458,10 @@ QMResult<BatchResult> RowWriter::executeBatchDelete(const BatchDeleteRequest& re
     QHash<const EntityDescription*, QList<qint64>> byEntity;
     QList<qint64> keys;
     for (const ManagedObjectID& id : *rows) {
-        byEntity[mapping.model().entityNamed(id.entityName())].append(id.primaryKey());
+        const EntityDescription* concrete = mapping.model().entityNamed(id.entityName());
+        byEntity[concrete].append(id.primaryKey());
         keys.append(id.primaryKey());
+        history.note(mapping.entityNumber(concrete), id.primaryKey(), PersistentHistoryChangeType::Delete);
     }
     QMResult<qint64> changed =
         m_connection.run(QStringLiteral("DELETE FROM %1 WHERE Z_PK IN (SELECT value FROM json_each(?1))")
@@ -427,11 +470,14 @@ QMResult<BatchResult> RowWriter::executeBatchDelete(const BatchDeleteRequest& re
     if (!changed)
         return changed.error();
     for (auto it = byEntity.begin(); it != byEntity.end(); ++it) {
-        if (QMStatus s = removeReferences(it.key(), it.value()); !s)
+        if (QMStatus s = removeReferences(it.key(), it.value(), history); !s)
             return s.error();
     }
+    if (QMResult<std::optional<PersistentHistoryToken>> token = history.write({}); !token)
+        return token.error();
     if (QMStatus s = transaction.commit(); !s)
         return s.error();
+    history.announce();
     BatchResult result;
     result.count = *changed;
     if (request.returnsObjectIDs)

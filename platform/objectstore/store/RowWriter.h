@@ -1,7 +1,9 @@
 #pragma once
 // Writes rows of one store: saves from contexts and batch requests. Every
 // call is one write transaction on the store's writer connection, which the
-// caller has locked: either all of it is applied or none.
+// caller has locked: either all of it is applied or none. Stores opened
+// with history tracking record each call as one history transaction in the
+// same SQLite transaction (HistoryRecorder.h), batch requests included.
 
 #include "platform/foundation/QMError.h"
 #include "platform/objectstore/store/BatchRequests.h"
@@ -14,6 +16,7 @@ namespace platform {
 class PersistentStore;
 class StoreConnection;
 class EntityDescription;
+class HistoryRecorder;
 
 class RowWriter {
 public:
@@ -23,7 +26,8 @@ public:
     // an update or delete names a row whose Z_OPT differs from the expected
     // one or that is gone; the error lists every such object and its current
     // snapshot (see StoreConstants.h). Inserted rows start at version 1;
-    // every update raises the version by one.
+    // every update raises the version by one. The result carries the new
+    // history token when the save recorded a transaction.
     QMResult<SaveResult> executeSave(const SaveRequest& request);
 
     // Permanent IDs for temporary ones, allocated in one transaction.
@@ -37,7 +41,7 @@ public:
     QMResult<BatchResult> executeBatchDelete(const BatchDeleteRequest& request);
 
 private:
-    QMStatus removeReferences(const EntityDescription* entity, const QList<qint64>& keys);
+    QMStatus removeReferences(const EntityDescription* entity, const QList<qint64>& keys, HistoryRecorder& history);
     QMResult<QList<ManagedObjectID>> matchingRows(const EntityDescription* entity, bool includesSubentities,
                                                   const std::optional<Predicate>& predicate);
 

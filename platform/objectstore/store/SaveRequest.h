@@ -1,10 +1,15 @@
 #pragma once
 // The changes of one save, applied by the store in one transaction.
 
+#include "platform/objectstore/history/PersistentHistoryToken.h"
 #include "platform/objectstore/store/RowSnapshot.h"
 
 #include <QHash>
 #include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
 
 namespace platform {
 
@@ -42,6 +47,13 @@ struct SaveRequest {
     QList<RowUpdate> updated;
     QList<RowDeletion> deleted;
     QList<RelationshipChange> relationshipChanges;
+    // Recorded with the save's history transaction (see HistoryRecorder.h).
+    QString transactionAuthor = {};
+    QString contextName = {};
+    // Updated objects whose to-many relationships changed, and those
+    // relationships' names (only for their history record: the rows change
+    // through relationshipChanges or the members' to-one values).
+    QHash<ManagedObjectID, QStringList> changedToManyKeys = {};
 };
 
 struct SaveResult {
@@ -49,6 +61,9 @@ struct SaveResult {
     QHash<ManagedObjectID, ManagedObjectID> permanentIDs;
     // The Z_OPT each inserted or updated row has now (by permanent ID).
     QHash<ManagedObjectID, qint64> versions;
+    // The store's history token after this save, when it recorded a
+    // history transaction.
+    std::optional<PersistentHistoryToken> historyToken = std::nullopt;
 };
 
 } // namespace platform

@@ -11,6 +11,12 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <cstdio>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace platform {
 
 namespace {
@@ -26,6 +32,30 @@ QMStatus removeFile(const QString& path)
         return persistentStoreError(QMFileWriteUnknownError,
                                     QStringLiteral("Cannot remove %1: %2").arg(path, file.errorString()), path);
     return {};
+}
+
+// Checkpoints the store file at `path` (if any) and leaves it in rollback
+// journal mode, so no -wal file holds part of its content. Opening it also
+// rolls back a transaction a killed process left in a hot journal.
+QMStatus settleJournal(const QString& path)
+{
+    if (!QFileInfo::exists(path))
+        return {};
+    QMResult<std::unique_ptr<SQLiteConnection>> connection =
+        SQLiteConnection::open(path, SQLiteConnection::OpenMode::ReadWrite);
+    if (!connection)
+        return connection.error();
+    return (*connection)->execute(QStringLiteral("PRAGMA journal_mode=DELETE"));
+}
+
+// Makes a rename in the directory of `path` durable.
+void syncDirectory(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return;
+    (void)::fsync(fd);
+    ::close(fd);
 }
 
 } // namespace
@@ -77,6 +107,11 @@ QMStatus PersistentStoreCoordinator::replacePersistentStore(const QString& desti
             return s;
         }
     }
+    // The old file's WAL must not outlive it: a WAL left beside the new file
+    // would be replayed into it. Folding it into the old file first keeps the
+    // old store whole until the rename, which swaps the two atomically.
+    // Best effort: a destination that is no store at all is simply replaced.
+    (void)settleJournal(destination);
     for (const QString& suffix : kCompanionSuffixes) {
         if (QMStatus s = removeFile(destination + suffix); !s)
             return s;
@@ -86,6 +121,7 @@ QMStatus PersistentStoreCoordinator::replacePersistentStore(const QString& desti
         (void)removeFile(temporary);
         return QMError::fromErrno(error, destination);
     }
+    syncDirectory(destination);
     return {};
 }
 

@@ -1,0 +1,161 @@
+#include "platform/objectstore/history/HistoryTables.h"
+
+#include "platform/objectstore/predicate/PredicateEvaluator.h"
+#include "platform/objectstore/history/HistoryConstants.h"
+#include "platform/objectstore/store/PersistentStore.h"
+#include "platform/objectstore/store/RowReader.h"
+#include "platform/objectstore/store/StoreConstants.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QHash>
+
+namespace platform {
+
+namespace HistoryTables {
+
+QStringList schemaStatements()
+{
+    return {
+        QStringLiteral("CREATE TABLE IF NOT EXISTS Z_TRANSACTION (Z_PK INTEGER PRIMARY KEY AUTOINCREMENT, "
+                       "Z_TIMESTAMP INTEGER NOT NULL, Z_AUTHOR TEXT, Z_BUNDLEID TEXT, Z_PROCESSID INTEGER, "
+                       "Z_CONTEXTNAME TEXT, Z_ORIGIN TEXT NOT NULL)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS Z_TRANSACTION_Z_TIMESTAMP ON Z_TRANSACTION (Z_TIMESTAMP)"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS Z_CHANGE (Z_PK INTEGER PRIMARY KEY, "
+                       "Z_TRANSACTIONID INTEGER NOT NULL REFERENCES Z_TRANSACTION (Z_PK) ON DELETE CASCADE, "
+                       "Z_CHANGETYPE INTEGER NOT NULL, Z_ENTITY INTEGER NOT NULL, Z_ENTITYPK INTEGER NOT NULL, "
+                       "Z_COLUMNS TEXT)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS Z_CHANGE_Z_TRANSACTIONID ON Z_CHANGE (Z_TRANSACTIONID)"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS Z_HISTORYSTATE (Z_KEY INTEGER PRIMARY KEY, Z_PURGED INTEGER NOT NULL)"),
+    };
+}
+
+QMResult<qint64> lastTransactionNumber(StoreConnection& connection)
+{
+    QMResult<QList<QVariantList>> rows =
+        connection.query(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = 'Z_TRANSACTION'"));
+    if (!rows)
+        return rows.error();
+    return rows->isEmpty() ? 0 : rows->first().first().toLongLong();
+}
+
+namespace {
+
+QMResult<qint64> purgedUpTo(StoreConnection& connection)
+{
+    QMResult<QList<QVariantList>> rows =
+        connection.query(QStringLiteral("SELECT Z_PURGED FROM Z_HISTORYSTATE WHERE Z_KEY = 1"));
+    if (!rows)
+        return rows.error();
+    return rows->isEmpty() ? 0 : rows->first().first().toLongLong();
+}
+
+QStringList keysFromJSON(const QString& text)
+{
+    QStringList keys;
+    for (const QJsonValue& v : QJsonDocument::fromJson(text.toUtf8()).array())
+        keys.append(v.toString());
+    return keys;
+}
+
+} // namespace
+
+QMResult<QList<PersistentHistoryTransaction>> fetch(PersistentStore& store, StoreConnection& connection,
+                                                    const PersistentHistoryChangeRequest& request)
+{
+    const QString storeID = store.identifier();
+    qint64 after = 0;
+    if (request.token) {
+        after = request.token->transactionNumber();
+        QMResult<qint64> purged = purgedUpTo(connection);
+        if (!purged)
+            return purged.error();
+        if (after < *purged) {
+            QMError error = persistentStoreError(NSPersistentHistoryTokenExpiredError,
+                                                 QStringLiteral("History after %1 was deleted in part.")
+                                                     .arg(request.token->description()),
+                                                 store.path());
+            return error;
+        }
+    }
+    const qint64 upTo = request.upToToken ? request.upToToken->transactionNumber()
+                                          : std::numeric_limits<qint64>::max();
+    const qint64 since = request.date ? request.date->toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+    QMResult<QList<QVariantList>> rows = connection.query(
+        QStringLiteral("SELECT Z_PK, Z_TIMESTAMP, Z_AUTHOR, Z_BUNDLEID, Z_PROCESSID, Z_CONTEXTNAME FROM Z_TRANSACTION "
+                       "WHERE Z_PK > ?1 AND Z_PK <= ?2 AND Z_TIMESTAMP > ?3 ORDER BY Z_PK"),
+        {after, upTo, since});
+    if (!rows)
+        return rows.error();
+
+    QList<PersistentHistoryTransaction> transactions;
+    QHash<qint64, qsizetype> indexByNumber;
+    QList<qint64> numbers;
+    for (const QVariantList& row : *rows) {
+        PersistentHistoryTransaction t;
+        t.transactionNumber = row.at(0).toLongLong();
+        t.token = PersistentHistoryToken(storeID, t.transactionNumber);
+        t.storeID = storeID;
+        t.timestamp = QDateTime::fromMSecsSinceEpoch(row.at(1).toLongLong(), Qt::UTC);
+        t.author = row.at(2).toString();
+        t.bundleID = row.at(3).toString();
+        t.processID = row.at(4).toLongLong();
+        t.contextName = row.at(5).toString();
+        if (request.fetchPredicate && !PredicateEvaluator::evaluate(*request.fetchPredicate, t))
+            continue;
+        indexByNumber.insert(t.transactionNumber, transactions.size());
+        numbers.append(t.transactionNumber);
+        transactions.append(std::move(t));
+    }
+    if (numbers.isEmpty())
+        return transactions;
+
+    QMResult<QList<QVariantList>> changes = connection.query(
+        QStringLiteral("SELECT Z_PK, Z_TRANSACTIONID, Z_CHANGETYPE, Z_ENTITY, Z_ENTITYPK, Z_COLUMNS FROM Z_CHANGE "
+                       "WHERE Z_TRANSACTIONID IN (SELECT value FROM json_each(?1)) ORDER BY Z_PK"),
+        {keyListParameter(numbers)});
+    if (!changes)
+        return changes.error();
+    for (const QVariantList& row : *changes) {
+        const EntityDescription* entity = store.mapping().entityForNumber(static_cast<int>(row.at(3).toLongLong()));
+        const int type = static_cast<int>(row.at(2).toLongLong());
+        if (!entity || type < 0 || type > 2)
+            continue; // an entity this model no longer has
+        PersistentHistoryChange change;
+        change.changeID = row.at(0).toLongLong();
+        change.changedObjectID = ManagedObjectID::permanent(entity->name(), row.at(4).toLongLong(), storeID);
+        change.changeType = static_cast<PersistentHistoryChangeType>(type);
+        if (change.changeType == PersistentHistoryChangeType::Update)
+            change.updatedProperties = keysFromJSON(row.at(5).toString());
+        transactions[indexByNumber.value(row.at(1).toLongLong())].changes.append(change);
+    }
+    return transactions;
+}
+
+QMResult<qint64> deleteHistory(StoreConnection& connection, const PersistentHistoryChangeRequest& request)
+{
+    QMResult<QList<QVariantList>> deleted =
+        request.token
+            ? connection.query(QStringLiteral("DELETE FROM Z_TRANSACTION WHERE Z_PK <= ?1 RETURNING Z_PK"),
+                               {request.token->transactionNumber()})
+            : connection.query(QStringLiteral("DELETE FROM Z_TRANSACTION WHERE Z_TIMESTAMP < ?1 RETURNING Z_PK"),
+                               {request.date->toMSecsSinceEpoch()});
+    if (!deleted)
+        return deleted.error();
+    qint64 highest = 0;
+    for (const QVariantList& row : *deleted)
+        highest = std::max(highest, row.first().toLongLong());
+    if (highest > 0) {
+        QMResult<qint64> noted = connection.run(
+            QStringLiteral("INSERT INTO Z_HISTORYSTATE (Z_KEY, Z_PURGED) VALUES (1, ?1) "
+                           "ON CONFLICT (Z_KEY) DO UPDATE SET Z_PURGED = max(Z_PURGED, excluded.Z_PURGED)"),
+            {highest});
+        if (!noted)
+            return noted.error();
+    }
+    return deleted->size();
+}
+
+} // namespace HistoryTables
+
+} // namespace platform

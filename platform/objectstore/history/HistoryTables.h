@@ -1,0 +1,47 @@
+#pragma once
+// The persistent-history tables of a store file and the queries on them.
+//
+//   Z_TRANSACTION  (Z_PK INTEGER PRIMARY KEY AUTOINCREMENT, Z_TIMESTAMP
+//                  [ms since the epoch, UTC], Z_AUTHOR, Z_BUNDLEID,
+//                  Z_PROCESSID, Z_CONTEXTNAME, Z_ORIGIN): one row per
+//                  recorded save or batch request. Z_PK is the transaction
+//                  number of tokens; AUTOINCREMENT keeps numbers rising even
+//                  after old rows are deleted. Z_ORIGIN names the store
+//                  instance (one coordinator's open store) that wrote it.
+//   Z_CHANGE       (Z_PK, Z_TRANSACTIONID, Z_CHANGETYPE [0 insert, 1 update,
+//                  2 delete], Z_ENTITY [entity number], Z_ENTITYPK,
+//                  Z_COLUMNS [JSON array of changed keys, updates only]):
+//                  the changed objects of a transaction; removed with it.
+//   Z_HISTORYSTATE (Z_KEY = 1, Z_PURGED): the highest transaction number
+//                  deleted so far, to recognise expired tokens.
+//
+// Every function runs on a connection the caller has locked; the writing
+// ones inside the caller's write transaction.
+
+#include "platform/foundation/QMError.h"
+#include "platform/objectstore/history/PersistentHistoryChangeRequest.h"
+
+#include <QStringList>
+
+namespace platform {
+
+class PersistentStore;
+class StoreConnection;
+
+namespace HistoryTables {
+
+// CREATE ... IF NOT EXISTS statements: safe on a store that has them.
+QStringList schemaStatements();
+
+// The number of the last transaction ever recorded (0 when none).
+QMResult<qint64> lastTransactionNumber(StoreConnection& connection);
+
+QMResult<QList<PersistentHistoryTransaction>> fetch(PersistentStore& store, StoreConnection& connection,
+                                                    const PersistentHistoryChangeRequest& request);
+
+// Deletes the transactions the request names; returns how many.
+QMResult<qint64> deleteHistory(StoreConnection& connection, const PersistentHistoryChangeRequest& request);
+
+} // namespace HistoryTables
+
+} // namespace platform
