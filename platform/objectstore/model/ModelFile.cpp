@@ -202,7 +202,7 @@ QMResult<AttributeDescription> readAttribute(const json& object, const QString& 
     place.property = *name;
     if (auto e = checkKeys(object,
                            {"name", "type", "optional", "transient", "indexed", "default", "valueTransformer",
-                            "userInfo", "versionHashModifier"},
+                            "userInfo", "versionHashModifier", "renamingIdentifier"},
                            place))
         return *e;
     const auto typeName = stringField(object, "type", place, true);
@@ -218,10 +218,12 @@ QMResult<AttributeDescription> readAttribute(const json& object, const QString& 
     const auto indexed = boolField(object, "indexed", false, place);
     const auto transformer = stringField(object, "valueTransformer", place, false);
     const auto modifier = stringField(object, "versionHashModifier", place, false);
+    const auto renaming = stringField(object, "renamingIdentifier", place, false);
     const auto info = userInfoField(object, place);
     for (const QMError* e : {optional ? nullptr : &optional.error(), transient ? nullptr : &transient.error(),
                              indexed ? nullptr : &indexed.error(), transformer ? nullptr : &transformer.error(),
-                             modifier ? nullptr : &modifier.error(), info ? nullptr : &info.error()}) {
+                             modifier ? nullptr : &modifier.error(), renaming ? nullptr : &renaming.error(),
+                             info ? nullptr : &info.error()}) {
         if (e)
             return *e;
     }
@@ -230,6 +232,7 @@ QMResult<AttributeDescription> readAttribute(const json& object, const QString& 
     a.setIndexed(*indexed);
     a.setValueTransformerName(*transformer);
     a.setVersionHashModifier(*modifier);
+    a.setRenamingIdentifier(*renaming);
     a.setUserInfo(*info);
     if (const auto it = object.find("default"); it != object.end() && !it->is_null()) {
         const auto value = defaultValue(*it, *type, place);
@@ -251,7 +254,7 @@ QMResult<RelationshipDescription> readRelationship(const json& object, const QSt
     place.property = *name;
     if (auto e = checkKeys(object,
                            {"name", "destination", "inverse", "toMany", "ordered", "optional", "deleteRule",
-                            "userInfo", "versionHashModifier"},
+                            "userInfo", "versionHashModifier", "renamingIdentifier"},
                            place))
         return *e;
     const auto destination = stringField(object, "destination", place, true);
@@ -261,11 +264,13 @@ QMResult<RelationshipDescription> readRelationship(const json& object, const QSt
     const auto optional = boolField(object, "optional", true, place);
     const auto ruleName = stringField(object, "deleteRule", place, false);
     const auto modifier = stringField(object, "versionHashModifier", place, false);
+    const auto renaming = stringField(object, "renamingIdentifier", place, false);
     const auto info = userInfoField(object, place);
     for (const QMError* e : {destination ? nullptr : &destination.error(), inverse ? nullptr : &inverse.error(),
                              toMany ? nullptr : &toMany.error(), ordered ? nullptr : &ordered.error(),
                              optional ? nullptr : &optional.error(), ruleName ? nullptr : &ruleName.error(),
-                             modifier ? nullptr : &modifier.error(), info ? nullptr : &info.error()}) {
+                             modifier ? nullptr : &modifier.error(), renaming ? nullptr : &renaming.error(),
+                             info ? nullptr : &info.error()}) {
         if (e)
             return *e;
     }
@@ -274,6 +279,7 @@ QMResult<RelationshipDescription> readRelationship(const json& object, const QSt
     r.setOrdered(*ordered);
     r.setOptional(*optional);
     r.setVersionHashModifier(*modifier);
+    r.setRenamingIdentifier(*renaming);
     r.setUserInfo(*info);
     if (!ruleName->isEmpty()) {
         const auto rule = deleteRuleFromName(*ruleName);

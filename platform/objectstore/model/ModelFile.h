@@ -32,7 +32,9 @@
 //                                           transformables take none
 //             "valueTransformer": "Name",   required for transformable only
 //             "userInfo": {},               optional
-//             "versionHashModifier": ""     optional
+//             "versionHashModifier": "",    optional
+//             "renamingIdentifier": "old"   optional: the name in the
+//                                           previous version (migration)
 //           }
 //         ],
 //         "relationships": [
@@ -46,7 +48,8 @@
 //             "deleteRule": "nullify",      nullify (default), cascade, deny,
 //                                           noAction
 //             "userInfo": {},               optional
-//             "versionHashModifier": ""     optional
+//             "versionHashModifier": "",    optional
+//             "renamingIdentifier": "old"   optional, as for attributes
 //           }
 //         ]
 //       }

@@ -25,6 +25,11 @@ public:
     const QString& versionHashModifier() const { return m_versionHashModifier; }
     void setVersionHashModifier(const QString& modifier) { m_versionHashModifier = modifier; }
 
+    // The property's name in the previous model version when it was renamed,
+    // so migration carries its values over. Not part of the version hash.
+    const QString& renamingIdentifier() const { return m_renamingIdentifier; }
+    void setRenamingIdentifier(const QString& identifier) { m_renamingIdentifier = identifier; }
+
     // The entity that declares this property (a parent entity for inherited
     // ones); null until the property is part of a model.
     const EntityDescription* entity() const { return m_entity; }
@@ -42,6 +47,7 @@ private:
     bool m_optional = true;
     QVariantMap m_userInfo;
     QString m_versionHashModifier;
+    QString m_renamingIdentifier;
     const EntityDescription* m_entity = nullptr;
 };
 
