@@ -85,7 +85,14 @@ bool ManagedObject::isUpdated() const
     // Primitive sets alone do not make an object updated.
     if (!m_context || m_inserted || m_deleted || m_fault || !m_context->m_changed.contains(const_cast<ManagedObject*>(this)))
         return false;
-    return !changedValues().isEmpty();
+    const auto hasEntries = [](const QHash<QString, QList<ManagedObject*>>& lists) {
+        for (const QList<ManagedObject*>& l : lists) {
+            if (!l.isEmpty())
+                return true;
+        }
+        return false;
+    };
+    return !changedValues().isEmpty() || hasEntries(m_unloadedAdded) || hasEntries(m_unloadedRemoved);
 }
 
 void ManagedObject::fireFault()
@@ -111,22 +118,74 @@ QList<ManagedObject*>& ManagedObject::members(const RelationshipDescription* rel
     if (m_context && !m_inserted)
         loaded = m_context->loadToMany(this, relationship);
     m_committedToMany.insert(relationship->name(), memberIDs(loaded));
+    for (ManagedObject* added : m_unloadedAdded.take(relationship->name())) {
+        if (!loaded.contains(added))
+            loaded.append(added);
+    }
+    for (ManagedObject* removed : m_unloadedRemoved.take(relationship->name()))
+        loaded.removeAll(removed);
     return *m_toMany.insert(relationship->name(), loaded);
+}
+
+bool ManagedObject::isUnloadedToMany(const RelationshipDescription* relationship) const
+{
+    return m_context && !m_inserted && !m_toMany.contains(relationship->name());
 }
 
 QVariant ManagedObject::valueForKey(const QString& key)
 {
-    return primitiveValueForKey(key);
+    bool isProperty = false;
+    QVariant value = propertyValue(key, isProperty);
+    return isProperty ? value : valueForUndefinedKey(key);
+}
+
+QVariant ManagedObject::valueForUndefinedKey(const QString&)
+{
+    return {};
+}
+
+QSet<QString> ManagedObject::keyPathsForValuesAffectingValueForKey(const QString&) const
+{
+    return {};
+}
+
+ObserverToken ManagedObject::addObserver(const QString& key, KeyValueObserver observer)
+{
+    // Every key whose change reaches `key` through declared dependencies.
+    QSet<QString> triggers{key};
+    QStringList queue{key};
+    while (!queue.isEmpty()) {
+        const QString next = queue.takeFirst();
+        for (const QString& dependency : keyPathsForValuesAffectingValueForKey(next)) {
+            if (!triggers.contains(dependency)) {
+                triggers.insert(dependency);
+                queue.append(dependency);
+            }
+        }
+    }
+    if (!m_observers)
+        m_observers = std::make_shared<detail::KeyValueObservers>();
+    const quint64 id = m_observers->add(key, triggers, std::move(observer));
+    return ObserverToken(m_observers, id);
 }
 
 QVariant ManagedObject::primitiveValueForKey(const QString& key)
 {
+    bool isProperty = false;
+    return propertyValue(key, isProperty);
+}
+
+QVariant ManagedObject::propertyValue(const QString& key, bool& isProperty)
+{
     if (!m_entity)
         return {};
     fireFault();
-    if (m_entity->attributeNamed(key))
+    if (m_entity->attributeNamed(key)) {
+        isProperty = true;
         return m_values.value(key);
+    }
     if (const RelationshipDescription* r = m_entity->relationshipNamed(key)) {
+        isProperty = true;
         if (r->isToMany())
             return QVariant::fromValue(members(r));
         return QVariant::fromValue(m_toOne.value(key));
@@ -180,6 +239,7 @@ void ManagedObject::setValue(const QString& key, const QVariant& value, bool rec
     if (!m_entity)
         return;
     fireFault();
+    const detail::KeyValueChangeBatch batch;
     if (const AttributeDescription* a = m_entity->attributeNamed(key)) {
         QMResult<QVariant> converted = valueForAttributeType(value, a->attributeType());
         if (!converted) {
@@ -190,6 +250,8 @@ void ManagedObject::setValue(const QString& key, const QVariant& value, bool rec
         const QVariant old = m_values.value(key);
         if (old == *converted && isNullValue(old) == isNullValue(*converted))
             return;
+        if (recordChange && m_observers)
+            detail::KeyValueChangeBatch::willChange(this, key);
         m_values.insert(key, *converted);
         if (recordChange)
             noteChanged();
@@ -220,10 +282,33 @@ void ManagedObject::setValue(const QString& key, const QVariant& value, bool rec
 
 void ManagedObject::detachOneSide(ManagedObject* a, const RelationshipDescription* r, ManagedObject* b)
 {
-    if (r->isToMany())
+    if (r->isToMany() && a->isUnloadedToMany(r)) {
+        a->m_unloadedAdded[r->name()].removeAll(b);
+        a->m_unloadedRemoved[r->name()].append(b);
+    } else if (r->isToMany()) {
         a->members(r).removeAll(b);
-    else if (a->m_toOne.value(r->name()) == b)
+    } else if (a->m_toOne.value(r->name()) == b)
         a->m_toOne.remove(r->name());
+}
+
+void ManagedObject::willLink(ManagedObject* a, const RelationshipDescription* r, ManagedObject* b)
+{
+    // Everything linking may change, read before any list is held: a's key,
+    // the inverse on b, and the sides of a's and b's previous partners.
+    if (!detail::KeyValueObservers::anyActive())
+        return;
+    const RelationshipDescription* inverse = r->inverseRelationship();
+    detail::KeyValueChangeBatch::willChange(a, r->name());
+    if (inverse)
+        detail::KeyValueChangeBatch::willChange(b, inverse->name());
+    if (!r->isToMany()) {
+        if (ManagedObject* old = a->m_toOne.value(r->name()); old && old != b && inverse)
+            detail::KeyValueChangeBatch::willChange(old, inverse->name());
+    }
+    if (inverse && !inverse->isToMany()) {
+        if (ManagedObject* previous = b->m_toOne.value(inverse->name()); previous && previous != a)
+            detail::KeyValueChangeBatch::willChange(previous, r->name());
+    }
 }
 
 void ManagedObject::link(ManagedObject* a, const RelationshipDescription* r, ManagedObject* b, qsizetype index,
@@ -236,6 +321,9 @@ void ManagedObject::link(ManagedObject* a, const RelationshipDescription* r, Man
     }
     a->fireFault();
     b->fireFault();
+    const detail::KeyValueChangeBatch batch;
+    if (recordChange)
+        willLink(a, r, b);
     bool changed = false;
     if (r->isToMany()) {
         QList<ManagedObject*>& list = a->members(r);
@@ -259,7 +347,15 @@ void ManagedObject::link(ManagedObject* a, const RelationshipDescription* r, Man
         }
     }
     if (const RelationshipDescription* inverse = r->inverseRelationship()) {
-        if (inverse->isToMany()) {
+        if (inverse->isToMany() && b->isUnloadedToMany(inverse)) {
+            // With inverses in step, b gains a exactly when a's side gained b.
+            if (changed) {
+                b->m_unloadedRemoved[inverse->name()].removeAll(a);
+                b->m_unloadedAdded[inverse->name()].append(a);
+                if (recordChange)
+                    b->noteChanged();
+            }
+        } else if (inverse->isToMany()) {
             QList<ManagedObject*>& list = b->members(inverse);
             if (!list.contains(a)) {
                 list.append(a);
@@ -291,6 +387,12 @@ void ManagedObject::unlink(ManagedObject* a, const RelationshipDescription* r, M
     const bool related = r->isToMany() ? a->members(r).contains(b) : a->m_toOne.value(r->name()) == b;
     if (!related)
         return;
+    const detail::KeyValueChangeBatch batch;
+    if (recordChange) {
+        detail::KeyValueChangeBatch::willChange(a, r->name());
+        if (const RelationshipDescription* inverse = r->inverseRelationship())
+            detail::KeyValueChangeBatch::willChange(b, inverse->name());
+    }
     detachOneSide(a, r, b);
     if (recordChange)
         a->noteChanged();

@@ -17,12 +17,18 @@
 //
 // Subclasses (generated entity classes) override the callbacks and register a
 // factory by entity name with registerClass.
+//
+// Observers can follow single keys of an object (addObserver; see
+// KeyValueObservation.h for when they are called).
 
+#include "platform/foundation/ObserverToken.h"
+#include "platform/objectstore/context/KeyValueObservation.h"
 #include "platform/objectstore/predicate/PredicateSubject.h"
 #include "platform/objectstore/value/ManagedObjectID.h"
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
@@ -59,8 +65,9 @@ public:
     ManagedObjectContext* managedObjectContext() const { return m_context; }
 
     // Attribute values, to-one (ManagedObject*) and to-many
-    // (QList<ManagedObject*>) relationship values. Setting records a change;
-    // an unknown key reads as null and is not set.
+    // (QList<ManagedObject*>) relationship values. Setting records a change
+    // and tells observers; a key that is no property reads through
+    // valueForUndefinedKey and is not set.
     QVariant valueForKey(const QString& key);
     void setValueForKey(const QString& key, const QVariant& value);
     // The same without recording a change (relationships still keep their
@@ -94,6 +101,15 @@ public:
     // The object as the in-memory predicate evaluator reads it.
     const PredicateSubject& predicateSubject() const { return m_subject; }
 
+    // Calls `observer` (on the context's queue) whenever the value of `key`
+    // changes, until the returned token is reset or destroyed. `key` is a
+    // property or any key valueForKey answers for this class.
+    [[nodiscard]] ObserverToken addObserver(const QString& key, KeyValueObserver observer);
+    // The keys whose changes also change `key` (such as an attribute for the
+    // scalar key derived from it). Subclasses add theirs to what their base
+    // returns; none here.
+    virtual QSet<QString> keyPathsForValuesAffectingValueForKey(const QString& key) const;
+
     virtual void awakeFromInsert() {}
     virtual void awakeFromFetch() {}
     // Called before a save while the object has changes; may change values,
@@ -104,8 +120,14 @@ public:
     virtual void prepareForDeletion() {}
     virtual void didTurnIntoFault() {}
 
+protected:
+    // The value of a key that is no property; null here. Subclasses answer
+    // their derived keys.
+    virtual QVariant valueForUndefinedKey(const QString& key);
+
 private:
     friend class ManagedObjectContext;
+    friend class detail::KeyValueChangeBatch;
 
     class Subject : public PredicateSubject {
     public:
@@ -124,14 +146,22 @@ private:
                      qsizetype index = -1, bool recordChange = true);
     static void unlink(ManagedObject* a, const RelationshipDescription* relationship, ManagedObject* b,
                        bool recordChange = true);
+    // Tells observers of a, b and their previous partners what a link
+    // through `relationship` is about to change.
+    static void willLink(ManagedObject* a, const RelationshipDescription* relationship, ManagedObject* b);
     // Removes `b` from `a`'s side only.
     static void detachOneSide(ManagedObject* a, const RelationshipDescription* relationship, ManagedObject* b);
 
     void fireFault();
+    // The value of a property; `isProperty` is set when `key` names one.
+    QVariant propertyValue(const QString& key, bool& isProperty);
     void setValue(const QString& key, const QVariant& value, bool recordChange);
     void noteChanged();
     // The loaded members of a to-many relationship (loading them if needed).
     QList<ManagedObject*>& members(const RelationshipDescription* relationship);
+    // Whether `relationship` is a to-many of a saved object whose members
+    // have not been loaded.
+    bool isUnloadedToMany(const RelationshipDescription* relationship) const;
     QVariant currentPropertyValue(const QString& key) const;
 
     const EntityDescription* m_entity = nullptr;
@@ -149,8 +179,15 @@ private:
     // IDs of loaded relationships.
     QHash<QString, QVariant> m_committed;
     QHash<QString, QList<ManagedObjectID>> m_committedToMany;
+    // Partners added to or removed from a to-many relationship that is not
+    // loaded, when keeping an inverse in step; folded in when it loads, so
+    // linking never loads every member of the other side.
+    QHash<QString, QList<ManagedObject*>> m_unloadedAdded;
+    QHash<QString, QList<ManagedObject*>> m_unloadedRemoved;
     // Faults made together; firing one loads all still unfired in one query.
     std::shared_ptr<QList<ManagedObjectID>> m_faultGroup;
+    // Null until the first observer registers.
+    std::shared_ptr<detail::KeyValueObservers> m_observers;
     Subject m_subject{*this};
 };
 

@@ -65,6 +65,10 @@ void ManagedObjectContext::unregister(ManagedObject* object)
         }
         for (QList<ManagedObject*>& members : other->m_toMany)
             members.removeAll(object);
+        for (QList<ManagedObject*>& members : other->m_unloadedAdded)
+            members.removeAll(object);
+        for (QList<ManagedObject*>& members : other->m_unloadedRemoved)
+            members.removeAll(object);
     }
     m_registered.remove(object->m_id);
     m_inserted.removeAll(object);
@@ -73,6 +77,8 @@ void ManagedObjectContext::unregister(ManagedObject* object)
     object->m_context = nullptr;
     object->m_toOne.clear();
     object->m_toMany.clear();
+    object->m_unloadedAdded.clear();
+    object->m_unloadedRemoved.clear();
 }
 
 ManagedObject* ManagedObjectContext::objectRegisteredForID(const ManagedObjectID& objectID) const
@@ -192,9 +198,19 @@ void ManagedObjectContext::applySnapshot(ManagedObject* object, const RowSnapsho
     object->m_toOne.clear();
     object->m_toMany.clear();
     object->m_committedToMany.clear();
-    for (const AttributeDescription* a : entity->attributes()) {
-        if (!a->isTransient())
-            object->m_values.insert(a->name(), snapshot.values.value(a->name()));
+    if (!keepChanges) {
+        object->m_unloadedAdded.clear();
+        object->m_unloadedRemoved.clear();
+    }
+    if (object->m_values.isEmpty()) {
+        // Shared with the snapshot rather than copied key by key; its to-one
+        // entries are never read from here (relationships are looked up first).
+        object->m_values = snapshot.values;
+    } else {
+        for (const AttributeDescription* a : entity->attributes()) {
+            if (!a->isTransient())
+                object->m_values.insert(a->name(), snapshot.values.value(a->name()));
+        }
     }
     for (const RelationshipDescription* r : entity->relationships()) {
         if (r->isToMany())
@@ -227,6 +243,8 @@ void ManagedObjectContext::turnIntoFault(ManagedObject* object)
     object->m_toMany.clear();
     object->m_committed.clear();
     object->m_committedToMany.clear();
+    object->m_unloadedAdded.clear();
+    object->m_unloadedRemoved.clear();
     object->m_fault = true;
     m_changed.remove(object);
     object->didTurnIntoFault();
@@ -375,6 +393,8 @@ void ManagedObjectContext::reset()
         o->m_context = nullptr;
         o->m_toOne.clear();
         o->m_toMany.clear();
+        o->m_unloadedAdded.clear();
+        o->m_unloadedRemoved.clear();
     }
     m_registered.clear();
     m_inserted.clear();
@@ -387,6 +407,7 @@ void ManagedObjectContext::refreshObject(ManagedObject* object, bool mergeChange
 {
     if (!object || object->m_context != this || object->m_inserted || object->m_fault)
         return;
+    const detail::KeyValueRefreshScope observed(object);
     if (!mergeChanges || !object->hasChanges()) {
         if (object->m_deleted) {
             object->m_deleted = false;
@@ -421,14 +442,31 @@ void ManagedObjectContext::mergeChangesFromContextDidSaveNotification(const Noti
             list.append(v.value<ManagedObjectID>());
         return list;
     };
+    QVariantList removed;
+    QVariantList refreshed;
     for (const ManagedObjectID& id : ids(NSDeletedObjectsKey)) {
-        if (ManagedObject* o = m_registered.value(id))
+        if (ManagedObject* o = m_registered.value(id)) {
             unregister(o);
+            removed.append(QVariant::fromValue(id));
+        }
     }
     for (const ManagedObjectID& id : ids(NSUpdatedObjectsKey)) {
-        if (ManagedObject* o = m_registered.value(id))
+        if (ManagedObject* o = m_registered.value(id)) {
             refreshObject(o, true);
+            refreshed.append(QVariant::fromValue(id));
+        }
     }
+    // Objects the refresh turned into faults load together on first use.
+    auto refreshedFaults = std::make_shared<QList<ManagedObjectID>>();
+    for (const ManagedObjectID& id : ids(NSUpdatedObjectsKey)) {
+        if (ManagedObject* o = m_registered.value(id); o && o->m_fault) {
+            refreshedFaults->append(o->m_id);
+            o->m_faultGroup = refreshedFaults;
+        }
+    }
+    if (!removed.isEmpty() || !refreshed.isEmpty())
+        m_center->post(ManagedObjectContextObjectsDidChangeNotification, this,
+                       {{NSRefreshedObjectsKey, refreshed}, {NSDeletedObjectsKey, removed}});
     // Inserted objects need nothing: they are found by ID and by fetches
     // from now on. Objects whose relationships gained them are among the
     // updated ones.

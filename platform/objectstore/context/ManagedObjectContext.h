@@ -47,6 +47,13 @@ inline const QString ManagedObjectContextDidSaveNotification =
 inline const QString NSInsertedObjectsKey = QStringLiteral("inserted");
 inline const QString NSUpdatedObjectsKey = QStringLiteral("updated");
 inline const QString NSDeletedObjectsKey = QStringLiteral("deleted");
+// Posted by a context (the sender) after merging changes into itself, with
+// the IDs of its registered objects that the merge refreshed (taking saved
+// values, keeping their own changes) under NSRefreshedObjectsKey and of
+// those it removed under NSDeletedObjectsKey.
+inline const QString ManagedObjectContextObjectsDidChangeNotification =
+    QStringLiteral("NSObjectsChangedInManagingContextNotification");
+inline const QString NSRefreshedObjectsKey = QStringLiteral("refreshed");
 
 enum ManagedObjectContextErrorCode : int {
     // QMCocoaErrorDomain: a deleted object still has members in a
@@ -138,6 +145,11 @@ public:
     void refreshAllObjects();
     // Applies another context's did-save notification to this one.
     void mergeChangesFromContextDidSaveNotification(const Notification& notification);
+    // Merges `changes` (a did-save notification's user information, e.g. of
+    // PersistentHistoryTransaction::objectIDNotification()) into each
+    // context on its own queue (performAndWait). Any thread may call it.
+    static void mergeChangesFromRemoteContextSave(const QVariantMap& changes,
+                                                  const QList<ManagedObjectContext*>& contexts);
 
 private:
     friend class ManagedObject;

@@ -1,0 +1,7 @@
+#pragma once
+#include "_QMTestRecording.h"
+
+class QMTestRecording : public _QMTestRecording {
+public:
+    QString kind() const override { return QStringLiteral("recording"); }
+};
