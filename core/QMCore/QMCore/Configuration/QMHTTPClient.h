@@ -1,0 +1,52 @@
+#pragma once
+// The least HTTP the core services need before the web client exists: one
+// request in, one response (or a transport failure) out.
+//
+// A response with any status code is a response; only failures to reach the
+// server or to read its answer (refused connection, time-out, TLS failure)
+// are errors, of QMHTTPClientErrorDomain with the QtNetwork error number as
+// code. Callers decide what a non-2xx status means.
+
+#include "platform/foundation/QMError.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QUrl>
+
+#include <chrono>
+
+inline const QString QMHTTPClientErrorDomain = QStringLiteral("QMHTTPClientErrorDomain");
+
+using QMHTTPHeaders = QList<QPair<QByteArray, QByteArray>>;
+
+struct QMHTTPRequest {
+    QByteArray method = "GET";
+    QUrl url;
+    QMHTTPHeaders headers;
+    QByteArray body;
+    // The longest wait without progress before the request fails.
+    std::chrono::milliseconds timeout { 30000 };
+};
+
+struct QMHTTPResponse {
+    int statusCode = 0;
+    QMHTTPHeaders headers;
+    QByteArray body;
+
+    bool isSuccess() const { return statusCode >= 200 && statusCode < 300; }
+    // The first header of that name (compared without case), else empty.
+    QByteArray header(const QByteArray& name) const;
+};
+
+class QMHTTPClient {
+public:
+    virtual ~QMHTTPClient() = default;
+
+    // Sends `request` and blocks until the whole response is in or the
+    // request failed. Callable from any thread.
+    virtual QMResult<QMHTTPResponse> send(const QMHTTPRequest& request) = 0;
+
+    QMResult<QMHTTPResponse> get(const QUrl& url, const QMHTTPHeaders& headers = {});
+    QMResult<QMHTTPResponse> post(const QUrl& url, const QMHTTPHeaders& headers, const QByteArray& body);
+};

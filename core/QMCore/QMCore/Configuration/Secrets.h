@@ -1,0 +1,59 @@
+#pragma once
+// The keys, tokens and identifiers by which the system presents itself to
+// outside services. None is written into the source: every value is a
+// setting whose default is empty.
+//
+// Where the values come from: one JSON file, "service-keys.json", directly in
+// the container root (platform::Container::root(), i.e. $QUILLMARK_HOME or
+// the XDG data directory), holding an object that maps member names to text:
+//
+//   { "mapBoxAccessToken": "pk.…", "crashReportingDSN": "https://…@host/42" }
+//
+// The file is read once, on first use, and kept for the life of the process
+// (reload() reads it again). A missing or unreadable file, a missing key and a
+// value that is not a string all leave the member empty. A feature that needs
+// an empty member is unavailable and must say so (isAvailable()). Values are
+// never written to the log; a malformed file is reported without its content.
+
+#include <QString>
+#include <QUrl>
+
+class Secrets {
+public:
+    Secrets() = delete;
+
+    static QString appsFlyerAppID();
+    static QString appsFlyerDevKey();
+    static QString brazeAPIKey();
+    static QString brazeSDKEndpoint();
+    static QString brazeMacAppID();
+    static QString brazeMacAPIKey();
+    // Built once from its text; an empty URL when the text is empty or not a URL.
+    static QUrl brazeMacBaseURL();
+    static QString gooogleDriveClientID();
+    static QString googleTranscriptAPIKey();
+    static QString mapBoxLegacyAccessToken();
+    static QString mapBoxAccessToken();
+    static QString statsUnauthenticatedToken();
+    static QString stripeLiveKey();
+    static QString stripeTestingKey();
+    static QString stripeMerchantID();
+    static QString diagnosticsLoggingEncryptionKey();
+    static QString diagnosticsLoggingAuthenticationToken();
+    static QString feedbackFormAirTableAccessToken();
+    static QString feedbackFormAirTableBaseID();
+    static QString feedbackFormAirTableTableID();
+    static QString cloudKitEncryptionKey();
+    // The crash-report service's address with its public key
+    // ("https://<32 hex digits>@<host>/<project number>").
+    static QString crashReportingDSN();
+
+    // True when a setting holds a value, i.e. the feature behind it can work.
+    static bool isAvailable(const QString& value) { return !value.isEmpty(); }
+    static bool isAvailable(const QUrl& value) { return value.isValid() && !value.isEmpty(); }
+
+    // The settings file's path.
+    static QString settingsFilePath();
+    // Reads the settings file again (after it was replaced; tests).
+    static void reload();
+};

@@ -1,0 +1,30 @@
+#pragma once
+// The crash-report service's address: "https://<public key>@<host>[:port]/<project>",
+// the public key being 32 hexadecimal digits and the project a decimal number.
+// Reports go to "<scheme>://<host>[:port]/api/<project>/crash-reports" with
+// the key in the "X-Quillmark-Crash-Key" header.
+//
+// Only https is accepted, so reports (which carry the user's identity) never
+// travel in the clear; plain http is allowed for loopback hosts alone (local
+// test servers).
+
+#include "platform/foundation/QMError.h"
+
+#include <QString>
+#include <QUrl>
+
+namespace platform {
+
+inline const QString CrashReportDSNErrorDomain = QStringLiteral("CrashReportDSNErrorDomain");
+
+struct CrashReportDSN {
+    QString publicKey;
+    QString projectID;
+    QUrl reportURL;
+
+    // Code 1: empty (no service configured); code 2: malformed. The error
+    // text never repeats the key.
+    static QMResult<CrashReportDSN> parse(const QString& text);
+};
+
+} // namespace platform

@@ -1,0 +1,36 @@
+#pragma once
+// The application's answers to the crash-reporting front end: the service
+// address from the service keys, the reporting user and opt-out choice from
+// QMCrashLoggingCache, the release from the product facts, and performance
+// tracing from the server's "faultline_profiling" feature.
+//
+// A user counts as opted out unless a cached record says otherwise, so
+// nothing is reported before the user was asked.
+
+#include "QMCore/Configuration/QMClientConfiguration.h"
+#include "QMCore/CrashReporting/CrashLoggingDataProvider.h"
+#include "QMCore/CrashReporting/QMCrashLoggingCache.h"
+
+class QMCrashLoggingDataProvider : public CrashLoggingDataProvider {
+public:
+    // Computes performanceTracking() once, from the cache and the current
+    // client configuration.
+    QMCrashLoggingDataProvider();
+
+    QString endpointDSN() const override;
+    bool userOptedOut() const override;
+    QString environmentName() const override;
+    QString releaseName() const override;
+    std::optional<PathlogUser> reportingUser() const override;
+    bool shouldEnableAutomaticSessionTracking() const override;
+    PerformanceTracking performanceTracking() const override { return m_performanceTracking; }
+
+    // Disabled for an opted-out user (see QMCrashLoggingCache::didOptOut);
+    // otherwise enabled exactly when `configuration` has "faultline_profiling"
+    // switched on at `now`.
+    static PerformanceTracking performanceTrackingFor(const std::optional<QMCrashLoggingCache::User>& user,
+        const std::optional<QMClientConfiguration>& configuration, const QDateTime& now);
+
+private:
+    PerformanceTracking m_performanceTracking;
+};

@@ -1,0 +1,81 @@
+#include "QMCore/CrashReporting/QMCrashLogging.h"
+#include "QMCore/Configuration/QMNetworkHTTPClient.h"
+#include "QMCore/Configuration/Secrets.h"
+#include "QMCore/Configuration/tests/FakeHTTPServer.h"
+#include "QMCore/CrashReporting/CrashSignalHandler.h"
+
+#include "platform/dispatch/MainQueueRunner.h"
+#include "platform/foundation/AtomicFile.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+using testsupport::FakeHTTPServer;
+
+namespace {
+
+// The glue as the application starts it: the service address comes from the
+// service keys, the user's choice from the crash-logging cache.
+class QMCrashLoggingTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_directory = CrashLogging::reportsDirectory();
+        QDir(m_directory).removeRecursively();
+        QDir().mkpath(m_directory);
+        QMCrashLoggingCache::discardUserCache();
+        const QByteArray keys
+            = QStringLiteral(R"({"crashReportingDSN": "http://00112233445566778899aabbccddeeff@127.0.0.1:%1/3"})")
+                  .arg(m_server.baseURL().port())
+                  .toUtf8();
+        ASSERT_TRUE(platform::AtomicFile::write(Secrets::settingsFilePath(), keys, 0600).ok());
+        Secrets::reload();
+        QFile pending(m_directory + QStringLiteral("/100-1.qmcrash"));
+        ASSERT_TRUE(pending.open(QIODevice::WriteOnly));
+        pending.write("an earlier crash");
+    }
+    void TearDown() override
+    {
+        platform::CrashSignalHandler::uninstall();
+        QMCrashLoggingCache::discardUserCache();
+        QFile::remove(Secrets::settingsFilePath());
+        Secrets::reload();
+        QDir(m_directory).removeRecursively();
+    }
+
+    QString m_directory;
+    FakeHTTPServer m_server;
+};
+
+} // namespace
+
+TEST_F(QMCrashLoggingTest, an_opted_in_user_gets_capture_and_earlier_reports_sent)
+{
+    QMCrashLoggingCache::saveUser({ QStringLiteral("user-7"), QStringLiteral("seven@example.com"), false });
+    QMCrashLogging crashLogging(std::make_shared<QMNetworkHTTPClient>());
+    crashLogging.start();
+    EXPECT_TRUE(platform::CrashSignalHandler::isInstalled());
+    EXPECT_TRUE(crashLogging.crashLogging().isSessionTrackingEnabled());
+    ASSERT_TRUE(platform::runMainQueueUntil(
+        [&] { return !QFile::exists(m_directory + QStringLiteral("/100-1.qmcrash")); }, std::chrono::seconds(60)));
+    ASSERT_EQ(m_server.requests().size(), 1);
+    EXPECT_EQ(m_server.requests()[0].target, "/api/3/crash-reports");
+    EXPECT_TRUE(m_server.requests()[0].body.contains("\"email\":\"seven@example.com\""));
+}
+
+TEST_F(QMCrashLoggingTest, without_a_recorded_choice_nothing_is_captured_or_sent)
+{
+    for (const bool withRecord : { false, true }) {
+        if (withRecord)
+            QMCrashLoggingCache::setEmail(QStringLiteral("unasked@example.com"));
+        QMCrashLogging crashLogging(std::make_shared<QMNetworkHTTPClient>());
+        crashLogging.start();
+        EXPECT_FALSE(platform::CrashSignalHandler::isInstalled());
+        EXPECT_FALSE(crashLogging.dataProvider()->performanceTracking().isEnabled());
+        EXPECT_EQ(crashLogging.crashLogging().sendPendingReports().valueOr(-1), 0);
+        EXPECT_TRUE(m_server.requests().isEmpty());
+        EXPECT_TRUE(QFile::exists(m_directory + QStringLiteral("/100-1.qmcrash")));
+    }
+}
