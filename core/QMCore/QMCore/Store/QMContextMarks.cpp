@@ -1,0 +1,58 @@
+#include "QMCore/Store/QMContextMarks.h"
+
+using platform::ManagedObjectContext;
+
+namespace {
+
+bool readMark(ManagedObjectContext& context, const QString& key)
+{
+    bool value = false;
+    context.performAndWait([&] {
+        const QVariant stored = context.userInfo().value(key);
+        value = stored.metaType() == QMetaType::fromType<bool>() && stored.toBool();
+    });
+    return value;
+}
+
+void writeMark(ManagedObjectContext& context, const QString& key, bool value)
+{
+    context.performAndWait([&] { context.userInfo().insert(key, value); });
+}
+
+} // namespace
+
+bool makesAutomatedChanges(ManagedObjectContext& context)
+{
+    return readMark(context, QMMakesAutomatedChangesKey);
+}
+
+void setMakesAutomatedChanges(ManagedObjectContext& context, bool value)
+{
+    writeMark(context, QMMakesAutomatedChangesKey, value);
+}
+
+bool isRandomJournalGenerationContext(ManagedObjectContext& context)
+{
+    return readMark(context, QMRandomJournalGenerationContextKey);
+}
+
+void setIsRandomJournalGenerationContext(ManagedObjectContext& context, bool value)
+{
+    writeMark(context, QMRandomJournalGenerationContextKey, value);
+}
+
+QString contextName(ManagedObjectContext& context)
+{
+    QString name;
+    context.performAndWait([&] {
+        const QVariant stored = context.userInfo().value(QMContextNameKey);
+        if (stored.metaType() == QMetaType::fromType<QString>())
+            name = stored.toString();
+    });
+    return name;
+}
+
+void setContextName(ManagedObjectContext& context, const QString& name)
+{
+    context.performAndWait([&] { context.userInfo().insert(QMContextNameKey, name); });
+}

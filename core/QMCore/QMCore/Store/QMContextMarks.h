@@ -1,0 +1,31 @@
+#pragma once
+// Marks kept in a context's user information as Boolean values. Entity code
+// reads them: in a context that makes automated changes (sync, key
+// management, migrations, matchmaking and other background work), saves
+// give entries no new change identifier or modification date and deletions
+// leave no tombstones. A random-journal-generation context is skipped by the
+// feature-flag update and the search-index maintenance.
+//
+// Reads and writes run through the context's performAndWait, so they may be
+// made from any thread, also from the context's own queue. An absent entry,
+// or one that is not a Boolean, reads as false; writing false stores false
+// (the entry is never removed).
+
+#include "platform/objectstore/context/ManagedObjectContext.h"
+
+#include <QString>
+
+inline const QString QMMakesAutomatedChangesKey = QStringLiteral("makesAutomatedChanges");
+inline const QString QMRandomJournalGenerationContextKey = QStringLiteral("randomJournalGenerationContext");
+
+bool makesAutomatedChanges(platform::ManagedObjectContext& context);
+void setMakesAutomatedChanges(platform::ManagedObjectContext& context, bool value);
+
+bool isRandomJournalGenerationContext(platform::ManagedObjectContext& context);
+void setIsRandomJournalGenerationContext(platform::ManagedObjectContext& context, bool value);
+
+// A context's name, kept in its user information under "name"; empty when
+// none was given. Same threading as the marks.
+inline const QString QMContextNameKey = QStringLiteral("name");
+QString contextName(platform::ManagedObjectContext& context);
+void setContextName(platform::ManagedObjectContext& context, const QString& name);

@@ -1,0 +1,16 @@
+#pragma once
+// Notifications about entries and attachments that the entity code posts on
+// the default centre and the entry observer follows.
+
+#include <QString>
+
+// Posted by an entry (the notification's object, a ManagedObject*) right
+// before it moves to another journal, on the entry's context queue.
+inline const QString QMEntryWillChangeJournalNotification = QStringLiteral("QMEntryWillChangeJournalNotification");
+// Posted by an attachment (the object, a ManagedObject*) that received a new
+// identifier; the previous one is under QMAttachmentOldIdentifierKey.
+inline const QString QMAttachmentDidChangeIdentifierNotification = QStringLiteral("QMAttachmentDidChangeIdentifier");
+inline const QString QMAttachmentOldIdentifierKey = QStringLiteral("QMAttachmentOldIdentifier");
+
+// The name of the sync engine's private context (see contextName()).
+inline const QString QMSyncEngineContextName = QStringLiteral("quillmark.syncEngineContext");

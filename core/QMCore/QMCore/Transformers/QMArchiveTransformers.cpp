@@ -1,0 +1,95 @@
+#include "QMCore/Transformers/QMArchiveTransformers.h"
+
+#include "QMCore/Transformers/QMJSONStringValueTransformer.h"
+
+#include "platform/foundation/KeyedArchive.h"
+
+#include <mutex>
+
+template <typename T>
+static QVariant valueOf(const std::shared_ptr<platform::Codable>& object)
+{
+    if (const auto typed = std::dynamic_pointer_cast<T>(object))
+        return QVariant::fromValue(*typed);
+    return QVariant();
+}
+
+std::shared_ptr<platform::Codable> QMTimeZoneValueTransformer::archivableObject(const QVariant& value) const
+{
+    if (value.metaType() != QMetaType::fromType<QTimeZone>())
+        return nullptr;
+    const QTimeZone zone = value.value<QTimeZone>();
+    if (!zone.isValid())
+        return nullptr;
+    return std::make_shared<QMArchivedTimeZone>(QString::fromUtf8(zone.id()));
+}
+
+QVariant QMTimeZoneValueTransformer::valueOfObject(const std::shared_ptr<platform::Codable>& object) const
+{
+    const auto archived = std::dynamic_pointer_cast<QMArchivedTimeZone>(object);
+    if (!archived)
+        return QVariant();
+    const QTimeZone zone = archived->timeZone();
+    return zone.isValid() ? QVariant::fromValue(zone) : QVariant();
+}
+
+std::shared_ptr<platform::Codable> CLCircularRegionArchiveTransformer::archivableObject(const QVariant& value) const
+{
+    if (value.metaType() != QMetaType::fromType<CLCircularRegion>())
+        return nullptr;
+    return std::make_shared<CLCircularRegion>(value.value<CLCircularRegion>());
+}
+
+QVariant CLCircularRegionArchiveTransformer::valueOfObject(const std::shared_ptr<platform::Codable>& object) const
+{
+    const auto region = std::dynamic_pointer_cast<CLCircularRegion>(object);
+    return region && region->isValid() ? QVariant::fromValue(*region) : QVariant();
+}
+
+std::shared_ptr<platform::Codable> QMBookDateSelectionValueTransformer::archivableObject(const QVariant& value) const
+{
+    if (value.metaType() != QMetaType::fromType<QMBookDateSelection>())
+        return nullptr;
+    return std::make_shared<QMBookDateSelection>(value.value<QMBookDateSelection>());
+}
+
+QVariant QMBookDateSelectionValueTransformer::valueOfObject(const std::shared_ptr<platform::Codable>& object) const
+{
+    return valueOf<QMBookDateSelection>(object);
+}
+
+std::shared_ptr<platform::Codable>
+QMWebRevisionUnarchiveFromOriginalTransformer::archivableObject(const QVariant& value) const
+{
+    if (value.metaType() != QMetaType::fromType<QMWebRevision>())
+        return nullptr;
+    return std::make_shared<QMWebRevision>(value.value<QMWebRevision>());
+}
+
+QVariant QMWebRevisionUnarchiveFromOriginalTransformer::valueOfObject(const std::shared_ptr<platform::Codable>& object) const
+{
+    return valueOf<QMWebRevision>(object);
+}
+
+void QMRegisterValueTransformers()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        platform::KeyedArchive::registerClass<QMArchivedTimeZone>(QMArchivedTimeZone::archivedClassName);
+        platform::KeyedArchive::registerClass<CLCircularRegion>(CLCircularRegion::archivedClassName);
+        platform::KeyedArchive::registerClass<QMBookDateSelection>(QMBookDateSelection::archivedClassName);
+        platform::KeyedArchive::registerClass<QMWebRevision>(QMWebRevision::archivedClassName);
+
+        using platform::ValueTransformer;
+        ValueTransformer::setValueTransformer(std::make_shared<QMJSONStringValueTransformer>(),
+                                              QStringLiteral("QMJSONStringValueTransformer"));
+        ValueTransformer::setValueTransformer(std::make_shared<QMTimeZoneValueTransformer>(),
+                                              QStringLiteral("QMTimeZoneValueTransformer"));
+        ValueTransformer::setValueTransformer(std::make_shared<CLCircularRegionArchiveTransformer>(),
+                                              QStringLiteral("CLCircularRegionArchiveTransformer"));
+        ValueTransformer::setValueTransformer(std::make_shared<QMBookDateSelectionValueTransformer>(),
+                                              QStringLiteral("QMBookDateSelectionValueTransformer"));
+        ValueTransformer::setValueTransformer(std::make_shared<QMWebRevisionUnarchiveFromOriginalTransformer>(),
+                                              QStringLiteral("QMWebRevisionUnarchiveFromOriginalTransformer"));
+    });
+}

@@ -1,0 +1,55 @@
+#pragma once
+// The archive transformers of the stored attributes, each allowing exactly
+// one top-level class. In-memory values: QTimeZone, CLCircularRegion,
+// QMBookDateSelection and QMWebRevision (QVariant::fromValue).
+
+#include "QMCore/Transformers/QMArchivedValues.h"
+#include "QMCore/Transformers/QMSecureUnarchiveFromDataTransformer.h"
+
+class QMTimeZoneValueTransformer : public QMSecureUnarchiveFromDataTransformer {
+public:
+    QStringList allowedTopLevelClasses() const override { return {QMArchivedTimeZone::archivedClassName}; }
+
+protected:
+    std::shared_ptr<platform::Codable> archivableObject(const QVariant& value) const override;
+    QVariant valueOfObject(const std::shared_ptr<platform::Codable>& object) const override;
+    QString transformerName() const override { return QStringLiteral("QMTimeZoneValueTransformer"); }
+};
+
+class CLCircularRegionArchiveTransformer : public QMSecureUnarchiveFromDataTransformer {
+public:
+    QStringList allowedTopLevelClasses() const override { return {CLCircularRegion::archivedClassName}; }
+
+protected:
+    std::shared_ptr<platform::Codable> archivableObject(const QVariant& value) const override;
+    QVariant valueOfObject(const std::shared_ptr<platform::Codable>& object) const override;
+    QString transformerName() const override { return QStringLiteral("CLCircularRegionArchiveTransformer"); }
+};
+
+class QMBookDateSelectionValueTransformer : public QMSecureUnarchiveFromDataTransformer {
+public:
+    QStringList allowedTopLevelClasses() const override { return {QMBookDateSelection::archivedClassName}; }
+
+protected:
+    std::shared_ptr<platform::Codable> archivableObject(const QVariant& value) const override;
+    QVariant valueOfObject(const std::shared_ptr<platform::Codable>& object) const override;
+    QString transformerName() const override { return QStringLiteral("QMBookDateSelectionValueTransformer"); }
+};
+
+class QMWebRevisionUnarchiveFromOriginalTransformer : public QMSecureUnarchiveFromDataTransformer {
+public:
+    QStringList allowedTopLevelClasses() const override { return {QMWebRevision::archivedClassName}; }
+
+protected:
+    std::shared_ptr<platform::Codable> archivableObject(const QVariant& value) const override;
+    QVariant valueOfObject(const std::shared_ptr<platform::Codable>& object) const override;
+    QString transformerName() const override { return QStringLiteral("QMWebRevisionUnarchiveFromOriginalTransformer"); }
+};
+
+// Registers the archived classes with the keyed archive and the five
+// transformers with the store under their class names
+// ("QMJSONStringValueTransformer", "QMTimeZoneValueTransformer",
+// "CLCircularRegionArchiveTransformer", "QMBookDateSelectionValueTransformer",
+// "QMWebRevisionUnarchiveFromOriginalTransformer"). Once per process;
+// thread-safe; later calls do nothing. Run before the store opens.
+void QMRegisterValueTransformers();

@@ -1,0 +1,99 @@
+#include "QMCore/Transformers/QMArchivedValues.h"
+
+#include "QMCore/Transformers/QMJSONStringValueTransformer.h"
+
+#include <cmath>
+
+namespace {
+
+const QString kTimeZoneName = QStringLiteral("NS.name");
+const QString kLatitude = QStringLiteral("latitude");
+const QString kLongitude = QStringLiteral("longitude");
+const QString kRadius = QStringLiteral("radius");
+const QString kIdentifier = QStringLiteral("identifier");
+const QString kStartDate = QStringLiteral("startDate");
+const QString kEndDate = QStringLiteral("endDate");
+const QString kBackingData = QStringLiteral("backingData");
+
+} // namespace
+
+QMArchivedTimeZone::QMArchivedTimeZone(platform::KeyedUnarchiver& unarchiver)
+    : m_identifier(unarchiver.decodeString(kTimeZoneName))
+{
+}
+
+QTimeZone QMArchivedTimeZone::timeZone() const
+{
+    const QByteArray id = m_identifier.toUtf8();
+    if (id.isEmpty() || !QTimeZone::isTimeZoneIdAvailable(id))
+        return QTimeZone();
+    return QTimeZone(id);
+}
+
+void QMArchivedTimeZone::encode(platform::KeyedArchiver& archiver) const
+{
+    archiver.encode(kTimeZoneName, m_identifier);
+}
+
+CLCircularRegion::CLCircularRegion(platform::KeyedUnarchiver& unarchiver)
+    : m_latitude(unarchiver.decodeDouble(kLatitude)),
+      m_longitude(unarchiver.decodeDouble(kLongitude)),
+      m_radius(unarchiver.decodeDouble(kRadius)),
+      m_identifier(unarchiver.decodeString(kIdentifier))
+{
+}
+
+bool CLCircularRegion::isValid() const
+{
+    return std::isfinite(m_latitude) && std::isfinite(m_longitude) && std::isfinite(m_radius)
+        && std::fabs(m_latitude) <= 90 && std::fabs(m_longitude) <= 180 && m_radius >= 0;
+}
+
+bool CLCircularRegion::operator==(const CLCircularRegion& other) const
+{
+    return m_latitude == other.m_latitude && m_longitude == other.m_longitude && m_radius == other.m_radius
+        && m_identifier == other.m_identifier;
+}
+
+void CLCircularRegion::encode(platform::KeyedArchiver& archiver) const
+{
+    archiver.encode(kLatitude, m_latitude);
+    archiver.encode(kLongitude, m_longitude);
+    archiver.encode(kRadius, m_radius);
+    archiver.encode(kIdentifier, m_identifier);
+}
+
+QMBookDateSelection::QMBookDateSelection(platform::KeyedUnarchiver& unarchiver)
+    : m_startDate(unarchiver.decodeDate(kStartDate)), m_endDate(unarchiver.decodeDate(kEndDate))
+{
+}
+
+void QMBookDateSelection::encode(platform::KeyedArchiver& archiver) const
+{
+    if (m_startDate.isValid())
+        archiver.encode(kStartDate, m_startDate);
+    if (m_endDate.isValid())
+        archiver.encode(kEndDate, m_endDate);
+}
+
+QMWebRevision::QMWebRevision(platform::KeyedUnarchiver& unarchiver)
+{
+    const QByteArray data = unarchiver.decodeData(kBackingData);
+    QMResult<QVariant> object = QMJSONStringValueTransformer::JSONObjectWithData(data);
+    if (!object || object->metaType() != QMetaType::fromType<QVariantMap>()) {
+        unarchiver.failWithError(QMError::withDescription(QMCocoaErrorDomain, QMCoderReadCorruptError,
+                                                          QStringLiteral("The revision's backing data is not a JSON object")));
+        return;
+    }
+    m_jsonDictionary = object->toMap();
+}
+
+void QMWebRevision::encode(platform::KeyedArchiver& archiver) const
+{
+    QMResult<QByteArray> data = QMJSONStringValueTransformer::dataWithJSONObject(m_jsonDictionary);
+    if (!data) {
+        archiver.failWithError(data.error());
+        return;
+    }
+    archiver.encode(kBackingData, *data);
+}

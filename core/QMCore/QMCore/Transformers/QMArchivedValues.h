@@ -1,0 +1,125 @@
+#pragma once
+// The archivable value types the archive transformers store. CLCircularRegion,
+// QMBookDateSelection and QMWebRevision hold only what the stored form needs
+// until their own subsystems (location, books, sync) give them behaviour;
+// their archived class names and keys are fixed.
+
+#include "platform/foundation/Codable.h"
+#include "platform/foundation/KeyedArchiver.h"
+#include "platform/foundation/KeyedUnarchiver.h"
+
+#include <QDateTime>
+#include <QMetaType>
+#include <QString>
+#include <QTimeZone>
+#include <QVariantMap>
+
+// A time zone archived by identifier ("NSTimeZone", key "NS.name").
+class QMArchivedTimeZone : public platform::Codable {
+public:
+    static inline const QString archivedClassName = QStringLiteral("NSTimeZone");
+
+    explicit QMArchivedTimeZone(QString identifier) : m_identifier(std::move(identifier)) {}
+    explicit QMArchivedTimeZone(platform::KeyedUnarchiver& unarchiver);
+
+    const QString& identifier() const { return m_identifier; }
+    // Invalid when the identifier names no zone this system knows.
+    QTimeZone timeZone() const;
+
+    QString className() const override { return archivedClassName; }
+    void encode(platform::KeyedArchiver& archiver) const override;
+
+private:
+    QString m_identifier;
+};
+
+// A circular geographic region: centre, radius in metres and identifier.
+class CLCircularRegion : public platform::Codable {
+public:
+    static inline const QString archivedClassName = QStringLiteral("CLCircularRegion");
+
+    CLCircularRegion() = default;
+    CLCircularRegion(double latitude, double longitude, double radius, QString identifier)
+        : m_latitude(latitude), m_longitude(longitude), m_radius(radius), m_identifier(std::move(identifier))
+    {
+    }
+    explicit CLCircularRegion(platform::KeyedUnarchiver& unarchiver);
+    CLCircularRegion(const CLCircularRegion&) = default;
+    CLCircularRegion& operator=(const CLCircularRegion&) = default;
+
+    double latitude() const { return m_latitude; }
+    double longitude() const { return m_longitude; }
+    double radius() const { return m_radius; }
+    const QString& identifier() const { return m_identifier; }
+    // Latitude in [-90, 90], longitude in [-180, 180], radius finite and >= 0.
+    bool isValid() const;
+
+    bool operator==(const CLCircularRegion& other) const;
+
+    QString className() const override { return archivedClassName; }
+    void encode(platform::KeyedArchiver& archiver) const override;
+
+private:
+    double m_latitude = 0;
+    double m_longitude = 0;
+    double m_radius = 0;
+    QString m_identifier;
+};
+
+// The dates a printed book covers: entries from startDate to endDate
+// (either may be open).
+class QMBookDateSelection : public platform::Codable {
+public:
+    static inline const QString archivedClassName = QStringLiteral("QMCore.QMBookDateSelection");
+
+    QMBookDateSelection() = default;
+    QMBookDateSelection(QDateTime startDate, QDateTime endDate)
+        : m_startDate(std::move(startDate)), m_endDate(std::move(endDate))
+    {
+    }
+    explicit QMBookDateSelection(platform::KeyedUnarchiver& unarchiver);
+    QMBookDateSelection(const QMBookDateSelection&) = default;
+    QMBookDateSelection& operator=(const QMBookDateSelection&) = default;
+
+    const QDateTime& startDate() const { return m_startDate; }
+    const QDateTime& endDate() const { return m_endDate; }
+
+    bool operator==(const QMBookDateSelection& other) const
+    {
+        return m_startDate == other.m_startDate && m_endDate == other.m_endDate;
+    }
+
+    QString className() const override { return archivedClassName; }
+    void encode(platform::KeyedArchiver& archiver) const override;
+
+private:
+    QDateTime m_startDate;
+    QDateTime m_endDate;
+};
+
+// A sync revision record, kept as its JSON dictionary (the "envelope");
+// archived as that dictionary's compact JSON under "backingData".
+class QMWebRevision : public platform::Codable {
+public:
+    static inline const QString archivedClassName = QStringLiteral("QMWebRevision");
+
+    QMWebRevision() = default;
+    explicit QMWebRevision(QVariantMap jsonDictionary) : m_jsonDictionary(std::move(jsonDictionary)) {}
+    explicit QMWebRevision(platform::KeyedUnarchiver& unarchiver);
+    QMWebRevision(const QMWebRevision&) = default;
+    QMWebRevision& operator=(const QMWebRevision&) = default;
+
+    const QVariantMap& jsonDictionary() const { return m_jsonDictionary; }
+
+    bool operator==(const QMWebRevision& other) const { return m_jsonDictionary == other.m_jsonDictionary; }
+
+    QString className() const override { return archivedClassName; }
+    void encode(platform::KeyedArchiver& archiver) const override;
+
+private:
+    QVariantMap m_jsonDictionary;
+};
+
+Q_DECLARE_METATYPE(CLCircularRegion)
+Q_DECLARE_METATYPE(QMBookDateSelection)
+Q_DECLARE_METATYPE(QMWebRevision)
