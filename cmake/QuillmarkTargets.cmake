@@ -41,19 +41,26 @@ function(qm_add_test name)
     TEST_PREFIX "${name}.")
 endfunction()
 
-# qm_add_resources(TARGET DIR FILES ...): copies resource files into the
-# target's bundle resource directory, share/quillmark/<target>/.
+# qm_add_resources(TARGET [BASE dir] FILES ...): copies resource files into the
+# target's bundle resource directory, share/quillmark/<target>/. With BASE,
+# each file keeps its path relative to that folder (sub-folders such as
+# "en.lproj" or "Model"); without it, files land flat.
 function(qm_add_resources target)
-  cmake_parse_arguments(ARG "" "" "FILES" ${ARGN})
+  cmake_parse_arguments(ARG "" "BASE" "FILES" ${ARGN})
   set(dest ${QM_RESOURCE_ROOT}/${target})
   set(outputs "")
   foreach(f ${ARG_FILES})
-    get_filename_component(fname ${f} NAME)
-    add_custom_command(OUTPUT ${dest}/${fname}
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${dest}
-      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${f} ${dest}/${fname}
+    if(ARG_BASE)
+      file(RELATIVE_PATH rel ${ARG_BASE} ${f})
+    else()
+      get_filename_component(rel ${f} NAME)
+    endif()
+    get_filename_component(reldir ${dest}/${rel} DIRECTORY)
+    add_custom_command(OUTPUT ${dest}/${rel}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${reldir}
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${f} ${dest}/${rel}
       DEPENDS ${f} VERBATIM)
-    list(APPEND outputs ${dest}/${fname})
+    list(APPEND outputs ${dest}/${rel})
   endforeach()
   string(MD5 tag "${ARG_FILES}")
   string(SUBSTRING ${tag} 0 8 tag)
