@@ -91,21 +91,14 @@ void ManagedObjectContext::rekey(ManagedObject* object, const ManagedObjectID& i
     m_registered.insert(id, object);
 }
 
-QMStatus ManagedObjectContext::assignPermanentIDs()
+// Inserted objects keep their temporary IDs until the store has saved
+// them: the keys are allocated in the save's own transaction.
+void ManagedObjectContext::adoptPermanentIDs(const QHash<ManagedObjectID, ManagedObjectID>& permanentIDs)
 {
-    QList<ManagedObject*> temporary;
     for (ManagedObject* o : m_inserted) {
-        if (o->m_id.isTemporaryID())
-            temporary.append(o);
+        if (const auto it = permanentIDs.constFind(o->m_id); it != permanentIDs.constEnd())
+            rekey(o, *it);
     }
-    if (temporary.isEmpty())
-        return {};
-    QMResult<QList<ManagedObjectID>> ids = m_coordinator->obtainPermanentIDs(idsOf(temporary));
-    if (!ids)
-        return ids.error();
-    for (qsizetype i = 0; i < temporary.size(); ++i)
-        rekey(temporary.at(i), ids->at(i));
-    return {};
 }
 
 void ManagedObjectContext::markCommitted(ManagedObject* object)
@@ -140,8 +133,6 @@ QMStatus ManagedObjectContext::save()
     if (m_parent)
         return pushToParent();
     if (QMStatus s = validateDeletions(); !s)
-        return s;
-    if (QMStatus s = assignPermanentIDs(); !s)
         return s;
 
     const QList<ManagedObject*> inserted = m_inserted;
@@ -218,6 +209,7 @@ QMStatus ManagedObjectContext::save()
     if (!result)
         return result.error();
 
+    adoptPermanentIDs(result->permanentIDs);
     for (ManagedObject* o : inserted + updated) {
         o->m_version = result->versions.value(o->m_id, o->m_version);
         markCommitted(o);

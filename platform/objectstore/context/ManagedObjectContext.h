@@ -167,7 +167,7 @@ private:
 
     QMStatus runWillSave();
     QMStatus validateDeletions() const;
-    QMStatus assignPermanentIDs();
+    void adoptPermanentIDs(const QHash<ManagedObjectID, ManagedObjectID>& permanentIDs);
     void rekey(ManagedObject* object, const ManagedObjectID& id);
 
     bool hasPendingChangesFor(const EntityDescription* entity, bool includesSubentities) const;

@@ -55,6 +55,10 @@ struct Collection {
     bool endsInToMany = false;
     // More than one to-many step: the same object may appear in several rows.
     bool nested = false;
+    // When set, "FROM <linkFrom> WHERE <linkWhere>" lists the same elements
+    // without reading their rows (one join-table step), for counting them.
+    QString linkFrom;
+    QString linkWhere;
 };
 
 struct State {

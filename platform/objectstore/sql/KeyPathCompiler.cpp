@@ -201,6 +201,13 @@ QMResult<Collection> compileCollectionKeyPath(State& s, const Expression& path)
             if (!started) {
                 c.from = QStringLiteral("%1 %2 JOIN %3 %4 ON %5").arg(joinTable, j, destinationTable, a, member);
                 c.where = link + restriction;
+                // Every join row names a member of the destination's table
+                // (saves and deletes keep them in step), so when all of that
+                // table qualifies the join rows alone list the members.
+                if (last && restriction.isEmpty()) {
+                    c.linkFrom = joinTable + QLatin1Char(' ') + j;
+                    c.linkWhere = link;
+                }
             } else {
                 c.from += QStringLiteral(" JOIN %1 %2 ON %3 JOIN %4 %5 ON %6%7")
                               .arg(joinTable, j, link, destinationTable, a, member, restriction);

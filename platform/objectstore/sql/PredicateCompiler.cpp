@@ -191,6 +191,12 @@ private:
             where += QStringLiteral(" AND (") + *inner + QStringLiteral(")");
         }
         Operand o;
+        if (!isSubquery && !c->linkFrom.isEmpty()) {
+            o.sql = QStringLiteral("(SELECT COUNT(*) FROM %1 WHERE %2)").arg(c->linkFrom, c->linkWhere);
+            o.kind = ValueKind::Number;
+            o.nullable = false;
+            return o;
+        }
         o.sql = QStringLiteral("(SELECT COUNT(%1) FROM %2 WHERE %3)")
                     .arg(c->nested ? QStringLiteral("DISTINCT ") + c->lastAlias + QStringLiteral(".Z_PK")
                                    : QStringLiteral("*"),

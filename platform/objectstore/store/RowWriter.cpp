@@ -31,26 +31,49 @@ RowWriter::RowWriter(PersistentStore& store) : m_store(store), m_connection(*sto
 
 QMResult<QList<ManagedObjectID>> RowWriter::obtainPermanentIDs(const QList<ManagedObjectID>& ids)
 {
-    const ManagedObjectModel& model = m_store.mapping().model();
     WriteTransaction transaction(m_connection);
     if (QMStatus s = transaction.begin(); !s)
         return s.error();
-    QList<ManagedObjectID> out;
-    for (const ManagedObjectID& id : ids) {
-        if (!id.isTemporaryID()) {
-            out.append(id);
+    QMResult<QList<ManagedObjectID>> out = allocatePermanentIDs(ids);
+    if (!out)
+        return out.error();
+    if (QMStatus s = transaction.commit(); !s)
+        return s.error();
+    return out;
+}
+
+QMResult<QList<ManagedObjectID>> RowWriter::allocatePermanentIDs(const QList<ManagedObjectID>& ids)
+{
+    const ManagedObjectModel& model = m_store.mapping().model();
+    // Entities sharing a table share its key counter: one counter update
+    // per root entity, keys handed out in the order the IDs are given.
+    QHash<const EntityDescription*, QList<qsizetype>> byRoot;
+    QList<const EntityDescription*> roots;
+    QList<const EntityDescription*> entities(ids.size(), nullptr);
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        const ManagedObjectID& id = ids.at(i);
+        if (!id.isTemporaryID())
             continue;
-        }
         const EntityDescription* entity = model.entityNamed(id.entityName());
         if (!entity || entity->isAbstract())
             return invalidSave(QStringLiteral("no concrete entity named \"%1\"").arg(id.entityName()), id.entityName());
-        QMResult<qint64> pk = m_store.allocatePrimaryKeys(entity, 1);
-        if (!pk)
-            return pk.error();
-        out.append(ManagedObjectID::permanent(id.entityName(), *pk, m_store.identifier()));
+        entities[i] = entity;
+        const EntityDescription* root = entity->rootEntity();
+        if (!byRoot.contains(root))
+            roots.append(root);
+        byRoot[root].append(i);
     }
-    if (QMStatus s = transaction.commit(); !s)
-        return s.error();
+    QList<ManagedObjectID> out = ids;
+    for (const EntityDescription* root : roots) {
+        const QList<qsizetype>& indexes = byRoot.value(root);
+        QMResult<qint64> first = m_store.allocatePrimaryKeys(root, indexes.size());
+        if (!first)
+            return first.error();
+        for (qsizetype n = 0; n < indexes.size(); ++n) {
+            const qsizetype i = indexes.at(n);
+            out[i] = ManagedObjectID::permanent(entities.at(i)->name(), *first + n, m_store.identifier());
+        }
+    }
     return out;
 }
 
@@ -122,18 +145,25 @@ QMResult<SaveResult> RowWriter::executeSave(const SaveRequest& request)
 
     // Primary keys for the new rows.
     SaveResult result;
+    QList<ManagedObjectID> temporary;
     for (const RowSnapshot& row : request.inserted) {
         const EntityDescription* entity = entityOf(row.objectID);
         if (!entity || entity->isAbstract())
             return invalidSave(QStringLiteral("%1 cannot be inserted into this store").arg(row.objectID.description()),
                                row.objectID.entityName());
         if (row.objectID.isTemporaryID()) {
-            QMResult<qint64> pk = m_store.allocatePrimaryKeys(entity, 1);
-            if (!pk)
-                return pk.error();
-            result.permanentIDs.insert(row.objectID, ManagedObjectID::permanent(entity->name(), *pk, storeID));
+            if (result.permanentIDs.contains(row.objectID))
+                return invalidSave(QStringLiteral("%1 is inserted more than once").arg(row.objectID.description()),
+                                   row.objectID.entityName());
+            result.permanentIDs.insert(row.objectID, ManagedObjectID());
+            temporary.append(row.objectID);
         }
     }
+    QMResult<QList<ManagedObjectID>> permanent = allocatePermanentIDs(temporary);
+    if (!permanent)
+        return permanent.error();
+    for (qsizetype i = 0; i < temporary.size(); ++i)
+        result.permanentIDs.insert(temporary.at(i), permanent->at(i));
     const auto resolved = [&](const ManagedObjectID& id) -> ManagedObjectID {
         if (id.isTemporaryID())
             return result.permanentIDs.value(id);

@@ -41,6 +41,10 @@ public:
     QMResult<BatchResult> executeBatchDelete(const BatchDeleteRequest& request);
 
 private:
+    // Permanent IDs for the temporary ones among `ids` (others are kept), in
+    // the caller's write transaction so that no other writer can hand out
+    // the same keys.
+    QMResult<QList<ManagedObjectID>> allocatePermanentIDs(const QList<ManagedObjectID>& ids);
     QMStatus removeReferences(const EntityDescription* entity, const QList<qint64>& keys, HistoryRecorder& history);
     QMResult<QList<ManagedObjectID>> matchingRows(const EntityDescription* entity, bool includesSubentities,
                                                   const std::optional<Predicate>& predicate);
