@@ -158,9 +158,11 @@ TEST(DispatchAfter, blocks_with_later_deadlines_run_later)
     const DispatchQueue queue = DispatchQueue::serial(QStringLiteral("test.after.order"));
     std::vector<int> order;
     Counter ran;
-    // Scheduled in reverse: the deadline decides, not the call order.
+    // Scheduled in reverse: the deadline decides, not the call order. Each
+    // delay counts from its own call, so the gaps are wide enough that a
+    // descheduled loop on a loaded machine cannot reorder the deadlines.
     for (int i = 4; i >= 0; --i) {
-        queue.after(std::chrono::milliseconds(10 * i), [&, i] {
+        queue.after(std::chrono::milliseconds(100 * i), [&, i] {
             order.push_back(i);
             ran.increment();
         });
