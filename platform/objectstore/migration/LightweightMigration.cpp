@@ -41,15 +41,6 @@ QString converted(const QString& column, InferredMapping::ColumnFill::Conversion
     return c;
 }
 
-QVariantMap hashesOf(const ManagedObjectModel& model)
-{
-    QVariantMap hashes;
-    const QMap<QString, QByteArray> byName = model.entityVersionHashesByName();
-    for (auto it = byName.begin(); it != byName.end(); ++it)
-        hashes.insert(it.key(), it.value());
-    return hashes;
-}
-
 class InPlaceMigration {
 public:
     InPlaceMigration(StoreConnection& connection, const InferredMapping& mapping)
@@ -106,7 +97,7 @@ public:
         if (QMStatus s = rewriteKeyCounters(oldCounters); !s)
             return s;
 
-        metadata.insert(NSStoreModelVersionHashesKey, hashesOf(m_destination.model()));
+        metadata.insert(NSStoreModelVersionHashesKey, m_destination.model().entityVersionHashesMetadata());
         metadata.insert(QMStoreModelVersionHashKey, m_destination.model().versionHash());
         QMResult<QByteArray> written = PropertyList::write(metadata, PropertyListFormat::Binary);
         if (!written)

@@ -147,4 +147,12 @@ QMap<QString, QByteArray> ManagedObjectModel::entityVersionHashesByName() const
     return hashes;
 }
 
+QVariantMap ManagedObjectModel::entityVersionHashesMetadata() const
+{
+    QVariantMap hashes;
+    for (const EntityDescription* e : m_data->entities)
+        hashes.insert(e->name(), e->versionHash());
+    return hashes;
+}
+
 } // namespace platform

@@ -20,6 +20,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QVariantMap>
 
 #include <memory>
 
@@ -44,6 +45,8 @@ public:
     // See VersionHash.h.
     const QByteArray& versionHash() const;
     QMap<QString, QByteArray> entityVersionHashesByName() const;
+    // The same as the store metadata holds it (NSStoreModelVersionHashesKey).
+    QVariantMap entityVersionHashesMetadata() const;
 
 private:
     struct Data;

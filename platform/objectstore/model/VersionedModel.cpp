@@ -51,15 +51,6 @@ QMResult<QString> readCurrentVersion(const QString& path)
     return QString::fromStdString(current->get<std::string>());
 }
 
-QVariantMap hashesOf(const ManagedObjectModel& model)
-{
-    QVariantMap hashes;
-    const QMap<QString, QByteArray> byName = model.entityVersionHashesByName();
-    for (auto it = byName.begin(); it != byName.end(); ++it)
-        hashes.insert(it.key(), it.value());
-    return hashes;
-}
-
 } // namespace
 
 struct VersionedModel::Data {
@@ -180,7 +171,7 @@ bool isConfigurationCompatibleWithStoreMetadata(const ManagedObjectModel& model,
     if (recorded.typeId() != QMetaType::QVariantMap)
         return false;
     const QVariantMap stored = recorded.toMap();
-    const QVariantMap expected = hashesOf(model);
+    const QVariantMap expected = model.entityVersionHashesMetadata();
     if (stored.size() != expected.size())
         return false;
     for (auto it = expected.begin(); it != expected.end(); ++it) {

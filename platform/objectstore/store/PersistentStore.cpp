@@ -65,15 +65,6 @@ QMResult<std::optional<StoredMetadata>> readStoredMetadata(StoreConnection& conn
     return std::optional<StoredMetadata>(StoredMetadata{rows->first().at(0).toString(), plist->toMap()});
 }
 
-QVariantMap hashesAsMetadata(const ManagedObjectModel& model)
-{
-    QVariantMap hashes;
-    const QMap<QString, QByteArray> byName = model.entityVersionHashesByName();
-    for (auto it = byName.begin(); it != byName.end(); ++it)
-        hashes.insert(it.key(), it.value());
-    return hashes;
-}
-
 bool isStoreKey(const QString& key)
 {
     return key == NSStoreTypeKey || key == NSStoreUUIDKey || key == NSStoreModelVersionHashesKey ||
@@ -105,23 +96,15 @@ QVariantMap PersistentStore::systemMetadata() const
 {
     return {{NSStoreTypeKey, m_type},
             {NSStoreUUIDKey, m_identifier},
-            {NSStoreModelVersionHashesKey, hashesAsMetadata(m_mapping.model())},
+            {NSStoreModelVersionHashesKey, m_mapping.model().entityVersionHashesMetadata()},
             {QMStoreModelVersionHashKey, m_mapping.model().versionHash()}};
 }
 
 QMStatus PersistentStore::checkCompatible(const QVariantMap& metadata) const
 {
-    if (metadata.value(NSStoreModelVersionHashesKey).toMap() == hashesAsMetadata(m_mapping.model()))
+    if (metadata.value(NSStoreModelVersionHashesKey).toMap() == m_mapping.model().entityVersionHashesMetadata())
         return {};
-    const bool migrate = m_options.value(NSMigratePersistentStoresAutomaticallyOption).toBool();
-    if (migrate) {
-        // Migration belongs to a later layer; until it exists, say so with
-        // the migration error rather than opening a store of another model.
-        return persistentStoreError(NSMigrationError,
-                                    QStringLiteral("The store was made with another model version and cannot be "
-                                                   "migrated by this store layer."),
-                                    m_path);
-    }
+    // Migration, when asked for, has already run before the store opens.
     return persistentStoreError(NSPersistentStoreIncompatibleVersionHashError,
                                 QStringLiteral("The model used to open the store is incompatible with the one used "
                                                "to create the store."),

@@ -3,6 +3,7 @@
 // is still old) and holds every object.
 
 #include "StoreTestSupport.h"
+#include "MigrationTestSupport.h"
 #include "fixtures/migration/MigrationModels.h"
 
 #include "platform/objectstore/sql/SQLiteConnection.h"
@@ -20,6 +21,7 @@
 #include <thread>
 
 using namespace platform;
+using namespace migrationtest;
 using namespace storetest;
 
 namespace {
@@ -27,13 +29,6 @@ namespace {
 const char* kStoreVariable = "QM_MIGRATION_CHILD_STORE";
 constexpr int kEntries = 20000;
 
-const QVariantMap kMigrate{{NSMigratePersistentStoresAutomaticallyOption, true},
-                           {NSInferMappingModelAutomaticallyOption, true}};
-
-ManagedObjectModel model(const char* json)
-{
-    return testgraph::loadModel(json);
-}
 
 } // namespace
 

@@ -4,6 +4,7 @@
 // leaves the file byte for byte as it was.
 
 #include "StoreTestSupport.h"
+#include "MigrationTestSupport.h"
 #include "fixtures/migration/MigrationModels.h"
 
 #include "platform/objectstore/migration/MigrationErrors.h"
@@ -14,22 +15,11 @@
 #include <QCryptographicHash>
 
 using namespace platform;
+using namespace migrationtest;
 using namespace storetest;
 
 namespace {
 
-ManagedObjectModel model(const char* json)
-{
-    return testgraph::loadModel(json);
-}
-
-const QVariantMap kMigrate{{NSMigratePersistentStoresAutomaticallyOption, true},
-                           {NSInferMappingModelAutomaticallyOption, true}};
-
-QByteArray fileHash(const QString& path)
-{
-    return QCryptographicHash::hash(fileBytes(path), QCryptographicHash::Sha256);
-}
 
 QVariant objectValue(const ManagedObjectID& id)
 {

@@ -4,6 +4,7 @@
 // lightweight migration refused it.
 
 #include "StoreTestSupport.h"
+#include "MigrationTestSupport.h"
 #include "fixtures/migration/MigrationModels.h"
 
 #include "platform/objectstore/migration/MappingModel.h"
@@ -23,22 +24,11 @@
 #include <algorithm>
 
 using namespace platform;
+using namespace migrationtest;
 using namespace storetest;
 
 namespace {
 
-ManagedObjectModel model(const char* json)
-{
-    return testgraph::loadModel(json);
-}
-
-const QVariantMap kMigrate{{NSMigratePersistentStoresAutomaticallyOption, true},
-                           {NSInferMappingModelAutomaticallyOption, true}};
-
-QByteArray fileHash(const QString& path)
-{
-    return QCryptographicHash::hash(fileBytes(path), QCryptographicHash::Sha256);
-}
 
 struct AttachmentStore {
     QString path;
