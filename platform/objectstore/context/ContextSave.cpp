@@ -204,6 +204,7 @@ QMStatus ManagedObjectContext::save()
     for (ManagedObject* o : deleted)
         request.deleted.append({o->m_id, o->m_version});
     request.transactionAuthor = m_transactionAuthor;
+    request.contextName = m_name;
 
     QMResult<SaveResult> result = m_coordinator->executeSave(request);
     if (!result)

@@ -97,6 +97,9 @@ public:
 
     const QString& transactionAuthor() const { return m_transactionAuthor; }
     void setTransactionAuthor(const QString& author) { m_transactionAuthor = author; }
+    // A name for logs and history records (each saved transaction carries it).
+    const QString& name() const { return m_name; }
+    void setName(const QString& name) { m_name = name; }
     // A map for per-context caches and marks of the code using the context.
     QVariantMap& userInfo() { return m_userInfo; }
 
@@ -189,6 +192,7 @@ private:
     ManagedObjectContext* m_parent = nullptr;
     NotificationCenter* m_center;
     QString m_transactionAuthor;
+    QString m_name;
     QVariantMap m_userInfo;
 
     QHash<ManagedObjectID, ManagedObject*> m_registered;

@@ -74,9 +74,10 @@ TEST_F(HistoryRecording, each_save_records_its_changed_objects_with_change_type_
     }
 }
 
-TEST_F(HistoryRecording, a_transaction_names_its_author_process_time_and_token)
+TEST_F(HistoryRecording, a_transaction_names_its_author_context_process_time_and_token)
 {
     auto context = newContext(coordinator, QStringLiteral("importer"));
+    context->setName(QStringLiteral("import context"));
     const QDateTime before = QDateTime::currentDateTimeUtc().addMSecs(-1);
     context->insertNewObjectForEntityForName(QStringLiteral("Tag"));
     std::optional<PersistentHistoryToken> announced;
@@ -91,6 +92,7 @@ TEST_F(HistoryRecording, a_transaction_names_its_author_process_time_and_token)
     ASSERT_EQ(transactions.size(), 1);
     const PersistentHistoryTransaction& t = transactions.first();
     EXPECT_EQ(t.author, QStringLiteral("importer"));
+    EXPECT_EQ(t.contextName, QStringLiteral("import context"));
     EXPECT_EQ(t.bundleID, HistoryRecorder::processBundleIdentifier());
     EXPECT_FALSE(t.bundleID.isEmpty());
     EXPECT_EQ(t.processID, qint64(::getpid()));

@@ -44,15 +44,11 @@ void setIsRandomJournalGenerationContext(ManagedObjectContext& context, bool val
 QString contextName(ManagedObjectContext& context)
 {
     QString name;
-    context.performAndWait([&] {
-        const QVariant stored = context.userInfo().value(QMContextNameKey);
-        if (stored.metaType() == QMetaType::fromType<QString>())
-            name = stored.toString();
-    });
+    context.performAndWait([&] { name = context.name(); });
     return name;
 }
 
 void setContextName(ManagedObjectContext& context, const QString& name)
 {
-    context.performAndWait([&] { context.userInfo().insert(QMContextNameKey, name); });
+    context.performAndWait([&] { context.setName(name); });
 }

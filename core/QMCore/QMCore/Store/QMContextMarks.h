@@ -24,8 +24,7 @@ void setMakesAutomatedChanges(platform::ManagedObjectContext& context, bool valu
 bool isRandomJournalGenerationContext(platform::ManagedObjectContext& context);
 void setIsRandomJournalGenerationContext(platform::ManagedObjectContext& context, bool value);
 
-// A context's name, kept in its user information under "name"; empty when
-// none was given. Same threading as the marks.
-inline const QString QMContextNameKey = QStringLiteral("name");
+// The context's own name; empty when none was given. Same threading as the
+// marks.
 QString contextName(platform::ManagedObjectContext& context);
 void setContextName(platform::ManagedObjectContext& context, const QString& name);
