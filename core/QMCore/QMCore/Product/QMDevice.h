@@ -1,13 +1,16 @@
 #pragma once
-// This installation as a device of the user's account.
+// This installation as a device of the user's account, and the stored
+// "Device" records of the account's devices.
 //
 // Stand-in until the keychain stand-in exists: the identifier is kept in a
 // file readable only by the user ("device-identifier", mode 0600) in the
 // container root shared by all processes of the system.
 
+#include "_QMDevice.h"
+
 #include <QString>
 
-class QMDevice {
+class QMDevice : public _QMDevice {
 public:
     // The identifier (a 36-character upper-case UUID), the same for every
     // process and every later run; computed once per process, never empty.

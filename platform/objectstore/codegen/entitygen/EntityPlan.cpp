@@ -18,6 +18,14 @@ constexpr int invalidModelForCode = 1;
 const QString cppTypeKey = QStringLiteral("cppType");
 const QString cppIncludeKey = QStringLiteral("cppInclude");
 
+// Entity user-information keys that steer the generator rather than
+// describe the entity.
+bool isGeneratorDirective(const QString& key)
+{
+    return key == QLatin1String("classHeader") || key == QLatin1String("baseClass")
+        || key == QLatin1String("baseHeader");
+}
+
 QMError planError(const EntityDescription* entity, const QString& message)
 {
     return QMError::withDescription(errorDomain, invalidModelForCode,
@@ -109,8 +117,19 @@ private:
         }
         return nullptr;
     }
+    // An entity may name its class's header in its user information under
+    // "classHeader" (relative to the include root); others are found
+    // through the class include prefix.
     QString classHeader(const QString& className) const
     {
+        for (const EntityDescription* e : m_model.entities()) {
+            if (e->managedObjectClassName() != className)
+                continue;
+            const QString declared = e->userInfo().value(QStringLiteral("classHeader")).toString();
+            if (!declared.isEmpty())
+                return QStringLiteral("\"%1\"").arg(declared);
+            break;
+        }
         return QStringLiteral("\"%1%2.h\"").arg(m_options.classIncludePrefix, className);
     }
     QStringList memberNamesOf(const AttributePlan& a) const;
@@ -162,9 +181,16 @@ QMResult<EntityPlan> Planner::plan(const EntityDescription* entity)
         p.baseNameClassPrefix = p.baseClass;
         p.baseInclude = classHeader(p.baseClass);
     } else {
-        p.baseClass = m_options.baseClass;
+        // A root entity may name its own base class (and that class's
+        // header) in its user information.
+        const QString declaredBase = entity->userInfo().value(QStringLiteral("baseClass")).toString();
+        const QString declaredHeader = entity->userInfo().value(QStringLiteral("baseHeader")).toString();
+        p.baseClass = declaredBase.isEmpty() ? m_options.baseClass : declaredBase;
         p.baseIDClass = QStringLiteral("platform::ManagedObjectID");
-        p.baseInclude = QStringLiteral("\"%1\"").arg(m_options.baseHeader);
+        p.baseInclude = QStringLiteral("\"%1\"").arg(
+            declaredBase.isEmpty() ? m_options.baseHeader
+                                   : (declaredHeader.isEmpty() ? QStringLiteral("platform/objectstore/context/ManagedObject.h")
+                                                               : declaredHeader));
     }
 
     // Properties the class ancestor's generated class already has.
@@ -252,6 +278,8 @@ QMResult<EntityPlan> Planner::plan(const EntityDescription* entity)
 
     const QVariantMap& info = entity->userInfo();
     for (auto it = info.begin(); it != info.end(); ++it) {
+        if (isGeneratorDirective(it.key()))
+            continue;
         if (!isIdentifier(it.key()))
             return planError(entity, QStringLiteral("user information key \"%1\" is not a usable C++ name").arg(it.key()));
         const QVariant& value = it.value();

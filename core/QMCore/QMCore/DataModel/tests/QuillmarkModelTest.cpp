@@ -27,8 +27,8 @@ namespace {
 // The copy the build installs into the core bundle: the model that ships.
 QString modelFilePath()
 {
-    return QMCoreBundle::bundle().pathForResource(QStringLiteral("Quillmark"), QStringLiteral("json"),
-                                                  QStringLiteral("Model"));
+    return QMCoreBundle::bundle().pathForResource(QStringLiteral("current"), QStringLiteral("json"),
+                                                  QStringLiteral("Quillmark.qmmodeld"));
 }
 
 const ManagedObjectModel& quillmarkModel()

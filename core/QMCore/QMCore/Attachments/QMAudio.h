@@ -1,0 +1,7 @@
+#pragma once
+// A stored "Audio" record.
+
+#include "_QMAudio.h"
+
+class QMAudio : public _QMAudio {
+};

@@ -1,0 +1,7 @@
+#pragma once
+// A stored "PersistentMediaDownloadRequest" record.
+
+#include "_QMPersistentMediaDownloadRequest.h"
+
+class QMPersistentMediaDownloadRequest : public _QMPersistentMediaDownloadRequest {
+};

@@ -1,0 +1,7 @@
+#pragma once
+// A stored "PersistentUnfulfillMediaRequest" record.
+
+#include "_QMPersistentUnfulfillMediaRequest.h"
+
+class QMPersistentUnfulfillMediaRequest : public _QMPersistentUnfulfillMediaRequest {
+};

@@ -1,0 +1,7 @@
+#pragma once
+// A stored "BookCart" record.
+
+#include "_QMBookCart.h"
+
+class QMBookCart : public _QMBookCart {
+};

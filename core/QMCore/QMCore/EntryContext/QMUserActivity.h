@@ -1,0 +1,7 @@
+#pragma once
+// A stored "UserActivity" record.
+
+#include "_QMUserActivity.h"
+
+class QMUserActivity : public _QMUserActivity {
+};

@@ -1,0 +1,7 @@
+#pragma once
+// A stored "Location" record.
+
+#include "_QMLocation.h"
+
+class QMLocation : public _QMLocation {
+};

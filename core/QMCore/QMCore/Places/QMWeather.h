@@ -1,0 +1,7 @@
+#pragma once
+// A stored "Weather" record.
+
+#include "_QMWeather.h"
+
+class QMWeather : public _QMWeather {
+};

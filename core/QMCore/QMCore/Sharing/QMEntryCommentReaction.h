@@ -1,0 +1,7 @@
+#pragma once
+// A stored "EntryCommentReaction" record.
+
+#include "_QMEntryCommentReaction.h"
+
+class QMEntryCommentReaction : public _QMEntryCommentReaction {
+};

@@ -1,0 +1,7 @@
+#pragma once
+// A stored "Participant" record.
+
+#include "_QMParticipant.h"
+
+class QMParticipant : public _QMParticipant {
+};

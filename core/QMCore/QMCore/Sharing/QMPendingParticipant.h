@@ -1,0 +1,7 @@
+#pragma once
+// A stored "PendingParticipant" record.
+
+#include "_QMPendingParticipant.h"
+
+class QMPendingParticipant : public _QMPendingParticipant {
+};

@@ -1,0 +1,7 @@
+#pragma once
+// A stored "SharedJournalInfo" record.
+
+#include "_QMSharedJournalInfo.h"
+
+class QMSharedJournalInfo : public _QMSharedJournalInfo {
+};

@@ -1,0 +1,7 @@
+#pragma once
+// A stored "SyncCursor" record.
+
+#include "_QMSyncCursor.h"
+
+class QMSyncCursor : public _QMSyncCursor {
+};

@@ -1,0 +1,7 @@
+#pragma once
+// A stored "SyncRequest" record.
+
+#include "_QMSyncRequest.h"
+
+class QMSyncRequest : public _QMSyncRequest {
+};

@@ -1,0 +1,7 @@
+#pragma once
+// A stored "SyncSettings" record.
+
+#include "_QMSyncSettings.h"
+
+class QMSyncSettings : public _QMSyncSettings {
+};

@@ -1,0 +1,7 @@
+#pragma once
+// A stored "SyncUnreadMarker" record.
+
+#include "_QMSyncUnreadMarker.h"
+
+class QMSyncUnreadMarker : public _QMSyncUnreadMarker {
+};

@@ -1,0 +1,7 @@
+#pragma once
+// A stored "EntryReference" record.
+
+#include "_QMEntryReference.h"
+
+class QMEntryReference : public _QMEntryReference {
+};

@@ -1,0 +1,7 @@
+#pragma once
+// A stored "RemoteEntry" record.
+
+#include "_QMRemoteEntry.h"
+
+class QMRemoteEntry : public _QMRemoteEntry {
+};

@@ -1,0 +1,7 @@
+#pragma once
+// A stored "Tag" record.
+
+#include "_QMTag.h"
+
+class QMTag : public _QMTag {
+};

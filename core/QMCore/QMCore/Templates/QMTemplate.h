@@ -1,0 +1,7 @@
+#pragma once
+// A stored "Template" record.
+
+#include "_QMTemplate.h"
+
+class QMTemplate : public _QMTemplate {
+};

@@ -1,0 +1,7 @@
+#pragma once
+// A stored "JournalGuest" record.
+
+#include "_QMJournalGuest.h"
+
+class QMJournalGuest : public _QMJournalGuest {
+};
