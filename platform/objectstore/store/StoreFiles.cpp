@@ -22,6 +22,10 @@ namespace platform {
 namespace {
 
 const QStringList kCompanionSuffixes{QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")};
+// Files that only accompany a store while it exists: the wake-up file the
+// history writers rewrite on every commit goes with the store.
+const QStringList kDestroyedCompanionSuffixes{QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal"),
+                                              QStringLiteral("-qmchanges")};
 
 QMStatus removeFile(const QString& path)
 {
@@ -139,7 +143,7 @@ QMStatus PersistentStoreCoordinator::destroyPersistentStore(const QString& path,
     }
     if (QMStatus s = removeFile(canonical); !s)
         return s;
-    for (const QString& suffix : kCompanionSuffixes) {
+    for (const QString& suffix : kDestroyedCompanionSuffixes) {
         if (QMStatus s = removeFile(canonical + suffix); !s)
             return s;
     }
