@@ -59,10 +59,10 @@ bool sameMembers(const RelationshipDescription* r, QList<ManagedObjectID> a, QLi
 ManagedObject::ManagedObject() = default;
 ManagedObject::~ManagedObject() = default;
 
-void ManagedObject::registerClass(const QString& entityName, Factory factory)
+void ManagedObject::registerClass(const QString& name, Factory factory)
 {
     std::lock_guard lock(registryMutex());
-    registry().insert(entityName, std::move(factory));
+    registry().insert(name, std::move(factory));
 }
 
 std::unique_ptr<ManagedObject> ManagedObject::makeForEntity(const EntityDescription* entity)
@@ -70,8 +70,16 @@ std::unique_ptr<ManagedObject> ManagedObject::makeForEntity(const EntityDescript
     Factory factory;
     {
         std::lock_guard lock(registryMutex());
-        for (const EntityDescription* e = entity; e && !factory; e = e->superentity())
-            factory = registry().value(e->name());
+        // A factory registered under the entity's class name wins; one
+        // registered under the entity's own name serves entities declaring
+        // no class. Generated classes register by class name, so a test
+        // model's "Entry" without a class stays a plain object.
+        for (const EntityDescription* e = entity; e && !factory; e = e->superentity()) {
+            if (!e->managedObjectClassName().isEmpty())
+                factory = registry().value(e->managedObjectClassName());
+            if (!factory)
+                factory = registry().value(e->name());
+        }
     }
     std::unique_ptr<ManagedObject> object = factory ? factory() : nullptr;
     if (!object)

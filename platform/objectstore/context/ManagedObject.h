@@ -16,7 +16,7 @@
 // (it is then no longer registered and behaves as an empty object).
 //
 // Subclasses (generated entity classes) override the callbacks and register a
-// factory by entity name with registerClass.
+// factory by class name with registerClass.
 //
 // Observers can follow single keys of an object (addObserver; see
 // KeyValueObservation.h for when they are called).
@@ -51,10 +51,12 @@ public:
     ManagedObject(const ManagedObject&) = delete;
     ManagedObject& operator=(const ManagedObject&) = delete;
 
-    // Objects of `entityName` (and of its sub-entities without a factory of
-    // their own) are made by `factory`. Thread-safe; meant for start-up.
-    static void registerClass(const QString& entityName, Factory factory);
-    // A new, unattached instance for `entity`: of the registered class of
+    // Objects of the entities whose class is `name` (or, for entities that
+    // declare no class, whose entity name is `name`), and of their
+    // sub-entities without a factory of their own, are made by `factory`.
+    // Thread-safe; meant for start-up.
+    static void registerClass(const QString& name, Factory factory);
+    // A new, unattached instance for `entity`: of the class registered for
     // the entity or its nearest ancestor, else a plain ManagedObject.
     static std::unique_ptr<ManagedObject> makeForEntity(const EntityDescription* entity);
 
@@ -119,6 +121,11 @@ public:
     // Called when the object is deleted, before its delete rules apply.
     virtual void prepareForDeletion() {}
     virtual void didTurnIntoFault() {}
+    // Called after the object took values from outside its own changes
+    // without a fetch: a refresh that keeps its changes (also for a merged
+    // save) or a rollback. `events` holds SnapshotEvent bits.
+    enum SnapshotEvent : unsigned { SnapshotEventRollback = 1u << 1, SnapshotEventRefresh = 1u << 2 };
+    virtual void awakeFromSnapshotEvents(unsigned events) { (void)events; }
 
 protected:
     // The value of a key that is no property; null here. Subclasses answer

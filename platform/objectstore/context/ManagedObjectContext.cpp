@@ -380,6 +380,8 @@ void ManagedObjectContext::rollback()
         o->m_deleted = false;
         turnIntoFault(o);
     }
+    for (ManagedObject* o : touched)
+        o->awakeFromSnapshotEvents(ManagedObject::SnapshotEventRollback);
     m_deleted.clear();
     m_changed.clear();
     for (ManagedObject* o : inserted)
@@ -414,6 +416,8 @@ void ManagedObjectContext::refreshObject(ManagedObject* object, bool mergeChange
             m_deleted.removeAll(object);
         }
         turnIntoFault(object);
+        if (mergeChanges)
+            object->awakeFromSnapshotEvents(ManagedObject::SnapshotEventRefresh);
         return;
     }
     QMResult<QList<RowSnapshot>> rows = rowsFor({object->m_id});
@@ -424,6 +428,7 @@ void ManagedObjectContext::refreshObject(ManagedObject* object, bool mergeChange
         return;
     }
     applySnapshot(object, rows->first(), true);
+    object->awakeFromSnapshotEvents(ManagedObject::SnapshotEventRefresh);
 }
 
 void ManagedObjectContext::refreshAllObjects()

@@ -148,9 +148,11 @@ QByteArray sourceText(const EntityPlan& p, const GeneratorOptions& options)
     out += QLatin1Char('\n');
 
     if (!p.isAbstract) {
+        // Registered under the class name: another model's entity of the
+        // same name but without this class must not get this behaviour.
         out += QStringLiteral("namespace {\n\n// Contexts make \"%1\" objects as %2 once this code is loaded.\n"
                               "[[maybe_unused]] const bool registered%2 = [] {\n"
-                              "    platform::ManagedObject::registerClass(QStringLiteral(\"%1\"),\n"
+                              "    platform::ManagedObject::registerClass(QStringLiteral(\"%2\"),\n"
                               "        [] { return std::unique_ptr<platform::ManagedObject>(new %2()); });\n"
                               "    return true;\n}();\n\n} // namespace\n\n")
                    .arg(p.entityName, p.className);
