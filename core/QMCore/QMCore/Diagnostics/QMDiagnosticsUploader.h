@@ -1,0 +1,83 @@
+#pragma once
+// Sends a diagnostics report's archive to the encrypted-log service and,
+// once it is uploaded, tells the sync server the log's identifier as the
+// signed-in user. One process-wide instance; its uploading flag keeps a
+// second attempt from starting while one is under way.
+//
+// Caller pattern: unless shared().uploading(), set it, build a report with a
+// new QMDiagnosticReportGenerator and pass the report to
+// queueReportForUpload from the report's callback. The flag is cleared when
+// the attempt ends: at a refusal, or when the upload finished, failed or was
+// cancelled (the archive is then deleted).
+
+#include "QMCore/Configuration/QMHTTPClient.h"
+#include "QMCore/Diagnostics/QMDiagnosticReport.h"
+#include "QMCore/EncryptedLogs/EventLogging.h"
+
+#include <QString>
+#include <QUrl>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+
+// Where and as whom the server is told of an uploaded log.
+struct QMDiagnosticsServerSession {
+    QUrl serverURL;
+    QString authToken;
+};
+
+class QMDiagnosticsUploader : public EventLoggingDataSource, public EventLoggingDelegate {
+public:
+    // Archives of this size or more are refused (10 MiB).
+    static constexpr double maximumFileSize = 10485760.0;
+
+    static QMDiagnosticsUploader& shared();
+    QMDiagnosticsUploader() = default;
+
+    bool uploading() const { return m_uploading.load(); }
+    void setUploading(bool uploading) { m_uploading.store(uploading); }
+
+    // Validates the report's archive and hands it to the encrypted-log
+    // service; on every refusal logs the reason and clears the flag (the
+    // archive stays).
+    void queueReportForUpload(const std::shared_ptr<QMDiagnosticReport>& report);
+
+    // ---- Data source ----
+    // The service key and upload token are settings of the installation
+    // (Secrets); they are never logged.
+    QString loggingEncryptionKey() const override;
+    QString loggingAuthenticationToken() const override;
+    // A fresh temporary directory.
+    QUrl logUploadQueueStorageURL() const override;
+
+    // ---- Delegate ----
+    bool shouldUploadLogFiles() const override { return true; }
+    void didQueueLogForUpload(const LogFile& log) override;
+    void didStartUploadingLog(const LogFile& log) override;
+    void uploadCancelledByDelegate(const LogFile& log) override;
+    void uploadFailed(const QMError& error, const LogFile& log) override;
+    void didFinishUploadingLog(const LogFile& log) override;
+
+    // ---- Collaborators (process-wide; set at start-up or in tests) ----
+    // The network-services session of the process; none when there is no
+    // signed-in session, and the server is then not told (logged).
+    using SessionProvider = std::function<std::optional<QMDiagnosticsServerSession>()>;
+    static void setSessionProvider(SessionProvider provider);
+    // The HTTP client of the server notification and of the service
+    // (default: QtNetwork).
+    static void setHTTPClient(std::shared_ptr<QMHTTPClient> http);
+
+    // POST "/api/users/device/logs" with {"uuid": [uuid]} to the session's
+    // server, authenticated with its token. Blocking; the transport error or
+    // an HTTP status outside 2xx (EventLoggingUploadRejected) on failure.
+    static QMStatus reportUploadedLog(const QMDiagnosticsServerSession& session, const QString& uuid,
+                                      QMHTTPClient& http);
+
+private:
+    void endAttempt(const std::optional<LogFile>& log);
+    void notifyServer(const QString& uuid);
+
+    std::atomic<bool> m_uploading { false };
+};

@@ -1,0 +1,220 @@
+// The diagnostics uploader against a fake log endpoint and a fake sync
+// server on 127.0.0.1: size limit, refusals, the full upload with the server
+// notification, failed uploads, and the uploading flag.
+
+#include "QMCore/Diagnostics/QMDiagnosticsUploader.h"
+
+#include "QMCore/Configuration/QMNetworkHTTPClient.h"
+#include "QMCore/Configuration/Secrets.h"
+#include "QMCore/Configuration/tests/FakeHTTPServer.h"
+#include "QMCore/EncryptedLogs/LogFileSealing.h"
+
+#include "platform/dispatch/MainQueueRunner.h"
+#include "platform/testsupport/TestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <nlohmann/json.hpp>
+#include <atomic>
+#include <openssl/evp.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QByteArray kToken = QByteArray("T").repeated(64);
+
+// The network client, counting the requests that have come back, so a test
+// can wait for work the uploader started in the background to finish.
+class CountingHTTPClient : public QMHTTPClient {
+public:
+    QMResult<QMHTTPResponse> send(const QMHTTPRequest& request) override
+    {
+        QMResult<QMHTTPResponse> response = m_network.send(request);
+        ++m_completed;
+        return response;
+    }
+    int completed() const { return m_completed.load(); }
+
+private:
+    QMNetworkHTTPClient m_network;
+    std::atomic<int> m_completed {0};
+};
+
+class DiagnosticsUploader : public ::testing::Test {
+protected:
+    QString scratch = testsupport::makeScratchDirectory(QStringLiteral("uploader"));
+    QByteArray privateKey;
+    testsupport::FakeHTTPServer logEndpoint;
+    testsupport::FakeHTTPServer syncServer;
+    QMDiagnosticsUploader& uploader = QMDiagnosticsUploader::shared();
+    std::shared_ptr<CountingHTTPClient> http = std::make_shared<CountingHTTPClient>();
+
+    void SetUp() override
+    {
+        EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new_id(EVP_PKEY_X25519, nullptr);
+        EVP_PKEY* key = nullptr;
+        ASSERT_EQ(EVP_PKEY_keygen_init(ctx), 1);
+        ASSERT_EQ(EVP_PKEY_keygen(ctx, &key), 1);
+        QByteArray publicKey(32, '\0');
+        privateKey = QByteArray(32, '\0');
+        size_t length = 32;
+        EVP_PKEY_get_raw_public_key(key, reinterpret_cast<unsigned char*>(publicKey.data()), &length);
+        EVP_PKEY_get_raw_private_key(key, reinterpret_cast<unsigned char*>(privateKey.data()), &length);
+        EVP_PKEY_free(key);
+        EVP_PKEY_CTX_free(ctx);
+
+        const QByteArray settings = "{\"diagnosticsLoggingEncryptionKey\": \"" + publicKey.toBase64() +
+                                    "\", \"diagnosticsLoggingAuthenticationToken\": \"" + kToken + "\"}";
+        QFile file(Secrets::settingsFilePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(settings);
+        file.close();
+        Secrets::reload();
+
+        QMDiagnosticsUploader::setHTTPClient(http);
+        EventLogging::setDefaultLogUploadURL(logEndpoint.baseURL().resolved(QUrl(QStringLiteral("/logs"))));
+        QMDiagnosticsUploader::setSessionProvider([this] {
+            return std::optional<QMDiagnosticsServerSession>({syncServer.baseURL(), QStringLiteral("user-token")});
+        });
+    }
+
+    void TearDown() override
+    {
+        QMDiagnosticsUploader::setSessionProvider({});
+        QMDiagnosticsUploader::setHTTPClient({});
+        EventLogging::setDefaultLogUploadURL({});
+        QFile::remove(Secrets::settingsFilePath());
+        Secrets::reload();
+        uploader.setUploading(false);
+    }
+
+    QString archiveOfSize(qint64 size, const QString& name = QStringLiteral("report.zip"))
+    {
+        const QString path = QDir(scratch).filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        if (size < 64)
+            file.write(QByteArray(int(size), 'a'));
+        else
+            file.resize(size);
+        return path;
+    }
+
+    static std::shared_ptr<QMDiagnosticReport> reportFor(const QString& path)
+    {
+        auto report = std::make_shared<QMDiagnosticReport>();
+        if (!path.isEmpty())
+            report->setDiagnosticsZipURL(QUrl::fromLocalFile(path));
+        return report;
+    }
+
+    bool waitUntilIdle() { return platform::runMainQueueUntil([this] { return !uploader.uploading(); }, 60s); }
+};
+
+} // namespace
+
+TEST_F(DiagnosticsUploader, refuses_missing_reports_and_archives_of_ten_mebibytes_or_more)
+{
+    const QString tooLarge = archiveOfSize(10485760, QStringLiteral("large.zip"));
+    struct Case {
+        const char* label;
+        std::shared_ptr<QMDiagnosticReport> report;
+    };
+    const QList<Case> cases {
+        {"no report", nullptr},
+        {"no archive location", reportFor(QString())},
+        {"exactly 10 MiB", reportFor(tooLarge)},
+    };
+    for (const Case& c : cases) {
+        uploader.setUploading(true);
+        uploader.queueReportForUpload(c.report);
+        EXPECT_FALSE(uploader.uploading()) << c.label;
+    }
+    EXPECT_TRUE(QFile::exists(tooLarge)) << "a refused archive stays";
+    EXPECT_TRUE(logEndpoint.requests().isEmpty());
+}
+
+TEST_F(DiagnosticsUploader, uploads_a_sealed_archive_deletes_it_and_tells_the_server)
+{
+    const QString archive = archiveOfSize(10485759);
+    QFile original(archive);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray content = original.readAll();
+    original.close();
+
+    uploader.setUploading(true);
+    uploader.queueReportForUpload(reportFor(archive));
+    ASSERT_TRUE(waitUntilIdle());
+    // The log upload and then the notice to the server have both come back.
+    ASSERT_TRUE(platform::runMainQueueUntil([this] { return http->completed() >= 2; }, 60s));
+    ASSERT_FALSE(syncServer.requests().isEmpty());
+
+    EXPECT_FALSE(QFile::exists(archive));
+    ASSERT_EQ(logEndpoint.requests().size(), 1);
+    const testsupport::FakeHTTPRequest upload = logEndpoint.requests().first();
+    EXPECT_EQ(upload.method, "POST");
+    EXPECT_EQ(upload.target, "/logs");
+    EXPECT_EQ(upload.headers.value("authorization"), "Bearer " + kToken);
+    QMResult<QByteArray> opened = openSealedLogData(upload.body, privateKey);
+    ASSERT_TRUE(opened.ok());
+    EXPECT_TRUE(*opened == content);
+    const QByteArray uuid = upload.headers.value("log-uuid");
+    EXPECT_EQ(uuid.size(), 36);
+    EXPECT_EQ(uuid, uuid.toUpper());
+
+    const testsupport::FakeHTTPRequest notice = syncServer.requests().first();
+    EXPECT_EQ(notice.method, "POST");
+    EXPECT_EQ(notice.target, "/api/users/device/logs");
+    EXPECT_EQ(notice.headers.value("authorization"), "Bearer user-token");
+    EXPECT_EQ(nlohmann::json::parse(notice.body.toStdString()),
+              (nlohmann::json {{"uuid", nlohmann::json::array({uuid.toStdString()})}}));
+}
+
+TEST_F(DiagnosticsUploader, a_failed_upload_clears_the_flag_and_deletes_the_archive)
+{
+    logEndpoint.setHandler([](const testsupport::FakeHTTPRequest&) { return testsupport::FakeHTTPReply {500, "{}"}; });
+    const QString archive = archiveOfSize(10);
+    uploader.setUploading(true);
+    uploader.queueReportForUpload(reportFor(archive));
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(logEndpoint.requests().size(), 1);
+    EXPECT_FALSE(QFile::exists(archive));
+    EXPECT_TRUE(syncServer.requests().isEmpty());
+}
+
+TEST_F(DiagnosticsUploader, an_archive_that_was_never_written_is_refused_by_the_service)
+{
+    uploader.setUploading(true);
+    uploader.queueReportForUpload(reportFor(QDir(scratch).filePath(QStringLiteral("never.zip"))));
+    EXPECT_FALSE(uploader.uploading());
+    EXPECT_TRUE(logEndpoint.requests().isEmpty());
+}
+
+TEST_F(DiagnosticsUploader, an_unusable_service_key_is_an_enqueueing_error)
+{
+    QFile file(Secrets::settingsFilePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{\"diagnosticsLoggingEncryptionKey\": \"c2hvcnQ=\"}");
+    file.close();
+    Secrets::reload();
+    const QString archive = archiveOfSize(10);
+    uploader.setUploading(true);
+    uploader.queueReportForUpload(reportFor(archive));
+    EXPECT_FALSE(uploader.uploading());
+    EXPECT_TRUE(QFile::exists(archive));
+}
+
+TEST_F(DiagnosticsUploader, the_server_notice_reports_a_rejection)
+{
+    syncServer.setHandler([](const testsupport::FakeHTTPRequest&) { return testsupport::FakeHTTPReply {401, "{}"}; });
+    std::shared_ptr<QMHTTPClient> http = std::make_shared<QMNetworkHTTPClient>();
+    QMStatus status = QMDiagnosticsUploader::reportUploadedLog({syncServer.baseURL(), QString()}, QStringLiteral("U"), *http);
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.error().userInfo().value(QStringLiteral("statusCode")).toInt(), 401);
+    ASSERT_EQ(syncServer.requests().size(), 1);
+    EXPECT_FALSE(syncServer.requests().first().headers.contains("authorization"));
+}
