@@ -3,5 +3,32 @@
 
 #include "_QMPhoto.h"
 
+#include <QUrl>
+
+#include <functional>
+
+class QMJournalEntryFile;
+
 class QMPhoto : public _QMPhoto {
+public:
+    QString momentType() override { return QStringLiteral("image"); }
+
+    // Photos matching `predicate`, by entry.creationDate (descending when
+    // `newestFirst`), then orderInEntry.
+    static platform::FetchRequest fetchRequestForPredicate(const std::optional<platform::Predicate>& predicate,
+                                                           bool newestFirst);
+    static QMPhoto* existingPhotoWithIdentifier(const QString& identifier, platform::ManagedObjectContext& context);
+
+    using EmbeddedPhotoBlock = std::function<void(qsizetype location, qsizetype length, const QUrl& url, QMPhoto* photo)>;
+    // Each image embed of `text` in order, with the photo it names in
+    // `context` (null without a context or when it does not resolve).
+    static void enumerateEmbeddedPhotosInEntryText(const QString& text, platform::ManagedObjectContext* context,
+                                                   const EmbeddedPhotoBlock& block);
+    // The same, resolving by identifier, kind and entry identifier first,
+    // then by moment URL.
+    static void enumerateEmbeddedPhotosInEntryText(const QString& text, const QString& entryID,
+                                                   platform::ManagedObjectContext* context,
+                                                   const EmbeddedPhotoBlock& block);
+    // A photo for the legacy file's photo, or null when it has none.
+    static QMPhoto* photoFromEntryFile(const QMJournalEntryFile& file, platform::ManagedObjectContext& context);
 };

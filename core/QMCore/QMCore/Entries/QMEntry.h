@@ -5,37 +5,709 @@
 
 #include "_QMEntry.h"
 
+#include "QMCore/Utilities/QMCalendar.h"
+#include "platform/foundation/QMError.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QTimeZone>
+#include <QVariantMap>
+
+#include <functional>
+#include <optional>
+
+// Text, media and metadata sections.
+#include "QMCore/Body/QMAttributedString.h"
+#include "QMCore/Body/QMEditorRichTextExporter.h"
+#include "QMCore/EntryContext/QMEntrySource.h"
+
+#include <QFont>
+
+#include <memory>
+
+// Query, JSON, activity and pasteboard sections.
+#include "QMCore/Entries/PasteboardItem.h"
+#include "QMCore/Entries/QMEntryActivityAction.h"
+#include "QMCore/Entries/UserActivity.h"
+#include "QMCore/Model/QMCreationDeviceObject.h"
+#include "QMCore/Objects/QMJSONPropTable.h"
+#include "QMCore/Objects/QMUUID.h"
+#include "QMCore/Places/QMWallClockDate.h"
+#include "platform/objectstore/context/FetchRequest.h"
+
+#include <QMap>
+#include <QUrl>
+
+class QMParticipant;
+
+class QMAudio;
+class QMEntryMetadataFetcher;
+class QMJournalEntryFile;
+class QMPDFAttachment;
+class QMPhoto;
+class QMVideo;
+
 class QMEntry : public _QMEntry {
 public:
     // ---- Schema, insert and save lifecycle, change identifiers ----
 
+    // Every operation below runs on the queue of the entry's context.
+
+    // Per-object state that is not stored; it lives as long as the object
+    // and starts false or empty.
+    bool newEntry = false;                      // just created by the user
+    bool locallyMovedToTrash = false;           // this process trashed it
+    bool overrideFeatureFlagEditability = false;
+    bool isEntryRevision = false;               // read-only copy of a server revision
+    std::optional<QString> cachedCollapsedText; // cleared on fault and snapshot events
+    std::optional<QString> previouslySeenChangeIdentifier;
+
+    // The keys that never give an entry a new change identifier (15, in a
+    // fixed order), and the keys the owner of a shared journal may always
+    // change on other users' entries.
+    static const QStringList& updatedPropertiesToIgnore();
+    static const QStringList& propertiesAlwaysEditableByOwner();
+    // The keys whose change moves modifiedDate.
+    static const QStringList& propertiesAffectingModifiedDate();
+
+    // A new entry has its full identity before any caller code runs: uuid,
+    // changeID, creation and modified date (one instant), flags false,
+    // empty text, the system zone, this machine's device facts, the default
+    // journal of the context and the derived date fields.
+    void awakeFromInsert() override;
+    // The save pipeline; a second pass over its own changes changes nothing.
+    void willSave() override;
+    void didSave() override;
+    // Remembers the journals for the deletion's tombstone before the delete
+    // rules unlink them.
+    void prepareForDeletion() override;
+    void didTurnIntoFault() override;
+    void awakeFromSnapshotEvents(unsigned events) override;
+
+    // A user-visible key changed since the last save, in a context that does
+    // not make automated changes, on an editable live entry, and changeID
+    // was not set explicitly.
+    bool needsChangeIDUpdate();
+    // changeID <- a new 36-character upper-case UUID string.
+    void updateChangeID();
+    // Text, attachments or the restoration journal changed, in a context
+    // that does not make automated changes, and modifiedDate was not set
+    // explicitly.
+    bool needsModifiedDateUpdate();
+    void updateModifiedDateIfNeeded();
+    void updateModifiedDate();
+    // Records the entry's uuid as deleted for sync (an EntryTombstone in the
+    // effective journal) when the entry is saved in the store, its journal
+    // is live and visible (or the Trash), tombstones are enabled and not
+    // skipped for it, and the context does not make automated changes.
+    void createEntryTombstone();
+    bool needsAttachmentOrderingUpdate();
+
+    // Stores the flags string of the entry's content when it differs.
+    void updateFeatureFlags();
+    void setFeatureFlagsString(const QString& value) override;
+
+    // Shared entries of other users: true when the entry may not be edited
+    // with the current changes (only journal moves are allowed, and only to
+    // the owner of the journal).
+    bool mustDisallowEdition();
+    bool allowsEditableStatusOverride();
+    // Calls `callback` once, synchronously, with the localised warning
+    // shown before editing an entry made by a newer version.
+    void nonEditabilityUserMessage(const std::function<void(const QString&)>& callback);
+
+    // Journal moves: into the Trash (remembering the journal left), back
+    // to that journal (same identity), or anywhere else (new identity, the
+    // old one covered by a tombstone, no remote state).
+    void setJournal(QMJournal* value) override;
+    // Gives the entry a new uuid, leaving a tombstone for the old one and
+    // rewriting the entry links and references that named it.
+    void migrateToNewEntryID();
+
+    // Values made outside any context are inserted into the entry's
+    // context first (see QMManagedObject::setPossiblyDetachedValue).
+    void setWeather(QMWeather* value) override;
+    void setTemplate(QMTemplate* value) override;
+    void setUserActivity(QMUserActivity* value) override;
+    void setMusic(QMMusic* value) override;
+
+    // The entry's uuid.
+    QString globalIdentifier();
+    // The entry's journal has a sync identifier and the server knows the
+    // entry in it.
+    bool hasBeenSynced();
+
+    // Tests over the changes of the current change-processing event (the
+    // changes since the previous willSave pass, or since the last save).
+    bool currentEventHasTextChanges();
+    bool currentEventHasNonTextChanges();
+    bool currentEventHasOnlyTextChanges();
+    bool currentEventHasJournalChange();
+    bool currentEventHasAttachmentChanges();
+    QStringList changedKeysForCurrentEvent();
+
+    // Gives every entry that shares its uuid with a more recently modified
+    // one a new uuid, then saves. Enters the context's queue synchronously;
+    // any thread. Fails with the fetch's or the save's error.
+    static QMStatus ensureUniqueUUIDsInContext(platform::ManagedObjectContext& context);
+
+private:
+    // changedValues() as the previous willSave pass left them; the current
+    // event is what changed since. Cleared by a save.
+    std::optional<QVariantMap> m_eventBaseline;
+    // The uuid a tombstone was recorded for since the last save: willSave
+    // runs again on deleted objects, and each abandoned uuid gets one.
+    QString m_tombstonedUUID;
+    QMJournal* m_journalAtDeletion = nullptr;
+    QMJournal* m_restorationJournalAtDeletion = nullptr;
+    QMJournal* journalForTombstone();
+    QMJournal* effectiveJournalForTombstone();
+
+public:
     // ---- end of lifecycle ----
 
     // ---- Dates, time zones and calendar keys ----
 
+    // The section key of pinned entries.
+    static const QString& pinnedSectionKey();
+
+    // No effect for an equal date. Otherwise relinks the recorded visit at
+    // the new date (when the entry has no source of its own), stores the
+    // date and recomputes the derived fields.
+    void setCreationDate(const QDateTime& value) override;
+    // Sets the zone first, then the date.
+    void setCreationDate(const QDateTime& value, const QTimeZone& timeZone);
+    void setTimeZone(const QTimeZone& value) override;
+    void setIsPinned(std::optional<bool> value) override;
+    // No effect for the same truth. True moves the date to the start of its
+    // day in the entry's zone; any change asks for the weather.
+    void setIsAllDay(std::optional<bool> value) override;
+    void setLocation(QMLocation* value) override;
+    void setLocation(QMLocation* value, bool preservingWallClockTime);
+    void setLocation(QMLocation* value, bool preservingWallClockTime, bool preservingTimeZone);
+    void setTimeZoneFromLocation(QMLocation* location);
+
+    // normalizedGMTDate, gregorianDay/Month/Year and gregorianSectionKey,
+    // written together. Not forced: only when normalizedGMTDate or the time
+    // zone is missing. Nothing for a deleted entry.
+    void updateDerivedDatePropertiesIfNeeded();
+    void updateDerivedDatePropertiesWithForcedUpdate(bool forced);
+    void updateDerivedDatePropertiesUsingPrimitiveSetters(bool primitive, bool forced);
+
+    // Era-year-month paths: (era, year, month) in a calendar, and their text
+    // "era:yyyy:mm" (e.g. "1:2024:03"). Pure; any thread.
+    static QString gregorianSectionKeyForNormalizedGMTDate(const QDateTime& normalizedGMTDate);
+    static std::optional<QList<qint64>> indexPathWithEraYearMonthOfDate(const QDateTime& date,
+                                                                         const QMCalendar& calendar);
+    static std::optional<QList<qint64>> indexPathWithEraYearMonthOfDate(const QDateTime& date);
+    // A null date means now; the date's wall-clock reading in `timeZone`
+    // is taken as the same reading in the system zone.
+    static std::optional<QList<qint64>> indexPathWithEraYearMonthOfDate(const QDateTime& date,
+                                                                         const QTimeZone& timeZone,
+                                                                         const QMCalendar& calendar);
+    static std::optional<QList<qint64>> indexPathWithEraYearMonthOfDate(const QDateTime& date,
+                                                                         const QTimeZone& timeZone);
+    static std::optional<QString> stringPathWithEraYearMonthIndexPath(const std::optional<QList<qint64>>& path);
+    // None (logged) unless the text has exactly three ':'-separated parts.
+    static std::optional<QList<qint64>> indexPathWithEraYearMonthStringPath(const QString& stringPath);
+
+    std::optional<QList<qint64>> indexPathWithEraYearMonthOfCreationDate();
+    std::optional<QString> stringPathWithEraYearMonthOfCreationDate();
+    std::optional<QString> nonGregorianSectionName();
+    // The day of month of creationDate in the entry's zone; cached until the
+    // date changes.
+    std::optional<qint64> dayOfMonthOfCreationDate();
+
+private:
+    std::optional<qint64> m_cachedDayOfMonth;
+
+public:
     // ---- end of dates ----
 
     // ---- Text and entry links ----
+    // The body lives in richTextJSON (the editor's document) and markdownText
+    // (search, export, counts, media scans). Every call runs on the queue of
+    // the entry's context.
 
+    // Stores `value` unless it equals the current body as JSON. A non-null
+    // value also refreshes markdownText with its markdown form when that
+    // differs; clearing the JSON leaves markdownText as it is.
+    void setRichTextJSON(const QString& value) override;
+    // Stores both forms as given, without conversion; each only when it
+    // differs from the stored one (JSON by content, markdown as text).
+    void setRichTextJSON(const QString& richTextJSON, const QString& markdownText);
+    // Clears the collapsed-text cache, stores the text and recounts the
+    // checklist items.
+    void setMarkdownText(const QString& value) override;
+
+    // Rich text unless the entry has markdown and no JSON.
+    bool usingRichText();
+    bool hasChecklist();
+    // Whether the markdown without embedded moments has a character other
+    // than white space and line breaks.
+    bool hasUserInputText();
+    // The markdown without its embedded moments; none without markdown.
+    std::optional<QString> entryTextByRemovingEmbeddedMoments();
+    // The non-empty paragraphs of the markdown (photos as line breaks),
+    // joined by " \n" and trimmed; cached until the text changes.
+    QString collapsedEntryText();
+    // Characters of the body without embedded objects.
+    qsizetype characterCount();
+    qsizetype wordCount();
+    // The first line after leading white space when it is shorter than 100
+    // UTF-16 units; none otherwise. An empty text gives the empty title.
+    static std::optional<QString> extractTitleFromText(const QString& text);
+    // The body as attributed text in `font` (the system font when none).
+    QMAttributedString attributedEntryTextWithFont(const std::optional<QFont>& font);
+    QMAttributedString attributedEntryText() { return attributedEntryTextWithFont(std::nullopt); }
+
+    // Puts `text` at the start of the body (the document or the markdown);
+    // a serializer failure leaves the body unchanged and is logged.
+    void prependText(const QString& text);
+
+    // Calls `handler` with the identifier of every entry link in the body,
+    // in text order. An answer of exactly 32 characters replaces the
+    // identifier in the body; another answer is refused and logged; none
+    // leaves the link.
+    void enumerateEmbeddedEntryLinksWithHandler(
+        const std::function<std::optional<QString>(const QString& entryID)>& handler);
+    // After a save that changed markdownText: one QMEntryReference per
+    // distinct linked entry identifier, no more.
+    void updateRelatedEntries();
+    // "quillmark://view?entryId=<uuid>"; none without uuid.
+    std::optional<QString> viewLink();
+    // "[<title> <date>](<viewLink>)"; none without viewLink.
+    std::optional<QString> markdownLink();
+
+    // The checklist items of the markdown into checklistTotalItems and
+    // checklistCompletedItems (boxes holding "x" or "X").
+    void updateChecklistItemCountsFromMarkdownText();
+    // The body as plain text without styling.
+    QString plainText();
+    // An exporter over the body, resolving moments in the entry's context.
+    QMEditorRichTextExporter richTextExporter();
     // ---- end of text ----
 
     // ---- Metadata fetching, tags, hashtags and copies ----
+    // Place, weather and activity are fetched by one QMEntryMetadataFetcher
+    // per entry, kept until its queue is empty. Every call runs on the
+    // queue of the entry's context, also the fetcher's callbacks.
 
+    // The entry's fetcher, created on first use.
+    QMEntryMetadataFetcher* metadataFetcher();
+    void fetchReverseGeoLocationAndWeatherForLocation(QMLocation* location, const QDateTime& date,
+                                                      bool preserveTimeZone = false);
+    void fetchTimezoneForLocation(QMLocation* location);
+    // fetchTimezoneForLocation with the entry's place; nothing without one.
+    void fetchTimezoneIfPossible();
+    void fetchReverseGeoLocationForLocation(QMLocation* location);
+    void fetchUserActivity();
+    // False without a fetcher; asking creates none.
+    bool isLocationFetchUnderway();
+    bool isWeatherFetchUnderway();
+    bool isUserActivityFetchUnderway();
+    // Cancels a location fetch in flight, then sets the place; no place
+    // also clears the weather.
+    void cancelFetchAndSetLocation(QMLocation* location, bool preservingWallClockTime = true);
+    void cancelFetchAndSetWeather(QMWeather* weather);
+    void cancelFetchAndSetUserActivity(QMUserActivity* userActivity);
+    // Runs `block` once fetching is over: at once without a fetcher.
+    void addFetchingDoneCompletionBlock(std::function<void()> block);
+    // The fetcher's callback; a stale fetcher is ignored.
+    void fetchingIsDone(QMEntryMetadataFetcher* fetcher);
+    // With the fetcher's queue empty: releases it and runs the waiting
+    // blocks once, in order.
+    void checkForMetadataFetchingDone();
+    // The user's choice of place (or none), then time zone and weather,
+    // then a save (a failure is logged).
+    void resetLocation(QMLocation* location);
+    // Date and place from the attachment, an activity fetch, then a save
+    // whose failure is ignored.
+    void updateDateTimeWithAttachment(QMAttachment* attachment);
+    // Starts a weather lookup for the entry's place and date when there is
+    // a place and no weather yet; returns at once.
+    void fetchWeatherIfPossible();
+    // Date and place from the attachment's metadata.
+    void updateMetdataWithAttachment(QMAttachment* attachment);
+
+    // Most used first, then by name.
+    QList<QMTag*> orderedTags();
+    // Sorted by localised case-insensitive comparison.
+    QStringList tagNames();
+    // Finds or creates a tag per name and adds them in one step.
+    void addTagsWithTagNames(const QStringList& names);
+    // The hashtags of the body's plain text.
+    QSet<QString> hashtagsSet();
+    QSet<QString> ensureHashtags() { return ensureHashtagsWithStartingHashtags({}); }
+    // Tags for the body's hashtags; hashtags in `startingHashtags` that
+    // left the text lose their tag on this entry (the tag itself stays).
+    // Answers the current hashtags; empty without a context or when deleted.
+    QSet<QString> ensureHashtagsWithStartingHashtags(const QSet<QString>& startingHashtags);
+
+    // None when sourceString is empty.
+    std::optional<QMEntrySource> source();
+    void setSource(const std::optional<QMEntrySource>& source);
+
+    // A new entry in the same context with a new uuid, the same journal and
+    // tags, copies of the media under new identifiers named by its text, and
+    // its own place, weather, music and activity.
+    QMEntry* deepCopy();
+    // The values of a legacy entry file.
+    void applyValuesFromEntryFile(const QMJournalEntryFile& file);
+
+private:
+    std::shared_ptr<QMEntryMetadataFetcher> m_metadataFetcher;
+    std::optional<QList<std::function<void()>>> m_fetchingDoneBlocks;
+
+public:
     // ---- end of metadata ----
 
     // ---- Embedded media and attachments ----
+    // Media are attachments of the entry, shown in the body as moment URLs
+    // (markdown image links or document embeds). Every call runs on the
+    // queue of the entry's context.
 
+    // In order of first appearance in markdownText, each once: the entry's
+    // own attachment with the moment identifier, else any of the context
+    // with the moment URL; unresolved embeds are skipped.
+    QList<QMAttachment*> embeddedAttachments();
+    QStringList embeddedAttachmentIDs();
+    QList<QMPhoto*> embeddedPhotos();
+    QList<QMAudio*> embeddedAudios();
+    // Distinct identifiers of the embeds, resolved or not.
+    QStringList embeddedAudioIDs();
+    QStringList embeddedPhotoIDs();
+    // The first attachment of the entry with `identifier`, or null.
+    QMAttachment* attachmentWithIdentifier(const QString& identifier);
+
+    QSet<QMPhoto*> photos();
+    QSet<QMAudio*> audios();
+    QSet<QMVideo*> videos();
+    QSet<QMPDFAttachment*> pdfAttachments();
+    // Each replaces the entry's attachments of its kind.
+    void setPhotos(const QSet<QMPhoto*>& photos);
+    void setAudios(const QSet<QMAudio*>& audios);
+    void setVideos(const QSet<QMVideo*>& videos);
+    void setPdfAttachments(const QSet<QMPDFAttachment*>& pdfAttachments);
+
+    bool hasPhotos();
+    bool hasVideosOrPhotos();
+    bool hasVisualMedia();
+    qsizetype videosAndPhotosCount();
+    qsizetype visualMediaCount();
+    // Sorted by orderInEntry.
+    QList<QMPhoto*> orderedPhotos();
+    QList<QMVideo*> orderedVideos();
+    QList<QMAttachment*> orderedVideosAndPhotos();
+    QList<QMAttachment*> orderedVisualMediaAttachments();
+    QMPhoto* firstPhoto();
+    QMVideo* firstVideo();
+    // Whether the first image embed that resolves to a photo is at 0.
+    bool startsWithPhoto();
+
+    // orderInEntry 0, 1, ... for the entry's own embedded attachments in
+    // text order; only changed values are written.
+    void updateAttachmentOrdering();
+    void embedAllNonEmbeddedAttachmentsInText() { embedAllNonEmbeddedAttachmentsInTextAtEnd(true); }
+    // Embeds the attachments the body lacks, at its end or start.
+    void embedAllNonEmbeddedAttachmentsInTextAtEnd(bool atEnd);
+    // Embedded attachments without an entry get this one.
+    void attachAllEmbeddedAttachments();
+    // Attachments the markdown does not show lose their entry (not deleted).
+    void removeAllNonEmbeddedAttachments();
+    void removeAndAttachEmbeddedObjectsAsNeeded();
+
+    // Maps each embed of `types` in `text` through `mapper` (which gets the
+    // resolved attachment or null; none removes the embed). A missing text
+    // gives the empty string.
+    using QMAttachmentMapper = std::function<std::optional<QString>(QMAttachment* attachment)>;
+    QString modifyText(const std::optional<QString>& text, const QStringList& types, const QMAttachmentMapper& mapper);
+    QString modifyTextByMappingEmbeddedAttachments(const std::optional<QString>& text,
+                                                   const QMAttachmentMapper& mapper);
+    QString modifyTextByMappingEmbeddedPhotos(const std::optional<QString>& text, const QMAttachmentMapper& mapper);
+    QString modifyTextByMappingEmbeddedAudios(const std::optional<QString>& text, const QMAttachmentMapper& mapper);
+    QString entryTextByMappingEmbeddedPhotos(const QMAttachmentMapper& mapper);
+    QString entryTextByMappingEmbeddedMoments(const QMAttachmentMapper& mapper);
+
+    // New identifiers for the embedded media, and the body rewritten to
+    // name them.
+    void regenerateIdentifiersForEmbeddedContent();
+    void regenerateIdentifiersForEmbeddedContentFromRichTextJSON();
     // ---- end of media ----
 
     // ---- Date-ordered queries, year lists and device lists ----
+    // Date order is normalizedGMTDate (local wall-clock time) with uuid as
+    // the tie-break. The builders are pure; the lists run synchronously on
+    // the given context's queue and answer an empty value when a fetch fails.
 
+    // A year of a calendar: Gregorian keys carry only the year, keys of
+    // other calendars also the era.
+    struct YearKey {
+        std::optional<int> era;
+        int year = 0;
+        auto operator<=>(const YearKey&) const = default;
+    };
+    using YearCounts = QMap<YearKey, qint64>;
+
+    // "Entry" with `predicate`, no order.
+    static platform::FetchRequest fetchRequestWithPredicate(const std::optional<platform::Predicate>& predicate);
+    // Sorted by normalizedGMTDate (descending when newestFirst), then uuid
+    // the other way; the AND of `predicates` (none for an empty list).
+    static platform::FetchRequest fetchRequestWithPredicates(const QList<platform::Predicate>& predicates,
+                                                             bool newestFirst);
+    static platform::FetchRequest fetchRequestWithPredicate(const std::optional<platform::Predicate>& predicate,
+                                                            bool newestFirst);
+    // Unless includeTrashed, entries of the Trash journal are left out.
+    static platform::FetchRequest fetchRequestWithPredicate(const std::optional<platform::Predicate>& predicate,
+                                                            bool newestFirst, bool includeTrashed);
+    // The one entry right after (or before) `entry` in date order, among
+    // those matching `filterPredicate`.
+    static platform::FetchRequest fetchRequestForEntryAdjacentToEntry(QMEntry* entry,
+                                                                      const std::optional<platform::Predicate>& filterPredicate,
+                                                                      bool after);
+    // Runs that request in the entry's context; null for none or a failure.
+    QMEntry* adjacentEntryWithFilterPredicate(const std::optional<platform::Predicate>& filterPredicate, bool after);
+    // The latest entry of a visible journal dated before `date`'s wall-clock
+    // reading (read at GMT), matching `predicate` when given.
+    static platform::FetchRequest fetchRequestForEntryBeforeDayOfDate(const QMWallClockDate& date,
+                                                                      const std::optional<platform::Predicate>& predicate);
+
+    // Years holding entries, with their counts. In the Gregorian calendar
+    // from one grouped fetch; in any other calendar by a walk backwards from
+    // the current year (always listed, with 0 when empty) through the years
+    // holding entries of visible journals. `calendar` defaults to the
+    // user's current calendar.
+    static YearCounts uniqueYearsInContext(platform::ManagedObjectContext& context);
+    static YearCounts uniqueYearsInJournal(QMJournal* journal, platform::ManagedObjectContext& context);
+    static YearCounts uniqueYearsMatchingPredicate(const std::optional<platform::Predicate>& predicate,
+                                                   platform::ManagedObjectContext& context,
+                                                   const QMCalendar& calendar = QMCalendar::current());
+    static YearCounts uniqueGregorianYearsMatchingPredicate(const std::optional<platform::Predicate>& predicate,
+                                                            platform::ManagedObjectContext& context);
+    static YearCounts uniqueNonGregorianYearsMatchingPredicate(const std::optional<platform::Predicate>& predicate,
+                                                               platform::ManagedObjectContext& context,
+                                                               const QMCalendar& calendar = QMCalendar::current(),
+                                                               const QDateTime& now = QDateTime::currentDateTimeUtc());
+    // The start of the year (in `calendar`'s system, read at GMT) that holds
+    // `date`'s wall-clock reading, and the number of entries matching
+    // `predicate` dated in that year (0 when counting fails).
+    static std::pair<QMWallClockDate, qint64> startOfYearAndEntryCountFromDate(
+        const QMWallClockDate& date, const std::optional<platform::Predicate>& predicate,
+        platform::ManagedObjectContext& context, const QMCalendar& calendar = QMCalendar::current());
+
+    // The devices the current user created entries on (of `journal` when
+    // given), with counts; entries without device facts are left out.
+    static QList<QMCreationDeviceObject> uniqueCreationDevicesInContext(platform::ManagedObjectContext& context);
+    static QList<QMCreationDeviceObject> uniqueCreationDevicesInJournal(QMJournal* journal,
+                                                                       platform::ManagedObjectContext& context);
     // ---- end of queries ----
 
     // ---- Predicates, counts and lookups ----
+    // The predicate builders are pure and may run on any thread. Journals
+    // given as "none" (std::nullopt) mean no journal restriction; an empty
+    // list selects nothing where a journal restriction applies.
 
+    static platform::Predicate predicateForEntriesInVisibleJournal();
+    static platform::Predicate predicateForEntriesThatShouldShowInOnThisDay();
+    static platform::Predicate predicateForEntriesThatShouldShowInTodayView();
+    // None: the visible journals; empty: FALSE; else journal IN journals.
+    // Objects always enter predicates by their identifiers, so the flag
+    // changes nothing here.
+    static platform::Predicate predicateForInAnyJournal(const std::optional<QList<QMJournal*>>& journals,
+                                                        bool useObjectIDsInPredicate);
+    static platform::Predicate predicateForInAnyJournal(const std::optional<QList<QMJournal*>>& journals);
+    static platform::Predicate predicateForEntriesInJournals(const std::optional<QList<QMJournal*>>& journals);
+    // The same Gregorian day and month (in the system zone) in any year, in
+    // visible journals included in on-this-day.
+    static platform::Predicate predicateForOnGregorianDayOfDate(const QDateTime& date);
+    // The same Gregorian day (system zone), in visible journals.
+    static platform::Predicate predicateForInSameDayAsDate(const QDateTime& date);
+    // start <= date < end; an invalid start or the distant past, an invalid
+    // end or the distant future, leaves that bound out.
+    static platform::Predicate predicateForCreationDateBetweenStartDate(const QDateTime& startDate,
+                                                                        const QDateTime& endDate);
+    static platform::Predicate predicateForNormalizedDateBetweenStartDate(const QDateTime& startDate,
+                                                                          const QDateTime& endDate);
+    static platform::Predicate predicateForEntriesInJournals(const std::optional<QList<QMJournal*>>& journals,
+                                                             const QDateTime& startDate, const QDateTime& endDate);
+    static platform::Predicate predicateForEntriesInJournals(const std::optional<QList<QMJournal*>>& journals,
+                                                             const QList<QMLocation*>& withLocations);
+    static platform::Predicate predicateForIsStarred();
+    static platform::Predicate predicateForIsPublished();
+    // Created by any of the participants; FALSE for none.
+    static platform::Predicate predicateForCreatedByParticipantInSet(const QList<QMParticipant*>& participants);
+    static platform::Predicate predicateForHasAnyTagInSet(const QList<QMTag*>& tags);
+    // TRUE for no tags.
+    static platform::Predicate predicateForHasAllTagsInSet(const QList<QMTag*>& tags);
+    static platform::Predicate predicateForHasNoneTags(const QList<QMTag*>& tags);
+    static platform::Predicate predicateForTaglessEntriesInJournals(const std::optional<QList<QMJournal*>>& journals);
+    static platform::Predicate predicateForIncludesTagName(const QString& tagName,
+                                                           const std::optional<QList<QMJournal*>>& inJournals);
+    static platform::Predicate predicateForHasWeatherCodes(const QStringList& weatherCodes,
+                                                           const std::optional<QList<QMJournal*>>& inJournals);
+    static platform::Predicate predicateForHasCreationDevice(const QString& creationDevice,
+                                                             const std::optional<QList<QMJournal*>>& inJournals);
+    static platform::Predicate predicateForHasNoCreationDevice();
+    static platform::Predicate predicateForFromIFTTT();
+    static platform::Predicate predicateForExcludedEntries(const QList<QMEntry*>& entries);
+    static platform::Predicate predicateForEntriesInSet(const QList<QMEntry*>& entries);
+    static platform::Predicate predicateForHasLocality(const QString& localityName);
+    static platform::Predicate predicateForHasAnyLocation(const QList<QMLocation*>& locations);
+    static platform::Predicate predicateForLocation(QMLocation* location);
+    static platform::Predicate predicateForHasLocation();
+    static platform::Predicate predicateForHasNoLocation();
+    static platform::Predicate predicateForHasNoWeather();
+    static platform::Predicate predicateForHasChecklist();
+    static platform::Predicate predicateForHasNoActivity();
+    static platform::Predicate predicateForActivityName(const QString& activityName);
+    static platform::Predicate predicateForHasMusic();
+    // At least one attachment of the concrete entity `entityName`.
+    static platform::Predicate predicateForHasAttachmentsWith(const QString& entityName);
+    static platform::Predicate predicateForHasPhotos();
+    static platform::Predicate predicateForHasAudio();
+    static platform::Predicate predicateForHasVideo();
+    static platform::Predicate predicateForHasPDF();
+    static platform::Predicate predicateForHasTemplate();
+    static platform::Predicate predicateForHasAssociatedTemplate(const QString& templateUUID);
+    static platform::Predicate predicateForHasDailyPrompt();
+    static platform::Predicate predicateForHasPromptWithPromptId(const QString& promptID);
+    // The entry `uuid` of the journal with `syncJournalID`, also after it
+    // moved to the Trash from that journal.
+    static platform::Predicate predicateForUUID(const QString& uuid, const QString& syncJournalID);
+
+    // Counts answer 0 when counting fails (logged). All but
+    // countOfEntriesInJournals must be called on the context's queue;
+    // that one enters it itself.
+    static quint64 countOfEntriesWithTag(QMTag* tag, const std::optional<QList<QMJournal*>>& inJournals,
+                                         platform::ManagedObjectContext& context);
+    static quint64 countOfTaglessEntriesInJournals(const std::optional<QList<QMJournal*>>& journals,
+                                                   platform::ManagedObjectContext& context);
+    static quint64 countOfEntriesInJournals(const QList<QMJournal*>& journals, platform::ManagedObjectContext& context);
+    static quint64 countOfEntriesWithNoLocationInJournals(const std::optional<QList<QMJournal*>>& journals,
+                                                          platform::ManagedObjectContext& context);
+    static quint64 countOfEntriesWithLocality(const QString& localityName,
+                                              const std::optional<QList<QMJournal*>>& inJournals,
+                                              platform::ManagedObjectContext& context);
+    static quint64 countOfIFTTTEntriesInJournal(QMJournal* journal, platform::ManagedObjectContext& context);
+
+    // Lookups: null or none when nothing matches or the fetch fails. Unsaved
+    // inserts of the context are found. Call on the context's queue (the
+    // journal's context for the journal forms).
+    static QMEntry* entryForUUID(const QString& uuid, platform::ManagedObjectContext& context);
+    static QMEntry* entryForUUID(const QString& uuid, QMJournal* inJournal);
+    // Newest first.
+    static std::optional<QList<QMEntry*>> entriesForUUIDs(const QStringList& uuids, QMJournal* inJournal);
+    static std::optional<QList<QMEntry*>> entriesForUUIDs(const QStringList& uuids,
+                                                         platform::ManagedObjectContext& context);
+    static QMEntry* entryForUUID(const QString& uuid, const QString& inJournalWithSyncID,
+                                 platform::ManagedObjectContext& context);
+    // The live entry an object URI names. The URI may come from outside: it
+    // resolves only when it names an entry of a store of this context's
+    // coordinator; anything else, a missing row or a deleted entry is null.
+    static QMEntry* existingEntryWithURL(const QUrl& url, platform::ManagedObjectContext& context);
+    // The entries of `date`'s Gregorian day (system zone) in visible
+    // journals, oldest first: of `journals` when given (none for an empty
+    // list), else of the journals shown in the today view; withMedia keeps
+    // entries with photos or videos. The fetch error is handed back.
+    static QMResult<QList<QMEntry*>> entriesOnDay(const QDateTime& date,
+                                                  const std::optional<QList<QMJournal*>>& forJournals,
+                                                  platform::ManagedObjectContext& context);
+    static QMResult<QList<QMEntry*>> entriesOnDay(const QDateTime& date,
+                                                  const std::optional<QList<QMJournal*>>& forJournals,
+                                                  bool withMedia, platform::ManagedObjectContext& context);
+    // A new entry of `journal`'s context filled from a legacy entry file;
+    // null without a journal context.
+    static QMEntry* entryFromEntryFile(const QMJournalEntryFile& entryFile, QMJournal* inJournal);
+    // A new, unsaved entry in the default journal for a visit: its place,
+    // the place's zone and the arrival date; the weather is asked for.
+    static QMEntry* createEntryWithVisit(QMVisit* visit, platform::ManagedObjectContext& context);
     // ---- end of predicates ----
 
     // ---- JSON properties, derived values, user activities and pasteboard ----
+    // Every instance operation runs on the queue of the entry's context.
 
+    // The entry's JSON form (30 keys); new descriptors on each call. Import
+    // ignores tag and template values of the wrong shape; "authorName" is
+    // exported only.
+    QMJSONProps jsonProps() const override;
+    // The computed attachment sets ("photos", "audios", "videos",
+    // "pdfAttachments") by key, for JSON and observers: read as a list of
+    // members, set from a list of objects (replacing that kind).
+    QVariant valueForUndefinedKey(const QString& key) override;
+    void setValue(const QVariant& value, const QString& key) override;
+
+    // creationDate read in timeZone; none unless both are set.
+    std::optional<QMWallClockDate> wallClockDate();
+    QDateTime sortingDate();
+    static QSet<QString> keyPathsForValuesAffectingHasPhotos();
+    // The 20 keys that make up observableData.
+    static QSet<QString> keyPathsForValuesAffectingObservableData();
+    // The current values of those keys (absent values as null), so that one
+    // observation reports a change to any of them.
+    QVariantMap observableData();
+    // A multi-line text for logs.
+    QString description();
+
+    // The names of the older model.
+    bool hasPhoto();
+    // Now when the entry has a photo, else invalid.
+    QDateTime photoModified();
+    QString entryText();
+    std::optional<qint64> stepCount();
+    QString activity();
+    qint32 stepCountValue();
+    std::optional<bool> ignoreStepCount();
+    bool ignoreStepCountValue();
+
+    // Counts over a body text without its embedded media references.
+    static quint64 wordCountAfterRemovingEmbeddedMomentsForString(const QString& string);
+    static quint64 characterCountAfterRemovingEmbeddedMomentsForString(const QString& string);
+    // The text without its embedded photo references; null for a null text.
+    static QString entryTextAfterRemovingEmbeddedPhotosFromString(const QString& string);
+
+    // Activities for handing off viewing, editing and the info panel.
+    static bool canHandleActivity(const platform::UserActivity& activity);
+    // What an activity asks for; none for another type or when no entry it
+    // names exists in `context`.
+    static std::shared_ptr<QMEntryActivityAction> actionForActivity(const platform::UserActivity& activity,
+                                                                    platform::ManagedObjectContext& context);
+    static platform::UserActivity activityForViewingWithEntries(const QList<QMEntry*>& entries);
+    static void updateActivity(platform::UserActivity& activity, const QList<QMEntry*>& forViewingEntries);
+    // Editing and viewing activities are updated for this entry; others are
+    // left alone.
+    void updateActivity(platform::UserActivity& activity);
+    std::optional<platform::UserActivity> activityForEditing();
+    // None without uuid or for a deleted entry.
+    std::optional<platform::UserActivity> activityForShowingMetadata();
+    void updateEditingActivity(platform::UserActivity& activity);
+    static QMEntry* entryForEditingActivityInfo(const std::optional<QVariantMap>& userInfo,
+                                                platform::ManagedObjectContext& context);
+    // In the order of the identifiers, skipping those not found; none when
+    // nothing is found.
+    static std::optional<QList<QMEntry*>> entriesForViewingActivityInfo(const std::optional<QVariantMap>& userInfo,
+                                                                        platform::ManagedObjectContext& context);
+
+    // The pasteboard form: an archive of the entry's object URI plus text.
+    static QStringList readableTypesForPasteboardItems();
+    // The live entry of `context` an item (possibly from another process)
+    // names; null for a damaged archive, a URI of another store or of no
+    // entry.
+    static QMEntry* entryFromPasteboardItem(const platform::PasteboardItem& item,
+                                            platform::ManagedObjectContext& context);
+    platform::PasteboardItem pasteboardItem();
     // ---- end of JSON ----
 };
+
+// The entry identifier of a legacy entry identifier: a UUID (dashed, or 32
+// digits) keeps its value; any other text maps to the UUID of its UTF-8
+// MD5 digest. None for a null identifier.
+std::optional<QMUUID> QMConvertLegacyIDToEntryUUID(const QString& identifier);
+
+// The earliest and latest representable dates (0001-01-01 and 4001-01-01,
+// UTC): date bounds that mean "no bound".
+QDateTime QMDistantPast();
+QDateTime QMDistantFuture();
+

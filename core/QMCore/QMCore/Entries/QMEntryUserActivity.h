@@ -13,6 +13,8 @@
 
 inline const QString QMViewingEntryActivityType = QStringLiteral("com.fernwright.quillmark.viewingentry");
 inline const QString QMEditingEntryActivityType = QStringLiteral("com.fernwright.quillmark.editingentry");
+// The information panel of one entry; its user info is that of editing.
+inline const QString QMViewingEntryInfoActivityType = QStringLiteral("com.fernwright.quillmark.viewingentryinfo");
 // User-info keys: a list of entry identifier strings / one identifier string.
 inline const QString QMViewingEntryActivityEntryIDsKey = QStringLiteral("entryIDs");
 inline const QString QMEditingEntryActivityEntryIDKey = QStringLiteral("entryID");

@@ -4,7 +4,12 @@
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 
+#include <QString>
+
 #include <functional>
+#include <memory>
+
+class QMBlockThrottle;
 
 // Saves `context` when it has changes and its coordinator has a store. A
 // failed save is logged ("Error saving data: %@") and not reported further.
@@ -22,3 +27,33 @@ void saveIfPossibleAsync(platform::ManagedObjectContext& context, std::function<
 // -safeCountForFetchRequest: %@") when counting fails. Call on the
 // context's queue.
 quint64 safeCountForFetchRequest(platform::ManagedObjectContext& context, const platform::FetchRequest& request);
+
+// ---- Throttled saving ----
+// Many change bursts coalesce into one save per interval (1 s unless set):
+// the context's save throttle (kept in its user information) runs the save
+// synchronously on the context's queue from the global default-priority
+// queue, at least one interval after the previous throttled save ended.
+// The throttle refers to the context weakly: a pending save of a context
+// that goes away does nothing. A context must not be destroyed while its
+// throttled save is running; cancelThrottledSave first.
+
+inline const QString QMSaveThrottleKey = QStringLiteral("QM_MOCSaveThrottle");
+inline const QString QMSaveThrottleKeepAliveKey = QStringLiteral("QM_MOCSaveThrottleKeepAlive");
+inline const QString QMSaveThrottleBackgroundTaskKey = QStringLiteral("QM_MOCSaveThrottleBackgroundTask");
+inline const QString QMThrottledSaveTaskName = QStringLiteral("Throttled save");
+
+// Schedules a throttled save: nothing without a store; in a test host a
+// saveIfPossible at once. Otherwise begins the background task "Throttled
+// save" (one per burst), marks the context as kept alive and schedules the
+// throttle. The throttled save saves whether or not the context has changes
+// and logs its failure ("Unable to perform throttled save: %@"). Call on
+// the context's queue.
+void saveThrottled(platform::ManagedObjectContext& context);
+// Drops a pending throttled save, ends its background task and clears the
+// keep-alive mark. Call on the context's queue.
+void cancelThrottledSave(platform::ManagedObjectContext& context);
+double throttledSaveInterval(platform::ManagedObjectContext& context);
+void setThrottledSaveInterval(platform::ManagedObjectContext& context, double seconds);
+// The context's save throttle, made and stored on first use. Call on the
+// context's queue.
+std::shared_ptr<QMBlockThrottle> getOrCreateSaveThrottle(platform::ManagedObjectContext& context);

@@ -1,5 +1,8 @@
 #pragma once
-// A stored "EntryDownloadRequest" record.
+// A persisted request that makes the sync fetch one entry from the server
+// again ("EntryDownloadRequest"): the entry and journal identifiers and, for
+// a revision this client cannot apply, its feature flags as hexadecimal
+// text. Behaviour lives with the sync; the record has its generated members.
 
 #include "_QMEntryDownloadRequest.h"
 

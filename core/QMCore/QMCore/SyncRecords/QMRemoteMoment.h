@@ -1,7 +1,51 @@
 #pragma once
-// A stored "RemoteMoment" record.
+// The server's view of one medium of an entry ("RemoteMoment"): identifier,
+// kind, file and thumbnail digests, whether the file is still only
+// promised, and when this device last uploaded it or failed to download it.
+//
+// "Promised" media are those whose file digest the server has not reported
+// (fileMD5 unset). A medium uploaded by this device gets a grace period of
+// 30 minutes before it counts as promised again, so a server that is still
+// processing an upload is not asked for the file.
 
 #include "_QMRemoteMoment.h"
 
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
 class QMRemoteMoment : public _QMRemoteMoment {
+public:
+    // Now minus 30 minutes: uploads after this moment are recent.
+    static QDateTime uploadDateForServerGracePeriod();
+    // lastUploadDate is set and later than uploadDateForServerGracePeriod().
+    bool wasUploadedRecently();
+
+    // The first remote moment with that momentID; null when none or the
+    // fetch fails.
+    static QMRemoteMoment* remoteMomentWithIdentifier(const QString& identifier, platform::ManagedObjectContext& context);
+    // The same, also requiring entry.uuid == entryID.
+    static QMRemoteMoment* remoteMomentWithIdentifier(const QString& identifier, const QString& entryID,
+                                                      platform::ManagedObjectContext& context);
+    // The same, also requiring momentType == type. A null argument matches
+    // only a record whose field is unset.
+    static QMRemoteMoment* remoteMomentWithIdentifier(const QString& identifier, const QString& entryID,
+                                                      const QString& type, platform::ManagedObjectContext& context);
+
+    // Every medium without file digest that was never uploaded here or was
+    // uploaded before the grace period. Empty after logging a failed fetch
+    // (likewise for the three below).
+    static QList<QMRemoteMoment*> promisedRemoteMomentsInContext(platform::ManagedObjectContext& context);
+    // The same, limited to the entries whose uuid is in `entryIDs`.
+    static QList<QMRemoteMoment*> promisedRemoteMomentsInContextForEntryIDs(platform::ManagedObjectContext& context,
+                                                                            const QStringList& entryIDs);
+    // Media without file digest, never uploaded here (whatever the date), of
+    // the remote journal with that journal identifier.
+    static QList<QMRemoteMoment*> promisedRemoteMomentsInContextForJournalSyncID(
+        platform::ManagedObjectContext& context, const QString& journalSyncID);
+    // Media without file digest that this device uploaded before the grace
+    // period.
+    static QList<QMRemoteMoment*> promisedRemoteMomentsThatWereUploadedAWhileAgoInContext(
+        platform::ManagedObjectContext& context);
 };

@@ -1,7 +1,17 @@
 #pragma once
-// A stored "SyncGlobals" record.
+// The one record of sync-wide values of a store ("SyncGlobals"): the server
+// last synced with, and when the entry (basalt) and record (juniper) sync
+// states were last reset and the server's deleted-media list last fetched.
 
 #include "_QMSyncGlobals.h"
 
 class QMSyncGlobals : public _QMSyncGlobals {
+public:
+    // The first record the store gives; null when there is none, or after
+    // logging a failed fetch.
+    static QMSyncGlobals* existingGlobalsInContext(platform::ManagedObjectContext& context);
+    // The existing record, else a new one inserted and saved at once (a
+    // failed save is only logged; the record then waits for the caller's
+    // next save). Call on the context's queue.
+    static QMSyncGlobals* globalsInContext(platform::ManagedObjectContext& context);
 };

@@ -1,5 +1,7 @@
 #pragma once
-// A stored "SyncTombstone" record.
+// The record of a synced non-entry record deleted on this device
+// ("SyncTombstone"): its client and server identifiers, kind and the time
+// of the deletion. The record syncers send and settle them.
 
 #include "_QMSyncTombstone.h"
 

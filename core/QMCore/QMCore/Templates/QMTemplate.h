@@ -3,5 +3,19 @@
 
 #include "_QMTemplate.h"
 
+#include "platform/objectstore/context/ManagedObjectContext.h"
+
+#include <QString>
+
 class QMTemplate : public _QMTemplate {
+public:
+    // The template with `uuid` (fetch limit 1), or null when there is none
+    // or the fetch fails. Call on the context's queue.
+    static QMTemplate* templateWith(const QString& uuid, platform::ManagedObjectContext& context);
+
+    // Renames the journal in every template of `context` whose journalName
+    // is `currentName`; nothing when `currentName` is empty or equals
+    // `newName`. Does not save. Call on the context's queue.
+    static void updateTemplatesWithCurrentJournalName(const QString& currentName, const QString& newName,
+                                                      platform::ManagedObjectContext& context);
 };

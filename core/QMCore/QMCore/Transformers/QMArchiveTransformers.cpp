@@ -71,6 +71,18 @@ QVariant QMWebRevisionUnarchiveFromOriginalTransformer::valueOfObject(const std:
     return valueOf<QMWebRevision>(object);
 }
 
+std::shared_ptr<platform::Codable> QMCreatorToData::archivableObject(const QVariant& value) const
+{
+    if (value.metaType() != QMetaType::fromType<QMCreator>())
+        return nullptr;
+    return std::make_shared<QMCreator>(value.value<QMCreator>());
+}
+
+QVariant QMCreatorToData::valueOfObject(const std::shared_ptr<platform::Codable>& object) const
+{
+    return valueOf<QMCreator>(object);
+}
+
 void QMRegisterValueTransformers()
 {
     static std::once_flag once;
@@ -79,6 +91,7 @@ void QMRegisterValueTransformers()
         platform::KeyedArchive::registerClass<CLCircularRegion>(CLCircularRegion::archivedClassName);
         platform::KeyedArchive::registerClass<QMBookDateSelection>(QMBookDateSelection::archivedClassName);
         platform::KeyedArchive::registerClass<QMWebRevision>(QMWebRevision::archivedClassName);
+        platform::KeyedArchive::registerClass<QMCreator>(QMCreator::archivedClassName);
 
         using platform::ValueTransformer;
         ValueTransformer::setValueTransformer(std::make_shared<QMJSONStringValueTransformer>(),
@@ -91,5 +104,6 @@ void QMRegisterValueTransformers()
                                               QStringLiteral("QMBookDateSelectionValueTransformer"));
         ValueTransformer::setValueTransformer(std::make_shared<QMWebRevisionUnarchiveFromOriginalTransformer>(),
                                               QStringLiteral("QMWebRevisionUnarchiveFromOriginalTransformer"));
+        ValueTransformer::setValueTransformer(std::make_shared<QMCreatorToData>(), QStringLiteral("QMCreatorToData"));
     });
 }

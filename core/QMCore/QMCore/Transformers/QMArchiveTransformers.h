@@ -4,6 +4,7 @@
 // QMBookDateSelection and QMWebRevision (QVariant::fromValue).
 
 #include "QMCore/Transformers/QMArchivedValues.h"
+#include "QMCore/Transformers/QMCreator.h"
 #include "QMCore/Transformers/QMSecureUnarchiveFromDataTransformer.h"
 
 class QMTimeZoneValueTransformer : public QMSecureUnarchiveFromDataTransformer {
@@ -46,10 +47,20 @@ protected:
     QString transformerName() const override { return QStringLiteral("QMWebRevisionUnarchiveFromOriginalTransformer"); }
 };
 
-// Registers the archived classes with the keyed archive and the five
+class QMCreatorToData : public QMSecureUnarchiveFromDataTransformer {
+public:
+    QStringList allowedTopLevelClasses() const override { return {QMCreator::archivedClassName}; }
+
+protected:
+    std::shared_ptr<platform::Codable> archivableObject(const QVariant& value) const override;
+    QVariant valueOfObject(const std::shared_ptr<platform::Codable>& object) const override;
+    QString transformerName() const override { return QStringLiteral("QMCreatorToData"); }
+};
+
+// Registers the archived classes with the keyed archive and the six
 // transformers with the store under their class names
 // ("QMJSONStringValueTransformer", "QMTimeZoneValueTransformer",
 // "CLCircularRegionArchiveTransformer", "QMBookDateSelectionValueTransformer",
-// "QMWebRevisionUnarchiveFromOriginalTransformer"). Once per process;
+// "QMWebRevisionUnarchiveFromOriginalTransformer", "QMCreatorToData"). Once per process;
 // thread-safe; later calls do nothing. Run before the store opens.
 void QMRegisterValueTransformers();

@@ -1,7 +1,16 @@
 #pragma once
-// A stored "FeatureEnrollment" record.
+// One server-side feature the account is enrolled in ("FeatureEnrollment"),
+// in the user's ordered featureEnrollments. The account update writes them.
 
 #include "_QMFeatureEnrollment.h"
 
+#include <QString>
+
 class QMFeatureEnrollment : public _QMFeatureEnrollment {
+public:
+    // An enrollment for `feature` that belongs to a user (no defined order
+    // among several); null when none, or after logging a failed fetch. Call
+    // on the context's queue.
+    static QMFeatureEnrollment* userFeatureEnrollmentForFeature(const QString& feature,
+                                                                platform::ManagedObjectContext& context);
 };

@@ -1,7 +1,81 @@
 #pragma once
-// A stored "User" record.
+// The signed-in account ("User"): its profile, key identifiers, the
+// server's journal orders and its feature enrollments. The store holds at
+// most one in practice; currentUserInContext is how the system reaches it.
+//
+// Caching: each context keeps under QMUserDefaultCacheKey of its user
+// information either its current user or a "no user" marker, and the
+// process keeps the identifier of the user last found by any context
+// (QMUserIdentifierCache). A cached user is answered only while it still
+// belongs to a context and its userID equals the process-wide identifier.
+// A cached "no user" is answered only until users change anywhere the
+// process can tell: resetUserCache, a save in this process that inserts or
+// deletes a user, or another process's save to the store (merged through
+// history); after any of those the next lookup fetches again.
 
 #include "_QMUser.h"
 
+#include "platform/foundation/QMError.h"
+
+#include <QString>
+
+#include <functional>
+
+class QMWebClient;
+struct QMWebUser;
+
+inline const QString QMUserDefaultCacheKey = QStringLiteral("QMUserDefaultCacheKey");
+
 class QMUser : public _QMUser {
+public:
+    // The context's current user, or null when the store holds none or the
+    // context has no store coordinator (nothing is cached then). Call on the
+    // context's queue.
+    static QMUser* currentUserInContext(platform::ManagedObjectContext& context);
+
+    // Whether `value` (as read from a context's user information) is the
+    // "no user" marker.
+    static bool isNoUserMarker(const QVariant& value);
+
+    // Drops the cache of the user's own context and the process-wide
+    // identifier, and makes every cached "no user" stale.
+    void resetUserCache();
+
+    // Inserting a user resets the caches (unless it already is the cached
+    // user).
+    void awakeFromInsert() override;
+    // Deleting the cached user resets the caches before the deletion is
+    // saved.
+    void prepareForDeletion() override;
+
+    // End-to-end encryption is set up: userKeyFingerprint is present.
+    bool encryptionEnabled();
+
+    // Writes the local user from the account record: the user with that
+    // userID (inserted when missing) gets the record's profile, orders, key
+    // fingerprint and storage locations, and its featureEnrollments are
+    // replaced, in the record's order, by the enrollments found or inserted
+    // for the record's list (an absent list empties them). A record without
+    // user identifier fails with QMWebUserErrorMissingUserID. Not saved.
+    // Call on the context's queue.
+    static QMResult<QMUser*> updateOrCreateCurrentUserWithWebUser(const QMWebUser& webUser,
+                                                                  platform::ManagedObjectContext& context);
+
+    // Fetches the account record through `client` and writes it with
+    // updateOrCreateCurrentUserWithWebUser on the context's queue, then calls
+    // `success` with the user (on that queue) or `failure` with the error;
+    // a fetch failure goes to `failure` unchanged, from the client's task.
+    // Either handler may be empty. Does not save. A missing client or
+    // context is reported and nothing happens. The context must outlive the
+    // request.
+    static void updateCurrentUserWithClient(QMWebClient* client, platform::ManagedObjectContext* context,
+                                            std::function<void(QMUser*)> success,
+                                            std::function<void(const QMError&)> failure);
+
+    // Batch edits of the ordered featureEnrollments by positions (ascending,
+    // each within range at the time it applies): the objects land at, are
+    // removed from or replace the members at those positions.
+    void insertFeatureEnrollmentsAtIndexes(const QList<QMFeatureEnrollment*>& values, const QList<qsizetype>& indexes);
+    void removeFeatureEnrollmentsAtIndexes(const QList<qsizetype>& indexes);
+    void replaceFeatureEnrollmentsAtIndexes(const QList<qsizetype>& indexes, const QList<QMFeatureEnrollment*>& values);
 };

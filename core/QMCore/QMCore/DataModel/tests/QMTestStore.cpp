@@ -1,6 +1,7 @@
 #include "QMCore/DataModel/tests/QMTestStore.h"
 
 #include "QMCore/Support/QMCoreBundle.h"
+#include "QMCore/Transformers/QMArchiveTransformers.h"
 
 #include "platform/foundation/Bundle.h"
 #include "platform/objectstore/model/VersionedModel.h"
@@ -30,6 +31,8 @@ const ManagedObjectModel& QMTestStore::model()
 QMTestStore::QMTestStore(const QString& path)
     : m_coordinator(std::make_unique<PersistentStoreCoordinator>(model()))
 {
+    // As in every process: stored transformable values need their transformers.
+    QMRegisterValueTransformers();
     const QString storePath = path.isEmpty()
         ? InMemoryStorePathPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces)
         : path;

@@ -1,0 +1,128 @@
+#include "QMCore/Attachments/QMAttachment.h"
+
+#include "QMCore/Attachments/QMAudio.h"
+#include "QMCore/Attachments/QMPDFAttachment.h"
+#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/QMPhotoThumbnail.h"
+#include "QMCore/Attachments/QMVideo.h"
+#include "QMCore/Body/QMMomentURL.h"
+#include "QMCore/Logging/QMLog.h"
+#include "QMCore/Objects/QMUUID.h"
+#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Journals/QMJournal.h"
+#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Store/QMDetachedObjects.h"
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/objectstore/context/ManagedObjectContext.h"
+
+using platform::Expression;
+
+QString QMAttachment::momentType()
+{
+    return {};
+}
+
+QUrl QMAttachment::momentURL()
+{
+    const QString id = identifier();
+    return momentURLWithIdentifier(id.isEmpty() ? QStringLiteral("(missing)") : id, momentType());
+}
+
+QUrl QMAttachment::momentURLWithIdentifier(const QString& identifier, const QString& momentType)
+{
+    return momentURLWithType(momentType, identifier);
+}
+
+QString QMAttachment::entityNameForMomentType(const QString& momentType)
+{
+    if (momentType == QLatin1String("image"))
+        return QStringLiteral("Photo");
+    if (momentType == QLatin1String("audio"))
+        return QStringLiteral("Audio");
+    if (momentType == QLatin1String("video"))
+        return QStringLiteral("Video");
+    if (momentType == QLatin1String("pdfAttachment"))
+        return QStringLiteral("PDFAttachment");
+    return {};
+}
+
+void QMAttachment::generateNewIdentifier()
+{
+    const QString oldIdentifier = identifier();
+    const QString newIdentifier = QMUUIDString();
+    setIdentifier(newIdentifier);
+    platform::NotificationCenter::defaultCenter().post(
+        QMAttachmentIdentifierDidChangeNotification, this,
+        { { QStringLiteral("old"), oldIdentifier }, { QStringLiteral("new"), newIdentifier } });
+}
+
+QMAttachment* QMAttachment::deepCopyAttachment()
+{
+    auto* copy = dynamic_cast<QMAttachment*>(attachedCopy(*this));
+    if (!copy)
+        return nullptr;
+    copy->generateNewIdentifier();
+    if (QMLocation* place = location())
+        copy->setLocation(dynamic_cast<QMLocation*>(attachedCopy(*place)));
+    if (QMPhotoThumbnail* thumb = thumbnail())
+        copy->setThumbnail(dynamic_cast<QMPhotoThumbnail*>(attachedCopy(*thumb)));
+    return copy;
+}
+
+QMAttachment* QMAttachment::existingAttachmentOfEntity(const QString& entityName, const QString& identifier,
+                                                       platform::ManagedObjectContext& context)
+{
+    platform::FetchRequest request;
+    request.entityName = entityName;
+    request.predicate = Expression::keyPath(QMAttachmentAttributes::identifier()).equalTo(identifier);
+    request.fetchLimit = 1;
+    const auto result = context.executeFetchRequest(request);
+    if (!result) {
+        QMLogError("Failed to fetch %@ with identifier %@: %@", entityName, identifier, result.error());
+        return nullptr;
+    }
+    return result->objects.isEmpty() ? nullptr : dynamic_cast<QMAttachment*>(result->objects.first());
+}
+
+platform::FetchRequest QMAttachment::fetchRequestForJournal(QMJournal* journal)
+{
+    platform::FetchRequest request = fetchRequest();
+    const QString keyPath = QMAttachmentRelationships::entry() + QLatin1Char('.') + QMEntryRelationships::journal();
+    if (journal)
+        request.predicate = Expression::keyPath(keyPath).equalTo(journal->objectID());
+    else
+        request.predicate = Expression::keyPath(keyPath).equalTo(QVariant());
+    return request;
+}
+
+platform::FetchRequest QMPhoto::fetchRequestForPredicate(const std::optional<platform::Predicate>& predicate,
+                                                         bool newestFirst)
+{
+    platform::FetchRequest request = fetchRequest();
+    request.predicate = predicate;
+    request.sortDescriptors = { { QMAttachmentRelationships::entry() + QLatin1Char('.') + QMEntryAttributes::creationDate(), !newestFirst },
+                                { QMAttachmentAttributes::orderInEntry(), true } };
+    return request;
+}
+
+QMPhoto* QMPhoto::existingPhotoWithIdentifier(const QString& identifier, platform::ManagedObjectContext& context)
+{
+    return dynamic_cast<QMPhoto*>(existingAttachmentOfEntity(entityName(), identifier, context));
+}
+
+QMAudio* QMAudio::existingAudioWithIdentifier(const QString& identifier, platform::ManagedObjectContext& context)
+{
+    return dynamic_cast<QMAudio*>(existingAttachmentOfEntity(entityName(), identifier, context));
+}
+
+QMVideo* QMVideo::existingVideoWithIdentifier(const QString& identifier, platform::ManagedObjectContext& context)
+{
+    return dynamic_cast<QMVideo*>(existingAttachmentOfEntity(entityName(), identifier, context));
+}
+
+QMPDFAttachment* QMPDFAttachment::existingPDFAttachmentWithIdentifier(const QString& identifier,
+                                                                      platform::ManagedObjectContext& context)
+{
+    return dynamic_cast<QMPDFAttachment*>(existingAttachmentOfEntity(entityName(), identifier, context));
+}

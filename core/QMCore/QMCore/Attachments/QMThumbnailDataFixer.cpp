@@ -1,0 +1,7 @@
+#include "QMCore/Attachments/QMThumbnailDataFixer.h"
+
+void QMThumbnailDataFixer::generateMissingThumbnailsIn(platform::ManagedObjectContext& context)
+{
+    // Nothing to generate until thumbnails are made from attachment files.
+    context.perform([] {});
+}

@@ -1,0 +1,270 @@
+#include "QMCore/DataModel/QMDataModel.h"
+
+#include "QMCore/DataModel/QMDataModelServices.h"
+#include "QMCore/Logging/QMLog.h"
+#include "QMCore/Support/QMCoreBundle.h"
+#include "QMCore/Support/QMWorkaroundInstaller.h"
+#include "QMCore/Transformers/QMArchivedValues.h"
+#include "QMCore/Timing/QMTestingProcess.h"
+
+#include "platform/dispatch/OperationQueue.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/KeyedArchive.h"
+#include "platform/objectstore/store/StoreConstants.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <cstdlib>
+#include <execinfo.h>
+
+using namespace platform;
+
+namespace {
+
+std::mutex& sharedMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::shared_ptr<QMDataModel>& sharedSlot()
+{
+    static std::shared_ptr<QMDataModel> slot;
+    return slot;
+}
+
+std::mutex& hooksMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::function<bool()>& testingProcessCheck()
+{
+    static std::function<bool()> check;
+    return check;
+}
+
+QString describe(const std::shared_ptr<QMDataModel>& dataModel)
+{
+    if (!dataModel)
+        return QStringLiteral("(null)");
+    return QStringLiteral("<QMDataModel: 0x%1>").arg(quintptr(dataModel.get()), 0, 16);
+}
+
+// The current call stack, 12 frames at most, one per line.
+QString callStackDescription()
+{
+    void* frames[13];
+    const int count = ::backtrace(frames, 13);
+    char** symbols = ::backtrace_symbols(frames, count);
+    QStringList lines;
+    for (int i = 1; symbols && i < count; ++i)
+        lines << QString::fromLocal8Bit(symbols[i]);
+    std::free(symbols);
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+QUrl QMDataModel::quillmarkModelURL()
+{
+    return QMCoreBundle::bundle().urlForResource(QStringLiteral("Quillmark"), QStringLiteral("qmmodeld"));
+}
+
+const VersionedModel& QMDataModel::quillmarkVersionedModel()
+{
+    static const VersionedModel model = [] {
+        const QString path = quillmarkModelURL().toLocalFile();
+        QMResult<VersionedModel> loaded = VersionedModel::fromDirectory(path);
+        if (!loaded) {
+            QMLogError("Unable to load the data model at %@: %@", path, loaded.error().description());
+            qFatal("The core's data model resource is missing or invalid");
+        }
+        return *loaded;
+    }();
+    return model;
+}
+
+const ManagedObjectModel& QMDataModel::quillmarkModel()
+{
+    return quillmarkVersionedModel().currentModel();
+}
+
+std::shared_ptr<QMDataModel> QMDataModel::sharedDataModel()
+{
+    std::lock_guard lock(sharedMutex());
+    return sharedSlot();
+}
+
+void QMDataModel::setSharedDataModel(std::shared_ptr<QMDataModel> dataModel)
+{
+    QMLogInfo("Set shared data model: %@", describe(dataModel));
+    if (!dataModel)
+        QMLogError("Setting shared data model to nil: %@", callStackDescription());
+    if (!dataModel || !dataModel->m_coordinator)
+        QMLogError("Setting shared data model coordinator to nil: %@", callStackDescription());
+    std::shared_ptr<QMDataModel> previous;
+    {
+        std::lock_guard lock(sharedMutex());
+        previous = std::exchange(sharedSlot(), std::move(dataModel));
+    }
+}
+
+OperationQueue& QMDataModel::presentedItemOperationQueue()
+{
+    static OperationQueue* queue = [] {
+        auto* made = new OperationQueue(QStringLiteral("QMDataModel presented item queue"));
+        made->setMaxConcurrentOperationCount(1);
+        return made;
+    }();
+    return *queue;
+}
+
+void QMDataModel::setupClassesForUnarchiver()
+{
+    KeyedArchive::registerClass<QMBookDateSelection>(QMBookDateSelection::archivedClassName);
+}
+
+void QMDataModel::setTestingProcessCheck(std::function<bool()> check)
+{
+    std::lock_guard lock(hooksMutex());
+    testingProcessCheck() = std::move(check);
+}
+
+bool QMDataModel::isTestHost()
+{
+    std::function<bool()> check;
+    {
+        std::lock_guard lock(hooksMutex());
+        check = testingProcessCheck();
+    }
+    return check ? check() : isTestingProcess();
+}
+
+QMDataModel::QMDataModel(const QUrl& storeURL)
+    : m_services(std::make_unique<Services>())
+{
+    QMWorkaroundInstaller::installWorkarounds();
+    setupClassesForUnarchiver();
+    const VersionedModel& versions = quillmarkVersionedModel();
+    m_coordinator = std::make_unique<PersistentStoreCoordinator>(versions.currentModel(), versions.models());
+    m_mainContext = std::make_unique<QMManagedObjectContext>(ManagedObjectContextConcurrencyType::MainQueue);
+    m_mainContext->setPersistentStoreCoordinator(m_coordinator.get());
+    m_mainContext->setTransactionAuthor(QMMainContextTransactionAuthor);
+    m_storeURL = storeURL;
+}
+
+QMDataModel::~QMDataModel()
+{
+    tearDown();
+    // The replay and the services' contexts go before the main context and
+    // the coordinator they use.
+    m_services.reset();
+}
+
+std::unique_ptr<QMManagedObjectContext> QMDataModel::contextWithConcurrencyType(ManagedObjectContextConcurrencyType type)
+{
+    // The store's merge behaviour is property-level with in-memory changes
+    // winning for every context; nothing to set per context.
+    auto context = std::make_unique<QMManagedObjectContext>(type);
+    context->setPersistentStoreCoordinator(m_coordinator.get());
+    return context;
+}
+
+QUrl QMDataModel::storeURL() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_storeURL;
+}
+
+void QMDataModel::setStoreURL(const QUrl& storeURL)
+{
+    std::lock_guard lock(m_mutex);
+    m_storeURL = storeURL;
+}
+
+QMSearchMaintainer* QMDataModel::searchMaintainer() const
+{
+    std::lock_guard lock(m_services->mutex);
+    return m_services->searchMaintainer.get();
+}
+
+QMSanitationEngineer* QMDataModel::sanitation() const
+{
+    std::lock_guard lock(m_services->mutex);
+    return m_services->sanitation.get();
+}
+
+QMMissingMetadataFetcher* QMDataModel::missingMetadataFetcher() const
+{
+    std::lock_guard lock(m_services->mutex);
+    return m_services->missingMetadataFetcher.get();
+}
+
+QMMediaMatchmakerManager* QMDataModel::matchmaker() const
+{
+    std::lock_guard lock(m_services->mutex);
+    return m_services->matchmaker.get();
+}
+
+QMHistoryReplay* QMDataModel::historyReplay() const
+{
+    std::lock_guard lock(m_services->mutex);
+    return m_services->historyReplay.get();
+}
+
+QMManagedObjectContext* QMDataModel::historyProcessingContext() const
+{
+    QMHistoryReplay* replay = historyReplay();
+    return replay ? replay->historyProcessingContext() : nullptr;
+}
+
+bool QMDataModel::isPresentingSentinel() const
+{
+    return m_services->presenting->load();
+}
+
+void QMDataModel::tearDown()
+{
+    m_services->presenting->store(false);
+    m_services->presenterGeneration->fetch_add(1);
+    std::lock_guard lock(m_services->mutex);
+    if (m_services->searchMaintainer)
+        m_services->searchMaintainer->stopBackgroundHandling();
+    if (m_services->sanitation)
+        m_services->sanitation->stopCollectingGarbage();
+    if (m_services->missingMetadataFetcher)
+        m_services->missingMetadataFetcher->stopUpdatingMetadata();
+}
+
+void QMDataModel::deleteDataModel()
+{
+    {
+        std::lock_guard lock(sharedMutex());
+        if (sharedSlot().get() == this)
+            sharedSlot().reset();
+    }
+    if (!m_coordinator)
+        return;
+    tearDown();
+    for (const std::shared_ptr<PersistentStore>& store : m_coordinator->persistentStores()) {
+        const QString path = store->path();
+        if (path.isEmpty() || store->type() != SQLiteStoreType || store->isInMemory())
+            continue;
+        const QMStatus destroyed = m_coordinator->destroyPersistentStore(path, store->type());
+        if (!destroyed)
+            QMLogError("Unable to destroy persistent store: %@", destroyed.error().description());
+    }
+}
+
+QUrl QMDataModel::presentedItemURL() const
+{
+    const QList<std::shared_ptr<PersistentStore>> stores = m_coordinator->persistentStores();
+    if (stores.isEmpty())
+        return {};
+    const QFileInfo store(stores.first()->path());
+    return QUrl::fromLocalFile(store.dir().filePath(QMDataModelInsertionSentinelName));
+}

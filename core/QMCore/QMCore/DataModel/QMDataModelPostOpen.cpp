@@ -1,0 +1,214 @@
+// The ordered post-open setup, file coordination and the insertion sentinel.
+
+#include "QMCore/DataModel/QMDataModel.h"
+
+#include "QMCore/Attachments/QMThumbnailDataFixer.h"
+#include "QMCore/DataModel/QMDataModelServices.h"
+#include "QMCore/Journals/QMJournal.h"
+#include "QMCore/Logging/QMLog.h"
+#include "QMCore/Places/QMVisitProcessor.h"
+#include "QMCore/Preferences/QMPrefs.h"
+#include "QMCore/Product/QMCurrentDeviceRecord.h"
+#include "QMCore/Store/QMContextMarks.h"
+#include "QMCore/Store/QMContextSaving.h"
+#include "QMCore/Support/QMCoreBundle.h"
+#include "QMCore/Sync/QMWallE.h"
+#include "QMCore/SyncRecords/QMRemoteJournal.h"
+#include "QMCore/SyncRecords/QMRemoteRecord.h"
+#include "QMCore/SyncRecords/QMSyncGlobals.h"
+
+#include "platform/dispatch/DispatchQueue.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/FileLock.h"
+#include "platform/objectstore/predicate/Expression.h"
+
+#include <QDateTime>
+#include <QFile>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+using namespace platform;
+
+void QMDataModel::runOrderedPostOpenSetup()
+{
+    recordCoreBundleVersion();
+    collectMigrationTemporaryFiles();
+    if (isTestHost())
+        return;
+    setupRemoteChangeObserver();
+    updateCurrentDeviceIfNeeded();
+    setupSearchMaintainer();
+    setupSanitation();
+    setupFileCoordination();
+    setupMissingMetadataFetcher();
+    reconcileAttachmentsWithFilesystem();
+    removeStaleImportingMarkers();
+    setupSyncGlobals();
+    setupMediaMatchmaker();
+    generateMissingAttachmentThumbnails();
+}
+
+void QMDataModel::recordCoreBundleVersion()
+{
+    const QString version = QMCoreBundle::bundle().objectForInfoDictionaryKey(QStringLiteral("CFBundleVersion")).toString();
+    QMPrefs::shared().setPreviousCoreBundleVersion(version);
+}
+
+void QMDataModel::collectMigrationTemporaryFiles()
+{
+    QMWallE().collectExistingTempFiles();
+}
+
+void QMDataModel::setupRemoteChangeObserver()
+{
+    std::lock_guard lock(m_services->mutex);
+    if (m_services->historyReplay)
+        return;
+    m_services->historyReplay = std::make_unique<QMHistoryReplay>(*this);
+    m_services->historyReplay->registerRemoteChangeObserver();
+}
+
+void QMDataModel::updateCurrentDeviceIfNeeded()
+{
+    QMManagedObjectContext context(ManagedObjectContextConcurrencyType::PrivateQueue);
+    context.setPersistentStoreCoordinator(m_coordinator.get());
+    context.performAndWait([&] {
+        updateNameForCurrentDeviceIfNeededIn(context);
+        saveIfPossible(context);
+    });
+}
+
+void QMDataModel::setupSearchMaintainer()
+{
+    std::unique_ptr<QMSearchMaintainer> maintainer = QMSearchMaintainer::createSearchMaintainerWithCoordinator(*m_coordinator);
+    maintainer->startMaintaining();
+    maintainer->processPendingChanges();
+    std::lock_guard lock(m_services->mutex);
+    m_services->searchMaintainer = std::move(maintainer);
+}
+
+void QMDataModel::setupSanitation()
+{
+    auto sanitation = std::make_unique<QMSanitationEngineer>();
+    sanitation->beginCollectingGarbage(*m_coordinator);
+    std::lock_guard lock(m_services->mutex);
+    m_services->sanitation = std::move(sanitation);
+}
+
+void QMDataModel::setupFileCoordination()
+{
+    const QUrl sentinel = presentedItemURL();
+    if (sentinel.isEmpty() || isInMemoryStoreURL(sentinel))
+        return;
+    const QString path = sentinel.toLocalFile();
+    if (!QFile::exists(path)) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            QMLogWarn("Unable to create the insertion sentinel at %@", path);
+    }
+    // Nothing reacts to the sentinel's changes; being registered only marks
+    // this data model as presenting it until tear-down.
+    std::shared_ptr<std::atomic<bool>> presenting = m_services->presenting;
+    std::shared_ptr<std::atomic<int>> generation = m_services->presenterGeneration;
+    const int registeredGeneration = generation->load();
+    DispatchQueue::global(QualityOfService::Utility).async([presenting, generation, registeredGeneration] {
+        presentedItemOperationQueue().addOperation([presenting, generation, registeredGeneration] {
+            if (generation->load() == registeredGeneration)
+                presenting->store(true);
+        });
+    });
+}
+
+void QMDataModel::notifyGroupProcessesOfInsertion()
+{
+    const QUrl sentinel = presentedItemURL();
+    if (sentinel.isEmpty() || isInMemoryStoreURL(sentinel))
+        return;
+    const QString path = sentinel.toLocalFile();
+    // The coordinated write: writers of the sentinel take turns.
+    QMResult<FileLock> lock = FileLock::acquire(path, LockMode::Exclusive, LockWait::Block);
+    if (!lock)
+        return;
+    ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), nullptr, 0);
+}
+
+void QMDataModel::setupMissingMetadataFetcher()
+{
+    std::unique_ptr<QMManagedObjectContext> context = contextWithConcurrencyType(ManagedObjectContextConcurrencyType::PrivateQueue);
+    setMakesAutomatedChanges(*context, true);
+    auto fetcher = std::make_unique<QMMissingMetadataFetcher>(std::move(context), QMVisitProcessor::operationQueue());
+    fetcher->startUpdatingMetadata();
+    std::lock_guard lock(m_services->mutex);
+    m_services->missingMetadataFetcher = std::move(fetcher);
+}
+
+void QMDataModel::reconcileAttachmentsWithFilesystem()
+{
+    auto reconciler = std::make_unique<QMAttachmentDataReconciler>(*this);
+    reconciler->reconcileAttachmentsWithFilesystem();
+    std::lock_guard lock(m_services->mutex);
+    m_services->reconcilers.push_back(std::move(reconciler));
+}
+
+void QMDataModel::removeStaleImportingMarkers()
+{
+    std::unique_ptr<QMManagedObjectContext> context = contextWithConcurrencyType(ManagedObjectContextConcurrencyType::PrivateQueue);
+    context->performAndWait([&] {
+        FetchRequest request = QMJournal::fetchRequest();
+        request.predicate = Expression::keyPath(QMJournalAttributes::importing()).equalTo(Expression::constant(true));
+        const QMResult<FetchRequestResult> fetched = context->executeFetchRequest(request);
+        if (!fetched) {
+            QMLogError("Unable to fetch journals still marked as importing: %@", fetched.error().description());
+        } else {
+            for (ManagedObject* object : fetched->objects) {
+                if (auto* journal = dynamic_cast<QMJournal*>(object))
+                    journal->setImportingValue(false);
+            }
+        }
+        saveIfPossible(*context);
+    });
+}
+
+void QMDataModel::setupSyncGlobals()
+{
+    QMManagedObjectContext context(ManagedObjectContextConcurrencyType::PrivateQueue);
+    context.setPersistentStoreCoordinator(m_coordinator.get());
+    context.performAndWait([&] {
+        QMSyncGlobals* globals = QMSyncGlobals::globalsInContext(context);
+        if (!globals)
+            return;
+        bool changed = false;
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        if (safeCountForFetchRequest(context, QMRemoteJournal::fetchRequest()) == 0) {
+            globals->setLastBasaltResetDate(now);
+            QMLogInfo("Setting qmsyncglobal basalt reset date to today.");
+            changed = true;
+        }
+        if (safeCountForFetchRequest(context, QMRemoteRecord::fetchRequest()) == 0) {
+            globals->setLastJuniperResetDate(now);
+            QMLogInfo("Setting qmsyncglobal juniper reset date to today.");
+            changed = true;
+        }
+        if (changed)
+            saveIfPossible(context);
+    });
+}
+
+void QMDataModel::setupMediaMatchmaker()
+{
+    // No photo library is reachable yet: access is never granted.
+    auto matchmaker = std::make_unique<QMMediaMatchmakerManager>(*m_coordinator, [] { return false; });
+    matchmaker->start();
+    std::lock_guard lock(m_services->mutex);
+    m_services->matchmaker = std::move(matchmaker);
+}
+
+void QMDataModel::generateMissingAttachmentThumbnails()
+{
+    std::unique_ptr<QMManagedObjectContext> context = contextWithConcurrencyType(ManagedObjectContextConcurrencyType::PrivateQueue);
+    setMakesAutomatedChanges(*context, true);
+    QMThumbnailDataFixer::generateMissingThumbnailsIn(*context);
+    std::lock_guard lock(m_services->mutex);
+    m_services->thumbnailContexts.push_back(std::move(context));
+}

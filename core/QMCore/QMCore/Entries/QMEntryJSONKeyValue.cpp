@@ -1,0 +1,74 @@
+// Key-value access to the entry's computed attachment sets, which JSON
+// import and export and observableData reach by key.
+
+#include "QMCore/Entries/QMEntry.h"
+
+#include "QMCore/Attachments/QMAudio.h"
+#include "QMCore/Attachments/QMPDFAttachment.h"
+#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/QMVideo.h"
+
+namespace {
+
+const QString photosKey = QStringLiteral("photos");
+const QString audiosKey = QStringLiteral("audios");
+const QString videosKey = QStringLiteral("videos");
+const QString pdfAttachmentsKey = QStringLiteral("pdfAttachments");
+
+template <class T>
+QVariant membersOf(const QSet<T*>& set)
+{
+    QList<platform::ManagedObject*> members;
+    for (T* member : set)
+        members.append(member);
+    return QVariant::fromValue(members);
+}
+
+// The members of `value` that are objects of class T; anything else
+// (detached values, other kinds) is left out.
+template <class T>
+QSet<T*> objectsOf(const QVariant& value)
+{
+    QList<platform::ManagedObject*> objects;
+    if (value.metaType() == QMetaType::fromType<QList<platform::ManagedObject*>>()) {
+        objects = value.value<QList<platform::ManagedObject*>>();
+    } else {
+        for (const QVariant& element : value.toList())
+            objects.append(element.value<platform::ManagedObject*>());
+    }
+    QSet<T*> typed;
+    for (platform::ManagedObject* object : objects) {
+        if (T* member = dynamic_cast<T*>(object))
+            typed.insert(member);
+    }
+    return typed;
+}
+
+} // namespace
+
+QVariant QMEntry::valueForUndefinedKey(const QString& key)
+{
+    if (key == photosKey)
+        return membersOf(photos());
+    if (key == audiosKey)
+        return membersOf(audios());
+    if (key == videosKey)
+        return membersOf(videos());
+    if (key == pdfAttachmentsKey)
+        return membersOf(pdfAttachments());
+    return _QMEntry::valueForUndefinedKey(key);
+}
+
+void QMEntry::setValue(const QVariant& value, const QString& key)
+{
+    if (key == photosKey)
+        setPhotos(objectsOf<QMPhoto>(value));
+    else if (key == audiosKey)
+        setAudios(objectsOf<QMAudio>(value));
+    else if (key == videosKey)
+        setVideos(objectsOf<QMVideo>(value));
+    else if (key == pdfAttachmentsKey)
+        setPdfAttachments(objectsOf<QMPDFAttachment>(value));
+    else
+        _QMEntry::setValue(value, key);
+}

@@ -1,0 +1,248 @@
+// Insertion, the save pipeline, change identifiers, the modified date,
+// feature flags and the edit restrictions of shared entries.
+
+#include "QMCore/Entries/QMEntry.h"
+
+#include "QMCore/Attachments/QMAttachment.h"
+#include "QMCore/Attachments/QMAudio.h"
+#include "QMCore/Attachments/QMPDFAttachment.h"
+#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/QMVideo.h"
+#include "QMCore/Entries/QMEntryFeatureFlags.h"
+#include "QMCore/Journals/QMJournal.h"
+#include "QMCore/Logging/QMLog.h"
+#include "QMCore/ModelExtensions/QMEntryModelExtensions.h"
+#include "QMCore/Objects/QMUUID.h"
+#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Product/QMLocalizedString.h"
+#include "QMCore/Product/QMSystemInfo.h"
+#include "QMCore/Search/QMTodayEntriesManager.h"
+#include "QMCore/Store/QMContextMarks.h"
+
+#include "platform/objectstore/model/EntityDescription.h"
+
+#include <QSysInfo>
+#include <QUuid>
+
+namespace {
+
+// A standard 36-character UUID string in upper case.
+QString newChangeIdentifier()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
+
+bool contextMakesAutomatedChanges(platform::ManagedObject& object)
+{
+    platform::ManagedObjectContext* context = object.managedObjectContext();
+    return context && makesAutomatedChanges(*context);
+}
+
+QString hostName()
+{
+    const QString pretty = QMHostName();
+    return pretty.isEmpty() ? QSysInfo::machineHostName() : pretty;
+}
+
+bool isEntityOrSubentity(const platform::EntityDescription* entity, const QString& name)
+{
+    for (const platform::EntityDescription* e = entity; e; e = e->superentity()) {
+        if (e->name() == name)
+            return true;
+    }
+    return false;
+}
+
+QMEntryFeatureContent featureContentOf(QMEntry& entry)
+{
+    QMEntryFeatureContent content;
+    for (QMAttachment* attachment : entry.attachments()) {
+        if (!attachment)
+            continue;
+        const platform::EntityDescription* entity = attachment->entity();
+        if (isEntityOrSubentity(entity, QMPhoto::entityName())) {
+            QMEntryFeatureContent::Photo photo;
+            photo.type = attachment->type();
+            photo.isSketch = static_cast<QMPhoto*>(attachment)->isSketchValue();
+            content.photos.append(photo);
+        } else if (isEntityOrSubentity(entity, QMAudio::entityName())) {
+            ++content.audioCount;
+        } else if (isEntityOrSubentity(entity, QMVideo::entityName())) {
+            ++content.videoCount;
+        } else if (isEntityOrSubentity(entity, QMPDFAttachment::entityName())) {
+            ++content.pdfAttachmentCount;
+        }
+    }
+    if (QMLocation* location = entry.location()) {
+        content.hasLocation = true;
+        const QString label = location->userLabel();
+        if (!label.isNull())
+            content.locationUserLabel = label;
+    }
+    const QString json = entry.richTextJSON();
+    if (!json.isNull())
+        content.richTextJSON = json.toUtf8();
+    content.isPinned = entry.isPinnedValue();
+    const QString type = entry.entryType();
+    if (!type.isNull())
+        content.entryType = type;
+    return content;
+}
+
+} // namespace
+
+void QMEntry::awakeFromInsert()
+{
+    _QMEntry::awakeFromInsert();
+
+    setPrimitiveUuid(QMUUIDString());
+    setPrimitiveChangeID(newChangeIdentifier());
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    setPrimitiveCreationDate(now);
+    setPrimitiveModifiedDate(now);
+    setPrimitiveStarred(false);
+    setPrimitiveIsPinned(false);
+    setPrimitiveIsAllDay(false);
+    setPrimitiveMarkdownText(QStringLiteral(""));
+    setPrimitiveTimeZone(QTimeZone::systemTimeZone());
+
+    setPrimitiveCreationDevice(hostName());
+    setPrimitiveCreationOSName(QMOpSystemName());
+    setPrimitiveCreationOSVersion(QMOpSystemVersion());
+    setPrimitiveCreationDeviceModel(QMDeviceModel());
+    setPrimitiveCreationDeviceType(QMDeviceType());
+
+    if (platform::ManagedObjectContext* context = managedObjectContext())
+        setJournal(QMJournal::defaultJournalInContext(*context));
+
+    updateDerivedDatePropertiesUsingPrimitiveSetters(true, true);
+}
+
+void QMEntry::willSave()
+{
+    _QMEntry::willSave();
+
+    QMTodayEntriesManager::clearCache();
+    if (needsChangeIDUpdate())
+        updateChangeID();
+    updateModifiedDateIfNeeded();
+    if (isDeleted())
+        createEntryTombstone();
+    if (needsAttachmentOrderingUpdate())
+        updateAttachmentOrdering();
+    updateFeatureFlags();
+    updateRelatedEntries();
+    if (QMEntryModelExtensions::shouldUpdateLastModifiedDeviceDetails(*this))
+        QMEntryModelExtensions::updateLastModifiedDeviceDetails(*this);
+
+    m_eventBaseline = changedValues();
+}
+
+bool QMEntry::needsChangeIDUpdate()
+{
+    if (!managedObjectContext() || contextMakesAutomatedChanges(*this) || isDeleted() || mustDisallowEdition())
+        return false;
+    const QVariantMap changed = changedValues();
+    if (changed.contains(QMEntryAttributes::changeID()))
+        return false;
+    const QStringList& ignored = updatedPropertiesToIgnore();
+    QStringList remaining;
+    for (auto it = changed.cbegin(); it != changed.cend(); ++it) {
+        if (!ignored.contains(it.key()))
+            remaining.append(it.key());
+    }
+    if (remaining.isEmpty())
+        return false;
+    QMLogInfo("ChangeID update needed for %@ because of changed keys: %@", uuid(), remaining.join(QStringLiteral(", ")));
+    return true;
+}
+
+void QMEntry::updateChangeID()
+{
+    const QString previous = changeID();
+    const QString next = newChangeIdentifier();
+    setChangeID(next);
+    QMLogVerbose("Entry %@ change ID updated %@ -> %@", uuid(), previous, next);
+    QMLogVerbose("ChangeID updated: text length is now %ld", static_cast<qint64>(markdownText().size()));
+}
+
+bool QMEntry::needsModifiedDateUpdate()
+{
+    if (!managedObjectContext() || contextMakesAutomatedChanges(*this) || isDeleted())
+        return false;
+    // changedValues holds only real differences from the stored values.
+    const QVariantMap changed = changedValues();
+    if (changed.isEmpty() || changed.contains(QMEntryAttributes::modifiedDate()))
+        return false;
+    for (const QString& key : propertiesAffectingModifiedDate()) {
+        if (changed.contains(key))
+            return true;
+    }
+    return false;
+}
+
+void QMEntry::updateModifiedDateIfNeeded()
+{
+    if (needsModifiedDateUpdate())
+        updateModifiedDate();
+}
+
+void QMEntry::updateModifiedDate()
+{
+    setModifiedDate(QDateTime::currentDateTimeUtc());
+}
+
+bool QMEntry::needsAttachmentOrderingUpdate()
+{
+    if (isDeleted())
+        return false;
+    const QVariantMap changed = changedValues();
+    return changed.contains(QMEntryAttributes::markdownText()) || changed.contains(QMEntryRelationships::attachments());
+}
+
+void QMEntry::updateFeatureFlags()
+{
+    if (isDeleted() || contextMakesAutomatedChanges(*this))
+        return;
+    const QString flags = QMEntryFeatureFlags::featureFlagString(featureContentOf(*this));
+    const QString stored = featureFlagsString();
+    if (stored.isNull() || stored != flags)
+        setFeatureFlagsString(flags);
+}
+
+void QMEntry::setFeatureFlagsString(const QString& value)
+{
+    setValueViaOriginalCoreDataMethod(value, QMEntryAttributes::featureFlagsString());
+}
+
+bool QMEntry::mustDisallowEdition()
+{
+    if (!QMEntryModelExtensions::isSharedUnOwnedEntry(*this))
+        return false;
+    if (!QMEntryModelExtensions::isInJournalOwnedByCurrentUser(*this))
+        return true;
+    const QStringList& allowed = propertiesAlwaysEditableByOwner();
+    const QVariantMap changed = changedValues();
+    for (auto it = changed.cbegin(); it != changed.cend(); ++it) {
+        if (!allowed.contains(it.key()))
+            return true;
+    }
+    return false;
+}
+
+bool QMEntry::allowsEditableStatusOverride()
+{
+    if (QMEntryModelExtensions::inTrashJournal(*this) || QMEntryModelExtensions::isSharedUnOwnedEntry(*this))
+        return false;
+    return !isEntryRevision;
+}
+
+void QMEntry::nonEditabilityUserMessage(const std::function<void(const QString&)>& callback)
+{
+    if (!callback)
+        return;
+    callback(QMCoreLocalizedString(
+        QStringLiteral("This entry was created by a newer version of Quillmark. If you make changes to this entry, "
+                       "it may cause the entry to lose data added by the newer version."),
+        QString()));
+}

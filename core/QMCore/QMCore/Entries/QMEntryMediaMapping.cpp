@@ -1,0 +1,149 @@
+// Entry media in the body: embedding attachments the body lacks, rewriting
+// embeds through a mapper, and new identifiers for embedded content.
+
+#include "QMCore/Entries/QMEntry.h"
+
+#include "QMCore/Attachments/QMAttachment.h"
+#include "QMCore/Body/QMEditorRichTextSerialization.h"
+#include "QMCore/Body/QMEmbeddedURLFinder.h"
+#include "QMCore/Body/QMMomentURL.h"
+#include "QMCore/Logging/QMLog.h"
+#include "QMCore/Store/QMAttachmentLookup.h"
+
+#include <QHash>
+
+void QMEntry::embedAllNonEmbeddedAttachmentsInTextAtEnd(bool atEnd)
+{
+    const QStringList embeddedIDs = embeddedAttachmentIDs();
+    QList<QMAttachment*> missing;
+    for (QMAttachment* attachment : attachments()) {
+        if (!embeddedIDs.contains(attachment->identifier()))
+            missing.append(attachment);
+    }
+    if (missing.isEmpty())
+        return;
+    if (usingRichText()) {
+        QList<QUrl> urls;
+        for (QMAttachment* attachment : missing)
+            urls.append(attachment->momentURL());
+        const QString current = richTextJSON().isNull() ? QString(QLatin1String("")) : richTextJSON();
+        const std::optional<QString> json = atEnd ? QMEditorRichTextSerialization::appendEmbeddedContentURLs(urls, current)
+                                                  : QMEditorRichTextSerialization::prependEmbeddedContentURLs(urls, current);
+        if (!json) {
+            QMLogError("Can't embedAllNonEmbeddedAttachmentsInTextAtEnd for entry (%@), due to "
+                       "QMEditorRichTextSerialization returning nil for entry.",
+                       uuid());
+            return;
+        }
+        setRichTextJSON(*json);
+        return;
+    }
+    QString embeds;
+    for (QMAttachment* attachment : missing)
+        embeds += embeddableEntryString(attachment->momentURL()) + QStringLiteral("\n\n");
+    if (atEnd)
+        setMarkdownText(QStringLiteral("%1\n\n").arg(markdownText()) + embeds);
+    else
+        setMarkdownText(embeds + markdownText());
+}
+
+QString QMEntry::modifyText(const std::optional<QString>& text, const QStringList& types,
+                            const QMAttachmentMapper& mapper)
+{
+    if (!text)
+        return QString(QLatin1String(""));
+    QString copy = *text;
+    qsizetype delta = 0;
+    QMEmbeddedURLFinder finder;
+    finder.addFindTypes(types);
+    platform::ManagedObjectContext* context = managedObjectContext();
+    const QString entryID = uuid();
+    finder.enumerateEmbeddedURLsInString(*text, [&](const QMEmbeddedURL& url, qsizetype location, qsizetype length) {
+        QMAttachment* attachment = nullptr;
+        if (context) {
+            attachment = dynamic_cast<QMAttachment*>(
+                existingAttachmentWithIdentifier(*context, url.momentID(), url.urlType(), entryID));
+            if (!attachment)
+                attachment = dynamic_cast<QMAttachment*>(existingObjectWithMomentURL(*context, url.url()));
+        }
+        const QString replacement = mapper(attachment).value_or(QString());
+        copy.replace(location + delta, length, replacement);
+        delta += replacement.size() - length;
+    });
+    return copy;
+}
+
+QString QMEntry::modifyTextByMappingEmbeddedAttachments(const std::optional<QString>& text,
+                                                        const QMAttachmentMapper& mapper)
+{
+    return modifyText(text, QMEmbeddedURLFinder::momentTypes(), mapper);
+}
+
+QString QMEntry::modifyTextByMappingEmbeddedPhotos(const std::optional<QString>& text, const QMAttachmentMapper& mapper)
+{
+    return modifyText(text, { QStringLiteral("image") }, mapper);
+}
+
+QString QMEntry::modifyTextByMappingEmbeddedAudios(const std::optional<QString>& text, const QMAttachmentMapper& mapper)
+{
+    return modifyText(text, { QStringLiteral("audio") }, mapper);
+}
+
+QString QMEntry::entryTextByMappingEmbeddedPhotos(const QMAttachmentMapper& mapper)
+{
+    const QString markdown = markdownText();
+    return modifyTextByMappingEmbeddedPhotos(markdown.isNull() ? std::nullopt : std::optional(markdown), mapper);
+}
+
+QString QMEntry::entryTextByMappingEmbeddedMoments(const QMAttachmentMapper& mapper)
+{
+    const QString markdown = markdownText();
+    return modifyTextByMappingEmbeddedAttachments(markdown.isNull() ? std::nullopt : std::optional(markdown), mapper);
+}
+
+void QMEntry::regenerateIdentifiersForEmbeddedContent()
+{
+    if (!richTextJSON().isEmpty()) {
+        regenerateIdentifiersForEmbeddedContentFromRichTextJSON();
+        return;
+    }
+    // An attachment embedded twice keeps the identifier it got first.
+    QHash<QMAttachment*, QUrl> renamed;
+    const QString markdown = entryTextByMappingEmbeddedMoments([&](QMAttachment* attachment) -> std::optional<QString> {
+        if (!attachment)
+            return std::nullopt;
+        if (!renamed.contains(attachment)) {
+            attachment->generateNewIdentifier();
+            renamed.insert(attachment, attachment->momentURL());
+        }
+        return embeddableEntryString(renamed.value(attachment));
+    });
+    setMarkdownText(markdown);
+}
+
+void QMEntry::regenerateIdentifiersForEmbeddedContentFromRichTextJSON()
+{
+    QHash<QString, QUrl> newURLs;
+    for (QMAttachment* attachment : attachments()) {
+        const QString oldIdentifier = attachment->identifier();
+        attachment->generateNewIdentifier();
+        newURLs.insert(oldIdentifier, attachment->momentURL());
+    }
+    const QString current = richTextJSON().isNull() ? QString(QLatin1String("")) : richTextJSON();
+    const std::optional<QString> json = QMEditorRichTextSerialization::mapEmbeddedContentIdentifiersFrom(
+        current, [&](const QMTextEmbeddedContent& content) {
+            QList<QMEmbeddedURL> urls;
+            for (const QMEmbeddedURL& url : content.embeddedURLs()) {
+                const auto found = newURLs.constFind(url.momentID());
+                urls.append(found == newURLs.constEnd() ? url : url.copyToNewMomentURL(*found));
+            }
+            return QMTextEmbeddedContent(urls);
+        });
+    if (!json) {
+        QMLogError("Can't regenerateIdentifiersForEmbeddedContentFromRichTextJSON for entry (%@), due to "
+                   "QMEditorRichTextSerialization returning nil for entry.",
+                   uuid());
+        return;
+    }
+    setRichTextJSON(*json);
+}

@@ -1,0 +1,182 @@
+// Entry body: the rich-text and markdown forms kept in step, derived text
+// and counts.
+
+#include "QMCore/Entries/QMEntry.h"
+
+#include "QMCore/Body/QMEditorRichTextSerialization.h"
+#include "QMCore/Body/QMEmbeddedURLFinder.h"
+#include "QMCore/Body/QMRichTextJSONToMarkdownConverter.h"
+#include "QMCore/Editor/QMTextAttributes.h"
+#include "QMCore/Logging/QMLog.h"
+#include "QMCore/Utilities/QMJSONEquality.h"
+
+#include <QRegularExpression>
+#include <QTextBoundaryFinder>
+
+namespace {
+
+bool isBlank(const QString& text)
+{
+    for (const QChar c : text) {
+        if (!c.isSpace())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void QMEntry::setRichTextJSON(const QString& value)
+{
+    const QString current = richTextJSON();
+    if (value.isNull() ? current.isNull() : isEqualToJSON(value, current.isNull() ? std::nullopt : std::optional(current)))
+        return;
+    _QMEntry::setRichTextJSON(value);
+    if (value.isNull())
+        return;
+    const QString markdown = QMRichTextJSONToMarkdownConverter::markdownTextFromRichTextJSON(richTextJSON());
+    if (markdown != markdownText())
+        setMarkdownText(markdown);
+}
+
+void QMEntry::setRichTextJSON(const QString& json, const QString& markdown)
+{
+    const QString currentJSON = richTextJSON();
+    const bool sameJSON = json.isNull() ? currentJSON.isNull()
+                                        : isEqualToJSON(json, currentJSON.isNull() ? std::nullopt : std::optional(currentJSON));
+    if (!sameJSON)
+        _QMEntry::setRichTextJSON(json);
+    const QString currentMarkdown = markdownText();
+    if (markdown.isNull() != currentMarkdown.isNull() || markdown != currentMarkdown)
+        setMarkdownText(markdown);
+}
+
+void QMEntry::setMarkdownText(const QString& value)
+{
+    cachedCollapsedText.reset();
+    _QMEntry::setMarkdownText(value);
+    updateChecklistItemCountsFromMarkdownText();
+}
+
+void QMEntry::updateChecklistItemCountsFromMarkdownText()
+{
+    // A list item whose box is "[ ]", "[x]" or "[X]".
+    static const QRegularExpression item(QStringLiteral(R"(^[ \t]*[-*+][ \t]+\[([ xX])\])"),
+                                         QRegularExpression::MultilineOption);
+    qint64 total = 0;
+    qint64 completed = 0;
+    auto matches = item.globalMatch(markdownText());
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        ++total;
+        if (match.captured(1) != QLatin1String(" "))
+            ++completed;
+    }
+    if (checklistTotalItemsValue() != total || !checklistTotalItems())
+        setChecklistTotalItemsValue(total);
+    if (checklistCompletedItemsValue() != completed || !checklistCompletedItems())
+        setChecklistCompletedItemsValue(completed);
+}
+
+bool QMEntry::usingRichText()
+{
+    return !richTextJSON().isEmpty() || markdownText().isEmpty();
+}
+
+bool QMEntry::hasChecklist()
+{
+    return checklistTotalItemsValue() > 0;
+}
+
+bool QMEntry::hasUserInputText()
+{
+    const std::optional<QString> text = entryTextByRemovingEmbeddedMoments();
+    return text && !isBlank(*text);
+}
+
+std::optional<QString> QMEntry::entryTextByRemovingEmbeddedMoments()
+{
+    const QString markdown = markdownText();
+    if (markdown.isNull())
+        return std::nullopt;
+    return QMEmbeddedURLFinder::finderForQuillmarkMomentTypes().removeEmbeddedURLsInString(markdown);
+}
+
+QString QMEntry::collapsedEntryText()
+{
+    if (cachedCollapsedText)
+        return *cachedCollapsedText;
+    const QString text = entryTextByMappingEmbeddedPhotos([](QMAttachment*) { return QStringLiteral("\n"); });
+    static const QRegularExpression paragraphEnd(QStringLiteral("\r\n|[\n\r\u2029\u2028\u0085]"));
+    QString collapsed;
+    for (const QString& paragraph : text.split(paragraphEnd)) {
+        if (!paragraph.isEmpty())
+            collapsed += paragraph + QStringLiteral(" \n");
+    }
+    collapsed = collapsed.trimmed();
+    cachedCollapsedText = collapsed;
+    return collapsed;
+}
+
+qsizetype QMEntry::characterCount()
+{
+    if (!usingRichText())
+        return qsizetype(characterCountAfterRemovingEmbeddedMomentsForString(markdownText()));
+    const std::optional<QMAttributedString> decoded =
+        QMEditorRichTextSerialization::attributedStringFromJsonString(richTextJSON());
+    const QMAttributedString text = decoded ? *decoded : QMAttributedString(plainText());
+    return text.length() - text.lengthOfRunsWithAttribute(QMTextAttributes::atomicUnit());
+}
+
+qsizetype QMEntry::wordCount()
+{
+    return qsizetype(wordCountAfterRemovingEmbeddedMomentsForString(markdownText()));
+}
+
+std::optional<QString> QMEntry::extractTitleFromText(const QString& text)
+{
+    qsizetype start = 0;
+    while (start < text.size() && text.at(start).isSpace())
+        ++start;
+    const QString rest = text.mid(start);
+    static const QRegularExpression lineBreak(QStringLiteral("[\n\r\u2028\u2029\u0085]"));
+    const qsizetype index = rest.indexOf(lineBreak);
+    if (index < 0)
+        return rest.size() < 100 ? std::optional(rest) : std::nullopt;
+    return index < 100 ? std::optional(rest.left(index)) : std::nullopt;
+}
+
+QString QMEntry::plainText()
+{
+    if (!usingRichText())
+        return markdownText();
+    return QMEditorRichTextSerialization::textContentFromJsonString(richTextJSON()).value_or(QString());
+}
+
+QMEditorRichTextExporter QMEntry::richTextExporter()
+{
+    return QMEditorRichTextExporter(richTextJSON(), true, managedObjectContext());
+}
+
+QMAttributedString QMEntry::attributedEntryTextWithFont(const std::optional<QFont>& font)
+{
+    QMEditorRichTextExporter exporter = richTextExporter();
+    exporter.stylist().baseFont = font.value_or(QFont());
+    return exporter.exportText();
+}
+
+void QMEntry::prependText(const QString& text)
+{
+    if (usingRichText()) {
+        const std::optional<QString> json =
+            QMEditorRichTextSerialization::prependStringWithString(text, richTextJSON().isNull() ? QString(QLatin1String("")) : richTextJSON());
+        if (!json) {
+            QMLogError("Can't prependText for entry (%@), due to QMEditorRichTextSerialization returning nil for entry.",
+                       uuid());
+            return;
+        }
+        setRichTextJSON(*json);
+        return;
+    }
+    setMarkdownText(text + markdownText());
+}

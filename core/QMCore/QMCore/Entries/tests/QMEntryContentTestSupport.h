@@ -1,0 +1,53 @@
+#pragma once
+// Fixtures shared by the entry text, media and metadata tests.
+
+#include "QMCore/Attachments/QMAudio.h"
+#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/DataModel/tests/QMTestStore.h"
+#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Transformers/QMArchiveTransformers.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
+#include <functional>
+
+namespace entrycontent {
+
+inline QMEntry* newEntry(QMTestStore& store, const QString& markdown = {})
+{
+    QMRegisterValueTransformers();
+    QMEntry* entry = QMEntry::insertInManagedObjectContext(&store.mainContext());
+    if (!markdown.isNull())
+        entry->setMarkdownText(markdown);
+    return entry;
+}
+
+template <class T>
+T* newAttachment(QMTestStore& store, const QString& identifier, QMEntry* entry)
+{
+    T* attachment = T::insertInManagedObjectContext(&store.mainContext());
+    attachment->setIdentifier(identifier);
+    if (entry)
+        attachment->setEntry(entry);
+    return attachment;
+}
+
+inline QString photoEmbed(const QString& identifier)
+{
+    return QStringLiteral("![](quillmark-moment://%1)").arg(identifier);
+}
+
+// Runs the main queue until `done` holds; false after a generous wait.
+inline bool runUntil(const std::function<bool()>& done)
+{
+    QDeadlineTimer deadline(20000);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+} // namespace entrycontent

@@ -1,0 +1,189 @@
+#include "QMCore/EntryContext/QMEntryMetadataFetcher.h"
+
+#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Places/QMLocation.h"
+
+#include "platform/dispatch/Operation.h"
+#include "platform/dispatch/OperationQueue.h"
+#include "platform/objectstore/context/ManagedObjectContext.h"
+
+#include <map>
+
+namespace {
+
+std::mutex workLock;
+QMEntryMetadataFetcher::Work& sharedWork()
+{
+    static QMEntryMetadataFetcher::Work work;
+    return work;
+}
+
+} // namespace
+
+struct QMEntryMetadataFetcher::State {
+    platform::OperationQueue queue{ QStringLiteral("QMEntryMetadataFetcher") };
+    mutable std::mutex lock;
+    // Operations not yet finished, by kind.
+    std::multimap<Kind, std::shared_ptr<platform::Operation>> pending;
+};
+
+void QMEntryMetadataFetcher::setOperationWork(Work work)
+{
+    std::lock_guard guard(workLock);
+    sharedWork() = std::move(work);
+}
+
+QMEntryMetadataFetcher::QMEntryMetadataFetcher(QMEntry* entry)
+    : m_entry(entry), m_context(entry ? entry->managedObjectContext() : nullptr), m_state(std::make_shared<State>())
+{
+}
+
+QMEntryMetadataFetcher::~QMEntryMetadataFetcher()
+{
+    // Operations hold only the state, so they may finish after this.
+    m_state->queue.cancelAllOperations();
+}
+
+void QMEntryMetadataFetcher::enqueue(Request request)
+{
+    if (m_entry)
+        request.entryID = m_entry->objectID();
+    Work work;
+    {
+        std::lock_guard guard(workLock);
+        work = sharedWork();
+    }
+    const std::shared_ptr<State> state = m_state;
+    const std::weak_ptr<QMEntryMetadataFetcher> weakSelf = weak_from_this();
+    platform::ManagedObjectContext* context = m_context;
+    auto operation = platform::BlockOperation::create();
+    const std::weak_ptr<platform::Operation> weakOperation = operation;
+    operation->addExecutionBlock([work, request, weakOperation] {
+        if (work)
+            work(request, [weakOperation] {
+                const auto op = weakOperation.lock();
+                return !op || op->isCancelled();
+            });
+    });
+    operation->setCompletionBlock([state, weakSelf, context, weakOperation, kind = request.kind] {
+        {
+            std::lock_guard guard(state->lock);
+            const auto op = weakOperation.lock();
+            for (auto it = state->pending.begin(); it != state->pending.end(); ++it) {
+                if (it->second == op || !op) {
+                    state->pending.erase(it);
+                    break;
+                }
+            }
+        }
+        (void)kind;
+        if (context) {
+            context->perform([weakSelf] {
+                if (const auto self = weakSelf.lock())
+                    self->operationCountChanged();
+            });
+        }
+    });
+    {
+        std::lock_guard guard(m_state->lock);
+        m_state->pending.emplace(request.kind, operation);
+    }
+    m_state->queue.addOperation(operation);
+}
+
+void QMEntryMetadataFetcher::operationCountChanged()
+{
+    if (m_entry)
+        m_entry->fetchingIsDone(this);
+}
+
+void QMEntryMetadataFetcher::cancelKind(Kind kind)
+{
+    std::lock_guard guard(m_state->lock);
+    const auto range = m_state->pending.equal_range(kind);
+    for (auto it = range.first; it != range.second; ++it)
+        it->second->cancel();
+}
+
+void QMEntryMetadataFetcher::fetchReverseGeoLocationAndWeatherWithLocation(QMLocation* location, const QDateTime& date,
+                                                                          bool preserveTimeZone)
+{
+    Request geocoding{ Kind::ReverseGeoLocation, std::nullopt, date, preserveTimeZone, {} };
+    if (location)
+        geocoding.coordinate = location->coordinate();
+    else
+        enqueue(Request{ Kind::CurrentLocation, std::nullopt, date, preserveTimeZone, {} });
+    enqueue(geocoding);
+    Request weather = geocoding;
+    weather.kind = Kind::Weather;
+    enqueue(weather);
+}
+
+void QMEntryMetadataFetcher::fetchReverseGeoLocationFromCoordinate(const QMLocationCoordinate2D& coordinate)
+{
+    enqueue(Request{ Kind::ReverseGeoLocation, coordinate, {}, false, {} });
+}
+
+void QMEntryMetadataFetcher::fetchTimezoneFromCoordinate(const QMLocationCoordinate2D& coordinate)
+{
+    enqueue(Request{ Kind::Timezone, coordinate, {}, false, {} });
+}
+
+void QMEntryMetadataFetcher::fetchCurrentLocation()
+{
+    enqueue(Request{ Kind::CurrentLocation, std::nullopt, {}, false, {} });
+}
+
+void QMEntryMetadataFetcher::fetchWeatherWithCoordinate(const QMLocationCoordinate2D& coordinate, const QDateTime& date)
+{
+    enqueue(Request{ Kind::Weather, coordinate, date, false, {} });
+}
+
+void QMEntryMetadataFetcher::fetchUserActivity()
+{
+    enqueue(Request{ Kind::UserActivity, std::nullopt, {}, false, {} });
+}
+
+void QMEntryMetadataFetcher::cancelReverseGeoLocationOperation()
+{
+    cancelKind(Kind::ReverseGeoLocation);
+}
+
+void QMEntryMetadataFetcher::cancelCurrentLocationOperation()
+{
+    cancelKind(Kind::CurrentLocation);
+}
+
+void QMEntryMetadataFetcher::cancelWeatherOperation()
+{
+    cancelKind(Kind::Weather);
+}
+
+void QMEntryMetadataFetcher::cancelUserActivityOperation()
+{
+    cancelKind(Kind::UserActivity);
+}
+
+bool QMEntryMetadataFetcher::isLocationOperationUnderway() const
+{
+    std::lock_guard guard(m_state->lock);
+    return m_state->pending.count(Kind::CurrentLocation) + m_state->pending.count(Kind::ReverseGeoLocation) > 0;
+}
+
+bool QMEntryMetadataFetcher::isWeatherOperationUnderway() const
+{
+    std::lock_guard guard(m_state->lock);
+    return m_state->pending.count(Kind::Weather) > 0;
+}
+
+bool QMEntryMetadataFetcher::isUserActivityOperationUnderway() const
+{
+    std::lock_guard guard(m_state->lock);
+    return m_state->pending.count(Kind::UserActivity) > 0;
+}
+
+bool QMEntryMetadataFetcher::hasQueuedOperations() const
+{
+    std::lock_guard guard(m_state->lock);
+    return !m_state->pending.empty();
+}

@@ -1,0 +1,33 @@
+// Music and activity objects made from a legacy entry file.
+
+#include "QMCore/EntryContext/QMMusic.h"
+#include "QMCore/EntryContext/QMUserActivity.h"
+#include "QMCore/Import/QMJournalEntryFile.h"
+
+QMMusic* QMMusic::musicFromEntryFileMusic(const std::optional<QVariantMap>& values,
+                                          platform::ManagedObjectContext& context)
+{
+    if (!values || values->isEmpty())
+        return nullptr;
+    QMMusic* music = insertInManagedObjectContext(&context);
+    if (!music)
+        return nullptr;
+    music->setAlbum(values->value(QStringLiteral("Album")).toString());
+    music->setArtist(values->value(QStringLiteral("Artist")).toString());
+    music->setTrack(values->value(QStringLiteral("Track")).toString());
+    return music;
+}
+
+QMUserActivity* QMUserActivity::userActivityFromEntryFile(const QMJournalEntryFile& file,
+                                                          platform::ManagedObjectContext& context)
+{
+    if (!file.activity || file.activity->isEmpty())
+        return nullptr;
+    QMUserActivity* activity = insertInManagedObjectContext(&context);
+    if (!activity)
+        return nullptr;
+    activity->setActivityName(file.activity->value(QStringLiteral("Activity Name")).toString());
+    activity->setStepCountValue(file.activity->value(QStringLiteral("Step Count")).toLongLong());
+    activity->setIgnoreStepCountValue(file.activity->value(QStringLiteral("Ignore Step Count")).toBool());
+    return activity;
+}

@@ -1,0 +1,10 @@
+#pragma once
+// Build numbers as the migrations compare them: whole decimal integers.
+
+#include <QString>
+
+#include <optional>
+
+// The integer of `text` when it is decimal digits with an optional sign
+// and nothing else (no spaces, no dots) and fits 64 bits; else nothing.
+std::optional<qint64> QMParseBuildNumber(const QString& text);

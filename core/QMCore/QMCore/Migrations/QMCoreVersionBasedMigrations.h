@@ -1,0 +1,23 @@
+#pragma once
+// The core's list of 28 version-based migrations, one-time repairs tied to
+// build numbers of the core framework, and the block of the named migration
+// "migrationToMoveMigrationsToNames" that schedules them.
+
+#include "QMCore/Migrations/QMDataModelMigration.h"
+#include "QMCore/Migrations/QMVersionBasedDataModelMigration.h"
+
+#include <optional>
+
+// The 28 elements in the order they are built (that order decides between
+// equal versions).
+QMVersionBasedDataModelMigrationList QMCoreVersionBasedMigrations();
+
+// The build that last prepared a store: the core preference
+// previousCoreBundleVersion, or `currentBuild` when unset.
+QString QMCorePreviousBuild(const QString& currentBuild);
+// "CFBundleVersion" of the core framework's bundle.
+QString QMCoreCurrentBuild();
+
+// Hands the list to the version-based scheduler with the previous and the
+// running core build, `context` and `completion` unchanged.
+void scheduleCoreVersionBasedMigrations(QMManagedObjectContext& context, QMDataModelMigration::Completion completion);

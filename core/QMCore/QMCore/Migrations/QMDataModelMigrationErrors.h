@@ -1,0 +1,36 @@
+#pragma once
+// The errors of the data-model migrations. Codes follow the case order of
+// each enumeration, from 0.
+
+#include "platform/foundation/QMError.h"
+
+#include <QList>
+#include <QString>
+
+inline const QString QMDataModelMigrationErrorDomain = QStringLiteral("QMCore.QMDataModelMigrationError");
+enum class QMDataModelMigrationError : int {
+    // The context given to the version-based scheduler has no coordinator.
+    noCoordinator = 0,
+    // Declared; nothing reports it.
+    invalidVersion = 1,
+};
+QMError QMDataModelMigrationErrorMake(QMDataModelMigrationError code);
+
+// QMDataModelMigrationManager.MigrationError
+inline const QString QMDataModelMigrationManagerMigrationErrorDomain =
+    QStringLiteral("QMCore.QMDataModelMigrationManager.MigrationError");
+enum class QMDataModelMigrationManagerMigrationError : int {
+    // One or more collected failures, in the order met, under
+    // QMMigrationFailuresKey (a QVariantList of QMError).
+    failed = 0,
+};
+inline const QString QMMigrationFailuresKey = QStringLiteral("QMMigrationFailures");
+QMError QMDataModelMigrationFailedError(const QList<QMError>& errors);
+// The collected failures of a `failed` error; empty for any other error.
+QList<QMError> QMDataModelMigrationFailures(const QMError& error);
+
+inline const QString QMMigrationRecordErrorDomain = QStringLiteral("QMCore.MigrationRecordError");
+enum class QMMigrationRecordError : int {
+    emptyName = 0,
+};
+QMError QMMigrationRecordErrorMake(QMMigrationRecordError code);

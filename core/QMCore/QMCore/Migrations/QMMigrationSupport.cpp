@@ -1,0 +1,14 @@
+#include "QMCore/Migrations/QMMigrationSupport.h"
+
+#include "QMCore/Store/QMContextSaving.h"
+
+void QMMigrationPeriodicSaver::objectChanged()
+{
+    if (++m_changed % interval == 0)
+        saveIfPossible(m_context);
+}
+
+void QMMigrationPeriodicSaver::finish()
+{
+    saveIfPossible(m_context);
+}

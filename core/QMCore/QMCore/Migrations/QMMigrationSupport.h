@@ -1,0 +1,53 @@
+#pragma once
+// Small helpers the core's migration blocks share.
+
+#include "platform/foundation/QMError.h"
+#include "platform/objectstore/context/ManagedObjectContext.h"
+
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+// The objects of a fetch as their entity class; objects of another class
+// are left out.
+template <class T>
+QList<T*> QMMigrationObjects(const QList<platform::ManagedObject*>& objects)
+{
+    QList<T*> typed;
+    typed.reserve(objects.size());
+    for (platform::ManagedObject* object : objects) {
+        if (T* cast = dynamic_cast<T*>(object))
+            typed.append(cast);
+    }
+    return typed;
+}
+
+// Fetches `request` (objects) as `T`. Call on the context's queue.
+template <class T>
+QMResult<QList<T*>> QMMigrationFetch(platform::ManagedObjectContext& context, const platform::FetchRequest& request)
+{
+    QMResult<platform::FetchRequestResult> result = context.executeFetchRequest(request);
+    if (!result)
+        return result.error();
+    return QMMigrationObjects<T>(result->objects);
+}
+
+// A new identifier: the upper-case hyphenated form of a random UUID.
+inline QString QMMigrationNewIdentifier()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
+
+// Save if possible after every 50th changed object; finish() saves once
+// more at the end.
+class QMMigrationPeriodicSaver {
+public:
+    static constexpr int interval = 50;
+    explicit QMMigrationPeriodicSaver(platform::ManagedObjectContext& context) : m_context(context) { }
+    void objectChanged();
+    void finish();
+
+private:
+    platform::ManagedObjectContext& m_context;
+    int m_changed = 0;
+};

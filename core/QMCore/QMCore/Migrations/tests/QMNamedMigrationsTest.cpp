@@ -1,0 +1,229 @@
+#include "MigrationTestSupport.h"
+
+#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Journals/QMJournal.h"
+#include "QMCore/Migrations/QMDataModelMigrationErrors.h"
+#include "QMCore/Migrations/QMDataModelMigrationManager.h"
+#include "QMCore/Migrations/QMMigrationRecord.h"
+#include "QMCore/Migrations/QMNamedMigrationBlocks.h"
+#include "QMCore/Sync/QMEntrySyncState.h"
+#include "QMCore/Sync/QMSyncCursor.h"
+#include "QMCore/SyncRecords/QMEntryDownloadRequest.h"
+#include "QMCore/SyncRecords/QMRemoteEntry.h"
+#include "QMCore/SyncRecords/QMRemoteJournal.h"
+#include "QMCore/SyncRecords/QMRemoteMoment.h"
+#include "QMCore/Tags/QMTag.h"
+
+#include <gtest/gtest.h>
+
+using namespace migrationtest;
+
+namespace {
+
+template <class Build>
+void fixture(QMTestStore& store, Build build)
+{
+    inFreshContext(store, [&](platform::ManagedObjectContext& context) {
+        build(context);
+        QMTestStore::save(context);
+    });
+}
+
+QMJournal* journal(platform::ManagedObjectContext& context, const QString& syncJournalID)
+{
+    QMJournal* journal = QMJournal::insertInManagedObjectContext(&context);
+    journal->setName(syncJournalID.isNull() ? QStringLiteral("local") : syncJournalID);
+    journal->setSyncJournalID(syncJournalID);
+    return journal;
+}
+
+QMEntry* entry(platform::ManagedObjectContext& context, const QString& uuid, QMJournal* journal)
+{
+    QMEntry* entry = QMEntry::insertInManagedObjectContext(&context);
+    entry->setUuid(uuid);
+    entry->setJournal(journal);
+    return entry;
+}
+
+QMRemoteEntry* remoteEntry(platform::ManagedObjectContext& context, const QString& uuid, QMRemoteJournal* journal)
+{
+    QMRemoteEntry* remote = QMRemoteEntry::insertInManagedObjectContext(&context);
+    remote->setUuid(uuid);
+    remote->setJournal(journal);
+    return remote;
+}
+
+QStringList downloadRequests(QMTestStore& store)
+{
+    QStringList requests;
+    inFreshContext(store, [&](platform::ManagedObjectContext& context) {
+        for (auto* request :
+             QMMigrationFetch<QMEntryDownloadRequest>(context, QMEntryDownloadRequest::fetchRequest()).valueOr({}))
+            requests.append(request->journalID() + u'/' + request->entryID());
+    });
+    requests.sort();
+    return requests;
+}
+
+// Runs one named migration through a manager, so that what it leaves
+// unsaved is saved with its record.
+void runNamed(QMTestStore& store, const char* name, QMDataModelMigration::Block block)
+{
+    auto manager = QMDataModelMigrationManager::createForTesting(
+        { std::make_shared<QMDataModelMigration>(QString::fromLatin1(name), std::move(block)) });
+    manager->setTestingProcessCheck([] { return false; });
+    auto done = std::make_shared<Signal>();
+    manager->performMigrationsIfNecessary(&store.coordinator(), [done] { done->fire(); });
+    ASSERT_TRUE(done->wait());
+}
+
+} // namespace
+
+TEST(QMNamedMigrations, undigested_attachments_give_one_download_per_entry_and_moments_one_per_moment)
+{
+    QMTestStore store;
+    fixture(store, [](platform::ManagedObjectContext& context) {
+        QMEntry* twoPhotos = entry(context, "E1", journal(context, "J1"));
+        for (int i = 0; i < 2; ++i)
+            QMPhoto::insertInManagedObjectContext(&context)->setEntry(twoPhotos);
+        QMPhoto* digested = QMPhoto::insertInManagedObjectContext(&context);
+        digested->setMd5("abc");
+        digested->setEntry(entry(context, "E2", journal(context, "J2")));
+        QMPhoto::insertInManagedObjectContext(&context)->setEntry(entry(context, "E3", journal(context, QString())));
+
+        QMRemoteJournal* remoteJournal = QMRemoteJournal::insertInManagedObjectContext(&context);
+        remoteJournal->setJournalID("RJ");
+        QMRemoteEntry* remote = remoteEntry(context, "RE", remoteJournal);
+        for (const char* id : { "M1", "M2" }) {
+            QMRemoteMoment* moment = QMRemoteMoment::insertInManagedObjectContext(&context);
+            moment->setMomentID(QString::fromLatin1(id));
+            moment->setEntry(remote);
+        }
+        QMRemoteMoment* complete = QMRemoteMoment::insertInManagedObjectContext(&context);
+        complete->setThumbnailMD5("t");
+        complete->setFileMD5("f");
+        complete->setEntry(remote);
+    });
+
+    EXPECT_FALSE(runBlock(store, QMMigrationFixPhotosWithNilMD5));
+    EXPECT_EQ(downloadRequests(store), QStringList { "J1/E1" });
+
+    EXPECT_FALSE(runBlock(store, QMMigrationReDownloadEntriesWithMissingMD5s));
+    EXPECT_EQ(downloadRequests(store), (QStringList { "J1/E1", "RJ/RE", "RJ/RE" }));
+}
+
+TEST(QMNamedMigrations, remote_entries_are_linked_to_their_local_entries_per_journal)
+{
+    QMTestStore store;
+    fixture(store, [](platform::ManagedObjectContext& context) {
+        QMJournal* synced = journal(context, "J1");
+        QMJournal* trash = journal(context, "TRASH");
+        trash->setIsTrashJournalValue(true);
+        journal(context, QString());
+        entry(context, "A", synced);
+        QMEntry* restored = entry(context, "B", nullptr);
+        restored->setRestorationJournal(synced);
+        entry(context, "T", trash);
+        QMRemoteJournal* remoteJournal = QMRemoteJournal::insertInManagedObjectContext(&context);
+        remoteJournal->setJournalID("J1");
+        QMRemoteJournal* remoteTrash = QMRemoteJournal::insertInManagedObjectContext(&context);
+        remoteTrash->setJournalID("TRASH");
+        for (const char* uuid : { "A", "B", "X" })
+            remoteEntry(context, QString::fromLatin1(uuid), remoteJournal);
+        remoteEntry(context, "T", remoteTrash);
+    });
+
+    EXPECT_FALSE(runBlock(store, QMMigrationAddEntryToRemoteEntryRelationship));
+
+    inFreshContext(store, [](platform::ManagedObjectContext& context) {
+        for (QMRemoteEntry* remote : QMMigrationFetch<QMRemoteEntry>(context, QMRemoteEntry::fetchRequest()).valueOr({})) {
+            SCOPED_TRACE(remote->uuid().toStdString());
+            const bool linked = remote->uuid() == "A" || remote->uuid() == "B";
+            ASSERT_EQ(remote->entry() != nullptr, linked);
+            if (linked) {
+                EXPECT_EQ(remote->entry()->uuid(), remote->uuid());
+            }
+        }
+    });
+}
+
+TEST(QMNamedMigrations, sync_states_are_folded_into_their_remote_entries)
+{
+    QMTestStore store;
+    fixture(store, [](platform::ManagedObjectContext& context) {
+        QMRemoteEntry* remote = remoteEntry(context, "R", nullptr);
+        QMEntrySyncState* state = QMEntrySyncState::insertInManagedObjectContext(&context);
+        state->setChangeID("CHANGE");
+        state->setRevisionID(42);
+        remote->setSyncState(state);
+        remoteEntry(context, "PLAIN", nullptr)->setChangeID("KEEP");
+    });
+
+    EXPECT_FALSE(runBlock(store, QMMigrationRemoveEntrySyncState));
+
+    EXPECT_EQ(countOf<QMEntrySyncState>(store), 0);
+    inFreshContext(store, [](platform::ManagedObjectContext& context) {
+        for (QMRemoteEntry* remote : QMMigrationFetch<QMRemoteEntry>(context, QMRemoteEntry::fetchRequest()).valueOr({})) {
+            if (remote->uuid() == "R") {
+                EXPECT_EQ(remote->changeID(), QStringLiteral("CHANGE"));
+                EXPECT_EQ(remote->revisionID(), std::optional<qint64>(42));
+                EXPECT_EQ(remote->syncState(), nullptr);
+            } else {
+                EXPECT_EQ(remote->changeID(), QStringLiteral("KEEP"));
+            }
+        }
+    });
+}
+
+TEST(QMNamedMigrations, welcome_entries_and_stale_moments_are_saved_with_the_record)
+{
+    QMTestStore store;
+    fixture(store, [](platform::ManagedObjectContext& context) {
+        QMTag* welcome = QMTag::insertInManagedObjectContext(&context);
+        welcome->setName("Welcome-Entry");
+        QMJournal* j = journal(context, "J1");
+        welcome->addEntriesObject(entry(context, "W", j));
+        entry(context, "N", j);
+        QMRemoteMoment::insertInManagedObjectContext(&context)->setMomentID("stale");
+        QMRemoteMoment* owned = QMRemoteMoment::insertInManagedObjectContext(&context);
+        owned->setMomentID("owned");
+        owned->setEntry(remoteEntry(context, "R", nullptr));
+    });
+
+    runNamed(store, "Migrate Welcome Entry", QMMigrationWelcomeEntry);
+    runNamed(store, "removeStaleRemoteMoments", QMMigrationRemoveStaleRemoteMoments);
+
+    inFreshContext(store, [](platform::ManagedObjectContext& context) {
+        for (QMEntry* e : QMMigrationFetch<QMEntry>(context, QMEntry::fetchRequest()).valueOr({}))
+            EXPECT_EQ(e->entryType() == QStringLiteral("welcome-entry"), e->uuid() == "W") << e->uuid().toStdString();
+        const auto moments = QMMigrationFetch<QMRemoteMoment>(context, QMRemoteMoment::fetchRequest()).valueOr({});
+        ASSERT_EQ(moments.size(), 1);
+        EXPECT_EQ(moments.first()->momentID(), QStringLiteral("owned"));
+        EXPECT_NE(QMMigrationRecord::existingRecord(QStringLiteral("Migrate Welcome Entry"), context), nullptr);
+    });
+}
+
+TEST(QMNamedMigrations, the_journal_cursor_is_cleared_only_when_locked_journals_exist)
+{
+    for (const bool placeholder : { false, true }) {
+        SCOPED_TRACE(placeholder ? "locked journal" : "no locked journal");
+        QMTestStore store;
+        fixture(store, [&](platform::ManagedObjectContext& context) {
+            journal(context, "J1")->setPlaceholderForEncryptedJournalValue(placeholder);
+            for (const char* name : { "journalSync", "entrySync" }) {
+                QMSyncCursor* cursor = QMSyncCursor::insertInManagedObjectContext(&context);
+                cursor->setName(QString::fromLatin1(name));
+                cursor->setCursor("c");
+            }
+        });
+        EXPECT_FALSE(runBlock(store, QMMigrationClearJournalSyncCursor));
+        QStringList names;
+        inFreshContext(store, [&](platform::ManagedObjectContext& context) {
+            for (QMSyncCursor* cursor : QMMigrationFetch<QMSyncCursor>(context, QMSyncCursor::fetchRequest()).valueOr({}))
+                names.append(cursor->name());
+        });
+        names.sort();
+        EXPECT_EQ(names, placeholder ? QStringList { "entrySync" } : (QStringList { "entrySync", "journalSync" }));
+    }
+}

@@ -1,0 +1,24 @@
+#include "QMCore/Model/QMEntryCreatorParticipant.h"
+
+#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Journals/QMJournal.h"
+#include "QMCore/Sharing/QMParticipant.h"
+#include "QMCore/Sharing/QMSharedJournalInfo.h"
+#include "QMCore/SyncRecords/QMRemoteEntry.h"
+
+QMParticipant* QMEntryCreatorParticipant(QMEntry* entry)
+{
+    if (!entry)
+        return nullptr;
+    QMJournal* journal = entry->restorationJournal() ? entry->restorationJournal() : entry->journal();
+    if (!journal || !journal->sharedJournalInfo() || !entry->remoteEntry())
+        return nullptr;
+    const QString creatorUserID = entry->remoteEntry()->creatorUserID();
+    if (creatorUserID.isEmpty())
+        return nullptr;
+    for (QMParticipant* participant : journal->sharedJournalInfo()->participantSet()) {
+        if (participant && participant->userID() == creatorUserID)
+            return participant;
+    }
+    return nullptr;
+}

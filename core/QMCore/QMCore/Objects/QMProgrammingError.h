@@ -1,0 +1,8 @@
+#pragma once
+// Reports a caller error (a broken precondition such as an object from
+// another context): logged at critical level. The caller then skips the
+// operation; the process goes on.
+
+#include <QString>
+
+void QMReportProgrammingError(const QString& message);

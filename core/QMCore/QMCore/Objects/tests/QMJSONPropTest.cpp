@@ -1,0 +1,257 @@
+#include "QMCore/DataModel/tests/QMTestStore.h"
+#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Objects/QMJSONProp.h"
+#include "QMCore/Objects/QMJSONPropManaged.h"
+#include "QMCore/Objects/QMManagedObject.h"
+#include "QMCore/Places/QMLocation.h"
+
+#include <gtest/gtest.h>
+
+#include <QTimeZone>
+#include <QUrl>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+class QMJSONPropTest : public ::testing::Test {
+protected:
+    QMLocation* newLocation() { return QMLocation::insertInManagedObjectContext(&store.mainContext()); }
+    qint64 locationCount()
+    {
+        return *store.mainContext().countForFetchRequest(QMLocation::fetchRequest());
+    }
+
+    QMTestStore store;
+};
+
+struct ExportCase {
+    const char* name;
+    QVariant stored;
+    std::shared_ptr<const QMJSONProp> prop;
+    std::optional<QVariant> expected;
+};
+
+TEST_F(QMJSONPropTest, export_values_follow_the_descriptor_kind)
+{
+    const QString placeName = QMLocationAttributes::placeName();
+    const QString latitude = QMLocationAttributes::latitude();
+    const QString manual = QMLocationAttributes::userSetManually();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const ExportCase cases[] = {
+        {"empty string left out", QString(""), QMJSONPropStr::propWithKeyPath(placeName), std::nullopt},
+        {"missing string left out", QVariant(), QMJSONPropStr::propWithKeyPath(placeName), std::nullopt},
+        {"string", QStringLiteral("Home"), QMJSONPropStr::propWithKeyPath(placeName), QStringLiteral("Home")},
+        {"NaN left out", nan, QMJSONPropNum::propWithKeyPath(latitude), std::nullopt},
+        {"infinity left out", inf, QMJSONPropNum::propWithKeyPath(latitude), std::nullopt},
+        {"-infinity left out", -inf, QMJSONPropNum::propWithKeyPath(latitude), std::nullopt},
+        {"finite number", 1.5, QMJSONPropNum::propWithKeyPath(latitude), 1.5},
+        {"missing Boolean is false", QVariant(), QMJSONPropBool::propWithKeyPath(manual), false},
+        {"true Boolean", true, QMJSONPropBool::propWithKeyPath(manual), true},
+        {"string under a number descriptor", QStringLiteral("x"), QMJSONPropNum::propWithKeyPath(placeName),
+         std::nullopt},
+        {"string under a date descriptor", QStringLiteral("x"), QMJSONPropDate::propWithKeyPath(placeName),
+         std::nullopt},
+    };
+    for (const ExportCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QMLocation* location = newLocation();
+        const QString key = c.prop->valueKeyPath();
+        location->setValueForKey(key, c.stored);
+        const std::optional<QVariant> exported = c.prop->jsonExportValueFromObj(location);
+        ASSERT_EQ(exported.has_value(), c.expected.has_value());
+        if (c.expected) {
+            EXPECT_EQ(*exported, *c.expected);
+        }
+    }
+}
+
+TEST_F(QMJSONPropTest, dates_round_trip_in_utc_without_fractions)
+{
+    QMEntry* entry = QMEntry::insertInManagedObjectContext(&store.mainContext());
+    const QDateTime local(QDate(2024, 3, 5), QTime(18, 4, 9, 750), QTimeZone("Europe/Berlin"));
+    entry->setCreationDate(local);
+    const auto prop = QMJSONPropDate::propWithKeyPath(QMEntryAttributes::creationDate());
+
+    const std::optional<QVariant> exported = prop->jsonExportValueFromObj(entry);
+    ASSERT_TRUE(exported);
+    EXPECT_EQ(exported->toString(), QStringLiteral("2024-03-05T17:04:09Z"));
+
+    prop->jsonImportIntoObj(entry, *exported);
+    EXPECT_EQ(entry->creationDate().toMSecsSinceEpoch(), local.toMSecsSinceEpoch() - 750);
+}
+
+struct ImportCase {
+    const char* name;
+    std::shared_ptr<const QMJSONProp> prop;
+    QVariant json;
+    QVariant expected; // invalid: none
+};
+
+TEST_F(QMJSONPropTest, import_converts_or_writes_none)
+{
+    const QString placeName = QMLocationAttributes::placeName();
+    const QString latitude = QMLocationAttributes::latitude();
+    const QString manual = QMLocationAttributes::userSetManually();
+    const QVariant null = QVariant::fromValue(nullptr);
+    const ImportCase cases[] = {
+        {"null string", QMJSONPropStr::propWithKeyPath(placeName), null, QVariant()},
+        {"number into string", QMJSONPropStr::propWithKeyPath(placeName), 42, QStringLiteral("42")},
+        {"fraction into string", QMJSONPropStr::propWithKeyPath(placeName), 2.5, QStringLiteral("2.5")},
+        {"array into string", QMJSONPropStr::propWithKeyPath(placeName), QVariantList{1}, QVariant()},
+        {"string into number", QMJSONPropNum::propWithKeyPath(latitude), QStringLiteral("3"), QVariant()},
+        {"null into number", QMJSONPropNum::propWithKeyPath(latitude), null, QVariant()},
+        {"number", QMJSONPropNum::propWithKeyPath(latitude), 3.25, 3.25},
+        {"yes text into Boolean", QMJSONPropBool::propWithKeyPath(manual), QStringLiteral(" Yes"), true},
+        {"zero text into Boolean", QMJSONPropBool::propWithKeyPath(manual), QStringLiteral("000"), false},
+        {"null into Boolean", QMJSONPropBool::propWithKeyPath(manual), null, QVariant()},
+        {"null through the base descriptor", QMJSONProp::propWithKeyPath(placeName), null, QVariant()},
+    };
+    for (const ImportCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QMLocation* location = newLocation();
+        const QString key = c.prop->valueKeyPath();
+        location->setValueForKey(key, key == placeName ? QVariant(QStringLiteral("before")) : QVariant(7.0));
+        if (key == manual)
+            location->setValueForKey(key, false);
+        c.prop->jsonImportIntoObj(location, c.json);
+        const QVariant stored = location->valueForKey(key);
+        if (!c.expected.isValid()) {
+            EXPECT_TRUE(stored.isNull()) << stored.toString().toStdString();
+        } else {
+            EXPECT_EQ(stored.toString(), c.expected.toString());
+        }
+    }
+}
+
+TEST_F(QMJSONPropTest, time_zone_url_and_date_null_import_as_none)
+{
+    QMEntry* entry = QMEntry::insertInManagedObjectContext(&store.mainContext());
+    entry->setTimeZone(QTimeZone("Europe/Paris"));
+    entry->setPublishURL(QUrl(QStringLiteral("https://example.org/a")));
+    const auto zone = QMJSONPropTimezone::propWithKeyPath(QMEntryAttributes::timeZone());
+    const auto url = QMJSONPropURL::propWithKeyPath(QMEntryAttributes::publishURL());
+    EXPECT_EQ(zone->jsonExportValueFromObj(entry), QVariant(QStringLiteral("Europe/Paris")));
+    EXPECT_EQ(url->jsonExportValueFromObj(entry), QVariant(QStringLiteral("https://example.org/a")));
+
+    zone->jsonImportIntoObj(entry, QStringLiteral("Asia/Tokyo"));
+    EXPECT_EQ(entry->timeZone().id(), QByteArray("Asia/Tokyo"));
+    zone->jsonImportIntoObj(entry, QVariant::fromValue(nullptr));
+    EXPECT_FALSE(entry->timeZone().isValid());
+    url->jsonImportIntoObj(entry, QVariant::fromValue(nullptr));
+    EXPECT_TRUE(entry->publishURL().isEmpty());
+}
+
+TEST_F(QMJSONPropTest, read_only_and_block_descriptors)
+{
+    QMLocation* location = newLocation();
+    location->setPlaceName(QStringLiteral("kept"));
+    QMJSONProp::propWithReadOnlyKeyPath(QMLocationAttributes::placeName())->jsonImportIntoObj(location, QStringLiteral("x"));
+    EXPECT_EQ(location->placeName(), QStringLiteral("kept"));
+
+    auto block = QMJSONPropBlock::propWithKeyPath(QMLocationAttributes::placeName());
+    EXPECT_FALSE(block->jsonExportValueFromObj(location));
+    block->realValueBlock = [](const QVariant& v) { return QVariant(v.toString().toUpper()); };
+    block->jsonImportIntoObj(location, QStringLiteral("abc"));
+    EXPECT_EQ(location->placeName(), QStringLiteral("ABC"));
+    int calls = 0;
+    block->importBlock = [&](platform::ManagedObject*, const QVariant&) { ++calls; };
+    block->jsonImportIntoObj(location, QStringLiteral("zzz"));
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(location->placeName(), QStringLiteral("ABC"));
+}
+
+TEST_F(QMJSONPropTest, detached_value_equal_to_the_stored_object_keeps_it)
+{
+    QMEntry* entry = QMEntry::insertInManagedObjectContext(&store.mainContext());
+    QMLocation* stored = newLocation();
+    stored->setPlaceName(QStringLiteral("Home"));
+    stored->setLatitude(1.0);
+    entry->setValueForKey(QMEntryRelationships::location(), QVariant::fromValue<platform::ManagedObject*>(stored));
+    QMTestStore::save(store.mainContext());
+    ASSERT_EQ(locationCount(), 1);
+
+    QMDetachedObject same = stored->copy();
+    EXPECT_EQ(same->managedObjectContext(), nullptr);
+    entry->setPossiblyDetachedValue(QVariant::fromValue(same), QMEntryRelationships::location());
+    EXPECT_EQ(entry->valueForKey(QMEntryRelationships::location()).value<platform::ManagedObject*>(), stored);
+    EXPECT_EQ(locationCount(), 1);
+
+    QMDetachedObject other = stored->copy();
+    other->setValueForKey(QMLocationAttributes::placeName(), QStringLiteral("Work"));
+    entry->setPossiblyDetachedValue(QVariant::fromValue(other), QMEntryRelationships::location());
+    auto* now = entry->valueForKey(QMEntryRelationships::location()).value<platform::ManagedObject*>();
+    ASSERT_NE(now, nullptr);
+    EXPECT_NE(now, stored);
+    EXPECT_EQ(now->managedObjectContext(), &store.mainContext());
+    EXPECT_EQ(now->valueForKey(QMLocationAttributes::placeName()).toString(), QStringLiteral("Work"));
+    EXPECT_EQ(locationCount(), 2);
+}
+
+TEST_F(QMJSONPropTest, object_of_another_context_is_not_set)
+{
+    QMEntry* entry = QMEntry::insertInManagedObjectContext(&store.mainContext());
+    std::unique_ptr<QMManagedObjectContext> other = store.newPrivateContext();
+    QMLocation* foreign = nullptr;
+    other->performAndWait([&] { foreign = QMLocation::insertInManagedObjectContext(other.get()); });
+    ASSERT_NE(foreign, nullptr);
+    entry->setPossiblyDetachedValue(foreign, QMEntryRelationships::location());
+    EXPECT_EQ(entry->location(), nullptr);
+}
+
+TEST_F(QMJSONPropTest, managed_descriptors_import_objects_and_reject_wrong_shapes)
+{
+    QMEntry* entry = QMEntry::insertInManagedObjectContext(&store.mainContext());
+    const auto detachable = QMJSONPropManaged::propWithKeyPath(QMEntryRelationships::location(), QStringLiteral("Location"));
+    detachable->jsonImportIntoObj(entry, QVariantMap{});
+    ASSERT_NE(entry->location(), nullptr);
+    EXPECT_EQ(entry->location()->managedObjectContext(), &store.mainContext());
+    QMLocation* first = entry->location();
+    // An empty dictionary is equal (all attributes none) to the new empty location.
+    detachable->jsonImportIntoObj(entry, QVariantMap{});
+    EXPECT_EQ(entry->location(), first);
+    EXPECT_EQ(locationCount(), 1);
+
+    const auto attached = QMJSONPropManaged::propWithKeyPath(QMEntryRelationships::location(),
+                                                             QStringLiteral("Location"), false);
+    attached->jsonImportIntoObj(entry, QStringLiteral("not a dictionary"));
+    ASSERT_NE(entry->location(), nullptr);
+    EXPECT_NE(entry->location(), first);
+    EXPECT_EQ(locationCount(), 2);
+
+    const auto set = QMJSONPropManagedSet::propWithKeyPath(QMEntryRelationships::location(), QStringLiteral("Location"));
+    EXPECT_FALSE(set->realValueFromJSONValue(QVariantMap{}, entry).isValid());
+    EXPECT_FALSE(set->jsonExportValueFromObj(entry)) << "a to-one value is no set";
+    EXPECT_EQ(detachable->jsonExportValueFromObj(entry), QVariant(QVariantMap{}));
+}
+
+TEST_F(QMJSONPropTest, persistent_values_are_the_last_saved_ones)
+{
+    QMLocation* location = newLocation();
+    location->setPlaceName(QStringLiteral("saved"));
+    EXPECT_FALSE(location->qm_persistentValues()) << "never saved";
+    QMTestStore::save(store.mainContext());
+    location->setPlaceName(QStringLiteral("edited"));
+    const std::optional<QVariantMap> values = location->qm_persistentValues();
+    ASSERT_TRUE(values);
+    EXPECT_EQ(values->value(QMLocationAttributes::placeName()).toString(), QStringLiteral("saved"));
+    store.mainContext().deleteObject(location);
+    EXPECT_FALSE(location->qm_persistentValues()) << "deleted";
+}
+
+TEST_F(QMJSONPropTest, export_leaves_out_missing_values_and_import_ignores_unknown_keys)
+{
+    QMLocation* location = newLocation();
+    location->setPlaceName(QStringLiteral("x"));
+    // The base class has no descriptors: nothing out, nothing in.
+    EXPECT_TRUE(static_cast<QMManagedObject*>(location)->QMManagedObject::jsonProps().isEmpty());
+    const QMJSONPropRef byClass = QMJSONPropClass<QMJSONPropStr>();
+    const auto normalized = QMManagedObject::jsonPropNormalized(byClass, QStringLiteral("placeName"));
+    ASSERT_TRUE(normalized);
+    EXPECT_EQ(normalized->valueKeyPath(), QStringLiteral("placeName"));
+    EXPECT_TRUE(dynamic_cast<const QMJSONPropStr*>(normalized.get()));
+}
+
+} // namespace

@@ -1,0 +1,141 @@
+// Throttled saving of contexts (see QMContextSaving.h).
+
+#include "QMCore/Store/QMContextSaving.h"
+
+#include "QMCore/Logging/QMLog.h"
+#include "QMCore/Timing/QMBackgroundTask.h"
+#include "QMCore/Timing/QMBlockThrottle.h"
+#include "QMCore/Timing/QMTestingProcess.h"
+
+#include "platform/dispatch/DispatchQueue.h"
+
+#include <QElapsedTimer>
+
+#include <memory>
+#include <mutex>
+
+using platform::ManagedObjectContext;
+
+namespace {
+
+// Lives in the context's user information as long as the context does; the
+// throttle's work reaches the context only through it.
+struct ContextLife {
+    ManagedObjectContext* context = nullptr;
+};
+
+struct SaveThrottleHolder {
+    std::shared_ptr<QMBlockThrottle> throttle;
+    std::shared_ptr<ContextLife> life;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(std::shared_ptr<SaveThrottleHolder>)
+Q_DECLARE_METATYPE(std::shared_ptr<QMBackgroundTask>)
+
+namespace {
+
+constexpr double defaultThrottledSaveInterval = 1.0;
+
+bool hasStore(ManagedObjectContext& context)
+{
+    ManagedObjectContext* root = &context;
+    while (root->parentContext())
+        root = root->parentContext();
+    const platform::PersistentStoreCoordinator* coordinator = root->persistentStoreCoordinator();
+    return coordinator && !coordinator->persistentStores().isEmpty();
+}
+
+void endStoredTask(QVariantMap& userInfo)
+{
+    const QVariant stored = userInfo.take(QMSaveThrottleBackgroundTaskKey);
+    if (auto task = stored.value<std::shared_ptr<QMBackgroundTask>>())
+        task->endTask();
+}
+
+void performThrottledSave(ManagedObjectContext& context)
+{
+    std::shared_ptr<QMBackgroundTask> task =
+        context.userInfo().value(QMSaveThrottleBackgroundTaskKey).value<std::shared_ptr<QMBackgroundTask>>();
+    context.userInfo().remove(QMSaveThrottleKeepAliveKey);
+    context.userInfo().remove(QMSaveThrottleBackgroundTaskKey);
+    if (hasStore(context)) {
+        QElapsedTimer clock;
+        clock.start();
+        const QMStatus saved = context.save();
+        if (!saved)
+            QMLogError("Unable to perform throttled save: %@", saved.error().description());
+        const double seconds = double(clock.nsecsElapsed()) / 1e9;
+        if (seconds > 0.5)
+            QMLogWarn("THROTTLED CONTEXT SAVED FINISHED IN %f secs.", seconds);
+    }
+    if (task)
+        task->endTask();
+}
+
+std::shared_ptr<SaveThrottleHolder> throttleHolder(ManagedObjectContext& context)
+{
+    QVariantMap& userInfo = context.userInfo();
+    auto holder = userInfo.value(QMSaveThrottleKey).value<std::shared_ptr<SaveThrottleHolder>>();
+    if (holder)
+        return holder;
+    holder = std::make_shared<SaveThrottleHolder>();
+    holder->life = std::make_shared<ContextLife>(ContextLife{&context});
+    std::weak_ptr<ContextLife> weakLife = holder->life;
+    holder->throttle = QMBlockThrottle::create(
+        platform::DispatchQueue::global(platform::QualityOfService::Default), defaultThrottledSaveInterval,
+        [weakLife] {
+            // A context that went away took its life (in its user
+            // information) with it: nothing to save.
+            const std::shared_ptr<ContextLife> life = weakLife.lock();
+            if (!life)
+                return;
+            ManagedObjectContext* target = life->context;
+            target->performAndWait([target] { performThrottledSave(*target); });
+        });
+    userInfo.insert(QMSaveThrottleKey, QVariant::fromValue(holder));
+    return holder;
+}
+
+} // namespace
+
+std::shared_ptr<QMBlockThrottle> getOrCreateSaveThrottle(ManagedObjectContext& context)
+{
+    return throttleHolder(context)->throttle;
+}
+
+double throttledSaveInterval(ManagedObjectContext& context)
+{
+    return getOrCreateSaveThrottle(context)->timeInterval();
+}
+
+void setThrottledSaveInterval(ManagedObjectContext& context, double seconds)
+{
+    getOrCreateSaveThrottle(context)->setTimeInterval(seconds);
+}
+
+void saveThrottled(ManagedObjectContext& context)
+{
+    if (!hasStore(context))
+        return;
+    if (isTestingProcess()) {
+        saveIfPossible(context);
+        return;
+    }
+    QVariantMap& userInfo = context.userInfo();
+    if (!userInfo.contains(QMSaveThrottleBackgroundTaskKey))
+        userInfo.insert(QMSaveThrottleBackgroundTaskKey,
+                        QVariant::fromValue(QMBackgroundTask::beginBackgroundTask(QMThrottledSaveTaskName)));
+    userInfo.insert(QMSaveThrottleKeepAliveKey, QVariant::fromValue(static_cast<void*>(&context)));
+    getOrCreateSaveThrottle(context)->scheduleWork();
+}
+
+void cancelThrottledSave(ManagedObjectContext& context)
+{
+    QVariantMap& userInfo = context.userInfo();
+    if (auto holder = userInfo.value(QMSaveThrottleKey).value<std::shared_ptr<SaveThrottleHolder>>())
+        holder->throttle->cancelScheduledWork();
+    userInfo.remove(QMSaveThrottleKeepAliveKey);
+    endStoredTask(userInfo);
+}

@@ -1,0 +1,347 @@
+// Throttled saving, fetching and counting off the caller's queue, visible
+// changes of other contexts' saves, attachment lookups and detached objects.
+
+#include "QMCore/DataModel/QMDataModel.h"
+#include "QMCore/DataModel/tests/QMTestStore.h"
+#include "QMCore/Store/QMAttachmentLookup.h"
+#include "QMCore/Store/QMContextChanges.h"
+#include "QMCore/Store/QMContextFetching.h"
+#include "QMCore/Store/QMContextSaving.h"
+#include "QMCore/Store/QMDetachedObjects.h"
+#include "QMCore/Timing/QMBackgroundTask.h"
+
+#include "_QMAttachment.h"
+#include "_QMEntry.h"
+#include "_QMTag.h"
+
+#include "platform/dispatch/DispatchQueue.h"
+#include "platform/foundation/NotificationCenter.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <atomic>
+#include <functional>
+
+using namespace platform;
+
+namespace {
+
+// Runs the main queue until `done` holds; the timeout only guards against
+// hangs.
+bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 30000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        DispatchQueue::drainMainQueue();
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+// Counts did-save notifications of one context.
+struct SaveCounter {
+    explicit SaveCounter(ManagedObjectContext& context)
+        : token(NotificationCenter::defaultCenter().addObserver(ManagedObjectContextDidSaveNotification, &context,
+                                                                Executor{}, [this](const Notification&) { ++saves; }))
+    {
+    }
+    std::atomic<int> saves{0};
+    ObserverToken token;
+};
+
+ManagedObject* insertTag(ManagedObjectContext& context, const QString& name)
+{
+    ManagedObject* tag = context.insertNewObjectForEntityForName(QStringLiteral("Tag"));
+    tag->setValueForKey(QMTagAttributes::name(), name);
+    return tag;
+}
+
+} // namespace
+
+TEST(ContextThrottledSave, bursts_coalesce_into_one_save_with_one_background_task)
+{
+    QMTestStore store;
+    auto context = store.newPrivateContext();
+    SaveCounter counter(*context);
+    const int tasksBefore = QMBackgroundTask::registeredTaskIdentifiers().size();
+    context->performAndWait([&] {
+        setThrottledSaveInterval(*context, 0.2);
+        for (int i = 0; i < 5; ++i) {
+            insertTag(*context, QStringLiteral("tag %1").arg(i));
+            saveThrottled(*context);
+        }
+        EXPECT_TRUE(context->userInfo().contains(QMSaveThrottleKeepAliveKey));
+        EXPECT_EQ(QMBackgroundTask::registeredTaskIdentifiers().size(), tasksBefore + 1);
+    });
+    ASSERT_TRUE(pumpUntil([&] { return counter.saves >= 1; }));
+    QThread::msleep(500);
+    EXPECT_EQ(counter.saves, 1);
+    context->performAndWait([&] {
+        EXPECT_FALSE(context->hasChanges());
+        EXPECT_FALSE(context->userInfo().contains(QMSaveThrottleKeepAliveKey));
+        EXPECT_FALSE(context->userInfo().contains(QMSaveThrottleBackgroundTaskKey));
+    });
+    EXPECT_EQ(QMBackgroundTask::registeredTaskIdentifiers().size(), tasksBefore);
+}
+
+TEST(ContextThrottledSave, cancel_prevents_the_save_and_releases_the_context)
+{
+    QMTestStore store;
+    auto context = store.newPrivateContext();
+    SaveCounter counter(*context);
+    context->performAndWait([&] {
+        setThrottledSaveInterval(*context, 0.05);
+        // The first request of an idle throttle runs at once; this one
+        // makes the next wait its interval.
+        insertTag(*context, QStringLiteral("saved"));
+        saveThrottled(*context);
+    });
+    ASSERT_TRUE(pumpUntil([&] { return counter.saves >= 1; }));
+    context->performAndWait([&] {
+        setThrottledSaveInterval(*context, 0.3);
+        insertTag(*context, QStringLiteral("kept unsaved"));
+        saveThrottled(*context);
+        cancelThrottledSave(*context);
+        EXPECT_FALSE(context->userInfo().contains(QMSaveThrottleKeepAliveKey));
+        EXPECT_FALSE(context->userInfo().contains(QMSaveThrottleBackgroundTaskKey));
+    });
+    QThread::msleep(800);
+    EXPECT_EQ(counter.saves, 1);
+    context->performAndWait([&] { EXPECT_TRUE(context->hasChanges()); });
+}
+
+TEST(ContextThrottledSave, without_a_store_nothing_is_scheduled)
+{
+    PersistentStoreCoordinator coordinator(QMTestStore::model());
+    ManagedObjectContext context(ManagedObjectContextConcurrencyType::PrivateQueue);
+    context.setPersistentStoreCoordinator(&coordinator);
+    context.performAndWait([&] {
+        saveThrottled(context);
+        EXPECT_TRUE(context.userInfo().isEmpty());
+    });
+}
+
+TEST(ContextFetching, object_requests_come_back_as_the_receivers_objects_and_others_pass_through)
+{
+    QMTestStore store;
+    QMManagedObjectContext& main = store.mainContext();
+    insertTag(main, QStringLiteral("a"));
+    insertTag(main, QStringLiteral("b"));
+    QMTestStore::save(main);
+
+    FetchRequest request;
+    request.entityName = QStringLiteral("Tag");
+    std::optional<FetchRequestResult> objects;
+    bool objectsDone = false;
+    qm_executeFetchRequest(main, request, [&](std::optional<FetchRequestResult> result, std::optional<QMError> error) {
+        EXPECT_TRUE(DispatchQueue::isMainThread());
+        EXPECT_FALSE(error.has_value());
+        objects = std::move(result);
+        objectsDone = true;
+    });
+    ASSERT_TRUE(pumpUntil([&] { return objectsDone; }));
+    EXPECT_EQ(request.resultType, FetchRequestResultType::ManagedObjects) << "the caller's request changed";
+    ASSERT_TRUE(objects.has_value());
+    ASSERT_EQ(objects->objects.size(), 2);
+    for (ManagedObject* object : objects->objects)
+        EXPECT_EQ(object->managedObjectContext(), &main);
+
+    FetchRequest dictionaries = request;
+    dictionaries.resultType = FetchRequestResultType::Dictionaries;
+    dictionaries.propertiesToFetch = {QMTagAttributes::name()};
+    std::optional<FetchRequestResult> rows;
+    bool rowsDone = false;
+    qm_executeFetchRequest(main, dictionaries, [&](std::optional<FetchRequestResult> result, std::optional<QMError>) {
+        rows = std::move(result);
+        rowsDone = true;
+    });
+    ASSERT_TRUE(pumpUntil([&] { return rowsDone; }));
+    ASSERT_TRUE(rows.has_value());
+    EXPECT_EQ(rows->dictionaries.size(), 2);
+    EXPECT_TRUE(rows->objects.isEmpty());
+}
+
+TEST(ContextFetching, counts_report_in_order_and_stop_at_the_first_failure)
+{
+    QMTestStore store;
+    QMManagedObjectContext& main = store.mainContext();
+    insertTag(main, QStringLiteral("a"));
+    QMTestStore::save(main);
+    FetchRequest tags;
+    tags.entityName = QStringLiteral("Tag");
+    FetchRequest entries;
+    entries.entityName = QStringLiteral("Entry");
+    FetchRequest broken;
+    broken.entityName = QStringLiteral("NoSuchEntity");
+
+    struct Case {
+        const char* name;
+        QList<FetchRequest> requests;
+        std::optional<QList<qint64>> counts;
+    };
+    const QList<Case> cases = {
+        {"empty list", {}, QList<qint64>{}},
+        {"in order", {tags, entries, tags}, QList<qint64>{1, 0, 1}},
+        {"failure", {tags, broken}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool done = false;
+        std::optional<QList<qint64>> counts;
+        std::optional<QMError> error;
+        qm_countsForFetchRequests(main, c.requests, [&](std::optional<QList<qint64>> result, std::optional<QMError> e) {
+            counts = result;
+            error = e;
+            done = true;
+        });
+        ASSERT_TRUE(pumpUntil([&] { return done; }));
+        EXPECT_EQ(counts, c.counts);
+        EXPECT_EQ(error.has_value(), !c.counts.has_value());
+    }
+
+    bool done = false;
+    qint64 count = 0;
+    qm_countForFetchRequest(main, broken, [&](qint64 value, std::optional<QMError> error) {
+        count = value;
+        EXPECT_TRUE(error.has_value());
+        done = true;
+    });
+    ASSERT_TRUE(pumpUntil([&] { return done; }));
+    EXPECT_EQ(count, QMNotFoundCount);
+    EXPECT_EQ(safeCountForFetchRequest(main, broken), 0u);
+}
+
+TEST(ContextFetching, delete_all_instances_deletes_without_saving)
+{
+    QMTestStore store;
+    QMManagedObjectContext& main = store.mainContext();
+    insertTag(main, QStringLiteral("a"));
+    insertTag(main, QStringLiteral("b"));
+    QMTestStore::save(main);
+    qm_deleteAllInstancesOfEntity(main, QStringLiteral("Tag"));
+    EXPECT_EQ(main.deletedObjects().size(), 2);
+    FetchRequest tags;
+    tags.entityName = QStringLiteral("Tag");
+    EXPECT_EQ(safeCountForFetchRequest(main, tags), 0u);
+    auto other = store.newPrivateContext();
+    other->performAndWait([&] { EXPECT_EQ(safeCountForFetchRequest(*other, tags), 2u); });
+}
+
+TEST(ContextChanges, visible_changes_depend_on_who_saved_and_what)
+{
+    QMDataModel::setTestingProcessCheck([] { return true; });
+    std::shared_ptr<QMDataModel> model = QMDataModel::prepareInMemoryStoreForTesting(true);
+    ASSERT_TRUE(model);
+    QMManagedObjectContext& main = model->mainContext();
+    auto storeContext = model->contextWithConcurrencyType(ManagedObjectContextConcurrencyType::PrivateQueue);
+    auto childOfMain = model->contextWithConcurrencyType(ManagedObjectContextConcurrencyType::PrivateQueue);
+    childOfMain->setParentContext(&main);
+    auto grandchild = std::make_unique<QMManagedObjectContext>(ManagedObjectContextConcurrencyType::PrivateQueue);
+    grandchild->setParentContext(childOfMain.get());
+    auto childOfOther = std::make_unique<QMManagedObjectContext>(ManagedObjectContextConcurrencyType::PrivateQueue);
+    childOfOther->setParentContext(storeContext.get());
+    QMTestStore foreign;
+
+    const QVariantMap changes{{NSInsertedObjectsKey, QVariantList{QVariant(1)}}};
+    struct Case {
+        const char* name;
+        ManagedObjectContext* saver;
+        ManagedObjectContext* receiver;
+        QVariantMap userInfo;
+        bool visible;
+    };
+    const QList<Case> cases = {
+        {"own save", &main, &main, changes, false},
+        {"another store", &foreign.mainContext(), &main, changes, false},
+        {"nothing listed", storeContext.get(), &main, {}, false},
+        {"saved to the store", storeContext.get(), &main, changes, true},
+        {"parent saved into its child", &main, childOfMain.get(), changes, true},
+        {"grandparent saved", &main, grandchild.get(), changes, true},
+        {"child of another context", childOfOther.get(), &main, changes, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Notification notification{ManagedObjectContextDidSaveNotification, c.saver, c.userInfo};
+        EXPECT_EQ(qm_saveNotificationContainsVisibleChanges(*c.receiver, notification), c.visible);
+    }
+    EXPECT_TRUE(isQuillmarkContext(*childOfMain));
+    EXPECT_FALSE(isQuillmarkContext(foreign.mainContext()));
+    QMDataModel::setSharedDataModel(nullptr);
+    EXPECT_FALSE(isQuillmarkContext(main));
+    QMDataModel::setTestingProcessCheck({});
+    grandchild.reset();
+    childOfOther.reset();
+    childOfMain.reset();
+    storeContext.reset();
+    model.reset();
+    DispatchQueue::drainMainQueue();
+}
+
+TEST(AttachmentLookup, finds_by_identifier_type_and_entry_preferring_unsaved_duplicates)
+{
+    QMTestStore store;
+    QMManagedObjectContext& main = store.mainContext();
+    ManagedObject* entry = main.insertNewObjectForEntityForName(QStringLiteral("Entry"));
+    entry->setValueForKey(QMEntryAttributes::uuid(), QStringLiteral("ENTRY1"));
+    auto addPhoto = [&](const QString& identifier, ManagedObject* owner) {
+        ManagedObject* photo = main.insertNewObjectForEntityForName(QStringLiteral("Photo"));
+        photo->setValueForKey(QMAttachmentAttributes::identifier(), identifier);
+        if (owner)
+            photo->setValueForKey(QMAttachmentRelationships::entry(), QVariant::fromValue(owner));
+        return photo;
+    };
+    addPhoto(QStringLiteral("P1"), entry);
+    addPhoto(QStringLiteral("P1"), nullptr);
+    ManagedObject* audio = main.insertNewObjectForEntityForName(QStringLiteral("Audio"));
+    audio->setValueForKey(QMAttachmentAttributes::identifier(), QStringLiteral("A1"));
+    QMTestStore::save(main);
+
+    EXPECT_EQ(existingAttachmentWithIdentifier(main, QStringLiteral("P1"), QStringLiteral("sketch")), nullptr);
+    EXPECT_EQ(existingAttachmentWithIdentifier(main, QStringLiteral("A1"), QMAttachmentTypeImage), nullptr);
+    EXPECT_EQ(existingAttachmentWithIdentifier(main, QStringLiteral("A1"), QMAttachmentTypeAudio), audio);
+    ManagedObject* ofEntry = existingAttachmentWithIdentifier(main, QStringLiteral("P1"), QMAttachmentTypeImage,
+                                                              QStringLiteral("ENTRY1"));
+    ASSERT_NE(ofEntry, nullptr);
+    EXPECT_EQ(ofEntry->objectForKey(QMAttachmentRelationships::entry()), entry);
+    EXPECT_EQ(existingAttachmentWithIdentifier(main, QStringLiteral("P1"), QMAttachmentTypeImage,
+                                               QStringLiteral("OTHER")),
+              nullptr);
+
+    ManagedObject* unsaved = addPhoto(QStringLiteral("P1"), nullptr);
+    EXPECT_EQ(existingAttachmentWithIdentifier(main, QStringLiteral("P1"), QMAttachmentTypeImage), unsaved);
+    EXPECT_EQ(existingObjectWithMomentURL(main, QUrl(QStringLiteral("quillmark-moment:///audio/A1"))), audio);
+}
+
+TEST(DetachedObjects, copies_compare_by_attributes_and_attach_without_relationships)
+{
+    QMTestStore store;
+    QMManagedObjectContext& main = store.mainContext();
+    ManagedObject* tag = insertTag(main, QStringLiteral("walks"));
+    ManagedObject* entry = main.insertNewObjectForEntityForName(QStringLiteral("Entry"));
+    tag->addObject(QStringLiteral("entries"), entry);
+
+    std::shared_ptr<ManagedObject> detached = detachedCopy(*tag);
+    ASSERT_TRUE(detached);
+    EXPECT_EQ(detached->managedObjectContext(), nullptr);
+    EXPECT_TRUE(isEqualAttributes(*detached, tag));
+    EXPECT_FALSE(isEqualAttributes(*detached, nullptr));
+    std::shared_ptr<ManagedObject> other = newDetachedInstanceWithEntityName(QStringLiteral("Tag"), QMTestStore::model());
+    ASSERT_TRUE(other);
+    EXPECT_FALSE(isEqualAttributes(*detached, other.get()));
+    copyAttributesFromObject(*other, *detached);
+    EXPECT_TRUE(isEqualAttributes(*other, detached.get()));
+    EXPECT_EQ(newDetachedInstanceWithEntityName(QStringLiteral("NoSuchEntity"), QMTestStore::model()), nullptr);
+
+    ManagedObject* attached = attachedCopy(*tag);
+    ASSERT_NE(attached, nullptr);
+    EXPECT_NE(attached, tag);
+    EXPECT_EQ(attached->managedObjectContext(), &main);
+    EXPECT_EQ(attached->valueForKey(QMTagAttributes::name()).toString(), QStringLiteral("walks"));
+    EXPECT_TRUE(attached->objectsForKey(QStringLiteral("entries")).isEmpty());
+}

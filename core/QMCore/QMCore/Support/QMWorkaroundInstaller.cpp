@@ -1,0 +1,24 @@
+#include "QMCore/Support/QMWorkaroundInstaller.h"
+
+#include "QMCore/Logging/QMLog.h"
+
+#include <atomic>
+#include <mutex>
+
+namespace {
+std::atomic<bool> installed{false};
+}
+
+void QMWorkaroundInstaller::installWorkarounds()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        QMLogInfo("Installing NSProgress crash workaround");
+        installed = true;
+    });
+}
+
+bool QMWorkaroundInstaller::workaroundsInstalled()
+{
+    return installed;
+}

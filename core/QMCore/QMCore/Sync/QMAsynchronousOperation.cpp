@@ -1,0 +1,9 @@
+#include "QMCore/Sync/QMAsynchronousOperation.h"
+
+#include "QMCore/Logging/QMLog.h"
+
+void QMAsynchronousOperation::cancel()
+{
+    QMLogInfo("Cancelling a QMAsynchronousOperation: %@", QString::fromLatin1(typeName()));
+    platform::Operation::cancel();
+}

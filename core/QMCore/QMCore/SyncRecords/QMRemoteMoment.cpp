@@ -1,0 +1,137 @@
+#include "QMCore/SyncRecords/QMRemoteMoment.h"
+
+#include "QMCore/Logging/QMLog.h"
+#include "QMCore/SyncRecords/QMRecordFetching.h"
+#include "QMCore/SyncRecords/QMRemoteEntry.h"
+#include "QMCore/SyncRecords/QMRemoteJournal.h"
+
+using platform::Expression;
+using platform::Predicate;
+
+namespace {
+
+constexpr qint64 kServerGracePeriodSeconds = 30 * 60;
+
+QString entryUUIDPath()
+{
+    return QMRemoteMomentRelationships::entry() + u'.' + QMRemoteEntryAttributes::uuid();
+}
+
+QMRemoteMoment* firstMoment(platform::ManagedObjectContext& context, const Predicate& predicate)
+{
+    platform::FetchRequest request = QMRemoteMoment::fetchRequest();
+    request.predicate = predicate;
+    request.fetchLimit = 1;
+    QMResult<QList<QMRemoteMoment*>> found = QMFetchRecords<QMRemoteMoment>(context, request);
+    if (!found || found->isEmpty())
+        return nullptr;
+    return found->first();
+}
+
+QList<QMRemoteMoment*> promisedMoments(platform::ManagedObjectContext& context, const Predicate& predicate)
+{
+    platform::FetchRequest request = QMRemoteMoment::fetchRequest();
+    request.predicate = predicate;
+    QMResult<QList<QMRemoteMoment*>> found = QMFetchRecords<QMRemoteMoment>(context, request);
+    if (!found) {
+        QMLogError("Unable to fetch promised remote images: %@", found.error().description());
+        return {};
+    }
+    return *found;
+}
+
+Predicate withoutFile()
+{
+    return Expression::keyPath(QMRemoteMomentAttributes::fileMD5()).equalTo(nullptr);
+}
+
+// Never uploaded here, or uploaded before the grace period.
+Predicate promisedCondition()
+{
+    const Expression uploaded = Expression::keyPath(QMRemoteMomentAttributes::lastUploadDate());
+    return withoutFile()
+        && (uploaded.equalTo(nullptr) || uploaded.lessThan(QMRemoteMoment::uploadDateForServerGracePeriod()));
+}
+
+// Built once per process; only its variables change per lookup.
+const Predicate& momentByIdentifierEntryAndTypeTemplate()
+{
+    static const Predicate predicate =
+        Expression::keyPath(QMRemoteMomentAttributes::momentID()).equalTo(Expression::variable(QStringLiteral("momentID")))
+        && Expression::keyPath(QMRemoteMomentAttributes::momentType())
+               .equalTo(Expression::variable(QStringLiteral("momentType")))
+        && Expression::keyPath(entryUUIDPath()).equalTo(Expression::variable(QStringLiteral("entryID")));
+    return predicate;
+}
+
+// A null text stands for the null value, which matches an unset field.
+QVariant variableValue(const QString& text)
+{
+    return text.isNull() ? QVariant() : QVariant(text);
+}
+
+} // namespace
+
+QDateTime QMRemoteMoment::uploadDateForServerGracePeriod()
+{
+    return QDateTime::currentDateTimeUtc().addSecs(-kServerGracePeriodSeconds);
+}
+
+bool QMRemoteMoment::wasUploadedRecently()
+{
+    const QDateTime uploaded = lastUploadDate();
+    return uploaded.isValid() && uploaded > uploadDateForServerGracePeriod();
+}
+
+QMRemoteMoment* QMRemoteMoment::remoteMomentWithIdentifier(const QString& identifier,
+                                                           platform::ManagedObjectContext& context)
+{
+    return firstMoment(context, Expression::keyPath(QMRemoteMomentAttributes::momentID()).equalTo(identifier));
+}
+
+QMRemoteMoment* QMRemoteMoment::remoteMomentWithIdentifier(const QString& identifier, const QString& entryID,
+                                                           platform::ManagedObjectContext& context)
+{
+    return firstMoment(context, Expression::keyPath(QMRemoteMomentAttributes::momentID()).equalTo(identifier)
+                                    && Expression::keyPath(entryUUIDPath()).equalTo(entryID));
+}
+
+QMRemoteMoment* QMRemoteMoment::remoteMomentWithIdentifier(const QString& identifier, const QString& entryID,
+                                                           const QString& type, platform::ManagedObjectContext& context)
+{
+    const QVariantMap variables{
+        {QStringLiteral("momentID"), variableValue(identifier)},
+        {QStringLiteral("momentType"), variableValue(type)},
+        {QStringLiteral("entryID"), variableValue(entryID)},
+    };
+    return firstMoment(context, momentByIdentifierEntryAndTypeTemplate().withSubstitutionVariables(variables));
+}
+
+QList<QMRemoteMoment*> QMRemoteMoment::promisedRemoteMomentsInContext(platform::ManagedObjectContext& context)
+{
+    return promisedMoments(context, promisedCondition());
+}
+
+QList<QMRemoteMoment*> QMRemoteMoment::promisedRemoteMomentsInContextForEntryIDs(platform::ManagedObjectContext& context,
+                                                                                 const QStringList& entryIDs)
+{
+    return promisedMoments(context, promisedCondition() && Expression::keyPath(entryUUIDPath()).in(entryIDs));
+}
+
+QList<QMRemoteMoment*> QMRemoteMoment::promisedRemoteMomentsInContextForJournalSyncID(
+    platform::ManagedObjectContext& context, const QString& journalSyncID)
+{
+    const QString journalIDPath = QMRemoteMomentRelationships::entry() + u'.' + QMRemoteEntryRelationships::journal()
+        + u'.' + QMRemoteJournalAttributes::journalID();
+    return promisedMoments(context, withoutFile()
+                                        && Expression::keyPath(QMRemoteMomentAttributes::lastUploadDate()).equalTo(nullptr)
+                                        && Expression::keyPath(journalIDPath).equalTo(journalSyncID));
+}
+
+QList<QMRemoteMoment*> QMRemoteMoment::promisedRemoteMomentsThatWereUploadedAWhileAgoInContext(
+    platform::ManagedObjectContext& context)
+{
+    return promisedMoments(context, withoutFile()
+                                        && Expression::keyPath(QMRemoteMomentAttributes::lastUploadDate())
+                                               .lessThan(uploadDateForServerGracePeriod()));
+}

@@ -1,0 +1,28 @@
+#include "QMCore/SyncRecords/QMSyncGlobals.h"
+
+#include "QMCore/Logging/QMLog.h"
+#include "QMCore/SyncRecords/QMRecordFetching.h"
+
+QMSyncGlobals* QMSyncGlobals::existingGlobalsInContext(platform::ManagedObjectContext& context)
+{
+    platform::FetchRequest request = fetchRequest();
+    request.fetchLimit = 1;
+    QMResult<QList<QMSyncGlobals*>> found = QMFetchRecords<QMSyncGlobals>(context, request);
+    if (!found) {
+        QMLogError("%@", found.error().description());
+        return nullptr;
+    }
+    return found->isEmpty() ? nullptr : found->first();
+}
+
+QMSyncGlobals* QMSyncGlobals::globalsInContext(platform::ManagedObjectContext& context)
+{
+    if (QMSyncGlobals* existing = existingGlobalsInContext(context))
+        return existing;
+    QMSyncGlobals* globals = insertInManagedObjectContext(&context);
+    if (!globals)
+        return nullptr;
+    if (QMStatus saved = context.save(); !saved)
+        QMLogError("%@", saved.error().description());
+    return globals;
+}

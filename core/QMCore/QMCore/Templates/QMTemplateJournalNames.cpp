@@ -1,0 +1,19 @@
+#include "QMCore/Templates/QMTemplate.h"
+
+#include "QMCore/Logging/QMLog.h"
+
+void QMTemplate::updateTemplatesWithCurrentJournalName(const QString& currentName, const QString& newName,
+                                                       platform::ManagedObjectContext& context)
+{
+    if (currentName.isEmpty() || currentName == newName)
+        return;
+    platform::FetchRequest request = fetchRequest();
+    request.predicate = platform::Expression::keyPath(QMTemplateAttributes::journalName()).equalTo(currentName);
+    QMResult<platform::FetchRequestResult> result = context.executeFetchRequest(request);
+    if (!result) {
+        QMLogError("Error fetching templates of journal <%@>: %@", currentName, result.error().description());
+        return;
+    }
+    for (platform::ManagedObject* object : result->objects)
+        static_cast<QMTemplate*>(object)->setJournalName(newName);
+}

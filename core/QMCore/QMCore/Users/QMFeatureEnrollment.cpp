@@ -1,0 +1,20 @@
+#include "QMCore/Users/QMFeatureEnrollment.h"
+
+#include <QDebug>
+
+using platform::Expression;
+
+QMFeatureEnrollment* QMFeatureEnrollment::userFeatureEnrollmentForFeature(const QString& feature,
+                                                                          platform::ManagedObjectContext& context)
+{
+    platform::FetchRequest request = fetchRequest();
+    request.predicate = Expression::keyPath(QMFeatureEnrollmentAttributes::feature()).equalTo(feature)
+        && Expression::keyPath(QMFeatureEnrollmentRelationships::user()).notEqualTo(nullptr);
+    request.fetchLimit = 1;
+    QMResult<platform::FetchRequestResult> found = context.executeFetchRequest(request);
+    if (!found) {
+        qWarning().noquote() << "Fetch request error :" << found.error().description();
+        return nullptr;
+    }
+    return found->objects.isEmpty() ? nullptr : dynamic_cast<QMFeatureEnrollment*>(found->objects.first());
+}

@@ -1,0 +1,46 @@
+#include "QMCore/WebRecords/QMWebFeatureEnrollment.h"
+
+#include "QMCore/Users/QMFeatureEnrollment.h"
+
+#include <nlohmann/json.hpp>
+
+using platform::Expression;
+
+QMWebFeatureEnrollment QMWebFeatureEnrollment::fromJSON(const nlohmann::json& json)
+{
+    QMWebFeatureEnrollment record;
+    if (!json.is_object())
+        return record;
+    if (auto it = json.find("id"); it != json.end() && it->is_number_integer())
+        record.enrollmentID = it->get<qint64>();
+    if (auto it = json.find("feature"); it != json.end() && it->is_string())
+        record.feature = QString::fromStdString(it->get<std::string>());
+    if (auto it = json.find("isActive"); it != json.end() && it->is_boolean())
+        record.isActive = it->get<bool>();
+    if (auto it = json.find("statusMessage"); it != json.end() && it->is_string())
+        record.statusMessage = QString::fromStdString(it->get<std::string>());
+    return record;
+}
+
+QMFeatureEnrollment* QMWebFeatureEnrollment::updateOrInsertEnrollmentInContext(platform::ManagedObjectContext& context) const
+{
+    if (!enrollmentID || !feature)
+        return nullptr;
+    platform::FetchRequest request = QMFeatureEnrollment::fetchRequest();
+    request.predicate = Expression::keyPath(QMFeatureEnrollmentAttributes::enrollmentID()).equalTo(*enrollmentID)
+        && Expression::keyPath(QMFeatureEnrollmentAttributes::feature()).equalTo(*feature);
+    request.fetchLimit = 1;
+    QMFeatureEnrollment* enrollment = nullptr;
+    if (QMResult<platform::FetchRequestResult> found = context.executeFetchRequest(request);
+        found && !found->objects.isEmpty())
+        enrollment = dynamic_cast<QMFeatureEnrollment*>(found->objects.first());
+    if (!enrollment)
+        enrollment = QMFeatureEnrollment::insertInManagedObjectContext(&context);
+    if (!enrollment)
+        return nullptr;
+    enrollment->setEnrollmentIDValue(*enrollmentID);
+    enrollment->setFeature(*feature);
+    enrollment->setIsActiveValue(isActive);
+    enrollment->setStatusMessage(statusMessage);
+    return enrollment;
+}
