@@ -3,6 +3,7 @@
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Objects/QMManagedObject.h"
 #include "QMCore/Objects/QMProgrammingError.h"
+#include "QMCore/Store/QMDetachedObjects.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/objectstore/model/ManagedObjectModel.h"
@@ -92,16 +93,15 @@ void QMJSONPropManaged::updateEntityInstance(platform::ManagedObject* instance, 
 QVariant QMJSONPropManaged::newRelatedObject(const QVariant& value, platform::ManagedObject* parent) const
 {
     if (m_detachable) {
-        // TODO(lead): the detached instance of the context helpers
-        // (newDetachedInstanceWithEntityName:inModel: on the process-wide
-        // model) replaces this once declared; it makes the same object.
+        // The parent's own model: the one its store was opened with.
         const platform::ManagedObjectModel* model = modelOf(parent);
-        const platform::EntityDescription* entity = model ? model->entityNamed(m_entityName) : nullptr;
-        if (!entity) {
+        if (!model) {
             QMReportProgrammingError(QStringLiteral("Model does not contain an entity named %1").arg(m_entityName));
             return {};
         }
-        QMDetachedObject detached = platform::ManagedObject::makeForEntity(entity);
+        QMDetachedObject detached = newDetachedInstanceWithEntityName(m_entityName, *model);
+        if (!detached)
+            return {};
         updateEntityInstance(detached.get(), value);
         return QVariant::fromValue(detached);
     }

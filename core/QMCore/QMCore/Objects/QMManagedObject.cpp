@@ -3,6 +3,7 @@
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Objects/QMJSONProp.h"
 #include "QMCore/Objects/QMProgrammingError.h"
+#include "QMCore/Store/QMDetachedObjects.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/objectstore/model/EntityDescription.h"
@@ -198,12 +199,7 @@ std::optional<QVariantMap> QMManagedObject::qm_persistentValues()
 
 QMDetachedObject QMManagedObject::copy()
 {
-    // TODO(lead): the detached copy of the context helpers (detachedCopy)
-    // replaces this once declared; it is the same attribute copy.
-    QMDetachedObject detached = platform::ManagedObject::makeForEntity(entity());
-    for (const platform::AttributeDescription* attribute : entity()->attributes())
-        detached->setValueForKey(attribute->name(), valueForKey(attribute->name()));
-    return detached;
+    return detachedCopy(*this);
 }
 
 QMJSONProps QMManagedObject::jsonProps() const
