@@ -6,6 +6,8 @@
 #include "QMCore/DataModel/QMDataModelServices.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLog.h"
+#include "QMCore/Migrations/QMCoreVersionBasedMigrations.h"
+#include "QMCore/Migrations/QMMigrationRecord.h"
 #include "QMCore/Places/QMVisitProcessor.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Product/QMCurrentDeviceRecord.h"
@@ -51,8 +53,19 @@ void QMDataModel::runOrderedPostOpenSetup()
 
 void QMDataModel::recordCoreBundleVersion()
 {
-    const QString version = QMCoreBundle::bundle().objectForInfoDictionaryKey(QStringLiteral("CFBundleVersion")).toString();
-    QMPrefs::shared().setPreviousCoreBundleVersion(version);
+    // The recorded build is where the version-based list starts on its next
+    // run. While the migration that runs the list has no record on this
+    // store (a member failed, so it runs again), the build stays where it
+    // was and the retry selects the same migrations.
+    bool listCompleted = false;
+    std::unique_ptr<QMManagedObjectContext> context =
+        contextWithConcurrencyType(ManagedObjectContextConcurrencyType::PrivateQueue);
+    context->performAndWait([&] {
+        listCompleted = QMMigrationRecord::existingRecord(QMVersionBasedMigrationsRunnerName, *context) != nullptr;
+    });
+    if (!listCompleted)
+        return;
+    QMPrefs::shared().setPreviousCoreBundleVersion(QMCoreCurrentBuild());
 }
 
 void QMDataModel::collectMigrationTemporaryFiles()

@@ -8,6 +8,10 @@
 
 #include <optional>
 
+// The named migration whose block runs the list; while it has no record on
+// a store, the list has not completed there.
+inline const QString QMVersionBasedMigrationsRunnerName = QStringLiteral("migrationToMoveMigrationsToNames");
+
 // The 28 elements in the order they are built (that order decides between
 // equal versions).
 QMVersionBasedDataModelMigrationList QMCoreVersionBasedMigrations();

@@ -2,8 +2,11 @@
 
 #include "QMCore/Attachments/QMMediaMatchmakerManager.h"
 #include "QMCore/Journals/QMJournal.h"
+#include "QMCore/Migrations/QMCoreVersionBasedMigrations.h"
 #include "QMCore/Migrations/QMDataModelMigrationManager.h"
+#include "QMCore/Migrations/QMMigrationRecord.h"
 #include "QMCore/Places/QMMissingMetadataFetcher.h"
+#include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Search/QMSearchMaintainer.h"
 #include "QMCore/Store/tests/LogCapture.h"
 #include "QMCore/Sync/QMSanitationEngineer.h"
@@ -366,4 +369,48 @@ TEST_F(DataModelTest, sync_globals_reset_dates_follow_the_remote_records_present
             EXPECT_EQ(globals->lastJuniperResetDate().isValid(), c.juniperSet);
         });
     }
+}
+
+TEST_F(DataModelTest, the_core_build_is_recorded_only_once_the_version_based_list_completed)
+{
+    // Until the list's migration has its record, a later launch must start
+    // the list from the same previous build again.
+    const QString current = QMCoreCurrentBuild();
+    QMPrefs* installedBefore = QMPrefs::sharedPrefs();
+    if (!installedBefore) {
+        QMResult<std::shared_ptr<QMPrefs>> prefs = QMPrefs::createForTesting();
+        ASSERT_TRUE(prefs.ok()) << prefs.error().description().toStdString();
+        QMPrefs::setSharedPrefs(*prefs);
+    }
+    const QString saved = QMPrefs::shared().previousCoreBundleVersion();
+    const struct {
+        const char* label;
+        bool listRecorded;
+        QString expected;
+    } cases[] = {
+        {"list failed", false, QStringLiteral("1")},
+        {"list completed", true, current},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QUrl url = storeURLIn(QString::fromUtf8(c.label).replace(QLatin1Char(' '), QLatin1Char('-')));
+        if (c.listRecorded) {
+            auto seed = QMDataModel::prepareBaseContextWithStoreURL(url);
+            ASSERT_TRUE(seed.ok());
+            auto context = (*seed)->contextWithConcurrencyType(ManagedObjectContextConcurrencyType::PrivateQueue);
+            context->performAndWait(
+                [&] { ASSERT_TRUE(QMMigrationRecord::createRecord(QMVersionBasedMigrationsRunnerName, *context).ok()); });
+        }
+        QMPrefs::shared().setPreviousCoreBundleVersion(QStringLiteral("1"));
+        Outcomes outcomes;
+        QMDataModel::prepareDataModelWithStoreURL(url, outcomes.completion());
+        ASSERT_TRUE(outcomes.waitForCalls(1));
+        ASSERT_TRUE(outcomes.dataModel);
+        EXPECT_EQ(QMPrefs::shared().previousCoreBundleVersion(), c.expected);
+        std::lock_guard lock(outcomes.mutex);
+        outcomes.dataModel.reset();
+    }
+    QMPrefs::shared().setPreviousCoreBundleVersion(saved);
+    if (!installedBefore)
+        QMPrefs::setSharedPrefs(nullptr);
 }
