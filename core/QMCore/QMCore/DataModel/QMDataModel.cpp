@@ -4,6 +4,7 @@
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Support/QMCoreBundle.h"
 #include "QMCore/Support/QMWorkaroundInstaller.h"
+#include "QMCore/Transformers/QMArchiveTransformers.h"
 #include "QMCore/Transformers/QMArchivedValues.h"
 #include "QMCore/Timing/QMTestingProcess.h"
 
@@ -148,6 +149,9 @@ QMDataModel::QMDataModel(const QUrl& storeURL)
     : m_services(std::make_unique<Services>())
 {
     QMWorkaroundInstaller::installWorkarounds();
+    // Stored transformable values can be read and written only once their
+    // transformers are known, so they are registered before any store opens.
+    QMRegisterValueTransformers();
     setupClassesForUnarchiver();
     const VersionedModel& versions = quillmarkVersionedModel();
     m_coordinator = std::make_unique<PersistentStoreCoordinator>(versions.currentModel(), versions.models());

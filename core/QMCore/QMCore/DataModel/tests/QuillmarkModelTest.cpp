@@ -3,6 +3,7 @@
 // on it keeps an entry with its journal, tags and media.
 
 #include "QMCore/Support/QMCoreBundle.h"
+#include "QMCore/Transformers/QMArchiveTransformers.h"
 
 #include "platform/foundation/Bundle.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
@@ -353,6 +354,8 @@ protected:
 
     void SetUp() override
     {
+        // As in every process that opens the store.
+        QMRegisterValueTransformers();
         const QString path = QStringLiteral("/dev/null/quillmark_model_test_%1")
                                  .arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
         QMResult<std::shared_ptr<PersistentStore>> added = coordinator.addPersistentStore(SQLiteStoreType, path, {});

@@ -7,7 +7,6 @@
 #include "QMCore/EntryContext/QMVisit.h"
 #include "QMCore/ModelExtensions/QMEntryModelExtensions.h"
 #include "QMCore/Places/QMLocation.h"
-#include "QMCore/Transformers/QMArchiveTransformers.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +24,6 @@ QString gmtReading(const QDateTime& date)
 
 class QMEntryDatesTest : public ::testing::Test {
 protected:
-    void SetUp() override { QMRegisterValueTransformers(); }
     void TearDown() override { QMEntryModelExtensions::setWeatherRequester({}); }
 
     QMEntry* newEntry() { return QMEntry::insertInManagedObjectContext(&store.mainContext()); }

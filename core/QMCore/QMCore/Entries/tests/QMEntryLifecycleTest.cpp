@@ -12,7 +12,7 @@
 #include "QMCore/SyncRecords/QMEntryTombstone.h"
 #include "QMCore/SyncRecords/QMRemoteEntry.h"
 #include "QMCore/Tags/QMTag.h"
-#include "QMCore/Transformers/QMArchiveTransformers.h"
+#include "QMCore/Transformers/QMCreator.h"
 #include "QMCore/Users/QMUser.h"
 
 #include "platform/foundation/NotificationCenter.h"
@@ -38,8 +38,6 @@ bool isChangeIdentifier(const QString& value)
 
 class QMEntryLifecycleTest : public ::testing::Test {
 public:
-    void SetUp() override { QMRegisterValueTransformers(); }
-
     ManagedObjectContext& main() { return store.mainContext(); }
 
     QMJournal* savedJournal(const QString& name)

@@ -3,7 +3,6 @@
 // references.
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Transformers/QMArchiveTransformers.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/SyncRecords/QMEntryReference.h"
@@ -19,10 +18,6 @@
 using platform::ManagedObjectContext;
 
 namespace {
-
-// Stored transformable attributes need their transformers, as in every
-// process that opens the store.
-[[maybe_unused]] const bool transformersRegistered = (QMRegisterValueTransformers(), true);
 
 QMRemoteJournal* remoteJournal(ManagedObjectContext& context, const QString& journalID)
 {

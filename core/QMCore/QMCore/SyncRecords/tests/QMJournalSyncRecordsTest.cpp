@@ -2,7 +2,6 @@
 // of the two sync protocols.
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Transformers/QMArchiveTransformers.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Sync/QMEntrySyncState.h"
 #include "QMCore/Sync/QMSyncCursor.h"
@@ -22,10 +21,6 @@
 using platform::ManagedObjectContext;
 
 namespace {
-
-// Stored transformable attributes need their transformers, as in every
-// process that opens the store.
-[[maybe_unused]] const bool transformersRegistered = (QMRegisterValueTransformers(), true);
 
 qint64 savedCount(QMTestStore& store, const QString& entityName)
 {

@@ -3,7 +3,6 @@
 #include "QMCore/Users/QMFeatureEnrollment.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Transformers/QMArchiveTransformers.h"
 #include "QMCore/Users/QMUser.h"
 #include "QMCore/WebRecords/QMWebFeatureEnrollment.h"
 
@@ -14,10 +13,6 @@
 using platform::ManagedObjectContext;
 
 namespace {
-
-// Stored transformable attributes need their transformers, as in every
-// process that opens the store.
-[[maybe_unused]] const bool transformersRegistered = (QMRegisterValueTransformers(), true);
 
 QMFeatureEnrollment* enrollment(ManagedObjectContext& context, const QString& feature, QMUser* user = nullptr)
 {

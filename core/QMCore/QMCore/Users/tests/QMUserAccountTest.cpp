@@ -4,7 +4,6 @@
 #include "QMCore/Users/QMUser.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Transformers/QMArchiveTransformers.h"
 #include "QMCore/NetServices/QMUserIdentifierCache.h"
 #include "QMCore/Users/QMFeatureEnrollment.h"
 #include "QMCore/WebClient/QMWebClient.h"
@@ -19,10 +18,6 @@
 using platform::ManagedObjectContext;
 
 namespace {
-
-// Stored transformable attributes need their transformers, as in every
-// process that opens the store.
-[[maybe_unused]] const bool transformersRegistered = (QMRegisterValueTransformers(), true);
 
 // Answers every request with one canned response (or error) and remembers
 // the requests.

@@ -4,7 +4,6 @@
 #include "QMCore/Users/QMUser.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Transformers/QMArchiveTransformers.h"
 #include "QMCore/NetServices/QMUserIdentifierCache.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/objectstore/history/HistoryConstants.h"
@@ -15,10 +14,6 @@
 using platform::ManagedObjectContext;
 
 namespace {
-
-// Stored transformable attributes need their transformers, as in every
-// process that opens the store.
-[[maybe_unused]] const bool transformersRegistered = (QMRegisterValueTransformers(), true);
 
 class QMUserCache : public ::testing::Test {
 protected:
