@@ -133,8 +133,7 @@ QMStatus ManagedObjectContext::pushToParent()
     }
     m_inserted.clear();
     m_changed.clear();
-    for (ManagedObject* o : deleted)
-        unregister(o);
+    unregisterObjects(QSet<ManagedObject*>(deleted.begin(), deleted.end()));
     m_deleted.clear();
     for (ManagedObject* o : inserted + updated + deleted)
         o->didSave();

@@ -221,8 +221,7 @@ QMStatus ManagedObjectContext::save()
     }
     m_inserted.clear();
     m_changed.clear();
-    for (ManagedObject* o : deleted)
-        unregister(o);
+    unregisterObjects(QSet<ManagedObject*>(deleted.begin(), deleted.end()));
     m_deleted.clear();
 
     for (ManagedObject* o : inserted + updated + deleted)

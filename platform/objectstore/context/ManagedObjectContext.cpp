@@ -53,32 +53,43 @@ ManagedObject* ManagedObjectContext::registerObject(std::unique_ptr<ManagedObjec
 
 void ManagedObjectContext::unregister(ManagedObject* object)
 {
-    // Registered objects must not keep pointing at it.
+    unregisterObjects(QSet<ManagedObject*>{object});
+}
+
+void ManagedObjectContext::unregisterObjects(const QSet<ManagedObject*>& objects)
+{
+    if (objects.isEmpty())
+        return;
+    const auto gone = [&objects](ManagedObject* o) { return objects.contains(o); };
+    // Registered objects must not keep pointing at them: one pass over the
+    // context however many objects leave it.
     for (ManagedObject* other : std::as_const(m_registered)) {
-        if (other == object)
+        if (objects.contains(other))
             continue;
         for (auto it = other->m_toOne.begin(); it != other->m_toOne.end();) {
-            if (it.value() == object)
+            if (objects.contains(it.value()))
                 it = other->m_toOne.erase(it);
             else
                 ++it;
         }
         for (QList<ManagedObject*>& members : other->m_toMany)
-            members.removeAll(object);
+            members.removeIf(gone);
         for (QList<ManagedObject*>& members : other->m_unloadedAdded)
-            members.removeAll(object);
+            members.removeIf(gone);
         for (QList<ManagedObject*>& members : other->m_unloadedRemoved)
-            members.removeAll(object);
+            members.removeIf(gone);
     }
-    m_registered.remove(object->m_id);
-    m_inserted.removeAll(object);
-    m_changed.remove(object);
-    m_deleted.removeAll(object);
-    object->m_context = nullptr;
-    object->m_toOne.clear();
-    object->m_toMany.clear();
-    object->m_unloadedAdded.clear();
-    object->m_unloadedRemoved.clear();
+    m_inserted.removeIf(gone);
+    m_deleted.removeIf(gone);
+    for (ManagedObject* object : objects) {
+        m_registered.remove(object->m_id);
+        m_changed.remove(object);
+        object->m_context = nullptr;
+        object->m_toOne.clear();
+        object->m_toMany.clear();
+        object->m_unloadedAdded.clear();
+        object->m_unloadedRemoved.clear();
+    }
 }
 
 ManagedObject* ManagedObjectContext::objectRegisteredForID(const ManagedObjectID& objectID) const
@@ -384,8 +395,7 @@ void ManagedObjectContext::rollback()
         o->awakeFromSnapshotEvents(ManagedObject::SnapshotEventRollback);
     m_deleted.clear();
     m_changed.clear();
-    for (ManagedObject* o : inserted)
-        unregister(o);
+    unregisterObjects(QSet<ManagedObject*>(inserted.begin(), inserted.end()));
     ++m_changeCount;
 }
 
@@ -449,12 +459,14 @@ void ManagedObjectContext::mergeChangesFromContextDidSaveNotification(const Noti
     };
     QVariantList removed;
     QVariantList refreshed;
+    QSet<ManagedObject*> deletedHere;
     for (const ManagedObjectID& id : ids(NSDeletedObjectsKey)) {
         if (ManagedObject* o = m_registered.value(id)) {
-            unregister(o);
+            deletedHere.insert(o);
             removed.append(QVariant::fromValue(id));
         }
     }
+    unregisterObjects(deletedHere);
     for (const ManagedObjectID& id : ids(NSUpdatedObjectsKey)) {
         if (ManagedObject* o = m_registered.value(id)) {
             refreshObject(o, true);

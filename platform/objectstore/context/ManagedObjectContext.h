@@ -159,6 +159,7 @@ private:
 
     ManagedObject* registerObject(std::unique_ptr<ManagedObject> object);
     void unregister(ManagedObject* object);
+    void unregisterObjects(const QSet<ManagedObject*>& objects);
     ManagedObject* faultForID(const ManagedObjectID& id, const std::shared_ptr<QList<ManagedObjectID>>& group);
     void fulfillFault(ManagedObject* object);
     void applySnapshot(ManagedObject* object, const RowSnapshot& snapshot, bool keepChanges);
