@@ -31,7 +31,7 @@ QUrl QMAttachment::momentURL()
 
 QUrl QMAttachment::momentURLWithIdentifier(const QString& identifier, const QString& momentType)
 {
-    return momentURLWithType(momentType, identifier);
+    return urlWithMomentType(momentType, identifier);
 }
 
 QString QMAttachment::entityNameForMomentType(const QString& momentType)

@@ -7,11 +7,18 @@
 
 #include <QUrl>
 
+#include "platform/text/TextRange.h"
+
+#include <QStringList>
+
 #include <functional>
+#include <optional>
 
 namespace platform {
 class ManagedObjectContext;
 }
+
+class QMEmbeddedURLFinder;
 
 // Observers learn of a new identifier; user information "old" and "new".
 inline const QString QMAttachmentIdentifierDidChangeNotification =
@@ -43,4 +50,22 @@ public:
     // none (a failed fetch is logged).
     static QMAttachment* existingAttachmentOfEntity(const QString& entityName, const QString& identifier,
                                                     platform::ManagedObjectContext& context);
+    // The attachment of any kind with `identifier`: of several, the first
+    // inserted since the last save, else the first fetched; null for none or
+    // a failed fetch (logged).
+    static QMAttachment* existingAttachmentWithIdentifier(const QString& identifier,
+                                                          platform::ManagedObjectContext& context);
+
+    using EnumerateAttachmentsBlock = std::function<void(platform::TextRange, const QUrl&, QMAttachment*)>;
+    // Every find of `finder` in `text`, in order, with the attachment it
+    // names in `context`: by identifier, type and entry uuid first, then by
+    // moment URL; null without a context or match. Synchronous.
+    static void enumerateAttachments(const QString& text, QMEmbeddedURLFinder& finder,
+                                     const std::optional<QString>& entryID, platform::ManagedObjectContext* context,
+                                     const EnumerateAttachmentsBlock& block);
+    // The same with a finder for exactly `types`; nothing for empty text.
+    static void enumerateAttachmentsInMarkdownText(const QString& text, const QStringList& types,
+                                                   const std::optional<QString>& entryID,
+                                                   platform::ManagedObjectContext* context,
+                                                   const EnumerateAttachmentsBlock& block);
 };

@@ -21,10 +21,10 @@ QMEmbeddedURLFinder finderFor(const QString& type)
 void QMPhoto::enumerateEmbeddedPhotosInEntryText(const QString& text, platform::ManagedObjectContext* context,
                                                  const EmbeddedPhotoBlock& block)
 {
-    finderFor(QStringLiteral("image")).enumerateEmbeddedURLsInString(
-        text, [&](const QMEmbeddedURL& url, qsizetype location, qsizetype length) {
-            QMPhoto* photo = context ? existingPhotoWithIdentifier(url.momentID(), *context) : nullptr;
-            block(location, length, url.url(), photo);
+    finderFor(QStringLiteral("image")).enumerateEmbeddedURLs(
+        text, [&](const QMEmbeddedURLRef& url, platform::TextRange range) {
+            QMPhoto* photo = context ? existingPhotoWithIdentifier(url->identifier(), *context) : nullptr;
+            block(range.location, range.length, url->url(), photo);
         });
 }
 
@@ -32,17 +32,11 @@ void QMPhoto::enumerateEmbeddedPhotosInEntryText(const QString& text, const QStr
                                                  platform::ManagedObjectContext* context,
                                                  const EmbeddedPhotoBlock& block)
 {
-    finderFor(QStringLiteral("image")).enumerateEmbeddedURLsInString(
-        text, [&](const QMEmbeddedURL& url, qsizetype location, qsizetype length) {
-            QMPhoto* photo = nullptr;
-            if (context) {
-                photo = dynamic_cast<QMPhoto*>(
-                    existingAttachmentWithIdentifier(*context, url.momentID(), url.urlType(), entryID));
-                if (!photo)
-                    photo = dynamic_cast<QMPhoto*>(existingObjectWithMomentURL(*context, url.url()));
-            }
-            block(location, length, url.url(), photo);
-        });
+    QMEmbeddedURLFinder finder = finderFor(QStringLiteral("image"));
+    QMAttachment::enumerateAttachments(text, finder, entryID, context,
+                                       [&](platform::TextRange range, const QUrl& url, QMAttachment* attachment) {
+                                           block(range.location, range.length, url, dynamic_cast<QMPhoto*>(attachment));
+                                       });
 }
 
 QMPhoto* QMPhoto::photoFromEntryFile(const QMJournalEntryFile& file, platform::ManagedObjectContext& context)
@@ -59,9 +53,9 @@ void QMAudio::enumerateEmbeddedAudiosInEntryText(
     const QString& text, platform::ManagedObjectContext* context,
     const std::function<void(qsizetype, qsizetype, const QUrl&, QMAudio*)>& block)
 {
-    finderFor(QStringLiteral("audio")).enumerateEmbeddedURLsInString(
-        text, [&](const QMEmbeddedURL& url, qsizetype location, qsizetype length) {
-            QMAudio* audio = context ? existingAudioWithIdentifier(url.momentID(), *context) : nullptr;
-            block(location, length, url.url(), audio);
+    finderFor(QStringLiteral("audio")).enumerateEmbeddedURLs(
+        text, [&](const QMEmbeddedURLRef& url, platform::TextRange range) {
+            QMAudio* audio = context ? existingAudioWithIdentifier(url->identifier(), *context) : nullptr;
+            block(range.location, range.length, url->url(), audio);
         });
 }

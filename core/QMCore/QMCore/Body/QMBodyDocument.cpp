@@ -62,7 +62,7 @@ std::optional<QUrl> momentURLOfObject(const nlohmann::json& object)
     const QString identifier = toQString(object.value("identifier", nlohmann::json()));
     if (kind.isEmpty() || identifier.isEmpty())
         return std::nullopt;
-    return momentURLWithType(kind, identifier);
+    return urlWithMomentType(kind, identifier);
 }
 
 std::optional<nlohmann::json> objectForMomentURL(const QUrl& url)

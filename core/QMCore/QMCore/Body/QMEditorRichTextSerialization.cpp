@@ -103,7 +103,7 @@ std::optional<QString> QMEditorRichTextSerialization::prependEmbeddedContentURLs
 }
 
 std::optional<QString> QMEditorRichTextSerialization::mapEmbeddedContentIdentifiersFrom(
-    const QString& text, const std::function<QMTextEmbeddedContent(const QMTextEmbeddedContent&)>& block)
+    const QString& text, const std::function<std::shared_ptr<QMTextEmbeddedContent>(const std::shared_ptr<QMTextEmbeddedContent>&)>& block)
 {
     std::optional<json> document = qm_body::parseDocument(text);
     if (!document)
@@ -112,17 +112,18 @@ std::optional<QString> QMEditorRichTextSerialization::mapEmbeddedContentIdentifi
         if (!isEmbeddedNode(node))
             continue;
         // Only attachment objects take part; the others keep their place.
-        QList<QMEmbeddedURL> urls;
+        QList<QMEmbeddedURLRef> urls;
         QList<json*> targets;
         for (json& object : node["embeddedObjects"]) {
             if (std::optional<QUrl> url = qm_body::momentURLOfObject(object)) {
-                urls.append(QMEmbeddedURL(*url, momentType(*url)));
+                urls.append(QMEmbeddedURL::create(*url, momentType(*url)));
                 targets.append(&object);
             }
         }
-        const QList<QMEmbeddedURL> mapped = block(QMTextEmbeddedContent(urls)).embeddedURLs();
+        const std::shared_ptr<QMTextEmbeddedContent> content = block(QMTextEmbeddedContent::create(urls));
+        const QList<QMEmbeddedURLRef> mapped = content ? content->embeddedURLs() : QList<QMEmbeddedURLRef>{};
         for (qsizetype i = 0; i < targets.size() && i < mapped.size(); ++i) {
-            if (std::optional<json> object = qm_body::objectForMomentURL(mapped.at(i).url())) {
+            if (std::optional<json> object = qm_body::objectForMomentURL(mapped.at(i)->url())) {
                 (*targets.at(i))["type"] = (*object)["type"];
                 (*targets.at(i))["identifier"] = (*object)["identifier"];
             }

@@ -34,5 +34,5 @@ public:
     // Rewrites every embedded-content node through `block`; none when
     // `json` does not decode.
     static std::optional<QString> mapEmbeddedContentIdentifiersFrom(
-        const QString& json, const std::function<QMTextEmbeddedContent(const QMTextEmbeddedContent&)>& block);
+        const QString& json, const std::function<std::shared_ptr<QMTextEmbeddedContent>(const std::shared_ptr<QMTextEmbeddedContent>&)>& block);
 };

@@ -1,23 +1,48 @@
 #pragma once
-// Moment URLs name an attachment of the program: "quillmark-moment://<id>"
-// for photos, "quillmark-moment:///<kind>/<id>" (or with one slash) for the
-// other kinds ("audio", "video", "pdfAttachment").
+// Moment URLs name an attachment (a "moment") inside entry text:
+//   "quillmark-moment://<id>"             photos (the identifier is the host)
+//   "quillmark-moment:///<kind>/<id>"     other kinds, as built here
+//   "quillmark-moment:/<kind>/<id>"       other kinds, as attachments build them
+// The kinds are "image", "audio", "video" and "pdfAttachment". Both path
+// forms read alike but differ as text.
+//
+// The protected-content text attribute value, QMTextProtectedContent, lives
+// with its base class in QMCore/Model/QMUniversallyUniqueAttribute.h.
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 inline const QString QMMomentURLScheme = QStringLiteral("quillmark-moment");
 
-// The kind: "image" for the host form, else the second path component;
-// "" when the URL has neither.
-QString momentType(const QUrl& url);
-// The identifier: the host (in upper case: a URL keeps no case in its host,
-// and identifiers are upper-case hexadecimal), else the third path
-// component; "" when none.
+// The attachment identifier a URL names: its host when it has a non-empty
+// one (folded to upper case for the moment scheme, whose identifiers are
+// upper-case hexadecimal and whose host case a URL does not keep), else the
+// third path component. "" — with one error line in the core log — when the
+// URL has neither, or when the component would not be a single name (it
+// decodes to "", ".", "..", or holds "/" or NUL): identifiers are looked up
+// and may name files, so they never carry path syntax.
 QString momentID(const QUrl& url);
-// The markdown that embeds `url` in an entry body: "![](<url>)".
+
+// The kind a URL names: "image" when it has a non-empty host, else the second
+// path component; "" (and one error line) when there are fewer than three
+// path components. The scheme is not looked at.
+QString momentType(const QUrl& url);
+
+// The moment URL of a kind and identifier: the image form for exactly
+// "image", else the three-slash path form. Valid for non-empty kinds and
+// identifiers of unreserved URL characters (letters, digits, "-._~"); any
+// other input gives an empty, invalid URL rather than a URL of another shape.
+QUrl urlWithMomentType(const QString& momentType, const QString& momentID);
+
+// The markdown that embeds a URL in an entry body: "![](<absolute string>)".
 QString embeddableEntryString(const QUrl& url);
-// The text of a moment URL, its identifier in upper case.
+
+// The absolute string of a URL as entry text writes it. QUrl lower-cases
+// hosts, so a moment URL's host is given back in upper case (the identifier
+// it stands for); every other URL is its fully encoded text.
 QString momentURLString(const QUrl& url);
-// The moment URL of an attachment kind and identifier.
-QUrl momentURLWithType(const QString& momentType, const QString& identifier);
+
+// The path components the platform way: "/" first for an absolute path, then
+// each non-empty segment, percent-decoded. Empty for an empty path.
+QStringList urlPathComponents(const QUrl& url);

@@ -41,6 +41,18 @@
 #include <QMap>
 #include <QUrl>
 
+// Model extension sections.
+#include "QMCore/Entries/QMEntryType.h"
+#include "QMCore/Entries/QMJournalType.h"
+#include "QMCore/ModelExtensions/QMEntryAction.h"
+#include "QMCore/ModelExtensions/QMEntryWeatherOperationError.h"
+#include "QMCore/Sharing/NotificationEventType.h"
+
+class QMEntryComment;
+class QMEntryReaction;
+class QMVisit;
+class QMWeatherServiceClient;
+
 class QMParticipant;
 
 class QMAudio;
@@ -699,6 +711,152 @@ public:
                                             platform::ManagedObjectContext& context);
     platform::PasteboardItem pasteboardItem();
     // ---- end of JSON ----
+
+    // ---- Model extensions: trash and restore ----
+    // Journal moves of one entry. None of them saves; call on the queue of
+    // the entry's context.
+
+    // restorationJournal when set (the entry sits in the Trash), else
+    // journal.
+    QMJournal* effectiveJournal();
+    // The entry has a journal and it is the Trash journal.
+    bool inTrashJournal();
+    // Moves the entry into the context's Trash journal (created when the
+    // store has none), remembering the journal it left and keeping its
+    // identity. False when the entry has no context.
+    bool moveToTrash();
+    // Moves the entry back into the journal it left for the Trash, keeping
+    // its identity. False when there is no such journal (none, or the Trash
+    // itself).
+    bool restoreFromTrash();
+    // Assigns the journal; outside the Trash moves a saved entry takes a
+    // new identity and drops its sync record.
+    void moveToJournal(QMJournal* journal);
+    // A deep copy of the entry (new identity) assigned to `journal`; the
+    // entry itself is unchanged.
+    void copyToJournal(QMJournal* journal);
+    // ---- end ----
+
+    // ---- Model extensions: counts and streak request ----
+    // Counts and lookups answer 0 or null when counting or fetching fails.
+
+    // Every entry of the context, Trash and hidden journals included. Call
+    // on the context's queue.
+    static qint64 totalEntryCount(platform::ManagedObjectContext& context);
+    // The entries whose journal is not the Trash journal.
+    static qint64 nonTrashedEntryCount(platform::ManagedObjectContext& context);
+    // The entry with the latest / earliest creation date. Enter the
+    // context's queue themselves; any thread.
+    static QMEntry* latestEntry(platform::ManagedObjectContext& context);
+    static QMEntry* oldestEntry(platform::ManagedObjectContext& context);
+    // Entries that count in streaks: their journal is included in streaks
+    // and, with a user identifier, they were written by that user or have
+    // no recorded writer.
+    static platform::Predicate predicateForEntriesThatShouldBeCountedInStreak(
+        const std::optional<QString>& currentUserID);
+    // One dictionary row per calendar day with countable entries among the
+    // `days` whole days ending with the day of `endDay` (its wall-clock
+    // reading taken as GMT): "gregorianDay", "gregorianMonth",
+    // "gregorianYear" and "entryCount" (32-bit), oldest day first. The range
+    // runs from 00:00:00 of the first day up to, not including, 00:00:00 of
+    // the day after the end day. With a journal only its entries count.
+    static platform::FetchRequest streakFetchRequest(qint64 days, const QMWallClockDate& endDay, QMJournal* journal,
+                                                     const std::optional<QString>& currentUserID);
+    // ---- end ----
+
+    // ---- Model extensions: metadata fetches ----
+    // Weather for the entry's own place and date, and the current place and
+    // weather of a new entry, through the entry's metadata fetcher (which
+    // stores what it finds and saves). A failed lookup keeps the weather the
+    // entry already has.
+
+    // Starts the weather lookup and returns at once; `completion` (when
+    // given) runs exactly once afterwards, on any thread, with none or the
+    // error (QMEntryWeatherOperationErrorDomain, or the service's error).
+    // No client: the weather manager picks one for the date. An all-day
+    // entry asks for 14:00 of its day in its own time zone.
+    void fetchWeatherIfPossible(const std::shared_ptr<QMWeatherServiceClient>& serviceClient,
+                                std::function<void(const std::optional<QMError>& error)> completion);
+    // Asks the fetcher for the device's current place and the weather there;
+    // the entry keeps its wall-clock time when it takes the place's zone
+    // (unless `preservingWallClockTime` is false). `callback` runs after.
+    void fetchCurrentLocationAndWeather(const QDateTime& date, std::function<void()> callback);
+    void fetchCurrentLocationAndWeather(const QDateTime& date, bool preservingWallClockTime,
+                                        std::function<void()> callback);
+    // ---- end ----
+
+    // ---- Model extensions: state and permissions ----
+    // Derived values about ownership, permissions and content; computed from
+    // the entry, its journal and the context's signed-in user. Call on the
+    // queue of the entry's context (hasNecessaryInformationForWeatherUpdate
+    // enters it itself).
+
+    // The type of effectiveJournal; none without one.
+    std::optional<QMJournalType> journalType();
+    // False without a context or signed-in user; true for a never-synced
+    // entry; else the recorded writer is the user (both absent counts).
+    bool creatorIsCurrentUser();
+    // The participant who wrote the entry of a shared journal, or null.
+    QMParticipant* creatorParticipant();
+    // False when the effective journal exists and is not shared; otherwise
+    // !creatorIsCurrentUser().
+    bool isSharedUnOwnedEntry();
+    QMEntryReaction* reactionByCurrentUser();
+    // Oldest first; none when the entry has no comments.
+    std::optional<QList<QMEntryComment*>> commentsByCreationDate();
+    // In the Trash, a revision copy, another user's shared entry, or made
+    // by a newer version (unknown feature flags).
+    bool isReadOnly();
+    // A flags text with a bit this build does not know, or one that does
+    // not parse.
+    bool hasUnknownFeatureFlags();
+    bool isActionAllowed(QMEntryAction action);
+    // No markdown text (the rich-text JSON is not consulted).
+    bool isEmpty();
+    // Just created by the user, a draft, no markdown, no attachments.
+    bool isNewEmptyDraft();
+    std::optional<QMEntryType> type();
+    void setType(const std::optional<QMEntryType>& type);
+    // The stored welcome type, or the tag "Welcome-Entry" (exact spelling).
+    bool isWelcomeEntry();
+    bool isUnread();
+    // Leaves a deletion marker for sync and clears unreadMarkerID; false
+    // (and nothing changed) when the entry was read. Does not save.
+    bool markAsRead();
+    // A place with latitude and longitude and a creation date (now when
+    // none) not in the future. Any thread.
+    bool hasNecessaryInformationForWeatherUpdate();
+    // Whether `entry`'s last saved template relationship names a template.
+    bool checkIfEntryHasSavedTemplate(QMEntry* entry);
+    // Not in contexts making automated changes; not when the entry already
+    // names this device; else whether a key outside
+    // updatedPropertiesToIgnore() has unsaved changes.
+    bool shouldUpdateLastModifiedDeviceDetails();
+    // lastEditingDeviceName <- QMDeviceName::current(), lastEditingDeviceID
+    // <- this device's identifier (empty text when unknown).
+    void updateLastModifiedDeviceDetails();
+    // ---- end ----
+
+    // ---- Model extensions: display values ----
+    // Read-only values for lists and menus; call on the queue of the
+    // entry's context (displayCreatedTime from one thread at a time).
+
+    // The creation time of day ("9:41 AM" style) in the entry's zone (the
+    // system zone when it has none; now when it has no date); none unless
+    // the journal sorts by entry date.
+    std::optional<QString> displayCreatedTime();
+    // "Just Now" under a minute (or in the future), else the spelled-out
+    // relative time capitalised word by word; none unless the journal sorts
+    // by edit date.
+    std::optional<QString> displayRelativeEditTime();
+    // One kind per reaction whose name is known, duplicates kept.
+    QList<UserReactionType> reactionsTypes();
+    // The effective journal exists and belongs to the current user.
+    bool isInJournalOwnedByCurrentUser();
+    // Only for entries in the Trash: the writer, or the owner of the
+    // journal the entry came from.
+    bool isDeleteOrRestoreAllowed();
+    // ---- end ----
 };
 
 // The entry identifier of a legacy entry identifier: a UUID (dashed, or 32

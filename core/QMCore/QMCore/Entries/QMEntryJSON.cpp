@@ -257,7 +257,7 @@ bool QMEntry::ignoreStepCountValue()
 
 quint64 QMEntry::wordCountAfterRemovingEmbeddedMomentsForString(const QString& string)
 {
-    const QString text = QMEmbeddedURLFinder::finderForQuillmarkMomentTypes().removeEmbeddedURLsInString(string);
+    const QString text = QMEmbeddedURLFinder::finderForQuillmarkMomentTypes().removeEmbeddedURLs(string);
     // A word is a span between word boundaries that holds a letter, digit or
     // ideograph; spaces and punctuation between words do not count.
     QTextBoundaryFinder finder(QTextBoundaryFinder::Word, text);
@@ -271,7 +271,7 @@ quint64 QMEntry::wordCountAfterRemovingEmbeddedMomentsForString(const QString& s
 
 quint64 QMEntry::characterCountAfterRemovingEmbeddedMomentsForString(const QString& string)
 {
-    QString text = QMEmbeddedURLFinder::finderForQuillmarkMomentTypes().removeEmbeddedURLsInString(string);
+    QString text = QMEmbeddedURLFinder::finderForQuillmarkMomentTypes().removeEmbeddedURLs(string);
     text.remove(QLatin1Char('\n'));
     return quint64(text.size());
 }
@@ -284,9 +284,9 @@ QString QMEntry::entryTextAfterRemovingEmbeddedPhotosFromString(const QString& s
     finder.addFindTypes({QStringLiteral("image")});
     QString text = string;
     qsizetype removed = 0;
-    finder.enumerateEmbeddedURLsInString(string, [&](const QMEmbeddedURL&, qsizetype location, qsizetype length) {
-        text.remove(location - removed, length);
-        removed += length;
+    finder.enumerateEmbeddedURLs(string, [&](const QMEmbeddedURLRef&, platform::TextRange range) {
+        text.remove(range.location - removed, range.length);
+        removed += range.length;
     });
     return text;
 }

@@ -132,8 +132,8 @@ void QMEntry::willSave()
         updateAttachmentOrdering();
     updateFeatureFlags();
     updateRelatedEntries();
-    if (QMEntryModelExtensions::shouldUpdateLastModifiedDeviceDetails(*this))
-        QMEntryModelExtensions::updateLastModifiedDeviceDetails(*this);
+    if (shouldUpdateLastModifiedDeviceDetails())
+        updateLastModifiedDeviceDetails();
 
     m_eventBaseline = changedValues();
 }
@@ -217,9 +217,9 @@ void QMEntry::setFeatureFlagsString(const QString& value)
 
 bool QMEntry::mustDisallowEdition()
 {
-    if (!QMEntryModelExtensions::isSharedUnOwnedEntry(*this))
+    if (!isSharedUnOwnedEntry())
         return false;
-    if (!QMEntryModelExtensions::isInJournalOwnedByCurrentUser(*this))
+    if (!isInJournalOwnedByCurrentUser())
         return true;
     const QStringList& allowed = propertiesAlwaysEditableByOwner();
     const QVariantMap changed = changedValues();
@@ -232,7 +232,7 @@ bool QMEntry::mustDisallowEdition()
 
 bool QMEntry::allowsEditableStatusOverride()
 {
-    if (QMEntryModelExtensions::inTrashJournal(*this) || QMEntryModelExtensions::isSharedUnOwnedEntry(*this))
+    if (inTrashJournal() || isSharedUnOwnedEntry())
         return false;
     return !isEntryRevision;
 }

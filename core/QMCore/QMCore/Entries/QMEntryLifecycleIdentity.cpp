@@ -39,7 +39,7 @@ QMJournal* QMEntry::journalForTombstone()
 QMJournal* QMEntry::effectiveJournalForTombstone()
 {
     if (!isDeleted())
-        return QMEntryModelExtensions::effectiveJournal(*this);
+        return effectiveJournal();
     if (QMJournal* restoration = restorationJournal() ? restorationJournal() : m_restorationJournalAtDeletion)
         return restoration;
     return journalForTombstone();
@@ -48,7 +48,7 @@ QMJournal* QMEntry::effectiveJournalForTombstone()
 void QMEntry::createEntryTombstone()
 {
     platform::ManagedObjectContext* context = managedObjectContext();
-    if (!context || makesAutomatedChanges(*context) || QMEntryModelExtensions::isNewEmptyDraft(*this))
+    if (!context || makesAutomatedChanges(*context) || isNewEmptyDraft())
         return;
     QMJournal* journal = journalForTombstone();
     if (!journal || journal->isDeleted())

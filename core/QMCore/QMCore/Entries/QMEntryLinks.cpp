@@ -129,7 +129,7 @@ std::optional<QString> QMEntry::markdownLink()
     QMMarkdownToAttributedStringRenderer renderer;
     renderer.setIncludesImages(false);
     renderer.setUsesSingleReturnParagraphBreaks(true);
-    const QString renderedTitle = renderer.renderMarkdown(title).string();
+    const QString renderedTitle = renderer.renderMarkdown(title)->string();
     const QString label = QStringLiteral("%1 %2").arg(renderedTitle, dateText).trimmed();
     return QStringLiteral("[%1](%2)").arg(label, *link);
 }

@@ -63,11 +63,11 @@ QList<QMAttachment*> QMEntry::embeddedAttachments()
 {
     QList<QMAttachment*> result;
     platform::ManagedObjectContext* context = managedObjectContext();
-    QMEmbeddedURLFinder::finderForQuillmarkMomentTypes().enumerateEmbeddedURLsInString(
-        markdownText(), [&](const QMEmbeddedURL& url, qsizetype, qsizetype) {
-            QMAttachment* attachment = attachmentWithIdentifier(url.momentID());
+    QMEmbeddedURLFinder::finderForQuillmarkMomentTypes().enumerateEmbeddedURLs(
+        markdownText(), [&](const QMEmbeddedURLRef& url, platform::TextRange) {
+            QMAttachment* attachment = attachmentWithIdentifier(url->identifier());
             if (!attachment && context)
-                attachment = dynamic_cast<QMAttachment*>(existingObjectWithMomentURL(*context, url.url()));
+                attachment = dynamic_cast<QMAttachment*>(existingObjectWithMomentURL(*context, url->url()));
             if (attachment && !result.contains(attachment))
                 result.append(attachment);
         });
@@ -109,7 +109,7 @@ QStringList QMEntry::embeddedAudioIDs()
     QStringList identifiers;
     QMAudio::enumerateEmbeddedAudiosInEntryText(markdownText(), nullptr,
                                                 [&](qsizetype, qsizetype, const QUrl& url, QMAudio*) {
-                                                    const QString identifier = QMEmbeddedURL(url, {}).momentID();
+                                                    const QString identifier = momentID(url);
                                                     if (!identifiers.contains(identifier))
                                                         identifiers.append(identifier);
                                                 });
@@ -121,7 +121,7 @@ QStringList QMEntry::embeddedPhotoIDs()
     QStringList identifiers;
     QMPhoto::enumerateEmbeddedPhotosInEntryText(markdownText(), nullptr,
                                                 [&](qsizetype, qsizetype, const QUrl& url, QMPhoto*) {
-                                                    const QString host = QMEmbeddedURL(url, {}).momentID();
+                                                    const QString host = momentID(url);
                                                     if (!identifiers.contains(host))
                                                         identifiers.append(host);
                                                 });

@@ -58,17 +58,11 @@ QString QMEntry::modifyText(const std::optional<QString>& text, const QStringLis
     finder.addFindTypes(types);
     platform::ManagedObjectContext* context = managedObjectContext();
     const QString entryID = uuid();
-    finder.enumerateEmbeddedURLsInString(*text, [&](const QMEmbeddedURL& url, qsizetype location, qsizetype length) {
-        QMAttachment* attachment = nullptr;
-        if (context) {
-            attachment = dynamic_cast<QMAttachment*>(
-                existingAttachmentWithIdentifier(*context, url.momentID(), url.urlType(), entryID));
-            if (!attachment)
-                attachment = dynamic_cast<QMAttachment*>(existingObjectWithMomentURL(*context, url.url()));
-        }
+    QMAttachment::enumerateAttachments(*text, finder, entryID, context,
+                                       [&](platform::TextRange range, const QUrl&, QMAttachment* attachment) {
         const QString replacement = mapper(attachment).value_or(QString());
-        copy.replace(location + delta, length, replacement);
-        delta += replacement.size() - length;
+        copy.replace(range.location + delta, range.length, replacement);
+        delta += replacement.size() - range.length;
     });
     return copy;
 }
@@ -131,13 +125,13 @@ void QMEntry::regenerateIdentifiersForEmbeddedContentFromRichTextJSON()
     }
     const QString current = richTextJSON().isNull() ? QString(QLatin1String("")) : richTextJSON();
     const std::optional<QString> json = QMEditorRichTextSerialization::mapEmbeddedContentIdentifiersFrom(
-        current, [&](const QMTextEmbeddedContent& content) {
-            QList<QMEmbeddedURL> urls;
-            for (const QMEmbeddedURL& url : content.embeddedURLs()) {
-                const auto found = newURLs.constFind(url.momentID());
-                urls.append(found == newURLs.constEnd() ? url : url.copyToNewMomentURL(*found));
+        current, [&](const std::shared_ptr<QMTextEmbeddedContent>& content) {
+            QList<QMEmbeddedURLRef> urls;
+            for (const QMEmbeddedURLRef& url : content->embeddedURLs()) {
+                const auto found = newURLs.constFind(url->identifier());
+                urls.append(found == newURLs.constEnd() ? url : url->copyToNewMomentURL(*found));
             }
-            return QMTextEmbeddedContent(urls);
+            return QMTextEmbeddedContent::create(urls);
         });
     if (!json) {
         QMLogError("Can't regenerateIdentifiersForEmbeddedContentFromRichTextJSON for entry (%@), due to "

@@ -3,6 +3,7 @@
 
 #include "QMCore/Entries/QMEntry.h"
 
+#include "QMCore/Body/QMArchivedURL.h"
 #include "QMCore/Entries/QMEntryUserActivity.h"
 #include "QMCore/Product/QMLocalizedString.h"
 #include "QMCore/Types/QMTypeIdentifiers.h"
@@ -16,32 +17,11 @@ namespace {
 
 const QString entryPasteboardType = QStringLiteral("com.fernwright.quillmark.cd.entry.objectURI");
 
-// An object URI inside a keyed archive.
-class QMArchivedURL : public platform::Codable {
-public:
-    static inline const QString archivedClassName = QStringLiteral("NSURL");
-
-    explicit QMArchivedURL(QUrl url) : m_url(std::move(url)) {}
-    explicit QMArchivedURL(platform::KeyedUnarchiver& unarchiver)
-        : m_url(QUrl(unarchiver.decodeString(QStringLiteral("NS.relative")), QUrl::StrictMode))
-    {
-    }
-
-    QString className() const override { return archivedClassName; }
-    void encode(platform::KeyedArchiver& archiver) const override
-    {
-        archiver.encode(QStringLiteral("NS.relative"), m_url.toString(QUrl::FullyEncoded));
-    }
-    const QUrl& url() const { return m_url; }
-
-private:
-    QUrl m_url;
-};
-
+// Object URIs travel as the shared archived-URL class, so every decoder of
+// "NSURL" in the process builds the same type.
 void registerArchivedURL()
 {
-    static std::once_flag once;
-    std::call_once(once, [] { platform::KeyedArchive::registerClass<QMArchivedURL>(QMArchivedURL::archivedClassName); });
+    QMArchivedURL::registerForArchiving();
 }
 
 // A pasteboard item holds one URI of about a hundred bytes; anything far
@@ -207,7 +187,7 @@ QMEntry* QMEntry::entryFromPasteboardItem(const platform::PasteboardItem& item, 
         return nullptr;
     registerArchivedURL();
     const QMResult<std::shared_ptr<QMArchivedURL>> archived = platform::KeyedArchive::decodeObjectOfClass<QMArchivedURL>(
-        *data, {QMArchivedURL::archivedClassName}, pasteboardArchiveLimits());
+        *data, {QMArchivedURL::archiveClassName}, pasteboardArchiveLimits());
     if (!archived || !(*archived)->url().isValid())
         return nullptr;
     // Resolves only URIs of this coordinator's stores that name an entry.

@@ -99,7 +99,7 @@ std::optional<QString> QMEntry::entryTextByRemovingEmbeddedMoments()
     const QString markdown = markdownText();
     if (markdown.isNull())
         return std::nullopt;
-    return QMEmbeddedURLFinder::finderForQuillmarkMomentTypes().removeEmbeddedURLsInString(markdown);
+    return QMEmbeddedURLFinder::finderForQuillmarkMomentTypes().removeEmbeddedURLs(markdown);
 }
 
 QString QMEntry::collapsedEntryText()

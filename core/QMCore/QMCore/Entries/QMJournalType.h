@@ -23,6 +23,13 @@ constexpr int rawValue(QMJournalType type)
 // The type for 0 or 1; nothing for any other value.
 std::optional<QMJournalType> QMJournalTypeFromRawValue(int rawValue);
 
+// How a journal reads its stored "type": 1 is shared, every other value
+// (negative ones included) is personal.
+constexpr QMJournalType QMJournalTypeFromStoredValue(int storedValue)
+{
+    return storedValue == rawValue(QMJournalType::shared) ? QMJournalType::shared : QMJournalType::personal;
+}
+
 // The type at `position` of QMJournalTypeAllCases. Positions other than 0
 // and 1 are a caller's mistake; they give nothing rather than a crash.
 std::optional<QMJournalType> QMJournalTypeAt(int position);

@@ -2,6 +2,10 @@
 
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/QMWeather.h"
+#include "QMCore/Places/QMWeatherManager.h"
+#include "QMCore/Places/QMWeatherServiceClient.h"
+#include "QMCore/Store/QMContextSaving.h"
 
 #include "platform/dispatch/Operation.h"
 #include "platform/dispatch/OperationQueue.h"
@@ -186,4 +190,70 @@ bool QMEntryMetadataFetcher::hasQueuedOperations() const
 {
     std::lock_guard guard(m_state->lock);
     return !m_state->pending.empty();
+}
+
+void QMEntryMetadataFetcher::fetchWeatherFromCoordinate(const QMLocationCoordinate2D& coordinate, const QDateTime& date,
+                                                        const std::shared_ptr<QMWeatherServiceClient>& serviceClient,
+                                                        std::function<void(const std::optional<QMError>& error)> completion)
+{
+    cancelReverseGeoLocationOperation();
+    cancelWeatherOperation();
+    platform::ManagedObjectContext* context = m_context;
+    const std::weak_ptr<QMEntryMetadataFetcher> weakSelf = weak_from_this();
+    auto finish = [context, completion](const std::optional<QMError>& error) {
+        if (!completion)
+            return;
+        if (context)
+            context->perform([completion, error] { completion(error); });
+        else
+            completion(error);
+    };
+    const std::shared_ptr<QMWeatherServiceClient> client =
+        serviceClient ? serviceClient : QMWeatherManager::weatherServiceClient(date);
+    if (!client) {
+        finish(QMError(QMWeatherManagerErrorDomain, QMWeatherManagerNoServiceError));
+        return;
+    }
+    client->weather(
+        coordinate.latitude, coordinate.longitude, date,
+        [context, weakSelf, finish](const QMDetachedObject& weather) {
+            if (!context) {
+                finish(std::nullopt);
+                return;
+            }
+            context->perform([context, weakSelf, finish, weather] {
+                const auto self = weakSelf.lock();
+                if (self && self->m_entry && weather) {
+                    self->m_entry->setWeather(static_cast<QMWeather*>(weather.get()));
+                    saveIfPossible(*context);
+                }
+                finish(std::nullopt);
+            });
+        },
+        // A failed lookup keeps whatever weather the entry has.
+        [finish](const QMError& error) { finish(error); });
+}
+
+void QMEntryMetadataFetcher::fetchCurrentLocationAndWeather(const QDateTime& date, bool preservingWallClockTime,
+                                                            std::function<void()> callback)
+{
+    cancelReverseGeoLocationOperation();
+    cancelCurrentLocationOperation();
+    cancelWeatherOperation();
+    enqueue(Request{ Kind::CurrentLocation, std::nullopt, date, preservingWallClockTime, {} });
+    if (!callback)
+        return;
+    // The callback runs once every queued request has finished.
+    auto operation = platform::BlockOperation::create();
+    operation->addExecutionBlock([] {});
+    platform::ManagedObjectContext* context = m_context;
+    operation->setCompletionBlock([context, callback] {
+        if (context)
+            context->perform(callback);
+        else
+            callback();
+    });
+    for (const std::shared_ptr<platform::Operation>& queued : m_state->queue.operations())
+        operation->addDependency(queued);
+    m_state->queue.addOperation(operation);
 }

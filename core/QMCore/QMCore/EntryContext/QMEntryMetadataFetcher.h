@@ -7,6 +7,7 @@
 
 #include "QMCore/Places/QMLocationCoordinate.h"
 
+#include "platform/foundation/QMError.h"
 #include "platform/objectstore/value/ManagedObjectID.h"
 
 #include <QDateTime>
@@ -18,6 +19,7 @@
 
 class QMEntry;
 class QMLocation;
+class QMWeatherServiceClient;
 namespace platform {
 class ManagedObjectContext;
 class OperationQueue;
@@ -48,6 +50,20 @@ public:
     void fetchCurrentLocation();
     void fetchWeatherWithCoordinate(const QMLocationCoordinate2D& coordinate, const QDateTime& date);
     void fetchUserActivity();
+    // The weather at `coordinate` for `date` through `serviceClient` (null:
+    // the client the weather manager picks for the date). A record found
+    // replaces the entry's weather on the context's queue, and the context
+    // is saved; a failed lookup leaves the stored weather as it is.
+    // `completion` runs once, on the context's queue, with none or the
+    // lookup's error. A weather lookup still running is cancelled.
+    void fetchWeatherFromCoordinate(const QMLocationCoordinate2D& coordinate, const QDateTime& date,
+                                    const std::shared_ptr<QMWeatherServiceClient>& serviceClient,
+                                    std::function<void(const std::optional<QMError>& error)> completion);
+    // Cancels pending place and weather requests and queues a current-place
+    // request for the entry (with `date` and the wall-clock flag), followed
+    // by `callback` (when given) once the others are done.
+    void fetchCurrentLocationAndWeather(const QDateTime& date, bool preservingWallClockTime,
+                                        std::function<void()> callback);
 
     void cancelReverseGeoLocationOperation();
     void cancelCurrentLocationOperation();

@@ -10,9 +10,13 @@
 
 #include "_QMJournal.h"
 
+#include "QMCore/Entries/QMJournalType.h"
+#include "QMCore/Journals/JournalSortMode.h"
+
 #include "platform/foundation/QMError.h"
 #include "platform/objectstore/context/FetchRequest.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
+#include "platform/text/AttributedString.h"
 
 #include <QColor>
 #include <QList>
@@ -20,6 +24,9 @@
 #include <QString>
 #include <QUrl>
 
+#include <QByteArray>
+
+#include <functional>
 #include <optional>
 
 class QMEntry;
@@ -179,6 +186,108 @@ public:
     // The journal's own entry with the earliest creationDate; null when it
     // has none. An error only when the fetch failed.
     QMResult<QMEntry*> oldestEntry();
+
+    // ---- Journal queries and order ----
+    // Every list is sorted by sortOrder, then name. A failed fetch is logged
+    // ("Error fetching journals: %@") and answers an empty list; a failed
+    // count answers 0. Call on the context's queue.
+
+    // type == 0 / type == 1 (the stored value: a type of 2 matches neither).
+    static platform::Predicate predicateForPersonalJournals();
+    static platform::Predicate predicateForSharedJournals();
+    // readOnly == NO.
+    static platform::Predicate predicateForNotReadOnlyJournals();
+    // predicateForVisibleJournals AND type == 0.
+    static platform::Predicate predicateForVisiblePersonalJournals();
+    // predicateForVisibleJournals AND readOnly == NO.
+    static platform::Predicate predicateForVisibleNotReadOnlyJournals();
+
+    // Visible journals (personal and shared), list order.
+    static platform::FetchRequest fetchRequestForVisibleJournals();
+    static QList<QMJournal*> allVisibleJournals(platform::ManagedObjectContext& context);
+    static QList<QMJournal*> allVisibleJournalsInContext(platform::ManagedObjectContext& context);
+    // With the flag set, only the visible journals that are not read-only.
+    static QList<QMJournal*> allVisibleJournals(platform::ManagedObjectContext& context, bool excludingReadOnlyJournals);
+    static QList<QMJournal*> allVisibleJournalsIn(platform::ManagedObjectContext& context, bool excludingReadOnlyJournals);
+    static QList<QMJournal*> allVisiblePersonalJournals(platform::ManagedObjectContext& context);
+    static QList<QMJournal*> allVisiblePersonalJournalsInContext(platform::ManagedObjectContext& context);
+    static quint64 countOfVisibleJournals(platform::ManagedObjectContext& context);
+    static quint64 countOfVisibleJournalsInContext(platform::ManagedObjectContext& context);
+    // allJournalsInContext (hidden journals included) restricted to isShared.
+    static QList<QMJournal*> allSharedJournals(platform::ManagedObjectContext& context);
+    // Journals whose stored type is 1, hidden ones included.
+    static quint64 numberOfSharedJournals(platform::ManagedObjectContext& context);
+
+    // The journal with syncJournalID `syncID`, else the first journal in
+    // list order named exactly `name` (hidden ones included), else null. A
+    // null QString means "not given".
+    static QMJournal* journal(const QString& syncID, const QString& name, platform::ManagedObjectContext& context);
+    static QMJournal* journalWithSyncID(const QString& syncID, const QString& name,
+                                        platform::ManagedObjectContext& context);
+    // The journal the shared setting preferredPromptJournal names (as a sync
+    // identifier, else as a name); null when none or when it is hidden.
+    static QMJournal* preferredPromptJournal(platform::ManagedObjectContext& context);
+
+    // Makes `journals` the new relative order: the journals that should sync
+    // and are not listed keep their former positions, and every journal of
+    // the merged list gets its position (from 0) as sortOrder through
+    // setSortOrder. Uses the context of the first journal; nothing for an
+    // empty list or a journal without context. Not saved.
+    static void updateJournalOrder(const QList<QMJournal*>& journals);
+    static void updateJournalOrderWith(const QList<QMJournal*>& journals);
+
+    // Reads the stored type (1 shared, anything else personal); writes the
+    // case's raw value.
+    QMJournalType journalType();
+    void setJournalType(QMJournalType type);
+    bool isShared();
+    // sortMode read as JournalSortMode (only "editDate" is editDate);
+    // writing stores the mode's text.
+    JournalSortMode sortModeValue();
+    void setSortModeValue(JournalSortMode mode);
+    // Keyword-style form: only 0 and 1 are stored; any other value is
+    // logged and ignored.
+    void setSortModeValue(int rawValue);
+    QMJournalCellImageType journalCellImageType();
+
+    // True without ownerID, or when no user is signed in (in the journal's
+    // context, else the shared data model's main context); false for a user
+    // without userID; else ownerID == userID.
+    bool isOwnedByCurrentUser();
+    // A remote-journal record for syncJournalID exists in `context`; false
+    // without syncJournalID. Never inserts a record.
+    bool journalIsKnownOnServer(platform::ManagedObjectContext& context);
+    // A shared journal in a context with at least one entry carrying an
+    // unreadMarkerID.
+    bool hasUnreadEntries();
+    // MD5 of the UTF-8 name (empty text without a name), 32 lower-case hex
+    // digits.
+    QString hashedName();
+    // The name (empty without one) with the journal's colour as its only
+    // attribute, the foreground colour.
+    platform::AttributedString journalNameInJournalColor();
+    // For a journal owned by the current user with an ownerID: the RSA
+    // PKCS#1 v1.5 SHA-256 signature of the owner key pair's public key PEM,
+    // made with its private key. Null when not owned, no owner, no key pair,
+    // no PEM or no signer; empty data when signing failed (logged).
+    std::optional<QByteArray> ownerKeyRSASignature();
+    // Runs the journal sync when a sync engine exists, then refreshes this
+    // journal in its context (merging pending changes) on that context's
+    // queue, waiting for it; then calls `completion` (may be empty) on the
+    // thread the sync finished on.
+    void syncNow(std::function<void()> completion = {});
+
+    // Whether a shared journal with a syncJournalID has dirty entries or
+    // entry tombstones to upload; on the shared data model's main context
+    // (false without one). Call on the main thread.
+    static bool hasPendingUploadsToSharedJournals();
+    // Queues on the shared main context's queue: deletes every shared
+    // journal, saves (saveIfPossible), then queues `completion` on the main
+    // queue. Without a data model the completion runs at once on the
+    // caller's thread. Any thread.
+    static void removeSharedJournals(std::function<void()> completion = {});
+
+    // ---- end of journal queries and order ----
 
     // ---- Overridden callbacks and setters ----
 

@@ -99,6 +99,12 @@ bool QMUniversallyUniqueAttribute::isEqual(const QMUniversallyUniqueAttribute* o
     return other->identifier() == identifier();
 }
 
+bool QMUniversallyUniqueAttribute::isEqual(const platform::TextAttributeObject& other) const
+{
+    const auto* attribute = dynamic_cast<const QMUniversallyUniqueAttribute*>(&other);
+    return isEqual(attribute);
+}
+
 size_t QMUniversallyUniqueAttribute::hash() const
 {
     return qHash(identifier());

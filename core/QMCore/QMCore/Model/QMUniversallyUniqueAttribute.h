@@ -5,7 +5,9 @@
 // are equal only when they are of the same class and carry the same
 // identifier, adjacent runs with different identifiers stay separate runs.
 //
-// Objects live in shared pointers; copy() hands out the receiver itself, so
+// As attribute values they go into attribute maps with
+// platform::attributeValue(). Objects live in shared pointers; copy() hands
+// out the receiver itself, so
 // the value counts as immutable for copying although resetIdentifier() can
 // change it.
 //
@@ -15,7 +17,7 @@
 
 #include "QMCore/Model/QMArchivedUUID.h"
 
-#include "platform/foundation/Codable.h"
+#include "platform/text/TextAttributeObject.h"
 
 #include <QSet>
 #include <QString>
@@ -28,7 +30,7 @@ namespace platform {
 class KeyedUnarchiver;
 }
 
-class QMUniversallyUniqueAttribute : public platform::Codable,
+class QMUniversallyUniqueAttribute : public platform::TextAttributeObject,
                                      public std::enable_shared_from_this<QMUniversallyUniqueAttribute> {
 public:
     // A new random identifier.
@@ -51,7 +53,9 @@ public:
     // True only for an object of exactly the receiver's class with an equal
     // identifier; false for null.
     bool isEqual(const QMUniversallyUniqueAttribute* other) const;
-    size_t hash() const;
+    // The same rule for any attribute object.
+    bool isEqual(const platform::TextAttributeObject& other) const override;
+    size_t hash() const override;
     // "<ClassName: 0x…  identifier=UPPER-CASE-UUID" (no closing bracket).
     QString description() const;
 

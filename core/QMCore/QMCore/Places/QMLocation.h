@@ -5,6 +5,7 @@
 
 #include "QMCore/Places/QMLocationCoordinate.h"
 
+#include <QHash>
 #include <QTimeZone>
 #include <QVariantMap>
 
@@ -22,4 +23,10 @@ public:
     // "Country", "Time Zone"); null without values.
     static QMLocation* locationFromEntryFileLocation(const std::optional<QVariantMap>& values,
                                                      platform::ManagedObjectContext& context);
+    // The places of entries whose `attribute` ("address", "localityName")
+    // begins with `prefix`, case and diacritics ignored, each with its number
+    // of entries; no defined order. Empty for an in-memory store or a failed
+    // fetch (logged). Runs on the context's queue.
+    static QHash<QMLocation*, qint64> locationsWithPrefix(const QString& prefix, const QString& attribute,
+                                                          platform::ManagedObjectContext& context);
 };

@@ -7,4 +7,11 @@
 #include "_QMRemoteJournal.h"
 
 class QMRemoteJournal : public _QMRemoteJournal {
+public:
+    // The record whose journalID is `journalID`; when none exists, a new one
+    // with that journalID if `insertIfNeeded`, else null. A failed fetch is
+    // logged ("Fetch request error - …") and answers null. Call on the
+    // context's queue.
+    static QMRemoteJournal* journalWithID(const QString& journalID, platform::ManagedObjectContext& context,
+                                          bool insertIfNeeded);
 };

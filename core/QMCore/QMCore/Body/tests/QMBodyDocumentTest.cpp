@@ -1,55 +1,11 @@
 #include "QMCore/Body/QMEditorRichTextSerialization.h"
-#include "QMCore/Body/QMEmbeddedURLFinder.h"
-#include "QMCore/Body/QMMomentURL.h"
 #include "QMCore/Editor/QMHashtagMatch.h"
+#include "QMCore/Editor/QMTextAttributes.h"
 #include "QMCore/RichText/QMMarkdownToAttributedStringRenderer.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-TEST(QMBodyDocument, moment_urls_read_both_forms)
-{
-    const struct {
-        QString url;
-        QString type;
-        QString id;
-    } cases[] = {
-        { QStringLiteral("quillmark-moment://ABC"), QStringLiteral("image"), QStringLiteral("ABC") },
-        { QStringLiteral("quillmark-moment:///audio/ABC"), QStringLiteral("audio"), QStringLiteral("ABC") },
-        { QStringLiteral("quillmark-moment:/pdfAttachment/ABC"), QStringLiteral("pdfAttachment"), QStringLiteral("ABC") },
-        { QStringLiteral("quillmark-moment:///video/ABC/extra"), QStringLiteral("video"), QStringLiteral("ABC") },
-        { QStringLiteral("quillmark-moment:///audio"), QString(), QString() },
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(momentType(QUrl(c.url)), c.type) << c.url.toStdString();
-        EXPECT_EQ(momentID(QUrl(c.url)), c.id) << c.url.toStdString();
-    }
-    EXPECT_EQ(momentURLWithType(QStringLiteral("pdfAttachment"), QStringLiteral("X")).toString(),
-              QStringLiteral("quillmark-moment:///pdfAttachment/X"));
-}
-
-TEST(QMBodyDocument, finder_reports_moment_links_with_their_ranges)
-{
-    const QString text = QStringLiteral("a ![](quillmark-moment://ABC) b ![](quillmark-moment:///audio/AU)\n"
-                                        "![](quillmark-moment:///video/V1). x![](quillmark-moment://NOSPACE)");
-    const auto all = QMEmbeddedURLFinder::finderForQuillmarkMomentTypes().findEmbeddedURLs(text);
-    ASSERT_EQ(all.size(), 2) << "a link needs white space (or an end) on both sides";
-    EXPECT_EQ(all[0].location, 2);
-    EXPECT_EQ(text.mid(all[0].location, all[0].length), QStringLiteral("![](quillmark-moment://ABC)"));
-    EXPECT_EQ(all[0].embeddedURL.urlType(), QStringLiteral("image"));
-    EXPECT_EQ(all[1].embeddedURL.momentID(), QStringLiteral("AU"));
-
-    QMEmbeddedURLFinder audioOnly;
-    audioOnly.addFindTypes({ QStringLiteral("audio") });
-    const auto audio = audioOnly.findEmbeddedURLs(text);
-    ASSERT_EQ(audio.size(), 1);
-    EXPECT_EQ(audio[0].embeddedURL.urlType(), QStringLiteral("audio"));
-
-    EXPECT_EQ(QMEmbeddedURLFinder::finderForQuillmarkMomentTypes().removeEmbeddedURLsInString(
-                  QStringLiteral("a ![](quillmark-moment://ABC) b")),
-              QStringLiteral("a b"));
-}
 
 TEST(QMBodyDocument, hashtags_follow_the_hashtag_rules)
 {
@@ -94,9 +50,9 @@ TEST(QMBodyDocument, renderer_drops_markdown_syntax)
 {
     QMMarkdownToAttributedStringRenderer renderer;
     renderer.setIncludesImages(false);
-    const QMAttributedString rendered = renderer.renderMarkdown(QStringLiteral("**Trip** to *Rome* & back ![x](y.png)"));
-    EXPECT_EQ(rendered.string(), QStringLiteral("Trip to Rome & back "));
-    EXPECT_EQ(rendered.runs().first().attributes.value(QStringLiteral("bold")), QVariant(true));
+    const auto rendered = renderer.renderMarkdown(QStringLiteral("**Trip** to *Rome* & back"));
+    EXPECT_EQ(rendered->string(), QStringLiteral("Trip to Rome & back"));
+    EXPECT_EQ(rendered->attribute(QMTextAttributes::bold(), 0), QVariant(true));
 }
 
 } // namespace

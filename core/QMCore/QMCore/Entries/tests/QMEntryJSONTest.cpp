@@ -104,10 +104,10 @@ TEST_F(EntryFaces, author_name_is_never_imported)
 
 TEST(EntryTextCounts, counts_and_photo_removal_ignore_embedded_media)
 {
-    const QString photoA = embeddableEntryString(momentURLWithType(QStringLiteral("image"), QStringLiteral("AAAA")));
+    const QString photoA = embeddableEntryString(urlWithMomentType(QStringLiteral("image"), QStringLiteral("AAAA")));
     const QString photoB =
-        embeddableEntryString(momentURLWithType(QStringLiteral("image"), QStringLiteral("BBBBBBBBBBBBBBBB")));
-    const QString audio = embeddableEntryString(momentURLWithType(QStringLiteral("audio"), QStringLiteral("CC")));
+        embeddableEntryString(urlWithMomentType(QStringLiteral("image"), QStringLiteral("BBBBBBBBBBBBBBBB")));
+    const QString audio = embeddableEntryString(urlWithMomentType(QStringLiteral("audio"), QStringLiteral("CC")));
 
     EXPECT_EQ(QMEntry::characterCountAfterRemovingEmbeddedMomentsForString(photoA + "\n\n" + audio + "\n"), 0u);
     EXPECT_EQ(QMEntry::characterCountAfterRemovingEmbeddedMomentsForString("ab\ncd " + photoA), 4u);

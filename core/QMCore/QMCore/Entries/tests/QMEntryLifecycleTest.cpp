@@ -348,8 +348,13 @@ TEST_F(QMEntryLifecycleTest, shared_entries_of_others_get_new_change_identifiers
     me->setUserID(QStringLiteral("me"));
     QMJournal* mine = savedJournal(QStringLiteral("Shared by me"));
     mine->setOwnerID(QStringLiteral("me"));
+    mine->setJournalType(QMJournalType::shared);
     QMJournal* theirs = savedJournal(QStringLiteral("Shared with me"));
     theirs->setOwnerID(QStringLiteral("them"));
+    theirs->setJournalType(QMJournalType::shared);
+    // The type makes a journal shared, not the owner identifier.
+    QMJournal* personal = savedJournal(QStringLiteral("Personal with an owner"));
+    personal->setOwnerID(QStringLiteral("them"));
     QMTestStore::save(main());
     ASSERT_EQ(QMUser::currentUserInContext(main()), me);
 
@@ -362,12 +367,21 @@ TEST_F(QMEntryLifecycleTest, shared_entries_of_others_get_new_change_identifiers
         return entry;
     };
 
+    QMEntry* inPersonal = othersEntry(personal);
+    QString changeID = inPersonal->changeID();
+    inPersonal->setMarkdownText(QStringLiteral("A personal journal stays editable"));
+    EXPECT_FALSE(inPersonal->mustDisallowEdition());
+    QMTestStore::save(main());
+    EXPECT_NE(inPersonal->changeID(), changeID);
+
     QMEntry* inMine = othersEntry(mine);
-    QString changeID = inMine->changeID();
+    changeID = inMine->changeID();
     inMine->setMarkdownText(QStringLiteral("Not mine to edit"));
+    EXPECT_TRUE(inMine->mustDisallowEdition());
     QMTestStore::save(main());
     EXPECT_EQ(inMine->changeID(), changeID);
     inMine->setJournal(QMJournal::trashJournalInContext(main()));
+    EXPECT_FALSE(inMine->mustDisallowEdition());
     QMTestStore::save(main());
     EXPECT_NE(inMine->changeID(), changeID);
 

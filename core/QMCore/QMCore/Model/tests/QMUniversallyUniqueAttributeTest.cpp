@@ -1,6 +1,7 @@
 #include "QMCore/Model/QMUniversallyUniqueAttribute.h"
 
 #include "platform/foundation/KeyedArchive.h"
+#include "platform/text/AttributedString.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +70,35 @@ TEST(QMUniversallyUniqueAttribute, equality_needs_the_same_class_and_identifier)
     EXPECT_FALSE(unit->isEqual(first.get()));
     EXPECT_FALSE(unit->isEqual(nullptr));
     EXPECT_FALSE(unit->isEqual(QMTextAtomicUnit::createWithIdentifier(kSecond).get()));
+}
+
+TEST(QMUniversallyUniqueAttribute, as_attribute_values_runs_split_on_class_or_identifier)
+{
+    const QString key = QStringLiteral("marker");
+    const auto unit = QMTextAtomicUnit::createWithIdentifier(kFirst);
+    const std::shared_ptr<const platform::TextAttributeObject> sameUnit = QMTextAtomicUnit::createWithIdentifier(kFirst);
+    const std::shared_ptr<const platform::TextAttributeObject> sameIDOtherClass =
+        QMTextProtectedContent::createWithIdentifier(kFirst);
+    EXPECT_TRUE(unit->isEqual(*sameUnit));
+    EXPECT_FALSE(unit->isEqual(*sameIDOtherClass));
+
+    struct Case {
+        std::shared_ptr<const platform::TextAttributeObject> second;
+        size_t runs;
+    };
+    const Case cases[] = {
+        { QMTextAtomicUnit::createWithIdentifier(kFirst), 1 },        // equal value: one run
+        { QMTextAtomicUnit::createWithIdentifier(kSecond), 2 },       // other identifier
+        { QMTextProtectedContent::createWithIdentifier(kFirst), 2 },  // other class
+        { QMUniversallyUniqueAttribute::createWithIdentifier(kFirst), 2 },
+    };
+    for (const Case& c : cases) {
+        platform::MutableAttributedString text(QStringLiteral("ab"));
+        text.addAttribute(key, platform::attributeValue(unit), platform::TextRange(0, 1));
+        text.addAttribute(key, platform::attributeValue(c.second), platform::TextRange(1, 1));
+        EXPECT_EQ(text.runs().size(), c.runs);
+        EXPECT_EQ(platform::attributeObject<QMTextAtomicUnit>(text.attribute(key, 0)), unit);
+    }
 }
 
 TEST(QMUniversallyUniqueAttribute, copy_is_the_receiver_itself)

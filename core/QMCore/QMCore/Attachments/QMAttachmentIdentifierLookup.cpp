@@ -1,0 +1,32 @@
+// QMAttachment::existingAttachmentWithIdentifier: an attachment of any kind
+// by identifier.
+
+#include "QMCore/Attachments/QMAttachment.h"
+
+#include "QMCore/Logging/QMLog.h"
+
+#include "platform/objectstore/context/FetchRequest.h"
+#include "platform/objectstore/context/ManagedObjectContext.h"
+
+QMAttachment* QMAttachment::existingAttachmentWithIdentifier(const QString& identifier,
+                                                             platform::ManagedObjectContext& context)
+{
+    platform::FetchRequest request = fetchRequest();
+    request.predicate = platform::Expression::keyPath(QMAttachmentAttributes::identifier()).equalTo(identifier);
+    const QMResult<platform::FetchRequestResult> result = context.executeFetchRequest(request);
+    if (!result) {
+        QMLogError("Failed to fetch attachment with identifier %@: %@", identifier, result.error().description());
+        return nullptr;
+    }
+    QMAttachment* first = nullptr;
+    for (platform::ManagedObject* object : result->objects) {
+        auto* attachment = dynamic_cast<QMAttachment*>(object);
+        if (!attachment)
+            continue;
+        if (attachment->isInserted())
+            return attachment;
+        if (!first)
+            first = attachment;
+    }
+    return first;
+}

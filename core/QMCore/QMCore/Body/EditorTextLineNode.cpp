@@ -1,0 +1,84 @@
+#include "QMCore/Body/EditorTextLineNode.h"
+
+#include "QMCore/Body/QMEditorRichTextSerializationError.h"
+#include "QMCore/Body/QMRichTextJSONValues.h"
+#include "QMCore/Logging/QMLog.h"
+
+namespace editor_text_node {
+
+using namespace rich_text_json;
+
+nlohmann::ordered_json LineNode::toJSON() const
+{
+    nlohmann::ordered_json json = nlohmann::ordered_json::object();
+    json["identifier"] = identifier ? nlohmann::ordered_json(identifier->toStdString()) : nlohmann::ordered_json(nullptr);
+    switch (type.kind()) {
+    case LineNodeType::Kind::list: {
+        json["indentLevel"] = type.level();
+        const LineNodeType::ListStyle& style = *type.listStyle();
+        switch (style.kind()) {
+        case LineNodeType::ListStyle::Kind::checkbox:
+            json["listStyle"] = "checkbox";
+            json["checked"] = style.isChecked();
+            break;
+        case LineNodeType::ListStyle::Kind::numbered:
+            json["listStyle"] = "numbered";
+            json["listIndex"] = style.number();
+            break;
+        case LineNodeType::ListStyle::Kind::bulleted:
+            json["listStyle"] = "bulleted";
+            break;
+        }
+        break;
+    }
+    case LineNodeType::Kind::header:
+        json["header"] = type.level();
+        break;
+    case LineNodeType::Kind::quote:
+        json["indentLevel"] = type.level();
+        json["quote"] = true;
+        break;
+    case LineNodeType::Kind::codeBlock:
+        json["codeBlock"] = true;
+        break;
+    }
+    return json;
+}
+
+QMResult<LineNode> LineNode::fromJSON(const nlohmann::json& json)
+{
+    const QMError cannotDecode = QMEditorRichTextSerializationErrorMake(QMEditorRichTextSerializationError::cannotDecode);
+    if (!json.is_object())
+        return cannotDecode;
+
+    // Every key is read leniently: a wrong type counts as not given.
+    const auto read = [&json](const char* key, auto reader) {
+        const nlohmann::json* found = member(json, key);
+        return found ? reader(*found) : decltype(reader(json))();
+    };
+    const std::optional<QString> identifier = read("identifier", stringValue);
+    const qint64 indentLevel = read("indentLevel", integerValue).value_or(1);
+
+    if (const std::optional<QString> listStyle = read("listStyle", stringValue)) {
+        const qint64 number = read("listIndex", integerValue).value_or(1);
+        const bool checked = read("checked", boolValue).value_or(false);
+        if (*listStyle == QLatin1String("numbered"))
+            return LineNode(LineNodeType::list(LineNodeType::ListStyle::numbered(number), indentLevel), identifier);
+        if (*listStyle == QLatin1String("checkbox"))
+            return LineNode(LineNodeType::list(LineNodeType::ListStyle::checkbox(checked), indentLevel), identifier);
+        if (*listStyle == QLatin1String("bulleted"))
+            return LineNode(LineNodeType::list(LineNodeType::ListStyle::bulleted(), indentLevel), identifier);
+        QMLogError("Was unable to decode a list type: %@", *listStyle);
+        return cannotDecode;
+    }
+    if (read("quote", boolValue).value_or(false))
+        return LineNode(LineNodeType::quote(indentLevel), identifier);
+    if (read("codeBlock", boolValue).value_or(false))
+        return LineNode(LineNodeType::codeBlock(), identifier);
+    if (const std::optional<qint64> level = read("header", integerValue))
+        return LineNode(LineNodeType::header(*level), identifier);
+    QMLogError("Was unable to decode a line node");
+    return cannotDecode;
+}
+
+} // namespace editor_text_node

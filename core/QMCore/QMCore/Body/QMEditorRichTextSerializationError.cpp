@@ -1,0 +1,20 @@
+#include "QMCore/Body/QMEditorRichTextSerializationError.h"
+
+QMError QMEditorRichTextSerializationErrorMake(QMEditorRichTextSerializationError code)
+{
+    return QMError(QMEditorRichTextSerializationErrorDomain, static_cast<int>(code));
+}
+
+std::optional<QMEditorRichTextSerializationError> QMEditorRichTextSerializationErrorCase(const QMError& error)
+{
+    if (error.domain() != QMEditorRichTextSerializationErrorDomain)
+        return std::nullopt;
+    switch (error.code()) {
+    case static_cast<int>(QMEditorRichTextSerializationError::cannotDecode):
+        return QMEditorRichTextSerializationError::cannotDecode;
+    case static_cast<int>(QMEditorRichTextSerializationError::cannotEncode):
+        return QMEditorRichTextSerializationError::cannotEncode;
+    default:
+        return std::nullopt;
+    }
+}

@@ -1,0 +1,206 @@
+#include "QMCore/Body/QMMarkdownParser.h"
+
+#include "QMCore/Body/QMMarkdownParserTokenConverter.h"
+#include "QMCore/Logging/QMLog.h"
+#include "QMCore/Support/QMCoreBundle.h"
+
+#include "platform/foundation/Bundle.h"
+
+#include <QFile>
+
+#include <utility>
+
+namespace {
+
+QMError parserError(QMMarkdownParserErrorCode code, const QString& description)
+{
+    return QMError::withDescription(QMMarkdownParserErrorDomain, code, description);
+}
+
+std::mutex& sharedMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::shared_ptr<Remarkable>& sharedSlot()
+{
+    static std::shared_ptr<Remarkable> parser;
+    return parser;
+}
+
+std::shared_ptr<Remarkable>& sharedWithCheckboxesSlot()
+{
+    static std::shared_ptr<Remarkable> parser;
+    return parser;
+}
+
+// The engine is ES5 with no host objects; the parser script's only use of
+// one is a console warning, so a silent console stands in.
+const QString consolePolyfill = QStringLiteral(
+    "if (typeof console === 'undefined') { var console = (function () { var none = function () {};\n"
+    "  return { log: none, info: none, warn: none, error: none, debug: none }; })(); }");
+
+// The parser script is a UMD bundle: run without a module system it puts
+// its exports on a global namespace object instead of defining the
+// constructor itself, so the constructor is made global here.
+const QString exposeConstructor = QStringLiteral(
+    "if (typeof Remarkable !== 'function' && typeof remarkable === 'object' && remarkable !== null\n"
+    "    && typeof remarkable.Remarkable === 'function') { Remarkable = remarkable.Remarkable; }");
+
+} // namespace
+
+Remarkable::Remarkable() : Remarkable(false) {}
+
+Remarkable::Remarkable(bool parseCheckboxes) : Remarkable(parseCheckboxes, QMCoreBundle::bundle()) {}
+
+Remarkable::Remarkable(bool parseCheckboxes, const platform::Bundle& bundle) : m_parseCheckboxes(parseCheckboxes)
+{
+    load(bundle);
+    if (m_loadError) {
+        QMLogError("The markdown parser could not be loaded: %@", m_loadError->description());
+        m_context.reset();
+    }
+}
+
+Remarkable::~Remarkable() = default;
+
+QMResult<QString> Remarkable::loadScript(const platform::Bundle& bundle, const QString& name)
+{
+    const QString path = bundle.pathForResource(name, QStringLiteral(".js"));
+    if (path.isEmpty())
+        return parserError(QMMarkdownParserScriptMissing,
+                           QStringLiteral("The script resource \"%1.js\" is missing from %2").arg(name, bundle.path()));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return parserError(QMMarkdownParserScriptMissing,
+                           QStringLiteral("The script resource %1 cannot be read: %2").arg(path, file.errorString()));
+    return QString::fromUtf8(file.readAll());
+}
+
+void Remarkable::load(const platform::Bundle& bundle)
+{
+    m_context = std::make_unique<MarkdownScriptContext>(QStringLiteral("Remarkable JSContext"));
+    if (!m_context->isValid()) {
+        m_loadError = parserError(QMMarkdownParserEngineUnavailable, QStringLiteral("The script engine could not be created"));
+        return;
+    }
+    // Loading evaluates the whole parser script; give it room beyond a
+    // single run's budget.
+    const RunLimits runLimits = m_context->limits();
+    m_context->setLimits({ runLimits.memoryBytes * 4, runLimits.time * 4 });
+
+    const auto evaluateAll = [&](const QStringList& sources) -> bool {
+        for (const QString& source : sources) {
+            QString error;
+            if (!m_context->evaluate(source, &error)) {
+                m_loadError = parserError(QMMarkdownParserScriptFailed, QStringLiteral("Script failed: %1").arg(error));
+                return false;
+            }
+        }
+        return true;
+    };
+
+    const QMResult<QString> parserScript = loadScript(bundle, QStringLiteral("remarkable.min"));
+    if (!parserScript) {
+        m_loadError = parserScript.error();
+        return;
+    }
+    if (!evaluateAll({ consolePolyfill, *parserScript, exposeConstructor,
+                       QStringLiteral("var remarkable = new Remarkable({ html: true, breaks: true, linkify: true });"),
+                       QStringLiteral("if (typeof remarkable !== 'object' || remarkable === null) "
+                                      "throw new Error('the parser constructor gave no value');"),
+                       QStringLiteral("remarkable.block.ruler.enable(['footnote']);"),
+                       QStringLiteral("remarkable.inline.ruler.enable(['mark']);"),
+                       QStringLiteral("remarkable.inline.validateLink = function(x) { return true }") }))
+        return;
+
+    if (m_parseCheckboxes) {
+        if (!evaluateAll({ QStringLiteral("var installRemarkableChecklistPluginGlobalFunc = function(r) {};") }))
+            return;
+        const QMResult<QString> plugin = loadScript(bundle, QStringLiteral("remarkable-task-checkbox"));
+        if (!plugin) {
+            m_loadError = plugin.error();
+            return;
+        }
+        if (!evaluateAll({ *plugin, QStringLiteral("installRemarkableChecklistPluginGlobalFunc(remarkable);") }))
+            return;
+    }
+    m_context->setLimits(runLimits);
+}
+
+std::shared_ptr<Remarkable> Remarkable::shared()
+{
+    std::lock_guard lock(sharedMutex());
+    auto& parser = sharedSlot();
+    if (!parser)
+        parser = std::make_shared<Remarkable>();
+    return parser;
+}
+
+void Remarkable::setShared(std::shared_ptr<Remarkable> parser)
+{
+    std::lock_guard lock(sharedMutex());
+    sharedSlot() = std::move(parser);
+}
+
+std::shared_ptr<Remarkable> Remarkable::sharedWithCheckboxParsing()
+{
+    std::lock_guard lock(sharedMutex());
+    auto& parser = sharedWithCheckboxesSlot();
+    if (!parser)
+        parser = std::make_shared<Remarkable>(true);
+    return parser;
+}
+
+void Remarkable::setSharedWithCheckboxParsing(std::shared_ptr<Remarkable> parser)
+{
+    std::lock_guard lock(sharedMutex());
+    sharedWithCheckboxesSlot() = std::move(parser);
+}
+
+std::optional<QMError> Remarkable::loadError() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_loadError;
+}
+
+QString Remarkable::render(const QString& markdown)
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_context) {
+        if (!std::exchange(m_loggedUnavailable, true))
+            QMLogError("The markdown parser is unavailable; rendering nothing.");
+        return {};
+    }
+    return m_context->call(QStringLiteral("remarkable"), QStringLiteral("render"), markdown, false, false).toString();
+}
+
+QVariant Remarkable::parseTokens(const QString& markdown)
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_context) {
+        if (!std::exchange(m_loggedUnavailable, true))
+            QMLogError("The markdown parser is unavailable; parsing gives no nodes.");
+        return {};
+    }
+    return m_context->call(QStringLiteral("remarkable"), QStringLiteral("parse"), markdown, true, true);
+}
+
+QList<MarkdownNode> Remarkable::parse(const QString& markdown)
+{
+    return MarkdownTokenConverter::nodesFromParseResult(parseTokens(markdown));
+}
+
+Remarkable::RunLimits Remarkable::runLimits() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_context ? m_context->limits() : RunLimits {};
+}
+
+void Remarkable::setRunLimits(RunLimits limits)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_context)
+        m_context->setLimits(limits);
+}

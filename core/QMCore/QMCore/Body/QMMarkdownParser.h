@@ -1,0 +1,93 @@
+#pragma once
+// Remarkable: the bridge to the markdown parser script ("remarkable.min.js",
+// a core resource) run in an embedded JavaScript engine. It renders markdown
+// to HTML and parses it into MarkdownNode trees.
+//
+// Every instance owns one script context, created and loaded in the
+// constructor and never reconfigured. An instance may be used from any
+// thread; calls into one instance are serialized by its own mutex, so two
+// threads sharing an instance take turns (different instances run in
+// parallel). Each script run is bounded in memory and time (runLimits());
+// a run that exceeds them is aborted like a script exception.
+//
+// Script exceptions never reach the caller: one line "JS Error: <error>" is
+// written to standard output, render() answers empty text and parse() no
+// nodes. An instance whose scripts could not be loaded is unavailable
+// (loadError()); it logs the failure once and then behaves the same way.
+
+#include "QMCore/Body/QMMarkdownParserNode.h"
+#include "QMCore/Body/QMMarkdownParserScriptContext.h"
+
+#include "platform/foundation/QMError.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace platform {
+class Bundle;
+}
+
+inline const QString QMMarkdownParserErrorDomain = QStringLiteral("QMMarkdownParserErrorDomain");
+enum QMMarkdownParserErrorCode : int {
+    QMMarkdownParserScriptMissing = 1,   // a script resource is missing or unreadable
+    QMMarkdownParserScriptFailed = 2,    // evaluating a script threw or gave no parser
+    QMMarkdownParserEngineUnavailable = 3, // the script engine could not be created
+};
+
+class Remarkable {
+public:
+    // Memory a single run may allocate beyond what the context held before
+    // it, and the wall-clock time after which a run is aborted.
+    using RunLimits = MarkdownScriptContext::Limits;
+
+    // A parser without checkbox parsing, loaded from the core bundle.
+    Remarkable();
+    // With `parseCheckboxes`, list items starting "[ ] " or "[x] " carry
+    // `hasCheckbox` and `checkboxMeta.checked` (the checkbox plug-in).
+    explicit Remarkable(bool parseCheckboxes);
+    // As above, with the scripts looked up in `bundle`.
+    Remarkable(bool parseCheckboxes, const platform::Bundle& bundle);
+    ~Remarkable();
+    Remarkable(const Remarkable&) = delete;
+    Remarkable& operator=(const Remarkable&) = delete;
+
+    // The class-wide instances, created on first use (thread-safe) and
+    // replaceable; later callers see the replacement.
+    static std::shared_ptr<Remarkable> shared();
+    static void setShared(std::shared_ptr<Remarkable> parser);
+    static std::shared_ptr<Remarkable> sharedWithCheckboxParsing();
+    static void setSharedWithCheckboxParsing(std::shared_ptr<Remarkable> parser);
+
+    // The text of script resource `name` (".js") in `bundle`.
+    static QMResult<QString> loadScript(const platform::Bundle& bundle, const QString& name);
+
+    bool parsesCheckboxes() const { return m_parseCheckboxes; }
+    // Why the scripts could not be loaded; none when the parser is usable.
+    std::optional<QMError> loadError() const;
+    bool isAvailable() const { return !loadError().has_value(); }
+
+    // The HTML of `markdown`; empty when the run failed.
+    QString render(const QString& markdown);
+    // The nodes of `markdown`; none when the run failed.
+    QList<MarkdownNode> parse(const QString& markdown);
+    // The raw token stream of `markdown` as platform values (a list of
+    // records); invalid when the run failed.
+    QVariant parseTokens(const QString& markdown);
+
+    RunLimits runLimits() const;
+    void setRunLimits(RunLimits limits);
+
+private:
+    void load(const platform::Bundle& bundle);
+
+    const bool m_parseCheckboxes;
+    mutable std::mutex m_mutex;
+    std::unique_ptr<MarkdownScriptContext> m_context;
+    std::optional<QMError> m_loadError;
+    bool m_loggedUnavailable = false;
+};

@@ -1,0 +1,104 @@
+#include "QMCore/Body/QMURLQueryParameters.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QStringList>
+
+namespace {
+
+QString describe(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return value.toString();
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QString::number(value.toDouble(), 'g', 17);
+    case QMetaType::QVariantList:
+    case QMetaType::QStringList:
+    case QMetaType::QVariantMap:
+    case QMetaType::QVariantHash: {
+        const QJsonValue json = QJsonValue::fromVariant(value);
+        return QString::fromUtf8(json.isArray() ? QJsonDocument(json.toArray()).toJson(QJsonDocument::Compact)
+                                                : QJsonDocument(json.toObject()).toJson(QJsonDocument::Compact));
+    }
+    default:
+        return value.toString();
+    }
+}
+
+bool isList(const QVariant& value)
+{
+    return value.typeId() == QMetaType::QVariantList || value.typeId() == QMetaType::QStringList;
+}
+
+// Unreserved characters and the sub-delimiters that cannot end or split a
+// query item stay as they are; everything else (including "&", "=", "+",
+// "#", "%" and all non-ASCII text as UTF-8) is percent-encoded. "[" and "]"
+// stay literal in names for the "name[]" list convention.
+QByteArray encode(const QString& text, bool isName)
+{
+    static const QByteArray keep = QByteArrayLiteral("!$'()*,;:@/?");
+    static const QByteArray keepInName = keep + QByteArrayLiteral("[]");
+    return QUrl::toPercentEncoding(text, isName ? keepInName : keep);
+}
+
+} // namespace
+
+QList<std::pair<QString, QString>>
+QMURLQueryParameters::queryItems(const QList<std::pair<QString, QVariant>>& parameters)
+{
+    QList<std::pair<QString, QString>> items;
+    for (const auto& [name, value] : parameters) {
+        if (isList(value)) {
+            const QString listName = name + QStringLiteral("[]");
+            for (const QVariant& element : value.toList())
+                items.append({ listName, describe(element) });
+        } else {
+            items.append({ name, describe(value) });
+        }
+    }
+    return items;
+}
+
+void QMURLQueryParameters::setQueryItems(QUrl& url, const QList<std::pair<QString, QVariant>>& parameters)
+{
+    QByteArrayList encoded;
+    for (const auto& [name, value] : queryItems(parameters))
+        encoded.append(encode(name, true) + '=' + encode(value, false));
+    // Present but empty when there are no items ("?" with nothing after it).
+    const QByteArray query = encoded.join('&');
+    url.setQuery(query.isEmpty() ? QStringLiteral("") : QString::fromLatin1(query), QUrl::StrictMode);
+}
+
+void QMURLQueryParameters::setQueryItems(QUrl& url, const std::optional<QVariantMap>& parameters)
+{
+    if (!parameters)
+        return;
+    QList<std::pair<QString, QVariant>> ordered;
+    ordered.reserve(parameters->size());
+    for (auto it = parameters->constBegin(); it != parameters->constEnd(); ++it)
+        ordered.append({ it.key(), it.value() });
+    setQueryItems(url, ordered);
+}
+
+std::optional<QString> QMURLQueryParameters::queryValue(const QUrl& url, const QString& name)
+{
+    if (!url.hasQuery())
+        return std::nullopt;
+    const QString query = url.query(QUrl::FullyEncoded);
+    for (const QString& item : query.split(QLatin1Char('&'))) {
+        const qsizetype equals = item.indexOf(QLatin1Char('='));
+        const QString itemName = QUrl::fromPercentEncoding((equals < 0 ? item : item.left(equals)).toUtf8());
+        if (itemName != name)
+            continue;
+        if (equals < 0)
+            return std::nullopt;
+        return QUrl::fromPercentEncoding(item.mid(equals + 1).toUtf8());
+    }
+    return std::nullopt;
+}

@@ -1,0 +1,316 @@
+#include "QMCore/Body/QMMarkdownParser.h"
+
+#include "QMCore/Support/QMCoreBundle.h"
+
+#include "platform/foundation/Bundle.h"
+#include "platform/testsupport/TestHome.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+QString tree(Remarkable& parser, const QString& markdown)
+{
+    return MarkdownNode::debugDescription(parser.parse(markdown));
+}
+
+TEST(Remarkable, parses_markdown_into_nodes)
+{
+    Remarkable parser;
+    ASSERT_TRUE(parser.isAvailable()) << parser.loadError()->description().toStdString();
+    const struct {
+        QString markdown;
+        QString expected;
+    } cases[] = {
+        { QStringLiteral("# Title"), QStringLiteral("heading1(text(\"Title\"))") },
+        { QStringLiteral("### Small *it*"), QStringLiteral("heading3(text(\"Small \") emphasis(text(\"it\")))") },
+        { QStringLiteral("a **b** _c_ ~~d~~ ==e=="),
+          QStringLiteral("paragraph(text(\"a \") strong(text(\"b\")) text(\" \") emphasis(text(\"c\")) text(\" \") "
+                         "strikethrough(text(\"d\")) text(\" \") mark(text(\"e\")))") },
+        { QStringLiteral("one\ntwo  \nthree"),
+          QStringLiteral("paragraph(text(\"one\") hardbreak text(\"two\") hardbreak text(\"three\"))") },
+        { QStringLiteral("- a\n- b"),
+          QStringLiteral("bulletList(listItem(paragraph(text(\"a\"))) listItem(paragraph(text(\"b\"))))") },
+        { QStringLiteral("3. x\n4. y"),
+          QStringLiteral("orderedList@3(listItem#3(paragraph(text(\"x\"))) listItem#4(paragraph(text(\"y\"))))") },
+        { QStringLiteral("- a\n    1. b\n    2. c"),
+          QStringLiteral("bulletList(listItem(paragraph(text(\"a\")) orderedList@1(listItem#1(paragraph(text(\"b\"))) "
+                         "listItem#2(paragraph(text(\"c\"))))))") },
+        { QStringLiteral("- [ ] todo"), QStringLiteral("bulletList(listItem(paragraph(text(\"[ ] todo\"))))") },
+        { QStringLiteral("```js\nlet x = 1 < 2;\n```"), QStringLiteral("codeBlock(\"let x = 1 < 2;\\n\")") },
+        { QStringLiteral("    indented"), QStringLiteral("codeBlock(\"indented\")") },
+        { QStringLiteral("use `x`"), QStringLiteral("paragraph(text(\"use \") inlineCode(\"x\"))") },
+        { QStringLiteral("[a](https://example.com/p)"),
+          QStringLiteral("paragraph(link[https://example.com/p](text(\"a\")))") },
+        { QStringLiteral("<https://example.com>"),
+          QStringLiteral("paragraph(link[https://example.com](text(\"https://example.com\")))") },
+        { QStringLiteral("![alt](https://example.com/i.png)"),
+          QStringLiteral("paragraph(image[alt|https://example.com/i.png])") },
+        { QStringLiteral("> quoted\n> > deeper"),
+          QStringLiteral("blockQuote(paragraph(text(\"quoted\")) blockQuote(paragraph(text(\"deeper\"))))") },
+        { QStringLiteral("| a | b |\n|:--|--:|\n| 1 | 2 |"),
+          QStringLiteral("table(header(tableCell:left(text(\"a\")) tableCell:right(text(\"b\"))) "
+                         "rows(tableRow(tableCell:left(text(\"1\")) tableCell:right(text(\"2\")))))") },
+        { QStringLiteral("---"), QStringLiteral("hr") },
+        { QStringLiteral("<hr/>"), QStringLiteral("hr") },
+        { QStringLiteral("<div>x</div>"), QStringLiteral("htmlBlock(\"<div>x</div>\")") },
+        { QStringLiteral("a <b>bold</b> <span>s</span><br>c"),
+          QStringLiteral("paragraph(text(\"a \") strong(text(\"bold\")) text(\" \") inlineCode(\"<span>\") text(\"s\") "
+                         "inlineCode(\"</span>\") hardbreak text(\"c\"))") },
+        { QStringLiteral("Note[^1].\n\n[^1]: The note."),
+          QStringLiteral("paragraph(text(\"Note\") footnoteLink 0 \"0:0\" text(\".\")) "
+                         "footnoteSection(footnote 0 \"0:0\"(paragraph(text(\"The note.\") footnoteReturnLink \"0:0\")))") },
+        { QStringLiteral("Zoë 😀 **日本**"), QStringLiteral("paragraph(text(\"Zoë 😀 \") strong(text(\"日本\")))") },
+        { QStringLiteral("&#128512; &lt;b&gt;"), QStringLiteral("paragraph(text(\"😀 <b>\"))") },
+        { QString(), QString() },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(tree(parser, c.markdown).toStdString(), c.expected.toStdString()) << c.markdown.toStdString();
+}
+
+TEST(Remarkable, checkbox_parsing_marks_task_items)
+{
+    Remarkable parser(true);
+    ASSERT_TRUE(parser.isAvailable());
+    EXPECT_TRUE(parser.parsesCheckboxes());
+    const struct {
+        QString markdown;
+        QString expected;
+    } cases[] = {
+        { QStringLiteral("- [ ] todo\n- [x] done\n- [X] Done\n- plain\n- [y] no"),
+          QStringLiteral("bulletList(listItem[ ](paragraph(text(\"todo\"))) listItem[x](paragraph(text(\"done\"))) "
+                         "listItem[x](paragraph(text(\"Done\"))) listItem(paragraph(text(\"plain\"))) "
+                         "listItem(paragraph(text(\"[y] no\"))))") },
+        { QStringLiteral("1. [x] first\n    - [ ] nested"),
+          QStringLiteral("orderedList@1(listItem#1[x](paragraph(text(\"first\")) "
+                         "bulletList(listItem[ ](paragraph(text(\"nested\"))))))") },
+        { QStringLiteral("- [x]"), QStringLiteral("bulletList(listItem[x](paragraph()))") },
+        { QStringLiteral("[ ] not in a list"), QStringLiteral("paragraph(text(\"[ ] not in a list\"))") },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(tree(parser, c.markdown).toStdString(), c.expected.toStdString()) << c.markdown.toStdString();
+}
+
+TEST(Remarkable, renders_html)
+{
+    Remarkable plain;
+    Remarkable tasks(true);
+    const struct {
+        Remarkable* parser;
+        QString markdown;
+        QString html;
+    } cases[] = {
+        { &plain, QStringLiteral("# T"), QStringLiteral("<h1>T</h1>\n") },
+        { &plain, QStringLiteral("**b** and ==m=="), QStringLiteral("<p><strong>b</strong> and <mark>m</mark></p>\n") },
+        { &plain, QStringLiteral("a < b & \"c\""), QStringLiteral("<p>a &lt; b &amp; &quot;c&quot;</p>\n") },
+        { &plain, QStringLiteral("```\n<i>x</i>\n```"), QStringLiteral("<pre><code>&lt;i&gt;x&lt;/i&gt;\n</code></pre>\n") },
+        { &plain, QStringLiteral("one\ntwo"), QStringLiteral("<p>one<br>\ntwo</p>\n") },
+        { &plain, QStringLiteral("- [x] done"), QStringLiteral("<ul>\n<li>[x] done</li>\n</ul>\n") },
+        { &tasks, QStringLiteral("- [x] done\n- [ ] todo"),
+          QStringLiteral("<ul>\n<li class=\"task-list-item\"><input type=\"checkbox\" disabled checked> done</li>\n"
+                         "<li class=\"task-list-item\"><input type=\"checkbox\" disabled> todo</li>\n</ul>\n") },
+        { &plain, QStringLiteral("Zoë 😀"), QStringLiteral("<p>Zoë 😀</p>\n") },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.parser->render(c.markdown).toStdString(), c.html.toStdString()) << c.markdown.toStdString();
+}
+
+TEST(Remarkable, shared_instances)
+{
+    const std::shared_ptr<Remarkable> shared = Remarkable::shared();
+    const std::shared_ptr<Remarkable> withCheckboxes = Remarkable::sharedWithCheckboxParsing();
+    ASSERT_TRUE(shared && withCheckboxes);
+    EXPECT_EQ(Remarkable::shared(), shared);
+    EXPECT_EQ(Remarkable::sharedWithCheckboxParsing(), withCheckboxes);
+    EXPECT_NE(shared, withCheckboxes);
+    EXPECT_FALSE(shared->parsesCheckboxes());
+    EXPECT_TRUE(withCheckboxes->parsesCheckboxes());
+    EXPECT_EQ(tree(*withCheckboxes, QStringLiteral("- [x] a")),
+              QStringLiteral("bulletList(listItem[x](paragraph(text(\"a\"))))"));
+
+    const auto replacement = std::make_shared<Remarkable>(true);
+    Remarkable::setShared(replacement);
+    EXPECT_EQ(Remarkable::shared(), replacement);
+    Remarkable::setShared(shared);
+    EXPECT_EQ(Remarkable::shared(), shared);
+}
+
+TEST(Remarkable, one_instance_serves_two_threads)
+{
+    const std::shared_ptr<Remarkable> shared = Remarkable::sharedWithCheckboxParsing();
+    const QString markdown = QStringLiteral("# H\n\n- [x] a **b**\n- [ ] c\n\n| x |\n|---|\n| 1 |");
+    const QString expectedTree = tree(*shared, markdown);
+    const QString expectedHTML = shared->render(markdown);
+    ASSERT_FALSE(expectedTree.isEmpty());
+    ASSERT_FALSE(expectedHTML.isEmpty());
+
+    int treeMismatches = 0;
+    int htmlMismatches = 0;
+    std::thread parsing([&] {
+        for (int i = 0; i < 40; ++i)
+            treeMismatches += tree(*shared, markdown) != expectedTree;
+    });
+    std::thread rendering([&] {
+        for (int i = 0; i < 40; ++i)
+            htmlMismatches += shared->render(markdown) != expectedHTML;
+    });
+    parsing.join();
+    rendering.join();
+    EXPECT_EQ(treeMismatches, 0);
+    EXPECT_EQ(htmlMismatches, 0);
+}
+
+QString writeBundle(const QString& label, const QMap<QString, QByteArray>& files)
+{
+    const QString directory = testsupport::makeScratchDirectory(label);
+    for (auto it = files.constBegin(); it != files.constEnd(); ++it) {
+        QFile file(QDir(directory).filePath(it.key()));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(it.value());
+    }
+    return directory;
+}
+
+QByteArray realParserScript()
+{
+    QFile file(QMCoreBundle::bundle().pathForResource(QStringLiteral("remarkable.min"), QStringLiteral("js")));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll();
+}
+
+TEST(Remarkable, missing_or_failing_scripts_leave_an_inert_parser)
+{
+    const struct {
+        const char* name;
+        QMap<QString, QByteArray> files;
+        bool checkboxes;
+        int code;
+    } cases[] = {
+        { "no parser script", {}, false, QMMarkdownParserScriptMissing },
+        { "no checkbox plug-in", { { QStringLiteral("remarkable.min.js"), realParserScript() } }, true,
+          QMMarkdownParserScriptMissing },
+        { "parser script throws", { { QStringLiteral("remarkable.min.js"), "throw new Error('broken build');" } }, false,
+          QMMarkdownParserScriptFailed },
+        { "parser script defines no constructor", { { QStringLiteral("remarkable.min.js"), "var x = 1;" } }, false,
+          QMMarkdownParserScriptFailed },
+        { "plug-in is not ES5", { { QStringLiteral("remarkable.min.js"), realParserScript() },
+                                  { QStringLiteral("remarkable-task-checkbox.js"), "let f = (r) => { class A {} };" } },
+          true, QMMarkdownParserScriptFailed },
+    };
+    for (const auto& c : cases) {
+        platform::Bundle* bundle = platform::Bundle::atPath(writeBundle(QStringLiteral("bundle"), c.files));
+        ASSERT_NE(bundle, nullptr);
+        testing::internal::CaptureStdout();
+        Remarkable parser(c.checkboxes, *bundle);
+        testing::internal::GetCapturedStdout();
+        ASSERT_FALSE(parser.isAvailable()) << c.name;
+        EXPECT_EQ(parser.loadError()->domain(), QMMarkdownParserErrorDomain) << c.name;
+        EXPECT_EQ(parser.loadError()->code(), c.code) << c.name;
+        EXPECT_EQ(parser.render(QStringLiteral("# x")), QString()) << c.name;
+        EXPECT_TRUE(parser.parse(QStringLiteral("# x")).isEmpty()) << c.name;
+    }
+    const platform::Bundle* empty = platform::Bundle::atPath(writeBundle(QStringLiteral("empty"), {}));
+    const QMResult<QString> script = Remarkable::loadScript(*empty, QStringLiteral("remarkable.min"));
+    ASSERT_FALSE(script.ok());
+    EXPECT_EQ(script.error().code(), QMMarkdownParserScriptMissing);
+    EXPECT_TRUE(Remarkable::loadScript(QMCoreBundle::bundle(), QStringLiteral("remarkable-task-checkbox")).ok());
+}
+
+// A stand-in parser script: the bridge needs only the constructor, the rule
+// switches, the link hook, render and parse.
+const QByteArray scriptedParser = R"(
+function Remarkable(options) {
+  var noop = { enable: function () {} };
+  this.block = { ruler: noop };
+  this.inline = { ruler: noop };
+}
+Remarkable.prototype.render = function (text) {
+  if (text === 'throw') throw new Error('render exploded');
+  if (text === 'number') return 42;
+  return '<p>' + text + '</p>';
+};
+Remarkable.prototype.parse = function (text, env) {
+  if (text === 'throw') throw new Error('parse exploded');
+  if (text === 'mixed') return [{ type: 'hr' }, 7];
+  if (text === 'object') return { type: 'hr' };
+  return [{ type: 'heading_open', hLevel: 4 }, { type: 'inline', children: [{ type: 'text', content: text }] },
+          { type: 'heading_close' }, { type: 'sup' }];
+};
+)";
+
+TEST(Remarkable, script_exceptions_and_unusable_results_never_reach_the_caller)
+{
+    platform::Bundle* bundle = platform::Bundle::atPath(
+        writeBundle(QStringLiteral("scripted"), { { QStringLiteral("remarkable.min.js"), scriptedParser } }));
+    Remarkable parser(false, *bundle);
+    ASSERT_TRUE(parser.isAvailable()) << parser.loadError()->description().toStdString();
+    EXPECT_EQ(parser.render(QStringLiteral("x")), QStringLiteral("<p>x</p>"));
+    EXPECT_EQ(tree(parser, QStringLiteral("hi")),
+              QStringLiteral("heading4(text(\"hi\")) unknown(\"Invalid node type found: sup\")"));
+
+    const struct {
+        const char* input;
+        bool render; // else parse
+        bool reportsError;
+    } failures[] = { { "throw", true, true }, { "number", true, true }, { "throw", false, true },
+                     { "mixed", false, false }, { "object", false, false } };
+    for (const auto& c : failures) {
+        testing::internal::CaptureStdout();
+        const bool empty = c.render ? parser.render(QString::fromUtf8(c.input)).isEmpty()
+                                    : parser.parse(QString::fromUtf8(c.input)).isEmpty();
+        const std::string output = testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(empty) << c.input << (c.render ? " render" : " parse");
+        EXPECT_EQ(output.rfind("JS Error: ", 0) == 0, c.reportsError) << c.input << ": " << output;
+    }
+    EXPECT_EQ(parser.render(QStringLiteral("after")), QStringLiteral("<p>after</p>"));
+}
+
+TEST(Remarkable, runs_are_bounded)
+{
+    Remarkable parser(true);
+    ASSERT_TRUE(parser.isAvailable());
+    const Remarkable::RunLimits defaults = parser.runLimits();
+
+    // Pathological inputs come back (a tree, or nothing after an aborted
+    // run that was reported) and leave the parser usable.
+    parser.setRunLimits({ defaults.memoryBytes, std::chrono::seconds(3) });
+    const QString hostile[] = { QString(20000, QLatin1Char('[')), QString(5000, QLatin1Char('>')) + QStringLiteral(" x"),
+                                QStringLiteral("*a **b ").repeated(3000), QStringLiteral("- ").repeated(2000) + 'x',
+                                QStringLiteral("<b>").repeated(5000) };
+    for (const QString& markdown : hostile) {
+        testing::internal::CaptureStdout();
+        const bool empty = parser.parse(markdown).isEmpty();
+        const std::string output = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(empty, output.rfind("JS Error: ", 0) == 0) << markdown.left(20).toStdString();
+        EXPECT_EQ(tree(parser, QStringLiteral("ok")), QStringLiteral("paragraph(text(\"ok\"))"));
+    }
+    parser.setRunLimits(defaults);
+
+    // Over budget: the run is aborted, reported, and the parser stays usable.
+    const struct {
+        const char* name;
+        Remarkable::RunLimits limits;
+    } bounds[] = {
+        { "memory", { 64 * 1024, defaults.time } },
+        { "time", { defaults.memoryBytes, std::chrono::milliseconds(-1) } },
+    };
+    const QString big = QStringLiteral("- item **bold** [link](https://example.com)\n").repeated(2000);
+    for (const auto& c : bounds) {
+        parser.setRunLimits(c.limits);
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(parser.parse(big).isEmpty()) << c.name;
+        EXPECT_EQ(parser.render(big), QString()) << c.name;
+        const std::string output = testing::internal::GetCapturedStdout();
+        EXPECT_NE(output.find("JS Error: the script run exceeded its memory or time limit"), std::string::npos) << c.name;
+        parser.setRunLimits(defaults);
+        EXPECT_EQ(tree(parser, QStringLiteral("- [x] ok")), QStringLiteral("bulletList(listItem[x](paragraph(text(\"ok\"))))"))
+            << c.name;
+    }
+}
+
+} // namespace

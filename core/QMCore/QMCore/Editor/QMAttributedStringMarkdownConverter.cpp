@@ -1,0 +1,257 @@
+#include "QMCore/Editor/QMAttributedStringMarkdownConverter.h"
+
+#include "QMCore/Editor/QMEditorContentAnalyzer.h"
+#include "QMCore/Editor/QMTextAttributes.h"
+#include "QMCore/Editor/QMTextLineStyle.h"
+#include "QMCore/Objects/QMProgrammingError.h"
+
+#include <QUrl>
+
+#include <utility>
+#include <vector>
+
+using platform::AttributedString;
+using platform::TextAttributes;
+using platform::TextRange;
+
+namespace {
+
+constexpr QChar ZeroWidthSpace(0x200B);
+
+// (syntax string, escaped form) in escaping order.
+const std::vector<std::pair<QString, QString>>& escapeTable()
+{
+    static const std::vector<std::pair<QString, QString>> table = [] {
+        std::vector<std::pair<QString, QString>> pairs;
+        for (const QString& syntax : QMAttributedStringMarkdownConverter::syntaxChars())
+            pairs.emplace_back(syntax, QLatin1Char('\\') + syntax);
+        return pairs;
+    }();
+    return table;
+}
+
+bool flag(const TextAttributes& attributes, const QString& key)
+{
+    return attributes.value(key).toBool();
+}
+
+bool hasInlineEmphasis(const TextAttributes& attributes)
+{
+    return flag(attributes, QMTextAttributes::inlineCode()) || flag(attributes, QMTextAttributes::italic())
+        || flag(attributes, QMTextAttributes::bold()) || flag(attributes, QMTextAttributes::strikethrough());
+}
+
+QUrl linkTarget(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::QUrl)
+        return value.toUrl();
+    if (value.typeId() == QMetaType::QString)
+        return QUrl(value.toString());
+    return QUrl();
+}
+
+} // namespace
+
+struct QMAttributedStringMarkdownConverter::Conversion {
+    explicit Conversion(const AttributedString& text) : text(text), string(text.string()), analyzer(text) {}
+    const AttributedString& text;
+    const QString& string;
+    QMEditorContentAnalyzer analyzer;
+};
+
+QMAttributedStringMarkdownConverter::QMAttributedStringMarkdownConverter() = default;
+QMAttributedStringMarkdownConverter::~QMAttributedStringMarkdownConverter() = default;
+
+const QStringList& QMAttributedStringMarkdownConverter::syntaxChars()
+{
+    static const QStringList chars {
+        QStringLiteral("\\"), QStringLiteral("`"), QStringLiteral("*"), QStringLiteral("_"), QStringLiteral("{"),
+        QStringLiteral("}"),  QStringLiteral("["), QStringLiteral("]"), QStringLiteral("("), QStringLiteral(")"),
+        QStringLiteral("# "), QStringLiteral("+"), QStringLiteral("-"), QStringLiteral("."), QStringLiteral("!"),
+    };
+    return chars;
+}
+
+QString QMAttributedStringMarkdownConverter::unescapeCommonSyntaxChars(const QString& string)
+{
+    static const QStringList common { QStringLiteral("."), QStringLiteral("!"), QStringLiteral("("),
+                                      QStringLiteral(")"), QStringLiteral("["), QStringLiteral("]"),
+                                      QStringLiteral("-") };
+    QString result = string;
+    for (const QString& character : common)
+        result.replace(QLatin1Char('\\') + character, character);
+    return result;
+}
+
+QString QMAttributedStringMarkdownConverter::convertAttributedStringToMarkdown(const AttributedString& attributedString)
+{
+    m_conversion = std::make_unique<Conversion>(attributedString);
+    QString markdown;
+    for (const auto& run : attributedString.runs())
+        markdown += convertString(attributedString.string().mid(run.range.location, run.range.length), run.range,
+                                  run.attributes);
+    m_conversion.reset();
+    return markdown;
+}
+
+QString QMAttributedStringMarkdownConverter::convertString(const QString& string, TextRange range,
+                                                           const TextAttributes& attributes)
+{
+    static const AttributedString emptyText;
+    const AttributedString& text = m_conversion ? m_conversion->text : emptyText;
+    const QString& whole = text.string();
+    const qsizetype length = whole.size();
+
+    std::shared_ptr<const QMTextLineStyle> lineStyle;
+    if (m_conversion)
+        lineStyle = m_conversion->analyzer.lineStyleAtLocation(range.location);
+
+    const bool separatorBefore =
+        range.location <= 0 || QMEditorContentSupport::isSeparatorCharacterAtLocation(whole, range.location - 1);
+    const bool separatorAfter =
+        range.end() >= length || QMEditorContentSupport::isSeparatorCharacterAtLocation(whole, range.end());
+
+    QString result = escapedMarkdownSyntaxFromString(string, TextRange(range.location, string.size()));
+
+    if (flag(attributes, QMTextAttributes::horizontalRuleLine())) {
+        return (separatorBefore ? QString() : QStringLiteral("\n")) + QStringLiteral("---")
+            + (separatorAfter ? QString() : QStringLiteral("\n"));
+    }
+
+    if (lineStyle && lineStyle->isCodeBlock()) {
+        replaceTrimmedStringWithResultOfBlock(
+            result, [](const QString& trimmed) { return QStringLiteral("```\n%1\n```\n").arg(trimmed); });
+    } else {
+        const bool code = flag(attributes, QMTextAttributes::inlineCode());
+        const bool italic = flag(attributes, QMTextAttributes::italic());
+        const bool bold = flag(attributes, QMTextAttributes::bold());
+        const bool strikethrough = flag(attributes, QMTextAttributes::strikethrough());
+        const bool highlighted = attributes.contains(QMTextAttributes::highlighted());
+        QStringList marks;
+        if (code)
+            marks << QStringLiteral("`");
+        if (highlighted)
+            marks << QStringLiteral("==");
+        if (italic && bold)
+            marks << QStringLiteral("***");
+        else if (italic)
+            marks << QStringLiteral("*");
+        else if (bold)
+            marks << QStringLiteral("**");
+        if (strikethrough)
+            marks << QStringLiteral("~~");
+
+        if (!marks.isEmpty()) {
+            const auto charAt = [&](qsizetype index) { return index >= 0 && index < length ? whole.at(index) : QChar(); };
+            const auto emphasisAt = [&](qsizetype index) {
+                return index >= 0 && index < length && hasInlineEmphasis(text.attributesAt(index));
+            };
+            const bool isolated = (separatorBefore || charAt(range.location - 1) == u' ')
+                && (separatorAfter || charAt(range.end()) == u' ') && !emphasisAt(range.location - 1)
+                && !emphasisAt(range.end());
+            replaceTrimmedStringWithResultOfBlock(result, [&](const QString& trimmed) {
+                QString wrapped = trimmed;
+                for (qsizetype i = 0; i < marks.size(); ++i)
+                    wrapped = stringByWrapping(wrapped, marks.at(i), i == 0 && (!isolated || marks.size() > 1));
+                return wrapped;
+            });
+        }
+    }
+
+    const QVariant linkValue = attributes.value(QMTextAttributes::linkURL());
+    if (linkValue.isValid()) {
+        QUrl url = linkTarget(linkValue);
+        if (url.scheme().isEmpty())
+            url = QUrl(QStringLiteral("http://") + url.toString(QUrl::FullyEncoded));
+        result = QLatin1Char('[') + result + QStringLiteral("](") + url.toString(QUrl::FullyEncoded)
+            + QLatin1Char(')');
+    }
+
+    const bool startsLineStyle = lineStyle && position(range.location, QMTextAttributes::lineStyle());
+    if (startsLineStyle && lineStyle->isListItem()) {
+        QString prefix;
+        switch (lineStyle->listStyle()) {
+        case QMTextLineListStyleBullet:
+            prefix = QStringLiteral("- ");
+            break;
+        case QMTextLineListStyleNumbered:
+            prefix = QStringLiteral("%1. ").arg(lineStyle->listNumber());
+            break;
+        case QMTextLineListStyleChecked:
+            prefix = lineStyle->isChecked() ? QStringLiteral("- [X] ") : QStringLiteral("- [ ] ");
+            break;
+        case QMTextLineListStyleNone:
+            break;
+        }
+        if (lineStyle->indentLevel() > 1)
+            prefix.prepend(QString(lineStyle->indentLevel() - 1, QLatin1Char('\t')));
+        result.prepend(prefix);
+    }
+    if (startsLineStyle && (lineStyle->headerLevel() > 0 || lineStyle->isQuoted())) {
+        if (lineStyle->headerLevel() > 0) {
+            QString marker = QString(lineStyle->headerLevel(), QLatin1Char('#')) + QLatin1Char(' ');
+            if (range.location != 0)
+                marker.prepend(QLatin1Char('\n'));
+            result.prepend(marker);
+        }
+        if (lineStyle->isQuoted())
+            result.prepend(QStringLiteral("> "));
+    }
+    return result;
+}
+
+QString QMAttributedStringMarkdownConverter::escapedMarkdownSyntaxFromString(const QString& string, TextRange range)
+{
+    if (range.length != string.size()) {
+        QMReportProgrammingError(QStringLiteral("Invalid parameter not satisfying: range.length == string.length"));
+        return string;
+    }
+    QString escaped = string;
+    for (const auto& [syntax, replacement] : escapeTable())
+        escaped.replace(syntax, replacement);
+    return escaped;
+}
+
+QString QMAttributedStringMarkdownConverter::stringByWrapping(const QString& string, const QString& syntax,
+                                                              bool useZWSpace)
+{
+    QString result = string;
+    replaceTrimmedStringWithResultOfBlock(result, [&](const QString& trimmed) {
+        if (trimmed.isEmpty())
+            return trimmed;
+        QString wrapped = syntax + trimmed + syntax;
+        if (useZWSpace)
+            wrapped = ZeroWidthSpace + wrapped + ZeroWidthSpace;
+        return wrapped;
+    });
+    return result;
+}
+
+bool QMAttributedStringMarkdownConverter::position(qsizetype index, const QString& isStartOfAttribute) const
+{
+    if (!m_conversion)
+        return false;
+    const AttributedString& text = m_conversion->text;
+    if (index < 0 || index >= text.length())
+        return false;
+    TextRange longest;
+    const QVariant value = text.attribute(isStartOfAttribute, index, &longest, TextRange(0, text.length()));
+    return value.isValid() && longest.location == index;
+}
+
+void replaceTrimmedStringWithResultOfBlock(QString& string, const std::function<QString(const QString&)>& block)
+{
+    if (!block)
+        return;
+    qsizetype first = 0;
+    while (first < string.size() && string.at(first).isSpace())
+        ++first;
+    if (first == string.size()) {
+        string.append(block(QString()));
+        return;
+    }
+    qsizetype last = string.size() - 1;
+    while (last > first && string.at(last).isSpace())
+        --last;
+    string.replace(first, last - first + 1, block(string.mid(first, last - first + 1)));
+}

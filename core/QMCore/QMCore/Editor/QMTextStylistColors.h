@@ -1,0 +1,15 @@
+#pragma once
+// The named colours of the editor's text (the core's colour assets for
+// body text, completed tasks, headers and quotes), each in a light and a
+// dark appearance.
+
+#include <QColor>
+#include <QString>
+
+#include <optional>
+
+// "body", "completedTask", "header1" … "header6", "quoteText"; nothing for
+// another name.
+std::optional<QColor> QMEditorNamedColor(const QString& name, bool darkMode);
+// The colour of quoted text in the current appearance.
+QColor qm_quoteTextColor(bool darkMode);

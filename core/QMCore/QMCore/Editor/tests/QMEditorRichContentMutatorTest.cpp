@@ -1,0 +1,149 @@
+#include "QMCore/Editor/QMEditorRichContentMutator.h"
+
+#include "QMCore/Editor/QMRichTextStorage.h"
+#include "QMEditorTextFixture.h"
+
+#include <gtest/gtest.h>
+
+using editortest::TextBuilder;
+using platform::AttributedString;
+using platform::TextRange;
+using LineStyleRef = QMEditorRichContentMutator::LineStyleRef;
+
+namespace {
+
+struct Line {
+    LineStyleRef own;
+    LineStyleRef previous;
+    LineStyleRef next;
+    TextRange range;
+};
+
+std::vector<Line> linesOf(const QMEditorRichContentMutator& mutator, TextRange range)
+{
+    std::vector<Line> lines;
+    mutator.enumerateLineStyles(range, [&](const LineStyleRef& own, const LineStyleRef& previous,
+                                           const LineStyleRef& next, TextRange line) {
+        lines.push_back({own, previous, next, line});
+        return true;
+    });
+    return lines;
+}
+
+TEST(QMEditorRichContentMutatorTest, enumerateLineStylesGivesEachLineWithItsNeighbours)
+{
+    const auto header = editortest::headerStyle(1);
+    const auto quote = editortest::quoteStyle();
+    QMRichTextStorage storage(
+        TextBuilder().styled("Title\n", header).text("\n").styled("Quote", quote).build());
+    QMEditorRichContentMutator mutator(storage, nullptr);
+
+    const auto lines = linesOf(mutator, TextRange(0, storage.length()));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].range, TextRange(0, 6));
+    EXPECT_EQ(lines[0].own, header);
+    EXPECT_EQ(lines[0].previous, nullptr);
+    EXPECT_EQ(lines[0].next, nullptr);   // the blank line has no style
+    EXPECT_EQ(lines[1].range, TextRange(6, 1));
+    EXPECT_EQ(lines[1].previous, header);
+    EXPECT_EQ(lines[1].next, quote);
+    EXPECT_EQ(lines[2].range, TextRange(7, 5));
+    EXPECT_EQ(lines[2].own, quote);
+    EXPECT_EQ(lines[2].next, nullptr);   // the last line
+
+    // A walk starting inside the text sees the line before it as previous.
+    const auto tail = linesOf(mutator, TextRange(7, 5));
+    ASSERT_EQ(tail.size(), 1u);
+    EXPECT_EQ(tail[0].previous, nullptr);
+    const auto fromBlank = linesOf(mutator, TextRange(6, 6));
+    ASSERT_FALSE(fromBlank.empty());
+    EXPECT_EQ(fromBlank[0].previous, header);
+
+    // The block stops the walk; an empty text has no lines.
+    int visits = 0;
+    mutator.enumerateLineStyles(TextRange(0, storage.length()), [&](auto&&...) { return ++visits < 2; });
+    EXPECT_EQ(visits, 2);
+    QMRichTextStorage empty;
+    EXPECT_TRUE(linesOf(QMEditorRichContentMutator(empty, nullptr), TextRange(0, 0)).empty());
+}
+
+TEST(QMEditorRichContentMutatorTest, insertsContentAndTranscriptionsOnLinesOfTheirOwn)
+{
+    const auto image = editortest::makeContent(QStringLiteral("a.jpg"));
+    QMRichTextStorage storage(AttributedString(QStringLiteral("Hello")));
+    QMEditorRichContentMutator mutator(storage, nullptr);
+
+    mutator.insertEmbeddedContent(image, storage.length());
+    const QString object(QChar(0xFFFC));
+    EXPECT_EQ(storage.string(), QStringLiteral("Hello\n") + object + QStringLiteral("\n"));
+    EXPECT_EQ(storage.analyzer().rangeOfEmbeddedContent(image), TextRange(5, 3));
+
+    mutator.addTranscription(QStringLiteral("Spoken words"), image);
+    EXPECT_EQ(storage.string(), QStringLiteral("Hello\n") + object + QStringLiteral("\nSpoken words"));
+
+    // Content that is not in the text changes nothing.
+    const QString before = storage.string();
+    mutator.addTranscription(QStringLiteral("x"), editortest::makeContent(QStringLiteral("b.jpg")));
+    EXPECT_EQ(storage.string(), before);
+    EXPECT_FALSE(mutator.takeRawUrlTextAtRangeAndReplaceOrAddAnyEmbeddedContentObjects(TextRange(0, 5)));
+    EXPECT_EQ(storage.string(), before);
+}
+
+TEST(QMEditorRichContentMutatorTest, lineStyleOfTheInsertionPointCarriesOverAtALineStart)
+{
+    const auto quote = editortest::quoteStyle();
+    QMRichTextStorage storage(TextBuilder().text("Plain\n").styled("Quote", quote).build());
+    const QMEditorRichContentMutator mutator(storage, nullptr);
+    const AttributedString plain(QStringLiteral("new"));
+
+    const auto styleOf = [](const AttributedString& text) {
+        return platform::attributeObject<QMTextLineStyle>(text.attribute(QMTextAttributes::lineStyle(), 0));
+    };
+    EXPECT_EQ(styleOf(mutator.attributedStringFixingLineStyleIn(plain, TextRange(6, 0))), quote);
+    EXPECT_EQ(styleOf(mutator.attributedStringFixingLineStyleIn(plain, TextRange(8, 0))), nullptr);   // mid-line
+    EXPECT_EQ(styleOf(mutator.attributedStringFixingLineStyleIn(plain, TextRange(0, 0))), nullptr);   // no style there
+    EXPECT_EQ(styleOf(mutator.attributedStringFixingLineStyleIn(plain, TextRange(11, 0))), nullptr);  // at the end
+    const auto header = editortest::headerStyle(1);
+    const AttributedString styled = TextBuilder().styled("new", header).build();
+    EXPECT_EQ(styleOf(mutator.attributedStringFixingLineStyleIn(styled, TextRange(6, 0))), header);
+}
+
+TEST(QMEditorRichContentMutatorTest, contentFixerProtectsOnlyContentThatNeedsIt)
+{
+    const auto image = editortest::makeContent(QStringLiteral("a.jpg"));
+    ASSERT_TRUE(image->needProtection());
+    platform::MutableAttributedString text = TextBuilder().text("A").placeholder(image).text("B").build();
+    QMRichTextStorage storage(text);
+    QMEditorRichContentMutator mutator(storage, nullptr);
+
+    EXPECT_EQ(mutator.fixAttributesWithRange(TextRange(0, 100)), TextRange(0, storage.length()));
+    EXPECT_TRUE(storage.attribute(QMTextAttributes::protectedContent(), 2).isValid());
+    EXPECT_FALSE(storage.attribute(QMTextAttributes::protectedContent(), 0).isValid());
+
+    const auto rule = editortest::makeContent(QStringLiteral("rule"), QMEmbeddedURLTypeHorizontalRuleLine);
+    ASSERT_FALSE(rule->needProtection());
+    QMRichTextStorage ruled(TextBuilder().text("A").placeholder(rule, true, true, true).text("B").build());
+    ASSERT_TRUE(ruled.attribute(QMTextAttributes::protectedContent(), 2).isValid());
+    QMEditorRichContentMutator(ruled, nullptr).fixAttributesWithRange(TextRange(2, 1));
+    EXPECT_FALSE(ruled.attribute(QMTextAttributes::protectedContent(), 2).isValid());
+
+    QMRichTextStorage empty;
+    EXPECT_TRUE(QMEditorRichContentMutator(empty, nullptr).fixAttributesWithRange(TextRange(0, 0)).isNotFound());
+}
+
+TEST(QMEditorRichContentMutatorTest, withoutADelegateNothingIsHookedUp)
+{
+    QMRichTextStorage storage;
+    QMEditorRichContentMutator mutator(storage, nullptr);
+    EXPECT_FALSE(mutator.haveDelegate());
+    EXPECT_FALSE(mutator.hookedUpToAppleTextView());
+    EXPECT_EQ(mutator.undoManager(), nullptr);
+    EXPECT_EQ(mutator.managedObjectContext(), nullptr);
+    EXPECT_TRUE(mutator.sendsContentDidChange());
+
+    mutator.replaceContentInWithMarkdownString(TextRange(0, 0), QStringLiteral("# not rendered"));
+    EXPECT_EQ(storage.string(), QStringLiteral("# not rendered"));
+    EXPECT_EQ(mutator.rangeToSafelySelect(), TextRange(14, 0));
+}
+
+} // namespace

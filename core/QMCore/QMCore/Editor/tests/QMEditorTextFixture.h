@@ -1,0 +1,100 @@
+#pragma once
+// Builds small editor texts for the analyzer and converter tests: plain
+// runs, runs with a line style, and embedded-object placeholders marked the
+// way the content builder marks them.
+
+#include "QMCore/Body/QMEmbeddedURL.h"
+#include "QMCore/Body/QMMomentURL.h"
+#include "QMCore/Editor/QMTextAttributes.h"
+#include "QMCore/Editor/QMTextLineStyle.h"
+#include "QMCore/Model/QMUniversallyUniqueAttribute.h"
+#include "QMCore/RichText/QMTextEmbeddedContent.h"
+
+#include "platform/text/AttributedString.h"
+
+#include <QUrl>
+
+namespace editortest {
+
+inline std::shared_ptr<QMTextEmbeddedContent> makeContent(const QString& name,
+                                                          const QMEmbeddedURLType& type = QMEmbeddedURLTypeImage)
+{
+    // Attachment kinds get a moment URL (their identifier is the moment
+    // ID); other kinds an ordinary web address.
+    const QUrl url = QMEmbeddedURLTypeIsAttachment(type)
+        ? urlWithMomentType(type, QStringLiteral("ID") + name.toUpper())
+        : QUrl(QStringLiteral("https://example.com/") + name);
+    return QMTextEmbeddedContent::create({ QMEmbeddedURL::create(url, type) });
+}
+
+inline platform::TextAttributes lineStyleAttributes(const std::shared_ptr<const QMTextLineStyle>& style)
+{
+    return { { QMTextAttributes::lineStyle(), platform::attributeValue(style) } };
+}
+
+inline std::shared_ptr<QMTextLineStyle> headerStyle(qint64 level)
+{
+    return QMTextLineStyle::createWithHeaderLevel(level, QMTextLineListStyleNone, 0, false, false, false, 0,
+                                                  QMTextLineStyle::generateIdentifier());
+}
+
+inline std::shared_ptr<QMTextLineStyle> listStyle(QMTextLineListStyle list, qint64 number = 0, bool checked = false,
+                                                  qint64 indent = 1)
+{
+    return QMTextLineStyle::createWithHeaderLevel(0, list, number, checked, false, false, indent,
+                                                  QMTextLineStyle::generateIdentifier());
+}
+
+inline std::shared_ptr<QMTextLineStyle> quoteStyle()
+{
+    return QMTextLineStyle::createWithHeaderLevel(0, QMTextLineListStyleNone, 0, false, true, false, 1,
+                                                  QMTextLineStyle::generateIdentifier());
+}
+
+inline std::shared_ptr<QMTextLineStyle> codeStyle()
+{
+    return QMTextLineStyle::createWithHeaderLevel(0, QMTextLineListStyleNone, 0, false, false, true, 1,
+                                                  QMTextLineStyle::generateIdentifier());
+}
+
+class TextBuilder {
+public:
+    TextBuilder& text(const QString& string, const platform::TextAttributes& attributes = {})
+    {
+        m_text.append(platform::AttributedString(string, attributes));
+        return *this;
+    }
+    TextBuilder& styled(const QString& string, const std::shared_ptr<const QMTextLineStyle>& style)
+    {
+        return text(string, lineStyleAttributes(style));
+    }
+    // "\n", U+FFFC, "\n" (either line feed may be left out), the content on
+    // U+FFFC, one atomic unit and, when asked, one protected marker over all.
+    TextBuilder& placeholder(const std::shared_ptr<const QMTextEmbeddedContent>& content, bool leading = true,
+                             bool trailing = true, bool isProtected = false)
+    {
+        const qsizetype start = m_text.length();
+        QString characters;
+        if (leading)
+            characters += u'\n';
+        characters += QChar(0xFFFC);
+        if (trailing)
+            characters += u'\n';
+        const platform::TextRange all(start, characters.size());
+        m_text.append(platform::AttributedString(characters));
+        m_text.setAttributes({}, all);
+        m_text.addAttribute(QMTextAttributes::atomicUnit(), platform::attributeValue(QMTextAtomicUnit::create()), all);
+        if (isProtected)
+            m_text.addAttribute(QMTextAttributes::protectedContent(),
+                                platform::attributeValue(QMTextProtectedContent::create()), all);
+        m_text.addAttribute(QMTextAttributes::embeddedContent(), platform::attributeValue(content),
+                            platform::TextRange(start + (leading ? 1 : 0), 1));
+        return *this;
+    }
+    platform::MutableAttributedString build() const { return m_text; }
+
+private:
+    platform::MutableAttributedString m_text;
+};
+
+} // namespace editortest

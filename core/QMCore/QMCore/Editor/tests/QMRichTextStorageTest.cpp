@@ -1,0 +1,187 @@
+#include "QMCore/Editor/QMRichTextStorage.h"
+#include "QMCore/Editor/QMTextAttributes.h"
+#include "QMCore/Editor/QMTextLineStyle.h"
+#include "QMCore/Model/QMUniversallyUniqueAttribute.h"
+
+#include <QColor>
+
+#include <QFont>
+
+#include <gtest/gtest.h>
+
+using platform::AttributedString;
+using platform::MutableAttributedString;
+using platform::TextAttributes;
+using platform::TextRange;
+
+namespace {
+
+std::shared_ptr<const QMTextLineStyle> lineStyleIn(const TextAttributes& attributes)
+{
+    return platform::attributeObject<QMTextLineStyle>(attributes.value(QMTextAttributes::lineStyle()));
+}
+
+std::shared_ptr<QMTextLineStyle> bulletStyle()
+{
+    return QMTextLineStyle::createWithHeaderLevel(0, QMTextLineListStyleBullet, 0, false, false, false, 1,
+                                                  QMTextLineStyle::generateIdentifier());
+}
+
+} // namespace
+
+TEST(QMRichTextStorageTyping, emptyStorageWithAutoBoldFirstLineOffersAutomaticHeader)
+{
+    QMRichTextStorage storage;
+    EXPECT_FALSE(lineStyleIn(storage.suggestedTypingAttributesForInsertionLocation(0)));
+    storage.setAutoBoldFirstLine(true);
+    auto style = lineStyleIn(storage.suggestedTypingAttributesForInsertionLocation(0));
+    ASSERT_TRUE(style);
+    EXPECT_EQ(style->headerLevel(), QMTextHeaderStyleAutomatic);
+
+    storage.appendText(QStringLiteral("Hi"));
+    storage.deleteCharacters(TextRange(0, 2));
+    style = lineStyleIn(storage.suggestedTypingAttributesForInsertionLocation(0));
+    ASSERT_TRUE(style);
+    EXPECT_EQ(style->headerLevel(), QMTextHeaderStyleAutomatic);
+
+    storage.setAutoheader(false);
+    EXPECT_FALSE(lineStyleIn(storage.suggestedTypingAttributesForInsertionLocation(0)));
+    storage.resetInternalState();
+    EXPECT_TRUE(lineStyleIn(storage.suggestedTypingAttributesForInsertionLocation(0)));
+}
+
+TEST(QMRichTextStorageTyping, boldCarriesOnUntilSwitchedOff)
+{
+    QMRichTextStorage storage(AttributedString(QStringLiteral("a bold")));
+    storage.addAttribute(QMTextAttributes::bold(), true, TextRange(2, 4));
+    storage.addAttribute(QMTextAttributes::protectedContent(),
+                         platform::attributeValue(QMTextProtectedContent::create()), TextRange(2, 4));
+    TextAttributes typing = storage.suggestedTypingAttributesForInsertionLocation(6);
+    EXPECT_TRUE(typing.value(QMTextAttributes::bold()).toBool());
+    EXPECT_FALSE(typing.contains(QMTextAttributes::protectedContent()));
+
+    storage.explicitlyRemovedTypingAttributes().append(QMTextAttributes::bold());
+    EXPECT_FALSE(storage.suggestedTypingAttributesForInsertionLocation(6).contains(QMTextAttributes::bold()));
+    storage.resetEnforcedTypingAttributes();
+    EXPECT_TRUE(storage.suggestedTypingAttributesForInsertionLocation(6).value(QMTextAttributes::bold()).toBool());
+
+    storage.additionalTypingAttributes().insert(QMTextAttributes::italic(), true);
+    EXPECT_TRUE(storage.suggestedTypingAttributesForInsertionLocation(1).value(QMTextAttributes::italic()).toBool());
+    storage.setUsePlainTextForTypingAttributes(true);
+    EXPECT_FALSE(storage.suggestedTypingAttributesForInsertionLocation(6).contains(QMTextAttributes::bold()));
+}
+
+TEST(QMRichTextStorageTyping, sourceCharacterDependsOnPosition)
+{
+    // "x\n" + "\n" (empty bullet line) + "tail\n"
+    MutableAttributedString text(QStringLiteral("x\n\ntail\n"));
+    text.addAttribute(QMTextAttributes::italic(), true, TextRange(0, 1));
+    text.addAttributes({{QMTextAttributes::lineStyle(), platform::attributeValue(bulletStyle())}}, TextRange(2, 1));
+    text.addAttribute(QMTextAttributes::bold(), true, TextRange(3, 4));
+    QMRichTextStorage storage(text);
+
+    struct Case {
+        qsizetype location;
+        bool bold;
+        bool italic;
+        bool listStyle;
+    };
+    const Case cases[] = {
+        {0, false, true, false}, // start of the text: its first character
+        {3, true, false, false}, // start of a line inside the text: that line's first character
+        {2, false, false, true}, // at the empty line: only its line style
+        {8, false, false, false}, // after a final line feed: nothing from the text
+    };
+    for (const Case& c : cases) {
+        const TextAttributes typing = storage.suggestedTypingAttributesForInsertionLocation(c.location);
+        EXPECT_EQ(typing.value(QMTextAttributes::bold()).toBool(), c.bold) << c.location;
+        EXPECT_EQ(typing.value(QMTextAttributes::italic()).toBool(), c.italic) << c.location;
+        EXPECT_EQ(bool(lineStyleIn(typing)), c.listStyle) << c.location;
+    }
+}
+
+TEST(QMRichTextStorageTyping, typingBeforeAndAtEndOfCodeSpanContinuesCode)
+{
+    MutableAttributedString text(QStringLiteral("a code b"));
+    text.addAttribute(QMTextAttributes::inlineCode(), true, TextRange(2, 4));
+    QMRichTextStorage storage(text);
+    EXPECT_TRUE(storage.suggestedTypingAttributesForInsertionLocation(2).value(QMTextAttributes::inlineCode()).toBool());
+    EXPECT_TRUE(storage.suggestedTypingAttributesForInsertionLocation(6).value(QMTextAttributes::inlineCode()).toBool());
+    EXPECT_FALSE(storage.suggestedTypingAttributesForInsertionLocation(8).value(QMTextAttributes::inlineCode()).toBool());
+}
+
+TEST(QMRichTextStorageTyping, inlineStylesCarryOverToReplacingText)
+{
+    MutableAttributedString text(QStringLiteral("plain bold"));
+    text.addAttribute(QMTextAttributes::bold(), true, TextRange(6, 4));
+    text.addAttribute(QMTextAttributes::highlighted(), QColor(Qt::yellow), TextRange(6, 4));
+    QMRichTextStorage storage(text);
+    const AttributedString typed(QStringLiteral("new"));
+
+    EXPECT_TRUE(storage.replacementAttributedStringHandlingInlineStylesForRange(TextRange(6, 0), typed).isEqualToAttributedString(typed));
+    const AttributedString over = storage.replacementAttributedStringHandlingInlineStylesForRange(TextRange(6, 4), typed);
+    EXPECT_TRUE(over.attribute(QMTextAttributes::bold(), 0).toBool());
+    EXPECT_EQ(over.attribute(QMTextAttributes::highlighted(), 2), QVariant(true));
+    EXPECT_FALSE(storage.replacementAttributedStringHandlingInlineStylesForRange(TextRange(0, 5), typed).containsAttribute(QMTextAttributes::bold()));
+
+    storage.explicitlyRemovedTypingAttributes().append(QMTextAttributes::bold());
+    EXPECT_FALSE(storage.replacementAttributedStringHandlingInlineStylesForRange(TextRange(6, 4), typed).containsAttribute(QMTextAttributes::bold()));
+}
+
+TEST(QMRichTextStorageStyling, editsAreStyledUnlessSkipped)
+{
+    QMRichTextStorage storage;
+    QFont base;
+    base.setPointSizeF(18);
+    storage.setDefaultFont(base);
+    storage.appendText(QStringLiteral("plain bold"));
+    storage.addAttribute(QMTextAttributes::bold(), true, TextRange(6, 4));
+    EXPECT_EQ(storage.attribute(platform::AttributeName::font, 7).value<QFont>().weight(), QFont::Bold);
+    EXPECT_TRUE(storage.attribute(platform::AttributeName::foregroundColor, 0).isValid());
+
+    QMRichTextStorage skipped;
+    skipped.stylist()->setSkipStyling(true);
+    skipped.appendText(QStringLiteral("plain bold"));
+    skipped.addAttribute(QMTextAttributes::bold(), true, TextRange(6, 4));
+    EXPECT_FALSE(skipped.containsAttribute(platform::AttributeName::font));
+    EXPECT_FALSE(skipped.containsAttribute(platform::AttributeName::foregroundColor));
+}
+
+TEST(QMRichTextStorageStyling, stylingAfterAnEditTouchesOnlyNearbyLines)
+{
+    QString longText;
+    for (int i = 0; i < 20; ++i)
+        longText += QStringLiteral("line %1\n").arg(i);
+    QMRichTextStorage storage(AttributedString(longText, {}));
+    const qsizetype middle = longText.indexOf(QStringLiteral("line 10"));
+    storage.replaceCharacters(TextRange(middle + 2, 1), QStringLiteral("N"));
+    EXPECT_TRUE(storage.attribute(platform::AttributeName::foregroundColor, middle).isValid());
+    EXPECT_FALSE(storage.attribute(platform::AttributeName::foregroundColor, 0).isValid());
+    EXPECT_FALSE(storage.attribute(platform::AttributeName::foregroundColor, storage.length() - 2).isValid());
+
+    // Turning links non-clickable restyles the whole text once the edit ends.
+    storage.beginEditing();
+    storage.setMakeLinksNonClickable(true);
+    EXPECT_FALSE(storage.makeLinksNonClickable());
+    storage.endEditing();
+    EXPECT_TRUE(storage.makeLinksNonClickable());
+    EXPECT_TRUE(storage.attribute(platform::AttributeName::foregroundColor, 0).isValid());
+    EXPECT_TRUE(storage.attribute(platform::AttributeName::foregroundColor, storage.length() - 2).isValid());
+}
+
+TEST(QMRichTextStorageStyling, prevalidatedTextIsLoadedUnchanged)
+{
+    MutableAttributedString text(QStringLiteral("styled\ntext"));
+    text.addAttribute(QMTextAttributes::bold(), true, TextRange(0, 6));
+    QMRichTextStorage storage;
+    storage.loadPrevalidatedStorageString(text);
+    EXPECT_TRUE(storage.isEqualToAttributedString(text));
+    EXPECT_TRUE(storage.shouldFixAttributes());
+}
+
+TEST(QMRichTextStorageStyling, stringInitialiserStylesAtOnce)
+{
+    QMRichTextStorage storage(QStringLiteral("hello"));
+    EXPECT_TRUE(storage.attribute(platform::AttributeName::font, 0).isValid());
+    EXPECT_TRUE(storage.stylist()->richTextMode());
+}

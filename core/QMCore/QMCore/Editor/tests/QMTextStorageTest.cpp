@@ -1,0 +1,272 @@
+#include "QMCore/Editor/QMTextStorage.h"
+#include "QMCore/Editor/QMTextAttributes.h"
+#include "QMCore/Editor/QMTextLineStyle.h"
+#include "QMCore/Model/QMUniversallyUniqueAttribute.h"
+
+#include "platform/text/AttributedStringArchiving.h"
+
+#include <QColor>
+
+#include <gtest/gtest.h>
+
+using platform::AttributedString;
+using platform::MutableAttributedString;
+using platform::TextAttributes;
+using platform::TextRange;
+
+namespace {
+
+// Records log lines and the edit mask of every processing pass.
+class RecordingStorage : public QMTextStorage {
+public:
+    using QMTextStorage::QMTextStorage;
+    mutable QStringList lines;
+    std::vector<unsigned> masks;
+
+protected:
+    void writeLogLine(const QString& line) const override { lines.append(line); }
+    void processEditing() override
+    {
+        masks.push_back(editedMask());
+        QMTextStorage::processEditing();
+    }
+};
+
+std::shared_ptr<QMTextLineStyle> makeLineStyle(QMTextLineListStyle list, bool code)
+{
+    return QMTextLineStyle::createWithHeaderLevel(0, list, 0, false, false, code, 0, QMTextLineStyle::generateIdentifier());
+}
+
+TextAttributes styleAttributes(const std::shared_ptr<const QMTextLineStyle>& style)
+{
+    return {{QMTextAttributes::lineStyle(), platform::attributeValue(style)}};
+}
+
+} // namespace
+
+TEST(QMTextStorageEditing, queuedBlockRunsOnceAfterOutermostEnd)
+{
+    QMTextStorage storage(QStringLiteral("abc"));
+    int runs = 0;
+    storage.beginEditing();
+    storage.beginEditing();
+    storage.beginEditing();
+    storage.addProcessingDoneBlock([&](QMTextStorage&) { ++runs; });
+    storage.replaceCharacters(TextRange(0, 1), QStringLiteral("x"));
+    storage.endEditing();
+    storage.endEditing();
+    EXPECT_EQ(runs, 0);
+    EXPECT_TRUE(storage.isEditing());
+    storage.endEditing();
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(storage.isEditing());
+    storage.replaceCharacters(TextRange(0, 1), QStringLiteral("y"));
+    EXPECT_EQ(runs, 1);
+}
+
+TEST(QMTextStorageEditing, executeNowRunsAtOnceOutsideEditsAndQueueLastRunsAfterRegularBlocks)
+{
+    QMTextStorage storage;
+    QStringList order;
+    storage.executeNowOrAddProcessingDoneBlock([&](QMTextStorage&) { order << "now"; });
+    EXPECT_EQ(order, QStringList {"now"});
+
+    storage.beginEditing();
+    storage.addProcessingDoneBlock([&](QMTextStorage& ts) {
+        order << "first";
+        ts.executeNowOrAddProcessingDoneBlock([&](QMTextStorage&) { order << "last"; }, true);
+    });
+    storage.addProcessingDoneBlock([&](QMTextStorage&) { order << "second"; });
+    storage.endEditing();
+    EXPECT_EQ(order, (QStringList {"now", "first", "second", "last"}));
+}
+
+TEST(QMTextStorageEditing, blocksAddedWhileRunningWaitOrRunAtOnce)
+{
+    QMTextStorage storage(QStringLiteral("ab"));
+    QStringList order;
+    storage.beginEditing();
+    storage.addProcessingDoneBlock([&](QMTextStorage& ts) {
+        order << "outer";
+        ts.addProcessingDoneBlock([&](QMTextStorage&) { order << "next edit"; });
+        ts.executeNowOrAddProcessingDoneBlock([&](QMTextStorage&) { order << "immediate"; });
+    });
+    storage.endEditing();
+    EXPECT_EQ(order, (QStringList {"outer", "immediate"}));
+    storage.addAttribute(QMTextAttributes::bold(), true, TextRange(0, 1));
+    EXPECT_EQ(order, (QStringList {"outer", "immediate", "next edit"}));
+}
+
+TEST(QMTextStorageEditing, unbalancedEndEditingStaysAtZeroAndRunsBlocks)
+{
+    QMTextStorage storage;
+    int runs = 0;
+    storage.addProcessingDoneBlock([&](QMTextStorage&) { ++runs; });
+    storage.endEditing();
+    EXPECT_EQ(storage.beginEndCount(), 0);
+    EXPECT_EQ(runs, 1);
+}
+
+TEST(QMTextStorageEditing, ensureEndEditingClosesEveryOpenEdit)
+{
+    QMTextStorage storage;
+    int runs = 0;
+    storage.beginEditing();
+    storage.beginEditing();
+    storage.addProcessingDoneBlock([&](QMTextStorage&) { ++runs; });
+    storage.ensureEndEditing();
+    EXPECT_EQ(storage.beginEndCount(), 0);
+    EXPECT_EQ(runs, 1);
+}
+
+TEST(QMTextStorageEditing, postProcessingDisabledHoldsBlocksBack)
+{
+    QMTextStorage storage(QStringLiteral("ab"));
+    int runs = 0;
+    storage.withPostProcessingDisabled([&] {
+        storage.addProcessingDoneBlock([&](QMTextStorage&) { ++runs; });
+        storage.replaceCharacters(TextRange(0, 1), QStringLiteral("z"));
+    });
+    EXPECT_EQ(runs, 0);
+    storage.replaceCharacters(TextRange(0, 1), QStringLiteral("y"));
+    EXPECT_EQ(runs, 1);
+}
+
+TEST(QMTextStorageEditing, unmodifiedReplacementNotifiesAttributesOnlyForSameCharacters)
+{
+    struct Case {
+        QString replacement;
+        unsigned mask;
+    };
+    const Case cases[] = {{QStringLiteral("bc"), platform::EditedAttributes},
+                          {QStringLiteral("bX"), platform::EditedAttributes | platform::EditedCharacters}};
+    for (const Case& c : cases) {
+        RecordingStorage storage(QStringLiteral("abcd"));
+        storage.replaceCharactersWithUnmodifiedAttributedString(
+            TextRange(1, 2), AttributedString(c.replacement, {{QMTextAttributes::bold(), true}}));
+        ASSERT_EQ(storage.masks.size(), 1u) << c.replacement.toStdString();
+        EXPECT_EQ(storage.masks.front(), c.mask) << c.replacement.toStdString();
+        EXPECT_EQ(storage.string(), QStringLiteral("a") + c.replacement + QStringLiteral("d"));
+        EXPECT_TRUE(storage.attribute(QMTextAttributes::bold(), 2).toBool());
+        EXPECT_FALSE(storage.attribute(QMTextAttributes::bold(), 0).toBool());
+    }
+}
+
+TEST(QMTextStorageProtection, locationAndRangeQueries)
+{
+    const auto first = QMTextProtectedContent::create();
+    const auto second = QMTextProtectedContent::create();
+    QMTextStorage storage(QStringLiteral("abcdefgh"));
+    // "bcd" under one value, "ef" under another.
+    storage.addAttribute(QMTextAttributes::protectedContent(), platform::attributeValue(first), TextRange(1, 3));
+    storage.addAttribute(QMTextAttributes::protectedContent(), platform::attributeValue(second), TextRange(4, 2));
+
+    struct Case {
+        qsizetype location;
+        bool inMiddle;
+    };
+    const Case cases[] = {{0, false}, {1, false}, {2, true}, {3, true}, {4, false}, {5, true}, {6, false}, {8, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(storage.locationInMiddleOfProtectedContent(c.location), c.inMiddle) << c.location;
+
+    EXPECT_TRUE(storage.containsProtectedContentInRange(TextRange(5, 2)));
+    EXPECT_FALSE(storage.containsProtectedContentInRange(TextRange(6, 2)));
+    EXPECT_TRUE(storage.containsProtectedContentInRange(TextRange(2, 0)));
+    EXPECT_FALSE(storage.containsProtectedContentInRange(TextRange(4, 0)));
+}
+
+TEST(QMTextStorageLog, levelsFilterMessages)
+{
+    RecordingStorage storage(QStringLiteral("abc"));
+    storage.setLogAllChangesLevel(2);
+    storage.beginEditing();
+    storage.beginEditing();
+    storage.replaceCharacters(TextRange(0, 1), QStringLiteral("x"));
+    storage.endEditing();
+    storage.endEditing();
+    // The level is the highest one written: level-1 mutation lines show,
+    // level-3 processing lines do not, and nested batches log only once.
+    EXPECT_EQ(storage.lines, (QStringList {"TEXT-STORAGE-LOG-(2): beginEditing - START",
+                                           "TEXT-STORAGE-LOG-(1): replaceCharactersInRange({0, 1}) withPlainStr(x)",
+                                           "TEXT-STORAGE-LOG-(2): endEditing - COMMIT"}));
+
+    storage.lines.clear();
+    storage.setLogAllChangesLevel(1);
+    storage.beginEditing();
+    storage.removeAttribute(QMTextAttributes::bold(), TextRange(0, 1));
+    storage.endEditing();
+    ASSERT_EQ(storage.lines.size(), 1);
+    EXPECT_TRUE(storage.lines.front().startsWith("TEXT-STORAGE-LOG-(1): removeAttribute(")) << storage.lines.front().toStdString();
+
+    storage.lines.clear();
+    storage.setLogAllChangesLevel(4);
+    storage.setTextStylistIsExecuting(true);
+    storage.beginEditing();
+    storage.replaceCharacters(TextRange(0, 1), QStringLiteral("y"));
+    storage.endEditing();
+    EXPECT_TRUE(storage.lines.isEmpty());
+}
+
+TEST(QMTextStorageArchive, rangeKeepsOnlyOwnAttributesAndRoundTrips)
+{
+    QMTextStorage storage(QStringLiteral("hello world"));
+    const auto style = makeLineStyle(QMTextLineListStyleBullet, false);
+    storage.addAttributes(styleAttributes(style), TextRange(0, 11));
+    storage.addAttribute(QMTextAttributes::bold(), true, TextRange(6, 5));
+    storage.addAttribute(platform::AttributeName::foregroundColor, QColor(Qt::red), TextRange(0, 11));
+
+    const QMResult<QByteArray> data = storage.archivedAttributedStringInRange(TextRange(4, 5));
+    ASSERT_TRUE(data.ok());
+    const QMResult<AttributedString> back = platform::unarchivedAttributedString(*data, QMTextStorage::secureCodingClasses());
+    ASSERT_TRUE(back.ok());
+    EXPECT_EQ(back->string(), QStringLiteral("o wor"));
+    EXPECT_FALSE(back->containsAttribute(platform::AttributeName::foregroundColor));
+    EXPECT_FALSE(back->attribute(QMTextAttributes::bold(), 1).toBool());
+    EXPECT_TRUE(back->attribute(QMTextAttributes::bold(), 2).toBool());
+    const auto decoded = platform::attributeObject<QMTextLineStyle>(back->attribute(QMTextAttributes::lineStyle(), 0));
+    ASSERT_TRUE(decoded);
+    EXPECT_TRUE(decoded->isEqual(*style));
+}
+
+TEST(QMTextStorageInsertion, lineStylesCarryOver)
+{
+    const auto code = makeLineStyle(QMTextLineListStyleNone, true);
+    const auto bullet = makeLineStyle(QMTextLineListStyleBullet, false);
+    const auto numbered = makeLineStyle(QMTextLineListStyleNumbered, false);
+
+    // A bullet-list line pasted into a code block becomes plain code text.
+    QMTextStorage codeStorage(AttributedString(QStringLiteral("let x\n"), styleAttributes(code)));
+    MutableAttributedString pasted(QStringLiteral("item\n"), styleAttributes(bullet));
+    pasted.addAttribute(QMTextAttributes::bold(), true, TextRange(0, 4));
+    const AttributedString intoCode = codeStorage.textForInsertionAtLocation(0, pasted);
+    ASSERT_EQ(intoCode.runs().size(), 1u);
+    EXPECT_EQ(intoCode.string(), QStringLiteral("item\n"));
+    EXPECT_EQ(intoCode.runs().front().attributes.size(), 1);
+    const auto style = platform::attributeObject<QMTextLineStyle>(intoCode.attribute(QMTextAttributes::lineStyle(), 0));
+    ASSERT_TRUE(style);
+    EXPECT_TRUE(style->isCodeBlock());
+
+    // Text with its own block style pasted into a list keeps its styles;
+    // plain text takes the list's.
+    QMTextStorage listStorage(AttributedString(QStringLiteral("one\n"), styleAttributes(bullet)));
+    const AttributedString own = listStorage.textForInsertionAtLocation(1, AttributedString(QStringLiteral("two"), styleAttributes(numbered)));
+    EXPECT_TRUE(platform::attributeObject<QMTextLineStyle>(own.attribute(QMTextAttributes::lineStyle(), 0))->isEqual(*numbered));
+    const AttributedString plain = listStorage.textForInsertionAtLocation(4, AttributedString(QStringLiteral("two")));
+    EXPECT_TRUE(platform::attributeObject<QMTextLineStyle>(plain.attribute(QMTextAttributes::lineStyle(), 2))->isEqual(*bullet));
+
+    // Beyond the end: unchanged.
+    EXPECT_TRUE(listStorage.textForInsertionAtLocation(99, pasted).isEqualToAttributedString(pasted));
+}
+
+TEST(QMTextStorageSettings, deferredSettersWaitForTheEditToEnd)
+{
+    RecordingStorage storage(QStringLiteral("abc"));
+    storage.beginEditing();
+    storage.setAutoBoldFirstLine(true);
+    EXPECT_FALSE(storage.autoBoldFirstLine());
+    storage.endEditing();
+    EXPECT_TRUE(storage.autoBoldFirstLine());
+    // The whole text was notified as changed in attributes.
+    ASSERT_FALSE(storage.masks.empty());
+    EXPECT_EQ(storage.masks.back(), unsigned(platform::EditedAttributes));
+}

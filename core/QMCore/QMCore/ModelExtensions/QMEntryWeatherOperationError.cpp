@@ -1,0 +1,6 @@
+#include "QMCore/ModelExtensions/QMEntryWeatherOperationError.h"
+
+QMError makeError(QMEntryWeatherOperationError error)
+{
+    return QMError(QMEntryWeatherOperationErrorDomain, static_cast<int>(error));
+}

@@ -1,0 +1,17 @@
+#pragma once
+// Errors of an entry's weather lookup, in the error domain below with the
+// case's raw value as the code.
+
+#include "platform/foundation/QMError.h"
+
+#include <QString>
+
+inline const QString QMEntryWeatherOperationErrorDomain = QStringLiteral("QMEntryWeatherOperationError");
+
+enum class QMEntryWeatherOperationError : int {
+    missingEntry = 0,
+    entryMissingInformationForWeatherUpdate = 1, // no creation date or no place
+    missingEntryManagedObjectContext = 2,        // the entry is in no context
+};
+
+QMError makeError(QMEntryWeatherOperationError error);

@@ -1,0 +1,175 @@
+#include "QMCore/DataModel/tests/QMTestStore.h"
+#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/ModelExtensions/Debouncer.h"
+#include "QMCore/ModelExtensions/QMDeviceName.h"
+#include "QMCore/ModelExtensions/QMManagedObjectHelpers.h"
+#include "QMCore/ModelExtensions/QMUndoRegistration.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class QMModelUtilitiesTest : public ::testing::Test {
+protected:
+    QMTestStore store;
+    QMEntry* savedEntry()
+    {
+        QMEntry* entry = QMEntry::insertInManagedObjectContext(&store.mainContext());
+        QMTestStore::save(store.mainContext());
+        return entry;
+    }
+};
+
+const auto getEntryType = &QMEntry::entryType;
+const auto setEntryType = [](QMEntry& entry, const QString& value) { entry.setEntryType(value); };
+const auto getModified = &QMEntry::modifiedDate;
+const auto setModified = [](QMEntry& entry, const QDateTime& value) { entry.setModifiedDate(value); };
+const auto getDraft = &QMEntry::isDraft;
+const auto setDraft = [](QMEntry& entry, std::optional<bool> value) { entry.setIsDraft(value); };
+const auto getDraftValue = &QMEntry::isDraftValue;
+const auto setDraftValue = [](QMEntry& entry, bool value) { entry.setIsDraftValue(value); };
+
+TEST_F(QMModelUtilitiesTest, equal_values_write_nothing_and_different_values_are_written)
+{
+    QMEntry* entry = savedEntry();
+    const QDateTime stored = entry->modifiedDate();
+
+    EXPECT_FALSE(QMManagedObjectHelpers::updateIfNotEqual(*entry, getModified, setModified, stored));
+    // A new entry stores no draft flag; its scalar reads false.
+    ASSERT_FALSE(entry->isDraft().has_value());
+    EXPECT_FALSE(QMManagedObjectHelpers::updateIfNotEqual(*entry, getDraftValue, setDraftValue, false));
+    EXPECT_FALSE(entry->hasChanges());
+
+    // Through the optional property the absent flag differs from false.
+    EXPECT_TRUE(QMManagedObjectHelpers::updateIfNotEqual(*entry, getDraft, setDraft, false));
+    EXPECT_EQ(entry->isDraft(), std::optional<bool>(false));
+    EXPECT_TRUE(entry->hasChanges());
+    QMTestStore::save(store.mainContext());
+    EXPECT_FALSE(QMManagedObjectHelpers::updateIfNotEqual(*entry, getDraft, setDraft, entry->isDraftValue()));
+    EXPECT_FALSE(entry->hasChanges());
+
+    // A null text and an empty text are different values.
+    EXPECT_TRUE(entry->entryType().isNull());
+    EXPECT_TRUE(QMManagedObjectHelpers::updateIfNotEqual(*entry, getEntryType, setEntryType, QStringLiteral("")));
+    EXPECT_TRUE(entry->hasChanges());
+    EXPECT_FALSE(entry->entryType().isNull());
+
+    EXPECT_TRUE(QMManagedObjectHelpers::updateIfNotEqual(*entry, getModified, setModified, stored.addSecs(5)));
+    EXPECT_EQ(entry->modifiedDate(), stored.addSecs(5));
+}
+
+TEST_F(QMModelUtilitiesTest, rejecting_nil_never_clears_a_value)
+{
+    QMEntry* entry = savedEntry();
+    entry->setEntryType(QStringLiteral("welcome-entry"));
+    QMTestStore::save(store.mainContext());
+
+    EXPECT_FALSE(QMManagedObjectHelpers::updateIfNotEqualRejectingNil(*entry, getEntryType, setEntryType, QString()));
+    EXPECT_FALSE(QMManagedObjectHelpers::updateIfNotEqualRejectingNil(*entry, getDraft, setDraft, std::optional<bool>()));
+    EXPECT_FALSE(entry->hasChanges());
+    EXPECT_EQ(entry->entryType(), QStringLiteral("welcome-entry"));
+
+    EXPECT_TRUE(QMManagedObjectHelpers::updateIfNotEqualRejectingNil(*entry, getEntryType, setEntryType,
+                                                                     QStringLiteral("other")));
+    EXPECT_EQ(entry->entryType(), QStringLiteral("other"));
+}
+
+// Runs the main thread's event loop until `done` or a generous limit.
+void runMainLoopUntil(const std::function<bool()>& done, int limitMs = 10000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < limitMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+TEST(DebouncerTest, a_burst_of_schedules_runs_the_action_once_after_the_last)
+{
+    int runs = 0;
+    int schedulesAtRun = -1;
+    int schedules = 0;
+    auto debouncer = std::make_shared<Debouncer>(0.3, platform::DispatchQueue::main(), [&] {
+        ++runs;
+        schedulesAtRun = schedules;
+    });
+    for (int i = 0; i < 3; ++i) {
+        debouncer->schedule();
+        ++schedules;
+        QCoreApplication::processEvents(); // well under the interval
+    }
+    EXPECT_TRUE(debouncer->isPending());
+    runMainLoopUntil([&] { return runs > 0; });
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(schedulesAtRun, 3);
+    EXPECT_FALSE(debouncer->isPending());
+
+    // A later request starts a new wait and runs again.
+    debouncer->schedule();
+    runMainLoopUntil([&] { return runs > 1; });
+    EXPECT_EQ(runs, 2);
+}
+
+TEST(DebouncerTest, a_pending_timer_keeps_the_debouncer_alive)
+{
+    int runs = 0;
+    std::weak_ptr<Debouncer> weak;
+    {
+        auto debouncer = std::make_shared<Debouncer>(0.05, platform::DispatchQueue::main(), [&] { ++runs; });
+        weak = debouncer;
+        debouncer->schedule();
+    }
+    EXPECT_FALSE(weak.expired());
+    runMainLoopUntil([&] { return runs > 0; });
+    EXPECT_EQ(runs, 1);
+}
+
+TEST(QMDeviceNameTest, writes_replace_the_name_for_the_process)
+{
+    const std::optional<QString> first = QMDeviceName::current();
+    EXPECT_EQ(QMDeviceName::current(), first);
+    QMDeviceName::setCurrent(QStringLiteral("Desk"));
+    EXPECT_EQ(QMDeviceName::current(), QStringLiteral("Desk"));
+    QMDeviceName::setCurrent(std::nullopt);
+    EXPECT_EQ(QMDeviceName::current(), std::nullopt);
+    QMDeviceName::setCurrent(first);
+}
+
+TEST(QMUndoManagerTest, undo_and_redo_run_in_order_and_swap_stacks)
+{
+    QMUndoManager undo;
+    QStringList log;
+    std::function<void(int)> act = [&](int value) {
+        log.append(QString::number(value));
+        undo.registerUndo([&act, value] { act(-value); });
+    };
+    act(1);
+    undo.setActionName(QStringLiteral("One"));
+    undo.beginUndoGrouping();
+    act(2);
+    act(3);
+    undo.endUndoGrouping();
+    ASSERT_TRUE(undo.canUndo());
+
+    undo.undo(); // the group: newest first
+    EXPECT_EQ(log, (QStringList{ "1", "2", "3", "-3", "-2" }));
+    EXPECT_TRUE(undo.canRedo());
+    undo.undo();
+    EXPECT_EQ(log.last(), QStringLiteral("-1"));
+    EXPECT_EQ(undo.redoActionName(), QStringLiteral("One"));
+    EXPECT_FALSE(undo.canUndo());
+
+    undo.redo();
+    EXPECT_EQ(log.last(), QStringLiteral("1"));
+    EXPECT_TRUE(undo.canUndo());
+
+    // A new action clears what could be redone.
+    act(4);
+    EXPECT_FALSE(undo.canRedo());
+    undo.removeAllActions();
+    EXPECT_FALSE(undo.canUndo());
+}
+
+} // namespace

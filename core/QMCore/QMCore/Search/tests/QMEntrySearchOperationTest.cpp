@@ -1,0 +1,224 @@
+// The entry search: index hits resolved into entries and metadata objects,
+// places by the beginning of their address or locality, journal
+// restriction, user text that is not valid query syntax, a closed index and
+// cancellation.
+
+#include "QMEntrySearchFixture.h"
+
+#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Journals/QMJournal.h"
+#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/QMNamedRegion.h"
+#include "QMCore/Tags/QMTag.h"
+
+using QMEntrySearchOperationTest = QMEntrySearchFixture;
+
+TEST_F(QMEntrySearchOperationTest, entry_hits_come_newest_first_from_text_identifier_and_address)
+{
+    const struct {
+        const char* query;
+        QStringList expected;
+    } cases[] = {
+        { "garden", { "E2", "E1" } },   // text, newest first
+        { "gard*", { "E2", "E1" } },    // prefix query
+        { "GARDEN", { "E2", "E1" } },   // case ignored by the index
+        { "E3", { "E3" } },             // entry identifier
+        { "organic", { "E3" } },        // address
+        { "party garden", { "E2" } },   // every word must match
+        { "unknown", {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query);
+        auto op = search(QString::fromUtf8(c.query));
+        EXPECT_EQ(uuids(op->allEntriesResults()), c.expected);
+        EXPECT_EQ(uuids(op->entryResults()), c.expected);
+    }
+}
+
+TEST_F(QMEntrySearchOperationTest, user_text_that_is_not_query_syntax_gives_no_hits_and_harms_nothing)
+{
+    const char* queries[] = { "", "   ", "it's", "100%", "\"open", "AND", "garden OR", "NEAR(", "a:b",
+                              "x'); DROP TABLE entries; --", "*", "_" };
+    for (const char* query : queries) {
+        SCOPED_TRACE(query);
+        auto op = search(QString::fromUtf8(query));
+        EXPECT_TRUE(op->allEntriesResults().isEmpty());
+        EXPECT_TRUE(op->entryResults().isEmpty());
+        EXPECT_TRUE(op->unmappedMetadataResults().isEmpty());
+        EXPECT_TRUE(op->metadataResults().isEmpty());
+    }
+    bool hadError = false;
+    indexQueue.inSearchIndex([&](QMSearchIndex* index) { hadError = index && index->hasHadError(); });
+    EXPECT_TRUE(hadError);
+    // The index still answers, with every row in place.
+    EXPECT_EQ(uuids(search(QStringLiteral("garden"))->allEntriesResults()), (QStringList{ "E2", "E1" }));
+    EXPECT_EQ(search(QStringLiteral("travel"))->unmappedMetadataResults().size(), 1);
+}
+
+TEST_F(QMEntrySearchOperationTest, journal_restricts_entry_results_but_not_all_entries)
+{
+    auto op = search(QStringLiteral("garden"), journals.value(QStringLiteral("Work")));
+    EXPECT_EQ(uuids(op->entryResults()), QStringList{ "E1" });
+    EXPECT_EQ(uuids(op->allEntriesResults()), (QStringList{ "E2", "E1" }));
+
+    // A journal of another context is looked up here by identifier.
+    auto other = store->newPrivateContext();
+    QMJournal* homeElsewhere = nullptr;
+    other->performAndWait([&] {
+        homeElsewhere = QMJournal::existingJournalWithName(QStringLiteral("Home"), *other);
+    });
+    ASSERT_NE(homeElsewhere, nullptr);
+    op = search(QStringLiteral("garden"), homeElsewhere);
+    ASSERT_EQ(op->entryResults().size(), 1);
+    EXPECT_EQ(op->entryResults().first(), entries.value(QStringLiteral("E2")));
+}
+
+TEST_F(QMEntrySearchOperationTest, attachment_hit_appends_its_entry_whatever_the_journal)
+{
+    const QString identifier = QStringLiteral("abcdef0123456789abcdef0123456789");
+    auto op = search(identifier, journals.value(QStringLiteral("Work")));
+    ASSERT_EQ(op->metadataResults().size(), 1);
+    auto* photo = dynamic_cast<QMPhoto*>(op->metadataResults().first());
+    ASSERT_NE(photo, nullptr);
+    EXPECT_EQ(photo->identifier(), identifier.toUpper());
+    EXPECT_EQ(uuids(op->entryResults()), QStringList{ "E2" });
+    EXPECT_TRUE(op->allEntriesResults().isEmpty());
+
+    // An attachment without an entry names nothing.
+    op = search(QStringLiteral("00000000000000000000000000000000"));
+    EXPECT_EQ(op->unmappedMetadataResults().size(), 1);
+    EXPECT_TRUE(op->metadataResults().isEmpty());
+    EXPECT_TRUE(op->entryResults().isEmpty());
+}
+
+TEST_F(QMEntrySearchOperationTest, tag_journal_and_place_hits_name_their_objects)
+{
+    auto op = search(QStringLiteral("travel"));
+    ASSERT_EQ(op->unmappedMetadataResults(),
+              (QList<QMSearchMetadataResult>{ { QStringLiteral("travel"), kQMSearchIndexMetadataTypeTag } }));
+    QStringList tagNames;
+    for (platform::ManagedObject* object : op->metadataResults()) {
+        auto* tag = dynamic_cast<QMTag*>(object);
+        ASSERT_NE(tag, nullptr);
+        tagNames.append(tag->name());
+    }
+    tagNames.sort();
+    EXPECT_EQ(tagNames, (QStringList{ "TRAVEL", "Travel" }));
+
+    op = search(QStringLiteral("work"));
+    ASSERT_EQ(op->metadataResults().size(), 1);
+    EXPECT_EQ(op->metadataResults().first(), journals.value(QStringLiteral("Work")));
+
+    op = search(QStringLiteral("secret"));
+    EXPECT_EQ(op->unmappedMetadataResults().size(), 1);
+    EXPECT_TRUE(op->metadataResults().isEmpty()) << "a hidden journal is never shown";
+
+    op = search(QStringLiteral("cafe"));
+    ASSERT_EQ(op->metadataResults().size(), 1);
+    auto* region = dynamic_cast<QMNamedRegion*>(op->metadataResults().first());
+    ASSERT_NE(region, nullptr);
+    EXPECT_EQ(region->name(), QStringLiteral("Café Central"));
+
+    op = search(QStringLiteral("nowhere"));
+    EXPECT_EQ(op->unmappedMetadataResults().size(), 1);
+    EXPECT_TRUE(op->metadataResults().isEmpty());
+}
+
+TEST_F(QMEntrySearchOperationTest, places_begin_with_the_text_once_per_distinct_text)
+{
+    const struct {
+        const char* query;
+        QStringList addresses;
+        QStringList cities;
+    } cases[] = {
+        { "12 Main*", { "12 Main Street" }, {} },          // "*" dropped; two places, one address text
+        { "mun", {}, { "Munich", "München" } },             // case and diacritics ignored
+        { "MÜN*", {}, { "Munich", "München" } },
+        { "Main", {}, { "Mainz" } },                        // a place without address is skipped
+        { "100%", { "100% Organic Lane" }, {} },            // "%" is literal
+        { "10_", {}, {} },                                  // "_" is literal
+        { "O'F", {}, { "O'Fallon" } },
+        { "Street", {}, {} },                               // beginning only
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query);
+        auto op = search(QString::fromUtf8(c.query));
+        EXPECT_EQ(texts(op->addresses(), true), c.addresses);
+        EXPECT_EQ(texts(op->cities(), false), c.cities);
+    }
+}
+
+TEST_F(QMEntrySearchOperationTest, closed_index_gives_no_hits_but_places_still_come)
+{
+    indexQueue.closeIndex();
+    EXPECT_FALSE(indexQueue.isOpen());
+    auto op = search(QStringLiteral("12*"));
+    EXPECT_TRUE(op->allEntriesResults().isEmpty());
+    EXPECT_TRUE(op->unmappedMetadataResults().isEmpty());
+    EXPECT_EQ(texts(op->addresses(), true), QStringList{ "12 Main Street" });
+}
+
+namespace {
+
+// Cancels itself as soon as the index hits are in.
+class CancelAfterIndexOperation : public QMEntrySearchOperation {
+public:
+    using QMEntrySearchOperation::QMEntrySearchOperation;
+    void setUnmappedMetadataResults(const QList<QMSearchMetadataResult>& results) override
+    {
+        QMEntrySearchOperation::setUnmappedMetadataResults(results);
+        cancel();
+    }
+};
+
+} // namespace
+
+TEST_F(QMEntrySearchOperationTest, cancellation_leaves_the_results_empty)
+{
+    auto complete = search(QStringLiteral("12*"));
+    ASSERT_EQ(uuids(complete->allEntriesResults()), (QStringList{ "E2", "E1" }));
+    ASSERT_EQ(complete->unmappedMetadataResults().size(), 1);
+    ASSERT_EQ(complete->addresses().size(), 1);
+
+    auto before = std::make_shared<QMEntrySearchOperation>(QStringLiteral("12*"), context(), indexQueue);
+    before->cancel();
+    runToEnd(before);
+    EXPECT_TRUE(before->allEntriesResults().isEmpty());
+    EXPECT_TRUE(before->unmappedMetadataResults().isEmpty());
+    EXPECT_TRUE(before->addresses().isEmpty());
+
+    auto after = std::make_shared<CancelAfterIndexOperation>(QStringLiteral("12*"), context(), indexQueue);
+    runToEnd(after);
+    EXPECT_EQ(after->unmappedMetadataResults().size(), 1);
+    EXPECT_TRUE(after->allEntriesResults().isEmpty());
+    EXPECT_TRUE(after->entryResults().isEmpty());
+    EXPECT_TRUE(after->addresses().isEmpty());
+    EXPECT_TRUE(after->cities().isEmpty());
+    EXPECT_TRUE(after->metadataResults().isEmpty());
+}
+
+TEST_F(QMEntrySearchOperationTest, deleted_journal_leaves_only_attachment_entries)
+{
+    // Made in one context, deleted from the store through another: the main
+    // context cannot find it any more.
+    auto maker = store->newPrivateContext();
+    QMJournal* gone = nullptr;
+    maker->performAndWait([&] {
+        gone = QMJournal::insertInManagedObjectContext(maker.get());
+        gone->setName(QStringLiteral("Gone"));
+        QMTestStore::save(*maker);
+    });
+    auto remover = store->newPrivateContext();
+    remover->performAndWait([&] {
+        QMJournal* doomed = QMJournal::existingJournalWithName(QStringLiteral("Gone"), *remover);
+        ASSERT_NE(doomed, nullptr);
+        remover->deleteObject(doomed);
+        QMTestStore::save(*remover);
+    });
+
+    EXPECT_TRUE(search(QStringLiteral("garden"), gone)->entryResults().isEmpty());
+    auto op = search(QStringLiteral("abcdef0123456789abcdef0123456789"), gone);
+    EXPECT_EQ(uuids(op->entryResults()), QStringList{ "E2" });
+    EXPECT_TRUE(op->allEntriesResults().isEmpty());
+}

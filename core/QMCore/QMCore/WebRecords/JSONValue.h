@@ -1,0 +1,105 @@
+#pragma once
+// JSON values of web records and of the attribute dictionaries that embedded
+// objects carry: a value is an integer, a floating-point number, a string, a
+// bool, an array, an object or null, and is written and read as that plain
+// JSON value. Values compare by value (an integer never equals a
+// floating-point number; object key order carries no meaning).
+
+#include "platform/foundation/QMError.h"
+
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <nlohmann/json.hpp>
+
+#include <map>
+#include <optional>
+#include <variant>
+#include <vector>
+
+inline const QString JSONErrorDomain = QStringLiteral("JSONValue.JSONError");
+
+class JSONValue {
+public:
+    enum class Kind { integer, floatingPoint, string, boolean, array, object, null };
+
+    // The error of turning platform values into JSON values.
+    enum class JSONError : int { valueIsNotJSON = 0 };
+    static QMError error(JSONError code);
+
+    using Array = std::vector<JSONValue>;
+    using Object = std::map<QString, JSONValue>;
+
+    JSONValue() = default; // null
+    static JSONValue integer(qint64 value) { return JSONValue(Storage(std::in_place_index<1>, value)); }
+    static JSONValue floatingPoint(double value) { return JSONValue(Storage(std::in_place_index<2>, value)); }
+    static JSONValue string(const QString& value) { return JSONValue(Storage(std::in_place_index<3>, value)); }
+    static JSONValue boolean(bool value) { return JSONValue(Storage(std::in_place_index<4>, value)); }
+    static JSONValue array(Array value) { return JSONValue(Storage(std::in_place_index<5>, std::move(value))); }
+    static JSONValue object(Object value) { return JSONValue(Storage(std::in_place_index<6>, std::move(value))); }
+    static JSONValue null() { return JSONValue(); }
+
+    Kind kind() const;
+
+    // The payloads; each is absent for a value of another kind.
+    std::optional<qint64> integerValue() const;
+    std::optional<double> floatingPointValue() const;
+    std::optional<QString> stringValue() const;
+    std::optional<bool> boolValue() const;
+    const Array* arrayValue() const { return std::get_if<5>(&m_storage); }
+    const Object* objectValue() const { return std::get_if<6>(&m_storage); }
+
+    // The plain value: qint64, double, QString, bool, QVariantList,
+    // QVariantMap, or a null QVariant (std::nullptr_t) for null.
+    QVariant rawValue() const;
+
+    // A platform value as JSON: numbers (integers stay integers), strings,
+    // booleans, null (an invalid or null QVariant), lists and string-keyed
+    // maps, recursively. Anything else fails with JSONError::valueIsNotJSON.
+    static QMResult<JSONValue> fromPlatformValue(const QVariant& value);
+
+    // The value as parsed JSON, and back. Reading fails for nesting deeper
+    // than `maximumDepth`, so hostile input cannot exhaust the stack.
+    nlohmann::ordered_json toJSON() const;
+    static std::optional<JSONValue> fromJSON(const nlohmann::json& json);
+    static constexpr int maximumDepth = 512;
+
+    bool operator==(const JSONValue& other) const { return m_storage == other.m_storage; }
+
+private:
+    using Storage = std::variant<std::monostate, qint64, double, QString, bool, Array, Object>;
+    explicit JSONValue(Storage storage) : m_storage(std::move(storage)) {}
+    static std::optional<JSONValue> fromJSON(const nlohmann::json& json, int depth);
+    static std::optional<JSONValue> fromPlatformValue(const QVariant& value, int depth);
+
+    Storage m_storage;
+};
+
+// A JSON object: a string-keyed dictionary of JSON values.
+class JSONObject {
+public:
+    JSONObject() = default;
+    explicit JSONObject(JSONValue::Object values) : m_values(std::move(values)) {}
+
+    // Fails with JSONValue::JSONError::valueIsNotJSON when any value (at any
+    // depth) is not a JSON value.
+    static QMResult<JSONObject> make(const QVariantMap& dictionary);
+
+    const JSONValue::Object& values() const { return m_values; }
+    bool isEmpty() const { return m_values.empty(); }
+    std::optional<JSONValue> value(const QString& key) const;
+
+    // The dictionary of plain values (see JSONValue::rawValue).
+    QVariantMap rawValue() const;
+
+    nlohmann::ordered_json toJSON() const;
+    // Absent unless `json` is an object whose values all read.
+    static std::optional<JSONObject> fromJSON(const nlohmann::json& json);
+
+    bool operator==(const JSONObject& other) const = default;
+
+private:
+    JSONValue::Object m_values;
+};
