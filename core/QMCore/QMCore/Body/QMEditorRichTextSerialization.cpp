@@ -1,133 +1,180 @@
+// Conversions, questions, the plain-text reader and the comparison of
+// rich-text JSON; the edits are in QMEditorRichTextSerializationEdits.cpp.
+
 #include "QMCore/Body/QMEditorRichTextSerialization.h"
 
-#include "QMCore/Body/QMBodyDocument.h"
-#include "QMCore/Body/QMMomentURL.h"
+#include "QMCore/Body/QMEditorTextToNodes.h"
+#include "QMCore/Body/QMRichTextFromDocument.h"
+#include "QMCore/Editor/QMRichTextStorage.h"
 #include "QMCore/Editor/QMTextAttributes.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
-
-using nlohmann::json;
+#include <nlohmann/json.hpp>
 
 namespace {
 
-bool isEmbeddedNode(const json& node)
+// The reduced reading model of hashtag scanning: a root object whose
+// required "contents" array holds objects with an optional string "text"
+// and an optional array "embeddedObjects" of any values. Other keys are
+// ignored; null reads as absent; anything else of the wrong type fails.
+std::optional<QString> plainTextOfReducedDocument(const QString& json)
 {
-    return !node.contains("text") && node.contains("embeddedObjects") && node["embeddedObjects"].is_array();
-}
-
-std::optional<QString> insertEmbeddedContent(const QList<QUrl>& urls, const QString& text, bool atEnd)
-{
-    std::optional<json> document = qm_body::parseDocument(text);
-    if (!document)
+    const nlohmann::json root = nlohmann::json::parse(json.toStdString(), nullptr, false);
+    if (root.is_discarded() || !root.is_object())
         return std::nullopt;
-    json objects = json::array();
-    for (const QUrl& url : urls) {
-        if (std::optional<json> object = qm_body::objectForMomentURL(url))
-            objects.push_back(*object);
+    const auto contents = root.find("contents");
+    if (contents == root.end() || !contents->is_array())
+        return std::nullopt;
+    QString text;
+    for (const nlohmann::json& element : *contents) {
+        if (!element.is_object())
+            return std::nullopt;
+        std::optional<QString> elementText;
+        if (const auto found = element.find("text"); found != element.end() && !found->is_null()) {
+            if (!found->is_string())
+                return std::nullopt;
+            elementText = QString::fromStdString(found->get<std::string>());
+        }
+        bool hasEmbeddedObjects = false;
+        if (const auto found = element.find("embeddedObjects"); found != element.end() && !found->is_null()) {
+            if (!found->is_array())
+                return std::nullopt;
+            hasEmbeddedObjects = true;
+        }
+        if (hasEmbeddedObjects)
+            text += QLatin1Char('\n');
+        else if (elementText)
+            text += *elementText;
     }
-    if (objects.empty())
-        return std::nullopt;
-    json node{ { "embeddedObjects", objects } };
-    json& contents = (*document)["contents"];
-    if (atEnd)
-        contents.push_back(node);
-    else
-        contents.insert(contents.begin(), node);
-    return qm_body::writeDocument(*document);
+    return text;
 }
 
 } // namespace
 
-std::optional<QMAttributedString> QMEditorRichTextSerialization::attributedStringFromJsonString(
-    const std::optional<QString>& text)
+// ---- Conversions ----
+
+std::optional<platform::AttributedString> QMEditorRichTextSerialization::attributedString(
+    const QString& json, std::optional<qint64> characterLimit)
 {
-    if (!text)
-        return std::nullopt;
-    const std::optional<json> document = qm_body::parseDocument(*text);
+    const std::optional<QMRichTextJSONDocument> document = QMRichTextJSONDocument::document(json);
     if (!document)
         return std::nullopt;
-    QMAttributedString result;
-    for (const json& node : (*document)["contents"]) {
-        if (isEmbeddedNode(node)) {
-            for (const json& object : node["embeddedObjects"]) {
-                QVariantMap attributes{ { QMTextAttributes::atomicUnit(), true } };
-                if (std::optional<QUrl> url = qm_body::momentURLOfObject(object))
-                    attributes.insert(QStringLiteral("momentURL"), *url);
-                result.append(QString(QChar(0xFFFC)), attributes);
-            }
-            continue;
-        }
-        QVariantMap attributes;
-        const auto nodeAttributes = node.find("attributes");
-        if (nodeAttributes != node.end() && nodeAttributes->is_object())
-            attributes = QJsonDocument::fromJson(QByteArray::fromStdString(nodeAttributes->dump())).object().toVariantMap();
-        result.append(qm_body::toQString(node.value("text", json())), attributes);
-    }
-    return result;
+    const std::shared_ptr<QMRichTextStorage> storage = QMRichTextFromDocument::buildTextStorage(*document, characterLimit);
+    return platform::AttributedString(textWithOnlyQuillmarkAttributes(*storage));
 }
 
-std::optional<QString> QMEditorRichTextSerialization::textContentFromJsonString(const std::optional<QString>& text)
+std::shared_ptr<QMRichTextStorage> QMEditorRichTextSerialization::textStorage(const QString& json)
 {
-    if (!text)
-        return std::nullopt;
-    const std::optional<json> document = qm_body::parseDocument(*text);
+    const std::optional<QMRichTextJSONDocument> document = QMRichTextJSONDocument::document(json);
     if (!document)
-        return std::nullopt;
-    QString content;
-    for (const json& node : (*document)["contents"])
-        content += isEmbeddedNode(node) ? QStringLiteral("\n") : qm_body::toQString(node.value("text", json()));
-    return content;
+        return nullptr;
+    return QMRichTextFromDocument::buildTextStorage(*document);
 }
 
-std::optional<QString> QMEditorRichTextSerialization::prependStringWithString(const QString& string, const QString& text)
+QString QMEditorRichTextSerialization::JSONString(const platform::AttributedString& attrString)
 {
-    std::optional<json> document = qm_body::parseDocument(text);
-    if (!document)
-        return std::nullopt;
-    json& contents = (*document)["contents"];
-    contents.insert(contents.begin(), json{ { "text", string.toStdString() } });
-    return qm_body::writeDocument(*document);
+    return QMEditorTextToNodes::document(attrString).jsonString();
 }
 
-std::optional<QString> QMEditorRichTextSerialization::appendEmbeddedContentURLs(const QList<QUrl>& urls,
-                                                                               const QString& text)
+QString QMEditorRichTextSerialization::JSONStringWithAttachmentsRemoved(const platform::AttributedString& attrString)
 {
-    return insertEmbeddedContent(urls, text, true);
+    return jsonStringWithAttachmentsRemoved(QMEditorTextToNodes::document(attrString));
+}
+
+QString QMEditorRichTextSerialization::jsonStringWithAttachmentsRemoved(const QMRichTextJSONDocument& document)
+{
+    return JSONStringByRemovingGroups(QMEditorTextToNodes::attachmentTypes(), document.jsonString());
+}
+
+// ---- Questions ----
+
+bool QMEditorRichTextSerialization::JSONStringEndsWithTextContent(const QString& json)
+{
+    const std::optional<QMRichTextJSONDocument> document = QMRichTextJSONDocument::document(json);
+    return document && document->endsWithTextContent();
+}
+
+bool QMEditorRichTextSerialization::JSONString(const QString& json, const EditorTextNode::LineNodeType& lineType)
+{
+    const std::optional<QMRichTextJSONDocument> document = QMRichTextJSONDocument::document(json);
+    if (!document || document->contents.isEmpty())
+        return false;
+    const EditorTextNode& last = document->contents.last();
+    return last.kind() == EditorTextNode::Kind::text && last.attributes() && last.attributes()->line
+        && last.attributes()->line->type == lineType;
+}
+
+// ---- Object-runtime names ----
+
+std::optional<platform::AttributedString> QMEditorRichTextSerialization::attributedStringFromJsonString(
+    const std::optional<QString>& json)
+{
+    if (!json)
+        return std::nullopt;
+    return attributedString(*json);
+}
+
+std::optional<platform::AttributedString> QMEditorRichTextSerialization::attributedStringFromJsonString(
+    const std::optional<QString>& json, qint64 characterLimit)
+{
+    if (!json)
+        return std::nullopt;
+    return attributedString(*json, characterLimit >= 1 ? std::optional(characterLimit) : std::nullopt);
+}
+
+QString QMEditorRichTextSerialization::jsonStringFromAttributedString(const platform::AttributedString& attrString)
+{
+    return JSONString(attrString);
+}
+
+std::optional<QString> QMEditorRichTextSerialization::textContentFromJsonString(const std::optional<QString>& json)
+{
+    if (!json)
+        return std::nullopt;
+    return plainTextOfReducedDocument(*json).value_or(QString(QLatin1String("")));
+}
+
+std::optional<QString> QMEditorRichTextSerialization::prependStringWithString(const QString& string,
+                                                                              const std::optional<QString>& json)
+{
+    return insertString(string, json.value_or(QString()), false);
+}
+
+std::optional<QString> QMEditorRichTextSerialization::appendStringWithString(const QString& string,
+                                                                             const std::optional<QString>& json)
+{
+    return insertString(string, json.value_or(QString()), true);
 }
 
 std::optional<QString> QMEditorRichTextSerialization::prependEmbeddedContentURLs(const QList<QUrl>& urls,
-                                                                                const QString& text)
+                                                                                 const std::optional<QString>& json)
 {
-    return insertEmbeddedContent(urls, text, false);
+    return insertEmbeddedContentURLs(urls, json.value_or(QString()), false);
+}
+
+std::optional<QString> QMEditorRichTextSerialization::appendEmbeddedContentURLs(const QList<QUrl>& urls,
+                                                                                const std::optional<QString>& json)
+{
+    return insertEmbeddedContentURLs(urls, json.value_or(QString()), true);
 }
 
 std::optional<QString> QMEditorRichTextSerialization::mapEmbeddedContentIdentifiersFrom(
-    const QString& text, const std::function<std::shared_ptr<QMTextEmbeddedContent>(const std::shared_ptr<QMTextEmbeddedContent>&)>& block)
+    const QString& json, const EmbeddedContentMapping& block)
 {
-    std::optional<json> document = qm_body::parseDocument(text);
-    if (!document)
-        return std::nullopt;
-    for (json& node : (*document)["contents"]) {
-        if (!isEmbeddedNode(node))
-            continue;
-        // Only attachment objects take part; the others keep their place.
-        QList<QMEmbeddedURLRef> urls;
-        QList<json*> targets;
-        for (json& object : node["embeddedObjects"]) {
-            if (std::optional<QUrl> url = qm_body::momentURLOfObject(object)) {
-                urls.append(QMEmbeddedURL::create(*url, momentType(*url)));
-                targets.append(&object);
-            }
-        }
-        const std::shared_ptr<QMTextEmbeddedContent> content = block(QMTextEmbeddedContent::create(urls));
-        const QList<QMEmbeddedURLRef> mapped = content ? content->embeddedURLs() : QList<QMEmbeddedURLRef>{};
-        for (qsizetype i = 0; i < targets.size() && i < mapped.size(); ++i) {
-            if (std::optional<json> object = qm_body::objectForMomentURL(mapped.at(i)->url())) {
-                (*targets.at(i))["type"] = (*object)["type"];
-                (*targets.at(i))["identifier"] = (*object)["identifier"];
-            }
-        }
-    }
-    return qm_body::writeDocument(*document);
+    return mapEmbeddedContentIdentifiers(json, block);
+}
+
+// ---- Comparison ----
+
+bool isEqualToJSONContents(const QString& json, const QString& other)
+{
+    const std::optional<QMRichTextJSONDocument> document = QMRichTextJSONDocument::document(json);
+    const std::optional<QMRichTextJSONDocument> otherDocument = QMRichTextJSONDocument::document(other);
+    if (document && otherDocument)
+        return document->contents == otherDocument->contents;
+    return !document && !otherDocument;
+}
+
+bool isEqualToJSONContents(const QString& json, const std::optional<QString>& other)
+{
+    return other && isEqualToJSONContents(json, *other);
 }

@@ -1,5 +1,7 @@
 #include "QMCore/CrashReporting/QMCrashLoggingCache.h"
 
+#include "QMCore/Users/QMUser.h"
+
 #include "platform/defaults/UserDefaults.h"
 #include "platform/foundation/PropertyList.h"
 
@@ -100,6 +102,14 @@ void QMCrashLoggingCache::cacheUserDetails(const std::optional<QString>& email, 
 {
     setEmail(email);
     setUserID(userID);
+}
+
+void QMCrashLoggingCache::cacheUserDetails(QMUser& user, bool userDidOptOut)
+{
+    const auto optional = [](const QString& value) { return value.isNull() ? std::nullopt : std::optional(value); };
+    setEmail(optional(user.email()));
+    setUserID(optional(user.userID()));
+    setDidOptOut(userDidOptOut);
 }
 
 void QMCrashLoggingCache::discardUserCache()

@@ -13,6 +13,8 @@
 
 inline const QString QMCrashLoggingCacheKey = QStringLiteral("crash-logging-cache-key");
 
+class QMUser;
+
 class QMCrashLoggingCache {
 public:
     struct User {
@@ -36,6 +38,9 @@ public:
 
     // Stores the email, then the user ID, each as its own load-replace-save.
     static void cacheUserDetails(const std::optional<QString>& email, const std::optional<QString>& userID);
+    // Stores the user's email, then its userID, then the opt-out choice, each
+    // as its own load-replace-save. Call on the user's context queue.
+    static void cacheUserDetails(QMUser& user, bool userDidOptOut);
     static void discardUserCache();
 
     // The record, or nothing when the value is missing, not data, or not a

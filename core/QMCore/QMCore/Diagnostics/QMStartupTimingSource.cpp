@@ -1,5 +1,7 @@
 #include "QMCore/Diagnostics/QMStartupTimingSource.h"
 
+#include "QMCore/Analytics/QMStartupTiming.h"
+
 #include <mutex>
 
 namespace {
@@ -32,6 +34,30 @@ QMResult<QList<QMStartupTimingRecord>> QMStartupTimingSource::fetchRecords(platf
         fetch = installedFetch();
     }
     if (!fetch)
-        return QList<QMStartupTimingRecord> {};
+        return storedRecords(context);
     return fetch(context);
+}
+
+QMResult<QList<QMStartupTimingRecord>> QMStartupTimingSource::storedRecords(platform::ManagedObjectContext& context)
+{
+    platform::FetchRequest request = QMStartupTiming::fetchRequest();
+    request.sortDescriptors = {platform::SortDescriptor {QMStartupTimingAttributes::launchDate(), false}};
+    QMResult<platform::FetchRequestResult> fetched = context.executeFetchRequest(request);
+    if (!fetched)
+        return fetched.error();
+    QList<QMStartupTimingRecord> records;
+    for (platform::ManagedObject* object : fetched->objects) {
+        auto* timing = dynamic_cast<QMStartupTiming*>(object);
+        if (!timing)
+            continue;
+        QMStartupTimingRecord record;
+        record.launchDate = timing->launchDate();
+        record.version = timing->version();
+        record.notes = timing->notes();
+        record.totalDuration = timing->totalDuration();
+        for (const QMStartupTiming::CheckpointTiming& checkpoint : timing->checkpoints())
+            record.checkpoints.append({checkpoint.name, checkpoint.timeFromStart, checkpoint.timeFromPreviousCheckpoint});
+        records.append(record);
+    }
+    return records;
 }

@@ -1,7 +1,6 @@
 #pragma once
-// The start-up timing records the report lists. The records are owned by the
-// analytics subsystem, which installs the fetch that reads them from a
-// context; until one is installed the store holds no start-up records.
+// The start-up timing records the report lists: the store's "StartupTiming"
+// records, newest launch first. Tests may install another fetch.
 
 #include "platform/foundation/QMError.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
@@ -35,9 +34,13 @@ public:
     using Fetch = std::function<QMResult<QList<QMStartupTimingRecord>>(platform::ManagedObjectContext&)>;
 
     QMStartupTimingSource() = delete;
-    // Installs the process-wide fetch (an empty function removes it).
-    // Thread-safe.
+    // Installs a process-wide fetch in place of the store's records (an
+    // empty function goes back to them). Thread-safe.
     static void setFetch(Fetch fetch);
-    // The records through the installed fetch; none without one.
+    // The records through the installed fetch, else every "StartupTiming"
+    // record of the context sorted by launch date, newest first; the fetch
+    // error is handed back. Call on the context's queue.
     static QMResult<QList<QMStartupTimingRecord>> fetchRecords(platform::ManagedObjectContext& context);
+    // Every "StartupTiming" record of the context, newest first.
+    static QMResult<QList<QMStartupTimingRecord>> storedRecords(platform::ManagedObjectContext& context);
 };

@@ -30,6 +30,22 @@ const std::vector<std::pair<QString, QString>>& escapeTable()
     return table;
 }
 
+// (escaped form, syntax string) in unescaping order. Any order inverts the
+// writer's escaping; taking the backslash last also reads text the writer
+// cannot produce as a left-to-right reader would: an escaped backslash
+// before a bare asterisk stays a backslash and an asterisk.
+const std::vector<std::pair<QString, QString>>& unescapeTable()
+{
+    static const std::vector<std::pair<QString, QString>> table = [] {
+        std::vector<std::pair<QString, QString>> pairs;
+        const QStringList& syntaxChars = QMAttributedStringMarkdownConverter::syntaxChars();
+        for (auto syntax = syntaxChars.crbegin(); syntax != syntaxChars.crend(); ++syntax)
+            pairs.emplace_back(QLatin1Char('\\') + *syntax, *syntax);
+        return pairs;
+    }();
+    return table;
+}
+
 bool flag(const TextAttributes& attributes, const QString& key)
 {
     return attributes.value(key).toBool();
@@ -210,6 +226,14 @@ QString QMAttributedStringMarkdownConverter::escapedMarkdownSyntaxFromString(con
     for (const auto& [syntax, replacement] : escapeTable())
         escaped.replace(syntax, replacement);
     return escaped;
+}
+
+QString QMAttributedStringMarkdownConverter::removeEscapes(const QString& string)
+{
+    QString result = string;
+    for (const auto& [escaped, syntax] : unescapeTable())
+        result.replace(escaped, syntax);
+    return result;
 }
 
 QString QMAttributedStringMarkdownConverter::stringByWrapping(const QString& string, const QString& syntax,

@@ -31,6 +31,12 @@ public:
     // A copy in which every backslash followed by one of ".", "!", "(", ")",
     // "[", "]", "-" is replaced by that character alone.
     static QString unescapeCommonSyntaxChars(const QString& string);
+    // Takes back the escapes of escapedMarkdownSyntaxFromString(): every
+    // backslash followed by one of the syntax strings is replaced by that
+    // string alone (backslash, "# " becomes "# "; a backslash before "#" without a
+    // space stays). The exact inverse of the escaping for any text it
+    // produced. The replacement table is built once per process.
+    static QString removeEscapes(const QString& string);
 
     QString convertAttributedStringToMarkdown(const platform::AttributedString& attributedString);
     // The markdown of one run: `string` is the run's text at `range` of the

@@ -20,7 +20,7 @@
 #include <optional>
 
 // Text, media and metadata sections.
-#include "QMCore/Body/QMAttributedString.h"
+#include "platform/text/AttributedString.h"
 #include "QMCore/Body/QMEditorRichTextExporter.h"
 #include "QMCore/EntryContext/QMEntrySource.h"
 
@@ -32,7 +32,7 @@
 #include "QMCore/Entries/PasteboardItem.h"
 #include "QMCore/Entries/QMEntryActivityAction.h"
 #include "QMCore/Entries/UserActivity.h"
-#include "QMCore/Model/QMCreationDeviceObject.h"
+#include "QMCore/Entries/QMCreationDeviceObject.h"
 #include "QMCore/Objects/QMJSONPropTable.h"
 #include "QMCore/Objects/QMUUID.h"
 #include "QMCore/Places/QMWallClockDate.h"
@@ -61,6 +61,8 @@ class QMJournalEntryFile;
 class QMPDFAttachment;
 class QMPhoto;
 class QMVideo;
+class QMRichTextStorage;
+class QMTextEmbeddedContent;
 
 class QMEntry : public _QMEntry {
 public:
@@ -272,9 +274,10 @@ public:
     // The first line after leading white space when it is shorter than 100
     // UTF-16 units; none otherwise. An empty text gives the empty title.
     static std::optional<QString> extractTitleFromText(const QString& text);
-    // The body as attributed text in `font` (the system font when none).
-    QMAttributedString attributedEntryTextWithFont(const std::optional<QFont>& font);
-    QMAttributedString attributedEntryText() { return attributedEntryTextWithFont(std::nullopt); }
+    // The body exported by richTextExporter() with `font` as the base font
+    // (the exporter's own when none).
+    platform::MutableAttributedString attributedEntryTextWithFont(const std::optional<QFont>& font);
+    platform::MutableAttributedString attributedEntryText() { return attributedEntryTextWithFont(std::nullopt); }
 
     // Puts `text` at the start of the body (the document or the markdown);
     // a serializer failure leaves the body unchanged and is logged.
@@ -294,12 +297,16 @@ public:
     // "[<title> <date>](<viewLink>)"; none without viewLink.
     std::optional<QString> markdownLink();
 
-    // The checklist items of the markdown into checklistTotalItems and
-    // checklistCompletedItems (boxes holding "x" or "X").
+    // The hyphen checklist items of the markdown ("- [ ]", "- [x]", "- [X]"
+    // after optional white space at a line start) into checklistTotalItems
+    // and checklistCompletedItems; both are always written.
     void updateChecklistItemCountsFromMarkdownText();
-    // The body as plain text without styling.
+    // The body as unstyled plain text; attachments the text does not show
+    // are not added and moments are not resolved.
     QString plainText();
-    // An exporter over the body, resolving moments in the entry's context.
+    // An exporter over the body resolving moments in the entry's context;
+    // first embeds the attachments the text does not show yet, which changes
+    // the entry.
     QMEditorRichTextExporter richTextExporter();
     // ---- end of text ----
 
@@ -342,7 +349,11 @@ public:
     // Starts a weather lookup for the entry's place and date when there is
     // a place and no weather yet; returns at once.
     void fetchWeatherIfPossible();
-    // Date and place from the attachment's metadata.
+    // Date and time zone from the attachment at once; then its place (or,
+    // without one, the current place of a recent entry that has none) and
+    // the weather for its date and place, stored later on the context's
+    // queue. A failed weather lookup, or an attachment without date or
+    // place, keeps the entry's weather.
     void updateMetdataWithAttachment(QMAttachment* attachment);
 
     // Most used first, then by name.
@@ -828,6 +839,10 @@ public:
     bool hasNecessaryInformationForWeatherUpdate();
     // Whether `entry`'s last saved template relationship names a template.
     bool checkIfEntryHasSavedTemplate(QMEntry* entry);
+    // The visits whose stay holds the creation date, then the open visit
+    // that began before it, kept to those the activity feed shows; empty
+    // without a context or creation date.
+    QList<QMVisit*> overlappingVisits();
     // Not in contexts making automated changes; not when the entry already
     // names this device; else whether a key outside
     // updatedPropertiesToIgnore() has unsaved changes.
@@ -857,7 +872,228 @@ public:
     // journal the entry came from.
     bool isDeleteOrRestoreAllowed();
     // ---- end ----
+
+    // ---- Model extensions: body updates ----
+    // Changes of the body that keep richTextJSON and markdownText in step,
+    // and the text values derived from the body. A rich-text entry is one
+    // whose usingRichText() holds; the other kind (markdown only) is changed
+    // on its markdown. None of these saves; call on the queue of the entry's
+    // context.
+
+    // The editor's save: the storage (reduced to the product's own
+    // attributes) as a new document. Nothing is written when that equals
+    // the stored JSON as JSON; otherwise the JSON is stored directly and
+    // markdownText is set from the storage itself.
+    void updateRichTextJSON(QMRichTextStorage& textStorage);
+    void updateRichTextJSONWithTextStorage(QMRichTextStorage& textStorage) { updateRichTextJSON(textStorage); }
+    // Appends `text` without attributes and without a separator. A rich-text
+    // entry whose stored JSON does not decode is left unchanged (logged).
+    void appendText(const QString& text);
+    // Appends rendered `markdown` after the body with its trailing line
+    // breaks removed; `withTrailingNewline` puts one line break between
+    // them when the body ends with text; list markdown ("- ", "* ") gets one
+    // more. Undecodable stored JSON: unchanged (logged).
+    void appendMarkdown(const QString& markdown, bool withTrailingNewline);
+    void appendMarkdownOnNewLine(const QString& markdown) { appendMarkdown(markdown, true); }
+    // Appends the nodes of the document `json` after the stored ones (the
+    // stored metadata kept); a markdown entry is converted to rich text
+    // first. `json` that does not decode is logged and ignored (a line
+    // break from `onNewLine` stays). Undecodable stored JSON: unchanged
+    // (logged).
+    void appendRichTextJSON(const QString& json, bool onNewLine);
+    // Adds `text` below the audio's embedded content in a rich-text entry;
+    // a markdown entry is refused with a warning; a body without readable
+    // JSON is left unchanged.
+    void insertTranscriptionText(const QString& text, const std::shared_ptr<const QMTextEmbeddedContent>& below);
+    // The first line (up to any newline character) of the plain text of at
+    // most the first 80 UTF-16 units of the body.
+    QString title();
+    // `text` with each embedded moment, image, audio, video and PDF replaced
+    // by `mapper`'s text for its attachment (null when it resolves to none).
+    using QMAttachmentTextMapper = std::function<QString(QMAttachment* attachment)>;
+    QString modifyText(const QString& text, const QMAttachmentTextMapper& mapper);
+    // ---- end ----
+
+    // ---- Model extensions: drafts and prompts ----
+    // Drafts and entries written for a daily prompt. Call on the queue of the
+    // entry's (or the given) context unless said otherwise.
+
+    // Sets isDraft. Publishing (false) an entry that is a draft now also
+    // gives it a new change identifier and saves its context when this entry
+    // object has not seen its changeID before, the changeID moved since, or
+    // other keys have unsaved changes; otherwise nothing is saved (a flag
+    // change alone never renews the identifier on save). Always ends with
+    // previouslySeenChangeIdentifier = changeID.
+    void updateIsDraftValue(bool newValue);
+    // Clears isDraft on every draft of the shared data model's store through
+    // a new private-queue context, then saves it; change identifiers are
+    // kept. Returns at once and does the work later on that context's queue.
+    // Any thread; nothing at all without a shared data model.
+    static void setAllDraftEntriesAsPublished();
+    // The entries whose promptID is `promptID`, leaving out those in the
+    // Trash journal and in hidden journals; unsorted. Empty when the fetch
+    // fails.
+    static QList<QMEntry*> entriesCreatedWithPromptID(const QString& promptID,
+                                                      platform::ManagedObjectContext& context);
+    // A new, unsaved entry of `context` for `prompt` (null: today's daily
+    // prompt of the prompt manager): in `journal` (null: the preferred prompt
+    // journal, else the default journal), tagged with the preferred prompt
+    // tags and "Daily Prompt", whose body is the prompt's content as one
+    // heading line of level 6 and whose promptID is the prompt's id. Starts
+    // the location and weather capture when locations are added
+    // automatically. Null, with the context untouched, when there is no
+    // prompt. `prompt` must belong to a context usable on this thread.
+    static QMEntry* entryFromPrompt(class QMPrompt* prompt, QMJournal* journal,
+                                    platform::ManagedObjectContext& context);
+    // ---- end ----
+
+    // ---- Model extensions: creation and merge ----
+    // A complete new entry in one step, and several entries merged into one.
+    // Both save the context they work in; call on its queue (the main
+    // context on the main queue).
+
+    // Which template a template-based body comes from: the template whose
+    // uuid is `templateID` (specific), or the one the entry journal's
+    // templateID names (journal).
+    struct TemplateOption {
+        enum class Kind { specific, journal };
+        Kind kind = Kind::journal;
+        QString templateID; // specific only
+        static TemplateOption specific(const QString& templateID) { return {Kind::specific, templateID}; }
+        static TemplateOption journal() { return {Kind::journal, {}}; }
+        bool operator==(const TemplateOption&) const = default;
+    };
+    // The first body of a new entry: a rich-text JSON document, markdown, or
+    // the body, template link and tags of a template.
+    struct Content {
+        enum class Kind { richTextJSON, markdown, template_ };
+        Kind kind = Kind::markdown;
+        QString text;                  // richTextJSON and markdown
+        TemplateOption templateOption; // template_ only
+        static Content richTextJSON(const QString& json) { return {Kind::richTextJSON, json, {}}; }
+        static Content markdown(const QString& text) { return {Kind::markdown, text, {}}; }
+        static Content template_(const TemplateOption& option) { return {Kind::template_, {}, option}; }
+        bool operator==(const Content&) const = default;
+    };
+    // A new activity record named `activity` (specific), or the current
+    // activity found by the entry's metadata fetcher (fetch).
+    struct UserActivityOption {
+        enum class Kind { specific, fetch };
+        Kind kind = Kind::fetch;
+        QString activity; // specific only
+        static UserActivityOption specific(const QString& activity) { return {Kind::specific, activity}; }
+        static UserActivityOption fetch() { return {Kind::fetch, {}}; }
+        bool operator==(const UserActivityOption&) const = default;
+    };
+    // Why create() made no entry. It travels inside a QMError of
+    // QMEntryCreationErrorDomain (code = the case) so that create() answers
+    // an ordinary QMResult; fromError() gives it back.
+    struct EntryCreationError {
+        enum class Kind { noJournalWithID = 0, noTemplateForOption = 1 };
+        Kind kind = Kind::noTemplateForOption;
+        platform::ManagedObjectID journalID; // noJournalWithID (never raised by create())
+        TemplateOption templateOption;       // noTemplateForOption
+        static EntryCreationError noJournalWithID(const platform::ManagedObjectID& journalID)
+        {
+            return {Kind::noJournalWithID, journalID, {}};
+        }
+        static EntryCreationError noTemplateForOption(const TemplateOption& option)
+        {
+            return {Kind::noTemplateForOption, {}, option};
+        }
+        bool operator==(const EntryCreationError&) const = default;
+        QMError error() const;
+        // None for errors of any other domain (a store's save error).
+        static std::optional<EntryCreationError> fromError(const QMError& error);
+    };
+
+    // Inserts an entry into `context` in `journal` (null: the context's
+    // default journal, or none when it has none), gives it its body, starts
+    // the capture of the current place and weather without waiting for it,
+    // attaches the activity (none: no activity; a specific one has the step
+    // count -1), adds tags for the hashtags of its text and saves the
+    // context. A template option that names no template fails with
+    // noTemplateForOption; the inserted entry is then deleted from the
+    // context again and nothing is saved. A failed save rolls the whole
+    // context back (every unsaved change of it is lost) and answers the
+    // store's error unchanged.
+    static QMResult<QMEntry*> create(platform::ManagedObjectContext& context, QMJournal* journal,
+                                     const Content& content,
+                                     const std::optional<UserActivityOption>& activityOption);
+
+    // Merges `entries` (all of one context) into a new entry: a deep copy of
+    // the earliest (by creationDate, undated counts as now; ties keep the
+    // list order) followed by the bodies of the others in date order, each
+    // on a new line, with their attachments and the union of all tags; the
+    // embedded identifiers are renewed. Every given entry is deleted, then
+    // the context is saved when it has changes. A failed save rolls the
+    // context back and answers the save's error. Null for an empty list, and
+    // null with nothing changed when the earliest entry is in no context.
+    static QMResult<QMEntry*> mergeEntries(const QList<QMEntry*>& entries);
+    // tags <- tags ∪ `tags`. Does not save.
+    void appendTags(const QList<QMTag*>& tags);
+    void appendTagsWith(const QList<QMTag*>& tags) { appendTags(tags); }
+    // ---- end ----
+
+    // ---- Model extensions: attachments ----
+    // The entry's media as a whole: orderings, appending to the body,
+    // removing and replacing one attachment in both the relationship and the
+    // text. The kind views (photos() and the like) live with the media
+    // section, updateMetdataWithAttachment() with the metadata section. None
+    // of these saves; call on the queue of the entry's context.
+
+    // The attachments in no defined order.
+    QList<QMAttachment*> attachmentsArray();
+    // By orderInEntry ascending, ties in attachmentsArray() order.
+    QList<QMAttachment*> orderedAttachments();
+    // Favourites first by orderInEntry, then the others as orderedAttachments()
+    // has them.
+    QList<QMAttachment*> orderedAttachmentsWithFavoritePriority();
+    // Attaches `attachments` to this entry, embeds their moment URLs at the
+    // end of the body in list order (a rich-text entry below its last
+    // paragraph, a markdown entry as "![](<url>)" lines after an empty line)
+    // and renumbers orderInEntry by position in the text. An empty list does
+    // nothing.
+    void appendAttachments(const QList<QMAttachment*>& attachments);
+    void appendAudios(const QList<QMAudio*>& audios);
+    // Records "mac_attachment_delete", then detaches `attachment` and removes
+    // its embeds from the body; a markdown body also loses embeds whose
+    // attachment no longer exists. An attachment of another entry (or none)
+    // is refused with a warning and nothing changes.
+    void removeAttachment(QMAttachment* attachment);
+    // Puts `newAttachment` where `oldAttachment` is embedded and in the
+    // relationship; the old one is detached. Refused with a warning when
+    // `oldAttachment` is not this entry's.
+    void replaceAttachment(QMAttachment* oldAttachment, QMAttachment* newAttachment);
+    // The entries of `context` with a photo whose photo-library identifier
+    // is `appleLocalIdentifier`; unsorted. Runs on the context's queue
+    // (entered synchronously); empty when the fetch fails (logged).
+    static QList<QMEntry*> entriesContainingPhoto(const QString& appleLocalIdentifier,
+                                                  platform::ManagedObjectContext& context);
+    // ---- end ----
+
+    // ---- Core services: entry predicates ----
+    // Pure; any thread.
+
+    // filter 1: entries of personal journals; 2: of shared journals; any
+    // other value: every entry.
+    static platform::Predicate predicateForEntriesInSharedJournals(qint64 sharedJournalsFilter);
+    // Written by `creatorUserID` (per the entry's sync record) and, with a
+    // journal sync identifier, in that journal.
+    static platform::Predicate predicateForEntries(const QString& creatorUserID,
+                                                   const std::optional<QString>& inJournalWithSyncID);
+    // Written by `userId`, or with a sync record that names no creator; none
+    // without a user identifier.
+    static std::optional<platform::Predicate> predicateForEntriesCreatedBy(const std::optional<QString>& userId);
+    // Entries made from a template that are not in the Trash journal.
+    static platform::Predicate predicateForTemplateEntriesNotInTrash();
+    // ---- end of core services predicates ----
 };
+
+Q_DECLARE_METATYPE(QMEntry::EntryCreationError)
+
+// The error domain of QMEntry::EntryCreationError.
+inline const QString QMEntryCreationErrorDomain = QStringLiteral("QMEntry.EntryCreationError");
 
 // The entry identifier of a legacy entry identifier: a UUID (dashed, or 32
 // digits) keeps its value; any other text maps to the UUID of its UTF-8

@@ -151,12 +151,5 @@ void QMEntry::fetchWeatherIfPossible()
     metadataFetcher()->fetchWeatherWithCoordinate(place->coordinate(), creationDate());
 }
 
-void QMEntry::updateMetdataWithAttachment(QMAttachment* attachment)
-{
-    if (!attachment)
-        return;
-    if (attachment->date().isValid())
-        setCreationDate(attachment->date());
-    if (QMLocation* place = attachment->location())
-        setLocation(dynamic_cast<QMLocation*>(attachedCopy(*place)));
-}
+// updateMetdataWithAttachment() is defined with the attachment operations
+// (QMEntryAttachmentsMetadata.cpp).

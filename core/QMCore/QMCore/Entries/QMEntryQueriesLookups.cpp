@@ -2,6 +2,7 @@
 // URI and day.
 
 #include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Store/QMContextHelpers.h"
 
 #include "QMCore/EntryContext/QMVisit.h"
 #include "QMCore/Journals/QMJournal.h"
@@ -63,23 +64,12 @@ quint64 countOrZero(ManagedObjectContext& context, const Predicate& predicate, L
     return *count < 0 ? 0 : quint64(*count);
 }
 
-QList<QMEntry*> asEntries(const QList<ManagedObject*>& objects)
-{
-    QList<QMEntry*> entries;
-    entries.reserve(objects.size());
-    for (ManagedObject* object : objects) {
-        if (auto* entry = dynamic_cast<QMEntry*>(object))
-            entries.append(entry);
-    }
-    return entries;
-}
-
 std::optional<QList<QMEntry*>> fetchEntries(ManagedObjectContext& context, const FetchRequest& request)
 {
     const QMResult<platform::FetchRequestResult> result = context.executeFetchRequest(request);
     if (!result)
         return std::nullopt;
-    return asEntries(result->objects);
+    return objectsOfClass<QMEntry>(result->objects);
 }
 
 QMEntry* firstEntry(ManagedObjectContext& context, const FetchRequest& request)
@@ -249,7 +239,7 @@ QMResult<QList<QMEntry*>> QMEntry::entriesOnDay(const QDateTime& date, const std
         context.executeFetchRequest(fetchRequestWithPredicate(Predicate::andPredicate(predicates), false));
     if (!result)
         return result.error();
-    return asEntries(result->objects);
+    return objectsOfClass<QMEntry>(result->objects);
 }
 
 QMEntry* QMEntry::entryFromEntryFile(const QMJournalEntryFile& entryFile, QMJournal* inJournal)

@@ -58,26 +58,6 @@ void QMEntry::setMarkdownText(const QString& value)
     updateChecklistItemCountsFromMarkdownText();
 }
 
-void QMEntry::updateChecklistItemCountsFromMarkdownText()
-{
-    // A list item whose box is "[ ]", "[x]" or "[X]".
-    static const QRegularExpression item(QStringLiteral(R"(^[ \t]*[-*+][ \t]+\[([ xX])\])"),
-                                         QRegularExpression::MultilineOption);
-    qint64 total = 0;
-    qint64 completed = 0;
-    auto matches = item.globalMatch(markdownText());
-    while (matches.hasNext()) {
-        const QRegularExpressionMatch match = matches.next();
-        ++total;
-        if (match.captured(1) != QLatin1String(" "))
-            ++completed;
-    }
-    if (checklistTotalItemsValue() != total || !checklistTotalItems())
-        setChecklistTotalItemsValue(total);
-    if (checklistCompletedItemsValue() != completed || !checklistCompletedItems())
-        setChecklistCompletedItemsValue(completed);
-}
-
 bool QMEntry::usingRichText()
 {
     return !richTextJSON().isEmpty() || markdownText().isEmpty();
@@ -122,10 +102,17 @@ qsizetype QMEntry::characterCount()
 {
     if (!usingRichText())
         return qsizetype(characterCountAfterRemovingEmbeddedMomentsForString(markdownText()));
-    const std::optional<QMAttributedString> decoded =
+    const std::optional<platform::AttributedString> decoded =
         QMEditorRichTextSerialization::attributedStringFromJsonString(richTextJSON());
-    const QMAttributedString text = decoded ? *decoded : QMAttributedString(plainText());
-    return text.length() - text.lengthOfRunsWithAttribute(QMTextAttributes::atomicUnit());
+    const platform::AttributedString text = decoded ? *decoded : platform::AttributedString(plainText());
+    qsizetype atomic = 0;
+    text.enumerateAttribute(QMTextAttributes::atomicUnit(), platform::TextRange(0, text.length()),
+                            platform::EnumerationOptions::Forward,
+                            [&atomic](const QVariant& value, platform::TextRange range, bool&) {
+        if (value.isValid())
+            atomic += range.length;
+    });
+    return text.length() - atomic;
 }
 
 qsizetype QMEntry::wordCount()
@@ -146,30 +133,15 @@ std::optional<QString> QMEntry::extractTitleFromText(const QString& text)
     return index < 100 ? std::optional(rest.left(index)) : std::nullopt;
 }
 
-QString QMEntry::plainText()
-{
-    if (!usingRichText())
-        return markdownText();
-    return QMEditorRichTextSerialization::textContentFromJsonString(richTextJSON()).value_or(QString());
-}
-
-QMEditorRichTextExporter QMEntry::richTextExporter()
-{
-    return QMEditorRichTextExporter(richTextJSON(), true, managedObjectContext());
-}
-
-QMAttributedString QMEntry::attributedEntryTextWithFont(const std::optional<QFont>& font)
-{
-    QMEditorRichTextExporter exporter = richTextExporter();
-    exporter.stylist().baseFont = font.value_or(QFont());
-    return exporter.exportText();
-}
-
 void QMEntry::prependText(const QString& text)
 {
     if (usingRichText()) {
-        const std::optional<QString> json =
-            QMEditorRichTextSerialization::prependStringWithString(text, richTextJSON().isNull() ? QString(QLatin1String("")) : richTextJSON());
+        // A stored document that does not decode would be replaced by the
+        // prepended text alone.
+        const QString stored = richTextJSON();
+        const std::optional<QString> json = !stored.isEmpty() && !QMRichTextJSONDocument::decode(stored)
+            ? std::nullopt
+            : QMEditorRichTextSerialization::prependStringWithString(text, stored.isNull() ? QString(QLatin1String("")) : stored);
         if (!json) {
             QMLogError("Can't prependText for entry (%@), due to QMEditorRichTextSerialization returning nil for entry.",
                        uuid());

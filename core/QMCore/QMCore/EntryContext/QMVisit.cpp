@@ -1,9 +1,12 @@
 #include "QMCore/EntryContext/QMVisit.h"
 
 #include "QMCore/Logging/QMLog.h"
+#include "QMCore/Product/QMDevice.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/objectstore/predicate/Expression.h"
+
+#include <QHash>
 
 QMVisit* QMVisit::existingVisitAtDate(const QDateTime& date, platform::ManagedObjectContext* context)
 {
@@ -28,4 +31,90 @@ QMVisit* QMVisit::existingVisitAtDate(const QDateTime& date, platform::ManagedOb
 QMEntrySource QMVisit::entrySource()
 {
     return QMEntrySource(QMEntrySource::Type::Visit, uuid());
+}
+
+namespace {
+
+QList<QMVisit*> fetchVisits(platform::FetchRequest request, platform::ManagedObjectContext* context, const char* what)
+{
+    QMResult<platform::FetchRequestResult> result = context->executeFetchRequest(request);
+    if (!result) {
+        QMLogError("Error fetching %s: %@", what, result.error().description());
+        return {};
+    }
+    QList<QMVisit*> visits;
+    for (platform::ManagedObject* object : result->objects) {
+        if (auto* visit = dynamic_cast<QMVisit*>(object))
+            visits.append(visit);
+    }
+    return visits;
+}
+
+// Seven days: longer stays are location noise rather than visits.
+constexpr qint64 kLongestFeedVisitSeconds = 604800;
+
+} // namespace
+
+QMVisit* QMVisit::openVisit(const QDateTime& date, platform::ManagedObjectContext* context)
+{
+    if (!date.isValid() || !context)
+        return nullptr;
+    using platform::Expression;
+    platform::FetchRequest request = fetchRequest();
+    request.predicate = Expression::keyPath(QMVisitAttributes::departureDate()).equalTo(nullptr)
+        && Expression::keyPath(QMVisitAttributes::arrivalDate()).lessThan(date);
+    request.sortDescriptors = {platform::SortDescriptor{QMVisitAttributes::arrivalDate(), false}};
+    request.fetchLimit = 1;
+    const QList<QMVisit*> visits = fetchVisits(request, context, "open visit");
+    return visits.isEmpty() ? nullptr : visits.first();
+}
+
+QList<QMVisit*> QMVisit::visitsContaining(const QDateTime& date, platform::ManagedObjectContext* context)
+{
+    if (!date.isValid() || !context)
+        return {};
+    using platform::Expression;
+    platform::FetchRequest request = fetchRequest();
+    request.predicate = Expression::keyPath(QMVisitAttributes::arrivalDate()).lessThan(date)
+        && Expression::keyPath(QMVisitAttributes::departureDate()).greaterThan(date);
+    request.sortDescriptors = {platform::SortDescriptor{QMVisitAttributes::arrivalDate(), true}};
+    return fetchVisits(request, context, "visits containing a date");
+}
+
+QList<QMVisit*> QMVisit::visitsIncludedInActivityFeed(const QList<QMVisit*>& visits,
+                                                      platform::ManagedObjectContext* context)
+{
+    if (!context)
+        return {};
+    QList<QMVisit*> included;
+    QHash<QString, bool> deviceIncluded;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (QMVisit* visit : visits) {
+        const QString deviceID = visit->deviceIdentifier();
+        auto known = deviceIncluded.find(deviceID);
+        if (known == deviceIncluded.end()) {
+            bool include = false;
+            if (!deviceID.isEmpty()) {
+                platform::FetchRequest request = QMDevice::fetchRequest();
+                request.predicate = platform::Expression::keyPath(QMDeviceAttributes::uuid()).equalTo(deviceID);
+                request.fetchLimit = 1;
+                QMResult<platform::FetchRequestResult> result = context->executeFetchRequest(request);
+                if (!result)
+                    QMLogError("Error fetching device %@: %@", deviceID, result.error().description());
+                else if (!result->objects.isEmpty())
+                    include = static_cast<QMDevice*>(result->objects.first())->includeInActivityFeedValue();
+            }
+            known = deviceIncluded.insert(deviceID, include);
+        }
+        if (!known.value())
+            continue;
+        const QDateTime arrival = visit->arrivalDate();
+        if (!arrival.isValid())
+            continue;
+        const QDateTime recordedDeparture = visit->departureDate();
+        const QDateTime departure = recordedDeparture.isValid() ? recordedDeparture : now;
+        if (arrival.secsTo(departure) < kLongestFeedVisitSeconds)
+            included.append(visit);
+    }
+    return included;
 }

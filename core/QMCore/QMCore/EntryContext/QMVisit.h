@@ -6,6 +6,7 @@
 #include "QMCore/EntryContext/QMEntrySource.h"
 
 #include <QDateTime>
+#include <QList>
 
 class QMVisit : public _QMVisit {
 public:
@@ -14,6 +15,20 @@ public:
     // timestamp; none for a null date, without a context, or when the fetch
     // fails (logged). Runs on the context's queue.
     static QMVisit* existingVisitAtDate(const QDateTime& date, platform::ManagedObjectContext* context);
+    // The visit without departure that arrived before `date` (the latest
+    // arrival when several); none for a null date, without a context, or
+    // when the fetch fails (logged).
+    static QMVisit* openVisit(const QDateTime& date, platform::ManagedObjectContext* context);
+    // The visits that arrived before `date` and departed after it, by
+    // arrival; empty for a null date, without a context, or on a failed
+    // fetch (logged).
+    static QList<QMVisit*> visitsContaining(const QDateTime& date, platform::ManagedObjectContext* context);
+    // The visits the activity feed shows, in their order: those whose device
+    // (the "Device" record whose uuid is the visit's deviceIdentifier) exists
+    // and is included in the feed, and that lasted less than seven days (an
+    // open visit counts until now).
+    static QList<QMVisit*> visitsIncludedInActivityFeed(const QList<QMVisit*>& visits,
+                                                        platform::ManagedObjectContext* context);
     // A source of type visit with the visit's uuid.
     QMEntrySource entrySource();
 };

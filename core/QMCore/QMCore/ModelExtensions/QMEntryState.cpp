@@ -4,6 +4,7 @@
 #include "QMCore/Entries/QMEntry.h"
 
 #include "QMCore/Entries/QMEntryFeatureFlags.h"
+#include "QMCore/EntryContext/QMVisit.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/ModelExtensions/QMDeviceName.h"
 #include "QMCore/Product/QMSystemInfo.h"
@@ -220,6 +221,18 @@ bool QMEntry::checkIfEntryHasSavedTemplate(QMEntry* entry)
     else if (value.canConvert<platform::ManagedObjectID>() && entry->managedObjectContext())
         object = entry->managedObjectContext()->objectWithID(value.value<platform::ManagedObjectID>());
     return dynamic_cast<QMTemplate*>(object) != nullptr;
+}
+
+QList<QMVisit*> QMEntry::overlappingVisits()
+{
+    platform::ManagedObjectContext* context = managedObjectContext();
+    const QDateTime created = creationDate();
+    if (!context || !created.isValid())
+        return {};
+    QList<QMVisit*> visits = QMVisit::visitsContaining(created, context);
+    if (QMVisit* open = QMVisit::openVisit(created, context))
+        visits.append(open);
+    return QMVisit::visitsIncludedInActivityFeed(visits, context);
 }
 
 bool QMEntry::shouldUpdateLastModifiedDeviceDetails()

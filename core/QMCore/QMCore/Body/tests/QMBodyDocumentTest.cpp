@@ -1,4 +1,3 @@
-#include "QMCore/Body/QMEditorRichTextSerialization.h"
 #include "QMCore/Editor/QMHashtagMatch.h"
 #include "QMCore/Editor/QMTextAttributes.h"
 #include "QMCore/RichText/QMMarkdownToAttributedStringRenderer.h"
@@ -30,20 +29,6 @@ TEST(QMBodyDocument, hashtags_follow_the_hashtag_rules)
     EXPECT_EQ(matches[0].fullMatchLength, 3);
     EXPECT_EQ(matches[0].textLocation, 3);
     EXPECT_EQ(matches[0].textLength, 2);
-}
-
-TEST(QMBodyDocument, serializer_rejects_what_is_not_a_document)
-{
-    for (const QString& bad : { QStringLiteral("not json"), QStringLiteral("[1]"), QStringLiteral(R"({"contents":5})") }) {
-        EXPECT_FALSE(QMEditorRichTextSerialization::prependStringWithString(QStringLiteral("x"), bad)) << bad.toStdString();
-        EXPECT_FALSE(QMEditorRichTextSerialization::textContentFromJsonString(bad)) << bad.toStdString();
-    }
-    EXPECT_FALSE(QMEditorRichTextSerialization::appendEmbeddedContentURLs({ QUrl(QStringLiteral("https://a.example")) },
-                                                                          QStringLiteral(R"({"contents":[]})")))
-        << "no moment URL, nothing to embed";
-    EXPECT_EQ(QMEditorRichTextSerialization::textContentFromJsonString(
-                  QStringLiteral(R"({"contents":[{"text":"a"},{"embeddedObjects":[]},{"text":"b"}]})")),
-              QStringLiteral("a\nb"));
 }
 
 TEST(QMBodyDocument, renderer_drops_markdown_syntax)

@@ -63,7 +63,7 @@ TEST_F(QMEntryMediaTest, unembedded_attachments_are_embedded_in_rich_text)
     entry->setRichTextJSON(QStringLiteral(R"({"contents":[{"text":"Hi\n"}]})"));
     newAttachment<QMPhoto>(store, QStringLiteral("P1"), entry);
     entry->embedAllNonEmbeddedAttachmentsInText();
-    EXPECT_TRUE(entry->richTextJSON().contains(QStringLiteral(R"({"embeddedObjects":[{"identifier":"P1","type":"photo"}]})")))
+    EXPECT_TRUE(entry->richTextJSON().contains(QStringLiteral(R"({"embeddedObjects":[{"type":"photo","identifier":"P1"}]})")))
         << entry->richTextJSON().toStdString();
     EXPECT_EQ(entry->embeddedAttachmentIDs(), QStringList{ QStringLiteral("P1") });
 }
@@ -180,7 +180,7 @@ TEST_F(QMEntryMediaTest, rich_text_embeds_get_new_identifiers)
     ASSERT_NE(audio->identifier(), QStringLiteral("OLDA"));
     EXPECT_TRUE(entry->richTextJSON().contains(audio->identifier()));
     EXPECT_FALSE(entry->richTextJSON().contains(QStringLiteral("OLDA")));
-    EXPECT_TRUE(entry->richTextJSON().contains(QStringLiteral("https://a.example")));
+    EXPECT_TRUE(entry->richTextJSON().contains(QStringLiteral(R"(https:\/\/a.example)")));
     EXPECT_EQ(entry->embeddedAudios(), QList<QMAudio*>{ audio });
 }
 

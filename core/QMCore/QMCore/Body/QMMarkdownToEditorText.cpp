@@ -1,0 +1,16 @@
+#include "QMCore/Body/QMMarkdownToEditorText.h"
+
+#include "QMCore/Editor/QMEditorContentBuilder.h"
+
+std::shared_ptr<platform::MutableAttributedString> QMMarkdownToEditorText::textStorageString(
+    QMEditorContentBuilder& builder, const QString& markdown, std::optional<qsizetype> maxLength)
+{
+    return builder.textStorageStringFromEntryMarkdownText(markdown, maxLength);
+}
+
+std::shared_ptr<platform::MutableAttributedString> QMMarkdownToEditorText::textStorageString(
+    const QString& markdown, std::optional<qsizetype> maxLength)
+{
+    QMEditorContentBuilder builder;
+    return textStorageString(builder, markdown, maxLength);
+}

@@ -1,0 +1,123 @@
+#pragma once
+// The entry preview generator: the short rich preview an entry list shows
+// for each entry.
+//
+// PLACEHOLDER: the generator belongs to the import and export subsystem,
+// which will fill in the rest of it (plain previews, titles, image previews,
+// appearance changes). What is here is the rich-preview path the entry body
+// document relies on: decode the entry's rich-text JSON with the maximum
+// preview length as character limit, cut the text to twice that length,
+// format it for a read-only preview, cut the result to the maximum length
+// with "…" appended, and cache it per entry. The formatting itself
+// (setEditorConfig(), formatEntryAttributedTextForPreview()) is complete.
+//
+// Thread: the main thread (the one that owns the entries' context and the
+// preview texts); the cache is not shared between threads.
+
+#include "QMCore/Editor/QMTextStylist.h"
+
+#include "platform/text/AttributedString.h"
+
+#include <QHash>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class QMEntry;
+
+class QMEntryPreviewGenerator {
+public:
+    // The length previews are cut to unless the owner chooses another.
+    static constexpr qsizetype defaultMaximumPreviewLength = 300;
+
+    // Rich previews on, image list markers, the default preview attributes
+    // (the system font of 13 points, a default paragraph style) and a
+    // stylist set up for them.
+    QMEntryPreviewGenerator();
+    ~QMEntryPreviewGenerator();
+    QMEntryPreviewGenerator(const QMEntryPreviewGenerator&) = delete;
+    QMEntryPreviewGenerator& operator=(const QMEntryPreviewGenerator&) = delete;
+
+    // ---- Settings ----
+
+    QMTextStylist& stylist() { return *m_stylist; }
+    const QMTextStylist& stylist() const { return *m_stylist; }
+
+    // The attributes of preview text: its font (the stylist's base font) and
+    // the paragraph style set over every preview. Setting them sets the
+    // stylist up again and empties the cache.
+    const platform::TextAttributes& richTextAttributes() const { return m_richTextAttributes; }
+    void setRichTextAttributes(const platform::TextAttributes& attributes);
+
+    // List markers as small images (true) or as characters. Changing it
+    // empties the cache.
+    bool usesImagesForListItems() const { return m_usesImagesForListItems; }
+    void setUsesImagesForListItems(bool value);
+
+    // With rich previews off no rich preview is made.
+    bool richPreviewsEnabled() const { return m_richPreviewsEnabled; }
+    void setRichPreviewsEnabled(bool value);
+
+    // At least 1; smaller values count as 1. Changing it empties the cache.
+    qsizetype maximumPreviewLength() const { return m_maximumPreviewLength; }
+    void setMaximumPreviewLength(qsizetype length);
+
+    // Makes a new stylist without variable header sizes, with the font of
+    // richTextAttributes() as base font and with non-clickable links, then
+    // calls setEditorConfig().
+    void setUpStylist();
+
+    // Gives the stylist a new editor configuration whose automatic-header
+    // rule accepts a line unless it starts the text and is longer than 100
+    // characters, or carries an automatically detected link.
+    void setEditorConfig();
+
+    // ---- Previews ----
+
+    // The rich preview of the entry's body: absent when rich previews are
+    // off, or the entry has no rich-text JSON or it does not decode (logged).
+    // Cached per entry identifier while the entry's JSON stays the same.
+    std::optional<platform::AttributedString> richTextPreviewForEntry(QMEntry& entry);
+
+    // The rich preview of a rich-text JSON body (no cache): absent when rich
+    // previews are off, for the empty text and for JSON that does not decode
+    // (logged as "Error decoding rich text JSON: " and the reason).
+    std::optional<platform::AttributedString> richTextPreview(const QString& richTextJSON);
+
+    // Cuts `text` to `maximumLength` UTF-16 units and appends "…" when it is
+    // longer; a cut never splits a surrogate pair or a composed character
+    // (it moves back to the start of the character holding the limit). A
+    // text not longer than the maximum comes back unchanged.
+    static platform::AttributedString truncatedPreview(const platform::AttributedString& text,
+                                                       qsizetype maximumLength);
+
+    void clearCache() { m_cache.clear(); }
+
+    // ---- Formatting ----
+
+    // The editor text restyled for a read-only preview: styled by the
+    // stylist; link text coloured instead of linked; highlights as
+    // background colour; quotes in italics, level-6 headers in their preview
+    // colour; list markers as small images or characters; outside video and
+    // audio as their link text; rendered code blocks as inline code; every
+    // other embedded object collapsed to one line feed; no leading line feed
+    // of the first line, no blank lines, no trailing line feed; the paragraph
+    // style of richTextAttributes() over all. Absent for an absent argument;
+    // the argument itself is never changed.
+    std::optional<platform::AttributedString> formatEntryAttributedTextForPreview(
+        const std::optional<platform::AttributedString>& text) const;
+
+private:
+    struct CachedPreview {
+        QString richTextJSON;
+        platform::AttributedString preview;
+    };
+
+    std::unique_ptr<QMTextStylist> m_stylist;
+    platform::TextAttributes m_richTextAttributes;
+    bool m_usesImagesForListItems = true;
+    bool m_richPreviewsEnabled = true;
+    qsizetype m_maximumPreviewLength = defaultMaximumPreviewLength;
+    QHash<QString, CachedPreview> m_cache;
+};
