@@ -25,7 +25,12 @@ QString QMError::localizedDescription() const
 
 QString QMError::description() const
 {
-    return QStringLiteral("Error Domain=%1 Code=%2 \"%3\"").arg(m_domain).arg(m_code).arg(localizedDescription());
+    QString text = QStringLiteral("Error Domain=%1 Code=%2 \"%3\"").arg(m_domain).arg(m_code).arg(localizedDescription());
+    // The cause travels with the error into logs: a wrapped failure is
+    // otherwise undiagnosable from the outer message alone.
+    if (const std::optional<QMError> underlying = underlyingError())
+        text += QStringLiteral(" UserInfo={%1=%2}").arg(QMUnderlyingErrorKey, underlying->description());
+    return text;
 }
 
 std::optional<QMError> QMError::underlyingError() const

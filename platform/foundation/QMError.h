@@ -51,7 +51,8 @@ public:
     // The description under QMLocalizedDescriptionKey, else a generic text
     // naming the domain and code.
     QString localizedDescription() const;
-    // "Error Domain=<domain> Code=<code> \"<description>\"" for logs.
+    // "Error Domain=<domain> Code=<code> \"<description>\"" for logs, followed
+    // by " UserInfo={NSUnderlyingError=<its description>}" when it wraps one.
     QString description() const;
 
     // The error this one wraps, if any (stored under QMUnderlyingErrorKey).

@@ -40,3 +40,15 @@ TEST(QMResult, holds_either_value_or_error)
     EXPECT_FALSE(failed.ok());
     EXPECT_EQ(failed.error().code(), 3);
 }
+
+TEST(QMError, description_names_the_whole_chain_of_causes)
+{
+    QMError outer = QMError::withDescription(QStringLiteral("Outer"), 1, QStringLiteral("Cannot open"));
+    QMError middle = QMError::withDescription(QStringLiteral("Middle"), 2, QStringLiteral("Locked"));
+    middle.setUnderlyingError(QMError::withDescription(QStringLiteral("SQLite"), 5, QStringLiteral("database is locked")));
+    outer.setUnderlyingError(middle);
+    EXPECT_EQ(outer.description(),
+              QStringLiteral("Error Domain=Outer Code=1 \"Cannot open\" UserInfo={NSUnderlyingError="
+                             "Error Domain=Middle Code=2 \"Locked\" UserInfo={NSUnderlyingError="
+                             "Error Domain=SQLite Code=5 \"database is locked\"}}"));
+}

@@ -10,6 +10,7 @@
 #include "platform/objectstore/value/ComparisonRules.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace platform {
 
@@ -92,9 +93,36 @@ QMResult<FetchRequestResult> ManagedObjectContext::executeFetchRequest(const Fet
         m_parent->performAndWait([&] { result = m_parent->executeFetchRequest(request); });
         return result;
     }
+    if (request.fetchBatchSize < 0)
+        return objectStoreError(PredicateInvalidError, QStringLiteral("the fetch batch size cannot be negative"),
+                                request.entityName);
+    const bool batched = request.resultType == FetchRequestResultType::ManagedObjects && request.fetchBatchSize > 0;
+    // Groups the objects into batches of fetchBatchSize in result order:
+    // each fault belongs to its batch's group, so touching it loads the
+    // batch in one query. The first batch is loaded now.
+    const auto formBatches = [&](const QList<ManagedObject*>& objects) {
+        const qsizetype size = request.fetchBatchSize;
+        for (qsizetype first = 0; first < objects.size(); first += size) {
+            auto group = std::make_shared<QList<ManagedObjectID>>();
+            const qsizetype end = std::min(objects.size(), first + size);
+            group->reserve(end - first);
+            for (qsizetype i = first; i < end; ++i) {
+                ManagedObject* o = objects.at(i);
+                group->append(o->m_id);
+                if (o->m_fault)
+                    o->m_faultGroup = group;
+            }
+        }
+        for (qsizetype i = 0; i < std::min(objects.size(), size); ++i)
+            objects.at(i)->fireFault();
+    };
     if (request.resultType != FetchRequestResultType::Dictionaries && request.includesPendingChanges &&
-        hasPendingChangesFor(entity, request.includesSubentities))
-        return fetchWithPendingChanges(request, entity);
+        hasPendingChangesFor(entity, request.includesSubentities)) {
+        QMResult<FetchRequestResult> merged = fetchWithPendingChanges(request, entity);
+        if (merged && batched)
+            formBatches(merged->objects);
+        return merged;
+    }
 
     RowFetch spec;
     spec.entityName = request.entityName;
@@ -108,7 +136,10 @@ QMResult<FetchRequestResult> ManagedObjectContext::executeFetchRequest(const Fet
     spec.expressions = request.expressions;
     spec.propertiesToGroupBy = request.propertiesToGroupBy;
     switch (request.resultType) {
-    case FetchRequestResultType::ManagedObjects: spec.resultType = FetchResultType::Snapshots; break;
+    case FetchRequestResultType::ManagedObjects:
+        // Batched: only the IDs now; rows come batch by batch.
+        spec.resultType = batched ? FetchResultType::ObjectIDs : FetchResultType::Snapshots;
+        break;
     case FetchRequestResultType::ManagedObjectIDs: spec.resultType = FetchResultType::ObjectIDs; break;
     case FetchRequestResultType::Dictionaries: spec.resultType = FetchResultType::Dictionaries; break;
     case FetchRequestResultType::Count: spec.resultType = FetchResultType::Count; break;
@@ -117,8 +148,17 @@ QMResult<FetchRequestResult> ManagedObjectContext::executeFetchRequest(const Fet
     if (!rows)
         return rows.error();
     FetchRequestResult result;
-    result.objects = objectsForSnapshots(rows->snapshots);
-    result.objectIDs = rows->objectIDs;
+    if (batched) {
+        result.objects.reserve(rows->objectIDs.size());
+        for (const ManagedObjectID& id : std::as_const(rows->objectIDs)) {
+            if (ManagedObject* o = faultForID(id, nullptr))
+                result.objects.append(o);
+        }
+        formBatches(result.objects);
+    } else {
+        result.objects = objectsForSnapshots(rows->snapshots);
+        result.objectIDs = rows->objectIDs;
+    }
     result.dictionaries = rows->dictionaries;
     result.count = request.resultType == FetchRequestResultType::Count ? rows->count
                    : request.resultType == FetchRequestResultType::ManagedObjects ? result.objects.size()
@@ -194,8 +234,32 @@ QMResult<QList<ManagedObject*>> ManagedObjectContext::baseObjects(const FetchReq
         m_parent->performAndWait([&] { found = m_parent->executeFetchRequest(ids); });
         if (!found)
             return found.error();
+        // Faults made here load together (in groups) when sorting or the
+        // caller touches them.
+        auto group = std::make_shared<QList<ManagedObjectID>>(found->objectIDs);
         QList<ManagedObject*> objects;
         for (const ManagedObjectID& id : found->objectIDs) {
+            if (ManagedObject* o = faultForID(id, group))
+                objects.append(o);
+        }
+        return objects;
+    }
+    if (request.fetchBatchSize > 0 && request.resultType == FetchRequestResultType::ManagedObjects &&
+        request.sortDescriptors.isEmpty()) {
+        // Nothing here reads the saved rows' values (only changed objects,
+        // which are loaded, are re-checked), so IDs suffice; the caller
+        // groups the faults into batches.
+        RowFetch ids;
+        ids.entityName = request.entityName;
+        ids.includesSubentities = request.includesSubentities;
+        ids.predicate = request.predicate;
+        ids.substitutionVariables = request.substitutionVariables;
+        ids.resultType = FetchResultType::ObjectIDs;
+        QMResult<FetchResult> rows = m_coordinator->fetchRows(ids);
+        if (!rows)
+            return rows.error();
+        QList<ManagedObject*> objects;
+        for (const ManagedObjectID& id : std::as_const(rows->objectIDs)) {
             if (ManagedObject* o = faultForID(id, nullptr))
                 objects.append(o);
         }

@@ -125,6 +125,7 @@ QMStatus ManagedObjectContext::save()
 {
     if (!m_coordinator)
         return objectStoreError(SQLiteError, QStringLiteral("the context has no store coordinator"));
+    processPendingChanges();
     if (!hasChanges())
         return {};
     m_center->post(ManagedObjectContextWillSaveNotification, this);

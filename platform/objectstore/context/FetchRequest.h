@@ -25,6 +25,12 @@ struct FetchRequest {
     // 0: no limit.
     int fetchLimit = 0;
     int fetchOffset = 0;
+    // Object results only; 0 loads every result row at once. Otherwise the
+    // fetch resolves the matching IDs, loads the values of the first
+    // `fetchBatchSize` objects and leaves the rest as faults that load one
+    // batch at a time when any object of the batch is first used. The
+    // objects and their order are the same either way.
+    int fetchBatchSize = 0;
     bool includesSubentities = true;
     // Unsaved inserts, updates and deletions of the context are reflected in
     // object, ID and count results. Dictionary results always come from the

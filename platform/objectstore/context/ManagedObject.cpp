@@ -258,6 +258,8 @@ void ManagedObject::setValue(const QString& key, const QVariant& value, bool rec
         const QVariant old = m_values.value(key);
         if (old == *converted && isNullValue(old) == isNullValue(*converted))
             return;
+        if (recordChange && m_context)
+            m_context->noteWillSetAttribute(this, key);
         if (recordChange && m_observers)
             detail::KeyValueChangeBatch::willChange(this, key);
         m_values.insert(key, *converted);
@@ -330,6 +332,8 @@ void ManagedObject::link(ManagedObject* a, const RelationshipDescription* r, Man
     a->fireFault();
     b->fireFault();
     const detail::KeyValueChangeBatch batch;
+    if (recordChange && a->m_context)
+        a->m_context->noteWillLink(a, r, b, index);
     if (recordChange)
         willLink(a, r, b);
     bool changed = false;
@@ -396,6 +400,8 @@ void ManagedObject::unlink(ManagedObject* a, const RelationshipDescription* r, M
     if (!related)
         return;
     const detail::KeyValueChangeBatch batch;
+    if (recordChange && a->m_context)
+        a->m_context->noteWillUnlink(a, r, b);
     if (recordChange) {
         detail::KeyValueChangeBatch::willChange(a, r->name());
         if (const RelationshipDescription* inverse = r->inverseRelationship())

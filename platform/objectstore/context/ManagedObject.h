@@ -96,6 +96,12 @@ public:
     // to-many as QVariantList of ManagedObjectID. For an inserted object,
     // every non-null property.
     QVariantMap changedValues() const;
+    // The properties changed in the current change event (since the
+    // context's last processPendingChanges), each with its current value in
+    // the forms of changedValues; a property changed and changed back within
+    // the event is left out. For an object inserted in the current event,
+    // changedValues().
+    QVariantMap changedValuesForCurrentEvent();
     // The last saved values of `keys` (all properties when empty), in the
     // same forms as changedValues.
     QVariantMap committedValuesForKeys(const QStringList& keys = {});

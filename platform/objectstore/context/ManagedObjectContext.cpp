@@ -1,5 +1,8 @@
 #include "platform/objectstore/context/ManagedObjectContext.h"
 
+#include "platform/objectstore/context/ManagedObjectContextChanges.h"
+
+#include "platform/foundation/UndoManager.h"
 #include "platform/objectstore/ObjectStoreError.h"
 #include "platform/objectstore/model/EntityDescription.h"
 
@@ -21,25 +24,30 @@ DispatchQueue queueFor(ManagedObjectContextConcurrencyType type)
 
 } // namespace
 
+std::shared_ptr<ContextLiveness> makeContextLiveness(ManagedObjectContext* context);
+void endContextLiveness(ContextLiveness& liveness);
+
 ManagedObjectContext::ManagedObjectContext(ManagedObjectContextConcurrencyType type)
-    : m_type(type), m_queue(queueFor(type)), m_center(&NotificationCenter::defaultCenter())
+    : m_liveness(makeContextLiveness(this)), m_type(type), m_queue(queueFor(type)),
+      m_pending(std::make_unique<detail::PendingChanges>()), m_center(&NotificationCenter::defaultCenter())
 {
 }
 
 ManagedObjectContext::~ManagedObjectContext()
 {
+    endContextLiveness(*m_liveness);
     for (const auto& object : m_objects)
         object->m_context = nullptr;
 }
 
 void ManagedObjectContext::perform(std::function<void()> block)
 {
-    m_queue.async(std::move(block));
+    m_queue.async([this, block = std::move(block)] { runBlock(block); });
 }
 
 void ManagedObjectContext::performAndWait(const std::function<void()>& block)
 {
-    m_queue.syncReentrant(block);
+    m_queue.syncReentrant([this, &block] { runBlock(block); });
 }
 
 ManagedObject* ManagedObjectContext::registerObject(std::unique_ptr<ManagedObject> object)
@@ -305,6 +313,7 @@ ManagedObject* ManagedObjectContext::insertNewObjectForEntityForName(const QStri
     ManagedObject* raw = registerObject(std::move(object));
     m_inserted.append(raw);
     ++m_changeCount;
+    noteInserted(raw, true);
     raw->awakeFromInsert();
     return raw;
 }
@@ -314,10 +323,15 @@ void ManagedObjectContext::deleteObject(ManagedObject* object)
     if (!object || object->m_context != this || object->m_deleted)
         return;
     object->fireFault();
+    noteWillDelete(object);
     object->m_deleted = true;
     ++m_changeCount;
     object->prepareForDeletion();
     applyDeleteRules(object);
+    // Recorded last so that undoing brings the object back before its
+    // relationships.
+    if (m_undoManager)
+        recordUndo({detail::UndoRecord::Deleted, object, {}, {}, nullptr, -1});
     if (object->m_inserted) {
         unregister(object);
         return;
@@ -397,6 +411,7 @@ void ManagedObjectContext::rollback()
     m_changed.clear();
     unregisterObjects(QSet<ManagedObject*>(inserted.begin(), inserted.end()));
     ++m_changeCount;
+    discardPendingChanges();
 }
 
 void ManagedObjectContext::reset()
@@ -413,6 +428,7 @@ void ManagedObjectContext::reset()
     m_changed.clear();
     m_deleted.clear();
     ++m_changeCount;
+    discardPendingChanges();
 }
 
 void ManagedObjectContext::refreshObject(ManagedObject* object, bool mergeChanges)
@@ -426,6 +442,7 @@ void ManagedObjectContext::refreshObject(ManagedObject* object, bool mergeChange
             m_deleted.removeAll(object);
         }
         turnIntoFault(object);
+        noteRefreshed(object, mergeChanges);
         if (mergeChanges)
             object->awakeFromSnapshotEvents(ManagedObject::SnapshotEventRefresh);
         return;
@@ -438,6 +455,7 @@ void ManagedObjectContext::refreshObject(ManagedObject* object, bool mergeChange
         return;
     }
     applySnapshot(object, rows->first(), true);
+    noteRefreshed(object, true);
     object->awakeFromSnapshotEvents(ManagedObject::SnapshotEventRefresh);
 }
 
@@ -466,13 +484,17 @@ void ManagedObjectContext::mergeChangesFromContextDidSaveNotification(const Noti
             removed.append(QVariant::fromValue(id));
         }
     }
+    for (ManagedObject* o : std::as_const(deletedHere))
+        noteRefreshed(o, false);
     unregisterObjects(deletedHere);
+    m_merging = true;
     for (const ManagedObjectID& id : ids(NSUpdatedObjectsKey)) {
         if (ManagedObject* o = m_registered.value(id)) {
             refreshObject(o, true);
             refreshed.append(QVariant::fromValue(id));
         }
     }
+    m_merging = false;
     // Objects the refresh turned into faults load together on first use.
     auto refreshedFaults = std::make_shared<QList<ManagedObjectID>>();
     for (const ManagedObjectID& id : ids(NSUpdatedObjectsKey)) {

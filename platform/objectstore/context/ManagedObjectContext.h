@@ -34,9 +34,17 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace platform {
+
+struct ContextLiveness;
+class UndoManager;
+namespace detail {
+    struct PendingChanges;
+    struct UndoRecord;
+}
 
 inline const QString ManagedObjectContextWillSaveNotification =
     QStringLiteral("NSManagedObjectContextWillSaveNotification");
@@ -47,10 +55,13 @@ inline const QString ManagedObjectContextDidSaveNotification =
 inline const QString NSInsertedObjectsKey = QStringLiteral("inserted");
 inline const QString NSUpdatedObjectsKey = QStringLiteral("updated");
 inline const QString NSDeletedObjectsKey = QStringLiteral("deleted");
-// Posted by a context (the sender) after merging changes into itself, with
-// the IDs of its registered objects that the merge refreshed (taking saved
-// values, keeping their own changes) under NSRefreshedObjectsKey and of
-// those it removed under NSDeletedObjectsKey.
+// Posted by a context (the sender) once per change event, by
+// processPendingChanges: the IDs of the objects inserted, updated, deleted
+// and refreshed (taking saved values, keeping their own changes) since the
+// previous event, under NSInsertedObjectsKey, NSUpdatedObjectsKey,
+// NSDeletedObjectsKey and NSRefreshedObjectsKey (each a QVariantList of
+// ManagedObjectID; a missing key reads as empty). Also posted after merging
+// another context's save, with the refreshed and removed objects.
 inline const QString ManagedObjectContextObjectsDidChangeNotification =
     QStringLiteral("NSObjectsChangedInManagingContextNotification");
 inline const QString NSRefreshedObjectsKey = QStringLiteral("refreshed");
@@ -70,6 +81,52 @@ class ManagedObjectContext {
 public:
     static constexpr int maximumWillSavePasses = 100;
 
+    // A handle that tells whether a context still exists, for code that
+    // keeps a context pointer past the context's own lifetime guarantees
+    // (completions of asynchronous work). Copies are cheap; any thread may
+    // use one at any time, also while the context is being destroyed on
+    // another thread.
+    //
+    // lock() pins the context: while the returned Lock is held the context's
+    // destructor waits, so the pointer stays valid. Hold it only briefly
+    // (typically around a perform() call) and never on the thread that may
+    // destroy the context or while waiting for that thread. Once destruction
+    // has begun lock() returns an empty Lock.
+    class WeakRef {
+    public:
+        class Lock {
+        public:
+            Lock() = default;
+            ~Lock();
+            Lock(Lock&& other) noexcept;
+            Lock& operator=(Lock&& other) noexcept;
+            Lock(const Lock&) = delete;
+            Lock& operator=(const Lock&) = delete;
+
+            ManagedObjectContext* get() const { return m_context; }
+            ManagedObjectContext* operator->() const { return m_context; }
+            ManagedObjectContext& operator*() const { return *m_context; }
+            explicit operator bool() const { return m_context != nullptr; }
+
+        private:
+            friend class WeakRef;
+            void release();
+            std::shared_ptr<ContextLiveness> m_liveness;
+            ManagedObjectContext* m_context = nullptr;
+        };
+
+        // A handle to no context: never alive.
+        WeakRef() = default;
+        // False once the context's destruction has begun.
+        bool isAlive() const;
+        Lock lock() const;
+
+    private:
+        friend class ManagedObjectContext;
+        explicit WeakRef(std::shared_ptr<ContextLiveness> liveness) : m_liveness(std::move(liveness)) {}
+        std::shared_ptr<ContextLiveness> m_liveness;
+    };
+
     explicit ManagedObjectContext(ManagedObjectContextConcurrencyType type);
     ~ManagedObjectContext();
     ManagedObjectContext(const ManagedObjectContext&) = delete;
@@ -77,11 +134,40 @@ public:
 
     ManagedObjectContextConcurrencyType concurrencyType() const { return m_type; }
 
+    // A handle that outlives the context and reports whether it still
+    // exists; callable from any thread.
+    WeakRef weakRef() const { return WeakRef(m_liveness); }
+
     // Queues `block` on the context's queue and returns at once.
     void perform(std::function<void()> block);
     // Runs `block` on the context's queue and returns once it has run; runs
     // it at once when the caller is already on that queue.
+    // The end of an outermost perform or performAndWait block ends a change
+    // event (processPendingChanges).
     void performAndWait(const std::function<void()>& block);
+
+    // Ends the current change event: posts
+    // ManagedObjectContextObjectsDidChangeNotification with what changed
+    // since the previous event (nothing when nothing changed), registers the
+    // event's inverse with the undo manager as one action, and starts a new
+    // event (ManagedObject::changedValuesForCurrentEvent starts empty).
+    // Called at the end of every outermost perform block and at the start of
+    // save; on a main-queue context, changes made outside any perform block
+    // end their event from a block queued on the main queue (the end of the
+    // main thread's current event-loop pass). Callers may call it at any
+    // time on the context's queue.
+    void processPendingChanges();
+
+    // Optional; not owned (it must outlive the context or be unset first).
+    // When set, every change event with changes registers one undo action;
+    // undoing it re-applies the previous values through the context (inserts
+    // are deleted, deletions re-inserted with their values and
+    // relationships), which forms an event of its own and registers the
+    // redo. Undo and redo must run on the context's queue once the pending
+    // changes have been processed. Without an undo manager nothing is
+    // recorded. rollback and reset remove every action of the manager.
+    UndoManager* undoManager() const { return m_undoManager; }
+    void setUndoManager(UndoManager* undoManager);
 
     PersistentStoreCoordinator* persistentStoreCoordinator() const { return m_coordinator; }
     // Makes this context a child of `parent`, whose coordinator it uses for
@@ -174,6 +260,27 @@ private:
     void adoptPermanentIDs(const QHash<ManagedObjectID, ManagedObjectID>& permanentIDs);
     void rekey(ManagedObject* object, const ManagedObjectID& id);
 
+    // Change-event bookkeeping (ManagedObjectContextChanges.cpp); each is
+    // called before the change it announces.
+    void noteWillChangeKey(ManagedObject* object, const QString& key);
+    void noteWillSetAttribute(ManagedObject* object, const QString& key);
+    void noteWillLink(ManagedObject* a, const RelationshipDescription* relationship, ManagedObject* b,
+                      qsizetype index);
+    void noteWillUnlink(ManagedObject* a, const RelationshipDescription* relationship, ManagedObject* b);
+    void noteInserted(ManagedObject* object, bool recordForUndo);
+    void noteWillDelete(ManagedObject* object);
+    void noteRefreshed(ManagedObject* object, bool keptChanges);
+    void discardPendingChanges();
+    void scheduleEventEnd();
+    QVariantMap changedValuesForCurrentEvent(ManagedObject* object);
+    bool hasCurrentEventChanges(ManagedObject* object, const detail::PendingChanges& event) const;
+    // Undo (ManagedObjectContextUndo.cpp).
+    void recordUndo(detail::UndoRecord record);
+    void registerUndoForEvent(std::vector<detail::UndoRecord> records);
+    void applyUndoRecords(const std::vector<detail::UndoRecord>& records);
+    void runBlock(const std::function<void()>& block);
+    void reinsertObject(ManagedObject* object);
+
     bool hasPendingChangesFor(const EntityDescription* entity, bool includesSubentities) const;
     QMResult<FetchRequestResult> fetchWithPendingChanges(const FetchRequest& request,
                                                          const EntityDescription* entity);
@@ -187,8 +294,20 @@ private:
     RowSnapshot snapshotOf(ManagedObject* object);
     QMStatus pushToParent();
 
+    std::shared_ptr<ContextLiveness> m_liveness;
     ManagedObjectContextConcurrencyType m_type;
     DispatchQueue m_queue;
+    UndoManager* m_undoManager = nullptr;
+    // The current change event; see ManagedObjectContextChanges.h.
+    std::unique_ptr<detail::PendingChanges> m_pending;
+    // The event being posted, while observers may read its changes.
+    detail::PendingChanges* m_posting = nullptr;
+    // Nesting of perform blocks on the context's queue.
+    int m_performDepth = 0;
+    // A block ending the event is queued on the main queue.
+    bool m_eventEndScheduled = false;
+    // Refreshes made by a merge are posted by the merge itself.
+    bool m_merging = false;
     PersistentStoreCoordinator* m_coordinator = nullptr;
     ManagedObjectContext* m_parent = nullptr;
     NotificationCenter* m_center;

@@ -344,4 +344,15 @@ QMResult<QVariantMap> PersistentStore::metadataForStoreAtPath(const QString& pat
     return (*stored)->metadata;
 }
 
+std::shared_ptr<const RowReader::Layout>
+PersistentStore::snapshotLayout(const EntityDescription* root,
+                                const std::function<std::shared_ptr<const RowReader::Layout>()>& make)
+{
+    std::lock_guard lock(m_layoutMutex);
+    std::shared_ptr<const RowReader::Layout>& layout = m_layouts[root];
+    if (!layout)
+        layout = make();
+    return layout;
+}
+
 } // namespace platform

@@ -22,14 +22,17 @@
 #include "platform/foundation/QMError.h"
 #include "platform/objectstore/model/ManagedObjectModel.h"
 #include "platform/objectstore/sql/SchemaMapping.h"
+#include "platform/objectstore/store/RowReader.h"
 #include "platform/objectstore/store/StoreConnection.h"
 #include "platform/objectstore/value/ManagedObjectID.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QUrl>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -75,6 +78,12 @@ public:
     // store (the file is not changed).
     static QMResult<QVariantMap> metadataForStoreAtPath(const QString& path);
 
+    // The snapshot layout (columns and query texts) of `root`'s table, made
+    // by `make` on first use and kept: the mapping never changes, and every
+    // fault and fetch would otherwise rebuild the same strings. Thread-safe.
+    std::shared_ptr<const RowReader::Layout>
+    snapshotLayout(const EntityDescription* root, const std::function<std::shared_ptr<const RowReader::Layout>()>& make);
+
 private:
     PersistentStore(const ManagedObjectModel& model, QString path, QVariantMap options);
     QMStatus openFile();
@@ -95,6 +104,8 @@ private:
     std::unique_ptr<StoreConnection> m_reader;
     mutable std::mutex m_metadataMutex;
     QVariantMap m_metadata;
+    std::mutex m_layoutMutex;
+    QHash<const EntityDescription*, std::shared_ptr<const RowReader::Layout>> m_layouts;
 };
 
 } // namespace platform

@@ -193,14 +193,30 @@ QMResult<FetchResult> PersistentStoreCoordinator::fetchRows(const RowFetch& spec
         return RowReader(**store, connection).fetch(spec);
     }();
     if (result) {
-        for (const RowSnapshot& snapshot : result->snapshots)
-            m_rowCache.store(snapshot);
+        m_loadedRowCount.fetch_add(result->snapshots.size(), std::memory_order_relaxed);
+        m_rowCache.store(result->snapshots);
     }
     return result;
 }
 
 QMResult<QList<RowSnapshot>> PersistentStoreCoordinator::rowsForObjectIDs(const QList<ManagedObjectID>& ids)
 {
+    if (ids.size() == 1) {
+        // A single fault: one store, nothing to regroup or reorder.
+        QMResult<std::shared_ptr<PersistentStore>> store = storeForIdentifier(ids.first().storeIdentifier());
+        if (!store)
+            return store.error();
+        StoreConnection& connection = (*store)->reader();
+        QMResult<QList<RowSnapshot>> rows = [&] {
+            std::lock_guard lock(connection.mutex());
+            return RowReader(**store, connection).rowsForObjectIDs(ids);
+        }();
+        if (rows) {
+            m_loadedRowCount.fetch_add(rows->size(), std::memory_order_relaxed);
+            m_rowCache.store(*rows);
+        }
+        return rows;
+    }
     QHash<QString, QList<ManagedObjectID>> byStore;
     QStringList order;
     for (const ManagedObjectID& id : ids) {
@@ -220,8 +236,9 @@ QMResult<QList<RowSnapshot>> PersistentStoreCoordinator::rowsForObjectIDs(const 
         }();
         if (!rows)
             return rows.error();
+        m_loadedRowCount.fetch_add(rows->size(), std::memory_order_relaxed);
+        m_rowCache.store(*rows);
         for (const RowSnapshot& row : *rows) {
-            m_rowCache.store(row);
             // Keyed as the caller named it (possibly without store identifier).
             found.insert(ManagedObjectID::permanent(row.objectID.entityName(), row.objectID.primaryKey(), identifier),
                          row);

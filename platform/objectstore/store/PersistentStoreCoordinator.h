@@ -26,6 +26,7 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -97,6 +98,10 @@ public:
     QMResult<QList<ManagedObjectID>> destinationObjectIDs(const ManagedObjectID& source, const QString& relationship);
     // A snapshot this coordinator read before, if it is of `version`.
     std::optional<RowSnapshot> cachedSnapshot(const ManagedObjectID& id, qint64 version) const;
+    // Rows read from the stores as snapshots (by fetchRows and
+    // rowsForObjectIDs) since the coordinator was made; shows how much a
+    // fetch or fault really loaded.
+    qint64 loadedRowCount() const { return m_loadedRowCount.load(std::memory_order_relaxed); }
 
     // Applies one save in one transaction (see RowWriter::executeSave). All
     // saved IDs must belong to one store.
@@ -130,6 +135,7 @@ private:
     mutable std::mutex m_storesMutex;
     QList<std::shared_ptr<PersistentStore>> m_stores;
     RowCache m_rowCache;
+    std::atomic<qint64> m_loadedRowCount{0};
     // Declared last: stopped (threads joined) before anything else goes.
     std::mutex m_monitorsMutex;
     QHash<const PersistentStore*, std::shared_ptr<RemoteChangeMonitor>> m_changeMonitors;

@@ -1,22 +1,45 @@
 #include "platform/objectstore/store/RowCache.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace platform {
+
+void RowCache::storeLocked(const RowSnapshot& snapshot)
+{
+    Entry& entry = m_entries[snapshot.objectID];
+    entry.snapshot = snapshot;
+    entry.stamp = ++m_clock;
+    if (m_entries.size() > m_capacity)
+        evictOldestLocked();
+}
+
+void RowCache::evictOldestLocked()
+{
+    // Keeps the newest three quarters of the capacity, so the next eviction
+    // is a quarter of the capacity of stores away.
+    const qsizetype keep = m_capacity - m_capacity / 4;
+    std::vector<quint64> stamps;
+    stamps.reserve(m_entries.size());
+    for (const Entry& e : std::as_const(m_entries))
+        stamps.push_back(e.stamp);
+    const auto cut = stamps.end() - keep;
+    std::nth_element(stamps.begin(), cut, stamps.end());
+    const quint64 oldestKept = *cut; // stamps are unique
+    m_entries.removeIf([oldestKept](const auto& it) { return it.value().stamp < oldestKept; });
+}
 
 void RowCache::store(const RowSnapshot& snapshot)
 {
     std::lock_guard lock(m_mutex);
-    if (auto it = m_entries.find(snapshot.objectID); it != m_entries.end()) {
-        // Replaced in place and made the newest, without rehashing.
-        it->snapshot = snapshot;
-        m_order.splice(m_order.end(), m_order, it->position);
-        return;
-    }
-    m_order.push_back(snapshot.objectID);
-    m_entries.insert(snapshot.objectID, Entry{snapshot, std::prev(m_order.end())});
-    while (m_entries.size() > m_capacity) {
-        m_entries.remove(m_order.front());
-        m_order.pop_front();
-    }
+    storeLocked(snapshot);
+}
+
+void RowCache::store(const QList<RowSnapshot>& snapshots)
+{
+    std::lock_guard lock(m_mutex);
+    for (const RowSnapshot& snapshot : snapshots)
+        storeLocked(snapshot);
 }
 
 std::optional<RowSnapshot> RowCache::snapshot(const ManagedObjectID& id, qint64 version) const
@@ -31,17 +54,13 @@ std::optional<RowSnapshot> RowCache::snapshot(const ManagedObjectID& id, qint64 
 void RowCache::remove(const ManagedObjectID& id)
 {
     std::lock_guard lock(m_mutex);
-    if (auto it = m_entries.find(id); it != m_entries.end()) {
-        m_order.erase(it->position);
-        m_entries.erase(it);
-    }
+    m_entries.remove(id);
 }
 
 void RowCache::clear()
 {
     std::lock_guard lock(m_mutex);
     m_entries.clear();
-    m_order.clear();
 }
 
 qsizetype RowCache::size() const

@@ -44,6 +44,10 @@ struct PropertySlot {
 struct RowReader::Layout {
     QStringList columns;
     QList<PropertySlot> propertySlots;
+    // columns joined, and the fault queries by one key and by a key list.
+    QString columnList;
+    QString byKeySQL;
+    QString byKeysSQL;
 };
 
 namespace {
@@ -73,6 +77,11 @@ RowReader::Layout layoutOf(const SchemaMapping& mapping, const EntityDescription
         }
         propertySlots.append(slot);
     }
+    layout.columnList = columns->join(QStringLiteral(", "));
+    const QString tableName = SchemaMapping::quoted(mapping.tableName(entity));
+    layout.byKeySQL = QStringLiteral("SELECT %1 FROM %2 t0 WHERE t0.Z_PK = ?1").arg(layout.columnList, tableName);
+    layout.byKeysSQL = QStringLiteral("SELECT %1 FROM %2 t0 WHERE t0.Z_PK IN (SELECT value FROM json_each(?1))")
+                           .arg(layout.columnList, tableName);
     return layout;
 }
 
@@ -92,6 +101,13 @@ QString keyListParameter(const QList<qint64>& keys)
         json += QString::number(keys.at(i));
     }
     return json + QLatin1Char(']');
+}
+
+std::shared_ptr<const RowReader::Layout> RowReader::layoutFor(const EntityDescription* entity) const
+{
+    const SchemaMapping& mapping = m_store.mapping();
+    const EntityDescription* root = entity->rootEntity();
+    return m_store.snapshotLayout(root, [&] { return std::make_shared<const Layout>(layoutOf(mapping, root)); });
 }
 
 ManagedObjectID RowReader::objectID(const EntityDescription* entityInTree, qint64 pk, const QVariant& zEnt) const
@@ -219,10 +235,10 @@ QMResult<FetchResult> RowReader::fetch(const RowFetch& spec)
         return result;
     }
     case FetchResultType::Snapshots: {
-        const Layout layout = layoutOf(mapping, entity);
+        const std::shared_ptr<const Layout> cached = layoutFor(entity);
+        const Layout& layout = *cached;
         QMResult<QList<QVariantList>> rows = m_connection.query(
-            QStringLiteral("SELECT %1 FROM %2%3%4").arg(layout.columns.join(QStringLiteral(", ")), table, where, tail),
-            parameters);
+            QStringLiteral("SELECT %1 FROM %2%3%4").arg(layout.columnList, table, where, tail), parameters);
         if (!rows)
             return rows.error();
         result.snapshots.reserve(rows->size());
@@ -395,6 +411,28 @@ QMResult<FetchResult> RowReader::fetchDictionaries(const RowFetch& spec, const E
 QMResult<QList<RowSnapshot>> RowReader::rowsForObjectIDs(const QList<ManagedObjectID>& ids)
 {
     const SchemaMapping& mapping = m_store.mapping();
+    if (ids.size() == 1) {
+        // A single fault, the common case: a primary-key lookup without the
+        // grouping and reordering tables below.
+        const ManagedObjectID& id = ids.first();
+        const EntityDescription* entity = mapping.model().entityNamed(id.entityName());
+        if (!entity || id.isTemporaryID() || id.primaryKey() <= 0)
+            return QList<RowSnapshot>();
+        const std::shared_ptr<const Layout> layout = layoutFor(entity);
+        QMResult<QList<QVariantList>> rows = m_connection.query(layout->byKeySQL, {id.primaryKey()});
+        if (!rows)
+            return rows.error();
+        QList<RowSnapshot> found;
+        if (!rows->isEmpty()) {
+            QMResult<RowSnapshot> snapshot = decodeSnapshot(entity->rootEntity(), *layout, rows->first());
+            if (!snapshot)
+                return snapshot.error();
+            // The row may be of another entity of the same table.
+            if (snapshot->objectID.entityName() == id.entityName())
+                found.append(std::move(*snapshot));
+        }
+        return found;
+    }
     // Group by table so each table is read with one statement.
     QHash<const EntityDescription*, QList<qint64>> keysByRoot;
     for (const ManagedObjectID& id : ids) {
@@ -405,18 +443,12 @@ QMResult<QList<RowSnapshot>> RowReader::rowsForObjectIDs(const QList<ManagedObje
     }
     QHash<ManagedObjectID, RowSnapshot> found;
     for (auto it = keysByRoot.begin(); it != keysByRoot.end(); ++it) {
-        const Layout layout = layoutOf(mapping, it.key());
-        const QString table = SchemaMapping::quoted(mapping.tableName(it.key()));
-        const QString columns = layout.columns.join(QStringLiteral(", "));
+        const std::shared_ptr<const Layout> cached = layoutFor(it.key());
+        const Layout& layout = *cached;
         // One key (a single fault) is a plain primary-key lookup.
         QMResult<QList<QVariantList>> rows =
-            it.value().size() == 1
-                ? m_connection.query(QStringLiteral("SELECT %1 FROM %2 t0 WHERE t0.Z_PK = ?1").arg(columns, table),
-                                     {it.value().first()})
-                : m_connection.query(
-                      QStringLiteral("SELECT %1 FROM %2 t0 WHERE t0.Z_PK IN (SELECT value FROM json_each(?1))")
-                          .arg(columns, table),
-                      {keyListParameter(it.value())});
+            it.value().size() == 1 ? m_connection.query(layout.byKeySQL, {it.value().first()})
+                                   : m_connection.query(layout.byKeysSQL, {keyListParameter(it.value())});
         if (!rows)
             return rows.error();
         for (const QVariantList& row : *rows) {

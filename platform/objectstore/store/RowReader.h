@@ -12,6 +12,8 @@
 #include <QList>
 #include <QVariantList>
 
+#include <memory>
+
 namespace platform {
 
 class PersistentStore;
@@ -47,6 +49,8 @@ private:
         QVariantList parameters;
     };
     Selection snapshotColumns(const EntityDescription* entity) const;
+    // `entity`'s table layout, built once per store.
+    std::shared_ptr<const Layout> layoutFor(const EntityDescription* entity) const;
     QMResult<RowSnapshot> decodeSnapshot(const EntityDescription* entity, const Layout& layout,
                                          const QVariantList& row) const;
     QMResult<FetchResult> fetchDictionaries(const RowFetch& spec, const EntityDescription* entity,

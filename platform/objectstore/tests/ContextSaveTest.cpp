@@ -124,7 +124,9 @@ TEST_F(ContextSaveTest, save_notifications_carry_the_saved_ids)
     context->deleteObject(context->objectWithID(saved[1]));
     saveOrFail(*context);
 
-    EXPECT_EQ(posted, (QStringList{ManagedObjectContextWillSaveNotification, ManagedObjectContextDidSaveNotification}));
+    // The pending changes end their event before the save.
+    EXPECT_EQ(posted, (QStringList{ManagedObjectContextObjectsDidChangeNotification,
+                                   ManagedObjectContextWillSaveNotification, ManagedObjectContextDidSaveNotification}));
     EXPECT_EQ(didSave.object, context.get());
     ASSERT_FALSE(fresh->objectID().isTemporaryID());
     EXPECT_EQ(idSet(didSave.userInfo.value(NSInsertedObjectsKey)), QSet<ManagedObjectID>{fresh->objectID()});

@@ -1,5 +1,6 @@
 #include "QMCore/Entries/QMEntryUserActivity.h"
 
+#include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Product/QMLocalizedString.h"
 
 #include <QVariantList>
@@ -69,4 +70,16 @@ std::optional<QMEntryActivityRequest> entryActivityRequest(const platform::UserA
         return QMEntryActivityRequest{ 2, { identifier.toString() } };
     }
     return std::nullopt;
+}
+
+std::shared_ptr<QMEntryActivityAction> entryActivityAction(const platform::UserActivity& activity,
+                                                           platform::ManagedObjectContext& context)
+{
+    const std::optional<QMEntryActivityRequest> request = entryActivityRequest(activity);
+    if (!request)
+        return nullptr;
+    auto action = std::make_shared<QMEntryActivityAction>();
+    action->setType(static_cast<unsigned>(request->type));
+    action->setEntries(QMEntry::entriesForUUIDs(request->entryUUIDs, context).value_or(QList<QMEntry*>{}));
+    return action;
 }

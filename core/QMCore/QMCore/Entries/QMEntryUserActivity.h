@@ -4,12 +4,18 @@
 // and user-info keys are shared with the entry entity's own activity code,
 // so activities made in either place are interchangeable.
 
+#include "QMCore/Entries/QMEntryActivityAction.h"
 #include "QMCore/Entries/UserActivity.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
+
+namespace platform {
+class ManagedObjectContext;
+}
 
 inline const QString QMViewingEntryActivityType = QStringLiteral("com.fernwright.quillmark.viewingentry");
 inline const QString QMEditingEntryActivityType = QStringLiteral("com.fernwright.quillmark.editingentry");
@@ -42,3 +48,11 @@ struct QMEntryActivityRequest {
 // for a missing user info, or for a user info whose value under the type's
 // key is not a list of strings (viewing) or a string (editing).
 std::optional<QMEntryActivityRequest> entryActivityRequest(const platform::UserActivity& activity);
+
+// What a viewing (type 1) or editing (type 2) activity asks for, with the
+// entries its identifiers name in `context` (newest first). An action comes
+// back even when no identifier names an existing entry; its list is then
+// empty. Null for the cases entryActivityRequest rejects. Call on the
+// context's queue.
+std::shared_ptr<QMEntryActivityAction> entryActivityAction(const platform::UserActivity& activity,
+                                                           platform::ManagedObjectContext& context);

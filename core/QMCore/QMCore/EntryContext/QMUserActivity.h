@@ -7,6 +7,7 @@
 
 #include <optional>
 
+class QMJournal;
 class QMJournalEntryFile;
 
 class QMUserActivity : public _QMUserActivity {
@@ -15,4 +16,10 @@ public:
     // "Ignore Step Count"); null without values.
     static QMUserActivity* userActivityFromEntryFile(const QMJournalEntryFile& file,
                                                      platform::ManagedObjectContext& context);
+
+    // The number of distinct non-empty activity names on activities that
+    // belong to an entry (of `journal` when given), as saved in the store.
+    // Runs on the context's queue and waits; any thread may call it. A fetch
+    // error counts as 0.
+    static qint64 uniqueActivitiesInUse(QMJournal* journal, platform::ManagedObjectContext& context);
 };

@@ -3,6 +3,7 @@
 #include "QMCore/Entries/QMRichTextJSONScan.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Product/QMLocalizedString.h"
+#include "QMCore/Sharing/QMStoreNotificationJournalLookup.h"
 
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -74,6 +75,14 @@ UserNotificationFormatter::UserNotificationFormatter(std::shared_ptr<const Strin
         logError(QStringLiteral("[NotificationFormatter]: Could not fetch Journal with ID ") + journalID.value_or(QString()));
     if (m_notification->eventType() == NotificationEventType::journalDeleted && !m_journal)
         m_decryptedJournalName = decryptJournalNameFrom(*m_notification);
+}
+
+UserNotificationFormatter::UserNotificationFormatter(std::shared_ptr<const StringConvertibleNotification> notification,
+                                                     bool includeJournalName, platform::ManagedObjectContext& context,
+                                                     bool markdownEnabled)
+    : UserNotificationFormatter(std::move(notification), includeJournalName,
+                                QMStoreNotificationJournalLookup(context), markdownEnabled)
+{
 }
 
 UserNotificationFormatter::UserNotificationFormatter(std::shared_ptr<const StringConvertibleNotification> notification,

@@ -23,6 +23,10 @@
 #include <memory>
 #include <optional>
 
+namespace platform {
+class ManagedObjectContext;
+}
+
 class UserNotificationFormatter {
 public:
     // Translates a key of the core strings table; the comment is for
@@ -35,6 +39,12 @@ public:
     // notification with the shared decryption services.
     UserNotificationFormatter(std::shared_ptr<const StringConvertibleNotification> notification,
                               bool includeJournalName, const QMNotificationJournalLookup& context,
+                              bool markdownEnabled);
+    // The same over the journals of an object store: `context` is where the
+    // journal is looked up (the comment preview then reads the journal's own
+    // context). The context must outlive the formatter.
+    UserNotificationFormatter(std::shared_ptr<const StringConvertibleNotification> notification,
+                              bool includeJournalName, platform::ManagedObjectContext& context,
                               bool markdownEnabled);
     UserNotificationFormatter(std::shared_ptr<const StringConvertibleNotification> notification,
                               std::shared_ptr<QMNotificationJournal> journal, bool includeJournalName,

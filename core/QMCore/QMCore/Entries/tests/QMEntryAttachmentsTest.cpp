@@ -10,6 +10,7 @@
 #include "QMCore/Places/QMWeather.h"
 #include "QMCore/Places/QMWeatherManager.h"
 #include "QMCore/Places/QMWeatherServiceClient.h"
+#include "QMCore/Places/tests/QMFakeWeatherClient.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Store/tests/LogCapture.h"
 
@@ -28,28 +29,7 @@ QString link(QMAttachment* attachment)
     return embeddableEntryString(attachment->momentURL());
 }
 
-// Answers at once with a fixed outcome and records each request.
-class FakeWeatherClient : public QMWeatherServiceClient {
-public:
-    std::optional<QMError> failure;
-    QList<QDateTime> requestedDates;
-    QList<std::pair<double, double>> requestedCoordinates;
-
-    void weather(double latitude, double longitude, const QDateTime& date, Success success, Failure fail) override
-    {
-        requestedDates.append(date);
-        requestedCoordinates.append({ latitude, longitude });
-        if (failure) {
-            fail(*failure);
-            return;
-        }
-        QMDetachedObject weather(
-            platform::ManagedObject::makeForEntity(QMTestStore::model().entityNamed(QStringLiteral("Weather"))));
-        if (auto* typed = dynamic_cast<QMWeather*>(weather.get()))
-            typed->setValueViaOriginalCoreDataMethod(QStringLiteral("Sunny"), QMWeatherAttributes::conditionsDescription());
-        success(weather);
-    }
-};
+using FakeWeatherClient = QMFakeWeatherClient;
 
 // Records the metadata fetcher's requests (none reaches a real service).
 class RecordedFetches {

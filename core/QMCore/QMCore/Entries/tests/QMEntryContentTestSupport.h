@@ -7,6 +7,8 @@
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Transformers/QMArchiveTransformers.h"
 
+#include "platform/objectstore/predicate/Expression.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 
@@ -48,6 +50,20 @@ inline bool runUntil(const std::function<bool()>& done)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     return true;
+}
+
+// Whether the store holds exactly one entry with `uuid`, read through a
+// fresh private context (so unsaved changes of the main context don't count).
+inline bool isEntryStored(QMTestStore& store, const QString& uuid)
+{
+    auto reader = store.newPrivateContext();
+    bool found = false;
+    reader->performAndWait([&] {
+        const auto fetched = reader->executeFetchRequest(QMEntry::fetchRequestWithPredicate(
+            platform::Expression::keyPath(QMEntryAttributes::uuid()).equalTo(platform::Expression::constant(uuid))));
+        found = fetched && fetched->objects.size() == 1;
+    });
+    return found;
 }
 
 } // namespace entrycontent

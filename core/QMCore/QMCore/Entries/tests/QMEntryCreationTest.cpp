@@ -107,17 +107,7 @@ protected:
         });
         return count;
     }
-    bool isStored(const QString& uuid)
-    {
-        auto reader = store.newPrivateContext();
-        bool found = false;
-        reader->performAndWait([&] {
-            const auto fetched = reader->executeFetchRequest(QMEntry::fetchRequestWithPredicate(
-                Expression::keyPath(QMEntryAttributes::uuid()).equalTo(Expression::constant(uuid))));
-            found = fetched && fetched->objects.size() == 1;
-        });
-        return found;
-    }
+    bool isStored(const QString& uuid) { return entrycontent::isEntryStored(store, uuid); }
 
     QMJournal* savedJournal(const QString& name, const QString& templateID)
     {

@@ -85,17 +85,7 @@ protected:
         made->setActivityName(name);
         return made;
     }
-    bool isStored(const QString& uuid)
-    {
-        auto reader = store.newPrivateContext();
-        bool found = false;
-        reader->performAndWait([&] {
-            const auto fetched = reader->executeFetchRequest(QMEntry::fetchRequestWithPredicate(
-                Expression::keyPath(QMEntryAttributes::uuid()).equalTo(Expression::constant(uuid))));
-            found = fetched && fetched->objects.size() == 1;
-        });
-        return found;
-    }
+    bool isStored(const QString& uuid) { return entrycontent::isEntryStored(store, uuid); }
 };
 
 TEST_F(QMEntryMergeTest, merges_in_date_order_moving_attachments_and_tags)

@@ -1,4 +1,5 @@
 #include "QMCore/Entries/QMEntryUserActivity.h"
+#include "QMCore/Entries/tests/QMEntryQueriesTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -73,3 +74,82 @@ TEST(QMEntryUserActivity, activities_of_the_wrong_shape_give_nothing)
         EXPECT_FALSE(entryActivityRequest(activity).has_value()) << c.name;
     }
 }
+
+namespace {
+
+class EntryActivityAction : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        using namespace entryqueries;
+        QMJournal* journal = makeJournal(context(), QStringLiteral("Journal"));
+        older = makeEntry(context(), journal, utc(2024, 1, 1), QStringLiteral("OLD"));
+        newer = makeEntry(context(), journal, utc(2024, 3, 1), QStringLiteral("NEW"));
+        QMTestStore::save(context());
+    }
+
+    platform::ManagedObjectContext& context() { return store.mainContext(); }
+
+    QMTestStore store;
+    QMEntry* older = nullptr;
+    QMEntry* newer = nullptr;
+};
+
+TEST_F(EntryActivityAction, viewing_finds_the_existing_entries_newest_first)
+{
+    const auto action =
+        entryActivityAction(viewEntries({ QStringLiteral("OLD"), QStringLiteral("GONE"), QStringLiteral("NEW") }),
+                            context());
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->type(), unsigned(QMEntryActivityActionTypeViewEntries));
+    EXPECT_EQ(action->entries(), (QList<QMEntry*>{ newer, older }));
+}
+
+TEST_F(EntryActivityAction, an_action_comes_back_even_when_no_entry_exists)
+{
+    const struct {
+        const char* name;
+        platform::UserActivity activity;
+        unsigned type;
+    } cases[] = {
+        { "viewing nothing", viewEntries({}), QMEntryActivityActionTypeViewEntries },
+        { "viewing unknown entries", viewEntries({ QStringLiteral("GONE") }), QMEntryActivityActionTypeViewEntries },
+        { "editing an unknown entry", editEntry(QStringLiteral("GONE")), QMEntryActivityActionTypeEditEntry },
+    };
+    for (const auto& c : cases) {
+        const auto action = entryActivityAction(c.activity, context());
+        ASSERT_NE(action, nullptr) << c.name;
+        EXPECT_EQ(action->type(), c.type) << c.name;
+        EXPECT_TRUE(action->entries().isEmpty()) << c.name;
+    }
+}
+
+TEST_F(EntryActivityAction, editing_finds_its_one_entry)
+{
+    const auto action = entryActivityAction(editEntry(QStringLiteral("OLD")), context());
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->type(), unsigned(QMEntryActivityActionTypeEditEntry));
+    EXPECT_EQ(action->entries(), QList<QMEntry*>{ older });
+}
+
+TEST_F(EntryActivityAction, unusable_activities_give_no_action)
+{
+    platform::UserActivity numbers(QMViewingEntryActivityType);
+    numbers.setUserInfo(QVariantMap{ { QStringLiteral("entryIDs"), QVariantList{ 1, 2 } } });
+    platform::UserActivity info(QMViewingEntryInfoActivityType);
+    info.setUserInfo(QVariantMap{ { QStringLiteral("entryID"), QStringLiteral("OLD") } });
+
+    const struct {
+        const char* name;
+        platform::UserActivity activity;
+    } cases[] = {
+        { "editing without an identifier", editEntry(std::nullopt) },
+        { "viewing with numbers", numbers },
+        { "the entry information type", info },
+        { "another type", platform::UserActivity(QStringLiteral("com.example.other")) },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(entryActivityAction(c.activity, context()), nullptr) << c.name;
+}
+
+} // namespace

@@ -3,6 +3,7 @@
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Places/QMWeather.h"
 #include "QMCore/Places/QMWeatherServiceClient.h"
+#include "QMCore/Places/tests/QMFakeWeatherClient.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 
@@ -13,29 +14,7 @@
 
 namespace {
 
-// Answers every lookup at once with a fixed outcome and records the request.
-class FakeWeatherClient : public QMWeatherServiceClient {
-public:
-    std::optional<QMError> failure;
-    QString description = QStringLiteral("Sunny");
-    QList<QDateTime> requestedDates;
-    QList<std::pair<double, double>> requestedCoordinates;
-
-    void weather(double latitude, double longitude, const QDateTime& date, Success success, Failure fail) override
-    {
-        requestedDates.append(date);
-        requestedCoordinates.append({ latitude, longitude });
-        if (failure) {
-            fail(*failure);
-            return;
-        }
-        QMDetachedObject weather(
-            platform::ManagedObject::makeForEntity(QMTestStore::model().entityNamed(QStringLiteral("Weather"))));
-        if (auto* typed = dynamic_cast<QMWeather*>(weather.get()))
-            typed->setValueViaOriginalCoreDataMethod(description, QMWeatherAttributes::conditionsDescription());
-        success(weather);
-    }
-};
+using FakeWeatherClient = QMFakeWeatherClient;
 
 class QMEntryWeatherFetchTest : public ::testing::Test {
 protected:

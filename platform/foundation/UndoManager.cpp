@@ -1,15 +1,17 @@
-#include "QMCore/ModelExtensions/QMUndoRegistration.h"
+#include "platform/foundation/UndoManager.h"
 
 #include "platform/foundation/NotificationCenter.h"
 
 #include <utility>
 
-std::vector<QMUndoManager::Group>& QMUndoManager::targetStack()
+namespace platform {
+
+std::vector<UndoManager::Group>& UndoManager::targetStack()
 {
     return m_undoing ? m_redoStack : m_undoStack;
 }
 
-void QMUndoManager::registerUndo(Action action)
+void UndoManager::registerUndo(Action action)
 {
     if (!action)
         return;
@@ -27,50 +29,50 @@ void QMUndoManager::registerUndo(Action action)
         m_redoStack.clear();
 }
 
-void QMUndoManager::setActionName(const QString& name)
+void UndoManager::setActionName(const QString& name)
 {
     std::vector<Group>& stack = targetStack();
     if (!stack.empty())
         stack.back().name = name;
 }
 
-QString QMUndoManager::undoActionName() const
+QString UndoManager::undoActionName() const
 {
     return m_undoStack.empty() ? QString() : m_undoStack.back().name;
 }
 
-QString QMUndoManager::redoActionName() const
+QString UndoManager::redoActionName() const
 {
     return m_redoStack.empty() ? QString() : m_redoStack.back().name;
 }
 
-void QMUndoManager::beginUndoGrouping()
+void UndoManager::beginUndoGrouping()
 {
     if (m_groupingLevel++ == 0)
         m_openGroupStarted = false;
-    platform::NotificationCenter::defaultCenter().post(QMUndoManagerDidOpenUndoGroupNotification, this);
+    NotificationCenter::defaultCenter().post(UndoManagerDidOpenUndoGroupNotification, this);
 }
 
-void QMUndoManager::endUndoGrouping()
+void UndoManager::endUndoGrouping()
 {
     if (m_groupingLevel == 0)
         return;
-    platform::NotificationCenter::defaultCenter().post(QMUndoManagerWillCloseUndoGroupNotification, this);
+    NotificationCenter::defaultCenter().post(UndoManagerWillCloseUndoGroupNotification, this);
     if (--m_groupingLevel == 0)
         m_openGroupStarted = false;
 }
 
-bool QMUndoManager::canUndo() const
+bool UndoManager::canUndo() const
 {
     return !m_undoStack.empty();
 }
 
-bool QMUndoManager::canRedo() const
+bool UndoManager::canRedo() const
 {
     return !m_redoStack.empty();
 }
 
-void QMUndoManager::run(std::vector<Group>& from, bool undoing)
+void UndoManager::run(std::vector<Group>& from, bool undoing)
 {
     if (from.empty() || m_undoing || m_redoing)
         return;
@@ -90,24 +92,26 @@ void QMUndoManager::run(std::vector<Group>& from, bool undoing)
     m_openGroupStarted = false;
 }
 
-void QMUndoManager::undo()
+void UndoManager::undo()
 {
     if (m_undoStack.empty() || m_undoing || m_redoing)
         return;
-    auto& center = platform::NotificationCenter::defaultCenter();
-    center.post(QMUndoManagerWillUndoChangeNotification, this);
+    auto& center = NotificationCenter::defaultCenter();
+    center.post(UndoManagerWillUndoChangeNotification, this);
     run(m_undoStack, true);
-    center.post(QMUndoManagerDidUndoChangeNotification, this);
+    center.post(UndoManagerDidUndoChangeNotification, this);
 }
 
-void QMUndoManager::redo()
+void UndoManager::redo()
 {
     run(m_redoStack, false);
 }
 
-void QMUndoManager::removeAllActions()
+void UndoManager::removeAllActions()
 {
     m_undoStack.clear();
     m_redoStack.clear();
     m_openGroupStarted = false;
 }
+
+} // namespace platform

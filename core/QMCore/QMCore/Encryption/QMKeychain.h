@@ -1,0 +1,24 @@
+#pragma once
+// The system's names in the user's keychain: the access group shared by the
+// application, its extensions and helpers, and the keychain errors of the core.
+
+#include <QString>
+
+// Errors of the core's keychain layer ("QMCore.QMKeychainError").
+inline const QString QMKeychainErrorDomain = QStringLiteral("QMCore.QMKeychainError");
+enum QMKeychainError : int {
+    QMKeychainErrorItemNotFound = -1001, // no item, or its data is not UTF-8 text where text is needed
+    QMKeychainErrorEmptyResult = -1002,
+};
+
+class QMKeychain {
+public:
+    QMKeychain() = delete;
+
+    // A developer team identifier followed by ".quillmark-access-group": the
+    // secondary identifier when the main bundle identifier begins with
+    // "com.fernwright.quillmark-ios" and does not contain "-debug", the
+    // primary one otherwise. Never empty.
+    static QString accessGroup();
+    static QString accessGroup(const QString& mainBundleIdentifier);
+};

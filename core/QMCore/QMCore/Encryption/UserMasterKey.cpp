@@ -1,0 +1,215 @@
+#include "QMCore/Encryption/UserMasterKey.h"
+
+#include "QMCore/Encryption/QMKeychain.h"
+#include "QMCore/Logging/QMLog.h"
+#include "QMCore/Store/QMNotificationNames.h"
+#include "QMCore/Timing/QMTestingProcess.h"
+
+#include "platform/dispatch/DispatchQueue.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/keychain/Keychain.h"
+
+#include <QRandomGenerator>
+#include <QStringConverter>
+#include <QStringList>
+
+#include <array>
+
+namespace {
+
+constexpr int kKeyLength = 31;
+constexpr std::array<int, 6> kGroupEnds{6, 11, 16, 21, 26, 31};
+
+platform::KeychainQuery baseQuery()
+{
+    platform::KeychainQuery query;
+    query.service = UserMasterKey::keychainService();
+    return query;
+}
+
+platform::KeychainQuery accountQuery(const QString& account)
+{
+    platform::KeychainQuery query = baseQuery();
+    query.account = account;
+    return query;
+}
+
+platform::KeychainItem keyItem(const QString& account, bool synchronizable, const QByteArray& data)
+{
+    platform::KeychainItem item;
+    item.service = UserMasterKey::keychainService();
+    item.account = account;
+    item.accessGroup = QMKeychain::accessGroup();
+    item.synchronizable = synchronizable;
+    item.data = data;
+    return item;
+}
+
+// The item's data as text; none when it is not valid UTF-8.
+std::optional<QString> decodeUTF8(const QByteArray& data)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+    QString text = decoder.decode(data);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+QMError notText()
+{
+    return QMError::withDescription(QMKeychainErrorDomain, QMKeychainErrorItemNotFound,
+        QStringLiteral("The keychain item does not hold text."));
+}
+
+// The text of the item stored for `account`, or why it cannot be had.
+QMResult<QString> readItemText(const QString& account)
+{
+    const QMResult<platform::KeychainItem> item = platform::Keychain::shared().find(accountQuery(account));
+    if (!item)
+        return item.error();
+    std::optional<QString> text = decodeUTF8(item->data);
+    if (!text)
+        return notText();
+    return *text;
+}
+
+void migrateToModernKeychainItem(const UserMasterKey& key)
+{
+    if (QMStatus saved = key.saveToKeychain(); !saved) {
+        QMLogWarn("Unable to migrate master key to new hostname: %@", saved.error().localizedDescription());
+        return;
+    }
+    QMLogInfo("Migrated key for %@ to modern hostname", key.accountID());
+}
+
+} // namespace
+
+const QString& UserMasterKey::alphabet()
+{
+    static const QString letters = QStringLiteral("ABCDEFGHJKLMNPQRTUVWXYZ2346789");
+    return letters;
+}
+
+UserMasterKey UserMasterKey::randomKey(const QString& userID)
+{
+    const QByteArray letters = alphabet().toLatin1();
+    QByteArray bytes(kKeyLength, Qt::Uninitialized);
+    for (char& byte : bytes)
+        byte = letters.at(qsizetype(QRandomGenerator::system()->bounded(quint32(letters.size()))));
+    return UserMasterKey(userID, bytes);
+}
+
+QString UserMasterKey::userString() const
+{
+    QStringList groups;
+    int start = 0;
+    for (int end : kGroupEnds) {
+        groups.append(QString::fromLatin1(m_keyBytes.mid(start, end - start)));
+        start = end;
+    }
+    return QStringLiteral("Q7-") + m_accountID + QLatin1Char('-') + groups.join(QLatin1Char('-'));
+}
+
+std::optional<UserMasterKey> UserMasterKey::fromUserString(const QString& userString)
+{
+    const QStringList parts = userString.split(QLatin1Char('-'));
+    if (parts.size() != 8 || parts.at(0) != QLatin1String("Q7"))
+        return std::nullopt;
+    const QString key = parts.mid(2).join(QString());
+    if (key.size() != kKeyLength)
+        return std::nullopt;
+    for (QChar character : key) {
+        if (!alphabet().contains(character, Qt::CaseSensitive))
+            return std::nullopt;
+    }
+    return UserMasterKey(parts.at(1), key.toUtf8());
+}
+
+QString UserMasterKey::serviceSuffix()
+{
+    if (isTestingProcess())
+        return QStringLiteral(" (Tests)");
+    if (platform::Bundle::main().bundleIdentifier().endsWith(QLatin1String("-debug")))
+        return QStringLiteral(" (Dev)");
+    return {};
+}
+
+QString UserMasterKey::keychainService()
+{
+    return QStringLiteral("Quillmark Master Encryption Key") + serviceSuffix();
+}
+
+QMStatus UserMasterKey::saveToKeychain() const
+{
+    platform::Keychain& keychain = platform::Keychain::shared();
+    const QByteArray data = userString().toUtf8();
+    for (const bool synchronizable : {true, false}) {
+        platform::KeychainQuery existing = accountQuery(m_accountID);
+        existing.accessGroup = QMKeychain::accessGroup();
+        existing.synchronizable
+            = synchronizable ? platform::KeychainSynchronizable::Yes : platform::KeychainSynchronizable::No;
+        platform::KeychainItem item = keyItem(m_accountID, synchronizable, data);
+        item.accessibility = platform::KeychainAccessibility::AfterFirstUnlock;
+        const QMStatus saved = keychain.replace(existing, item);
+        if (saved)
+            continue;
+        if (synchronizable)
+            return saved;
+        QMLogError("Unable to save encyrption key to keychain: %@", saved.error().localizedDescription());
+        return {};
+    }
+    platform::DispatchQueue::main().async([] {
+        platform::NotificationCenter::defaultCenter().post(QMNotificationName::encryptionKeyStatusDidChangeNotification);
+    });
+    return {};
+}
+
+bool UserMasterKey::markAllKeysSynchronizable(bool flag)
+{
+    platform::Keychain& keychain = platform::Keychain::shared();
+    const QMResult<std::vector<platform::KeychainItem>> items = keychain.findAll(baseQuery());
+    if (!items) {
+        QMLogWarn("Unable to toggle synchronizability: %@", items.error().localizedDescription());
+        return false;
+    }
+    for (const platform::KeychainItem& listed : *items) {
+        const QMResult<platform::KeychainItem> item = keychain.find(accountQuery(listed.account));
+        if (!item) {
+            QMLogWarn("Unable to toggle synchronizability: %@", item.error().localizedDescription());
+            return false;
+        }
+        if (!decodeUTF8(item->data)) {
+            QMLogWarn("Unable to toggle synchronizability: %@", notText().localizedDescription());
+            return false;
+        }
+        // The account's items go and the rewritten one comes in one store
+        // change, so a failed save leaves the old items in place.
+        const QMStatus saved = keychain.replace(accountQuery(listed.account), keyItem(listed.account, flag, item->data));
+        if (!saved) {
+            QMLogWarn("Unable to toggle synchronizability: %@", saved.error().localizedDescription());
+            return false;
+        }
+    }
+    return true;
+}
+
+void UserMasterKey::migrateAllKeysToRemoveHostname()
+{
+    const QMResult<std::vector<platform::KeychainItem>> items = platform::Keychain::shared().findAll(baseQuery());
+    if (!items) {
+        QMLogWarn("Unable to migrate master key to remove hostname: %@", items.error().localizedDescription());
+        return;
+    }
+    for (const platform::KeychainItem& listed : *items) {
+        if (!listed.account.contains(QLatin1String(" - ")))
+            continue;
+        const QMResult<QString> text = readItemText(listed.account);
+        if (!text)
+            continue;
+        const std::optional<UserMasterKey> key = fromUserString(*text);
+        if (!key)
+            continue;
+        migrateToModernKeychainItem(*key);
+    }
+}

@@ -1,0 +1,243 @@
+#include "platform/keychain/KeychainFileStore.h"
+
+#include "platform/foundation/AtomicFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <sodium.h>
+
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace platform {
+
+namespace {
+
+const QByteArray kMagic = QByteArrayLiteral("QMKC");
+constexpr char kVersion = 1;
+constexpr int kFormatVersion = 1;
+constexpr qsizetype kKeyLength = crypto_secretbox_KEYBYTES;
+constexpr qsizetype kNonceLength = crypto_secretbox_NONCEBYTES;
+constexpr qsizetype kHeaderLength = 5; // magic + version byte
+
+QMError unavailable(const QString& why, const QString& path = {})
+{
+    QVariantMap info{{QMLocalizedDescriptionKey, why}};
+    if (!path.isEmpty())
+        info.insert(QMFilePathErrorKey, path);
+    return keychainError(KeychainErrorUnavailable, QMError(QMCocoaErrorDomain, QMFileReadCorruptFileError, info));
+}
+
+bool sodiumReady()
+{
+    static const bool ready = sodium_init() >= 0;
+    return ready;
+}
+
+bool fileExists(const QString& path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+}
+
+QJsonObject encodeItem(const KeychainItem& item)
+{
+    return QJsonObject{
+        {QStringLiteral("service"), item.service},
+        {QStringLiteral("account"), item.account},
+        {QStringLiteral("accessGroup"), item.accessGroup},
+        {QStringLiteral("synchronizable"), item.synchronizable},
+        {QStringLiteral("accessibility"), keychainAccessibilityName(item.accessibility)},
+        {QStringLiteral("label"), item.label},
+        {QStringLiteral("comment"), item.comment},
+        {QStringLiteral("data"), QString::fromLatin1(item.data.toBase64())},
+        {QStringLiteral("created"), double(item.creationDate.toMSecsSinceEpoch())},
+        {QStringLiteral("modified"), double(item.modificationDate.toMSecsSinceEpoch())},
+    };
+}
+
+std::optional<KeychainItem> decodeItem(const QJsonValue& value)
+{
+    if (!value.isObject())
+        return std::nullopt;
+    const QJsonObject object = value.toObject();
+    const QStringList texts{QStringLiteral("service"), QStringLiteral("account"), QStringLiteral("accessGroup"),
+        QStringLiteral("accessibility"), QStringLiteral("label"), QStringLiteral("comment"), QStringLiteral("data")};
+    for (const QString& key : texts) {
+        if (!object.value(key).isString())
+            return std::nullopt;
+    }
+    if (!object.value(QStringLiteral("synchronizable")).isBool() || !object.value(QStringLiteral("created")).isDouble()
+        || !object.value(QStringLiteral("modified")).isDouble())
+        return std::nullopt;
+    const std::optional<KeychainAccessibility> accessibility
+        = keychainAccessibilityFromName(object.value(QStringLiteral("accessibility")).toString());
+    const auto data = QByteArray::fromBase64Encoding(
+        object.value(QStringLiteral("data")).toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!accessibility || !data)
+        return std::nullopt;
+    KeychainItem item;
+    item.service = object.value(QStringLiteral("service")).toString();
+    item.account = object.value(QStringLiteral("account")).toString();
+    item.accessGroup = object.value(QStringLiteral("accessGroup")).toString();
+    item.synchronizable = object.value(QStringLiteral("synchronizable")).toBool();
+    item.accessibility = *accessibility;
+    item.label = object.value(QStringLiteral("label")).toString();
+    item.comment = object.value(QStringLiteral("comment")).toString();
+    item.data = *data;
+    item.creationDate = QDateTime::fromMSecsSinceEpoch(qint64(object.value(QStringLiteral("created")).toDouble()), Qt::UTC);
+    item.modificationDate
+        = QDateTime::fromMSecsSinceEpoch(qint64(object.value(QStringLiteral("modified")).toDouble()), Qt::UTC);
+    return item;
+}
+
+} // namespace
+
+KeychainFileStore::KeychainFileStore(QString directory) : m_directory(std::move(directory)) {}
+
+QString KeychainFileStore::storePath() const { return QDir(m_directory).filePath(QStringLiteral("items.qmkeychain")); }
+QString KeychainFileStore::keyPath() const { return QDir(m_directory).filePath(QStringLiteral("store.key")); }
+QString KeychainFileStore::lockPath() const { return QDir(m_directory).filePath(QStringLiteral("store.lock")); }
+
+QMStatus KeychainFileStore::ensureDirectory() const
+{
+    if (m_directory.isEmpty())
+        return unavailable(QStringLiteral("No directory for the keychain."));
+    const QFileInfo info(m_directory);
+    if (info.isDir())
+        return {};
+    if (!QDir().mkpath(QFileInfo(m_directory).absolutePath()))
+        return keychainError(KeychainErrorUnavailable, QMError::fromErrno(EACCES, m_directory));
+    if (::mkdir(QFile::encodeName(m_directory).constData(), 0700) != 0 && errno != EEXIST)
+        return keychainError(KeychainErrorUnavailable, QMError::fromErrno(errno, m_directory));
+    return {};
+}
+
+QMResult<FileLock> KeychainFileStore::lock(LockMode mode, bool create) const
+{
+    if (create) {
+        if (QMStatus made = ensureDirectory(); !made)
+            return made.error();
+    } else if (m_directory.isEmpty()) {
+        return unavailable(QStringLiteral("No directory for the keychain."));
+    } else if (!QFileInfo(m_directory).isDir()) {
+        return FileLock();
+    }
+    QMResult<FileLock> lock = FileLock::acquire(lockPath(), mode, LockWait::Block, {}, 0600);
+    if (!lock)
+        return keychainError(KeychainErrorUnavailable, lock.error());
+    return lock;
+}
+
+QMResult<QByteArray> KeychainFileStore::readKey() const
+{
+    QMResult<QByteArray> key = AtomicFile::read(keyPath());
+    if (!key)
+        return keychainError(KeychainErrorUnavailable, key.error());
+    if (key->size() != kKeyLength)
+        return unavailable(QStringLiteral("The keychain key file is damaged."), keyPath());
+    return key;
+}
+
+QMResult<QByteArray> KeychainFileStore::readOrCreateKey() const
+{
+    if (fileExists(keyPath()))
+        return readKey();
+    QByteArray key(kKeyLength, Qt::Uninitialized);
+    randombytes_buf(key.data(), size_t(key.size()));
+    if (QMStatus written = AtomicFile::write(keyPath(), key, 0600); !written)
+        return keychainError(KeychainErrorUnavailable, written.error());
+    return key;
+}
+
+QMResult<std::vector<KeychainItem>> KeychainFileStore::load() const
+{
+    if (m_directory.isEmpty())
+        return unavailable(QStringLiteral("No directory for the keychain."));
+    if (!sodiumReady())
+        return unavailable(QStringLiteral("The keychain cipher could not be initialised."));
+    if (!fileExists(storePath()))
+        return std::vector<KeychainItem>{};
+    QMResult<QByteArray> sealed = AtomicFile::read(storePath());
+    if (!sealed)
+        return keychainError(KeychainErrorUnavailable, sealed.error());
+    QMResult<QByteArray> key = readKey();
+    if (!key)
+        return key.error();
+    const QByteArray& box = *sealed;
+    if (box.size() < kHeaderLength + kNonceLength + qsizetype(crypto_secretbox_MACBYTES) || !box.startsWith(kMagic)
+        || box.at(kMagic.size()) != kVersion)
+        return unavailable(QStringLiteral("The keychain store is damaged."), storePath());
+    const auto* nonce = reinterpret_cast<const unsigned char*>(box.constData() + kHeaderLength);
+    const auto* cipher = nonce + kNonceLength;
+    const qsizetype cipherLength = box.size() - kHeaderLength - kNonceLength;
+    QByteArray plain(cipherLength - qsizetype(crypto_secretbox_MACBYTES), Qt::Uninitialized);
+    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()), cipher,
+            (unsigned long long)cipherLength, nonce, reinterpret_cast<const unsigned char*>(key->constData()))
+        != 0)
+        return unavailable(QStringLiteral("The keychain store cannot be decrypted with its key."), storePath());
+    std::optional<std::vector<KeychainItem>> items = decodeItems(plain);
+    sodium_memzero(plain.data(), size_t(plain.size()));
+    if (!items)
+        return unavailable(QStringLiteral("The keychain store holds no valid item list."), storePath());
+    return std::move(*items);
+}
+
+QMStatus KeychainFileStore::save(const std::vector<KeychainItem>& items) const
+{
+    if (!sodiumReady())
+        return unavailable(QStringLiteral("The keychain cipher could not be initialised."));
+    if (QMStatus made = ensureDirectory(); !made)
+        return made;
+    QMResult<QByteArray> key = readOrCreateKey();
+    if (!key)
+        return key.error();
+    QByteArray plain = encodeItems(items);
+    QByteArray box(kHeaderLength + kNonceLength + qsizetype(crypto_secretbox_MACBYTES) + plain.size(),
+        Qt::Uninitialized);
+    std::copy(kMagic.begin(), kMagic.end(), box.begin());
+    box[kMagic.size()] = kVersion;
+    auto* nonce = reinterpret_cast<unsigned char*>(box.data() + kHeaderLength);
+    randombytes_buf(nonce, size_t(kNonceLength));
+    crypto_secretbox_easy(nonce + kNonceLength, reinterpret_cast<const unsigned char*>(plain.constData()),
+        (unsigned long long)plain.size(), nonce, reinterpret_cast<const unsigned char*>(key->constData()));
+    sodium_memzero(plain.data(), size_t(plain.size()));
+    if (QMStatus written = AtomicFile::write(storePath(), box, 0600); !written)
+        return keychainError(KeychainErrorUnavailable, written.error());
+    return {};
+}
+
+QByteArray KeychainFileStore::encodeItems(const std::vector<KeychainItem>& items)
+{
+    QJsonArray list;
+    for (const KeychainItem& item : items)
+        list.append(encodeItem(item));
+    const QJsonObject root{{QStringLiteral("version"), kFormatVersion}, {QStringLiteral("items"), list}};
+    return QJsonDocument(root).toJson(QJsonDocument::Compact);
+}
+
+std::optional<std::vector<KeychainItem>> KeychainFileStore::decodeItems(const QByteArray& json)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    const QJsonObject root = document.object();
+    if (root.value(QStringLiteral("version")).toInt(-1) != kFormatVersion
+        || !root.value(QStringLiteral("items")).isArray())
+        return std::nullopt;
+    std::vector<KeychainItem> items;
+    for (const QJsonValue& value : root.value(QStringLiteral("items")).toArray()) {
+        std::optional<KeychainItem> item = decodeItem(value);
+        if (!item)
+            return std::nullopt;
+        items.push_back(std::move(*item));
+    }
+    return items;
+}
+
+} // namespace platform

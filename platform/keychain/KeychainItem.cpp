@@ -1,0 +1,85 @@
+#include "platform/keychain/KeychainItem.h"
+
+#include <array>
+#include <utility>
+
+namespace platform {
+
+namespace {
+
+const std::array<std::pair<KeychainAccessibility, const char*>, 4> kAccessibilityNames{{
+    {KeychainAccessibility::WhenUnlocked, "whenUnlocked"},
+    {KeychainAccessibility::AfterFirstUnlock, "afterFirstUnlock"},
+    {KeychainAccessibility::WhenUnlockedThisDeviceOnly, "whenUnlockedThisDeviceOnly"},
+    {KeychainAccessibility::AfterFirstUnlockThisDeviceOnly, "afterFirstUnlockThisDeviceOnly"},
+}};
+
+QString descriptionFor(KeychainErrorCode code)
+{
+    switch (code) {
+    case KeychainErrorParameter:
+        return QStringLiteral("A required keychain attribute is missing.");
+    case KeychainErrorUnavailable:
+        return QStringLiteral("The keychain is not available.");
+    case KeychainErrorDuplicateItem:
+        return QStringLiteral("The specified item already exists in the keychain.");
+    case KeychainErrorItemNotFound:
+        return QStringLiteral("The specified item could not be found in the keychain.");
+    }
+    return QStringLiteral("Keychain error %1.").arg(int(code));
+}
+
+} // namespace
+
+bool KeychainQuery::matches(const KeychainItem& item) const
+{
+    if (service && *service != item.service)
+        return false;
+    if (account && *account != item.account)
+        return false;
+    if (accessGroup && *accessGroup != item.accessGroup)
+        return false;
+    switch (synchronizable) {
+    case KeychainSynchronizable::Any:
+        return true;
+    case KeychainSynchronizable::No:
+        return !item.synchronizable;
+    case KeychainSynchronizable::Yes:
+        return item.synchronizable;
+    }
+    return false;
+}
+
+bool sameKeychainIdentity(const KeychainItem& a, const KeychainItem& b)
+{
+    return a.service == b.service && a.account == b.account && a.accessGroup == b.accessGroup
+        && a.synchronizable == b.synchronizable;
+}
+
+QMError keychainError(KeychainErrorCode code, const std::optional<QMError>& underlying)
+{
+    QMError error = QMError::withDescription(KeychainErrorDomain, code, descriptionFor(code));
+    if (underlying)
+        error.setUnderlyingError(*underlying);
+    return error;
+}
+
+QString keychainAccessibilityName(KeychainAccessibility accessibility)
+{
+    for (const auto& [value, name] : kAccessibilityNames) {
+        if (value == accessibility)
+            return QString::fromLatin1(name);
+    }
+    return QString::fromLatin1(kAccessibilityNames.front().second);
+}
+
+std::optional<KeychainAccessibility> keychainAccessibilityFromName(const QString& name)
+{
+    for (const auto& [value, text] : kAccessibilityNames) {
+        if (name == QLatin1String(text))
+            return value;
+    }
+    return std::nullopt;
+}
+
+} // namespace platform

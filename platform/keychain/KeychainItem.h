@@ -1,0 +1,91 @@
+#pragma once
+// The values of the keychain: generic-password items, the queries that select
+// them, and the errors every keychain operation reports.
+//
+// An item is identified by its service, account, access group and
+// synchronizable flag: two items may share service and account when they
+// differ in group or flag (for example one synchronizable copy and one that
+// stays on the device).
+
+#include "platform/foundation/QMError.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+namespace platform {
+
+inline const QString KeychainErrorDomain = QStringLiteral("platform.Keychain");
+
+// Codes of KeychainErrorDomain. "Not found" is never reported for a store
+// that could not be read: that is KeychainErrorUnavailable.
+enum KeychainErrorCode : int {
+    KeychainErrorParameter = -50,        // a required attribute is missing
+    KeychainErrorUnavailable = -25291,   // the store cannot be read or written
+    KeychainErrorDuplicateItem = -25299, // an item with the same identity exists
+    KeychainErrorItemNotFound = -25300,  // no item matches
+};
+
+// When the item's data may be read. The file store records the class so it
+// survives a move to a backend that enforces it; it enforces none itself.
+enum class KeychainAccessibility {
+    WhenUnlocked, // the default of an item saved without a class
+    AfterFirstUnlock,
+    WhenUnlockedThisDeviceOnly,
+    AfterFirstUnlockThisDeviceOnly,
+};
+
+// Which items a query selects by their synchronizable flag.
+enum class KeychainSynchronizable { Any, No, Yes };
+
+struct KeychainItem {
+    QString service;
+    QString account;
+    QString accessGroup; // empty: no group
+    bool synchronizable = false;
+    KeychainAccessibility accessibility = KeychainAccessibility::WhenUnlocked;
+    QString label;
+    QString comment;
+    QByteArray data;
+    // Set by the store (UTC); ignored on add.
+    QDateTime creationDate;
+    QDateTime modificationDate;
+
+    bool operator==(const KeychainItem&) const = default;
+};
+
+// Selects items. An attribute left unset matches every value; an empty
+// service, account or group given explicitly matches only that empty value.
+struct KeychainQuery {
+    std::optional<QString> service;
+    std::optional<QString> account;
+    std::optional<QString> accessGroup;
+    KeychainSynchronizable synchronizable = KeychainSynchronizable::Any;
+
+    bool matches(const KeychainItem& item) const;
+};
+
+// What update() changes on every matching item; unset fields stay.
+struct KeychainItemChanges {
+    std::optional<QByteArray> data;
+    std::optional<QString> label;
+    std::optional<QString> comment;
+    std::optional<QString> accessGroup;
+    std::optional<bool> synchronizable;
+    std::optional<KeychainAccessibility> accessibility;
+};
+
+// Whether two items have the same identity (service, account, group, flag).
+bool sameKeychainIdentity(const KeychainItem& a, const KeychainItem& b);
+
+// An error of KeychainErrorDomain with a fixed description for `code`, and
+// `underlying` (when given) as its underlying error.
+QMError keychainError(KeychainErrorCode code, const std::optional<QMError>& underlying = std::nullopt);
+
+// The stable names of accessibility classes used in stored files.
+QString keychainAccessibilityName(KeychainAccessibility accessibility);
+std::optional<KeychainAccessibility> keychainAccessibilityFromName(const QString& name);
+
+} // namespace platform

@@ -1,0 +1,101 @@
+#include "ContextTestSupport.h"
+
+#include <atomic>
+#include <thread>
+
+using namespace platform;
+
+namespace {
+
+// Waits (without a timed assertion) until `condition` holds; a generous
+// bound only keeps a broken build from hanging.
+template <typename F> bool eventually(F condition)
+{
+    for (int i = 0; i < 200000; ++i) {
+        if (condition())
+            return true;
+        std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(ContextLivenessTest, a_handle_reports_the_context_until_it_is_destroyed)
+{
+    EXPECT_FALSE(ManagedObjectContext::WeakRef().isAlive());
+    EXPECT_FALSE(ManagedObjectContext::WeakRef().lock());
+
+    auto context = std::make_unique<ManagedObjectContext>(ManagedObjectContextConcurrencyType::PrivateQueue);
+    const ManagedObjectContext::WeakRef ref = context->weakRef();
+    const ManagedObjectContext::WeakRef copy = ref;
+    EXPECT_TRUE(copy.isAlive());
+    {
+        ManagedObjectContext::WeakRef::Lock pinned = ref.lock();
+        ASSERT_TRUE(pinned);
+        EXPECT_EQ(pinned.get(), context.get());
+        ManagedObjectContext::WeakRef::Lock moved = std::move(pinned);
+        EXPECT_FALSE(pinned);
+        EXPECT_EQ(moved.get(), context.get());
+    }
+    context.reset();
+    EXPECT_FALSE(ref.isAlive());
+    EXPECT_FALSE(copy.isAlive());
+    EXPECT_FALSE(ref.lock());
+}
+
+TEST(ContextLivenessTest, destruction_on_another_thread_waits_for_a_held_lock)
+{
+    auto context = std::make_unique<ManagedObjectContext>(ManagedObjectContextConcurrencyType::PrivateQueue);
+    context->setName(QStringLiteral("pinned"));
+    const ManagedObjectContext::WeakRef ref = context->weakRef();
+    std::atomic<bool> destroyed = false;
+
+    ManagedObjectContext::WeakRef::Lock pinned = ref.lock();
+    ASSERT_TRUE(pinned);
+    std::thread destroyer([&] {
+        context.reset();
+        destroyed = true;
+    });
+    // Once destruction has begun no new lock is handed out, but the held
+    // one keeps the context usable until it is released.
+    ASSERT_TRUE(eventually([&] { return !ref.isAlive(); }));
+    EXPECT_FALSE(ref.lock());
+    EXPECT_FALSE(destroyed.load());
+    EXPECT_EQ(pinned->name(), QStringLiteral("pinned"));
+    int ran = 0;
+    pinned->performAndWait([&] { ++ran; });
+    EXPECT_EQ(ran, 1);
+
+    pinned = {};
+    destroyer.join();
+    EXPECT_TRUE(destroyed.load());
+}
+
+TEST(ContextLivenessTest, completions_racing_with_destruction_never_touch_a_dead_context)
+{
+    // Many threads lock, use and release while the owner destroys the
+    // context; under the sanitizer any use after destruction is reported.
+    for (int round = 0; round < 20; ++round) {
+        auto context = std::make_unique<ManagedObjectContext>(ManagedObjectContextConcurrencyType::PrivateQueue);
+        const ManagedObjectContext::WeakRef ref = context->weakRef();
+        std::atomic<int> used = 0;
+        std::vector<std::thread> completions;
+        for (int t = 0; t < 4; ++t) {
+            completions.emplace_back([ref, &used] {
+                for (int i = 0; i < 50; ++i) {
+                    if (ManagedObjectContext::WeakRef::Lock c = ref.lock()) {
+                        (void)c->name().size();
+                        ++used;
+                    }
+                }
+            });
+        }
+        context.reset();
+        for (std::thread& t : completions)
+            t.join();
+        EXPECT_FALSE(ref.isAlive());
+        EXPECT_LE(used.load(), 200);
+    }
+}

@@ -1,0 +1,64 @@
+// The coordinator's row cache: exact-version lookups, replacement, and the
+// bound that drops the least recently stored rows first.
+
+#include "platform/objectstore/store/RowCache.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+RowSnapshot row(qint64 pk, qint64 version)
+{
+    return RowSnapshot{ManagedObjectID::permanent(QStringLiteral("Entry"), pk, QStringLiteral("S")), version,
+                       {{QStringLiteral("title"), QStringLiteral("t%1").arg(pk)}}};
+}
+
+TEST(RowCacheTest, answers_only_the_stored_version_and_replaces_older_ones)
+{
+    RowCache cache(10);
+    cache.store(row(1, 1));
+    cache.store(QList<RowSnapshot>{row(2, 1), row(1, 2)});
+    EXPECT_EQ(cache.size(), 2);
+    EXPECT_FALSE(cache.snapshot(row(1, 1).objectID, 1).has_value());
+    ASSERT_TRUE(cache.snapshot(row(1, 1).objectID, 2).has_value());
+    EXPECT_EQ(*cache.snapshot(row(1, 1).objectID, 2), row(1, 2));
+    cache.remove(row(2, 1).objectID);
+    EXPECT_FALSE(cache.snapshot(row(2, 1).objectID, 1).has_value());
+    cache.clear();
+    EXPECT_EQ(cache.size(), 0);
+}
+
+TEST(RowCacheTest, stays_bounded_and_evicts_least_recently_stored_first)
+{
+    RowCache cache(8);
+    for (qint64 pk = 1; pk <= 8; ++pk)
+        cache.store(row(pk, 1));
+    // Storing row 1 again makes it the newest.
+    cache.store(row(1, 1));
+    for (qint64 pk = 9; pk <= 40; ++pk) {
+        cache.store(row(pk, 1));
+        ASSERT_LE(cache.size(), 8) << pk;
+    }
+    EXPECT_GE(cache.size(), 6);
+    // The newest rows survive, the oldest do not.
+    for (qint64 pk : {40, 39, 38, 37, 36, 35})
+        EXPECT_TRUE(cache.snapshot(row(pk, 1).objectID, 1).has_value()) << pk;
+    for (qint64 pk : {1, 2, 8, 20})
+        EXPECT_FALSE(cache.snapshot(row(pk, 1).objectID, 1).has_value()) << pk;
+}
+
+TEST(RowCacheTest, a_refreshed_row_outlives_older_ones)
+{
+    RowCache cache(8);
+    for (qint64 pk = 1; pk <= 8; ++pk)
+        cache.store(row(pk, 1));
+    cache.store(row(1, 2));
+    cache.store(row(9, 1)); // over capacity: the oldest quarter goes
+    EXPECT_TRUE(cache.snapshot(row(1, 1).objectID, 2).has_value());
+    EXPECT_FALSE(cache.snapshot(row(2, 1).objectID, 1).has_value());
+    EXPECT_TRUE(cache.snapshot(row(9, 1).objectID, 1).has_value());
+}
+
+} // namespace
