@@ -1,4 +1,5 @@
 #include "platform/objectstore/context/ManagedObjectContext.h"
+#include "platform/objectstore/context/ContextLiveness.h"
 
 #include "platform/objectstore/context/ManagedObjectContextChanges.h"
 
@@ -24,9 +25,6 @@ DispatchQueue queueFor(ManagedObjectContextConcurrencyType type)
 
 } // namespace
 
-std::shared_ptr<ContextLiveness> makeContextLiveness(ManagedObjectContext* context);
-void endContextLiveness(ContextLiveness& liveness);
-
 ManagedObjectContext::ManagedObjectContext(ManagedObjectContextConcurrencyType type)
     : m_liveness(makeContextLiveness(this)), m_type(type), m_queue(queueFor(type)),
       m_pending(std::make_unique<detail::PendingChanges>()), m_center(&NotificationCenter::defaultCenter())
@@ -42,7 +40,13 @@ ManagedObjectContext::~ManagedObjectContext()
 
 void ManagedObjectContext::perform(std::function<void()> block)
 {
-    m_queue.async([this, block = std::move(block)] { runBlock(block); });
+    // The queued block pins the context while it runs, so a destruction on
+    // another thread waits for it; a block whose context was destroyed
+    // before it started is dropped.
+    m_queue.async([ref = weakRef(), block = std::move(block)] {
+        if (WeakRef::Lock context = ref.lock())
+            context->runBlock(block);
+    });
 }
 
 void ManagedObjectContext::performAndWait(const std::function<void()>& block)

@@ -33,7 +33,9 @@
 #include <QSet>
 
 #include <functional>
+#include <thread>
 #include <memory>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -113,6 +115,7 @@ public:
             void release();
             std::shared_ptr<ContextLiveness> m_liveness;
             ManagedObjectContext* m_context = nullptr;
+            std::thread::id m_thread; // the pinning thread
         };
 
         // A handle to no context: never alive.

@@ -3,6 +3,7 @@
 // changed in the current event.
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
+#include "platform/objectstore/context/ContextLiveness.h"
 #include "platform/objectstore/context/ManagedObjectContextChanges.h"
 
 #include "platform/foundation/UndoManager.h"
@@ -57,8 +58,12 @@ QVariantList variantIDs(const QList<ManagedObjectID>& ids)
 
 void ManagedObjectContext::runBlock(const std::function<void()>& block)
 {
+    // A block may destroy its own context; nothing here touches it then.
+    const std::shared_ptr<ContextLiveness> liveness = m_liveness;
     ++m_performDepth;
     block();
+    if (!contextIsAlive(*liveness))
+        return;
     if (--m_performDepth == 0)
         processPendingChanges();
 }

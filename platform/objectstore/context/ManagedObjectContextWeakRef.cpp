@@ -2,9 +2,12 @@
 // its destruction begins, with a count of the Locks that pin it.
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
+#include "platform/objectstore/context/ContextLiveness.h"
 
 #include <condition_variable>
 #include <mutex>
+#include <thread>
+#include <unordered_map>
 
 namespace platform {
 
@@ -13,6 +16,9 @@ struct ContextLiveness {
     std::condition_variable released;
     ManagedObjectContext* context = nullptr;
     int pins = 0;
+    // Pins by thread, so a destruction started inside a pinned block (by
+    // the block's own thread) does not wait for itself.
+    std::unordered_map<std::thread::id, int> pinsByThread;
 };
 
 std::shared_ptr<ContextLiveness> makeContextLiveness(ManagedObjectContext* context)
@@ -28,7 +34,17 @@ void endContextLiveness(ContextLiveness& liveness)
 {
     std::unique_lock lock(liveness.mutex);
     liveness.context = nullptr;
-    liveness.released.wait(lock, [&] { return liveness.pins == 0; });
+    const std::thread::id self = std::this_thread::get_id();
+    liveness.released.wait(lock, [&] {
+        const auto own = liveness.pinsByThread.find(self);
+        return liveness.pins == (own == liveness.pinsByThread.end() ? 0 : own->second);
+    });
+}
+
+bool contextIsAlive(ContextLiveness& liveness)
+{
+    std::lock_guard lock(liveness.mutex);
+    return liveness.context != nullptr;
 }
 
 bool ManagedObjectContext::WeakRef::isAlive() const
@@ -48,6 +64,8 @@ ManagedObjectContext::WeakRef::Lock ManagedObjectContext::WeakRef::lock() const
     if (!m_liveness->context)
         return pinned;
     ++m_liveness->pins;
+    pinned.m_thread = std::this_thread::get_id();
+    ++m_liveness->pinsByThread[pinned.m_thread];
     pinned.m_liveness = m_liveness;
     pinned.m_context = m_liveness->context;
     return pinned;
@@ -59,7 +77,9 @@ ManagedObjectContext::WeakRef::Lock::~Lock()
 }
 
 ManagedObjectContext::WeakRef::Lock::Lock(Lock&& other) noexcept
-    : m_liveness(std::move(other.m_liveness)), m_context(std::exchange(other.m_context, nullptr))
+    : m_liveness(std::move(other.m_liveness))
+    , m_context(std::exchange(other.m_context, nullptr))
+    , m_thread(other.m_thread)
 {
 }
 
@@ -69,6 +89,7 @@ ManagedObjectContext::WeakRef::Lock& ManagedObjectContext::WeakRef::Lock::operat
         release();
         m_liveness = std::move(other.m_liveness);
         m_context = std::exchange(other.m_context, nullptr);
+        m_thread = other.m_thread;
     }
     return *this;
 }
@@ -80,6 +101,8 @@ void ManagedObjectContext::WeakRef::Lock::release()
     {
         std::lock_guard lock(m_liveness->mutex);
         --m_liveness->pins;
+        if (--m_liveness->pinsByThread[m_thread] == 0)
+            m_liveness->pinsByThread.erase(m_thread);
     }
     m_liveness->released.notify_all();
     m_liveness.reset();

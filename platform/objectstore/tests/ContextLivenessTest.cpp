@@ -99,3 +99,40 @@ TEST(ContextLivenessTest, completions_racing_with_destruction_never_touch_a_dead
         EXPECT_LE(used.load(), 200);
     }
 }
+
+TEST(ContextLivenessTest, queued_blocks_of_a_destroyed_context_are_dropped)
+{
+    auto context = std::make_unique<ManagedObjectContext>(ManagedObjectContextConcurrencyType::PrivateQueue);
+    const ManagedObjectContext::WeakRef ref = context->weakRef();
+    std::atomic<bool> release = false;
+    std::atomic<int> ran = 0;
+    // The first block holds the queue, so the second is still waiting when
+    // the context's destruction begins.
+    context->perform([&] {
+        ++ran;
+        eventually([&] { return release.load(); });
+    });
+    auto token = std::make_shared<int>(0);
+    const std::weak_ptr<int> watch = token;
+    context->perform([&ran, token = std::move(token)] { ++ran; });
+    std::thread destroyer([&] { context.reset(); });
+    ASSERT_TRUE(eventually([&] { return !ref.isAlive(); }));
+    release = true;
+    destroyer.join();
+    ASSERT_TRUE(eventually([&] { return watch.expired(); })) << "the queue let go of the waiting block";
+    EXPECT_EQ(ran.load(), 1) << "the running block finished; the waiting one was dropped";
+}
+
+TEST(ContextLivenessTest, a_block_may_destroy_its_own_context)
+{
+    auto owner = std::make_shared<std::unique_ptr<ManagedObjectContext>>(
+        std::make_unique<ManagedObjectContext>(ManagedObjectContextConcurrencyType::PrivateQueue));
+    const ManagedObjectContext::WeakRef ref = (*owner)->weakRef();
+    std::atomic<bool> done = false;
+    (*owner)->perform([owner, &done] {
+        owner->reset();
+        done = true;
+    });
+    ASSERT_TRUE(eventually([&] { return done.load(); }));
+    EXPECT_FALSE(ref.isAlive());
+}

@@ -15,6 +15,19 @@ uint32_t truncated(float component)
     return uint32_t(std::clamp(component, 0.0f, 1.0f) * 255.0f) & 0xFF;
 }
 
+// 0-15 for an ASCII hexadecimal digit, -1 for anything else.
+int hexDigitValue(QChar character)
+{
+    const char16_t c = character.unicode();
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    return -1;
+}
+
 } // namespace
 
 QColor RGB(int red, int green, int blue)
@@ -69,4 +82,23 @@ QString hexString(const QColor& color)
     const QColor rgb = color.toRgb();
     const auto rounded = [](float component) { return unsigned(std::lround(double(component) * 255.0)) & 0xFF; };
     return QString::asprintf("%02X%02X%02X", rounded(rgb.redF()), rounded(rgb.greenF()), rounded(rgb.blueF()));
+}
+
+std::optional<QColor> colorWithHexColor(const QString& hexColor)
+{
+    QStringView digits(hexColor);
+    if (digits.startsWith(u'#'))
+        digits = digits.mid(1);
+    if (digits.startsWith(u'+'))
+        digits = digits.mid(1);
+    if (digits.isEmpty())
+        return std::nullopt;
+    uint64_t value = 0;
+    for (const QChar character : digits) {
+        const int digit = hexDigitValue(character);
+        if (digit < 0 || value > (UINT64_MAX >> 4))
+            return std::nullopt;
+        value = value << 4 | uint64_t(digit);
+    }
+    return RGBHex(uint32_t(value & 0xFFFFFF));
 }

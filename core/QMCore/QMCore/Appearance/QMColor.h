@@ -28,3 +28,9 @@ uint32_t rgbaHex(const QColor& color);
 // nearest integer (halves away from zero). Colours of other models are
 // converted to RGB first.
 QString hexString(const QColor& color);
+
+// The colour of a hexadecimal text: one leading "#" is dropped, the rest is
+// read as an unsigned 64-bit hexadecimal number (digits 0-9, a-f, A-F, an
+// optional leading "+") and its low 24 bits give RGBHex. Nothing for a null
+// or empty text, a text with any other character, or a value beyond 64 bits.
+std::optional<QColor> colorWithHexColor(const QString& hexColor);

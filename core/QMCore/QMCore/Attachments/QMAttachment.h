@@ -25,9 +25,24 @@ inline const QString QMAttachmentIdentifierDidChangeNotification =
     QStringLiteral("QMAttachmentIdentifierDidChangeNotification");
 
 class QMJournal;
+class QMPhotoThumbnail;
 
 class QMAttachment : public _QMAttachment {
 public:
+    // The data file of the attachment (in its kind's storage folder, named by
+    // md5); empty while md5 is unset or for an attachment of no concrete
+    // kind.
+    virtual QUrl dataURL();
+    // Replaces a thumbnail wider or taller than MaxThumbnailDimension by one
+    // scaled from its own bytes (when the attachment has a context and the
+    // old thumbnail's bytes are readable), then saves if possible. Returns
+    // the attachment's thumbnail afterwards (the new, the old or none).
+    QMPhotoThumbnail* resizeOversizedThumbnailIfNeeded();
+
+    // Records, without change notifications, the entity name, the host name
+    // and this device's identifier (QMAttachmentInsertion.cpp).
+    void awakeFromInsert() override;
+
     // Attachments of the journal's entries ("entry.journal == journal").
     static platform::FetchRequest fetchRequestForJournal(QMJournal* journal);
 

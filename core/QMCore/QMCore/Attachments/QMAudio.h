@@ -3,6 +3,8 @@
 
 #include "_QMAudio.h"
 
+#include "QMCore/Attachments/QMAttachmentStorage.h"
+
 #include <QUrl>
 
 #include <functional>
@@ -10,6 +12,24 @@
 class QMAudio : public _QMAudio {
 public:
     QString momentType() override { return QStringLiteral("audio"); }
+
+    // "QuillmarkAudios", "Quillmark Temp Audios",
+    // "QMAudioTemporaryStorageLocationMetadataKey", "audioStorageURL".
+    static const QMAttachmentStorageNames& storageNames();
+    static QUrl directoryStorageURLForManagedContext(platform::ManagedObjectContext& context);
+    // Always "m4a" / "audio/m4a", whatever `type` holds.
+    QString fileExtension() { return QStringLiteral("m4a"); }
+    QString contentType() { return QStringLiteral("audio/m4a"); }
+    // "<audio folder>/<md5>.m4a"; empty while md5 is unset.
+    QUrl dataURL() override;
+    static QUrl audioStorageURLForMD5(const QString& md5, platform::ManagedObjectContext& context);
+
+    // Calls `handler` exactly once with the duration in seconds of the data
+    // file, read asynchronously on a global queue; with 0 at once when the
+    // audio has no data or no data URL, and with 0 after logging the warning
+    // "Unable to get load audio duration. Error: <error>" when the file's
+    // duration cannot be read. Call on the audio's context queue.
+    void loadDurationWithHandler(std::function<void(double seconds)> handler);
 
     static QMAudio* existingAudioWithIdentifier(const QString& identifier, platform::ManagedObjectContext& context);
 

@@ -3,9 +3,21 @@
 
 #include "_QMPDFAttachment.h"
 
+#include "QMCore/Attachments/QMAttachmentStorage.h"
+
 class QMPDFAttachment : public _QMPDFAttachment {
 public:
     QString momentType() override { return QStringLiteral("pdfAttachment"); }
+
+    // "QuillmarkPDFAttachments", "Quillmark Temp PDF Attachments",
+    // "QMPDFAttachmentTemporaryStorageLocationMetadataKey",
+    // "pdfAttachmentStorageURL".
+    static const QMAttachmentStorageNames& storageNames();
+    static QUrl directoryStorageURLForManagedContext(platform::ManagedObjectContext& context);
+    // `type` ("" when unset).
+    QString fileExtension();
+    // "<PDF folder>/<md5>.<fileExtension>"; empty while md5 is unset.
+    QUrl dataURL() override;
 
     static QMPDFAttachment* existingPDFAttachmentWithIdentifier(const QString& identifier,
                                                                 platform::ManagedObjectContext& context);

@@ -3,6 +3,8 @@
 
 #include "_QMPhoto.h"
 
+#include "QMCore/Attachments/QMAttachmentStorage.h"
+
 #include <QUrl>
 
 #include <functional>
@@ -12,6 +14,21 @@ class QMJournalEntryFile;
 class QMPhoto : public _QMPhoto {
 public:
     QString momentType() override { return QStringLiteral("image"); }
+
+    // "QuillmarkPhotos", "Quillmark Temp Photos",
+    // "QMPhotoTemporaryStorageLocationMetadataKey", "photoStorageURL".
+    static const QMAttachmentStorageNames& storageNames();
+    static QUrl directoryStorageURLForManagedContext(platform::ManagedObjectContext& context);
+    // The photo folder of the photo's context.
+    QUrl directoryStorageURL();
+    // "jpeg" when `type` is unset, empty or "jpg"; else `type`.
+    QString fileExtension();
+    // "<photo folder>/<md5>.<extension>"; empty while md5 is unset or empty.
+    // An extension that cannot form a file name logs a warning and falls
+    // back to "jpeg".
+    QUrl dataURL() override;
+    // The same for the base name `filename`; empty for an empty name.
+    QUrl dataURLForFilename(const QString& filename);
 
     // Photos matching `predicate`, by entry.creationDate (descending when
     // `newestFirst`), then orderInEntry.

@@ -7,6 +7,7 @@
 #include "QMCore/Places/QMWeatherServiceClient.h"
 #include "QMCore/Store/QMContextSaving.h"
 
+#include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/Operation.h"
 #include "platform/dispatch/OperationQueue.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
@@ -20,6 +21,32 @@ QMEntryMetadataFetcher::Work& sharedWork()
 {
     static QMEntryMetadataFetcher::Work work;
     return work;
+}
+
+using ContextRef = platform::ManagedObjectContext::WeakRef;
+
+// Runs `block` on the context's queue, later, unless the context is gone by
+// then. The context's own perform() is not used for the hop: a block it
+// queues keeps the context's address and runs even after the context died.
+// A main-queue context is checked on the main thread, where it is destroyed;
+// a private one is pinned (from a global queue) while the block runs.
+void performIfAlive(const ContextRef& context, std::function<void(platform::ManagedObjectContext&)> block)
+{
+    const ContextRef::Lock pinned = context.lock();
+    if (!pinned)
+        return;
+    if (pinned->concurrencyType() == platform::ManagedObjectContextConcurrencyType::MainQueue) {
+        platform::ManagedObjectContext* raw = pinned.get();
+        platform::DispatchQueue::main().async([context, raw, block = std::move(block)] {
+            if (context.isAlive())
+                raw->performAndWait([&] { block(*raw); });
+        });
+        return;
+    }
+    platform::DispatchQueue::global().async([context, block = std::move(block)] {
+        if (const ContextRef::Lock live = context.lock())
+            live->performAndWait([&] { block(*live.get()); });
+    });
 }
 
 } // namespace
@@ -38,8 +65,12 @@ void QMEntryMetadataFetcher::setOperationWork(Work work)
 }
 
 QMEntryMetadataFetcher::QMEntryMetadataFetcher(QMEntry* entry)
-    : m_entry(entry), m_context(entry ? entry->managedObjectContext() : nullptr), m_state(std::make_shared<State>())
+    : m_entry(entry), m_state(std::make_shared<State>())
 {
+    if (platform::ManagedObjectContext* context = entry ? entry->managedObjectContext() : nullptr) {
+        m_context = context->weakRef();
+        m_hasContext = true;
+    }
 }
 
 QMEntryMetadataFetcher::~QMEntryMetadataFetcher()
@@ -59,7 +90,7 @@ void QMEntryMetadataFetcher::enqueue(Request request)
     }
     const std::shared_ptr<State> state = m_state;
     const std::weak_ptr<QMEntryMetadataFetcher> weakSelf = weak_from_this();
-    platform::ManagedObjectContext* context = m_context;
+    const ContextRef context = m_context;
     auto operation = platform::BlockOperation::create();
     const std::weak_ptr<platform::Operation> weakOperation = operation;
     operation->addExecutionBlock([work, request, weakOperation] {
@@ -81,12 +112,10 @@ void QMEntryMetadataFetcher::enqueue(Request request)
             }
         }
         (void)kind;
-        if (context) {
-            context->perform([weakSelf] {
-                if (const auto self = weakSelf.lock())
-                    self->operationCountChanged();
-            });
-        }
+        performIfAlive(context, [weakSelf](platform::ManagedObjectContext&) {
+            if (const auto self = weakSelf.lock())
+                self->operationCountChanged();
+        });
     });
     {
         std::lock_guard guard(m_state->lock);
@@ -192,19 +221,25 @@ bool QMEntryMetadataFetcher::hasQueuedOperations() const
     return !m_state->pending.empty();
 }
 
+void QMEntryMetadataFetcher::waitUntilAllOperationsAreFinished()
+{
+    m_state->queue.waitUntilAllOperationsAreFinished();
+}
+
 void QMEntryMetadataFetcher::fetchWeatherFromCoordinate(const QMLocationCoordinate2D& coordinate, const QDateTime& date,
                                                         const std::shared_ptr<QMWeatherServiceClient>& serviceClient,
                                                         std::function<void(const std::optional<QMError>& error)> completion)
 {
     cancelReverseGeoLocationOperation();
     cancelWeatherOperation();
-    platform::ManagedObjectContext* context = m_context;
+    const ContextRef context = m_context;
+    const bool hasContext = m_hasContext;
     const std::weak_ptr<QMEntryMetadataFetcher> weakSelf = weak_from_this();
-    auto finish = [context, completion](const std::optional<QMError>& error) {
+    auto finish = [context, hasContext, completion](const std::optional<QMError>& error) {
         if (!completion)
             return;
-        if (context)
-            context->perform([completion, error] { completion(error); });
+        if (hasContext)
+            performIfAlive(context, [completion, error](platform::ManagedObjectContext&) { completion(error); });
         else
             completion(error);
     };
@@ -216,16 +251,16 @@ void QMEntryMetadataFetcher::fetchWeatherFromCoordinate(const QMLocationCoordina
     }
     client->weather(
         coordinate.latitude, coordinate.longitude, date,
-        [context, weakSelf, finish](const QMDetachedObject& weather) {
-            if (!context) {
+        [context, hasContext, weakSelf, finish](const QMDetachedObject& weather) {
+            if (!hasContext) {
                 finish(std::nullopt);
                 return;
             }
-            context->perform([context, weakSelf, finish, weather] {
+            performIfAlive(context, [weakSelf, finish, weather](platform::ManagedObjectContext& live) {
                 const auto self = weakSelf.lock();
                 if (self && self->m_entry && weather) {
                     self->m_entry->setWeather(static_cast<QMWeather*>(weather.get()));
-                    saveIfPossible(*context);
+                    saveIfPossible(live);
                 }
                 finish(std::nullopt);
             });
@@ -246,10 +281,10 @@ void QMEntryMetadataFetcher::fetchCurrentLocationAndWeather(const QDateTime& dat
     // The callback runs once every queued request has finished.
     auto operation = platform::BlockOperation::create();
     operation->addExecutionBlock([] {});
-    platform::ManagedObjectContext* context = m_context;
-    operation->setCompletionBlock([context, callback] {
-        if (context)
-            context->perform(callback);
+    const ContextRef context = m_context;
+    operation->setCompletionBlock([context, hasContext = m_hasContext, callback] {
+        if (hasContext)
+            performIfAlive(context, [callback](platform::ManagedObjectContext&) { callback(); });
         else
             callback();
     });

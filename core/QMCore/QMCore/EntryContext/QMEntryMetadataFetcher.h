@@ -4,10 +4,15 @@
 // fetchingIsDone() on the entry's context queue whenever its operation count
 // changes. What an operation does is supplied by the entry-context services
 // (setOperationWork); without it an operation finishes at once.
+//
+// Completions reach the entry's context only while it exists: one that
+// arrives after the context was destroyed does nothing (user completions
+// included).
 
 #include "QMCore/Places/QMLocationCoordinate.h"
 
 #include "platform/foundation/QMError.h"
+#include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/objectstore/value/ManagedObjectID.h"
 
 #include <QDateTime>
@@ -21,7 +26,6 @@ class QMEntry;
 class QMLocation;
 class QMWeatherServiceClient;
 namespace platform {
-class ManagedObjectContext;
 class OperationQueue;
 }
 
@@ -74,6 +78,9 @@ public:
     bool isWeatherOperationUnderway() const;
     bool isUserActivityOperationUnderway() const;
     bool hasQueuedOperations() const;
+    // Blocks until every queued request has finished and handed its
+    // completion on. Never call it from the work of a request.
+    void waitUntilAllOperationsAreFinished();
 
 private:
     struct State;
@@ -82,6 +89,9 @@ private:
     void operationCountChanged();
 
     QMEntry* m_entry;
-    platform::ManagedObjectContext* m_context;
+    // The entry's context, which may die before a request completes.
+    platform::ManagedObjectContext::WeakRef m_context;
+    // Without a context completions run where they arrive.
+    bool m_hasContext = false;
     std::shared_ptr<State> m_state;
 };

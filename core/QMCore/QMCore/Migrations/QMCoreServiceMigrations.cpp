@@ -4,12 +4,16 @@
 
 #include "QMCore/Migrations/QMCoreRepairMigrations.h"
 
+#include "QMCore/Encryption/CryptoKeyManager.h"
+#include "QMCore/Encryption/UserMasterKey.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/EntryContext/QMVisit.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Migrations/QMJournalTagLocationRepairMigrations.h"
+#include "QMCore/Migrations/QMMigrationSearchIndexRebuild.h"
 #include "QMCore/Migrations/QMMigrationSupport.h"
 #include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/TimeZoneFallback.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/Sync/QMSyncSettings.h"
@@ -37,24 +41,22 @@ void QMMigrationAddChecklistCounts(QMManagedObjectContext& context, QMMigrationB
 
 void QMMigrationMarkMasterKeySynchronizable(QMManagedObjectContext&, QMMigrationBlockCompletion completion)
 {
-    // MISSING DEPENDENCY: UserMasterKey::markAllKeysSynchronizable(true) (key
-    // management) does not exist yet; its result is ignored in any case.
+    // A failure is logged by the key store and retried by nothing: the
+    // migration is done either way.
+    (void)UserMasterKey::markAllKeysSynchronizable(true);
     completion(std::nullopt);
 }
 
 void QMMigrationEncryptionKeysToHostIndependent(QMManagedObjectContext&, QMMigrationBlockCompletion completion)
 {
-    // MISSING DEPENDENCY: UserMasterKey::migrateAllKeysToRemoveHostname(),
-    // then CryptoKeyManager().deleteAllKeys() (key management).
+    UserMasterKey::migrateAllKeysToRemoveHostname();
+    CryptoKeyManager::deleteAllKeys();
     completion(std::nullopt);
 }
 
 void QMMigrationRebuildSearchIndexCore(QMManagedObjectContext& context, QMMigrationBlockCompletion completion)
 {
-    if (context.persistentStoreCoordinator()) {
-        // MISSING DEPENDENCY: QMSearchMaintainer::createSearchMaintainerWithCoordinator
-        // (full-text search) and its rebuildSearchIndexWithProgressBlock({}).
-    }
+    QMMigrationQueueSearchIndexRebuild(context);
     completion(std::nullopt);
 }
 
@@ -99,8 +101,8 @@ std::unique_ptr<platform::ManagedObject> detachedLocation(double latitude, doubl
         platform::ManagedObject::makeForEntity(QMLocation::entityInManagedObjectContext(&context));
     location->setValueForKey(QMLocationAttributes::latitude(), latitude);
     location->setValueForKey(QMLocationAttributes::longitude(), longitude);
-    // MISSING DEPENDENCY: the time zone of the coordinate
-    // (TimeZoneFallback::timeZoneForCoordinate, places) is not set here.
+    const QTimeZone zone = TimeZoneFallback::timeZoneForCoordinate({ latitude, longitude });
+    location->setValueForKey(QMLocationAttributes::timeZoneName(), QString::fromUtf8(zone.id()));
     return location;
 }
 

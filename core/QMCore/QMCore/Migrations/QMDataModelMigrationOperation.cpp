@@ -71,8 +71,10 @@ void QMDataModelMigrationOperation::complete(const std::optional<QMError>& error
             QMLogError("Error creating record for completed migration with name: %@", self->m_migration->name());
         }
         self->m_context.reset();
-        // The context may not be destroyed by a block it is running.
-        platform::DispatchQueue::global().async([context = std::move(context)] { });
+        // The context may not be destroyed by a block it is running, nor
+        // while its queue is still finishing this block: the last reference
+        // goes on another queue once the context's queue has run dry.
+        platform::DispatchQueue::global().async([context = std::move(context)] { context->performAndWait([] { }); });
         self->markFinished();
     });
 }

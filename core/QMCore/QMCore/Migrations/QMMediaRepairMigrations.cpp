@@ -15,6 +15,7 @@
 #include "QMCore/SyncRecords/QMRemoteJournal.h"
 #include "QMCore/SyncRecords/QMRemoteMoment.h"
 
+#include "platform/dispatch/DispatchGroup.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/objectstore/predicate/Expression.h"
 
@@ -249,6 +250,8 @@ void QMMigrationAddMissingAudioDurationValues(QMManagedObjectContext& context,
     request.predicate = Expression::keyPath(QMAttachmentAttributes::hasData()).equalTo(true)
         && (Expression::keyPath(QMAttachmentAttributes::duration()).equalTo(0)
             || Expression::keyPath(QMAttachmentAttributes::duration()).equalTo(nullptr));
+    request.fetchBatchSize = 50;
+    const platform::DispatchGroup group;
     std::optional<QMError> error;
     context.performAndWait([&] {
         QMResult<QList<QMAudio*>> audios = QMMigrationFetch<QMAudio>(context, request);
@@ -256,14 +259,31 @@ void QMMigrationAddMissingAudioDurationValues(QMManagedObjectContext& context,
             error = audios.error();
             return;
         }
-        // MISSING DEPENDENCY: QMAudio::loadDurationWithHandler (media
-        // processing); each audio's duration is loaded and written here.
+        const qsizetype count = audios->size();
+        for (qsizetype i = 0; i < count; ++i) {
+            QMAudio* audio = (*audios)[i];
+            const QString objectID = audio->objectID().description();
+            group.enter();
+            QMLogDebug("%@", QStringLiteral("Running migration for audio %1 of %2 with ID: %3").arg(i).arg(count).arg(objectID));
+            // The audio lives as long as the context, which outlives this
+            // migration's completion; the handler may run at once, on this
+            // queue, where performAndWait runs the block directly.
+            audio->loadDurationWithHandler([&context, group, audio, objectID](double seconds) {
+                context.performAndWait([&] {
+                    QMLogDebug("%@", QStringLiteral("Setting audio duration ")
+                                         + QString::number(seconds, 'g', QLocale::FloatingPointShortest)
+                                         + QStringLiteral(" for audio with ID: ") + objectID);
+                    audio->setDurationValue(seconds);
+                });
+                group.leave();
+            });
+        }
     });
     if (error) {
         completion(error);
         return;
     }
-    platform::DispatchQueue::global().async([&context, completion] {
+    group.notify(platform::DispatchQueue::global(), [&context, completion] {
         context.performAndWait([&] { saveIfPossible(context); });
         completion(std::nullopt);
     });

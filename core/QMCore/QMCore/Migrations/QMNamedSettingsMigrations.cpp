@@ -4,6 +4,7 @@
 #include "QMCore/Migrations/QMNamedMigrationBlocks.h"
 
 #include "QMCore/Logging/QMLog.h"
+#include "QMCore/Migrations/QMMigrationSearchIndexRebuild.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Preferences/QMSharedSettings.h"
 #include "QMCore/Store/QMContextSaving.h"
@@ -56,10 +57,7 @@ void QMMigrationDistinctIDFromUserID(QMManagedObjectContext& context, QMNamedMig
 
 void QMMigrationRebuildSearchIndex(QMManagedObjectContext& context, QMNamedMigrationCompletion completion)
 {
-    if (context.persistentStoreCoordinator()) {
-        // MISSING DEPENDENCY: QMSearchMaintainer::createSearchMaintainerWithCoordinator
-        // (full-text search), then rebuildSearchIndexWithProgressBlock({}).
-    }
+    QMMigrationQueueSearchIndexRebuild(context);
     completion(std::nullopt);
 }
 

@@ -5,6 +5,7 @@
 #include "QMCore/Attachments/QMAttachment.h"
 #include "QMCore/Attachments/QMPhoto.h"
 #include "QMCore/Attachments/QMPhotoThumbnail.h"
+#include "QMCore/Encryption/CryptoKeyManager.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLog.h"
@@ -21,15 +22,17 @@
 
 #include "platform/objectstore/predicate/Expression.h"
 
+#include <QFileInfo>
 #include <QHash>
 
 using platform::Expression;
 
 namespace {
 
-constexpr int maxThumbnailDimension = 640;
+constexpr qint64 maxThumbnailDimension = qint64(MaxThumbnailDimension);
 constexpr qsizetype remoteEntrySliceSize = 10000;
 constexpr qsizetype syncStateSliceSize = 5000;
+constexpr int fileSizeSaveInterval = 100;
 inline const QString journalSyncCursorName = QStringLiteral("journalSync");
 
 std::optional<QMError> errorOf(const QMStatus& status)
@@ -102,14 +105,13 @@ void QMMigrationShrinkOversizedThumbnails(QMManagedObjectContext& context, QMNam
             if (!identifier.isNull()) {
                 QMEntry* entry = photo->entry();
                 if (entry && !entry->uuid().isNull())
-                    moment = QMRemoteMoment::remoteMomentWithIdentifier(identifier, entry->uuid(), photo->type(), context);
+                    moment = QMRemoteMoment::remoteMomentWithIdentifier(identifier, entry->uuid(), photo->momentType(), context);
                 else
                     moment = QMRemoteMoment::remoteMomentWithIdentifier(identifier, context);
             }
             if (moment && !moment->thumbnailMD5().isNull())
                 continue;
-            // MISSING DEPENDENCY: QMAttachment::resizeOversizedThumbnailIfNeeded
-            // (attachments and media repair) replaces the thumbnail here.
+            photo->resizeOversizedThumbnailIfNeeded();
         }
         if (context.hasChanges())
             saveIfPossible(context);
@@ -159,14 +161,29 @@ void QMMigrationPopulateFileSize(QMManagedObjectContext& context, QMNamedMigrati
     context.perform([&context, completion] {
         platform::FetchRequest request = QMAttachment::fetchRequest();
         request.predicate = Expression::keyPath(QMAttachmentAttributes::hasData()).equalTo(true);
+        request.fetchBatchSize = fileSizeSaveInterval;
         QMResult<QList<QMAttachment*>> attachments = QMMigrationFetch<QMAttachment>(context, request);
         if (!attachments) {
             completion(attachments.error());
             return;
         }
-        // MISSING DEPENDENCY: QMAttachment::dataURL (attachments and media
-        // repair); each attachment's fileSize is read from it here, saving
-        // and refreshing all objects after every hundredth position.
+        for (qsizetype i = 0; i < attachments->size(); ++i) {
+            QMAttachment* attachment = (*attachments)[i];
+            const QUrl url = attachment->dataURL();
+            if (!url.isLocalFile())
+                continue;
+            const QFileInfo file(url.toLocalFile());
+            if (!file.isFile())
+                continue;
+            attachment->setFileSizeValue(file.size());
+            if ((i + 1) % fileSizeSaveInterval == 0) {
+                if (QMStatus saved = context.save(); !saved) {
+                    completion(saved.error());
+                    return;
+                }
+                context.refreshAllObjects();
+            }
+        }
         if (context.hasChanges()) {
             if (QMStatus saved = context.save(); !saved) {
                 completion(saved.error());
@@ -342,9 +359,11 @@ void QMMigrationMakeKeysAccessibleToAccessGroup(QMManagedObjectContext& context,
                                                 QMNamedMigrationCompletion completion)
 {
     context.perform([&context, completion] {
-        // MISSING DEPENDENCY: the key manager's save path for the vault key
-        // (key management); a failure there logs "Error making keys
-        // accessible to access group: %@" and fails the migration.
+        if (QMStatus resaved = CryptoKeyManager::resaveVaultKey(); !resaved) {
+            QMLogError("Error making keys accessible to access group: %@", resaved.error().localizedDescription());
+            completion(resaved.error());
+            return;
+        }
         if (QMSyncCursor* cursor = syncCursorNamed(journalSyncCursorName, context)) {
             QMLogInfo("Clearing the journal sync cursor to download all keys again.");
             context.deleteObject(cursor);

@@ -2,6 +2,10 @@
 
 #include "QMCore/Logging/QMLog.h"
 
+#include "platform/defaults/UserDefaults.h"
+#include "platform/foundation/Container.h"
+#include "platform/foundation/TemporaryFiles.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -64,6 +68,36 @@ bool run(sqlite3* db, const char* sql, const QStringList& values, const std::fun
         *errorMessage = QString::fromUtf8(sqlite3_errmsg(db));
     return false;
 }
+
+// An index file is current when both tables are FTS5 tables with the columns
+// this code writes and its user_version is the schema version.
+bool tableIsCurrent(sqlite3* db, const char* table, const QStringList& columns, QString* errorMessage)
+{
+    QString sql;
+    if (!run(db, "SELECT sql FROM sqlite_master WHERE name = ?;", { QString::fromLatin1(table) },
+             [&](sqlite3_stmt* statement) { sql = columnText(statement, 0); }, errorMessage))
+        return false;
+    if (!sql.contains(QLatin1String("fts5"), Qt::CaseInsensitive))
+        return false;
+    QStringList found;
+    if (!run(db, QStringLiteral("PRAGMA table_info(%1);").arg(QLatin1String(table)).toUtf8().constData(), {},
+             [&](sqlite3_stmt* statement) { found.append(columnText(statement, 1)); }, errorMessage))
+        return false;
+    return found == columns;
+}
+
+int userVersion(sqlite3* db)
+{
+    int version = 0;
+    run(db, "PRAGMA user_version;", {}, [&](sqlite3_stmt* statement) { version = sqlite3_column_int(statement, 0); },
+        nullptr);
+    return version;
+}
+
+struct Connection {
+    sqlite3* handle = nullptr;
+    ~Connection() { sqlite3_close_v2(handle); }
+};
 
 } // namespace
 
@@ -143,6 +177,81 @@ QMStatus QMSearchIndex::addMetadata(const QString& data, const QString& type)
 {
     QString message;
     if (!run(m_db, "INSERT INTO metadata (data, type) VALUES (?, ?);", { data, type }, {}, &message))
+        return QMError(QMSearchIndexErrorDomain, SQLITE_ERROR, { { QMLocalizedDescriptionKey, message } });
+    return {};
+}
+
+QString QMSearchIndex::defaultSearchIndexURL()
+{
+    QString support;
+    const QMResult<QString> directory = platform::Container::processDirectory(
+        platform::UserDefaults::standardDomainName(), platform::ProcessDirectory::ApplicationSupport, true);
+    if (directory) {
+        support = *directory;
+    } else {
+        QMLogError("Unable to create indexes directory %@ : %@", QStringLiteral("Application Support"),
+                   directory.error().description());
+        const QMResult<QString> temporary = platform::TemporaryFiles::root();
+        support = temporary ? *temporary : QDir::tempPath();
+    }
+    const QString indexes = QDir(support).filePath(QStringLiteral("indexes"));
+    if (!QDir().mkpath(indexes))
+        QMLogError("Unable to create indexes directory %@ : %@", indexes, QStringLiteral("mkpath failed"));
+    return QDir(indexes).filePath(QStringLiteral("fts.db"));
+}
+
+QMStatus QMSearchIndex::prepareIndexAtFileURL(const QString& path)
+{
+    const bool existed = QFileInfo::exists(path);
+    if (!existed)
+        QMLogInfo("Search Index does not exist.");
+    QDir().mkpath(QFileInfo(path).absolutePath());
+
+    Connection db;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db.handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                                   nullptr);
+    if (rc != SQLITE_OK) {
+        QMError error = sqliteError(db.handle, rc, QStringLiteral("Cannot open search index"));
+        QMLogError("Failed to open search DB at path %@ - %@", path, error.localizedDescription());
+        return error;
+    }
+
+    QString message;
+    if (existed) {
+        const bool current =
+            tableIsCurrent(db.handle, "entries", { QStringLiteral("text"), QStringLiteral("entry_id"), QStringLiteral("address") },
+                           &message)
+            && tableIsCurrent(db.handle, "metadata", { QStringLiteral("data"), QStringLiteral("type") }, &message)
+            && userVersion(db.handle) == QMSearchIndexSchemaVersion;
+        if (!current) {
+            if (message.isEmpty())
+                message = QStringLiteral("outdated search index");
+            return QMError(QMSearchIndexErrorDomain, SQLITE_ERROR,
+                           { { QMLocalizedDescriptionKey, QStringLiteral("%1: %2").arg(path, message) } });
+        }
+    }
+
+    const QByteArray schema = QByteArray("BEGIN;") + kSchema
+        + QByteArray("PRAGMA user_version = ") + QByteArray::number(QMSearchIndexSchemaVersion) + ";COMMIT;";
+    char* errorText = nullptr;
+    if (sqlite3_exec(db.handle, schema.constData(), nullptr, nullptr, &errorText) != SQLITE_OK) {
+        message = QString::fromUtf8(errorText ? errorText : "unknown error");
+        sqlite3_free(errorText);
+        QMLogError("Failed to create schema for search DB at path %@ - %@", path, message);
+        if (!sqlite3_get_autocommit(db.handle))
+            sqlite3_exec(db.handle, "ROLLBACK;", nullptr, nullptr, nullptr);
+        return QMError(QMSearchIndexErrorDomain, SQLITE_ERROR, { { QMLocalizedDescriptionKey, message } });
+    }
+    if (!existed)
+        return QMError(kQMSearchIndexDomain, QMSearchIndexErrorCreatedEmpty);
+    return {};
+}
+
+QMStatus QMSearchIndex::optimize()
+{
+    QString message;
+    if (!run(m_db, "INSERT INTO entries(entries) VALUES('optimize');", {}, {}, &message)
+        || !run(m_db, "INSERT INTO metadata(metadata) VALUES('optimize');", {}, {}, &message))
         return QMError(QMSearchIndexErrorDomain, SQLITE_ERROR, { { QMLocalizedDescriptionKey, message } });
     return {};
 }

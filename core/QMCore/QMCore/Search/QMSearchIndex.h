@@ -26,6 +26,20 @@ struct sqlite3;
 
 inline const QString QMSearchIndexErrorDomain = QStringLiteral("QMSearchIndexErrorDomain");
 
+// Outcomes of preparing and rebuilding the index file.
+inline const QString kQMSearchIndexDomain = QStringLiteral("kQMSearchIndexDomain");
+enum QMSearchIndexErrorCode : int {
+    // A rebuild failed without a more specific error.
+    QMSearchIndexErrorRebuildFailed = 0,
+    // The file did not exist and was created empty: it needs a full rebuild.
+    QMSearchIndexErrorCreatedEmpty = 1,
+    // A rebuild was cancelled.
+    QMSearchIndexErrorRebuildCancelled = 2,
+};
+// "PRAGMA user_version" of a current index file; a file with another value
+// or without the expected tables is outdated.
+inline constexpr int QMSearchIndexSchemaVersion = 1;
+
 class QMSearchIndex {
 public:
     // Opens (creating when missing) the database at `path`, its parent
@@ -36,6 +50,19 @@ public:
     QMSearchIndex& operator=(const QMSearchIndex&) = delete;
 
     const QString& path() const { return m_path; }
+
+    // "<application support of this process>/indexes/fts.db". The folder is
+    // created on every call; a failure is logged ("Unable to create indexes
+    // directory %@ : %@") and the path is returned all the same.
+    static QString defaultSearchIndexURL();
+
+    // Makes the file at `path` a current index: creates it with its schema
+    // when missing (then fails with code QMSearchIndexErrorCreatedEmpty of
+    // kQMSearchIndexDomain: the file is usable but empty), or checks an
+    // existing one. An unreadable, foreign or outdated file fails with
+    // another error; the caller deletes it and prepares again. The
+    // connection used is closed before returning.
+    static QMStatus prepareIndexAtFileURL(const QString& path);
 
     // Entry identifiers of the rows whose text, entry identifier or address
     // matches `searchString`, in result order. A failed query sets
@@ -48,6 +75,9 @@ public:
     // Adds a row to "entries" / "metadata".
     QMStatus addEntry(const QString& text, const QString& entryID, const QString& address);
     QMStatus addMetadata(const QString& data, const QString& type);
+
+    // Compacts the index (FTS5 "optimize").
+    QMStatus optimize();
 
     // Whether an entry query has failed since the index was opened.
     bool hasHadError() const { return m_hadError.load(); }

@@ -1,8 +1,5 @@
 #include "QMCore/Search/QMSearchIndexQueue.h"
 
-#include "platform/foundation/Container.h"
-
-#include <QDir>
 
 QMSearchIndexQueue::QMSearchIndexQueue() : m_queue(platform::DispatchQueue::serial(QStringLiteral("com.quillmark.search-index"))) { }
 
@@ -13,16 +10,14 @@ QMSearchIndexQueue::~QMSearchIndexQueue()
 
 QMResult<QString> QMSearchIndexQueue::defaultIndexPath()
 {
-    const QMResult<QString> root = platform::Container::root();
-    if (!root)
-        return root.error();
-    return QDir(*root).filePath(QStringLiteral("Search/SearchIndex.sqlite"));
+    return QMSearchIndex::defaultSearchIndexURL();
 }
 
 QMStatus QMSearchIndexQueue::openIndexAtPath(const QString& path)
 {
     return m_queue.sync([&]() -> QMStatus {
         m_index.reset();
+        m_path = path;
         QMResult<std::unique_ptr<QMSearchIndex>> opened = QMSearchIndex::openAtPath(path);
         if (!opened)
             return opened.error();
@@ -39,6 +34,11 @@ void QMSearchIndexQueue::closeIndex()
 bool QMSearchIndexQueue::isOpen() const
 {
     return m_queue.sync([&] { return m_index != nullptr; });
+}
+
+QString QMSearchIndexQueue::indexFilePath() const
+{
+    return m_queue.sync([&] { return m_path; });
 }
 
 void QMSearchIndexQueue::inSearchIndex(const std::function<void(QMSearchIndex*)>& block) const

@@ -21,7 +21,7 @@ public:
     QMSearchIndexQueue(const QMSearchIndexQueue&) = delete;
     QMSearchIndexQueue& operator=(const QMSearchIndexQueue&) = delete;
 
-    // "<container root>/Search/SearchIndex.sqlite".
+    // QMSearchIndex::defaultSearchIndexURL().
     static QMResult<QString> defaultIndexPath();
 
     // Opens the index at `path` (closing any open one) on the queue.
@@ -29,6 +29,9 @@ public:
     // Closes the index; later blocks receive null.
     void closeIndex();
     bool isOpen() const;
+    // The file last given to openIndexAtPath (kept after a failed open or a
+    // close); empty before.
+    QString indexFilePath() const;
 
     // Runs `block` synchronously on the queue with the open index, or with
     // null when none is open. Must not be called from a block of this queue.
@@ -38,4 +41,5 @@ private:
     platform::DispatchQueue m_queue;
     // Touched only on m_queue.
     std::unique_ptr<QMSearchIndex> m_index;
+    QString m_path;
 };

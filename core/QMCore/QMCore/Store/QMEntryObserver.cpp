@@ -85,10 +85,6 @@ struct QMEntryObserver::State {
     mutable std::mutex mutex;
     QList<Entry*> entries; // guarded by mutex
 
-    // Recorded at will-save, used at did-save; the context's queue only.
-    QHash<Entry*, QVariantMap> savedValuesBeforeSave;
-    QList<Entry*> entriesBeingDeleted;
-
     QList<Entry*> entriesCopy() const
     {
         std::lock_guard lock(mutex);
@@ -199,8 +195,6 @@ QMEntryObserver::QMEntryObserver(ManagedObjectContext* context, std::weak_ptr<QM
                                           target(&QMEntryObserver::attachmentDidChangeIdentifier)));
     m_tokens.push_back(center.addObserver(platform::ManagedObjectContextDidSaveNotification, nullptr, {},
                                           target(&QMEntryObserver::contextDidSave)));
-    m_tokens.push_back(center.addObserver(platform::ManagedObjectContextWillSaveNotification, context, {},
-                                          [this](const Notification&) { contextWillSave(); }));
 }
 
 std::unique_ptr<QMEntryObserver> QMEntryObserver::observerForEntries(const QList<Entry*>& entries,
@@ -310,24 +304,8 @@ void QMEntryObserver::objectsDidChange(const Notification& notification)
             event.deleted.insert(entry);
     }
     event.refreshed = entriesAmong(refreshedManagedObjects(notification));
-    event.changedFields = [](Entry* entry) { return entry->changedValues().keys(); };
+    event.changedFields = [](Entry* entry) { return entry->changedValuesForCurrentEvent().keys(); };
     process(m_state, event);
-}
-
-void QMEntryObserver::contextWillSave()
-{
-    // On the observed context's queue, before its objects are written.
-    State& state = *m_state;
-    state.savedValuesBeforeSave.clear();
-    state.entriesBeingDeleted.clear();
-    for (ManagedObject* o : state.context->updatedObjects()) {
-        if (isKindOf(o, kEntryEntity))
-            state.savedValuesBeforeSave.insert(o, o->committedValuesForKeys());
-    }
-    for (ManagedObject* o : state.context->deletedObjects()) {
-        if (isKindOf(o, kEntryEntity))
-            state.entriesBeingDeleted.append(o);
-    }
 }
 
 void QMEntryObserver::contextDidSave(const Notification& notification)
@@ -335,40 +313,6 @@ void QMEntryObserver::contextDidSave(const Notification& notification)
     ManagedObjectContext* sender = managedObjectContext(notification);
     if (!sender)
         return;
-
-    if (sender == m_state->context) {
-        State& state = *m_state;
-        ChangeEvent event;
-        for (const ManagedObjectID& id : insertedObjectIDs(notification)) {
-            if (ManagedObject* o = sender->objectRegisteredForID(id); isKindOf(o, kEntryEntity))
-                event.inserted.insert(o);
-        }
-        for (const ManagedObjectID& id : updatedObjectIDs(notification)) {
-            if (ManagedObject* o = sender->objectRegisteredForID(id); isKindOf(o, kEntryEntity))
-                event.updated.insert(o);
-        }
-        const QList<ManagedObjectID> deletedIDs = deletedObjectIDs(notification);
-        for (Entry* entry : std::as_const(state.entriesBeingDeleted)) {
-            if (deletedIDs.contains(entry->objectID()))
-                event.deleted.insert(entry);
-        }
-        const QHash<Entry*, QVariantMap> before = state.savedValuesBeforeSave;
-        state.savedValuesBeforeSave.clear();
-        state.entriesBeingDeleted.clear();
-        event.changedFields = [before](Entry* entry) {
-            QStringList fields;
-            if (!before.contains(entry))
-                return fields;
-            const QVariantMap old = before.value(entry);
-            const QVariantMap now = entry->committedValuesForKeys();
-            for (auto it = now.begin(); it != now.end(); ++it) {
-                if (!old.contains(it.key()) || old.value(it.key()) != it.value())
-                    fields.append(it.key());
-            }
-            return fields;
-        };
-        process(m_state, event);
-    }
 
     if (contextName(*sender) != QMSyncEngineContextName)
         return;

@@ -74,8 +74,6 @@ public:
     struct State;
 
 private:
-    void contextWillSave();
-
     std::shared_ptr<State> m_state;
     std::vector<platform::ObserverToken> m_tokens;
 };

@@ -9,6 +9,11 @@
 
 class QMTemplate : public _QMTemplate {
 public:
+    // "uuid", "title", "richTextJSON", "defaultMedia", "tags" (an array of
+    // the tag strings, left out when empty) and "userModifiedDate"; "journal"
+    // is listed but never exported or imported (QMTemplateJSON.cpp).
+    QMJSONProps jsonProps() const override;
+
     // The template with `uuid` (fetch limit 1), or null when there is none
     // or the fetch fails. Call on the context's queue.
     static QMTemplate* templateWith(const QString& uuid, platform::ManagedObjectContext& context);

@@ -4,12 +4,81 @@
 
 #include "QMCore/Objects/QMProgrammingError.h"
 #include "QMCore/Users/QMFeatureEnrollment.h"
+#include "QMCore/Users/QMUserStoredLists.h"
 #include "QMCore/WebClient/QMWebClient.h"
 #include "QMCore/WebRecords/QMWebUser.h"
 
 #include <QDebug>
 
 using platform::Expression;
+
+namespace {
+
+// The record's lists cannot tell an absent list from an empty one; both are
+// stored as no value.
+QVariant storedStrings(const QStringList& values)
+{
+    return values.isEmpty() ? QVariant() : QVariant::fromValue(values);
+}
+
+QVariant storedIntegers(const QList<qint64>& values)
+{
+    if (values.isEmpty())
+        return QVariant();
+    QVariantList numbers;
+    numbers.reserve(values.size());
+    for (qint64 value : values)
+        numbers.append(value);
+    return numbers;
+}
+
+// Text equality where a missing (null) value equals only another missing one.
+bool sameText(const QString& stored, const QString& incoming)
+{
+    return stored.isNull() == incoming.isNull() && stored == incoming;
+}
+
+void updateText(QMUser& user, QString (QMUser::*get)(), void (QMUser::*set)(const QString&), const QString& incoming)
+{
+    if (!sameText((user.*get)(), incoming))
+        (user.*set)(incoming);
+}
+
+void updateStringList(QMUser& user, const QString& key, const QStringList& incoming)
+{
+    const QMUserStoredStringList stored = QMUserReadStoredStringList(user.valueForKey(key));
+    switch (stored.state) {
+    case QMUserStoredListState::WrongType:
+        return;
+    case QMUserStoredListState::Missing:
+        if (!incoming.isEmpty())
+            user.setValueForKey(key, storedStrings(incoming));
+        return;
+    case QMUserStoredListState::Present:
+        if (incoming.isEmpty() || stored.values != incoming)
+            user.setValueForKey(key, storedStrings(incoming));
+        return;
+    }
+}
+
+void updateIntegerList(QMUser& user, const QString& key, const QList<qint64>& incoming)
+{
+    const QMUserStoredIntegerList stored = QMUserReadStoredIntegerList(user.valueForKey(key));
+    switch (stored.state) {
+    case QMUserStoredListState::WrongType:
+        return;
+    case QMUserStoredListState::Missing:
+        if (!incoming.isEmpty())
+            user.setValueForKey(key, storedIntegers(incoming));
+        return;
+    case QMUserStoredListState::Present:
+        if (incoming.isEmpty() || stored.values != incoming)
+            user.setValueForKey(key, storedIntegers(incoming));
+        return;
+    }
+}
+
+} // namespace
 
 QMResult<QMUser*> QMUser::updateOrCreateCurrentUserWithWebUser(const QMWebUser& webUser,
                                                                platform::ManagedObjectContext& context)
@@ -21,10 +90,10 @@ QMResult<QMUser*> QMUser::updateOrCreateCurrentUserWithWebUser(const QMWebUser& 
     platform::FetchRequest request = fetchRequest();
     request.predicate = Expression::keyPath(QMUserAttributes::userID()).equalTo(webUser.userID);
     request.fetchLimit = 1;
+    // A failed lookup is treated like an empty one: the account record is
+    // authoritative, so a fresh user is written rather than none.
     QMResult<platform::FetchRequestResult> found = context.executeFetchRequest(request);
-    if (!found)
-        return found.error();
-    QMUser* user = found->objects.isEmpty() ? nullptr : dynamic_cast<QMUser*>(found->objects.first());
+    QMUser* user = found && !found->objects.isEmpty() ? dynamic_cast<QMUser*>(found->objects.first()) : nullptr;
     if (!user)
         user = insertInManagedObjectContext(&context);
     if (!user) {
@@ -41,14 +110,12 @@ QMResult<QMUser*> QMUser::updateOrCreateCurrentUserWithWebUser(const QMWebUser& 
     user->setInitials(webUser.initials);
     user->setSyncUploadBaseURL(webUser.syncUploadBaseURL);
     user->setPrimaryJournalID(webUser.primaryJournalID);
-    QVariantList journalOrder;
-    for (qint64 journalID : webUser.journalOrder)
-        journalOrder.append(journalID);
-    user->setJournalOrder(journalOrder);
-    user->setSharedJournalOrder(webUser.sharedJournalOrder);
-    user->setAuthTypes(webUser.authTypes);
+    user->setValueForKey(QMUserAttributes::journalOrder(), storedIntegers(webUser.journalOrder));
+    user->setValueForKey(QMUserAttributes::sharedJournalOrder(), storedStrings(webUser.sharedJournalOrder));
+    user->setValueForKey(QMUserAttributes::authTypes(), storedStrings(webUser.authTypes));
     user->setUserKeyFingerprint(webUser.userKeyFingerprint);
-    user->setMasterKeyStorageLocations(webUser.masterKeyStorageLocations);
+    user->setValueForKey(QMUserAttributes::masterKeyStorageLocations(),
+                         storedStrings(webUser.masterKeyStorageLocations));
 
     QList<QMFeatureEnrollment*> enrollments;
     for (const QMWebFeatureEnrollment& record : webUser.featureEnrollments.value_or(QList<QMWebFeatureEnrollment>{})) {
@@ -58,6 +125,27 @@ QMResult<QMUser*> QMUser::updateOrCreateCurrentUserWithWebUser(const QMWebUser& 
     }
     user->setFeatureEnrollments(enrollments);
     return user;
+}
+
+bool QMUser::updateFromWebUser(const QMWebUser& webUser)
+{
+    updateText(*this, &QMUser::userID, &QMUser::setUserID, webUser.userID);
+    updateText(*this, &QMUser::realName, &QMUser::setRealName, webUser.realName);
+    updateText(*this, &QMUser::displayName, &QMUser::setDisplayName, webUser.displayName);
+    updateText(*this, &QMUser::email, &QMUser::setEmail, webUser.email);
+    updateText(*this, &QMUser::avatarMediaID, &QMUser::setAvatarMediaID, webUser.avatarMediaID);
+    updateText(*this, &QMUser::profileColorName, &QMUser::setProfileColorName, webUser.profileColorName);
+    updateText(*this, &QMUser::initials, &QMUser::setInitials, webUser.initials);
+    if (syncUploadBaseURL() != webUser.syncUploadBaseURL)
+        setSyncUploadBaseURL(webUser.syncUploadBaseURL);
+    updateText(*this, &QMUser::primaryJournalID, &QMUser::setPrimaryJournalID, webUser.primaryJournalID);
+    updateText(*this, &QMUser::userKeyFingerprint, &QMUser::setUserKeyFingerprint, webUser.userKeyFingerprint);
+
+    updateIntegerList(*this, QMUserAttributes::journalOrder(), webUser.journalOrder);
+    updateStringList(*this, QMUserAttributes::sharedJournalOrder(), webUser.sharedJournalOrder);
+    updateStringList(*this, QMUserAttributes::authTypes(), webUser.authTypes);
+    updateStringList(*this, QMUserAttributes::masterKeyStorageLocations(), webUser.masterKeyStorageLocations);
+    return hasChanges();
 }
 
 void QMUser::updateCurrentUserWithClient(QMWebClient* client, platform::ManagedObjectContext* context,

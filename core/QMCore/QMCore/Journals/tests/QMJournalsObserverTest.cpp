@@ -132,13 +132,28 @@ TEST_F(QMJournalsObserverTest, insertion_reports_first_then_refetches)
 {
     auto handler = makeHandler(recorder, &observerPointer);
     auto observer = makeObserver(handler);
-    QMJournal* added = makeJournal(context, {.name = "C", .sortOrder = 2});
+    makeJournal(context, {.name = "C", .sortOrder = 2});
+    context.processPendingChanges();
+    ASSERT_GE(recorder.changed, 1) << "the insertion and then the journal's later settings";
+    EXPECT_EQ(recorder.listSizesSeenWhenChanged.first(), 2) << "the handler sees the list before the change";
+    EXPECT_EQ(observer->fetches, 1) << "only the insertion re-fetches";
+    EXPECT_EQ(observer->journals().size(), 3);
+
     QMTestStore::save(context);
     EXPECT_EQ(recorder.saved, 1);
+}
 
+TEST_F(QMJournalsObserverTest, posted_insertions_of_other_journals_refetch)
+{
+    auto handler = makeHandler(recorder, &observerPointer);
+    auto observer = makeObserver(handler);
+    QMJournal* added = nullptr;
+    other->performAndWait([&] {
+        added = makeJournal(*other, {.name = "C", .sortOrder = 2});
+        QMTestStore::save(*other);
+    });
     postInserted(context, {added->objectID()});
     EXPECT_EQ(recorder.changed, 1);
-    EXPECT_EQ(recorder.listSizesSeenWhenChanged, QList<qsizetype>{2}) << "the handler sees the list before the change";
     EXPECT_EQ(observer->fetches, 1);
     EXPECT_EQ(observer->journals().size(), 3);
 }
@@ -193,18 +208,18 @@ TEST_F(QMJournalsObserverTest, handler_without_saved_slot_and_released_handler_a
 {
     auto handler = makeHandler(recorder, &observerPointer, false);
     auto observer = makeObserver(handler);
-    QMJournal* added = makeJournal(context, {.name = "C", .sortOrder = 2});
+    makeJournal(context, {.name = "C", .sortOrder = 2});
+    context.processPendingChanges();
+    EXPECT_GE(recorder.changed, 1);
     QMTestStore::save(context);
     EXPECT_EQ(recorder.saved, 0);
-    postInserted(context, {added->objectID()});
-    EXPECT_EQ(recorder.changed, 1);
+    const int changedBeforeRelease = recorder.changed;
 
     handler.reset();
     EXPECT_EQ(observer->handler(), nullptr);
-    QMJournal* another = makeJournal(context, {.name = "D", .sortOrder = 3});
+    makeJournal(context, {.name = "D", .sortOrder = 3});
     QMTestStore::save(context);
-    postInserted(context, {another->objectID()});
-    EXPECT_EQ(recorder.changed, 1);
+    EXPECT_EQ(recorder.changed, changedBeforeRelease);
     EXPECT_EQ(observer->journals().size(), 4) << "the list stays current without a handler";
 }
 

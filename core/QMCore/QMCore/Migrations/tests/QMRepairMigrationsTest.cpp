@@ -411,7 +411,8 @@ TEST(QMVisitMigrations, visits_get_identifiers_this_device_and_their_location_ba
 {
     QMTestStore store;
     fixture(store, [](platform::ManagedObjectContext& context) {
-        for (const auto& [lat, lon] : QList<std::pair<double, double>> { { 0.0, 0.0 }, { 48.8566, 2.3522 } }) {
+        for (const auto& [lat, lon] :
+             QList<std::pair<double, double>> { { 0.0, 0.0 }, { 48.8566, 2.3522 }, { 35.6762, 139.6503 }, { 40.7128, -74.006 } }) {
             QMVisit* visit = QMVisit::insertInManagedObjectContext(&context);
             visit->setLatitudeValue(lat);
             visit->setLongitudeValue(lon);
@@ -432,11 +433,18 @@ TEST(QMVisitMigrations, visits_get_identifiers_this_device_and_their_location_ba
             EXPECT_GE(visit->userModifiedDate(), before);
             if (visit->latitudeValue() == 0.0) {
                 EXPECT_EQ(visit->location(), nullptr) << "null island gives no location";
-            } else {
-                ASSERT_NE(visit->location(), nullptr);
-                EXPECT_DOUBLE_EQ(visit->location()->latitudeValue(), 48.8566);
-                EXPECT_DOUBLE_EQ(visit->location()->longitudeValue(), 2.3522);
+                continue;
             }
+            // The zone the repaired place carries is the coordinate's own.
+            const QHash<double, int> offsetHoursByLongitude = { { 2.3522, 0 }, { 139.6503, 9 }, { -74.006, -5 } };
+            QMLocation* location = visit->location();
+            ASSERT_NE(location, nullptr);
+            EXPECT_DOUBLE_EQ(location->latitudeValue(), visit->latitudeValue());
+            EXPECT_DOUBLE_EQ(location->longitudeValue(), visit->longitudeValue());
+            const std::optional<QTimeZone> zone = location->placeTimeZone();
+            ASSERT_TRUE(zone) << "no time zone for " << location->longitudeValue();
+            EXPECT_EQ(zone->offsetFromUtc(QDateTime::currentDateTimeUtc()),
+                      offsetHoursByLongitude.value(visit->longitudeValue(), 99) * 3600);
         }
     });
 }

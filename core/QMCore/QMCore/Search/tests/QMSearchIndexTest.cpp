@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+
 #include <QDir>
 #include <QFile>
 
@@ -59,10 +61,11 @@ TEST(QMSearchIndexTest, opening_where_no_database_can_be_fails)
     EXPECT_FALSE(sawIndex);
 }
 
-TEST(QMSearchIndexTest, default_path_lies_in_the_container)
+TEST(QMSearchIndexTest, default_path_lies_in_the_process_application_support)
 {
     const QMResult<QString> path = QMSearchIndexQueue::defaultIndexPath();
     ASSERT_TRUE(path.ok());
     EXPECT_TRUE(path->startsWith(QString::fromLocal8Bit(qgetenv("QUILLMARK_HOME"))));
-    EXPECT_TRUE(path->endsWith(QStringLiteral("/Search/SearchIndex.sqlite")));
+    EXPECT_TRUE(path->endsWith(QStringLiteral("/Library/Application Support/indexes/fts.db"))) << path->toStdString();
+    EXPECT_TRUE(QFileInfo(QFileInfo(*path).absolutePath()).isDir());
 }

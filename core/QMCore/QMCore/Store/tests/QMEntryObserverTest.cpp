@@ -109,8 +109,12 @@ protected:
 
     ManagedObject* newEntry(const QString& text)
     {
-        ManagedObject* e = insert(*context, QStringLiteral("Entry"), {{QStringLiteral("text"), text}});
-        context->performAndWait([&] { e->setValueForKey(QStringLiteral("journal"), QVariant::fromValue(journal)); });
+        // One block, so the entry is reported inserted with its journal.
+        ManagedObject* e = nullptr;
+        context->performAndWait([&] {
+            e = insert(*context, QStringLiteral("Entry"), {{QStringLiteral("text"), text}});
+            e->setValueForKey(QStringLiteral("journal"), QVariant::fromValue(journal));
+        });
         return e;
     }
     void set(ManagedObject* object, const QString& key, const QVariant& value)
@@ -125,14 +129,6 @@ protected:
     void saveAndDrain()
     {
         saveOrFail(*context);
-        drain();
-    }
-    void postObjectsDidChange(const QVariantMap& info)
-    {
-        context->performAndWait([&] {
-            NotificationCenter::defaultCenter().post(ManagedObjectContextObjectsDidChangeNotification, context.get(),
-                                                     info);
-        });
         drain();
     }
 
@@ -225,20 +221,19 @@ TEST_F(QMEntryObserverTest, entry_observer_ignores_other_entries_and_contexts)
 
 TEST_F(QMEntryObserverTest, objects_did_change_classifies_by_handler_capabilities)
 {
-    // A pending change gives b a changed field for the refresh-as-update rule.
-    set(b, QStringLiteral("text"), QStringLiteral("b*"));
     const struct {
         const char* name;
         unsigned implemented;
         QVariantMap info;
         QStringList expected;
+        bool changeBInTheEvent = false; // gives b a changed field for the refresh-as-update rule
     } cases[] = {
         {"deleted wins over inserted", EverySlot,
          {{NSDeletedObjectsKey, objects({a})}, {NSInsertedObjectsKey, objects({a})}},
          {"deleted a", "entriesWereDeleted"}},
         {"refresh examined as update without entryWasRefreshed", EverySlot & ~Refreshed,
          {{NSRefreshedObjectsKey, objects({a, b})}},
-         {"changed b* text", "entriesWereChanged"}},
+         {"changed b* text", "entriesWereChanged"}, true},
         {"refresh without entriesWereRefreshed ends with entriesWereChanged", EverySlot & ~AllRefreshed,
          {{NSRefreshedObjectsKey, objects({a})}},
          {"refreshed a", "entriesWereChanged"}},
@@ -252,7 +247,15 @@ TEST_F(QMEntryObserverTest, objects_did_change_classifies_by_handler_capabilitie
     for (const auto& c : cases) {
         Recorder recorder(c.implemented);
         QMEntryObserver observer(context.get(), recorder.handler);
-        postObjectsDidChange(c.info);
+        context->performAndWait([&] {
+            if (c.changeBInTheEvent)
+                b->setValueForKey(QStringLiteral("text"), QStringLiteral("b*"));
+            NotificationCenter::defaultCenter().post(ManagedObjectContextObjectsDidChangeNotification, context.get(),
+                                                     c.info);
+            // The context's own event for the change above is not this case.
+            observer.setIgnoreChanges(true);
+        });
+        drain();
         EXPECT_EQ(recorder.take(), c.expected) << c.name;
     }
 }

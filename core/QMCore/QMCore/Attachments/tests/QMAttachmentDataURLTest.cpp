@@ -1,0 +1,115 @@
+#include "QMCore/Attachments/QMAudio.h"
+#include "QMCore/Attachments/QMPDFAttachment.h"
+#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/QMVideo.h"
+
+#include "QMCore/DataModel/tests/QMTestStore.h"
+
+#include "platform/testsupport/TestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+enum class Kind { Photo, Audio, Video, PDF };
+
+QMAttachment* insert(Kind kind, platform::ManagedObjectContext& context)
+{
+    switch (kind) {
+    case Kind::Photo:
+        return QMPhoto::insertInManagedObjectContext(&context);
+    case Kind::Audio:
+        return QMAudio::insertInManagedObjectContext(&context);
+    case Kind::Video:
+        return QMVideo::insertInManagedObjectContext(&context);
+    case Kind::PDF:
+        return QMPDFAttachment::insertInManagedObjectContext(&context);
+    }
+    return nullptr;
+}
+
+const QString kDigest = QStringLiteral("0123456789abcdef0123456789abcdef");
+
+} // namespace
+
+TEST(QMAttachmentDataURLTest, data_files_lie_in_the_kind_folder_beside_the_store)
+{
+    const QString directory = testsupport::makeScratchDirectory(QStringLiteral("attachment-urls"));
+    QMTestStore store(QDir(directory).filePath(QStringLiteral("Quillmark.sqlite")));
+    auto& context = store.mainContext();
+
+    const struct {
+        Kind kind;
+        const char* type; // nullptr: unset
+        const char* folder;
+        const char* fileName;
+    } cases[] = {
+        { Kind::Photo, nullptr, "QuillmarkPhotos", ".jpeg" },
+        { Kind::Photo, "jpg", "QuillmarkPhotos", ".jpeg" },
+        { Kind::Photo, "png", "QuillmarkPhotos", ".png" },
+        { Kind::Photo, "../../escape", "QuillmarkPhotos", ".jpeg" },
+        { Kind::Audio, "mp3", "QuillmarkAudios", ".m4a" },
+        { Kind::Video, nullptr, "QuillmarkVideos", ".mov" },
+        { Kind::Video, "", "QuillmarkVideos", ".mov" },
+        { Kind::Video, "mp4", "QuillmarkVideos", ".mp4" },
+        { Kind::Video, "a/b", "QuillmarkVideos", ".mov" },
+        { Kind::PDF, "pdf", "QuillmarkPDFAttachments", ".pdf" },
+        { Kind::PDF, nullptr, "QuillmarkPDFAttachments", "." },
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(std::string(row.folder) + " " + (row.type ? row.type : "(unset)"));
+        QMAttachment* attachment = insert(row.kind, context);
+        EXPECT_TRUE(attachment->dataURL().isEmpty()) << "no data URL without md5";
+        attachment->setMd5(kDigest);
+        if (row.type)
+            attachment->setType(QString::fromUtf8(row.type));
+        const QString expectedFolder = QDir(directory).filePath(QString::fromUtf8(row.folder));
+        EXPECT_EQ(attachment->dataURL(),
+                  QUrl::fromLocalFile(QDir(expectedFolder).filePath(kDigest + QString::fromUtf8(row.fileName))));
+        EXPECT_TRUE(QFileInfo(expectedFolder).isDir());
+    }
+}
+
+TEST(QMAttachmentDataURLTest, digest_that_is_no_plain_file_name_gives_no_url)
+{
+    QMTestStore store;
+    for (const char* digest : { "../../etc/passwd", "..", "a/b" }) {
+        SCOPED_TRACE(digest);
+        for (Kind kind : { Kind::Photo, Kind::Audio, Kind::Video, Kind::PDF }) {
+            QMAttachment* attachment = insert(kind, store.mainContext());
+            attachment->setMd5(QString::fromUtf8(digest));
+            EXPECT_TRUE(attachment->dataURL().isEmpty());
+        }
+        EXPECT_TRUE(QMAudio::audioStorageURLForMD5(QString::fromUtf8(digest), store.mainContext()).isEmpty());
+    }
+}
+
+TEST(QMAttachmentDataURLTest, store_without_file_gets_a_remembered_temporary_folder)
+{
+    QMTestStore store; // in memory
+    const QUrl folder = QMPhoto::directoryStorageURLForManagedContext(store.mainContext());
+    ASSERT_FALSE(folder.isEmpty());
+    EXPECT_EQ(QFileInfo(folder.toLocalFile()).fileName(), QStringLiteral("Quillmark Temp Photos"));
+    EXPECT_TRUE(QFileInfo(folder.toLocalFile()).isDir());
+    EXPECT_EQ(store.mainContext().userInfo().value(QStringLiteral("photoStorageURL")).toUrl(), folder);
+
+    const auto stores = store.coordinator().persistentStores();
+    ASSERT_FALSE(stores.isEmpty());
+    EXPECT_EQ(store.coordinator()
+                  .metadataForPersistentStore(stores.first())
+                  .value(QStringLiteral("QMPhotoTemporaryStorageLocationMetadataKey"))
+                  .toString(),
+              folder.toLocalFile());
+
+    // Another context of the same store resolves the same folder; other
+    // kinds get their own.
+    std::unique_ptr<QMManagedObjectContext> other = store.newPrivateContext();
+    EXPECT_EQ(QMPhoto::directoryStorageURLForManagedContext(*other), folder);
+    EXPECT_EQ(QFileInfo(QMAudio::directoryStorageURLForManagedContext(*other).toLocalFile()).fileName(),
+              QStringLiteral("Quillmark Temp Audios"));
+    EXPECT_EQ(QFileInfo(QMPDFAttachment::directoryStorageURLForManagedContext(*other).toLocalFile()).fileName(),
+              QStringLiteral("Quillmark Temp PDF Attachments"));
+}

@@ -1,0 +1,115 @@
+#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/QMPhotoThumbnail.h"
+#include "QMCore/Attachments/QMVideo.h"
+
+#include "QMCore/DataModel/tests/QMTestStore.h"
+
+#include "platform/testsupport/TestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+
+namespace {
+
+QByteArray jpegOfSize(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG");
+    return bytes;
+}
+
+class QMThumbnailResizeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        directory = testsupport::makeScratchDirectory(QStringLiteral("thumbnail-resize"));
+        store = std::make_unique<QMTestStore>(QDir(directory).filePath(QStringLiteral("Quillmark.sqlite")));
+    }
+
+    // A thumbnail claiming `width` × `height` whose file holds `bytes` (no
+    // file for empty bytes).
+    QMPhotoThumbnail* thumbnail(int width, int height, const QByteArray& bytes)
+    {
+        QMPhotoThumbnail* thumbnail = QMPhotoThumbnail::insertInManagedObjectContext(&store->mainContext());
+        thumbnail->setMd5(QStringLiteral("old%1x%2").arg(width).arg(height));
+        thumbnail->setWidthValue(width);
+        thumbnail->setHeightValue(height);
+        thumbnail->setHasThumbnailDataValue(true);
+        if (!bytes.isEmpty()) {
+            QFile file(thumbnail->dataURL().toLocalFile());
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        }
+        return thumbnail;
+    }
+
+    QString directory;
+    std::unique_ptr<QMTestStore> store;
+};
+
+} // namespace
+
+TEST_F(QMThumbnailResizeTest, oversized_thumbnail_is_replaced_by_a_scaled_jpeg)
+{
+    const struct {
+        int width, height;
+        QSize expected;
+    } cases[] = { { 1200, 800, QSize(500, 333) }, { 600, 641, QSize(468, 500) } };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(row.width).arg(row.height).toStdString());
+        QMPhoto* photo = QMPhoto::insertInManagedObjectContext(&store->mainContext());
+        QMPhotoThumbnail* old = thumbnail(row.width, row.height, jpegOfSize(row.width, row.height));
+        photo->setThumbnail(old);
+        ASSERT_TRUE(old->isOversized());
+
+        QMPhotoThumbnail* result = photo->resizeOversizedThumbnailIfNeeded();
+        ASSERT_NE(result, nullptr);
+        EXPECT_NE(result, old);
+        EXPECT_EQ(photo->thumbnail(), result);
+        EXPECT_EQ(QSize(result->widthValue(), result->heightValue()), row.expected);
+        EXPECT_FALSE(result->isOversized());
+        EXPECT_TRUE(result->hasThumbnailDataValue());
+        EXPECT_FALSE(store->mainContext().hasChanges()) << "the replacement was saved";
+
+        // The file lies in the photo folder's "Thumbnails", named by its digest.
+        const QString path = result->dataURL().toLocalFile();
+        EXPECT_EQ(path, QDir(directory).filePath(QStringLiteral("QuillmarkPhotos/Thumbnails/") + result->md5()
+                                                 + QStringLiteral(".jpeg")));
+        QImage written;
+        ASSERT_TRUE(written.load(path, "JPEG"));
+        EXPECT_EQ(written.size(), row.expected);
+    }
+}
+
+TEST_F(QMThumbnailResizeTest, thumbnail_is_kept_when_no_replacement_can_be_made)
+{
+    const struct {
+        const char* name;
+        int width, height;
+        QByteArray bytes;
+    } cases[] = {
+        { "not oversized", 640, 640, jpegOfSize(640, 640) },
+        { "no thumbnail file", 2000, 1000, {} },
+        { "bytes are no image", 2000, 1000, QByteArray("not an image at all") },
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        QMVideo* video = QMVideo::insertInManagedObjectContext(&store->mainContext());
+        QMPhotoThumbnail* old = thumbnail(row.width, row.height, row.bytes);
+        video->setThumbnail(old);
+        EXPECT_EQ(video->resizeOversizedThumbnailIfNeeded(), old);
+        EXPECT_EQ(video->thumbnail(), old);
+        EXPECT_EQ(old->widthValue(), row.width);
+    }
+    QMPhoto* bare = QMPhoto::insertInManagedObjectContext(&store->mainContext());
+    EXPECT_EQ(bare->resizeOversizedThumbnailIfNeeded(), nullptr);
+}

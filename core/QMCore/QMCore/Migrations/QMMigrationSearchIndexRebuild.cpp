@@ -1,0 +1,14 @@
+#include "QMCore/Migrations/QMMigrationSearchIndexRebuild.h"
+
+#include "QMCore/Search/QMSearchMaintainer.h"
+
+void QMMigrationQueueSearchIndexRebuild(platform::ManagedObjectContext& context)
+{
+    platform::PersistentStoreCoordinator* coordinator = context.persistentStoreCoordinator();
+    if (!coordinator)
+        return;
+    // The queued rebuild keeps the maintainer's shared state alive, so the
+    // handle may go at once.
+    std::unique_ptr<QMSearchMaintainer> maintainer = QMSearchMaintainer::createSearchMaintainerWithCoordinator(*coordinator);
+    maintainer->rebuildSearchIndexWithProgressBlock({});
+}

@@ -1,0 +1,344 @@
+#include "QMCore/Search/QMSearchIndex.h"
+#include "QMCore/Search/QMSearchMaintainer.h"
+
+#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/DataModel/tests/QMTestStore.h"
+#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Journals/QMJournal.h"
+#include "QMCore/Places/QMNamedRegion.h"
+#include "QMCore/Tags/QMTag.h"
+
+#include "platform/testsupport/TestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+namespace {
+
+// Collects the calls of one progress block.
+struct ProgressRecorder {
+    struct Call {
+        float progress;
+        bool finished;
+        std::optional<QMError> error;
+    };
+
+    QMSearchIndexProgressBlock block()
+    {
+        return [this](float progress, bool finished, const std::optional<QMError>& error) {
+            std::lock_guard lock(mutex);
+            calls.push_back({ progress, finished, error });
+            condition.notify_all();
+        };
+    }
+
+    // Generous bound: only guards against a hang.
+    bool waitForFinish()
+    {
+        std::unique_lock lock(mutex);
+        return condition.wait_for(lock, std::chrono::seconds(60), [&] {
+            return !calls.empty() && calls.back().finished;
+        });
+    }
+
+    std::vector<Call> snapshot()
+    {
+        std::lock_guard lock(mutex);
+        return calls;
+    }
+
+    std::mutex mutex;
+    std::condition_variable condition;
+    std::vector<Call> calls;
+};
+
+QStringList entryHits(QMSearchMaintainer& maintainer, const QString& query)
+{
+    QStringList hits;
+    maintainer.searchQueue()->inSearchIndex([&](QMSearchIndex* index) {
+        if (index)
+            hits = index->uuidsForSearchString(query);
+    });
+    hits.sort();
+    return hits;
+}
+
+QList<QMSearchMetadataResult> metadataHits(QMSearchMaintainer& maintainer, const QString& query)
+{
+    QList<QMSearchMetadataResult> hits;
+    maintainer.searchQueue()->inSearchIndex([&](QMSearchIndex* index) {
+        if (index)
+            hits = index->metadataForSearchString(query);
+    });
+    return hits;
+}
+
+class QMSearchMaintainerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        directory = testsupport::makeScratchDirectory(QStringLiteral("search-maintainer"));
+        indexPath = QDir(directory).filePath(QStringLiteral("indexes/fts.db"));
+    }
+
+    QMEntry* addEntry(const QString& uuid, const QString& markdown)
+    {
+        QMEntry* entry = QMEntry::insertInManagedObjectContext(&store.mainContext());
+        entry->setUuid(uuid);
+        entry->setMarkdownText(markdown);
+        return entry;
+    }
+
+    // A maintainer over a freshly prepared, current index file (no rebuild
+    // queued at creation).
+    std::unique_ptr<QMSearchMaintainer> preparedMaintainer()
+    {
+        EXPECT_FALSE(QMSearchIndex::prepareIndexAtFileURL(indexPath).ok()); // new file
+        auto maintainer = QMSearchMaintainer::createSearchMaintainerWithCoordinator(store.coordinator(), indexPath);
+        EXPECT_FALSE(maintainer->rebuilding());
+        return maintainer;
+    }
+
+    QString directory;
+    QString indexPath;
+    QMTestStore store;
+};
+
+} // namespace
+
+TEST_F(QMSearchMaintainerTest, preparation_reports_new_current_and_unusable_files)
+{
+    // New file: created, complete and empty, reported with code 1.
+    const QMStatus created = QMSearchIndex::prepareIndexAtFileURL(indexPath);
+    ASSERT_FALSE(created.ok());
+    EXPECT_EQ(created.error().domain(), kQMSearchIndexDomain);
+    EXPECT_EQ(created.error().code(), QMSearchIndexErrorCreatedEmpty);
+    EXPECT_TRUE(QMSearchIndex::prepareIndexAtFileURL(indexPath).ok()) << "a current file prepares without error";
+
+    const struct {
+        const char* name;
+        QByteArray sql; // run on a fresh database; empty: write garbage bytes
+    } unusable[] = {
+        { "not a database", {} },
+        { "entries is a plain table",
+          "CREATE TABLE entries(text, entry_id, address);"
+          "CREATE VIRTUAL TABLE metadata USING fts5(data, type); PRAGMA user_version = 1;" },
+        { "entries has other columns",
+          "CREATE VIRTUAL TABLE entries USING fts5(body);"
+          "CREATE VIRTUAL TABLE metadata USING fts5(data, type); PRAGMA user_version = 1;" },
+        { "outdated version",
+          "CREATE VIRTUAL TABLE entries USING fts5(text, entry_id, address);"
+          "CREATE VIRTUAL TABLE metadata USING fts5(data, type);" },
+        { "no tables", "PRAGMA user_version = 1;" },
+    };
+    for (const auto& row : unusable) {
+        SCOPED_TRACE(row.name);
+        const QString path = QDir(directory).filePath(QString::fromUtf8(row.name) + QStringLiteral(".db"));
+        if (row.sql.isEmpty()) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(4096, 'x'));
+        } else {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+            EXPECT_EQ(sqlite3_exec(db, row.sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(db);
+        }
+        const QMStatus prepared = QMSearchIndex::prepareIndexAtFileURL(path);
+        ASSERT_FALSE(prepared.ok());
+        EXPECT_FALSE(prepared.error().domain() == kQMSearchIndexDomain
+                     && prepared.error().code() == QMSearchIndexErrorCreatedEmpty);
+    }
+}
+
+TEST_F(QMSearchMaintainerTest, rebuild_fills_the_index_from_the_store)
+{
+    auto& context = store.mainContext();
+    addEntry(QStringLiteral("E1"), QStringLiteral("Walk by the river ![](quillmark-moment://ABCDEF) at dawn"));
+    addEntry(QStringLiteral("E2"), QStringLiteral("Dinner with friends"));
+    addEntry(QString(), QStringLiteral("river without uuid"));
+    QMTag::createTagWithName(QStringLiteral("Travel"), context);
+    QMJournal* journal = QMJournal::insertInManagedObjectContext(&context);
+    journal->setName(QStringLiteral("Diary"));
+    QMPhoto* photo = QMPhoto::insertInManagedObjectContext(&context);
+    photo->setIdentifier(QStringLiteral("0123456789ABCDEF0123456789ABCDEF"));
+    QMNamedRegion* place = QMNamedRegion::insertInManagedObjectContext(&context);
+    place->setName(QStringLiteral("Lakeside"));
+    QMNamedRegion::insertInManagedObjectContext(&context); // nameless: not indexed
+    QMTestStore::save(context);
+
+    auto maintainer = preparedMaintainer();
+    ProgressRecorder progress;
+    maintainer->rebuildSearchIndexWithProgressBlock(progress.block());
+    ASSERT_TRUE(progress.waitForFinish());
+    EXPECT_FALSE(progress.snapshot().back().error.has_value());
+    EXPECT_FALSE(maintainer->rebuilding());
+
+    EXPECT_EQ(entryHits(*maintainer, QStringLiteral("river")), QStringList { QStringLiteral("E1") });
+    EXPECT_EQ(entryHits(*maintainer, QStringLiteral("dawn")), QStringList { QStringLiteral("E1") });
+    EXPECT_EQ(entryHits(*maintainer, QStringLiteral("friends")), QStringList { QStringLiteral("E2") });
+    EXPECT_TRUE(entryHits(*maintainer, QStringLiteral("quillmark")).isEmpty()) << "embedded moments are not indexed";
+
+    const struct {
+        const char* query;
+        const char* data;
+        const QString& type;
+    } metadata[] = { { "travel", "Travel", kQMSearchIndexMetadataTypeTag },
+                     { "diary", "Diary", kQMSearchIndexMetadataTypeJournal },
+                     { "lakeside", "Lakeside", kQMSearchIndexMetadataTypePlace },
+                     { "0123456789ABCDEF0123456789ABCDEF", "0123456789ABCDEF0123456789ABCDEF",
+                       kQMSearchIndexMetdataTypeAttachmentID } };
+    for (const auto& row : metadata) {
+        SCOPED_TRACE(row.query);
+        EXPECT_EQ(metadataHits(*maintainer, QString::fromUtf8(row.query)),
+                  (QList<QMSearchMetadataResult> { { QString::fromUtf8(row.data), row.type } }));
+    }
+}
+
+TEST_F(QMSearchMaintainerTest, progress_counts_every_item_and_ends_once_for_each_joined_block)
+{
+    for (const char* uuid : { "A", "B", "C" })
+        addEntry(QString::fromUtf8(uuid), QStringLiteral("text"));
+    QMTag::createTagWithName(QStringLiteral("One"), store.mainContext());
+    QMTestStore::save(store.mainContext());
+
+    auto maintainer = preparedMaintainer();
+    ProgressRecorder first;
+    ProgressRecorder second;
+    maintainer->rebuildSearchIndexWithProgressBlock(first.block());
+    maintainer->rebuildSearchIndexWithProgressBlock(second.block());
+    ASSERT_TRUE(first.waitForFinish());
+    ASSERT_TRUE(second.waitForFinish());
+
+    // Three entries, one tag and the named journals the store holds.
+    qsizetype items = 4;
+    for (QMJournal* journal : QMJournal::allJournalsInContext(store.mainContext()))
+        items += journal->name().isEmpty() ? 0 : 1;
+    const std::vector<ProgressRecorder::Call> calls = first.snapshot();
+    std::vector<float> values;
+    for (const auto& call : calls)
+        values.push_back(call.progress);
+    std::vector<float> expected;
+    for (qsizetype done = 1; done <= items; ++done)
+        expected.push_back(float(double(done) / double(items)));
+    expected.push_back(1.0f);
+    EXPECT_EQ(values, expected);
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const auto& call) { return call.finished; }), 1);
+    // The second request joined the running rebuild: it ends exactly once.
+    const std::vector<ProgressRecorder::Call> joined = second.snapshot();
+    EXPECT_EQ(std::count_if(joined.begin(), joined.end(), [](const auto& call) { return call.finished; }), 1);
+    EXPECT_FLOAT_EQ(joined.back().progress, 1.0f);
+}
+
+TEST_F(QMSearchMaintainerTest, corrupt_index_file_is_replaced_and_rebuilt_at_creation)
+{
+    addEntry(QStringLiteral("E1"), QStringLiteral("harbour lights"));
+    QMTestStore::save(store.mainContext());
+    QDir().mkpath(QFileInfo(indexPath).absolutePath());
+    {
+        QFile file(indexPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(8192, '\x7f'));
+    }
+
+    auto maintainer = QMSearchMaintainer::createSearchMaintainerWithCoordinator(store.coordinator(), indexPath);
+    ProgressRecorder done;
+    maintainer->notifyOfRebuildProgress(done.block()); // joins the rebuild creation queued
+    ASSERT_TRUE(done.waitForFinish());
+    EXPECT_FALSE(done.snapshot().back().error.has_value());
+    EXPECT_TRUE(QMSearchIndex::prepareIndexAtFileURL(indexPath).ok()) << "the file is a current index again";
+    EXPECT_EQ(entryHits(*maintainer, QStringLiteral("harbour")), QStringList { QStringLiteral("E1") });
+}
+
+TEST_F(QMSearchMaintainerTest, current_index_file_is_kept_at_creation)
+{
+    ASSERT_FALSE(QMSearchIndex::prepareIndexAtFileURL(indexPath).ok()); // new
+    {
+        QMSearchIndexQueue queue;
+        ASSERT_TRUE(queue.openIndexAtPath(indexPath).ok());
+        queue.inSearchIndex([](QMSearchIndex* index) {
+            ASSERT_TRUE(index->addEntry(QStringLiteral("kept row"), QStringLiteral("K1"), QString()).ok());
+        });
+    }
+    addEntry(QStringLiteral("E1"), QStringLiteral("store row"));
+    QMTestStore::save(store.mainContext());
+
+    auto maintainer = QMSearchMaintainer::createSearchMaintainerWithCoordinator(store.coordinator(), indexPath);
+    ProgressRecorder done;
+    maintainer->notifyOfRebuildProgress(done.block());
+    ASSERT_TRUE(done.waitForFinish());
+    EXPECT_EQ(done.snapshot().size(), 1u) << "no rebuild was running";
+    EXPECT_EQ(entryHits(*maintainer, QStringLiteral("kept")), QStringList { QStringLiteral("K1") });
+    EXPECT_TRUE(entryHits(*maintainer, QStringLiteral("store")).isEmpty());
+}
+
+TEST_F(QMSearchMaintainerTest, rebuild_outlives_the_maintainer_that_requested_it)
+{
+    addEntry(QStringLiteral("E1"), QStringLiteral("meadow"));
+    QMTestStore::save(store.mainContext());
+    ProgressRecorder progress;
+    {
+        auto maintainer = preparedMaintainer();
+        maintainer->rebuildSearchIndexWithProgressBlock(progress.block());
+    }
+    ASSERT_TRUE(progress.waitForFinish());
+    EXPECT_FALSE(progress.snapshot().back().error.has_value());
+
+    QMSearchIndexQueue queue;
+    ASSERT_TRUE(queue.openIndexAtPath(indexPath).ok());
+    QStringList hits;
+    queue.inSearchIndex([&](QMSearchIndex* index) { hits = index->uuidsForSearchString(QStringLiteral("meadow")); });
+    EXPECT_EQ(hits, QStringList { QStringLiteral("E1") });
+}
+
+TEST_F(QMSearchMaintainerTest, cancelled_rebuild_reports_code_2_and_removes_the_file)
+{
+    addEntry(QStringLiteral("E1"), QStringLiteral("text"));
+    QMTestStore::save(store.mainContext());
+    auto maintainer = preparedMaintainer();
+    ASSERT_TRUE(QFileInfo::exists(indexPath));
+
+    maintainer->cancelRebuild();
+    ProgressRecorder progress;
+    maintainer->rebuildSearchIndexWithProgressBlock(progress.block());
+    ASSERT_TRUE(progress.waitForFinish());
+    const auto calls = progress.snapshot();
+    ASSERT_EQ(calls.size(), 1u);
+    ASSERT_TRUE(calls.back().error.has_value());
+    EXPECT_EQ(calls.back().error->domain(), kQMSearchIndexDomain);
+    EXPECT_EQ(calls.back().error->code(), QMSearchIndexErrorRebuildCancelled);
+    EXPECT_FALSE(QFileInfo::exists(indexPath));
+
+    // The cancel is used up: the next rebuild completes.
+    ProgressRecorder again;
+    maintainer->rebuildSearchIndexWithProgressBlock(again.block());
+    ASSERT_TRUE(again.waitForFinish());
+    EXPECT_FALSE(again.snapshot().back().error.has_value());
+    EXPECT_EQ(entryHits(*maintainer, QStringLiteral("text")), QStringList { QStringLiteral("E1") });
+}
+
+TEST_F(QMSearchMaintainerTest, search_text_of_an_entry)
+{
+    const struct {
+        const char* markdown;
+        const char* expected;
+    } cases[] = {
+        { "", "" },
+        { "plain words", "plain words" },
+        { "a ![](quillmark-moment://0123456789ABCDEF0123456789ABCDEF) b", "a  b" },
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.markdown);
+        QMEntry* entry = addEntry(QStringLiteral("X"), QString::fromUtf8(row.markdown));
+        EXPECT_EQ(QMSearchMaintainer::searchTextForEntry(*entry), QString::fromUtf8(row.expected));
+    }
+}
