@@ -38,6 +38,37 @@ QDateTime now()
     return QDateTime::currentDateTimeUtc();
 }
 
+// The store's items, read under its file lock; the lock is held as long as
+// the result lives.
+struct LockedItems {
+    FileLock lock;
+    std::vector<KeychainItem> items;
+};
+
+QMResult<LockedItems> loadLocked(const KeychainFileStore& store, LockMode mode, bool createLockFile)
+{
+    QMResult<FileLock> lock = store.lock(mode, createLockFile);
+    if (!lock)
+        return lock.error();
+    QMResult<std::vector<KeychainItem>> items = store.load();
+    if (!items)
+        return items.error();
+    return LockedItems{std::move(*lock), std::move(*items)};
+}
+
+// Adds `item`, dated now, unless an item of the same identity exists.
+QMStatus appendNewItem(std::vector<KeychainItem>& items, const KeychainItem& item)
+{
+    const bool exists = std::any_of(
+        items.begin(), items.end(), [&](const KeychainItem& other) { return sameKeychainIdentity(item, other); });
+    if (exists)
+        return keychainError(KeychainErrorDuplicateItem);
+    KeychainItem added = item;
+    added.creationDate = added.modificationDate = now();
+    items.push_back(std::move(added));
+    return {};
+}
+
 // Runs `change` on the loaded items under the exclusive store lock and saves
 // the result when it succeeds.
 template <typename Change>
@@ -45,15 +76,12 @@ QMStatus changeStore(std::mutex& mutex, const QString& directory, Change&& chang
 {
     const std::lock_guard guard(mutex);
     const KeychainFileStore store(directory);
-    QMResult<FileLock> lock = store.lock(LockMode::Exclusive, true);
-    if (!lock)
-        return lock.error();
-    QMResult<std::vector<KeychainItem>> items = store.load();
-    if (!items)
-        return items.error();
-    if (QMStatus changed = change(*items); !changed)
+    QMResult<LockedItems> loaded = loadLocked(store, LockMode::Exclusive, true);
+    if (!loaded)
+        return loaded.error();
+    if (QMStatus changed = change(loaded->items); !changed)
         return changed;
-    return store.save(*items);
+    return store.save(loaded->items);
 }
 
 } // namespace
@@ -74,14 +102,7 @@ QMStatus Keychain::add(const KeychainItem& item)
     if (item.service.isEmpty())
         return missingService();
     return changeStore(m_mutex, m_directory, [&](std::vector<KeychainItem>& items) -> QMStatus {
-        const bool exists = std::any_of(
-            items.begin(), items.end(), [&](const KeychainItem& other) { return sameKeychainIdentity(item, other); });
-        if (exists)
-            return keychainError(KeychainErrorDuplicateItem);
-        KeychainItem added = item;
-        added.creationDate = added.modificationDate = now();
-        items.push_back(std::move(added));
-        return {};
+        return appendNewItem(items, item);
     });
 }
 
@@ -96,15 +117,11 @@ QMResult<KeychainItem> Keychain::find(const KeychainQuery& query) const
 QMResult<std::vector<KeychainItem>> Keychain::findAll(const KeychainQuery& query) const
 {
     const std::lock_guard guard(m_mutex);
-    const KeychainFileStore store(m_directory);
-    QMResult<FileLock> lock = store.lock(LockMode::Shared, false);
-    if (!lock)
-        return lock.error();
-    QMResult<std::vector<KeychainItem>> items = store.load();
-    if (!items)
-        return items.error();
+    QMResult<LockedItems> loaded = loadLocked(KeychainFileStore(m_directory), LockMode::Shared, false);
+    if (!loaded)
+        return loaded.error();
     std::vector<KeychainItem> matching;
-    std::copy_if(items->begin(), items->end(), std::back_inserter(matching),
+    std::copy_if(loaded->items.begin(), loaded->items.end(), std::back_inserter(matching),
         [&](const KeychainItem& item) { return query.matches(item); });
     if (matching.empty())
         return keychainError(KeychainErrorItemNotFound);
@@ -162,14 +179,7 @@ QMStatus Keychain::replace(const KeychainQuery& existing, const KeychainItem& it
         return missingService();
     return changeStore(m_mutex, m_directory, [&](std::vector<KeychainItem>& items) -> QMStatus {
         std::erase_if(items, [&](const KeychainItem& other) { return existing.matches(other); });
-        const bool exists = std::any_of(
-            items.begin(), items.end(), [&](const KeychainItem& other) { return sameKeychainIdentity(item, other); });
-        if (exists)
-            return keychainError(KeychainErrorDuplicateItem);
-        KeychainItem added = item;
-        added.creationDate = added.modificationDate = now();
-        items.push_back(std::move(added));
-        return {};
+        return appendNewItem(items, item);
     });
 }
 

@@ -104,17 +104,20 @@ TEST(ContextLivenessTest, queued_blocks_of_a_destroyed_context_are_dropped)
 {
     auto context = std::make_unique<ManagedObjectContext>(ManagedObjectContextConcurrencyType::PrivateQueue);
     const ManagedObjectContext::WeakRef ref = context->weakRef();
+    std::atomic<bool> started = false;
     std::atomic<bool> release = false;
     std::atomic<int> ran = 0;
     // The first block holds the queue, so the second is still waiting when
     // the context's destruction begins.
     context->perform([&] {
         ++ran;
+        started = true;
         eventually([&] { return release.load(); });
     });
     auto token = std::make_shared<int>(0);
     const std::weak_ptr<int> watch = token;
     context->perform([&ran, token = std::move(token)] { ++ran; });
+    ASSERT_TRUE(eventually([&] { return started.load(); }));
     std::thread destroyer([&] { context.reset(); });
     ASSERT_TRUE(eventually([&] { return !ref.isAlive(); }));
     release = true;

@@ -2,6 +2,7 @@
 #include "QMCore/Attachments/QMPhotoThumbnail.h"
 #include "QMCore/Attachments/QMVideo.h"
 
+#include "QMCore/Attachments/tests/QMImageFixtures.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 
 #include "platform/testsupport/TestHome.h"
@@ -14,18 +15,9 @@
 #include <QFileInfo>
 #include <QImage>
 
-namespace {
+using attachmenttest::jpegOfSize;
 
-QByteArray jpegOfSize(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG");
-    return bytes;
-}
+namespace {
 
 class QMThumbnailResizeTest : public ::testing::Test {
 protected:

@@ -52,6 +52,18 @@ protected:
 
 // ---- The editor's save ----
 
+namespace {
+
+// Markdown appended to a body, with or without the line-break flag.
+struct AppendCase {
+    QString body;
+    QString markdown;
+    bool flag;
+    QString expected;
+};
+
+} // namespace
+
 TEST_F(QMEntryBodyUpdatesTest, editor_save_writes_the_document_and_the_storage_markdown)
 {
     QMEntry* entry = newEntry(store);
@@ -161,12 +173,7 @@ TEST_F(QMEntryBodyUpdatesTest, append_text_follows_the_kind_of_entry)
 
 TEST_F(QMEntryBodyUpdatesTest, append_markdown_to_rich_text_puts_line_breaks_as_the_flag_and_list_ask)
 {
-    const struct {
-        QString body;
-        QString markdown;
-        bool flag;
-        QString expected;
-    } cases[] = {
+    const AppendCase cases[] = {
         { QStringLiteral("Hello"), QStringLiteral("World"), false, QStringLiteral("HelloWorld") },
         { QStringLiteral("Hello"), QStringLiteral("World"), true, QStringLiteral("Hello\nWorld") },
         { QStringLiteral("Hello"), QStringLiteral("- item"), true, QStringLiteral("Hello\n\nitem") },
@@ -194,12 +201,7 @@ TEST_F(QMEntryBodyUpdatesTest, append_markdown_to_rich_text_puts_line_breaks_as_
 
 TEST_F(QMEntryBodyUpdatesTest, append_markdown_to_a_markdown_entry_stays_markdown)
 {
-    const struct {
-        QString body;
-        QString markdown;
-        bool flag;
-        QString expected;
-    } cases[] = {
+    const AppendCase cases[] = {
         { QStringLiteral("text\n\n"), QStringLiteral("- item"), true, QStringLiteral("text\n\n- item") },
         { QStringLiteral("text\n  \n "), QStringLiteral("more"), true, QStringLiteral("text\nmore") },
         { QStringLiteral("text\n\n"), QStringLiteral("more"), false, QStringLiteral("textmore") },

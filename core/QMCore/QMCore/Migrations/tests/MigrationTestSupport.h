@@ -66,6 +66,16 @@ void inFreshContext(QMTestStore& store, Body body)
     context->performAndWait([&] { body(*context); });
 }
 
+// Builds a fixture in a private context of `store` and saves it.
+template <class Build>
+void fixture(QMTestStore& store, Build build)
+{
+    inFreshContext(store, [&](platform::ManagedObjectContext& context) {
+        build(context);
+        QMTestStore::save(context);
+    });
+}
+
 // Every saved object of `T`.
 template <class T>
 int countOf(QMTestStore& store)

@@ -21,15 +21,6 @@ using namespace migrationtest;
 
 namespace {
 
-template <class Build>
-void fixture(QMTestStore& store, Build build)
-{
-    inFreshContext(store, [&](platform::ManagedObjectContext& context) {
-        build(context);
-        QMTestStore::save(context);
-    });
-}
-
 QMJournal* journal(platform::ManagedObjectContext& context, const QString& syncJournalID)
 {
     QMJournal* journal = QMJournal::insertInManagedObjectContext(&context);

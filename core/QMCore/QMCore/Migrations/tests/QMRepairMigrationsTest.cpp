@@ -28,16 +28,6 @@ using namespace migrationtest;
 
 namespace {
 
-// Builds a fixture in a private context of `store` and saves it.
-template <class Build>
-void fixture(QMTestStore& store, Build build)
-{
-    inFreshContext(store, [&](platform::ManagedObjectContext& context) {
-        build(context);
-        QMTestStore::save(context);
-    });
-}
-
 QMJournal* journal(platform::ManagedObjectContext& context, const QString& name, const QString& syncJournalID = {})
 {
     QMJournal* journal = QMJournal::insertInManagedObjectContext(&context);

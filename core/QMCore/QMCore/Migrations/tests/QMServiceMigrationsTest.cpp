@@ -9,6 +9,7 @@
 #include "QMCore/Attachments/QMPhoto.h"
 #include "QMCore/Attachments/QMPhotoThumbnail.h"
 #include "QMCore/Attachments/QMVideo.h"
+#include "QMCore/Attachments/tests/QMImageFixtures.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Logging/QMLogFormatter.h"
@@ -34,16 +35,9 @@
 
 using namespace migrationtest;
 
-namespace {
+using attachmenttest::jpegOfSize;
 
-template <class Build>
-void fixture(QMTestStore& store, Build build)
-{
-    inFreshContext(store, [&](platform::ManagedObjectContext& context) {
-        build(context);
-        QMTestStore::save(context);
-    });
-}
+namespace {
 
 void writeFile(const QUrl& url, const QByteArray& bytes)
 {
@@ -51,17 +45,6 @@ void writeFile(const QUrl& url, const QByteArray& bytes)
     QFile file(url.toLocalFile());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << file.fileName().toStdString();
     ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
-QByteArray jpegOfSize(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG");
-    return bytes;
 }
 
 // Waits (with the hang guard only) until `messages` holds `text` `count` times.
