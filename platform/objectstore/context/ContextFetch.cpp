@@ -86,9 +86,19 @@ QMResult<FetchRequestResult> ManagedObjectContext::executeFetchRequest(const Fet
     if (!entity)
         return objectStoreError(PredicateInvalidError, QStringLiteral("unknown entity \"%1\"").arg(request.entityName),
                                 request.entityName);
+    // Objects asked for in full: any still a fault loads now, a group (a
+    // batch) per query.
+    const auto loadAll = [&](QMResult<FetchRequestResult>& result) {
+        if (result && !request.returnsObjectsAsFaults)
+            for (ManagedObject* o : std::as_const(result->objects))
+                o->fireFault();
+    };
     if (m_parent) {
-        if (request.resultType != FetchRequestResultType::Dictionaries)
-            return fetchWithPendingChanges(request, entity);
+        if (request.resultType != FetchRequestResultType::Dictionaries) {
+            QMResult<FetchRequestResult> result = fetchWithPendingChanges(request, entity);
+            loadAll(result);
+            return result;
+        }
         QMResult<FetchRequestResult> result = FetchRequestResult();
         m_parent->performAndWait([&] { result = m_parent->executeFetchRequest(request); });
         return result;
@@ -121,8 +131,11 @@ QMResult<FetchRequestResult> ManagedObjectContext::executeFetchRequest(const Fet
         QMResult<FetchRequestResult> merged = fetchWithPendingChanges(request, entity);
         if (merged && batched)
             formBatches(merged->objects);
+        loadAll(merged);
         return merged;
     }
+    // Every batch loaded at once is one query for them all.
+    const bool idsFirst = batched && request.returnsObjectsAsFaults;
 
     RowFetch spec;
     spec.entityName = request.entityName;
@@ -135,10 +148,11 @@ QMResult<FetchRequestResult> ManagedObjectContext::executeFetchRequest(const Fet
     spec.propertiesToFetch = request.propertiesToFetch;
     spec.expressions = request.expressions;
     spec.propertiesToGroupBy = request.propertiesToGroupBy;
+    spec.returnsDistinctResults = request.returnsDistinctResults;
     switch (request.resultType) {
     case FetchRequestResultType::ManagedObjects:
         // Batched: only the IDs now; rows come batch by batch.
-        spec.resultType = batched ? FetchResultType::ObjectIDs : FetchResultType::Snapshots;
+        spec.resultType = idsFirst ? FetchResultType::ObjectIDs : FetchResultType::Snapshots;
         break;
     case FetchRequestResultType::ManagedObjectIDs: spec.resultType = FetchResultType::ObjectIDs; break;
     case FetchRequestResultType::Dictionaries: spec.resultType = FetchResultType::Dictionaries; break;
@@ -148,7 +162,7 @@ QMResult<FetchRequestResult> ManagedObjectContext::executeFetchRequest(const Fet
     if (!rows)
         return rows.error();
     FetchRequestResult result;
-    if (batched) {
+    if (idsFirst) {
         result.objects.reserve(rows->objectIDs.size());
         for (const ManagedObjectID& id : std::as_const(rows->objectIDs)) {
             if (ManagedObject* o = faultForID(id, nullptr))

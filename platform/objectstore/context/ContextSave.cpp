@@ -5,6 +5,10 @@
 
 #include "platform/objectstore/ObjectStoreError.h"
 #include "platform/objectstore/model/EntityDescription.h"
+#include "platform/objectstore/store/StoreConstants.h"
+
+#include <optional>
+#include <utility>
 
 namespace platform {
 
@@ -121,6 +125,82 @@ void ManagedObjectContext::markCommitted(ManagedObject* object)
     }
 }
 
+QMStatus ManagedObjectContext::resolveConflicts(const QMError& conflict)
+{
+    if (m_mergePolicy == MergePolicy::None || m_mergePolicy == MergePolicy::Error)
+        return conflict;
+    const QVariantList ids = conflict.userInfo().value(ConflictingObjectIDsKey).toList();
+    const QVariantList snapshots = conflict.userInfo().value(ConflictingSnapshotsKey).toList();
+    if (ids.isEmpty())
+        return conflict;
+
+    // Checked first so that a conflict the policy cannot resolve leaves
+    // every object as it was.
+    QList<std::pair<ManagedObject*, std::optional<RowSnapshot>>> conflicts;
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        ManagedObject* object = m_registered.value(ids.at(i).value<ManagedObjectID>());
+        if (!object)
+            return conflict;
+        std::optional<RowSnapshot> row;
+        if (i < snapshots.size() && snapshots.at(i).isValid())
+            row = snapshots.at(i).value<RowSnapshot>();
+        // Changed here, deleted in the store: no row is left to merge into.
+        if (!row && !object->m_deleted && m_mergePolicy != MergePolicy::Rollback)
+            return conflict;
+        conflicts.append({object, row});
+    }
+
+    QSet<ManagedObject*> gone;
+    for (const auto& [object, row] : conflicts) {
+        if (!row) {
+            noteRefreshed(object, false);
+            gone.insert(object);
+            continue;
+        }
+        if (m_mergePolicy == MergePolicy::Rollback) {
+            const detail::KeyValueRefreshScope observed(object);
+            if (object->m_deleted) {
+                object->m_deleted = false;
+                m_deleted.removeAll(object);
+            }
+            turnIntoFault(object);
+            noteRefreshed(object, false);
+            object->awakeFromSnapshotEvents(ManagedObject::SnapshotEventRollback);
+            continue;
+        }
+        object->m_version = row->version;
+        if (object->m_deleted)
+            continue; // the deletion goes through under every other policy
+        if (m_mergePolicy == MergePolicy::Overwrite) {
+            // Against the stored row, every property that differs from the
+            // object's state counts as changed and is written.
+            for (auto it = row->values.begin(); it != row->values.end(); ++it)
+                object->m_committed.insert(it.key(), it.value());
+            continue;
+        }
+        const detail::KeyValueRefreshScope observed(object);
+        if (m_mergePolicy == MergePolicy::MergeByPropertyStoreTrump) {
+            const QVariantMap changes = object->changedValues();
+            for (auto it = changes.begin(); it != changes.end(); ++it) {
+                if (!row->values.contains(it.key()) ||
+                    row->values.value(it.key()) == object->m_committed.value(it.key()))
+                    continue; // not a stored attribute or to-one, or unchanged in the store
+                QVariant stored = row->values.value(it.key());
+                if (object->m_entity->relationshipNamed(it.key())) {
+                    const ManagedObjectID target = stored.value<ManagedObjectID>();
+                    stored = QVariant::fromValue<ManagedObject*>(target.isValid() ? faultForID(target, nullptr) : nullptr);
+                }
+                object->setPrimitiveValueForKey(it.key(), stored);
+            }
+        }
+        applySnapshot(object, *row, true);
+        noteRefreshed(object, true);
+        object->awakeFromSnapshotEvents(ManagedObject::SnapshotEventRefresh);
+    }
+    unregisterObjects(gone);
+    return {};
+}
+
 QMStatus ManagedObjectContext::save()
 {
     if (!m_coordinator)
@@ -136,80 +216,96 @@ QMStatus ManagedObjectContext::save()
     if (QMStatus s = validateDeletions(); !s)
         return s;
 
-    const QList<ManagedObject*> inserted = m_inserted;
-    const QList<ManagedObject*> updated = updatedObjects();
-    const QList<ManagedObject*> deleted = m_deleted;
-    QList<ManagedObject*> touched = m_changed.values(); // including those changed back
-
+    QList<ManagedObject*> inserted;
+    QList<ManagedObject*> updated;
+    QList<ManagedObject*> deleted;
+    QList<ManagedObject*> touched;
     SaveRequest request;
-    const auto addRelationshipChange = [&](ManagedObject* o, const RelationshipDescription* r,
-                                           const QList<ManagedObjectID>& before) {
-        const QList<ManagedObjectID> now = idsOf(o->m_toMany.value(r->name()));
-        RelationshipChange change{o->m_id, r->name(), {}, {}, {}};
-        if (storedBySource(r)) {
-            for (const ManagedObjectID& id : now) {
-                if (!before.contains(id))
-                    change.added.append(id);
+    // Resolving a conflict changes objects: the request is built afresh
+    // for every attempt.
+    const auto buildRequest = [&] {
+        inserted = m_inserted;
+        updated = updatedObjects();
+        deleted = m_deleted;
+        touched = m_changed.values(); // including those changed back
+        request = SaveRequest();
+        const auto addRelationshipChange = [&](ManagedObject* o, const RelationshipDescription* r,
+                                               const QList<ManagedObjectID>& before) {
+            const QList<ManagedObjectID> now = idsOf(o->m_toMany.value(r->name()));
+            RelationshipChange change{o->m_id, r->name(), {}, {}, {}};
+            if (storedBySource(r)) {
+                for (const ManagedObjectID& id : now) {
+                    if (!before.contains(id))
+                        change.added.append(id);
+                }
+                for (const ManagedObjectID& id : before) {
+                    if (!now.contains(id))
+                        change.removed.append(id);
+                }
             }
-            for (const ManagedObjectID& id : before) {
-                if (!now.contains(id))
-                    change.removed.append(id);
+            if (r->isOrdered())
+                change.orderedMembers = now;
+            if (!change.added.isEmpty() || !change.removed.isEmpty() || !change.orderedMembers.isEmpty())
+                request.relationshipChanges.append(change);
+        };
+
+        for (ManagedObject* o : inserted) {
+            RowSnapshot row{o->m_id, 0, {}};
+            for (const AttributeDescription* a : o->m_entity->attributes()) {
+                if (!a->isTransient())
+                    row.values.insert(a->name(), o->m_values.value(a->name()));
             }
+            for (const RelationshipDescription* r : o->m_entity->relationships()) {
+                if (r->isToMany()) {
+                    if (o->m_toMany.contains(r->name()))
+                        addRelationshipChange(o, r, {});
+                } else {
+                    ManagedObject* target = o->m_toOne.value(r->name());
+                    row.values.insert(r->name(), target ? QVariant::fromValue(target->m_id) : QVariant());
+                }
+            }
+            request.inserted.append(row);
         }
-        if (r->isOrdered())
-            change.orderedMembers = now;
-        if (!change.added.isEmpty() || !change.removed.isEmpty() || !change.orderedMembers.isEmpty())
-            request.relationshipChanges.append(change);
+        for (ManagedObject* o : updated) {
+            const QVariantMap changes = o->changedValues();
+            RowUpdate update{o->m_id, o->m_version, {}};
+            bool stored = false;
+            for (auto it = changes.begin(); it != changes.end(); ++it) {
+                if (const AttributeDescription* a = o->m_entity->attributeNamed(it.key())) {
+                    if (!a->isTransient()) {
+                        update.changedValues.insert(it.key(), it.value());
+                        stored = true;
+                    }
+                } else if (const RelationshipDescription* r = o->m_entity->relationshipNamed(it.key())) {
+                    stored = true;
+                    if (r->isToMany()) {
+                        addRelationshipChange(o, r, o->m_committedToMany.value(r->name()));
+                        request.changedToManyKeys[o->m_id].append(it.key());
+                    } else {
+                        update.changedValues.insert(it.key(), it.value());
+                    }
+                }
+            }
+            if (stored)
+                request.updated.append(update);
+        }
+        for (ManagedObject* o : deleted)
+            request.deleted.append({o->m_id, o->m_version});
+        request.transactionAuthor = m_transactionAuthor;
+        request.contextName = m_name;
     };
 
-    for (ManagedObject* o : inserted) {
-        RowSnapshot row{o->m_id, 0, {}};
-        for (const AttributeDescription* a : o->m_entity->attributes()) {
-            if (!a->isTransient())
-                row.values.insert(a->name(), o->m_values.value(a->name()));
-        }
-        for (const RelationshipDescription* r : o->m_entity->relationships()) {
-            if (r->isToMany()) {
-                if (o->m_toMany.contains(r->name()))
-                    addRelationshipChange(o, r, {});
-            } else {
-                ManagedObject* target = o->m_toOne.value(r->name());
-                row.values.insert(r->name(), target ? QVariant::fromValue(target->m_id) : QVariant());
-            }
-        }
-        request.inserted.append(row);
+    QMResult<SaveResult> result = QMError();
+    for (int attempt = 1;; ++attempt) {
+        buildRequest();
+        result = m_coordinator->executeSave(request);
+        if (result)
+            break;
+        if (!result.error().is(QMCocoaErrorDomain, NSManagedObjectMergeError) || attempt >= maximumMergeAttempts)
+            return result.error();
+        if (QMStatus resolved = resolveConflicts(result.error()); !resolved)
+            return resolved;
     }
-    for (ManagedObject* o : updated) {
-        const QVariantMap changes = o->changedValues();
-        RowUpdate update{o->m_id, o->m_version, {}};
-        bool stored = false;
-        for (auto it = changes.begin(); it != changes.end(); ++it) {
-            if (const AttributeDescription* a = o->m_entity->attributeNamed(it.key())) {
-                if (!a->isTransient()) {
-                    update.changedValues.insert(it.key(), it.value());
-                    stored = true;
-                }
-            } else if (const RelationshipDescription* r = o->m_entity->relationshipNamed(it.key())) {
-                stored = true;
-                if (r->isToMany()) {
-                    addRelationshipChange(o, r, o->m_committedToMany.value(r->name()));
-                    request.changedToManyKeys[o->m_id].append(it.key());
-                } else {
-                    update.changedValues.insert(it.key(), it.value());
-                }
-            }
-        }
-        if (stored)
-            request.updated.append(update);
-    }
-    for (ManagedObject* o : deleted)
-        request.deleted.append({o->m_id, o->m_version});
-    request.transactionAuthor = m_transactionAuthor;
-    request.contextName = m_name;
-
-    QMResult<SaveResult> result = m_coordinator->executeSave(request);
-    if (!result)
-        return result.error();
 
     adoptPermanentIDs(result->permanentIDs);
     for (ManagedObject* o : inserted + updated) {

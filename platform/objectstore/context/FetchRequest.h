@@ -31,6 +31,8 @@ struct FetchRequest {
     // batch at a time when any object of the batch is first used. The
     // objects and their order are the same either way.
     int fetchBatchSize = 0;
+    // False: every returned object has its values loaded when the fetch returns (every batch, too).
+    bool returnsObjectsAsFaults = true;
     bool includesSubentities = true;
     // Unsaved inserts, updates and deletions of the context are reflected in
     // object, ID and count results. Dictionary results always come from the
@@ -41,6 +43,9 @@ struct FetchRequest {
     QStringList propertiesToFetch;
     QList<ExpressionDescription> expressions;
     QStringList propertiesToGroupBy;
+    // Dictionaries only: rows whose fetched values are all equal come back
+    // once (in the order of the sort descriptors).
+    bool returnsDistinctResults = false;
 };
 
 struct FetchRequestResult {

@@ -2,6 +2,7 @@
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/objectstore/model/EntityDescription.h"
+#include "platform/objectstore/value/ValueIdentity.h"
 #include "platform/objectstore/value/Values.h"
 
 #include <QDebug>
@@ -256,7 +257,7 @@ void ManagedObject::setValue(const QString& key, const QVariant& value, bool rec
             return;
         }
         const QVariant old = m_values.value(key);
-        if (old == *converted && isNullValue(old) == isNullValue(*converted))
+        if (valuesAreIdentical(old, *converted))
             return;
         if (recordChange && m_context)
             m_context->noteWillSetAttribute(this, key);
@@ -438,7 +439,7 @@ QVariantMap ManagedObject::changedValues() const
         return changes;
     for (const AttributeDescription* a : m_entity->attributes()) {
         const QVariant now = m_values.value(a->name());
-        if (m_inserted ? !isNullValue(now) : now != m_committed.value(a->name()))
+        if (m_inserted ? !isNullValue(now) : !valuesAreIdentical(now, m_committed.value(a->name())))
             changes.insert(a->name(), now);
     }
     for (const RelationshipDescription* r : m_entity->relationships()) {

@@ -9,12 +9,24 @@
 
 #include <QDebug>
 
+#include <algorithm>
+
 namespace platform {
 
 namespace {
 
-// Faults loaded together when one of a group fires.
-constexpr qsizetype faultBatchSize = 500;
+// Faults loaded together when one of a group fires: no smaller than any
+// fetch batch size in use, so touching one object loads its whole batch.
+constexpr qsizetype faultBatchSize = 1000;
+
+// Whether a row read for `id` is that object's (rows name the store; IDs
+// made without one may not).
+bool isRowOf(const RowSnapshot& row, const ManagedObjectID& id)
+{
+    if (id.isTemporaryID())
+        return row.objectID == id;
+    return row.objectID.primaryKey() == id.primaryKey() && row.objectID.entityName() == id.entityName();
+}
 
 DispatchQueue queueFor(ManagedObjectContextConcurrencyType type)
 {
@@ -164,39 +176,45 @@ QMResult<ManagedObject*> ManagedObjectContext::existingObjectWithID(const Manage
 
 void ManagedObjectContext::fulfillFault(ManagedObject* object)
 {
+    // The object and the faults after it in its group (then those before
+    // it), so objects touched in group order load a batch at a time.
     QList<ManagedObject*> batch{object};
-    if (object->m_faultGroup) {
-        for (const ManagedObjectID& id : std::as_const(*object->m_faultGroup)) {
-            if (batch.size() >= faultBatchSize)
-                break;
-            ManagedObject* other = m_registered.value(id);
+    if (const std::shared_ptr<QList<ManagedObjectID>> group = object->m_faultGroup) {
+        const qsizetype size = group->size();
+        const qsizetype at = std::max<qsizetype>(group->indexOf(object->m_id), 0);
+        for (qsizetype n = 0; n < size && batch.size() < faultBatchSize; ++n) {
+            ManagedObject* other = m_registered.value(group->at((at + n) % size));
             if (other && other != object && other->m_fault)
                 batch.append(other);
         }
     }
     QList<ManagedObjectID> ids;
-    for (ManagedObject* o : batch)
+    ids.reserve(batch.size());
+    for (ManagedObject* o : std::as_const(batch))
         ids.append(o->m_id);
     QMResult<QList<RowSnapshot>> rows = rowsFor(ids);
-    // Rows may name the store that IDs made without one leave out.
-    const auto keyOf = [](const ManagedObjectID& id) {
-        return id.isTemporaryID() ? QStringLiteral("t%1/%2").arg(id.temporaryKey()).arg(id.entityName())
-                                  : QStringLiteral("p%1/%2").arg(id.primaryKey()).arg(id.entityName());
-    };
-    QHash<QString, ManagedObject*> byKey;
-    for (ManagedObject* o : batch)
-        byKey.insert(keyOf(o->m_id), o);
     QList<ManagedObject*> loaded;
-    if (rows) {
-        for (const RowSnapshot& row : *rows) {
-            ManagedObject* o = byKey.value(keyOf(row.objectID));
-            if (o && o->m_fault) {
-                applySnapshot(o, row, false);
-                loaded.append(o);
-            }
+    if (!rows) {
+        qWarning().noquote() << "could not load" << object->m_id.description() << ":" << rows.error().description();
+    } else if (batch.size() == 1) {
+        if (!rows->isEmpty() && isRowOf(rows->first(), object->m_id)) {
+            applySnapshot(object, rows->first(), false);
+            loaded.append(object);
         }
     } else {
-        qWarning().noquote() << "could not load" << object->m_id.description() << ":" << rows.error().description();
+        // Rows come back in the order asked for, without missing ones.
+        qsizetype next = 0;
+        for (ManagedObject* o : std::as_const(batch)) {
+            if (next >= rows->size())
+                break;
+            if (!isRowOf(rows->at(next), o->m_id))
+                continue;
+            if (o->m_fault) {
+                applySnapshot(o, rows->at(next), false);
+                loaded.append(o);
+            }
+            ++next;
+        }
     }
     if (object->m_fault) {
         // The row is gone: the object reads as empty rather than failing.

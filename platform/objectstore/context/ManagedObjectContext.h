@@ -6,11 +6,12 @@
 // Every call except perform and performAndWait must be made from a block the
 // context runs (or, for a main-queue context, on the main thread). Objects
 // registered with a context belong to it and live as long as it does. A
-// context may be destroyed only once no block given to perform is pending.
+// block given to perform whose context is destroyed before it runs is
+// dropped; one already running delays the destruction until it returns.
 //
-// Conflicts: a save fails with NSManagedObjectMergeError (133020) when a row
-// it updates or deletes changed in the store since this context read it;
-// the context then keeps its changes. Merging another context's did-save
+// Conflicts: a row a save updates or deletes that changed in the store
+// since this context read it is resolved by the context's merge policy
+// (MergePolicy below). Merging another context's did-save
 // notification refreshes the objects held here, "property-level, in-memory
 // wins": properties changed here keep their values, the others take the
 // saved ones.
@@ -79,9 +80,40 @@ inline constexpr int ObjectStoreWillSaveLoopError = 20;
 
 enum class ManagedObjectContextConcurrencyType { MainQueue, PrivateQueue };
 
+// How a save treats an object whose row changed in the store since the
+// context read it (a conflict). Objects that are not in conflict always
+// save as they are.
+enum class MergePolicy {
+    // No policy set. Saves as Error does; callers treat it as a mistake.
+    None,
+    // The save fails with NSManagedObjectMergeError (133020), listing the
+    // conflicts; nothing is written and the context keeps its changes.
+    Error,
+    // Property by property: a property changed both here and in the store
+    // takes the store's value; one changed only here keeps its value; the
+    // others take the store's. A deletion made here still goes through.
+    MergeByPropertyStoreTrump,
+    // Property by property: properties changed here keep their values, the
+    // others take the store's. A deletion made here goes through.
+    MergeByPropertyObjectTrump,
+    // The object's whole in-memory state replaces the stored row, also the
+    // properties it did not change.
+    Overwrite,
+    // The object's changes (a deletion included) are discarded and it takes
+    // the stored row; the rest of the save goes through. Only the conflicting
+    // object's own state is rolled back, not changes its deletion made to
+    // other objects.
+    Rollback,
+};
+// With every policy but Error and None, an object updated here whose row
+// another writer deleted fails the save with NSManagedObjectMergeError
+// (there is no row left to merge into), except under Rollback, which drops
+// the object; an object deleted on both sides is dropped from the save.
+
 class ManagedObjectContext {
 public:
     static constexpr int maximumWillSavePasses = 100;
+    static constexpr int maximumMergeAttempts = 20;
 
     // A handle that tells whether a context still exists, for code that
     // keeps a context pointer past the context's own lifetime guarantees
@@ -184,6 +216,10 @@ public:
     NotificationCenter& notificationCenter() const { return *m_center; }
     void setNotificationCenter(NotificationCenter& center) { m_center = &center; }
 
+    // Error for a new context.
+    MergePolicy mergePolicy() const { return m_mergePolicy; }
+    void setMergePolicy(MergePolicy policy) { m_mergePolicy = policy; }
+
     const QString& transactionAuthor() const { return m_transactionAuthor; }
     void setTransactionAuthor(const QString& author) { m_transactionAuthor = author; }
     // A name for logs and history records (each saved transaction carries it).
@@ -218,8 +254,10 @@ public:
     QList<ManagedObject*> deletedObjects() const;
     QList<ManagedObject*> registeredObjects() const;
 
-    // Writes every change in one store transaction; see the class comment for
-    // conflicts. Posts ManagedObjectContextWillSaveNotification before and
+    // Writes every change in one store transaction; conflicts are resolved
+    // by the merge policy (at most maximumMergeAttempts times, since other
+    // writers may conflict again). Posts
+    // ManagedObjectContextWillSaveNotification before and
     // ManagedObjectContextDidSaveNotification after a successful save (the
     // context as sender). On failure nothing is written and the context keeps
     // its changes.
@@ -259,6 +297,10 @@ private:
     void markCommitted(ManagedObject* object);
 
     QMStatus runWillSave();
+    // Applies the merge policy to the conflicts of a failed store save
+    // (`conflict`, NSManagedObjectMergeError); an error when the save must
+    // fail as it is.
+    QMStatus resolveConflicts(const QMError& conflict);
     QMStatus validateDeletions() const;
     void adoptPermanentIDs(const QHash<ManagedObjectID, ManagedObjectID>& permanentIDs);
     void rekey(ManagedObject* object, const ManagedObjectID& id);
@@ -314,6 +356,7 @@ private:
     PersistentStoreCoordinator* m_coordinator = nullptr;
     ManagedObjectContext* m_parent = nullptr;
     NotificationCenter* m_center;
+    MergePolicy m_mergePolicy = MergePolicy::Error;
     QString m_transactionAuthor;
     QString m_name;
     QVariantMap m_userInfo;

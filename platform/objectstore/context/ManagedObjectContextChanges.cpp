@@ -8,6 +8,7 @@
 
 #include "platform/foundation/UndoManager.h"
 #include "platform/objectstore/model/EntityDescription.h"
+#include "platform/objectstore/value/ValueIdentity.h"
 #include "platform/objectstore/value/Values.h"
 
 #include <QDebug>
@@ -43,7 +44,7 @@ bool sameValue(const RelationshipDescription* r, const QVariant& a, const QVaria
         std::sort(right.begin(), right.end());
         return left == right;
     }
-    return a == b && isNullValue(a) == isNullValue(b);
+    return valuesAreIdentical(a, b);
 }
 
 QVariantList variantIDs(const QList<ManagedObjectID>& ids)

@@ -96,6 +96,8 @@ public:
         }
         if (QMStatus s = rewriteKeyCounters(oldCounters); !s)
             return s;
+        if (QMStatus s = renumberHistory(); !s)
+            return s;
 
         metadata.insert(NSStoreModelVersionHashesKey, m_destination.model().entityVersionHashesMetadata());
         metadata.insert(QMStoreModelVersionHashKey, m_destination.model().versionHash());
@@ -273,6 +275,52 @@ private:
             if (!inserted)
                 return inserted.error();
         }
+        return {};
+    }
+
+    // Recorded changes name their entity by number and the new layout
+    // numbers entities afresh: changes move to their entity's new number
+    // (rows keep their keys, so the objects they name stay the same), and
+    // changes of entities the new model no longer has are dropped. The
+    // transactions and their numbers stay, so tokens held by other
+    // processes remain valid and their replay goes on where it left off.
+    QMStatus renumberHistory()
+    {
+        QMResult<QList<QVariantList>> found =
+            m_db.query(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'Z_CHANGE'"));
+        if (!found)
+            return found.error();
+        if (found->first().first().toLongLong() == 0)
+            return {}; // the store never tracked history
+        QHash<int, int> numbers;
+        for (const InferredMapping::RowCopy& copy : m_mapping.rowCopies)
+            numbers.insert(copy.sourceEntityNumber, copy.destinationEntityNumber);
+        QStringList kept;
+        QVariantList keptNumbers;
+        QString cases;
+        QVariantList parameters;
+        for (auto it = numbers.begin(); it != numbers.end(); ++it) {
+            keptNumbers << it.key();
+            kept << QStringLiteral("?%1").arg(keptNumbers.size());
+            parameters << it.key() << it.value();
+            cases += QStringLiteral(" WHEN ?%1 THEN ?%2").arg(parameters.size() - 1).arg(parameters.size());
+        }
+        QMResult<qint64> dropped =
+            numbers.isEmpty()
+                ? m_db.run(QStringLiteral("DELETE FROM Z_CHANGE"))
+                : m_db.run(QStringLiteral("DELETE FROM Z_CHANGE WHERE Z_ENTITY NOT IN (%1)")
+                               .arg(kept.join(QStringLiteral(", "))),
+                           keptNumbers);
+        if (!dropped)
+            return dropped.error();
+        if (numbers.isEmpty())
+            return {};
+        // One statement reads every row's old number, so a number that is
+        // both an old and a new one cannot be mapped twice.
+        QMResult<qint64> renumbered =
+            m_db.run(QStringLiteral("UPDATE Z_CHANGE SET Z_ENTITY = CASE Z_ENTITY%1 END").arg(cases), parameters);
+        if (!renumbered)
+            return renumbered.error();
         return {};
     }
 

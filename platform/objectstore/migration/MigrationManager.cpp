@@ -2,6 +2,7 @@
 
 #include "platform/foundation/PropertyList.h"
 #include "platform/objectstore/ObjectStoreError.h"
+#include "platform/objectstore/history/HistoryTables.h"
 #include "platform/objectstore/migration/MigrationErrors.h"
 #include "platform/objectstore/model/VersionedModel.h"
 #include "platform/objectstore/store/PersistentStoreCoordinator.h"
@@ -52,7 +53,43 @@ QList<ManagedObjectID> idsOf(const QVariant& value)
 }
 
 // Gives the new store file the source store's UUID and caller metadata.
-QMStatus adoptIdentity(const QString& path, const QString& uuid, const QVariantMap& sourceMetadata)
+// The new file's objects have new keys, so the source's recorded history
+// cannot carry over. The new file continues the source's transaction
+// numbering instead, with everything up to the source's last transaction
+// marked as purged: a token taken before the migration then fails as
+// expired (the holder starts its replay afresh) rather than silently
+// skipping the new file's first transactions, whose numbers it would
+// otherwise already have passed.
+QMStatus continueHistoryNumbering(StoreConnection& db, qint64 lastSourceTransaction)
+{
+    if (lastSourceTransaction <= 0)
+        return {};
+    for (const QString& statement : HistoryTables::schemaStatements()) {
+        if (QMStatus s = db.sqlite().execute(statement); !s)
+            return s;
+    }
+    QMResult<qint64> raised =
+        db.run(QStringLiteral("UPDATE sqlite_sequence SET seq = max(seq, ?1) WHERE name = 'Z_TRANSACTION'"),
+               {lastSourceTransaction});
+    if (!raised)
+        return raised.error();
+    if (*raised == 0) {
+        QMResult<qint64> started = db.run(
+            QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES ('Z_TRANSACTION', ?1)"), {lastSourceTransaction});
+        if (!started)
+            return started.error();
+    }
+    QMResult<qint64> purged = db.run(
+        QStringLiteral("INSERT INTO Z_HISTORYSTATE (Z_KEY, Z_PURGED) VALUES (1, ?1) "
+                       "ON CONFLICT (Z_KEY) DO UPDATE SET Z_PURGED = max(Z_PURGED, excluded.Z_PURGED)"),
+        {lastSourceTransaction});
+    if (!purged)
+        return purged.error();
+    return {};
+}
+
+QMStatus adoptIdentity(const QString& path, const QString& uuid, const QVariantMap& sourceMetadata,
+                       qint64 lastSourceTransaction)
 {
     QMResult<std::unique_ptr<StoreConnection>> connection =
         StoreConnection::open(path, SQLiteConnection::OpenMode::ReadWrite);
@@ -86,6 +123,8 @@ QMStatus adoptIdentity(const QString& path, const QString& uuid, const QVariantM
                {uuid, *written, kMetadataVersion});
     if (!updated)
         return updated.error();
+    if (QMStatus s = continueHistoryNumbering(db, lastSourceTransaction); !s)
+        return s;
     return transaction.commit();
 }
 
@@ -222,7 +261,11 @@ QMStatus MigrationManager::runMigration(const QString& sourcePath, const QVarian
             return created.error();
         (void)creator.removePersistentStore(*created);
     }
-    if (QMStatus s = adoptIdentity(destinationPath, (*sourceStore)->identifier(), sourceMetadata); !s)
+    const std::optional<PersistentHistoryToken> sourceHistory =
+        m_run->source->currentPersistentHistoryToken({*sourceStore});
+    if (QMStatus s = adoptIdentity(destinationPath, (*sourceStore)->identifier(), sourceMetadata,
+                                   sourceHistory ? sourceHistory->transactionNumber() : 0);
+        !s)
         return s;
     return writeDestination(mapping, destinationPath, destinationOptions);
 }

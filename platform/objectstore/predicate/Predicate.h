@@ -23,6 +23,9 @@
 //   - "@count" ends a key path whose last step is a to-many relationship and
 //     counts the distinct objects reached; a SUBQUERY's count is the number
 //     of distinct objects of its collection for which its predicate holds.
+//   - "length" right after a string attribute ends a key path with the
+//     length of the text in UTF-16 code units ("title.length"; null for a
+//     null text).
 //   - IN takes a constant collection on the right.
 // Predicates are immutable values sharing their nodes, so copies are cheap
 // and may be used from any thread.

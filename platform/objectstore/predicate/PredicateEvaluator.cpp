@@ -2,11 +2,14 @@
 
 #include "platform/objectstore/model/EntityDescription.h"
 #include "platform/objectstore/model/ValueTransformer.h"
+#include "platform/objectstore/predicate/KeyPathSteps.h"
 #include "platform/objectstore/value/ComparisonRules.h"
 #include "platform/objectstore/value/Values.h"
 
 #include <QHash>
 #include <QSet>
+
+#include <optional>
 
 namespace platform {
 
@@ -22,6 +25,8 @@ struct Item {
     const EntityDescription* entity = nullptr;
     // The attribute a value came from (null for constants).
     const AttributeDescription* attribute = nullptr;
+    // A null reached through a missing to-one: the rest of the path is null too.
+    bool missing = false;
 };
 
 struct Operand {
@@ -52,6 +57,20 @@ bool pathHasToMany(const EntityDescription* entity, const QStringList& component
         entity = r->destinationEntity();
     }
     return false;
+}
+
+// Whether components[i] is the text-length step: "length" ending a path
+// right after a string attribute.
+bool isLengthStep(const EntityDescription* entity, const QStringList& components, qsizetype i)
+{
+    if (i == 0 || i + 1 != components.size() || components[i] != kTextLengthKey)
+        return false;
+    for (qsizetype j = 0; entity && j + 1 < i; ++j) {
+        const RelationshipDescription* r = entity->relationshipNamed(components[j]);
+        entity = r ? r->destinationEntity() : nullptr;
+    }
+    const AttributeDescription* attribute = entity ? entity->attributeNamed(components[i - 1]) : nullptr;
+    return attribute && attribute->attributeType() == AttributeType::String;
 }
 
 // The bytes a transformable attribute stores for `value`; with `members`, a
@@ -205,18 +224,34 @@ private:
                 return Operand::failed();
             QList<Item> next;
             for (const Item& item : current.items) {
-                if (!item.isObject)
+                if (!item.isObject) {
+                    if (item.missing) {
+                        next.append(item);
+                        continue;
+                    }
+                    if (i + 1 == components.size() && key == kTextLengthKey) {
+                        std::optional<Item> length = textLength(item);
+                        if (!length)
+                            return Operand::failed();
+                        next.append(*length);
+                        continue;
+                    }
                     return Operand::failed(); // a key after an attribute value
+                }
                 if (!item.object) {
                     if (pathHasToMany(item.entity, components, i)) {
                         current.isCollection = true; // nothing reached through a missing to-one
                     } else {
+                        const QStringList rest = components.mid(i);
                         const EntityDescription* entity = item.entity;
-                        for (qsizetype j = i; entity && j + 1 < components.size(); ++j) {
-                            const RelationshipDescription* r = entity->relationshipNamed(components[j]);
+                        for (qsizetype j = 0; entity && j + 1 < rest.size(); ++j) {
+                            const RelationshipDescription* r = entity->relationshipNamed(rest[j]);
                             entity = r ? r->destinationEntity() : nullptr;
                         }
-                        next.append(nullValue(entity ? entity->attributeNamed(components.last()) : nullptr));
+                        const bool measured = isLengthStep(item.entity, rest, rest.size() - 1);
+                        Item missing = nullValue(entity && !measured ? entity->attributeNamed(rest.last()) : nullptr);
+                        missing.missing = true;
+                        next.append(missing);
                     }
                     continue;
                 }
@@ -244,6 +279,21 @@ private:
             current.items = std::move(next);
         }
         return current;
+    }
+
+    // The length of a string value in UTF-16 code units; null stays null.
+    // Nothing for any other kind of value.
+    static std::optional<Item> textLength(const Item& item)
+    {
+        if (item.attribute && item.attribute->attributeType() != AttributeType::String)
+            return std::nullopt;
+        if (!item.value.isValid())
+            return nullValue();
+        if (item.value.metaType().id() != QMetaType::QString)
+            return std::nullopt;
+        Item length;
+        length.value = QVariant::fromValue<qint64>(item.value.toString().size());
+        return length;
     }
 
     // The distinct objects of a collection operand, or false when it is not

@@ -1,10 +1,13 @@
-// Key paths to SQL. A to-one step reads the foreign key of the current row
+// Key paths to SQL. A final "length" after a string attribute measures its
+// text with qm_length. A to-one step reads the foreign key of the current row
 // (a correlated scalar subquery when the row is not itself in the FROM
 // clause), so a missing object yields NULL all the way down the path. To-many
 // steps become the FROM clause of a subquery the caller wraps in EXISTS or
 // COUNT.
 
 #include "platform/objectstore/sql/CompilerState.h"
+
+#include "platform/objectstore/predicate/KeyPathSteps.h"
 
 namespace platform::sqlcompiler {
 
@@ -90,6 +93,25 @@ QMError afterAttribute(State& s, const QString& key, const Expression& path)
     return s.invalid(QStringLiteral("the attribute \"%1\" cannot be followed by more keys in %2").arg(key, path.format()));
 }
 
+// Whether the attribute at components[i] is followed by the final "length".
+bool lengthFollows(const QStringList& components, qsizetype i)
+{
+    return i + 2 == components.size() && components[i + 1] == kTextLengthKey;
+}
+
+// The UTF-16 length of a string attribute's text (qm_length, SQLFunctions.h).
+QMResult<Operand> textLengthOperand(State& s, const QString& sql, const AttributeDescription* attribute,
+                                    const Expression& path)
+{
+    if (attribute->attributeType() != AttributeType::String)
+        return s.invalid(QStringLiteral("\"length\" needs a string attribute; \"%1\" is not one (in %2)")
+                             .arg(attribute->name(), path.format()));
+    Operand o;
+    o.sql = QStringLiteral("qm_length(%1)").arg(sql);
+    o.kind = ValueKind::Number;
+    return o;
+}
+
 } // namespace
 
 QMResult<bool> keyPathHasToMany(State& s, const Expression& path)
@@ -106,7 +128,7 @@ QMResult<bool> keyPathHasToMany(State& s, const Expression& path)
         if (!step)
             return step.error();
         if (step->attribute) {
-            if (i + 1 != components.size())
+            if (i + 1 != components.size() && !lengthFollows(components, i))
                 return afterAttribute(s, components[i], path);
             return false;
         }
@@ -131,9 +153,12 @@ QMResult<Operand> compileScalarKeyPath(State& s, const Expression& path)
         if (!step)
             return step.error();
         if (step->attribute) {
+            const QString column = rowValue(s, position, s.mapping.columnName(step->attribute));
+            if (lengthFollows(components, i))
+                return textLengthOperand(s, column, step->attribute, path);
             if (i + 1 != components.size())
                 return afterAttribute(s, components[i], path);
-            return attributeOperand(rowValue(s, position, s.mapping.columnName(step->attribute)), step->attribute);
+            return attributeOperand(column, step->attribute);
         }
         const RelationshipDescription* r = step->relationship;
         if (r->isToMany())
@@ -162,9 +187,17 @@ QMResult<Collection> compileCollectionKeyPath(State& s, const Expression& path)
         if (!step)
             return step.error();
         if (step->attribute) {
+            const QString column = rowValue(s, position, s.mapping.columnName(step->attribute));
+            if (lengthFollows(components, i)) {
+                QMResult<Operand> length = textLengthOperand(s, column, step->attribute, path);
+                if (!length)
+                    return length.error();
+                c.element = *length;
+                break;
+            }
             if (!last)
                 return afterAttribute(s, components[i], path);
-            c.element = attributeOperand(rowValue(s, position, s.mapping.columnName(step->attribute)), step->attribute);
+            c.element = attributeOperand(column, step->attribute);
             break;
         }
         const RelationshipDescription* r = step->relationship;

@@ -33,6 +33,17 @@ void fold(sqlite3_context* context, int, sqlite3_value** argv)
     resultText(context, foldText(textArgument(argv[0]), options));
 }
 
+// Counts UTF-16 code units, as the in-memory QString does: SQLite's own
+// length() counts code points, one short for every astral character.
+void textLength(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    sqlite3_result_int64(context, textArgument(argv[0]).size());
+}
+
 // The prepared pattern kept with a constant pattern argument between rows.
 struct CachedPattern {
     int op;
@@ -71,6 +82,8 @@ QMStatus registerObjectStoreFunctions(sqlite3* db)
     int rc = sqlite3_create_function_v2(db, "qm_fold", 2, flags, nullptr, fold, nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK)
         rc = sqlite3_create_function_v2(db, "qm_match", 4, flags, nullptr, match, nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_create_function_v2(db, "qm_length", 1, flags, nullptr, textLength, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
         return SQLiteConnection::errorFor(db, rc, QStringLiteral("registering the object store's SQL functions"));
     return {};

@@ -11,8 +11,11 @@
 //                            value, else 0 - never NULL (a NULL or non-text
 //                            argument gives 0). `op` is the integer value of
 //                            the PredicateOperatorType.
+//   qm_length(text)          the text's length in UTF-16 code units (an
+//                            astral character counts 2); NULL for NULL;
+//                            other values are measured as text.
 //
-// Both are deterministic and innocuous.
+// All are deterministic and innocuous.
 
 #include "platform/foundation/QMError.h"
 

@@ -140,6 +140,40 @@ qint64 SQLiteStatement::columnInt64(int index) const
     return sqlite3_column_int64(m_statement, index);
 }
 
+SQLiteStatement::ColumnType SQLiteStatement::columnType(int index) const
+{
+    switch (sqlite3_column_type(m_statement, index)) {
+    case SQLITE_INTEGER:
+        return ColumnType::Integer;
+    case SQLITE_FLOAT:
+        return ColumnType::Float;
+    case SQLITE_TEXT:
+        return ColumnType::Text;
+    case SQLITE_BLOB:
+        return ColumnType::Blob;
+    default:
+        return ColumnType::Null;
+    }
+}
+
+double SQLiteStatement::columnDouble(int index) const
+{
+    return sqlite3_column_double(m_statement, index);
+}
+
+QString SQLiteStatement::columnText(int index) const
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, index));
+    return QString::fromUtf8(text, sqlite3_column_bytes(m_statement, index));
+}
+
+QByteArray SQLiteStatement::columnBlob(int index) const
+{
+    const auto* data = static_cast<const char*>(sqlite3_column_blob(m_statement, index));
+    const int size = sqlite3_column_bytes(m_statement, index);
+    return size > 0 ? QByteArray(data, size) : QByteArray("");
+}
+
 QMResult<std::unique_ptr<SQLiteConnection>> SQLiteConnection::open(const QString& path, OpenMode mode)
 {
     sqlite3* db = nullptr;

@@ -41,6 +41,13 @@ public:
     // The column as a storage value.
     QVariant column(int index) const;
     qint64 columnInt64(int index) const;
+    // Typed reads of the current row, without a QVariant in between.
+    enum class ColumnType { Integer, Float, Text, Blob, Null };
+    ColumnType columnType(int index) const;
+    double columnDouble(int index) const;
+    // TEXT as UTF-8; a BLOB as its bytes ("" rather than null when empty).
+    QString columnText(int index) const;
+    QByteArray columnBlob(int index) const;
 
     sqlite3_stmt* handle() const { return m_statement; }
 

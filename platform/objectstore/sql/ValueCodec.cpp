@@ -109,4 +109,49 @@ QMResult<QVariant> attributeValueFromStorage(const QVariant& stored, const Attri
     return QVariant();
 }
 
+QMResult<QVariant> attributeValueFromColumn(const SQLiteStatement& statement, int column,
+                                            const AttributeDescription& attribute)
+{
+    using Type = SQLiteStatement::ColumnType;
+    const Type type = statement.columnType(column);
+    if (type == Type::Null)
+        return QVariant();
+    switch (attribute.attributeType()) {
+    case AttributeType::String:
+        if (type == Type::Text)
+            return QVariant(statement.columnText(column));
+        break;
+    case AttributeType::Integer16:
+    case AttributeType::Integer32:
+    case AttributeType::Integer64:
+        if (type == Type::Integer)
+            return QVariant::fromValue<qint64>(statement.columnInt64(column));
+        break;
+    case AttributeType::Double:
+    case AttributeType::Float:
+        if (type == Type::Float)
+            return QVariant(statement.columnDouble(column));
+        if (type == Type::Integer)
+            return QVariant(double(statement.columnInt64(column)));
+        break;
+    case AttributeType::Boolean:
+        if (type == Type::Integer)
+            return QVariant(statement.columnInt64(column) != 0);
+        break;
+    case AttributeType::Date:
+        if (type == Type::Integer)
+            return QVariant(QDateTime::fromMSecsSinceEpoch(statement.columnInt64(column), Qt::UTC));
+        break;
+    case AttributeType::Binary:
+        if (type == Type::Blob)
+            return QVariant(statement.columnBlob(column));
+        break;
+    default:
+        break;
+    }
+    // Unusual forms (and the kinds needing more than one step) convert as
+    // any stored value does.
+    return attributeValueFromStorage(statement.column(column), attribute);
+}
+
 } // namespace platform

@@ -6,6 +6,7 @@
 
 #include "platform/foundation/QMError.h"
 #include "platform/objectstore/model/AttributeDescription.h"
+#include "platform/objectstore/sql/SQLiteConnection.h"
 
 #include <QVariant>
 
@@ -17,6 +18,11 @@ QMResult<QVariant> storageValueForAttribute(const QVariant& value, const Attribu
 
 // The canonical value of an attribute read back from its column.
 QMResult<QVariant> attributeValueFromStorage(const QVariant& stored, const AttributeDescription& attribute);
+
+// The same for column `column` of `statement`'s current row, read without
+// an intermediate storage value where the column holds the usual form.
+QMResult<QVariant> attributeValueFromColumn(const SQLiteStatement& statement, int column,
+                                            const AttributeDescription& attribute);
 
 // The storage form of a canonical value by its kind alone (what predicate
 // constants are bound as): Booleans as 0/1, dates as milliseconds, UUIDs as

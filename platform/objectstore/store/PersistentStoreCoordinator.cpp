@@ -5,6 +5,7 @@
 #include "platform/objectstore/store/RowWriter.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <QRegularExpression>
 #include <QUuid>
 
@@ -188,34 +189,99 @@ QMResult<FetchResult> PersistentStoreCoordinator::fetchRows(const RowFetch& spec
     if (!store)
         return store.error();
     StoreConnection& connection = (*store)->reader();
-    QMResult<FetchResult> result = [&] {
-        std::lock_guard lock(connection.mutex());
-        return RowReader(**store, connection).fetch(spec);
-    }();
-    if (result) {
+    // Fetched rows go to the row cache too, so other contexts fault them
+    // without a query; cached under the reader's lock after the data
+    // version is noted, so no row older than that version enters it.
+    std::lock_guard lock(connection.mutex());
+    const bool snapshots = spec.resultType == FetchResultType::Snapshots;
+    if (snapshots) {
+        if (QMStatus s = noteDataVersion(**store); !s)
+            return s.error();
+    }
+    QMResult<FetchResult> result = RowReader(**store, connection).fetch(spec);
+    if (result && snapshots) {
         m_loadedRowCount.fetch_add(result->snapshots.size(), std::memory_order_relaxed);
         m_rowCache.store(result->snapshots);
     }
     return result;
 }
 
+QMStatus PersistentStoreCoordinator::noteDataVersion(PersistentStore& store)
+{
+    QMResult<qint64> version = store.reader().dataVersion();
+    if (!version)
+        return version.error();
+    m_rowCache.noteDataVersion(store.identifier(), *version);
+    return {};
+}
+
+QMResult<QList<RowSnapshot>> PersistentStoreCoordinator::rowsOfStore(PersistentStore& store,
+                                                                   const QList<ManagedObjectID>& ids)
+{
+    StoreConnection& connection = store.reader();
+    std::lock_guard lock(connection.mutex());
+    if (QMStatus s = noteDataVersion(store); !s)
+        return s.error();
+    // Rows read since the store last changed are answered from the cache;
+    // the rest are read in one go.
+    const QString& storeID = store.identifier();
+    QList<std::optional<RowSnapshot>> cached;
+    cached.reserve(ids.size());
+    QList<ManagedObjectID> missing;
+    for (const ManagedObjectID& id : ids) {
+        std::optional<RowSnapshot> row =
+            id.isTemporaryID() ? std::nullopt
+                               : m_rowCache.latest(ManagedObjectID::permanent(id.entityName(), id.primaryKey(), storeID));
+        if (!row)
+            missing.append(id);
+        cached.append(std::move(row));
+    }
+    qint64 hits = ids.size() - missing.size();
+    if (missing.isEmpty()) {
+        m_rowCacheHitCount.fetch_add(hits, std::memory_order_relaxed);
+        m_loadedRowCount.fetch_add(hits, std::memory_order_relaxed);
+        QList<RowSnapshot> rows;
+        rows.reserve(cached.size());
+        for (std::optional<RowSnapshot>& row : cached)
+            rows.append(std::move(*row));
+        return rows;
+    }
+    QMResult<QList<RowSnapshot>> read = RowReader(store, connection).rowsForObjectIDs(missing);
+    if (!read)
+        return read.error();
+    m_rowCache.store(*read);
+    m_rowCacheHitCount.fetch_add(hits, std::memory_order_relaxed);
+    m_loadedRowCount.fetch_add(hits + read->size(), std::memory_order_relaxed);
+    if (hits == 0)
+        return read;
+    // Read rows come back in the order of `missing`, without the missing ones.
+    QList<RowSnapshot> rows;
+    rows.reserve(hits + read->size());
+    qsizetype next = 0;
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        if (cached.at(i)) {
+            rows.append(std::move(*cached[i]));
+        } else if (next < read->size() && read->at(next).objectID.primaryKey() == ids.at(i).primaryKey() &&
+                   read->at(next).objectID.entityName() == ids.at(i).entityName()) {
+            rows.append(read->at(next++));
+        }
+    }
+    return rows;
+}
+
 QMResult<QList<RowSnapshot>> PersistentStoreCoordinator::rowsForObjectIDs(const QList<ManagedObjectID>& ids)
 {
-    if (ids.size() == 1) {
-        // A single fault: one store, nothing to regroup or reorder.
-        QMResult<std::shared_ptr<PersistentStore>> store = storeForIdentifier(ids.first().storeIdentifier());
+    if (ids.isEmpty())
+        return QList<RowSnapshot>();
+    const QString& first = ids.first().storeIdentifier();
+    const bool oneStore =
+        std::all_of(ids.begin(), ids.end(), [&](const ManagedObjectID& id) { return id.storeIdentifier() == first; });
+    if (oneStore) {
+        // The common case: one store, nothing to regroup or reorder.
+        QMResult<std::shared_ptr<PersistentStore>> store = storeForIdentifier(first);
         if (!store)
             return store.error();
-        StoreConnection& connection = (*store)->reader();
-        QMResult<QList<RowSnapshot>> rows = [&] {
-            std::lock_guard lock(connection.mutex());
-            return RowReader(**store, connection).rowsForObjectIDs(ids);
-        }();
-        if (rows) {
-            m_loadedRowCount.fetch_add(rows->size(), std::memory_order_relaxed);
-            m_rowCache.store(*rows);
-        }
-        return rows;
+        return rowsOfStore(**store, ids);
     }
     QHash<QString, QList<ManagedObjectID>> byStore;
     QStringList order;
@@ -229,15 +295,9 @@ QMResult<QList<RowSnapshot>> PersistentStoreCoordinator::rowsForObjectIDs(const 
         QMResult<std::shared_ptr<PersistentStore>> store = storeForIdentifier(identifier);
         if (!store)
             return store.error();
-        StoreConnection& connection = (*store)->reader();
-        QMResult<QList<RowSnapshot>> rows = [&] {
-            std::lock_guard lock(connection.mutex());
-            return RowReader(**store, connection).rowsForObjectIDs(byStore.value(identifier));
-        }();
+        QMResult<QList<RowSnapshot>> rows = rowsOfStore(**store, byStore.value(identifier));
         if (!rows)
             return rows.error();
-        m_loadedRowCount.fetch_add(rows->size(), std::memory_order_relaxed);
-        m_rowCache.store(*rows);
         for (const RowSnapshot& row : *rows) {
             // Keyed as the caller named it (possibly without store identifier).
             found.insert(ManagedObjectID::permanent(row.objectID.entityName(), row.objectID.primaryKey(), identifier),
@@ -302,10 +362,11 @@ QMResult<SaveResult> PersistentStoreCoordinator::executeSave(const SaveRequest& 
     if (!identifier.isEmpty() && identifier != (*store)->identifier())
         return noStore(QStringLiteral("The saved objects belong to another store."));
 
-    QMResult<SaveResult> result = [&] {
-        std::lock_guard lock((*store)->writer()->mutex());
-        return RowWriter(**store).executeSave(request);
-    }();
+    // Changed rows leave the cache before the writer is unlocked: a memory
+    // store reads through the same connection, whose data version does not
+    // move for its own commits.
+    std::lock_guard lock((*store)->writer()->mutex());
+    QMResult<SaveResult> result = RowWriter(**store).executeSave(request);
     if (result) {
         const QString storeID = (*store)->identifier();
         const auto forget = [&](const ManagedObjectID& id) {
@@ -324,10 +385,8 @@ QMResult<BatchResult> PersistentStoreCoordinator::executeBatchUpdate(const Batch
     QMResult<std::shared_ptr<PersistentStore>> store = writableStoreFor(request.store);
     if (!store)
         return store.error();
-    QMResult<BatchResult> result = [&] {
-        std::lock_guard lock((*store)->writer()->mutex());
-        return RowWriter(**store).executeBatchUpdate(request);
-    }();
+    std::lock_guard lock((*store)->writer()->mutex());
+    QMResult<BatchResult> result = RowWriter(**store).executeBatchUpdate(request);
     m_rowCache.clear();
     return result;
 }
@@ -337,10 +396,8 @@ QMResult<BatchResult> PersistentStoreCoordinator::executeBatchDelete(const Batch
     QMResult<std::shared_ptr<PersistentStore>> store = writableStoreFor(request.store);
     if (!store)
         return store.error();
-    QMResult<BatchResult> result = [&] {
-        std::lock_guard lock((*store)->writer()->mutex());
-        return RowWriter(**store).executeBatchDelete(request);
-    }();
+    std::lock_guard lock((*store)->writer()->mutex());
+    QMResult<BatchResult> result = RowWriter(**store).executeBatchDelete(request);
     m_rowCache.clear();
     return result;
 }

@@ -98,10 +98,13 @@ public:
     QMResult<QList<ManagedObjectID>> destinationObjectIDs(const ManagedObjectID& source, const QString& relationship);
     // A snapshot this coordinator read before, if it is of `version`.
     std::optional<RowSnapshot> cachedSnapshot(const ManagedObjectID& id, qint64 version) const;
-    // Rows read from the stores as snapshots (by fetchRows and
-    // rowsForObjectIDs) since the coordinator was made; shows how much a
-    // fetch or fault really loaded.
+    // Rows handed out as snapshots (by fetchRows and rowsForObjectIDs, read
+    // from a store or the row cache) since the coordinator was made; shows
+    // how much a fetch or fault really loaded.
     qint64 loadedRowCount() const { return m_loadedRowCount.load(std::memory_order_relaxed); }
+    // Of those, the rows rowsForObjectIDs answered from the row cache: rows
+    // read earlier while no connection has committed to the store since.
+    qint64 rowCacheHitCount() const { return m_rowCacheHitCount.load(std::memory_order_relaxed); }
 
     // Applies one save in one transaction (see RowWriter::executeSave). All
     // saved IDs must belong to one store.
@@ -126,6 +129,12 @@ private:
     QMStatus startRemoteChangeMonitor(const std::shared_ptr<PersistentStore>& store);
     void stopRemoteChangeMonitor(const PersistentStore* store);
 
+    // Under the reader's lock: drops cached rows of `store` when another
+    // connection committed since the last read.
+    QMStatus noteDataVersion(PersistentStore& store);
+    // rowsForObjectIDs for IDs of one store.
+    QMResult<QList<RowSnapshot>> rowsOfStore(PersistentStore& store, const QList<ManagedObjectID>& ids);
+
     QMResult<std::shared_ptr<PersistentStore>> storeFor(const std::shared_ptr<PersistentStore>& requested) const;
     QMResult<std::shared_ptr<PersistentStore>> storeForIdentifier(const QString& identifier) const;
     QMResult<std::shared_ptr<PersistentStore>> writableStoreFor(const std::shared_ptr<PersistentStore>& requested) const;
@@ -136,6 +145,7 @@ private:
     QList<std::shared_ptr<PersistentStore>> m_stores;
     RowCache m_rowCache;
     std::atomic<qint64> m_loadedRowCount{0};
+    std::atomic<qint64> m_rowCacheHitCount{0};
     // Declared last: stopped (threads joined) before anything else goes.
     std::mutex m_monitorsMutex;
     QHash<const PersistentStore*, std::shared_ptr<RemoteChangeMonitor>> m_changeMonitors;

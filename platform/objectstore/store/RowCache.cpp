@@ -51,6 +51,25 @@ std::optional<RowSnapshot> RowCache::snapshot(const ManagedObjectID& id, qint64 
     return it->snapshot;
 }
 
+std::optional<RowSnapshot> RowCache::latest(const ManagedObjectID& id) const
+{
+    std::lock_guard lock(m_mutex);
+    const auto it = m_entries.constFind(id);
+    if (it == m_entries.constEnd())
+        return std::nullopt;
+    return it->snapshot;
+}
+
+void RowCache::noteDataVersion(const QString& storeIdentifier, qint64 dataVersion)
+{
+    std::lock_guard lock(m_mutex);
+    const auto known = m_dataVersions.constFind(storeIdentifier);
+    if (known != m_dataVersions.constEnd() && *known == dataVersion)
+        return;
+    m_entries.removeIf([&](const auto& it) { return it.key().storeIdentifier() == storeIdentifier; });
+    m_dataVersions.insert(storeIdentifier, dataVersion);
+}
+
 void RowCache::remove(const ManagedObjectID& id)
 {
     std::lock_guard lock(m_mutex);
@@ -61,6 +80,7 @@ void RowCache::clear()
 {
     std::lock_guard lock(m_mutex);
     m_entries.clear();
+    m_dataVersions.clear();
 }
 
 qsizetype RowCache::size() const

@@ -1,7 +1,7 @@
 #pragma once
-// Snapshots the coordinator has read or written, keyed by object ID and
-// version, so a context faulting an object at a version it already knows
-// needs no query. Bounded: when it grows past its capacity the least
+// Snapshots the coordinator has fetched or faulted, keyed by object ID, so
+// a fault of a row read while the store has not changed since needs no
+// query. Bounded: when it grows past its capacity the least
 // recently stored quarter goes at once (amortized O(1) per store, no
 // per-entry bookkeeping nodes); thread-safe.
 
@@ -25,6 +25,13 @@ public:
     void store(const QList<RowSnapshot>& snapshots);
     // Only a snapshot of exactly `version`.
     std::optional<RowSnapshot> snapshot(const ManagedObjectID& id, qint64 version) const;
+    // The snapshot of `id` whatever its version; only current while the
+    // store's data version has not changed (see noteDataVersion).
+    std::optional<RowSnapshot> latest(const ManagedObjectID& id) const;
+    // Records the data version (PRAGMA data_version) of the store named
+    // `storeIdentifier` seen before a read; a value other than the last one
+    // drops every row of that store, since another connection committed.
+    void noteDataVersion(const QString& storeIdentifier, qint64 dataVersion);
     void remove(const ManagedObjectID& id);
     void clear();
     qsizetype size() const;
@@ -40,6 +47,7 @@ private:
     qsizetype m_capacity;
     mutable std::mutex m_mutex;
     QHash<ManagedObjectID, Entry> m_entries;
+    QHash<QString, qint64> m_dataVersions;
     quint64 m_clock = 0;
 };
 

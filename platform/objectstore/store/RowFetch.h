@@ -59,6 +59,8 @@ struct RowFetch {
     QList<ExpressionDescription> expressions;
     // Dictionaries only: group rows by these keys (each must also be fetched).
     QStringList propertiesToGroupBy;
+    // Dictionaries only: SELECT DISTINCT over the fetched values.
+    bool returnsDistinctResults = false;
     // The store to search; may stay null while the coordinator has one store.
     std::shared_ptr<PersistentStore> store;
 };

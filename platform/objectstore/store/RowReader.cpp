@@ -44,6 +44,8 @@ struct PropertySlot {
 struct RowReader::Layout {
     QStringList columns;
     QList<PropertySlot> propertySlots;
+    // Every row is of the root entity: no per-row entity checks.
+    bool oneEntity = false;
     // columns joined, and the fault queries by one key and by a key list.
     QString columnList;
     QString byKeySQL;
@@ -77,6 +79,7 @@ RowReader::Layout layoutOf(const SchemaMapping& mapping, const EntityDescription
         }
         propertySlots.append(slot);
     }
+    layout.oneEntity = treeHasOneEntity(mapping, entity);
     layout.columnList = columns->join(QStringLiteral(", "));
     const QString tableName = SchemaMapping::quoted(mapping.tableName(entity));
     layout.byKeySQL = QStringLiteral("SELECT %1 FROM %2 t0 WHERE t0.Z_PK = ?1").arg(layout.columnList, tableName);
@@ -110,51 +113,67 @@ std::shared_ptr<const RowReader::Layout> RowReader::layoutFor(const EntityDescri
     return m_store.snapshotLayout(root, [&] { return std::make_shared<const Layout>(layoutOf(mapping, root)); });
 }
 
-ManagedObjectID RowReader::objectID(const EntityDescription* entityInTree, qint64 pk, const QVariant& zEnt) const
+const EntityDescription* RowReader::concreteEntity(const EntityDescription* entityInTree, qint64 zEnt) const
 {
     const SchemaMapping& mapping = m_store.mapping();
-    const EntityDescription* concrete = treeHasOneEntity(mapping, entityInTree)
-                                            ? entityInTree->rootEntity()
-                                            : mapping.entityForNumber(static_cast<int>(zEnt.toLongLong()));
+    return treeHasOneEntity(mapping, entityInTree) ? entityInTree->rootEntity()
+                                                   : mapping.entityForNumber(static_cast<int>(zEnt));
+}
+
+ManagedObjectID RowReader::objectID(const EntityDescription* entityInTree, qint64 pk, const QVariant& zEnt) const
+{
+    const EntityDescription* concrete = concreteEntity(entityInTree, zEnt.toLongLong());
     if (!concrete)
         return {};
     return ManagedObjectID::permanent(concrete->name(), pk, m_store.identifier());
 }
 
 QMResult<RowSnapshot> RowReader::decodeSnapshot(const EntityDescription* entity, const Layout& layout,
-                                                const QVariantList& row) const
+                                                const SQLiteStatement& row) const
 {
-    const SchemaMapping& mapping = m_store.mapping();
     RowSnapshot snapshot;
-    snapshot.objectID = objectID(entity, row.at(0).toLongLong(), row.at(1));
-    snapshot.version = row.at(2).toLongLong();
-    const EntityDescription* concrete = mapping.model().entityNamed(snapshot.objectID.entityName());
+    const EntityDescription* concrete = layout.oneEntity ? entity->rootEntity()
+                                                         : concreteEntity(entity, row.columnInt64(1));
     if (!concrete)
         return invalidRequest(QStringLiteral("a row has an unknown entity number"), entity->name());
+    snapshot.objectID = ManagedObjectID::permanent(concrete->name(), row.columnInt64(0), m_store.identifier());
+    snapshot.version = row.columnInt64(2);
     snapshot.values.reserve(layout.propertySlots.size());
     for (const PropertySlot& slot : layout.propertySlots) {
         // Only the properties of the row's own entity (siblings share the table).
-        if (!concrete->isKindOfEntity(slot.property->entity()))
+        if (!layout.oneEntity && !concrete->isKindOfEntity(slot.property->entity()))
             continue;
-        const QVariant& stored = row.at(slot.valueIndex);
         if (const AttributeDescription* a = slot.attribute) {
-            QMResult<QVariant> value = attributeValueFromStorage(stored, *a);
+            QMResult<QVariant> value = attributeValueFromColumn(row, slot.valueIndex, *a);
             if (!value)
                 return value.error();
-            snapshot.values.insert(a->name(), *value);
+            snapshot.values.insert(a->name(), std::move(*value));
         } else {
             const RelationshipDescription* r = slot.relationship;
             QVariant destination;
-            if (!stored.isNull() && stored.isValid()) {
-                const ManagedObjectID id = objectID(r->destinationEntity(), stored.toLongLong(),
-                                                    slot.entityIndex >= 0 ? row.at(slot.entityIndex) : QVariant());
-                if (id.isValid())
-                    destination = QVariant::fromValue(id);
+            if (row.columnType(slot.valueIndex) != SQLiteStatement::ColumnType::Null) {
+                const EntityDescription* target = concreteEntity(
+                    r->destinationEntity(), slot.entityIndex >= 0 ? row.columnInt64(slot.entityIndex) : 0);
+                if (target)
+                    destination = QVariant::fromValue(ManagedObjectID::permanent(
+                        target->name(), row.columnInt64(slot.valueIndex), m_store.identifier()));
             }
             snapshot.values.insert(r->name(), destination);
         }
     }
     return snapshot;
+}
+
+QMStatus RowReader::readSnapshots(const EntityDescription* entity, const Layout& layout, const QString& sql,
+                                  const QVariantList& parameters, QList<RowSnapshot>& into) const
+{
+    return m_connection.forEachRow(sql, parameters, [&](const SQLiteStatement& row) -> QMStatus {
+        QMResult<RowSnapshot> snapshot = decodeSnapshot(entity, layout, row);
+        if (!snapshot)
+            return snapshot.error();
+        into.append(std::move(*snapshot));
+        return {};
+    });
 }
 
 QMResult<FetchResult> RowReader::fetch(const RowFetch& spec)
@@ -237,17 +256,13 @@ QMResult<FetchResult> RowReader::fetch(const RowFetch& spec)
     case FetchResultType::Snapshots: {
         const std::shared_ptr<const Layout> cached = layoutFor(entity);
         const Layout& layout = *cached;
-        QMResult<QList<QVariantList>> rows = m_connection.query(
-            QStringLiteral("SELECT %1 FROM %2%3%4").arg(layout.columnList, table, where, tail), parameters);
-        if (!rows)
-            return rows.error();
-        result.snapshots.reserve(rows->size());
-        for (const QVariantList& row : *rows) {
-            QMResult<RowSnapshot> snapshot = decodeSnapshot(entity, layout, row);
-            if (!snapshot)
-                return snapshot.error();
-            result.snapshots.append(std::move(*snapshot));
-        }
+        if (spec.fetchLimit > 0)
+            result.snapshots.reserve(spec.fetchLimit);
+        if (QMStatus s = readSnapshots(entity, layout,
+                                       QStringLiteral("SELECT %1 FROM %2%3%4").arg(layout.columnList, table, where, tail),
+                                       parameters, result.snapshots);
+            !s)
+            return s.error();
         result.count = result.snapshots.size();
         return result;
     }
@@ -372,8 +387,11 @@ QMResult<FetchResult> RowReader::fetchDictionaries(const RowFetch& spec, const E
         return out;
     };
 
-    QString sql = QStringLiteral("SELECT %1 FROM %2 t0%3")
-                      .arg(columns.join(QStringLiteral(", ")), SchemaMapping::quoted(mapping.tableName(entity)),
+    // DISTINCT compares the selected values only; the ORDER BY terms still
+    // order what remains.
+    QString sql = QStringLiteral("SELECT %1%2 FROM %3 t0%4")
+                      .arg(spec.returnsDistinctResults ? QStringLiteral("DISTINCT ") : QString(),
+                           columns.join(QStringLiteral(", ")), SchemaMapping::quoted(mapping.tableName(entity)),
                            renumber(where));
     if (grouping)
         sql += QStringLiteral(" GROUP BY ") + groupTerms.join(QStringLiteral(", "));
@@ -411,61 +429,73 @@ QMResult<FetchResult> RowReader::fetchDictionaries(const RowFetch& spec, const E
 QMResult<QList<RowSnapshot>> RowReader::rowsForObjectIDs(const QList<ManagedObjectID>& ids)
 {
     const SchemaMapping& mapping = m_store.mapping();
-    if (ids.size() == 1) {
-        // A single fault, the common case: a primary-key lookup without the
-        // grouping and reordering tables below.
-        const ManagedObjectID& id = ids.first();
+    const auto rootOf = [&](const ManagedObjectID& id) -> const EntityDescription* {
         const EntityDescription* entity = mapping.model().entityNamed(id.entityName());
         if (!entity || id.isTemporaryID() || id.primaryKey() <= 0)
-            return QList<RowSnapshot>();
-        const std::shared_ptr<const Layout> layout = layoutFor(entity);
-        QMResult<QList<QVariantList>> rows = m_connection.query(layout->byKeySQL, {id.primaryKey()});
-        if (!rows)
-            return rows.error();
-        QList<RowSnapshot> found;
-        if (!rows->isEmpty()) {
-            QMResult<RowSnapshot> snapshot = decodeSnapshot(entity->rootEntity(), *layout, rows->first());
-            if (!snapshot)
-                return snapshot.error();
-            // The row may be of another entity of the same table.
-            if (snapshot->objectID.entityName() == id.entityName())
-                found.append(std::move(*snapshot));
-        }
+            return nullptr;
+        return entity->rootEntity();
+    };
+    // The row may be of another entity of the same table.
+    const auto sameEntity = [](const RowSnapshot& row, const ManagedObjectID& id) {
+        return row.objectID.primaryKey() == id.primaryKey() && row.objectID.entityName() == id.entityName();
+    };
+    QList<RowSnapshot> found;
+    if (ids.size() == 1) {
+        // A single fault, the common case: a primary-key lookup without the
+        // grouping and reordering below.
+        const ManagedObjectID& id = ids.first();
+        const EntityDescription* root = rootOf(id);
+        if (!root)
+            return found;
+        const std::shared_ptr<const Layout> layout = layoutFor(root);
+        if (QMStatus s = readSnapshots(root, *layout, layout->byKeySQL, {id.primaryKey()}, found); !s)
+            return s.error();
+        if (!found.isEmpty() && !sameEntity(found.first(), id))
+            found.clear();
         return found;
     }
     // Group by table so each table is read with one statement.
+    QList<const EntityDescription*> roots;
     QHash<const EntityDescription*, QList<qint64>> keysByRoot;
     for (const ManagedObjectID& id : ids) {
-        const EntityDescription* entity = mapping.model().entityNamed(id.entityName());
-        if (!entity || id.isTemporaryID() || id.primaryKey() <= 0)
-            continue;
-        keysByRoot[entity->rootEntity()].append(id.primaryKey());
-    }
-    QHash<ManagedObjectID, RowSnapshot> found;
-    for (auto it = keysByRoot.begin(); it != keysByRoot.end(); ++it) {
-        const std::shared_ptr<const Layout> cached = layoutFor(it.key());
-        const Layout& layout = *cached;
-        // One key (a single fault) is a plain primary-key lookup.
-        QMResult<QList<QVariantList>> rows =
-            it.value().size() == 1 ? m_connection.query(layout.byKeySQL, {it.value().first()})
-                                   : m_connection.query(layout.byKeysSQL, {keyListParameter(it.value())});
-        if (!rows)
-            return rows.error();
-        for (const QVariantList& row : *rows) {
-            QMResult<RowSnapshot> snapshot = decodeSnapshot(it.key(), layout, row);
-            if (!snapshot)
-                return snapshot.error();
-            found.insert(snapshot->objectID, std::move(*snapshot));
+        if (const EntityDescription* root = rootOf(id)) {
+            auto it = keysByRoot.find(root);
+            if (it == keysByRoot.end()) {
+                roots.append(root);
+                it = keysByRoot.insert(root, {});
+            }
+            it->append(id.primaryKey());
         }
     }
-    QList<RowSnapshot> ordered;
-    for (const ManagedObjectID& id : ids) {
-        // Compared without the store identifier, which callers may leave out.
-        const ManagedObjectID key = ManagedObjectID::permanent(id.entityName(), id.primaryKey(), m_store.identifier());
-        if (auto f = found.constFind(key); f != found.constEnd())
-            ordered.append(*f);
+    QList<RowSnapshot> rows;
+    rows.reserve(ids.size());
+    for (const EntityDescription* root : std::as_const(roots)) {
+        const std::shared_ptr<const Layout> layout = layoutFor(root);
+        const QList<qint64>& keys = keysByRoot[root];
+        // One key (a single fault) is a plain primary-key lookup.
+        const QMStatus s = keys.size() == 1
+                               ? readSnapshots(root, *layout, layout->byKeySQL, {keys.first()}, rows)
+                               : readSnapshots(root, *layout, layout->byKeysSQL, {keyListParameter(keys)}, rows);
+        if (!s)
+            return s.error();
     }
-    return ordered;
+    // Back into the order asked for, by table and primary key (callers may
+    // leave the store identifier out).
+    QHash<QPair<const EntityDescription*, qint64>, qsizetype> index;
+    index.reserve(rows.size());
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const EntityDescription* entity = mapping.model().entityNamed(rows.at(i).objectID.entityName());
+        index.insert({entity ? entity->rootEntity() : nullptr, rows.at(i).objectID.primaryKey()}, i);
+    }
+    found.reserve(rows.size());
+    for (const ManagedObjectID& id : ids) {
+        const EntityDescription* root = rootOf(id);
+        if (!root)
+            continue;
+        if (auto f = index.constFind({root, id.primaryKey()}); f != index.constEnd() && sameEntity(rows.at(*f), id))
+            found.append(rows.at(*f));
+    }
+    return found;
 }
 
 QMResult<QList<ManagedObjectID>> RowReader::destinationObjectIDs(const ManagedObjectID& source,

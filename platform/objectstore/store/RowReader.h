@@ -18,6 +18,7 @@ namespace platform {
 
 class PersistentStore;
 class StoreConnection;
+class SQLiteStatement;
 class EntityDescription;
 
 class RowReader {
@@ -51,8 +52,14 @@ private:
     Selection snapshotColumns(const EntityDescription* entity) const;
     // `entity`'s table layout, built once per store.
     std::shared_ptr<const Layout> layoutFor(const EntityDescription* entity) const;
+    // The concrete entity of a row of `entityInTree`'s table; null for an
+    // unknown entity number.
+    const EntityDescription* concreteEntity(const EntityDescription* entityInTree, qint64 zEnt) const;
     QMResult<RowSnapshot> decodeSnapshot(const EntityDescription* entity, const Layout& layout,
-                                         const QVariantList& row) const;
+                                         const SQLiteStatement& row) const;
+    // Appends the snapshots `sql` selects (Layout::columns) to `into`.
+    QMStatus readSnapshots(const EntityDescription* entity, const Layout& layout, const QString& sql,
+                           const QVariantList& parameters, QList<RowSnapshot>& into) const;
     QMResult<FetchResult> fetchDictionaries(const RowFetch& spec, const EntityDescription* entity,
                                             const QString& where, QVariantList parameters, const QString& tail);
 

@@ -1,5 +1,7 @@
 #include "platform/objectstore/store/StoreConnection.h"
 
+#include "platform/objectstore/ObjectStoreError.h"
+
 #include <sqlite3.h>
 
 namespace platform {
@@ -39,6 +41,43 @@ QMResult<QList<QVariantList>> StoreConnection::query(const QString& sql, const Q
         rows.append(std::move(values));
     }
     return rows;
+}
+
+QMStatus StoreConnection::forEachRow(const QString& sql, const QVariantList& parameters,
+                                     const std::function<QMStatus(const SQLiteStatement&)>& row)
+{
+    QMResult<StatementLease> statement = m_statements.borrow(sql);
+    if (!statement)
+        return statement.error();
+    if (QMStatus s = (*statement)->bindAll(parameters); !s)
+        return s;
+    for (;;) {
+        QMResult<bool> stepped = (*statement)->step();
+        if (!stepped)
+            return stepped.error();
+        if (!*stepped)
+            return {};
+        if (QMStatus s = row(**statement); !s)
+            return s;
+    }
+}
+
+QMResult<qint64> StoreConnection::dataVersion()
+{
+    if (!m_dataVersion) {
+        QMResult<SQLiteStatement> prepared = m_connection->prepare(QStringLiteral("PRAGMA data_version"));
+        if (!prepared)
+            return prepared.error();
+        m_dataVersion.emplace(std::move(*prepared));
+    }
+    QMResult<bool> stepped = m_dataVersion->step();
+    const qint64 version = stepped && *stepped ? m_dataVersion->columnInt64(0) : 0;
+    (void)m_dataVersion->reset();
+    if (!stepped)
+        return stepped.error();
+    if (!*stepped)
+        return objectStoreError(SQLiteError, QStringLiteral("PRAGMA data_version returned no row"));
+    return version;
 }
 
 QMResult<qint64> StoreConnection::run(const QString& sql, const QVariantList& parameters)

@@ -12,8 +12,10 @@
 #include <QList>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace platform {
 
@@ -27,6 +29,13 @@ public:
 
     // Runs `sql` (cached) with `parameters`; rows as lists of storage values.
     QMResult<QList<QVariantList>> query(const QString& sql, const QVariantList& parameters = {});
+    // Runs `sql` (cached) and hands each row to `row` as the statement
+    // stands on it; stops at the first error `row` returns.
+    QMStatus forEachRow(const QString& sql, const QVariantList& parameters,
+                        const std::function<QMStatus(const SQLiteStatement&)>& row);
+    // PRAGMA data_version: changes whenever another connection (of this or
+    // another process) commits to the database.
+    QMResult<qint64> dataVersion();
     // Runs a statement that returns no rows; the number of rows it changed.
     QMResult<qint64> run(const QString& sql, const QVariantList& parameters = {});
 
@@ -38,6 +47,8 @@ private:
     std::unique_ptr<SQLiteConnection> m_connection;
     StatementCache m_statements;
     std::mutex m_mutex;
+    // Kept apart from the statement cache: asked before most reads.
+    std::optional<SQLiteStatement> m_dataVersion;
 };
 
 // A write transaction (BEGIN IMMEDIATE) that rolls back unless committed.

@@ -148,7 +148,7 @@ TEST(PredicateCompiler, rejects_predicates_the_store_cannot_run)
         {"transient attribute", E::keyPath("scratch").equalTo("x"), "transient attribute \"scratch\""},
         {"to-many compared directly", E::keyPath("tags.name").equalTo("x"), "ANY, ALL or NONE"},
         {"to-many object compared directly", E::keyPath("tags").equalTo(nullptr), "ANY, ALL or NONE"},
-        {"key after an attribute", E::keyPath("title.length").equalTo(1), "cannot be followed"},
+        {"key after an attribute", E::keyPath("title.size").equalTo(1), "cannot be followed"},
         {"@count of an attribute", E::keyPath("title.@count").equalTo(1), "is not a collection"},
         {"@count of a to-one", E::keyPath("journal.@count").equalTo(1), "is not a collection"},
         {"@count of to-many attribute values", E::keyPath("tags.name.@count").equalTo(1), "does not end in a to-many"},

@@ -143,5 +143,5 @@ TEST(PredicateTree, evaluates_in_memory_with_variables_and_subqueries)
     // Invalid for the entity: a to-many compared directly, @count of an attribute.
     EXPECT_FALSE(E::keyPath("tags.name").equalTo("travel").evaluateWithObject(*entry));
     EXPECT_FALSE(E::keyPath("title.@count").equalTo(4).evaluateWithObject(*entry));
-    EXPECT_FALSE(E::keyPath("title").notEqualTo(E::keyPath("title.length")).evaluateWithObject(*entry));
+    EXPECT_FALSE(E::keyPath("title").notEqualTo(E::keyPath("title.size")).evaluateWithObject(*entry));
 }

@@ -157,6 +157,7 @@ QMDataModel::QMDataModel(const QUrl& storeURL)
     m_coordinator = std::make_unique<PersistentStoreCoordinator>(versions.currentModel(), versions.models());
     m_mainContext = std::make_unique<QMManagedObjectContext>(ManagedObjectContextConcurrencyType::MainQueue);
     m_mainContext->setPersistentStoreCoordinator(m_coordinator.get());
+    m_mainContext->setMergePolicy(MergePolicy::MergeByPropertyObjectTrump);
     m_mainContext->setTransactionAuthor(QMMainContextTransactionAuthor);
     m_storeURL = storeURL;
 }
@@ -171,10 +172,9 @@ QMDataModel::~QMDataModel()
 
 std::unique_ptr<QMManagedObjectContext> QMDataModel::contextWithConcurrencyType(ManagedObjectContextConcurrencyType type)
 {
-    // The store's merge behaviour is property-level with in-memory changes
-    // winning for every context; nothing to set per context.
     auto context = std::make_unique<QMManagedObjectContext>(type);
     context->setPersistentStoreCoordinator(m_coordinator.get());
+    context->setMergePolicy(MergePolicy::MergeByPropertyObjectTrump);
     return context;
 }
 

@@ -86,6 +86,7 @@ void QMDataModel::updateCurrentDeviceIfNeeded()
 {
     QMManagedObjectContext context(ManagedObjectContextConcurrencyType::PrivateQueue);
     context.setPersistentStoreCoordinator(m_coordinator.get());
+    context.setMergePolicy(MergePolicy::MergeByPropertyObjectTrump);
     context.performAndWait([&] {
         updateNameForCurrentDeviceIfNeededIn(context);
         saveIfPossible(context);

@@ -4,7 +4,6 @@
 #include "QMCore/DataModel/QMDataModel.h"
 
 #include "QMCore/DataModel/QMMappingModelFile.h"
-#include "QMCore/Files/QMTemporaryPaths.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Support/QMCoreBundle.h"
 
@@ -15,7 +14,6 @@
 #include "platform/objectstore/store/StoreConstants.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 using namespace platform;
@@ -137,19 +135,24 @@ QMDataModel::attemptMigrationToCombinedAttachmentsWithStoreURL(const QUrl& store
                       : QMResult<MappingModel>(QMError::withDescription(
                             QMCocoaErrorDomain, NSMigrationError,
                             QStringLiteral("Missing model version ") + QMModelVersionPostAttachment));
-        QMResult<QString> temporary = mapping ? tempFilePath() : QMResult<QString>(mapping.error());
-        if (!temporary) {
+        if (!mapping) {
             QMLogError("Error performing the MappingToCombineAttachments migration: %@",
-                       temporary.error().description());
-            return temporary.error();
+                       mapping.error().description());
+            return mapping.error();
         }
-        temporaryPath = *temporary;
+        // Written beside the store, not in the shared temporary directory:
+        // the temporary-file sweep (which any process may start at any time)
+        // deletes every file there, also one a migration is still writing.
+        // We hold the data-model lock, so a file of this name is a leftover
+        // of an interrupted run.
+        temporaryPath = storePath + QStringLiteral(".combining");
+        (void)m_coordinator->destroyPersistentStore(temporaryPath, SQLiteStoreType);
         MigrationManager manager(*preModel, *postModel);
         const QMStatus migrated =
             manager.migrateStore(storePath, SQLiteStoreType, {}, *mapping, temporaryPath, SQLiteStoreType, {});
         if (!migrated) {
             QMLogError("Error performing the MappingToCombineAttachments migration: %@", migrated.error().description());
-            QFile::remove(temporaryPath);
+            (void)m_coordinator->destroyPersistentStore(temporaryPath, SQLiteStoreType);
             return migrated.error();
         }
         QMLogInfo("Performed migration to combine attachments successfully");
@@ -157,7 +160,7 @@ QMDataModel::attemptMigrationToCombinedAttachmentsWithStoreURL(const QUrl& store
 
     // 3. Put the combined store in place.
     const QMStatus replaced = m_coordinator->replacePersistentStore(storePath, temporaryPath, SQLiteStoreType);
-    // The temporary copy is garbage either way; a leftover is collected later.
+    // The temporary copy is garbage either way; a leftover goes at the next run.
     (void)m_coordinator->destroyPersistentStore(temporaryPath, SQLiteStoreType);
     if (!replaced) {
         QMLogError("Error doing a moving the store created in the MappingToCombineAttachments migration to our "

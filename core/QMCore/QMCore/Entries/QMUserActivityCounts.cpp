@@ -15,14 +15,13 @@ using platform::Predicate;
 namespace {
 
 // One dictionary per distinct non-empty name on an activity of an entry.
-// Grouping by the name makes the rows distinct in the store; "non-empty"
-// is "not null and not the empty text", which the store can compare.
+// The name's length is null for no name, so "length > 0" also leaves out
+// activities without one.
 FetchRequest distinctNamesRequest(QMJournal* journal)
 {
     const QString name = QMUserActivityAttributes::activityName();
     const QString entry = QMUserActivityRelationships::entry();
-    QList<Predicate> parts{ Expression::keyPath(name).notEqualTo(nullptr),
-                            Expression::keyPath(name).notEqualTo(QStringLiteral("")),
+    QList<Predicate> parts{ Expression::keyPath(name + QStringLiteral(".length")).greaterThan(0),
                             Expression::keyPath(entry).notEqualTo(nullptr) };
     if (journal)
         parts.append(Expression::keyPath(entry + QLatin1Char('.') + QMEntryRelationships::journal())
@@ -32,7 +31,7 @@ FetchRequest distinctNamesRequest(QMJournal* journal)
     request.predicate = Predicate::andPredicate(parts);
     request.resultType = FetchRequestResultType::Dictionaries;
     request.propertiesToFetch = { name };
-    request.propertiesToGroupBy = { name };
+    request.returnsDistinctResults = true;
     request.includesPendingChanges = true;
     return request;
 }
@@ -45,12 +44,8 @@ qint64 QMUserActivity::uniqueActivitiesInUse(QMJournal* journal, platform::Manag
     qint64 count = 0;
     context.performAndWait([&] {
         const QMResult<platform::FetchRequestResult> result = context.executeFetchRequest(request);
-        if (!result)
-            return;
-        for (const QVariantMap& row : result->dictionaries) {
-            if (!row.value(QMUserActivityAttributes::activityName()).toString().isEmpty())
-                ++count;
-        }
+        if (result)
+            count = result->dictionaries.size();
     });
     return count;
 }

@@ -167,6 +167,14 @@ void QMHistoryReplay::replayHistoryTransactions(const PersistentHistoryToken& st
                                                    Expression::constant(m_host.mainBundleIdentifier()));
 
     QMResult<PersistentHistoryResult> result = m_host.coordinator().executeHistoryRequest(request);
+    if (!result.ok() && result.error().domain() == QMCocoaErrorDomain
+        && result.error().code() == NSPersistentHistoryTokenExpiredError) {
+        // The history before the start was deleted (a store rebuilt by a
+        // migration): what is left is all still to be merged. Keeping the
+        // expired token would stop every later replay.
+        request.token = std::nullopt;
+        result = m_host.coordinator().executeHistoryRequest(request);
+    }
     if (!result.ok())
         return;
     for (const PersistentHistoryTransaction& transaction : std::as_const(result->transactions)) {

@@ -26,10 +26,11 @@ std::shared_ptr<QMDataModelMigrationOperation> QMDataModelMigrationOperation::cr
 std::shared_ptr<QMManagedObjectContext> QMDataModelMigrationOperation::makeMigrationContext(
     platform::PersistentStoreCoordinator* coordinator, const QString& author)
 {
-    // Contexts here have no undo manager, and the platform's merge rule is
-    // already "property-level, in-memory wins".
+    // Contexts here have no undo manager; conflicts merge property by
+    // property, the in-memory value winning.
     auto context = std::make_shared<QMManagedObjectContext>(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
     context->setPersistentStoreCoordinator(coordinator);
+    context->setMergePolicy(platform::MergePolicy::MergeByPropertyObjectTrump);
     if (!author.isEmpty())
         context->setTransactionAuthor(author);
     setMakesAutomatedChanges(*context, true);

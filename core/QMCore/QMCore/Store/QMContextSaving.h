@@ -42,7 +42,9 @@ inline const QString QMSaveThrottleKeepAliveKey = QStringLiteral("QM_MOCSaveThro
 inline const QString QMSaveThrottleBackgroundTaskKey = QStringLiteral("QM_MOCSaveThrottleBackgroundTask");
 inline const QString QMThrottledSaveTaskName = QStringLiteral("Throttled save");
 
-// Schedules a throttled save: nothing without a store; in a test host a
+// Schedules a throttled save: nothing without a store; a context without a
+// merge policy (MergePolicy::None) is logged as an error with the call stack
+// ("Merge policy is nil. This is likely to crash. %@") and saved anyway; in a test host a
 // saveIfPossible at once. Otherwise begins the background task "Throttled
 // save" (one per burst), marks the context as kept alive and schedules the
 // throttle. The throttled save saves whether or not the context has changes

@@ -10,7 +10,11 @@
 #include "platform/dispatch/DispatchQueue.h"
 
 #include <QElapsedTimer>
+#include <QStringList>
 
+#include <execinfo.h>
+
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 
@@ -45,6 +49,19 @@ bool hasStore(ManagedObjectContext& context)
         root = root->parentContext();
     const platform::PersistentStoreCoordinator* coordinator = root->persistentStoreCoordinator();
     return coordinator && !coordinator->persistentStores().isEmpty();
+}
+
+// The caller's stack, one frame a line (this function left out).
+[[gnu::noinline]] QString currentCallStack()
+{
+    void* frames[32];
+    const int count = ::backtrace(frames, 32);
+    char** symbols = ::backtrace_symbols(frames, count);
+    QStringList lines;
+    for (int i = 1; symbols && i < count; ++i)
+        lines << QString::fromLocal8Bit(symbols[i]);
+    std::free(symbols);
+    return lines.join(QLatin1Char('\n'));
 }
 
 void endStoredTask(QVariantMap& userInfo)
@@ -119,6 +136,10 @@ void saveThrottled(ManagedObjectContext& context)
 {
     if (!hasStore(context))
         return;
+    // Saving such a context fails on the first conflict; worth a trace of
+    // who asked, but the save still goes ahead.
+    if (context.mergePolicy() == platform::MergePolicy::None)
+        QMLogError("Merge policy is nil. This is likely to crash. %@", currentCallStack());
     if (isTestingProcess()) {
         saveIfPossible(context);
         return;

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -140,6 +141,31 @@ TEST_F(DataModelMigrationTest, pre_attachment_store_is_combined_and_brought_to_t
     QMResult<QVariantMap> metadata = PersistentStoreCoordinator::metadataForPersistentStoreOfType(SQLiteStoreType, path);
     ASSERT_TRUE(metadata.ok());
     EXPECT_TRUE(isConfigurationCompatibleWithStoreMetadata(QMDataModel::quillmarkModel(), *metadata));
+}
+
+TEST_F(DataModelMigrationTest, combining_works_beside_the_store_and_replaces_a_leftover_of_an_interrupted_run)
+{
+    const QString path = scratchStorePath(QStringLiteral("combine-leftover"));
+    writePreAttachmentStore(path);
+    // What a run killed midway leaves: a partial file and its journal.
+    for (const QString& leftover : {path + QStringLiteral(".combining"), path + QStringLiteral(".combining-journal")}) {
+        QFile file(leftover);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a store");
+    }
+    auto opened = QMDataModel::prepareBaseContextWithStoreURL(QUrl::fromLocalFile(path));
+    ASSERT_TRUE(opened.ok()) << opened.error().description().toStdString();
+    auto context = (*opened)->contextWithConcurrencyType(ManagedObjectContextConcurrencyType::PrivateQueue);
+    context->performAndWait([&] {
+        FetchRequest request;
+        request.entityName = QStringLiteral("Attachment");
+        auto attachments = context->executeFetchRequest(request);
+        ASSERT_TRUE(attachments.ok()) << attachments.error().description().toStdString();
+        EXPECT_EQ(attachments->objects.size(), 2);
+    });
+    // Nothing of the migration is left beside the store.
+    const QStringList names = QFileInfo(path).dir().entryList({QStringLiteral("*.combining*")}, QDir::Files);
+    EXPECT_TRUE(names.isEmpty()) << names.join(' ').toStdString();
 }
 
 TEST_F(DataModelMigrationTest, older_store_without_migration_fails_and_stays_as_it_was)

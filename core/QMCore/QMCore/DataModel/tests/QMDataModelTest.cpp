@@ -269,6 +269,37 @@ TEST_F(DataModelTest, in_memory_stores_are_fresh_and_only_the_shared_variant_is_
     EXPECT_EQ(isolated->historyReplay(), nullptr);
 }
 
+TEST_F(DataModelTest, contexts_handed_out_merge_conflicts_by_property_keeping_their_own_changes)
+{
+    std::shared_ptr<QMDataModel> model = QMDataModel::prepareIsolatedInMemoryStoreForTesting();
+    ASSERT_TRUE(model);
+    QMManagedObjectContext& main = model->mainContext();
+    auto background = model->contextWithConcurrencyType(ManagedObjectContextConcurrencyType::PrivateQueue);
+    EXPECT_EQ(main.mergePolicy(), MergePolicy::MergeByPropertyObjectTrump);
+    EXPECT_EQ(background->mergePolicy(), MergePolicy::MergeByPropertyObjectTrump);
+
+    ManagedObject* tag = main.insertNewObjectForEntityForName(QStringLiteral("Tag"));
+    tag->setValueForKey(QStringLiteral("name"), QStringLiteral("first"));
+    ASSERT_TRUE(main.save().ok());
+    const ManagedObjectID id = tag->objectID();
+    ManagedObject* seen = nullptr;
+    background->performAndWait([&] {
+        seen = background->objectWithID(id);
+        seen->valueForKey(QStringLiteral("name"));
+    });
+    tag->setValueForKey(QStringLiteral("name"), QStringLiteral("main"));
+    ASSERT_TRUE(main.save().ok());
+
+    // The background context saves over a row it did not see change.
+    background->performAndWait([&] {
+        seen->setValueForKey(QStringLiteral("name"), QStringLiteral("background"));
+        const QMStatus saved = background->save();
+        EXPECT_TRUE(saved.ok()) << (saved.ok() ? "" : saved.error().description().toStdString());
+    });
+    main.refreshObject(tag, false);
+    EXPECT_EQ(tag->valueForKey(QStringLiteral("name")).toString(), QStringLiteral("background"));
+}
+
 TEST_F(DataModelTest, shared_instance_logs_clearing_and_delete_forgets_it)
 {
     storeside::LogCapture log;

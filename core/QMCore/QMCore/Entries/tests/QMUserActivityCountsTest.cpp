@@ -51,6 +51,18 @@ TEST_F(UserActivityCounts, counts_distinct_names_of_activities_on_entries)
     EXPECT_EQ(QMUserActivity::uniqueActivitiesInUse(nullptr, context()), 2);
 }
 
+TEST_F(UserActivityCounts, names_of_one_character_of_any_width_count)
+{
+    activity(hiking, QStringLiteral("\U0001F3C3")); // one astral character
+    activity(hiking, QStringLiteral("\U0001F3C3"));
+    activity(hiking, QStringLiteral("\u00e9"));
+    activity(hiking, QStringLiteral(" "));
+    activity(hiking, QStringLiteral(""));
+    QMTestStore::save(context());
+
+    EXPECT_EQ(QMUserActivity::uniqueActivitiesInUse(nullptr, context()), 3);
+}
+
 TEST_F(UserActivityCounts, a_journal_counts_only_the_names_used_in_it)
 {
     activity(hiking, QStringLiteral("Walking"));

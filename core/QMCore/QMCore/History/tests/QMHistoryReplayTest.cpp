@@ -8,6 +8,7 @@
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/MainQueueRunner.h"
 #include "platform/objectstore/history/HistoryConstants.h"
+#include "platform/objectstore/history/PersistentHistoryChangeRequest.h"
 
 #include <gtest/gtest.h>
 
@@ -195,6 +196,28 @@ TEST(QMHistoryReplay, a_failed_history_fetch_merges_nothing_and_keeps_the_stored
     ASSERT_TRUE(waitForQueue(*replay.historyProcessingContext()));
     EXPECT_EQ(tokens.currentBundleToken(), foreign);
     EXPECT_EQ(titleOf(note), QStringLiteral("before"));
+}
+
+TEST(QMHistoryReplay, an_expired_start_token_replays_the_history_that_is_left)
+{
+    const QString path = newStorePath("replay-expired");
+    TestHost host(path, kReaderBundle);
+    Writer writer(path);
+    const ManagedObjectID id = writer.insertNote(QStringLiteral("before"));
+    ManagedObject* note = loadNote(host.mainContext(), id);
+    QMHistoryTokenStore tokens(kReaderBundle);
+    QMHistoryReplay replay(host, tokens);
+    const PersistentHistoryToken stale = *host.coordinator().currentPersistentHistoryToken();
+    tokens.setCurrentBundleToken(stale);
+    const PersistentHistoryToken purgedUpTo = writer.setTitle(id, QStringLiteral("middle"));
+    ASSERT_TRUE(
+        writer.coordinator().executeHistoryRequest(PersistentHistoryChangeRequest::deleteHistoryBeforeToken(purgedUpTo)).ok());
+    const PersistentHistoryToken changed = writer.setTitle(id, QStringLiteral("after"));
+
+    replay.remoteHistoryNotificationPosted(remoteChange(host, changed));
+    EXPECT_TRUE(runMainQueueUntil([&] { return tokens.currentBundleToken() == changed; }, 60s))
+        << "the expired token was kept, so no later replay could succeed";
+    EXPECT_EQ(titleOf(note), QStringLiteral("after"));
 }
 
 TEST(QMHistoryReplay, explicit_replay_reads_after_the_identifiers_token_and_leaves_it_alone)

@@ -3,12 +3,15 @@
 
 #include "QMCore/DataModel/QMDataModel.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
+#include "QMCore/Logging/QMLog.h"
 #include "QMCore/Store/QMAttachmentLookup.h"
 #include "QMCore/Store/QMContextChanges.h"
 #include "QMCore/Store/QMContextFetching.h"
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/Store/QMDetachedObjects.h"
 #include "QMCore/Timing/QMBackgroundTask.h"
+
+#include "LogCapture.h"
 
 #include "_QMAttachment.h"
 #include "_QMEntry.h"
@@ -125,6 +128,50 @@ TEST(ContextThrottledSave, without_a_store_nothing_is_scheduled)
         saveThrottled(context);
         EXPECT_TRUE(context.userInfo().isEmpty());
     });
+}
+
+TEST(ContextThrottledSave, a_context_without_merge_policy_is_logged_with_the_call_stack_and_still_saved)
+{
+    const QString prefix = QStringLiteral("Merge policy is nil. This is likely to crash. ");
+    const struct {
+        MergePolicy policy;
+        bool logged;
+    } cases[] = {
+        {MergePolicy::None, true},
+        {MergePolicy::Error, false},
+        {MergePolicy::MergeByPropertyObjectTrump, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.policy));
+        QMTestStore store;
+        auto context = store.newPrivateContext();
+        SaveCounter counter(*context);
+        storeside::LogCapture log;
+        context->performAndWait([&] {
+            context->setMergePolicy(c.policy);
+            setThrottledSaveInterval(*context, 0.05);
+            insertTag(*context, QStringLiteral("tag"));
+            saveThrottled(*context);
+        });
+        ASSERT_TRUE(pumpUntil([&] { return counter.saves >= 1; }));
+        QStringList lines;
+        for (const platform::LogMessage& m : log.records()) {
+            if (m.message.startsWith(prefix))
+                lines.append(m.message.mid(prefix.size()));
+        }
+        if (!c.logged) {
+            EXPECT_TRUE(lines.isEmpty()) << lines.join(' ').toStdString();
+            continue;
+        }
+        ASSERT_EQ(lines.size(), 1);
+        // The stack names the caller, one frame a line.
+        EXPECT_GE(lines.first().count(QLatin1Char('\n')), 2) << lines.first().toStdString();
+        EXPECT_TRUE(lines.first().contains(QStringLiteral("saveThrottled"))) << lines.first().toStdString();
+        for (const platform::LogMessage& m : log.records()) {
+            if (m.message.startsWith(prefix))
+                EXPECT_EQ(m.flag, static_cast<unsigned long>(QMLogFlagError));
+        }
+    }
 }
 
 TEST(ContextFetching, object_requests_come_back_as_the_receivers_objects_and_others_pass_through)

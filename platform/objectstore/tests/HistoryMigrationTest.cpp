@@ -1,0 +1,117 @@
+// History recorded before a lightweight migration that renumbers entities
+// still names the right entities and objects afterwards, and a token taken
+// before the migration still replays what comes after it.
+
+#include "HistoryTestSupport.h"
+#include "MigrationTestSupport.h"
+
+#include "platform/objectstore/history/PersistentHistoryTransaction.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+using namespace historytest;
+
+namespace {
+
+// Entities are numbered by name: Journal 1, Note 2, Scrap 3.
+const char* const kVersion1 = R"json({
+  "format": 1, "name": "HistoryV1",
+  "entities": [
+    {"name": "Journal", "attributes": [{"name": "name", "type": "string"}]},
+    {"name": "Note", "attributes": [{"name": "text", "type": "string"}]},
+    {"name": "Scrap", "attributes": [{"name": "text", "type": "string"}]}
+  ]
+})json";
+
+// Album takes number 1 and moves Journal and Note up; Scrap is gone.
+const char* const kVersion2 = R"json({
+  "format": 1, "name": "HistoryV2",
+  "entities": [
+    {"name": "Album", "attributes": [{"name": "title", "type": "string"}]},
+    {"name": "Journal", "attributes": [{"name": "name", "type": "string"}]},
+    {"name": "Note", "attributes": [{"name": "text", "type": "string"}]}
+  ]
+})json";
+
+QVariantMap migratingHistoryOptions()
+{
+    QVariantMap options = historyOptions();
+    for (auto it = migrationtest::kMigrate.begin(); it != migrationtest::kMigrate.end(); ++it)
+        options.insert(it.key(), it.value());
+    return options;
+}
+
+QList<QStringList> describeAll(const QList<PersistentHistoryTransaction>& transactions)
+{
+    QList<QStringList> out;
+    for (const PersistentHistoryTransaction& t : transactions)
+        out.append(describeChanges(t));
+    return out;
+}
+
+TEST(HistoryMigrationTest, history_from_before_a_renumbering_migration_names_the_right_entities)
+{
+    const QString path = storetest::newStorePath("history-migration");
+    const ManagedObjectModel v1 = migrationtest::model(kVersion1);
+    const ManagedObjectModel v2 = migrationtest::model(kVersion2);
+
+    QString journal, note, scrap;
+    std::optional<PersistentHistoryToken> afterFirst;
+    {
+        PersistentStoreCoordinator coordinator(v1);
+        ASSERT_TRUE(storetest::addStore(coordinator, path, historyOptions()));
+        auto context = newContext(coordinator, QStringLiteral("writer"));
+        ManagedObject* j = context->insertNewObjectForEntityForName("Journal");
+        ManagedObject* n = context->insertNewObjectForEntityForName("Note");
+        ManagedObject* s = context->insertNewObjectForEntityForName("Scrap");
+        ASSERT_TRUE(context->save().ok());
+        journal = label(j);
+        note = label(n);
+        scrap = label(s);
+        const QList<PersistentHistoryTransaction> first = fetchAfter(coordinator, std::nullopt);
+        ASSERT_EQ(first.size(), 1);
+        afterFirst = first.last().token;
+
+        n->setValueForKey("text", QStringLiteral("edited"));
+        s->setValueForKey("text", QStringLiteral("edited"));
+        ASSERT_TRUE(context->save().ok());
+    }
+    ASSERT_TRUE(journal.startsWith("Journal#"));
+
+    PersistentStoreCoordinator coordinator(v2, {v1});
+    ASSERT_TRUE(storetest::addStore(coordinator, path, migratingHistoryOptions()));
+
+    // Every change of a kept entity keeps its entity and key; the removed
+    // entity's changes are gone.
+    const QList<PersistentHistoryTransaction> all = fetchAfter(coordinator, std::nullopt);
+    const QList<QStringList> expected{
+        QStringList{journal + " insert", note + " insert"},
+        QStringList{note + " update text"},
+    };
+    EXPECT_EQ(describeAll(all), expected);
+    ASSERT_EQ(all.size(), 2);
+
+    // A process that had replayed the first transaction goes on with the
+    // second, then with what the new model writes.
+    auto context = newContext(coordinator, QStringLiteral("writer"));
+    ManagedObject* album = context->insertNewObjectForEntityForName("Album");
+    ManagedObject* n = nullptr;
+    for (const PersistentHistoryChange& change : all.first().changes) {
+        if (change.changedObjectID.entityName() == "Note")
+            n = context->objectWithID(change.changedObjectID);
+    }
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(label(n), note);
+    EXPECT_EQ(n->valueForKey("text").toString(), "edited");
+    n->setValueForKey("text", QStringLiteral("again"));
+    ASSERT_TRUE(context->save().ok());
+    const QList<PersistentHistoryTransaction> later = fetchAfter(coordinator, afterFirst);
+    const QList<QStringList> expectedLater{
+        QStringList{note + " update text"},
+        QStringList{label(album) + " insert", note + " update text"},
+    };
+    EXPECT_EQ(describeAll(later), expectedLater);
+}
+
+} // namespace
