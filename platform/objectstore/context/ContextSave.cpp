@@ -110,19 +110,27 @@ void ManagedObjectContext::markCommitted(ManagedObject* object)
     object->m_inserted = false;
     object->m_unloadedAdded.clear();
     object->m_unloadedRemoved.clear();
-    object->m_committed.clear();
-    for (const AttributeDescription* a : object->m_entity->attributes())
-        object->m_committed.insert(a->name(), object->m_values.value(a->name()));
-    for (const RelationshipDescription* r : object->m_entity->relationships()) {
+    // Built slot by slot on the entity's table, without name lookups.
+    const std::shared_ptr<const PropertyKeys>& keys = object->m_entity->propertyKeys();
+    PropertyValues committed(keys);
+    committed.reserveSlots();
+    const QList<const AttributeDescription*>& attributes = object->m_entity->attributes();
+    for (qsizetype i = 0; i < attributes.size(); ++i)
+        committed.setAt(i, object->m_values.valueForSlot(keys, i));
+    const QList<const RelationshipDescription*>& relationships = object->m_entity->relationships();
+    for (qsizetype i = 0; i < relationships.size(); ++i) {
+        const RelationshipDescription* r = relationships.at(i);
+        const qsizetype slot = attributes.size() + i;
         if (r->isToMany()) {
             if (object->m_toMany.contains(r->name()))
                 object->m_committedToMany.insert(r->name(), idsOf(object->m_toMany.value(r->name())));
-        } else if (ManagedObject* target = object->m_toOne.value(r->name())) {
-            object->m_committed.insert(r->name(), QVariant::fromValue(target->m_id));
+        } else if (ManagedObject* target = object->m_toOne.valueForSlot(keys, slot)) {
+            committed.setAt(slot, QVariant::fromValue(target->m_id));
         } else {
-            object->m_committed.insert(r->name(), QVariant());
+            committed.setAt(slot, QVariant());
         }
     }
+    object->m_committed = std::move(committed);
 }
 
 QMStatus ManagedObjectContext::resolveConflicts(const QMError& conflict)
@@ -250,18 +258,24 @@ QMStatus ManagedObjectContext::save()
         };
 
         for (ManagedObject* o : inserted) {
-            RowSnapshot row{o->m_id, 0, {}};
-            for (const AttributeDescription* a : o->m_entity->attributes()) {
-                if (!a->isTransient())
-                    row.values.insert(a->name(), o->m_values.value(a->name()));
+            const std::shared_ptr<const PropertyKeys>& keys = o->m_entity->propertyKeys();
+            RowSnapshot row{o->m_id, 0, PropertyValues(keys)};
+            row.values.reserveSlots();
+            const QList<const AttributeDescription*>& attributes = o->m_entity->attributes();
+            for (qsizetype i = 0; i < attributes.size(); ++i) {
+                if (!attributes.at(i)->isTransient())
+                    row.values.setAt(i, o->m_values.valueForSlot(keys, i));
             }
-            for (const RelationshipDescription* r : o->m_entity->relationships()) {
+            const QList<const RelationshipDescription*>& relationships = o->m_entity->relationships();
+            for (qsizetype i = 0; i < relationships.size(); ++i) {
+                const RelationshipDescription* r = relationships.at(i);
                 if (r->isToMany()) {
                     if (o->m_toMany.contains(r->name()))
                         addRelationshipChange(o, r, {});
                 } else {
-                    ManagedObject* target = o->m_toOne.value(r->name());
-                    row.values.insert(r->name(), target ? QVariant::fromValue(target->m_id) : QVariant());
+                    ManagedObject* target = o->m_toOne.valueForSlot(keys, attributes.size() + i);
+                    row.values.setAt(attributes.size() + i,
+                                     target ? QVariant::fromValue(target->m_id) : QVariant());
                 }
             }
             request.inserted.append(row);

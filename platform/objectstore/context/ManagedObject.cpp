@@ -86,6 +86,11 @@ std::unique_ptr<ManagedObject> ManagedObject::makeForEntity(const EntityDescript
     if (!object)
         object = std::make_unique<ManagedObject>();
     object->m_entity = entity;
+    // Values start on the entity's own table, so they are addressed by
+    // slot number and shared with the rows of the same entity.
+    object->m_values = PropertyValues(entity->propertyKeys());
+    object->m_committed = PropertyValues(entity->propertyKeys());
+    object->m_toOne = KeyedValues<ManagedObject*>(entity->propertyKeys());
     return object;
 }
 
@@ -189,17 +194,20 @@ QVariant ManagedObject::propertyValue(const QString& key, bool& isProperty)
     if (!m_entity)
         return {};
     fireFault();
-    if (m_entity->attributeNamed(key)) {
-        isProperty = true;
-        return m_values.value(key);
-    }
-    if (const RelationshipDescription* r = m_entity->relationshipNamed(key)) {
-        isProperty = true;
-        if (r->isToMany())
-            return QVariant::fromValue(members(r));
-        return QVariant::fromValue(m_toOne.value(key));
-    }
-    return {};
+    // One lookup of the key in the entity's table finds the property and
+    // its slot (attributes first, then relationships).
+    const std::shared_ptr<const PropertyKeys>& keys = m_entity->propertyKeys();
+    const qsizetype slot = keys ? keys->indexOf(key) : -1;
+    if (slot < 0)
+        return {};
+    isProperty = true;
+    const qsizetype attributeCount = m_entity->attributes().size();
+    if (slot < attributeCount)
+        return m_values.valueForSlot(keys, slot);
+    const RelationshipDescription* r = m_entity->relationships().at(slot - attributeCount);
+    if (r->isToMany())
+        return QVariant::fromValue(members(r));
+    return QVariant::fromValue(m_toOne.valueForSlot(keys, slot));
 }
 
 void ManagedObject::setValueForKey(const QString& key, const QVariant& value)
@@ -256,14 +264,15 @@ void ManagedObject::setValue(const QString& key, const QVariant& value, bool rec
                                  << converted.error().localizedDescription();
             return;
         }
-        const QVariant old = m_values.value(key);
-        if (valuesAreIdentical(old, *converted))
+        const std::shared_ptr<const PropertyKeys>& keys = m_entity->propertyKeys();
+        const qsizetype slot = keys->indexOf(key);
+        if (valuesAreIdentical(m_values.valueForSlot(keys, slot), *converted))
             return;
         if (recordChange && m_context)
             m_context->noteWillSetAttribute(this, key);
         if (recordChange && m_observers)
             detail::KeyValueChangeBatch::willChange(this, key);
-        m_values.insert(key, *converted);
+        m_values.setForSlot(keys, slot, std::move(*converted));
         if (recordChange)
             noteChanged();
         return;
@@ -437,15 +446,20 @@ QVariantMap ManagedObject::changedValues() const
     QVariantMap changes;
     if (!m_entity || m_fault)
         return changes;
-    for (const AttributeDescription* a : m_entity->attributes()) {
-        const QVariant now = m_values.value(a->name());
-        if (m_inserted ? !isNullValue(now) : !valuesAreIdentical(now, m_committed.value(a->name())))
-            changes.insert(a->name(), now);
+    const std::shared_ptr<const PropertyKeys>& keys = m_entity->propertyKeys();
+    const QList<const AttributeDescription*>& attributes = m_entity->attributes();
+    for (qsizetype i = 0; i < attributes.size(); ++i) {
+        const QVariant now = m_values.valueForSlot(keys, i);
+        if (m_inserted ? !isNullValue(now) : !valuesAreIdentical(now, m_committed.valueForSlot(keys, i)))
+            changes.insert(attributes.at(i)->name(), now);
     }
-    for (const RelationshipDescription* r : m_entity->relationships()) {
+    const QList<const RelationshipDescription*>& relationships = m_entity->relationships();
+    for (qsizetype i = 0; i < relationships.size(); ++i) {
+        const RelationshipDescription* r = relationships.at(i);
+        const qsizetype slot = attributes.size() + i;
         if (!r->isToMany()) {
-            const QVariant now = idOf(m_toOne.value(r->name()));
-            const QVariant before = m_committed.value(r->name());
+            const QVariant now = idOf(m_toOne.valueForSlot(keys, slot));
+            const QVariant before = m_committed.valueForSlot(keys, slot);
             if (m_inserted ? now.isValid() : now != before)
                 changes.insert(r->name(), now);
         } else if (m_toMany.contains(r->name())) {

@@ -24,6 +24,7 @@
 #include "platform/foundation/ObserverToken.h"
 #include "platform/objectstore/context/KeyValueObservation.h"
 #include "platform/objectstore/predicate/PredicateSubject.h"
+#include "platform/objectstore/value/KeyedValues.h"
 #include "platform/objectstore/value/ManagedObjectID.h"
 
 #include <QHash>
@@ -184,13 +185,15 @@ private:
     bool m_inserted = false;
     bool m_deleted = false;
     qint64 m_version = 0;
-    QHash<QString, QVariant> m_values;
-    QHash<QString, ManagedObject*> m_toOne;
+    // Laid out by the entity's propertyKeys() (shared with the row the
+    // values came from until one of them changes).
+    PropertyValues m_values;
+    KeyedValues<ManagedObject*> m_toOne;
     // Only relationships that were read or changed.
     QHash<QString, QList<ManagedObject*>> m_toMany;
     // Last saved values: attributes and to-one IDs, and the to-many member
     // IDs of loaded relationships.
-    QHash<QString, QVariant> m_committed;
+    PropertyValues m_committed;
     QHash<QString, QList<ManagedObjectID>> m_committedToMany;
     // Partners added to or removed from a to-many relationship that is not
     // loaded, when keeping an inverse in step; folded in when it loads, so

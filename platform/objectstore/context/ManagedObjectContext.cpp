@@ -229,9 +229,10 @@ void ManagedObjectContext::applySnapshot(ManagedObject* object, const RowSnapsho
 {
     const EntityDescription* entity = object->m_entity;
     const QVariantMap local = keepChanges ? object->changedValues() : QVariantMap();
-    const QHash<QString, QVariant> localValues = object->m_values;
-    const QHash<QString, ManagedObject*> localToOne = object->m_toOne;
-    const QHash<QString, QList<ManagedObject*>> localToMany = object->m_toMany;
+    // Copies share storage with the object until it changes below.
+    const PropertyValues localValues = keepChanges ? object->m_values : PropertyValues();
+    const KeyedValues<ManagedObject*> localToOne = keepChanges ? object->m_toOne : KeyedValues<ManagedObject*>();
+    const QHash<QString, QList<ManagedObject*>> localToMany = keepChanges ? object->m_toMany : QHash<QString, QList<ManagedObject*>>();
 
     object->m_fault = false;
     object->m_version = snapshot.version;
@@ -243,22 +244,26 @@ void ManagedObjectContext::applySnapshot(ManagedObject* object, const RowSnapsho
         object->m_unloadedAdded.clear();
         object->m_unloadedRemoved.clear();
     }
+    const std::shared_ptr<const PropertyKeys>& keys = entity->propertyKeys();
+    const QList<const AttributeDescription*>& attributes = entity->attributes();
     if (object->m_values.isEmpty()) {
         // Shared with the snapshot rather than copied key by key; its to-one
         // entries are never read from here (relationships are looked up first).
         object->m_values = snapshot.values;
     } else {
-        for (const AttributeDescription* a : entity->attributes()) {
-            if (!a->isTransient())
-                object->m_values.insert(a->name(), snapshot.values.value(a->name()));
+        for (qsizetype i = 0; i < attributes.size(); ++i) {
+            if (!attributes.at(i)->isTransient())
+                object->m_values.setForSlot(keys, i, snapshot.values.valueForSlot(keys, i));
         }
     }
-    for (const RelationshipDescription* r : entity->relationships()) {
-        if (r->isToMany())
+    const QList<const RelationshipDescription*>& relationships = entity->relationships();
+    for (qsizetype i = 0; i < relationships.size(); ++i) {
+        if (relationships.at(i)->isToMany())
             continue;
-        const ManagedObjectID id = snapshot.values.value(r->name()).value<ManagedObjectID>();
+        const qsizetype slot = attributes.size() + i;
+        const ManagedObjectID id = snapshot.values.valueForSlot(keys, slot).value<ManagedObjectID>();
         if (ManagedObject* target = id.isValid() ? faultForID(id, nullptr) : nullptr)
-            object->m_toOne.insert(r->name(), target);
+            object->m_toOne.setForSlot(keys, slot, target);
     }
     for (auto it = local.begin(); it != local.end(); ++it) {
         const RelationshipDescription* r = entity->relationshipNamed(it.key());
@@ -328,9 +333,10 @@ ManagedObject* ManagedObjectContext::insertNewObjectForEntityForName(const QStri
     std::unique_ptr<ManagedObject> object = ManagedObject::makeForEntity(entity);
     object->m_id = ManagedObjectID::temporary(entity->name());
     object->m_inserted = true;
-    for (const AttributeDescription* a : entity->attributes()) {
-        if (a->defaultValue().isValid())
-            object->m_values.insert(a->name(), a->defaultValue());
+    const QList<const AttributeDescription*>& attributes = entity->attributes();
+    for (qsizetype i = 0; i < attributes.size(); ++i) {
+        if (attributes.at(i)->defaultValue().isValid())
+            object->m_values.setForSlot(entity->propertyKeys(), i, attributes.at(i)->defaultValue());
     }
     ManagedObject* raw = registerObject(std::move(object));
     m_inserted.append(raw);

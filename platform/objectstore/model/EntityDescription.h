@@ -10,6 +10,7 @@
 
 #include "platform/objectstore/model/AttributeDescription.h"
 #include "platform/objectstore/model/RelationshipDescription.h"
+#include "platform/objectstore/value/PropertyKeys.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -17,6 +18,7 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <memory>
 #include <vector>
 
 namespace platform {
@@ -76,6 +78,10 @@ public:
         return m_relationshipsByName.value(name);
     }
 
+    // Every property name (attributes, then relationships, as listed
+    // above), shared by the rows and objects of this entity.
+    const std::shared_ptr<const PropertyKeys>& propertyKeys() const { return m_propertyKeys; }
+
     // True when this entity is `other` or one of its descendants.
     bool isKindOfEntity(const EntityDescription* other) const;
 
@@ -101,6 +107,7 @@ private:
     QList<const RelationshipDescription*> m_relationships;
     QHash<QString, const AttributeDescription*> m_attributesByName;
     QHash<QString, const RelationshipDescription*> m_relationshipsByName;
+    std::shared_ptr<const PropertyKeys> m_propertyKeys;
     QByteArray m_versionHash;
 };
 

@@ -44,6 +44,7 @@ QMResult<ManagedObjectModel> ManagedObjectModel::make(const QList<EntityDescript
         copy->m_relationships.clear();
         copy->m_attributesByName.clear();
         copy->m_relationshipsByName.clear();
+        copy->m_propertyKeys.reset();
         copy->m_versionHash.clear();
         for (RelationshipDescription& r : copy->m_ownRelationships)
             r.m_inverse = nullptr;
@@ -97,6 +98,12 @@ QMResult<ManagedObjectModel> ManagedObjectModel::make(const QList<EntityDescript
             entity->m_attributesByName.insert(a->name(), a);
         for (const RelationshipDescription* r : entity->m_relationships)
             entity->m_relationshipsByName.insert(r->name(), r);
+        QStringList names;
+        for (const AttributeDescription* a : entity->m_attributes)
+            names.append(a->name());
+        for (const RelationshipDescription* r : entity->m_relationships)
+            names.append(r->name());
+        entity->m_propertyKeys = std::make_shared<const PropertyKeys>(names);
     }
 
     if (QMStatus status = validateLinkedEntities(data->entities); !status)

@@ -36,6 +36,9 @@ struct PropertySlot {
     const RelationshipDescription* relationship;
     int valueIndex;
     int entityIndex; // -1 when not needed
+    // The property's slot in the root entity's propertyKeys(), where a
+    // table of one entity puts its value.
+    qsizetype keySlot;
 };
 
 } // namespace
@@ -67,7 +70,8 @@ RowReader::Layout layoutOf(const SchemaMapping& mapping, const EntityDescription
         const EntityDescription* declaring = c.property->entity();
         const AttributeDescription* a = declaring->attributeNamed(c.property->name());
         const RelationshipDescription* r = a ? nullptr : declaring->relationshipNamed(c.property->name());
-        PropertySlot slot{c.property, a, r, static_cast<int>(columns->size()), -1};
+        PropertySlot slot{c.property, a, r, static_cast<int>(columns->size()), -1,
+                          entity->propertyKeys()->indexOf(c.property->name())};
         columns->append(QStringLiteral("t0.") + SchemaMapping::quoted(c.name));
         if (r) {
             if (!treeHasOneEntity(mapping, r->destinationEntity())) {
@@ -138,16 +142,21 @@ QMResult<RowSnapshot> RowReader::decodeSnapshot(const EntityDescription* entity,
         return invalidRequest(QStringLiteral("a row has an unknown entity number"), entity->name());
     snapshot.objectID = ManagedObjectID::permanent(concrete->name(), row.columnInt64(0), m_store.identifier());
     snapshot.version = row.columnInt64(2);
-    snapshot.values.reserve(layout.propertySlots.size());
+    // Laid out by the concrete entity's table, so objects of it read the
+    // values by slot number and share them with this snapshot.
+    const std::shared_ptr<const PropertyKeys>& keys = concrete->propertyKeys();
+    snapshot.values = PropertyValues(keys);
+    snapshot.values.reserveSlots();
     for (const PropertySlot& slot : layout.propertySlots) {
         // Only the properties of the row's own entity (siblings share the table).
         if (!layout.oneEntity && !concrete->isKindOfEntity(slot.property->entity()))
             continue;
+        const qsizetype keySlot = layout.oneEntity ? slot.keySlot : keys->indexOf(slot.property->name());
         if (const AttributeDescription* a = slot.attribute) {
             QMResult<QVariant> value = attributeValueFromColumn(row, slot.valueIndex, *a);
             if (!value)
                 return value.error();
-            snapshot.values.insert(a->name(), std::move(*value));
+            snapshot.values.setAt(keySlot, std::move(*value));
         } else {
             const RelationshipDescription* r = slot.relationship;
             QVariant destination;
@@ -158,7 +167,7 @@ QMResult<RowSnapshot> RowReader::decodeSnapshot(const EntityDescription* entity,
                     destination = QVariant::fromValue(ManagedObjectID::permanent(
                         target->name(), row.columnInt64(slot.valueIndex), m_store.identifier()));
             }
-            snapshot.values.insert(r->name(), destination);
+            snapshot.values.setAt(keySlot, std::move(destination));
         }
     }
     return snapshot;

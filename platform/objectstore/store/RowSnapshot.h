@@ -1,6 +1,7 @@
 #pragma once
 // One stored row as the layers above see it.
 
+#include "platform/objectstore/value/KeyedValues.h"
 #include "platform/objectstore/value/ManagedObjectID.h"
 
 #include <QHash>
@@ -16,8 +17,9 @@ struct RowSnapshot {
     // Stored attributes (canonical values, Values.h; null as an invalid
     // QVariant) and to-one relationships (a ManagedObjectID of the
     // destination's concrete entity, or an invalid QVariant for none), by
-    // property name. Every stored property of the entity is present.
-    QHash<QString, QVariant> values;
+    // property name. Every stored property of the entity is present. Rows
+    // read from a store are laid out by their entity's propertyKeys().
+    PropertyValues values;
 
     bool operator==(const RowSnapshot& other) const = default;
 };
