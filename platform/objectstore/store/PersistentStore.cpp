@@ -176,14 +176,18 @@ QMStatus PersistentStore::openFile()
     const bool exists = info.exists() && info.size() > 0;
 
     // Check the file read-only first, so a store of another model is left
-    // exactly as it was (no WAL switch, no schema).
+    // exactly as it was (no WAL switch, no schema). That connection then
+    // serves as the reader: opening and closing another one would parse
+    // the schema twice more.
+    std::unique_ptr<StoreConnection> readOnly;
     if (exists) {
         QMResult<std::unique_ptr<StoreConnection>> probe =
             StoreConnection::open(m_path, SQLiteConnection::OpenMode::ReadOnly);
         if (!probe)
             return wrapped(NSPersistentStoreOpenError, QStringLiteral("The store file cannot be opened."), m_path,
                            probe.error());
-        QMResult<std::optional<StoredMetadata>> stored = readStoredMetadata(**probe, m_path);
+        readOnly = std::move(*probe);
+        QMResult<std::optional<StoredMetadata>> stored = readStoredMetadata(*readOnly, m_path);
         if (!stored)
             return stored.error();
         if (*stored) {
@@ -193,7 +197,7 @@ QMStatus PersistentStore::openFile()
             // A database with tables of its own is refused before anything
             // (even the switch to WAL) touches it.
             QMResult<QList<QVariantList>> objects =
-                (*probe)->query(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));
+                readOnly->query(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));
             if (!objects)
                 return objects.error();
             if (m_readOnly || objects->first().first().toLongLong() != 0)
@@ -244,12 +248,16 @@ QMStatus PersistentStore::openFile()
             return s;
     }
 
-    QMResult<std::unique_ptr<StoreConnection>> reader = StoreConnection::open(
-        m_path, m_readOnly ? SQLiteConnection::OpenMode::ReadOnly : SQLiteConnection::OpenMode::ReadWrite);
-    if (!reader)
-        return wrapped(NSPersistentStoreOpenError, QStringLiteral("The store file cannot be opened."), m_path,
-                       reader.error());
-    m_reader = std::move(*reader);
+    if (readOnly) {
+        m_reader = std::move(readOnly);
+    } else {
+        QMResult<std::unique_ptr<StoreConnection>> reader = StoreConnection::open(
+            m_path, m_readOnly ? SQLiteConnection::OpenMode::ReadOnly : SQLiteConnection::OpenMode::ReadWrite);
+        if (!reader)
+            return wrapped(NSPersistentStoreOpenError, QStringLiteral("The store file cannot be opened."), m_path,
+                           reader.error());
+        m_reader = std::move(*reader);
+    }
     if (m_readOnly) {
         QMResult<std::optional<StoredMetadata>> stored = readStoredMetadata(*m_reader, m_path);
         if (!stored)

@@ -26,4 +26,7 @@ struct RowSnapshot {
 
 } // namespace platform
 
+// Its members are all relocatable (QString, shared pointers, QList), so
+// lists of rows grow by moving memory.
+Q_DECLARE_TYPEINFO(platform::RowSnapshot, Q_RELOCATABLE_TYPE);
 Q_DECLARE_METATYPE(platform::RowSnapshot)

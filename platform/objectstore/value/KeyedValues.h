@@ -22,13 +22,17 @@
 
 namespace platform {
 
+// One value of a KeyedValues and whether it is set.
+template <typename T>
+struct KeyedSlot {
+    T value{};
+    bool present = false;
+    bool operator==(const KeyedSlot& other) const = default;
+};
+
 template <typename T>
 class KeyedValues {
-    struct Slot {
-        T value{};
-        bool present = false;
-        bool operator==(const Slot& other) const = default;
-    };
+    using Slot = KeyedSlot<T>;
 
 public:
     class const_iterator {
@@ -201,3 +205,7 @@ private:
 using PropertyValues = KeyedValues<QVariant>;
 
 } // namespace platform
+
+// Slots move as their value does (QList grows by moving memory).
+template <typename T>
+class QTypeInfo<platform::KeyedSlot<T>> : public QTypeInfoMerger<platform::KeyedSlot<T>, T> {};

@@ -48,9 +48,12 @@ private:
 
 inline size_t qHash(const ManagedObjectID& id, size_t seed = 0)
 {
-    return qHashMulti(seed, id.entityName(), id.primaryKey(), id.temporaryKey(), id.storeIdentifier());
+    // The store identifier (a long UUID text, nearly always the same one)
+    // is left out: equal IDs still hash equally, and lookups stay cheap.
+    return qHashMulti(seed, id.entityName(), id.primaryKey(), id.temporaryKey());
 }
 
 } // namespace platform
 
+Q_DECLARE_TYPEINFO(platform::ManagedObjectID, Q_RELOCATABLE_TYPE);
 Q_DECLARE_METATYPE(platform::ManagedObjectID)
