@@ -55,6 +55,12 @@ QList<ManagedObject*> ManagedObjectContext::objectsForSnapshots(const QList<RowS
 {
     QList<ManagedObject*> objects;
     QList<ManagedObject*> awoken;
+    objects.reserve(snapshots.size());
+    awoken.reserve(snapshots.size());
+    // Grown once for the whole result (reserve rehashes even when the room
+    // is there, so only when it is not).
+    if (const qsizetype wanted = m_registered.size() + snapshots.size(); m_registered.capacity() < wanted)
+        m_registered.reserve(wanted);
     for (const RowSnapshot& row : snapshots) {
         ManagedObject* o = faultForID(row.objectID, nullptr);
         if (!o)

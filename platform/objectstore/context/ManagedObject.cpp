@@ -131,7 +131,12 @@ QList<ManagedObject*>& ManagedObject::members(const RelationshipDescription* rel
     QList<ManagedObject*> loaded;
     if (m_context && !m_inserted)
         loaded = m_context->loadToMany(this, relationship);
-    m_committedToMany.insert(relationship->name(), memberIDs(loaded));
+    // An absent entry reads as no members: new objects and empty
+    // relationships leave the map unallocated.
+    if (loaded.isEmpty())
+        m_committedToMany.remove(relationship->name());
+    else
+        m_committedToMany.insert(relationship->name(), memberIDs(loaded));
     for (ManagedObject* added : m_unloadedAdded.take(relationship->name())) {
         if (!loaded.contains(added))
             loaded.append(added);

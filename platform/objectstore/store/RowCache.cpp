@@ -7,11 +7,18 @@ namespace platform {
 
 void RowCache::storeLocked(const RowSnapshot& snapshot)
 {
-    Entry& entry = m_entries[snapshot.objectID];
-    entry.snapshot = snapshot;
-    entry.stamp = ++m_clock;
-    if (m_entries.size() > m_capacity)
-        evictOldestLocked();
+    auto it = m_entries.find(snapshot.objectID);
+    if (it == m_entries.end()) {
+        m_entries.insert(snapshot.objectID, Entry{snapshot, ++m_clock});
+        if (m_entries.size() > m_capacity)
+            evictOldestLocked();
+        return;
+    }
+    // The key already names the object: only the row's state changes (a
+    // refetch of the same rows, the common case, copies no ID).
+    it->snapshot.version = snapshot.version;
+    it->snapshot.values = snapshot.values;
+    it->stamp = ++m_clock;
 }
 
 void RowCache::evictOldestLocked()
@@ -38,6 +45,11 @@ void RowCache::store(const RowSnapshot& snapshot)
 void RowCache::store(const QList<RowSnapshot>& snapshots)
 {
     std::lock_guard lock(m_mutex);
+    // Grown once for the batch rather than rehashed step by step (reserve
+    // rehashes even when the room is there, so only when it is not).
+    const qsizetype wanted = std::min(m_capacity + 1, m_entries.size() + snapshots.size());
+    if (m_entries.capacity() < wanted)
+        m_entries.reserve(wanted);
     for (const RowSnapshot& snapshot : snapshots)
         storeLocked(snapshot);
 }

@@ -197,28 +197,41 @@ QMResult<SaveResult> RowWriter::executeSave(const SaveRequest& request)
         return std::pair<QString, QVariant>(mapping.columnName(r), destination.primaryKey());
     };
 
+    // Rows of one entity nearly always set the same columns: the statement
+    // text is rebuilt only when the entity or its columns change.
+    const EntityDescription* lastEntity = nullptr;
+    QStringList lastColumns;
+    QString insertSQL;
     for (const RowSnapshot& row : request.inserted) {
         const ManagedObjectID id = resolved(row.objectID);
         const EntityDescription* entity = entityOf(id);
-        QStringList columns{QStringLiteral("Z_PK"), QStringLiteral("Z_ENT"), QStringLiteral("Z_OPT")};
+        QStringList columns;
+        columns.reserve(row.values.size());
         QVariantList values{id.primaryKey(), mapping.entityNumber(entity), 1};
+        values.reserve(3 + row.values.size());
         for (auto it = row.values.begin(); it != row.values.end(); ++it) {
             QMResult<std::pair<QString, QVariant>> cv = columnValue(entity, it.key(), it.value());
             if (!cv)
                 return cv.error();
             if (cv->first.isEmpty())
                 continue;
-            columns.append(q(cv->first));
+            columns.append(cv->first);
             values.append(cv->second);
         }
-        QStringList placeholders;
-        for (qsizetype i = 1; i <= values.size(); ++i)
-            placeholders.append(QStringLiteral("?%1").arg(i));
-        QMResult<qint64> inserted = m_connection.run(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                                         .arg(q(mapping.tableName(entity)),
-                                                              columns.join(QStringLiteral(", ")),
-                                                              placeholders.join(QStringLiteral(", "))),
-                                                     values);
+        if (entity != lastEntity || columns != lastColumns) {
+            QStringList quoted{QStringLiteral("Z_PK"), QStringLiteral("Z_ENT"), QStringLiteral("Z_OPT")};
+            for (const QString& column : std::as_const(columns))
+                quoted.append(q(column));
+            QStringList placeholders;
+            for (qsizetype i = 1; i <= values.size(); ++i)
+                placeholders.append(QStringLiteral("?%1").arg(i));
+            insertSQL = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                            .arg(q(mapping.tableName(entity)), quoted.join(QStringLiteral(", ")),
+                                 placeholders.join(QStringLiteral(", ")));
+            lastEntity = entity;
+            lastColumns = columns;
+        }
+        QMResult<qint64> inserted = m_connection.run(insertSQL, values);
         if (!inserted)
             return inserted.error();
         result.versions.insert(id, 1);
