@@ -8,6 +8,7 @@
 #include "QMCore/Transformers/QMArchivedValues.h"
 #include "QMCore/Timing/QMTestingProcess.h"
 
+#include "platform/foundation/CallStack.h"
 #include "platform/dispatch/OperationQueue.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/KeyedArchive.h"
@@ -17,8 +18,6 @@
 #include <QFileInfo>
 #include <QStringList>
 
-#include <cstdlib>
-#include <execinfo.h>
 
 using namespace platform;
 
@@ -58,14 +57,7 @@ QString describe(const std::shared_ptr<QMDataModel>& dataModel)
 // The current call stack, 12 frames at most, one per line.
 QString callStackDescription()
 {
-    void* frames[13];
-    const int count = ::backtrace(frames, 13);
-    char** symbols = ::backtrace_symbols(frames, count);
-    QStringList lines;
-    for (int i = 1; symbols && i < count; ++i)
-        lines << QString::fromLocal8Bit(symbols[i]);
-    std::free(symbols);
-    return lines.join(QLatin1Char('\n'));
+    return platform::callStackSymbols(12).join(QLatin1Char('\n'));
 }
 
 } // namespace

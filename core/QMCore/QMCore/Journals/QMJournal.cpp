@@ -10,14 +10,12 @@
 #include "QMCore/Store/QMManagedObjectContext.h"
 #include "QMCore/Templates/QMTemplate.h"
 #include "QMCore/Users/QMUser.h"
+#include "platform/foundation/CallStack.h"
 
 #include <QDebug>
 #include <QUuid>
 
-#include <cstdlib>
 #include <limits>
-
-#include <execinfo.h>
 
 namespace {
 
@@ -93,19 +91,6 @@ QMJournal* journalForCreatedID(platform::ManagedObjectContext& context, const pl
         return nullptr;
     }
     return dynamic_cast<QMJournal*>(*object);
-}
-
-QStringList callStackSymbols()
-{
-    void* frames[32];
-    const int count = backtrace(frames, 32);
-    QStringList symbols;
-    if (char** names = backtrace_symbols(frames, count)) {
-        for (int i = 0; i < count; ++i)
-            symbols.append(QString::fromLocal8Bit(names[i]));
-        free(names);
-    }
-    return symbols;
 }
 
 } // namespace
@@ -311,7 +296,7 @@ void QMJournal::clearDefaultJournalCache()
 void QMJournal::prepareForDeletion()
 {
     QMLogInfo("Deleting journal %@ from call stack: %@", syncJournalID(),
-              callStackSymbols().mid(0, 12).join(QStringLiteral(", ")));
+              platform::callStackSymbols(12).join(QStringLiteral(", ")));
     if (platform::ManagedObjectContext* context = managedObjectContext()) {
         if (context->userInfo().value(QMJournalDefaultCacheKey).value<platform::ManagedObject*>() == this)
             clearDefaultJournalCache();

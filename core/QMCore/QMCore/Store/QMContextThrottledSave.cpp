@@ -7,14 +7,13 @@
 #include "QMCore/Timing/QMBlockThrottle.h"
 #include "QMCore/Timing/QMTestingProcess.h"
 
+#include "platform/foundation/CallStack.h"
 #include "platform/dispatch/DispatchQueue.h"
 
 #include <QElapsedTimer>
 #include <QStringList>
 
-#include <execinfo.h>
 
-#include <cstdlib>
 #include <memory>
 #include <mutex>
 
@@ -49,19 +48,6 @@ bool hasStore(ManagedObjectContext& context)
         root = root->parentContext();
     const platform::PersistentStoreCoordinator* coordinator = root->persistentStoreCoordinator();
     return coordinator && !coordinator->persistentStores().isEmpty();
-}
-
-// The caller's stack, one frame a line (this function left out).
-[[gnu::noinline]] QString currentCallStack()
-{
-    void* frames[32];
-    const int count = ::backtrace(frames, 32);
-    char** symbols = ::backtrace_symbols(frames, count);
-    QStringList lines;
-    for (int i = 1; symbols && i < count; ++i)
-        lines << QString::fromLocal8Bit(symbols[i]);
-    std::free(symbols);
-    return lines.join(QLatin1Char('\n'));
 }
 
 void endStoredTask(QVariantMap& userInfo)
@@ -139,7 +125,7 @@ void saveThrottled(ManagedObjectContext& context)
     // Saving such a context fails on the first conflict; worth a trace of
     // who asked, but the save still goes ahead.
     if (context.mergePolicy() == platform::MergePolicy::None)
-        QMLogError("Merge policy is nil. This is likely to crash. %@", currentCallStack());
+        QMLogError("Merge policy is nil. This is likely to crash. %@", platform::callStackSymbols().join(QLatin1Char('\n')));
     if (isTestingProcess()) {
         saveIfPossible(context);
         return;
