@@ -41,15 +41,29 @@ bool drainMainQueue()
     return runMainQueueUntil([&] { return reached->load(); }, 60s);
 }
 
+// A store holding one note titled "before", a writer on a second
+// coordinator, and a reader whose main context has the note loaded.
+struct OneNoteScene {
+    OneNoteScene(const char* label, const QString& readerBundle = kReaderBundle)
+        : path(newStorePath(label)), host(path, readerBundle), writer(path),
+          id(writer.insertNote(QStringLiteral("before"))), note(loadNote(host.mainContext(), id)),
+          tokens(readerBundle), replay(host, tokens)
+    {
+    }
+
+    const QString path;
+    TestHost host;
+    Writer writer;
+    const ManagedObjectID id;
+    ManagedObject* const note;
+    QMHistoryTokenStore tokens;
+    QMHistoryReplay replay;
+};
+
 TEST(QMHistoryReplay, the_first_change_another_process_makes_after_registration_is_merged)
 {
-    const QString path = newStorePath("replay-first-change");
-    TestHost host(path, kReaderBundle);
-    Writer writer(path);
-    const ManagedObjectID id = writer.insertNote(QStringLiteral("before"));
-    ManagedObject* note = loadNote(host.mainContext(), id);
-    QMHistoryTokenStore tokens(kReaderBundle);
-    QMHistoryReplay replay(host, tokens);
+    OneNoteScene scene("replay-first-change");
+    auto& [path, host, writer, id, note, tokens, replay] = scene;
 
     replay.registerRemoteChangeObserver();
     EXPECT_EQ(tokens.currentBundleToken(), host.coordinator().currentPersistentHistoryToken());
@@ -84,13 +98,8 @@ TEST(QMHistoryReplay, only_other_bundles_transactions_are_merged_and_the_token_m
     };
     for (const Case& c : {Case{kReaderBundle, true}, Case{ownBundleID(), false}}) {
         SCOPED_TRACE(c.readerBundle.toStdString());
-        const QString path = newStorePath("replay-bundle");
-        TestHost host(path, c.readerBundle);
-        Writer writer(path);
-        const ManagedObjectID id = writer.insertNote(QStringLiteral("before"));
-        ManagedObject* note = loadNote(host.mainContext(), id);
-        QMHistoryTokenStore tokens(c.readerBundle);
-        QMHistoryReplay replay(host, tokens);
+        OneNoteScene scene("replay-bundle", c.readerBundle);
+        auto& [path, host, writer, id, note, tokens, replay] = scene;
         replay.registerRemoteChangeObserver();
 
         const PersistentHistoryToken changed = writer.setTitle(id, QStringLiteral("after"));
@@ -179,13 +188,8 @@ TEST(QMHistoryReplay, without_a_start_token_nothing_is_scheduled)
 
 TEST(QMHistoryReplay, a_failed_history_fetch_merges_nothing_and_keeps_the_stored_token)
 {
-    const QString path = newStorePath("replay-failure");
-    TestHost host(path, kReaderBundle);
-    Writer writer(path);
-    const ManagedObjectID id = writer.insertNote(QStringLiteral("before"));
-    ManagedObject* note = loadNote(host.mainContext(), id);
-    QMHistoryTokenStore tokens(kReaderBundle);
-    QMHistoryReplay replay(host, tokens);
+    OneNoteScene scene("replay-failure");
+    auto& [path, host, writer, id, note, tokens, replay] = scene;
     const PersistentHistoryToken foreign(QStringLiteral("NOT-A-STORE-OF-THIS-COORDINATOR"), 1);
     tokens.setCurrentBundleToken(foreign);
 
@@ -200,13 +204,8 @@ TEST(QMHistoryReplay, a_failed_history_fetch_merges_nothing_and_keeps_the_stored
 
 TEST(QMHistoryReplay, an_expired_start_token_replays_the_history_that_is_left)
 {
-    const QString path = newStorePath("replay-expired");
-    TestHost host(path, kReaderBundle);
-    Writer writer(path);
-    const ManagedObjectID id = writer.insertNote(QStringLiteral("before"));
-    ManagedObject* note = loadNote(host.mainContext(), id);
-    QMHistoryTokenStore tokens(kReaderBundle);
-    QMHistoryReplay replay(host, tokens);
+    OneNoteScene scene("replay-expired");
+    auto& [path, host, writer, id, note, tokens, replay] = scene;
     const PersistentHistoryToken stale = *host.coordinator().currentPersistentHistoryToken();
     tokens.setCurrentBundleToken(stale);
     const PersistentHistoryToken purgedUpTo = writer.setTitle(id, QStringLiteral("middle"));
@@ -222,13 +221,8 @@ TEST(QMHistoryReplay, an_expired_start_token_replays_the_history_that_is_left)
 
 TEST(QMHistoryReplay, explicit_replay_reads_after_the_identifiers_token_and_leaves_it_alone)
 {
-    const QString path = newStorePath("replay-explicit");
-    TestHost host(path, kReaderBundle);
-    Writer writer(path);
-    const ManagedObjectID id = writer.insertNote(QStringLiteral("before"));
-    ManagedObject* note = loadNote(host.mainContext(), id);
-    QMHistoryTokenStore tokens(kReaderBundle);
-    QMHistoryReplay replay(host, tokens);
+    OneNoteScene scene("replay-explicit");
+    auto& [path, host, writer, id, note, tokens, replay] = scene;
 
     replay.replayHistory(QStringLiteral("widgets"), host.mainContext()); // no token yet: nothing
     EXPECT_EQ(replay.historyProcessingContext(), nullptr);
