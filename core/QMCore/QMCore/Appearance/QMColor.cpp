@@ -1,5 +1,7 @@
 #include "QMCore/Appearance/QMColor.h"
 
+#include "QMCore/Utilities/QMHexDigits.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -13,19 +15,6 @@ QColor fromUnit(double red, double green, double blue, double alpha)
 uint32_t truncated(float component)
 {
     return uint32_t(std::clamp(component, 0.0f, 1.0f) * 255.0f) & 0xFF;
-}
-
-// 0-15 for an ASCII hexadecimal digit, -1 for anything else.
-int hexDigitValue(QChar character)
-{
-    const char16_t c = character.unicode();
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    return -1;
 }
 
 } // namespace
@@ -95,7 +84,7 @@ std::optional<QColor> colorWithHexColor(const QString& hexColor)
         return std::nullopt;
     uint64_t value = 0;
     for (const QChar character : digits) {
-        const int digit = hexDigitValue(character);
+        const int digit = qm_hexDigitValue(character);
         if (digit < 0 || value > (UINT64_MAX >> 4))
             return std::nullopt;
         value = value << 4 | uint64_t(digit);

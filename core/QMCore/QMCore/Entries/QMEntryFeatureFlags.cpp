@@ -2,24 +2,13 @@
 
 #include "QMCore/Entries/QMRichTextJSONScan.h"
 #include "QMCore/Preferences/QMPrefs.h"
+#include "QMCore/Utilities/QMHexDigits.h"
 
 namespace {
 
 bool devTestFlagPreference()
 {
     return QMPrefs::shared().dev_shouldUseDevTestFeatureFlag();
-}
-
-int hexDigitValue(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    return -1;
 }
 
 } // namespace
@@ -76,7 +65,7 @@ std::optional<QMEntryFeatureFlags> QMEntryFeatureFlags::fromString(const QString
         return std::nullopt; // a sign alone
     RawValue value = 0;
     for (; position < string.size(); ++position) {
-        const int digit = hexDigitValue(string.at(position));
+        const int digit = qm_hexDigitValue(string.at(position));
         if (digit < 0)
             return std::nullopt;
         if (value > (~RawValue(0) >> 4))
