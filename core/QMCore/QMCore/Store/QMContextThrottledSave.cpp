@@ -21,15 +21,9 @@ using platform::ManagedObjectContext;
 
 namespace {
 
-// Lives in the context's user information as long as the context does; the
-// throttle's work reaches the context only through it.
-struct ContextLife {
-    ManagedObjectContext* context = nullptr;
-};
-
+// Lives in the context's user information as long as the context does.
 struct SaveThrottleHolder {
     std::shared_ptr<QMBlockThrottle> throttle;
-    std::shared_ptr<ContextLife> life;
 };
 
 } // namespace
@@ -84,18 +78,16 @@ std::shared_ptr<SaveThrottleHolder> throttleHolder(ManagedObjectContext& context
     if (holder)
         return holder;
     holder = std::make_shared<SaveThrottleHolder>();
-    holder->life = std::make_shared<ContextLife>(ContextLife{&context});
-    std::weak_ptr<ContextLife> weakLife = holder->life;
     holder->throttle = QMBlockThrottle::create(
         platform::DispatchQueue::global(platform::QualityOfService::Default), defaultThrottledSaveInterval,
-        [weakLife] {
-            // A context that went away took its life (in its user
-            // information) with it: nothing to save.
-            const std::shared_ptr<ContextLife> life = weakLife.lock();
-            if (!life)
+        [ref = context.weakRef()] {
+            // A context that went away has nothing to save; one that is
+            // still here stays until the save returns, even if its owner
+            // lets it go meanwhile.
+            const ManagedObjectContext::WeakRef::Lock target = ref.lock();
+            if (!target)
                 return;
-            ManagedObjectContext* target = life->context;
-            target->performAndWait([target] { performThrottledSave(*target); });
+            target->performAndWait([&target] { performThrottledSave(*target); });
         });
     userInfo.insert(QMSaveThrottleKey, QVariant::fromValue(holder));
     return holder;
