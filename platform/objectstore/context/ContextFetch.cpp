@@ -5,12 +5,15 @@
 #include "platform/objectstore/context/ManagedObjectContext.h"
 
 #include "platform/objectstore/ObjectStoreError.h"
+#include "platform/objectstore/context/RelationshipPaths.h"
 #include "platform/objectstore/model/EntityDescription.h"
+#include "platform/objectstore/model/RelationshipDescription.h"
 #include "platform/objectstore/predicate/PredicateEvaluator.h"
 #include "platform/objectstore/value/ComparisonRules.h"
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace platform {
 
@@ -47,6 +50,58 @@ int compareForSort(const QVariant& a, const QVariant& b, const SortDescriptor& s
     if (sort.caseInsensitive)
         options |= ComparisonOption::CaseInsensitive;
     return compareValues(a, b, options);
+}
+
+// The relationships the request's predicate and sort keys follow.
+QList<RelationshipChain> chainsOf(const FetchRequest& request, const EntityDescription* entity)
+{
+    QList<RelationshipChain> chains;
+    if (request.predicate)
+        chains = relationshipChains(*request.predicate, entity);
+    for (const SortDescriptor& sort : request.sortDescriptors) {
+        const RelationshipChain chain = relationshipChain(sort.key.split(QLatin1Char('.')), entity);
+        if (!chain.isEmpty() && !chains.contains(chain))
+            chains.append(chain);
+    }
+    return chains;
+}
+
+// The objects that reach one of `pending` through `chains`: their values
+// along a chain can differ from the stored ones although they themselves
+// are unchanged (an unsaved journal rename changes "journal.name" of its
+// entries). Walks each chain back from the pending objects along the
+// inverse relationships; nullopt when a chain has no inverse to walk.
+std::optional<QSet<ManagedObject*>> reachingPendingObjects(const QList<RelationshipChain>& chains,
+                                                           const QList<ManagedObject*>& pending)
+{
+    QSet<ManagedObject*> reached;
+    for (const RelationshipChain& chain : chains) {
+        for (qsizetype depth = chain.size(); depth >= 1; --depth) {
+            const EntityDescription* target = chain.at(depth - 1)->destinationEntity();
+            QSet<ManagedObject*> current;
+            for (ManagedObject* o : pending) {
+                if (o->entity() && target && o->entity()->isKindOfEntity(target))
+                    current.insert(o);
+            }
+            for (qsizetype step = depth - 1; step >= 0 && !current.isEmpty(); --step) {
+                const RelationshipDescription* inverse = chain.at(step)->inverseRelationship();
+                if (!inverse)
+                    return std::nullopt;
+                QSet<ManagedObject*> previous;
+                for (ManagedObject* o : std::as_const(current)) {
+                    if (inverse->isToMany()) {
+                        for (ManagedObject* source : o->objectsForKey(inverse->name()))
+                            previous.insert(source);
+                    } else if (ManagedObject* source = o->objectForKey(inverse->name())) {
+                        previous.insert(source);
+                    }
+                }
+                current = std::move(previous);
+            }
+            reached.unite(current);
+        }
+    }
+    return reached;
 }
 
 } // namespace
@@ -132,8 +187,17 @@ QMResult<FetchRequestResult> ManagedObjectContext::executeFetchRequest(const Fet
         for (qsizetype i = 0; i < std::min(objects.size(), size); ++i)
             objects.at(i)->fireFault();
     };
+    // Unsaved changes of objects the predicate or sort keys reach count too:
+    // the store's answer for the saved objects reaching them is stale.
+    const auto reachesPendingChanges = [&] {
+        if (m_changed.isEmpty() && m_inserted.isEmpty() && m_deleted.isEmpty())
+            return false;
+        const std::optional<QSet<ManagedObject*>> reached =
+            reachingPendingObjects(chainsOf(request, entity), m_changed.values() + m_inserted + m_deleted);
+        return !reached || !reached->isEmpty();
+    };
     if (request.resultType != FetchRequestResultType::Dictionaries && request.includesPendingChanges &&
-        hasPendingChangesFor(entity, request.includesSubentities)) {
+        (hasPendingChangesFor(entity, request.includesSubentities) || reachesPendingChanges())) {
         QMResult<FetchRequestResult> merged = fetchWithPendingChanges(request, entity);
         if (merged && batched)
             formBatches(merged->objects);
@@ -190,9 +254,18 @@ QMResult<FetchRequestResult> ManagedObjectContext::executeFetchRequest(const Fet
 QMResult<FetchRequestResult> ManagedObjectContext::fetchWithPendingChanges(const FetchRequest& request,
                                                                            const EntityDescription* entity)
 {
-    QMResult<QList<ManagedObject*>> base = baseObjects(request);
+    // Saved objects whose values along the predicate's or sort keys'
+    // relationships changed here are checked here, like changed objects.
+    // Without an inverse to find them by, every object is.
+    const std::optional<QSet<ManagedObject*>> reached =
+        reachingPendingObjects(chainsOf(request, entity), m_changed.values() + m_inserted + m_deleted);
+    FetchRequest baseRequest = request;
+    if (!reached)
+        baseRequest.predicate.reset();
+    QMResult<QList<ManagedObject*>> base = baseObjects(baseRequest);
     if (!base)
         return base.error();
+    const auto checkedHere = [&](ManagedObject* o) { return !reached || m_changed.contains(o) || reached->contains(o); };
 
     const auto matches = [&](ManagedObject* o) {
         return !request.predicate ||
@@ -204,13 +277,16 @@ QMResult<FetchRequestResult> ManagedObjectContext::fetchWithPendingChanges(const
     for (ManagedObject* o : *base) {
         if (o->m_deleted || o->m_context != this || seen.contains(o))
             continue;
-        if (m_changed.contains(o) && !matches(o))
+        if (checkedHere(o) && !matches(o))
             continue;
         found.append(o);
         seen.insert(o);
     }
-    // Objects changed here so they match now, and unsaved inserts.
+    // Objects changed here (or reaching changes) so they match now, and
+    // unsaved inserts.
     QList<ManagedObject*> candidates = m_changed.values();
+    if (reached)
+        candidates += reached->values();
     std::sort(candidates.begin(), candidates.end(),
               [](const ManagedObject* a, const ManagedObject* b) { return a->m_id < b->m_id; });
     candidates += m_inserted;

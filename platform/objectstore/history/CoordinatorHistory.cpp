@@ -44,10 +44,10 @@ PersistentStoreCoordinator::executeHistoryRequest(const PersistentHistoryChangeR
     if (!request.token && !request.date)
         return persistentStoreError(NSPersistentStoreSaveError,
                                     QStringLiteral("A history deletion needs a token or a date."), (*store)->path());
-    StoreConnection* writer = (*store)->writer();
-    if (!writer)
-        return persistentStoreError(NSPersistentStoreSaveError, QStringLiteral("The store is read-only."),
-                                    (*store)->path());
+    QMResult<StoreConnection*> opened = (*store)->writer();
+    if (!opened)
+        return opened.error();
+    StoreConnection* writer = *opened;
     std::lock_guard lock(writer->mutex());
     WriteTransaction transaction(*writer);
     if (QMStatus s = transaction.begin(); !s)

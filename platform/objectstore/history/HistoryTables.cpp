@@ -30,6 +30,12 @@ QStringList schemaStatements()
     };
 }
 
+QStringList schemaObjectNames()
+{
+    return {QStringLiteral("Z_TRANSACTION"), QStringLiteral("Z_TRANSACTION_Z_TIMESTAMP"), QStringLiteral("Z_CHANGE"),
+            QStringLiteral("Z_CHANGE_Z_TRANSACTIONID"), QStringLiteral("Z_HISTORYSTATE")};
+}
+
 QMResult<qint64> lastTransactionNumber(StoreConnection& connection)
 {
     QMResult<QList<QVariantList>> rows =

@@ -32,6 +32,8 @@ namespace HistoryTables {
 
 // CREATE ... IF NOT EXISTS statements: safe on a store that has them.
 QStringList schemaStatements();
+// The tables and indexes schemaStatements creates.
+QStringList schemaObjectNames();
 
 // The number of the last transaction ever recorded (0 when none).
 QMResult<qint64> lastTransactionNumber(StoreConnection& connection);

@@ -302,7 +302,10 @@ QMStatus MigrationManager::writeDestination(const MappingModel&, const QString& 
         finalID.insert(id, ManagedObjectID::permanent(object.entity->name(), object.keptKey));
     }
     {
-        StoreConnection& writer = *(*store)->writer();
+        QMResult<StoreConnection*> opened = (*store)->writer();
+        if (!opened)
+            return opened.error();
+        StoreConnection& writer = **opened;
         std::lock_guard lock(writer.mutex());
         WriteTransaction transaction(writer);
         if (QMStatus s = transaction.begin(); !s)

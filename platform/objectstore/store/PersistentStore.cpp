@@ -5,6 +5,8 @@
 #include "platform/objectstore/store/StoreConstants.h"
 
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QUuid>
 
 #include <optional>
@@ -180,6 +182,7 @@ QMStatus PersistentStore::openFile()
     // serves as the reader: opening and closing another one would parse
     // the schema twice more.
     std::unique_ptr<StoreConnection> readOnly;
+    std::optional<StoredMetadata> probed;
     if (exists) {
         QMResult<std::unique_ptr<StoreConnection>> probe =
             StoreConnection::open(m_path, SQLiteConnection::OpenMode::ReadOnly);
@@ -193,6 +196,7 @@ QMStatus PersistentStore::openFile()
         if (*stored) {
             if (QMStatus s = checkCompatible((*stored)->metadata); !s)
                 return s;
+            probed = std::move(*stored);
         } else {
             // A database with tables of its own is refused before anything
             // (even the switch to WAL) touches it.
@@ -209,17 +213,23 @@ QMStatus PersistentStore::openFile()
                                     QStringLiteral("A read-only store cannot be created."), m_path);
     }
 
+    if (probed && !m_readOnly) {
+        QMResult<bool> ready = isReadyToRead(*readOnly);
+        if (!ready)
+            return ready.error();
+        if (*ready) {
+            m_identifier = probed->uuid;
+            m_metadata = probed->metadata;
+            m_reader = std::move(readOnly);
+            return {};
+        }
+    }
+
     if (!m_readOnly) {
-        QMResult<std::unique_ptr<StoreConnection>> writer =
-            StoreConnection::open(m_path, SQLiteConnection::OpenMode::ReadWriteCreate);
+        QMResult<std::unique_ptr<StoreConnection>> writer = openWriter(SQLiteConnection::OpenMode::ReadWriteCreate);
         if (!writer)
-            return wrapped(NSPersistentStoreOpenError, QStringLiteral("The store file cannot be opened."), m_path,
-                           writer.error());
+            return writer.error();
         m_writer = std::move(*writer);
-        QMResult<QList<QVariantList>> mode = m_writer->query(QStringLiteral("PRAGMA journal_mode=WAL"));
-        if (!mode || mode->isEmpty() || mode->first().first().toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
-            return persistentStoreError(NSPersistentStoreOpenError,
-                                        QStringLiteral("The store cannot use write-ahead logging."), m_path);
         // Creation and the final checks in one write transaction: two
         // processes opening a new file at once agree on one store.
         WriteTransaction transaction(*m_writer);
@@ -272,6 +282,54 @@ QMStatus PersistentStore::openFile()
     return {};
 }
 
+QMResult<bool> PersistentStore::isReadyToRead(StoreConnection& probe)
+{
+    QMResult<QList<QVariantList>> mode = probe.query(QStringLiteral("PRAGMA journal_mode"));
+    if (!mode)
+        return mode.error();
+    if (mode->isEmpty() || mode->first().first().toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+        return false;
+    const QStringList historyObjects = HistoryTables::schemaObjectNames();
+    QMResult<QList<QVariantList>> present = probe.query(
+        QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name IN (SELECT value FROM json_each(?1))"),
+        {QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(historyObjects)).toJson(QJsonDocument::Compact))});
+    if (!present)
+        return present.error();
+    if (present->first().first().toLongLong() != historyObjects.size())
+        return false;
+    if (QMStatus s = checkEntityNumbers(probe); !s)
+        return s.error();
+    return true;
+}
+
+QMResult<std::unique_ptr<StoreConnection>> PersistentStore::openWriter(SQLiteConnection::OpenMode mode)
+{
+    QMResult<std::unique_ptr<StoreConnection>> writer = StoreConnection::open(m_path, mode);
+    if (!writer)
+        return wrapped(NSPersistentStoreOpenError, QStringLiteral("The store file cannot be opened."), m_path,
+                       writer.error());
+    QMResult<QList<QVariantList>> journal = (*writer)->query(QStringLiteral("PRAGMA journal_mode=WAL"));
+    if (!journal || journal->isEmpty() ||
+        journal->first().first().toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+        return persistentStoreError(NSPersistentStoreOpenError,
+                                    QStringLiteral("The store cannot use write-ahead logging."), m_path);
+    return writer;
+}
+
+QMResult<StoreConnection*> PersistentStore::writer()
+{
+    if (m_readOnly)
+        return persistentStoreError(NSPersistentStoreSaveError, QStringLiteral("The store is read-only."), m_path);
+    std::lock_guard lock(m_writerOpenMutex);
+    if (!m_writer) {
+        QMResult<std::unique_ptr<StoreConnection>> opened = openWriter(SQLiteConnection::OpenMode::ReadWrite);
+        if (!opened)
+            return opened.error();
+        m_writer = std::move(*opened);
+    }
+    return m_writer.get();
+}
+
 QMStatus PersistentStore::openMemory()
 {
     if (m_readOnly)
@@ -298,9 +356,12 @@ QVariantMap PersistentStore::metadata() const
 
 QMStatus PersistentStore::setMetadata(const QVariantMap& metadata)
 {
-    if (!m_writer)
+    if (m_readOnly)
         return persistentStoreError(NSPersistentStoreSaveError,
                                     QStringLiteral("The metadata of a read-only store cannot be changed."), m_path);
+    QMResult<StoreConnection*> writer = this->writer();
+    if (!writer)
+        return writer.error();
     QVariantMap updated = systemMetadata();
     for (auto it = metadata.begin(); it != metadata.end(); ++it) {
         if (!isStoreKey(it.key()))
@@ -309,8 +370,8 @@ QMStatus PersistentStore::setMetadata(const QVariantMap& metadata)
     QMResult<QByteArray> plist = PropertyList::write(updated, PropertyListFormat::Binary);
     if (!plist)
         return plist.error();
-    std::lock_guard writerLock(m_writer->mutex());
-    QMResult<qint64> changed = m_writer->run(
+    std::lock_guard writerLock((*writer)->mutex());
+    QMResult<qint64> changed = (*writer)->run(
         QStringLiteral("UPDATE Z_METADATA SET Z_PLIST = ?1 WHERE Z_VERSION = ?2"), {*plist, kMetadataVersion});
     if (!changed)
         return changed.error();

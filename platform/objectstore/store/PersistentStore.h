@@ -61,8 +61,11 @@ public:
                                                            const QVariantMap& options);
 
     const SchemaMapping& mapping() const { return m_mapping; }
-    // Null for read-only stores.
-    StoreConnection* writer() { return m_writer.get(); }
+    // The writing connection. A store that needed no writing to open
+    // opens it on first use, so processes that only read never pay for a
+    // second connection. Fails for read-only stores and when the file
+    // cannot be opened for writing. Thread-safe.
+    QMResult<StoreConnection*> writer();
     StoreConnection& reader() { return m_reader ? *m_reader : *m_writer; }
 
     QVariantMap metadata() const;
@@ -87,6 +90,11 @@ public:
 private:
     PersistentStore(const ManagedObjectModel& model, QString path, QVariantMap options);
     QMStatus openFile();
+    // Whether the existing store file, its metadata already found
+    // compatible, is ready as it is when read through `probe`: write-ahead
+    // logging, history tables and entity numbers in place.
+    QMResult<bool> isReadyToRead(StoreConnection& probe);
+    QMResult<std::unique_ptr<StoreConnection>> openWriter(SQLiteConnection::OpenMode mode);
     QMStatus openMemory();
     QMStatus createStore(StoreConnection& connection);
     QMStatus checkEntityNumbers(StoreConnection& connection);
@@ -100,6 +108,7 @@ private:
     bool m_readOnly = false;
     bool m_inMemory = false;
     SchemaMapping m_mapping;
+    std::mutex m_writerOpenMutex;
     std::unique_ptr<StoreConnection> m_writer;
     std::unique_ptr<StoreConnection> m_reader;
     mutable std::mutex m_metadataMutex;

@@ -1,5 +1,6 @@
 #include "platform/objectstore/store/PersistentStoreCoordinator.h"
 
+#include "platform/foundation/HeapRetention.h"
 #include "platform/objectstore/migration/AutomaticMigration.h"
 #include "platform/objectstore/store/RowReader.h"
 #include "platform/objectstore/store/RowWriter.h"
@@ -24,6 +25,8 @@ PersistentStoreCoordinator::PersistentStoreCoordinator(ManagedObjectModel model,
                                                        QList<ManagedObjectModel> migrationSourceModels)
     : m_model(std::move(model)), m_migrationSourceModels(std::move(migrationSourceModels))
 {
+    // Contexts free what they loaded all at once; see HeapRetention.h.
+    retainFreedHeap();
 }
 
 PersistentStoreCoordinator::~PersistentStoreCoordinator() = default;
@@ -122,14 +125,16 @@ QMResult<std::shared_ptr<PersistentStore>> PersistentStoreCoordinator::storeForI
     return noStore(QStringLiteral("No store with identifier %1 is added to this coordinator.").arg(identifier));
 }
 
-QMResult<std::shared_ptr<PersistentStore>>
+QMResult<PersistentStoreCoordinator::WritableStore>
 PersistentStoreCoordinator::writableStoreFor(const std::shared_ptr<PersistentStore>& requested) const
 {
     QMResult<std::shared_ptr<PersistentStore>> store = storeFor(requested);
-    if (store && !(*store)->writer())
-        return persistentStoreError(NSPersistentStoreSaveError, QStringLiteral("The store is read-only."),
-                                    (*store)->path());
-    return store;
+    if (!store)
+        return store.error();
+    QMResult<StoreConnection*> writer = (*store)->writer();
+    if (!writer)
+        return writer.error();
+    return WritableStore{*store, *writer};
 }
 
 QUrl PersistentStoreCoordinator::URIRepresentation(const ManagedObjectID& objectID) const
@@ -176,11 +181,11 @@ std::optional<ManagedObjectID> PersistentStoreCoordinator::managedObjectIDForURI
 QMResult<QList<ManagedObjectID>> PersistentStoreCoordinator::obtainPermanentIDs(
     const QList<ManagedObjectID>& ids, const std::shared_ptr<PersistentStore>& requested)
 {
-    QMResult<std::shared_ptr<PersistentStore>> store = writableStoreFor(requested);
+    QMResult<WritableStore> store = writableStoreFor(requested);
     if (!store)
         return store.error();
-    std::lock_guard lock((*store)->writer()->mutex());
-    return RowWriter(**store).obtainPermanentIDs(ids);
+    std::lock_guard lock(store->writer->mutex());
+    return RowWriter(*store->store, *store->writer).obtainPermanentIDs(ids);
 }
 
 QMResult<FetchResult> PersistentStoreCoordinator::fetchRows(const RowFetch& spec)
@@ -198,9 +203,13 @@ QMResult<FetchResult> PersistentStoreCoordinator::fetchRows(const RowFetch& spec
         if (QMStatus s = noteDataVersion(**store); !s)
             return s.error();
     }
-    QMResult<FetchResult> result = RowReader(**store, connection).fetch(spec);
+    RowReader reader(**store, connection);
+    if (snapshots)
+        reader.reuseRowsFrom(&m_rowCache);
+    QMResult<FetchResult> result = reader.fetch(spec);
     if (result && snapshots) {
         m_loadedRowCount.fetch_add(result->snapshots.size(), std::memory_order_relaxed);
+        m_rowCacheHitCount.fetch_add(reader.reusedRowCount(), std::memory_order_relaxed);
         m_rowCache.store(result->snapshots);
     }
     return result;
@@ -356,19 +365,19 @@ QMResult<SaveResult> PersistentStoreCoordinator::executeSave(const SaveRequest& 
             return byID.error();
         target = *byID;
     }
-    QMResult<std::shared_ptr<PersistentStore>> store = writableStoreFor(target);
+    QMResult<WritableStore> store = writableStoreFor(target);
     if (!store)
         return store.error();
-    if (!identifier.isEmpty() && identifier != (*store)->identifier())
+    if (!identifier.isEmpty() && identifier != store->store->identifier())
         return noStore(QStringLiteral("The saved objects belong to another store."));
 
     // Changed rows leave the cache before the writer is unlocked: a memory
     // store reads through the same connection, whose data version does not
     // move for its own commits.
-    std::lock_guard lock((*store)->writer()->mutex());
-    QMResult<SaveResult> result = RowWriter(**store).executeSave(request);
+    std::lock_guard lock(store->writer->mutex());
+    QMResult<SaveResult> result = RowWriter(*store->store, *store->writer).executeSave(request);
     if (result) {
-        const QString storeID = (*store)->identifier();
+        const QString storeID = store->store->identifier();
         const auto forget = [&](const ManagedObjectID& id) {
             m_rowCache.remove(ManagedObjectID::permanent(id.entityName(), id.primaryKey(), storeID));
         };
@@ -382,22 +391,22 @@ QMResult<SaveResult> PersistentStoreCoordinator::executeSave(const SaveRequest& 
 
 QMResult<BatchResult> PersistentStoreCoordinator::executeBatchUpdate(const BatchUpdateRequest& request)
 {
-    QMResult<std::shared_ptr<PersistentStore>> store = writableStoreFor(request.store);
+    QMResult<WritableStore> store = writableStoreFor(request.store);
     if (!store)
         return store.error();
-    std::lock_guard lock((*store)->writer()->mutex());
-    QMResult<BatchResult> result = RowWriter(**store).executeBatchUpdate(request);
+    std::lock_guard lock(store->writer->mutex());
+    QMResult<BatchResult> result = RowWriter(*store->store, *store->writer).executeBatchUpdate(request);
     m_rowCache.clear();
     return result;
 }
 
 QMResult<BatchResult> PersistentStoreCoordinator::executeBatchDelete(const BatchDeleteRequest& request)
 {
-    QMResult<std::shared_ptr<PersistentStore>> store = writableStoreFor(request.store);
+    QMResult<WritableStore> store = writableStoreFor(request.store);
     if (!store)
         return store.error();
-    std::lock_guard lock((*store)->writer()->mutex());
-    QMResult<BatchResult> result = RowWriter(**store).executeBatchDelete(request);
+    std::lock_guard lock(store->writer->mutex());
+    QMResult<BatchResult> result = RowWriter(*store->store, *store->writer).executeBatchDelete(request);
     m_rowCache.clear();
     return result;
 }

@@ -102,8 +102,9 @@ public:
     // from a store or the row cache) since the coordinator was made; shows
     // how much a fetch or fault really loaded.
     qint64 loadedRowCount() const { return m_loadedRowCount.load(std::memory_order_relaxed); }
-    // Of those, the rows rowsForObjectIDs answered from the row cache: rows
-    // read earlier while no connection has committed to the store since.
+    // Of those, the rows taken from the row cache instead of decoded again:
+    // rows read earlier (at the same version, for fetches) while no
+    // connection has committed to the store since.
     qint64 rowCacheHitCount() const { return m_rowCacheHitCount.load(std::memory_order_relaxed); }
 
     // Applies one save in one transaction (see RowWriter::executeSave). All
@@ -137,7 +138,11 @@ private:
 
     QMResult<std::shared_ptr<PersistentStore>> storeFor(const std::shared_ptr<PersistentStore>& requested) const;
     QMResult<std::shared_ptr<PersistentStore>> storeForIdentifier(const QString& identifier) const;
-    QMResult<std::shared_ptr<PersistentStore>> writableStoreFor(const std::shared_ptr<PersistentStore>& requested) const;
+    struct WritableStore {
+        std::shared_ptr<PersistentStore> store;
+        StoreConnection* writer = nullptr;
+    };
+    QMResult<WritableStore> writableStoreFor(const std::shared_ptr<PersistentStore>& requested) const;
 
     ManagedObjectModel m_model;
     QList<ManagedObjectModel> m_migrationSourceModels;

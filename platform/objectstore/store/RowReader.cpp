@@ -4,6 +4,7 @@
 #include "platform/objectstore/sql/PredicateCompiler.h"
 #include "platform/objectstore/sql/ValueCodec.h"
 #include "platform/objectstore/store/PersistentStore.h"
+#include "platform/objectstore/store/RowCache.h"
 #include "platform/objectstore/store/StoreConstants.h"
 
 #include <QHash>
@@ -142,6 +143,14 @@ QMResult<RowSnapshot> RowReader::decodeSnapshot(const EntityDescription* entity,
         return invalidRequest(QStringLiteral("a row has an unknown entity number"), entity->name());
     snapshot.objectID = ManagedObjectID::permanent(concrete->name(), row.columnInt64(0), m_store.identifier());
     snapshot.version = row.columnInt64(2);
+    if (m_reuse) {
+        // Refetching rows already read is the common case: sharing the
+        // cached values skips decoding (text above all) and allocation.
+        if (std::optional<RowSnapshot> cached = m_reuse->snapshot(snapshot.objectID, snapshot.version)) {
+            ++m_reusedRowCount;
+            return std::move(*cached);
+        }
+    }
     // Laid out by the concrete entity's table, so objects of it read the
     // values by slot number and share them with this snapshot.
     const std::shared_ptr<const PropertyKeys>& keys = concrete->propertyKeys();

@@ -17,6 +17,7 @@
 namespace platform {
 
 class PersistentStore;
+class RowCache;
 class StoreConnection;
 class SQLiteStatement;
 class EntityDescription;
@@ -24,6 +25,13 @@ class EntityDescription;
 class RowReader {
 public:
     RowReader(PersistentStore& store, StoreConnection& connection) : m_store(store), m_connection(connection) {}
+
+    // Rows `cache` holds at the version read are taken from it instead of
+    // being decoded again; the caller vouches that the cache is current
+    // for this connection's view of the store.
+    void reuseRowsFrom(const RowCache* cache) { m_reuse = cache; }
+    // How many rows came from that cache.
+    qint64 reusedRowCount() const { return m_reusedRowCount; }
 
     // The entity's tree, predicate, sorting, offset and limit run in SQL.
     QMResult<FetchResult> fetch(const RowFetch& spec);
@@ -65,6 +73,8 @@ private:
 
     PersistentStore& m_store;
     StoreConnection& m_connection;
+    const RowCache* m_reuse = nullptr;
+    mutable qint64 m_reusedRowCount = 0;
 };
 
 // A JSON array of integers, for `IN (SELECT value FROM json_each(?N))`:

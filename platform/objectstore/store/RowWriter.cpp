@@ -25,9 +25,40 @@ QMError invalidSave(const QString& message, const QString& entity = {})
     return objectStoreError(ValueConversionError, message, entity);
 }
 
+// The statements that remove, add and order one member of a to-many
+// relationship; ?1 is the source's key, ?2 the member's, ?3 the position.
+struct ToManyStatements {
+    QString remove;
+    QString add;
+    QString order; // empty for unordered relationships
+
+    static ToManyStatements of(const SchemaMapping::ToManyStorage& storage)
+    {
+        ToManyStatements s;
+        if (storage.kind == SchemaMapping::ToManyStorage::JoinTable) {
+            s.remove = QStringLiteral("DELETE FROM %1 WHERE %2 = ?1 AND %3 = ?2")
+                           .arg(q(storage.table), q(storage.sourceColumn), q(storage.memberColumn));
+            s.add = QStringLiteral("INSERT OR IGNORE INTO %1 (%2, %3) VALUES (?1, ?2)")
+                        .arg(q(storage.table), q(storage.sourceColumn), q(storage.memberColumn));
+            if (!storage.orderColumn.isEmpty())
+                s.order = QStringLiteral("UPDATE %1 SET %2 = ?3 WHERE %3 = ?1 AND %4 = ?2")
+                              .arg(q(storage.table), q(storage.orderColumn), q(storage.sourceColumn),
+                                   q(storage.memberColumn));
+        } else {
+            s.remove = QStringLiteral("UPDATE %1 SET %2 = NULL WHERE Z_PK = ?2 AND %2 = ?1")
+                           .arg(q(storage.table), q(storage.foreignKeyColumn));
+            s.add = QStringLiteral("UPDATE %1 SET %2 = ?1 WHERE Z_PK = ?2").arg(q(storage.table), q(storage.foreignKeyColumn));
+            if (!storage.orderColumn.isEmpty())
+                s.order = QStringLiteral("UPDATE %1 SET %2 = ?3 WHERE Z_PK = ?2 AND %3 = ?1")
+                              .arg(q(storage.table), q(storage.orderColumn), q(storage.foreignKeyColumn));
+        }
+        return s;
+    }
+};
+
 } // namespace
 
-RowWriter::RowWriter(PersistentStore& store) : m_store(store), m_connection(*store.writer()) {}
+RowWriter::RowWriter(PersistentStore& store, StoreConnection& writer) : m_store(store), m_connection(writer) {}
 
 QMResult<QList<ManagedObjectID>> RowWriter::obtainPermanentIDs(const QList<ManagedObjectID>& ids)
 {
@@ -96,14 +127,17 @@ QMResult<SaveResult> RowWriter::executeSave(const SaveRequest& request)
 
     // Optimistic locking: every update and delete must find the version it expects.
     QList<ManagedObjectID> conflicts;
+    QHash<const EntityDescription*, QString> versionSQL;
     const auto check = [&](const ManagedObjectID& id, qint64 expected) -> QMStatus {
         const EntityDescription* entity = entityOf(id);
         if (!entity || id.isTemporaryID())
             return invalidSave(QStringLiteral("%1 is not a saved object of this store").arg(id.description()),
                                id.entityName());
-        QMResult<QList<QVariantList>> rows = m_connection.query(
-            QStringLiteral("SELECT Z_OPT, Z_ENT FROM %1 WHERE Z_PK = ?1").arg(q(mapping.tableName(entity))),
-            {id.primaryKey()});
+        auto sql = versionSQL.constFind(entity);
+        if (sql == versionSQL.constEnd())
+            sql = versionSQL.insert(entity, QStringLiteral("SELECT Z_OPT, Z_ENT FROM %1 WHERE Z_PK = ?1")
+                                                .arg(q(mapping.tableName(entity))));
+        QMResult<QList<QVariantList>> rows = m_connection.query(*sql, {id.primaryKey()});
         if (!rows)
             return rows.error();
         if (rows->isEmpty() || rows->first().at(0).toLongLong() != expected ||
@@ -270,6 +304,9 @@ QMResult<SaveResult> RowWriter::executeSave(const SaveRequest& request)
         history.note(mapping.entityNumber(entity), u.objectID.primaryKey(), PersistentHistoryChangeType::Update, keys);
     }
 
+    // Built once per relationship: a save of many new objects has a change
+    // of the same to-many for each.
+    QHash<const RelationshipDescription*, ToManyStatements> toManyStatements;
     for (const RelationshipChange& change : request.relationshipChanges) {
         const ManagedObjectID source = resolved(change.source);
         const EntityDescription* entity = entityOf(source);
@@ -278,7 +315,10 @@ QMResult<SaveResult> RowWriter::executeSave(const SaveRequest& request)
             return invalidSave(QStringLiteral("\"%1\" is not a to-many relationship of %2")
                                    .arg(change.relationship, change.source.description()),
                                change.source.entityName());
-        const SchemaMapping::ToManyStorage storage = mapping.toManyStorage(r);
+        auto cached = toManyStatements.constFind(r);
+        if (cached == toManyStatements.constEnd())
+            cached = toManyStatements.insert(r, ToManyStatements::of(mapping.toManyStorage(r)));
+        const ToManyStatements& statements = *cached;
         const auto member = [&](const ManagedObjectID& id) -> QMResult<qint64> {
             const ManagedObjectID m = resolved(id);
             const EntityDescription* e = entityOf(m);
@@ -287,7 +327,6 @@ QMResult<SaveResult> RowWriter::executeSave(const SaveRequest& request)
                                    entity->name());
             return m.primaryKey();
         };
-        const bool joined = storage.kind == SchemaMapping::ToManyStorage::JoinTable;
         history.note(mapping.entityNumber(entity), source.primaryKey(), PersistentHistoryChangeType::Update,
                      {r->name()});
         // Members whose inverse to-many gained or lost the source.
@@ -303,13 +342,7 @@ QMResult<SaveResult> RowWriter::executeSave(const SaveRequest& request)
             QMResult<qint64> pk = member(id);
             if (!pk)
                 return pk.error();
-            QMResult<qint64> done =
-                joined ? m_connection.run(QStringLiteral("DELETE FROM %1 WHERE %2 = ?1 AND %3 = ?2")
-                                              .arg(q(storage.table), q(storage.sourceColumn), q(storage.memberColumn)),
-                                          {source.primaryKey(), *pk})
-                       : m_connection.run(QStringLiteral("UPDATE %1 SET %2 = NULL WHERE Z_PK = ?2 AND %2 = ?1")
-                                              .arg(q(storage.table), q(storage.foreignKeyColumn)),
-                                          {source.primaryKey(), *pk});
+            QMResult<qint64> done = m_connection.run(statements.remove, {source.primaryKey(), *pk});
             if (!done)
                 return done.error();
         }
@@ -317,30 +350,16 @@ QMResult<SaveResult> RowWriter::executeSave(const SaveRequest& request)
             QMResult<qint64> pk = member(id);
             if (!pk)
                 return pk.error();
-            QMResult<qint64> done =
-                joined ? m_connection.run(QStringLiteral("INSERT OR IGNORE INTO %1 (%2, %3) VALUES (?1, ?2)")
-                                              .arg(q(storage.table), q(storage.sourceColumn), q(storage.memberColumn)),
-                                          {source.primaryKey(), *pk})
-                       : m_connection.run(QStringLiteral("UPDATE %1 SET %2 = ?1 WHERE Z_PK = ?2")
-                                              .arg(q(storage.table), q(storage.foreignKeyColumn)),
-                                          {source.primaryKey(), *pk});
+            QMResult<qint64> done = m_connection.run(statements.add, {source.primaryKey(), *pk});
             if (!done)
                 return done.error();
         }
-        if (!storage.orderColumn.isEmpty()) {
+        if (!statements.order.isEmpty()) {
             for (qsizetype i = 0; i < change.orderedMembers.size(); ++i) {
                 QMResult<qint64> pk = member(change.orderedMembers.at(i));
                 if (!pk)
                     return pk.error();
-                QMResult<qint64> done =
-                    joined ? m_connection.run(QStringLiteral("UPDATE %1 SET %2 = ?3 WHERE %3 = ?1 AND %4 = ?2")
-                                                  .arg(q(storage.table), q(storage.orderColumn),
-                                                       q(storage.sourceColumn), q(storage.memberColumn)),
-                                              {source.primaryKey(), *pk, i + 1})
-                           : m_connection.run(QStringLiteral("UPDATE %1 SET %2 = ?3 WHERE Z_PK = ?2 AND %3 = ?1")
-                                                  .arg(q(storage.table), q(storage.orderColumn),
-                                                       q(storage.foreignKeyColumn)),
-                                              {source.primaryKey(), *pk, i + 1});
+                QMResult<qint64> done = m_connection.run(statements.order, {source.primaryKey(), *pk, i + 1});
                 if (!done)
                     return done.error();
             }

@@ -20,7 +20,8 @@ class HistoryRecorder;
 
 class RowWriter {
 public:
-    explicit RowWriter(PersistentStore& store);
+    // `writer` is `store`'s writing connection, locked by the caller.
+    RowWriter(PersistentStore& store, StoreConnection& writer);
 
     // Fails with NSManagedObjectMergeError (QMCocoaErrorDomain 133020) when
     // an update or delete names a row whose Z_OPT differs from the expected

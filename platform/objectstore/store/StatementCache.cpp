@@ -5,8 +5,8 @@
 namespace platform {
 
 StatementLease::StatementLease(StatementLease&& other) noexcept
-    : m_cache(std::exchange(other.m_cache, nullptr)), m_sql(std::move(other.m_sql)),
-      m_statement(std::move(other.m_statement))
+    : m_statement(std::exchange(other.m_statement, nullptr)), m_lent(std::exchange(other.m_lent, nullptr)),
+      m_owned(std::move(other.m_owned))
 {
 }
 
@@ -14,9 +14,9 @@ StatementLease& StatementLease::operator=(StatementLease&& other) noexcept
 {
     if (this != &other) {
         release();
-        m_cache = std::exchange(other.m_cache, nullptr);
-        m_sql = std::move(other.m_sql);
-        m_statement = std::move(other.m_statement);
+        m_statement = std::exchange(other.m_statement, nullptr);
+        m_lent = std::exchange(other.m_lent, nullptr);
+        m_owned = std::move(other.m_owned);
     }
     return *this;
 }
@@ -28,37 +28,51 @@ StatementLease::~StatementLease()
 
 void StatementLease::release()
 {
-    if (m_cache && m_statement)
-        m_cache->giveBack(m_sql, std::move(m_statement));
-    m_statement.reset();
-    m_cache = nullptr;
+    if (m_lent) {
+        (void)m_statement->reset();
+        *m_lent = false;
+    }
+    m_owned.reset(); // finalized
+    m_statement = nullptr;
+    m_lent = nullptr;
 }
 
 QMResult<StatementLease> StatementCache::borrow(const QString& sql)
 {
     StatementLease lease;
-    lease.m_cache = this;
-    lease.m_sql = sql;
-    if (auto it = m_idle.find(sql); it != m_idle.end()) {
-        // The shared_ptr only exists to keep QHash copyable; it is never shared.
-        lease.m_statement = std::make_unique<SQLiteStatement>(std::move(**it));
-        m_idle.erase(it);
+    const auto found = m_statements.find(sql);
+    if (found != m_statements.end() && !found->second.lent) {
+        found->second.lent = true;
+        lease.m_statement = found->second.statement.get();
+        lease.m_lent = &found->second.lent;
         return lease;
     }
     QMResult<SQLiteStatement> prepared = m_connection.prepare(sql);
     if (!prepared)
         return prepared.error();
     ++m_prepareCount;
-    lease.m_statement = std::make_unique<SQLiteStatement>(std::move(*prepared));
+    auto statement = std::make_unique<SQLiteStatement>(std::move(*prepared));
+    if (found == m_statements.end() && m_statements.size() < std::size_t(m_capacity)) {
+        Entry& entry = m_statements[sql];
+        entry.statement = std::move(statement);
+        entry.lent = true;
+        lease.m_statement = entry.statement.get();
+        lease.m_lent = &entry.lent;
+        return lease;
+    }
+    lease.m_statement = statement.get();
+    lease.m_owned = std::move(statement);
     return lease;
 }
 
-void StatementCache::giveBack(const QString& sql, std::unique_ptr<SQLiteStatement> statement)
+void StatementCache::clear()
 {
-    (void)statement->reset();
-    if (m_idle.contains(sql) || m_idle.size() >= m_capacity)
-        return; // finalized by the unique_ptr
-    m_idle.insert(sql, std::make_shared<SQLiteStatement>(std::move(*statement)));
+    for (auto it = m_statements.begin(); it != m_statements.end();) {
+        if (it->second.lent)
+            ++it;
+        else
+            it = m_statements.erase(it);
+    }
 }
 
 } // namespace platform

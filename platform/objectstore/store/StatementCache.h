@@ -3,18 +3,22 @@
 // query run many times (faulting, saving) is parsed once.
 //
 // borrow() hands out a statement for exclusive use; when the lease ends the
-// statement is reset, its bindings cleared, and it returns to the cache. A
-// statement already lent out (the same SQL used twice at once) is prepared
-// afresh and finalized after use. Not thread-safe: a cache belongs to one
-// connection, which is used by one thread at a time.
+// statement is reset, its bindings cleared, and it is free again. Cached
+// statements stay where they are while lent, so a lease gives its
+// statement back without looking it up again. A statement already lent out
+// (the same SQL used twice at once), or one beyond the cache's capacity, is
+// prepared afresh and finalized after use. Not thread-safe: a cache belongs
+// to one connection, which is used by one thread at a time.
 
 #include "platform/foundation/QMError.h"
 #include "platform/objectstore/sql/SQLiteConnection.h"
 
-#include <QHash>
+#include <QHashFunctions>
 #include <QString>
 
+#include <cstddef>
 #include <memory>
+#include <unordered_map>
 
 namespace platform {
 
@@ -30,14 +34,16 @@ public:
     ~StatementLease();
 
     SQLiteStatement& operator*() { return *m_statement; }
-    SQLiteStatement* operator->() { return m_statement.get(); }
+    SQLiteStatement* operator->() { return m_statement; }
 
 private:
     friend class StatementCache;
     void release();
-    StatementCache* m_cache = nullptr;
-    QString m_sql;
-    std::unique_ptr<SQLiteStatement> m_statement;
+    SQLiteStatement* m_statement = nullptr;
+    // Set for a cached statement: its entry's "lent" mark.
+    bool* m_lent = nullptr;
+    // Set for a statement of this lease alone.
+    std::unique_ptr<SQLiteStatement> m_owned;
 };
 
 class StatementCache {
@@ -51,17 +57,23 @@ public:
 
     // Statements prepared so far (cache misses), for tests and diagnostics.
     qint64 prepareCount() const { return m_prepareCount; }
-    // Drops every idle statement.
-    void clear() { m_idle.clear(); }
+    // Drops every statement not lent out.
+    void clear();
 
 private:
-    friend class StatementLease;
-    void giveBack(const QString& sql, std::unique_ptr<SQLiteStatement> statement);
+    struct Entry {
+        std::unique_ptr<SQLiteStatement> statement;
+        bool lent = false;
+    };
+    struct TextHash {
+        std::size_t operator()(const QString& text) const { return qHash(text); }
+    };
 
     SQLiteConnection& m_connection;
     int m_capacity;
     qint64 m_prepareCount = 0;
-    QHash<QString, std::shared_ptr<SQLiteStatement>> m_idle;
+    // Node-based, so entries (and their "lent" marks) never move.
+    std::unordered_map<QString, Entry, TextHash> m_statements;
 };
 
 } // namespace platform

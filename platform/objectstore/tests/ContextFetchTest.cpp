@@ -109,6 +109,69 @@ TEST_F(ContextFetchTest, fetches_without_pending_changes_go_to_the_store)
     EXPECT_EQ(titles, QStringList{"edited"});
 }
 
+TEST_F(ContextFetchTest, unsaved_changes_of_related_objects_count_for_predicates_and_sorting)
+{
+    {
+        // Journal A holds e0 and e1, B holds e2 and e3; tag "x" is on e0 and e4.
+        auto setup = newContext();
+        ManagedObject* a = setup->insertNewObjectForEntityForName("Journal");
+        ManagedObject* b = setup->insertNewObjectForEntityForName("Journal");
+        ManagedObject* x = setup->insertNewObjectForEntityForName("Tag");
+        a->setValueForKey("name", QStringLiteral("A"));
+        b->setValueForKey("name", QStringLiteral("B"));
+        x->setValueForKey("name", QStringLiteral("x"));
+        for (int i = 0; i < 4; ++i)
+            setup->objectWithID(saved[i])->setValueForKey("journal", QVariant::fromValue(i < 2 ? a : b));
+        for (int i : {0, 4})
+            setup->objectWithID(saved[i])->addObject("tags", x);
+        saveOrFail(*setup);
+    }
+    auto context = newContext();
+    // Unsaved: journal A renamed to Z, tag x renamed to y. No entry changes.
+    FetchRequest journals;
+    journals.entityName = "Journal";
+    journals.predicate = Expression::keyPath("name").equalTo("A");
+    QMResult<FetchRequestResult> a = context->executeFetchRequest(journals);
+    ASSERT_TRUE(a.ok() && a->objects.size() == 1);
+    a->objects.first()->setValueForKey("name", QStringLiteral("Z"));
+    FetchRequest tags;
+    tags.entityName = "Tag";
+    QMResult<FetchRequestResult> x = context->executeFetchRequest(tags);
+    ASSERT_TRUE(x.ok() && x->objects.size() == 1);
+    x->objects.first()->setValueForKey("name", QStringLiteral("y"));
+
+    const Expression journalName = Expression::keyPath("journal.name");
+    const Predicate taggedX = Expression::subquery(Expression::keyPath("tags"), "t",
+                                                   Expression::variable("t").valueForKeyPath("name").equalTo("x"))
+                                  .count()
+                                  .greaterThan(0);
+    struct Case {
+        const char* name;
+        FetchRequest request;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"old name no longer matches", entries(journalName.equalTo("A"), {}), {}},
+        {"new name matches", entries(journalName.equalTo("Z"), {{"title", true, false}}), {"e0", "e1"}},
+        {"sorted by the new name", entries(journalName.notEqualTo(nullptr), {{"journal.name", true, false}, {"title", true, false}}),
+         {"e2", "e3", "e0", "e1"}},
+        {"ANY over a to-many", entries(Expression::keyPath("tags.name").any().equalTo("y"), {{"title", true, false}}),
+         {"e0", "e4"}},
+        {"SUBQUERY over a to-many", entries(taggedX, {}), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(fetchTitles(*context, c.request), c.expected);
+        QMResult<qint64> count = context->countForFetchRequest(c.request);
+        ASSERT_TRUE(count.ok());
+        EXPECT_EQ(*count, c.expected.size());
+    }
+    // The store alone still answers with the saved names.
+    FetchRequest savedOnly = entries(journalName.equalTo("A"), {{"title", true, false}});
+    savedOnly.includesPendingChanges = false;
+    EXPECT_EQ(fetchTitles(*context, savedOnly), (QStringList{"e0", "e1"}));
+}
+
 TEST_F(ContextFetchTest, unknown_entities_fail)
 {
     auto context = newContext();

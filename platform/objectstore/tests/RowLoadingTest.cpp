@@ -1,6 +1,7 @@
 // Loading rows: values decoded straight from the statement, the
-// coordinator's row cache (reused only while no connection has committed),
-// faults of a group loaded together, and fetches that return loaded objects.
+// coordinator's row cache (reused by faults and fetches only while no
+// connection has committed), faults of a group loaded together, and fetches
+// that return loaded objects.
 
 #include "ContextTestSupport.h"
 
@@ -48,6 +49,16 @@ protected:
         QMResult<QList<RowSnapshot>> rows = coordinator.rowsForObjectIDs({id});
         EXPECT_TRUE(rows.ok() && rows->size() == 1);
         return rows.ok() && rows->size() == 1 ? rows->first().values.value(key) : QVariant();
+    }
+    // The same row read by a fetch rather than as a fault.
+    QVariant fetched(const ManagedObjectID& id, const QString& key)
+    {
+        RowFetch fetch;
+        fetch.entityName = QStringLiteral("Entry");
+        fetch.predicate = Expression::evaluatedObject().equalTo(QVariant::fromValue(id));
+        QMResult<FetchResult> result = coordinator.fetchRows(fetch);
+        EXPECT_TRUE(result.ok() && result->snapshots.size() == 1);
+        return result.ok() && result->snapshots.size() == 1 ? result->snapshots.first().values.value(key) : QVariant();
     }
 };
 
@@ -109,7 +120,7 @@ TEST_F(RowLoadingTest, a_malformed_stored_uuid_fails_the_load)
     EXPECT_FALSE(coordinator.rowsForObjectIDs({id}).ok());
 }
 
-TEST_F(RowLoadingTest, a_cached_row_serves_faults_only_until_some_connection_commits)
+TEST_F(RowLoadingTest, a_cached_row_serves_faults_and_fetches_only_until_some_connection_commits)
 {
     struct Writer {
         const char* name;
@@ -149,26 +160,37 @@ TEST_F(RowLoadingTest, a_cached_row_serves_faults_only_until_some_connection_com
              ASSERT_TRUE(coordinator.executeBatchUpdate(request).ok());
          }},
     };
-    for (const Writer& writer : writers) {
-        SCOPED_TRACE(writer.name);
-        const ManagedObjectID id = insertEntry("before");
-        const ManagedObjectID bystander = insertEntry("bystander");
-        EXPECT_EQ(loaded(id, "title"), QVariant(QStringLiteral("before")));
-        EXPECT_EQ(loaded(bystander, "title"), QVariant(QStringLiteral("bystander")));
+    struct Reader {
+        const char* name;
+        std::function<QVariant(const ManagedObjectID&)> read;
+    };
+    const QList<Reader> readers = {
+        {"faulting", [this](const ManagedObjectID& id) { return loaded(id, QStringLiteral("title")); }},
+        {"fetching", [this](const ManagedObjectID& id) { return fetched(id, QStringLiteral("title")); }},
+    };
+    for (const Reader& reader : readers) {
+        const auto& read = reader.read;
+        for (const Writer& writer : writers) {
+            SCOPED_TRACE(std::string(reader.name) + " after " + writer.name);
+            const ManagedObjectID id = insertEntry("before");
+            const ManagedObjectID bystander = insertEntry("bystander");
+            EXPECT_EQ(read(id), QVariant(QStringLiteral("before")));
+            EXPECT_EQ(read(bystander), QVariant(QStringLiteral("bystander")));
 
-        // Nothing committed since: answered from the cache.
-        qint64 hits = coordinator.rowCacheHitCount();
-        EXPECT_EQ(loaded(id, "title"), QVariant(QStringLiteral("before")));
-        EXPECT_EQ(coordinator.rowCacheHitCount(), hits + 1);
+            // Nothing committed since: answered from the cache.
+            qint64 hits = coordinator.rowCacheHitCount();
+            EXPECT_EQ(read(id), QVariant(QStringLiteral("before")));
+            EXPECT_EQ(coordinator.rowCacheHitCount(), hits + 1);
 
-        writer.write(id, QStringLiteral("after"));
-        hits = coordinator.rowCacheHitCount();
-        EXPECT_EQ(loaded(id, "title"), QVariant(QStringLiteral("after")));
-        EXPECT_EQ(loaded(bystander, "title"), QVariant(QStringLiteral("bystander")));
-        EXPECT_EQ(coordinator.rowCacheHitCount(), hits);
-        // Read again since the commit: cached once more.
-        EXPECT_EQ(loaded(id, "title"), QVariant(QStringLiteral("after")));
-        EXPECT_EQ(coordinator.rowCacheHitCount(), hits + 1);
+            writer.write(id, QStringLiteral("after"));
+            hits = coordinator.rowCacheHitCount();
+            EXPECT_EQ(read(id), QVariant(QStringLiteral("after")));
+            EXPECT_EQ(read(bystander), QVariant(QStringLiteral("bystander")));
+            EXPECT_EQ(coordinator.rowCacheHitCount(), hits);
+            // Read again since the commit: cached once more.
+            EXPECT_EQ(read(id), QVariant(QStringLiteral("after")));
+            EXPECT_EQ(coordinator.rowCacheHitCount(), hits + 1);
+        }
     }
 }
 

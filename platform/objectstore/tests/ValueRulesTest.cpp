@@ -62,6 +62,21 @@ TEST(TextFolding, orders_by_code_point_and_sanitizes_lone_surrogates)
     const QString pair = QString::fromUtf8("x\U0001F600");
     EXPECT_EQ(sanitizedText(pair), pair);
     EXPECT_EQ(normalizedValue(lone).toString(), sanitizedText(lone));
+
+    // Long text is scanned in blocks: a lone unit anywhere in a block, in
+    // the tail after the last block, or a pair split across two blocks.
+    for (const qsizetype at : {0, 31, 32, 63, 64, 70, 99}) {
+        SCOPED_TRACE(at);
+        QString text(100, QChar('x'));
+        text[at] = QChar(at % 2 ? 0xDC00 : 0xD800);
+        QString expected = text;
+        expected[at] = QChar(0xFFFD);
+        EXPECT_EQ(sanitizedText(text), expected);
+    }
+    QString split(100, QChar('x'));
+    split[31] = QChar(0xD83D);
+    split[32] = QChar(0xDE00);
+    EXPECT_EQ(sanitizedText(split), split);
 }
 
 TEST(TextOperators, match_prefixes_suffixes_substrings_and_wildcards)

@@ -17,6 +17,29 @@ bool isAscii(const QString& text)
     return true;
 }
 
+// Whether `text` holds any UTF-16 surrogate unit. Every stored and compared
+// text passes here, most of them long and without any: blocks are checked
+// without an early exit so the compiler can vectorize them.
+bool hasSurrogates(const QString& text)
+{
+    const ushort* units = text.utf16();
+    const qsizetype n = text.size();
+    constexpr qsizetype block = 32;
+    qsizetype i = 0;
+    for (; i + block <= n; i += block) {
+        unsigned found = 0;
+        for (qsizetype k = 0; k < block; ++k)
+            found |= (units[i + k] & 0xF800u) == 0xD800u;
+        if (found)
+            return true;
+    }
+    for (; i < n; ++i) {
+        if ((units[i] & 0xF800u) == 0xD800u)
+            return true;
+    }
+    return false;
+}
+
 icu::UnicodeString toIcu(const QString& text)
 {
     return icu::UnicodeString(reinterpret_cast<const UChar*>(text.utf16()), static_cast<int32_t>(text.size()));
@@ -31,6 +54,8 @@ QString fromIcu(const icu::UnicodeString& text)
 
 QString sanitizedText(const QString& text)
 {
+    if (!hasSurrogates(text))
+        return text;
     const qsizetype n = text.size();
     qsizetype i = 0;
     for (; i < n; ++i) {

@@ -302,8 +302,13 @@ QMSearchMaintainer::QMSearchMaintainer(platform::PersistentStoreCoordinator& coo
     m_state = std::make_shared<State>(coordinator, std::move(searchQueue));
 }
 
-// Queued operations hold the state, so a requested rebuild still finishes.
-QMSearchMaintainer::~QMSearchMaintainer() = default;
+// A requested rebuild still finishes, but before the maintainer is gone:
+// its operations use the store coordinator, which the maintainer's owner
+// frees right after it.
+QMSearchMaintainer::~QMSearchMaintainer()
+{
+    m_state->operations.waitUntilAllOperationsAreFinished();
+}
 
 void QMSearchMaintainer::startMaintaining()
 {

@@ -281,7 +281,7 @@ TEST_F(QMSearchMaintainerTest, current_index_file_is_kept_at_creation)
     EXPECT_TRUE(entryHits(*maintainer, QStringLiteral("store")).isEmpty());
 }
 
-TEST_F(QMSearchMaintainerTest, rebuild_outlives_the_maintainer_that_requested_it)
+TEST_F(QMSearchMaintainerTest, a_requested_rebuild_finishes_before_its_maintainer_is_gone)
 {
     addEntry(QStringLiteral("E1"), QStringLiteral("meadow"));
     QMTestStore::save(store.mainContext());
@@ -290,8 +290,12 @@ TEST_F(QMSearchMaintainerTest, rebuild_outlives_the_maintainer_that_requested_it
         auto maintainer = preparedMaintainer();
         maintainer->rebuildSearchIndexWithProgressBlock(progress.block());
     }
-    ASSERT_TRUE(progress.waitForFinish());
-    EXPECT_FALSE(progress.snapshot().back().error.has_value());
+    // Done by the time the maintainer is destroyed, so it never runs on
+    // against a store coordinator its owner frees next.
+    const std::vector<ProgressRecorder::Call> calls = progress.snapshot();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_TRUE(calls.back().finished);
+    EXPECT_FALSE(calls.back().error.has_value());
 
     QMSearchIndexQueue queue;
     ASSERT_TRUE(queue.openIndexAtPath(indexPath).ok());
