@@ -1,5 +1,6 @@
 #include "platform/objectstore/store/StatementCache.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace platform {
@@ -37,11 +38,39 @@ void StatementLease::release()
     m_lent = nullptr;
 }
 
+StatementCache::Statements::value_type* StatementCache::entryFor(const QString& sql)
+{
+    // Shared text is the same text: the key keeps it alive, so it cannot
+    // have been freed and reused for another string.
+    for (int i = 0; i < m_recentSize; ++i) {
+        if (m_recent[i]->first.constData() == sql.constData() && m_recent[i]->first.size() == sql.size()) {
+            std::rotate(m_recent, m_recent + i, m_recent + i + 1);
+            return m_recent[0];
+        }
+    }
+    const auto found = m_statements.find(sql);
+    if (found == m_statements.end())
+        return nullptr;
+    Statements::value_type* entry = &*found;
+    // Newest first; an entry already listed (found through other text)
+    // moves up instead of taking a second place.
+    int at = 0;
+    while (at < m_recentSize && m_recent[at] != entry)
+        ++at;
+    if (at == m_recentSize) {
+        m_recentSize = std::min(m_recentSize + 1, recentCount);
+        at = m_recentSize - 1;
+    }
+    std::move_backward(m_recent, m_recent + at, m_recent + at + 1);
+    m_recent[0] = entry;
+    return entry;
+}
+
 QMResult<StatementLease> StatementCache::borrow(const QString& sql)
 {
     StatementLease lease;
-    const auto found = m_statements.find(sql);
-    if (found != m_statements.end() && !found->second.lent) {
+    Statements::value_type* found = entryFor(sql);
+    if (found && !found->second.lent) {
         found->second.lent = true;
         lease.m_statement = found->second.statement.get();
         lease.m_lent = &found->second.lent;
@@ -52,7 +81,7 @@ QMResult<StatementLease> StatementCache::borrow(const QString& sql)
         return prepared.error();
     ++m_prepareCount;
     auto statement = std::make_unique<SQLiteStatement>(std::move(*prepared));
-    if (found == m_statements.end() && m_statements.size() < std::size_t(m_capacity)) {
+    if (!found && m_statements.size() < std::size_t(m_capacity)) {
         Entry& entry = m_statements[sql];
         entry.statement = std::move(statement);
         entry.lent = true;
@@ -67,6 +96,7 @@ QMResult<StatementLease> StatementCache::borrow(const QString& sql)
 
 void StatementCache::clear()
 {
+    m_recentSize = 0;
     for (auto it = m_statements.begin(); it != m_statements.end();) {
         if (it->second.lent)
             ++it;

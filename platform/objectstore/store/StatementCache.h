@@ -69,11 +69,21 @@ private:
         std::size_t operator()(const QString& text) const { return qHash(text); }
     };
 
+    using Statements = std::unordered_map<QString, Entry, TextHash>;
+    // The entry for `sql`, or null. Callers that run one statement many
+    // times pass the same string, which is found without hashing it.
+    Statements::value_type* entryFor(const QString& sql);
+
     SQLiteConnection& m_connection;
     int m_capacity;
     qint64 m_prepareCount = 0;
     // Node-based, so entries (and their "lent" marks) never move.
-    std::unordered_map<QString, Entry, TextHash> m_statements;
+    Statements m_statements;
+    // The entries looked up last, newest first (elements of a node-based
+    // map keep their address when it rehashes).
+    static constexpr int recentCount = 4;
+    Statements::value_type* m_recent[recentCount] = {};
+    int m_recentSize = 0;
 };
 
 } // namespace platform

@@ -43,6 +43,20 @@ protected:
         return request;
     }
 
+    // The titles of the objects, their count and their IDs all agree.
+    void expectResults(ManagedObjectContext& context, const FetchRequest& request, const QStringList& expected)
+    {
+        EXPECT_EQ(fetchTitles(context, request), expected);
+        QMResult<qint64> count = context.countForFetchRequest(request);
+        ASSERT_TRUE(count.ok());
+        EXPECT_EQ(*count, expected.size());
+        FetchRequest ids = request;
+        ids.resultType = FetchRequestResultType::ManagedObjectIDs;
+        QMResult<FetchRequestResult> idResult = context.executeFetchRequest(ids);
+        ASSERT_TRUE(idResult.ok());
+        EXPECT_EQ(idResult->objectIDs.size(), expected.size());
+    }
+
     QList<ManagedObjectID> saved;
 };
 
@@ -77,15 +91,7 @@ TEST_F(ContextFetchTest, pending_changes_count_in_fetches_and_counts)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(fetchTitles(*context, c.request), c.expected);
-        QMResult<qint64> count = context->countForFetchRequest(c.request);
-        ASSERT_TRUE(count.ok());
-        EXPECT_EQ(*count, c.expected.size());
-        FetchRequest ids = c.request;
-        ids.resultType = FetchRequestResultType::ManagedObjectIDs;
-        QMResult<FetchRequestResult> idResult = context->executeFetchRequest(ids);
-        ASSERT_TRUE(idResult.ok());
-        EXPECT_EQ(idResult->objectIDs.size(), c.expected.size());
+        expectResults(*context, c.request, c.expected);
     }
 
     // Without pending changes the store's answer is the saved state.
@@ -161,10 +167,7 @@ TEST_F(ContextFetchTest, unsaved_changes_of_related_objects_count_for_predicates
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(fetchTitles(*context, c.request), c.expected);
-        QMResult<qint64> count = context->countForFetchRequest(c.request);
-        ASSERT_TRUE(count.ok());
-        EXPECT_EQ(*count, c.expected.size());
+        expectResults(*context, c.request, c.expected);
     }
     // The store alone still answers with the saved names.
     FetchRequest savedOnly = entries(journalName.equalTo("A"), {{"title", true, false}});

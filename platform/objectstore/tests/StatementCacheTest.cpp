@@ -45,6 +45,14 @@ TEST_F(StatementCacheTest, a_returned_statement_is_reused_reset_and_without_bind
     ASSERT_TRUE(again.ok());
     EXPECT_EQ(cache.prepareCount(), 1);
     EXPECT_FALSE(echoed(*again).isValid()); // the old binding is gone
+    again = StatementLease();
+
+    // The same text in a string of its own finds the same statement.
+    const QString copy(sql.constData(), sql.size());
+    ASSERT_NE(copy.constData(), sql.constData());
+    QMResult<StatementLease> byCopy = cache.borrow(copy);
+    ASSERT_TRUE(byCopy.ok());
+    EXPECT_EQ(cache.prepareCount(), 1);
 }
 
 TEST_F(StatementCacheTest, the_same_text_borrowed_twice_at_once_gets_two_statements)

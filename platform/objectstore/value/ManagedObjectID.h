@@ -48,9 +48,18 @@ private:
 
 inline size_t qHash(const ManagedObjectID& id, size_t seed = 0)
 {
-    // The store identifier (a long UUID text, nearly always the same one)
-    // is left out: equal IDs still hash equally, and lookups stay cheap.
-    return qHashMulti(seed, id.entityName(), id.primaryKey(), id.temporaryKey());
+    // IDs are hashed several times for every row loaded, so no text is
+    // hashed in full: the store identifier (a long UUID text, nearly always
+    // the same one) is left out, and the entity name (one of a few short
+    // names) counts by its length and three of its units. Equal IDs still
+    // hash equally; the rare names alike in those are told apart by ==.
+    const QString& name = id.entityName();
+    const qsizetype n = name.size();
+    const ushort* units = name.utf16();
+    const quint64 nameKey = n == 0 ? 0
+                                   : (quint64(n) << 48) | (quint64(units[0]) << 32) | (quint64(units[n / 2]) << 16) |
+                                         quint64(units[n - 1]);
+    return qHashMulti(seed, nameKey, id.primaryKey(), id.temporaryKey());
 }
 
 } // namespace platform
