@@ -168,8 +168,9 @@ TEST(ContextThrottledSave, a_context_without_merge_policy_is_logged_with_the_cal
         EXPECT_GE(lines.first().count(QLatin1Char('\n')), 2) << lines.first().toStdString();
         EXPECT_TRUE(lines.first().contains(QStringLiteral("saveThrottled"))) << lines.first().toStdString();
         for (const platform::LogMessage& m : log.records()) {
-            if (m.message.startsWith(prefix))
+            if (m.message.startsWith(prefix)) {
                 EXPECT_EQ(m.flag, static_cast<unsigned long>(QMLogFlagError));
+            }
         }
     }
 }
