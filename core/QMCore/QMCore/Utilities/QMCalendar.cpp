@@ -1,6 +1,6 @@
 #include "QMCore/Utilities/QMCalendar.h"
 
-#include "QMCore/Model/QMTimeZoneGMT.h"
+#include "QMCore/Utilities/QMTimeZoneGMT.h"
 #include "QMCore/Product/QMLocalizedString.h"
 #include "QMCore/Utilities/QMRelativeDateFormatting.h"
 

@@ -1,6 +1,6 @@
 #include "QMCore/Utilities/QMDateFormatter.h"
 
-#include "QMCore/Model/QMTimeZoneGMT.h"
+#include "QMCore/Utilities/QMTimeZoneGMT.h"
 
 #include <unicode/gregocal.h>
 #include <unicode/locid.h>

@@ -1,4 +1,4 @@
-#include "QMCore/Model/QMTimeZoneGMT.h"
+#include "QMCore/Utilities/QMTimeZoneGMT.h"
 #include "QMCore/Utilities/QMCalendar.h"
 
 #include <gtest/gtest.h>
