@@ -14,6 +14,7 @@ Usage:
   check-layers.py --self-test   run the checker over made-up trees
 """
 
+import json
 import os
 import re
 import sys
@@ -122,40 +123,100 @@ def place_of(tree, path):
     return parts[0], is_test
 
 
+class GeneratedHeaders:
+    """What the generated entity headers ("_QMEntry.h") include.
+
+    They live in the build tree, so their includes are derived the way the
+    entity generator derives them: from the model file and the default base
+    header that a `qm_generate_entities(...)` call in a CMakeLists.txt names.
+    A generated header includes its class's base header (the parent entity's
+    class header, the entity's "baseHeader", or the default) and the quoted
+    "cppInclude" headers of its own attributes."""
+
+    CALL_RE = re.compile(r"qm_generate_entities\s*\((.*?)\)", re.S)
+
+    def __init__(self, repo):
+        self.includes = {}  # "_QMEntry.h" -> [include texts]
+        self.class_headers = {}  # "_QMEntry.h" -> include text of QMEntry.h
+        for directory, subdirs, files in os.walk(repo):
+            subdirs[:] = sorted(d for d in subdirs if not d.startswith("."))
+            if "CMakeLists.txt" not in files:
+                continue
+            with open(os.path.join(directory, "CMakeLists.txt"), encoding="utf-8") as handle:
+                text = handle.read()
+            for call in self.CALL_RE.finditer(text):
+                words = call.group(1).split()
+                options = dict(zip(words, words[1:]))
+                model = options.get("MODEL", "").replace("${CMAKE_CURRENT_SOURCE_DIR}", directory)
+                if os.path.isfile(model):
+                    self._read_model(model, options.get("BASE_HEADER", ""))
+
+    def _read_model(self, path, default_base):
+        with open(path, encoding="utf-8") as handle:
+            entities = json.load(handle).get("entities", [])
+        by_name = {entity.get("name"): entity for entity in entities}
+
+        def header_of(entity):
+            return entity.get("userInfo", {}).get("classHeader", "")
+
+        for entity in entities:
+            cls = entity.get("class")
+            if not cls:
+                continue
+            info = entity.get("userInfo", {})
+            parent = by_name.get(entity.get("parent"))
+            while parent is not None and not parent.get("class"):
+                parent = by_name.get(parent.get("parent"))
+            if parent is not None:
+                base = header_of(parent)
+            else:
+                base = info.get("baseHeader") or default_base
+            texts = [base] if base else []
+            for attribute in entity.get("attributes", []):
+                extra = attribute.get("userInfo", {}).get("cppInclude", "")
+                if extra and not extra.startswith("<"):
+                    texts.append(extra.strip('"'))
+            self.includes["_" + cls + ".h"] = texts
+            if header_of(entity):
+                self.class_headers["_" + cls + ".h"] = header_of(entity)
+
+
 class IncludeResolver:
-    """Turns the text of an include into the tree and folder it names."""
+    """Turns the text of an include into the files of the checked trees it
+    brings in: the file itself, or for a generated entity header its class's
+    header and what the generated header includes."""
 
     def __init__(self, repo):
         self.repo = repo
-        # Generated entity headers ("_QMEntry.h") are the machine half of a
-        # hand-written class; they count with the folder of that class.
-        self.class_headers = {}
+        self.generated = GeneratedHeaders(repo)
+
+    def _in_trees(self, path):
         for tree in TREES:
-            for path in source_files(repo, tree):
-                name = os.path.basename(path)
-                self.class_headers.setdefault(name, []).append(path)
+            if path.startswith(tree + "/"):
+                return tree, path
+        return None
+
+    def _named(self, text):
+        if text.startswith("QMCore/"):
+            return self._in_trees("core/QMCore/" + text)
+        if text.startswith("platform/"):
+            return self._in_trees(text)
+        return None
 
     def resolve(self, including_path, text):
-        """Returns (tree, path) or None for includes outside the checked trees."""
-        candidates = []
-        if text.startswith("QMCore/"):
-            candidates.append("core/QMCore/" + text)
-        elif text.startswith("platform/"):
-            candidates.append(text)
-        else:
-            beside = os.path.normpath(os.path.join(os.path.dirname(including_path), text))
-            if os.path.exists(os.path.join(self.repo, beside)):
-                candidates.append(beside)
-            base = os.path.basename(text)
-            if base.startswith("_") and text == base:
-                found = self.class_headers.get(base[1:], [])
-                if len(found) == 1:
-                    candidates.append(found[0])
-        for candidate in candidates:
-            for tree in TREES:
-                if candidate.startswith(tree + "/"):
-                    return tree, candidate
-        return None
+        """Returns a list of (tree, path) for includes inside the checked trees."""
+        named = self._named(text)
+        if named:
+            return [named]
+        beside = os.path.normpath(os.path.join(os.path.dirname(including_path), text))
+        if os.path.exists(os.path.join(self.repo, beside)):
+            found = self._in_trees(beside)
+            return [found] if found else []
+        if text in self.generated.includes:
+            targets = [self._named(self.generated.class_headers.get(text, ""))]
+            targets += [self._named(extra) for extra in self.generated.includes[text]]
+            return [target for target in targets if target]
+        return []
 
 
 def scan_includes(repo, tree, resolver):
@@ -168,14 +229,13 @@ def scan_includes(repo, tree, resolver):
                     continue
                 if match.group(1) == "<" and not match.group(2).startswith("QMCore/"):
                     continue
-                target = resolver.resolve(path, match.group(2))
-                if target is not None:
+                for target in resolver.resolve(path, match.group(2)):
                     yield path, number, target[0], target[1]
 
 
 def check(repo, doc_path):
     """Returns (violations, summary)."""
-    with open(doc_path, encoding="utf-8") as handle:
+    with open(os.path.join(repo, doc_path), encoding="utf-8") as handle:
         tables = parse_layer_tables(handle.read())
     resolver = IncludeResolver(repo)
     violations = []
@@ -254,6 +314,70 @@ SELF_TEST_DOC = """# Architecture
 ## Build
 """
 
+SELF_TEST_CMAKE = (
+    "qm_generate_entities(TARGET QMCore\n"
+    "  MODEL ${CMAKE_CURRENT_SOURCE_DIR}/QMCore/Top/model.json\n"
+    "  BASE_HEADER QMCore/Low/QMBase.h)\n")
+
+# Thing's class lives in Mid on the default base; Gadget's lives in Low but
+# derives from Thing, so its generated header includes Mid's QMThing.h.
+SELF_TEST_MODEL = json.dumps({"entities": [
+    {"name": "Thing", "class": "QMThing", "userInfo": {"classHeader": "QMCore/Mid/QMThing.h"}},
+    {"name": "Gadget", "class": "QMGadget", "parent": "Thing",
+     "userInfo": {"classHeader": "QMCore/Low/QMGadget.h"}},
+]})
+
+CORE = "core/QMCore/QMCore/"
+STORE = "platform/objectstore/"
+
+# A tree whose includes all run downwards (tests also to the top layer).
+SELF_TEST_CLEAN = {
+    "docs/ARCHITECTURE.md": SELF_TEST_DOC,
+    "core/QMCore/CMakeLists.txt": SELF_TEST_CMAKE,
+    CORE + "Top/model.json": SELF_TEST_MODEL,
+    CORE + "Low/QMBase.h": '#include "platform/foundation/QMError.h"\n',
+    CORE + "Side/B.h": '#include "QMCore/Low/QMBase.h"\n',
+    CORE + "Mid/QMThing.h": '#include "_QMThing.h"\n#include <QMCore/Side/B.h>\n',
+    CORE + "Mid/tests/ThingTest.cpp": '#include "QMCore/Top/Root.h"\n#include "Helper.h"\n',
+    CORE + "Mid/tests/Helper.h": "#pragma once\n",
+    CORE + "Top/Root.h": '#include <QMCore/Mid/QMThing.h>\n',
+    CORE + "Top/Root.cpp": '#include "Root.h"\n',
+    STORE + "Error.h": "#pragma once\n",
+    STORE + "value/V.h": '#include "platform/objectstore/Error.h"\n',
+    STORE + "context/Ctx.h": '#include "platform/objectstore/value/V.h"\n',
+    STORE + "tests/T.cpp": '#include "platform/objectstore/context/Ctx.h"\n',
+}
+
+# (name, files changed from the clean tree, the lines the check must print)
+SELF_TEST_CASES = [
+    ("clean tree", {}, []),
+    ("upward includes", {
+        CORE + "Low/QMBase.h": '#include "QMCore/Mid/QMThing.h"\n',
+        CORE + "Side/B.h": '#include "_QMThing.h"\n',
+        CORE + "Low/QMGadget.h": '#include "_QMGadget.h"\n',
+        CORE + "Side/tests/BTest.cpp": '#include "QMCore/Mid/QMThing.h"\n#include "QMCore/Top/Root.h"\n',
+        STORE + "value/V.h": '#include "platform/objectstore/context/Ctx.h"\n',
+    }, [
+        CORE + "Low/QMBase.h:1: Low (base) includes Mid (higher layer model)",
+        CORE + "Low/QMGadget.h:1: Low (base) includes Mid (higher layer model)",
+        CORE + "Side/B.h:1: Side (base) includes Mid (higher layer model)",
+        CORE + "Side/tests/BTest.cpp:1: Side (base) includes Mid (higher layer model)",
+        STORE + "value/V.h:1: value (values) includes context (higher layer objects)",
+    ]),
+    ("folders in no layer or in two", {
+        CORE + "Loose/D.h": "#pragma once\n",
+        "docs/ARCHITECTURE.md": SELF_TEST_DOC.replace("| `Mid/` |", "| `Mid/`, `Low/` |"),
+    }, [
+        "docs/ARCHITECTURE.md: core/QMCore/QMCore/Low is in more than one layer",
+        "docs/ARCHITECTURE.md: core/QMCore/QMCore/Loose is in no layer",
+    ]),
+    ("a tree without a table", {
+        "docs/ARCHITECTURE.md": SELF_TEST_DOC.split("### Store")[0],
+    }, [
+        "docs/ARCHITECTURE.md: no layer table for platform/objectstore/",
+    ]),
+]
+
 
 def write_tree(base, files):
     for path, text in files.items():
@@ -264,66 +388,19 @@ def write_tree(base, files):
 
 
 def self_test():
-    core = "core/QMCore/QMCore/"
-    store = "platform/objectstore/"
-    clean = {
-        "docs/ARCHITECTURE.md": SELF_TEST_DOC,
-        core + "Low/A.h": '#include "platform/foundation/QMError.h"\n',
-        core + "Side/B.h": '#include "QMCore/Low/A.h"\n',
-        core + "Mid/C.h": '#include "QMCore/Side/B.h"\n#include "_QMThing.h"\n',
-        core + "Mid/QMThing.h": "#pragma once\n",
-        core + "Mid/tests/CTest.cpp": '#include "QMCore/Top/Root.h"\n#include "Helper.h"\n',
-        core + "Mid/tests/Helper.h": "#pragma once\n",
-        core + "Top/Root.h": '#include <QMCore/Mid/C.h>\n',
-        core + "Top/Root.cpp": '#include "Root.h"\n',
-        store + "Error.h": "#pragma once\n",
-        store + "value/V.h": '#include "platform/objectstore/Error.h"\n',
-        store + "context/Ctx.h": '#include "platform/objectstore/value/V.h"\n',
-        store + "tests/T.cpp": '#include "platform/objectstore/context/Ctx.h"\n',
-    }
-    upward = dict(clean)
-    upward[core + "Low/A.h"] = '#include "QMCore/Mid/C.h"\n'
-    upward[core + "Mid/C.h"] = '#include "_QMRoot.h"\n'
-    upward[core + "Top/QMRoot.h"] = "#pragma once\n"
-    upward[core + "Side/tests/BTest.cpp"] = '#include "QMCore/Mid/C.h"\n'
-    upward[store + "value/V.h"] = '#include "platform/objectstore/context/Ctx.h"\n'
-    unplaced = dict(clean)
-    unplaced[core + "Loose/D.h"] = "#pragma once\n"
-    unplaced["docs/ARCHITECTURE.md"] = SELF_TEST_DOC.replace("`Mid/` |", "`Mid/`, `Low/` |")
-
-    expectations = [
-        ("clean tree", clean, []),
-        ("upward includes", upward, [
-            f"{core}Low/A.h:1: Low (base) includes Mid (higher layer model)",
-            f"{core}Mid/C.h:1: Mid (model) includes Top (higher layer root)",
-            f"{core}Side/tests/BTest.cpp:1: Side (base) includes Mid (higher layer model)",
-            f"{store}value/V.h:1: value (values) includes context (higher layer objects)",
-        ]),
-        ("folders without a single layer", unplaced, [
-            "in more than one layer: Low",
-            "in no layer: Loose",
-        ]),
-    ]
     failures = 0
-    for name, files, expected in expectations:
+    for name, changes, expected in SELF_TEST_CASES:
         with tempfile.TemporaryDirectory() as repo:
-            write_tree(repo, files)
-            doc = os.path.join(repo, "docs/ARCHITECTURE.md")
-            violations, _ = check(repo, doc)
-        if name == "folders without a single layer":
-            got = sorted(
-                ("in more than one layer: " + v.split("/")[-1].split(" ")[0])
-                if "more than one layer" in v else
-                ("in no layer: " + v.split("/")[-1].split(" ")[0])
-                for v in violations)
-        else:
-            got = sorted(violations)
-        if got != sorted(expected):
+            write_tree(repo, {**SELF_TEST_CLEAN, **changes})
+            violations, _ = check(repo, "docs/ARCHITECTURE.md")
+        if sorted(violations) != sorted(expected):
             failures += 1
-            print(f"self-test '{name}' failed:\n  expected {sorted(expected)}\n  got      {got}")
+            print(f"self-test '{name}' failed:")
+            print("  expected:\n    " + "\n    ".join(sorted(expected)))
+            print("  got:\n    " + "\n    ".join(sorted(violations)))
     if failures:
         return 1
-    print(f"layers self-test: {len(expectations)} fixtures passed")
+    print(f"layers self-test: {len(SELF_TEST_CASES)} fixtures passed")
     return 0
 
 
@@ -339,7 +416,7 @@ def main(argv):
     if len(argv) != 1:
         print(__doc__.strip(), file=sys.stderr)
         return 2
-    violations, summary = check(repo, os.path.join(repo, "docs/ARCHITECTURE.md"))
+    violations, summary = check(repo, "docs/ARCHITECTURE.md")
     for line in violations:
         print(line)
     print(summary)
