@@ -6,7 +6,7 @@
 #include "QMCore/EntryContext/QMUserActivity.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Places/QMLocation.h"
-#include "QMCore/Model/QMEntryCreatorParticipant.h"
+#include "QMCore/Sharing/QMEntryCreatorParticipant.h"
 #include "QMCore/Objects/QMJSONProp.h"
 #include "QMCore/Objects/QMJSONPropManaged.h"
 #include "QMCore/Sharing/QMParticipant.h"
