@@ -10,7 +10,7 @@
 #include "QMCore/Migrations/QMMigrationRecord.h"
 #include "QMCore/Places/QMVisitProcessor.h"
 #include "QMCore/Preferences/QMPrefs.h"
-#include "QMCore/Product/QMCurrentDeviceRecord.h"
+#include "QMCore/Users/QMCurrentDeviceRecord.h"
 #include "QMCore/Store/QMContextMarks.h"
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/Support/QMCoreBundle.h"

@@ -11,7 +11,7 @@
 #include "QMCore/Files/QMZipHelper.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Product/QMLocalizedString.h"
-#include "QMCore/Product/QMDevice.h"
+#include "QMCore/Users/QMDevice.h"
 #include "QMCore/Product/QMProductInfo.h"
 #include "QMCore/Product/QMSystemInfo.h"
 #include "QMCore/Users/QMUser.h"

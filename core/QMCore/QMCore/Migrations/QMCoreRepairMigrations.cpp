@@ -8,7 +8,7 @@
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Migrations/QMMigrationSupport.h"
 #include "QMCore/Preferences/QMPrefs.h"
-#include "QMCore/Product/QMDevice.h"
+#include "QMCore/Users/QMDevice.h"
 #include "QMCore/Product/QMSystemInfo.h"
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/Sync/QMSyncSettings.h"

@@ -10,7 +10,7 @@
 #include "QMCore/EntryContext/QMActivityFeedTiming.h"
 #include "QMCore/Import/OrderedObject.h"
 #include "QMCore/Migrations/QMMigrationRecord.h"
-#include "QMCore/Product/QMDevice.h"
+#include "QMCore/Users/QMDevice.h"
 #include "QMCore/Search/QMPersistentSearchIndexRequest.h"
 #include "QMCore/Sharing/QMEntryComment.h"
 #include "QMCore/Sharing/QMEntryCommentReaction.h"

@@ -6,7 +6,7 @@
 #include "QMCore/Books/QMBook.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/EntryContext/QMVisit.h"
-#include "QMCore/Product/QMDevice.h"
+#include "QMCore/Users/QMDevice.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Migrations/QMCoreRepairMigrations.h"
 #include "QMCore/Migrations/QMJournalTagLocationRepairMigrations.h"
