@@ -5,7 +5,7 @@
 #include "QMCore/Body/QMEmbeddedURLFinder.h"
 #include "QMCore/Body/QMMomentURL.h"
 #include "QMCore/Import/QMJournalEntryFile.h"
-#include "QMCore/Store/QMAttachmentLookup.h"
+#include "QMCore/Attachments/QMAttachmentLookup.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "QMCore/Body/QMEmbeddedURLFinder.h"
 #include "QMCore/Body/QMMomentURL.h"
-#include "QMCore/Store/QMAttachmentLookup.h"
+#include "QMCore/Attachments/QMAttachmentLookup.h"
 
 void QMAttachment::enumerateAttachments(const QString& text, QMEmbeddedURLFinder& finder,
                                         const std::optional<QString>& entryID,

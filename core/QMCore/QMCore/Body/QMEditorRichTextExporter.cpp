@@ -9,7 +9,7 @@
 #include "QMCore/Editor/QMTextLineStyle.h"
 #include "QMCore/Editor/QMTextLineStyleListSymbol.h"
 #include "QMCore/RichText/QMTextEmbeddedContent.h"
-#include "QMCore/Store/QMAttachmentLookup.h"
+#include "QMCore/Attachments/QMAttachmentLookup.h"
 
 #include "platform/text/AttributedStringArchiving.h"
 #include "platform/text/TextValues.h"

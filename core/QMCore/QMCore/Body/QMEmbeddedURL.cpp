@@ -2,7 +2,7 @@
 
 #include "QMCore/Body/QMMomentURL.h"
 #include "QMCore/Editor/QMEmbeddedURLAttributeFinder.h"
-#include "QMCore/Store/QMAttachmentLookup.h"
+#include "QMCore/Attachments/QMAttachmentLookup.h"
 
 #include "platform/foundation/KeyedArchive.h"
 

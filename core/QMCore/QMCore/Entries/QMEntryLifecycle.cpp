@@ -16,7 +16,7 @@
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Product/QMLocalizedString.h"
 #include "QMCore/Product/QMSystemInfo.h"
-#include "QMCore/Search/QMTodayEntriesManager.h"
+#include "QMCore/Entries/QMTodayEntriesManager.h"
 #include "QMCore/Store/QMContextMarks.h"
 
 #include "platform/objectstore/model/EntityDescription.h"

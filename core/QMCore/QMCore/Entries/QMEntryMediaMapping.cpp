@@ -8,7 +8,7 @@
 #include "QMCore/Body/QMEmbeddedURLFinder.h"
 #include "QMCore/Body/QMMomentURL.h"
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/Store/QMAttachmentLookup.h"
+#include "QMCore/Attachments/QMAttachmentLookup.h"
 
 #include <QHash>
 
