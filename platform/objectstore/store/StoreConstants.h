@@ -3,6 +3,7 @@
 // option and metadata keys, and the errors the system tests for by code.
 
 #include "platform/foundation/QMError.h"
+#include "platform/objectstore/model/VersionHash.h"
 
 #include <QString>
 
@@ -23,13 +24,10 @@ inline const QString NSPersistentHistoryTrackingKey = QStringLiteral("NSPersiste
 inline const QString NSPersistentStoreRemoteChangeNotificationPostOptionKey =
     QStringLiteral("NSPersistentStoreRemoteChangeNotificationPostOptionKey");
 
-// Metadata keys the store maintains itself; setMetadata cannot change them.
+// Metadata keys the store maintains itself; setMetadata cannot change them
+// (the two model-hash keys are in model/VersionHash.h).
 inline const QString NSStoreTypeKey = QStringLiteral("NSStoreType");
 inline const QString NSStoreUUIDKey = QStringLiteral("NSStoreUUID");
-// Entity name -> version hash (data).
-inline const QString NSStoreModelVersionHashesKey = QStringLiteral("NSStoreModelVersionHashes");
-// The whole model's version hash (data).
-inline const QString QMStoreModelVersionHashKey = QStringLiteral("QMStoreModelVersionHash");
 
 // Error codes of QMCocoaErrorDomain raised by the store layer.
 enum PersistentStoreErrorCode : int {
