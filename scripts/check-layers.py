@@ -128,7 +128,8 @@ class GeneratedHeaders:
 
     They live in the build tree, so their includes are derived the way the
     entity generator derives them: from the model file and the default base
-    header that a `qm_generate_entities(...)` call in a CMakeLists.txt names.
+    header that a `qm_generate_entities(...)` call names in the CMakeLists.txt
+    of a checked tree or of a folder above it.
     A generated header includes its class's base header (the parent entity's
     class header, the entity's "baseHeader", or the default) and the quoted
     "cppInclude" headers of its own attributes."""
@@ -138,11 +139,11 @@ class GeneratedHeaders:
     def __init__(self, repo):
         self.includes = {}  # "_QMEntry.h" -> [include texts]
         self.class_headers = {}  # "_QMEntry.h" -> include text of QMEntry.h
-        for directory, subdirs, files in os.walk(repo):
-            subdirs[:] = sorted(d for d in subdirs if not d.startswith("."))
-            if "CMakeLists.txt" not in files:
+        for directory in self._tree_and_ancestor_folders(repo):
+            cmake = os.path.join(directory, "CMakeLists.txt")
+            if not os.path.isfile(cmake):
                 continue
-            with open(os.path.join(directory, "CMakeLists.txt"), encoding="utf-8") as handle:
+            with open(cmake, encoding="utf-8") as handle:
                 text = handle.read()
             for call in self.CALL_RE.finditer(text):
                 words = call.group(1).split()
@@ -150,6 +151,15 @@ class GeneratedHeaders:
                 model = options.get("MODEL", "").replace("${CMAKE_CURRENT_SOURCE_DIR}", directory)
                 if os.path.isfile(model):
                     self._read_model(model, options.get("BASE_HEADER", ""))
+
+    @staticmethod
+    def _tree_and_ancestor_folders(repo):
+        folders = set()
+        for tree in TREES:
+            parts = tree.split("/")
+            for length in range(len(parts) + 1):
+                folders.add(os.path.join(repo, *parts[:length]))
+        return sorted(folders)
 
     def _read_model(self, path, default_base):
         with open(path, encoding="utf-8") as handle:
