@@ -1,7 +1,7 @@
 #include "QMCore/Body/QMURLUtilities.h"
 
-#include "QMCore/Store/QMStoreStack.h"
 #include "QMCore/Logging/QMLog.h"
+#include "QMCore/Store/QMStoreStack.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/objectstore/store/PersistentStore.h"

@@ -1,6 +1,5 @@
 #include "QMCore/Diagnostics/QMDiagnosticReportGenerator.h"
 
-#include "QMCore/Store/QMStoreStack.h"
 #include "QMCore/Diagnostics/QMDiagnosticCopyItemFileGenerator.h"
 #include "QMCore/Diagnostics/QMDiagnosticEntryIDsFileGenerator.h"
 #include "QMCore/Diagnostics/QMDiagnosticFileStatisticsGenerator.h"
@@ -11,9 +10,10 @@
 #include "QMCore/Files/QMZipHelper.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Product/QMLocalizedString.h"
-#include "QMCore/Users/QMDevice.h"
 #include "QMCore/Product/QMProductInfo.h"
 #include "QMCore/Product/QMSystemInfo.h"
+#include "QMCore/Store/QMStoreStack.h"
+#include "QMCore/Users/QMDevice.h"
 #include "QMCore/Users/QMUser.h"
 
 #include <QDir>

@@ -1,6 +1,5 @@
 #include "QMCore/Diagnostics/QMDiagnosticSummaryFileGenerator.h"
 
-#include "QMCore/Store/QMStoreStack.h"
 #include "QMCore/Diagnostics/QMDiagnosticFileSize.h"
 #include "QMCore/Diagnostics/QMDiagnosticFileWriting.h"
 #include "QMCore/Diagnostics/QMDiagnosticServices.h"
@@ -9,6 +8,7 @@
 #include "QMCore/Logging/QMLogArgument.h"
 #include "QMCore/Product/QMProductInfo.h"
 #include "QMCore/Product/QMSystemInfo.h"
+#include "QMCore/Store/QMStoreStack.h"
 #include "QMCore/Tags/QMTag.h"
 #include "QMCore/Users/QMUser.h"
 

@@ -5,7 +5,6 @@
 
 #include "QMCore/Body/QMEditorTextToNodes.h"
 #include "QMCore/Body/QMRichTextJSONDocument.h"
-#include "QMCore/Store/QMStoreStack.h"
 #include "QMCore/Editor/QMRichTextStorage.h"
 #include "QMCore/Editor/QMTextAttributes.h"
 #include "QMCore/Editor/QMTextLineStyle.h"
@@ -13,6 +12,7 @@
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Store/QMContextSaving.h"
+#include "QMCore/Store/QMStoreStack.h"
 #include "QMCore/Tags/QMTag.h"
 #include "QMCore/Templates/QMPrompt.h"
 #include "QMCore/Templates/QMSuggestedTemplateAndPromptManager.h"

@@ -1,9 +1,9 @@
 #include "QMCore/Journals/QMConcealedJournalsManager.h"
 
-#include "QMCore/Store/QMStoreStack.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLog.h"
+#include "QMCore/Store/QMStoreStack.h"
 
 namespace {
 

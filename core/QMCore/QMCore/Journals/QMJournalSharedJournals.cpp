@@ -3,9 +3,9 @@
 
 #include "QMCore/Journals/QMJournal.h"
 
-#include "QMCore/Store/QMStoreStack.h"
 #include "QMCore/NetServices/QMNetServices.h"
 #include "QMCore/Store/QMContextSaving.h"
+#include "QMCore/Store/QMStoreStack.h"
 #include "QMCore/Sync/QMSyncDirtyScanOperation.h"
 
 #include "platform/dispatch/DispatchQueue.h"

@@ -3,12 +3,12 @@
 
 #include "QMCore/Journals/QMJournal.h"
 
-#include "QMCore/Store/QMStoreStack.h"
 #include "QMCore/Encryption/CryptoKeyManager.h"
 #include "QMCore/Encryption/RSACryptor.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Store/QMContextSaving.h"
+#include "QMCore/Store/QMStoreStack.h"
 #include "QMCore/SyncRecords/QMRemoteJournal.h"
 #include "QMCore/Users/QMUser.h"
 

@@ -10,7 +10,6 @@
 #include "QMCore/EntryContext/QMActivityFeedTiming.h"
 #include "QMCore/Import/OrderedObject.h"
 #include "QMCore/Migrations/QMMigrationRecord.h"
-#include "QMCore/Users/QMDevice.h"
 #include "QMCore/Search/QMPersistentSearchIndexRequest.h"
 #include "QMCore/Sharing/QMEntryComment.h"
 #include "QMCore/Sharing/QMEntryCommentReaction.h"
@@ -31,6 +30,7 @@
 #include "QMCore/Templates/QMPromptSchedule.h"
 #include "QMCore/Templates/QMTemplate.h"
 #include "QMCore/Templates/QMTemplateCategory.h"
+#include "QMCore/Users/QMDevice.h"
 
 #include <gtest/gtest.h>
 
