@@ -3,6 +3,8 @@
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Support/QMCoreBundle.h"
 
+#include "platform/foundation/Bundle.h"
+
 QUrl QMQuillmarkModelURL()
 {
     return QMCoreBundle::bundle().urlForResource(QStringLiteral("Quillmark"), QStringLiteral("qmmodeld"));
