@@ -13,7 +13,7 @@ namespace {
 
 using platform::Expression;
 
-QList<QMTag*> tagsOf(const QList<platform::ManagedObject*>& objects)
+QList<QMTag*> fetchedTagsOf(const QList<platform::ManagedObject*>& objects)
 {
     QList<QMTag*> tags;
     tags.reserve(objects.size());
@@ -47,7 +47,7 @@ QList<QMTag*> fetchTags(const platform::FetchRequest& request, platform::Managed
         QMLogError("Error fetching tags: %@", result.error().description());
         return {};
     }
-    return tagsOf(result->objects);
+    return fetchedTagsOf(result->objects);
 }
 
 // A row's integer; a missing or non-numeric value reads as 0.

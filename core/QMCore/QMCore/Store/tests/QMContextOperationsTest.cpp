@@ -43,8 +43,8 @@ bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 30000)
 }
 
 // Counts did-save notifications of one context.
-struct SaveCounter {
-    explicit SaveCounter(ManagedObjectContext& context)
+struct ContextSaveCounter {
+    explicit ContextSaveCounter(ManagedObjectContext& context)
         : token(NotificationCenter::defaultCenter().addObserver(ManagedObjectContextDidSaveNotification, &context,
                                                                 Executor{}, [this](const Notification&) { ++saves; }))
     {
@@ -55,12 +55,12 @@ struct SaveCounter {
 
 // The store helpers work on any entity; the tests store tags of the
 // shipped model by entity and key name.
-const QString tagName = QStringLiteral("name");
+const QString shippedTagNameKey = QStringLiteral("name");
 
 ManagedObject* insertTag(ManagedObjectContext& context, const QString& name)
 {
     ManagedObject* tag = context.insertNewObjectForEntityForName(QStringLiteral("Tag"));
-    tag->setValueForKey(tagName, name);
+    tag->setValueForKey(shippedTagNameKey, name);
     return tag;
 }
 
@@ -70,7 +70,7 @@ TEST(ContextThrottledSave, bursts_coalesce_into_one_save_with_one_background_tas
 {
     QMTestStore store;
     auto context = store.newPrivateContext();
-    SaveCounter counter(*context);
+    ContextSaveCounter counter(*context);
     const int tasksBefore = QMBackgroundTask::registeredTaskIdentifiers().size();
     context->performAndWait([&] {
         setThrottledSaveInterval(*context, 0.2);
@@ -96,7 +96,7 @@ TEST(ContextThrottledSave, cancel_prevents_the_save_and_releases_the_context)
 {
     QMTestStore store;
     auto context = store.newPrivateContext();
-    SaveCounter counter(*context);
+    ContextSaveCounter counter(*context);
     context->performAndWait([&] {
         setThrottledSaveInterval(*context, 0.05);
         // The first request of an idle throttle runs at once; this one
@@ -144,7 +144,7 @@ TEST(ContextThrottledSave, a_context_without_merge_policy_is_logged_with_the_cal
         SCOPED_TRACE(int(c.policy));
         QMTestStore store;
         auto context = store.newPrivateContext();
-        SaveCounter counter(*context);
+        ContextSaveCounter counter(*context);
         storeside::LogCapture log;
         context->performAndWait([&] {
             context->setMergePolicy(c.policy);
@@ -200,7 +200,7 @@ TEST(ContextFetching, object_requests_come_back_as_the_receivers_objects_and_oth
 
     FetchRequest dictionaries = request;
     dictionaries.resultType = FetchRequestResultType::Dictionaries;
-    dictionaries.propertiesToFetch = {tagName};
+    dictionaries.propertiesToFetch = {shippedTagNameKey};
     std::optional<FetchRequestResult> rows;
     bool rowsDone = false;
     qm_executeFetchRequest(main, dictionaries, [&](std::optional<FetchRequestResult> result, std::optional<QMError>) {
@@ -353,6 +353,6 @@ TEST(DetachedObjects, copies_compare_by_attributes_and_attach_without_relationsh
     ASSERT_NE(attached, nullptr);
     EXPECT_NE(attached, tag);
     EXPECT_EQ(attached->managedObjectContext(), &main);
-    EXPECT_EQ(attached->valueForKey(tagName).toString(), QStringLiteral("walks"));
+    EXPECT_EQ(attached->valueForKey(shippedTagNameKey).toString(), QStringLiteral("walks"));
     EXPECT_TRUE(attached->objectsForKey(QStringLiteral("entries")).isEmpty());
 }
