@@ -295,7 +295,8 @@ def folder_graph(repo, tree):
         target_folder, _ = place_of(tree, target)
         if folder == target_folder:
             continue
-        key = (f"{folder}{'/tests' if is_test else ''}", target_folder)
+        source = "tests" if folder is None else folder + ("/tests" if is_test else "")
+        key = (source, target_folder)
         edges[key] = edges.get(key, 0) + 1
     return edges
 
