@@ -10,7 +10,6 @@
 #include "QMCore/Migrations/QMMigrationRecord.h"
 #include "QMCore/Places/QMVisitProcessor.h"
 #include "QMCore/Preferences/QMPrefs.h"
-#include "QMCore/Product/QMCurrentDeviceRecord.h"
 #include "QMCore/Store/QMContextMarks.h"
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/Support/QMCoreBundle.h"
@@ -18,6 +17,7 @@
 #include "QMCore/SyncRecords/QMRemoteJournal.h"
 #include "QMCore/SyncRecords/QMRemoteRecord.h"
 #include "QMCore/SyncRecords/QMSyncGlobals.h"
+#include "QMCore/Users/QMCurrentDeviceRecord.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/Bundle.h"
