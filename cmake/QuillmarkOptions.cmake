@@ -11,12 +11,12 @@ if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
     set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "Build type" FORCE)
   endif()
 endif()
-# The sanitizer build is what CI compiles: light optimisation and line tables
-# only. Code generation and debug info dominate a file's compile time at -O2
-# -g, while -O1 keeps the instrumented tests fast and -g1 still gives the
-# sanitizers file and line in their reports.
-set(CMAKE_C_FLAGS_SANITIZE "-O1 -g1 -DNDEBUG" CACHE STRING "C flags of the Sanitize build type")
-set(CMAKE_CXX_FLAGS_SANITIZE "-O1 -g1 -DNDEBUG" CACHE STRING "C++ flags of the Sanitize build type")
+# The sanitizer build is what CI compiles, so it is tuned for compile time:
+# unoptimised (optimising instrumented code costs more than the slower test
+# run saves) with line tables only, which is all the sanitizers' reports
+# need for file and line.
+set(CMAKE_C_FLAGS_SANITIZE "-O0 -g1 -DNDEBUG")
+set(CMAKE_CXX_FLAGS_SANITIZE "-O0 -g1 -DNDEBUG")
 
 # Batches of 16 files share one parse of Qt, the standard library and our
 # common headers. Files of one folder are batched together, so their

@@ -33,10 +33,12 @@ function(qm_add_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock qm_test_support)
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
-  # Test code is mostly assertion macros that run once: in the sanitizer
-  # build it compiles unoptimised (a third faster to compile), while the
-  # libraries it drives keep -O1 so the run stays quick.
-  target_compile_options(${name} PRIVATE $<$<CONFIG:Sanitize>:-O0>)
+  # The sanitizers watch the libraries and programs; the test code that
+  # drives them is compiled without instrumentation (half the compile time of
+  # an instrumented test file) and only linked with the sanitizer runtimes.
+  if(QM_SANITIZE)
+    target_compile_options(${name} PRIVATE -fno-sanitize=all)
+  endif()
   set(launcher "")
   if(ARG_WITH_SESSION_BUS)
     find_program(DBUS_RUN_SESSION dbus-run-session)
