@@ -8,6 +8,7 @@
 #include "QMCore/Body/QMEmbeddedURL.h"
 #include "QMCore/Body/QMMarkdownToEditorText.h"
 #include "QMCore/Editor/QMRichTextStorage.h"
+#include "QMCore/Utilities/QMLineBreaks.h"
 
 namespace {
 
@@ -17,8 +18,7 @@ constexpr qint64 titleCharacterLimit = 80;
 qsizetype firstNewlineIndex(const QString& text)
 {
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t u = text.at(i).unicode();
-        if (u == u'\n' || u == u'\r' || u == u'\u0085' || u == u'\u2028' || u == u'\u2029')
+        if (qm_isLineBreak(text.at(i)))
             return i;
     }
     return -1;
