@@ -16,6 +16,7 @@
 #include "QMCore/Editor/QMTextAttributes.h"
 #include "QMCore/Editor/QMTextStylist.h"
 #include "QMCore/Logging/QMLog.h"
+#include "QMCore/Objects/QMObjectsAs.h"
 #include "QMCore/RichText/QMTextEmbeddedContent.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
@@ -225,10 +226,7 @@ QList<QMEntry*> QMEntry::entriesContainingPhoto(const QString& appleLocalIdentif
             QMLogError("Error fetching entries containing photo (%@): %@", appleLocalIdentifier, fetched.error());
             return;
         }
-        for (platform::ManagedObject* object : fetched->objects) {
-            if (auto* entry = dynamic_cast<QMEntry*>(object))
-                entries.append(entry);
-        }
+        entries = objectsAs<QMEntry>(fetched->objects);
     });
     return entries;
 }

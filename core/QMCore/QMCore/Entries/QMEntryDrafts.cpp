@@ -1,6 +1,7 @@
 // Drafts and entries written for a daily prompt.
 
 #include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Objects/QMObjectsAs.h"
 #include "QMCore/Store/QMContextHelpers.h"
 
 #include "QMCore/Body/QMEditorTextToNodes.h"
@@ -110,7 +111,7 @@ void QMEntry::setAllDraftEntriesAsPublished()
             QMLogError("Error fetching entries where isDraft is true. Error: %@", fetched.error().description());
             return;
         }
-        for (QMEntry* entry : objectsOfClass<QMEntry>(fetched->objects))
+        for (QMEntry* entry : objectsAs<QMEntry>(fetched->objects))
             entry->setIsDraftValue(false);
         saveIfPossible(*context);
     });
@@ -127,7 +128,7 @@ QList<QMEntry*> QMEntry::entriesCreatedWithPromptID(const QString& promptID, Man
         context.executeFetchRequest(fetchRequestWithPredicate(predicate));
     if (!fetched)
         return {};
-    return objectsOfClass<QMEntry>(fetched->objects);
+    return objectsAs<QMEntry>(fetched->objects);
 }
 
 QMEntry* QMEntry::entryFromPrompt(QMPrompt* prompt, QMJournal* journal, ManagedObjectContext& context)

@@ -2,6 +2,7 @@
 // URI and day.
 
 #include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Objects/QMObjectsAs.h"
 #include "QMCore/Store/QMContextHelpers.h"
 
 #include "QMCore/EntryContext/QMVisit.h"
@@ -69,7 +70,7 @@ std::optional<QList<QMEntry*>> fetchEntries(ManagedObjectContext& context, const
     const QMResult<platform::FetchRequestResult> result = context.executeFetchRequest(request);
     if (!result)
         return std::nullopt;
-    return objectsOfClass<QMEntry>(result->objects);
+    return objectsAs<QMEntry>(result->objects);
 }
 
 QMEntry* firstEntry(ManagedObjectContext& context, const FetchRequest& request)
@@ -239,7 +240,7 @@ QMResult<QList<QMEntry*>> QMEntry::entriesOnDay(const QDateTime& date, const std
         context.executeFetchRequest(fetchRequestWithPredicate(Predicate::andPredicate(predicates), false));
     if (!result)
         return result.error();
-    return objectsOfClass<QMEntry>(result->objects);
+    return objectsAs<QMEntry>(result->objects);
 }
 
 QMEntry* QMEntry::entryFromEntryFile(const QMJournalEntryFile& entryFile, QMJournal* inJournal)
