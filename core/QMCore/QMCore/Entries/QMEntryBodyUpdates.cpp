@@ -3,6 +3,8 @@
 
 #include "QMCore/Entries/QMEntry.h"
 
+#include "platform/text/AttributedString.h"
+
 #include "QMCore/Body/QMContentAnalyzerExtensions.h"
 #include "QMCore/Body/QMEditorRichTextSerialization.h"
 #include "QMCore/Body/QMEditorTextToNodes.h"

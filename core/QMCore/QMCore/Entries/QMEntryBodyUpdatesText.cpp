@@ -10,6 +10,10 @@
 #include "QMCore/Editor/QMRichTextStorage.h"
 #include "QMCore/Utilities/QMLineBreaks.h"
 
+#include "platform/text/AttributedString.h"
+
+#include <QFont>
+
 namespace {
 
 // The length a title is read from, in UTF-16 units.
@@ -87,6 +91,11 @@ platform::MutableAttributedString QMEntry::attributedEntryTextWithFont(const std
     if (font)
         exporter.stylist().setBaseFont(font);
     return exporter.exportText();
+}
+
+platform::MutableAttributedString QMEntry::attributedEntryText()
+{
+    return attributedEntryTextWithFont(std::nullopt);
 }
 
 QString QMEntry::modifyText(const QString& text, const QMAttachmentTextMapper& mapper)

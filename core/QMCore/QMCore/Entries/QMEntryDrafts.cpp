@@ -117,20 +117,6 @@ void QMEntry::setAllDraftEntriesAsPublished()
     });
 }
 
-QList<QMEntry*> QMEntry::entriesCreatedWithPromptID(const QString& promptID, ManagedObjectContext& context)
-{
-    const Predicate predicate = Predicate::andPredicate({
-        predicateForHasPromptWithPromptId(promptID),
-        Expression::keyPath(QStringLiteral("journal.isTrashJournal")).equalTo(Expression::constant(false)),
-        Expression::keyPath(QStringLiteral("journal.hidden")).equalTo(Expression::constant(false)),
-    });
-    const QMResult<platform::FetchRequestResult> fetched =
-        context.executeFetchRequest(fetchRequestWithPredicate(predicate));
-    if (!fetched)
-        return {};
-    return objectsAs<QMEntry>(fetched->objects);
-}
-
 QMEntry* QMEntry::entryFromPrompt(QMPrompt* prompt, QMJournal* journal, ManagedObjectContext& context)
 {
     if (!prompt)

@@ -9,6 +9,7 @@
 #include "QMCore/Model/QMEntryCreatorParticipant.h"
 #include "QMCore/Objects/QMJSONProp.h"
 #include "QMCore/Objects/QMJSONPropManaged.h"
+#include "QMCore/Places/QMWallClockDate.h"
 #include "QMCore/Sharing/QMParticipant.h"
 #include "QMCore/Tags/QMTag.h"
 #include "QMCore/Templates/QMTemplate.h"

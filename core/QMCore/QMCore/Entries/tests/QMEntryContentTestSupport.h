@@ -5,6 +5,7 @@
 #include "QMCore/Attachments/QMPhoto.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/QMEntryQueries.h"
 #include "QMCore/Transformers/QMArchiveTransformers.h"
 
 #include "platform/objectstore/predicate/Expression.h"
@@ -59,7 +60,7 @@ inline bool isEntryStored(QMTestStore& store, const QString& uuid)
     auto reader = store.newPrivateContext();
     bool found = false;
     reader->performAndWait([&] {
-        const auto fetched = reader->executeFetchRequest(QMEntry::fetchRequestWithPredicate(
+        const auto fetched = reader->executeFetchRequest(QMEntryQueries::fetchRequestWithPredicate(
             platform::Expression::keyPath(QMEntryAttributes::uuid()).equalTo(platform::Expression::constant(uuid))));
         found = fetched && fetched->objects.size() == 1;
     });
