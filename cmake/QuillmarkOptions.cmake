@@ -1,15 +1,44 @@
 # Build switches shared by every target.
 option(QM_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(QM_BUILD_TESTS "Build the test programs" ON)
 option(QM_BUILD_BENCHMARKS "Build the Google Benchmark programs in bench/" ON)
+option(QM_UNITY_BUILD "Compile each target's sources in batches (one compiler run per batch)" ON)
 
 if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
-  set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "Build type" FORCE)
+  if(QM_SANITIZE)
+    set(CMAKE_BUILD_TYPE Sanitize CACHE STRING "Build type" FORCE)
+  else()
+    set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "Build type" FORCE)
+  endif()
+endif()
+# The sanitizer build is what CI compiles: light optimisation and line tables
+# only. Code generation and debug info dominate a file's compile time at -O2
+# -g, while -O1 keeps the instrumented tests fast and -g1 still gives the
+# sanitizers file and line in their reports.
+set(CMAKE_C_FLAGS_SANITIZE "-O1 -g1 -DNDEBUG" CACHE STRING "C flags of the Sanitize build type")
+set(CMAKE_CXX_FLAGS_SANITIZE "-O1 -g1 -DNDEBUG" CACHE STRING "C++ flags of the Sanitize build type")
+
+# Batches of 16 files share one parse of Qt, the standard library and our
+# common headers. Files of one folder are batched together, so their
+# file-scope helpers must have distinct names.
+set(CMAKE_UNITY_BUILD ${QM_UNITY_BUILD})
+set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
+if(QM_UNITY_BUILD)
+  # GCC takes an anonymous namespace of an included .cpp for one in a header
+  # and warns about every test fixture and private type in it.
+  add_compile_options(-Wno-subobject-linkage)
 endif()
 
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
   set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+endif()
+
+# mold links the large test programs in a fraction of ld's time.
+find_program(QM_MOLD mold)
+if(QM_MOLD)
+  add_link_options(-fuse-ld=mold)
 endif()
 
 add_compile_options(-Wall -Wextra)

@@ -14,31 +14,45 @@ function(qm_add_library name)
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
 endfunction()
 
-# qm_add_test(NAME SOURCES ... LINKS ... [WITH_SESSION_BUS])
-# One GoogleTest executable, each test registered with CTest. Tests run in a
-# private container directory so they never touch the real home.
+# qm_add_test(NAME SOURCES ... LINKS ... [SHARDS n] [WITH_SESSION_BUS])
+# One GoogleTest program, registered with CTest as SHARDS entries (default 2)
+# that each run every n-th test in one process: starting an instrumented test
+# program costs far more than most tests, so one process per test would spend
+# the run starting processes. A failing shard's output names the failed tests
+# ("[  FAILED  ] Suite.Test"); run one alone with --gtest_filter. Tests run in
+# a private container directory so they never touch the real home.
+# Does nothing when QM_BUILD_TESTS is off.
 function(qm_add_test name)
-  cmake_parse_arguments(ARG "WITH_SESSION_BUS" "" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "WITH_SESSION_BUS" "SHARDS" "SOURCES;LINKS" ${ARGN})
+  if(NOT QM_BUILD_TESTS)
+    return()
+  endif()
+  if(NOT ARG_SHARDS)
+    set(ARG_SHARDS 2)
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock qm_test_support)
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  # Test code is mostly assertion macros that run once: in the sanitizer
+  # build it compiles unoptimised (a third faster to compile), while the
+  # libraries it drives keep -O1 so the run stays quick.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:Sanitize>:-O0>)
   set(launcher "")
   if(ARG_WITH_SESSION_BUS)
     find_program(DBUS_RUN_SESSION dbus-run-session)
     if(DBUS_RUN_SESSION)
+      # A private session bus per shard.
       set(launcher ${DBUS_RUN_SESSION} --)
     endif()
   endif()
-  # The emulator property wraps both discovery and each test run, so a test
-  # that needs a session bus gets a private one.
-  if(launcher)
-    set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR ${launcher})
-  endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 120
-    PROPERTIES TIMEOUT 300 LABELS ${name}
-    TEST_PREFIX "${name}.")
+  math(EXPR last "${ARG_SHARDS} - 1")
+  foreach(index RANGE ${last})
+    add_test(NAME ${name}.shard${index} COMMAND ${launcher} $<TARGET_FILE:${name}> --gtest_brief=1)
+    set_tests_properties(${name}.shard${index} PROPERTIES
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index};GTEST_OUTPUT=json:${CMAKE_BINARY_DIR}/test-results/${name}.shard${index}.json"
+      LABELS ${name}
+      TIMEOUT 1200)
+  endforeach()
 endfunction()
 
 # qm_add_resources(TARGET [BASE dir] FILES ...): copies resource files into the

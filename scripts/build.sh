@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Configures and builds the whole project.
-#   scripts/build.sh [--sanitize] [build-dir]
+# Installs what the build needs, configures and builds.
+#   scripts/build.sh [build-dir]              the programs the system runs
+#   scripts/build.sh --sanitize [build-dir]   everything, tests and benchmarks
+#                                              included, with AddressSanitizer
+#                                              and UndefinedBehaviorSanitizer
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,5 +19,11 @@ bash scripts/fetch-npm-resources.sh "$build_dir"
 export CCACHE_BASEDIR="$PWD"
 export CCACHE_NOHASHDIR=true
 
-cmake -S . -B "$build_dir" -G Ninja -DQM_SANITIZE="$sanitize" >/dev/null
-cmake --build "$build_dir" -j "$(nproc)"
+if [ "$sanitize" = ON ]; then
+  cmake -S . -B "$build_dir" -G Ninja -DQM_SANITIZE=ON -DQM_BUILD_TESTS=ON -DQM_BUILD_BENCHMARKS=ON >/dev/null
+  cmake --build "$build_dir" -j "$(nproc)"
+else
+  cmake -S . -B "$build_dir" -G Ninja -DQM_SANITIZE=OFF -DQM_BUILD_TESTS=OFF -DQM_BUILD_BENCHMARKS=OFF >/dev/null
+  # The command-line launcher and the framework it loads at run time.
+  cmake --build "$build_dir" -j "$(nproc)" --target quillmark2 Shellwork
+fi

@@ -16,15 +16,15 @@ const QString kLprojSuffix = QStringLiteral(".lproj");
 const QString kDefaultTable = QStringLiteral("Localizable");
 const QString kDefaultDevelopmentLocalization = QStringLiteral("en");
 
-struct Registry {
+struct BundleRegistry {
     std::mutex mutex;
     QHash<QString, Bundle*> bundles;
     QStringList languagesOverride;
 };
 
-Registry& registry()
+BundleRegistry& bundleRegistry()
 {
-    static Registry* shared = new Registry; // bundles live for the whole process
+    static BundleRegistry* shared = new BundleRegistry; // bundles live for the whole process
     return *shared;
 }
 
@@ -63,7 +63,7 @@ Bundle::Bundle(const QString& path) : m_path(path)
 Bundle* Bundle::cached(const QString& directory)
 {
     const QString key = QDir::cleanPath(QFileInfo(directory).absoluteFilePath());
-    Registry& r = registry();
+    BundleRegistry& r = bundleRegistry();
     std::lock_guard lock(r.mutex);
     Bundle*& bundle = r.bundles[key];
     if (!bundle)
@@ -127,7 +127,7 @@ Bundle* Bundle::atPath(const QString& directory)
 
 void Bundle::setPreferredLanguages(const QStringList& languages)
 {
-    Registry& r = registry();
+    BundleRegistry& r = bundleRegistry();
     std::lock_guard lock(r.mutex);
     r.languagesOverride = languages;
 }
@@ -178,7 +178,7 @@ QStringList Bundle::preferredLocalizations() const
 {
     QStringList languages;
     {
-        Registry& r = registry();
+        BundleRegistry& r = bundleRegistry();
         std::lock_guard lock(r.mutex);
         languages = r.languagesOverride;
     }

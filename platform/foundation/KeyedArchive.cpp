@@ -2,7 +2,11 @@
 
 #include "platform/foundation/KeyedArchiveFormat.h"
 
+#include "platform/foundation/PropertyList.h"
+
+#include <QAssociativeIterable>
 #include <QHash>
+#include <QSequentialIterable>
 
 #include <mutex>
 
@@ -10,14 +14,14 @@ namespace platform {
 
 namespace {
 
-struct Registry {
+struct ArchiveClassRegistry {
     std::mutex mutex;
     QHash<QString, KeyedArchive::Factory> factories;
 };
 
-Registry& registry()
+ArchiveClassRegistry& archiveClassRegistry()
 {
-    static Registry* shared = new Registry; // outlives every static user
+    static ArchiveClassRegistry* shared = new ArchiveClassRegistry; // outlives every static user
     return *shared;
 }
 
@@ -32,14 +36,14 @@ QMError corrupt(const QString& description)
 
 void KeyedArchive::registerClass(const QString& className, Factory factory)
 {
-    Registry& r = registry();
+    ArchiveClassRegistry& r = archiveClassRegistry();
     std::lock_guard lock(r.mutex);
     r.factories.insert(className, std::move(factory));
 }
 
 bool KeyedArchive::isRegistered(const QString& className)
 {
-    Registry& r = registry();
+    ArchiveClassRegistry& r = archiveClassRegistry();
     std::lock_guard lock(r.mutex);
     return r.factories.contains(className);
 }
@@ -100,7 +104,7 @@ QMResult<std::shared_ptr<Codable>> KeyedArchive::decode(const QByteArray& data, 
 
     QHash<QString, Factory> factories;
     {
-        Registry& r = registry();
+        ArchiveClassRegistry& r = archiveClassRegistry();
         std::lock_guard lock(r.mutex);
         factories = r.factories;
     }
@@ -108,3 +112,29 @@ QMResult<std::shared_ptr<Codable>> KeyedArchive::decode(const QByteArray& data, 
 }
 
 } // namespace platform
+
+namespace platform::detail {
+
+bool holdsArchiveReference(const QVariant& value)
+{
+    const QMetaType type = value.metaType();
+    if (type == QMetaType::fromType<PropertyListUID>())
+        return true;
+    if (type == QMetaType::fromType<QString>() || type == QMetaType::fromType<QByteArray>())
+        return false;
+    if (QMetaType::canView(type, QMetaType::fromType<QAssociativeIterable>())) {
+        const QAssociativeIterable map = value.value<QAssociativeIterable>();
+        for (auto it = map.begin(); it != map.end(); ++it)
+            if (holdsArchiveReference(it.value()))
+                return true;
+        return false;
+    }
+    if (QMetaType::canView(type, QMetaType::fromType<QSequentialIterable>())) {
+        for (const QVariant& item : value.value<QSequentialIterable>())
+            if (holdsArchiveReference(item))
+                return true;
+    }
+    return false;
+}
+
+} // namespace platform::detail

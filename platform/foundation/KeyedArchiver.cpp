@@ -16,29 +16,6 @@ QMError invalidValue(const QString& description)
     return QMError::withDescription(QMCocoaErrorDomain, kCoderInvalidValueError, description);
 }
 
-// Object references may only come from encodeObject…(); a UID inside a
-// plain value would let the value pose as a reference when decoded.
-bool holdsReference(const QVariant& value)
-{
-    const QMetaType type = value.metaType();
-    if (type == QMetaType::fromType<PropertyListUID>())
-        return true;
-    if (type == QMetaType::fromType<QString>() || type == QMetaType::fromType<QByteArray>())
-        return false;
-    if (QMetaType::canView(type, QMetaType::fromType<QAssociativeIterable>())) {
-        const QAssociativeIterable map = value.value<QAssociativeIterable>();
-        for (auto it = map.begin(); it != map.end(); ++it)
-            if (holdsReference(it.value()))
-                return true;
-        return false;
-    }
-    if (QMetaType::canView(type, QMetaType::fromType<QSequentialIterable>())) {
-        for (const QVariant& item : value.value<QSequentialIterable>())
-            if (holdsReference(item))
-                return true;
-    }
-    return false;
-}
 
 } // namespace
 
@@ -72,7 +49,7 @@ void KeyedArchiver::encode(const QString& key, const QVariant& value)
         m_stack.back().remove(key);
         return;
     }
-    if (holdsReference(value)) {
+    if (detail::holdsArchiveReference(value)) {
         failWithError(invalidValue(QStringLiteral("The value for key “%1” holds an object reference.").arg(key)));
         return;
     }

@@ -5,28 +5,6 @@
 
 namespace platform {
 
-namespace {
-
-bool holdsReference(const QVariant& value)
-{
-    const QMetaType type = value.metaType();
-    if (type == QMetaType::fromType<PropertyListUID>())
-        return true;
-    if (type == QMetaType::fromType<QVariantList>()) {
-        for (const QVariant& item : value.toList())
-            if (holdsReference(item))
-                return true;
-    } else if (type == QMetaType::fromType<QVariantMap>()) {
-        const QVariantMap map = value.toMap();
-        for (auto it = map.cbegin(); it != map.cend(); ++it)
-            if (holdsReference(it.value()))
-                return true;
-    }
-    return false;
-}
-
-} // namespace
-
 const QString& KeyedUnarchiver::className() const
 {
     return m_stack.back().className;
@@ -143,7 +121,7 @@ QVariantList KeyedUnarchiver::decodeList(const QString& key)
     const QVariant* value = field(key);
     if (!value)
         return {};
-    if (value->metaType() != QMetaType::fromType<QVariantList>() || holdsReference(*value)) {
+    if (value->metaType() != QMetaType::fromType<QVariantList>() || detail::holdsArchiveReference(*value)) {
         failWrongType(key, QStringLiteral("a list of values"));
         return {};
     }
@@ -155,7 +133,7 @@ QVariantMap KeyedUnarchiver::decodeMap(const QString& key)
     const QVariant* value = field(key);
     if (!value)
         return {};
-    if (value->metaType() != QMetaType::fromType<QVariantMap>() || holdsReference(*value)) {
+    if (value->metaType() != QMetaType::fromType<QVariantMap>() || detail::holdsArchiveReference(*value)) {
         failWrongType(key, QStringLiteral("a dictionary of values"));
         return {};
     }
@@ -167,7 +145,7 @@ QVariant KeyedUnarchiver::decodeValue(const QString& key)
     const QVariant* value = field(key);
     if (!value)
         return {};
-    if (holdsReference(*value)) {
+    if (detail::holdsArchiveReference(*value)) {
         failWrongType(key, QStringLiteral("a plain value"));
         return {};
     }

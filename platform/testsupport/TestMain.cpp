@@ -7,6 +7,23 @@
 #include <string>
 #include <unistd.h>
 
+namespace {
+
+// GoogleTest has read the sharding and report variables by the time the
+// environments are set up; tests that start this program or another one as
+// a child must not pass them on, or the child would run only its own shard
+// of the filter it was given and overwrite this shard's report.
+class ChildProcessEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        for (const char* name : { "GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_SHARD_STATUS_FILE", "GTEST_OUTPUT" })
+            unsetenv(name);
+    }
+};
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
@@ -30,6 +47,7 @@ int main(int argc, char** argv)
     setenv("XDG_CACHE_HOME", (home + "/xdg-cache").c_str(), 1);
 
     QCoreApplication app(argc, argv);
+    ::testing::AddGlobalTestEnvironment(new ChildProcessEnvironment);
     const int result = RUN_ALL_TESTS();
     if (ownHome && !std::getenv("QM_KEEP_TEST_HOME"))
         QDir(QString::fromStdString(home)).removeRecursively();

@@ -6,9 +6,9 @@ namespace platform::detail {
 
 namespace {
 
-    struct ExitShutdown {
+    struct SchedulerExitShutdown {
         DelayScheduler* scheduler;
-        ~ExitShutdown() { scheduler->shutdown(); }
+        ~SchedulerExitShutdown() { scheduler->shutdown(); }
     };
 
 } // namespace
@@ -16,7 +16,7 @@ namespace {
 DelayScheduler& DelayScheduler::shared()
 {
     static DelayScheduler* const scheduler = new DelayScheduler;
-    static ExitShutdown atExit { scheduler };
+    static SchedulerExitShutdown atExit { scheduler };
     return *scheduler;
 }
 

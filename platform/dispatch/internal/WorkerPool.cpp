@@ -20,9 +20,9 @@ namespace {
     // The pool the calling thread works for, if any.
     thread_local WorkerPool* t_workerOf = nullptr;
 
-    struct ExitShutdown {
+    struct PoolExitShutdown {
         WorkerPool* pool;
-        ~ExitShutdown() { pool->shutdown(kExitGrace); }
+        ~PoolExitShutdown() { pool->shutdown(kExitGrace); }
     };
 
 } // namespace
@@ -31,7 +31,7 @@ WorkerPool& WorkerPool::shared()
 {
     static WorkerPool* const pool
         = new WorkerPool(std::max(2, static_cast<int>(std::thread::hardware_concurrency())), 0);
-    static ExitShutdown atExit { pool };
+    static PoolExitShutdown atExit { pool };
     return *pool;
 }
 

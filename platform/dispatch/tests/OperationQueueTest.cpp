@@ -14,6 +14,7 @@
 using namespace std::chrono_literals;
 using dispatchtest::ConcurrencyProbe;
 using dispatchtest::Counter;
+using dispatchtest::ManualOperation;
 using dispatchtest::kHangGuard;
 using platform::AsyncOperation;
 using platform::BlockOperation;
@@ -22,20 +23,6 @@ using platform::Operation;
 using platform::OperationQueue;
 
 namespace {
-
-// Finishes when the test calls finish().
-class ManualOperation : public AsyncOperation {
-public:
-    std::atomic<int> mainRuns { 0 };
-    Counter started;
-
-protected:
-    void main() override
-    {
-        mainRuns.fetch_add(1);
-        started.increment();
-    }
-};
 
 // Records the order in which operations start and finish.
 class Timeline {

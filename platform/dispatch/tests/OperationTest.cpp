@@ -11,21 +11,9 @@
 
 using namespace std::chrono_literals;
 using platform::AsyncOperation;
+using dispatchtest::ManualOperation;
 using platform::BlockOperation;
 using platform::Operation;
-
-namespace {
-
-// Finishes only when the test says so.
-class ManualOperation : public AsyncOperation {
-public:
-    std::atomic<int> mainRuns { 0 };
-
-protected:
-    void main() override { mainRuns.fetch_add(1); }
-};
-
-} // namespace
 
 TEST(Operation, block_operation_runs_its_blocks_in_order_then_finishes)
 {

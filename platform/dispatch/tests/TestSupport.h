@@ -1,6 +1,9 @@
 #pragma once
 // Small helpers shared by the dispatch tests.
 
+#include "platform/dispatch/Operation.h"
+
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -115,6 +118,21 @@ private:
     mutable std::condition_variable m_changed;
     int m_inside = 0;
     int m_peak = 0;
+};
+
+// An asynchronous operation that finishes only when the test calls finish();
+// counts how often its main() ran.
+class ManualOperation : public platform::AsyncOperation {
+public:
+    std::atomic<int> mainRuns { 0 };
+    Counter started;
+
+protected:
+    void main() override
+    {
+        mainRuns.fetch_add(1);
+        started.increment();
+    }
 };
 
 } // namespace dispatchtest

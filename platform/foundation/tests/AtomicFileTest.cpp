@@ -1,4 +1,5 @@
 #include "platform/foundation/AtomicFile.h"
+#include "platform/testsupport/FilePermissions.h"
 #include "platform/foundation/tests/FileTestSupport.h"
 #include "platform/testsupport/TestHome.h"
 
@@ -18,14 +19,6 @@ namespace {
 QStringList entriesOf(const QString& directory)
 {
     return QDir(directory).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
-mode_t permissionsOf(const QString& path)
-{
-    struct stat status { };
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
-        return 0;
-    return status.st_mode & 07777;
 }
 
 QByteArray largeContent(char fill)
@@ -76,7 +69,7 @@ TEST(AtomicFile, write_replaces_content_with_exact_permissions_and_leaves_no_lit
         const auto readBack = AtomicFile::read(path);
         ASSERT_TRUE(readBack.ok());
         EXPECT_EQ(*readBack, c.data);
-        EXPECT_EQ(permissionsOf(path), c.permissions);
+        EXPECT_EQ(testsupport::filePermissions(path), c.permissions);
         EXPECT_EQ(entriesOf(directory), QStringList { QStringLiteral("Preferences.plist") });
     }
 }

@@ -1,4 +1,5 @@
 #include "platform/foundation/Container.h"
+#include "platform/testsupport/FilePermissions.h"
 #include "platform/foundation/tests/FileTestSupport.h"
 #include "platform/testsupport/TestHome.h"
 
@@ -17,14 +18,6 @@ using platform::Container;
 using platform::ProcessDirectory;
 
 namespace {
-
-mode_t permissionsOf(const QString& path)
-{
-    struct stat status { };
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
-        return 0;
-    return status.st_mode & 07777;
-}
 
 std::optional<QByteArray> env(const QString& value) { return QFile::encodeName(value); }
 
@@ -68,7 +61,7 @@ TEST(Container, root_comes_from_override_then_xdg_data_home_then_home)
         ASSERT_TRUE(root.ok()) << root.error().description().toStdString();
         EXPECT_EQ(*root, c.expected);
         EXPECT_TRUE(QFileInfo(*root).isDir());
-        EXPECT_EQ(permissionsOf(*root), 0700u);
+        EXPECT_EQ(testsupport::filePermissions(*root), 0700u);
         QDir(c.expected).removeRecursively();
     }
 }
@@ -122,8 +115,8 @@ TEST(Container, directories_follow_the_layout_and_are_created_private)
         ASSERT_TRUE(created.ok()) << created.error().description().toStdString();
         EXPECT_EQ(*created, c.expected);
         EXPECT_TRUE(QFileInfo(c.expected).isDir());
-        EXPECT_EQ(permissionsOf(c.expected), 0700u);
-        EXPECT_EQ(permissionsOf(root), 0700u);
+        EXPECT_EQ(testsupport::filePermissions(c.expected), 0700u);
+        EXPECT_EQ(testsupport::filePermissions(root), 0700u);
     }
     EXPECT_EQ(Container::environmentVariable(), QStringLiteral("QUILLMARK_HOME"));
     EXPECT_EQ(platform::kContainerEnvironmentVariable, QStringLiteral("QUILLMARK_HOME"));

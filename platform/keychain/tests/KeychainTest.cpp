@@ -1,4 +1,5 @@
 #include "platform/keychain/Keychain.h"
+#include "platform/testsupport/FilePermissions.h"
 #include "platform/keychain/KeychainFileStore.h"
 
 #include "platform/foundation/AtomicFile.h"
@@ -39,13 +40,6 @@ KeychainQuery accountQuery(const QString& account)
 bool isError(const QMError& error, KeychainErrorCode code)
 {
     return error.is(KeychainErrorDomain, code);
-}
-
-mode_t modeOf(const QString& path)
-{
-    struct stat info {};
-    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
-    return info.st_mode & 07777;
 }
 
 QByteArray readFile(const QString& path)
@@ -218,9 +212,9 @@ TEST_F(KeychainTest, files_are_private_to_the_user_and_hold_no_secret_in_the_cle
         QByteArrayLiteral("correct horse battery staple")));
     ::umask(previous);
     ASSERT_TRUE(added.ok());
-    EXPECT_EQ(modeOf(m_directory), mode_t(0700));
-    EXPECT_EQ(modeOf(m_keychain.storePath()), mode_t(0600));
-    EXPECT_EQ(modeOf(m_keychain.keyPath()), mode_t(0600));
+    EXPECT_EQ(testsupport::filePermissions(m_directory), mode_t(0700));
+    EXPECT_EQ(testsupport::filePermissions(m_keychain.storePath()), mode_t(0600));
+    EXPECT_EQ(testsupport::filePermissions(m_keychain.keyPath()), mode_t(0600));
     const QByteArray stored = readFile(m_keychain.storePath());
     EXPECT_FALSE(stored.contains("correct horse"));
     EXPECT_FALSE(stored.contains(QByteArrayLiteral("correct horse battery staple").toBase64()));

@@ -4,6 +4,7 @@
 #include "platform/objectstore/context/ManagedObjectContext.h"
 
 #include "platform/objectstore/ObjectStoreError.h"
+#include "platform/objectstore/context/ManagedObjectContextChanges.h"
 #include "platform/objectstore/model/EntityDescription.h"
 #include "platform/objectstore/store/StoreConstants.h"
 
@@ -20,14 +21,6 @@ QList<ManagedObjectID> idsOf(const QList<ManagedObject*>& objects)
     for (const ManagedObject* o : objects)
         ids.append(o->objectID());
     return ids;
-}
-
-QVariantList variantIDs(const QList<ManagedObjectID>& ids)
-{
-    QVariantList list;
-    for (const ManagedObjectID& id : ids)
-        list.append(QVariant::fromValue(id));
-    return list;
 }
 
 // Whether the store keeps `r`'s members itself (a join table) rather than
@@ -339,9 +332,9 @@ QMStatus ManagedObjectContext::save()
         o->didSave();
 
     QVariantMap info{
-        {NSInsertedObjectsKey, variantIDs(idsOf(inserted))},
-        {NSUpdatedObjectsKey, variantIDs(idsOf(updated))},
-        {NSDeletedObjectsKey, variantIDs(idsOf(deleted))},
+        {NSInsertedObjectsKey, detail::variantIDs(idsOf(inserted))},
+        {NSUpdatedObjectsKey, detail::variantIDs(idsOf(updated))},
+        {NSDeletedObjectsKey, detail::variantIDs(idsOf(deleted))},
     };
     if (result->historyToken)
         info.insert(NSPersistentHistoryTokenKey, QVariant::fromValue(*result->historyToken));

@@ -47,14 +47,6 @@ bool sameValue(const RelationshipDescription* r, const QVariant& a, const QVaria
     return valuesAreIdentical(a, b);
 }
 
-QVariantList variantIDs(const QList<ManagedObjectID>& ids)
-{
-    QVariantList list;
-    for (const ManagedObjectID& id : ids)
-        list.append(QVariant::fromValue(id));
-    return list;
-}
-
 } // namespace
 
 void ManagedObjectContext::runBlock(const std::function<void()>& block)
@@ -262,7 +254,7 @@ void ManagedObjectContext::processPendingChanges()
         QVariantMap info;
         const auto put = [&info](const QString& key, const QList<ManagedObjectID>& ids) {
             if (!ids.isEmpty())
-                info.insert(key, variantIDs(ids));
+                info.insert(key, detail::variantIDs(ids));
         };
         put(NSInsertedObjectsKey, inserted);
         put(NSUpdatedObjectsKey, updated);
@@ -292,3 +284,15 @@ QVariantMap ManagedObject::changedValuesForCurrentEvent()
 }
 
 } // namespace platform
+
+namespace platform::detail {
+
+QVariantList variantIDs(const QList<ManagedObjectID>& ids)
+{
+    QVariantList list;
+    for (const ManagedObjectID& id : ids)
+        list.append(QVariant::fromValue(id));
+    return list;
+}
+
+} // namespace platform::detail

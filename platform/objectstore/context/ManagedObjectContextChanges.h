@@ -21,6 +21,9 @@ class ManagedObject;
 
 namespace detail {
 
+// The IDs as a list of variants, the form notification user info carries.
+QVariantList variantIDs(const QList<ManagedObjectID>& ids);
+
 // One change, recorded before it was made, with what undoing it needs.
 struct UndoRecord {
     enum Kind {

@@ -13,8 +13,6 @@ namespace platform {
 
 namespace {
 
-constexpr int kMetadataVersion = 1;
-
 QString q(const QString& identifier)
 {
     return SchemaMapping::quoted(identifier);

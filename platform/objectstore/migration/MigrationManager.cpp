@@ -1,3 +1,4 @@
+#include "platform/objectstore/store/StoreConstants.h"
 #include "platform/objectstore/migration/MigrationManager.h"
 
 #include "platform/foundation/PropertyList.h"
@@ -18,8 +19,6 @@ namespace platform {
 
 namespace {
 
-constexpr int kMetadataVersion = 1;
-
 // IDs inside a migration name rows without a store identifier, so source
 // IDs read back from the store and those policies hold compare equal.
 ManagedObjectID plain(const ManagedObjectID& id)
@@ -35,7 +34,7 @@ bool isStoreKey(const QString& key)
            key == QMStoreModelVersionHashKey;
 }
 
-QMError invalid(const QString& message, const QString& entity = {}, const QString& property = {})
+QMError invalidMapping(const QString& message, const QString& entity = {}, const QString& property = {})
 {
     return objectStoreError(PredicateInvalidError, message, entity, property);
 }
@@ -213,10 +212,10 @@ QMStatus MigrationManager::runMigration(const QString& sourcePath, const QVarian
     QSet<QString> names;
     for (const EntityMapping& entityMapping : mapping.entityMappings) {
         if (names.contains(entityMapping.name))
-            return invalid(QStringLiteral("Two entity mappings are named \"%1\".").arg(entityMapping.name));
+            return invalidMapping(QStringLiteral("Two entity mappings are named \"%1\".").arg(entityMapping.name));
         names.insert(entityMapping.name);
         if (!entityMapping.sourceEntityName.isEmpty() && !m_sourceModel.entityNamed(entityMapping.sourceEntityName))
-            return invalid(QStringLiteral("The source model has no entity %1.").arg(entityMapping.sourceEntityName));
+            return invalidMapping(QStringLiteral("The source model has no entity %1.").arg(entityMapping.sourceEntityName));
     }
 
     // Pass 1: destination objects for every source object.
@@ -293,7 +292,7 @@ QMStatus MigrationManager::writeDestination(const MappingModel&, const QString& 
         }
         const EntityDescription* root = object.entity->rootEntity();
         if (keptByRoot[root].contains(object.keptKey))
-            return invalid(QStringLiteral("Two destination objects of %1 keep the primary key %2.")
+            return invalidMapping(QStringLiteral("Two destination objects of %1 keep the primary key %2.")
                                .arg(root->name())
                                .arg(object.keptKey),
                            object.entity->name());
@@ -363,7 +362,7 @@ QMStatus MigrationManager::writeDestination(const MappingModel&, const QString& 
 QMResult<MigrationObject> MigrationManager::sourceObject(const ManagedObjectID& id)
 {
     if (!m_run)
-        return invalid(QStringLiteral("No migration is running."));
+        return invalidMapping(QStringLiteral("No migration is running."));
     const ManagedObjectID key = plain(id);
     if (auto it = m_run->sourceObjects.constFind(key); it != m_run->sourceObjects.constEnd())
         return *it;
@@ -371,7 +370,7 @@ QMResult<MigrationObject> MigrationManager::sourceObject(const ManagedObjectID& 
     if (!rows)
         return rows.error();
     if (rows->isEmpty())
-        return invalid(QStringLiteral("The source store has no object %1.").arg(key.description()), key.entityName());
+        return invalidMapping(QStringLiteral("The source store has no object %1.").arg(key.description()), key.entityName());
     MigrationObject object;
     object.objectID = key;
     object.entity = m_sourceModel.entityNamed(key.entityName());
@@ -389,7 +388,7 @@ QMResult<QList<ManagedObjectID>> MigrationManager::sourceRelationship(const Mana
                                                                       const QString& name)
 {
     if (!m_run)
-        return invalid(QStringLiteral("No migration is running."));
+        return invalidMapping(QStringLiteral("No migration is running."));
     QMResult<QList<ManagedObjectID>> members = m_run->source->destinationObjectIDs(plain(source), name);
     if (!members)
         return members.error();
@@ -403,10 +402,10 @@ QMResult<ManagedObjectID> MigrationManager::createDestinationInstance(const QStr
                                                                      const ManagedObjectID& keepingKeyOf)
 {
     if (!m_run)
-        return invalid(QStringLiteral("No migration is running."));
+        return invalidMapping(QStringLiteral("No migration is running."));
     const EntityDescription* entity = m_destinationModel.entityNamed(entityName);
     if (!entity || entity->isAbstract())
-        return invalid(QStringLiteral("%1 is not a concrete entity of the destination model.").arg(entityName),
+        return invalidMapping(QStringLiteral("%1 is not a concrete entity of the destination model.").arg(entityName),
                        entityName);
     const ManagedObjectID id = ManagedObjectID::temporary(entityName);
     Run::Destination object;
@@ -422,7 +421,7 @@ QMStatus MigrationManager::setDestinationValue(const ManagedObjectID& destinatio
                                                const QVariant& value)
 {
     if (!m_run || !m_run->objects.contains(destination))
-        return invalid(QStringLiteral("%1 is not a destination object of this migration.")
+        return invalidMapping(QStringLiteral("%1 is not a destination object of this migration.")
                            .arg(destination.description()));
     Run::Destination& object = m_run->objects[destination];
     if (const AttributeDescription* a = object.entity->attributeNamed(key)) {
@@ -432,16 +431,16 @@ QMStatus MigrationManager::setDestinationValue(const ManagedObjectID& destinatio
     }
     const RelationshipDescription* r = object.entity->relationshipNamed(key);
     if (!r)
-        return invalid(QStringLiteral("%1 has no property \"%2\".").arg(object.entity->name(), key),
+        return invalidMapping(QStringLiteral("%1 has no property \"%2\".").arg(object.entity->name(), key),
                        object.entity->name(), key);
     const QList<ManagedObjectID> targets = idsOf(value);
     if (!r->isToMany() && targets.size() > 1)
-        return invalid(QStringLiteral("\"%1\" of %2 is to-one.").arg(key, object.entity->name()),
+        return invalidMapping(QStringLiteral("\"%1\" of %2 is to-one.").arg(key, object.entity->name()),
                        object.entity->name(), key);
     for (const ManagedObjectID& target : targets) {
         const auto it = m_run->objects.constFind(target);
         if (it == m_run->objects.constEnd() || !it->entity->isKindOfEntity(r->destinationEntity()))
-            return invalid(QStringLiteral("\"%1\" of %2 cannot refer to %3.")
+            return invalidMapping(QStringLiteral("\"%1\" of %2 cannot refer to %3.")
                                .arg(key, object.entity->name(), target.description()),
                            object.entity->name(), key);
     }

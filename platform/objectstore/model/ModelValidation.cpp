@@ -11,7 +11,7 @@ namespace platform {
 
 namespace {
 
-QMError invalid(const QString& message, const QString& entity = {}, const QString& property = {})
+QMError invalidModel(const QString& message, const QString& entity = {}, const QString& property = {})
 {
     return objectStoreError(ModelValidationError, message, entity, property);
 }
@@ -25,25 +25,25 @@ QMStatus validateAttribute(const EntityDescription& entity, const AttributeDescr
 {
     const QString& e = entity.name();
     if (!isValidPropertyName(a.name()))
-        return invalid(QStringLiteral("entity \"%1\": \"%2\" is not a valid attribute name").arg(e, a.name()), e,
+        return invalidModel(QStringLiteral("entity \"%1\": \"%2\" is not a valid attribute name").arg(e, a.name()), e,
                        a.name());
     const bool transformable = a.attributeType() == AttributeType::Transformable;
     if (transformable && a.valueTransformerName().isEmpty())
-        return invalid(
+        return invalidModel(
             QStringLiteral("entity \"%1\": transformable attribute \"%2\" names no value transformer").arg(e, a.name()),
             e, a.name());
     if (!transformable && !a.valueTransformerName().isEmpty())
-        return invalid(QStringLiteral("entity \"%1\": attribute \"%2\" of type %3 cannot have a value transformer")
+        return invalidModel(QStringLiteral("entity \"%1\": attribute \"%2\" of type %3 cannot have a value transformer")
                            .arg(e, a.name(), attributeTypeName(a.attributeType())),
                        e, a.name());
     if (a.defaultValue().isValid()) {
         if (transformable)
-            return invalid(
+            return invalidModel(
                 QStringLiteral("entity \"%1\": transformable attribute \"%2\" cannot have a default").arg(e, a.name()),
                 e, a.name());
         const QMResult<QVariant> converted = valueForAttributeType(a.defaultValue(), a.attributeType());
         if (!converted)
-            return invalid(QStringLiteral("entity \"%1\": default of attribute \"%2\": %3")
+            return invalidModel(QStringLiteral("entity \"%1\": default of attribute \"%2\": %3")
                                .arg(e, a.name(), converted.error().localizedDescription()),
                            e, a.name());
     }
@@ -55,17 +55,17 @@ QMStatus validateRelationship(const EntityDescription& entity, const Relationshi
 {
     const QString& e = entity.name();
     if (!isValidPropertyName(r.name()))
-        return invalid(QStringLiteral("entity \"%1\": \"%2\" is not a valid relationship name").arg(e, r.name()), e,
+        return invalidModel(QStringLiteral("entity \"%1\": \"%2\" is not a valid relationship name").arg(e, r.name()), e,
                        r.name());
     if (r.destinationEntityName().isEmpty())
-        return invalid(QStringLiteral("entity \"%1\": relationship \"%2\" has no destination").arg(e, r.name()), e,
+        return invalidModel(QStringLiteral("entity \"%1\": relationship \"%2\" has no destination").arg(e, r.name()), e,
                        r.name());
     if (!byName.contains(r.destinationEntityName()))
-        return invalid(QStringLiteral("entity \"%1\": relationship \"%2\" leads to unknown entity \"%3\"")
+        return invalidModel(QStringLiteral("entity \"%1\": relationship \"%2\" leads to unknown entity \"%3\"")
                            .arg(e, r.name(), r.destinationEntityName()),
                        e, r.name());
     if (r.isOrdered() && !r.isToMany())
-        return invalid(QStringLiteral("entity \"%1\": relationship \"%2\" is ordered but not to-many").arg(e, r.name()),
+        return invalidModel(QStringLiteral("entity \"%1\": relationship \"%2\" is ordered but not to-many").arg(e, r.name()),
                        e, r.name());
     return {};
 }
@@ -92,15 +92,15 @@ QMStatus validateEntityDeclarations(const QList<EntityDescription>& entities)
     for (const EntityDescription& entity : entities) {
         const QString& e = entity.name();
         if (!isValidEntityName(e))
-            return invalid(QStringLiteral("\"%1\" is not a valid entity name").arg(e), e);
+            return invalidModel(QStringLiteral("\"%1\" is not a valid entity name").arg(e), e);
         const QString folded = e.toLower();
         if (byFoldedName.contains(folded))
-            return invalid(
+            return invalidModel(
                 QStringLiteral("entity name \"%1\" is used twice (as \"%2\")").arg(e, byFoldedName.value(folded)), e);
         byFoldedName.insert(folded, e);
         byName.insert(e, &entity);
         if (!entity.managedObjectClassName().isEmpty() && !matches(entity.managedObjectClassName(), classPattern))
-            return invalid(QStringLiteral("entity \"%1\": \"%2\" is not a valid class name")
+            return invalidModel(QStringLiteral("entity \"%1\": \"%2\" is not a valid class name")
                                .arg(e, entity.managedObjectClassName()),
                            e);
     }
@@ -108,13 +108,13 @@ QMStatus validateEntityDeclarations(const QList<EntityDescription>& entities)
     for (const EntityDescription& entity : entities) {
         const QString& e = entity.name();
         if (!entity.superentityName().isEmpty() && !byName.contains(entity.superentityName()))
-            return invalid(
+            return invalidModel(
                 QStringLiteral("entity \"%1\" has unknown parent entity \"%2\"").arg(e, entity.superentityName()), e);
         // Walk up; more steps than entities means a cycle.
         const EntityDescription* step = &entity;
         for (int i = 0; step && !step->superentityName().isEmpty(); ++i) {
             if (i >= entities.size())
-                return invalid(QStringLiteral("entity \"%1\" inherits from itself").arg(e), e);
+                return invalidModel(QStringLiteral("entity \"%1\" inherits from itself").arg(e), e);
             step = byName.value(step->superentityName());
         }
         for (const AttributeDescription& a : entity.ownAttributes()) {
@@ -138,10 +138,10 @@ QMStatus validateLinkedEntities(const QList<const EntityDescription*>& entities)
             const QString folded = p->name().toLower();
             if (const PropertyDescription* other = seen.value(folded)) {
                 if (other->entity() != entity)
-                    return invalid(QStringLiteral("entity \"%1\": property \"%2\" is already declared by \"%3\"")
+                    return invalidModel(QStringLiteral("entity \"%1\": property \"%2\" is already declared by \"%3\"")
                                        .arg(e, p->name(), other->entity()->name()),
                                    e, p->name());
-                return invalid(QStringLiteral("entity \"%1\": duplicate property name \"%2\"").arg(e, p->name()), e,
+                return invalidModel(QStringLiteral("entity \"%1\": duplicate property name \"%2\"").arg(e, p->name()), e,
                                p->name());
             }
             seen.insert(folded, p);
@@ -162,17 +162,17 @@ QMStatus validateLinkedEntities(const QList<const EntityDescription*>& entities)
             const EntityDescription* destination = r.destinationEntity();
             const RelationshipDescription* inverse = destination->relationshipNamed(r.inverseName());
             if (!inverse)
-                return invalid(QStringLiteral("entity \"%1\": inverse \"%2\" of relationship \"%3\" is not a "
+                return invalidModel(QStringLiteral("entity \"%1\": inverse \"%2\" of relationship \"%3\" is not a "
                                               "relationship of \"%4\"")
                                    .arg(e, r.inverseName(), r.name(), destination->name()),
                                e, r.name());
             if (inverse->inverseName() != r.name())
-                return invalid(QStringLiteral("entity \"%1\": relationship \"%2\" names \"%3.%4\" as inverse, but "
+                return invalidModel(QStringLiteral("entity \"%1\": relationship \"%2\" names \"%3.%4\" as inverse, but "
                                               "that one's inverse is \"%5\"")
                                    .arg(e, r.name(), destination->name(), inverse->name(), inverse->inverseName()),
                                e, r.name());
             if (!entity->isKindOfEntity(inverse->destinationEntity()))
-                return invalid(QStringLiteral("entity \"%1\": inverse \"%2.%3\" of relationship \"%4\" leads to "
+                return invalidModel(QStringLiteral("entity \"%1\": inverse \"%2.%3\" of relationship \"%4\" leads to "
                                               "\"%5\", not back to \"%1\"")
                                    .arg(e, destination->name(), inverse->name(), r.name(),
                                         inverse->destinationEntityName()),

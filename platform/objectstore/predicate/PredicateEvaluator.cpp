@@ -29,13 +29,13 @@ struct Item {
     bool missing = false;
 };
 
-struct Operand {
+struct EvaluatedOperand {
     bool isCollection = false;
     bool invalid = false;
     QList<Item> items;
 
-    static Operand scalar(Item item) { return Operand{false, false, {std::move(item)}}; }
-    static Operand failed() { return Operand{false, true, {}}; }
+    static EvaluatedOperand scalar(Item item) { return EvaluatedOperand{false, false, {std::move(item)}}; }
+    static EvaluatedOperand failed() { return EvaluatedOperand{false, true, {}}; }
 };
 
 Item nullValue(const AttributeDescription* attribute = nullptr)
@@ -128,8 +128,8 @@ public:
 private:
     bool comparison(const Predicate& p)
     {
-        const Operand left = operand(p.leftExpression());
-        const Operand right = operand(p.rightExpression());
+        const EvaluatedOperand left = operand(p.leftExpression());
+        const EvaluatedOperand right = operand(p.rightExpression());
         if (left.invalid || right.invalid || right.isCollection || right.items.size() != 1)
             return false;
         const Item& r = right.items.first();
@@ -171,33 +171,33 @@ private:
         return evaluateComparison(op, options, normalizedValue(lv), normalizedValue(rv));
     }
 
-    Operand operand(const Expression& e)
+    EvaluatedOperand operand(const Expression& e)
     {
         switch (e.expressionType()) {
         case ExpressionType::ConstantValue: {
             Item item;
             item.value = e.constantValue();
-            return Operand::scalar(item);
+            return EvaluatedOperand::scalar(item);
         }
         case ExpressionType::EvaluatedObject:
-            return Operand::scalar(objectItem(&m_root, m_root.entity()));
+            return EvaluatedOperand::scalar(objectItem(&m_root, m_root.entity()));
         case ExpressionType::Variable:
             if (const auto it = m_bound.constFind(e.variable()); it != m_bound.constEnd())
-                return Operand::scalar(objectItem(it.value(), it.value() ? it.value()->entity() : nullptr));
-            return Operand::scalar(nullValue());
+                return EvaluatedOperand::scalar(objectItem(it.value(), it.value() ? it.value()->entity() : nullptr));
+            return EvaluatedOperand::scalar(nullValue());
         case ExpressionType::KeyPath:
             return keyPath(e);
         case ExpressionType::Count:
             return count(e.operand());
         case ExpressionType::Subquery: {
-            Operand matches;
+            EvaluatedOperand matches;
             matches.isCollection = true;
             if (!subquery(e, &matches.items))
-                return Operand::failed();
+                return EvaluatedOperand::failed();
             return matches;
         }
         }
-        return Operand::failed();
+        return EvaluatedOperand::failed();
     }
 
     static Item objectItem(const PredicateSubject* object, const EntityDescription* entity)
@@ -209,19 +209,19 @@ private:
         return item;
     }
 
-    Operand keyPath(const Expression& e)
+    EvaluatedOperand keyPath(const Expression& e)
     {
-        Operand current = operand(e.operand());
+        EvaluatedOperand current = operand(e.operand());
         if (current.invalid || current.isCollection)
-            return Operand::failed();
+            return EvaluatedOperand::failed();
         // A key path from an unbound variable (or other null) is null.
         if (!current.items.first().isObject && !current.items.first().value.isValid())
-            return Operand::scalar(nullValue());
+            return EvaluatedOperand::scalar(nullValue());
         const QStringList& components = e.keyPathComponents();
         for (qsizetype i = 0; i < components.size(); ++i) {
             const QString& key = components[i];
             if (key.isEmpty() || key.startsWith(QLatin1Char('@')))
-                return Operand::failed();
+                return EvaluatedOperand::failed();
             QList<Item> next;
             for (const Item& item : current.items) {
                 if (!item.isObject) {
@@ -232,11 +232,11 @@ private:
                     if (i + 1 == components.size() && key == kTextLengthKey) {
                         std::optional<Item> length = textLength(item);
                         if (!length)
-                            return Operand::failed();
+                            return EvaluatedOperand::failed();
                         next.append(*length);
                         continue;
                     }
-                    return Operand::failed(); // a key after an attribute value
+                    return EvaluatedOperand::failed(); // a key after an attribute value
                 }
                 if (!item.object) {
                     if (pathHasToMany(item.entity, components, i)) {
@@ -298,7 +298,7 @@ private:
 
     // The distinct objects of a collection operand, or false when it is not
     // a collection of objects.
-    static bool distinctObjects(const Operand& collection, QList<const PredicateSubject*>* out)
+    static bool distinctObjects(const EvaluatedOperand& collection, QList<const PredicateSubject*>* out)
     {
         if (collection.invalid || !collection.isCollection)
             return false;
@@ -314,31 +314,31 @@ private:
         return true;
     }
 
-    Operand count(const Expression& counted)
+    EvaluatedOperand count(const Expression& counted)
     {
         if (counted.expressionType() == ExpressionType::Subquery) {
             QList<Item> matches;
             if (!subquery(counted, &matches))
-                return Operand::failed();
+                return EvaluatedOperand::failed();
             Item item;
             item.value = QVariant::fromValue<qint64>(matches.size());
-            return Operand::scalar(item);
+            return EvaluatedOperand::scalar(item);
         }
         if (counted.expressionType() != ExpressionType::KeyPath || !endsInToMany(counted))
-            return Operand::failed();
+            return EvaluatedOperand::failed();
         QList<const PredicateSubject*> objects;
         if (!distinctObjects(keyPath(counted), &objects))
-            return Operand::failed();
+            return EvaluatedOperand::failed();
         Item item;
         item.value = QVariant::fromValue<qint64>(objects.size());
-        return Operand::scalar(item);
+        return EvaluatedOperand::scalar(item);
     }
 
     // Whether the key path's last step is a to-many relationship, judged from
     // the model when the base's entity is known, else from the values.
     bool endsInToMany(const Expression& path)
     {
-        const Operand base = operand(path.operand());
+        const EvaluatedOperand base = operand(path.operand());
         if (base.invalid || base.items.size() != 1 || !base.items.first().isObject)
             return false;
         const EntityDescription* entity = base.items.first().entity;

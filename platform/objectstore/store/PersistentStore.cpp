@@ -20,8 +20,6 @@ const QString kCreateMetadataTable =
 const QString kCreatePrimaryKeyTable =
     QStringLiteral("CREATE TABLE Z_PRIMARYKEY (Z_ENT INTEGER PRIMARY KEY, Z_NAME TEXT NOT NULL UNIQUE, "
                    "Z_SUPER INTEGER NOT NULL, Z_MAX INTEGER NOT NULL)");
-constexpr int kMetadataVersion = 1;
-
 struct StoredMetadata {
     QString uuid;
     QVariantMap metadata;

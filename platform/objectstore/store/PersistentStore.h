@@ -14,7 +14,10 @@
 // File stores run in WAL mode with one writer connection (saves, key
 // allocation, metadata) and one reader connection (fetches), each behind its
 // own lock, so a long fetch does not hold up a save. A memory store has one
-// connection for both.
+// connection for both. The read-only connection that checks an existing file
+// stays on as the reader, and a file that needs nothing written to open gets
+// its writer on the first write: a process that only reads never waits for
+// another process's write lock when it opens the store.
 //
 // Made only by PersistentStoreCoordinator; the accessors below the public
 // ones are for the coordinator's row layer.

@@ -23,6 +23,9 @@ inline const QString NSPersistentHistoryTrackingKey = QStringLiteral("NSPersiste
 inline const QString NSPersistentStoreRemoteChangeNotificationPostOptionKey =
     QStringLiteral("NSPersistentStoreRemoteChangeNotificationPostOptionKey");
 
+// Z_VERSION of the one Z_METADATA row.
+inline constexpr int kMetadataVersion = 1;
+
 // Metadata keys the store maintains itself; setMetadata cannot change them.
 inline const QString NSStoreTypeKey = QStringLiteral("NSStoreType");
 inline const QString NSStoreUUIDKey = QStringLiteral("NSStoreUUID");

@@ -74,3 +74,19 @@ std::optional<QFont> fontWithName(const QString& name, double fontSize)
 {
     return font(name, fontSize);
 }
+
+bool haveFontSystem()
+{
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+QFont systemFontOfSize(double size)
+{
+    QFont result;
+    if (haveFontSystem()) {
+        if (auto system = font(QMSystemFontName, size))
+            result = *system;
+    }
+    result.setPointSizeF(size);
+    return result;
+}

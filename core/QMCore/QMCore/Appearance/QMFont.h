@@ -20,5 +20,12 @@ QFont withWeight(const QFont& font, double weight);
 std::optional<QFont> font(const QString& name, double size);
 std::optional<QFont> fontWithName(const QString& name, double fontSize);
 
+// Whether fonts can be looked up: only a GUI application has a font system.
+bool haveFontSystem();
+
+// The system font at `size` points; without a font system, a default font
+// of that size.
+QFont systemFontOfSize(double size);
+
 // The weight on Qt's 1–1000 scale for a weight on the -1…1 scale.
 int qtFontWeight(double weight);

@@ -2,6 +2,7 @@
 // edits of groups of embedded objects.
 
 #include "QMCore/Body/QMEditorRichTextSerialization.h"
+#include "QMCore/Objects/QMUUID.h"
 
 #include "QMCore/Body/QMEditorTextToNodes.h"
 #include "QMCore/Body/QMMomentURL.h"
@@ -14,11 +15,6 @@
 namespace {
 
 using EmbeddedContentRef = std::shared_ptr<QMTextEmbeddedContent>;
-
-QString newContentIdentifier()
-{
-    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-}
 
 // The decoded document, or the empty document (current metadata) for an
 // absent, empty or undecodable text.
@@ -51,7 +47,7 @@ public:
         }
         if (links.isEmpty())
             return nullptr;
-        return QMTextEmbeddedContent::create(links, newContentIdentifier());
+        return QMTextEmbeddedContent::create(links, QMHyphenatedUUIDString());
     }
 
 private:
@@ -141,7 +137,7 @@ std::optional<QString> QMEditorRichTextSerialization::insertEmbeddedContentURLs(
     }
     if (links.isEmpty())
         return std::nullopt;
-    const EmbeddedContentRef content = QMTextEmbeddedContent::create(links, newContentIdentifier());
+    const EmbeddedContentRef content = QMTextEmbeddedContent::create(links, QMHyphenatedUUIDString());
     return insertNode(QMEditorTextToNodes::embeddedContentNode(*content), jsonString, atEnd);
 }
 

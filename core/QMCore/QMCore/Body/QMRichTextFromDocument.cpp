@@ -1,6 +1,7 @@
 // Rich-text JSON document to editor text.
 
 #include "QMCore/Body/QMRichTextFromDocument.h"
+#include "QMCore/Objects/QMUUID.h"
 
 #include "QMCore/Appearance/QMColor.h"
 #include "QMCore/Body/QMEmbeddedURLFinder.h"
@@ -122,11 +123,6 @@ QMEmbeddedURLRef codeBlockLink(const EmbeddedObjectNode& object, const std::opti
 bool isExternalMedia(EmbeddedObjectType type)
 {
     return type == EmbeddedObjectType::externalAudio || type == EmbeddedObjectType::externalVideo;
-}
-
-QString newIdentifier()
-{
-    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
 }
 
 } // namespace
@@ -297,7 +293,7 @@ std::shared_ptr<QMRichTextStorage> QMRichTextFromDocument::buildTextStorage(cons
                 linkTexts.append(*object.url);
         }
         if (!links.isEmpty()) {
-            const auto content = QMTextEmbeddedContent::create(links, newIdentifier());
+            const auto content = QMTextEmbeddedContent::create(links, QMHyphenatedUUIDString());
             storage->append(QMEditorContentBuilder::attributedTextForInsertingEmbeddedContent(content));
         }
         for (const QString& text : linkTexts)

@@ -40,11 +40,6 @@ inline platform::TextRange clip(const platform::AttributedString& text, platform
     return platform::TextRange(start, count);
 }
 
-inline std::shared_ptr<const QMTextLineStyle> lineStyleIn(const QVariant& value)
-{
-    return platform::attributeObject<QMTextLineStyle>(value);
-}
-
 inline bool hasBlockStyle(const std::shared_ptr<const QMTextLineStyle>& style)
 {
     return style && style->hasBlockStyle();

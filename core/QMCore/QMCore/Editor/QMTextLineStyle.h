@@ -227,3 +227,9 @@ public:
 private:
     void clearCachedSymbol() { m_symbolCache = SymbolCache{}; }
 };
+
+// The line style an attribute value holds, or null.
+inline std::shared_ptr<const QMTextLineStyle> lineStyleIn(const QVariant& value)
+{
+    return platform::attributeObject<QMTextLineStyle>(value);
+}

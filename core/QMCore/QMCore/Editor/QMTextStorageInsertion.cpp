@@ -17,11 +17,6 @@ using platform::TextRange;
 
 namespace {
 
-std::shared_ptr<const QMTextLineStyle> lineStyleIn(const QVariant& value)
-{
-    return platform::attributeObject<QMTextLineStyle>(value);
-}
-
 bool textContainsBlockStyle(const AttributedString& text)
 {
     bool found = false;

@@ -49,17 +49,6 @@ void buildTablesIfNeededLocked()
         QMEditorNamedColor(QStringLiteral("header6"), false)};
 }
 
-QFont systemFontOfSize(double size)
-{
-    QFont result;
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        if (auto system = ::font(QMSystemFontName, size))
-            result = *system;
-    }
-    result.setPointSizeF(size);
-    return result;
-}
-
 std::shared_ptr<const QMTextLineStyle> lineStyleOf(const TextAttributes& attributes)
 {
     return platform::attributeObject<QMTextLineStyle>(attributes.value(QMTextAttributes::lineStyle()));

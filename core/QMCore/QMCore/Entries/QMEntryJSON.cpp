@@ -1,6 +1,7 @@
 // The entry's JSON property table and its derived values.
 
 #include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/QMEntryAttachmentSetKeys.h"
 
 #include "QMCore/Body/QMEmbeddedURLFinder.h"
 #include "QMCore/EntryContext/QMUserActivity.h"
@@ -19,12 +20,6 @@
 #include <QTextBoundaryFinder>
 
 namespace {
-
-// The key names of the entry's computed attachment sets.
-const QString photosKey = QStringLiteral("photos");
-const QString audiosKey = QStringLiteral("audios");
-const QString videosKey = QStringLiteral("videos");
-const QString pdfAttachmentsKey = QStringLiteral("pdfAttachments");
 
 std::shared_ptr<QMJSONPropManaged> templateDescriptor()
 {
@@ -126,11 +121,11 @@ QMJSONProps QMEntry::jsonProps() const
         {QMEntryAttributes::creationOSName(), QMJSONPropClass<QMJSONPropStr>()},
         {QMEntryAttributes::creationOSVersion(), QMJSONPropClass<QMJSONPropStr>()},
         {QMEntryRelationships::tags(), tagsDescriptor()},
-        {photosKey, QMJSONPropManagedSet::propWithKeyPath(photosKey, QStringLiteral("Photo"), false)},
-        {audiosKey, QMJSONPropManagedSet::propWithKeyPath(audiosKey, QStringLiteral("Audio"), false)},
-        {videosKey, QMJSONPropManagedSet::propWithKeyPath(videosKey, QStringLiteral("Video"), false)},
-        {pdfAttachmentsKey,
-         QMJSONPropManagedSet::propWithKeyPath(pdfAttachmentsKey, QStringLiteral("PDFAttachment"), false)},
+        {QMEntryAttachmentSetKeys::photos, QMJSONPropManagedSet::propWithKeyPath(QMEntryAttachmentSetKeys::photos, QStringLiteral("Photo"), false)},
+        {QMEntryAttachmentSetKeys::audios, QMJSONPropManagedSet::propWithKeyPath(QMEntryAttachmentSetKeys::audios, QStringLiteral("Audio"), false)},
+        {QMEntryAttachmentSetKeys::videos, QMJSONPropManagedSet::propWithKeyPath(QMEntryAttachmentSetKeys::videos, QStringLiteral("Video"), false)},
+        {QMEntryAttachmentSetKeys::pdfAttachments,
+         QMJSONPropManagedSet::propWithKeyPath(QMEntryAttachmentSetKeys::pdfAttachments, QStringLiteral("PDFAttachment"), false)},
         {QMEntryRelationships::music(),
          QMJSONPropManaged::propWithKeyPath(QMEntryRelationships::music(), QStringLiteral("Music"), true)},
         {QMEntryRelationships::userActivity(),
@@ -159,7 +154,7 @@ QDateTime QMEntry::sortingDate()
 
 QSet<QString> QMEntry::keyPathsForValuesAffectingHasPhotos()
 {
-    return {photosKey};
+    return {QMEntryAttachmentSetKeys::photos};
 }
 
 QSet<QString> QMEntry::keyPathsForValuesAffectingObservableData()
@@ -171,8 +166,8 @@ QSet<QString> QMEntry::keyPathsForValuesAffectingObservableData()
             QMEntryAttributes::isPinned(),        QMEntryAttributes::isAllDay(),
             QMEntryAttributes::markdownText(),    QMEntryAttributes::timeZone(),
             QMEntryRelationships::location(),     QMEntryRelationships::music(),
-            photosKey,                            audiosKey,
-            videosKey,                            QMEntryRelationships::tags(),
+            QMEntryAttachmentSetKeys::photos,                            QMEntryAttachmentSetKeys::audios,
+            QMEntryAttachmentSetKeys::videos,                            QMEntryRelationships::tags(),
             QMEntryRelationships::userActivity(), QMEntryRelationships::weather()};
 }
 

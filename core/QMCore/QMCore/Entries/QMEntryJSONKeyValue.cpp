@@ -2,6 +2,7 @@
 // import and export and observableData reach by key.
 
 #include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/QMEntryAttachmentSetKeys.h"
 
 #include "QMCore/Attachments/QMAudio.h"
 #include "QMCore/Attachments/QMPDFAttachment.h"
@@ -10,11 +11,6 @@
 #include "QMCore/Objects/QMObjectsAs.h"
 
 namespace {
-
-const QString photosKey = QStringLiteral("photos");
-const QString audiosKey = QStringLiteral("audios");
-const QString videosKey = QStringLiteral("videos");
-const QString pdfAttachmentsKey = QStringLiteral("pdfAttachments");
 
 template <class T>
 QVariant membersOf(const QSet<T*>& set)
@@ -45,26 +41,26 @@ QSet<T*> objectsOf(const QVariant& value)
 
 QVariant QMEntry::valueForUndefinedKey(const QString& key)
 {
-    if (key == photosKey)
+    if (key == QMEntryAttachmentSetKeys::photos)
         return membersOf(photos());
-    if (key == audiosKey)
+    if (key == QMEntryAttachmentSetKeys::audios)
         return membersOf(audios());
-    if (key == videosKey)
+    if (key == QMEntryAttachmentSetKeys::videos)
         return membersOf(videos());
-    if (key == pdfAttachmentsKey)
+    if (key == QMEntryAttachmentSetKeys::pdfAttachments)
         return membersOf(pdfAttachments());
     return _QMEntry::valueForUndefinedKey(key);
 }
 
 void QMEntry::setValue(const QVariant& value, const QString& key)
 {
-    if (key == photosKey)
+    if (key == QMEntryAttachmentSetKeys::photos)
         setPhotos(objectsOf<QMPhoto>(value));
-    else if (key == audiosKey)
+    else if (key == QMEntryAttachmentSetKeys::audios)
         setAudios(objectsOf<QMAudio>(value));
-    else if (key == videosKey)
+    else if (key == QMEntryAttachmentSetKeys::videos)
         setVideos(objectsOf<QMVideo>(value));
-    else if (key == pdfAttachmentsKey)
+    else if (key == QMEntryAttachmentSetKeys::pdfAttachments)
         setPdfAttachments(objectsOf<QMPDFAttachment>(value));
     else
         _QMEntry::setValue(value, key);

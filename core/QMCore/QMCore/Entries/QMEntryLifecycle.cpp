@@ -26,12 +26,6 @@
 
 namespace {
 
-// A standard 36-character UUID string in upper case.
-QString newChangeIdentifier()
-{
-    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-}
-
 bool contextMakesAutomatedChanges(platform::ManagedObject& object)
 {
     platform::ManagedObjectContext* context = object.managedObjectContext();
@@ -96,7 +90,7 @@ void QMEntry::awakeFromInsert()
     _QMEntry::awakeFromInsert();
 
     setPrimitiveUuid(QMUUIDString());
-    setPrimitiveChangeID(newChangeIdentifier());
+    setPrimitiveChangeID(QMHyphenatedUUIDString());
     const QDateTime now = QDateTime::currentDateTimeUtc();
     setPrimitiveCreationDate(now);
     setPrimitiveModifiedDate(now);
@@ -160,7 +154,7 @@ bool QMEntry::needsChangeIDUpdate()
 void QMEntry::updateChangeID()
 {
     const QString previous = changeID();
-    const QString next = newChangeIdentifier();
+    const QString next = QMHyphenatedUUIDString();
     setChangeID(next);
     QMLogVerbose("Entry %@ change ID updated %@ -> %@", uuid(), previous, next);
     QMLogVerbose("ChangeID updated: text length is now %ld", static_cast<qint64>(markdownText().size()));

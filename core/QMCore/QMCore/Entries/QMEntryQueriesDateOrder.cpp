@@ -26,11 +26,6 @@ namespace {
 
 const QString entryCountName = QStringLiteral("entryCount");
 
-Expression key(const QString& path)
-{
-    return Expression::keyPath(path);
-}
-
 std::optional<Predicate> conjunction(const QList<Predicate>& predicates)
 {
     if (predicates.isEmpty())
@@ -112,7 +107,7 @@ FetchRequest QMEntryQueries::fetchRequestWithPredicate(const std::optional<Predi
         predicates.append(*predicate);
     if (!includeTrashed) {
         predicates.append(
-            key(QMEntryRelationships::journal() + QLatin1Char('.') + QMJournalAttributes::isTrashJournal()).equalTo(false));
+            Expression::keyPath(QMEntryRelationships::journal() + QLatin1Char('.') + QMJournalAttributes::isTrashJournal()).equalTo(false));
     }
     return fetchRequestWithPredicates(predicates, newestFirst);
 }
@@ -125,8 +120,8 @@ FetchRequest QMEntryQueries::fetchRequestForEntryAdjacentToEntry(QMEntry* entry,
     const QString& dateKey = QMEntryAttributes::normalizedGMTDate();
     const QString& uuidKey = QMEntryAttributes::uuid();
     const Predicate adjacent =
-        after ? (key(dateKey).greaterThan(date) || (key(dateKey).equalTo(date) && key(uuidKey).greaterThan(uuid)))
-              : (key(dateKey).lessThan(date) || (key(dateKey).equalTo(date) && key(uuidKey).lessThan(uuid)));
+        after ? (Expression::keyPath(dateKey).greaterThan(date) || (Expression::keyPath(dateKey).equalTo(date) && Expression::keyPath(uuidKey).greaterThan(uuid)))
+              : (Expression::keyPath(dateKey).lessThan(date) || (Expression::keyPath(dateKey).equalTo(date) && Expression::keyPath(uuidKey).lessThan(uuid)));
     FetchRequest request = QMEntry::fetchRequest();
     request.predicate = filterPredicate ? Predicate::andPredicate({*filterPredicate, adjacent}) : adjacent;
     request.sortDescriptors = {SortDescriptor{dateKey, after}, SortDescriptor{uuidKey, after}};
@@ -149,7 +144,7 @@ QMEntry* QMEntry::adjacentEntryWithFilterPredicate(const std::optional<Predicate
 FetchRequest QMEntryQueries::fetchRequestForEntryBeforeDayOfDate(const QMWallClockDate& date,
                                                           const std::optional<Predicate>& predicate)
 {
-    QList<Predicate> predicates{key(QMEntryAttributes::normalizedGMTDate()).lessThan(date.dateIn(gmt())),
+    QList<Predicate> predicates{Expression::keyPath(QMEntryAttributes::normalizedGMTDate()).lessThan(date.dateIn(gmt())),
                                 predicateForEntriesInVisibleJournal()};
     if (predicate)
         predicates.append(*predicate);
@@ -167,7 +162,7 @@ QMEntryQueries::YearCounts QMEntryQueries::uniqueYearsInJournal(QMJournal* journ
 {
     std::optional<Predicate> predicate;
     if (journal) {
-        predicate = key(QMEntryRelationships::journal()).equalTo(journal->platform::ManagedObject::objectID());
+        predicate = Expression::keyPath(QMEntryRelationships::journal()).equalTo(journal->platform::ManagedObject::objectID());
     }
     return uniqueYearsMatchingPredicate(predicate, context);
 }
@@ -242,7 +237,7 @@ std::pair<QMWallClockDate, qint64> QMEntryQueries::startOfYearAndEntryCountFromD
 {
     const auto [start, end] = yearBoundsAtGMT(date.dateIn(gmt()), calendar);
     const QString& dateKey = QMEntryAttributes::normalizedGMTDate();
-    QList<Predicate> predicates{key(dateKey).greaterThanOrEqualTo(start) && key(dateKey).lessThan(end)};
+    QList<Predicate> predicates{Expression::keyPath(dateKey).greaterThanOrEqualTo(start) && Expression::keyPath(dateKey).lessThan(end)};
     if (predicate)
         predicates.append(*predicate);
     qint64 count = 0;
@@ -269,12 +264,12 @@ QList<QMCreationDeviceObject> QMEntryQueries::uniqueCreationDevicesInJournal(QMJ
         QMUser* user = QMUser::currentUserInContext(context);
         const QVariant userID = user ? QVariant(user->userID()) : QVariant();
         const Predicate ownDevices =
-            key(device).notEqualTo(nullptr) && key(deviceType).notEqualTo(nullptr) &&
-            key(QMEntryRelationships::remoteEntry() + QLatin1Char('.') + QMRemoteEntryAttributes::creatorUserID())
+            Expression::keyPath(device).notEqualTo(nullptr) && Expression::keyPath(deviceType).notEqualTo(nullptr) &&
+            Expression::keyPath(QMEntryRelationships::remoteEntry() + QLatin1Char('.') + QMRemoteEntryAttributes::creatorUserID())
                 .equalTo(userID);
         FetchRequest request = fetchRequestWithPredicate(
             journal ? Predicate::andPredicate(
-                          {key(QMEntryRelationships::journal()).equalTo(journal->platform::ManagedObject::objectID()),
+                          {Expression::keyPath(QMEntryRelationships::journal()).equalTo(journal->platform::ManagedObject::objectID()),
                            ownDevices})
                     : ownDevices);
         request.resultType = FetchRequestResultType::Dictionaries;

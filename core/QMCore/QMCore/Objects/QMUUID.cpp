@@ -56,6 +56,11 @@ QString QMUUIDString()
     return QMUUID().UUIDString();
 }
 
+QString QMHyphenatedUUIDString()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
+
 bool qm_isUUIDString(const QString& string)
 {
     static const QRegularExpression pattern(

@@ -34,6 +34,8 @@ private:
 
 // A new random UUID as 32 upper-case hexadecimal digits.
 QString QMUUIDString();
+// A new random UUID in its 36-character hyphenated form, upper case.
+QString QMHyphenatedUUIDString();
 // Whether the whole of `string` is 32 hexadecimal digits, optionally grouped
 // 8-4-4-4-12 by any of the four dashes, in either case.
 bool qm_isUUIDString(const QString& string);

@@ -30,22 +30,6 @@ namespace Name = platform::AttributeName;
 
 namespace {
 
-bool haveFontSystem()
-{
-    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
-}
-
-QFont systemFontOfSize(double size)
-{
-    QFont result;
-    if (haveFontSystem()) {
-        if (auto system = font(QMSystemFontName, size))
-            result = *system;
-    }
-    result.setPointSizeF(size);
-    return result;
-}
-
 // The height of a capital letter of `font`. Without the font system (no GUI
 // application) it is estimated from the point size with the usual ratio of
 // text faces.

@@ -24,17 +24,6 @@ namespace {
 
 // The font system is only there in a GUI application; elsewhere a font of
 // the default family stands in at the same size.
-QFont systemFontOfSize(double size)
-{
-    QFont result;
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        if (auto system = font(QMSystemFontName, size))
-            result = *system;
-    }
-    result.setPointSizeF(size);
-    return result;
-}
-
 // A first line longer than this is never taken as an automatic header.
 constexpr qsizetype maximumAutomaticHeaderLength = 100;
 

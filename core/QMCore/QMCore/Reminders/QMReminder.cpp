@@ -1,4 +1,5 @@
 #include "QMCore/Reminders/QMReminder.h"
+#include "QMCore/Objects/QMUUID.h"
 
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Product/QMLocalizedString.h"
@@ -13,11 +14,6 @@
 #include <mutex>
 
 namespace {
-
-QString newIdentifier()
-{
-    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-}
 
 QString defaultMessage()
 {
@@ -52,7 +48,7 @@ bool sameOptional(const QString& a, const QString& b)
 
 } // namespace
 
-QMReminder::QMReminder() : m_message(defaultMessage()), m_identifier(newIdentifier())
+QMReminder::QMReminder() : m_message(defaultMessage()), m_identifier(QMHyphenatedUUIDString())
 {
     m_observing = true;
 }
@@ -86,7 +82,7 @@ QMReminder::QMReminder(platform::KeyedUnarchiver& unarchiver)
         m_templateIdentifier = unarchiver.decodeString(QStringLiteral("templateIdentifier"));
     m_identifier = unarchiver.decodeString(QStringLiteral("identifier"));
     if (m_identifier.isEmpty())
-        m_identifier = newIdentifier();
+        m_identifier = QMHyphenatedUUIDString();
     m_observing = true;
 }
 

@@ -1,4 +1,5 @@
 #include "QMCore/RichText/QMTextEmbeddedContent.h"
+#include "QMCore/Objects/QMUUID.h"
 
 #include "QMCore/Attachments/QMAttachment.h"
 #include "QMCore/Body/QMMomentURL.h"
@@ -16,11 +17,6 @@
 namespace {
 
 const QString kEmbeddedURLsKey = QStringLiteral("_embeddedURLs");
-
-QString newIdentifier()
-{
-    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-}
 
 bool isGroupable(const QMEmbeddedURLType& type)
 {
@@ -67,7 +63,7 @@ const QList<QMEmbeddedURLType>& QMTextEmbeddedContent::attachmentBackedTypes()
 }
 
 QMTextEmbeddedContent::QMTextEmbeddedContent(const QList<QMEmbeddedURLRef>& embeddedURLs)
-    : QMTextEmbeddedContent(embeddedURLs, newIdentifier())
+    : QMTextEmbeddedContent(embeddedURLs, QMHyphenatedUUIDString())
 {
 }
 

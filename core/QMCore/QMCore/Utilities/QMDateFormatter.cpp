@@ -1,4 +1,5 @@
 #include "QMCore/Utilities/QMDateFormatter.h"
+#include "QMCore/Utilities/QMICUString.h"
 
 #include "QMCore/Model/QMTimeZoneGMT.h"
 
@@ -11,11 +12,6 @@
 #include <memory>
 
 namespace {
-
-icu::UnicodeString toICU(const QString& text)
-{
-    return icu::UnicodeString(reinterpret_cast<const char16_t*>(text.utf16()), int32_t(text.size()));
-}
 
 // ICU knows IANA names; Qt names fixed offsets "UTC+hh:mm", ICU "GMT+hh:mm".
 icu::TimeZone* icuZone(const QTimeZone& zone)

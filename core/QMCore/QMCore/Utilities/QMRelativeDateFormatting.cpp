@@ -1,4 +1,5 @@
 #include "QMCore/Utilities/QMRelativeDateFormatting.h"
+#include "QMCore/Utilities/QMICUString.h"
 
 #include "QMCore/Utilities/QMCalendar.h"
 
@@ -10,11 +11,6 @@
 #include <utility>
 
 namespace {
-
-icu::UnicodeString toICU(const QString& text)
-{
-    return icu::UnicodeString(reinterpret_cast<const char16_t*>(text.utf16()), int32_t(text.size()));
-}
 
 QString fromICU(const icu::UnicodeString& text)
 {

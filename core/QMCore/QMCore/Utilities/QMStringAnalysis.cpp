@@ -1,4 +1,5 @@
 #include "QMCore/Utilities/QMStringAnalysis.h"
+#include "QMCore/Utilities/QMICUString.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -12,11 +13,6 @@
 #include <memory>
 
 namespace {
-
-icu::UnicodeString toICU(const QString& text)
-{
-    return icu::UnicodeString(reinterpret_cast<const char16_t*>(text.utf16()), int32_t(text.size()));
-}
 
 std::unique_ptr<icu::BreakIterator> makeIterator(
     icu::BreakIterator* (*create)(const icu::Locale&, UErrorCode&), const icu::UnicodeString& text)

@@ -12,7 +12,7 @@ namespace {
 
 const QDateTime launch(QDate(2024, 5, 1), QTime(8, 0, 0), Qt::UTC);
 
-QDateTime at(double seconds)
+QDateTime sinceLaunch(double seconds)
 {
     return launch.addMSecs(qint64(seconds * 1000));
 }
@@ -27,17 +27,17 @@ TEST(QMStartupTiming, checkpoints_and_total_follow_the_stored_dates)
     auto& context = store.mainContext();
 
     QMStartupTiming* none = QMStartupTiming::insertInManagedObjectContext(&context);
-    none->setAppReady(at(3));
-    none->setMainStarted(at(1));
+    none->setAppReady(sinceLaunch(3));
+    none->setMainStarted(sinceLaunch(1));
     EXPECT_EQ(none->totalDuration(), 0) << "no launch date";
     EXPECT_TRUE(none->checkpoints().isEmpty());
 
     QMStartupTiming* timing = QMStartupTiming::insertInManagedObjectContext(&context);
     timing->setLaunchDate(launch);
-    timing->setRestoreFinished(at(2.5));
-    timing->setMainStarted(at(0.5));
-    timing->setRestoreStarted(at(2.5)); // same date as restoreFinished: fixed order decides
-    timing->setTimelineDidAppear(at(0.1)); // never a checkpoint
+    timing->setRestoreFinished(sinceLaunch(2.5));
+    timing->setMainStarted(sinceLaunch(0.5));
+    timing->setRestoreStarted(sinceLaunch(2.5)); // same date as restoreFinished: fixed order decides
+    timing->setTimelineDidAppear(sinceLaunch(0.1)); // never a checkpoint
     EXPECT_EQ(timing->totalDuration(), 0) << "no appReady";
     EXPECT_EQ(timing->checkpoints(), (QList<Checkpoint> {
                                          {"main()", 0.5, 0.5},
@@ -45,8 +45,8 @@ TEST(QMStartupTiming, checkpoints_and_total_follow_the_stored_dates)
                                          {"restore finished", 2.5, 0.0},
                                      }));
 
-    timing->setAppReady(at(4));
-    timing->setDataModelSetupStarted(at(-1)); // before the launch
+    timing->setAppReady(sinceLaunch(4));
+    timing->setDataModelSetupStarted(sinceLaunch(-1)); // before the launch
     EXPECT_EQ(timing->totalDuration(), 4.0);
     const QList<Checkpoint> list = timing->checkpoints();
     ASSERT_EQ(list.size(), 5);
@@ -64,8 +64,8 @@ TEST(QMStartupTiming, the_report_source_reads_the_stored_records_newest_first)
     QMStartupTiming* older = QMStartupTiming::insertInManagedObjectContext(&context);
     older->setLaunchDate(launch);
     older->setVersion("1.0");
-    older->setAppReady(at(2));
-    older->setMainStarted(at(1));
+    older->setAppReady(sinceLaunch(2));
+    older->setMainStarted(sinceLaunch(1));
     QMStartupTiming* newer = QMStartupTiming::insertInManagedObjectContext(&context);
     newer->setLaunchDate(launch.addDays(1));
     newer->setNotes("warm");

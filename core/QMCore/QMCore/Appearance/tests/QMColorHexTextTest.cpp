@@ -1,18 +1,9 @@
 // Colours from hexadecimal text (colorWithHexColor).
 
 #include "QMCore/Appearance/QMColor.h"
+#include "QMCore/Appearance/tests/AppearanceTestSupport.h"
 
 #include <gtest/gtest.h>
-
-namespace {
-
-QString rgba(const QColor& color)
-{
-    const QColor rgb = color.toRgb();
-    return QStringLiteral("%1,%2,%3,%4").arg(rgb.red()).arg(rgb.green()).arg(rgb.blue()).arg(rgb.alpha());
-}
-
-} // namespace
 
 TEST(QMColorHexText, readable_texts_give_the_low_24_bits_opaque)
 {
@@ -37,7 +28,7 @@ TEST(QMColorHexText, readable_texts_give_the_low_24_bits_opaque)
         SCOPED_TRACE(c.text);
         const std::optional<QColor> color = colorWithHexColor(QString::fromLatin1(c.text));
         ASSERT_TRUE(color.has_value());
-        EXPECT_EQ(rgba(*color), QString::fromLatin1(c.expected));
+        EXPECT_EQ(appearancetest::rgba(*color), QString::fromLatin1(c.expected));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "QMCore/Appearance/QMParticipantColors.h"
 
 #include "QMCore/Appearance/QMColor.h"
+#include "QMCore/Appearance/tests/AppearanceTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -25,12 +26,6 @@ const Row kRows[] = {
     {"SharedJournalColor9", "333B40", 51, 59, 64},    {"SharedJournalColor10", "CACED0", 202, 206, 208},
 };
 
-QString rgba(const QColor& color)
-{
-    const QColor rgb = color.toRgb();
-    return QStringLiteral("%1,%2,%3,%4").arg(rgb.red()).arg(rgb.green()).arg(rgb.blue()).arg(rgb.alpha());
-}
-
 } // namespace
 
 TEST(QMParticipantColors, every_row_maps_name_value_and_colour_both_ways)
@@ -43,7 +38,8 @@ TEST(QMParticipantColors, every_row_maps_name_value_and_colour_both_ways)
         EXPECT_EQ(participantColorName(hex), std::optional<QString>(name));
         const std::optional<QColor> color = participantColor(name);
         ASSERT_TRUE(color.has_value());
-        EXPECT_EQ(rgba(*color), QStringLiteral("%1,%2,%3,255").arg(row.red).arg(row.green).arg(row.blue));
+        EXPECT_EQ(
+            appearancetest::rgba(*color), QStringLiteral("%1,%2,%3,255").arg(row.red).arg(row.green).arg(row.blue));
         EXPECT_EQ(hexString(*color), hex);
     }
 }
@@ -68,7 +64,7 @@ TEST(QMParticipantColors, the_default_is_the_first_row)
 {
     EXPECT_EQ(defaultParticipantColorName(), QStringLiteral("SharedJournalColor1"));
     EXPECT_EQ(defaultParticipantHexColor(), QStringLiteral("A66059"));
-    EXPECT_EQ(rgba(defaultParticipantColor()), QStringLiteral("166,96,89,255"));
+    EXPECT_EQ(appearancetest::rgba(defaultParticipantColor()), QStringLiteral("166,96,89,255"));
     // The value the charcoal journal colour also has belongs to row 9.
     EXPECT_EQ(participantColorName(QStringLiteral("333B40")), std::optional<QString>(QStringLiteral("SharedJournalColor9")));
 }

@@ -4,7 +4,7 @@
 
 namespace {
 
-class Sample : public QMPropertyDescribing {
+class DescribedSample : public QMPropertyDescribing {
 public:
     QList<QMDescribedProperty> properties;
     QString qm_className() const override { return QStringLiteral("Sample"); }
@@ -15,7 +15,7 @@ public:
 
 TEST(QMPropertyDescription, lines_are_padded_and_indented)
 {
-    Sample sample;
+    DescribedSample sample;
     sample.properties = { { QStringLiteral("name"), QStringLiteral("Ann") }, { QStringLiteral("count"), 3 },
         { QStringLiteral("description"), QStringLiteral("left out") }, { QStringLiteral("on"), true },
         { QStringLiteral("none"), QVariant() } };
@@ -30,7 +30,7 @@ TEST(QMPropertyDescription, lines_are_padded_and_indented)
 
 TEST(QMPropertyDescription, self_references_bytes_and_collections)
 {
-    Sample sample;
+    DescribedSample sample;
     const QByteArray longBytes(200, '\x01');
     sample.properties = { { QStringLiteral("me"), QVariant::fromValue<const QMPropertyDescribing*>(&sample) },
         { QStringLiteral("data"), longBytes }, { QStringLiteral("short"), QByteArray("\x0a\x0b", 2) },

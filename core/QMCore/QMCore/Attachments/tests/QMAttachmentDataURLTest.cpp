@@ -14,18 +14,18 @@
 
 namespace {
 
-enum class Kind { Photo, Audio, Video, PDF };
+enum class AttachmentKind { Photo, Audio, Video, PDF };
 
-QMAttachment* insert(Kind kind, platform::ManagedObjectContext& context)
+QMAttachment* insert(AttachmentKind kind, platform::ManagedObjectContext& context)
 {
     switch (kind) {
-    case Kind::Photo:
+    case AttachmentKind::Photo:
         return QMPhoto::insertInManagedObjectContext(&context);
-    case Kind::Audio:
+    case AttachmentKind::Audio:
         return QMAudio::insertInManagedObjectContext(&context);
-    case Kind::Video:
+    case AttachmentKind::Video:
         return QMVideo::insertInManagedObjectContext(&context);
-    case Kind::PDF:
+    case AttachmentKind::PDF:
         return QMPDFAttachment::insertInManagedObjectContext(&context);
     }
     return nullptr;
@@ -42,22 +42,22 @@ TEST(QMAttachmentDataURLTest, data_files_lie_in_the_kind_folder_beside_the_store
     auto& context = store.mainContext();
 
     const struct {
-        Kind kind;
+        AttachmentKind kind;
         const char* type; // nullptr: unset
         const char* folder;
         const char* fileName;
     } cases[] = {
-        { Kind::Photo, nullptr, "QuillmarkPhotos", ".jpeg" },
-        { Kind::Photo, "jpg", "QuillmarkPhotos", ".jpeg" },
-        { Kind::Photo, "png", "QuillmarkPhotos", ".png" },
-        { Kind::Photo, "../../escape", "QuillmarkPhotos", ".jpeg" },
-        { Kind::Audio, "mp3", "QuillmarkAudios", ".m4a" },
-        { Kind::Video, nullptr, "QuillmarkVideos", ".mov" },
-        { Kind::Video, "", "QuillmarkVideos", ".mov" },
-        { Kind::Video, "mp4", "QuillmarkVideos", ".mp4" },
-        { Kind::Video, "a/b", "QuillmarkVideos", ".mov" },
-        { Kind::PDF, "pdf", "QuillmarkPDFAttachments", ".pdf" },
-        { Kind::PDF, nullptr, "QuillmarkPDFAttachments", "." },
+        { AttachmentKind::Photo, nullptr, "QuillmarkPhotos", ".jpeg" },
+        { AttachmentKind::Photo, "jpg", "QuillmarkPhotos", ".jpeg" },
+        { AttachmentKind::Photo, "png", "QuillmarkPhotos", ".png" },
+        { AttachmentKind::Photo, "../../escape", "QuillmarkPhotos", ".jpeg" },
+        { AttachmentKind::Audio, "mp3", "QuillmarkAudios", ".m4a" },
+        { AttachmentKind::Video, nullptr, "QuillmarkVideos", ".mov" },
+        { AttachmentKind::Video, "", "QuillmarkVideos", ".mov" },
+        { AttachmentKind::Video, "mp4", "QuillmarkVideos", ".mp4" },
+        { AttachmentKind::Video, "a/b", "QuillmarkVideos", ".mov" },
+        { AttachmentKind::PDF, "pdf", "QuillmarkPDFAttachments", ".pdf" },
+        { AttachmentKind::PDF, nullptr, "QuillmarkPDFAttachments", "." },
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(std::string(row.folder) + " " + (row.type ? row.type : "(unset)"));
@@ -78,7 +78,8 @@ TEST(QMAttachmentDataURLTest, digest_that_is_no_plain_file_name_gives_no_url)
     QMTestStore store;
     for (const char* digest : { "../../etc/passwd", "..", "a/b" }) {
         SCOPED_TRACE(digest);
-        for (Kind kind : { Kind::Photo, Kind::Audio, Kind::Video, Kind::PDF }) {
+        for (AttachmentKind kind :
+            { AttachmentKind::Photo, AttachmentKind::Audio, AttachmentKind::Video, AttachmentKind::PDF }) {
             QMAttachment* attachment = insert(kind, store.mainContext());
             attachment->setMd5(QString::fromUtf8(digest));
             EXPECT_TRUE(attachment->dataURL().isEmpty());

@@ -13,13 +13,13 @@
 
 namespace {
 
-std::string written(const QVariantMap& attributes)
+std::string textNodeJSON(const QVariantMap& attributes)
 {
     return EditorTextNode::text(QStringLiteral("x"), attributes).toJSON().dump();
 }
 
-QVariant style(qint64 header, QMTextLineListStyle list, qint64 number, bool checked, bool quoted, bool code, qint64 indent,
-    const QString& identifier)
+QVariant lineStyleValue(qint64 header, QMTextLineListStyle list, qint64 number, bool checked, bool quoted, bool code,
+    qint64 indent, const QString& identifier)
 {
     return platform::attributeValue(
         QMTextLineStyle::createWithHeaderLevel(header, list, number, checked, quoted, code, indent, identifier));
@@ -58,7 +58,7 @@ TEST(EditorTextNodeEditorAttributes, fields_come_only_from_values_of_the_right_t
             R"({"text":"x","attributes":{}})" },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(written(c.attributes), c.expected) << c.name;
+        EXPECT_EQ(textNodeJSON(c.attributes), c.expected) << c.name;
 }
 
 TEST(EditorTextNodeEditorAttributes, line_styles_become_lines)
@@ -70,36 +70,39 @@ TEST(EditorTextNodeEditorAttributes, line_styles_become_lines)
         const char* expectedLine;
     };
     const Case cases[] = {
-        { "plain", style(0, QMTextLineListStyleNone, 0, false, false, false, 0, id), R"({"identifier":"L","header":0})" },
-        { "automatic_header", style(QMTextHeaderStyleAutomatic, QMTextLineListStyleNone, 0, false, false, false, 0, id),
+        { "plain", lineStyleValue(0, QMTextLineListStyleNone, 0, false, false, false, 0, id),
+            R"({"identifier":"L","header":0})" },
+        { "automatic_header",
+            lineStyleValue(QMTextHeaderStyleAutomatic, QMTextLineListStyleNone, 0, false, false, false, 0, id),
             R"({"identifier":"L","header":1})" },
-        { "header_without_identifier", style(3, QMTextLineListStyleNone, 0, false, false, false, 0, QString()),
+        { "header_without_identifier", lineStyleValue(3, QMTextLineListStyleNone, 0, false, false, false, 0, QString()),
             R"({"identifier":"","header":3})" },
-        { "bullet", style(0, QMTextLineListStyleBullet, 0, false, false, false, 2, id),
+        { "bullet", lineStyleValue(0, QMTextLineListStyleBullet, 0, false, false, false, 2, id),
             R"({"identifier":"L","indentLevel":2,"listStyle":"bulleted"})" },
-        { "numbered", style(0, QMTextLineListStyleNumbered, 4, false, false, false, 1, id),
+        { "numbered", lineStyleValue(0, QMTextLineListStyleNumbered, 4, false, false, false, 1, id),
             R"({"identifier":"L","indentLevel":1,"listStyle":"numbered","listIndex":4})" },
-        { "checked", style(0, QMTextLineListStyleChecked, 0, true, false, false, 1, id),
+        { "checked", lineStyleValue(0, QMTextLineListStyleChecked, 0, true, false, false, 1, id),
             R"({"identifier":"L","indentLevel":1,"listStyle":"checkbox","checked":true})" },
-        { "quoted_bullet", style(0, QMTextLineListStyleBullet, 0, false, true, false, 2, id),
+        { "quoted_bullet", lineStyleValue(0, QMTextLineListStyleBullet, 0, false, true, false, 2, id),
             R"({"identifier":"L","indentLevel":2,"quote":true})" },
-        { "numbered_code_block", style(0, QMTextLineListStyleNumbered, 2, false, true, true, 1, id),
+        { "numbered_code_block", lineStyleValue(0, QMTextLineListStyleNumbered, 2, false, true, true, 1, id),
             R"({"identifier":"L","codeBlock":true})" },
     };
     for (const Case& c : cases) {
         const std::string expected = std::string(R"({"text":"x","attributes":{"line":)") + c.expectedLine + "}}";
-        EXPECT_EQ(written({ { QMTextAttributes::lineStyle(), c.lineStyle } }), expected) << c.name;
+        EXPECT_EQ(textNodeJSON({ { QMTextAttributes::lineStyle(), c.lineStyle } }), expected) << c.name;
     }
 }
 
 TEST(EditorTextNodeEditorAttributes, unknown_list_style_loses_only_the_line_and_warns)
 {
     storeside::LogCapture log;
-    const QVariantMap attributes{
-        { QMTextAttributes::lineStyle(), style(0, static_cast<QMTextLineListStyle>(4), 0, false, false, false, 1, QStringLiteral("L")) },
+    const QVariantMap attributes {
+        { QMTextAttributes::lineStyle(),
+            lineStyleValue(0, static_cast<QMTextLineListStyle>(4), 0, false, false, false, 1, QStringLiteral("L")) },
         { QMTextAttributes::bold(), true },
     };
-    EXPECT_EQ(written(attributes), R"({"text":"x","attributes":{"bold":true}})");
+    EXPECT_EQ(textNodeJSON(attributes), R"({"text":"x","attributes":{"bold":true}})");
     EXPECT_TRUE(log.messages().contains(QStringLiteral("Unhandled list style 4")));
 }
 

@@ -23,7 +23,7 @@ std::optional<Node> readNode(const char* json)
     return Node::fromJSON(nlohmann::json::parse(json));
 }
 
-std::string written(const Node& node)
+std::string nodeJSON(const Node& node)
 {
     return node.toJSON().dump();
 }
@@ -35,7 +35,7 @@ Attributes boldOnly()
     return attributes;
 }
 
-Object photo(const QString& identifier)
+Object photoObject(const QString& identifier)
 {
     Object object(ObjectType::photo);
     object.identifier = identifier;
@@ -57,7 +57,7 @@ TEST_P(EditorTextNodeReading, reads_the_node_and_writes_it_back)
     const std::optional<Node> node = readNode(c.json);
     ASSERT_TRUE(node.has_value());
     EXPECT_EQ(*node, c.expected);
-    EXPECT_EQ(written(*node), c.writtenBack);
+    EXPECT_EQ(nodeJSON(*node), c.writtenBack);
 }
 
 Attributes italicOnly()
@@ -113,11 +113,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, EditorTextNodeReading,
         // One unreadable object loses only itself; the rest of its group stays.
         NodeCase{ "unknown_object_type_drops_only_that_object",
             R"({"embeddedObjects":[{"type":"photo","identifier":"P1"},{"type":"hologram"},{"identifier":"P2"}]})",
-            Node::embeddedContent({ photo(QStringLiteral("P1")) }),
+            Node::embeddedContent({ photoObject(QStringLiteral("P1")) }),
             R"({"embeddedObjects":[{"type":"photo","identifier":"P1"}]})" },
         NodeCase{ "wrongly_typed_object_field_drops_only_that_object",
             R"({"embeddedObjects":[{"type":"photo","identifier":5},"photo",{"type":"photo","identifier":"P3"}]})",
-            Node::embeddedContent({ photo(QStringLiteral("P3")) }),
+            Node::embeddedContent({ photoObject(QStringLiteral("P3")) }),
             R"({"embeddedObjects":[{"type":"photo","identifier":"P3"}]})" },
         NodeCase{ "group_whose_every_object_fails_is_empty", R"({"embeddedObjects":[{"type":"Photo"}]})",
             Node::embeddedContent({}), R"({"embeddedObjects":[]})" },
@@ -140,7 +140,7 @@ TEST(EditorTextNode, unknown_keys_are_ignored_and_not_written)
     const std::optional<Node> node
         = readNode(R"({"text":"x","colour":"red","attributes":{"bold":true,"underline":true,"line":{"header":1,"align":"left"}}})");
     ASSERT_TRUE(node.has_value());
-    EXPECT_EQ(written(*node), R"({"text":"x","attributes":{"line":{"identifier":null,"header":1},"bold":true}})");
+    EXPECT_EQ(nodeJSON(*node), R"({"text":"x","attributes":{"line":{"identifier":null,"header":1},"bold":true}})");
 }
 
 struct LineCase {
@@ -247,7 +247,7 @@ TEST(EditorTextNode, every_field_is_written_in_order_and_only_when_present)
     all.autolink = true;
     all.linkURL = QStringLiteral("https://example.com/x");
     all.cursorPlacement = true;
-    EXPECT_EQ(written(Node::text(QStringLiteral("Done"), all)),
+    EXPECT_EQ(nodeJSON(Node::text(QStringLiteral("Done"), all)),
         R"({"text":"Done","attributes":{"line":{"identifier":"L1","indentLevel":2,"listStyle":"checkbox","checked":false},)"
         R"("italic":false,"bold":true,"highlightedColor":"ff00ff","inlineCode":true,"strikethrough":false,)"
         R"("autolink":true,"linkURL":"https://example.com/x","cursorPlacement":true}})");
@@ -319,7 +319,8 @@ TEST(EditorTextNode, node_list_of_a_document_text)
     EXPECT_TRUE(Node::editorTextNodes(QStringLiteral("{\"contents\":7}")).isEmpty());
     const QList<Node> nodes = Node::editorTextNodes(
         QStringLiteral(R"({"contents":[{"text":"a"},{"embeddedObjects":[{"type":"photo","identifier":"P"}]}]})"));
-    EXPECT_EQ(nodes, (QList<Node>{ Node::text(QStringLiteral("a")), Node::embeddedContent({ photo(QStringLiteral("P")) }) }));
+    EXPECT_EQ(nodes,
+        (QList<Node> { Node::text(QStringLiteral("a")), Node::embeddedContent({ photoObject(QStringLiteral("P")) }) }));
     EXPECT_EQ(log.messages().size(), 1);
 }
 

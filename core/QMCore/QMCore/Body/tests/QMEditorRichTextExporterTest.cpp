@@ -1,6 +1,7 @@
 // Export of editor text: standard attributed text, plain text, pasteboard data.
 
 #include "QMCore/Body/QMEditorRichTextExporter.h"
+#include "QMCore/Body/tests/BodyTestSupport.h"
 
 #include "QMCore/Attachments/QMPhoto.h"
 #include "QMCore/Body/QMMomentURL.h"
@@ -30,26 +31,20 @@ using platform::ParagraphStyle;
 using platform::TextAttributes;
 using platform::TextRange;
 
-const QString photoID = QStringLiteral("0123456789ABCDEF0123456789ABCDEF");
-
-std::shared_ptr<QMTextLineStyle> listStyle(QMTextLineListStyle list, qint64 number = 0, bool checked = false,
-                                           qint64 header = 0)
+std::shared_ptr<QMTextLineStyle> exportListStyle(
+    QMTextLineListStyle list, qint64 number = 0, bool checked = false, qint64 header = 0)
 {
     static int counter = 0;
     return QMTextLineStyle::createWithHeaderLevel(header, list, number, checked, false, false, list ? 1 : 0,
                                                   QStringLiteral("L%1").arg(++counter));
 }
 
-AttributedString line(const QString& text, const std::shared_ptr<QMTextLineStyle>& style, TextAttributes attributes = {})
+AttributedString styledLine(
+    const QString& text, const std::shared_ptr<QMTextLineStyle>& style, TextAttributes attributes = {})
 {
     if (style)
         attributes.insert(QMTextAttributes::lineStyle(), platform::attributeValue(style));
     return AttributedString(text, attributes);
-}
-
-AttributedString placeholder(const QList<QMEmbeddedURLRef>& urls)
-{
-    return QMEditorContentBuilder::attributedTextForInsertingEmbeddedContent(QMTextEmbeddedContent::create(urls));
 }
 
 std::shared_ptr<QMRichTextStorage> storage(const QList<AttributedString>& parts)
@@ -60,13 +55,8 @@ std::shared_ptr<QMRichTextStorage> storage(const QList<AttributedString>& parts)
     return std::make_shared<QMRichTextStorage>(text);
 }
 
-QMEmbeddedURLRef photoURL(const QString& identifier = photoID)
-{
-    return QMEmbeddedURL::createWithMomentURL(urlWithMomentType(QMEmbeddedURLTypeImage, identifier));
-}
-
-QMEmbeddedURLRef link(const QString& url, const QMEmbeddedURLType& type,
-                      const std::optional<QString>& original = std::nullopt)
+QMEmbeddedURLRef linkWithOriginal(
+    const QString& url, const QMEmbeddedURLType& type, const std::optional<QString>& original = std::nullopt)
 {
     return QMEmbeddedURL::create(QUrl(url), type, std::nullopt, std::nullopt, original);
 }
@@ -96,11 +86,11 @@ QByteArray imageBytes(const char* format, QColor color, QSize size = QSize(8, 6)
 
 TEST(QMEditorRichTextExporter, export_leaves_no_editor_attribute_and_never_changes_the_source)
 {
-    const auto header = listStyle(QMTextLineListStyleNone, 0, false, 1);
-    auto text = storage({ line(QStringLiteral("Title\n"), header),
+    const auto header = exportListStyle(QMTextLineListStyleNone, 0, false, 1);
+    auto text = storage({ styledLine(QStringLiteral("Title\n"), header),
                           AttributedString(QStringLiteral("Some "), { { QMTextAttributes::bold(), true } }),
                           AttributedString(QStringLiteral("words\n")),
-                          line(QStringLiteral("Item\n"), listStyle(QMTextLineListStyleBullet)) });
+                          styledLine(QStringLiteral("Item\n"), exportListStyle(QMTextLineListStyleBullet)) });
     const MutableAttributedString before(*text);
     QMEditorRichTextExporter exporter(text);
     for (const auto options : { QMEditorRichTextExporter::noOptions, QMEditorRichTextExporter::plainTextOptions }) {
@@ -150,9 +140,9 @@ TEST(QMEditorRichTextExporter, export_range_is_clamped_and_an_empty_one_means_ev
 
 TEST(QMEditorRichTextExporter, a_range_cut_inside_the_first_list_item_gives_it_no_marker)
 {
-    auto text = storage({ line(QStringLiteral("Alpha\n"), listStyle(QMTextLineListStyleBullet)),
-                          line(QStringLiteral("Beta\n"), listStyle(QMTextLineListStyleBullet)),
-                          line(QStringLiteral("Gamma"), listStyle(QMTextLineListStyleBullet)) });
+    auto text = storage({ styledLine(QStringLiteral("Alpha\n"), exportListStyle(QMTextLineListStyleBullet)),
+                          styledLine(QStringLiteral("Beta\n"), exportListStyle(QMTextLineListStyleBullet)),
+                          styledLine(QStringLiteral("Gamma"), exportListStyle(QMTextLineListStyleBullet)) });
     QMEditorRichTextExporter exporter(text);
     const struct {
         TextRange range;
@@ -178,11 +168,11 @@ TEST(QMEditorRichTextExporter, a_range_cut_inside_the_first_list_item_gives_it_n
 
 TEST(QMEditorRichTextExporter, numbered_and_task_lists)
 {
-    auto text = storage({ line(QStringLiteral("One\n"), listStyle(QMTextLineListStyleNumbered, 1)),
-                          line(QStringLiteral("Two\n"), listStyle(QMTextLineListStyleNumbered, 2)),
-                          line(QStringLiteral("Three\n"), listStyle(QMTextLineListStyleNumbered, 3)),
-                          line(QStringLiteral("Done\n"), listStyle(QMTextLineListStyleChecked, 0, true)),
-                          line(QStringLiteral("Open"), listStyle(QMTextLineListStyleChecked, 0, false)) });
+    auto text = storage({ styledLine(QStringLiteral("One\n"), exportListStyle(QMTextLineListStyleNumbered, 1)),
+                          styledLine(QStringLiteral("Two\n"), exportListStyle(QMTextLineListStyleNumbered, 2)),
+                          styledLine(QStringLiteral("Three\n"), exportListStyle(QMTextLineListStyleNumbered, 3)),
+                          styledLine(QStringLiteral("Done\n"), exportListStyle(QMTextLineListStyleChecked, 0, true)),
+                          styledLine(QStringLiteral("Open"), exportListStyle(QMTextLineListStyleChecked, 0, false)) });
     QMEditorRichTextExporter exporter(text);
     EXPECT_EQ(exporter.exportPlainText(), QStringLiteral("1. One\n2. Two\n3. Three\n\u2611 Done\n\u2610 Open"));
 
@@ -230,23 +220,31 @@ TEST(QMEditorRichTextExporter, embedded_objects_export_as_text)
         QList<AttributedString> parts;
         const char* expected;
     } cases[] = {
-        { "rule", { AttributedString(QStringLiteral("A")), placeholder({ QMEmbeddedURL::embeddedURLForHorizonalRuleLine() }),
-                    AttributedString(QStringLiteral("B")) }, "A---B" },
+        { "rule",
+            { AttributedString(QStringLiteral("A")),
+                bodytest::placeholder({ QMEmbeddedURL::embeddedURLForHorizonalRuleLine() }),
+                AttributedString(QStringLiteral("B")) },
+            "A---B" },
         { "code_block",
-          { placeholder({ link(QStringLiteral("quillmark-code://1"), QMEmbeddedURLTypeRenderableCodeBlock,
-                               QStringLiteral("```\nx = 1\n```")) }) },
-          "```\nx = 1\n```" },
-        { "outside_video", { placeholder({ link(QStringLiteral("https://video.example/v/9"), QMEmbeddedURLTypeExternalVideo) }) },
-          "https://video.example/v/9" },
+            { bodytest::placeholder({ linkWithOriginal(QStringLiteral("quillmark-code://1"),
+                QMEmbeddedURLTypeRenderableCodeBlock, QStringLiteral("```\nx = 1\n```")) }) },
+            "```\nx = 1\n```" },
+        { "outside_video",
+            { bodytest::placeholder(
+                { linkWithOriginal(QStringLiteral("https://video.example/v/9"), QMEmbeddedURLTypeExternalVideo) }) },
+            "https://video.example/v/9" },
         { "preview_with_autolinked_text",
-          { AttributedString(QStringLiteral("See ")), autolinked, placeholder({ link(previewURL, QMEmbeddedURLTypePreview) }) },
-          "See https://example.com/page" },
+            { AttributedString(QStringLiteral("See ")), autolinked,
+                bodytest::placeholder({ linkWithOriginal(previewURL, QMEmbeddedURLTypePreview) }) },
+            "See https://example.com/page" },
         { "preview_without_it",
-          { AttributedString(QStringLiteral("See ")), AttributedString(previewURL),
-            placeholder({ link(previewURL, QMEmbeddedURLTypePreview) }) },
-          "See https://example.com/pagehttps://example.com/page" },
-        { "photo_without_context", { AttributedString(QStringLiteral("A")), placeholder({ photoURL() }),
-                                     AttributedString(QStringLiteral("B")) }, "AB" },
+            { AttributedString(QStringLiteral("See ")), AttributedString(previewURL),
+                bodytest::placeholder({ linkWithOriginal(previewURL, QMEmbeddedURLTypePreview) }) },
+            "See https://example.com/pagehttps://example.com/page" },
+        { "photo_without_context",
+            { AttributedString(QStringLiteral("A")), bodytest::placeholder({ bodytest::photoURL() }),
+                AttributedString(QStringLiteral("B")) },
+            "AB" },
     };
     for (const auto& c : cases) {
         QMEditorRichTextExporter exporter(storage(c.parts));
@@ -256,7 +254,8 @@ TEST(QMEditorRichTextExporter, embedded_objects_export_as_text)
 
 TEST(QMEditorRichTextExporter, mapper_text_replaces_the_default_and_group_members_join_with_line_feeds)
 {
-    auto text = storage({ placeholder({ photoURL(QStringLiteral("AAAA")), photoURL(QStringLiteral("BBBB")) }) });
+    auto text = storage({ bodytest::placeholder(
+        { bodytest::photoURL(QStringLiteral("AAAA")), bodytest::photoURL(QStringLiteral("BBBB")) }) });
     QMEditorRichTextExporter exporter(text);
     QStringList seen;
     exporter.setEmbeddedContentMapper([&](const QMEmbeddedURLRef& url, QMAttachment* attachment)
@@ -285,7 +284,7 @@ protected:
     void SetUp() override
     {
         photo = QMPhoto::insertInManagedObjectContext(&store.mainContext());
-        photo->setIdentifier(photoID);
+        photo->setIdentifier(bodytest::photoID);
         QMTestStore::save(store.mainContext());
     }
 
@@ -302,7 +301,7 @@ protected:
 
     std::shared_ptr<QMRichTextStorage> photoText()
     {
-        return storage({ AttributedString(QStringLiteral("Before")), placeholder({ photoURL() }),
+        return storage({ AttributedString(QStringLiteral("Before")), bodytest::placeholder({ bodytest::photoURL() }),
                          AttributedString(QStringLiteral("After")) });
     }
 };
@@ -410,10 +409,10 @@ TEST_F(QMEditorRichTextExporterPhotoTest, pasteboard_types_carry_the_photo_as_jp
 
 TEST(QMEditorRichTextExporter, pasteboard_archive_round_trips_the_editor_text_of_the_range)
 {
-    const auto item = listStyle(QMTextLineListStyleNumbered, 4);
+    const auto item = exportListStyle(QMTextLineListStyleNumbered, 4);
     auto text = storage({ AttributedString(QStringLiteral("Intro\n")),
-                          line(QStringLiteral("Point\n"), item, { { QMTextAttributes::italic(), true } }),
-                          placeholder({ QMEmbeddedURL::embeddedURLForHorizonalRuleLine() }) });
+                          styledLine(QStringLiteral("Point\n"), item, { { QMTextAttributes::italic(), true } }),
+                          bodytest::placeholder({ QMEmbeddedURL::embeddedURLForHorizonalRuleLine() }) });
     QMEditorRichTextExporter exporter(text);
     exporter.setExportRange(TextRange(6, text->length() - 6));
     const QVariantMap types = exporter.exportPasteboardTypes();

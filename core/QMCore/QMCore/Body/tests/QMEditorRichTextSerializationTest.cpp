@@ -3,6 +3,7 @@
 // order and "\/" escapes do not matter.
 
 #include "QMCore/Body/QMEditorRichTextSerialization.h"
+#include "QMCore/Body/tests/BodyTestSupport.h"
 
 #include "QMCore/Editor/QMRichTextStorage.h"
 #include "QMCore/Editor/QMTextAttributes.h"
@@ -18,24 +19,21 @@ using Serialization = QMEditorRichTextSerialization;
 using LineType = EditorTextNode::LineNodeType;
 using ListStyle = EditorTextNode::ListStyle;
 
-const QString kDecodingError = QStringLiteral("Error decoding rich text JSON: ");
-const QChar objectCharacter(0xFFFC);
-
-Json parsed(const QString& text)
+Json checkedJSON(const QString& text)
 {
     const Json json = Json::parse(text.toStdString(), nullptr, false);
     EXPECT_FALSE(json.is_discarded()) << text.toStdString();
     return json;
 }
 
-Json contentsOf(const QString& text) { return parsed(text).value("contents", Json()); }
+Json contentsOf(const QString& text) { return checkedJSON(text).value("contents", Json()); }
 
 // The "meta" of a result; null when it has none.
-Json metaOf(const QString& text) { return parsed(text).value("meta", Json()); }
+Json metaOf(const QString& text) { return checkedJSON(text).value("meta", Json()); }
 
-Json currentMeta() { return metaOf(QMRichTextJSONDocument::emptyDocument().jsonString()); }
+Json emptyDocumentMeta() { return metaOf(QMRichTextJSONDocument::emptyDocument().jsonString()); }
 
-QString document(const std::string& contents, const std::string& meta = std::string())
+QString documentWithMeta(const std::string& contents, const std::string& meta = std::string())
 {
     return QString::fromStdString("{\"contents\":" + contents + (meta.empty() ? "" : ",\"meta\":" + meta) + "}");
 }
@@ -44,11 +42,14 @@ qsizetype decodingErrors(const storeside::LogCapture& log)
 {
     qsizetype count = 0;
     for (const QString& message : log.messages())
-        count += message.startsWith(kDecodingError) ? 1 : 0;
+        count += message.startsWith(bodytest::kDecodingError) ? 1 : 0;
     return count;
 }
 
-QMEmbeddedURLRef moment(const char* text) { return QMEmbeddedURL::createWithMomentURL(QUrl(QString::fromUtf8(text))); }
+QMEmbeddedURLRef momentLink(const char* text)
+{
+    return QMEmbeddedURL::createWithMomentURL(QUrl(QString::fromUtf8(text)));
+}
 
 // ---- Insertions ----
 
@@ -67,35 +68,36 @@ TEST(QMEditorRichTextSerialization, insert_string_adds_one_plain_text_node)
         { "not json", QStringLiteral("not json"), true, R"([{"text":"New\n"}])", "current" },
         { "array root", QStringLiteral("[1]"), true, R"([{"text":"New\n"}])", "current" },
         { "contents not a list", QStringLiteral(R"({"contents":5})"), false, R"([{"text":"New\n"}])", "current" },
-        { "no meta, at end", document(R"([{"text":"a","attributes":{"bold":true}}])"), true,
-          R"([{"text":"a","attributes":{"bold":true}},{"text":"New\n"}])", nullptr },
-        { "old meta, at start", document(R"([{"embeddedObjects":[{"type":"photo","identifier":"P1"}]}])", oldMeta),
-          false, R"([{"text":"New\n"},{"embeddedObjects":[{"type":"photo","identifier":"P1"}]}])",
-          Json::parse(oldMeta) },
+        { "no meta, at end", documentWithMeta(R"([{"text":"a","attributes":{"bold":true}}])"), true,
+            R"([{"text":"a","attributes":{"bold":true}},{"text":"New\n"}])", nullptr },
+        { "old meta, at start",
+            documentWithMeta(R"([{"embeddedObjects":[{"type":"photo","identifier":"P1"}]}])", oldMeta), false,
+            R"([{"text":"New\n"},{"embeddedObjects":[{"type":"photo","identifier":"P1"}]}])", Json::parse(oldMeta) },
     };
     for (const auto& c : cases) {
         const std::optional<QString> result = Serialization::insertString(QStringLiteral("New\n"), c.json, c.atEnd);
         ASSERT_TRUE(result) << c.name;
         EXPECT_EQ(contentsOf(*result), Json::parse(c.contents)) << c.name;
-        EXPECT_EQ(metaOf(*result), c.meta == "current" ? currentMeta() : c.meta) << c.name;
+        EXPECT_EQ(metaOf(*result), c.meta == "current" ? emptyDocumentMeta() : c.meta) << c.name;
     }
 }
 
 TEST(QMEditorRichTextSerialization, prepend_and_append_string_count_an_absent_json_as_empty)
 {
-    const QString json = document(R"([{"text":"mid"}])");
+    const QString json = documentWithMeta(R"([{"text":"mid"}])");
     EXPECT_EQ(contentsOf(*Serialization::prependStringWithString(QStringLiteral("a "), json)),
               Json::parse(R"([{"text":"a "},{"text":"mid"}])"));
     EXPECT_EQ(contentsOf(*Serialization::appendStringWithString(QStringLiteral(" z"), json)),
               Json::parse(R"([{"text":"mid"},{"text":" z"}])"));
     const std::optional<QString> fromNothing = Serialization::appendStringWithString(QStringLiteral("x"), std::nullopt);
     ASSERT_TRUE(fromNothing);
-    EXPECT_EQ(parsed(*fromNothing), parsed(document(R"([{"text":"x"}])", currentMeta().dump())));
+    EXPECT_EQ(
+        checkedJSON(*fromNothing), checkedJSON(documentWithMeta(R"([{"text":"x"}])", emptyDocumentMeta().dump())));
 }
 
 TEST(QMEditorRichTextSerialization, insert_embedded_urls_makes_one_group_of_the_moment_urls)
 {
-    const QString json = document(R"([{"text":"a"}])", R"({"version":1})");
+    const QString json = documentWithMeta(R"([{"text":"a"}])", R"({"version":1})");
     const QList<QUrl> urls = { QUrl(QStringLiteral("quillmark-moment://P1")), QUrl(QStringLiteral("https://a.example/x")),
                                QUrl(QStringLiteral("quillmark-moment:/audio/A1")),
                                QUrl(QStringLiteral("quillmark-moment:/pdfAttachment/D1")) };
@@ -114,9 +116,9 @@ TEST(QMEditorRichTextSerialization, insert_embedded_urls_makes_one_group_of_the_
         { "append", Serialization::appendEmbeddedContentURLs(urls, json),
           Json::array({ Json::parse(R"({"text":"a"})"), group }), Json::parse(R"({"version":1})") },
         { "prepend to absent", Serialization::prependEmbeddedContentURLs(urls, std::nullopt), Json::array({ group }),
-          currentMeta() },
+          emptyDocumentMeta() },
         { "append to undecodable", Serialization::appendEmbeddedContentURLs(urls, QStringLiteral("{}")),
-          Json::array({ group }), currentMeta() },
+          Json::array({ group }), emptyDocumentMeta() },
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(c.result) << c.name;
@@ -127,7 +129,7 @@ TEST(QMEditorRichTextSerialization, insert_embedded_urls_makes_one_group_of_the_
 
 TEST(QMEditorRichTextSerialization, insert_embedded_urls_without_a_moment_url_answers_none)
 {
-    const QString json = document(R"([])");
+    const QString json = documentWithMeta(R"([])");
     const QList<QList<QUrl>> lists = {
         {},
         { QUrl(QStringLiteral("https://a.example")), QUrl(QStringLiteral("https://vimeo.com/76979871")) },
@@ -172,7 +174,7 @@ Json nodes(std::initializer_list<Json> list) { return Json(list); }
 
 TEST(QMEditorRichTextSerialization, group_edits_remove_or_rebuild_groups_with_embedded_content)
 {
-    const QString json = document(groupFixture, fixtureMeta);
+    const QString json = documentWithMeta(groupFixture, fixtureMeta);
     const Json text0 = storedNode(0), text6 = storedNode(6), untouched4 = storedNode(4);
     const QSet<QMEmbeddedURLType> attachments
         = { QMEmbeddedURLTypeAudio, QMEmbeddedURLTypeVideo, QMEmbeddedURLTypeImage, QMEmbeddedURLTypePDFAttachment };
@@ -200,7 +202,7 @@ TEST(QMEditorRichTextSerialization, group_edits_remove_or_rebuild_groups_with_em
 
 TEST(QMEditorRichTextSerialization, replace_and_remove_link_change_only_the_groups_holding_the_link)
 {
-    const QString json = document(groupFixture, fixtureMeta);
+    const QString json = documentWithMeta(groupFixture, fixtureMeta);
     Json stored = Json::parse(groupFixture);
     auto with = [&](int index, const char* node) {
         Json result = stored;
@@ -215,26 +217,26 @@ TEST(QMEditorRichTextSerialization, replace_and_remove_link_change_only_the_grou
         Json contents;
     } cases[] = {
         { "replace a photo in a group",
-          Serialization::JSONStringByReplacingEmbeddedURL(json, *moment("quillmark-moment://P1"),
-                                                          moment("quillmark-moment://P7")),
+          Serialization::JSONStringByReplacingEmbeddedURL(json, *momentLink("quillmark-moment://P1"),
+                                                          momentLink("quillmark-moment://P7")),
           with(1, R"({"embeddedObjects":[{"type":"photo","identifier":"P7"},{"type":"video","identifier":"V1"}]})") },
         // The group holding the old link is rebuilt: its entry link, which
         // yields no link, goes with it.
         { "replace the photo beside an entry link",
-          Serialization::JSONStringByReplacingEmbeddedURL(json, *moment("quillmark-moment://P2"),
-                                                          moment("quillmark-moment:/audio/A2")),
+          Serialization::JSONStringByReplacingEmbeddedURL(json, *momentLink("quillmark-moment://P2"),
+                                                          momentLink("quillmark-moment:/audio/A2")),
           with(2, R"({"embeddedObjects":[{"type":"audio","identifier":"A2"}]})") },
         { "replace a link nobody holds",
-          Serialization::JSONStringByReplacingEmbeddedURL(json, *moment("quillmark-moment://P9"),
-                                                          moment("quillmark-moment://P7")),
+          Serialization::JSONStringByReplacingEmbeddedURL(json, *momentLink("quillmark-moment://P9"),
+                                                          momentLink("quillmark-moment://P7")),
           stored },
         { "remove a video from a group",
-          Serialization::JSONStringByRemovingEmbeddedURL(json, *moment("quillmark-moment:/video/V1")),
+          Serialization::JSONStringByRemovingEmbeddedURL(json, *momentLink("quillmark-moment:/video/V1")),
           with(1, R"({"embeddedObjects":[{"type":"photo","identifier":"P1","attributes":{"w":3}}]})") },
         { "remove the only link of a group", Serialization::JSONStringByRemovingEmbeddedURL(json, *video),
           with(5, R"({"embeddedObjects":[]})") },
         { "remove a link nobody holds",
-          Serialization::JSONStringByRemovingEmbeddedURL(json, *moment("quillmark-moment://P9")), stored },
+          Serialization::JSONStringByRemovingEmbeddedURL(json, *momentLink("quillmark-moment://P9")), stored },
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(c.result) << c.name;
@@ -247,8 +249,9 @@ TEST(QMEditorRichTextSerialization, remove_link_matches_by_identifier_and_remove
 {
     // The old link matches by moment identifier, whatever its attributes;
     // both copies in the group go.
-    const QString json = document(R"([{"embeddedObjects":[{"type":"photo","identifier":"P1","attributes":{"a":1}},)"
-                                  R"({"type":"video","identifier":"V1"},{"type":"photo","identifier":"P1"}]}])");
+    const QString json
+        = documentWithMeta(R"([{"embeddedObjects":[{"type":"photo","identifier":"P1","attributes":{"a":1}},)"
+                           R"({"type":"video","identifier":"V1"},{"type":"photo","identifier":"P1"}]}])");
     const std::optional<QString> result = Serialization::JSONStringByRemovingEmbeddedURL(
         json, *QMEmbeddedURL::createWithMomentURL(QUrl(QStringLiteral("quillmark-moment://P1")),
                                                   QVariantMap{ { QStringLiteral("b"), 2 } }));
@@ -265,13 +268,13 @@ TEST(QMEditorRichTextSerialization, group_edits_of_undecodable_text_give_the_emp
             Serialization::JSONStringByRemovingMoments(bad),
             Serialization::JSONStringRemovingEmbeddedContent(bad),
             Serialization::JSONStringByRemovingGroups({ QMEmbeddedURLTypeImage }, bad),
-            *Serialization::JSONStringByRemovingEmbeddedURL(bad, *moment("quillmark-moment://P1")),
-            *Serialization::JSONStringByReplacingEmbeddedURL(bad, *moment("quillmark-moment://P1"),
-                                                             moment("quillmark-moment://P2")),
+            *Serialization::JSONStringByRemovingEmbeddedURL(bad, *momentLink("quillmark-moment://P1")),
+            *Serialization::JSONStringByReplacingEmbeddedURL(bad, *momentLink("quillmark-moment://P1"),
+                                                             momentLink("quillmark-moment://P2")),
             *Serialization::mapEmbeddedContentIdentifiers(bad, [](const auto& content) { return content; }),
         };
         for (const QString& result : results)
-            EXPECT_EQ(parsed(result), parsed(empty)) << bad.toStdString();
+            EXPECT_EQ(checkedJSON(result), checkedJSON(empty)) << bad.toStdString();
         // Each edit decodes once; only a non-empty text is worth a log line.
         EXPECT_EQ(decodingErrors(log), bad.isEmpty() ? 0 : 6) << bad.toStdString();
     }
@@ -279,7 +282,7 @@ TEST(QMEditorRichTextSerialization, group_edits_of_undecodable_text_give_the_emp
 
 TEST(QMEditorRichTextSerialization, map_visits_groups_with_content_from_last_to_first)
 {
-    const QString json = document(groupFixture, fixtureMeta);
+    const QString json = documentWithMeta(groupFixture, fixtureMeta);
     QList<QStringList> visited;
     const std::optional<QString> result = Serialization::mapEmbeddedContentIdentifiers(
         json, [&](const std::shared_ptr<QMTextEmbeddedContent>& content) -> std::shared_ptr<QMTextEmbeddedContent> {
@@ -292,7 +295,7 @@ TEST(QMEditorRichTextSerialization, map_visits_groups_with_content_from_last_to_
             if (content->containsEmbeddedURL(QStringLiteral("P2")))
                 return nullptr;
             const auto changed = content->typedMutableCopy();
-            changed->replace(*moment("quillmark-moment://P1"), moment("quillmark-moment://N1"));
+            changed->replace(*momentLink("quillmark-moment://P1"), momentLink("quillmark-moment://N1"));
             return changed;
         });
     ASSERT_TRUE(result);
@@ -312,7 +315,7 @@ TEST(QMEditorRichTextSerialization, map_visits_groups_with_content_from_last_to_
 
 TEST(QMEditorRichTextSerialization, map_answering_none_removes_every_group_with_content)
 {
-    const QString json = document(groupFixture);
+    const QString json = documentWithMeta(groupFixture);
     const auto none = [](const std::shared_ptr<QMTextEmbeddedContent>&) { return std::shared_ptr<QMTextEmbeddedContent>(); };
     const std::optional<QString> result = Serialization::mapEmbeddedContentIdentifiersFrom(json, none);
     ASSERT_TRUE(result);
@@ -324,7 +327,7 @@ TEST(QMEditorRichTextSerialization, map_answering_none_removes_every_group_with_
 
 TEST(QMEditorRichTextSerialization, modify_text_nodes_keeps_the_answers_and_writes_current_metadata)
 {
-    const QString json = document(R"([{"text":"a","attributes":{"italic":true}},)"
+    const QString json = documentWithMeta(R"([{"text":"a","attributes":{"italic":true}},)"
                                   R"({"embeddedObjects":[{"type":"photo","identifier":"P1"}]},{"text":"b"}])",
                                   R"({"version":1,"small-lines-removed":false})");
     const auto identity = [](const EditorTextNode& node) { return std::optional(node); };
@@ -347,7 +350,7 @@ TEST(QMEditorRichTextSerialization, modify_text_nodes_keeps_the_answers_and_writ
     for (const auto& c : cases) {
         const QString result = Serialization::modifyTextNodes(c.json, c.transform);
         EXPECT_EQ(contentsOf(result), Json::parse(c.contents)) << c.name;
-        EXPECT_EQ(metaOf(result), currentMeta()) << c.name;
+        EXPECT_EQ(metaOf(result), emptyDocumentMeta()) << c.name;
     }
 }
 
@@ -359,11 +362,11 @@ TEST(QMEditorRichTextSerialization, ends_with_text_content)
         QString json;
         bool expected;
     } cases[] = {
-        { document(R"([{"text":"a"}])"), true },
-        { document(R"([{"embeddedObjects":[]},{"text":" "}])"), true },
-        { document(R"([{"text":"a"},{"text":""}])"), false },
-        { document(R"([{"text":"a"},{"embeddedObjects":[{"type":"photo","identifier":"P1"}]}])"), false },
-        { document("[]"), false },
+        { documentWithMeta(R"([{"text":"a"}])"), true },
+        { documentWithMeta(R"([{"embeddedObjects":[]},{"text":" "}])"), true },
+        { documentWithMeta(R"([{"text":"a"},{"text":""}])"), false },
+        { documentWithMeta(R"([{"text":"a"},{"embeddedObjects":[{"type":"photo","identifier":"P1"}]}])"), false },
+        { documentWithMeta("[]"), false },
         { QStringLiteral("not json"), false },
         { QString(), false },
     };
@@ -374,7 +377,7 @@ TEST(QMEditorRichTextSerialization, ends_with_text_content)
 TEST(QMEditorRichTextSerialization, ends_with_line_type_compares_kind_and_payloads)
 {
     const auto lastLine = [](const char* line) {
-        return document(std::string(R"([{"text":"x\n"},{"text":"item","attributes":{"line":)") + line + "}}]");
+        return documentWithMeta(std::string(R"([{"text":"x\n"},{"text":"item","attributes":{"line":)") + line + "}}]");
     };
     const LineType bulleted1 = LineType::list(ListStyle::bulleted(), 1);
     const struct {
@@ -398,12 +401,12 @@ TEST(QMEditorRichTextSerialization, ends_with_line_type_compares_kind_and_payloa
         { "header level", lastLine(R"({"header":2})"), LineType::header(2), true },
         { "other header level", lastLine(R"({"header":2})"), LineType::header(1), false },
         { "code block", lastLine(R"({"codeBlock":true})"), LineType::codeBlock(), true },
-        { "no line", document(R"([{"text":"item","attributes":{"bold":true}}])"), bulleted1, false },
+        { "no line", documentWithMeta(R"([{"text":"item","attributes":{"bold":true}}])"), bulleted1, false },
         { "last is a group",
-          document(R"([{"text":"item","attributes":{"line":{"indentLevel":1,"listStyle":"bulleted"}}},)"
+          documentWithMeta(R"([{"text":"item","attributes":{"line":{"indentLevel":1,"listStyle":"bulleted"}}},)"
                    R"({"embeddedObjects":[]}])"),
           bulleted1, false },
-        { "empty", document("[]"), bulleted1, false },
+        { "empty", documentWithMeta("[]"), bulleted1, false },
         { "undecodable", QStringLiteral("{"), bulleted1, false },
     };
     for (const auto& c : cases)
@@ -420,24 +423,28 @@ TEST(QMEditorRichTextSerialization, text_content_reads_only_the_reduced_model)
         std::optional<QString> expected;
     } cases[] = {
         { "words around a group",
-          document(R"([{"text":"one "},{"embeddedObjects":[{"type":"photo","identifier":"P1"}]},{"text":"two"}])"),
-          QStringLiteral("one \ntwo") },
-        { "empty group", document(R"([{"text":"a"},{"embeddedObjects":[]},{"text":"b"}])"), QStringLiteral("a\nb") },
-        { "group with text", document(R"([{"text":"a","embeddedObjects":[1,"x",null]}])"), QStringLiteral("\n") },
-        { "null fields", document(R"([{"text":null},{"text":"b","embeddedObjects":null}])"), QStringLiteral("b") },
+            documentWithMeta(
+                R"([{"text":"one "},{"embeddedObjects":[{"type":"photo","identifier":"P1"}]},{"text":"two"}])"),
+            QStringLiteral("one \ntwo") },
+        { "empty group", documentWithMeta(R"([{"text":"a"},{"embeddedObjects":[]},{"text":"b"}])"),
+            QStringLiteral("a\nb") },
+        { "group with text", documentWithMeta(R"([{"text":"a","embeddedObjects":[1,"x",null]}])"),
+            QStringLiteral("\n") },
+        { "null fields", documentWithMeta(R"([{"text":null},{"text":"b","embeddedObjects":null}])"),
+            QStringLiteral("b") },
         // Fields the full document would reject do not matter here.
         { "lenient", QStringLiteral(R"({"contents":[{"type":"?","text":"#tag","attributes":7}],"meta":"x"})"),
-          QStringLiteral("#tag") },
-        { "empty contents", document("[]"), QStringLiteral("") },
+            QStringLiteral("#tag") },
+        { "empty contents", documentWithMeta("[]"), QStringLiteral("") },
         { "absent", std::nullopt, std::nullopt },
         { "empty text", QStringLiteral(""), QStringLiteral("") },
         { "not json", QStringLiteral("not json"), QStringLiteral("") },
         { "array root", QStringLiteral("[1]"), QStringLiteral("") },
         { "contents not a list", QStringLiteral(R"({"contents":5})"), QStringLiteral("") },
         { "no contents", QStringLiteral(R"({"Contents":[]})"), QStringLiteral("") },
-        { "element not an object", document(R"([{"text":"a"},"b"])"), QStringLiteral("") },
-        { "text not a string", document(R"([{"text":"a"},{"text":5}])"), QStringLiteral("") },
-        { "objects not a list", document(R"([{"text":"a"},{"embeddedObjects":{}}])"), QStringLiteral("") },
+        { "element not an object", documentWithMeta(R"([{"text":"a"},"b"])"), QStringLiteral("") },
+        { "text not a string", documentWithMeta(R"([{"text":"a"},{"text":5}])"), QStringLiteral("") },
+        { "objects not a list", documentWithMeta(R"([{"text":"a"},{"embeddedObjects":{}}])"), QStringLiteral("") },
     };
     storeside::LogCapture log;
     for (const auto& c : cases)
@@ -463,16 +470,16 @@ TEST(QMEditorRichTextSerialization, json_contents_compare_by_nodes_only)
                          R"({"attributes":{"italic":false,"bold":true},"text":"a"},)"
                          R"({"embeddedObjects":[{"identifier":"P1","type":"photo"}]}]})"),
           true },
-        { "no meta", document(R"([{"text":"a","attributes":{"italic":false,"bold":true}},)"
+        { "no meta", documentWithMeta(R"([{"text":"a","attributes":{"italic":false,"bold":true}},)"
                               R"({"embeddedObjects":[{"type":"photo","identifier":"P1"}]}])"),
           true },
-        { "other text", document(R"([{"text":"b","attributes":{"bold":true,"italic":false}},)"
+        { "other text", documentWithMeta(R"([{"text":"b","attributes":{"bold":true,"italic":false}},)"
                                  R"({"embeddedObjects":[{"type":"photo","identifier":"P1"}]}])"),
           false },
-        { "attribute missing", document(R"([{"text":"a","attributes":{"bold":true}},)"
+        { "attribute missing", documentWithMeta(R"([{"text":"a","attributes":{"bold":true}},)"
                                         R"({"embeddedObjects":[{"type":"photo","identifier":"P1"}]}])"),
           false },
-        { "other photo", document(R"([{"text":"a","attributes":{"bold":true,"italic":false}},)"
+        { "other photo", documentWithMeta(R"([{"text":"a","attributes":{"bold":true,"italic":false}},)"
                                   R"({"embeddedObjects":[{"type":"photo","identifier":"P2"}]}])"),
           false },
         { "undecodable", QStringLiteral("not json"), false },
@@ -488,8 +495,8 @@ TEST(QMEditorRichTextSerialization, json_contents_of_two_undecodable_texts_are_e
 {
     EXPECT_TRUE(isEqualToJSONContents(QString(), QStringLiteral("not json")));
     EXPECT_TRUE(isEqualToJSONContents(QStringLiteral("{}"), QStringLiteral("[]")));
-    EXPECT_FALSE(isEqualToJSONContents(QString(), document("[]")));
-    EXPECT_FALSE(isEqualToJSONContents(document("[]"), std::optional<QString>()));
+    EXPECT_FALSE(isEqualToJSONContents(QString(), documentWithMeta("[]")));
+    EXPECT_FALSE(isEqualToJSONContents(documentWithMeta("[]"), std::optional<QString>()));
     EXPECT_FALSE(isEqualToJSONContents(QString(), std::optional<QString>()));
 }
 
@@ -497,16 +504,16 @@ TEST(QMEditorRichTextSerialization, json_contents_of_two_undecodable_texts_are_e
 
 TEST(QMEditorRichTextSerialization, attributed_text_and_json_convert_both_ways)
 {
-    const QString json = document(R"([{"text":"Hello\n","attributes":{"line":{"identifier":"H","header":1}}},)"
+    const QString json = documentWithMeta(R"([{"text":"Hello\n","attributes":{"line":{"identifier":"H","header":1}}},)"
                                   R"({"text":"world","attributes":{"bold":true}},)"
                                   R"({"embeddedObjects":[{"type":"photo","identifier":"P1"}]}])",
-                                  currentMeta().dump());
+                                  emptyDocumentMeta().dump());
     const std::optional<platform::AttributedString> text = Serialization::attributedString(json);
     ASSERT_TRUE(text);
-    EXPECT_EQ(text->string(), QStringLiteral("Hello\nworld\n") + objectCharacter + QStringLiteral("\n"));
+    EXPECT_EQ(text->string(), QStringLiteral("Hello\nworld\n") + bodytest::objectCharacter + QStringLiteral("\n"));
     EXPECT_EQ(text->attribute(QMTextAttributes::bold(), 6), QVariant(true));
-    EXPECT_EQ(parsed(Serialization::JSONString(*text)), parsed(json));
-    EXPECT_EQ(parsed(Serialization::jsonStringFromAttributedString(*text)), parsed(json));
+    EXPECT_EQ(checkedJSON(Serialization::JSONString(*text)), checkedJSON(json));
+    EXPECT_EQ(checkedJSON(Serialization::jsonStringFromAttributedString(*text)), checkedJSON(json));
     // The object-runtime names reach the same text.
     const std::optional<platform::AttributedString> bridged = Serialization::attributedStringFromJsonString(json);
     ASSERT_TRUE(bridged);
@@ -519,7 +526,7 @@ TEST(QMEditorRichTextSerialization, attributed_text_and_json_convert_both_ways)
 
 TEST(QMEditorRichTextSerialization, character_limit_below_one_means_the_whole_text)
 {
-    const QString json = document(R"([{"text":"abcdef"}])", currentMeta().dump());
+    const QString json = documentWithMeta(R"([{"text":"abcdef"}])", emptyDocumentMeta().dump());
     const struct {
         const char* name;
         std::optional<platform::AttributedString> text;
@@ -550,11 +557,11 @@ TEST(QMEditorRichTextSerialization, undecodable_json_gives_no_text)
 
 TEST(QMEditorRichTextSerialization, json_without_attachments_drops_groups_holding_one)
 {
-    const QString json = document(
+    const QString json = documentWithMeta(
         R"([{"text":"a"},{"embeddedObjects":[{"type":"photo","identifier":"P1"},{"type":"video","identifier":"V1"}]},)"
         R"({"embeddedObjects":[{"type":"externalVideo","url":"https://vimeo.com/76979871"}]},)"
         R"({"embeddedObjects":[{"type":"pdfAttachment","identifier":"D1"}]},{"text":"b"}])",
-        currentMeta().dump());
+        emptyDocumentMeta().dump());
     const Json expected = Json::parse(R"([{"text":"a"},)"
                                       R"({"embeddedObjects":[{"type":"preview","url":"https://vimeo.com/76979871"}]},)"
                                       R"({"text":"b"}])");
@@ -568,7 +575,7 @@ TEST(QMEditorRichTextSerialization, json_without_attachments_drops_groups_holdin
     EXPECT_EQ(contentsOf(result), Json::parse(R"([{"text":"a"},)"
                                               R"({"embeddedObjects":[{"type":"preview","url":"https://vimeo.com/76979871"}]},)"
                                               R"({"text":"https://vimeo.com/76979871"},{"text":"b"}])"));
-    EXPECT_EQ(metaOf(result), currentMeta());
+    EXPECT_EQ(metaOf(result), emptyDocumentMeta());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Editor text to rich-text JSON nodes: runs, placeholders, embedded objects.
 
 #include "QMCore/Body/QMEditorTextToNodes.h"
+#include "QMCore/Body/tests/BodyTestSupport.h"
 
 #include "QMCore/Body/QMMomentURL.h"
 #include "QMCore/Editor/QMEditorContentBuilder.h"
@@ -21,44 +22,16 @@ using platform::AttributedString;
 using platform::MutableAttributedString;
 using platform::TextAttributes;
 
-const QString photoID = QStringLiteral("0123456789ABCDEF0123456789ABCDEF");
-
-std::string dump(const QList<EditorTextNode>& nodes)
-{
-    nlohmann::ordered_json array = nlohmann::ordered_json::array();
-    for (const EditorTextNode& node : nodes)
-        array.push_back(node.toJSON());
-    return array.dump();
-}
-
-QMEmbeddedURLRef photo(const QString& identifier = photoID)
-{
-    return QMEmbeddedURL::createWithMomentURL(urlWithMomentType(QMEmbeddedURLTypeImage, identifier));
-}
-
-QMEmbeddedURLRef link(const QString& url, const QMEmbeddedURLType& type,
-                      const std::optional<QVariantMap>& attributes = std::nullopt)
+QMEmbeddedURLRef linkWithAttributes(
+    const QString& url, const QMEmbeddedURLType& type, const std::optional<QVariantMap>& attributes = std::nullopt)
 {
     return QMEmbeddedURL::create(QUrl(url), type, std::nullopt, std::nullopt, std::nullopt, attributes);
-}
-
-AttributedString placeholder(const QList<QMEmbeddedURLRef>& urls)
-{
-    return QMEditorContentBuilder::attributedTextForInsertingEmbeddedContent(QMTextEmbeddedContent::create(urls));
 }
 
 TextAttributes styled(const std::shared_ptr<QMTextLineStyle>& style, TextAttributes attributes = {})
 {
     attributes.insert(QMTextAttributes::lineStyle(), platform::attributeValue(style));
     return attributes;
-}
-
-MutableAttributedString concat(const QList<AttributedString>& parts)
-{
-    MutableAttributedString text;
-    for (const AttributedString& part : parts)
-        text.append(part);
-    return text;
 }
 
 TEST(QMEditorTextToNodes, cuts_text_only_where_attributes_change)
@@ -80,14 +53,14 @@ TEST(QMEditorTextToNodes, cuts_text_only_where_attributes_change)
         { "no_attributes_and_line_breaks_kept", MutableAttributedString(QStringLiteral("One\nTwo\n")),
             R"([{"text":"One\nTwo\n"}])" },
         { "bold_middle_word",
-            concat({ AttributedString(QStringLiteral("a ")), AttributedString(QStringLiteral("big"), bold),
+            bodytest::concat({ AttributedString(QStringLiteral("a ")), AttributedString(QStringLiteral("big"), bold),
                 AttributedString(QStringLiteral(" day")) }),
             R"([{"text":"a "},{"text":"big","attributes":{"bold":true}},{"text":" day"}])" },
         { "only_attributes_without_field",
             MutableAttributedString(QStringLiteral("x"), { { QMTextAttributes::expansion(), 2.0 } }),
             R"([{"text":"x","attributes":{}}])" },
         { "line_break_stays_with_its_run_and_lines_split_by_identifier",
-            concat({ AttributedString(QStringLiteral("Title\n"), styled(title)),
+            bodytest::concat({ AttributedString(QStringLiteral("Title\n"), styled(title)),
                 AttributedString(QStringLiteral("one\n"), styled(item)),
                 AttributedString(QStringLiteral("two"), styled(sameLooksOtherLine)) }),
             R"([{"text":"Title\n","attributes":{"line":{"identifier":"L1","header":1}}},)"
@@ -95,16 +68,15 @@ TEST(QMEditorTextToNodes, cuts_text_only_where_attributes_change)
             R"({"text":"two","attributes":{"line":{"identifier":"L3","indentLevel":1,"listStyle":"bulleted"}}}])" },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(dump(QMEditorTextToNodes::editorTextNodes(c.text, true)), c.expected) << c.name;
+        EXPECT_EQ(bodytest::dump(QMEditorTextToNodes::editorTextNodes(c.text, true)), c.expected) << c.name;
 }
 
 TEST(QMEditorTextToNodes, placeholder_becomes_one_node_without_its_line_breaks)
 {
-    const MutableAttributedString text
-        = concat({ AttributedString(QStringLiteral("Before")), placeholder({ photo() }),
-            AttributedString(QStringLiteral("After")) });
+    const MutableAttributedString text = bodytest::concat({ AttributedString(QStringLiteral("Before")),
+        bodytest::placeholder({ bodytest::photoURL() }), AttributedString(QStringLiteral("After")) });
     ASSERT_EQ(text.length(), 14);
-    EXPECT_EQ(dump(QMEditorTextToNodes::editorTextNodes(text, true)),
+    EXPECT_EQ(bodytest::dump(QMEditorTextToNodes::editorTextNodes(text, true)),
         R"([{"text":"Before"},{"embeddedObjects":[{"type":"photo","identifier":"0123456789ABCDEF0123456789ABCDEF"}]},)"
         R"({"text":"After"}])");
 }
@@ -117,16 +89,18 @@ TEST(QMEditorTextToNodes, atomic_unit_without_content_and_content_of_wrong_type_
     text.addAttribute(QMTextAttributes::atomicUnit(), platform::attributeValue(QMTextAtomicUnit::create()),
                       platform::TextRange(0, 1));
     text.addAttribute(QMTextAttributes::embeddedContent(), QStringLiteral("not content"), platform::TextRange(1, 1));
-    EXPECT_EQ(dump(QMEditorTextToNodes::editorTextNodes(text, true)), R"([{"text":"b","attributes":{}}])");
+    EXPECT_EQ(bodytest::dump(QMEditorTextToNodes::editorTextNodes(text, true)), R"([{"text":"b","attributes":{}}])");
 }
 
 TEST(QMEditorTextToNodes, unknown_object_type_drops_only_itself_with_a_warning)
 {
     storeside::LogCapture log;
-    const MutableAttributedString text
-        = concat({ placeholder({ photo(), link(QStringLiteral("https://example.com/x"), QStringLiteral("hologram")) }),
-            placeholder({ link(QStringLiteral("https://example.com/y"), QStringLiteral("hologram")) }) });
-    EXPECT_EQ(dump(QMEditorTextToNodes::editorTextNodes(text, true)),
+    const MutableAttributedString text = bodytest::concat(
+        { bodytest::placeholder({ bodytest::photoURL(),
+              linkWithAttributes(QStringLiteral("https://example.com/x"), QStringLiteral("hologram")) }),
+            bodytest::placeholder(
+                { linkWithAttributes(QStringLiteral("https://example.com/y"), QStringLiteral("hologram")) }) });
+    EXPECT_EQ(bodytest::dump(QMEditorTextToNodes::editorTextNodes(text, true)),
         R"([{"embeddedObjects":[{"type":"photo","identifier":"0123456789ABCDEF0123456789ABCDEF"}]},)"
         R"({"embeddedObjects":[]}])");
     EXPECT_EQ(log.messages().count(QStringLiteral("Unknown embedded object type found: hologram")), 2);
@@ -134,11 +108,12 @@ TEST(QMEditorTextToNodes, unknown_object_type_drops_only_itself_with_a_warning)
 
 TEST(QMEditorTextToNodes, without_attachments_groups_holding_one_are_left_out)
 {
-    const MutableAttributedString text = concat({ AttributedString(QStringLiteral("a")),
-        placeholder({ photo(), QMEmbeddedURL::embeddedURLForHorizonalRuleLine() }),
-        placeholder({ link(QStringLiteral("https://video.example/v"), QMEmbeddedURLTypeExternalVideo) }),
+    const MutableAttributedString text = bodytest::concat({ AttributedString(QStringLiteral("a")),
+        bodytest::placeholder({ bodytest::photoURL(), QMEmbeddedURL::embeddedURLForHorizonalRuleLine() }),
+        bodytest::placeholder(
+            { linkWithAttributes(QStringLiteral("https://video.example/v"), QMEmbeddedURLTypeExternalVideo) }),
         AttributedString(QStringLiteral("b")) });
-    EXPECT_EQ(dump(QMEditorTextToNodes::editorTextNodes(text, false)),
+    EXPECT_EQ(bodytest::dump(QMEditorTextToNodes::editorTextNodes(text, false)),
         R"([{"text":"a"},{"embeddedObjects":[{"type":"externalVideo","url":"https://video.example/v"}]},{"text":"b"}])");
     EXPECT_EQ(QMEditorTextToNodes::editorTextNodes(text, true).size(), 4);
 }
@@ -152,26 +127,29 @@ TEST(QMEditorTextToNodes, each_link_type_gives_its_object)
         const char* expected;
     };
     const Case cases[] = {
-        { "photo", photo(QStringLiteral("ABCD")), R"({"type":"photo","identifier":"ABCD"})" },
+        { "photo", bodytest::photoURL(QStringLiteral("ABCD")), R"({"type":"photo","identifier":"ABCD"})" },
         { "audio", QMEmbeddedURL::createWithMomentURL(audioURL), R"({"type":"audio","identifier":"AAAA"})" },
         { "video", QMEmbeddedURL::createWithMomentURL(QUrl(QStringLiteral("quillmark-moment:/video/BBBB"))),
             R"({"type":"video","identifier":"BBBB"})" },
-        { "pdf", QMEmbeddedURL::createWithMomentURL(urlWithMomentType(QMEmbeddedURLTypePDFAttachment, QStringLiteral("CC"))),
+        { "pdf",
+            QMEmbeddedURL::createWithMomentURL(urlWithMomentType(QMEmbeddedURLTypePDFAttachment, QStringLiteral("CC"))),
             R"({"type":"pdfAttachment","identifier":"CC"})" },
         { "external_audio_uses_original_text",
             QMEmbeddedURL::create(QUrl(QStringLiteral("https://music.example/t/1")), QMEmbeddedURLTypeExternalAudio,
                 std::nullopt, std::nullopt, QStringLiteral("music.example/t/1")),
             R"({"type":"externalAudio","url":"music.example/t/1"})" },
-        { "external_video", link(QStringLiteral("https://video.example/v"), QMEmbeddedURLTypeExternalVideo),
+        { "external_video",
+            linkWithAttributes(QStringLiteral("https://video.example/v"), QMEmbeddedURLTypeExternalVideo),
             R"({"type":"externalVideo","url":"https://video.example/v"})" },
         { "code_block",
             QMEmbeddedURL::create(QUrl(QStringLiteral("quillmark-renderable-code-block://X")),
                 QMEmbeddedURLTypeRenderableCodeBlock, QStringLiteral("<p/>"), std::nullopt, QStringLiteral("| a |")),
             R"({"type":"markdown","contents":"| a |"})" },
-        { "entry_link", link(QStringLiteral("quillmark://view?entryId=abc123"), QMEmbeddedURLTypeQuillmarkEntry),
+        { "entry_link",
+            linkWithAttributes(QStringLiteral("quillmark://view?entryId=abc123"), QMEmbeddedURLTypeQuillmarkEntry),
             R"({"type":"entryLink","entryID":"quillmark://view?entryId=abc123"})" },
         { "horizontal_rule", QMEmbeddedURL::embeddedURLForHorizonalRuleLine(), R"({"type":"horizontalRuleLine"})" },
-        { "preview", link(QStringLiteral("https://example.com/a b"), QMEmbeddedURLTypePreview),
+        { "preview", linkWithAttributes(QStringLiteral("https://example.com/a b"), QMEmbeddedURLTypePreview),
             R"({"type":"preview","url":"https://example.com/a%20b"})" },
     };
     for (const Case& c : cases) {
@@ -191,7 +169,7 @@ TEST(QMEditorTextToNodes, link_attribute_that_is_not_json_drops_only_itself)
         { QStringLiteral("list"), QVariantList { 1, QStringLiteral("b") } },
     };
     const auto object = QMEditorTextToNodes::embeddedObjectNode(
-        *link(QStringLiteral("https://example.com/p"), QMEmbeddedURLTypePreview, attributes));
+        *linkWithAttributes(QStringLiteral("https://example.com/p"), QMEmbeddedURLTypePreview, attributes));
     ASSERT_TRUE(object);
     ASSERT_TRUE(object->attributes);
     EXPECT_EQ(object->attributes->toJSON().dump(), R"({"list":[1,"b"],"size":3,"title":"Sunset"})");
@@ -200,10 +178,10 @@ TEST(QMEditorTextToNodes, link_attribute_that_is_not_json_drops_only_itself)
 
 TEST(QMEditorTextToNodes, document_carries_the_nodes_and_current_metadata)
 {
-    const QMRichTextJSONDocument document
-        = QMEditorTextToNodes::document(concat({ AttributedString(QStringLiteral("Hi")), placeholder({ photo() }) }));
+    const QMRichTextJSONDocument document = QMEditorTextToNodes::document(
+        bodytest::concat({ AttributedString(QStringLiteral("Hi")), bodytest::placeholder({ bodytest::photoURL() }) }));
     EXPECT_EQ(document.meta, QMRichTextJSONDocument::MetadataNode::current());
-    EXPECT_EQ(dump(document.contents),
+    EXPECT_EQ(bodytest::dump(document.contents),
         R"([{"text":"Hi"},{"embeddedObjects":[{"type":"photo","identifier":"0123456789ABCDEF0123456789ABCDEF"}]}])");
 }
 

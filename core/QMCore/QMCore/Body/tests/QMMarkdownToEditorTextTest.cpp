@@ -14,8 +14,8 @@
 
 namespace {
 
-const QString photo = QStringLiteral("![](quillmark-moment://P1)");
-const QString placeholder = QStringLiteral("\n\uFFFC\n");
+const QString photoMarkdown = QStringLiteral("![](quillmark-moment://P1)");
+const QString placeholderText = QStringLiteral("\n\uFFFC\n");
 
 QString textFor(const QString& markdown, std::optional<qsizetype> limit = std::nullopt)
 {
@@ -36,7 +36,7 @@ qsizetype graphemeCount(const QString& string)
 TEST(QMMarkdownToEditorText, limitCutsAfterThatManyCharacters)
 {
     // Segments: "Hello world", the photo's placeholder, "after".
-    const QString markdown = QStringLiteral("Hello world\n\n") + photo + QStringLiteral("\n\nafter");
+    const QString markdown = QStringLiteral("Hello world\n\n") + photoMarkdown + QStringLiteral("\n\nafter");
     const struct {
         std::optional<qsizetype> limit;
         QString expected;
@@ -47,10 +47,10 @@ TEST(QMMarkdownToEditorText, limitCutsAfterThatManyCharacters)
         // Inside the placeholder: only its first characters are kept.
         { 12, QStringLiteral("Hello world\n") },
         { 13, QStringLiteral("Hello world\n\uFFFC") },
-        { 14, QStringLiteral("Hello world") + placeholder },
-        { 16, QStringLiteral("Hello world") + placeholder + QStringLiteral("af") },
-        { std::nullopt, QStringLiteral("Hello world") + placeholder + QStringLiteral("after") },
-        { 500, QStringLiteral("Hello world") + placeholder + QStringLiteral("after") },
+        { 14, QStringLiteral("Hello world") + placeholderText },
+        { 16, QStringLiteral("Hello world") + placeholderText + QStringLiteral("af") },
+        { std::nullopt, QStringLiteral("Hello world") + placeholderText + QStringLiteral("after") },
+        { 500, QStringLiteral("Hello world") + placeholderText + QStringLiteral("after") },
     };
     for (const auto& c : cases)
         EXPECT_EQ(textFor(markdown, c.limit), c.expected) << "limit " << c.limit.value_or(-1);
@@ -58,7 +58,7 @@ TEST(QMMarkdownToEditorText, limitCutsAfterThatManyCharacters)
 
 TEST(QMMarkdownToEditorText, placeholderKeepsItsContentWhenCut)
 {
-    const QString markdown = QStringLiteral("Hi\n\n") + photo;
+    const QString markdown = QStringLiteral("Hi\n\n") + photoMarkdown;
     const auto text = QMMarkdownToEditorText::textStorageString(markdown, 4);
     ASSERT_TRUE(text);
     ASSERT_EQ(text->string(), QStringLiteral("Hi\n\uFFFC"));
@@ -99,13 +99,13 @@ TEST(QMMarkdownToEditorText, lineBreaksAreNormalised)
 TEST(QMMarkdownToEditorText, givenBuilderIsUsedAndStaysUsable)
 {
     QMEditorContentBuilder builder;
-    const QString markdown = QStringLiteral("**Bold** start\n\n") + photo;
+    const QString markdown = QStringLiteral("**Bold** start\n\n") + photoMarkdown;
     const auto first = QMMarkdownToEditorText::textStorageString(builder, markdown, 3);
     const auto second = QMMarkdownToEditorText::textStorageString(builder, markdown);
     ASSERT_TRUE(first && second);
     EXPECT_EQ(first->string(), QStringLiteral("Bol"));
     EXPECT_TRUE(first->attribute(QMTextAttributes::bold(), 0).toBool());
-    EXPECT_EQ(second->string(), QStringLiteral("Bold start") + placeholder);
+    EXPECT_EQ(second->string(), QStringLiteral("Bold start") + placeholderText);
 }
 
 } // namespace

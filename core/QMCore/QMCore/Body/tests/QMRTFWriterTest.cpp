@@ -1,6 +1,7 @@
 // RTF output of attributed text.
 
 #include "QMCore/Body/QMRTFWriter.h"
+#include "QMCore/Body/tests/BodyTestSupport.h"
 
 #include "platform/text/TextValues.h"
 
@@ -28,14 +29,6 @@ QFont helvetica(bool bold = false, bool italic = false, double size = 12)
     return font;
 }
 
-MutableAttributedString concat(const QList<AttributedString>& parts)
-{
-    MutableAttributedString text;
-    for (const AttributedString& part : parts)
-        text.append(part);
-    return text;
-}
-
 platform::ParagraphStyle listParagraph(const QString& marker, int start)
 {
     platform::ParagraphStyle style;
@@ -53,30 +46,34 @@ TEST(QMRTFWriter, documents)
         const char* body;
     } cases[] = {
         { "plain", MutableAttributedString(QStringLiteral("Hi")), "\\pard \\f0\\fs24 Hi\n" },
-        { "escaping",
-          MutableAttributedString(QStringLiteral("a\\b{c}\u00E9\uFFFD\U0001F600\tz\u2028\uFFFC\x01")),
-          "\\pard \\f0\\fs24 a\\\\b\\{c\\}\\u233?\\u-3?\\u-10179?\\u-8704?\\tab z\\line \n" },
+        { "escaping", MutableAttributedString(QStringLiteral("a\\b{c}\u00E9\uFFFD\U0001F600\tz\u2028\uFFFC\x01")),
+            "\\pard \\f0\\fs24 a\\\\b\\{c\\}\\u233?\\u-3?\\u-10179?\\u-8704?\\tab z\\line \n" },
         { "bold_italic_runs",
-          concat({ AttributedString(QStringLiteral("B"), { { Name::font, helvetica(true) } }),
-                   AttributedString(QStringLiteral("I"), { { Name::font, helvetica(false, true) } }),
-                   AttributedString(QStringLiteral("P"), { { Name::font, helvetica(false, false, 15) } }) }),
-          "\\pard \\f0\\fs24\\b B\\b0\\i I\\fs30\\i0 P\n" },
+            bodytest::concat({ AttributedString(QStringLiteral("B"), { { Name::font, helvetica(true) } }),
+                AttributedString(QStringLiteral("I"), { { Name::font, helvetica(false, true) } }),
+                AttributedString(QStringLiteral("P"), { { Name::font, helvetica(false, false, 15) } }) }),
+            "\\pard \\f0\\fs24\\b B\\b0\\i I\\fs30\\i0 P\n" },
         { "paragraphs_and_a_numbered_list",
-          concat({ AttributedString(QStringLiteral("Intro\n")), AttributedString(QStringLiteral("One\nTwo\n"), listItem),
-                   AttributedString(QStringLiteral("Dot"), bullet) }),
-          "\\pard \\f0\\fs24 Intro\\par\n\\pard 1.\\tab One\\par\n\\pard 2.\\tab Two\\par\n\\pard \\u8226?\\tab Dot\n" },
+            bodytest::concat(
+                { AttributedString(QStringLiteral("Intro\n")), AttributedString(QStringLiteral("One\nTwo\n"), listItem),
+                    AttributedString(QStringLiteral("Dot"), bullet) }),
+            "\\pard \\f0\\fs24 Intro\\par\n\\pard 1.\\tab One\\par\n\\pard 2.\\tab Two\\par\n\\pard \\u8226?\\tab "
+            "Dot\n" },
         { "crlf_is_one_paragraph_break", MutableAttributedString(QStringLiteral("a\r\nb")),
-          "\\pard \\f0\\fs24 a\\par\n\\pard b\n" },
+            "\\pard \\f0\\fs24 a\\par\n\\pard b\n" },
         { "link_field",
-          concat({ AttributedString(QStringLiteral("go ")),
-                   AttributedString(QStringLiteral("there"), { { Name::link, QUrl(QStringLiteral("https://x.example/a b")) } }),
-                   AttributedString(QStringLiteral("!")) }),
-          "\\pard \\f0\\fs24 go {\\field{\\*\\fldinst{HYPERLINK \"https://x.example/a%20b\"}}{\\fldrslt there}}!\n" },
+            bodytest::concat({ AttributedString(QStringLiteral("go ")),
+                AttributedString(
+                    QStringLiteral("there"), { { Name::link, QUrl(QStringLiteral("https://x.example/a b")) } }),
+                AttributedString(QStringLiteral("!")) }),
+            "\\pard \\f0\\fs24 go {\\field{\\*\\fldinst{HYPERLINK \"https://x.example/a%20b\"}}{\\fldrslt there}}!\n" },
         { "underline_and_strikethrough",
-          concat({ AttributedString(QStringLiteral("u"), { { Name::underlineStyle, int(platform::UnderlineStyleSingle) } }),
-                   AttributedString(QStringLiteral("s"), { { Name::strikethroughStyle, int(platform::UnderlineStyleSingle) } }),
-                   AttributedString(QStringLiteral("n")) }),
-          "\\pard \\f0\\fs24\\ul u\\ulnone\\strike s\\strike0 n\n" },
+            bodytest::concat({ AttributedString(QStringLiteral("u"),
+                                   { { Name::underlineStyle, int(platform::UnderlineStyleSingle) } }),
+                AttributedString(
+                    QStringLiteral("s"), { { Name::strikethroughStyle, int(platform::UnderlineStyleSingle) } }),
+                AttributedString(QStringLiteral("n")) }),
+            "\\pard \\f0\\fs24\\ul u\\ulnone\\strike s\\strike0 n\n" },
     };
     for (const auto& c : cases) {
         const QMResult<QByteArray> rtf = QMRTFWriter::rtfData(c.text);
@@ -89,7 +86,7 @@ TEST(QMRTFWriter, font_and_colour_tables_follow_first_use)
 {
     QFont courier(QStringLiteral("Courier"));
     courier.setPointSizeF(12);
-    const MutableAttributedString text = concat({
+    const MutableAttributedString text = bodytest::concat({
         AttributedString(QStringLiteral("a"), { { Name::font, helvetica() }, { Name::foregroundColor, QColor(255, 0, 0) } }),
         AttributedString(QStringLiteral("b"), { { Name::font, courier }, { Name::foregroundColor, QColor(0, 0, 255) } }),
         AttributedString(QStringLiteral("c"), { { Name::font, helvetica() }, { Name::foregroundColor, QColor(255, 0, 0) } }),

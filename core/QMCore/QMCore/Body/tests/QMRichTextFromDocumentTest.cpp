@@ -1,6 +1,8 @@
 // Rich-text JSON documents built back into editor text.
 
 #include "QMCore/Body/QMRichTextFromDocument.h"
+#include "QMCore/Body/tests/BodyTestSupport.h"
+#include "QMCore/Editor/tests/QMEditorTextFixture.h"
 
 #include "QMCore/Body/QMEditorTextToNodes.h"
 #include "QMCore/Editor/QMRichTextStorage.h"
@@ -17,11 +19,11 @@
 
 namespace {
 
-const QChar objectCharacter(0xFFFC);
 // Metadata of a current writer: the alterer leaves such text alone.
-const char* const currentMeta = R"("meta":{"version":1,"small-lines-removed":true,"created":{"platform":"t","version":1}})";
+const char* const currentMetaMember
+    = R"("meta":{"version":1,"small-lines-removed":true,"created":{"platform":"t","version":1}})";
 
-QMRichTextJSONDocument decoded(const std::string& contents, const char* meta = currentMeta)
+QMRichTextJSONDocument decodedDocument(const std::string& contents, const char* meta = currentMetaMember)
 {
     std::string json = "{\"contents\":" + contents;
     if (meta)
@@ -32,36 +34,20 @@ QMRichTextJSONDocument decoded(const std::string& contents, const char* meta = c
     return document.value_or(QMRichTextJSONDocument());
 }
 
-std::shared_ptr<QMRichTextStorage> build(const std::string& contents, std::optional<qint64> limit = std::nullopt,
-                                         const char* meta = currentMeta)
+std::shared_ptr<QMRichTextStorage> storageFrom(
+    const std::string& contents, std::optional<qint64> limit = std::nullopt, const char* meta = currentMetaMember)
 {
-    return QMRichTextFromDocument::buildTextStorage(decoded(contents, meta), limit);
+    return QMRichTextFromDocument::buildTextStorage(decodedDocument(contents, meta), limit);
 }
 
-std::shared_ptr<const QMTextEmbeddedContent> contentAt(const platform::AttributedString& text, qsizetype index)
+std::shared_ptr<const QMTextEmbeddedContent> embeddedContentAt(const platform::AttributedString& text, qsizetype index)
 {
     return platform::attributeObject<QMTextEmbeddedContent>(text.attribute(QMTextAttributes::embeddedContent(), index));
 }
 
-QStringList identifiers(const QMTextEmbeddedContent& content)
-{
-    QStringList result;
-    for (const QMEmbeddedURLRef& url : content.embeddedURLs())
-        result.append(url->identifier());
-    return result;
-}
-
-std::string dump(const QList<EditorTextNode>& nodes)
-{
-    nlohmann::ordered_json array = nlohmann::ordered_json::array();
-    for (const EditorTextNode& node : nodes)
-        array.push_back(node.toJSON());
-    return array.dump();
-}
-
 TEST(QMRichTextFromDocument, text_node_attributes_become_editor_attributes)
 {
-    const auto storage = build(R"([{"text":"a","attributes":{"bold":false,"italic":true,"strikethrough":true,)"
+    const auto storage = storageFrom(R"([{"text":"a","attributes":{"bold":false,"italic":true,"strikethrough":true,)"
                                R"("inlineCode":false,"autolink":true,"cursorPlacement":true,)"
                                R"("highlightedColor":"ffff00ff","linkURL":"https://example.com/a%20b"}},)"
                                R"({"text":"b","attributes":{}},{"text":"c"},)"
@@ -110,7 +96,7 @@ TEST(QMRichTextFromDocument, lines_become_line_styles)
             true, false, false, 1 },
     };
     for (const Case& c : cases) {
-        const auto storage = build(std::string(R"([{"text":"x","attributes":{"line":)") + c.line + "}}]");
+        const auto storage = storageFrom(std::string(R"([{"text":"x","attributes":{"line":)") + c.line + "}}]");
         const auto style = platform::attributeObject<QMTextLineStyle>(storage->attribute(QMTextAttributes::lineStyle(), 0));
         ASSERT_TRUE(style) << c.line;
         const auto expected = QMTextLineStyle::createWithHeaderLevel(c.header, c.list, c.number, c.checked, c.quoted,
@@ -122,7 +108,7 @@ TEST(QMRichTextFromDocument, lines_become_line_styles)
 TEST(QMRichTextFromDocument, line_without_identifier_gets_a_fresh_one_each_build)
 {
     const QMRichTextJSONDocument document
-        = decoded(R"([{"text":"x","attributes":{"line":{"indentLevel":1,"listStyle":"bulleted"}}}])");
+        = decodedDocument(R"([{"text":"x","attributes":{"line":{"indentLevel":1,"listStyle":"bulleted"}}}])");
     const auto first = platform::attributeObject<QMTextLineStyle>(
         QMRichTextFromDocument::buildTextStorage(document)->attribute(QMTextAttributes::lineStyle(), 0));
     const auto second = platform::attributeObject<QMTextLineStyle>(
@@ -134,17 +120,18 @@ TEST(QMRichTextFromDocument, line_without_identifier_gets_a_fresh_one_each_build
 
 TEST(QMRichTextFromDocument, group_becomes_the_placeholder)
 {
-    const auto storage = build(R"([{"text":"Before"},{"embeddedObjects":[{"type":"photo","identifier":"ABC1"},)"
+    const auto storage = storageFrom(R"([{"text":"Before"},{"embeddedObjects":[{"type":"photo","identifier":"ABC1"},)"
                                R"({"type":"video","identifier":"ABC2","attributes":{"caption":"Beach","n":3}}]},)"
                                R"({"text":"After"}])");
-    EXPECT_EQ(storage->string(), QStringLiteral("Before\n") + objectCharacter + QStringLiteral("\nAfter"));
-    const auto content = contentAt(*storage, 7);
+    EXPECT_EQ(storage->string(), QStringLiteral("Before\n") + bodytest::objectCharacter + QStringLiteral("\nAfter"));
+    const auto content = embeddedContentAt(*storage, 7);
     ASSERT_TRUE(content);
-    EXPECT_EQ(identifiers(*content), QStringList({ QStringLiteral("ABC1"), QStringLiteral("ABC2") }));
+    EXPECT_EQ(
+        editortest::embeddedIdentifiers(*content), QStringList({ QStringLiteral("ABC1"), QStringLiteral("ABC2") }));
     EXPECT_EQ(content->embeddedURLs().at(1)->url(), QUrl(QStringLiteral("quillmark-moment:/video/ABC2")));
     EXPECT_EQ(content->embeddedURLs().at(1)->attributes(),
               (QVariantMap { { QStringLiteral("caption"), QStringLiteral("Beach") }, { QStringLiteral("n"), qint64(3) } }));
-    EXPECT_FALSE(contentAt(*storage, 6));
+    EXPECT_FALSE(embeddedContentAt(*storage, 6));
     // One atomic unit and one protection over exactly the three characters.
     platform::TextRange unit;
     EXPECT_TRUE(storage->attribute(QMTextAttributes::atomicUnit(), 7, &unit).isValid());
@@ -161,38 +148,39 @@ TEST(QMRichTextFromDocument, objects_that_give_no_link_drop_only_themselves)
     // The unknown type and the number identifier are dropped while decoding;
     // the photo without identifier and the moment text that is no URL while
     // building.
-    const auto storage = build(R"([{"embeddedObjects":[{"type":"photo","identifier":"A1"},{"type":"hologram"},)"
+    const auto storage = storageFrom(R"([{"embeddedObjects":[{"type":"photo","identifier":"A1"},{"type":"hologram"},)"
                                R"({"type":"photo","identifier":5},{"type":"photo"},{"type":"audio","identifier":"a b%"},)"
                                R"({"type":"photo","identifier":"B2"}]},)"
                                R"({"embeddedObjects":[{"type":"photo"},{"type":"preview"}]},{"text":"end"}])");
-    EXPECT_EQ(storage->string(), QStringLiteral("\n") + objectCharacter + QStringLiteral("\nend"));
-    const auto content = contentAt(*storage, 1);
+    EXPECT_EQ(storage->string(), QStringLiteral("\n") + bodytest::objectCharacter + QStringLiteral("\nend"));
+    const auto content = embeddedContentAt(*storage, 1);
     ASSERT_TRUE(content);
-    EXPECT_EQ(identifiers(*content), QStringList({ QStringLiteral("A1"), QStringLiteral("B2") }));
+    EXPECT_EQ(editortest::embeddedIdentifiers(*content), QStringList({ QStringLiteral("A1"), QStringLiteral("B2") }));
 }
 
 TEST(QMRichTextFromDocument, repeated_objects_show_once_except_rules)
 {
-    const auto storage = build(R"([{"embeddedObjects":[{"type":"photo","identifier":"P1"}]},)"
+    const auto storage = storageFrom(R"([{"embeddedObjects":[{"type":"photo","identifier":"P1"}]},)"
                                R"({"embeddedObjects":[{"type":"photo","identifier":"P1"}]},)"
                                R"({"embeddedObjects":[{"type":"photo","identifier":"P1"},{"type":"photo","identifier":"P2"}]},)"
                                R"({"embeddedObjects":[{"type":"horizontalRuleLine"}]},)"
                                R"({"embeddedObjects":[{"type":"horizontalRuleLine"}]}])");
-    const QString placeholder = QStringLiteral("\n") + objectCharacter + QStringLiteral("\n");
+    const QString placeholder = QStringLiteral("\n") + bodytest::objectCharacter + QStringLiteral("\n");
     ASSERT_EQ(storage->string(), placeholder + placeholder + placeholder + placeholder);
-    EXPECT_EQ(identifiers(*contentAt(*storage, 1)), QStringList({ QStringLiteral("P1") }));
-    EXPECT_EQ(identifiers(*contentAt(*storage, 4)), QStringList({ QStringLiteral("P2") }));
-    EXPECT_EQ(contentAt(*storage, 7)->embeddedURLs().first()->urlType(), QMEmbeddedURLTypeHorizontalRuleLine);
-    EXPECT_EQ(contentAt(*storage, 10)->embeddedURLs().first()->urlType(), QMEmbeddedURLTypeHorizontalRuleLine);
+    EXPECT_EQ(editortest::embeddedIdentifiers(*embeddedContentAt(*storage, 1)), QStringList({ QStringLiteral("P1") }));
+    EXPECT_EQ(editortest::embeddedIdentifiers(*embeddedContentAt(*storage, 4)), QStringList({ QStringLiteral("P2") }));
+    EXPECT_EQ(embeddedContentAt(*storage, 7)->embeddedURLs().first()->urlType(), QMEmbeddedURLTypeHorizontalRuleLine);
+    EXPECT_EQ(embeddedContentAt(*storage, 10)->embeddedURLs().first()->urlType(), QMEmbeddedURLTypeHorizontalRuleLine);
 }
 
 TEST(QMRichTextFromDocument, outside_media_adds_its_link_text_after_the_placeholder)
 {
-    const auto storage = build(R"([{"embeddedObjects":[{"type":"externalVideo","url":"https://vimeo.com/76979871"}]},)"
-                               R"({"embeddedObjects":[{"type":"externalAudio","url":"https://example.com/song"}]}])");
-    EXPECT_EQ(storage->string(), QStringLiteral("\n") + objectCharacter
+    const auto storage
+        = storageFrom(R"([{"embeddedObjects":[{"type":"externalVideo","url":"https://vimeo.com/76979871"}]},)"
+                      R"({"embeddedObjects":[{"type":"externalAudio","url":"https://example.com/song"}]}])");
+    EXPECT_EQ(storage->string(), QStringLiteral("\n") + bodytest::objectCharacter
                   + QStringLiteral("\nhttps://vimeo.com/76979871https://example.com/song"));
-    const auto content = contentAt(*storage, 1);
+    const auto content = embeddedContentAt(*storage, 1);
     ASSERT_TRUE(content);
     ASSERT_EQ(content->embeddedURLs().size(), 1);
     EXPECT_EQ(content->embeddedURLs().first()->url(), QUrl(QStringLiteral("https://vimeo.com/76979871")));
@@ -201,9 +189,9 @@ TEST(QMRichTextFromDocument, outside_media_adds_its_link_text_after_the_placehol
 
 TEST(QMRichTextFromDocument, code_block_object_renders_its_markdown)
 {
-    const auto storage
-        = build(R"([{"embeddedObjects":[{"type":"markdown","contents":"| a |\n|---|\n| 1 |","attributes":{"k":"v"}}]}])");
-    const auto content = contentAt(*storage, 1);
+    const auto storage = storageFrom(
+        R"([{"embeddedObjects":[{"type":"markdown","contents":"| a |\n|---|\n| 1 |","attributes":{"k":"v"}}]}])");
+    const auto content = embeddedContentAt(*storage, 1);
     ASSERT_TRUE(content);
     const QMEmbeddedURLRef url = content->embeddedURLs().first();
     EXPECT_EQ(url->urlType(), QMEmbeddedURLTypeRenderableCodeBlock);
@@ -246,7 +234,7 @@ TEST(QMRichTextFromDocument, limit_keeps_whole_characters)
         nlohmann::json nodes = nlohmann::json::array();
         for (const QString& text : c.nodes)
             nodes.push_back({ { "text", text.toStdString() }, { "attributes", { { "italic", true } } } });
-        const auto storage = build(nodes.dump(), c.limit);
+        const auto storage = storageFrom(nodes.dump(), c.limit);
         EXPECT_EQ(storage->string(), c.expected) << c.name << " length " << storage->length();
         if (!c.expected.isEmpty()) {
             EXPECT_EQ(storage->attribute(QMTextAttributes::italic(), storage->length() - 1), QVariant(true)) << c.name;
@@ -257,7 +245,7 @@ TEST(QMRichTextFromDocument, limit_keeps_whole_characters)
 TEST(QMRichTextFromDocument, limit_counts_placeholders_and_stops_converting)
 {
     // The first group already passes the limit; the second is never added.
-    const auto storage = build(R"([{"text":"ab"},{"embeddedObjects":[{"type":"photo","identifier":"P1"}]},)"
+    const auto storage = storageFrom(R"([{"text":"ab"},{"embeddedObjects":[{"type":"photo","identifier":"P1"}]},)"
                                R"({"embeddedObjects":[{"type":"photo","identifier":"P2"}]}])",
                                3);
     EXPECT_EQ(storage->string(), QStringLiteral("ab\n"));
@@ -268,8 +256,8 @@ TEST(QMRichTextFromDocument, metadata_chooses_the_clean_up)
 {
     const char* headerThenBlankLine = R"([{"text":"Title\n","attributes":{"line":{"identifier":"H","header":1}}},)"
                                       R"({"text":"\nBody"}])";
-    EXPECT_EQ(build(headerThenBlankLine, std::nullopt, nullptr)->string(), QStringLiteral("Title\nBody"));
-    EXPECT_EQ(build(headerThenBlankLine)->string(), QStringLiteral("Title\n\nBody"));
+    EXPECT_EQ(storageFrom(headerThenBlankLine, std::nullopt, nullptr)->string(), QStringLiteral("Title\nBody"));
+    EXPECT_EQ(storageFrom(headerThenBlankLine)->string(), QStringLiteral("Title\n\nBody"));
 
     using Alteration = QMRichTextPreviousAlteration;
     struct Case {
@@ -284,7 +272,7 @@ TEST(QMRichTextFromDocument, metadata_chooses_the_clean_up)
         { R"("meta":{"small-lines-removed":false,"created":{}})", Alteration::removedBlankLineAboveHeader },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(QMRichTextFromDocument::previousAlteration(decoded("[]", c.meta).meta), c.expected)
+        EXPECT_EQ(QMRichTextFromDocument::previousAlteration(decodedDocument("[]", c.meta).meta), c.expected)
             << (c.meta ? c.meta : "none");
 }
 
@@ -305,20 +293,22 @@ TEST(QMRichTextFromDocument, document_survives_a_round_trip_through_editor_text)
           R"({"embeddedObjects":[{"type":"markdown","contents":"<div>hi<\/div>"}]},)"
           R"({"embeddedObjects":[{"type":"audio","identifier":"AU1"},{"type":"pdfAttachment","identifier":"PDF1"}]},)"
           R"({"text":"code","attributes":{"line":{"identifier":"C1","codeBlock":true}}}])";
-    const QMRichTextJSONDocument original = decoded(contents);
+    const QMRichTextJSONDocument original = decodedDocument(contents);
     const auto storage = QMRichTextFromDocument::buildTextStorage(original);
     const QList<EditorTextNode> again = QMEditorTextToNodes::editorTextNodes(*storage, true);
-    EXPECT_EQ(dump(again), dump(original.contents));
+    EXPECT_EQ(bodytest::dump(again), bodytest::dump(original.contents));
     // The reduced copy converts the same way.
-    EXPECT_EQ(dump(QMEditorTextToNodes::editorTextNodes(QMRichTextFromDocument::attributedString(original), true)),
-              dump(original.contents));
+    EXPECT_EQ(
+        bodytest::dump(QMEditorTextToNodes::editorTextNodes(QMRichTextFromDocument::attributedString(original), true)),
+        bodytest::dump(original.contents));
 }
 
 TEST(QMRichTextFromDocument, entry_link_keeps_its_identifier_and_attributes)
 {
-    const auto storage = build(R"([{"embeddedObjects":[{"type":"entryLink","entryID":"quillmark2://view?entryId=ff00",)"
-                               R"("attributes":{"title":"Trip"}},{"type":"photo","identifier":"P1"}]}])");
-    const auto content = contentAt(*storage, 1);
+    const auto storage
+        = storageFrom(R"([{"embeddedObjects":[{"type":"entryLink","entryID":"quillmark2://view?entryId=ff00",)"
+                      R"("attributes":{"title":"Trip"}},{"type":"photo","identifier":"P1"}]}])");
+    const auto content = embeddedContentAt(*storage, 1);
     ASSERT_TRUE(content);
     ASSERT_EQ(content->embeddedURLs().size(), 2);
     const QMEmbeddedURLRef link = content->embeddedURLs().first();

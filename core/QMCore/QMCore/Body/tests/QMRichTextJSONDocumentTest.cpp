@@ -2,6 +2,7 @@
 // Fixtures are written by hand in the stored format.
 
 #include "QMCore/Body/QMRichTextJSONDocument.h"
+#include "QMCore/Body/tests/BodyTestSupport.h"
 
 #include "QMCore/Product/QMProductInfo.h"
 #include "QMCore/Store/tests/LogCapture.h"
@@ -20,8 +21,6 @@ using ObjectType = EditorTextNode::EmbeddedObjectType;
 using Meta = QMRichTextJSONDocument::MetadataNode;
 using Created = Meta::CreatedNode;
 
-const QString kDecodingError = QStringLiteral("Error decoding rich text JSON: ");
-
 // The "meta" this program writes into every new document.
 QString currentMetaJSON()
 {
@@ -30,7 +29,7 @@ QString currentMetaJSON()
         .arg(QMProductBuildNumberAsInteger());
 }
 
-Attributes line(const LineType& type, std::optional<QString> identifier = std::nullopt)
+Attributes lineAttributes(const LineType& type, std::optional<QString> identifier = std::nullopt)
 {
     Attributes attributes;
     attributes.line = Line(type, std::move(identifier));
@@ -68,8 +67,8 @@ TEST(QMRichTextJSONDocument, texts_that_do_not_decode_give_no_document_and_one_l
         EXPECT_FALSE(QMRichTextJSONDocument::document(QString::fromUtf8(text)).has_value()) << text;
         const QStringList messages = log.messages();
         ASSERT_EQ(messages.size(), 1) << text;
-        EXPECT_TRUE(messages.first().startsWith(kDecodingError)) << messages.first().toStdString();
-        EXPECT_GT(messages.first().size(), kDecodingError.size()) << text;
+        EXPECT_TRUE(messages.first().startsWith(bodytest::kDecodingError)) << messages.first().toStdString();
+        EXPECT_GT(messages.first().size(), bodytest::kDecodingError.size()) << text;
         const QMResult<QMRichTextJSONDocument> decoded = QMRichTextJSONDocument::decode(QString::fromUtf8(text));
         ASSERT_FALSE(decoded.ok()) << text;
         EXPECT_EQ(QMEditorRichTextSerializationErrorCase(decoded.error()), QMEditorRichTextSerializationError::cannotDecode);
@@ -215,7 +214,7 @@ TEST(QMRichTextJSONDocument, every_node_kind_reads_and_is_written_back_exactly)
 
     EXPECT_EQ(document->contents[0],
         Node::text(QStringLiteral("Trip été ") + QString::fromUtf8("\xF0\x9F\x8C\x9E") + QStringLiteral("\n"),
-            line(LineType::header(1), QStringLiteral("H"))));
+            lineAttributes(LineType::header(1), QStringLiteral("H"))));
     Attributes marked;
     marked.highlightedColor = QStringLiteral("ffff00ff");
     marked.bold = true;
@@ -232,9 +231,12 @@ TEST(QMRichTextJSONDocument, every_node_kind_reads_and_is_written_back_exactly)
     EXPECT_EQ(others[0].attributes->value(QStringLiteral("site")), JSONValue::string(QStringLiteral("music")));
     EXPECT_EQ(others[2].contents, QStringLiteral("```\nx = 1\n```"));
     EXPECT_EQ(others[3].entryID, QStringLiteral("0123456789ABCDEF0123456789ABCDEF"));
-    EXPECT_EQ(document->contents[6], Node::text(QStringLiteral("one\n"), line(LineType::list(ListStyle::numbered(1), 1), QStringLiteral("N1"))));
-    EXPECT_EQ(document->contents[7], Node::text(QStringLiteral("todo\n"), line(LineType::list(ListStyle::checkbox(true), 2))));
-    EXPECT_EQ(document->contents[9], Node::text(QStringLiteral("said\n"), line(LineType::quote(1))));
+    EXPECT_EQ(document->contents[6],
+        Node::text(
+            QStringLiteral("one\n"), lineAttributes(LineType::list(ListStyle::numbered(1), 1), QStringLiteral("N1"))));
+    EXPECT_EQ(document->contents[7],
+        Node::text(QStringLiteral("todo\n"), lineAttributes(LineType::list(ListStyle::checkbox(true), 2))));
+    EXPECT_EQ(document->contents[9], Node::text(QStringLiteral("said\n"), lineAttributes(LineType::quote(1))));
 
     const QString expected = QString::fromUtf8(
         R"({"contents":[)"
@@ -273,7 +275,7 @@ TEST(QMRichTextJSONDocument, one_bad_object_or_attribute_loses_only_itself)
     ASSERT_EQ(objects.size(), 2);
     EXPECT_EQ(objects[0].identifier, QStringLiteral("P1"));
     EXPECT_EQ(objects[1].identifier, QStringLiteral("V1"));
-    EXPECT_EQ(document->contents[1], Node::text(QStringLiteral("Title\n"), line(LineType::header(2))));
+    EXPECT_EQ(document->contents[1], Node::text(QStringLiteral("Title\n"), lineAttributes(LineType::header(2))));
     EXPECT_TRUE(log.messages().isEmpty());
 }
 
@@ -298,14 +300,17 @@ TEST(QMRichTextJSONDocument, ends_with_text_content)
 
 TEST(QMRichTextJSONDocument, ends_with_list_line)
 {
-    const Node bullet = Node::text(QStringLiteral("item\n"), line(LineType::list(ListStyle::bulleted(), 1)));
-    const Node numbered = Node::text(QStringLiteral("two\n"), line(LineType::list(ListStyle::numbered(2), 3)));
-    const Node checkbox = Node::text(QStringLiteral("do\n"), line(LineType::list(ListStyle::checkbox(true), 1)));
-    const Node heading = Node::text(QStringLiteral("Title\n"), line(LineType::header(1)));
-    const Node quote = Node::text(QStringLiteral("said\n"), line(LineType::quote(1)));
+    const Node bullet = Node::text(QStringLiteral("item\n"), lineAttributes(LineType::list(ListStyle::bulleted(), 1)));
+    const Node numbered
+        = Node::text(QStringLiteral("two\n"), lineAttributes(LineType::list(ListStyle::numbered(2), 3)));
+    const Node checkbox
+        = Node::text(QStringLiteral("do\n"), lineAttributes(LineType::list(ListStyle::checkbox(true), 1)));
+    const Node heading = Node::text(QStringLiteral("Title\n"), lineAttributes(LineType::header(1)));
+    const Node quote = Node::text(QStringLiteral("said\n"), lineAttributes(LineType::quote(1)));
     const Node plain = Node::text(QStringLiteral("plain"));
     // Blank runs, even with a list line of their own, are skipped.
-    const Node blankListLine = Node::text(QStringLiteral(" \n\t\u2028"), line(LineType::list(ListStyle::bulleted(), 1)));
+    const Node blankListLine
+        = Node::text(QStringLiteral(" \n\t\u2028"), lineAttributes(LineType::list(ListStyle::bulleted(), 1)));
     const Node blank = Node::text(QStringLiteral("\n  \n"));
     const Node group = Node::embeddedContent({ Object(ObjectType::photo) });
     struct Case {

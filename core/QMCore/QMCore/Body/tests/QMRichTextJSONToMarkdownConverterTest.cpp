@@ -2,6 +2,7 @@
 // editor text, and the taking back of markdown escapes.
 
 #include "QMCore/Body/QMRichTextJSONToMarkdownConverter.h"
+#include "QMCore/Body/tests/BodyTestSupport.h"
 
 #include "QMCore/Editor/QMAttributedStringMarkdownConverter.h"
 #include "QMCore/Editor/QMRichTextStorage.h"
@@ -22,10 +23,7 @@ namespace {
 using Converter = QMRichTextJSONToMarkdownConverter;
 using Markdown = QMAttributedStringMarkdownConverter;
 
-// Metadata of a current writer: the alterer leaves such text alone.
-const std::string currentMeta = R"(,"meta":{"version":1,"small-lines-removed":true,"created":{"platform":"t","version":1}})";
-
-QString documentJSON(const std::string& contents, const std::string& meta = currentMeta)
+QString documentJSON(const std::string& contents, const std::string& meta = bodytest::kCurrentMetaSuffix)
 {
     return QString::fromStdString("{\"contents\":" + contents + meta + "}");
 }

@@ -2,6 +2,7 @@
 // line style, stale cursor marks dropped, one new cursor mark placed.
 
 #include "QMCore/Body/QMTemplateFormatter.h"
+#include "QMCore/Body/tests/BodyTestSupport.h"
 
 #include "QMCore/Body/QMRichTextJSONDocument.h"
 #include "QMCore/Editor/QMTextAttributes.h"
@@ -21,7 +22,7 @@ namespace {
 using platform::MutableAttributedString;
 using platform::TextRange;
 
-std::shared_ptr<QMTextLineStyle> style(qint64 header, QMTextLineListStyle list, const char* identifier)
+std::shared_ptr<QMTextLineStyle> templateLineStyle(qint64 header, QMTextLineListStyle list, const char* identifier)
 {
     return QMTextLineStyle::createWithHeaderLevel(header, list, list == QMTextLineListStyleNone ? 0 : 1, false, false,
                                                   false, list == QMTextLineListStyleNone ? 0 : 1,
@@ -55,9 +56,9 @@ QList<TextRange> cursorMarks(const platform::AttributedString& text)
 MutableAttributedString headingAndList()
 {
     MutableAttributedString text(QStringLiteral("Title\nitem one\nitem two"));
-    setLineStyle(text, TextRange(0, 6), style(1, QMTextLineListStyleNone, "h"));
-    setLineStyle(text, TextRange(6, 9), style(0, QMTextLineListStyleBullet, "l1"));
-    setLineStyle(text, TextRange(15, 8), style(0, QMTextLineListStyleBullet, "l2"));
+    setLineStyle(text, TextRange(0, 6), templateLineStyle(1, QMTextLineListStyleNone, "h"));
+    setLineStyle(text, TextRange(6, 9), templateLineStyle(0, QMTextLineListStyleBullet, "l1"));
+    setLineStyle(text, TextRange(15, 8), templateLineStyle(0, QMTextLineListStyleBullet, "l2"));
     return text;
 }
 
@@ -117,7 +118,7 @@ TEST(QMTemplateFormatter, placeAtTheVeryEndIsNotMarkedOutsideTheText)
     // After a heading the caret belongs at the end of the next line, which
     // here is the end of the text: no character carries a mark there.
     MutableAttributedString text(QStringLiteral("Title\nlast"));
-    setLineStyle(text, TextRange(0, 6), style(1, QMTextLineListStyleNone, "h"));
+    setLineStyle(text, TextRange(0, 6), templateLineStyle(1, QMTextLineListStyleNone, "h"));
     QMTemplateFormatter::formatForTemplate(text);
     EXPECT_TRUE(cursorMarks(text).isEmpty());
     EXPECT_EQ(text.string(), QStringLiteral("Title\nlast"));
@@ -134,11 +135,9 @@ TEST(QMTemplateFormatter, emptyTextIsLeftAlone)
 
 // ---- Rich-text JSON ----
 
-const char* const currentMeta = R"(,"meta":{"version":1,"small-lines-removed":true,"created":{"platform":"t","version":1}})";
-
 QString templateJSON(const std::string& contents)
 {
-    return QString::fromStdString("{\"contents\":" + contents + currentMeta + "}");
+    return QString::fromStdString("{\"contents\":" + contents + bodytest::kCurrentMetaSuffix + "}");
 }
 
 const std::string headingAndListNodes =
@@ -146,7 +145,7 @@ const std::string headingAndListNodes =
     R"({"text":"item one\n","attributes":{"line":{"identifier":"l1","indentLevel":1,"listStyle":"bulleted"}}},)"
     R"({"text":"item two","attributes":{"line":{"identifier":"l2","indentLevel":1,"listStyle":"bulleted"}}}])";
 
-nlohmann::json parsed(const QString& json)
+nlohmann::json parsedTemplateJSON(const QString& json)
 {
     return nlohmann::json::parse(json.toStdString());
 }
@@ -189,7 +188,7 @@ TEST(QMTemplateFormatter, documentGetsOneMarkAtTheTemplatePlaceAndCurrentMetadat
     nodes.replace(nodes.find(R"("header":1}})"), 12, R"("header":1},"cursorPlacement":false})");
     const QString result = QMTemplateFormatter::formattedRichTextJSON(templateJSON(nodes));
     ASSERT_FALSE(result.isEmpty());
-    const nlohmann::json document = parsed(result);
+    const nlohmann::json document = parsedTemplateJSON(result);
 
     const nlohmann::json expectedContents = nlohmann::json::parse(
         R"([{"text":"Title\n","attributes":{"line":{"identifier":"h","header":1}}},)"
@@ -209,7 +208,7 @@ TEST(QMTemplateFormatter, documentWithoutTemplatePlaceIsRewrittenWithoutMark)
         R"([{"text":"Morning pages\n"},{"embeddedObjects":[{"type":"photo","identifier":"P1"}]},{"text":"\nend"}])");
     const QString result = QMTemplateFormatter::formattedRichTextJSON(json);
     ASSERT_NE(result, json);
-    const nlohmann::json document = parsed(result);
+    const nlohmann::json document = parsedTemplateJSON(result);
 
     EXPECT_FALSE(QMTemplateFormatter::containsCursorPlacement(result));
     EXPECT_EQ(document["meta"]["created"]["platform"], QMProductBundleIdentifier().toStdString());

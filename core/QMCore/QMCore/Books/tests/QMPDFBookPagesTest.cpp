@@ -26,7 +26,7 @@ QImage testLogo()
     return logo;
 }
 
-QImage render(const QMPDFBookFinalPage& page)
+QImage renderPage(const QMPDFBookFinalPage& page)
 {
     QImage canvas = blankCanvas();
     QPainter painter(&canvas);
@@ -94,7 +94,7 @@ TEST(QMPDFBookFinalPage, draws_the_logo_once_unscaled_at_its_place)
     for (const QRectF& frame : { QRectF(0, 0, 612, 792), QRectF(0, 0, 300, 400), QRectF(50, 50, 1000, 1000) }) {
         const QMPDFBookFinalPage page(frame, logo);
         EXPECT_TRUE(page.isFlipped());
-        const QImage canvas = render(page);
+        const QImage canvas = renderPage(page);
         EXPECT_EQ(paintedArea(canvas), QRect(84, 240, 10, 6)) << frame.width();
         EXPECT_EQ(canvas.pixelColor(84, 240), QColor(255, 0, 0));
         EXPECT_EQ(canvas.pixelColor(93, 245), QColor(0, 255, 0));
@@ -106,7 +106,7 @@ TEST(QMPDFBookFinalPage, without_a_logo_the_page_stays_white)
 {
     const QMPDFBookFinalPage page(QRectF(0, 0, 612, 792), std::nullopt);
     EXPECT_FALSE(page.logoImage().has_value());
-    EXPECT_TRUE(paintedArea(render(page)).isNull());
+    EXPECT_TRUE(paintedArea(renderPage(page)).isNull());
 }
 
 TEST(QMPDFBookFinalPage, bundled_logo_is_one_colour_and_placed_at_its_own_size)
@@ -121,7 +121,7 @@ TEST(QMPDFBookFinalPage, bundled_logo_is_one_colour_and_placed_at_its_own_size)
                 colours.insert(logo.pixel(x, y) | 0xFF000000u);
     EXPECT_EQ(colours.size(), 1);
 
-    const QRect painted = paintedArea(render(page));
+    const QRect painted = paintedArea(renderPage(page));
     EXPECT_FALSE(painted.isNull());
     EXPECT_TRUE(QRect(QPoint(84, 240), logo.size()).contains(painted));
 }

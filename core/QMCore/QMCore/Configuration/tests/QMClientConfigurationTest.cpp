@@ -19,14 +19,14 @@ using testsupport::RecordingLogger;
 
 namespace {
 
-QDateTime utc(const char* text)
+QDateTime utcFromText(const char* text)
 {
     QDateTime value = QDateTime::fromString(QString::fromLatin1(text), Qt::ISODateWithMs);
     value.setTimeZone(QTimeZone::utc());
     return value;
 }
 
-QMClientConfiguration decoded(const char* json)
+QMClientConfiguration decodedConfiguration(const char* json)
 {
     const QMResult<QMClientConfiguration> result = QMClientConfiguration::decode(QByteArray(json));
     EXPECT_TRUE(result.ok()) << json << " -> " << (result ? "" : qPrintable(result.error().description()));
@@ -77,13 +77,13 @@ TEST(QMInternetDateTime, parses_only_internet_date_time_text)
             continue;
         }
         ASSERT_TRUE(parsed.has_value()) << c.text;
-        EXPECT_EQ(*parsed, utc(c.expectedUTC)) << c.text;
+        EXPECT_EQ(*parsed, utcFromText(c.expectedUTC)) << c.text;
     }
 }
 
 TEST(QMClientConfigurationDecoding, reads_every_list_with_snake_or_camel_keys)
 {
-    const QMClientConfiguration configuration = decoded(R"({
+    const QMClientConfiguration configuration = decodedConfiguration(R"({
         "stats": [{"id": "s1", "enabled": true}],
         "action_requests": [{"id": "upload_device_logs", "date": "2024-05-01T08:00:00.250Z"}, {"id": "no_date"}],
         "debug_settings": [{"id": "d1", "enabled": false}],
@@ -92,16 +92,16 @@ TEST(QMClientConfigurationDecoding, reads_every_list_with_snake_or_camel_keys)
     })");
     QMClientConfiguration expected;
     expected.stats = { { QStringLiteral("s1"), true } };
-    expected.actionRequests = { { QStringLiteral("upload_device_logs"), utc("2024-05-01T08:00:00.250") },
+    expected.actionRequests = { { QStringLiteral("upload_device_logs"), utcFromText("2024-05-01T08:00:00.250") },
         { QStringLiteral("no_date"), std::nullopt } };
     expected.debugSettings = { { QStringLiteral("d1"), false } };
-    expected.features = { { QStringLiteral("create_shared_journal"), utc("2023-12-31T23:00:00") },
+    expected.features = { { QStringLiteral("create_shared_journal"), utcFromText("2023-12-31T23:00:00") },
         { QStringLiteral("f2"), std::nullopt } };
     EXPECT_EQ(configuration, expected);
     EXPECT_EQ(qHash(configuration), qHash(expected));
 
     const QMClientConfiguration camel
-        = decoded(R"({"actionRequests": [{"id": "a"}], "debugSettings": [{"id": "d", "enabled": true}]})");
+        = decodedConfiguration(R"({"actionRequests": [{"id": "a"}], "debugSettings": [{"id": "d", "enabled": true}]})");
     ASSERT_TRUE(camel.actionRequests.has_value());
     EXPECT_EQ(camel.actionRequests->size(), 1u);
     ASSERT_TRUE(camel.debugSettings.has_value());
@@ -110,14 +110,14 @@ TEST(QMClientConfigurationDecoding, reads_every_list_with_snake_or_camel_keys)
 
 TEST(QMClientConfigurationDecoding, missing_and_null_lists_are_absent_and_empty_lists_present)
 {
-    const QMClientConfiguration none = decoded("{}");
+    const QMClientConfiguration none = decodedConfiguration("{}");
     EXPECT_FALSE(none.stats || none.actionRequests || none.debugSettings || none.features);
 
     const QMClientConfiguration nulls
-        = decoded(R"({"stats": null, "action_requests": null, "debug_settings": null, "features": null})");
+        = decodedConfiguration(R"({"stats": null, "action_requests": null, "debug_settings": null, "features": null})");
     EXPECT_EQ(nulls, none);
 
-    const QMClientConfiguration empty = decoded(R"({"features": []})");
+    const QMClientConfiguration empty = decodedConfiguration(R"({"features": []})");
     ASSERT_TRUE(empty.features.has_value());
     EXPECT_TRUE(empty.features->empty());
     EXPECT_NE(empty, none);
@@ -151,7 +151,7 @@ TEST(QMClientConfigurationDecoding, any_malformed_part_fails_the_whole_document)
 
 TEST(QMClientConfigurationQueries, a_feature_is_on_only_once_its_date_has_passed)
 {
-    const QMClientConfiguration configuration = decoded(R"({"features": [
+    const QMClientConfiguration configuration = decodedConfiguration(R"({"features": [
         {"id": "dated", "date": "2024-06-01T10:00:00Z"},
         {"id": "null_date", "date": null},
         {"id": "no_date"},
@@ -160,7 +160,7 @@ TEST(QMClientConfigurationQueries, a_feature_is_on_only_once_its_date_has_passed
         {"id": "twice_past_first", "date": "2020-01-01T00:00:00Z"},
         {"id": "twice_past_first", "date": "2030-01-01T00:00:00Z"}
     ]})");
-    const QDateTime activation = utc("2024-06-01T10:00:00");
+    const QDateTime activation = utcFromText("2024-06-01T10:00:00");
     const struct {
         const char* id;
         QDateTime now;
@@ -172,8 +172,8 @@ TEST(QMClientConfigurationQueries, a_feature_is_on_only_once_its_date_has_passed
         { "dated", activation.addSecs(1), true },
         { "null_date", activation.addYears(50), false },
         { "no_date", activation.addYears(50), false },
-        { "twice", utc("2025-01-01T00:00:00"), false },
-        { "twice_past_first", utc("2025-01-01T00:00:00"), true },
+        { "twice", utcFromText("2025-01-01T00:00:00"), false },
+        { "twice_past_first", utcFromText("2025-01-01T00:00:00"), true },
         { "DATED", activation.addSecs(1), false },
         { "unknown", activation.addSecs(1), false },
     };
@@ -183,32 +183,35 @@ TEST(QMClientConfigurationQueries, a_feature_is_on_only_once_its_date_has_passed
     }
     // The one-argument form compares with the real clock.
     EXPECT_TRUE(configuration.isFeatureEnabled(QStringLiteral("dated")));
-    EXPECT_FALSE(decoded(R"({"features": [{"id": "later", "date": "2999-01-01T00:00:00Z"}]})")
+    EXPECT_FALSE(decodedConfiguration(R"({"features": [{"id": "later", "date": "2999-01-01T00:00:00Z"}]})")
                      .isFeatureEnabled(QStringLiteral("later")));
 }
 
 TEST(QMClientConfigurationQueries, no_features_list_means_every_feature_off)
 {
     for (const char* json : { R"({})", R"({"features": []})", R"({"features": null})" }) {
-        const QMClientConfiguration configuration = decoded(json);
+        const QMClientConfiguration configuration = decodedConfiguration(json);
         for (const char* id : { "create_shared_journal", "faultline_profiling", "" })
-            EXPECT_FALSE(configuration.isFeatureEnabled(QString::fromLatin1(id), utc("2999-01-01T00:00:00"))) << json;
+            EXPECT_FALSE(configuration.isFeatureEnabled(QString::fromLatin1(id), utcFromText("2999-01-01T00:00:00")))
+                << json;
     }
 }
 
 TEST(QMClientConfigurationQueries, action_request_dates)
 {
-    const QMClientConfiguration configuration = decoded(R"({"action_requests": [
+    const QMClientConfiguration configuration = decodedConfiguration(R"({"action_requests": [
         {"id": "upload_device_logs", "date": "2024-04-02T03:04:05Z"},
         {"id": "upload_device_logs", "date": "2025-01-01T00:00:00Z"},
         {"id": "undated"}
     ]})");
-    EXPECT_EQ(configuration.actionRequestDate(QStringLiteral("upload_device_logs")), utc("2024-04-02T03:04:05"));
+    EXPECT_EQ(
+        configuration.actionRequestDate(QStringLiteral("upload_device_logs")), utcFromText("2024-04-02T03:04:05"));
     EXPECT_EQ(configuration.actionRequestDate(QStringLiteral("undated")), std::nullopt);
     EXPECT_EQ(configuration.actionRequestDate(QStringLiteral("other")), std::nullopt);
     // A document with only action requests reports every feature off.
-    EXPECT_FALSE(configuration.isFeatureEnabled(QStringLiteral("upload_device_logs"), utc("2999-01-01T00:00:00")));
-    EXPECT_EQ(decoded("{}").actionRequestDate(QStringLiteral("upload_device_logs")), std::nullopt);
+    EXPECT_FALSE(
+        configuration.isFeatureEnabled(QStringLiteral("upload_device_logs"), utcFromText("2999-01-01T00:00:00")));
+    EXPECT_EQ(decodedConfiguration("{}").actionRequestDate(QStringLiteral("upload_device_logs")), std::nullopt);
 }
 
 TEST(QMClientConfigurationFeature, identifiers_round_trip)

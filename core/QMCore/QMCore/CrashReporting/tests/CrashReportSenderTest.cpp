@@ -24,14 +24,14 @@ using testsupport::FakeHTTPServer;
 
 namespace {
 
-const QString kKey = QStringLiteral("0123456789abcdef0123456789ABCDEF");
+const QString kReportKey = QStringLiteral("0123456789abcdef0123456789ABCDEF");
 
 QString dsnFor(const QUrl& base, const QString& project = QStringLiteral("42"))
 {
-    return QStringLiteral("http://%1@127.0.0.1:%2/%3").arg(kKey).arg(base.port()).arg(project);
+    return QStringLiteral("http://%1@127.0.0.1:%2/%3").arg(kReportKey).arg(base.port()).arg(project);
 }
 
-void writeFile(const QString& path, const QByteArray& content)
+void writeReportFile(const QString& path, const QByteArray& content)
 {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -113,22 +113,23 @@ TEST(CrashReportDSN, accepts_only_https_or_loopback_addresses_with_a_key_and_pro
         int errorCode; // 0: accepted
         const char* reportURL;
     } cases[] = {
-        { QStringLiteral("https://%1@crash.example.com/42").arg(kKey), 0,
+        { QStringLiteral("https://%1@crash.example.com/42").arg(kReportKey), 0,
             "https://crash.example.com/api/42/crash-reports" },
-        { QStringLiteral("https://%1@crash.example.com:8443/7/").arg(kKey), 0,
+        { QStringLiteral("https://%1@crash.example.com:8443/7/").arg(kReportKey), 0,
             "https://crash.example.com:8443/api/7/crash-reports" },
-        { QStringLiteral("http://%1@127.0.0.1:9000/1").arg(kKey), 0, "http://127.0.0.1:9000/api/1/crash-reports" },
-        { QStringLiteral("http://%1@localhost/1").arg(kKey), 0, "http://localhost/api/1/crash-reports" },
+        { QStringLiteral("http://%1@127.0.0.1:9000/1").arg(kReportKey), 0,
+            "http://127.0.0.1:9000/api/1/crash-reports" },
+        { QStringLiteral("http://%1@localhost/1").arg(kReportKey), 0, "http://localhost/api/1/crash-reports" },
         { QString(), 1, nullptr },
         { QStringLiteral("   "), 1, nullptr },
-        { QStringLiteral("http://%1@crash.example.com/42").arg(kKey), 2, nullptr },
-        { QStringLiteral("ftp://%1@127.0.0.1/42").arg(kKey), 2, nullptr },
+        { QStringLiteral("http://%1@crash.example.com/42").arg(kReportKey), 2, nullptr },
+        { QStringLiteral("ftp://%1@127.0.0.1/42").arg(kReportKey), 2, nullptr },
         { QStringLiteral("https://crash.example.com/42"), 2, nullptr },
         { QStringLiteral("https://0123@crash.example.com/42"), 2, nullptr },
-        { QStringLiteral("https://%1:secret@crash.example.com/42").arg(kKey), 2, nullptr },
-        { QStringLiteral("https://%1@crash.example.com/project").arg(kKey), 2, nullptr },
-        { QStringLiteral("https://%1@crash.example.com/4/2").arg(kKey), 2, nullptr },
-        { QStringLiteral("https://%1@crash.example.com/42?x=1").arg(kKey), 2, nullptr },
+        { QStringLiteral("https://%1:secret@crash.example.com/42").arg(kReportKey), 2, nullptr },
+        { QStringLiteral("https://%1@crash.example.com/project").arg(kReportKey), 2, nullptr },
+        { QStringLiteral("https://%1@crash.example.com/4/2").arg(kReportKey), 2, nullptr },
+        { QStringLiteral("https://%1@crash.example.com/42?x=1").arg(kReportKey), 2, nullptr },
         { QStringLiteral("not a url"), 2, nullptr },
     };
     for (const auto& c : cases) {
@@ -136,22 +137,22 @@ TEST(CrashReportDSN, accepts_only_https_or_loopback_addresses_with_a_key_and_pro
         if (c.errorCode) {
             ASSERT_FALSE(dsn.ok()) << qPrintable(c.text);
             EXPECT_EQ(dsn.error().code(), c.errorCode) << qPrintable(c.text);
-            EXPECT_FALSE(dsn.error().description().contains(kKey, Qt::CaseInsensitive));
+            EXPECT_FALSE(dsn.error().description().contains(kReportKey, Qt::CaseInsensitive));
             continue;
         }
         ASSERT_TRUE(dsn.ok()) << qPrintable(c.text) << qPrintable(dsn.error().description());
         EXPECT_EQ(dsn->reportURL.toString(), QString::fromLatin1(c.reportURL));
-        EXPECT_EQ(dsn->publicKey, kKey.toLower());
+        EXPECT_EQ(dsn->publicKey, kReportKey.toLower());
     }
 }
 
 TEST_F(CrashReportSenderTest, accepted_reports_are_sent_whole_and_removed)
 {
     const QByteArray first = "Quillmark crash report\nsignal: 11 (SIGSEGV)\nbacktrace:\n\x01\xff binary tail";
-    writeFile(m_directory + QStringLiteral("/1700000000-10.qmcrash"), first);
-    writeFile(m_directory + QStringLiteral("/1700000100-11.qmcrash"), "second report");
-    writeFile(m_directory + QStringLiteral("/.1700000200-12.partial"), "half a report");
-    writeFile(m_directory + QStringLiteral("/notes.txt"), "not a report");
+    writeReportFile(m_directory + QStringLiteral("/1700000000-10.qmcrash"), first);
+    writeReportFile(m_directory + QStringLiteral("/1700000100-11.qmcrash"), "second report");
+    writeReportFile(m_directory + QStringLiteral("/.1700000200-12.partial"), "half a report");
+    writeReportFile(m_directory + QStringLiteral("/notes.txt"), "not a report");
 
     const CrashReportDSN dsn = CrashReportDSN::parse(dsnFor(m_server.baseURL())).valueOr({});
     CrashReportSender sender(m_client, dsn, std::chrono::seconds(30));
@@ -164,7 +165,7 @@ TEST_F(CrashReportSenderTest, accepted_reports_are_sent_whole_and_removed)
     ASSERT_EQ(requests.size(), 2);
     EXPECT_EQ(requests[0].method, "POST");
     EXPECT_EQ(requests[0].target, "/api/42/crash-reports");
-    EXPECT_EQ(requests[0].headers.value("x-quillmark-crash-key"), kKey.toLower().toLatin1());
+    EXPECT_EQ(requests[0].headers.value("x-quillmark-crash-key"), kReportKey.toLower().toLatin1());
     EXPECT_TRUE(requests[0].headers.value("content-type").startsWith("multipart/form-data; boundary="));
 
     const QMap<QByteArray, QByteArray> parts = multipartParts(requests[0]);
@@ -182,9 +183,9 @@ TEST_F(CrashReportSenderTest, accepted_reports_are_sent_whole_and_removed)
 
 TEST_F(CrashReportSenderTest, refused_reports_stay_for_the_next_launch)
 {
-    writeFile(m_directory + QStringLiteral("/1-1.qmcrash"), "refused");
-    writeFile(m_directory + QStringLiteral("/2-2.qmcrash"), "accepted");
-    writeFile(m_directory + QStringLiteral("/3-3.qmcrash"), "server error");
+    writeReportFile(m_directory + QStringLiteral("/1-1.qmcrash"), "refused");
+    writeReportFile(m_directory + QStringLiteral("/2-2.qmcrash"), "accepted");
+    writeReportFile(m_directory + QStringLiteral("/3-3.qmcrash"), "server error");
     m_server.setHandler([](const FakeHTTPRequest& request) {
         const QByteArray report = multipartParts(request).value("report");
         if (report == "refused")
@@ -202,8 +203,8 @@ TEST_F(CrashReportSenderTest, refused_reports_stay_for_the_next_launch)
 
 TEST_F(CrashReportSenderTest, an_unreachable_service_keeps_every_report)
 {
-    writeFile(m_directory + QStringLiteral("/1-1.qmcrash"), "a");
-    writeFile(m_directory + QStringLiteral("/2-2.qmcrash"), "b");
+    writeReportFile(m_directory + QStringLiteral("/1-1.qmcrash"), "a");
+    writeReportFile(m_directory + QStringLiteral("/2-2.qmcrash"), "b");
     QTcpServer closed;
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
     QUrl base(QStringLiteral("http://127.0.0.1"));
@@ -229,7 +230,7 @@ TEST_F(CrashReportSenderTest, front_end_start_follows_opt_out_and_service_addres
         { "configured and opted in", false, true, true, true, true },
     };
     for (const auto& c : cases) {
-        writeFile(m_directory + QStringLiteral("/5-5.qmcrash"), "pending");
+        writeReportFile(m_directory + QStringLiteral("/5-5.qmcrash"), "pending");
         auto provider = std::make_shared<FixedProvider>();
         provider->optedOut = c.optedOut;
         provider->dsn = c.withDSN ? dsnFor(m_server.baseURL()) : QString();

@@ -23,7 +23,7 @@ using platform::ManagedObjectContext;
 
 namespace {
 
-QMJournal* journal(ManagedObjectContext& context, const QString& name, const QString& syncID, bool hidden = false)
+QMJournal* storedJournal(ManagedObjectContext& context, const QString& name, const QString& syncID, bool hidden = false)
 {
     QMJournal* journal = QMJournal::insertInManagedObjectContext(&context);
     journal->setName(name);
@@ -32,7 +32,7 @@ QMJournal* journal(ManagedObjectContext& context, const QString& name, const QSt
     return journal;
 }
 
-QMEntry* entry(ManagedObjectContext& context, QMJournal* journal, const QString& uuid, const QString& model)
+QMEntry* entryCreatedOn(ManagedObjectContext& context, QMJournal* journal, const QString& uuid, const QString& model)
 {
     QMEntry* entry = QMEntry::insertInManagedObjectContext(&context);
     entry->setJournal(journal);
@@ -41,8 +41,8 @@ QMEntry* entry(ManagedObjectContext& context, QMJournal* journal, const QString&
     return entry;
 }
 
-QMPhoto* photo(ManagedObjectContext& context, QMEntry* entry, const QString& identifier, const QString& md5,
-               bool hasData, const std::optional<QString>& thumbnailMD5)
+QMPhoto* storedPhoto(ManagedObjectContext& context, QMEntry* entry, const QString& identifier, const QString& md5,
+    bool hasData, const std::optional<QString>& thumbnailMD5)
 {
     QMPhoto* photo = QMPhoto::insertInManagedObjectContext(&context);
     photo->setEntry(entry);
@@ -57,8 +57,8 @@ QMPhoto* photo(ManagedObjectContext& context, QMEntry* entry, const QString& ide
     return photo;
 }
 
-void remoteMoment(ManagedObjectContext& context, const QString& entryUUID, const QString& identifier,
-                  const QString& fileMD5, const QString& thumbnailMD5)
+void addRemoteMoment(ManagedObjectContext& context, const QString& entryUUID, const QString& identifier,
+    const QString& fileMD5, const QString& thumbnailMD5)
 {
     QMRemoteEntry* remoteEntry = QMRemoteEntry::insertInManagedObjectContext(&context);
     remoteEntry->setUuid(entryUUID);
@@ -125,23 +125,23 @@ TEST_F(EntryIDsFile, without_a_store_nothing_is_written_and_it_succeeds)
 TEST_F(EntryIDsFile, lists_visible_journals_with_their_entries_and_media)
 {
     ManagedObjectContext& context = store.mainContext();
-    QMJournal* synced = journal(context, QStringLiteral("Synced"), QStringLiteral("J1"));
-    QMJournal* local = journal(context, QStringLiteral("Local"), QString());
-    QMJournal* hidden = journal(context, QStringLiteral("Hidden"), QStringLiteral("J3"), true);
-    entry(context, hidden, QStringLiteral("H1"), QStringLiteral("Laptop"));
+    QMJournal* synced = storedJournal(context, QStringLiteral("Synced"), QStringLiteral("J1"));
+    QMJournal* local = storedJournal(context, QStringLiteral("Local"), QString());
+    QMJournal* hidden = storedJournal(context, QStringLiteral("Hidden"), QStringLiteral("J3"), true);
+    entryCreatedOn(context, hidden, QStringLiteral("H1"), QStringLiteral("Laptop"));
 
-    QMEntry* withMedia = entry(context, synced, QStringLiteral("E1"), QStringLiteral("Desktop"));
-    photo(context, withMedia, QStringLiteral("M-remote"), QStringLiteral("f1"), true, QStringLiteral("t1"));
-    photo(context, withMedia, QStringLiteral("M-remote-empty"), QString(), false, std::nullopt);
-    photo(context, withMedia, QStringLiteral("M-no-remote"), QStringLiteral("f3"), true, QString());
-    photo(context, withMedia, QString(), QStringLiteral("f4"), true, std::nullopt);
-    remoteMoment(context, QStringLiteral("E1"), QStringLiteral("M-remote"), QStringLiteral("rf1"),
+    QMEntry* withMedia = entryCreatedOn(context, synced, QStringLiteral("E1"), QStringLiteral("Desktop"));
+    storedPhoto(context, withMedia, QStringLiteral("M-remote"), QStringLiteral("f1"), true, QStringLiteral("t1"));
+    storedPhoto(context, withMedia, QStringLiteral("M-remote-empty"), QString(), false, std::nullopt);
+    storedPhoto(context, withMedia, QStringLiteral("M-no-remote"), QStringLiteral("f3"), true, QString());
+    storedPhoto(context, withMedia, QString(), QStringLiteral("f4"), true, std::nullopt);
+    addRemoteMoment(context, QStringLiteral("E1"), QStringLiteral("M-remote"), QStringLiteral("rf1"),
                  QStringLiteral("rt1"));
-    remoteMoment(context, QStringLiteral("E1"), QStringLiteral("M-remote-empty"), QString(), QString());
+    addRemoteMoment(context, QStringLiteral("E1"), QStringLiteral("M-remote-empty"), QString(), QString());
     // A remote moment of another entry does not match.
-    remoteMoment(context, QStringLiteral("OTHER"), QStringLiteral("M-no-remote"), QStringLiteral("x"),
+    addRemoteMoment(context, QStringLiteral("OTHER"), QStringLiteral("M-no-remote"), QStringLiteral("x"),
                  QStringLiteral("y"));
-    entry(context, local, QString(), QString());
+    entryCreatedOn(context, local, QString(), QString());
     QMTestStore::save(context);
 
     const nlohmann::json file = writeAndRead();
@@ -189,7 +189,8 @@ TEST_F(EntryIDsFile, lists_visible_journals_with_their_entries_and_media)
 TEST_F(EntryIDsFile, file_is_indented_one_member_per_line)
 {
     ManagedObjectContext& context = store.mainContext();
-    entry(context, journal(context, QStringLiteral("J"), QStringLiteral("J1")), QStringLiteral("E"), QString());
+    entryCreatedOn(
+        context, storedJournal(context, QStringLiteral("J"), QStringLiteral("J1")), QStringLiteral("E"), QString());
     QMTestStore::save(context);
     writeAndRead();
     QFile file(QDir(directory).filePath(QStringLiteral("entryIDs.json")));
@@ -205,9 +206,9 @@ TEST_F(EntryIDsFile, reads_entries_in_chunks_of_one_hundred_and_lists_them_all)
     EXPECT_TRUE(QMDiagnosticEntryIDsFileGenerator::chunkSizesForCount(0).isEmpty());
 
     ManagedObjectContext& context = store.mainContext();
-    QMJournal* big = journal(context, QStringLiteral("Big"), QStringLiteral("B"));
+    QMJournal* big = storedJournal(context, QStringLiteral("Big"), QStringLiteral("B"));
     for (int i = 0; i < 250; ++i)
-        entry(context, big, QStringLiteral("E%1").arg(i), QStringLiteral("Model"));
+        entryCreatedOn(context, big, QStringLiteral("E%1").arg(i), QStringLiteral("Model"));
     QMTestStore::save(context);
 
     const nlohmann::json file = writeAndRead();

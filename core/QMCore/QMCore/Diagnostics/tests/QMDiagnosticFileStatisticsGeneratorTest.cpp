@@ -15,7 +15,7 @@
 
 namespace {
 
-void writeFile(const QString& path, int size)
+void writeFileOfSize(const QString& path, int size)
 {
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
@@ -55,10 +55,10 @@ TEST(QMDiagnosticFileStatistics, mirrors_each_folder_with_file_records_and_sizes
 {
     const QString scratch = testsupport::makeScratchDirectory(QStringLiteral("filestats"));
     const QString root = QDir(scratch).filePath(QStringLiteral("Group"));
-    writeFile(root + QStringLiteral("/top.txt"), 1500);
-    writeFile(root + QStringLiteral("/.hidden"), 500);
-    writeFile(root + QStringLiteral("/Logs/a.log"), 2000);
-    writeFile(root + QStringLiteral("/Logs/Old/b log.txt"), 3000);
+    writeFileOfSize(root + QStringLiteral("/top.txt"), 1500);
+    writeFileOfSize(root + QStringLiteral("/.hidden"), 500);
+    writeFileOfSize(root + QStringLiteral("/Logs/a.log"), 2000);
+    writeFileOfSize(root + QStringLiteral("/Logs/Old/b log.txt"), 3000);
     const QString empty = QDir(scratch).filePath(QStringLiteral("Empty"));
     QDir().mkpath(empty);
 

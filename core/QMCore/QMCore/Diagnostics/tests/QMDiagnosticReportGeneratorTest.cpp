@@ -77,9 +77,9 @@ QString readText(const QString& path)
 // Installs an in-memory shared data model (with a signed-in user unless the
 // identifier is empty) for the length of a test and restores the earlier one
 // afterwards.
-class SharedModelScope {
+class ReportModelScope {
 public:
-    explicit SharedModelScope(const QString& userID) : m_previous(QMDataModel::sharedDataModel())
+    explicit ReportModelScope(const QString& userID) : m_previous(QMDataModel::sharedDataModel())
     {
         m_model = std::make_shared<QMDataModel>();
         static std::atomic<int> serial = 0;
@@ -92,7 +92,7 @@ public:
         }
         QMDataModel::setSharedDataModel(m_model);
     }
-    ~SharedModelScope() { QMDataModel::setSharedDataModel(m_previous); }
+    ~ReportModelScope() { QMDataModel::setSharedDataModel(m_previous); }
     std::shared_ptr<QMDataModel> model() const { return m_model; }
 
 private:
@@ -171,7 +171,7 @@ TEST(QMDiagnosticReportGenerator, report_has_mail_fields_and_account_lines)
         {"not signed in", false, QStringLiteral("User: (not signed in)\n")},
     };
     for (const Case& c : cases) {
-        std::optional<SharedModelScope> scope;
+        std::optional<ReportModelScope> scope;
         if (c.signedIn)
             scope.emplace(QStringLiteral("U-7"));
         else
@@ -202,7 +202,7 @@ TEST(QMDiagnosticReportGenerator, archive_name_has_device_type_and_utc_day)
 
 TEST(QMDiagnosticReportGenerator, writes_every_file_packs_them_and_survives_a_failing_generator)
 {
-    SharedModelScope scope(QStringLiteral("U-9"));
+    ReportModelScope scope(QStringLiteral("U-9"));
     const QString scratch = testsupport::makeScratchDirectory(QStringLiteral("report"));
     const QString attached = QDir(scratch).filePath(QStringLiteral("app.log"));
     {
@@ -250,7 +250,7 @@ TEST(QMDiagnosticReportGenerator, writes_every_file_packs_them_and_survives_a_fa
 
 TEST(QMDiagnosticReportGenerator, async_form_delivers_the_report_once)
 {
-    SharedModelScope scope(QStringLiteral("U-async"));
+    ReportModelScope scope(QStringLiteral("U-async"));
     QMDiagnosticReportGenerator generator;
     std::future<std::shared_ptr<QMDiagnosticReport>> future = generator.generateReportAsync();
     ASSERT_TRUE(platform::runMainQueueUntil([&] { return future.wait_for(0s) == std::future_status::ready; }, 60s));

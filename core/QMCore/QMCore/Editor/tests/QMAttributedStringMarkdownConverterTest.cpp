@@ -11,7 +11,7 @@ using platform::MutableAttributedString;
 using platform::TextAttributes;
 using platform::TextRange;
 using namespace editortest;
-using Converter = QMAttributedStringMarkdownConverter;
+using AttributedMarkdown = QMAttributedStringMarkdownConverter;
 
 namespace {
 
@@ -36,7 +36,7 @@ const QString& I = QMTextAttributes::italic();
 const QString& C = QMTextAttributes::inlineCode();
 const QString& S = QMTextAttributes::strikethrough();
 
-struct Case {
+struct ConversionCase {
     const char* name;
     MutableAttributedString text;
     QString expected;
@@ -45,7 +45,7 @@ struct Case {
 TEST(QMAttributedStringMarkdownConverter, convertsRunsToMarkdown)
 {
     const auto quote = quoteStyle();
-    const Case cases[] = {
+    const ConversionCase cases[] = {
         { "plain text is escaped", TextBuilder().text("a.b \\ # c").build(), QStringLiteral("a\\.b \\\\ \\# c") },
         { "bold word between spaces", TextBuilder().text("a ").text("word", attrs({ &B })).text(" b").build(),
           QStringLiteral("a **word** b") },
@@ -96,7 +96,7 @@ TEST(QMAttributedStringMarkdownConverter, convertsRunsToMarkdown)
         { "code block line", TextBuilder().styled("let x\n", codeStyle()).text("after").build(),
           QStringLiteral("```\nlet x\n```\n\nafter") },
     };
-    Converter converter;
+    AttributedMarkdown converter;
     for (const auto& c : cases)
         EXPECT_EQ(converter.convertAttributedStringToMarkdown(c.text), c.expected) << c.name;
 }
@@ -104,29 +104,31 @@ TEST(QMAttributedStringMarkdownConverter, convertsRunsToMarkdown)
 TEST(QMAttributedStringMarkdownConverter, escapesEverySyntaxString)
 {
     const QStringList expected { "\\", "`", "*", "_", "{", "}", "[", "]", "(", ")", "# ", "+", "-", ".", "!" };
-    EXPECT_EQ(Converter::syntaxChars(), expected);
+    EXPECT_EQ(AttributedMarkdown::syntaxChars(), expected);
     for (const QString& syntax : expected) {
         const QString text = QStringLiteral("a") + syntax + QStringLiteral("b");
-        EXPECT_EQ(Converter::escapedMarkdownSyntaxFromString(text, TextRange(0, text.size())),
+        EXPECT_EQ(AttributedMarkdown::escapedMarkdownSyntaxFromString(text, TextRange(0, text.size())),
                   QStringLiteral("a\\") + syntax + QStringLiteral("b"))
             << syntax.toStdString();
     }
     // The backslash goes first, so backslashes added later are not doubled;
     // a "#" without a following space is no syntax string.
     const QString all = QStringLiteral("\\`*_{}[]()# +-.!#");
-    EXPECT_EQ(Converter::escapedMarkdownSyntaxFromString(all, TextRange(0, all.size())),
+    EXPECT_EQ(AttributedMarkdown::escapedMarkdownSyntaxFromString(all, TextRange(0, all.size())),
               QStringLiteral("\\\\\\`\\*\\_\\{\\}\\[\\]\\(\\)\\# \\+\\-\\.\\!#"));
     // A range that does not cover the string is refused.
-    EXPECT_EQ(Converter::escapedMarkdownSyntaxFromString(QStringLiteral("a.b"), TextRange(0, 1)), QStringLiteral("a.b"));
+    EXPECT_EQ(AttributedMarkdown::escapedMarkdownSyntaxFromString(QStringLiteral("a.b"), TextRange(0, 1)),
+        QStringLiteral("a.b"));
 }
 
 TEST(QMAttributedStringMarkdownConverter, unescapesOnlyTheCommonCharacters)
 {
-    EXPECT_EQ(Converter::unescapeCommonSyntaxChars(QStringLiteral("\\. \\! \\( \\) \\[ \\] \\- \\* \\_ \\# x")),
-              QStringLiteral(". ! ( ) [ ] - \\* \\_ \\# x"));
+    EXPECT_EQ(
+        AttributedMarkdown::unescapeCommonSyntaxChars(QStringLiteral("\\. \\! \\( \\) \\[ \\] \\- \\* \\_ \\# x")),
+        QStringLiteral(". ! ( ) [ ] - \\* \\_ \\# x"));
     const QString original = QStringLiteral("Note (v1.2) - done!");
-    EXPECT_EQ(Converter::unescapeCommonSyntaxChars(
-                  Converter::escapedMarkdownSyntaxFromString(original, TextRange(0, original.size()))),
+    EXPECT_EQ(AttributedMarkdown::unescapeCommonSyntaxChars(
+                  AttributedMarkdown::escapedMarkdownSyntaxFromString(original, TextRange(0, original.size()))),
               original);
 }
 
@@ -145,7 +147,8 @@ TEST(QMAttributedStringMarkdownConverter, wrappingKeepsOuterWhiteSpace)
         { QString(), false, QString() },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Converter::stringByWrapping(c.input, QStringLiteral("**"), c.zw), c.expected) << c.input.toStdString();
+        EXPECT_EQ(AttributedMarkdown::stringByWrapping(c.input, QStringLiteral("**"), c.zw), c.expected)
+            << c.input.toStdString();
 
     QString text = QStringLiteral("\t ab c \n");
     replaceTrimmedStringWithResultOfBlock(text, [](const QString& t) { return t.toUpper(); });
@@ -160,7 +163,7 @@ TEST(QMAttributedStringMarkdownConverter, wrappingKeepsOuterWhiteSpace)
 
 TEST(QMAttributedStringMarkdownConverter, converterIsReusableAndForgetsTheText)
 {
-    Converter converter;
+    AttributedMarkdown converter;
     const auto first = TextBuilder().styled("one", listStyle(QMTextLineListStyleBullet)).build();
     EXPECT_EQ(converter.convertAttributedStringToMarkdown(first), QStringLiteral("- one"));
     EXPECT_FALSE(converter.position(0, QMTextAttributes::lineStyle()));

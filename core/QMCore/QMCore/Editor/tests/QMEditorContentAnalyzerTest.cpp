@@ -13,13 +13,6 @@ using namespace editortest;
 
 namespace {
 
-const TextRange NF = TextRange::notFound();
-
-QString u16(const char16_t* text)
-{
-    return QString::fromUtf16(text);
-}
-
 std::vector<qsizetype> breaks(const QMEditorContentAnalyzer& analyzer)
 {
     std::vector<qsizetype> result;

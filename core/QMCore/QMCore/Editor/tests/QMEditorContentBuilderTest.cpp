@@ -2,6 +2,7 @@
 
 #include "QMCore/Editor/QMTextAttributes.h"
 #include "QMCore/Editor/QMTextLineStyle.h"
+#include "QMCore/Editor/tests/QMEditorTextFixture.h"
 #include "QMCore/Model/QMUniversallyUniqueAttribute.h"
 #include "QMCore/RichText/QMMarkdownToAttributedStringRenderer.h"
 #include "QMCore/RichText/QMTextEmbeddedContent.h"
@@ -25,21 +26,14 @@ std::shared_ptr<QMTextEmbeddedContent> imageContent(const QString& identifier)
     return QMTextEmbeddedContent::createWithMomentURLs({ QUrl(QStringLiteral("quillmark-moment://") + identifier) });
 }
 
-QStringList identifiers(const QMTextEmbeddedContent& content)
-{
-    QStringList result;
-    for (const auto& url : content.embeddedURLs())
-        result.append(url->identifier());
-    return result;
-}
-
 // "T:<text>" for a text segment, "E:<identifiers>" for an embedded one.
 QStringList describe(const QList<QMEditorSegment>& segments)
 {
     QStringList result;
     for (const QMEditorSegment& segment : segments) {
         if (segment.embeddedContent())
-            result.append(QStringLiteral("E:") + identifiers(*segment.embeddedContent()).join(u','));
+            result.append(
+                QStringLiteral("E:") + editortest::embeddedIdentifiers(*segment.embeddedContent()).join(u','));
         else
             result.append(QStringLiteral("T:") + segment.text().value_or(QStringLiteral("<none>")));
     }
@@ -260,7 +254,7 @@ TEST(QMEditorContentBuilder, editor_text_from_markdown_within_a_limit)
     const auto content = platform::attributeObject<QMTextEmbeddedContent>(
         whole->attribute(QMTextAttributes::embeddedContent(), QStringLiteral("Hello world\n").size()));
     ASSERT_TRUE(content);
-    EXPECT_EQ(identifiers(*content), QStringList({ QStringLiteral("A") }));
+    EXPECT_EQ(editortest::embeddedIdentifiers(*content), QStringList({ QStringLiteral("A") }));
     EXPECT_TRUE(whole->attribute(QMTextAttributes::atomicUnit(), QStringLiteral("Hello world").size()).isValid());
 
     EXPECT_EQ(builder.textStorageStringFromEntryMarkdownText(QStringLiteral("\U0001F600\U0001F600\U0001F600"), 2)->string(),

@@ -1,66 +1,60 @@
 #include "QMCore/Editor/QMEditorContentSupport.h"
+#include "QMCore/Editor/tests/QMEditorTextFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 using platform::TextRange;
-using S = QMEditorContentSupport;
+using Support = QMEditorContentSupport;
 
 namespace {
-
-QString u16(const char16_t* text)
-{
-    return QString::fromUtf16(text);
-}
-
-const TextRange NF = TextRange::notFound();
 
 TEST(QMEditorContentSupport, placeholderConstantIsLineFeedObjectLineFeed)
 {
     ASSERT_EQ(QMEditorMomentPlaceholderString.size(), 3);
-    EXPECT_EQ(QMEditorMomentPlaceholderString, u16(u"\n\uFFFC\n"));
-    EXPECT_EQ(S::editorContentSeparatorCharacters(), u16(u"\n\f\uFFFC"));
+    EXPECT_EQ(QMEditorMomentPlaceholderString, editortest::u16(u"\n\uFFFC\n"));
+    EXPECT_EQ(Support::editorContentSeparatorCharacters(), editortest::u16(u"\n\f\uFFFC"));
 }
 
 TEST(QMEditorContentSupport, separatorCharactersAreLineFeedFormFeedAndObject)
 {
-    const QString text = u16(u"a\nb\fc\uFFFCd\re\u2028");
+    const QString text = editortest::u16(u"a\nb\fc\uFFFCd\re\u2028");
     const std::vector<bool> expected { false, true, false, true, false, true, false, false, false, false };
     for (qsizetype i = 0; i < text.size(); ++i)
-        EXPECT_EQ(S::isSeparatorCharacterAtLocation(text, i), expected[size_t(i)]) << i;
-    EXPECT_FALSE(S::isSeparatorCharacterAtLocation(text, -1));
-    EXPECT_FALSE(S::isSeparatorCharacterAtLocation(text, text.size()));
-    EXPECT_EQ(S::rangeOfFirstSeparatorInRange(text, TextRange(2, 8)), TextRange(3, 1));
-    EXPECT_EQ(S::rangeOfFirstSeparatorInRange(text, TextRange(6, 4)), NF);
+        EXPECT_EQ(Support::isSeparatorCharacterAtLocation(text, i), expected[size_t(i)]) << i;
+    EXPECT_FALSE(Support::isSeparatorCharacterAtLocation(text, -1));
+    EXPECT_FALSE(Support::isSeparatorCharacterAtLocation(text, text.size()));
+    EXPECT_EQ(Support::rangeOfFirstSeparatorInRange(text, TextRange(2, 8)), TextRange(3, 1));
+    EXPECT_EQ(Support::rangeOfFirstSeparatorInRange(text, TextRange(6, 4)), editortest::NF);
 }
 
 TEST(QMEditorContentSupport, lineSeparatorIsWholePlaceholderOrOneCharacter)
 {
-    const QString text = u16(u"a\n\uFFFC\nb\fc");
+    const QString text = editortest::u16(u"a\n\uFFFC\nb\fc");
     struct Case {
         qsizetype location;
         TextRange expected;
         bool isMoment;
     };
     const Case cases[] = {
-        { 0, NF, false },           // 'a'
+        { 0, editortest::NF, false },           // 'a'
         { 1, TextRange(1, 3), true }, // each character of the placeholder
         { 2, TextRange(1, 3), true },
         { 3, TextRange(1, 3), true },
-        { 4, NF, false },           // 'b'
+        { 4, editortest::NF, false },           // 'b'
         { 5, TextRange(5, 1), false }, // lone form feed
-        { 7, NF, false },           // past the end
-        { -1, NF, false },
+        { 7, editortest::NF, false },           // past the end
+        { -1, editortest::NF, false },
     };
     for (const auto& c : cases) {
         bool isMoment = !c.isMoment;
-        EXPECT_EQ(S::rangeOfLineSeparatorAtLocation(text, c.location, &isMoment), c.expected) << c.location;
+        EXPECT_EQ(Support::rangeOfLineSeparatorAtLocation(text, c.location, &isMoment), c.expected) << c.location;
         EXPECT_EQ(isMoment, c.isMoment) << c.location;
     }
     // Without the full three characters an object character is one separator.
     bool isMoment = true;
-    EXPECT_EQ(S::rangeOfLineSeparatorAtLocation(u16(u"\uFFFC\nb"), 0, &isMoment), TextRange(0, 1));
+    EXPECT_EQ(Support::rangeOfLineSeparatorAtLocation(editortest::u16(u"\uFFFC\nb"), 0, &isMoment), TextRange(0, 1));
     EXPECT_FALSE(isMoment);
 }
 
@@ -82,7 +76,7 @@ TEST(QMEditorContentSupport, characterRuleForContentBreaks)
         { u"a\n\n", 3, false },         // past the end
     };
     for (const auto& c : cases)
-        EXPECT_EQ(S::contentBreakIsAtLocation(u16(c.text), c.location), c.expected)
+        EXPECT_EQ(Support::contentBreakIsAtLocation(editortest::u16(c.text), c.location), c.expected)
             << QString::fromUtf16(c.text).toStdString() << " @" << c.location;
 }
 
@@ -108,17 +102,17 @@ TEST(QMEditorContentSupport, lineTextExcludesSeparatorsAndStopsAtPlaceholders)
         { u"x\fy", TextRange(2, 0), TextRange(2, 1) },          // form feed separates lines
     };
     for (const auto& c : cases)
-        EXPECT_EQ(S::editorContentLineTextRangeForRange(u16(c.text), c.range), c.expected)
+        EXPECT_EQ(Support::editorContentLineTextRangeForRange(editortest::u16(c.text), c.range), c.expected)
             << QString::fromUtf16(c.text).toStdString() << " {" << c.range.location << "," << c.range.length << "}";
-    EXPECT_EQ(S::editorContentLineTextRangeForRange(u16(u"abc"), NF), NF);
+    EXPECT_EQ(Support::editorContentLineTextRangeForRange(editortest::u16(u"abc"), editortest::NF), editortest::NF);
 }
 
 TEST(QMEditorContentSupport, lineTextKeepsSurrogatePairsWhole)
 {
     // U+1F600 is two UTF-16 units.
-    const QString text = u16(u"\U0001F600x\n\U0001F600");
-    EXPECT_EQ(S::editorContentLineTextRangeForRange(text, TextRange(1, 0)), TextRange(0, 3));
-    EXPECT_EQ(S::editorContentLineTextRangeForRange(text, TextRange(5, 0)), TextRange(4, 2));
+    const QString text = editortest::u16(u"\U0001F600x\n\U0001F600");
+    EXPECT_EQ(Support::editorContentLineTextRangeForRange(text, TextRange(1, 0)), TextRange(0, 3));
+    EXPECT_EQ(Support::editorContentLineTextRangeForRange(text, TextRange(5, 0)), TextRange(4, 2));
 }
 
 TEST(QMEditorContentSupport, headerMarkerOfLine)
@@ -138,27 +132,27 @@ TEST(QMEditorContentSupport, headerMarkerOfLine)
         { u"", TextRange(0, 0), TextRange(0, 0) },
     };
     for (const auto& c : cases) {
-        const QString text = u16(c.text);
+        const QString text = editortest::u16(c.text);
         const TextRange line(0, text.size());
-        EXPECT_EQ(S::rangeOfHeaderMarkdownForLineRange(text, line, true), c.withSpace) << text.toStdString();
-        EXPECT_EQ(S::rangeOfHeaderMarkdownForLineRange(text, line, false), c.withoutSpace) << text.toStdString();
+        EXPECT_EQ(Support::rangeOfHeaderMarkdownForLineRange(text, line, true), c.withSpace) << text.toStdString();
+        EXPECT_EQ(Support::rangeOfHeaderMarkdownForLineRange(text, line, false), c.withoutSpace) << text.toStdString();
     }
 }
 
-struct Line {
+struct LineRanges {
     TextRange contents;
     TextRange enclosing;
-    bool operator==(const Line&) const = default;
+    bool operator==(const LineRanges&) const = default;
 };
 
-std::vector<Line> lines(const QString& text, bool paragraphs, bool reverse = false)
+std::vector<LineRanges> lines(const QString& text, bool paragraphs, bool reverse = false)
 {
-    std::vector<Line> result;
+    std::vector<LineRanges> result;
     const auto visit = [&](TextRange contents, TextRange enclosing, bool&) { result.push_back({ contents, enclosing }); };
     if (paragraphs)
-        S::enumerateParagraphs(text, TextRange(0, text.size()), reverse, visit);
+        Support::enumerateParagraphs(text, TextRange(0, text.size()), reverse, visit);
     else
-        S::enumerateLines(text, TextRange(0, text.size()), reverse, visit);
+        Support::enumerateLines(text, TextRange(0, text.size()), reverse, visit);
     return result;
 }
 
@@ -166,8 +160,8 @@ TEST(QMEditorContentSupport, platformLinesAndParagraphs)
 {
     // "\r\n" is one terminator; U+2028 ends a line but not a paragraph; a
     // form feed ends neither.
-    const QString text = u16(u"ab\r\ncd\u2028ef\fg\n\nh");
-    const std::vector<Line> expectedLines {
+    const QString text = editortest::u16(u"ab\r\ncd\u2028ef\fg\n\nh");
+    const std::vector<LineRanges> expectedLines {
         { TextRange(0, 2), TextRange(0, 4) },
         { TextRange(4, 2), TextRange(4, 3) },
         { TextRange(7, 4), TextRange(7, 5) },
@@ -175,7 +169,7 @@ TEST(QMEditorContentSupport, platformLinesAndParagraphs)
         { TextRange(13, 1), TextRange(13, 1) },
     };
     EXPECT_EQ(lines(text, false), expectedLines);
-    const std::vector<Line> expectedParagraphs {
+    const std::vector<LineRanges> expectedParagraphs {
         { TextRange(0, 2), TextRange(0, 4) },
         { TextRange(4, 7), TextRange(4, 8) },
         { TextRange(12, 0), TextRange(12, 1) },
@@ -187,10 +181,10 @@ TEST(QMEditorContentSupport, platformLinesAndParagraphs)
     EXPECT_EQ(lines(text, true, true), reversed);
 
     // The "\n" of a "\r\n" belongs to the line the "\r" ends.
-    EXPECT_EQ(S::lineRangeForRange(text, TextRange(3, 0)), TextRange(0, 4));
-    EXPECT_EQ(S::paragraphRangeForRange(text, TextRange(8, 0)), TextRange(4, 8));
+    EXPECT_EQ(Support::lineRangeForRange(text, TextRange(3, 0)), TextRange(0, 4));
+    EXPECT_EQ(Support::paragraphRangeForRange(text, TextRange(8, 0)), TextRange(4, 8));
     EXPECT_TRUE(lines(QString(), false).empty());
-    EXPECT_EQ(lines(QStringLiteral("a\n"), false), (std::vector<Line> { { TextRange(0, 1), TextRange(0, 2) } }));
+    EXPECT_EQ(lines(QStringLiteral("a\n"), false), (std::vector<LineRanges> { { TextRange(0, 1), TextRange(0, 2) } }));
 }
 
 } // namespace

@@ -12,16 +12,16 @@ using LineStyleRef = QMEditorRichContentMutator::LineStyleRef;
 
 namespace {
 
-struct Line {
+struct LineStyles {
     LineStyleRef own;
     LineStyleRef previous;
     LineStyleRef next;
     TextRange range;
 };
 
-std::vector<Line> linesOf(const QMEditorRichContentMutator& mutator, TextRange range)
+std::vector<LineStyles> linesOf(const QMEditorRichContentMutator& mutator, TextRange range)
 {
-    std::vector<Line> lines;
+    std::vector<LineStyles> lines;
     mutator.enumerateLineStyles(range, [&](const LineStyleRef& own, const LineStyleRef& previous,
                                            const LineStyleRef& next, TextRange line) {
         lines.push_back({own, previous, next, line});

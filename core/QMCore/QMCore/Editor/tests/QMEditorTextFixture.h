@@ -12,9 +12,28 @@
 
 #include "platform/text/AttributedString.h"
 
+#include <QStringList>
 #include <QUrl>
 
 namespace editortest {
+
+// The "not found" range, short so that tables of expected ranges stay readable.
+inline const platform::TextRange NF = platform::TextRange::notFound();
+
+// Text written as a UTF-16 literal, for characters outside Latin-1.
+inline QString u16(const char16_t* text)
+{
+    return QString::fromUtf16(text);
+}
+
+// The identifiers of the content's embedded URLs, in order.
+inline QStringList embeddedIdentifiers(const QMTextEmbeddedContent& content)
+{
+    QStringList result;
+    for (const QMEmbeddedURLRef& url : content.embeddedURLs())
+        result.append(url->identifier());
+    return result;
+}
 
 inline std::shared_ptr<QMTextEmbeddedContent> makeContent(const QString& name,
                                                           const QMEmbeddedURLType& type = QMEmbeddedURLTypeImage)

@@ -18,13 +18,13 @@ using platform::TextRange;
 
 namespace {
 
-struct KeyCase {
+struct AttributeKeyCase {
     const QString& (*accessor)();
     const char* text;
     bool own;
 };
 
-const KeyCase kKeys[] = {
+const AttributeKeyCase kKeys[] = {
     { &QMTextAttributes::bold, "QMTextAttributeBold", true },
     { &QMTextAttributes::italic, "QMTextAttributeItalic", true },
     { &QMTextAttributes::inlineCode, "QMTextAttributeInlineCode", true },
@@ -55,7 +55,7 @@ const QString kParagraphStyle = QStringLiteral("NSParagraphStyle");
 TEST(QMTextAttributes, keys_are_spelled_as_stored_and_belong_to_the_own_set_as_listed)
 {
     int own = 0;
-    for (const KeyCase& key : kKeys) {
+    for (const AttributeKeyCase& key : kKeys) {
         EXPECT_EQ(key.accessor(), QString::fromLatin1(key.text));
         EXPECT_EQ(QMTextAttributes::isAttribute(key.accessor()), key.own) << key.text;
         own += key.own ? 1 : 0;

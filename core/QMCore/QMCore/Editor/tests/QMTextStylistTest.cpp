@@ -2,6 +2,7 @@
 #include "QMCore/Editor/QMTextAttributes.h"
 #include "QMCore/Editor/QMTextLineStyle.h"
 #include "QMCore/Editor/QMTextStylistColors.h"
+#include "QMCore/Editor/tests/QMEditorTextFixture.h"
 
 #include <QColor>
 #include <QFont>
@@ -15,11 +16,6 @@ using platform::TextRange;
 namespace Name = platform::AttributeName;
 
 namespace {
-
-TextAttributes lineStyleAttributes(const std::shared_ptr<const QMTextLineStyle>& style)
-{
-    return {{QMTextAttributes::lineStyle(), platform::attributeValue(style)}};
-}
 
 std::shared_ptr<QMTextLineStyle> header(qint64 level)
 {
@@ -94,7 +90,7 @@ TEST(QMTextStylist, headerLevels)
     };
     for (const Case& c : cases) {
         MutableAttributedString text(QStringLiteral("Title\nbody"));
-        text.addAttributes(lineStyleAttributes(header(c.level)), TextRange(0, 6));
+        text.addAttributes(editortest::lineStyleAttributes(header(c.level)), TextRange(0, 6));
         QMTextStylist stylist;
         stylist.setBaseFont(base18());
         stylist.setUseVariableFontSizeForHeaders(c.variableSizes);
@@ -114,7 +110,8 @@ TEST(QMTextStylist, headerLevels)
 
 TEST(QMTextStylist, refusedAutomaticHeaderIsStyledLikeBody)
 {
-    MutableAttributedString text(QStringLiteral("Title"), lineStyleAttributes(header(QMTextHeaderStyleAutomatic)));
+    MutableAttributedString text(
+        QStringLiteral("Title"), editortest::lineStyleAttributes(header(QMTextHeaderStyleAutomatic)));
     text.addAttribute(QMTextAttributes::italic(), true, TextRange(0, 5));
     QMTextStylist stylist;
     stylist.setBaseFont(base18());
@@ -141,8 +138,8 @@ TEST(QMTextStylist, checkedTaskLines)
                                                                  QMTextLineStyle::generateIdentifier());
     for (bool strike : {false, true}) {
         MutableAttributedString text(QStringLiteral("done\nopen"));
-        text.addAttributes(lineStyleAttributes(checked), TextRange(0, 5));
-        text.addAttributes(lineStyleAttributes(unchecked), TextRange(5, 4));
+        text.addAttributes(editortest::lineStyleAttributes(checked), TextRange(0, 5));
+        text.addAttributes(editortest::lineStyleAttributes(unchecked), TextRange(5, 4));
         QMTextStylist stylist;
         stylist.setUseStrikethoughForCheckedListLines(strike);
         stylist.style(text);
@@ -192,8 +189,8 @@ TEST(QMTextStylist, pdfStylingUsesPrintColours)
     const auto quoted = QMTextLineStyle::createWithHeaderLevel(0, QMTextLineListStyleNone, 0, false, true, false, 0,
                                                               QMTextLineStyle::generateIdentifier());
     MutableAttributedString text(QStringLiteral("quote\nHead"));
-    text.addAttributes(lineStyleAttributes(quoted), TextRange(0, 6));
-    text.addAttributes(lineStyleAttributes(header(2)), TextRange(6, 4));
+    text.addAttributes(editortest::lineStyleAttributes(quoted), TextRange(0, 6));
+    text.addAttributes(editortest::lineStyleAttributes(header(2)), TextRange(6, 4));
     QMTextStylist stylist;
     stylist.setStyleForPDF(true);
     stylist.style(text);

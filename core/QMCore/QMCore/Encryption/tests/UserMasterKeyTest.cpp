@@ -18,10 +18,10 @@ using platform::KeychainSynchronizable;
 
 namespace {
 
-const QByteArray kKey = QByteArrayLiteral("ABCDEFGHJKLMNPQRTUVWXYZ23467898");
+const QByteArray kMasterKey = QByteArrayLiteral("ABCDEFGHJKLMNPQRTUVWXYZ23467898");
 const QString kUserString = QStringLiteral("Q7-42-ABCDEF-GHJKL-MNPQR-TUVWX-YZ234-67898");
 
-bool waitFor(const std::function<bool()>& done)
+bool pollUntil(const std::function<bool()>& done)
 {
     QDeadlineTimer deadline(std::chrono::seconds(30));
     while (!done()) {
@@ -57,7 +57,7 @@ using UserMasterKeyKeychainTest = keychain_test::SharedKeychainTest;
 
 TEST(UserMasterKeyTest, user_strings_parse_only_when_every_rule_holds)
 {
-    const UserMasterKey key(QStringLiteral("42"), kKey);
+    const UserMasterKey key(QStringLiteral("42"), kMasterKey);
     EXPECT_EQ(key.userString(), kUserString);
 
     struct Case {
@@ -83,7 +83,7 @@ TEST(UserMasterKeyTest, user_strings_parse_only_when_every_rule_holds)
         ASSERT_EQ(parsed.has_value(), c.account.has_value()) << c.text.toStdString();
         if (parsed) {
             EXPECT_EQ(parsed->accountID(), *c.account);
-            EXPECT_EQ(parsed->keyBytes(), kKey);
+            EXPECT_EQ(parsed->keyBytes(), kMasterKey);
         }
     }
 }
@@ -123,7 +123,7 @@ TEST_F(UserMasterKeyKeychainTest, saving_writes_a_synchronizable_and_a_device_it
         [&](const platform::Notification&) { ++posted; });
     ASSERT_TRUE(keychain().add(rawItem(QStringLiteral("42"), "old", true)).ok());
 
-    ASSERT_TRUE(UserMasterKey(QStringLiteral("42"), kKey).saveToKeychain().ok());
+    ASSERT_TRUE(UserMasterKey(QStringLiteral("42"), kMasterKey).saveToKeychain().ok());
 
     const auto items = keychain().findAll(accountQuery(QStringLiteral("42")));
     ASSERT_TRUE(items.ok());
@@ -137,16 +137,16 @@ TEST_F(UserMasterKeyKeychainTest, saving_writes_a_synchronizable_and_a_device_it
         synchronizable += item.synchronizable ? 1 : 0;
     }
     EXPECT_EQ(synchronizable, 1);
-    ASSERT_TRUE(waitFor([&] { return posted == 1; }));
+    ASSERT_TRUE(pollUntil([&] { return posted == 1; }));
 
     // Saving again replaces the two items instead of adding more.
-    ASSERT_TRUE(UserMasterKey(QStringLiteral("42"), kKey).saveToKeychain().ok());
+    ASSERT_TRUE(UserMasterKey(QStringLiteral("42"), kMasterKey).saveToKeychain().ok());
     EXPECT_EQ(keychain().findAll(accountQuery(QStringLiteral("42")))->size(), 3u);
 }
 
 TEST_F(UserMasterKeyKeychainTest, marking_keys_rewrites_each_account_as_one_item_with_the_flag_and_group)
 {
-    ASSERT_TRUE(UserMasterKey(QStringLiteral("42"), kKey).saveToKeychain().ok());
+    ASSERT_TRUE(UserMasterKey(QStringLiteral("42"), kMasterKey).saveToKeychain().ok());
     ASSERT_TRUE(keychain().add(rawItem(QStringLiteral("7"), "Q7-7-xyz")).ok());
     KeychainItem unrelated = rawItem(QStringLiteral("42"), "other");
     unrelated.service = QStringLiteral("Another Service");

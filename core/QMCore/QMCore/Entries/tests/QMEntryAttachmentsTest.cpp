@@ -25,7 +25,7 @@ namespace {
 
 const QString kLine = QStringLiteral("Line");
 
-QString link(QMAttachment* attachment)
+QString attachmentLink(QMAttachment* attachment)
 {
     return embeddableEntryString(attachment->momentURL());
 }
@@ -203,7 +203,7 @@ TEST_F(QMEntryAttachmentsTest, appending_to_a_markdown_entry_adds_one_link_line_
 
     QMAudio* audio = newAttachment<QMAudio>(store, QStringLiteral("A1"), nullptr);
     entry->appendAudios({ audio });
-    EXPECT_TRUE(entry->markdownText().endsWith(QStringLiteral("P2)\n\n") + link(audio)))
+    EXPECT_TRUE(entry->markdownText().endsWith(QStringLiteral("P2)\n\n") + attachmentLink(audio)))
         << entry->markdownText().toStdString();
     EXPECT_EQ(audio->orderInEntryValue(), 2);
 }
@@ -225,9 +225,9 @@ TEST_F(QMEntryAttachmentsTest, appending_to_a_rich_text_entry_embeds_moments_in_
 
     const QString markdown = entry->markdownText();
     EXPECT_TRUE(markdown.startsWith(QStringLiteral("Hello"))) << markdown.toStdString();
-    const qsizetype l1 = markdown.indexOf(link(first));
+    const qsizetype l1 = markdown.indexOf(attachmentLink(first));
     EXPECT_GT(l1, 0) << markdown.toStdString();
-    EXPECT_GT(markdown.indexOf(link(second)), l1) << markdown.toStdString();
+    EXPECT_GT(markdown.indexOf(attachmentLink(second)), l1) << markdown.toStdString();
 
     EXPECT_EQ(entry->embeddedAttachments(), (QList<QMAttachment*>{ first, second }));
     EXPECT_EQ(first->orderInEntryValue(), 0);
@@ -294,7 +294,7 @@ TEST_F(QMEntryAttachmentsTest, removing_from_rich_text_drops_it_from_json_and_ma
 
     EXPECT_FALSE(entry->richTextJSON().contains(QStringLiteral(R"("identifier":"P1")"))) << entry->richTextJSON().toStdString();
     EXPECT_TRUE(entry->richTextJSON().contains(QStringLiteral(R"("identifier":"A1")")));
-    EXPECT_FALSE(entry->markdownText().contains(link(removed))) << entry->markdownText().toStdString();
+    EXPECT_FALSE(entry->markdownText().contains(attachmentLink(removed))) << entry->markdownText().toStdString();
     EXPECT_EQ(entry->embeddedAttachments(), QList<QMAttachment*>{ kept }) << entry->markdownText().toStdString();
     EXPECT_TRUE(entry->markdownText().contains(QStringLiteral("Hello")));
     EXPECT_EQ(removed->entry(), nullptr);
@@ -390,8 +390,8 @@ TEST_F(QMEntryAttachmentsTest, replacing_in_rich_text_swaps_the_moment_in_json_a
     const QString json = entry->richTextJSON();
     EXPECT_FALSE(json.contains(QStringLiteral(R"("identifier":"P1")"))) << json.toStdString();
     EXPECT_TRUE(json.contains(QStringLiteral(R"("identifier":"N1")"))) << json.toStdString();
-    EXPECT_TRUE(entry->markdownText().contains(link(rotated))) << entry->markdownText().toStdString();
-    EXPECT_FALSE(entry->markdownText().contains(link(old)));
+    EXPECT_TRUE(entry->markdownText().contains(attachmentLink(rotated))) << entry->markdownText().toStdString();
+    EXPECT_FALSE(entry->markdownText().contains(attachmentLink(old)));
     EXPECT_EQ(old->entry(), nullptr);
     EXPECT_EQ(rotated->entry(), entry);
     EXPECT_EQ(entry->embeddedAttachments(), QList<QMAttachment*>{ rotated });

@@ -15,14 +15,9 @@ using namespace entrycontent;
 
 namespace {
 
-QString textDocument(const QString& text)
-{
-    return QMRichTextJSONDocument({ EditorTextNode::text(text) }).jsonString();
-}
-
 // The document's text with each embedded group as "[E]"; "<none>" when the
 // JSON does not decode.
-QString documentText(const QString& json)
+QString textWithEmbedMarks(const QString& json)
 {
     const std::optional<QMRichTextJSONDocument> document = QMRichTextJSONDocument::document(json);
     if (!document)
@@ -45,7 +40,7 @@ protected:
     QMEntry* richEntry(const QString& text)
     {
         QMEntry* entry = newEntry(store);
-        entry->setRichTextJSON(textDocument(text));
+        entry->setRichTextJSON(entrycontent::textDocument(text));
         return entry;
     }
 };
@@ -121,7 +116,7 @@ TEST_F(QMEntryBodyUpdatesTest, editor_save_of_json_equal_text_writes_nothing)
 
     storage.appendText(QStringLiteral(" more"));
     entry->updateRichTextJSON(storage);
-    EXPECT_EQ(documentText(entry->richTextJSON()), QStringLiteral("Same text more"));
+    EXPECT_EQ(textWithEmbedMarks(entry->richTextJSON()), QStringLiteral("Same text more"));
     EXPECT_EQ(entry->markdownText(), QStringLiteral("Same text more"));
 }
 
@@ -161,13 +156,13 @@ TEST_F(QMEntryBodyUpdatesTest, append_text_follows_the_kind_of_entry)
 
     QMEntry* rich = richEntry(QStringLiteral("Old"));
     rich->appendText(QStringLiteral("new"));
-    EXPECT_EQ(documentText(rich->richTextJSON()), QStringLiteral("Oldnew"));
+    EXPECT_EQ(textWithEmbedMarks(rich->richTextJSON()), QStringLiteral("Oldnew"));
     EXPECT_EQ(rich->markdownText(), QStringLiteral("Oldnew"));
     EXPECT_EQ(QMRichTextJSONDocument::document(rich->richTextJSON())->meta, QMRichTextJSONDocument::MetadataNode::current());
 
     QMEntry* empty = newEntry(store);
     empty->appendText(QStringLiteral("first"));
-    EXPECT_EQ(documentText(empty->richTextJSON()), QStringLiteral("first"));
+    EXPECT_EQ(textWithEmbedMarks(empty->richTextJSON()), QStringLiteral("first"));
     EXPECT_TRUE(empty->usingRichText());
 }
 
@@ -184,7 +179,7 @@ TEST_F(QMEntryBodyUpdatesTest, append_markdown_to_rich_text_puts_line_breaks_as_
     for (const auto& c : cases) {
         QMEntry* entry = richEntry(c.body);
         entry->appendMarkdown(c.markdown, c.flag);
-        EXPECT_EQ(documentText(entry->richTextJSON()), c.expected)
+        EXPECT_EQ(textWithEmbedMarks(entry->richTextJSON()), c.expected)
             << c.body.toStdString() << " + " << c.markdown.toStdString() << " flag " << c.flag;
     }
 
@@ -192,7 +187,7 @@ TEST_F(QMEntryBodyUpdatesTest, append_markdown_to_rich_text_puts_line_breaks_as_
     onNewLine->appendMarkdownOnNewLine(QStringLiteral("**World**"));
     const std::optional<QMRichTextJSONDocument> document = QMRichTextJSONDocument::document(onNewLine->richTextJSON());
     ASSERT_TRUE(document);
-    EXPECT_EQ(documentText(onNewLine->richTextJSON()), QStringLiteral("Hello\nWorld"));
+    EXPECT_EQ(textWithEmbedMarks(onNewLine->richTextJSON()), QStringLiteral("Hello\nWorld"));
     EXPECT_EQ(document->contents.last().text(), QStringLiteral("World"));
     ASSERT_TRUE(document->contents.last().attributes());
     EXPECT_EQ(document->contents.last().attributes()->bold, true);
@@ -231,19 +226,19 @@ TEST_F(QMEntryBodyUpdatesTest, append_rich_text_json_adds_the_nodes_and_keeps_th
 
     const std::optional<QMRichTextJSONDocument> result = QMRichTextJSONDocument::document(entry->richTextJSON());
     ASSERT_TRUE(result);
-    EXPECT_EQ(documentText(entry->richTextJSON()), QStringLiteral("HelloWorld[E]"));
+    EXPECT_EQ(textWithEmbedMarks(entry->richTextJSON()), QStringLiteral("HelloWorld[E]"));
     EXPECT_EQ(result->meta, stored.meta);
     EXPECT_EQ(entry->markdownText(), QMRichTextJSONToMarkdownConverter::markdownTextFromRichTextJSON(entry->richTextJSON()));
 
     QMEntry* onNewLine = richEntry(QStringLiteral("Hello"));
-    onNewLine->appendRichTextJSON(textDocument(QStringLiteral("World")), true);
-    EXPECT_EQ(documentText(onNewLine->richTextJSON()), QStringLiteral("Hello\nWorld"));
+    onNewLine->appendRichTextJSON(entrycontent::textDocument(QStringLiteral("World")), true);
+    EXPECT_EQ(textWithEmbedMarks(onNewLine->richTextJSON()), QStringLiteral("Hello\nWorld"));
 
     QMEntry* endsWithObject = newEntry(store);
     endsWithObject->setRichTextJSON(QMRichTextJSONDocument({ EditorTextNode::embeddedContent({}) }).jsonString(),
                                     QStringLiteral("line\n"));
-    endsWithObject->appendRichTextJSON(textDocument(QStringLiteral("World")), true);
-    EXPECT_EQ(documentText(endsWithObject->richTextJSON()), QStringLiteral("[E]World"))
+    endsWithObject->appendRichTextJSON(entrycontent::textDocument(QStringLiteral("World")), true);
+    EXPECT_EQ(textWithEmbedMarks(endsWithObject->richTextJSON()), QStringLiteral("[E]World"))
         << "no text at the end of either body: no line break";
 }
 
@@ -251,10 +246,10 @@ TEST_F(QMEntryBodyUpdatesTest, append_rich_text_json_converts_a_markdown_entry)
 {
     QMEntry* entry = newEntry(store, QStringLiteral("Some **old** text"));
     ASSERT_FALSE(entry->usingRichText());
-    entry->appendRichTextJSON(textDocument(QStringLiteral("New")), true);
+    entry->appendRichTextJSON(entrycontent::textDocument(QStringLiteral("New")), true);
 
     EXPECT_TRUE(entry->usingRichText());
-    EXPECT_EQ(documentText(entry->richTextJSON()), QStringLiteral("Some old text\nNew"));
+    EXPECT_EQ(textWithEmbedMarks(entry->richTextJSON()), QStringLiteral("Some old text\nNew"));
     const std::optional<QMRichTextJSONDocument> result = QMRichTextJSONDocument::document(entry->richTextJSON());
     ASSERT_TRUE(result);
     EXPECT_EQ(result->meta, QMRichTextJSONDocument::MetadataNode::current());
@@ -275,7 +270,7 @@ TEST_F(QMEntryBodyUpdatesTest, append_rich_text_json_refuses_text_that_is_not_a_
 
     // The line break asked for comes first and stays.
     entry->appendRichTextJSON(QStringLiteral("not json"), true);
-    EXPECT_EQ(documentText(entry->richTextJSON()), QStringLiteral("Hello\n"));
+    EXPECT_EQ(textWithEmbedMarks(entry->richTextJSON()), QStringLiteral("Hello\n"));
 }
 
 TEST_F(QMEntryBodyUpdatesTest, appending_to_an_undecodable_body_leaves_it_unchanged)
@@ -283,7 +278,7 @@ TEST_F(QMEntryBodyUpdatesTest, appending_to_an_undecodable_body_leaves_it_unchan
     const std::function<void(QMEntry*)> appends[] = {
         [](QMEntry* e) { e->appendText(QStringLiteral("x")); },
         [](QMEntry* e) { e->appendMarkdown(QStringLiteral("x"), true); },
-        [](QMEntry* e) { e->appendRichTextJSON(textDocument(QStringLiteral("x")), true); },
+        [](QMEntry* e) { e->appendRichTextJSON(entrycontent::textDocument(QStringLiteral("x")), true); },
         [](QMEntry* e) { e->prependText(QStringLiteral("x")); },
     };
     int index = 0;
@@ -320,11 +315,11 @@ TEST_F(QMEntryBodyUpdatesTest, transcription_goes_below_its_audio_in_rich_text_o
     QMEntry* entry = newEntry(store);
     entry->setRichTextJSON(audioJSON);
     entry->insertTranscriptionText(QStringLiteral("spoken words"), audio);
-    EXPECT_EQ(documentText(entry->richTextJSON()), QStringLiteral("Intro\n[E]spoken words\nAfter"));
+    EXPECT_EQ(textWithEmbedMarks(entry->richTextJSON()), QStringLiteral("Intro\n[E]spoken words\nAfter"));
 
     const QString afterFirst = entry->richTextJSON();
     entry->insertTranscriptionText(QStringLiteral("elsewhere"), otherAudio);
-    EXPECT_EQ(documentText(entry->richTextJSON()), documentText(afterFirst));
+    EXPECT_EQ(textWithEmbedMarks(entry->richTextJSON()), textWithEmbedMarks(afterFirst));
 
     QMEntry* markdown = newEntry(store, QStringLiteral("![](quillmark-moment:///audio/A1)"));
     storeside::LogCapture log;

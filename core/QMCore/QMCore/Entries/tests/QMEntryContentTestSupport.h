@@ -3,15 +3,18 @@
 
 #include "QMCore/Attachments/QMAudio.h"
 #include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Body/QMRichTextJSONDocument.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Tags/QMTag.h"
 #include "QMCore/Transformers/QMArchiveTransformers.h"
 
 #include "platform/objectstore/predicate/Expression.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QStringList>
 
 #include <functional>
 
@@ -65,6 +68,28 @@ inline bool isEntryStored(QMTestStore& store, const QString& uuid)
         found = fetched && fetched->objects.size() == 1;
     });
     return found;
+}
+
+// Rich-text JSON of one plain text node.
+inline QString textDocument(const QString& text)
+{
+    return QMRichTextJSONDocument({ EditorTextNode::text(text) }).jsonString();
+}
+
+// The entry's tag names, sorted so that comparisons do not depend on set order.
+inline QStringList sortedTagNames(QMEntry* entry)
+{
+    QStringList names;
+    for (QMTag* tag : entry->tags())
+        names.append(tag->name());
+    names.sort();
+    return names;
+}
+
+// The in-app link to the entry with `id`.
+inline QString entryLink(const QString& id)
+{
+    return QStringLiteral("quillmark://view?entryId=") + id;
 }
 
 } // namespace entrycontent

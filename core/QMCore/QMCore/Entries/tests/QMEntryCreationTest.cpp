@@ -21,7 +21,7 @@ using platform::Expression;
 
 namespace {
 
-using Kind = QMEntryMetadataFetcher::Kind;
+using FetchKind = QMEntryMetadataFetcher::Kind;
 
 // Notes the kind of every metadata request instead of doing it, so that no
 // place, weather or activity service is reached.
@@ -43,7 +43,7 @@ public:
         QMEntryMetadataFetcher::setOperationWork({});
         EXPECT_TRUE(runUntil([this] { return m_kinds.use_count() == 1; }));
     }
-    QList<Kind> kinds() const
+    QList<FetchKind> kinds() const
     {
         std::lock_guard guard(m_kinds->lock);
         return m_kinds->list;
@@ -52,24 +52,10 @@ public:
 private:
     struct Shared {
         std::mutex lock;
-        QList<Kind> list;
+        QList<FetchKind> list;
     };
     std::shared_ptr<Shared> m_kinds = std::make_shared<Shared>();
 };
-
-QString textDocument(const QString& text)
-{
-    return QMRichTextJSONDocument({EditorTextNode::text(text)}).jsonString();
-}
-
-QStringList sortedTagNames(QMEntry* entry)
-{
-    QStringList names;
-    for (QMTag* tag : entry->tags())
-        names.append(tag->name());
-    names.sort();
-    return names;
-}
 
 QList<QMEntry*> insertedEntries(platform::ManagedObjectContext& context)
 {
@@ -122,7 +108,7 @@ protected:
     {
         QMTemplate* made = QMTemplate::insertInManagedObjectContext(&context());
         made->setUuid(uuid);
-        made->setRichTextJSON(textDocument(text));
+        made->setRichTextJSON(entrycontent::textDocument(text));
         made->setTags(tags);
         QMTestStore::save(context());
         return made;
@@ -155,7 +141,7 @@ TEST_F(QMEntryCreationTest, empty_markdown_entry_is_saved_in_the_default_journal
 
     // The capture of place and weather was started, and only that.
     waitForFetching(entry);
-    EXPECT_EQ(requests.kinds(), QList<Kind>{Kind::CurrentLocation});
+    EXPECT_EQ(requests.kinds(), QList<FetchKind>{FetchKind::CurrentLocation});
 }
 
 TEST_F(QMEntryCreationTest, given_journal_and_body_kinds)
@@ -169,7 +155,7 @@ TEST_F(QMEntryCreationTest, given_journal_and_body_kinds)
         qint64 checklistTotal;
         qint64 checklistDone;
     } cases[] = {
-        {"rich text", QMEntry::Content::richTextJSON(textDocument(QStringLiteral("Hello there"))),
+        {"rich text", QMEntry::Content::richTextJSON(entrycontent::textDocument(QStringLiteral("Hello there"))),
          QStringLiteral("Hello there"), true, 0, 0},
         {"markdown", QMEntry::Content::markdown(QStringLiteral("- [ ] milk\n- [x] eggs\n- [X] tea")),
          QStringLiteral("- [ ] milk\n- [x] eggs\n- [X] tea"), false, 3, 2},
@@ -219,7 +205,7 @@ TEST_F(QMEntryCreationTest, template_gives_body_link_and_tags_with_hashtags)
         EXPECT_EQ(entry->journal(), c.journal ? c.journal : defaultJournal);
         EXPECT_EQ(entry->richTextJSON(), c.expected->richTextJSON());
         EXPECT_EQ(entry->markdownText(), c.markdown);
-        EXPECT_EQ(sortedTagNames(entry), c.tags);
+        EXPECT_EQ(entrycontent::sortedTagNames(entry), c.tags);
         EXPECT_TRUE(isStored(entry->uuid()));
     }
     EXPECT_FALSE(context().hasChanges());
@@ -287,13 +273,14 @@ TEST_F(QMEntryCreationTest, activity_options)
         const char* name;
         std::optional<QMEntry::UserActivityOption> option;
         QString activityName; // null: no activity record
-        QList<Kind> requested;
+        QList<FetchKind> requested;
     } cases[] = {
-        {"none", std::nullopt, QString(), {Kind::CurrentLocation}},
-        {"fetch", QMEntry::UserActivityOption::fetch(), QString(), {Kind::CurrentLocation, Kind::UserActivity}},
+        { "none", std::nullopt, QString(), { FetchKind::CurrentLocation } },
+        { "fetch", QMEntry::UserActivityOption::fetch(), QString(),
+            { FetchKind::CurrentLocation, FetchKind::UserActivity } },
         // A named activity is used as given; the fetcher is not asked.
-        {"specific", QMEntry::UserActivityOption::specific(QStringLiteral("Running")), QStringLiteral("Running"),
-         {Kind::CurrentLocation}},
+        { "specific", QMEntry::UserActivityOption::specific(QStringLiteral("Running")), QStringLiteral("Running"),
+            { FetchKind::CurrentLocation } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -303,7 +290,7 @@ TEST_F(QMEntryCreationTest, activity_options)
         ASSERT_TRUE(created.ok());
         QMEntry* entry = *created;
         waitForFetching(entry);
-        QList<Kind> kinds = fresh.kinds();
+        QList<FetchKind> kinds = fresh.kinds();
         std::sort(kinds.begin(), kinds.end());
         EXPECT_EQ(kinds, c.requested);
         if (c.activityName.isNull()) {

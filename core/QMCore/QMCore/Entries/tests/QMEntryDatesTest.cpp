@@ -13,7 +13,7 @@
 
 namespace {
 
-QDateTime utc(int y, int mo, int d, int h, int mi)
+QDateTime utcAt(int y, int mo, int d, int h, int mi)
 {
     return QDateTime(QDate(y, mo, d), QTime(h, mi), Qt::UTC);
 }
@@ -44,17 +44,17 @@ struct DerivedCase {
 TEST_F(QMEntryDatesTest, derived_fields_read_the_local_wall_clock)
 {
     const QList<DerivedCase> cases{
-        {"late evening west of GMT", utc(2024, 4, 1, 4, 30), QTimeZone(-5 * 3600), 31, 3, 2024, "2024-03-31 23:30",
+        {"late evening west of GMT", utcAt(2024, 4, 1, 4, 30), QTimeZone(-5 * 3600), 31, 3, 2024, "2024-03-31 23:30",
          "1:2024:03"},
-        {"same moment east of GMT", utc(2024, 4, 1, 4, 30), QTimeZone(9 * 3600), 1, 4, 2024, "2024-04-01 13:30",
+        {"same moment east of GMT", utcAt(2024, 4, 1, 4, 30), QTimeZone(9 * 3600), 1, 4, 2024, "2024-04-01 13:30",
          "1:2024:04"},
-        {"before the spring-forward gap", utc(2024, 3, 10, 6, 30), QTimeZone("America/New_York"), 10, 3, 2024,
+        {"before the spring-forward gap", utcAt(2024, 3, 10, 6, 30), QTimeZone("America/New_York"), 10, 3, 2024,
          "2024-03-10 01:30", "1:2024:03"},
-        {"after the spring-forward gap", utc(2024, 3, 10, 7, 30), QTimeZone("America/New_York"), 10, 3, 2024,
+        {"after the spring-forward gap", utcAt(2024, 3, 10, 7, 30), QTimeZone("America/New_York"), 10, 3, 2024,
          "2024-03-10 03:30", "1:2024:03"},
-        {"new year across the date line", utc(2023, 12, 31, 11, 0), QTimeZone("Pacific/Kiritimati"), 1, 1, 2024,
+        {"new year across the date line", utcAt(2023, 12, 31, 11, 0), QTimeZone("Pacific/Kiritimati"), 1, 1, 2024,
          "2024-01-01 01:00", "1:2024:01"},
-        {"first year of the era", utc(1, 1, 1, 12, 0), QTimeZone::utc(), 1, 1, 1, "0001-01-01 12:00", "1:0001:01"},
+        {"first year of the era", utcAt(1, 1, 1, 12, 0), QTimeZone::utc(), 1, 1, 1, "0001-01-01 12:00", "1:0001:01"},
         {"1 BC", QDateTime(QDate(-1, 6, 15), QTime(12, 0), Qt::UTC), QTimeZone::utc(), 15, 6, 0, nullptr,
          "0:0001:06"},
         {"2 BC", QDateTime(QDate(-2, 6, 15), QTime(12, 0), Qt::UTC), QTimeZone::utc(), 15, 6, -1, nullptr,
@@ -78,7 +78,7 @@ TEST_F(QMEntryDatesTest, derived_fields_read_the_local_wall_clock)
 TEST_F(QMEntryDatesTest, pinning_and_zone_changes_recompute_the_derived_fields)
 {
     QMEntry* entry = newEntry();
-    const QDateTime instant = utc(2024, 4, 1, 4, 30);
+    const QDateTime instant = utcAt(2024, 4, 1, 4, 30);
     entry->setCreationDate(instant, QTimeZone(-5 * 3600));
     ASSERT_EQ(entry->gregorianSectionKey(), QStringLiteral("1:2024:03"));
 
@@ -101,7 +101,7 @@ TEST_F(QMEntryDatesTest, pinning_and_zone_changes_recompute_the_derived_fields)
 TEST_F(QMEntryDatesTest, update_if_needed_only_fills_missing_fields)
 {
     QMEntry* entry = newEntry();
-    entry->setCreationDate(utc(2024, 4, 1, 4, 30), QTimeZone(-5 * 3600));
+    entry->setCreationDate(utcAt(2024, 4, 1, 4, 30), QTimeZone(-5 * 3600));
     entry->setPrimitiveGregorianDayValue(7);
     entry->updateDerivedDatePropertiesIfNeeded();
     EXPECT_EQ(entry->gregorianDayValue(), 7);
@@ -191,23 +191,23 @@ TEST_F(QMEntryDatesTest, a_new_date_links_the_recorded_visit_that_holds_it)
 {
     QMVisit* visit = QMVisit::insertInManagedObjectContext(&store.mainContext());
     visit->setUuid(QStringLiteral("VISIT1"));
-    visit->setArrivalDate(utc(2024, 5, 1, 9, 0));
-    visit->setDepartureDate(utc(2024, 5, 1, 11, 0));
-    visit->setTimestamp(utc(2024, 5, 1, 11, 0));
+    visit->setArrivalDate(utcAt(2024, 5, 1, 9, 0));
+    visit->setDepartureDate(utcAt(2024, 5, 1, 11, 0));
+    visit->setTimestamp(utcAt(2024, 5, 1, 11, 0));
     QMTestStore::save(store.mainContext());
 
     QMEntry* outside = newEntry();
-    outside->setCreationDate(utc(2024, 5, 1, 12, 0));
+    outside->setCreationDate(utcAt(2024, 5, 1, 12, 0));
     EXPECT_EQ(outside->visit(), nullptr);
     EXPECT_TRUE(outside->sourceString().isEmpty());
 
     QMEntry* inside = newEntry();
-    inside->setCreationDate(utc(2024, 5, 1, 10, 0));
+    inside->setCreationDate(utcAt(2024, 5, 1, 10, 0));
     EXPECT_EQ(inside->visit(), visit);
     EXPECT_EQ(inside->sourceString(), QMEntrySource(QMEntrySource::Type::Visit, QStringLiteral("VISIT1")).stringValue());
 
     // An entry with a source of its own keeps its visit.
-    inside->setCreationDate(utc(2024, 5, 1, 13, 0));
+    inside->setCreationDate(utcAt(2024, 5, 1, 13, 0));
     EXPECT_EQ(inside->visit(), visit);
 }
 
@@ -232,14 +232,15 @@ TEST_F(QMEntryDatesTest, string_paths_parse_only_three_parts)
     EXPECT_EQ(QMEntry::stringPathWithEraYearMonthIndexPath(QList<qint64>{1, 987, 7}),
               std::optional<QString>(QStringLiteral("1:0987:07")));
     EXPECT_EQ(QMEntry::stringPathWithEraYearMonthIndexPath(std::nullopt), std::nullopt);
-    EXPECT_EQ(QMEntry::gregorianSectionKeyForNormalizedGMTDate(utc(2024, 3, 31, 23, 30)), QStringLiteral("1:2024:03"));
+    EXPECT_EQ(
+        QMEntry::gregorianSectionKeyForNormalizedGMTDate(utcAt(2024, 3, 31, 23, 30)), QStringLiteral("1:2024:03"));
 }
 
 TEST_F(QMEntryDatesTest, index_path_in_a_zone_reads_the_wall_clock_there)
 {
     QMCalendar calendar(QCalendar::System::Gregorian, QLocale::c(), QTimeZone::systemTimeZone());
     // 02:00 GMT on the first of March is still February west of GMT.
-    const QDateTime instant = utc(2024, 3, 1, 2, 0);
+    const QDateTime instant = utcAt(2024, 3, 1, 2, 0);
     EXPECT_EQ(QMEntry::indexPathWithEraYearMonthOfDate(instant, QTimeZone(-5 * 3600), calendar),
               std::optional<QList<qint64>>({1, 2024, 2}));
     EXPECT_EQ(QMEntry::indexPathWithEraYearMonthOfDate(instant, QTimeZone(3 * 3600), calendar),

@@ -5,6 +5,7 @@
 #include "QMCore/Entries/QMCreationDeviceObject.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Entries/tests/QMEntryContentTestSupport.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Journals/tests/JournalTestSupport.h"
 #include "QMCore/Preferences/QMPrefs.h"
@@ -91,15 +92,6 @@ private:
     bool m_addLocation = false;
     QString m_promptJournal;
 };
-
-QStringList sortedTagNames(QMEntry* entry)
-{
-    QStringList names;
-    for (QMTag* tag : entry->tags())
-        names.append(tag->name());
-    names.sort();
-    return names;
-}
 
 class QMEntryDraftsTest : public ::testing::Test {
 protected:
@@ -311,7 +303,7 @@ TEST_F(QMEntryDraftsTest, entry_from_prompt_has_trimmed_preferred_tags_the_promp
     EXPECT_TRUE(entry->isInserted()) << "made in the context and not saved";
     EXPECT_EQ(entry->journal(), journal);
     EXPECT_EQ(entry->promptID(), QStringLiteral("prompt-7"));
-    EXPECT_EQ(sortedTagNames(entry), (QStringList{"Daily Prompt", "Gratitude", "Morning"}));
+    EXPECT_EQ(entrycontent::sortedTagNames(entry), (QStringList{"Daily Prompt", "Gratitude", "Morning"}));
     EXPECT_TRUE(entry->tags().contains(existing)) << "the existing tag is reused";
 
     const QList<EditorTextNode> nodes = EditorTextNode::editorTextNodes(entry->richTextJSON());
@@ -334,7 +326,7 @@ TEST_F(QMEntryDraftsTest, entry_from_prompt_without_content_is_one_empty_heading
     EXPECT_EQ(nodes[0].text(), QStringLiteral("\n"));
     ASSERT_TRUE(nodes[0].attributes().has_value() && nodes[0].attributes()->line.has_value());
     EXPECT_EQ(nodes[0].attributes()->line->type, editor_text_node::LineNode::LineNodeType::header(6));
-    EXPECT_EQ(sortedTagNames(entry), QStringList{"Daily Prompt"});
+    EXPECT_EQ(entrycontent::sortedTagNames(entry), QStringList{"Daily Prompt"});
 }
 
 TEST_F(QMEntryDraftsTest, entry_from_prompt_picks_the_journal_given_then_preferred_then_default)

@@ -42,7 +42,7 @@ protected:
     bool m_savedDevFlag = false;
 };
 
-Content::Photo photo(const char* type, bool sketch = false)
+Content::Photo photoContent(const char* type, bool sketch = false)
 {
     return Content::Photo{ QString::fromLatin1(type), sketch };
 }
@@ -57,11 +57,11 @@ TEST_F(QMEntryFeatureFlagsTest, entry_content_gives_the_expected_text)
         const char* expected;
     } cases[] = {
         { "nothing", [](Content&) {}, "" },
-        { "one gif", [](Content& c) { c.photos = { photo("gif") }; }, "2" },
-        { "gif and jpeg", [](Content& c) { c.photos = { photo("gif"), photo("jpeg") }; }, "3" },
-        { "jpeg then png", [](Content& c) { c.photos = { photo("jpeg"), photo("png") }; }, "3" },
-        { "upper-case GIF", [](Content& c) { c.photos = { photo("GIF") }; }, "" },
-        { "sketch", [](Content& c) { c.photos = { photo("jpeg", true) }; }, "40" },
+        { "one gif", [](Content& c) { c.photos = { photoContent("gif") }; }, "2" },
+        { "gif and jpeg", [](Content& c) { c.photos = { photoContent("gif"), photoContent("jpeg") }; }, "3" },
+        { "jpeg then png", [](Content& c) { c.photos = { photoContent("jpeg"), photoContent("png") }; }, "3" },
+        { "upper-case GIF", [](Content& c) { c.photos = { photoContent("GIF") }; }, "" },
+        { "sketch", [](Content& c) { c.photos = { photoContent("jpeg", true) }; }, "40" },
         { "location with label", [](Content& c) { c.hasLocation = true; c.locationUserLabel = QStringLiteral("Home"); }, "4" },
         { "location without label", [](Content& c) { c.hasLocation = true; }, "" },
         { "label without location", [](Content& c) { c.locationUserLabel = QStringLiteral("Home"); }, "" },
@@ -75,7 +75,7 @@ TEST_F(QMEntryFeatureFlagsTest, entry_content_gives_the_expected_text)
         { "entry type", [](Content& c) { c.entryType = QStringLiteral("welcome-entry"); }, "800" },
         { "everything known",
             [](Content& c) {
-                c.photos = { photo("png", true), photo("jpeg") };
+                c.photos = { photoContent("png", true), photoContent("jpeg") };
                 c.hasLocation = true;
                 c.locationUserLabel = QString();
                 c.audioCount = c.videoCount = c.pdfAttachmentCount = 1;

@@ -14,11 +14,6 @@ using namespace entrycontent;
 
 namespace {
 
-QString link(const QString& id)
-{
-    return QStringLiteral("quillmark://view?entryId=") + id;
-}
-
 using StoredReference = std::pair<QString, QString>; // entryID, referencing entry's uuid
 
 class QMEntrySavePipelineTest : public ::testing::Test {
@@ -60,14 +55,14 @@ TEST_F(QMEntrySavePipelineTest, saving_a_text_edit_mirrors_the_links_as_referenc
     QMEntry* entry = savedEntry(QStringLiteral("Plain"));
     ASSERT_TRUE(storedReferences().isEmpty());
 
-    entry->setMarkdownText(QStringLiteral("See ") + link(target->uuid()) + QStringLiteral(" and ")
-                           + link(target->uuid()) + QStringLiteral(" and ") + link(other->uuid()));
+    entry->setMarkdownText(QStringLiteral("See ") + entrycontent::entryLink(target->uuid()) + QStringLiteral(" and ")
+        + entrycontent::entryLink(target->uuid()) + QStringLiteral(" and ") + entrycontent::entryLink(other->uuid()));
     QMTestStore::save(store.mainContext());
     EXPECT_EQ(storedReferences(), (QSet<StoredReference>{ { target->uuid(), entry->uuid() },
                                                           { other->uuid(), entry->uuid() } }));
     EXPECT_EQ(entry->relatedEntryReferences().size(), 2) << "one reference per linked entry";
 
-    entry->setMarkdownText(QStringLiteral("Only ") + link(other->uuid()));
+    entry->setMarkdownText(QStringLiteral("Only ") + entrycontent::entryLink(other->uuid()));
     QMTestStore::save(store.mainContext());
     EXPECT_EQ(storedReferences(), (QSet<StoredReference>{ { other->uuid(), entry->uuid() } }));
     EXPECT_FALSE(store.mainContext().hasChanges()) << "the pipeline leaves nothing unsaved";
@@ -77,7 +72,7 @@ TEST_F(QMEntrySavePipelineTest, a_tags_only_edit_leaves_the_references_alone)
 {
     const QString linked = QStringLiteral("AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA1");
     const QString stale = QStringLiteral("BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB2");
-    QMEntry* entry = savedEntry(link(linked));
+    QMEntry* entry = savedEntry(entrycontent::entryLink(linked));
     ASSERT_EQ(entry->relatedEntryReferences().size(), 1);
     // A reference that no longer matches the text shows whether the next
     // save recomputes them.
@@ -97,12 +92,12 @@ TEST_F(QMEntrySavePipelineTest, a_deleted_entry_makes_no_references)
 {
     const QString first = QStringLiteral("AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA1");
     const QString second = QStringLiteral("BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB2");
-    QMEntry* keeper = savedEntry(link(first));
-    QMEntry* doomed = savedEntry(link(first));
+    QMEntry* keeper = savedEntry(entrycontent::entryLink(first));
+    QMEntry* doomed = savedEntry(entrycontent::entryLink(first));
     const QString keeperID = keeper->uuid();
     ASSERT_EQ(storedReferences().size(), 2);
 
-    doomed->setMarkdownText(link(second));
+    doomed->setMarkdownText(entrycontent::entryLink(second));
     store.mainContext().deleteObject(doomed);
     QMTestStore::save(store.mainContext());
 

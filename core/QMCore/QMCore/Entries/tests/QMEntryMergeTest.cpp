@@ -15,13 +15,13 @@ using platform::Expression;
 
 namespace {
 
-QDateTime at(int day, int hour)
+QDateTime may2024At(int day, int hour)
 {
     return QDateTime(QDate(2024, 5, day), QTime(hour, 0), QTimeZone::utc());
 }
 
 // A one-paragraph document, followed by an embedded photo when given.
-QString document(const QString& text, const QString& photoID = {})
+QString oneParagraphDocument(const QString& text, const QString& photoID = {})
 {
     QList<EditorTextNode> nodes{EditorTextNode::text(text)};
     QString json = QMRichTextJSONDocument(nodes).jsonString();
@@ -34,7 +34,7 @@ QString document(const QString& text, const QString& photoID = {})
 // The document's text with each embedded photo as "[<identifier>]". A line
 // break just before an embed is left out: documents may or may not spell
 // out the one that an embedded block implies.
-std::string documentText(const QString& json)
+std::string textWithPhotoIDs(const QString& json)
 {
     const std::optional<QMRichTextJSONDocument> decoded = QMRichTextJSONDocument::document(json);
     if (!decoded)
@@ -51,15 +51,6 @@ std::string documentText(const QString& json)
         }
     }
     return text.toStdString();
-}
-
-QStringList sortedTagNames(QMEntry* entry)
-{
-    QStringList names;
-    for (QMTag* tag : entry->tags())
-        names.append(tag->name());
-    names.sort();
-    return names;
 }
 
 class QMEntryMergeTest : public ::testing::Test {
@@ -95,19 +86,19 @@ TEST_F(QMEntryMergeTest, merges_in_date_order_moving_attachments_and_tags)
     QMJournal* late = QMJournal::insertInManagedObjectContext(&context());
     late->setName(QStringLiteral("Late"));
 
-    QMEntry* ten = entry(at(1, 10), document(QStringLiteral("Ten"), QStringLiteral("P10")),
+    QMEntry* ten = entry(may2024At(1, 10), oneParagraphDocument(QStringLiteral("Ten"), QStringLiteral("P10")),
                          {QStringLiteral("shared"), QStringLiteral("ten")});
     QMPhoto* tenPhoto = newAttachment<QMPhoto>(store, QStringLiteral("P10"), ten);
     ten->setJournal(late);
     ten->setUserActivity(activity(QStringLiteral("Running")));
-    QMEntry* eight = entry(at(1, 8), document(QStringLiteral("Eight"), QStringLiteral("P8")),
+    QMEntry* eight = entry(may2024At(1, 8), oneParagraphDocument(QStringLiteral("Eight"), QStringLiteral("P8")),
                            {QStringLiteral("shared"), QStringLiteral("eight")});
     QMPhoto* eightPhoto = newAttachment<QMPhoto>(store, QStringLiteral("P8"), eight);
     eight->setJournal(early);
     eight->setUserActivity(activity(QStringLiteral("Walking")));
     // A markdown-only entry goes through the markdown route.
     QMEntry* nine = newEntry(store, QStringLiteral("Nine *md*"));
-    nine->setCreationDate(at(1, 9));
+    nine->setCreationDate(may2024At(1, 9));
     nine->addTagsWithTagNames({QStringLiteral("shared")});
     QMTestStore::save(context());
     const QStringList sourceIDs{ten->uuid(), eight->uuid(), nine->uuid()};
@@ -118,7 +109,7 @@ TEST_F(QMEntryMergeTest, merges_in_date_order_moving_attachments_and_tags)
     QMEntry* merged = *result;
     ASSERT_NE(merged, nullptr);
     EXPECT_FALSE(sourceIDs.contains(merged->uuid()));
-    EXPECT_EQ(merged->creationDate(), at(1, 8));
+    EXPECT_EQ(merged->creationDate(), may2024At(1, 8));
     EXPECT_EQ(merged->journal(), early);
     ASSERT_NE(merged->userActivity(), nullptr);
     EXPECT_EQ(merged->userActivity()->activityName(), QStringLiteral("Walking"));
@@ -134,13 +125,13 @@ TEST_F(QMEntryMergeTest, merges_in_date_order_moving_attachments_and_tags)
     EXPECT_NE(ordered[0]->identifier(), QStringLiteral("P8"));
     EXPECT_EQ(ordered[0]->orderInEntryValue(), 0);
     EXPECT_EQ(ordered[1]->orderInEntryValue(), 1);
-    EXPECT_EQ(documentText(merged->richTextJSON()),
+    EXPECT_EQ(textWithPhotoIDs(merged->richTextJSON()),
               QStringLiteral("Eight[%1]\nNine md\nTen[%2]")
                   .arg(ordered[0]->identifier(), tenPhoto->identifier())
                   .toStdString());
     EXPECT_EQ(tenPhoto->entry(), merged);
 
-    EXPECT_EQ(sortedTagNames(merged),
+    EXPECT_EQ(entrycontent::sortedTagNames(merged),
               (QStringList{QStringLiteral("eight"), QStringLiteral("shared"), QStringLiteral("ten")}));
 
     // Saved: the merged entry is stored, the sources are gone.
@@ -154,10 +145,10 @@ TEST_F(QMEntryMergeTest, merges_in_date_order_moving_attachments_and_tags)
 TEST_F(QMEntryMergeTest, undated_entries_count_as_dated_now)
 {
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    QMEntry* undated = entry(QDateTime(), document(QStringLiteral("Undated")), {});
-    QMEntry* future = entry(now.addDays(2), document(QStringLiteral("Future")), {});
-    QMEntry* past = entry(now.addDays(-2), document(QStringLiteral("Past")), {});
-    QMEntry* sameAsPast = entry(now.addDays(-2), document(QStringLiteral("Tie")), {});
+    QMEntry* undated = entry(QDateTime(), oneParagraphDocument(QStringLiteral("Undated")), {});
+    QMEntry* future = entry(now.addDays(2), oneParagraphDocument(QStringLiteral("Future")), {});
+    QMEntry* past = entry(now.addDays(-2), oneParagraphDocument(QStringLiteral("Past")), {});
+    QMEntry* sameAsPast = entry(now.addDays(-2), oneParagraphDocument(QStringLiteral("Tie")), {});
     QMTestStore::save(context());
 
     const QMResult<QMEntry*> result = QMEntry::mergeEntries({undated, future, past, sameAsPast});
@@ -166,12 +157,12 @@ TEST_F(QMEntryMergeTest, undated_entries_count_as_dated_now)
     ASSERT_NE(*result, nullptr);
     EXPECT_EQ((*result)->creationDate(), now.addDays(-2));
     // Equal dates keep the order of the list.
-    EXPECT_EQ(documentText((*result)->richTextJSON()), "Past\nTie\nUndated\nFuture");
+    EXPECT_EQ(textWithPhotoIDs((*result)->richTextJSON()), "Past\nTie\nUndated\nFuture");
 }
 
 TEST_F(QMEntryMergeTest, one_entry_gives_a_copy_and_an_empty_list_nothing)
 {
-    QMEntry* only = entry(at(2, 7), document(QStringLiteral("Alone")), {QStringLiteral("solo")});
+    QMEntry* only = entry(may2024At(2, 7), oneParagraphDocument(QStringLiteral("Alone")), {QStringLiteral("solo")});
     QMTestStore::save(context());
     const QString uuid = only->uuid();
 
@@ -186,8 +177,8 @@ TEST_F(QMEntryMergeTest, one_entry_gives_a_copy_and_an_empty_list_nothing)
     ASSERT_NE(copy, nullptr);
     EXPECT_NE(copy, only);
     EXPECT_NE(copy->uuid(), uuid);
-    EXPECT_EQ(documentText(copy->richTextJSON()), "Alone");
-    EXPECT_EQ(sortedTagNames(copy), QStringList{QStringLiteral("solo")});
+    EXPECT_EQ(textWithPhotoIDs(copy->richTextJSON()), "Alone");
+    EXPECT_EQ(entrycontent::sortedTagNames(copy), QStringList{QStringLiteral("solo")});
     EXPECT_TRUE(isStored(copy->uuid()));
     EXPECT_FALSE(isStored(uuid));
 }
@@ -196,8 +187,8 @@ TEST_F(QMEntryMergeTest, one_entry_gives_a_copy_and_an_empty_list_nothing)
 // the sources, their attachments and bodies stay as they were.
 TEST_F(QMEntryMergeTest, failing_save_is_reported_and_rolled_back)
 {
-    QMEntry* first = entry(at(3, 8), document(QStringLiteral("First")), {QStringLiteral("one")});
-    QMEntry* second = entry(at(3, 9), document(QStringLiteral("Second"), QStringLiteral("PS")), {});
+    QMEntry* first = entry(may2024At(3, 8), oneParagraphDocument(QStringLiteral("First")), {QStringLiteral("one")});
+    QMEntry* second = entry(may2024At(3, 9), oneParagraphDocument(QStringLiteral("Second"), QStringLiteral("PS")), {});
     QMPhoto* photo = newAttachment<QMPhoto>(store, QStringLiteral("PS"), second);
     QMTag* conflicted = QMTag::createTagWithName(QStringLiteral("original"), context());
     QMTestStore::save(context());
@@ -223,14 +214,14 @@ TEST_F(QMEntryMergeTest, failing_save_is_reported_and_rolled_back)
     EXPECT_FALSE(second->isDeleted());
     EXPECT_EQ(photo->entry(), second);
     EXPECT_EQ(photo->identifier(), QStringLiteral("PS"));
-    EXPECT_EQ(documentText(first->richTextJSON()), "First");
+    EXPECT_EQ(textWithPhotoIDs(first->richTextJSON()), "First");
     EXPECT_TRUE(isStored(firstID));
     EXPECT_TRUE(isStored(secondID));
 }
 
 TEST_F(QMEntryMergeTest, append_tags_makes_the_union_without_saving)
 {
-    QMEntry* target = entry(at(4, 8), document(QStringLiteral("x")), {QStringLiteral("a")});
+    QMEntry* target = entry(may2024At(4, 8), oneParagraphDocument(QStringLiteral("x")), {QStringLiteral("a")});
     QMTestStore::save(context());
     QMTag* a = QMTag::existingTagWithName(QStringLiteral("a"), context());
     QMTag* b = QMTag::tagWithName(QStringLiteral("b"), context());
@@ -238,7 +229,7 @@ TEST_F(QMEntryMergeTest, append_tags_makes_the_union_without_saving)
 
     target->appendTags({a, b, b});
 
-    EXPECT_EQ(sortedTagNames(target), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_EQ(entrycontent::sortedTagNames(target), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
     EXPECT_TRUE(target->hasChanges());
     EXPECT_TRUE(context().hasChanges());
 }

@@ -20,9 +20,9 @@ namespace {
 
 // Holds every fetch operation until released, noting which ran to their end
 // without being cancelled.
-class HeldWork {
+class HeldWorkWithCompletedKinds {
 public:
-    HeldWork()
+    HeldWorkWithCompletedKinds()
     {
         QMEntryMetadataFetcher::setOperationWork([this](const QMEntryMetadataFetcher::Request& request,
                                                         const std::function<bool()>& isCancelled) {
@@ -32,7 +32,7 @@ public:
                 m_completedKinds.append(request.kind);
         });
     }
-    ~HeldWork()
+    ~HeldWorkWithCompletedKinds()
     {
         release();
         QMEntryMetadataFetcher::setOperationWork({});
@@ -74,7 +74,7 @@ TEST_F(QMEntryMetadataTest, waiting_blocks_run_at_once_without_a_fetch)
 
 TEST_F(QMEntryMetadataTest, waiting_blocks_run_once_after_the_last_operation)
 {
-    HeldWork work;
+    HeldWorkWithCompletedKinds work;
     QMEntry* entry = newEntry(store);
     entry->fetchUserActivity();
     EXPECT_TRUE(entry->isUserActivityFetchUnderway());
@@ -96,7 +96,7 @@ TEST_F(QMEntryMetadataTest, waiting_blocks_run_once_after_the_last_operation)
 
 TEST_F(QMEntryMetadataTest, choosing_a_place_cancels_the_location_fetch)
 {
-    HeldWork work;
+    HeldWorkWithCompletedKinds work;
     QMEntry* entry = newEntry(store);
     entry->fetchReverseGeoLocationAndWeatherForLocation(nullptr, QDateTime::currentDateTime());
     ASSERT_TRUE(entry->isLocationFetchUnderway());

@@ -12,11 +12,6 @@ namespace {
 const QString kLinkedX = QStringLiteral("AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA1");
 const QString kLinkedY = QStringLiteral("BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB2");
 
-QString link(const QString& id)
-{
-    return QStringLiteral("quillmark://view?entryId=") + id;
-}
-
 QSet<QString> referencedIDs(QMEntry* entry)
 {
     QSet<QString> ids;
@@ -162,14 +157,18 @@ TEST_F(QMEntryTextTest, prepend_failure_leaves_the_body_and_logs)
 
 TEST_F(QMEntryTextTest, entry_links_are_rewritten_only_with_identifiers_of_the_right_size)
 {
-    QMEntry* entry = newEntry(store, QStringLiteral("see ") + link(kLinkedX) + QStringLiteral(" and quillmark2://view?entryId=") + kLinkedY);
+    QMEntry* entry = newEntry(store,
+        QStringLiteral("see ") + entrycontent::entryLink(kLinkedX) + QStringLiteral(" and quillmark2://view?entryId=")
+            + kLinkedY);
     QStringList seen;
     entry->enumerateEmbeddedEntryLinksWithHandler([&](const QString& id) -> std::optional<QString> {
         seen.append(id);
         return id == kLinkedX ? std::optional(kLinkedY) : std::nullopt;
     });
     EXPECT_EQ(seen, (QStringList{ kLinkedX, kLinkedY }));
-    EXPECT_EQ(entry->markdownText(), QStringLiteral("see ") + link(kLinkedY) + QStringLiteral(" and quillmark2://view?entryId=") + kLinkedY);
+    EXPECT_EQ(entry->markdownText(),
+        QStringLiteral("see ") + entrycontent::entryLink(kLinkedY) + QStringLiteral(" and quillmark2://view?entryId=")
+            + kLinkedY);
 
     storeside::LogCapture log;
     const QString before = entry->markdownText();
@@ -190,13 +189,15 @@ TEST_F(QMEntryTextTest, entry_links_inside_json_with_escaped_slashes_are_rewritt
 
 TEST_F(QMEntryTextTest, references_mirror_the_linked_entries)
 {
-    QMEntry* entry = newEntry(store, link(kLinkedX) + QStringLiteral(" ") + link(kLinkedX) + QStringLiteral(" ") + link(kLinkedY));
+    QMEntry* entry = newEntry(store,
+        entrycontent::entryLink(kLinkedX) + QStringLiteral(" ") + entrycontent::entryLink(kLinkedX)
+            + QStringLiteral(" ") + entrycontent::entryLink(kLinkedY));
     entry->updateRelatedEntries();
     EXPECT_EQ(referencedIDs(entry), (QSet<QString>{ kLinkedX, kLinkedY }));
     EXPECT_EQ(entry->relatedEntryReferences().size(), 2) << "linking X twice keeps one reference";
     QMTestStore::save(store.mainContext());
 
-    entry->setMarkdownText(link(kLinkedY));
+    entry->setMarkdownText(entrycontent::entryLink(kLinkedY));
     entry->updateRelatedEntries();
     QMTestStore::save(store.mainContext());
     EXPECT_EQ(referencedIDs(entry), (QSet<QString>{ kLinkedY }));
@@ -204,7 +205,7 @@ TEST_F(QMEntryTextTest, references_mirror_the_linked_entries)
 
 TEST_F(QMEntryTextTest, references_stay_when_the_markdown_did_not_change)
 {
-    QMEntry* entry = newEntry(store, link(kLinkedX));
+    QMEntry* entry = newEntry(store, entrycontent::entryLink(kLinkedX));
     entry->updateRelatedEntries();
     QMTestStore::save(store.mainContext());
     entry->setStarredValue(true);
@@ -217,11 +218,11 @@ TEST_F(QMEntryTextTest, links_of_the_entry)
 {
     QMEntry* entry = newEntry(store, QStringLiteral("**Trip**\nmore text"));
     entry->setUuid(kLinkedX);
-    EXPECT_EQ(entry->viewLink(), link(kLinkedX));
+    EXPECT_EQ(entry->viewLink(), entrycontent::entryLink(kLinkedX));
     const std::optional<QString> markdown = entry->markdownLink();
     ASSERT_TRUE(markdown);
     EXPECT_TRUE(markdown->startsWith(QStringLiteral("[Trip "))) << markdown->toStdString();
-    EXPECT_TRUE(markdown->endsWith(QStringLiteral("](") + link(kLinkedX) + QLatin1Char(')')));
+    EXPECT_TRUE(markdown->endsWith(QStringLiteral("](") + entrycontent::entryLink(kLinkedX) + QLatin1Char(')')));
     EXPECT_FALSE(markdown->contains(QStringLiteral("**")));
 
     entry->setUuid(QString());

@@ -17,7 +17,7 @@
 namespace {
 
 // A flag set from any thread, waited for with a generous bound against hangs.
-class Signal {
+class StartSignal {
 public:
     void set()
     {
@@ -43,9 +43,9 @@ private:
 };
 
 // Holds every request's work until released.
-class HeldWork {
+class HeldWorkWithStartSignal {
 public:
-    HeldWork()
+    HeldWorkWithStartSignal()
     {
         QMEntryMetadataFetcher::setOperationWork([this](const QMEntryMetadataFetcher::Request&,
                                                         const std::function<bool()>&) {
@@ -54,7 +54,7 @@ public:
             m_changed.wait(lock, [&] { return m_released; });
         });
     }
-    ~HeldWork()
+    ~HeldWorkWithStartSignal()
     {
         release();
         QMEntryMetadataFetcher::setOperationWork({});
@@ -65,7 +65,7 @@ public:
         m_released = true;
         m_changed.notify_all();
     }
-    Signal started;
+    StartSignal started;
 
 private:
     std::mutex m_lock;
@@ -114,8 +114,8 @@ protected:
 
 TEST_P(QMEntryMetadataFetcherLifetimeTest, queued_request_callback_runs_only_while_the_context_lives)
 {
-    HeldWork work;
-    Signal callback;
+    HeldWorkWithStartSignal work;
+    StartSignal callback;
     fetcher->fetchCurrentLocationAndWeather(QDateTime::currentDateTimeUtc(), false, [&] { callback.set(); });
     ASSERT_TRUE(work.started.waitFor());
 
@@ -139,7 +139,7 @@ TEST_P(QMEntryMetadataFetcherLifetimeTest, weather_completion_runs_only_while_th
         if (!context)
             SetUp();
         auto client = std::make_shared<HeldWeatherClient>();
-        Signal completion;
+        StartSignal completion;
         std::optional<QMError> reported;
         fetcher->fetchWeatherFromCoordinate(QMLocationCoordinate2D{ 48.85, 2.35 }, QDateTime::currentDateTimeUtc(),
                                             client, [&](const std::optional<QMError>& error) {

@@ -1,4 +1,5 @@
 #include "QMCore/Files/QMTemporaryPaths.h"
+#include "QMCore/Files/tests/FilesTestSupport.h"
 
 #include "platform/foundation/TemporaryFiles.h"
 #include "platform/testsupport/TestHome.h"
@@ -13,12 +14,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-mode_t permissions(const QString& path)
-{
-    struct stat info { };
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? (info.st_mode & 0777) : 0;
-}
 
 const QRegularExpression tempFileName(QStringLiteral("^Quillmark_[A-Za-z0-9]{6}\\.tmp$"));
 
@@ -36,7 +31,7 @@ TEST(QMTemporaryPaths, file_in_directory_is_created_exclusively_and_privately)
         EXPECT_TRUE(tempFileName.match(info.fileName()).hasMatch()) << info.fileName().toStdString();
         EXPECT_TRUE(info.isFile());
         EXPECT_EQ(info.size(), 0);
-        EXPECT_EQ(permissions(*path), 0600u);
+        EXPECT_EQ(filestest::permissions(*path), 0600u);
         EXPECT_FALSE(seen.contains(*path));
         seen.insert(*path);
     }
@@ -78,7 +73,7 @@ TEST(QMTemporaryPaths, process_files_and_directories_live_in_the_private_root_an
                     .match(directoryInfo.fileName())
                     .hasMatch())
         << directoryInfo.fileName().toStdString();
-    EXPECT_EQ(permissions(directoryPath), 0700u);
+    EXPECT_EQ(filestest::permissions(directoryPath), 0700u);
 
     auto second = tempDirectoryURL();
     ASSERT_TRUE(second.ok());

@@ -17,7 +17,7 @@
 
 namespace {
 
-void writeFile(const QString& path, const QByteArray& content)
+void writeFileCreatingDirectories(const QString& path, const QByteArray& content)
 {
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
@@ -25,7 +25,7 @@ void writeFile(const QString& path, const QByteArray& content)
     file.write(content);
 }
 
-QByteArray readFile(const QString& path)
+QByteArray readBytes(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
@@ -55,7 +55,7 @@ std::map<QString, QByteArray> archiveEntries(const QString& path)
 
 // Builds the archive and waits for the completion (generously, only so a
 // fault cannot hang the run).
-std::optional<QMError> build(const std::shared_ptr<QMZipHelper>& helper)
+std::optional<QMError> buildArchive(const std::shared_ptr<QMZipHelper>& helper)
 {
     auto done = std::make_shared<std::promise<std::optional<QMError>>>();
     auto result = done->get_future();
@@ -67,21 +67,21 @@ std::optional<QMError> build(const std::shared_ptr<QMZipHelper>& helper)
     return result.get();
 }
 
-struct Fixture {
+struct ZipFixture {
     QString root = testsupport::makeScratchDirectory(QStringLiteral("zip"));
     QString source = root + QStringLiteral("/source");
     QString outside = root + QStringLiteral("/outside");
     QString archive = root + QStringLiteral("/out.zip");
 
-    Fixture()
+    ZipFixture()
     {
-        writeFile(source + QStringLiteral("/entry.json"), "{\"a\":1}");
-        writeFile(source + QStringLiteral("/photos/p1.jpg"), "JPEGDATA");
-        writeFile(source + QStringLiteral("/photos/deep/p2.jpg"), QByteArray(100000, 'x'));
+        writeFileCreatingDirectories(source + QStringLiteral("/entry.json"), "{\"a\":1}");
+        writeFileCreatingDirectories(source + QStringLiteral("/photos/p1.jpg"), "JPEGDATA");
+        writeFileCreatingDirectories(source + QStringLiteral("/photos/deep/p2.jpg"), QByteArray(100000, 'x'));
         QDir().mkpath(source + QStringLiteral("/empty"));
-        writeFile(outside + QStringLiteral("/a/one.m4a"), "AUDIO1");
-        writeFile(outside + QStringLiteral("/b/two.pdf"), "PDF2");
-        writeFile(outside + QStringLiteral("/three.txt"), "TEXT3");
+        writeFileCreatingDirectories(outside + QStringLiteral("/a/one.m4a"), "AUDIO1");
+        writeFileCreatingDirectories(outside + QStringLiteral("/b/two.pdf"), "PDF2");
+        writeFileCreatingDirectories(outside + QStringLiteral("/three.txt"), "TEXT3");
     }
 
     std::shared_ptr<QMZipHelper> helper() const
@@ -99,7 +99,7 @@ QString failureReason(const QMError& error)
 
 TEST(QMZipHelper, archive_holds_tree_external_and_queued_files_under_their_names)
 {
-    Fixture f;
+    ZipFixture f;
     auto helper = f.helper();
     EXPECT_TRUE(helper->overwritesExistingFile());
     helper->setExternalFileURLs({ { QStringLiteral("audios"), { QUrl::fromLocalFile(f.outside + QStringLiteral("/a/one.m4a")) } },
@@ -115,7 +115,7 @@ TEST(QMZipHelper, archive_holds_tree_external_and_queued_files_under_their_names
         reports.emplace_back(completed, total);
     });
 
-    EXPECT_FALSE(build(helper).has_value());
+    EXPECT_FALSE(buildArchive(helper).has_value());
     EXPECT_EQ(helper->totalUnitCount(), 4);
     EXPECT_EQ(helper->completedUnitCount(), 4);
     {
@@ -134,34 +134,34 @@ TEST(QMZipHelper, archive_holds_tree_external_and_queued_files_under_their_names
     };
     EXPECT_EQ(archiveEntries(f.archive), expected);
     // Files from elsewhere are copied, not moved.
-    EXPECT_EQ(readFile(f.outside + QStringLiteral("/a/one.m4a")), QByteArray("AUDIO1"));
+    EXPECT_EQ(readBytes(f.outside + QStringLiteral("/a/one.m4a")), QByteArray("AUDIO1"));
 }
 
 TEST(QMZipHelper, existing_destination_is_kept_or_replaced)
 {
-    Fixture f;
-    writeFile(f.archive, "precious");
+    ZipFixture f;
+    writeFileCreatingDirectories(f.archive, "precious");
 
     auto keep = f.helper();
     keep->setOverwritesExistingFile(false);
-    const auto refused = build(keep);
+    const auto refused = buildArchive(keep);
     ASSERT_TRUE(refused.has_value());
     EXPECT_EQ(refused->domain(), QMZipHelperErrorDomain);
     EXPECT_EQ(refused->code(), 0);
     EXPECT_TRUE(refused->userInfo().isEmpty());
-    EXPECT_EQ(readFile(f.archive), QByteArray("precious"));
+    EXPECT_EQ(readBytes(f.archive), QByteArray("precious"));
 
     auto replace = f.helper();
-    EXPECT_FALSE(build(replace).has_value());
+    EXPECT_FALSE(buildArchive(replace).has_value());
     EXPECT_EQ(archiveEntries(f.archive).size(), 3u);
 }
 
 TEST(QMZipHelper, cancellation_fails_with_step_one_when_there_is_something_to_add)
 {
-    Fixture f;
+    ZipFixture f;
     auto helper = f.helper();
     helper->cancel();
-    const auto error = build(helper);
+    const auto error = buildArchive(helper);
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->domain(), QMZipHelperErrorDomain);
     EXPECT_EQ(error->code(), 0);
@@ -179,7 +179,7 @@ TEST(QMZipHelper, nothing_to_add_gives_a_valid_empty_archive_even_when_cancelled
         auto helper = QMZipHelper::create(QUrl::fromLocalFile(root + QStringLiteral("/src")), QUrl::fromLocalFile(archive));
         if (cancelled)
             helper->cancel();
-        EXPECT_FALSE(build(helper).has_value()) << cancelled;
+        EXPECT_FALSE(buildArchive(helper).has_value()) << cancelled;
         EXPECT_EQ(helper->totalUnitCount(), 1);
         EXPECT_TRUE(QFileInfo(archive).isFile());
         EXPECT_TRUE(archiveEntries(archive).empty());
@@ -189,26 +189,26 @@ TEST(QMZipHelper, nothing_to_add_gives_a_valid_empty_archive_even_when_cancelled
 
 TEST(QMZipHelper, unreadable_tree_file_fails_the_whole_archive)
 {
-    Fixture f;
+    ZipFixture f;
     ASSERT_EQ(::symlink("/nonexistent/target", QFile::encodeName(f.source + QStringLiteral("/broken")).constData()), 0);
-    const auto error = build(f.helper());
+    const auto error = buildArchive(f.helper());
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(failureReason(*error), QStringLiteral("Error code: 1"));
 }
 
 TEST(QMZipHelper, unwritable_destination_fails_with_step_two)
 {
-    Fixture f;
+    ZipFixture f;
     auto helper = QMZipHelper::create(
         QUrl::fromLocalFile(f.source), QUrl::fromLocalFile(f.root + QStringLiteral("/no/such/dir/out.zip")));
-    const auto error = build(helper);
+    const auto error = buildArchive(helper);
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(failureReason(*error), QStringLiteral("Error code: 2"));
 }
 
 TEST(QMZipHelper, missing_external_files_are_skipped_and_named_in_the_error)
 {
-    Fixture f;
+    ZipFixture f;
     auto helper = f.helper();
     const QString gone = f.outside + QStringLiteral("/gone.jpg");
     const QString goneQueued = f.outside + QStringLiteral("/gone-too.jpg");
@@ -216,7 +216,7 @@ TEST(QMZipHelper, missing_external_files_are_skipped_and_named_in_the_error)
         { QUrl::fromLocalFile(gone), QUrl::fromLocalFile(f.outside + QStringLiteral("/three.txt")) } } });
     helper->queueExternalURL(QUrl::fromLocalFile(goneQueued), QStringLiteral("q/gone.jpg"));
 
-    const auto error = build(helper);
+    const auto error = buildArchive(helper);
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->domain(), QMZipHelperErrorDomain);
     EXPECT_EQ(failureReason(*error), QStringLiteral("Error code: 4"));
@@ -232,25 +232,25 @@ TEST(QMZipHelper, missing_external_files_are_skipped_and_named_in_the_error)
 
 TEST(QMZipHelper, unpacking_replaces_same_names_and_keeps_others)
 {
-    Fixture f;
-    ASSERT_FALSE(build(f.helper()).has_value());
+    ZipFixture f;
+    ASSERT_FALSE(buildArchive(f.helper()).has_value());
 
     const QString target = f.root + QStringLiteral("/unpacked");
-    writeFile(target + QStringLiteral("/entry.json"), "old");
-    writeFile(target + QStringLiteral("/photos/keep.jpg"), "keep");
+    writeFileCreatingDirectories(target + QStringLiteral("/entry.json"), "old");
+    writeFileCreatingDirectories(target + QStringLiteral("/photos/keep.jpg"), "keep");
     // A link where an entry lands is replaced, never written through.
-    writeFile(f.root + QStringLiteral("/victim"), "victim");
+    writeFileCreatingDirectories(f.root + QStringLiteral("/victim"), "victim");
     ASSERT_EQ(::symlink(QFile::encodeName(f.root + QStringLiteral("/victim")).constData(),
                   QFile::encodeName(target + QStringLiteral("/photos/p1.jpg")).constData()),
         0);
 
     const QMStatus status = QMZipHelper::unzipFileAtPath(f.archive, target);
     ASSERT_TRUE(status.ok()) << status.error().description().toStdString();
-    EXPECT_EQ(readFile(target + QStringLiteral("/entry.json")), QByteArray("{\"a\":1}"));
-    EXPECT_EQ(readFile(target + QStringLiteral("/photos/p1.jpg")), QByteArray("JPEGDATA"));
-    EXPECT_EQ(readFile(target + QStringLiteral("/photos/deep/p2.jpg")), QByteArray(100000, 'x'));
-    EXPECT_EQ(readFile(target + QStringLiteral("/photos/keep.jpg")), QByteArray("keep"));
-    EXPECT_EQ(readFile(f.root + QStringLiteral("/victim")), QByteArray("victim"));
+    EXPECT_EQ(readBytes(target + QStringLiteral("/entry.json")), QByteArray("{\"a\":1}"));
+    EXPECT_EQ(readBytes(target + QStringLiteral("/photos/p1.jpg")), QByteArray("JPEGDATA"));
+    EXPECT_EQ(readBytes(target + QStringLiteral("/photos/deep/p2.jpg")), QByteArray(100000, 'x'));
+    EXPECT_EQ(readBytes(target + QStringLiteral("/photos/keep.jpg")), QByteArray("keep"));
+    EXPECT_EQ(readBytes(f.root + QStringLiteral("/victim")), QByteArray("victim"));
 }
 
 TEST(QMZipHelper, entries_that_escape_the_destination_are_refused)
@@ -276,7 +276,7 @@ TEST(QMZipHelper, entries_that_escape_the_destination_are_refused)
 TEST(QMZipHelper, unpacking_something_that_is_not_an_archive_fails)
 {
     const QString root = testsupport::makeScratchDirectory(QStringLiteral("zip-bad"));
-    writeFile(root + QStringLiteral("/not.zip"), "plain text");
+    writeFileCreatingDirectories(root + QStringLiteral("/not.zip"), "plain text");
     EXPECT_FALSE(unzipFileAtPath(root + QStringLiteral("/not.zip"), root + QStringLiteral("/d")).ok());
     EXPECT_FALSE(unzipFileAtPath(root + QStringLiteral("/missing.zip"), root + QStringLiteral("/d")).ok());
 }

@@ -12,25 +12,25 @@ using platform::PersistentHistoryToken;
 
 namespace {
 
-const PersistentHistoryToken kFirst(QStringLiteral("STORE-A"), 3);
-const PersistentHistoryToken kSecond(QStringLiteral("STORE-A"), 7);
+const PersistentHistoryToken kEarlierToken(QStringLiteral("STORE-A"), 3);
+const PersistentHistoryToken kLaterToken(QStringLiteral("STORE-A"), 7);
 
 TEST(QMHistoryTokenStore, keeps_one_token_per_identifier_and_nothing_removes_it)
 {
     QMHistoryTokenStore store(QStringLiteral("com.quillmark.app"));
     EXPECT_FALSE(store.token(QStringLiteral("widgets")));
 
-    store.setToken(kFirst, QStringLiteral("widgets"));
-    store.setToken(kSecond, QStringLiteral("search"));
-    EXPECT_EQ(store.token(QStringLiteral("widgets")), kFirst);
-    EXPECT_EQ(store.token(QStringLiteral("search")), kSecond);
+    store.setToken(kEarlierToken, QStringLiteral("widgets"));
+    store.setToken(kLaterToken, QStringLiteral("search"));
+    EXPECT_EQ(store.token(QStringLiteral("widgets")), kEarlierToken);
+    EXPECT_EQ(store.token(QStringLiteral("search")), kLaterToken);
 
-    store.setToken(kSecond, QStringLiteral("widgets"));
-    EXPECT_EQ(store.token(QStringLiteral("widgets")), kSecond);
+    store.setToken(kLaterToken, QStringLiteral("widgets"));
+    EXPECT_EQ(store.token(QStringLiteral("widgets")), kLaterToken);
 
     store.setToken(std::nullopt, QStringLiteral("widgets"));
     EXPECT_FALSE(store.token(QStringLiteral("widgets")));
-    EXPECT_EQ(store.token(QStringLiteral("search")), kSecond);
+    EXPECT_EQ(store.token(QStringLiteral("search")), kLaterToken);
 }
 
 TEST(QMHistoryTokenStore, current_bundle_token_is_the_entry_of_the_main_bundle_identifier)
@@ -38,10 +38,10 @@ TEST(QMHistoryTokenStore, current_bundle_token_is_the_entry_of_the_main_bundle_i
     QMHistoryTokenStore store(QStringLiteral("com.quillmark.app"));
     EXPECT_FALSE(store.currentBundleToken());
 
-    store.setCurrentBundleToken(kFirst);
-    EXPECT_EQ(store.token(QStringLiteral("com.quillmark.app")), kFirst);
-    store.setToken(kSecond, QStringLiteral("com.quillmark.app"));
-    EXPECT_EQ(store.currentBundleToken(), kSecond);
+    store.setCurrentBundleToken(kEarlierToken);
+    EXPECT_EQ(store.token(QStringLiteral("com.quillmark.app")), kEarlierToken);
+    store.setToken(kLaterToken, QStringLiteral("com.quillmark.app"));
+    EXPECT_EQ(store.currentBundleToken(), kLaterToken);
 
     store.setCurrentBundleToken(std::nullopt);
     EXPECT_FALSE(store.token(QStringLiteral("com.quillmark.app")));
@@ -50,11 +50,11 @@ TEST(QMHistoryTokenStore, current_bundle_token_is_the_entry_of_the_main_bundle_i
 TEST(QMHistoryTokenStore, without_a_bundle_identifier_the_current_token_reads_nothing_and_writes_nothing)
 {
     QMHistoryTokenStore store(QString{});
-    store.setToken(kFirst, QString{}); // an entry under the empty key must not leak into the bundle's
+    store.setToken(kEarlierToken, QString{}); // an entry under the empty key must not leak into the bundle's
     EXPECT_FALSE(store.currentBundleToken());
 
     store.setToken(std::nullopt, QString{});
-    store.setCurrentBundleToken(kSecond);
+    store.setCurrentBundleToken(kLaterToken);
     EXPECT_FALSE(store.token(QString{}));
     EXPECT_FALSE(store.currentBundleToken());
 }

@@ -51,7 +51,7 @@ QStringList tombstoneIDs(ManagedObjectContext& context)
     return ids;
 }
 
-void touch(const QString& path)
+void writeKeyFile(const QString& path)
 {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -160,7 +160,7 @@ TEST(QMJournalSync, deleting_an_uploaded_journal_removes_only_its_key_files)
     const QStringList files {QStringLiteral("J1"), QStringLiteral("J1.vault"), QStringLiteral("J10.vault"),
                              QStringLiteral("XJ1.vault")};
     for (const QString& name : files)
-        touch(QDir(folder).filePath(name));
+        writeKeyFile(QDir(folder).filePath(name));
 
     QMTestStore store;
     ManagedObjectContext& context = store.mainContext();
@@ -180,7 +180,7 @@ TEST(QMJournalSync, a_path_like_identifier_never_reaches_outside_the_key_folder)
 {
     const QString root = testsupport::makeScratchDirectory(QStringLiteral("journal-keys-escape"));
     QDir(root).mkdir(QStringLiteral("keys"));
-    touch(QDir(root).filePath(QStringLiteral("victim")));
+    writeKeyFile(QDir(root).filePath(QStringLiteral("victim")));
     CryptoKeyManagerObjC::setKeyStoreFolder(QDir(root).filePath(QStringLiteral("keys")));
     CryptoKeyManagerObjC::deleteKeysForJournalID(QStringLiteral("../victim"));
     CryptoKeyManagerObjC::setKeyStoreFolder(QString());

@@ -6,6 +6,7 @@
 #include "QMCore/Appearance/QMColor.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Journals/tests/JournalTestSupport.h"
 #include "QMCore/Store/QMContextMarks.h"
 #include "QMCore/Templates/QMTemplate.h"
 
@@ -19,21 +20,13 @@ using platform::ManagedObjectContext;
 
 namespace {
 
-QMJournal* makeJournal(ManagedObjectContext& context, const QString& name, qint32 sortOrder, bool hidden = false)
+QMJournal* makeOrderedJournal(ManagedObjectContext& context, const QString& name, qint32 sortOrder, bool hidden = false)
 {
     QMJournal* journal = QMJournal::insertInManagedObjectContext(&context);
     journal->setName(name);
     journal->setSortOrderValue(sortOrder);
     journal->setHiddenValue(hidden);
     return journal;
-}
-
-QStringList namesOf(const QList<QMJournal*>& journals)
-{
-    QStringList names;
-    for (QMJournal* journal : journals)
-        names.append(journal->name());
-    return names;
 }
 
 QMJournal* cachedDefault(ManagedObjectContext& context)
@@ -77,9 +70,9 @@ TEST(QMJournalDefault, hidden_journals_never_qualify_and_unhiding_clears_the_cac
 {
     QMTestStore store;
     ManagedObjectContext& context = store.mainContext();
-    QMJournal* first = makeJournal(context, QStringLiteral("A"), 0, true);
-    makeJournal(context, QStringLiteral("B"), 1, true);
-    makeJournal(context, QStringLiteral("C"), 2, true);
+    QMJournal* first = makeOrderedJournal(context, QStringLiteral("A"), 0, true);
+    makeOrderedJournal(context, QStringLiteral("B"), 1, true);
+    makeOrderedJournal(context, QStringLiteral("C"), 2, true);
     QMTestStore::save(context);
 
     QMJournal* created = QMJournal::defaultJournalInContext(context);
@@ -97,11 +90,11 @@ TEST(QMJournalDefault, ties_in_sort_order_go_to_the_name_and_type_is_ignored)
 {
     QMTestStore store;
     ManagedObjectContext& context = store.mainContext();
-    makeJournal(context, QStringLiteral("Beta"), 0);
-    QMJournal* alpha = makeJournal(context, QStringLiteral("Alpha"), 0);
+    makeOrderedJournal(context, QStringLiteral("Beta"), 0);
+    QMJournal* alpha = makeOrderedJournal(context, QStringLiteral("Alpha"), 0);
     alpha->setTypeValue(1);
     alpha->setReadOnlyValue(true);
-    QMJournal* placeholder = makeJournal(context, QStringLiteral("Aardvark"), 0);
+    QMJournal* placeholder = makeOrderedJournal(context, QStringLiteral("Aardvark"), 0);
     placeholder->setPlaceholderForEncryptedJournalValue(true);
     QMTestStore::save(context);
 
@@ -168,7 +161,7 @@ TEST(QMJournalTrash, an_existing_trash_journal_is_reused_and_a_deleted_one_repla
 {
     QMTestStore store;
     ManagedObjectContext& context = store.mainContext();
-    QMJournal* existing = makeJournal(context, QStringLiteral("Bin"), 4, true);
+    QMJournal* existing = makeOrderedJournal(context, QStringLiteral("Bin"), 4, true);
     existing->setIsTrashJournalValue(true);
     QMTestStore::save(context);
     EXPECT_EQ(QMJournal::trashJournalInContext(context), existing);
@@ -201,7 +194,7 @@ TEST(QMJournalNames, unique_names_fill_the_first_free_number)
         ManagedObjectContext& context = store.mainContext();
         qint32 order = 0;
         for (const QString& name : c.existing)
-            makeJournal(context, name, order++);
+            makeOrderedJournal(context, name, order++);
         QMJournal* inserted = QMJournal::insertJournalWithBaseName(QStringLiteral("Journal"), context);
         ASSERT_NE(inserted, nullptr);
         EXPECT_EQ(inserted->name(), c.expected) << c.existing.join(QStringLiteral(", ")).toStdString();
@@ -212,13 +205,13 @@ TEST(QMJournalNames, new_journals_land_after_every_other)
 {
     QMTestStore store;
     ManagedObjectContext& context = store.mainContext();
-    makeJournal(context, QStringLiteral("A"), 0);
-    makeJournal(context, QStringLiteral("B"), 7);
+    makeOrderedJournal(context, QStringLiteral("A"), 0);
+    makeOrderedJournal(context, QStringLiteral("B"), 7);
     QMTestStore::save(context);
 
     QMJournal* added = QMJournal::journalWithName(QStringLiteral("A"), context);
     EXPECT_EQ(added->sortOrderValue(), 8);
-    EXPECT_EQ(namesOf(QMJournal::allJournalsInContext(context)),
+    EXPECT_EQ(journaltest::namesOf(QMJournal::allJournalsInContext(context)),
               (QStringList {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("A")}));
     EXPECT_EQ(added->sortMode(), QMJournal::defaultSortModeString());
 }
@@ -252,7 +245,7 @@ TEST(QMJournalNames, renaming_updates_templates_only_in_a_context)
 {
     QMTestStore store;
     ManagedObjectContext& context = store.mainContext();
-    QMJournal* journal = makeJournal(context, QStringLiteral("Work"), 0);
+    QMJournal* journal = makeOrderedJournal(context, QStringLiteral("Work"), 0);
     QMTemplate* linked = QMTemplate::insertInManagedObjectContext(&context);
     linked->setJournalName(QStringLiteral("Work"));
     QMTemplate* other = QMTemplate::insertInManagedObjectContext(&context);
@@ -267,11 +260,11 @@ TEST(QMJournalLookups, lookups_by_identifier_name_and_uri)
 {
     QMTestStore store;
     ManagedObjectContext& context = store.mainContext();
-    QMJournal* work = makeJournal(context, QStringLiteral("Work"), 0);
+    QMJournal* work = makeOrderedJournal(context, QStringLiteral("Work"), 0);
     work->setSyncJournalID(QStringLiteral("S1"));
     work->setUuidForAuxiliarySync(QStringLiteral("aux1"));
     work->setColorHexValue(255);
-    QMJournal* home = makeJournal(context, QStringLiteral("work"), 1);
+    QMJournal* home = makeOrderedJournal(context, QStringLiteral("work"), 1);
     home->setColorHexValue(255);
     QMTestStore::save(context);
 
@@ -321,7 +314,7 @@ TEST(QMJournalLookups, sync_lists_pick_dirty_uploaded_journals_and_key_rotations
     };
     qint32 order = 0;
     for (const Case& c : cases) {
-        QMJournal* journal = makeJournal(context, c.name, order++);
+        QMJournal* journal = makeOrderedJournal(context, c.name, order++);
         journal->setLocalOnlyValue(c.localOnly);
         if (c.uploaded)
             journal->setSyncJournalID(QStringLiteral("id-") + c.name);
@@ -340,11 +333,11 @@ TEST(QMJournalLookups, sync_lists_pick_dirty_uploaded_journals_and_key_rotations
         if (!c.localOnly)
             synced.append(c.name);
     }
-    EXPECT_EQ(namesOf(QMJournal::allUpdatedJournalsThatShouldSyncInContext(context)), expected);
-    EXPECT_EQ(namesOf(QMJournal::allJournalsThatShouldSyncInContext(context)), synced);
+    EXPECT_EQ(journaltest::namesOf(QMJournal::allUpdatedJournalsThatShouldSyncInContext(context)), expected);
+    EXPECT_EQ(journaltest::namesOf(QMJournal::allJournalsThatShouldSyncInContext(context)), synced);
     EXPECT_TRUE(QMJournal::journalCreationAllowedInContext(context));
     for (int i = 0; i < 6; ++i)
-        makeJournal(context, QStringLiteral("more %1").arg(i), 100 + i);
+        makeOrderedJournal(context, QStringLiteral("more %1").arg(i), 100 + i);
     EXPECT_FALSE(QMJournal::journalCreationAllowedInContext(context));
 }
 
@@ -352,8 +345,8 @@ TEST(QMJournalLookups, hidden_journals_are_removed_and_the_preferred_journal_sor
 {
     QMTestStore store;
     ManagedObjectContext& context = store.mainContext();
-    QMJournal* visible = makeJournal(context, QStringLiteral("Visible"), 3);
-    QMJournal* hidden = makeJournal(context, QStringLiteral("Hidden"), 1, true);
+    QMJournal* visible = makeOrderedJournal(context, QStringLiteral("Visible"), 3);
+    QMJournal* hidden = makeOrderedJournal(context, QStringLiteral("Hidden"), 1, true);
     QMJournal* trash = QMJournal::trashJournalInContext(context);
     ASSERT_NE(trash, nullptr);
 
@@ -369,8 +362,8 @@ TEST(QMJournalLookups, entry_counts_follow_the_journal)
 {
     QMTestStore store;
     ManagedObjectContext& context = store.mainContext();
-    QMJournal* journal = makeJournal(context, QStringLiteral("Counted"), 0);
-    QMJournal* empty = makeJournal(context, QStringLiteral("Empty"), 1);
+    QMJournal* journal = makeOrderedJournal(context, QStringLiteral("Counted"), 0);
+    QMJournal* empty = makeOrderedJournal(context, QStringLiteral("Empty"), 1);
     for (int i = 0; i < 3; ++i)
         QMEntry::insertInManagedObjectContext(&context)->setJournal(journal);
     QMTestStore::save(context);
@@ -385,7 +378,7 @@ TEST(QMJournalColor, color_follows_color_hex_in_both_directions)
 {
     QMTestStore store;
     ManagedObjectContext& context = store.mainContext();
-    QMJournal* journal = makeJournal(context, QStringLiteral("Blue"), 0);
+    QMJournal* journal = makeOrderedJournal(context, QStringLiteral("Blue"), 0);
     EXPECT_EQ(journal->color(), QMJournal::colorOptions().first());
 
     journal->setColorHexValue(255);
@@ -409,7 +402,7 @@ TEST(QMJournalColor, observers_of_color_and_scalars_hear_attribute_changes)
 {
     QMTestStore store;
     ManagedObjectContext& context = store.mainContext();
-    QMJournal* journal = makeJournal(context, QStringLiteral("Observed"), 0);
+    QMJournal* journal = makeOrderedJournal(context, QStringLiteral("Observed"), 0);
     QStringList heard;
     auto colorToken = journal->addObserver(QMJournalAttributes::color(),
                                            [&](const platform::KeyValueChange&) { heard.append("color"); });
@@ -429,7 +422,7 @@ TEST(QMJournalColor, a_merged_color_change_rebuilds_the_cached_color)
 {
     QMTestStore store;
     ManagedObjectContext& context = store.mainContext();
-    QMJournal* journal = makeJournal(context, QStringLiteral("Shared"), 0);
+    QMJournal* journal = makeOrderedJournal(context, QStringLiteral("Shared"), 0);
     journal->setJournalDescription(QStringLiteral("kept"));
     QMTestStore::save(context);
     (void)journal->color();

@@ -26,14 +26,14 @@ public:
     }
 };
 
-struct Recorder {
+struct ChangeRecorder {
     int changed = 0;
     int saved = 0;
     QList<qsizetype> listSizesSeenWhenChanged;
 };
 
-std::shared_ptr<QMJournalsChangeHandler> makeHandler(Recorder& recorder, const QMJournalsObserver* const* observer,
-                                                     bool implementsSaved = true)
+std::shared_ptr<QMJournalsChangeHandler> makeHandler(
+    ChangeRecorder& recorder, const QMJournalsObserver* const* observer, bool implementsSaved = true)
 {
     auto handler = std::make_shared<QMJournalsChangeHandler>();
     handler->journalsChanged = [&recorder, observer] {
@@ -78,7 +78,7 @@ protected:
     QMTestStore store;
     ManagedObjectContext& context = store.mainContext();
     std::unique_ptr<QMManagedObjectContext> other = store.newPrivateContext();
-    Recorder recorder;
+    ChangeRecorder recorder;
     const QMJournalsObserver* observerPointer = nullptr;
 
     void SetUp() override

@@ -3,6 +3,8 @@
 // store, reading what a store holds, and waiting without hanging.
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
+#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Migrations/QMDataModelMigration.h"
 #include "QMCore/Migrations/QMDataModelMigrationOperation.h"
 #include "QMCore/Migrations/QMMigrationSupport.h"
@@ -85,6 +87,15 @@ int countOf(QMTestStore& store)
         count = int(QMMigrationFetch<T>(context, T::fetchRequest()).valueOr({}).size());
     });
     return count;
+}
+
+// An entry with `uuid` in `journal`, inserted into `context`.
+inline QMEntry* entry(platform::ManagedObjectContext& context, const QString& uuid, QMJournal* journal)
+{
+    QMEntry* entry = QMEntry::insertInManagedObjectContext(&context);
+    entry->setUuid(uuid);
+    entry->setJournal(journal);
+    return entry;
 }
 
 } // namespace migrationtest

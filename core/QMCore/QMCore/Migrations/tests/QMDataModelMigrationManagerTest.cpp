@@ -17,7 +17,7 @@ using namespace migrationtest;
 namespace {
 
 // What the migrations of one test did, in the order they did it.
-class RunLog {
+class MigrationRunLog {
 public:
     void add(const QString& entry)
     {
@@ -41,7 +41,8 @@ QMError testError(const QString& text)
 }
 
 // A migration that logs its name and reports `error` (none: success).
-QMDataModelMigrationPtr loggingMigration(const QString& name, RunLog& log, std::optional<QMError> error = std::nullopt)
+QMDataModelMigrationPtr loggingMigration(
+    const QString& name, MigrationRunLog& log, std::optional<QMError> error = std::nullopt)
 {
     return std::make_shared<QMDataModelMigration>(
         name, [name, &log, error](QMManagedObjectContext&, QMDataModelMigration::Completion completion) {
@@ -70,7 +71,7 @@ RecordState recordNamed(QMTestStore& store, const QString& name)
 int recordCount(QMTestStore& store) { return countOf<QMMigrationRecord>(store); }
 
 // Runs the manager once, as a launch does, and waits for its callback.
-void launch(QMDataModelMigrationManager& manager, QMTestStore& store)
+void launchOnce(QMDataModelMigrationManager& manager, QMTestStore& store)
 {
     auto done = std::make_shared<Signal>();
     manager.performMigrationsIfNecessary(&store.coordinator(), [done] { done->fire(); });
@@ -89,12 +90,12 @@ std::unique_ptr<QMDataModelMigrationManager> managerWith(QList<QMDataModelMigrat
 TEST(QMDataModelMigrationManager, runs_pending_migrations_in_order_and_records_each_success)
 {
     QMTestStore store;
-    RunLog log;
+    MigrationRunLog log;
     auto manager = managerWith({ loggingMigration("first", log), loggingMigration("second", log),
                                  loggingMigration("third", log) });
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
 
-    launch(*manager, store);
+    launchOnce(*manager, store);
 
     EXPECT_EQ(log.entries(), (QStringList { "first", "second", "third" }));
     for (const QString name : { "first", "second", "third" }) {
@@ -108,14 +109,14 @@ TEST(QMDataModelMigrationManager, runs_pending_migrations_in_order_and_records_e
 TEST(QMDataModelMigrationManager, a_recorded_migration_does_not_run_again)
 {
     QMTestStore store;
-    RunLog log;
+    MigrationRunLog log;
     inFreshContext(store, [](platform::ManagedObjectContext& context) {
         ASSERT_TRUE(QMMigrationRecord::createRecord(QStringLiteral("second"), context).ok());
     });
     auto manager = managerWith({ loggingMigration("first", log), loggingMigration("second", log) });
 
-    launch(*manager, store);
-    launch(*manager, store);
+    launchOnce(*manager, store);
+    launchOnce(*manager, store);
 
     EXPECT_EQ(log.entries(), QStringList { "first" });
 }
@@ -123,7 +124,7 @@ TEST(QMDataModelMigrationManager, a_recorded_migration_does_not_run_again)
 TEST(QMDataModelMigrationManager, a_failed_migration_leaves_no_record_and_runs_at_every_launch_until_it_succeeds)
 {
     QMTestStore store;
-    RunLog log;
+    MigrationRunLog log;
     auto failures = std::make_shared<std::atomic_int>(2);
     auto flaky = std::make_shared<QMDataModelMigration>(
         "flaky", [&log, failures](QMManagedObjectContext&, QMDataModelMigration::Completion completion) {
@@ -135,20 +136,20 @@ TEST(QMDataModelMigrationManager, a_failed_migration_leaves_no_record_and_runs_a
         });
     auto manager = managerWith({ flaky, loggingMigration("after", log) });
 
-    launch(*manager, store);
+    launchOnce(*manager, store);
     EXPECT_FALSE(recordNamed(store, "flaky").exists);
     EXPECT_TRUE(recordNamed(store, "after").exists) << "a failure must not stop the later migrations";
 
-    launch(*manager, store);
+    launchOnce(*manager, store);
     EXPECT_FALSE(recordNamed(store, "flaky").exists);
 
     const QDateTime beforeSuccess = QDateTime::currentDateTime().addSecs(-1);
-    launch(*manager, store);
+    launchOnce(*manager, store);
     const RecordState record = recordNamed(store, "flaky");
     EXPECT_TRUE(record.exists);
     EXPECT_GE(record.runDate, beforeSuccess);
 
-    launch(*manager, store);
+    launchOnce(*manager, store);
     EXPECT_EQ(log.entries(), (QStringList { "flaky", "after", "flaky", "flaky" }));
 }
 
@@ -166,7 +167,7 @@ TEST(QMDataModelMigrationManager, unsaved_changes_are_saved_with_the_record_only
             });
         auto manager = managerWith({ insertsTag });
 
-        launch(*manager, store);
+        launchOnce(*manager, store);
 
         EXPECT_EQ(countOf<QMTag>(store), succeeds ? 1 : 0);
         EXPECT_EQ(recordNamed(store, "insertsTag").exists, succeeds);
@@ -195,7 +196,7 @@ TEST(QMDataModelMigrationManager, each_migration_gets_an_automated_private_conte
         });
     auto manager = managerWith({ inspect });
 
-    launch(*manager, store);
+    launchOnce(*manager, store);
 
     EXPECT_EQ(seen->author, QStringLiteral("Migration"));
     EXPECT_TRUE(seen->automated);
@@ -206,7 +207,7 @@ TEST(QMDataModelMigrationManager, each_migration_gets_an_automated_private_conte
 TEST(QMDataModelMigrationManager, migrations_run_one_at_a_time_even_when_a_block_completes_later)
 {
     QMTestStore store;
-    RunLog log;
+    MigrationRunLog log;
     auto slow = std::make_shared<QMDataModelMigration>(
         "slow", [&log](QMManagedObjectContext&, QMDataModelMigration::Completion completion) {
             log.add("slow started");
@@ -229,7 +230,7 @@ TEST(QMDataModelMigrationManager, migrations_run_one_at_a_time_even_when_a_block
 TEST(QMDataModelMigrationManager, eligibility_is_decided_for_every_migration_before_the_first_runs)
 {
     QMTestStore store;
-    RunLog log;
+    MigrationRunLog log;
     // "writer" records "later" while running; "later" was already found
     // pending, so it still runs in this launch.
     auto writer = std::make_shared<QMDataModelMigration>(
@@ -240,7 +241,7 @@ TEST(QMDataModelMigrationManager, eligibility_is_decided_for_every_migration_bef
         });
     auto manager = managerWith({ writer, loggingMigration("later", log) });
 
-    launch(*manager, store);
+    launchOnce(*manager, store);
 
     EXPECT_EQ(log.entries(), (QStringList { "writer", "later" }));
 }
@@ -248,10 +249,10 @@ TEST(QMDataModelMigrationManager, eligibility_is_decided_for_every_migration_bef
 TEST(QMDataModelMigrationManager, the_same_name_registered_twice_runs_twice_and_leaves_one_record)
 {
     QMTestStore store;
-    RunLog log;
+    MigrationRunLog log;
     auto manager = managerWith({ loggingMigration("twice", log), loggingMigration("twice", log) });
 
-    launch(*manager, store);
+    launchOnce(*manager, store);
 
     EXPECT_EQ(log.entries(), (QStringList { "twice", "twice" }));
     EXPECT_EQ(recordCount(store), 1);
@@ -260,7 +261,7 @@ TEST(QMDataModelMigrationManager, the_same_name_registered_twice_runs_twice_and_
 TEST(QMDataModelMigrationManager, custom_eligibility_alone_decides)
 {
     QMTestStore store;
-    RunLog log;
+    MigrationRunLog log;
     inFreshContext(store, [](platform::ManagedObjectContext& context) {
         ASSERT_TRUE(QMMigrationRecord::createRecord(QStringLiteral("recordedButWanted"), context).ok());
     });
@@ -274,7 +275,7 @@ TEST(QMDataModelMigrationManager, custom_eligibility_alone_decides)
     });
     auto manager = managerWith({ unwanted, wanted });
 
-    launch(*manager, store);
+    launchOnce(*manager, store);
 
     EXPECT_EQ(log.entries(), QStringList { "recordedButWanted" });
     EXPECT_EQ(askedName, QStringLiteral("recordedButWanted"));
@@ -299,7 +300,7 @@ TEST(QMDataModelMigrationManager, an_empty_list_still_calls_back_from_the_Migrat
 TEST(QMDataModelMigrationManager, a_test_host_calls_back_at_once_and_runs_nothing)
 {
     QMTestStore store;
-    RunLog log;
+    MigrationRunLog log;
     auto manager = managerWith({ loggingMigration("never", log) });
     manager->setTestingProcessCheck([] { return true; });
     bool calledBack = false;
@@ -314,7 +315,7 @@ TEST(QMDataModelMigrationManager, a_test_host_calls_back_at_once_and_runs_nothin
 TEST(QMDataModelMigrationManager, the_default_test_host_check_follows_the_process_environment)
 {
     QMTestStore store;
-    RunLog log;
+    MigrationRunLog log;
     auto manager = QMDataModelMigrationManager::createForTesting({ loggingMigration("never", log) });
     qputenv("XCTestConfigurationFilePath", "/dev/null");
     bool calledBack = false;
@@ -327,7 +328,7 @@ TEST(QMDataModelMigrationManager, the_default_test_host_check_follows_the_proces
 
 TEST(QMDataModelMigrationManager, migrations_added_later_are_appended_in_order)
 {
-    RunLog log;
+    MigrationRunLog log;
     auto manager = managerWith({ loggingMigration("core", log) });
     manager->addMigration(loggingMigration("app one", log));
     manager->addMigration(loggingMigration("app two", log));

@@ -21,7 +21,7 @@ using namespace migrationtest;
 
 namespace {
 
-QMJournal* journal(platform::ManagedObjectContext& context, const QString& syncJournalID)
+QMJournal* journalWithSyncID(platform::ManagedObjectContext& context, const QString& syncJournalID)
 {
     QMJournal* journal = QMJournal::insertInManagedObjectContext(&context);
     journal->setName(syncJournalID.isNull() ? QStringLiteral("local") : syncJournalID);
@@ -29,15 +29,8 @@ QMJournal* journal(platform::ManagedObjectContext& context, const QString& syncJ
     return journal;
 }
 
-QMEntry* entry(platform::ManagedObjectContext& context, const QString& uuid, QMJournal* journal)
-{
-    QMEntry* entry = QMEntry::insertInManagedObjectContext(&context);
-    entry->setUuid(uuid);
-    entry->setJournal(journal);
-    return entry;
-}
-
-QMRemoteEntry* remoteEntry(platform::ManagedObjectContext& context, const QString& uuid, QMRemoteJournal* journal)
+QMRemoteEntry* remoteEntryInJournal(
+    platform::ManagedObjectContext& context, const QString& uuid, QMRemoteJournal* journal)
 {
     QMRemoteEntry* remote = QMRemoteEntry::insertInManagedObjectContext(&context);
     remote->setUuid(uuid);
@@ -45,7 +38,7 @@ QMRemoteEntry* remoteEntry(platform::ManagedObjectContext& context, const QStrin
     return remote;
 }
 
-QStringList downloadRequests(QMTestStore& store)
+QStringList downloadRequestKeys(QMTestStore& store)
 {
     QStringList requests;
     inFreshContext(store, [&](platform::ManagedObjectContext& context) {
@@ -75,17 +68,18 @@ TEST(QMNamedMigrations, undigested_attachments_give_one_download_per_entry_and_m
 {
     QMTestStore store;
     fixture(store, [](platform::ManagedObjectContext& context) {
-        QMEntry* twoPhotos = entry(context, "E1", journal(context, "J1"));
+        QMEntry* twoPhotos = migrationtest::entry(context, "E1", journalWithSyncID(context, "J1"));
         for (int i = 0; i < 2; ++i)
             QMPhoto::insertInManagedObjectContext(&context)->setEntry(twoPhotos);
         QMPhoto* digested = QMPhoto::insertInManagedObjectContext(&context);
         digested->setMd5("abc");
-        digested->setEntry(entry(context, "E2", journal(context, "J2")));
-        QMPhoto::insertInManagedObjectContext(&context)->setEntry(entry(context, "E3", journal(context, QString())));
+        digested->setEntry(migrationtest::entry(context, "E2", journalWithSyncID(context, "J2")));
+        QMPhoto::insertInManagedObjectContext(&context)->setEntry(
+            migrationtest::entry(context, "E3", journalWithSyncID(context, QString())));
 
         QMRemoteJournal* remoteJournal = QMRemoteJournal::insertInManagedObjectContext(&context);
         remoteJournal->setJournalID("RJ");
-        QMRemoteEntry* remote = remoteEntry(context, "RE", remoteJournal);
+        QMRemoteEntry* remote = remoteEntryInJournal(context, "RE", remoteJournal);
         for (const char* id : { "M1", "M2" }) {
             QMRemoteMoment* moment = QMRemoteMoment::insertInManagedObjectContext(&context);
             moment->setMomentID(QString::fromLatin1(id));
@@ -98,31 +92,31 @@ TEST(QMNamedMigrations, undigested_attachments_give_one_download_per_entry_and_m
     });
 
     EXPECT_FALSE(runBlock(store, QMMigrationFixPhotosWithNilMD5));
-    EXPECT_EQ(downloadRequests(store), QStringList { "J1/E1" });
+    EXPECT_EQ(downloadRequestKeys(store), QStringList { "J1/E1" });
 
     EXPECT_FALSE(runBlock(store, QMMigrationReDownloadEntriesWithMissingMD5s));
-    EXPECT_EQ(downloadRequests(store), (QStringList { "J1/E1", "RJ/RE", "RJ/RE" }));
+    EXPECT_EQ(downloadRequestKeys(store), (QStringList { "J1/E1", "RJ/RE", "RJ/RE" }));
 }
 
 TEST(QMNamedMigrations, remote_entries_are_linked_to_their_local_entries_per_journal)
 {
     QMTestStore store;
     fixture(store, [](platform::ManagedObjectContext& context) {
-        QMJournal* synced = journal(context, "J1");
-        QMJournal* trash = journal(context, "TRASH");
+        QMJournal* synced = journalWithSyncID(context, "J1");
+        QMJournal* trash = journalWithSyncID(context, "TRASH");
         trash->setIsTrashJournalValue(true);
-        journal(context, QString());
-        entry(context, "A", synced);
-        QMEntry* restored = entry(context, "B", nullptr);
+        journalWithSyncID(context, QString());
+        migrationtest::entry(context, "A", synced);
+        QMEntry* restored = migrationtest::entry(context, "B", nullptr);
         restored->setRestorationJournal(synced);
-        entry(context, "T", trash);
+        migrationtest::entry(context, "T", trash);
         QMRemoteJournal* remoteJournal = QMRemoteJournal::insertInManagedObjectContext(&context);
         remoteJournal->setJournalID("J1");
         QMRemoteJournal* remoteTrash = QMRemoteJournal::insertInManagedObjectContext(&context);
         remoteTrash->setJournalID("TRASH");
         for (const char* uuid : { "A", "B", "X" })
-            remoteEntry(context, QString::fromLatin1(uuid), remoteJournal);
-        remoteEntry(context, "T", remoteTrash);
+            remoteEntryInJournal(context, QString::fromLatin1(uuid), remoteJournal);
+        remoteEntryInJournal(context, "T", remoteTrash);
     });
 
     EXPECT_FALSE(runBlock(store, QMMigrationAddEntryToRemoteEntryRelationship));
@@ -143,12 +137,12 @@ TEST(QMNamedMigrations, sync_states_are_folded_into_their_remote_entries)
 {
     QMTestStore store;
     fixture(store, [](platform::ManagedObjectContext& context) {
-        QMRemoteEntry* remote = remoteEntry(context, "R", nullptr);
+        QMRemoteEntry* remote = remoteEntryInJournal(context, "R", nullptr);
         QMEntrySyncState* state = QMEntrySyncState::insertInManagedObjectContext(&context);
         state->setChangeID("CHANGE");
         state->setRevisionID(42);
         remote->setSyncState(state);
-        remoteEntry(context, "PLAIN", nullptr)->setChangeID("KEEP");
+        remoteEntryInJournal(context, "PLAIN", nullptr)->setChangeID("KEEP");
     });
 
     EXPECT_FALSE(runBlock(store, QMMigrationRemoveEntrySyncState));
@@ -173,13 +167,13 @@ TEST(QMNamedMigrations, welcome_entries_and_stale_moments_are_saved_with_the_rec
     fixture(store, [](platform::ManagedObjectContext& context) {
         QMTag* welcome = QMTag::insertInManagedObjectContext(&context);
         welcome->setName("Welcome-Entry");
-        QMJournal* j = journal(context, "J1");
-        welcome->addEntriesObject(entry(context, "W", j));
-        entry(context, "N", j);
+        QMJournal* j = journalWithSyncID(context, "J1");
+        welcome->addEntriesObject(migrationtest::entry(context, "W", j));
+        migrationtest::entry(context, "N", j);
         QMRemoteMoment::insertInManagedObjectContext(&context)->setMomentID("stale");
         QMRemoteMoment* owned = QMRemoteMoment::insertInManagedObjectContext(&context);
         owned->setMomentID("owned");
-        owned->setEntry(remoteEntry(context, "R", nullptr));
+        owned->setEntry(remoteEntryInJournal(context, "R", nullptr));
     });
 
     runNamed(store, "Migrate Welcome Entry", QMMigrationWelcomeEntry);
@@ -201,7 +195,7 @@ TEST(QMNamedMigrations, the_journal_cursor_is_cleared_only_when_locked_journals_
         SCOPED_TRACE(placeholder ? "locked journal" : "no locked journal");
         QMTestStore store;
         fixture(store, [&](platform::ManagedObjectContext& context) {
-            journal(context, "J1")->setPlaceholderForEncryptedJournalValue(placeholder);
+            journalWithSyncID(context, "J1")->setPlaceholderForEncryptedJournalValue(placeholder);
             for (const char* name : { "journalSync", "entrySync" }) {
                 QMSyncCursor* cursor = QMSyncCursor::insertInManagedObjectContext(&context);
                 cursor->setName(QString::fromLatin1(name));

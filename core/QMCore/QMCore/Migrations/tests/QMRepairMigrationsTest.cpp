@@ -28,7 +28,7 @@ using namespace migrationtest;
 
 namespace {
 
-QMJournal* journal(platform::ManagedObjectContext& context, const QString& name, const QString& syncJournalID = {})
+QMJournal* namedJournal(platform::ManagedObjectContext& context, const QString& name, const QString& syncJournalID = {})
 {
     QMJournal* journal = QMJournal::insertInManagedObjectContext(&context);
     journal->setName(name);
@@ -36,15 +36,7 @@ QMJournal* journal(platform::ManagedObjectContext& context, const QString& name,
     return journal;
 }
 
-QMEntry* entry(platform::ManagedObjectContext& context, const QString& uuid, QMJournal* journal)
-{
-    QMEntry* entry = QMEntry::insertInManagedObjectContext(&context);
-    entry->setUuid(uuid);
-    entry->setJournal(journal);
-    return entry;
-}
-
-QList<std::pair<QString, QString>> downloadRequests(QMTestStore& store)
+QList<std::pair<QString, QString>> downloadRequestPairs(QMTestStore& store)
 {
     QList<std::pair<QString, QString>> requests;
     inFreshContext(store, [&](platform::ManagedObjectContext& context) {
@@ -62,7 +54,7 @@ TEST(QMTrimAndMergeTags, merges_tags_whose_trimmed_names_are_equal_into_the_one_
 {
     QMTestStore store;
     fixture(store, [](platform::ManagedObjectContext& context) {
-        QMJournal* j = journal(context, "J");
+        QMJournal* j = namedJournal(context, "J");
         const QList<std::pair<QString, int>> tags = { { "Travel", 5 }, { "Travel ", 3 }, { "Travel\n", 0 },
                                                       { "   ", 1 },    { "Home ", 0 },   { "Work", 0 },
                                                       { "work", 0 } };
@@ -72,7 +64,7 @@ TEST(QMTrimAndMergeTags, merges_tags_whose_trimmed_names_are_equal_into_the_one_
             tag->setName(name);
             tag->setNormalizedName(name.toLower());
             for (int i = 0; i < entries; ++i)
-                tag->addEntriesObject(entry(context, QStringLiteral("E%1").arg(++n), j));
+                tag->addEntriesObject(migrationtest::entry(context, QStringLiteral("E%1").arg(++n), j));
         }
     });
 
@@ -190,30 +182,32 @@ TEST(QMEntryDownloadMigrations, entries_without_body_or_with_undigested_audio_ge
 {
     QMTestStore store;
     fixture(store, [](platform::ManagedObjectContext& context) {
-        QMJournal* synced = journal(context, "Synced", "J1");
-        QMJournal* local = journal(context, "Local");
+        QMJournal* synced = namedJournal(context, "Synced", "J1");
+        QMJournal* local = namedJournal(context, "Local");
         // New entries start with an empty text; these come from older
         // stores that kept none.
         for (QMEntry* bodiless :
-             { entry(context, "NOBODY", synced), entry(context, "NOJOURNAL", nullptr), entry(context, "LOCALONLY", local) })
+            { migrationtest::entry(context, "NOBODY", synced), migrationtest::entry(context, "NOJOURNAL", nullptr),
+                migrationtest::entry(context, "LOCALONLY", local) })
             bodiless->setPrimitiveMarkdownText(QString());
-        entry(context, "EMPTYTEXT", synced)->setMarkdownText(QStringLiteral(""));
-        QMEntry* withAudio = entry(context, "AUDIO", synced);
+        migrationtest::entry(context, "EMPTYTEXT", synced)->setMarkdownText(QStringLiteral(""));
+        QMEntry* withAudio = migrationtest::entry(context, "AUDIO", synced);
         withAudio->setMarkdownText(QStringLiteral("has text"));
         for (int i = 0; i < 3; ++i) {
             QMAudio* audio = QMAudio::insertInManagedObjectContext(&context);
             audio->setEntry(withAudio);
         }
-        QMEntry* localAudio = entry(context, "LOCALAUDIO", local);
+        QMEntry* localAudio = migrationtest::entry(context, "LOCALAUDIO", local);
         localAudio->setMarkdownText(QStringLiteral("x"));
         QMAudio::insertInManagedObjectContext(&context)->setEntry(localAudio);
     });
 
     EXPECT_FALSE(runBlock(store, QMMigrationFixEntriesWithNoBody));
-    EXPECT_EQ(downloadRequests(store), (QList<std::pair<QString, QString>> { { "J1", "NOBODY" } }));
+    EXPECT_EQ(downloadRequestPairs(store), (QList<std::pair<QString, QString>> { { "J1", "NOBODY" } }));
 
     EXPECT_FALSE(runBlock(store, QMMigrationResyncAudiosWithMissingMD5));
-    EXPECT_EQ(downloadRequests(store), (QList<std::pair<QString, QString>> { { "J1", "AUDIO" }, { "J1", "NOBODY" } }));
+    EXPECT_EQ(
+        downloadRequestPairs(store), (QList<std::pair<QString, QString>> { { "J1", "AUDIO" }, { "J1", "NOBODY" } }));
 }
 
 TEST(QMFixIsPromiseOnVideos, makes_a_notice_for_each_complete_moment_and_saves_even_without_one)
@@ -252,13 +246,13 @@ TEST(QMRestrictJournals, marks_each_journal_holding_a_restricted_entry_once)
 {
     QMTestStore store;
     fixture(store, [](platform::ManagedObjectContext& context) {
-        QMJournal* first = journal(context, "First", "J1");
-        QMJournal* second = journal(context, "Second", "J2");
-        journal(context, "Untouched", "J3");
+        QMJournal* first = namedJournal(context, "First", "J1");
+        QMJournal* second = namedJournal(context, "Second", "J2");
+        namedJournal(context, "Untouched", "J3");
         for (const char* id : { "R1", "R2", "R3" })
-            entry(context, QString::fromLatin1(id), first);
-        entry(context, "R4", second);
-        entry(context, "FREE", nullptr);
+            migrationtest::entry(context, QString::fromLatin1(id), first);
+        migrationtest::entry(context, "R4", second);
+        migrationtest::entry(context, "FREE", nullptr);
     });
     const QDateTime before = QDateTime::currentDateTime().addDays(30).addSecs(-5);
     storeside::LogCapture logs;
@@ -289,7 +283,9 @@ TEST(QMRestrictJournals, marks_each_journal_holding_a_restricted_entry_once)
 TEST(QMRestrictJournals, unknown_ids_log_that_all_is_well_and_a_missing_list_changes_nothing)
 {
     QMTestStore store;
-    fixture(store, [](platform::ManagedObjectContext& context) { entry(context, "E", journal(context, "J", "J1")); });
+    fixture(store, [](platform::ManagedObjectContext& context) {
+        migrationtest::entry(context, "E", namedJournal(context, "J", "J1"));
+    });
     storeside::LogCapture logs;
     EXPECT_FALSE(runBlock(store, [](QMManagedObjectContext& context, QMDataModelMigration::Completion completion) {
         QMMigrationRestrictJournals(QStringList { "NOPE" }, context, completion);
@@ -338,9 +334,9 @@ TEST(QMCoreRepairMigrations, identifiers_flags_and_hashes_are_repaired)
 {
     QMTestStore store;
     fixture(store, [](platform::ManagedObjectContext& context) {
-        QMJournal* synced = journal(context, "Synced", "J1");
+        QMJournal* synced = namedJournal(context, "Synced", "J1");
         synced->setUuidForAuxiliarySync("AUX");
-        journal(context, "Local");
+        namedJournal(context, "Local");
         QMTemplate::insertInManagedObjectContext(&context)->setTitle("no uuid");
         QMRemoteJournal::insertInManagedObjectContext(&context)->setLastKnownHash("hash");
         QMPhoto* sketch = QMPhoto::insertInManagedObjectContext(&context);

@@ -39,7 +39,7 @@ using attachmenttest::jpegOfSize;
 
 namespace {
 
-void writeFile(const QUrl& url, const QByteArray& bytes)
+void writeLocalFile(const QUrl& url, const QByteArray& bytes)
 {
     ASSERT_TRUE(url.isLocalFile()) << url.toString().toStdString();
     QFile file(url.toLocalFile());
@@ -60,9 +60,9 @@ bool waitForLogLine(const storeside::LogCapture& logs, const QString& text, qsiz
 }
 
 // Counts the saves of every context while it lives.
-class SaveCounter {
+class MigrationSaveCounter {
 public:
-    SaveCounter()
+    MigrationSaveCounter()
         : m_token(platform::NotificationCenter::defaultCenter().addObserver(
               platform::ManagedObjectContextDidSaveNotification, nullptr, {},
               [this](const platform::Notification&) { ++m_saves; }))
@@ -158,7 +158,7 @@ TEST(QMPopulateFileSize, attachments_with_data_take_the_size_of_their_data_file)
             attachment->setHasDataValue(c.hasData);
             attachment->setFileSize(c.storedSize);
             if (c.fileBytes)
-                writeFile(attachment->dataURL(), QByteArray(*c.fileBytes, 'x'));
+                writeLocalFile(attachment->dataURL(), QByteArray(*c.fileBytes, 'x'));
         }
     });
 
@@ -185,11 +185,11 @@ TEST(QMPopulateFileSize, saves_after_every_hundredth_attachment_and_once_at_the_
             QMAudio* audio = QMAudio::insertInManagedObjectContext(&context);
             audio->setMd5(QStringLiteral("audio%1").arg(i));
             audio->setHasDataValue(true);
-            writeFile(audio->dataURL(), QByteArray(i + 1, 'a'));
+            writeLocalFile(audio->dataURL(), QByteArray(i + 1, 'a'));
         }
     });
 
-    SaveCounter counter;
+    MigrationSaveCounter counter;
     EXPECT_FALSE(runBlock(store, QMMigrationPopulateFileSize));
     EXPECT_EQ(counter.saves(), 3) << "after the 100th and the 200th and once at the end";
 
@@ -342,7 +342,7 @@ TEST(QMAudioDurationMigration, audios_with_data_and_no_duration_take_the_duratio
             audio->setHasDataValue(c.hasData);
             audio->setDuration(c.storedDuration);
             if (c.file)
-                writeFile(audio->dataURL(), *c.file);
+                writeLocalFile(audio->dataURL(), *c.file);
         }
     });
 

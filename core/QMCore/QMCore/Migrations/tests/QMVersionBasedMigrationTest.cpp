@@ -14,7 +14,7 @@ using namespace migrationtest;
 
 namespace {
 
-class RunLog {
+class VersionedRunLog {
 public:
     void add(const QString& name)
     {
@@ -32,8 +32,8 @@ private:
     QStringList m_names;
 };
 
-QMVersionBasedDataModelMigrationPtr versioned(const char* version, const QString& name, RunLog& log,
-                                              std::optional<QMError> error = std::nullopt)
+QMVersionBasedDataModelMigrationPtr versioned(
+    const char* version, const QString& name, VersionedRunLog& log, std::optional<QMError> error = std::nullopt)
 {
     return QMVersionBasedDataModelMigration::create(
         QString::fromLatin1(version), name,
@@ -45,7 +45,7 @@ QMVersionBasedDataModelMigrationPtr versioned(const char* version, const QString
 
 // The shape of the core's list: out of version order, with two pairs of
 // equal versions.
-QMVersionBasedDataModelMigrationList sampleList(RunLog& log)
+QMVersionBasedDataModelMigrationList sampleList(VersionedRunLog& log)
 {
     return { versioned("61", "a61", log),  versioned("62", "b62", log), versioned("102", "c102", log),
              versioned("75", "d75", log),  versioned("91", "e91", log), versioned("90", "f90", log),
@@ -104,7 +104,7 @@ TEST(QMVersionBasedMigrations, selects_the_versions_after_the_previous_build_up_
     for (const Case& c : cases) {
         SCOPED_TRACE(QStringLiteral("previous %1, current %2").arg(c.previous.value_or("(none)"), c.current).toStdString());
         QMTestStore store;
-        RunLog log;
+        VersionedRunLog log;
         const Outcome outcome = schedule(store, sampleList(log), c.previous, c.current);
         EXPECT_EQ(log.names(), c.expected);
         EXPECT_FALSE(outcome.error.has_value());
@@ -119,7 +119,7 @@ TEST(QMVersionBasedMigrations, selects_the_versions_after_the_previous_build_up_
 TEST(QMVersionBasedMigrations, whole_numbers_are_compared_not_digits)
 {
     QMTestStore store;
-    RunLog log;
+    VersionedRunLog log;
     const Outcome outcome = schedule(store, { versioned("1110", "late", log), versioned("225", "early", log),
                                               versioned("1101", "middle", log) },
                                      QStringLiteral("224"), QStringLiteral("1110"));
@@ -129,7 +129,7 @@ TEST(QMVersionBasedMigrations, whole_numbers_are_compared_not_digits)
 
 TEST(QMVersionBasedMigrations, a_context_without_coordinator_completes_at_once_with_noCoordinator)
 {
-    RunLog log;
+    VersionedRunLog log;
     QMManagedObjectContext context(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
     std::optional<QMError> reported;
     bool called = false;
@@ -148,7 +148,7 @@ TEST(QMVersionBasedMigrations, a_context_without_coordinator_completes_at_once_w
 TEST(QMVersionBasedMigrations, each_run_leaves_a_record_and_a_failure_is_reported_to_the_enclosing_migration)
 {
     QMTestStore store;
-    RunLog log;
+    VersionedRunLog log;
     const QMError failure = QMError::withDescription(QStringLiteral("MigrationTest"), 3, QStringLiteral("broken"));
     const Outcome outcome = schedule(store,
                                      { versioned("2", "ok", log), versioned("3", "broken", log, failure),
@@ -170,7 +170,7 @@ TEST(QMVersionBasedMigrations, each_run_leaves_a_record_and_a_failure_is_reporte
 TEST(QMVersionBasedMigrations, an_enclosing_named_migration_with_a_failed_member_is_not_recorded_and_runs_again)
 {
     QMTestStore store;
-    RunLog log;
+    VersionedRunLog log;
     auto failuresLeft = std::make_shared<std::atomic_int>(1);
     auto flaky = QMVersionBasedDataModelMigration::create(
         QStringLiteral("50"), QStringLiteral("flaky"),

@@ -16,7 +16,7 @@
 
 namespace {
 
-void touch(const QString& path)
+void createEmptyFile(const QString& path)
 {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
@@ -43,7 +43,7 @@ protected:
         const QDir dir(m_dir);
         for (const char* name : { "log-1.txt", "log-2.txt", "other.txt", "Log-3.txt", ".log-hidden", "a.json",
                  "archive.tar.gz", "README", ".profile" })
-            touch(dir.filePath(QString::fromLatin1(name)));
+            createEmptyFile(dir.filePath(QString::fromLatin1(name)));
         ASSERT_TRUE(dir.mkdir(QStringLiteral("media")));
         ASSERT_TRUE(dir.mkdir(QStringLiteral("log-dir.txt")));
         ASSERT_EQ(::symlink(QFile::encodeName(dir.filePath(QStringLiteral("media"))).constData(),

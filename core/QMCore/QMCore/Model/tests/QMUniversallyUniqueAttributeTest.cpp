@@ -13,8 +13,8 @@ using platform::KeyedUnarchiver;
 
 namespace {
 
-const QUuid kFirst = QUuid::fromString(QStringLiteral("{6f1c2b7e-3a4d-4e5f-8a9b-0c1d2e3f4a5b}"));
-const QUuid kSecond = QUuid::fromString(QStringLiteral("{0a1b2c3d-4e5f-4a6b-9c7d-8e9fa0b1c2d3}"));
+const QUuid kFirstUUID = QUuid::fromString(QStringLiteral("{6f1c2b7e-3a4d-4e5f-8a9b-0c1d2e3f4a5b}"));
+const QUuid kSecondUUID = QUuid::fromString(QStringLiteral("{0a1b2c3d-4e5f-4a6b-9c7d-8e9fa0b1c2d3}"));
 
 // An archive entry of our own shape, to build archives that the attribute
 // itself would never write.
@@ -54,31 +54,32 @@ TEST(QMUniversallyUniqueAttribute, equality_needs_the_same_class_and_identifier)
     EXPECT_FALSE(a->isEqual(b.get()));
     EXPECT_NE(a->identifier(), b->identifier());
 
-    const auto first = QMUniversallyUniqueAttribute::createWithIdentifier(kFirst);
-    const auto firstAgain = QMUniversallyUniqueAttribute::createWithIdentifier(kFirst);
+    const auto first = QMUniversallyUniqueAttribute::createWithIdentifier(kFirstUUID);
+    const auto firstAgain = QMUniversallyUniqueAttribute::createWithIdentifier(kFirstUUID);
     EXPECT_TRUE(first->isEqual(firstAgain.get()));
     EXPECT_EQ(first->hash(), firstAgain->hash());
-    EXPECT_EQ(first->hash(), qHash(kFirst));
+    EXPECT_EQ(first->hash(), qHash(kFirstUUID));
 
-    const auto unit = QMTextAtomicUnit::createWithIdentifier(kFirst);
-    const auto unitAgain = QMTextAtomicUnit::createWithIdentifier(kFirst);
-    const auto content = QMTextProtectedContent::createWithIdentifier(kFirst);
+    const auto unit = QMTextAtomicUnit::createWithIdentifier(kFirstUUID);
+    const auto unitAgain = QMTextAtomicUnit::createWithIdentifier(kFirstUUID);
+    const auto content = QMTextProtectedContent::createWithIdentifier(kFirstUUID);
     EXPECT_TRUE(unit->isEqual(unitAgain.get()));
     EXPECT_FALSE(unit->isEqual(content.get()));
     EXPECT_FALSE(content->isEqual(unit.get()));
     EXPECT_FALSE(first->isEqual(unit.get()));
     EXPECT_FALSE(unit->isEqual(first.get()));
     EXPECT_FALSE(unit->isEqual(nullptr));
-    EXPECT_FALSE(unit->isEqual(QMTextAtomicUnit::createWithIdentifier(kSecond).get()));
+    EXPECT_FALSE(unit->isEqual(QMTextAtomicUnit::createWithIdentifier(kSecondUUID).get()));
 }
 
 TEST(QMUniversallyUniqueAttribute, as_attribute_values_runs_split_on_class_or_identifier)
 {
     const QString key = QStringLiteral("marker");
-    const auto unit = QMTextAtomicUnit::createWithIdentifier(kFirst);
-    const std::shared_ptr<const platform::TextAttributeObject> sameUnit = QMTextAtomicUnit::createWithIdentifier(kFirst);
+    const auto unit = QMTextAtomicUnit::createWithIdentifier(kFirstUUID);
+    const std::shared_ptr<const platform::TextAttributeObject> sameUnit
+        = QMTextAtomicUnit::createWithIdentifier(kFirstUUID);
     const std::shared_ptr<const platform::TextAttributeObject> sameIDOtherClass =
-        QMTextProtectedContent::createWithIdentifier(kFirst);
+        QMTextProtectedContent::createWithIdentifier(kFirstUUID);
     EXPECT_TRUE(unit->isEqual(*sameUnit));
     EXPECT_FALSE(unit->isEqual(*sameIDOtherClass));
 
@@ -87,10 +88,10 @@ TEST(QMUniversallyUniqueAttribute, as_attribute_values_runs_split_on_class_or_id
         size_t runs;
     };
     const Case cases[] = {
-        { QMTextAtomicUnit::createWithIdentifier(kFirst), 1 },        // equal value: one run
-        { QMTextAtomicUnit::createWithIdentifier(kSecond), 2 },       // other identifier
-        { QMTextProtectedContent::createWithIdentifier(kFirst), 2 },  // other class
-        { QMUniversallyUniqueAttribute::createWithIdentifier(kFirst), 2 },
+        { QMTextAtomicUnit::createWithIdentifier(kFirstUUID), 1 },        // equal value: one run
+        { QMTextAtomicUnit::createWithIdentifier(kSecondUUID), 2 },       // other identifier
+        { QMTextProtectedContent::createWithIdentifier(kFirstUUID), 2 },  // other class
+        { QMUniversallyUniqueAttribute::createWithIdentifier(kFirstUUID), 2 },
     };
     for (const Case& c : cases) {
         platform::MutableAttributedString text(QStringLiteral("ab"));
@@ -103,19 +104,19 @@ TEST(QMUniversallyUniqueAttribute, as_attribute_values_runs_split_on_class_or_id
 
 TEST(QMUniversallyUniqueAttribute, copy_is_the_receiver_itself)
 {
-    const auto unit = QMTextAtomicUnit::createWithIdentifier(kFirst);
+    const auto unit = QMTextAtomicUnit::createWithIdentifier(kFirstUUID);
     const auto copy = unit->copy();
     EXPECT_EQ(copy.get(), unit.get());
     EXPECT_EQ(unit->mutableCopy().get(), unit.get());
-    copy->resetIdentifier(kSecond);
-    EXPECT_EQ(unit->identifier(), kSecond);
-    unit->setIdentifier(kFirst);
-    EXPECT_EQ(copy->identifier(), kFirst);
+    copy->resetIdentifier(kSecondUUID);
+    EXPECT_EQ(unit->identifier(), kSecondUUID);
+    unit->setIdentifier(kFirstUUID);
+    EXPECT_EQ(copy->identifier(), kFirstUUID);
 }
 
 TEST(QMUniversallyUniqueAttribute, description_names_class_address_and_upper_case_identifier)
 {
-    const auto unit = QMTextAtomicUnit::createWithIdentifier(kFirst);
+    const auto unit = QMTextAtomicUnit::createWithIdentifier(kFirstUUID);
     const QString description = unit->description();
     const QString address = QString::asprintf("%p", static_cast<const void*>(unit.get()));
     EXPECT_EQ(description,
@@ -132,9 +133,9 @@ TEST(QMUniversallyUniqueAttribute, secure_archive_round_trip_keeps_class_and_ide
 {
     EXPECT_TRUE(QMUniversallyUniqueAttribute::supportsSecureCoding());
     const std::shared_ptr<QMUniversallyUniqueAttribute> originals[] = {
-        QMUniversallyUniqueAttribute::createWithIdentifier(kFirst),
-        QMTextAtomicUnit::createWithIdentifier(kFirst),
-        QMTextProtectedContent::createWithIdentifier(kSecond),
+        QMUniversallyUniqueAttribute::createWithIdentifier(kFirstUUID),
+        QMTextAtomicUnit::createWithIdentifier(kFirstUUID),
+        QMTextProtectedContent::createWithIdentifier(kSecondUUID),
     };
     for (const auto& original : originals) {
         const QMResult<QByteArray> data = KeyedArchive::encode(*original);
@@ -151,8 +152,8 @@ TEST(QMUniversallyUniqueAttribute, every_run_keeps_its_own_identifier_in_one_arc
     allowed();
     KeyedArchive::registerClass<Runs>(QStringLiteral("TestRuns"));
     Runs runs;
-    runs.values = { QMTextAtomicUnit::createWithIdentifier(kFirst), QMTextAtomicUnit::createWithIdentifier(kSecond),
-        QMTextProtectedContent::createWithIdentifier(kFirst) };
+    runs.values = { QMTextAtomicUnit::createWithIdentifier(kFirstUUID),
+        QMTextAtomicUnit::createWithIdentifier(kSecondUUID), QMTextProtectedContent::createWithIdentifier(kFirstUUID) };
     const QMResult<QByteArray> data = KeyedArchive::encode(runs);
     ASSERT_TRUE(data.ok());
     QSet<QString> classes = allowed();
@@ -173,7 +174,7 @@ TEST(QMUniversallyUniqueAttribute, archives_without_a_uuid_object_fail_to_decode
     };
     const std::shared_ptr<RawObject> wrongClass =
         std::make_shared<RawObject>(QStringLiteral("QMTextAtomicUnit"), [](KeyedArchiver& a) {
-            a.encodeObject(QStringLiteral("_identifier"), QMTextAtomicUnit::createWithIdentifier(kFirst));
+            a.encodeObject(QStringLiteral("_identifier"), QMTextAtomicUnit::createWithIdentifier(kFirstUUID));
         });
     const std::shared_ptr<RawObject> shortBytes = uuidBytes(QByteArray(15, 'x'));
     const struct {
@@ -181,8 +182,8 @@ TEST(QMUniversallyUniqueAttribute, archives_without_a_uuid_object_fail_to_decode
         std::function<void(KeyedArchiver&)> body;
     } cases[] = {
         { "no identifier", [](KeyedArchiver&) {} },
-        { "a string", [](KeyedArchiver& a) { a.encode(QStringLiteral("_identifier"), kFirst.toString()); } },
-        { "raw bytes", [](KeyedArchiver& a) { a.encode(QStringLiteral("_identifier"), kFirst.toRfc4122()); } },
+        { "a string", [](KeyedArchiver& a) { a.encode(QStringLiteral("_identifier"), kFirstUUID.toString()); } },
+        { "raw bytes", [](KeyedArchiver& a) { a.encode(QStringLiteral("_identifier"), kFirstUUID.toRfc4122()); } },
         { "another allowed class", [wrongClass](KeyedArchiver& a) { a.encodeObject(QStringLiteral("_identifier"), wrongClass); } },
         { "a short uuid", [shortBytes](KeyedArchiver& a) { a.encodeObject(QStringLiteral("_identifier"), shortBytes); } },
     };
@@ -194,17 +195,17 @@ TEST(QMUniversallyUniqueAttribute, archives_without_a_uuid_object_fail_to_decode
     }
 
     // The same archive shape with a proper UUID object decodes.
-    const std::shared_ptr<RawObject> good = uuidBytes(kSecond.toRfc4122());
+    const std::shared_ptr<RawObject> good = uuidBytes(kSecondUUID.toRfc4122());
     const RawObject root(QStringLiteral("QMTextAtomicUnit"),
                          [good](KeyedArchiver& a) { a.encodeObject(QStringLiteral("_identifier"), good); });
     const auto decoded = KeyedArchive::decodeObjectOfClass<QMTextAtomicUnit>(*KeyedArchive::encode(root), allowed());
     ASSERT_TRUE(decoded.ok());
-    EXPECT_EQ((*decoded)->identifier(), kSecond);
+    EXPECT_EQ((*decoded)->identifier(), kSecondUUID);
 }
 
 TEST(QMUniversallyUniqueAttribute, decoding_refuses_classes_outside_the_allow_list)
 {
-    const auto unit = QMTextAtomicUnit::createWithIdentifier(kFirst);
+    const auto unit = QMTextAtomicUnit::createWithIdentifier(kFirstUUID);
     const QMResult<QByteArray> data = KeyedArchive::encode(*unit);
     ASSERT_TRUE(data.ok());
     QSet<QString> withoutUUID = allowed();

@@ -5,13 +5,13 @@
 
 namespace {
 
-struct KeyCase {
+struct DefaultsKeyCase {
     std::optional<QString> ns;
     QString key;
     QString stored;
 };
 
-class NamespacedKey : public ::testing::TestWithParam<KeyCase> { };
+class NamespacedKey : public ::testing::TestWithParam<DefaultsKeyCase> { };
 
 TEST_P(NamespacedKey, is_the_namespace_then_the_key_with_its_first_letter_upper_cased)
 {
@@ -21,15 +21,15 @@ TEST_P(NamespacedKey, is_the_namespace_then_the_key_with_its_first_letter_upper_
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, NamespacedKey,
-    ::testing::Values(
-        KeyCase { QStringLiteral("QM"), QStringLiteral("reportUsageMetrics"), QStringLiteral("QMReportUsageMetrics") },
-        KeyCase { QStringLiteral("QM"), QStringLiteral("_deletedMediaFulfillmentsCheckStatus"),
+    ::testing::Values(DefaultsKeyCase { QStringLiteral("QM"), QStringLiteral("reportUsageMetrics"),
+                          QStringLiteral("QMReportUsageMetrics") },
+        DefaultsKeyCase { QStringLiteral("QM"), QStringLiteral("_deletedMediaFulfillmentsCheckStatus"),
             QStringLiteral("QM_deletedMediaFulfillmentsCheckStatus") },
-        KeyCase { std::nullopt, QStringLiteral("reportUsageMetrics"), QStringLiteral("ReportUsageMetrics") },
-        KeyCase { QStringLiteral("QMX"), QStringLiteral("fontSize"), QStringLiteral("QMXFontSize") },
-        KeyCase { QStringLiteral("QM"), QStringLiteral("URLCache"), QStringLiteral("QMURLCache") },
-        KeyCase { QStringLiteral("QM"), QStringLiteral("élan"), QStringLiteral("QMÉlan") },
-        KeyCase { QStringLiteral("QM"), QStringLiteral("x"), QStringLiteral("QMX") }));
+        DefaultsKeyCase { std::nullopt, QStringLiteral("reportUsageMetrics"), QStringLiteral("ReportUsageMetrics") },
+        DefaultsKeyCase { QStringLiteral("QMX"), QStringLiteral("fontSize"), QStringLiteral("QMXFontSize") },
+        DefaultsKeyCase { QStringLiteral("QM"), QStringLiteral("URLCache"), QStringLiteral("QMURLCache") },
+        DefaultsKeyCase { QStringLiteral("QM"), QStringLiteral("élan"), QStringLiteral("QMÉlan") },
+        DefaultsKeyCase { QStringLiteral("QM"), QStringLiteral("x"), QStringLiteral("QMX") }));
 
 TEST(QMNamespacedUserDefaults, absent_namespace_is_the_empty_string_and_refused_suite_gives_nothing)
 {

@@ -21,7 +21,7 @@ QString document(const QString& nodes)
         + QStringLiteral(R"(,"meta":{"version":1,"small-lines-removed":true,"created":{"platform":"t","version":1}}})");
 }
 
-QString textDocument(const QString& text)
+QString plainTextDocument(const QString& text)
 {
     return document(QStringLiteral(R"([{"text":")") + text + QStringLiteral(R"("}])"));
 }
@@ -64,7 +64,8 @@ TEST(QMEntryPreviewGenerator, richPreviewOfAJSONBody)
     QMEntryPreviewGenerator generator;
     generator.setMaximumPreviewLength(10);
     // Decoded up to the maximum length, then formatted: the blank lines go.
-    const auto preview = generator.richTextPreview(textDocument(QStringLiteral(R"(Hello\n\n\nworld and more text)")));
+    const auto preview
+        = generator.richTextPreview(plainTextDocument(QStringLiteral(R"(Hello\n\n\nworld and more text)")));
     ASSERT_TRUE(preview.has_value());
     EXPECT_EQ(preview->string(), QStringLiteral("Hello\nwo"));
     EXPECT_TRUE(preview->attribute(Name::font, 0).canConvert<QFont>());
@@ -83,7 +84,7 @@ TEST(QMEntryPreviewGenerator, noRichPreviewWhenOffEmptyOrUndecodable)
     EXPECT_FALSE(generator.richTextPreview(QString()).has_value());
     EXPECT_FALSE(generator.richTextPreview(QStringLiteral("{not json")).has_value());
     generator.setRichPreviewsEnabled(false);
-    EXPECT_FALSE(generator.richTextPreview(textDocument(QStringLiteral("Hi"))).has_value());
+    EXPECT_FALSE(generator.richTextPreview(plainTextDocument(QStringLiteral("Hi"))).has_value());
 }
 
 TEST(QMEntryPreviewGenerator, maximumLengthIsAtLeastOne)
@@ -91,7 +92,7 @@ TEST(QMEntryPreviewGenerator, maximumLengthIsAtLeastOne)
     QMEntryPreviewGenerator generator;
     generator.setMaximumPreviewLength(0);
     EXPECT_EQ(generator.maximumPreviewLength(), 1);
-    const auto preview = generator.richTextPreview(textDocument(QStringLiteral("abc")));
+    const auto preview = generator.richTextPreview(plainTextDocument(QStringLiteral("abc")));
     ASSERT_TRUE(preview.has_value());
     EXPECT_EQ(preview->string(), QStringLiteral("a"));
 }
@@ -101,7 +102,7 @@ TEST(QMEntryPreviewGenerator, entryPreviewFollowsTheEntrysBody)
     QMTestStore store;
     QMEntry* entry = QMEntry::insertInManagedObjectContext(&store.mainContext());
     entry->setUuid(QStringLiteral("E1"));
-    entry->setRichTextJSON(textDocument(QStringLiteral("first")), QStringLiteral("first"));
+    entry->setRichTextJSON(plainTextDocument(QStringLiteral("first")), QStringLiteral("first"));
 
     QMEntryPreviewGenerator generator;
     const auto first = generator.richTextPreviewForEntry(*entry);
@@ -112,7 +113,7 @@ TEST(QMEntryPreviewGenerator, entryPreviewFollowsTheEntrysBody)
     EXPECT_TRUE(again->isEqualToAttributedString(*first));
 
     // A changed body is never answered from the cache.
-    entry->setRichTextJSON(textDocument(QStringLiteral("second")), QStringLiteral("second"));
+    entry->setRichTextJSON(plainTextDocument(QStringLiteral("second")), QStringLiteral("second"));
     const auto changed = generator.richTextPreviewForEntry(*entry);
     ASSERT_TRUE(changed.has_value());
     EXPECT_EQ(changed->string(), QStringLiteral("second"));

@@ -1,6 +1,8 @@
 #include "QMCore/Product/QMDevice.h"
 #include "QMCore/Product/QMSystemInfo.h"
 
+#include "QMCore/Files/tests/FilesTestSupport.h"
+
 #include "ProductTestSupport.h"
 
 #include "platform/foundation/Container.h"
@@ -18,16 +20,10 @@ bool isUpperCaseUUID(const QString& text)
     return pattern.match(text).hasMatch();
 }
 
-QString readFile(const QString& path)
+QString readLatin1(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
-}
-
-mode_t permissions(const QString& path)
-{
-    struct stat info { };
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? (info.st_mode & 0777) : 0;
 }
 
 } // namespace
@@ -37,8 +33,8 @@ TEST(QMDevice, identifier_is_created_once_and_kept_private)
     const QString path = testsupport::makeScratchDirectory(QStringLiteral("device")) + QStringLiteral("/id");
     const QString first = QMDevice::deviceIdentifierStoredAt(path);
     EXPECT_TRUE(isUpperCaseUUID(first)) << first.toStdString();
-    EXPECT_EQ(readFile(path), first);
-    EXPECT_EQ(permissions(path), 0600u);
+    EXPECT_EQ(readLatin1(path), first);
+    EXPECT_EQ(filestest::permissions(path), 0600u);
     EXPECT_EQ(QMDevice::deviceIdentifierStoredAt(path), first);
 }
 
@@ -59,7 +55,7 @@ TEST(QMDevice, unusable_stored_values_are_replaced)
         if (QByteArray(content).size() == 36)
             EXPECT_EQ(identifier, QString::fromLatin1(content).toUpper()); // a stored one in lower case is kept
         else
-            EXPECT_EQ(readFile(path), identifier) << content;
+            EXPECT_EQ(readLatin1(path), identifier) << content;
     }
 }
 
@@ -84,5 +80,5 @@ TEST(QMDevice, current_identifier_lives_in_the_container)
     EXPECT_EQ(QMDeviceIdentifier(), identifier);
     const QMResult<QString> root = platform::Container::root();
     ASSERT_TRUE(root.ok());
-    EXPECT_EQ(readFile(*root + QStringLiteral("/device-identifier")), identifier);
+    EXPECT_EQ(readLatin1(*root + QStringLiteral("/device-identifier")), identifier);
 }

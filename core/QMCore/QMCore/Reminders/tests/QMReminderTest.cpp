@@ -33,7 +33,7 @@ private:
     bool m_hadPrevious;
 };
 
-QDateTime at(const char* zone, int y, int m, int d, int h, int min, int s = 0)
+QDateTime zonedTime(const char* zone, int y, int m, int d, int h, int min, int s = 0)
 {
     return QDateTime(QDate(y, m, d), QTime(h, min, s), QTimeZone(zone));
 }
@@ -73,28 +73,32 @@ TEST(QMReminder, next_occurrence_cases)
         QDateTime after;
         std::optional<QDateTime> expected;
     } cases[] = {
-        {"never", 0, 9, 0, at(z, 2024, 1, 10, 8, 0), std::nullopt},
-        {"same day later", QMReminderRecurrenceEveryDay, 9, 0, at(z, 2024, 1, 10, 8, 0), at(z, 2024, 1, 10, 9, 0)},
-        {"exactly at the time gives the next day", QMReminderRecurrenceEveryDay, 9, 0, at(z, 2024, 1, 10, 9, 0),
-         at(z, 2024, 1, 11, 9, 0)},
-        {"weekday skips the weekend", QMReminderRecurrenceWeekdays, 9, 0, at(z, 2024, 1, 12, 10, 0),
-         at(z, 2024, 1, 15, 9, 0)},
-        {"sunday only", QMReminderRecurrenceSunday, 20, 30, at(z, 2024, 1, 10, 8, 0), at(z, 2024, 1, 14, 20, 30)},
-        {"end of february, leap year", QMReminderRecurrenceEndOfMonth, 9, 0, at(z, 2024, 2, 2, 8, 0),
-         at(z, 2024, 2, 29, 9, 0)},
-        {"end of february", QMReminderRecurrenceEndOfMonth, 9, 0, at(z, 2023, 2, 2, 8, 0), at(z, 2023, 2, 28, 9, 0)},
-        {"end of april is the 30th", QMReminderRecurrenceEndOfMonth, 9, 0, at(z, 2024, 4, 29, 10, 0),
-         at(z, 2024, 4, 30, 9, 0)},
-        {"end of january is the 31st", QMReminderRecurrenceEndOfMonth, 9, 0, at(z, 2024, 1, 30, 10, 0),
-         at(z, 2024, 1, 31, 9, 0)},
-        {"start of month", QMReminderRecurrenceStartOfMonth, 9, 0, at(z, 2024, 4, 1, 10, 0), at(z, 2024, 5, 1, 9, 0)},
-        {"time skipped by daylight saving moves to the next day", QMReminderRecurrenceEveryDay, 2, 30,
-         at(z, 2024, 3, 30, 12, 0), at(z, 2024, 4, 1, 2, 30)},
-        {"across the start of summer time", QMReminderRecurrenceEveryDay, 9, 0, at(z, 2024, 3, 30, 12, 0),
-         at(z, 2024, 3, 31, 9, 0)},
-        {"across the end of summer time", QMReminderRecurrenceEveryDay, 9, 0, at(z, 2024, 10, 26, 12, 0),
-         at(z, 2024, 10, 27, 9, 0)},
-        {"bits without meaning", 0x200, 9, 0, at(z, 2024, 1, 10, 8, 0), std::nullopt},
+        { "never", 0, 9, 0, zonedTime(z, 2024, 1, 10, 8, 0), std::nullopt },
+        { "same day later", QMReminderRecurrenceEveryDay, 9, 0, zonedTime(z, 2024, 1, 10, 8, 0),
+            zonedTime(z, 2024, 1, 10, 9, 0) },
+        { "exactly at the time gives the next day", QMReminderRecurrenceEveryDay, 9, 0, zonedTime(z, 2024, 1, 10, 9, 0),
+            zonedTime(z, 2024, 1, 11, 9, 0) },
+        { "weekday skips the weekend", QMReminderRecurrenceWeekdays, 9, 0, zonedTime(z, 2024, 1, 12, 10, 0),
+            zonedTime(z, 2024, 1, 15, 9, 0) },
+        { "sunday only", QMReminderRecurrenceSunday, 20, 30, zonedTime(z, 2024, 1, 10, 8, 0),
+            zonedTime(z, 2024, 1, 14, 20, 30) },
+        { "end of february, leap year", QMReminderRecurrenceEndOfMonth, 9, 0, zonedTime(z, 2024, 2, 2, 8, 0),
+            zonedTime(z, 2024, 2, 29, 9, 0) },
+        { "end of february", QMReminderRecurrenceEndOfMonth, 9, 0, zonedTime(z, 2023, 2, 2, 8, 0),
+            zonedTime(z, 2023, 2, 28, 9, 0) },
+        { "end of april is the 30th", QMReminderRecurrenceEndOfMonth, 9, 0, zonedTime(z, 2024, 4, 29, 10, 0),
+            zonedTime(z, 2024, 4, 30, 9, 0) },
+        { "end of january is the 31st", QMReminderRecurrenceEndOfMonth, 9, 0, zonedTime(z, 2024, 1, 30, 10, 0),
+            zonedTime(z, 2024, 1, 31, 9, 0) },
+        { "start of month", QMReminderRecurrenceStartOfMonth, 9, 0, zonedTime(z, 2024, 4, 1, 10, 0),
+            zonedTime(z, 2024, 5, 1, 9, 0) },
+        { "time skipped by daylight saving moves to the next day", QMReminderRecurrenceEveryDay, 2, 30,
+            zonedTime(z, 2024, 3, 30, 12, 0), zonedTime(z, 2024, 4, 1, 2, 30) },
+        { "across the start of summer time", QMReminderRecurrenceEveryDay, 9, 0, zonedTime(z, 2024, 3, 30, 12, 0),
+            zonedTime(z, 2024, 3, 31, 9, 0) },
+        { "across the end of summer time", QMReminderRecurrenceEveryDay, 9, 0, zonedTime(z, 2024, 10, 26, 12, 0),
+            zonedTime(z, 2024, 10, 27, 9, 0) },
+        { "bits without meaning", 0x200, 9, 0, zonedTime(z, 2024, 1, 10, 8, 0), std::nullopt },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -113,12 +117,12 @@ TEST(QMReminder, next_occurrence_follows_a_change_of_time_zone)
     {
         ScopedTimeZone zone("America/New_York");
         EXPECT_EQ(r->nextOccurrenceAfterDate(after)->toMSecsSinceEpoch(),
-                  at("America/New_York", 2024, 6, 1, 9, 0).toMSecsSinceEpoch());
+                  zonedTime("America/New_York", 2024, 6, 1, 9, 0).toMSecsSinceEpoch());
     }
     {
         ScopedTimeZone zone("Asia/Tokyo");
         EXPECT_EQ(r->nextOccurrenceAfterDate(after)->toMSecsSinceEpoch(),
-                  at("Asia/Tokyo", 2024, 6, 2, 9, 0).toMSecsSinceEpoch());
+                  zonedTime("Asia/Tokyo", 2024, 6, 2, 9, 0).toMSecsSinceEpoch());
     }
 }
 
@@ -126,18 +130,18 @@ TEST(QMReminder, matching_needs_time_second_zero_and_a_day)
 {
     ScopedTimeZone zone("UTC");
     const auto r = reminder(QMReminderRecurrenceMonday | QMReminderRecurrenceEndOfMonth, 9, 0);
-    EXPECT_TRUE(r->matchesDate(at("UTC", 2024, 1, 15, 9, 0)));      // a Monday
-    EXPECT_FALSE(r->matchesDate(at("UTC", 2024, 1, 15, 9, 0, 1)));  // a second late
-    EXPECT_FALSE(r->matchesDate(at("UTC", 2024, 1, 16, 9, 0)));     // a Tuesday
-    EXPECT_TRUE(r->matchesDate(at("UTC", 2024, 4, 30, 9, 0)));      // the last of April
-    EXPECT_FALSE(r->matchesDate(at("UTC", 2024, 1, 15, 9, 1)));
-    EXPECT_FALSE(reminder(0)->matchesDate(at("UTC", 2024, 1, 15, 9, 0)));
+    EXPECT_TRUE(r->matchesDate(zonedTime("UTC", 2024, 1, 15, 9, 0)));      // a Monday
+    EXPECT_FALSE(r->matchesDate(zonedTime("UTC", 2024, 1, 15, 9, 0, 1)));  // a second late
+    EXPECT_FALSE(r->matchesDate(zonedTime("UTC", 2024, 1, 16, 9, 0)));     // a Tuesday
+    EXPECT_TRUE(r->matchesDate(zonedTime("UTC", 2024, 4, 30, 9, 0)));      // the last of April
+    EXPECT_FALSE(r->matchesDate(zonedTime("UTC", 2024, 1, 15, 9, 1)));
+    EXPECT_FALSE(reminder(0)->matchesDate(zonedTime("UTC", 2024, 1, 15, 9, 0)));
 }
 
 TEST(QMReminder, next_enabled_reminder_takes_the_earliest_and_the_first_on_ties)
 {
     ScopedTimeZone zone("UTC");
-    const QDateTime after = at("UTC", 2024, 1, 10, 8, 0);
+    const QDateTime after = zonedTime("UTC", 2024, 1, 10, 8, 0);
     const auto disabled = reminder(QMReminderRecurrenceEveryDay, 8, 30);
     disabled->setEnabled(false);
     const auto late = reminder(QMReminderRecurrenceEveryDay, 10, 0);

@@ -34,8 +34,8 @@ std::unique_ptr<QMMarkdownToAttributedStringRenderer> rawRenderer()
     return renderer;
 }
 
-AttributedString render(QMMarkdownToAttributedStringRenderer& renderer, const QString& markdown,
-                        const TextAttributes& attributes = {})
+AttributedString renderMarkdown(
+    QMMarkdownToAttributedStringRenderer& renderer, const QString& markdown, const TextAttributes& attributes = {})
 {
     const auto text = renderer.renderMarkdown(markdown, attributes, false);
     return text ? AttributedString(*text) : AttributedString();
@@ -61,7 +61,7 @@ TEST(QMMarkdownToAttributedStringRenderer, inline_traits_become_own_attributes)
     auto renderer = rawRenderer();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.markdown);
-        const AttributedString text = render(*renderer, QString::fromUtf8(c.markdown), kJoining);
+        const AttributedString text = renderMarkdown(*renderer, QString::fromUtf8(c.markdown), kJoining);
         ASSERT_EQ(text.string(), QString::fromUtf8(c.expected));
         const QVariant value = text.attribute(c.key, c.index);
         if (c.key == QMTextAttributes::highlighted())
@@ -80,7 +80,7 @@ TEST(QMMarkdownToAttributedStringRenderer, heading_and_paragraph_are_joined_with
         SCOPED_TRACE(singleReturn);
         auto renderer = rawRenderer();
         renderer->setUsesSingleReturnParagraphBreaks(singleReturn);
-        const AttributedString text = render(*renderer, QStringLiteral("# Title\n\nBody"), kJoining);
+        const AttributedString text = renderMarkdown(*renderer, QStringLiteral("# Title\n\nBody"), kJoining);
         const QString separator = singleReturn ? QStringLiteral("\n") : QStringLiteral("\n\n");
         ASSERT_EQ(text.string(), QStringLiteral("Title") + separator + QStringLiteral("Body"));
         const auto header = styleAt(text, 0);
@@ -101,17 +101,17 @@ TEST(QMMarkdownToAttributedStringRenderer, heading_and_paragraph_are_joined_with
 TEST(QMMarkdownToAttributedStringRenderer, block_styles)
 {
     auto renderer = rawRenderer();
-    const AttributedString quote = render(*renderer, QStringLiteral("> quoted"));
+    const AttributedString quote = renderMarkdown(*renderer, QStringLiteral("> quoted"));
     EXPECT_EQ(quote.string(), QStringLiteral("quoted"));
     ASSERT_TRUE(styleAt(quote, 0));
     EXPECT_TRUE(styleAt(quote, 0)->isQuoted());
 
-    const AttributedString code = render(*renderer, QStringLiteral("```\nlet x\n```"));
+    const AttributedString code = renderMarkdown(*renderer, QStringLiteral("```\nlet x\n```"));
     EXPECT_EQ(code.string(), QStringLiteral("let x\n"));
     ASSERT_TRUE(styleAt(code, 0));
     EXPECT_TRUE(styleAt(code, 0)->isCodeBlock());
 
-    const AttributedString level3 = render(*renderer, QStringLiteral("### Small *it*"));
+    const AttributedString level3 = renderMarkdown(*renderer, QStringLiteral("### Small *it*"));
     EXPECT_EQ(level3.string(), QStringLiteral("Small it"));
     ASSERT_TRUE(styleAt(level3, 7));
     EXPECT_EQ(styleAt(level3, 7)->headerLevel(), 3);
@@ -121,7 +121,7 @@ TEST(QMMarkdownToAttributedStringRenderer, block_styles)
 TEST(QMMarkdownToAttributedStringRenderer, task_items_are_checkbox_lines_joined_with_the_first_items_style)
 {
     auto renderer = rawRenderer();
-    const AttributedString text = render(*renderer, QStringLiteral("- [x] done\n- [ ] todo"), kJoining);
+    const AttributedString text = renderMarkdown(*renderer, QStringLiteral("- [x] done\n- [ ] todo"), kJoining);
     ASSERT_EQ(text.string(), QStringLiteral("done\ntodo"));
     const auto first = styleAt(text, 0);
     const auto second = styleAt(text, 5);
@@ -159,7 +159,7 @@ TEST(QMMarkdownToAttributedStringRenderer, list_kinds_numbers_and_nesting)
     auto renderer = rawRenderer();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.markdown);
-        const AttributedString text = render(*renderer, QString::fromUtf8(c.markdown));
+        const AttributedString text = renderMarkdown(*renderer, QString::fromUtf8(c.markdown));
         ASSERT_EQ(text.string(), QString::fromUtf8(c.expected));
         for (const auto& [index, listStyle, number, indent] : c.lines) {
             SCOPED_TRACE(index);
@@ -177,7 +177,7 @@ TEST(QMMarkdownToAttributedStringRenderer, list_kinds_numbers_and_nesting)
 TEST(QMMarkdownToAttributedStringRenderer, a_further_paragraph_of_an_item_continues_its_paragraph)
 {
     auto renderer = rawRenderer();
-    const AttributedString text = render(*renderer, QStringLiteral("- a\n\n    more"));
+    const AttributedString text = renderMarkdown(*renderer, QStringLiteral("- a\n\n    more"));
     ASSERT_EQ(text.string(), QStringLiteral("a\u2028more"));
     ASSERT_TRUE(styleAt(text, 0));
     EXPECT_EQ(styleAt(text, 0)->listStyle(), QMTextLineListStyleBullet);
@@ -200,7 +200,7 @@ TEST(QMMarkdownToAttributedStringRenderer, links_and_automatic_links)
     auto renderer = rawRenderer();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.markdown);
-        const AttributedString text = render(*renderer, QString::fromUtf8(c.markdown));
+        const AttributedString text = renderMarkdown(*renderer, QString::fromUtf8(c.markdown));
         const QVariant link = text.attribute(QMTextAttributes::linkURL(), c.index);
         const QVariant autoLink = text.attribute(QMTextAttributes::autoLinkURL(), c.index);
         if (c.automatic) {
@@ -217,7 +217,7 @@ TEST(QMMarkdownToAttributedStringRenderer, images_become_renderable_code_blocks_
 {
     const QString image = QStringLiteral("![alt](https://example.com/i.png)");
     auto renderer = rawRenderer();
-    const AttributedString shown = render(*renderer, image, kJoining);
+    const AttributedString shown = renderMarkdown(*renderer, image, kJoining);
     ASSERT_EQ(shown.string(), QStringLiteral("\n\uFFFC\n"));
     const auto content = contentAt(shown, 1);
     ASSERT_TRUE(content);
@@ -228,8 +228,8 @@ TEST(QMMarkdownToAttributedStringRenderer, images_become_renderable_code_blocks_
     EXPECT_EQ(shown.attribute(QStringLiteral("joining"), 0), QVariant(7));
 
     renderer->setIncludesImages(false);
-    EXPECT_EQ(render(*renderer, image).string(), QString()) << "a paragraph of one image is dropped";
-    const AttributedString inText = render(*renderer, QStringLiteral("see ") + image);
+    EXPECT_EQ(renderMarkdown(*renderer, image).string(), QString()) << "a paragraph of one image is dropped";
+    const AttributedString inText = renderMarkdown(*renderer, QStringLiteral("see ") + image);
     EXPECT_EQ(inText.string(), QStringLiteral("see \n\uFFFC\n")) << "an image among text still renders";
 }
 
@@ -237,7 +237,7 @@ TEST(QMMarkdownToAttributedStringRenderer, tables_render_as_one_block_of_rebuilt
 {
     auto renderer = rawRenderer();
     renderer->setFont(QFont(QStringLiteral("Sans"), 17));
-    const AttributedString text = render(*renderer, QStringLiteral("| a | b |\n|:--|--:|\n| 1 | 2 |"));
+    const AttributedString text = renderMarkdown(*renderer, QStringLiteral("| a | b |\n|:--|--:|\n| 1 | 2 |"));
     ASSERT_EQ(text.string(), QStringLiteral("\n\uFFFC\n"));
     const auto content = contentAt(text, 1);
     ASSERT_TRUE(content);
@@ -250,7 +250,7 @@ TEST(QMMarkdownToAttributedStringRenderer, tables_render_as_one_block_of_rebuilt
     EXPECT_TRUE(page.contains(QStringLiteral("17.0px"))) << "the style sheet is filled in";
     EXPECT_TRUE(page.contains(QStringLiteral("13.0px")));
 
-    const AttributedString code = render(*renderer, QStringLiteral("| h |\n|---|\n| `x<y` |"));
+    const AttributedString code = renderMarkdown(*renderer, QStringLiteral("| h |\n|---|\n| `x<y` |"));
     const auto codeContent = contentAt(code, 1);
     ASSERT_TRUE(codeContent);
     EXPECT_EQ(codeContent->embeddedURLs().first()->originalEntryString(),
@@ -260,13 +260,13 @@ TEST(QMMarkdownToAttributedStringRenderer, tables_render_as_one_block_of_rebuilt
 TEST(QMMarkdownToAttributedStringRenderer, html_blocks_and_rules_become_embedded_content)
 {
     auto renderer = rawRenderer();
-    const AttributedString html = render(*renderer, QStringLiteral("<div>x</div>"));
+    const AttributedString html = renderMarkdown(*renderer, QStringLiteral("<div>x</div>"));
     ASSERT_EQ(html.string(), QStringLiteral("\n\uFFFC\n"));
     ASSERT_TRUE(contentAt(html, 1));
     EXPECT_EQ(contentAt(html, 1)->embeddedURLs().first()->originalEntryString(), QStringLiteral("<div>x</div>"));
     EXPECT_TRUE(html.attribute(QMTextAttributes::protectedContent(), 0).isValid());
 
-    const AttributedString rule = render(*renderer, QStringLiteral("a\n\n---\n\nb"), kJoining);
+    const AttributedString rule = renderMarkdown(*renderer, QStringLiteral("a\n\n---\n\nb"), kJoining);
     ASSERT_EQ(rule.string(), QStringLiteral("a\n\n\n\uFFFC\n\n\nb"));
     ASSERT_TRUE(contentAt(rule, 4));
     EXPECT_EQ(contentAt(rule, 4)->embeddedURLs().first()->urlType(), QMEmbeddedURLTypeHorizontalRuleLine);
@@ -291,7 +291,7 @@ TEST(QMMarkdownToAttributedStringRenderer, footnotes_use_superscript_numbers)
                   QString::fromUtf8(c.expected));
 
     auto renderer = rawRenderer();
-    const AttributedString text = render(*renderer, QStringLiteral("Note[^1].\n\n[^1]: The note."));
+    const AttributedString text = renderMarkdown(*renderer, QStringLiteral("Note[^1].\n\n[^1]: The note."));
     EXPECT_TRUE(text.string().startsWith(QStringLiteral("Note\u00B9.")));
     EXPECT_TRUE(text.string().contains(QStringLiteral("\u00B9 The note."))) << text.string().toStdString();
 }
@@ -322,7 +322,7 @@ TEST(QMMarkdownToAttributedStringRenderer, automatic_title_of_a_short_first_line
     renderer->setShouldAutoTitleFirstLine(true);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.markdown.left(10).toStdString());
-        const AttributedString text = render(*renderer, c.markdown);
+        const AttributedString text = renderMarkdown(*renderer, c.markdown);
         const auto style = styleAt(text, 0);
         EXPECT_EQ(style ? style->headerLevel() : 0, c.expectedLevel);
         EXPECT_EQ(style && style->isListItem(), c.expectedList);
@@ -330,7 +330,7 @@ TEST(QMMarkdownToAttributedStringRenderer, automatic_title_of_a_short_first_line
         EXPECT_FALSE(styleAt(text, end)) << "the line terminator is not titled";
     }
     renderer->setShouldAutoTitleFirstLine(false);
-    EXPECT_FALSE(styleAt(render(*renderer, QStringLiteral("short\n\nbody")), 0));
+    EXPECT_FALSE(styleAt(renderMarkdown(*renderer, QStringLiteral("short\n\nbody")), 0));
 }
 
 TEST(QMMarkdownToAttributedStringRenderer, trimming_keeps_protected_content_and_small_lines_are_removed_by_default)
@@ -338,7 +338,7 @@ TEST(QMMarkdownToAttributedStringRenderer, trimming_keeps_protected_content_and_
     auto renderer = rawRenderer();
     const auto code = renderer->renderMarkdown(QStringLiteral("```\ncode\n```"), TextAttributes {});
     EXPECT_EQ(code->string(), QStringLiteral("code"));
-    EXPECT_EQ(render(*renderer, QStringLiteral("```\ncode\n```")).string(), QStringLiteral("code\n"));
+    EXPECT_EQ(renderMarkdown(*renderer, QStringLiteral("```\ncode\n```")).string(), QStringLiteral("code\n"));
     const auto block = renderer->renderMarkdown(QStringLiteral("<div>x</div>"), TextAttributes {});
     EXPECT_EQ(block->string(), QStringLiteral("\n\uFFFC\n")) << "the protected placeholder's line feeds stay";
     EXPECT_EQ(renderer->renderMarkdown(QString())->length(), 0);

@@ -2,6 +2,7 @@
 
 #include "QMCore/Attachments/QMPhoto.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
+#include "QMCore/Editor/tests/QMEditorTextFixture.h"
 #include "QMCore/Editor/QMTextAttributes.h"
 #include "QMCore/Types/QMTypeIdentifiers.h"
 
@@ -19,7 +20,7 @@ namespace {
 const QString kNonGroupable = QStringLiteral("A non groupable type ended up in the embedded URL array");
 const QString kGroupNotGroupable = QStringLiteral("There is an embedded URL within the group that is not groupable");
 
-QMEmbeddedURLRef photo(const QString& id)
+QMEmbeddedURLRef momentPhoto(const QString& id)
 {
     return QMEmbeddedURL::createWithMomentURL(QUrl(QStringLiteral("quillmark-moment://") + id));
 }
@@ -38,14 +39,6 @@ QMEmbeddedURLRef external(const QString& url, const QMEmbeddedURLType& type,
 QMEmbeddedURLRef rule()
 {
     return QMEmbeddedURL::embeddedURLForHorizonalRuleLine();
-}
-
-QStringList identifiers(const QMTextEmbeddedContent& content)
-{
-    QStringList result;
-    for (const QMEmbeddedURLRef& url : content.embeddedURLs())
-        result.append(url->identifier());
-    return result;
 }
 
 // Counts the error lines of the Core context that contain a text.
@@ -75,7 +68,8 @@ protected:
 
 TEST_F(QMTextEmbeddedContentTest, derived_values_of_a_group)
 {
-    const auto content = QMTextEmbeddedContent::create({ photo(QStringLiteral("P1")), moment(QStringLiteral("video"), QStringLiteral("V1")) });
+    const auto content = QMTextEmbeddedContent::create(
+        { momentPhoto(QStringLiteral("P1")), moment(QStringLiteral("video"), QStringLiteral("V1")) });
     EXPECT_EQ(content->types(), (QSet<QMEmbeddedURLType>{ QMEmbeddedURLTypeImage, QMEmbeddedURLTypeVideo }));
     EXPECT_EQ(content->embeddedURL()->identifier(), QStringLiteral("P1"));
     EXPECT_EQ(content->urls(), (QList<QUrl>{ QUrl(QStringLiteral("quillmark-moment://P1")),
@@ -103,16 +97,21 @@ TEST_F(QMTextEmbeddedContentTest, groupable_types_and_protection)
     };
     const std::vector<Case> cases = {
         { "empty", {}, true, false },
-        { "photo", { photo(QStringLiteral("a")) }, true, true },
-        { "photo and video", { photo(QStringLiteral("a")), moment(QStringLiteral("video"), QStringLiteral("b")) }, true, true },
-        { "photo and audio", { photo(QStringLiteral("a")), moment(QStringLiteral("audio"), QStringLiteral("b")) }, false, true },
+        { "photo", { momentPhoto(QStringLiteral("a")) }, true, true },
+        { "photo and video", { momentPhoto(QStringLiteral("a")), moment(QStringLiteral("video"), QStringLiteral("b")) },
+            true, true },
+        { "photo and audio", { momentPhoto(QStringLiteral("a")), moment(QStringLiteral("audio"), QStringLiteral("b")) },
+            false, true },
         { "audio", { moment(QStringLiteral("audio"), QStringLiteral("b")) }, false, true },
         { "pdf", { moment(QStringLiteral("pdfAttachment"), QStringLiteral("b")) }, false, true },
-        { "external video", { external(QStringLiteral("https://youtu.be/x"), QMEmbeddedURLTypeExternalVideo) }, false, true },
-        { "code block", { external(QStringLiteral("quillmark-renderable-code-block://1"), QMEmbeddedURLTypeRenderableCodeBlock) }, false, true },
+        { "external video", { external(QStringLiteral("https://youtu.be/x"), QMEmbeddedURLTypeExternalVideo) }, false,
+            true },
+        { "code block",
+            { external(QStringLiteral("quillmark-renderable-code-block://1"), QMEmbeddedURLTypeRenderableCodeBlock) },
+            false, true },
         { "horizontal rule", { rule() }, false, false },
         { "url preview", { external(QStringLiteral("https://example.com"), QMEmbeddedURLTypePreview) }, false, false },
-        { "rule first, photo second", { rule(), photo(QStringLiteral("a")) }, false, false },
+        { "rule first, photo second", { rule(), momentPhoto(QStringLiteral("a")) }, false, false },
     };
     for (const Case& c : cases) {
         const auto content = QMTextEmbeddedContent::create(c.urls);
@@ -124,9 +123,9 @@ TEST_F(QMTextEmbeddedContentTest, groupable_types_and_protection)
 TEST_F(QMTextEmbeddedContentTest, lookups_by_identifier_take_the_first_match)
 {
     const QMEmbeddedURLRef link = external(QStringLiteral("https://example.com/a?b=1"), QMEmbeddedURLTypePreview);
-    const QMEmbeddedURLRef firstA = photo(QStringLiteral("A"));
+    const QMEmbeddedURLRef firstA = momentPhoto(QStringLiteral("A"));
     const QMEmbeddedURLRef secondA = moment(QStringLiteral("video"), QStringLiteral("A"));
-    const auto content = QMTextEmbeddedContent::create({ photo(QStringLiteral("Z")), firstA, link, secondA });
+    const auto content = QMTextEmbeddedContent::create({ momentPhoto(QStringLiteral("Z")), firstA, link, secondA });
 
     struct Case {
         QString identifier;
@@ -156,7 +155,7 @@ TEST_F(QMTextEmbeddedContentTest, lookups_by_identifier_take_the_first_match)
     EXPECT_FALSE(content->embeddedURL(QMTextEmbeddedContent::indexPath(4)));
     EXPECT_FALSE(content->embeddedURL(QMTextEmbeddedContent::indexPath(-1)));
     EXPECT_EQ(content->urlsAfterExistingURL(*secondA), (QList<QMEmbeddedURLRef>{ link, secondA }));
-    EXPECT_TRUE(content->urlsAfterExistingURL(*photo(QStringLiteral("missing"))).isEmpty());
+    EXPECT_TRUE(content->urlsAfterExistingURL(*momentPhoto(QStringLiteral("missing"))).isEmpty());
     EXPECT_FALSE(QMTextEmbeddedContent::create({})->indexOfEmbeddedURL(QStringLiteral("A")));
 }
 
@@ -169,7 +168,7 @@ TEST_F(QMTextEmbeddedContentTest, markdown_text_of_contents)
     };
     const std::vector<Case> cases = {
         { "empty", {}, QString() },
-        { "two moments", { photo(QStringLiteral("P1")), moment(QStringLiteral("video"), QStringLiteral("V1")) },
+        { "two moments", { momentPhoto(QStringLiteral("P1")), moment(QStringLiteral("video"), QStringLiteral("V1")) },
           QStringLiteral("![](quillmark-moment://P1)\n\n![](quillmark-moment:///video/V1)") },
         { "rule", { rule() }, QStringLiteral("---") },
         { "original string wins",
@@ -184,7 +183,7 @@ TEST_F(QMTextEmbeddedContentTest, markdown_text_of_contents)
 
 TEST_F(QMTextEmbeddedContentTest, placeholder_text_carries_the_content_and_its_protection)
 {
-    const auto content = QMTextEmbeddedContent::create({ photo(QStringLiteral("P1")) });
+    const auto content = QMTextEmbeddedContent::create({ momentPhoto(QStringLiteral("P1")) });
     const platform::AttributedString text = content->embeddableAttributedText();
     ASSERT_EQ(text.string(), QStringLiteral("\n\uFFFC\n"));
     EXPECT_EQ(platform::attributeObject<QMTextEmbeddedContent>(text.attribute(QMTextAttributes::embeddedContent(), 1)),
@@ -207,14 +206,18 @@ TEST_F(QMTextEmbeddedContentTest, can_insert_only_into_groupable_groups)
     const std::vector<Case> cases = {
         { "empty takes audio", {}, audio, true, 0 },
         { "empty takes a rule", {}, rule(), true, 0 },
-        { "audio refuses a photo", { audio }, photo(QStringLiteral("n")), false, 0 },
-        { "photo takes a video", { photo(QStringLiteral("a")) }, moment(QStringLiteral("video"), QStringLiteral("n")), true, 0 },
-        { "photo refuses a pdf", { photo(QStringLiteral("a")) }, moment(QStringLiteral("pdfAttachment"), QStringLiteral("n")), false, 0 },
-        { "group takes a photo", { photo(QStringLiteral("a")), photo(QStringLiteral("b")) }, photo(QStringLiteral("n")), true, 0 },
+        { "audio refuses a photo", { audio }, momentPhoto(QStringLiteral("n")), false, 0 },
+        { "photo takes a video", { momentPhoto(QStringLiteral("a")) },
+            moment(QStringLiteral("video"), QStringLiteral("n")), true, 0 },
+        { "photo refuses a pdf", { momentPhoto(QStringLiteral("a")) },
+            moment(QStringLiteral("pdfAttachment"), QStringLiteral("n")), false, 0 },
+        { "group takes a photo", { momentPhoto(QStringLiteral("a")), momentPhoto(QStringLiteral("b")) },
+            momentPhoto(QStringLiteral("n")), true, 0 },
         { "broken group still takes a photo",
-          { photo(QStringLiteral("a")), photo(QStringLiteral("b")), photo(QStringLiteral("c")), audio },
-          photo(QStringLiteral("n")), true, 1 },
-        { "broken group refuses audio", { photo(QStringLiteral("a")), audio, audio }, audio, false, 2 },
+            { momentPhoto(QStringLiteral("a")), momentPhoto(QStringLiteral("b")), momentPhoto(QStringLiteral("c")),
+                audio },
+            momentPhoto(QStringLiteral("n")), true, 1 },
+        { "broken group refuses audio", { momentPhoto(QStringLiteral("a")), audio, audio }, audio, false, 2 },
     };
     for (const Case& c : cases) {
         const int before = errorsContaining(kGroupNotGroupable);
@@ -225,31 +228,32 @@ TEST_F(QMTextEmbeddedContentTest, can_insert_only_into_groupable_groups)
 
 TEST_F(QMTextEmbeddedContentTest, assigning_a_non_groupable_list_logs_but_keeps_it)
 {
-    const QList<QMEmbeddedURLRef> mixed{ photo(QStringLiteral("a")), moment(QStringLiteral("audio"), QStringLiteral("b")) };
+    const QList<QMEmbeddedURLRef> mixed { momentPhoto(QStringLiteral("a")),
+        moment(QStringLiteral("audio"), QStringLiteral("b")) };
     const auto content = QMTextEmbeddedContent::create(mixed);
     EXPECT_EQ(errorsContaining(kNonGroupable), 0);
     content->setEmbeddedURLs(mixed);
     EXPECT_EQ(errorsContaining(kNonGroupable), 1);
     EXPECT_EQ(content->embeddedURLs(), mixed);
-    content->setEmbeddedURLs({ photo(QStringLiteral("a")), photo(QStringLiteral("b")) });
+    content->setEmbeddedURLs({ momentPhoto(QStringLiteral("a")), momentPhoto(QStringLiteral("b")) });
     content->setEmbeddedURLs({ rule() });
     EXPECT_EQ(errorsContaining(kNonGroupable), 1);
     content->setEmbeddedURLs({});
     EXPECT_EQ(errorsContaining(kNonGroupable), 2);
 
     // Removing the last URL leaves an empty list: logged once per removal.
-    const auto single = QMMutableTextEmbeddedContent::create({ photo(QStringLiteral("a")) });
-    single->removeEmbeddedURLs({ photo(QStringLiteral("a")) });
+    const auto single = QMMutableTextEmbeddedContent::create({ momentPhoto(QStringLiteral("a")) });
+    single->removeEmbeddedURLs({ momentPhoto(QStringLiteral("a")) });
     EXPECT_TRUE(single->embeddedURLs().isEmpty());
     EXPECT_EQ(errorsContaining(kNonGroupable), 3);
 }
 
 TEST_F(QMTextEmbeddedContentTest, mutable_edits_place_and_remove_by_identifier)
 {
-    const QMEmbeddedURLRef a = photo(QStringLiteral("A"));
-    const QMEmbeddedURLRef b = photo(QStringLiteral("B"));
-    const QMEmbeddedURLRef c = photo(QStringLiteral("C"));
-    const QMEmbeddedURLRef n = photo(QStringLiteral("N"));
+    const QMEmbeddedURLRef a = momentPhoto(QStringLiteral("A"));
+    const QMEmbeddedURLRef b = momentPhoto(QStringLiteral("B"));
+    const QMEmbeddedURLRef c = momentPhoto(QStringLiteral("C"));
+    const QMEmbeddedURLRef n = momentPhoto(QStringLiteral("N"));
     const QMEmbeddedURLRef otherA = moment(QStringLiteral("video"), QStringLiteral("A"));
 
     struct Case {
@@ -259,42 +263,51 @@ TEST_F(QMTextEmbeddedContentTest, mutable_edits_place_and_remove_by_identifier)
     };
     const std::vector<Case> cases = {
         { "remove every element sharing the identifier",
-          [&](QMMutableTextEmbeddedContent& m) { m.addEmbeddedURLs({ otherA }); m.removeEmbeddedURLs({ photo(QStringLiteral("A")) }); },
-          { QStringLiteral("B"), QStringLiteral("C") } },
+            [&](QMMutableTextEmbeddedContent& m) {
+                m.addEmbeddedURLs({ otherA });
+                m.removeEmbeddedURLs({ momentPhoto(QStringLiteral("A")) });
+            },
+            { QStringLiteral("B"), QStringLiteral("C") } },
         { "remove nothing", [&](QMMutableTextEmbeddedContent& m) { m.removeEmbeddedURLs({}); },
-          { QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C") } },
+            { QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C") } },
         { "add appends", [&](QMMutableTextEmbeddedContent& m) { m.addEmbeddedURLs({ n }); },
-          { QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("N") } },
+            { QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("N") } },
         { "insert past the end appends", [&](QMMutableTextEmbeddedContent& m) { m.insertEmbeddedURLs({ n }, 9); },
-          { QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("N") } },
-        { "insert at 1", [&](QMMutableTextEmbeddedContent& m) { m.insertEmbeddedURLs({ n, otherA }, 1); },
-          { QStringLiteral("A"), QStringLiteral("N"), QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C") } },
+            { QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("N") } },
+        { "insert at 1",
+            [&](QMMutableTextEmbeddedContent& m) {
+                m.insertEmbeddedURLs({ n, otherA }, 1);
+            },
+            { QStringLiteral("A"), QStringLiteral("N"), QStringLiteral("A"), QStringLiteral("B"),
+                QStringLiteral("C") } },
         { "move last to front", [&](QMMutableTextEmbeddedContent& m) { m.moveEmbeddedURLs({ c }, 0); },
-          { QStringLiteral("C"), QStringLiteral("A"), QStringLiteral("B") } },
+            { QStringLiteral("C"), QStringLiteral("A"), QStringLiteral("B") } },
         { "move clamps after removal", [&](QMMutableTextEmbeddedContent& m) { m.moveEmbeddedURLs({ a }, 3); },
-          { QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("A") } },
+            { QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("A") } },
         { "move of an absent URL inserts", [&](QMMutableTextEmbeddedContent& m) { m.moveEmbeddedURLs({ n }, 1); },
-          { QStringLiteral("A"), QStringLiteral("N"), QStringLiteral("B"), QStringLiteral("C") } },
-        { "insert after nothing goes to the front", [&](QMMutableTextEmbeddedContent& m) { m.insertEmbeddedURLs({ n }, QMEmbeddedURLRef()); },
-          { QStringLiteral("N"), QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C") } },
-        { "insert after an absent URL appends", [&](QMMutableTextEmbeddedContent& m) { m.insertEmbeddedURLs({ n }, photo(QStringLiteral("X"))); },
-          { QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("N") } },
+            { QStringLiteral("A"), QStringLiteral("N"), QStringLiteral("B"), QStringLiteral("C") } },
+        { "insert after nothing goes to the front",
+            [&](QMMutableTextEmbeddedContent& m) { m.insertEmbeddedURLs({ n }, QMEmbeddedURLRef()); },
+            { QStringLiteral("N"), QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C") } },
+        { "insert after an absent URL appends",
+            [&](QMMutableTextEmbeddedContent& m) { m.insertEmbeddedURLs({ n }, momentPhoto(QStringLiteral("X"))); },
+            { QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("N") } },
         { "insert after B", [&](QMMutableTextEmbeddedContent& m) { m.insertEmbeddedURLs({ n }, b); },
-          { QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("N"), QStringLiteral("C") } },
-        { "replace in place", [&](QMMutableTextEmbeddedContent& m) { m.replace(*photo(QStringLiteral("B")), n); },
-          { QStringLiteral("A"), QStringLiteral("N"), QStringLiteral("C") } },
+            { QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("N"), QStringLiteral("C") } },
+        { "replace in place", [&](QMMutableTextEmbeddedContent& m) { m.replace(*momentPhoto(QStringLiteral("B")), n); },
+            { QStringLiteral("A"), QStringLiteral("N"), QStringLiteral("C") } },
     };
     for (const Case& c2 : cases) {
         const auto content = QMMutableTextEmbeddedContent::create({ a, b, c });
         c2.edit(*content);
-        EXPECT_EQ(identifiers(*content), c2.expected) << c2.name;
+        EXPECT_EQ(editortest::embeddedIdentifiers(*content), c2.expected) << c2.name;
     }
 
     // Replacing a URL that is not there changes and logs nothing.
     const auto content = QMMutableTextEmbeddedContent::create({ a, moment(QStringLiteral("audio"), QStringLiteral("S")) });
     const int before = errorsContaining(kNonGroupable);
-    content->replace(*photo(QStringLiteral("X")), n);
-    EXPECT_EQ(identifiers(*content), (QStringList{ QStringLiteral("A"), QStringLiteral("S") }));
+    content->replace(*momentPhoto(QStringLiteral("X")), n);
+    EXPECT_EQ(editortest::embeddedIdentifiers(*content), (QStringList{ QStringLiteral("A"), QStringLiteral("S") }));
     EXPECT_EQ(errorsContaining(kNonGroupable), before);
 }
 
@@ -303,7 +316,7 @@ TEST_F(QMTextEmbeddedContentTest, moment_url_initialiser_fails_as_a_whole)
     const auto content = QMTextEmbeddedContent::createWithMomentURLs(
         { QUrl(QStringLiteral("quillmark-moment://P1")), QUrl(QStringLiteral("quillmark-moment:///audio/S1")) });
     ASSERT_TRUE(content);
-    EXPECT_EQ(identifiers(*content), (QStringList{ QStringLiteral("P1"), QStringLiteral("S1") }));
+    EXPECT_EQ(editortest::embeddedIdentifiers(*content), (QStringList{ QStringLiteral("P1"), QStringLiteral("S1") }));
     EXPECT_EQ(content->embeddedURLs().at(1)->urlType(), QMEmbeddedURLTypeAudio);
 
     EXPECT_FALSE(QMTextEmbeddedContent::createWithMomentURLs(
@@ -316,10 +329,10 @@ TEST_F(QMTextEmbeddedContentTest, moment_url_initialiser_fails_as_a_whole)
 
 TEST_F(QMTextEmbeddedContentTest, equality_and_hash)
 {
-    const QList<QMEmbeddedURLRef> urls{ photo(QStringLiteral("a")), photo(QStringLiteral("b")) };
+    const QList<QMEmbeddedURLRef> urls{ momentPhoto(QStringLiteral("a")), momentPhoto(QStringLiteral("b")) };
     const auto content = QMTextEmbeddedContent::create(urls, QStringLiteral("ID"));
-    const auto same = QMMutableTextEmbeddedContent::create({ photo(QStringLiteral("a")), photo(QStringLiteral("b")) },
-                                                           QStringLiteral("ID"));
+    const auto same = QMMutableTextEmbeddedContent::create(
+        { momentPhoto(QStringLiteral("a")), momentPhoto(QStringLiteral("b")) }, QStringLiteral("ID"));
     EXPECT_TRUE(content->isEqual(*same));
     EXPECT_TRUE(same->isEqual(*content));
     EXPECT_EQ(content->hash(), same->hash());
@@ -354,7 +367,8 @@ TEST_F(QMTextEmbeddedContentTest, equality_and_hash)
 TEST_F(QMTextEmbeddedContentTest, archive_keeps_the_list_and_nothing_else)
 {
     const auto content = QMMutableTextEmbeddedContent::create(
-        { photo(QStringLiteral("a")), external(QStringLiteral("https://youtu.be/x"), QMEmbeddedURLTypeExternalVideo, QStringLiteral("orig")) },
+        { momentPhoto(QStringLiteral("a")),
+            external(QStringLiteral("https://youtu.be/x"), QMEmbeddedURLTypeExternalVideo, QStringLiteral("orig")) },
         QStringLiteral("ID"));
     content->setStyle(std::make_shared<QMTextEmbeddedContentStyle>(QSizeF(1, 1), QMEdgeInsets{}));
     const QMResult<QByteArray> archive = platform::KeyedArchive::encode(*content);
@@ -399,7 +413,8 @@ TEST_F(QMTextEmbeddedContentTest, pasteboard_data_round_trip)
     EXPECT_EQ(QMTextEmbeddedContent::writableTypeIdentifiersForItemProvider(), QStringList{ UTTypeData });
     EXPECT_EQ(QMTextEmbeddedContent::readableTypeIdentifiersForItemProvider(), QStringList{ UTTypeData });
 
-    const auto content = QMTextEmbeddedContent::create({ photo(QStringLiteral("a")), photo(QStringLiteral("b")) });
+    const auto content
+        = QMTextEmbeddedContent::create({ momentPhoto(QStringLiteral("a")), momentPhoto(QStringLiteral("b")) });
     content->setStyle(std::make_shared<QMTextEmbeddedContentStyle>());
     int calls = 0;
     std::optional<QByteArray> data;
@@ -433,9 +448,10 @@ TEST_F(QMTextEmbeddedContentTest, invalid_attachments_are_removed_in_place)
     kept->setIdentifier(QStringLiteral("KEPT"));
     QMTestStore::save(context);
 
-    const auto group = QMTextEmbeddedContent::create({ photo(QStringLiteral("GONE")), photo(QStringLiteral("KEPT")) }, QStringLiteral("G"));
+    const auto group = QMTextEmbeddedContent::create(
+        { momentPhoto(QStringLiteral("GONE")), momentPhoto(QStringLiteral("KEPT")) }, QStringLiteral("G"));
     group->removeInvalidAttachments(context);
-    EXPECT_EQ(identifiers(*group), QStringList{ QStringLiteral("KEPT") });
+    EXPECT_EQ(editortest::embeddedIdentifiers(*group), QStringList{ QStringLiteral("KEPT") });
     EXPECT_EQ(group->identifier(), QStringLiteral("G"));
 
     for (const QMEmbeddedURLRef& url : { external(QStringLiteral("https://youtu.be/x"), QMEmbeddedURLTypeExternalVideo),
@@ -446,7 +462,7 @@ TEST_F(QMTextEmbeddedContentTest, invalid_attachments_are_removed_in_place)
     }
 
     const int before = errorsContaining(kNonGroupable);
-    const auto lonely = QMTextEmbeddedContent::create({ photo(QStringLiteral("GONE")) });
+    const auto lonely = QMTextEmbeddedContent::create({ momentPhoto(QStringLiteral("GONE")) });
     lonely->removeInvalidAttachments(context);
     EXPECT_TRUE(lonely->embeddedURLs().isEmpty());
     EXPECT_EQ(errorsContaining(kNonGroupable) - before, 2);

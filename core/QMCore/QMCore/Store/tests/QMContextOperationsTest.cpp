@@ -48,8 +48,8 @@ bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 30000)
 }
 
 // Counts did-save notifications of one context.
-struct SaveCounter {
-    explicit SaveCounter(ManagedObjectContext& context)
+struct ContextSaveCounter {
+    explicit ContextSaveCounter(ManagedObjectContext& context)
         : token(NotificationCenter::defaultCenter().addObserver(ManagedObjectContextDidSaveNotification, &context,
                                                                 Executor{}, [this](const Notification&) { ++saves; }))
     {
@@ -71,7 +71,7 @@ TEST(ContextThrottledSave, bursts_coalesce_into_one_save_with_one_background_tas
 {
     QMTestStore store;
     auto context = store.newPrivateContext();
-    SaveCounter counter(*context);
+    ContextSaveCounter counter(*context);
     const int tasksBefore = QMBackgroundTask::registeredTaskIdentifiers().size();
     context->performAndWait([&] {
         setThrottledSaveInterval(*context, 0.2);
@@ -97,7 +97,7 @@ TEST(ContextThrottledSave, cancel_prevents_the_save_and_releases_the_context)
 {
     QMTestStore store;
     auto context = store.newPrivateContext();
-    SaveCounter counter(*context);
+    ContextSaveCounter counter(*context);
     context->performAndWait([&] {
         setThrottledSaveInterval(*context, 0.05);
         // The first request of an idle throttle runs at once; this one
@@ -145,7 +145,7 @@ TEST(ContextThrottledSave, a_context_without_merge_policy_is_logged_with_the_cal
         SCOPED_TRACE(int(c.policy));
         QMTestStore store;
         auto context = store.newPrivateContext();
-        SaveCounter counter(*context);
+        ContextSaveCounter counter(*context);
         storeside::LogCapture log;
         context->performAndWait([&] {
             context->setMergePolicy(c.policy);

@@ -33,9 +33,9 @@ enum Slot : unsigned {
 
 // A handler that writes every call it receives as a line, entries named by
 // their "text".
-class Recorder {
+class ObserverRecorder {
 public:
-    explicit Recorder(unsigned implemented = EverySlot) : handler(std::make_shared<QMEntryChangeHandler>())
+    explicit ObserverRecorder(unsigned implemented = EverySlot) : handler(std::make_shared<QMEntryChangeHandler>())
     {
         auto name = [](ManagedObject* e) { return e->valueForKey(QStringLiteral("text")).toString(); };
         if (implemented & Inserted)
@@ -151,7 +151,7 @@ QVariantList objects(std::initializer_list<ManagedObject*> list)
 
 TEST_F(QMEntryObserverTest, whole_context_observer_reports_saved_inserts_changes_and_deletions)
 {
-    Recorder recorder;
+    ObserverRecorder recorder;
     QMEntryObserver observer(context.get(), recorder.handler);
     EXPECT_TRUE(observer.observesAllEntries());
     EXPECT_TRUE(observer.entries().isEmpty());
@@ -173,7 +173,7 @@ TEST_F(QMEntryObserverTest, whole_context_observer_reports_saved_inserts_changes
 
 TEST_F(QMEntryObserverTest, bookkeeping_only_updates_produce_no_call)
 {
-    Recorder recorder;
+    ObserverRecorder recorder;
     auto observer = QMEntryObserver::observerForEntry(a, recorder.handler);
     ASSERT_TRUE(observer);
     set(a, QStringLiteral("changeID"), QStringLiteral("c2"));
@@ -187,7 +187,7 @@ TEST_F(QMEntryObserverTest, update_of_a_watched_entry_in_the_trash_counts_as_del
     set(a, QStringLiteral("journal"), QVariant::fromValue(trash));
     saveOrFail(*context);
 
-    Recorder recorder;
+    ObserverRecorder recorder;
     auto observer = QMEntryObserver::observerForEntries({a, b}, recorder.handler);
     ASSERT_TRUE(observer);
     set(a, QStringLiteral("changeID"), QStringLiteral("moved"));
@@ -199,7 +199,7 @@ TEST_F(QMEntryObserverTest, update_of_a_watched_entry_in_the_trash_counts_as_del
 
 TEST_F(QMEntryObserverTest, entry_observer_ignores_other_entries_and_contexts)
 {
-    Recorder recorder;
+    ObserverRecorder recorder;
     auto observer = QMEntryObserver::observerForEntry(a, recorder.handler);
     set(b, QStringLiteral("text"), QStringLiteral("b2"));
     saveAndDrain();
@@ -245,7 +245,7 @@ TEST_F(QMEntryObserverTest, objects_did_change_classifies_by_handler_capabilitie
          {}},
     };
     for (const auto& c : cases) {
-        Recorder recorder(c.implemented);
+        ObserverRecorder recorder(c.implemented);
         QMEntryObserver observer(context.get(), recorder.handler);
         context->performAndWait([&] {
             if (c.changeBInTheEvent)
@@ -264,7 +264,7 @@ TEST_F(QMEntryObserverTest, ignored_changes_are_lost_but_sync_saves_still_arrive
 {
     auto sync = newContext();
     setContextName(*sync, QMSyncEngineContextName);
-    Recorder recorder;
+    ObserverRecorder recorder;
     auto observer = QMEntryObserver::observerForEntry(a, recorder.handler);
     observer->setIgnoreChanges(true);
     EXPECT_TRUE(observer->ignoreChanges());
@@ -303,7 +303,7 @@ TEST_F(QMEntryObserverTest, sync_engine_saves_report_watched_entry_ids)
         {"other context", unnamed.get(), {a}, {}},
     };
     for (const Case& c : cases) {
-        Recorder recorder;
+        ObserverRecorder recorder;
         auto observer = QMEntryObserver::observerForEntry(a, recorder.handler);
         c.saver->performAndWait([&] {
             for (ManagedObject* e : c.touched)
@@ -316,7 +316,7 @@ TEST_F(QMEntryObserverTest, sync_engine_saves_report_watched_entry_ids)
 
     // A whole-context observer gets every entry of the save, and nothing of
     // the other kinds.
-    Recorder recorder;
+    ObserverRecorder recorder;
     QMEntryObserver all(context.get(), recorder.handler);
     auto laterSync = newContext(); // reads the rows as the cases above left them
     setContextName(*laterSync, QMSyncEngineContextName);
@@ -339,7 +339,7 @@ TEST_F(QMEntryObserverTest, journal_move_and_attachment_identifier_reach_watcher
     ManagedObject* loosePhoto = insert(*context, QStringLiteral("Photo"));
     saveOrFail(*context);
 
-    Recorder recorder;
+    ObserverRecorder recorder;
     auto observer = QMEntryObserver::observerForEntry(a, recorder.handler);
     NotificationCenter& center = NotificationCenter::defaultCenter();
     context->performAndWait([&] {
@@ -358,7 +358,7 @@ TEST_F(QMEntryObserverTest, journal_move_and_attachment_identifier_reach_watcher
 
 TEST_F(QMEntryObserverTest, observing_lists_and_failing_creation)
 {
-    Recorder recorder;
+    ObserverRecorder recorder;
     auto both = QMEntryObserver::observerForEntries({a, b}, recorder.handler);
     ASSERT_TRUE(both);
     EXPECT_TRUE(both->isObserving(a, false));
@@ -377,7 +377,7 @@ TEST_F(QMEntryObserverTest, observing_lists_and_failing_creation)
 
 TEST_F(QMEntryObserverTest, gone_handler_makes_calls_no_ops_but_entries_still_shrink)
 {
-    auto recorder = std::make_unique<Recorder>();
+    auto recorder = std::make_unique<ObserverRecorder>();
     auto observer = QMEntryObserver::observerForEntries({a, b}, recorder->handler);
     recorder.reset();
     EXPECT_FALSE(observer->handler());
@@ -388,7 +388,7 @@ TEST_F(QMEntryObserverTest, gone_handler_makes_calls_no_ops_but_entries_still_sh
 
 TEST_F(QMEntryObserverTest, merged_saves_of_other_contexts_arrive_as_refreshes_and_removals)
 {
-    Recorder recorder;
+    ObserverRecorder recorder;
     auto observer = QMEntryObserver::observerForEntries({a, b}, recorder.handler);
     auto other = newContext();
     std::optional<Notification> saved;

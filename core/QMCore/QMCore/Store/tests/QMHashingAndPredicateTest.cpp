@@ -196,12 +196,12 @@ TEST_F(QMPredicateStoreTest, evaluate_with_managed_object_counts_in_the_objects_
 
 namespace {
 
-struct Sample {
+struct HashedSample {
     QString name;
     int count = 0;
 };
 
-void from_json(const nlohmann::json& json, Sample& sample)
+void from_json(const nlohmann::json& json, HashedSample& sample)
 {
     sample.name = QString::fromStdString(json.at("name").get<std::string>());
     sample.count = json.at("count").get<int>();
@@ -223,19 +223,22 @@ TEST(QMBundleDecoding, decodes_present_resources_and_reports_missing_ones)
     const Bundle* bundle = Bundle::atPath(dir);
     ASSERT_NE(bundle, nullptr);
 
-    QMResult<Sample> sample = loadAndDecodeEntity<Sample>(*bundle, QStringLiteral("sample"), QStringLiteral("json"));
+    QMResult<HashedSample> sample
+        = loadAndDecodeEntity<HashedSample>(*bundle, QStringLiteral("sample"), QStringLiteral("json"));
     ASSERT_TRUE(sample.ok()) << sample.error().description().toStdString();
     EXPECT_EQ(sample->name, QStringLiteral("n"));
     EXPECT_EQ(sample->count, 3);
 
-    QMResult<Sample> missing = loadAndDecodeEntity<Sample>(*bundle, QStringLiteral("absent"), QStringLiteral("json"));
+    QMResult<HashedSample> missing
+        = loadAndDecodeEntity<HashedSample>(*bundle, QStringLiteral("absent"), QStringLiteral("json"));
     ASSERT_FALSE(missing.ok());
     EXPECT_EQ(missing.error().domain(), NSURLErrorDomain);
     EXPECT_EQ(missing.error().code(), NSURLErrorFileDoesNotExist);
     EXPECT_TRUE(missing.error().userInfo().isEmpty());
 
     for (const char* name : {"broken", "wrong"}) {
-        QMResult<Sample> bad = loadAndDecodeEntity<Sample>(*bundle, QString::fromLatin1(name), QStringLiteral("json"));
+        QMResult<HashedSample> bad
+            = loadAndDecodeEntity<HashedSample>(*bundle, QString::fromLatin1(name), QStringLiteral("json"));
         ASSERT_FALSE(bad.ok()) << name;
         EXPECT_TRUE(bad.error().is(QMCocoaErrorDomain, QMCoderReadCorruptError)) << name;
     }

@@ -34,8 +34,8 @@ QMRemoteEntry* remoteEntry(ManagedObjectContext& context, QMRemoteJournal* journ
     return entry;
 }
 
-QMRemoteMoment* remoteMoment(ManagedObjectContext& context, QMRemoteEntry* entry, const QString& momentID,
-                             const QString& type = QStringLiteral("photo"))
+QMRemoteMoment* newRemoteMoment(ManagedObjectContext& context, QMRemoteEntry* entry, const QString& momentID,
+    const QString& type = QStringLiteral("photo"))
 {
     QMRemoteMoment* moment = QMRemoteMoment::insertInManagedObjectContext(&context);
     moment->setMomentID(momentID);
@@ -53,7 +53,7 @@ QStringList momentIDs(const QList<QMRemoteMoment*>& moments)
     return ids;
 }
 
-qint64 countOf(ManagedObjectContext& context, const QString& entityName)
+qint64 countOfEntity(ManagedObjectContext& context, const QString& entityName)
 {
     platform::FetchRequest request;
     request.entityName = entityName;
@@ -97,9 +97,9 @@ TEST(QMRemoteEntry, lookup_deletes_duplicates_in_the_context_and_keeps_one)
     EXPECT_FALSE(context.deletedObjects().contains(kept));
     // Not saved by the lookup; the caller's save removes them.
     auto other = store.newPrivateContext();
-    other->performAndWait([&] { EXPECT_EQ(countOf(*other, QMRemoteEntry::entityName()), 3); });
+    other->performAndWait([&] { EXPECT_EQ(countOfEntity(*other, QMRemoteEntry::entityName()), 3); });
     QMTestStore::save(context);
-    EXPECT_EQ(countOf(context, QMRemoteEntry::entityName()), 1);
+    EXPECT_EQ(countOfEntity(context, QMRemoteEntry::entityName()), 1);
     EXPECT_EQ(QMRemoteEntry::entryWithUUID(QStringLiteral("E1"), QStringLiteral("J1"), context), kept);
 }
 
@@ -139,7 +139,7 @@ TEST(QMRemoteMoment, promised_media_respect_the_upload_grace_period)
         {"other-uploaded-31-min", otherEntry, 31, nullptr},
     };
     for (const Case& c : cases) {
-        QMRemoteMoment* moment = remoteMoment(context, c.entry, QString::fromLatin1(c.momentID));
+        QMRemoteMoment* moment = newRemoteMoment(context, c.entry, QString::fromLatin1(c.momentID));
         if (c.uploadedMinutesAgo)
             moment->setLastUploadDate(now.addSecs(-60 * *c.uploadedMinutesAgo));
         if (c.fileMD5)
@@ -187,8 +187,8 @@ TEST(QMRemoteMoment, identifier_lookups_narrow_by_entry_and_type)
     QMRemoteJournal* journal = remoteJournal(context, QStringLiteral("J1"));
     QMRemoteEntry* e1 = remoteEntry(context, journal, QStringLiteral("E1"));
     QMRemoteEntry* e2 = remoteEntry(context, journal, QStringLiteral("E2"));
-    QMRemoteMoment* photoInE1 = remoteMoment(context, e1, QStringLiteral("M1"), QStringLiteral("photo"));
-    QMRemoteMoment* untypedInE2 = remoteMoment(context, e2, QStringLiteral("M1"), QString());
+    QMRemoteMoment* photoInE1 = newRemoteMoment(context, e1, QStringLiteral("M1"), QStringLiteral("photo"));
+    QMRemoteMoment* untypedInE2 = newRemoteMoment(context, e2, QStringLiteral("M1"), QString());
     QMTestStore::save(context);
 
     const QMRemoteMoment* any = QMRemoteMoment::remoteMomentWithIdentifier(QStringLiteral("M1"), context);

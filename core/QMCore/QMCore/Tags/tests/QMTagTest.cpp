@@ -31,7 +31,7 @@ void addEntries(ManagedObjectContext& context, QMJournal* journal, int count, co
     }
 }
 
-QStringList namesOf(const QList<QMTag*>& tags)
+QStringList tagNamesOf(const QList<QMTag*>& tags)
 {
     QStringList names;
     for (QMTag* tag : tags)
@@ -120,11 +120,11 @@ TEST(QMTagLists, prefix_name_order_and_journal_filters)
     addEntries(context, home, 1, {trip});
     QMTestStore::save(context);
 
-    EXPECT_EQ(namesOf(QMTag::tagsBeginningWithString(QStringLiteral("TR"), context)),
+    EXPECT_EQ(tagNamesOf(QMTag::tagsBeginningWithString(QStringLiteral("TR"), context)),
               (QStringList {QStringLiteral("Trip"), QStringLiteral("travel")}));
-    EXPECT_EQ(namesOf(QMTag::tagsSortedByNameInContext(context)),
+    EXPECT_EQ(tagNamesOf(QMTag::tagsSortedByNameInContext(context)),
               (QStringList {QStringLiteral("alpha"), QStringLiteral("travel"), QStringLiteral("Trip")}));
-    EXPECT_EQ(namesOf(QMTag::tagsWithPredicate(QMTag::predicateForTagsWithPrefix(QStringLiteral("t")), context)),
+    EXPECT_EQ(tagNamesOf(QMTag::tagsWithPredicate(QMTag::predicateForTagsWithPrefix(QStringLiteral("t")), context)),
               QStringList {QStringLiteral("travel")});
 
     EXPECT_EQ(QMTag::tagsInJournals({work}, context), QList<QMTag*> {travel});
@@ -177,12 +177,12 @@ TEST(QMTagFrequency, by_entry_count_then_name_with_unused_tags_last)
     }
     QMTestStore::save(context);
 
-    EXPECT_EQ(namesOf(QMTag::tagsSortedByFrequencyInJournals(std::nullopt, context)),
+    EXPECT_EQ(tagNamesOf(QMTag::tagsSortedByFrequencyInJournals(std::nullopt, context)),
               (QStringList {QStringLiteral("Zeta"), QStringLiteral("Beta"), QStringLiteral("beta"),
                             QStringLiteral("alpha"), QStringLiteral("Aunused"), QStringLiteral("unused")}));
-    EXPECT_EQ(namesOf(QMTag::tagsSortedByFrequencyInJournals(QList<QMJournal*> {work}, context)),
+    EXPECT_EQ(tagNamesOf(QMTag::tagsSortedByFrequencyInJournals(QList<QMJournal*> {work}, context)),
               (QStringList {QStringLiteral("Zeta"), QStringLiteral("Beta"), QStringLiteral("alpha")}));
-    EXPECT_EQ(namesOf(QMTag::tagsSortedByFrequencyInJournals(QList<QMJournal*> {home}, context)),
+    EXPECT_EQ(tagNamesOf(QMTag::tagsSortedByFrequencyInJournals(QList<QMJournal*> {home}, context)),
               QStringList {QStringLiteral("beta")});
     EXPECT_EQ(QMTag::tagsSortedByFrequencyInJournals(QList<QMJournal*> {}, context).size(), 6);
 }

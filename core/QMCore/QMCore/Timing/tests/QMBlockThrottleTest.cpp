@@ -13,13 +13,13 @@ using platform::DispatchSemaphore;
 
 namespace {
 
-constexpr double kInterval = 0.3;
+constexpr double kThrottleInterval = 0.3;
 
-struct Fixture {
+struct BlockThrottleFixture {
     DispatchQueue queue = DispatchQueue::serial(QStringLiteral("test.throttle"));
     RunLog log;
     std::function<void()> inside; // extra work inside the block
-    std::shared_ptr<QMBlockThrottle> throttle = QMBlockThrottle::create(queue, kInterval, [this] {
+    std::shared_ptr<QMBlockThrottle> throttle = QMBlockThrottle::create(queue, kThrottleInterval, [this] {
         const Clock::time_point start = Clock::now();
         if (inside)
             inside();
@@ -31,7 +31,7 @@ struct Fixture {
 
 TEST(QMBlockThrottle, first_request_runs_asynchronously_on_its_queue_and_earlier_requests_fold_into_it)
 {
-    Fixture f;
+    BlockThrottleFixture f;
     std::atomic<bool> ranOnQueue{false};
     f.inside = [&] { ranOnQueue = f.queue.isCurrent(); };
     f.queue.suspend();
@@ -51,7 +51,7 @@ TEST(QMBlockThrottle, first_request_runs_asynchronously_on_its_queue_and_earlier
 
 TEST(QMBlockThrottle, requests_during_a_run_give_exactly_one_more_run_an_interval_after_it_ended)
 {
-    Fixture f;
+    BlockThrottleFixture f;
     DispatchSemaphore entered, release;
     std::atomic<int> calls{0};
     f.inside = [&] {
@@ -69,28 +69,28 @@ TEST(QMBlockThrottle, requests_during_a_run_give_exactly_one_more_run_an_interva
 
     ASSERT_TRUE(waitFor([&] { return f.log.count() == 2; }));
     const auto runs = f.log.runs();
-    EXPECT_GE(secondsBetween(runs[0].end, runs[1].start), kInterval - 0.005);
+    EXPECT_GE(secondsBetween(runs[0].end, runs[1].start), kThrottleInterval - 0.005);
     settle(std::chrono::milliseconds(900));
     EXPECT_EQ(f.log.count(), 2u);
 }
 
 TEST(QMBlockThrottle, requests_soon_after_a_run_wait_out_the_rest_of_the_interval)
 {
-    Fixture f;
+    BlockThrottleFixture f;
     f.throttle->scheduleWork();
     ASSERT_TRUE(waitFor([&] { return f.log.count() == 1; }));
     f.throttle->scheduleWork();
     f.throttle->scheduleWork();
     ASSERT_TRUE(waitFor([&] { return f.log.count() == 2; }));
     const auto runs = f.log.runs();
-    EXPECT_GE(secondsBetween(runs[0].end, runs[1].start), kInterval - 0.005);
+    EXPECT_GE(secondsBetween(runs[0].end, runs[1].start), kThrottleInterval - 0.005);
     settle(std::chrono::milliseconds(600));
     EXPECT_EQ(f.log.count(), 2u);
 }
 
 TEST(QMBlockThrottle, scheduling_from_inside_the_work_block_runs_once_more_a_full_interval_later)
 {
-    Fixture f;
+    BlockThrottleFixture f;
     std::atomic<int> calls{0};
     f.inside = [&] {
         if (calls++ == 0)
@@ -99,14 +99,14 @@ TEST(QMBlockThrottle, scheduling_from_inside_the_work_block_runs_once_more_a_ful
     f.throttle->scheduleWork();
     ASSERT_TRUE(waitFor([&] { return f.log.count() == 2; }));
     const auto runs = f.log.runs();
-    EXPECT_GE(secondsBetween(runs[0].end, runs[1].start), kInterval - 0.005);
+    EXPECT_GE(secondsBetween(runs[0].end, runs[1].start), kThrottleInterval - 0.005);
     settle(std::chrono::milliseconds(600));
     EXPECT_EQ(f.log.count(), 2u);
 }
 
 TEST(QMBlockThrottle, cancelling_answers_whether_a_run_was_pending_and_voids_the_armed_timer)
 {
-    Fixture f;
+    BlockThrottleFixture f;
     EXPECT_FALSE(f.throttle->cancelScheduledWork());
     EXPECT_EQ(f.throttle->cancellationGeneration(), 1);
 
@@ -126,7 +126,7 @@ TEST(QMBlockThrottle, cancelling_answers_whether_a_run_was_pending_and_voids_the
 
 TEST(QMBlockThrottle, cancelling_during_a_run_forgets_the_request_made_during_it)
 {
-    Fixture f;
+    BlockThrottleFixture f;
     DispatchSemaphore entered, release;
     f.inside = [&] {
         if (f.log.count() == 0) {
@@ -147,7 +147,7 @@ TEST(QMBlockThrottle, cancelling_during_a_run_forgets_the_request_made_during_it
 
 TEST(QMBlockThrottle, execute_now_runs_a_pending_run_on_the_caller_and_the_timer_does_not_repeat_it)
 {
-    Fixture f;
+    BlockThrottleFixture f;
     f.throttle->executeNowIfScheduled();
     f.flush();
     EXPECT_EQ(f.log.count(), 0u);
@@ -183,7 +183,7 @@ TEST(QMBlockThrottle, the_delay_of_a_request_follows_last_run_and_always_delay)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Fixture f;
+        BlockThrottleFixture f;
         f.throttle->setTimeInterval(c.interval);
         f.throttle->setAlwaysDelay(c.alwaysDelay);
         if (c.lastRunSecondsAgo >= 0)
@@ -198,7 +198,7 @@ TEST(QMBlockThrottle, the_delay_of_a_request_follows_last_run_and_always_delay)
 
 TEST(QMBlockThrottle, a_recent_run_holds_back_a_request_for_the_rest_of_a_long_interval)
 {
-    Fixture f;
+    BlockThrottleFixture f;
     f.throttle->setTimeInterval(60);
     f.throttle->setLastRun(QDateTime::currentDateTimeUtc());
     f.throttle->scheduleWork();
@@ -209,7 +209,7 @@ TEST(QMBlockThrottle, a_recent_run_holds_back_a_request_for_the_rest_of_a_long_i
 
 TEST(QMBlockThrottle, a_pending_timer_keeps_the_throttle_alive_until_it_fires)
 {
-    Fixture f;
+    BlockThrottleFixture f;
     f.queue.suspend();
     f.throttle->scheduleWork();
     std::weak_ptr<QMBlockThrottle> weak = f.throttle;

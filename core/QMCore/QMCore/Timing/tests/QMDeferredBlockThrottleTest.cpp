@@ -10,21 +10,22 @@ using platform::DispatchQueue;
 
 namespace {
 
-constexpr double kInterval = 0.3;
+constexpr double kDeferralInterval = 0.3;
 
-struct Fixture {
+struct DeferredThrottleFixture {
     DispatchQueue publicQueue = DispatchQueue::serial(QStringLiteral("test.deferred.public"));
     RunLog log;
     std::atomic<bool> ranOnPublicQueue{false};
-    std::shared_ptr<QMDeferredBlockThrottle> throttle = QMDeferredBlockThrottle::create(kInterval, publicQueue, [this] {
-        ranOnPublicQueue = publicQueue.isCurrent();
-        log.record(Clock::now());
-    });
+    std::shared_ptr<QMDeferredBlockThrottle> throttle
+        = QMDeferredBlockThrottle::create(kDeferralInterval, publicQueue, [this] {
+              ranOnPublicQueue = publicQueue.isCurrent();
+              log.record(Clock::now());
+          });
 };
 
 TEST(QMDeferredBlockThrottle, every_request_pushes_the_single_run_back_by_a_full_interval)
 {
-    Fixture f;
+    DeferredThrottleFixture f;
     f.throttle->scheduleDeferredWork();
     settle(std::chrono::milliseconds(100));
     f.throttle->scheduleDeferredWork();
@@ -33,7 +34,7 @@ TEST(QMDeferredBlockThrottle, every_request_pushes_the_single_run_back_by_a_full
     f.throttle->scheduleDeferredWork();
 
     ASSERT_TRUE(waitFor([&] { return f.log.count() == 1; }));
-    EXPECT_GE(secondsBetween(lastRequest, f.log.runs()[0].start), kInterval - 0.005);
+    EXPECT_GE(secondsBetween(lastRequest, f.log.runs()[0].start), kDeferralInterval - 0.005);
     EXPECT_TRUE(f.ranOnPublicQueue);
     settle(std::chrono::milliseconds(700));
     EXPECT_EQ(f.log.count(), 1u);
@@ -41,7 +42,7 @@ TEST(QMDeferredBlockThrottle, every_request_pushes_the_single_run_back_by_a_full
 
 TEST(QMDeferredBlockThrottle, cancel_answers_true_only_while_a_run_is_pending)
 {
-    Fixture f;
+    DeferredThrottleFixture f;
     EXPECT_FALSE(f.throttle->cancelWork());
 
     f.throttle->scheduleDeferredWork();
@@ -62,7 +63,7 @@ TEST(QMDeferredBlockThrottle, cancel_answers_true_only_while_a_run_is_pending)
 
 TEST(QMDeferredBlockThrottle, execute_now_calls_a_pending_handler_on_the_caller_instead_of_the_timed_run)
 {
-    Fixture f;
+    DeferredThrottleFixture f;
     f.throttle->executeNowIfScheduled();
     EXPECT_EQ(f.log.count(), 0u);
 
@@ -77,7 +78,7 @@ TEST(QMDeferredBlockThrottle, execute_now_calls_a_pending_handler_on_the_caller_
 
 TEST(QMDeferredBlockThrottle, a_throttle_released_while_waiting_never_runs_its_handler)
 {
-    Fixture f;
+    DeferredThrottleFixture f;
     f.throttle->scheduleDeferredWork();
     std::weak_ptr<QMDeferredBlockThrottle> weak = f.throttle;
     f.throttle.reset();

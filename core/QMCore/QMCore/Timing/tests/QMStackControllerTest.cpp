@@ -11,13 +11,13 @@ using namespace timing_test;
 
 namespace {
 
-struct Fixture {
+struct StackControllerFixture {
     std::shared_ptr<platform::OperationQueue> queue = std::make_shared<platform::OperationQueue>();
     std::shared_ptr<QMStackController> controller;
     std::mutex mutex;
     QStringList order;
 
-    Fixture()
+    StackControllerFixture()
     {
         queue->setMaxConcurrentOperationCount(1);
         queue->setSuspended(true);
@@ -39,7 +39,7 @@ struct Fixture {
 
 TEST(QMStackController, blocks_waiting_on_a_serial_queue_run_newest_first)
 {
-    Fixture f;
+    StackControllerFixture f;
     for (const QString name : {"A", "B", "C"})
         f.controller->addBlock(f.block(name));
     EXPECT_EQ(f.queue->operationCount(), 3);
@@ -50,7 +50,7 @@ TEST(QMStackController, blocks_waiting_on_a_serial_queue_run_newest_first)
 
 TEST(QMStackController, run_next_block_takes_the_top_block_and_leaves_one_operation_with_nothing)
 {
-    Fixture f;
+    StackControllerFixture f;
     f.controller->addBlock(f.block("A"));
     f.controller->addBlock(f.block("B"));
     f.controller->runNextBlock();
@@ -64,7 +64,7 @@ TEST(QMStackController, run_next_block_takes_the_top_block_and_leaves_one_operat
 
 TEST(QMStackController, a_block_may_add_blocks_and_pending_operations_keep_the_controller)
 {
-    Fixture f;
+    StackControllerFixture f;
     auto controller = f.controller;
     controller->addBlock([&f, controller] {
         f.block("outer")();

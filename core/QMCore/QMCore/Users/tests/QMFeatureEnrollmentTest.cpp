@@ -22,7 +22,7 @@ QMFeatureEnrollment* enrollment(ManagedObjectContext& context, const QString& fe
     return e;
 }
 
-QStringList features(const QList<QMFeatureEnrollment*>& enrollments)
+QStringList featureNames(const QList<QMFeatureEnrollment*>& enrollments)
 {
     QStringList names;
     for (QMFeatureEnrollment* e : enrollments)
@@ -85,14 +85,14 @@ TEST(QMFeatureEnrollment, the_users_ordered_list_takes_batch_edits_by_position)
     user->setFeatureEnrollments({a, b});
 
     user->insertFeatureEnrollmentsAtIndexes({c, d}, {0, 2});
-    EXPECT_EQ(features(user->featureEnrollments()), (QStringList{"c", "a", "d", "b"}));
+    EXPECT_EQ(featureNames(user->featureEnrollments()), (QStringList{"c", "a", "d", "b"}));
     EXPECT_EQ(d->user(), user);
 
     user->replaceFeatureEnrollmentsAtIndexes({1, 3}, {b, a});
-    EXPECT_EQ(features(user->featureEnrollments()), (QStringList{"c", "b", "d", "a"}));
+    EXPECT_EQ(featureNames(user->featureEnrollments()), (QStringList{"c", "b", "d", "a"}));
 
     user->removeFeatureEnrollmentsAtIndexes({0, 2});
-    EXPECT_EQ(features(user->featureEnrollments()), (QStringList{"b", "a"}));
+    EXPECT_EQ(featureNames(user->featureEnrollments()), (QStringList{"b", "a"}));
     EXPECT_EQ(c->user(), nullptr);
 
     // Indexes out of range or out of order change nothing.
@@ -100,9 +100,9 @@ TEST(QMFeatureEnrollment, the_users_ordered_list_takes_batch_edits_by_position)
     user->removeFeatureEnrollmentsAtIndexes({1, 0});
     user->insertFeatureEnrollmentsAtIndexes({c}, {5});
     user->replaceFeatureEnrollmentsAtIndexes({0}, {c, d});
-    EXPECT_EQ(features(user->featureEnrollments()), (QStringList{"b", "a"}));
+    EXPECT_EQ(featureNames(user->featureEnrollments()), (QStringList{"b", "a"}));
 
     QMTestStore::save(context);
     context.refreshObject(user, false);
-    EXPECT_EQ(features(user->featureEnrollments()), (QStringList{"b", "a"}));
+    EXPECT_EQ(featureNames(user->featureEnrollments()), (QStringList{"b", "a"}));
 }

@@ -73,14 +73,14 @@ const QByteArray kAccountRecord = R"({
     ]
 })";
 
-QMWebUser decoded(const QByteArray& json)
+QMWebUser decodedWebUser(const QByteArray& json)
 {
     QMResult<QMWebUser> user = QMWebUser::fromJSON(json);
     EXPECT_TRUE(user.ok());
     return user.valueOr(QMWebUser{});
 }
 
-QStringList features(QMUser* user)
+QStringList enrolledFeatures(QMUser* user)
 {
     QStringList names;
     for (QMFeatureEnrollment* enrollment : user->featureEnrollments())
@@ -94,7 +94,7 @@ TEST(QMUserAccount, the_account_record_is_copied_into_a_new_user)
 {
     QMTestStore store;
     ManagedObjectContext& context = store.mainContext();
-    QMResult<QMUser*> result = QMUser::updateOrCreateCurrentUserWithWebUser(decoded(kAccountRecord), context);
+    QMResult<QMUser*> result = QMUser::updateOrCreateCurrentUserWithWebUser(decodedWebUser(kAccountRecord), context);
     ASSERT_TRUE(result.ok());
     QMUser* user = *result;
     EXPECT_EQ(user->userID(), QStringLiteral("user-42"));
@@ -113,7 +113,7 @@ TEST(QMUserAccount, the_account_record_is_copied_into_a_new_user)
     EXPECT_EQ(user->userKeyFingerprint(), QStringLiteral("FF:00"));
     EXPECT_TRUE(user->encryptionEnabled());
     // In the record's order; an element without identifier gives none.
-    EXPECT_EQ(features(user), (QStringList{"beta", "alpha"}));
+    EXPECT_EQ(enrolledFeatures(user), (QStringList{"beta", "alpha"}));
     QMFeatureEnrollment* beta = user->featureEnrollments().first();
     EXPECT_EQ(beta->enrollmentIDValue(), 2);
     EXPECT_TRUE(beta->isActiveValue());
@@ -126,12 +126,12 @@ TEST(QMUserAccount, an_existing_user_is_updated_and_its_enrollments_replaced)
 {
     QMTestStore store;
     ManagedObjectContext& context = store.mainContext();
-    ASSERT_TRUE(QMUser::updateOrCreateCurrentUserWithWebUser(decoded(kAccountRecord), context).ok());
+    ASSERT_TRUE(QMUser::updateOrCreateCurrentUserWithWebUser(decodedWebUser(kAccountRecord), context).ok());
     QMTestStore::save(context);
     QMFeatureEnrollment* alpha = QMFeatureEnrollment::userFeatureEnrollmentForFeature(QStringLiteral("alpha"), context);
     ASSERT_NE(alpha, nullptr);
 
-    QMWebUser changed = decoded(kAccountRecord);
+    QMWebUser changed = decodedWebUser(kAccountRecord);
     changed.displayName = QStringLiteral("Countess");
     changed.featureEnrollments = QList<QMWebFeatureEnrollment>{
         QMWebFeatureEnrollment{1, QStringLiteral("alpha"), true, QStringLiteral("now on")},
@@ -144,7 +144,7 @@ TEST(QMUserAccount, an_existing_user_is_updated_and_its_enrollments_replaced)
     platform::FetchRequest users = QMUser::fetchRequest();
     EXPECT_EQ(context.countForFetchRequest(users).valueOr(-1), 1);
     EXPECT_EQ((*result)->displayName(), QStringLiteral("Countess"));
-    EXPECT_EQ(features(*result), (QStringList{"alpha", "gamma"}));
+    EXPECT_EQ(enrolledFeatures(*result), (QStringList{"alpha", "gamma"}));
     // The same enrollment object, updated.
     EXPECT_EQ((*result)->featureEnrollments().first(), alpha);
     EXPECT_TRUE(alpha->isActiveValue());
@@ -163,7 +163,7 @@ TEST(QMUserAccount, a_record_without_user_identifier_fails_and_writes_nothing)
 {
     QMTestStore store;
     ManagedObjectContext& context = store.mainContext();
-    QMWebUser record = decoded(kAccountRecord);
+    QMWebUser record = decodedWebUser(kAccountRecord);
     record.userID.clear();
     QMResult<QMUser*> result = QMUser::updateOrCreateCurrentUserWithWebUser(record, context);
     ASSERT_FALSE(result.ok());
@@ -179,7 +179,7 @@ TEST(QMUserAccount, malformed_replies_fail_to_decode_and_mistyped_members_are_ig
         ASSERT_FALSE(user.ok()) << reply;
         EXPECT_EQ(user.error().code(), QMWebUserErrorMalformedRecord);
     }
-    QMWebUser user = decoded(R"({"id": 5, "email": ["x"], "journalOrder": ["1", 2], "key": "FF"})");
+    QMWebUser user = decodedWebUser(R"({"id": 5, "email": ["x"], "journalOrder": ["1", 2], "key": "FF"})");
     EXPECT_TRUE(user.userID.isEmpty());
     EXPECT_TRUE(user.email.isNull());
     EXPECT_EQ(user.journalOrder, QList<qint64>{2});

@@ -5,7 +5,7 @@
 
 namespace {
 
-QDateTime utc(int y, int mo, int d, int h = 0, int mi = 0, int s = 0)
+QDateTime utcDateTime(int y, int mo, int d, int h = 0, int mi = 0, int s = 0)
 {
     return QDateTime(QDate(y, mo, d), QTime(h, mi, s), Qt::UTC);
 }
@@ -14,8 +14,8 @@ QDateTime utc(int y, int mo, int d, int h = 0, int mi = 0, int s = 0)
 
 TEST(QMDateExtensions, between_close_and_after_or_same)
 {
-    const QDateTime start = utc(2024, 1, 1, 10);
-    const QDateTime end = utc(2024, 1, 1, 11);
+    const QDateTime start = utcDateTime(2024, 1, 1, 10);
+    const QDateTime end = utcDateTime(2024, 1, 1, 11);
     EXPECT_TRUE(isBetween(start, start, end));
     EXPECT_TRUE(isBetween(end, start, end));
     EXPECT_TRUE(isBetween(start.addSecs(1), start, end));
@@ -34,21 +34,21 @@ TEST(QMDateExtensions, between_close_and_after_or_same)
 
 TEST(QMDateExtensions, preserving_wall_clock_time_moves_by_offset_difference)
 {
-    const QDateTime date = utc(2024, 5, 1, 8); // 10:00 at GMT+2
+    const QDateTime date = utcDateTime(2024, 5, 1, 8); // 10:00 at GMT+2
     const QDateTime moved = preservingWallClockTime(date, QTimeZone(2 * 3600), QTimeZone(-5 * 3600));
     EXPECT_EQ(date.secsTo(moved), 7 * 3600);
     EXPECT_EQ(moved.toTimeZone(QTimeZone(-5 * 3600)).time(), QTime(10, 0));
-    EXPECT_EQ(preservingWallClockTime(date, QTimeZone(3600), QTimeZone("Europe/Paris")), utc(2024, 5, 1, 7));
+    EXPECT_EQ(preservingWallClockTime(date, QTimeZone(3600), QTimeZone("Europe/Paris")), utcDateTime(2024, 5, 1, 7));
     EXPECT_EQ(preservingWallClockTime(date, QTimeZone(3600), QTimeZone(3600)), date);
     // Offsets are taken at the instant: in winter Paris is at GMT+1.
-    EXPECT_EQ(preservingWallClockTime(utc(2024, 1, 1, 8), QTimeZone(3600), QTimeZone("Europe/Paris")),
-        utc(2024, 1, 1, 8));
+    EXPECT_EQ(preservingWallClockTime(utcDateTime(2024, 1, 1, 8), QTimeZone(3600), QTimeZone("Europe/Paris")),
+        utcDateTime(2024, 1, 1, 8));
 }
 
 TEST(QMDateExtensions, average_date_is_independent_of_order)
 {
-    const QDateTime a = utc(2024, 1, 1, 10);
-    const QDateTime b = utc(2024, 1, 1, 12, 0, 1);
+    const QDateTime a = utcDateTime(2024, 1, 1, 10);
+    const QDateTime b = utcDateTime(2024, 1, 1, 12, 0, 1);
     const QDateTime expected = a.addMSecs(3600500);
     EXPECT_EQ(averageDate(a, b), expected);
     EXPECT_EQ(averageDate(b, a), expected);
@@ -62,9 +62,9 @@ TEST(QMDateExtensions, gregorian_entry_components_follow_the_zone)
         QTimeZone zone;
         QMDateComponents expected;
     } cases[] = {
-        { utc(2024, 1, 1, 23, 30), QTimeZone("Asia/Tokyo"), { 1, 2024, 1, 2 } },
-        { utc(2024, 1, 1, 23, 30), QTimeZone("America/New_York"), { 1, 2024, 1, 1 } },
-        { utc(2024, 1, 1, 0, 30), QTimeZone("America/New_York"), { 1, 2023, 12, 31 } },
+        { utcDateTime(2024, 1, 1, 23, 30), QTimeZone("Asia/Tokyo"), { 1, 2024, 1, 2 } },
+        { utcDateTime(2024, 1, 1, 23, 30), QTimeZone("America/New_York"), { 1, 2024, 1, 1 } },
+        { utcDateTime(2024, 1, 1, 0, 30), QTimeZone("America/New_York"), { 1, 2023, 12, 31 } },
         { QDateTime(QDate(-1, 6, 1), QTime(12, 0), Qt::UTC), QTimeZone(0), { 0, 0, 6, 1 } }, // 1 BC
         { QDateTime(QDate(-2, 6, 1), QTime(12, 0), Qt::UTC), QTimeZone(0), { 0, -1, 6, 1 } }, // 2 BC
         { QDateTime(QDate(1, 1, 1), QTime(12, 0), Qt::UTC), QTimeZone(0), { 1, 1, 1, 1 } },
@@ -80,17 +80,17 @@ TEST(QMDateExtensions, gregorian_entry_components_follow_the_zone)
 TEST(QMDateExtensions, gmt_day_bounds_ignore_the_local_zone)
 {
     const QDateTime date = QDateTime(QDate(2024, 3, 15), QTime(1, 30), QTimeZone("Asia/Tokyo")); // 14th GMT
-    EXPECT_EQ(startOfGMTDay(date), utc(2024, 3, 14));
-    EXPECT_EQ(endOfGMTDay(date), utc(2024, 3, 14, 23, 59, 59));
+    EXPECT_EQ(startOfGMTDay(date), utcDateTime(2024, 3, 14));
+    EXPECT_EQ(endOfGMTDay(date), utcDateTime(2024, 3, 14, 23, 59, 59));
     EXPECT_EQ(endOfGMTDay(QDateTime()), QDateTime());
 }
 
 TEST(QMDateExtensions, adding_uses_the_given_calendar)
 {
     const QMCalendar paris(QCalendar::System::Gregorian, QLocale::c(), QTimeZone("Europe/Paris"));
-    const QDateTime date = utc(2024, 3, 30, 9); // 10:00 in Paris
-    EXPECT_EQ(adding(date, QMCalendarUnit::day, 1, paris), utc(2024, 3, 31, 8)); // 10:00 summer time
-    EXPECT_EQ(adding(date, QMCalendarUnit::day, 1, QMCalendar::currentGMT()), utc(2024, 3, 31, 9));
+    const QDateTime date = utcDateTime(2024, 3, 30, 9); // 10:00 in Paris
+    EXPECT_EQ(adding(date, QMCalendarUnit::day, 1, paris), utcDateTime(2024, 3, 31, 8)); // 10:00 summer time
+    EXPECT_EQ(adding(date, QMCalendarUnit::day, 1, QMCalendar::currentGMT()), utcDateTime(2024, 3, 31, 9));
     EXPECT_FALSE(adding(QDateTime(), QMCalendarUnit::day, 1, paris).has_value());
 }
 
