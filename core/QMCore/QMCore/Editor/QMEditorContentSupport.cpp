@@ -16,11 +16,6 @@ TextRange clipped(const QString& string, TextRange range)
     return TextRange(start, count);
 }
 
-bool isParagraphTerminator(char16_t c)
-{
-    return c == u'\n' || c == u'\r' || c == u'\u2029';
-}
-
 using TerminatorTest = bool (*)(char16_t);
 
 // getLineStart:end:contentsEnd: semantics for either terminator set; a
@@ -232,7 +227,7 @@ QMEditorContentSupport::Boundaries QMEditorContentSupport::lineBoundaries(const 
 
 QMEditorContentSupport::Boundaries QMEditorContentSupport::paragraphBoundaries(const QString& string, TextRange range)
 {
-    return boundaries(string, range, isParagraphTerminator);
+    return boundaries(string, range, qm_isParagraphBreak);
 }
 
 TextRange QMEditorContentSupport::lineRangeForRange(const QString& string, TextRange range)
@@ -256,5 +251,5 @@ void QMEditorContentSupport::enumerateLines(const QString& string, TextRange ran
 void QMEditorContentSupport::enumerateParagraphs(const QString& string, TextRange range, bool reverse,
                                                  const BoundaryVisitor& block)
 {
-    enumerate(string, range, reverse, isParagraphTerminator, block);
+    enumerate(string, range, reverse, qm_isParagraphBreak, block);
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The one test for "this character ends a line" in entry and editor text.
+// The tests for "this character ends a line" and "this character ends a
+// paragraph" in entry and editor text.
 
 #include <QChar>
 
@@ -18,4 +19,17 @@ constexpr bool qm_isLineBreak(char16_t c)
 constexpr bool qm_isLineBreak(QChar c)
 {
     return qm_isLineBreak(c.unicode());
+}
+
+// The characters that end a paragraph: line feed, carriage return and
+// PARAGRAPH SEPARATOR. NEXT LINE and LINE SEPARATOR break a line inside a
+// paragraph.
+constexpr bool qm_isParagraphBreak(char16_t c)
+{
+    return c == u'\n' || c == u'\r' || c == u'\u2029';
+}
+
+constexpr bool qm_isParagraphBreak(QChar c)
+{
+    return qm_isParagraphBreak(c.unicode());
 }
