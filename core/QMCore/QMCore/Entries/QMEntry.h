@@ -945,7 +945,8 @@ public:
     bool isDeleteOrRestoreAllowed();
 
 private:
-    // Change events and tombstones — QMEntry.cpp, QMEntryLifecycleIdentity.cpp
+    // ---- Change events and tombstones — QMEntry.cpp, QMEntryLifecycleIdentity.cpp ----
+
     // changedValues() as the previous willSave pass left them; the current
     // event is what changed since. Cleared by a save.
     std::optional<QVariantMap> m_eventBaseline;
@@ -957,10 +958,12 @@ private:
     QMJournal* journalForTombstone();
     QMJournal* effectiveJournalForTombstone();
 
-    // Dates — QMEntryDates.cpp
+    // ---- Dates — QMEntryDates.cpp ----
+
     std::optional<qint64> m_cachedDayOfMonth;
 
-    // Metadata fetching — QMEntryMetadata.cpp
+    // ---- Metadata fetching — QMEntryMetadata.cpp ----
+
     std::shared_ptr<QMEntryMetadataFetcher> m_metadataFetcher;
     std::optional<QList<std::function<void()>>> m_fetchingDoneBlocks;
 };
