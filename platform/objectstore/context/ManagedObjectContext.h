@@ -28,6 +28,7 @@
 #include "platform/objectstore/context/FetchRequest.h"
 #include "platform/objectstore/context/ManagedObject.h"
 #include "platform/objectstore/store/PersistentStoreCoordinator.h"
+#include "platform/objectstore/store/SaveNotification.h"
 
 #include <QHash>
 #include <QList>
@@ -49,15 +50,6 @@ namespace detail {
     struct UndoRecord;
 }
 
-inline const QString ManagedObjectContextWillSaveNotification =
-    QStringLiteral("NSManagedObjectContextWillSaveNotification");
-inline const QString ManagedObjectContextDidSaveNotification =
-    QStringLiteral("NSManagedObjectContextDidSaveNotification");
-// User-information keys of the did-save notification: QVariantList of
-// ManagedObjectID (permanent IDs).
-inline const QString NSInsertedObjectsKey = QStringLiteral("inserted");
-inline const QString NSUpdatedObjectsKey = QStringLiteral("updated");
-inline const QString NSDeletedObjectsKey = QStringLiteral("deleted");
 // Posted by a context (the sender) once per change event, by
 // processPendingChanges: the IDs of the objects inserted, updated, deleted
 // and refreshed (taking saved values, keeping their own changes) since the

@@ -1,7 +1,7 @@
 #include "platform/objectstore/history/PersistentHistoryTransaction.h"
 
-#include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/objectstore/history/HistoryConstants.h"
+#include "platform/objectstore/store/SaveNotification.h"
 
 namespace platform {
 

@@ -13,8 +13,15 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QString>
 
 namespace platform {
+
+// Store metadata keys of the hashes, which the store maintains itself.
+// Entity name -> version hash (data).
+inline const QString NSStoreModelVersionHashesKey = QStringLiteral("NSStoreModelVersionHashes");
+// The whole model's version hash (data).
+inline const QString QMStoreModelVersionHashKey = QStringLiteral("QMStoreModelVersionHash");
 
 class EntityDescription;
 

@@ -2,7 +2,7 @@
 
 #include "platform/objectstore/ObjectStoreError.h"
 #include "platform/objectstore/model/ModelFile.h"
-#include "platform/objectstore/store/StoreConstants.h"
+#include "platform/objectstore/model/VersionHash.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,6 +3,7 @@
 // option and metadata keys, and the errors the system tests for by code.
 
 #include "platform/foundation/QMError.h"
+#include "platform/objectstore/model/VersionHash.h"
 
 #include <QString>
 
@@ -26,13 +27,10 @@ inline const QString NSPersistentStoreRemoteChangeNotificationPostOptionKey =
 // Z_VERSION of the one Z_METADATA row.
 inline constexpr int kMetadataVersion = 1;
 
-// Metadata keys the store maintains itself; setMetadata cannot change them.
+// Metadata keys the store maintains itself; setMetadata cannot change them
+// (the two model-hash keys are in model/VersionHash.h).
 inline const QString NSStoreTypeKey = QStringLiteral("NSStoreType");
 inline const QString NSStoreUUIDKey = QStringLiteral("NSStoreUUID");
-// Entity name -> version hash (data).
-inline const QString NSStoreModelVersionHashesKey = QStringLiteral("NSStoreModelVersionHashes");
-// The whole model's version hash (data).
-inline const QString QMStoreModelVersionHashKey = QStringLiteral("QMStoreModelVersionHash");
 
 // Error codes of QMCocoaErrorDomain raised by the store layer.
 enum PersistentStoreErrorCode : int {

@@ -4,9 +4,9 @@
 #include "HistoryTestSupport.h"
 
 #include "platform/dispatch/MainQueueRunner.h"
+#include "platform/objectstore/context/MergeConflictRetry.h"
 #include "platform/objectstore/history/HistoryConstants.h"
 #include "platform/objectstore/history/HistoryRecorder.h"
-#include "platform/objectstore/history/MergeConflictRetry.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/MainQueueRunner.h"
+#include "platform/objectstore/context/MergeConflictRetry.h"
 #include "platform/objectstore/history/HistoryConstants.h"
-#include "platform/objectstore/history/MergeConflictRetry.h"
 #include "platform/testsupport/SelfProcess.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 // The embedded photo and audio walks of markdown text.
 
+#include "QMCore/Attachments/QMAttachmentLookup.h"
 #include "QMCore/Attachments/QMAudio.h"
 #include "QMCore/Attachments/QMPhoto.h"
 #include "QMCore/Body/QMEmbeddedURLFinder.h"
 #include "QMCore/Body/QMMomentURL.h"
 #include "QMCore/Import/QMJournalEntryFile.h"
-#include "QMCore/Store/QMAttachmentLookup.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include "QMCore/Attachments/QMAttachment.h"
 
+#include "QMCore/Attachments/QMAttachmentLookup.h"
 #include "QMCore/Body/QMEmbeddedURLFinder.h"
 #include "QMCore/Body/QMMomentURL.h"
-#include "QMCore/Store/QMAttachmentLookup.h"
 
 void QMAttachment::enumerateAttachments(const QString& text, QMEmbeddedURLFinder& finder,
                                         const std::optional<QString>& entryID,

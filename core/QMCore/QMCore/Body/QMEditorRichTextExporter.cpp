@@ -1,6 +1,7 @@
 #include "QMCore/Body/QMEditorRichTextExporter.h"
 
 #include "QMCore/Attachments/QMAttachment.h"
+#include "QMCore/Attachments/QMAttachmentLookup.h"
 #include "QMCore/Attachments/QMPhoto.h"
 #include "QMCore/Body/QMMomentURL.h"
 #include "QMCore/Body/QMRTFWriter.h"
@@ -9,7 +10,6 @@
 #include "QMCore/Editor/QMTextLineStyle.h"
 #include "QMCore/Editor/QMTextLineStyleListSymbol.h"
 #include "QMCore/RichText/QMTextEmbeddedContent.h"
-#include "QMCore/Store/QMAttachmentLookup.h"
 
 #include "platform/text/AttributedStringArchiving.h"
 #include "platform/text/TextValues.h"

@@ -1,8 +1,8 @@
 #include "QMCore/Body/QMEmbeddedURL.h"
 
+#include "QMCore/Attachments/QMAttachmentLookup.h"
 #include "QMCore/Body/QMMomentURL.h"
 #include "QMCore/Editor/QMEmbeddedURLAttributeFinder.h"
-#include "QMCore/Store/QMAttachmentLookup.h"
 
 #include "platform/foundation/KeyedArchive.h"
 

@@ -1,7 +1,7 @@
 #include "QMCore/Body/QMURLUtilities.h"
 
-#include "QMCore/DataModel/QMDataModel.h"
 #include "QMCore/Logging/QMLog.h"
+#include "QMCore/Store/QMStoreStack.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/objectstore/store/PersistentStore.h"
@@ -65,13 +65,13 @@ std::optional<QUrl> QMURLUtilities::pendingMediaURL(platform::ManagedObjectConte
     return QUrl::fromLocalFile(storeFile.absolutePath() + QStringLiteral("/PendingMedia/"));
 }
 
-std::optional<QUrl> QMURLUtilities::pendingMediaURL(QMDataModel* dataModel)
+std::optional<QUrl> QMURLUtilities::pendingMediaURL(QMStoreStack* stack)
 {
-    if (!dataModel) {
+    if (!stack) {
         QMLogWarn("Unable to get pending media URL because the Data Model mainContext is nil.");
         return std::nullopt;
     }
-    return pendingMediaURL(&dataModel->mainContext());
+    return pendingMediaURL(&stack->mainContext());
 }
 
 QString QMURLUtilities::path(const QUrl& url, const std::optional<QUrl>& relativeTo)

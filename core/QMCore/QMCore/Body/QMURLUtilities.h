@@ -13,16 +13,16 @@
 namespace platform {
 class ManagedObjectContext;
 }
-class QMDataModel;
+class QMStoreStack;
 
 class QMURLUtilities {
 public:
     // The "PendingMedia" folder beside the file of the context's first store;
     // none without context, coordinator, store or store file. Not created.
     static std::optional<QUrl> pendingMediaURL(platform::ManagedObjectContext* context);
-    // The same for the data model's main context; none (with a warning) when
-    // the data model is absent.
-    static std::optional<QUrl> pendingMediaURL(QMDataModel* dataModel);
+    // The same for the store stack's main context (the data model's); none
+    // (with a warning) when the stack is absent.
+    static std::optional<QUrl> pendingMediaURL(QMStoreStack* stack);
 
     // The path of file URL `url` relative to `base` ("..", then the rest);
     // `url`'s path without a base. A base whose text does not end in "/"

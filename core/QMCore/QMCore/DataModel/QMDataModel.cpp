@@ -2,11 +2,10 @@
 
 #include "QMCore/DataModel/QMDataModelServices.h"
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/Support/QMCoreBundle.h"
+#include "QMCore/Store/QMQuillmarkModel.h"
 #include "QMCore/Support/QMWorkaroundInstaller.h"
 #include "QMCore/Transformers/QMArchiveTransformers.h"
 #include "QMCore/Transformers/QMArchivedValues.h"
-#include "QMCore/Timing/QMTestingProcess.h"
 
 #include "platform/foundation/CallStack.h"
 #include "platform/dispatch/OperationQueue.h"
@@ -22,30 +21,6 @@
 using namespace platform;
 
 namespace {
-
-std::mutex& sharedMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::shared_ptr<QMDataModel>& sharedSlot()
-{
-    static std::shared_ptr<QMDataModel> slot;
-    return slot;
-}
-
-std::mutex& hooksMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::function<bool()>& testingProcessCheck()
-{
-    static std::function<bool()> check;
-    return check;
-}
 
 QString describe(const std::shared_ptr<QMDataModel>& dataModel)
 {
@@ -64,32 +39,22 @@ QString callStackDescription()
 
 QUrl QMDataModel::quillmarkModelURL()
 {
-    return QMCoreBundle::bundle().urlForResource(QStringLiteral("Quillmark"), QStringLiteral("qmmodeld"));
+    return QMQuillmarkModelURL();
 }
 
 const VersionedModel& QMDataModel::quillmarkVersionedModel()
 {
-    static const VersionedModel model = [] {
-        const QString path = quillmarkModelURL().toLocalFile();
-        QMResult<VersionedModel> loaded = VersionedModel::fromDirectory(path);
-        if (!loaded) {
-            QMLogError("Unable to load the data model at %@: %@", path, loaded.error().description());
-            qFatal("The core's data model resource is missing or invalid");
-        }
-        return *loaded;
-    }();
-    return model;
+    return QMQuillmarkVersionedModel();
 }
 
 const ManagedObjectModel& QMDataModel::quillmarkModel()
 {
-    return quillmarkVersionedModel().currentModel();
+    return QMQuillmarkModel();
 }
 
 std::shared_ptr<QMDataModel> QMDataModel::sharedDataModel()
 {
-    std::lock_guard lock(sharedMutex());
-    return sharedSlot();
+    return std::dynamic_pointer_cast<QMDataModel>(QMStoreStack::shared());
 }
 
 void QMDataModel::setSharedDataModel(std::shared_ptr<QMDataModel> dataModel)
@@ -99,11 +64,8 @@ void QMDataModel::setSharedDataModel(std::shared_ptr<QMDataModel> dataModel)
         QMLogError("Setting shared data model to nil: %@", callStackDescription());
     if (!dataModel || !dataModel->m_coordinator)
         QMLogError("Setting shared data model coordinator to nil: %@", callStackDescription());
-    std::shared_ptr<QMDataModel> previous;
-    {
-        std::lock_guard lock(sharedMutex());
-        previous = std::exchange(sharedSlot(), std::move(dataModel));
-    }
+    // The previous one is let go here, outside the slot's lock.
+    std::shared_ptr<QMStoreStack> previous = QMStoreStack::exchangeShared(std::move(dataModel));
 }
 
 OperationQueue& QMDataModel::presentedItemOperationQueue()
@@ -123,18 +85,12 @@ void QMDataModel::setupClassesForUnarchiver()
 
 void QMDataModel::setTestingProcessCheck(std::function<bool()> check)
 {
-    std::lock_guard lock(hooksMutex());
-    testingProcessCheck() = std::move(check);
+    QMStoreStack::setTestingProcessCheck(std::move(check));
 }
 
 bool QMDataModel::isTestHost()
 {
-    std::function<bool()> check;
-    {
-        std::lock_guard lock(hooksMutex());
-        check = testingProcessCheck();
-    }
-    return check ? check() : isTestingProcess();
+    return QMStoreStack::isTestHost();
 }
 
 QMDataModel::QMDataModel(const QUrl& storeURL)
@@ -238,11 +194,7 @@ void QMDataModel::tearDown()
 
 void QMDataModel::deleteDataModel()
 {
-    {
-        std::lock_guard lock(sharedMutex());
-        if (sharedSlot().get() == this)
-            sharedSlot().reset();
-    }
+    QMStoreStack::releaseSharedIf(this);
     if (!m_coordinator)
         return;
     tearDown();

@@ -11,7 +11,6 @@
 #include "QMCore/Objects/QMObjectsAs.h"
 #include "QMCore/Places/QMVisitProcessor.h"
 #include "QMCore/Preferences/QMPrefs.h"
-#include "QMCore/Product/QMCurrentDeviceRecord.h"
 #include "QMCore/Store/QMContextMarks.h"
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/Support/QMCoreBundle.h"
@@ -19,6 +18,7 @@
 #include "QMCore/SyncRecords/QMRemoteJournal.h"
 #include "QMCore/SyncRecords/QMRemoteRecord.h"
 #include "QMCore/SyncRecords/QMSyncGlobals.h"
+#include "QMCore/Users/QMCurrentDeviceRecord.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/Bundle.h"

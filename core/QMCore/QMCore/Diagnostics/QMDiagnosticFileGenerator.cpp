@@ -1,11 +1,11 @@
 #include "QMCore/Diagnostics/QMDiagnosticFileGenerator.h"
 
-#include "QMCore/DataModel/QMDataModel.h"
+#include "QMCore/Store/QMStoreStack.h"
 
 std::unique_ptr<QMManagedObjectContext> QMDiagnosticSharedDataModelContext()
 {
-    std::shared_ptr<QMDataModel> dataModel = QMDataModel::sharedDataModel();
-    if (!dataModel)
+    std::shared_ptr<QMStoreStack> stack = QMStoreStack::shared();
+    if (!stack)
         return nullptr;
-    return dataModel->contextWithConcurrencyType(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
+    return stack->contextWithConcurrencyType(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
 }

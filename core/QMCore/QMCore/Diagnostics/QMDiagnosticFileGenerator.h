@@ -30,6 +30,6 @@ public:
 // store to read (the generator then writes nothing and succeeds).
 using QMDiagnosticContextProvider = std::function<std::unique_ptr<QMManagedObjectContext>()>;
 
-// A private-queue context of QMDataModel::sharedDataModel(); null without a
-// shared data model.
+// A private-queue context of the shared store stack (the shared data
+// model); null without one.
 std::unique_ptr<QMManagedObjectContext> QMDiagnosticSharedDataModelContext();

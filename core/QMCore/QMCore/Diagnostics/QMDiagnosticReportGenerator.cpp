@@ -1,6 +1,5 @@
 #include "QMCore/Diagnostics/QMDiagnosticReportGenerator.h"
 
-#include "QMCore/DataModel/QMDataModel.h"
 #include "QMCore/Diagnostics/QMDiagnosticCopyItemFileGenerator.h"
 #include "QMCore/Diagnostics/QMDiagnosticEntryIDsFileGenerator.h"
 #include "QMCore/Diagnostics/QMDiagnosticFileStatisticsGenerator.h"
@@ -11,9 +10,10 @@
 #include "QMCore/Files/QMZipHelper.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Product/QMLocalizedString.h"
-#include "QMCore/Product/QMDevice.h"
 #include "QMCore/Product/QMProductInfo.h"
 #include "QMCore/Product/QMSystemInfo.h"
+#include "QMCore/Store/QMStoreStack.h"
+#include "QMCore/Users/QMDevice.h"
 #include "QMCore/Users/QMUser.h"
 
 #include <QDir>
@@ -22,7 +22,7 @@
 
 struct QMDiagnosticReportGenerator::State {
     mutable std::mutex mutex;
-    std::shared_ptr<QMDataModel> dataModel;
+    std::shared_ptr<QMStoreStack> dataModel;
     QList<QUrl> fileStatisticDirectories;
     QMap<QString, QString> customSections;
     QList<std::shared_ptr<QMDiagnosticFileGenerator>> fileGenerators;
@@ -31,13 +31,13 @@ struct QMDiagnosticReportGenerator::State {
 
 QMDiagnosticReportGenerator::QMDiagnosticReportGenerator() : m_state(std::make_shared<State>()) {}
 
-std::shared_ptr<QMDataModel> QMDiagnosticReportGenerator::dataModel() const
+std::shared_ptr<QMStoreStack> QMDiagnosticReportGenerator::dataModel() const
 {
     std::lock_guard lock(m_state->mutex);
     return m_state->dataModel;
 }
 
-void QMDiagnosticReportGenerator::setDataModel(std::shared_ptr<QMDataModel> dataModel)
+void QMDiagnosticReportGenerator::setDataModel(std::shared_ptr<QMStoreStack> dataModel)
 {
     std::lock_guard lock(m_state->mutex);
     m_state->dataModel = std::move(dataModel);
@@ -136,8 +136,8 @@ void QMDiagnosticReportGenerator::registerAllFileGenerators()
 QString QMDiagnosticReportGenerator::additionalBodyText() const
 {
     QString userID;
-    if (std::shared_ptr<QMDataModel> shared = QMDataModel::sharedDataModel()) {
-        QMManagedObjectContext& context = shared->mainContext();
+    if (std::shared_ptr<QMStoreStack> shared = QMStoreStack::shared()) {
+        platform::ManagedObjectContext& context = shared->mainContext();
         context.performAndWait([&] {
             if (QMUser* user = QMUser::currentUserInContext(context))
                 userID = user->userID();

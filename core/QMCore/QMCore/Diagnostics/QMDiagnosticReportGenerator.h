@@ -26,7 +26,7 @@
 #include <memory>
 #include <optional>
 
-class QMDataModel;
+class QMStoreStack;
 
 inline const QString QMDiagnosticReportQueueLabel = QStringLiteral("com.quillmarkapp.diagnostics-report");
 
@@ -37,8 +37,9 @@ public:
     QMDiagnosticReportGenerator();
 
     // All accessors are thread-safe.
-    std::shared_ptr<QMDataModel> dataModel() const;
-    void setDataModel(std::shared_ptr<QMDataModel> dataModel);
+    // The store stack (a data model) whose statistics the summary lists.
+    std::shared_ptr<QMStoreStack> dataModel() const;
+    void setDataModel(std::shared_ptr<QMStoreStack> dataModel);
     // Folders listed in "filesizes.plist"; none by default.
     QList<QUrl> fileStatisticDirectories() const;
     void setFileStatisticDirectories(const QList<QUrl>& directories);

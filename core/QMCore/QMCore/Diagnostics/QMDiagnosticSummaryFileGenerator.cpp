@@ -1,6 +1,5 @@
 #include "QMCore/Diagnostics/QMDiagnosticSummaryFileGenerator.h"
 
-#include "QMCore/DataModel/QMDataModel.h"
 #include "QMCore/Diagnostics/QMDiagnosticFileSize.h"
 #include "QMCore/Diagnostics/QMDiagnosticFileWriting.h"
 #include "QMCore/Diagnostics/QMDiagnosticServices.h"
@@ -9,6 +8,7 @@
 #include "QMCore/Logging/QMLogArgument.h"
 #include "QMCore/Product/QMProductInfo.h"
 #include "QMCore/Product/QMSystemInfo.h"
+#include "QMCore/Store/QMStoreStack.h"
 #include "QMCore/Tags/QMTag.h"
 #include "QMCore/Users/QMUser.h"
 
@@ -78,13 +78,13 @@ const QString& QMDiagnosticSummaryFileGenerator::separator()
     return text;
 }
 
-std::shared_ptr<QMDataModel> QMDiagnosticSummaryFileGenerator::dataModel() const
+std::shared_ptr<QMStoreStack> QMDiagnosticSummaryFileGenerator::dataModel() const
 {
     std::lock_guard lock(m_mutex);
     return m_dataModel;
 }
 
-void QMDiagnosticSummaryFileGenerator::setDataModel(std::shared_ptr<QMDataModel> dataModel)
+void QMDiagnosticSummaryFileGenerator::setDataModel(std::shared_ptr<QMStoreStack> dataModel)
 {
     std::lock_guard lock(m_mutex);
     m_dataModel = std::move(dataModel);
@@ -120,7 +120,7 @@ QString QMDiagnosticSummaryFileGenerator::generateSystemSection() const
 QString QMDiagnosticSummaryFileGenerator::generateJournalSection() const
 {
     QString text = QStringLiteral("Journal Statistics\n") + separator();
-    std::shared_ptr<QMDataModel> model = dataModel();
+    std::shared_ptr<QMStoreStack> model = dataModel();
     if (!model)
         return text;
     std::unique_ptr<QMManagedObjectContext> context =

@@ -10,7 +10,7 @@
 #include <memory>
 #include <mutex>
 
-class QMDataModel;
+class QMStoreStack;
 
 class QMDiagnosticSummaryFileGenerator : public QMDiagnosticFileGenerator {
 public:
@@ -24,8 +24,8 @@ public:
 
     // The store whose statistics are listed; none leaves the journal section
     // as its heading only. Thread-safe.
-    std::shared_ptr<QMDataModel> dataModel() const;
-    void setDataModel(std::shared_ptr<QMDataModel> dataModel);
+    std::shared_ptr<QMStoreStack> dataModel() const;
+    void setDataModel(std::shared_ptr<QMStoreStack> dataModel);
     // Title -> body. Thread-safe.
     QMap<QString, QString> customSections() const;
     void setCustomSections(const QMap<QString, QString>& sections);
@@ -42,6 +42,6 @@ public:
 
 private:
     mutable std::mutex m_mutex;
-    std::shared_ptr<QMDataModel> m_dataModel;
+    std::shared_ptr<QMStoreStack> m_dataModel;
     QMap<QString, QString> m_customSections;
 };

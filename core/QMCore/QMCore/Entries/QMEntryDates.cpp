@@ -5,12 +5,12 @@
 
 #include "QMCore/EntryContext/QMVisit.h"
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/Model/QMTimeZoneGMT.h"
 #include "QMCore/ModelExtensions/QMEntryModelExtensions.h"
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Places/TimeZoneFallback.h"
 #include "QMCore/Utilities/QMCalendar.h"
 #include "QMCore/Utilities/QMDateExtensions.h"
+#include "QMCore/Utilities/QMTimeZoneGMT.h"
 
 #include <QCalendar>
 

@@ -6,7 +6,6 @@
 
 #include "QMCore/Body/QMEditorTextToNodes.h"
 #include "QMCore/Body/QMRichTextJSONDocument.h"
-#include "QMCore/DataModel/QMDataModel.h"
 #include "QMCore/Editor/QMRichTextStorage.h"
 #include "QMCore/Editor/QMTextAttributes.h"
 #include "QMCore/Editor/QMTextLineStyle.h"
@@ -14,6 +13,7 @@
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Store/QMContextSaving.h"
+#include "QMCore/Store/QMStoreStack.h"
 #include "QMCore/Tags/QMTag.h"
 #include "QMCore/Templates/QMPrompt.h"
 #include "QMCore/Templates/QMSuggestedTemplateAndPromptManager.h"
@@ -91,11 +91,11 @@ void QMEntry::updateIsDraftValue(bool newValue)
 
 void QMEntry::setAllDraftEntriesAsPublished()
 {
-    const std::shared_ptr<QMDataModel> dataModel = QMDataModel::sharedDataModel();
-    if (!dataModel)
+    const std::shared_ptr<QMStoreStack> stack = QMStoreStack::shared();
+    if (!stack)
         return;
     std::shared_ptr<QMManagedObjectContext> context =
-        dataModel->contextWithConcurrencyType(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
+        stack->contextWithConcurrencyType(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
     if (!context)
         return;
 
@@ -105,7 +105,7 @@ void QMEntry::setAllDraftEntriesAsPublished()
     // The block holds the data model (whose coordinator the context uses)
     // and the context until the work is done.
     ManagedObjectContext& queueContext = *context;
-    queueContext.perform([dataModel, context, request] {
+    queueContext.perform([stack, context, request] {
         const QMResult<platform::FetchRequestResult> fetched = context->executeFetchRequest(request);
         if (!fetched) {
             QMLogError("Error fetching entries where isDraft is true. Error: %@", fetched.error().description());

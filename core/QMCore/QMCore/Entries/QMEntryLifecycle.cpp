@@ -9,6 +9,7 @@
 #include "QMCore/Attachments/QMPhoto.h"
 #include "QMCore/Attachments/QMVideo.h"
 #include "QMCore/Entries/QMEntryFeatureFlags.h"
+#include "QMCore/Entries/QMTodayEntriesManager.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/ModelExtensions/QMEntryModelExtensions.h"
@@ -16,7 +17,6 @@
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Product/QMLocalizedString.h"
 #include "QMCore/Product/QMSystemInfo.h"
-#include "QMCore/Search/QMTodayEntriesManager.h"
 #include "QMCore/Store/QMContextMarks.h"
 
 #include "platform/objectstore/model/EntityDescription.h"

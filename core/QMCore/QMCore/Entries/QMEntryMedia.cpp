@@ -4,6 +4,7 @@
 #include "QMCore/Entries/QMEntry.h"
 
 #include "QMCore/Attachments/QMAttachment.h"
+#include "QMCore/Attachments/QMAttachmentLookup.h"
 #include "QMCore/Attachments/QMAudio.h"
 #include "QMCore/Attachments/QMPDFAttachment.h"
 #include "QMCore/Attachments/QMPhoto.h"
@@ -12,7 +13,6 @@
 #include "QMCore/Body/QMMomentURL.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Objects/QMObjectsAs.h"
-#include "QMCore/Store/QMAttachmentLookup.h"
 
 #include <algorithm>
 

@@ -4,11 +4,11 @@
 #include "QMCore/Entries/QMEntry.h"
 
 #include "QMCore/Attachments/QMAttachment.h"
+#include "QMCore/Attachments/QMAttachmentLookup.h"
 #include "QMCore/Body/QMEditorRichTextSerialization.h"
 #include "QMCore/Body/QMEmbeddedURLFinder.h"
 #include "QMCore/Body/QMMomentURL.h"
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/Store/QMAttachmentLookup.h"
 
 #include <QHash>
 

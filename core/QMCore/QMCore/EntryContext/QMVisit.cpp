@@ -2,7 +2,7 @@
 
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Objects/QMObjectsAs.h"
-#include "QMCore/Product/QMDevice.h"
+#include "QMCore/Users/QMDevice.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/objectstore/predicate/Expression.h"

@@ -1,10 +1,10 @@
 #include "QMCore/Journals/QMConcealedJournalsManager.h"
 
-#include "QMCore/DataModel/QMDataModel.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Objects/QMObjectsAs.h"
+#include "QMCore/Store/QMStoreStack.h"
 
 namespace {
 
@@ -12,10 +12,10 @@ namespace {
 // order; empty without a data model or when the fetch fails (logged).
 QList<QMJournal*> visibleConcealedJournals()
 {
-    std::shared_ptr<QMDataModel> dataModel = QMDataModel::sharedDataModel();
-    if (!dataModel)
+    std::shared_ptr<QMStoreStack> stack = QMStoreStack::shared();
+    if (!stack)
         return {};
-    platform::ManagedObjectContext& context = dataModel->mainContext();
+    platform::ManagedObjectContext& context = stack->mainContext();
     QList<QMJournal*> journals;
     context.performAndWait([&] {
         QMResult<platform::FetchRequestResult> result =

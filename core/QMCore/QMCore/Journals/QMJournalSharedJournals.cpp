@@ -3,9 +3,9 @@
 
 #include "QMCore/Journals/QMJournal.h"
 
-#include "QMCore/DataModel/QMDataModel.h"
 #include "QMCore/NetServices/QMNetServices.h"
 #include "QMCore/Store/QMContextSaving.h"
+#include "QMCore/Store/QMStoreStack.h"
 #include "QMCore/Sync/QMSyncDirtyScanOperation.h"
 
 #include "platform/dispatch/DispatchQueue.h"
@@ -13,13 +13,13 @@
 void QMJournal::syncNow(std::function<void()> completion)
 {
     platform::ManagedObjectContext* context = managedObjectContext();
-    std::shared_ptr<QMDataModel> dataModel; // keeps the main context alive while the sync runs
+    std::shared_ptr<QMStoreStack> stack; // keeps the main context alive while the sync runs
     if (!context) {
-        dataModel = QMDataModel::sharedDataModel();
-        if (dataModel)
-            context = &dataModel->mainContext();
+        stack = QMStoreStack::shared();
+        if (stack)
+            context = &stack->mainContext();
     }
-    auto refresh = [this, context, dataModel, completion = std::move(completion)] {
+    auto refresh = [this, context, stack, completion = std::move(completion)] {
         if (context)
             context->performAndWait([&] { context->refreshObject(this, true); });
         if (completion)
@@ -40,10 +40,10 @@ void QMJournal::syncNow(std::function<void()> completion)
 
 bool QMJournal::hasPendingUploadsToSharedJournals()
 {
-    std::shared_ptr<QMDataModel> dataModel = QMDataModel::sharedDataModel();
-    if (!dataModel)
+    std::shared_ptr<QMStoreStack> stack = QMStoreStack::shared();
+    if (!stack)
         return false;
-    platform::ManagedObjectContext& context = dataModel->mainContext();
+    platform::ManagedObjectContext& context = stack->mainContext();
     bool pending = false;
     context.performAndWait([&] {
         for (QMJournal* journal : allSharedJournals(context)) {
@@ -62,14 +62,14 @@ bool QMJournal::hasPendingUploadsToSharedJournals()
 
 void QMJournal::removeSharedJournals(std::function<void()> completion)
 {
-    std::shared_ptr<QMDataModel> dataModel = QMDataModel::sharedDataModel();
-    if (!dataModel) {
+    std::shared_ptr<QMStoreStack> stack = QMStoreStack::shared();
+    if (!stack) {
         if (completion)
             completion();
         return;
     }
-    platform::ManagedObjectContext& context = dataModel->mainContext();
-    context.perform([dataModel, &context, completion = std::move(completion)] {
+    platform::ManagedObjectContext& context = stack->mainContext();
+    context.perform([stack, &context, completion = std::move(completion)] {
         for (QMJournal* journal : allSharedJournals(context))
             context.deleteObject(journal);
         saveIfPossible(context);

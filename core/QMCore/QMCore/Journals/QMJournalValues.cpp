@@ -3,12 +3,12 @@
 
 #include "QMCore/Journals/QMJournal.h"
 
-#include "QMCore/DataModel/QMDataModel.h"
 #include "QMCore/Encryption/CryptoKeyManager.h"
 #include "QMCore/Encryption/RSACryptor.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Store/QMContextSaving.h"
+#include "QMCore/Store/QMStoreStack.h"
 #include "QMCore/SyncRecords/QMRemoteJournal.h"
 #include "QMCore/Users/QMUser.h"
 
@@ -69,11 +69,11 @@ bool QMJournal::isOwnedByCurrentUser()
     if (owner.isNull())
         return true;
     platform::ManagedObjectContext* context = managedObjectContext();
-    std::shared_ptr<QMDataModel> dataModel;
+    std::shared_ptr<QMStoreStack> stack;
     if (!context) {
-        dataModel = QMDataModel::sharedDataModel();
-        if (dataModel)
-            context = &dataModel->mainContext();
+        stack = QMStoreStack::shared();
+        if (stack)
+            context = &stack->mainContext();
     }
     if (!context)
         return true;

@@ -8,7 +8,6 @@
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Migrations/QMMigrationSupport.h"
 #include "QMCore/Preferences/QMPrefs.h"
-#include "QMCore/Product/QMDevice.h"
 #include "QMCore/Product/QMSystemInfo.h"
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/Sync/QMSyncSettings.h"
@@ -16,6 +15,7 @@
 #include "QMCore/SyncRecords/QMRemoteJournal.h"
 #include "QMCore/SyncRecords/QMRemoteMoment.h"
 #include "QMCore/Templates/QMTemplate.h"
+#include "QMCore/Users/QMDevice.h"
 
 #include "platform/objectstore/model/EntityDescription.h"
 #include "platform/objectstore/predicate/Expression.h"

@@ -1,7 +1,7 @@
 #include "QMCore/Product/QMSystemInfo.h"
 
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/Product/QMDevice.h"
+#include "QMCore/Product/QMDeviceIdentifier.h"
 
 #include "platform/foundation/ProcessInfo.h"
 
@@ -209,7 +209,7 @@ QString QMHostName()
     return name;
 }
 
-QString QMDeviceIdentifier() { return QMDevice::currentDeviceIdentifier(); }
+QString QMDeviceIdentifier() { return QMCurrentDeviceIdentifier(); }
 
 qint64 QMDiskSpaceTotalAtPath(const QString& path) { return diskSpace(path, false).value_or(0); }
 

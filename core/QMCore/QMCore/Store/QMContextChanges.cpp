@@ -1,6 +1,6 @@
 #include "QMCore/Store/QMContextChanges.h"
 
-#include "QMCore/DataModel/QMDataModel.h"
+#include "QMCore/Store/QMStoreStack.h"
 
 using platform::ManagedObjectContext;
 
@@ -32,7 +32,7 @@ bool listsChanges(const QVariantMap& userInfo)
 
 bool isQuillmarkContext(ManagedObjectContext& context)
 {
-    const std::shared_ptr<QMDataModel> shared = QMDataModel::sharedDataModel();
+    const std::shared_ptr<QMStoreStack> shared = QMStoreStack::shared();
     if (!shared)
         return false;
     const QString own = firstStorePath(context);

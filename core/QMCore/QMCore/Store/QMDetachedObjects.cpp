@@ -1,7 +1,7 @@
 #include "QMCore/Store/QMDetachedObjects.h"
 
-#include "QMCore/DataModel/QMDataModel.h"
 #include "QMCore/Objects/QMProgrammingError.h"
+#include "QMCore/Store/QMQuillmarkModel.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/objectstore/model/EntityDescription.h"
@@ -35,7 +35,7 @@ std::shared_ptr<ManagedObject> newDetachedInstanceWithEntityName(const QString& 
 
 std::shared_ptr<ManagedObject> newDetachedInstance(const QString& entityName)
 {
-    return newDetachedInstanceWithEntityName(entityName, QMDataModel::quillmarkModel());
+    return newDetachedInstanceWithEntityName(entityName, QMQuillmarkModel());
 }
 
 std::shared_ptr<ManagedObject> detachedCopy(ManagedObject& object)

@@ -1,9 +1,9 @@
 #include "QMCore/Sync/QMAttachmentDataReconciler.h"
 
-#include "QMCore/DataModel/QMDataModel.h"
+#include "QMCore/Store/QMStoreStack.h"
 
-QMAttachmentDataReconciler::QMAttachmentDataReconciler(QMDataModel& dataModel)
-    : m_context(dataModel.contextWithConcurrencyType(platform::ManagedObjectContextConcurrencyType::PrivateQueue))
+QMAttachmentDataReconciler::QMAttachmentDataReconciler(QMStoreStack& stack)
+    : m_context(stack.contextWithConcurrencyType(platform::ManagedObjectContextConcurrencyType::PrivateQueue))
 {
 }
 
@@ -15,7 +15,7 @@ QMAttachmentDataReconciler::~QMAttachmentDataReconciler()
 
 void QMAttachmentDataReconciler::reconcileAttachmentsWithFilesystem()
 {
-    if (QMDataModel::isTestHost())
+    if (QMStoreStack::isTestHost())
         return;
     // Nothing to reconcile until attachment files are kept.
     m_context->perform([] {});

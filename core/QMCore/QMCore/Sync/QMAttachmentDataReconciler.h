@@ -8,12 +8,12 @@
 
 #include <memory>
 
-class QMDataModel;
+class QMStoreStack;
 
 class QMAttachmentDataReconciler {
 public:
-    // A private context from the data model's contextWithConcurrencyType.
-    explicit QMAttachmentDataReconciler(QMDataModel& dataModel);
+    // A private context from the store stack's (the data model's) contextWithConcurrencyType.
+    explicit QMAttachmentDataReconciler(QMStoreStack& stack);
     ~QMAttachmentDataReconciler();
 
     // Skipped in a test host; otherwise asynchronously on the reconciler's

@@ -1,8 +1,8 @@
 #include "QMCore/Utilities/QMCalendar.h"
 
-#include "QMCore/Model/QMTimeZoneGMT.h"
 #include "QMCore/Product/QMLocalizedString.h"
 #include "QMCore/Utilities/QMRelativeDateFormatting.h"
+#include "QMCore/Utilities/QMTimeZoneGMT.h"
 
 #include <limits>
 

@@ -1,6 +1,6 @@
 #include "QMCore/Utilities/QMDateExtensions.h"
 
-#include "QMCore/Model/QMTimeZoneGMT.h"
+#include "QMCore/Utilities/QMTimeZoneGMT.h"
 
 #include <QCalendar>
 

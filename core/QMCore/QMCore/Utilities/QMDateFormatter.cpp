@@ -1,7 +1,7 @@
 #include "QMCore/Utilities/QMDateFormatter.h"
 #include "QMCore/Utilities/QMICUString.h"
 
-#include "QMCore/Model/QMTimeZoneGMT.h"
+#include "QMCore/Utilities/QMTimeZoneGMT.h"
 
 #include <unicode/gregocal.h>
 #include <unicode/locid.h>

@@ -1,10 +1,8 @@
-// Start-up timing records: checkpoints in date order, totals, and the
-// records the diagnostics report reads from the store.
+// Start-up timing records: checkpoints in date order and totals.
 
 #include "QMCore/Analytics/QMStartupTiming.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Diagnostics/QMStartupTimingSource.h"
 
 #include <gtest/gtest.h>
 
@@ -54,32 +52,4 @@ TEST(QMStartupTiming, checkpoints_and_total_follow_the_stored_dates)
     EXPECT_EQ(list.last(), (Checkpoint {"app ready", 4.0, 1.5}));
     EXPECT_EQ(QMStartupTiming::checkpointName("timelineDidAppear"), "unknown");
     EXPECT_EQ(QMStartupTiming::checkpointName("endedDidFinishLaunching"), "didFinishLaunching");
-}
-
-TEST(QMStartupTiming, the_report_source_reads_the_stored_records_newest_first)
-{
-    QMTestStore store;
-    auto& context = store.mainContext();
-    QMStartupTimingSource::setFetch({});
-    QMStartupTiming* older = QMStartupTiming::insertInManagedObjectContext(&context);
-    older->setLaunchDate(launch);
-    older->setVersion("1.0");
-    older->setAppReady(sinceLaunch(2));
-    older->setMainStarted(sinceLaunch(1));
-    QMStartupTiming* newer = QMStartupTiming::insertInManagedObjectContext(&context);
-    newer->setLaunchDate(launch.addDays(1));
-    newer->setNotes("warm");
-    QMTestStore::save(context);
-
-    QMResult<QList<QMStartupTimingRecord>> records = QMStartupTimingSource::fetchRecords(context);
-    ASSERT_TRUE(records.ok());
-    ASSERT_EQ(records->size(), 2);
-    EXPECT_EQ(records->at(0).launchDate, launch.addDays(1));
-    EXPECT_EQ(records->at(0).notes, "warm");
-    EXPECT_TRUE(records->at(0).version.isNull());
-    EXPECT_EQ(records->at(1).version, "1.0");
-    EXPECT_EQ(records->at(1).totalDuration, 2.0);
-    ASSERT_EQ(records->at(1).checkpoints.size(), 2);
-    EXPECT_EQ(records->at(1).checkpoints.at(0).name, "main()");
-    EXPECT_EQ(records->at(1).checkpoints.at(1).timeFromPreviousCheckpoint, 1.0);
 }

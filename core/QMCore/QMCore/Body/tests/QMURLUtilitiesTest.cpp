@@ -1,5 +1,6 @@
 #include "QMCore/Body/QMURLUtilities.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
+#include "QMCore/Store/QMStoreStack.h"
 #include "QMCore/Store/tests/LogCapture.h"
 
 #include "platform/testsupport/TestHome.h"
@@ -139,7 +140,7 @@ TEST(QMURLUtilities, pending_media_folder)
     EXPECT_EQ(folder->toLocalFile(), QDir(scratch).absolutePath() + QStringLiteral("/PendingMedia/"));
 
     storeside::LogCapture log;
-    EXPECT_FALSE(QMURLUtilities::pendingMediaURL(static_cast<QMDataModel*>(nullptr)));
+    EXPECT_FALSE(QMURLUtilities::pendingMediaURL(static_cast<QMStoreStack*>(nullptr)));
     EXPECT_TRUE(log.messages().contains(QStringLiteral("Unable to get pending media URL because the Data Model mainContext is nil.")));
 }
 

@@ -10,8 +10,8 @@
 #include "QMCore/Diagnostics/QMDiagnosticLogArchiveFileGenerator.h"
 #include "QMCore/Diagnostics/QMDiagnosticServices.h"
 #include "QMCore/Files/QMZipHelper.h"
-#include "QMCore/Product/QMDevice.h"
 #include "QMCore/Product/QMSystemInfo.h"
+#include "QMCore/Users/QMDevice.h"
 #include "QMCore/Users/QMUser.h"
 
 #include "platform/dispatch/MainQueueRunner.h"

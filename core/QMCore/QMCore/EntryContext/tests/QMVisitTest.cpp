@@ -1,7 +1,7 @@
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/EntryContext/QMVisit.h"
-#include "QMCore/Product/QMDevice.h"
+#include "QMCore/Users/QMDevice.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,6 @@
 #include "QMCore/Books/QMBook.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/EntryContext/QMVisit.h"
-#include "QMCore/Product/QMDevice.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Migrations/QMCoreRepairMigrations.h"
 #include "QMCore/Migrations/QMJournalTagLocationRepairMigrations.h"
@@ -19,6 +18,7 @@
 #include "QMCore/SyncRecords/QMRemoteMoment.h"
 #include "QMCore/Tags/QMTag.h"
 #include "QMCore/Templates/QMTemplate.h"
+#include "QMCore/Users/QMDevice.h"
 
 #include <QRegularExpression>
 

@@ -1,9 +1,13 @@
+// The descriptors read and write any stored object; these tests store the
+// shipped model's Location and Entry, by entity and key name, through the
+// base class.
+
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Objects/QMJSONProp.h"
 #include "QMCore/Objects/QMJSONPropManaged.h"
 #include "QMCore/Objects/QMManagedObject.h"
-#include "QMCore/Places/QMLocation.h"
+
+#include "platform/objectstore/codegen/GeneratedAccessors.h"
 
 #include <gtest/gtest.h>
 
@@ -17,10 +21,28 @@ namespace {
 
 class QMJSONPropTest : public ::testing::Test {
 protected:
-    QMLocation* newLocation() { return QMLocation::insertInManagedObjectContext(&store.mainContext()); }
+    // Keys of the shipped Location and Entry.
+    static inline const QString placeName = QStringLiteral("placeName");
+    static inline const QString latitude = QStringLiteral("latitude");
+    static inline const QString manual = QStringLiteral("userSetManually");
+    static inline const QString creationDate = QStringLiteral("creationDate");
+    static inline const QString timeZone = QStringLiteral("timeZone");
+    static inline const QString publishURL = QStringLiteral("publishURL");
+    static inline const QString locationKey = QStringLiteral("location");
+
+    static QMManagedObject* insertStored(platform::ManagedObjectContext& context, const QString& entity)
+    {
+        auto* object = dynamic_cast<QMManagedObject*>(context.insertNewObjectForEntityForName(entity));
+        EXPECT_NE(object, nullptr) << entity.toStdString();
+        return object;
+    }
+    QMManagedObject* newLocation() { return insertStored(store.mainContext(), QStringLiteral("Location")); }
+    QMManagedObject* newEntry() { return insertStored(store.mainContext(), QStringLiteral("Entry")); }
     qint64 locationCount()
     {
-        return *store.mainContext().countForFetchRequest(QMLocation::fetchRequest());
+        platform::FetchRequest request;
+        request.entityName = QStringLiteral("Location");
+        return *store.mainContext().countForFetchRequest(request);
     }
 
     QMTestStore store;
@@ -35,9 +57,6 @@ struct ExportCase {
 
 TEST_F(QMJSONPropTest, export_values_follow_the_descriptor_kind)
 {
-    const QString placeName = QMLocationAttributes::placeName();
-    const QString latitude = QMLocationAttributes::latitude();
-    const QString manual = QMLocationAttributes::userSetManually();
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     const ExportCase cases[] = {
@@ -57,7 +76,7 @@ TEST_F(QMJSONPropTest, export_values_follow_the_descriptor_kind)
     };
     for (const ExportCase& c : cases) {
         SCOPED_TRACE(c.name);
-        QMLocation* location = newLocation();
+        QMManagedObject* location = newLocation();
         const QString key = c.prop->valueKeyPath();
         location->setValueForKey(key, c.stored);
         const std::optional<QVariant> exported = c.prop->jsonExportValueFromObj(location);
@@ -70,17 +89,17 @@ TEST_F(QMJSONPropTest, export_values_follow_the_descriptor_kind)
 
 TEST_F(QMJSONPropTest, dates_round_trip_in_utc_without_fractions)
 {
-    QMEntry* entry = QMEntry::insertInManagedObjectContext(&store.mainContext());
+    QMManagedObject* entry = newEntry();
     const QDateTime local(QDate(2024, 3, 5), QTime(18, 4, 9, 750), QTimeZone("Europe/Berlin"));
-    entry->setCreationDate(local);
-    const auto prop = QMJSONPropDate::propWithKeyPath(QMEntryAttributes::creationDate());
+    entry->setValueForKey(creationDate, local);
+    const auto prop = QMJSONPropDate::propWithKeyPath(creationDate);
 
     const std::optional<QVariant> exported = prop->jsonExportValueFromObj(entry);
     ASSERT_TRUE(exported);
     EXPECT_EQ(exported->toString(), QStringLiteral("2024-03-05T17:04:09Z"));
 
     prop->jsonImportIntoObj(entry, *exported);
-    EXPECT_EQ(entry->creationDate().toMSecsSinceEpoch(), local.toMSecsSinceEpoch() - 750);
+    EXPECT_EQ(entry->valueForKey(creationDate).toDateTime().toMSecsSinceEpoch(), local.toMSecsSinceEpoch() - 750);
 }
 
 struct ImportCase {
@@ -92,9 +111,6 @@ struct ImportCase {
 
 TEST_F(QMJSONPropTest, import_converts_or_writes_none)
 {
-    const QString placeName = QMLocationAttributes::placeName();
-    const QString latitude = QMLocationAttributes::latitude();
-    const QString manual = QMLocationAttributes::userSetManually();
     const QVariant null = QVariant::fromValue(nullptr);
     const ImportCase cases[] = {
         {"null string", QMJSONPropStr::propWithKeyPath(placeName), null, QVariant()},
@@ -111,7 +127,7 @@ TEST_F(QMJSONPropTest, import_converts_or_writes_none)
     };
     for (const ImportCase& c : cases) {
         SCOPED_TRACE(c.name);
-        QMLocation* location = newLocation();
+        QMManagedObject* location = newLocation();
         const QString key = c.prop->valueKeyPath();
         location->setValueForKey(key, key == placeName ? QVariant(QStringLiteral("before")) : QVariant(7.0));
         if (key == manual)
@@ -128,100 +144,100 @@ TEST_F(QMJSONPropTest, import_converts_or_writes_none)
 
 TEST_F(QMJSONPropTest, time_zone_url_and_date_null_import_as_none)
 {
-    QMEntry* entry = QMEntry::insertInManagedObjectContext(&store.mainContext());
-    entry->setTimeZone(QTimeZone("Europe/Paris"));
-    entry->setPublishURL(QUrl(QStringLiteral("https://example.org/a")));
-    const auto zone = QMJSONPropTimezone::propWithKeyPath(QMEntryAttributes::timeZone());
-    const auto url = QMJSONPropURL::propWithKeyPath(QMEntryAttributes::publishURL());
+    QMManagedObject* entry = newEntry();
+    entry->setValueForKey(timeZone, platform::generated::toValue(QTimeZone("Europe/Paris")));
+    entry->setValueForKey(publishURL, platform::generated::toValue(QUrl(QStringLiteral("https://example.org/a"))));
+    const auto zone = QMJSONPropTimezone::propWithKeyPath(timeZone);
+    const auto url = QMJSONPropURL::propWithKeyPath(publishURL);
     EXPECT_EQ(zone->jsonExportValueFromObj(entry), QVariant(QStringLiteral("Europe/Paris")));
     EXPECT_EQ(url->jsonExportValueFromObj(entry), QVariant(QStringLiteral("https://example.org/a")));
 
     zone->jsonImportIntoObj(entry, QStringLiteral("Asia/Tokyo"));
-    EXPECT_EQ(entry->timeZone().id(), QByteArray("Asia/Tokyo"));
+    EXPECT_EQ(platform::generated::fromValue<QTimeZone>(entry->valueForKey(timeZone)).id(), QByteArray("Asia/Tokyo"));
     zone->jsonImportIntoObj(entry, QVariant::fromValue(nullptr));
-    EXPECT_FALSE(entry->timeZone().isValid());
+    EXPECT_FALSE(platform::generated::fromValue<QTimeZone>(entry->valueForKey(timeZone)).isValid());
     url->jsonImportIntoObj(entry, QVariant::fromValue(nullptr));
-    EXPECT_TRUE(entry->publishURL().isEmpty());
+    EXPECT_TRUE(platform::generated::fromValue<QUrl>(entry->valueForKey(publishURL)).isEmpty());
 }
 
 TEST_F(QMJSONPropTest, read_only_and_block_descriptors)
 {
-    QMLocation* location = newLocation();
-    location->setPlaceName(QStringLiteral("kept"));
-    QMJSONProp::propWithReadOnlyKeyPath(QMLocationAttributes::placeName())->jsonImportIntoObj(location, QStringLiteral("x"));
-    EXPECT_EQ(location->placeName(), QStringLiteral("kept"));
+    QMManagedObject* location = newLocation();
+    location->setValueForKey(placeName, QStringLiteral("kept"));
+    QMJSONProp::propWithReadOnlyKeyPath(placeName)->jsonImportIntoObj(location, QStringLiteral("x"));
+    EXPECT_EQ(location->valueForKey(placeName).toString(), QStringLiteral("kept"));
 
-    auto block = QMJSONPropBlock::propWithKeyPath(QMLocationAttributes::placeName());
+    auto block = QMJSONPropBlock::propWithKeyPath(placeName);
     EXPECT_FALSE(block->jsonExportValueFromObj(location));
     block->realValueBlock = [](const QVariant& v) { return QVariant(v.toString().toUpper()); };
     block->jsonImportIntoObj(location, QStringLiteral("abc"));
-    EXPECT_EQ(location->placeName(), QStringLiteral("ABC"));
+    EXPECT_EQ(location->valueForKey(placeName).toString(), QStringLiteral("ABC"));
     int calls = 0;
     block->importBlock = [&](platform::ManagedObject*, const QVariant&) { ++calls; };
     block->jsonImportIntoObj(location, QStringLiteral("zzz"));
     EXPECT_EQ(calls, 1);
-    EXPECT_EQ(location->placeName(), QStringLiteral("ABC"));
+    EXPECT_EQ(location->valueForKey(placeName).toString(), QStringLiteral("ABC"));
 }
 
 TEST_F(QMJSONPropTest, detached_value_equal_to_the_stored_object_keeps_it)
 {
-    QMEntry* entry = QMEntry::insertInManagedObjectContext(&store.mainContext());
-    QMLocation* stored = newLocation();
-    stored->setPlaceName(QStringLiteral("Home"));
-    stored->setLatitude(1.0);
-    entry->setValueForKey(QMEntryRelationships::location(), QVariant::fromValue<platform::ManagedObject*>(stored));
+    QMManagedObject* entry = newEntry();
+    QMManagedObject* stored = newLocation();
+    stored->setValueForKey(placeName, QStringLiteral("Home"));
+    stored->setValueForKey(latitude, 1.0);
+    entry->setValueForKey(locationKey, QVariant::fromValue<platform::ManagedObject*>(stored));
     QMTestStore::save(store.mainContext());
     ASSERT_EQ(locationCount(), 1);
 
     QMDetachedObject same = stored->copy();
     EXPECT_EQ(same->managedObjectContext(), nullptr);
-    entry->setPossiblyDetachedValue(QVariant::fromValue(same), QMEntryRelationships::location());
-    EXPECT_EQ(entry->valueForKey(QMEntryRelationships::location()).value<platform::ManagedObject*>(), stored);
+    entry->setPossiblyDetachedValue(QVariant::fromValue(same), locationKey);
+    EXPECT_EQ(entry->valueForKey(locationKey).value<platform::ManagedObject*>(), stored);
     EXPECT_EQ(locationCount(), 1);
 
     QMDetachedObject other = stored->copy();
-    other->setValueForKey(QMLocationAttributes::placeName(), QStringLiteral("Work"));
-    entry->setPossiblyDetachedValue(QVariant::fromValue(other), QMEntryRelationships::location());
-    auto* now = entry->valueForKey(QMEntryRelationships::location()).value<platform::ManagedObject*>();
+    other->setValueForKey(placeName, QStringLiteral("Work"));
+    entry->setPossiblyDetachedValue(QVariant::fromValue(other), locationKey);
+    auto* now = entry->valueForKey(locationKey).value<platform::ManagedObject*>();
     ASSERT_NE(now, nullptr);
     EXPECT_NE(now, stored);
     EXPECT_EQ(now->managedObjectContext(), &store.mainContext());
-    EXPECT_EQ(now->valueForKey(QMLocationAttributes::placeName()).toString(), QStringLiteral("Work"));
+    EXPECT_EQ(now->valueForKey(placeName).toString(), QStringLiteral("Work"));
     EXPECT_EQ(locationCount(), 2);
 }
 
 TEST_F(QMJSONPropTest, object_of_another_context_is_not_set)
 {
-    QMEntry* entry = QMEntry::insertInManagedObjectContext(&store.mainContext());
+    QMManagedObject* entry = newEntry();
     std::unique_ptr<QMManagedObjectContext> other = store.newPrivateContext();
-    QMLocation* foreign = nullptr;
-    other->performAndWait([&] { foreign = QMLocation::insertInManagedObjectContext(other.get()); });
+    QMManagedObject* foreign = nullptr;
+    other->performAndWait([&] { foreign = insertStored(*other, QStringLiteral("Location")); });
     ASSERT_NE(foreign, nullptr);
-    entry->setPossiblyDetachedValue(foreign, QMEntryRelationships::location());
-    EXPECT_EQ(entry->location(), nullptr);
+    entry->setPossiblyDetachedValue(foreign, locationKey);
+    EXPECT_EQ(entry->objectForKey(locationKey), nullptr);
 }
 
 TEST_F(QMJSONPropTest, managed_descriptors_import_objects_and_reject_wrong_shapes)
 {
-    QMEntry* entry = QMEntry::insertInManagedObjectContext(&store.mainContext());
-    const auto detachable = QMJSONPropManaged::propWithKeyPath(QMEntryRelationships::location(), QStringLiteral("Location"));
+    QMManagedObject* entry = newEntry();
+    const auto detachable = QMJSONPropManaged::propWithKeyPath(locationKey, QStringLiteral("Location"));
     detachable->jsonImportIntoObj(entry, QVariantMap{});
-    ASSERT_NE(entry->location(), nullptr);
-    EXPECT_EQ(entry->location()->managedObjectContext(), &store.mainContext());
-    QMLocation* first = entry->location();
+    ASSERT_NE(entry->objectForKey(locationKey), nullptr);
+    EXPECT_EQ(entry->objectForKey(locationKey)->managedObjectContext(), &store.mainContext());
+    platform::ManagedObject* first = entry->objectForKey(locationKey);
     // An empty dictionary is equal (all attributes none) to the new empty location.
     detachable->jsonImportIntoObj(entry, QVariantMap{});
-    EXPECT_EQ(entry->location(), first);
+    EXPECT_EQ(entry->objectForKey(locationKey), first);
     EXPECT_EQ(locationCount(), 1);
 
-    const auto attached = QMJSONPropManaged::propWithKeyPath(QMEntryRelationships::location(),
+    const auto attached = QMJSONPropManaged::propWithKeyPath(locationKey,
                                                              QStringLiteral("Location"), false);
     attached->jsonImportIntoObj(entry, QStringLiteral("not a dictionary"));
-    ASSERT_NE(entry->location(), nullptr);
-    EXPECT_NE(entry->location(), first);
+    ASSERT_NE(entry->objectForKey(locationKey), nullptr);
+    EXPECT_NE(entry->objectForKey(locationKey), first);
     EXPECT_EQ(locationCount(), 2);
 
-    const auto set = QMJSONPropManagedSet::propWithKeyPath(QMEntryRelationships::location(), QStringLiteral("Location"));
+    const auto set = QMJSONPropManagedSet::propWithKeyPath(locationKey, QStringLiteral("Location"));
     EXPECT_FALSE(set->realValueFromJSONValue(QVariantMap{}, entry).isValid());
     EXPECT_FALSE(set->jsonExportValueFromObj(entry)) << "a to-one value is no set";
     EXPECT_EQ(detachable->jsonExportValueFromObj(entry), QVariant(QVariantMap{}));
@@ -229,24 +245,24 @@ TEST_F(QMJSONPropTest, managed_descriptors_import_objects_and_reject_wrong_shape
 
 TEST_F(QMJSONPropTest, persistent_values_are_the_last_saved_ones)
 {
-    QMLocation* location = newLocation();
-    location->setPlaceName(QStringLiteral("saved"));
+    QMManagedObject* location = newLocation();
+    location->setValueForKey(placeName, QStringLiteral("saved"));
     EXPECT_FALSE(location->qm_persistentValues()) << "never saved";
     QMTestStore::save(store.mainContext());
-    location->setPlaceName(QStringLiteral("edited"));
+    location->setValueForKey(placeName, QStringLiteral("edited"));
     const std::optional<QVariantMap> values = location->qm_persistentValues();
     ASSERT_TRUE(values);
-    EXPECT_EQ(values->value(QMLocationAttributes::placeName()).toString(), QStringLiteral("saved"));
+    EXPECT_EQ(values->value(placeName).toString(), QStringLiteral("saved"));
     store.mainContext().deleteObject(location);
     EXPECT_FALSE(location->qm_persistentValues()) << "deleted";
 }
 
 TEST_F(QMJSONPropTest, export_leaves_out_missing_values_and_import_ignores_unknown_keys)
 {
-    QMLocation* location = newLocation();
-    location->setPlaceName(QStringLiteral("x"));
+    QMManagedObject* location = newLocation();
+    location->setValueForKey(placeName, QStringLiteral("x"));
     // The base class has no descriptors: nothing out, nothing in.
-    EXPECT_TRUE(static_cast<QMManagedObject*>(location)->QMManagedObject::jsonProps().isEmpty());
+    EXPECT_TRUE(location->QMManagedObject::jsonProps().isEmpty());
     const QMJSONPropRef byClass = QMJSONPropClass<QMJSONPropStr>();
     const auto normalized = QMManagedObject::jsonPropNormalized(byClass, QStringLiteral("placeName"));
     ASSERT_TRUE(normalized);

@@ -2,39 +2,43 @@
 
 #include "QMCore/Objects/QMObjectsAs.h"
 
-#include "QMCore/Attachments/QMAttachment.h"
-#include "QMCore/Attachments/QMAudio.h"
-#include "QMCore/Attachments/QMPhoto.h"
-#include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Tags/QMTag.h"
+#include "QMCore/Store/tests/StoreSideTestSupport.h"
 
 #include <gtest/gtest.h>
 
+namespace {
+
 using platform::ManagedObject;
+using storeside::SampleChecklist;
+using storeside::SampleMemo;
+using storeside::SampleNote;
 
-TEST(QMObjectsAs, keeps_the_objects_of_the_class_in_order)
+class QMObjectsAs : public storeside::StoreSideTest { };
+
+TEST_F(QMObjectsAs, keeps_the_objects_of_the_class_in_order)
 {
-    QMTestStore store;
-    platform::ManagedObjectContext& context = store.mainContext();
-    QMTag* first = QMTag::insertInManagedObjectContext(&context);
-    QMJournal* journal = QMJournal::insertInManagedObjectContext(&context);
-    QMPhoto* photo = QMPhoto::insertInManagedObjectContext(&context);
-    QMTag* second = QMTag::insertInManagedObjectContext(&context);
-    QMAudio* audio = QMAudio::insertInManagedObjectContext(&context);
-    const QList<ManagedObject*> mixed { second, journal, photo, nullptr, first, audio };
+    const auto context = newContext();
+    auto* firstNote = dynamic_cast<SampleNote*>(insert(*context, QStringLiteral("SampleNote")));
+    auto* memo = dynamic_cast<SampleMemo*>(insert(*context, QStringLiteral("SampleMemo")));
+    auto* checklist = dynamic_cast<SampleChecklist*>(insert(*context, QStringLiteral("SampleChecklist")));
+    auto* secondNote = dynamic_cast<SampleNote*>(insert(*context, QStringLiteral("SampleNote")));
+    ASSERT_TRUE(firstNote && memo && checklist && secondNote);
+    const QList<ManagedObject*> mixed { secondNote, memo, nullptr, checklist, firstNote };
 
-    EXPECT_EQ(objectsAs<QMTag>(mixed), (QList<QMTag*> { second, first }));
-    EXPECT_EQ(objectsAs<QMJournal>(mixed), QList<QMJournal*> { journal });
-    // Subentities count as their parent entity's class.
-    EXPECT_EQ(objectsAs<QMAttachment>(mixed), (QList<QMAttachment*> { photo, audio }));
-    EXPECT_EQ(objectsAs<QMPhoto>(mixed), QList<QMPhoto*> { photo });
-    EXPECT_TRUE(objectsAs<QMTag>(QList<ManagedObject*> { journal, nullptr }).isEmpty());
-    EXPECT_TRUE(objectsAs<QMTag>(QList<ManagedObject*> {}).isEmpty());
+    // A sub-entity counts as its parent entity's class.
+    EXPECT_EQ(objectsAs<SampleNote>(mixed), (QList<SampleNote*> { secondNote, checklist, firstNote }));
+    EXPECT_EQ(objectsAs<SampleChecklist>(mixed), QList<SampleChecklist*> { checklist });
+    EXPECT_EQ(objectsAs<SampleMemo>(mixed), QList<SampleMemo*> { memo });
+    EXPECT_TRUE(objectsAs<SampleMemo>(QList<ManagedObject*> { firstNote, nullptr }).isEmpty());
+    EXPECT_TRUE(objectsAs<SampleMemo>(QList<ManagedObject*> {}).isEmpty());
 
-    // Sets and lists of a class other than ManagedObject work the same.
+    // Sets, and lists of a class other than ManagedObject, work the same.
     const QSet<ManagedObject*> set(mixed.begin(), mixed.end());
-    const QList<QMTag*> tagsOfSet = objectsAs<QMTag>(set);
-    EXPECT_EQ(QSet<QMTag*>(tagsOfSet.begin(), tagsOfSet.end()), (QSet<QMTag*> { first, second }));
-    EXPECT_EQ(objectsAs<QMPhoto>(QList<QMAttachment*> { audio, photo }), QList<QMPhoto*> { photo });
+    const QList<SampleNote*> notesOfSet = objectsAs<SampleNote>(set);
+    EXPECT_EQ(QSet<SampleNote*>(notesOfSet.begin(), notesOfSet.end()),
+              (QSet<SampleNote*> { firstNote, secondNote, checklist }));
+    EXPECT_EQ(objectsAs<SampleChecklist>(QList<SampleNote*> { firstNote, checklist }),
+              QList<SampleChecklist*> { checklist });
 }
+
+} // namespace

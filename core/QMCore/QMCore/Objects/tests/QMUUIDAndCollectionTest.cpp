@@ -1,9 +1,7 @@
-#include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Objects/QMCollection.h"
 #include "QMCore/Objects/QMObjc.h"
 #include "QMCore/Objects/QMUUID.h"
-#include "QMCore/Places/QMLocation.h"
-#include "QMCore/Tags/QMTag.h"
+#include "QMCore/Store/tests/StoreSideTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -128,39 +126,45 @@ TEST(QMCollection, set_operations_build_new_sets)
     EXPECT_EQ(destination, (QList<int> {0, 1, 3}));
 }
 
-TEST(QMCollection, filter_by_kind)
+// The kind filter and the translation work on any managed objects; the
+// store-side sample model gives them classes of their own.
+class QMCollectionOfStoredObjects : public storeside::StoreSideTest { };
+
+TEST_F(QMCollectionOfStoredObjects, filter_by_kind)
 {
-    QMTestStore store;
-    QMLocation* location = QMLocation::insertInManagedObjectContext(&store.mainContext());
-    QMTag* tag = QMTag::insertInManagedObjectContext(&store.mainContext());
-    const QSet<platform::ManagedObject*> mixed {location, tag};
-    EXPECT_EQ(filterObjectsOfKind_qm<QMTag>(mixed), (QSet<platform::ManagedObject*> {tag}));
+    std::unique_ptr<platform::ManagedObjectContext> context = newContext();
+    platform::ManagedObject* note = insert(*context, QStringLiteral("SampleNote"));
+    platform::ManagedObject* memo = insert(*context, QStringLiteral("SampleMemo"));
+    const QSet<platform::ManagedObject*> mixed {note, memo};
+    EXPECT_EQ(filterObjectsOfKind_qm<storeside::SampleMemo>(mixed), (QSet<platform::ManagedObject*> {memo}));
     const QSet<platform::ManagedObject*> empty;
-    EXPECT_TRUE(filterObjectsOfKind_qm<QMTag>(empty).isEmpty());
+    EXPECT_TRUE(filterObjectsOfKind_qm<storeside::SampleMemo>(empty).isEmpty());
 }
 
-TEST(QMCollection, translation_skips_objects_missing_in_the_target_context)
+TEST_F(QMCollectionOfStoredObjects, translation_skips_objects_missing_in_the_target_context)
 {
-    QMTestStore store;
-    QList<QMLocation*> locations;
+    using storeside::SampleNote;
+    std::unique_ptr<platform::ManagedObjectContext> context = newContext();
+    QList<SampleNote*> notes;
     for (int i = 0; i < 3; ++i)
-        locations.append(QMLocation::insertInManagedObjectContext(&store.mainContext()));
-    QMTestStore::save(store.mainContext());
-    store.mainContext().deleteObject(locations.at(1));
-    QMTestStore::save(store.mainContext());
+        notes.append(dynamic_cast<SampleNote*>(insert(*context, QStringLiteral("SampleNote"))));
+    ASSERT_FALSE(notes.contains(nullptr));
+    saveOrFail(*context);
+    context->performAndWait([&] { context->deleteObject(notes.at(1)); });
+    saveOrFail(*context);
 
-    std::unique_ptr<QMManagedObjectContext> other = store.newPrivateContext();
-    const QSet<QMLocation*> source {locations.at(0), locations.at(1), locations.at(2)};
-    const QList<QMLocation*> ordered {locations.at(2), locations.at(0)};
+    std::unique_ptr<platform::ManagedObjectContext> other = newContext();
+    const QSet<SampleNote*> source {notes.at(0), notes.at(1), notes.at(2)};
+    const QList<SampleNote*> ordered {notes.at(2), notes.at(0)};
     other->performAndWait([&] {
-        const QSet<QMLocation*> translated = QMTranslateManagedObjectsToContext(*other, source);
+        const QSet<SampleNote*> translated = QMTranslateManagedObjectsToContext(*other, source);
         EXPECT_EQ(translated.size(), 2);
-        for (QMLocation* object : translated)
+        for (SampleNote* object : translated)
             EXPECT_EQ(object->managedObjectContext(), other.get());
-        const QList<QMLocation*> list = collectionOfManagedObjectsInContext(ordered, *other);
+        const QList<SampleNote*> list = collectionOfManagedObjectsInContext(ordered, *other);
         ASSERT_EQ(list.size(), 2);
-        EXPECT_EQ(list.at(0)->objectID(), locations.at(2)->objectID());
-        EXPECT_EQ(list.at(1)->objectID(), locations.at(0)->objectID());
+        EXPECT_EQ(list.at(0)->objectID(), notes.at(2)->objectID());
+        EXPECT_EQ(list.at(1)->objectID(), notes.at(0)->objectID());
     });
 }
 

@@ -1,10 +1,9 @@
 // Throttled saving, fetching and counting off the caller's queue, visible
-// changes of other contexts' saves, attachment lookups and detached objects.
+// changes of other contexts' saves and detached objects.
 
 #include "QMCore/DataModel/QMDataModel.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/Store/QMAttachmentLookup.h"
 #include "QMCore/Store/QMContextChanges.h"
 #include "QMCore/Store/QMContextFetching.h"
 #include "QMCore/Store/QMContextSaving.h"
@@ -12,10 +11,6 @@
 #include "QMCore/Timing/QMBackgroundTask.h"
 
 #include "LogCapture.h"
-
-#include "_QMAttachment.h"
-#include "_QMEntry.h"
-#include "_QMTag.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -58,10 +53,14 @@ struct ContextSaveCounter {
     ObserverToken token;
 };
 
+// The store helpers work on any entity; the tests store tags of the
+// shipped model by entity and key name.
+const QString shippedTagNameKey = QStringLiteral("name");
+
 ManagedObject* insertTag(ManagedObjectContext& context, const QString& name)
 {
     ManagedObject* tag = context.insertNewObjectForEntityForName(QStringLiteral("Tag"));
-    tag->setValueForKey(QMTagAttributes::name(), name);
+    tag->setValueForKey(shippedTagNameKey, name);
     return tag;
 }
 
@@ -168,8 +167,9 @@ TEST(ContextThrottledSave, a_context_without_merge_policy_is_logged_with_the_cal
         EXPECT_GE(lines.first().count(QLatin1Char('\n')), 2) << lines.first().toStdString();
         EXPECT_TRUE(lines.first().contains(QStringLiteral("saveThrottled"))) << lines.first().toStdString();
         for (const platform::LogMessage& m : log.records()) {
-            if (m.message.startsWith(prefix))
+            if (m.message.startsWith(prefix)) {
                 EXPECT_EQ(m.flag, static_cast<unsigned long>(QMLogFlagError));
+            }
         }
     }
 }
@@ -201,7 +201,7 @@ TEST(ContextFetching, object_requests_come_back_as_the_receivers_objects_and_oth
 
     FetchRequest dictionaries = request;
     dictionaries.resultType = FetchRequestResultType::Dictionaries;
-    dictionaries.propertiesToFetch = {QMTagAttributes::name()};
+    dictionaries.propertiesToFetch = {shippedTagNameKey};
     std::optional<FetchRequestResult> rows;
     bool rowsDone = false;
     qm_executeFetchRequest(main, dictionaries, [&](std::optional<FetchRequestResult> result, std::optional<QMError>) {
@@ -330,41 +330,6 @@ TEST(ContextChanges, visible_changes_depend_on_who_saved_and_what)
     DispatchQueue::drainMainQueue();
 }
 
-TEST(AttachmentLookup, finds_by_identifier_type_and_entry_preferring_unsaved_duplicates)
-{
-    QMTestStore store;
-    QMManagedObjectContext& main = store.mainContext();
-    ManagedObject* entry = main.insertNewObjectForEntityForName(QStringLiteral("Entry"));
-    entry->setValueForKey(QMEntryAttributes::uuid(), QStringLiteral("ENTRY1"));
-    auto addPhoto = [&](const QString& identifier, ManagedObject* owner) {
-        ManagedObject* photo = main.insertNewObjectForEntityForName(QStringLiteral("Photo"));
-        photo->setValueForKey(QMAttachmentAttributes::identifier(), identifier);
-        if (owner)
-            photo->setValueForKey(QMAttachmentRelationships::entry(), QVariant::fromValue(owner));
-        return photo;
-    };
-    addPhoto(QStringLiteral("P1"), entry);
-    addPhoto(QStringLiteral("P1"), nullptr);
-    ManagedObject* audio = main.insertNewObjectForEntityForName(QStringLiteral("Audio"));
-    audio->setValueForKey(QMAttachmentAttributes::identifier(), QStringLiteral("A1"));
-    QMTestStore::save(main);
-
-    EXPECT_EQ(existingAttachmentWithIdentifier(main, QStringLiteral("P1"), QStringLiteral("sketch")), nullptr);
-    EXPECT_EQ(existingAttachmentWithIdentifier(main, QStringLiteral("A1"), QMAttachmentTypeImage), nullptr);
-    EXPECT_EQ(existingAttachmentWithIdentifier(main, QStringLiteral("A1"), QMAttachmentTypeAudio), audio);
-    ManagedObject* ofEntry = existingAttachmentWithIdentifier(main, QStringLiteral("P1"), QMAttachmentTypeImage,
-                                                              QStringLiteral("ENTRY1"));
-    ASSERT_NE(ofEntry, nullptr);
-    EXPECT_EQ(ofEntry->objectForKey(QMAttachmentRelationships::entry()), entry);
-    EXPECT_EQ(existingAttachmentWithIdentifier(main, QStringLiteral("P1"), QMAttachmentTypeImage,
-                                               QStringLiteral("OTHER")),
-              nullptr);
-
-    ManagedObject* unsaved = addPhoto(QStringLiteral("P1"), nullptr);
-    EXPECT_EQ(existingAttachmentWithIdentifier(main, QStringLiteral("P1"), QMAttachmentTypeImage), unsaved);
-    EXPECT_EQ(existingObjectWithMomentURL(main, QUrl(QStringLiteral("quillmark-moment:///audio/A1"))), audio);
-}
-
 TEST(DetachedObjects, copies_compare_by_attributes_and_attach_without_relationships)
 {
     QMTestStore store;
@@ -389,6 +354,6 @@ TEST(DetachedObjects, copies_compare_by_attributes_and_attach_without_relationsh
     ASSERT_NE(attached, nullptr);
     EXPECT_NE(attached, tag);
     EXPECT_EQ(attached->managedObjectContext(), &main);
-    EXPECT_EQ(attached->valueForKey(QMTagAttributes::name()).toString(), QStringLiteral("walks"));
+    EXPECT_EQ(attached->valueForKey(shippedTagNameKey).toString(), QStringLiteral("walks"));
     EXPECT_TRUE(attached->objectsForKey(QStringLiteral("entries")).isEmpty());
 }

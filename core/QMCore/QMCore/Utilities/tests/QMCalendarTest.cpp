@@ -1,5 +1,5 @@
-#include "QMCore/Model/QMTimeZoneGMT.h"
 #include "QMCore/Utilities/QMCalendar.h"
+#include "QMCore/Utilities/QMTimeZoneGMT.h"
 
 #include <gtest/gtest.h>
 

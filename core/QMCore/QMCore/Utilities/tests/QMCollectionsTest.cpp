@@ -120,3 +120,21 @@ TEST(QMSortingAndJoining, joined_puts_separators_only_between)
     EXPECT_EQ(joined(QList<Piece> { { "only" } }, std::optional<Piece>(Piece { "-" })).text, QStringLiteral("only"));
     EXPECT_EQ(joined(QList<Piece> {}, std::optional<Piece>(Piece { "-" })).text, QStringLiteral(""));
 }
+
+TEST(QMSortingAndJoining, attributed_strings_join_with_their_attributes)
+{
+    static_assert(Joinable<platform::AttributedString>);
+    const platform::TextAttributes bold {{"bold", true}};
+    const QList<platform::AttributedString> parts {platform::AttributedString("one", bold),
+                                                   platform::AttributedString("two")};
+    const platform::AttributedString plain = joined<platform::AttributedString>(parts);
+    EXPECT_EQ(plain.string(), "onetwo");
+    EXPECT_EQ(plain.attributesAt(0), bold);
+    EXPECT_TRUE(plain.attributesAt(3).isEmpty());
+
+    const platform::AttributedString separated =
+        joined(parts, std::optional(platform::AttributedString(", ", {{"sep", 1}})));
+    EXPECT_EQ(separated.string(), "one, two");
+    EXPECT_EQ(separated.attributesAt(3).value("sep"), 1);
+    EXPECT_TRUE(joined<platform::AttributedString>(QList<platform::AttributedString> {}).string().isEmpty());
+}

@@ -1,4 +1,4 @@
-#include "QMCore/Search/QMTodayEntriesManager.h"
+#include "QMCore/Entries/QMTodayEntriesManager.h"
 
 #include <atomic>
 

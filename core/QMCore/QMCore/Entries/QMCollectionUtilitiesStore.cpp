@@ -1,4 +1,4 @@
-#include "QMCore/Utilities/QMCollectionUtilitiesStore.h"
+#include "QMCore/Entries/QMCollectionUtilitiesStore.h"
 
 #include "QMCore/Entries/QMEntry.h"
 

@@ -1,4 +1,4 @@
-#include "QMCore/Product/QMDevice.h"
+#include "QMCore/Product/QMDeviceIdentifier.h"
 #include "QMCore/Product/QMSystemInfo.h"
 
 #include "QMCore/Files/tests/FilesTestSupport.h"
@@ -28,17 +28,17 @@ QString readLatin1(const QString& path)
 
 } // namespace
 
-TEST(QMDevice, identifier_is_created_once_and_kept_private)
+TEST(QMDeviceIdentifier, identifier_is_created_once_and_kept_private)
 {
     const QString path = testsupport::makeScratchDirectory(QStringLiteral("device")) + QStringLiteral("/id");
-    const QString first = QMDevice::deviceIdentifierStoredAt(path);
+    const QString first = QMDeviceIdentifierStoredAt(path);
     EXPECT_TRUE(isUpperCaseUUID(first)) << first.toStdString();
     EXPECT_EQ(readLatin1(path), first);
     EXPECT_EQ(filestest::permissions(path), 0600u);
-    EXPECT_EQ(QMDevice::deviceIdentifierStoredAt(path), first);
+    EXPECT_EQ(QMDeviceIdentifierStoredAt(path), first);
 }
 
-TEST(QMDevice, unusable_stored_values_are_replaced)
+TEST(QMDeviceIdentifier, unusable_stored_values_are_replaced)
 {
     const QString dir = testsupport::makeScratchDirectory(QStringLiteral("device-bad"));
     const char* stored[]
@@ -50,7 +50,7 @@ TEST(QMDevice, unusable_stored_values_are_replaced)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(content);
         file.close();
-        const QString identifier = QMDevice::deviceIdentifierStoredAt(path);
+        const QString identifier = QMDeviceIdentifierStoredAt(path);
         EXPECT_TRUE(isUpperCaseUUID(identifier)) << content;
         if (QByteArray(content).size() == 36)
             EXPECT_EQ(identifier, QString::fromLatin1(content).toUpper()); // a stored one in lower case is kept
@@ -59,24 +59,24 @@ TEST(QMDevice, unusable_stored_values_are_replaced)
     }
 }
 
-TEST(QMDevice, unwritable_location_still_gives_an_identifier)
+TEST(QMDeviceIdentifier, unwritable_location_still_gives_an_identifier)
 {
     const QString dir = testsupport::makeScratchDirectory(QStringLiteral("device-ro"));
     QFile blocker(dir + QStringLiteral("/file"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     producttest::LogCapture log;
-    const QString identifier = QMDevice::deviceIdentifierStoredAt(dir + QStringLiteral("/file/id"));
+    const QString identifier = QMDeviceIdentifierStoredAt(dir + QStringLiteral("/file/id"));
     EXPECT_TRUE(isUpperCaseUUID(identifier));
     ASSERT_EQ(log.messages().size(), 1);
     EXPECT_TRUE(log.messages().first().startsWith(QLatin1String("Unable to store the device identifier - ")));
 }
 
-TEST(QMDevice, current_identifier_lives_in_the_container)
+TEST(QMDeviceIdentifier, current_identifier_lives_in_the_container)
 {
-    const QString identifier = QMDevice::currentDeviceIdentifier();
+    const QString identifier = QMCurrentDeviceIdentifier();
     EXPECT_TRUE(isUpperCaseUUID(identifier));
-    EXPECT_EQ(QMDevice::currentDeviceIdentifier(), identifier);
+    EXPECT_EQ(QMCurrentDeviceIdentifier(), identifier);
     EXPECT_EQ(QMDeviceIdentifier(), identifier);
     const QMResult<QString> root = platform::Container::root();
     ASSERT_TRUE(root.ok());

@@ -1,7 +1,5 @@
-// Entity fetch requests, item identity, and the record-sync and order
-// bindings of the stored classes.
-
-#include "QMCore/Model/QMIdentifiable.h"
+// Entity fetch requests and the record-sync and order bindings of the
+// stored classes.
 
 #include "QMCore/Analytics/QMStartupTiming.h"
 #include "QMCore/Attachments/QMPDFAttachment.h"
@@ -12,7 +10,6 @@
 #include "QMCore/EntryContext/QMActivityFeedTiming.h"
 #include "QMCore/Import/OrderedObject.h"
 #include "QMCore/Migrations/QMMigrationRecord.h"
-#include "QMCore/Product/QMDevice.h"
 #include "QMCore/Search/QMPersistentSearchIndexRequest.h"
 #include "QMCore/Sharing/QMEntryComment.h"
 #include "QMCore/Sharing/QMEntryCommentReaction.h"
@@ -33,11 +30,10 @@
 #include "QMCore/Templates/QMPromptSchedule.h"
 #include "QMCore/Templates/QMTemplate.h"
 #include "QMCore/Templates/QMTemplateCategory.h"
+#include "QMCore/Users/QMDevice.h"
 
 #include <gtest/gtest.h>
 
-static_assert(!QMIdentifiableItem<QMPDFAttachment>);
-static_assert(QMIdentifiableItem<QMEntryComment>);
 static_assert(QMSyncable<QMDevice> && QMSyncable<QMSyncSettings> && QMSyncable<QMTemplate>);
 static_assert(!QMSyncable<QMPrompt>);
 static_assert(OrderedObject<QMTemplate>);
@@ -89,32 +85,6 @@ TEST(QMEntityFetchRequests, new_timing_entities_come_out_as_their_classes)
     EXPECT_NE(dynamic_cast<QMActivityFeedTiming*>(context.insertNewObjectForEntityForName("ActivityFeedTiming")), nullptr);
     QMTestStore::save(context);
     EXPECT_EQ(*context.countForFetchRequest(QMStartupTiming::fetchRequest()), 1);
-}
-
-TEST(QMEntityIdentity, prompts_are_the_same_item_by_id_other_records_by_object)
-{
-    QMTestStore store;
-    auto& context = store.mainContext();
-    QMPrompt* a = QMPrompt::insertInManagedObjectContext(&context);
-    QMPrompt* b = QMPrompt::insertInManagedObjectContext(&context);
-    EXPECT_TRUE(qmIsSameItem(*a, *b)) << "two prompts without id";
-    a->setId("p1");
-    EXPECT_FALSE(qmIsSameItem(*a, *b));
-    b->setId("p1");
-    EXPECT_TRUE(qmIsSameItem(*a, *b));
-    EXPECT_EQ(qmItemID(*a), std::optional<QString>("p1"));
-
-    QMPromptSchedule* s1 = QMPromptSchedule::insertInManagedObjectContext(&context);
-    QMPromptSchedule* s2 = QMPromptSchedule::insertInManagedObjectContext(&context);
-    s1->setId("day");
-    EXPECT_FALSE(qmIsSameItem(*s1, *s2));
-    s2->setId("day");
-    EXPECT_TRUE(qmIsSameItem(*s1, *s2));
-
-    QMEntryComment* c1 = QMEntryComment::insertInManagedObjectContext(&context);
-    QMEntryComment* c2 = QMEntryComment::insertInManagedObjectContext(&context);
-    EXPECT_FALSE(qmIsSameItem(*c1, *c2));
-    EXPECT_TRUE(qmIsSameItem(*c1, *c1));
 }
 
 TEST(QMSyncableBinding, record_identifier_and_remote_record_are_the_stored_ones)

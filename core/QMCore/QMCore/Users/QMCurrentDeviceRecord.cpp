@@ -1,4 +1,4 @@
-#include "QMCore/Product/QMCurrentDeviceRecord.h"
+#include "QMCore/Users/QMCurrentDeviceRecord.h"
 
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Product/QMSystemInfo.h"

@@ -1,4 +1,4 @@
-#include "QMCore/Model/QMIdentifiable.h"
+#include "QMCore/ModelExtensions/QMIdentifiable.h"
 
 #include "QMCore/Templates/QMPrompt.h"
 #include "QMCore/Templates/QMPromptSchedule.h"

@@ -1,4 +1,4 @@
-#include "platform/objectstore/history/MergeConflictRetry.h"
+#include "platform/objectstore/context/MergeConflictRetry.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 

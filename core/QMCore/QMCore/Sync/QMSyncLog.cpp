@@ -1,4 +1,4 @@
-#include "QMCore/Logging/QMSyncLog.h"
+#include "QMCore/Sync/QMSyncLog.h"
 
 #include "QMCore/Preferences/QMPrefs.h"
 

@@ -1,15 +1,11 @@
-// Collection utilities over stored objects and journal lists, and joining
-// attributed strings.
+// Collection utilities over stored objects.
 
-#include "QMCore/Utilities/QMCollectionUtilitiesStore.h"
-#include "QMCore/Utilities/QMSortingAndJoining.h"
-#include "QMCore/Utilities/QMSortingAndJoiningJournals.h"
+#include "QMCore/Entries/QMCollectionUtilitiesStore.h"
 
 #include "QMCore/Attachments/QMAudio.h"
 #include "QMCore/Attachments/QMPhoto.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Tags/QMTag.h"
 
 #include <gtest/gtest.h>
@@ -86,37 +82,4 @@ TEST(QMCollectionUtilitiesStore, media_counts_of_entries)
     EXPECT_EQ(totalMediaCount(entries), 5);
     EXPECT_EQ(mediaThatShouldHaveThumbnailsCount(entries), 3) << "audio has no thumbnail";
     EXPECT_EQ(totalMediaCount({}), 0);
-}
-
-TEST(QMSortingAndJoiningJournals, only_exact_types_count)
-{
-    QMTestStore store;
-    QList<QMJournal*> journals;
-    for (qint16 type : {qint16(1), qint16(0), qint16(2), qint16(1)}) {
-        QMJournal* journal = QMJournal::insertInManagedObjectContext(&store.mainContext());
-        journal->setTypeValue(type);
-        journals.append(journal);
-    }
-    EXPECT_EQ(count(journals, QMJournalType::personal), 1);
-    EXPECT_EQ(count(journals, QMJournalType::shared), 2);
-    EXPECT_EQ(personalJournals(journals), (QList<QMJournal*> {journals[1]}));
-    EXPECT_EQ(sharedJournals(journals), (QList<QMJournal*> {journals[0], journals[3]}));
-}
-
-TEST(QMSortingAndJoining, attributed_strings_join_with_their_attributes)
-{
-    static_assert(Joinable<platform::AttributedString>);
-    const platform::TextAttributes bold {{"bold", true}};
-    const QList<platform::AttributedString> parts {platform::AttributedString("one", bold),
-                                                   platform::AttributedString("two")};
-    const platform::AttributedString plain = joined<platform::AttributedString>(parts);
-    EXPECT_EQ(plain.string(), "onetwo");
-    EXPECT_EQ(plain.attributesAt(0), bold);
-    EXPECT_TRUE(plain.attributesAt(3).isEmpty());
-
-    const platform::AttributedString separated =
-        joined(parts, std::optional(platform::AttributedString(", ", {{"sep", 1}})));
-    EXPECT_EQ(separated.string(), "one, two");
-    EXPECT_EQ(separated.attributesAt(3).value("sep"), 1);
-    EXPECT_TRUE(joined<platform::AttributedString>(QList<platform::AttributedString> {}).string().isEmpty());
 }

@@ -1,4 +1,4 @@
-#include "QMCore/Utilities/QMSortingAndJoiningJournals.h"
+#include "QMCore/Journals/QMSortingAndJoiningJournals.h"
 
 #include "QMCore/Journals/QMJournal.h"
 

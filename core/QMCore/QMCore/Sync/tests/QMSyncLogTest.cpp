@@ -1,5 +1,5 @@
-#include "QMCore/Logging/QMSyncLog.h"
 #include "QMCore/Preferences/QMPrefs.h"
+#include "QMCore/Sync/QMSyncLog.h"
 
 #include "platform/logging/Log.h"
 #include "platform/logging/tests/RecordingLogger.h"

@@ -1,4 +1,4 @@
-#include "QMCore/Store/QMAttachmentLookup.h"
+#include "QMCore/Attachments/QMAttachmentLookup.h"
 
 #include "QMCore/Body/QMMomentURL.h"
 #include "QMCore/Logging/QMLog.h"

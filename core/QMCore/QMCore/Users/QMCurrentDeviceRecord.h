@@ -1,7 +1,7 @@
 #pragma once
 // The stored "Device" record of this installation.
 
-#include "QMCore/Product/QMDevice.h"
+#include "QMCore/Users/QMDevice.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 

@@ -1,4 +1,4 @@
-#include "QMCore/Model/QMTimeZoneGMT.h"
+#include "QMCore/Utilities/QMTimeZoneGMT.h"
 
 // Function-local statics give thread-safe one-time initialisation.
 const QTimeZone& QMTimeZone::gmt()

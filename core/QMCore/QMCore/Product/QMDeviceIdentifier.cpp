@@ -1,4 +1,4 @@
-#include "QMCore/Product/QMDevice.h"
+#include "QMCore/Product/QMDeviceIdentifier.h"
 
 #include "QMCore/Logging/QMLog.h"
 
@@ -8,7 +8,7 @@
 #include <QDir>
 #include <QUuid>
 
-QString QMDevice::deviceIdentifierStoredAt(const QString& path)
+QString QMDeviceIdentifierStoredAt(const QString& path)
 {
     const QMResult<QByteArray> stored = platform::AtomicFile::read(path);
     if (stored) {
@@ -25,7 +25,7 @@ QString QMDevice::deviceIdentifierStoredAt(const QString& path)
     return created;
 }
 
-QString QMDevice::currentDeviceIdentifier()
+QString QMCurrentDeviceIdentifier()
 {
     static const QString identifier = [] {
         const QMResult<QString> root = platform::Container::root();
@@ -33,7 +33,7 @@ QString QMDevice::currentDeviceIdentifier()
             QMLogError("Unable to find the container for the device identifier - %@", root.error());
             return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
         }
-        return deviceIdentifierStoredAt(QDir(*root).filePath(QStringLiteral("device-identifier")));
+        return QMDeviceIdentifierStoredAt(QDir(*root).filePath(QStringLiteral("device-identifier")));
     }();
     return identifier;
 }

@@ -1,4 +1,4 @@
-#include "QMCore/Model/QMEntryCreatorParticipant.h"
+#include "QMCore/Sharing/QMEntryCreatorParticipant.h"
 
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"

@@ -1,0 +1,46 @@
+// Finding attachments by moment URL or by identifier.
+
+#include "QMCore/Attachments/QMAttachmentLookup.h"
+
+#include "QMCore/Attachments/QMAttachment.h"
+#include "QMCore/DataModel/tests/QMTestStore.h"
+#include "QMCore/Entries/QMEntry.h"
+
+#include <gtest/gtest.h>
+
+using platform::ManagedObject;
+
+TEST(AttachmentLookup, finds_by_identifier_type_and_entry_preferring_unsaved_duplicates)
+{
+    QMTestStore store;
+    QMManagedObjectContext& main = store.mainContext();
+    ManagedObject* entry = main.insertNewObjectForEntityForName(QStringLiteral("Entry"));
+    entry->setValueForKey(QMEntryAttributes::uuid(), QStringLiteral("ENTRY1"));
+    auto addPhoto = [&](const QString& identifier, ManagedObject* owner) {
+        ManagedObject* photo = main.insertNewObjectForEntityForName(QStringLiteral("Photo"));
+        photo->setValueForKey(QMAttachmentAttributes::identifier(), identifier);
+        if (owner)
+            photo->setValueForKey(QMAttachmentRelationships::entry(), QVariant::fromValue(owner));
+        return photo;
+    };
+    addPhoto(QStringLiteral("P1"), entry);
+    addPhoto(QStringLiteral("P1"), nullptr);
+    ManagedObject* audio = main.insertNewObjectForEntityForName(QStringLiteral("Audio"));
+    audio->setValueForKey(QMAttachmentAttributes::identifier(), QStringLiteral("A1"));
+    QMTestStore::save(main);
+
+    EXPECT_EQ(existingAttachmentWithIdentifier(main, QStringLiteral("P1"), QStringLiteral("sketch")), nullptr);
+    EXPECT_EQ(existingAttachmentWithIdentifier(main, QStringLiteral("A1"), QMAttachmentTypeImage), nullptr);
+    EXPECT_EQ(existingAttachmentWithIdentifier(main, QStringLiteral("A1"), QMAttachmentTypeAudio), audio);
+    ManagedObject* ofEntry = existingAttachmentWithIdentifier(main, QStringLiteral("P1"), QMAttachmentTypeImage,
+                                                              QStringLiteral("ENTRY1"));
+    ASSERT_NE(ofEntry, nullptr);
+    EXPECT_EQ(ofEntry->objectForKey(QMAttachmentRelationships::entry()), entry);
+    EXPECT_EQ(existingAttachmentWithIdentifier(main, QStringLiteral("P1"), QMAttachmentTypeImage,
+                                               QStringLiteral("OTHER")),
+              nullptr);
+
+    ManagedObject* unsaved = addPhoto(QStringLiteral("P1"), nullptr);
+    EXPECT_EQ(existingAttachmentWithIdentifier(main, QStringLiteral("P1"), QMAttachmentTypeImage), unsaved);
+    EXPECT_EQ(existingObjectWithMomentURL(main, QUrl(QStringLiteral("quillmark-moment:///audio/A1"))), audio);
+}

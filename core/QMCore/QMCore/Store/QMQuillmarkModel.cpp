@@ -1,0 +1,30 @@
+#include "QMCore/Store/QMQuillmarkModel.h"
+
+#include "QMCore/Logging/QMLog.h"
+#include "QMCore/Support/QMCoreBundle.h"
+
+#include "platform/foundation/Bundle.h"
+
+QUrl QMQuillmarkModelURL()
+{
+    return QMCoreBundle::bundle().urlForResource(QStringLiteral("Quillmark"), QStringLiteral("qmmodeld"));
+}
+
+const platform::VersionedModel& QMQuillmarkVersionedModel()
+{
+    static const platform::VersionedModel model = [] {
+        const QString path = QMQuillmarkModelURL().toLocalFile();
+        QMResult<platform::VersionedModel> loaded = platform::VersionedModel::fromDirectory(path);
+        if (!loaded) {
+            QMLogError("Unable to load the data model at %@: %@", path, loaded.error().description());
+            qFatal("The core's data model resource is missing or invalid");
+        }
+        return *loaded;
+    }();
+    return model;
+}
+
+const platform::ManagedObjectModel& QMQuillmarkModel()
+{
+    return QMQuillmarkVersionedModel().currentModel();
+}

@@ -1,0 +1,15 @@
+#pragma once
+// The stored "Device" records of the account's devices, this installation
+// among them (its identifier: Product/QMDeviceIdentifier.h).
+
+#include "_QMDevice.h"
+
+#include "QMCore/Product/QMDeviceIdentifier.h"
+
+#include <QString>
+
+class QMDevice : public _QMDevice {
+public:
+    static QString currentDeviceIdentifier() { return QMCurrentDeviceIdentifier(); }
+    static QString deviceIdentifierStoredAt(const QString& path) { return QMDeviceIdentifierStoredAt(path); }
+};
