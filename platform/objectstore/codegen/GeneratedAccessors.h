@@ -71,12 +71,15 @@ T* objectAs(ManagedObject* object)
     return dynamic_cast<T*>(object);
 }
 
-template <class T>
-QList<T*> objectsAs(const QList<ManagedObject*>& objects)
+// The objects of `objects` (any list or set of managed-object pointers) that
+// are of class T, in the container's order; others are left out (fetch
+// results and relationships may hold subentities).
+template <class T, class Objects>
+QList<T*> objectsAs(const Objects& objects)
 {
     QList<T*> typed;
     typed.reserve(objects.size());
-    for (ManagedObject* object : objects) {
+    for (auto* object : objects) {
         if (T* t = dynamic_cast<T*>(object))
             typed.append(t);
     }

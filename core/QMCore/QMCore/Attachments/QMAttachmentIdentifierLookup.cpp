@@ -4,6 +4,7 @@
 #include "QMCore/Attachments/QMAttachment.h"
 
 #include "QMCore/Logging/QMLog.h"
+#include "QMCore/Objects/QMObjectsAs.h"
 
 #include "platform/objectstore/context/FetchRequest.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
@@ -19,10 +20,7 @@ QMAttachment* QMAttachment::existingAttachmentWithIdentifier(const QString& iden
         return nullptr;
     }
     QMAttachment* first = nullptr;
-    for (platform::ManagedObject* object : result->objects) {
-        auto* attachment = dynamic_cast<QMAttachment*>(object);
-        if (!attachment)
-            continue;
+    for (QMAttachment* attachment : objectsAs<QMAttachment>(result->objects)) {
         if (attachment->isInserted())
             return attachment;
         if (!first)

@@ -1,5 +1,7 @@
 #include "QMCore/Body/QMRTFWriter.h"
 
+#include "QMCore/Utilities/QMLineBreaks.h"
+
 #include "platform/text/TextValues.h"
 
 #include <QColor>
@@ -18,11 +20,6 @@ namespace {
 
 const QString defaultFontFamily = QStringLiteral("Helvetica");
 constexpr double defaultFontSize = 12;
-
-bool isParagraphBreak(QChar c)
-{
-    return c == u'\n' || c == u'\r' || c == QChar(0x2029);
-}
 
 int twips(double points)
 {
@@ -230,7 +227,7 @@ private:
                     out += paragraphHeader(i, previousList, itemNumber);
                     atParagraphStart = false;
                 }
-                if (isParagraphBreak(c)) {
+                if (qm_isParagraphBreak(c)) {
                     closeField();
                     out += QStringLiteral("\\par\n");
                     if (c == u'\r' && i + 1 < string.size() && string.at(i + 1) == u'\n')

@@ -8,6 +8,7 @@
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Migrations/QMCoreVersionBasedMigrations.h"
 #include "QMCore/Migrations/QMMigrationRecord.h"
+#include "QMCore/Objects/QMObjectsAs.h"
 #include "QMCore/Places/QMVisitProcessor.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Store/QMContextMarks.h"
@@ -175,10 +176,8 @@ void QMDataModel::removeStaleImportingMarkers()
         if (!fetched) {
             QMLogError("Unable to fetch journals still marked as importing: %@", fetched.error().description());
         } else {
-            for (ManagedObject* object : fetched->objects) {
-                if (auto* journal = dynamic_cast<QMJournal*>(object))
-                    journal->setImportingValue(false);
-            }
+            for (QMJournal* journal : objectsAs<QMJournal>(fetched->objects))
+                journal->setImportingValue(false);
         }
         saveIfPossible(*context);
     });

@@ -5,6 +5,7 @@
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLog.h"
+#include "QMCore/Objects/QMObjectsAs.h"
 #include "QMCore/SyncRecords/QMRemoteMoment.h"
 
 #include "QMCore/Attachments/QMPhotoThumbnail.h"
@@ -122,8 +123,7 @@ QMDiagnosticEntryIDsFileGenerator::journalRecordsInContext(platform::ManagedObje
         QMLogError("Diagnostics: fetching journals failed: %@", fetched.error());
         return records;
     }
-    for (platform::ManagedObject* object : fetched->objects) {
-        auto* journal = static_cast<QMJournal*>(object);
+    for (QMJournal* journal : objectsAs<QMJournal>(fetched->objects)) {
         JournalRecord record;
         record.journalID = orText(journal->syncJournalID(), kJournalNotSynced);
         const QList<QMEntry*> entries = journal->entries();

@@ -1,6 +1,7 @@
 #include "QMCore/Diagnostics/QMStartupTimingSource.h"
 
 #include "QMCore/Analytics/QMStartupTiming.h"
+#include "QMCore/Objects/QMObjectsAs.h"
 
 #include <mutex>
 
@@ -46,10 +47,7 @@ QMResult<QList<QMStartupTimingRecord>> QMStartupTimingSource::storedRecords(plat
     if (!fetched)
         return fetched.error();
     QList<QMStartupTimingRecord> records;
-    for (platform::ManagedObject* object : fetched->objects) {
-        auto* timing = dynamic_cast<QMStartupTiming*>(object);
-        if (!timing)
-            continue;
+    for (QMStartupTiming* timing : objectsAs<QMStartupTiming>(fetched->objects)) {
         QMStartupTimingRecord record;
         record.launchDate = timing->launchDate();
         record.version = timing->version();

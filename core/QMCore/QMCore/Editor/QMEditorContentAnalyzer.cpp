@@ -6,6 +6,7 @@
 #include "QMCore/Model/QMUniversallyUniqueAttribute.h"
 #include "QMCore/Objects/QMProgrammingError.h"
 #include "QMCore/RichText/QMTextEmbeddedContent.h"
+#include "QMCore/Utilities/QMLineBreaks.h"
 
 #include <algorithm>
 #include <set>
@@ -578,8 +579,11 @@ bool QMEditorContentAnalyzer::hasEmptyLineAtCharacterIndex(qsizetype index) cons
     const QString& string = text->string();
     if (index < 0 || index > string.size())
         return false;
-    const bool startsLine = index == 0 || QMEditorContentSupport::isNewlineCharacter(string.at(index - 1).unicode());
-    const bool endsLine = index == string.size() || QMEditorContentSupport::isNewlineCharacter(string.at(index).unicode());
+    // The layout ends a paragraph at a form feed too, so a caret beside one
+    // sits on a line of its own.
+    const auto endsParagraph = [](QChar c) { return qm_isLineBreak(c) || c == u'\f'; };
+    const bool startsLine = index == 0 || endsParagraph(string.at(index - 1));
+    const bool endsLine = index == string.size() || endsParagraph(string.at(index));
     return startsLine && endsLine;
 }
 

@@ -7,6 +7,7 @@
 #include "QMCore/Model/QMUniversallyUniqueAttribute.h"
 #include "QMCore/RichText/QMMarkdownToAttributedStringRenderer.h"
 #include "QMCore/RichText/QMTextEmbeddedContent.h"
+#include "QMCore/Utilities/QMLineBreaks.h"
 
 #include <QSet>
 #include <QTextBoundaryFinder>
@@ -23,24 +24,18 @@ const QString& placeholderString()
     return placeholder;
 }
 
-bool isNewline(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
-}
-
 bool isWhitespaceOrNewline(QChar c)
 {
-    return c.isSpace() || isNewline(c);
+    return c.isSpace() || qm_isLineBreak(c);
 }
 
 QString trimmingNewlines(const QString& string)
 {
     qsizetype start = 0;
     qsizetype end = string.size();
-    while (start < end && isNewline(string.at(start)))
+    while (start < end && qm_isLineBreak(string.at(start)))
         ++start;
-    while (end > start && isNewline(string.at(end - 1)))
+    while (end > start && qm_isLineBreak(string.at(end - 1)))
         --end;
     return string.mid(start, end - start);
 }

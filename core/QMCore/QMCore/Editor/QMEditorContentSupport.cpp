@@ -1,5 +1,7 @@
 #include "QMCore/Editor/QMEditorContentSupport.h"
 
+#include "QMCore/Utilities/QMLineBreaks.h"
+
 #include <algorithm>
 
 using platform::TextRange;
@@ -12,16 +14,6 @@ TextRange clipped(const QString& string, TextRange range)
     const qsizetype start = std::clamp<qsizetype>(range.location, 0, length);
     const qsizetype count = range.length <= 0 ? 0 : std::min(range.length, length - start);
     return TextRange(start, count);
-}
-
-bool isLineTerminator(char16_t c)
-{
-    return c == u'\n' || c == u'\r' || c == u'\u0085' || c == u'\u2028' || c == u'\u2029';
-}
-
-bool isParagraphTerminator(char16_t c)
-{
-    return c == u'\n' || c == u'\r' || c == u'\u2029';
 }
 
 using TerminatorTest = bool (*)(char16_t);
@@ -105,12 +97,6 @@ const QString& QMEditorContentSupport::editorContentSeparatorCharacters()
 bool QMEditorContentSupport::isEditorContentSeparator(char16_t character)
 {
     return character == u'\n' || character == u'\f' || character == QMEditorObjectReplacementCharacter;
-}
-
-bool QMEditorContentSupport::isNewlineCharacter(char16_t character)
-{
-    return (character >= u'\n' && character <= u'\r') || character == u'\u0085' || character == u'\u2028'
-        || character == u'\u2029';
 }
 
 bool QMEditorContentSupport::isSeparatorCharacterAtLocation(const QString& string, qsizetype location)
@@ -236,12 +222,12 @@ TextRange QMEditorContentSupport::rangeOfHeaderMarkdownForLineRange(const QStrin
 
 QMEditorContentSupport::Boundaries QMEditorContentSupport::lineBoundaries(const QString& string, TextRange range)
 {
-    return boundaries(string, range, isLineTerminator);
+    return boundaries(string, range, qm_isLineBreak);
 }
 
 QMEditorContentSupport::Boundaries QMEditorContentSupport::paragraphBoundaries(const QString& string, TextRange range)
 {
-    return boundaries(string, range, isParagraphTerminator);
+    return boundaries(string, range, qm_isParagraphBreak);
 }
 
 TextRange QMEditorContentSupport::lineRangeForRange(const QString& string, TextRange range)
@@ -259,11 +245,11 @@ TextRange QMEditorContentSupport::paragraphRangeForRange(const QString& string, 
 void QMEditorContentSupport::enumerateLines(const QString& string, TextRange range, bool reverse,
                                             const BoundaryVisitor& block)
 {
-    enumerate(string, range, reverse, isLineTerminator, block);
+    enumerate(string, range, reverse, qm_isLineBreak, block);
 }
 
 void QMEditorContentSupport::enumerateParagraphs(const QString& string, TextRange range, bool reverse,
                                                  const BoundaryVisitor& block)
 {
-    enumerate(string, range, reverse, isParagraphTerminator, block);
+    enumerate(string, range, reverse, qm_isParagraphBreak, block);
 }

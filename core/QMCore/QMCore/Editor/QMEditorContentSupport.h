@@ -30,8 +30,6 @@ public:
     // LINE FEED, FORM FEED and U+FFFC.
     static const QString& editorContentSeparatorCharacters();
     static bool isEditorContentSeparator(char16_t character);
-    // The platform newline set: U+000A-U+000D, U+0085, U+2028, U+2029.
-    static bool isNewlineCharacter(char16_t character);
 
     // True when `location` is inside the string and holds a separator character.
     static bool isSeparatorCharacterAtLocation(const QString& string, qsizetype location);

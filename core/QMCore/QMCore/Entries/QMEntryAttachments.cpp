@@ -1,13 +1,11 @@
 // Entry attachments as a whole: orderings, appending media to the body,
-// removing and replacing one attachment in the relationship and the text,
-// and the entries holding a given photo-library photo.
+// removing and replacing one attachment in the relationship and the text.
 
 #include "QMCore/Entries/QMEntry.h"
 
 #include "QMCore/Analytics/QMEventTrackingManager.h"
 #include "QMCore/Attachments/QMAttachment.h"
 #include "QMCore/Attachments/QMAudio.h"
-#include "QMCore/Attachments/QMPhoto.h"
 #include "QMCore/Body/QMEditorRichTextSerialization.h"
 #include "QMCore/Body/QMEmbeddedURL.h"
 #include "QMCore/Body/QMMomentURL.h"
@@ -19,12 +17,9 @@
 #include "QMCore/RichText/QMTextEmbeddedContent.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
-#include "platform/objectstore/predicate/Expression.h"
+#include "platform/text/AttributedString.h"
 
 #include <algorithm>
-
-using platform::Expression;
-using platform::Predicate;
 
 namespace {
 
@@ -203,32 +198,4 @@ void QMEntry::replaceAttachment(QMAttachment* oldAttachment, QMAttachment* newAt
     }
     oldAttachment->setEntry(nullptr);
     newAttachment->setEntry(this);
-}
-
-QList<QMEntry*> QMEntry::entriesContainingPhoto(const QString& appleLocalIdentifier,
-                                                platform::ManagedObjectContext& context)
-{
-    const Expression photo = Expression::variable(QStringLiteral("x"));
-    const Predicate matches = Predicate::andPredicate({
-        photo.valueForKeyPath(QMAttachmentAttributes::qm_entityName()).equalTo(QMPhoto::entityName()),
-        photo.valueForKeyPath(QMAttachmentAttributes::appleLocalIdentifier()).equalTo(appleLocalIdentifier),
-    });
-    const Predicate predicate =
-        Expression::subquery(Expression::keyPath(QMEntryRelationships::attachments()), QStringLiteral("x"), matches)
-            .count()
-            .greaterThan(0);
-    QList<QMEntry*> entries;
-    context.performAndWait([&] {
-        const QMResult<platform::FetchRequestResult> fetched =
-            context.executeFetchRequest(fetchRequestWithPredicate(predicate));
-        if (!fetched) {
-            QMLogError("Error fetching entries containing photo (%@): %@", appleLocalIdentifier, fetched.error());
-            return;
-        }
-        for (platform::ManagedObject* object : fetched->objects) {
-            if (auto* entry = dynamic_cast<QMEntry*>(object))
-                entries.append(entry);
-        }
-    });
-    return entries;
 }

@@ -3,6 +3,8 @@
 
 #include "QMCore/Entries/QMEntry.h"
 
+#include "platform/text/AttributedString.h"
+
 #include "QMCore/Body/QMContentAnalyzerExtensions.h"
 #include "QMCore/Body/QMEditorRichTextSerialization.h"
 #include "QMCore/Body/QMEditorTextToNodes.h"
@@ -16,16 +18,11 @@
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/RichText/QMMarkdownToAttributedStringRenderer.h"
 #include "QMCore/Utilities/QMJSONEquality.h"
+#include "QMCore/Utilities/QMLineBreaks.h"
 
 #include <QRegularExpression>
 
 namespace {
-
-bool isNewlineCharacter(QChar c)
-{
-    const char16_t u = c.unicode();
-    return u == u'\n' || u == u'\r' || u == u'\u0085' || u == u'\u2028' || u == u'\u2029';
-}
 
 bool startsAsListItem(const QString& markdown)
 {
@@ -164,7 +161,7 @@ void QMEntry::appendMarkdown(const QString& markdown, bool withTrailingNewline)
     if (!storage)
         return;
     storage->beginEditing();
-    while (storage->length() > 0 && isNewlineCharacter(storage->string().back()))
+    while (storage->length() > 0 && qm_isLineBreak(storage->string().back()))
         storage->deleteCharacters({storage->length() - 1, 1});
     if (withTrailingNewline)
         appendNewlineIfNeeded(*this, storage.get());

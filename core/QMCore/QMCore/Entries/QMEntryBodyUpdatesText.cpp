@@ -8,6 +8,11 @@
 #include "QMCore/Body/QMEmbeddedURL.h"
 #include "QMCore/Body/QMMarkdownToEditorText.h"
 #include "QMCore/Editor/QMRichTextStorage.h"
+#include "QMCore/Utilities/QMLineBreaks.h"
+
+#include "platform/text/AttributedString.h"
+
+#include <QFont>
 
 namespace {
 
@@ -17,8 +22,7 @@ constexpr qint64 titleCharacterLimit = 80;
 qsizetype firstNewlineIndex(const QString& text)
 {
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t u = text.at(i).unicode();
-        if (u == u'\n' || u == u'\r' || u == u'\u0085' || u == u'\u2028' || u == u'\u2029')
+        if (qm_isLineBreak(text.at(i)))
             return i;
     }
     return -1;
@@ -87,6 +91,11 @@ platform::MutableAttributedString QMEntry::attributedEntryTextWithFont(const std
     if (font)
         exporter.stylist().setBaseFont(font);
     return exporter.exportText();
+}
+
+platform::MutableAttributedString QMEntry::attributedEntryText()
+{
+    return attributedEntryTextWithFont(std::nullopt);
 }
 
 QString QMEntry::modifyText(const QString& text, const QMAttachmentTextMapper& mapper)

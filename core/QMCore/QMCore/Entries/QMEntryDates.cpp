@@ -8,6 +8,7 @@
 #include "QMCore/ModelExtensions/QMEntryModelExtensions.h"
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Places/TimeZoneFallback.h"
+#include "QMCore/Utilities/QMCalendar.h"
 #include "QMCore/Utilities/QMDateExtensions.h"
 #include "QMCore/Utilities/QMTimeZoneGMT.h"
 

@@ -1,6 +1,7 @@
 // Drafts and entries written for a daily prompt.
 
 #include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Objects/QMObjectsAs.h"
 #include "QMCore/Store/QMContextHelpers.h"
 
 #include "QMCore/Body/QMEditorTextToNodes.h"
@@ -110,24 +111,10 @@ void QMEntry::setAllDraftEntriesAsPublished()
             QMLogError("Error fetching entries where isDraft is true. Error: %@", fetched.error().description());
             return;
         }
-        for (QMEntry* entry : objectsOfClass<QMEntry>(fetched->objects))
+        for (QMEntry* entry : objectsAs<QMEntry>(fetched->objects))
             entry->setIsDraftValue(false);
         saveIfPossible(*context);
     });
-}
-
-QList<QMEntry*> QMEntry::entriesCreatedWithPromptID(const QString& promptID, ManagedObjectContext& context)
-{
-    const Predicate predicate = Predicate::andPredicate({
-        predicateForHasPromptWithPromptId(promptID),
-        Expression::keyPath(QStringLiteral("journal.isTrashJournal")).equalTo(Expression::constant(false)),
-        Expression::keyPath(QStringLiteral("journal.hidden")).equalTo(Expression::constant(false)),
-    });
-    const QMResult<platform::FetchRequestResult> fetched =
-        context.executeFetchRequest(fetchRequestWithPredicate(predicate));
-    if (!fetched)
-        return {};
-    return objectsOfClass<QMEntry>(fetched->objects);
 }
 
 QMEntry* QMEntry::entryFromPrompt(QMPrompt* prompt, QMJournal* journal, ManagedObjectContext& context)

@@ -9,6 +9,7 @@
 #include "QMCore/Objects/QMJSONProp.h"
 #include "QMCore/Objects/QMJSONPropManaged.h"
 #include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/QMWallClockDate.h"
 #include "QMCore/Sharing/QMEntryCreatorParticipant.h"
 #include "QMCore/Sharing/QMParticipant.h"
 #include "QMCore/Tags/QMTag.h"

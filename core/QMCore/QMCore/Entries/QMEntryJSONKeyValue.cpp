@@ -8,6 +8,7 @@
 #include "QMCore/Attachments/QMPDFAttachment.h"
 #include "QMCore/Attachments/QMPhoto.h"
 #include "QMCore/Attachments/QMVideo.h"
+#include "QMCore/Objects/QMObjectsAs.h"
 
 namespace {
 
@@ -32,12 +33,8 @@ QSet<T*> objectsOf(const QVariant& value)
         for (const QVariant& element : value.toList())
             objects.append(element.value<platform::ManagedObject*>());
     }
-    QSet<T*> typed;
-    for (platform::ManagedObject* object : objects) {
-        if (T* member = dynamic_cast<T*>(object))
-            typed.insert(member);
-    }
-    return typed;
+    const QList<T*> typed = objectsAs<T>(objects);
+    return QSet<T*>(typed.begin(), typed.end());
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Model/QMModelSettings.h"
 #include "QMCore/ModelExtensions/QMEntryModelExtensions.h"
+#include "QMCore/Objects/QMObjectsAs.h"
 #include "QMCore/Objects/QMUUID.h"
 #include "QMCore/Store/QMContextHelpers.h"
 #include "QMCore/Store/QMContextMarks.h"
@@ -151,10 +152,8 @@ QMStatus QMEntry::ensureUniqueUUIDsInContext(platform::ManagedObjectContext& con
             return;
         }
         QHash<QString, QList<QMEntry*>> groups;
-        for (platform::ManagedObject* object : fetched->objects) {
-            if (auto* entry = dynamic_cast<QMEntry*>(object))
-                groups[entry->uuid()].append(entry);
-        }
+        for (QMEntry* entry : objectsAs<QMEntry>(fetched->objects))
+            groups[entry->uuid()].append(entry);
         for (QList<QMEntry*>& group : groups) {
             if (group.size() < 2)
                 continue;

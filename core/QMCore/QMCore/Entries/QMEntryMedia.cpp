@@ -12,6 +12,7 @@
 #include "QMCore/Body/QMEmbeddedURLFinder.h"
 #include "QMCore/Body/QMMomentURL.h"
 #include "QMCore/Logging/QMLog.h"
+#include "QMCore/Objects/QMObjectsAs.h"
 
 #include <algorithm>
 
@@ -20,12 +21,8 @@ namespace {
 template <class T>
 QSet<T*> attachmentsOfKind(const QList<QMAttachment*>& attachments)
 {
-    QSet<T*> result;
-    for (QMAttachment* attachment : attachments) {
-        if (T* typed = dynamic_cast<T*>(attachment))
-            result.insert(typed);
-    }
-    return result;
+    const QList<T*> typed = objectsAs<T>(attachments);
+    return QSet<T*>(typed.begin(), typed.end());
 }
 
 template <class T>

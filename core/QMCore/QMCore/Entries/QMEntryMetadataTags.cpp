@@ -2,6 +2,7 @@
 // legacy entry files.
 
 #include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/QMEntryQueries.h"
 
 #include "QMCore/Attachments/QMAttachment.h"
 #include "QMCore/Attachments/QMPhoto.h"
@@ -163,7 +164,7 @@ void QMEntry::applyValuesFromEntryFile(const QMJournalEntryFile& file)
     setMarkdownText(file.string);
     if (const std::optional<QMUUID> converted = QMConvertLegacyIDToEntryUUID(file.uuid)) {
         const QString identifier = converted->UUIDString();
-        if (!entryForUUID(identifier, *context))
+        if (!QMEntryQueries::entryForUUID(identifier, *context))
             setUuid(identifier);
     }
     setWeather(QMWeather::weatherForEntryFileWeather(file.weather, *context));

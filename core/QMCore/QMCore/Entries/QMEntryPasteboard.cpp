@@ -2,6 +2,9 @@
 // panel) and its pasteboard form.
 
 #include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Body/QMEditorRichTextExporter.h"
+#include "QMCore/Entries/QMEntryActivityAction.h"
+#include "QMCore/Entries/QMEntryQueries.h"
 
 #include "QMCore/Body/QMArchivedURL.h"
 #include "QMCore/Entries/QMEntryUserActivity.h"
@@ -145,7 +148,7 @@ QMEntry* QMEntry::entryForEditingActivityInfo(const std::optional<QVariantMap>& 
     const QVariant identifier = userInfo->value(QMEditingEntryActivityEntryIDKey);
     if (identifier.typeId() != QMetaType::QString || identifier.toString().isEmpty())
         return nullptr;
-    return entryForUUID(identifier.toString(), context);
+    return QMEntryQueries::entryForUUID(identifier.toString(), context);
 }
 
 std::optional<QList<QMEntry*>> QMEntry::entriesForViewingActivityInfo(const std::optional<QVariantMap>& userInfo,
@@ -167,7 +170,7 @@ std::optional<QList<QMEntry*>> QMEntry::entriesForViewingActivityInfo(const std:
     for (const QVariant& identifier : identifiers) {
         if (identifier.typeId() != QMetaType::QString)
             continue;
-        if (QMEntry* entry = entryForUUID(identifier.toString(), context))
+        if (QMEntry* entry = QMEntryQueries::entryForUUID(identifier.toString(), context))
             entries.append(entry);
     }
     if (entries.isEmpty())
@@ -191,7 +194,7 @@ QMEntry* QMEntry::entryFromPasteboardItem(const platform::PasteboardItem& item, 
     if (!archived || !(*archived)->url().isValid())
         return nullptr;
     // Resolves only URIs of this coordinator's stores that name an entry.
-    return existingEntryWithURL((*archived)->url(), context);
+    return QMEntryQueries::existingEntryWithURL((*archived)->url(), context);
 }
 
 platform::PasteboardItem QMEntry::pasteboardItem()

@@ -2,6 +2,7 @@
 // classes; objects enter predicates by their identifiers.
 
 #include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/QMEntryQueries.h"
 
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Places/QMLocation.h"
@@ -85,24 +86,24 @@ QDateTime QMDistantFuture()
     return QDateTime(QDate(4001, 1, 1), QTime(0, 0), Qt::UTC);
 }
 
-Predicate QMEntry::predicateForEntriesInVisibleJournal()
+Predicate QMEntryQueries::predicateForEntriesInVisibleJournal()
 {
     return key(keyPath({QMEntryRelationships::journal(), QMJournalAttributes::hidden()})).equalTo(false);
 }
 
-Predicate QMEntry::predicateForEntriesThatShouldShowInOnThisDay()
+Predicate QMEntryQueries::predicateForEntriesThatShouldShowInOnThisDay()
 {
     return key(keyPath({QMEntryRelationships::journal(), QMJournalAttributes::shouldBeIncludedInOnThisDay()}))
         .equalTo(true);
 }
 
-Predicate QMEntry::predicateForEntriesThatShouldShowInTodayView()
+Predicate QMEntryQueries::predicateForEntriesThatShouldShowInTodayView()
 {
     return key(keyPath({QMEntryRelationships::journal(), QMJournalAttributes::shouldBeIncludedInTodayView()}))
         .equalTo(true);
 }
 
-Predicate QMEntry::predicateForInAnyJournal(const std::optional<QList<QMJournal*>>& journals, bool)
+Predicate QMEntryQueries::predicateForInAnyJournal(const std::optional<QList<QMJournal*>>& journals, bool)
 {
     if (!journals)
         return predicateForEntriesInVisibleJournal();
@@ -111,17 +112,17 @@ Predicate QMEntry::predicateForInAnyJournal(const std::optional<QList<QMJournal*
     return journalIn(*journals);
 }
 
-Predicate QMEntry::predicateForInAnyJournal(const std::optional<QList<QMJournal*>>& journals)
+Predicate QMEntryQueries::predicateForInAnyJournal(const std::optional<QList<QMJournal*>>& journals)
 {
     return predicateForInAnyJournal(journals, true);
 }
 
-Predicate QMEntry::predicateForEntriesInJournals(const std::optional<QList<QMJournal*>>& journals)
+Predicate QMEntryQueries::predicateForEntriesInJournals(const std::optional<QList<QMJournal*>>& journals)
 {
     return predicateForInAnyJournal(journals);
 }
 
-Predicate QMEntry::predicateForOnGregorianDayOfDate(const QDateTime& date)
+Predicate QMEntryQueries::predicateForOnGregorianDayOfDate(const QDateTime& date)
 {
     const QMDateComponents components = systemGregorianComponents(date);
     const Predicate sameDay = key(QMEntryAttributes::gregorianDay()).equalTo(components.day.value_or(0)) &&
@@ -130,7 +131,7 @@ Predicate QMEntry::predicateForOnGregorianDayOfDate(const QDateTime& date)
         {sameDay, predicateForEntriesInVisibleJournal(), predicateForEntriesThatShouldShowInOnThisDay()});
 }
 
-Predicate QMEntry::predicateForInSameDayAsDate(const QDateTime& date)
+Predicate QMEntryQueries::predicateForInSameDayAsDate(const QDateTime& date)
 {
     const QMDateComponents components = systemGregorianComponents(date);
     const Predicate sameDay = key(QMEntryAttributes::gregorianDay()).equalTo(components.day.value_or(0)) &&
@@ -139,40 +140,40 @@ Predicate QMEntry::predicateForInSameDayAsDate(const QDateTime& date)
     return Predicate::andPredicate({sameDay, predicateForEntriesInVisibleJournal()});
 }
 
-Predicate QMEntry::predicateForCreationDateBetweenStartDate(const QDateTime& startDate, const QDateTime& endDate)
+Predicate QMEntryQueries::predicateForCreationDateBetweenStartDate(const QDateTime& startDate, const QDateTime& endDate)
 {
     return dateBetween(QMEntryAttributes::creationDate(), startDate, endDate);
 }
 
-Predicate QMEntry::predicateForNormalizedDateBetweenStartDate(const QDateTime& startDate, const QDateTime& endDate)
+Predicate QMEntryQueries::predicateForNormalizedDateBetweenStartDate(const QDateTime& startDate, const QDateTime& endDate)
 {
     return dateBetween(QMEntryAttributes::normalizedGMTDate(), startDate, endDate);
 }
 
-Predicate QMEntry::predicateForEntriesInJournals(const std::optional<QList<QMJournal*>>& journals,
+Predicate QMEntryQueries::predicateForEntriesInJournals(const std::optional<QList<QMJournal*>>& journals,
                                                  const QDateTime& startDate, const QDateTime& endDate)
 {
     return Predicate::andPredicate(
         {predicateForInAnyJournal(journals), predicateForCreationDateBetweenStartDate(startDate, endDate)});
 }
 
-Predicate QMEntry::predicateForEntriesInJournals(const std::optional<QList<QMJournal*>>& journals,
+Predicate QMEntryQueries::predicateForEntriesInJournals(const std::optional<QList<QMJournal*>>& journals,
                                                  const QList<QMLocation*>& withLocations)
 {
     return Predicate::andPredicate({predicateForInAnyJournal(journals), predicateForHasAnyLocation(withLocations)});
 }
 
-Predicate QMEntry::predicateForIsStarred()
+Predicate QMEntryQueries::predicateForIsStarred()
 {
     return key(QMEntryAttributes::starred()).equalTo(true);
 }
 
-Predicate QMEntry::predicateForIsPublished()
+Predicate QMEntryQueries::predicateForIsPublished()
 {
     return key(QMEntryAttributes::publishURL()).notEqualTo(nullptr);
 }
 
-Predicate QMEntry::predicateForCreatedByParticipantInSet(const QList<QMParticipant*>& participants)
+Predicate QMEntryQueries::predicateForCreatedByParticipantInSet(const QList<QMParticipant*>& participants)
 {
     const QString creatorKey = keyPath({QMEntryRelationships::remoteEntry(), QMRemoteEntryAttributes::creatorUserID()});
     QList<Predicate> matches;
@@ -183,12 +184,12 @@ Predicate QMEntry::predicateForCreatedByParticipantInSet(const QList<QMParticipa
     return Predicate::orPredicate(matches);
 }
 
-Predicate QMEntry::predicateForHasAnyTagInSet(const QList<QMTag*>& tags)
+Predicate QMEntryQueries::predicateForHasAnyTagInSet(const QList<QMTag*>& tags)
 {
     return key(QMEntryRelationships::tags()).any().in(objectIDs(tags));
 }
 
-Predicate QMEntry::predicateForHasAllTagsInSet(const QList<QMTag*>& tags)
+Predicate QMEntryQueries::predicateForHasAllTagsInSet(const QList<QMTag*>& tags)
 {
     QList<Predicate> each;
     for (QMTag* tag : tags) {
@@ -198,7 +199,7 @@ Predicate QMEntry::predicateForHasAllTagsInSet(const QList<QMTag*>& tags)
     return Predicate::andPredicate(each);
 }
 
-Predicate QMEntry::predicateForHasNoneTags(const QList<QMTag*>& tags)
+Predicate QMEntryQueries::predicateForHasNoneTags(const QList<QMTag*>& tags)
 {
     QList<Predicate> each;
     for (QMTag* tag : tags) {
@@ -211,18 +212,18 @@ Predicate QMEntry::predicateForHasNoneTags(const QList<QMTag*>& tags)
     return Predicate::andPredicate(each);
 }
 
-Predicate QMEntry::predicateForTaglessEntriesInJournals(const std::optional<QList<QMJournal*>>& journals)
+Predicate QMEntryQueries::predicateForTaglessEntriesInJournals(const std::optional<QList<QMJournal*>>& journals)
 {
     return restrictedToJournals(key(QMEntryRelationships::tags()).count().equalTo(0), journals);
 }
 
-Predicate QMEntry::predicateForIncludesTagName(const QString& tagName, const std::optional<QList<QMJournal*>>& inJournals)
+Predicate QMEntryQueries::predicateForIncludesTagName(const QString& tagName, const std::optional<QList<QMJournal*>>& inJournals)
 {
     const Predicate named = key(keyPath({QMEntryRelationships::tags(), QMTagAttributes::name()})).any().equalTo(tagName);
     return restrictedToJournals(named, inJournals);
 }
 
-Predicate QMEntry::predicateForHasWeatherCodes(const QStringList& weatherCodes,
+Predicate QMEntryQueries::predicateForHasWeatherCodes(const QStringList& weatherCodes,
                                                const std::optional<QList<QMJournal*>>& inJournals)
 {
     const Predicate coded =
@@ -230,86 +231,86 @@ Predicate QMEntry::predicateForHasWeatherCodes(const QStringList& weatherCodes,
     return restrictedToJournals(coded, inJournals);
 }
 
-Predicate QMEntry::predicateForHasCreationDevice(const QString& creationDevice,
+Predicate QMEntryQueries::predicateForHasCreationDevice(const QString& creationDevice,
                                                  const std::optional<QList<QMJournal*>>& inJournals)
 {
     return restrictedToJournals(key(QMEntryAttributes::creationDevice()).equalTo(creationDevice), inJournals);
 }
 
-Predicate QMEntry::predicateForHasNoCreationDevice()
+Predicate QMEntryQueries::predicateForHasNoCreationDevice()
 {
     return key(QMEntryAttributes::creationDevice()).equalTo(nullptr);
 }
 
-Predicate QMEntry::predicateForFromIFTTT()
+Predicate QMEntryQueries::predicateForFromIFTTT()
 {
     return key(QMEntryAttributes::creationDevice()).equalTo(QStringLiteral("IFTTT"));
 }
 
-Predicate QMEntry::predicateForExcludedEntries(const QList<QMEntry*>& entries)
+Predicate QMEntryQueries::predicateForExcludedEntries(const QList<QMEntry*>& entries)
 {
     return Predicate::notPredicate(predicateForEntriesInSet(entries));
 }
 
-Predicate QMEntry::predicateForEntriesInSet(const QList<QMEntry*>& entries)
+Predicate QMEntryQueries::predicateForEntriesInSet(const QList<QMEntry*>& entries)
 {
     return Expression::evaluatedObject().in(objectIDs(entries));
 }
 
-Predicate QMEntry::predicateForHasLocality(const QString& localityName)
+Predicate QMEntryQueries::predicateForHasLocality(const QString& localityName)
 {
     return key(keyPath({QMEntryRelationships::location(), QMLocationAttributes::localityName()})).equalTo(localityName);
 }
 
-Predicate QMEntry::predicateForHasAnyLocation(const QList<QMLocation*>& locations)
+Predicate QMEntryQueries::predicateForHasAnyLocation(const QList<QMLocation*>& locations)
 {
     return key(QMEntryRelationships::location()).in(objectIDs(locations));
 }
 
-Predicate QMEntry::predicateForLocation(QMLocation* location)
+Predicate QMEntryQueries::predicateForLocation(QMLocation* location)
 {
     if (!location)
         return predicateForHasNoLocation();
     return key(QMEntryRelationships::location()).equalTo(location->platform::ManagedObject::objectID());
 }
 
-Predicate QMEntry::predicateForHasLocation()
+Predicate QMEntryQueries::predicateForHasLocation()
 {
     return key(QMEntryRelationships::location()).notEqualTo(nullptr);
 }
 
-Predicate QMEntry::predicateForHasNoLocation()
+Predicate QMEntryQueries::predicateForHasNoLocation()
 {
     return key(QMEntryRelationships::location()).equalTo(nullptr);
 }
 
-Predicate QMEntry::predicateForHasNoWeather()
+Predicate QMEntryQueries::predicateForHasNoWeather()
 {
     return key(QMEntryRelationships::weather()).equalTo(nullptr);
 }
 
-Predicate QMEntry::predicateForHasChecklist()
+Predicate QMEntryQueries::predicateForHasChecklist()
 {
     return key(QMEntryAttributes::checklistTotalItems()).greaterThan(0);
 }
 
-Predicate QMEntry::predicateForHasNoActivity()
+Predicate QMEntryQueries::predicateForHasNoActivity()
 {
     return key(QMEntryRelationships::userActivity()).equalTo(nullptr);
 }
 
-Predicate QMEntry::predicateForActivityName(const QString& activityName)
+Predicate QMEntryQueries::predicateForActivityName(const QString& activityName)
 {
     return key(keyPath({QMEntryRelationships::userActivity(), QMUserActivityAttributes::activityName()}))
         .equalTo(activityName);
 }
 
-Predicate QMEntry::predicateForHasMusic()
+Predicate QMEntryQueries::predicateForHasMusic()
 {
     return key(QMEntryRelationships::music()).notEqualTo(nullptr);
 }
 
-Predicate QMEntry::predicateForHasAttachmentsWith(const QString& entityName)
+Predicate QMEntryQueries::predicateForHasAttachmentsWith(const QString& entityName)
 {
     const Predicate ofKind =
         Expression::variable(QStringLiteral("x")).valueForKeyPath(QMAttachmentAttributes::qm_entityName()).equalTo(entityName);
@@ -318,47 +319,47 @@ Predicate QMEntry::predicateForHasAttachmentsWith(const QString& entityName)
         .greaterThan(0);
 }
 
-Predicate QMEntry::predicateForHasPhotos()
+Predicate QMEntryQueries::predicateForHasPhotos()
 {
     return predicateForHasAttachmentsWith(QStringLiteral("Photo"));
 }
 
-Predicate QMEntry::predicateForHasAudio()
+Predicate QMEntryQueries::predicateForHasAudio()
 {
     return predicateForHasAttachmentsWith(QStringLiteral("Audio"));
 }
 
-Predicate QMEntry::predicateForHasVideo()
+Predicate QMEntryQueries::predicateForHasVideo()
 {
     return predicateForHasAttachmentsWith(QStringLiteral("Video"));
 }
 
-Predicate QMEntry::predicateForHasPDF()
+Predicate QMEntryQueries::predicateForHasPDF()
 {
     return predicateForHasAttachmentsWith(QStringLiteral("PDFAttachment"));
 }
 
-Predicate QMEntry::predicateForHasTemplate()
+Predicate QMEntryQueries::predicateForHasTemplate()
 {
     return key(QMEntryRelationships::template_()).notEqualTo(nullptr);
 }
 
-Predicate QMEntry::predicateForHasAssociatedTemplate(const QString& templateUUID)
+Predicate QMEntryQueries::predicateForHasAssociatedTemplate(const QString& templateUUID)
 {
     return key(keyPath({QMEntryRelationships::template_(), QMTemplateAttributes::uuid()})).equalTo(templateUUID);
 }
 
-Predicate QMEntry::predicateForHasDailyPrompt()
+Predicate QMEntryQueries::predicateForHasDailyPrompt()
 {
     return key(QMEntryAttributes::promptID()).notEqualTo(nullptr);
 }
 
-Predicate QMEntry::predicateForHasPromptWithPromptId(const QString& promptID)
+Predicate QMEntryQueries::predicateForHasPromptWithPromptId(const QString& promptID)
 {
     return key(QMEntryAttributes::promptID()).equalTo(promptID);
 }
 
-Predicate QMEntry::predicateForUUID(const QString& uuid, const QString& syncJournalID)
+Predicate QMEntryQueries::predicateForUUID(const QString& uuid, const QString& syncJournalID)
 {
     const Predicate inJournal =
         key(keyPath({QMEntryRelationships::journal(), QMJournalAttributes::syncJournalID()})).equalTo(syncJournalID);

@@ -2,9 +2,13 @@
 // hold entries and the devices entries were created on.
 
 #include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/QMCreationDeviceObject.h"
+#include "QMCore/Entries/QMEntryQueries.h"
 
 #include "QMCore/Journals/QMJournal.h"
+#include "QMCore/Places/QMWallClockDate.h"
 #include "QMCore/Users/QMUser.h"
+#include "QMCore/Utilities/QMCalendar.h"
 
 #include "_QMRemoteEntry.h"
 
@@ -67,7 +71,7 @@ std::pair<QDateTime, QDateTime> yearBoundsAtGMT(const QDateTime& date, const QMC
     return {QDateTime(start, QTime(0, 0), gmt()), QDateTime(end, QTime(0, 0), gmt())};
 }
 
-QMEntry::YearKey yearKeyOf(const QMWallClockDate& date, const QMCalendar& calendar)
+QMEntryQueries::YearKey yearKeyOf(const QMWallClockDate& date, const QMCalendar& calendar)
 {
     const QMDateComponents components = date.dateComponents(calendar);
     return {components.era, components.year.value_or(0)};
@@ -75,14 +79,14 @@ QMEntry::YearKey yearKeyOf(const QMWallClockDate& date, const QMCalendar& calend
 
 } // namespace
 
-FetchRequest QMEntry::fetchRequestWithPredicate(const std::optional<Predicate>& predicate)
+FetchRequest QMEntryQueries::fetchRequestWithPredicate(const std::optional<Predicate>& predicate)
 {
-    FetchRequest request = fetchRequest();
+    FetchRequest request = QMEntry::fetchRequest();
     request.predicate = predicate;
     return request;
 }
 
-FetchRequest QMEntry::fetchRequestWithPredicates(const QList<Predicate>& predicates, bool newestFirst)
+FetchRequest QMEntryQueries::fetchRequestWithPredicates(const QList<Predicate>& predicates, bool newestFirst)
 {
     FetchRequest request = fetchRequestWithPredicate(conjunction(predicates));
     request.sortDescriptors = {SortDescriptor{QMEntryAttributes::normalizedGMTDate(), !newestFirst},
@@ -90,12 +94,12 @@ FetchRequest QMEntry::fetchRequestWithPredicates(const QList<Predicate>& predica
     return request;
 }
 
-FetchRequest QMEntry::fetchRequestWithPredicate(const std::optional<Predicate>& predicate, bool newestFirst)
+FetchRequest QMEntryQueries::fetchRequestWithPredicate(const std::optional<Predicate>& predicate, bool newestFirst)
 {
     return fetchRequestWithPredicates(predicate ? QList<Predicate>{*predicate} : QList<Predicate>{}, newestFirst);
 }
 
-FetchRequest QMEntry::fetchRequestWithPredicate(const std::optional<Predicate>& predicate, bool newestFirst,
+FetchRequest QMEntryQueries::fetchRequestWithPredicate(const std::optional<Predicate>& predicate, bool newestFirst,
                                                 bool includeTrashed)
 {
     QList<Predicate> predicates;
@@ -108,7 +112,7 @@ FetchRequest QMEntry::fetchRequestWithPredicate(const std::optional<Predicate>& 
     return fetchRequestWithPredicates(predicates, newestFirst);
 }
 
-FetchRequest QMEntry::fetchRequestForEntryAdjacentToEntry(QMEntry* entry, const std::optional<Predicate>& filterPredicate,
+FetchRequest QMEntryQueries::fetchRequestForEntryAdjacentToEntry(QMEntry* entry, const std::optional<Predicate>& filterPredicate,
                                                           bool after)
 {
     const QDateTime date = entry ? entry->normalizedGMTDate() : QDateTime();
@@ -118,7 +122,7 @@ FetchRequest QMEntry::fetchRequestForEntryAdjacentToEntry(QMEntry* entry, const 
     const Predicate adjacent =
         after ? (Expression::keyPath(dateKey).greaterThan(date) || (Expression::keyPath(dateKey).equalTo(date) && Expression::keyPath(uuidKey).greaterThan(uuid)))
               : (Expression::keyPath(dateKey).lessThan(date) || (Expression::keyPath(dateKey).equalTo(date) && Expression::keyPath(uuidKey).lessThan(uuid)));
-    FetchRequest request = fetchRequest();
+    FetchRequest request = QMEntry::fetchRequest();
     request.predicate = filterPredicate ? Predicate::andPredicate({*filterPredicate, adjacent}) : adjacent;
     request.sortDescriptors = {SortDescriptor{dateKey, after}, SortDescriptor{uuidKey, after}};
     request.fetchLimit = 1;
@@ -131,13 +135,13 @@ QMEntry* QMEntry::adjacentEntryWithFilterPredicate(const std::optional<Predicate
     if (!context)
         return nullptr;
     const QMResult<platform::FetchRequestResult> result =
-        context->executeFetchRequest(fetchRequestForEntryAdjacentToEntry(this, filterPredicate, after));
+        context->executeFetchRequest(QMEntryQueries::fetchRequestForEntryAdjacentToEntry(this, filterPredicate, after));
     if (!result || result->objects.isEmpty())
         return nullptr;
     return dynamic_cast<QMEntry*>(result->objects.first());
 }
 
-FetchRequest QMEntry::fetchRequestForEntryBeforeDayOfDate(const QMWallClockDate& date,
+FetchRequest QMEntryQueries::fetchRequestForEntryBeforeDayOfDate(const QMWallClockDate& date,
                                                           const std::optional<Predicate>& predicate)
 {
     QList<Predicate> predicates{Expression::keyPath(QMEntryAttributes::normalizedGMTDate()).lessThan(date.dateIn(gmt())),
@@ -149,12 +153,12 @@ FetchRequest QMEntry::fetchRequestForEntryBeforeDayOfDate(const QMWallClockDate&
     return request;
 }
 
-QMEntry::YearCounts QMEntry::uniqueYearsInContext(ManagedObjectContext& context)
+QMEntryQueries::YearCounts QMEntryQueries::uniqueYearsInContext(ManagedObjectContext& context)
 {
     return uniqueYearsInJournal(nullptr, context);
 }
 
-QMEntry::YearCounts QMEntry::uniqueYearsInJournal(QMJournal* journal, ManagedObjectContext& context)
+QMEntryQueries::YearCounts QMEntryQueries::uniqueYearsInJournal(QMJournal* journal, ManagedObjectContext& context)
 {
     std::optional<Predicate> predicate;
     if (journal) {
@@ -163,7 +167,7 @@ QMEntry::YearCounts QMEntry::uniqueYearsInJournal(QMJournal* journal, ManagedObj
     return uniqueYearsMatchingPredicate(predicate, context);
 }
 
-QMEntry::YearCounts QMEntry::uniqueYearsMatchingPredicate(const std::optional<Predicate>& predicate,
+QMEntryQueries::YearCounts QMEntryQueries::uniqueYearsMatchingPredicate(const std::optional<Predicate>& predicate,
                                                           ManagedObjectContext& context, const QMCalendar& calendar)
 {
     if (calendar.isGregorian())
@@ -171,7 +175,7 @@ QMEntry::YearCounts QMEntry::uniqueYearsMatchingPredicate(const std::optional<Pr
     return uniqueNonGregorianYearsMatchingPredicate(predicate, context, calendar);
 }
 
-QMEntry::YearCounts QMEntry::uniqueGregorianYearsMatchingPredicate(const std::optional<Predicate>& predicate,
+QMEntryQueries::YearCounts QMEntryQueries::uniqueGregorianYearsMatchingPredicate(const std::optional<Predicate>& predicate,
                                                                    ManagedObjectContext& context)
 {
     FetchRequest request = fetchRequestWithPredicate(predicate);
@@ -189,7 +193,7 @@ QMEntry::YearCounts QMEntry::uniqueGregorianYearsMatchingPredicate(const std::op
     return years;
 }
 
-QMEntry::YearCounts QMEntry::uniqueNonGregorianYearsMatchingPredicate(const std::optional<Predicate>& predicate,
+QMEntryQueries::YearCounts QMEntryQueries::uniqueNonGregorianYearsMatchingPredicate(const std::optional<Predicate>& predicate,
                                                                       ManagedObjectContext& context,
                                                                       const QMCalendar& calendar, const QDateTime& now)
 {
@@ -226,7 +230,7 @@ QMEntry::YearCounts QMEntry::uniqueNonGregorianYearsMatchingPredicate(const std:
     return years;
 }
 
-std::pair<QMWallClockDate, qint64> QMEntry::startOfYearAndEntryCountFromDate(const QMWallClockDate& date,
+std::pair<QMWallClockDate, qint64> QMEntryQueries::startOfYearAndEntryCountFromDate(const QMWallClockDate& date,
                                                                              const std::optional<Predicate>& predicate,
                                                                              ManagedObjectContext& context,
                                                                              const QMCalendar& calendar)
@@ -246,12 +250,12 @@ std::pair<QMWallClockDate, qint64> QMEntry::startOfYearAndEntryCountFromDate(con
     return {QMWallClockDate(start, gmt()), count};
 }
 
-QList<QMCreationDeviceObject> QMEntry::uniqueCreationDevicesInContext(ManagedObjectContext& context)
+QList<QMCreationDeviceObject> QMEntryQueries::uniqueCreationDevicesInContext(ManagedObjectContext& context)
 {
     return uniqueCreationDevicesInJournal(nullptr, context);
 }
 
-QList<QMCreationDeviceObject> QMEntry::uniqueCreationDevicesInJournal(QMJournal* journal, ManagedObjectContext& context)
+QList<QMCreationDeviceObject> QMEntryQueries::uniqueCreationDevicesInJournal(QMJournal* journal, ManagedObjectContext& context)
 {
     const QString& device = QMEntryAttributes::creationDevice();
     const QString& deviceType = QMEntryAttributes::creationDeviceType();

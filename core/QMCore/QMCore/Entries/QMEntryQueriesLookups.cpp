@@ -2,6 +2,8 @@
 // URI and day.
 
 #include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Objects/QMObjectsAs.h"
 #include "QMCore/Store/QMContextHelpers.h"
 
 #include "QMCore/EntryContext/QMVisit.h"
@@ -69,7 +71,7 @@ std::optional<QList<QMEntry*>> fetchEntries(ManagedObjectContext& context, const
     const QMResult<platform::FetchRequestResult> result = context.executeFetchRequest(request);
     if (!result)
         return std::nullopt;
-    return objectsOfClass<QMEntry>(result->objects);
+    return objectsAs<QMEntry>(result->objects);
 }
 
 QMEntry* firstEntry(ManagedObjectContext& context, const FetchRequest& request)
@@ -95,7 +97,7 @@ void sortNewestFirst(FetchRequest& request)
 
 } // namespace
 
-quint64 QMEntry::countOfEntriesWithTag(QMTag* tag, const std::optional<QList<QMJournal*>>& inJournals,
+quint64 QMEntryQueries::countOfEntriesWithTag(QMTag* tag, const std::optional<QList<QMJournal*>>& inJournals,
                                        ManagedObjectContext& context)
 {
     if (!tag)
@@ -107,7 +109,7 @@ quint64 QMEntry::countOfEntriesWithTag(QMTag* tag, const std::optional<QList<QMJ
     });
 }
 
-quint64 QMEntry::countOfTaglessEntriesInJournals(const std::optional<QList<QMJournal*>>& journals,
+quint64 QMEntryQueries::countOfTaglessEntriesInJournals(const std::optional<QList<QMJournal*>>& journals,
                                                  ManagedObjectContext& context)
 {
     return countOrZero(context, predicateForTaglessEntriesInJournals(journals), [](const QString& description) {
@@ -115,7 +117,7 @@ quint64 QMEntry::countOfTaglessEntriesInJournals(const std::optional<QList<QMJou
     });
 }
 
-quint64 QMEntry::countOfEntriesInJournals(const QList<QMJournal*>& journals, ManagedObjectContext& context)
+quint64 QMEntryQueries::countOfEntriesInJournals(const QList<QMJournal*>& journals, ManagedObjectContext& context)
 {
     const FetchRequest request = entryRequest(Expression::keyPath(QMEntryRelationships::journal()).in(journalIDs(journals)));
     quint64 count = 0;
@@ -123,14 +125,14 @@ quint64 QMEntry::countOfEntriesInJournals(const QList<QMJournal*>& journals, Man
     return count;
 }
 
-quint64 QMEntry::countOfEntriesWithNoLocationInJournals(const std::optional<QList<QMJournal*>>& journals,
+quint64 QMEntryQueries::countOfEntriesWithNoLocationInJournals(const std::optional<QList<QMJournal*>>& journals,
                                                         ManagedObjectContext& context)
 {
     return countOrZero(context, withJournals(predicateForHasNoLocation(), journals),
                        [](const QString& description) { QMLogInfo("%@", description); });
 }
 
-quint64 QMEntry::countOfEntriesWithLocality(const QString& localityName,
+quint64 QMEntryQueries::countOfEntriesWithLocality(const QString& localityName,
                                             const std::optional<QList<QMJournal*>>& inJournals,
                                             ManagedObjectContext& context)
 {
@@ -140,7 +142,7 @@ quint64 QMEntry::countOfEntriesWithLocality(const QString& localityName,
                        });
 }
 
-quint64 QMEntry::countOfIFTTTEntriesInJournal(QMJournal* journal, ManagedObjectContext& context)
+quint64 QMEntryQueries::countOfIFTTTEntriesInJournal(QMJournal* journal, ManagedObjectContext& context)
 {
     if (!journal)
         return 0;
@@ -150,12 +152,12 @@ quint64 QMEntry::countOfIFTTTEntriesInJournal(QMJournal* journal, ManagedObjectC
                        });
 }
 
-QMEntry* QMEntry::entryForUUID(const QString& uuid, ManagedObjectContext& context)
+QMEntry* QMEntryQueries::entryForUUID(const QString& uuid, ManagedObjectContext& context)
 {
     return firstEntry(context, entryRequest(uuidIs(uuid)));
 }
 
-QMEntry* QMEntry::entryForUUID(const QString& uuid, QMJournal* inJournal)
+QMEntry* QMEntryQueries::entryForUUID(const QString& uuid, QMJournal* inJournal)
 {
     if (!inJournal || !inJournal->managedObjectContext())
         return nullptr;
@@ -164,7 +166,7 @@ QMEntry* QMEntry::entryForUUID(const QString& uuid, QMJournal* inJournal)
     return firstEntry(*inJournal->managedObjectContext(), request);
 }
 
-std::optional<QList<QMEntry*>> QMEntry::entriesForUUIDs(const QStringList& uuids, QMJournal* inJournal)
+std::optional<QList<QMEntry*>> QMEntryQueries::entriesForUUIDs(const QStringList& uuids, QMJournal* inJournal)
 {
     if (!inJournal || !inJournal->managedObjectContext())
         return std::nullopt;
@@ -174,21 +176,21 @@ std::optional<QList<QMEntry*>> QMEntry::entriesForUUIDs(const QStringList& uuids
     return fetchEntries(*inJournal->managedObjectContext(), request);
 }
 
-std::optional<QList<QMEntry*>> QMEntry::entriesForUUIDs(const QStringList& uuids, ManagedObjectContext& context)
+std::optional<QList<QMEntry*>> QMEntryQueries::entriesForUUIDs(const QStringList& uuids, ManagedObjectContext& context)
 {
     FetchRequest request = entryRequest(Expression::keyPath(QMEntryAttributes::uuid()).in(uuids));
     sortNewestFirst(request);
     return fetchEntries(context, request);
 }
 
-QMEntry* QMEntry::entryForUUID(const QString& uuid, const QString& inJournalWithSyncID, ManagedObjectContext& context)
+QMEntry* QMEntryQueries::entryForUUID(const QString& uuid, const QString& inJournalWithSyncID, ManagedObjectContext& context)
 {
     FetchRequest request = entryRequest(predicateForUUID(uuid, inJournalWithSyncID));
     request.fetchLimit = 1;
     return firstEntry(context, request);
 }
 
-QMEntry* QMEntry::existingEntryWithURL(const QUrl& url, ManagedObjectContext& context)
+QMEntry* QMEntryQueries::existingEntryWithURL(const QUrl& url, ManagedObjectContext& context)
 {
     platform::PersistentStoreCoordinator* coordinator = context.persistentStoreCoordinator();
     if (!coordinator)
@@ -196,7 +198,7 @@ QMEntry* QMEntry::existingEntryWithURL(const QUrl& url, ManagedObjectContext& co
     // Checked against this coordinator's stores and the entry entity before
     // any lookup: the URI may come from another program.
     const std::optional<ManagedObjectID> objectID = coordinator->managedObjectIDForURIRepresentation(url);
-    if (!objectID || objectID->entityName() != entityName())
+    if (!objectID || objectID->entityName() != QMEntry::entityName())
         return nullptr;
     QMEntry* entry = nullptr;
     context.performAndWait([&] {
@@ -213,13 +215,13 @@ QMEntry* QMEntry::existingEntryWithURL(const QUrl& url, ManagedObjectContext& co
     return entry;
 }
 
-QMResult<QList<QMEntry*>> QMEntry::entriesOnDay(const QDateTime& date, const std::optional<QList<QMJournal*>>& forJournals,
+QMResult<QList<QMEntry*>> QMEntryQueries::entriesOnDay(const QDateTime& date, const std::optional<QList<QMJournal*>>& forJournals,
                                                 ManagedObjectContext& context)
 {
     return entriesOnDay(date, forJournals, false, context);
 }
 
-QMResult<QList<QMEntry*>> QMEntry::entriesOnDay(const QDateTime& date, const std::optional<QList<QMJournal*>>& forJournals,
+QMResult<QList<QMEntry*>> QMEntryQueries::entriesOnDay(const QDateTime& date, const std::optional<QList<QMJournal*>>& forJournals,
                                                 bool withMedia, ManagedObjectContext& context)
 {
     QList<Predicate> predicates{predicateForInSameDayAsDate(date)};
@@ -239,7 +241,7 @@ QMResult<QList<QMEntry*>> QMEntry::entriesOnDay(const QDateTime& date, const std
         context.executeFetchRequest(fetchRequestWithPredicate(Predicate::andPredicate(predicates), false));
     if (!result)
         return result.error();
-    return objectsOfClass<QMEntry>(result->objects);
+    return objectsAs<QMEntry>(result->objects);
 }
 
 QMEntry* QMEntry::entryFromEntryFile(const QMJournalEntryFile& entryFile, QMJournal* inJournal)

@@ -3,6 +3,7 @@
 // classes.
 
 #include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/QMEntryQueries.h"
 
 #include "QMCore/Entries/QMJournalType.h"
 #include "QMCore/Journals/QMJournal.h"
@@ -27,7 +28,7 @@ Predicate creatorIs(const QVariant& userID)
 
 } // namespace
 
-Predicate QMEntry::predicateForEntriesInSharedJournals(qint64 sharedJournalsFilter)
+Predicate QMEntryQueries::predicateForEntriesInSharedJournals(qint64 sharedJournalsFilter)
 {
     const auto journalTypeIs = [](QMJournalType type) {
         return Expression::keyPath(path(QMEntryRelationships::journal(), QMJournalAttributes::type()))
@@ -43,7 +44,7 @@ Predicate QMEntry::predicateForEntriesInSharedJournals(qint64 sharedJournalsFilt
     }
 }
 
-Predicate QMEntry::predicateForEntries(const QString& creatorUserID, const std::optional<QString>& inJournalWithSyncID)
+Predicate QMEntryQueries::predicateForEntries(const QString& creatorUserID, const std::optional<QString>& inJournalWithSyncID)
 {
     QList<Predicate> parts { creatorIs(creatorUserID) };
     if (inJournalWithSyncID) {
@@ -53,14 +54,14 @@ Predicate QMEntry::predicateForEntries(const QString& creatorUserID, const std::
     return Predicate::andPredicate(parts);
 }
 
-std::optional<Predicate> QMEntry::predicateForEntriesCreatedBy(const std::optional<QString>& userId)
+std::optional<Predicate> QMEntryQueries::predicateForEntriesCreatedBy(const std::optional<QString>& userId)
 {
     if (!userId)
         return std::nullopt;
     return Predicate::orPredicate({creatorIs(*userId), creatorIs(QVariant())});
 }
 
-Predicate QMEntry::predicateForTemplateEntriesNotInTrash()
+Predicate QMEntryQueries::predicateForTemplateEntriesNotInTrash()
 {
     return Predicate::andPredicate(
         {Expression::keyPath(QMEntryRelationships::template_()).notEqualTo(Expression::constant(QVariant())),

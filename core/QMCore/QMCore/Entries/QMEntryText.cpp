@@ -3,6 +3,8 @@
 
 #include "QMCore/Entries/QMEntry.h"
 
+#include "platform/text/AttributedString.h"
+
 #include "QMCore/Body/QMEditorRichTextSerialization.h"
 #include "QMCore/Body/QMEmbeddedURLFinder.h"
 #include "QMCore/Body/QMRichTextJSONToMarkdownConverter.h"

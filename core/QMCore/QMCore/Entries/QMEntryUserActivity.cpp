@@ -1,6 +1,8 @@
 #include "QMCore/Entries/QMEntryUserActivity.h"
 
 #include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/QMEntryActivityAction.h"
+#include "QMCore/Entries/QMEntryQueries.h"
 #include "QMCore/Product/QMLocalizedString.h"
 
 #include <QVariantList>
@@ -80,6 +82,6 @@ std::shared_ptr<QMEntryActivityAction> entryActivityAction(const platform::UserA
         return nullptr;
     auto action = std::make_shared<QMEntryActivityAction>();
     action->setType(static_cast<unsigned>(request->type));
-    action->setEntries(QMEntry::entriesForUUIDs(request->entryUUIDs, context).value_or(QList<QMEntry*>{}));
+    action->setEntries(QMEntryQueries::entriesForUUIDs(request->entryUUIDs, context).value_or(QList<QMEntry*>{}));
     return action;
 }

@@ -1,6 +1,7 @@
 #include "QMCore/EntryContext/QMVisit.h"
 
 #include "QMCore/Logging/QMLog.h"
+#include "QMCore/Objects/QMObjectsAs.h"
 #include "QMCore/Users/QMDevice.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
@@ -42,12 +43,7 @@ QList<QMVisit*> fetchVisits(platform::FetchRequest request, platform::ManagedObj
         QMLogError("Error fetching %s: %@", what, result.error().description());
         return {};
     }
-    QList<QMVisit*> visits;
-    for (platform::ManagedObject* object : result->objects) {
-        if (auto* visit = dynamic_cast<QMVisit*>(object))
-            visits.append(visit);
-    }
-    return visits;
+    return objectsAs<QMVisit>(result->objects);
 }
 
 // Seven days: longer stays are location noise rather than visits.

@@ -3,6 +3,7 @@
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLog.h"
+#include "QMCore/Objects/QMObjectsAs.h"
 #include "QMCore/Store/QMStoreStack.h"
 
 namespace {
@@ -23,9 +24,8 @@ QList<QMJournal*> visibleConcealedJournals()
             QMLogError("Error fetching journals: %@", result.error().description());
             return;
         }
-        for (platform::ManagedObject* object : result->objects) {
-            auto* journal = dynamic_cast<QMJournal*>(object);
-            if (journal && journal->concealValue())
+        for (QMJournal* journal : objectsAs<QMJournal>(result->objects)) {
+            if (journal->concealValue())
                 journals.append(journal);
         }
     });

@@ -5,6 +5,7 @@
 #include "QMCore/Journals/QMJournal.h"
 
 #include "QMCore/Logging/QMLog.h"
+#include "QMCore/Objects/QMObjectsAs.h"
 #include "QMCore/Product/QMLocalizedString.h"
 #include "QMCore/Store/QMContextMarks.h"
 #include "QMCore/Store/QMManagedObjectContext.h"
@@ -207,8 +208,8 @@ QMJournal* QMJournal::insertJournalWithBaseName(const QString& baseName, platfor
         QMLogWarn("Error fetching existing journals with predicate <%@>: %@", request.predicate->format(),
                   result.error().description());
     } else {
-        for (platform::ManagedObject* object : result->objects)
-            taken.insert(static_cast<QMJournal*>(object)->name());
+        for (QMJournal* journal : objectsAs<QMJournal>(result->objects))
+            taken.insert(journal->name());
     }
 
     QString name = baseName;

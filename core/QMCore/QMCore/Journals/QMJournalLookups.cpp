@@ -5,6 +5,7 @@
 #include "QMCore/Attachments/QMAttachment.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Logging/QMLog.h"
+#include "QMCore/Objects/QMObjectsAs.h"
 #include "QMCore/Store/QMContextSaving.h"
 
 #include <QDebug>
@@ -12,17 +13,6 @@
 namespace {
 
 using platform::Expression;
-
-QList<QMJournal*> journalsOf(const QList<platform::ManagedObject*>& objects)
-{
-    QList<QMJournal*> journals;
-    journals.reserve(objects.size());
-    for (platform::ManagedObject* object : objects) {
-        if (auto* journal = dynamic_cast<QMJournal*>(object))
-            journals.append(journal);
-    }
-    return journals;
-}
 
 QMJournal* firstJournal(const platform::FetchRequestResult& result)
 {
@@ -50,7 +40,7 @@ QList<QMJournal*> QMJournal::allJournalsInContext(platform::ManagedObjectContext
         QMLogWarn("Error fetching journals: %@", result.error().description());
         return {};
     }
-    return journalsOf(result->objects);
+    return objectsAs<QMJournal>(result->objects);
 }
 
 QList<QMJournal*> QMJournal::allJournalsThatShouldSyncInContext(platform::ManagedObjectContext& context)
@@ -74,7 +64,7 @@ QList<QMJournal*> QMJournal::allUpdatedJournalsThatShouldSyncInContext(platform:
         QMLogWarn("Error fetching updated journals: %@", result.error().description());
         return {};
     }
-    return journalsOf(result->objects);
+    return objectsAs<QMJournal>(result->objects);
 }
 
 QMJournal* QMJournal::journalWithSyncJournalID(const QString& syncJournalID, platform::ManagedObjectContext* context)
@@ -181,7 +171,7 @@ QMResult<QList<QMJournal*>> QMJournal::journalsWithName(const QString& name, qin
     QMResult<platform::FetchRequestResult> result = context.executeFetchRequest(fetchRequestWithPredicate(predicate));
     if (!result)
         return result.error();
-    return journalsOf(result->objects);
+    return objectsAs<QMJournal>(result->objects);
 }
 
 void QMJournal::removeAllHiddenJournalsInContext(platform::ManagedObjectContext& context)
@@ -193,7 +183,7 @@ void QMJournal::removeAllHiddenJournalsInContext(platform::ManagedObjectContext&
                   result.error().description());
         return;
     }
-    for (QMJournal* journal : journalsOf(result->objects)) {
+    for (QMJournal* journal : objectsAs<QMJournal>(result->objects)) {
         QMLogInfo("Deleting journal because it is hidden: %@", journal->syncJournalID());
         context.deleteObject(journal);
     }

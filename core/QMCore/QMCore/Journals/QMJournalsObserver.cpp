@@ -1,6 +1,7 @@
 #include "QMCore/Journals/QMJournalsObserver.h"
 
 #include "QMCore/Logging/QMLog.h"
+#include "QMCore/Objects/QMObjectsAs.h"
 #include "QMCore/Store/QMChangeNotification.h"
 
 namespace {
@@ -88,13 +89,7 @@ void QMJournalsObserver::fetchJournals()
             QMLogWarn("Unable to fetch journals in QMJournalObserver: %@", result.error().localizedDescription());
             return;
         }
-        QList<QMJournal*> journals;
-        journals.reserve(result->objects.size());
-        for (platform::ManagedObject* object : result->objects) {
-            if (auto* journal = dynamic_cast<QMJournal*>(object))
-                journals.append(journal);
-        }
-        setJournals(journals);
+        setJournals(objectsAs<QMJournal>(result->objects));
     });
 }
 

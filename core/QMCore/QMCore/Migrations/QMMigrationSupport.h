@@ -1,26 +1,14 @@
 #pragma once
 // Small helpers the core's migration blocks share.
 
+#include "QMCore/Objects/QMObjectsAs.h"
+
 #include "platform/foundation/QMError.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 
 #include <QList>
 #include <QString>
 #include <QUuid>
-
-// The objects of a fetch as their entity class; objects of another class
-// are left out.
-template <class T>
-QList<T*> QMMigrationObjects(const QList<platform::ManagedObject*>& objects)
-{
-    QList<T*> typed;
-    typed.reserve(objects.size());
-    for (platform::ManagedObject* object : objects) {
-        if (T* cast = dynamic_cast<T*>(object))
-            typed.append(cast);
-    }
-    return typed;
-}
 
 // Fetches `request` (objects) as `T`. Call on the context's queue.
 template <class T>
@@ -29,7 +17,7 @@ QMResult<QList<T*>> QMMigrationFetch(platform::ManagedObjectContext& context, co
     QMResult<platform::FetchRequestResult> result = context.executeFetchRequest(request);
     if (!result)
         return result.error();
-    return QMMigrationObjects<T>(result->objects);
+    return objectsAs<T>(result->objects);
 }
 
 // A new identifier: the upper-case hyphenated form of a random UUID.

@@ -2,8 +2,10 @@
 // per-day request the streak calculation counts from.
 
 #include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/QMEntryQueries.h"
 
 #include "QMCore/Journals/QMJournal.h"
+#include "QMCore/Places/QMWallClockDate.h"
 
 #include "_QMJournal.h"
 #include "_QMRemoteEntry.h"
@@ -54,29 +56,29 @@ QDateTime gmtDayStartOf(const QDateTime& date)
 
 } // namespace
 
-qint64 QMEntry::totalEntryCount(ManagedObjectContext& context)
+qint64 QMEntryQueries::totalEntryCount(ManagedObjectContext& context)
 {
-    return countOrZero(context, fetchRequest());
+    return countOrZero(context, QMEntry::fetchRequest());
 }
 
-qint64 QMEntry::nonTrashedEntryCount(ManagedObjectContext& context)
+qint64 QMEntryQueries::nonTrashedEntryCount(ManagedObjectContext& context)
 {
-    FetchRequest request = fetchRequest();
+    FetchRequest request = QMEntry::fetchRequest();
     request.predicate = Expression::keyPath(QStringLiteral("journal.isTrashJournal")).equalTo(false);
     return countOrZero(context, request);
 }
 
-QMEntry* QMEntry::latestEntry(ManagedObjectContext& context)
+QMEntry* QMEntryQueries::latestEntry(ManagedObjectContext& context)
 {
     return firstByCreationDate(context, false);
 }
 
-QMEntry* QMEntry::oldestEntry(ManagedObjectContext& context)
+QMEntry* QMEntryQueries::oldestEntry(ManagedObjectContext& context)
 {
     return firstByCreationDate(context, true);
 }
 
-Predicate QMEntry::predicateForEntriesThatShouldBeCountedInStreak(const std::optional<QString>& currentUserID)
+Predicate QMEntryQueries::predicateForEntriesThatShouldBeCountedInStreak(const std::optional<QString>& currentUserID)
 {
     const Predicate inStreakJournal =
         Expression::keyPath(QMEntryRelationships::journal() + QStringLiteral(".") + QMJournalAttributes::shouldBeIncludedInStreaks())
@@ -90,7 +92,7 @@ Predicate QMEntry::predicateForEntriesThatShouldBeCountedInStreak(const std::opt
     return Predicate::andPredicate({ inStreakJournal, writtenByUser });
 }
 
-FetchRequest QMEntry::streakFetchRequest(qint64 days, const QMWallClockDate& endDay, QMJournal* journal,
+FetchRequest QMEntryQueries::streakFetchRequest(qint64 days, const QMWallClockDate& endDay, QMJournal* journal,
                                          const std::optional<QString>& currentUserID)
 {
     // The wall-clock reading of the end day, read as GMT: an entry written
@@ -107,7 +109,7 @@ FetchRequest QMEntry::streakFetchRequest(qint64 days, const QMWallClockDate& end
         parts.append(Expression::keyPath(QMEntryRelationships::journal()).equalTo(journal->platform::ManagedObject::objectID()));
     parts.append(predicateForNormalizedDateBetweenStartDate(start.isValid() ? start : QDateTime(), end.isValid() ? end : shifted));
 
-    FetchRequest request = fetchRequest();
+    FetchRequest request = QMEntry::fetchRequest();
     request.predicate = Predicate::andPredicate(parts);
     request.propertiesToGroupBy = { QMEntryAttributes::gregorianDay(), QMEntryAttributes::gregorianMonth(),
                                     QMEntryAttributes::gregorianYear() };

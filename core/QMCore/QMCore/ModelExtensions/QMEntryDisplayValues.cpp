@@ -5,6 +5,7 @@
 
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Product/QMLocalizedString.h"
+#include "QMCore/Sharing/NotificationEventType.h"
 #include "QMCore/Sharing/QMEntryReaction.h"
 #include "QMCore/Utilities/QMCalendar.h"
 #include "QMCore/Utilities/QMRelativeDateFormatting.h"

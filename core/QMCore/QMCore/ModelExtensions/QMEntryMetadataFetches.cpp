@@ -5,6 +5,7 @@
 
 #include "QMCore/EntryContext/QMEntryMetadataFetcher.h"
 #include "QMCore/Logging/QMLog.h"
+#include "QMCore/ModelExtensions/QMEntryWeatherOperationError.h"
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Utilities/QMCalendar.h"
 

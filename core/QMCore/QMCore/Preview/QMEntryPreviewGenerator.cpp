@@ -7,6 +7,7 @@
 #include "QMCore/Editor/QMRichTextStorage.h"
 #include "QMCore/Entries/QMEntry.h"
 
+#include "platform/text/AttributedString.h"
 #include "platform/text/TextValues.h"
 
 #include <QCoreApplication>

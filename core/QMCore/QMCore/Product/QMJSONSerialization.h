@@ -17,8 +17,6 @@ enum QMJSONWritingOption : unsigned {
 // and dictionaries as given. Every character outside ASCII is written as a
 // \uXXXX escape of its UTF-16 code units, so the result is ASCII bytes.
 //
-// Accepted values: invalid or null QVariant (null), bool, integers, finite
-// floating-point numbers, QString, QStringList, QVariantList, QVariantMap and
-// QVariantHash. Anything else, and NaN or infinities, fails with
-// QMCocoaErrorDomain / QMPropertyListWriteInvalidError (3851).
+// The values accepted and the error for others are those of
+// qm_JSONFromVariant (QMVariantJSON.h).
 QMResult<QByteArray> ASCIIDataWithJSONObject(const QVariant& object, unsigned options = 0);

@@ -13,6 +13,7 @@
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/RichText/QMTextEmbeddedContent.h"
 #include "QMCore/Support/QMCoreBundle.h"
+#include "QMCore/Utilities/QMLineBreaks.h"
 
 #include "platform/foundation/Bundle.h"
 
@@ -70,11 +71,6 @@ QColor highlightedTextColor()
 {
     static const QColor color = qmi_paletteColorNamed(QStringLiteral("highlightedTextColor")).value_or(QColor(0xFF, 0xE5, 0x8F));
     return color;
-}
-
-bool isLineTerminator(QChar c)
-{
-    return c == u'\n' || c == u'\r' || c == QChar(0x2028) || c == QChar(0x2029) || c == QChar(0x85);
 }
 
 // The shortest decimal text that reads back as `value`, always with a
@@ -349,7 +345,7 @@ void QMMarkdownToAttributedStringRenderer::applyAutoTitle(MutableAttributedStrin
         return;
     const QString& string = text.string();
     qsizetype end = 0;
-    while (end < string.size() && !isLineTerminator(string.at(end)))
+    while (end < string.size() && !qm_isLineBreak(string.at(end)))
         ++end;
     if (end >= m_maxLengthForFirstLineAsHeader)
         return;

@@ -2,6 +2,7 @@
 
 #include "QMCore/Attachments/QMAttachment.h"
 #include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/QMEntryQueries.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Places/QMNamedRegion.h"
@@ -131,7 +132,7 @@ void QMEntrySearchOperation::main()
         setAddresses(searchLocationsByAddress());
         setCities(searchLocationsByLocalityName());
 
-        const QList<QMEntry*> allEntries = QMEntry::entriesForUUIDs(uuids, m_context).value_or(QList<QMEntry*>{});
+        const QList<QMEntry*> allEntries = QMEntryQueries::entriesForUUIDs(uuids, m_context).value_or(QList<QMEntry*>{});
         setAllEntriesResults(allEntries);
 
         QList<QMEntry*> entries = entryResults();
@@ -140,7 +141,7 @@ void QMEntrySearchOperation::main()
                 m_context.existingObjectWithID(restrictTo->platform::ManagedObject::objectID());
             if (found) {
                 if (auto* journalHere = dynamic_cast<QMJournal*>(*found))
-                    entries = QMEntry::entriesForUUIDs(uuids, journalHere).value_or(QList<QMEntry*>{});
+                    entries = QMEntryQueries::entriesForUUIDs(uuids, journalHere).value_or(QList<QMEntry*>{});
             }
         } else {
             entries = allEntries;

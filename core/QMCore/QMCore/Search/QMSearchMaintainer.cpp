@@ -5,6 +5,7 @@
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLog.h"
+#include "QMCore/Objects/QMObjectsAs.h"
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Places/QMNamedRegion.h"
 #include "QMCore/Search/QMSearchIndex.h"
@@ -93,11 +94,7 @@ QList<T*> fetchAll(platform::ManagedObjectContext& context, platform::FetchReque
         *failed = !result.ok();
     if (!result)
         return objects;
-    for (platform::ManagedObject* object : result->objects) {
-        if (T* typed = dynamic_cast<T*>(object))
-            objects.append(typed);
-    }
-    return objects;
+    return objectsAs<T>(result->objects);
 }
 
 } // namespace

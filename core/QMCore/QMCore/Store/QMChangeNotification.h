@@ -17,6 +17,8 @@
 // accessors must run on that context's queue (an observer registered
 // without an executor runs there); the ID accessors may run anywhere.
 
+#include "QMCore/Objects/QMObjectsAs.h"
+
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 
@@ -63,12 +65,8 @@ QList<platform::ManagedObjectID> managedObjectIDsOfEntity(const platform::Notifi
 template <typename T>
 QSet<T*> managedObjectsOfType(const platform::Notification& notification)
 {
-    QSet<T*> result;
-    for (platform::ManagedObject* object : managedObjects(notification)) {
-        if (T* typed = dynamic_cast<T*>(object))
-            result.insert(typed);
-    }
-    return result;
+    const QList<T*> typed = objectsAs<T>(managedObjects(notification));
+    return QSet<T*>(typed.begin(), typed.end());
 }
 
 // Objects that are instances of at least one of Ts; with no Ts, the empty set.

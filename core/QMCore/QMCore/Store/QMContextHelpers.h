@@ -27,20 +27,6 @@ auto performThrowingAndWait(platform::ManagedObjectContext& context, F&& block) 
     return std::move(*slot);
 }
 
-// The objects of `objects` that are of class T, in order (fetch results
-// hold the entity's subentities too).
-template <typename T>
-QList<T*> objectsOfClass(const QList<platform::ManagedObject*>& objects)
-{
-    QList<T*> typed;
-    typed.reserve(objects.size());
-    for (platform::ManagedObject* object : objects) {
-        if (auto* cast = dynamic_cast<T*>(object))
-            typed.append(cast);
-    }
-    return typed;
-}
-
 // Whether `object` has been saved to the store: a count of its row as
 // stored, ignoring the context's pending changes. False for an object
 // without a context, for one inserted but not yet saved, and when counting

@@ -3,6 +3,7 @@
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLog.h"
+#include "QMCore/Objects/QMObjectsAs.h"
 #include "QMCore/SyncRecords/QMEntryTombstone.h"
 #include "QMCore/SyncRecords/QMRemoteEntry.h"
 
@@ -28,10 +29,7 @@ QList<QMEntry*> QMSyncDirtyScanOperation::dirtyEntries(const QString& journalID,
         return {};
     }
     QList<QMEntry*> dirty;
-    for (platform::ManagedObject* object : result->objects) {
-        auto* entry = dynamic_cast<QMEntry*>(object);
-        if (!entry)
-            continue;
+    for (QMEntry* entry : objectsAs<QMEntry>(result->objects)) {
         QMRemoteEntry* remote = entry->remoteEntry();
         if (!remote || remote->changeID() != entry->changeID())
             dirty.append(entry);
@@ -50,10 +48,5 @@ QList<QMEntryTombstone*> QMSyncDirtyScanOperation::dirtyTombstones(const QString
         QMLogError("Error fetching dirty tombstones: %@", result.error().description());
         return {};
     }
-    QList<QMEntryTombstone*> tombstones;
-    for (platform::ManagedObject* object : result->objects) {
-        if (auto* tombstone = dynamic_cast<QMEntryTombstone*>(object))
-            tombstones.append(tombstone);
-    }
-    return tombstones;
+    return objectsAs<QMEntryTombstone>(result->objects);
 }

@@ -3,21 +3,11 @@
 #include "QMCore/Tags/QMTag.h"
 
 #include "QMCore/Logging/QMLog.h"
+#include "QMCore/Objects/QMObjectsAs.h"
 
 namespace {
 
 using platform::Expression;
-
-QList<QMTag*> tagsOf(const QList<platform::ManagedObject*>& objects)
-{
-    QList<QMTag*> tags;
-    tags.reserve(objects.size());
-    for (platform::ManagedObject* object : objects) {
-        if (auto* tag = dynamic_cast<QMTag*>(object))
-            tags.append(tag);
-    }
-    return tags;
-}
 
 // White space and line breaks at both ends, as the user may have typed them.
 QString trimmedName(const QString& name)
@@ -63,7 +53,7 @@ QMTag* QMTag::existingTagWithName(const QString& name, platform::ManagedObjectCo
         QMLogError("Error fetching tag named <%@>: %@", name, result.error().description());
         return nullptr;
     }
-    const QList<QMTag*> tags = tagsOf(result->objects);
+    const QList<QMTag*> tags = objectsAs<QMTag>(result->objects);
     return tags.isEmpty() ? nullptr : tags.first();
 }
 
@@ -95,7 +85,7 @@ std::optional<QList<QMTag*>> QMTag::existingTagsWithNameIgnoringCase(const QStri
         QMLogError("Error fetching tags named <%@> ignoring case: %@", name, result.error().description());
         return std::nullopt;
     }
-    return tagsOf(result->objects);
+    return objectsAs<QMTag>(result->objects);
 }
 
 QMTag* QMTag::existingTagWithNameIgnoringCase(const QString& name, platform::ManagedObjectContext& context)

@@ -5,6 +5,7 @@
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLog.h"
+#include "QMCore/Objects/QMObjectsAs.h"
 #include "QMCore/Store/QMContextSaving.h"
 
 #include <algorithm>
@@ -12,17 +13,6 @@
 namespace {
 
 using platform::Expression;
-
-QList<QMTag*> fetchedTagsOf(const QList<platform::ManagedObject*>& objects)
-{
-    QList<QMTag*> tags;
-    tags.reserve(objects.size());
-    for (platform::ManagedObject* object : objects) {
-        if (auto* tag = dynamic_cast<QMTag*>(object))
-            tags.append(tag);
-    }
-    return tags;
-}
 
 // The journals once each, as object IDs.
 QList<platform::ManagedObjectID> journalSet(const QList<QMJournal*>& journals)
@@ -47,7 +37,7 @@ QList<QMTag*> fetchTags(const platform::FetchRequest& request, platform::Managed
         QMLogError("Error fetching tags: %@", result.error().description());
         return {};
     }
-    return fetchedTagsOf(result->objects);
+    return objectsAs<QMTag>(result->objects);
 }
 
 // A row's integer; a missing or non-numeric value reads as 0.

@@ -1,5 +1,6 @@
 #include "QMCore/Templates/QMTemplateCategory.h"
 
+#include "QMCore/Objects/QMObjectsAs.h"
 #include "QMCore/Templates/QMTemplate.h"
 
 #include "platform/objectstore/context/FetchRequest.h"
@@ -18,14 +19,9 @@ QList<QMTemplateCategory*> fetchWith(const std::optional<platform::Predicate>& p
     request.predicate = predicate;
     request.fetchLimit = fetchLimit;
     const QMResult<platform::FetchRequestResult> result = context.executeFetchRequest(request);
-    QList<QMTemplateCategory*> categories;
     if (!result)
-        return categories;
-    for (platform::ManagedObject* object : result->objects) {
-        if (auto* category = dynamic_cast<QMTemplateCategory*>(object))
-            categories.append(category);
-    }
-    return categories;
+        return {};
+    return objectsAs<QMTemplateCategory>(result->objects);
 }
 
 } // namespace

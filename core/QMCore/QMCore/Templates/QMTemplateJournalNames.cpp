@@ -1,6 +1,7 @@
 #include "QMCore/Templates/QMTemplate.h"
 
 #include "QMCore/Logging/QMLog.h"
+#include "QMCore/Objects/QMObjectsAs.h"
 
 void QMTemplate::updateTemplatesWithCurrentJournalName(const QString& currentName, const QString& newName,
                                                        platform::ManagedObjectContext& context)
@@ -14,6 +15,6 @@ void QMTemplate::updateTemplatesWithCurrentJournalName(const QString& currentNam
         QMLogError("Error fetching templates of journal <%@>: %@", currentName, result.error().description());
         return;
     }
-    for (platform::ManagedObject* object : result->objects)
-        static_cast<QMTemplate*>(object)->setJournalName(newName);
+    for (QMTemplate* journalTemplate : objectsAs<QMTemplate>(result->objects))
+        journalTemplate->setJournalName(newName);
 }

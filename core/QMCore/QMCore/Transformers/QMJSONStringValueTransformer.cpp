@@ -1,85 +1,19 @@
 #include "QMCore/Transformers/QMJSONStringValueTransformer.h"
 
 #include "QMCore/Logging/QMLog.h"
+#include "QMCore/Product/QMVariantJSON.h"
 
 #include <nlohmann/json.hpp>
 
-#include <cmath>
 #include <optional>
 
 using nlohmann::json;
 
 namespace {
 
-QMError invalid(const QString& reason)
-{
-    return QMError::withDescription(QMCocoaErrorDomain, QMPropertyListWriteInvalidError, reason);
-}
-
 QMError corrupt(const QString& reason)
 {
     return QMError::withDescription(QMCocoaErrorDomain, QMPropertyListReadCorruptError, reason);
-}
-
-QMResult<json> toJSON(const QVariant& value, int depth)
-{
-    if (depth > QMJSONStringValueTransformer::maximumDepth)
-        return invalid(QStringLiteral("JSON nesting is too deep"));
-    if (!value.isValid() || value.metaType() == QMetaType::fromType<std::nullptr_t>())
-        return json(nullptr);
-    switch (value.metaType().id()) {
-    case QMetaType::Bool:
-        return json(value.toBool());
-    case QMetaType::Int:
-    case QMetaType::Short:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-        return json(value.toLongLong());
-    case QMetaType::UInt:
-    case QMetaType::UShort:
-    case QMetaType::ULong:
-    case QMetaType::ULongLong:
-        return json(value.toULongLong());
-    case QMetaType::Double:
-    case QMetaType::Float: {
-        const double d = value.toDouble();
-        if (!std::isfinite(d))
-            return invalid(QStringLiteral("Invalid number value (NaN or infinity) in JSON write"));
-        return json(d);
-    }
-    case QMetaType::QString:
-        return json(value.toString().toStdString());
-    case QMetaType::QStringList: {
-        json array = json::array();
-        for (const QString& s : value.toStringList())
-            array.push_back(s.toStdString());
-        return array;
-    }
-    case QMetaType::QVariantList: {
-        json array = json::array();
-        for (const QVariant& element : value.toList()) {
-            QMResult<json> converted = toJSON(element, depth + 1);
-            if (!converted)
-                return converted.error();
-            array.push_back(std::move(*converted));
-        }
-        return array;
-    }
-    case QMetaType::QVariantMap:
-    case QMetaType::QVariantHash: {
-        json object = json::object();
-        const QVariantMap map = value.toMap();
-        for (auto it = map.begin(); it != map.end(); ++it) {
-            QMResult<json> converted = toJSON(it.value(), depth + 1);
-            if (!converted)
-                return converted.error();
-            object[it.key().toStdString()] = std::move(*converted);
-        }
-        return object;
-    }
-    default:
-        return invalid(QStringLiteral("Invalid type in JSON write (%1)").arg(QString::fromLatin1(value.typeName())));
-    }
 }
 
 std::optional<QVariant> fromJSON(const json& value, int depth)
@@ -136,8 +70,9 @@ QMResult<QByteArray> QMJSONStringValueTransformer::dataWithJSONObject(const QVar
     const int type = value.metaType().id();
     if (type != QMetaType::QVariantList && type != QMetaType::QStringList && type != QMetaType::QVariantMap
         && type != QMetaType::QVariantHash)
-        return invalid(QStringLiteral("Invalid top-level type in JSON write"));
-    QMResult<json> converted = toJSON(value, 0);
+        return QMError::withDescription(QMCocoaErrorDomain, QMPropertyListWriteInvalidError,
+                                        QStringLiteral("Invalid top-level type in JSON write"));
+    QMResult<json> converted = qm_JSONFromVariant(value);
     if (!converted)
         return converted.error();
     const std::string text = converted->dump(-1, ' ', false, json::error_handler_t::strict);

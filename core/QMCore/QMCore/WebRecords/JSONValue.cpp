@@ -1,6 +1,9 @@
 #include "QMCore/WebRecords/JSONValue.h"
 
-#include <cmath>
+#include "QMCore/Product/QMVariantJSON.h"
+
+#include <nlohmann/json.hpp>
+
 #include <limits>
 
 // GCC 12 reports the variant's inactive members as maybe-uninitialized when
@@ -95,75 +98,15 @@ QVariant JSONValue::rawValue() const
 
 QMResult<JSONValue> JSONValue::fromPlatformValue(const QVariant& value)
 {
-    const std::optional<JSONValue> converted = fromPlatformValue(value, 0);
+    // Unsigned values beyond qint64 come back from fromJSON() as
+    // floating-point numbers.
+    const QMResult<nlohmann::json> json = qm_JSONFromVariant(value);
+    if (!json)
+        return error(JSONError::valueIsNotJSON);
+    std::optional<JSONValue> converted = fromJSON(*json);
     if (!converted)
         return error(JSONError::valueIsNotJSON);
     return *converted;
-}
-
-std::optional<JSONValue> JSONValue::fromPlatformValue(const QVariant& value, int depth)
-{
-    if (depth > maximumDepth)
-        return std::nullopt;
-    if (!value.isValid())
-        return JSONValue();
-    switch (value.metaType().id()) {
-    case QMetaType::Nullptr:
-        return JSONValue();
-    case QMetaType::Bool:
-        return boolean(value.toBool());
-    case QMetaType::Int:
-    case QMetaType::Short:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-    case QMetaType::SChar:
-    case QMetaType::UInt:
-    case QMetaType::UShort:
-    case QMetaType::UChar:
-        return integer(value.toLongLong());
-    case QMetaType::ULong:
-    case QMetaType::ULongLong: {
-        const qulonglong unsignedValue = value.toULongLong();
-        if (unsignedValue > static_cast<qulonglong>(std::numeric_limits<qint64>::max()))
-            return floatingPoint(static_cast<double>(unsignedValue));
-        return integer(static_cast<qint64>(unsignedValue));
-    }
-    case QMetaType::Double:
-    case QMetaType::Float: {
-        // JSON has no spelling for NaN or infinities.
-        const double number = value.toDouble();
-        if (!std::isfinite(number))
-            return std::nullopt;
-        return floatingPoint(number);
-    }
-    case QMetaType::QString:
-        return string(value.toString());
-    case QMetaType::QStringList:
-    case QMetaType::QVariantList: {
-        Array elements;
-        for (const QVariant& element : value.toList()) {
-            std::optional<JSONValue> converted = fromPlatformValue(element, depth + 1);
-            if (!converted)
-                return std::nullopt;
-            elements.push_back(std::move(*converted));
-        }
-        return array(std::move(elements));
-    }
-    case QMetaType::QVariantMap:
-    case QMetaType::QVariantHash: {
-        Object members;
-        const QVariantMap map = value.toMap();
-        for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
-            std::optional<JSONValue> converted = fromPlatformValue(it.value(), depth + 1);
-            if (!converted)
-                return std::nullopt;
-            members.emplace(it.key(), std::move(*converted));
-        }
-        return object(std::move(members));
-    }
-    default:
-        return std::nullopt;
-    }
 }
 
 nlohmann::ordered_json JSONValue::toJSON() const

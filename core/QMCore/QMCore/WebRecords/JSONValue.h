@@ -12,7 +12,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <map>
 #include <optional>
@@ -72,7 +72,6 @@ private:
     using Storage = std::variant<std::monostate, qint64, double, QString, bool, Array, Object>;
     explicit JSONValue(Storage storage) : m_storage(std::move(storage)) {}
     static std::optional<JSONValue> fromJSON(const nlohmann::json& json, int depth);
-    static std::optional<JSONValue> fromPlatformValue(const QVariant& value, int depth);
 
     Storage m_storage;
 };

@@ -5,6 +5,7 @@
 #include "QMCore/Attachments/QMPhoto.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/QMEntryQueries.h"
 #include "QMCore/Product/QMSystemInfo.h"
 #include "QMCore/Transformers/QMArchiveTransformers.h"
 
@@ -28,7 +29,7 @@ QSet<QString> matchingUUIDs(platform::ManagedObjectContext& context, const QStri
     QSet<QString> found;
     context.performAndWait([&] {
         const auto fetched =
-            context.executeFetchRequest(QMEntry::fetchRequestWithPredicate(QMEntry::predicateForHasAttachmentsWith(entityName)));
+            context.executeFetchRequest(QMEntryQueries::fetchRequestWithPredicate(QMEntryQueries::predicateForHasAttachmentsWith(entityName)));
         EXPECT_TRUE(fetched.ok());
         if (!fetched)
             return;

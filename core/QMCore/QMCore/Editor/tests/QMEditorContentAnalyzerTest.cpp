@@ -266,6 +266,14 @@ TEST(QMEditorContentAnalyzer, blankLinesAndEmptyLines)
         EXPECT_EQ(l.hasEmptyLineAtCharacterIndex(i), empty[size_t(i)]) << i;
     EXPECT_FALSE(l.hasEmptyLineAtCharacterIndex(-1));
     EXPECT_FALSE(l.hasEmptyLineAtCharacterIndex(lines.length() + 1));
+
+    // A form feed ends a paragraph in the layout, so two of them enclose an
+    // empty line; a vertical tab ends nothing, so two of them do not.
+    const MutableAttributedString feeds(u16(u"a\f\fb\v\vc"));
+    const QMEditorContentAnalyzer f(feeds);
+    const std::vector<bool> emptyBesideFeeds { false, false, true, false, false, false, false, false };
+    for (qsizetype i = 0; i <= feeds.length(); ++i)
+        EXPECT_EQ(f.hasEmptyLineAtCharacterIndex(i), emptyBesideFeeds[size_t(i)]) << i;
 }
 
 TEST(QMEditorContentAnalyzer, attributeQueries)

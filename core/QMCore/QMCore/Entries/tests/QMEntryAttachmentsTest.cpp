@@ -5,6 +5,7 @@
 #include "QMCore/Body/QMMomentURL.h"
 #include "QMCore/Configuration/QMAnalyticsEventPublisher.h"
 #include "QMCore/Entries/QMEntryComputedProperties.h"
+#include "QMCore/Entries/QMEntryQueries.h"
 #include "QMCore/EntryContext/QMEntryMetadataFetcher.h"
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Places/QMWeather.h"
@@ -416,13 +417,13 @@ TEST_F(QMEntryAttachmentsTest, entries_containing_photo_match_photos_with_that_l
     fromLibrary(newAttachment<QMPhoto>(store, QStringLiteral("P4"), withBoth), QStringLiteral("LIB-1"));
     QMTestStore::save(store.mainContext());
 
-    const QList<QMEntry*> found = QMEntry::entriesContainingPhoto(QStringLiteral("LIB-1"), store.mainContext());
+    const QList<QMEntry*> found = QMEntryQueries::entriesContainingPhoto(QStringLiteral("LIB-1"), store.mainContext());
     EXPECT_EQ(QSet<QMEntry*>(found.begin(), found.end()), (QSet<QMEntry*>{ withPhoto, withBoth }));
     EXPECT_EQ(found.size(), 2);
-    EXPECT_TRUE(QMEntry::entriesContainingPhoto(QStringLiteral("LIB-9"), store.mainContext()).isEmpty());
+    EXPECT_TRUE(QMEntryQueries::entriesContainingPhoto(QStringLiteral("LIB-9"), store.mainContext()).isEmpty());
 
     std::unique_ptr<QMManagedObjectContext> background = store.newPrivateContext();
-    EXPECT_EQ(QMEntry::entriesContainingPhoto(QStringLiteral("LIB-2"), *background).size(), 2) << "a private context is entered synchronously";
+    EXPECT_EQ(QMEntryQueries::entriesContainingPhoto(QStringLiteral("LIB-2"), *background).size(), 2) << "a private context is entered synchronously";
 }
 
 // ---- Date, place and weather from an attachment ----

@@ -6,6 +6,7 @@
 #include "QMCore/Body/QMRichTextJSONDocument.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/QMEntryQueries.h"
 #include "QMCore/Tags/QMTag.h"
 #include "QMCore/Transformers/QMArchiveTransformers.h"
 
@@ -62,7 +63,7 @@ inline bool isEntryStored(QMTestStore& store, const QString& uuid)
     auto reader = store.newPrivateContext();
     bool found = false;
     reader->performAndWait([&] {
-        const auto fetched = reader->executeFetchRequest(QMEntry::fetchRequestWithPredicate(
+        const auto fetched = reader->executeFetchRequest(QMEntryQueries::fetchRequestWithPredicate(
             platform::Expression::keyPath(QMEntryAttributes::uuid()).equalTo(platform::Expression::constant(uuid))));
         found = fetched && fetched->objects.size() == 1;
     });

@@ -1,6 +1,7 @@
 #include "QMCore/Entries/tests/QMEntryContentTestSupport.h"
 
 #include "QMCore/Body/QMRichTextJSONDocument.h"
+#include "QMCore/Entries/QMEntryQueries.h"
 #include "QMCore/EntryContext/QMEntryMetadataFetcher.h"
 #include "QMCore/EntryContext/QMUserActivity.h"
 #include "QMCore/Journals/QMJournal.h"
@@ -87,7 +88,7 @@ protected:
         auto reader = store.newPrivateContext();
         qint64 count = -1;
         reader->performAndWait([&] {
-            const QMResult<qint64> counted = reader->countForFetchRequest(QMEntry::fetchRequestWithPredicate(std::nullopt));
+            const QMResult<qint64> counted = reader->countForFetchRequest(QMEntryQueries::fetchRequestWithPredicate(std::nullopt));
             if (counted)
                 count = *counted;
         });

@@ -4,6 +4,7 @@
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/QMCreationDeviceObject.h"
 #include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/QMEntryQueries.h"
 #include "QMCore/Entries/tests/QMEntryContentTestSupport.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Journals/tests/JournalTestSupport.h"
@@ -39,7 +40,7 @@ StoredEntry storedEntry(platform::PersistentStoreCoordinator& coordinator, const
     reader.setPersistentStoreCoordinator(&coordinator);
     StoredEntry stored;
     reader.performAndWait([&] {
-        const auto fetched = reader.executeFetchRequest(QMEntry::fetchRequestWithPredicate(
+        const auto fetched = reader.executeFetchRequest(QMEntryQueries::fetchRequestWithPredicate(
             Expression::keyPath(QMEntryAttributes::uuid()).equalTo(Expression::constant(uuid))));
         if (!fetched || fetched->objects.size() != 1)
             return;
@@ -277,12 +278,12 @@ TEST_F(QMEntryDraftsTest, prompt_entries_leave_out_trash_and_hidden_journals)
     ASSERT_TRUE(trashed->moveToTrash());
     QMTestStore::save(context());
 
-    QList<QMEntry*> found = QMEntry::entriesCreatedWithPromptID(QStringLiteral("p-1"), context());
+    QList<QMEntry*> found = QMEntryQueries::entriesCreatedWithPromptID(QStringLiteral("p-1"), context());
     std::sort(found.begin(), found.end());
     QList<QMEntry*> expected = {wanted, second};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(found, expected);
-    EXPECT_TRUE(QMEntry::entriesCreatedWithPromptID(QStringLiteral("p-3"), context()).isEmpty());
+    EXPECT_TRUE(QMEntryQueries::entriesCreatedWithPromptID(QStringLiteral("p-3"), context()).isEmpty());
 }
 
 // ---- entryFromPrompt ----

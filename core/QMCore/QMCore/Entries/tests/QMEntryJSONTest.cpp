@@ -4,6 +4,7 @@
 
 #include "QMCore/Body/QMMomentURL.h"
 #include "QMCore/Entries/QMEntryUserActivity.h"
+#include "QMCore/Places/QMWallClockDate.h"
 #include "QMCore/Tags/QMTag.h"
 #include "QMCore/Templates/QMTemplate.h"
 

@@ -2,6 +2,7 @@
 
 #include "QMCore/Entries/tests/QMEntryQueriesTestSupport.h"
 
+#include "QMCore/Entries/QMEntryQueries.h"
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Sharing/QMParticipant.h"
 #include "QMCore/SyncRecords/QMRemoteEntry.h"
@@ -71,31 +72,31 @@ TEST_F(EntryPredicates, select_the_expected_entries)
         QStringList expected;
     };
     const QList<Case> cases{
-        {"any journal of none is the visible ones", QMEntry::predicateForInAnyJournal(std::nullopt), {"H1", "W1", "W2"}},
-        {"any journal of an empty list is nothing", QMEntry::predicateForInAnyJournal(QList<QMJournal*>{}), {}},
-        {"any journal of a hidden one", QMEntry::predicateForEntriesInJournals(QList<QMJournal*>{secret}), {"S1"}},
-        {"all tags of none is everything", QMEntry::predicateForHasAllTagsInSet({}), all},
-        {"none of no tags is everything", QMEntry::predicateForHasNoneTags({}), all},
-        {"participants of none is nothing", QMEntry::predicateForCreatedByParticipantInSet({}), {}},
-        {"all tags", QMEntry::predicateForHasAllTagsInSet({red, blue}), {"W1"}},
-        {"any tag", QMEntry::predicateForHasAnyTagInSet({blue}), {"W1"}},
-        {"none of the tags", QMEntry::predicateForHasNoneTags({red}), {"H1", "S1", "T1"}},
-        {"tagless in journals", QMEntry::predicateForTaglessEntriesInJournals(QList<QMJournal*>{work, home}), {"H1"}},
-        {"tag name", QMEntry::predicateForIncludesTagName(QStringLiteral("blue"), std::nullopt), {"W1"}},
-        {"IFTTT", QMEntry::predicateForFromIFTTT(), {"W1"}},
-        {"no creation device", QMEntry::predicateForHasNoCreationDevice(), {"H1", "S1", "T1", "W2"}},
-        {"excluded entries", QMEntry::predicateForExcludedEntries({w1, w2}), {"H1", "S1", "T1"}},
-        {"on this day of 29 February", QMEntry::predicateForOnGregorianDayOfDate(utc(2028, 2, 29)), {"W1"}},
-        {"same day", QMEntry::predicateForInSameDayAsDate(utc(2023, 3, 1)), {"W2"}},
+        {"any journal of none is the visible ones", QMEntryQueries::predicateForInAnyJournal(std::nullopt), {"H1", "W1", "W2"}},
+        {"any journal of an empty list is nothing", QMEntryQueries::predicateForInAnyJournal(QList<QMJournal*>{}), {}},
+        {"any journal of a hidden one", QMEntryQueries::predicateForEntriesInJournals(QList<QMJournal*>{secret}), {"S1"}},
+        {"all tags of none is everything", QMEntryQueries::predicateForHasAllTagsInSet({}), all},
+        {"none of no tags is everything", QMEntryQueries::predicateForHasNoneTags({}), all},
+        {"participants of none is nothing", QMEntryQueries::predicateForCreatedByParticipantInSet({}), {}},
+        {"all tags", QMEntryQueries::predicateForHasAllTagsInSet({red, blue}), {"W1"}},
+        {"any tag", QMEntryQueries::predicateForHasAnyTagInSet({blue}), {"W1"}},
+        {"none of the tags", QMEntryQueries::predicateForHasNoneTags({red}), {"H1", "S1", "T1"}},
+        {"tagless in journals", QMEntryQueries::predicateForTaglessEntriesInJournals(QList<QMJournal*>{work, home}), {"H1"}},
+        {"tag name", QMEntryQueries::predicateForIncludesTagName(QStringLiteral("blue"), std::nullopt), {"W1"}},
+        {"IFTTT", QMEntryQueries::predicateForFromIFTTT(), {"W1"}},
+        {"no creation device", QMEntryQueries::predicateForHasNoCreationDevice(), {"H1", "S1", "T1", "W2"}},
+        {"excluded entries", QMEntryQueries::predicateForExcludedEntries({w1, w2}), {"H1", "S1", "T1"}},
+        {"on this day of 29 February", QMEntryQueries::predicateForOnGregorianDayOfDate(utc(2028, 2, 29)), {"W1"}},
+        {"same day", QMEntryQueries::predicateForInSameDayAsDate(utc(2023, 3, 1)), {"W2"}},
         {"trashed entry under its former journal",
-         QMEntry::predicateForUUID(QStringLiteral("T1"), QStringLiteral("SYNC-HOME")), {"T1"}},
-        {"entry of another journal", QMEntry::predicateForUUID(QStringLiteral("W1"), QStringLiteral("SYNC-HOME")), {}},
-        {"entry of its own journal", QMEntry::predicateForUUID(QStringLiteral("W1"), QStringLiteral("SYNC-WORK")),
+         QMEntryQueries::predicateForUUID(QStringLiteral("T1"), QStringLiteral("SYNC-HOME")), {"T1"}},
+        {"entry of another journal", QMEntryQueries::predicateForUUID(QStringLiteral("W1"), QStringLiteral("SYNC-HOME")), {}},
+        {"entry of its own journal", QMEntryQueries::predicateForUUID(QStringLiteral("W1"), QStringLiteral("SYNC-WORK")),
          {"W1"}},
         {"creation date from a start only",
-         QMEntry::predicateForCreationDateBetweenStartDate(utc(2023, 3, 1), QDateTime()), {"S1", "W1", "W2"}},
+         QMEntryQueries::predicateForCreationDateBetweenStartDate(utc(2023, 3, 1), QDateTime()), {"S1", "W1", "W2"}},
         {"creation date before an end only, exclusive",
-         QMEntry::predicateForCreationDateBetweenStartDate(QDateTime(), utc(2023, 3, 1)), {"H1", "T1"}},
+         QMEntryQueries::predicateForCreationDateBetweenStartDate(QDateTime(), utc(2023, 3, 1)), {"H1", "T1"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(matching(context(), c.predicate), c.expected) << c.name;
@@ -103,30 +104,30 @@ TEST_F(EntryPredicates, select_the_expected_entries)
 
 TEST_F(EntryPredicates, an_unbounded_date_range_is_no_condition_at_all)
 {
-    EXPECT_EQ(QMEntry::predicateForCreationDateBetweenStartDate(QMDistantPast(), QMDistantFuture()).predicateType(),
+    EXPECT_EQ(QMEntryQueries::predicateForCreationDateBetweenStartDate(QMDistantPast(), QMDistantFuture()).predicateType(),
               platform::PredicateType::True);
-    EXPECT_EQ(QMEntry::predicateForNormalizedDateBetweenStartDate(QDateTime(), QDateTime()).predicateType(),
+    EXPECT_EQ(QMEntryQueries::predicateForNormalizedDateBetweenStartDate(QDateTime(), QDateTime()).predicateType(),
               platform::PredicateType::True);
 }
 
 TEST_F(EntryPredicates, counts_and_a_failed_count_answers_zero)
 {
-    EXPECT_EQ(QMEntry::countOfEntriesWithTag(red, std::nullopt, context()), 2u);
-    EXPECT_EQ(QMEntry::countOfEntriesWithTag(red, QList<QMJournal*>{home}, context()), 0u);
-    EXPECT_EQ(QMEntry::countOfEntriesWithTag(red, QList<QMJournal*>{}, context()), 2u);
-    EXPECT_EQ(QMEntry::countOfTaglessEntriesInJournals(std::nullopt, context()), 3u);
-    EXPECT_EQ(QMEntry::countOfEntriesInJournals({work, secret}, context()), 3u);
-    EXPECT_EQ(QMEntry::countOfEntriesWithNoLocationInJournals(QList<QMJournal*>{work}, context()), 2u);
-    EXPECT_EQ(QMEntry::countOfIFTTTEntriesInJournal(work, context()), 1u);
-    EXPECT_EQ(QMEntry::countOfIFTTTEntriesInJournal(home, context()), 0u);
+    EXPECT_EQ(QMEntryQueries::countOfEntriesWithTag(red, std::nullopt, context()), 2u);
+    EXPECT_EQ(QMEntryQueries::countOfEntriesWithTag(red, QList<QMJournal*>{home}, context()), 0u);
+    EXPECT_EQ(QMEntryQueries::countOfEntriesWithTag(red, QList<QMJournal*>{}, context()), 2u);
+    EXPECT_EQ(QMEntryQueries::countOfTaglessEntriesInJournals(std::nullopt, context()), 3u);
+    EXPECT_EQ(QMEntryQueries::countOfEntriesInJournals({work, secret}, context()), 3u);
+    EXPECT_EQ(QMEntryQueries::countOfEntriesWithNoLocationInJournals(QList<QMJournal*>{work}, context()), 2u);
+    EXPECT_EQ(QMEntryQueries::countOfIFTTTEntriesInJournal(work, context()), 1u);
+    EXPECT_EQ(QMEntryQueries::countOfIFTTTEntriesInJournal(home, context()), 0u);
 
     // A coordinator without any store cannot count.
     platform::PersistentStoreCoordinator storeless(QMTestStore::model());
     QMManagedObjectContext orphan(platform::ManagedObjectContextConcurrencyType::MainQueue);
     orphan.setPersistentStoreCoordinator(&storeless);
-    EXPECT_EQ(QMEntry::countOfTaglessEntriesInJournals(std::nullopt, orphan), 0u);
-    EXPECT_EQ(QMEntry::countOfEntriesWithLocality(QStringLiteral("Paris"), std::nullopt, orphan), 0u);
-    EXPECT_EQ(QMEntry::countOfEntriesInJournals({}, orphan), 0u);
+    EXPECT_EQ(QMEntryQueries::countOfTaglessEntriesInJournals(std::nullopt, orphan), 0u);
+    EXPECT_EQ(QMEntryQueries::countOfEntriesWithLocality(QStringLiteral("Paris"), std::nullopt, orphan), 0u);
+    EXPECT_EQ(QMEntryQueries::countOfEntriesInJournals({}, orphan), 0u);
 }
 
 TEST_F(EntryPredicates, locality_counts_follow_the_location)
@@ -136,26 +137,26 @@ TEST_F(EntryPredicates, locality_counts_follow_the_location)
     w1->setLocation(paris);
     h1->setLocation(paris);
     QMTestStore::save(context());
-    EXPECT_EQ(QMEntry::countOfEntriesWithLocality(QStringLiteral("Paris"), std::nullopt, context()), 2u);
-    EXPECT_EQ(QMEntry::countOfEntriesWithLocality(QStringLiteral("Paris"), QList<QMJournal*>{home}, context()), 1u);
-    EXPECT_EQ(matching(context(), QMEntry::predicateForEntriesInJournals(std::nullopt, QList<QMLocation*>{paris})),
+    EXPECT_EQ(QMEntryQueries::countOfEntriesWithLocality(QStringLiteral("Paris"), std::nullopt, context()), 2u);
+    EXPECT_EQ(QMEntryQueries::countOfEntriesWithLocality(QStringLiteral("Paris"), QList<QMJournal*>{home}, context()), 1u);
+    EXPECT_EQ(matching(context(), QMEntryQueries::predicateForEntriesInJournals(std::nullopt, QList<QMLocation*>{paris})),
               (QStringList{"H1", "W1"}));
 }
 
 TEST_F(EntryPredicates, lookups_by_identifier_see_unsaved_inserts)
 {
     QMEntry* fresh = makeEntry(context(), work, utc(2025, 1, 1), QStringLiteral("NEW"));
-    EXPECT_EQ(QMEntry::entryForUUID(QStringLiteral("NEW"), context()), fresh);
-    EXPECT_EQ(QMEntry::entryForUUID(QStringLiteral("NEW"), work), fresh);
-    EXPECT_EQ(QMEntry::entryForUUID(QStringLiteral("NEW"), home), nullptr);
-    EXPECT_EQ(QMEntry::entryForUUID(QStringLiteral("missing"), context()), nullptr);
-    EXPECT_EQ(QMEntry::entryForUUID(QStringLiteral("T1"), QStringLiteral("SYNC-HOME"), context()), t1);
+    EXPECT_EQ(QMEntryQueries::entryForUUID(QStringLiteral("NEW"), context()), fresh);
+    EXPECT_EQ(QMEntryQueries::entryForUUID(QStringLiteral("NEW"), work), fresh);
+    EXPECT_EQ(QMEntryQueries::entryForUUID(QStringLiteral("NEW"), home), nullptr);
+    EXPECT_EQ(QMEntryQueries::entryForUUID(QStringLiteral("missing"), context()), nullptr);
+    EXPECT_EQ(QMEntryQueries::entryForUUID(QStringLiteral("T1"), QStringLiteral("SYNC-HOME"), context()), t1);
 
     const std::optional<QList<QMEntry*>> newestFirst =
-        QMEntry::entriesForUUIDs(QStringList{"W2", "NEW", "W1", "H1"}, context());
+        QMEntryQueries::entriesForUUIDs(QStringList{"W2", "NEW", "W1", "H1"}, context());
     ASSERT_TRUE(newestFirst);
     EXPECT_EQ(*newestFirst, (QList<QMEntry*>{fresh, w1, w2, h1}));
-    EXPECT_EQ(QMEntry::entriesForUUIDs(QStringList{"W2", "H1", "W1"}, work), (QList<QMEntry*>{w1, w2}));
+    EXPECT_EQ(QMEntryQueries::entriesForUUIDs(QStringList{"W2", "H1", "W1"}, work), (QList<QMEntry*>{w1, w2}));
 }
 
 TEST_F(EntryPredicates, object_uris_resolve_only_to_live_entries_of_this_store)
@@ -163,23 +164,23 @@ TEST_F(EntryPredicates, object_uris_resolve_only_to_live_entries_of_this_store)
     platform::PersistentStoreCoordinator& coordinator = store.coordinator();
     const QUrl w1URI = coordinator.URIRepresentation(w1->platform::ManagedObject::objectID());
     ASSERT_TRUE(w1URI.isValid());
-    EXPECT_EQ(QMEntry::existingEntryWithURL(w1URI, context()), w1);
+    EXPECT_EQ(QMEntryQueries::existingEntryWithURL(w1URI, context()), w1);
 
     // A journal's URI names no entry.
-    EXPECT_EQ(QMEntry::existingEntryWithURL(coordinator.URIRepresentation(work->platform::ManagedObject::objectID()),
+    EXPECT_EQ(QMEntryQueries::existingEntryWithURL(coordinator.URIRepresentation(work->platform::ManagedObject::objectID()),
                                             context()),
               nullptr);
     // The same row in another store, a row that does not exist, and junk.
     QUrl otherStore = w1URI;
     otherStore.setHost(QUuid::createUuid().toString(QUuid::WithoutBraces));
-    EXPECT_EQ(QMEntry::existingEntryWithURL(otherStore, context()), nullptr);
+    EXPECT_EQ(QMEntryQueries::existingEntryWithURL(otherStore, context()), nullptr);
     QUrl noRow = w1URI;
     noRow.setPath(QStringLiteral("/Entry/p999999"));
-    EXPECT_EQ(QMEntry::existingEntryWithURL(noRow, context()), nullptr);
-    EXPECT_EQ(QMEntry::existingEntryWithURL(QUrl(QStringLiteral("file:///etc/passwd")), context()), nullptr);
+    EXPECT_EQ(QMEntryQueries::existingEntryWithURL(noRow, context()), nullptr);
+    EXPECT_EQ(QMEntryQueries::existingEntryWithURL(QUrl(QStringLiteral("file:///etc/passwd")), context()), nullptr);
 
     context().deleteObject(w1);
-    EXPECT_EQ(QMEntry::existingEntryWithURL(w1URI, context()), nullptr);
+    EXPECT_EQ(QMEntryQueries::existingEntryWithURL(w1URI, context()), nullptr);
 }
 
 TEST_F(EntryPredicates, entries_of_a_day)
@@ -188,16 +189,16 @@ TEST_F(EntryPredicates, entries_of_a_day)
     QMEntry* later = makeEntry(context(), work, utc(2024, 2, 29, 18), QStringLiteral("W3"));
     QMEntry* homeSameDay = makeEntry(context(), home, utc(2024, 2, 29, 9), QStringLiteral("H2"));
 
-    QMResult<QList<QMEntry*>> today = QMEntry::entriesOnDay(day, std::nullopt, context());
+    QMResult<QList<QMEntry*>> today = QMEntryQueries::entriesOnDay(day, std::nullopt, context());
     ASSERT_TRUE(today.ok());
     EXPECT_EQ(*today, (QList<QMEntry*>{w1, later})); // oldest first; Home is not in the today view
-    QMResult<QList<QMEntry*>> none = QMEntry::entriesOnDay(day, QList<QMJournal*>{}, context());
+    QMResult<QList<QMEntry*>> none = QMEntryQueries::entriesOnDay(day, QList<QMJournal*>{}, context());
     ASSERT_TRUE(none.ok());
     EXPECT_TRUE(none->isEmpty());
-    QMResult<QList<QMEntry*>> ofHome = QMEntry::entriesOnDay(day, QList<QMJournal*>{home}, context());
+    QMResult<QList<QMEntry*>> ofHome = QMEntryQueries::entriesOnDay(day, QList<QMJournal*>{home}, context());
     ASSERT_TRUE(ofHome.ok());
     EXPECT_EQ(*ofHome, QList<QMEntry*>{homeSameDay});
-    QMResult<QList<QMEntry*>> withMedia = QMEntry::entriesOnDay(day, std::nullopt, true, context());
+    QMResult<QList<QMEntry*>> withMedia = QMEntryQueries::entriesOnDay(day, std::nullopt, true, context());
     ASSERT_TRUE(withMedia.ok());
     EXPECT_TRUE(withMedia->isEmpty());
 }

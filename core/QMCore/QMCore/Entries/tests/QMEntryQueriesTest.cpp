@@ -2,6 +2,9 @@
 
 #include "QMCore/Entries/tests/QMEntryQueriesTestSupport.h"
 
+#include "QMCore/Entries/QMCreationDeviceObject.h"
+#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Places/QMWallClockDate.h"
 #include "QMCore/SyncRecords/QMRemoteEntry.h"
 #include "QMCore/Users/QMUser.h"
 
@@ -46,11 +49,11 @@ TEST_F(EntryDateQueries, equal_dates_are_ordered_by_uuid_against_the_date_direct
     makeEntry(context(), trash, utc(2022, 1, 1), QStringLiteral("T"));
     QMTestStore::save(context());
 
-    EXPECT_EQ(fetched(QMEntry::fetchRequestWithPredicates({}, true)), (QStringList{"T", "A", "B", "E1"}));
-    EXPECT_EQ(fetched(QMEntry::fetchRequestWithPredicates({}, false)), (QStringList{"E1", "B", "A", "T"}));
-    EXPECT_FALSE(QMEntry::fetchRequestWithPredicates({}, true).predicate.has_value());
-    EXPECT_EQ(fetched(QMEntry::fetchRequestWithPredicate(std::nullopt, true, false)), (QStringList{"A", "B", "E1"}));
-    EXPECT_EQ(fetched(QMEntry::fetchRequestWithPredicate(std::nullopt, true, true)), (QStringList{"T", "A", "B", "E1"}));
+    EXPECT_EQ(fetched(QMEntryQueries::fetchRequestWithPredicates({}, true)), (QStringList{"T", "A", "B", "E1"}));
+    EXPECT_EQ(fetched(QMEntryQueries::fetchRequestWithPredicates({}, false)), (QStringList{"E1", "B", "A", "T"}));
+    EXPECT_FALSE(QMEntryQueries::fetchRequestWithPredicates({}, true).predicate.has_value());
+    EXPECT_EQ(fetched(QMEntryQueries::fetchRequestWithPredicate(std::nullopt, true, false)), (QStringList{"A", "B", "E1"}));
+    EXPECT_EQ(fetched(QMEntryQueries::fetchRequestWithPredicate(std::nullopt, true, true)), (QStringList{"T", "A", "B", "E1"}));
 }
 
 TEST_F(EntryDateQueries, adjacent_entries_step_through_equal_dates_by_uuid)
@@ -84,7 +87,7 @@ TEST_F(EntryDateQueries, the_entry_before_a_day_is_the_latest_visible_one)
     makeEntry(context(), journal, utc(2021, 5, 1), QStringLiteral("NEW"));
     QMTestStore::save(context());
     const QMWallClockDate start(utc(2021, 1, 1, 0), QTimeZone(0));
-    EXPECT_EQ(fetched(QMEntry::fetchRequestForEntryBeforeDayOfDate(start, std::nullopt)), QStringList{"OLD"});
+    EXPECT_EQ(fetched(QMEntryQueries::fetchRequestForEntryBeforeDayOfDate(start, std::nullopt)), QStringList{"OLD"});
 }
 
 TEST_F(EntryDateQueries, gregorian_years_list_only_years_with_entries)
@@ -94,10 +97,10 @@ TEST_F(EntryDateQueries, gregorian_years_list_only_years_with_entries)
     makeEntry(context(), hidden, utc(2021, 6, 1), QStringLiteral("C"));
     QMTestStore::save(context());
 
-    const QMEntry::YearCounts expected{{{std::nullopt, 2019}, 2}, {{std::nullopt, 2021}, 1}};
-    EXPECT_EQ(QMEntry::uniqueYearsInContext(context()), expected);
-    EXPECT_EQ(QMEntry::uniqueYearsInJournal(hidden, context()),
-              (QMEntry::YearCounts{{{std::nullopt, 2021}, 1}}));
+    const QMEntryQueries::YearCounts expected{{{std::nullopt, 2019}, 2}, {{std::nullopt, 2021}, 1}};
+    EXPECT_EQ(QMEntryQueries::uniqueYearsInContext(context()), expected);
+    EXPECT_EQ(QMEntryQueries::uniqueYearsInJournal(hidden, context()),
+              (QMEntryQueries::YearCounts{{{std::nullopt, 2021}, 1}}));
 }
 
 TEST_F(EntryDateQueries, other_calendars_walk_back_from_the_current_year)
@@ -112,13 +115,13 @@ TEST_F(EntryDateQueries, other_calendars_walk_back_from_the_current_year)
     QMTestStore::save(context());
 
     const QMCalendar persian(QCalendar::System::Jalali, QLocale::c(), QTimeZone(0));
-    const QMEntry::YearCounts years = QMEntry::uniqueNonGregorianYearsMatchingPredicate(
+    const QMEntryQueries::YearCounts years = QMEntryQueries::uniqueNonGregorianYearsMatchingPredicate(
         std::nullopt, context(), persian, utc(2025, 6, 1));
-    const QMEntry::YearCounts expected{{{1, 1404}, 0}, {{1, 1400}, 2}, {{1, 1398}, 2}};
+    const QMEntryQueries::YearCounts expected{{{1, 1404}, 0}, {{1, 1400}, 2}, {{1, 1398}, 2}};
     EXPECT_EQ(years, expected);
-    EXPECT_EQ(QMEntry::uniqueYearsMatchingPredicate(std::nullopt, context(), persian).size() >= 3, true);
+    EXPECT_EQ(QMEntryQueries::uniqueYearsMatchingPredicate(std::nullopt, context(), persian).size() >= 3, true);
 
-    const auto [start, count] = QMEntry::startOfYearAndEntryCountFromDate(
+    const auto [start, count] = QMEntryQueries::startOfYearAndEntryCountFromDate(
         QMWallClockDate(utc(2021, 6, 1), QTimeZone(0)), std::nullopt, context(), persian);
     EXPECT_EQ(start.date(), QDateTime(QDate(2021, 3, 21), QTime(0, 0), Qt::UTC));
     EXPECT_EQ(count, 2);
@@ -143,9 +146,9 @@ TEST_F(EntryDateQueries, creation_devices_of_the_current_user_only)
     entryBy(QStringLiteral("5"), QStringLiteral("me"), QString(), journal);
     QMTestStore::save(context());
 
-    EXPECT_EQ(QMEntry::uniqueCreationDevicesInContext(context()),
+    EXPECT_EQ(QMEntryQueries::uniqueCreationDevicesInContext(context()),
               QList<QMCreationDeviceObject>{QMCreationDeviceObject(QStringLiteral("Desk"), QStringLiteral("Laptop"), 3)});
-    EXPECT_EQ(QMEntry::uniqueCreationDevicesInJournal(hidden, context()),
+    EXPECT_EQ(QMEntryQueries::uniqueCreationDevicesInJournal(hidden, context()),
               QList<QMCreationDeviceObject>{QMCreationDeviceObject(QStringLiteral("Desk"), QStringLiteral("Laptop"), 1)});
 }
 

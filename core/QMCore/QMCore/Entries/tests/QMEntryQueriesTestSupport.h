@@ -5,6 +5,7 @@
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/QMEntryQueries.h"
 #include "QMCore/Journals/QMJournal.h"
 
 #include <QTimeZone>
@@ -56,7 +57,7 @@ inline QStringList uuidsOf(const QList<platform::ManagedObject*>& objects)
 // The uuids of the entries matching `predicate`, sorted.
 inline QStringList matching(platform::ManagedObjectContext& context, const platform::Predicate& predicate)
 {
-    platform::FetchRequest request = QMEntry::fetchRequestWithPredicate(predicate);
+    platform::FetchRequest request = QMEntryQueries::fetchRequestWithPredicate(predicate);
     QMResult<platform::FetchRequestResult> result = context.executeFetchRequest(request);
     if (!result)
         return {QStringLiteral("<fetch failed: %1>").arg(result.error().description())};

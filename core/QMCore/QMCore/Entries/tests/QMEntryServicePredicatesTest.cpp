@@ -3,6 +3,7 @@
 // recorded creator and a template.
 
 #include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/QMEntryQueries.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Journals/QMJournal.h"
@@ -86,21 +87,21 @@ TEST_F(EntryServicePredicates, shared_journals_filter)
         {2, {"theirs", "noCreator"}},
     };
     for (const auto& [filter, expected] : cases)
-        EXPECT_EQ(matching(QMEntry::predicateForEntriesInSharedJournals(filter)), expected) << filter;
+        EXPECT_EQ(matching(QMEntryQueries::predicateForEntriesInSharedJournals(filter)), expected) << filter;
 }
 
 TEST_F(EntryServicePredicates, creator_and_journal)
 {
-    EXPECT_EQ(matching(QMEntry::predicateForEntries("bob", std::nullopt)), QStringList {"theirs"});
-    EXPECT_EQ(matching(QMEntry::predicateForEntries("bob", QString("j-shared"))), QStringList {"theirs"});
-    EXPECT_TRUE(matching(QMEntry::predicateForEntries("bob", QString("j-personal"))).isEmpty());
-    EXPECT_EQ(matching(QMEntry::predicateForEntries("alice", QString("j-personal"))), QStringList {"mine"});
+    EXPECT_EQ(matching(QMEntryQueries::predicateForEntries("bob", std::nullopt)), QStringList {"theirs"});
+    EXPECT_EQ(matching(QMEntryQueries::predicateForEntries("bob", QString("j-shared"))), QStringList {"theirs"});
+    EXPECT_TRUE(matching(QMEntryQueries::predicateForEntries("bob", QString("j-personal"))).isEmpty());
+    EXPECT_EQ(matching(QMEntryQueries::predicateForEntries("alice", QString("j-personal"))), QStringList {"mine"});
 }
 
 TEST_F(EntryServicePredicates, created_by_counts_entries_without_a_named_creator)
 {
-    EXPECT_FALSE(QMEntry::predicateForEntriesCreatedBy(std::nullopt).has_value());
-    const std::optional<platform::Predicate> byAlice = QMEntry::predicateForEntriesCreatedBy(QString("alice"));
+    EXPECT_FALSE(QMEntryQueries::predicateForEntriesCreatedBy(std::nullopt).has_value());
+    const std::optional<platform::Predicate> byAlice = QMEntryQueries::predicateForEntriesCreatedBy(QString("alice"));
     ASSERT_TRUE(byAlice.has_value());
     EXPECT_EQ(matching(*byAlice),
               (QStringList {"mine", "noCreator", "noRecord", "templated", "trashedTemplated"}));
@@ -110,23 +111,23 @@ TEST_F(EntryServicePredicates, streak_entries)
 {
     // Without a user only the journal counts; the shared journal is left out
     // of streaks here.
-    EXPECT_EQ(matching(QMEntry::predicateForEntriesThatShouldBeCountedInStreak(std::nullopt)),
+    EXPECT_EQ(matching(QMEntryQueries::predicateForEntriesThatShouldBeCountedInStreak(std::nullopt)),
               (QStringList {"mine", "noRecord", "templated", "trashedTemplated"}));
     shared->setShouldBeIncludedInStreaksValue(true);
     // An entry without a named creator counts for every signed-in user.
-    EXPECT_EQ(matching(QMEntry::predicateForEntriesThatShouldBeCountedInStreak(QString("bob"))),
+    EXPECT_EQ(matching(QMEntryQueries::predicateForEntriesThatShouldBeCountedInStreak(QString("bob"))),
               (QStringList {"theirs", "noCreator", "noRecord", "templated", "trashedTemplated"}));
-    EXPECT_EQ(matching(QMEntry::predicateForEntriesThatShouldBeCountedInStreak(QString("carol"))),
+    EXPECT_EQ(matching(QMEntryQueries::predicateForEntriesThatShouldBeCountedInStreak(QString("carol"))),
               (QStringList {"noCreator", "noRecord", "templated", "trashedTemplated"}));
 }
 
 TEST_F(EntryServicePredicates, template_entries_outside_the_trash)
 {
-    EXPECT_EQ(matching(QMEntry::predicateForTemplateEntriesNotInTrash()), QStringList {"templated"});
+    EXPECT_EQ(matching(QMEntryQueries::predicateForTemplateEntriesNotInTrash()), QStringList {"templated"});
     QMTestStore::save(context);
     QMResult<qint64> count = context.countForFetchRequest([] {
         platform::FetchRequest request = QMEntry::fetchRequest();
-        request.predicate = QMEntry::predicateForTemplateEntriesNotInTrash();
+        request.predicate = QMEntryQueries::predicateForTemplateEntriesNotInTrash();
         return request;
     }());
     ASSERT_TRUE(count.ok());

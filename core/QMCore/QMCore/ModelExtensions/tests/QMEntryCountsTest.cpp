@@ -1,6 +1,8 @@
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/QMEntryQueries.h"
 #include "QMCore/Journals/QMJournal.h"
+#include "QMCore/Places/QMWallClockDate.h"
 #include "QMCore/SyncRecords/QMRemoteEntry.h"
 
 #include <gtest/gtest.h>
@@ -30,23 +32,23 @@ protected:
 
 TEST_F(QMEntryCountsTest, counts_and_first_and_last_entries)
 {
-    EXPECT_EQ(QMEntry::latestEntry(context()), nullptr);
-    EXPECT_EQ(QMEntry::oldestEntry(context()), nullptr);
+    EXPECT_EQ(QMEntryQueries::latestEntry(context()), nullptr);
+    EXPECT_EQ(QMEntryQueries::oldestEntry(context()), nullptr);
 
     QMJournal* journal = QMJournal::journalWithName(QStringLiteral("Days"), context());
     QMEntry* old = entryAt(journal, QDateTime(QDate(2020, 1, 1), QTime(9, 0), utc));
     QMEntry* recent = entryAt(journal, QDateTime(QDate(2024, 1, 1), QTime(9, 0), utc));
     QMEntry* middle = entryAt(journal, QDateTime(QDate(2022, 1, 1), QTime(9, 0), utc));
     QMTestStore::save(context());
-    EXPECT_EQ(QMEntry::latestEntry(context()), recent);
-    EXPECT_EQ(QMEntry::oldestEntry(context()), old);
+    EXPECT_EQ(QMEntryQueries::latestEntry(context()), recent);
+    EXPECT_EQ(QMEntryQueries::oldestEntry(context()), old);
 
     ASSERT_TRUE(old->moveToTrash());
     ASSERT_TRUE(recent->moveToTrash());
     ASSERT_TRUE(middle->moveToTrash());
     QMTestStore::save(context());
-    EXPECT_EQ(QMEntry::totalEntryCount(context()), 3);
-    EXPECT_EQ(QMEntry::nonTrashedEntryCount(context()), 0);
+    EXPECT_EQ(QMEntryQueries::totalEntryCount(context()), 3);
+    EXPECT_EQ(QMEntryQueries::nonTrashedEntryCount(context()), 0);
 }
 
 TEST_F(QMEntryCountsTest, streak_request_counts_whole_days_including_their_last_second)
@@ -89,7 +91,7 @@ TEST_F(QMEntryCountsTest, streak_request_counts_whole_days_including_their_last_
         { 7, counted, QStringLiteral("me"), { { 4, 3, 2024, 1 }, { 10, 3, 2024, 2 } } },
     };
     for (const Case& c : cases) {
-        const QList<QVariantMap> found = rows(QMEntry::streakFetchRequest(c.days, endDay, c.journal, c.user));
+        const QList<QVariantMap> found = rows(QMEntryQueries::streakFetchRequest(c.days, endDay, c.journal, c.user));
         QList<QList<qint64>> actual;
         for (const QVariantMap& row : found)
             actual.append({ row.value("gregorianDay").toLongLong(), row.value("gregorianMonth").toLongLong(),

@@ -4,6 +4,7 @@
 #include "QMCore/ModelExtensions/QMDeviceName.h"
 #include "QMCore/Product/QMLocalizedString.h"
 #include "QMCore/Product/QMSystemInfo.h"
+#include "QMCore/Sharing/NotificationEventType.h"
 #include "QMCore/Sharing/QMEntryReaction.h"
 #include "QMCore/Sync/QMSyncUnreadMarker.h"
 #include "QMCore/SyncRecords/QMRemoteEntry.h"

@@ -1,5 +1,6 @@
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/QMEntryQueries.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/ModelExtensions/QMUndoRegistration.h"
 #include "QMCore/ModelExtensions/TrashManager.h"
@@ -125,7 +126,7 @@ TEST_F(QMTrashTest, empty_lists_still_register_undo_and_delete_clears_it)
     ASSERT_TRUE(manager->trashEntries({ entry }).ok());
     ASSERT_TRUE(manager->deleteEntry(entry).ok());
     EXPECT_FALSE(undo.canUndo());
-    EXPECT_EQ(QMEntry::totalEntryCount(context()), 0);
+    EXPECT_EQ(QMEntryQueries::totalEntryCount(context()), 0);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "QMCore/Preview/QMEntryPreviewGenerator.h"
 
+#include "platform/text/AttributedString.h"
+
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/QMEntry.h"
 

@@ -3,6 +3,8 @@
 #include <QDate>
 #include <QUrl>
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -44,6 +46,29 @@ TEST(JSONValue, platform_values_become_json_values_and_back)
         R"({"double":2.5,"flag":false,"int":7,"list":[1,"a",[]],"long":-9007199254740993,"names":["x"],)"
         R"("nested":{"k":true},"null":null,"text":"é/\""})");
     EXPECT_EQ(JSONObject::fromJSON(nlohmann::json::parse(object->toJSON().dump())), *object);
+}
+
+// Web records hold signed integers only: an unsigned value beyond qint64
+// becomes a floating-point number (the header and stored JSON text keep it
+// as an unsigned integer).
+TEST(JSONValue, unsigned_values_beyond_qint64_become_floating_point)
+{
+    const struct {
+        QVariant value;
+        JSONValue expected;
+    } cases[] = {
+        { QVariant::fromValue(quint8(200)), JSONValue::integer(200) },
+        { QVariant::fromValue(char('A')), JSONValue::integer(65) },
+        { QVariant::fromValue(quint64(std::numeric_limits<qint64>::max())),
+          JSONValue::integer(std::numeric_limits<qint64>::max()) },
+        { QVariant::fromValue(std::numeric_limits<quint64>::max()),
+          JSONValue::floatingPoint(double(std::numeric_limits<quint64>::max())) },
+    };
+    for (const auto& c : cases) {
+        const QMResult<JSONValue> converted = JSONValue::fromPlatformValue(c.value);
+        ASSERT_TRUE(converted.ok()) << c.value.typeName();
+        EXPECT_EQ(*converted, c.expected) << c.value.typeName();
+    }
 }
 
 TEST(JSONValue, values_that_are_not_json_fail)
