@@ -45,10 +45,11 @@ add_compile_options(-Wall -Wextra)
 
 if(QM_SANITIZE)
   # Three of UndefinedBehaviorSanitizer's checks are left out: together they
-  # cost a quarter of the build's compile time. A null dereference still
+  # cost a quarter of a library's compile time. A null dereference still
   # stops the run (AddressSanitizer reports it with its stack), x86 reads
-  # misaligned data correctly, and the dynamic-type check (vptr) guards casts
-  # that our entity code makes with dynamic_cast.
+  # misaligned data correctly, and the dynamic-type check (vptr) is the
+  # costliest of all while our code casts entity objects with dynamic_cast,
+  # which checks the type itself.
   add_compile_options(-fsanitize=address,undefined -fno-sanitize=vptr,null,alignment
                       -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
