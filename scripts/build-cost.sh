@@ -22,7 +22,8 @@ while [ $# -gt 0 ]; do
 done
 
 work=$(mktemp -d /tmp/qm-build-cost-XXXXXX)
-if [ $keep -eq 0 ]; then trap 'rm -rf "$work"' EXIT; fi
+# A failed build keeps its folder so its log can be read.
+trap '[ "$keep" -eq 1 ] || rm -rf "$work"' EXIT
 git clone -q "$repo" "$work/src"
 git -C "$work/src" checkout -q "$(git rev-parse "$rev")"
 cd "$work/src"

@@ -194,7 +194,9 @@ void QMDataModel::tearDown()
 
 void QMDataModel::deleteDataModel()
 {
-    QMStoreStack::releaseSharedIf(this);
+    // When the shared slot held the last reference, this data model lives
+    // until the method returns instead of going in the middle of it.
+    const std::shared_ptr<QMStoreStack> released = QMStoreStack::releaseSharedIf(this);
     if (!m_coordinator)
         return;
     tearDown();
