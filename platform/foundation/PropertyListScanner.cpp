@@ -173,6 +173,10 @@ bool BinaryScan::childrenOf(std::uint64_t object, Children& out, QString& proble
             if (!sizeOf(pos, count, problem))
                 return false;
             out.payload = kind == 0x6 ? saturatingMultiply(count, 2) : count;
+            if (out.payload > m_offsetTable - pos) {
+                problem = QStringLiteral("binary property list has a string or data object that runs past the data");
+                return false;
+            }
         }
         return true;
     }

@@ -214,6 +214,10 @@ TEST(PropertyList, corrupt_input_is_an_error)
         QByteArray("<plist><array><string>x</array></plist>"),
         binaryPlist({arrayOf({5})}),             // reference to a missing object
         binaryPlist({arrayOf({1}), arrayOf({0})}), // reference cycle
+        // Strings and data longer than the object area.
+        binaryPlist({arrayOf({1}), QByteArray("\x4F\x10\xFF" "abc", 6)}),
+        binaryPlist({arrayOf({1}), QByteArray("\x5F\x13\x7F\xFF\xFF\xFF\xFF\xFF\xFF\xFF" "abc", 13)}),
+        binaryPlist({arrayOf({1}), QByteArray("\x63\0a\0b", 5)}),
         // Dictionary keys with a NUL character, or not strings at all: the
         // parser would abort the process on these.
         binaryPlist({dictionaryOf(1, 2), QByteArray("\x53" "a\0b", 4), QByteArray("\x09", 1)}),
