@@ -22,8 +22,9 @@
 // `maxDepth`, more than `maxValues` values and shared binary objects that
 // expand beyond the input's size (counting each use of a shared object; see
 // PropertyListReadLimits) are errors of QMCocoaErrorDomain /
-// QMPropertyListReadCorruptError (3840), found before anything is built. Writing a value the format cannot hold (a null QVariant, a
-// map with non-string keys, an unsupported type, a string with a NUL
+// QMPropertyListReadCorruptError (3840), found before anything is built.
+// Writing a value the format cannot hold (a null QVariant, a map with
+// non-string keys, an unsupported type, a string with a NUL
 // character, in XML a string with other control characters than tab, line
 // feed and carriage return, a date out of range) fails with
 // QMPropertyListWriteInvalidError (3851) instead of silently changing data.
