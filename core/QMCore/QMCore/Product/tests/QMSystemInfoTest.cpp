@@ -3,6 +3,7 @@
 #include "ProductTestSupport.h"
 
 #include <QDir>
+#include <QStorageInfo>
 
 #include <climits>
 #include <fstream>
@@ -188,6 +189,8 @@ TEST(QMSystemInfo, disk_space_and_its_failure)
     EXPECT_GT(total, 0);
     EXPECT_GE(free, 0);
     EXPECT_LE(free, total);
+    // The size of the home file system as Qt reads it; free space moves.
+    EXPECT_EQ(total, QStorageInfo(QDir::homePath()).bytesTotal());
 
     producttest::LogCapture log;
     const QString missing = testsupport::makeScratchDirectory(QStringLiteral("disk")) + QStringLiteral("/gone/deeper");
