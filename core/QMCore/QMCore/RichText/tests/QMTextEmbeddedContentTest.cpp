@@ -437,7 +437,8 @@ TEST_F(QMTextEmbeddedContentTest, pasteboard_data_round_trip)
     EXPECT_EQ(calls, 1);
 
     const auto garbage = QMTextEmbeddedContent::objectWithItemProviderData(QByteArray("\x01\x02not an archive", 16), UTTypeData);
-    EXPECT_FALSE(garbage);
+    ASSERT_FALSE(garbage);
+    EXPECT_TRUE(garbage.error().is(QMCocoaErrorDomain, QMCoderReadCorruptError)) << garbage.error().description().toStdString();
 }
 
 TEST_F(QMTextEmbeddedContentTest, invalid_attachments_are_removed_in_place)
