@@ -384,8 +384,11 @@ TEST_F(QMTextEmbeddedContentTest, archive_keeps_the_list_and_nothing_else)
     EXPECT_FALSE((*decoded)->style());
 
     // Without QMEmbeddedURL or the content class in the allow-list: refused.
-    EXPECT_FALSE(platform::KeyedArchive::decode(*archive, { QStringLiteral("QMMutableTextEmbeddedContent") }));
-    EXPECT_FALSE(platform::KeyedArchive::decode(*archive, QMEmbeddedURL::secureCodingClasses()));
+    for (const auto& refused : { platform::KeyedArchive::decode(*archive, { QStringLiteral("QMMutableTextEmbeddedContent") }),
+             platform::KeyedArchive::decode(*archive, QMEmbeddedURL::secureCodingClasses()) }) {
+        ASSERT_FALSE(refused);
+        EXPECT_TRUE(refused.error().is(QMCocoaErrorDomain, QMCoderReadCorruptError)) << refused.error().description().toStdString();
+    }
 
     // A content archive without its list, or with something else in it, decodes to nothing.
     struct Raw : platform::Codable {
