@@ -218,5 +218,3 @@ qint64 QMDiskSpaceFreeAtPath(const QString& path) { return diskSpace(path, true)
 qint64 QMDiskSpaceTotal() { return QMDiskSpaceTotalAtPath(QDir::homePath()); }
 
 qint64 QMDiskSpaceFree() { return QMDiskSpaceFreeAtPath(QDir::homePath()); }
-
-bool HasNativeFullScreenSupport() { return true; }

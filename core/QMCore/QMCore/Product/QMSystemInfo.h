@@ -45,5 +45,3 @@ qint64 QMDiskSpaceFree();
 // The same for the file system holding `path`.
 qint64 QMDiskSpaceTotalAtPath(const QString& path);
 qint64 QMDiskSpaceFreeAtPath(const QString& path);
-
-bool HasNativeFullScreenSupport();

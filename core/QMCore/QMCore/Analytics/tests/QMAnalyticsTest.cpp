@@ -88,12 +88,7 @@ TEST(QMAnalytics, dictionary_builders_drop_absent_values)
     EXPECT_EQ(_mdictof(pairs), expected);
     EXPECT_TRUE(_dictof({}).isEmpty());
     EXPECT_TRUE(_dictof({ { "x", QVariant() } }).isEmpty());
-
-    QMPathlogEvent event { QStringLiteral("entry_created"), std::nullopt };
-    EXPECT_FALSE(event.properties.has_value());
-    event.properties = QMap<QString, QString> { { "journal", "Personal" } };
-    const QMPathlogEvent copy = event;
-    event.name = QStringLiteral("changed");
-    EXPECT_EQ(copy.name, QStringLiteral("entry_created"));
-    EXPECT_EQ(copy.properties->value("journal"), QStringLiteral("Personal"));
+    // A later key replaces an earlier one; an absent later value leaves it.
+    EXPECT_EQ(_dictof({ { "k", 1 }, { "k", 2 } }), (QVariantMap { { "k", 2 } }));
+    EXPECT_EQ(_dictof({ { "k", 1 }, { "k", QVariant() } }), (QVariantMap { { "k", 1 } }));
 }

@@ -145,7 +145,7 @@ TEST(QMPDFContentBlankPage, page_limit_error_passes_through_with_indentation_res
     context.hardPageLimit = 1;
     const QMStatus status = QMPDFContentBlankPage().drawContent(context);
     ASSERT_FALSE(status.ok());
-    EXPECT_EQ(status.error().domain(), QStringLiteral("QMPDFContextErrorDomain"));
+    EXPECT_TRUE(status.error().is(QStringLiteral("QMPDFContextErrorDomain"), 1)) << "the context's own error";
     EXPECT_EQ(context.events, QStringList{ QStringLiteral("end 1 numbered") });
     EXPECT_EQ(context.currentState.currentLogIndentLevel, 0);
 }

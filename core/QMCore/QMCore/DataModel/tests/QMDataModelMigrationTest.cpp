@@ -102,7 +102,9 @@ TEST_F(DataModelMigrationTest, mapping_files_with_faults_are_rejected)
                  "attributes": {"noSuchAttribute": "identifier"}}]})",
          }) {
         SCOPED_TRACE(json);
-        EXPECT_FALSE(QMMappingModelFromJSON(QByteArray(json), pre, post).ok());
+        const QMResult<MappingModel> mapping = QMMappingModelFromJSON(QByteArray(json), pre, post);
+        ASSERT_FALSE(mapping.ok());
+        EXPECT_TRUE(mapping.error().is(QMCocoaErrorDomain, NSMigrationError)) << mapping.error().description().toStdString();
     }
 }
 
@@ -186,6 +188,8 @@ TEST_F(DataModelMigrationTest, older_store_without_migration_fails_and_stays_as_
     ASSERT_TRUE(done.wait(std::chrono::seconds(60)));
     EXPECT_FALSE(model);
     ASSERT_TRUE(error.has_value());
+    EXPECT_TRUE(error->is(QMCocoaErrorDomain, NSPersistentStoreIncompatibleVersionHashError))
+        << error->description().toStdString();
     const QVariantMap after = *PersistentStoreCoordinator::metadataForPersistentStoreOfType(SQLiteStoreType, path);
     EXPECT_EQ(after.value(NSStoreModelVersionHashesKey), before.value(NSStoreModelVersionHashesKey));
 }

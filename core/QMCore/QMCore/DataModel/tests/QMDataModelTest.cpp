@@ -28,6 +28,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -197,10 +198,12 @@ TEST_F(DataModelTest, unopenable_lock_file_fails_preparation_and_runs_nothing_af
     EXPECT_EQ(outcomes.calls, 1);
     EXPECT_FALSE(outcomes.dataModel);
     ASSERT_TRUE(outcomes.error.has_value());
+    // The lock file cannot be opened: it is a directory.
+    EXPECT_TRUE(outcomes.error->is(QMPOSIXErrorDomain, EISDIR)) << outcomes.error->description().toStdString();
     EXPECT_EQ(migrationRuns, 0);
     EXPECT_FALSE(QFileInfo::exists(url.toLocalFile())) << "the store was opened without its lock";
     EXPECT_EQ(preparedBlockCalls, 1);
-    EXPECT_TRUE(blockError.has_value());
+    EXPECT_EQ(blockError, outcomes.error) << "the prepared blocks hear the same failure";
 }
 
 TEST_F(DataModelTest, completion_runs_once_off_the_main_thread_after_the_prepared_blocks_in_order)

@@ -347,9 +347,12 @@ TEST(QMTextLineStyle, archive_decoding_refuses_unlisted_classes_and_non_string_i
 {
     QMTextLineStyle::secureCodingClasses();
     const QByteArray immutable = *platform::KeyedArchive::encode(*QMTextLineStyle::create());
-    EXPECT_FALSE(platform::KeyedArchive::decode(immutable, { QStringLiteral("QMMutableTextLineStyle") }));
     const QByteArray mutableArchive = *platform::KeyedArchive::encode(*bodyStyle());
-    EXPECT_FALSE(platform::KeyedArchive::decode(mutableArchive, { QStringLiteral("QMTextLineStyle") }));
+    for (const auto& refused : { platform::KeyedArchive::decode(immutable, { QStringLiteral("QMMutableTextLineStyle") }),
+             platform::KeyedArchive::decode(mutableArchive, { QStringLiteral("QMTextLineStyle") }) }) {
+        ASSERT_FALSE(refused);
+        EXPECT_TRUE(refused.error().is(QMCocoaErrorDomain, QMCoderReadCorruptError)) << refused.error().description().toStdString();
+    }
     EXPECT_TRUE(platform::KeyedArchive::decode(mutableArchive, QMTextLineStyle::secureCodingClasses()));
 
     struct NumberIdentifier : platform::Codable {

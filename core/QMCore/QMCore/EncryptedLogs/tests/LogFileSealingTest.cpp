@@ -46,11 +46,15 @@ TEST(LogFileSealing, only_the_recipient_opens_what_was_sealed)
         QMResult<QByteArray> opened = openSealedLogData(*sealed, recipient.privateKey);
         ASSERT_TRUE(opened.ok());
         EXPECT_EQ(*opened, plaintext);
-        EXPECT_FALSE(openSealedLogData(*sealed, stranger.privateKey).ok());
-
+        // Another key and a changed byte both fail the tag check.
         QByteArray tampered = *sealed;
         tampered[tampered.size() - 1] = char(tampered.at(tampered.size() - 1) ^ 1);
-        EXPECT_FALSE(openSealedLogData(tampered, recipient.privateKey).ok());
+        for (const QMResult<QByteArray>& refused :
+             {openSealedLogData(*sealed, stranger.privateKey), openSealedLogData(tampered, recipient.privateKey)}) {
+            ASSERT_FALSE(refused.ok());
+            EXPECT_TRUE(refused.error().is(LogFileSealingErrorDomain, LogFileSealingMalformedData))
+                << refused.error().description().toStdString();
+        }
     }
     // Two seals of the same text differ (fresh ephemeral key and nonce).
     EXPECT_NE(*sealLogData("same", recipient.publicKey), *sealLogData("same", recipient.publicKey));
@@ -63,12 +67,19 @@ TEST(LogFileSealing, rejects_keys_and_data_of_the_wrong_shape)
         QByteArray key;
     };
     const Case cases[] = {{"empty", {}}, {"31 bytes", QByteArray(31, 'k')}, {"33 bytes", QByteArray(33, 'k')}};
+    const KeyPair pair = makeKeyPair();
+    const QMResult<QByteArray> sealedForPair = sealLogData("x", pair.publicKey);
+    ASSERT_TRUE(sealedForPair.ok());
     for (const Case& c : cases) {
         QMResult<QByteArray> sealed = sealLogData("x", c.key);
         ASSERT_FALSE(sealed.ok()) << c.label;
-        EXPECT_EQ(sealed.error().code(), LogFileSealingInvalidKey) << c.label;
+        EXPECT_TRUE(sealed.error().is(LogFileSealingErrorDomain, LogFileSealingInvalidKey)) << c.label;
+        QMResult<QByteArray> opened = openSealedLogData(*sealedForPair, c.key);
+        ASSERT_FALSE(opened.ok()) << c.label;
+        EXPECT_TRUE(opened.error().is(LogFileSealingErrorDomain, LogFileSealingInvalidKey)) << c.label;
     }
-    QMResult<QByteArray> opened = openSealedLogData(QByteArray(20, 'x'), makeKeyPair().privateKey);
+    // Shorter than key, nonce and tag together.
+    QMResult<QByteArray> opened = openSealedLogData(QByteArray(20, 'x'), pair.privateKey);
     ASSERT_FALSE(opened.ok());
-    EXPECT_EQ(opened.error().code(), LogFileSealingMalformedData);
+    EXPECT_TRUE(opened.error().is(LogFileSealingErrorDomain, LogFileSealingMalformedData));
 }

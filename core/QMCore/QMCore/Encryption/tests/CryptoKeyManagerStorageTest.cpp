@@ -92,7 +92,10 @@ TEST_F(CryptoKeyManagerStorageTest, resaving_the_vault_key_gives_it_the_shared_g
 TEST_F(CryptoKeyManagerStorageTest, resaving_without_a_vault_key_succeeds_and_creates_none)
 {
     ASSERT_TRUE(CryptoKeyManager::resaveVaultKey().ok());
-    EXPECT_FALSE(keychain().find(serviceQuery(CryptoKeyManager::vaultKeyService())).ok());
+    const auto found = keychain().find(serviceQuery(CryptoKeyManager::vaultKeyService()));
+    ASSERT_FALSE(found.ok());
+    EXPECT_TRUE(found.error().is(platform::KeychainErrorDomain, platform::KeychainErrorItemNotFound))
+        << "the store was read and holds none: " << found.error().description().toStdString();
 }
 
 TEST_F(CryptoKeyManagerStorageTest, resaving_reports_a_keychain_that_cannot_be_read_or_written)

@@ -225,8 +225,11 @@ TEST_F(UserMasterKeyKeychainTest, host_scoped_keys_are_saved_in_the_current_form
     EXPECT_NE(current->at(0).synchronizable, current->at(1).synchronizable);
     EXPECT_EQ(current->at(0).data, kUserString.toUtf8());
     EXPECT_TRUE(keychain().find(accountQuery(QStringLiteral("sync.example.com - 42"))).ok()) << "the old item stays";
-    for (const char* absent : {"8", "9"})
-        EXPECT_FALSE(keychain().find(accountQuery(QString::fromLatin1(absent))).ok());
+    for (const char* absent : {"8", "9"}) {
+        const auto found = keychain().find(accountQuery(QString::fromLatin1(absent)));
+        ASSERT_FALSE(found.ok()) << absent;
+        EXPECT_TRUE(found.error().is(platform::KeychainErrorDomain, platform::KeychainErrorItemNotFound)) << absent;
+    }
     EXPECT_EQ(keychain().findAll({})->size(), 6u);
     EXPECT_EQ(linesWith(QStringLiteral("Migrated key for 42 to modern hostname")).size(), 1);
 }

@@ -283,11 +283,24 @@ TEST(QMCoreMigrationLists, the_shared_manager_starts_with_the_17_named_migration
     EXPECT_EQ(&QMDataModelMigrationManager::sharedManager(), &QMDataModelMigrationManager::sharedManager());
 }
 
-TEST(QMCoreMigrationLists, the_core_list_runs_nothing_without_a_recorded_previous_build)
+TEST(QMCoreMigrationLists, the_core_list_starts_after_the_recorded_build_else_runs_nothing)
 {
     const QString current = QMCoreCurrentBuild();
     ASSERT_TRUE(QMParseBuildNumber(current).has_value()) << "the core bundle's CFBundleVersion: " << current.toStdString();
-    if (QMPrefs::shared().previousCoreBundleVersion().isNull()) {
-        EXPECT_EQ(QMCorePreviousBuild(current), current);
+    QMPrefs* installedBefore = QMPrefs::sharedPrefs();
+    if (!installedBefore) {
+        QMResult<std::shared_ptr<QMPrefs>> prefs = QMPrefs::createForTesting();
+        ASSERT_TRUE(prefs.ok()) << prefs.error().description().toStdString();
+        QMPrefs::setSharedPrefs(*prefs);
     }
+    const QString saved = QMPrefs::shared().previousCoreBundleVersion();
+
+    QMPrefs::shared().setPreviousCoreBundleVersion(QString());
+    EXPECT_EQ(QMCorePreviousBuild(current), current) << "a first launch runs none of the list";
+    QMPrefs::shared().setPreviousCoreBundleVersion(QStringLiteral("61"));
+    EXPECT_EQ(QMCorePreviousBuild(current), QStringLiteral("61"));
+
+    QMPrefs::shared().setPreviousCoreBundleVersion(saved);
+    if (!installedBefore)
+        QMPrefs::setSharedPrefs(nullptr);
 }

@@ -50,11 +50,20 @@ TEST(QMDevicePlatform, raw_values_descriptions_and_lookups)
         EXPECT_FALSE(QMDevicePlatformFromRawValue(QString::fromLatin1(raw)).has_value()) << raw;
 }
 
-TEST(QMDevicePlatform, hashing_keeps_cases_apart)
+// Hashes are the raw values' (seed passed on), so no two cases share one.
+TEST(QMDevicePlatform, hashes_follow_the_raw_values)
 {
-    const QSet<QMDevicePlatform> platforms { QMDevicePlatform::macOS, QMDevicePlatform::iOS,
-        QMDevicePlatform::watchOS, QMDevicePlatform::iOS };
-    EXPECT_EQ(platforms.size(), 3);
-    const QSet<QMWidgetKind> kinds(QMWidgetKindAllCases.begin(), QMWidgetKindAllCases.end());
-    EXPECT_EQ(kinds.size(), 4);
+    const size_t seed = 11;
+    QSet<size_t> platformHashes;
+    for (const QMDevicePlatform platform : QMDevicePlatformAllCases) {
+        EXPECT_EQ(qHash(platform, seed), qHash(rawValue(platform), seed)) << rawValue(platform).toStdString();
+        platformHashes.insert(qHash(platform, seed));
+    }
+    EXPECT_EQ(platformHashes.size(), qsizetype(QMDevicePlatformAllCases.size()));
+    QSet<size_t> kindHashes;
+    for (const QMWidgetKind kind : QMWidgetKindAllCases) {
+        EXPECT_EQ(qHash(kind, seed), qHash(rawValue(kind), seed)) << rawValue(kind).toStdString();
+        kindHashes.insert(qHash(kind, seed));
+    }
+    EXPECT_EQ(kindHashes.size(), qsizetype(QMWidgetKindAllCases.size()));
 }

@@ -165,26 +165,45 @@ TEST(QMModelSettings, tombstones_follow_the_sync_opt_out_on_every_call)
     prefs.setUserHasOptedOutOfSync(saved);
 }
 
-TEST(QMAppPlatform, empty_until_an_application_installs_its_support)
+namespace {
+
+struct AppPlatformTestSupport : QMAppPlatformSupport {
+    bool canOpenURL(const QUrl&) const override { return false; }
+    void openURL(const QUrl&) override { }
+    QObject* sharedApplication() const override { return nullptr; }
+    bool isActive() const override { return false; }
+    bool isBackgrounded() const override { return false; }
+    bool isUserInterfaceRTL() const override { return false; }
+    QString appStateDescription() const override { return {}; }
+};
+
+} // namespace
+
+TEST(QMAppPlatform, holds_the_installed_support_until_replaced_or_removed)
 {
-    struct FakeSupport : QMAppPlatformSupport {
-        bool canOpenURL(const QUrl& url) const override { return url.scheme() == QLatin1String("https"); }
-        void openURL(const QUrl& url) override { opened.append(url); }
-        QObject* sharedApplication() const override { return nullptr; }
-        bool isActive() const override { return true; }
-        bool isBackgrounded() const override { return false; }
-        bool isUserInterfaceRTL() const override { return false; }
-        QString appStateDescription() const override { return QStringLiteral("active"); }
-        QList<QUrl> opened;
-    };
-    EXPECT_EQ(QMAppPlatform::shared(), nullptr);
-    auto support = std::make_shared<FakeSupport>();
-    QMAppPlatform::setShared(support);
-    ASSERT_EQ(QMAppPlatform::shared().get(), support.get());
-    QMAppPlatform::shared()->openURL(QUrl(QStringLiteral("https://example.org")));
-    EXPECT_EQ(support->opened.size(), 1);
+    EXPECT_EQ(QMAppPlatform::shared(), nullptr) << "nothing is installed in a process without an application";
+    auto first = std::make_shared<AppPlatformTestSupport>();
+    const std::weak_ptr<QMAppPlatformSupport> firstWeak = first;
+    QMAppPlatform::setShared(first);
+    first.reset();
+    ASSERT_FALSE(firstWeak.expired()) << "the installed support is kept alive";
+    EXPECT_EQ(QMAppPlatform::shared(), firstWeak.lock());
+
+    // A caller's reference outlives the replacement; the slot then lets go.
+    std::shared_ptr<QMAppPlatformSupport> held = QMAppPlatform::shared();
+    auto second = std::make_shared<AppPlatformTestSupport>();
+    QMAppPlatform::setShared(second);
+    EXPECT_EQ(QMAppPlatform::shared(), second);
+    ASSERT_FALSE(firstWeak.expired());
+    EXPECT_EQ(held.use_count(), 1);
+    held.reset();
+    EXPECT_TRUE(firstWeak.expired());
+
+    const std::weak_ptr<QMAppPlatformSupport> secondWeak = second;
+    second.reset();
     QMAppPlatform::setShared(nullptr);
     EXPECT_EQ(QMAppPlatform::shared(), nullptr);
+    EXPECT_TRUE(secondWeak.expired()) << "removing the support releases it";
 }
 
 TEST(RevisionError, network_keeps_its_message_and_no_revisions_is_localised)

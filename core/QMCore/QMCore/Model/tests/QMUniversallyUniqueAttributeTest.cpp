@@ -191,7 +191,10 @@ TEST(QMUniversallyUniqueAttribute, archives_without_a_uuid_object_fail_to_decode
         const RawObject root(QStringLiteral("QMTextAtomicUnit"), c.body);
         const QMResult<QByteArray> data = KeyedArchive::encode(root);
         ASSERT_TRUE(data.ok()) << c.name;
-        EXPECT_FALSE(KeyedArchive::decode(*data, allowed()).ok()) << c.name;
+        const auto refused = KeyedArchive::decode(*data, allowed());
+        ASSERT_FALSE(refused.ok()) << c.name;
+        EXPECT_TRUE(refused.error().is(QMCocoaErrorDomain, QMCoderReadCorruptError))
+            << c.name << " " << refused.error().description().toStdString();
     }
 
     // The same archive shape with a proper UUID object decodes.
@@ -210,6 +213,9 @@ TEST(QMUniversallyUniqueAttribute, decoding_refuses_classes_outside_the_allow_li
     ASSERT_TRUE(data.ok());
     QSet<QString> withoutUUID = allowed();
     withoutUUID.remove(QStringLiteral("NSUUID"));
-    EXPECT_FALSE(KeyedArchive::decode(*data, withoutUUID).ok());
-    EXPECT_FALSE(KeyedArchive::decode(*data, { QStringLiteral("NSUUID"), QStringLiteral("QMTextProtectedContent") }).ok());
+    for (const QSet<QString>& classes : { withoutUUID, QSet<QString> { QStringLiteral("NSUUID"), QStringLiteral("QMTextProtectedContent") } }) {
+        const auto refused = KeyedArchive::decode(*data, classes);
+        ASSERT_FALSE(refused.ok());
+        EXPECT_TRUE(refused.error().is(QMCocoaErrorDomain, QMCoderReadCorruptError)) << refused.error().description().toStdString();
+    }
 }

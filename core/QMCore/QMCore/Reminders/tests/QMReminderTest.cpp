@@ -290,8 +290,10 @@ TEST(QMReminder, list_with_anything_but_reminders_reads_as_none)
             archiver.encode(QStringLiteral("tagNames"), QVariantList {QStringLiteral("a"), 3});
         }
     };
-    EXPECT_FALSE(platform::KeyedArchive::decodeObjectOfClass<QMReminder>(*platform::KeyedArchive::encode(BadTags()),
-                                                                         {QMReminder::archivedClassName}));
+    const auto badTags = platform::KeyedArchive::decodeObjectOfClass<QMReminder>(
+        *platform::KeyedArchive::encode(BadTags()), {QMReminder::archivedClassName});
+    ASSERT_FALSE(badTags);
+    EXPECT_TRUE(badTags.error().is(QMCocoaErrorDomain, QMCoderReadCorruptError)) << badTags.error().description().toStdString();
 }
 
 } // namespace

@@ -384,8 +384,11 @@ TEST_F(QMTextEmbeddedContentTest, archive_keeps_the_list_and_nothing_else)
     EXPECT_FALSE((*decoded)->style());
 
     // Without QMEmbeddedURL or the content class in the allow-list: refused.
-    EXPECT_FALSE(platform::KeyedArchive::decode(*archive, { QStringLiteral("QMMutableTextEmbeddedContent") }));
-    EXPECT_FALSE(platform::KeyedArchive::decode(*archive, QMEmbeddedURL::secureCodingClasses()));
+    for (const auto& refused : { platform::KeyedArchive::decode(*archive, { QStringLiteral("QMMutableTextEmbeddedContent") }),
+             platform::KeyedArchive::decode(*archive, QMEmbeddedURL::secureCodingClasses()) }) {
+        ASSERT_FALSE(refused);
+        EXPECT_TRUE(refused.error().is(QMCocoaErrorDomain, QMCoderReadCorruptError)) << refused.error().description().toStdString();
+    }
 
     // A content archive without its list, or with something else in it, decodes to nothing.
     struct Raw : platform::Codable {
@@ -437,7 +440,8 @@ TEST_F(QMTextEmbeddedContentTest, pasteboard_data_round_trip)
     EXPECT_EQ(calls, 1);
 
     const auto garbage = QMTextEmbeddedContent::objectWithItemProviderData(QByteArray("\x01\x02not an archive", 16), UTTypeData);
-    EXPECT_FALSE(garbage);
+    ASSERT_FALSE(garbage);
+    EXPECT_TRUE(garbage.error().is(QMCocoaErrorDomain, QMCoderReadCorruptError)) << garbage.error().description().toStdString();
 }
 
 TEST_F(QMTextEmbeddedContentTest, invalid_attachments_are_removed_in_place)

@@ -9,6 +9,8 @@
 
 #include <QFileInfo>
 
+#include <sqlite3.h>
+
 #include <QDir>
 #include <QFile>
 
@@ -45,16 +47,24 @@ TEST(QMSearchIndexTest, opening_where_no_database_can_be_fails)
     QFile notADirectory(QDir(dir).filePath("file"));
     ASSERT_TRUE(notADirectory.open(QIODevice::WriteOnly));
     notADirectory.close();
-    EXPECT_FALSE(QMSearchIndex::openAtPath(QDir(dir).filePath("file/index.sqlite")).ok());
+    // No folder can be made for it.
+    const auto underFile = QMSearchIndex::openAtPath(QDir(dir).filePath("file/index.sqlite"));
+    ASSERT_FALSE(underFile.ok());
+    EXPECT_TRUE(underFile.error().is(QMSearchIndexErrorDomain, SQLITE_CANTOPEN)) << underFile.error().description().toStdString();
 
     QFile garbage(QDir(dir).filePath("garbage.sqlite"));
     ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
     garbage.write(QByteArray(4096, 'x'));
     garbage.close();
-    EXPECT_FALSE(QMSearchIndex::openAtPath(garbage.fileName()).ok());
+    // Not a database: making the tables fails.
+    const auto notDatabase = QMSearchIndex::openAtPath(garbage.fileName());
+    ASSERT_FALSE(notDatabase.ok());
+    EXPECT_TRUE(notDatabase.error().is(QMSearchIndexErrorDomain, SQLITE_ERROR)) << notDatabase.error().description().toStdString();
 
     QMSearchIndexQueue queue;
-    EXPECT_FALSE(queue.openIndexAtPath(garbage.fileName()).ok());
+    const QMStatus queued = queue.openIndexAtPath(garbage.fileName());
+    ASSERT_FALSE(queued.ok());
+    EXPECT_TRUE(queued.error().is(QMSearchIndexErrorDomain, SQLITE_ERROR));
     EXPECT_FALSE(queue.isOpen());
     bool sawIndex = true;
     queue.inSearchIndex([&](QMSearchIndex* index) { sawIndex = index != nullptr; });

@@ -102,7 +102,8 @@ protected:
     // queued at creation).
     std::unique_ptr<QMSearchMaintainer> preparedMaintainer()
     {
-        EXPECT_FALSE(QMSearchIndex::prepareIndexAtFileURL(indexPath).ok()); // new file
+        const QMStatus created = QMSearchIndex::prepareIndexAtFileURL(indexPath);
+        EXPECT_TRUE(!created.ok() && created.error().is(kQMSearchIndexDomain, QMSearchIndexErrorCreatedEmpty)); // new file
         auto maintainer = QMSearchMaintainer::createSearchMaintainerWithCoordinator(store.coordinator(), indexPath);
         EXPECT_FALSE(maintainer->rebuilding());
         return maintainer;
@@ -261,7 +262,8 @@ TEST_F(QMSearchMaintainerTest, corrupt_index_file_is_replaced_and_rebuilt_at_cre
 
 TEST_F(QMSearchMaintainerTest, current_index_file_is_kept_at_creation)
 {
-    ASSERT_FALSE(QMSearchIndex::prepareIndexAtFileURL(indexPath).ok()); // new
+    const QMStatus created = QMSearchIndex::prepareIndexAtFileURL(indexPath);
+    ASSERT_TRUE(!created.ok() && created.error().is(kQMSearchIndexDomain, QMSearchIndexErrorCreatedEmpty)); // new
     {
         QMSearchIndexQueue queue;
         ASSERT_TRUE(queue.openIndexAtPath(indexPath).ok());

@@ -54,9 +54,14 @@ TEST(QMBackgroundTask, identifiers_are_upper_case_uuids_and_equality_follows_the
     EXPECT_TRUE(uuid.match(plain.identifier()).hasMatch()) << plain.identifier().toStdString();
     EXPECT_FALSE(QMBackgroundTask::registeredTaskIdentifiers().contains(plain.identifier()));
     QMBackgroundTask other;
+    EXPECT_NE(plain.identifier(), other.identifier());
     EXPECT_FALSE(plain == other);
-    EXPECT_TRUE(plain == plain);
-    EXPECT_EQ(qHash(plain), qHash(plain.identifier()));
+    EXPECT_FALSE(other == plain);
+    // Both hashes are the identifier's, the seed passed on.
+    const size_t seed = 0x5eed;
+    EXPECT_EQ(qHash(plain, seed), qHash(plain.identifier(), seed));
+    EXPECT_EQ(std::hash<QMBackgroundTask>()(plain), qHash(plain.identifier()));
+    EXPECT_NE(std::hash<QMBackgroundTask>()(plain), std::hash<QMBackgroundTask>()(other));
 }
 
 } // namespace

@@ -87,7 +87,9 @@ TEST(JSONValue, values_that_are_not_json_fail)
         ASSERT_FALSE(converted.ok()) << value.typeName();
         EXPECT_TRUE(converted.error().is(JSONErrorDomain, static_cast<int>(JSONValue::JSONError::valueIsNotJSON)));
     }
-    EXPECT_FALSE(JSONObject::make(QVariantMap{ { QStringLiteral("u"), QUrl() } }).ok());
+    const QMResult<JSONObject> object = JSONObject::make(QVariantMap{ { QStringLiteral("u"), QUrl() } });
+    ASSERT_FALSE(object.ok());
+    EXPECT_TRUE(object.error().is(JSONErrorDomain, static_cast<int>(JSONValue::JSONError::valueIsNotJSON)));
 }
 
 TEST(JSONValue, comparison_is_by_kind_and_value)
