@@ -2,6 +2,7 @@
 
 #include "QMCore/Body/QMEditorRichTextSerializationError.h"
 #include "QMCore/Body/QMRichTextJSONValues.h"
+#include "QMCore/Editor/QMTextLineStyle.h"
 #include "QMCore/Logging/QMLog.h"
 
 namespace editor_text_node {
@@ -57,7 +58,8 @@ QMResult<LineNode> LineNode::fromJSON(const nlohmann::json& json)
         return found ? reader(*found) : decltype(reader(json))();
     };
     const std::optional<QString> identifier = read("identifier", stringValue);
-    const qint64 indentLevel = read("indentLevel", integerValue).value_or(1);
+    // Levels come from stored or synced text: kept in the editor's range.
+    const qint64 indentLevel = QMTextLineStyle::clampedIndentLevel(read("indentLevel", integerValue).value_or(1));
 
     if (const std::optional<QString> listStyle = read("listStyle", stringValue)) {
         const qint64 number = read("listIndex", integerValue).value_or(1);
@@ -76,7 +78,7 @@ QMResult<LineNode> LineNode::fromJSON(const nlohmann::json& json)
     if (read("codeBlock", boolValue).value_or(false))
         return LineNode(LineNodeType::codeBlock(), identifier);
     if (const std::optional<qint64> level = read("header", integerValue))
-        return LineNode(LineNodeType::header(*level), identifier);
+        return LineNode(LineNodeType::header(QMTextLineStyle::clampedHeaderLevel(*level)), identifier);
     QMLogError("Was unable to decode a line node");
     return cannotDecode;
 }

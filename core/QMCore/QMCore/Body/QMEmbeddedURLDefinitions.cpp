@@ -39,9 +39,15 @@ QString urlDetectionPattern(const QString& scheme)
         + QStringLiteral(R"()(?<!quillmark-moment):(?:/){2,3}|www\.)[^\s/()<>][^\s()<>]*(?:[^[:punct:]\s]|/)))");
 }
 
-// Outside sites. Video site A.
-const QString videoAWatchHost = QStringLiteral(R"(youtube\.com)");
-const QString videoAShortHost = QStringLiteral(R"(youtu\.be)");
+// Every match of a fixed expression.
+QMEmbeddedURLMatcher expressionMatcher(const QString& pattern)
+{
+    std::shared_ptr<const icu::RegexPattern> compiled = compile(pattern);
+    return [compiled](QStringView text) { return findExpressionMatches(*compiled, text); };
+}
+
+// Outside sites. Video site A (its page addresses are scanned, see
+// QMEmbeddedURLScanners).
 const QString videoAEmbedHost = QStringLiteral("www.youtube.com");
 // Video site B.
 const QString videoBHost = QStringLiteral(R"(vimeo\.com)");
@@ -55,12 +61,6 @@ const QString musicPlaylistEmbedHost = QStringLiteral("open.spotify.com");
 
 const QString leading = QStringLiteral(R"((?:^|\s))");
 
-QString videoAPattern()
-{
-    return leading + QStringLiteral(R"(((?:https?://)?(?:www\.|m\.)?(?:)") + videoAWatchHost
-        + QStringLiteral(R"(/watch.*?[&?]v=|)") + videoAShortHost + QStringLiteral(R"(/)([a-z0-9_-]*)(?:&(?:amp;)?[\w?=-]*)*))");
-}
-
 QString videoBPattern()
 {
     return leading + QStringLiteral(R"(((?:https?://)?(?:www\.)?)") + videoBHost + QStringLiteral(R"(/([0-9]+)/*))");
@@ -68,7 +68,8 @@ QString videoBPattern()
 
 QString photoPairPattern()
 {
-    const QString address = QStringLiteral("https://") + photoCDNHost + QStringLiteral(R"(/vp/[^\s@]+)");
+    // Both addresses go into HTML attributes: no quotes or angle brackets.
+    const QString address = QStringLiteral("https://") + photoCDNHost + QStringLiteral(R"(/vp/[^\s@'"<>]+)");
     return QStringLiteral("^(") + address + QStringLiteral(")@@@(") + address + QStringLiteral(")$");
 }
 
@@ -78,16 +79,17 @@ QString musicPattern(const QString& kind)
         + QStringLiteral(R"(/([A-z0-9]+)/*))");
 }
 
+// Embedded players load over https only.
 QString playerFrameA()
 {
-    return QStringLiteral("<iframe src='http://") + videoAEmbedHost
+    return QStringLiteral("<iframe src='https://") + videoAEmbedHost
         + QStringLiteral("/embed/$2?rel=0&iv_load_policy=3' frameborder='0' width='100%' height='100%' "
                          "allowfullscreen></iframe>");
 }
 
 QString playerFrameB()
 {
-    return QStringLiteral("<iframe src='http://") + videoBPlayerHost
+    return QStringLiteral("<iframe src='https://") + videoBPlayerHost
         + QStringLiteral("/video/$2' width='100%' height='100%' frameborder='0' webkitAllowFullScreen "
                          "mozallowfullscreen allowFullScreen></iframe>");
 }
@@ -98,27 +100,27 @@ QString musicFrame(const QString& embedAddress)
         + QStringLiteral("' height='80' frameborder='0' allowtransparency='true'></iframe>");
 }
 
-struct SitePatterns {
-    std::shared_ptr<const icu::RegexPattern> videoA = compile(videoAPattern());
-    std::shared_ptr<const icu::RegexPattern> videoB = compile(videoBPattern());
-    std::shared_ptr<const icu::RegexPattern> photoPair = compile(photoPairPattern());
-    std::shared_ptr<const icu::RegexPattern> musicTrack = compile(musicPattern(QStringLiteral("track")));
-    std::shared_ptr<const icu::RegexPattern> musicPlaylist = compile(musicPattern(QStringLiteral("playlist")));
+struct SiteMatchers {
+    QMEmbeddedURLMatcher videoA = scanVideoSiteAAddresses;
+    QMEmbeddedURLMatcher videoB = expressionMatcher(videoBPattern());
+    QMEmbeddedURLMatcher photoPair = expressionMatcher(photoPairPattern());
+    QMEmbeddedURLMatcher musicTrack = expressionMatcher(musicPattern(QStringLiteral("track")));
+    QMEmbeddedURLMatcher musicPlaylist = expressionMatcher(musicPattern(QStringLiteral("playlist")));
 };
 
-const SitePatterns& sitePatterns()
+const SiteMatchers& siteMatchers()
 {
-    static const SitePatterns patterns;
-    return patterns;
+    static const SiteMatchers matchers;
+    return matchers;
 }
 
 QList<QMEmbeddedURLFinder::EmbeddedDef> buildDefinitions()
 {
     using Def = QMEmbeddedURLFinder::EmbeddedDef;
-    const SitePatterns& sites = sitePatterns();
-    const QString videoAEmbed = QStringLiteral("http://") + videoAEmbedHost
+    const SiteMatchers& sites = siteMatchers();
+    const QString videoAEmbed = QStringLiteral("https://") + videoAEmbedHost
         + QStringLiteral("/embed/$2?rel=0&iv_load_policy=3");
-    const QString videoBEmbed = QStringLiteral("http://") + videoBPlayerHost + QStringLiteral("/video/$2");
+    const QString videoBEmbed = QStringLiteral("https://") + videoBPlayerHost + QStringLiteral("/video/$2");
     const QString videoElement = QStringLiteral(
         "<video style='width: 100%; height: 100%;' poster='$2' preload='metadata' playsinline controls> "
         "<source src='$1' type='video/mp4'></video>");
@@ -130,10 +132,8 @@ QList<QMEmbeddedURLFinder::EmbeddedDef> buildDefinitions()
     QList<Def> defs;
     // A moment URL ends at whitespace or a parenthesis, so two links on one
     // line are two finds rather than one unreadable one.
-    defs.append(Def{compile(leading
-                            + QStringLiteral(R"((!\[.*?\]\((quillmark-moment:/[^\s()]*/[^\s()]*?)\))(?=\s|$))")),
-                    QMEmbeddedURLTypeMoment, std::nullopt, std::nullopt, std::nullopt, 1, 2});
-    defs.append(Def{compile(leading + QStringLiteral(R"(((?:quillmark|quillmark2)://view\?entryId=([a-z0-9]*)))")),
+    defs.append(Def{scanMomentImageLinks, QMEmbeddedURLTypeMoment, std::nullopt, std::nullopt, std::nullopt, 1, 2});
+    defs.append(Def{expressionMatcher(leading + QStringLiteral(R"(((?:quillmark|quillmark2)://view\?entryId=([a-z0-9]*)))")),
                     QMEmbeddedURLTypeQuillmarkEntry, QStringLiteral("<p><a href='$1'>$2</a></p>"), std::nullopt,
                     std::nullopt, 1, 1});
     for (const QString& type : {QMEmbeddedURLTypePreview, QMEmbeddedURLTypeExternalVideo})
@@ -148,7 +148,7 @@ QList<QMEmbeddedURLFinder::EmbeddedDef> buildDefinitions()
         defs.append(Def{sites.musicPlaylist, type, musicFrame(playlistEmbed), playlistEmbed,
                         QStringLiteral("SpotifyPlaylist"), 1, 1});
     if (QMPrefs::shared().dev_allowAllURLsToBePreviewable()) {
-        defs.append(Def{compile(urlDetectionPattern(QStringLiteral("https?"))), QMEmbeddedURLTypePreview,
+        defs.append(Def{expressionMatcher(urlDetectionPattern(QStringLiteral("https?"))), QMEmbeddedURLTypePreview,
                         std::nullopt, std::nullopt, std::nullopt, 1, 1});
     }
     return defs;
@@ -202,20 +202,17 @@ const icu::RegexPattern& QMEmbeddedURLFinder::webURLDetectionRegex()
 
 std::optional<QMKnownSiteType> QMEmbeddedURLFinder::knownURLType(const QUrl& url)
 {
-    const SitePatterns& sites = sitePatterns();
+    const SiteMatchers& sites = siteMatchers();
     const QString text = url.toString(QUrl::FullyEncoded);
-    const icu::UnicodeString source(reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()));
-    const std::pair<const icu::RegexPattern*, QMKnownSiteType> order[] = {
-        {sites.videoA.get(), QMKnownSiteType::youTube},
-        {sites.videoB.get(), QMKnownSiteType::vimeo},
-        {sites.photoPair.get(), QMKnownSiteType::instagram},
-        {sites.musicTrack.get(), QMKnownSiteType::spotify},
-        {sites.musicPlaylist.get(), QMKnownSiteType::spotifyPlaylist},
+    const std::pair<const QMEmbeddedURLMatcher*, QMKnownSiteType> order[] = {
+        {&sites.videoA, QMKnownSiteType::youTube},
+        {&sites.videoB, QMKnownSiteType::vimeo},
+        {&sites.photoPair, QMKnownSiteType::instagram},
+        {&sites.musicTrack, QMKnownSiteType::spotify},
+        {&sites.musicPlaylist, QMKnownSiteType::spotifyPlaylist},
     };
-    for (const auto& [pattern, site] : order) {
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::RegexMatcher> matcher(pattern->matcher(source, status));
-        if (U_SUCCESS(status) && matcher->find(status) && U_SUCCESS(status))
+    for (const auto& [matcher, site] : order) {
+        if (!(*matcher)(text).isEmpty())
             return site;
     }
     return std::nullopt;

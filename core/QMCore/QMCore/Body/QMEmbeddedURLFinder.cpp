@@ -1,36 +1,32 @@
 #include "QMCore/Body/QMEmbeddedURLFinder.h"
 
 #include "QMCore/Body/QMMomentURL.h"
-
-#include <unicode/regex.h>
+#include "QMCore/Types/QMHTMLText.h"
 
 #include <algorithm>
 
 namespace {
 
-icu::UnicodeString toUnicode(const QString& text)
+QString groupText(QStringView text, const QMEmbeddedURLMatch& match, int group)
 {
-    return icu::UnicodeString(reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()));
+    if (group >= match.groups.size() || match.groups[group].isNotFound())
+        return QString();
+    return text.mid(match.groups[group].location, match.groups[group].length).toString();
 }
 
-QString toQString(const icu::UnicodeString& text)
-{
-    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
-}
-
-QString groupText(icu::RegexMatcher& matcher, int group)
-{
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::UnicodeString text = matcher.group(group, status);
-    return U_SUCCESS(status) ? toQString(text) : QString();
-}
+// What a template's expansion becomes: an address, or HTML in which every
+// capture is encoded for where it lands.
+enum class TemplateOutput { url, html };
 
 // Expands "$n" group references ("\" escapes the next character). Digits
-// after the first are taken while they still name an existing group.
-QString expandTemplate(const QString& templ, icu::RegexMatcher& matcher)
+// after the first are taken while they still name an existing group. In
+// HTML a capture inside a tag is an attribute value (quotes encoded as
+// well), one between tags is text.
+QString expandTemplate(const QString& templ, QStringView text, const QMEmbeddedURLMatch& match, TemplateOutput output)
 {
-    const int groupCount = matcher.groupCount();
+    const int groupCount = int(match.groups.size()) - 1;
     QString result;
+    bool insideTag = false;
     for (qsizetype i = 0; i < templ.size(); ++i) {
         const QChar c = templ.at(i);
         if (c == QLatin1Char('\\') && i + 1 < templ.size()) {
@@ -40,9 +36,18 @@ QString expandTemplate(const QString& templ, icu::RegexMatcher& matcher)
             while (i + 1 < templ.size() && templ.at(i + 1).isDigit()
                    && group * 10 + templ.at(i + 1).digitValue() <= groupCount)
                 group = group * 10 + templ.at(++i).digitValue();
-            if (group <= groupCount)
-                result.append(groupText(matcher, group));
+            if (group > groupCount)
+                continue;
+            const QString capture = groupText(text, match, group);
+            if (output == TemplateOutput::url)
+                result.append(capture);
+            else
+                result.append(insideTag ? htmlAttributeEncoding(capture) : stringByAddingHTMLEncoding(capture));
         } else {
+            if (c == QLatin1Char('<'))
+                insideTag = true;
+            else if (c == QLatin1Char('>'))
+                insideTag = false;
             result.append(c);
         }
     }
@@ -124,28 +129,20 @@ QList<QMEmbeddedURLFinderResult> QMEmbeddedURLFinder::findEmbeddedURLs(const QSt
                     [this](const QString& type) { return m_findTypes.contains(type); }))
         m_findTypes.insert(QMEmbeddedURLTypeMoment);
 
-    const icu::UnicodeString source = toUnicode(text);
     QSet<qsizetype> takenLocations;
     QList<QMEmbeddedURLFinderResult> results;
     for (const EmbeddedDef& def : embeddedDefs()) {
         if (!m_findTypes.contains(def.type))
             continue;
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::RegexMatcher> matcher(def.regex->matcher(source, status));
-        if (U_FAILURE(status))
-            continue;
-        // A matcher error (such as its backtracking limit on huge input)
-        // ends this definition's walk; what was found stays.
-        while (matcher->find(status) && U_SUCCESS(status)) {
-            const int32_t start = matcher->start(def.rangeIndex, status);
-            const int32_t end = matcher->end(def.rangeIndex, status);
-            if (U_FAILURE(status) || start < 0)
+        for (const QMEmbeddedURLMatch& match : def.matcher(text)) {
+            const platform::TextRange range = match.groups.value(def.rangeIndex, platform::TextRange::notFound());
+            if (range.isNotFound())
                 break;
-            if (takenLocations.contains(start))
+            if (takenLocations.contains(range.location))
                 continue;
-            takenLocations.insert(start);
+            takenLocations.insert(range.location);
 
-            const std::optional<QUrl> url = parseURL(groupText(*matcher, def.urlIndex));
+            const std::optional<QUrl> url = parseURL(groupText(text, match, def.urlIndex));
             if (!url)
                 continue;
 
@@ -172,13 +169,13 @@ QList<QMEmbeddedURLFinderResult> QMEmbeddedURLFinder::findEmbeddedURLs(const QSt
                     type = QMEmbeddedURLTypePreview;
                 std::optional<QUrl> contentURL;
                 if (def.contentURLTemplate)
-                    contentURL = parseURL(expandTemplate(*def.contentURLTemplate, *matcher));
+                    contentURL = parseURL(expandTemplate(*def.contentURLTemplate, text, match, TemplateOutput::url));
                 std::optional<QString> html;
                 if (def.htmlTemplate)
-                    html = expandTemplate(*def.htmlTemplate, *matcher);
+                    html = expandTemplate(*def.htmlTemplate, text, match, TemplateOutput::html);
                 embeddedURL = QMEmbeddedURL::create(*url, type, html, contentURL, std::nullopt, resultAttributes);
             }
-            results.append({platform::TextRange(start, end - start), embeddedURL});
+            results.append({range, embeddedURL});
         }
     }
     std::stable_sort(results.begin(), results.end(),
@@ -209,17 +206,22 @@ bool QMEmbeddedURLFinder::haveAtLeastOneEmbeddedURL(const QString& text)
 
 QString QMEmbeddedURLFinder::removeEmbeddedURLs(const QString& text) const
 {
-    icu::UnicodeString current = toUnicode(text);
+    QString current = text;
     for (const EmbeddedDef& def : embeddedDefs()) {
         if (!m_findTypes.contains(def.type))
             continue;
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::RegexMatcher> matcher(def.regex->matcher(current, status));
-        if (U_FAILURE(status))
+        const QList<QMEmbeddedURLMatch> matches = def.matcher(current);
+        if (matches.isEmpty())
             continue;
-        const icu::UnicodeString replaced = matcher->replaceAll(icu::UnicodeString(), status);
-        if (U_SUCCESS(status))
-            current = replaced;
+        QString kept;
+        kept.reserve(current.size());
+        qsizetype from = 0;
+        for (const QMEmbeddedURLMatch& match : matches) {
+            kept.append(QStringView(current).mid(from, match.groups[0].location - from));
+            from = match.groups[0].end();
+        }
+        kept.append(QStringView(current).mid(from));
+        current = kept;
     }
-    return toQString(current);
+    return current;
 }

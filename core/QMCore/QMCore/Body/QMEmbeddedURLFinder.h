@@ -4,12 +4,16 @@
 // video, music and photo sites — as QMEmbeddedURL values with the UTF-16
 // ranges they came from. A finder looks for a set of embedded-URL types.
 //
-// The recognition definitions are built and compiled once per process (ICU
-// regular expressions, case-insensitive, only "\n" separating lines) and
-// shared read-only. A finder is not safe to share between threads during a
+// The recognition definitions are built once per process and shared
+// read-only: ICU regular expressions (case-insensitive, only "\n" separating
+// lines), and for the two shapes an expression would search in quadratic
+// time, scanners that give the same matches in one pass
+// (QMEmbeddedURLScanners.h). Captures placed into a definition's HTML are
+// HTML-encoded for where they land (attribute value or text). A finder is not safe to share between threads during a
 // search: the search may add "moment" to its find types.
 
 #include "QMCore/Body/QMEmbeddedURL.h"
+#include "QMCore/Body/QMEmbeddedURLScanners.h"
 
 #include "platform/text/TextRange.h"
 
@@ -54,7 +58,7 @@ class QMEmbeddedURLFinder {
 public:
     // One recognition definition. Templates use "$1", "$2" for groups.
     struct EmbeddedDef {
-        std::shared_ptr<const icu::RegexPattern> regex;
+        QMEmbeddedURLMatcher matcher;
         QMEmbeddedURLType type;
         std::optional<QString> htmlTemplate;
         std::optional<QString> contentURLTemplate;

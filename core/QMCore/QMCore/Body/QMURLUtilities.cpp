@@ -21,7 +21,7 @@ QStringList pathParts(const QString& path)
     return parts;
 }
 
-bool isSingleName(const QString& name)
+bool isSingleFileName(const QString& name)
 {
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
         && !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
@@ -113,7 +113,7 @@ QString QMURLUtilities::tempExportsDirectoryPath()
 QUrl QMURLUtilities::copyToExports(const QUrl& url, const QString& filename, const QString& pathExtension)
 {
     const QString name = filename + QLatin1Char('.') + pathExtension;
-    if (!url.isLocalFile() || !isSingleName(filename) || pathExtension.contains(QLatin1Char('/')) || !isSingleName(name))
+    if (!url.isLocalFile() || !isSingleFileName(filename) || pathExtension.contains(QLatin1Char('/')) || !isSingleFileName(name))
         return url;
     const QString folder = tempExportsDirectoryPath();
     QDir().mkpath(folder);
@@ -150,7 +150,7 @@ QUrl QMURLUtilities::originalURLForiCloudURL(const QUrl& url)
     if (name.isEmpty())
         return url;
     name.remove(0, 1);
-    if (!isSingleName(name))
+    if (!isSingleFileName(name))
         return url;
     QUrl result(url);
     QString folder = url.path().left(url.path().size() - info.fileName().size());

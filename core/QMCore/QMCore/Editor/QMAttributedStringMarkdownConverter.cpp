@@ -199,13 +199,15 @@ QString QMAttributedStringMarkdownConverter::convertString(const QString& string
         case QMTextLineListStyleNone:
             break;
         }
-        if (lineStyle->indentLevel() > 1)
-            prefix.prepend(QString(lineStyle->indentLevel() - 1, QLatin1Char('\t')));
+        const qint64 indentLevel = QMTextLineStyle::clampedIndentLevel(lineStyle->indentLevel());
+        if (indentLevel > 1)
+            prefix.prepend(QString(indentLevel - 1, QLatin1Char('\t')));
         result.prepend(prefix);
     }
     if (startsLineStyle && (lineStyle->headerLevel() > 0 || lineStyle->isQuoted())) {
         if (lineStyle->headerLevel() > 0) {
-            QString marker = QString(lineStyle->headerLevel(), QLatin1Char('#')) + QLatin1Char(' ');
+            const qint64 headerLevel = QMTextLineStyle::clampedHeaderLevel(lineStyle->headerLevel());
+            QString marker = QString(headerLevel, QLatin1Char('#')) + QLatin1Char(' ');
             if (range.location != 0)
                 marker.prepend(QLatin1Char('\n'));
             result.prepend(marker);

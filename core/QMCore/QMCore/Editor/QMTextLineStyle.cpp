@@ -6,6 +6,7 @@
 
 #include <QUuid>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 
@@ -102,6 +103,18 @@ std::shared_ptr<QMMutableTextLineStyle> QMTextLineStyle::explicitlyNoHeaderLineS
     auto style = QMMutableTextLineStyle::create();
     style->setHeaderLevel(0);
     return style;
+}
+
+qint64 QMTextLineStyle::clampedHeaderLevel(qint64 level)
+{
+    if (level == QMTextHeaderStyleAutomatic)
+        return level;
+    return std::clamp<qint64>(level, 0, QMTextHeaderLevelMaximum);
+}
+
+qint64 QMTextLineStyle::clampedIndentLevel(qint64 level)
+{
+    return std::clamp<qint64>(level, 0, QMTextIndentLevelMaximum);
 }
 
 QMTextLineStyle::QMTextLineStyle() : m_identifier(generateIdentifier()) { }
@@ -266,8 +279,9 @@ std::shared_ptr<platform::Codable> QMTextLineStyle::decodeAs(platform::KeyedUnar
         style->m_identifier = QString();
     style->m_listStyle = static_cast<QMTextLineListStyle>(unarchiver.decodeInt64(kListStyleKey));
     style->m_listNumber = unarchiver.decodeInt64(kListNumberKey);
-    style->m_indentLevel = unarchiver.decodeInt64(kIndentLevelKey);
-    style->m_headerLevel = unarchiver.decodeInt64(kHeaderLevelKey);
+    // Pasted or stored archives come from outside: levels size the markdown.
+    style->m_indentLevel = clampedIndentLevel(unarchiver.decodeInt64(kIndentLevelKey));
+    style->m_headerLevel = clampedHeaderLevel(unarchiver.decodeInt64(kHeaderLevelKey));
     style->m_scalableOffset = static_cast<float>(unarchiver.decodeDouble(kScalableOffsetKey));
     style->m_isChecked = unarchiver.decodeBool(kIsCheckedKey);
     style->m_isQuoted = unarchiver.decodeBool(kIsQuotedKey);

@@ -49,6 +49,12 @@ enum QMTextLineHeightStyle : qint64 {
 // The automatic header (the first line taken as a title while it
 // qualifies); shown as level 1. Level 0 means "not a header".
 inline constexpr qint64 QMTextHeaderStyleAutomatic = -1;
+// The highest header level and the deepest indent level the editor gives a
+// line. Levels read from stored or pasted text are brought into this range
+// before anything is sized by them (the markdown repeats a character per
+// level).
+inline constexpr qint64 QMTextHeaderLevelMaximum = 6;
+inline constexpr qint64 QMTextIndentLevelMaximum = 200;
 
 class QMMutableTextLineStyle;
 
@@ -89,6 +95,12 @@ public:
     QMTextLineStyle(qint64 headerLevel, QMTextLineListStyle listStyle, qint64 listNumber, bool isChecked,
                     bool isQuoted, bool isCodeBlock, qint64 indentLevel, const QString& identifier);
     ~QMTextLineStyle() override = default;
+
+    // A header level from outside in the editor's range: the automatic level
+    // as it is, anything else below 0 is 0, above the maximum the maximum.
+    static qint64 clampedHeaderLevel(qint64 level);
+    // An indent level from outside in 0 ... QMTextIndentLevelMaximum.
+    static qint64 clampedIndentLevel(qint64 level);
 
     static std::shared_ptr<QMTextLineStyle> create() { return std::make_shared<QMTextLineStyle>(); }
     static std::shared_ptr<QMTextLineStyle> createWithIdentifier(const QString& identifier)

@@ -568,7 +568,7 @@ void QMTextStylist::applyLineStyleIndentionWithRange(TextRange range)
         const auto lineStyle = lineStyleOf(text.attributesAt(paragraph.location));
         if (!lineStyle)
             return;
-        qint64 levels = lineStyle->indentLevel();
+        qint64 levels = QMTextLineStyle::clampedIndentLevel(lineStyle->indentLevel());
         if (lineStyle->isListItem())
             levels = std::max<qint64>(levels, 1);
         else if (lineStyle->isQuoted())

@@ -31,6 +31,13 @@ QString addingHTMLEncoding(const QString& text)
     return stringByAddingHTMLEncoding(text);
 }
 
+QString htmlAttributeEncoding(const QString& text)
+{
+    QString result = stringByAddingHTMLEncoding(text);
+    result.replace(QLatin1Char('\''), QStringLiteral("&#39;"));
+    return result;
+}
+
 QString wrapEmojiInHtmlClass(const QString& text)
 {
     QString result;

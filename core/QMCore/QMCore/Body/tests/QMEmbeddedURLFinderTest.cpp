@@ -10,6 +10,11 @@
 
 #include <unicode/regex.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+
 namespace {
 
 QString mid(const QString& text, platform::TextRange range)
@@ -94,15 +99,15 @@ TEST(QMEmbeddedURLFinder, outside_sites_and_entry_links)
         const char* htmlStart;
     } cases[] = {
         {"https://www.youtube.com/watch?v=dQw4w9WgXcQ", true, "https://www.youtube.com/watch?v=dQw4w9WgXcQ",
-         "url-preview", "YouTube", "http://www.youtube.com/embed/dQw4w9WgXcQ?rel=0&iv_load_policy=3",
-         "<iframe src='http://www.youtube.com/embed/dQw4w9WgXcQ?rel=0&iv_load_policy=3' frameborder='0'"},
+         "url-preview", "YouTube", "https://www.youtube.com/embed/dQw4w9WgXcQ?rel=0&iv_load_policy=3",
+         "<iframe src='https://www.youtube.com/embed/dQw4w9WgXcQ?rel=0&iv_load_policy=3' frameborder='0'"},
         {"see\nhttps://www.youtube.com/watch?v=dQw4w9WgXcQ&t=10", false,
          "https://www.youtube.com/watch?v=dQw4w9WgXcQ&t=10", "external-video", "YouTube",
-         "http://www.youtube.com/embed/dQw4w9WgXcQ?rel=0&iv_load_policy=3", "<iframe src="},
+         "https://www.youtube.com/embed/dQw4w9WgXcQ?rel=0&iv_load_policy=3", "<iframe src='https://"},
         {"youtu.be/abc_-1 x", false, "youtu.be/abc_-1", "external-video", "YouTube",
-         "http://www.youtube.com/embed/abc_-1?rel=0&iv_load_policy=3", "<iframe"},
+         "https://www.youtube.com/embed/abc_-1?rel=0&iv_load_policy=3", "<iframe src='https://"},
         {"x https://vimeo.com/12345//", false, "https://vimeo.com/12345//", "external-video", "Vimeo",
-         "http://player.vimeo.com/video/12345", "<iframe src='http://player.vimeo.com/video/12345' width='100%'"},
+         "https://player.vimeo.com/video/12345", "<iframe src='https://player.vimeo.com/video/12345' width='100%'"},
         {"https://open.spotify.com/track/4uLU6hMCjMI75M1A2tKUQC", false,
          "https://open.spotify.com/track/4uLU6hMCjMI75M1A2tKUQC", "external-audio", "Spotify",
          "https://embed.spotify.com/?uri=spotify%3Atrack%3A4uLU6hMCjMI75M1A2tKUQC", "<iframe class='spotify'"},
@@ -263,6 +268,107 @@ TEST(QMEmbeddedURLFinder, hostile_text_does_not_break_the_search)
     const auto results = finder.findEmbeddedURLs(text);
     ASSERT_FALSE(results.isEmpty());
     EXPECT_EQ(results.last().embeddedURL->identifier(), QStringLiteral("LAST"));
+}
+
+TEST(QMEmbeddedURLFinder, photo_site_addresses_cannot_break_out_of_their_attributes)
+{
+    const QString video = QStringLiteral("https://scontent.cdninstagram.com/vp/a.mp4");
+    const QString poster = QStringLiteral("https://scontent.cdninstagram.com/vp/b.jpg");
+    // A quote or an angle bracket in either address: no find at all.
+    const QString hostile[] = {
+        video + QStringLiteral("'onerror='alert(1)'x=@@@") + poster,
+        video + QStringLiteral("@@@") + poster + QStringLiteral("'onload='alert(1)"),
+        video + QStringLiteral("\"><script>alert(1)</script>@@@") + poster,
+        video + QStringLiteral("@@@") + poster + QStringLiteral("<img>"),
+    };
+    for (const QString& text : hostile) {
+        QMEmbeddedURLFinder finder = QMEmbeddedURLFinder::finderForMarkdownText();
+        EXPECT_TRUE(finder.findEmbeddedURLs(text).isEmpty()) << text.toStdString();
+    }
+
+    // An ampersand is kept, encoded for the attribute it lands in.
+    QMEmbeddedURLFinder finder = QMEmbeddedURLFinder::finderForMarkdownText();
+    const auto results = finder.findEmbeddedURLs(video + QStringLiteral("?a=1&b=2@@@") + poster + QStringLiteral("?c=3&d=4"));
+    ASSERT_EQ(results.size(), 1);
+    EXPECT_EQ(results[0].embeddedURL->embeddableHtml(),
+              QStringLiteral("<video style='width: 100%; height: 100%;' poster='") + poster
+                  + QStringLiteral("?c=3&amp;d=4' preload='metadata' playsinline controls> <source src='") + video
+                  + QStringLiteral("?a=1&amp;b=2' type='video/mp4'></video>"));
+}
+
+TEST(QMEmbeddedURLFinder, embedded_players_load_over_https)
+{
+    const char* addresses[] = {
+        "https://www.youtube.com/watch?v=abc", "http://youtu.be/abc", "http://vimeo.com/42",
+        "https://open.spotify.com/track/abc", "https://open.spotify.com/playlist/abc",
+        "https://a.cdninstagram.com/vp/v.mp4@@@https://a.cdninstagram.com/vp/p.jpg",
+    };
+    for (const char* address : addresses) {
+        QMEmbeddedURLFinder finder = QMEmbeddedURLFinder::finderForMarkdownText();
+        const auto results = finder.findEmbeddedURLs(QString::fromLatin1(address));
+        ASSERT_EQ(results.size(), 1) << address;
+        const QMEmbeddedURLRef& found = results[0].embeddedURL;
+        if (found->contentURL()) {
+            EXPECT_EQ(found->contentURL()->scheme(), QStringLiteral("https")) << address;
+        }
+        ASSERT_TRUE(found->embeddableHtml()) << address;
+        EXPECT_FALSE(found->embeddableHtml()->contains(QStringLiteral("http:"))) << found->embeddableHtml()->toStdString();
+    }
+}
+
+// An entry's longest text, made of one piece repeated on a single line.
+QString longestLineOf(const QString& piece, const QString& tail = QString())
+{
+    constexpr qsizetype entryLimit = 409600;
+    QString line;
+    line.reserve(entryLimit);
+    while (line.size() + piece.size() + tail.size() <= entryLimit)
+        line += piece;
+    return line + tail;
+}
+
+TEST(QMEmbeddedURLFinder, hostile_lines_of_an_entrys_full_length_are_searched)
+{
+    const struct {
+        const char* name;
+        QString text;
+        qsizetype location; // of the one result, -1 for none
+        bool removedWhole; // else removal leaves the text as it is
+    } cases[] = {
+        {"image openings", longestLineOf(QStringLiteral(" ![a] ")), -1, false},
+        {"moment URL openings", longestLineOf(QStringLiteral(" ![](quillmark-moment:/")), -1, false},
+        {"slashes in moment URLs", longestLineOf(QStringLiteral(" ![](quillmark-moment://x/")), -1, false},
+        {"watch pages without a video", longestLineOf(QStringLiteral(" youtube.com/watch")), -1, false},
+        // The lazy run of the first opening reaches the one link that closes.
+        {"image openings before a link",
+         longestLineOf(QStringLiteral(" ![a] "), QStringLiteral(" ![](quillmark-moment://LAST)")), 1, true},
+        // One match, its address holding spaces: removed, but no find.
+        {"watch pages before a video", longestLineOf(QStringLiteral(" youtube.com/watch"), QStringLiteral("?v=LAST")),
+         -1, true},
+    };
+    for (const auto& c : cases) {
+        QMEmbeddedURLFinder finder = QMEmbeddedURLFinder::finderWithAllTypes();
+        finder.addFindTypes({QMEmbeddedURLTypeExternalVideo, QMEmbeddedURLTypeExternalAudio});
+        // Only there to end a hang with a message; the search takes a
+        // small fraction of it.
+        auto search = std::async(std::launch::async, [&] {
+            return std::make_pair(finder.findEmbeddedURLs(c.text), finder.removeEmbeddedURLs(c.text));
+        });
+        if (search.wait_for(std::chrono::minutes(5)) != std::future_status::ready) {
+            std::fprintf(stderr, "Searching %s did not finish\n", c.name);
+            std::abort();
+        }
+        const auto [results, removed] = search.get();
+        EXPECT_EQ(removed, c.removedWhole ? QString() : c.text) << c.name;
+        if (c.location < 0) {
+            EXPECT_TRUE(results.isEmpty()) << c.name;
+            continue;
+        }
+        ASSERT_EQ(results.size(), 1) << c.name;
+        EXPECT_EQ(results[0].range.location, c.location) << c.name;
+        EXPECT_EQ(results[0].range.end(), c.text.size()) << c.name;
+        EXPECT_EQ(results[0].embeddedURL->identifier(), QStringLiteral("LAST")) << c.name;
+    }
 }
 
 TEST(QMEmbeddedURLFinder, attachment_enumeration_against_a_store)

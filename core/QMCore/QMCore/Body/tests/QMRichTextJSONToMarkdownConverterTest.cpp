@@ -83,6 +83,43 @@ TEST(QMRichTextJSONToMarkdownConverter, writesEachKindOfNodeAsMarkdown)
     }
 }
 
+TEST(QMRichTextJSONToMarkdownConverter, levelsFromTheJSONAreKeptInTheEditorsRange)
+{
+    // Stored, synced and imported JSON comes from outside; a level is a
+    // repeat count in the markdown.
+    const QString deepest(QMTextIndentLevelMaximum - 1, QLatin1Char('\t'));
+    const struct {
+        const char* level; // the JSON number or value
+        QString bulleted; // as "indentLevel" of a bulleted item
+        QString heading; // as "header"
+    } cases[] = {
+        { "9223372036854775807", deepest + "- item", QStringLiteral("###### item") },
+        { "4000000000", deepest + "- item", QStringLiteral("###### item") },
+        { "201", deepest + "- item", QStringLiteral("###### item") },
+        { "200", deepest + "- item", QStringLiteral("###### item") },
+        { "7", QStringLiteral("\t\t\t\t\t\t- item"), QStringLiteral("###### item") },
+        { "3", QStringLiteral("\t\t- item"), QStringLiteral("### item") },
+        { "-3", QStringLiteral("- item"), QStringLiteral("item") },
+        { "-4000000000", QStringLiteral("- item"), QStringLiteral("item") },
+        { "-9223372036854775808", QStringLiteral("- item"), QStringLiteral("item") },
+        // Not a signed 64-bit integer: the indent reads as 1, the header line
+        // does not read at all.
+        { "18446744073709551615", QStringLiteral("- item"), QStringLiteral("item") },
+        { "1e300", QStringLiteral("- item"), QStringLiteral("item") },
+        { "2.5", QStringLiteral("- item"), QStringLiteral("item") },
+        { "\"9\"", QStringLiteral("- item"), QStringLiteral("item") },
+    };
+    for (const auto& c : cases) {
+        const std::string level = c.level;
+        const QString bulleted = Converter::markdownTextFromRichTextJSON(documentJSON(
+            R"([{"text":"item","attributes":{"line":{"listStyle":"bulleted","indentLevel":)" + level + "}}}]"));
+        EXPECT_EQ(bulleted, c.bulleted) << "indentLevel " << level;
+        const QString heading = Converter::markdownTextFromRichTextJSON(
+            documentJSON(R"([{"text":"item","attributes":{"line":{"header":)" + level + "}}}]"));
+        EXPECT_EQ(heading, c.heading) << "header " << level;
+    }
+}
+
 TEST(QMRichTextJSONToMarkdownConverter, nothingToWriteGivesAPresentEmptyString)
 {
     const QString inputs[] = {

@@ -6,6 +6,8 @@
 
 #include <QColor>
 
+#include <limits>
+
 using platform::AttributedString;
 using platform::MutableAttributedString;
 using platform::TextAttributes;
@@ -95,6 +97,32 @@ TEST(QMAttributedStringMarkdownConverter, convertsRunsToMarkdown)
           QStringLiteral("go [**my\\.site**](https://x.org/a_b)") },
         { "code block line", TextBuilder().styled("let x\n", codeStyle()).text("after").build(),
           QStringLiteral("```\nlet x\n```\n\nafter") },
+    };
+    AttributedMarkdown converter;
+    for (const auto& c : cases)
+        EXPECT_EQ(converter.convertAttributedStringToMarkdown(c.text), c.expected) << c.name;
+}
+
+TEST(QMAttributedStringMarkdownConverter, levelsBeyondTheEditorsRangeAreCapped)
+{
+    // The raw initialiser takes any level; the markdown repeats a character
+    // per level, so an unchecked level would size a string by it.
+    constexpr qint64 most = std::numeric_limits<qint64>::max();
+    constexpr qint64 least = std::numeric_limits<qint64>::min();
+    const QString deepest(QMTextIndentLevelMaximum - 1, QLatin1Char('\t'));
+    const ConversionCase cases[] = {
+        { "indent INT64_MAX", TextBuilder().styled("item", listStyle(QMTextLineListStyleBullet, 0, false, most)).build(),
+          deepest + "- item" },
+        { "indent one past the deepest",
+          TextBuilder().styled("item", listStyle(QMTextLineListStyleNumbered, 4, false, QMTextIndentLevelMaximum + 1)).build(),
+          deepest + "4. item" },
+        { "indent INT64_MIN", TextBuilder().styled("item", listStyle(QMTextLineListStyleBullet, 0, false, least)).build(),
+          QStringLiteral("- item") },
+        { "header INT64_MAX", TextBuilder().styled("item", headerStyle(most)).build(), QStringLiteral("###### item") },
+        { "header of four billion", TextBuilder().styled("item", headerStyle(4000000000)).build(),
+          QStringLiteral("###### item") },
+        { "header 7", TextBuilder().styled("item", headerStyle(7)).build(), QStringLiteral("###### item") },
+        { "header INT64_MIN", TextBuilder().styled("item", headerStyle(least)).build(), QStringLiteral("item") },
     };
     AttributedMarkdown converter;
     for (const auto& c : cases)

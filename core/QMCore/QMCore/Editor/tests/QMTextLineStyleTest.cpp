@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -365,6 +366,35 @@ TEST(QMTextLineStyle, archive_decoding_refuses_unlisted_classes_and_non_string_i
     QMError error;
     EXPECT_FALSE(decode(*platform::KeyedArchive::encode(NumberIdentifier()), &error));
     EXPECT_TRUE(error.is(QMCocoaErrorDomain, QMCoderReadCorruptError)) << error.description().toStdString();
+}
+
+TEST(QMTextLineStyle, archived_levels_are_kept_in_the_editors_range)
+{
+    // Pasted or stored archives come from outside; their levels size the
+    // markdown of the line.
+    constexpr qint64 most = std::numeric_limits<qint64>::max();
+    constexpr qint64 least = std::numeric_limits<qint64>::min();
+    const struct {
+        qint64 indent, header;
+        qint64 expectedIndent, expectedHeader;
+    } cases[] = {
+        { most, most, QMTextIndentLevelMaximum, QMTextHeaderLevelMaximum },
+        { 4000000000, 4000000000, QMTextIndentLevelMaximum, QMTextHeaderLevelMaximum },
+        { QMTextIndentLevelMaximum + 1, 7, QMTextIndentLevelMaximum, QMTextHeaderLevelMaximum },
+        { least, least, 0, 0 },
+        { -3, -2, 0, 0 },
+        { 0, QMTextHeaderStyleAutomatic, 0, QMTextHeaderStyleAutomatic },
+        { QMTextIndentLevelMaximum, QMTextHeaderLevelMaximum, QMTextIndentLevelMaximum, QMTextHeaderLevelMaximum },
+        { 3, 2, 3, 2 },
+    };
+    for (const auto& c : cases) {
+        const auto raw = QMTextLineStyle::createWithHeaderLevel(c.header, QMTextLineListStyleBullet, 0, false, false,
+                                                                false, c.indent, kID);
+        const auto decoded = decode(*platform::KeyedArchive::encode(*raw));
+        ASSERT_TRUE(decoded) << c.indent << " " << c.header;
+        EXPECT_EQ(decoded->indentLevel(), c.expectedIndent) << c.indent;
+        EXPECT_EQ(decoded->headerLevel(), c.expectedHeader) << c.header;
+    }
 }
 
 TEST(QMTextLineStyle, description_names_the_fields)

@@ -20,6 +20,21 @@ TEST(QMHTMLText, escaping_touches_only_four_characters_once)
     }
 }
 
+TEST(QMHTMLText, attribute_encoding_covers_both_quotes)
+{
+    const struct {
+        QString text;
+        QString expected;
+    } cases[] = {
+        { "a'onerror='alert(1)'", "a&#39;onerror=&#39;alert(1)&#39;" },
+        { "x\"><script>&", "x&quot;&gt;&lt;script&gt;&amp;" },
+        { "&#39;", "&amp;#39;" },
+        { "plain/path?q=1", "plain/path?q=1" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(htmlAttributeEncoding(c.text), c.expected) << c.text.toStdString();
+}
+
 TEST(QMHTMLText, emoji_sequences_are_wrapped_once_each)
 {
     const QString open = QStringLiteral("<span class='emoji'>");
