@@ -5,6 +5,7 @@
 #include "QMCore/Journals/QMJournal.h"
 
 #include "QMCore/Journals/QMDefaultJournalDuplicates.h"
+#include "QMCore/Journals/QMJournalCreationLock.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Objects/QMObjectsAs.h"
 #include "QMCore/Product/QMLocalizedString.h"
@@ -120,15 +121,26 @@ QMJournal* QMJournal::defaultJournalInContext(platform::ManagedObjectContext& co
     if (journal)
         return journal;
 
-    context.performAndWait([&] {
+    const auto firstVisibleJournal = [&context]() -> QMJournal* {
         platform::FetchRequest request = fetchRequestWithPredicate(predicateForVisibleJournals());
         request.fetchLimit = 1;
         QMResult<platform::FetchRequestResult> result = context.executeFetchRequest(request);
-        if (!result)
+        if (!result) {
             QMLogWarn("Error fetching default journal: %@", result.error().description());
-        else if (!result->objects.isEmpty())
-            journal = dynamic_cast<QMJournal*>(result->objects.first());
-
+            return nullptr;
+        }
+        return result->objects.isEmpty() ? nullptr : dynamic_cast<QMJournal*>(result->objects.first());
+    };
+    context.performAndWait([&] {
+        journal = firstVisibleJournal();
+        platform::FileLock creationLock;
+        if (!journal) {
+            // Another process may be saving one right now: look again once
+            // it is done.
+            if (platform::PersistentStoreCoordinator* coordinator = coordinatorOf(context))
+                creationLock = QMLockJournalCreation(*coordinator);
+            journal = firstVisibleJournal();
+        }
         if (!journal) {
             const platform::ManagedObjectID id = createSavedJournal(
                 context,
@@ -141,8 +153,8 @@ QMJournal* QMJournal::defaultJournalInContext(platform::ManagedObjectContext& co
                     return created;
                 },
                 false);
-            // Another process may have made one in the meantime; all keep
-            // the first saved.
+            // A process that went on without the lock may have saved one
+            // too; all keep the first saved.
             platform::PersistentStoreCoordinator* coordinator = coordinatorOf(context);
             journal = journalForCreatedID(
                 context, coordinator && id.isValid() ? QMSettleDuplicateDefaultJournal(*coordinator, id) : id);
@@ -162,6 +174,12 @@ QMJournal* QMJournal::trashJournalInContext(platform::ManagedObjectContext& cont
 
     context.performAndWait([&] {
         journal = existingTrashJournalInContext(context);
+        platform::FileLock creationLock;
+        if (!journal) {
+            if (platform::PersistentStoreCoordinator* coordinator = coordinatorOf(context))
+                creationLock = QMLockJournalCreation(*coordinator);
+            journal = existingTrashJournalInContext(context);
+        }
         if (!journal) {
             const platform::ManagedObjectID id = createSavedJournal(
                 context,

@@ -87,14 +87,19 @@ TEST(QMDefaultJournalRace, a_later_duplicate_is_folded_into_the_first_with_its_e
     EXPECT_EQ(moved->markdownText(), QStringLiteral("filed in the duplicate"));
 }
 
-TEST(QMDefaultJournalRace, stacks_asking_at_once_on_an_empty_store_agree_on_one_journal)
+namespace {
+
+// Stacks on one new store file ask `ask` for a journal at once, round after
+// round (the race is lost only sometimes); every round must end with one
+// journal of the kind `keysOf` lists, and every stack must answer it.
+template <typename Ask, typename KeysOf>
+void expectStacksAgreeOnOneJournal(const QString& label, Ask ask, KeysOf keysOf)
 {
-    // The race is lost only sometimes; rounds make a double journal show.
     constexpr int rounds = 8;
     constexpr int stacks = 4;
     for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE(round);
-        const QString path = newStoreFile(QStringLiteral("default-journal-race"));
+        const QString path = newStoreFile(label);
         std::vector<std::unique_ptr<QMTestStore>> stores;
         std::vector<std::unique_ptr<QMManagedObjectContext>> contexts;
         for (int i = 0; i < stacks; ++i) {
@@ -109,7 +114,7 @@ TEST(QMDefaultJournalRace, stacks_asking_at_once_on_an_empty_store_agree_on_one_
                 start.arrive_and_wait();
                 ManagedObjectContext& context = *contexts[i];
                 context.performAndWait([&] {
-                    if (QMJournal* journal = QMJournal::defaultJournalInContext(context))
+                    if (QMJournal* journal = ask(context))
                         answers[i] = journal->objectID().primaryKey();
                 });
             });
@@ -117,9 +122,41 @@ TEST(QMDefaultJournalRace, stacks_asking_at_once_on_an_empty_store_agree_on_one_
         for (std::thread& thread : threads)
             thread.join();
 
-        const QList<qint64> keys = defaultNamedJournalKeys(path);
-        ASSERT_EQ(keys.size(), 1) << "duplicate default journals";
+        const QList<qint64> keys = keysOf(path);
+        ASSERT_EQ(keys.size(), 1) << "duplicate journals";
         for (int i = 0; i < stacks; ++i)
             EXPECT_EQ(answers[i], keys.first()) << "stack " << i;
     }
+}
+
+// The primary keys of the Trash journals, as a fresh stack of the file reads
+// them.
+QList<qint64> trashJournalKeys(const QString& path)
+{
+    QMTestStore reader(path);
+    platform::FetchRequest request = QMJournal::fetchRequest();
+    request.predicate = platform::Expression::keyPath(QStringLiteral("isTrashJournal")).equalTo(true);
+    const QMResult<platform::FetchRequestResult> result = reader.mainContext().executeFetchRequest(request);
+    EXPECT_TRUE(result.ok());
+    QList<qint64> keys;
+    for (QMJournal* journal : objectsAs<QMJournal>(result.valueOr(platform::FetchRequestResult{}).objects))
+        keys.append(journal->objectID().primaryKey());
+    return keys;
+}
+
+} // namespace
+
+TEST(QMDefaultJournalRace, stacks_asking_at_once_on_an_empty_store_agree_on_one_journal)
+{
+    expectStacksAgreeOnOneJournal(
+        QStringLiteral("default-journal-race"),
+        [](ManagedObjectContext& context) { return QMJournal::defaultJournalInContext(context); },
+        defaultNamedJournalKeys);
+}
+
+TEST(QMDefaultJournalRace, stacks_asking_at_once_agree_on_one_trash_journal)
+{
+    expectStacksAgreeOnOneJournal(
+        QStringLiteral("trash-journal-race"),
+        [](ManagedObjectContext& context) { return QMJournal::trashJournalInContext(context); }, trashJournalKeys);
 }
