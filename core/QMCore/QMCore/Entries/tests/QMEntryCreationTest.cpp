@@ -320,6 +320,7 @@ TEST_F(QMEntryCreationTest, failing_save_rolls_back_and_returns_the_store_error)
     // What the store answers for this conflict on its own.
     const QMStatus direct = context().save();
     ASSERT_FALSE(direct.ok());
+    EXPECT_TRUE(direct.error().is(QMCocoaErrorDomain, platform::NSManagedObjectMergeError));
 
     const QMResult<QMEntry*> created =
         QMEntry::create(context(), nullptr, QMEntry::Content::markdown(QStringLiteral("Lost")),

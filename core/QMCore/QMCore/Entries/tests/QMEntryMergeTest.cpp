@@ -203,6 +203,7 @@ TEST_F(QMEntryMergeTest, failing_save_is_reported_and_rolled_back)
     conflicted->setName(QStringLiteral("mine"));
     const QMStatus direct = context().save();
     ASSERT_FALSE(direct.ok());
+    EXPECT_TRUE(direct.error().is(QMCocoaErrorDomain, platform::NSManagedObjectMergeError));
 
     const QMResult<QMEntry*> result = QMEntry::mergeEntries({second, first});
 

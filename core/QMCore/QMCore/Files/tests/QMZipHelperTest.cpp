@@ -269,8 +269,12 @@ TEST(QMZipHelper, unpacking_something_that_is_not_an_archive_fails)
 {
     const QString root = testsupport::makeScratchDirectory(QStringLiteral("zip-bad"));
     writeFileCreatingDirectories(root + QStringLiteral("/not.zip"), "plain text");
-    EXPECT_FALSE(unzipFileAtPath(root + QStringLiteral("/not.zip"), root + QStringLiteral("/d")).ok());
-    EXPECT_FALSE(unzipFileAtPath(root + QStringLiteral("/missing.zip"), root + QStringLiteral("/d")).ok());
+    for (const QString name : {QStringLiteral("/not.zip"), QStringLiteral("/missing.zip")}) {
+        const QMStatus status = unzipFileAtPath(root + name, root + QStringLiteral("/d"));
+        ASSERT_FALSE(status.ok()) << name.toStdString();
+        EXPECT_TRUE(status.error().is(QMZipHelperErrorDomain, 0)) << name.toStdString();
+        EXPECT_EQ(status.error().userInfo().value(QMFilePathErrorKey).toString(), root + name);
+    }
 }
 
 TEST(QMZipHelper, special_files_are_skipped_and_listed_instead_of_blocking)
