@@ -22,7 +22,8 @@ set(CMAKE_CXX_FLAGS_SANITIZE "-O0 -g1 -DNDEBUG")
 # common headers. Files of one folder are batched together, so their
 # file-scope helpers must have distinct names.
 set(CMAKE_UNITY_BUILD ${QM_UNITY_BUILD})
-set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
+set(QM_UNITY_BATCH_SIZE 16 CACHE STRING "Source files per unity batch")
+set(CMAKE_UNITY_BUILD_BATCH_SIZE ${QM_UNITY_BATCH_SIZE})
 if(QM_UNITY_BUILD)
   # GCC takes an anonymous namespace of an included .cpp for one in a header
   # and warns about every test fixture and private type in it.
