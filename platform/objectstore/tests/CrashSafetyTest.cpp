@@ -30,7 +30,7 @@ using namespace storetest;
 
 namespace {
 
-const char* kStoreVariable = "QM_CRASH_CHILD_STORE";
+const char* kCrashChildStoreVariable = "QM_CRASH_CHILD_STORE";
 const char* kRoundVariable = "QM_CRASH_CHILD_ROUND";
 const char* kPipeVariable = "QM_CRASH_CHILD_FD";
 
@@ -54,7 +54,7 @@ bool readSome(int fd, QByteArray& into, int timeoutMs)
 // below with the environment it sets.
 TEST(StoreCrashChild, DISABLED_SaveLoop)
 {
-    const char* path = std::getenv(kStoreVariable);
+    const char* path = std::getenv(kCrashChildStoreVariable);
     const char* fdText = std::getenv(kPipeVariable);
     if (!path || !fdText)
         GTEST_SKIP();
@@ -98,7 +98,7 @@ TEST(StoreCrashSafety, killed_writer_loses_nothing_it_reported_and_never_corrupt
         ASSERT_EQ(pipe(fds), 0);
         // Everything the child needs is built before fork(): between fork and
         // exec only async-signal-safe calls are made.
-        QList<QByteArray> environment{QByteArray(kStoreVariable) + '=' + path.toLocal8Bit(),
+        QList<QByteArray> environment{QByteArray(kCrashChildStoreVariable) + '=' + path.toLocal8Bit(),
                                       QByteArray(kRoundVariable) + '=' + QByteArray::number(round),
                                       QByteArray(kPipeVariable) + '=' + QByteArray::number(fds[1])};
         for (char** e = environ; *e; ++e)

@@ -26,7 +26,7 @@ using namespace storetest;
 
 namespace {
 
-const char* kStoreVariable = "QM_MIGRATION_CHILD_STORE";
+const char* kMigrationChildStoreVariable = "QM_MIGRATION_CHILD_STORE";
 constexpr int kEntries = 20000;
 
 
@@ -35,7 +35,7 @@ constexpr int kEntries = 20000;
 // Helper mode, run only by the test below.
 TEST(MigrationCrashChild, DISABLED_MigrateStore)
 {
-    const char* path = std::getenv(kStoreVariable);
+    const char* path = std::getenv(kMigrationChildStoreVariable);
     if (!path)
         GTEST_SKIP();
     PersistentStoreCoordinator coordinator(model(migrationfixtures::journalV2), {model(migrationfixtures::journalV1)});
@@ -71,7 +71,7 @@ TEST(MigrationCrashSafety, killed_migration_leaves_the_old_or_the_new_store_inta
         const QString path = newStorePath("migration-crash");
         ASSERT_TRUE(QFile::copy(templatePath, path));
         std::unique_ptr<QProcess> child =
-            testsupport::startSelf("MigrationCrashChild.DISABLED_MigrateStore", {{kStoreVariable, path}});
+            testsupport::startSelf("MigrationCrashChild.DISABLED_MigrateStore", {{kMigrationChildStoreVariable, path}});
         ASSERT_TRUE(child->waitForStarted(30000));
         std::this_thread::sleep_for(std::chrono::milliseconds(delay));
         child->kill();

@@ -169,7 +169,7 @@ TEST(RemoteChange, memory_stores_and_removed_stores_post_nothing)
 
 // --- Two processes ---------------------------------------------------------
 
-const char* kStoreVariable = "QM_HISTORY_TWO_PROCESS_STORE";
+const char* kHistoryChildStoreVariable = "QM_HISTORY_TWO_PROCESS_STORE";
 constexpr int kObjects = 4;
 constexpr int kSaves = 60;
 
@@ -278,7 +278,7 @@ void runSide(const QString& path, const QString& side)
 
 TEST(TwoProcessHistoryChild, DISABLED_SaveAndReplay)
 {
-    const char* path = std::getenv(kStoreVariable);
+    const char* path = std::getenv(kHistoryChildStoreVariable);
     if (!path)
         GTEST_SKIP();
     runSide(QString::fromLocal8Bit(path), QStringLiteral("child"));
@@ -302,7 +302,7 @@ TEST(TwoProcessHistory, concurrent_saves_of_two_processes_all_land_and_reach_the
     }
 
     std::unique_ptr<QProcess> child = testsupport::startSelf(QStringLiteral("TwoProcessHistoryChild.DISABLED_SaveAndReplay"),
-                                                             {{QString::fromLatin1(kStoreVariable), path}});
+                                                             {{QString::fromLatin1(kHistoryChildStoreVariable), path}});
     runSide(path, QStringLiteral("parent"));
     const testsupport::SelfRun run = testsupport::finishSelf(*child);
     EXPECT_TRUE(run.helperPassed()) << run.output.toStdString();

@@ -17,9 +17,6 @@ const QString embeddableHtmlKey = QStringLiteral("_embeddableHtml");
 const QString originalEntryStringKey = QStringLiteral("_originalEntryString");
 const QString attributesKey = QStringLiteral("_attributes");
 
-// The relative URL of every horizontal rule (spelled so in stored text).
-const QString horizontalRuleURLText = QStringLiteral("horizonal-rule-line");
-
 // Absent and empty attribute sets count as the same; otherwise deep equality.
 bool attributesAreEqual(const std::optional<QVariantMap>& a, const std::optional<QVariantMap>& b)
 {
@@ -109,7 +106,7 @@ QMEmbeddedURLRef QMEmbeddedURL::createWithMomentURL(const QUrl& momentURL,
 
 QMEmbeddedURLRef QMEmbeddedURL::embeddedURLForHorizonalRuleLine(const std::optional<QVariantMap>& attributes)
 {
-    return create(QUrl(horizontalRuleURLText), QMEmbeddedURLTypeHorizontalRuleLine, std::nullopt, std::nullopt,
+    return create(QUrl(horizontalRuleURLText()), QMEmbeddedURLTypeHorizontalRuleLine, std::nullopt, std::nullopt,
                   std::nullopt, attributes);
 }
 
@@ -263,4 +260,10 @@ QString QMEmbeddedURL::description() const
     const QString keys = m_attributes ? listDescription(m_attributes->keys()) : QStringLiteral("nil");
     return QStringLiteral("<QMEmbeddedURL url:") + momentURLString(url()) + QStringLiteral(" attribute-keys:") + keys
         + QLatin1Char('>');
+}
+
+const QString& QMEmbeddedURL::horizontalRuleURLText()
+{
+    static const QString text = QStringLiteral("horizonal-rule-line");
+    return text;
 }

@@ -80,6 +80,8 @@ public:
     // A horizontal rule: URL "horizonal-rule-line" (relative), type
     // "horizontal-rule-line".
     static QMEmbeddedURLRef embeddedURLForHorizonalRuleLine(const std::optional<QVariantMap>& attributes = std::nullopt);
+    // The URL text of a horizontal rule (spelt as stored).
+    static const QString& horizontalRuleURLText();
 
     // Registers the class (and "NSURL") with the keyed archive, once per
     // process, and returns the allow-list decoding a value needs.

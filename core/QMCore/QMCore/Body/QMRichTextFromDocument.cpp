@@ -4,6 +4,7 @@
 #include "QMCore/Objects/QMUUID.h"
 
 #include "QMCore/Appearance/QMColor.h"
+#include "QMCore/Body/QMEmbeddedURL.h"
 #include "QMCore/Body/QMEmbeddedURLFinder.h"
 #include "QMCore/Body/QMMarkdownParser.h"
 #include "QMCore/Editor/QMEditorContentBuilder.h"
@@ -27,9 +28,6 @@ using LineNodeType = EditorTextNode::LineNodeType;
 using ListStyle = EditorTextNode::ListStyle;
 using EmbeddedObjectNode = EditorTextNode::EmbeddedObjectNode;
 using EmbeddedObjectType = EditorTextNode::EmbeddedObjectType;
-
-// The URL the horizontal-rule link carries; repeated rules are all shown.
-const QString horizontalRuleURLText = QStringLiteral("horizonal-rule-line");
 
 // Strict parsing: text with characters a URL cannot hold (spaces, stray
 // percent signs) is no URL rather than a silently re-encoded one.
@@ -284,7 +282,8 @@ std::shared_ptr<QMRichTextStorage> QMRichTextFromDocument::buildTextStorage(cons
                 renderer = std::make_unique<QMMarkdownToAttributedStringRenderer>();
             if (const QMEmbeddedURLRef link = embeddedURL(object, renderer.get())) {
                 const QString identifier = link->identifier();
-                if (seenIdentifiers.contains(identifier) && identifier != horizontalRuleURLText)
+                // Repeated rules are all shown.
+                if (seenIdentifiers.contains(identifier) && identifier != QMEmbeddedURL::horizontalRuleURLText())
                     continue;
                 seenIdentifiers.insert(identifier);
                 links.append(link);

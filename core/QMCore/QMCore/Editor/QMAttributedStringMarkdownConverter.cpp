@@ -46,15 +46,10 @@ const std::vector<std::pair<QString, QString>>& unescapeTable()
     return table;
 }
 
-bool flag(const TextAttributes& attributes, const QString& key)
-{
-    return attributes.value(key).toBool();
-}
-
 bool hasInlineEmphasis(const TextAttributes& attributes)
 {
-    return flag(attributes, QMTextAttributes::inlineCode()) || flag(attributes, QMTextAttributes::italic())
-        || flag(attributes, QMTextAttributes::bold()) || flag(attributes, QMTextAttributes::strikethrough());
+    return QMTextAttributes::flag(attributes, QMTextAttributes::inlineCode()) || QMTextAttributes::flag(attributes, QMTextAttributes::italic())
+        || QMTextAttributes::flag(attributes, QMTextAttributes::bold()) || QMTextAttributes::flag(attributes, QMTextAttributes::strikethrough());
 }
 
 QUrl linkTarget(const QVariant& value)
@@ -129,7 +124,7 @@ QString QMAttributedStringMarkdownConverter::convertString(const QString& string
 
     QString result = escapedMarkdownSyntaxFromString(string, TextRange(range.location, string.size()));
 
-    if (flag(attributes, QMTextAttributes::horizontalRuleLine())) {
+    if (QMTextAttributes::flag(attributes, QMTextAttributes::horizontalRuleLine())) {
         return (separatorBefore ? QString() : QStringLiteral("\n")) + QStringLiteral("---")
             + (separatorAfter ? QString() : QStringLiteral("\n"));
     }
@@ -138,10 +133,10 @@ QString QMAttributedStringMarkdownConverter::convertString(const QString& string
         replaceTrimmedStringWithResultOfBlock(
             result, [](const QString& trimmed) { return QStringLiteral("```\n%1\n```\n").arg(trimmed); });
     } else {
-        const bool code = flag(attributes, QMTextAttributes::inlineCode());
-        const bool italic = flag(attributes, QMTextAttributes::italic());
-        const bool bold = flag(attributes, QMTextAttributes::bold());
-        const bool strikethrough = flag(attributes, QMTextAttributes::strikethrough());
+        const bool code = QMTextAttributes::flag(attributes, QMTextAttributes::inlineCode());
+        const bool italic = QMTextAttributes::flag(attributes, QMTextAttributes::italic());
+        const bool bold = QMTextAttributes::flag(attributes, QMTextAttributes::bold());
+        const bool strikethrough = QMTextAttributes::flag(attributes, QMTextAttributes::strikethrough());
         const bool highlighted = attributes.contains(QMTextAttributes::highlighted());
         QStringList marks;
         if (code)

@@ -39,6 +39,12 @@ public:
     static const QString& linkedReference();
     static const QString& provisional();
 
+    // A flag's value in `attributes` (absent means false).
+    static bool flag(const platform::TextAttributes& attributes, const QString& key)
+    {
+        return attributes.value(key).toBool();
+    }
+
     // The sixteen keys of the product's own attribute set.
     static const QSet<QString>& ownAttributes();
     static bool isAttribute(const QString& key);

@@ -54,11 +54,6 @@ std::shared_ptr<const QMTextLineStyle> lineStyleOf(const TextAttributes& attribu
     return platform::attributeObject<QMTextLineStyle>(attributes.value(QMTextAttributes::lineStyle()));
 }
 
-bool flag(const TextAttributes& attributes, const QString& key)
-{
-    return attributes.value(key).toBool();
-}
-
 int steppedWeight(int weight, int step)
 {
     static const int weights[] = {QFont::Thin, QFont::ExtraLight, QFont::Light, QFont::Normal, QFont::Medium,
@@ -303,8 +298,8 @@ TextRange QMTextStylist::applyStylingInRange(TextRange range)
             }
         }
 
-        const bool bold = flag(attributes, QMTextAttributes::bold());
-        const bool italic = flag(attributes, QMTextAttributes::italic());
+        const bool bold = QMTextAttributes::flag(attributes, QMTextAttributes::bold());
+        const bool italic = QMTextAttributes::flag(attributes, QMTextAttributes::italic());
         const qint64 headerLevel = lineStyle ? lineStyle->headerLevel() : 0;
         bool styledAsHeader = false;
         if (headerLevel >= 1 && headerLevel <= 6) {
@@ -326,9 +321,9 @@ TextRange QMTextStylist::applyStylingInRange(TextRange range)
                 addItalicsInRange(runRange);
         }
 
-        if (flag(attributes, QMTextAttributes::inlineCode()))
+        if (QMTextAttributes::flag(attributes, QMTextAttributes::inlineCode()))
             applyMonospaceStylingInRange(runRange);
-        if (flag(attributes, QMTextAttributes::strikethrough()))
+        if (QMTextAttributes::flag(attributes, QMTextAttributes::strikethrough()))
             addStrikethroughInRange(runRange);
 
         const QVariant linkValue = attributes.value(QMTextAttributes::linkURL());
@@ -337,15 +332,15 @@ TextRange QMTextStylist::applyStylingInRange(TextRange range)
             link = QUrl(linkValue.toString());
         if (link.isValid() && !link.isEmpty())
             applyClickableLinkInRange(runRange, link);
-        else if (flag(attributes, QMTextAttributes::autoLinkURL()))
+        else if (QMTextAttributes::flag(attributes, QMTextAttributes::autoLinkURL()))
             applyClickableLinkInRange(runRange);
-        else if (flag(attributes, QMTextAttributes::hashtag()))
+        else if (QMTextAttributes::flag(attributes, QMTextAttributes::hashtag()))
             applyClickableHashtagInRange(runRange);
 
         const double expansion = attributes.value(QMTextAttributes::expansion()).toDouble();
         if (expansion > 0)
             text.addAttribute(QMTextStylistExpansionAttribute, expansion, runRange);
-        if (flag(attributes, QMTextAttributes::provisional()))
+        if (QMTextAttributes::flag(attributes, QMTextAttributes::provisional()))
             addProvisionalColorInRange(runRange);
     }
 
