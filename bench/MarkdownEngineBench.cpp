@@ -136,6 +136,18 @@ void registerBenchmarks()
                                              benchmark::DoNotOptimize(loadedEngine(engine.make, sources));
                                      })
             ->Unit(benchmark::kMillisecond);
+        // A context made for one parse: loading plus a parse the engine has
+        // not warmed up to, against Parse/ on a context kept between parses.
+        benchmark::RegisterBenchmark((std::string("LoadAndParseOnce/") + engine.name + "/normal10k").c_str(),
+                                     [engine, sources, markdown = ordinaryMarkdown(10 * 1024)](benchmark::State& state) {
+                                         for (auto _ : state) {
+                                             const std::unique_ptr<BenchScriptEngine> loaded =
+                                                 loadedEngine(engine.make, sources);
+                                             benchmark::DoNotOptimize(
+                                                 loaded->callWithText(QStringLiteral("qmBenchParse"), markdown));
+                                         }
+                                     })
+            ->Unit(benchmark::kMillisecond);
         for (const NamedInput& input : inputs()) {
             benchmark::RegisterBenchmark(
                 (std::string("Parse/") + engine.name + "/" + input.name).c_str(),
