@@ -20,7 +20,9 @@
 //
 // Decoding is meant for untrusted data: an object whose class is not in the
 // caller's allow-list is refused before anything is built; input size,
-// object count and nesting depth are bounded (KeyedArchiveLimits). All
+// object count and nesting depth are bounded (KeyedArchiveLimits), and
+// objects shared by reference in the binary form may not expand the archive
+// beyond the property-list reader's limits (PropertyListReadLimits). All
 // decoding failures are QMCocoaErrorDomain / QMCoderReadCorruptError
 // (4864); an archive whose root is null gives QMCoderValueNotFoundError.
 

@@ -356,8 +356,8 @@ QMResult<QVariant> PropertyList::read(const QByteArray& data, const PropertyList
         return readError(QStringLiteral("%1 bytes exceed the limit of %2").arg(data.size()).arg(maxSize));
 
     const detail::PropertyListShape shape = formatOf(data) == PropertyListFormat::Binary
-                                                ? detail::scanBinaryPropertyList(data, limits.maxDepth, limits.maxValues)
-                                                : detail::scanXmlPropertyList(data, limits.maxDepth, limits.maxValues);
+                                                ? detail::scanBinaryPropertyList(data, limits)
+                                                : detail::scanXmlPropertyList(data, limits);
     if (!shape.wellFormed)
         return readError(shape.problem);
 

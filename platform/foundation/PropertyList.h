@@ -19,10 +19,12 @@
 //                   reads back as a UID
 //
 // Reading never trusts the input: malformed data, nesting beyond
-// `maxDepth` and more than `maxValues` values (counting each use of a shared
-// binary object) are errors of QMCocoaErrorDomain / QMPropertyListReadCorruptError
-// (3840). Writing a value the format cannot hold (a null QVariant, a
-// map with non-string keys, an unsupported type, a string with a NUL
+// `maxDepth`, more than `maxValues` values and shared binary objects that
+// expand beyond the input's size (counting each use of a shared object; see
+// PropertyListReadLimits) are errors of QMCocoaErrorDomain /
+// QMPropertyListReadCorruptError (3840), found before anything is built.
+// Writing a value the format cannot hold (a null QVariant, a map with
+// non-string keys, an unsupported type, a string with a NUL
 // character, in XML a string with other control characters than tab, line
 // feed and carriage return, a date out of range) fails with
 // QMPropertyListWriteInvalidError (3851) instead of silently changing data.
@@ -51,6 +53,18 @@ struct PropertyListReadLimits {
     int maxDepth = 512;                     // container nesting levels
     std::uint64_t maxValues = 16'000'000;   // values built, shared objects per use
     qint64 maxInputSize = 0x7fffffff;       // bytes; the parser takes 32-bit lengths
+
+    // The parser builds a shared binary object again for every use, so a
+    // few hundred bytes of arrays referring to arrays could stand for
+    // gigabytes. Honest data reaches each value through a reference of its
+    // own, so it holds fewer values than bytes, and shared strings (keys,
+    // class names) make its strings and data at most a few times its size.
+    // Beyond that a read builds at most `maxExtraValues` values more than
+    // the input has bytes, and at most `maxExtraBytes` bytes of strings and
+    // data more than kExpandedBytesPerInputByte times the input's size.
+    static constexpr std::uint64_t kExpandedBytesPerInputByte = 8;
+    std::uint64_t maxExtraValues = 100'000;
+    std::uint64_t maxExtraBytes = 16 * 1024 * 1024;
 };
 
 class PropertyList {

@@ -32,16 +32,23 @@ std::uint64_t saturatingAdd(std::uint64_t a, std::uint64_t b)
     return sum < a ? UINT64_MAX : sum;
 }
 
+std::uint64_t saturatingMultiply(std::uint64_t a, std::uint64_t b)
+{
+    return b != 0 && a > UINT64_MAX / b ? UINT64_MAX : a * b;
+}
+
 // The binary layout, as far as the scan needs it: an object table of
 // offsets, and containers (array, ordered set, set, dictionary) holding
 // fixed-width references into that table.
 class BinaryScan {
 public:
-    BinaryScan(const QByteArray& data, int maxDepth, std::uint64_t maxValues)
+    BinaryScan(const QByteArray& data, const PropertyListReadLimits& limits)
         : m_bytes(reinterpret_cast<const unsigned char*>(data.constData())),
           m_size(static_cast<std::size_t>(data.size())),
-          m_maxDepth(maxDepth),
-          m_maxValues(maxValues)
+          m_maxDepth(limits.maxDepth),
+          m_maxValues(std::min(limits.maxValues, saturatingAdd(m_size, limits.maxExtraValues))),
+          m_maxExpandedBytes(saturatingAdd(saturatingMultiply(m_size, PropertyListReadLimits::kExpandedBytesPerInputByte),
+                                           limits.maxExtraBytes))
     {
     }
 
@@ -53,6 +60,7 @@ private:
         std::size_t refsAt = 0;   // byte position of the first reference
         std::uint64_t count = 0;  // number of references
         std::uint64_t keys = 0;   // leading references that are dictionary keys
+        std::uint64_t payload = 0; // bytes of a string or data object
     };
     struct Frame {
         std::uint64_t object;
@@ -60,6 +68,7 @@ private:
         std::uint64_t next = 0;
         int deepestChild = 0;
         std::uint64_t values = 1;
+        std::uint64_t bytes = 0;
     };
 
     bool readTrailer(QString& problem);
@@ -67,11 +76,14 @@ private:
     bool childrenOf(std::uint64_t object, Children& out, QString& problem) const;
     bool checkKey(std::uint64_t object, QString& problem) const;
     bool objectOffset(std::uint64_t object, std::size_t& out) const;
+    // Adds one use of a finished object to `frame`; false over a limit.
+    bool addUse(Frame& frame, std::uint64_t values, std::uint64_t bytes, QString& problem) const;
 
     const unsigned char* m_bytes;
     std::size_t m_size;
     int m_maxDepth;
     std::uint64_t m_maxValues;
+    std::uint64_t m_maxExpandedBytes;
 
     std::size_t m_offsetWidth = 0;
     std::size_t m_refWidth = 0;
@@ -153,8 +165,21 @@ bool BinaryScan::childrenOf(std::uint64_t object, Children& out, QString& proble
     }
     const unsigned kind = m_bytes[pos] >> 4;
     const bool container = kind == 0xA || kind == 0xB || kind == 0xC || kind == 0xD;
-    if (!container)
+    if (!container) {
+        // Data, ASCII, UTF-16 and UTF-8 strings: the parser copies the
+        // payload for every use.
+        if (kind == 0x4 || kind == 0x5 || kind == 0x6 || kind == 0x7) {
+            std::uint64_t count = 0;
+            if (!sizeOf(pos, count, problem))
+                return false;
+            out.payload = kind == 0x6 ? saturatingMultiply(count, 2) : count;
+            if (out.payload > m_offsetTable - pos) {
+                problem = QStringLiteral("binary property list has a string or data object that runs past the data");
+                return false;
+            }
+        }
         return true;
+    }
 
     std::uint64_t count = 0;
     if (!sizeOf(pos, count, problem))
@@ -214,6 +239,21 @@ bool BinaryScan::checkKey(std::uint64_t object, QString& problem) const
     return true;
 }
 
+bool BinaryScan::addUse(Frame& frame, std::uint64_t values, std::uint64_t bytes, QString& problem) const
+{
+    frame.values = saturatingAdd(frame.values, values);
+    frame.bytes = saturatingAdd(frame.bytes, bytes);
+    if (frame.values > m_maxValues) {
+        problem = QStringLiteral("property list holds more than %1 values").arg(m_maxValues);
+        return false;
+    }
+    if (frame.bytes > m_maxExpandedBytes) {
+        problem = QStringLiteral("property list expands to more than %1 bytes of strings and data").arg(m_maxExpandedBytes);
+        return false;
+    }
+    return true;
+}
+
 PropertyListShape BinaryScan::run()
 {
     QString problem;
@@ -224,6 +264,7 @@ PropertyListShape BinaryScan::run()
     std::vector<unsigned char> state(m_objectCount, Unvisited);
     std::vector<int> depthOf(m_objectCount, 0);
     std::vector<std::uint64_t> valuesOf(m_objectCount, 0);
+    std::vector<std::uint64_t> bytesOf(m_objectCount, 0);
     std::vector<Frame> stack;
 
     // Scalars are finished at once (depth 0, one value); containers go on
@@ -236,6 +277,7 @@ PropertyListShape BinaryScan::run()
             state[object] = Done;
             depthOf[object] = 0;
             valuesOf[object] = 1;
+            bytesOf[object] = frame.children.payload;
             return true;
         }
         if (static_cast<int>(stack.size()) >= m_maxDepth) {
@@ -270,9 +312,8 @@ PropertyListShape BinaryScan::run()
                 // runs when it did not.
                 Frame& current = stack.back();
                 current.deepestChild = std::max(current.deepestChild, depthOf[child]);
-                current.values = saturatingAdd(current.values, valuesOf[child]);
-                if (current.values > m_maxValues)
-                    return broken(QStringLiteral("property list holds more than %1 values").arg(m_maxValues));
+                if (!addUse(current, valuesOf[child], bytesOf[child], problem))
+                    return broken(problem);
             }
             continue;
         }
@@ -280,25 +321,26 @@ PropertyListShape BinaryScan::run()
         const std::uint64_t object = frame.object;
         depthOf[object] = frame.deepestChild + 1;
         valuesOf[object] = frame.values;
+        bytesOf[object] = frame.bytes;
         state[object] = Done;
         stack.pop_back();
         if (!stack.empty()) {
             Frame& parent = stack.back();
             parent.deepestChild = std::max(parent.deepestChild, depthOf[object]);
-            parent.values = saturatingAdd(parent.values, valuesOf[object]);
-            if (parent.values > m_maxValues)
-                return broken(QStringLiteral("property list holds more than %1 values").arg(m_maxValues));
+            if (!addUse(parent, valuesOf[object], bytesOf[object], problem))
+                return broken(problem);
         }
     }
 
     PropertyListShape shape;
-    shape.wellFormed = true;
     shape.depth = depthOf[m_topObject];
     shape.values = valuesOf[m_topObject];
-    if (shape.values > m_maxValues) {
-        shape.wellFormed = false;
+    shape.bytes = bytesOf[m_topObject];
+    if (shape.values > m_maxValues)
         shape.problem = QStringLiteral("property list holds more than %1 values").arg(m_maxValues);
-    }
+    else if (shape.bytes > m_maxExpandedBytes)
+        shape.problem = QStringLiteral("property list expands to more than %1 bytes of strings and data").arg(m_maxExpandedBytes);
+    shape.wellFormed = shape.problem.isEmpty();
     return shape;
 }
 
@@ -310,13 +352,15 @@ bool isNameChar(char c)
 
 } // namespace
 
-PropertyListShape scanBinaryPropertyList(const QByteArray& data, int maxDepth, std::uint64_t maxValues)
+PropertyListShape scanBinaryPropertyList(const QByteArray& data, const PropertyListReadLimits& limits)
 {
-    return BinaryScan(data, maxDepth, maxValues).run();
+    return BinaryScan(data, limits).run();
 }
 
-PropertyListShape scanXmlPropertyList(const QByteArray& data, int maxDepth, std::uint64_t maxValues)
+PropertyListShape scanXmlPropertyList(const QByteArray& data, const PropertyListReadLimits& limits)
 {
+    const int maxDepth = limits.maxDepth;
+    const std::uint64_t maxValues = limits.maxValues;
     const char* p = data.constData();
     const qsizetype size = data.size();
     // XML cannot contain NUL; the parser would cut text at it.

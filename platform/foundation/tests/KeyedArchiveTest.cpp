@@ -1,5 +1,7 @@
 #include "platform/foundation/KeyedArchive.h"
 
+#include "platform/foundation/tests/BinaryPlistFixtures.h"
+
 #include <QDateTime>
 
 #include <gtest/gtest.h>
@@ -295,6 +297,44 @@ TEST_F(KeyedArchiveTest, depth_object_count_and_size_limits_are_enforced)
     KeyedArchiveLimits shallow;
     shallow.maxDepth = 20;
     expectCorrupt(KeyedArchive::decode(*KeyedArchive::encode(holder), {QStringLiteral("TestScripted")}, shallow), "value depth");
+}
+
+TEST_F(KeyedArchiveTest, an_object_table_of_shared_arrays_is_refused_before_it_is_expanded)
+{
+    // A well-formed archive whose object table holds six arrays of fifteen
+    // references to the next: twelve million values once expanded.
+    std::vector<QByteArray> objects{
+        QByteArray("\xD3\x01\x02\x03\x04\x05\x06", 7), // {$version: 1, $top: {root: UID 1}, $objects: [...]}
+        QByteArray("\x58$version"),
+        QByteArray("\x54$top"),
+        QByteArray("\x58$objects"),
+        QByteArray("\x10\x01", 2),
+        QByteArray("\xD1\x07\x08", 3),
+        QByteArray("\xA2\x09\x0A", 3),
+        QByteArray("\x54root"),
+        QByteArray("\x80\x01", 2),
+        QByteArray("\x55$null"),
+    };
+    for (const QByteArray& array : plisttests::referenceBombObjects(6, 15, int(objects.size())))
+        objects.push_back(array);
+    const QByteArray archive = plisttests::binaryPlist(objects, 0, 1);
+    ASSERT_LT(archive.size(), 300);
+
+    const QMResult<std::shared_ptr<Codable>> decoded = KeyedArchive::decode(archive, {QStringLiteral("TestTag")});
+    expectCorrupt(decoded, "shared arrays");
+    ASSERT_FALSE(decoded.ok());
+    const std::optional<QMError> underlying = decoded.error().underlyingError();
+    ASSERT_TRUE(underlying.has_value()) << decoded.error().description().toStdString();
+    EXPECT_TRUE(underlying->is(QMCocoaErrorDomain, QMPropertyListReadCorruptError));
+
+    // The same table at a modest size reaches the object checks.
+    std::vector<QByteArray> modest(objects.begin(), objects.begin() + 10);
+    for (const QByteArray& array : plisttests::referenceBombObjects(2, 15, 10))
+        modest.push_back(array);
+    const QMResult<std::shared_ptr<Codable>> checked =
+        KeyedArchive::decode(plisttests::binaryPlist(modest, 0, 1), {QStringLiteral("TestTag")});
+    expectCorrupt(checked, "modest shared arrays", QStringLiteral("not a dictionary"));
+    EXPECT_FALSE(checked.error().underlyingError().has_value());
 }
 
 TEST_F(KeyedArchiveTest, reference_cycles_are_refused_both_ways)

@@ -1,5 +1,6 @@
 #include "platform/foundation/PropertyList.h"
 
+#include "platform/foundation/tests/BinaryPlistFixtures.h"
 #include "platform/testsupport/TestHome.h"
 
 #include <QDateTime>
@@ -17,6 +18,9 @@ using platform::PropertyList;
 using platform::PropertyListFormat;
 using platform::PropertyListReadLimits;
 using platform::PropertyListUID;
+using plisttests::arrayOf;
+using plisttests::binaryPlist;
+using plisttests::dictionaryOf;
 
 namespace {
 
@@ -33,60 +37,6 @@ QByteArray allBytes()
     for (int i = 0; i < 256; ++i)
         bytes.append(char(i));
     return bytes;
-}
-
-// A binary property list from raw object encodings; references and offsets
-// are four bytes wide.
-QByteArray binaryPlist(const std::vector<QByteArray>& objects, quint64 top = 0)
-{
-    QByteArray out("bplist00");
-    std::vector<quint32> offsets;
-    for (const QByteArray& object : objects) {
-        offsets.push_back(quint32(out.size()));
-        out.append(object);
-    }
-    const quint64 tableAt = quint64(out.size());
-    auto be = [&](quint64 value, int width) {
-        for (int i = width - 1; i >= 0; --i)
-            out.append(char((value >> (8 * i)) & 0xff));
-    };
-    for (quint32 offset : offsets)
-        be(offset, 4);
-    out.append(QByteArray(6, '\0'));
-    out.append(char(4));
-    out.append(char(4));
-    be(objects.size(), 8);
-    be(top, 8);
-    be(tableAt, 8);
-    return out;
-}
-
-// An array object whose elements are the given object references.
-QByteArray arrayOf(const std::vector<quint32>& refs)
-{
-    QByteArray out;
-    if (refs.size() < 15) {
-        out.append(char(0xA0 | refs.size()));
-    } else {
-        out.append(char(0xAF));
-        out.append(char(0x12));
-        for (int i = 3; i >= 0; --i)
-            out.append(char((refs.size() >> (8 * i)) & 0xff));
-    }
-    for (quint32 ref : refs)
-        for (int i = 3; i >= 0; --i)
-            out.append(char((ref >> (8 * i)) & 0xff));
-    return out;
-}
-
-// A dictionary object with one entry.
-QByteArray dictionaryOf(quint32 keyRef, quint32 valueRef)
-{
-    QByteArray out(1, char(0xD1));
-    for (quint32 ref : {keyRef, valueRef})
-        for (int i = 3; i >= 0; --i)
-            out.append(char((ref >> (8 * i)) & 0xff));
-    return out;
 }
 
 QVariant nestedLists(int depth)
@@ -264,6 +214,10 @@ TEST(PropertyList, corrupt_input_is_an_error)
         QByteArray("<plist><array><string>x</array></plist>"),
         binaryPlist({arrayOf({5})}),             // reference to a missing object
         binaryPlist({arrayOf({1}), arrayOf({0})}), // reference cycle
+        // Strings and data longer than the object area.
+        binaryPlist({arrayOf({1}), QByteArray("\x4F\x10\xFF" "abc", 6)}),
+        binaryPlist({arrayOf({1}), QByteArray("\x5F\x13\x7F\xFF\xFF\xFF\xFF\xFF\xFF\xFF" "abc", 13)}),
+        binaryPlist({arrayOf({1}), QByteArray("\x63\0a\0b", 5)}),
         // Dictionary keys with a NUL character, or not strings at all: the
         // parser would abort the process on these.
         binaryPlist({dictionaryOf(1, 2), QByteArray("\x53" "a\0b", 4), QByteArray("\x09", 1)}),
@@ -352,6 +306,81 @@ TEST(PropertyList, shared_binary_objects_count_once_per_use)
     PropertyListReadLimits limits;
     limits.maxValues = 30; // 31 values in the small list
     EXPECT_FALSE(PropertyList::read(binaryPlist(small), limits).ok());
+}
+
+TEST(PropertyList, arrays_of_references_to_one_array_are_refused_before_parsing)
+{
+    // Six arrays of fifteen references to the next: twelve million values
+    // from 156 bytes, well inside the value limit alone.
+    const QByteArray bomb = plisttests::referenceBomb(6, 15);
+    ASSERT_LT(bomb.size(), 160);
+    ASSERT_LT(plisttests::referenceBombValues(6, 15), PropertyListReadLimits{}.maxValues);
+    const QMResult<QVariant> read = PropertyList::read(bomb);
+    ASSERT_FALSE(read.ok());
+    EXPECT_TRUE(read.error().is(QMCocoaErrorDomain, QMPropertyListReadCorruptError)) << read.error().description().toStdString();
+
+    // The same shape at a modest size is read, and the allowance for values
+    // beyond the input's size is exact.
+    const QByteArray modest = plisttests::referenceBomb(3, 15);
+    const quint64 values = plisttests::referenceBombValues(3, 15);
+    const QMResult<QVariant> ok = PropertyList::read(modest);
+    ASSERT_TRUE(ok.ok()) << ok.error().description().toStdString();
+    EXPECT_EQ(ok->toList().value(14).toList().value(14).toList().size(), 15);
+    PropertyListReadLimits limits;
+    limits.maxExtraValues = values - quint64(modest.size());
+    EXPECT_TRUE(PropertyList::read(modest, limits).ok());
+    limits.maxExtraValues -= 1;
+    const QMResult<QVariant> over = PropertyList::read(modest, limits);
+    ASSERT_FALSE(over.ok());
+    EXPECT_TRUE(over.error().is(QMCocoaErrorDomain, QMPropertyListReadCorruptError));
+}
+
+TEST(PropertyList, shared_strings_and_data_count_their_bytes_per_use)
+{
+    // One 4 KiB data object referenced 8,192 times: 32 MiB from 37 KiB.
+    const int uses = 8192;
+    const int size = 4096;
+    const QByteArray shared = plisttests::dataObject(size);
+    const QByteArray spread = binaryPlist({arrayOf(std::vector<quint32>(uses, 1)), shared});
+    const QMResult<QVariant> read = PropertyList::read(spread);
+    ASSERT_FALSE(read.ok());
+    EXPECT_TRUE(read.error().is(QMCocoaErrorDomain, QMPropertyListReadCorruptError)) << read.error().description().toStdString();
+
+    // A few uses are fine; the allowance beyond the input's size is exact.
+    const QByteArray few = binaryPlist({arrayOf(std::vector<quint32>(16, 1)), shared});
+    const QMResult<QVariant> ok = PropertyList::read(few);
+    ASSERT_TRUE(ok.ok()) << ok.error().description().toStdString();
+    EXPECT_EQ(ok->toList().value(15).toByteArray().size(), size);
+
+    PropertyListReadLimits limits;
+    const quint64 expanded = 16 * size;
+    limits.maxExtraBytes = expanded - PropertyListReadLimits::kExpandedBytesPerInputByte * quint64(few.size());
+    EXPECT_TRUE(PropertyList::read(few, limits).ok());
+    limits.maxExtraBytes -= 1;
+    const QMResult<QVariant> over = PropertyList::read(few, limits);
+    ASSERT_FALSE(over.ok());
+    EXPECT_TRUE(over.error().is(QMCocoaErrorDomain, QMPropertyListReadCorruptError));
+}
+
+TEST(PropertyList, written_data_never_counts_as_expansion)
+{
+    // The writer stores equal strings once and refers to them from every
+    // use; that sharing must stay within the input's own size.
+    QVariantList objects;
+    for (int i = 0; i < 3000; ++i) {
+        objects.append(QVariantMap{{QStringLiteral("$class"), QStringLiteral("QMTestSharedClassName")},
+                                   {QStringLiteral("title"), QStringLiteral("entry %1").arg(i % 50)},
+                                   {QStringLiteral("tags"), QVariantList{QStringLiteral("travel"), QStringLiteral("family")}},
+                                   {QStringLiteral("count"), qint64(i % 7)}});
+    }
+    PropertyListReadLimits limits;
+    limits.maxExtraValues = 0;
+    limits.maxExtraBytes = 0;
+    for (PropertyListFormat format : {PropertyListFormat::XML, PropertyListFormat::Binary}) {
+        const QMResult<QVariant> read = PropertyList::read(*PropertyList::write(objects, format), limits);
+        ASSERT_TRUE(read.ok()) << read.error().description().toStdString();
+        EXPECT_EQ(read->toList(), objects);
+    }
 }
 
 TEST(PropertyList, files_are_written_atomically_and_read_back)

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include <initializer_list>
+#include <limits>
 #include <optional>
 
 namespace platform {
@@ -78,8 +79,15 @@ QMResult<bool> boolField(const json& object, const char* key, bool fallback, con
     return it->get<bool>();
 }
 
-QVariant toVariant(const json& value)
+// User information is free-form JSON; nesting is bounded so that a hostile
+// file cannot exhaust the stack of the recursive conversion below.
+constexpr int kMaxUserInfoDepth = 64;
+
+// Null when `value` nests deeper than kMaxUserInfoDepth.
+std::optional<QVariant> toVariant(const json& value, int depth = 0)
 {
+    if (depth > kMaxUserInfoDepth)
+        return std::nullopt;
     switch (value.type()) {
     case json::value_t::null:
         return QVariant();
@@ -99,14 +107,22 @@ QVariant toVariant(const json& value)
         return qs(value.get<std::string>());
     case json::value_t::array: {
         QVariantList list;
-        for (const json& member : value)
-            list.append(toVariant(member));
+        for (const json& member : value) {
+            std::optional<QVariant> converted = toVariant(member, depth + 1);
+            if (!converted)
+                return std::nullopt;
+            list.append(std::move(*converted));
+        }
         return list;
     }
     case json::value_t::object: {
         QVariantMap map;
-        for (auto it = value.begin(); it != value.end(); ++it)
-            map.insert(qs(it.key()), toVariant(it.value()));
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            std::optional<QVariant> converted = toVariant(it.value(), depth + 1);
+            if (!converted)
+                return std::nullopt;
+            map.insert(qs(it.key()), std::move(*converted));
+        }
         return map;
     }
     default:
@@ -121,7 +137,10 @@ QMResult<QVariantMap> userInfoField(const json& object, const Place& place)
         return QVariantMap();
     if (!it->is_object())
         return place.error(QStringLiteral("\"userInfo\" must be an object"));
-    return toVariant(*it).toMap();
+    const std::optional<QVariant> info = toVariant(*it);
+    if (!info)
+        return place.error(QStringLiteral("\"userInfo\" nests deeper than %1 levels").arg(kMaxUserInfoDepth));
+    return info->toMap();
 }
 
 // A JSON default turned into a value of the attribute's type; range and
@@ -141,7 +160,7 @@ QMResult<QVariant> defaultValue(const json& value, AttributeType type, const Pla
     case AttributeType::Integer64:
         if (!value.is_number_integer())
             return wrongShape("an integer");
-        return toVariant(value);
+        return *toVariant(value); // a scalar converts at any depth
     case AttributeType::Double:
     case AttributeType::Float:
         if (!value.is_number())
@@ -349,10 +368,13 @@ QMResult<EntityDescription> readEntity(const json& object)
 
 QMResult<ManagedObjectModel> modelFromJSON(const QByteArray& text)
 {
+    // Every JSON exception, not only syntax errors: a number out of range
+    // ("1e400") is an out_of_range error. Past this point get<>() is only
+    // reached after a type check.
     json document;
     try {
         document = json::parse(text.constBegin(), text.constEnd());
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {
         return formatError(QStringLiteral("the model file is not valid JSON: %1").arg(QString::fromUtf8(e.what())));
     }
     const Place place;

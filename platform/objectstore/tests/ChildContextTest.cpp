@@ -2,6 +2,7 @@
 // parent, not the store.
 
 #include "ContextTestSupport.h"
+#include "platform/objectstore/tests/ErrorExpectations.h"
 
 using namespace platform;
 using namespace contexttest;
@@ -63,7 +64,8 @@ TEST_F(ChildContextTest, a_child_sees_the_parents_unsaved_state)
         EXPECT_NE(mirror, pending);
         EXPECT_EQ(mirror->valueForKey("title").toString(), "pending");
         EXPECT_EQ(child->objectWithID(journalID)->objectsForKey("entries").size(), 2);
-        EXPECT_FALSE(child->existingObjectWithID(saved[1]).ok());
+        EXPECT_TRUE(storetest::failedWith(child->existingObjectWithID(saved[1]), QMCocoaErrorDomain,
+                                            NSManagedObjectReferentialIntegrityError));
     });
 }
 

@@ -3,6 +3,7 @@
 // merged result.
 
 #include "ContextTestSupport.h"
+#include "platform/objectstore/tests/ErrorExpectations.h"
 
 using namespace platform;
 using namespace contexttest;
@@ -180,7 +181,7 @@ TEST_F(ContextFetchTest, unknown_entities_fail)
     auto context = newContext();
     FetchRequest request;
     request.entityName = "Nothing";
-    EXPECT_FALSE(context->executeFetchRequest(request).ok());
+    EXPECT_TRUE(storetest::failedWith(context->executeFetchRequest(request), ObjectStoreErrorDomain, PredicateInvalidError));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // one, with only the first batch and the batches touched since loaded.
 
 #include "ContextTestSupport.h"
+#include "platform/objectstore/tests/ErrorExpectations.h"
 
 using namespace platform;
 using namespace contexttest;
@@ -180,7 +181,8 @@ TEST_F(FetchBatchSizeTest, pending_changes_without_sort_load_only_the_first_batc
 TEST_F(FetchBatchSizeTest, negative_batch_size_is_rejected)
 {
     auto context = newContext();
-    EXPECT_FALSE(context->executeFetchRequest(request(std::nullopt, {}, -1)).ok());
+    EXPECT_TRUE(storetest::failedWith(context->executeFetchRequest(request(std::nullopt, {}, -1)), ObjectStoreErrorDomain,
+                                        PredicateInvalidError));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "platform/objectstore/predicate/PredicateEvaluator.h"
 #include "platform/objectstore/value/ComparisonRules.h"
 #include "platform/objectstore/value/TextFolding.h"
+#include "platform/objectstore/tests/ErrorExpectations.h"
 
 #include <gtest/gtest.h>
 
@@ -286,12 +287,12 @@ TEST_F(FetchRowsTest, dictionaries_group_by_and_count_expressions)
     // Invalid requests fail instead of returning something made up.
     RowFetch bad = spec;
     bad.propertiesToFetch = {"journal.name", "title"};
-    EXPECT_FALSE(coordinator.fetchRows(bad).ok());
+    EXPECT_TRUE(storetest::failedWith(coordinator.fetchRows(bad), ObjectStoreErrorDomain, PredicateInvalidError));
     bad = perJournal;
     bad.propertiesToFetch = {"entries"};
-    EXPECT_FALSE(coordinator.fetchRows(bad).ok());
+    EXPECT_TRUE(storetest::failedWith(coordinator.fetchRows(bad), ObjectStoreErrorDomain, PredicateInvalidError));
     bad.propertiesToFetch = {"nope"};
-    EXPECT_FALSE(coordinator.fetchRows(bad).ok());
+    EXPECT_TRUE(storetest::failedWith(coordinator.fetchRows(bad), ObjectStoreErrorDomain, PredicateInvalidError));
 }
 
 TEST_F(FetchRowsTest, batched_faulting_and_to_many_members)
@@ -335,7 +336,8 @@ TEST_F(FetchRowsTest, batched_faulting_and_to_many_members)
         for (const ManagedObjectID& entry : entries)
             EXPECT_TRUE(coordinator.destinationObjectIDs(entry, "tags")->contains(tag));
     }
-    EXPECT_FALSE(coordinator.destinationObjectIDs(tags[0], "name").ok());
+    EXPECT_TRUE(storetest::failedWith(coordinator.destinationObjectIDs(tags[0], "name"), ObjectStoreErrorDomain,
+                                        PredicateInvalidError));
 
     // A repeated query reuses its prepared statement.
     RowFetch again;

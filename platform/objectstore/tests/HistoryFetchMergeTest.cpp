@@ -7,6 +7,7 @@
 #include "platform/objectstore/context/MergeConflictRetry.h"
 #include "platform/objectstore/history/HistoryConstants.h"
 #include "platform/objectstore/history/HistoryRecorder.h"
+#include "platform/objectstore/tests/ErrorExpectations.h"
 
 #include <gtest/gtest.h>
 
@@ -121,8 +122,7 @@ TEST_F(HistoryFetch, deleting_history_removes_covered_transactions_and_expires_o
     // Transactions after t1 were deleted in part: a reader at t1 must learn it.
     QMResult<PersistentHistoryResult> expired =
         coordinator.executeHistoryRequest(PersistentHistoryChangeRequest::fetchHistoryAfterToken(t1));
-    ASSERT_FALSE(expired.ok());
-    EXPECT_EQ(expired.error().code(), NSPersistentHistoryTokenExpiredError);
+    EXPECT_TRUE(storetest::failedWith(expired, QMCocoaErrorDomain, NSPersistentHistoryTokenExpiredError));
 
     // Numbers keep rising after a purge: a new save is after every old token.
     const PersistentHistoryToken t4 = saveAs("4");
@@ -144,8 +144,7 @@ TEST_F(HistoryFetch, a_token_of_another_store_is_refused)
          {PersistentHistoryChangeRequest::fetchHistoryAfterToken(foreign),
           PersistentHistoryChangeRequest::deleteHistoryBeforeToken(foreign)}) {
         QMResult<PersistentHistoryResult> result = coordinator.executeHistoryRequest(request);
-        ASSERT_FALSE(result.ok());
-        EXPECT_EQ(result.error().code(), NSPersistentStoreIncompatibleSchemaError);
+        EXPECT_TRUE(storetest::failedWith(result, QMCocoaErrorDomain, NSPersistentStoreIncompatibleSchemaError));
     }
     EXPECT_EQ(fetchAfter(coordinator, std::nullopt).size(), 1);
 }
@@ -281,7 +280,7 @@ TEST_F(HistoryMerge, saving_against_a_concurrent_writer_keeps_both_sides_propert
         const QMStatus saved = saveMergingConflicts(*mineContext);
         EXPECT_EQ(saved.ok(), c.succeeds);
         if (!saved.ok()) {
-            EXPECT_EQ(saved.error().code(), NSManagedObjectMergeError);
+            EXPECT_TRUE(storetest::failedWith(saved, QMCocoaErrorDomain, NSManagedObjectMergeError));
         }
 
         const RowSnapshot row = storetest::rowOf(coordinator, id);

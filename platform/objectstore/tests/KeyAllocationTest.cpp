@@ -5,6 +5,7 @@
 
 #include "platform/objectstore/ObjectStoreError.h"
 #include "platform/objectstore/store/PersistentStore.h"
+#include "platform/objectstore/tests/ErrorExpectations.h"
 
 #include <QSet>
 
@@ -150,6 +151,6 @@ TEST_F(KeyAllocationTest, obtained_ids_follow_the_given_order_per_table)
     // An abstract entity fails the whole call; no key is used.
     const QMResult<QList<ManagedObjectID>> abstract =
         coordinator.obtainPermanentIDs({ManagedObjectID::temporary("Photo"), ManagedObjectID::temporary("Item")});
-    EXPECT_FALSE(abstract.ok());
+    EXPECT_TRUE(storetest::failedWith(abstract, ObjectStoreErrorDomain, ValueConversionError));
     EXPECT_EQ(counter("Item"), itemsBefore + 2);
 }

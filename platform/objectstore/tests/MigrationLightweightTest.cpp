@@ -9,6 +9,7 @@
 
 #include "platform/objectstore/migration/MigrationErrors.h"
 #include "platform/objectstore/model/ModelFile.h"
+#include "platform/objectstore/tests/ErrorExpectations.h"
 
 #include <gtest/gtest.h>
 
@@ -375,5 +376,5 @@ TEST(ModelFileRenaming, renaming_identifier_is_read_and_does_not_change_the_vers
 
     const QMResult<ManagedObjectModel> wrongType = modelFromJSON(R"json({"format": 1, "entities": [
         {"name": "Entry", "attributes": [{"name": "a", "type": "string", "renamingIdentifier": 3}]}]})json");
-    EXPECT_FALSE(wrongType.ok());
+    EXPECT_TRUE(storetest::failedWith(wrongType, ObjectStoreErrorDomain, ModelFileFormatError));
 }

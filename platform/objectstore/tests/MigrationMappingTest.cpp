@@ -282,15 +282,27 @@ TEST(MigrationModelVersions, versioned_model_directory_loads_every_version_and_f
     const struct {
         const char* name;
         QByteArray info;
+        int code;
     } broken[] = {
-        {"current version missing", R"({"format": 1, "currentVersion": "2030-01"})"},
-        {"unknown format", R"({"format": 2, "currentVersion": "2024-05"})"},
-        {"unknown key", R"({"format": 1, "currentVersion": "2024-05", "extra": 1})"},
-        {"not JSON", "{"},
+        {"current version missing", R"({"format": 1, "currentVersion": "2030-01"})", ModelValidationError},
+        {"unknown format", R"({"format": 2, "currentVersion": "2024-05"})", ModelFileFormatError},
+        {"format out of range", R"({"format": 1e400, "currentVersion": "2024-05"})", ModelFileFormatError},
+        {"format as text", R"({"format": "x", "currentVersion": "2024-05"})", ModelFileFormatError},
+        {"current version as a number", R"({"format": 1, "currentVersion": 2024})", ModelFileFormatError},
+        {"unknown key", R"({"format": 1, "currentVersion": "2024-05", "extra": 1})", ModelFileFormatError},
+        {"not JSON", "{", ModelFileFormatError},
     };
     for (const auto& b : broken) {
         SCOPED_TRACE(b.name);
         write("VersionInfo.json", b.info);
-        EXPECT_FALSE(VersionedModel::fromDirectory(directory).ok());
+        const QMResult<VersionedModel> read = VersionedModel::fromDirectory(directory);
+        ASSERT_FALSE(read.ok());
+        EXPECT_TRUE(read.error().is(ObjectStoreErrorDomain, b.code)) << read.error().description().toStdString();
     }
+    // A model version with a number out of range is a format error too.
+    write("VersionInfo.json", R"({"format": 1, "currentVersion": "2024-05"})");
+    write("2025-01.json", R"({"format": 1, "entities": [{"name": "A", "userInfo": {"n": 1e400}}]})");
+    const QMResult<VersionedModel> hostile = VersionedModel::fromDirectory(directory);
+    ASSERT_FALSE(hostile.ok());
+    EXPECT_TRUE(hostile.error().is(ObjectStoreErrorDomain, ModelFileFormatError)) << hostile.error().description().toStdString();
 }

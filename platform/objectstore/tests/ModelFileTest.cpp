@@ -214,6 +214,70 @@ TEST(ModelFile, rejects_bad_models_with_a_clear_error)
     }
 }
 
+TEST(ModelFile, hostile_numbers_types_and_nesting_are_model_errors)
+{
+    // Each of these once escaped the reader as an exception or overflowed
+    // its stack; all must come back as a format error.
+    const QByteArray deepInfo = QByteArray("[").repeated(100000) + QByteArray("]").repeated(100000);
+    const struct {
+        const char* label;
+        QByteArray json;
+        const char* message;
+    } cases[] = {
+        {"format out of range", R"({"format": 1e400, "entities": []})", "not valid JSON"},
+        {"negative format out of range", R"({"format": -1e400, "entities": []})", "not valid JSON"},
+        {"format as text", R"({"format": "x", "entities": []})", "\"format\": 1"},
+        {"format as a real", R"({"format": 1.0, "entities": []})", "\"format\": 1"},
+        {"format beyond 64 bits", R"({"format": 18446744073709551617, "entities": []})", "\"format\": 1"},
+        {"format as an object", R"({"format": {"major": 1}, "entities": []})", "\"format\": 1"},
+        {"name as a number", R"({"format": 1, "name": 7, "entities": []})", "must be a string"},
+        {"entities as an object", R"({"format": 1, "entities": {"name": "A"}})", "\"entities\" array"},
+        {"entity as a number", withEntities("5"), "every entity must be an object"},
+        {"entity name as a number", withEntities(R"({"name": 5})"), "must be a string"},
+        {"attributes as text", withEntities(R"({"name": "A", "attributes": "x"})"), "must be an array"},
+        {"attribute as an array", withEntities(R"({"name": "A", "attributes": [[1]]})"), "must be an object"},
+        {"attribute type as a number", withEntities(R"({"name": "A", "attributes": [{"name": "x", "type": 3}]})"),
+         "must be a string"},
+        {"integer default out of range",
+         withEntities(R"({"name": "A", "attributes": [{"name": "n", "type": "integer64", "default": 1e400}]})"),
+         "not valid JSON"},
+        {"real default out of range",
+         withEntities(R"({"name": "A", "attributes": [{"name": "n", "type": "double", "default": -1e999}]})"),
+         "not valid JSON"},
+        {"integer default as a real",
+         withEntities(R"({"name": "A", "attributes": [{"name": "n", "type": "integer32", "default": 1.5}]})"),
+         "an integer"},
+        {"real default as text",
+         withEntities(R"({"name": "A", "attributes": [{"name": "n", "type": "double", "default": "x"}]})"),
+         "a number"},
+        {"user information out of range", withEntities(R"({"name": "A", "userInfo": {"limit": 1e400}})"),
+         "not valid JSON"},
+        {"user information as an array", withEntities(R"({"name": "A", "userInfo": [1]})"), "must be an object"},
+        {"user information nested without end", withEntities(R"({"name": "A", "userInfo": {"x": )" + deepInfo + "}}"),
+         "nests deeper than"},
+        {"relationship flag as a number",
+         withEntities(R"({"name": "A", "relationships": [{"name": "b", "destination": "A", "toMany": 1}]})"),
+         "true or false"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QMResult<ManagedObjectModel> model = modelFromJSON(c.json);
+        ASSERT_FALSE(model.ok());
+        EXPECT_TRUE(model.error().is(ObjectStoreErrorDomain, ModelFileFormatError)) << model.error().description().toStdString();
+        EXPECT_TRUE(model.error().localizedDescription().contains(QString::fromUtf8(c.message)))
+            << model.error().localizedDescription().toStdString();
+    }
+
+    // User information nested to a reasonable depth is kept.
+    const QByteArray nested = QByteArray("[").repeated(60) + "1" + QByteArray("]").repeated(60);
+    const QMResult<ManagedObjectModel> kept = modelFromJSON(withEntities(R"({"name": "A", "userInfo": {"x": )" + nested + "}}"));
+    ASSERT_TRUE(kept.ok()) << kept.error().description().toStdString();
+    QVariant inner = kept->entityNamed("A")->userInfo().value("x");
+    for (int level = 1; level < 60; ++level)
+        inner = inner.toList().value(0);
+    EXPECT_EQ(inner.toList(), QVariantList{QVariant::fromValue<qint64>(1)});
+}
+
 TEST(ModelVersionHash, is_stable_across_loads_and_follows_only_storage_relevant_edits)
 {
     const QByteArray base = testgraph::journalModelJSON();

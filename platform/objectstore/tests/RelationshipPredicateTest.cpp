@@ -7,6 +7,7 @@
 #include "platform/objectstore/ObjectStoreError.h"
 #include "platform/objectstore/model/ValueTransformer.h"
 #include "platform/objectstore/sql/PredicateCompiler.h"
+#include "platform/objectstore/tests/ErrorExpectations.h"
 
 #include <gtest/gtest.h>
 
@@ -172,6 +173,6 @@ TEST_F(RelationshipPredicates, compare_transformable_values_by_their_stored_form
     ValueTransformer::setValueTransformer(nullptr, "TestLabelsTransformer");
     const auto compiled = PredicateCompiler(mapping).compile(E::keyPath("labels").equalTo(QVariant(QStringList{"y"})),
                                                              graph.model().entityNamed("Entry"));
-    ASSERT_FALSE(compiled.ok());
+    ASSERT_TRUE(storetest::failedWith(compiled, ObjectStoreErrorDomain, PredicateInvalidError));
     EXPECT_TRUE(compiled.error().localizedDescription().contains("no value transformer named \"TestLabelsTransformer\""));
 }

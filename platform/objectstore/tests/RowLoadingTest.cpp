@@ -7,6 +7,7 @@
 
 #include "platform/objectstore/sql/ValueCodec.h"
 #include "platform/objectstore/store/StoreConnection.h"
+#include "platform/objectstore/tests/ErrorExpectations.h"
 
 #include <QDateTime>
 #include <QUrl>
@@ -117,7 +118,7 @@ TEST_F(RowLoadingTest, a_malformed_stored_uuid_fails_the_load)
     const ManagedObjectID id = insertEntry("row");
     writeFromOutside(store->path(),
                      QStringLiteral("UPDATE ZENTRY SET %1 = X'0102' WHERE Z_PK = %2").arg(column("Entry", "ident")).arg(id.primaryKey()));
-    EXPECT_FALSE(coordinator.rowsForObjectIDs({id}).ok());
+    EXPECT_TRUE(storetest::failedWith(coordinator.rowsForObjectIDs({id}), ObjectStoreErrorDomain, ValueConversionError));
 }
 
 TEST_F(RowLoadingTest, a_cached_row_serves_faults_and_fetches_only_until_some_connection_commits)

@@ -2,6 +2,7 @@
 // locking, batch requests, object IDs and their URIs.
 
 #include "StoreTestSupport.h"
+#include "platform/objectstore/tests/ErrorExpectations.h"
 
 #include <gtest/gtest.h>
 
@@ -108,6 +109,8 @@ TEST_F(SaveRowsTest, invalid_saves_change_nothing)
     struct Case {
         const char* name;
         SaveRequest request;
+        QString domain = ObjectStoreErrorDomain;
+        int code = ValueConversionError;
     };
     const ManagedObjectID temp = ManagedObjectID::temporary("Entry");
     const Case cases[] = {
@@ -117,12 +120,13 @@ TEST_F(SaveRowsTest, invalid_saves_change_nothing)
         {"to-many set as a value", {{{temp, 0, {{"tags", QVariant()}}}}, {}, {}, {}}},
         {"member of the wrong entity", {{}, {}, {}, {{entries[0], "tags", {journal}, {}, {}}}}},
         {"ID of another store",
-         {{}, {{ManagedObjectID::permanent("Entry", entries[0].primaryKey(), "OTHER"), 1, {}}}, {}, {}}},
+         {{}, {{ManagedObjectID::permanent("Entry", entries[0].primaryKey(), "OTHER"), 1, {}}}, {}, {}},
+         QMCocoaErrorDomain, NSPersistentStoreIncompatibleSchemaError},
     };
     for (const Case& c : cases) {
         SaveRequest request = c.request;
         request.inserted.append({ManagedObjectID::temporary("Tag"), 0, {{"name", QStringLiteral("x")}}});
-        EXPECT_FALSE(coordinator.executeSave(request).ok()) << c.name;
+        EXPECT_TRUE(storetest::failedWith(coordinator.executeSave(request), c.domain, c.code)) << c.name;
         EXPECT_EQ(allRows(), before) << c.name;
     }
 }
@@ -166,10 +170,10 @@ TEST_F(SaveRowsTest, batch_update_and_delete_report_counts_and_ids)
     // A context holding version 1 now conflicts.
     SaveRequest stale;
     stale.updated.append({entries[3], 1, {{"title", QStringLiteral("x")}}});
-    EXPECT_EQ(coordinator.executeSave(stale).error().code(), 133020);
+    EXPECT_TRUE(storetest::failedWith(coordinator.executeSave(stale), QMCocoaErrorDomain, NSManagedObjectMergeError));
 
     update.propertiesToUpdate = {{"nope", 1}};
-    EXPECT_FALSE(coordinator.executeBatchUpdate(update).ok());
+    EXPECT_TRUE(storetest::failedWith(coordinator.executeBatchUpdate(update), ObjectStoreErrorDomain, ValueConversionError));
 
     SaveRequest link;
     link.relationshipChanges.append({entries[1], "tags", {tag}, {}, {}});

@@ -5,6 +5,7 @@
 #include "platform/objectstore/sql/SchemaMapping.h"
 #include "platform/objectstore/sql/ValueCodec.h"
 #include "platform/objectstore/value/Values.h"
+#include "platform/objectstore/tests/ErrorExpectations.h"
 
 #include <gtest/gtest.h>
 
@@ -149,8 +150,7 @@ TEST(SchemaMapping, creates_the_schema_in_sqlite_with_indexes)
 
     // Creating it again fails as a whole and leaves the database as it was.
     const QMStatus again = createSchema(*db, mapping);
-    ASSERT_FALSE(again.ok());
-    EXPECT_EQ(again.error().code(), SQLiteError);
+    ASSERT_TRUE(storetest::failedWith(again, ObjectStoreErrorDomain, SQLiteError));
     EXPECT_EQ(names("table").size(), 7);
 }
 
@@ -203,6 +203,8 @@ TEST(ValueCodec, round_trips_every_attribute_type_through_sqlite)
         EXPECT_EQ(*back, expected) << a->name().toStdString();
     }
     // Values of the wrong type are refused rather than stored.
-    EXPECT_FALSE(storageValueForAttribute(40000, *item->attributeNamed("i")).ok());
-    EXPECT_FALSE(storageValueForAttribute(QString("x"), *item->attributeNamed("t")).ok());
+    EXPECT_TRUE(storetest::failedWith(storageValueForAttribute(40000, *item->attributeNamed("i")), ObjectStoreErrorDomain,
+                                        ValueConversionError));
+    EXPECT_TRUE(storetest::failedWith(storageValueForAttribute(QString("x"), *item->attributeNamed("t")),
+                                        ObjectStoreErrorDomain, ValueConversionError));
 }

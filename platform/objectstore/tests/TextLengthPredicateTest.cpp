@@ -7,6 +7,7 @@
 
 #include "platform/objectstore/ObjectStoreError.h"
 #include "platform/objectstore/sql/PredicateCompiler.h"
+#include "platform/objectstore/tests/ErrorExpectations.h"
 
 #include <gtest/gtest.h>
 
@@ -117,8 +118,7 @@ TEST(TextLengthPredicate, length_after_anything_but_a_string_attribute_is_reject
     for (const char* path : paths) {
         const QMResult<CompiledPredicate> compiled =
             compiler.compile(Expression::keyPath(path).greaterThan(0), entry);
-        ASSERT_FALSE(compiled.ok()) << path;
-        EXPECT_EQ(compiled.error().code(), PredicateInvalidError) << path;
+        EXPECT_TRUE(storetest::failedWith(compiled, ObjectStoreErrorDomain, PredicateInvalidError)) << path;
     }
     const QMResult<CompiledPredicate> valid = compiler.compile(Expression::keyPath("title.length").greaterThan(0), entry);
     ASSERT_TRUE(valid.ok());

@@ -33,9 +33,11 @@ QMStatus QMDiagnosticLogArchiveFileGenerator::generateFileAtURL(const QUrl& url)
         QMZipHelper::create(source, url)->commenceZipping(
             [&done](const std::optional<QMError>& error) { done.set_value(error); });
         failure = result.get();
+        // Files left out (a FIFO among the logs, say) still leave a usable
+        // archive of the rest; the helper has logged them.
+        if (QMZipHelperWroteArchive(failure))
+            return {};
     }
-    if (!failure)
-        return {};
 
     QMLogError("Unable to write log archive: %@", *failure);
     QMError error(QMCocoaErrorDomain, QMFileWriteUnknownError,

@@ -20,7 +20,8 @@ public:
 
     QString fileName() const override { return QStringLiteral("logs.zip"); }
     QString className() const override { return QStringLiteral("QMDiagnosticLogArchiveFileGenerator"); }
-    // Blocks until the archive is written. On failure: QMCocoaErrorDomain,
+    // Blocks until the archive is written; anything but regular files and
+    // folders is left out (logged). On failure: QMCocoaErrorDomain,
     // QMFileWriteUnknownError, with "SourcePath" and "DestinationPath".
     QMStatus generateFileAtURL(const QUrl& url) override;
 

@@ -219,7 +219,10 @@ void QMDiagnosticReportGenerator::generateReportWithCompletionHandler(Completion
                 ->commenceZipping([report, archiveURL, completion](const std::optional<QMError>& error) {
                     if (error)
                         QMLogError("Error zipping diagnostic report: %@", *error);
-                    report->setDiagnosticsZipURL(archiveURL);
+                    // Only an archive that was written is offered for sending
+                    // (one without a skipped special file still is).
+                    if (QMZipHelperWroteArchive(error))
+                        report->setDiagnosticsZipURL(archiveURL);
                     if (completion)
                         completion(report);
                 });

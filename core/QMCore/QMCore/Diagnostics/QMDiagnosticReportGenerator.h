@@ -74,8 +74,8 @@ public:
     // Recipient, subject and body; no archive.
     std::shared_ptr<QMDiagnosticReport> generateReport() const;
     // Returns at once. The callback runs once, on a background queue, with
-    // the report whose diagnosticsZipURL names the archive location (where
-    // no archive may exist when packing failed; that is logged). A failing
+    // the report whose diagnosticsZipURL names the archive; when packing
+    // failed (logged) the report has no diagnosticsZipURL. A failing
     // generator is logged and its file is missing; the others still run.
     void generateReportWithCompletionHandler(Completion completion);
     // The same for callers that wait: the future is fulfilled exactly once,

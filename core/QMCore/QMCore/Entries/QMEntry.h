@@ -922,17 +922,20 @@ public:
 
     // ---- Display values — ModelExtensions/QMEntryDisplayValues.cpp ----
     // Read-only values for lists and menus; call on the queue of the
-    // entry's context (displayCreatedTime from one thread at a time).
+    // entry's context.
 
-    // The creation time of day ("9:41 AM" style) in the entry's zone (the
-    // system zone when it has none; now when it has no date); none unless
-    // the journal sorts by entry date.
+    // The creation time of day, hours and minutes in the short time style of
+    // the locale current at first use ("9:41 AM", "09:41"), in the entry's
+    // zone (the system zone when it has none; now when it has no date); none
+    // unless the journal sorts by entry date.
     std::optional<QString> displayCreatedTime();
 
     // "Just Now" under a minute (or in the future), else the spelled-out
     // relative time capitalised word by word; none unless the journal sorts
     // by edit date.
     std::optional<QString> displayRelativeEditTime();
+    // The same as of `now` (UTC).
+    std::optional<QString> displayRelativeEditTime(const QDateTime& now);
 
     // One kind per reaction whose name is known, duplicates kept.
     QList<UserReactionType> reactionsTypes();

@@ -64,7 +64,7 @@ void QMEntry::createEntryTombstone()
         return;
     if (isInserted() || !existsInPersistentStore(this))
         return;
-    if (!QMModelSettings::modelsShouldCreateTombstones())
+    if (!QMModelSettings::modelsShouldCreateTombstones(*context))
         return;
 
     QMEntryTombstone* tombstone = QMEntryTombstone::insertInManagedObjectContext(context);

@@ -45,12 +45,22 @@ QList<ManagedObjectID> journalIDs(const QList<QMJournal*>& journals)
     return ids;
 }
 
+// `predicate` limited to `journals` when a list is given: an empty list
+// selects nothing.
 Predicate withJournals(const Predicate& predicate, const std::optional<QList<QMJournal*>>& journals)
 {
-    if (!journals || journals->isEmpty())
+    if (!journals)
         return predicate;
     return Predicate::andPredicate(
         {predicate, Expression::keyPath(QMEntryRelationships::journal()).in(journalIDs(*journals))});
+}
+
+// For the tag count alone, which reads an empty journal list like no list.
+Predicate withJournalsUnlessEmpty(const Predicate& predicate, const std::optional<QList<QMJournal*>>& journals)
+{
+    if (journals && journals->isEmpty())
+        return predicate;
+    return withJournals(predicate, journals);
 }
 
 // The count, or 0 (after logging `failure` with the error) when it fails.
@@ -104,7 +114,7 @@ quint64 QMEntryQueries::countOfEntriesWithTag(QMTag* tag, const std::optional<QL
         return 0;
     const Predicate tagged =
         Expression::keyPath(QMEntryRelationships::tags()).any().equalTo(tag->platform::ManagedObject::objectID());
-    return countOrZero(context, withJournals(tagged, inJournals), [](const QString& description) {
+    return countOrZero(context, withJournalsUnlessEmpty(tagged, inJournals), [](const QString& description) {
         QMLogInfo("Error fetching count of entries for tag. Error: %@", description);
     });
 }

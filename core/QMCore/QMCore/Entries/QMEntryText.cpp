@@ -33,6 +33,16 @@ void QMEntry::setRichTextJSON(const QString& value)
     const QString current = richTextJSON();
     if (value.isNull() ? current.isNull() : isEqualToJSON(value, current.isNull() ? std::nullopt : std::optional(current)))
         return;
+    // Text that is no document would turn into an empty markdown body and
+    // erase the entry's text; it is refused instead.
+    if (!value.isEmpty()) {
+        const QMResult<QMRichTextJSONDocument> decoded = QMRichTextJSONDocument::decode(value);
+        if (!decoded) {
+            QMLogError("Can't set rich text JSON for entry (%@), it does not decode: %@", uuid(),
+                       decoded.error().description());
+            return;
+        }
+    }
     _QMEntry::setRichTextJSON(value);
     if (value.isNull())
         return;

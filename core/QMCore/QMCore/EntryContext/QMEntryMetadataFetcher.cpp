@@ -5,6 +5,7 @@
 #include "QMCore/Places/QMWeather.h"
 #include "QMCore/Places/QMWeatherManager.h"
 #include "QMCore/Places/QMWeatherServiceClient.h"
+#include "QMCore/Store/QMContextHelpers.h"
 #include "QMCore/Store/QMContextSaving.h"
 
 #include "platform/dispatch/DispatchQueue.h"
@@ -24,30 +25,6 @@ QMEntryMetadataFetcher::Work& sharedWork()
 }
 
 using ContextRef = platform::ManagedObjectContext::WeakRef;
-
-// Runs `block` on the context's queue, later, unless the context is gone by
-// then. The context's own perform() is not used for the hop: a block it
-// queues keeps the context's address and runs even after the context died.
-// A main-queue context is checked on the main thread, where it is destroyed;
-// a private one is pinned (from a global queue) while the block runs.
-void performIfAlive(const ContextRef& context, std::function<void(platform::ManagedObjectContext&)> block)
-{
-    const ContextRef::Lock pinned = context.lock();
-    if (!pinned)
-        return;
-    if (pinned->concurrencyType() == platform::ManagedObjectContextConcurrencyType::MainQueue) {
-        platform::ManagedObjectContext* raw = pinned.get();
-        platform::DispatchQueue::main().async([context, raw, block = std::move(block)] {
-            if (context.isAlive())
-                raw->performAndWait([&] { block(*raw); });
-        });
-        return;
-    }
-    platform::DispatchQueue::global().async([context, block = std::move(block)] {
-        if (const ContextRef::Lock live = context.lock())
-            live->performAndWait([&] { block(*live.get()); });
-    });
-}
 
 } // namespace
 

@@ -1,16 +1,18 @@
 #include "QMCore/Files/QMZipHelper.h"
 
-#include <QDir>
+#include "QMCore/Files/QMZipExtractionTarget.h"
+
 #include <QFile>
 #include <QFileInfo>
 
 #include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
 #include <memory>
-#include <sys/stat.h>
+#include <optional>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -21,9 +23,9 @@ QMError archiveError(const QString& path, const QString& description)
     return error;
 }
 
-// The entry's path below the destination, or nothing when the name would
-// leave it (absolute, "..", empty components are dropped).
-std::optional<QString> safeRelativePath(const QString& name)
+// The entry's path components below the destination (empty and "."
+// components dropped), or nothing when the name would leave it.
+std::optional<QStringList> safeRelativePath(const QString& name)
 {
     if (name.startsWith(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.contains(QChar(0)))
         return std::nullopt;
@@ -34,9 +36,7 @@ std::optional<QString> safeRelativePath(const QString& name)
         if (component != QLatin1String("."))
             kept.append(component);
     }
-    if (kept.isEmpty())
-        return QString();
-    return kept.join(QLatin1Char('/'));
+    return kept;
 }
 
 struct ArchiveCloser {
@@ -46,59 +46,90 @@ struct EntryCloser {
     void operator()(zip_file_t* file) const { zip_fclose(file); }
 };
 
-QMStatus extractEntry(zip_t* archive, zip_uint64_t index, const QString& target)
-{
-    // Replace whatever is there by a new file; never write through an
-    // existing link.
-    const QByteArray encoded = QFile::encodeName(target);
-    struct stat info { };
-    if (::lstat(encoded.constData(), &info) == 0) {
-        if (S_ISDIR(info.st_mode))
-            return archiveError(target, QStringLiteral("A folder is in the way of an archive entry."));
-        if (::unlink(encoded.constData()) != 0)
-            return QMError::fromErrno(errno, target);
+// What one unpacking may write. Checked once against the sizes the archive
+// declares and again against the bytes actually written, so an archive that
+// misstates its sizes gains nothing.
+class ExtractionBudget {
+public:
+    ExtractionBudget(const QMZipExtractionLimits& limits, uint64_t archiveBytes)
+        : m_limits(limits)
+        , m_archiveBytes(archiveBytes)
+    {
     }
-    const int fd = ::open(encoded.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return QMError::fromErrno(errno, target);
 
-    std::unique_ptr<zip_file_t, EntryCloser> entry(zip_fopen_index(archive, index, 0));
-    if (!entry) {
-        ::close(fd);
-        return archiveError(target, QString::fromUtf8(zip_strerror(archive)));
+    // Why an entry of `stored` compressed bytes may not unpack to `written`
+    // bytes, or why the archive may not unpack to `total` bytes; or nothing.
+    std::optional<QString> overrun(uint64_t written, uint64_t stored, uint64_t total) const
+    {
+        if (total > m_limits.maximumTotalBytes)
+            return QStringLiteral("The archive unpacks to more than %1 bytes.").arg(m_limits.maximumTotalBytes);
+        if (exceedsRatio(written, stored))
+            return QStringLiteral("An archive entry is compressed more than %1 to 1.")
+                .arg(m_limits.maximumCompressionRatio);
+        if (exceedsRatio(total, m_archiveBytes))
+            return QStringLiteral("The archive is compressed more than %1 to 1.").arg(m_limits.maximumCompressionRatio);
+        return std::nullopt;
     }
+
+    // Counts `count` more bytes of an entry (`entryWritten` with them) unless
+    // they overrun.
+    std::optional<QString> spend(uint64_t count, uint64_t entryWritten, uint64_t stored)
+    {
+        if (std::optional<QString> reason = overrun(entryWritten, stored, m_written + count))
+            return reason;
+        m_written += count;
+        return std::nullopt;
+    }
+
+private:
+    bool exceedsRatio(uint64_t written, uint64_t stored) const
+    {
+        return written > m_limits.compressionRatioFromBytes
+            && written / std::max<uint64_t>(stored, 1) > m_limits.maximumCompressionRatio;
+    }
+
+    const QMZipExtractionLimits& m_limits;
+    uint64_t m_archiveBytes;
+    uint64_t m_written = 0;
+};
+
+QMStatus writeEntryBytes(
+    zip_t* archive, zip_uint64_t index, uint64_t stored, int fd, const QString& target, ExtractionBudget& budget)
+{
+    std::unique_ptr<zip_file_t, EntryCloser> entry(zip_fopen_index(archive, index, 0));
+    if (!entry)
+        return archiveError(target, QString::fromUtf8(zip_strerror(archive)));
+    uint64_t entryWritten = 0;
     char buffer[64 * 1024];
     for (;;) {
         const zip_int64_t count = zip_fread(entry.get(), buffer, sizeof buffer);
-        if (count < 0) {
-            ::close(fd);
+        if (count < 0)
             return archiveError(target, QString::fromUtf8(zip_file_strerror(entry.get())));
-        }
         if (count == 0)
-            break;
+            return {};
+        entryWritten += uint64_t(count);
+        if (std::optional<QString> reason = budget.spend(uint64_t(count), entryWritten, stored))
+            return archiveError(target, *reason);
         for (zip_int64_t written = 0; written < count;) {
             const ssize_t n = ::write(fd, buffer + written, size_t(count - written));
             if (n < 0) {
                 if (errno == EINTR)
                     continue;
-                const int saved = errno;
-                ::close(fd);
-                return QMError::fromErrno(saved, target);
+                return QMError::fromErrno(errno, target);
             }
             written += n;
         }
     }
-    if (::close(fd) != 0)
-        return QMError::fromErrno(errno, target);
-    return {};
 }
 
 } // namespace
 
-QMStatus QMZipHelper::unzipFileAtPath(const QString& path, const QString& destination)
+QMStatus QMZipHelper::unzipFileAtPath(
+    const QString& path, const QString& destination, const QMZipExtractionLimits& limits)
 {
     int errorCode = 0;
-    std::unique_ptr<zip_t, ArchiveCloser> archive(zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &errorCode));
+    std::unique_ptr<zip_t, ArchiveCloser> archive(
+        zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &errorCode));
     if (!archive) {
         zip_error_t error;
         zip_error_init_with_code(&error, errorCode);
@@ -107,36 +138,63 @@ QMStatus QMZipHelper::unzipFileAtPath(const QString& path, const QString& destin
         return archiveError(path, text);
     }
 
-    const QDir root(destination);
-    if (!QDir().mkpath(destination))
-        return archiveError(destination, QStringLiteral("The destination folder could not be created."));
-
     const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    if (count < 0 || uint64_t(count) > limits.maximumEntryCount)
+        return archiveError(
+            path, QStringLiteral("The archive has more than %1 entries.").arg(limits.maximumEntryCount));
+
+    // What the archive says about itself is checked before anything is
+    // written; the bytes actually written are counted again below.
+    ExtractionBudget budget(limits, uint64_t(std::max<qint64>(QFileInfo(path).size(), 0)));
+    std::vector<uint64_t> storedSizes(size_t(count), 0);
+    uint64_t declaredTotal = 0;
+    for (zip_int64_t index = 0; index < count; ++index) {
+        zip_stat_t info;
+        if (zip_stat_index(archive.get(), zip_uint64_t(index), 0, &info) != 0)
+            return archiveError(path, QString::fromUtf8(zip_strerror(archive.get())));
+        const uint64_t size = (info.valid & ZIP_STAT_SIZE) ? info.size : 0;
+        storedSizes[size_t(index)] = (info.valid & ZIP_STAT_COMP_SIZE) ? info.comp_size : 0;
+        declaredTotal = size > UINT64_MAX - declaredTotal ? UINT64_MAX : declaredTotal + size;
+        if (std::optional<QString> reason = budget.overrun(size, storedSizes[size_t(index)], declaredTotal))
+            return archiveError(path, *reason);
+    }
+
+    QMZipExtractionTarget target;
+    if (QMStatus opened = target.open(destination); !opened)
+        return opened;
+
     for (zip_int64_t index = 0; index < count; ++index) {
         const char* rawName = zip_get_name(archive.get(), zip_uint64_t(index), ZIP_FL_ENC_GUESS);
         if (!rawName)
             return archiveError(path, QString::fromUtf8(zip_strerror(archive.get())));
         const QString name = QString::fromUtf8(rawName);
-        const std::optional<QString> relative = safeRelativePath(name);
-        if (!relative)
-            return archiveError(path, QStringLiteral("The archive entry \"%1\" points outside the destination.").arg(name));
-        if (relative->isEmpty())
+        const std::optional<QStringList> components = safeRelativePath(name);
+        if (!components)
+            return archiveError(
+                path, QStringLiteral("The archive entry \"%1\" points outside the destination.").arg(name));
+        if (components->isEmpty())
             continue;
-        const QString target = root.filePath(*relative);
         if (name.endsWith(QLatin1Char('/'))) {
-            if (!QDir().mkpath(target))
-                return archiveError(target, QStringLiteral("A folder of the archive could not be created."));
+            if (QMStatus made = target.makeFolders(*components); !made)
+                return made;
             continue;
         }
-        if (!QDir().mkpath(QFileInfo(target).path()))
-            return archiveError(target, QStringLiteral("A folder of the archive could not be created."));
-        if (QMStatus status = extractEntry(archive.get(), zip_uint64_t(index), target); !status)
-            return status;
+        QMResult<int> fd = target.createFile(*components);
+        if (!fd)
+            return fd.error();
+        QMStatus written = writeEntryBytes(
+            archive.get(), zip_uint64_t(index), storedSizes[size_t(index)], *fd, target.pathOf(*components), budget);
+        if (::close(*fd) != 0 && written)
+            written = QMError::fromErrno(errno, target.pathOf(*components));
+        if (!written) {
+            target.removeFile(*components);
+            return written;
+        }
     }
     return {};
 }
 
-QMStatus unzipFileAtPath(const QString& path, const QString& destination)
+QMStatus unzipFileAtPath(const QString& path, const QString& destination, const QMZipExtractionLimits& limits)
 {
-    return QMZipHelper::unzipFileAtPath(path, destination);
+    return QMZipHelper::unzipFileAtPath(path, destination, limits);
 }

@@ -1,5 +1,6 @@
 #include "QMCore/Files/QMZipHelper.h"
 
+#include "QMCore/Files/QMZipFileSource.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Product/QMLocalizedString.h"
 
@@ -10,8 +11,8 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
@@ -116,28 +117,64 @@ QMError QMZipHelper::stepError(QMZipHelperStep step, const QVariantMap& extra) c
 
 namespace {
 
-// Adds the file at `path` under `entryName`. Readability is checked here, so
-// a missing or unreadable file fails now; its bytes are read by path when the
-// archive is written, which keeps no descriptor open per file.
-bool addFile(zip_t* archive, const QString& path, const QString& entryName)
+// `wanted`, or when an entry of that name is already in the archive the
+// first free "<stem>-<n><extension>" from n = 2 ("photos/x.jpg" becomes
+// "photos/x-2.jpg"), so a second file of the same name never replaces the
+// first.
+QByteArray freeArchiveEntryName(zip_t* archive, const QString& wanted)
 {
-    const QByteArray encoded = QFile::encodeName(path);
-    const int fd = ::open(encoded.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    zip_source_t* source = zip_source_file(archive, encoded.constData(), 0, -1);
-    if (!source)
-        return false;
-    const QByteArray name = entryName.toUtf8();
-    if (zip_file_add(archive, name.constData(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
-        zip_source_free(source);
-        return false;
+    QByteArray name = wanted.toUtf8();
+    if (zip_name_locate(archive, name.constData(), 0) < 0)
+        return name;
+    const qsizetype slash = wanted.lastIndexOf(QLatin1Char('/'));
+    qsizetype dot = wanted.lastIndexOf(QLatin1Char('.'));
+    if (dot <= slash + 1) // no extension, or a name that only starts with a dot
+        dot = wanted.size();
+    const QString stem = wanted.left(dot);
+    const QString extension = wanted.mid(dot);
+    for (int number = 2;; ++number) {
+        name = (stem + QLatin1Char('-') + QString::number(number) + extension).toUtf8();
+        if (zip_name_locate(archive, name.constData(), 0) < 0)
+            return name;
     }
-    return true;
+}
+
+// Adds the regular file at `path` under `entryName`, or under the next free
+// name when that is taken. Specials (FIFOs, devices, sockets) are never
+// opened; the file's bytes are read when the archive is written.
+QMZipFileKind addRegularFileToArchive(zip_t* archive, const QString& path, const QString& entryName)
+{
+    QMZipFileSourceResult made = QMZipRegularFileSource(archive, path);
+    if (made.kind != QMZipFileKind::Regular)
+        return made.kind;
+    const QByteArray name = freeArchiveEntryName(archive, entryName);
+    if (zip_file_add(archive, name.constData(), made.source, ZIP_FL_ENC_UTF_8) < 0) {
+        zip_source_free(made.source);
+        return QMZipFileKind::Unreadable;
+    }
+    const QString used = QString::fromUtf8(name);
+    if (used != entryName)
+        QMLogWarn("Archive entry [%@] is taken; adding [%@] as [%@].", entryName, path, used);
+    return QMZipFileKind::Regular;
 }
 
 } // namespace
+
+bool QMZipHelperWroteArchive(const std::optional<QMError>& error)
+{
+    return !error
+        || (error->domain() == QMZipHelperErrorDomain && error->userInfo().contains(QMZipHelperSkippedFilesKey));
+}
+
+void QMZipHelper::skipFile(const QString& path, QMZipFileKind kind)
+{
+    if (kind == QMZipFileKind::NotRegular)
+        QMLogWarn("Skipping [%@]: not a regular file or folder.", path);
+    else
+        QMLogWarn("Unable to copy file [%@] to export.", path);
+    std::lock_guard lock(m_mutex);
+    m_skippedFiles.append(path);
+}
 
 void QMZipHelper::commenceZipping(Completion completion)
 {
@@ -239,7 +276,10 @@ bool QMZipHelper::copyContentsOfDirectory(const QString& sourcePath, zip_t* arch
         const QString path = root.filePath(relative);
         if (QFileInfo(path).isDir())
             continue;
-        if (!addFile(archive, path, relative))
+        const QMZipFileKind kind = addRegularFileToArchive(archive, path, relative);
+        if (kind == QMZipFileKind::NotRegular)
+            skipFile(path, kind);
+        else if (kind != QMZipFileKind::Regular)
             return false;
     }
     addCompleted();
@@ -248,21 +288,23 @@ bool QMZipHelper::copyContentsOfDirectory(const QString& sourcePath, zip_t* arch
 
 bool QMZipHelper::moveExternalFilesIntoArchive(zip_t* archive)
 {
-    const auto skip = [this](const QString& path) {
-        QMLogWarn("Unable to copy file [%@] to export.", path);
-        std::lock_guard lock(m_mutex);
-        m_skippedFiles.append(path);
-    };
-
+    // In a fixed order, so that which of two same-named files keeps the plain
+    // name does not change from run to run.
     const QHash<QString, QSet<QUrl>> external = externalFileURLs();
-    for (auto folder = external.cbegin(); folder != external.cend(); ++folder) {
-        for (const QUrl& url : folder.value()) {
+    QStringList folders = external.keys();
+    folders.sort();
+    for (const QString& folder : std::as_const(folders)) {
+        QList<QUrl> urls = external.value(folder).values();
+        std::sort(
+            urls.begin(), urls.end(), [](const QUrl& a, const QUrl& b) { return a.toLocalFile() < b.toLocalFile(); });
+        for (const QUrl& url : std::as_const(urls)) {
             if (isCancelled())
                 return false;
             const QString path = url.toLocalFile();
-            const QString entry = QStringLiteral("%1/%2").arg(folder.key(), url.fileName());
-            if (!addFile(archive, path, entry))
-                skip(path);
+            const QString entry = QStringLiteral("%1/%2").arg(folder, url.fileName());
+            const QMZipFileKind kind = addRegularFileToArchive(archive, path, entry);
+            if (kind != QMZipFileKind::Regular)
+                skipFile(path, kind);
             addCompleted();
         }
     }
@@ -272,8 +314,9 @@ bool QMZipHelper::moveExternalFilesIntoArchive(zip_t* archive)
         if (isCancelled())
             return false;
         const QString path = item.value().toLocalFile();
-        if (!addFile(archive, path, item.key()))
-            skip(path);
+        const QMZipFileKind kind = addRegularFileToArchive(archive, path, item.key());
+        if (kind != QMZipFileKind::Regular)
+            skipFile(path, kind);
         addCompleted();
     }
     return true;

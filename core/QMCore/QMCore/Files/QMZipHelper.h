@@ -27,11 +27,14 @@
 #include <optional>
 
 struct zip; // the libzip archive handle
+enum class QMZipFileKind;
 
 inline const QString QMZipHelperErrorDomain = QStringLiteral("QMZipHelperErrorDomain");
 // User-information keys of the archive errors.
 inline const QString QMZipHelperFailureReasonKey = QStringLiteral("NSLocalizedFailureReason");
-// The paths (QStringList) of external or queued files that could not be added.
+// The paths (QStringList) of files that were left out: external or queued
+// files that could not be read, and anything in the tree or among them that
+// is neither a regular file nor a folder (a FIFO, socket or device).
 inline const QString QMZipHelperSkippedFilesKey = QStringLiteral("QMZipHelperSkippedFiles");
 
 // Step codes carried in the failure reason "Error code: %i".
@@ -39,7 +42,26 @@ enum class QMZipHelperStep : int {
     AddingFiles = 1,    // a file of the tree could not be added, or the work was cancelled
     OpeningArchive = 2, // the archive could not be opened for writing
     ClosingArchive = 3, // the archive could not be completed and closed
-    SkippedFiles = 4,   // the archive was written without some external or queued files
+    SkippedFiles = 4,   // the archive was written without some files (QMZipHelperSkippedFilesKey)
+};
+
+// Bounds on what unpacking one archive may write, so that a small crafted
+// archive (a "zip bomb") cannot fill the disk or the inode table. A journal
+// export with videos stays far below them: media hardly compresses, and
+// text compresses some tenfold.
+inline constexpr uint64_t QMZipMaximumExtractedBytes = uint64_t(64) << 30; // 64 GiB in all
+inline constexpr uint64_t QMZipMaximumEntryCount = 250000;
+// Bytes written per stored byte, for each entry and for the whole archive;
+// deflate reaches about 1000:1 only on degenerate data such as zeros.
+inline constexpr uint64_t QMZipMaximumCompressionRatio = 200;
+// The ratio is only checked past this many bytes: tiny files are harmless.
+inline constexpr uint64_t QMZipCompressionRatioFromBytes = uint64_t(8) << 20; // 8 MiB
+
+struct QMZipExtractionLimits {
+    uint64_t maximumTotalBytes = QMZipMaximumExtractedBytes;
+    uint64_t maximumEntryCount = QMZipMaximumEntryCount;
+    uint64_t maximumCompressionRatio = QMZipMaximumCompressionRatio;
+    uint64_t compressionRatioFromBytes = QMZipCompressionRatioFromBytes;
 };
 
 class QMZipHelper : public std::enable_shared_from_this<QMZipHelper> {
@@ -59,7 +81,9 @@ public:
     QUrl destinationURL() const;
     void setDestinationURL(const QUrl& url);
 
-    // Files added under "<folder>/<last path component>".
+    // Files added under "<folder>/<last path component>". A name already in
+    // the archive (from the tree, or a second file of that name) gets the
+    // next free "-<n>" before its extension: "photos/x.jpg", "photos/x-2.jpg".
     QHash<QString, QSet<QUrl>> externalFileURLs() const;
     void setExternalFileURLs(const QHash<QString, QSet<QUrl>>& urls);
 
@@ -87,22 +111,32 @@ public:
     // - deleting an existing destination failed: that error;
     // - a step failed: code 0, "Unable to make archive", failure reason
     //   "Error code: <step>";
-    // - external or queued files could not be read: the archive holds the
-    //   rest, and the error (step 4) lists them under QMZipHelperSkippedFilesKey.
+    // - external or queued files could not be read, or special files (FIFOs,
+    //   sockets, devices) were met: the archive holds the rest, and the error
+    //   (step 4) lists them under QMZipHelperSkippedFilesKey.
+    // Every entry name is unique; see externalFileURLs().
     void commenceZipping(Completion completion);
 
-    // The two filling steps of the work; each returns success. A file of the
-    // tree that cannot be added, or cancellation, fails them.
+    // The two filling steps of the work; each returns success. A regular file
+    // of the tree that cannot be added, or cancellation, fails them; special
+    // files are skipped and listed.
     bool copyContentsOfDirectory(const QString& sourcePath, struct zip* archive);
     bool moveExternalFilesIntoArchive(struct zip* archive);
 
     // Extracts every entry of the archive at `path` into `destination`,
-    // replacing files of the same names and leaving others alone. Entries
-    // whose names would leave `destination` (absolute, "..") fail the call.
-    static QMStatus unzipFileAtPath(const QString& path, const QString& destination);
+    // replacing files of the same names and leaving others alone. These fail
+    // the call (entries unpacked before stay): an entry whose name would
+    // leave `destination` (absolute, "..", a NUL or backslash), a link or
+    // file in the destination where a folder of the entry's path lies
+    // (links are never followed below `destination`), and an archive that
+    // says or turns out to exceed `limits` (the entry being written is
+    // removed).
+    static QMStatus unzipFileAtPath(
+        const QString& path, const QString& destination, const QMZipExtractionLimits& limits = {});
 
 private:
     void addCompleted();
+    void skipFile(const QString& path, QMZipFileKind kind);
     QMError stepError(QMZipHelperStep step, const QVariantMap& extra = {}) const;
 
     mutable std::mutex m_mutex;
@@ -119,6 +153,10 @@ private:
     std::atomic<bool> m_cancelled { false };
 };
 
+// Whether the completion's `error` still means an archive was written: none,
+// or only some files left out (step 4).
+bool QMZipHelperWroteArchive(const std::optional<QMError>& error);
+
 // The same as QMZipHelper::unzipFileAtPath, for callers that use the archive
 // facility directly.
-QMStatus unzipFileAtPath(const QString& path, const QString& destination);
+QMStatus unzipFileAtPath(const QString& path, const QString& destination, const QMZipExtractionLimits& limits = {});

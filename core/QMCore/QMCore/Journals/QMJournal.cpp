@@ -4,6 +4,7 @@
 
 #include "QMCore/Journals/QMJournal.h"
 
+#include "QMCore/Journals/QMDefaultJournalDuplicates.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Objects/QMObjectsAs.h"
 #include "QMCore/Product/QMLocalizedString.h"
@@ -140,7 +141,11 @@ QMJournal* QMJournal::defaultJournalInContext(platform::ManagedObjectContext& co
                     return created;
                 },
                 false);
-            journal = journalForCreatedID(context, id);
+            // Another process may have made one in the meantime; all keep
+            // the first saved.
+            platform::PersistentStoreCoordinator* coordinator = coordinatorOf(context);
+            journal = journalForCreatedID(
+                context, coordinator && id.isValid() ? QMSettleDuplicateDefaultJournal(*coordinator, id) : id);
         }
         if (journal)
             cacheJournal(context, QMJournalDefaultCacheKey, journal);

@@ -63,7 +63,7 @@ void QMJournal::createJournalTombstone()
     const QString journalID = syncJournalID();
     if (journalID.isEmpty() || hiddenValue())
         return;
-    if (!QMModelSettings::modelsShouldCreateTombstones())
+    if (!QMModelSettings::modelsShouldCreateTombstones(*context))
         return;
     if (QMJournalTombstone::tombstoneForSyncJournalID(journalID, *context))
         return;

@@ -9,6 +9,11 @@ Debouncer::Debouncer(double interval, platform::DispatchQueue dispatchQueue, Act
 {
 }
 
+std::shared_ptr<Debouncer> Debouncer::create(double interval, platform::DispatchQueue dispatchQueue, Action action)
+{
+    return std::shared_ptr<Debouncer>(new Debouncer(interval, std::move(dispatchQueue), std::move(action)));
+}
+
 Debouncer::~Debouncer() = default;
 
 void Debouncer::schedule()

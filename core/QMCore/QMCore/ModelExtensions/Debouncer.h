@@ -4,8 +4,9 @@
 // thread's event loop, so the action runs on that thread; a thread without
 // a running event loop never runs it. No lock: schedule from one thread.
 //
-// A Debouncer must be owned by a std::shared_ptr: a pending timer holds the
-// debouncer until it fires or is replaced.
+// A pending timer holds the debouncer until it fires or is replaced, so a
+// debouncer exists only behind a std::shared_ptr: create() is the one way to
+// make one.
 
 #include "platform/dispatch/DispatchQueue.h"
 
@@ -22,8 +23,10 @@ public:
 
     // A debouncer with no pending timer. `dispatchQueue` is kept for the
     // debouncer's life; the action runs on the scheduling thread.
-    Debouncer(double interval, platform::DispatchQueue dispatchQueue, Action action);
+    static std::shared_ptr<Debouncer> create(double interval, platform::DispatchQueue dispatchQueue, Action action);
     ~Debouncer();
+    Debouncer(const Debouncer&) = delete;
+    Debouncer& operator=(const Debouncer&) = delete;
 
     // Cancels a pending timer and starts a fresh wait of `interval`.
     void schedule();
@@ -34,6 +37,8 @@ public:
     bool isPending() const;
 
 private:
+    Debouncer(double interval, platform::DispatchQueue dispatchQueue, Action action);
+
     QPointer<QMBlockTimer> m_timer; // held weakly: the event loop owns it
     double m_interval;
     platform::DispatchQueue m_dispatchQueue;

@@ -8,25 +8,26 @@
 #include "QMCore/Sharing/NotificationEventType.h"
 #include "QMCore/Sharing/QMEntryReaction.h"
 #include "QMCore/Utilities/QMCalendar.h"
+#include "QMCore/Utilities/QMDateFormatter.h"
 #include "QMCore/Utilities/QMRelativeDateFormatting.h"
 
 #include <QLocale>
 
-#include <mutex>
-
 namespace {
 
-// The shared creation-time formatter: the locale current at first use; a
-// lock guards the time zone set on every call.
-struct CreatedTimeFormatter {
-    std::mutex lock;
+// The creation-time style: the locale current at first use and its short
+// time pattern (hours and minutes). Fixed once made, so any thread may read
+// it; each call formats with its own zone.
+struct CreatedTimeStyle {
     QLocale locale = QLocale();
+    QString localeIdentifier = QString::fromUtf8(icuLocaleIdentifier(locale));
+    QString pattern = shortTimePattern(locale);
 };
 
-CreatedTimeFormatter& createdTimeFormatter()
+const CreatedTimeStyle& createdTimeStyle()
 {
-    static CreatedTimeFormatter formatter;
-    return formatter;
+    static const CreatedTimeStyle style;
+    return style;
 }
 
 } // namespace
@@ -37,18 +38,22 @@ std::optional<QString> QMEntry::displayCreatedTime()
     if (!current || current->sortModeValue() != JournalSortMode::entryDate)
         return std::nullopt;
     const QDateTime date = creationDate().isValid() ? creationDate() : QDateTime::currentDateTimeUtc();
-    const QTimeZone zone = timeZone().isValid() ? timeZone() : QTimeZone::systemTimeZone();
-    CreatedTimeFormatter& formatter = createdTimeFormatter();
-    std::lock_guard guard(formatter.lock);
-    return formatter.locale.toString(date.toTimeZone(zone).time(), QLocale::ShortFormat);
+    // Without a zone of its own the entry shows in the system's.
+    const std::optional<QTimeZone> zone = timeZone().isValid() ? std::optional(timeZone()) : std::nullopt;
+    const CreatedTimeStyle& style = createdTimeStyle();
+    return QMDateFormatter(style.pattern, style.localeIdentifier, zone).stringFromDate(date);
 }
 
 std::optional<QString> QMEntry::displayRelativeEditTime()
 {
+    return displayRelativeEditTime(QDateTime::currentDateTimeUtc());
+}
+
+std::optional<QString> QMEntry::displayRelativeEditTime(const QDateTime& now)
+{
     QMJournal* current = journal();
     if (!current || current->sortModeValue() != JournalSortMode::editDate)
         return std::nullopt;
-    const QDateTime now = QDateTime::currentDateTimeUtc();
     const QDateTime date = modifiedDate().isValid() ? modifiedDate() : now;
     if (date.secsTo(now) < 60)
         return QMMainLocalizedString(QStringLiteral("Just Now"), QStringLiteral("Label saying an entry was edited just now"));

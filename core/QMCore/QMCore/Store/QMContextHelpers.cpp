@@ -2,8 +2,32 @@
 
 #include "QMCore/Store/QMContextSaving.h"
 
+#include "platform/dispatch/DispatchQueue.h"
 #include "platform/objectstore/model/EntityDescription.h"
 #include "platform/objectstore/predicate/Expression.h"
+
+// A main-queue context is checked on the main thread, where it is destroyed;
+// a private one is pinned (from a global queue) while the block runs.
+void performIfAlive(const platform::ManagedObjectContext::WeakRef& context,
+                    std::function<void(platform::ManagedObjectContext&)> block)
+{
+    using ContextRef = platform::ManagedObjectContext::WeakRef;
+    const ContextRef::Lock pinned = context.lock();
+    if (!pinned)
+        return;
+    if (pinned->concurrencyType() == platform::ManagedObjectContextConcurrencyType::MainQueue) {
+        platform::ManagedObjectContext* raw = pinned.get();
+        platform::DispatchQueue::main().async([context, raw, block = std::move(block)] {
+            if (context.isAlive())
+                raw->performAndWait([&] { block(*raw); });
+        });
+        return;
+    }
+    platform::DispatchQueue::global().async([context, block = std::move(block)] {
+        if (const ContextRef::Lock live = context.lock())
+            live->performAndWait([&] { block(*live.get()); });
+    });
+}
 
 bool existsInPersistentStore(platform::ManagedObject* object)
 {

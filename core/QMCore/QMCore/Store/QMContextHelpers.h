@@ -4,6 +4,7 @@
 #include "platform/foundation/QMError.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 
+#include <functional>
 #include <optional>
 #include <set>
 #include <type_traits>
@@ -26,6 +27,13 @@ auto performThrowingAndWait(platform::ManagedObjectContext& context, F&& block) 
     context.performAndWait([&] { slot.emplace(block()); });
     return std::move(*slot);
 }
+
+// Runs `block` on the context's queue, later, unless the context is gone by
+// then: for completions of asynchronous work that may outlive the context.
+// The context's own perform() is not used for the hop, as a block it queues
+// keeps the context's address and runs even after the context died.
+void performIfAlive(const platform::ManagedObjectContext::WeakRef& context,
+                    std::function<void(platform::ManagedObjectContext&)> block);
 
 // Whether `object` has been saved to the store: a count of its row as
 // stored, ignoring the context's pending changes. False for an object

@@ -3,6 +3,7 @@
 #include "QMCore/Users/QMUser.h"
 
 #include "QMCore/Objects/QMProgrammingError.h"
+#include "QMCore/Store/QMContextHelpers.h"
 #include "QMCore/Users/QMFeatureEnrollment.h"
 #include "QMCore/Users/QMUserStoredLists.h"
 #include "QMCore/WebClient/QMWebClient.h"
@@ -160,12 +161,14 @@ void QMUser::updateCurrentUserWithClient(QMWebClient* client, platform::ManagedO
         QMReportProgrammingError(QStringLiteral("Invalid parameter not satisfying: context"));
         return;
     }
+    // The reply may arrive after the context is gone; it then has nowhere
+    // to be written and nobody waiting for it.
     client->fetchCurrentUser(
-        [context, success = std::move(success), failure](const QMWebUser& webUser) {
+        [context = context->weakRef(), success = std::move(success), failure](const QMWebUser& webUser) {
             // The record arrives on the client's task; the user is written on
             // the context's own queue.
-            context->perform([context, webUser, success, failure] {
-                QMResult<QMUser*> user = updateOrCreateCurrentUserWithWebUser(webUser, *context);
+            performIfAlive(context, [webUser, success, failure](platform::ManagedObjectContext& live) {
+                QMResult<QMUser*> user = updateOrCreateCurrentUserWithWebUser(webUser, live);
                 if (user) {
                     if (success)
                         success(*user);

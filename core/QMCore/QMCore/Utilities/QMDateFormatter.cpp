@@ -1,8 +1,10 @@
 #include "QMCore/Utilities/QMDateFormatter.h"
 #include "QMCore/Utilities/QMICUString.h"
 
+#include "QMCore/Utilities/QMRelativeDateFormatting.h"
 #include "QMCore/Utilities/QMTimeZoneGMT.h"
 
+#include <unicode/datefmt.h>
 #include <unicode/gregocal.h>
 #include <unicode/locid.h>
 #include <unicode/simpletz.h>
@@ -94,4 +96,16 @@ QMDateFormatter EXIFDateFormatter()
 QMDateFormatter JSONDateFormatter()
 {
     return QMDateFormatter(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"), QStringLiteral("en_US_POSIX"), QMTimeZone::gmt());
+}
+
+QString shortTimePattern(const QLocale& locale)
+{
+    const icu::Locale icuLocale(icuLocaleIdentifier(locale).constData());
+    const std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, icuLocale));
+    const auto* simple = dynamic_cast<const icu::SimpleDateFormat*>(format.get());
+    if (!simple)
+        return QStringLiteral("HH:mm");
+    icu::UnicodeString pattern;
+    simple->toPattern(pattern);
+    return QString(reinterpret_cast<const QChar*>(pattern.getBuffer()), pattern.length());
 }

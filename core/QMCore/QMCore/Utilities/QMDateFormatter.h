@@ -2,6 +2,7 @@
 // Fixed-pattern date formatting and parsing in the Gregorian calendar.
 
 #include <QDateTime>
+#include <QLocale>
 #include <QString>
 #include <QTimeZone>
 
@@ -38,3 +39,8 @@ QMDateFormatter EXIFDateFormatter();
 // "yyyy-MM-dd'T'HH:mm:ss'Z'", en_US_POSIX, GMT: UTC timestamps without
 // fractional seconds. A new formatter on every call.
 QMDateFormatter JSONDateFormatter();
+
+// The short time style of `locale` as a pattern for QMDateFormatter: hours
+// and minutes (with the day period where the locale uses one), no seconds.
+// "HH:mm" when the locale has no such style.
+QString shortTimePattern(const QLocale& locale);

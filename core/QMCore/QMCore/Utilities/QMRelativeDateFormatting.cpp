@@ -37,6 +37,8 @@ qint64 wholeUnitsBetween(const QMCalendar& calendar, QMCalendarUnit unit, QDateT
 
 QByteArray icuLocaleIdentifier(const QLocale& locale)
 {
+    if (locale.language() == QLocale::C)
+        return QByteArrayLiteral("en_US_POSIX");
     return locale.name().toUtf8();
 }
 

@@ -16,5 +16,7 @@ QString relativeDateTimePhrase(const QMCalendar& calendar, const QDateTime& date
 // rules of `locale`.
 QString capitalizedWords(const QString& text, const QLocale& locale);
 
-// The ICU locale identifier ("en_US") that matches a Qt locale.
+// The ICU locale identifier ("en_US") that matches a Qt locale. The C locale
+// is "en_US_POSIX": ICU knows no "C" and would give it the root locale's
+// plural rules ("1 minutes ago").
 QByteArray icuLocaleIdentifier(const QLocale& locale);

@@ -4,6 +4,9 @@
 
 #include <QSet>
 
+#include <initializer_list>
+#include <optional>
+
 using namespace platform;
 
 namespace entitygen {
@@ -30,6 +33,19 @@ QMError planError(const EntityDescription* entity, const QString& message)
 {
     return QMError::withDescription(errorDomain, invalidModelForCode,
                                     QStringLiteral("entity \"%1\": %2").arg(entity->name(), message));
+}
+
+// Directives name classes, types and headers; a number or list there would
+// otherwise turn into odd text, or none, in the generated code.
+std::optional<QMError> checkDirectivesAreText(const EntityDescription* entity, const QVariantMap& info,
+                                              std::initializer_list<QLatin1String> keys)
+{
+    for (const QLatin1String key : keys) {
+        const auto it = info.constFind(QString(key));
+        if (it != info.cend() && it->typeId() != QMetaType::QString)
+            return planError(entity, QStringLiteral("user information \"%1\" must be a string").arg(key));
+    }
+    return std::nullopt;
 }
 
 // Members every generated class has or inherits; a property whose accessors
@@ -170,6 +186,10 @@ QMResult<EntityPlan> Planner::plan(const EntityDescription* entity)
     p.className = entity->managedObjectClassName();
     if (!isIdentifier(p.className) || isReservedWord(p.className) || p.className.startsWith(QLatin1Char('_')))
         return planError(entity, QStringLiteral("class \"%1\" is not a usable C++ class name").arg(p.className));
+    if (const auto e = checkDirectivesAreText(entity, entity->userInfo(),
+                                              {QLatin1String("classHeader"), QLatin1String("baseClass"),
+                                               QLatin1String("baseHeader")}))
+        return *e;
     p.machineClass = QLatin1Char('_') + p.className;
     p.idClass = p.className + QStringLiteral("ID");
     p.isAbstract = entity->isAbstract();
@@ -234,6 +254,8 @@ QMResult<EntityPlan> Planner::plan(const EntityDescription* entity)
         ap.scalarType = type.scalarType;
         ap.transient = a->isTransient();
         const QVariantMap& info = a->userInfo();
+        if (const auto e = checkDirectivesAreText(entity, info, {QLatin1String("cppType"), QLatin1String("cppInclude")}))
+            return *e;
         if (a->attributeType() != AttributeType::Transformable
             && (info.contains(cppTypeKey) || info.contains(cppIncludeKey))) {
             return planError(entity, QStringLiteral("attribute \"%1\": \"%2\" and \"%3\" are for transformable "

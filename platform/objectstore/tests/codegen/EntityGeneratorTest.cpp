@@ -110,6 +110,17 @@ TEST(EntityGenerator, malformed_models_fail_with_a_clear_message_and_write_nothi
     };
     const std::vector<Case> cases = {
         {"not JSON", "{\"format\": 1, \"entities\": [", {}, "not valid JSON"},
+        {"number out of range", R"({"format": 1e400, "entities": []})", {}, "not valid JSON"},
+        {"default out of range",
+         model(R"({"name": "A", "class": "QMA", "attributes": [{"name": "n", "type": "double", "default": 1e400}]})"), {},
+         "not valid JSON"},
+        {"format of the wrong type", R"({"format": "x", "entities": []})", {}, "\"format\": 1"},
+        {"base class of the wrong type", model(R"({"name": "A", "class": "QMA", "userInfo": {"baseClass": 5}})"), {},
+         "user information \"baseClass\" must be a string"},
+        {"declared type of the wrong type",
+         model(R"({"name": "A", "class": "QMA", "attributes": [{"name": "z", "type": "transformable",
+                  "valueTransformer": "T", "userInfo": {"cppType": ["QStringList"]}}]})"),
+         {}, "user information \"cppType\" must be a string"},
         {"misspelt key", model(R"({"name": "A", "class": "QMA", "atributes": []})"), {}, "unknown key \"atributes\""},
         {"class is no name", model(R"({"name": "A", "class": "QM A"})"), {}, "\"QM A\" is not a valid class name"},
         {"class is a C++ keyword", model(R"({"name": "A", "class": "delete"})"), {},

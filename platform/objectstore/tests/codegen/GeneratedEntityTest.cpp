@@ -14,6 +14,7 @@
 #include "platform/objectstore/tests/codegen/QMTestStep.h"
 
 #include "platform/objectstore/model/EntityDescription.h"
+#include "platform/objectstore/tests/ErrorExpectations.h"
 
 #include <functional>
 
@@ -378,7 +379,7 @@ TEST_F(GeneratedEntityTest, modelled_delete_rules_apply_to_generated_objects)
 
     // Deny: a notebook with notes cannot go.
     context->deleteObject(notebook);
-    EXPECT_FALSE(context->save().ok());
+    EXPECT_TRUE(storetest::failedWith(context->save(), QMCocoaErrorDomain, NSValidationRelationshipDeniedDeleteError));
     context->rollback();
 
     // Cascade to attachments and steps, nullify labels.

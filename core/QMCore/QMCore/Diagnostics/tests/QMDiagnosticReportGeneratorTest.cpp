@@ -25,6 +25,9 @@
 #include <QTimeZone>
 
 #include <atomic>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -56,6 +59,26 @@ public:
 
 private:
     QString m_name;
+};
+
+// Puts something other than a regular file under its name: a broken link
+// (the archive cannot be made) or a FIFO (left out of the archive).
+class SpecialFileGenerator : public QMDiagnosticFileGenerator {
+public:
+    enum class Kind { BrokenLink, Fifo };
+    explicit SpecialFileGenerator(Kind kind) : m_kind(kind) {}
+    QString fileName() const override { return QStringLiteral("special"); }
+    QString className() const override { return QStringLiteral("SpecialFileGenerator"); }
+    QMStatus generateFileAtURL(const QUrl& url) override
+    {
+        const QByteArray path = QFile::encodeName(url.toLocalFile());
+        const int made = m_kind == Kind::Fifo ? ::mkfifo(path.constData(), 0600)
+                                              : ::symlink("/nonexistent/diagnostics-target", path.constData());
+        return made == 0 ? QMStatus() : QMStatus(QMError::fromErrno(errno, url.toLocalFile()));
+    }
+
+private:
+    Kind m_kind;
 };
 
 QStringList filesBelow(const QString& directory)
@@ -248,6 +271,42 @@ TEST(QMDiagnosticReportGenerator, writes_every_file_packs_them_and_survives_a_fa
     EXPECT_TRUE(summary.endsWith(QStringLiteral("Prefs\n----------------------------\nx = 1\n")));
 }
 
+TEST(QMDiagnosticReportGenerator, archive_location_is_set_only_when_the_archive_was_written)
+{
+    struct Case {
+        const char* label;
+        SpecialFileGenerator::Kind kind;
+        bool archived;
+    };
+    const QList<Case> cases {
+        {"broken link fails the archive", SpecialFileGenerator::Kind::BrokenLink, false},
+        {"FIFO is left out", SpecialFileGenerator::Kind::Fifo, true},
+    };
+    ReportModelScope scope(QStringLiteral("U-zip"));
+    for (const Case& c : cases) {
+        QMDiagnosticReportGenerator generator;
+        generator.setDataModel(scope.model());
+        generator.addFileGenerator(std::make_shared<SpecialFileGenerator>(c.kind));
+        std::future<std::shared_ptr<QMDiagnosticReport>> future = generator.generateReportAsync();
+        ASSERT_TRUE(platform::runMainQueueUntil([&] { return future.wait_for(0s) == std::future_status::ready; }, 60s))
+            << c.label;
+        std::shared_ptr<QMDiagnosticReport> report = future.get();
+        ASSERT_TRUE(report) << c.label;
+        EXPECT_FALSE(report->body().isEmpty()) << c.label;
+        if (!c.archived) {
+            EXPECT_TRUE(report->diagnosticsZipURL().isEmpty()) << c.label;
+            continue;
+        }
+        const QString archive = report->diagnosticsZipURL().toLocalFile();
+        ASSERT_TRUE(QFileInfo(archive).isFile()) << c.label;
+        const QString unpacked = testsupport::makeScratchDirectory(QStringLiteral("report-fifo"));
+        ASSERT_TRUE(QMZipHelper::unzipFileAtPath(archive, unpacked).ok());
+        EXPECT_EQ(filesBelow(unpacked), (QStringList {QStringLiteral("diagnostics.txt"), QStringLiteral("entryIDs.json"),
+                                                      QStringLiteral("startupPerformance.json")}))
+            << c.label;
+    }
+}
+
 TEST(QMDiagnosticReportGenerator, async_form_delivers_the_report_once)
 {
     ReportModelScope scope(QStringLiteral("U-async"));
@@ -289,6 +348,36 @@ TEST(QMDiagnosticLogArchive, packs_the_log_folder_or_reports_a_write_error)
               QDir(scratch).filePath(QStringLiteral("missing")));
     EXPECT_EQ(status.error().userInfo().value(QStringLiteral("DestinationPath")).toString(), failedPath);
     EXPECT_EQ(status.error().localizedDescription(), QStringLiteral("Unknown error writing log archive"));
+}
+
+TEST(QMDiagnosticLogArchive, a_fifo_among_the_logs_is_left_out_instead_of_blocking)
+{
+    const QString scratch = testsupport::makeScratchDirectory(QStringLiteral("logarchive-fifo"));
+    const QString logs = QDir(scratch).filePath(QStringLiteral("Logs"));
+    QDir().mkpath(logs);
+    {
+        QFile log(QDir(logs).filePath(QStringLiteral("one.log")));
+        ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+        log.write("hello");
+    }
+    ASSERT_EQ(::mkfifo(QFile::encodeName(QDir(logs).filePath(QStringLiteral("pipe"))).constData(), 0600), 0);
+
+    // The generator waits for the archive; the detached thread and this wait
+    // only keep a hang from stalling the whole run.
+    const QString archive = QDir(scratch).filePath(QStringLiteral("logs.zip"));
+    auto done = std::make_shared<std::promise<QMStatus>>();
+    std::future<QMStatus> result = done->get_future();
+    std::thread([done, logs, archive] {
+        QMDiagnosticLogArchiveFileGenerator generator(QUrl::fromLocalFile(logs));
+        done->set_value(generator.generateFileAtURL(QUrl::fromLocalFile(archive)));
+    }).detach();
+    ASSERT_EQ(result.wait_for(60s), std::future_status::ready) << "the log archive never finished";
+    const QMStatus status = result.get();
+    ASSERT_TRUE(status.ok()) << status.error().description().toStdString();
+
+    const QString unpacked = QDir(scratch).filePath(QStringLiteral("out"));
+    ASSERT_TRUE(QMZipHelper::unzipFileAtPath(archive, unpacked).ok());
+    EXPECT_EQ(filesBelow(unpacked), QStringList {QStringLiteral("one.log")});
 }
 
 TEST(QMDiagnosticCopyItem, copies_files_and_folders_and_never_fails)

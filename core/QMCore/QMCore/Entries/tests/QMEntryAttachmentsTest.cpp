@@ -252,13 +252,16 @@ TEST_F(QMEntryAttachmentsTest, appending_an_empty_list_changes_nothing)
 TEST_F(QMEntryAttachmentsTest, rich_text_that_does_not_decode_is_not_replaced_by_an_append)
 {
     const QString broken = QStringLiteral(R"({"contents":[{"text":)");
-    QMEntry* entry = richEntry(broken);
+    // Stored as both forms, as a sync would: the rich-text setter refuses it.
+    QMEntry* entry = newEntry(store);
+    entry->setRichTextJSON(broken, QStringLiteral("kept"));
     QMPhoto* photo = newAttachment<QMPhoto>(store, QStringLiteral("P1"), nullptr);
     storeside::LogCapture log;
 
     entry->appendAttachments({ photo });
 
     EXPECT_EQ(entry->richTextJSON(), broken);
+    EXPECT_EQ(entry->markdownText(), QStringLiteral("kept"));
     EXPECT_EQ(photo->entry(), entry) << "the attachment is still the entry's";
 }
 

@@ -9,6 +9,7 @@
 #include "QMCore/Product/QMSystemInfo.h"
 #include "QMCore/Store/QMContextMarks.h"
 #include "QMCore/Store/QMEntryNotificationNames.h"
+#include "QMCore/Sync/QMSyncSettings.h"
 #include "QMCore/SyncRecords/QMEntryTombstone.h"
 #include "QMCore/SyncRecords/QMRemoteEntry.h"
 #include "QMCore/Tags/QMTag.h"
@@ -282,6 +283,26 @@ TEST_F(QMEntryLifecycleTest, deletions_that_leave_no_tombstone)
         SCOPED_TRACE(c.name);
         c.run(*this);
         EXPECT_TRUE(tombstones().isEmpty());
+    }
+}
+
+TEST_F(QMEntryLifecycleTest, the_sync_settings_record_decides_whether_deletions_leave_tombstones)
+{
+    // Only the store's record says the user opted out (the preference was
+    // never set on this path); the record is what counts.
+    for (const bool optedOut : {true, false}) {
+        SCOPED_TRACE(optedOut ? "opted out" : "syncing");
+        QMSyncSettings::cached(main())->setUserHasOptedOutOfSyncValue(optedOut);
+        QMJournal* journal = savedJournal(QStringLiteral("Synced"));
+        journal->setSyncJournalID(QStringLiteral("SYNC-%1").arg(optedOut));
+        QMEntry* entry = savedEntry(journal);
+        const QString uuid = entry->uuid();
+        main().deleteObject(entry);
+        QMTestStore::save(main());
+        bool found = false;
+        for (QMEntryTombstone* tombstone : tombstones())
+            found = found || tombstone->uuid() == uuid;
+        EXPECT_EQ(found, !optedOut);
     }
 }
 

@@ -14,6 +14,8 @@
 
 #include <QCryptographicHash>
 
+#include <functional>
+
 using namespace entryqueries;
 using platform::Predicate;
 
@@ -141,6 +143,44 @@ TEST_F(EntryPredicates, locality_counts_follow_the_location)
     EXPECT_EQ(QMEntryQueries::countOfEntriesWithLocality(QStringLiteral("Paris"), QList<QMJournal*>{home}, context()), 1u);
     EXPECT_EQ(matching(context(), QMEntryQueries::predicateForEntriesInJournals(std::nullopt, QList<QMLocation*>{paris})),
               (QStringList{"H1", "W1"}));
+}
+
+TEST_F(EntryPredicates, a_journal_list_limits_counts_and_only_the_tag_count_reads_an_empty_one_as_all)
+{
+    auto* paris = QMLocation::insertInManagedObjectContext(&context());
+    paris->setLocalityName(QStringLiteral("Paris"));
+    w1->setLocation(paris);
+    h1->setLocation(paris);
+    QMTestStore::save(context());
+
+    using Journals = std::optional<QList<QMJournal*>>;
+    using Count = std::function<quint64(const Journals&)>;
+    const Count tagged = [&](const Journals& j) { return QMEntryQueries::countOfEntriesWithTag(red, j, context()); };
+    const Count unplaced = [&](const Journals& j) {
+        return QMEntryQueries::countOfEntriesWithNoLocationInJournals(j, context());
+    };
+    const Count inParis = [&](const Journals& j) {
+        return QMEntryQueries::countOfEntriesWithLocality(QStringLiteral("Paris"), j, context());
+    };
+    struct Case {
+        const char* name;
+        Count count;
+        Journals journals;
+        quint64 expected;
+    };
+    const QList<Case> cases{
+        {"tag, no list", tagged, std::nullopt, 2},
+        {"tag, empty list", tagged, QList<QMJournal*>{}, 2},
+        {"tag, other journal", tagged, QList<QMJournal*>{home}, 0},
+        {"no location, no list", unplaced, std::nullopt, 3},
+        {"no location, empty list", unplaced, QList<QMJournal*>{}, 0},
+        {"no location, one journal", unplaced, QList<QMJournal*>{work}, 1},
+        {"locality, no list", inParis, std::nullopt, 2},
+        {"locality, empty list", inParis, QList<QMJournal*>{}, 0},
+        {"locality, one journal", inParis, QList<QMJournal*>{home}, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.count(c.journals), c.expected) << c.name;
 }
 
 TEST_F(EntryPredicates, lookups_by_identifier_see_unsaved_inserts)

@@ -155,6 +155,22 @@ TEST_F(QMEntryTextTest, prepend_failure_leaves_the_body_and_logs)
     EXPECT_TRUE(log.messages().join(QLatin1Char('\n')).contains(QStringLiteral("Can't prependText for entry")));
 }
 
+TEST_F(QMEntryTextTest, rich_text_that_does_not_decode_is_refused_and_logged)
+{
+    const QString document = QStringLiteral(R"({"contents":[{"text":"kept"}]})");
+    for (const QString& bad : {QStringLiteral("[1, 2]"), QStringLiteral("not json"), QStringLiteral(R"({"contents":)")}) {
+        SCOPED_TRACE(bad.toStdString());
+        QMEntry* entry = newEntry(store);
+        entry->setRichTextJSON(document);
+        ASSERT_EQ(entry->markdownText(), QStringLiteral("kept"));
+        storeside::LogCapture log;
+        entry->setRichTextJSON(bad);
+        EXPECT_EQ(entry->richTextJSON(), document);
+        EXPECT_EQ(entry->markdownText(), QStringLiteral("kept"));
+        EXPECT_TRUE(log.messages().join(QLatin1Char('\n')).contains(QStringLiteral("Can't set rich text JSON for entry")));
+    }
+}
+
 TEST_F(QMEntryTextTest, entry_links_are_rewritten_only_with_identifiers_of_the_right_size)
 {
     QMEntry* entry = newEntry(store,

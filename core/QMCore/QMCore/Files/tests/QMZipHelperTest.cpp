@@ -1,5 +1,7 @@
 #include "QMCore/Files/QMZipHelper.h"
 
+#include "QMCore/Files/tests/ZipTestSupport.h"
+
 #include "platform/testsupport/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -13,23 +15,13 @@
 #include <chrono>
 #include <future>
 #include <map>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-void writeFileCreatingDirectories(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    file.write(content);
-}
-
-QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
+using ziptest::readBytes;
+using ziptest::writeFileCreatingDirectories;
 
 // Entry name -> content of every entry in the archive at `path`.
 std::map<QString, QByteArray> archiveEntries(const QString& path)
@@ -279,4 +271,95 @@ TEST(QMZipHelper, unpacking_something_that_is_not_an_archive_fails)
     writeFileCreatingDirectories(root + QStringLiteral("/not.zip"), "plain text");
     EXPECT_FALSE(unzipFileAtPath(root + QStringLiteral("/not.zip"), root + QStringLiteral("/d")).ok());
     EXPECT_FALSE(unzipFileAtPath(root + QStringLiteral("/missing.zip"), root + QStringLiteral("/d")).ok());
+}
+
+TEST(QMZipHelper, special_files_are_skipped_and_listed_instead_of_blocking)
+{
+    // Opening a FIFO without a writer blocks forever; the archive must be
+    // written without it (buildArchive's wait only stops a hang).
+    ZipFixture f;
+    const QString treeFifo = f.source + QStringLiteral("/photos/pipe");
+    const QString treeLinkToFifo = f.source + QStringLiteral("/link-to-pipe");
+    const QString externalFifo = f.outside + QStringLiteral("/pipe.jpg");
+    const QString queuedFifo = f.outside + QStringLiteral("/queued-pipe");
+    for (const QString& fifo : { treeFifo, externalFifo, queuedFifo })
+        ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0) << fifo.toStdString();
+    ASSERT_EQ(::symlink(QFile::encodeName(treeFifo).constData(), QFile::encodeName(treeLinkToFifo).constData()), 0);
+
+    auto helper = f.helper();
+    helper->setExternalFileURLs({ { QStringLiteral("media"),
+        { QUrl::fromLocalFile(externalFifo), QUrl::fromLocalFile(f.outside + QStringLiteral("/three.txt")) } } });
+    helper->queueExternalURL(QUrl::fromLocalFile(queuedFifo), QStringLiteral("q/pipe"));
+
+    const auto error = buildArchive(helper);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(failureReason(*error), QStringLiteral("Error code: 4"));
+    EXPECT_TRUE(QMZipHelperWroteArchive(error));
+    QStringList skipped = error->userInfo().value(QMZipHelperSkippedFilesKey).toStringList();
+    skipped.sort();
+    QStringList expectedSkipped { treeFifo, treeLinkToFifo, externalFifo, queuedFifo };
+    expectedSkipped.sort();
+    EXPECT_EQ(skipped, expectedSkipped);
+    EXPECT_EQ(helper->completedUnitCount(), helper->totalUnitCount());
+
+    const std::map<QString, QByteArray> expected = {
+        { "entry.json", "{\"a\":1}" },
+        { "photos/p1.jpg", "JPEGDATA" },
+        { "photos/deep/p2.jpg", QByteArray(100000, 'x') },
+        { "media/three.txt", "TEXT3" },
+    };
+    EXPECT_EQ(archiveEntries(f.archive), expected);
+}
+
+TEST(QMZipHelper, wrote_archive_means_no_error_or_only_skipped_files)
+{
+    EXPECT_TRUE(QMZipHelperWroteArchive(std::nullopt));
+    EXPECT_TRUE(QMZipHelperWroteArchive(
+        QMError(QMZipHelperErrorDomain, 0, { { QMZipHelperSkippedFilesKey, QStringList { QStringLiteral("/p") } } })));
+    EXPECT_FALSE(QMZipHelperWroteArchive(QMError(QMZipHelperErrorDomain, 0)));
+    EXPECT_FALSE(QMZipHelperWroteArchive(QMError(QMPOSIXErrorDomain, 13)));
+}
+
+TEST(QMZipHelper, a_taken_entry_name_gets_the_next_free_number)
+{
+    // Two files of one name must both arrive: from the tree and from
+    // elsewhere, twice in one folder, numbered past names already taken, with
+    // and without an extension, and a queued path equal to a tree file.
+    ZipFixture f;
+    writeFileCreatingDirectories(f.source + QStringLiteral("/media/x-2.jpg"), "TREE-X2");
+    const auto external = [&](const QString& relative, const QByteArray& content) {
+        writeFileCreatingDirectories(f.outside + relative, content);
+        return QUrl::fromLocalFile(f.outside + relative);
+    };
+    auto helper = f.helper();
+    helper->setExternalFileURLs({
+        { QStringLiteral("photos"), { external(QStringLiteral("/a/p1.jpg"), "OTHER-P1") } },
+        { QStringLiteral("media"),
+            { external(QStringLiteral("/a/x.jpg"), "XA"), external(QStringLiteral("/b/x.jpg"), "XB"),
+                external(QStringLiteral("/c/x.jpg"), "XC") } },
+        { QStringLiteral("notes"),
+            { external(QStringLiteral("/a/README"), "RA"), external(QStringLiteral("/b/README"), "RB"),
+                external(QStringLiteral("/a/.env"), "EA"), external(QStringLiteral("/b/.env"), "EB") } },
+    });
+    helper->queueExternalURL(
+        QUrl::fromLocalFile(f.outside + QStringLiteral("/three.txt")), QStringLiteral("entry.json"));
+
+    EXPECT_FALSE(buildArchive(helper).has_value());
+    EXPECT_EQ(helper->completedUnitCount(), helper->totalUnitCount());
+    const std::map<QString, QByteArray> expected = {
+        { "entry.json", "{\"a\":1}" },
+        { "entry-2.json", "TEXT3" },
+        { "photos/p1.jpg", "JPEGDATA" },
+        { "photos/p1-2.jpg", "OTHER-P1" },
+        { "photos/deep/p2.jpg", QByteArray(100000, 'x') },
+        { "media/x-2.jpg", "TREE-X2" },
+        { "media/x.jpg", "XA" },
+        { "media/x-3.jpg", "XB" },
+        { "media/x-4.jpg", "XC" },
+        { "notes/README", "RA" },
+        { "notes/README-2", "RB" },
+        { "notes/.env", "EA" },
+        { "notes/.env-2", "EB" },
+    };
+    EXPECT_EQ(archiveEntries(f.archive), expected);
 }

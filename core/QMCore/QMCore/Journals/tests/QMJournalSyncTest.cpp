@@ -7,6 +7,7 @@
 #include "QMCore/Encryption/CryptoKeyManagerObjC.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Store/QMContextMarks.h"
+#include "QMCore/Sync/QMSyncSettings.h"
 #include "QMCore/SyncRecords/QMJournalTombstone.h"
 #include "QMCore/Users/QMUser.h"
 #include "QMCore/Utilities/QMStringTransforms.h"
@@ -112,6 +113,7 @@ TEST(QMJournalSync, deletion_records_only_for_uploaded_visible_journals_of_the_u
         bool hidden;
         bool automated;
         bool tombstone;
+        bool optedOut = false; // in the store's sync-settings record only
     };
     const QList<Case> cases {
         {"never uploaded", QString(), QString(), false, false, false},
@@ -120,6 +122,7 @@ TEST(QMJournalSync, deletion_records_only_for_uploaded_visible_journals_of_the_u
         {"uploaded, other owner", QStringLiteral("J1"), QStringLiteral("someone"), false, false, false},
         {"hidden", QStringLiteral("J1"), QString(), true, false, false},
         {"automated context", QStringLiteral("J1"), QString(), false, true, false},
+        {"opted out of sync", QStringLiteral("J1"), QString(), false, false, false, true},
     };
     for (const Case& c : cases) {
         QMTestStore store;
@@ -129,6 +132,7 @@ TEST(QMJournalSync, deletion_records_only_for_uploaded_visible_journals_of_the_u
         QMJournal* journal = savedJournal(context, QStringLiteral("Work"), c.syncJournalID);
         journal->setOwnerID(c.ownerID);
         journal->setHiddenValue(c.hidden);
+        QMSyncSettings::cached(context)->setUserHasOptedOutOfSyncValue(c.optedOut);
         QMTestStore::save(context);
 
         setMakesAutomatedChanges(context, c.automated);

@@ -9,6 +9,8 @@
 #include "QMCore/Sync/QMSyncUnreadMarker.h"
 #include "QMCore/SyncRecords/QMRemoteEntry.h"
 #include "QMCore/Users/QMUser.h"
+#include "QMCore/Utilities/QMDateFormatter.h"
+#include "QMCore/Utilities/QMRelativeDateFormatting.h"
 
 #include <gtest/gtest.h>
 
@@ -176,25 +178,70 @@ TEST_F(QMEntryPermissionsTest, display_values_follow_the_journal_sort_mode)
     EXPECT_EQ(none->displayRelativeEditTime(), std::nullopt);
 
     QMEntry* created = entry(byEntryDate, QString());
-    const QTimeZone tokyo("Asia/Tokyo");
-    created->setCreationDate(QDateTime(QDate(2024, 1, 2), QTime(21, 7), tokyo), tokyo);
-    ASSERT_TRUE(created->displayCreatedTime().has_value());
-    EXPECT_TRUE(created->displayCreatedTime()->contains(QStringLiteral("07"))) << created->displayCreatedTime()->toStdString();
+    EXPECT_TRUE(created->displayCreatedTime().has_value());
     EXPECT_EQ(created->displayRelativeEditTime(), std::nullopt);
 
     QMEntry* edited = entry(byEditDate, QString());
     EXPECT_EQ(edited->displayCreatedTime(), std::nullopt);
+    EXPECT_TRUE(edited->displayRelativeEditTime().has_value());
+}
+
+TEST_F(QMEntryPermissionsTest, the_created_time_is_hours_and_minutes_in_the_entrys_zone)
+{
+    QMJournal* byEntryDate = journal(false, QString());
+    byEntryDate->setSortModeValue(JournalSortMode::entryDate);
+    QMEntry* created = entry(byEntryDate, QString());
+    // 21:07:45 in Tokyo is 12:07:45 UTC: the hour tells the zones apart.
+    const QTimeZone tokyo("Asia/Tokyo");
+    const QDateTime instant(QDate(2024, 1, 2), QTime(21, 7, 45), tokyo);
+    created->setCreationDate(instant, tokyo);
+
+    const std::optional<QString> shown = created->displayCreatedTime();
+    ASSERT_TRUE(shown.has_value());
+    const QString pattern = shortTimePattern(QLocale());
+    const QString locale = QString::fromUtf8(icuLocaleIdentifier(QLocale()));
+    EXPECT_EQ(*shown, QMDateFormatter(pattern, locale, tokyo).stringFromDate(instant));
+    EXPECT_NE(*shown, QMDateFormatter(pattern, locale, QTimeZone::utc()).stringFromDate(instant));
+    EXPECT_FALSE(shown->contains(QStringLiteral("45"))) << "no seconds: " << shown->toStdString();
+    EXPECT_TRUE(shown->contains(QStringLiteral("07"))) << shown->toStdString();
+    EXPECT_TRUE(shown->contains(QStringLiteral("9")) || shown->contains(QStringLiteral("21"))) << shown->toStdString();
+}
+
+TEST_F(QMEntryPermissionsTest, the_relative_edit_time_turns_at_a_minute_and_at_a_month)
+{
+    QMJournal* byEditDate = journal(false, QString());
+    byEditDate->setSortModeValue(JournalSortMode::editDate);
+    QMEntry* edited = entry(byEditDate, QString());
     const QString justNow = QMMainLocalizedString(QStringLiteral("Just Now"));
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    for (const QDateTime& recent : { now.addSecs(-50), now.addSecs(3600) }) {
-        edited->setModifiedDate(recent);
-        EXPECT_EQ(edited->displayRelativeEditTime(), justNow);
+    // June has 30 days and no zone changes its clocks in it, so 30 days
+    // back is one calendar month in every zone.
+    const QDateTime now(QDate(2024, 7, 1), QTime(12, 0), QTimeZone::utc());
+    const QLocale system = QLocale::system();
+    const bool english = system.language() == QLocale::C || system.language() == QLocale::English;
+    struct Case {
+        QDateTime modified;
+        QString expected; // English; empty for Just Now
+    };
+    const QList<Case> cases{
+        {now.addSecs(-59), QString()},
+        {now.addSecs(3600), QString()},
+        {now.addSecs(-60), QStringLiteral("1 Minute Ago")},
+        {now.addSecs(-120), QStringLiteral("2 Minutes Ago")},
+        {now.addDays(-29), QStringLiteral("4 Weeks Ago")},
+        {now.addDays(-30), QStringLiteral("1 Month Ago")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.modified.toString(Qt::ISODate).toStdString());
+        edited->setModifiedDate(c.modified);
+        const std::optional<QString> shown = edited->displayRelativeEditTime(now);
+        ASSERT_TRUE(shown.has_value());
+        if (c.expected.isEmpty())
+            EXPECT_EQ(*shown, justNow);
+        else if (english)
+            EXPECT_EQ(*shown, c.expected);
+        else
+            EXPECT_NE(*shown, justNow);
     }
-    edited->setModifiedDate(now.addSecs(-3 * 86400 - 120));
-    const std::optional<QString> days = edited->displayRelativeEditTime();
-    ASSERT_TRUE(days.has_value());
-    EXPECT_NE(*days, justNow);
-    EXPECT_TRUE(days->contains(QStringLiteral("3"))) << days->toStdString();
 }
 
 TEST_F(QMEntryPermissionsTest, reaction_kinds_keep_known_names_and_duplicates)

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 namespace {
 
 class QMModelUtilitiesTest : public ::testing::Test {
@@ -86,28 +88,52 @@ void runMainLoopUntil(const std::function<bool()>& done, int limitMs = 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
-TEST(DebouncerTest, a_burst_of_schedules_runs_the_action_once_after_the_last)
+TEST(DebouncerTest, only_the_factory_makes_one)
 {
+    // A debouncer on the stack or in a unique_ptr would abort on its first
+    // schedule(): the pending timer needs a shared reference to it.
+    EXPECT_FALSE((std::is_constructible_v<Debouncer, double, platform::DispatchQueue, Debouncer::Action>));
+    EXPECT_FALSE(std::is_copy_constructible_v<Debouncer>);
+    auto debouncer = Debouncer::create(0.25, platform::DispatchQueue::main(), [] {});
+    ASSERT_NE(debouncer, nullptr);
+    EXPECT_EQ(debouncer->interval(), 0.25);
+    EXPECT_FALSE(debouncer->isPending());
+}
+
+TEST(DebouncerTest, a_burst_of_schedules_runs_the_action_once_an_interval_after_the_last)
+{
+    constexpr double interval = 0.3;
     int runs = 0;
     int schedulesAtRun = -1;
     int schedules = 0;
-    auto debouncer = std::make_shared<Debouncer>(0.3, platform::DispatchQueue::main(), [&] {
+    QElapsedTimer sinceLastSchedule;
+    qint64 waitedMs = -1;
+    auto debouncer = Debouncer::create(interval, platform::DispatchQueue::main(), [&] {
         ++runs;
         schedulesAtRun = schedules;
+        waitedMs = sinceLastSchedule.elapsed();
     });
     for (int i = 0; i < 3; ++i) {
+        sinceLastSchedule.start(); // before the timer starts, so never late
         debouncer->schedule();
         ++schedules;
         QCoreApplication::processEvents(); // well under the interval
     }
     EXPECT_TRUE(debouncer->isPending());
+    EXPECT_EQ(runs, 0);
     runMainLoopUntil([&] { return runs > 0; });
+    // Let a stray second timer (an earlier schedule not cancelled) come due.
+    runMainLoopUntil([] { return false; }, int(interval * 2000));
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(schedulesAtRun, 3);
+    // Not before the interval from the last schedule (less a margin for the
+    // timer's millisecond rounding); load only makes it later.
+    EXPECT_GE(waitedMs, qint64(interval * 1000 * 0.95));
     EXPECT_FALSE(debouncer->isPending());
 
     // A later request starts a new wait and runs again.
     debouncer->schedule();
+    EXPECT_EQ(runs, 1);
     runMainLoopUntil([&] { return runs > 1; });
     EXPECT_EQ(runs, 2);
 }
@@ -117,7 +143,7 @@ TEST(DebouncerTest, a_pending_timer_keeps_the_debouncer_alive)
     int runs = 0;
     std::weak_ptr<Debouncer> weak;
     {
-        auto debouncer = std::make_shared<Debouncer>(0.05, platform::DispatchQueue::main(), [&] { ++runs; });
+        auto debouncer = Debouncer::create(0.05, platform::DispatchQueue::main(), [&] { ++runs; });
         weak = debouncer;
         debouncer->schedule();
     }

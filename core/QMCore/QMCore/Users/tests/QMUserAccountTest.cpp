@@ -9,8 +9,11 @@
 #include "QMCore/WebClient/QMWebClient.h"
 #include "QMCore/WebRecords/QMWebUser.h"
 
+#include "platform/dispatch/MainQueueRunner.h"
+
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <mutex>
@@ -41,6 +44,24 @@ private:
     std::mutex m_lock;
     QMResult<QMHTTPResponse> m_answer;
     QList<QMHTTPRequest> m_requests;
+};
+
+// Holds every request until released, so a test can act before the reply.
+class GatedHTTPClient : public QMHTTPClient {
+public:
+    explicit GatedHTTPClient(QMHTTPResponse answer) : m_answer(std::move(answer)), m_gate(m_release.get_future()) {}
+
+    QMResult<QMHTTPResponse> send(const QMHTTPRequest&) override
+    {
+        m_gate.wait();
+        return m_answer;
+    }
+    void release() { m_release.set_value(); }
+
+private:
+    QMHTTPResponse m_answer;
+    std::promise<void> m_release;
+    std::shared_future<void> m_gate;
 };
 
 QMHTTPResponse okResponse(const QByteArray& body)
@@ -208,6 +229,29 @@ TEST(QMUserAccount, update_through_the_client_writes_the_user_on_the_contexts_qu
     EXPECT_EQ(requests.first().method, QByteArray("GET"));
     EXPECT_EQ(requests.first().url, QUrl(QStringLiteral("https://sync.example.org/api/users")));
     context->performAndWait([&] { EXPECT_TRUE(context->hasChanges()); });
+}
+
+TEST(QMUserAccount, a_reply_arriving_after_the_context_is_gone_is_dropped)
+{
+    QMTestStore store;
+    GatedHTTPClient http(okResponse(kAccountRecord));
+    QMWebClient client(http, QUrl(QStringLiteral("https://sync.example.org/")));
+    auto context = store.newPrivateContext();
+
+    // The handlers hold the only references to `pending`; it expires once
+    // the reply has been dealt with and every copy of them released.
+    auto pending = std::make_shared<int>(0);
+    const std::weak_ptr<int> handlersHeld = pending;
+    std::atomic<int> calls{0};
+    QMUser::updateCurrentUserWithClient(
+        &client, context.get(), [&calls, pending](QMUser*) { ++calls; },
+        [&calls, pending](const QMError&) { ++calls; });
+    pending.reset();
+
+    context.reset();
+    http.release();
+    ASSERT_TRUE(platform::runMainQueueUntil([&] { return handlersHeld.expired(); }, std::chrono::seconds(30)));
+    EXPECT_EQ(calls.load(), 0);
 }
 
 TEST(QMUserAccount, client_failures_reach_the_failure_handler_unchanged)
