@@ -63,7 +63,7 @@ void QMXDataModel::prepareDataModelAtURL(const QUrl& storeURL, bool createIfNeed
         });
     });
 
-    if (QMDataModel::sharedDataModel()) {
+    if (sharedDataModel()) {
         (*wrapped)(std::nullopt);
         return;
     }
