@@ -1,0 +1,229 @@
+#include "Shellwork/Options/DateDetector.h"
+
+#include <QRegularExpression>
+#include <QTimeZone>
+
+#include <unicode/gregocal.h>
+#include <unicode/timezone.h>
+
+#include <array>
+#include <mutex>
+
+namespace shellwork {
+
+namespace {
+
+    const QString kDateDetectorErrorDomain = QStringLiteral("QMDateDetectorErrorDomain");
+
+    struct DetectedDay {
+        // Either a calendar day, or a day relative to today.
+        int year = 0, month = 0, day = 0;
+        bool relative = false;
+        int dayOffset = 0;
+        bool currentMoment = false;
+    };
+
+    struct DetectedTime {
+        bool present = false;
+        int hour = 12, minute = 0, second = 0;
+    };
+
+    struct DateCandidate {
+        qsizetype start = -1;
+        qsizetype length = 0;
+        DetectedDay day;
+        DetectedTime time;
+    };
+
+    // The optional time after a date: " 15:53", "T15:53:10", " at 9:30 pm".
+    const QString kTimeSuffix = QStringLiteral(R"((?:(?:\s+at\s+|\s+|T)(\d{1,2}):(\d{2})(?::(\d{2}))?(?:\s*([AaPp][Mm])\b)?)?)");
+
+    std::optional<DetectedTime> readTime(const QRegularExpressionMatch& match, int first)
+    {
+        DetectedTime time;
+        if (match.captured(first).isEmpty())
+            return time;
+        time.present = true;
+        time.hour = match.captured(first).toInt();
+        time.minute = match.captured(first + 1).toInt();
+        time.second = match.captured(first + 2).isEmpty() ? 0 : match.captured(first + 2).toInt();
+        const QString meridiem = match.captured(first + 3).toLower();
+        if (!meridiem.isEmpty()) {
+            if (time.hour < 1 || time.hour > 12)
+                return std::nullopt;
+            time.hour %= 12;
+            if (meridiem == QLatin1String("pm"))
+                time.hour += 12;
+        }
+        if (time.hour > 23 || time.minute > 59 || time.second > 59)
+            return std::nullopt;
+        return time;
+    }
+
+    int weekdayIndex(const QString& name)
+    {
+        static const std::array<const char*, 7> names = { "sunday", "monday", "tuesday", "wednesday",
+                                                          "thursday", "friday", "saturday" };
+        for (int index = 0; index < 7; ++index) {
+            if (name.compare(QLatin1String(names[index]), Qt::CaseInsensitive) == 0)
+                return index + 1; // ICU's UCAL_SUNDAY is 1
+        }
+        return 0;
+    }
+
+} // namespace
+
+DateDetector::DateDetector(std::unique_ptr<icu::Calendar> calendar)
+    : m_calendar(std::move(calendar))
+{
+}
+
+DateDetector::~DateDetector() = default;
+
+QMResult<std::shared_ptr<DateDetector>> DateDetector::withZone(icu::TimeZone* zone)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    auto calendar = std::make_unique<icu::GregorianCalendar>(zone, status); // adopts the zone
+    if (U_FAILURE(status))
+        return QMError::withDescription(kDateDetectorErrorDomain, int(status),
+                                        QStringLiteral("The calendar could not be created (%1).")
+                                            .arg(QString::fromLatin1(u_errorName(status))));
+    calendar->setLenient(false);
+    return std::shared_ptr<DateDetector>(new DateDetector(std::move(calendar)));
+}
+
+QMResult<std::shared_ptr<DateDetector>> DateDetector::create()
+{
+    return withZone(icu::TimeZone::detectHostTimeZone());
+}
+
+QMResult<std::shared_ptr<DateDetector>> DateDetector::createInZone(const QString& zoneID)
+{
+    const std::u16string id(reinterpret_cast<const char16_t*>(zoneID.utf16()), size_t(zoneID.size()));
+    icu::TimeZone* zone = icu::TimeZone::createTimeZone(icu::UnicodeString(id.data(), int32_t(id.size())));
+    if (*zone == icu::TimeZone::getUnknown()) {
+        delete zone;
+        return QMError::withDescription(kDateDetectorErrorDomain, 1,
+                                        QStringLiteral("Unknown time zone %1.").arg(zoneID));
+    }
+    return withZone(zone);
+}
+
+std::optional<QDateTime> DateDetector::firstDate(const QString& text, const QDateTime& now) const
+{
+    using Options = QRegularExpression::PatternOptions;
+    static const QRegularExpression isoDay(QStringLiteral(R"((?<!\d)(\d{4})-(\d{1,2})-(\d{1,2})(?!\d))") + kTimeSuffix);
+    static const QRegularExpression slashDay(QStringLiteral(R"((?<!\d)(\d{1,2})/(\d{1,2})/(\d{4}|\d{2})(?!\d))") + kTimeSuffix);
+    static const QRegularExpression namedDay(QStringLiteral(R"(\b(today|now|yesterday|tomorrow)\b)") + kTimeSuffix,
+                                             Options(QRegularExpression::CaseInsensitiveOption));
+    static const QRegularExpression weekday(
+        QStringLiteral(R"(\b(?:(last|next|this)\s+)?(sunday|monday|tuesday|wednesday|thursday|friday|saturday)\b)")
+            + kTimeSuffix,
+        Options(QRegularExpression::CaseInsensitiveOption));
+
+    std::unique_ptr<icu::Calendar> calendar(m_calendar->clone());
+    UErrorCode status = U_ZERO_ERROR;
+    calendar->setTime(UDate(now.toMSecsSinceEpoch()), status);
+    const int todayWeekday = calendar->get(UCAL_DAY_OF_WEEK, status);
+    if (U_FAILURE(status))
+        return std::nullopt;
+
+    std::optional<DateCandidate> best;
+    const auto consider = [&best](const DateCandidate& candidate) {
+        if (!best || candidate.start < best->start
+            || (candidate.start == best->start && candidate.length > best->length))
+            best = candidate;
+    };
+
+    for (auto it = isoDay.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        const std::optional<DetectedTime> time = readTime(match, 4);
+        if (!time)
+            continue;
+        DateCandidate candidate { match.capturedStart(), match.capturedLength(), {}, *time };
+        candidate.day.year = match.captured(1).toInt();
+        candidate.day.month = match.captured(2).toInt();
+        candidate.day.day = match.captured(3).toInt();
+        consider(candidate);
+    }
+    for (auto it = slashDay.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        const std::optional<DetectedTime> time = readTime(match, 4);
+        if (!time)
+            continue;
+        DateCandidate candidate { match.capturedStart(), match.capturedLength(), {}, *time };
+        candidate.day.month = match.captured(1).toInt();
+        candidate.day.day = match.captured(2).toInt();
+        int year = match.captured(3).toInt();
+        if (match.captured(3).size() == 2)
+            year += year < 70 ? 2000 : 1900;
+        candidate.day.year = year;
+        consider(candidate);
+    }
+    for (auto it = namedDay.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        const std::optional<DetectedTime> time = readTime(match, 2);
+        if (!time)
+            continue;
+        DateCandidate candidate { match.capturedStart(), match.capturedLength(), {}, *time };
+        const QString word = match.captured(1).toLower();
+        candidate.day.relative = true;
+        candidate.day.dayOffset = word == QLatin1String("yesterday") ? -1 : word == QLatin1String("tomorrow") ? 1 : 0;
+        candidate.day.currentMoment = word == QLatin1String("now") && !time->present;
+        consider(candidate);
+    }
+    for (auto it = weekday.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        const std::optional<DetectedTime> time = readTime(match, 3);
+        if (!time)
+            continue;
+        DateCandidate candidate { match.capturedStart(), match.capturedLength(), {}, *time };
+        const QString qualifier = match.captured(1).toLower();
+        const int target = weekdayIndex(match.captured(2));
+        const int ahead = (target - todayWeekday + 7) % 7; // 0 when today is that day
+        candidate.day.relative = true;
+        if (qualifier == QLatin1String("last"))
+            candidate.day.dayOffset = ahead == 0 ? -7 : ahead - 7;
+        else if (qualifier == QLatin1String("next"))
+            candidate.day.dayOffset = ahead == 0 ? 7 : ahead;
+        else
+            candidate.day.dayOffset = ahead;
+        consider(candidate);
+    }
+
+    // Earliest first; a candidate the calendar rejects (30 February) gives
+    // way to the next one.
+    if (best) {
+        const DateCandidate candidate = *best;
+        if (candidate.day.currentMoment)
+            return now;
+        status = U_ZERO_ERROR;
+        calendar->clear();
+        if (candidate.day.relative) {
+            calendar->setTime(UDate(now.toMSecsSinceEpoch()), status);
+            calendar->add(UCAL_DATE, candidate.day.dayOffset, status);
+            const int year = calendar->get(UCAL_YEAR, status);
+            const int era = calendar->get(UCAL_ERA, status);
+            const int month = calendar->get(UCAL_MONTH, status);
+            const int day = calendar->get(UCAL_DATE, status);
+            calendar->clear();
+            calendar->set(UCAL_ERA, era);
+            calendar->set(year, month, day, candidate.time.hour, candidate.time.minute, candidate.time.second);
+        } else {
+            calendar->set(candidate.day.year, candidate.day.month - 1, candidate.day.day, candidate.time.hour,
+                          candidate.time.minute, candidate.time.second);
+        }
+        const UDate instant = calendar->getTime(status);
+        if (U_SUCCESS(status))
+            return QDateTime::fromMSecsSinceEpoch(qint64(instant), Qt::UTC);
+
+        // Blank the rejected text so that no part of it is read again.
+        QString rest = text;
+        rest.replace(candidate.start, candidate.length, QString(candidate.length, QLatin1Char(' ')));
+        std::optional<QDateTime> later = firstDate(rest, now);
+        return later;
+    }
+    return std::nullopt;
+}
+
+} // namespace shellwork

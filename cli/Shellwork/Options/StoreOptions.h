@@ -1,0 +1,38 @@
+#pragma once
+// Options whose words name files or store objects: attachment paths, tags
+// (found or created in the shared data model's main context) and a journal
+// (looked up, never created).
+
+#include "Shellwork/Options/Option.h"
+
+#include <QUrl>
+
+class QMTag;
+class QMJournal;
+
+namespace shellwork {
+
+inline constexpr int MaximumAttachmentCount = 10;
+
+// "~" and "~user" at the start of a path become that user's home folder.
+QString expandTildeInPath(const QString& path);
+
+class OptionAttachments : public OptionMultiple<QUrl> {
+public:
+    using OptionMultiple::OptionMultiple;
+    bool acceptValues(const QStringList& words) override;
+};
+
+class OptionTags : public OptionMultiple<QMTag*> {
+public:
+    using OptionMultiple::OptionMultiple;
+    bool acceptValues(const QStringList& words) override;
+};
+
+class OptionJournal : public OptionSingular<QMJournal*> {
+public:
+    using OptionSingular::OptionSingular;
+    bool acceptValues(const QStringList& words) override;
+};
+
+} // namespace shellwork

@@ -1,1 +1,0 @@
-// The command-line framework, loaded at run time by quillmark2; its code arrives with its subsystem.
