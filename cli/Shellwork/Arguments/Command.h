@@ -1,0 +1,34 @@
+#pragma once
+// What a command offers the front end, and what the front end offers a
+// command. A command is made from the parsed arguments, executed once, and
+// calls its completion exactly once when it has finished (perhaps after
+// `execute` has returned); a failure is left in `error`.
+
+#include "Shellwork/Arguments/ShellworkError.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace shellwork {
+
+class CLIApp {
+public:
+    virtual ~CLIApp() = default;
+    // The message (or nothing) and a line break, on standard output.
+    virtual void send(const std::optional<QString>& message) = 0;
+};
+
+class Command {
+public:
+    virtual ~Command() = default;
+    virtual const std::optional<ShellworkError>& error() const = 0;
+    virtual const std::function<void()>& completion() const = 0;
+    virtual void setCompletion(std::function<void()> completion) = 0;
+    virtual bool finished() const = 0;
+    virtual bool needDataModel() const = 0;
+    virtual void execute(CLIApp& app) = 0;
+};
+
+} // namespace shellwork

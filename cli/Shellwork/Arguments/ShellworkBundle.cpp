@@ -1,0 +1,33 @@
+#include "Shellwork/Arguments/ShellworkBundle.h"
+
+#include "platform/foundation/PropertyList.h"
+
+#include <QFileInfo>
+
+#include <dlfcn.h>
+
+namespace shellwork {
+
+QString shellworkBundlePath()
+{
+    Dl_info info {};
+    if (::dladdr(reinterpret_cast<const void*>(&shellworkBundlePath), &info) == 0 || !info.dli_fname)
+        return {};
+    // Loaded through /proc/self/fd/N by the launcher: that link names the real file.
+    return QFileInfo(QFileInfo(QString::fromLocal8Bit(info.dli_fname)).canonicalFilePath()).absolutePath();
+}
+
+QVariantMap shellworkInfoDictionary()
+{
+    const QMResult<QVariant> read = platform::PropertyList::readFile(shellworkBundlePath() + QStringLiteral("/Info.plist"));
+    if (!read)
+        return {};
+    return read->toMap();
+}
+
+QString shellworkResourcePath(const QString& fileName)
+{
+    return shellworkBundlePath() + QStringLiteral("/Resources/") + fileName;
+}
+
+} // namespace shellwork

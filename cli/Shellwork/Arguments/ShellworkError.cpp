@@ -1,0 +1,29 @@
+#include "Shellwork/Arguments/ShellworkError.h"
+
+namespace shellwork {
+
+QString CommandError::description() const
+{
+    switch (m_kind) {
+    case Kind::Invalid:
+        return QStringLiteral("Invalid command: ") + m_message;
+    case Kind::Missing:
+        return QStringLiteral("Missing command.");
+    case Kind::AlreadyExecuted:
+        return QStringLiteral("Internal error: Already executed the command.");
+    case Kind::AttachmentImport:
+        return QStringLiteral("Error importing attachment data.");
+    }
+    return {};
+}
+
+QString ShellworkError::description() const
+{
+    if (const QMError* error = std::get_if<QMError>(&m_error))
+        return error->description();
+    if (const CommandError* error = std::get_if<CommandError>(&m_error))
+        return error->description();
+    return std::get<OptionParserError>(m_error).text;
+}
+
+} // namespace shellwork

@@ -1,0 +1,56 @@
+#pragma once
+// The errors the command line reports: a platform error (store preparation),
+// a parser error (its own text) or a command error.
+
+#include "platform/foundation/QMError.h"
+
+#include <QString>
+
+#include <variant>
+
+namespace shellwork {
+
+class CommandError {
+public:
+    enum class Kind { Invalid, Missing, AlreadyExecuted, AttachmentImport };
+
+    static CommandError invalid(const QString& message) { return CommandError(Kind::Invalid, message); }
+    static CommandError missing() { return CommandError(Kind::Missing, {}); }
+    static CommandError alreadyExecuted() { return CommandError(Kind::AlreadyExecuted, {}); }
+    static CommandError attachmentImport() { return CommandError(Kind::AttachmentImport, {}); }
+
+    Kind kind() const { return m_kind; }
+    const QString& message() const { return m_message; }
+    QString description() const;
+
+private:
+    CommandError(Kind kind, QString message)
+        : m_kind(kind)
+        , m_message(std::move(message))
+    {
+    }
+    Kind m_kind;
+    QString m_message;
+};
+
+// "Invalid argument: …" and "Invalid value(s) for option …".
+struct OptionParserError {
+    QString text;
+};
+
+class ShellworkError {
+public:
+    ShellworkError(QMError error) : m_error(std::move(error)) {}
+    ShellworkError(CommandError error) : m_error(std::move(error)) {}
+    ShellworkError(OptionParserError error) : m_error(std::move(error)) {}
+
+    // A platform error is described the platform's way (domain, code, description).
+    QString description() const;
+    const QMError* platformError() const { return std::get_if<QMError>(&m_error); }
+    const CommandError* commandError() const { return std::get_if<CommandError>(&m_error); }
+
+private:
+    std::variant<QMError, CommandError, OptionParserError> m_error;
+};
+
+} // namespace shellwork
