@@ -1,6 +1,55 @@
-// quillmark2: the command-line launcher. Until the command-line framework is
-// built it only starts and exits cleanly.
-int main()
+// quillmark2: finds the command-line framework in an installed Quillmark
+// application, checks that the maker signed it, loads it and hands it the
+// whole argument list; the framework's result is the exit status. Status 72
+// when no framework could be found, checked and loaded.
+
+#include "FrameworkLoader.h"
+#include "LauncherText.h"
+
+#include <sodium.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#ifndef QM_STANDARD_APP_PATH
+#define QM_STANDARD_APP_PATH "/usr/local/lib/quillmark/Quillmark.app"
+#endif
+
+static int realMain(int argc, char** argv)
 {
-    return 0;
+    if (sodium_init() < 0)
+        return 72;
+    const std::vector<std::string> searchPaths = launcher::shellworkSearchPaths();
+    launcher::FrameworkBundle bundle;
+    bool found = false;
+    for (const std::string& directory : searchPaths) {
+        if (launcher::loadShellworkFrameworkInDirPath(directory, bundle)) {
+            found = true;
+            break;
+        }
+    }
+    const launcher::PrincipalMain principalMain = found ? launcher::principalMainOfBundle(bundle) : nullptr;
+    if (!principalMain) {
+        std::fprintf(stderr, "\nCould not find needed 'Shellwork' in searchPaths (%s)\n",
+                     launcher::describeStringList(searchPaths).c_str());
+        std::fputs("This is needed for CLI utility to run. You can set environmental\n", stderr);
+        std::fputs("variable QUILLMARK_APP_PATH to the Quillmark app to help utility find it.\n", stderr);
+        std::fputs("(Example: export QUILLMARK_APP_PATH=\"" QM_STANDARD_APP_PATH "\")\n", stderr);
+        return 72;
+    }
+
+    // Arguments that are not UTF-8 are left out; the others keep their order.
+    std::vector<const char*> arguments;
+    arguments.reserve(size_t(argc));
+    for (int index = 0; index < argc; ++index) {
+        if (launcher::isValidUTF8(argv[index]))
+            arguments.push_back(argv[index]);
+    }
+    return principalMain(int(arguments.size()), arguments.data());
+}
+
+int main(int argc, char** argv)
+{
+    return realMain(argc, argv);
 }

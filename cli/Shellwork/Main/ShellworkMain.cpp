@@ -1,0 +1,146 @@
+#include "Shellwork/Main/ShellworkMain.h"
+
+#include "Shellwork/Arguments/ShellworkBundle.h"
+#include "Shellwork/Main/ManPageInstall.h"
+
+#include "QMXKit/Logging/QMXLog.h"
+#include "QMXKit/Logging/QMXLogSetup.h"
+
+#include "QMCore/Journals/QMJournal.h"
+#include "QMCore/Logging/QMLogFormatter.h"
+#include "QMCore/Preferences/QMSharedSettings.h"
+
+#include "platform/logging/Log.h"
+#include "platform/objectstore/store/StoreConstants.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace shellwork {
+
+static void writeShellworkOutput(FILE* stream, const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+int Main::mainWithArguments(const QStringList& arguments)
+{
+    // The application object needs an argc/argv that outlive it.
+    static int applicationArgc = 1;
+    static char applicationName[] = "quillmark2";
+    static char* applicationArgv[] = { applicationName, nullptr };
+    std::unique_ptr<QCoreApplication> application;
+    if (!QCoreApplication::instance())
+        application = std::make_unique<QCoreApplication>(applicationArgc, applicationArgv);
+
+    static Main* front = nullptr; // lives for the whole process: the process ends inside the loop
+    front = new Main(arguments);
+    QTimer::singleShot(0, [] { front->applicationDidFinishLaunching(); });
+    QCoreApplication::exec();
+    return 71;
+}
+
+Main::Main(const QStringList& arguments)
+    : m_args(arguments)
+{
+}
+
+void Main::applicationDidFinishLaunching()
+{
+    QMSharedSettings::avoidUbiquitousKeyStore();
+    const std::shared_ptr<QMLogFormatter>& formatter = QMLogFormatter::defaultFormatter();
+    formatter->setLogLevel(0);
+    QMXSetupLoggingForConsoleWithFormatter(formatter);
+    copyManPageIfNeeded();
+    main();
+}
+
+void Main::main()
+{
+    m_args.app = this;
+    if (std::optional<ShellworkError> error = prepDataModel()) {
+        failWithError(*error);
+        return;
+    }
+    if (std::optional<ShellworkError> error = m_args.parse()) {
+        failWithError(*error);
+        return;
+    }
+    if (!m_args.command)
+        exit(0);
+
+    Command* command = m_args.command.get();
+    command->setCompletion([this, command] {
+        if (const std::optional<ShellworkError>& error = command->error()) {
+            m_args.printUsage(*error);
+            exit(64);
+        }
+        exit(0);
+    });
+    command->execute(*this);
+}
+
+void Main::failWithError(const ShellworkError& error)
+{
+    platform::Log::flush();
+    const QMError* platformError = error.platformError();
+    if (platformError && platformError->domain() == QMCocoaErrorDomain
+        && platformError->code() == platform::NSPersistentStoreIncompatibleVersionHashError) {
+        writeShellworkOutput(stderr, QStringLiteral("\nError: Quillmark database needs to be upgraded. Please launch "
+                                                    "Quillmark to upgrade the database, then try again."));
+    } else {
+        writeShellworkOutput(stderr, QStringLiteral("\nError: ") + error.description()
+                                         + QStringLiteral("\n\nUse help command for more information on how use use "
+                                                          "the quillmark CLI."));
+    }
+    exit(64);
+}
+
+std::optional<ShellworkError> Main::prepDataModel()
+{
+    const QMStatus status = QMXDataModel::prepDataModelWithCreateIfNeeded(false);
+    if (!status)
+        return ShellworkError(status.error());
+    m_model = QMXDataModel::sharedDataModel();
+    if (m_model) {
+        QMManagedObjectContext& context = m_model->mainContext();
+        context.performAndWait([&context] { QMJournal::defaultJournalInContext(context); });
+    }
+    return std::nullopt;
+}
+
+void Main::copyManPageIfNeeded()
+{
+    installManPageIfNeeded(shellworkResourcePath(QStringLiteral("quillmark.1")),
+                           QStringLiteral("/usr/local/share/man/man1/quillmark2.1"));
+}
+
+void Main::exit(int status)
+{
+    writeShellworkOutput(stdout, QStringLiteral("\n"));
+    platform::Log::flush();
+    std::fflush(nullptr);
+    // Other threads (store, queues) may still run: end without unwinding them.
+    ::_exit(status);
+}
+
+void Main::send(const std::optional<QString>& message)
+{
+    writeShellworkOutput(stdout, message.value_or(QString()) + QLatin1Char('\n'));
+}
+
+} // namespace shellwork
+
+int ShellworkPrincipal_Main_mainWithArguments(int count, const char* const* arguments)
+{
+    QStringList list;
+    list.reserve(count);
+    for (int index = 0; index < count; ++index)
+        list.append(QString::fromUtf8(arguments[index]));
+    return shellwork::Main::mainWithArguments(list);
+}

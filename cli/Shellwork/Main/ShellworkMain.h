@@ -1,0 +1,47 @@
+#pragma once
+// The framework's principal class: the front end the launcher hands the
+// argument list to. It starts an application event loop, and in its launch
+// callback keeps settings local, sets up console logging (silent unless
+// --verbose), installs the manual page, opens the existing shared store
+// (never creating or migrating it), parses the arguments and runs the
+// command; the command's completion ends the process.
+//
+// Exit statuses: 0 done (or usage/version printed), 64 store, argument or
+// command failure, 70 no date detector, 71 the event loop returned.
+
+#include "Shellwork/Arguments/Arguments.h"
+
+#include "QMXKit/DataModel/QMXDataModel.h"
+
+#include <QtGlobal>
+
+// What the launcher looks up in the loaded library for the principal class
+// "Main" its Info.plist names.
+extern "C" Q_DECL_EXPORT int ShellworkPrincipal_Main_mainWithArguments(int count, const char* const* arguments);
+
+namespace shellwork {
+
+class Main : public CLIApp {
+public:
+    static int mainWithArguments(const QStringList& arguments);
+
+    explicit Main(const QStringList& arguments);
+
+    Arguments& args() { return m_args; }
+    const std::shared_ptr<QMXDataModel>& model() const { return m_model; }
+
+    void applicationDidFinishLaunching();
+    void main();
+    std::optional<ShellworkError> prepDataModel();
+    void copyManPageIfNeeded();
+    [[noreturn]] void exit(int status);
+    void send(const std::optional<QString>& message) override;
+
+private:
+    void failWithError(const ShellworkError& error);
+
+    Arguments m_args;
+    std::shared_ptr<QMXDataModel> m_model;
+};
+
+} // namespace shellwork

@@ -1,0 +1,320 @@
+// quillmark2 run as a program on a private container (QUILLMARK_HOME).
+
+#include "QMXKit/DataModel/QMXDataModel.h"
+
+#include "platform/dispatch/DispatchQueue.h"
+#include "platform/testsupport/TestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <sodium.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+
+namespace {
+
+struct CliRun {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+const QString kLauncher = QStringLiteral(QM_CLI_LAUNCHER);
+const QString kBuildApp = QStringLiteral(QM_CLI_APP_BUNDLE);
+const QString kFrameworkInApp = QStringLiteral("/Contents/Frameworks/Shellwork.framework");
+
+CliRun runCli(const QList<QByteArray>& words, const QString& home, const QString& appPath = {},
+              const QString& program = kLauncher)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QUILLMARK_HOME"), home);
+    environment.remove(QStringLiteral("QUILLMARK_APP_PATH"));
+    if (!appPath.isNull())
+        environment.insert(QStringLiteral("QUILLMARK_APP_PATH"), appPath);
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    QStringList arguments;
+    for (const QByteArray& word : words)
+        arguments.append(QString::fromLocal8Bit(word));
+    process.start(program, arguments);
+    process.closeWriteChannel();
+    CliRun run;
+    // A watchdog only: a run takes well under a second.
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+QString freshContainer(const char* label) { return testsupport::makeScratchDirectory(QString::fromLatin1(label)); }
+
+// Every file below `root` whose name belongs to a store (the store, its lock, WAL and journal files).
+QStringList storeFilesBelow(const QString& root)
+{
+    QStringList found;
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (path.contains(QStringLiteral(".sqlite")) || path.endsWith(QStringLiteral(".quillmarklock")))
+            found.append(path);
+    }
+    return found;
+}
+
+bool copyTree(const QString& from, const QString& to)
+{
+    QDir().mkpath(QFileInfo(to).absolutePath());
+    return QProcess::execute(QStringLiteral("cp"), { QStringLiteral("-a"), from, to }) == 0;
+}
+
+// A copy of the build tree's application whose framework is then altered by `change`.
+QString copiedApplication(const char* label)
+{
+    const QString app = freshContainer(label) + QStringLiteral("/Quillmark.app");
+    EXPECT_TRUE(copyTree(kBuildApp, app));
+    return app;
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+QByteArray readBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray detachedSignature(const QByteArray& content, const QByteArray& secretKey)
+{
+    QByteArray signature(crypto_sign_BYTES, '\0');
+    crypto_sign_detached(reinterpret_cast<unsigned char*>(signature.data()), nullptr,
+                         reinterpret_cast<const unsigned char*>(content.constData()), size_t(content.size()),
+                         reinterpret_cast<const unsigned char*>(secretKey.constData()));
+    return signature;
+}
+
+const QString kHint = QStringLiteral("\n\nUse help command for more information on how use use the quillmark CLI.");
+
+} // namespace
+
+TEST(CliWithoutStore, every_invocation_fails_with_code_13_and_creates_no_store)
+{
+    const QList<QList<QByteArray>> invocations = {
+        {}, { "--help" }, { "-v" }, { "help" }, { "new", "Hello" }, { "--bogus" }, { "-t", "Work", "--", "new" },
+    };
+    for (const QList<QByteArray>& words : invocations) {
+        SCOPED_TRACE(words.join(' ').toStdString());
+        const QString home = freshContainer("cli-no-store");
+        const CliRun run = runCli(words, home);
+        EXPECT_EQ(run.status, 64);
+        EXPECT_TRUE(run.err.startsWith(QStringLiteral("\nError: Error Domain=QMErrorDomain Code=13 "))) << run.err.toStdString();
+        EXPECT_TRUE(run.err.endsWith(kHint)) << run.err.toStdString();
+        EXPECT_EQ(run.out, QStringLiteral("\n"));
+        EXPECT_EQ(storeFilesBelow(home), QStringList());
+    }
+}
+
+class CliWithStore : public ::testing::Test {
+protected:
+    // One store in this process's container, made here and closed again, as
+    // the application would have left it.
+    static void SetUpTestSuite()
+    {
+        ASSERT_GT(sodium_init(), -1);
+        QMDataModel::setTestingProcessCheck([] { return true; });
+        QMDataModel::setMigrationRunner(
+            [](platform::PersistentStoreCoordinator*, std::function<void()> callback) { callback(); });
+        QMXDataModel::setGarbageCollectionRunner([](const std::shared_ptr<QMDataModel>&) {});
+        ASSERT_TRUE(QMXDataModel::prepDataModelWithCreateIfNeeded(true).ok());
+        if (std::shared_ptr<QMDataModel> shared = QMDataModel::sharedDataModel()) {
+            shared->tearDown(); // closes the store and leaves its file
+            QMDataModel::setSharedDataModel({});
+        }
+        QMDataModel::setTestingProcessCheck({});
+        QMDataModel::setMigrationRunner({});
+        QMXDataModel::setGarbageCollectionRunner({});
+        platform::DispatchQueue::drainMainQueue();
+    }
+    static QString home() { return testsupport::testHome(); }
+};
+
+TEST_F(CliWithStore, statuses_and_the_split_of_standard_output_and_error)
+{
+    const struct {
+        QList<QByteArray> words;
+        int status;
+        const char* out;      // exactly
+        const char* errStart; // the beginning of standard error
+    } cases[] = {
+        { {}, 0, "\n", "Usage: " QM_CLI_LAUNCHER " [options] command\n" },
+        { { "-h", "new", "Hello" }, 0, "\n", "Usage: " QM_CLI_LAUNCHER " [options] command\n" },
+        { { "-sh" }, 0, "\n", "Usage: " QM_CLI_LAUNCHER " [options] command\n" },
+        { { "help" }, 0, "\n", "Usage: " QM_CLI_LAUNCHER " [options] command\n" },
+        { { "New", "Hello" }, 64, "\n",
+          "\nError: Invalid command: You must provide a valid command, `New` was invalid. Available commands: " },
+        { { "--bogus", "new" }, 64, "\n", "\nError: Invalid argument: --bogus\n\nUse help command" },
+        { { "-", "new" }, 64, "\n", "\nError: Invalid argument: -\n\nUse help command" },
+        { { "new", "-5" }, 64, "\n", "\nError: Invalid argument: -5\n\nUse help command" },
+        { { "--tags", "Work", "new", "Hello" }, 64, "\n", "\nError: Missing command.\n\nUse help command" },
+        { { "-z", "Mars/Nowhere", "new" }, 64, "\n",
+          "\nError: Invalid value(s) for option -z, --time-zone: Mars/Nowhere, new\n\nUse help command" },
+        { { "--journal", "No Such Journal", "new" }, 64, "\n",
+          "\nError: Invalid value(s) for option -j, --journal: No Such Journal, new\n\nUse help command" },
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.words.join(' ').toStdString());
+        const CliRun run = runCli(entry.words, home());
+        EXPECT_EQ(run.status, entry.status) << run.err.toStdString();
+        EXPECT_EQ(run.out, QString::fromUtf8(entry.out));
+        EXPECT_TRUE(run.err.startsWith(QString::fromUtf8(entry.errStart))) << run.err.toStdString();
+    }
+}
+
+TEST_F(CliWithStore, version_lines_go_to_standard_output_and_win_over_everything)
+{
+    const CliRun run = runCli({ "-v", "new", "Hello" }, home());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, QStringLiteral("    Version: 1.0.0.1000\nLoaded From: ") + kBuildApp + kFrameworkInApp
+                  + QStringLiteral("\n\n"));
+    EXPECT_EQ(run.err, QString());
+}
+
+TEST_F(CliWithStore, verbose_logs_to_standard_error_then_reports_the_missing_command)
+{
+    const CliRun run = runCli({ "--verbose" }, home());
+    EXPECT_EQ(run.status, 64);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("User requested to set logging to verbose.")));
+    EXPECT_TRUE(run.err.endsWith(QStringLiteral("\nError: Missing command.") + kHint)) << run.err.toStdString();
+    EXPECT_EQ(run.out, QStringLiteral("\n"));
+}
+
+TEST_F(CliWithStore, an_argument_that_is_not_utf8_is_left_out)
+{
+    // Without the dropped word only the program name is left: the usage, status 0.
+    // Through the shell: a QProcess argument would be re-encoded as UTF-8.
+    const CliRun run = runCli({ "-c", "exec \"$0\" \"$(printf '\\377\\376')\"", QM_CLI_LAUNCHER }, home(), {},
+                              QStringLiteral("/bin/sh"));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.err.startsWith(QStringLiteral("Usage: "))) << run.err.toStdString();
+}
+
+TEST_F(CliWithStore, the_environment_path_comes_first)
+{
+    const QString app = copiedApplication("cli-env-app");
+    const CliRun run = runCli({ "-v" }, home(), app);
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("Loaded From: ") + app + kFrameworkInApp + QLatin1Char('\n')))
+        << run.out.toStdString();
+}
+
+TEST_F(CliWithStore, a_framework_that_fails_its_check_is_passed_over_for_the_next_entry)
+{
+    QByteArray otherSecret(crypto_sign_SECRETKEYBYTES, '\0');
+    QByteArray otherPublic(crypto_sign_PUBLICKEYBYTES, '\0');
+    crypto_sign_keypair(reinterpret_cast<unsigned char*>(otherPublic.data()),
+                        reinterpret_cast<unsigned char*>(otherSecret.data()));
+    const QByteArray buildSecret = readBytes(QStringLiteral(QM_CLI_SIGNING_KEY));
+    ASSERT_EQ(buildSecret.size(), int(crypto_sign_SECRETKEYBYTES));
+
+    const struct {
+        const char* name;
+        std::function<void(const QString& framework)> change;
+    } cases[] = {
+        { "signed by another key",
+          [&](const QString& framework) {
+              for (const char* file : { "/libShellwork.so", "/Info.plist" }) {
+                  const QString path = framework + QString::fromLatin1(file);
+                  ASSERT_TRUE(writeBytes(path + QStringLiteral(".sig"), detachedSignature(readBytes(path), otherSecret)));
+              }
+          } },
+        { "library changed after signing",
+          [](const QString& framework) {
+              QFile library(framework + QStringLiteral("/libShellwork.so"));
+              ASSERT_TRUE(library.open(QIODevice::Append));
+              library.write("x");
+          } },
+        { "library signature missing",
+          [](const QString& framework) { ASSERT_TRUE(QFile::remove(framework + QStringLiteral("/libShellwork.so.sig"))); } },
+        { "identifier outside the maker's",
+          [&](const QString& framework) {
+              const QString plist = framework + QStringLiteral("/Info.plist");
+              QByteArray bytes = readBytes(plist);
+              bytes.replace("com.fernwright.Shellwork", "org.example.Shellwork");
+              ASSERT_TRUE(writeBytes(plist, bytes));
+              ASSERT_TRUE(writeBytes(plist + QStringLiteral(".sig"), detachedSignature(bytes, buildSecret)));
+          } },
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        const QString app = copiedApplication("cli-bad-app");
+        const QString framework = app + kFrameworkInApp;
+        entry.change(framework);
+        const CliRun run = runCli({ "-v" }, home(), app);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, QStringLiteral("Could not validate code signature for (") + framework
+                      + QStringLiteral(").\n\n"));
+        EXPECT_TRUE(run.out.contains(QStringLiteral("Loaded From: ") + kBuildApp + kFrameworkInApp))
+            << run.out.toStdString();
+    }
+}
+
+TEST(CliLauncher, the_installed_application_beside_the_program_is_found)
+{
+    // <root>/bin/quillmark2 with <root>/lib/quillmark/Quillmark.app beside it.
+    const QString root = freshContainer("cli-install");
+    const QString program = root + QStringLiteral("/bin/quillmark2");
+    ASSERT_TRUE(copyTree(kLauncher, program));
+    const QString app = root + QStringLiteral("/lib/quillmark/Quillmark.app");
+    ASSERT_TRUE(copyTree(kBuildApp, app));
+
+    // No store in this container: the framework answers, so it was loaded.
+    const CliRun run = runCli({ "help" }, freshContainer("cli-install-home"), {}, program);
+    EXPECT_EQ(run.status, 64);
+    EXPECT_TRUE(run.err.startsWith(QStringLiteral("\nError: Error Domain=QMErrorDomain Code=13 "))) << run.err.toStdString();
+}
+
+TEST(CliLauncher, without_a_framework_it_lists_the_searched_folders_and_exits_72)
+{
+    const QString root = freshContainer("cli-lonely");
+    const QString program = root + QStringLiteral("/bin/quillmark2");
+    ASSERT_TRUE(copyTree(kLauncher, program));
+    const QString standard = QStringLiteral(QM_STANDARD_APP_PATH "/Contents/Frameworks");
+    const QString tail = QStringLiteral(
+        "This is needed for CLI utility to run. You can set environmental\n"
+        "variable QUILLMARK_APP_PATH to the Quillmark app to help utility find it.\n"
+        "(Example: export QUILLMARK_APP_PATH=\"" QM_STANDARD_APP_PATH "\")\n");
+    const QString missingApp = root + QStringLiteral("/Nowhere.app");
+
+    const struct {
+        const char* name;
+        QString appPath; // null: unset
+        QString list;
+    } cases[] = {
+        { "unset", QString(), QStringLiteral("(\n    \"") + standard + QStringLiteral("\"\n)") },
+        { "empty", QStringLiteral(""), QStringLiteral("(\n    \"") + standard + QStringLiteral("\"\n)") },
+        { "a folder without the framework", missingApp,
+          QStringLiteral("(\n    \"") + missingApp + QStringLiteral("/Contents/Frameworks\",\n    \"") + standard
+              + QStringLiteral("\"\n)") },
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        const QString home = freshContainer("cli-lonely-home");
+        const CliRun run = runCli({ "help" }, home, entry.appPath, program);
+        EXPECT_EQ(run.status, 72);
+        EXPECT_EQ(run.out, QString());
+        EXPECT_EQ(run.err, QStringLiteral("\nCould not find needed 'Shellwork' in searchPaths (") + entry.list
+                      + QStringLiteral(")\n") + tail);
+        EXPECT_EQ(storeFilesBelow(home), QStringList());
+    }
+}
