@@ -5,6 +5,10 @@
 
 #include "_QMAttachment.h"
 
+#include "platform/foundation/QMError.h"
+
+#include <QByteArray>
+
 #include <QUrl>
 
 #include "platform/text/TextRange.h"
@@ -29,19 +33,49 @@ class QMPhotoThumbnail;
 
 class QMAttachment : public _QMAttachment {
 public:
-    // The data file of the attachment (in its kind's storage folder, named by
-    // md5); empty while md5 is unset or for an attachment of no concrete
-    // kind.
-    virtual QUrl dataURL();
+    // The data file of the attachment: dataURLForMD5(md5).
+    QUrl dataURL();
+    // The file in the kind's storage folder named by `digest`; empty for a
+    // digest that is not 32 lower-case hexadecimal digits, without a
+    // context, or for an attachment of no concrete kind.
+    virtual QUrl dataURLForMD5(const QString& digest);
+    // Takes `bytes` in as the attachment's data: the file named by their
+    // digest is written (or shared when it already holds them), then md5,
+    // fileSize and hasData are set. On failure (no bytes, no folder, a failed
+    // write) nothing of the attachment changes, so hasData keeps its value
+    // (an unset one counts as NO), and the error is logged and returned:
+    // QMErrorDomain 18 for no bytes, else the file error.
+    QMStatus importDataBytes(const QByteArray& bytes);
     // Replaces a thumbnail wider or taller than MaxThumbnailDimension by one
     // scaled from its own bytes (when the attachment has a context and the
     // old thumbnail's bytes are readable), then saves if possible. Returns
     // the attachment's thumbnail afterwards (the new, the old or none).
     QMPhotoThumbnail* resizeOversizedThumbnailIfNeeded();
 
-    // Records, without change notifications, the entity name, the host name
-    // and this device's identifier (QMAttachmentInsertion.cpp).
+    // Records, without change notifications, the entity name, the host name,
+    // this device's identifier and a new identifier (32 upper-case
+    // hexadecimal digits) (QMAttachmentInsertion.cpp).
     void awakeFromInsert() override;
+
+    // Whether saving this attachment must give its entry a new change
+    // identifier, so sync uploads the entry again: not in a context making
+    // automated changes, not being deleted, md5 and entry set, some change
+    // beyond bookkeeping keys (appleLocalIdentifier, hasData, orderInEntry,
+    // lastMediaMatchAttemptDate, lastAppleIdentifierUpdateErrorDate), and
+    // the entry's changeID not changed already (QMAttachmentChangeID.cpp).
+    bool needsChangeIDUpdate();
+    // Renews the entry's change identifier when needsChangeIDUpdate().
+    void willSave() override;
+
+    // Attribute names as JSON keys: strings, numbers, favorite (always,
+    // false when unset), the two dates, and the location (QMAttachmentJSON.cpp).
+    // A JSON import takes in attributes only; the kinds take in data files.
+    QMJSONProps jsonProps() const override;
+
+    // "hasData == NO || hasData == NULL": an unset flag counts as NO.
+    static platform::Predicate predicateForAttachmentsMissingFullResolutionData();
+    // Photos and videos, by qm_entityName.
+    static platform::Predicate predicateForPhotoOrVideo();
 
     // Attachments of the journal's entries ("entry.journal == journal").
     static platform::FetchRequest fetchRequestForJournal(QMJournal* journal);

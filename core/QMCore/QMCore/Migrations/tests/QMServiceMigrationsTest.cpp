@@ -10,6 +10,7 @@
 #include "QMCore/Attachments/QMPhotoThumbnail.h"
 #include "QMCore/Attachments/QMVideo.h"
 #include "QMCore/Attachments/tests/QMImageFixtures.h"
+#include "QMCore/Encryption/QMMD5.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Logging/QMLogFormatter.h"
@@ -243,8 +244,8 @@ TEST(QMShrinkOversizedThumbnails, thumbnails_the_server_does_not_know_are_replac
             photo->setEntry(entry);
             QMPhotoThumbnail* thumbnail = QMPhotoThumbnail::insertInManagedObjectContext(&context);
             photo->setThumbnail(thumbnail);
-            thumbnail->importThumbnailData(jpegOfSize(c.size.width(), c.size.height()),
-                                           QStringLiteral("old-") + QString::fromLatin1(c.identifier), c.size);
+            const QByteArray jpeg = jpegOfSize(c.size.width(), c.size.height());
+            ASSERT_TRUE(thumbnail->importThumbnailData(jpeg, qm_MD5(jpeg), c.size).ok());
             if (c.moment) {
                 QMRemoteMoment* moment = QMRemoteMoment::insertInManagedObjectContext(&context);
                 moment->setMomentID(QString::fromLatin1(c.identifier));
@@ -264,7 +265,7 @@ TEST(QMShrinkOversizedThumbnails, thumbnails_the_server_does_not_know_are_replac
             ASSERT_NE(photo, nullptr);
             QMPhotoThumbnail* thumbnail = photo->thumbnail();
             ASSERT_NE(thumbnail, nullptr);
-            const bool isOld = thumbnail->md5() == QStringLiteral("old-") + QString::fromLatin1(c.identifier);
+            const bool isOld = thumbnail->md5() == qm_MD5(jpegOfSize(c.size.width(), c.size.height()));
             EXPECT_EQ(!isOld, c.replaced);
             if (c.replaced) {
                 EXPECT_FALSE(thumbnail->isOversized());
