@@ -24,6 +24,9 @@ class ManagedObjectContext;
 
 class QMEmbeddedURLFinder;
 
+// The pasteboard type under which an attachment travels as its moment URL.
+inline const QString QuillmarkMomentURL_UTI = QStringLiteral("com.fernwright.quillmark.moment.url");
+
 // Observers learn of a new identifier; user information "old" and "new".
 inline const QString QMAttachmentIdentifierDidChangeNotification =
     QStringLiteral("QMAttachmentIdentifierDidChangeNotification");
@@ -89,6 +92,23 @@ public:
     // The entity name of a moment kind; "" for another kind.
     static QString entityNameForMomentType(const QString& momentType);
 
+    // A location or thumbnail of no context is taken into the attachment's
+    // context, unless the current one is live with equal values
+    // (QMAttachmentRelationships.cpp).
+    void setLocation(QMLocation* value) override;
+    void setThumbnail(QMPhotoThumbnail* value) override;
+    // mediaSource names a running import only: undo, redo and refresh
+    // clear it.
+    void awakeFromSnapshotEvents(unsigned events) override;
+
+    // {QuillmarkMomentURL_UTI}.
+    static QStringList readableTypesForPasteboard();
+    // The existing attachment in the shared stack's main context that the
+    // pasted moment URL (UTF-8 text) names; null for another type, no
+    // shared stack or no such attachment. Never makes a new one. Call on
+    // the main queue (QMAttachmentPasteboard.cpp).
+    static QMAttachment* attachmentWithPasteboardPropertyList(const QByteArray& data, const QString& type);
+
     // A new UUID string as identifier, announced with the old one.
     void generateNewIdentifier();
     // A copy in the same context with a new identifier and copies of its
@@ -103,6 +123,11 @@ public:
     // inserted since the last save, else the first fetched; null for none or
     // a failed fetch (logged).
     static QMAttachment* existingAttachmentWithIdentifier(const QString& identifier,
+                                                          platform::ManagedObjectContext& context);
+
+    // The attachment of any kind with `identifier` in the entry whose uuid is
+    // `entryID`; the first match, null for none or a failed fetch.
+    static QMAttachment* existingAttachmentWithIdentifier(const QString& identifier, const QString& entryID,
                                                           platform::ManagedObjectContext& context);
 
     using EnumerateAttachmentsBlock = std::function<void(platform::TextRange, const QUrl&, QMAttachment*)>;
