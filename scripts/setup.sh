@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache mold pkg-config git
   qt6-base-dev qt6-base-dev-tools libqt6dbus6 libqt6sql6-sqlite
   libsqlite3-dev libssl-dev libsodium-dev zlib1g-dev libzip-dev
-  nlohmann-json3-dev libicu-dev libplist-dev duktape-dev libcld2-dev
+  nlohmann-json3-dev libicu-dev libplist-dev libjavascriptcoregtk-4.1-dev duktape-dev libcld2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   dbus dbus-bin
 )

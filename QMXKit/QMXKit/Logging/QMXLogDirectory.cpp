@@ -1,17 +1,13 @@
 #include "QMXKit/Logging/QMXLogDirectory.h"
 
-#include "platform/foundation/Container.h"
+#include "QMXKit/Configuration/QuillmarkConfig.h"
 
 #include <QDir>
 
 QString QMXGroupLogsDirectoryPath()
 {
-    const QMResult<QString> group = platform::Container::groupContainerPath(QMXLoggingGroupIdentifier);
-    if (!group)
-        return {};
-    const QString logs = QDir(*group).filePath(QStringLiteral("Data/Logs"));
-    QDir().mkpath(logs);
-    return logs;
+    const QUrl logs = QuillmarkConfig::sharedConfig().groupLogsDirectoryURL();
+    return logs.isEmpty() ? QString() : logs.toLocalFile();
 }
 
 QUrl QMXLogFolderURL(const QString& processFolder)

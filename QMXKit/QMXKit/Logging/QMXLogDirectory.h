@@ -1,19 +1,14 @@
 #pragma once
 // Where each process of the system keeps its log files: a folder of its own
-// under the application group's log directory.
-//
-// QMXGroupLogsDirectoryPath() is a stand-in until the shared-container
-// configuration (QuillmarkConfig) exists: that class will own the group
-// identifier and its "Data/Logs" directory, and this function will forward to
-// it.
+// under the application group's log directory (QuillmarkConfig's
+// groupLogsDirectoryURL, "Data/Logs").
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
-// The application group the stand-in uses; QuillmarkConfig will select it.
-inline const QString QMXLoggingGroupIdentifier = QStringLiteral("QMTEAMID.quillmarkapp2");
-
-// Per-process log folders.
+// Per-process log folders. The command-line framework logs to the console
+// only and the Safari extension does not log, so neither has a folder.
 inline const QString QMXLogFolderMainApplication = QStringLiteral("Main");
 inline const QString QMXLogFolderAgent = QStringLiteral("Agent");
 inline const QString QMXLogFolderShareExtension = QStringLiteral("ShareExt");
@@ -24,5 +19,6 @@ inline const QString QMXLogFolderWidgetsExtension = QStringLiteral("Widgets");
 // container cannot be determined.
 QString QMXGroupLogsDirectoryPath();
 
-// The file URL of one process's folder below QMXGroupLogsDirectoryPath().
+// The file URL of one process's folder below QMXGroupLogsDirectoryPath()
+// (not created here: the logging set-up makes it).
 QUrl QMXLogFolderURL(const QString& processFolder);

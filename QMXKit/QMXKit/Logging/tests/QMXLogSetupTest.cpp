@@ -1,6 +1,7 @@
 #include "QMXKit/Logging/QMXLogSetup.h"
 #include "QMXKit/Logging/QMXLog.h"
 #include "QMXKit/Logging/QMXLogDirectory.h"
+#include "QMXKit/Configuration/QuillmarkConfig.h"
 
 #include "QMCore/Logging/QMConsoleLogger.h"
 #include "QMCore/Product/QMRequestHeaders.h"
@@ -178,11 +179,29 @@ TEST(QMXLog, app_context_is_registered_and_labelled)
 
 TEST(QMXLogDirectory, logs_live_under_the_group_container)
 {
-    const QMResult<QString> group = platform::Container::groupContainerPath(QMXLoggingGroupIdentifier);
+    const QMResult<QString> group = platform::Container::groupContainerPath(QMXGroupIdentifierQuillmarkV2);
     ASSERT_TRUE(group.ok());
     const QString logs = QMXGroupLogsDirectoryPath();
     EXPECT_EQ(logs, QDir(*group).filePath(QStringLiteral("Data/Logs")));
     EXPECT_TRUE(QFileInfo(logs).isDir());
-    EXPECT_EQ(QMXLogFolderURL(QMXLogFolderMainApplication), QUrl::fromLocalFile(logs + QStringLiteral("/Main")));
-    EXPECT_EQ(QMXLogFolderURL(QMXLogFolderAgent).fileName(), QStringLiteral("Agent"));
+}
+
+TEST(QMXLogDirectory, each_process_has_its_named_folder)
+{
+    const QString logs = QMXGroupLogsDirectoryPath();
+    const struct {
+        QString folder;
+        const char* name;
+    } cases[] = {
+        { QMXLogFolderMainApplication, "Main" },
+        { QMXLogFolderAgent, "Agent" },
+        { QMXLogFolderShareExtension, "ShareExt" },
+        { QMXLogFolderIntentsExtension, "SiriIntents" },
+        { QMXLogFolderWidgetsExtension, "Widgets" },
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        EXPECT_EQ(entry.folder, QLatin1String(entry.name));
+        EXPECT_EQ(QMXLogFolderURL(entry.folder), QUrl::fromLocalFile(logs + QLatin1Char('/') + QLatin1String(entry.name)));
+    }
 }

@@ -29,6 +29,16 @@ std::shared_ptr<Remarkable>& sharedSlot()
     return parser;
 }
 
+// What a failed render gives: the markdown as text, line breaks kept as
+// the parser would keep them.
+QString literalHTML(const QString& markdown)
+{
+    if (markdown.isEmpty())
+        return {};
+    return QStringLiteral("<p>") + markdown.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>\n"))
+           + QStringLiteral("</p>\n");
+}
+
 std::shared_ptr<Remarkable>& sharedWithCheckboxesSlot()
 {
     static std::shared_ptr<Remarkable> parser;
@@ -88,7 +98,7 @@ void Remarkable::load(const platform::Bundle& bundle)
     // Loading evaluates the whole parser script; give it room beyond a
     // single run's budget.
     const RunLimits runLimits = m_context->limits();
-    m_context->setLimits({ runLimits.memoryBytes * 4, runLimits.time * 4 });
+    m_context->setLimits({ runLimits.time * 4 });
 
     const auto evaluateAll = [&](const QStringList& sources) -> bool {
         for (const QString& source : sources) {
@@ -167,13 +177,22 @@ std::optional<QMError> Remarkable::loadError() const
 
 QString Remarkable::render(const QString& markdown)
 {
-    std::lock_guard lock(m_mutex);
-    if (!m_context) {
-        if (!std::exchange(m_loggedUnavailable, true))
-            QMLogError("The markdown parser is unavailable; rendering nothing.");
-        return {};
+    QVariant html;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_context) {
+            if (!std::exchange(m_loggedUnavailable, true))
+                QMLogError("The markdown parser is unavailable; rendering markdown as plain text.");
+            return literalHTML(markdown);
+        }
+        html = m_context->call(QStringLiteral("remarkable"), QStringLiteral("render"), markdown, false, false);
     }
-    return m_context->call(QStringLiteral("remarkable"), QStringLiteral("render"), markdown, false, false).toString();
+    if (html.isValid())
+        return html.toString();
+    // The length only: entry text stays out of the log.
+    QMLogError("Rendering markdown failed; showing its %lld characters as plain text.",
+               static_cast<long long>(markdown.size()));
+    return literalHTML(markdown);
 }
 
 QVariant Remarkable::parseTokens(const QString& markdown)
@@ -181,7 +200,7 @@ QVariant Remarkable::parseTokens(const QString& markdown)
     std::lock_guard lock(m_mutex);
     if (!m_context) {
         if (!std::exchange(m_loggedUnavailable, true))
-            QMLogError("The markdown parser is unavailable; parsing gives no nodes.");
+            QMLogError("The markdown parser is unavailable; parsing gives markdown as plain text.");
         return {};
     }
     return m_context->call(QStringLiteral("remarkable"), QStringLiteral("parse"), markdown, true, true);
@@ -189,7 +208,22 @@ QVariant Remarkable::parseTokens(const QString& markdown)
 
 QList<MarkdownNode> Remarkable::parse(const QString& markdown)
 {
-    return MarkdownTokenConverter::nodesFromParseResult(parseTokens(markdown));
+    const QVariant tokens = parseTokens(markdown);
+    if (tokens.isValid())
+        return MarkdownTokenConverter::nodesFromParseResult(tokens);
+    // An unavailable parser has said so once already.
+    if (!markdown.isEmpty() && isAvailable())
+        QMLogError("Parsing markdown failed; showing its %lld characters as plain text.",
+                   static_cast<long long>(markdown.size()));
+    return literalNodes(markdown);
+}
+
+QList<MarkdownNode> Remarkable::literalNodes(const QString& markdown)
+{
+    if (markdown.isEmpty())
+        return {};
+    return { MarkdownNode::container(MarkdownNode::Kind::paragraph,
+                                     { MarkdownNode::textual(MarkdownNode::Kind::text, markdown) }) };
 }
 
 Remarkable::RunLimits Remarkable::runLimits() const

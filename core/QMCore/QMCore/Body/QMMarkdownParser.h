@@ -4,16 +4,20 @@
 // to HTML and parses it into MarkdownNode trees.
 //
 // Every instance owns one script context, created and loaded in the
-// constructor and never reconfigured. An instance may be used from any
-// thread; calls into one instance are serialized by its own mutex, so two
-// threads sharing an instance take turns (different instances run in
-// parallel). Each script run is bounded in memory and time (runLimits());
-// a run that exceeds them is aborted like a script exception.
+// constructor and never reconfigured; keep and reuse instances (shared()),
+// since loading costs far more than a parse. An instance may be used from
+// any thread; calls into one instance are serialized by its own mutex, so
+// two threads sharing an instance take turns (different instances run in
+// parallel). Each script run is bounded in time (runLimits()); a run that
+// passes it is ended like a script exception.
 //
 // Script exceptions never reach the caller: one line "JS Error: <error>" is
-// written to standard output, render() answers empty text and parse() no
-// nodes. An instance whose scripts could not be loaded is unavailable
-// (loadError()); it logs the failure once and then behaves the same way.
+// written to standard output, and a failed run still gives the text back:
+// render() answers the markdown as escaped HTML text and parse() one
+// paragraph holding the markdown as literal text, so an entry never loses
+// its text (or title) to a hostile input. An instance whose scripts could
+// not be loaded is unavailable (loadError()); it logs the failure once and
+// then behaves the same way.
 
 #include "QMCore/Body/QMMarkdownParserNode.h"
 #include "QMCore/Body/QMMarkdownParserScriptContext.h"
@@ -41,8 +45,7 @@ enum QMMarkdownParserErrorCode : int {
 
 class Remarkable {
 public:
-    // Memory a single run may allocate beyond what the context held before
-    // it, and the wall-clock time after which a run is aborted.
+    // The wall-clock time after which a run is ended.
     using RunLimits = MarkdownScriptContext::Limits;
 
     // A parser without checkbox parsing, loaded from the core bundle.
@@ -71,10 +74,13 @@ public:
     std::optional<QMError> loadError() const;
     bool isAvailable() const { return !loadError().has_value(); }
 
-    // The HTML of `markdown`; empty when the run failed.
+    // The HTML of `markdown`; when the run failed, the markdown as escaped
+    // text in one HTML paragraph.
     QString render(const QString& markdown);
-    // The nodes of `markdown`; none when the run failed.
+    // The nodes of `markdown`; when the run failed, literalNodes(markdown).
     QList<MarkdownNode> parse(const QString& markdown);
+    // One paragraph holding `markdown` as plain text (none for empty text).
+    static QList<MarkdownNode> literalNodes(const QString& markdown);
     // The raw token stream of `markdown` as platform values (a list of
     // records); invalid when the run failed.
     QVariant parseTokens(const QString& markdown);

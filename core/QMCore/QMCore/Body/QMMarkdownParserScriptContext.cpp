@@ -3,329 +3,199 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 
-#include <duktape.h>
+#include <JavaScriptCore/JavaScript.h>
 
-#include <chrono>
-#include <cstddef>
+#include <atomic>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <optional>
 #include <utility>
+
+// The engine's watchdog. The library exports it, but the development
+// package does not install the header that declares it
+// (JSContextRefPrivate.h); it has kept this signature since it appeared.
+extern "C" {
+typedef bool (*JSShouldTerminateCallback)(JSContextRef context, void* userData);
+JS_EXPORT void JSContextGroupSetExecutionTimeLimit(JSContextGroupRef group, double limit,
+                                                   JSShouldTerminateCallback callback, void* userData);
+}
 
 namespace {
 
-// The engine stores text as CESU-8 (UTF-16 code units, each encoded like a
-// code point), so strings cross the boundary in that form; QString's UTF-8
-// codec would mangle the surrogate pairs the engine produces itself.
-QByteArray toCESU8(const QString& text)
-{
-    QByteArray bytes;
-    bytes.reserve(text.size() + text.size() / 2);
-    for (const QChar character : text) {
-        const char16_t unit = character.unicode();
-        if (unit < 0x80) {
-            bytes.append(char(unit));
-        } else if (unit < 0x800) {
-            bytes.append(char(0xC0 | (unit >> 6)));
-            bytes.append(char(0x80 | (unit & 0x3F)));
-        } else {
-            bytes.append(char(0xE0 | (unit >> 12)));
-            bytes.append(char(0x80 | ((unit >> 6) & 0x3F)));
-            bytes.append(char(0x80 | (unit & 0x3F)));
-        }
+// Engine strings are UTF-16, like QString, so text crosses unchanged.
+class ScriptEngineString {
+public:
+    explicit ScriptEngineString(const QString& text)
+        : m_string(JSStringCreateWithCharacters(reinterpret_cast<const JSChar*>(text.utf16()), size_t(text.size())))
+    {
     }
-    return bytes;
-}
-
-// Reads CESU-8 and also plain 4-byte UTF-8 (which the engine passes through
-// unchanged); malformed bytes become U+FFFD.
-QString fromCESU8(const char* data, std::size_t length)
-{
-    QString text;
-    text.reserve(qsizetype(length));
-    const auto* bytes = reinterpret_cast<const unsigned char*>(data);
-    std::size_t i = 0;
-    const auto continuation = [&](std::size_t at) { return at < length && (bytes[at] & 0xC0) == 0x80; };
-    while (i < length) {
-        const unsigned char lead = bytes[i];
-        if (lead < 0x80) {
-            text.append(QChar(lead));
-            i += 1;
-        } else if ((lead & 0xE0) == 0xC0 && continuation(i + 1)) {
-            text.append(QChar(char16_t(((lead & 0x1F) << 6) | (bytes[i + 1] & 0x3F))));
-            i += 2;
-        } else if ((lead & 0xF0) == 0xE0 && continuation(i + 1) && continuation(i + 2)) {
-            text.append(QChar(char16_t(((lead & 0x0F) << 12) | ((bytes[i + 1] & 0x3F) << 6) | (bytes[i + 2] & 0x3F))));
-            i += 3;
-        } else if ((lead & 0xF8) == 0xF0 && continuation(i + 1) && continuation(i + 2) && continuation(i + 3)) {
-            const char32_t codePoint = ((lead & 0x07) << 18) | ((bytes[i + 1] & 0x3F) << 12)
-                                       | ((bytes[i + 2] & 0x3F) << 6) | (bytes[i + 3] & 0x3F);
-            if (codePoint >= 0x10000 && codePoint <= 0x10FFFF) {
-                text.append(QChar::highSurrogate(codePoint));
-                text.append(QChar::lowSurrogate(codePoint));
-            } else {
-                text.append(QChar::ReplacementCharacter);
-            }
-            i += 4;
-        } else {
-            text.append(QChar::ReplacementCharacter);
-            i += 1;
-        }
+    explicit ScriptEngineString(JSStringRef adopted) : m_string(adopted) {}
+    ~ScriptEngineString()
+    {
+        if (m_string)
+            JSStringRelease(m_string);
     }
-    return text;
-}
+    ScriptEngineString(const ScriptEngineString&) = delete;
+    ScriptEngineString& operator=(const ScriptEngineString&) = delete;
 
-void writeScriptError(const QString& description)
+    JSStringRef get() const { return m_string; }
+    bool isNull() const { return m_string == nullptr; }
+    QString toQString() const
+    {
+        if (!m_string)
+            return {};
+        return QString(reinterpret_cast<const QChar*>(JSStringGetCharactersPtr(m_string)),
+                       qsizetype(JSStringGetLength(m_string)));
+    }
+
+private:
+    JSStringRef m_string;
+};
+
+void writeMarkdownScriptError(const QString& description)
 {
     const QByteArray line = QByteArrayLiteral("JS Error: ") + description.toUtf8() + '\n';
     std::fwrite(line.constData(), 1, std::size_t(line.size()), stdout);
     std::fflush(stdout);
 }
 
+const QString timeLimitFailure = QStringLiteral("the script run exceeded its time limit");
+
 } // namespace
 
-// Every block carries its size in a header so the heap can account for
-// what it holds; while a run is armed, allocation fails once the run has
-// used its budget or passed its deadline, and keeps failing until the run
-// ends so the script cannot catch the error and carry on.
-struct MarkdownScriptContext::Heap {
-    static constexpr std::size_t headerSize = alignof(std::max_align_t) > sizeof(std::size_t)
-                                                  ? alignof(std::max_align_t)
-                                                  : sizeof(std::size_t);
+struct MarkdownScriptContext::Engine {
+    JSContextGroupRef group = nullptr;
+    JSGlobalContextRef context = nullptr;
+    // The limit set on the group; none before the first run.
+    std::optional<std::chrono::milliseconds> armedLimit;
+    // Set by the watchdog (on the thread of the run) when it ends a run.
+    std::atomic<bool> timedOut = false;
 
-    duk_context* context = nullptr;
-    std::size_t allocated = 0;
-    bool armed = false;
-    bool exceeded = false;
-    std::size_t ceiling = 0;
-    std::chrono::steady_clock::time_point deadline;
-
-    bool refuses(std::size_t growth)
+    static bool terminateRun(JSContextRef, void* userData)
     {
-        if (!armed)
-            return false;
-        if (!exceeded && (allocated + growth > ceiling || std::chrono::steady_clock::now() > deadline))
-            exceeded = true;
-        return exceeded;
+        static_cast<Engine*>(userData)->timedOut = true;
+        return true;
     }
 
-    static void* allocate(void* userData, duk_size_t size)
+    // Arms the watchdog for one run; a limit already spent fails the run
+    // before it starts.
+    std::optional<QString> beginRun(std::chrono::milliseconds limit)
     {
-        auto* heap = static_cast<Heap*>(userData);
-        if (size == 0 || heap->refuses(size))
-            return nullptr;
-        auto* block = static_cast<unsigned char*>(std::malloc(headerSize + size));
-        if (!block)
-            return nullptr;
-        std::memcpy(block, &size, sizeof(std::size_t));
-        heap->allocated += size;
-        return block + headerSize;
-    }
-
-    static void* reallocate(void* userData, void* pointer, duk_size_t size)
-    {
-        auto* heap = static_cast<Heap*>(userData);
-        if (!pointer)
-            return allocate(userData, size);
-        if (size == 0) {
-            release(userData, pointer);
-            return nullptr;
+        if (limit.count() <= 0)
+            return timeLimitFailure;
+        if (armedLimit != limit) {
+            JSContextGroupSetExecutionTimeLimit(group, std::chrono::duration<double>(limit).count(), &terminateRun,
+                                                this);
+            armedLimit = limit;
         }
-        unsigned char* block = static_cast<unsigned char*>(pointer) - headerSize;
-        std::size_t oldSize = 0;
-        std::memcpy(&oldSize, block, sizeof(std::size_t));
-        if (size > oldSize && heap->refuses(size - oldSize))
-            return nullptr;
-        auto* grown = static_cast<unsigned char*>(std::realloc(block, headerSize + size));
-        if (!grown)
-            return nullptr;
-        std::memcpy(grown, &size, sizeof(std::size_t));
-        heap->allocated = heap->allocated - oldSize + size;
-        return grown + headerSize;
+        timedOut = false;
+        return std::nullopt;
     }
 
-    static void release(void* userData, void* pointer)
+    QString describe(JSValueRef exception)
     {
-        if (!pointer)
-            return;
-        auto* heap = static_cast<Heap*>(userData);
-        unsigned char* block = static_cast<unsigned char*>(pointer) - headerSize;
-        std::size_t size = 0;
-        std::memcpy(&size, block, sizeof(std::size_t));
-        heap->allocated -= size;
-        std::free(block);
-    }
-
-    // Reached only by an error outside a protected call, which this class
-    // never makes; the engine cannot continue after it.
-    [[noreturn]] static void fatal(void*, const char* message)
-    {
-        std::fprintf(stderr, "Markdown script engine fatal error: %s\n", message ? message : "(none)");
-        std::fflush(stderr);
-        std::abort();
+        if (timedOut)
+            return timeLimitFailure;
+        const QString text = ScriptEngineString(JSValueToStringCopy(context, exception, nullptr)).toQString();
+        return text.isEmpty() ? QStringLiteral("the script threw an exception without a description") : text;
     }
 };
 
-struct MarkdownScriptContext::RunGuard {
-    RunGuard(Heap& heap, const Limits& limits) : m_heap(heap)
-    {
-        m_heap.exceeded = false;
-        m_heap.ceiling = m_heap.allocated + limits.memoryBytes;
-        m_heap.deadline = std::chrono::steady_clock::now() + limits.time;
-        m_heap.armed = true;
-    }
-    ~RunGuard()
-    {
-        m_heap.armed = false;
-        m_heap.exceeded = false;
-    }
-    bool exceeded() const { return m_heap.exceeded; }
-    Heap& m_heap;
-};
-
-MarkdownScriptContext::MarkdownScriptContext(QString name) : m_name(std::move(name)), m_heap(std::make_unique<Heap>())
+MarkdownScriptContext::MarkdownScriptContext(QString name) : m_name(std::move(name)), m_engine(std::make_unique<Engine>())
 {
-    m_heap->context = duk_create_heap(&Heap::allocate, &Heap::reallocate, &Heap::release, m_heap.get(), &Heap::fatal);
+    m_engine->group = JSContextGroupCreate();
+    if (!m_engine->group)
+        return;
+    m_engine->context = JSGlobalContextCreateInGroup(m_engine->group, nullptr);
+    if (m_engine->context)
+        JSGlobalContextSetName(m_engine->context, ScriptEngineString(m_name).get());
 }
 
 MarkdownScriptContext::~MarkdownScriptContext()
 {
-    if (m_heap->context)
-        duk_destroy_heap(m_heap->context);
+    if (m_engine->context)
+        JSGlobalContextRelease(m_engine->context);
+    if (m_engine->group)
+        JSContextGroupRelease(m_engine->group);
 }
 
 bool MarkdownScriptContext::isValid() const
 {
-    return m_heap->context != nullptr;
+    return m_engine->context != nullptr;
 }
-
-std::size_t MarkdownScriptContext::allocatedBytes() const
-{
-    return m_heap->allocated;
-}
-
-namespace {
-
-QString errorText(duk_context* context, bool exceeded)
-{
-    if (exceeded)
-        return QStringLiteral("the script run exceeded its memory or time limit");
-    std::size_t length = 0;
-    const char* text = duk_safe_to_lstring(context, -1, &length);
-    return fromCESU8(text, length);
-}
-
-} // namespace
 
 bool MarkdownScriptContext::evaluate(const QString& source, QString* error)
 {
-    duk_context* context = m_heap->context;
-    if (!context)
+    if (!isValid())
         return false;
-    const QByteArray bytes = toCESU8(source);
-    bool ok = false;
-    QString failure;
-    {
-        RunGuard guard(*m_heap, m_limits);
-        ok = duk_peval_lstring(context, bytes.constData(), duk_size_t(bytes.size())) == 0;
-        if (!ok)
-            failure = errorText(context, guard.exceeded());
+    std::optional<QString> failure = m_engine->beginRun(m_limits.time);
+    if (!failure) {
+        JSValueRef exception = nullptr;
+        JSEvaluateScript(m_engine->context, ScriptEngineString(source).get(), nullptr, nullptr, 1, &exception);
+        if (exception)
+            failure = m_engine->describe(exception);
     }
-    duk_pop(context);
-    if (!ok) {
-        // An aborted run may leave garbage cycles behind.
-        duk_gc(context, 0);
-        writeScriptError(failure);
-        if (error)
-            *error = failure;
-    }
-    return ok;
+    if (!failure)
+        return true;
+    writeMarkdownScriptError(*failure);
+    if (error)
+        *error = *failure;
+    return false;
 }
-
-bool MarkdownScriptContext::setGlobalString(const QString& name, const QString& value)
-{
-    duk_context* context = m_heap->context;
-    if (!context)
-        return false;
-    const QByteArray nameBytes = toCESU8(name);
-    const QByteArray valueBytes = toCESU8(value);
-    duk_push_lstring(context, valueBytes.constData(), duk_size_t(valueBytes.size()));
-    return duk_put_global_lstring(context, nameBytes.constData(), duk_size_t(nameBytes.size())) != 0;
-}
-
-namespace {
-
-struct CallRequest {
-    QByteArray object;
-    QByteArray method;
-    QByteArray argument;
-    bool withEnvironment = false;
-    bool asJSON = false;
-};
-
-// Runs inside duk_safe_call: every engine error it raises is caught there.
-duk_ret_t callMethod(duk_context* context, void* userData)
-{
-    const auto* request = static_cast<const CallRequest*>(userData);
-    duk_get_global_lstring(context, request->object.constData(), duk_size_t(request->object.size()));
-    const duk_idx_t target = duk_get_top_index(context);
-    if (!duk_is_object(context, target))
-        return duk_type_error(context, "%s is not an object", request->object.constData());
-    duk_push_lstring(context, request->method.constData(), duk_size_t(request->method.size()));
-    duk_push_lstring(context, request->argument.constData(), duk_size_t(request->argument.size()));
-    duk_idx_t arguments = 1;
-    if (request->withEnvironment) {
-        duk_push_object(context);
-        ++arguments;
-    }
-    duk_call_prop(context, target, arguments);
-    if (request->asJSON)
-        duk_json_encode(context, -1);
-    else if (!duk_is_string(context, -1))
-        return duk_type_error(context, "%s.%s did not return text", request->object.constData(),
-                              request->method.constData());
-    return 1;
-}
-
-} // namespace
 
 QVariant MarkdownScriptContext::call(const QString& object, const QString& method, const QString& argument,
                                      bool withEnvironment, bool asJSON)
 {
-    duk_context* context = m_heap->context;
-    if (!context)
+    if (!isValid())
         return {};
-    CallRequest request { toCESU8(object), toCESU8(method), toCESU8(argument), withEnvironment, asJSON };
+    JSGlobalContextRef context = m_engine->context;
+    std::optional<QString> failure = m_engine->beginRun(m_limits.time);
+    JSValueRef exception = nullptr;
     QVariant result;
-    QString failure;
-    bool ok = false;
-    {
-        RunGuard guard(*m_heap, m_limits);
-        ok = duk_safe_call(context, &callMethod, &request, 0, 1) == DUK_EXEC_SUCCESS;
-        if (!ok) {
-            failure = errorText(context, guard.exceeded());
-        } else if (duk_is_string(context, -1)) {
-            std::size_t length = 0;
-            const char* text = duk_get_lstring(context, -1, &length);
-            const QString string = fromCESU8(text, length);
-            if (asJSON) {
+
+    JSObjectRef target = nullptr;
+    if (!failure) {
+        const JSValueRef value =
+            JSObjectGetProperty(context, JSContextGetGlobalObject(context), ScriptEngineString(object).get(), &exception);
+        if (!exception && !JSValueIsObject(context, value))
+            failure = object + QStringLiteral(" is not an object");
+        else if (!exception)
+            target = JSValueToObject(context, value, &exception);
+    }
+    JSObjectRef function = nullptr;
+    if (!failure && !exception) {
+        const JSValueRef value = JSObjectGetProperty(context, target, ScriptEngineString(method).get(), &exception);
+        if (!exception && (!JSValueIsObject(context, value)
+                           || !JSObjectIsFunction(context, function = JSValueToObject(context, value, &exception))))
+            failure = object + QLatin1Char('.') + method + QStringLiteral(" is not a function");
+    }
+    JSValueRef returned = nullptr;
+    if (!failure && !exception) {
+        const ScriptEngineString text(argument);
+        const JSValueRef arguments[] = { JSValueMakeString(context, text.get()), JSObjectMake(context, nullptr, nullptr) };
+        returned = JSObjectCallAsFunction(context, function, target, withEnvironment ? 2 : 1, arguments, &exception);
+    }
+    if (!failure && !exception) {
+        if (asJSON) {
+            // JSON gives nothing for undefined and functions: an empty text.
+            const ScriptEngineString json(JSValueCreateJSONString(context, returned, 0, &exception));
+            if (!exception) {
+                const QString string = json.toQString();
                 QJsonParseError parseError;
                 const QJsonDocument document = QJsonDocument::fromJson(string.toUtf8(), &parseError);
                 // A top-level value that is neither a list nor a record is
                 // kept as its JSON text, which readers treat as unusable.
                 result = parseError.error == QJsonParseError::NoError ? document.toVariant() : QVariant(string);
-            } else {
-                result = string;
             }
+        } else if (JSValueIsString(context, returned)) {
+            result = ScriptEngineString(JSValueToStringCopy(context, returned, &exception)).toQString();
         } else {
-            // JSON.stringify gives undefined for undefined and functions.
-            result = QVariant(QString());
+            failure = object + QLatin1Char('.') + method + QStringLiteral(" did not return text");
         }
     }
-    duk_pop(context);
-    if (!ok) {
-        duk_gc(context, 0);
-        writeScriptError(failure);
-    }
-    return result;
+    if (!failure && exception)
+        failure = m_engine->describe(exception);
+    if (!failure)
+        return result;
+    writeMarkdownScriptError(*failure);
+    return {};
 }

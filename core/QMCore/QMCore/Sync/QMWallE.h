@@ -1,8 +1,52 @@
 #pragma once
-// Deletes the temporary files the store migrations leave behind.
+// The store's local clean-up.
+//
+// So far it holds the steps the store bootstrap and the data model's
+// preparation need: the migrations' temporary files, attachment records that
+// belong to no entry and no book cover, and media files that nothing
+// references any more (a file younger than mediaFileImmunityPeriod is never
+// removed: another process may be about to record it). The remaining steps
+// (history, hidden and expired journals, visits, notifications) are still to
+// come.
+
+#include "platform/foundation/QMError.h"
+
+#include <QString>
+
+#include <memory>
+
+class QMStoreStack;
+
+inline const QString QMWallEErrorDomain = QStringLiteral("QMWallEError");
+enum QMWallEErrorCode : int {
+    // The data model has no store coordinator (or no store).
+    QMWallEMissingCoordinatorError = 1,
+};
 
 class QMWallE {
 public:
+    // Works on the process's shared store stack, looked up when a step runs.
+    QMWallE() = default;
+    // Works on `dataModel` instead.
+    explicit QMWallE(std::shared_ptr<QMStoreStack> dataModel);
+
+    // Seconds; 900 (15 minutes) by default.
+    double mediaFileImmunityPeriod() const { return m_mediaFileImmunityPeriod; }
+    void setMediaFileImmunityPeriod(double seconds) { m_mediaFileImmunityPeriod = seconds; }
+    const std::shared_ptr<QMStoreStack>& overrideDataModel() const { return m_overrideDataModel; }
+    void setOverrideDataModel(std::shared_ptr<QMStoreStack> dataModel) { m_overrideDataModel = std::move(dataModel); }
+
+    // Every step, in order; synchronous and long, so callers run it off the
+    // main thread. Fails only through the media step.
+    QMStatus collect();
+    // collectLiveAttachmentObjects, then the removal of unreferenced files.
+    // QMWallEMissingCoordinatorError without a store; a fetch error or a
+    // file-system error otherwise.
+    QMStatus collectMedia();
+    // Deletes (logged) the attachments that belong to no entry and to no
+    // book cover, then saves if possible.
+    QMStatus collectLiveAttachmentObjects();
+
     // Unless the process is a test host: logs "Collecting all Quillmark_*.tmp
     // files" and deletes, asynchronously on a utility-priority queue, the
     // entries of the process's temporary directory whose names begin
@@ -12,4 +56,11 @@ public:
     // The same deletion, synchronously and whatever the process; answers how
     // many files went.
     static int deleteQuillmarkTempFiles();
+
+private:
+    std::shared_ptr<QMStoreStack> dataModel() const;
+    QMStatus collectUnreferencedMediaFiles(QMStoreStack& stack);
+
+    double m_mediaFileImmunityPeriod = 900;
+    std::shared_ptr<QMStoreStack> m_overrideDataModel;
 };

@@ -198,8 +198,9 @@ TEST(Remarkable, missing_or_failing_scripts_leave_an_inert_parser)
           QMMarkdownParserScriptFailed },
         { "parser script defines no constructor", { { QStringLiteral("remarkable.min.js"), "var x = 1;" } }, false,
           QMMarkdownParserScriptFailed },
-        { "plug-in is not ES5", { { QStringLiteral("remarkable.min.js"), realParserScript() },
-                                  { QStringLiteral("remarkable-task-checkbox.js"), "let f = (r) => { class A {} };" } },
+        { "plug-in does not parse", { { QStringLiteral("remarkable.min.js"), realParserScript() },
+                                      { QStringLiteral("remarkable-task-checkbox.js"),
+                                        "installRemarkableChecklistPluginGlobalFunc = function (r) {" } },
           true, QMMarkdownParserScriptFailed },
     };
     for (const auto& c : cases) {
@@ -211,8 +212,9 @@ TEST(Remarkable, missing_or_failing_scripts_leave_an_inert_parser)
         ASSERT_FALSE(parser.isAvailable()) << c.name;
         EXPECT_EQ(parser.loadError()->domain(), QMMarkdownParserErrorDomain) << c.name;
         EXPECT_EQ(parser.loadError()->code(), c.code) << c.name;
-        EXPECT_EQ(parser.render(QStringLiteral("# x")), QString()) << c.name;
-        EXPECT_TRUE(parser.parse(QStringLiteral("# x")).isEmpty()) << c.name;
+        // Entries still show their text, unparsed.
+        EXPECT_EQ(parser.render(QStringLiteral("# x\ny")), QStringLiteral("<p># x<br>\ny</p>\n")) << c.name;
+        EXPECT_EQ(tree(parser, QStringLiteral("# x")), QStringLiteral("paragraph(text(\"# x\"))")) << c.name;
     }
     const platform::Bundle* empty = platform::Bundle::atPath(writeBundle(QStringLiteral("empty"), {}));
     const QMResult<QString> script = Remarkable::loadScript(*empty, QStringLiteral("remarkable.min"));
@@ -253,64 +255,89 @@ TEST(Remarkable, script_exceptions_and_unusable_results_never_reach_the_caller)
     EXPECT_EQ(tree(parser, QStringLiteral("hi")),
               QStringLiteral("heading4(text(\"hi\")) unknown(\"Invalid node type found: sup\")"));
 
+    // A run that fails gives the input back as literal text; a run that
+    // gives an unusable token list gives no nodes.
     const struct {
         const char* input;
         bool render; // else parse
         bool reportsError;
-    } failures[] = { { "throw", true, true }, { "number", true, true }, { "throw", false, true },
-                     { "mixed", false, false }, { "object", false, false } };
+        QString expected;
+    } failures[] = { { "throw", true, true, QStringLiteral("<p>throw</p>\n") },
+                     { "number", true, true, QStringLiteral("<p>number</p>\n") },
+                     { "throw", false, true, QStringLiteral("paragraph(text(\"throw\"))") },
+                     { "mixed", false, false, QString() },
+                     { "object", false, false, QString() } };
     for (const auto& c : failures) {
         testing::internal::CaptureStdout();
-        const bool empty = c.render ? parser.render(QString::fromUtf8(c.input)).isEmpty()
-                                    : parser.parse(QString::fromUtf8(c.input)).isEmpty();
+        const QString result = c.render ? parser.render(QString::fromUtf8(c.input))
+                                        : tree(parser, QString::fromUtf8(c.input));
         const std::string output = testing::internal::GetCapturedStdout();
-        EXPECT_TRUE(empty) << c.input << (c.render ? " render" : " parse");
-        EXPECT_EQ(output.rfind("JS Error: ", 0) == 0, c.reportsError) << c.input << ": " << output;
+        EXPECT_EQ(result, c.expected) << c.input << (c.render ? " render" : " parse");
+        EXPECT_EQ(output.rfind("JS Error: ", 0) == 0, c.reportsError) << c.input << (c.render ? " render" : " parse");
     }
     EXPECT_EQ(parser.render(QStringLiteral("after")), QStringLiteral("<p>after</p>"));
 }
 
-TEST(Remarkable, runs_are_bounded)
+TEST(Remarkable, runs_are_bounded_and_a_run_out_of_time_gives_the_literal_text)
 {
     Remarkable parser(true);
     ASSERT_TRUE(parser.isAvailable());
     const Remarkable::RunLimits defaults = parser.runLimits();
 
-    // Pathological inputs come back (a tree, or nothing after an aborted
-    // run that was reported) and leave the parser usable.
-    parser.setRunLimits({ defaults.memoryBytes, std::chrono::seconds(3) });
+    // Pathological inputs come back (a tree, or the literal text after a
+    // run that was ended and reported) and leave the parser usable.
+    parser.setRunLimits({ std::chrono::seconds(3) });
     const QString hostile[] = { QString(20000, QLatin1Char('[')), QString(5000, QLatin1Char('>')) + QStringLiteral(" x"),
-                                QStringLiteral("*a **b ").repeated(3000), QStringLiteral("- ").repeated(2000) + 'x',
-                                QStringLiteral("<b>").repeated(5000) };
+                                QStringLiteral("*a **b ").repeated(3000), QStringLiteral("*a ").repeated(4000),
+                                QStringLiteral("- ").repeated(2000) + 'x', QStringLiteral("<b>").repeated(5000) };
     for (const QString& markdown : hostile) {
         testing::internal::CaptureStdout();
-        const bool empty = parser.parse(markdown).isEmpty();
+        const QString nodes = tree(parser, markdown);
         const std::string output = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(empty, output.rfind("JS Error: ", 0) == 0) << markdown.left(20).toStdString();
+        EXPECT_FALSE(nodes.isEmpty()) << markdown.left(20).toStdString();
+        if (output.rfind("JS Error: ", 0) == 0)
+            EXPECT_EQ(nodes, MarkdownNode::debugDescription(Remarkable::literalNodes(markdown)))
+                << markdown.left(20).toStdString();
         EXPECT_EQ(tree(parser, QStringLiteral("ok")), QStringLiteral("paragraph(text(\"ok\"))"));
     }
-    parser.setRunLimits(defaults);
 
-    // Over budget: the run is aborted, reported, and the parser stays usable.
-    const struct {
-        const char* name;
-        Remarkable::RunLimits limits;
-    } bounds[] = {
-        { "memory", { 64 * 1024, defaults.time } },
-        { "time", { defaults.memoryBytes, std::chrono::milliseconds(-1) } },
-    };
+    // Out of time: the run is ended and reported, the caller gets the
+    // markdown as text, and the parser stays usable.
     const QString big = QStringLiteral("- item **bold** [link](https://example.com)\n").repeated(2000);
-    for (const auto& c : bounds) {
-        parser.setRunLimits(c.limits);
+    for (const std::chrono::milliseconds spent : { std::chrono::milliseconds(0), std::chrono::milliseconds(-1) }) {
+        parser.setRunLimits({ spent });
         testing::internal::CaptureStdout();
-        EXPECT_TRUE(parser.parse(big).isEmpty()) << c.name;
-        EXPECT_EQ(parser.render(big), QString()) << c.name;
+        EXPECT_EQ(tree(parser, big), MarkdownNode::debugDescription(Remarkable::literalNodes(big))) << spent.count();
+        EXPECT_EQ(parser.render(QStringLiteral("a <b>\n")), QStringLiteral("<p>a &lt;b&gt;<br>\n</p>\n")) << spent.count();
         const std::string output = testing::internal::GetCapturedStdout();
-        EXPECT_NE(output.find("JS Error: the script run exceeded its memory or time limit"), std::string::npos) << c.name;
-        parser.setRunLimits(defaults);
-        EXPECT_EQ(tree(parser, QStringLiteral("- [x] ok")), QStringLiteral("bulletList(listItem[x](paragraph(text(\"ok\"))))"))
-            << c.name;
+        EXPECT_NE(output.find("JS Error: the script run exceeded its time limit"), std::string::npos) << spent.count();
     }
+    EXPECT_EQ(Remarkable::literalNodes(QStringLiteral("a *b")).size(), 1);
+    EXPECT_EQ(MarkdownNode::debugDescription(Remarkable::literalNodes(QStringLiteral("a *b"))),
+              QStringLiteral("paragraph(text(\"a *b\"))"));
+    EXPECT_TRUE(Remarkable::literalNodes(QString()).isEmpty());
+    parser.setRunLimits(defaults);
+    EXPECT_EQ(tree(parser, QStringLiteral("- [x] ok")), QStringLiteral("bulletList(listItem[x](paragraph(text(\"ok\"))))"));
+}
+
+TEST(Remarkable, the_engine_ends_a_run_that_passes_its_time_limit)
+{
+    // A stand-in parser that spins for seconds (and then gives no tokens,
+    // should the run not be ended) shows the watchdog ends a run already
+    // under way.
+    platform::Bundle* bundle = platform::Bundle::atPath(writeBundle(
+        QStringLiteral("looping"),
+        { { QStringLiteral("remarkable.min.js"),
+            scriptedParser
+                + "Remarkable.prototype.parse = function (text) { for (var i = 0; i < 2e9; i++) {} return []; };\n" } }));
+    Remarkable parser(false, *bundle);
+    ASSERT_TRUE(parser.isAvailable());
+    parser.setRunLimits({ std::chrono::milliseconds(200) });
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(tree(parser, QStringLiteral("spin")), QStringLiteral("paragraph(text(\"spin\"))"));
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_NE(output.find("JS Error: the script run exceeded its time limit"), std::string::npos) << output;
+    EXPECT_EQ(parser.render(QStringLiteral("x")), QStringLiteral("<p>x</p>"));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "QMCore/Entries/tests/QMEntryContentTestSupport.h"
 
 #include "QMCore/Body/QMEditorRichTextExporter.h"
+#include "QMCore/Body/QMMarkdownParser.h"
 #include "QMCore/Body/QMRichTextFromDocument.h"
 #include "QMCore/Body/QMRichTextJSONDocument.h"
 #include "QMCore/Body/QMRichTextJSONToMarkdownConverter.h"
@@ -370,6 +371,31 @@ TEST_F(QMEntryBodyUpdatesTest, plain_text_drops_styling_and_adds_no_attachments)
 
     QMEntry* markdown = newEntry(store, QStringLiteral("Just markdown"));
     EXPECT_EQ(markdown->plainText(), QStringLiteral("Just markdown"));
+}
+
+TEST_F(QMEntryBodyUpdatesTest, title_and_plain_text_keep_the_markdown_when_its_parse_runs_out_of_time)
+{
+    // The shared parser, with a time limit already spent: every run fails.
+    struct SharedParserSwap {
+        std::shared_ptr<Remarkable> saved = Remarkable::sharedWithCheckboxParsing();
+        SharedParserSwap()
+        {
+            auto outOfTime = std::make_shared<Remarkable>(true);
+            outOfTime->setRunLimits({ std::chrono::milliseconds(0) });
+            Remarkable::setSharedWithCheckboxParsing(outOfTime);
+        }
+        ~SharedParserSwap() { Remarkable::setSharedWithCheckboxParsing(saved); }
+    } swap;
+    QMEntry* entry = newEntry(store, QStringLiteral("Dear *diary, _unclosed\nsecond line"));
+
+    storeside::LogCapture log;
+    testing::internal::CaptureStdout();
+    const QString title = entry->title();
+    const QString plain = entry->plainText();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(title, QStringLiteral("Dear *diary, _unclosed"));
+    EXPECT_EQ(plain, QStringLiteral("Dear *diary, _unclosed\nsecond line"));
+    EXPECT_TRUE(joined(log).contains(QStringLiteral("Parsing markdown failed"))) << joined(log).toStdString();
 }
 
 TEST_F(QMEntryBodyUpdatesTest, exporter_embeds_missing_attachments_and_resolves_in_the_context)

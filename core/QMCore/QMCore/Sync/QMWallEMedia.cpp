@@ -1,0 +1,170 @@
+#include "QMCore/Sync/QMWallE.h"
+
+#include "QMCore/Attachments/QMAttachment.h"
+#include "QMCore/Attachments/QMAudio.h"
+#include "QMCore/Attachments/QMPDFAttachment.h"
+#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/QMPhotoThumbnail.h"
+#include "QMCore/Attachments/QMVideo.h"
+#include "QMCore/Logging/QMLog.h"
+#include "QMCore/Store/QMContextMarks.h"
+#include "QMCore/Store/QMContextSaving.h"
+#include "QMCore/Store/QMStoreStack.h"
+
+#include "platform/objectstore/predicate/Expression.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+
+#include <cerrno>
+
+using platform::Expression;
+using platform::ManagedObjectContext;
+
+namespace {
+
+QMError wallEMissingCoordinator()
+{
+    return QMError::withDescription(QMWallEErrorDomain, QMWallEMissingCoordinatorError,
+                                    QStringLiteral("The data model has no persistent store coordinator."));
+}
+
+// Each step works in a context of its own whose saves never count as the
+// user's edits, and whose conflicts take the store's values.
+std::unique_ptr<QMManagedObjectContext> wallEWorkContext(QMStoreStack& stack)
+{
+    std::unique_ptr<QMManagedObjectContext> context =
+        stack.contextWithConcurrencyType(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
+    context->performAndWait([&context] {
+        context->setUndoManager(nullptr);
+        context->setMergePolicy(platform::MergePolicy::MergeByPropertyStoreTrump);
+        context->setTransactionAuthor(QStringLiteral("WallE"));
+        setMakesAutomatedChanges(*context, true);
+    });
+    return context;
+}
+
+QMResult<QList<platform::ManagedObject*>> wallEFetchAll(ManagedObjectContext& context, const QString& entityName,
+                                                        const std::optional<platform::Predicate>& predicate = {})
+{
+    platform::FetchRequest request;
+    request.entityName = entityName;
+    if (predicate)
+        request.predicate = *predicate;
+    QMResult<platform::FetchRequestResult> fetched = context.executeFetchRequest(request);
+    if (!fetched)
+        return fetched.error();
+    return fetched->objects;
+}
+
+bool wallEIsBookCover(platform::ManagedObject* attachment)
+{
+    auto* photo = dynamic_cast<QMPhoto*>(attachment);
+    return photo && (photo->bookFrontCover() || photo->bookBackCover());
+}
+
+} // namespace
+
+QMWallE::QMWallE(std::shared_ptr<QMStoreStack> dataModel)
+    : m_overrideDataModel(std::move(dataModel))
+{
+}
+
+std::shared_ptr<QMStoreStack> QMWallE::dataModel() const
+{
+    return m_overrideDataModel ? m_overrideDataModel : QMStoreStack::shared();
+}
+
+QMStatus QMWallE::collect() { return collectMedia(); }
+
+QMStatus QMWallE::collectMedia()
+{
+    const std::shared_ptr<QMStoreStack> stack = dataModel();
+    if (!stack || stack->coordinator().persistentStores().isEmpty()) {
+        QMLogInfo("Skipping media collection because there is no persistent store coordinator.");
+        return wallEMissingCoordinator();
+    }
+    if (QMStatus objects = collectLiveAttachmentObjects(); !objects)
+        return objects;
+    return collectUnreferencedMediaFiles(*stack);
+}
+
+QMStatus QMWallE::collectLiveAttachmentObjects()
+{
+    const std::shared_ptr<QMStoreStack> stack = dataModel();
+    if (!stack || stack->coordinator().persistentStores().isEmpty())
+        return wallEMissingCoordinator();
+    std::unique_ptr<QMManagedObjectContext> context = wallEWorkContext(*stack);
+    QMStatus result;
+    context->performAndWait([&] {
+        const QMResult<QList<platform::ManagedObject*>> unattached = wallEFetchAll(*context,
+            QStringLiteral("Attachment"),
+            Expression::keyPath(QMAttachmentRelationships::entry()).equalTo(Expression::constant(QVariant())));
+        if (!unattached) {
+            result = unattached.error();
+            return;
+        }
+        for (platform::ManagedObject* object : *unattached) {
+            if (wallEIsBookCover(object))
+                continue;
+            auto* attachment = static_cast<QMAttachment*>(object);
+            QMLogInfo("WallE deleting unused attachment %@ (%@)", attachment->identifier(), attachment->momentType());
+            context->deleteObject(object);
+        }
+        saveIfPossible(*context);
+    });
+    return result;
+}
+
+QMStatus QMWallE::collectUnreferencedMediaFiles(QMStoreStack& stack)
+{
+    std::unique_ptr<QMManagedObjectContext> context = wallEWorkContext(stack);
+    QMStatus result;
+    QList<QUrl> folders;
+    QSet<QString> referenced;
+    context->performAndWait([&] {
+        folders = { QMPhoto::directoryStorageURLForManagedContext(*context),
+            QMAudio::directoryStorageURLForManagedContext(*context),
+            QMVideo::directoryStorageURLForManagedContext(*context),
+            QMPDFAttachment::directoryStorageURLForManagedContext(*context),
+            QMPhotoThumbnail::thumbnailStorageDirectoryForContext(*context) };
+        for (const QString& entity : { QStringLiteral("Attachment"), QStringLiteral("PhotoThumbnail") }) {
+            const QMResult<QList<platform::ManagedObject*>> objects = wallEFetchAll(*context, entity);
+            if (!objects) {
+                result = objects.error();
+                return;
+            }
+            for (platform::ManagedObject* object : *objects) {
+                const QUrl url = entity == QStringLiteral("Attachment") ? static_cast<QMAttachment*>(object)->dataURL()
+                                                                        : static_cast<QMPhotoThumbnail*>(object)->dataURL();
+                if (!url.isEmpty())
+                    referenced.insert(url.toLocalFile());
+            }
+        }
+    });
+    if (!result)
+        return result;
+
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (const QUrl& folder : folders) {
+        if (folder.isEmpty())
+            continue;
+        const QFileInfoList files =
+            QDir(folder.toLocalFile()).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System);
+        for (const QFileInfo& file : files) {
+            if (referenced.contains(file.absoluteFilePath()))
+                continue;
+            // The status-change time is when the file last got its name in
+            // this folder (written or moved in).
+            const QDateTime added = file.metadataChangeTime().toUTC();
+            if (added.isValid() && added.msecsTo(now) < qint64(m_mediaFileImmunityPeriod * 1000))
+                continue;
+            QMLogInfo("WallE removing file added on %@", added);
+            if (!QFile::remove(file.absoluteFilePath()) && QFileInfo::exists(file.absoluteFilePath()))
+                return QMError::fromErrno(EACCES, file.absoluteFilePath());
+        }
+    }
+    return {};
+}
