@@ -4,6 +4,7 @@
 #include "QMCore/Encryption/tests/KeychainTestSupport.h"
 #include "QMCore/Store/QMNotificationNames.h"
 
+#include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/NotificationCenter.h"
 
 #include <QCoreApplication>
@@ -117,6 +118,8 @@ TEST(UserMasterKeyTest, service_carries_the_test_suffix_in_a_test_run)
 
 TEST_F(UserMasterKeyKeychainTest, saving_writes_a_synchronizable_and_a_device_item_and_announces_it)
 {
+    // A key an earlier test saved may still have its announcement queued.
+    platform::DispatchQueue::drainMainQueue();
     int posted = 0;
     auto token = platform::NotificationCenter::defaultCenter().addObserver(
         QMNotificationName::encryptionKeyStatusDidChangeNotification, nullptr, {},
