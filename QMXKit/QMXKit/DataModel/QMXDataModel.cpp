@@ -120,17 +120,17 @@ void QMXDataModel::prepareForUse(Completion completion)
 {
     QMDataModel::prepareForUse(
         [completion = std::move(completion)](std::shared_ptr<QMDataModel> dataModel, std::optional<QMError> error) {
+            // The clean-up is started before the caller hears of the store,
+            // so a caller that goes on at once (or ends) never races it.
+            if (auto kitModel = std::dynamic_pointer_cast<QMXDataModel>(dataModel)) {
+                const QList<std::shared_ptr<platform::PersistentStore>> stores =
+                    kitModel->coordinator().persistentStores();
+                if (!stores.isEmpty() && stores.first()->type() == platform::SQLiteStoreType
+                    && !stores.first()->path().startsWith(QStringLiteral("/dev/null")))
+                    kitModel->runGarbageCollection();
+            }
             if (completion)
                 completion(dataModel, error);
-            auto kitModel = std::dynamic_pointer_cast<QMXDataModel>(dataModel);
-            if (!kitModel)
-                return;
-            const QList<std::shared_ptr<platform::PersistentStore>> stores =
-                kitModel->coordinator().persistentStores();
-            if (stores.isEmpty() || stores.first()->type() != platform::SQLiteStoreType
-                || stores.first()->path().startsWith(QStringLiteral("/dev/null")))
-                return;
-            kitModel->runGarbageCollection();
         });
 }
 

@@ -5,6 +5,10 @@
 
 #include "_QMAttachment.h"
 
+#include "platform/foundation/QMError.h"
+
+#include <QByteArray>
+
 #include <QUrl>
 
 #include "platform/text/TextRange.h"
@@ -20,6 +24,9 @@ class ManagedObjectContext;
 
 class QMEmbeddedURLFinder;
 
+// The pasteboard type under which an attachment travels as its moment URL.
+inline const QString QuillmarkMomentURL_UTI = QStringLiteral("com.fernwright.quillmark.moment.url");
+
 // Observers learn of a new identifier; user information "old" and "new".
 inline const QString QMAttachmentIdentifierDidChangeNotification =
     QStringLiteral("QMAttachmentIdentifierDidChangeNotification");
@@ -29,19 +36,49 @@ class QMPhotoThumbnail;
 
 class QMAttachment : public _QMAttachment {
 public:
-    // The data file of the attachment (in its kind's storage folder, named by
-    // md5); empty while md5 is unset or for an attachment of no concrete
-    // kind.
-    virtual QUrl dataURL();
+    // The data file of the attachment: dataURLForMD5(md5).
+    QUrl dataURL();
+    // The file in the kind's storage folder named by `digest`; empty for a
+    // digest that is not 32 lower-case hexadecimal digits, without a
+    // context, or for an attachment of no concrete kind.
+    virtual QUrl dataURLForMD5(const QString& digest);
+    // Takes `bytes` in as the attachment's data: the file named by their
+    // digest is written (or shared when it already holds them), then md5,
+    // fileSize and hasData are set. On failure (no bytes, no folder, a failed
+    // write) nothing of the attachment changes, so hasData keeps its value
+    // (an unset one counts as NO), and the error is logged and returned:
+    // QMErrorDomain 18 for no bytes, else the file error.
+    QMStatus importDataBytes(const QByteArray& bytes);
     // Replaces a thumbnail wider or taller than MaxThumbnailDimension by one
     // scaled from its own bytes (when the attachment has a context and the
     // old thumbnail's bytes are readable), then saves if possible. Returns
     // the attachment's thumbnail afterwards (the new, the old or none).
     QMPhotoThumbnail* resizeOversizedThumbnailIfNeeded();
 
-    // Records, without change notifications, the entity name, the host name
-    // and this device's identifier (QMAttachmentInsertion.cpp).
+    // Records, without change notifications, the entity name, the host name,
+    // this device's identifier and a new identifier (32 upper-case
+    // hexadecimal digits) (QMAttachmentInsertion.cpp).
     void awakeFromInsert() override;
+
+    // Whether saving this attachment must give its entry a new change
+    // identifier, so sync uploads the entry again: not in a context making
+    // automated changes, not being deleted, md5 and entry set, some change
+    // beyond bookkeeping keys (appleLocalIdentifier, hasData, orderInEntry,
+    // lastMediaMatchAttemptDate, lastAppleIdentifierUpdateErrorDate), and
+    // the entry's changeID not changed already (QMAttachmentChangeID.cpp).
+    bool needsChangeIDUpdate();
+    // Renews the entry's change identifier when needsChangeIDUpdate().
+    void willSave() override;
+
+    // Attribute names as JSON keys: strings, numbers, favorite (always,
+    // false when unset), the two dates, and the location (QMAttachmentJSON.cpp).
+    // A JSON import takes in attributes only; the kinds take in data files.
+    QMJSONProps jsonProps() const override;
+
+    // "hasData == NO || hasData == NULL": an unset flag counts as NO.
+    static platform::Predicate predicateForAttachmentsMissingFullResolutionData();
+    // Photos and videos, by qm_entityName.
+    static platform::Predicate predicateForPhotoOrVideo();
 
     // Attachments of the journal's entries ("entry.journal == journal").
     static platform::FetchRequest fetchRequestForJournal(QMJournal* journal);
@@ -54,6 +91,23 @@ public:
     static QUrl momentURLWithIdentifier(const QString& identifier, const QString& momentType);
     // The entity name of a moment kind; "" for another kind.
     static QString entityNameForMomentType(const QString& momentType);
+
+    // A location or thumbnail of no context is taken into the attachment's
+    // context, unless the current one is live with equal values
+    // (QMAttachmentRelationships.cpp).
+    void setLocation(QMLocation* value) override;
+    void setThumbnail(QMPhotoThumbnail* value) override;
+    // mediaSource names a running import only: undo, redo and refresh
+    // clear it.
+    void awakeFromSnapshotEvents(unsigned events) override;
+
+    // {QuillmarkMomentURL_UTI}.
+    static QStringList readableTypesForPasteboard();
+    // The existing attachment in the shared stack's main context that the
+    // pasted moment URL (UTF-8 text) names; null for another type, no
+    // shared stack or no such attachment. Never makes a new one. Call on
+    // the main queue (QMAttachmentPasteboard.cpp).
+    static QMAttachment* attachmentWithPasteboardPropertyList(const QByteArray& data, const QString& type);
 
     // A new UUID string as identifier, announced with the old one.
     void generateNewIdentifier();
@@ -69,6 +123,11 @@ public:
     // inserted since the last save, else the first fetched; null for none or
     // a failed fetch (logged).
     static QMAttachment* existingAttachmentWithIdentifier(const QString& identifier,
+                                                          platform::ManagedObjectContext& context);
+
+    // The attachment of any kind with `identifier` in the entry whose uuid is
+    // `entryID`; the first match, null for none or a failed fetch.
+    static QMAttachment* existingAttachmentWithIdentifier(const QString& identifier, const QString& entryID,
                                                           platform::ManagedObjectContext& context);
 
     using EnumerateAttachmentsBlock = std::function<void(platform::TextRange, const QUrl&, QMAttachment*)>;

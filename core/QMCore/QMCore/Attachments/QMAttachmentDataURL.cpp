@@ -1,6 +1,7 @@
 // Storage names and data-file locations of the attachment kinds.
 
 #include "QMCore/Attachments/QMAttachment.h"
+#include "QMCore/Attachments/QMAttachmentFileNames.h"
 #include "QMCore/Attachments/QMAudio.h"
 #include "QMCore/Attachments/QMPDFAttachment.h"
 #include "QMCore/Attachments/QMPhoto.h"
@@ -12,24 +13,15 @@
 
 namespace {
 
-// Digests and types come from synced and imported records; they must not
-// name anything but a plain file inside the kind's folder.
-bool isPlainNameComponent(const QString& text)
+// A type that could not stay a plain extension is treated as missing.
+bool isUsableExtension(const QString& extension)
 {
-    return !text.isEmpty() && text != QLatin1String(".") && text != QLatin1String("..")
-        && !text.contains(QLatin1Char('/')) && !text.contains(QChar(u'\0'));
+    return !QMAttachmentFileURL(QUrl::fromLocalFile(QStringLiteral("/")), QStringLiteral("x"), extension).isEmpty();
 }
 
-bool isPlainExtension(const QString& extension)
+QUrl digestFileInFolder(const QUrl& folder, const QString& digest, const QString& extension)
 {
-    return extension.isEmpty() || isPlainNameComponent(extension);
-}
-
-QUrl fileInFolder(const QUrl& folder, const QString& baseName, const QString& extension)
-{
-    if (folder.isEmpty() || !isPlainNameComponent(baseName))
-        return {};
-    return QUrl::fromLocalFile(QDir(folder.toLocalFile()).filePath(baseName + QLatin1Char('.') + extension));
+    return QMIsMD5Digest(digest) ? QMAttachmentFileURL(folder, digest, extension) : QUrl();
 }
 
 QUrl folderOf(platform::ManagedObject& object, const QMAttachmentStorageNames& names)
@@ -42,6 +34,12 @@ QUrl folderOf(platform::ManagedObject& object, const QMAttachmentStorageNames& n
 
 QUrl QMAttachment::dataURL()
 {
+    return dataURLForMD5(md5());
+}
+
+QUrl QMAttachment::dataURLForMD5(const QString& digest)
+{
+    (void)digest;
     return {};
 }
 
@@ -75,21 +73,21 @@ QString QMPhoto::fileExtension()
 
 QUrl QMPhoto::dataURLForFilename(const QString& filename)
 {
-    if (filename.isEmpty())
+    // Files are named by digest; older photos were named by identifier.
+    if (!QMIsMD5Digest(filename) && !QMIsAttachmentIdentifier(filename))
         return {};
     QString extension = fileExtension();
-    if (!isPlainNameComponent(extension)) {
+    if (!isUsableExtension(extension)) {
         QMLogWarn("A photo with md5 [%@] and type [%@] could not produce a valid path. Falling back to jpeg.", md5(),
                   type());
         extension = QStringLiteral("jpeg");
     }
-    return fileInFolder(directoryStorageURL(), filename, extension);
+    return QMAttachmentFileURL(directoryStorageURL(), filename, extension);
 }
 
-QUrl QMPhoto::dataURL()
+QUrl QMPhoto::dataURLForMD5(const QString& digest)
 {
-    const QString digest = md5();
-    return digest.isEmpty() ? QUrl() : dataURLForFilename(digest);
+    return QMIsMD5Digest(digest) ? dataURLForFilename(digest) : QUrl();
 }
 
 // ---- Audio ----
@@ -109,13 +107,12 @@ QUrl QMAudio::directoryStorageURLForManagedContext(platform::ManagedObjectContex
 
 QUrl QMAudio::audioStorageURLForMD5(const QString& md5, platform::ManagedObjectContext& context)
 {
-    return fileInFolder(directoryStorageURLForManagedContext(context), md5, QStringLiteral("m4a"));
+    return digestFileInFolder(directoryStorageURLForManagedContext(context), md5, QStringLiteral("m4a"));
 }
 
-QUrl QMAudio::dataURL()
+QUrl QMAudio::dataURLForMD5(const QString& digest)
 {
-    const QString digest = md5();
-    return digest.isEmpty() ? QUrl() : fileInFolder(folderOf(*this, storageNames()), digest, fileExtension());
+    return digestFileInFolder(folderOf(*this, storageNames()), digest, fileExtension());
 }
 
 // ---- Video ----
@@ -137,13 +134,12 @@ QString QMVideo::fileExtension()
 {
     const QString value = type();
     // A type that is no plain extension is treated as missing.
-    return value.isEmpty() || !isPlainExtension(value) ? QStringLiteral("mov") : value;
+    return value.isEmpty() || !isUsableExtension(value) ? QStringLiteral("mov") : value;
 }
 
-QUrl QMVideo::dataURL()
+QUrl QMVideo::dataURLForMD5(const QString& digest)
 {
-    const QString digest = md5();
-    return digest.isEmpty() ? QUrl() : fileInFolder(folderOf(*this, storageNames()), digest, fileExtension());
+    return digestFileInFolder(folderOf(*this, storageNames()), digest, fileExtension());
 }
 
 // ---- PDF ----
@@ -165,11 +161,10 @@ QString QMPDFAttachment::fileExtension()
 {
     const QString value = type();
     // A type that is no plain extension is treated as missing.
-    return isPlainExtension(value) ? value : QString();
+    return isUsableExtension(value) ? value : QString();
 }
 
-QUrl QMPDFAttachment::dataURL()
+QUrl QMPDFAttachment::dataURLForMD5(const QString& digest)
 {
-    const QString digest = md5();
-    return digest.isEmpty() ? QUrl() : fileInFolder(folderOf(*this, storageNames()), digest, fileExtension());
+    return digestFileInFolder(folderOf(*this, storageNames()), digest, fileExtension());
 }

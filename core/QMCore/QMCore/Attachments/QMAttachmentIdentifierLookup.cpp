@@ -3,6 +3,7 @@
 
 #include "QMCore/Attachments/QMAttachment.h"
 
+#include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Objects/QMObjectsAs.h"
 
@@ -27,4 +28,21 @@ QMAttachment* QMAttachment::existingAttachmentWithIdentifier(const QString& iden
             first = attachment;
     }
     return first;
+}
+
+QMAttachment* QMAttachment::existingAttachmentWithIdentifier(const QString& identifier, const QString& entryID,
+                                                             platform::ManagedObjectContext& context)
+{
+    platform::FetchRequest request = fetchRequest();
+    request.predicate = platform::Expression::keyPath(QMAttachmentAttributes::identifier()).equalTo(identifier)
+        && platform::Expression::keyPath(QMAttachmentRelationships::entry() + QLatin1Char('.') + QMEntryAttributes::uuid())
+               .equalTo(entryID);
+    const QMResult<platform::FetchRequestResult> result = context.executeFetchRequest(request);
+    if (!result) {
+        QMLogError("Failed to fetch attachment with identifier %@ of entry %@: %@", identifier, entryID,
+                   result.error().description());
+        return nullptr;
+    }
+    const QList<QMAttachment*> found = objectsAs<QMAttachment>(result->objects);
+    return found.isEmpty() ? nullptr : found.first();
 }

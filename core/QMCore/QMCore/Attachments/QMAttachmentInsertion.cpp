@@ -1,9 +1,10 @@
 // What every new attachment records about itself when inserted: its kind
-// (so predicates over the abstract "Attachment" can tell photos from audio)
-// and the device it was made on.
+// (so predicates over the abstract "Attachment" can tell photos from audio),
+// the device it was made on, and its identifier.
 
 #include "QMCore/Attachments/QMAttachment.h"
 
+#include "QMCore/Objects/QMUUID.h"
 #include "QMCore/Product/QMSystemInfo.h"
 
 #include "platform/objectstore/model/EntityDescription.h"
@@ -19,4 +20,7 @@ void QMAttachment::awakeFromInsert()
     const QString host = QMHostName();
     setPrimitiveCreationDevice(host.isEmpty() ? QSysInfo::machineHostName() : host);
     setPrimitiveCreationDeviceIdentifier(QMDeviceIdentifier());
+    // Every concrete kind starts with an identity of its own; the abstract
+    // entity is never inserted on its own.
+    setPrimitiveIdentifier(QMUUIDString());
 }

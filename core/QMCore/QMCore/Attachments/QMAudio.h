@@ -20,8 +20,8 @@ public:
     // Always "m4a" / "audio/m4a", whatever `type` holds.
     QString fileExtension() { return QStringLiteral("m4a"); }
     QString contentType() { return QStringLiteral("audio/m4a"); }
-    // "<audio folder>/<md5>.m4a"; empty while md5 is unset.
-    QUrl dataURL() override;
+    // "<audio folder>/<digest>.m4a".
+    QUrl dataURLForMD5(const QString& digest) override;
     static QUrl audioStorageURLForMD5(const QString& md5, platform::ManagedObjectContext& context);
 
     // Calls `handler` exactly once with the duration in seconds of the data

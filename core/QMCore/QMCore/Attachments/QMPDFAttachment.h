@@ -14,10 +14,10 @@ public:
     // "pdfAttachmentStorageURL".
     static const QMAttachmentStorageNames& storageNames();
     static QUrl directoryStorageURLForManagedContext(platform::ManagedObjectContext& context);
-    // `type` ("" when unset).
+    // `type` ("" when unset or not usable in a file name).
     QString fileExtension();
-    // "<PDF folder>/<md5>.<fileExtension>"; empty while md5 is unset.
-    QUrl dataURL() override;
+    // "<PDF folder>/<digest>.<fileExtension>".
+    QUrl dataURLForMD5(const QString& digest) override;
 
     static QMPDFAttachment* existingPDFAttachmentWithIdentifier(const QString& identifier,
                                                                 platform::ManagedObjectContext& context);

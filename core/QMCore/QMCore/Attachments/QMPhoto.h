@@ -23,11 +23,12 @@ public:
     QUrl directoryStorageURL();
     // "jpeg" when `type` is unset, empty or "jpg"; else `type`.
     QString fileExtension();
-    // "<photo folder>/<md5>.<extension>"; empty while md5 is unset or empty.
-    // An extension that cannot form a file name logs a warning and falls
-    // back to "jpeg".
-    QUrl dataURL() override;
-    // The same for the base name `filename`; empty for an empty name.
+    // "<photo folder>/<digest>.<extension>"; empty unless the digest is 32
+    // lower-case hexadecimal digits. An extension that cannot form a file
+    // name logs a warning and falls back to "jpeg".
+    QUrl dataURLForMD5(const QString& digest) override;
+    // The same for the base name `filename`, a digest or (for files of older
+    // photos) an attachment identifier; empty for any other name.
     QUrl dataURLForFilename(const QString& filename);
 
     // Photos matching `predicate`, by entry.creationDate (descending when

@@ -1,12 +1,14 @@
 #include "QMCore/Attachments/QMPhotoThumbnail.h"
 
 #include "QMCore/Attachments/QMAttachment.h"
+#include "QMCore/Attachments/QMAttachmentFileNames.h"
 #include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Encryption/QMMD5.h"
 #include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Logging/QMLog.h"
 #include "QMCore/Store/QMContextMarks.h"
 
 #include <QBuffer>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -56,12 +58,9 @@ QString QMPhotoThumbnail::thumbnailFileNameForMD5(const QString& md5)
 QUrl QMPhotoThumbnail::thumbnailURLForMD5(const QString& md5, platform::ManagedObjectContext& context)
 {
     // A digest from a synced record must not leave the folder.
-    if (md5.isEmpty() || md5.contains(QLatin1Char('/')) || md5 == QLatin1String("..") || md5 == QLatin1String("."))
+    if (!QMIsMD5Digest(md5))
         return {};
-    const QUrl folder = thumbnailStorageDirectoryForContext(context);
-    if (folder.isEmpty())
-        return {};
-    return QUrl::fromLocalFile(QDir(folder.toLocalFile()).filePath(thumbnailFileNameForMD5(md5)));
+    return QMAttachmentFileURL(thumbnailStorageDirectoryForContext(context), md5, QStringLiteral("jpeg"));
 }
 
 QUrl QMPhotoThumbnail::dataURL()
@@ -94,29 +93,30 @@ QMPhotoThumbnail* QMPhotoThumbnail::thumbnailWithPhotoData(const QByteArray& dat
     buffer.open(QIODevice::WriteOnly);
     if (!image.save(&buffer, "JPEG"))
         return nullptr;
-    const QString md5 = QString::fromLatin1(QCryptographicHash::hash(jpeg, QCryptographicHash::Md5).toHex());
     QMPhotoThumbnail* thumbnail = QMPhotoThumbnail::insertInManagedObjectContext(&context);
-    thumbnail->importThumbnailData(jpeg, md5, image.size());
+    if (!thumbnail->importThumbnailData(jpeg, qm_MD5(jpeg), image.size())) {
+        // A thumbnail without its file would only be regenerated later.
+        context.deleteObject(thumbnail);
+        return nullptr;
+    }
     return thumbnail;
 }
 
-void QMPhotoThumbnail::importThumbnailData(const QByteArray& jpeg, const QString& md5, QSize size)
+QMStatus QMPhotoThumbnail::importThumbnailData(const QByteArray& jpeg, const QString& md5, QSize size)
 {
-    setMd5(md5);
-    // A failed write is not reported: reconciliation with the file system
-    // later resets hasThumbnailData of thumbnails whose file is missing.
-    const QUrl url = dataURL();
-    if (!url.isEmpty()) {
-        QFile file(url.toLocalFile());
-        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            file.write(jpeg);
+    platform::ManagedObjectContext* context = managedObjectContext();
+    const QUrl url = context ? thumbnailURLForMD5(md5, *context) : QUrl();
+    if (const QMStatus written = QMWriteDigestNamedFile(url, jpeg); !written) {
+        QMLogError("Failed to write thumbnail %@ to %@: %@", md5, url.toLocalFile(), written.error().description());
+        return written;
     }
+    setMd5(md5);
     setWidthValue(size.width());
     setHeightValue(size.height());
     setHasThumbnailDataValue(true);
-    platform::ManagedObjectContext* context = managedObjectContext();
-    if (context && !makesAutomatedChanges(*context)) {
+    if (!makesAutomatedChanges(*context)) {
         if (QMAttachment* owner = attachment(); owner && owner->entry())
             owner->entry()->updateChangeID();
     }
+    return {};
 }

@@ -4,6 +4,8 @@
 
 #include "_QMPhotoThumbnail.h"
 
+#include "platform/foundation/QMError.h"
+
 #include <QByteArray>
 #include <QSize>
 #include <QUrl>
@@ -34,11 +36,16 @@ public:
 
     // A new thumbnail in `context` made from image bytes scaled (aspect kept)
     // so the longer side is at most QMPhotoThumbnailMakingDimension, encoded
-    // as JPEG; null when the bytes are no readable image.
+    // as JPEG; null when the bytes are no readable image or its file cannot
+    // be written.
     static QMPhotoThumbnail* thumbnailWithPhotoData(const QByteArray& data, platform::ManagedObjectContext& context);
 
-    // Writes `jpeg` to the file of `md5` (replacing any), sets width, height,
-    // md5 and hasThumbnailData, and renews the change identifier of the
-    // attachment's entry unless the context makes automated changes.
-    void importThumbnailData(const QByteArray& jpeg, const QString& md5, QSize size);
+    // Writes `jpeg` to the file of `md5` (32 lower-case hexadecimal digits;
+    // shared when it already holds these bytes, else replaced atomically),
+    // then sets width, height, md5 and hasThumbnailData and renews the
+    // change identifier of the attachment's entry unless the context makes
+    // automated changes. A failed write (or a bad digest, or no context)
+    // changes nothing, so hasThumbnailData keeps its value, and is logged
+    // and returned.
+    QMStatus importThumbnailData(const QByteArray& jpeg, const QString& md5, QSize size);
 };

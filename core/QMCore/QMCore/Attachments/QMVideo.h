@@ -13,12 +13,12 @@ public:
     // "QMVideoTemporaryStorageLocationMetadataKey", "videoStorageURL".
     static const QMAttachmentStorageNames& storageNames();
     static QUrl directoryStorageURLForManagedContext(platform::ManagedObjectContext& context);
-    // `type` when set and not empty, else "mov".
+    // `type` when set, not empty and usable in a file name, else "mov".
     QString fileExtension();
     // "video/<fileExtension>".
     QString contentType() { return QStringLiteral("video/") + fileExtension(); }
-    // "<video folder>/<md5>.<fileExtension>"; empty while md5 is unset.
-    QUrl dataURL() override;
+    // "<video folder>/<digest>.<fileExtension>".
+    QUrl dataURLForMD5(const QString& digest) override;
 
     static QMVideo* existingVideoWithIdentifier(const QString& identifier, platform::ManagedObjectContext& context);
 };

@@ -124,6 +124,9 @@ QMStatus QMWallE::collectUnreferencedMediaFiles(QMStoreStack& stack)
     QMStatus result;
     QList<QUrl> folders;
     QSet<QString> referenced;
+    // Stored digests as written, also those no data URL is built for (not
+    // 32 lower-case hexadecimal digits): a file named by one stays.
+    QSet<QString> referencedNames;
     context->performAndWait([&] {
         folders = { QMPhoto::directoryStorageURLForManagedContext(*context),
             QMAudio::directoryStorageURLForManagedContext(*context),
@@ -141,6 +144,11 @@ QMStatus QMWallE::collectUnreferencedMediaFiles(QMStoreStack& stack)
                                                                         : static_cast<QMPhotoThumbnail*>(object)->dataURL();
                 if (!url.isEmpty())
                     referenced.insert(url.toLocalFile());
+                const QString digest = entity == QStringLiteral("Attachment")
+                    ? static_cast<QMAttachment*>(object)->md5()
+                    : static_cast<QMPhotoThumbnail*>(object)->md5();
+                if (!digest.isEmpty())
+                    referencedNames.insert(digest);
             }
         }
     });
@@ -154,7 +162,7 @@ QMStatus QMWallE::collectUnreferencedMediaFiles(QMStoreStack& stack)
         const QFileInfoList files =
             QDir(folder.toLocalFile()).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System);
         for (const QFileInfo& file : files) {
-            if (referenced.contains(file.absoluteFilePath()))
+            if (referenced.contains(file.absoluteFilePath()) || referencedNames.contains(file.completeBaseName()))
                 continue;
             // The status-change time is when the file last got its name in
             // this folder (written or moved in).

@@ -1,6 +1,7 @@
 // A new attachment records its kind and the device it was made on, so
 // kind-based entry queries find it before and after a save.
 
+#include "QMCore/Attachments/QMAttachmentFileNames.h"
 #include "QMCore/Attachments/QMAudio.h"
 #include "QMCore/Attachments/QMPhoto.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
@@ -66,6 +67,10 @@ TEST_P(QMAttachmentInsertionTest, a_new_attachment_records_its_kind_and_device_a
     EXPECT_FALSE(attachment->creationDevice().isEmpty());
     EXPECT_EQ(attachment->creationDeviceIdentifier(), QMDeviceIdentifier());
     EXPECT_EQ(attachment->creationDeviceIdentifier().size(), 36);
+    EXPECT_TRUE(QMIsAttachmentIdentifier(attachment->identifier())) << attachment->identifier().toStdString();
+    QMAttachment* another = kind.insert(&main);
+    EXPECT_NE(another->identifier(), attachment->identifier()) << "each attachment has its own";
+    main.deleteObject(another);
     attachment->setEntry(entry);
 
     const QSet<QString> expected{ entry->uuid() };

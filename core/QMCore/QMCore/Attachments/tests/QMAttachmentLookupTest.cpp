@@ -44,3 +44,24 @@ TEST(AttachmentLookup, finds_by_identifier_type_and_entry_preferring_unsaved_dup
     EXPECT_EQ(existingAttachmentWithIdentifier(main, QStringLiteral("P1"), QMAttachmentTypeImage), unsaved);
     EXPECT_EQ(existingObjectWithMomentURL(main, QUrl(QStringLiteral("quillmark-moment:///audio/A1"))), audio);
 }
+
+TEST(AttachmentLookup, by_identifier_and_entry_searches_every_kind_of_that_entry)
+{
+    QMTestStore store;
+    QMManagedObjectContext& main = store.mainContext();
+    QMEntry* first = QMEntry::insertInManagedObjectContext(&main);
+    QMEntry* second = QMEntry::insertInManagedObjectContext(&main);
+    first->setUuid(QStringLiteral("FIRST"));
+    second->setUuid(QStringLiteral("SECOND"));
+    ManagedObject* audio = main.insertNewObjectForEntityForName(QStringLiteral("Audio"));
+    audio->setValueForKey(QMAttachmentAttributes::identifier(), QStringLiteral("SHARED"));
+    audio->setValueForKey(QMAttachmentRelationships::entry(), QVariant::fromValue<ManagedObject*>(second));
+    QMTestStore::save(main);
+
+    EXPECT_EQ(QMAttachment::existingAttachmentWithIdentifier(QStringLiteral("SHARED"), QStringLiteral("SECOND"), main),
+              audio);
+    EXPECT_EQ(QMAttachment::existingAttachmentWithIdentifier(QStringLiteral("SHARED"), QStringLiteral("FIRST"), main),
+              nullptr);
+    EXPECT_EQ(QMAttachment::existingAttachmentWithIdentifier(QStringLiteral("OTHER"), QStringLiteral("SECOND"), main),
+              nullptr);
+}

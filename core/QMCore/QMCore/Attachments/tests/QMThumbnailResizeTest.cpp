@@ -4,6 +4,7 @@
 
 #include "QMCore/Attachments/tests/QMImageFixtures.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
+#include "QMCore/Encryption/QMMD5.h"
 
 #include "platform/testsupport/TestHome.h"
 
@@ -32,7 +33,7 @@ protected:
     QMPhotoThumbnail* thumbnail(int width, int height, const QByteArray& bytes)
     {
         QMPhotoThumbnail* thumbnail = QMPhotoThumbnail::insertInManagedObjectContext(&store->mainContext());
-        thumbnail->setMd5(QStringLiteral("old%1x%2").arg(width).arg(height));
+        thumbnail->setMd5(qm_MD5(bytes.isEmpty() ? QStringLiteral("old%1x%2").arg(width).arg(height).toUtf8() : bytes));
         thumbnail->setWidthValue(width);
         thumbnail->setHeightValue(height);
         thumbnail->setHasThumbnailDataValue(true);

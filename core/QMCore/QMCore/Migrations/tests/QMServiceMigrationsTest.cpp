@@ -10,6 +10,7 @@
 #include "QMCore/Attachments/QMPhotoThumbnail.h"
 #include "QMCore/Attachments/QMVideo.h"
 #include "QMCore/Attachments/tests/QMImageFixtures.h"
+#include "QMCore/Encryption/QMMD5.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Logging/QMLogFormatter.h"
@@ -138,12 +139,12 @@ TEST(QMPopulateFileSize, attachments_with_data_take_the_size_of_their_data_file)
         std::optional<qint64> expected;
     };
     const QList<Case> cases = {
-        { "photo", "Photo", "p1", true, 1234, std::nullopt, 1234 },
-        { "audio", "Audio", "a1", true, 77, std::nullopt, 77 },
-        { "pdf", "PDFAttachment", "d1", true, 5, 3, 5 },
-        { "empty file", "Video", "v2", true, 0, 9, 0 },
-        { "file missing", "Video", "v1", true, std::nullopt, 9, 9 },
-        { "no data", "Photo", "p2", false, 50, std::nullopt, std::nullopt },
+        { "photo", "Photo", qm_MD5("p1"), true, 1234, std::nullopt, 1234 },
+        { "audio", "Audio", qm_MD5("a1"), true, 77, std::nullopt, 77 },
+        { "pdf", "PDFAttachment", qm_MD5("d1"), true, 5, 3, 5 },
+        { "empty file", "Video", qm_MD5("v2"), true, 0, 9, 0 },
+        { "file missing", "Video", qm_MD5("v1"), true, std::nullopt, 9, 9 },
+        { "no data", "Photo", qm_MD5("p2"), false, 50, std::nullopt, std::nullopt },
         { "no md5", "Photo", QString(), true, std::nullopt, std::nullopt, std::nullopt },
     };
     QMTestStore store;
@@ -183,7 +184,9 @@ TEST(QMPopulateFileSize, saves_after_every_hundredth_attachment_and_once_at_the_
     fixture(store, [&](platform::ManagedObjectContext& context) {
         for (int i = 0; i < 250; ++i) {
             QMAudio* audio = QMAudio::insertInManagedObjectContext(&context);
-            audio->setMd5(QStringLiteral("audio%1").arg(i));
+            // Decimal digits are hexadecimal digits too: the digest carries the
+            // file's expected size.
+            audio->setMd5(QStringLiteral("%1").arg(i, 32, 10, QLatin1Char('0')));
             audio->setHasDataValue(true);
             writeLocalFile(audio->dataURL(), QByteArray(i + 1, 'a'));
         }
@@ -197,7 +200,7 @@ TEST(QMPopulateFileSize, saves_after_every_hundredth_attachment_and_once_at_the_
         const QList<QMAudio*> audios = QMMigrationFetch<QMAudio>(context, QMAudio::fetchRequest()).valueOr({});
         ASSERT_EQ(audios.size(), 250);
         for (QMAudio* audio : audios)
-            EXPECT_EQ(audio->fileSize(), audio->md5().mid(5).toLongLong() + 1) << audio->md5().toStdString();
+            EXPECT_EQ(audio->fileSize(), audio->md5().toLongLong() + 1) << audio->md5().toStdString();
     });
 }
 
@@ -243,8 +246,8 @@ TEST(QMShrinkOversizedThumbnails, thumbnails_the_server_does_not_know_are_replac
             photo->setEntry(entry);
             QMPhotoThumbnail* thumbnail = QMPhotoThumbnail::insertInManagedObjectContext(&context);
             photo->setThumbnail(thumbnail);
-            thumbnail->importThumbnailData(jpegOfSize(c.size.width(), c.size.height()),
-                                           QStringLiteral("old-") + QString::fromLatin1(c.identifier), c.size);
+            const QByteArray jpeg = jpegOfSize(c.size.width(), c.size.height());
+            ASSERT_TRUE(thumbnail->importThumbnailData(jpeg, qm_MD5(jpeg), c.size).ok());
             if (c.moment) {
                 QMRemoteMoment* moment = QMRemoteMoment::insertInManagedObjectContext(&context);
                 moment->setMomentID(QString::fromLatin1(c.identifier));
@@ -264,7 +267,7 @@ TEST(QMShrinkOversizedThumbnails, thumbnails_the_server_does_not_know_are_replac
             ASSERT_NE(photo, nullptr);
             QMPhotoThumbnail* thumbnail = photo->thumbnail();
             ASSERT_NE(thumbnail, nullptr);
-            const bool isOld = thumbnail->md5() == QStringLiteral("old-") + QString::fromLatin1(c.identifier);
+            const bool isOld = thumbnail->md5() == qm_MD5(jpegOfSize(c.size.width(), c.size.height()));
             EXPECT_EQ(!isOld, c.replaced);
             if (c.replaced) {
                 EXPECT_FALSE(thumbnail->isOversized());
@@ -338,7 +341,7 @@ TEST(QMAudioDurationMigration, audios_with_data_and_no_duration_take_the_duratio
         for (const Case& c : cases) {
             QMAudio* audio = QMAudio::insertInManagedObjectContext(&context);
             audio->setIdentifier(QString::fromLatin1(c.identifier));
-            audio->setMd5(QStringLiteral("md5-") + QString::fromLatin1(c.identifier));
+            audio->setMd5(qm_MD5(QByteArray(c.identifier)));
             audio->setHasDataValue(c.hasData);
             audio->setDuration(c.storedDuration);
             if (c.file)

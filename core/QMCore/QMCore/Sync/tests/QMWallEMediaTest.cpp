@@ -125,6 +125,26 @@ TEST_F(WallEMediaTest, unused_attachments_and_old_unreferenced_files_go)
     }
 }
 
+TEST_F(WallEMediaTest, a_file_named_by_a_stored_digest_of_another_form_stays)
+{
+    // An upper-case digest names no data URL, but its file is still the
+    // attachment's bytes.
+    platform::ManagedObjectContext& context = m_dataModel->mainContext();
+    QMPhoto* photo = QMPhoto::insertInManagedObjectContext(&context);
+    photo->setMd5(QString(32, QLatin1Char('F')));
+    photo->setEntry(QMEntry::insertInManagedObjectContext(&context));
+    ASSERT_TRUE(context.save().ok());
+    ASSERT_TRUE(photo->dataURL().isEmpty());
+    const QString file = QFileInfo(m_keptFile).absolutePath() + QLatin1Char('/') + photo->md5() + ".jpeg";
+    writeMediaFile(QUrl::fromLocalFile(file));
+
+    QMWallE collector(m_dataModel);
+    collector.setMediaFileImmunityPeriod(0);
+    ASSERT_TRUE(collector.collect().ok());
+    EXPECT_TRUE(QFileInfo::exists(file));
+    EXPECT_FALSE(QFileInfo::exists(m_strayPhoto)) << "stray files still go";
+}
+
 TEST_F(WallEMediaTest, files_younger_than_the_immunity_period_stay)
 {
     QMWallE collector(m_dataModel);

@@ -1,0 +1,31 @@
+#pragma once
+// Names of attachment data files. Digests, identifiers and types arrive from
+// imports, sync records and moment URLs, and they become file names: every
+// path is built here, refusing anything that could name a file outside the
+// kind's folder.
+
+#include "platform/foundation/QMError.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+
+// 32 lower-case hexadecimal digits: the MD5 digest that names a data file.
+bool QMIsMD5Digest(const QString& text);
+// 32 upper-case hexadecimal digits: an attachment identifier (a UUID
+// without dashes).
+bool QMIsAttachmentIdentifier(const QString& text);
+
+// "<folder>/<baseName>.<extension>" (the dot also for an empty extension).
+// Empty when the folder is empty, the base name is empty, the file name
+// holds a path separator, a NUL or "..", or the result would not lie
+// directly in the folder.
+QUrl QMAttachmentFileURL(const QUrl& folder, const QString& baseName, const QString& extension);
+
+// Puts `bytes` at `url`, a file named by the digest of those bytes. When a
+// file with exactly these bytes is already there (another attachment with
+// the same bytes), it is kept and shared; otherwise the bytes go to a
+// temporary file in the same folder that is then renamed over the target,
+// so readers never see a partial file. An empty URL or a failed write is
+// an error.
+QMStatus QMWriteDigestNamedFile(const QUrl& url, const QByteArray& bytes);

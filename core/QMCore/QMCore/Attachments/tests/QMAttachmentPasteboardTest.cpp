@@ -1,0 +1,62 @@
+// Pasted moment URLs give back existing attachments, never new ones.
+
+#include "QMCore/Attachments/QMAudio.h"
+#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/DataModel/tests/QMTestStore.h"
+#include "QMCore/Store/QMStoreStack.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The test store as the process's shared stack.
+class QMPasteboardTestStack : public QMStoreStack {
+public:
+    platform::PersistentStoreCoordinator& coordinator() override { return store.coordinator(); }
+    platform::ManagedObjectContext& mainContext() override { return store.mainContext(); }
+    std::unique_ptr<QMManagedObjectContext>
+    contextWithConcurrencyType(platform::ManagedObjectContextConcurrencyType) override
+    {
+        return store.newPrivateContext();
+    }
+    QMTestStore store;
+};
+
+class QMAttachmentPasteboardTest : public ::testing::Test {
+protected:
+    void SetUp() override { saved = QMStoreStack::exchangeShared(stack); }
+    void TearDown() override { QMStoreStack::exchangeShared(std::move(saved)); }
+
+    std::shared_ptr<QMPasteboardTestStack> stack = std::make_shared<QMPasteboardTestStack>();
+    std::shared_ptr<QMStoreStack> saved;
+};
+
+} // namespace
+
+TEST_F(QMAttachmentPasteboardTest, a_pasted_moment_url_names_the_existing_attachment)
+{
+    auto& context = stack->mainContext();
+    QMPhoto* photo = QMPhoto::insertInManagedObjectContext(&context);
+    QMAudio* audio = QMAudio::insertInManagedObjectContext(&context);
+    QMTestStore::save(context);
+
+    EXPECT_EQ(QMAttachment::readableTypesForPasteboard(), QStringList { QStringLiteral("com.fernwright.quillmark.moment.url") });
+    EXPECT_EQ(QMAttachment::attachmentWithPasteboardPropertyList(photo->momentURL().toString().toUtf8(),
+                                                                 QuillmarkMomentURL_UTI),
+              photo);
+    EXPECT_EQ(QMAttachment::attachmentWithPasteboardPropertyList(audio->momentURL().toString().toUtf8(),
+                                                                 QuillmarkMomentURL_UTI),
+              audio);
+
+    const int before = int(context.registeredObjects().size());
+    EXPECT_EQ(QMAttachment::attachmentWithPasteboardPropertyList(photo->momentURL().toString().toUtf8(),
+                                                                 QStringLiteral("public.utf8-plain-text")),
+              nullptr);
+    EXPECT_EQ(QMAttachment::attachmentWithPasteboardPropertyList(
+                  QByteArray("quillmark-moment://0123456789ABCDEF0123456789ABCDEF"), QuillmarkMomentURL_UTI),
+              nullptr);
+    EXPECT_EQ(QMAttachment::attachmentWithPasteboardPropertyList(QByteArray("not a url at all"), QuillmarkMomentURL_UTI),
+              nullptr);
+    EXPECT_EQ(int(context.registeredObjects().size()), before) << "nothing new was made";
+    EXPECT_FALSE(context.hasChanges());
+}

@@ -1,0 +1,25 @@
+#include "QMCore/Encryption/QMMD5.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+
+#include <cerrno>
+
+QString qm_MD5(const QByteArray& bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+}
+
+QMResult<QString> qm_MD5(QFile& file)
+{
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    // Blocks keep a large video from being read into memory at once.
+    constexpr qint64 blockSize = 1 << 20;
+    while (!file.atEnd()) {
+        const QByteArray block = file.read(blockSize);
+        if (block.isEmpty() && file.error() != QFileDevice::NoError)
+            return QMError::withDescription(QMPOSIXErrorDomain, EIO, file.errorString());
+        hash.addData(block);
+    }
+    return QString::fromLatin1(hash.result().toHex());
+}

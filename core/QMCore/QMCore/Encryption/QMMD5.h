@@ -1,0 +1,15 @@
+#pragma once
+// MD5 digests as 32 lower-case hexadecimal digits: the names of attachment
+// files and the digests the sync service compares. Not for security.
+
+#include "platform/foundation/QMError.h"
+
+#include <QByteArray>
+#include <QString>
+
+class QFile;
+
+QString qm_MD5(const QByteArray& bytes);
+// The digest of everything from the file's current position to its end,
+// read in blocks; the file must be open for reading. A read error fails.
+QMResult<QString> qm_MD5(QFile& file);
