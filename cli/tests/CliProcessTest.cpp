@@ -75,7 +75,7 @@ bool copyTree(const QString& from, const QString& to)
     return QProcess::execute(QStringLiteral("cp"), { QStringLiteral("-a"), from, to }) == 0;
 }
 
-// A copy of the build tree's application whose framework is then altered by `change`.
+// A fresh copy of the build tree's application (signed like the original).
 QString copiedApplication(const char* label)
 {
     const QString app = freshContainer(label) + QStringLiteral("/Quillmark.app");
@@ -169,6 +169,9 @@ TEST_F(CliWithStore, statuses_and_the_split_of_standard_output_and_error)
         { { "--tags", "Work", "new", "Hello" }, 64, "\n", "\nError: Missing command.\n\nUse help command" },
         { { "-z", "Mars/Nowhere", "new" }, 64, "\n",
           "\nError: Invalid value(s) for option -z, --time-zone: Mars/Nowhere, new\n\nUse help command" },
+        // A command's own failure: its error, an empty line and the usage.
+        { { "new", "Hello" }, 64, "\n",
+          "Invalid command: `new` is not available in this build yet.\n\nUsage: " QM_CLI_LAUNCHER " [options] command\n" },
         { { "--journal", "No Such Journal", "new" }, 64, "\n",
           "\nError: Invalid value(s) for option -j, --journal: No Such Journal, new\n\nUse help command" },
     };

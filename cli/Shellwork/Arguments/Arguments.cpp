@@ -46,7 +46,7 @@ Arguments::Arguments(QStringList list)
     , arguments(list)
     , m_cli(list)
 {
-    // TODO(step 4): "new" makes CommandNew once the `new` command is built.
+    // TODO: "new" makes CommandNew once the `new` command exists; until then a placeholder answers it.
     commandMap[QStringLiteral("new")] = [](Arguments& args) { return std::make_unique<CommandNewPending>(args); };
     commandMap[QStringLiteral("help")] = [](Arguments& args) { return std::make_unique<CommandHelp>(args); };
 
