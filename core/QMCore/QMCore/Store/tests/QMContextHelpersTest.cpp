@@ -14,7 +14,6 @@
 #include <thread>
 
 using namespace platform;
-using storeside::LogCapture;
 
 namespace {
 
@@ -176,7 +175,7 @@ TEST_F(QMContextHelpersTest, inaccessible_fault_is_logged_and_handled)
     const EntityDescription* entity = coordinator.managedObjectModel().entityNamed(QStringLiteral("Entry"));
     const PropertyDescription* text = entity->attributeNamed(QStringLiteral("text"));
 
-    LogCapture log;
+    storeside::LogCapture log;
     bool withProperty = false;
     bool withoutProperty = false;
     context.performAndWait([&] {
@@ -214,7 +213,7 @@ TEST_F(QMContextHelpersTest, save_if_possible_saves_or_logs_the_failure)
         ASSERT_TRUE(other->save().ok());
     });
     context->performAndWait([&] { tag->setValueForKey(QStringLiteral("name"), QStringLiteral("c")); });
-    LogCapture log;
+    storeside::LogCapture log;
     context->performAndWait([&] { saveIfPossible(*context); });
     bool stillChanged = false;
     context->performAndWait([&] { stillChanged = context->hasChanges(); });
@@ -224,7 +223,7 @@ TEST_F(QMContextHelpersTest, save_if_possible_saves_or_logs_the_failure)
 
 TEST_F(QMContextHelpersTest, save_if_possible_does_nothing_without_changes_or_stores)
 {
-    LogCapture log;
+    storeside::LogCapture log;
     auto context = newContext();
     context->performAndWait([&] { saveIfPossible(*context); });
 
@@ -261,7 +260,7 @@ TEST_F(QMContextHelpersTest, safe_count_logs_and_answers_zero_on_failure)
     auto context = newContext();
     insert(*context, QStringLiteral("Tag"));
     insert(*context, QStringLiteral("Tag"));
-    LogCapture log;
+    storeside::LogCapture log;
     FetchRequest tags;
     tags.entityName = QStringLiteral("Tag");
     FetchRequest unknown;
