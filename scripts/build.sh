@@ -24,6 +24,7 @@ if [ "$sanitize" = ON ]; then
   cmake --build "$build_dir" -j "$(nproc)"
 else
   cmake -S . -B "$build_dir" -G Ninja -DQM_SANITIZE=OFF -DQM_BUILD_TESTS=OFF -DQM_BUILD_BENCHMARKS=OFF >/dev/null
-  # The command-line launcher and the framework it loads at run time.
-  cmake --build "$build_dir" -j "$(nproc)" --target quillmark2 Shellwork
+  # The main application, the command-line launcher and the framework the
+  # launcher loads at run time.
+  cmake --build "$build_dir" -j "$(nproc)" --target Quillmark quillmark2 Shellwork
 fi
