@@ -5,6 +5,8 @@
 
 #include "QMCore/Attachments/QMAttachmentStorage.h"
 
+#include <QSizeF>
+
 class QMVideo : public _QMVideo {
 public:
     QString momentType() override { return QStringLiteral("video"); }
@@ -20,5 +22,15 @@ public:
     // "<video folder>/<digest>.<fileExtension>".
     QUrl dataURLForMD5(const QString& digest) override;
 
+    // (width, height).
+    QSizeF size() { return QSizeF(widthValue(), heightValue()); }
+
     static QMVideo* existingVideoWithIdentifier(const QString& identifier, platform::ManagedObjectContext& context);
+    // A video of that photo-library identifier still lacking its movie: the
+    // only match, else the first one not yet saved, else the first; null for
+    // none or a failed fetch (QMVideoLookup.cpp).
+    static QMVideo* existingVideoNeedingDataWithLocalIdentifier(const QString& localIdentifier,
+                                                                platform::ManagedObjectContext& context);
+    // Videos that belong to an entry.
+    static platform::FetchRequest fetchRequestForAllUsedVideos();
 };
