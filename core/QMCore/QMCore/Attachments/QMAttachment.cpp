@@ -29,11 +29,6 @@ QUrl QMAttachment::momentURL()
     return momentURLWithIdentifier(id.isEmpty() ? QStringLiteral("(missing)") : id, momentType());
 }
 
-QUrl QMAttachment::momentURLWithIdentifier(const QString& identifier, const QString& momentType)
-{
-    return urlWithMomentType(momentType, identifier);
-}
-
 QString QMAttachment::entityNameForMomentType(const QString& momentType)
 {
     if (momentType == QLatin1String("image"))
@@ -45,16 +40,6 @@ QString QMAttachment::entityNameForMomentType(const QString& momentType)
     if (momentType == QLatin1String("pdfAttachment"))
         return QStringLiteral("PDFAttachment");
     return {};
-}
-
-void QMAttachment::generateNewIdentifier()
-{
-    const QString oldIdentifier = identifier();
-    const QString newIdentifier = QMUUIDString();
-    setIdentifier(newIdentifier);
-    platform::NotificationCenter::defaultCenter().post(
-        QMAttachmentIdentifierDidChangeNotification, this,
-        { { QStringLiteral("old"), oldIdentifier }, { QStringLiteral("new"), newIdentifier } });
 }
 
 QMAttachment* QMAttachment::deepCopyAttachment()

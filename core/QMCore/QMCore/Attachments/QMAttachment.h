@@ -5,6 +5,9 @@
 
 #include "_QMAttachment.h"
 
+#include "QMCore/Attachments/QMSyncAttachmentIdentifier.h"
+#include "QMCore/Store/QMEntryNotificationNames.h"
+
 #include "platform/foundation/QMError.h"
 
 #include <QByteArray>
@@ -27,9 +30,6 @@ class QMEmbeddedURLFinder;
 // The pasteboard type under which an attachment travels as its moment URL.
 inline const QString QuillmarkMomentURL_UTI = QStringLiteral("com.fernwright.quillmark.moment.url");
 
-// Observers learn of a new identifier; user information "old" and "new".
-inline const QString QMAttachmentIdentifierDidChangeNotification =
-    QStringLiteral("QMAttachmentIdentifierDidChangeNotification");
 
 class QMJournal;
 class QMPhotoThumbnail;
@@ -88,7 +88,15 @@ public:
     virtual QString momentType();
     // The moment URL of the identifier ("(missing)" without one) and kind.
     QUrl momentURL();
+    // "quillmark-moment://<identifier>" for "image", else
+    // "quillmark-moment:/<type>/<identifier>"; the identifier is one
+    // percent-encoded host or path component, whatever it holds (an image
+    // identifier that cannot be a host takes the path form). `momentType`
+    // must not be empty (QMAttachmentIdentity.cpp).
     static QUrl momentURLWithIdentifier(const QString& identifier, const QString& momentType);
+    // Journal sync identifier, entry uuid and identifier; none when any of
+    // them is missing.
+    std::optional<QMSyncAttachmentIdentifier> syncIdentifier();
     // The entity name of a moment kind; "" for another kind.
     static QString entityNameForMomentType(const QString& momentType);
 
@@ -109,8 +117,18 @@ public:
     // the main queue (QMAttachmentPasteboard.cpp).
     static QMAttachment* attachmentWithPasteboardPropertyList(const QByteArray& data, const QString& type);
 
-    // A new UUID string as identifier, announced with the old one.
+    // A new identifier. When there was one before, the pending media files
+    // of the old one take the new name, an attachment without data gets a
+    // download request for the server's file of the old identity, and
+    // QMAttachmentDidChangeIdentifierNotification is posted synchronously
+    // with both identifiers (QMAttachmentIdentity.cpp).
     void generateNewIdentifier();
+    // Renames the files "<from>.<extension>" of the pending-media folder to
+    // "<to>.<extension>". Only files whose whole name before the extension
+    // is `from` move: an identifier that begins another's never takes its
+    // files. Stops at the first failure (logged); nothing without a
+    // context or a store file.
+    void renamePendingMedia(const QString& from, const QString& to);
     // A copy in the same context with a new identifier and copies of its
     // place and thumbnail; not attached to an entry.
     QMAttachment* deepCopyAttachment();
@@ -130,6 +148,22 @@ public:
     static QMAttachment* existingAttachmentWithIdentifier(const QString& identifier, const QString& entryID,
                                                           platform::ManagedObjectContext& context);
 
+    // The attachments with these identifiers, in the order asked, skipping
+    // unknown ones and repeating repeated ones; empty for a failed fetch
+    // (QMAttachmentIdentifierLookup.cpp).
+    static QList<QMAttachment*> existingAttachments(const QStringList& identifiers,
+                                                    platform::ManagedObjectContext& context);
+    // The first attachment of that photo-library identifier in the entry
+    // whose uuid is `entryID`; null for none or a failed fetch.
+    static QMAttachment* existingAttachmentWithAssetLocalIdentifier(const QString& localIdentifier,
+                                                                    const QString& entryID,
+                                                                    platform::ManagedObjectContext& context);
+    // The attachment the sync service names: by identifier alone when both
+    // journal and entry identifiers are empty, else by all three (the
+    // entry's stored journal). Null for none or a failed fetch.
+    static QMAttachment* fetchAttachment(const QMSyncAttachmentIdentifier& syncIdentifier,
+                                         platform::ManagedObjectContext& context);
+
     using EnumerateAttachmentsBlock = std::function<void(platform::TextRange, const QUrl&, QMAttachment*)>;
     // Every find of `finder` in `text`, in order, with the attachment it
     // names in `context`: by identifier, type and entry uuid first, then by
@@ -142,4 +176,7 @@ public:
                                                    const std::optional<QString>& entryID,
                                                    platform::ManagedObjectContext* context,
                                                    const EnumerateAttachmentsBlock& block);
+    // The identifier of every moment image in `text`, in order, repeats
+    // included.
+    static QStringList attachmentIDsEmbeddedInText(const QString& text);
 };

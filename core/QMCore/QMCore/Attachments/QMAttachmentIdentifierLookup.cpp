@@ -1,14 +1,17 @@
-// QMAttachment::existingAttachmentWithIdentifier: an attachment of any kind
-// by identifier.
+// Finding attachments of any kind by identifier, photo-library identifier
+// or sync identifier.
 
 #include "QMCore/Attachments/QMAttachment.h"
 
 #include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Objects/QMObjectsAs.h"
 
 #include "platform/objectstore/context/FetchRequest.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
+
+#include <QHash>
 
 QMAttachment* QMAttachment::existingAttachmentWithIdentifier(const QString& identifier,
                                                              platform::ManagedObjectContext& context)
@@ -45,4 +48,68 @@ QMAttachment* QMAttachment::existingAttachmentWithIdentifier(const QString& iden
     }
     const QList<QMAttachment*> found = objectsAs<QMAttachment>(result->objects);
     return found.isEmpty() ? nullptr : found.first();
+}
+
+QList<QMAttachment*> QMAttachment::existingAttachments(const QStringList& identifiers,
+                                                       platform::ManagedObjectContext& context)
+{
+    platform::FetchRequest request = fetchRequest();
+    request.predicate = platform::Expression::keyPath(QMAttachmentAttributes::identifier())
+                            .in(platform::Expression::constant(QVariant(identifiers)));
+    const QMResult<platform::FetchRequestResult> result = context.executeFetchRequest(request);
+    if (!result)
+        return {};
+    QHash<QString, QMAttachment*> byIdentifier;
+    for (QMAttachment* attachment : objectsAs<QMAttachment>(result->objects))
+        byIdentifier.insert(attachment->identifier(), attachment);
+    QList<QMAttachment*> found;
+    for (const QString& identifier : identifiers) {
+        if (QMAttachment* attachment = byIdentifier.value(identifier))
+            found.append(attachment);
+    }
+    return found;
+}
+
+namespace {
+
+QMAttachment* firstAttachmentMatching(const platform::Predicate& predicate, platform::ManagedObjectContext& context)
+{
+    platform::FetchRequest request = QMAttachment::fetchRequest();
+    request.predicate = predicate;
+    request.fetchLimit = 1;
+    const QMResult<platform::FetchRequestResult> result = context.executeFetchRequest(request);
+    if (!result || result->objects.isEmpty())
+        return nullptr;
+    return dynamic_cast<QMAttachment*>(result->objects.first());
+}
+
+QString attachmentEntryUUIDKeyPath()
+{
+    return QMAttachmentRelationships::entry() + QLatin1Char('.') + QMEntryAttributes::uuid();
+}
+
+} // namespace
+
+QMAttachment* QMAttachment::existingAttachmentWithAssetLocalIdentifier(const QString& localIdentifier,
+                                                                       const QString& entryID,
+                                                                       platform::ManagedObjectContext& context)
+{
+    return firstAttachmentMatching(
+        platform::Expression::keyPath(QMAttachmentAttributes::appleLocalIdentifier()).equalTo(localIdentifier)
+            && platform::Expression::keyPath(attachmentEntryUUIDKeyPath()).equalTo(entryID),
+        context);
+}
+
+QMAttachment* QMAttachment::fetchAttachment(const QMSyncAttachmentIdentifier& syncIdentifier,
+                                            platform::ManagedObjectContext& context)
+{
+    platform::Predicate predicate =
+        platform::Expression::keyPath(QMAttachmentAttributes::identifier()).equalTo(syncIdentifier.attachmentID);
+    if (!syncIdentifier.entryID.isEmpty() || !syncIdentifier.journalID.isEmpty()) {
+        const QString journalKeyPath = QMAttachmentRelationships::entry() + QLatin1Char('.')
+            + QMEntryRelationships::journal() + QLatin1Char('.') + QMJournalAttributes::syncJournalID();
+        predicate = predicate && platform::Expression::keyPath(attachmentEntryUUIDKeyPath()).equalTo(syncIdentifier.entryID)
+            && platform::Expression::keyPath(journalKeyPath).equalTo(syncIdentifier.journalID);
+    }
+    return firstAttachmentMatching(predicate, context);
 }

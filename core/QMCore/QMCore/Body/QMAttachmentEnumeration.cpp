@@ -34,3 +34,15 @@ void QMAttachment::enumerateAttachmentsInMarkdownText(const QString& text, const
     QMEmbeddedURLFinder finder(types);
     enumerateAttachments(text, finder, entryID, context, block);
 }
+
+QStringList QMAttachment::attachmentIDsEmbeddedInText(const QString& text)
+{
+    QStringList identifiers;
+    // The finder reports a moment image only for a kind it looks for, so
+    // "moment" goes with every kind.
+    enumerateAttachmentsInMarkdownText(text, QMEmbeddedURLFinder::momentTypes(), std::nullopt, nullptr,
+                                       [&](platform::TextRange, const QUrl& url, QMAttachment*) {
+                                           identifiers.append(momentID(url));
+                                       });
+    return identifiers;
+}

@@ -8,9 +8,11 @@
 // before it moves to another journal, on the entry's context queue.
 inline const QString QMEntryWillChangeJournalNotification = QStringLiteral("QMEntryWillChangeJournalNotification");
 // Posted by an attachment (the object, a ManagedObject*) that received a new
-// identifier; the previous one is under QMAttachmentOldIdentifierKey.
+// identifier; the previous one is under QMAttachmentOldIdentifierKey, the
+// new one under QMAttachmentNewIdentifierKey.
 inline const QString QMAttachmentDidChangeIdentifierNotification = QStringLiteral("QMAttachmentDidChangeIdentifier");
 inline const QString QMAttachmentOldIdentifierKey = QStringLiteral("QMAttachmentOldIdentifier");
+inline const QString QMAttachmentNewIdentifierKey = QStringLiteral("QMAttachmentNewIdentifier");
 
 // The name of the sync engine's private context (see contextName()).
 inline const QString QMSyncEngineContextName = QStringLiteral("quillmark.syncEngineContext");

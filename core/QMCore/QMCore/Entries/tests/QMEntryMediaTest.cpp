@@ -54,7 +54,7 @@ TEST_F(QMEntryMediaTest, unembedded_attachments_are_embedded_in_markdown)
     QMEntry* front = newEntry(store, QStringLiteral("Hi"));
     newAttachment<QMAudio>(store, QStringLiteral("A1"), front);
     front->embedAllNonEmbeddedAttachmentsInTextAtEnd(false);
-    EXPECT_EQ(front->markdownText(), QStringLiteral("![](quillmark-moment:///audio/A1)\n\nHi"));
+    EXPECT_EQ(front->markdownText(), QStringLiteral("![](quillmark-moment:/audio/A1)\n\nHi"));
 }
 
 TEST_F(QMEntryMediaTest, unembedded_attachments_are_embedded_in_rich_text)
