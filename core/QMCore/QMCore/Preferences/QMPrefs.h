@@ -55,6 +55,7 @@
     X(Data, todayPhotosCountsData, setTodayPhotosCountsData)                                                           \
     X(Data, todayEntriesCountsData, setTodayEntriesCountsData)                                                         \
     X(Array, accountsAlreadyLinkedToAppleID, setAccountsAlreadyLinkedToAppleID)                                        \
+    X(Array, enrolledExperiments, setEnrolledExperiments)                                                              \
     X(Bool, isDeveloperDevice, setIsDeveloperDevice)                                                                   \
     X(Bool, shouldLogEvents, setShouldLogEvents)                                                                       \
     X(Bool, dev_shouldShowSyncLogging, setDev_shouldShowSyncLogging)                                                   \

@@ -65,6 +65,8 @@ TEST(QMPrefs, every_property_is_declared_with_its_type)
         { "activityFeedSettings", QMPrefPropertyType::Dictionary },
         { "todayEntriesCountsData", QMPrefPropertyType::Data },
         { "accountsAlreadyLinkedToAppleID", QMPrefPropertyType::Array },
+        // The older store of enrolled experiments, which a migration reads.
+        { "enrolledExperiments", QMPrefPropertyType::Array },
         { "shouldAutoTitleFirstLine", QMPrefPropertyType::Bool },
         { "shouldDisplayTrashConfirmation", QMPrefPropertyType::Bool },
     };
