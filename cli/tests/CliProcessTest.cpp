@@ -1,8 +1,8 @@
 // quillmark2 run as a program on a private container (QUILLMARK_HOME).
 
 #include "QMXKit/DataModel/QMXDataModel.h"
+#include "QMXKit/DataModel/tests/KitDataModelTestSupport.h"
 
-#include "platform/dispatch/DispatchQueue.h"
 #include "platform/testsupport/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -132,19 +132,13 @@ protected:
     static void SetUpTestSuite()
     {
         ASSERT_GT(sodium_init(), -1);
-        QMDataModel::setTestingProcessCheck([] { return true; });
-        QMDataModel::setMigrationRunner(
-            [](platform::PersistentStoreCoordinator*, std::function<void()> callback) { callback(); });
-        QMXDataModel::setGarbageCollectionRunner([](const std::shared_ptr<QMDataModel>&) {});
+        kittest::skipKitDataModelBackgroundWork();
         ASSERT_TRUE(QMXDataModel::prepDataModelWithCreateIfNeeded(true).ok());
         if (std::shared_ptr<QMDataModel> shared = QMDataModel::sharedDataModel()) {
             shared->tearDown(); // closes the store and leaves its file
             QMDataModel::setSharedDataModel({});
         }
-        QMDataModel::setTestingProcessCheck({});
-        QMDataModel::setMigrationRunner({});
-        QMXDataModel::setGarbageCollectionRunner({});
-        platform::DispatchQueue::drainMainQueue();
+        kittest::releaseKitDataModel();
     }
     static QString home() { return testsupport::testHome(); }
 };

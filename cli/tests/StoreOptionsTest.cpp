@@ -1,11 +1,11 @@
 #include "Shellwork/Options/StoreOptions.h"
 
 #include "QMXKit/DataModel/QMXDataModel.h"
+#include "QMXKit/DataModel/tests/KitDataModelTestSupport.h"
 
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Tags/QMTag.h"
 
-#include "platform/dispatch/DispatchQueue.h"
 #include "platform/testsupport/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -20,25 +20,14 @@ namespace {
     protected:
         void SetUp() override
         {
-            QMDataModel::setTestingProcessCheck([] { return true; });
-            QMDataModel::setMigrationRunner(
-                [](platform::PersistentStoreCoordinator*, std::function<void()> callback) { callback(); });
-            QMXDataModel::setGarbageCollectionRunner([](const std::shared_ptr<QMDataModel>&) {});
+            kittest::skipKitDataModelBackgroundWork();
             const QUrl store = QUrl::fromLocalFile(
                 testsupport::makeScratchDirectory(QStringLiteral("cli-options")) + QStringLiteral("/Quillmark.sqlite"));
             ASSERT_TRUE(QMXDataModel::prepDataModelAtURL(store, true).ok());
             m_model = QMXDataModel::sharedDataModel();
             ASSERT_TRUE(m_model);
         }
-        void TearDown() override
-        {
-            if (std::shared_ptr<QMDataModel> shared = QMDataModel::sharedDataModel())
-                shared->deleteDataModel();
-            QMDataModel::setTestingProcessCheck({});
-            QMDataModel::setMigrationRunner({});
-            QMXDataModel::setGarbageCollectionRunner({});
-            platform::DispatchQueue::drainMainQueue();
-        }
+        void TearDown() override { kittest::releaseKitDataModel(); }
 
         QMJournal* insertJournal(const QString& name)
         {

@@ -32,6 +32,13 @@ QString configProcessIdentifier()
     return identifier;
 }
 
+// The path of one of the running program's folders (not created); empty
+// when the container cannot be determined.
+QString processFolderPath(platform::ProcessDirectory kind)
+{
+    return configFolderPath(platform::Container::processDirectory(configProcessIdentifier(), kind, false));
+}
+
 } // namespace
 
 QString QMXGroupIdentifierInUse()
@@ -154,14 +161,20 @@ QUrl QuillmarkConfig::v1GroupPrefsDirectoryURL()
     return groupFolder(QMXGroupIdentifierQuillmarkClassic, QStringLiteral("Data/Preferences"));
 }
 
-QUrl QuillmarkConfig::supportDirectoryURL()
+// One of the running program's folders, created when missing; empty when
+// the container cannot be determined.
+static QUrl ensuredProcessFolderURL(QuillmarkConfig& config, platform::ProcessDirectory kind)
 {
-    const QString path = configFolderPath(platform::Container::processDirectory(
-        configProcessIdentifier(), platform::ProcessDirectory::ApplicationSupport, false));
+    const QString path = processFolderPath(kind);
     if (path.isEmpty())
         return {};
-    ensureDirectoryAtPath(path);
+    config.ensureDirectoryAtPath(path);
     return QUrl::fromLocalFile(path);
+}
+
+QUrl QuillmarkConfig::supportDirectoryURL()
+{
+    return ensuredProcessFolderURL(*this, platform::ProcessDirectory::ApplicationSupport);
 }
 
 QUrl QuillmarkConfig::syncWorkingDirectoryURL()
@@ -174,18 +187,12 @@ QUrl QuillmarkConfig::syncWorkingDirectoryURL()
 
 QUrl QuillmarkConfig::dataDirectoryURL()
 {
-    const QString path = configFolderPath(platform::Container::processDirectory(
-        configProcessIdentifier(), platform::ProcessDirectory::Documents, false));
-    if (path.isEmpty())
-        return {};
-    ensureDirectoryAtPath(path);
-    return QUrl::fromLocalFile(path);
+    return ensuredProcessFolderURL(*this, platform::ProcessDirectory::Documents);
 }
 
 QUrl QuillmarkConfig::imageCacheDirectoryURL()
 {
-    const QString caches = configFolderPath(platform::Container::processDirectory(
-        configProcessIdentifier(), platform::ProcessDirectory::Caches, false));
+    const QString caches = processFolderPath(platform::ProcessDirectory::Caches);
     if (caches.isEmpty())
         return {};
     const QString path = QDir(caches).filePath(QStringLiteral("Images"));
@@ -195,8 +202,7 @@ QUrl QuillmarkConfig::imageCacheDirectoryURL()
 
 QUrl QuillmarkConfig::appContainerURL()
 {
-    const QString path = configFolderPath(
-        platform::Container::processDirectory(configProcessIdentifier(), platform::ProcessDirectory::Home, false));
+    const QString path = processFolderPath(platform::ProcessDirectory::Home);
     return path.isEmpty() ? QUrl() : QUrl::fromLocalFile(path);
 }
 

@@ -1,6 +1,7 @@
 #include "QMXKit/DataModel/QMXDataModel.h"
 
 #include "QMXKit/Configuration/QuillmarkConfig.h"
+#include "QMXKit/DataModel/tests/KitDataModelTestSupport.h"
 
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Store/QMContextSaving.h"
@@ -62,15 +63,7 @@ protected:
         });
         QMXDataModel::setGarbageCollectionRunner([this](const std::shared_ptr<QMDataModel>&) { ++m_cleanUps; });
     }
-    void TearDown() override
-    {
-        if (std::shared_ptr<QMDataModel> shared = QMDataModel::sharedDataModel())
-            shared->deleteDataModel();
-        QMDataModel::setTestingProcessCheck({});
-        QMDataModel::setMigrationRunner({});
-        QMXDataModel::setGarbageCollectionRunner({});
-        DispatchQueue::drainMainQueue();
-    }
+    void TearDown() override { kittest::releaseKitDataModel(); }
 
     static QUrl scratchStoreURL()
     {
