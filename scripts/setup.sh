@@ -8,6 +8,8 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libqt6dbus6 libqt6sql6-sqlite
   libsqlite3-dev libssl-dev libsodium-dev zlib1g-dev libzip-dev
   nlohmann-json3-dev libicu-dev libplist-dev libjavascriptcoregtk-4.1-dev duktape-dev libcld2-dev
+  libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libswscale-dev
+  libheif-dev libexiv2-dev qt6-pdf-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   dbus dbus-bin
 )

@@ -10,8 +10,10 @@
 
 #include "platform/foundation/QMError.h"
 
-#include <QByteArray>
+#include "QMCore/Attachments/QMAttachmentType.h"
 
+#include <QByteArray>
+#include <QSizeF>
 #include <QUrl>
 
 #include "platform/text/TextRange.h"
@@ -36,6 +38,37 @@ class QMPhotoThumbnail;
 
 class QMAttachment : public _QMAttachment {
 public:
+    // ---- Kind, file description and import (QMAttachmentDescription.cpp,
+    // QMAttachmentCreation.cpp); each media kind overrides what it answers
+    // differently.
+
+    // The kind; the base class has none and stops the process.
+    virtual QMAttachmentType attachmentType();
+    // The file name of dataURL(); none without a data URL.
+    std::optional<QString> fileName();
+    // `type`, or "" when unset.
+    virtual QString fileExtension();
+    // The MIME type of fileExtension(); "application/octet-stream" (and a
+    // warning) when unknown.
+    virtual QString contentType();
+    // The uniform type identifier of the kind; "" for the base class.
+    virtual QString utiType();
+    // The file's bytes when hasData is set and the file reads; none else.
+    std::optional<QByteArray> data();
+    // (width, height) in pixels.
+    virtual QSizeF size();
+
+    // Hands the file at `url` to the kind's import; `completion` gets the
+    // error or none, possibly later. The base class does nothing and never
+    // calls `completion`.
+    virtual void importDataFromURL(const QUrl& url, std::function<void(std::optional<QMError>)> completion);
+    // The same, failing with an error the import reported before returning.
+    QMStatus importDataFromURL(const QUrl& url);
+    // Takes `data` in as the attachment's file through the kind's import;
+    // the base class stops the process ("Attempt to import data from an
+    // unknown type").
+    virtual QMStatus importData(const QByteArray& data);
+
     // The data file of the attachment: dataURLForMD5(md5).
     QUrl dataURL();
     // The file in the kind's storage folder named by `digest`; empty for a

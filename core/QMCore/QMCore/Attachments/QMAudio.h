@@ -4,6 +4,7 @@
 #include "_QMAudio.h"
 
 #include "QMCore/Attachments/QMAttachmentStorage.h"
+#include "QMCore/Types/QMTypeIdentifiers.h"
 
 #include <QUrl>
 
@@ -12,14 +13,16 @@
 class QMAudio : public _QMAudio {
 public:
     QString momentType() override { return QStringLiteral("audio"); }
+    QMAttachmentType attachmentType() override { return QMAttachmentType::audio; }
+    QString utiType() override { return UTTypeAudio; }
 
     // "QuillmarkAudios", "Quillmark Temp Audios",
     // "QMAudioTemporaryStorageLocationMetadataKey", "audioStorageURL".
     static const QMAttachmentStorageNames& storageNames();
     static QUrl directoryStorageURLForManagedContext(platform::ManagedObjectContext& context);
     // Always "m4a" / "audio/m4a", whatever `type` holds.
-    QString fileExtension() { return QStringLiteral("m4a"); }
-    QString contentType() { return QStringLiteral("audio/m4a"); }
+    QString fileExtension() override { return QStringLiteral("m4a"); }
+    QString contentType() override { return QStringLiteral("audio/m4a"); }
     // "<audio folder>/<digest>.m4a".
     QUrl dataURLForMD5(const QString& digest) override;
     static QUrl audioStorageURLForMD5(const QString& md5, platform::ManagedObjectContext& context);

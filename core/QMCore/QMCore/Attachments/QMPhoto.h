@@ -14,6 +14,7 @@ class QMJournalEntryFile;
 class QMPhoto : public _QMPhoto {
 public:
     QString momentType() override { return QStringLiteral("image"); }
+    QMAttachmentType attachmentType() override { return QMAttachmentType::image; }
 
     // "QuillmarkPhotos", "Quillmark Temp Photos",
     // "QMPhotoTemporaryStorageLocationMetadataKey", "photoStorageURL".
@@ -22,7 +23,7 @@ public:
     // The photo folder of the photo's context.
     QUrl directoryStorageURL();
     // "jpeg" when `type` is unset, empty or "jpg"; else `type`.
-    QString fileExtension();
+    QString fileExtension() override;
     // "<photo folder>/<digest>.<extension>"; empty unless the digest is 32
     // lower-case hexadecimal digits. An extension that cannot form a file
     // name logs a warning and falls back to "jpeg".
