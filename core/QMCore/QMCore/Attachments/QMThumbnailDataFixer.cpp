@@ -5,3 +5,7 @@ void QMThumbnailDataFixer::generateMissingThumbnailsIn(platform::ManagedObjectCo
     // Nothing to generate until thumbnails are made from attachment files.
     context.perform([] {});
 }
+
+void QMThumbnailDataFixer::generateMissingThumbnail(QMAttachment&)
+{
+}
