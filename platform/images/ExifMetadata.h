@@ -1,0 +1,27 @@
+#pragma once
+// Reading and writing the camera metadata the photo pipeline uses, in the
+// property-dictionary layout of ImageMetadataKeys.h. Only the tags of the
+// table in ExifMetadata.cpp are read or written; anything else in a file is
+// ignored on reading and dropped on writing.
+
+#include "platform/foundation/QMError.h"
+
+#include <QByteArray>
+#include <QVariantMap>
+
+namespace platform {
+
+// Orientation and the Exif, TIFF and GPS groups of encoded image bytes (JPEG,
+// PNG, TIFF, WebP). Groups without values are left out; bytes without
+// readable metadata give an empty dictionary.
+QVariantMap readImageMetadata(const QByteArray& encoded);
+// The same for a raw Exif block: a TIFF header and its directories, as
+// HEIF files carry it.
+QVariantMap readExifBlock(const QByteArray& tiffBlock);
+
+// `jpeg` with its metadata replaced by the tags of `metadata` (the top-level
+// Orientation and the three groups); the pixels are untouched. An error when
+// the bytes are no JPEG or a value cannot be written.
+QMResult<QByteArray> writeJPEGMetadata(const QByteArray& jpeg, const QVariantMap& metadata);
+
+} // namespace platform
