@@ -25,6 +25,7 @@
 
 namespace platform {
 class ManagedObjectContext;
+struct PhotoAsset;
 }
 
 class QMEmbeddedURLFinder;
@@ -68,6 +69,13 @@ public:
     // the base class stops the process ("Attempt to import data from an
     // unknown type").
     virtual QMStatus importData(const QByteArray& data);
+    // A new photo or video for a photo-library asset (another media type
+    // gives none and inserts nothing): named by the asset's identifier, its
+    // missing date, pixel size and place taken from the asset, mediaSource
+    // "photo-library"; the context is then saved if possible. The asset's
+    // bytes are fetched later (QMAttachmentPhotoLibrary.cpp).
+    static QMAttachment* createVisualMediaAttachmentIfPossible(const platform::PhotoAsset& asset,
+                                                               platform::ManagedObjectContext& context);
 
     // The data file of the attachment: dataURLForMD5(md5).
     QUrl dataURL();

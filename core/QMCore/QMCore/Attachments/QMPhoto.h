@@ -10,6 +10,24 @@
 #include <functional>
 
 class QMJournalEntryFile;
+class QMLocation;
+struct QMImageLocation;
+namespace platform {
+struct PhotoAsset;
+}
+
+// QMErrorDomain codes of a failed photo import.
+inline constexpr int QMPhotoImportErrorGIFTooLarge = 14;
+inline constexpr int QMPhotoImportErrorNoImageProperties = 17;
+inline constexpr int QMPhotoImportErrorNoData = 18;
+// The largest GIF a photo takes in: 50 MiB.
+inline constexpr qsizetype QMPhotoMaxGIFByteCount = 52428800;
+// A thumbnail wider than this may stand in for a missing original.
+inline constexpr int DefaultThumbnailDimension = 500;
+
+// The file given to a photo's import holds no picture it can store.
+inline const QString QMPhotoProcessorErrorDomain = QStringLiteral("QMCore.QMPhotoProcessorError");
+inline constexpr int QMPhotoProcessorErrorNoEntryImageData = 0;
 
 class QMPhoto : public _QMPhoto {
 public:
@@ -50,4 +68,61 @@ public:
                                                    const EmbeddedPhotoBlock& block);
     // A photo for the legacy file's photo, or null when it has none.
     static QMPhoto* photoFromEntryFile(const QMJournalEntryFile& file, platform::ManagedObjectContext& context);
+
+    // ---- Description (QMPhotoDescription.cpp)
+
+    // public.jpeg for "jpeg"/"jpg", public.png, com.compuserve.gif,
+    // public.data for "data" and an unset type; "" for any other type.
+    QString utiType() override;
+    // (width, height).
+    QSizeF size() override;
+    // The bytes of the data file; empty without one or when unreadable.
+    QByteArray photoData();
+
+    // ---- Taking bytes in (QMPhotoImport.cpp)
+
+    // Sets type, pixel size (swapped for the turned orientations 5..8), md5
+    // and fileSize, writes the digest-named file (shared when it holds these
+    // bytes already), fills a missing location and date from the metadata,
+    // applies the camera metadata unless `skipMetadata`, makes a thumbnail
+    // when there is none and one should be made (on the processor's queue
+    // when `async`), then sets hasData. Fails with QMErrorDomain 18 (no
+    // bytes), 14 (a GIF over 50 MiB, nothing written), 17 (an image without
+    // properties) or the write error; hasData is then left as it was.
+    QMStatus importPhotoData(const QByteArray& data, bool skipMetadata = false, bool async = false);
+    QMStatus importData(const QByteArray& data) override;
+    // Copies the camera values of `data`'s metadata that are present with
+    // the expected type.
+    void importAttributesIfNeededFromData(const QByteArray& data);
+    void applyPhotoMetadata(const QVariantMap& metadata);
+    // A new location record in `context` for a position read from a picture.
+    static QMLocation* locationFromImageLocation(const QMImageLocation& fix, platform::ManagedObjectContext& context);
+    // An unset date and location from the image file, then its camera values.
+    void importAttributesIfNeededFromImageFile(const QUrl& fileURL);
+    // True without an entry; else whether the entry's creator is this user.
+    bool shouldGenerateThumbnail();
+
+    // ---- Files and assets (QMPhotoFileImport.cpp)
+
+    // Imports the entry image data of the file (QMPhotoProcessorError 0 when
+    // there is none); an import without a date takes the file's creation
+    // (else modification) time. `completion` runs once, before returning.
+    void importDataFromURL(const QUrl& url, std::function<void(std::optional<QMError>)> completion) override;
+    // A new photo naming the asset in sourceIdentifier and
+    // appleLocalIdentifier; nothing else set, nothing saved.
+    static QMPhoto* insertInContextWithAsset(platform::ManagedObjectContext& context, const platform::PhotoAsset& asset);
+    // A new photo for the asset filled with `photoData`, saved; on failure
+    // the photo is deleted again. Runs on the context's queue, as does
+    // `completion`.
+    static void createPhotoAndImportPhotoData(const platform::PhotoAsset& asset, const QByteArray& photoData,
+                                              platform::ManagedObjectContext& context,
+                                              std::function<void(QMPhoto*, std::optional<QMError>)> completion);
+    // A photo without data whose thumbnail is wider than
+    // DefaultThumbnailDimension, and which the server holds no file for,
+    // takes the thumbnail's bytes as its original. True when started.
+    bool attemptRecoveryByAdoptingThumbnailAsOriginalIfPossible();
+    // Whether the server can still supply the picture of a photo that lacks
+    // its data: true with data, without a thumbnail or with thumbnail data,
+    // else when a remote moment of this identifier names both digests.
+    bool remotePhotoExistsForPhotoMissingData();
 };

@@ -1,9 +1,5 @@
 #pragma once
-// The move of photo files from identifier-named to digest-named files.
-//
-// Stand-in until the media subsystem is built: it completes without moving
-// anything and without marking the store as migrated, so the real move
-// still runs once it exists.
+// The one-time move of photo files from identifier names to digest names.
 
 #include "platform/foundation/QMError.h"
 #include "platform/objectstore/store/PersistentStoreCoordinator.h"
@@ -14,8 +10,13 @@
 // Store metadata key: the photo files use digest names.
 inline const QString QMPhotosUseHashedStorageKey = QStringLiteral("PhotosUseHashedStorage");
 
-// Calls `completion` exactly once, on a background queue: with none at once
-// when the first store's metadata says the photos already use hashed
-// storage, else when the move is done (or with the error of a failed fetch).
-void migrateAllPhotosToHashedStorageWithStoreCoordinator(platform::PersistentStoreCoordinator& coordinator,
+// When the first store's metadata says the photos use digest names already,
+// calls `completion` with none at once and returns false. Otherwise returns
+// true and, on a private context of its own, moves the file of every photo
+// with data from "<identifier>.<ext>" to "<md5>.<ext>" (an existing
+// digest-named file wins and the old one is removed; a failed move is
+// logged), marks the store and calls `completion` on that context's queue:
+// with none, or with the error of a failed fetch (the store then stays
+// unmarked).
+bool migrateAllPhotosToHashedStorageWithStoreCoordinator(platform::PersistentStoreCoordinator& coordinator,
                                                          std::function<void(std::optional<QMError>)> completion);

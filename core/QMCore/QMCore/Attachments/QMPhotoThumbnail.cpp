@@ -3,15 +3,16 @@
 #include "QMCore/Attachments/QMAttachment.h"
 #include "QMCore/Attachments/QMAttachmentFileNames.h"
 #include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/QMPhotoProcessor.h"
 #include "QMCore/Encryption/QMMD5.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Store/QMContextMarks.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QImage>
+
+#include <cerrno>
 
 namespace {
 
@@ -82,24 +83,87 @@ QByteArray QMPhotoThumbnail::thumbnailData()
 
 QMPhotoThumbnail* QMPhotoThumbnail::thumbnailWithPhotoData(const QByteArray& data, platform::ManagedObjectContext& context)
 {
-    QImage image = QImage::fromData(data);
-    if (image.isNull())
+    const std::optional<QMPhotoProcessorResizeResult> resized
+        = QMPhotoProcessor::JPEGDataForResizedImageFromData(data, QMPhotoThumbnailMakingDimension, true);
+    return resized ? thumbnailWithPhotoProcessorResult(*resized, context) : nullptr;
+}
+
+void QMPhotoThumbnail::thumbnailWithPhotoData(const QByteArray& data, platform::ManagedObjectContext& context,
+                                              std::function<void(QMPhotoThumbnail*)> completion)
+{
+    QMPhotoProcessor::JPEGDataForResizedImageFromData(
+        data, QMPhotoThumbnailMakingDimension,
+        [&context, completion = std::move(completion)](std::optional<QMPhotoProcessorResizeResult> resized) {
+            context.perform([&context, completion, resized = std::move(resized)] {
+                QMPhotoThumbnail* made = resized ? thumbnailWithPhotoProcessorResult(*resized, context) : nullptr;
+                if (completion)
+                    completion(made);
+            });
+        });
+}
+
+QMPhotoThumbnail* QMPhotoThumbnail::thumbnailWithPhotoProcessorResult(const QMPhotoProcessorResizeResult& result,
+                                                                      platform::ManagedObjectContext& context)
+{
+    const QString digest = result.md5.value_or(qm_MD5(result.data));
+    const QSize size(int(result.imageSize.width()), int(result.imageSize.height()));
+    return thumbnailWithThumbnailData(result.data, size, context, digest);
+}
+
+QMPhotoThumbnail* QMPhotoThumbnail::thumbnailWithThumbnailData(const QByteArray& jpeg,
+                                                               platform::ManagedObjectContext& context)
+{
+    const std::optional<platform::ImageSource> source = platform::ImageSource::fromData(jpeg);
+    if (!source)
         return nullptr;
-    if (image.width() > QMPhotoThumbnailMakingDimension || image.height() > QMPhotoThumbnailMakingDimension)
-        image = image.scaled(QMPhotoThumbnailMakingDimension, QMPhotoThumbnailMakingDimension, Qt::KeepAspectRatio,
-                             Qt::SmoothTransformation);
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "JPEG"))
-        return nullptr;
+    return thumbnailWithThumbnailData(jpeg, source->pixelSize().value_or(QSize(0, 0)), context);
+}
+
+QMPhotoThumbnail* QMPhotoThumbnail::thumbnailWithThumbnailData(const QByteArray& jpeg, QSize size,
+                                                               platform::ManagedObjectContext& context)
+{
+    return thumbnailWithThumbnailData(jpeg, size, context, qm_MD5(jpeg));
+}
+
+QMPhotoThumbnail* QMPhotoThumbnail::thumbnailWithThumbnailData(const QByteArray& jpeg, QSize size,
+                                                               platform::ManagedObjectContext& context,
+                                                               const QString& digest)
+{
     QMPhotoThumbnail* thumbnail = QMPhotoThumbnail::insertInManagedObjectContext(&context);
-    if (!thumbnail->importThumbnailData(jpeg, qm_MD5(jpeg), image.size())) {
+    if (!thumbnail->importThumbnailData(jpeg, digest, size)) {
         // A thumbnail without its file would only be regenerated later.
         context.deleteObject(thumbnail);
         return nullptr;
     }
     return thumbnail;
+}
+
+QMPhotoThumbnail* QMPhotoThumbnail::thumbnailWithPromisedMD5(const QString& md5, QSize size,
+                                                             platform::ManagedObjectContext& context)
+{
+    QMPhotoThumbnail* thumbnail = QMPhotoThumbnail::insertInManagedObjectContext(&context);
+    thumbnail->setWidthValue(size.width());
+    thumbnail->setHeightValue(size.height());
+    thumbnail->setMd5(md5);
+    thumbnail->setHasThumbnailDataValue(false);
+    return thumbnail;
+}
+
+QMStatus QMPhotoThumbnail::importThumbnailData(const QByteArray& jpeg)
+{
+    const std::optional<platform::ImageSource> source = platform::ImageSource::fromData(jpeg);
+    if (!source)
+        return QMError::withDescription(QMCocoaErrorDomain, QMFileReadCorruptFileError,
+                                        QStringLiteral("The thumbnail bytes are no image."));
+    return importThumbnailData(jpeg, qm_MD5(jpeg), source->pixelSize().value_or(QSize(0, 0)));
+}
+
+QMStatus QMPhotoThumbnail::importThumbnailDataFromURL(const QUrl& url)
+{
+    QFile file(url.toLocalFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return QMError::fromErrno(ENOENT, url.toLocalFile());
+    return importThumbnailData(file.readAll());
 }
 
 QMStatus QMPhotoThumbnail::importThumbnailData(const QByteArray& jpeg, const QString& md5, QSize size)

@@ -11,6 +11,9 @@
 #include <QUrl>
 
 #include <cstdint>
+#include <functional>
+
+struct QMPhotoProcessorResizeResult;
 
 // The largest width or height a thumbnail may have.
 inline constexpr std::uint64_t MaxThumbnailDimension = 640;
@@ -34,11 +37,33 @@ public:
     // The bytes of the thumbnail file; empty when unreadable.
     QByteArray thumbnailData();
 
-    // A new thumbnail in `context` made from image bytes scaled (aspect kept)
-    // so the longer side is at most QMPhotoThumbnailMakingDimension, encoded
-    // as JPEG; null when the bytes are no readable image or its file cannot
-    // be written.
+    // A new thumbnail in `context` made from image bytes by the photo
+    // processor's resize to QMPhotoThumbnailMakingDimension; null when the
+    // bytes are no readable image or its file cannot be written.
     static QMPhotoThumbnail* thumbnailWithPhotoData(const QByteArray& data, platform::ManagedObjectContext& context);
+    // The same, resized on the processor's queue; the thumbnail is made on
+    // the context's queue and handed to `completion` there (null when the
+    // resize or the write fails).
+    static void thumbnailWithPhotoData(const QByteArray& data, platform::ManagedObjectContext& context,
+                                       std::function<void(QMPhotoThumbnail*)> completion);
+    // A new thumbnail filled with the resize result; null when its file
+    // cannot be written.
+    static QMPhotoThumbnail* thumbnailWithPhotoProcessorResult(const QMPhotoProcessorResizeResult& result,
+                                                               platform::ManagedObjectContext& context);
+    // A new thumbnail of ready JPEG bytes, its size read from them (0 x 0
+    // when the header tells none); null when the bytes are no image or
+    // cannot be written.
+    static QMPhotoThumbnail* thumbnailWithThumbnailData(const QByteArray& jpeg, platform::ManagedObjectContext& context);
+    static QMPhotoThumbnail* thumbnailWithThumbnailData(const QByteArray& jpeg, QSize size,
+                                                        platform::ManagedObjectContext& context);
+    // A thumbnail whose bytes are still to come (hasThumbnailData NO).
+    static QMPhotoThumbnail* thumbnailWithPromisedMD5(const QString& md5, QSize size,
+                                                      platform::ManagedObjectContext& context);
+    // Fills the thumbnail with `jpeg`, its digest and the size its header
+    // tells; bytes that are no image change nothing and are refused.
+    QMStatus importThumbnailData(const QByteArray& jpeg);
+    // The same with the bytes of a file.
+    QMStatus importThumbnailDataFromURL(const QUrl& url);
 
     // Writes `jpeg` to the file of `md5` (32 lower-case hexadecimal digits;
     // shared when it already holds these bytes, else replaced atomically),
@@ -48,4 +73,8 @@ public:
     // changes nothing, so hasThumbnailData keeps its value, and is logged
     // and returned.
     QMStatus importThumbnailData(const QByteArray& jpeg, const QString& md5, QSize size);
+
+private:
+    static QMPhotoThumbnail* thumbnailWithThumbnailData(const QByteArray& jpeg, QSize size,
+                                                        platform::ManagedObjectContext& context, const QString& digest);
 };

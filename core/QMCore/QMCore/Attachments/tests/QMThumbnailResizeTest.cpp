@@ -53,10 +53,12 @@ protected:
 
 TEST_F(QMThumbnailResizeTest, oversized_thumbnail_is_replaced_by_a_scaled_jpeg)
 {
+    // The photo processor's rendering: the longer side scaled to 502, the
+    // other to whole pixels below, then one pixel taken off every side.
     const struct {
         int width, height;
         QSize expected;
-    } cases[] = { { 1200, 800, QSize(500, 333) }, { 600, 641, QSize(468, 500) } };
+    } cases[] = { { 1200, 800, QSize(500, 332) }, { 600, 641, QSize(467, 500) } };
     for (const auto& row : cases) {
         SCOPED_TRACE(QStringLiteral("%1x%2").arg(row.width).arg(row.height).toStdString());
         QMPhoto* photo = QMPhoto::insertInManagedObjectContext(&store->mainContext());
