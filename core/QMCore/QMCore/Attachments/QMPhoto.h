@@ -108,6 +108,7 @@ public:
     // there is none); an import without a date takes the file's creation
     // (else modification) time. `completion` runs once, before returning.
     void importDataFromURL(const QUrl& url, std::function<void(std::optional<QMError>)> completion) override;
+    using QMAttachment::importDataFromURL;
     // A new photo naming the asset in sourceIdentifier and
     // appleLocalIdentifier; nothing else set, nothing saved.
     static QMPhoto* insertInContextWithAsset(platform::ManagedObjectContext& context, const platform::PhotoAsset& asset);

@@ -259,8 +259,9 @@ TEST(QMPhotoProcessorTest, location_follows_the_references_and_refuses_zero)
         EXPECT_NEAR(location->coordinate.latitude, row.expected->latitude, 1e-6);
         EXPECT_NEAR(location->coordinate.longitude, row.expected->longitude, 1e-6);
         EXPECT_EQ(location->verticalAccuracy, row.altitude ? 0 : -1);
-        if (row.altitude)
+        if (row.altitude) {
             EXPECT_DOUBLE_EQ(location->altitude, *row.altitude);
+        }
     }
 }
 
