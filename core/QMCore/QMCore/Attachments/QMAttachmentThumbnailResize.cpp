@@ -1,6 +1,7 @@
 // Replacement of thumbnails larger than a thumbnail may be.
 
 #include "QMCore/Attachments/QMAttachment.h"
+#include "QMCore/Attachments/QMPhoto.h"
 #include "QMCore/Attachments/QMPhotoThumbnail.h"
 
 #include "QMCore/Logging/QMLog.h"
@@ -8,10 +9,12 @@
 
 QMPhotoThumbnail* QMAttachment::resizeOversizedThumbnailIfNeeded()
 {
-    // A photo's recovery that adopts its thumbnail as a missing original
-    // would run first; it does not exist in this system yet.
-    QMPhotoThumbnail* old = thumbnail();
     platform::ManagedObjectContext* context = managedObjectContext();
+    // A photo missing its original may take a large thumbnail as one first.
+    if (auto* photo = dynamic_cast<QMPhoto*>(this);
+        photo && context && photo->attemptRecoveryByAdoptingThumbnailAsOriginalIfPossible())
+        saveIfPossible(*context);
+    QMPhotoThumbnail* old = thumbnail();
     if (!old || !old->isOversized() || !context)
         return old;
     const QByteArray bytes = old->thumbnailData();

@@ -108,3 +108,24 @@ TEST_F(QMThumbnailResizeTest, thumbnail_is_kept_when_no_replacement_can_be_made)
     QMPhoto* bare = QMPhoto::insertInManagedObjectContext(&store->mainContext());
     EXPECT_EQ(bare->resizeOversizedThumbnailIfNeeded(), nullptr);
 }
+
+TEST_F(QMThumbnailResizeTest, a_photo_missing_its_original_adopts_the_large_thumbnail_first)
+{
+    const QByteArray large = jpegOfSize(1200, 800);
+    QMPhoto* missing = QMPhoto::insertInManagedObjectContext(&store->mainContext());
+    missing->setThumbnail(thumbnail(1200, 800, large));
+    QMPhotoThumbnail* result = missing->resizeOversizedThumbnailIfNeeded();
+    EXPECT_TRUE(missing->hasDataValue());
+    EXPECT_EQ(missing->photoData(), large) << "the original is the old thumbnail's bytes";
+    ASSERT_NE(result, nullptr);
+    EXPECT_FALSE(result->isOversized());
+    EXPECT_FALSE(store->mainContext().hasChanges());
+
+    // With its own data a photo keeps it.
+    QMPhoto* complete = QMPhoto::insertInManagedObjectContext(&store->mainContext());
+    const QByteArray own = jpegOfSize(90, 60);
+    ASSERT_TRUE(complete->importPhotoData(own));
+    complete->setThumbnail(thumbnail(1300, 800, jpegOfSize(1300, 800)));
+    complete->resizeOversizedThumbnailIfNeeded();
+    EXPECT_EQ(complete->photoData(), own);
+}
