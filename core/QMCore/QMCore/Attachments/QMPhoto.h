@@ -9,6 +9,8 @@
 
 #include <functional>
 
+class QMEntry;
+class QMJournal;
 class QMJournalEntryFile;
 class QMLocation;
 struct QMImageLocation;
@@ -101,6 +103,53 @@ public:
     void importAttributesIfNeededFromImageFile(const QUrl& fileURL);
     // True without an entry; else whether the entry's creator is this user.
     bool shouldGenerateThumbnail();
+
+    // ---- Other operations (QMPhotoOperations.cpp)
+
+    // A new photo in `context` holding the entry image data of the file;
+    // null when the file gives none or the import fails.
+    static QMPhoto* photoFromURL(const QUrl& url, platform::ManagedObjectContext& context);
+    // The file of a JSON import, taken in without camera values and with a
+    // thumbnail made off the caller's thread.
+    void processFileDataFromJSONImportWithURL(const QUrl& url);
+    // The preferred extension of the bytes' image type; "jpeg" for bytes of
+    // no known image type.
+    static QString extensionForImageData(const QByteArray& data);
+    // Every stored attribute of `other` but identifier and orderInEntry, then
+    // other's data when readable (a failed import is logged).
+    void updateWithNewPhoto(QMPhoto& other);
+    void migrateToNewIdentifier(const QString& identifier);
+    QString globalIdentifier() { return identifier(); }
+    // "![](<moment URL>)".
+    QString embeddableEntryString();
+    // The photos of that photo-library identifier without data; none (not an
+    // empty list) when there are none.
+    static std::optional<QList<QMPhoto*>> existingPhotosNeedingDataWithLocalIdentifier(
+        const QString& localIdentifier, platform::ManagedObjectContext& context);
+    // The only one, else the first not yet saved, else the first; null for none.
+    static QMPhoto* existingPhotoNeedingDataWithLocalIdentifier(const QString& localIdentifier,
+                                                                platform::ManagedObjectContext& context);
+    // `text` without its embedded photo links (a link alone between white
+    // space or the ends); none for none.
+    static std::optional<QString> entryTextByStrippingEmbeddedPhotos(const std::optional<QString>& text);
+
+    // ---- Predicates (QMPhotoPredicates.cpp)
+
+    // Photos of an entry (in one of `journals` when given; none for an empty
+    // list) that are not drawings / only drawings.
+    static platform::Predicate predicateForInAnyJournalExcludingDrawings(const std::optional<QList<QMJournal*>>& journals);
+    static platform::Predicate predicateForInAnyJournalDrawingsOnly(const std::optional<QList<QMJournal*>>& journals);
+    // Entries created from `start` (inclusive) to `end` (exclusive); an
+    // invalid or distant bound is left out.
+    static platform::Predicate predicateForBetweenStartDate(const QDateTime& start, const QDateTime& end);
+    static platform::Predicate predicateForExcludedEntries(const QList<QMEntry*>& entries);
+    static platform::Predicate predicateForPhotosWithFullResolutionData();
+    static platform::Predicate predicateForPhotosMissingThumbnailData();
+    static platform::Predicate predicateForPhotosMissingFullResolutionData();
+    // Photos used by no entry and no book cover / by one of them.
+    static platform::FetchRequest fetchRequestForAllUnusedPhotos();
+    static platform::FetchRequest fetchRequestForAllUsedPhotos();
+    static platform::FetchRequest fetchRequestForAllPhotosWithoutData();
 
     // ---- Files and assets (QMPhotoFileImport.cpp)
 
