@@ -71,6 +71,10 @@ public:
     // A photo for the legacy file's photo, or null when it has none.
     static QMPhoto* photoFromEntryFile(const QMJournalEntryFile& file, platform::ManagedObjectContext& context);
 
+    // The attachment's JSON keys plus the camera values, filename and
+    // isSketch; caption and sourceIdentifier stay local (QMPhotoJSON.cpp).
+    QMJSONProps jsonProps() const override;
+
     // ---- Description (QMPhotoDescription.cpp)
 
     // public.jpeg for "jpeg"/"jpg", public.png, com.compuserve.gif,

@@ -176,3 +176,32 @@ TEST_F(QMPhotoOperationsTest, predicates_by_journal_kind_date_data_and_use)
     EXPECT_EQ(identifiersOf(QMPhoto::fetchRequestForAllUnusedPhotos()), (Names { "loose" }));
     EXPECT_EQ(identifiersOf(QMPhoto::fetchRequestForAllUsedPhotos()), (Names { "p1", "p2", "s1" }));
 }
+
+TEST_F(QMPhotoOperationsTest, json_carries_the_camera_values_but_not_caption_or_source)
+{
+    QMPhoto* photo = newPhoto();
+    photo->setCameraMake(QStringLiteral("Maker"));
+    photo->setFnumber(QStringLiteral("2.8"));
+    photo->setIsoValue(200);
+    photo->setExposureBiasValueValue(-0.5f);
+    photo->setIsSketchValue(true);
+    photo->setFilename(QStringLiteral("IMG_1.jpg"));
+    photo->setCaption(QStringLiteral("private"));
+    photo->setSourceIdentifier(QStringLiteral("ASSET"));
+    const QVariantMap exported = photo->dictionaryForJSONExport();
+    EXPECT_EQ(exported.value(QStringLiteral("cameraMake")).toString(), QStringLiteral("Maker"));
+    EXPECT_EQ(exported.value(QStringLiteral("fnumber")).toString(), QStringLiteral("2.8"));
+    EXPECT_EQ(exported.value(QStringLiteral("iso")).toInt(), 200);
+    EXPECT_DOUBLE_EQ(exported.value(QStringLiteral("exposureBiasValue")).toDouble(), -0.5);
+    EXPECT_EQ(exported.value(QStringLiteral("isSketch")), QVariant(true));
+    EXPECT_EQ(exported.value(QStringLiteral("filename")).toString(), QStringLiteral("IMG_1.jpg"));
+    EXPECT_FALSE(exported.contains(QStringLiteral("caption")));
+    EXPECT_FALSE(exported.contains(QStringLiteral("sourceIdentifier")));
+    EXPECT_EQ(exported.value(QStringLiteral("identifier")).toString(), photo->identifier());
+
+    QMPhoto* imported = newPhoto();
+    imported->updateUsingJSONDictionary({ { QStringLiteral("lensModel"), QStringLiteral("Wide") },
+                                          { QStringLiteral("iso"), 64 } });
+    EXPECT_EQ(imported->lensModel(), QStringLiteral("Wide"));
+    EXPECT_EQ(imported->iso(), 64);
+}
