@@ -108,6 +108,7 @@ QMStatus QMPhoto::importPhotoData(const QByteArray& data, bool skipMetadata, boo
     if (!thumbnail() && shouldGenerateThumbnail() && context) {
         if (async) {
             const platform::ManagedObjectID photoID = objectID();
+            // Runs on the context's queue, so the context is alive there.
             QMPhotoThumbnail::thumbnailWithPhotoData(data, *context, [context, photoID](QMPhotoThumbnail* made) {
                 if (!made)
                     return;

@@ -91,11 +91,17 @@ QMPhotoThumbnail* QMPhotoThumbnail::thumbnailWithPhotoData(const QByteArray& dat
 void QMPhotoThumbnail::thumbnailWithPhotoData(const QByteArray& data, platform::ManagedObjectContext& context,
                                               std::function<void(QMPhotoThumbnail*)> completion)
 {
+    // The context may be gone by the time the resize is done; then nothing
+    // is made and nobody is told.
     QMPhotoProcessor::JPEGDataForResizedImageFromData(
         data, QMPhotoThumbnailMakingDimension,
-        [&context, completion = std::move(completion)](std::optional<QMPhotoProcessorResizeResult> resized) {
-            context.perform([&context, completion, resized = std::move(resized)] {
-                QMPhotoThumbnail* made = resized ? thumbnailWithPhotoProcessorResult(*resized, context) : nullptr;
+        [ref = context.weakRef(), completion = std::move(completion)](std::optional<QMPhotoProcessorResizeResult> resized) {
+            const platform::ManagedObjectContext::WeakRef::Lock pinned = ref.lock();
+            if (!pinned.get())
+                return;
+            platform::ManagedObjectContext* target = pinned.get();
+            target->perform([target, completion, resized = std::move(resized)] {
+                QMPhotoThumbnail* made = resized ? thumbnailWithPhotoProcessorResult(*resized, *target) : nullptr;
                 if (completion)
                     completion(made);
             });

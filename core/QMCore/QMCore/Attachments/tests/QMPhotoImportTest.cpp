@@ -287,3 +287,20 @@ TEST_F(QMPhotoImportTest, create_missing_media_mode_writes_nothing_and_leaves_th
     EXPECT_FALSE(photo->md5().isEmpty());
     EXPECT_TRUE(photoFiles().isEmpty());
 }
+
+TEST_F(QMPhotoImportTest, an_asynchronous_thumbnail_for_a_context_that_is_gone_is_dropped)
+{
+    std::unique_ptr<QMManagedObjectContext> context = store.newPrivateContext();
+    bool imported = false;
+    context->performAndWait([&] {
+        QMPhoto* photo = QMPhoto::insertInManagedObjectContext(context.get());
+        imported = photo->importPhotoData(jpegWithMetadata(3000, 2000, {}), false, true).ok();
+    });
+    ASSERT_TRUE(imported);
+    context.reset();
+    // The resize finishes after the context is gone and must not touch it.
+    QMPhotoProcessor::waitUntilAsyncProcessingDone();
+    EXPECT_TRUE(QDir(QDir(directory).filePath(QStringLiteral("QuillmarkPhotos/Thumbnails")))
+                    .entryList(QDir::Files)
+                    .isEmpty());
+}
