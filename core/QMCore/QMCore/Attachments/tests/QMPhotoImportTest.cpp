@@ -10,6 +10,7 @@
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Preferences/QMTempPrefs.h"
+#include "QMCore/Store/QMContextSaving.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/AtomicFile.h"
@@ -272,6 +273,9 @@ TEST_F(QMPhotoImportTest, the_asynchronous_thumbnail_arrives_on_the_context)
         platform::DispatchQueue::drainMainQueue();
     ASSERT_NE(photo->thumbnail(), nullptr);
     EXPECT_EQ(QSize(photo->thumbnail()->widthValue(), photo->thumbnail()->heightValue()), QSize(500, 374));
+    // The arrival scheduled a throttled save; the context must not be torn
+    // down under it.
+    cancelThrottledSave(store.mainContext());
 }
 
 TEST_F(QMPhotoImportTest, create_missing_media_mode_writes_nothing_and_leaves_the_photo_without_data)
