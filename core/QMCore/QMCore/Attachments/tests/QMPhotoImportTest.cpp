@@ -23,6 +23,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <future>
 
 namespace keys = platform::imagekeys;
 using phototest::jpegWithMetadata;
@@ -295,13 +296,20 @@ TEST_F(QMPhotoImportTest, create_missing_media_mode_writes_nothing_and_leaves_th
 TEST_F(QMPhotoImportTest, an_asynchronous_thumbnail_for_a_context_that_is_gone_is_dropped)
 {
     std::unique_ptr<QMManagedObjectContext> context = store.newPrivateContext();
+    // Hold the processor's serial queue until the context is gone, so the
+    // thumbnail's resize surely ends after it.
+    auto released = std::make_shared<std::promise<void>>();
+    std::shared_future<void> gate = released->get_future().share();
+    QMPhotoProcessor::JPEGDataForResizedImageFromData(jpegWithMetadata(10, 10, {}), 5,
+                                                      [gate](std::optional<QMPhotoProcessorResizeResult>) { gate.wait(); });
     bool imported = false;
     context->performAndWait([&] {
         QMPhoto* photo = QMPhoto::insertInManagedObjectContext(context.get());
         imported = photo->importPhotoData(jpegWithMetadata(3000, 2000, {}), false, true).ok();
     });
-    ASSERT_TRUE(imported);
     context.reset();
+    released->set_value();
+    ASSERT_TRUE(imported);
     // The resize finishes after the context is gone and must not touch it.
     QMPhotoProcessor::waitUntilAsyncProcessingDone();
     EXPECT_TRUE(QDir(QDir(directory).filePath(QStringLiteral("QuillmarkPhotos/Thumbnails")))
