@@ -48,6 +48,7 @@ public:
     // "tmp" are copied as they are (completion before returning); any other
     // extension fails with QMErrorDomain 16. `completion` may be empty.
     void importDataFromURL(const QUrl& url, std::function<void(std::optional<QMError>)> completion) override;
+    using QMAttachment::importDataFromURL;
     // importAudioData.
     QMStatus importData(const QByteArray& data) override;
     // Stores MPEG-4 audio bytes as they are under their digest and finishes

@@ -51,6 +51,7 @@ public:
     // video's entry was created by someone else. `completion` runs before
     // this returns.
     void importDataFromURL(const QUrl& url, std::function<void(std::optional<QMError>)> completion) override;
+    using QMAttachment::importDataFromURL;
     // importVideoData(data, true).
     QMStatus importData(const QByteArray& data) override;
     // Stores movie bytes under their digest with `type` "mp4", then checks
