@@ -136,16 +136,16 @@ TEST_F(QMVideoCoverGeneratorTest, the_synchronous_form_needs_hasData)
 
 TEST_F(QMVideoCoverGeneratorTest, at_most_four_covers_are_made_at_once)
 {
-    // Every cover of a full queue blocks until released; the running count
-    // never goes beyond the limit although twelve wait.
+    // Every cover blocks until released. Four start; a fifth would start
+    // while they block if the queue let it.
     QMVideoCoverGenerator generator;
     const QString path = coverMovie(QStringLiteral("busy.mp4"), 32, 32, 1);
     std::atomic<int> running = 0;
     std::atomic<int> most = 0;
+    std::atomic<int> finished = 0;
     platform::DispatchSemaphore started(0);
     platform::DispatchSemaphore release(0);
     constexpr int total = 12;
-    std::atomic<int> finished = 0;
     for (int index = 0; index < total; ++index)
         generator.generateCoverImage(QUrl::fromLocalFile(path), [&](QMResult<QImage>) {
             const int now = ++running;
@@ -156,12 +156,15 @@ TEST_F(QMVideoCoverGeneratorTest, at_most_four_covers_are_made_at_once)
             --running;
             ++finished;
         });
-    for (int round = 0; round < total; ++round) {
-        started.wait();
+    for (int index = 0; index < QMVideoCoverGenerator::maxConcurrentCovers; ++index)
+        ASSERT_TRUE(started.wait(std::chrono::seconds(60))) << "watchdog";
+    // Time for a fifth to start, were the limit not kept; with the limit
+    // none does and this simply waits.
+    (void)started.wait(std::chrono::milliseconds(300));
+    EXPECT_EQ(most.load(), QMVideoCoverGenerator::maxConcurrentCovers);
+    for (int index = 0; index < total; ++index)
         release.signal();
-    }
     generator.queue().waitUntilAllOperationsAreFinished();
     EXPECT_EQ(finished.load(), total);
-    EXPECT_GE(most.load(), 1);
-    EXPECT_LE(most.load(), QMVideoCoverGenerator::maxConcurrentCovers);
+    EXPECT_EQ(most.load(), QMVideoCoverGenerator::maxConcurrentCovers);
 }
