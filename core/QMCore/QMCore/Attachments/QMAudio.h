@@ -80,6 +80,10 @@ public:
     void addMetadataFromOriginalAsset(const QUrl& assetURL, std::function<void()> completion);
     // The first 50 characters of `text` as the title.
     void addTitleFrom(const QString& text);
+    // A recording starts now: date, creationDevice (this host's name) and
+    // recordingDevice (`device`, else this host's name; "" without either).
+    void didBeginRecordingFromRecordingDevice(const std::optional<QString>& device);
+
     // The creation date recorded in the file at `url`, if any.
     static std::optional<QDateTime> creationDateForAudioURL(const QUrl& url);
 

@@ -4,6 +4,7 @@
 #include "QMCore/Attachments/QMAudio.h"
 #include "QMCore/Attachments/QMMediaCreationDate.h"
 
+#include "QMCore/Product/QMSystemInfo.h"
 #include "QMCore/Store/QMContextSaving.h"
 
 #include "platform/av/MediaInfo.h"
@@ -36,6 +37,14 @@ std::optional<QDateTime> QMAudio::creationDateForAudioURL(const QUrl& url)
     if (!info || !info->creationTime)
         return std::nullopt;
     return QMDateFromMediaCreationTime(*info->creationTime);
+}
+
+void QMAudio::didBeginRecordingFromRecordingDevice(const std::optional<QString>& device)
+{
+    setDate(QDateTime::currentDateTime());
+    const QString host = QMHostName();
+    setCreationDevice(host.isNull() ? QStringLiteral("") : host);
+    setRecordingDevice(device ? *device : (host.isNull() ? QStringLiteral("") : host));
 }
 
 void QMAudio::addTitleFrom(const QString& text)

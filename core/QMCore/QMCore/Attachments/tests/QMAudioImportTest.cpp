@@ -7,6 +7,7 @@
 #include "QMCore/Attachments/tests/QMMediaTestSupport.h"
 #include "QMCore/Encryption/QMMD5.h"
 #include "QMCore/Journals/QMJournal.h"
+#include "QMCore/Product/QMSystemInfo.h"
 
 #include "platform/av/MediaInfo.h"
 #include "platform/av/tests/AVFixtures.h"
@@ -323,5 +324,28 @@ TEST(QMMediaCreationDateTest, reads_only_dates_with_the_T)
         ASSERT_EQ(date.has_value(), row.date.has_value());
         if (date)
             EXPECT_EQ(date->toUTC(), *row.date);
+    }
+}
+
+TEST(QMAudioRecordingTest, a_recording_is_stamped_with_its_start_and_devices)
+{
+    QMTestStore store;
+    const QString host = QMHostName().isNull() ? QStringLiteral("") : QMHostName();
+    const struct {
+        std::optional<QString> device;
+        QString expected;
+    } cases[] = {
+        { QStringLiteral("Desk microphone"), QStringLiteral("Desk microphone") },
+        { std::nullopt, host },
+    };
+    for (const auto& row : cases) {
+        QMAudio* audio = QMAudio::insertInManagedObjectContext(&store.mainContext());
+        const QDateTime before = QDateTime::currentDateTime();
+        audio->didBeginRecordingFromRecordingDevice(row.device);
+        EXPECT_GE(audio->date(), before);
+        EXPECT_LE(audio->date(), QDateTime::currentDateTime());
+        EXPECT_EQ(audio->recordingDevice(), row.expected);
+        EXPECT_FALSE(audio->recordingDevice().isNull());
+        EXPECT_EQ(audio->creationDevice(), host);
     }
 }
