@@ -29,8 +29,8 @@ QMResult<CodecContext> openDecoder(const AVStream& stream)
 {
     const AVCodec* codec = avcodec_find_decoder(stream.codecpar->codec_id);
     if (!codec)
-        return makeAVError(AVErrorDecodeFailed, QStringLiteral("No decoder for %1")
-                                                    .arg(QString::fromUtf8(avcodec_get_name(stream.codecpar->codec_id))));
+        return makeAVError(AVErrorDecodeFailed,
+            QStringLiteral("No decoder for %1").arg(QString::fromUtf8(avcodec_get_name(stream.codecpar->codec_id))));
     CodecContext context(avcodec_alloc_context3(codec));
     if (!context)
         return makeAVError(AVErrorDecodeFailed, QStringLiteral("Out of memory"));

@@ -84,7 +84,7 @@ namespace detail {
     // of each index. False when anything fails.
     template <typename Configure, typename Fill>
     bool writeFile(const QString& path, const char* container, AVCodecID codecId, int frameCount, Configure configure,
-                   Fill fill, const std::map<std::string, std::string>& metadata = {})
+        Fill fill, const std::map<std::string, std::string>& metadata = {})
     {
         const QByteArray file = QFile::encodeName(path);
         AVFormatContext* output = nullptr;
@@ -152,28 +152,23 @@ inline bool writeSound(const QString& path, const SoundSpec& spec)
                 if (aac)
                     reinterpret_cast<float*>(frame.data[channel])[sample] = float(value);
                 else
-                    reinterpret_cast<int16_t*>(frame.data[0])[sample * spec.channels + channel] = int16_t(value * 32767);
+                    reinterpret_cast<int16_t*>(frame.data[0])[sample * spec.channels + channel]
+                        = int16_t(value * 32767);
             }
         }
         return true;
     };
-    return detail::writeFile(path, spec.container.c_str(), aac ? AV_CODEC_ID_AAC : AV_CODEC_ID_PCM_S16LE,
-                             frameCount, configure, fill, spec.metadata);
+    return detail::writeFile(path, spec.container.c_str(), aac ? AV_CODEC_ID_AAC : AV_CODEC_ID_PCM_S16LE, frameCount,
+        configure, fill, spec.metadata);
 }
 
 // The luma of frame `index` in the lower half of the picture; the upper
 // half is always white, so a turned picture shows where its top went.
-inline int movieFrameLuma(int index)
-{
-    return 40 + (index * 37) % 150;
-}
+inline int movieFrameLuma(int index) { return 40 + (index * 37) % 150; }
 
 // The grey level that luma shows as in an RGB image (video luma spans
 // 16 to 235).
-inline int movieFrameGray(int index)
-{
-    return (movieFrameLuma(index) - 16) * 255 / 219;
-}
+inline int movieFrameGray(int index) { return (movieFrameLuma(index) - 16) * 255 / 219; }
 
 // An MPEG-4 part 2 video in an .mp4 file, lasting frames / framesPerSecond.
 inline bool writeMovie(const QString& path, const MovieSpec& spec)

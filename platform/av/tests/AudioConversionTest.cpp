@@ -1,5 +1,5 @@
-#include "platform/av/AVError.h"
 #include "platform/av/AudioConversion.h"
+#include "platform/av/AVError.h"
 #include "platform/av/MediaInfo.h"
 #include "platform/av/tests/AVFixtures.h"
 
@@ -9,8 +9,6 @@
 
 #include <QDir>
 #include <QFile>
-
-using namespace platform::av;
 
 namespace {
 
@@ -37,7 +35,7 @@ TEST(AudioConversionTest, makes_mono_32kHz_AAC_in_an_MPEG4_audio_file)
         const QString source = audioConversionFixturePath(QString::fromLatin1(row.name));
         ASSERT_TRUE(avfixtures::writeSound(source, row.source));
         const QString converted = source + QStringLiteral(".converted.m4a");
-        const QMStatus status = convertAudioToAAC(source, converted);
+        const QMStatus status = platform::av::convertAudioToAAC(source, converted);
         ASSERT_TRUE(status.ok()) << status.error().description().toStdString();
 
         QFile file(converted);
@@ -45,7 +43,7 @@ TEST(AudioConversionTest, makes_mono_32kHz_AAC_in_an_MPEG4_audio_file)
         const QByteArray head = file.read(12);
         EXPECT_EQ(head.mid(4, 8), QByteArray("ftypM4A ")) << "an MPEG-4 audio file";
 
-        const QMResult<MediaInfo> info = readMediaInfo(converted);
+        const QMResult<platform::av::MediaInfo> info = platform::av::readMediaInfo(converted);
         ASSERT_TRUE(info.ok()) << info.error().description().toStdString();
         EXPECT_EQ(info->audioCodecName, QStringLiteral("aac"));
         EXPECT_EQ(info->sampleRate, 32000);
@@ -67,17 +65,18 @@ TEST(AudioConversionTest, fails_without_leaving_a_file)
         QString destination;
         int code;
     } cases[] = {
-        { "no audio track", movie, audioConversionFixturePath(QStringLiteral("a.m4a")), AVErrorNoAudioTrack },
+        { "no audio track", movie, audioConversionFixturePath(QStringLiteral("a.m4a")),
+            platform::av::AVErrorNoAudioTrack },
         { "missing source", audioConversionFixturePath(QStringLiteral("missing.wav")),
-          audioConversionFixturePath(QStringLiteral("b.m4a")), AVErrorUnreadable },
+            audioConversionFixturePath(QStringLiteral("b.m4a")), platform::av::AVErrorUnreadable },
         { "destination folder missing", tone, audioConversionFixturePath(QStringLiteral("nowhere/c.m4a")),
-          AVErrorWriteFailed },
+            platform::av::AVErrorWriteFailed },
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
-        const QMStatus status = convertAudioToAAC(row.source, row.destination);
+        const QMStatus status = platform::av::convertAudioToAAC(row.source, row.destination);
         ASSERT_FALSE(status.ok());
-        EXPECT_EQ(status.error().domain(), AVErrorDomain);
+        EXPECT_EQ(status.error().domain(), platform::av::AVErrorDomain);
         EXPECT_EQ(status.error().code(), row.code);
         EXPECT_FALSE(QFile::exists(row.destination));
     }

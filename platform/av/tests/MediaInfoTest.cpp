@@ -1,5 +1,5 @@
-#include "platform/av/AVError.h"
 #include "platform/av/MediaInfo.h"
+#include "platform/av/AVError.h"
 #include "platform/av/tests/AVFixtures.h"
 
 #include "platform/testsupport/TestHome.h"
@@ -8,8 +8,6 @@
 
 #include <QDir>
 #include <QFile>
-
-using namespace platform::av;
 
 namespace {
 
@@ -43,7 +41,7 @@ TEST(MediaInfoTest, reads_sound_files)
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.path.toStdString());
-        const QMResult<MediaInfo> info = readMediaInfo(row.path);
+        const QMResult<platform::av::MediaInfo> info = platform::av::readMediaInfo(row.path);
         ASSERT_TRUE(info.ok()) << info.error().description().toStdString();
         EXPECT_TRUE(info->hasAudio);
         EXPECT_FALSE(info->hasVideo);
@@ -65,8 +63,9 @@ TEST(MediaInfoTest, reads_picture_size_and_rotation_of_movies)
     for (const int rotation : { 0, 90, 180, 270 }) {
         SCOPED_TRACE(rotation);
         const QString path = mediaInfoFixturePath(QStringLiteral("turned-%1.mp4").arg(rotation));
-        ASSERT_TRUE(avfixtures::writeMovie(path, { .width = 64, .height = 32, .frames = 25, .rotationDegrees = rotation }));
-        const QMResult<MediaInfo> info = readMediaInfo(path);
+        ASSERT_TRUE(
+            avfixtures::writeMovie(path, { .width = 64, .height = 32, .frames = 25, .rotationDegrees = rotation }));
+        const QMResult<platform::av::MediaInfo> info = platform::av::readMediaInfo(path);
         ASSERT_TRUE(info.ok()) << info.error().description().toStdString();
         EXPECT_TRUE(info->hasVideo);
         EXPECT_FALSE(info->hasAudio);
@@ -88,9 +87,9 @@ TEST(MediaInfoTest, refuses_missing_and_non_media_files)
     file.close();
     for (const QString& path : { text, mediaInfoFixturePath(QStringLiteral("missing.mp4")) }) {
         SCOPED_TRACE(path.toStdString());
-        const QMResult<MediaInfo> info = readMediaInfo(path);
+        const QMResult<platform::av::MediaInfo> info = platform::av::readMediaInfo(path);
         ASSERT_FALSE(info.ok());
-        EXPECT_EQ(info.error().domain(), AVErrorDomain);
-        EXPECT_EQ(info.error().code(), AVErrorUnreadable);
+        EXPECT_EQ(info.error().domain(), platform::av::AVErrorDomain);
+        EXPECT_EQ(info.error().code(), platform::av::AVErrorUnreadable);
     }
 }

@@ -1,5 +1,5 @@
-#include "platform/av/AVError.h"
 #include "platform/av/VideoFrame.h"
+#include "platform/av/AVError.h"
 #include "platform/av/tests/AVFixtures.h"
 
 #include "platform/testsupport/TestHome.h"
@@ -7,8 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-
-using namespace platform::av;
 
 namespace {
 
@@ -18,10 +16,7 @@ QString videoFrameFixturePath(const QString& name)
     return QDir(directory).filePath(name);
 }
 
-int grayAt(const QImage& image, int x, int y)
-{
-    return qGray(image.pixel(x, y));
-}
+int grayAt(const QImage& image, int x, int y) { return qGray(image.pixel(x, y)); }
 
 } // namespace
 
@@ -43,8 +38,9 @@ TEST(VideoFrameTest, turns_the_picture_as_a_player_shows_it)
     for (const auto& row : cases) {
         SCOPED_TRACE(row.rotation);
         const QString path = videoFrameFixturePath(QStringLiteral("turn-%1.mp4").arg(row.rotation));
-        ASSERT_TRUE(avfixtures::writeMovie(path, { .width = 64, .height = 32, .frames = 3, .rotationDegrees = row.rotation }));
-        const QMResult<QImage> image = copyVideoFrame(path, 0);
+        ASSERT_TRUE(
+            avfixtures::writeMovie(path, { .width = 64, .height = 32, .frames = 3, .rotationDegrees = row.rotation }));
+        const QMResult<QImage> image = platform::av::copyVideoFrame(path, 0);
         ASSERT_TRUE(image.ok()) << image.error().description().toStdString();
         EXPECT_EQ(image->size(), row.size);
         EXPECT_GT(grayAt(*image, row.white.x(), row.white.y()), 200);
@@ -62,7 +58,7 @@ TEST(VideoFrameTest, takes_the_frame_at_the_time_asked)
     } cases[] = { { 0, 0 }, { 0.7, 7 }, { 1.2, 12 }, { 1.9, 19 }, { 30, 19 } };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.seconds);
-        const QMResult<QImage> image = copyVideoFrame(path, row.seconds);
+        const QMResult<QImage> image = platform::av::copyVideoFrame(path, row.seconds);
         ASSERT_TRUE(image.ok()) << image.error().description().toStdString();
         EXPECT_NEAR(grayAt(*image, 16, 28), avfixtures::movieFrameGray(row.frame), 12);
     }
@@ -83,7 +79,7 @@ TEST(VideoFrameTest, scales_down_into_the_largest_size_and_never_up)
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.expected.width());
-        const QMResult<QImage> image = copyVideoFrame(path, 0, row.maxSize);
+        const QMResult<QImage> image = platform::av::copyVideoFrame(path, 0, row.maxSize);
         ASSERT_TRUE(image.ok()) << image.error().description().toStdString();
         EXPECT_EQ(image->size(), row.expected);
     }
@@ -97,14 +93,14 @@ TEST(VideoFrameTest, reports_files_without_pictures)
         QString path;
         int code;
     } cases[] = {
-        { sound, AVErrorNoVideoTrack },
-        { videoFrameFixturePath(QStringLiteral("missing.mp4")), AVErrorUnreadable },
+        { sound, platform::av::AVErrorNoVideoTrack },
+        { videoFrameFixturePath(QStringLiteral("missing.mp4")), platform::av::AVErrorUnreadable },
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.path.toStdString());
-        const QMResult<QImage> image = copyVideoFrame(row.path, 0);
+        const QMResult<QImage> image = platform::av::copyVideoFrame(row.path, 0);
         ASSERT_FALSE(image.ok());
-        EXPECT_EQ(image.error().domain(), AVErrorDomain);
+        EXPECT_EQ(image.error().domain(), platform::av::AVErrorDomain);
         EXPECT_EQ(image.error().code(), row.code);
     }
 }

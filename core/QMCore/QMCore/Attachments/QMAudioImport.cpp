@@ -28,8 +28,8 @@ constexpr int kUnknownAudioFormatErrorCode = 16;
 
 QMError unknownAudioFormatError()
 {
-    return QMError::withDescription(QMErrorDomain, kUnknownAudioFormatErrorCode,
-                                    QStringLiteral("The audio format is not supported."));
+    return QMError::withDescription(
+        QMErrorDomain, kUnknownAudioFormatErrorCode, QStringLiteral("The audio format is not supported."));
 }
 
 void callAudioCompletion(const std::function<void(std::optional<QMError>)>& completion, std::optional<QMError> error)
@@ -52,10 +52,7 @@ platform::DispatchQueue& QMAudio::audioQueue()
     return queue;
 }
 
-QMStatus QMAudio::importData(const QByteArray& data)
-{
-    return importAudioData(data);
-}
+QMStatus QMAudio::importData(const QByteArray& data) { return importAudioData(data); }
 
 QMStatus QMAudio::importAudioData(const QByteArray& data)
 {
@@ -71,7 +68,7 @@ void QMAudio::importDataFromURL(const QUrl& url, std::function<void(std::optiona
 {
     const QString extension = QFileInfo(url.path()).suffix();
     static const QStringList converted { QStringLiteral("flac"), QStringLiteral("caf"), QStringLiteral("mp3"),
-                                         QStringLiteral("wav") };
+        QStringLiteral("wav") };
     if (converted.contains(extension)) {
         convertAudioFileToM4AFromSourceURL(url, std::move(completion));
         return;
@@ -83,8 +80,9 @@ void QMAudio::importDataFromURL(const QUrl& url, std::function<void(std::optiona
     }
 
     const auto failed = [&](const QMError& error) {
-        QMLogInfo("%@", QStringLiteral("Unable to import audio from sourceURL ") + url.toString() + QStringLiteral(": ")
-                            + error.description() + QLatin1Char(' '));
+        QMLogInfo("%@",
+            QStringLiteral("Unable to import audio from sourceURL ") + url.toString() + QStringLiteral(": ")
+                + error.description() + QLatin1Char(' '));
         callAudioCompletion(completion, error);
     };
     QFile source(url.toLocalFile());
@@ -111,8 +109,9 @@ void QMAudio::importDataFromURL(const QUrl& url, std::function<void(std::optiona
             return;
         }
         if (*copied)
-            QMLogInfo("%@", QStringLiteral("Skipping audio file import from ") + url.toString()
-                                + QStringLiteral(" because the file already exists at ") + destination.toString());
+            QMLogInfo("%@",
+                QStringLiteral("Skipping audio file import from ") + url.toString()
+                    + QStringLiteral(" because the file already exists at ") + destination.toString());
     }
     // The digest names the file only once it is in place, so a failed copy
     // leaves the audio without a data file it does not have.
@@ -142,8 +141,8 @@ void QMAudio::handleSuccessfullyImportedAudioWithAsset(const QUrl& assetURL)
         saveIfPossible(*context);
 }
 
-void QMAudio::convertAudioFileToM4AFromSourceURL(const QUrl& source,
-                                                 std::function<void(std::optional<QMError>)> completion)
+void QMAudio::convertAudioFileToM4AFromSourceURL(
+    const QUrl& source, std::function<void(std::optional<QMError>)> completion)
 {
     const QString sourcePath = source.toLocalFile();
     const QMResult<platform::av::MediaInfo> info = platform::av::readMediaInfo(sourcePath);
@@ -165,7 +164,7 @@ void QMAudio::convertAudioFileToM4AFromSourceURL(const QUrl& source,
     }
 
     audioQueue().async([this, source, sourcePath, temporaryPath, weakContext = context->weakRef(),
-                        completion = std::move(completion)] {
+                           completion = std::move(completion)] {
         const QMStatus converted = platform::av::convertAudioToAAC(sourcePath, temporaryPath);
         if (!converted) {
             QMLogWarn("%@", QStringLiteral("Error writing audio file: ") + converted.error().description());
@@ -183,17 +182,20 @@ void QMAudio::convertAudioFileToM4AFromSourceURL(const QUrl& source,
         context->perform([this, context, source, temporaryPath, completion] {
             QMAudio* audio = liveAudio(*context, this);
             QFile converted(temporaryPath);
-            const QMResult<QString> digest
-                = converted.open(QIODevice::ReadOnly) ? qm_MD5(converted) : QMResult<QString>(QMError::fromErrno(EIO, temporaryPath));
+            const QMResult<QString> digest = converted.open(QIODevice::ReadOnly)
+                ? qm_MD5(converted)
+                : QMResult<QString>(QMError::fromErrno(EIO, temporaryPath));
             converted.close();
             if (!audio || !digest) {
                 QFile::remove(temporaryPath);
                 callAudioCompletion(completion, digest ? unknownAudioFormatError() : digest.error());
                 return;
             }
-            const QMResult<bool> moved = QMMoveIntoDigestNamedFile(temporaryPath, audio->dataURLForMD5(*digest), *digest);
+            const QMResult<bool> moved
+                = QMMoveIntoDigestNamedFile(temporaryPath, audio->dataURLForMD5(*digest), *digest);
             if (!moved) {
-                QMLogError("%@", QStringLiteral("Error moving temp audio file to fileURL: ") + moved.error().description());
+                QMLogError(
+                    "%@", QStringLiteral("Error moving temp audio file to fileURL: ") + moved.error().description());
                 callAudioCompletion(completion, moved.error());
                 return;
             }

@@ -100,21 +100,21 @@ void QMAudio::addMetadataFromOriginalAsset(const QUrl& assetURL, std::function<v
     }
     // The duration comes later, from another thread; it is written on the
     // context's queue, and the completion follows it there.
-    const auto finish = [this, weakContext = context->weakRef(),
-                         completion = std::move(completion)](std::optional<double> seconds) {
-        const auto lock = weakContext.lock();
-        if (!lock)
-            return;
-        platform::ManagedObjectContext* context = lock.get();
-        context->perform([this, context, seconds, completion] {
-            if (seconds && context->registeredObjects().contains(this)) {
-                setDurationValue(*seconds);
-                saveIfPossible(*context);
-            }
-            if (completion)
-                completion();
-        });
-    };
+    const auto finish
+        = [this, weakContext = context->weakRef(), completion = std::move(completion)](std::optional<double> seconds) {
+              const auto lock = weakContext.lock();
+              if (!lock)
+                  return;
+              platform::ManagedObjectContext* context = lock.get();
+              context->perform([this, context, seconds, completion] {
+                  if (seconds && context->registeredObjects().contains(this)) {
+                      setDurationValue(*seconds);
+                      saveIfPossible(*context);
+                  }
+                  if (completion)
+                      completion();
+              });
+          };
     if (durationValue() != 0.0) {
         finish(std::nullopt);
         return;

@@ -24,7 +24,8 @@ platform::Predicate missingThumbnailPredicate()
         = QMAttachmentRelationships::thumbnail() + QLatin1Char('.') + QMPhotoThumbnailAttributes::hasThumbnailData();
     return Expression::keyPath(QMAttachmentAttributes::hasData()).equalTo(true)
         && (Expression::keyPath(QMAttachmentRelationships::thumbnail()).equalTo(QVariant())
-            || Expression::keyPath(thumbnailData).equalTo(false) || Expression::keyPath(thumbnailData).equalTo(QVariant()));
+            || Expression::keyPath(thumbnailData).equalTo(false)
+            || Expression::keyPath(thumbnailData).equalTo(QVariant()));
 }
 
 QString entryUUIDForLog(QMAttachment& attachment)
@@ -71,15 +72,15 @@ void generateThumbnailForVideo(QMVideo& video)
     });
 }
 
-template <typename Kind>
-void generateMissingThumbnailsOfKind(platform::ManagedObjectContext& context)
+template <typename Kind> void generateMissingThumbnailsOfKind(platform::ManagedObjectContext& context)
 {
     platform::FetchRequest request = Kind::fetchRequest();
     request.predicate = missingThumbnailPredicate();
     const QMResult<platform::FetchRequestResult> fetched = context.executeFetchRequest(request);
     if (!fetched) {
-        QMLogError("%@", QStringLiteral("Error fetching attachment with missing thumbnail data. Error: ")
-                             + fetched.error().localizedDescription());
+        QMLogError("%@",
+            QStringLiteral("Error fetching attachment with missing thumbnail data. Error: ")
+                + fetched.error().localizedDescription());
     } else if (const QList<Kind*> attachments = objectsAs<Kind>(fetched->objects); !attachments.isEmpty()) {
         QMLogInfo("%@", QStringLiteral("Generating %1 missing attachment thumbnails.").arg(attachments.size()));
         for (Kind* attachment : attachments)
@@ -106,5 +107,6 @@ void QMThumbnailDataFixer::generateMissingThumbnail(QMAttachment& attachment)
     else if (auto* video = dynamic_cast<QMVideo*>(&attachment))
         generateThumbnailForVideo(*video);
     else if (!dynamic_cast<QMAudio*>(&attachment))
-        QMLogWarn("%@", QStringLiteral("Found an unexpected attachment type: ") + QString::fromLatin1(typeid(attachment).name()));
+        QMLogWarn("%@",
+            QStringLiteral("Found an unexpected attachment type: ") + QString::fromLatin1(typeid(attachment).name()));
 }

@@ -20,12 +20,12 @@ QMVideoCoverGenerator& QMVideoCoverGenerator::sharedGenerator()
     return *generator;
 }
 
-QMResult<QImage> QMVideoCoverGenerator::coverImageAtPath(const QString& path, std::optional<QSize> maxSize,
-                                                         double seconds)
+QMResult<QImage> QMVideoCoverGenerator::coverImageAtPath(
+    const QString& path, std::optional<QSize> maxSize, double seconds)
 {
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return QMError::withDescription(QMVideoCoverGeneratorErrorDomain, QMVideoCoverGeneratorErrorNoData,
-                                        QStringLiteral("The video file is not there."));
+            QStringLiteral("The video file is not there."));
     double time = seconds;
     if (time > 0) {
         const QMResult<platform::av::MediaInfo> info = platform::av::readMediaInfo(path);
@@ -40,8 +40,8 @@ void QMVideoCoverGenerator::generateCoverImage(const QUrl& url, Completion compl
     generateCoverImage(url, std::nullopt, 0, std::move(completion));
 }
 
-void QMVideoCoverGenerator::generateCoverImage(const QUrl& url, std::optional<QSize> maxSize, double seconds,
-                                               Completion completion)
+void QMVideoCoverGenerator::generateCoverImage(
+    const QUrl& url, std::optional<QSize> maxSize, double seconds, Completion completion)
 {
     m_queue.addOperation([path = url.toLocalFile(), maxSize, seconds, completion = std::move(completion)] {
         QMResult<QImage> result = coverImageAtPath(path, maxSize, seconds);

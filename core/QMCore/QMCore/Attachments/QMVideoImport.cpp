@@ -1,8 +1,8 @@
 // Taking movie files and bytes in as a video's data file, within the
 // length limit, and the processing every import ends with.
 
-#include "QMCore/Attachments/QMDigestNamedFiles.h"
 #include "QMCore/Attachments/QMAttachmentFileNames.h"
+#include "QMCore/Attachments/QMDigestNamedFiles.h"
 #include "QMCore/Attachments/QMVideo.h"
 
 #include "QMCore/Encryption/QMMD5.h"
@@ -28,8 +28,8 @@ constexpr int kVideoTooLongErrorCode = 14;
 
 QMError videoTooLongError()
 {
-    return QMError::withDescription(QMErrorDomain, kVideoTooLongErrorCode,
-                                    QStringLiteral("The video is longer than allowed."));
+    return QMError::withDescription(
+        QMErrorDomain, kVideoTooLongErrorCode, QStringLiteral("The video is longer than allowed."));
 }
 
 void callVideoCompletion(const std::function<void(std::optional<QMError>)>& completion, std::optional<QMError> error)
@@ -92,8 +92,9 @@ void QMVideo::importDataFromURL(const QUrl& url, std::function<void(std::optiona
     bool makeThumbnail = true;
     if (destination.toString() != url.toString()) {
         if (const QMResult<bool> copied = QMCopyIntoDigestNamedFile(sourcePath, destination, *digest); !copied) {
-            QMLogError("%@", QStringLiteral("Failed to copy video from ") + sourcePath + QStringLiteral(": ")
-                                 + copied.error().description());
+            QMLogError("%@",
+                QStringLiteral("Failed to copy video from ") + sourcePath + QStringLiteral(": ")
+                    + copied.error().description());
             callVideoCompletion(completion, copied.error());
             return;
         }
@@ -105,10 +106,7 @@ void QMVideo::importDataFromURL(const QUrl& url, std::function<void(std::optiona
     callVideoCompletion(completion, processed ? std::nullopt : std::optional<QMError>(processed.error()));
 }
 
-QMStatus QMVideo::importData(const QByteArray& data)
-{
-    return importVideoData(data, true);
-}
+QMStatus QMVideo::importData(const QByteArray& data) { return importVideoData(data, true); }
 
 QMStatus QMVideo::importVideoData(const QByteArray& data, bool overrideThumbnailCreation)
 {
@@ -129,20 +127,21 @@ QMStatus QMVideo::processExistingData(bool overrideThumbnailCreation)
     importAttributesFromDataFile();
     if (overrideThumbnailCreation) {
         platform::ManagedObjectContext* context = managedObjectContext();
-        generateThumbnailIfNeeded([this, weakContext = context ? context->weakRef()
-                                                               : platform::ManagedObjectContext::WeakRef()] {
-            const auto lock = weakContext.lock();
-            if (!lock)
-                return;
-            platform::ManagedObjectContext* context = lock.get();
-            context->perform([this, context] {
-                if (!context->registeredObjects().contains(this) || isDeleted())
+        generateThumbnailIfNeeded(
+            [this, weakContext = context ? context->weakRef() : platform::ManagedObjectContext::WeakRef()] {
+                const auto lock = weakContext.lock();
+                if (!lock)
                     return;
-                if (context->persistentStoreCoordinator() && context->persistentStoreCoordinator()->persistentStores().isEmpty())
-                    return;
-                saveIfPossible(*context);
+                platform::ManagedObjectContext* context = lock.get();
+                context->perform([this, context] {
+                    if (!context->registeredObjects().contains(this) || isDeleted())
+                        return;
+                    if (context->persistentStoreCoordinator()
+                        && context->persistentStoreCoordinator()->persistentStores().isEmpty())
+                        return;
+                    saveIfPossible(*context);
+                });
             });
-        });
     }
     if (QMTempPrefs::shared().createMissingMedia() && !dataURL().isEmpty()) {
         // The file may be shared with other attachments of the same bytes,
@@ -161,6 +160,7 @@ QMStatus QMVideo::processExistingData(bool overrideThumbnailCreation)
 void QMVideo::processFileDataFromJSONImportWithURL(const QUrl& url)
 {
     if (const QMStatus processed = processExistingData(true); !processed)
-        QMLogError("%@", QStringLiteral("Could not import video data from json at dataURL ") + url.toString()
-                             + QStringLiteral(" due to exception ") + processed.error().description());
+        QMLogError("%@",
+            QStringLiteral("Could not import video data from json at dataURL ") + url.toString()
+                + QStringLiteral(" due to exception ") + processed.error().description());
 }

@@ -37,7 +37,10 @@ struct AudioImportCalls {
 
 class QMAudioImportTest : public QMMediaTestBase {
 protected:
-    QMAudioImportTest() : QMMediaTestBase(QStringLiteral("audio-import")) { }
+    QMAudioImportTest()
+        : QMMediaTestBase(QStringLiteral("audio-import"))
+    {
+    }
     ~QMAudioImportTest() override { platform::AtomicFile::setHooks({}); }
 
     QMAudio* newAudio()
@@ -57,7 +60,7 @@ protected:
             calls->error = std::move(error);
         });
         EXPECT_TRUE(waitFor([calls] { return calls->count > 0; }));
-        QMAudio::audioQueue().sync([] { });
+        QMAudio::audioQueue().sync([] {});
         platform::DispatchQueue::drainMainQueue();
         return calls;
     }
@@ -164,7 +167,7 @@ TEST_F(QMAudioImportTest, extensions_are_matched_exactly)
     const QString tone = sourcePath(QStringLiteral("tone.m4a"));
     ASSERT_TRUE(avfixtures::writeSound(tone, avfixtures::tone(0.3, 44100, 1, "ipod")));
     for (const QString& name : { QStringLiteral("recording.MP3"), QStringLiteral("voice.M4A"),
-                                 QStringLiteral("notes.ogg"), QStringLiteral("noextension") }) {
+             QStringLiteral("notes.ogg"), QStringLiteral("noextension") }) {
         SCOPED_TRACE(name.toStdString());
         const QString path = sourcePath(name);
         QFile::remove(path);
@@ -322,8 +325,9 @@ TEST(QMMediaCreationDateTest, reads_only_dates_with_the_T)
         SCOPED_TRACE(row.text);
         const std::optional<QDateTime> date = QMDateFromMediaCreationTime(QString::fromLatin1(row.text));
         ASSERT_EQ(date.has_value(), row.date.has_value());
-        if (date)
+        if (date) {
             EXPECT_EQ(date->toUTC(), *row.date);
+        }
     }
 }
 

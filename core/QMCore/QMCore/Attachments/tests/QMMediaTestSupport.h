@@ -55,7 +55,8 @@ protected:
     // Plain files and folders of the media folder `folder` beside the store.
     QStringList filesIn(const QString& folder) const
     {
-        return QDir(QDir(directory).filePath(folder)).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+        return QDir(QDir(directory).filePath(folder))
+            .entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
     }
     QString sourcePath(const QString& name) const { return QDir(directory).filePath(name); }
 

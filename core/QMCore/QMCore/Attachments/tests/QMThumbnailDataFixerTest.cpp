@@ -1,10 +1,10 @@
 // Thumbnails made for photos and videos of the user's own entries whose
 // media file is present but whose thumbnail is missing or has no data.
 
+#include "QMCore/Attachments/QMThumbnailDataFixer.h"
 #include "QMCore/Attachments/QMAudio.h"
 #include "QMCore/Attachments/QMPhoto.h"
 #include "QMCore/Attachments/QMPhotoThumbnail.h"
-#include "QMCore/Attachments/QMThumbnailDataFixer.h"
 #include "QMCore/Attachments/QMVideo.h"
 #include "QMCore/Attachments/tests/QMImageFixtures.h"
 #include "QMCore/Attachments/tests/QMMediaTestSupport.h"
@@ -17,7 +17,10 @@ namespace {
 
 class QMThumbnailDataFixerTest : public QMMediaTestBase {
 protected:
-    QMThumbnailDataFixerTest() : QMMediaTestBase(QStringLiteral("thumbnail-fixer")) { }
+    QMThumbnailDataFixerTest()
+        : QMMediaTestBase(QStringLiteral("thumbnail-fixer"))
+    {
+    }
 
     QMPhoto* photo(const QString& otherCreator, std::optional<std::optional<bool>> thumbnailData, int width)
     {

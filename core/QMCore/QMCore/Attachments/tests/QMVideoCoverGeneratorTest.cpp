@@ -2,8 +2,8 @@
 // shorter), turned upright, within the largest size, and noData for a
 // missing file or a video without data.
 
-#include "QMCore/Attachments/QMVideo.h"
 #include "QMCore/Attachments/QMVideoCoverGenerator.h"
+#include "QMCore/Attachments/QMVideo.h"
 #include "QMCore/Attachments/tests/QMMediaTestSupport.h"
 
 #include "platform/av/tests/AVFixtures.h"
@@ -19,7 +19,10 @@ namespace {
 
 class QMVideoCoverGeneratorTest : public QMMediaTestBase {
 protected:
-    QMVideoCoverGeneratorTest() : QMMediaTestBase(QStringLiteral("video-cover")) { }
+    QMVideoCoverGeneratorTest()
+        : QMMediaTestBase(QStringLiteral("video-cover"))
+    {
+    }
 
     QString coverMovie(const QString& name, int width, int height, int frames, int rotation = 0)
     {
@@ -76,8 +79,8 @@ TEST_F(QMVideoCoverGeneratorTest, covers_are_upright_within_the_largest_size)
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
-        const QString path = coverMovie(QString::fromLatin1(row.name) + QStringLiteral(".mp4"), row.width, row.height,
-                                        2, row.rotation);
+        const QString path = coverMovie(
+            QString::fromLatin1(row.name) + QStringLiteral(".mp4"), row.width, row.height, 2, row.rotation);
         const QMResult<QImage> cover = generate(path, row.maxSize, 0);
         ASSERT_TRUE(cover.ok()) << cover.error().description().toStdString();
         EXPECT_EQ(cover->size(), row.expected);

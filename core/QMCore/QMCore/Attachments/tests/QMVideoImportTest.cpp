@@ -39,7 +39,8 @@ avfixtures::MovieSpec videoSpec(int frames, int framesPerSecond = 10, int rotati
 
 class QMVideoImportTest : public QMMediaTestBase {
 protected:
-    QMVideoImportTest() : QMMediaTestBase(QStringLiteral("video-import"))
+    QMVideoImportTest()
+        : QMMediaTestBase(QStringLiteral("video-import"))
     {
         savedLimit = QMPrefs::shared().videoMaxLengthSeconds();
     }
@@ -78,8 +79,14 @@ TEST_F(QMVideoImportTest, the_length_limit_counts_whole_seconds)
         double seconds;
         bool permitted;
     } cases[] = {
-        { 60, 60.9, true }, { 60, 61.0, false }, { 60, 0, true },      { -1, 100000, true },
-        { 0, 0.5, true },   { 0, 1.0, false },   { 10, 10.99, true },   { 10, 11, false },
+        { 60, 60.9, true },
+        { 60, 61.0, false },
+        { 60, 0, true },
+        { -1, 100000, true },
+        { 0, 0.5, true },
+        { 0, 1.0, false },
+        { 10, 10.99, true },
+        { 10, 11, false },
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(testing::Message() << row.limit << " " << row.seconds);
@@ -265,7 +272,8 @@ TEST_F(QMVideoImportTest, only_a_thumbnail_known_to_lack_data_is_made_anew)
         platform::DispatchQueue::drainMainQueue();
         EXPECT_EQ(calls, 1);
         EXPECT_EQ(video->thumbnail() != old, row.remade);
-        if (row.remade)
+        if (row.remade) {
             EXPECT_TRUE(hasThumbnailWithData(video));
+        }
     }
 }
