@@ -10,6 +10,7 @@
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Preferences/QMTempPrefs.h"
 #include "QMCore/Store/QMContextSaving.h"
+#include "QMCore/Utilities/QMOnceCallback.h"
 
 #include "platform/av/AVError.h"
 #include "platform/av/AudioConversion.h"
@@ -18,6 +19,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+
+#include <memory>
 
 namespace {
 
@@ -163,23 +166,30 @@ void QMAudio::convertAudioFileToM4AFromSourceURL(
         return;
     }
 
-    audioQueue().async([this, source, sourcePath, temporaryPath, weakContext = context->weakRef(),
-                           completion = std::move(completion)] {
+    // Ends every path exactly once, also when the context goes away with
+    // the last step still queued on it; whatever is left of the converted
+    // file goes with it.
+    const auto finish = std::make_shared<QMOnceCallback<std::optional<QMError>>>(
+        [temporaryPath, completion = std::move(completion)](std::optional<QMError> error) {
+            QFile::remove(temporaryPath);
+            callAudioCompletion(completion, std::move(error));
+        },
+        std::make_tuple(std::optional<QMError>(unknownAudioFormatError())));
+
+    audioQueue().async([this, source, sourcePath, temporaryPath, weakContext = context->weakRef(), finish] {
         const QMStatus converted = platform::av::convertAudioToAAC(sourcePath, temporaryPath);
         if (!converted) {
             QMLogWarn("%@", QStringLiteral("Error writing audio file: ") + converted.error().description());
-            QFile::remove(temporaryPath);
-            callAudioCompletion(completion, converted.error());
+            (*finish)(converted.error());
             return;
         }
         const platform::ManagedObjectContext::WeakRef::Lock lock = weakContext.lock();
         if (!lock) {
-            QFile::remove(temporaryPath);
-            callAudioCompletion(completion, unknownAudioFormatError());
+            (*finish)(unknownAudioFormatError());
             return;
         }
         platform::ManagedObjectContext* context = lock.get();
-        context->perform([this, context, source, temporaryPath, completion] {
+        context->perform([this, context, source, temporaryPath, finish] {
             QMAudio* audio = liveAudio(*context, this);
             QFile converted(temporaryPath);
             const QMResult<QString> digest = converted.open(QIODevice::ReadOnly)
@@ -187,8 +197,7 @@ void QMAudio::convertAudioFileToM4AFromSourceURL(
                 : QMResult<QString>(QMError::fromErrno(EIO, temporaryPath));
             converted.close();
             if (!audio || !digest) {
-                QFile::remove(temporaryPath);
-                callAudioCompletion(completion, digest ? unknownAudioFormatError() : digest.error());
+                (*finish)(digest ? unknownAudioFormatError() : digest.error());
                 return;
             }
             const QMResult<bool> moved
@@ -196,13 +205,13 @@ void QMAudio::convertAudioFileToM4AFromSourceURL(
             if (!moved) {
                 QMLogError(
                     "%@", QStringLiteral("Error moving temp audio file to fileURL: ") + moved.error().description());
-                callAudioCompletion(completion, moved.error());
+                (*finish)(moved.error());
                 return;
             }
             audio->setMd5(*digest);
             audio->handleSuccessfullyImportedAudioWithAsset(source);
             QMLogInfo("%@", QStringLiteral("Audio import success: ") + audio->dataURL().toString());
-            callAudioCompletion(completion, std::nullopt);
+            (*finish)(std::nullopt);
         });
     });
 }

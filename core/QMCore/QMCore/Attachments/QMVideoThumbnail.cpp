@@ -3,6 +3,7 @@
 #include "QMCore/Attachments/QMPhotoThumbnail.h"
 #include "QMCore/Attachments/QMVideo.h"
 #include "QMCore/Attachments/QMVideoCoverGenerator.h"
+#include "QMCore/Utilities/QMOnceCallback.h"
 
 #include <QBuffer>
 
@@ -10,11 +11,10 @@
 
 void QMVideo::generateThumbnailIfNeeded(std::function<void()> completion)
 {
-    // Called exactly once, whichever path ends the work.
-    const auto done = [completion = std::move(completion)] {
-        if (completion)
-            completion();
-    };
+    // Called exactly once, whichever path ends the work, also when the
+    // context goes away with the last step still queued on it.
+    const auto once = std::make_shared<QMOnceCallback<>>(std::move(completion), std::tuple<>());
+    const auto done = [once] { (*once)(); };
     // A thumbnail whose data flag is unset is one the server promised; it
     // is filled by its download, not replaced here.
     if (QMPhotoThumbnail* current = thumbnail(); current && current->hasThumbnailData() != std::optional<bool>(false)) {

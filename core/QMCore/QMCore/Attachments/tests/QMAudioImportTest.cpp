@@ -12,12 +12,16 @@
 #include "platform/av/MediaInfo.h"
 #include "platform/av/tests/AVFixtures.h"
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/dispatch/DispatchSemaphore.h"
 #include "platform/foundation/AtomicFile.h"
 
 #include <QFile>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -160,6 +164,44 @@ TEST_F(QMAudioImportTest, a_failed_move_into_place_is_reported_and_leaves_no_dat
     EXPECT_TRUE(second->md5().isEmpty());
     EXPECT_EQ(filesIn(kAudioFolder), QStringList { first->md5() + QStringLiteral(".m4a") })
         << "no temporary file is left behind";
+}
+
+TEST_F(QMAudioImportTest, the_completion_comes_once_when_the_context_goes_before_the_last_step)
+{
+    const QString source = sourcePath(QStringLiteral("orphan.wav"));
+    ASSERT_TRUE(avfixtures::writeSound(source, avfixtures::tone(0.3)));
+    std::unique_ptr<QMManagedObjectContext> privateContext = store.newPrivateContext();
+    std::atomic<int> calls = 0;
+    std::optional<QMError> reported;
+
+    // Order the queues: the conversion waits until the context's queue is
+    // busy, so its last step is queued behind a block that outlasts the
+    // context's destruction and is dropped with it.
+    platform::DispatchSemaphore conversionGate(0);
+    platform::DispatchSemaphore contextHold(0);
+    QMAudio::audioQueue().async([&] { conversionGate.wait(); });
+    privateContext->performAndWait([&] {
+        QMAudio* audio = QMAudio::insertInManagedObjectContext(privateContext.get());
+        audio->convertAudioFileToM4AFromSourceURL(QUrl::fromLocalFile(source), [&](std::optional<QMError> error) {
+            reported = std::move(error);
+            ++calls;
+        });
+    });
+    privateContext->perform([&] { contextHold.wait(); });
+    conversionGate.signal();
+    QMAudio::audioQueue().sync([] {});
+
+    const platform::ManagedObjectContext::WeakRef weak = privateContext->weakRef();
+    std::thread destroyer([&] { privateContext.reset(); });
+    for (int waited = 0; weak.isAlive() && waited < 60000; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    contextHold.signal();
+    destroyer.join();
+
+    EXPECT_EQ(calls.load(), 1);
+    ASSERT_TRUE(reported);
+    EXPECT_TRUE(reported->is(QMErrorDomain, 16));
+    EXPECT_TRUE(filesIn(kAudioFolder).isEmpty()) << "the converted file does not stay behind";
 }
 
 TEST_F(QMAudioImportTest, extensions_are_matched_exactly)
