@@ -65,6 +65,9 @@ public:
     // The common end of every import: hasData set, metadata read from the
     // source file `assetURL`, the context saved (QMAudioImport.cpp).
     void handleSuccessfullyImportedAudioWithAsset(const QUrl& assetURL);
+    // The importer has put the file at `url`; takes its bytes in as they
+    // are (importAudioData), dropping any error.
+    void processFileDataFromJSONImportWithURL(const QUrl& url);
     // The process-wide serial queue "mediaInputQueue" conversions run on.
     static platform::DispatchQueue& audioQueue();
 

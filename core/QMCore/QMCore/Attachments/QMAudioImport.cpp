@@ -67,6 +67,14 @@ QMStatus QMAudio::importAudioData(const QByteArray& data)
     return {};
 }
 
+void QMAudio::processFileDataFromJSONImportWithURL(const QUrl& url)
+{
+    QFile file(url.toLocalFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    (void)importAudioData(file.readAll());
+}
+
 void QMAudio::importDataFromURL(const QUrl& url, std::function<void(std::optional<QMError>)> completion)
 {
     const QString extension = QFileInfo(url.path()).suffix();

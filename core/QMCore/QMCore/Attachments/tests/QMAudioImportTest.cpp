@@ -395,3 +395,23 @@ TEST(QMAudioRecordingTest, a_recording_is_stamped_with_its_start_and_devices)
         EXPECT_EQ(audio->creationDevice(), host);
     }
 }
+
+TEST_F(QMAudioImportTest, a_file_placed_by_the_entry_importer_is_taken_in)
+{
+    const QString source = sourcePath(QStringLiteral("exported.m4a"));
+    ASSERT_TRUE(avfixtures::writeSound(source, avfixtures::tone(0.5, 44100, 1, "ipod")));
+    const QByteArray bytes = audioFileBytes(source);
+    QMAudio* audio = newAudio();
+    const QUrl placed = audio->dataURLForMD5(qm_MD5(bytes));
+    ASSERT_TRUE(QFile::copy(source, placed.toLocalFile()));
+
+    audio->processFileDataFromJSONImportWithURL(placed);
+    EXPECT_EQ(audio->md5(), qm_MD5(bytes));
+    EXPECT_EQ(audio->hasData(), std::optional<bool>(true));
+    EXPECT_EQ(audio->format(), QStringLiteral("aac"));
+    EXPECT_EQ(filesIn(kAudioFolder), QStringList { placed.fileName() });
+
+    QMAudio* missing = newAudio();
+    missing->processFileDataFromJSONImportWithURL(QUrl::fromLocalFile(sourcePath(QStringLiteral("gone.m4a"))));
+    EXPECT_FALSE(missing->hasData().has_value());
+}

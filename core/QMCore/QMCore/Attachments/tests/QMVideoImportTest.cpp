@@ -277,3 +277,19 @@ TEST_F(QMVideoImportTest, only_a_thumbnail_known_to_lack_data_is_made_anew)
         }
     }
 }
+
+TEST_F(QMVideoImportTest, a_file_placed_by_the_entry_importer_is_processed_in_place)
+{
+    const QString source = movie(QStringLiteral("exported.mp4"), videoSpec(12));
+    const QByteArray bytes = videoFileBytes(source);
+    QMVideo* video = newVideo();
+    video->setType(QStringLiteral("mp4"));
+    video->setMd5(qm_MD5(bytes));
+    ASSERT_TRUE(QFile::copy(source, video->dataURL().toLocalFile()));
+
+    video->processFileDataFromJSONImportWithURL(video->dataURL());
+    EXPECT_EQ(video->hasData(), std::optional<bool>(true));
+    EXPECT_NEAR(video->durationValue(), 1.2, 0.05);
+    EXPECT_EQ(video->size(), QSizeF(32, 16));
+    EXPECT_TRUE(waitFor([video] { return hasThumbnailWithData(video); }));
+}
