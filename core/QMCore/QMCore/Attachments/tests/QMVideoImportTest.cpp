@@ -293,3 +293,19 @@ TEST_F(QMVideoImportTest, a_file_placed_by_the_entry_importer_is_processed_in_pl
     EXPECT_EQ(video->size(), QSizeF(32, 16));
     EXPECT_TRUE(waitFor([video] { return hasThumbnailWithData(video); }));
 }
+
+TEST_F(QMVideoImportTest, a_failed_copy_is_reported_and_leaves_no_data)
+{
+    const QString source = movie(QStringLiteral("blocked.mp4"), videoSpec(3));
+    QMVideo* video = newVideo();
+    video->setType(QStringLiteral("mp4"));
+    // Something that is no file stands where the copy goes.
+    ASSERT_TRUE(QDir().mkpath(video->dataURLForMD5(qm_MD5(videoFileBytes(source))).toLocalFile()));
+
+    const QMStatus status = video->importDataFromURL(QUrl::fromLocalFile(source));
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.error().domain(), QMPOSIXErrorDomain);
+    EXPECT_FALSE(video->hasData().has_value());
+    EXPECT_TRUE(video->md5().isEmpty());
+    EXPECT_EQ(filesIn(kVideoFolder).size(), 1) << "only the obstacle; no temporary file stays";
+}
