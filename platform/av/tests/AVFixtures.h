@@ -46,7 +46,22 @@ struct MovieSpec {
     int framesPerSecond = 10;
     // Clockwise quarter turns a player applies (0, 90, 180, 270).
     int rotationDegrees = 0;
+    // "mp4" states the rotation in the track's display matrix; "matroska"
+    // as the older "rotate" tag of the track.
+    std::string container = "mp4";
 };
+
+// A movie of `frames` frames at 10 per second.
+inline MovieSpec movie(int width, int height, int frames, int rotationDegrees = 0, std::string container = "mp4")
+{
+    MovieSpec spec;
+    spec.width = width;
+    spec.height = height;
+    spec.frames = frames;
+    spec.rotationDegrees = rotationDegrees;
+    spec.container = std::move(container);
+    return spec;
+}
 
 namespace detail {
 
@@ -182,7 +197,9 @@ inline bool writeMovie(const QString& path, const MovieSpec& spec)
         encoder.gop_size = 5;
         encoder.flags |= AV_CODEC_FLAG_QSCALE;
         encoder.global_quality = FF_QP2LAMBDA * 2;
-        if (spec.rotationDegrees != 0) {
+        if (spec.rotationDegrees != 0 && spec.container != "mp4") {
+            av_dict_set(&stream.metadata, "rotate", std::to_string(spec.rotationDegrees).c_str(), 0);
+        } else if (spec.rotationDegrees != 0) {
             auto* matrix = reinterpret_cast<int32_t*>(
                 av_stream_new_side_data(&stream, AV_PKT_DATA_DISPLAYMATRIX, sizeof(int32_t) * 9));
             // Set with the clockwise angle (reading it back gives the
@@ -208,7 +225,7 @@ inline bool writeMovie(const QString& path, const MovieSpec& spec)
                     frame.data[plane][y * frame.linesize[plane] + x] = 128;
         return true;
     };
-    return detail::writeFile(path, "mp4", AV_CODEC_ID_MPEG4, spec.frames, configure, fill);
+    return detail::writeFile(path, spec.container.c_str(), AV_CODEC_ID_MPEG4, spec.frames, configure, fill);
 }
 
 } // namespace avfixtures

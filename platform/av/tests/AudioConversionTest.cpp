@@ -56,7 +56,7 @@ TEST(AudioConversionTest, makes_mono_32kHz_AAC_in_an_MPEG4_audio_file)
 TEST(AudioConversionTest, fails_without_leaving_a_file)
 {
     const QString movie = audioConversionFixturePath(QStringLiteral("silent.mp4"));
-    ASSERT_TRUE(avfixtures::writeMovie(movie, { .frames = 3 }));
+    ASSERT_TRUE(avfixtures::writeMovie(movie, avfixtures::movie(64, 32, 3)));
     const QString tone = audioConversionFixturePath(QStringLiteral("tone.wav"));
     ASSERT_TRUE(avfixtures::writeSound(tone, avfixtures::tone(0.2)));
     const struct {

@@ -60,11 +60,24 @@ TEST(MediaInfoTest, reads_sound_files)
 
 TEST(MediaInfoTest, reads_picture_size_and_rotation_of_movies)
 {
-    for (const int rotation : { 0, 90, 180, 270 }) {
-        SCOPED_TRACE(rotation);
-        const QString path = mediaInfoFixturePath(QStringLiteral("turned-%1.mp4").arg(rotation));
-        ASSERT_TRUE(
-            avfixtures::writeMovie(path, { .width = 64, .height = 32, .frames = 25, .rotationDegrees = rotation }));
+    // The display matrix of MPEG-4 files and the "rotate" tag of others.
+    const struct {
+        const char* container;
+        int rotation;
+    } cases[] = {
+        { "mp4", 0 },
+        { "mp4", 90 },
+        { "mp4", 180 },
+        { "mp4", 270 },
+        { "matroska", 90 },
+        { "matroska", 270 },
+    };
+    for (const auto& row : cases) {
+        const int rotation = row.rotation;
+        SCOPED_TRACE(testing::Message() << row.container << " " << rotation);
+        const QString path
+            = mediaInfoFixturePath(QStringLiteral("turned-%1.%2").arg(rotation).arg(QLatin1String(row.container)));
+        ASSERT_TRUE(avfixtures::writeMovie(path, avfixtures::movie(64, 32, 25, rotation, row.container)));
         const QMResult<platform::av::MediaInfo> info = platform::av::readMediaInfo(path);
         ASSERT_TRUE(info.ok()) << info.error().description().toStdString();
         EXPECT_TRUE(info->hasVideo);

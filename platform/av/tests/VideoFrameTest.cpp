@@ -25,21 +25,23 @@ TEST(VideoFrameTest, turns_the_picture_as_a_player_shows_it)
     // The white half is the top of the coded picture; after turning it lies
     // on the side named here.
     const struct {
+        const char* container;
         int rotation;
         QSize size;
         QPoint white;
         QPoint dark;
     } cases[] = {
-        { 0, { 64, 32 }, { 32, 2 }, { 32, 29 } },
-        { 90, { 32, 64 }, { 29, 32 }, { 2, 32 } },
-        { 180, { 64, 32 }, { 32, 29 }, { 32, 2 } },
-        { 270, { 32, 64 }, { 2, 32 }, { 29, 32 } },
+        { "mp4", 0, { 64, 32 }, { 32, 2 }, { 32, 29 } },
+        { "mp4", 90, { 32, 64 }, { 29, 32 }, { 2, 32 } },
+        { "mp4", 180, { 64, 32 }, { 32, 29 }, { 32, 2 } },
+        { "mp4", 270, { 32, 64 }, { 2, 32 }, { 29, 32 } },
+        { "matroska", 90, { 32, 64 }, { 29, 32 }, { 2, 32 } },
     };
     for (const auto& row : cases) {
-        SCOPED_TRACE(row.rotation);
-        const QString path = videoFrameFixturePath(QStringLiteral("turn-%1.mp4").arg(row.rotation));
-        ASSERT_TRUE(
-            avfixtures::writeMovie(path, { .width = 64, .height = 32, .frames = 3, .rotationDegrees = row.rotation }));
+        SCOPED_TRACE(testing::Message() << row.container << " " << row.rotation);
+        const QString path
+            = videoFrameFixturePath(QStringLiteral("turn-%1.%2").arg(row.rotation).arg(QLatin1String(row.container)));
+        ASSERT_TRUE(avfixtures::writeMovie(path, avfixtures::movie(64, 32, 3, row.rotation, row.container)));
         const QMResult<QImage> image = platform::av::copyVideoFrame(path, 0);
         ASSERT_TRUE(image.ok()) << image.error().description().toStdString();
         EXPECT_EQ(image->size(), row.size);
@@ -51,7 +53,7 @@ TEST(VideoFrameTest, turns_the_picture_as_a_player_shows_it)
 TEST(VideoFrameTest, takes_the_frame_at_the_time_asked)
 {
     const QString path = videoFrameFixturePath(QStringLiteral("frames.mp4"));
-    ASSERT_TRUE(avfixtures::writeMovie(path, { .width = 32, .height = 32, .frames = 20, .framesPerSecond = 10 }));
+    ASSERT_TRUE(avfixtures::writeMovie(path, avfixtures::movie(32, 32, 20)));
     const struct {
         double seconds;
         int frame;
@@ -67,7 +69,7 @@ TEST(VideoFrameTest, takes_the_frame_at_the_time_asked)
 TEST(VideoFrameTest, scales_down_into_the_largest_size_and_never_up)
 {
     const QString path = videoFrameFixturePath(QStringLiteral("wide.mp4"));
-    ASSERT_TRUE(avfixtures::writeMovie(path, { .width = 640, .height = 320, .frames = 1 }));
+    ASSERT_TRUE(avfixtures::writeMovie(path, avfixtures::movie(640, 320, 1)));
     const struct {
         std::optional<QSize> maxSize;
         QSize expected;
