@@ -12,7 +12,6 @@
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/Utilities/QMOnceCallback.h"
 
-#include "platform/av/AVError.h"
 #include "platform/av/AudioConversion.h"
 #include "platform/av/MediaInfo.h"
 #include "platform/dispatch/DispatchQueue.h"
@@ -20,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <memory>
 
 namespace {

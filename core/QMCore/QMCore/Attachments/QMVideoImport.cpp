@@ -1,7 +1,6 @@
 // Taking movie files and bytes in as a video's data file, within the
 // length limit, and the processing every import ends with.
 
-#include "QMCore/Attachments/QMAttachmentFileNames.h"
 #include "QMCore/Attachments/QMDigestNamedFiles.h"
 #include "QMCore/Attachments/QMVideo.h"
 
