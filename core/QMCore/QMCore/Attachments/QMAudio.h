@@ -6,9 +6,15 @@
 #include "QMCore/Attachments/QMAttachmentStorage.h"
 #include "QMCore/Types/QMTypeIdentifiers.h"
 
+#include <QDateTime>
 #include <QUrl>
 
 #include <functional>
+#include <optional>
+
+namespace platform {
+class DispatchQueue;
+}
 
 class QMAudio : public _QMAudio {
 public:
@@ -33,6 +39,56 @@ public:
     // "Unable to get load audio duration. Error: <error>" when the file's
     // duration cannot be read. Call on the audio's context queue.
     void loadDurationWithHandler(std::function<void(double seconds)> handler);
+
+    // ---- Import (QMAudioImport.cpp). Call on the audio's context queue.
+
+    // Takes the file at `url` in by its extension (compared as it is, so
+    // "MP3" is not "mp3"): "flac", "caf", "mp3" and "wav" are converted
+    // (convertAudioFileToM4AFromSourceURL, completion later), "m4a" and
+    // "tmp" are copied as they are (completion before returning); any other
+    // extension fails with QMErrorDomain 16. `completion` may be empty.
+    void importDataFromURL(const QUrl& url, std::function<void(std::optional<QMError>)> completion) override;
+    using QMAttachment::importDataFromURL;
+    // importAudioData.
+    QMStatus importData(const QByteArray& data) override;
+    // Stores MPEG-4 audio bytes as they are under their digest and finishes
+    // the import; QMErrorDomain 18 without bytes, the file error when the
+    // write fails (hasData then keeps its value).
+    QMStatus importAudioData(const QByteArray& data);
+    // Converts the sound file at `source` to mono 32 kHz AAC in an MPEG-4
+    // audio file stored under the digest of the converted bytes, then
+    // finishes the import. `completion` runs exactly once: at once on the
+    // caller's thread when the source cannot be read or has no audio track
+    // (QMErrorDomain 16), on the audio queue when the conversion fails, on
+    // the context's queue otherwise.
+    void convertAudioFileToM4AFromSourceURL(const QUrl& source, std::function<void(std::optional<QMError>)> completion);
+    // The common end of every import: hasData set, metadata read from the
+    // source file `assetURL`, the context saved (QMAudioImport.cpp).
+    void handleSuccessfullyImportedAudioWithAsset(const QUrl& assetURL);
+    // The importer has put the file at `url`; takes its bytes in as they
+    // are (importAudioData), dropping any error.
+    void processFileDataFromJSONImportWithURL(const QUrl& url);
+    // The process-wide serial queue "mediaInputQueue" conversions run on.
+    static platform::DispatchQueue& audioQueue();
+
+    // ---- Metadata (QMAudioMetadata.cpp).
+
+    // Fills fileSize, duration (only when exactly 0), date (only when unset)
+    // and title from the container, sampleRate ("%0.1f kHz"), audioChannels
+    // ("Mono"/"Stereo") and format (a four-letter code such as "aac" or
+    // "lpcm", else the data file's extension) from the source file at
+    // `assetURL`, and a title from its base name when it is not the data
+    // file itself and no ".tmp" file. `completion` runs on the context's
+    // queue once the duration is in. Nothing without a data URL.
+    void addMetadataFromOriginalAsset(const QUrl& assetURL, std::function<void()> completion);
+    // The first 50 characters of `text` as the title.
+    void addTitleFrom(const QString& text);
+    // A recording starts now: date, creationDevice (this host's name) and
+    // recordingDevice (`device`, else this host's name; "" without either).
+    void didBeginRecordingFromRecordingDevice(const std::optional<QString>& device);
+
+    // The creation date recorded in the file at `url`, if any.
+    static std::optional<QDateTime> creationDateForAudioURL(const QUrl& url);
 
     static QMAudio* existingAudioWithIdentifier(const QString& identifier, platform::ManagedObjectContext& context);
 

@@ -1,8 +1,6 @@
 #pragma once
-// Generates the thumbnails attachments are missing.
-//
-// Stand-in until the media subsystem is built: the work is queued on the
-// context as the real one is, and generates nothing yet.
+// Makes the thumbnails that photos and videos of the current user's entries
+// lack although their media file is present.
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 
@@ -10,8 +8,12 @@ class QMAttachment;
 
 class QMThumbnailDataFixer {
 public:
-    // Works asynchronously on `context`'s queue; `context` must outlive it.
+    // Queues two passes on `context`'s queue and returns at once: photos
+    // with data and no thumbnail data, then such videos; each pass saves the
+    // context. `context` must outlive them.
     static void generateMissingThumbnailsIn(platform::ManagedObjectContext& context);
-    // The same for one attachment, on the caller's thread (its context's queue).
+    // The same for one attachment, on the caller's thread (its context's
+    // queue). A video's thumbnail arrives later and is saved then; audio and
+    // PDF documents are left alone.
     static void generateMissingThumbnail(QMAttachment& attachment);
 };

@@ -1,0 +1,66 @@
+#include "QMCore/Attachments/QMDigestNamedFiles.h"
+
+#include "QMCore/Encryption/QMMD5.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+#include <cerrno>
+#include <cstdio>
+
+QString QMTemporaryPathBesideFile(const QUrl& url)
+{
+    if (url.isEmpty() || !url.isLocalFile())
+        return {};
+    const QFileInfo target(url.toLocalFile());
+    return target.absolutePath() + QStringLiteral("/.") + target.fileName() + QLatin1Char('.')
+        + QUuid::createUuid().toString(QUuid::Id128);
+}
+
+bool QMDigestNamedFileHolds(const QUrl& url, const QString& digest)
+{
+    if (url.isEmpty() || !url.isLocalFile())
+        return false;
+    QFile existing(url.toLocalFile());
+    if (!QFileInfo(existing).isFile() || !existing.open(QIODevice::ReadOnly))
+        return false;
+    const QMResult<QString> held = qm_MD5(existing);
+    return held && *held == digest;
+}
+
+QMResult<bool> QMMoveIntoDigestNamedFile(const QString& temporaryPath, const QUrl& url, const QString& digest)
+{
+    if (url.isEmpty() || !url.isLocalFile()) {
+        QFile::remove(temporaryPath);
+        return QMError::fromErrno(EINVAL);
+    }
+    if (QMDigestNamedFileHolds(url, digest)) {
+        QFile::remove(temporaryPath);
+        return true;
+    }
+    const QString path = url.toLocalFile();
+    if (::rename(QFile::encodeName(temporaryPath).constData(), QFile::encodeName(path).constData()) != 0) {
+        const int error = errno;
+        QFile::remove(temporaryPath);
+        return QMError::fromErrno(error, path);
+    }
+    return false;
+}
+
+QMResult<bool> QMCopyIntoDigestNamedFile(const QString& sourcePath, const QUrl& url, const QString& digest)
+{
+    if (QMDigestNamedFileHolds(url, digest))
+        return true;
+    const QString temporaryPath = QMTemporaryPathBesideFile(url);
+    if (temporaryPath.isEmpty())
+        return QMError::fromErrno(EINVAL);
+    QFile source(sourcePath);
+    if (!source.copy(temporaryPath)) {
+        QFile::remove(temporaryPath);
+        if (!source.exists())
+            return QMError::fromErrno(ENOENT, sourcePath);
+        return QMError::fromErrno(EIO, temporaryPath);
+    }
+    return QMMoveIntoDigestNamedFile(temporaryPath, url, digest);
+}

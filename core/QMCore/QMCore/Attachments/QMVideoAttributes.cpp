@@ -1,0 +1,36 @@
+// A video's attributes read from its own data file.
+
+#include "QMCore/Attachments/QMMediaCreationDate.h"
+#include "QMCore/Attachments/QMVideo.h"
+
+#include "QMCore/Logging/QMLog.h"
+
+#include "platform/av/MediaInfo.h"
+
+#include <QFileInfo>
+
+void QMVideo::importAttributesFromDataFile()
+{
+    const QUrl url = dataURL();
+    if (url.isEmpty()) {
+        QMLogError("%@", QStringLiteral("[Error] Cannot import attributes: dataURL is nil"));
+        return;
+    }
+    const QString path = url.toLocalFile();
+    const QMResult<platform::av::MediaInfo> info = platform::av::readMediaInfo(path);
+    if (!date().isValid() && info && info->creationTime)
+        if (const std::optional<QDateTime> created = QMDateFromMediaCreationTime(*info->creationTime))
+            setDate(*created);
+    if (!fileSize())
+        if (const QFileInfo file(path); file.isFile())
+            setFileSizeValue(file.size());
+    if (!info)
+        return;
+    if (durationValue() == 0 && info->durationSeconds != 0)
+        setDurationValue(info->durationSeconds);
+    if ((heightValue() == 0 || widthValue() == 0) && info->hasVideo) {
+        const QSize shown = info->displaySize();
+        setHeightValue(shown.height());
+        setWidthValue(shown.width());
+    }
+}

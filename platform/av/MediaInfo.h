@@ -1,0 +1,46 @@
+#pragma once
+// What a media file holds, read from its container and stream headers:
+// the facts the attachment kinds record and test (tracks, duration, picture
+// size and rotation, sound format, creation date and title).
+
+#include "platform/foundation/QMError.h"
+
+#include <QSize>
+#include <QString>
+
+#include <optional>
+
+namespace platform::av {
+
+struct MediaInfo {
+    // Seconds; 0 when the container states none.
+    double durationSeconds = 0;
+    // Audio and video tracks (cover pictures and data tracks not counted).
+    int trackCount = 0;
+    bool hasAudio = false;
+    bool hasVideo = false;
+
+    // First video track: coded size and the clockwise rotation (0, 90, 180
+    // or 270) the player applies, from its display matrix or "rotate" tag.
+    QSize videoSize;
+    int rotationDegrees = 0;
+    // videoSize with width and height swapped for a quarter turn.
+    QSize displaySize() const;
+
+    // First audio track.
+    int sampleRate = 0;
+    int channels = 0;
+    // FFmpeg's short codec name ("aac", "pcm_s16le", "mp3", …); empty
+    // without an audio track.
+    QString audioCodecName;
+
+    // Container metadata as written ("creation_time", "title"), when present.
+    std::optional<QString> creationTime;
+    std::optional<QString> title;
+};
+
+// The facts of the file at `path`; AVErrorUnreadable when it is missing or
+// not a media file.
+QMResult<MediaInfo> readMediaInfo(const QString& path);
+
+} // namespace platform::av
