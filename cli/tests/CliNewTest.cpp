@@ -239,6 +239,8 @@ TEST_F(CliNew, failures_store_nothing_and_leave_no_pending_copies)
     const QByteArray text = mediaFile(QStringLiteral("Two.txt"));
     const QByteArray memo = mediaFile(QStringLiteral("Three.m4a"));
     const QByteArray folder = QFileInfo(QString::fromLocal8Bit(photo)).absolutePath().toLocal8Bit();
+    const QByteArray album = folder + "/Album.jpg";
+    ASSERT_TRUE(QDir().mkpath(QString::fromLocal8Bit(album)));
     const struct {
         const char* name;
         QList<QByteArray> words;
@@ -250,6 +252,10 @@ TEST_F(CliNew, failures_store_nothing_and_leave_no_pending_copies)
           {},
           "Error importing attachment data.\n\nUsage: " },
         { "a folder as an attachment", { "new", "Hello", "-a", photo, folder }, {}, "Error importing attachment data.\n\nUsage: " },
+        // A photo by its name that cannot be copied: the copy of the first
+        // file is taken back.
+        { "a file that cannot be handed over", { "new", "Hello", "-a", photo, album }, {},
+          "Error importing attachment data.\n\nUsage: " },
         { "standard input that is not UTF-8", { "-t", "cli-new-unsaved-tag", "--", "new" }, "caf\xe9\n",
           "Standard input is not valid UTF-8 text.\n\nUsage: " },
         { "a cut-off UTF-8 sequence", { "new" }, "ok \xe2\x82", "Standard input is not valid UTF-8 text.\n\nUsage: " },
