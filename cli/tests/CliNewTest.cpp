@@ -5,6 +5,7 @@
 
 #include "QMXKit/DataModel/QMXDataModel.h"
 #include "QMXKit/DataModel/tests/KitDataModelTestSupport.h"
+#include "QMXKit/Preferences/QMXPrefs.h"
 
 #include "QMCore/Attachments/QMAttachment.h"
 #include "QMCore/Body/QMURLUtilities.h"
@@ -380,4 +381,36 @@ TEST_F(CliNew, an_installed_copy_loads_and_writes_entries)
     const std::optional<StoredEntry> stored = storedEntry(createdUUID(created));
     ASSERT_TRUE(stored.has_value());
     EXPECT_EQ(stored->text, QStringLiteral("Written by an installed copy"));
+}
+
+TEST_F(CliNew, hashtags_become_tags_unless_tags_are_given)
+{
+    QMXPrefs::sharedPrefs().setShouldAutomaticallyCreateTagsFromHashtags(true);
+    const struct {
+        QList<QByteArray> words;
+        QStringList tags;
+    } cases[] = {
+        { { "new", "Errands #shopping today" }, { QStringLiteral("shopping") } },
+        // The tags given replace those of the hashtags, which are made all the same.
+        { { "new", "Planning #work today", "-t", "home" }, { QStringLiteral("home") } },
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.words.join(' ').toStdString());
+        const std::optional<StoredEntry> stored = storedEntry(createdUUID(runCli(entry.words, home())));
+        ASSERT_TRUE(stored.has_value());
+        EXPECT_EQ(stored->tags, entry.tags);
+    }
+    QMXPrefs::sharedPrefs().setShouldAutomaticallyCreateTagsFromHashtags(false);
+
+    QStringList names;
+    inStore([&](platform::ManagedObjectContext& context) {
+        for (QMTag* tag : allOf<QMTag>(context))
+            names.append(tag->name());
+    });
+    EXPECT_TRUE(names.contains(QStringLiteral("work"))) << names.join(QLatin1Char(' ')).toStdString();
+
+    // Switched off, a hashtag stays text.
+    const std::optional<StoredEntry> plain = storedEntry(createdUUID(runCli({ "new", "Quiet #evening" }, home())));
+    ASSERT_TRUE(plain.has_value());
+    EXPECT_EQ(plain->tags, QStringList());
 }
