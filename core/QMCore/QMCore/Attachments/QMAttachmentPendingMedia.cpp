@@ -17,6 +17,8 @@
 #include <QTemporaryFile>
 
 #include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -50,9 +52,18 @@ QMStatus copyPendingMediaFile(const QString& source, const QString& target)
     }
     if (!staging.flush())
         return pendingMediaError(QStringLiteral("Unable to write %1: %2").arg(target, staging.errorString()));
-    // A hard link appears atomically and fails when the name is taken.
-    if (::link(QFile::encodeName(staging.fileName()).constData(), QFile::encodeName(target).constData()) != 0)
+    // The copy appears whole under its name, and never over a file there: a
+    // hard link, or a rename that refuses to replace where links are not
+    // supported.
+    const QByteArray from = QFile::encodeName(staging.fileName());
+    const QByteArray to = QFile::encodeName(target);
+    if (::link(from.constData(), to.constData()) == 0)
+        return {};
+    if (errno == EEXIST)
         return QMError::fromErrno(errno, target);
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) != 0)
+        return QMError::fromErrno(errno, target);
+    staging.setAutoRemove(false);
     return {};
 }
 
