@@ -1,5 +1,7 @@
 // quillmark2 run as a program on a private container (QUILLMARK_HOME).
 
+#include "CliRunner.h"
+
 #include "QMXKit/DataModel/QMXDataModel.h"
 #include "QMXKit/DataModel/tests/KitDataModelTestSupport.h"
 
@@ -16,64 +18,15 @@
 
 namespace {
 
-struct CliRun {
-    int status = -1;
-    QString out;
-    QString err;
-};
+using clitest::CliRun;
+using clitest::copyTree;
+using clitest::freshContainer;
+using clitest::kBuildApp;
+using clitest::kLauncher;
+using clitest::runCli;
+using clitest::storeFilesBelow;
 
-const QString kLauncher = QStringLiteral(QM_CLI_LAUNCHER);
-const QString kBuildApp = QStringLiteral(QM_CLI_APP_BUNDLE);
 const QString kFrameworkInApp = QStringLiteral("/Contents/Frameworks/Shellwork.framework");
-
-CliRun runCli(const QList<QByteArray>& words, const QString& home, const QString& appPath = {},
-              const QString& program = kLauncher)
-{
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QUILLMARK_HOME"), home);
-    environment.remove(QStringLiteral("QUILLMARK_APP_PATH"));
-    if (!appPath.isNull())
-        environment.insert(QStringLiteral("QUILLMARK_APP_PATH"), appPath);
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    QStringList arguments;
-    for (const QByteArray& word : words)
-        arguments.append(QString::fromLocal8Bit(word));
-    process.start(program, arguments);
-    process.closeWriteChannel();
-    CliRun run;
-    // A watchdog only: a run takes well under a second.
-    if (!process.waitForFinished(120000)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
-
-QString freshContainer(const char* label) { return testsupport::makeScratchDirectory(QString::fromLatin1(label)); }
-
-// Every file below `root` whose name belongs to a store (the store, its lock, WAL and journal files).
-QStringList storeFilesBelow(const QString& root)
-{
-    QStringList found;
-    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        if (path.contains(QStringLiteral(".sqlite")) || path.endsWith(QStringLiteral(".quillmarklock")))
-            found.append(path);
-    }
-    return found;
-}
-
-bool copyTree(const QString& from, const QString& to)
-{
-    QDir().mkpath(QFileInfo(to).absolutePath());
-    return QProcess::execute(QStringLiteral("cp"), { QStringLiteral("-a"), from, to }) == 0;
-}
 
 // A fresh copy of the build tree's application (signed like the original).
 QString copiedApplication(const char* label)
@@ -163,9 +116,6 @@ TEST_F(CliWithStore, statuses_and_the_split_of_standard_output_and_error)
         { { "--tags", "Work", "new", "Hello" }, 64, "\n", "\nError: Missing command.\n\nUse help command" },
         { { "-z", "Mars/Nowhere", "new" }, 64, "\n",
           "\nError: Invalid value(s) for option -z, --time-zone: Mars/Nowhere, new\n\nUse help command" },
-        // A command's own failure: its error, an empty line and the usage.
-        { { "new", "Hello" }, 64, "\n",
-          "Invalid command: `new` is not available in this build yet.\n\nUsage: " QM_CLI_LAUNCHER " [options] command\n" },
         { { "--journal", "No Such Journal", "new" }, 64, "\n",
           "\nError: Invalid value(s) for option -j, --journal: No Such Journal, new\n\nUse help command" },
     };

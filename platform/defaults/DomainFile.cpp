@@ -20,6 +20,38 @@ namespace platform::detail {
 
 namespace {
 
+// The same types and values all the way down: only then may a write be
+// left out (numbers of another type would read back differently).
+bool identicalDefaultsValue(const QVariant& a, const QVariant& b)
+{
+    if (a.typeId() != b.typeId())
+        return false;
+    if (a.typeId() == QMetaType::QVariantMap) {
+        const QVariantMap left = a.toMap();
+        const QVariantMap right = b.toMap();
+        if (left.size() != right.size())
+            return false;
+        for (auto it = left.cbegin(); it != left.cend(); ++it) {
+            const auto other = right.constFind(it.key());
+            if (other == right.cend() || !identicalDefaultsValue(it.value(), other.value()))
+                return false;
+        }
+        return true;
+    }
+    if (a.typeId() == QMetaType::QVariantList) {
+        const QVariantList left = a.toList();
+        const QVariantList right = b.toList();
+        if (left.size() != right.size())
+            return false;
+        for (qsizetype index = 0; index < left.size(); ++index)
+            if (!identicalDefaultsValue(left[index], right[index]))
+                return false;
+        return true;
+    }
+    return a == b;
+}
+
+
     // Long enough for any honest writer; a stuck lock holder must not hang us forever.
     constexpr std::chrono::milliseconds kLockTimeout { 30000 };
     constexpr mode_t kFileMode = 0600;
@@ -193,6 +225,14 @@ QMStatus DomainFile::flushLocked(QStringList& externalKeys)
             merged.insert(it.key(), *it.value());
         else
             merged.remove(it.key());
+    }
+    if (identicalDefaultsValue(QVariant(merged), QVariant(current.values))) {
+        // The file holds these values already: rewriting it would cost a
+        // synced write (and wake every observer) for nothing.
+        const Changes flushed = m_pending;
+        m_pending.clear();
+        adoptSnapshotLocked(current, externalKeys, flushed);
+        return {};
     }
     auto bytes = PropertyList::write(QVariant(merged), PropertyListFormat::Binary);
     if (!bytes.ok()) {

@@ -3,6 +3,7 @@
 #include "Shellwork/Arguments/ArgumentsHelp.h"
 #include "Shellwork/Arguments/CommandHelp.h"
 #include "Shellwork/Arguments/ShellworkBundle.h"
+#include "Shellwork/Commands/CommandNew.h"
 
 #include "QMXKit/Logging/QMXLogSetup.h"
 
@@ -46,8 +47,7 @@ Arguments::Arguments(QStringList list)
     , arguments(list)
     , m_cli(list)
 {
-    // TODO: "new" makes CommandNew once the `new` command exists; until then a placeholder answers it.
-    commandMap[QStringLiteral("new")] = [](Arguments& args) { return std::make_unique<CommandNewPending>(args); };
+    commandMap[QStringLiteral("new")] = [](Arguments& args) { return std::make_unique<CommandNew>(args); };
     commandMap[QStringLiteral("help")] = [](Arguments& args) { return std::make_unique<CommandHelp>(args); };
 
     for (Option* option : std::initializer_list<Option*> { &attachments, &tags, &journal, &dateOpt, &timeZone,

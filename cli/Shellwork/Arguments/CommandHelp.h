@@ -23,22 +23,4 @@ private:
     std::optional<ShellworkError> m_error;
 };
 
-// Stands where the `new` command will be: it finishes at once with an
-// "Invalid command" error saying the command is not built yet.
-class CommandNewPending : public Command {
-public:
-    explicit CommandNewPending(Arguments&) {}
-    const std::optional<ShellworkError>& error() const override { return m_error; }
-    const std::function<void()>& completion() const override { return m_completion; }
-    void setCompletion(std::function<void()> completion) override { m_completion = std::move(completion); }
-    bool finished() const override { return m_finished; }
-    bool needDataModel() const override { return true; }
-    void execute(CLIApp& app) override;
-
-private:
-    std::function<void()> m_completion;
-    std::optional<ShellworkError> m_error;
-    bool m_finished = false;
-};
-
 } // namespace shellwork

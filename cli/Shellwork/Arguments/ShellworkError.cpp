@@ -13,6 +13,8 @@ QString CommandError::description() const
         return QStringLiteral("Internal error: Already executed the command.");
     case Kind::AttachmentImport:
         return QStringLiteral("Error importing attachment data.");
+    case Kind::InputNotText:
+        return QStringLiteral("Standard input is not valid UTF-8 text.");
     }
     return {};
 }

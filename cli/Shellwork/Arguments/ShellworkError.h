@@ -12,12 +12,14 @@ namespace shellwork {
 
 class CommandError {
 public:
-    enum class Kind { Invalid, Missing, AlreadyExecuted, AttachmentImport };
+    enum class Kind { Invalid, Missing, AlreadyExecuted, AttachmentImport, InputNotText };
 
     static CommandError invalid(const QString& message) { return CommandError(Kind::Invalid, message); }
     static CommandError missing() { return CommandError(Kind::Missing, {}); }
     static CommandError alreadyExecuted() { return CommandError(Kind::AlreadyExecuted, {}); }
     static CommandError attachmentImport() { return CommandError(Kind::AttachmentImport, {}); }
+    // Standard input that is not UTF-8 text.
+    static CommandError inputNotText() { return CommandError(Kind::InputNotText, {}); }
 
     Kind kind() const { return m_kind; }
     const QString& message() const { return m_message; }

@@ -2,6 +2,7 @@
 
 #include "QMXKit/Logging/QMXLog.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -14,6 +15,10 @@ void installManPageIfNeeded(const QString& source, const QString& destination)
         return;
     const QFileInfo destinationInfo(destination);
     if (destinationInfo.exists() && destinationInfo.size() == sourceInfo.size())
+        return;
+    // Without the folder the copy cannot land; trying costs a synced copy
+    // into a temporary file at every start.
+    if (!destinationInfo.absoluteDir().exists())
         return;
     QFile::remove(destination);
     QFile copy(source);

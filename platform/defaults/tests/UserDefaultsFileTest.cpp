@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 
 #include <sys/stat.h>
@@ -137,3 +138,40 @@ TEST(UserDefaultsFile, removing_a_persistent_domain_deletes_its_file)
 }
 
 } // namespace
+
+TEST(UserDefaultsFile, a_write_that_changes_nothing_leaves_the_file_alone)
+{
+    const QString name = uniqueSuiteName(QStringLiteral("unchanged"));
+    auto suite = UserDefaults::suite(name);
+    // The file is replaced whole on every write: a new inode tells a rewrite.
+    const auto inode = [&]() -> ino_t {
+        struct stat st { };
+        return ::stat(QFile::encodeName(suitePath(name)).constData(), &st) == 0 ? st.st_ino : 0;
+    };
+
+    suite->removeObjectForKey(QStringLiteral("never-set"));
+    EXPECT_EQ(inode(), ino_t(0)) << "removing what is not there writes no file";
+
+    suite->setObjectForKey(QStringLiteral("v"), QStringLiteral("k"));
+    const ino_t first = inode();
+    ASSERT_NE(first, ino_t(0));
+    const struct {
+        const char* name;
+        std::function<void()> write;
+        bool rewritten;
+    } cases[] = {
+        { "the same value again", [&] { suite->setObjectForKey(QStringLiteral("v"), QStringLiteral("k")); }, false },
+        { "removing an absent key", [&] { suite->removeObjectForKey(QStringLiteral("other")); }, false },
+        { "a number where a text was", [&] { suite->setObjectForKey(7, QStringLiteral("k")); }, true },
+        { "another value", [&] { suite->setObjectForKey(QStringLiteral("w"), QStringLiteral("k")); }, true },
+    };
+    ino_t before = first;
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        entry.write();
+        const ino_t after = inode();
+        EXPECT_EQ(after != before, entry.rewritten);
+        before = after;
+    }
+    EXPECT_EQ(readSuiteFile(name), (QVariantMap { { "k", QStringLiteral("w") } }));
+}

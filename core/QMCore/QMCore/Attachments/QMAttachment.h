@@ -10,7 +10,10 @@
 
 #include "platform/foundation/QMError.h"
 
+#include "QMCore/Attachments/QMAttachmentSourceContents.h"
 #include "QMCore/Attachments/QMAttachmentType.h"
+#include "QMCore/Objects/QMJSONPropTable.h"
+#include "QMCore/Places/QMLocationFix.h"
 
 #include <QByteArray>
 #include <QSizeF>
@@ -76,6 +79,50 @@ public:
     // bytes are fetched later (QMAttachmentPhotoLibrary.cpp).
     static QMAttachment* createVisualMediaAttachmentIfPossible(const platform::PhotoAsset& asset,
                                                                platform::ManagedObjectContext& context);
+
+    // ---- Creation, storage folders, location and weather
+    // (QMAttachmentCreation.cpp, QMAttachmentLocation.cpp). Creation inserts
+    // an unsaved attachment and reads no file: the caller imports the data.
+
+    // The kind the file's extension stands for (movie, audio, image, PDF):
+    // a photo, a video, an audio titled with the file's base name (at most
+    // 50 characters) or a PDF named with it. None for another or no
+    // extension.
+    static QMAttachment* createFromURL(const QUrl& url, platform::ManagedObjectContext& context);
+    // The kind of the type identifier, plain; none for another type.
+    static QMAttachment* createFromData(const QByteArray& data, const QString& type,
+                                        platform::ManagedObjectContext& context);
+    // An attachment for every file of `contents` that createFromURL takes,
+    // in order, with its file; bytes and assets are left out.
+    static QList<QPair<QMAttachment*, QUrl>> attachmentsForURLContents(const QList<QMAttachmentSourceContents>& contents,
+                                                                      platform::ManagedObjectContext& context);
+    // The storage folder of a moment type ("image", "audio", "video",
+    // "pdfAttachment"); none for another type.
+    static std::optional<QUrl> directoryStorageURL(platform::ManagedObjectContext& context, const QString& momentType);
+    // The attachment's location from a fix: a record with the time zone of
+    // its coordinate (the device's zone when none is found), or none.
+    void assignLocation(const std::optional<QMLocationFix>& fix);
+    // Completes a location without place details by reverse geocoding; a
+    // detailed place found replaces it, and when both places carry a zone
+    // the attachment's date moves to the new zone keeping its wall-clock
+    // time. `completion` runs afterwards on the context's queue; an
+    // attachment that left its context gets none.
+    void fetchLocationMetadata(std::function<void()> completion);
+    // The weather at the attachment's place and date (not stored), or none
+    // at once without date, place or coordinates, or on failure.
+    void fetchWeatherAtCurrentLocation(std::function<void(QMDetachedObject weather)> completion);
+
+    // ---- Pending media (QMAttachmentPendingMedia.cpp): the hand-over of a
+    // file to the process that imports it later.
+
+    // Copies the file into the pending-media folder as
+    // "<identifier>.<extension>" (never replacing a file there) and takes
+    // the file's name as the display name of a photo, audio or PDF. Returns
+    // the copy, or the failure (logged; the display name is still taken).
+    // An attachment without identifier or folder copies nothing.
+    QMResult<QUrl> addPendingMediaAtURL(const QUrl& url);
+    // Deletes every pending file whose name begins with the identifier.
+    void removePendingMedia();
 
     // The data file of the attachment: dataURLForMD5(md5).
     QUrl dataURL();
@@ -152,6 +199,11 @@ public:
 
     // {QuillmarkMomentURL_UTI}.
     static QStringList readableTypesForPasteboard();
+    // {QuillmarkMomentURL_UTI, QMPasteboardTypeFileURL}, for every attachment.
+    QStringList writableTypesForPasteboard() const;
+    // The moment URL's absolute string, the data file's URL string (none
+    // without a data URL), or none for any other type.
+    std::optional<QString> pasteboardPropertyListForType(const QString& type);
     // The existing attachment in the shared stack's main context that the
     // pasted moment URL (UTF-8 text) names; null for another type, no
     // shared stack or no such attachment. Never makes a new one. Call on

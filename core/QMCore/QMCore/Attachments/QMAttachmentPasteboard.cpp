@@ -1,9 +1,11 @@
-// Reading attachments back from the pasteboard.
+// Attachments on the pasteboard: written as their moment URL and data
+// file, read back from the moment URL.
 
 #include "QMCore/Attachments/QMAttachment.h"
 
 #include "QMCore/Body/QMMomentURL.h"
 #include "QMCore/Store/QMStoreStack.h"
+#include "QMCore/Types/QMTypeIdentifiers.h"
 
 QStringList QMAttachment::readableTypesForPasteboard()
 {
@@ -21,4 +23,22 @@ QMAttachment* QMAttachment::attachmentWithPasteboardPropertyList(const QByteArra
     if (identifier.isEmpty())
         return nullptr;
     return existingAttachmentWithIdentifier(identifier, stack->mainContext());
+}
+
+QStringList QMAttachment::writableTypesForPasteboard() const
+{
+    return { QuillmarkMomentURL_UTI, QMPasteboardTypeFileURL };
+}
+
+std::optional<QString> QMAttachment::pasteboardPropertyListForType(const QString& type)
+{
+    if (type == QuillmarkMomentURL_UTI)
+        return momentURLString(momentURL());
+    if (type == QMPasteboardTypeFileURL) {
+        const QUrl file = dataURL();
+        if (file.isEmpty())
+            return std::nullopt;
+        return file.toString(QUrl::FullyEncoded);
+    }
+    return std::nullopt;
 }

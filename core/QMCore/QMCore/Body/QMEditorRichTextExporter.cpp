@@ -3,6 +3,7 @@
 #include "QMCore/Attachments/QMAttachment.h"
 #include "QMCore/Attachments/QMAttachmentLookup.h"
 #include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/QMPhotoThumbnail.h"
 #include "QMCore/Body/QMMomentURL.h"
 #include "QMCore/Body/QMRTFWriter.h"
 #include "QMCore/Editor/QMEditorContentAnalyzer.h"
@@ -144,7 +145,21 @@ void QMEditorRichTextExporter::setRichText(std::shared_ptr<QMRichTextStorage> ri
 QMAttachmentContentsReader QMEditorRichTextExporter::defaultAttachmentContentsReader()
 {
     QMutexLocker locker(&defaultReaderLock());
-    return defaultReaderStorage();
+    if (const QMAttachmentContentsReader& installed = defaultReaderStorage())
+        return installed;
+    return &QMEditorRichTextExporter::storedAttachmentContents;
+}
+
+std::optional<QMAttachmentContents> QMEditorRichTextExporter::storedAttachmentContents(QMAttachment& attachment)
+{
+    QMAttachmentContents contents;
+    contents.data = attachment.data().value_or(QByteArray());
+    if (QMPhotoThumbnail* thumbnail = attachment.thumbnail())
+        contents.thumbnailData = thumbnail->thumbnailData();
+    if (contents.data.isEmpty() && contents.thumbnailData.isEmpty())
+        return std::nullopt;
+    contents.utiType = attachment.utiType();
+    return contents;
 }
 
 void QMEditorRichTextExporter::setDefaultAttachmentContentsReader(QMAttachmentContentsReader reader)

@@ -97,9 +97,12 @@ public:
     const QMAttachmentContentsReader& attachmentContentsReader() const { return m_attachmentContentsReader; }
     void setAttachmentContentsReader(QMAttachmentContentsReader reader) { m_attachmentContentsReader = std::move(reader); }
 
-    // The process-wide reader new exporters take; installed by the media
-    // storage. None until then, so moments export as empty text.
+    // The process-wide reader new exporters take: the one installed, else
+    // storedAttachmentContents.
     static QMAttachmentContentsReader defaultAttachmentContentsReader();
+    // The attachment's stored file, its thumbnail's bytes and its type
+    // identifier; none when neither file is there.
+    static std::optional<QMAttachmentContents> storedAttachmentContents(QMAttachment& attachment);
     static void setDefaultAttachmentContentsReader(QMAttachmentContentsReader reader);
 
     // ---- Export ----

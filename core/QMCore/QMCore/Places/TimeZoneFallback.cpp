@@ -5,9 +5,11 @@
 
 QTimeZone TimeZoneFallback::timeZoneForCoordinate(const QMLocationCoordinate2D& coordinate)
 {
-    if (!std::isfinite(coordinate.longitude))
-        return QTimeZone(0);
-    const double longitude = std::clamp(coordinate.longitude, -180.0, 180.0);
+    const double longitude = std::isfinite(coordinate.longitude) ? std::clamp(coordinate.longitude, -180.0, 180.0) : 0;
     const int hours = std::clamp(static_cast<int>(std::lround(longitude / 15.0)), -12, 12);
-    return QTimeZone(hours * 3600);
+    // By its listed name ("UTC", "UTC+02:00"): a zone is stored by name, and
+    // only listed names are read back.
+    if (hours == 0)
+        return QTimeZone(QByteArrayLiteral("UTC"));
+    return QTimeZone(QString::asprintf("UTC%+03d:00", hours).toLatin1());
 }

@@ -15,6 +15,7 @@ public:
     TimeZoneFallback() = delete;
 
     // A fixed-offset zone of round(longitude / 15) hours east of GMT,
-    // between -12 and +12 hours; GMT for a coordinate that is not finite.
+    // between -12 and +12 hours, named "UTC" or "UTC+hh:00"/"UTC-hh:00";
+    // "UTC" for a coordinate that is not finite.
     static QTimeZone timeZoneForCoordinate(const QMLocationCoordinate2D& coordinate);
 };

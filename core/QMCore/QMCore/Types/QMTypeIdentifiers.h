@@ -37,3 +37,6 @@ bool UTTypeConformsToType(const QString& typeIdentifier, const QString& otherTyp
 // through their aliases and parents in the shared MIME database.
 std::optional<QString> UTTypeStringFromMIMEType(const QString& mimeType);
 std::optional<QString> preferredMIMETypeForUTTypeString(const QString& typeIdentifier);
+
+// The pasteboard type of a file's URL.
+inline const QString QMPasteboardTypeFileURL = QStringLiteral("public.file-url");

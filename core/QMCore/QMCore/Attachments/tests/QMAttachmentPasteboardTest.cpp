@@ -60,3 +60,20 @@ TEST_F(QMAttachmentPasteboardTest, a_pasted_moment_url_names_the_existing_attach
     EXPECT_EQ(int(context.registeredObjects().size()), before) << "nothing new was made";
     EXPECT_FALSE(context.hasChanges());
 }
+
+TEST_F(QMAttachmentPasteboardTest, an_attachment_offers_its_moment_url_and_its_data_file)
+{
+    auto& context = stack->mainContext();
+    QMAudio* audio = QMAudio::insertInManagedObjectContext(&context);
+    const QStringList offered = audio->writableTypesForPasteboard();
+    EXPECT_EQ(offered, QStringList({ QStringLiteral("com.fernwright.quillmark.moment.url"), QStringLiteral("public.file-url") }));
+
+    EXPECT_EQ(audio->pasteboardPropertyListForType(offered[0]),
+              QStringLiteral("quillmark-moment:/audio/") + audio->identifier());
+    // In memory there is no storage folder, so no data file to offer.
+    EXPECT_EQ(audio->pasteboardPropertyListForType(offered[1]), std::nullopt);
+    EXPECT_EQ(audio->pasteboardPropertyListForType(QStringLiteral("public.utf8-plain-text")), std::nullopt);
+
+    audio->setIdentifier(QString());
+    EXPECT_EQ(audio->pasteboardPropertyListForType(offered[0]), QStringLiteral("quillmark-moment:/audio/(missing)"));
+}

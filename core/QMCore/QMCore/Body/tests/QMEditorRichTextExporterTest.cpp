@@ -13,9 +13,11 @@
 
 #include "platform/foundation/KeyedArchive.h"
 #include "platform/text/AttributedStringArchiving.h"
+#include "platform/testsupport/TestHome.h"
 #include "platform/text/TextValues.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFont>
 #include <QImage>
 #include <QImageReader>
@@ -488,3 +490,34 @@ TEST(QMEditorRichTextExporter, pasteboard_archive_reader_refuses_foreign_classes
 }
 
 } // namespace
+
+TEST(QMEditorRichTextExporterStoredContents, without_a_reader_of_its_own_a_moment_exports_its_stored_file)
+{
+    const QString directory = testsupport::makeScratchDirectory(QStringLiteral("exporter-stored"));
+    QMTestStore store(QDir(directory).filePath(QStringLiteral("Quillmark.sqlite")));
+    QMPhoto* photo = QMPhoto::insertInManagedObjectContext(&store.mainContext());
+    photo->setIdentifier(bodytest::photoID);
+    photo->setType(QStringLiteral("jpeg"));
+    QMTestStore::save(store.mainContext());
+    const std::shared_ptr<QMRichTextStorage> text =
+        storage({ AttributedString(QStringLiteral("Before")), bodytest::placeholder({ bodytest::photoURL() }),
+                  AttributedString(QStringLiteral("After")) });
+
+    const auto exportedWithDefaults = [&] {
+        QMEditorRichTextExporter exporter(text);
+        exporter.setDefaultMapperUsesTextAttachmentForMoments(true);
+        exporter.setMomentContext(&store.mainContext());
+        return exporter.exportText();
+    };
+    // Nothing stored yet: nothing to export.
+    EXPECT_EQ(QMEditorRichTextExporter::storedAttachmentContents(*photo), std::nullopt);
+    EXPECT_EQ(exportedWithDefaults().string(), QStringLiteral("BeforeAfter"));
+
+    const QByteArray bytes = imageBytes("JPEG", QColor(20, 120, 220));
+    ASSERT_TRUE(photo->importDataBytes(bytes).ok());
+    const MutableAttributedString exported = exportedWithDefaults();
+    ASSERT_EQ(exported.string(), QStringLiteral("Before\n\uFFFC\nAfter"));
+    const auto attachment = exported.attribute(platform::AttributeName::attachment, 7).value<platform::TextAttachment>();
+    EXPECT_EQ(attachment.contents, bytes);
+    EXPECT_EQ(attachment.fileType, photo->utiType().isEmpty() ? QStringLiteral("public.data") : photo->utiType());
+}

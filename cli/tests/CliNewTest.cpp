@@ -1,0 +1,416 @@
+// `quillmark2 new` run as a program on this process's container, and what
+// it left in the store and the pending-media folder.
+
+#include "CliRunner.h"
+
+#include "QMXKit/DataModel/QMXDataModel.h"
+#include "QMXKit/DataModel/tests/KitDataModelTestSupport.h"
+#include "QMXKit/Preferences/QMXPrefs.h"
+
+#include "QMCore/Attachments/QMAttachment.h"
+#include "QMCore/Body/QMURLUtilities.h"
+#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Journals/QMJournal.h"
+#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Tags/QMTag.h"
+
+#include "platform/testsupport/TestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+
+namespace {
+
+using clitest::CliRun;
+using clitest::runCli;
+
+struct StoredEntry {
+    QString text;
+    bool starred = false;
+    QString journal;
+    QStringList tags;
+    QDateTime created;
+    QByteArray zone;
+    std::optional<std::pair<double, double>> place;
+    QStringList attachmentIdentifiers;
+};
+
+// What a failed command must leave as it was.
+struct StoreCounts {
+    qsizetype entries = 0;
+    qsizetype attachments = 0;
+    qsizetype tags = 0;
+    QStringList pendingFiles;
+    bool operator==(const StoreCounts&) const = default;
+};
+
+void PrintTo(const StoreCounts& counts, std::ostream* os)
+{
+    *os << counts.entries << " entries, " << counts.attachments << " attachments, " << counts.tags << " tags, pending ["
+        << counts.pendingFiles.join(QLatin1Char(' ')).toStdString() << "]";
+}
+
+// Opens the container's store in this process for `look`, and closes it.
+void inStore(const std::function<void(platform::ManagedObjectContext&)>& look)
+{
+    kittest::skipKitDataModelBackgroundWork();
+    ASSERT_TRUE(QMXDataModel::prepDataModelWithCreateIfNeeded(true).ok());
+    std::shared_ptr<QMDataModel> shared = QMDataModel::sharedDataModel();
+    ASSERT_TRUE(shared);
+    platform::ManagedObjectContext& context = shared->mainContext();
+    context.performAndWait([&] { look(context); });
+    shared->tearDown();
+    QMDataModel::setSharedDataModel({});
+    kittest::releaseKitDataModel();
+}
+
+template <class T> QList<T*> allOf(platform::ManagedObjectContext& context)
+{
+    QList<T*> typed;
+    const auto fetched = context.executeFetchRequest(T::fetchRequest());
+    EXPECT_TRUE(fetched.ok());
+    if (fetched.ok())
+        for (platform::ManagedObject* object : fetched->objects)
+            if (auto* one = dynamic_cast<T*>(object))
+                typed.append(one);
+    return typed;
+}
+
+StoreCounts storeCounts()
+{
+    StoreCounts counts;
+    inStore([&](platform::ManagedObjectContext& context) {
+        counts.entries = allOf<QMEntry>(context).size();
+        counts.attachments = allOf<QMAttachment>(context).size();
+        counts.tags = allOf<QMTag>(context).size();
+        if (const std::optional<QUrl> folder = QMURLUtilities::pendingMediaURL(&context))
+            counts.pendingFiles = QDir(folder->toLocalFile()).entryList(QDir::Files, QDir::Name);
+    });
+    return counts;
+}
+
+std::optional<StoredEntry> storedEntry(const QString& uuid)
+{
+    std::optional<StoredEntry> found;
+    inStore([&](platform::ManagedObjectContext& context) {
+        for (QMEntry* entry : allOf<QMEntry>(context)) {
+            if (entry->uuid() != uuid)
+                continue;
+            StoredEntry stored;
+            stored.text = entry->markdownText();
+            stored.starred = entry->starredValue();
+            stored.journal = entry->journal() ? entry->journal()->name() : QString();
+            for (QMTag* tag : entry->tags())
+                stored.tags.append(tag->name());
+            stored.tags.sort();
+            stored.created = entry->creationDate();
+            stored.zone = entry->timeZone().id();
+            if (QMLocation* place = entry->location())
+                stored.place = std::make_pair(place->latitudeValue(), place->longitudeValue());
+            for (QMAttachment* attachment : entry->attachments())
+                stored.attachmentIdentifiers.append(attachment->identifier());
+            found = stored;
+        }
+    });
+    return found;
+}
+
+const QRegularExpression kSuccessLine(QStringLiteral("^Created new entry with uuid: ([0-9A-F]{32})\n\n$"));
+
+// The uuid of the success line; empty (and a failure) without one.
+QString createdUUID(const CliRun& run)
+{
+    const QRegularExpressionMatch match = kSuccessLine.match(run.out);
+    EXPECT_TRUE(match.hasMatch()) << "out: " << run.out.toStdString() << "\nerr: " << run.err.toStdString();
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, QString());
+    return match.captured(1);
+}
+
+// Every attachment reference of a text as "<R>".
+QString withReferencesMarked(const QString& text)
+{
+    QString marked = text;
+    marked.replace(QRegularExpression(QStringLiteral("!\\[\\]\\(quillmark-moment:[^)]*\\)")), QStringLiteral("<R>"));
+    return marked;
+}
+
+class CliNew : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        kittest::skipKitDataModelBackgroundWork();
+        ASSERT_TRUE(QMXDataModel::prepDataModelWithCreateIfNeeded(true).ok());
+        std::shared_ptr<QMDataModel> shared = QMDataModel::sharedDataModel();
+        ASSERT_TRUE(shared);
+        platform::ManagedObjectContext& context = shared->mainContext();
+        context.performAndWait([&] {
+            if (!QMJournal::existingJournalWithName(QStringLiteral("Travel"), context))
+                QMJournal::insertInManagedObjectContext(&context)->setName(QStringLiteral("Travel"));
+            ASSERT_TRUE(context.save().ok());
+        });
+        shared->tearDown();
+        QMDataModel::setSharedDataModel({});
+        kittest::releaseKitDataModel();
+    }
+    static QString home() { return testsupport::testHome(); }
+
+    // A file of that name in a scratch folder; its bytes are never imported
+    // by the command.
+    static QByteArray mediaFile(const QString& name)
+    {
+        static const QString folder = clitest::freshContainer("cli-new-media");
+        const QString path = QDir(folder).filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(name.toUtf8());
+        return path.toLocal8Bit();
+    }
+};
+
+} // namespace
+
+TEST_F(CliNew, text_from_words_and_attachments_at_their_placeholders)
+{
+    const QByteArray photo = mediaFile(QStringLiteral("Beach.jpg"));
+    const QByteArray memo = mediaFile(QStringLiteral("Memo.m4a"));
+    const struct {
+        QList<QByteArray> words;
+        const char* text; // attachment references as <R>
+        int attachments;
+    } cases[] = {
+        { { "new", "a", "b c" }, "a b c", 0 },
+        { { "new", "A [{attachment}] B" }, "A [{attachment}] B", 0 },
+        { { "new", "A[{attachment}]B", "-a", photo }, "A\n\n<R>\n\nB", 1 },
+        { { "new", "A", "-a", photo, memo }, "A\n\n<R>\n\n<R>", 2 },
+        { { "new", "A[{photo}]B[{attachment}]C", "-p", photo }, "A\n\n<R>\n\nBC", 1 },
+        { { "new", "[{photo}][{photo}]", "-a", photo, memo }, "\n\n<R>\n\n\n\n<R>\n\n", 2 },
+        { { "new", "--no-stdin", "-a", memo }, "\n\n<R>", 1 },
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.words.join(' ').toStdString());
+        const QStringList pendingBefore = storeCounts().pendingFiles;
+        const CliRun run = runCli(entry.words, home());
+        const QString uuid = createdUUID(run);
+        const std::optional<StoredEntry> stored = storedEntry(uuid);
+        ASSERT_TRUE(stored.has_value());
+        EXPECT_EQ(withReferencesMarked(stored->text), QString::fromUtf8(entry.text));
+        ASSERT_EQ(stored->attachmentIdentifiers.size(), entry.attachments);
+        // Each attachment is referenced in the text and waits as pending media.
+        const QStringList pendingAfter = storeCounts().pendingFiles;
+        EXPECT_EQ(pendingAfter.size(), pendingBefore.size() + entry.attachments);
+        for (const QString& identifier : stored->attachmentIdentifiers) {
+            EXPECT_TRUE(stored->text.contains(identifier)) << identifier.toStdString();
+            EXPECT_EQ(pendingAfter.filter(QRegularExpression(QLatin1Char('^') + identifier + QStringLiteral("\\.(jpg|m4a)$"))).size(), 1);
+        }
+    }
+}
+
+TEST_F(CliNew, standard_input_is_read_to_its_end_unless_refused)
+{
+    const struct {
+        QList<QByteArray> words;
+        QByteArray input;
+        const char* text;
+    } cases[] = {
+        { { "new" }, "Hello\n", "Hello\n" },
+        { { "new" }, "two\nlines\n\n", "two\nlines\n\n" },
+        { { "new" }, "", "" },
+        { { "new", "--no-stdin" }, "not read", "" },
+        { { "new", "words" }, "not read", "words" },
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.words.join(' ').toStdString() + " < " + entry.input.toStdString());
+        const CliRun run = runCli(entry.words, home(), {}, clitest::kLauncher, entry.input);
+        const std::optional<StoredEntry> stored = storedEntry(createdUUID(run));
+        ASSERT_TRUE(stored.has_value());
+        EXPECT_EQ(stored->text, QString::fromUtf8(entry.text));
+    }
+}
+
+TEST_F(CliNew, failures_store_nothing_and_leave_no_pending_copies)
+{
+    const QByteArray photo = mediaFile(QStringLiteral("One.jpg"));
+    const QByteArray text = mediaFile(QStringLiteral("Two.txt"));
+    const QByteArray memo = mediaFile(QStringLiteral("Three.m4a"));
+    const QByteArray folder = QFileInfo(QString::fromLocal8Bit(photo)).absolutePath().toLocal8Bit();
+    const QByteArray album = folder + "/Album.jpg";
+    ASSERT_TRUE(QDir().mkpath(QString::fromLocal8Bit(album)));
+    const struct {
+        const char* name;
+        QList<QByteArray> words;
+        QByteArray input;
+        const char* errStart;
+    } cases[] = {
+        { "a plain-text file among the attachments",
+          { "new", "Hello", "-a", photo, text, memo, "-t", "cli-new-unsaved-tag" },
+          {},
+          "Error importing attachment data.\n\nUsage: " },
+        { "a folder as an attachment", { "new", "Hello", "-a", photo, folder }, {}, "Error importing attachment data.\n\nUsage: " },
+        // A photo by its name that cannot be copied: the copy of the first
+        // file is taken back.
+        { "a file that cannot be handed over", { "new", "Hello", "-a", photo, album }, {},
+          "Error importing attachment data.\n\nUsage: " },
+        { "standard input that is not UTF-8", { "-t", "cli-new-unsaved-tag", "--", "new" }, "caf\xe9\n",
+          "Standard input is not valid UTF-8 text.\n\nUsage: " },
+        { "a cut-off UTF-8 sequence", { "new" }, "ok \xe2\x82", "Standard input is not valid UTF-8 text.\n\nUsage: " },
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        const StoreCounts before = storeCounts();
+        const CliRun run = runCli(entry.words, home(), {}, clitest::kLauncher, entry.input);
+        EXPECT_EQ(run.status, 64);
+        EXPECT_EQ(run.out, QStringLiteral("\n"));
+        EXPECT_TRUE(run.err.startsWith(QString::fromUtf8(entry.errStart))) << run.err.toStdString();
+        EXPECT_EQ(storeCounts(), before);
+    }
+}
+
+TEST_F(CliNew, a_store_locked_by_another_writer_fails_the_command_and_keeps_nothing)
+{
+    const QByteArray photo = mediaFile(QStringLiteral("Locked.jpg"));
+    const StoreCounts before = storeCounts();
+    QString storeFile;
+    for (const QString& path : clitest::storeFilesBelow(home()))
+        if (path.endsWith(QStringLiteral(".sqlite")))
+            storeFile = path;
+    ASSERT_FALSE(storeFile.isEmpty());
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(storeFile.toUtf8().constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const CliRun run = runCli({ "new", "Locked out", "-a", photo }, home());
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+
+    EXPECT_EQ(run.status, 64);
+    EXPECT_FALSE(run.out.contains(QStringLiteral("Created new entry"))) << run.out.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("Error Domain="))) << run.err.toStdString();
+    EXPECT_EQ(storeCounts(), before);
+}
+
+TEST_F(CliNew, dates_time_zones_and_places)
+{
+    const QDateTime isoDate(QDate(2015, 6, 1), QTime(15, 53, 10), QTimeZone::utc());
+    const QDateTime freeDate(QDate(2016, 1, 2), QTime(10, 0), QTimeZone::systemTimeZone());
+    const struct {
+        QList<QByteArray> words;
+        QDateTime created; // invalid: not checked
+        QByteArray zone;   // empty: not checked
+        std::optional<std::pair<double, double>> place;
+    } cases[] = {
+        { { "new", "--no-stdin", "--isoDate", "2015-06-01T15:53:10Z" }, isoDate, {}, std::nullopt },
+        { { "new", "--no-stdin", "-d", "2016-01-02 10:00:00", "--isoDate", "2015-06-01T15:53:10Z" }, freeDate, {},
+          std::nullopt },
+        // The zone does not shift the instant given.
+        { { "new", "--no-stdin", "--isoDate", "2015-06-01T15:53:10Z", "-z", "America/Anchorage" }, isoDate,
+          "America/Anchorage", std::nullopt },
+        { { "new", "--no-stdin", "-z", "Asia/Tokyo", "--coordinate", "0", "0" }, {}, "Asia/Tokyo", std::nullopt },
+        // The place's zone: two hours east of GMT at 35.6 degrees east.
+        { { "new", "--no-stdin", "-d", "2016-01-02 10:00:00", "--coordinate", "32.513", "35.621" }, freeDate, "UTC+02:00",
+          std::make_pair(32.513, 35.621) },
+        { { "new", "--no-stdin", "-z", "America/Anchorage", "--coordinate", "-33.86", "151.2" }, {}, "America/Anchorage",
+          std::make_pair(-33.86, 151.2) },
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.words.join(' ').toStdString());
+        const std::optional<StoredEntry> stored = storedEntry(createdUUID(runCli(entry.words, home())));
+        ASSERT_TRUE(stored.has_value());
+        if (entry.created.isValid())
+            EXPECT_EQ(stored->created, entry.created);
+        if (!entry.zone.isEmpty())
+            EXPECT_EQ(stored->zone, entry.zone);
+        EXPECT_EQ(stored->place, entry.place);
+    }
+}
+
+TEST_F(CliNew, journal_tags_star_and_attachments_together)
+{
+    const QByteArray photo = mediaFile(QStringLiteral("Shore.jpg"));
+    const QByteArray report = mediaFile(QStringLiteral("Report.pdf"));
+    const CliRun run = runCli({ "new", "Trip [{attachment}] home", "-s", "-a", photo, report, "-j", "Travel", "-t", "sea",
+                                "sun" },
+                              home());
+    const std::optional<StoredEntry> stored = storedEntry(createdUUID(run));
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_TRUE(stored->starred);
+    EXPECT_EQ(stored->journal, QStringLiteral("Travel"));
+    EXPECT_EQ(stored->tags, QStringList({ QStringLiteral("sea"), QStringLiteral("sun") }));
+    EXPECT_EQ(withReferencesMarked(stored->text), QStringLiteral("Trip \n\n<R>\n\n home\n\n<R>"));
+    ASSERT_EQ(stored->attachmentIdentifiers.size(), 2);
+    for (const QString& identifier : stored->attachmentIdentifiers)
+        EXPECT_TRUE(stored->text.contains(identifier));
+}
+
+TEST_F(CliNew, an_installed_copy_loads_and_writes_entries)
+{
+    const QString prefix = clitest::freshContainer("cli-installed");
+    QProcess install;
+    install.start(QStringLiteral(QM_CMAKE_COMMAND),
+                  { QStringLiteral("--install"), QStringLiteral(QM_BUILD_DIR), QStringLiteral("--prefix"), prefix });
+    ASSERT_TRUE(install.waitForFinished(300000));
+    ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
+
+    const QString framework = prefix + QStringLiteral("/lib/quillmark/Quillmark.app/Contents/Frameworks/Shellwork.framework");
+    for (const QString& file : { QStringLiteral("/libShellwork.so"), QStringLiteral("/libShellwork.so.sig"),
+                                 QStringLiteral("/Info.plist"), QStringLiteral("/Info.plist.sig"),
+                                 QStringLiteral("/Resources/quillmark.1") })
+        EXPECT_TRUE(QFileInfo::exists(framework + file)) << file.toStdString();
+    for (const QString& file : { QStringLiteral("/lib/libQMCore.so"), QStringLiteral("/lib/libQMXKit.so"),
+                                 QStringLiteral("/lib/libplatform_objectstore.so"),
+                                 QStringLiteral("/share/quillmark/QMCore/Info.plist") })
+        EXPECT_TRUE(QFileInfo::exists(prefix + file)) << file.toStdString();
+
+    const QString program = prefix + QStringLiteral("/bin/quillmark2");
+    const CliRun version = runCli({ "-v" }, home(), {}, program);
+    EXPECT_EQ(version.status, 0) << version.err.toStdString();
+    EXPECT_TRUE(version.out.contains(QStringLiteral("Loaded From: ") + framework + QLatin1Char('\n')))
+        << version.out.toStdString();
+
+    const CliRun help = runCli({ "help" }, home(), {}, program);
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(help.err.startsWith(QStringLiteral("Usage: "))) << help.err.toStdString();
+
+    const CliRun created = runCli({ "new", "Written by an installed copy" }, home(), {}, program);
+    const std::optional<StoredEntry> stored = storedEntry(createdUUID(created));
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->text, QStringLiteral("Written by an installed copy"));
+}
+
+TEST_F(CliNew, hashtags_become_tags_unless_tags_are_given)
+{
+    QMXPrefs::sharedPrefs().setShouldAutomaticallyCreateTagsFromHashtags(true);
+    const struct {
+        QList<QByteArray> words;
+        QStringList tags;
+    } cases[] = {
+        { { "new", "Errands #shopping today" }, { QStringLiteral("shopping") } },
+        // The tags given replace those of the hashtags, which are made all the same.
+        { { "new", "Planning #work today", "-t", "home" }, { QStringLiteral("home") } },
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.words.join(' ').toStdString());
+        const std::optional<StoredEntry> stored = storedEntry(createdUUID(runCli(entry.words, home())));
+        ASSERT_TRUE(stored.has_value());
+        EXPECT_EQ(stored->tags, entry.tags);
+    }
+    QMXPrefs::sharedPrefs().setShouldAutomaticallyCreateTagsFromHashtags(false);
+
+    QStringList names;
+    inStore([&](platform::ManagedObjectContext& context) {
+        for (QMTag* tag : allOf<QMTag>(context))
+            names.append(tag->name());
+    });
+    EXPECT_TRUE(names.contains(QStringLiteral("work"))) << names.join(QLatin1Char(' ')).toStdString();
+
+    // Switched off, a hashtag stays text.
+    const std::optional<StoredEntry> plain = storedEntry(createdUUID(runCli({ "new", "Quiet #evening" }, home())));
+    ASSERT_TRUE(plain.has_value());
+    EXPECT_EQ(plain->tags, QStringList());
+}

@@ -1,0 +1,136 @@
+// Files handed over as pending media, and their removal.
+
+#include "QMCore/Attachments/QMAttachment.h"
+
+#include "QMCore/Attachments/QMAudio.h"
+#include "QMCore/Attachments/QMPDFAttachment.h"
+#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/QMVideo.h"
+#include "QMCore/DataModel/tests/QMTestStore.h"
+
+#include "platform/testsupport/TestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+struct HandOverFixture {
+    QString directory = testsupport::makeScratchDirectory(QStringLiteral("pending-hand-over"));
+    QMTestStore store { QDir(directory).filePath(QStringLiteral("Quillmark.sqlite")) };
+    platform::ManagedObjectContext& context = store.mainContext();
+    QDir pending { QDir(directory).filePath(QStringLiteral("PendingMedia")) };
+
+    QUrl source(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = QDir(directory).filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return QUrl::fromLocalFile(path);
+    }
+    QStringList pendingFiles() const { return pending.entryList(QDir::Files | QDir::Hidden, QDir::Name); }
+    QByteArray pendingBytes(const QString& name) const
+    {
+        QFile file(pending.filePath(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    // Files left beside the store by a copy (staging files).
+    QStringList strayFiles() const
+    {
+        QStringList stray;
+        for (const QString& name : QDir(directory).entryList(QDir::Files | QDir::Hidden))
+            if (!name.startsWith(QStringLiteral("Quillmark.sqlite")) && !name.endsWith(QStringLiteral(".bin"))
+                && !name.endsWith(QStringLiteral(".jpg")) && !name.endsWith(QStringLiteral(".pdf"))
+                && !name.endsWith(QStringLiteral(".m4a")) && !name.endsWith(QStringLiteral(".mov")))
+                stray.append(name);
+        return stray;
+    }
+};
+
+} // namespace
+
+TEST(QMAttachmentPendingMedia, the_file_is_copied_under_the_identifier_and_names_the_attachment)
+{
+    HandOverFixture f;
+    const struct {
+        QMAttachment* attachment;
+        QString file;
+        std::function<QString(QMAttachment*)> displayName; // null: keeps none
+    } cases[] = {
+        { QMPhoto::insertInManagedObjectContext(&f.context), QStringLiteral("Beach.jpg"),
+          [](QMAttachment* a) { return static_cast<QMPhoto*>(a)->filename(); } },
+        { QMAudio::insertInManagedObjectContext(&f.context), QStringLiteral("Memo.m4a"),
+          [](QMAttachment* a) { return static_cast<QMAudio*>(a)->title(); } },
+        { QMPDFAttachment::insertInManagedObjectContext(&f.context), QStringLiteral("Report.pdf"),
+          [](QMAttachment* a) { return static_cast<QMPDFAttachment*>(a)->pdfName(); } },
+        { QMVideo::insertInManagedObjectContext(&f.context), QStringLiteral("Clip.mov"), nullptr },
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.file.toStdString());
+        const QByteArray bytes = entry.file.toUtf8() + QByteArray(3 << 20, 'x'); // several read chunks
+        const QMResult<QUrl> copy = entry.attachment->addPendingMediaAtURL(f.source(entry.file, bytes));
+        ASSERT_TRUE(copy.ok()) << copy.error().description().toStdString();
+        const QString expectedName = entry.attachment->identifier() + QLatin1Char('.') + QFileInfo(entry.file).suffix();
+        EXPECT_EQ(QFileInfo(copy->toLocalFile()).fileName(), expectedName);
+        EXPECT_EQ(f.pendingBytes(expectedName), bytes);
+        if (entry.displayName)
+            EXPECT_EQ(entry.displayName(entry.attachment), entry.file);
+    }
+    EXPECT_EQ(f.pendingFiles().size(), 4);
+    EXPECT_EQ(f.strayFiles(), QStringList());
+}
+
+TEST(QMAttachmentPendingMedia, an_existing_pending_file_is_never_replaced)
+{
+    HandOverFixture f;
+    QMPhoto* photo = QMPhoto::insertInManagedObjectContext(&f.context);
+    ASSERT_TRUE(photo->addPendingMediaAtURL(f.source(QStringLiteral("first.jpg"), "first")).ok());
+    const QMResult<QUrl> second = photo->addPendingMediaAtURL(f.source(QStringLiteral("second.jpg"), "second"));
+    EXPECT_FALSE(second.ok());
+    EXPECT_EQ(f.pendingBytes(photo->identifier() + QStringLiteral(".jpg")), QByteArray("first"));
+    // The display name is taken all the same.
+    EXPECT_EQ(photo->filename(), QStringLiteral("second.jpg"));
+    EXPECT_EQ(f.strayFiles(), QStringList());
+}
+
+TEST(QMAttachmentPendingMedia, nothing_is_copied_for_unusable_identifiers_or_sources)
+{
+    HandOverFixture f;
+    const QUrl source = f.source(QStringLiteral("a.jpg"), "bytes");
+    const struct {
+        const char* name;
+        QString identifier;
+        QUrl file;
+    } cases[] = {
+        { "no identifier", QString(), source },
+        { "an identifier naming another folder", QStringLiteral("../Escaped"), source },
+        { "a missing file", QStringLiteral("0123456789ABCDEF0123456789ABCDEF"),
+          QUrl::fromLocalFile(QDir(f.directory).filePath(QStringLiteral("missing.jpg"))) },
+        { "a folder", QStringLiteral("0123456789ABCDEF0123456789ABCDE0"), QUrl::fromLocalFile(f.directory) },
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        QMPhoto* photo = QMPhoto::insertInManagedObjectContext(&f.context);
+        photo->setIdentifier(entry.identifier);
+        EXPECT_FALSE(photo->addPendingMediaAtURL(entry.file).ok());
+    }
+    EXPECT_EQ(f.pendingFiles(), QStringList());
+    EXPECT_FALSE(QFileInfo::exists(QDir(f.directory).filePath(QStringLiteral("Escaped.jpg"))));
+    EXPECT_EQ(f.strayFiles(), QStringList());
+}
+
+TEST(QMAttachmentPendingMedia, removal_deletes_every_file_that_begins_with_the_identifier)
+{
+    HandOverFixture f;
+    QMPhoto* photo = QMPhoto::insertInManagedObjectContext(&f.context);
+    ASSERT_TRUE(photo->addPendingMediaAtURL(f.source(QStringLiteral("a.jpg"), "a")).ok());
+    ASSERT_TRUE(photo->addPendingMediaAtURL(f.source(QStringLiteral("a.heic"), "b")).ok());
+    QMPhoto* other = QMPhoto::insertInManagedObjectContext(&f.context);
+    ASSERT_TRUE(other->addPendingMediaAtURL(f.source(QStringLiteral("c.jpg"), "c")).ok());
+
+    photo->removePendingMedia();
+    EXPECT_EQ(f.pendingFiles(), QStringList({ other->identifier() + QStringLiteral(".jpg") }));
+}
