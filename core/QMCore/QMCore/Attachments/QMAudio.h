@@ -29,8 +29,6 @@ public:
     // Always "m4a" / "audio/m4a", whatever `type` holds.
     QString fileExtension() override { return QStringLiteral("m4a"); }
     QString contentType() override { return QStringLiteral("audio/m4a"); }
-    // The title from `text`, cut to its first 50 characters (QMAudioTitle.cpp).
-    void addTitleFrom(const QString& text);
     // "<audio folder>/<digest>.m4a".
     QUrl dataURLForMD5(const QString& digest) override;
     static QUrl audioStorageURLForMD5(const QString& md5, platform::ManagedObjectContext& context);
