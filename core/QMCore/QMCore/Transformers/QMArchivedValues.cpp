@@ -2,6 +2,8 @@
 
 #include "QMCore/Transformers/QMJSONStringValueTransformer.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 
 namespace {
@@ -15,6 +17,13 @@ const QString kStartDate = QStringLiteral("startDate");
 const QString kEndDate = QStringLiteral("endDate");
 const QString kBackingData = QStringLiteral("backingData");
 
+// "Etc/UTC", "America/Port-au-Prince", "Etc/GMT+5": no dots, no leading slash.
+const QRegularExpression& zoneNameShape()
+{
+    static const QRegularExpression shape(QStringLiteral("^[A-Za-z][A-Za-z0-9_+-]*(/[A-Za-z0-9_+-]+){0,2}$"));
+    return shape;
+}
+
 } // namespace
 
 QMArchivedTimeZone::QMArchivedTimeZone(platform::KeyedUnarchiver& unarchiver)
@@ -25,9 +34,17 @@ QMArchivedTimeZone::QMArchivedTimeZone(platform::KeyedUnarchiver& unarchiver)
 QTimeZone QMArchivedTimeZone::timeZone() const
 {
     const QByteArray id = m_identifier.toUtf8();
-    if (id.isEmpty() || !QTimeZone::isTimeZoneIdAvailable(id))
+    if (id.isEmpty())
         return QTimeZone();
-    return QTimeZone(id);
+    if (QTimeZone::isTimeZoneIdAvailable(id))
+        return QTimeZone(id);
+    // Not every zone the system uses is listed ("Etc/UTC" may not be), so a
+    // stored name of plain zone-name shape is tried too. Only that shape:
+    // the name becomes a path below the zone database.
+    if (!zoneNameShape().match(m_identifier).hasMatch())
+        return QTimeZone();
+    const QTimeZone zone(id);
+    return zone.isValid() ? zone : QTimeZone();
 }
 
 void QMArchivedTimeZone::encode(platform::KeyedArchiver& archiver) const

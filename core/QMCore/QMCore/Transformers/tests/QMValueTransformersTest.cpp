@@ -1,4 +1,5 @@
 #include "QMCore/Transformers/QMArchiveTransformers.h"
+#include "QMCore/Transformers/QMArchivedValues.h"
 #include "QMCore/Transformers/QMJSONStringValueTransformer.h"
 
 #include "QMCore/Store/tests/LogCapture.h"
@@ -127,6 +128,16 @@ TEST_F(QMValueTransformersTest, archive_transformers_round_trip_their_class)
         EXPECT_EQ(back, c.value) << c.name;
         EXPECT_EQ(c.transformer.allowedTopLevelClasses().size(), 1) << c.name;
     }
+}
+
+TEST(QMArchivedTimeZoneTest, unlisted_system_zones_read_back_and_path_shaped_names_do_not)
+{
+    // "Etc/UTC" is the zone of many machines yet missing from Qt's list.
+    ASSERT_TRUE(QTimeZone(QByteArrayLiteral("Etc/UTC")).isValid());
+    EXPECT_EQ(QMArchivedTimeZone(QStringLiteral("Etc/UTC")).timeZone().id(), QByteArrayLiteral("Etc/UTC"));
+    EXPECT_EQ(QMArchivedTimeZone(QStringLiteral("UTC+02:00")).timeZone().id(), QByteArrayLiteral("UTC+02:00"));
+    for (const char* hostile : { "../../../../dev/zero", "/dev/zero", "Etc/../../../../dev/zero", "Etc/UTC\n", "" })
+        EXPECT_FALSE(QMArchivedTimeZone(QString::fromLatin1(hostile)).timeZone().isValid()) << hostile;
 }
 
 TEST_F(QMValueTransformersTest, archive_transformers_refuse_other_classes_and_damaged_data)
