@@ -29,7 +29,9 @@ protected:
     QStringList identifiersOf(const platform::FetchRequest& request)
     {
         QStringList found;
-        for (platform::ManagedObject* object : context().executeFetchRequest(request)->objects)
+        // Held here: a range over a member of the temporary result would dangle.
+        const auto fetched = context().executeFetchRequest(request);
+        for (platform::ManagedObject* object : fetched->objects)
             found.append(static_cast<QMPhoto*>(object)->caption());
         found.sort();
         return found;
