@@ -77,7 +77,7 @@ namespace {
 
     // The temporary file, filled by `fill` (which answers 0 or an errno
     // value), synced and renamed over `path`.
-    QMStatus replaceWith(const QString& path, mode_t permissions, const std::function<int(int fd)>& fill)
+    QMStatus replaceFileWith(const QString& path, mode_t permissions, const std::function<int(int fd)>& fill)
     {
         const QFileInfo info(path);
         if (path.isEmpty() || path.contains(QChar(0)) || info.fileName().isEmpty())
@@ -127,7 +127,7 @@ namespace {
 
 QMStatus AtomicFile::write(const QString& path, const QByteArray& data, mode_t permissions)
 {
-    return replaceWith(path, permissions, [&data](int fd) { return writeAll(fd, data.constData(), data.size()); });
+    return replaceFileWith(path, permissions, [&data](int fd) { return writeAll(fd, data.constData(), data.size()); });
 }
 
 QMStatus AtomicFile::copy(const QString& sourcePath, const QString& path, mode_t permissions)
@@ -142,7 +142,7 @@ QMStatus AtomicFile::copy(const QString& sourcePath, const QString& path, mode_t
         return QMError::fromErrno(errno, sourcePath);
     if (S_ISDIR(status.st_mode))
         return QMError::fromErrno(EISDIR, sourcePath);
-    return replaceWith(path, permissions, [&source](int fd) {
+    return replaceFileWith(path, permissions, [&source](int fd) {
         char buffer[65536];
         for (;;) {
             const ssize_t count = ::read(source.get(), buffer, sizeof buffer);

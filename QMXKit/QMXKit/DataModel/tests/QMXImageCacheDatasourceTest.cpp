@@ -48,7 +48,7 @@ protected:
     std::shared_ptr<QMImageCache> cache;
 };
 
-QByteArray headOfFile(const QString& path)
+QByteArray headOfKitCacheFile(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.read(4) : QByteArray();
@@ -103,7 +103,7 @@ TEST_F(QMXImageCacheDatasourceTest, files_are_png_with_transparency_else_jpeg_an
         image.fill(Qt::blue);
         const QUrl url = QUrl::fromLocalFile(QDir(directory).filePath(QString::fromLatin1(c.name)));
         ASSERT_TRUE(source->writeImage(*cache, image, QMCacheImageTypeTimelineThumbnail, url).ok());
-        EXPECT_TRUE(headOfFile(url.toLocalFile()).startsWith(c.head));
+        EXPECT_TRUE(headOfKitCacheFile(url.toLocalFile()).startsWith(c.head));
         const QImage back = source->readImageAtURL(*cache, url);
         EXPECT_EQ(back.size(), QSize(30, 20));
         EXPECT_EQ(source->costForImage(*cache, back), std::uint64_t(back.sizeInBytes()));
@@ -126,7 +126,7 @@ TEST_F(QMXImageCacheDatasourceTest, the_cache_keeps_thumbnails_on_disk_and_wide_
                                                              QMCacheImageTypeTimelineThumbnail, 31);
     EXPECT_EQ(thumb.size(), QSize(154, 154));
     const QString file = QDir(directory).filePath(QStringLiteral("Images/timelineThumb/ABCD.jpg"));
-    EXPECT_TRUE(headOfFile(file).startsWith(QByteArray("\x89PNG", 4)));
+    EXPECT_TRUE(headOfKitCacheFile(file).startsWith(QByteArray("\x89PNG", 4)));
     EXPECT_EQ(source->placeholderImage(*cache, QStringLiteral("ABCD"), QMCacheImageTypePhotosThumbnail).size(),
               QSize(400, 400));
 }

@@ -61,7 +61,7 @@ QMError pdfSourceOpenError(const QFile& file)
     return error;
 }
 
-bool isSameLocalFile(const QUrl& first, const QUrl& second)
+bool isSamePDFSourceFile(const QUrl& first, const QUrl& second)
 {
     return first.isLocalFile() && second.isLocalFile()
         && QDir::cleanPath(first.toLocalFile()) == QDir::cleanPath(second.toLocalFile());
@@ -119,7 +119,7 @@ void QMPDFAttachment::importDataFromURL(const QUrl& url, std::function<void(std:
         fail(pdfNoStorageLocationError());
         return;
     }
-    if (!isSameLocalFile(destination, url)) {
+    if (!isSamePDFSourceFile(destination, url)) {
         if (const QMStatus copied = QMCopyDigestNamedFile(source.fileName(), destination, *digest); !copied) {
             fail(copied.error());
             return;

@@ -30,19 +30,19 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const QString kThumbType = QStringLiteral("thumb"); // disk and memory
-const QString kLinkType = QStringLiteral("linked"); // disk, answered by the original file
-const QString kMemoryOnlyType = QStringLiteral("wide"); // memory only
-const QString kUncachedType = QStringLiteral("nomem"); // neither
+const QString kImageCacheThumbType = QStringLiteral("thumb"); // disk and memory
+const QString kImageCacheLinkType = QStringLiteral("linked"); // disk, answered by the original file
+const QString kImageCacheMemoryOnlyType = QStringLiteral("wide"); // memory only
+const QString kImageCacheUncachedType = QStringLiteral("nomem"); // neither
 
 // A data source that scales data files to 8 x 8, writes PNG and counts.
 class CountingImageSource : public QMImageCacheDatasource {
 public:
     QStringList allImageTypes() override
     {
-        return { QMCacheImageTypeOriginal, kThumbType, kLinkType, kMemoryOnlyType, kUncachedType };
+        return { QMCacheImageTypeOriginal, kImageCacheThumbType, kImageCacheLinkType, kImageCacheMemoryOnlyType, kImageCacheUncachedType };
     }
-    QStringList diskCachedImageTypes(QMImageCache&) override { return QStringList { kThumbType, kLinkType } + extraDiskTypes; }
+    QStringList diskCachedImageTypes(QMImageCache&) override { return QStringList { kImageCacheThumbType, kImageCacheLinkType } + extraDiskTypes; }
     QImage readImageAtURL(QMImageCache&, const QUrl& url) override
     {
         ++reads;
@@ -71,7 +71,7 @@ public:
             std::lock_guard lock(mutex);
             producedIdentifiers.append(identifier + QLatin1Char(':') + type);
         }
-        if (type == kLinkType)
+        if (type == kImageCacheLinkType)
             return QMImageCacheResultUseOriginal;
         const QImage source(dataURL.toLocalFile());
         if (source.isNull())
@@ -85,7 +85,7 @@ public:
         placeholder.fill(Qt::gray);
         return placeholder;
     }
-    std::optional<QStringList> typesToExcludeFromMemCache() override { return QStringList { kUncachedType }; }
+    std::optional<QStringList> typesToExcludeFromMemCache() override { return QStringList { kImageCacheUncachedType }; }
 
     QStringList producedList()
     {
@@ -201,10 +201,10 @@ TEST_F(QMImageCacheTest, the_memory_tier_of_a_cache_keeps_its_cap)
     auto small = QMImageCache::create(QUrl::fromLocalFile(cacheFolder), -1, 100);
     small->setDatasource(source);
     QImage image(8, 8, QImage::Format_RGB32); // costs 64 with this data source
-    small->storeMemCachedImage(image, QStringLiteral("A"), kThumbType);
-    small->storeMemCachedImage(image, QStringLiteral("B"), kThumbType);
-    EXPECT_FALSE(small->imageIsCachedInMemory(QStringLiteral("A"), kThumbType));
-    EXPECT_TRUE(small->imageIsCachedInMemory(QStringLiteral("B"), kThumbType));
+    small->storeMemCachedImage(image, QStringLiteral("A"), kImageCacheThumbType);
+    small->storeMemCachedImage(image, QStringLiteral("B"), kImageCacheThumbType);
+    EXPECT_FALSE(small->imageIsCachedInMemory(QStringLiteral("A"), kImageCacheThumbType));
+    EXPECT_TRUE(small->imageIsCachedInMemory(QStringLiteral("B"), kImageCacheThumbType));
     EXPECT_LE(small->memoryCache().totalCost(), 100u);
 }
 
@@ -243,37 +243,37 @@ TEST_F(QMImageCacheTest, original_is_a_link_to_the_data_file_found_again_on_disk
 TEST_F(QMImageCacheTest, a_disk_type_is_produced_once_written_and_then_read)
 {
     QMPhoto* photo = photoWithData();
-    const QImage made = cache->imageForAttachment(photo, kThumbType);
+    const QImage made = cache->imageForAttachment(photo, kImageCacheThumbType);
     ASSERT_EQ(made.size(), QSize(8, 8));
     EXPECT_EQ(source->produced.load(), 1);
     EXPECT_EQ(source->writes.load(), 1);
-    EXPECT_TRUE(QFileInfo(cachePath(kThumbType, photo->identifier())).isFile());
+    EXPECT_TRUE(QFileInfo(cachePath(kImageCacheThumbType, photo->identifier())).isFile());
     EXPECT_TRUE(QFileInfo(cachePath(QMCacheImageTypeOriginal, photo->identifier())).isSymLink());
 
-    EXPECT_FALSE(cache->imageForAttachment(photo, kThumbType).isNull());
+    EXPECT_FALSE(cache->imageForAttachment(photo, kImageCacheThumbType).isNull());
     cache->clearMemCache();
-    EXPECT_FALSE(cache->imageForAttachment(photo, kThumbType).isNull());
+    EXPECT_FALSE(cache->imageForAttachment(photo, kImageCacheThumbType).isNull());
     EXPECT_EQ(source->produced.load(), 1) << "memory, then disk, answered the later requests";
 
     // A memory-only type is produced and kept in memory, never written.
-    EXPECT_EQ(cache->imageForAttachment(photo, kMemoryOnlyType).size(), QSize(8, 8));
-    EXPECT_TRUE(cache->imageIsCachedInMemoryForAttachment(photo, kMemoryOnlyType));
-    EXPECT_FALSE(QFileInfo::exists(cachePath(kMemoryOnlyType, photo->identifier())));
+    EXPECT_EQ(cache->imageForAttachment(photo, kImageCacheMemoryOnlyType).size(), QSize(8, 8));
+    EXPECT_TRUE(cache->imageIsCachedInMemoryForAttachment(photo, kImageCacheMemoryOnlyType));
+    EXPECT_FALSE(QFileInfo::exists(cachePath(kImageCacheMemoryOnlyType, photo->identifier())));
     // An excluded type stays out of memory.
-    EXPECT_FALSE(cache->imageForAttachment(photo, kUncachedType).isNull());
-    EXPECT_FALSE(cache->imageIsCachedInMemoryForAttachment(photo, kUncachedType));
+    EXPECT_FALSE(cache->imageForAttachment(photo, kImageCacheUncachedType).isNull());
+    EXPECT_FALSE(cache->imageIsCachedInMemoryForAttachment(photo, kImageCacheUncachedType));
     // Without the store bit nothing goes to memory.
     cache->clearMemCache();
-    EXPECT_FALSE(cache->imageForAttachment(photo, kThumbType, 30).isNull());
-    EXPECT_FALSE(cache->imageIsCachedInMemoryForAttachment(photo, kThumbType));
+    EXPECT_FALSE(cache->imageForAttachment(photo, kImageCacheThumbType, 30).isNull());
+    EXPECT_FALSE(cache->imageIsCachedInMemoryForAttachment(photo, kImageCacheThumbType));
 }
 
 TEST_F(QMImageCacheTest, the_use_original_marker_links_the_type_to_the_data_file)
 {
     QMPhoto* photo = photoWithData(40, 30);
-    const QImage image = cache->imageForAttachment(photo, kLinkType);
+    const QImage image = cache->imageForAttachment(photo, kImageCacheLinkType);
     EXPECT_EQ(image.size(), QSize(40, 30));
-    const QFileInfo link(cachePath(kLinkType, photo->identifier()));
+    const QFileInfo link(cachePath(kImageCacheLinkType, photo->identifier()));
     ASSERT_TRUE(link.isSymLink());
     EXPECT_EQ(link.symLinkTarget(), QFileInfo(photo->dataURL().toLocalFile()).absoluteFilePath());
     EXPECT_EQ(source->writes.load(), 0);
@@ -285,7 +285,7 @@ TEST_F(QMImageCacheTest, identifiers_that_would_leave_the_folder_touch_nothing)
     const QStringList before = QDir(directory).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     for (const QString& identifier : { QStringLiteral("../escape"), QStringLiteral("a/b"), QStringLiteral("..") }) {
         SCOPED_TRACE(identifier.toStdString());
-        EXPECT_TRUE(cache->imageForAttachmentIdentifier(identifier, photo->dataURL(), kThumbType, 31).isNull());
+        EXPECT_TRUE(cache->imageForAttachmentIdentifier(identifier, photo->dataURL(), kImageCacheThumbType, 31).isNull());
         cache->evictIdentifier(identifier, true);
     }
     EXPECT_TRUE(cachedFiles().isEmpty());
@@ -299,35 +299,35 @@ TEST_F(QMImageCacheTest, identifiers_that_would_leave_the_folder_touch_nothing)
 TEST_F(QMImageCacheTest, eviction_removes_memory_and_every_file_and_tolerates_missing_ones)
 {
     QMPhoto* photo = photoWithData();
-    ASSERT_FALSE(cache->imageForAttachment(photo, kThumbType).isNull());
-    ASSERT_FALSE(cache->imageForAttachment(photo, kLinkType).isNull());
+    ASSERT_FALSE(cache->imageForAttachment(photo, kImageCacheThumbType).isNull());
+    ASSERT_FALSE(cache->imageForAttachment(photo, kImageCacheLinkType).isNull());
     ASSERT_EQ(cachedFiles().size(), 3);
 
     cache->evictIdentifier(photo->identifier(), true);
     EXPECT_TRUE(cachedFiles().isEmpty());
-    EXPECT_FALSE(cache->imageIsCachedInMemoryForAttachment(photo, kThumbType));
+    EXPECT_FALSE(cache->imageIsCachedInMemoryForAttachment(photo, kImageCacheThumbType));
     EXPECT_TRUE(QFileInfo::exists(photo->dataURL().toLocalFile())) << "the link goes, never its target";
 
     cache->evictIdentifier(QStringLiteral("NEVERCACHED"), true);
-    cache->updateDiskCacheForIdentifier(photo->identifier(), kThumbType, QUrl(), true); // no URL: evicts
+    cache->updateDiskCacheForIdentifier(photo->identifier(), kImageCacheThumbType, QUrl(), true); // no URL: evicts
     EXPECT_TRUE(cachedFiles().isEmpty());
 }
 
 TEST_F(QMImageCacheTest, clearing_empties_the_folders_and_keeps_them)
 {
     QMPhoto* photo = photoWithData();
-    ASSERT_FALSE(cache->imageForAttachment(photo, kThumbType).isNull());
-    cache->clearDiskCacheOfType(kThumbType);
+    ASSERT_FALSE(cache->imageForAttachment(photo, kImageCacheThumbType).isNull());
+    cache->clearDiskCacheOfType(kImageCacheThumbType);
     EXPECT_EQ(cachedFiles(), QStringList { QStringLiteral("original/") + photo->identifier() + QStringLiteral(".jpg") });
-    EXPECT_TRUE(QFileInfo(QDir(cacheFolder).filePath(kThumbType)).isDir());
+    EXPECT_TRUE(QFileInfo(QDir(cacheFolder).filePath(kImageCacheThumbType)).isDir());
     cache->clearDiskCache();
     EXPECT_TRUE(QFileInfo(cacheFolder).isDir());
     EXPECT_TRUE(QDir(cacheFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 
-    ASSERT_FALSE(cache->imageForAttachment(photo, kThumbType).isNull());
+    ASSERT_FALSE(cache->imageForAttachment(photo, kImageCacheThumbType).isNull());
     cache->clearCacheForAttachment(photo);
-    EXPECT_FALSE(cache->imageIsCachedInMemoryForAttachment(photo, kThumbType));
-    EXPECT_FALSE(QFileInfo::exists(cachePath(kThumbType, photo->identifier())));
+    EXPECT_FALSE(cache->imageIsCachedInMemoryForAttachment(photo, kImageCacheThumbType));
+    EXPECT_FALSE(QFileInfo::exists(cachePath(kImageCacheThumbType, photo->identifier())));
 }
 
 TEST_F(QMImageCacheTest, videos_use_their_thumbnail_under_two_identifiers)
@@ -341,12 +341,12 @@ TEST_F(QMImageCacheTest, videos_use_their_thumbnail_under_two_identifiers)
     EXPECT_TRUE(QMImageCache::useThumbnailDataForAttachment(video));
     EXPECT_EQ(QMImageCache::cacheIdentifierForAttachment(video), digest);
 
-    ASSERT_FALSE(cache->imageForAttachment(video, kThumbType).isNull());
-    EXPECT_TRUE(QFileInfo::exists(cachePath(kThumbType, video->identifier())));
+    ASSERT_FALSE(cache->imageForAttachment(video, kImageCacheThumbType).isNull());
+    EXPECT_TRUE(QFileInfo::exists(cachePath(kImageCacheThumbType, video->identifier())));
 
     bool finalDelivered = false;
     bool finalFromThumbnail = false;
-    cache->fetchImageForAttachment(video, kThumbType, [&](const QImage& image, bool placeholder, bool fromThumbnail) {
+    cache->fetchImageForAttachment(video, kImageCacheThumbType, [&](const QImage& image, bool placeholder, bool fromThumbnail) {
         if (!placeholder && !image.isNull()) {
             finalDelivered = true;
             finalFromThumbnail = fromThumbnail;
@@ -354,16 +354,16 @@ TEST_F(QMImageCacheTest, videos_use_their_thumbnail_under_two_identifiers)
     });
     ASSERT_TRUE(entrycontent::runUntil([&] { return finalDelivered; }));
     EXPECT_TRUE(finalFromThumbnail);
-    EXPECT_TRUE(QFileInfo::exists(cachePath(kThumbType, digest)));
+    EXPECT_TRUE(QFileInfo::exists(cachePath(kImageCacheThumbType, digest)));
 }
 
 TEST_F(QMImageCacheTest, a_fetch_answers_from_memory_at_once_and_only_once)
 {
     QMPhoto* photo = photoWithData();
-    ASSERT_FALSE(cache->imageForAttachment(photo, kThumbType).isNull());
+    ASSERT_FALSE(cache->imageForAttachment(photo, kImageCacheThumbType).isNull());
     const int producedBefore = source->produced.load();
     int calls = 0;
-    cache->fetchImageForAttachment(photo, kThumbType, [&](const QImage& image, bool placeholder, bool fromThumbnail) {
+    cache->fetchImageForAttachment(photo, kImageCacheThumbType, [&](const QImage& image, bool placeholder, bool fromThumbnail) {
         ++calls;
         EXPECT_EQ(image.size(), QSize(8, 8));
         EXPECT_FALSE(placeholder);
@@ -373,7 +373,7 @@ TEST_F(QMImageCacheTest, a_fetch_answers_from_memory_at_once_and_only_once)
     // A later fetch that must produce shows that no work of the first was queued.
     QMPhoto* other = photoWithData();
     bool otherDone = false;
-    cache->fetchImageForAttachment(other, kThumbType, [&](const QImage&, bool, bool) { otherDone = true; });
+    cache->fetchImageForAttachment(other, kImageCacheThumbType, [&](const QImage&, bool, bool) { otherDone = true; });
     ASSERT_TRUE(entrycontent::runUntil([&] { return otherDone; }));
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(source->produced.load(), producedBefore + 1);
@@ -405,13 +405,13 @@ TEST_F(QMImageCacheTest, a_fetch_of_original_previews_the_thumbnail_then_deliver
 TEST_F(QMImageCacheTest, an_attachment_without_data_gets_the_placeholder)
 {
     QMPhoto* photo = QMPhoto::insertInManagedObjectContext(&store.mainContext());
-    EXPECT_TRUE(cache->imageForAttachment(photo, kThumbType).isNull()) << "no data, no URL, no placeholder asked";
-    EXPECT_EQ(cache->imageOrPlaceholderForAttachment(photo, kThumbType).size(), QSize(3, 3));
-    EXPECT_TRUE(cache->imageOrPlaceholderForAttachment(nullptr, kThumbType).isNull());
+    EXPECT_TRUE(cache->imageForAttachment(photo, kImageCacheThumbType).isNull()) << "no data, no URL, no placeholder asked";
+    EXPECT_EQ(cache->imageOrPlaceholderForAttachment(photo, kImageCacheThumbType).size(), QSize(3, 3));
+    EXPECT_TRUE(cache->imageOrPlaceholderForAttachment(nullptr, kImageCacheThumbType).isNull());
 
     int calls = 0;
     bool wasPlaceholder = false;
-    cache->fetchImageForAttachment(photo, kThumbType, [&](const QImage& image, bool placeholder, bool) {
+    cache->fetchImageForAttachment(photo, kImageCacheThumbType, [&](const QImage& image, bool placeholder, bool) {
         ++calls;
         wasPlaceholder = placeholder && image.size() == QSize(3, 3);
     });
@@ -421,7 +421,7 @@ TEST_F(QMImageCacheTest, an_attachment_without_data_gets_the_placeholder)
 
     source->offersPlaceholders = false;
     int silentCalls = 0;
-    cache->fetchImageForAttachment(photo, kThumbType, [&](const QImage&, bool, bool) { ++silentCalls; });
+    cache->fetchImageForAttachment(photo, kImageCacheThumbType, [&](const QImage&, bool, bool) { ++silentCalls; });
     EXPECT_EQ(silentCalls, 0);
 }
 
@@ -430,7 +430,7 @@ TEST_F(QMImageCacheTest, asking_a_placeholder_of_a_source_without_them_stops_the
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     source->offersPlaceholders = false;
     QMPhoto* photo = QMPhoto::insertInManagedObjectContext(&store.mainContext());
-    EXPECT_DEATH(cache->imageOrPlaceholderForAttachment(photo, kThumbType),
+    EXPECT_DEATH(cache->imageOrPlaceholderForAttachment(photo, kImageCacheThumbType),
                  "does not implement \\(imageCache:placeholderImageForAttachmentIdentifier:imageType:\\)");
 }
 
@@ -441,12 +441,12 @@ TEST_F(QMImageCacheTest, a_replaced_population_stays_in_the_table_until_it_has_r
     const QUrl dataURL = photo->dataURL();
     source->gatedIdentifier = identifier;
 
-    cache->updateDiskCacheForIdentifier(identifier, kThumbType, dataURL, false);
+    cache->updateDiskCacheForIdentifier(identifier, kImageCacheThumbType, dataURL, false);
     const auto first = cache->currentOperationForIdentifier(identifier);
     ASSERT_TRUE(first);
     ASSERT_TRUE(source->gateEntered.wait(std::chrono::nanoseconds(20s))) << "the first population started";
 
-    cache->updateDiskCacheForIdentifier(identifier, kThumbType, dataURL, false);
+    cache->updateDiskCacheForIdentifier(identifier, kImageCacheThumbType, dataURL, false);
     const auto second = cache->currentOperationForIdentifier(identifier);
     ASSERT_TRUE(second);
     EXPECT_NE(second, first) << "the newer population replaces the older one in the table";
@@ -462,16 +462,16 @@ TEST_F(QMImageCacheTest, a_replaced_population_stays_in_the_table_until_it_has_r
     cache->waitOnCurrentOperationForIdentifier(identifier);
     EXPECT_TRUE(second->isFinished());
     EXPECT_FALSE(cache->currentOperationForIdentifier(identifier));
-    EXPECT_TRUE(QFileInfo::exists(cachePath(kThumbType, identifier)));
+    EXPECT_TRUE(QFileInfo::exists(cachePath(kImageCacheThumbType, identifier)));
 }
 
 TEST_F(QMImageCacheTest, a_deleted_photo_leaves_the_memory_tier)
 {
     QMPhoto* photo = photoWithData();
-    ASSERT_FALSE(cache->imageForAttachment(photo, kThumbType).isNull());
-    ASSERT_TRUE(cache->imageIsCachedInMemoryForAttachment(photo, kThumbType));
+    ASSERT_FALSE(cache->imageForAttachment(photo, kImageCacheThumbType).isNull());
+    ASSERT_TRUE(cache->imageIsCachedInMemoryForAttachment(photo, kImageCacheThumbType));
     platform::NotificationCenter::defaultCenter().post(QMPhotoWillDeleteNotification, static_cast<const void*>(photo));
-    EXPECT_FALSE(cache->imageIsCachedInMemoryForAttachment(photo, kThumbType));
+    EXPECT_FALSE(cache->imageIsCachedInMemoryForAttachment(photo, kImageCacheThumbType));
     ASSERT_TRUE(entrycontent::runUntil([&] { return cachedFiles().isEmpty(); })) << "and its files, on the read queue";
 }
 

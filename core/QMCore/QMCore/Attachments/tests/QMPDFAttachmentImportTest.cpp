@@ -94,13 +94,13 @@ protected:
     QMTestStore store;
 };
 
-QByteArray readAllOf(const QUrl& url)
+QByteArray readPDFTestFile(const QUrl& url)
 {
     QFile file(url.toLocalFile());
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-ino_t inodeOfFile(const QString& path)
+ino_t inodeOfPDFTestFile(const QString& path)
 {
     struct stat info {};
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
@@ -119,7 +119,7 @@ TEST_F(QMPDFAttachmentImportTest, bytes_become_the_digest_file_with_size_thumbna
     EXPECT_EQ(attachment->md5(), qm_MD5(pdf));
     EXPECT_EQ(attachment->type(), QStringLiteral("pdf"));
     EXPECT_EQ(storedFiles(), QStringList { qm_MD5(pdf) + QStringLiteral(".pdf") });
-    EXPECT_EQ(readAllOf(attachment->dataURL()), pdf);
+    EXPECT_EQ(readPDFTestFile(attachment->dataURL()), pdf);
     EXPECT_EQ(attachment->fileSizeValue(), pdf.size());
     EXPECT_EQ(attachment->hasData(), std::optional<bool>(true));
     EXPECT_EQ(attachment->contentType(), QStringLiteral("application/pdf"));
@@ -185,7 +185,7 @@ TEST_F(QMPDFAttachmentImportTest, file_names_decide_the_type_and_the_stored_exte
         EXPECT_EQ(attachment->type(), c.expectedType);
         EXPECT_EQ(attachment->md5(), qm_MD5(pdf));
         EXPECT_EQ(attachment->dataURL().fileName(), qm_MD5(pdf) + c.expectedSuffix);
-        EXPECT_EQ(readAllOf(attachment->dataURL()), pdf);
+        EXPECT_EQ(readPDFTestFile(attachment->dataURL()), pdf);
         EXPECT_EQ(attachment->hasData(), std::optional<bool>(true));
         EXPECT_NE(attachment->thumbnail(), nullptr) << "the name does not matter to the thumbnail";
     }
@@ -197,7 +197,7 @@ TEST_F(QMPDFAttachmentImportTest, the_same_document_twice_shares_one_file)
     const QString source = writeSource(QStringLiteral("shared.pdf"), pdf);
     QMPDFAttachment* first = newPDF();
     ASSERT_TRUE(first->importDataFromURL(QUrl::fromLocalFile(source)).ok());
-    const ino_t firstInode = inodeOfFile(first->dataURL().toLocalFile());
+    const ino_t firstInode = inodeOfPDFTestFile(first->dataURL().toLocalFile());
     ASSERT_NE(firstInode, ino_t(0));
 
     QMPDFAttachment* second = newPDF();
@@ -206,7 +206,7 @@ TEST_F(QMPDFAttachmentImportTest, the_same_document_twice_shares_one_file)
     EXPECT_EQ(second->md5(), first->md5());
     EXPECT_EQ(second->hasData(), std::optional<bool>(true));
     EXPECT_EQ(storedFiles(), QStringList { qm_MD5(pdf) + QStringLiteral(".pdf") });
-    EXPECT_EQ(inodeOfFile(second->dataURL().toLocalFile()), firstInode) << "the present file is kept";
+    EXPECT_EQ(inodeOfPDFTestFile(second->dataURL().toLocalFile()), firstInode) << "the present file is kept";
 }
 
 TEST_F(QMPDFAttachmentImportTest, a_stored_file_with_other_bytes_under_the_digest_name_is_replaced)
@@ -219,7 +219,7 @@ TEST_F(QMPDFAttachmentImportTest, a_stored_file_with_other_bytes_under_the_diges
     ASSERT_TRUE(platform::AtomicFile::write(target.toLocalFile(), pdf.left(pdf.size() / 2)).ok());
 
     ASSERT_TRUE(attachment->importDataFromURL(QUrl::fromLocalFile(writeSource(QStringLiteral("a.pdf"), pdf))).ok());
-    EXPECT_EQ(readAllOf(target), pdf) << "a truncated file is no copy of the document";
+    EXPECT_EQ(readPDFTestFile(target), pdf) << "a truncated file is no copy of the document";
 }
 
 TEST_F(QMPDFAttachmentImportTest, importing_the_own_storage_file_copies_nothing_and_finishes)
@@ -229,11 +229,11 @@ TEST_F(QMPDFAttachmentImportTest, importing_the_own_storage_file_copies_nothing_
     attachment->setType(QStringLiteral("pdf"));
     const QUrl own = attachment->dataURLForMD5(qm_MD5(pdf));
     ASSERT_TRUE(platform::AtomicFile::write(own.toLocalFile(), pdf).ok());
-    const ino_t inode = inodeOfFile(own.toLocalFile());
+    const ino_t inode = inodeOfPDFTestFile(own.toLocalFile());
 
     ASSERT_TRUE(attachment->importDataFromURL(own).ok());
 
-    EXPECT_EQ(inodeOfFile(own.toLocalFile()), inode);
+    EXPECT_EQ(inodeOfPDFTestFile(own.toLocalFile()), inode);
     EXPECT_EQ(attachment->fileSizeValue(), pdf.size());
     EXPECT_NE(attachment->thumbnail(), nullptr);
     EXPECT_EQ(attachment->hasData(), std::optional<bool>(true));
@@ -347,7 +347,7 @@ TEST_F(QMPDFAttachmentImportTest, the_pasteboard_offers_a_copy_under_the_display
     const std::optional<QString> offered = attachment->pasteboardPropertyListForType(UTTypeFileURL);
     ASSERT_TRUE(offered.has_value());
     EXPECT_TRUE(offered->endsWith(QStringLiteral("Exports/Invoice.pdf"))) << qPrintable(*offered);
-    EXPECT_EQ(readAllOf(QUrl(*offered)), pdf);
+    EXPECT_EQ(readPDFTestFile(QUrl(*offered)), pdf);
 
     EXPECT_EQ(attachment->pasteboardPropertyListForType(QuillmarkMomentURL_UTI),
               std::optional<QString>(attachment->momentURL().toString(QUrl::FullyEncoded)));
