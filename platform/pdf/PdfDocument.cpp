@@ -57,6 +57,7 @@ PdfDocument::PdfDocument()
 PdfDocument::~PdfDocument()
 {
     // The document reads from the buffer until it is closed.
+    m_document->close();
     m_document.reset();
     m_buffer.reset();
 }

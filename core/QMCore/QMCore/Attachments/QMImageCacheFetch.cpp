@@ -7,10 +7,14 @@
 #include "QMCore/Attachments/QMAttachment.h"
 #include "QMCore/Attachments/QMPhotoThumbnail.h"
 #include "QMCore/Attachments/QMThumbnailDataFixer.h"
+#include "QMCore/Store/QMContextHelpers.h"
 #include "QMCore/Timing/QMStackController.h"
 
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/dispatch/DispatchSemaphore.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
+
+#include <atomic>
 
 namespace {
 
@@ -21,6 +25,44 @@ struct ImageFetchSource {
     bool fromThumbnail = false;
     bool thumbnailClaimsData = false;
 };
+
+// Runs `block` on the context's queue and waits for it; false when the
+// context was gone before it could run. Nothing pins the context while
+// waiting, so a context being destroyed on its own thread (the main thread
+// for the main context) never waits for this thread in turn.
+bool imageFetchPerformAndWait(const platform::ManagedObjectContext::WeakRef& context,
+                              const std::function<void(platform::ManagedObjectContext&)>& block)
+{
+    struct Outcome {
+        platform::DispatchSemaphore done { 0 };
+        std::atomic<bool> settled { false };
+        std::atomic<bool> ran { false };
+        void settle()
+        {
+            if (!settled.exchange(true))
+                done.signal();
+        }
+    };
+    // Settles the wait when the queued block is dropped without running.
+    struct DropSignal {
+        explicit DropSignal(std::shared_ptr<Outcome> outcome)
+            : outcome(std::move(outcome))
+        {
+        }
+        ~DropSignal() { outcome->settle(); }
+        std::shared_ptr<Outcome> outcome;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    auto dropSignal = std::make_shared<DropSignal>(outcome);
+    performIfAlive(context, [outcome, dropSignal, block](platform::ManagedObjectContext& live) {
+        block(live);
+        outcome->ran = true;
+        outcome->settle();
+    });
+    dropSignal.reset();
+    outcome->done.wait();
+    return outcome->ran;
+}
 
 QMAttachment* imageFetchAttachmentIn(platform::ManagedObjectContext& context, const platform::ManagedObjectID& id)
 {
@@ -72,23 +114,21 @@ void QMImageCache::fetchImageForAttachment(QMAttachment* attachment, const QMCac
             return;
         ImageFetchSource found;
         bool readable = false;
-        if (auto pinned = weakContext.lock()) {
-            pinned->performAndWait([&] {
-                QMAttachment* current = imageFetchAttachmentIn(*pinned, attachmentID);
-                if (!current)
-                    return;
-                readable = true;
-                QMPhotoThumbnail* currentThumbnail = current->thumbnail();
-                found.thumbnailClaimsData = currentThumbnail && currentThumbnail->hasThumbnailDataValue();
-                if (useThumbnailDataForAttachment(current)) {
-                    found.dataURL = currentThumbnail ? currentThumbnail->dataURL() : QUrl();
-                    found.fromThumbnail = true;
-                } else if (current->hasDataValue()) {
-                    found.dataURL = current->dataURL();
-                }
-                found.cacheIdentifier = cacheIdentifierForAttachment(current);
-            });
-        }
+        imageFetchPerformAndWait(weakContext, [&](platform::ManagedObjectContext& live) {
+            QMAttachment* current = imageFetchAttachmentIn(live, attachmentID);
+            if (!current)
+                return;
+            readable = true;
+            QMPhotoThumbnail* currentThumbnail = current->thumbnail();
+            found.thumbnailClaimsData = currentThumbnail && currentThumbnail->hasThumbnailDataValue();
+            if (useThumbnailDataForAttachment(current)) {
+                found.dataURL = currentThumbnail ? currentThumbnail->dataURL() : QUrl();
+                found.fromThumbnail = true;
+            } else if (current->hasDataValue()) {
+                found.dataURL = current->dataURL();
+            }
+            found.cacheIdentifier = cacheIdentifierForAttachment(current);
+        });
         if (!readable)
             return;
         if (!found.dataURL.isEmpty() && !found.cacheIdentifier.isEmpty()) {
@@ -103,11 +143,9 @@ void QMImageCache::fetchImageForAttachment(QMAttachment* attachment, const QMCac
         }
         if (!found.thumbnailClaimsData)
             return;
-        if (auto pinned = weakContext.lock()) {
-            pinned->performAndWait([&] {
-                if (QMAttachment* current = imageFetchAttachmentIn(*pinned, attachmentID))
-                    QMThumbnailDataFixer::generateMissingThumbnail(*current);
-            });
-        }
+        imageFetchPerformAndWait(weakContext, [&](platform::ManagedObjectContext& live) {
+            if (QMAttachment* current = imageFetchAttachmentIn(live, attachmentID))
+                QMThumbnailDataFixer::generateMissingThumbnail(*current);
+        });
     });
 }
