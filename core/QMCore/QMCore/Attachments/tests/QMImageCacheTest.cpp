@@ -12,12 +12,14 @@
 #include "QMCore/Entries/tests/QMEntryContentTestSupport.h"
 #include "QMCore/Store/QMEntryNotificationNames.h"
 
+#include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/DispatchSemaphore.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/testsupport/TestHome.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -362,21 +364,32 @@ TEST_F(QMImageCacheTest, a_fetch_answers_from_memory_at_once_and_only_once)
     QMPhoto* photo = photoWithData();
     ASSERT_FALSE(cache->imageForAttachment(photo, kImageCacheThumbType).isNull());
     const int producedBefore = source->produced.load();
+
+    // The creation queue is held while the fetch is made, with a marker
+    // queued before it: newest first, anything the fetch queued runs before
+    // the marker.
+    source->gatedIdentifier = QStringLiteral("GATE");
+    cache->updateDiskCacheForIdentifier(QStringLiteral("GATE"), kImageCacheThumbType, photo->dataURL(), false);
+    ASSERT_TRUE(source->gateEntered.wait(std::chrono::nanoseconds(20s)));
+    cache->updateDiskCacheForIdentifier(QStringLiteral("MARK"), kImageCacheThumbType, photo->dataURL(), false);
+
     int calls = 0;
-    cache->fetchImageForAttachment(photo, kImageCacheThumbType, [&](const QImage& image, bool placeholder, bool fromThumbnail) {
-        ++calls;
-        EXPECT_EQ(image.size(), QSize(8, 8));
-        EXPECT_FALSE(placeholder);
-        EXPECT_FALSE(fromThumbnail) << "the photo has its data";
-    });
+    cache->fetchImageForAttachment(photo, kImageCacheThumbType,
+                                   [&](const QImage& image, bool placeholder, bool fromThumbnail) {
+                                       ++calls;
+                                       EXPECT_EQ(image.size(), QSize(8, 8));
+                                       EXPECT_FALSE(placeholder);
+                                       EXPECT_FALSE(fromThumbnail) << "the photo has its data";
+                                   });
     EXPECT_EQ(calls, 1);
-    // A later fetch that must produce shows that no work of the first was queued.
-    QMPhoto* other = photoWithData();
-    bool otherDone = false;
-    cache->fetchImageForAttachment(other, kImageCacheThumbType, [&](const QImage&, bool, bool) { otherDone = true; });
-    ASSERT_TRUE(entrycontent::runUntil([&] { return otherDone; }));
-    EXPECT_EQ(calls, 1);
-    EXPECT_EQ(source->produced.load(), producedBefore + 1);
+
+    source->gate.signal();
+    // The main queue keeps running meanwhile: queued fetch work reads the
+    // attachment on its (main) context.
+    ASSERT_TRUE(entrycontent::runUntil([&] { return !cache->currentOperationForIdentifier(QStringLiteral("MARK")); }));
+    platform::DispatchQueue::drainMainQueue();
+    EXPECT_EQ(calls, 1) << "a memory hit ends the fetch";
+    EXPECT_EQ(source->produced.load(), producedBefore + 2) << "only the two markers were produced";
 }
 
 TEST_F(QMImageCacheTest, a_fetch_of_original_previews_the_thumbnail_then_delivers_on_the_main_queue)
