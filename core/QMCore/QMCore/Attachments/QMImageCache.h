@@ -121,7 +121,7 @@ public:
     void clearDiskCache();
     void clearDiskCacheOfType(const QMCacheImageType& imageType);
     // Returns once the identifier's pending or running population (if any)
-    // has finished.
+    // has finished; one not started yet runs on this thread.
     void waitOnCurrentOperationForIdentifier(const QString& identifier);
     // The population queued or running for the identifier; null for none.
     std::shared_ptr<QMImageCachePopulateDiskOperation> currentOperationForIdentifier(const QString& identifier);

@@ -81,6 +81,12 @@ QMImageCachePopulateDiskOperation::QMImageCachePopulateDiskOperation(std::weak_p
 {
 }
 
+void QMImageCachePopulateDiskOperation::startUnlessStarted()
+{
+    if (!m_startClaimed.exchange(true))
+        start();
+}
+
 void QMImageCachePopulateDiskOperation::main()
 {
     const std::shared_ptr<QMImageCache> cache = m_imageCache.lock();
@@ -190,9 +196,9 @@ void QMImageCache::updateDiskCacheForIdentifier(const QString& identifier, const
         m_inProcessOps.insert(identifier, operation);
     }
     if (wait)
-        operation->start();
+        operation->startUnlessStarted();
     else
-        m_stackController->addBlock([operation] { operation->start(); });
+        m_stackController->addBlock([operation] { operation->startUnlessStarted(); });
 }
 
 void QMImageCache::removeFinishedOperation(const QString& identifier, const QMImageCachePopulateDiskOperation* operation)
@@ -212,9 +218,13 @@ std::shared_ptr<QMImageCachePopulateDiskOperation> QMImageCache::currentOperatio
 void QMImageCache::waitOnCurrentOperationForIdentifier(const QString& identifier)
 {
     // Taken under the lock, waited for outside it: the operation's own
-    // completion needs the lock.
-    if (const std::shared_ptr<QMImageCachePopulateDiskOperation> operation = currentOperationForIdentifier(identifier))
+    // completion needs the lock. One still queued is run here: the queue
+    // may be busy with a fetch that waits for this very thread (the main
+    // context's), and would never reach it.
+    if (const std::shared_ptr<QMImageCachePopulateDiskOperation> operation = currentOperationForIdentifier(identifier)) {
+        operation->startUnlessStarted();
         operation->waitUntilFinished();
+    }
 }
 
 void QMImageCache::evictIdentifierFromMemCache(const QString& identifier)

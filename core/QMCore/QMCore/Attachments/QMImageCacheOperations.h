@@ -9,6 +9,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -24,6 +25,9 @@ public:
                                       const QMCacheImageType& imageType);
 
     void setPopulateCompletionBlock(PopulateCompletion block) { m_populateCompletionBlock = std::move(block); }
+    // Starts the operation on this thread unless it was started already
+    // (by the queue or by a waiter); the first caller runs it.
+    void startUnlessStarted();
     const QString& identifier() const { return m_identifier; }
     const QMCacheImageType& imageType() const { return m_imageType; }
     const QUrl& imageFile() const { return m_imageFile; }
@@ -40,6 +44,7 @@ private:
     const QString m_identifier;
     const QMCacheImageType m_imageType;
     PopulateCompletion m_populateCompletionBlock;
+    std::atomic<bool> m_startClaimed { false };
 };
 
 class QMImageCacheEvictDiskOperation : public platform::Operation {

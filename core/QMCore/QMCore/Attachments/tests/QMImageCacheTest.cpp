@@ -26,7 +26,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -476,6 +478,43 @@ TEST_F(QMImageCacheTest, a_replaced_population_stays_in_the_table_until_it_has_r
     EXPECT_TRUE(second->isFinished());
     EXPECT_FALSE(cache->currentOperationForIdentifier(identifier));
     EXPECT_TRUE(QFileInfo::exists(cachePath(kImageCacheThumbType, identifier)));
+}
+
+TEST_F(QMImageCacheTest, waiting_for_a_queued_population_runs_it_instead_of_waiting_for_the_queue)
+{
+    QMPhoto* photo = photoWithData();
+    source->gatedIdentifier = QStringLiteral("GATE");
+    cache->updateDiskCacheForIdentifier(QStringLiteral("GATE"), kImageCacheThumbType, photo->dataURL(), false);
+    ASSERT_TRUE(source->gateEntered.wait(std::chrono::nanoseconds(20s)));
+    const auto gate = cache->currentOperationForIdentifier(QStringLiteral("GATE"));
+    ASSERT_TRUE(gate);
+    cache->updateDiskCacheForIdentifier(photo->identifier(), kImageCacheThumbType, photo->dataURL(), false);
+    const auto queued = cache->currentOperationForIdentifier(photo->identifier());
+    ASSERT_TRUE(queued);
+
+    // A watchdog only: opens the gate should the wait hang on the queue.
+    std::mutex watchdogMutex;
+    std::condition_variable watchdogStop;
+    bool stopped = false;
+    std::thread watchdog([&] {
+        std::unique_lock lock(watchdogMutex);
+        if (!watchdogStop.wait_for(lock, 20s, [&] { return stopped; }))
+            source->gate.signal();
+    });
+    const QImage image = cache->imageForAttachment(photo, kImageCacheThumbType,
+                                                   QMImageCacheOptionWaitForPendingWrite | QMImageCacheOptionSearchDisk);
+    EXPECT_FALSE(gate->isFinished()) << "the wait did not depend on the busy queue";
+    EXPECT_TRUE(queued->isFinished());
+    EXPECT_EQ(image.size(), QSize(8, 8)) << "the waited-for file is there";
+    {
+        std::lock_guard lock(watchdogMutex);
+        stopped = true;
+    }
+    watchdogStop.notify_all();
+    watchdog.join();
+    source->gate.signal();
+    gate->waitUntilFinished();
+    EXPECT_TRUE(cache->currentOperationForIdentifier(photo->identifier()) == nullptr);
 }
 
 TEST_F(QMImageCacheTest, a_deleted_photo_leaves_the_memory_tier)
