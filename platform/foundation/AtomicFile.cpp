@@ -73,50 +73,90 @@ void AtomicFile::setHooks(Hooks hooks)
     installedHooks = std::move(hooks);
 }
 
-QMStatus AtomicFile::write(const QString& path, const QByteArray& data, mode_t permissions)
-{
-    const QFileInfo info(path);
-    if (path.isEmpty() || path.contains(QChar(0)) || info.fileName().isEmpty())
-        return QMError::fromErrno(EINVAL, path);
+namespace {
 
-    const QByteArray directory = QFile::encodeName(info.absolutePath());
-    const QByteArray target = QFile::encodeName(info.absoluteFilePath());
+    // The temporary file, filled by `fill` (which answers 0 or an errno
+    // value), synced and renamed over `path`.
+    QMStatus replaceFileWith(const QString& path, mode_t permissions, const std::function<int(int fd)>& fill)
+    {
+        const QFileInfo info(path);
+        if (path.isEmpty() || path.contains(QChar(0)) || info.fileName().isEmpty())
+            return QMError::fromErrno(EINVAL, path);
 
-    // Opened first so that a missing directory fails before anything is created.
-    Descriptor directoryFd(::open(directory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (directoryFd.get() < 0)
-        return QMError::fromErrno(errno, path);
+        const QByteArray directory = QFile::encodeName(info.absolutePath());
+        const QByteArray target = QFile::encodeName(info.absoluteFilePath());
 
-    QByteArray temporary = directory + "/." + QFile::encodeName(info.fileName()) + ".XXXXXX";
-    Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
-    if (fd.get() < 0)
-        return QMError::fromErrno(errno, path);
+        // Opened first so that a missing directory fails before anything is created.
+        Descriptor directoryFd(::open(directory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (directoryFd.get() < 0)
+            return QMError::fromErrno(errno, path);
 
-    const auto fail = [&](int error) -> QMStatus {
-        ::unlink(temporary.constData());
-        return QMError::fromErrno(error, path);
-    };
+        QByteArray temporary = directory + "/." + QFile::encodeName(info.fileName()) + ".XXXXXX";
+        Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
+        if (fd.get() < 0)
+            return QMError::fromErrno(errno, path);
 
-    if (const int error = writeAll(fd.get(), data.constData(), data.size()))
-        return fail(error);
-    if (::fchmod(fd.get(), permissions & 07777) != 0)
-        return fail(errno);
-    if (::fsync(fd.get()) != 0)
-        return fail(errno);
-    if (fd.close() != 0)
-        return fail(errno);
+        const auto fail = [&](int error) -> QMStatus {
+            ::unlink(temporary.constData());
+            return QMError::fromErrno(error, path);
+        };
 
-    if (const Hooks hooks = currentHooks(); hooks.beforeRename) {
-        if (const int error = hooks.beforeRename(QFile::decodeName(temporary)))
+        if (const int error = fill(fd.get()))
             return fail(error);
+        if (::fchmod(fd.get(), permissions & 07777) != 0)
+            return fail(errno);
+        if (::fsync(fd.get()) != 0)
+            return fail(errno);
+        if (fd.close() != 0)
+            return fail(errno);
+
+        if (const AtomicFile::Hooks hooks = currentHooks(); hooks.beforeRename) {
+            if (const int error = hooks.beforeRename(QFile::decodeName(temporary)))
+                return fail(error);
+        }
+
+        if (::rename(temporary.constData(), target.constData()) != 0)
+            return fail(errno);
+
+        if (::fsync(directoryFd.get()) != 0 && errno != EINVAL)
+            return QMError::fromErrno(errno, path);
+        return {};
     }
 
-    if (::rename(temporary.constData(), target.constData()) != 0)
-        return fail(errno);
+} // namespace
 
-    if (::fsync(directoryFd.get()) != 0 && errno != EINVAL)
-        return QMError::fromErrno(errno, path);
-    return {};
+QMStatus AtomicFile::write(const QString& path, const QByteArray& data, mode_t permissions)
+{
+    return replaceFileWith(path, permissions, [&data](int fd) { return writeAll(fd, data.constData(), data.size()); });
+}
+
+QMStatus AtomicFile::copy(const QString& sourcePath, const QString& path, mode_t permissions)
+{
+    if (sourcePath.isEmpty() || sourcePath.contains(QChar(0)))
+        return QMError::fromErrno(EINVAL, sourcePath);
+    Descriptor source(::open(QFile::encodeName(sourcePath).constData(), O_RDONLY | O_CLOEXEC));
+    if (source.get() < 0)
+        return QMError::fromErrno(errno, sourcePath);
+    struct stat status { };
+    if (::fstat(source.get(), &status) != 0)
+        return QMError::fromErrno(errno, sourcePath);
+    if (S_ISDIR(status.st_mode))
+        return QMError::fromErrno(EISDIR, sourcePath);
+    return replaceFileWith(path, permissions, [&source](int fd) {
+        char buffer[65536];
+        for (;;) {
+            const ssize_t count = ::read(source.get(), buffer, sizeof buffer);
+            if (count < 0) {
+                if (errno == EINTR)
+                    continue;
+                return errno;
+            }
+            if (count == 0)
+                return 0;
+            if (const int error = writeAll(fd, buffer, count))
+                return error;
+        }
+    });
 }
 
 QMResult<QByteArray> AtomicFile::read(const QString& path)

@@ -30,6 +30,12 @@ public:
     // replacement may not survive a power loss.
     static QMStatus write(const QString& path, const QByteArray& data, mode_t permissions = 0644);
 
+    // Replaces the content of `path` with that of the file `sourcePath`,
+    // read in blocks (never whole into memory), in the same safe way as
+    // write(). A source that cannot be opened or read fails with its own
+    // path under QMFilePathErrorKey.
+    static QMStatus copy(const QString& sourcePath, const QString& path, mode_t permissions = 0644);
+
     // The whole content of `path`; errors as for write().
     static QMResult<QByteArray> read(const QString& path);
 

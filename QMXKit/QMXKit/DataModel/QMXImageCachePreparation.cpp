@@ -1,6 +1,13 @@
 #include "QMXKit/DataModel/QMXImageCachePreparation.h"
 
+#include "QMXKit/Configuration/QuillmarkConfig.h"
+#include "QMXKit/DataModel/QMXImageCacheDatasource.h"
+
+#include "QMCore/Attachments/QMImageCache.h"
+
 void QMXPrepareSharedImageCache()
 {
-    // Nothing to prepare until the image cache exists.
+    std::shared_ptr<QMImageCache> cache = QMImageCache::create(QuillmarkConfig::sharedConfig().imageCacheDirectoryURL());
+    cache->setDatasource(std::make_shared<QMXImageCacheDatasource>());
+    QMImageCache::setSharedImageCache(std::move(cache));
 }

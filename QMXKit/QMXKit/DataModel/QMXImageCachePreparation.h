@@ -1,8 +1,6 @@
 #pragma once
-// Placeholder for the preparation of the shared image cache that every store
-// bootstrap runs. The image cache does not exist yet: this prepares nothing.
-// The image-cache work replaces the body with the creation of the shared
-// cache over QuillmarkConfig::imageCacheDirectoryURL(), installed as the
-// shared image cache.
+// The shared image cache every store bootstrap installs: a cache over
+// QuillmarkConfig's image-cache folder with the platform's default number
+// of concurrent reads and the kit's data source.
 
 void QMXPrepareSharedImageCache();

@@ -172,3 +172,34 @@ TEST(AtomicFile, read_reports_errno_and_path)
         EXPECT_EQ(result.error().userInfo().value(QMFilePathErrorKey).toString(), c.path);
     }
 }
+
+TEST(AtomicFile, copy_streams_the_source_into_place_and_a_failure_keeps_the_old_target)
+{
+    const QString directory = testsupport::makeScratchDirectory(QStringLiteral("atomic-copy"));
+    const QString source = directory + QStringLiteral("/source.bin");
+    const QString target = directory + QStringLiteral("/target.bin");
+    ASSERT_TRUE(AtomicFile::write(source, largeContent('s')).ok());
+    ASSERT_TRUE(AtomicFile::write(target, QByteArrayLiteral("old")).ok());
+
+    {
+        HooksReset reset;
+        AtomicFile::setHooks({ [](const QString&) { return EIO; } });
+        const QMStatus failed = AtomicFile::copy(source, target);
+        ASSERT_FALSE(failed.ok());
+        EXPECT_TRUE(failed.error().is(QMPOSIXErrorDomain, EIO));
+        EXPECT_EQ(AtomicFile::read(target).valueOr({}), QByteArrayLiteral("old"));
+        EXPECT_EQ(entriesOf(directory), (QStringList { QStringLiteral("source.bin"), QStringLiteral("target.bin") }));
+    }
+
+    ASSERT_TRUE(AtomicFile::copy(source, target, 0600).ok());
+    EXPECT_EQ(AtomicFile::read(target).valueOr({}), largeContent('s'));
+    EXPECT_EQ(testsupport::filePermissions(target), mode_t(0600));
+
+    const QString missing = directory + QStringLiteral("/missing.bin");
+    const QMStatus noSource = AtomicFile::copy(missing, target);
+    ASSERT_FALSE(noSource.ok());
+    EXPECT_TRUE(noSource.error().is(QMPOSIXErrorDomain, ENOENT));
+    EXPECT_EQ(noSource.error().userInfo().value(QMFilePathErrorKey).toString(), missing);
+    EXPECT_FALSE(AtomicFile::copy(directory, target).ok()) << "a folder is no file to copy";
+    EXPECT_EQ(AtomicFile::read(target).valueOr({}), largeContent('s'));
+}

@@ -1,5 +1,6 @@
 #include "QMCore/Analytics/QMEventTrackingManager.h"
 
+#include "QMCore/Attachments/QMAttachmentType.h"
 #include "QMCore/Configuration/QMAnalyticsEventPublisher.h"
 #include "QMCore/Preferences/QMPrefs.h"
 
@@ -19,4 +20,18 @@ void QMEventTrackingManager::trackEvent(const QString& name, const QMap<QString,
     if (!properties.isEmpty())
         event.properties = properties;
     trackEvent(event, forceTracking);
+}
+
+void QMEventTrackingManager::trackAttachmentImportSuccessWithType(QMAttachmentType type)
+{
+    trackEvent(QStringLiteral("mac_attachment_import"),
+               { { QStringLiteral("attachment_type"), QMAttachmentTypes::stringDescription(type) },
+                 { QStringLiteral("status"), QStringLiteral("success") } });
+}
+
+void QMEventTrackingManager::trackAttachmentImportFailedWithType(QMAttachmentType type)
+{
+    trackEvent(QStringLiteral("mac_attachment_import"),
+               { { QStringLiteral("attachment_type"), QMAttachmentTypes::stringDescription(type) },
+                 { QStringLiteral("status"), QStringLiteral("failed") } });
 }

@@ -13,6 +13,8 @@
 #include <QMap>
 #include <QString>
 
+enum class QMAttachmentType : int;
+
 class QMEventTrackingManager {
 public:
     QMEventTrackingManager() = delete;
@@ -20,4 +22,9 @@ public:
     static void trackEvent(const QMPathlogEvent& event, bool forceTracking = false);
     // An event of `name` with `properties` (none when empty).
     static void trackEvent(const QString& name, const QMap<QString, QString>& properties, bool forceTracking = false);
+
+    // "mac_attachment_import" with "attachment_type" (the type's name) and
+    // "status" ("success" or "failed").
+    static void trackAttachmentImportSuccessWithType(QMAttachmentType type);
+    static void trackAttachmentImportFailedWithType(QMAttachmentType type);
 };

@@ -55,6 +55,18 @@ QUrl QMAttachmentFileURL(const QUrl& folder, const QString& baseName, const QStr
     return QUrl::fromLocalFile(path);
 }
 
+QUrl QMAttachmentSubfolderURL(const QUrl& folder, const QString& name)
+{
+    if (folder.isEmpty() || !folder.isLocalFile() || name.isEmpty() || name == QLatin1String(".")
+        || !isSafeFileNamePart(name))
+        return {};
+    const QString folderPath = QDir::cleanPath(folder.toLocalFile());
+    const QString path = QDir::cleanPath(folderPath + QLatin1Char('/') + name);
+    if (QFileInfo(path).absolutePath() != QFileInfo(folderPath).absoluteFilePath())
+        return {};
+    return QUrl::fromLocalFile(path);
+}
+
 QMStatus QMWriteDigestNamedFile(const QUrl& url, const QByteArray& bytes)
 {
     if (url.isEmpty() || !url.isLocalFile())
@@ -67,4 +79,18 @@ QMStatus QMWriteDigestNamedFile(const QUrl& url, const QByteArray& bytes)
             return {};
     }
     return platform::AtomicFile::write(path, bytes);
+}
+
+QMStatus QMCopyDigestNamedFile(const QString& sourcePath, const QUrl& url, const QString& digest)
+{
+    if (url.isEmpty() || !url.isLocalFile())
+        return QMError::fromErrno(EINVAL);
+    const QString path = url.toLocalFile();
+    QFile existing(path);
+    if (existing.size() == QFileInfo(sourcePath).size() && existing.open(QIODevice::ReadOnly)) {
+        const QMResult<QString> existingDigest = qm_MD5(existing);
+        if (existingDigest && *existingDigest == digest)
+            return {};
+    }
+    return platform::AtomicFile::copy(sourcePath, path);
 }

@@ -21,6 +21,11 @@ bool QMIsAttachmentIdentifier(const QString& text);
 // holds a path separator, a NUL or "..", or the result would not lie
 // directly in the folder.
 QUrl QMAttachmentFileURL(const QUrl& folder, const QString& baseName, const QString& extension);
+// "<folder>/<name>" for a folder named by outside text (an image type).
+// Empty when the folder is empty, the name is empty, ".", holds a path
+// separator, a NUL or "..", or the result would not lie directly in the
+// folder.
+QUrl QMAttachmentSubfolderURL(const QUrl& folder, const QString& name);
 
 // Puts `bytes` at `url`, a file named by the digest of those bytes. When a
 // file with exactly these bytes is already there (another attachment with
@@ -29,3 +34,9 @@ QUrl QMAttachmentFileURL(const QUrl& folder, const QString& baseName, const QStr
 // so readers never see a partial file. An empty URL or a failed write is
 // an error.
 QMStatus QMWriteDigestNamedFile(const QUrl& url, const QByteArray& bytes);
+
+// The same for a copy of the file at `sourcePath` whose bytes have the
+// digest `digest`: a file of that digest already at `url` is kept; else the
+// source is copied in blocks to a temporary file that is renamed over the
+// target. An empty URL, an unreadable source or a failed write is an error.
+QMStatus QMCopyDigestNamedFile(const QString& sourcePath, const QUrl& url, const QString& digest);

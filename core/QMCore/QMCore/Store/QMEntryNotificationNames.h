@@ -13,6 +13,9 @@ inline const QString QMEntryWillChangeJournalNotification = QStringLiteral("QMEn
 inline const QString QMAttachmentDidChangeIdentifierNotification = QStringLiteral("QMAttachmentDidChangeIdentifier");
 inline const QString QMAttachmentOldIdentifierKey = QStringLiteral("QMAttachmentOldIdentifier");
 inline const QString QMAttachmentNewIdentifierKey = QStringLiteral("QMAttachmentNewIdentifier");
+// Posted by a photo (the object, a QMPhoto*) right before it is deleted, on
+// the photo's context queue; the image cache drops the photo's images.
+inline const QString QMPhotoWillDeleteNotification = QStringLiteral("QMPhotoWillDeleteNotification");
 
 // The name of the sync engine's private context (see contextName()).
 inline const QString QMSyncEngineContextName = QStringLiteral("quillmark.syncEngineContext");

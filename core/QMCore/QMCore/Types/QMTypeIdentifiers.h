@@ -20,6 +20,8 @@ inline const QString UTTypeFlatRTFD = QStringLiteral("com.apple.flat-rtfd");
 inline const QString UTTypeRTF = QStringLiteral("public.rtf");
 inline const QString UTTypeUTF8PlainText = QStringLiteral("public.utf8-plain-text");
 inline const QString UTTypeData = QStringLiteral("public.data");
+// The pasteboard type of a file's URL.
+inline const QString UTTypeFileURL = QStringLiteral("public.file-url");
 // Links travel as UTF-8 plain text, so this is UTTypeUTF8PlainText.
 inline const QString UTTypeURL = UTTypeUTF8PlainText;
 

@@ -90,13 +90,16 @@ TEST_F(QMAttachmentDescriptionTest, each_kind_answers_its_type_and_identifier)
     EXPECT_EQ(pdf->utiType(), QStringLiteral("com.adobe.pdf"));
 }
 
-TEST_F(QMAttachmentDescriptionTest, empty_type_gives_octet_stream_and_missing_file_gives_no_data)
+TEST_F(QMAttachmentDescriptionTest, unknown_extension_gives_octet_stream_and_missing_file_gives_no_data)
 {
     auto& context = store.mainContext();
     QMAttachment* pdf = QMPDFAttachment::insertInManagedObjectContext(&context);
     EXPECT_EQ(pdf->fileExtension(), QString());
-    EXPECT_EQ(pdf->contentType(), QStringLiteral("application/octet-stream"));
+    EXPECT_EQ(pdf->contentType(), QStringLiteral("application/pdf")) << "a PDF is a PDF whatever its type";
     EXPECT_EQ(pdf->fileName(), std::nullopt) << "no digest, no data URL";
+    QMAttachment* unknown = QMPhoto::insertInManagedObjectContext(&context);
+    unknown->setType(QStringLiteral("qmunknownext"));
+    EXPECT_EQ(unknown->contentType(), QStringLiteral("application/octet-stream"));
 
     QMAttachment* photo = QMPhoto::insertInManagedObjectContext(&context);
     const QByteArray bytes("picture");

@@ -1,0 +1,42 @@
+#pragma once
+// The kit's data source of the image cache: the thumbnail kinds the
+// windows ask for, how they are drawn from an attachment's file, and how
+// cache files are written (PNG for images with transparency, JPEG else,
+// always under the cache's ".jpg" names) and read.
+
+#include "QMCore/Attachments/QMImageCacheDatasource.h"
+
+#include <QSize>
+
+// Timeline rows, calendar days, search results: 154 x 154, rounded corners
+// of radius 10, kept on disk.
+inline const QMCacheImageType QMCacheImageTypeTimelineThumbnail = QStringLiteral("timelineThumb");
+// The media grid: 400 x 400, square corners, kept on disk.
+inline const QMCacheImageType QMCacheImageTypePhotosThumbnail = QStringLiteral("photosThumb");
+// The multiple-entry view: scaled to a width of at most 400; memory only.
+inline const QMCacheImageType QMCacheImageTypeMultiEntryThumbnail = QStringLiteral("multiEntryThumb");
+inline constexpr QSize QMXThumbnailForTimelineImageSize(154, 154);
+inline constexpr QSize QMXThumbnailForPhotosImageSize(400, 400);
+inline constexpr int QMXMultiEntryThumbnailMaximumWidth = 400;
+
+class QMXImageCacheDatasource : public QMImageCacheDatasource {
+public:
+    QStringList allImageTypes() override;
+    QStringList diskCachedImageTypes(QMImageCache& cache) override;
+    QImage readImageAtURL(QMImageCache& cache, const QUrl& url) override;
+    QMStatus writeImage(QMImageCache& cache, const QImage& image, const QMCacheImageType& imageType,
+                        const QUrl& url) override;
+    // The bytes the decoded image holds.
+    std::uint64_t costForImage(QMImageCache& cache, const QImage& image) override;
+    QMImageCacheProduct produceImage(QMImageCache& cache, const QString& attachmentIdentifier,
+                                     const QUrl& originalDataURL, const QMCacheImageType& imageType) override;
+    bool providesPlaceholders() const override { return true; }
+    // A plain grey picture of the type's size.
+    QImage placeholderImage(QMImageCache& cache, const QString& attachmentIdentifier,
+                            const QMCacheImageType& imageType) override;
+    QString description() const override { return QStringLiteral("QMXImageCacheDatasource"); }
+
+    // The image filling `size` (cropped to keep its proportions), with
+    // transparent rounded corners of `radius` when it is above 0.
+    static QImage aspectFilledThumbnail(const QImage& image, QSize size, qreal radius);
+};

@@ -1,0 +1,151 @@
+// The kit's image-cache data source: the thumbnail kinds it draws, the
+// formats it writes under ".jpg" names, and the shared cache every store
+// bootstrap installs with it.
+
+#include "QMXKit/DataModel/QMXImageCacheDatasource.h"
+
+#include "QMXKit/Configuration/QuillmarkConfig.h"
+#include "QMXKit/DataModel/QMXDataModel.h"
+#include "QMXKit/DataModel/tests/KitDataModelTestSupport.h"
+
+#include "QMCore/Attachments/QMImageCache.h"
+
+#include "platform/testsupport/TestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+class QMXImageCacheDatasourceTest : public ::testing::Test {
+protected:
+    QMXImageCacheDatasourceTest()
+        : directory(testsupport::makeScratchDirectory(QStringLiteral("kit-image-cache")))
+        , cache(QMImageCache::create(QUrl::fromLocalFile(QDir(directory).filePath(QStringLiteral("Images")))))
+    {
+        cache->setDatasource(source);
+    }
+
+    QUrl writeJPEG(const QString& name, QSize size, const QColor& colour = Qt::darkGreen) const
+    {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(colour);
+        const QString path = QDir(directory).filePath(name);
+        EXPECT_TRUE(image.save(path, "JPEG"));
+        return QUrl::fromLocalFile(path);
+    }
+    QImage produce(const QUrl& url, const QString& type)
+    {
+        const QMImageCacheProduct product = source->produceImage(*cache, QStringLiteral("ID"), url, type);
+        const QImage* image = std::get_if<QImage>(&product);
+        return image ? *image : QImage();
+    }
+
+    QString directory;
+    std::shared_ptr<QMXImageCacheDatasource> source = std::make_shared<QMXImageCacheDatasource>();
+    std::shared_ptr<QMImageCache> cache;
+};
+
+QByteArray headOfKitCacheFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.read(4) : QByteArray();
+}
+
+} // namespace
+
+TEST_F(QMXImageCacheDatasourceTest, thumbnail_kinds_have_their_sizes_and_corners)
+{
+    const QUrl wide = writeJPEG(QStringLiteral("wide.jpg"), QSize(900, 300));
+
+    const QImage timeline = produce(wide, QMCacheImageTypeTimelineThumbnail);
+    ASSERT_EQ(timeline.size(), QSize(154, 154));
+    EXPECT_EQ(qAlpha(timeline.pixel(0, 0)), 0) << "rounded corners are transparent";
+    EXPECT_EQ(qAlpha(timeline.pixel(77, 77)), 255);
+    EXPECT_EQ(qAlpha(timeline.pixel(77, 0)), 255) << "the picture fills the square, cropped, not letterboxed";
+
+    const QImage photos = produce(wide, QMCacheImageTypePhotosThumbnail);
+    ASSERT_EQ(photos.size(), QSize(400, 400));
+    EXPECT_FALSE(photos.hasAlphaChannel()) << "square corners";
+    EXPECT_GT(qGreen(photos.pixel(0, 0)), 60);
+
+    EXPECT_EQ(produce(wide, QMCacheImageTypeMultiEntryThumbnail).size(), QSize(400, 133));
+    const QUrl narrow = writeJPEG(QStringLiteral("narrow.jpg"), QSize(200, 100));
+    EXPECT_EQ(produce(narrow, QMCacheImageTypeMultiEntryThumbnail).size(), QSize(200, 100)) << "never enlarged";
+    EXPECT_EQ(produce(wide, QMCacheImageTypePDFOptimized).size(), QSize(900, 300));
+
+    const QString textPath = QDir(directory).filePath(QStringLiteral("notes.jpg"));
+    QFile text(textPath);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("no picture here");
+    text.close();
+    const QMImageCacheProduct nothing =
+        source->produceImage(*cache, QStringLiteral("ID"), QUrl::fromLocalFile(textPath), QMCacheImageTypeTimelineThumbnail);
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(nothing));
+}
+
+TEST_F(QMXImageCacheDatasourceTest, files_are_png_with_transparency_else_jpeg_and_read_back)
+{
+    struct Case {
+        const char* name;
+        QImage::Format format;
+        QByteArray head;
+    };
+    const Case cases[] = {
+        { "rounded.jpg", QImage::Format_ARGB32_Premultiplied, QByteArray("\x89PNG", 4) },
+        { "square.jpg", QImage::Format_RGB32, QByteArray("\xff\xd8\xff", 3) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage image(30, 20, c.format);
+        image.fill(Qt::blue);
+        const QUrl url = QUrl::fromLocalFile(QDir(directory).filePath(QString::fromLatin1(c.name)));
+        ASSERT_TRUE(source->writeImage(*cache, image, QMCacheImageTypeTimelineThumbnail, url).ok());
+        EXPECT_TRUE(headOfKitCacheFile(url.toLocalFile()).startsWith(c.head));
+        const QImage back = source->readImageAtURL(*cache, url);
+        EXPECT_EQ(back.size(), QSize(30, 20));
+        EXPECT_EQ(source->costForImage(*cache, back), std::uint64_t(back.sizeInBytes()));
+    }
+    EXPECT_FALSE(source->writeImage(*cache, QImage(), QMCacheImageTypeTimelineThumbnail,
+                                    QUrl::fromLocalFile(QDir(directory).filePath(QStringLiteral("none.jpg"))))
+                     .ok());
+}
+
+TEST_F(QMXImageCacheDatasourceTest, the_cache_keeps_thumbnails_on_disk_and_wide_ones_in_memory_only)
+{
+    EXPECT_TRUE(cache->imageTypeIsDiskCacheEligible(QMCacheImageTypeTimelineThumbnail));
+    EXPECT_TRUE(cache->imageTypeIsDiskCacheEligible(QMCacheImageTypePhotosThumbnail));
+    EXPECT_FALSE(cache->imageTypeIsDiskCacheEligible(QMCacheImageTypeMultiEntryThumbnail));
+    EXPECT_TRUE(cache->imageTypeIsMemCacheEligible(QMCacheImageTypeMultiEntryThumbnail));
+    EXPECT_TRUE(source->allImageTypes().contains(QMCacheImageTypeOriginal));
+
+    const QUrl photo = writeJPEG(QStringLiteral("photo.jpg"), QSize(320, 240));
+    const QImage thumb = cache->imageForAttachmentIdentifier(QStringLiteral("ABCD"), photo,
+                                                             QMCacheImageTypeTimelineThumbnail, 31);
+    EXPECT_EQ(thumb.size(), QSize(154, 154));
+    const QString file = QDir(directory).filePath(QStringLiteral("Images/timelineThumb/ABCD.jpg"));
+    EXPECT_TRUE(headOfKitCacheFile(file).startsWith(QByteArray("\x89PNG", 4)));
+    EXPECT_EQ(source->placeholderImage(*cache, QStringLiteral("ABCD"), QMCacheImageTypePhotosThumbnail).size(),
+              QSize(400, 400));
+}
+
+TEST(QMXSharedImageCacheTest, preparing_the_store_installs_the_cache_on_the_configured_folder)
+{
+    kittest::skipKitDataModelBackgroundWork();
+    QMImageCache::setSharedImageCache(nullptr);
+    const QUrl store = QUrl::fromLocalFile(testsupport::makeScratchDirectory(QStringLiteral("kit-cache-store"))
+                                           + QStringLiteral("/Quillmark.sqlite"));
+    ASSERT_TRUE(QMXDataModel::prepDataModelAtURL(store, true).ok());
+
+    const std::shared_ptr<QMImageCache> shared = QMImageCache::sharedImageCache();
+    ASSERT_TRUE(shared);
+    EXPECT_EQ(shared->cacheDirectoryURL(), QuillmarkConfig::sharedConfig().imageCacheDirectoryURL());
+    EXPECT_TRUE(shared->cacheDirectoryURL().toLocalFile().endsWith(QStringLiteral("/Images")));
+    EXPECT_TRUE(std::dynamic_pointer_cast<QMXImageCacheDatasource>(shared->datasource()));
+    EXPECT_LT(shared->maxConcurrentOperations(), 0) << "the platform's default";
+
+    kittest::releaseKitDataModel();
+    QMImageCache::setSharedImageCache(nullptr);
+}
