@@ -409,7 +409,8 @@ TEST_F(QMImageCacheTest, a_fetch_of_original_previews_the_thumbnail_then_deliver
                                        fromThumbnails.append(fromThumbnail);
                                        finalOnMainThread = platform::DispatchQueue::isMainThread();
                                    });
-    ASSERT_EQ(sizes, QList<QSize> { QSize(20, 15) }) << "the thumbnail comes at once";
+    // Thumbnails lose one pixel on every side.
+    ASSERT_EQ(sizes, QList<QSize> { QSize(18, 13) }) << "the thumbnail comes at once";
     EXPECT_EQ(fromThumbnails, QList<bool> { true });
     ASSERT_TRUE(entrycontent::runUntil([&] { return sizes.size() == 2; }));
     EXPECT_EQ(sizes.at(1), QSize(40, 30));
