@@ -198,6 +198,9 @@ TEST_F(QMAudioImportTest, the_completion_comes_once_when_the_context_goes_before
     contextHold.signal();
     destroyer.join();
 
+    // The dropped block is let go on the context's own thread, maybe only now.
+    for (int waited = 0; calls.load() == 0 && waited < 60000; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(calls.load(), 1);
     ASSERT_TRUE(reported);
     EXPECT_TRUE(reported->is(QMErrorDomain, 16));
