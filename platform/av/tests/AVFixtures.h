@@ -19,7 +19,7 @@ extern "C" {
 
 namespace avfixtures {
 
-struct SoundSpec {
+struct SoundRecipe {
     double seconds = 1.0;
     int sampleRate = 44100;
     int channels = 2;
@@ -29,17 +29,17 @@ struct SoundSpec {
 };
 
 // A tone of `seconds` in the given format.
-inline SoundSpec tone(double seconds, int sampleRate = 44100, int channels = 2, std::string container = "wav")
+inline SoundRecipe tone(double seconds, int sampleRate = 44100, int channels = 2, std::string container = "wav")
 {
-    SoundSpec spec;
-    spec.seconds = seconds;
-    spec.sampleRate = sampleRate;
-    spec.channels = channels;
-    spec.container = std::move(container);
-    return spec;
+    SoundRecipe recipe;
+    recipe.seconds = seconds;
+    recipe.sampleRate = sampleRate;
+    recipe.channels = channels;
+    recipe.container = std::move(container);
+    return recipe;
 }
 
-struct MovieSpec {
+struct MovieRecipe {
     int width = 64;
     int height = 32;
     int frames = 10;
@@ -52,15 +52,15 @@ struct MovieSpec {
 };
 
 // A movie of `frames` frames at 10 per second.
-inline MovieSpec movie(int width, int height, int frames, int rotationDegrees = 0, std::string container = "mp4")
+inline MovieRecipe movie(int width, int height, int frames, int rotationDegrees = 0, std::string container = "mp4")
 {
-    MovieSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.frames = frames;
-    spec.rotationDegrees = rotationDegrees;
-    spec.container = std::move(container);
-    return spec;
+    MovieRecipe recipe;
+    recipe.width = width;
+    recipe.height = height;
+    recipe.frames = frames;
+    recipe.rotationDegrees = rotationDegrees;
+    recipe.container = std::move(container);
+    return recipe;
 }
 
 namespace detail {
@@ -139,17 +139,17 @@ namespace detail {
 } // namespace detail
 
 // A 440 Hz sine tone.
-inline bool writeSound(const QString& path, const SoundSpec& spec)
+inline bool writeSound(const QString& path, const SoundRecipe& recipe)
 {
-    const bool aac = spec.container == "ipod";
+    const bool aac = recipe.container == "ipod";
     const int frameSamples = 1024;
-    const int totalSamples = int(std::lround(spec.seconds * spec.sampleRate));
+    const int totalSamples = int(std::lround(recipe.seconds * recipe.sampleRate));
     const int frameCount = (totalSamples + frameSamples - 1) / frameSamples;
     auto configure = [&](AVCodecContext& encoder, AVStream&) {
         encoder.sample_fmt = aac ? AV_SAMPLE_FMT_FLTP : AV_SAMPLE_FMT_S16;
-        encoder.sample_rate = spec.sampleRate;
-        av_channel_layout_default(&encoder.ch_layout, spec.channels);
-        encoder.time_base = AVRational { 1, spec.sampleRate };
+        encoder.sample_rate = recipe.sampleRate;
+        av_channel_layout_default(&encoder.ch_layout, recipe.channels);
+        encoder.time_base = AVRational { 1, recipe.sampleRate };
         encoder.bit_rate = 96000;
     };
     auto fill = [&](AVCodecContext& encoder, AVFrame& frame, int index) {
@@ -162,19 +162,19 @@ inline bool writeSound(const QString& path, const SoundSpec& spec)
         if (av_frame_get_buffer(&frame, 0) < 0)
             return false;
         for (int sample = 0; sample < frame.nb_samples; ++sample) {
-            const double value = 0.5 * std::sin(2 * M_PI * 440.0 * (first + sample) / spec.sampleRate);
-            for (int channel = 0; channel < spec.channels; ++channel) {
+            const double value = 0.5 * std::sin(2 * M_PI * 440.0 * (first + sample) / recipe.sampleRate);
+            for (int channel = 0; channel < recipe.channels; ++channel) {
                 if (aac)
                     reinterpret_cast<float*>(frame.data[channel])[sample] = float(value);
                 else
-                    reinterpret_cast<int16_t*>(frame.data[0])[sample * spec.channels + channel]
+                    reinterpret_cast<int16_t*>(frame.data[0])[sample * recipe.channels + channel]
                         = int16_t(value * 32767);
             }
         }
         return true;
     };
-    return detail::writeFile(path, spec.container.c_str(), aac ? AV_CODEC_ID_AAC : AV_CODEC_ID_PCM_S16LE, frameCount,
-        configure, fill, spec.metadata);
+    return detail::writeFile(path, recipe.container.c_str(), aac ? AV_CODEC_ID_AAC : AV_CODEC_ID_PCM_S16LE, frameCount,
+        configure, fill, recipe.metadata);
 }
 
 // The luma of frame `index` in the lower half of the picture; the upper
@@ -186,26 +186,26 @@ inline int movieFrameLuma(int index) { return 40 + (index * 37) % 150; }
 inline int movieFrameGray(int index) { return (movieFrameLuma(index) - 16) * 255 / 219; }
 
 // An MPEG-4 part 2 video in an .mp4 file, lasting frames / framesPerSecond.
-inline bool writeMovie(const QString& path, const MovieSpec& spec)
+inline bool writeMovie(const QString& path, const MovieRecipe& recipe)
 {
     auto configure = [&](AVCodecContext& encoder, AVStream& stream) {
-        encoder.width = spec.width;
-        encoder.height = spec.height;
+        encoder.width = recipe.width;
+        encoder.height = recipe.height;
         encoder.pix_fmt = AV_PIX_FMT_YUV420P;
-        encoder.time_base = AVRational { 1, spec.framesPerSecond };
-        encoder.framerate = AVRational { spec.framesPerSecond, 1 };
+        encoder.time_base = AVRational { 1, recipe.framesPerSecond };
+        encoder.framerate = AVRational { recipe.framesPerSecond, 1 };
         encoder.gop_size = 5;
         encoder.flags |= AV_CODEC_FLAG_QSCALE;
         encoder.global_quality = FF_QP2LAMBDA * 2;
-        if (spec.rotationDegrees != 0 && spec.container != "mp4") {
-            av_dict_set(&stream.metadata, "rotate", std::to_string(spec.rotationDegrees).c_str(), 0);
-        } else if (spec.rotationDegrees != 0) {
+        if (recipe.rotationDegrees != 0 && recipe.container != "mp4") {
+            av_dict_set(&stream.metadata, "rotate", std::to_string(recipe.rotationDegrees).c_str(), 0);
+        } else if (recipe.rotationDegrees != 0) {
             auto* matrix = reinterpret_cast<int32_t*>(
                 av_stream_new_side_data(&stream, AV_PKT_DATA_DISPLAYMATRIX, sizeof(int32_t) * 9));
             // Set with the clockwise angle (reading it back gives the
             // counter-clockwise one).
             if (matrix)
-                av_display_rotation_set(matrix, spec.rotationDegrees);
+                av_display_rotation_set(matrix, recipe.rotationDegrees);
         }
     };
     auto fill = [&](AVCodecContext& encoder, AVFrame& frame, int index) {
@@ -225,7 +225,7 @@ inline bool writeMovie(const QString& path, const MovieSpec& spec)
                     frame.data[plane][y * frame.linesize[plane] + x] = 128;
         return true;
     };
-    return detail::writeFile(path, spec.container.c_str(), AV_CODEC_ID_MPEG4, spec.frames, configure, fill);
+    return detail::writeFile(path, recipe.container.c_str(), AV_CODEC_ID_MPEG4, recipe.frames, configure, fill);
 }
 
 } // namespace avfixtures

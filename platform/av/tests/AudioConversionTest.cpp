@@ -24,7 +24,7 @@ TEST(AudioConversionTest, makes_mono_32kHz_AAC_in_an_MPEG4_audio_file)
 {
     const struct {
         const char* name;
-        avfixtures::SoundSpec source;
+        avfixtures::SoundRecipe source;
     } cases[] = {
         { "stereo.wav", avfixtures::tone(2.0, 44100, 2) },
         { "six.wav", avfixtures::tone(0.5, 48000, 6) },

@@ -24,7 +24,7 @@ TEST(MediaInfoTest, reads_sound_files)
     const QString wav = mediaInfoFixturePath(QStringLiteral("tone.wav"));
     ASSERT_TRUE(avfixtures::writeSound(wav, avfixtures::tone(1.5, 44100, 2)));
     const QString m4a = mediaInfoFixturePath(QStringLiteral("tone.m4a"));
-    avfixtures::SoundSpec tagged = avfixtures::tone(2.0, 22050, 1, "ipod");
+    avfixtures::SoundRecipe tagged = avfixtures::tone(2.0, 22050, 1, "ipod");
     tagged.metadata = { { "title", "Morning notes" }, { "creation_time", "2021-03-04T05:06:07Z" } };
     ASSERT_TRUE(avfixtures::writeSound(m4a, tagged));
     const struct {

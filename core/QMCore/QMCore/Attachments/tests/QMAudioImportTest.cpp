@@ -123,7 +123,7 @@ TEST_F(QMAudioImportTest, a_second_conversion_to_the_same_bytes_shares_the_file)
 TEST_F(QMAudioImportTest, a_source_without_audio_fails_once_with_code_16)
 {
     const QString movie = sourcePath(QStringLiteral("silent.mp3"));
-    ASSERT_TRUE(avfixtures::writeMovie(movie, avfixtures::MovieSpec {}));
+    ASSERT_TRUE(avfixtures::writeMovie(movie, avfixtures::MovieRecipe {}));
     const struct {
         const char* name;
         QString path;
@@ -235,9 +235,9 @@ TEST_F(QMAudioImportTest, extensions_are_matched_exactly)
 TEST_F(QMAudioImportTest, mpeg4_audio_is_copied_as_it_is_with_its_metadata)
 {
     const QString source = sourcePath(QStringLiteral("Interview.m4a"));
-    avfixtures::SoundSpec spec = avfixtures::tone(1.0, 44100, 1, "ipod");
-    spec.metadata = { { "title", "Morning notes" }, { "creation_time", "2021-03-04T05:06:07.000000Z" } };
-    ASSERT_TRUE(avfixtures::writeSound(source, spec));
+    avfixtures::SoundRecipe recipe = avfixtures::tone(1.0, 44100, 1, "ipod");
+    recipe.metadata = { { "title", "Morning notes" }, { "creation_time", "2021-03-04T05:06:07.000000Z" } };
+    ASSERT_TRUE(avfixtures::writeSound(source, recipe));
     const QByteArray bytes = audioFileBytes(source);
     QMAudio* audio = newAudio();
     audio->setTitle(QStringLiteral("Set before"));

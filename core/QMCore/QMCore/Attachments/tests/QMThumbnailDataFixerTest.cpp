@@ -76,11 +76,11 @@ TEST_F(QMThumbnailDataFixerTest, photos_of_the_users_entries_get_the_thumbnails_
 TEST_F(QMThumbnailDataFixerTest, videos_get_their_cover_as_thumbnail_and_are_saved)
 {
     const QString path = sourcePath(QStringLiteral("movie.mp4"));
-    avfixtures::MovieSpec spec;
-    spec.width = 64;
-    spec.height = 32;
-    spec.frames = 2;
-    ASSERT_TRUE(avfixtures::writeMovie(path, spec));
+    avfixtures::MovieRecipe recipe;
+    recipe.width = 64;
+    recipe.height = 32;
+    recipe.frames = 2;
+    ASSERT_TRUE(avfixtures::writeMovie(path, recipe));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();

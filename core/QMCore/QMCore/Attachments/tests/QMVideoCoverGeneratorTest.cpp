@@ -26,13 +26,13 @@ protected:
 
     QString coverMovie(const QString& name, int width, int height, int frames, int rotation = 0)
     {
-        avfixtures::MovieSpec spec;
-        spec.width = width;
-        spec.height = height;
-        spec.frames = frames;
-        spec.rotationDegrees = rotation;
+        avfixtures::MovieRecipe recipe;
+        recipe.width = width;
+        recipe.height = height;
+        recipe.frames = frames;
+        recipe.rotationDegrees = rotation;
         const QString path = sourcePath(name);
-        EXPECT_TRUE(avfixtures::writeMovie(path, spec));
+        EXPECT_TRUE(avfixtures::writeMovie(path, recipe));
         return path;
     }
 

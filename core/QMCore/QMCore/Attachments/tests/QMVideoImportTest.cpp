@@ -26,15 +26,15 @@ QByteArray videoFileBytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-avfixtures::MovieSpec videoSpec(int frames, int framesPerSecond = 10, int rotation = 0)
+avfixtures::MovieRecipe videoSpec(int frames, int framesPerSecond = 10, int rotation = 0)
 {
-    avfixtures::MovieSpec spec;
-    spec.width = 32;
-    spec.height = 16;
-    spec.frames = frames;
-    spec.framesPerSecond = framesPerSecond;
-    spec.rotationDegrees = rotation;
-    return spec;
+    avfixtures::MovieRecipe recipe;
+    recipe.width = 32;
+    recipe.height = 16;
+    recipe.frames = frames;
+    recipe.framesPerSecond = framesPerSecond;
+    recipe.rotationDegrees = rotation;
+    return recipe;
 }
 
 class QMVideoImportTest : public QMMediaTestBase {
@@ -56,10 +56,10 @@ protected:
         video->setEntry(newEntry(otherCreator));
         return video;
     }
-    QString movie(const QString& name, const avfixtures::MovieSpec& spec)
+    QString movie(const QString& name, const avfixtures::MovieRecipe& recipe)
     {
         const QString path = sourcePath(name);
-        EXPECT_TRUE(avfixtures::writeMovie(path, spec));
+        EXPECT_TRUE(avfixtures::writeMovie(path, recipe));
         return path;
     }
     static bool hasThumbnailWithData(QMVideo* video)
