@@ -80,17 +80,3 @@ QMStatus QMWriteDigestNamedFile(const QUrl& url, const QByteArray& bytes)
     }
     return platform::AtomicFile::write(path, bytes);
 }
-
-QMStatus QMCopyDigestNamedFile(const QString& sourcePath, const QUrl& url, const QString& digest)
-{
-    if (url.isEmpty() || !url.isLocalFile())
-        return QMError::fromErrno(EINVAL);
-    const QString path = url.toLocalFile();
-    QFile existing(path);
-    if (existing.size() == QFileInfo(sourcePath).size() && existing.open(QIODevice::ReadOnly)) {
-        const QMResult<QString> existingDigest = qm_MD5(existing);
-        if (existingDigest && *existingDigest == digest)
-            return {};
-    }
-    return platform::AtomicFile::copy(sourcePath, path);
-}

@@ -35,8 +35,3 @@ QUrl QMAttachmentSubfolderURL(const QUrl& folder, const QString& name);
 // an error.
 QMStatus QMWriteDigestNamedFile(const QUrl& url, const QByteArray& bytes);
 
-// The same for a copy of the file at `sourcePath` whose bytes have the
-// digest `digest`: a file of that digest already at `url` is kept; else the
-// source is copied in blocks to a temporary file that is renamed over the
-// target. An empty URL, an unreadable source or a failed write is an error.
-QMStatus QMCopyDigestNamedFile(const QString& sourcePath, const QUrl& url, const QString& digest);

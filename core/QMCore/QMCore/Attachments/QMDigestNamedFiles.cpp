@@ -2,6 +2,8 @@
 
 #include "QMCore/Encryption/QMMD5.h"
 
+#include "platform/foundation/AtomicFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
@@ -50,17 +52,12 @@ QMResult<bool> QMMoveIntoDigestNamedFile(const QString& temporaryPath, const QUr
 
 QMResult<bool> QMCopyIntoDigestNamedFile(const QString& sourcePath, const QUrl& url, const QString& digest)
 {
+    if (url.isEmpty() || !url.isLocalFile())
+        return QMError::fromErrno(EINVAL);
     if (QMDigestNamedFileHolds(url, digest))
         return true;
-    const QString temporaryPath = QMTemporaryPathBesideFile(url);
-    if (temporaryPath.isEmpty())
-        return QMError::fromErrno(EINVAL);
-    QFile source(sourcePath);
-    if (!source.copy(temporaryPath)) {
-        QFile::remove(temporaryPath);
-        if (!source.exists())
-            return QMError::fromErrno(ENOENT, sourcePath);
-        return QMError::fromErrno(EIO, temporaryPath);
-    }
-    return QMMoveIntoDigestNamedFile(temporaryPath, url, digest);
+    // Copied in blocks to a temporary file renamed over the target.
+    if (const QMStatus copied = platform::AtomicFile::copy(sourcePath, url.toLocalFile()); !copied)
+        return copied.error();
+    return false;
 }

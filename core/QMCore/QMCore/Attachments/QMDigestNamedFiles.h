@@ -23,7 +23,8 @@ bool QMDigestNamedFileHolds(const QUrl& url, const QString& digest);
 // (QMPOSIXErrorDomain).
 QMResult<bool> QMMoveIntoDigestNamedFile(const QString& temporaryPath, const QUrl& url, const QString& digest);
 
-// Copies the file at `sourcePath` to `url` through a temporary file and
-// QMMoveIntoDigestNamedFile; the source stays. Answers true when `url`
+// Copies the file at `sourcePath` to `url` through a temporary file renamed
+// over it; the source stays. An empty URL, an unreadable source or a failed
+// write is the error. Answers true when `url`
 // already held `digest` (nothing copied).
 QMResult<bool> QMCopyIntoDigestNamedFile(const QString& sourcePath, const QUrl& url, const QString& digest);

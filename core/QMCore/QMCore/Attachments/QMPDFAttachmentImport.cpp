@@ -2,6 +2,7 @@
 // size limit, lookups and what a PDF offers on the pasteboard.
 
 #include "QMCore/Attachments/QMPDFAttachment.h"
+#include "QMCore/Attachments/QMDigestNamedFiles.h"
 
 #include "QMCore/Analytics/QMEventTrackingManager.h"
 #include "QMCore/Attachments/QMAttachmentFileNames.h"
@@ -120,7 +121,7 @@ void QMPDFAttachment::importDataFromURL(const QUrl& url, std::function<void(std:
         return;
     }
     if (!isSamePDFSourceFile(destination, url)) {
-        if (const QMStatus copied = QMCopyDigestNamedFile(source.fileName(), destination, *digest); !copied) {
+        if (const QMResult<bool> copied = QMCopyIntoDigestNamedFile(source.fileName(), destination, *digest); !copied) {
             fail(copied.error());
             return;
         }

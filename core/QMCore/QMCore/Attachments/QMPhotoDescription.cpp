@@ -4,6 +4,8 @@
 
 #include "QMCore/Types/QMTypeIdentifiers.h"
 
+#include "platform/foundation/AtomicFile.h"
+
 #include <QFile>
 #include <QHash>
 
@@ -26,10 +28,5 @@ QSizeF QMPhoto::size()
 QByteArray QMPhoto::photoData()
 {
     const QUrl url = dataURL();
-    if (url.isEmpty())
-        return {};
-    QFile file(url.toLocalFile());
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
+    return url.isEmpty() ? QByteArray() : platform::AtomicFile::read(url.toLocalFile()).valueOr({});
 }

@@ -9,6 +9,8 @@
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Store/QMContextMarks.h"
 
+#include "platform/foundation/AtomicFile.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -73,12 +75,7 @@ QUrl QMPhotoThumbnail::dataURL()
 QByteArray QMPhotoThumbnail::thumbnailData()
 {
     const QUrl url = dataURL();
-    if (url.isEmpty())
-        return {};
-    QFile file(url.toLocalFile());
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
+    return url.isEmpty() ? QByteArray() : platform::AtomicFile::read(url.toLocalFile()).valueOr({});
 }
 
 QMPhotoThumbnail* QMPhotoThumbnail::thumbnailWithPhotoData(const QByteArray& data, platform::ManagedObjectContext& context)
