@@ -16,6 +16,7 @@ enum AVErrorCode : int {
     AVErrorDecodeFailed = 4, // a stream could not be decoded
     AVErrorEncodeFailed = 5, // the encoder could not be opened or failed
     AVErrorWriteFailed = 6, // the output file could not be written
+    AVErrorUnavailable = 7, // the media library could not be loaded
 };
 
 // An AVErrorDomain error; `ffmpegCode` (a negative AVERROR) adds FFmpeg's

@@ -45,8 +45,6 @@ namespace {
 
 } // namespace
 
-QSize MediaInfo::displaySize() const { return rotationDegrees % 180 == 0 ? videoSize : videoSize.transposed(); }
-
 QMResult<MediaInfo> readMediaInfo(const QString& path)
 {
     QMResult<detail::InputFormat> opened = detail::openInput(path);

@@ -25,7 +25,7 @@ struct MediaInfo {
     QSize videoSize;
     int rotationDegrees = 0;
     // videoSize with width and height swapped for a quarter turn.
-    QSize displaySize() const;
+    QSize displaySize() const { return rotationDegrees % 180 == 0 ? videoSize : videoSize.transposed(); }
 
     // First audio track.
     int sampleRate = 0;

@@ -12,8 +12,7 @@
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/Utilities/QMOnceCallback.h"
 
-#include "platform/av/AudioConversion.h"
-#include "platform/av/MediaInfo.h"
+#include "platform/av/AVEngine.h"
 #include "platform/dispatch/DispatchQueue.h"
 
 #include <QFile>
@@ -156,7 +155,7 @@ void QMAudio::convertAudioFileToM4AFromSourceURL(
     const QUrl& source, std::function<void(std::optional<QMError>)> completion)
 {
     const QString sourcePath = source.toLocalFile();
-    const QMResult<platform::av::MediaInfo> info = platform::av::readMediaInfo(sourcePath);
+    const QMResult<platform::av::MediaInfo> info = platform::av::engine().readMediaInfo(sourcePath);
     if (!info || !info->hasAudio) {
         QMLogWarn("%@", QStringLiteral("Audio asset has no tracks"));
         callAudioCompletion(completion, unknownAudioFormatError());
@@ -185,7 +184,7 @@ void QMAudio::convertAudioFileToM4AFromSourceURL(
         std::make_tuple(std::optional<QMError>(unknownAudioFormatError())));
 
     audioQueue().async([this, source, sourcePath, temporaryPath, weakContext = context->weakRef(), finish] {
-        const QMStatus converted = platform::av::convertAudioToAAC(sourcePath, temporaryPath);
+        const QMStatus converted = platform::av::engine().convertAudioToAAC(sourcePath, temporaryPath, {});
         if (!converted) {
             QMLogWarn("%@", QStringLiteral("Error writing audio file: ") + converted.error().description());
             (*finish)(converted.error());

@@ -7,8 +7,9 @@
 #include "QMCore/Product/QMSystemInfo.h"
 #include "QMCore/Store/QMContextSaving.h"
 
-#include "platform/av/MediaInfo.h"
 
+
+#include "platform/av/AVEngine.h"
 #include <QFileInfo>
 #include <QTextBoundaryFinder>
 
@@ -33,7 +34,7 @@ QString audioFormatCode(const QString& codecName)
 
 std::optional<QDateTime> QMAudio::creationDateForAudioURL(const QUrl& url)
 {
-    const QMResult<platform::av::MediaInfo> info = platform::av::readMediaInfo(url.toLocalFile());
+    const QMResult<platform::av::MediaInfo> info = platform::av::engine().readMediaInfo(url.toLocalFile());
     if (!info || !info->creationTime)
         return std::nullopt;
     return QMDateFromMediaCreationTime(*info->creationTime);
@@ -71,7 +72,7 @@ void QMAudio::addMetadataFromOriginalAsset(const QUrl& assetURL, std::function<v
     if (const QFileInfo stored(storedURL.toLocalFile()); stored.isFile())
         setFileSizeValue(stored.size());
 
-    if (const QMResult<platform::av::MediaInfo> info = platform::av::readMediaInfo(assetURL.toLocalFile()); info) {
+    if (const QMResult<platform::av::MediaInfo> info = platform::av::engine().readMediaInfo(assetURL.toLocalFile()); info) {
         if (!date().isValid() && info->creationTime)
             if (const std::optional<QDateTime> created = QMDateFromMediaCreationTime(*info->creationTime))
                 setDate(*created);

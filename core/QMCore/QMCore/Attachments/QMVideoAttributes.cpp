@@ -5,8 +5,9 @@
 
 #include "QMCore/Logging/QMLog.h"
 
-#include "platform/av/MediaInfo.h"
 
+
+#include "platform/av/AVEngine.h"
 #include <QFileInfo>
 
 void QMVideo::importAttributesFromDataFile()
@@ -17,7 +18,7 @@ void QMVideo::importAttributesFromDataFile()
         return;
     }
     const QString path = url.toLocalFile();
-    const QMResult<platform::av::MediaInfo> info = platform::av::readMediaInfo(path);
+    const QMResult<platform::av::MediaInfo> info = platform::av::engine().readMediaInfo(path);
     if (!date().isValid() && info && info->creationTime)
         if (const std::optional<QDateTime> created = QMDateFromMediaCreationTime(*info->creationTime))
             setDate(*created);

@@ -2,9 +2,9 @@
 
 #include "QMCore/Attachments/QMVideo.h"
 
-#include "platform/av/MediaInfo.h"
-#include "platform/av/VideoFrame.h"
 
+
+#include "platform/av/AVEngine.h"
 #include <QFileInfo>
 
 QMVideoCoverGenerator::QMVideoCoverGenerator()
@@ -28,11 +28,11 @@ QMResult<QImage> QMVideoCoverGenerator::coverImageAtPath(
             QStringLiteral("The video file is not there."));
     double time = seconds;
     if (time > 0) {
-        const QMResult<platform::av::MediaInfo> info = platform::av::readMediaInfo(path);
+        const QMResult<platform::av::MediaInfo> info = platform::av::engine().readMediaInfo(path);
         if (info && info->durationSeconds < time)
             time = 0;
     }
-    return platform::av::copyVideoFrame(path, time, maxSize);
+    return platform::av::engine().copyVideoFrame(path, time, maxSize);
 }
 
 void QMVideoCoverGenerator::generateCoverImage(const QUrl& url, Completion completion)

@@ -12,8 +12,9 @@
 #include "QMCore/Preferences/QMTempPrefs.h"
 #include "QMCore/Store/QMContextSaving.h"
 
-#include "platform/av/MediaInfo.h"
 
+
+#include "platform/av/AVEngine.h"
 #include <QFile>
 #include <QFileInfo>
 
@@ -54,7 +55,7 @@ bool QMVideo::videoLengthPermittedForDuration(double seconds)
 
 bool QMVideo::videoLengthPermittedFrom(const QUrl& url)
 {
-    const QMResult<platform::av::MediaInfo> info = platform::av::readMediaInfo(url.toLocalFile());
+    const QMResult<platform::av::MediaInfo> info = platform::av::engine().readMediaInfo(url.toLocalFile());
     if (!info)
         return true;
     return videoLengthPermittedForDuration(info->durationSeconds);

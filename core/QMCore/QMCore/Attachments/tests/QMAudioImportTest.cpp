@@ -9,7 +9,7 @@
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Product/QMSystemInfo.h"
 
-#include "platform/av/MediaInfo.h"
+#include "platform/av/AVEngine.h"
 #include "platform/av/tests/AVFixtures.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/DispatchSemaphore.h"
@@ -89,7 +89,7 @@ TEST_F(QMAudioImportTest, stereo_wav_becomes_mono_32kHz_AAC_named_by_the_convert
     EXPECT_EQ(filesIn(kAudioFolder), QStringList { audio->md5() + QStringLiteral(".m4a") });
     EXPECT_EQ(audio->hasData(), std::optional<bool>(true));
 
-    const QMResult<platform::av::MediaInfo> info = platform::av::readMediaInfo(audio->dataURL().toLocalFile());
+    const QMResult<platform::av::MediaInfo> info = platform::av::engine().readMediaInfo(audio->dataURL().toLocalFile());
     ASSERT_TRUE(info.ok());
     EXPECT_EQ(info->audioCodecName, QStringLiteral("aac"));
     EXPECT_EQ(info->sampleRate, 32000);
