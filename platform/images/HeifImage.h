@@ -1,7 +1,8 @@
 #pragma once
 // HEIF (HEIC) reading through libheif: the primary image's displayed size,
 // its pixels with the file's rotation and mirroring applied, and its Exif
-// block.
+// block. libheif is loaded with its library on first use; when it cannot be
+// loaded, HEIF files read as unreadable.
 
 #include <QByteArray>
 #include <QImage>
@@ -10,6 +11,9 @@
 #include <optional>
 
 namespace platform {
+
+// Whether the bytes (an ISO media file) are a HEIF image libheif reads.
+bool heifIsSupportedFileType(const QByteArray& bytes);
 
 // Width and height of the primary image as displayed; none when the bytes
 // are no readable HEIF file.
@@ -20,5 +24,12 @@ QImage heifDecode(const QByteArray& bytes);
 // The first Exif block of the primary image from its TIFF header on (the
 // block's leading offset removed); empty when there is none.
 QByteArray heifExifBlock(const QByteArray& bytes);
+
+struct HeifFunctions {
+    bool (*isSupportedFileType)(const QByteArray& bytes);
+    std::optional<QSize> (*pixelSize)(const QByteArray& bytes);
+    QImage (*decode)(const QByteArray& bytes);
+    QByteArray (*exifBlock)(const QByteArray& bytes);
+};
 
 } // namespace platform

@@ -1,6 +1,6 @@
 #include "platform/images/ImageFormat.h"
 
-#include <libheif/heif.h>
+#include "platform/images/HeifImage.h"
 
 namespace platform {
 
@@ -27,13 +27,9 @@ ImageFormat imageFormatOfData(const QByteArray& bytes)
         return ImageFormat::WebP;
     if (imageBytesStartWith(bytes, 0, "BM", 2) && bytes.size() >= 26)
         return ImageFormat::BMP;
-    if (imageBytesStartWith(bytes, 4, "ftyp", 4)) {
-        const int length = int(qMin<qsizetype>(bytes.size(), 64));
-        const heif_filetype_result result
-            = heif_check_filetype(reinterpret_cast<const uint8_t*>(bytes.constData()), length);
-        if (result == heif_filetype_yes_supported || result == heif_filetype_maybe)
-            return ImageFormat::HEIF;
-    }
+    // Only ISO media files ask the HEIF library, which loads on first use.
+    if (imageBytesStartWith(bytes, 4, "ftyp", 4) && heifIsSupportedFileType(bytes))
+        return ImageFormat::HEIF;
     return ImageFormat::Unknown;
 }
 

@@ -3,7 +3,7 @@
 #include "platform/av/AVEngine.h"
 #include "platform/av/AVError.h"
 
-#include <QFileInfo>
+#include "platform/foundation/SiblingLibrary.h"
 
 #include <dlfcn.h>
 
@@ -40,42 +40,19 @@ QMStatus unavailableConversion(const QString&, const QString&, const platform::a
 
 const platform::av::Engine unavailableEngine = { &unavailableMediaInfo, &unavailableFrame, &unavailableConversion };
 
-// The library beside the library this code is part of, or in the "lib"
-// folder beside a program's folder: fixed places, never a search through
-// the environment's library paths.
-QString libraryBesideThisOne()
-{
-    Dl_info info {};
-    if (::dladdr(reinterpret_cast<const void*>(&libraryBesideThisOne), &info) == 0 || !info.dli_fname)
-        return {};
-    const QString folder = QFileInfo(QFile::decodeName(info.dli_fname)).absolutePath();
-    for (const QString& candidate : { folder + QStringLiteral("/libplatform_av.so"),
-                                      folder + QStringLiteral("/../lib/libplatform_av.so") }) {
-        if (QFileInfo::exists(candidate))
-            return candidate;
-    }
-    return folder + QStringLiteral("/libplatform_av.so");
-}
-
 const platform::av::Engine* loadEngine()
 {
-    const QString path = libraryBesideThisOne();
-    if (path.isEmpty()) {
-        loadFailure() = QStringLiteral("the program's own location is unknown");
-        return nullptr;
-    }
-    // Kept loaded for the life of the process.
-    void* handle = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+    const QMResult<void*> handle = platform::openSiblingLibrary(reinterpret_cast<const void*>(&loadEngine),
+                                                                QStringLiteral("libplatform_av.so"));
     if (!handle) {
-        const char* error = ::dlerror();
-        loadFailure() = error ? QString::fromLocal8Bit(error) : path;
+        loadFailure() = handle.error().description();
         return nullptr;
     }
     using EntryPoint = const platform::av::Engine* (*)();
-    auto entry = reinterpret_cast<EntryPoint>(::dlsym(handle, "qm_platform_av_engine"));
+    auto entry = reinterpret_cast<EntryPoint>(::dlsym(*handle, "qm_platform_av_engine"));
     const platform::av::Engine* engine = entry ? entry() : nullptr;
     if (!engine)
-        loadFailure() = path + QStringLiteral(" has no media entry point");
+        loadFailure() = QStringLiteral("the media library has no entry point");
     return engine;
 }
 

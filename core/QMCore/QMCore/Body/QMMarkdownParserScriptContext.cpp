@@ -1,38 +1,35 @@
 #include "QMCore/Body/QMMarkdownParserScriptContext.h"
 
+#include "QMCore/Body/QMScriptEngineLibrary.h"
+
 #include <QJsonDocument>
 #include <QJsonParseError>
-
-#include <JavaScriptCore/JavaScript.h>
 
 #include <atomic>
 #include <cstdio>
 #include <optional>
 #include <utility>
 
-// The engine's watchdog. The library exports it, but the development
-// package does not install the header that declares it
-// (JSContextRefPrivate.h); it has kept this signature since it appeared.
-extern "C" {
-typedef bool (*JSShouldTerminateCallback)(JSContextRef context, void* userData);
-JS_EXPORT void JSContextGroupSetExecutionTimeLimit(JSContextGroupRef group, double limit,
-                                                   JSShouldTerminateCallback callback, void* userData);
-}
-
 namespace {
+
+// Only reached once a context exists, which needs the library loaded.
+const QMScriptEngineLibrary& scriptEngine()
+{
+    return *QMScriptEngineLibrary::shared();
+}
 
 // Engine strings are UTF-16, like QString, so text crosses unchanged.
 class ScriptEngineString {
 public:
     explicit ScriptEngineString(const QString& text)
-        : m_string(JSStringCreateWithCharacters(reinterpret_cast<const JSChar*>(text.utf16()), size_t(text.size())))
+        : m_string(scriptEngine().JSStringCreateWithCharacters(reinterpret_cast<const JSChar*>(text.utf16()), size_t(text.size())))
     {
     }
     explicit ScriptEngineString(JSStringRef adopted) : m_string(adopted) {}
     ~ScriptEngineString()
     {
         if (m_string)
-            JSStringRelease(m_string);
+            scriptEngine().JSStringRelease(m_string);
     }
     ScriptEngineString(const ScriptEngineString&) = delete;
     ScriptEngineString& operator=(const ScriptEngineString&) = delete;
@@ -43,8 +40,8 @@ public:
     {
         if (!m_string)
             return {};
-        return QString(reinterpret_cast<const QChar*>(JSStringGetCharactersPtr(m_string)),
-                       qsizetype(JSStringGetLength(m_string)));
+        return QString(reinterpret_cast<const QChar*>(scriptEngine().JSStringGetCharactersPtr(m_string)),
+                       qsizetype(scriptEngine().JSStringGetLength(m_string)));
     }
 
 private:
@@ -83,7 +80,7 @@ struct MarkdownScriptContext::Engine {
         if (limit.count() <= 0)
             return timeLimitFailure;
         if (armedLimit != limit) {
-            JSContextGroupSetExecutionTimeLimit(group, std::chrono::duration<double>(limit).count(), &terminateRun,
+            scriptEngine().JSContextGroupSetExecutionTimeLimit(group, std::chrono::duration<double>(limit).count(), &terminateRun,
                                                 this);
             armedLimit = limit;
         }
@@ -95,27 +92,29 @@ struct MarkdownScriptContext::Engine {
     {
         if (timedOut)
             return timeLimitFailure;
-        const QString text = ScriptEngineString(JSValueToStringCopy(context, exception, nullptr)).toQString();
+        const QString text = ScriptEngineString(scriptEngine().JSValueToStringCopy(context, exception, nullptr)).toQString();
         return text.isEmpty() ? QStringLiteral("the script threw an exception without a description") : text;
     }
 };
 
 MarkdownScriptContext::MarkdownScriptContext(QString name) : m_name(std::move(name)), m_engine(std::make_unique<Engine>())
 {
-    m_engine->group = JSContextGroupCreate();
+    if (!QMScriptEngineLibrary::shared())
+        return;
+    m_engine->group = scriptEngine().JSContextGroupCreate();
     if (!m_engine->group)
         return;
-    m_engine->context = JSGlobalContextCreateInGroup(m_engine->group, nullptr);
+    m_engine->context = scriptEngine().JSGlobalContextCreateInGroup(m_engine->group, nullptr);
     if (m_engine->context)
-        JSGlobalContextSetName(m_engine->context, ScriptEngineString(m_name).get());
+        scriptEngine().JSGlobalContextSetName(m_engine->context, ScriptEngineString(m_name).get());
 }
 
 MarkdownScriptContext::~MarkdownScriptContext()
 {
     if (m_engine->context)
-        JSGlobalContextRelease(m_engine->context);
+        scriptEngine().JSGlobalContextRelease(m_engine->context);
     if (m_engine->group)
-        JSContextGroupRelease(m_engine->group);
+        scriptEngine().JSContextGroupRelease(m_engine->group);
 }
 
 bool MarkdownScriptContext::isValid() const
@@ -130,7 +129,7 @@ bool MarkdownScriptContext::evaluate(const QString& source, QString* error)
     std::optional<QString> failure = m_engine->beginRun(m_limits.time);
     if (!failure) {
         JSValueRef exception = nullptr;
-        JSEvaluateScript(m_engine->context, ScriptEngineString(source).get(), nullptr, nullptr, 1, &exception);
+        scriptEngine().JSEvaluateScript(m_engine->context, ScriptEngineString(source).get(), nullptr, nullptr, 1, &exception);
         if (exception)
             failure = m_engine->describe(exception);
     }
@@ -155,29 +154,29 @@ QVariant MarkdownScriptContext::call(const QString& object, const QString& metho
     JSObjectRef target = nullptr;
     if (!failure) {
         const JSValueRef value =
-            JSObjectGetProperty(context, JSContextGetGlobalObject(context), ScriptEngineString(object).get(), &exception);
-        if (!exception && !JSValueIsObject(context, value))
+            scriptEngine().JSObjectGetProperty(context, scriptEngine().JSContextGetGlobalObject(context), ScriptEngineString(object).get(), &exception);
+        if (!exception && !scriptEngine().JSValueIsObject(context, value))
             failure = object + QStringLiteral(" is not an object");
         else if (!exception)
-            target = JSValueToObject(context, value, &exception);
+            target = scriptEngine().JSValueToObject(context, value, &exception);
     }
     JSObjectRef function = nullptr;
     if (!failure && !exception) {
-        const JSValueRef value = JSObjectGetProperty(context, target, ScriptEngineString(method).get(), &exception);
-        if (!exception && (!JSValueIsObject(context, value)
-                           || !JSObjectIsFunction(context, function = JSValueToObject(context, value, &exception))))
+        const JSValueRef value = scriptEngine().JSObjectGetProperty(context, target, ScriptEngineString(method).get(), &exception);
+        if (!exception && (!scriptEngine().JSValueIsObject(context, value)
+                           || !scriptEngine().JSObjectIsFunction(context, function = scriptEngine().JSValueToObject(context, value, &exception))))
             failure = object + QLatin1Char('.') + method + QStringLiteral(" is not a function");
     }
     JSValueRef returned = nullptr;
     if (!failure && !exception) {
         const ScriptEngineString text(argument);
-        const JSValueRef arguments[] = { JSValueMakeString(context, text.get()), JSObjectMake(context, nullptr, nullptr) };
-        returned = JSObjectCallAsFunction(context, function, target, withEnvironment ? 2 : 1, arguments, &exception);
+        const JSValueRef arguments[] = { scriptEngine().JSValueMakeString(context, text.get()), scriptEngine().JSObjectMake(context, nullptr, nullptr) };
+        returned = scriptEngine().JSObjectCallAsFunction(context, function, target, withEnvironment ? 2 : 1, arguments, &exception);
     }
     if (!failure && !exception) {
         if (asJSON) {
             // JSON gives nothing for undefined and functions: an empty text.
-            const ScriptEngineString json(JSValueCreateJSONString(context, returned, 0, &exception));
+            const ScriptEngineString json(scriptEngine().JSValueCreateJSONString(context, returned, 0, &exception));
             if (!exception) {
                 const QString string = json.toQString();
                 QJsonParseError parseError;
@@ -186,8 +185,8 @@ QVariant MarkdownScriptContext::call(const QString& object, const QString& metho
                 // kept as its JSON text, which readers treat as unusable.
                 result = parseError.error == QJsonParseError::NoError ? document.toVariant() : QVariant(string);
             }
-        } else if (JSValueIsString(context, returned)) {
-            result = ScriptEngineString(JSValueToStringCopy(context, returned, &exception)).toQString();
+        } else if (scriptEngine().JSValueIsString(context, returned)) {
+            result = ScriptEngineString(scriptEngine().JSValueToStringCopy(context, returned, &exception)).toQString();
         } else {
             failure = object + QLatin1Char('.') + method + QStringLiteral(" did not return text");
         }
