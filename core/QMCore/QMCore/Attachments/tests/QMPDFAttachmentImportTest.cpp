@@ -5,8 +5,8 @@
 #include "QMCore/Attachments/QMPDFAttachment.h"
 #include "QMCore/Attachments/QMPhoto.h"
 #include "QMCore/Attachments/QMPhotoThumbnail.h"
+#include "QMCore/Attachments/tests/QMAttachmentImportEvents.h"
 #include "QMCore/Body/QMURLUtilities.h"
-#include "QMCore/Configuration/QMAnalyticsEventPublisher.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Encryption/QMMD5.h"
 #include "QMCore/Preferences/QMPrefs.h"
@@ -25,44 +25,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-// Records the attachment-import events published while it lives.
-class PDFImportEvents {
-public:
-    PDFImportEvents()
-    {
-        QMPrefs* prefs = QMPrefs::sharedPrefs();
-        if (!prefs) {
-            auto created = QMPrefs::createWithSuiteName<QMPrefs>(QStringLiteral("com.quillmark.tests.pdfimport"),
-                                                                QStringLiteral("QM"));
-            if (created.ok())
-                QMPrefs::setSharedPrefs(*created);
-            prefs = QMPrefs::sharedPrefs();
-        }
-        m_prefs = prefs;
-        m_savedReporting = prefs && prefs->reportUsageMetrics();
-        if (prefs)
-            prefs->setReportUsageMetrics(true);
-        m_subscription = QMAnalyticsEventPublisher::shared()->subscribe([this](const QMPathlogEvent& event) {
-            if (event.name == QStringLiteral("mac_attachment_import"))
-                m_statuses.append(event.properties.value_or(QMap<QString, QString>()).value(QStringLiteral("attachment_type"))
-                                  + QLatin1Char(':')
-                                  + event.properties.value_or(QMap<QString, QString>()).value(QStringLiteral("status")));
-        });
-    }
-    ~PDFImportEvents()
-    {
-        if (m_prefs)
-            m_prefs->setReportUsageMetrics(m_savedReporting);
-    }
-    QStringList statuses() const { return m_statuses; }
-
-private:
-    QMPrefs* m_prefs = nullptr;
-    bool m_savedReporting = false;
-    QStringList m_statuses;
-    QMAnalyticsSubscription m_subscription;
-};
 
 class QMPDFAttachmentImportTest : public ::testing::Test {
 protected:
@@ -110,7 +72,7 @@ ino_t inodeOfPDFTestFile(const QString& path)
 
 TEST_F(QMPDFAttachmentImportTest, bytes_become_the_digest_file_with_size_thumbnail_and_data_flag)
 {
-    PDFImportEvents events;
+    QMAttachmentImportEvents events;
     const QByteArray pdf = pdftest::pdfWithPages({ QSizeF(200, 100), QSizeF(100, 100) }, Qt::blue);
     QMPDFAttachment* attachment = newPDF();
 
@@ -141,7 +103,7 @@ TEST_F(QMPDFAttachmentImportTest, bytes_become_the_digest_file_with_size_thumbna
 
 TEST_F(QMPDFAttachmentImportTest, a_failed_byte_write_is_reported_and_leaves_the_data_flag_unset)
 {
-    PDFImportEvents events;
+    QMAttachmentImportEvents events;
     QMPDFAttachment* attachment = newPDF();
     platform::AtomicFile::setHooks({ [](const QString&) { return EIO; } });
     const QByteArray pdf = pdftest::pdfWithPages({ QSizeF(100, 100) });
@@ -253,7 +215,7 @@ TEST_F(QMPDFAttachmentImportTest, a_file_that_is_no_pdf_imports_without_thumbnai
 
 TEST_F(QMPDFAttachmentImportTest, file_import_failures_reach_the_completion_and_leave_the_data_flag_unset)
 {
-    PDFImportEvents events;
+    QMAttachmentImportEvents events;
     const QByteArray pdf = pdftest::pdfWithPages({ QSizeF(100, 100) });
     const QString source = writeSource(QStringLiteral("fine.pdf"), pdf);
 
