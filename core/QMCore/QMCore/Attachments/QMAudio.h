@@ -90,6 +90,21 @@ public:
     // The creation date recorded in the file at `url`, if any.
     static std::optional<QDateTime> creationDateForAudioURL(const QUrl& url);
 
+    // ---- Recordings (QMAudioRecording.cpp).
+    // date + duration; setting it sets duration to the seconds from date.
+    QDateTime audioEndTime();
+    void setAudioEndTime(const QDateTime& end);
+    // The data file's bytes; none without a data URL or when it cannot be
+    // read (a warning is logged).
+    std::optional<QByteArray> audioData();
+    // The duration as minutes and seconds ("1:05", "12:00"); "0:00" for none.
+    QString formattedDuration();
+    // The title from the current time in the user's short time style,
+    // behind a watch symbol for a recording made on a watch. Not saved.
+    void addTitleWithCurrentTime(bool fromWatch);
+    // The same for the range from `start` to `end`.
+    void addTitleWithStartAndEndTimes(bool fromWatch, const QDateTime& start, const QDateTime& end);
+
     static QMAudio* existingAudioWithIdentifier(const QString& identifier, platform::ManagedObjectContext& context);
 
     // Each audio embed of `text` in order, with the recording it names in
