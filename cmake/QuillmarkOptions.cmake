@@ -63,5 +63,9 @@ set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
 set(CMAKE_ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
 set(QM_RESOURCE_ROOT ${CMAKE_BINARY_DIR}/share/quillmark)
-set(CMAKE_BUILD_RPATH ${CMAKE_BINARY_DIR}/lib)
+# The build tree has the installed layout, so both use the installed run
+# path. A separate build-tree run path would be rewritten in place at install
+# time, and the room reserved for that is an empty entry, which the loader
+# reads as "the current directory".
+set(CMAKE_BUILD_WITH_INSTALL_RPATH ON)
 set(CMAKE_INSTALL_RPATH "$ORIGIN/../lib")

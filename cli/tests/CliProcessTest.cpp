@@ -224,6 +224,10 @@ TEST(CliLauncher, the_installed_application_beside_the_program_is_found)
     ASSERT_TRUE(copyTree(kLauncher, program));
     const QString app = root + QStringLiteral("/lib/quillmark/Quillmark.app");
     ASSERT_TRUE(copyTree(kBuildApp, app));
+    // The libraries beside it, as an installation has them.
+    const QDir builtLibraries(QStringLiteral(QM_BUILD_DIR "/lib"));
+    for (const QString& library : builtLibraries.entryList({ QStringLiteral("*.so") }, QDir::Files))
+        ASSERT_TRUE(QFile::link(builtLibraries.filePath(library), root + QStringLiteral("/lib/") + library));
 
     // No store in this container: the framework answers, so it was loaded.
     const CliRun run = runCli({ "help" }, freshContainer("cli-install-home"), {}, program);
@@ -264,4 +268,23 @@ TEST(CliLauncher, without_a_framework_it_lists_the_searched_folders_and_exits_72
                       + QStringLiteral(")\n") + tail);
         EXPECT_EQ(storeFilesBelow(home), QStringList());
     }
+}
+
+TEST(CliLauncher, libraries_in_the_working_directory_are_never_loaded)
+{
+    // Files named like libraries the program needs, in the folder it is run
+    // from: a run path with an empty entry would try them and fail to start.
+    const QString folder = freshContainer("cli-working-directory");
+    for (const char* name : { "libQt6Core.so.6", "libplatform_foundation.so", "libQMCore.so", "libShellwork.so" }) {
+        QFile planted(folder + QLatin1Char('/') + QString::fromLatin1(name));
+        ASSERT_TRUE(planted.open(QIODevice::WriteOnly));
+        planted.write("not a library");
+    }
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folder));
+    const CliRun run = runCli({ "help" }, freshContainer("cli-working-directory-home"));
+    QDir::setCurrent(previous);
+    // No store in that home: the framework answers, so everything loaded.
+    EXPECT_EQ(run.status, 64);
+    EXPECT_TRUE(run.err.startsWith(QStringLiteral("\nError: Error Domain=QMErrorDomain Code=13 "))) << run.err.toStdString();
 }
