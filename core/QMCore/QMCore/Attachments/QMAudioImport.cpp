@@ -111,8 +111,10 @@ void QMAudio::importDataFromURL(const QUrl& url, std::function<void(std::optiona
     }
     const QUrl destination = dataURLForMD5(*digest);
     if (destination.isEmpty()) {
+        // Nothing was stored: a success here would leave an audio without data.
         QMLogError("%@", QStringLiteral("No data URL?"));
-        callAudioCompletion(completion, std::nullopt);
+        failed(QMError::withDescription(QMCocoaErrorDomain, QMFileWriteUnknownError,
+                                        QStringLiteral("The audio attachment has no storage location.")));
         return;
     }
     if (destination.toString() != url.toString()) {

@@ -274,6 +274,25 @@ TEST_F(QMAudioImportTest, mpeg4_audio_is_copied_as_it_is_with_its_metadata)
     EXPECT_EQ(filesIn(kAudioFolder), QStringList { audio->md5() + QStringLiteral(".m4a") });
 }
 
+TEST_F(QMAudioImportTest, a_copy_with_nowhere_to_store_it_is_an_error)
+{
+    const QString source = sourcePath(QStringLiteral("Nowhere.m4a"));
+    ASSERT_TRUE(avfixtures::writeSound(source, avfixtures::tone(0.2, 44100, 1, "ipod")));
+    // Without a context there is no storage folder.
+    const auto detached = std::dynamic_pointer_cast<QMAudio>(newAudio()->copy());
+    ASSERT_TRUE(detached);
+    ASSERT_EQ(detached->managedObjectContext(), nullptr);
+    int calls = 0;
+    std::optional<QMError> reported;
+    detached->importDataFromURL(QUrl::fromLocalFile(source), [&](std::optional<QMError> error) {
+        ++calls;
+        reported = std::move(error);
+    });
+    EXPECT_EQ(calls, 1);
+    ASSERT_TRUE(reported) << "nothing was stored";
+    EXPECT_NE(detached->hasData(), std::optional<bool>(true));
+}
+
 TEST_F(QMAudioImportTest, the_title_comes_from_the_file_name_unless_it_is_a_temporary_or_stored_file)
 {
     const struct {
