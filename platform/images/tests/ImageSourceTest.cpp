@@ -2,6 +2,7 @@
 #include "platform/images/ImageEncoding.h"
 #include "platform/images/ImageMetadataKeys.h"
 #include "platform/images/ImageSource.h"
+#include "platform/images/tests/HeicFixtures.h"
 
 #include "platform/testsupport/TestHome.h"
 
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QImage>
 
-#include <libheif/heif.h>
 
 namespace keys = platform::imagekeys;
 
@@ -46,40 +46,6 @@ QByteArray onePixelGIF()
                                            0xFF, 0, 0, 0, 0x21, 0xF9, 4, 1, 0, 0, 0, 0, 0x2C, 0, 0, 0, 0, 1, 0,
                                            1, 0, 0, 2, 2, 0x44, 1, 0, 0x3B };
     return QByteArray(reinterpret_cast<const char*>(bytes), sizeof bytes);
-}
-
-heif_error appendHeifBytes(heif_context*, const void* data, size_t size, void* target)
-{
-    static_cast<QByteArray*>(target)->append(static_cast<const char*>(data), qsizetype(size));
-    return heif_error { heif_error_Ok, heif_suberror_Unspecified, "" };
-}
-
-// A HEIC file of a flat picture; empty when libheif has no HEVC encoder.
-QByteArray heicOfSize(int width, int height)
-{
-    if (!heif_have_encoder_for_format(heif_compression_HEVC))
-        return {};
-    heif_context* context = heif_context_alloc();
-    heif_image* image = nullptr;
-    heif_image_create(width, height, heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image);
-    heif_image_add_plane(image, heif_channel_interleaved, width, height, 8);
-    int stride = 0;
-    uint8_t* pixels = heif_image_get_plane(image, heif_channel_interleaved, &stride);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width * 3; ++x)
-            pixels[y * stride + x] = uint8_t(x % 3 == 2 ? 200 : 40);
-    heif_encoder* encoder = nullptr;
-    heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder);
-    QByteArray bytes;
-    if (encoder && heif_context_encode_image(context, image, encoder, nullptr, nullptr).code == heif_error_Ok) {
-        heif_writer writer { 1, &appendHeifBytes };
-        heif_context_write(context, &writer, &bytes);
-    }
-    if (encoder)
-        heif_encoder_release(encoder);
-    heif_image_release(image);
-    heif_context_free(context);
-    return bytes;
 }
 
 } // namespace
@@ -154,7 +120,7 @@ TEST(ImageSourceTest, reads_a_file_and_refuses_a_missing_one)
 
 TEST(ImageSourceTest, heic_is_decoded_with_its_size)
 {
-    const QByteArray heic = heicOfSize(64, 48);
+    const QByteArray heic = heicfixtures::heicOfSize(64, 48);
     if (heic.isEmpty())
         GTEST_SKIP() << "libheif was built without an HEVC encoder, so no HEIC fixture can be made";
     const auto source = platform::ImageSource::fromData(heic);
