@@ -81,13 +81,17 @@ std::shared_ptr<SaveThrottleHolder> throttleHolder(ManagedObjectContext& context
     holder->throttle = QMBlockThrottle::create(
         platform::DispatchQueue::global(platform::QualityOfService::Default), defaultThrottledSaveInterval,
         [ref = context.weakRef()] {
-            // A context that went away has nothing to save; one that is
-            // still here stays until the save returns, even if its owner
-            // lets it go meanwhile.
+            // A context that went away has nothing to save. The save is
+            // queued, not waited for: waiting while holding the context
+            // would deadlock with its owner destroying it on its own queue.
+            // The queued block finds the context again, or is dropped with it.
             const ManagedObjectContext::WeakRef::Lock target = ref.lock();
             if (!target)
                 return;
-            target->performAndWait([&target] { performThrottledSave(*target); });
+            target->perform([ref] {
+                if (const ManagedObjectContext::WeakRef::Lock live = ref.lock())
+                    performThrottledSave(*live);
+            });
         });
     userInfo.insert(QMSaveThrottleKey, QVariant::fromValue(holder));
     return holder;

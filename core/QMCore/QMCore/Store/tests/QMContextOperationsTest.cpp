@@ -9,6 +9,7 @@
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/Store/QMDetachedObjects.h"
 #include "QMCore/Timing/QMBackgroundTask.h"
+#include "QMCore/Timing/QMBlockThrottle.h"
 
 #include "LogCapture.h"
 
@@ -21,6 +22,10 @@
 #include <QThread>
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
 #include <functional>
 
 using namespace platform;
@@ -116,6 +121,32 @@ TEST(ContextThrottledSave, cancel_prevents_the_save_and_releases_the_context)
     QThread::msleep(800);
     EXPECT_EQ(counter.saves, 1);
     context->performAndWait([&] { EXPECT_TRUE(context->hasChanges()); });
+}
+
+TEST(ContextThrottledSave, a_main_context_destroyed_while_its_save_is_due_does_not_hang)
+{
+    // A generous watchdog only: the fault this guards against is a hang.
+    std::atomic<bool> finished = false;
+    std::thread watchdog([&finished] {
+        for (int waited = 0; !finished && waited < 60000; waited += 10)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!finished) {
+            std::fputs("the main context's destruction waited for its own throttled save\n", stderr);
+            std::abort();
+        }
+    });
+    {
+        QMTestStore store;
+        ManagedObjectContext& main = store.mainContext();
+        insertTag(main, QStringLiteral("due"));
+        // An idle throttle runs at once, on a worker; the save it asks for
+        // belongs on the main queue, which stays busy until the context goes.
+        getOrCreateSaveThrottle(main)->scheduleWork();
+        QThread::msleep(300);
+    }
+    finished = true;
+    watchdog.join();
+    DispatchQueue::drainMainQueue();
 }
 
 TEST(ContextThrottledSave, without_a_store_nothing_is_scheduled)
