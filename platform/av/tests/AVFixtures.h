@@ -185,7 +185,7 @@ inline int movieFrameLuma(int index) { return 40 + (index * 37) % 150; }
 // 16 to 235).
 inline int movieFrameGray(int index) { return (movieFrameLuma(index) - 16) * 255 / 219; }
 
-// An MPEG-4 part 2 video in an .mp4 file, lasting frames / framesPerSecond.
+// An MPEG-4 Visual video in an .mp4 file, lasting frames / framesPerSecond.
 inline bool writeMovie(const QString& path, const MovieRecipe& recipe)
 {
     auto configure = [&](AVCodecContext& encoder, AVStream& stream) {
