@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QStandardPaths>
 #include <QUuid>
 
@@ -99,6 +100,18 @@ std::optional<PhotoAsset> assetForFile(const QString& path)
     return asset;
 }
 
+// Oldest first: assets without a date first, then by date, then by path.
+bool photoAssetComesFirst(const PhotoAsset& a, const PhotoAsset& b)
+{
+    const QDateTime left = a.creationDate.value_or(QDateTime());
+    const QDateTime right = b.creationDate.value_or(QDateTime());
+    if (left.isValid() != right.isValid())
+        return !left.isValid();
+    if (left != right)
+        return left < right;
+    return a.filePath < b.filePath;
+}
+
 QJsonObject readPhotoIndex(const QString& indexPath)
 {
     const QMResult<QByteArray> bytes = AtomicFile::read(indexPath);
@@ -170,25 +183,39 @@ QList<PhotoAsset> PhotoLibrary::allAssets() const
         }
     }
 
-    std::sort(assets.begin(), assets.end(), [](const PhotoAsset& a, const PhotoAsset& b) {
-        const QDateTime left = a.creationDate.value_or(QDateTime());
-        const QDateTime right = b.creationDate.value_or(QDateTime());
-        if (left.isValid() != right.isValid())
-            return !left.isValid();
-        if (left != right)
-            return left < right;
-        return a.filePath < b.filePath;
-    });
+    std::sort(assets.begin(), assets.end(), &photoAssetComesFirst);
     return assets;
 }
 
 QList<PhotoAsset> PhotoLibrary::fetchAssets(const QStringList& localIdentifiers) const
 {
-    QList<PhotoAsset> matching;
-    for (PhotoAsset& asset : allAssets()) {
-        if (localIdentifiers.contains(asset.localIdentifier))
-            matching.append(std::move(asset));
+    if (!isAuthorized() || localIdentifiers.isEmpty())
+        return {};
+    // Only identifiers the index gave out exist, so the index names the
+    // files to read: a fetch never reads the whole folder.
+    QJsonObject index;
+    {
+        std::lock_guard lock(photoIndexMutex());
+        index = readPhotoIndex(m_indexPath);
     }
+    const QSet<QString> wanted(localIdentifiers.cbegin(), localIdentifiers.cend());
+    const QString folder = QDir(m_folder).canonicalPath();
+    QList<PhotoAsset> matching;
+    for (auto entry = index.constBegin(); entry != index.constEnd(); ++entry) {
+        const QString identifier = entry.value().toString();
+        if (!wanted.contains(identifier))
+            continue;
+        // The index lives in the container, but its paths still must not
+        // lead out of the library's folder.
+        const QString path = QFileInfo(QDir(folder).filePath(entry.key())).canonicalFilePath();
+        if (path.isEmpty() || !path.startsWith(folder + QLatin1Char('/')))
+            continue;
+        if (std::optional<PhotoAsset> asset = assetForFile(path)) {
+            asset->localIdentifier = identifier;
+            matching.append(std::move(*asset));
+        }
+    }
+    std::sort(matching.begin(), matching.end(), &photoAssetComesFirst);
     return matching;
 }
 

@@ -9,7 +9,8 @@
 // else the user's pictures folder. The library is authorised while the
 // folder exists and is readable.
 //
-// Every fetch scans the folder afresh. Thread safety: any thread; index
+// Listing every asset scans the folder afresh; a fetch by identifiers reads
+// only the files the index names for them. Thread safety: any thread; index
 // updates are serialised within the process.
 
 #include "platform/photos/PhotoAsset.h"
