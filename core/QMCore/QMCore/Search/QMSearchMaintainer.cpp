@@ -188,7 +188,7 @@ void QMSearchMaintainer::State::writeIndex(const std::shared_ptr<QMSearchIndex>&
         const QString identifier = attachment->identifier();
         if (identifier.isEmpty())
             continue;
-        (void)writer->addMetadata(identifier, kQMSearchIndexMetdataTypeAttachmentID);
+        (void)writer->addMetadata(identifier, kQMSearchIndexMetadataTypeAttachmentID);
         context.refreshObject(attachment, false);
         advance();
     }

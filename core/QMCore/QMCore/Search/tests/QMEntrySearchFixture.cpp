@@ -93,8 +93,8 @@ void QMEntrySearchFixture::SetUp()
         const struct {
             const char* data;
             const QString& type;
-        } metadata[] = { { "abcdef0123456789abcdef0123456789", kQMSearchIndexMetdataTypeAttachmentID },
-                         { "00000000000000000000000000000000", kQMSearchIndexMetdataTypeAttachmentID },
+        } metadata[] = { { "abcdef0123456789abcdef0123456789", kQMSearchIndexMetadataTypeAttachmentID },
+                         { "00000000000000000000000000000000", kQMSearchIndexMetadataTypeAttachmentID },
                          { "travel", kQMSearchIndexMetadataTypeTag },
                          { "Work", kQMSearchIndexMetadataTypeJournal },
                          { "Secret", kQMSearchIndexMetadataTypeJournal },

@@ -197,7 +197,7 @@ TEST_F(QMSearchMaintainerTest, rebuild_fills_the_index_from_the_store)
                      { "diary", "Diary", kQMSearchIndexMetadataTypeJournal },
                      { "lakeside", "Lakeside", kQMSearchIndexMetadataTypePlace },
                      { "0123456789ABCDEF0123456789ABCDEF", "0123456789ABCDEF0123456789ABCDEF",
-                       kQMSearchIndexMetdataTypeAttachmentID } };
+                       kQMSearchIndexMetadataTypeAttachmentID } };
     for (const auto& row : metadata) {
         SCOPED_TRACE(row.query);
         EXPECT_EQ(metadataHits(*maintainer, QString::fromUtf8(row.query)),
