@@ -58,11 +58,9 @@ std::optional<QVariant> tombstoneStorageValue(const QJsonValue& value)
     else if (kind == kTombstoneReal)
         stored = text.toDouble(&ok);
     else if (kind == kTombstoneText)
-        stored = text.isNull() ? QString(QLatin1String("")) : text; // empty text is a value, not null
-    else if (kind == kTombstoneBlob) {
-        const QByteArray bytes = QByteArray::fromBase64(text.toLatin1());
-        stored = bytes.isNull() ? QByteArray("") : bytes;
-    }
+        stored = text; // empty text is a value, not null
+    else if (kind == kTombstoneBlob)
+        stored = QByteArray::fromBase64(text.toLatin1());
     else
         ok = false;
     if (!ok || !object.begin().value().isString())
