@@ -80,6 +80,29 @@ QMStatus createOrUpgrade(StoreConnection& connection)
     return connection.sqlite().execute(QStringLiteral("ALTER TABLE Z_CHANGE ADD COLUMN Z_TOMBSTONE TEXT"));
 }
 
+QMStatus renameTombstoneKeys(StoreConnection& connection, int entityNumber, const QHash<QString, QString>& names)
+{
+    QMResult<bool> present = hasTombstoneColumn(connection);
+    if (!present)
+        return present.error();
+    if (!*present)
+        return {};
+    QMResult<QList<QVariantList>> rows = connection.query(
+        QStringLiteral("SELECT Z_PK, Z_TOMBSTONE FROM Z_CHANGE WHERE Z_ENTITY = ?1 AND Z_TOMBSTONE IS NOT NULL"),
+        {entityNumber});
+    if (!rows)
+        return rows.error();
+    for (const QVariantList& row : *rows) {
+        const QString renamed = HistoryTombstone::renamedKeys(row.at(1).toString(), names);
+        QMResult<qint64> updated =
+            connection.run(QStringLiteral("UPDATE Z_CHANGE SET Z_TOMBSTONE = ?2 WHERE Z_PK = ?1"),
+                           {row.at(0), renamed.isEmpty() ? QVariant() : QVariant(renamed)});
+        if (!updated)
+            return updated.error();
+    }
+    return {};
+}
+
 QMResult<qint64> lastTransactionNumber(StoreConnection& connection)
 {
     QMResult<QList<QVariantList>> rows =

@@ -23,6 +23,7 @@
 #include "platform/foundation/QMError.h"
 #include "platform/objectstore/history/PersistentHistoryChangeRequest.h"
 
+#include <QHash>
 #include <QStringList>
 
 namespace platform {
@@ -43,6 +44,12 @@ QMResult<bool> hasCurrentLayout(StoreConnection& connection);
 // Creates the missing history tables and adds the columns older stores lack,
 // keeping the history they hold. In the caller's write transaction.
 QMStatus createOrUpgrade(StoreConnection& connection);
+
+// After a migration renamed or removed attributes of the entity now
+// numbered `entityNumber`: the tombstones of its delete changes take the new
+// names (`names`: old name -> new name); values of attributes not in `names`
+// are dropped. Does nothing on a store without tombstones.
+QMStatus renameTombstoneKeys(StoreConnection& connection, int entityNumber, const QHash<QString, QString>& names);
 
 // The number of the last transaction ever recorded (0 when none).
 QMResult<qint64> lastTransactionNumber(StoreConnection& connection);

@@ -100,6 +100,19 @@ QVariantMap decode(const QString& text, const EntityDescription& entity)
     return values;
 }
 
+QString renamedKeys(const QString& text, const QHash<QString, QString>& names)
+{
+    const QJsonObject object = QJsonDocument::fromJson(text.toUtf8()).object();
+    QJsonObject renamed;
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (const auto name = names.constFind(it.key()); name != names.constEnd())
+            renamed.insert(*name, it.value());
+    }
+    if (renamed.isEmpty())
+        return {};
+    return QString::fromUtf8(QJsonDocument(renamed).toJson(QJsonDocument::Compact));
+}
+
 } // namespace HistoryTombstone
 
 } // namespace platform

@@ -14,6 +14,7 @@
 
 #include "platform/objectstore/model/EntityDescription.h"
 
+#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
@@ -30,6 +31,10 @@ QString encode(const QVariantMap& storageValues);
 // attributes it no longer has, or that no longer read as its type, are left
 // out. Empty for a NULL column or unreadable text.
 QVariantMap decode(const QString& text, const EntityDescription& entity);
+
+// `text` with its keys renamed by `names` (old name -> new name); keys not
+// in `names` are left out. A null QString when nothing is left.
+QString renamedKeys(const QString& text, const QHash<QString, QString>& names);
 
 } // namespace HistoryTombstone
 
