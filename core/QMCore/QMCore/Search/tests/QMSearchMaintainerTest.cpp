@@ -1,3 +1,5 @@
+#include "QMSearchMaintainerTestSupport.h"
+
 #include "QMCore/Search/QMSearchIndex.h"
 #include "QMCore/Search/QMSearchMaintainer.h"
 
@@ -22,65 +24,9 @@
 #include <condition_variable>
 #include <mutex>
 
+using namespace searchmaintainer;
+
 namespace {
-
-// Collects the calls of one progress block.
-struct ProgressRecorder {
-    struct Call {
-        float progress;
-        bool finished;
-        std::optional<QMError> error;
-    };
-
-    QMSearchIndexProgressBlock block()
-    {
-        return [this](float progress, bool finished, const std::optional<QMError>& error) {
-            std::lock_guard lock(mutex);
-            calls.push_back({ progress, finished, error });
-            condition.notify_all();
-        };
-    }
-
-    // Generous bound: only guards against a hang.
-    bool waitForFinish()
-    {
-        std::unique_lock lock(mutex);
-        return condition.wait_for(lock, std::chrono::seconds(60), [&] {
-            return !calls.empty() && calls.back().finished;
-        });
-    }
-
-    std::vector<Call> snapshot()
-    {
-        std::lock_guard lock(mutex);
-        return calls;
-    }
-
-    std::mutex mutex;
-    std::condition_variable condition;
-    std::vector<Call> calls;
-};
-
-QStringList entryHits(QMSearchMaintainer& maintainer, const QString& query)
-{
-    QStringList hits;
-    maintainer.searchQueue()->inSearchIndex([&](QMSearchIndex* index) {
-        if (index)
-            hits = index->uuidsForSearchString(query);
-    });
-    hits.sort();
-    return hits;
-}
-
-QList<QMSearchMetadataResult> metadataHits(QMSearchMaintainer& maintainer, const QString& query)
-{
-    QList<QMSearchMetadataResult> hits;
-    maintainer.searchQueue()->inSearchIndex([&](QMSearchIndex* index) {
-        if (index)
-            hits = index->metadataForSearchString(query);
-    });
-    return hits;
-}
 
 class QMSearchMaintainerTest : public ::testing::Test {
 protected:
@@ -265,11 +211,9 @@ TEST_F(QMSearchMaintainerTest, current_index_file_is_kept_at_creation)
     const QMStatus created = QMSearchIndex::prepareIndexAtFileURL(indexPath);
     ASSERT_TRUE(!created.ok() && created.error().is(kQMSearchIndexDomain, QMSearchIndexErrorCreatedEmpty)); // new
     {
-        QMSearchIndexQueue queue;
-        ASSERT_TRUE(queue.openIndexAtPath(indexPath).ok());
-        queue.inSearchIndex([](QMSearchIndex* index) {
-            ASSERT_TRUE(index->addEntry(QStringLiteral("kept row"), QStringLiteral("K1"), QString()).ok());
-        });
+        QMSearchIndex index(indexPath);
+        ASSERT_TRUE(index.openAndReturnError().ok());
+        ASSERT_TRUE(index.updateEntryWithID(QStringLiteral("K1"), QStringLiteral("kept row"), QString(), std::nullopt));
     }
     addEntry(QStringLiteral("E1"), QStringLiteral("store row"));
     QMTestStore::save(store.mainContext());
@@ -299,11 +243,7 @@ TEST_F(QMSearchMaintainerTest, a_requested_rebuild_finishes_before_its_maintaine
     EXPECT_TRUE(calls.back().finished);
     EXPECT_FALSE(calls.back().error.has_value());
 
-    QMSearchIndexQueue queue;
-    ASSERT_TRUE(queue.openIndexAtPath(indexPath).ok());
-    QStringList hits;
-    queue.inSearchIndex([&](QMSearchIndex* index) { hits = index->uuidsForSearchString(QStringLiteral("meadow")); });
-    EXPECT_EQ(hits, QStringList { QStringLiteral("E1") });
+    EXPECT_EQ(entryHitsInFile(indexPath, QStringLiteral("meadow")), QStringList { QStringLiteral("E1") });
 }
 
 TEST_F(QMSearchMaintainerTest, cancelled_rebuild_reports_code_2_and_removes_the_file)
