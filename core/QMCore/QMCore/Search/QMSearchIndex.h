@@ -164,7 +164,11 @@ private:
     // the life of the connection; reset before it is handed out.
     platform::SQLiteStatement* statement(const char* sql, QMError* error);
     QMError lastError(const QString& context) const;
-    bool rollBack(QMError* error, const QString& context);
+    // False with the not-open error when there is no connection.
+    bool requireOpen(QMError* error) const;
+    // Runs one write statement in a transaction of its own; on failure rolls
+    // back and returns the connection's last error.
+    bool writeInTransaction(const char* sql, const QVariantList& values, const QString& context, QMError* error);
     void postChange(const QString& changeType, const QString& key, const QString& value);
     void finalizeStatements();
 

@@ -51,7 +51,9 @@ public:
     // failure other than the new-file code deletes the file and prepares it
     // again; failures log "Error preparing search index: %@". The maintainer
     // gets an index queue on that file and, unless the first preparation
-    // succeeded, starts a full rebuild ("Rebuilding search index").
+    // succeeded, starts a full rebuild ("Rebuilding search index"). When the
+    // file cannot be opened at all the maintainer still runs without an
+    // index queue (its writes fail and are logged) until a rebuild opens it.
     static std::unique_ptr<QMSearchMaintainer>
     createSearchMaintainerWithCoordinator(platform::PersistentStoreCoordinator& coordinator);
     // The same for the index file at `indexPath`.
