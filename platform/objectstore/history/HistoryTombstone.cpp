@@ -58,7 +58,7 @@ std::optional<QVariant> tombstoneStorageValue(const QJsonValue& value)
     else if (kind == kTombstoneReal)
         stored = text.toDouble(&ok);
     else if (kind == kTombstoneText)
-        stored = text; // empty text is a value, not null
+        stored = text;
     else if (kind == kTombstoneBlob)
         stored = QByteArray::fromBase64(text.toLatin1());
     else
