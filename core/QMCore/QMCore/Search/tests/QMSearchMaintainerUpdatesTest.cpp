@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QRegularExpression>
 
 using namespace searchmaintainer;
 
@@ -95,7 +96,8 @@ TEST_F(SearchMaintainerUpdatesTest, a_save_rewrites_changed_entries_and_removes_
     kept->setMarkdownText(QStringLiteral("cherry tree"));
     store->mainContext().deleteObject(gone);
     save();
-    EXPECT_EQ(storedRequests(store->coordinator()),
+    // (The entry's journal, made with it, counts apart.)
+    EXPECT_EQ(storedRequests(store->coordinator()).filter(QRegularExpression(QStringLiteral("^entry "))),
               (QStringList{QStringLiteral("entry delete E2"), QStringLiteral("entry update ") + uriOf(kept)}));
     EXPECT_EQ(entryHits(*maintainer, QStringLiteral("apple")), QStringList{QStringLiteral("E1")}) << "paused";
     EXPECT_EQ(entryHits(*maintainer, QStringLiteral("banana")), QStringList{QStringLiteral("E2")}) << "paused";
@@ -117,7 +119,8 @@ TEST_F(SearchMaintainerUpdatesTest, a_paused_save_is_persisted_and_replayed_in_p
     maintainer->setPaused(true);
     EXPECT_TRUE(maintainer->mustDeferProcessing());
     QStringList expected;
-    for (int i = 0; i < 450; ++i) {
+    // 449 new entries and one deleted: 450 entry requests.
+    for (int i = 0; i < 449; ++i) {
         const QString uuid = QStringLiteral("P%1").arg(i, 3, 10, QLatin1Char('0'));
         addEntry(uuid, QStringLiteral("paged words"));
         expected.append(uuid);
@@ -130,9 +133,9 @@ TEST_F(SearchMaintainerUpdatesTest, a_paused_save_is_persisted_and_replayed_in_p
     }
     save();
     EXPECT_TRUE(entryHits(*maintainer, QStringLiteral("paged")).isEmpty()) << "nothing is written while paused";
-    const QStringList requests = storedRequests(store->coordinator());
-    EXPECT_EQ(requests.size(), 451);
-    EXPECT_EQ(requests.filter(QStringLiteral("entry update ")).size(), 450);
+    const QStringList requests = storedRequests(store->coordinator()).filter(QRegularExpression(QStringLiteral("^entry ")));
+    EXPECT_EQ(requests.size(), 450);
+    EXPECT_EQ(requests.filter(QStringLiteral("entry update ")).size(), 449);
     EXPECT_EQ(requests.filter(QStringLiteral("entry delete G1")).size(), 1);
 
     const unsigned long level = QMLogFormatter::defaultFormatter()->logLevel();
@@ -142,7 +145,7 @@ TEST_F(SearchMaintainerUpdatesTest, a_paused_save_is_persisted_and_replayed_in_p
     maintainer->waitUntilIdle();
     QMLogFormatter::defaultFormatter()->setLogLevel(level);
 
-    EXPECT_EQ(log.messages().filter(QStringLiteral("## Enumerate Pending Index Requests.")),
+    EXPECT_EQ(log.messages().filter(QRegularExpression(QStringLiteral("^## Enumerate Pending Index Requests.* entry$"))),
               (QStringList{QStringLiteral("## Enumerate Pending Index Requests. PageSize 200 Entity entry"),
                            QStringLiteral("## Enumerate Pending Index Requests. PageSize 200 Entity entry"),
                            QStringLiteral("## Enumerate Pending Index Requests. PageSize 50 Entity entry")}));
@@ -160,7 +163,7 @@ TEST_F(SearchMaintainerUpdatesTest, rebuilding_defers_until_neither_flag_is_set)
     maintainer->setRebuilding(false); // still paused: nothing is replayed
     maintainer->waitUntilIdle();
     EXPECT_TRUE(entryHits(*maintainer, QStringLiteral("rebuild")).isEmpty());
-    EXPECT_EQ(storedRequests(store->coordinator()).size(), 1);
+    EXPECT_EQ(storedRequests(store->coordinator()).filter(QRegularExpression(QStringLiteral("^entry "))).size(), 1);
 
     maintainer->setPaused(false);
     maintainer->waitUntilIdle();
@@ -217,7 +220,7 @@ TEST_F(SearchMaintainerUpdatesTest, entries_are_indexed_as_plain_text_without_me
         R"({"text":"cold lake"}],"meta":{"version":1,"small-lines-removed":true,"created":{"platform":"test","version":1}}})");
     QMEntry* rich = addEntry(QStringLiteral("T1"), QString());
     rich->setRichTextJSON(richText);
-    addEntry(QStringLiteral("T2"), QStringLiteral("evening ![](quillmark-moment:///photo/FEDCBA9876543210FEDCBA9876543210) walk"));
+    addEntry(QStringLiteral("T2"), QStringLiteral("evening ![](quillmark-moment://FEDCBA9876543210FEDCBA9876543210) walk"));
     save();
 
     const struct {
