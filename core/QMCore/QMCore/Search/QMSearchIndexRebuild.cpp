@@ -190,8 +190,9 @@ void QMSearchMaintainer::State::writeIndex(QMSearchIndex& writer)
 
 void QMSearchMaintainer::State::cleanupRebuild(std::optional<QMError> error, bool generateErrorIfNeeded)
 {
-    operations.addOperation([self = shared_from_this(), error = std::move(error), generateErrorIfNeeded] {
-        self->finishRebuild(error, generateErrorIfNeeded);
+    operations.addOperation([weak = weak_from_this(), error = std::move(error), generateErrorIfNeeded] {
+        if (std::shared_ptr<State> self = weak.lock())
+            self->finishRebuild(error, generateErrorIfNeeded);
     });
 }
 

@@ -124,6 +124,9 @@ QMSearchMaintainer::QMSearchMaintainer(platform::PersistentStoreCoordinator& coo
 
 // Queued work still finishes, but before the maintainer is gone: it uses the
 // store coordinator, which the maintainer's owner frees right after it.
+// Queued blocks hold the state weakly: while this handle exists it holds
+// it, and it lets go only once they have run, so the state is never freed
+// from inside one of its own queues.
 QMSearchMaintainer::~QMSearchMaintainer()
 {
     m_state->stopObserving();
@@ -226,16 +229,21 @@ void QMSearchMaintainer::updateInContextWithModifiedPlaces(const ObjectIDs& modi
 
 void QMSearchMaintainer::rebuildSearchIndexWithProgressBlock(QMSearchIndexProgressBlock progressBlock)
 {
-    m_state->operations.addOperation([state = m_state, block = std::move(progressBlock)]() mutable {
-        state->addProgressBlock(std::move(block));
-        state->rebuildIndex();
+    m_state->operations.addOperation([weak = std::weak_ptr<State>(m_state), block = std::move(progressBlock)]() mutable {
+        if (std::shared_ptr<State> state = weak.lock()) {
+            state->addProgressBlock(std::move(block));
+            state->rebuildIndex();
+        }
     });
 }
 
 void QMSearchMaintainer::notifyOfRebuildProgress(QMSearchIndexProgressBlock progressBlock)
 {
     Q_ASSERT_X(progressBlock, "notifyOfRebuildProgress", "Invalid parameter not satisfying: progressBlock");
-    m_state->operations.addOperation([state = m_state, block = std::move(progressBlock)]() mutable {
+    m_state->operations.addOperation([weak = std::weak_ptr<State>(m_state), block = std::move(progressBlock)]() mutable {
+        std::shared_ptr<State> state = weak.lock();
+        if (!state)
+            return;
         if (state->rebuilding)
             state->addProgressBlock(std::move(block));
         else if (block)

@@ -71,14 +71,20 @@ bool writeSearchIndex(const std::shared_ptr<QMSearchIndexQueue>& queue, std::opt
 
 void QMSearchMaintainer::State::schedule(Kind kind, const ObjectIDs& modified, const Values& deleted)
 {
-    operations.addOperation([self = shared_from_this(), kind, modified, deleted] {
+    operations.addOperation([weak = weak_from_this(), kind, modified, deleted] {
+        std::shared_ptr<State> self = weak.lock();
+        if (!self)
+            return;
         // Decided now, not when the change was saved.
         if (self->mustDeferProcessing()) {
             self->requests->enqueuePendingUpdateRequestsWithKind(kind, modified);
             self->requests->enqueuePendingDeleteRequestsWithKind(kind, deleted);
             return;
         }
-        self->updateContext->perform([self, kind, modified, deleted] { self->updateInContext(kind, modified, deleted); });
+        self->updateContext->perform([weak, kind, modified, deleted] {
+            if (std::shared_ptr<State> state = weak.lock())
+                state->updateInContext(kind, modified, deleted);
+        });
     });
 }
 
@@ -180,8 +186,9 @@ void QMSearchMaintainer::State::processPendingChanges()
         // The request store's queue waits for each page's writes; the update
         // context never waits for that queue.
         requests->enumerateAndDequeuePendingRequestsWithKind(
-            kind, [self = shared_from_this(), kind](const ObjectIDs& updates, const Values& deletes) {
-                if (updates.isEmpty() && deletes.isEmpty())
+            kind, [weak = weak_from_this(), kind](const ObjectIDs& updates, const Values& deletes) {
+                std::shared_ptr<State> self = weak.lock();
+                if (!self || (updates.isEmpty() && deletes.isEmpty()))
                     return;
                 self->updateContext->performAndWait([&] { self->updateInContext(kind, updates, deletes); });
             });
