@@ -45,6 +45,13 @@ void QMSearchMaintainer::State::stopObserving()
     deletionsBySavingContext.clear();
 }
 
+// A child context's save only hands its changes to its parent (which may
+// still discard them); the parent's save is the one that reaches the store.
+bool QMSearchMaintainer::State::savesToCoordinator(platform::ManagedObjectContext* context) const
+{
+    return context && !context->parentContext() && context->persistentStoreCoordinator() == &coordinator;
+}
+
 std::optional<Kind> QMSearchMaintainer::State::kindOfEntity(const QString& entityName) const
 {
     const platform::ManagedObjectModel& model = coordinator.managedObjectModel();
@@ -64,7 +71,7 @@ std::optional<Kind> QMSearchMaintainer::State::kindOfEntity(const QString& entit
 void QMSearchMaintainer::State::contextWillSave(const platform::Notification& notification)
 {
     platform::ManagedObjectContext* context = managedObjectContext(notification);
-    if (!context || context->persistentStoreCoordinator() != &coordinator)
+    if (!savesToCoordinator(context))
         return;
     QHash<platform::ManagedObjectID, QString> deletions;
     for (platform::ManagedObject* object : context->deletedObjects()) {
@@ -85,7 +92,7 @@ void QMSearchMaintainer::State::contextWillSave(const platform::Notification& no
 void QMSearchMaintainer::State::contextDidSave(const platform::Notification& notification)
 {
     platform::ManagedObjectContext* context = managedObjectContext(notification);
-    if (!context || context->persistentStoreCoordinator() != &coordinator)
+    if (!savesToCoordinator(context))
         return;
     QHash<platform::ManagedObjectID, QString> deletions;
     {

@@ -76,6 +76,8 @@ struct QMSearchMaintainer::State : std::enable_shared_from_this<QMSearchMaintain
     // --- Observation (QMSearchMaintainerObservation.cpp)
     void startObserving();
     void stopObserving();
+    // Whether a save of `context` writes to the coordinator's store.
+    bool savesToCoordinator(platform::ManagedObjectContext* context) const;
     // The kind of an entity of the coordinator's model, if it is indexed.
     std::optional<QMPersistentSearchIndexRequestKind> kindOfEntity(const QString& entityName) const;
     void contextWillSave(const platform::Notification& notification);

@@ -191,6 +191,27 @@ TEST_F(SearchMaintainerUpdatesTest, a_save_through_another_coordinator_changes_n
         << "only the maintainer's coordinator counts";
 }
 
+TEST_F(SearchMaintainerUpdatesTest, a_child_contexts_save_waits_for_its_parents)
+{
+    QMEntry* entry = addEntry(QStringLiteral("C1"), QStringLiteral("draft words"));
+    save();
+    QMManagedObjectContext child(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
+    child.setParentContext(&store->mainContext());
+    const platform::ManagedObjectID id = entry->objectID();
+    child.performAndWait([&] {
+        child.deleteObject(child.objectWithID(id));
+        const QMStatus pushed = child.save();
+        ASSERT_TRUE(pushed.ok()) << pushed.error().description().toStdString();
+    });
+    maintainer->waitUntilIdle();
+    EXPECT_EQ(entryHits(*maintainer, QStringLiteral("draft")), QStringList{QStringLiteral("C1")})
+        << "nothing reached the store yet";
+
+    store->mainContext().rollback(); // the parent discards the deletion
+    maintainer->waitUntilIdle();
+    EXPECT_EQ(entryHits(*maintainer, QStringLiteral("draft")), QStringList{QStringLiteral("C1")});
+}
+
 TEST_F(SearchMaintainerUpdatesTest, a_random_journal_generation_save_indexes_everything_but_its_entries)
 {
     auto context = store->newPrivateContext();
