@@ -7,7 +7,10 @@
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
+#include "QMCore/Logging/QMLog.h"
+#include "QMCore/Logging/QMLogFormatter.h"
 #include "QMCore/Places/QMNamedRegion.h"
+#include "QMCore/Store/tests/LogCapture.h"
 #include "QMCore/Tags/QMTag.h"
 
 #include "platform/testsupport/TestHome.h"
@@ -20,6 +23,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -244,6 +248,46 @@ TEST_F(QMSearchMaintainerTest, a_requested_rebuild_finishes_before_its_maintaine
     EXPECT_FALSE(calls.back().error.has_value());
 
     EXPECT_EQ(entryHitsInFile(indexPath, QStringLiteral("meadow")), QStringList { QStringLiteral("E1") });
+}
+
+TEST_F(QMSearchMaintainerTest, a_save_during_a_rebuild_is_persisted_and_written_when_it_ends)
+{
+    addEntry(QStringLiteral("E1"), QStringLiteral("before the rebuild"));
+    QMTestStore::save(store.mainContext());
+    auto maintainer = preparedMaintainer();
+    maintainer->startMaintaining();
+    const unsigned long level = QMLogFormatter::defaultFormatter()->logLevel();
+    QMLogFormatter::defaultFormatter()->setLogLevel(QMLogLevelAll);
+    storeside::LogCapture log;
+
+    // Saved from the first progress call: the writing pass has fetched
+    // what it writes, and maintenance is deferred.
+    std::atomic<bool> saved{false};
+    ProgressRecorder progress;
+    const QMSearchIndexProgressBlock record = progress.block();
+    maintainer->rebuildSearchIndexWithProgressBlock(
+        [&, record](float fraction, bool finished, const std::optional<QMError>& error) {
+            if (!saved.exchange(true)) {
+                EXPECT_TRUE(maintainer->mustDeferProcessing());
+                auto context = store.newPrivateContext();
+                context->performAndWait([&] {
+                    QMEntry* entry = QMEntry::insertInManagedObjectContext(context.get());
+                    entry->setUuid(QStringLiteral("E2"));
+                    entry->setMarkdownText(QStringLiteral("during the rebuild"));
+                });
+                QMTestStore::save(*context);
+            }
+            record(fraction, finished, error);
+        });
+    ASSERT_TRUE(progress.waitForFinish());
+    maintainer->waitUntilIdle();
+    QMLogFormatter::defaultFormatter()->setLogLevel(level);
+
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(entryHits(*maintainer, QStringLiteral("rebuild")), (QStringList{QStringLiteral("E1"), QStringLiteral("E2")}));
+    EXPECT_EQ(log.messages().filter(QStringLiteral("## Enumerate Pending Index Requests. PageSize 1 Entity entry")).size(), 1)
+        << "the save was persisted, then replayed";
+    EXPECT_TRUE(storedRequests(store.coordinator()).filter(QStringLiteral("entry ")).isEmpty());
 }
 
 TEST_F(QMSearchMaintainerTest, cancelled_rebuild_reports_code_2_and_removes_the_file)
