@@ -197,7 +197,10 @@ constexpr const char* kBenchResultsSQL
 
 struct BenchState {
     BenchCorpus corpus;
-    QTemporaryDir directory;
+    // In memory where the system has it: both sides commit once per entry,
+    // and the figures are about the work, not the disk's flushes.
+    QTemporaryDir directory { QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/search-bench-XXXXXX")
+                                                                       : QDir::tempPath() + QStringLiteral("/search-bench-XXXXXX") };
     std::unique_ptr<QMSearchIndex> index;
     std::unique_ptr<RawFTSIndex> raw;
     sqlite3_stmt* rawUUIDs = nullptr;

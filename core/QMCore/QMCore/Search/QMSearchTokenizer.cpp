@@ -26,32 +26,30 @@ struct QMTokenizerInstance {
 };
 
 // Word iterators are costly to make and every query opens a cursor: each
-// thread keeps the ones it made, by locale, and a cursor borrows one.
+// thread keeps the ones it made and a cursor borrows one. ICU's word rules
+// are the same for every language the identifier names, so one kind serves.
 struct QMTokenizerIteratorPool {
-    std::vector<std::pair<std::string, std::unique_ptr<icu::BreakIterator>>> idle;
+    std::vector<std::unique_ptr<icu::BreakIterator>> idle;
 
-    std::unique_ptr<icu::BreakIterator> take(const icu::Locale& locale)
+    std::unique_ptr<icu::BreakIterator> take()
     {
-        const std::string name = locale.getName();
-        for (auto it = idle.begin(); it != idle.end(); ++it) {
-            if (it->first == name) {
-                std::unique_ptr<icu::BreakIterator> iterator = std::move(it->second);
-                idle.erase(it);
-                return iterator;
-            }
+        if (!idle.empty()) {
+            std::unique_ptr<icu::BreakIterator> iterator = std::move(idle.back());
+            idle.pop_back();
+            return iterator;
         }
         UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::BreakIterator> iterator(icu::BreakIterator::createWordInstance(locale, status));
+        std::unique_ptr<icu::BreakIterator> iterator(icu::BreakIterator::createWordInstance(icu::Locale::getRoot(), status));
         if (U_FAILURE(status))
             return nullptr;
         return iterator;
     }
 
-    void giveBack(const icu::Locale& locale, std::unique_ptr<icu::BreakIterator> iterator)
+    void giveBack(std::unique_ptr<icu::BreakIterator> iterator)
     {
-        // A handful per thread covers the languages of one index.
-        if (iterator && idle.size() < 8)
-            idle.emplace_back(locale.getName(), std::move(iterator));
+        // Cursors open one after another; a few cover any nesting.
+        if (iterator && idle.size() < 4)
+            idle.push_back(std::move(iterator));
     }
 };
 
@@ -65,6 +63,9 @@ struct QMTokenizerCursor {
     sqlite3_tokenizer_cursor base;
     UText* text = nullptr; // over the caller's UTF-8, not copied
     const char* input = nullptr;
+    int32_t length = 0;
+    // The locale of the input's best language, found on first need.
+    bool localeKnown = false;
     icu::Locale locale;
     bool turkic = false;
     std::unique_ptr<icu::BreakIterator> iterator;
@@ -113,16 +114,37 @@ icu::Locale tokenizerLocale(const char* bytes, int32_t length)
     return icu::Locale::getDefault();
 }
 
+// Lower-casing differs between locales only for Turkic languages, and there
+// only for "I" (what is left of "İ" and the other I-forms once their marks
+// are gone). The input's language is looked for when a token holds one: the
+// tokens are those of a cursor that always knew it.
+const icu::Locale& cursorLocale(QMTokenizerCursor& cursor)
+{
+    if (!cursor.localeKnown) {
+        cursor.locale = tokenizerLocale(cursor.input, cursor.length);
+        const char* language = cursor.locale.getLanguage();
+        cursor.turkic = !std::strcmp(language, "tr") || !std::strcmp(language, "az");
+        cursor.localeKnown = true;
+    }
+    return cursor.locale;
+}
+
 // Folds one range as the index stores it: combining marks removed,
 // lower-cased for the locale, ignored characters trimmed at both ends.
 // Writes the UTF-8 form into the cursor's buffer; false when nothing is left.
 bool foldRange(QMTokenizerCursor& cursor, const char* bytes, int32_t length)
 {
     bool ascii = true;
+    bool capitalI = false;
     for (int32_t i = 0; i < length && ascii; ++i) {
         const auto c = static_cast<unsigned char>(bytes[i]);
-        // Turkic lower-casing maps "I" to a dotless letter: the full path.
-        ascii = c < 0x80 && !(cursor.turkic && c == 'I');
+        ascii = c < 0x80;
+        capitalI = capitalI || c == 'I';
+    }
+    // Turkic lower-casing maps "I" to a dotless letter: the full path.
+    if (ascii && capitalI) {
+        cursorLocale(cursor);
+        ascii = !cursor.turkic;
     }
     if (ascii) {
         const std::array<bool, 128>& ignored = ignoredASCII();
@@ -162,7 +184,7 @@ bool foldRange(QMTokenizerCursor& cursor, const char* bytes, int32_t length)
     text = nfc->normalize(stripped, status);
     if (U_FAILURE(status))
         return false;
-    text.toLower(cursor.locale);
+    text.toLower(text.indexOf(UChar(u'I')) >= 0 ? cursorLocale(cursor) : icu::Locale::getRoot());
 
     int32_t begin = 0;
     int32_t end = text.length();
@@ -209,12 +231,10 @@ int tokenizerOpen(sqlite3_tokenizer*, const char* input, int length, sqlite3_tok
     // Text that is not UTF-8 gives no tokens.
     if (length > 0 && isValidUTF8(input, length)) {
         cursor->input = input;
-        cursor->locale = tokenizerLocale(input, length);
-        const char* language = cursor->locale.getLanguage();
-        cursor->turkic = !std::strcmp(language, "tr") || !std::strcmp(language, "az");
+        cursor->length = length;
         UErrorCode status = U_ZERO_ERROR;
         cursor->text = utext_openUTF8(nullptr, input, length, &status);
-        cursor->iterator = tokenizerIteratorPool().take(cursor->locale);
+        cursor->iterator = tokenizerIteratorPool().take();
         if (U_SUCCESS(status) && cursor->iterator) {
             cursor->iterator->setText(cursor->text, status);
             cursor->iterator->first();
@@ -232,7 +252,7 @@ int tokenizerClose(sqlite3_tokenizer_cursor* base)
     if (cursor->iterator) {
         // The pooled iterator must not keep pointing at the caller's bytes.
         cursor->iterator->setText(icu::UnicodeString());
-        tokenizerIteratorPool().giveBack(cursor->locale, std::move(cursor->iterator));
+        tokenizerIteratorPool().giveBack(std::move(cursor->iterator));
     }
     if (cursor->text)
         utext_close(cursor->text);

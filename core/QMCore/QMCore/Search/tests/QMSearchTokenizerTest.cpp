@@ -79,6 +79,22 @@ TEST(QMSearchTokenizerTest, words_are_folded_and_located_in_the_input_as_written
     }
 }
 
+TEST(QMSearchTokenizerTest, capital_i_folds_by_the_language_of_the_whole_input)
+{
+    // Turkish lower-cases I to the dotless ı; the language is that of the
+    // whole text, not of the word.
+    const std::string turkish = "Işıklar çok güzeldi ve herkes mutluydu. Bugün arkadaşlarımla birlikte "
+                                "İstanbul'da uzun bir yürüyüş yaptık ve akşam yemeği yedik.";
+    const std::vector<TokenizerToken> tokens = tokenizeInput(turkish);
+    ASSERT_GE(tokens.size(), 12u);
+    // Marks go first (ş → s, İ → I), then the Turkish lower-casing.
+    EXPECT_EQ(tokens.front(), (TokenizerToken { "ısıklar", 0, 9, 0 }));
+    EXPECT_EQ(tokens[9].text, "ıstanbul'da");
+    const std::string english = "I walked to Istanbul with friends and we ate dinner by the water.";
+    EXPECT_EQ(tokenizeInput(english).front(), (TokenizerToken { "i", 0, 1, 0 }));
+    EXPECT_EQ(tokenizeInput(english)[3], (TokenizerToken { "istanbul", 12, 20, 3 }));
+}
+
 TEST(QMSearchTokenizerTest, negative_length_reads_to_the_terminating_zero)
 {
     EXPECT_EQ(tokenizeInput("Two words", -1), (std::vector<TokenizerToken> { { "two", 0, 3, 0 }, { "words", 4, 9, 1 } }));
