@@ -1,4 +1,5 @@
 #include "QMCore/Search/QMSearchTokenizer.h"
+#include "QMCore/Search/QMSearchTokenizerWords.h"
 
 #include <cld2/public/compact_lang_det.h>
 #include <sqlite3.h>
@@ -26,30 +27,32 @@ struct QMTokenizerInstance {
 };
 
 // Word iterators are costly to make and every query opens a cursor: each
-// thread keeps the ones it made and a cursor borrows one. ICU's word rules
-// are the same for every language the identifier names, so one kind serves.
+// thread keeps the ones it made, by locale, and a cursor borrows one.
 struct QMTokenizerIteratorPool {
-    std::vector<std::unique_ptr<icu::BreakIterator>> idle;
+    std::vector<std::pair<std::string, std::unique_ptr<icu::BreakIterator>>> idle;
 
-    std::unique_ptr<icu::BreakIterator> take()
+    std::unique_ptr<icu::BreakIterator> take(const icu::Locale& locale)
     {
-        if (!idle.empty()) {
-            std::unique_ptr<icu::BreakIterator> iterator = std::move(idle.back());
-            idle.pop_back();
-            return iterator;
+        const std::string name = locale.getName();
+        for (auto it = idle.begin(); it != idle.end(); ++it) {
+            if (it->first == name) {
+                std::unique_ptr<icu::BreakIterator> iterator = std::move(it->second);
+                idle.erase(it);
+                return iterator;
+            }
         }
         UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::BreakIterator> iterator(icu::BreakIterator::createWordInstance(icu::Locale::getRoot(), status));
+        std::unique_ptr<icu::BreakIterator> iterator(icu::BreakIterator::createWordInstance(locale, status));
         if (U_FAILURE(status))
             return nullptr;
         return iterator;
     }
 
-    void giveBack(std::unique_ptr<icu::BreakIterator> iterator)
+    void giveBack(const icu::Locale& locale, std::unique_ptr<icu::BreakIterator> iterator)
     {
-        // Cursors open one after another; a few cover any nesting.
-        if (iterator && idle.size() < 4)
-            idle.push_back(std::move(iterator));
+        // A handful per thread covers the languages of one index.
+        if (iterator && idle.size() < 8)
+            idle.emplace_back(locale.getName(), std::move(iterator));
     }
 };
 
@@ -68,7 +71,13 @@ struct QMTokenizerCursor {
     bool localeKnown = false;
     icu::Locale locale;
     bool turkic = false;
+    // ICU's word iterator, or none for ASCII input that the root rules
+    // segment (QMSearchTokenizerWords.h).
     std::unique_ptr<icu::BreakIterator> iterator;
+    icu::Locale iteratorLocale;
+    bool ascii = false;
+    bool done = false;
+    int32_t rangeStart = 0;
     int32_t tokenCount = 0;
     std::string buffer;
     icu::UnicodeString scratch;
@@ -94,6 +103,8 @@ const std::array<bool, 128>& ignoredASCII()
 
 bool isValidUTF8(const char* bytes, int32_t length)
 {
+    if (length == 0)
+        return true;
     UErrorCode status = U_ZERO_ERROR;
     int32_t needed = 0;
     u_strFromUTF8(nullptr, 0, &needed, bytes, length, &status);
@@ -219,6 +230,15 @@ int tokenizerDestroy(sqlite3_tokenizer* tokenizer)
     return SQLITE_OK;
 }
 
+// ICU's word rules differ from the root rules only for a colon between
+// letters (Finnish and Swedish join them) and, in the POSIX locale, for a
+// full stop between letters: only then does the language choose the rules.
+bool wordRulesNeedLocale(const char* input, int32_t length)
+{
+    static const bool posixDefault = std::strstr(icu::Locale::getDefault().getName(), "POSIX") != nullptr;
+    return std::memchr(input, ':', size_t(length)) || (posixDefault && std::memchr(input, '.', size_t(length)));
+}
+
 int tokenizerOpen(sqlite3_tokenizer*, const char* input, int length, sqlite3_tokenizer_cursor** result)
 {
     auto* cursor = new (std::nothrow) QMTokenizerCursor {};
@@ -228,19 +248,27 @@ int tokenizerOpen(sqlite3_tokenizer*, const char* input, int length, sqlite3_tok
         length = 0;
     else if (length < 0)
         length = int(std::strlen(input));
+    cursor->input = input;
+    cursor->length = length;
+    const int32_t asciiPrefix = length > 0 ? QMSearchTokenizerASCIIPrefix(input, length) : 0;
     // Text that is not UTF-8 gives no tokens.
-    if (length > 0 && isValidUTF8(input, length)) {
-        cursor->input = input;
-        cursor->length = length;
-        UErrorCode status = U_ZERO_ERROR;
-        cursor->text = utext_openUTF8(nullptr, input, length, &status);
-        cursor->iterator = tokenizerIteratorPool().take();
-        if (U_SUCCESS(status) && cursor->iterator) {
-            cursor->iterator->setText(cursor->text, status);
-            cursor->iterator->first();
+    if (length == 0 || (asciiPrefix < length && !isValidUTF8(input + asciiPrefix, length - asciiPrefix))) {
+        cursor->done = true;
+    } else {
+        const bool needLocale = wordRulesNeedLocale(input, length);
+        cursor->ascii = asciiPrefix == length && !needLocale;
+        if (!cursor->ascii) {
+            cursor->iteratorLocale = needLocale ? cursorLocale(*cursor) : icu::Locale::getRoot();
+            UErrorCode status = U_ZERO_ERROR;
+            cursor->text = utext_openUTF8(nullptr, input, length, &status);
+            cursor->iterator = tokenizerIteratorPool().take(cursor->iteratorLocale);
+            if (U_SUCCESS(status) && cursor->iterator) {
+                cursor->iterator->setText(cursor->text, status);
+                cursor->iterator->first();
+            }
+            if (U_FAILURE(status) || !cursor->iterator)
+                cursor->done = true;
         }
-        if (U_FAILURE(status))
-            cursor->iterator.reset();
     }
     *result = &cursor->base;
     return SQLITE_OK;
@@ -252,7 +280,7 @@ int tokenizerClose(sqlite3_tokenizer_cursor* base)
     if (cursor->iterator) {
         // The pooled iterator must not keep pointing at the caller's bytes.
         cursor->iterator->setText(icu::UnicodeString());
-        tokenizerIteratorPool().giveBack(std::move(cursor->iterator));
+        tokenizerIteratorPool().giveBack(cursor->iteratorLocale, std::move(cursor->iterator));
     }
     if (cursor->text)
         utext_close(cursor->text);
@@ -260,19 +288,31 @@ int tokenizerClose(sqlite3_tokenizer_cursor* base)
     return SQLITE_OK;
 }
 
+// The next range of words or of the text between them; false at the end.
+bool nextRange(QMTokenizerCursor& cursor, int32_t& start, int32_t& end)
+{
+    if (cursor.done)
+        return false;
+    if (cursor.ascii) {
+        if (cursor.rangeStart >= cursor.length)
+            return false;
+        start = cursor.rangeStart;
+        end = cursor.rangeStart = QMSearchTokenizerASCIIRangeEnd(cursor.input, cursor.length, start);
+        return true;
+    }
+    start = cursor.iterator->current();
+    end = cursor.iterator->next();
+    return end != icu::BreakIterator::DONE;
+}
+
 int tokenizerNextToken(sqlite3_tokenizer_cursor* base, const char** token, int* byteCount, int* startOffset,
                        int* endOffset, int* position)
 {
     auto* cursor = reinterpret_cast<QMTokenizerCursor*>(base);
-    if (!cursor->iterator)
-        return SQLITE_DONE;
-    for (;;) {
-        const int32_t start = cursor->iterator->current();
-        const int32_t end = cursor->iterator->next();
-        if (end == icu::BreakIterator::DONE)
-            return SQLITE_DONE;
-        // The iterator runs over UTF-8, so its indices are byte offsets into
-        // the caller's input.
+    int32_t start = 0;
+    int32_t end = 0;
+    while (nextRange(*cursor, start, end)) {
+        // Both kinds of ranges count bytes of the caller's UTF-8 input.
         if (!foldRange(*cursor, cursor->input + start, end - start))
             continue;
         *token = cursor->buffer.data();
@@ -282,6 +322,8 @@ int tokenizerNextToken(sqlite3_tokenizer_cursor* base, const char** token, int* 
         *position = cursor->tokenCount++;
         return SQLITE_OK;
     }
+    cursor->done = true;
+    return SQLITE_DONE;
 }
 
 } // namespace
