@@ -8,8 +8,9 @@
 // The corpus: 100,000 entries (or $QM_SEARCH_BENCH_ENTRIES) of 100 to 400
 // words drawn from a Zipf-distributed vocabulary, in sentences, with a fixed
 // seed. Both sides write the same rows one statement (and transaction) per
-// entry and run the same SQL. Query figures are medians (p50) of repeated
-// runs; the ratios index / raw are printed at the end.
+// entry and run the same SQL. Query figures are medians (p50) of the
+// thread's CPU time over repeated runs; the ratios index / raw are printed at
+// the end.
 
 #include "QMCore/Search/QMSearchIndex.h"
 
@@ -17,7 +18,6 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <random>
@@ -197,7 +198,10 @@ constexpr const char* kBenchResultsSQL
 
 struct BenchState {
     BenchCorpus corpus;
-    QTemporaryDir directory;
+    // In memory where the system has it: both sides commit once per entry,
+    // and the figures are about the work, not the disk's flushes.
+    QTemporaryDir directory { QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/search-bench-XXXXXX")
+                                                                       : QDir::tempPath() + QStringLiteral("/search-bench-XXXXXX") };
     std::unique_ptr<QMSearchIndex> index;
     std::unique_ptr<RawFTSIndex> raw;
     sqlite3_stmt* rawUUIDs = nullptr;
@@ -220,6 +224,14 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+// CPU time of this thread: other programs sharing the machine do not count.
+double threadSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
 void indexBoth(BenchState& state)
 {
     const QString indexPath = QDir(state.directory.path()).filePath(QStringLiteral("fts.db"));
@@ -229,15 +241,14 @@ void indexBoth(BenchState& state)
         qFatal("cannot open the search index");
     state.raw = std::make_unique<RawFTSIndex>(QDir(state.directory.path()).filePath(QStringLiteral("raw.db")));
 
-    QElapsedTimer timer;
-    timer.start();
+    double started = threadSeconds();
     for (const BenchEntry& entry : state.corpus.entries)
         state.index->updateEntryWithID(entry.uuid, entry.text, entry.address, entry.date);
-    const double indexSeconds = double(timer.nsecsElapsed()) / 1e9;
+    const double indexSeconds = threadSeconds() - started;
 
     sqlite3_stmt* insert = state.raw->prepared(
         "INSERT INTO entries(entry_id, text, address, modified_date) VALUES(?, ?, ?, ?);");
-    timer.restart();
+    started = threadSeconds();
     for (const BenchEntry& entry : state.corpus.entries) {
         sqlite3_reset(insert);
         RawFTSIndex::bind(insert, 1, entry.uuid);
@@ -246,10 +257,10 @@ void indexBoth(BenchState& state)
         sqlite3_bind_double(insert, 4, double(entry.date.toMSecsSinceEpoch()) / 1000.0);
         sqlite3_step(insert);
     }
-    const double rawSeconds = double(timer.nsecsElapsed()) / 1e9;
+    const double rawSeconds = threadSeconds() - started;
     state.rawUUIDs = state.raw->prepared(kBenchUUIDsSQL);
     state.rawResults = state.raw->prepared(kBenchResultsSQL);
-    std::printf("indexing %zu entries: QMSearchIndex %.2f s, raw FTS4 %.2f s, ratio %.2f\n",
+    std::printf("indexing %zu entries (CPU): QMSearchIndex %.2f s, raw FTS4 %.2f s, ratio %.2f\n",
                 state.corpus.entries.size(), indexSeconds, rawSeconds, indexSeconds / rawSeconds);
 }
 
@@ -263,8 +274,7 @@ void BM_Search(benchmark::State& bench, const std::string& name, BenchQuery quer
     std::vector<double>& samples = state.samples[name];
     qsizetype hits = 0;
     for (auto _ : bench) {
-        QElapsedTimer timer;
-        timer.start();
+        const double started = threadSeconds();
         if (side == BenchSide::Index) {
             hits = query == BenchQuery::UUIDs ? state.index->uuidsForSearchString(term).size()
                                               : state.index->resultsForSearchString(term).size();
@@ -284,7 +294,7 @@ void BM_Search(benchmark::State& bench, const std::string& name, BenchQuery quer
                 ++hits;
             }
         }
-        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        const double seconds = threadSeconds() - started;
         samples.push_back(seconds);
         bench.SetIterationTime(seconds);
     }

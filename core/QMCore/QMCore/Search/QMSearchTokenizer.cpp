@@ -1,4 +1,5 @@
 #include "QMCore/Search/QMSearchTokenizer.h"
+#include "QMCore/Search/QMSearchTokenizerWords.h"
 
 #include <cld2/public/compact_lang_det.h>
 #include <sqlite3.h>
@@ -65,9 +66,18 @@ struct QMTokenizerCursor {
     sqlite3_tokenizer_cursor base;
     UText* text = nullptr; // over the caller's UTF-8, not copied
     const char* input = nullptr;
+    int32_t length = 0;
+    // The locale of the input's best language, found on first need.
+    bool localeKnown = false;
     icu::Locale locale;
     bool turkic = false;
+    // ICU's word iterator, or none for ASCII input that the root rules
+    // segment (QMSearchTokenizerWords.h).
     std::unique_ptr<icu::BreakIterator> iterator;
+    icu::Locale iteratorLocale;
+    bool ascii = false;
+    bool done = false;
+    int32_t rangeStart = 0;
     int32_t tokenCount = 0;
     std::string buffer;
     icu::UnicodeString scratch;
@@ -93,6 +103,8 @@ const std::array<bool, 128>& ignoredASCII()
 
 bool isValidUTF8(const char* bytes, int32_t length)
 {
+    if (length == 0)
+        return true;
     UErrorCode status = U_ZERO_ERROR;
     int32_t needed = 0;
     u_strFromUTF8(nullptr, 0, &needed, bytes, length, &status);
@@ -113,16 +125,37 @@ icu::Locale tokenizerLocale(const char* bytes, int32_t length)
     return icu::Locale::getDefault();
 }
 
+// Lower-casing differs between locales only for Turkic languages, and there
+// only for "I" (what is left of "İ" and the other I-forms once their marks
+// are gone). The input's language is looked for when a token holds one: the
+// tokens are those of a cursor that always knew it.
+const icu::Locale& cursorLocale(QMTokenizerCursor& cursor)
+{
+    if (!cursor.localeKnown) {
+        cursor.locale = tokenizerLocale(cursor.input, cursor.length);
+        const char* language = cursor.locale.getLanguage();
+        cursor.turkic = !std::strcmp(language, "tr") || !std::strcmp(language, "az");
+        cursor.localeKnown = true;
+    }
+    return cursor.locale;
+}
+
 // Folds one range as the index stores it: combining marks removed,
 // lower-cased for the locale, ignored characters trimmed at both ends.
 // Writes the UTF-8 form into the cursor's buffer; false when nothing is left.
 bool foldRange(QMTokenizerCursor& cursor, const char* bytes, int32_t length)
 {
     bool ascii = true;
+    bool capitalI = false;
     for (int32_t i = 0; i < length && ascii; ++i) {
         const auto c = static_cast<unsigned char>(bytes[i]);
-        // Turkic lower-casing maps "I" to a dotless letter: the full path.
-        ascii = c < 0x80 && !(cursor.turkic && c == 'I');
+        ascii = c < 0x80;
+        capitalI = capitalI || c == 'I';
+    }
+    // Turkic lower-casing maps "I" to a dotless letter: the full path.
+    if (ascii && capitalI) {
+        cursorLocale(cursor);
+        ascii = !cursor.turkic;
     }
     if (ascii) {
         const std::array<bool, 128>& ignored = ignoredASCII();
@@ -162,7 +195,7 @@ bool foldRange(QMTokenizerCursor& cursor, const char* bytes, int32_t length)
     text = nfc->normalize(stripped, status);
     if (U_FAILURE(status))
         return false;
-    text.toLower(cursor.locale);
+    text.toLower(text.indexOf(UChar(u'I')) >= 0 ? cursorLocale(cursor) : icu::Locale::getRoot());
 
     int32_t begin = 0;
     int32_t end = text.length();
@@ -197,6 +230,15 @@ int tokenizerDestroy(sqlite3_tokenizer* tokenizer)
     return SQLITE_OK;
 }
 
+// ICU's word rules differ from the root rules only for a colon between
+// letters (Finnish and Swedish join them) and, in the POSIX locale, for a
+// full stop between letters: only then does the language choose the rules.
+bool wordRulesNeedLocale(const char* input, int32_t length)
+{
+    static const bool posixDefault = std::strstr(icu::Locale::getDefault().getName(), "POSIX") != nullptr;
+    return std::memchr(input, ':', size_t(length)) || (posixDefault && std::memchr(input, '.', size_t(length)));
+}
+
 int tokenizerOpen(sqlite3_tokenizer*, const char* input, int length, sqlite3_tokenizer_cursor** result)
 {
     auto* cursor = new (std::nothrow) QMTokenizerCursor {};
@@ -206,21 +248,27 @@ int tokenizerOpen(sqlite3_tokenizer*, const char* input, int length, sqlite3_tok
         length = 0;
     else if (length < 0)
         length = int(std::strlen(input));
+    cursor->input = input;
+    cursor->length = length;
+    const int32_t asciiPrefix = length > 0 ? QMSearchTokenizerASCIIPrefix(input, length) : 0;
     // Text that is not UTF-8 gives no tokens.
-    if (length > 0 && isValidUTF8(input, length)) {
-        cursor->input = input;
-        cursor->locale = tokenizerLocale(input, length);
-        const char* language = cursor->locale.getLanguage();
-        cursor->turkic = !std::strcmp(language, "tr") || !std::strcmp(language, "az");
-        UErrorCode status = U_ZERO_ERROR;
-        cursor->text = utext_openUTF8(nullptr, input, length, &status);
-        cursor->iterator = tokenizerIteratorPool().take(cursor->locale);
-        if (U_SUCCESS(status) && cursor->iterator) {
-            cursor->iterator->setText(cursor->text, status);
-            cursor->iterator->first();
+    if (length == 0 || (asciiPrefix < length && !isValidUTF8(input + asciiPrefix, length - asciiPrefix))) {
+        cursor->done = true;
+    } else {
+        const bool needLocale = wordRulesNeedLocale(input, length);
+        cursor->ascii = asciiPrefix == length && !needLocale;
+        if (!cursor->ascii) {
+            cursor->iteratorLocale = needLocale ? cursorLocale(*cursor) : icu::Locale::getRoot();
+            UErrorCode status = U_ZERO_ERROR;
+            cursor->text = utext_openUTF8(nullptr, input, length, &status);
+            cursor->iterator = tokenizerIteratorPool().take(cursor->iteratorLocale);
+            if (U_SUCCESS(status) && cursor->iterator) {
+                cursor->iterator->setText(cursor->text, status);
+                cursor->iterator->first();
+            }
+            if (U_FAILURE(status) || !cursor->iterator)
+                cursor->done = true;
         }
-        if (U_FAILURE(status))
-            cursor->iterator.reset();
     }
     *result = &cursor->base;
     return SQLITE_OK;
@@ -232,7 +280,7 @@ int tokenizerClose(sqlite3_tokenizer_cursor* base)
     if (cursor->iterator) {
         // The pooled iterator must not keep pointing at the caller's bytes.
         cursor->iterator->setText(icu::UnicodeString());
-        tokenizerIteratorPool().giveBack(cursor->locale, std::move(cursor->iterator));
+        tokenizerIteratorPool().giveBack(cursor->iteratorLocale, std::move(cursor->iterator));
     }
     if (cursor->text)
         utext_close(cursor->text);
@@ -240,19 +288,31 @@ int tokenizerClose(sqlite3_tokenizer_cursor* base)
     return SQLITE_OK;
 }
 
+// The next range of words or of the text between them; false at the end.
+bool nextRange(QMTokenizerCursor& cursor, int32_t& start, int32_t& end)
+{
+    if (cursor.done)
+        return false;
+    if (cursor.ascii) {
+        if (cursor.rangeStart >= cursor.length)
+            return false;
+        start = cursor.rangeStart;
+        end = cursor.rangeStart = QMSearchTokenizerASCIIRangeEnd(cursor.input, cursor.length, start);
+        return true;
+    }
+    start = cursor.iterator->current();
+    end = cursor.iterator->next();
+    return end != icu::BreakIterator::DONE;
+}
+
 int tokenizerNextToken(sqlite3_tokenizer_cursor* base, const char** token, int* byteCount, int* startOffset,
                        int* endOffset, int* position)
 {
     auto* cursor = reinterpret_cast<QMTokenizerCursor*>(base);
-    if (!cursor->iterator)
-        return SQLITE_DONE;
-    for (;;) {
-        const int32_t start = cursor->iterator->current();
-        const int32_t end = cursor->iterator->next();
-        if (end == icu::BreakIterator::DONE)
-            return SQLITE_DONE;
-        // The iterator runs over UTF-8, so its indices are byte offsets into
-        // the caller's input.
+    int32_t start = 0;
+    int32_t end = 0;
+    while (nextRange(*cursor, start, end)) {
+        // Both kinds of ranges count bytes of the caller's UTF-8 input.
         if (!foldRange(*cursor, cursor->input + start, end - start))
             continue;
         *token = cursor->buffer.data();
@@ -262,6 +322,8 @@ int tokenizerNextToken(sqlite3_tokenizer_cursor* base, const char** token, int* 
         *position = cursor->tokenCount++;
         return SQLITE_OK;
     }
+    cursor->done = true;
+    return SQLITE_DONE;
 }
 
 } // namespace

@@ -63,6 +63,13 @@ TEST(QMSearchIndexStringsTest, snippets_lose_blank_lines_escapes_and_markers)
                                });
     EXPECT_EQ(ranges, (QList<platform::TextRange> { { 7, 4 }, { 27, 3 }, { 31, 4 } }));
 
+    // A marked run does not reach over a line break.
+    const platform::AttributedString split = QMSearchIndex::snippetFromResult(
+        QStringLiteral("<_fts_match_>a\nb</_fts_match_> <_fts_match_>c</_fts_match_>"));
+    EXPECT_EQ(split.string(), QStringLiteral("<_fts_match_>a\nb</_fts_match_> c"));
+    EXPECT_TRUE(split.containsAttribute(QMSearchHighlightAttributeName, platform::TextRange(split.length() - 1, 1)));
+    EXPECT_FALSE(split.containsAttribute(QMSearchHighlightAttributeName, platform::TextRange(0, split.length() - 1)));
+
     EXPECT_EQ(QMSearchIndex::snippetFromResult(QString()).length(), 0);
     EXPECT_EQ(QMSearchIndex::snippetFromResult(QStringLiteral("\n\nplain\n")).string(), QStringLiteral("plain"));
 }

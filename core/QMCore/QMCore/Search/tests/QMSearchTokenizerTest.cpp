@@ -7,6 +7,7 @@
 
 #include <sqlite3.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,49 @@ TEST(QMSearchTokenizerTest, words_are_folded_and_located_in_the_input_as_written
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input);
         EXPECT_EQ(tokenizeInput(c.input), c.tokens);
+    }
+}
+
+TEST(QMSearchTokenizerTest, capital_i_folds_by_the_language_of_the_whole_input)
+{
+    // Turkish lower-cases I to the dotless ı; the language is that of the
+    // whole text, not of the word.
+    const std::string turkish = "Işıklar çok güzeldi ve herkes mutluydu. Bugün arkadaşlarımla birlikte "
+                                "İstanbul'da uzun bir yürüyüş yaptık ve akşam yemeği yedik.";
+    const std::vector<TokenizerToken> tokens = tokenizeInput(turkish);
+    ASSERT_GE(tokens.size(), 12u);
+    // Marks go first (ş → s, İ → I), then the Turkish lower-casing.
+    EXPECT_EQ(tokens.front(), (TokenizerToken { "ısıklar", 0, 9, 0 }));
+    EXPECT_EQ(tokens[9].text, "ıstanbul'da");
+    const std::string english = "I walked to Istanbul with friends and we ate dinner by the water.";
+    EXPECT_EQ(tokenizeInput(english).front(), (TokenizerToken { "i", 0, 1, 0 }));
+    EXPECT_EQ(tokenizeInput(english)[3], (TokenizerToken { "istanbul", 12, 20, 3 }));
+}
+
+TEST(QMSearchTokenizerTest, ascii_text_is_segmented_as_icu_segments_it)
+{
+    EXPECT_EQ(tokenizeInput("a.b 3.14 e.g. x_y 1,000 c'd 'q' a;b"),
+              (std::vector<TokenizerToken> { { "a.b", 0, 3, 0 },
+                                             { "3.14", 4, 8, 1 },
+                                             { "e.g", 9, 12, 2 },
+                                             { "x_y", 14, 17, 3 },
+                                             { "1,000", 18, 23, 4 },
+                                             { "c'd", 24, 27, 5 },
+                                             { "q", 29, 30, 6 },
+                                             { "a", 32, 33, 7 },
+                                             { "b", 34, 35, 8 } }));
+    // ASCII text takes a path of its own; the same text followed by a word
+    // with a non-ASCII letter goes through ICU. Both give the same tokens.
+    std::mt19937 random(7);
+    const std::string alphabet = "abcXYZ019_.',; \t\n\r-!$+\"";
+    for (int round = 0; round < 3000; ++round) {
+        std::string input;
+        for (int n = int(random() % 24); n > 0; --n)
+            input += alphabet[random() % alphabet.size()];
+        std::vector<TokenizerToken> throughICU = tokenizeInput(input + " \xC3\xA9");
+        ASSERT_FALSE(throughICU.empty());
+        throughICU.pop_back();
+        ASSERT_EQ(tokenizeInput(input), throughICU) << "input: " << input;
     }
 }
 
