@@ -10,12 +10,12 @@
 
 namespace {
 
-MKCoordinateRegion regionOf(double latitude, double longitude, double latitudeDelta, double longitudeDelta)
+MKCoordinateRegion coordinateRegionOf(double latitude, double longitude, double latitudeDelta, double longitudeDelta)
 {
     return { { latitude, longitude }, { latitudeDelta, longitudeDelta } };
 }
 
-void expectRegionNear(const MKCoordinateRegion& actual, const MKCoordinateRegion& expected, const char* label)
+void expectCoordinateRegionNear(const MKCoordinateRegion& actual, const MKCoordinateRegion& expected, const char* label)
 {
     SCOPED_TRACE(label);
     EXPECT_NEAR(actual.center.latitude, expected.center.latitude, 1e-9);
@@ -30,11 +30,11 @@ TEST(QMCoordinateRegion, edges_wrap_into_the_half_open_interval)
         MKCoordinateRegion region;
         double west, east, north, south;
     } cases[] = {
-        { regionOf(0, 175, 10, 20), 165, -175, 5, -5 },
-        { regionOf(0, -175, 10, 20), 175, -165, 5, -5 },
-        { regionOf(0, 0, 10, 360), 180, 180, 5, -5 },    // -180 becomes 180
-        { regionOf(88, 10, 10, 4), 8, 12, 93, 83 },      // latitudes not clamped
-        { regionOf(0, 540, 2, 2), 179, -179, 1, -1 },     // wrapped as often as needed
+        { coordinateRegionOf(0, 175, 10, 20), 165, -175, 5, -5 },
+        { coordinateRegionOf(0, -175, 10, 20), 175, -165, 5, -5 },
+        { coordinateRegionOf(0, 0, 10, 360), 180, 180, 5, -5 },    // -180 becomes 180
+        { coordinateRegionOf(88, 10, 10, 4), 8, 12, 93, 83 },      // latitudes not clamped
+        { coordinateRegionOf(0, 540, 2, 2), 179, -179, 1, -1 },     // wrapped as often as needed
     };
     for (const auto& c : cases) {
         EXPECT_DOUBLE_EQ(QMMKCoordinateRegionWestmostLongitude(c.region), c.west);
@@ -42,7 +42,7 @@ TEST(QMCoordinateRegion, edges_wrap_into_the_half_open_interval)
         EXPECT_DOUBLE_EQ(QMMKCoordinateRegionNorthmostLatitude(c.region), c.north);
         EXPECT_DOUBLE_EQ(QMMKCoordinateRegionSouthmostLatitude(c.region), c.south);
     }
-    const MKPolygon polygon = QMMKPolygonFromRegion(regionOf(0, 175, 10, 20));
+    const MKPolygon polygon = QMMKPolygonFromRegion(coordinateRegionOf(0, 175, 10, 20));
     EXPECT_EQ(polygon.points[0], (QMLocationCoordinate2D{ 5, 165 }));
     EXPECT_EQ(polygon.points[1], (QMLocationCoordinate2D{ 5, -175 }));
     EXPECT_EQ(polygon.points[2], (QMLocationCoordinate2D{ -5, -175 }));
@@ -56,23 +56,23 @@ TEST(QMCoordinateRegion, containment_handles_the_180th_meridian_and_whole_world)
         QMLocationCoordinate2D coordinate;
         bool inside;
     } cases[] = {
-        { regionOf(0, 175, 10, 20), { 0, 179 }, true },
-        { regionOf(0, 175, 10, 20), { 0, -178 }, true },
-        { regionOf(0, 175, 10, 20), { 0, 0 }, false },
-        { regionOf(0, 175, 10, 20), { 0, -175 }, true },  // the east edge
-        { regionOf(0, 175, 10, 20), { 0, -174.9 }, false },
-        { regionOf(0, -175, 10, 20), { 0, -170 }, true },
-        { regionOf(0, -175, 10, 20), { 0, 176 }, true },
-        { regionOf(0, -175, 10, 20), { 0, 0 }, false },
-        { regionOf(0, 0, 10, 360), { 0, 0 }, true },       // every longitude
-        { regionOf(0, 0, 10, 360), { 0, -179.5 }, true },
-        { regionOf(0, 0, 10, 20), { 5, 10 }, true },       // corners are inside
-        { regionOf(0, 0, 10, 20), { 5.0001, 0 }, false },
-        { regionOf(0, 0, 10, 20), { -5.0001, 0 }, false },
-        { regionOf(0, 10, 10, 0), { 0, 10 }, true },       // a zero-width region: its one longitude
-        { regionOf(0, 10, 10, 0), { 0, 11 }, false },
-        { regionOf(0, 540, 10, 20), { 0, 175 }, true },    // an unnormalised centre frames 180
-        { regionOf(0, 540, 10, 20), { 0, 0 }, false },
+        { coordinateRegionOf(0, 175, 10, 20), { 0, 179 }, true },
+        { coordinateRegionOf(0, 175, 10, 20), { 0, -178 }, true },
+        { coordinateRegionOf(0, 175, 10, 20), { 0, 0 }, false },
+        { coordinateRegionOf(0, 175, 10, 20), { 0, -175 }, true },  // the east edge
+        { coordinateRegionOf(0, 175, 10, 20), { 0, -174.9 }, false },
+        { coordinateRegionOf(0, -175, 10, 20), { 0, -170 }, true },
+        { coordinateRegionOf(0, -175, 10, 20), { 0, 176 }, true },
+        { coordinateRegionOf(0, -175, 10, 20), { 0, 0 }, false },
+        { coordinateRegionOf(0, 0, 10, 360), { 0, 0 }, true },       // every longitude
+        { coordinateRegionOf(0, 0, 10, 360), { 0, -179.5 }, true },
+        { coordinateRegionOf(0, 0, 10, 20), { 5, 10 }, true },       // corners are inside
+        { coordinateRegionOf(0, 0, 10, 20), { 5.0001, 0 }, false },
+        { coordinateRegionOf(0, 0, 10, 20), { -5.0001, 0 }, false },
+        { coordinateRegionOf(0, 10, 10, 0), { 0, 10 }, true },       // a zero-width region: its one longitude
+        { coordinateRegionOf(0, 10, 10, 0), { 0, 11 }, false },
+        { coordinateRegionOf(0, 540, 10, 20), { 0, 175 }, true },    // an unnormalised centre frames 180
+        { coordinateRegionOf(0, 540, 10, 20), { 0, 0 }, false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.region.center.longitude << "/" << c.region.span.longitudeDelta << " at "
@@ -83,10 +83,10 @@ TEST(QMCoordinateRegion, containment_handles_the_180th_meridian_and_whole_world)
 
 TEST(QMCoordinateRegion, equality_tolerates_less_than_a_thousandth)
 {
-    const MKCoordinateRegion base = regionOf(10, 20, 3, 4);
-    EXPECT_TRUE(QMMKCoordinateRegionEqualsRegion(base, regionOf(10.0005, 20.0005, 3.0005, 4.0005)));
-    EXPECT_FALSE(QMMKCoordinateRegionEqualsRegion(base, regionOf(10, 20, 3, 4.002)));
-    EXPECT_FALSE(QMMKCoordinateRegionEqualsRegion(base, regionOf(10.002, 20, 3, 4)));
+    const MKCoordinateRegion base = coordinateRegionOf(10, 20, 3, 4);
+    EXPECT_TRUE(QMMKCoordinateRegionEqualsRegion(base, coordinateRegionOf(10.0005, 20.0005, 3.0005, 4.0005)));
+    EXPECT_FALSE(QMMKCoordinateRegionEqualsRegion(base, coordinateRegionOf(10, 20, 3, 4.002)));
+    EXPECT_FALSE(QMMKCoordinateRegionEqualsRegion(base, coordinateRegionOf(10.002, 20, 3, 4)));
 }
 
 TEST(QMCoordinateRegion, normalisation_wraps_clamps_and_cuts_at_the_poles)
@@ -96,18 +96,18 @@ TEST(QMCoordinateRegion, normalisation_wraps_clamps_and_cuts_at_the_poles)
         bool scale;
         MKCoordinateRegion expected;
     } cases[] = {
-        { regionOf(89, 0, 4, 10), true, regionOf(88.5, 0, 3, 7.5) },
-        { regionOf(89, 0, 4, 10), false, regionOf(88.5, 0, 3, 10) },
+        { coordinateRegionOf(89, 0, 4, 10), true, coordinateRegionOf(88.5, 0, 3, 7.5) },
+        { coordinateRegionOf(89, 0, 4, 10), false, coordinateRegionOf(88.5, 0, 3, 10) },
         // The south cut keeps the north edge (89 - 1 = 88 before and after).
-        { regionOf(-89, 0, 4, 10), true, regionOf(-88.5, 0, 3, 7.5) },
-        { regionOf(0, 540, 1, 1), false, regionOf(0, 180, 1, 1) },
-        { regionOf(0, -540, 1, 1), false, regionOf(0, -180, 1, 1) },
-        { regionOf(0, 0, 200, 400), false, regionOf(0, 0, 180, 360) },
-        { regionOf(95, 0, 0, 1), false, regionOf(90, 0, 0, 1) },
+        { coordinateRegionOf(-89, 0, 4, 10), true, coordinateRegionOf(-88.5, 0, 3, 7.5) },
+        { coordinateRegionOf(0, 540, 1, 1), false, coordinateRegionOf(0, 180, 1, 1) },
+        { coordinateRegionOf(0, -540, 1, 1), false, coordinateRegionOf(0, -180, 1, 1) },
+        { coordinateRegionOf(0, 0, 200, 400), false, coordinateRegionOf(0, 0, 180, 360) },
+        { coordinateRegionOf(95, 0, 0, 1), false, coordinateRegionOf(90, 0, 0, 1) },
     };
     for (const auto& c : cases) {
         const MKCoordinateRegion normalised = QMMKCoordinateRegionNormalize(c.input, c.scale);
-        expectRegionNear(normalised, c.expected, "normalise");
+        expectCoordinateRegionNear(normalised, c.expected, "normalise");
         EXPECT_LE(QMMKCoordinateRegionNorthmostLatitude(normalised), 90 + 1e-9);
         EXPECT_GE(QMMKCoordinateRegionSouthmostLatitude(normalised), -90 - 1e-9);
     }
@@ -133,7 +133,7 @@ TEST(QMCoordinateRegion, map_points_are_web_mercator_on_a_world_of_2_to_the_28)
     EXPECT_DOUBLE_EQ(worldRegion.span.longitudeDelta, 360);
 
     // From the north-west to the south-east corner, not wrapped.
-    const MKMapRect rect = QMMKMapRectFromCoordinateRegion(regionOf(0, 0, 20, 90));
+    const MKMapRect rect = QMMKMapRectFromCoordinateRegion(coordinateRegionOf(0, 0, 20, 90));
     const MKMapPoint a = MKMapPointForCoordinate({ 10, -45 });
     const MKMapPoint b = MKMapPointForCoordinate({ -10, 45 });
     EXPECT_DOUBLE_EQ(rect.origin.x, a.x);
@@ -159,15 +159,15 @@ TEST(QMCoordinateRegion, bounding_regions)
         QList<QMLocationCoordinate2D> coordinates;
         MKCoordinateRegion expected;
     } cases[] = {
-        { "across 180", { { 0, 170 }, { 0, -170 } }, regionOf(0, 180, 0.0002, 24) },
-        { "plain", { { 10, 0 }, { 20, 10 } }, regionOf(15, 5, 12, 12) },
-        { "single", { { 48.1, 11.5 } }, regionOf(48.1, 11.5, 0.0002, 0.0002) },
-        { "wide: the average", { { 0, -80 }, { 0, 70 }, { 0, 80 } }, regionOf(0, 70.0 / 3, 0.0002, 192) },
-        { "wide across 180", { { 0, -100 }, { 0, 100 } }, regionOf(0, 180, 0.0002, 192) },
-        { "empty", {}, regionOf(0, 0, 0.0002, 0.0002) },
+        { "across 180", { { 0, 170 }, { 0, -170 } }, coordinateRegionOf(0, 180, 0.0002, 24) },
+        { "plain", { { 10, 0 }, { 20, 10 } }, coordinateRegionOf(15, 5, 12, 12) },
+        { "single", { { 48.1, 11.5 } }, coordinateRegionOf(48.1, 11.5, 0.0002, 0.0002) },
+        { "wide: the average", { { 0, -80 }, { 0, 70 }, { 0, 80 } }, coordinateRegionOf(0, 70.0 / 3, 0.0002, 192) },
+        { "wide across 180", { { 0, -100 }, { 0, 100 } }, coordinateRegionOf(0, 180, 0.0002, 192) },
+        { "empty", {}, coordinateRegionOf(0, 0, 0.0002, 0.0002) },
     };
     for (const auto& c : cases)
-        expectRegionNear(QMLocation::boundingRegionForCoordinates(c.coordinates), c.expected, c.label);
+        expectCoordinateRegionNear(QMLocation::boundingRegionForCoordinates(c.coordinates), c.expected, c.label);
 }
 
 } // namespace

@@ -303,3 +303,19 @@ TEST_F(QMLocationTest, display_names)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(QMLocationTest, as_a_position_fix_it_keeps_its_altitude_when_it_has_one)
+{
+    QMLocation* flat = locationAt(1, 2);
+    const QMLocationFix plain = flat->CLLocationObject();
+    EXPECT_EQ(plain.coordinate, (QMLocationCoordinate2D{ 1, 2 }));
+    EXPECT_LT(plain.verticalAccuracy, 0); // no altitude measured
+    flat->setAltitudeValue(120);
+    const QMLocationFix high = flat->CLLocationObject();
+    EXPECT_EQ(high.altitude, 120);
+    EXPECT_EQ(high.verticalAccuracy, 0);
+}
+
+} // namespace
