@@ -9,6 +9,7 @@
 #include "QMCore/Store/QMContextMarks.h"
 #include "QMCore/Store/QMStoreStack.h"
 #include "QMCore/SyncRecords/QMRemoteRecord.h"
+#include "QMCore/SyncRecords/QMSyncable.h"
 #include "QMCore/SyncRecords/QMSyncTombstone.h"
 
 #include "platform/foundation/NotificationCenter.h"
@@ -262,6 +263,25 @@ TEST_F(QMNamedRegionTest, deleting_a_synced_region_leaves_one_tombstone)
     EXPECT_EQ(tombstone->syncID(), QStringLiteral("S1"));
     EXPECT_EQ(tombstone->kind(), QStringLiteral("namedRegion"));
     EXPECT_TRUE(tombstone->deletionRequested().isValid());
+}
+
+} // namespace
+
+namespace {
+
+static_assert(QMSyncable<QMNamedRegion>);
+
+TEST_F(QMNamedRegionTest, the_record_syncer_reads_and_writes_its_identifier_and_remote_record)
+{
+    using Binding = QMSyncableBinding<QMNamedRegion>;
+    QMNamedRegion* home = region(QStringLiteral("Home"), centre);
+    EXPECT_EQ(Binding::uuid(*home), home->uuid());
+    Binding::setUuid(*home, QStringLiteral("R1"));
+    EXPECT_EQ(home->uuid(), QStringLiteral("R1"));
+    QMRemoteRecord* record = QMRemoteRecord::insertInManagedObjectContext(&context());
+    Binding::setRemoteRecord(*home, record);
+    EXPECT_EQ(Binding::remoteRecord(*home), record);
+    EXPECT_EQ(record->namedRegion(), home);
 }
 
 } // namespace
