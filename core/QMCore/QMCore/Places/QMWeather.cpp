@@ -69,6 +69,8 @@ QString QMWeather::moonPhaseCodeForPhaseNumber(const std::optional<double>& phas
     // the cycle. The remainder keeps the sign, so most negative numbers give
     // a negative index, which has no code.
     const double shifted = std::fmod(*phase * 16 + 1, 16);
+    if (!std::isfinite(shifted)) // not a number, or infinite
+        return {};
     const int index = int(std::trunc(std::trunc(shifted) * 0.5));
     static const QString codes[] = {
         QMMoonPhaseCodeNewMoon, QMMoonPhaseCodeWaxingCrescentMoon, QMMoonPhaseCodeFirstQuarterMoon,

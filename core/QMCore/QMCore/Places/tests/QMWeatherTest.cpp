@@ -13,6 +13,7 @@
 #include <QTimeZone>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -103,6 +104,8 @@ TEST(QMWeatherMoon, phase_numbers_to_codes)
         { 1.0, "new" },
         { 1.5, "full" },
         { -0.2, nullptr },
+        { std::numeric_limits<double>::quiet_NaN(), nullptr },
+        { std::numeric_limits<double>::infinity(), nullptr },
         { std::nullopt, nullptr },
     };
     for (const auto& c : cases) {

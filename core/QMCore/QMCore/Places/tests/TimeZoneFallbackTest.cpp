@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <thread>
+#include <vector>
 
 TEST(TimeZoneFallback, places_on_land_get_their_territory_zone)
 {
@@ -65,6 +67,25 @@ TEST(TimeZoneFallback, the_tables_answer_nautical_zones_that_the_fallback_drops)
     // The tables themselves know the sea; only the fallback turns it into none.
     EXPECT_EQ(TimeZoneFallbackLookup::shared().zoneNameAt(0, -140), QStringLiteral("Etc/GMT+9"));
     EXPECT_EQ(TimeZoneFallbackLookup::shared().zoneNameAt(51.5074, -0.1278), QStringLiteral("Europe/London"));
+}
+
+TEST(TimeZoneFallback, answers_alike_on_several_threads_at_once)
+{
+    constexpr int threadCount = 4;
+    constexpr int lookupsPerThread = 25;
+    std::vector<int> parisAnswers(threadCount, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < threadCount; ++t) {
+        threads.emplace_back([t, &parisAnswers] {
+            for (int i = 0; i < lookupsPerThread; ++i) {
+                if (TimeZoneFallback::timeZoneForCoordinate({ 48.8566, 2.3522 }).id() == "Europe/Paris")
+                    ++parisAnswers[t];
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(parisAnswers, std::vector<int>(threadCount, lookupsPerThread));
 }
 
 TEST(TimeZoneFallback, missing_or_broken_tables_answer_none)
