@@ -10,7 +10,6 @@
 #include "platform/objectstore/context/ManagedObject.h"
 #include "platform/objectstore/store/SaveNotification.h"
 
-using Kind = QMPersistentSearchIndexRequestKind;
 
 void QMSearchMaintainer::State::startObserving()
 {
@@ -52,13 +51,13 @@ bool QMSearchMaintainer::State::savesToCoordinator(platform::ManagedObjectContex
     return context && !context->parentContext() && context->persistentStoreCoordinator() == &coordinator;
 }
 
-std::optional<Kind> QMSearchMaintainer::State::kindOfEntity(const QString& entityName) const
+std::optional<QMSearchKind> QMSearchMaintainer::State::kindOfEntity(const QString& entityName) const
 {
     const platform::ManagedObjectModel& model = coordinator.managedObjectModel();
     const platform::EntityDescription* entity = model.entityNamed(entityName);
     if (!entity)
         return std::nullopt;
-    for (Kind kind : QMPersistentSearchIndexRequestKindAllCases()) {
+    for (QMSearchKind kind : QMPersistentSearchIndexRequestKindAllCases()) {
         if (entity->isKindOfEntity(model.entityNamed(QMSearchIndexedKindInfo(kind).entityName)))
             return kind;
     }
@@ -75,7 +74,7 @@ void QMSearchMaintainer::State::contextWillSave(const platform::Notification& no
         return;
     QHash<platform::ManagedObjectID, QString> deletions;
     for (platform::ManagedObject* object : context->deletedObjects()) {
-        const std::optional<Kind> kind = kindOfEntity(object->objectID().entityName());
+        const std::optional<QMSearchKind> kind = kindOfEntity(object->objectID().entityName());
         if (!kind)
             continue;
         const QString value = object->valueForKey(QMSearchIndexedKindInfo(*kind).identifyingAttribute).toString();
@@ -101,18 +100,18 @@ void QMSearchMaintainer::State::contextDidSave(const platform::Notification& not
     }
     QMSearchChangeSet changes;
     for (const platform::ManagedObjectID& id : updatedObjectIDs(notification) + insertedObjectIDs(notification)) {
-        if (const std::optional<Kind> kind = kindOfEntity(id.entityName()))
+        if (const std::optional<QMSearchKind> kind = kindOfEntity(id.entityName()))
             changes[size_t(*kind)].modified.insert(id);
     }
     for (const platform::ManagedObjectID& id : deletedObjectIDs(notification)) {
-        const std::optional<Kind> kind = kindOfEntity(id.entityName());
+        const std::optional<QMSearchKind> kind = kindOfEntity(id.entityName());
         const auto value = deletions.constFind(id);
         if (kind && value != deletions.constEnd())
             changes[size_t(*kind)].deleted.insert(*value);
     }
     // Generated sample journals are not meant to be found.
     if (isRandomJournalGenerationContext(*context))
-        changes[size_t(Kind::Entry)] = {};
+        changes[size_t(QMSearchKind::Entry)] = {};
     scheduleChanges(changes);
 }
 
@@ -123,7 +122,7 @@ void QMSearchMaintainer::State::historyDidMerge(const platform::Notification& no
     for (const platform::PersistentHistoryTransaction& transaction : QMHistoryReplayMergedTransactions(notification)) {
         QMSearchChangeSet changes;
         for (const platform::PersistentHistoryChange& change : transaction.changes) {
-            const std::optional<Kind> kind = kindOfEntity(change.changedObjectID.entityName());
+            const std::optional<QMSearchKind> kind = kindOfEntity(change.changedObjectID.entityName());
             if (!kind)
                 continue;
             if (change.changeType != platform::PersistentHistoryChangeType::Delete) {
@@ -141,7 +140,7 @@ void QMSearchMaintainer::State::historyDidMerge(const platform::Notification& no
 
 void QMSearchMaintainer::State::scheduleChanges(const QMSearchChangeSet& changes)
 {
-    for (Kind kind : QMPersistentSearchIndexRequestKindAllCases()) {
+    for (QMSearchKind kind : QMPersistentSearchIndexRequestKindAllCases()) {
         const QMSearchKindChanges& share = changes[size_t(kind)];
         if (!share.isEmpty())
             schedule(kind, share.modified, share.deleted);

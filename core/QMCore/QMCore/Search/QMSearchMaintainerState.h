@@ -18,6 +18,8 @@
 
 class QMSearchIndex;
 
+using QMSearchKind = QMPersistentSearchIndexRequestKind;
+
 // What the index keeps of one kind of stored object.
 struct QMSearchIndexedKind {
     QMPersistentSearchIndexRequestKind kind;

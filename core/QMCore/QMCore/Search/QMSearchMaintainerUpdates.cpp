@@ -10,7 +10,6 @@
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/objectstore/context/ManagedObject.h"
 
-using Kind = QMPersistentSearchIndexRequestKind;
 
 namespace {
 
@@ -22,20 +21,20 @@ struct QMSearchMetadataMessages {
     QMLogFormatString<QString, QString> deleteFailed;
 };
 
-QMSearchMetadataMessages searchMetadataMessages(Kind kind)
+QMSearchMetadataMessages searchMetadataMessages(QMSearchKind kind)
 {
     switch (kind) {
-    case Kind::Tag:
+    case QMSearchKind::Tag:
         return {"SI - UPDATED TAG: %@", "Failed to update tag %@ in search index - %@", "SI - DELETED TAG: %@",
                 "Failed to remove tag %@ from search index - %@"};
-    case Kind::Attachment:
+    case QMSearchKind::Attachment:
         return {"SI - UPDATED Attachment: %@", "Failed to update attachment %@ in search index - %@",
                 "SI - DELETED ATTACHMENT: %@", "Failed to remove attachment %@ from search index - %@"};
-    case Kind::Journal:
+    case QMSearchKind::Journal:
         return {"SI - UPDATED JOURNAL: %@", "Failed to update journal %@ in search index - %@",
                 "SI - DELETED JOURNAL: %@", "Failed to remove journal %@ from search index - %@"};
-    case Kind::Place:
-    case Kind::Entry:
+    case QMSearchKind::Place:
+    case QMSearchKind::Entry:
         break;
     }
     return {"SI - UPDATED PLACE: %@", "Failed to update place %@ in search index - %@", "SI - DELETED PLACE: %@",
@@ -69,7 +68,7 @@ bool writeSearchIndex(const std::shared_ptr<QMSearchIndexQueue>& queue, std::opt
 
 } // namespace
 
-void QMSearchMaintainer::State::schedule(Kind kind, const ObjectIDs& modified, const Values& deleted)
+void QMSearchMaintainer::State::schedule(QMSearchKind kind, const ObjectIDs& modified, const Values& deleted)
 {
     operations.addOperation([weak = weak_from_this(), kind, modified, deleted] {
         std::shared_ptr<State> self = weak.lock();
@@ -88,14 +87,14 @@ void QMSearchMaintainer::State::schedule(Kind kind, const ObjectIDs& modified, c
     });
 }
 
-void QMSearchMaintainer::State::updateInContext(Kind kind, const ObjectIDs& modified, const Values& deleted)
+void QMSearchMaintainer::State::updateInContext(QMSearchKind kind, const ObjectIDs& modified, const Values& deleted)
 {
     Q_ASSERT_X(!platform::DispatchQueue::isMainThread(), "updateInContext",
                "Please invoke this API from the .updateContext queue!");
     // The update context merges no saves: objects it still holds would show
     // old values, so every pass reads the store afresh and lets go after.
     updateContext->reset();
-    if (kind == Kind::Entry)
+    if (kind == QMSearchKind::Entry)
         updateEntriesInContext(modified, deleted);
     else
         updateMetadataInContext(QMSearchIndexedKindInfo(kind), modified, deleted);
@@ -155,7 +154,7 @@ void QMSearchMaintainer::State::updateMetadataInContext(const QMSearchIndexedKin
         if (!existing)
             continue;
         const QString data = (*existing)->valueForKey(kind.identifyingAttribute).toString();
-        if (kind.kind == Kind::Place && data.isEmpty())
+        if (kind.kind == QMSearchKind::Place && data.isEmpty())
             continue;
         // A missing name is reported by the index and logged as a failure.
         std::optional<QMError> error;
@@ -182,7 +181,7 @@ void QMSearchMaintainer::State::updateMetadataInContext(const QMSearchIndexedKin
 void QMSearchMaintainer::State::processPendingChanges()
 {
     QMLogInfo("Processing delayed Index Maintenance changes...");
-    for (Kind kind : {Kind::Entry, Kind::Tag, Kind::Journal, Kind::Attachment, Kind::Place}) {
+    for (QMSearchKind kind : {QMSearchKind::Entry, QMSearchKind::Tag, QMSearchKind::Journal, QMSearchKind::Attachment, QMSearchKind::Place}) {
         // The request store's queue waits for each page's writes; the update
         // context never waits for that queue.
         requests->enumerateAndDequeuePendingRequestsWithKind(

@@ -15,11 +15,10 @@
 
 #include <vector>
 
-using Kind = QMPersistentSearchIndexRequestKind;
 
 namespace {
 
-struct Page {
+struct RequestPage {
     QSet<platform::ManagedObjectID> updates;
     QSet<QString> deletes;
 };
@@ -39,9 +38,9 @@ protected:
     }
 
     // Runs the dequeue pass of `kind` to its end.
-    std::vector<Page> dequeue(Kind kind)
+    std::vector<RequestPage> dequeue(QMPersistentSearchIndexRequestKind kind)
     {
-        std::vector<Page> pages;
+        std::vector<RequestPage> pages;
         requests.enumerateAndDequeuePendingRequestsWithKind(
             kind, [&](const QSet<platform::ManagedObjectID>& updates, const QSet<QString>& deletes) {
                 pages.push_back({updates, deletes});
@@ -75,15 +74,15 @@ protected:
 TEST(QMPersistentSearchIndexRequestKindTest, texts_and_case_numbers)
 {
     const struct {
-        Kind kind;
+        QMPersistentSearchIndexRequestKind kind;
         int number;
         const char* text;
-    } rows[] = {{Kind::Entry, 0, "entry"},
-                {Kind::Tag, 1, "tag"},
-                {Kind::Attachment, 2, "attachment"},
-                {Kind::Journal, 3, "journal"},
-                {Kind::Place, 4, "place"}};
-    QList<Kind> inOrder;
+    } rows[] = {{QMPersistentSearchIndexRequestKind::Entry, 0, "entry"},
+                {QMPersistentSearchIndexRequestKind::Tag, 1, "tag"},
+                {QMPersistentSearchIndexRequestKind::Attachment, 2, "attachment"},
+                {QMPersistentSearchIndexRequestKind::Journal, 3, "journal"},
+                {QMPersistentSearchIndexRequestKind::Place, 4, "place"}};
+    QList<QMPersistentSearchIndexRequestKind> inOrder;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.text);
         EXPECT_EQ(int(row.kind), row.number);
@@ -99,8 +98,8 @@ TEST(QMPersistentSearchIndexRequestKindTest, texts_and_case_numbers)
 
 TEST_F(SearchIndexRequestsTest, a_kind_without_records_calls_back_once_with_empty_sets)
 {
-    requests.enqueuePendingDeleteRequestsWithKind(Kind::Tag, {QStringLiteral("other kind")});
-    const std::vector<Page> pages = dequeue(Kind::Entry);
+    requests.enqueuePendingDeleteRequestsWithKind(QMPersistentSearchIndexRequestKind::Tag, {QStringLiteral("other kind")});
+    const std::vector<RequestPage> pages = dequeue(QMPersistentSearchIndexRequestKind::Entry);
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_TRUE(pages.front().updates.isEmpty());
     EXPECT_TRUE(pages.front().deletes.isEmpty());
@@ -109,11 +108,11 @@ TEST_F(SearchIndexRequestsTest, a_kind_without_records_calls_back_once_with_empt
 
 TEST_F(SearchIndexRequestsTest, empty_sets_and_temporary_identifiers_write_nothing)
 {
-    requests.enqueuePendingUpdateRequestsWithKind(Kind::Entry, {});
-    requests.enqueuePendingDeleteRequestsWithKind(Kind::Entry, {});
+    requests.enqueuePendingUpdateRequestsWithKind(QMPersistentSearchIndexRequestKind::Entry, {});
+    requests.enqueuePendingDeleteRequestsWithKind(QMPersistentSearchIndexRequestKind::Entry, {});
     QMTag* unsaved = QMTag::createTagWithName(QStringLiteral("unsaved"), store.mainContext());
     ASSERT_TRUE(unsaved->objectID().isTemporaryID());
-    requests.enqueuePendingUpdateRequestsWithKind(Kind::Tag, {unsaved->objectID()});
+    requests.enqueuePendingUpdateRequestsWithKind(QMPersistentSearchIndexRequestKind::Tag, {unsaved->objectID()});
     requests.context().performAndWait([] {});
     EXPECT_TRUE(storedRecords().isEmpty());
 }
@@ -121,8 +120,8 @@ TEST_F(SearchIndexRequestsTest, empty_sets_and_temporary_identifiers_write_nothi
 TEST_F(SearchIndexRequestsTest, records_are_written_as_uri_texts_and_values)
 {
     const QList<platform::ManagedObjectID> ids = savedTags(1);
-    requests.enqueuePendingUpdateRequestsWithKind(Kind::Tag, {ids.first()});
-    requests.enqueuePendingDeleteRequestsWithKind(Kind::Journal, {QStringLiteral("Old diary")});
+    requests.enqueuePendingUpdateRequestsWithKind(QMPersistentSearchIndexRequestKind::Tag, {ids.first()});
+    requests.enqueuePendingDeleteRequestsWithKind(QMPersistentSearchIndexRequestKind::Journal, {QStringLiteral("Old diary")});
     requests.context().performAndWait([] {});
     const QString uri = store.coordinator().URIRepresentation(ids.first()).toString(QUrl::FullyEncoded);
     EXPECT_EQ(storedRecords(),
@@ -134,13 +133,13 @@ TEST_F(SearchIndexRequestsTest, four_hundred_fifty_records_come_back_in_pages_of
     QSet<QString> names;
     for (int i = 0; i < 450; ++i)
         names.insert(QStringLiteral("name %1").arg(i));
-    requests.enqueuePendingDeleteRequestsWithKind(Kind::Tag, names);
-    requests.enqueuePendingDeleteRequestsWithKind(Kind::Place, {QStringLiteral("stays")});
+    requests.enqueuePendingDeleteRequestsWithKind(QMPersistentSearchIndexRequestKind::Tag, names);
+    requests.enqueuePendingDeleteRequestsWithKind(QMPersistentSearchIndexRequestKind::Place, {QStringLiteral("stays")});
 
-    const std::vector<Page> pages = dequeue(Kind::Tag);
+    const std::vector<RequestPage> pages = dequeue(QMPersistentSearchIndexRequestKind::Tag);
     std::vector<qsizetype> sizes;
     QSet<QString> delivered;
-    for (const Page& page : pages) {
+    for (const RequestPage& page : pages) {
         EXPECT_TRUE(page.updates.isEmpty());
         sizes.push_back(page.deletes.size());
         delivered.unite(page.deletes);
@@ -148,18 +147,18 @@ TEST_F(SearchIndexRequestsTest, four_hundred_fifty_records_come_back_in_pages_of
     EXPECT_EQ(sizes, (std::vector<qsizetype>{200, 200, 50}));
     EXPECT_EQ(delivered, names);
     EXPECT_EQ(storedRecords(), QStringList{QStringLiteral("place delete stays")}) << "only the other kind is left";
-    ASSERT_EQ(dequeue(Kind::Tag).size(), 1u) << "a second pass finds nothing";
+    ASSERT_EQ(dequeue(QMPersistentSearchIndexRequestKind::Tag).size(), 1u) << "a second pass finds nothing";
 }
 
 TEST_F(SearchIndexRequestsTest, update_and_delete_of_one_object_arrive_together_and_duplicates_collapse)
 {
     const QList<platform::ManagedObjectID> ids = savedTags(2);
-    requests.enqueuePendingUpdateRequestsWithKind(Kind::Tag, {ids.at(0), ids.at(1)});
-    requests.enqueuePendingUpdateRequestsWithKind(Kind::Tag, {ids.at(0)});
-    requests.enqueuePendingDeleteRequestsWithKind(Kind::Tag, {QStringLiteral("tag 0")});
-    requests.enqueuePendingDeleteRequestsWithKind(Kind::Tag, {QStringLiteral("tag 0")});
+    requests.enqueuePendingUpdateRequestsWithKind(QMPersistentSearchIndexRequestKind::Tag, {ids.at(0), ids.at(1)});
+    requests.enqueuePendingUpdateRequestsWithKind(QMPersistentSearchIndexRequestKind::Tag, {ids.at(0)});
+    requests.enqueuePendingDeleteRequestsWithKind(QMPersistentSearchIndexRequestKind::Tag, {QStringLiteral("tag 0")});
+    requests.enqueuePendingDeleteRequestsWithKind(QMPersistentSearchIndexRequestKind::Tag, {QStringLiteral("tag 0")});
 
-    const std::vector<Page> pages = dequeue(Kind::Tag);
+    const std::vector<RequestPage> pages = dequeue(QMPersistentSearchIndexRequestKind::Tag);
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_EQ(pages.front().updates, (QSet<platform::ManagedObjectID>{ids.at(0), ids.at(1)}));
     EXPECT_EQ(pages.front().deletes, QSet<QString>{QStringLiteral("tag 0")});
