@@ -41,7 +41,8 @@ inline const QString QMHistoryReplayDidMergeTransactionsNotification =
 inline const QString QMHistoryReplayTransactionsKey = QStringLiteral("transactions");
 
 // The transactions of a did-merge notification; empty when it has none.
-QList<platform::PersistentHistoryTransaction> QMHistoryReplayMergedTransactions(const platform::Notification& notification);
+QList<platform::PersistentHistoryTransaction>
+QMHistoryReplayMergedTransactions(const platform::Notification& notification);
 
 class QMHistoryReplay {
 public:

@@ -19,10 +19,9 @@ enum class QMPersistentSearchIndexRequestKind : int {
 // All five, in case order.
 inline const QList<QMPersistentSearchIndexRequestKind>& QMPersistentSearchIndexRequestKindAllCases()
 {
-    static const QList<QMPersistentSearchIndexRequestKind> all = {
-        QMPersistentSearchIndexRequestKind::Entry, QMPersistentSearchIndexRequestKind::Tag,
-        QMPersistentSearchIndexRequestKind::Attachment, QMPersistentSearchIndexRequestKind::Journal,
-        QMPersistentSearchIndexRequestKind::Place};
+    static const QList<QMPersistentSearchIndexRequestKind> all = { QMPersistentSearchIndexRequestKind::Entry,
+        QMPersistentSearchIndexRequestKind::Tag, QMPersistentSearchIndexRequestKind::Attachment,
+        QMPersistentSearchIndexRequestKind::Journal, QMPersistentSearchIndexRequestKind::Place };
     return all;
 }
 

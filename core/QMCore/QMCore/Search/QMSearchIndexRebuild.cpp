@@ -21,8 +21,8 @@
 namespace {
 
 template <typename T>
-QList<T*> fetchAllForRebuild(platform::ManagedObjectContext& context, const platform::FetchRequest& request,
-                             bool* failed = nullptr)
+QList<T*> fetchAllForRebuild(
+    platform::ManagedObjectContext& context, const platform::FetchRequest& request, bool* failed = nullptr)
 {
     QMResult<platform::FetchRequestResult> result = context.executeFetchRequest(request);
     if (failed)
@@ -104,8 +104,8 @@ void QMSearchMaintainer::State::writeIndex(QMSearchIndex& writer)
     platform::ManagedObjectContext& context = *updateContext;
 
     platform::FetchRequest entryRequest = QMEntry::fetchRequest();
-    entryRequest.predicate =
-        platform::Expression::keyPath(QMEntryAttributes::uuid() + QStringLiteral(".length")).greaterThan(platform::Expression::constant(0));
+    entryRequest.predicate = platform::Expression::keyPath(QMEntryAttributes::uuid() + QStringLiteral(".length"))
+                                 .greaterThan(platform::Expression::constant(0));
     entryRequest.fetchBatchSize = 100;
     bool entryFetchFailed = false;
     const QList<QMEntry*> entries = fetchAllForRebuild<QMEntry>(context, entryRequest, &entryFetchFailed);
@@ -140,8 +140,8 @@ void QMSearchMaintainer::State::writeIndex(QMSearchIndex& writer)
             const QDateTime modified = entry->modifiedDate();
             const QString text = QMSearchMaintainer::searchTextForEntry(*entry);
             (void)writer.updateEntryWithID(uuid, text.isNull() ? QStringLiteral("") : text,
-                                           location ? location->address() : QString(),
-                                           modified.isValid() ? std::optional<QDateTime>(modified) : std::nullopt);
+                location ? location->address() : QString(),
+                modified.isValid() ? std::optional<QDateTime>(modified) : std::nullopt);
         }
         context.refreshObject(entry, false);
         advance();
@@ -200,8 +200,9 @@ void QMSearchMaintainer::State::finishRebuild(std::optional<QMError> error, bool
 {
     if (cancelled) {
         if (error)
-            QMLogWarn("Index rebuild got canceled, but there was also some sort of error while rebuilding that happed (%@).",
-                      error->description());
+            QMLogWarn(
+                "Index rebuild got canceled, but there was also some sort of error while rebuilding that happed (%@).",
+                error->description());
         else
             QMLogError("Index rebuild got canceled.");
         error = QMError(kQMSearchIndexDomain, QMSearchIndexErrorRebuildCancelled);
@@ -210,7 +211,7 @@ void QMSearchMaintainer::State::finishRebuild(std::optional<QMError> error, bool
     }
     if (error) {
         QMLogError("Had an error while rebuilding the index database file at (%@), with error (%@)", indexPath,
-                   error->description());
+            error->description());
         QFile::remove(indexPath);
     }
     // Replays what was persisted meanwhile, unless a caller paused maintenance.

@@ -25,15 +25,16 @@ QMSearchIndexRequests::~QMSearchIndexRequests()
 QMManagedObjectContext& QMSearchIndexRequests::context()
 {
     std::call_once(m_contextOnce, [this] {
-        m_context = std::make_unique<QMManagedObjectContext>(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
+        m_context
+            = std::make_unique<QMManagedObjectContext>(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
         m_context->setPersistentStoreCoordinator(&m_coordinator);
         m_context->setName(QStringLiteral("Search index requests"));
     });
     return *m_context;
 }
 
-void QMSearchIndexRequests::enqueuePendingUpdateRequestsWithKind(QMPersistentSearchIndexRequestKind kind,
-                                                                 const QSet<platform::ManagedObjectID>& identifiers)
+void QMSearchIndexRequests::enqueuePendingUpdateRequestsWithKind(
+    QMPersistentSearchIndexRequestKind kind, const QSet<platform::ManagedObjectID>& identifiers)
 {
     QStringList texts;
     for (const platform::ManagedObjectID& identifier : identifiers) {
@@ -43,32 +44,34 @@ void QMSearchIndexRequests::enqueuePendingUpdateRequestsWithKind(QMPersistentSea
     }
     if (texts.isEmpty())
         return;
-    context().perform([this, kind, texts] { insertRequests(kind, QMPersistentSearchIndexRequestOperationUpdate, texts); });
+    context().perform(
+        [this, kind, texts] { insertRequests(kind, QMPersistentSearchIndexRequestOperationUpdate, texts); });
 }
 
-void QMSearchIndexRequests::enqueuePendingDeleteRequestsWithKind(QMPersistentSearchIndexRequestKind kind,
-                                                                 const QSet<QString>& identifiers)
+void QMSearchIndexRequests::enqueuePendingDeleteRequestsWithKind(
+    QMPersistentSearchIndexRequestKind kind, const QSet<QString>& identifiers)
 {
     if (identifiers.isEmpty())
         return;
     const QStringList texts(identifiers.begin(), identifiers.end());
-    context().perform([this, kind, texts] { insertRequests(kind, QMPersistentSearchIndexRequestOperationDelete, texts); });
+    context().perform(
+        [this, kind, texts] { insertRequests(kind, QMPersistentSearchIndexRequestOperationDelete, texts); });
 }
 
 // A batch insert: the rows go to the store in one transaction, without
 // managed objects, so deferring a large import costs little.
-void QMSearchIndexRequests::insertRequests(QMPersistentSearchIndexRequestKind kind, const QString& operation,
-                                           const QStringList& identifiers)
+void QMSearchIndexRequests::insertRequests(
+    QMPersistentSearchIndexRequestKind kind, const QString& operation, const QStringList& identifiers)
 {
-    const platform::EntityDescription* entity =
-        m_coordinator.managedObjectModel().entityNamed(QMPersistentSearchIndexRequest::entityName());
+    const platform::EntityDescription* entity
+        = m_coordinator.managedObjectModel().entityNamed(QMPersistentSearchIndexRequest::entityName());
     Q_ASSERT(entity);
     const QString kindText = QMPersistentSearchIndexRequestKindText(kind);
     platform::SaveRequest request;
     request.contextName = m_context->name();
     for (const QString& identifier : identifiers) {
-        platform::RowSnapshot row{platform::ManagedObjectID::temporary(entity->name()), 0,
-                                  platform::PropertyValues(entity->propertyKeys())};
+        platform::RowSnapshot row { platform::ManagedObjectID::temporary(entity->name()), 0,
+            platform::PropertyValues(entity->propertyKeys()) };
         row.values.insert(QMPersistentSearchIndexRequestAttributes::identifier(), identifier);
         row.values.insert(QMPersistentSearchIndexRequestAttributes::kindStringValue(), kindText);
         row.values.insert(QMPersistentSearchIndexRequestAttributes::operationStringValue(), operation);
@@ -79,8 +82,8 @@ void QMSearchIndexRequests::insertRequests(QMPersistentSearchIndexRequestKind ki
         QMLogError("Error thrown while trying to insert Index Batch Requests %@", saved.error().description());
 }
 
-void QMSearchIndexRequests::enumerateAndDequeuePendingRequestsWithKind(QMPersistentSearchIndexRequestKind kind,
-                                                                       PageCallback callback)
+void QMSearchIndexRequests::enumerateAndDequeuePendingRequestsWithKind(
+    QMPersistentSearchIndexRequestKind kind, PageCallback callback)
 {
     context().perform([this, kind, callback = std::move(callback)] { dequeueRequests(kind, callback); });
 }
@@ -94,16 +97,17 @@ void QMSearchIndexRequests::dequeueRequests(QMPersistentSearchIndexRequestKind k
                           .equalTo(platform::Expression::constant(kindText));
     const QMResult<platform::FetchRequestResult> fetched = context.executeFetchRequest(fetch);
     // A failed fetch reads as an empty queue.
-    const QList<QMPersistentSearchIndexRequest*> records =
-        fetched ? objectsAs<QMPersistentSearchIndexRequest>(fetched->objects) : QList<QMPersistentSearchIndexRequest*>();
+    const QList<QMPersistentSearchIndexRequest*> records = fetched
+        ? objectsAs<QMPersistentSearchIndexRequest>(fetched->objects)
+        : QList<QMPersistentSearchIndexRequest*>();
     if (records.isEmpty()) {
         callback({}, {});
         return;
     }
     for (qsizetype start = 0; start < records.size(); start += pageSize) {
         const QList<QMPersistentSearchIndexRequest*> page = records.mid(start, pageSize);
-        QMLogVerbose("## Enumerate Pending Index Requests. PageSize %@ Entity %@", QString::number(page.size()),
-                     kindText);
+        QMLogVerbose(
+            "## Enumerate Pending Index Requests. PageSize %@ Entity %@", QString::number(page.size()), kindText);
         QSet<platform::ManagedObjectID> updates;
         QSet<QString> deletes;
         for (QMPersistentSearchIndexRequest* record : page) {

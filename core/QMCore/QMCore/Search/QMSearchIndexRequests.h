@@ -25,7 +25,8 @@ class QMSearchIndexRequests {
 public:
     // One page of requests: the objects to index again and the values whose
     // index rows are to go.
-    using PageCallback = std::function<void(const QSet<platform::ManagedObjectID>& updates, const QSet<QString>& deletes)>;
+    using PageCallback
+        = std::function<void(const QSet<platform::ManagedObjectID>& updates, const QSet<QString>& deletes)>;
 
     // Records are read back this many at a time.
     static constexpr qsizetype pageSize = 200;
@@ -44,11 +45,12 @@ public:
     // temporary identifiers have none and are left out), written straight
     // to the store without managed objects. Returns at once; nothing for an
     // empty set. A failed write is logged and the requests are lost.
-    void enqueuePendingUpdateRequestsWithKind(QMPersistentSearchIndexRequestKind kind,
-                                              const QSet<platform::ManagedObjectID>& identifiers);
+    void enqueuePendingUpdateRequestsWithKind(
+        QMPersistentSearchIndexRequestKind kind, const QSet<platform::ManagedObjectID>& identifiers);
     // Stores one "delete" record per text. Returns at once; nothing for an
     // empty set.
-    void enqueuePendingDeleteRequestsWithKind(QMPersistentSearchIndexRequestKind kind, const QSet<QString>& identifiers);
+    void enqueuePendingDeleteRequestsWithKind(
+        QMPersistentSearchIndexRequestKind kind, const QSet<QString>& identifiers);
 
     // Submits the dequeue pass of `kind` and returns at once. On the
     // context's queue: the kind's records are cut into pages of pageSize;
@@ -59,7 +61,8 @@ public:
     void enumerateAndDequeuePendingRequestsWithKind(QMPersistentSearchIndexRequestKind kind, PageCallback callback);
 
 private:
-    void insertRequests(QMPersistentSearchIndexRequestKind kind, const QString& operation, const QStringList& identifiers);
+    void insertRequests(
+        QMPersistentSearchIndexRequestKind kind, const QString& operation, const QStringList& identifiers);
     void dequeueRequests(QMPersistentSearchIndexRequestKind kind, const PageCallback& callback);
 
     platform::PersistentStoreCoordinator& m_coordinator;

@@ -19,22 +19,23 @@
 const QMSearchIndexedKind& QMSearchIndexedKindInfo(QMPersistentSearchIndexRequestKind kind)
 {
     using Kind = QMPersistentSearchIndexRequestKind;
-    static const std::array<QMSearchIndexedKind, 5> kinds = {{
-        {Kind::Entry, QMEntry::entityName(), QMEntryAttributes::uuid(), QString()},
-        {Kind::Tag, QMTag::entityName(), QMTagAttributes::name(), kQMSearchIndexMetadataTypeTag},
-        {Kind::Attachment, QMAttachment::entityName(), QMAttachmentAttributes::identifier(),
-         kQMSearchIndexMetadataTypeAttachmentID},
-        {Kind::Journal, QMJournal::entityName(), QMJournalAttributes::name(), kQMSearchIndexMetadataTypeJournal},
-        {Kind::Place, QMNamedRegion::entityName(), QMNamedRegionAttributes::name(), kQMSearchIndexMetadataTypePlace},
-    }};
+    static const std::array<QMSearchIndexedKind, 5> kinds = { {
+        { Kind::Entry, QMEntry::entityName(), QMEntryAttributes::uuid(), QString() },
+        { Kind::Tag, QMTag::entityName(), QMTagAttributes::name(), kQMSearchIndexMetadataTypeTag },
+        { Kind::Attachment, QMAttachment::entityName(), QMAttachmentAttributes::identifier(),
+            kQMSearchIndexMetadataTypeAttachmentID },
+        { Kind::Journal, QMJournal::entityName(), QMJournalAttributes::name(), kQMSearchIndexMetadataTypeJournal },
+        { Kind::Place, QMNamedRegion::entityName(), QMNamedRegionAttributes::name(), kQMSearchIndexMetadataTypePlace },
+    } };
     return kinds.at(size_t(kind));
 }
 
 QMSearchMaintainer::State::State(platform::PersistentStoreCoordinator& coordinator,
-                                 std::shared_ptr<QMSearchIndexQueue> queue, const QString& indexPath)
+    std::shared_ptr<QMSearchIndexQueue> queue, const QString& indexPath)
     : coordinator(coordinator)
     , operations(QStringLiteral("com.quillmark.search-maintainer"))
-    , updateContext(std::make_unique<QMManagedObjectContext>(platform::ManagedObjectContextConcurrencyType::PrivateQueue))
+    , updateContext(
+          std::make_unique<QMManagedObjectContext>(platform::ManagedObjectContextConcurrencyType::PrivateQueue))
     , requests(std::make_unique<QMSearchIndexRequests>(coordinator))
     , searchQueue(std::move(queue))
     , indexPath(indexPath)
@@ -75,15 +76,14 @@ bool isSearchIndexCreatedEmpty(const QMStatus& status)
 
 } // namespace
 
-std::unique_ptr<QMSearchMaintainer>
-QMSearchMaintainer::createSearchMaintainerWithCoordinator(platform::PersistentStoreCoordinator& coordinator)
+std::unique_ptr<QMSearchMaintainer> QMSearchMaintainer::createSearchMaintainerWithCoordinator(
+    platform::PersistentStoreCoordinator& coordinator)
 {
     return createSearchMaintainerWithCoordinator(coordinator, QMSearchIndex::defaultSearchIndexURL());
 }
 
-std::unique_ptr<QMSearchMaintainer>
-QMSearchMaintainer::createSearchMaintainerWithCoordinator(platform::PersistentStoreCoordinator& coordinator,
-                                                          const QString& indexPath)
+std::unique_ptr<QMSearchMaintainer> QMSearchMaintainer::createSearchMaintainerWithCoordinator(
+    platform::PersistentStoreCoordinator& coordinator, const QString& indexPath)
 {
     const QMStatus first = QMSearchIndex::prepareIndexAtFileURL(indexPath);
     if (isSearchIndexCreatedEmpty(first)) {
@@ -108,8 +108,8 @@ QMSearchMaintainer::createSearchMaintainerWithCoordinator(platform::PersistentSt
     return maintainer;
 }
 
-QMSearchMaintainer::QMSearchMaintainer(platform::PersistentStoreCoordinator& coordinator,
-                                       std::shared_ptr<QMSearchIndexQueue> searchQueue)
+QMSearchMaintainer::QMSearchMaintainer(
+    platform::PersistentStoreCoordinator& coordinator, std::shared_ptr<QMSearchIndexQueue> searchQueue)
 {
     Q_ASSERT_X(searchQueue, "QMSearchMaintainer", "Invalid parameter not satisfying: searchQueue");
     const QString indexPath = searchQueue ? searchQueue->indexFileURL() : QString();
@@ -117,7 +117,7 @@ QMSearchMaintainer::QMSearchMaintainer(platform::PersistentStoreCoordinator& coo
 }
 
 QMSearchMaintainer::QMSearchMaintainer(platform::PersistentStoreCoordinator& coordinator,
-                                       std::shared_ptr<QMSearchIndexQueue> searchQueue, const QString& indexPath)
+    std::shared_ptr<QMSearchIndexQueue> searchQueue, const QString& indexPath)
     : m_state(std::make_shared<State>(coordinator, std::move(searchQueue), indexPath))
 {
 }
@@ -133,10 +133,7 @@ QMSearchMaintainer::~QMSearchMaintainer()
     m_state->waitUntilIdle();
 }
 
-void QMSearchMaintainer::startMaintaining()
-{
-    m_state->startObserving();
-}
+void QMSearchMaintainer::startMaintaining() { m_state->startObserving(); }
 
 void QMSearchMaintainer::stopMaintaining()
 {
@@ -144,15 +141,9 @@ void QMSearchMaintainer::stopMaintaining()
     m_state->operations.cancelAllOperations();
 }
 
-bool QMSearchMaintainer::isMaintaining() const
-{
-    return m_state->maintaining;
-}
+bool QMSearchMaintainer::isMaintaining() const { return m_state->maintaining; }
 
-void QMSearchMaintainer::processPendingChanges()
-{
-    m_state->processPendingChanges();
-}
+void QMSearchMaintainer::processPendingChanges() { m_state->processPendingChanges(); }
 
 void QMSearchMaintainer::setPaused(bool paused)
 {
@@ -161,20 +152,11 @@ void QMSearchMaintainer::setPaused(bool paused)
         m_state->processPendingChanges();
 }
 
-void QMSearchMaintainer::setRebuilding(bool rebuilding)
-{
-    m_state->setRebuilding(rebuilding);
-}
+void QMSearchMaintainer::setRebuilding(bool rebuilding) { m_state->setRebuilding(rebuilding); }
 
-bool QMSearchMaintainer::paused() const
-{
-    return m_state->paused;
-}
+bool QMSearchMaintainer::paused() const { return m_state->paused; }
 
-bool QMSearchMaintainer::mustDeferProcessing() const
-{
-    return m_state->mustDeferProcessing();
-}
+bool QMSearchMaintainer::mustDeferProcessing() const { return m_state->mustDeferProcessing(); }
 
 void QMSearchMaintainer::updateWithModifiedEntryIDs(const ObjectIDs& modified, const Values& deletedUUIDs)
 {
@@ -211,8 +193,8 @@ void QMSearchMaintainer::updateInContextWithModifiedTags(const ObjectIDs& modifi
     m_state->updateInContext(QMPersistentSearchIndexRequestKind::Tag, modified, deletedTags);
 }
 
-void QMSearchMaintainer::updateInContextWithModifiedAttachments(const ObjectIDs& modified,
-                                                                const Values& deletedAttachments)
+void QMSearchMaintainer::updateInContextWithModifiedAttachments(
+    const ObjectIDs& modified, const Values& deletedAttachments)
 {
     m_state->updateInContext(QMPersistentSearchIndexRequestKind::Attachment, modified, deletedAttachments);
 }
@@ -229,37 +211,33 @@ void QMSearchMaintainer::updateInContextWithModifiedPlaces(const ObjectIDs& modi
 
 void QMSearchMaintainer::rebuildSearchIndexWithProgressBlock(QMSearchIndexProgressBlock progressBlock)
 {
-    m_state->operations.addOperation([weak = std::weak_ptr<State>(m_state), block = std::move(progressBlock)]() mutable {
-        if (std::shared_ptr<State> state = weak.lock()) {
-            state->addProgressBlock(std::move(block));
-            state->rebuildIndex();
-        }
-    });
+    m_state->operations.addOperation(
+        [weak = std::weak_ptr<State>(m_state), block = std::move(progressBlock)]() mutable {
+            if (std::shared_ptr<State> state = weak.lock()) {
+                state->addProgressBlock(std::move(block));
+                state->rebuildIndex();
+            }
+        });
 }
 
 void QMSearchMaintainer::notifyOfRebuildProgress(QMSearchIndexProgressBlock progressBlock)
 {
     Q_ASSERT_X(progressBlock, "notifyOfRebuildProgress", "Invalid parameter not satisfying: progressBlock");
-    m_state->operations.addOperation([weak = std::weak_ptr<State>(m_state), block = std::move(progressBlock)]() mutable {
-        std::shared_ptr<State> state = weak.lock();
-        if (!state)
-            return;
-        if (state->rebuilding)
-            state->addProgressBlock(std::move(block));
-        else if (block)
-            block(1.0f, true, std::nullopt);
-    });
+    m_state->operations.addOperation(
+        [weak = std::weak_ptr<State>(m_state), block = std::move(progressBlock)]() mutable {
+            std::shared_ptr<State> state = weak.lock();
+            if (!state)
+                return;
+            if (state->rebuilding)
+                state->addProgressBlock(std::move(block));
+            else if (block)
+                block(1.0f, true, std::nullopt);
+        });
 }
 
-void QMSearchMaintainer::cancelRebuild()
-{
-    m_state->cancelled = true;
-}
+void QMSearchMaintainer::cancelRebuild() { m_state->cancelled = true; }
 
-bool QMSearchMaintainer::rebuilding() const
-{
-    return m_state->rebuilding;
-}
+bool QMSearchMaintainer::rebuilding() const { return m_state->rebuilding; }
 
 QString QMSearchMaintainer::searchTextForEntry(QMEntry& entry)
 {
@@ -275,27 +253,12 @@ QString QMSearchMaintainer::searchTextForEntry(QMEntry& entry)
     return text;
 }
 
-platform::PersistentStoreCoordinator& QMSearchMaintainer::coordinator() const
-{
-    return m_state->coordinator;
-}
+platform::PersistentStoreCoordinator& QMSearchMaintainer::coordinator() const { return m_state->coordinator; }
 
-std::shared_ptr<QMSearchIndexQueue> QMSearchMaintainer::searchQueue() const
-{
-    return m_state->currentSearchQueue();
-}
+std::shared_ptr<QMSearchIndexQueue> QMSearchMaintainer::searchQueue() const { return m_state->currentSearchQueue(); }
 
-QMManagedObjectContext& QMSearchMaintainer::updateContext() const
-{
-    return *m_state->updateContext;
-}
+QMManagedObjectContext& QMSearchMaintainer::updateContext() const { return *m_state->updateContext; }
 
-QMSearchIndexRequests& QMSearchMaintainer::requestsManager() const
-{
-    return *m_state->requests;
-}
+QMSearchIndexRequests& QMSearchMaintainer::requestsManager() const { return *m_state->requests; }
 
-void QMSearchMaintainer::waitUntilIdle() const
-{
-    m_state->waitUntilIdle();
-}
+void QMSearchMaintainer::waitUntilIdle() const { m_state->waitUntilIdle(); }

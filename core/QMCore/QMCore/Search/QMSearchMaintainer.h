@@ -39,8 +39,8 @@ class QMSearchIndexRequests;
 // maintainer's operation queue. The outcome error is code
 // QMSearchIndexErrorRebuildCancelled of kQMSearchIndexDomain after a cancel,
 // or the error that stopped the rebuild.
-using QMSearchIndexProgressBlock =
-    std::function<void(float progress, bool finished, const std::optional<QMError>& error)>;
+using QMSearchIndexProgressBlock
+    = std::function<void(float progress, bool finished, const std::optional<QMError>& error)>;
 
 class QMSearchMaintainer {
 public:
@@ -54,14 +54,15 @@ public:
     // succeeded, starts a full rebuild ("Rebuilding search index"). When the
     // file cannot be opened at all the maintainer still runs without an
     // index queue (its writes fail and are logged) until a rebuild opens it.
-    static std::unique_ptr<QMSearchMaintainer>
-    createSearchMaintainerWithCoordinator(platform::PersistentStoreCoordinator& coordinator);
+    static std::unique_ptr<QMSearchMaintainer> createSearchMaintainerWithCoordinator(
+        platform::PersistentStoreCoordinator& coordinator);
     // The same for the index file at `indexPath`.
-    static std::unique_ptr<QMSearchMaintainer>
-    createSearchMaintainerWithCoordinator(platform::PersistentStoreCoordinator& coordinator, const QString& indexPath);
+    static std::unique_ptr<QMSearchMaintainer> createSearchMaintainerWithCoordinator(
+        platform::PersistentStoreCoordinator& coordinator, const QString& indexPath);
 
     // `searchQueue` must not be null.
-    QMSearchMaintainer(platform::PersistentStoreCoordinator& coordinator, std::shared_ptr<QMSearchIndexQueue> searchQueue);
+    QMSearchMaintainer(
+        platform::PersistentStoreCoordinator& coordinator, std::shared_ptr<QMSearchIndexQueue> searchQueue);
     // Stops maintaining and waits for the work already queued.
     ~QMSearchMaintainer();
     QMSearchMaintainer(const QMSearchMaintainer&) = delete;
@@ -78,7 +79,7 @@ public:
     // changes...". Returns at once.
     void processPendingChanges();
     // Empty: background handling needs no stopping.
-    void stopBackgroundHandling() {}
+    void stopBackgroundHandling() { }
 
     // While paused or rebuilding, changes are persisted instead of written;
     // when neither is set any more, the persisted requests are replayed at
@@ -143,8 +144,8 @@ public:
 
 private:
     // `searchQueue` may be null: no queue could be opened on `indexPath`.
-    QMSearchMaintainer(platform::PersistentStoreCoordinator& coordinator, std::shared_ptr<QMSearchIndexQueue> searchQueue,
-                       const QString& indexPath);
+    QMSearchMaintainer(platform::PersistentStoreCoordinator& coordinator,
+        std::shared_ptr<QMSearchIndexQueue> searchQueue, const QString& indexPath);
 
     std::shared_ptr<State> m_state;
 };

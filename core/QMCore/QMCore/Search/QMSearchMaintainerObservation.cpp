@@ -10,7 +10,6 @@
 #include "platform/objectstore/context/ManagedObject.h"
 #include "platform/objectstore/store/SaveNotification.h"
 
-
 void QMSearchMaintainer::State::startObserving()
 {
     if (maintaining.exchange(true))
@@ -18,20 +17,20 @@ void QMSearchMaintainer::State::startObserving()
     platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter();
     const std::weak_ptr<State> weak = weak_from_this();
     willSaveObserver = center.addObserver(platform::ManagedObjectContextWillSaveNotification, nullptr, {},
-                                          [weak](const platform::Notification& notification) {
-                                              if (std::shared_ptr<State> self = weak.lock())
-                                                  self->contextWillSave(notification);
-                                          });
+        [weak](const platform::Notification& notification) {
+            if (std::shared_ptr<State> self = weak.lock())
+                self->contextWillSave(notification);
+        });
     didSaveObserver = center.addObserver(platform::ManagedObjectContextDidSaveNotification, nullptr, {},
-                                         [weak](const platform::Notification& notification) {
-                                             if (std::shared_ptr<State> self = weak.lock())
-                                                 self->contextDidSave(notification);
-                                         });
+        [weak](const platform::Notification& notification) {
+            if (std::shared_ptr<State> self = weak.lock())
+                self->contextDidSave(notification);
+        });
     historyObserver = center.addObserver(QMHistoryReplayDidMergeTransactionsNotification, &coordinator, {},
-                                         [weak](const platform::Notification& notification) {
-                                             if (std::shared_ptr<State> self = weak.lock())
-                                                 self->historyDidMerge(notification);
-                                         });
+        [weak](const platform::Notification& notification) {
+            if (std::shared_ptr<State> self = weak.lock())
+                self->historyDidMerge(notification);
+        });
 }
 
 void QMSearchMaintainer::State::stopObserving()
@@ -129,8 +128,8 @@ void QMSearchMaintainer::State::historyDidMerge(const platform::Notification& no
                 changes[size_t(*kind)].modified.insert(change.changedObjectID);
                 continue;
             }
-            const QString value =
-                change.tombstone.value(QMSearchIndexedKindInfo(*kind).identifyingAttribute).toString();
+            const QString value
+                = change.tombstone.value(QMSearchIndexedKindInfo(*kind).identifyingAttribute).toString();
             if (!value.isEmpty())
                 changes[size_t(*kind)].deleted.insert(value);
         }

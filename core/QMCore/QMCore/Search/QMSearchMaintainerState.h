@@ -45,7 +45,7 @@ using QMSearchChangeSet = std::array<QMSearchKindChanges, 5>;
 struct QMSearchMaintainer::State : std::enable_shared_from_this<QMSearchMaintainer::State> {
     // `queue` is null when the index file could not be opened.
     State(platform::PersistentStoreCoordinator& coordinator, std::shared_ptr<QMSearchIndexQueue> queue,
-          const QString& indexPath);
+        const QString& indexPath);
     ~State();
 
     platform::PersistentStoreCoordinator& coordinator;
@@ -63,10 +63,10 @@ struct QMSearchMaintainer::State : std::enable_shared_from_this<QMSearchMaintain
     // objects by ID only). Guarded by mutex.
     QHash<const void*, QHash<platform::ManagedObjectID, QString>> deletionsBySavingContext;
 
-    std::atomic<bool> maintaining{false};
-    std::atomic<bool> rebuilding{false};
-    std::atomic<bool> paused{false};
-    std::atomic<bool> cancelled{false};
+    std::atomic<bool> maintaining { false };
+    std::atomic<bool> rebuilding { false };
+    std::atomic<bool> paused { false };
+    std::atomic<bool> cancelled { false };
 
     platform::ObserverToken willSaveObserver;
     platform::ObserverToken didSaveObserver;

@@ -10,7 +10,6 @@
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/objectstore/context/ManagedObject.h"
 
-
 namespace {
 
 // The log texts of one metadata kind.
@@ -25,20 +24,20 @@ QMSearchMetadataMessages searchMetadataMessages(QMSearchKind kind)
 {
     switch (kind) {
     case QMSearchKind::Tag:
-        return {"SI - UPDATED TAG: %@", "Failed to update tag %@ in search index - %@", "SI - DELETED TAG: %@",
-                "Failed to remove tag %@ from search index - %@"};
+        return { "SI - UPDATED TAG: %@", "Failed to update tag %@ in search index - %@", "SI - DELETED TAG: %@",
+            "Failed to remove tag %@ from search index - %@" };
     case QMSearchKind::Attachment:
-        return {"SI - UPDATED Attachment: %@", "Failed to update attachment %@ in search index - %@",
-                "SI - DELETED ATTACHMENT: %@", "Failed to remove attachment %@ from search index - %@"};
+        return { "SI - UPDATED Attachment: %@", "Failed to update attachment %@ in search index - %@",
+            "SI - DELETED ATTACHMENT: %@", "Failed to remove attachment %@ from search index - %@" };
     case QMSearchKind::Journal:
-        return {"SI - UPDATED JOURNAL: %@", "Failed to update journal %@ in search index - %@",
-                "SI - DELETED JOURNAL: %@", "Failed to remove journal %@ from search index - %@"};
+        return { "SI - UPDATED JOURNAL: %@", "Failed to update journal %@ in search index - %@",
+            "SI - DELETED JOURNAL: %@", "Failed to remove journal %@ from search index - %@" };
     case QMSearchKind::Place:
     case QMSearchKind::Entry:
         break;
     }
-    return {"SI - UPDATED PLACE: %@", "Failed to update place %@ in search index - %@", "SI - DELETED PLACE: %@",
-            "Failed to remove place %@ from search index - %@"};
+    return { "SI - UPDATED PLACE: %@", "Failed to update place %@ in search index - %@", "SI - DELETED PLACE: %@",
+        "Failed to remove place %@ from search index - %@" };
 }
 
 QString searchErrorText(const std::optional<QMError>& error)
@@ -49,7 +48,7 @@ QString searchErrorText(const std::optional<QMError>& error)
 // Runs `write` on the index queue; false with no error when there is no
 // usable index.
 bool writeSearchIndex(const std::shared_ptr<QMSearchIndexQueue>& queue, std::optional<QMError>& error,
-                      const std::function<bool(QMSearchIndex&, QMError*)>& write)
+    const std::function<bool(QMSearchIndex&, QMError*)>& write)
 {
     bool written = false;
     error.reset();
@@ -90,7 +89,7 @@ void QMSearchMaintainer::State::schedule(QMSearchKind kind, const ObjectIDs& mod
 void QMSearchMaintainer::State::updateInContext(QMSearchKind kind, const ObjectIDs& modified, const Values& deleted)
 {
     Q_ASSERT_X(!platform::DispatchQueue::isMainThread(), "updateInContext",
-               "Please invoke this API from the .updateContext queue!");
+        "Please invoke this API from the .updateContext queue!");
     // The update context merges no saves: objects it still holds would show
     // old values, so every pass reads the store afresh and lets go after.
     updateContext->reset();
@@ -118,12 +117,12 @@ void QMSearchMaintainer::State::updateEntriesInContext(const ObjectIDs& modified
         QMLocation* location = entry->location();
         const QString address = location ? location->address() : QString();
         const QDateTime modifiedDate = entry->modifiedDate();
-        const std::optional<QDateTime> lastModified =
-            modifiedDate.isValid() ? std::optional<QDateTime>(modifiedDate) : std::nullopt;
+        const std::optional<QDateTime> lastModified
+            = modifiedDate.isValid() ? std::optional<QDateTime>(modifiedDate) : std::nullopt;
         std::optional<QMError> error;
         const bool written = writeSearchIndex(queue, error, [&](QMSearchIndex& index, QMError* failure) {
-            return index.updateEntryWithID(uuid, text.isNull() ? QStringLiteral("") : text, address, lastModified,
-                                           failure);
+            return index.updateEntryWithID(
+                uuid, text.isNull() ? QStringLiteral("") : text, address, lastModified, failure);
         });
         if (written)
             QMLogVerbose("SI - UPDATED: %@", uuid);
@@ -132,9 +131,8 @@ void QMSearchMaintainer::State::updateEntriesInContext(const ObjectIDs& modified
     }
     for (const QString& uuid : deleted) {
         std::optional<QMError> error;
-        const bool removed = writeSearchIndex(queue, error, [&](QMSearchIndex& index, QMError* failure) {
-            return index.deleteEntryWithID(uuid, failure);
-        });
+        const bool removed = writeSearchIndex(queue, error,
+            [&](QMSearchIndex& index, QMError* failure) { return index.deleteEntryWithID(uuid, failure); });
         if (removed)
             QMLogVerbose("SI - DELETED: %@", uuid);
         else
@@ -142,8 +140,8 @@ void QMSearchMaintainer::State::updateEntriesInContext(const ObjectIDs& modified
     }
 }
 
-void QMSearchMaintainer::State::updateMetadataInContext(const QMSearchIndexedKind& kind, const ObjectIDs& modified,
-                                                        const Values& deleted)
+void QMSearchMaintainer::State::updateMetadataInContext(
+    const QMSearchIndexedKind& kind, const ObjectIDs& modified, const Values& deleted)
 {
     const std::shared_ptr<QMSearchIndexQueue> queue = currentSearchQueue();
     const QMSearchMetadataMessages messages = searchMetadataMessages(kind.kind);
@@ -181,7 +179,8 @@ void QMSearchMaintainer::State::updateMetadataInContext(const QMSearchIndexedKin
 void QMSearchMaintainer::State::processPendingChanges()
 {
     QMLogInfo("Processing delayed Index Maintenance changes...");
-    for (QMSearchKind kind : {QMSearchKind::Entry, QMSearchKind::Tag, QMSearchKind::Journal, QMSearchKind::Attachment, QMSearchKind::Place}) {
+    for (QMSearchKind kind : { QMSearchKind::Entry, QMSearchKind::Tag, QMSearchKind::Journal, QMSearchKind::Attachment,
+             QMSearchKind::Place }) {
         // The request store's queue waits for each page's writes; the update
         // context never waits for that queue.
         requests->enumerateAndDequeuePendingRequestsWithKind(

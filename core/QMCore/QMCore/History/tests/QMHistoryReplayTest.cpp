@@ -162,7 +162,8 @@ TEST(QMHistoryReplay, merged_transactions_are_announced_with_their_changes_befor
         }
         ASSERT_EQ(announcements.size(), 1);
         EXPECT_EQ(announcements.first().object, &host.coordinator());
-        const QList<PersistentHistoryTransaction> transactions = QMHistoryReplayMergedTransactions(announcements.first());
+        const QList<PersistentHistoryTransaction> transactions =
+            QMHistoryReplayMergedTransactions(announcements.first());
         ASSERT_EQ(transactions.size(), 1);
         EXPECT_EQ(transactions.first().token, changed);
         ASSERT_EQ(transactions.first().changes.size(), 1);

@@ -15,7 +15,6 @@
 
 #include <vector>
 
-
 namespace {
 
 struct RequestPage {
@@ -43,7 +42,7 @@ protected:
         std::vector<RequestPage> pages;
         requests.enumerateAndDequeuePendingRequestsWithKind(
             kind, [&](const QSet<platform::ManagedObjectID>& updates, const QSet<QString>& deletes) {
-                pages.push_back({updates, deletes});
+                pages.push_back({ updates, deletes });
             });
         requests.context().performAndWait([] {});
         return pages;
@@ -58,15 +57,15 @@ protected:
             const auto fetched = context->executeFetchRequest(QMPersistentSearchIndexRequest::fetchRequest());
             EXPECT_TRUE(fetched.ok());
             for (auto* record : objectsAs<QMPersistentSearchIndexRequest>(fetched->objects))
-                records.append(record->kindStringValue() + u' ' + record->operationStringValue() + u' '
-                               + record->identifier());
+                records.append(
+                    record->kindStringValue() + u' ' + record->operationStringValue() + u' ' + record->identifier());
         });
         records.sort();
         return records;
     }
 
     QMTestStore store;
-    QMSearchIndexRequests requests{store.coordinator()};
+    QMSearchIndexRequests requests { store.coordinator() };
 };
 
 } // namespace
@@ -77,11 +76,11 @@ TEST(QMPersistentSearchIndexRequestKindTest, texts_and_case_numbers)
         QMPersistentSearchIndexRequestKind kind;
         int number;
         const char* text;
-    } rows[] = {{QMPersistentSearchIndexRequestKind::Entry, 0, "entry"},
-                {QMPersistentSearchIndexRequestKind::Tag, 1, "tag"},
-                {QMPersistentSearchIndexRequestKind::Attachment, 2, "attachment"},
-                {QMPersistentSearchIndexRequestKind::Journal, 3, "journal"},
-                {QMPersistentSearchIndexRequestKind::Place, 4, "place"}};
+    } rows[] = { { QMPersistentSearchIndexRequestKind::Entry, 0, "entry" },
+        { QMPersistentSearchIndexRequestKind::Tag, 1, "tag" },
+        { QMPersistentSearchIndexRequestKind::Attachment, 2, "attachment" },
+        { QMPersistentSearchIndexRequestKind::Journal, 3, "journal" },
+        { QMPersistentSearchIndexRequestKind::Place, 4, "place" } };
     QList<QMPersistentSearchIndexRequestKind> inOrder;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.text);
@@ -92,18 +91,19 @@ TEST(QMPersistentSearchIndexRequestKindTest, texts_and_case_numbers)
         inOrder.append(row.kind);
     }
     EXPECT_EQ(QMPersistentSearchIndexRequestKindAllCases(), inOrder);
-    for (const char* other : {"", "Entry", "entries", " tag", "place "})
+    for (const char* other : { "", "Entry", "entries", " tag", "place " })
         EXPECT_FALSE(QMPersistentSearchIndexRequestKindFromText(QString::fromUtf8(other)).has_value()) << other;
 }
 
 TEST_F(SearchIndexRequestsTest, a_kind_without_records_calls_back_once_with_empty_sets)
 {
-    requests.enqueuePendingDeleteRequestsWithKind(QMPersistentSearchIndexRequestKind::Tag, {QStringLiteral("other kind")});
+    requests.enqueuePendingDeleteRequestsWithKind(
+        QMPersistentSearchIndexRequestKind::Tag, { QStringLiteral("other kind") });
     const std::vector<RequestPage> pages = dequeue(QMPersistentSearchIndexRequestKind::Entry);
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_TRUE(pages.front().updates.isEmpty());
     EXPECT_TRUE(pages.front().deletes.isEmpty());
-    EXPECT_EQ(storedRecords(), QStringList{QStringLiteral("tag delete other kind")});
+    EXPECT_EQ(storedRecords(), QStringList { QStringLiteral("tag delete other kind") });
 }
 
 TEST_F(SearchIndexRequestsTest, empty_sets_and_temporary_identifiers_write_nothing)
@@ -112,7 +112,7 @@ TEST_F(SearchIndexRequestsTest, empty_sets_and_temporary_identifiers_write_nothi
     requests.enqueuePendingDeleteRequestsWithKind(QMPersistentSearchIndexRequestKind::Entry, {});
     QMTag* unsaved = QMTag::createTagWithName(QStringLiteral("unsaved"), store.mainContext());
     ASSERT_TRUE(unsaved->objectID().isTemporaryID());
-    requests.enqueuePendingUpdateRequestsWithKind(QMPersistentSearchIndexRequestKind::Tag, {unsaved->objectID()});
+    requests.enqueuePendingUpdateRequestsWithKind(QMPersistentSearchIndexRequestKind::Tag, { unsaved->objectID() });
     requests.context().performAndWait([] {});
     EXPECT_TRUE(storedRecords().isEmpty());
 }
@@ -120,12 +120,13 @@ TEST_F(SearchIndexRequestsTest, empty_sets_and_temporary_identifiers_write_nothi
 TEST_F(SearchIndexRequestsTest, records_are_written_as_uri_texts_and_values)
 {
     const QList<platform::ManagedObjectID> ids = savedTags(1);
-    requests.enqueuePendingUpdateRequestsWithKind(QMPersistentSearchIndexRequestKind::Tag, {ids.first()});
-    requests.enqueuePendingDeleteRequestsWithKind(QMPersistentSearchIndexRequestKind::Journal, {QStringLiteral("Old diary")});
+    requests.enqueuePendingUpdateRequestsWithKind(QMPersistentSearchIndexRequestKind::Tag, { ids.first() });
+    requests.enqueuePendingDeleteRequestsWithKind(
+        QMPersistentSearchIndexRequestKind::Journal, { QStringLiteral("Old diary") });
     requests.context().performAndWait([] {});
     const QString uri = store.coordinator().URIRepresentation(ids.first()).toString(QUrl::FullyEncoded);
     EXPECT_EQ(storedRecords(),
-              (QStringList{QStringLiteral("journal delete Old diary"), QStringLiteral("tag update ") + uri}));
+        (QStringList { QStringLiteral("journal delete Old diary"), QStringLiteral("tag update ") + uri }));
 }
 
 TEST_F(SearchIndexRequestsTest, four_hundred_fifty_records_come_back_in_pages_of_200_200_50)
@@ -134,7 +135,8 @@ TEST_F(SearchIndexRequestsTest, four_hundred_fifty_records_come_back_in_pages_of
     for (int i = 0; i < 450; ++i)
         names.insert(QStringLiteral("name %1").arg(i));
     requests.enqueuePendingDeleteRequestsWithKind(QMPersistentSearchIndexRequestKind::Tag, names);
-    requests.enqueuePendingDeleteRequestsWithKind(QMPersistentSearchIndexRequestKind::Place, {QStringLiteral("stays")});
+    requests.enqueuePendingDeleteRequestsWithKind(
+        QMPersistentSearchIndexRequestKind::Place, { QStringLiteral("stays") });
 
     const std::vector<RequestPage> pages = dequeue(QMPersistentSearchIndexRequestKind::Tag);
     std::vector<qsizetype> sizes;
@@ -144,24 +146,24 @@ TEST_F(SearchIndexRequestsTest, four_hundred_fifty_records_come_back_in_pages_of
         sizes.push_back(page.deletes.size());
         delivered.unite(page.deletes);
     }
-    EXPECT_EQ(sizes, (std::vector<qsizetype>{200, 200, 50}));
+    EXPECT_EQ(sizes, (std::vector<qsizetype> { 200, 200, 50 }));
     EXPECT_EQ(delivered, names);
-    EXPECT_EQ(storedRecords(), QStringList{QStringLiteral("place delete stays")}) << "only the other kind is left";
+    EXPECT_EQ(storedRecords(), QStringList { QStringLiteral("place delete stays") }) << "only the other kind is left";
     ASSERT_EQ(dequeue(QMPersistentSearchIndexRequestKind::Tag).size(), 1u) << "a second pass finds nothing";
 }
 
 TEST_F(SearchIndexRequestsTest, update_and_delete_of_one_object_arrive_together_and_duplicates_collapse)
 {
     const QList<platform::ManagedObjectID> ids = savedTags(2);
-    requests.enqueuePendingUpdateRequestsWithKind(QMPersistentSearchIndexRequestKind::Tag, {ids.at(0), ids.at(1)});
-    requests.enqueuePendingUpdateRequestsWithKind(QMPersistentSearchIndexRequestKind::Tag, {ids.at(0)});
-    requests.enqueuePendingDeleteRequestsWithKind(QMPersistentSearchIndexRequestKind::Tag, {QStringLiteral("tag 0")});
-    requests.enqueuePendingDeleteRequestsWithKind(QMPersistentSearchIndexRequestKind::Tag, {QStringLiteral("tag 0")});
+    requests.enqueuePendingUpdateRequestsWithKind(QMPersistentSearchIndexRequestKind::Tag, { ids.at(0), ids.at(1) });
+    requests.enqueuePendingUpdateRequestsWithKind(QMPersistentSearchIndexRequestKind::Tag, { ids.at(0) });
+    requests.enqueuePendingDeleteRequestsWithKind(QMPersistentSearchIndexRequestKind::Tag, { QStringLiteral("tag 0") });
+    requests.enqueuePendingDeleteRequestsWithKind(QMPersistentSearchIndexRequestKind::Tag, { QStringLiteral("tag 0") });
 
     const std::vector<RequestPage> pages = dequeue(QMPersistentSearchIndexRequestKind::Tag);
     ASSERT_EQ(pages.size(), 1u);
-    EXPECT_EQ(pages.front().updates, (QSet<platform::ManagedObjectID>{ids.at(0), ids.at(1)}));
-    EXPECT_EQ(pages.front().deletes, QSet<QString>{QStringLiteral("tag 0")});
+    EXPECT_EQ(pages.front().updates, (QSet<platform::ManagedObjectID> { ids.at(0), ids.at(1) }));
+    EXPECT_EQ(pages.front().deletes, QSet<QString> { QStringLiteral("tag 0") });
     EXPECT_TRUE(storedRecords().isEmpty());
 }
 
@@ -173,10 +175,9 @@ TEST_F(SearchIndexRequestsTest, identifier_as_object_id_needs_a_known_uri)
         const char* name;
         QString identifier;
         bool resolves;
-    } rows[] = {{"the tag's uri", uri, true},
-                {"no identifier", QString(), false},
-                {"not a url", QStringLiteral("::not a url::"), false},
-                {"another store", QStringLiteral("x-coredata://00000000-0000-0000-0000-000000000000/Tag/p1"), false}};
+    } rows[] = { { "the tag's uri", uri, true }, { "no identifier", QString(), false },
+        { "not a url", QStringLiteral("::not a url::"), false },
+        { "another store", QStringLiteral("x-coredata://00000000-0000-0000-0000-000000000000/Tag/p1"), false } };
     store.mainContext().performAndWait([&] {
         for (const auto& row : rows) {
             SCOPED_TRACE(row.name);

@@ -26,8 +26,7 @@
 #include <chrono>
 #include <cstdlib>
 
-using namespace searchmaintainer;
-using namespace std::chrono_literals;
+using searchmaintainer::entryHits;
 
 namespace {
 
@@ -38,20 +37,21 @@ const char* kSearchWriterStoreVariable = "QM_SEARCH_WRITER_STORE";
 class SearchHistoryStore : public QMHistoryReplayHost {
 public:
     SearchHistoryStore(const QString& path, QString bundleIdentifier)
-        : m_coordinator(QMTestStore::model()), m_bundleIdentifier(std::move(bundleIdentifier))
+        : m_coordinator(QMTestStore::model())
+        , m_bundleIdentifier(std::move(bundleIdentifier))
     {
         QMRegisterValueTransformers();
-        const auto added = m_coordinator.addPersistentStore(
-            platform::SQLiteStoreType, path,
-            {{platform::NSPersistentHistoryTrackingKey, true},
-             {platform::NSPersistentStoreRemoteChangeNotificationPostOptionKey, true}});
+        const auto added = m_coordinator.addPersistentStore(platform::SQLiteStoreType, path,
+            { { platform::NSPersistentHistoryTrackingKey, true },
+                { platform::NSPersistentStoreRemoteChangeNotificationPostOptionKey, true } });
         EXPECT_TRUE(added.ok()) << (added.ok() ? std::string() : added.error().description().toStdString());
         m_mainContext = contextWithConcurrencyType(platform::ManagedObjectContextConcurrencyType::MainQueue);
     }
 
     platform::PersistentStoreCoordinator& coordinator() override { return m_coordinator; }
     platform::ManagedObjectContext& mainContext() override { return *m_mainContext; }
-    std::unique_ptr<QMManagedObjectContext> contextWithConcurrencyType(platform::ManagedObjectContextConcurrencyType type) override
+    std::unique_ptr<QMManagedObjectContext> contextWithConcurrencyType(
+        platform::ManagedObjectContextConcurrencyType type) override
     {
         auto context = std::make_unique<QMManagedObjectContext>(type);
         context->setPersistentStoreCoordinator(&m_coordinator);
@@ -108,20 +108,22 @@ TEST(QMSearchMaintainerHistoryTest, entries_written_and_deleted_by_another_proce
     doomed->setMarkdownText(QStringLiteral("doomed entry"));
     QMTestStore::save(host.mainContext());
     maintainer->waitUntilIdle();
-    ASSERT_EQ(entryHits(*maintainer, QStringLiteral("doomed")), QStringList{QStringLiteral("D1")});
+    ASSERT_EQ(entryHits(*maintainer, QStringLiteral("doomed")), QStringList { QStringLiteral("D1") });
 
     QMHistoryTokenStore tokens(QStringLiteral("com.quillmark.tests.search-reader"));
     QMHistoryReplay replay(host, tokens);
     replay.registerRemoteChangeObserver();
 
-    const testsupport::SelfRun run =
-        testsupport::runSelf(QStringLiteral("QMSearchMaintainerWriterProcess.DISABLED_WriteAndDeleteEntries"),
-                             {{QString::fromLatin1(kSearchWriterStoreVariable), path}});
+    const testsupport::SelfRun run
+        = testsupport::runSelf(QStringLiteral("QMSearchMaintainerWriterProcess.DISABLED_WriteAndDeleteEntries"),
+            { { QString::fromLatin1(kSearchWriterStoreVariable), path } });
     ASSERT_TRUE(run.helperPassed()) << run.output.toStdString();
 
     EXPECT_TRUE(platform::runMainQueueUntil(
-        [&] { return entryHits(*maintainer, QStringLiteral("elsewhere")) == QStringList{QStringLiteral("W1")}; }, 120s))
+        [&] { return entryHits(*maintainer, QStringLiteral("elsewhere")) == QStringList { QStringLiteral("W1") }; },
+        std::chrono::seconds(120)))
         << "the other process's entry is not searchable";
-    EXPECT_TRUE(platform::runMainQueueUntil([&] { return entryHits(*maintainer, QStringLiteral("doomed")).isEmpty(); }, 60s))
+    EXPECT_TRUE(platform::runMainQueueUntil(
+        [&] { return entryHits(*maintainer, QStringLiteral("doomed")).isEmpty(); }, std::chrono::seconds(60)))
         << "the entry the other process deleted is still indexed";
 }

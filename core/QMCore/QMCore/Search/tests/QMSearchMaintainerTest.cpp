@@ -28,7 +28,11 @@
 #include <condition_variable>
 #include <mutex>
 
-using namespace searchmaintainer;
+using searchmaintainer::ProgressRecorder;
+using searchmaintainer::entryHits;
+using searchmaintainer::entryHitsInFile;
+using searchmaintainer::metadataHits;
+using searchmaintainer::storedRequests;
 
 namespace {
 

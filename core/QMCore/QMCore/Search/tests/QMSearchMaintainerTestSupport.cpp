@@ -15,7 +15,7 @@ QMSearchIndexProgressBlock ProgressRecorder::block()
 {
     return [this](float progress, bool finished, const std::optional<QMError>& error) {
         std::lock_guard lock(mutex);
-        calls.push_back({progress, finished, error});
+        calls.push_back({ progress, finished, error });
         condition.notify_all();
     };
 }
@@ -78,8 +78,8 @@ QStringList storedRequests(platform::PersistentStoreCoordinator& coordinator)
         if (!fetched)
             return;
         for (auto* record : objectsAs<QMPersistentSearchIndexRequest>(fetched->objects))
-            records.append(record->kindStringValue() + u' ' + record->operationStringValue() + u' '
-                           + record->identifier());
+            records.append(
+                record->kindStringValue() + u' ' + record->operationStringValue() + u' ' + record->identifier());
     });
     records.sort();
     return records;

@@ -23,7 +23,9 @@
 #include <QDir>
 #include <QRegularExpression>
 
-using namespace searchmaintainer;
+using searchmaintainer::entryHits;
+using searchmaintainer::metadataHits;
+using searchmaintainer::storedRequests;
 
 namespace {
 
@@ -87,8 +89,8 @@ TEST_F(SearchMaintainerUpdatesTest, a_save_rewrites_changed_entries_and_removes_
     QMEntry* kept = addEntry(QStringLiteral("E1"), QStringLiteral("apple orchard"));
     QMEntry* gone = addEntry(QStringLiteral("E2"), QStringLiteral("banana boat"));
     save();
-    EXPECT_EQ(entryHits(*maintainer, QStringLiteral("apple")), QStringList{QStringLiteral("E1")});
-    EXPECT_EQ(entryHits(*maintainer, QStringLiteral("banana")), QStringList{QStringLiteral("E2")});
+    EXPECT_EQ(entryHits(*maintainer, QStringLiteral("apple")), QStringList { QStringLiteral("E1") });
+    EXPECT_EQ(entryHits(*maintainer, QStringLiteral("banana")), QStringList { QStringLiteral("E2") });
 
     // One save changing one entry and deleting another: paused, it shows
     // as one changed identifier and one deleted uuid.
@@ -98,13 +100,13 @@ TEST_F(SearchMaintainerUpdatesTest, a_save_rewrites_changed_entries_and_removes_
     save();
     // (The entry's journal, made with it, counts apart.)
     EXPECT_EQ(storedRequests(store->coordinator()).filter(QRegularExpression(QStringLiteral("^entry "))),
-              (QStringList{QStringLiteral("entry delete E2"), QStringLiteral("entry update ") + uriOf(kept)}));
-    EXPECT_EQ(entryHits(*maintainer, QStringLiteral("apple")), QStringList{QStringLiteral("E1")}) << "paused";
-    EXPECT_EQ(entryHits(*maintainer, QStringLiteral("banana")), QStringList{QStringLiteral("E2")}) << "paused";
+        (QStringList { QStringLiteral("entry delete E2"), QStringLiteral("entry update ") + uriOf(kept) }));
+    EXPECT_EQ(entryHits(*maintainer, QStringLiteral("apple")), QStringList { QStringLiteral("E1") }) << "paused";
+    EXPECT_EQ(entryHits(*maintainer, QStringLiteral("banana")), QStringList { QStringLiteral("E2") }) << "paused";
 
     maintainer->setPaused(false);
     maintainer->waitUntilIdle();
-    EXPECT_EQ(entryHits(*maintainer, QStringLiteral("cherry")), QStringList{QStringLiteral("E1")});
+    EXPECT_EQ(entryHits(*maintainer, QStringLiteral("cherry")), QStringList { QStringLiteral("E1") });
     EXPECT_TRUE(entryHits(*maintainer, QStringLiteral("apple")).isEmpty());
     EXPECT_TRUE(entryHits(*maintainer, QStringLiteral("banana")).isEmpty());
     EXPECT_TRUE(storedRequests(store->coordinator()).isEmpty());
@@ -114,7 +116,7 @@ TEST_F(SearchMaintainerUpdatesTest, a_paused_save_is_persisted_and_replayed_in_p
 {
     addEntry(QStringLiteral("G1"), QStringLiteral("goodbye"));
     save();
-    ASSERT_EQ(entryHits(*maintainer, QStringLiteral("goodbye")), QStringList{QStringLiteral("G1")});
+    ASSERT_EQ(entryHits(*maintainer, QStringLiteral("goodbye")), QStringList { QStringLiteral("G1") });
 
     maintainer->setPaused(true);
     EXPECT_TRUE(maintainer->mustDeferProcessing());
@@ -133,7 +135,8 @@ TEST_F(SearchMaintainerUpdatesTest, a_paused_save_is_persisted_and_replayed_in_p
     }
     save();
     EXPECT_TRUE(entryHits(*maintainer, QStringLiteral("paged")).isEmpty()) << "nothing is written while paused";
-    const QStringList requests = storedRequests(store->coordinator()).filter(QRegularExpression(QStringLiteral("^entry ")));
+    const QStringList requests
+        = storedRequests(store->coordinator()).filter(QRegularExpression(QStringLiteral("^entry ")));
     EXPECT_EQ(requests.size(), 450);
     EXPECT_EQ(requests.filter(QStringLiteral("entry update ")).size(), 449);
     EXPECT_EQ(requests.filter(QStringLiteral("entry delete G1")).size(), 1);
@@ -145,10 +148,11 @@ TEST_F(SearchMaintainerUpdatesTest, a_paused_save_is_persisted_and_replayed_in_p
     maintainer->waitUntilIdle();
     QMLogFormatter::defaultFormatter()->setLogLevel(level);
 
-    EXPECT_EQ(log.messages().filter(QRegularExpression(QStringLiteral("^## Enumerate Pending Index Requests.* entry$"))),
-              (QStringList{QStringLiteral("## Enumerate Pending Index Requests. PageSize 200 Entity entry"),
-                           QStringLiteral("## Enumerate Pending Index Requests. PageSize 200 Entity entry"),
-                           QStringLiteral("## Enumerate Pending Index Requests. PageSize 50 Entity entry")}));
+    EXPECT_EQ(
+        log.messages().filter(QRegularExpression(QStringLiteral("^## Enumerate Pending Index Requests.* entry$"))),
+        (QStringList { QStringLiteral("## Enumerate Pending Index Requests. PageSize 200 Entity entry"),
+            QStringLiteral("## Enumerate Pending Index Requests. PageSize 200 Entity entry"),
+            QStringLiteral("## Enumerate Pending Index Requests. PageSize 50 Entity entry") }));
     EXPECT_EQ(entryHits(*maintainer, QStringLiteral("paged")), expected);
     EXPECT_TRUE(entryHits(*maintainer, QStringLiteral("goodbye")).isEmpty());
     EXPECT_TRUE(storedRequests(store->coordinator()).isEmpty());
@@ -167,7 +171,7 @@ TEST_F(SearchMaintainerUpdatesTest, rebuilding_defers_until_neither_flag_is_set)
 
     maintainer->setPaused(false);
     maintainer->waitUntilIdle();
-    EXPECT_EQ(entryHits(*maintainer, QStringLiteral("rebuild")), QStringList{QStringLiteral("R1")});
+    EXPECT_EQ(entryHits(*maintainer, QStringLiteral("rebuild")), QStringList { QStringLiteral("R1") });
     EXPECT_TRUE(storedRequests(store->coordinator()).isEmpty());
 }
 
@@ -187,7 +191,7 @@ TEST_F(SearchMaintainerUpdatesTest, a_save_through_another_coordinator_changes_n
 
     addEntry(QStringLiteral("L1"), QStringLiteral("local harbour"));
     save();
-    EXPECT_EQ(entryHits(*maintainer, QStringLiteral("harbour")), QStringList{QStringLiteral("L1")})
+    EXPECT_EQ(entryHits(*maintainer, QStringLiteral("harbour")), QStringList { QStringLiteral("L1") })
         << "only the maintainer's coordinator counts";
 }
 
@@ -204,12 +208,12 @@ TEST_F(SearchMaintainerUpdatesTest, a_child_contexts_save_waits_for_its_parents)
         ASSERT_TRUE(pushed.ok()) << pushed.error().description().toStdString();
     });
     maintainer->waitUntilIdle();
-    EXPECT_EQ(entryHits(*maintainer, QStringLiteral("draft")), QStringList{QStringLiteral("C1")})
+    EXPECT_EQ(entryHits(*maintainer, QStringLiteral("draft")), QStringList { QStringLiteral("C1") })
         << "nothing reached the store yet";
 
     store->mainContext().rollback(); // the parent discards the deletion
     maintainer->waitUntilIdle();
-    EXPECT_EQ(entryHits(*maintainer, QStringLiteral("draft")), QStringList{QStringLiteral("C1")});
+    EXPECT_EQ(entryHits(*maintainer, QStringLiteral("draft")), QStringList { QStringLiteral("C1") });
 }
 
 TEST_F(SearchMaintainerUpdatesTest, a_random_journal_generation_save_indexes_everything_but_its_entries)
@@ -228,9 +232,9 @@ TEST_F(SearchMaintainerUpdatesTest, a_random_journal_generation_save_indexes_eve
     maintainer->waitUntilIdle();
     EXPECT_TRUE(entryHits(*maintainer, QStringLiteral("generated")).isEmpty());
     EXPECT_EQ(hitsOfMetadata(*maintainer, "generated"),
-              QStringList{QStringLiteral("Generated|") + kQMSearchIndexMetadataTypeTag});
+        QStringList { QStringLiteral("Generated|") + kQMSearchIndexMetadataTypeTag });
     EXPECT_EQ(hitsOfMetadata(*maintainer, "sample"),
-              QStringList{QStringLiteral("Sample Journal|") + kQMSearchIndexMetadataTypeJournal});
+        QStringList { QStringLiteral("Sample Journal|") + kQMSearchIndexMetadataTypeJournal });
 }
 
 TEST_F(SearchMaintainerUpdatesTest, entries_are_indexed_as_plain_text_without_media_references)
@@ -241,21 +245,22 @@ TEST_F(SearchMaintainerUpdatesTest, entries_are_indexed_as_plain_text_without_me
         R"({"text":"cold lake"}],"meta":{"version":1,"small-lines-removed":true,"created":{"platform":"test","version":1}}})");
     QMEntry* rich = addEntry(QStringLiteral("T1"), QString());
     rich->setRichTextJSON(richText);
-    addEntry(QStringLiteral("T2"), QStringLiteral("evening ![](quillmark-moment://FEDCBA9876543210FEDCBA9876543210) walk"));
+    addEntry(
+        QStringLiteral("T2"), QStringLiteral("evening ![](quillmark-moment://FEDCBA9876543210FEDCBA9876543210) walk"));
     save();
 
     const struct {
         const char* query;
         QStringList hits;
     } rows[] = {
-        {"swim", {QStringLiteral("T1")}},
-        {"lake", {QStringLiteral("T1")}},
-        {"evening", {QStringLiteral("T2")}},
-        {"walk", {QStringLiteral("T2")}},
-        {"quillmark*", {}},
-        {"photo", {}},
-        {"0123456789ABCDEF0123456789ABCDEF", {}},
-        {"FEDCBA9876543210FEDCBA9876543210", {}},
+        { "swim", { QStringLiteral("T1") } },
+        { "lake", { QStringLiteral("T1") } },
+        { "evening", { QStringLiteral("T2") } },
+        { "walk", { QStringLiteral("T2") } },
+        { "quillmark*", {} },
+        { "photo", {} },
+        { "0123456789ABCDEF0123456789ABCDEF", {} },
+        { "FEDCBA9876543210FEDCBA9876543210", {} },
     };
     for (const auto& row : rows)
         EXPECT_EQ(entryHits(*maintainer, QString::fromUtf8(row.query)), row.hits) << row.query;
@@ -276,28 +281,34 @@ TEST_F(SearchMaintainerUpdatesTest, metadata_rows_follow_tags_attachments_journa
     QMNamedRegion::insertInManagedObjectContext(&store->mainContext()); // nameless
     save();
     QMLogFormatter::defaultFormatter()->setLogLevel(level);
-    EXPECT_EQ(hitsOfMetadata(*maintainer, "oldname"), QStringList{QStringLiteral("Oldname|") + kQMSearchIndexMetadataTypeTag});
+    EXPECT_EQ(hitsOfMetadata(*maintainer, "oldname"),
+        QStringList { QStringLiteral("Oldname|") + kQMSearchIndexMetadataTypeTag });
     EXPECT_EQ(hitsOfMetadata(*maintainer, "ABCDEF0123456789ABCDEF0123456789"),
-              QStringList{QStringLiteral("ABCDEF0123456789ABCDEF0123456789|") + kQMSearchIndexMetadataTypeAttachmentID});
+        QStringList { QStringLiteral("ABCDEF0123456789ABCDEF0123456789|") + kQMSearchIndexMetadataTypeAttachmentID });
     EXPECT_EQ(hitsOfMetadata(*maintainer, "travelogue"),
-              QStringList{QStringLiteral("Travelogue|") + kQMSearchIndexMetadataTypeJournal});
+        QStringList { QStringLiteral("Travelogue|") + kQMSearchIndexMetadataTypeJournal });
     EXPECT_EQ(hitsOfMetadata(*maintainer, "lighthouse"),
-              QStringList{QStringLiteral("Lighthouse|") + kQMSearchIndexMetadataTypePlace});
-    EXPECT_EQ(log.messages().filter(QStringLiteral("SI - UPDATED PLACE")), QStringList{QStringLiteral("SI - UPDATED PLACE: Lighthouse")})
+        QStringList { QStringLiteral("Lighthouse|") + kQMSearchIndexMetadataTypePlace });
+    EXPECT_EQ(log.messages().filter(QStringLiteral("SI - UPDATED PLACE")),
+        QStringList { QStringLiteral("SI - UPDATED PLACE: Lighthouse") })
         << "the nameless place is not written";
     EXPECT_TRUE(log.messages().filter(QStringLiteral("Failed to update")).isEmpty());
 
     // A rename adds the new name's row and leaves the old one.
     tag->setName(QStringLiteral("Newname"));
     save();
-    EXPECT_EQ(hitsOfMetadata(*maintainer, "oldname"), QStringList{QStringLiteral("Oldname|") + kQMSearchIndexMetadataTypeTag});
-    EXPECT_EQ(hitsOfMetadata(*maintainer, "newname"), QStringList{QStringLiteral("Newname|") + kQMSearchIndexMetadataTypeTag});
+    EXPECT_EQ(hitsOfMetadata(*maintainer, "oldname"),
+        QStringList { QStringLiteral("Oldname|") + kQMSearchIndexMetadataTypeTag });
+    EXPECT_EQ(hitsOfMetadata(*maintainer, "newname"),
+        QStringList { QStringLiteral("Newname|") + kQMSearchIndexMetadataTypeTag });
 
     // Deleted objects leave by the value their row was written with.
-    for (platform::ManagedObject* object : std::initializer_list<platform::ManagedObject*>{tag, photo, journal, place})
+    for (platform::ManagedObject* object :
+        std::initializer_list<platform::ManagedObject*> { tag, photo, journal, place })
         store->mainContext().deleteObject(object);
     save();
-    for (const char* query : {"newname", "ABCDEF0123456789ABCDEF0123456789", "travelogue", "lighthouse"})
+    for (const char* query : { "newname", "ABCDEF0123456789ABCDEF0123456789", "travelogue", "lighthouse" })
         EXPECT_TRUE(hitsOfMetadata(*maintainer, query).isEmpty()) << query;
-    EXPECT_EQ(hitsOfMetadata(*maintainer, "oldname"), QStringList{QStringLiteral("Oldname|") + kQMSearchIndexMetadataTypeTag});
+    EXPECT_EQ(hitsOfMetadata(*maintainer, "oldname"),
+        QStringList { QStringLiteral("Oldname|") + kQMSearchIndexMetadataTypeTag });
 }
