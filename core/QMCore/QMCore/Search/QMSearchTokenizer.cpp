@@ -111,18 +111,29 @@ bool isValidUTF8(const char* bytes, int32_t length)
     return status == U_BUFFER_OVERFLOW_ERROR || status == U_STRING_NOT_TERMINATED_WARNING || U_SUCCESS(status);
 }
 
+// The user's locale. ICU reads the C locale ("C", "C.UTF-8", as services
+// often run) as en_US_POSIX, whose word rules split "a.b": that locale says
+// no more than "no preference", so the root rules serve it.
+icu::Locale userTokenizerLocale()
+{
+    const icu::Locale& user = icu::Locale::getDefault();
+    return std::strstr(user.getName(), "POSIX") ? icu::Locale::getRoot() : user;
+}
+
 // The locale of the input's best language, else the user's.
 icu::Locale tokenizerLocale(const char* bytes, int32_t length)
 {
     bool reliable = false;
     const CLD2::Language language = CLD2::DetectLanguage(bytes, length, true, &reliable);
-    if (language != CLD2::UNKNOWN_LANGUAGE) {
+    // The identifier guesses English for text too short to tell; only a
+    // reliable answer counts as found.
+    if (language != CLD2::UNKNOWN_LANGUAGE && reliable) {
         // The language code alone: region and script do not change folding.
         std::string code = CLD2::LanguageCode(language);
         code = code.substr(0, code.find('-'));
         return icu::Locale(code.c_str());
     }
-    return icu::Locale::getDefault();
+    return userTokenizerLocale();
 }
 
 // Lower-casing differs between locales only for Turkic languages, and there
@@ -230,13 +241,12 @@ int tokenizerDestroy(sqlite3_tokenizer* tokenizer)
     return SQLITE_OK;
 }
 
-// ICU's word rules differ from the root rules only for a colon between
-// letters (Finnish and Swedish join them) and, in the POSIX locale, for a
-// full stop between letters: only then does the language choose the rules.
+// ICU's word rules of a language differ from the root rules only for a
+// colon between letters (Finnish and Swedish join them): only then does the
+// language choose the rules.
 bool wordRulesNeedLocale(const char* input, int32_t length)
 {
-    static const bool posixDefault = std::strstr(icu::Locale::getDefault().getName(), "POSIX") != nullptr;
-    return std::memchr(input, ':', size_t(length)) || (posixDefault && std::memchr(input, '.', size_t(length)));
+    return std::memchr(input, ':', size_t(length)) != nullptr;
 }
 
 int tokenizerOpen(sqlite3_tokenizer*, const char* input, int length, sqlite3_tokenizer_cursor** result)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+#include <unicode/locid.h>
 
 #include <random>
 #include <string>
@@ -121,6 +122,21 @@ TEST(QMSearchTokenizerTest, ascii_text_is_segmented_as_icu_segments_it)
         throughICU.pop_back();
         ASSERT_EQ(tokenizeInput(input), throughICU) << "input: " << input;
     }
+}
+
+TEST(QMSearchTokenizerTest, the_c_locale_segments_as_the_root_rules_do)
+{
+    // A service started with LANG=C: ICU names the user's locale en_US_POSIX.
+    const icu::Locale previous = icu::Locale::getDefault();
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Locale::setDefault(icu::Locale("en_US_POSIX"), status);
+    ASSERT_TRUE(U_SUCCESS(status));
+    // Too short for a language: the user's locale chooses the rules.
+    const std::vector<TokenizerToken> withColon = tokenizeInput("a.b:c");
+    const std::vector<TokenizerToken> plain = tokenizeInput("e.g. file.txt");
+    icu::Locale::setDefault(previous, status);
+    EXPECT_EQ(withColon, (std::vector<TokenizerToken> { { "a.b", 0, 3, 0 }, { "c", 4, 5, 1 } }));
+    EXPECT_EQ(plain, (std::vector<TokenizerToken> { { "e.g", 0, 3, 0 }, { "file.txt", 5, 13, 1 } }));
 }
 
 TEST(QMSearchTokenizerTest, negative_length_reads_to_the_terminating_zero)
