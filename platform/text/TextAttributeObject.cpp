@@ -1,4 +1,5 @@
 #include "platform/text/TextAttributeObject.h"
+#include "platform/foundation/VariantNumbers.h"
 
 #include <cmath>
 
@@ -21,25 +22,6 @@ TextAttributeObjectRef attributeObjectRef(const QVariant& value)
 }
 
 namespace {
-
-bool isNumber(const QVariant& value)
-{
-    switch (value.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
-}
 
 bool isIntegral(const QVariant& value)
 {
@@ -75,7 +57,7 @@ bool attributeValuesEqual(const QVariant& a, const QVariant& b)
         }
         return objectA == objectB || objectA->isEqual(*objectB);
     }
-    if (isNumber(a) && isNumber(b) && a.metaType() != b.metaType()) {
+    if (platform::variantHoldsNumber(a) && platform::variantHoldsNumber(b) && a.metaType() != b.metaType()) {
         // Integers as integers (a double would round above 2^53).
         if (isIntegral(a) && isIntegral(b)) {
             if (isUnsigned(a) == isUnsigned(b)) {

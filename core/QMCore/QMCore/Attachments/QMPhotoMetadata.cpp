@@ -1,6 +1,7 @@
 // Camera values of a photo from its picture's metadata.
 
 #include "QMCore/Attachments/QMPhoto.h"
+#include "platform/foundation/VariantNumbers.h"
 
 #include "QMCore/Attachments/QMPhotoProcessor.h"
 #include "QMCore/Places/QMLocation.h"
@@ -13,21 +14,6 @@ std::optional<QString> photoMetadataText(const QVariantMap& metadata, const QStr
     if (value.typeId() != QMetaType::QString)
         return std::nullopt;
     return value.toString();
-}
-
-bool isPhotoMetadataNumber(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return true;
-    default:
-        return false;
-    }
 }
 
 } // namespace
@@ -52,18 +38,18 @@ void QMPhoto::applyPhotoMetadata(const QVariantMap& metadata)
         setLensMake(*text);
     if (const auto text = photoMetadataText(metadata, QMPhotoMetadataLensModel))
         setLensModel(*text);
-    if (const QVariant bias = metadata.value(QMPhotoMetadataExposureBiasValue); isPhotoMetadataNumber(bias))
+    if (const QVariant bias = metadata.value(QMPhotoMetadataExposureBiasValue); platform::variantHoldsNumber(bias))
         setExposureBiasValueValue(bias.toFloat());
     // The text form of the number, as peers show it ("2.8", "4.25").
-    if (const QVariant focal = metadata.value(QMPhotoMetadataFocalLength); isPhotoMetadataNumber(focal))
+    if (const QVariant focal = metadata.value(QMPhotoMetadataFocalLength); platform::variantHoldsNumber(focal))
         setFocalLength(QString::number(focal.toDouble()));
-    if (const QVariant aperture = metadata.value(QMPhotoMetadataFNumber); isPhotoMetadataNumber(aperture))
+    if (const QVariant aperture = metadata.value(QMPhotoMetadataFNumber); platform::variantHoldsNumber(aperture))
         setFnumber(QString::number(aperture.toDouble()));
     if (const QVariant iso = metadata.value(QMPhotoMetadataISO); iso.typeId() == QMetaType::QVariantList) {
         const QVariantList ratings = iso.toList();
         if (ratings.isEmpty())
             setIso(std::nullopt);
-        else if (isPhotoMetadataNumber(ratings.first()))
+        else if (platform::variantHoldsNumber(ratings.first()))
             setIsoValue(ratings.first().toInt());
     }
 }

@@ -1,4 +1,5 @@
 #include "QMCore/Body/QMMarkdownParserTokenConverter.h"
+#include "platform/foundation/VariantNumbers.h"
 
 #include "QMCore/Logging/QMLog.h"
 
@@ -20,24 +21,10 @@ QString stringField(const QVariantMap& token, const QString& key)
     return value.typeId() == QMetaType::QString ? value.toString() : QString();
 }
 
-bool isNumber(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-        return true;
-    default:
-        return false;
-    }
-}
-
 int intField(const QVariantMap& token, const QString& key, int fallback)
 {
     const QVariant value = token.value(key);
-    if (!isNumber(value))
+    if (!platform::variantHoldsNumber(value))
         return fallback;
     const double number = value.toDouble();
     if (!(number >= -2147483648.0 && number <= 2147483647.0))

@@ -1,4 +1,5 @@
 #include "QMCore/Objects/QMJSONProp.h"
+#include "platform/foundation/VariantNumbers.h"
 
 #include "QMCore/Objects/QMManagedObject.h"
 
@@ -11,26 +12,6 @@
 #include <cmath>
 
 namespace {
-
-bool isNumber(const QVariant& value)
-{
-    switch (value.metaType().id()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
 
 bool isString(const QVariant& value)
 {
@@ -182,7 +163,7 @@ QVariant QMJSONPropStr::realValueFromJSONValue(const QVariant& value, platform::
 {
     if (isString(value))
         return value;
-    if (isNumber(value))
+    if (platform::variantHoldsNumberOrBoolean(value))
         return numberString(value);
     return {};
 }
@@ -202,14 +183,14 @@ std::shared_ptr<QMJSONPropNum> QMJSONPropNum::propWithReadOnlyKeyPath(const QStr
 std::optional<QVariant> QMJSONPropNum::jsonExportValueFromObj(platform::ManagedObject* object) const
 {
     const QVariant value = valueFromObj(object);
-    if (!isNumber(value) || !std::isfinite(value.toDouble()))
+    if (!platform::variantHoldsNumberOrBoolean(value) || !std::isfinite(value.toDouble()))
         return std::nullopt;
     return value;
 }
 
 QVariant QMJSONPropNum::realValueFromJSONValue(const QVariant& value, platform::ManagedObject*) const
 {
-    return isNumber(value) ? value : QVariant();
+    return platform::variantHoldsNumberOrBoolean(value) ? value : QVariant();
 }
 
 // --- Booleans ---
@@ -227,13 +208,13 @@ std::shared_ptr<QMJSONPropBool> QMJSONPropBool::propWithReadOnlyKeyPath(const QS
 std::optional<QVariant> QMJSONPropBool::jsonExportValueFromObj(platform::ManagedObject* object) const
 {
     const QVariant value = valueFromObj(object);
-    const bool truth = isNumber(value) && value.toDouble() != 0;
+    const bool truth = platform::variantHoldsNumberOrBoolean(value) && value.toDouble() != 0;
     return QVariant(truth);
 }
 
 QVariant QMJSONPropBool::realValueFromJSONValue(const QVariant& value, platform::ManagedObject*) const
 {
-    if (isNumber(value))
+    if (platform::variantHoldsNumberOrBoolean(value))
         return value;
     if (isString(value))
         return QVariant(stringBoolValue(value.toString()));

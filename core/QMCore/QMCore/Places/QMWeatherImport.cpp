@@ -1,6 +1,7 @@
 // QMWeather: lenient reading of the values of legacy entry files.
 
 #include "QMCore/Places/QMWeather.h"
+#include "platform/foundation/VariantNumbers.h"
 
 #include "QMCore/Logging/QMLogArgument.h"
 
@@ -14,26 +15,6 @@ namespace {
 bool isNoWeatherValue(const QVariant& value)
 {
     return !value.isValid() || value.isNull() || value.metaType().id() == QMetaType::Nullptr;
-}
-
-bool isWeatherNumber(const QVariant& value)
-{
-    switch (value.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Bool:
-        return true;
-    default:
-        return false;
-    }
 }
 
 } // namespace
@@ -51,7 +32,7 @@ QVariant QMWeather::importNumber(const QVariant& value)
 {
     if (isNoWeatherValue(value))
         return {};
-    if (isWeatherNumber(value))
+    if (platform::variantHoldsNumberOrBoolean(value))
         return value;
     if (value.metaType().id() == QMetaType::QString)
         return value.toString().toDouble(); // text that is not a number reads 0
@@ -64,7 +45,7 @@ QDateTime QMWeather::importDateWithString(const QVariant& value)
         return {};
     if (value.metaType().id() == QMetaType::QDateTime)
         return value.toDateTime();
-    if (isWeatherNumber(value))
+    if (platform::variantHoldsNumberOrBoolean(value))
         return QDateTime::fromMSecsSinceEpoch(qint64(std::llround(value.toDouble() * 1000)), QTimeZone::utc());
     if (value.metaType().id() != QMetaType::QString)
         return {};
