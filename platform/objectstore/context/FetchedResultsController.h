@@ -35,6 +35,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -42,6 +43,7 @@
 
 namespace platform {
 
+class EntityDescription;
 class ManagedObject;
 class ManagedObjectContext;
 
@@ -120,8 +122,8 @@ public:
 
     // Counts what the controller did, for tests and measurements.
     struct Statistics {
-        int fetches = 0;          // performFetch and full refetches
-        int incrementalUpdates = 0;
+        int fetches = 0;            // performFetch and fetches again
+        int incrementalChanges = 0; // changes placed without a fetch
     };
     const Statistics& statistics() const { return m_statistics; }
 
@@ -130,26 +132,38 @@ private:
         FetchedResultsSectionInfo* section = nullptr;
         qint64 sectionIndex = 0;
         qint64 item = 0;
-        qint64 flat = 0;
     };
-    class ChangeApplier;
-    friend class ChangeApplier;
+    using Section = std::shared_ptr<FetchedResultsSectionInfo>;
 
+    // FetchedResultsController.cpp
     QMResult<QList<ManagedObject*>> runFetch();
-    void adoptResults(const QList<ManagedObject*>& objects);
-    void objectsDidChange(const Notification& notification);
+    QList<Section> sectionsFor(const QList<ManagedObject*>& objects) const;
     QString sectionNameOf(ManagedObject* object) const;
+    bool isOfFetchedEntity(const QString& entityName) const;
+    bool matches(ManagedObject* object) const;
+    int compare(ManagedObject* a, ManagedObject* b) const;
     // Rebuilt lazily after each change.
     const QHash<ManagedObject*, Location>& locations() const;
-    void invalidateLocations();
+    // FetchedResultsChanges.cpp
+    void objectsDidChange(const Notification& notification);
+    // The objects of the fetched entity a related object's change can move,
+    // into `candidates`; false when they cannot be found (fetch again).
+    bool addObjectsReachingChanges(const QList<ManagedObject*>& related, QSet<ManagedObject*>& candidates) const;
+    void applyIncrementally(const QSet<ManagedObject*>& removed, const QList<ManagedObject*>& staying,
+                            const QList<ManagedObject*>& added);
+    void refetchAndCompare(const QSet<ManagedObject*>& updated);
+    void report(const QList<Section>& oldSections, const QHash<ManagedObject*, Location>& oldLocations,
+                const QList<ManagedObject*>& deleted, const QList<ManagedObject*>& moved,
+                const QList<ManagedObject*>& updated, const QList<ManagedObject*>& inserted);
 
     FetchRequest m_request;
     ManagedObjectContext* m_context;
     QString m_sectionNameKeyPath;
     QString m_cacheName;
+    const EntityDescription* m_entity = nullptr;
     FetchedResultsControllerDelegate* m_delegate = nullptr;
     bool m_performed = false;
-    QList<std::shared_ptr<FetchedResultsSectionInfo>> m_sections;
+    QList<Section> m_sections;
     mutable QHash<ManagedObject*, Location> m_locations;
     mutable bool m_locationsValid = false;
     ObserverToken m_observer;
