@@ -27,9 +27,9 @@ QMEntryListSectioning QMEntryListSectioningForSortBy(quint64 sortBy, bool curren
 
 // The section name the fetch gives the section of `sectionKey`: an index
 // path becomes its "era:yyyy:mm" text. With `sectionedByPinFlag` the
-// pinned and recent keys become the pin flag's names ("1" and "0"), so
-// that those sections can be looked up too. Empty for a key that names no
-// section.
+// pinned and recent keys become the pin flag's names as the fetch gives
+// them ("true" and "false"), so that those sections can be looked up too.
+// Empty for a key that names no section.
 QString QMEntrySectionNameFromKey(const QVariant& sectionKey, bool sectionedByPinFlag);
 
 // The key of the section named `sectionName`. With `sectionedByPinFlag`:
