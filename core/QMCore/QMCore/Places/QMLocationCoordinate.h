@@ -6,3 +6,7 @@ struct QMLocationCoordinate2D {
     double longitude = 0;
     bool operator==(const QMLocationCoordinate2D&) const = default;
 };
+
+// Metres between two coordinates along the geodesic on the WGS-84
+// ellipsoid (QMLocationDistance.cpp).
+double QMLocationCoordinateDistance(const QMLocationCoordinate2D& from, const QMLocationCoordinate2D& to);

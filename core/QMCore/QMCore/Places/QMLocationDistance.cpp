@@ -1,20 +1,29 @@
+// Distances between places: geodesics on the WGS-84 ellipsoid.
+
 #include "QMCore/Places/QMLocation.h"
 
-#include <cmath>
-#include <numbers>
+#include <GeographicLib/Geodesic.hpp>
+
+double QMLocationCoordinateDistance(const QMLocationCoordinate2D& from, const QMLocationCoordinate2D& to)
+{
+    double metres = 0;
+    GeographicLib::Geodesic::WGS84().Inverse(from.latitude, from.longitude, to.latitude, to.longitude, metres);
+    return metres;
+}
 
 double QMLocation::distanceFromLocation(QMLocation* other)
 {
     if (!other)
         return 0;
-    // Haversine on a sphere of the mean earth radius.
-    constexpr double earthRadius = 6371008.8;
-    constexpr double toRadians = std::numbers::pi / 180.0;
-    const QMLocationCoordinate2D a = coordinate();
-    const QMLocationCoordinate2D b = other->coordinate();
-    const double dLat = (b.latitude - a.latitude) * toRadians;
-    const double dLon = (b.longitude - a.longitude) * toRadians;
-    const double h = std::sin(dLat / 2) * std::sin(dLat / 2)
-        + std::cos(a.latitude * toRadians) * std::cos(b.latitude * toRadians) * std::sin(dLon / 2) * std::sin(dLon / 2);
-    return 2 * earthRadius * std::asin(std::min(1.0, std::sqrt(h)));
+    return QMLocationCoordinateDistance(coordinate(), other->coordinate());
+}
+
+bool QMLocation::significantDifference(QMLocation* other)
+{
+    return !other || distanceFromLocation(other) > 5.0;
+}
+
+bool QMLocation::isEssentiallySameLocation(QMLocation* other)
+{
+    return other && distanceFromLocation(other) <= 0.01;
 }

@@ -1,6 +1,14 @@
 #include "QMCore/SyncRecords/QMSyncableManagedObject.h"
 
+#include "QMCore/Logging/QMLog.h"
+#include "QMCore/Store/QMContextMarks.h"
 #include "QMCore/SyncRecords/QMRemoteRecord.h"
+#include "QMCore/SyncRecords/QMSyncTombstone.h"
+
+#include "platform/objectstore/context/FetchRequest.h"
+#include "platform/objectstore/context/ManagedObjectContext.h"
+
+#include <QDateTime>
 
 const QString& QMSyncableManagedObject::remoteRecordKey()
 {
@@ -16,4 +24,53 @@ QMRemoteRecord* QMSyncableManagedObject::remoteRecord()
 void QMSyncableManagedObject::setRemoteRecord(QMRemoteRecord* record)
 {
     setValueForKey(remoteRecordKey(), QVariant::fromValue<platform::ManagedObject*>(record));
+}
+
+const QString& QMSyncableManagedObject::editDateKeyPath() const
+{
+    static const QString none;
+    return none;
+}
+
+void QMSyncableManagedObject::willSave()
+{
+    QMManagedObject::willSave();
+    platform::ManagedObjectContext* context = managedObjectContext();
+    const QString& dateKey = editDateKeyPath();
+    if (!context || dateKey.isEmpty() || isDeleted() || makesAutomatedChanges(*context))
+        return;
+    const QVariantMap changed = changedValues();
+    // A date set in this save (by the user, the syncer, or an earlier pass)
+    // stands; stamping again would change the object on every pass.
+    if (changed.contains(dateKey))
+        return;
+    const QSet<QString> ignored = editDateIgnoredKeys();
+    for (auto it = changed.constBegin(); it != changed.constEnd(); ++it) {
+        if (it.key() == remoteRecordKey() || ignored.contains(it.key()))
+            continue;
+        setValueForKey(dateKey, QDateTime::currentDateTimeUtc());
+        return;
+    }
+}
+
+void QMSyncableManagedObject::prepareForDeletion()
+{
+    QMManagedObject::prepareForDeletion();
+    platform::ManagedObjectContext* context = managedObjectContext();
+    if (!context || makesAutomatedChanges(*context))
+        return;
+    QMRemoteRecord* record = remoteRecord();
+    if (!record || record->clientID().isEmpty() || record->syncID().isEmpty())
+        return;
+    platform::FetchRequest request = QMSyncTombstone::fetchRequest();
+    request.predicate = platform::Expression::keyPath(QMSyncTombstoneAttributes::uuid()).equalTo(record->clientID());
+    const QMResult<qint64> existing = context->countForFetchRequest(request);
+    if (existing && *existing > 0)
+        return;
+    QMLogInfo("Creating tombstone for type %@ with uuid %@", record->kind(), record->clientID());
+    QMSyncTombstone* tombstone = QMSyncTombstone::insertInManagedObjectContext(context);
+    tombstone->setUuid(record->clientID());
+    tombstone->setSyncID(record->syncID());
+    tombstone->setDeletionRequested(QDateTime::currentDateTimeUtc());
+    tombstone->setKind(record->kind());
 }

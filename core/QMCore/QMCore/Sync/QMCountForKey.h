@@ -1,0 +1,9 @@
+#pragma once
+// Counts read from fetched dictionaries and server payloads.
+
+#include <QString>
+#include <QVariantMap>
+
+// The value under `key` as an integer: integers unchanged, other numbers
+// converted (fractions cut off), 0 when absent or not a number.
+qint64 countForKey(const QVariantMap& dictionary, const QString& key);
