@@ -139,7 +139,8 @@ quint64 hash(const std::optional<QMWallClockDate>& value)
 {
     if (!value)
         return 0;
-    return qHashMulti(0, value->date().toMSecsSinceEpoch(), value->timeZone().id());
+    // The wall-clock reading, which is what makes two such dates equal.
+    return qHash(value->dateIn(QTimeZone::utc()).toMSecsSinceEpoch());
 }
 
 bool inEffect(const std::optional<QMWallClockDate>& value)
