@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
 # Installs the npm packages whose scripts the core ships as resources into the
-# build tree (never into the repository).
+# build tree (never into the repository): the markdown parser and the
+# coordinate-to-time-zone tables. Versions are pinned.
 set -euo pipefail
 build_dir=${1:-build}
 dest="$build_dir/npm"
-if [ ! -f "$dest/node_modules/remarkable/dist/remarkable.min.js" ]; then
-  mkdir -p "$dest"
-  npm install --silent --no-audit --no-fund --prefix "$dest" remarkable@2.0.1 >/dev/null
-fi
+install_once() { # <file the package provides> <package@version>
+  if [ ! -f "$dest/node_modules/$1" ]; then
+    mkdir -p "$dest"
+    npm install --silent --no-audit --no-fund --save-exact --prefix "$dest" "$2" >/dev/null
+  fi
+}
+install_once remarkable/dist/remarkable.min.js remarkable@2.0.1
+install_once @photostructure/tz-lookup/tz.js @photostructure/tz-lookup@11.8.0

@@ -384,7 +384,8 @@ void FetchedResultsController::report(const QList<Section>& oldSections,
     for (ManagedObject* o : moved)
         delegate->controllerDidChangeObject(*this, o, oldPath(o), FetchedResultsChangeType::Move, indexPathForObject(o));
     for (ManagedObject* o : updated)
-        delegate->controllerDidChangeObject(*this, o, oldPath(o), FetchedResultsChangeType::Update, std::nullopt);
+        delegate->controllerDidChangeObject(*this, o, oldPath(o), FetchedResultsChangeType::Update,
+                                            indexPathForObject(o));
     for (ManagedObject* o : inserted)
         delegate->controllerDidChangeObject(*this, o, std::nullopt, FetchedResultsChangeType::Insert,
                                             indexPathForObject(o));

@@ -77,7 +77,7 @@ public:
                                             const std::shared_ptr<FetchedResultsSectionInfo>& section, qint64 index,
                                             FetchedResultsChangeType type) = 0;
     // `indexPath`: before the change (deletion, move, update); `newIndexPath`:
-    // after it (insertion, move); the other is empty.
+    // after it (insertion, move, update); otherwise empty.
     virtual void controllerDidChangeObject(FetchedResultsController& controller, ManagedObject* object,
                                            const std::optional<FetchedIndexPath>& indexPath,
                                            FetchedResultsChangeType type,

@@ -2,8 +2,10 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/ProcessInfo.h"
+#include "platform/objectstore/history/HistoryTombstone.h"
 #include "platform/objectstore/history/RemoteChangeMonitor.h"
 #include "platform/objectstore/store/PersistentStore.h"
+#include "platform/objectstore/store/RowReader.h"
 #include "platform/objectstore/store/StoreConstants.h"
 
 #include <QDateTime>
@@ -41,6 +43,37 @@ void HistoryRecorder::note(int entityNumber, qint64 primaryKey, PersistentHistor
     if (type == PersistentHistoryChangeType::Update)
         entry.keys = QSet<QString>(keys.begin(), keys.end());
     m_entries.append(entry);
+}
+
+QMStatus HistoryRecorder::keepDeletedValues(const EntityDescription* entity, const QList<qint64>& keys)
+{
+    if (!m_changes || keys.isEmpty())
+        return {};
+    const SchemaMapping& mapping = m_store.mapping();
+    QStringList names;
+    QStringList columns;
+    for (const AttributeDescription* a : entity->attributes()) {
+        if (a->preservesValueInHistoryOnDeletion() && !a->isTransient()) {
+            names.append(a->name());
+            columns.append(SchemaMapping::quoted(mapping.columnName(a)));
+        }
+    }
+    if (names.isEmpty())
+        return {};
+    QMResult<QList<QVariantList>> rows = m_connection.query(
+        QStringLiteral("SELECT Z_PK, %1 FROM %2 WHERE Z_PK IN (SELECT value FROM json_each(?1))")
+            .arg(columns.join(QStringLiteral(", ")), SchemaMapping::quoted(mapping.tableName(entity))),
+        {keyListParameter(keys)});
+    if (!rows)
+        return rows.error();
+    const int number = mapping.entityNumber(entity);
+    for (const QVariantList& row : *rows) {
+        QVariantMap values;
+        for (qsizetype i = 0; i < names.size(); ++i)
+            values.insert(names.at(i), row.at(i + 1));
+        m_deletedValues.insert({number, row.at(0).toLongLong()}, values);
+    }
+    return {};
 }
 
 QString HistoryRecorder::processBundleIdentifier()
@@ -83,10 +116,16 @@ QMResult<std::optional<PersistentHistoryToken>> HistoryRecorder::write(const QSt
                 columns = QString::fromUtf8(
                     QJsonDocument(QJsonArray::fromStringList(keys)).toJson(QJsonDocument::Compact));
             }
+            QVariant tombstone;
+            if (entry.type == PersistentHistoryChangeType::Delete) {
+                const QString kept = HistoryTombstone::encode(m_deletedValues.value({entry.entity, entry.pk}));
+                if (!kept.isEmpty())
+                    tombstone = kept;
+            }
             QMResult<qint64> row = m_connection.run(
-                QStringLiteral("INSERT INTO Z_CHANGE (Z_TRANSACTIONID, Z_CHANGETYPE, Z_ENTITY, Z_ENTITYPK, Z_COLUMNS) "
-                               "VALUES (?1, ?2, ?3, ?4, ?5)"),
-                {number, static_cast<int>(entry.type), entry.entity, entry.pk, columns});
+                QStringLiteral("INSERT INTO Z_CHANGE (Z_TRANSACTIONID, Z_CHANGETYPE, Z_ENTITY, Z_ENTITYPK, Z_COLUMNS, "
+                               "Z_TOMBSTONE) VALUES (?1, ?2, ?3, ?4, ?5, ?6)"),
+                {number, static_cast<int>(entry.type), entry.entity, entry.pk, columns, tombstone});
             if (!row)
                 return row.error();
         }

@@ -15,11 +15,13 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QVariantMap>
 
 #include <optional>
 
 namespace platform {
 
+class EntityDescription;
 class PersistentStore;
 class StoreConnection;
 
@@ -34,6 +36,13 @@ public:
     // of the same row merge into the first: an insert stays an insert, a
     // delete wins, update keys accumulate.
     void note(int entityNumber, qint64 primaryKey, PersistentHistoryChangeType type, const QStringList& keys = {});
+
+    // Call before `keys` (rows of the concrete `entity`) are deleted, in the
+    // same write transaction: reads the values of the entity's attributes
+    // that preserve their value in history on deletion, which write() keeps
+    // with the rows' delete changes. Does nothing when the store records no
+    // changes or the entity has no such attributes.
+    QMStatus keepDeletedValues(const EntityDescription* entity, const QList<qint64>& keys);
 
     // Writes the transaction (when anything was noted, or `always`) inside
     // the caller's write transaction; its token, or nothing when the store
@@ -63,6 +72,8 @@ private:
     bool m_changes = false;
     QList<Entry> m_entries;
     QHash<QPair<int, qint64>, qsizetype> m_index;
+    // Storage values kept by keepDeletedValues, by entity number and key.
+    QHash<QPair<int, qint64>, QVariantMap> m_deletedValues;
     qint64 m_written = 0;
 };
 

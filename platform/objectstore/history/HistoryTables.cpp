@@ -2,6 +2,7 @@
 
 #include "platform/objectstore/predicate/PredicateEvaluator.h"
 #include "platform/objectstore/history/HistoryConstants.h"
+#include "platform/objectstore/history/HistoryTombstone.h"
 #include "platform/objectstore/store/PersistentStore.h"
 #include "platform/objectstore/store/RowReader.h"
 #include "platform/objectstore/store/StoreConstants.h"
@@ -24,7 +25,7 @@ QStringList schemaStatements()
         QStringLiteral("CREATE TABLE IF NOT EXISTS Z_CHANGE (Z_PK INTEGER PRIMARY KEY, "
                        "Z_TRANSACTIONID INTEGER NOT NULL REFERENCES Z_TRANSACTION (Z_PK) ON DELETE CASCADE, "
                        "Z_CHANGETYPE INTEGER NOT NULL, Z_ENTITY INTEGER NOT NULL, Z_ENTITYPK INTEGER NOT NULL, "
-                       "Z_COLUMNS TEXT)"),
+                       "Z_COLUMNS TEXT, Z_TOMBSTONE TEXT)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS Z_CHANGE_Z_TRANSACTIONID ON Z_CHANGE (Z_TRANSACTIONID)"),
         QStringLiteral("CREATE TABLE IF NOT EXISTS Z_HISTORYSTATE (Z_KEY INTEGER PRIMARY KEY, Z_PURGED INTEGER NOT NULL)"),
     };
@@ -34,6 +35,72 @@ QStringList schemaObjectNames()
 {
     return {QStringLiteral("Z_TRANSACTION"), QStringLiteral("Z_TRANSACTION_Z_TIMESTAMP"), QStringLiteral("Z_CHANGE"),
             QStringLiteral("Z_CHANGE_Z_TRANSACTIONID"), QStringLiteral("Z_HISTORYSTATE")};
+}
+
+namespace {
+
+// Stores written before tombstones were kept lack the column.
+QMResult<bool> hasTombstoneColumn(StoreConnection& connection)
+{
+    QMResult<QList<QVariantList>> rows = connection.query(
+        QStringLiteral("SELECT COUNT(*) FROM pragma_table_info('Z_CHANGE') WHERE name = 'Z_TOMBSTONE'"));
+    if (!rows)
+        return rows.error();
+    return rows->first().first().toLongLong() > 0;
+}
+
+} // namespace
+
+QMResult<bool> hasCurrentLayout(StoreConnection& connection)
+{
+    const QStringList objects = schemaObjectNames();
+    QMResult<QList<QVariantList>> present = connection.query(
+        QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name IN (SELECT value FROM json_each(?1))"),
+        {QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(objects)).toJson(QJsonDocument::Compact))});
+    if (!present)
+        return present.error();
+    if (present->first().first().toLongLong() != objects.size())
+        return false;
+    return hasTombstoneColumn(connection);
+}
+
+QMStatus createOrUpgrade(StoreConnection& connection)
+{
+    for (const QString& statement : schemaStatements()) {
+        if (QMStatus s = connection.sqlite().execute(statement); !s)
+            return s;
+    }
+    QMResult<bool> current = hasTombstoneColumn(connection);
+    if (!current)
+        return current.error();
+    if (*current)
+        return {};
+    // Adding a nullable column rewrites no rows: the history already there
+    // stays, its changes without tombstones.
+    return connection.sqlite().execute(QStringLiteral("ALTER TABLE Z_CHANGE ADD COLUMN Z_TOMBSTONE TEXT"));
+}
+
+QMStatus renameTombstoneKeys(StoreConnection& connection, int entityNumber, const QHash<QString, QString>& names)
+{
+    QMResult<bool> present = hasTombstoneColumn(connection);
+    if (!present)
+        return present.error();
+    if (!*present)
+        return {};
+    QMResult<QList<QVariantList>> rows = connection.query(
+        QStringLiteral("SELECT Z_PK, Z_TOMBSTONE FROM Z_CHANGE WHERE Z_ENTITY = ?1 AND Z_TOMBSTONE IS NOT NULL"),
+        {entityNumber});
+    if (!rows)
+        return rows.error();
+    for (const QVariantList& row : *rows) {
+        const QString renamed = HistoryTombstone::renamedKeys(row.at(1).toString(), names);
+        QMResult<qint64> updated =
+            connection.run(QStringLiteral("UPDATE Z_CHANGE SET Z_TOMBSTONE = ?2 WHERE Z_PK = ?1"),
+                           {row.at(0), renamed.isEmpty() ? QVariant() : QVariant(renamed)});
+        if (!updated)
+            return updated.error();
+    }
+    return {};
 }
 
 QMResult<qint64> lastTransactionNumber(StoreConnection& connection)
@@ -116,9 +183,15 @@ QMResult<QList<PersistentHistoryTransaction>> fetch(PersistentStore& store, Stor
     if (numbers.isEmpty())
         return transactions;
 
+    // A store opened read-only is not upgraded: its changes may predate
+    // tombstones.
+    QMResult<bool> tombstones = hasTombstoneColumn(connection);
+    if (!tombstones)
+        return tombstones.error();
     QMResult<QList<QVariantList>> changes = connection.query(
-        QStringLiteral("SELECT Z_PK, Z_TRANSACTIONID, Z_CHANGETYPE, Z_ENTITY, Z_ENTITYPK, Z_COLUMNS FROM Z_CHANGE "
-                       "WHERE Z_TRANSACTIONID IN (SELECT value FROM json_each(?1)) ORDER BY Z_PK"),
+        QStringLiteral("SELECT Z_PK, Z_TRANSACTIONID, Z_CHANGETYPE, Z_ENTITY, Z_ENTITYPK, Z_COLUMNS, %1 FROM Z_CHANGE "
+                       "WHERE Z_TRANSACTIONID IN (SELECT value FROM json_each(?1)) ORDER BY Z_PK")
+            .arg(*tombstones ? QStringLiteral("Z_TOMBSTONE") : QStringLiteral("NULL")),
         {keyListParameter(numbers)});
     if (!changes)
         return changes.error();
@@ -133,6 +206,8 @@ QMResult<QList<PersistentHistoryTransaction>> fetch(PersistentStore& store, Stor
         change.changeType = static_cast<PersistentHistoryChangeType>(type);
         if (change.changeType == PersistentHistoryChangeType::Update)
             change.updatedProperties = keysFromJSON(row.at(5).toString());
+        else if (change.changeType == PersistentHistoryChangeType::Delete)
+            change.tombstone = HistoryTombstone::decode(row.at(6).toString(), *entity);
         transactions[indexByNumber.value(row.at(1).toLongLong())].changes.append(change);
     }
     return transactions;

@@ -10,8 +10,10 @@
 //                  instance (one coordinator's open store) that wrote it.
 //   Z_CHANGE       (Z_PK, Z_TRANSACTIONID, Z_CHANGETYPE [0 insert, 1 update,
 //                  2 delete], Z_ENTITY [entity number], Z_ENTITYPK,
-//                  Z_COLUMNS [JSON array of changed keys, updates only]):
-//                  the changed objects of a transaction; removed with it.
+//                  Z_COLUMNS [JSON array of changed keys, updates only],
+//                  Z_TOMBSTONE [deletes only: the kept attribute values,
+//                  see HistoryTombstone.h; NULL when none]): the changed
+//                  objects of a transaction; removed with it.
 //   Z_HISTORYSTATE (Z_KEY = 1, Z_PURGED): the highest transaction number
 //                  deleted so far, to recognise expired tokens.
 //
@@ -21,6 +23,7 @@
 #include "platform/foundation/QMError.h"
 #include "platform/objectstore/history/PersistentHistoryChangeRequest.h"
 
+#include <QHash>
 #include <QStringList>
 
 namespace platform {
@@ -34,6 +37,19 @@ namespace HistoryTables {
 QStringList schemaStatements();
 // The tables and indexes schemaStatements creates.
 QStringList schemaObjectNames();
+
+// Whether the store has every history table, index and column this version
+// writes (false for a store made before some of them existed).
+QMResult<bool> hasCurrentLayout(StoreConnection& connection);
+// Creates the missing history tables and adds the columns older stores lack,
+// keeping the history they hold. In the caller's write transaction.
+QMStatus createOrUpgrade(StoreConnection& connection);
+
+// After a migration renamed or removed attributes of the entity now
+// numbered `entityNumber`: the tombstones of its delete changes take the new
+// names (`names`: old name -> new name); values of attributes not in `names`
+// are dropped. Does nothing on a store without tombstones.
+QMStatus renameTombstoneKeys(StoreConnection& connection, int entityNumber, const QHash<QString, QString>& names);
 
 // The number of the last transaction ever recorded (0 when none).
 QMResult<qint64> lastTransactionNumber(StoreConnection& connection);

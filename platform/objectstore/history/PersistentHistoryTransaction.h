@@ -11,6 +11,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 namespace platform {
 
@@ -24,6 +25,13 @@ struct PersistentHistoryChange {
     // Updates: the attributes and relationships whose stored value changed
     // (sorted). Empty for inserts and deletes.
     QStringList updatedProperties;
+    // Deletes: the stored values (as before the delete) of the deleted
+    // object's attributes that preserve their value in history on deletion,
+    // by attribute name, in the canonical form of value/Values.h. Lets a
+    // reader of another process's deletes learn what the object was (its
+    // identifier, its name). Empty for inserts and updates, and when nothing
+    // was kept.
+    QVariantMap tombstone;
 };
 
 // A transaction is a PredicateSubject without entity, so history fetches can

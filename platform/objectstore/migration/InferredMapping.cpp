@@ -182,6 +182,7 @@ private:
                 if (!st)
                     return st;
                 fill.sourceColumn = m_sourceMapping.columnName(sa);
+                copy.attributeNames.insert(sa->name(), a->name());
             }
             // New attributes start with their default; null values of an
             // attribute that is no longer optional take it too.

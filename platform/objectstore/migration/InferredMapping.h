@@ -24,6 +24,7 @@
 #include "platform/objectstore/model/ManagedObjectModel.h"
 #include "platform/objectstore/sql/SchemaMapping.h"
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -50,6 +51,9 @@ struct InferredMapping {
         QString destinationTable;
         int destinationEntityNumber = 0;
         QList<ColumnFill> columns;
+        // Source attribute name -> destination attribute name, for every
+        // stored attribute whose values are carried over (renamed or not).
+        QHash<QString, QString> attributeNames;
     };
 
     // Members of a relationship kept in a destination join table, taken from

@@ -1,6 +1,7 @@
 #include "platform/objectstore/migration/LightweightMigration.h"
 
 #include "platform/foundation/PropertyList.h"
+#include "platform/objectstore/history/HistoryTables.h"
 #include "platform/objectstore/migration/MigrationErrors.h"
 #include "platform/objectstore/model/VersionedModel.h"
 #include "platform/objectstore/store/StoreConnection.h"
@@ -319,6 +320,22 @@ private:
             m_db.run(QStringLiteral("UPDATE Z_CHANGE SET Z_ENTITY = CASE Z_ENTITY%1 END").arg(cases), parameters);
         if (!renumbered)
             return renumbered.error();
+        // Kept values of deleted objects follow their attributes' renames.
+        for (const InferredMapping::RowCopy& copy : m_mapping.rowCopies) {
+            const EntityDescription* source = m_source.entityForNumber(copy.sourceEntityNumber);
+            if (!source)
+                continue;
+            bool renamed = false;
+            for (const AttributeDescription* a : source->attributes()) {
+                if (!a->isTransient() && copy.attributeNames.value(a->name()) != a->name())
+                    renamed = true;
+            }
+            if (!renamed)
+                continue;
+            if (QMStatus s = HistoryTables::renameTombstoneKeys(m_db, copy.destinationEntityNumber, copy.attributeNames);
+                !s)
+                return s;
+        }
         return {};
     }
 

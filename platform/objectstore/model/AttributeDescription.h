@@ -34,11 +34,19 @@ public:
     const QString& valueTransformerName() const { return m_valueTransformerName; }
     void setValueTransformerName(const QString& name) { m_valueTransformerName = name; }
 
+    // Whether the persistent history keeps this attribute's stored value
+    // with the delete change of an object (PersistentHistoryChange::tombstone),
+    // so a reader can tell which object went. Changes no storage: not part
+    // of the version hash.
+    bool preservesValueInHistoryOnDeletion() const { return m_preservesValueInHistoryOnDeletion; }
+    void setPreservesValueInHistoryOnDeletion(bool preserves) { m_preservesValueInHistoryOnDeletion = preserves; }
+
 private:
     AttributeType m_type = AttributeType::String;
     QVariant m_defaultValue;
     bool m_transient = false;
     bool m_indexed = false;
+    bool m_preservesValueInHistoryOnDeletion = false;
     QString m_valueTransformerName;
 };
 

@@ -221,7 +221,8 @@ QMResult<AttributeDescription> readAttribute(const json& object, const QString& 
     place.property = *name;
     if (auto e = checkKeys(object,
                            {"name", "type", "optional", "transient", "indexed", "default", "valueTransformer",
-                            "userInfo", "versionHashModifier", "renamingIdentifier"},
+                            "userInfo", "versionHashModifier", "renamingIdentifier",
+                            "preservesValueInHistoryOnDeletion"},
                            place))
         return *e;
     const auto typeName = stringField(object, "type", place, true);
@@ -235,12 +236,14 @@ QMResult<AttributeDescription> readAttribute(const json& object, const QString& 
     const auto optional = boolField(object, "optional", true, place);
     const auto transient = boolField(object, "transient", false, place);
     const auto indexed = boolField(object, "indexed", false, place);
+    const auto preserves = boolField(object, "preservesValueInHistoryOnDeletion", false, place);
     const auto transformer = stringField(object, "valueTransformer", place, false);
     const auto modifier = stringField(object, "versionHashModifier", place, false);
     const auto renaming = stringField(object, "renamingIdentifier", place, false);
     const auto info = userInfoField(object, place);
     for (const QMError* e : {optional ? nullptr : &optional.error(), transient ? nullptr : &transient.error(),
-                             indexed ? nullptr : &indexed.error(), transformer ? nullptr : &transformer.error(),
+                             indexed ? nullptr : &indexed.error(), preserves ? nullptr : &preserves.error(),
+                             transformer ? nullptr : &transformer.error(),
                              modifier ? nullptr : &modifier.error(), renaming ? nullptr : &renaming.error(),
                              info ? nullptr : &info.error()}) {
         if (e)
@@ -249,6 +252,7 @@ QMResult<AttributeDescription> readAttribute(const json& object, const QString& 
     a.setOptional(*optional);
     a.setTransient(*transient);
     a.setIndexed(*indexed);
+    a.setPreservesValueInHistoryOnDeletion(*preserves);
     a.setValueTransformerName(*transformer);
     a.setVersionHashModifier(*modifier);
     a.setRenamingIdentifier(*renaming);

@@ -25,6 +25,12 @@
 //             "optional": true,             default true
 //             "transient": false,           default false
 //             "indexed": false,             default false
+//             "preservesValueInHistoryOnDeletion": false,
+//                                           default false; the persistent
+//                                           history keeps the stored value
+//                                           with an object's delete (its
+//                                           tombstone); no storage change,
+//                                           so not part of the version hash
 //             "default": "Untitled",        optional; JSON string/number/bool
 //                                           of the type; dates as ISO-8601
 //                                           text with zone, UUIDs and URIs as

@@ -48,6 +48,9 @@ QByteArray entityVersionHash(const EntityDescription& entity)
         w.flag(a->isTransient());
         w.field(a->valueTransformerName());
         w.field(a->versionHashModifier());
+        // Left out like the index and the default: what the history keeps of
+        // a deleted object (preservesValueInHistoryOnDeletion) changes no
+        // column, so stores need no migration when it is set or cleared.
     }
 
     QList<const RelationshipDescription*> relationships = entity.relationships();

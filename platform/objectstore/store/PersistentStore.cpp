@@ -5,8 +5,6 @@
 #include "platform/objectstore/store/StoreConstants.h"
 
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QUuid>
 
 #include <optional>
@@ -244,11 +242,9 @@ QMStatus PersistentStore::openFile()
                 return s;
             m_identifier = (*stored)->uuid;
             m_metadata = (*stored)->metadata;
-            // History tables for a store made before they existed.
-            for (const QString& statement : HistoryTables::schemaStatements()) {
-                if (QMStatus s = m_writer->sqlite().execute(statement); !s)
-                    return s;
-            }
+            // History tables and columns for a store made before they existed.
+            if (QMStatus s = HistoryTables::createOrUpgrade(*m_writer); !s)
+                return s;
         }
         if (QMStatus s = checkEntityNumbers(*m_writer); !s)
             return s;
@@ -287,13 +283,10 @@ QMResult<bool> PersistentStore::isReadyToRead(StoreConnection& probe)
         return mode.error();
     if (mode->isEmpty() || mode->first().first().toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
         return false;
-    const QStringList historyObjects = HistoryTables::schemaObjectNames();
-    QMResult<QList<QVariantList>> present = probe.query(
-        QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name IN (SELECT value FROM json_each(?1))"),
-        {QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(historyObjects)).toJson(QJsonDocument::Compact))});
-    if (!present)
-        return present.error();
-    if (present->first().first().toLongLong() != historyObjects.size())
+    QMResult<bool> historyCurrent = HistoryTables::hasCurrentLayout(probe);
+    if (!historyCurrent)
+        return historyCurrent.error();
+    if (!*historyCurrent)
         return false;
     if (QMStatus s = checkEntityNumbers(probe); !s)
         return s.error();

@@ -367,6 +367,14 @@ QMResult<SaveResult> RowWriter::executeSave(const SaveRequest& request)
     }
 
     QHash<const EntityDescription*, QList<qint64>> deletedByEntity;
+    // What the history keeps of the deleted rows is read before any goes.
+    QHash<const EntityDescription*, QList<qint64>> deletingByEntity;
+    for (const RowDeletion& d : request.deleted)
+        deletingByEntity[entityOf(d.objectID)].append(d.objectID.primaryKey());
+    for (auto it = deletingByEntity.cbegin(); it != deletingByEntity.cend(); ++it) {
+        if (QMStatus s = history.keepDeletedValues(it.key(), it.value()); !s)
+            return s.error();
+    }
     for (const RowDeletion& d : request.deleted) {
         const EntityDescription* entity = entityOf(d.objectID);
         QMResult<qint64> done = m_connection.run(
@@ -524,6 +532,10 @@ QMResult<BatchResult> RowWriter::executeBatchDelete(const BatchDeleteRequest& re
         byEntity[concrete].append(id.primaryKey());
         keys.append(id.primaryKey());
         history.note(mapping.entityNumber(concrete), id.primaryKey(), PersistentHistoryChangeType::Delete);
+    }
+    for (auto it = byEntity.cbegin(); it != byEntity.cend(); ++it) {
+        if (QMStatus s = history.keepDeletedValues(it.key(), it.value()); !s)
+            return s.error();
     }
     QMResult<qint64> changed =
         m_connection.run(QStringLiteral("DELETE FROM %1 WHERE Z_PK IN (SELECT value FROM json_each(?1))")

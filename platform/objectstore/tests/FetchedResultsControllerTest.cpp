@@ -12,7 +12,7 @@ using namespace platform;
 namespace {
 
 // Writes each callback as one line: "will", "did", "section +1 b" (or -),
-// "delete [0,1] b2", "move [0,0]->[1,2] a1", "update [0,0] a1", "insert [1,0] c1".
+// "delete [0,1] b2", "move [0,0]->[1,2] a1", "update [0,0]->[0,0] a1", "insert [1,0] c1".
 class RecordingDelegate : public FetchedResultsControllerDelegate {
 public:
     QStringList lines;
@@ -45,7 +45,7 @@ public:
             lines.append(QStringLiteral("move %1->%2 %3").arg(path(indexPath), path(newIndexPath), title));
             break;
         case FetchedResultsChangeType::Update:
-            lines.append(QStringLiteral("update %1 %2").arg(path(indexPath), title));
+            lines.append(QStringLiteral("update %1->%2 %3").arg(path(indexPath), path(newIndexPath), title));
             break;
         }
     }
@@ -171,10 +171,16 @@ TEST_F(FetchedResults, changes_of_the_context_arrive_as_one_cycle_of_change_reco
          {"will", "move [0,0]->[0,2] a9", "did"}, "a: a2 a3 a9 | b: b1 b2"},
         {"a change that keeps the order is an update in place",
          [](FetchedResults& t) { t.entries.value("a2")->setValueForKey(QStringLiteral("count"), 4); },
-         {"will", "update [0,1] a2", "did"}, "a: a1 a2 a3 | b: b1 b2"},
+         {"will", "update [0,1]->[0,1] a2", "did"}, "a: a1 a2 a3 | b: b1 b2"},
+        {"an update names its row before and after the change",
+         [](FetchedResults& t) {
+             t.context->deleteObject(t.entries.value("a1"));
+             t.entries.value("a2")->setValueForKey(QStringLiteral("count"), 4);
+         },
+         {"will", "delete [0,0] a1", "update [0,1]->[0,0] a2", "did"}, "a: a2 a3 | b: b1 b2"},
         {"a sort key change that keeps the order is an update too",
          [](FetchedResults& t) { t.entries.value("a2")->setValueForKey(QStringLiteral("title"), QStringLiteral("a25")); },
-         {"will", "update [0,1] a25", "did"}, "a: a1 a25 a3 | b: b1 b2"},
+         {"will", "update [0,1]->[0,1] a25", "did"}, "a: a1 a25 a3 | b: b1 b2"},
         {"a section key change moves the row into the other section",
          [](FetchedResults& t) { t.entries.value("a1")->setValueForKey(QStringLiteral("body"), QStringLiteral("b")); },
          {"will", "move [0,0]->[1,0] a1", "did"}, "a: a2 a3 | b: a1 b1 b2"},
@@ -245,7 +251,7 @@ TEST_F(FetchedResults, a_related_object_change_the_predicate_reads_re_checks_the
     context->processPendingChanges();
     // b2's journal changed (an update of b2); the journals' member lists
     // changed too, which alone re-checks nothing else.
-    EXPECT_EQ(recorder.lines, (QStringList{"will", "update [1,1] b2", "did"}));
+    EXPECT_EQ(recorder.lines, (QStringList{"will", "update [1,1]->[1,1] b2", "did"}));
 
     recorder.lines.clear();
     journal->setValueForKey(QStringLiteral("hidden"), true);
@@ -297,7 +303,7 @@ TEST_F(FetchedResults, without_sort_descriptors_new_objects_go_last_and_changed_
     entries.value("a1")->setValueForKey(QStringLiteral("title"), QStringLiteral("z"));
     entry(QStringLiteral("n"), QStringLiteral("a"));
     context->processPendingChanges();
-    EXPECT_EQ(recorder.lines, (QStringList{"will", "update [0,0] z", "insert [0,5] n", "did"}));
+    EXPECT_EQ(recorder.lines, (QStringList{"will", "update [0,0]->[0,0] z", "insert [0,5] n", "did"}));
 }
 
 TEST_F(FetchedResults, rows_are_loaded_in_batches_as_they_are_touched)

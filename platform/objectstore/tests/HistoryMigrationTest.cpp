@@ -115,3 +115,72 @@ TEST(HistoryMigrationTest, history_from_before_a_renumbering_migration_names_the
 }
 
 } // namespace
+
+namespace {
+
+// Journal keeps its name on deletion; Note's kept text becomes "body" in
+// version 2, and Album moves both entities' numbers up.
+const char* const kTombstoneVersion1 = R"json({
+  "format": 1, "name": "TombstoneV1",
+  "entities": [
+    {"name": "Journal", "attributes": [{"name": "name", "type": "string", "preservesValueInHistoryOnDeletion": true}]},
+    {"name": "Note", "attributes": [
+      {"name": "text", "type": "string", "preservesValueInHistoryOnDeletion": true},
+      {"name": "written", "type": "date", "preservesValueInHistoryOnDeletion": true},
+      {"name": "draft", "type": "string", "preservesValueInHistoryOnDeletion": true}]}
+  ]
+})json";
+
+const char* const kTombstoneVersion2 = R"json({
+  "format": 1, "name": "TombstoneV2",
+  "entities": [
+    {"name": "Album", "attributes": [{"name": "title", "type": "string"}]},
+    {"name": "Journal", "attributes": [{"name": "name", "type": "string", "preservesValueInHistoryOnDeletion": true}]},
+    {"name": "Note", "attributes": [
+      {"name": "body", "type": "string", "renamingIdentifier": "text", "preservesValueInHistoryOnDeletion": true},
+      {"name": "written", "type": "date", "preservesValueInHistoryOnDeletion": true}]}
+  ]
+})json";
+
+TEST(HistoryMigrationTest, kept_values_of_deleted_objects_survive_a_migration_under_their_new_names)
+{
+    const QString path = storetest::newStorePath("history-migration-tombstones");
+    const ManagedObjectModel v1 = migrationtest::model(kTombstoneVersion1);
+    const ManagedObjectModel v2 = migrationtest::model(kTombstoneVersion2);
+    const QDateTime written = QDateTime::fromString(QStringLiteral("1999-12-31T23:59:59.999Z"), Qt::ISODateWithMs);
+
+    QString journal, note;
+    {
+        PersistentStoreCoordinator coordinator(v1);
+        ASSERT_TRUE(storetest::addStore(coordinator, path, historyOptions()));
+        auto context = newContext(coordinator, QStringLiteral("writer"));
+        ManagedObject* j = context->insertNewObjectForEntityForName("Journal");
+        j->setValueForKey("name", QStringLiteral("Travel"));
+        ManagedObject* n = context->insertNewObjectForEntityForName("Note");
+        n->setValueForKey("text", QStringLiteral("gone"));
+        n->setValueForKey("written", written);
+        n->setValueForKey("draft", QStringLiteral("dropped by version 2"));
+        ASSERT_TRUE(context->save().ok());
+        journal = label(j);
+        note = label(n);
+        context->deleteObject(j);
+        context->deleteObject(n);
+        ASSERT_TRUE(context->save().ok());
+    }
+
+    PersistentStoreCoordinator coordinator(v2, {v1});
+    ASSERT_TRUE(storetest::addStore(coordinator, path, migratingHistoryOptions()));
+    const QList<PersistentHistoryTransaction> all = fetchAfter(coordinator, std::nullopt);
+    ASSERT_EQ(all.size(), 2);
+    EXPECT_EQ(describeChanges(all.at(1)), (QStringList{journal + " delete", note + " delete"}));
+    QMap<QString, QVariantMap> tombstones;
+    for (const PersistentHistoryChange& change : all.at(1).changes)
+        tombstones.insert(change.changedObjectID.entityName(), change.tombstone);
+    const QMap<QString, QVariantMap> expected{
+        {QStringLiteral("Journal"), {{QStringLiteral("name"), QStringLiteral("Travel")}}},
+        {QStringLiteral("Note"), {{QStringLiteral("body"), QStringLiteral("gone")}, {QStringLiteral("written"), written}}},
+    };
+    EXPECT_EQ(tombstones, expected);
+}
+
+} // namespace

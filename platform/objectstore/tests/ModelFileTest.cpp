@@ -99,6 +99,23 @@ TEST(ModelFile, loads_entities_properties_inheritance_and_inverses)
     EXPECT_TRUE(model.entityNamed("Placeholder")->subentities().isEmpty());
 }
 
+TEST(ModelFile, reads_which_attributes_keep_their_value_in_history_on_deletion)
+{
+    const ManagedObjectModel model = testgraph::loadModel(withEntities(R"(
+        {"name": "Entry", "attributes": [
+            {"name": "uuid", "type": "uuid", "preservesValueInHistoryOnDeletion": true},
+            {"name": "title", "type": "string", "preservesValueInHistoryOnDeletion": false},
+            {"name": "body", "type": "string"}]},
+        {"name": "Photo", "parent": "Entry"})").constData());
+    const EntityDescription* entry = model.entityNamed("Entry");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(entry->attributeNamed("uuid")->preservesValueInHistoryOnDeletion());
+    EXPECT_FALSE(entry->attributeNamed("title")->preservesValueInHistoryOnDeletion());
+    EXPECT_FALSE(entry->attributeNamed("body")->preservesValueInHistoryOnDeletion()); // the default
+    // A sub-entity's inherited attribute is the parent's.
+    EXPECT_TRUE(model.entityNamed("Photo")->attributeNamed("uuid")->preservesValueInHistoryOnDeletion());
+}
+
 TEST(ModelFile, reports_unreadable_files_and_reads_files_from_disk)
 {
     const QMResult<ManagedObjectModel> missing = modelFromFile("/nonexistent/model.json");
@@ -142,6 +159,10 @@ TEST(ModelFile, rejects_bad_models_with_a_clear_error)
          ModelFileFormatError, "\"name\" is missing", "A"},
         {"flag of the wrong JSON type",
          withEntities(R"({"name": "A", "attributes": [{"name": "x", "type": "string", "optional": "no"}]})"),
+         ModelFileFormatError, "true or false", "A"},
+        {"history flag of the wrong JSON type",
+         withEntities(R"({"name": "A", "attributes": [{"name": "x", "type": "string",
+                                                       "preservesValueInHistoryOnDeletion": 1}]})"),
          ModelFileFormatError, "true or false", "A"},
         {"default of the wrong JSON type",
          withEntities(R"({"name": "A", "attributes": [{"name": "x", "type": "integer32", "default": "7"}]})"),
@@ -305,6 +326,7 @@ TEST(ModelVersionHash, is_stable_across_loads_and_follows_only_storage_relevant_
         {"default value", R"({"name": "hidden", "type": "boolean", "default": false})", R"({"name": "hidden", "type": "boolean", "default": true})", false, ""},
         {"user info", R"("name": "Tag",)", R"("name": "Tag", "userInfo": {"x": 1},)", false, ""},
         {"index", R"({"name": "title", "type": "string"})", R"({"name": "title", "type": "string", "indexed": true})", false, ""},
+        {"value kept in history on deletion", R"({"name": "title", "type": "string"})", R"({"name": "title", "type": "string", "preservesValueInHistoryOnDeletion": true})", false, ""},
         {"delete rule", R"("toMany": true, "deleteRule": "cascade")", R"("toMany": true, "deleteRule": "deny")", false, ""},
         {"class name", R"("class": "QMJournal",)", R"("class": "QMNotebook",)", false, ""},
     };

@@ -96,7 +96,7 @@ public:
 
     // A root criteria with the defaults: owns every key, no region,
     // sortAscending from the core preference. A null context is a
-    // programming error (asserted: "Need to provide a context for %@.").
+    // programming error (reported: "Need to provide a context for %@.").
     static std::shared_ptr<QMFilteredEntriesCriteria> criteriaWithContext(platform::ManagedObjectContext* context);
     virtual ~QMFilteredEntriesCriteria();
 
@@ -314,12 +314,18 @@ protected:
 private:
     struct Values;
     struct KeyOps;
-    friend struct KeyOps;
     static const QList<KeyOps>& keyOps();
     static const KeyOps* opsForKey(const QString& key);
+    template <class V, class Write>
+    static KeyOps makeKeyOps(const QString& key, V Values::*member, V nilValue, Write write);
 
+    // Stores `value` in `member` when it differs and this criteria may
+    // change `key`, then tells of the change; false when nothing was stored.
     template <class V>
-    void storeIfAllowed(V Values::*member, const QString& key, const V& value);
+    bool storeIfAllowed(V Values::*member, const QString& key, const V& value);
+    // Whether a setter of `key` would store `value`.
+    template <class V>
+    bool shouldStore(V Values::*member, const QString& key, const V& value) const;
     void filteredEntriesCriteriaChanged(const QString& key);
     void postChange(const QString& key);
     template <class T>

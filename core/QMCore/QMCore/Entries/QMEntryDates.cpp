@@ -132,6 +132,9 @@ void QMEntry::setTimeZoneFromLocation(QMLocation* location)
         return;
     }
     const QTimeZone lookedUp = TimeZoneFallback::timeZoneForCoordinate(location->coordinate());
+    // A place with no zone (open sea) leaves the entry's own.
+    if (!lookedUp.isValid())
+        return;
     if (!timeZone().isValid()) {
         setTimeZone(lookedUp);
         return;

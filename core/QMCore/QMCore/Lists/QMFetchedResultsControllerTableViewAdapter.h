@@ -31,6 +31,8 @@ public:
     void objectInserted(platform::ManagedObject* object, const QMIndexPath& newIndexPath);
     void objectDeleted(platform::ManagedObject* object, const QMIndexPath& indexPath);
     void objectMoved(platform::ManagedObject* object, const QMIndexPath& indexPath, const QMIndexPath& newIndexPath);
+    // `indexPath`: where the object is after the change (updates are
+    // applied last, to the new rows).
     void objectUpdated(platform::ManagedObject* object, const QMIndexPath& indexPath);
 
     // The recorded changes, completed and ordered; `currentSections` are the

@@ -3,14 +3,13 @@
 // (section, item) for an object row. Components absent from a path read as
 // QMNotFound.
 
+#include "QMCore/Utilities/QMRange.h" // QMNotFound marks an absent index
+
 #include <QHashFunctions>
 #include <QList>
 #include <QMetaType>
 
-#include <limits>
-
-// Marks an absent index (the largest signed 64-bit value).
-inline constexpr qint64 QMNotFound = std::numeric_limits<qint64>::max();
+#include <algorithm>
 
 class QMIndexPath {
 public:

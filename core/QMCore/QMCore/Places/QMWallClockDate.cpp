@@ -1,29 +1,123 @@
 #include "QMCore/Places/QMWallClockDate.h"
 
+#include "QMCore/Utilities/QMDateFormatter.h"
+#include "QMCore/Utilities/QMTimeZoneGMT.h"
+
 #include <QCalendar>
+
+#include <algorithm>
+#include <limits>
+
+QMWallClockDate::QMWallClockDate() : QMWallClockDate(QDateTime::currentDateTimeUtc(), QTimeZone::systemTimeZone()) {}
+
+qint64 QMWallClockDate::wallClockMSecs() const
+{
+    if (!m_internalDate.isValid())
+        return std::numeric_limits<qint64>::min();
+    return m_internalDate.toMSecsSinceEpoch() + qint64(m_internalTimeZone.offsetFromUtc(m_internalDate)) * 1000;
+}
+
+QDateTime QMWallClockDate::wallClockDate() const
+{
+    if (!m_internalDate.isValid())
+        return {};
+    return QDateTime::fromMSecsSinceEpoch(wallClockMSecs(), QMTimeZone::gmt());
+}
 
 QDateTime QMWallClockDate::dateIn(const QTimeZone& timeZone) const
 {
-    if (!m_date.isValid())
+    if (!m_internalDate.isValid())
         return {};
-    return preservingWallClockTime(m_date, m_timeZone, timeZone);
+    const qint64 reading = wallClockMSecs();
+    const auto atOffset = [&](int offset) {
+        return QDateTime::fromMSecsSinceEpoch(reading - qint64(offset) * 1000, QTimeZone::utc());
+    };
+    // The zone's offset at the stored moment answers unless a transition of
+    // the zone lies between the stored moment and the answer.
+    const int stored = timeZone.offsetFromUtc(m_internalDate);
+    const QDateTime first = atOffset(stored);
+    const int atFirst = timeZone.offsetFromUtc(first);
+    if (atFirst == stored)
+        return first;
+    const QDateTime second = atOffset(atFirst);
+    if (timeZone.offsetFromUtc(second) == atFirst)
+        return second;
+    // No moment shows the reading (a spring-forward gap): the offset from
+    // before the gap, the smaller one, moves the reading past it.
+    return atOffset(std::min(stored, atFirst));
+}
+
+QDateTime QMWallClockDate::dateInLocalTimeZone() const
+{
+    return dateIn(QTimeZone::systemTimeZone());
+}
+
+QMWallClockDateComponents QMWallClockDate::dateComponents(QMWallClockComponents components,
+                                                          const QMCalendar& calendar) const
+{
+    QMWallClockDateComponents result;
+    const QDateTime reading = wallClockDate();
+    if (!reading.isValid())
+        return result;
+    const QDate day = reading.date();
+    const QTime time = reading.time();
+    const QCalendar::YearMonthDay parts = QCalendar(calendar.identifier()).partsFromDate(day);
+    if (parts.isValid()) {
+        // The calendar systems have no year zero: year -1 is the first year
+        // of the earlier era.
+        if (components.testFlag(QMWallClockComponent::era))
+            result.era = parts.year > 0 ? 1 : 0;
+        if (components.testFlag(QMWallClockComponent::year))
+            result.year = parts.year > 0 ? parts.year : -parts.year;
+        if (components.testFlag(QMWallClockComponent::month))
+            result.month = parts.month;
+        if (components.testFlag(QMWallClockComponent::day))
+            result.day = parts.day;
+    }
+    if (components.testFlag(QMWallClockComponent::hour))
+        result.hour = time.hour();
+    if (components.testFlag(QMWallClockComponent::minute))
+        result.minute = time.minute();
+    if (components.testFlag(QMWallClockComponent::second))
+        result.second = time.second();
+    if (components.testFlag(QMWallClockComponent::weekday))
+        result.weekday = day.dayOfWeek() % 7 + 1; // Monday 1 ... Sunday 7 -> Sunday 1 ... Saturday 7
+    if (components.testFlag(QMWallClockComponent::nanosecond))
+        result.nanosecond = qint64(time.msec()) * 1000000;
+    return result;
+}
+
+QMWallClockDateComponents QMWallClockDate::dateComponentsForUnits(unsigned units, const QMCalendar& calendar) const
+{
+    return dateComponents(QMWallClockComponents::fromInt(int(units)), calendar);
 }
 
 QMDateComponents QMWallClockDate::dateComponents(const QMCalendar& calendar) const
 {
-    QMDateComponents components;
-    if (!m_date.isValid())
-        return components;
-    const QDate local = m_date.toTimeZone(m_timeZone).date();
-    const QCalendar system(calendar.identifier());
-    const QCalendar::YearMonthDay parts = system.partsFromDate(local);
-    if (!parts.isValid())
-        return components;
-    // The calendar systems have no year zero: year -1 is the first year of
-    // the earlier era.
-    components.era = parts.year > 0 ? 1 : 0;
-    components.year = parts.year > 0 ? parts.year : -parts.year;
-    components.month = parts.month;
-    components.day = parts.day;
-    return components;
+    const QMWallClockDateComponents parts = dateComponents(
+        QMWallClockComponent::era | QMWallClockComponent::year | QMWallClockComponent::month | QMWallClockComponent::day,
+        calendar);
+    return { parts.era, parts.year, parts.month, parts.day };
+}
+
+bool QMWallClockDate::isSameDayAsDate(const QMWallClockDate& other) const
+{
+    const QDateTime mine = wallClockDate();
+    const QDateTime theirs = other.wallClockDate();
+    return mine.isValid() && theirs.isValid() && mine.date() == theirs.date();
+}
+
+int QMWallClockDate::compareWallClockDate(const QMWallClockDate& other) const
+{
+    const qint64 mine = wallClockMSecs();
+    const qint64 theirs = other.wallClockMSecs();
+    if (theirs < mine)
+        return 1;
+    return mine == theirs ? 0 : -1;
+}
+
+QString QMWallClockDate::description() const
+{
+    const QMDateFormatter formatter(QStringLiteral("y-MM-dd HH:mm:SS ZZ"), QStringLiteral("en_US_POSIX"), m_internalTimeZone);
+    return formatter.stringFromDate(m_internalDate);
 }

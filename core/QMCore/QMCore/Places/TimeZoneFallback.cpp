@@ -1,15 +1,18 @@
 #include "QMCore/Places/TimeZoneFallback.h"
 
-#include <algorithm>
-#include <cmath>
+#include "QMCore/Places/QMLocationFix.h"
+#include "QMCore/Places/TimeZoneFallbackLookup.h"
 
 QTimeZone TimeZoneFallback::timeZoneForCoordinate(const QMLocationCoordinate2D& coordinate)
 {
-    const double longitude = std::isfinite(coordinate.longitude) ? std::clamp(coordinate.longitude, -180.0, 180.0) : 0;
-    const int hours = std::clamp(static_cast<int>(std::lround(longitude / 15.0)), -12, 12);
-    // By its listed name ("UTC", "UTC+02:00"): a zone is stored by name, and
-    // only listed names are read back.
-    if (hours == 0)
-        return QTimeZone(QByteArrayLiteral("UTC"));
-    return QTimeZone(QString::asprintf("UTC%+03d:00", hours).toLatin1());
+    if (!QMLocationCoordinateIsValid(coordinate))
+        return {};
+    const std::optional<QString> name =
+        TimeZoneFallbackLookup::shared().zoneNameAt(coordinate.latitude, coordinate.longitude);
+    // The tables fill the sea with nautical zones ("Etc/GMT+5"); a place
+    // there has no zone of its own.
+    if (!name || name->startsWith(QLatin1String("Etc/")))
+        return {};
+    const QTimeZone zone(name->toUtf8());
+    return zone.isValid() ? zone : QTimeZone();
 }

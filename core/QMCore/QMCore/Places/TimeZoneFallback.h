@@ -1,10 +1,10 @@
 #pragma once
-// The time zone of a coordinate when a place carries none. Stand-in until
-// the places layer ships zone polygons: it answers the nautical zone of the
-// longitude (a fixed offset of whole hours, 15 degrees each), which is the
-// right local time at sea and a close one on land.
+// The time zone that governs a coordinate, for places that reverse
+// geocoding left without one and for photos known only by their position.
+// Offline: the answer comes from the coordinate-to-zone tables of the
+// "tz-lookup/tz.js" resource (TimeZoneFallbackLookup.h).
 //
-// Pure; any thread.
+// Any thread.
 
 #include "QMCore/Places/QMLocationCoordinate.h"
 
@@ -12,10 +12,12 @@
 
 class TimeZoneFallback {
 public:
-    TimeZoneFallback() = delete;
+    TimeZoneFallback() = default;
 
-    // A fixed-offset zone of round(longitude / 15) hours east of GMT,
-    // between -12 and +12 hours, named "UTC" or "UTC+hh:00"/"UTC-hh:00";
-    // "UTC" for a coordinate that is not finite.
+    // The zone whose territory holds the coordinate. None (an invalid
+    // QTimeZone) for a coordinate that is not valid (latitude beyond ±90 or
+    // longitude beyond ±180 degrees, or not finite), for open sea (where the
+    // tables answer only a nautical "Etc/..." zone), for a zone this system
+    // does not know, and when the tables are missing (logged once).
     static QTimeZone timeZoneForCoordinate(const QMLocationCoordinate2D& coordinate);
 };

@@ -192,7 +192,7 @@ TEST_F(QMPhotoFileImportTest, assets_become_photos_or_videos_and_nothing_else)
     EXPECT_EQ(photo->size(), QSizeF(4032, 3024));
     ASSERT_NE(photo->location(), nullptr);
     EXPECT_NEAR(photo->location()->latitudeValue(), 10.5, 1e-4);
-    EXPECT_EQ(photo->location()->placeTimeZone(), QTimeZone(QByteArrayLiteral("UTC-04:00")));
+    EXPECT_EQ(photo->location()->placeTimeZone(), QTimeZone(QByteArrayLiteral("America/Port_of_Spain")));
     EXPECT_EQ(photo->mediaSource(), QStringLiteral("photo-library"));
     EXPECT_FALSE(photo->hasData().has_value());
     EXPECT_FALSE(store.mainContext().hasChanges()) << "saved";

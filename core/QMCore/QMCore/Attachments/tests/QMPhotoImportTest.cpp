@@ -196,8 +196,8 @@ TEST_F(QMPhotoImportTest, place_date_and_camera_values_come_from_the_metadata)
     ASSERT_NE(photo->location(), nullptr);
     EXPECT_NEAR(photo->location()->latitudeValue(), 48.85, 1e-4);
     EXPECT_NEAR(photo->location()->longitudeValue(), 30.0, 1e-4);
-    EXPECT_EQ(photo->location()->placeTimeZone(), QTimeZone(QByteArrayLiteral("UTC+02:00")));
-    EXPECT_EQ(photo->date(), QDateTime(QDate(2019, 4, 5), QTime(6, 7, 8), QTimeZone(2 * 3600)));
+    EXPECT_EQ(photo->location()->placeTimeZone(), QTimeZone(QByteArrayLiteral("Europe/Kyiv")));
+    EXPECT_EQ(photo->date(), QDateTime(QDate(2019, 4, 5), QTime(6, 7, 8), QTimeZone(3 * 3600))) << "summer time in Kyiv";
 
     EXPECT_EQ(photo->cameraMake(), QStringLiteral("Maker"));
     EXPECT_EQ(photo->cameraModel(), QStringLiteral("Cam 2"));
@@ -242,7 +242,7 @@ TEST_F(QMPhotoImportTest, an_existing_date_and_place_are_kept)
     ASSERT_TRUE(photo->importPhotoData(jpeg));
     EXPECT_EQ(photo->date(), chosen);
     EXPECT_EQ(photo->location(), place);
-    EXPECT_EQ(place->placeTimeZone(), QTimeZone(QByteArrayLiteral("UTC-05:00"))) << "a place without a zone gets its coordinate's";
+    EXPECT_EQ(place->placeTimeZone(), QTimeZone(QByteArrayLiteral("America/Lima"))) << "a place without a zone gets its coordinate's";
 }
 
 TEST_F(QMPhotoImportTest, a_thumbnail_is_made_when_missing)

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QFile>
 #include <QSet>
 #include <QUuid>
 
@@ -346,6 +347,33 @@ TEST(QuillmarkModel, entities_carry_their_classes_property_counts_and_value_tran
     EXPECT_EQ(entity("User").userInfo().value("attributeValueClassName").toString(), QStringLiteral("NSArray"));
     for (const char* indexed : {"uuid", "normalizedGMTDate", "creationDate"})
         EXPECT_TRUE(attribute("Entry", indexed).isIndexed()) << indexed;
+}
+
+TEST(QuillmarkModel, deletes_keep_the_identifying_attributes_in_history_without_a_new_model_version)
+{
+    // What the search index needs to remove the row of an object another
+    // process deleted.
+    QStringList kept;
+    for (const EntityDescription* e : quillmarkModel().entities()) {
+        for (const AttributeDescription& a : e->ownAttributes()) {
+            if (a.preservesValueInHistoryOnDeletion())
+                kept.append(e->name() + QLatin1Char('.') + a.name());
+        }
+    }
+    kept.sort();
+    EXPECT_EQ(kept, (QStringList{"Attachment.identifier", "Entry.uuid", "Journal.name", "NamedRegion.name", "Tag.name"}));
+
+    // The flag changes no storage: stores written before it open without a
+    // migration.
+    QFile file(modelFilePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray unflagged = file.readAll();
+    ASSERT_EQ(unflagged.count(R"(, "preservesValueInHistoryOnDeletion": true)"), 5);
+    unflagged.replace(R"(, "preservesValueInHistoryOnDeletion": true)", "");
+    QMResult<ManagedObjectModel> before = modelFromJSON(unflagged);
+    ASSERT_TRUE(before.ok()) << before.error().description().toStdString();
+    EXPECT_EQ(before->versionHash(), quillmarkModel().versionHash());
+    EXPECT_EQ(before->entityVersionHashesByName(), quillmarkModel().entityVersionHashesByName());
 }
 
 class QuillmarkStoreTest : public ::testing::Test {

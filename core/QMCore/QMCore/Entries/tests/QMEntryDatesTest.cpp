@@ -176,9 +176,17 @@ TEST_F(QMEntryDatesTest, a_place_without_zone_keeps_the_entry_zone_unless_looked
     entry->setLocation(noZone);
     EXPECT_EQ(entry->timeZone().id(), QByteArray("America/New_York"));
 
+    // Open sea has no zone of its own: the entry keeps its zone.
+    QMLocation* atSea = QMLocation::insertInManagedObjectContext(&store.mainContext());
+    atSea->setLatitudeValue(0.5);
+    atSea->setLongitudeValue(-30.0);
+    entry->setTimeZoneFromLocation(atSea);
+    EXPECT_EQ(entry->timeZone().id(), QByteArray("America/New_York"));
+
+    // Fernando de Noronha: two hours behind GMT all year.
     QMLocation* far = QMLocation::insertInManagedObjectContext(&store.mainContext());
-    far->setLatitudeValue(0.5);
-    far->setLongitudeValue(-30.0);
+    far->setLatitudeValue(-3.85);
+    far->setLongitudeValue(-32.42);
     entry->setTimeZoneFromLocation(far);
     EXPECT_EQ(entry->timeZone().offsetFromUtc(entry->creationDate()), -2 * 3600);
 

@@ -422,15 +422,16 @@ TEST(QMVisitMigrations, visits_get_identifiers_this_device_and_their_location_ba
                 continue;
             }
             // The zone the repaired place carries is the coordinate's own.
-            const QHash<double, int> offsetHoursByLongitude = { { 2.3522, 0 }, { 139.6503, 9 }, { -74.006, -5 } };
+            const QHash<double, QByteArray> zoneByLongitude = { { 2.3522, "Europe/Paris" },
+                                                                { 139.6503, "Asia/Tokyo" },
+                                                                { -74.006, "America/New_York" } };
             QMLocation* location = visit->location();
             ASSERT_NE(location, nullptr);
             EXPECT_DOUBLE_EQ(location->latitudeValue(), visit->latitudeValue());
             EXPECT_DOUBLE_EQ(location->longitudeValue(), visit->longitudeValue());
             const std::optional<QTimeZone> zone = location->placeTimeZone();
             ASSERT_TRUE(zone) << "no time zone for " << location->longitudeValue();
-            EXPECT_EQ(zone->offsetFromUtc(QDateTime::currentDateTimeUtc()),
-                      offsetHoursByLongitude.value(visit->longitudeValue(), 99) * 3600);
+            EXPECT_EQ(zone->id(), zoneByLongitude.value(visit->longitudeValue()));
         }
     });
 }
