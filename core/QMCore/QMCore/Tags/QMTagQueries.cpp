@@ -7,6 +7,7 @@
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Objects/QMObjectsAs.h"
 #include "QMCore/Store/QMContextSaving.h"
+#include "QMCore/Sync/QMCountForKey.h"
 
 #include <algorithm>
 
@@ -38,14 +39,6 @@ QList<QMTag*> fetchTags(const platform::FetchRequest& request, platform::Managed
         return {};
     }
     return objectsAs<QMTag>(result->objects);
-}
-
-// A row's integer; a missing or non-numeric value reads as 0.
-qint64 countForKey(const QVariantMap& row, const QString& key)
-{
-    bool ok = false;
-    const qint64 value = row.value(key).toLongLong(&ok);
-    return ok ? value : 0;
 }
 
 struct TagFrequency {
