@@ -465,6 +465,28 @@ TEST_F(FilteredEntriesCriteria, equal_across_contexts_and_parents)
     EXPECT_EQ(adopted->tags(), QSet<QMTag*>{blue});
 }
 
+TEST_F(FilteredEntriesCriteria, day_filters_compare_and_hash_by_the_wall_clock_reading)
+{
+    const QTimeZone paris("Europe/Paris");
+    const QMWallClockDate nineInLondon(utc(2024, 1, 10, 9), QTimeZone::utc());
+    const QMWallClockDate nineInParis(QDateTime(QDate(2024, 1, 10), QTime(9, 0), paris), paris);
+    const QMWallClockDate tenInLondon(utc(2024, 1, 10, 10), QTimeZone::utc());
+    CriteriaPtr london = make();
+    CriteriaPtr inParis = make();
+    CriteriaPtr later = make();
+    london->setMatchesDate(nineInLondon);
+    inParis->setMatchesDate(nineInParis);
+    later->setMatchesDate(tenInLondon);
+    EXPECT_TRUE(london->isEqual(*inParis));
+    EXPECT_EQ(london->hash(), inParis->hash());
+    EXPECT_FALSE(london->isEqual(*later));
+
+    // The same reading is no change.
+    CriteriaChangeRecorder changes(*london);
+    london->setMatchesDate(nineInParis);
+    EXPECT_EQ(changes.take(), QStringList());
+}
+
 TEST_F(FilteredEntriesCriteria, every_key_takes_part_in_equality)
 {
     const QMWallClockDate day(utc(2024, 5, 1), QTimeZone::utc());
