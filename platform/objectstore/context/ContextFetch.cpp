@@ -6,10 +6,10 @@
 
 #include "platform/objectstore/ObjectStoreError.h"
 #include "platform/objectstore/context/RelationshipPaths.h"
+#include "platform/objectstore/context/SortOrder.h"
 #include "platform/objectstore/model/EntityDescription.h"
 #include "platform/objectstore/model/RelationshipDescription.h"
 #include "platform/objectstore/predicate/PredicateEvaluator.h"
-#include "platform/objectstore/value/ComparisonRules.h"
 
 #include <algorithm>
 #include <memory>
@@ -24,84 +24,13 @@ bool isOfEntity(const ManagedObject* o, const EntityDescription* entity, bool in
     return o->entity() == entity || (includesSubentities && o->entity()->isKindOfEntity(entity));
 }
 
-QVariant sortValue(ManagedObject* o, const QString& keyPath)
-{
-    const QStringList keys = keyPath.split(QLatin1Char('.'));
-    for (qsizetype i = 0; i + 1 < keys.size(); ++i) {
-        o = o->objectForKey(keys.at(i));
-        if (!o)
-            return {};
-    }
-    return normalizedValue(o->valueForKey(keys.last()));
-}
-
-// Nulls first, as the store orders them ascending.
-int compareForSort(const QVariant& a, const QVariant& b, const SortDescriptor& sort)
-{
-    const bool aNull = isNullValue(a);
-    const bool bNull = isNullValue(b);
-    if (aNull || bNull)
-        return aNull == bNull ? 0 : (aNull ? -1 : 1);
-    const ValueKind ka = valueKind(a);
-    const ValueKind kb = valueKind(b);
-    if (!kindsAreComparable(ka, kb))
-        return int(ka) < int(kb) ? -1 : (ka == kb ? 0 : 1);
-    ComparisonOptions options;
-    if (sort.caseInsensitive)
-        options |= ComparisonOption::CaseInsensitive;
-    return compareValues(a, b, options);
-}
-
 // The relationships the request's predicate and sort keys follow.
 QList<RelationshipChain> chainsOf(const FetchRequest& request, const EntityDescription* entity)
 {
-    QList<RelationshipChain> chains;
-    if (request.predicate)
-        chains = relationshipChains(*request.predicate, entity);
-    for (const SortDescriptor& sort : request.sortDescriptors) {
-        const RelationshipChain chain = relationshipChain(sort.key.split(QLatin1Char('.')), entity);
-        if (!chain.isEmpty() && !chains.contains(chain))
-            chains.append(chain);
-    }
-    return chains;
-}
-
-// The objects that reach one of `pending` through `chains`: their values
-// along a chain can differ from the stored ones although they themselves
-// are unchanged (an unsaved journal rename changes "journal.name" of its
-// entries). Walks each chain back from the pending objects along the
-// inverse relationships; nullopt when a chain has no inverse to walk.
-std::optional<QSet<ManagedObject*>> reachingPendingObjects(const QList<RelationshipChain>& chains,
-                                                           const QList<ManagedObject*>& pending)
-{
-    QSet<ManagedObject*> reached;
-    for (const RelationshipChain& chain : chains) {
-        for (qsizetype depth = chain.size(); depth >= 1; --depth) {
-            const EntityDescription* target = chain.at(depth - 1)->destinationEntity();
-            QSet<ManagedObject*> current;
-            for (ManagedObject* o : pending) {
-                if (o->entity() && target && o->entity()->isKindOfEntity(target))
-                    current.insert(o);
-            }
-            for (qsizetype step = depth - 1; step >= 0 && !current.isEmpty(); --step) {
-                const RelationshipDescription* inverse = chain.at(step)->inverseRelationship();
-                if (!inverse)
-                    return std::nullopt;
-                QSet<ManagedObject*> previous;
-                for (ManagedObject* o : std::as_const(current)) {
-                    if (inverse->isToMany()) {
-                        for (ManagedObject* source : o->objectsForKey(inverse->name()))
-                            previous.insert(source);
-                    } else if (ManagedObject* source = o->objectForKey(inverse->name())) {
-                        previous.insert(source);
-                    }
-                }
-                current = std::move(previous);
-            }
-            reached.unite(current);
-        }
-    }
-    return reached;
+    QStringList sortKeys;
+    for (const SortDescriptor& sort : request.sortDescriptors)
+        sortKeys.append(sort.key);
+    return relationshipChains(request.predicate, sortKeys, entity);
 }
 
 } // namespace
@@ -193,7 +122,7 @@ QMResult<FetchRequestResult> ManagedObjectContext::executeFetchRequest(const Fet
         if (m_changed.isEmpty() && m_inserted.isEmpty() && m_deleted.isEmpty())
             return false;
         const std::optional<QSet<ManagedObject*>> reached =
-            reachingPendingObjects(chainsOf(request, entity), m_changed.values() + m_inserted + m_deleted);
+            objectsReaching(chainsOf(request, entity), m_changed.values() + m_inserted + m_deleted);
         return !reached || !reached->isEmpty();
     };
     if (request.resultType != FetchRequestResultType::Dictionaries && request.includesPendingChanges &&
@@ -258,7 +187,7 @@ QMResult<FetchRequestResult> ManagedObjectContext::fetchWithPendingChanges(const
     // relationships changed here are checked here, like changed objects.
     // Without an inverse to find them by, every object is.
     const std::optional<QSet<ManagedObject*>> reached =
-        reachingPendingObjects(chainsOf(request, entity), m_changed.values() + m_inserted + m_deleted);
+        objectsReaching(chainsOf(request, entity), m_changed.values() + m_inserted + m_deleted);
     FetchRequest baseRequest = request;
     if (!reached)
         baseRequest.predicate.reset();
@@ -298,12 +227,7 @@ QMResult<FetchRequestResult> ManagedObjectContext::fetchWithPendingChanges(const
     }
     if (!request.sortDescriptors.isEmpty()) {
         std::stable_sort(found.begin(), found.end(), [&](ManagedObject* a, ManagedObject* b) {
-            for (const SortDescriptor& sort : request.sortDescriptors) {
-                const int c = compareForSort(sortValue(a, sort.key), sortValue(b, sort.key), sort);
-                if (c != 0)
-                    return sort.ascending ? c < 0 : c > 0;
-            }
-            return false;
+            return compareBySortDescriptors(a, b, request.sortDescriptors) < 0;
         });
     }
     const qsizetype offset = std::clamp<qsizetype>(request.fetchOffset, 0, found.size());

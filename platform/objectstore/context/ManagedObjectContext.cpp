@@ -532,12 +532,16 @@ void ManagedObjectContext::mergeChangesFromContextDidSaveNotification(const Noti
             o->m_faultGroup = refreshedFaults;
         }
     }
-    if (!removed.isEmpty() || !refreshed.isEmpty())
-        m_center->post(ManagedObjectContextObjectsDidChangeNotification, this,
-                       {{NSRefreshedObjectsKey, refreshed}, {NSDeletedObjectsKey, removed}});
-    // Inserted objects need nothing: they are found by ID and by fetches
-    // from now on. Objects whose relationships gained them are among the
-    // updated ones.
+    // Inserted objects are found by ID and by fetches from now on; they are
+    // reported (not registered) so live results can take them in. Objects
+    // whose relationships gained them are among the updated ones.
+    const QVariantList inserted = notification.userInfo.value(NSInsertedObjectsKey).toList();
+    if (!removed.isEmpty() || !refreshed.isEmpty() || !inserted.isEmpty()) {
+        QVariantMap info{{NSRefreshedObjectsKey, refreshed}, {NSDeletedObjectsKey, removed}};
+        if (!inserted.isEmpty())
+            info.insert(NSInsertedObjectsKey, inserted);
+        m_center->post(ManagedObjectContextObjectsDidChangeNotification, this, info);
+    }
 }
 
 } // namespace platform

@@ -56,7 +56,8 @@ namespace detail {
 // previous event, under NSInsertedObjectsKey, NSUpdatedObjectsKey,
 // NSDeletedObjectsKey and NSRefreshedObjectsKey (each a QVariantList of
 // ManagedObjectID; a missing key reads as empty). Also posted after merging
-// another context's save, with the refreshed and removed objects.
+// another context's save, with the refreshed and removed objects and the
+// IDs of the objects inserted there (which are not registered here).
 inline const QString ManagedObjectContextObjectsDidChangeNotification =
     QStringLiteral("NSObjectsChangedInManagingContextNotification");
 inline const QString NSRefreshedObjectsKey = QStringLiteral("refreshed");

@@ -1,5 +1,6 @@
 #include "platform/objectstore/context/RelationshipPaths.h"
 
+#include "platform/objectstore/context/ManagedObject.h"
 #include "platform/objectstore/model/EntityDescription.h"
 #include "platform/objectstore/model/RelationshipDescription.h"
 
@@ -115,6 +116,53 @@ QList<RelationshipChain> relationshipChains(const Predicate& predicate, const En
 RelationshipChain relationshipChain(const QStringList& components, const EntityDescription* entity)
 {
     return extended({}, components, entity);
+}
+
+QList<RelationshipChain> relationshipChains(const std::optional<Predicate>& predicate, const QStringList& keyPaths,
+                                            const EntityDescription* entity)
+{
+    QList<RelationshipChain> chains;
+    if (predicate)
+        chains = relationshipChains(*predicate, entity);
+    for (const QString& keyPath : keyPaths) {
+        const RelationshipChain chain = relationshipChain(keyPath.split(QLatin1Char('.')), entity);
+        if (!chain.isEmpty() && !chains.contains(chain))
+            chains.append(chain);
+    }
+    return chains;
+}
+
+std::optional<QSet<ManagedObject*>> objectsReaching(const QList<RelationshipChain>& chains,
+                                                    const QList<ManagedObject*>& changed)
+{
+    QSet<ManagedObject*> reached;
+    for (const RelationshipChain& chain : chains) {
+        for (qsizetype depth = chain.size(); depth >= 1; --depth) {
+            const EntityDescription* target = chain.at(depth - 1)->destinationEntity();
+            QSet<ManagedObject*> current;
+            for (ManagedObject* o : changed) {
+                if (o->entity() && target && o->entity()->isKindOfEntity(target))
+                    current.insert(o);
+            }
+            for (qsizetype step = depth - 1; step >= 0 && !current.isEmpty(); --step) {
+                const RelationshipDescription* inverse = chain.at(step)->inverseRelationship();
+                if (!inverse)
+                    return std::nullopt;
+                QSet<ManagedObject*> previous;
+                for (ManagedObject* o : std::as_const(current)) {
+                    if (inverse->isToMany()) {
+                        for (ManagedObject* source : o->objectsForKey(inverse->name()))
+                            previous.insert(source);
+                    } else if (ManagedObject* source = o->objectForKey(inverse->name())) {
+                        previous.insert(source);
+                    }
+                }
+                current = std::move(previous);
+            }
+            reached.unite(current);
+        }
+    }
+    return reached;
 }
 
 } // namespace platform

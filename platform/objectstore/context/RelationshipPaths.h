@@ -8,11 +8,15 @@
 #include "platform/objectstore/predicate/Predicate.h"
 
 #include <QList>
+#include <QSet>
 #include <QStringList>
+
+#include <optional>
 
 namespace platform {
 
 class EntityDescription;
+class ManagedObject;
 class RelationshipDescription;
 
 using RelationshipChain = QList<const RelationshipDescription*>;
@@ -22,5 +26,17 @@ using RelationshipChain = QList<const RelationshipDescription*>;
 QList<RelationshipChain> relationshipChains(const Predicate& predicate, const EntityDescription* entity);
 // The chain of one key path ("journal.owner.name" follows [journal, owner]).
 RelationshipChain relationshipChain(const QStringList& components, const EntityDescription* entity);
+// The chains of a fetch: its predicate's and those of `keyPaths` (sort
+// keys, a section key path), each once.
+QList<RelationshipChain> relationshipChains(const std::optional<Predicate>& predicate, const QStringList& keyPaths,
+                                            const EntityDescription* entity);
+
+// The objects that reach one of `changed` through `chains`: their values
+// along a chain can differ from before although they themselves are
+// unchanged (a journal rename changes "journal.name" of its entries).
+// Walks each chain back from the changed objects along the inverse
+// relationships; nullopt when a chain has no inverse to walk.
+std::optional<QSet<ManagedObject*>> objectsReaching(const QList<RelationshipChain>& chains,
+                                                    const QList<ManagedObject*>& changed);
 
 } // namespace platform

@@ -19,7 +19,7 @@ const QString kVersionInfoFile = QStringLiteral("VersionInfo.json");
 const QString kModelSuffix = QStringLiteral(".json");
 const QString kDirectorySuffix = QStringLiteral(".qmmodeld");
 
-QMError formatError(const QString& path, const QString& message)
+QMError versionedModelError(const QString& path, const QString& message)
 {
     QMError error = objectStoreError(ModelFileFormatError, QStringLiteral("%1: %2").arg(path, message));
     error.userInfo().insert(QMFilePathErrorKey, path);
@@ -37,17 +37,17 @@ QMResult<QString> readCurrentVersion(const QString& path)
     }
     const nlohmann::json document = nlohmann::json::parse(file.readAll().toStdString(), nullptr, false);
     if (!document.is_object())
-        return formatError(path, QStringLiteral("not a JSON object"));
+        return versionedModelError(path, QStringLiteral("not a JSON object"));
     for (auto it = document.begin(); it != document.end(); ++it) {
         if (it.key() != "format" && it.key() != "currentVersion")
-            return formatError(path, QStringLiteral("unknown key \"%1\"").arg(QString::fromStdString(it.key())));
+            return versionedModelError(path, QStringLiteral("unknown key \"%1\"").arg(QString::fromStdString(it.key())));
     }
     const auto format = document.find("format");
     if (format == document.end() || !format->is_number_integer() || format->get<long long>() != 1)
-        return formatError(path, QStringLiteral("\"format\" must be 1"));
+        return versionedModelError(path, QStringLiteral("\"format\" must be 1"));
     const auto current = document.find("currentVersion");
     if (current == document.end() || !current->is_string() || current->get<std::string>().empty())
-        return formatError(path, QStringLiteral("\"currentVersion\" must name a version"));
+        return versionedModelError(path, QStringLiteral("\"currentVersion\" must name a version"));
     return QString::fromStdString(current->get<std::string>());
 }
 

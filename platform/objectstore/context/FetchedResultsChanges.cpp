@@ -1,0 +1,392 @@
+// Following the context's change events: which fetched objects leave, stay
+// or arrive, placing the changed ones by binary search on the sort keys,
+// and the delegate's change cycle.
+
+#include "platform/objectstore/context/FetchedResultsController.h"
+
+#include "platform/objectstore/context/ManagedObjectContext.h"
+#include "platform/objectstore/context/RelationshipPaths.h"
+#include "platform/objectstore/model/EntityDescription.h"
+#include "platform/objectstore/model/RelationshipDescription.h"
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+
+QList<ManagedObjectID> frcIDsUnder(const Notification& notification, const QString& key)
+{
+    QList<ManagedObjectID> ids;
+    for (const QVariant& v : notification.userInfo.value(key).toList())
+        ids.append(v.value<ManagedObjectID>());
+    return ids;
+}
+
+// The longest run of `values` that ascends, as a mask.
+QList<bool> frcLongestAscendingRun(const QList<qint64>& values)
+{
+    QList<qsizetype> tails; // index into values of the smallest tail of each length
+    QList<qsizetype> previous(values.size(), -1);
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        const auto at = std::lower_bound(tails.begin(), tails.end(), values.at(i),
+                                         [&](qsizetype t, qint64 v) { return values.at(t) < v; });
+        const qsizetype length = at - tails.begin();
+        previous[i] = length > 0 ? tails.at(length - 1) : -1;
+        if (at == tails.end())
+            tails.append(i);
+        else
+            *at = i;
+    }
+    QList<bool> kept(values.size(), false);
+    for (qsizetype i = tails.isEmpty() ? -1 : tails.last(); i >= 0; i = previous.at(i))
+        kept[i] = true;
+    return kept;
+}
+
+} // namespace
+
+void FetchedResultsController::objectsDidChange(const Notification& notification)
+{
+    if (!m_performed)
+        return;
+    QSet<ManagedObject*> removed;
+    for (const ManagedObjectID& id : frcIDsUnder(notification, NSDeletedObjectsKey)) {
+        ManagedObject* o = m_context->objectRegisteredForID(id);
+        // Objects removed by a merge or discarded unsaved inserts are no
+        // longer registered.
+        if (!o || !m_sectionOf.contains(o))
+            o = listedObjectWithID(id);
+        if (o)
+            removed.insert(o);
+    }
+
+    // Objects to check again, in the order reported.
+    QList<ManagedObject*> candidates;
+    QSet<ManagedObject*> seen;
+    QList<ManagedObject*> related;
+    const auto consider = [&](ManagedObject* o) {
+        if (!seen.contains(o)) {
+            seen.insert(o);
+            candidates.append(o);
+        }
+    };
+    for (const QString& key : {NSInsertedObjectsKey, NSUpdatedObjectsKey, NSRefreshedObjectsKey}) {
+        for (const ManagedObjectID& id : frcIDsUnder(notification, key)) {
+            ManagedObject* o = m_context->objectRegisteredForID(id);
+            if (!o && key == NSInsertedObjectsKey && isOfFetchedEntity(id.entityName())) {
+                // Inserted elsewhere and merged: not registered here yet.
+                QMResult<ManagedObject*> existing = m_context->existingObjectWithID(id);
+                o = existing ? *existing : nullptr;
+            }
+            if (!o || !o->entity())
+                continue;
+            if (isOfFetchedEntity(o->entity()->name()))
+                consider(o);
+            else if (key == NSUpdatedObjectsKey)
+                related.append(o);
+        }
+    }
+    QSet<ManagedObject*> reached;
+    if (!related.isEmpty() && !addObjectsReachingChanges(related, reached)) {
+        QSet<ManagedObject*> updated(candidates.begin(), candidates.end());
+        refetchAndCompare(updated.unite(reached));
+        return;
+    }
+    QList<ManagedObject*> reachedInOrder(reached.begin(), reached.end());
+    std::sort(reachedInOrder.begin(), reachedInOrder.end(),
+              [](ManagedObject* a, ManagedObject* b) { return a->objectID() < b->objectID(); });
+    for (ManagedObject* o : reachedInOrder)
+        consider(o);
+
+    QList<ManagedObject*> staying;
+    QList<ManagedObject*> added;
+    for (ManagedObject* o : std::as_const(candidates)) {
+        if (removed.contains(o))
+            continue;
+        const bool listed = m_sectionOf.contains(o);
+        const bool matching = matches(o);
+        if (listed && !matching)
+            removed.insert(o);
+        else if (listed)
+            staying.append(o);
+        else if (matching)
+            added.append(o);
+    }
+    if (removed.isEmpty() && staying.isEmpty() && added.isEmpty())
+        return;
+    applyIncrementally(removed, staying, added);
+}
+
+bool FetchedResultsController::addObjectsReachingChanges(const QList<ManagedObject*>& related,
+                                                         QSet<ManagedObject*>& candidates) const
+{
+    QStringList keyPaths;
+    for (const SortDescriptor& sort : m_request.sortDescriptors)
+        keyPaths.append(sort.key);
+    if (!m_sectionNameKeyPath.isEmpty())
+        keyPaths.append(m_sectionNameKeyPath);
+    const QList<RelationshipChain> chains = relationshipChains(m_request.predicate, keyPaths, m_entity);
+    if (chains.isEmpty())
+        return true;
+    // A related object whose only changes are the members of relationships
+    // leading back to the fetched objects changes nothing they read: those
+    // objects report their own side of the change.
+    QList<ManagedObject*> relevant;
+    for (ManagedObject* o : related) {
+        QSet<QString> backKeys;
+        bool onChain = false;
+        for (const RelationshipChain& chain : chains) {
+            for (const RelationshipDescription* step : chain) {
+                if (step->destinationEntity() && o->entity()->isKindOfEntity(step->destinationEntity())) {
+                    onChain = true;
+                    if (const RelationshipDescription* inverse = step->inverseRelationship())
+                        backKeys.insert(inverse->name());
+                }
+            }
+        }
+        if (!onChain)
+            continue;
+        const QStringList changedKeys = o->changedValuesForCurrentEvent().keys();
+        if (changedKeys.isEmpty() ||
+            std::any_of(changedKeys.begin(), changedKeys.end(), [&](const QString& k) { return !backKeys.contains(k); }))
+            relevant.append(o);
+    }
+    if (relevant.isEmpty())
+        return true;
+    const std::optional<QSet<ManagedObject*>> reaching = objectsReaching(chains, relevant);
+    if (!reaching)
+        return false;
+    for (ManagedObject* o : *reaching) {
+        if (o->entity() && isOfFetchedEntity(o->entity()->name()))
+            candidates.insert(o);
+    }
+    return true;
+}
+
+void FetchedResultsController::applyIncrementally(const QSet<ManagedObject*>& removed,
+                                                  const QList<ManagedObject*>& staying,
+                                                  const QList<ManagedObject*>& added)
+{
+    const QList<Section> oldSections = m_sections;
+    const QHash<ManagedObject*, Location> oldLocations = locate(QList<ManagedObject*>(removed.begin(), removed.end()) + staying);
+    const QSet<ManagedObject*> stayingSet(staying.begin(), staying.end());
+    const auto byOldPlace = [&](ManagedObject* a, ManagedObject* b) {
+        const Location& la = oldLocations[a];
+        const Location& lb = oldLocations[b];
+        return la.sectionIndex != lb.sectionIndex ? la.sectionIndex < lb.sectionIndex : la.item < lb.item;
+    };
+
+    // A changed object keeps its row while it stays in its section and in
+    // order with its nearest unchanged neighbours and the changed objects
+    // between them; otherwise it moves.
+    QSet<ManagedObject*> moving;
+    QList<ManagedObject*> ordered = staying;
+    std::sort(ordered.begin(), ordered.end(), byOldPlace);
+    for (ManagedObject* o : std::as_const(ordered)) {
+        if (sectionNameOf(o) != oldLocations[o].section->name())
+            moving.insert(o);
+    }
+    const auto isUnchanged = [&](ManagedObject* o) { return !removed.contains(o) && !stayingSet.contains(o); };
+    for (qsizetype first = 0; first < ordered.size();) {
+        const Location& start = oldLocations[ordered.at(first)];
+        const QList<ManagedObject*>& objects = start.section->m_objects;
+        // The run of changed objects with no unchanged one between them.
+        qsizetype last = first;
+        qsizetype item = start.item;
+        while (last + 1 < ordered.size()) {
+            const Location& next = oldLocations[ordered.at(last + 1)];
+            if (next.section != start.section)
+                break;
+            bool gap = false;
+            for (qsizetype i = item + 1; i < next.item && !gap; ++i)
+                gap = isUnchanged(objects.at(i));
+            if (gap)
+                break;
+            ++last;
+            item = next.item;
+        }
+        QList<ManagedObject*> run;
+        qsizetype before = start.item - 1;
+        while (before >= 0 && !isUnchanged(objects.at(before)))
+            --before;
+        if (before >= 0)
+            run.append(objects.at(before));
+        for (qsizetype i = first; i <= last; ++i) {
+            if (!moving.contains(ordered.at(i)))
+                run.append(ordered.at(i));
+        }
+        qsizetype after = item + 1;
+        while (after < objects.size() && !isUnchanged(objects.at(after)))
+            ++after;
+        if (after < objects.size())
+            run.append(objects.at(after));
+        bool inOrder = true;
+        for (qsizetype i = 0; i + 1 < run.size() && inOrder; ++i)
+            inOrder = compare(run.at(i), run.at(i + 1)) <= 0;
+        if (!inOrder)
+            for (qsizetype i = first; i <= last; ++i)
+                moving.insert(ordered.at(i));
+        first = last + 1;
+    }
+
+    // Take out what leaves or moves (from the end of each section, so the
+    // other places stay valid), then place what arrives or moves.
+    QList<ManagedObject*> leaving(removed.begin(), removed.end());
+    leaving += QList<ManagedObject*>(moving.begin(), moving.end());
+    std::sort(leaving.begin(), leaving.end(), [&](ManagedObject* a, ManagedObject* b) { return byOldPlace(b, a); });
+    for (ManagedObject* o : std::as_const(leaving)) {
+        const Location& place = oldLocations[o];
+        place.section->m_objects.remove(place.item);
+        m_sectionOf.remove(o);
+        noteUnlisted(o);
+    }
+    QList<ManagedObject*> placing;
+    for (ManagedObject* o : ordered) {
+        if (moving.contains(o))
+            placing.append(o);
+    }
+    placing += added;
+    std::stable_sort(placing.begin(), placing.end(), [&](ManagedObject* a, ManagedObject* b) { return compare(a, b) < 0; });
+    QHash<QString, FetchedResultsSectionInfo*> byName;
+    for (const Section& section : std::as_const(m_sections))
+        byName.insert(section->name(), section.get());
+    for (ManagedObject* o : std::as_const(placing)) {
+        const QString name = sectionNameOf(o);
+        FetchedResultsSectionInfo* section = byName.value(name);
+        if (!section) {
+            // Before the first section whose objects sort after it.
+            qsizetype at = m_sections.size();
+            if (!m_request.sortDescriptors.isEmpty()) {
+                for (qsizetype s = 0; s < m_sections.size(); ++s) {
+                    const QList<ManagedObject*>& objects = m_sections.at(s)->m_objects;
+                    if (!objects.isEmpty() && compare(o, objects.first()) < 0) {
+                        at = s;
+                        break;
+                    }
+                }
+            }
+            m_sections.insert(at, std::make_shared<FetchedResultsSectionInfo>(name));
+            section = m_sections.at(at).get();
+            byName.insert(name, section);
+        }
+        QList<ManagedObject*>& objects = section->m_objects;
+        const auto place = std::upper_bound(objects.begin(), objects.end(), o,
+                                            [&](ManagedObject* a, ManagedObject* b) { return compare(a, b) < 0; });
+        objects.insert(place, o);
+        m_sectionOf.insert(o, section);
+        noteListed(o);
+    }
+    m_sections.removeIf([](const Section& section) { return section->m_objects.isEmpty(); });
+    m_locationsValid = false;
+    ++m_statistics.incrementalChanges;
+
+    QList<ManagedObject*> deleted(removed.begin(), removed.end());
+    std::sort(deleted.begin(), deleted.end(), byOldPlace);
+    QList<ManagedObject*> moved;
+    QList<ManagedObject*> updated;
+    for (ManagedObject* o : std::as_const(ordered))
+        (moving.contains(o) ? moved : updated).append(o);
+    report(oldSections, oldLocations, locate(ordered + added), deleted, moved, updated, added);
+}
+
+void FetchedResultsController::refetchAndCompare(const QSet<ManagedObject*>& updated)
+{
+    const QList<Section> oldSections = m_sections;
+    const QHash<ManagedObject*, Location> oldLocations = locations();
+    const QList<ManagedObject*> oldOrder = fetchedObjects();
+    QMResult<QList<ManagedObject*>> objects = runFetch();
+    if (!objects)
+        return; // the listed results stay as they were
+    // A section that is still there stays the same object.
+    QHash<QString, Section> previous;
+    for (const Section& section : oldSections)
+        previous.insert(section->name(), section);
+    m_sections = sectionsFor(*objects);
+    for (Section& section : m_sections) {
+        if (const Section kept = previous.value(section->name())) {
+            kept->m_objects = std::move(section->m_objects);
+            section = kept;
+        }
+    }
+    indexMembers();
+    const QHash<ManagedObject*, Location>& now = locations();
+
+    QHash<ManagedObject*, qint64> oldFlat;
+    QList<ManagedObject*> deleted;
+    for (qsizetype i = 0; i < oldOrder.size(); ++i) {
+        oldFlat.insert(oldOrder.at(i), i);
+        if (!now.contains(oldOrder.at(i)))
+            deleted.append(oldOrder.at(i));
+    }
+    // Objects listed before and after keep their rows when they are in the
+    // longest run that kept its order and stayed in its section; the rest move.
+    QList<ManagedObject*> common;
+    QList<qint64> order;
+    QList<ManagedObject*> inserted;
+    for (ManagedObject* o : std::as_const(*objects)) {
+        if (oldFlat.contains(o)) {
+            common.append(o);
+            order.append(oldFlat.value(o));
+        } else {
+            inserted.append(o);
+        }
+    }
+    const QList<bool> kept = frcLongestAscendingRun(order);
+    QList<ManagedObject*> moved;
+    QList<ManagedObject*> stayed;
+    for (qsizetype i = 0; i < common.size(); ++i) {
+        ManagedObject* o = common.at(i);
+        if (!kept.at(i) || oldLocations[o].section->name() != now[o].section->name())
+            moved.append(o);
+        else if (updated.contains(o))
+            stayed.append(o);
+    }
+    if (deleted.isEmpty() && moved.isEmpty() && stayed.isEmpty() && inserted.isEmpty())
+        return;
+    report(oldSections, oldLocations, now, deleted, moved, stayed, inserted);
+}
+
+void FetchedResultsController::report(const QList<Section>& oldSections,
+                                      const QHash<ManagedObject*, Location>& oldLocations,
+                                      const QHash<ManagedObject*, Location>& newLocations,
+                                      const QList<ManagedObject*>& deleted, const QList<ManagedObject*>& moved,
+                                      const QList<ManagedObject*>& updated, const QList<ManagedObject*>& inserted)
+{
+    FetchedResultsControllerDelegate* delegate = m_delegate;
+    if (!delegate)
+        return;
+    QSet<FetchedResultsSectionInfo*> before;
+    for (const Section& section : oldSections)
+        before.insert(section.get());
+    QSet<FetchedResultsSectionInfo*> after;
+    for (const Section& section : std::as_const(m_sections))
+        after.insert(section.get());
+    const auto pathIn = [](const QHash<ManagedObject*, Location>& places, ManagedObject* o) {
+        const auto it = places.constFind(o);
+        return it == places.constEnd() ? std::optional<FetchedIndexPath>()
+                                       : std::optional<FetchedIndexPath>(FetchedIndexPath{it->sectionIndex, it->item});
+    };
+    const auto oldPath = [&](ManagedObject* o) { return pathIn(oldLocations, o); };
+    const auto newPath = [&](ManagedObject* o) { return pathIn(newLocations, o); };
+    delegate->controllerWillChangeContent(*this);
+    for (qsizetype s = 0; s < oldSections.size(); ++s) {
+        if (!after.contains(oldSections.at(s).get()))
+            delegate->controllerDidChangeSection(*this, oldSections.at(s), s, FetchedResultsChangeType::Delete);
+    }
+    for (qsizetype s = 0; s < m_sections.size(); ++s) {
+        if (!before.contains(m_sections.at(s).get()))
+            delegate->controllerDidChangeSection(*this, m_sections.at(s), s, FetchedResultsChangeType::Insert);
+    }
+    for (ManagedObject* o : deleted)
+        delegate->controllerDidChangeObject(*this, o, oldPath(o), FetchedResultsChangeType::Delete, std::nullopt);
+    for (ManagedObject* o : moved)
+        delegate->controllerDidChangeObject(*this, o, oldPath(o), FetchedResultsChangeType::Move, newPath(o));
+    for (ManagedObject* o : updated)
+        delegate->controllerDidChangeObject(*this, o, oldPath(o), FetchedResultsChangeType::Update, newPath(o));
+    for (ManagedObject* o : inserted)
+        delegate->controllerDidChangeObject(*this, o, std::nullopt, FetchedResultsChangeType::Insert, newPath(o));
+    delegate->controllerDidChangeContent(*this);
+}
+
+} // namespace platform

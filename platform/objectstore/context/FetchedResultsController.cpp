@@ -1,0 +1,228 @@
+// The fetch, the grouping into sections and the lookups of live results;
+// following changes is in FetchedResultsChanges.cpp.
+
+#include "platform/objectstore/context/FetchedResultsController.h"
+
+#include "platform/objectstore/context/ManagedObjectContext.h"
+#include "platform/objectstore/context/SortOrder.h"
+#include "platform/objectstore/model/EntityDescription.h"
+#include "platform/objectstore/predicate/PredicateEvaluator.h"
+
+namespace platform {
+
+FetchedResultsController::FetchedResultsController(FetchRequest request, ManagedObjectContext* context,
+                                                   QString sectionNameKeyPath, QString cacheName)
+    : m_request(std::move(request))
+    , m_context(context)
+    , m_sectionNameKeyPath(std::move(sectionNameKeyPath))
+    , m_cacheName(std::move(cacheName))
+{
+    if (m_request.fetchBatchSize <= 0)
+        m_request.fetchBatchSize = defaultFetchBatchSize;
+    // Objects are what the controller lists, whatever the request asked for.
+    m_request.resultType = FetchRequestResultType::ManagedObjects;
+}
+
+FetchedResultsController::~FetchedResultsController()
+{
+    // Waits for a notification being delivered on another thread.
+    m_observer.reset();
+}
+
+QMResult<QList<ManagedObject*>> FetchedResultsController::runFetch()
+{
+    ++m_statistics.fetches;
+    QMResult<FetchRequestResult> result = m_context->executeFetchRequest(m_request);
+    if (!result)
+        return result.error();
+    return result->objects;
+}
+
+QMStatus FetchedResultsController::performFetch()
+{
+    QMStatus status;
+    m_context->performAndWait([&] {
+        if (const PersistentStoreCoordinator* coordinator = m_context->persistentStoreCoordinator())
+            m_entity = coordinator->managedObjectModel().entityNamed(m_request.entityName);
+        QMResult<QList<ManagedObject*>> objects = runFetch();
+        if (!objects) {
+            status = objects.error();
+            return;
+        }
+        m_sections = sectionsFor(*objects);
+        indexMembers();
+        m_performed = true;
+        if (!m_observer.isValid())
+            m_observer = m_context->notificationCenter().addObserver(
+                ManagedObjectContextObjectsDidChangeNotification, m_context, {},
+                [this](const Notification& notification) { objectsDidChange(notification); });
+    });
+    return status;
+}
+
+QList<FetchedResultsController::Section> FetchedResultsController::sectionsFor(const QList<ManagedObject*>& objects) const
+{
+    QList<Section> sections;
+    QHash<QString, FetchedResultsSectionInfo*> byName;
+    for (ManagedObject* o : objects) {
+        const QString name = sectionNameOf(o);
+        FetchedResultsSectionInfo* section = byName.value(name);
+        if (!section) {
+            sections.append(std::make_shared<FetchedResultsSectionInfo>(name));
+            section = sections.last().get();
+            byName.insert(name, section);
+        }
+        section->m_objects.append(o);
+    }
+    return sections;
+}
+
+QString FetchedResultsController::sectionNameOf(ManagedObject* object) const
+{
+    if (m_sectionNameKeyPath.isEmpty())
+        return QString();
+    const QStringList keys = m_sectionNameKeyPath.split(QLatin1Char('.'));
+    for (qsizetype i = 0; i + 1 < keys.size(); ++i) {
+        object = object->objectForKey(keys.at(i));
+        if (!object)
+            return QString();
+    }
+    // Computed keys may answer an empty optional, which reads as null.
+    const QVariant value = object->valueForKey(keys.last());
+    return value.isValid() && !value.isNull() ? value.toString() : QString();
+}
+
+bool FetchedResultsController::isOfFetchedEntity(const QString& entityName) const
+{
+    if (!m_entity || !m_context->persistentStoreCoordinator())
+        return entityName == m_request.entityName;
+    const EntityDescription* entity = m_context->persistentStoreCoordinator()->managedObjectModel().entityNamed(entityName);
+    return entity == m_entity || (m_request.includesSubentities && entity && entity->isKindOfEntity(m_entity));
+}
+
+bool FetchedResultsController::matches(ManagedObject* object) const
+{
+    if (!object->managedObjectContext() || object->isDeleted() || !object->entity() ||
+        !isOfFetchedEntity(object->entity()->name()))
+        return false;
+    return !m_request.predicate ||
+           PredicateEvaluator::evaluate(*m_request.predicate, object->predicateSubject(),
+                                        m_request.substitutionVariables);
+}
+
+int FetchedResultsController::compare(ManagedObject* a, ManagedObject* b) const
+{
+    return compareBySortDescriptors(a, b, m_request.sortDescriptors);
+}
+
+const QHash<ManagedObject*, FetchedResultsController::Location>& FetchedResultsController::locations() const
+{
+    if (!m_locationsValid) {
+        m_locations.clear();
+        qsizetype count = 0;
+        for (const Section& section : m_sections)
+            count += section->m_objects.size();
+        m_locations.reserve(count);
+        for (qsizetype s = 0; s < m_sections.size(); ++s) {
+            const QList<ManagedObject*>& objects = m_sections.at(s)->m_objects;
+            for (qsizetype i = 0; i < objects.size(); ++i)
+                m_locations.insert(objects.at(i), {m_sections.at(s).get(), s, i});
+        }
+        m_locationsValid = true;
+    }
+    return m_locations;
+}
+
+QHash<ManagedObject*, FetchedResultsController::Location>
+FetchedResultsController::locate(const QList<ManagedObject*>& objects) const
+{
+    // Scanning a section for a pointer is cheap next to hashing every
+    // listed object, until there are many to find.
+    constexpr qsizetype scanLimit = 16;
+    QHash<ManagedObject*, Location> found;
+    if (m_locationsValid || objects.size() > scanLimit) {
+        for (ManagedObject* o : objects) {
+            if (const auto it = locations().constFind(o); it != locations().constEnd())
+                found.insert(o, *it);
+        }
+        return found;
+    }
+    for (ManagedObject* o : objects) {
+        FetchedResultsSectionInfo* section = m_sectionOf.value(o);
+        if (!section)
+            continue;
+        qint64 sectionIndex = 0;
+        while (sectionIndex < m_sections.size() && m_sections.at(sectionIndex).get() != section)
+            ++sectionIndex;
+        found.insert(o, {section, sectionIndex, section->m_objects.indexOf(o)});
+    }
+    return found;
+}
+
+void FetchedResultsController::indexMembers()
+{
+    m_sectionOf.clear();
+    for (const Section& section : std::as_const(m_sections)) {
+        for (ManagedObject* o : std::as_const(section->m_objects))
+            m_sectionOf.insert(o, section.get());
+    }
+    m_locationsValid = false;
+    m_byIDValid = false;
+}
+
+ManagedObject* FetchedResultsController::listedObjectWithID(const ManagedObjectID& id)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!m_byIDValid || attempt == 1) {
+            m_byID.clear();
+            m_byID.reserve(m_sectionOf.size());
+            for (auto it = m_sectionOf.constBegin(); it != m_sectionOf.constEnd(); ++it)
+                m_byID.insert(it.key()->objectID(), it.key());
+            m_byIDValid = true;
+        }
+        ManagedObject* o = m_byID.value(id);
+        if (o && o->objectID() == id && m_sectionOf.contains(o))
+            return o;
+        if (attempt == 0 && id.isTemporaryID())
+            return nullptr; // temporary IDs do not change, so a rebuild finds nothing new
+    }
+    return nullptr;
+}
+
+void FetchedResultsController::noteListed(ManagedObject* object)
+{
+    if (m_byIDValid)
+        m_byID.insert(object->objectID(), object);
+}
+
+void FetchedResultsController::noteUnlisted(ManagedObject* object)
+{
+    if (m_byIDValid)
+        m_byID.remove(object->objectID());
+}
+
+QList<ManagedObject*> FetchedResultsController::fetchedObjects() const
+{
+    QList<ManagedObject*> objects;
+    for (const Section& section : m_sections)
+        objects += section->m_objects;
+    return objects;
+}
+
+ManagedObject* FetchedResultsController::objectAtIndexPath(const FetchedIndexPath& indexPath) const
+{
+    if (indexPath.size() != 2 || indexPath.at(0) < 0 || indexPath.at(0) >= m_sections.size())
+        return nullptr;
+    const QList<ManagedObject*>& objects = m_sections.at(indexPath.at(0))->m_objects;
+    return indexPath.at(1) >= 0 && indexPath.at(1) < objects.size() ? objects.at(indexPath.at(1)) : nullptr;
+}
+
+std::optional<FetchedIndexPath> FetchedResultsController::indexPathForObject(ManagedObject* object) const
+{
+    const auto it = locations().constFind(object);
+    if (it == locations().constEnd())
+        return std::nullopt;
+    return FetchedIndexPath{it->sectionIndex, it->item};
+}
+
+} // namespace platform

@@ -1,0 +1,187 @@
+#pragma once
+// A live, sectioned result of one fetch request in one context.
+//
+// performFetch runs the request; afterwards the controller follows the
+// context's objects-did-change notifications (its own changes, and changes
+// saved elsewhere once merged into it, history replay included) and keeps
+// its objects and sections in step without fetching again: a changed,
+// inserted or deleted object of the fetched entity is checked against the
+// predicate in memory and placed by binary search on the sort keys. Only a
+// change of a related object that the predicate, sort keys or section key
+// path read, and that cannot be traced back to the fetched objects through
+// inverse relationships, makes it fetch again (and compare the two results).
+//
+// Sections: objects with the same value of the section name key path (any
+// key valueForKey answers, class-computed keys included; a key path along
+// to-one relationships is followed) form one section, named by that value
+// as text. Sections keep the order of their objects, so the section key
+// must group objects the sort order keeps together. Without a section name
+// key path there is one section (named "") while there are objects.
+//
+// Each content change is reported to the delegate in one cycle:
+// willChangeContent, then the section and object changes (old index paths
+// for deletions, moves and updates, new ones for insertions and moves'
+// destinations), then didChangeContent.
+//
+// Everything runs on the context's queue (performFetch may be called from
+// it or from the thread that owns it); the context must outlive the
+// controller. Section infos are shared: one stays the same object while its
+// section exists, and reads the section's current objects.
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/QMError.h"
+#include "platform/objectstore/context/FetchRequest.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace platform {
+
+class EntityDescription;
+class ManagedObject;
+class ManagedObjectContext;
+
+// (section, item); a one-element path names a section.
+using FetchedIndexPath = QList<qint64>;
+
+enum class FetchedResultsChangeType : int { Insert = 1, Delete = 2, Move = 3, Update = 4 };
+
+class FetchedResultsSectionInfo {
+public:
+    explicit FetchedResultsSectionInfo(QString name) : m_name(std::move(name)) {}
+    const QString& name() const { return m_name; }
+    qint64 numberOfObjects() const { return m_objects.size(); }
+    const QList<ManagedObject*>& objects() const { return m_objects; }
+
+private:
+    friend class FetchedResultsController;
+    QString m_name;
+    QList<ManagedObject*> m_objects;
+};
+
+class FetchedResultsController;
+
+class FetchedResultsControllerDelegate {
+public:
+    virtual ~FetchedResultsControllerDelegate() = default;
+    virtual void controllerWillChangeContent(FetchedResultsController& controller) = 0;
+    // `index`: the section's index before the change for a deletion, after
+    // it for an insertion.
+    virtual void controllerDidChangeSection(FetchedResultsController& controller,
+                                            const std::shared_ptr<FetchedResultsSectionInfo>& section, qint64 index,
+                                            FetchedResultsChangeType type) = 0;
+    // `indexPath`: before the change (deletion, move, update); `newIndexPath`:
+    // after it (insertion, move, update); otherwise empty.
+    virtual void controllerDidChangeObject(FetchedResultsController& controller, ManagedObject* object,
+                                           const std::optional<FetchedIndexPath>& indexPath,
+                                           FetchedResultsChangeType type,
+                                           const std::optional<FetchedIndexPath>& newIndexPath) = 0;
+    virtual void controllerDidChangeContent(FetchedResultsController& controller) = 0;
+};
+
+class FetchedResultsController {
+public:
+    // Objects come as faults loaded `fetchBatchSize` at a time (a request
+    // without one gets defaultFetchBatchSize). The cache name is accepted
+    // and not used: fetching is fast enough without a file cache.
+    static constexpr int defaultFetchBatchSize = 100;
+
+    FetchedResultsController(FetchRequest request, ManagedObjectContext* context, QString sectionNameKeyPath = {},
+                             QString cacheName = {});
+    ~FetchedResultsController();
+    FetchedResultsController(const FetchedResultsController&) = delete;
+    FetchedResultsController& operator=(const FetchedResultsController&) = delete;
+
+    const FetchRequest& fetchRequest() const { return m_request; }
+    ManagedObjectContext* managedObjectContext() const { return m_context; }
+    const QString& sectionNameKeyPath() const { return m_sectionNameKeyPath; }
+    const QString& cacheName() const { return m_cacheName; }
+
+    // Not owned; may be null. Must outlive the controller or be unset.
+    FetchedResultsControllerDelegate* delegate() const { return m_delegate; }
+    void setDelegate(FetchedResultsControllerDelegate* delegate) { m_delegate = delegate; }
+
+    // Runs the fetch (on the context's queue, waited for) and starts
+    // following changes. On failure the previous results stay.
+    QMStatus performFetch();
+    bool hasPerformedFetch() const { return m_performed; }
+
+    // Empty before the first successful fetch.
+    QList<ManagedObject*> fetchedObjects() const;
+    const QList<std::shared_ptr<FetchedResultsSectionInfo>>& sections() const { return m_sections; }
+
+    // Null when the path names no object.
+    ManagedObject* objectAtIndexPath(const FetchedIndexPath& indexPath) const;
+    std::optional<FetchedIndexPath> indexPathForObject(ManagedObject* object) const;
+
+    // Counts what the controller did, for tests and measurements.
+    struct Statistics {
+        int fetches = 0;            // performFetch and fetches again
+        int incrementalChanges = 0; // changes placed without a fetch
+    };
+    const Statistics& statistics() const { return m_statistics; }
+
+private:
+    struct Location {
+        FetchedResultsSectionInfo* section = nullptr;
+        qint64 sectionIndex = 0;
+        qint64 item = 0;
+    };
+    using Section = std::shared_ptr<FetchedResultsSectionInfo>;
+
+    // FetchedResultsController.cpp
+    QMResult<QList<ManagedObject*>> runFetch();
+    QList<Section> sectionsFor(const QList<ManagedObject*>& objects) const;
+    QString sectionNameOf(ManagedObject* object) const;
+    bool isOfFetchedEntity(const QString& entityName) const;
+    bool matches(ManagedObject* object) const;
+    int compare(ManagedObject* a, ManagedObject* b) const;
+    // Every listed object's place; rebuilt when asked after a change.
+    const QHash<ManagedObject*, Location>& locations() const;
+    // The places of a few listed objects, without rebuilding every place.
+    QHash<ManagedObject*, Location> locate(const QList<ManagedObject*>& objects) const;
+    void indexMembers();
+    // The listed object with `id` (kept by ID, refreshed when IDs changed).
+    ManagedObject* listedObjectWithID(const ManagedObjectID& id);
+    void noteListed(ManagedObject* object);
+    void noteUnlisted(ManagedObject* object);
+    // FetchedResultsChanges.cpp
+    void objectsDidChange(const Notification& notification);
+    // The objects of the fetched entity a related object's change can move,
+    // into `candidates`; false when they cannot be found (fetch again).
+    bool addObjectsReachingChanges(const QList<ManagedObject*>& related, QSet<ManagedObject*>& candidates) const;
+    void applyIncrementally(const QSet<ManagedObject*>& removed, const QList<ManagedObject*>& staying,
+                            const QList<ManagedObject*>& added);
+    void refetchAndCompare(const QSet<ManagedObject*>& updated);
+    void report(const QList<Section>& oldSections, const QHash<ManagedObject*, Location>& oldLocations,
+                const QHash<ManagedObject*, Location>& newLocations,
+                const QList<ManagedObject*>& deleted, const QList<ManagedObject*>& moved,
+                const QList<ManagedObject*>& updated, const QList<ManagedObject*>& inserted);
+
+    FetchRequest m_request;
+    ManagedObjectContext* m_context;
+    QString m_sectionNameKeyPath;
+    QString m_cacheName;
+    const EntityDescription* m_entity = nullptr;
+    FetchedResultsControllerDelegate* m_delegate = nullptr;
+    bool m_performed = false;
+    QList<Section> m_sections;
+    // The section of each listed object, kept in step with every change.
+    QHash<ManagedObject*, FetchedResultsSectionInfo*> m_sectionOf;
+    // The listed objects by ID, built on first need; an object saved since
+    // it was listed is still under its temporary ID until the next rebuild.
+    QHash<ManagedObjectID, ManagedObject*> m_byID;
+    bool m_byIDValid = false;
+    mutable QHash<ManagedObject*, Location> m_locations;
+    mutable bool m_locationsValid = false;
+    ObserverToken m_observer;
+    Statistics m_statistics;
+};
+
+} // namespace platform

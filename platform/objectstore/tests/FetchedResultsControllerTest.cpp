@@ -1,0 +1,449 @@
+// Live results: sections, lookups, and the change records that follow the
+// context's own changes and changes merged from other contexts.
+
+#include "ContextTestSupport.h"
+
+#include "platform/objectstore/context/FetchedResultsController.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+// Writes each callback as one line: "will", "did", "section +1 b" (or -),
+// "delete [0,1] b2", "move [0,0]->[1,2] a1", "update [0,0]->[0,0] a1", "insert [1,0] c1".
+class RecordingDelegate : public FetchedResultsControllerDelegate {
+public:
+    QStringList lines;
+
+    void controllerWillChangeContent(FetchedResultsController&) override { lines.append(QStringLiteral("will")); }
+    void controllerDidChangeSection(FetchedResultsController&, const std::shared_ptr<FetchedResultsSectionInfo>& section,
+                                    qint64 index, FetchedResultsChangeType type) override
+    {
+        lines.append(QStringLiteral("section %1%2 %3")
+                         .arg(type == FetchedResultsChangeType::Insert ? QStringLiteral("+") : QStringLiteral("-"))
+                         .arg(index)
+                         .arg(section->name()));
+    }
+    void controllerDidChangeObject(FetchedResultsController&, ManagedObject* object,
+                                   const std::optional<FetchedIndexPath>& indexPath, FetchedResultsChangeType type,
+                                   const std::optional<FetchedIndexPath>& newIndexPath) override
+    {
+        // Objects a merge removed are no longer registered and read empty.
+        const QString title = object->managedObjectContext()
+                                  ? object->valueForKey(QStringLiteral("title")).toString()
+                                  : QStringLiteral("(removed)");
+        switch (type) {
+        case FetchedResultsChangeType::Insert:
+            lines.append(QStringLiteral("insert %1 %2").arg(path(newIndexPath), title));
+            break;
+        case FetchedResultsChangeType::Delete:
+            lines.append(QStringLiteral("delete %1 %2").arg(path(indexPath), title));
+            break;
+        case FetchedResultsChangeType::Move:
+            lines.append(QStringLiteral("move %1->%2 %3").arg(path(indexPath), path(newIndexPath), title));
+            break;
+        case FetchedResultsChangeType::Update:
+            lines.append(QStringLiteral("update %1->%2 %3").arg(path(indexPath), path(newIndexPath), title));
+            break;
+        }
+    }
+    void controllerDidChangeContent(FetchedResultsController&) override { lines.append(QStringLiteral("did")); }
+
+    static QString path(const std::optional<FetchedIndexPath>& p)
+    {
+        if (!p)
+            return QStringLiteral("none");
+        QStringList parts;
+        for (qint64 i : *p)
+            parts.append(QString::number(i));
+        return QLatin1Char('[') + parts.join(QLatin1Char(',')) + QLatin1Char(']');
+    }
+};
+
+class FetchedResults : public contexttest::ContextTest {
+public:
+    // Public: the table cases below change the fixture through a reference.
+    void SetUp() override
+    {
+        ContextTest::SetUp();
+        context = newContext();
+        journal = context->insertNewObjectForEntityForName(QStringLiteral("Journal"));
+        journal->setValueForKey(QStringLiteral("name"), QStringLiteral("Work"));
+        // Sections by "body", sorted by body then title.
+        for (const auto& [title, body] : QList<std::pair<QString, QString>>{
+                 {"a1", "a"}, {"a2", "a"}, {"a3", "a"}, {"b1", "b"}, {"b2", "b"}})
+            entries.insert(title, entry(title, body));
+        saveOrFail(*context);
+        context->processPendingChanges();
+    }
+
+    ManagedObject* entry(const QString& title, const QString& body)
+    {
+        ManagedObject* e = context->insertNewObjectForEntityForName(QStringLiteral("Entry"));
+        e->setValueForKey(QStringLiteral("title"), title);
+        e->setValueForKey(QStringLiteral("body"), body);
+        e->setValueForKey(QStringLiteral("count"), 0);
+        e->setValueForKey(QStringLiteral("journal"), QVariant::fromValue(journal));
+        return e;
+    }
+
+    static FetchRequest request()
+    {
+        FetchRequest r;
+        r.entityName = QStringLiteral("Entry");
+        r.sortDescriptors = {{QStringLiteral("body"), true}, {QStringLiteral("title"), true}};
+        return r;
+    }
+
+    std::unique_ptr<FetchedResultsController> controller(FetchRequest r = request(),
+                                                         const QString& sectionKeyPath = QStringLiteral("body"))
+    {
+        auto c = std::make_unique<FetchedResultsController>(std::move(r), context.get(), sectionKeyPath);
+        c->setDelegate(&recorder);
+        const QMStatus fetched = c->performFetch();
+        EXPECT_TRUE(fetched.ok());
+        return c;
+    }
+
+    // "a: a1 a2 | b: b1" from the controller's sections.
+    static QString layout(const FetchedResultsController& c)
+    {
+        QStringList sections;
+        for (const auto& section : c.sections()) {
+            QStringList titles;
+            for (ManagedObject* o : section->objects())
+                titles.append(o->valueForKey(QStringLiteral("title")).toString());
+            sections.append(section->name() + QStringLiteral(": ") + titles.join(QLatin1Char(' ')));
+        }
+        return sections.join(QStringLiteral(" | "));
+    }
+
+    std::unique_ptr<ManagedObjectContext> context;
+    ManagedObject* journal = nullptr;
+    QHash<QString, ManagedObject*> entries;
+    RecordingDelegate recorder;
+};
+
+TEST_F(FetchedResults, groups_sorted_objects_into_sections_and_answers_index_paths)
+{
+    auto c = controller();
+    EXPECT_TRUE(c->hasPerformedFetch());
+    EXPECT_EQ(layout(*c), QStringLiteral("a: a1 a2 a3 | b: b1 b2"));
+    ASSERT_EQ(c->sections().size(), 2);
+    EXPECT_EQ(c->sections().at(1)->numberOfObjects(), 2);
+    EXPECT_EQ(c->fetchedObjects().size(), 5);
+    EXPECT_EQ(c->objectAtIndexPath({1, 1}), entries.value("b2"));
+    EXPECT_EQ(c->objectAtIndexPath({1, 2}), nullptr);
+    EXPECT_EQ(c->objectAtIndexPath({1}), nullptr);
+    EXPECT_EQ(c->indexPathForObject(entries.value("a3")), std::optional<FetchedIndexPath>({0, 2}));
+    EXPECT_EQ(c->indexPathForObject(journal), std::nullopt);
+}
+
+TEST_F(FetchedResults, section_key_path_may_follow_a_to_one_relationship)
+{
+    auto c = controller(request(), QStringLiteral("journal.name"));
+    EXPECT_EQ(layout(*c), QStringLiteral("Work: a1 a2 a3 b1 b2"));
+}
+
+TEST_F(FetchedResults, failed_fetch_returns_the_error_and_leaves_the_controller_unfetched)
+{
+    FetchRequest bad = request();
+    bad.entityName = QStringLiteral("Nothing");
+    FetchedResultsController c(bad, context.get(), QStringLiteral("body"));
+    EXPECT_FALSE(c.performFetch().ok());
+    EXPECT_FALSE(c.hasPerformedFetch());
+    EXPECT_TRUE(c.sections().isEmpty());
+}
+
+TEST_F(FetchedResults, changes_of_the_context_arrive_as_one_cycle_of_change_records)
+{
+    struct Case {
+        const char* name;
+        std::function<void(FetchedResults&)> change;
+        QStringList expected;
+        QString layoutAfter;
+    };
+    const QList<Case> cases{
+        {"a sort key change within the section moves the row",
+         [](FetchedResults& t) { t.entries.value("a1")->setValueForKey(QStringLiteral("title"), QStringLiteral("a9")); },
+         {"will", "move [0,0]->[0,2] a9", "did"}, "a: a2 a3 a9 | b: b1 b2"},
+        {"a change that keeps the order is an update in place",
+         [](FetchedResults& t) { t.entries.value("a2")->setValueForKey(QStringLiteral("count"), 4); },
+         {"will", "update [0,1]->[0,1] a2", "did"}, "a: a1 a2 a3 | b: b1 b2"},
+        {"an update names its row before and after the change",
+         [](FetchedResults& t) {
+             t.context->deleteObject(t.entries.value("a1"));
+             t.entries.value("a2")->setValueForKey(QStringLiteral("count"), 4);
+         },
+         {"will", "delete [0,0] a1", "update [0,1]->[0,0] a2", "did"}, "a: a2 a3 | b: b1 b2"},
+        {"a sort key change that keeps the order is an update too",
+         [](FetchedResults& t) { t.entries.value("a2")->setValueForKey(QStringLiteral("title"), QStringLiteral("a25")); },
+         {"will", "update [0,1]->[0,1] a25", "did"}, "a: a1 a25 a3 | b: b1 b2"},
+        {"a section key change moves the row into the other section",
+         [](FetchedResults& t) { t.entries.value("a1")->setValueForKey(QStringLiteral("body"), QStringLiteral("b")); },
+         {"will", "move [0,0]->[1,0] a1", "did"}, "a: a2 a3 | b: a1 b1 b2"},
+        {"an inserted object is placed by its sort keys",
+         [](FetchedResults& t) { t.entry(QStringLiteral("a15"), QStringLiteral("a")); },
+         {"will", "insert [0,1] a15", "did"}, "a: a1 a15 a2 a3 | b: b1 b2"},
+        {"a deleted object is removed",
+         [](FetchedResults& t) { t.context->deleteObject(t.entries.value("b1")); },
+         {"will", "delete [1,0] b1", "did"}, "a: a1 a2 a3 | b: b2"},
+        {"a new section is inserted before the sections sorting after it",
+         [](FetchedResults& t) { t.entry(QStringLiteral("0"), QStringLiteral("0")); },
+         {"will", "section +0 0", "insert [0,0] 0", "did"}, "0: 0 | a: a1 a2 a3 | b: b1 b2"},
+        {"a section losing its last objects is deleted",
+         [](FetchedResults& t) {
+             t.context->deleteObject(t.entries.value("b1"));
+             t.context->deleteObject(t.entries.value("b2"));
+         },
+         {"will", "section -1 b", "delete [1,0] b1", "delete [1,1] b2", "did"}, "a: a1 a2 a3"},
+        {"two rows swapping their order are both reported",
+         [](FetchedResults& t) {
+             t.entries.value("a1")->setValueForKey(QStringLiteral("title"), QStringLiteral("a22"));
+             t.entries.value("a2")->setValueForKey(QStringLiteral("title"), QStringLiteral("a11"));
+         },
+         {"will", "move [0,0]->[0,1] a22", "move [0,1]->[0,0] a11", "did"}, "a: a11 a22 a3 | b: b1 b2"},
+        {"a change of another entity's object is not reported",
+         [](FetchedResults& t) { t.journal->setValueForKey(QStringLiteral("hidden"), true); },
+         {}, "a: a1 a2 a3 | b: b1 b2"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        context->rollback();
+        context->processPendingChanges();
+        recorder.lines.clear();
+        auto c = controller();
+        test.change(*this);
+        context->processPendingChanges();
+        EXPECT_EQ(recorder.lines, test.expected);
+        EXPECT_EQ(layout(*c), test.layoutAfter);
+        EXPECT_EQ(c->statistics().fetches, 1) << "changes are placed without fetching again";
+    }
+}
+
+TEST_F(FetchedResults, objects_entering_or_leaving_the_predicate_are_inserted_or_deleted)
+{
+    FetchRequest r = request();
+    r.predicate = Expression::keyPath(QStringLiteral("count")).lessThan(10);
+    auto c = controller(r);
+    entries.value("a2")->setValueForKey(QStringLiteral("count"), 20);
+    ManagedObject* outside = entry(QStringLiteral("a0"), QStringLiteral("a"));
+    outside->setValueForKey(QStringLiteral("count"), 50);
+    context->processPendingChanges();
+    EXPECT_EQ(recorder.lines, (QStringList{"will", "delete [0,1] a2", "did"}));
+
+    recorder.lines.clear();
+    outside->setValueForKey(QStringLiteral("count"), 1);
+    context->processPendingChanges();
+    EXPECT_EQ(recorder.lines, (QStringList{"will", "insert [0,0] a0", "did"}));
+    EXPECT_EQ(layout(*c), QStringLiteral("a: a0 a1 a3 | b: b1 b2"));
+}
+
+TEST_F(FetchedResults, a_related_object_change_the_predicate_reads_re_checks_the_objects_reaching_it)
+{
+    FetchRequest r = request();
+    r.predicate = Expression::keyPath(QStringLiteral("journal.hidden")).equalTo(false);
+    auto c = controller(r);
+    ManagedObject* other = context->insertNewObjectForEntityForName(QStringLiteral("Journal"));
+    entries.value("b2")->setValueForKey(QStringLiteral("journal"), QVariant::fromValue(other));
+    context->processPendingChanges();
+    // b2's journal changed (an update of b2); the journals' member lists
+    // changed too, which alone re-checks nothing else.
+    EXPECT_EQ(recorder.lines, (QStringList{"will", "update [1,1]->[1,1] b2", "did"}));
+
+    recorder.lines.clear();
+    journal->setValueForKey(QStringLiteral("hidden"), true);
+    context->processPendingChanges();
+    EXPECT_EQ(recorder.lines, (QStringList{"will", "section -0 a", "delete [0,0] a1", "delete [0,1] a2",
+                                           "delete [0,2] a3", "delete [1,0] b1", "did"}));
+    EXPECT_EQ(layout(*c), QStringLiteral("b: b2"));
+}
+
+TEST_F(FetchedResults, changes_saved_in_another_context_arrive_once_merged)
+{
+    auto c = controller();
+    ManagedObjectContext& mine = *context;
+    auto other = newContext();
+    ManagedObject* a1 = *other->existingObjectWithID(entries.value("a1")->objectID());
+    ManagedObject* b2 = *other->existingObjectWithID(entries.value("b2")->objectID());
+    a1->setValueForKey(QStringLiteral("title"), QStringLiteral("b0"));
+    a1->setValueForKey(QStringLiteral("body"), QStringLiteral("b"));
+    other->deleteObject(b2);
+    ManagedObject* added = other->insertNewObjectForEntityForName(QStringLiteral("Entry"));
+    added->setValueForKey(QStringLiteral("title"), QStringLiteral("c1"));
+    added->setValueForKey(QStringLiteral("body"), QStringLiteral("c"));
+
+    ObserverToken merging = other->notificationCenter().addObserver(
+        ManagedObjectContextDidSaveNotification, other.get(), {},
+        [&](const Notification& saved) { ManagedObjectContext::mergeChangesFromRemoteContextSave(saved.userInfo, {&mine}); });
+    saveOrFail(*other);
+
+    EXPECT_EQ(recorder.lines, (QStringList{"will", "section +2 c", "delete [1,1] (removed)", "move [0,0]->[1,0] b0",
+                                           "insert [2,0] c1", "did"}));
+    EXPECT_EQ(layout(*c), QStringLiteral("a: a2 a3 | b: b0 b1 | c: c1"));
+    EXPECT_EQ(c->statistics().fetches, 1);
+}
+
+TEST_F(FetchedResults, without_a_section_key_path_all_objects_are_one_section)
+{
+    auto c = controller(request(), QString());
+    EXPECT_EQ(layout(*c), QStringLiteral(": a1 a2 a3 b1 b2"));
+    context->deleteObject(entries.value("a1"));
+    context->processPendingChanges();
+    EXPECT_EQ(recorder.lines, (QStringList{"will", "delete [0,0] a1", "did"}));
+}
+
+TEST_F(FetchedResults, without_sort_descriptors_new_objects_go_last_and_changed_ones_stay)
+{
+    FetchRequest r = request();
+    r.sortDescriptors.clear();
+    auto c = controller(r, QString());
+    entries.value("a1")->setValueForKey(QStringLiteral("title"), QStringLiteral("z"));
+    entry(QStringLiteral("n"), QStringLiteral("a"));
+    context->processPendingChanges();
+    EXPECT_EQ(recorder.lines, (QStringList{"will", "update [0,0]->[0,0] z", "insert [0,5] n", "did"}));
+}
+
+TEST_F(FetchedResults, rows_are_loaded_in_batches_as_they_are_touched)
+{
+    for (int i = 0; i < 300; ++i)
+        entry(QStringLiteral("t%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("t"));
+    saveOrFail(*context);
+    auto fresh = newContext();
+    FetchRequest r = request();
+    r.fetchBatchSize = 50;
+    FetchedResultsController c(r, fresh.get());
+    ASSERT_TRUE(c.performFetch().ok());
+    const QList<ManagedObject*> objects = c.fetchedObjects();
+    ASSERT_EQ(objects.size(), 305);
+    EXPECT_FALSE(objects.at(0)->isFault());
+    EXPECT_TRUE(objects.at(200)->isFault());
+    (void)objects.at(200)->valueForKey(QStringLiteral("title"));
+    EXPECT_FALSE(objects.at(249)->isFault()) << "its batch came in with it";
+    EXPECT_TRUE(objects.at(250)->isFault());
+}
+
+} // namespace
+
+namespace {
+
+// Items point at their owner without an inverse, so an owner's change
+// cannot be traced back to the items that read it.
+const ManagedObjectModel& oneWayModel()
+{
+    static const ManagedObjectModel model = testgraph::loadModel(R"json({
+  "format": 1,
+  "name": "OneWay",
+  "entities": [
+    {"name": "Owner", "attributes": [{"name": "name", "type": "string"}]},
+    {"name": "Item",
+     "attributes": [{"name": "title", "type": "string"}, {"name": "rank", "type": "integer32"}],
+     "relationships": [{"name": "owner", "destination": "Owner"}]}
+  ]
+})json");
+    return model;
+}
+
+class FetchedResultsOneWay : public contexttest::ContextTest {
+protected:
+    FetchedResultsOneWay() : ContextTest(oneWayModel()) {}
+};
+
+TEST_F(FetchedResultsOneWay, a_related_change_without_an_inverse_fetches_again_and_compares)
+{
+    auto context = newContext();
+    ManagedObject* kept = context->insertNewObjectForEntityForName(QStringLiteral("Owner"));
+    kept->setValueForKey(QStringLiteral("name"), QStringLiteral("x"));
+    ManagedObject* renamed = context->insertNewObjectForEntityForName(QStringLiteral("Owner"));
+    renamed->setValueForKey(QStringLiteral("name"), QStringLiteral("x"));
+    const QList<std::pair<QString, ManagedObject*>> items{{"i1", kept}, {"i2", renamed}, {"i3", kept}, {"i4", renamed}};
+    for (int i = 0; i < items.size(); ++i) {
+        ManagedObject* item = context->insertNewObjectForEntityForName(QStringLiteral("Item"));
+        item->setValueForKey(QStringLiteral("title"), items.at(i).first);
+        item->setValueForKey(QStringLiteral("rank"), i);
+        item->setValueForKey(QStringLiteral("owner"), QVariant::fromValue(items.at(i).second));
+    }
+    saveOrFail(*context);
+    context->processPendingChanges();
+
+    FetchRequest r;
+    r.entityName = QStringLiteral("Item");
+    r.predicate = Expression::keyPath(QStringLiteral("owner.name")).equalTo(QStringLiteral("x"));
+    r.sortDescriptors = {{QStringLiteral("rank"), true}};
+    FetchedResultsController c(r, context.get());
+    RecordingDelegate recorder;
+    c.setDelegate(&recorder);
+    ASSERT_TRUE(c.performFetch().ok());
+    renamed->setValueForKey(QStringLiteral("name"), QStringLiteral("y"));
+    context->processPendingChanges();
+    EXPECT_EQ(recorder.lines, (QStringList{"will", "delete [0,1] i2", "delete [0,3] i4", "did"}));
+    EXPECT_EQ(c.statistics().fetches, 2);
+    EXPECT_EQ(c.fetchedObjects().size(), 2);
+}
+
+} // namespace
+
+namespace {
+
+// An entity class that answers a key no property holds: the first letter
+// of its title, in upper case.
+class InitialedItem : public ManagedObject {
+protected:
+    QVariant valueForUndefinedKey(const QString& key) override
+    {
+        if (key == QLatin1String("initial"))
+            return valueForKey(QStringLiteral("title")).toString().left(1).toUpper();
+        return ManagedObject::valueForUndefinedKey(key);
+    }
+};
+
+const ManagedObjectModel& initialedModel()
+{
+    static const ManagedObjectModel model = [] {
+        ManagedObject::registerClass(QStringLiteral("FRCInitialedItem"), [] { return std::make_unique<InitialedItem>(); });
+        return testgraph::loadModel(R"json({
+  "format": 1,
+  "name": "Initialed",
+  "entities": [
+    {"name": "Item", "class": "FRCInitialedItem", "attributes": [{"name": "title", "type": "string"}]}
+  ]
+})json");
+    }();
+    return model;
+}
+
+class FetchedResultsComputedSections : public contexttest::ContextTest {
+protected:
+    FetchedResultsComputedSections() : ContextTest(initialedModel()) {}
+};
+
+TEST_F(FetchedResultsComputedSections, sections_may_group_by_a_key_the_class_computes)
+{
+    auto context = newContext();
+    for (const char* title : {"apple", "avocado", "banana"}) {
+        ManagedObject* item = context->insertNewObjectForEntityForName(QStringLiteral("Item"));
+        item->setValueForKey(QStringLiteral("title"), QString::fromLatin1(title));
+    }
+    saveOrFail(*context);
+    context->processPendingChanges();
+    FetchRequest r;
+    r.entityName = QStringLiteral("Item");
+    r.sortDescriptors = {{QStringLiteral("title"), true}};
+    FetchedResultsController c(r, context.get(), QStringLiteral("initial"));
+    RecordingDelegate recorder;
+    c.setDelegate(&recorder);
+    ASSERT_TRUE(c.performFetch().ok());
+    QStringList sections;
+    for (const auto& section : c.sections())
+        sections.append(QStringLiteral("%1:%2").arg(section->name()).arg(section->numberOfObjects()));
+    EXPECT_EQ(sections, (QStringList{"A:2", "B:1"}));
+
+    // A change of the key's source moves the object into the computed section.
+    c.sections().at(0)->objects().at(1)->setValueForKey(QStringLiteral("title"), QStringLiteral("blueberry"));
+    context->processPendingChanges();
+    EXPECT_EQ(recorder.lines, (QStringList{"will", "move [0,1]->[1,1] blueberry", "did"}));
+}
+
+} // namespace
