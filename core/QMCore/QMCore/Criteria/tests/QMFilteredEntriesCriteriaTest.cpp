@@ -324,6 +324,28 @@ TEST_F(FilteredEntriesCriteria, a_child_follows_its_parent_only_for_the_keys_it_
     EXPECT_TRUE(child->starred());
 }
 
+TEST_F(FilteredEntriesCriteria, a_child_that_follows_the_sort_order_keeps_its_parents)
+{
+    CriteriaPtr parent = make();
+    CriteriaPtr child = parent->childCriteriaByIgnoringKeyArray({QStringLiteral("journals")});
+    CriteriaChangeRecorder changes(*child);
+
+    // Its own journal sorts by edit date, but sortBy is the parent's: the
+    // adjustment is refused, and only the journals change.
+    child->setJournals(QSet<QMJournal*>{byEdit});
+    EXPECT_EQ(changes.take(), QStringList({"journals"}));
+    EXPECT_EQ(child->sortBy(), 0u);
+
+    parent->setSortBy(QMFilteredEntriesSortByEditDateFlat);
+    EXPECT_EQ(changes.take(), QStringList({"sortBy"}));
+    EXPECT_EQ(child->sortBy(), quint64(QMFilteredEntriesSortByEditDateFlat));
+    // The parent's journals are not the child's.
+    parent->setJournals(QSet<QMJournal*>{byDate});
+    EXPECT_EQ(child->journals(), QSet<QMJournal*>{byEdit});
+    EXPECT_EQ(changes.take(), QStringList({"sortBy"}));
+    EXPECT_EQ(child->sortBy(), 0u);
+}
+
 TEST_F(FilteredEntriesCriteria, changes_pass_down_a_chain_and_skip_released_children)
 {
     CriteriaPtr root = make();
