@@ -50,22 +50,14 @@ void FetchedResultsController::objectsDidChange(const Notification& notification
 {
     if (!m_performed)
         return;
-    const QHash<ManagedObject*, Location>& where = locations();
-
     QSet<ManagedObject*> removed;
-    QHash<ManagedObjectID, ManagedObject*> byID; // listed objects by their current ID, built when needed
     for (const ManagedObjectID& id : frcIDsUnder(notification, NSDeletedObjectsKey)) {
         ManagedObject* o = m_context->objectRegisteredForID(id);
-        if (!o || !where.contains(o)) {
-            // Objects removed by a merge or discarded unsaved inserts are no
-            // longer registered.
-            if (byID.isEmpty()) {
-                for (auto it = where.constBegin(); it != where.constEnd(); ++it)
-                    byID.insert(it.key()->objectID(), it.key());
-            }
-            o = byID.value(id);
-        }
-        if (o && where.contains(o))
+        // Objects removed by a merge or discarded unsaved inserts are no
+        // longer registered.
+        if (!o || !m_sectionOf.contains(o))
+            o = listedObjectWithID(id);
+        if (o)
             removed.insert(o);
     }
 
@@ -112,7 +104,7 @@ void FetchedResultsController::objectsDidChange(const Notification& notification
     for (ManagedObject* o : std::as_const(candidates)) {
         if (removed.contains(o))
             continue;
-        const bool listed = where.contains(o);
+        const bool listed = m_sectionOf.contains(o);
         const bool matching = matches(o);
         if (listed && !matching)
             removed.insert(o);
@@ -177,7 +169,7 @@ void FetchedResultsController::applyIncrementally(const QSet<ManagedObject*>& re
                                                   const QList<ManagedObject*>& added)
 {
     const QList<Section> oldSections = m_sections;
-    const QHash<ManagedObject*, Location> oldLocations = locations();
+    const QHash<ManagedObject*, Location> oldLocations = locate(QList<ManagedObject*>(removed.begin(), removed.end()) + staying);
     const QSet<ManagedObject*> stayingSet(staying.begin(), staying.end());
     const auto byOldPlace = [&](ManagedObject* a, ManagedObject* b) {
         const Location& la = oldLocations[a];
@@ -238,15 +230,16 @@ void FetchedResultsController::applyIncrementally(const QSet<ManagedObject*>& re
         first = last + 1;
     }
 
-    // Take out what leaves or moves, then place what arrives or moves.
-    QSet<FetchedResultsSectionInfo*> affected;
-    for (ManagedObject* o : removed)
-        affected.insert(oldLocations[o].section);
-    for (ManagedObject* o : std::as_const(moving))
-        affected.insert(oldLocations[o].section);
-    for (const Section& section : std::as_const(m_sections)) {
-        if (affected.contains(section.get()))
-            section->m_objects.removeIf([&](ManagedObject* o) { return removed.contains(o) || moving.contains(o); });
+    // Take out what leaves or moves (from the end of each section, so the
+    // other places stay valid), then place what arrives or moves.
+    QList<ManagedObject*> leaving(removed.begin(), removed.end());
+    leaving += QList<ManagedObject*>(moving.begin(), moving.end());
+    std::sort(leaving.begin(), leaving.end(), [&](ManagedObject* a, ManagedObject* b) { return byOldPlace(b, a); });
+    for (ManagedObject* o : std::as_const(leaving)) {
+        const Location& place = oldLocations[o];
+        place.section->m_objects.remove(place.item);
+        m_sectionOf.remove(o);
+        noteUnlisted(o);
     }
     QList<ManagedObject*> placing;
     for (ManagedObject* o : ordered) {
@@ -281,6 +274,8 @@ void FetchedResultsController::applyIncrementally(const QSet<ManagedObject*>& re
         const auto place = std::upper_bound(objects.begin(), objects.end(), o,
                                             [&](ManagedObject* a, ManagedObject* b) { return compare(a, b) < 0; });
         objects.insert(place, o);
+        m_sectionOf.insert(o, section);
+        noteListed(o);
     }
     m_sections.removeIf([](const Section& section) { return section->m_objects.isEmpty(); });
     m_locationsValid = false;
@@ -292,7 +287,7 @@ void FetchedResultsController::applyIncrementally(const QSet<ManagedObject*>& re
     QList<ManagedObject*> updated;
     for (ManagedObject* o : std::as_const(ordered))
         (moving.contains(o) ? moved : updated).append(o);
-    report(oldSections, oldLocations, deleted, moved, updated, added);
+    report(oldSections, oldLocations, locate(ordered + added), deleted, moved, updated, added);
 }
 
 void FetchedResultsController::refetchAndCompare(const QSet<ManagedObject*>& updated)
@@ -314,7 +309,7 @@ void FetchedResultsController::refetchAndCompare(const QSet<ManagedObject*>& upd
             section = kept;
         }
     }
-    m_locationsValid = false;
+    indexMembers();
     const QHash<ManagedObject*, Location>& now = locations();
 
     QHash<ManagedObject*, qint64> oldFlat;
@@ -349,11 +344,12 @@ void FetchedResultsController::refetchAndCompare(const QSet<ManagedObject*>& upd
     }
     if (deleted.isEmpty() && moved.isEmpty() && stayed.isEmpty() && inserted.isEmpty())
         return;
-    report(oldSections, oldLocations, deleted, moved, stayed, inserted);
+    report(oldSections, oldLocations, now, deleted, moved, stayed, inserted);
 }
 
 void FetchedResultsController::report(const QList<Section>& oldSections,
                                       const QHash<ManagedObject*, Location>& oldLocations,
+                                      const QHash<ManagedObject*, Location>& newLocations,
                                       const QList<ManagedObject*>& deleted, const QList<ManagedObject*>& moved,
                                       const QList<ManagedObject*>& updated, const QList<ManagedObject*>& inserted)
 {
@@ -366,10 +362,13 @@ void FetchedResultsController::report(const QList<Section>& oldSections,
     QSet<FetchedResultsSectionInfo*> after;
     for (const Section& section : std::as_const(m_sections))
         after.insert(section.get());
-    const auto oldPath = [&](ManagedObject* o) {
-        const Location& l = oldLocations[o];
-        return std::optional<FetchedIndexPath>(FetchedIndexPath{l.sectionIndex, l.item});
+    const auto pathIn = [](const QHash<ManagedObject*, Location>& places, ManagedObject* o) {
+        const auto it = places.constFind(o);
+        return it == places.constEnd() ? std::optional<FetchedIndexPath>()
+                                       : std::optional<FetchedIndexPath>(FetchedIndexPath{it->sectionIndex, it->item});
     };
+    const auto oldPath = [&](ManagedObject* o) { return pathIn(oldLocations, o); };
+    const auto newPath = [&](ManagedObject* o) { return pathIn(newLocations, o); };
     delegate->controllerWillChangeContent(*this);
     for (qsizetype s = 0; s < oldSections.size(); ++s) {
         if (!after.contains(oldSections.at(s).get()))
@@ -382,13 +381,11 @@ void FetchedResultsController::report(const QList<Section>& oldSections,
     for (ManagedObject* o : deleted)
         delegate->controllerDidChangeObject(*this, o, oldPath(o), FetchedResultsChangeType::Delete, std::nullopt);
     for (ManagedObject* o : moved)
-        delegate->controllerDidChangeObject(*this, o, oldPath(o), FetchedResultsChangeType::Move, indexPathForObject(o));
+        delegate->controllerDidChangeObject(*this, o, oldPath(o), FetchedResultsChangeType::Move, newPath(o));
     for (ManagedObject* o : updated)
-        delegate->controllerDidChangeObject(*this, o, oldPath(o), FetchedResultsChangeType::Update,
-                                            indexPathForObject(o));
+        delegate->controllerDidChangeObject(*this, o, oldPath(o), FetchedResultsChangeType::Update, newPath(o));
     for (ManagedObject* o : inserted)
-        delegate->controllerDidChangeObject(*this, o, std::nullopt, FetchedResultsChangeType::Insert,
-                                            indexPathForObject(o));
+        delegate->controllerDidChangeObject(*this, o, std::nullopt, FetchedResultsChangeType::Insert, newPath(o));
     delegate->controllerDidChangeContent(*this);
 }
 

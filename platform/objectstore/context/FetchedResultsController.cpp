@@ -32,7 +32,12 @@ FetchedResultsController::~FetchedResultsController()
 QMResult<QList<ManagedObject*>> FetchedResultsController::runFetch()
 {
     ++m_statistics.fetches;
-    QMResult<FetchRequestResult> result = m_context->executeFetchRequest(m_request);
+    // Sections read every object's section key at once, so every row is
+    // needed now: one query for them all beats one per batch.
+    FetchRequest request = m_request;
+    if (!m_sectionNameKeyPath.isEmpty())
+        request.fetchBatchSize = 0;
+    QMResult<FetchRequestResult> result = m_context->executeFetchRequest(request);
     if (!result)
         return result.error();
     return result->objects;
@@ -50,7 +55,7 @@ QMStatus FetchedResultsController::performFetch()
             return;
         }
         m_sections = sectionsFor(*objects);
-        m_locationsValid = false;
+        indexMembers();
         m_performed = true;
         if (!m_observer.isValid())
             m_observer = m_context->notificationCenter().addObserver(
@@ -131,6 +136,74 @@ const QHash<ManagedObject*, FetchedResultsController::Location>& FetchedResultsC
         m_locationsValid = true;
     }
     return m_locations;
+}
+
+QHash<ManagedObject*, FetchedResultsController::Location>
+FetchedResultsController::locate(const QList<ManagedObject*>& objects) const
+{
+    // Scanning a section for a pointer is cheap next to hashing every
+    // listed object, until there are many to find.
+    constexpr qsizetype scanLimit = 16;
+    QHash<ManagedObject*, Location> found;
+    if (m_locationsValid || objects.size() > scanLimit) {
+        for (ManagedObject* o : objects) {
+            if (const auto it = locations().constFind(o); it != locations().constEnd())
+                found.insert(o, *it);
+        }
+        return found;
+    }
+    for (ManagedObject* o : objects) {
+        FetchedResultsSectionInfo* section = m_sectionOf.value(o);
+        if (!section)
+            continue;
+        qint64 sectionIndex = 0;
+        while (sectionIndex < m_sections.size() && m_sections.at(sectionIndex).get() != section)
+            ++sectionIndex;
+        found.insert(o, {section, sectionIndex, section->m_objects.indexOf(o)});
+    }
+    return found;
+}
+
+void FetchedResultsController::indexMembers()
+{
+    m_sectionOf.clear();
+    for (const Section& section : std::as_const(m_sections)) {
+        for (ManagedObject* o : std::as_const(section->m_objects))
+            m_sectionOf.insert(o, section.get());
+    }
+    m_locationsValid = false;
+    m_byIDValid = false;
+}
+
+ManagedObject* FetchedResultsController::listedObjectWithID(const ManagedObjectID& id)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!m_byIDValid || attempt == 1) {
+            m_byID.clear();
+            m_byID.reserve(m_sectionOf.size());
+            for (auto it = m_sectionOf.constBegin(); it != m_sectionOf.constEnd(); ++it)
+                m_byID.insert(it.key()->objectID(), it.key());
+            m_byIDValid = true;
+        }
+        ManagedObject* o = m_byID.value(id);
+        if (o && o->objectID() == id && m_sectionOf.contains(o))
+            return o;
+        if (attempt == 0 && id.isTemporaryID())
+            return nullptr; // temporary IDs do not change, so a rebuild finds nothing new
+    }
+    return nullptr;
+}
+
+void FetchedResultsController::noteListed(ManagedObject* object)
+{
+    if (m_byIDValid)
+        m_byID.insert(object->objectID(), object);
+}
+
+void FetchedResultsController::noteUnlisted(ManagedObject* object)
+{
+    if (m_byIDValid)
+        m_byID.remove(object->objectID());
 }
 
 QList<ManagedObject*> FetchedResultsController::fetchedObjects() const

@@ -6,10 +6,14 @@
 // saved elsewhere once merged into it, history replay included) and keeps
 // its objects and sections in step without fetching again: a changed,
 // inserted or deleted object of the fetched entity is checked against the
-// predicate in memory and placed by binary search on the sort keys. Only a
-// change of a related object that the predicate, sort keys or section key
-// path read, and that cannot be traced back to the fetched objects through
-// inverse relationships, makes it fetch again (and compare the two results).
+// predicate in memory and placed by binary search on the sort keys.
+// A related object changed in the context (a journal renamed, for entries
+// filtered or sorted by "journal.name") has the fetched objects that reach
+// it through inverse relationships checked again; only when there is no
+// inverse to follow does the controller fetch again (and compare the two
+// results). Related objects refreshed by a merge are not followed: their
+// changed keys are unknown, and checking every object that reaches them
+// would cost a pass over the results for every merged save.
 //
 // Sections: objects with the same value of the section name key path (any
 // key valueForKey answers, class-computed keys included; a key path along
@@ -142,8 +146,15 @@ private:
     bool isOfFetchedEntity(const QString& entityName) const;
     bool matches(ManagedObject* object) const;
     int compare(ManagedObject* a, ManagedObject* b) const;
-    // Rebuilt lazily after each change.
+    // Every listed object's place; rebuilt when asked after a change.
     const QHash<ManagedObject*, Location>& locations() const;
+    // The places of a few listed objects, without rebuilding every place.
+    QHash<ManagedObject*, Location> locate(const QList<ManagedObject*>& objects) const;
+    void indexMembers();
+    // The listed object with `id` (kept by ID, refreshed when IDs changed).
+    ManagedObject* listedObjectWithID(const ManagedObjectID& id);
+    void noteListed(ManagedObject* object);
+    void noteUnlisted(ManagedObject* object);
     // FetchedResultsChanges.cpp
     void objectsDidChange(const Notification& notification);
     // The objects of the fetched entity a related object's change can move,
@@ -153,6 +164,7 @@ private:
                             const QList<ManagedObject*>& added);
     void refetchAndCompare(const QSet<ManagedObject*>& updated);
     void report(const QList<Section>& oldSections, const QHash<ManagedObject*, Location>& oldLocations,
+                const QHash<ManagedObject*, Location>& newLocations,
                 const QList<ManagedObject*>& deleted, const QList<ManagedObject*>& moved,
                 const QList<ManagedObject*>& updated, const QList<ManagedObject*>& inserted);
 
@@ -164,6 +176,12 @@ private:
     FetchedResultsControllerDelegate* m_delegate = nullptr;
     bool m_performed = false;
     QList<Section> m_sections;
+    // The section of each listed object, kept in step with every change.
+    QHash<ManagedObject*, FetchedResultsSectionInfo*> m_sectionOf;
+    // The listed objects by ID, built on first need; an object saved since
+    // it was listed is still under its temporary ID until the next rebuild.
+    QHash<ManagedObjectID, ManagedObject*> m_byID;
+    bool m_byIDValid = false;
     mutable QHash<ManagedObject*, Location> m_locations;
     mutable bool m_locationsValid = false;
     ObserverToken m_observer;

@@ -384,3 +384,66 @@ TEST_F(FetchedResultsOneWay, a_related_change_without_an_inverse_fetches_again_a
 }
 
 } // namespace
+
+namespace {
+
+// An entity class that answers a key no property holds: the first letter
+// of its title, in upper case.
+class InitialedItem : public ManagedObject {
+protected:
+    QVariant valueForUndefinedKey(const QString& key) override
+    {
+        if (key == QLatin1String("initial"))
+            return valueForKey(QStringLiteral("title")).toString().left(1).toUpper();
+        return ManagedObject::valueForUndefinedKey(key);
+    }
+};
+
+const ManagedObjectModel& initialedModel()
+{
+    static const ManagedObjectModel model = [] {
+        ManagedObject::registerClass(QStringLiteral("FRCInitialedItem"), [] { return std::make_unique<InitialedItem>(); });
+        return testgraph::loadModel(R"json({
+  "format": 1,
+  "name": "Initialed",
+  "entities": [
+    {"name": "Item", "class": "FRCInitialedItem", "attributes": [{"name": "title", "type": "string"}]}
+  ]
+})json");
+    }();
+    return model;
+}
+
+class FetchedResultsComputedSections : public contexttest::ContextTest {
+protected:
+    FetchedResultsComputedSections() : ContextTest(initialedModel()) {}
+};
+
+TEST_F(FetchedResultsComputedSections, sections_may_group_by_a_key_the_class_computes)
+{
+    auto context = newContext();
+    for (const char* title : {"apple", "avocado", "banana"}) {
+        ManagedObject* item = context->insertNewObjectForEntityForName(QStringLiteral("Item"));
+        item->setValueForKey(QStringLiteral("title"), QString::fromLatin1(title));
+    }
+    saveOrFail(*context);
+    context->processPendingChanges();
+    FetchRequest r;
+    r.entityName = QStringLiteral("Item");
+    r.sortDescriptors = {{QStringLiteral("title"), true}};
+    FetchedResultsController c(r, context.get(), QStringLiteral("initial"));
+    RecordingDelegate recorder;
+    c.setDelegate(&recorder);
+    ASSERT_TRUE(c.performFetch().ok());
+    QStringList sections;
+    for (const auto& section : c.sections())
+        sections.append(QStringLiteral("%1:%2").arg(section->name()).arg(section->numberOfObjects()));
+    EXPECT_EQ(sections, (QStringList{"A:2", "B:1"}));
+
+    // A change of the key's source moves the object into the computed section.
+    c.sections().at(0)->objects().at(1)->setValueForKey(QStringLiteral("title"), QStringLiteral("blueberry"));
+    context->processPendingChanges();
+    EXPECT_EQ(recorder.lines, (QStringList{"will", "move [0,1]->[1,1] blueberry", "did"}));
+}
+
+} // namespace

@@ -14,8 +14,7 @@
 #include "QMCore/Tags/QMTag.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
-#include "platform/objectstore/value/ComparisonRules.h"
-#include "platform/objectstore/value/Values.h"
+#include "platform/objectstore/context/SortOrder.h"
 
 #include <QTimeZone>
 
@@ -28,29 +27,6 @@ template <class T>
 QList<T*> criteriaObjectList(const std::optional<QSet<T*>>& objects)
 {
     return objects ? QList<T*>(objects->cbegin(), objects->cend()) : QList<T*>();
-}
-
-// The wall-clock reading taken as a moment of the local zone, as the entry
-// date fields are computed.
-QDateTime criteriaLocalDate(const QMWallClockDate& date)
-{
-    return date.dateIn(QTimeZone::systemTimeZone());
-}
-
-// The value an entry sorts by under `key` (one attribute of the entry).
-QVariant criteriaSortValue(QMEntry* entry, const QString& key)
-{
-    return platform::normalizedValue(entry->valueForKey(key));
-}
-
-// Nulls first, as the store orders them ascending.
-int criteriaCompareSortValues(const QVariant& a, const QVariant& b)
-{
-    const bool aNull = platform::isNullValue(a);
-    const bool bNull = platform::isNullValue(b);
-    if (aNull || bNull)
-        return aNull == bNull ? 0 : (aNull ? -1 : 1);
-    return platform::compareValues(a, b);
 }
 
 } // namespace
@@ -100,9 +76,9 @@ Predicate QMFilteredEntriesCriteria::createPredicateWithoutPerformBlockInContext
     if (v.hasMusic)
         fragments.append(QMEntryQueries::predicateForHasMusic());
     if (v.matchesOnThisDay)
-        fragments.append(QMEntryQueries::predicateForOnGregorianDayOfDate(criteriaLocalDate(*v.matchesOnThisDay)));
+        fragments.append(QMEntryQueries::predicateForOnGregorianDayOfDate(v.matchesOnThisDay->dateInLocalTimeZone()));
     if (v.matchesDate)
-        fragments.append(QMEntryQueries::predicateForInSameDayAsDate(criteriaLocalDate(*v.matchesDate)));
+        fragments.append(QMEntryQueries::predicateForInSameDayAsDate(v.matchesDate->dateInLocalTimeZone()));
     if (v.entriesMatchingSearch && !v.entriesMatchingSearch->isEmpty())
         fragments.append(QMEntryQueries::predicateForEntriesInSet(criteriaObjectList(v.entriesMatchingSearch)));
     // A place filter without stored matches selects nothing, never everything.
@@ -183,13 +159,7 @@ int QMFilteredEntriesCriteria::orderingForEntry(QMEntry* first, QMEntry* second)
         return -1;
     if (!second)
         return 1;
-    for (const SortDescriptor& descriptor : sortDescriptors()) {
-        int result = criteriaCompareSortValues(criteriaSortValue(first, descriptor.key),
-                                               criteriaSortValue(second, descriptor.key));
-        if (!descriptor.ascending)
-            result = -result;
-        if (result != 0)
-            return result < 0 ? -1 : 1;
-    }
-    return 0;
+    // The store's own in-memory order, so the list and its fetch agree.
+    const int result = platform::compareBySortDescriptors(first, second, sortDescriptors());
+    return result < 0 ? -1 : (result > 0 ? 1 : 0);
 }

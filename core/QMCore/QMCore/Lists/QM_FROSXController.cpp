@@ -88,8 +88,11 @@ QList<QMFetchedResultsController::SectionInfo> QM_FROSXController::frcSections()
 QMStatus QM_FROSXController::performFetch()
 {
     const QMStatus fetched = m_frc->performFetch();
-    if (fetched)
+    if (fetched) {
         m_hasPerformedFetch = true;
+        // Sections asked for before the fetch were those of no results.
+        m_cachedSections.reset();
+    }
     return fetched;
 }
 
@@ -259,14 +262,21 @@ std::optional<QMResultPosition> QM_FROSXController::positionForResultIndex(qint6
             result = path->length() == 1 ? QMNotFound : index - path->sectionIndex() - 1;
         return QMResultPosition(path, index, result);
     }
-    const QList<platform::ManagedObject*> objects = m_frc->fetchedObjects();
-    if (index < 0 || index >= objects.size())
+    // The path of the object at `index` among all fetched objects, found by
+    // counting through the sections rather than listing every object.
+    if (index < 0)
         return std::nullopt;
-    const std::optional<platform::FetchedIndexPath> found = m_frc->indexPathForObject(objects.at(index));
-    if (!found)
-        return std::nullopt;
-    const QMIndexPath path(*found);
-    return QMResultPosition(path, flattenedIndexForIndexPath(path), index);
+    const QList<SectionInfo> infos = m_frc->sections();
+    qint64 remaining = index;
+    for (qint64 s = 0; s < infos.size(); ++s) {
+        const qint64 count = infos.at(s)->numberOfObjects();
+        if (remaining < count) {
+            const QMIndexPath path = QMIndexPath::indexPathWithSection(s, remaining);
+            return QMResultPosition(path, flattenedIndexForIndexPath(path), index);
+        }
+        remaining -= count;
+    }
+    return std::nullopt;
 }
 
 // ---- Change cycle of the store's controller ----

@@ -324,6 +324,28 @@ TEST_F(FilteredEntriesCriteria, a_child_follows_its_parent_only_for_the_keys_it_
     EXPECT_TRUE(child->starred());
 }
 
+TEST_F(FilteredEntriesCriteria, a_child_that_follows_the_sort_order_keeps_its_parents)
+{
+    CriteriaPtr parent = make();
+    CriteriaPtr child = parent->childCriteriaByIgnoringKeyArray({QStringLiteral("journals")});
+    CriteriaChangeRecorder changes(*child);
+
+    // Its own journal sorts by edit date, but sortBy is the parent's: the
+    // adjustment is refused, and only the journals change.
+    child->setJournals(QSet<QMJournal*>{byEdit});
+    EXPECT_EQ(changes.take(), QStringList({"journals"}));
+    EXPECT_EQ(child->sortBy(), 0u);
+
+    parent->setSortBy(QMFilteredEntriesSortByEditDateFlat);
+    EXPECT_EQ(changes.take(), QStringList({"sortBy"}));
+    EXPECT_EQ(child->sortBy(), quint64(QMFilteredEntriesSortByEditDateFlat));
+    // The parent's journals are not the child's.
+    parent->setJournals(QSet<QMJournal*>{byDate});
+    EXPECT_EQ(child->journals(), QSet<QMJournal*>{byEdit});
+    EXPECT_EQ(changes.take(), QStringList({"sortBy"}));
+    EXPECT_EQ(child->sortBy(), 0u);
+}
+
 TEST_F(FilteredEntriesCriteria, changes_pass_down_a_chain_and_skip_released_children)
 {
     CriteriaPtr root = make();
@@ -463,6 +485,28 @@ TEST_F(FilteredEntriesCriteria, equal_across_contexts_and_parents)
         [&] { otherBlue = static_cast<QMTag*>(other->objectWithID(blue->platform::ManagedObject::objectID())); });
     adopted->setTags(QSet<QMTag*>{otherBlue});
     EXPECT_EQ(adopted->tags(), QSet<QMTag*>{blue});
+}
+
+TEST_F(FilteredEntriesCriteria, day_filters_compare_and_hash_by_the_wall_clock_reading)
+{
+    const QTimeZone paris("Europe/Paris");
+    const QMWallClockDate nineInLondon(utc(2024, 1, 10, 9), QTimeZone::utc());
+    const QMWallClockDate nineInParis(QDateTime(QDate(2024, 1, 10), QTime(9, 0), paris), paris);
+    const QMWallClockDate tenInLondon(utc(2024, 1, 10, 10), QTimeZone::utc());
+    CriteriaPtr london = make();
+    CriteriaPtr inParis = make();
+    CriteriaPtr later = make();
+    london->setMatchesDate(nineInLondon);
+    inParis->setMatchesDate(nineInParis);
+    later->setMatchesDate(tenInLondon);
+    EXPECT_TRUE(london->isEqual(*inParis));
+    EXPECT_EQ(london->hash(), inParis->hash());
+    EXPECT_FALSE(london->isEqual(*later));
+
+    // The same reading is no change.
+    CriteriaChangeRecorder changes(*london);
+    london->setMatchesDate(nineInParis);
+    EXPECT_EQ(changes.take(), QStringList());
 }
 
 TEST_F(FilteredEntriesCriteria, every_key_takes_part_in_equality)
