@@ -103,7 +103,7 @@ void QMSearchMaintainer::State::rebuildIndex()
 {
     if (rebuilding.exchange(true))
         return;
-    const QString path = currentSearchQueue()->indexFilePath();
+    const QString path = currentSearchQueue()->indexFileURL();
     QMLogInfo("Started a search index rebuild.");
     if (path.isEmpty()) {
         cleanupRebuild(QMError(kQMSearchIndexDomain, QMSearchIndexErrorRebuildFailed,
@@ -124,10 +124,9 @@ void QMSearchMaintainer::State::rebuildIndex()
         return;
     }
 
-    QMResult<std::unique_ptr<QMSearchIndex>> opened = QMSearchIndex::openAtPath(path);
-    auto replacement = std::make_shared<QMSearchIndexQueue>();
-    (void)replacement->openIndexAtPath(path);
-    {
+    auto writer = std::make_shared<QMSearchIndex>(path);
+    const QMStatus opened = writer->openAndReturnError();
+    if (auto replacement = QMSearchIndexQueue::queueWithIndexFileURL(path)) {
         std::lock_guard lock(mutex);
         searchQueue = replacement;
     }
@@ -140,7 +139,6 @@ void QMSearchMaintainer::State::rebuildIndex()
         cleanupRebuild(std::nullopt, false);
         return;
     }
-    std::shared_ptr<QMSearchIndex> writer(std::move(opened).value());
     // Waiting keeps every reference to this state on the operation queue,
     // so the update context is never destroyed from inside its own queue.
     updateContext->performAndWait([&] { writeIndex(writer); });
@@ -178,7 +176,8 @@ void QMSearchMaintainer::State::writeIndex(const std::shared_ptr<QMSearchIndex>&
         QString address;
         if (QMLocation* location = entry->location())
             address = location->address();
-        (void)writer->addEntry(QMSearchMaintainer::searchTextForEntry(*entry), entry->uuid(), address);
+        (void)writer->updateEntryWithID(entry->uuid(), QMSearchMaintainer::searchTextForEntry(*entry), address,
+                                        std::nullopt);
         context.refreshObject(entry, false);
         advance();
     }
@@ -188,7 +187,7 @@ void QMSearchMaintainer::State::writeIndex(const std::shared_ptr<QMSearchIndex>&
         const QString identifier = attachment->identifier();
         if (identifier.isEmpty())
             continue;
-        (void)writer->addMetadata(identifier, kQMSearchIndexMetdataTypeAttachmentID);
+        (void)writer->updateMetadata(identifier, kQMSearchIndexMetadataTypeAttachmentID);
         context.refreshObject(attachment, false);
         advance();
     }
@@ -199,7 +198,7 @@ void QMSearchMaintainer::State::writeIndex(const std::shared_ptr<QMSearchIndex>&
             const QString name = object->name();
             if (name.isEmpty())
                 continue;
-            (void)writer->addMetadata(name, type);
+            (void)writer->updateMetadata(name, type);
             context.refreshObject(object, false);
             advance();
         }
@@ -215,12 +214,12 @@ void QMSearchMaintainer::State::writeIndex(const std::shared_ptr<QMSearchIndex>&
             ++processed;
             continue;
         }
-        (void)writer->addMetadata(name, kQMSearchIndexMetadataTypePlace);
+        (void)writer->updateMetadata(name, kQMSearchIndexMetadataTypePlace);
         context.refreshObject(place, false);
         advance();
     }
     if (!cancelled)
-        (void)writer->optimize();
+        (void)writer->optimizeAndReturnError();
     cleanupRebuild(std::nullopt, false);
 }
 
@@ -244,7 +243,7 @@ void QMSearchMaintainer::State::finishRebuild(std::optional<QMError> error, bool
         error = QMError(kQMSearchIndexDomain, QMSearchIndexErrorRebuildFailed);
     }
     if (error) {
-        const QString path = currentSearchQueue()->indexFilePath();
+        const QString path = currentSearchQueue()->indexFileURL();
         QMLogError("Had an error while rebuilding the index database file at (%@), with error (%@)", path,
                    error->description());
         if (!path.isEmpty())
@@ -281,9 +280,10 @@ QMSearchMaintainer::createSearchMaintainerWithCoordinator(platform::PersistentSt
             QMLogWarn("Error preparing search index: %@", second.error().description());
     }
 
-    auto queue = std::make_shared<QMSearchIndexQueue>();
-    if (QMStatus opened = queue->openIndexAtPath(indexPath); !opened.ok())
-        QMLogError("Failed to open search DB at path %@ - %@", indexPath, opened.error().description());
+    // Without a connection to the file there is nothing to search or keep.
+    std::shared_ptr<QMSearchIndexQueue> queue = QMSearchIndexQueue::queueWithIndexFileURL(indexPath);
+    if (!queue)
+        return nullptr;
     auto maintainer = std::make_unique<QMSearchMaintainer>(coordinator, std::move(queue));
     if (!first.ok()) {
         QMLogInfo("Rebuilding search index");

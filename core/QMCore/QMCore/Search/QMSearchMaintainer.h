@@ -37,7 +37,8 @@ public:
     // failure other than the new-file code deletes the file and prepares it
     // again; failures log "Error preparing search index: %@". The maintainer
     // gets an index queue on that file and, unless the first preparation
-    // succeeded, starts a full rebuild ("Rebuilding search index").
+    // succeeded, starts a full rebuild ("Rebuilding search index"). Null
+    // when the file cannot be opened at all (search is then off).
     static std::unique_ptr<QMSearchMaintainer>
     createSearchMaintainerWithCoordinator(platform::PersistentStoreCoordinator& coordinator);
     // The same for the index file at `indexPath`.

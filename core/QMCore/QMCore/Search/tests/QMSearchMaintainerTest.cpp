@@ -197,7 +197,7 @@ TEST_F(QMSearchMaintainerTest, rebuild_fills_the_index_from_the_store)
                      { "diary", "Diary", kQMSearchIndexMetadataTypeJournal },
                      { "lakeside", "Lakeside", kQMSearchIndexMetadataTypePlace },
                      { "0123456789ABCDEF0123456789ABCDEF", "0123456789ABCDEF0123456789ABCDEF",
-                       kQMSearchIndexMetdataTypeAttachmentID } };
+                       kQMSearchIndexMetadataTypeAttachmentID } };
     for (const auto& row : metadata) {
         SCOPED_TRACE(row.query);
         EXPECT_EQ(metadataHits(*maintainer, QString::fromUtf8(row.query)),
@@ -265,10 +265,10 @@ TEST_F(QMSearchMaintainerTest, current_index_file_is_kept_at_creation)
     const QMStatus created = QMSearchIndex::prepareIndexAtFileURL(indexPath);
     ASSERT_TRUE(!created.ok() && created.error().is(kQMSearchIndexDomain, QMSearchIndexErrorCreatedEmpty)); // new
     {
-        QMSearchIndexQueue queue;
-        ASSERT_TRUE(queue.openIndexAtPath(indexPath).ok());
-        queue.inSearchIndex([](QMSearchIndex* index) {
-            ASSERT_TRUE(index->addEntry(QStringLiteral("kept row"), QStringLiteral("K1"), QString()).ok());
+        auto queue = QMSearchIndexQueue::queueWithIndexFileURL(indexPath);
+        ASSERT_NE(queue, nullptr);
+        queue->inSearchIndex([](QMSearchIndex* index) {
+            ASSERT_TRUE(index->updateEntryWithID(QStringLiteral("K1"), QStringLiteral("kept row"), QString(), std::nullopt));
         });
     }
     addEntry(QStringLiteral("E1"), QStringLiteral("store row"));
@@ -299,10 +299,10 @@ TEST_F(QMSearchMaintainerTest, a_requested_rebuild_finishes_before_its_maintaine
     EXPECT_TRUE(calls.back().finished);
     EXPECT_FALSE(calls.back().error.has_value());
 
-    QMSearchIndexQueue queue;
-    ASSERT_TRUE(queue.openIndexAtPath(indexPath).ok());
+    auto queue = QMSearchIndexQueue::queueWithIndexFileURL(indexPath);
+    ASSERT_NE(queue, nullptr);
     QStringList hits;
-    queue.inSearchIndex([&](QMSearchIndex* index) { hits = index->uuidsForSearchString(QStringLiteral("meadow")); });
+    queue->inSearchIndex([&](QMSearchIndex* index) { hits = index->uuidsForSearchString(QStringLiteral("meadow")); });
     EXPECT_EQ(hits, QStringList { QStringLiteral("E1") });
 }
 
