@@ -32,7 +32,8 @@ void importAttributesFromPhotoAsset(QMAttachment& attachment, const platform::Ph
         place->setLongitudeValue(asset.location->longitude);
         if (asset.location->altitude)
             place->setAltitudeValue(*asset.location->altitude);
-        place->setTimeZoneName(TimeZoneFallback::timeZoneForCoordinate(place->coordinate()).id());
+        if (const QTimeZone zone = TimeZoneFallback::timeZoneForCoordinate(place->coordinate()); zone.isValid())
+            place->setTimeZoneName(QString::fromUtf8(zone.id()));
         attachment.setLocation(place);
     }
 }

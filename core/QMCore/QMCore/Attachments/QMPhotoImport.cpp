@@ -97,8 +97,10 @@ QMStatus QMPhoto::importPhotoData(const QByteArray& data, bool skipMetadata, boo
         if (const std::optional<QMImageLocation> found = QMPhotoProcessor::locationForImageData(data))
             setLocation(locationFromImageLocation(*found, *context));
     }
-    if (QMLocation* place = location(); place && place->timeZoneName().isEmpty())
-        place->setTimeZoneName(TimeZoneFallback::timeZoneForCoordinate(place->coordinate()).id());
+    if (QMLocation* place = location(); place && place->timeZoneName().isEmpty()) {
+        if (const QTimeZone zone = TimeZoneFallback::timeZoneForCoordinate(place->coordinate()); zone.isValid())
+            place->setTimeZoneName(QString::fromUtf8(zone.id()));
+    }
 
     if (!date().isValid()) {
         const std::optional<QTimeZone> zone = location() ? location()->placeTimeZone() : std::nullopt;

@@ -30,8 +30,10 @@ QVariantMap QMPhotoProcessor::imageMetadataForAsset(const platform::PhotoAsset& 
     const std::optional<QMImageLocation> location = imageLocationOfAsset(asset);
     if (asset.creationDate && asset.creationDate->isValid()) {
         QMDateFormatter formatter = EXIFDateFormatter();
-        if (location)
-            formatter.setTimeZone(TimeZoneFallback::timeZoneForCoordinate(location->coordinate));
+        // A place without a zone (at sea) keeps the device's zone, not GMT.
+        if (const QTimeZone zone = location ? TimeZoneFallback::timeZoneForCoordinate(location->coordinate) : QTimeZone();
+            zone.isValid())
+            formatter.setTimeZone(zone);
         const QString text = formatter.stringFromDate(*asset.creationDate);
         metadata.insert(keys::Exif, QVariantMap { { keys::DateTimeOriginal, text }, { keys::DateTimeDigitized, text } });
         metadata.insert(keys::TIFF, QVariantMap { { keys::DateTime, text } });

@@ -99,8 +99,11 @@ std::optional<QDateTime> QMPhotoProcessor::photoDateForImageSource(const platfor
     QMDateFormatter formatter = EXIFDateFormatter();
     if (timeZone)
         formatter.setTimeZone(*timeZone);
-    else if (const std::optional<QMImageLocation> location = locationForImageSource(source))
-        formatter.setTimeZone(TimeZoneFallback::timeZoneForCoordinate(location->coordinate));
+    else if (const std::optional<QMImageLocation> location = locationForImageSource(source)) {
+        // A place without a zone (at sea) keeps the device's zone, not GMT.
+        if (const QTimeZone zone = TimeZoneFallback::timeZoneForCoordinate(location->coordinate); zone.isValid())
+            formatter.setTimeZone(zone);
+    }
     return formatter.dateFromString(text);
 }
 

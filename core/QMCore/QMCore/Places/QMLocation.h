@@ -38,6 +38,7 @@ public:
     QMLocationCoordinate2D coordinate();
     // The place's own zone from timeZoneName; none without a name or for a
     // name that is no known zone.
+    std::optional<QTimeZone> timeZone() { return placeTimeZone(); }
     std::optional<QTimeZone> placeTimeZone();
     void setTimeZone(const QTimeZone& zone);
 

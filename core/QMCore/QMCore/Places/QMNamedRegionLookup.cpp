@@ -69,6 +69,7 @@ platform::ManagedObjectContext* QMNamedRegion::regionLookupContext()
     std::unique_ptr<QMManagedObjectContext> stale;
     std::shared_ptr<QMStoreStack> staleStack;
     platform::ManagedObjectContext* context = nullptr;
+    bool created = false;
     {
         QMutexLocker locker(&state.lock);
         if (state.context && state.stack != current) {
@@ -81,13 +82,14 @@ platform::ManagedObjectContext* QMNamedRegion::regionLookupContext()
             state.context = current->contextWithConcurrencyType(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
             state.context->setName(QStringLiteral("Region Lookup Context"));
             state.stack = current;
+            created = true;
         }
         context = state.context.get();
     }
     // Let go of an old context (before its stack) outside the lock.
     stale.reset();
     staleStack.reset();
-    if (context)
+    if (created)
         setContextName(*context, QStringLiteral("Region Lookup Context"));
     return context;
 }

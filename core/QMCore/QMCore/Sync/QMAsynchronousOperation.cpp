@@ -4,6 +4,6 @@
 
 void QMAsynchronousOperation::cancel()
 {
-    QMLogInfo("Cancelling a QMAsynchronousOperation: %@", QString::fromLatin1(typeName()));
+    QMLogVerbose("Cancelling a QMAsynchronousOperation: %@", QString::fromLatin1(typeName()));
     platform::Operation::cancel();
 }

@@ -14,7 +14,8 @@ public:
     // Clears executing and sets finished; later calls do nothing.
     void markFinished() { finish(); }
 
-    // Logs "Cancelling a QMAsynchronousOperation: <type name>", then cancels.
+    // Logs "Cancelling a QMAsynchronousOperation: <type name>" (verbose),
+    // then cancels; a running operation still finishes itself.
     void cancel();
     virtual const char* typeName() const { return "QMAsynchronousOperation"; }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The record-sync view of a local entity: its record identifier and its
 // remote record. QMSyncableBinding<T> says how an entity class supplies
-// them; QMDevice, QMSyncSettings and QMTemplate bind them to their stored
-// `uuid` attribute and `remoteRecord` relationship.
+// them; QMDevice, QMNamedRegion, QMSyncSettings and QMTemplate bind them to
+// their stored `uuid` attribute and `remoteRecord` relationship.
 
 #include <QString>
 
@@ -10,6 +10,7 @@
 #include <optional>
 
 class QMDevice;
+class QMNamedRegion;
 class QMRemoteRecord;
 class QMSyncSettings;
 class QMTemplate;
@@ -34,6 +35,7 @@ struct QMStoredSyncableBinding {
 };
 
 template <> struct QMSyncableBinding<QMDevice> : QMStoredSyncableBinding<QMDevice> {};
+template <> struct QMSyncableBinding<QMNamedRegion> : QMStoredSyncableBinding<QMNamedRegion> {};
 template <> struct QMSyncableBinding<QMSyncSettings> : QMStoredSyncableBinding<QMSyncSettings> {};
 template <> struct QMSyncableBinding<QMTemplate> : QMStoredSyncableBinding<QMTemplate> {};
 

@@ -8,6 +8,8 @@
 #include "platform/images/ImageMetadataKeys.h"
 #include "platform/photos/PhotoAsset.h"
 
+#include "platform/testsupport/ProcessTimeZone.h"
+
 #include <gtest/gtest.h>
 
 #include <QMutex>
@@ -287,6 +289,20 @@ TEST(QMPhotoProcessorTest, capture_date_in_the_given_zone_else_the_place_zone)
     const QByteArray undated = jpegWithMetadata(20, 20, {});
     EXPECT_FALSE(QMPhotoProcessor::photoDateForImageData(undated, plusTwo));
     EXPECT_FALSE(QMPhotoProcessor::photoDateForImageData(undated, std::nullopt));
+}
+
+TEST(QMPhotoProcessorTest, capture_date_of_a_photo_at_sea_reads_in_the_device_zone)
+{
+    // Mid-Atlantic has no zone of its own; the reading stays the device's
+    // local time instead of turning into GMT.
+    const testsupport::ScopedProcessTimeZone tokyo("Asia/Tokyo");
+    const QByteArray atSea = jpegWithMetadata(
+        20, 20,
+        { { keys::Exif, QVariantMap { { keys::DateTimeOriginal, QStringLiteral("2021:06:07 12:00:00") } } },
+          { keys::GPS, QVariantMap { { keys::Latitude, 30.0 }, { keys::LatitudeRef, QStringLiteral("N") },
+                                     { keys::Longitude, 40.0 }, { keys::LongitudeRef, QStringLiteral("W") } } } });
+    EXPECT_EQ(QMPhotoProcessor::photoDateForImageData(atSea, std::nullopt),
+              QDateTime(QDate(2021, 6, 7), QTime(3, 0), QTimeZone::utc()));
 }
 
 TEST(QMPhotoProcessorTest, camera_metadata_under_the_photo_keys)

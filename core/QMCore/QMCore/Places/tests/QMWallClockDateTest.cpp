@@ -1,6 +1,7 @@
 // Wall-clock dates compare by their reading, and re-express it in other zones.
 
 #include "QMCore/Places/QMWallClockDate.h"
+#include "platform/testsupport/ProcessTimeZone.h"
 
 #include <gtest/gtest.h>
 
@@ -15,28 +16,6 @@ QTimeZone wallClockZoneEast(int hours)
 {
     return QTimeZone(hours * 3600);
 }
-
-// Runs the body with the process's zone set to `zone`.
-class WallClockProcessZone {
-public:
-    explicit WallClockProcessZone(const char* zone) : m_saved(qgetenv("TZ")), m_had(qEnvironmentVariableIsSet("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~WallClockProcessZone()
-    {
-        if (m_had)
-            qputenv("TZ", m_saved);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    QByteArray m_saved;
-    bool m_had;
-};
 
 } // namespace
 
@@ -117,7 +96,7 @@ TEST(QMWallClockDate, date_in_another_zone_shows_the_same_reading)
 
 TEST(QMWallClockDate, components_are_those_of_the_reading_whatever_the_process_zone)
 {
-    const WallClockProcessZone behindGMT("America/Los_Angeles");
+    const testsupport::ScopedProcessTimeZone behindGMT("America/Los_Angeles");
     const QMWallClockDate newYear(wallClockAt(2024, 1, 1, 1, 0, wallClockZoneEast(3)), wallClockZoneEast(3));
     const QMWallClockDateComponents parts = newYear.dateComponents(
         QMWallClockComponent::year | QMWallClockComponent::month | QMWallClockComponent::day | QMWallClockComponent::hour);
