@@ -12,10 +12,10 @@
 // pointers: a child holds its parent strongly, a parent its children
 // weakly.
 //
-// Operations are split by file: keys, setters, children, copying and
-// equality here (QMFilteredEntriesCriteria.cpp, QMFilteredEntriesCriteriaKeys.cpp);
-// predicate, sort order and entry ordering (QMFilteredEntriesCriteriaPredicate.cpp);
-// filter URLs (QMFilteredEntriesCriteriaURL.cpp).
+// Files: the key tables (…Keys.cpp); getters, setters and the journals'
+// adjustments (…Setters.cpp); notifications, children, copying, equality
+// and hash (QMFilteredEntriesCriteria.cpp); predicate, sort order and entry
+// order (…Predicate.cpp); filter URLs (…URL.cpp).
 
 #include "QMCore/Criteria/QMCriteriaHeldObject.h"
 #include "QMCore/Places/QMCoordinateRegion.h"
@@ -275,8 +275,10 @@ public:
 
     // ---- Copying, equality, hash ----
 
-    // A root criteria of the same context with this one's values (see the
-    // .cpp for which objects are shared); posts nothing.
+    // A root criteria of the same context with this one's values; posts
+    // nothing. Sets share their members and a saved place is shared; any
+    // other location and a named region become detached copies, so such a
+    // copy is not equal to the original.
     std::shared_ptr<QMFilteredEntriesCriteria> copy() const;
     // The 36 values; context, parent and ownership do not take part. Stored
     // objects compare by their stored identity, so criteria of different
