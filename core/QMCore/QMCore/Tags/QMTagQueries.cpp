@@ -8,6 +8,7 @@
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Objects/QMObjectsAs.h"
 #include "QMCore/Store/QMContextSaving.h"
+#include "QMCore/Sync/QMCountForKey.h"
 
 #include <algorithm>
 

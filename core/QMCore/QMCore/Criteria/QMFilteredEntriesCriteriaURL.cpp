@@ -1,0 +1,92 @@
+// Applying the query of a "filter" URL to a criteria. The URL comes from
+// outside the process: only a few known items are read, each value is
+// checked against a fixed list or looked up as an existing tag, and nothing
+// of it is ever put into a query.
+
+#include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
+
+#include "QMCore/Objects/QMProgrammingError.h"
+#include "QMCore/Tags/QMTag.h"
+
+#include "platform/objectstore/context/ManagedObjectContext.h"
+
+#include <QHash>
+#include <QUrlQuery>
+
+namespace {
+
+// The usual reading of a text as a Boolean: after leading white space, one
+// optional sign and any zeros, YES for Y, T (either case) or a digit 1 to 9.
+bool filterURLBoolValue(const QString& text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text.at(i).isSpace())
+        ++i;
+    if (i < text.size() && (text.at(i) == u'+' || text.at(i) == u'-'))
+        ++i;
+    while (i < text.size() && text.at(i) == u'0')
+        ++i;
+    if (i >= text.size())
+        return false;
+    const QChar c = text.at(i);
+    return c == u'Y' || c == u'y' || c == u'T' || c == u't' || (c >= u'1' && c <= u'9');
+}
+
+struct FilterURLItems {
+    QHash<QString, QString> values;
+    QStringList tagNames;
+    bool hasTags = false;
+};
+
+FilterURLItems filterURLItems(const QUrl& url)
+{
+    FilterURLItems items;
+    const QList<std::pair<QString, QString>> query = QUrlQuery(url).queryItems(QUrl::FullyDecoded);
+    for (const auto& [rawName, value] : query) {
+        if (value.isEmpty())
+            continue;
+        const QString name = rawName == QLatin1String("tag") ? QStringLiteral("tags") : rawName;
+        if (name == QLatin1String("tags")) {
+            items.tagNames.append(value);
+            items.hasTags = true;
+        } else {
+            items.values.insert(name, value);
+        }
+    }
+    return items;
+}
+
+} // namespace
+
+void QMFilteredEntriesCriteria::applyCriteriaValuesFromURLComponents(const QUrl& url)
+{
+    if (url.host() != QLatin1String("filter")) {
+        QMReportProgrammingError(
+            QStringLiteral("URL (%1) was never meant for QMFilteredEntriesCriteria.").arg(url.toString()));
+        return;
+    }
+    const FilterURLItems items = filterURLItems(url);
+    const QMFilteredEntriesCriteriaPropertyNames& keys = QMFilteredEntriesCriteriaProperties;
+
+    if (auto it = items.values.constFind(keys.starred); it != items.values.cend())
+        setStarred(filterURLBoolValue(*it));
+    if (auto it = items.values.constFind(keys.hasMusic); it != items.values.cend())
+        setHasMusic(filterURLBoolValue(*it));
+    if (auto it = items.values.constFind(keys.sortAscending); it != items.values.cend())
+        setSortAscending(filterURLBoolValue(*it));
+    if (auto it = items.values.constFind(keys.activityName);
+        it != items.values.cend() && allFilterableActivityNames().contains(*it)) {
+        setActivityName(*it);
+    }
+    platform::ManagedObjectContext* ownContext = context();
+    if (items.hasTags && ownContext) {
+        QSet<QMTag*> found;
+        ownContext->performAndWait([&] {
+            for (const QString& name : items.tagNames) {
+                if (QMTag* tag = QMTag::existingTagWithName(name, *ownContext))
+                    found.insert(tag);
+            }
+        });
+        setTags(found);
+    }
+}
