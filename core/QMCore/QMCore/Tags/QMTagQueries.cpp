@@ -1,6 +1,5 @@
 // Tag lists and counts for the tag pickers, statistics and completion.
 
-#include "QMCore/Sync/QMCountForKey.h"
 #include "QMCore/Tags/QMTag.h"
 
 #include "QMCore/Entries/QMEntry.h"
