@@ -312,8 +312,8 @@ TEST_F(CliNew, dates_time_zones_and_places)
         { { "new", "--no-stdin", "--isoDate", "2015-06-01T15:53:10Z", "-z", "America/Anchorage" }, isoDate,
           "America/Anchorage", std::nullopt },
         { { "new", "--no-stdin", "-z", "Asia/Tokyo", "--coordinate", "0", "0" }, {}, "Asia/Tokyo", std::nullopt },
-        // The place's zone: two hours east of GMT at 35.6 degrees east.
-        { { "new", "--no-stdin", "-d", "2016-01-02 10:00:00", "--coordinate", "32.513", "35.621" }, freeDate, "UTC+02:00",
+        // The place's own zone, looked up from its coordinate.
+        { { "new", "--no-stdin", "-d", "2016-01-02 10:00:00", "--coordinate", "32.513", "35.621" }, freeDate, "Asia/Jerusalem",
           std::make_pair(32.513, 35.621) },
         { { "new", "--no-stdin", "-z", "America/Anchorage", "--coordinate", "-33.86", "151.2" }, {}, "America/Anchorage",
           std::make_pair(-33.86, 151.2) },

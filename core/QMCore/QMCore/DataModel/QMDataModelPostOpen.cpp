@@ -97,6 +97,8 @@ void QMDataModel::updateCurrentDeviceIfNeeded()
 void QMDataModel::setupSearchMaintainer()
 {
     std::unique_ptr<QMSearchMaintainer> maintainer = QMSearchMaintainer::createSearchMaintainerWithCoordinator(*m_coordinator);
+    if (!maintainer)
+        return;
     maintainer->startMaintaining();
     maintainer->processPendingChanges();
     std::lock_guard lock(m_services->mutex);

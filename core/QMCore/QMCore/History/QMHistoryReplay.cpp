@@ -12,9 +12,11 @@
 #include <thread>
 
 using platform::ManagedObjectContext;
+using platform::NotificationCenter;
 using platform::ManagedObjectContextConcurrencyType;
 using platform::Notification;
 using platform::PersistentHistoryToken;
+using platform::PersistentHistoryTransaction;
 
 // Shared with every block the replay schedules, so that blocks running after
 // destruction has begun find out without touching the replay. A block first
@@ -177,12 +179,27 @@ void QMHistoryReplay::replayHistoryTransactions(const PersistentHistoryToken& st
     }
     if (!result.ok())
         return;
+    QList<PersistentHistoryTransaction> merged;
     for (const PersistentHistoryTransaction& transaction : std::as_const(result->transactions)) {
         const Notification notification = transaction.objectIDNotification();
         if (notification.userInfo.isEmpty())
             continue;
         ManagedObjectContext::mergeChangesFromRemoteContextSave(notification.userInfo, {&target});
+        merged.append(transaction);
     }
+    // No save is posted for merged changes: observers of saves learn of them here.
+    if (!merged.isEmpty())
+        NotificationCenter::defaultCenter().post(QMHistoryReplayDidMergeTransactionsNotification,
+                                                 &m_host.coordinator(),
+                                                 {{QMHistoryReplayTransactionsKey, QVariant::fromValue(merged)}});
     if (endToken)
         m_tokenStore.setCurrentBundleToken(*endToken);
+}
+
+QList<PersistentHistoryTransaction> QMHistoryReplayMergedTransactions(const Notification& notification)
+{
+    const QVariant value = notification.userInfo.value(QMHistoryReplayTransactionsKey);
+    if (value.metaType() != QMetaType::fromType<QList<PersistentHistoryTransaction>>())
+        return {};
+    return value.value<QList<PersistentHistoryTransaction>>();
 }

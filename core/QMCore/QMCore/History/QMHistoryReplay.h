@@ -10,6 +10,10 @@
 // records the store's token at that moment as the starting point, so that
 // the first change another process makes after launch is merged as well.
 //
+// After merging, the replay announces what it merged with
+// QMHistoryReplayDidMergeTransactionsNotification, so that services above
+// the store layer (the search index) can follow other processes' changes.
+//
 // The data model owns one replay and forwards its operations to it. The
 // replay must be destroyed before the host's contexts and coordinator, on
 // the main thread (or while the main queue runs elsewhere): the destructor
@@ -19,12 +23,26 @@
 #include "QMCore/History/QMHistoryTokenStore.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/objectstore/history/PersistentHistoryToken.h"
+#include "platform/objectstore/history/PersistentHistoryTransaction.h"
 
 #include <QString>
 
 #include <memory>
 #include <mutex>
 #include <optional>
+
+// Posted on the default centre, on the history context's thread, after the
+// transactions of one replay were merged (not when none had changes). The
+// object is the host's coordinator; the user information holds the merged
+// transactions, oldest first, under QMHistoryReplayTransactionsKey.
+inline const QString QMHistoryReplayDidMergeTransactionsNotification =
+    QStringLiteral("QMHistoryReplayDidMergeTransactionsNotification");
+// QList<platform::PersistentHistoryTransaction>.
+inline const QString QMHistoryReplayTransactionsKey = QStringLiteral("transactions");
+
+// The transactions of a did-merge notification; empty when it has none.
+QList<platform::PersistentHistoryTransaction>
+QMHistoryReplayMergedTransactions(const platform::Notification& notification);
 
 class QMHistoryReplay {
 public:

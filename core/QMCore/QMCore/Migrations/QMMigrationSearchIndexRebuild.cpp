@@ -10,5 +10,6 @@ void QMMigrationQueueSearchIndexRebuild(platform::ManagedObjectContext& context)
     // The queued rebuild keeps the maintainer's shared state alive, so the
     // handle may go at once.
     std::unique_ptr<QMSearchMaintainer> maintainer = QMSearchMaintainer::createSearchMaintainerWithCoordinator(*coordinator);
-    maintainer->rebuildSearchIndexWithProgressBlock({});
+    if (maintainer)
+        maintainer->rebuildSearchIndexWithProgressBlock({});
 }

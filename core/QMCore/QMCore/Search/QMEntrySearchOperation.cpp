@@ -160,7 +160,7 @@ QList<platform::ManagedObject*> QMEntrySearchOperation::objectsForMetadataResult
 {
     const QString& text = result.metadata();
     QList<platform::ManagedObject*> objects;
-    if (result.type() == kQMSearchIndexMetdataTypeAttachmentID) {
+    if (result.type() == kQMSearchIndexMetadataTypeAttachmentID) {
         QMAttachment* attachment = QMAttachment::existingAttachmentWithIdentifier(text.toUpper(), m_context);
         if (attachment && attachment->entry()) {
             entryResults.append(attachment->entry());

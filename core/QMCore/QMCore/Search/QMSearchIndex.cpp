@@ -1,257 +1,232 @@
+// The index file: where it lives, its schema and version, opening and
+// closing. Writes are in QMSearchIndexWrites.cpp, searches in
+// QMSearchIndexQueries.cpp.
+
 #include "QMCore/Search/QMSearchIndex.h"
+#include "QMCore/Search/QMSearchTokenizer.h"
 
 #include "QMCore/Logging/QMLog.h"
 
 #include "platform/defaults/UserDefaults.h"
 #include "platform/foundation/Container.h"
-#include "platform/foundation/TemporaryFiles.h"
+#include "platform/objectstore/sql/SQLiteConnection.h"
 
+#include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <sqlite3.h>
 
-#include <functional>
-
 namespace {
 
-// Both statements take their values as parameters only.
-constexpr const char* kEntriesQuery =
-    "SELECT entry_id FROM entries WHERE text MATCH ? OR entry_id MATCH ? OR address MATCH ? ;";
-constexpr const char* kMetadataQuery = "SELECT data, type FROM metadata WHERE data MATCH ?;";
-constexpr const char* kSchema =
-    "CREATE VIRTUAL TABLE IF NOT EXISTS entries USING fts5(text, entry_id, address);"
-    "CREATE VIRTUAL TABLE IF NOT EXISTS metadata USING fts5(data, type);";
-
-QMError sqliteError(sqlite3* db, int code, const QString& what)
+QMError searchIndexSQLiteError(sqlite3* db, const QString& context)
 {
-    const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(code));
-    return QMError(QMSearchIndexErrorDomain, code,
-                   { { QMLocalizedDescriptionKey, QStringLiteral("%1: %2").arg(what, message) } });
+    return platform::SQLiteConnection::errorFor(db, db ? sqlite3_extended_errcode(db) : SQLITE_ERROR, context);
 }
 
-struct Statement {
-    sqlite3_stmt* handle = nullptr;
-    ~Statement() { sqlite3_finalize(handle); }
-};
-
-bool bindText(sqlite3_stmt* statement, int index, const QString& text)
+// Opens a connection with the tokenizer registered, or fails with an error
+// that says why (including an SQLite without the FTS features it needs).
+QMResult<std::shared_ptr<platform::SQLiteConnection>> openSearchConnection(const QString& path)
 {
-    const QByteArray utf8 = text.toUtf8();
-    return sqlite3_bind_text(statement, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+    if (const QString missing = QMSearchIndexMissingSQLiteFeature(); !missing.isEmpty())
+        return QMError::withDescription(kQMSearchIndexDomain, QMSearchIndexErrorRebuildFailed, missing);
+    QMResult<std::unique_ptr<platform::SQLiteConnection>> opened = platform::SQLiteConnection::open(path);
+    if (!opened)
+        return opened.error();
+    std::shared_ptr<platform::SQLiteConnection> connection = std::move(opened).value();
+    if (registerQMSQLiteTokenizer(connection->handle()) != SQLITE_OK)
+        return searchIndexSQLiteError(connection->handle(),
+                                      QStringLiteral("registering the search tokenizer (two-argument fts3_tokenizer)"));
+    return connection;
 }
 
-QString columnText(sqlite3_stmt* statement, int column)
+bool runSearchIndexSQL(sqlite3* db, const QString& sql)
 {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-    return text ? QString::fromUtf8(text, sqlite3_column_bytes(statement, column)) : QString();
+    return sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
 }
-
-// Prepares `sql`, binds `values` in order and calls `row` for each result
-// row. False when any step fails.
-bool run(sqlite3* db, const char* sql, const QStringList& values, const std::function<void(sqlite3_stmt*)>& row,
-         QString* errorMessage)
-{
-    Statement statement;
-    int rc = sqlite3_prepare_v2(db, sql, -1, &statement.handle, nullptr);
-    for (int i = 0; rc == SQLITE_OK && i < values.size(); ++i)
-        rc = bindText(statement.handle, i + 1, values.at(i)) ? SQLITE_OK : SQLITE_ERROR;
-    if (rc == SQLITE_OK) {
-        while ((rc = sqlite3_step(statement.handle)) == SQLITE_ROW) {
-            if (row)
-                row(statement.handle);
-        }
-    }
-    if (rc == SQLITE_DONE || rc == SQLITE_OK)
-        return true;
-    if (errorMessage)
-        *errorMessage = QString::fromUtf8(sqlite3_errmsg(db));
-    return false;
-}
-
-// An index file is current when both tables are FTS5 tables with the columns
-// this code writes and its user_version is the schema version.
-bool tableIsCurrent(sqlite3* db, const char* table, const QStringList& columns, QString* errorMessage)
-{
-    QString sql;
-    if (!run(db, "SELECT sql FROM sqlite_master WHERE name = ?;", { QString::fromLatin1(table) },
-             [&](sqlite3_stmt* statement) { sql = columnText(statement, 0); }, errorMessage))
-        return false;
-    if (!sql.contains(QLatin1String("fts5"), Qt::CaseInsensitive))
-        return false;
-    QStringList found;
-    if (!run(db, QStringLiteral("PRAGMA table_info(%1);").arg(QLatin1String(table)).toUtf8().constData(), {},
-             [&](sqlite3_stmt* statement) { found.append(columnText(statement, 1)); }, errorMessage))
-        return false;
-    return found == columns;
-}
-
-int userVersion(sqlite3* db)
-{
-    int version = 0;
-    run(db, "PRAGMA user_version;", {}, [&](sqlite3_stmt* statement) { version = sqlite3_column_int(statement, 0); },
-        nullptr);
-    return version;
-}
-
-struct Connection {
-    sqlite3* handle = nullptr;
-    ~Connection() { sqlite3_close_v2(handle); }
-};
 
 } // namespace
 
-QMSearchIndex::QMSearchIndex(sqlite3* db, const QString& path) : m_db(db), m_path(path) { }
+QMSearchIndex::QMSearchIndex(const QString& indexFileURL) : m_indexFileURL(indexFileURL)
+{
+    Q_ASSERT_X(QDir::isAbsolutePath(indexFileURL), "QMSearchIndex",
+               "Invalid parameter not satisfying: [fileURL isFileURL]");
+}
+
+QMSearchIndex::QMSearchIndex(std::shared_ptr<platform::SQLiteConnection> database, const QString& indexFileURL)
+    : m_indexFileURL(indexFileURL), m_db(std::move(database))
+{
+    if (m_db)
+        registerQMSQLiteTokenizer(m_db->handle());
+}
 
 QMSearchIndex::~QMSearchIndex()
 {
-    sqlite3_close_v2(m_db);
+    (void)closeAndReturnError();
 }
 
-QMResult<std::unique_ptr<QMSearchIndex>> QMSearchIndex::openAtPath(const QString& path)
+QString QMSearchIndex::description() const
 {
-    const QString directory = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(directory)) {
-        return QMError(QMSearchIndexErrorDomain, SQLITE_CANTOPEN,
-                       { { QMLocalizedDescriptionKey, QStringLiteral("Cannot create directory %1").arg(directory) } });
-    }
-    sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
-    if (rc != SQLITE_OK) {
-        QMError error = sqliteError(db, rc, QStringLiteral("Cannot open search index"));
-        sqlite3_close_v2(db);
-        return error;
-    }
-    char* message = nullptr;
-    if (sqlite3_exec(db, kSchema, nullptr, nullptr, &message) != SQLITE_OK) {
-        const QString text = QString::fromUtf8(message ? message : "unknown error");
-        sqlite3_free(message);
-        sqlite3_close_v2(db);
-        return QMError(QMSearchIndexErrorDomain, SQLITE_ERROR,
-                       { { QMLocalizedDescriptionKey, QStringLiteral("Cannot create search tables: %1").arg(text) } });
-    }
-    return std::unique_ptr<QMSearchIndex>(new QMSearchIndex(db, path));
-}
-
-QStringList QMSearchIndex::uuidsForSearchString(const QString& searchString)
-{
-    QStringList uuids;
-    QString message;
-    const bool ok = run(
-        m_db, kEntriesQuery, { searchString, searchString, searchString },
-        [&](sqlite3_stmt* statement) { uuids.append(columnText(statement, 0)); }, &message);
-    if (!ok) {
-        m_hadError = true;
-        QMLogError("Search index entry query failed: %@", message);
-        return {};
-    }
-    return uuids;
-}
-
-QList<QMSearchMetadataResult> QMSearchIndex::metadataForSearchString(const QString& searchString)
-{
-    QList<QMSearchMetadataResult> results;
-    QString message;
-    const bool ok = run(
-        m_db, kMetadataQuery, { searchString },
-        [&](sqlite3_stmt* statement) { results.append({ columnText(statement, 0), columnText(statement, 1) }); },
-        &message);
-    if (!ok) {
-        QMLogError("Search index metadata query failed: %@", message);
-        return {};
-    }
-    return results;
-}
-
-QMStatus QMSearchIndex::addEntry(const QString& text, const QString& entryID, const QString& address)
-{
-    QString message;
-    if (!run(m_db, "INSERT INTO entries (text, entry_id, address) VALUES (?, ?, ?);", { text, entryID, address },
-             {}, &message))
-        return QMError(QMSearchIndexErrorDomain, SQLITE_ERROR, { { QMLocalizedDescriptionKey, message } });
-    return {};
-}
-
-QMStatus QMSearchIndex::addMetadata(const QString& data, const QString& type)
-{
-    QString message;
-    if (!run(m_db, "INSERT INTO metadata (data, type) VALUES (?, ?);", { data, type }, {}, &message))
-        return QMError(QMSearchIndexErrorDomain, SQLITE_ERROR, { { QMLocalizedDescriptionKey, message } });
-    return {};
+    return QStringLiteral("<QMSearchIndex: 0x%1> (path:%2)")
+        .arg(quintptr(this), 0, 16)
+        .arg(m_indexFileURL);
 }
 
 QString QMSearchIndex::defaultSearchIndexURL()
 {
-    QString support;
-    const QMResult<QString> directory = platform::Container::processDirectory(
-        platform::UserDefaults::standardDomainName(), platform::ProcessDirectory::ApplicationSupport, true);
-    if (directory) {
-        support = *directory;
-    } else {
+    const QString bundle = platform::UserDefaults::standardDomainName();
+    QMResult<QString> support
+        = platform::Container::processDirectory(bundle, platform::ProcessDirectory::ApplicationSupport, true);
+    if (!support) {
+        // Report it and name the file all the same; opening it fails later.
         QMLogError("Unable to create indexes directory %@ : %@", QStringLiteral("Application Support"),
-                   directory.error().description());
-        const QMResult<QString> temporary = platform::TemporaryFiles::root();
-        support = temporary ? *temporary : QDir::tempPath();
+                   support.error().description());
+        support = platform::Container::processDirectory(bundle, platform::ProcessDirectory::ApplicationSupport, false);
     }
-    const QString indexes = QDir(support).filePath(QStringLiteral("indexes"));
+    const QString indexes = QDir(support ? *support : QString()).filePath(QStringLiteral("indexes"));
     if (!QDir().mkpath(indexes))
-        QMLogError("Unable to create indexes directory %@ : %@", indexes, QStringLiteral("mkpath failed"));
+        QMLogError("Unable to create indexes directory %@ : %@", indexes, QStringLiteral("the folder could not be made"));
     return QDir(indexes).filePath(QStringLiteral("fts.db"));
 }
 
-QMStatus QMSearchIndex::prepareIndexAtFileURL(const QString& path)
+QString QMSearchIndex::paramString()
 {
-    const bool existed = QFileInfo::exists(path);
+    return QStringList { QStringLiteral("tokenize=%1").arg(QLatin1String(QMSQLiteTokenizerName)),
+                         QStringLiteral("prefix=\"2,4\"") }
+        .join(QStringLiteral(", "));
+}
+
+QMStatus QMSearchIndex::prepareIndexAtFileURL(const QString& indexFileURL)
+{
+    const bool existed = QFileInfo::exists(indexFileURL);
     if (!existed)
         QMLogInfo("Search Index does not exist.");
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    QDir().mkpath(QFileInfo(indexFileURL).absolutePath());
 
-    Connection db;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db.handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                                   nullptr);
-    if (rc != SQLITE_OK) {
-        QMError error = sqliteError(db.handle, rc, QStringLiteral("Cannot open search index"));
-        QMLogError("Failed to open search DB at path %@ - %@", path, error.localizedDescription());
+    QMResult<std::shared_ptr<platform::SQLiteConnection>> opened = openSearchConnection(indexFileURL);
+    if (!opened) {
+        QMLogError("Failed to open search DB at path %@ - %@", indexFileURL, opened.error().description());
+        return opened.error();
+    }
+    sqlite3* db = (*opened)->handle();
+    auto fail = [&](const QString& context) -> QMStatus {
+        QMError error = searchIndexSQLiteError(db, context);
+        if (!sqlite3_get_autocommit(db))
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         return error;
+    };
+
+    if (existed && databaseAtURLIsOutdated(indexFileURL)) {
+        if (!tableUsesTokenizer(db, QStringLiteral("entries")))
+            return fail(QStringLiteral("the search index was made with another tokenizer"));
+        qWarning("Attempting to rebuild search table with newer tokenizer");
+        // Only the entries are searched by their tokens' forms; metadata keep theirs.
+        if (!upgradeSearchTable(db, QStringLiteral("entries")))
+            return fail(QStringLiteral("re-tokenizing the search index"));
     }
 
-    QString message;
-    if (existed) {
-        const bool current =
-            tableIsCurrent(db.handle, "entries", { QStringLiteral("text"), QStringLiteral("entry_id"), QStringLiteral("address") },
-                           &message)
-            && tableIsCurrent(db.handle, "metadata", { QStringLiteral("data"), QStringLiteral("type") }, &message)
-            && userVersion(db.handle) == QMSearchIndexSchemaVersion;
-        if (!current) {
-            if (message.isEmpty())
-                message = QStringLiteral("outdated search index");
-            return QMError(QMSearchIndexErrorDomain, SQLITE_ERROR,
-                           { { QMLocalizedDescriptionKey, QStringLiteral("%1: %2").arg(path, message) } });
-        }
+    const QString params = paramString();
+    if (!runSearchIndexSQL(db, QStringLiteral("BEGIN"))
+        || !runSearchIndexSQL(db, QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS entries USING fts3(entry_id, "
+                                                 "text, address, modified_date, %1);")
+                                      .arg(params))
+        || !runSearchIndexSQL(
+            db, QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS metadata USING fts3(metadata_id, data, type, %1);")
+                    .arg(params))) {
+        QMLogError("Failed to create schema for search DB at path %@ - %@", indexFileURL,
+                   QString::fromUtf8(sqlite3_errmsg(db)));
+        return fail(QStringLiteral("creating the search index schema"));
     }
-
-    const QByteArray schema = QByteArray("BEGIN;") + kSchema
-        + QByteArray("PRAGMA user_version = ") + QByteArray::number(QMSearchIndexSchemaVersion) + ";COMMIT;";
-    char* errorText = nullptr;
-    if (sqlite3_exec(db.handle, schema.constData(), nullptr, nullptr, &errorText) != SQLITE_OK) {
-        message = QString::fromUtf8(errorText ? errorText : "unknown error");
-        sqlite3_free(errorText);
-        QMLogError("Failed to create schema for search DB at path %@ - %@", path, message);
-        if (!sqlite3_get_autocommit(db.handle))
-            sqlite3_exec(db.handle, "ROLLBACK;", nullptr, nullptr, nullptr);
-        return QMError(QMSearchIndexErrorDomain, SQLITE_ERROR, { { QMLocalizedDescriptionKey, message } });
-    }
+    runSearchIndexSQL(db, QStringLiteral("PRAGMA user_version = %1").arg(QMSQLiteTokenizerVersion));
+    if (!runSearchIndexSQL(db, QStringLiteral("COMMIT")))
+        return fail(QStringLiteral("committing the search index schema"));
     if (!existed)
         return QMError(kQMSearchIndexDomain, QMSearchIndexErrorCreatedEmpty);
     return {};
 }
 
-QMStatus QMSearchIndex::optimize()
+bool QMSearchIndex::databaseAtURLIsOutdated(const QString& indexFileURL)
 {
-    QString message;
-    if (!run(m_db, "INSERT INTO entries(entries) VALUES('optimize');", {}, {}, &message)
-        || !run(m_db, "INSERT INTO metadata(metadata) VALUES('optimize');", {}, {}, &message))
-        return QMError(QMSearchIndexErrorDomain, SQLITE_ERROR, { { QMLocalizedDescriptionKey, message } });
+    QMSearchIndex index(indexFileURL);
+    if (!index.openAndReturnError().ok())
+        return true;
+    const bool outdated = !tableUsesTokenizer(index.m_db->handle(), QStringLiteral("entries"))
+        || index.usedTokenizerVersion() != QMSQLiteTokenizerVersion;
+    (void)index.closeAndReturnError();
+    return outdated;
+}
+
+std::unique_ptr<QMSearchIndex> QMSearchIndex::discardAndRecreateDatabaseAtPath(const QString& path)
+{
+    QFile::remove(path);
+    return std::make_unique<QMSearchIndex>(path);
+}
+
+QMStatus QMSearchIndex::openAndReturnError()
+{
+    if (m_db)
+        return {};
+    QMResult<std::shared_ptr<platform::SQLiteConnection>> opened = openSearchConnection(m_indexFileURL);
+    if (!opened) {
+        qWarning().noquote() << QStringLiteral("Failed to open search DB at path %1 - %2")
+                                    .arg(m_indexFileURL, opened.error().description());
+        return opened.error();
+    }
+    m_db = std::move(opened).value();
     return {};
+}
+
+QMStatus QMSearchIndex::closeAndReturnError()
+{
+    // Statements go first: a connection with live statements stays open.
+    finalizeStatements();
+    // SQLite closes the connection when its last holder lets go of it; with
+    // no statement left that cannot fail.
+    m_db.reset();
+    return {};
+}
+
+void QMSearchIndex::finalizeStatements()
+{
+    m_statements.clear();
+}
+
+int QMSearchIndex::usedTokenizerVersion()
+{
+    if (!m_db)
+        return 0;
+    QMResult<platform::SQLiteStatement> statement = m_db->prepare(QStringLiteral("PRAGMA user_version"));
+    if (!statement)
+        return 0;
+    QMResult<bool> row = statement->step();
+    return row.ok() && *row ? int(statement->columnInt64(0)) : 0;
+}
+
+platform::SQLiteStatement* QMSearchIndex::statement(const char* sql, QMError* error)
+{
+    if (!m_db) {
+        if (error)
+            *error = QMError::withDescription(kQMSearchIndexDomain, QMSearchIndexErrorRebuildFailed,
+                                              QStringLiteral("Search Index has NOT been opened."));
+        return nullptr;
+    }
+    auto found = m_statements.find(sql);
+    if (found != m_statements.end()) {
+        (void)found->second->reset();
+        return found->second.get();
+    }
+    QMResult<platform::SQLiteStatement> prepared = m_db->prepare(QString::fromUtf8(sql));
+    if (!prepared) {
+        if (error)
+            *error = prepared.error();
+        return nullptr;
+    }
+    auto kept = std::make_unique<platform::SQLiteStatement>(std::move(prepared).value());
+    return m_statements.emplace(sql, std::move(kept)).first->second.get();
+}
+
+QMError QMSearchIndex::lastError(const QString& context) const
+{
+    return searchIndexSQLiteError(m_db ? m_db->handle() : nullptr, context);
 }

@@ -1,47 +1,50 @@
 #include "QMCore/Search/QMSearchIndexQueue.h"
 
+#include "QMCore/Logging/QMLog.h"
 
-QMSearchIndexQueue::QMSearchIndexQueue() : m_queue(platform::DispatchQueue::serial(QStringLiteral("com.quillmark.search-index"))) { }
+#include "platform/objectstore/sql/SQLiteConnection.h"
+
+std::shared_ptr<QMSearchIndexQueue> QMSearchIndexQueue::queueWithIndexFileURL(const QString& indexFileURL)
+{
+    QMResult<std::unique_ptr<platform::SQLiteConnection>> opened = platform::SQLiteConnection::open(indexFileURL);
+    if (!opened) {
+        QMLogError("Failed to open search DB at path %@ - %@", indexFileURL, opened.error().description());
+        return nullptr;
+    }
+    std::shared_ptr<QMSearchIndexQueue> queue(new QMSearchIndexQueue(indexFileURL, std::move(opened).value()));
+    // The first block builds the index, which registers the tokenizer.
+    queue->inSearchIndex([](QMSearchIndex*) { });
+    return queue;
+}
+
+QMSearchIndexQueue::QMSearchIndexQueue(const QString& indexFileURL, std::shared_ptr<platform::SQLiteConnection> database)
+    : m_indexFileURL(indexFileURL)
+    , m_queue(platform::DispatchQueue::serial(QStringLiteral("com.quillmark.search-index")))
+    , m_database(std::move(database))
+{
+}
 
 QMSearchIndexQueue::~QMSearchIndexQueue()
 {
-    closeIndex();
+    close();
 }
 
-QMResult<QString> QMSearchIndexQueue::defaultIndexPath()
+QMSearchIndex* QMSearchIndexQueue::searchIndexForDatabase() const
 {
-    return QMSearchIndex::defaultSearchIndexURL();
-}
-
-QMStatus QMSearchIndexQueue::openIndexAtPath(const QString& path)
-{
-    return m_queue.sync([&]() -> QMStatus {
-        m_index.reset();
-        m_path = path;
-        QMResult<std::unique_ptr<QMSearchIndex>> opened = QMSearchIndex::openAtPath(path);
-        if (!opened)
-            return opened.error();
-        m_index = std::move(opened).value();
-        return {};
-    });
-}
-
-void QMSearchIndexQueue::closeIndex()
-{
-    m_queue.sync([&] { m_index.reset(); });
-}
-
-bool QMSearchIndexQueue::isOpen() const
-{
-    return m_queue.sync([&] { return m_index != nullptr; });
-}
-
-QString QMSearchIndexQueue::indexFilePath() const
-{
-    return m_queue.sync([&] { return m_path; });
+    if (!m_index && m_database)
+        m_index = std::make_unique<QMSearchIndex>(m_database, m_indexFileURL);
+    return m_index.get();
 }
 
 void QMSearchIndexQueue::inSearchIndex(const std::function<void(QMSearchIndex*)>& block) const
 {
-    m_queue.sync([&] { block(m_index.get()); });
+    m_queue.sync([&] { block(searchIndexForDatabase()); });
+}
+
+void QMSearchIndexQueue::close()
+{
+    m_queue.sync([&] {
+        m_index.reset();
+        m_database.reset();
+    });
 }

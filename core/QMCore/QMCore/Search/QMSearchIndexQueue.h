@@ -1,45 +1,48 @@
 #pragma once
-// The serial queue that owns the full-text index: every use of the index
-// runs as a block on it, so the database is used by one thread at a time.
-//
-// Placeholder for the search subsystem (see QMSearchIndex).
+// The serial queue that owns one connection to a search index file: every
+// use of that connection runs as a block on the queue, one at a time. Several
+// queues (and private QMSearchIndex objects) may be open on one file; SQLite's
+// file locking keeps them apart.
 
 #include "QMCore/Search/QMSearchIndex.h"
 
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/foundation/QMError.h"
 
 #include <QString>
 
 #include <functional>
 #include <memory>
 
+namespace platform {
+class SQLiteConnection;
+}
+
 class QMSearchIndexQueue {
 public:
-    QMSearchIndexQueue();
+    // Opens (creating when missing) a connection to the file and registers
+    // the tokenizer on it; null when the connection cannot be opened.
+    static std::shared_ptr<QMSearchIndexQueue> queueWithIndexFileURL(const QString& indexFileURL);
+    // Closes the connection.
     ~QMSearchIndexQueue();
     QMSearchIndexQueue(const QMSearchIndexQueue&) = delete;
     QMSearchIndexQueue& operator=(const QMSearchIndexQueue&) = delete;
 
-    // QMSearchIndex::defaultSearchIndexURL().
-    static QMResult<QString> defaultIndexPath();
+    const QString& indexFileURL() const { return m_indexFileURL; }
 
-    // Opens the index at `path` (closing any open one) on the queue.
-    QMStatus openIndexAtPath(const QString& path);
-    // Closes the index; later blocks receive null.
-    void closeIndex();
-    bool isOpen() const;
-    // The file last given to openIndexAtPath (kept after a failed open or a
-    // close); empty before.
-    QString indexFilePath() const;
-
-    // Runs `block` synchronously on the queue with the open index, or with
-    // null when none is open. Must not be called from a block of this queue.
+    // Runs `block` synchronously on the queue with the queue's index (built
+    // once over the queue's connection), or with null after close(). Must not
+    // be called from a block of this queue.
     void inSearchIndex(const std::function<void(QMSearchIndex*)>& block) const;
+    // Closes the connection; later blocks receive null.
+    void close();
 
 private:
+    QMSearchIndexQueue(const QString& indexFileURL, std::shared_ptr<platform::SQLiteConnection> database);
+    QMSearchIndex* searchIndexForDatabase() const;
+
+    QString m_indexFileURL;
     platform::DispatchQueue m_queue;
     // Touched only on m_queue.
-    std::unique_ptr<QMSearchIndex> m_index;
-    QString m_path;
+    mutable std::shared_ptr<platform::SQLiteConnection> m_database;
+    mutable std::unique_ptr<QMSearchIndex> m_index;
 };

@@ -1,41 +1,40 @@
 #include "QMCore/Search/QMSearchIndexRequests.h"
 
+#include "QMCore/Logging/QMLog.h"
+#include "QMCore/Objects/QMObjectsAs.h"
 #include "QMCore/Search/QMPersistentSearchIndexRequest.h"
 #include "QMCore/Store/QMContextSaving.h"
 
-namespace {
+#include "platform/objectstore/context/FetchRequest.h"
+#include "platform/objectstore/predicate/Expression.h"
+#include "platform/objectstore/store/SaveRequest.h"
 
-const QString kUpdateOperation = QStringLiteral("update");
+#include <QStringList>
 
-void persistRequests(const QString& kind, const QStringList& identifiers, platform::ManagedObjectContext& context)
+QMSearchIndexRequests::QMSearchIndexRequests(platform::PersistentStoreCoordinator& coordinator)
+    : m_coordinator(coordinator)
 {
-    for (const QString& identifier : identifiers) {
-        QMPersistentSearchIndexRequest* request = QMPersistentSearchIndexRequest::insertInManagedObjectContext(&context);
-        request->setIdentifier(identifier);
-        request->setKindStringValue(kind);
-        request->setOperationStringValue(kUpdateOperation);
-    }
-    saveIfPossible(context);
-}
-
-} // namespace
-
-QMSearchIndexRequests::QMSearchIndexRequests(platform::PersistentStoreCoordinator& coordinator, Handler handler)
-    : m_coordinator(coordinator),
-      m_handler(handler ? std::move(handler) : Handler(persistRequests)),
-      m_context(std::make_unique<QMManagedObjectContext>(platform::ManagedObjectContextConcurrencyType::PrivateQueue))
-{
-    m_context->setPersistentStoreCoordinator(&m_coordinator);
 }
 
 QMSearchIndexRequests::~QMSearchIndexRequests()
 {
-    // Let queued requests finish before the context goes.
-    m_context->performAndWait([] {});
+    if (m_context)
+        m_context->performAndWait([] {});
 }
 
-void QMSearchIndexRequests::enqueuePendingUpdateRequests(const QString& kind,
-                                                         const QSet<platform::ManagedObjectID>& identifiers)
+QMManagedObjectContext& QMSearchIndexRequests::context()
+{
+    std::call_once(m_contextOnce, [this] {
+        m_context
+            = std::make_unique<QMManagedObjectContext>(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
+        m_context->setPersistentStoreCoordinator(&m_coordinator);
+        m_context->setName(QStringLiteral("Search index requests"));
+    });
+    return *m_context;
+}
+
+void QMSearchIndexRequests::enqueuePendingUpdateRequestsWithKind(
+    QMPersistentSearchIndexRequestKind kind, const QSet<platform::ManagedObjectID>& identifiers)
 {
     QStringList texts;
     for (const platform::ManagedObjectID& identifier : identifiers) {
@@ -45,5 +44,85 @@ void QMSearchIndexRequests::enqueuePendingUpdateRequests(const QString& kind,
     }
     if (texts.isEmpty())
         return;
-    m_context->perform([this, kind, texts] { m_handler(kind, texts, *m_context); });
+    context().perform(
+        [this, kind, texts] { insertRequests(kind, QMPersistentSearchIndexRequestOperationUpdate, texts); });
+}
+
+void QMSearchIndexRequests::enqueuePendingDeleteRequestsWithKind(
+    QMPersistentSearchIndexRequestKind kind, const QSet<QString>& identifiers)
+{
+    if (identifiers.isEmpty())
+        return;
+    const QStringList texts(identifiers.begin(), identifiers.end());
+    context().perform(
+        [this, kind, texts] { insertRequests(kind, QMPersistentSearchIndexRequestOperationDelete, texts); });
+}
+
+// A batch insert: the rows go to the store in one transaction, without
+// managed objects, so deferring a large import costs little.
+void QMSearchIndexRequests::insertRequests(
+    QMPersistentSearchIndexRequestKind kind, const QString& operation, const QStringList& identifiers)
+{
+    const platform::EntityDescription* entity
+        = m_coordinator.managedObjectModel().entityNamed(QMPersistentSearchIndexRequest::entityName());
+    Q_ASSERT(entity);
+    const QString kindText = QMPersistentSearchIndexRequestKindText(kind);
+    platform::SaveRequest request;
+    request.contextName = m_context->name();
+    for (const QString& identifier : identifiers) {
+        platform::RowSnapshot row { platform::ManagedObjectID::temporary(entity->name()), 0,
+            platform::PropertyValues(entity->propertyKeys()) };
+        row.values.insert(QMPersistentSearchIndexRequestAttributes::identifier(), identifier);
+        row.values.insert(QMPersistentSearchIndexRequestAttributes::kindStringValue(), kindText);
+        row.values.insert(QMPersistentSearchIndexRequestAttributes::operationStringValue(), operation);
+        request.inserted.append(row);
+    }
+    const QMResult<platform::SaveResult> saved = m_coordinator.executeSave(request);
+    if (!saved)
+        QMLogError("Error thrown while trying to insert Index Batch Requests %@", saved.error().description());
+}
+
+void QMSearchIndexRequests::enumerateAndDequeuePendingRequestsWithKind(
+    QMPersistentSearchIndexRequestKind kind, PageCallback callback)
+{
+    context().perform([this, kind, callback = std::move(callback)] { dequeueRequests(kind, callback); });
+}
+
+void QMSearchIndexRequests::dequeueRequests(QMPersistentSearchIndexRequestKind kind, const PageCallback& callback)
+{
+    platform::ManagedObjectContext& context = *m_context;
+    const QString kindText = QMPersistentSearchIndexRequestKindText(kind);
+    platform::FetchRequest fetch = QMPersistentSearchIndexRequest::fetchRequest();
+    fetch.predicate = platform::Expression::keyPath(QMPersistentSearchIndexRequestAttributes::kindStringValue())
+                          .equalTo(platform::Expression::constant(kindText));
+    const QMResult<platform::FetchRequestResult> fetched = context.executeFetchRequest(fetch);
+    // A failed fetch reads as an empty queue.
+    const QList<QMPersistentSearchIndexRequest*> records = fetched
+        ? objectsAs<QMPersistentSearchIndexRequest>(fetched->objects)
+        : QList<QMPersistentSearchIndexRequest*>();
+    if (records.isEmpty()) {
+        callback({}, {});
+        return;
+    }
+    for (qsizetype start = 0; start < records.size(); start += pageSize) {
+        const QList<QMPersistentSearchIndexRequest*> page = records.mid(start, pageSize);
+        QMLogVerbose(
+            "## Enumerate Pending Index Requests. PageSize %@ Entity %@", QString::number(page.size()), kindText);
+        QSet<platform::ManagedObjectID> updates;
+        QSet<QString> deletes;
+        for (QMPersistentSearchIndexRequest* record : page) {
+            if (record->operationStringValue() == QMPersistentSearchIndexRequestOperationDelete) {
+                const QString identifier = record->identifier();
+                if (!identifier.isNull())
+                    deletes.insert(identifier);
+            } else if (std::optional<platform::ManagedObjectID> id = record->identifierAsManagedObjectID()) {
+                updates.insert(*id);
+            }
+        }
+        callback(updates, deletes);
+        for (QMPersistentSearchIndexRequest* record : page)
+            context.deleteObject(record);
+        // A failed save is logged there; the records come back at the next pass.
+        saveIfPossible(context);
+    }
 }

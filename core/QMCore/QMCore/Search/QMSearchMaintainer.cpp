@@ -1,3 +1,7 @@
+// The maintainer's creation, life and switches; observation, updates and
+// the rebuild live in QMSearchMaintainerObservation.cpp,
+// QMSearchMaintainerUpdates.cpp and QMSearchIndexRebuild.cpp.
+
 #include "QMCore/Search/QMSearchMaintainer.h"
 
 #include "QMCore/Attachments/QMAttachment.h"
@@ -5,274 +9,84 @@
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/Objects/QMObjectsAs.h"
-#include "QMCore/Places/QMLocation.h"
 #include "QMCore/Places/QMNamedRegion.h"
 #include "QMCore/Search/QMSearchIndex.h"
-#include "QMCore/Store/QMManagedObjectContext.h"
+#include "QMCore/Search/QMSearchMaintainerState.h"
 #include "QMCore/Tags/QMTag.h"
-
-#include "platform/dispatch/OperationQueue.h"
 
 #include <QFile>
 
-#include <atomic>
-#include <mutex>
-#include <vector>
+const QMSearchIndexedKind& QMSearchIndexedKindInfo(QMPersistentSearchIndexRequestKind kind)
+{
+    using Kind = QMPersistentSearchIndexRequestKind;
+    static const std::array<QMSearchIndexedKind, 5> kinds = { {
+        { Kind::Entry, QMEntry::entityName(), QMEntryAttributes::uuid(), QString() },
+        { Kind::Tag, QMTag::entityName(), QMTagAttributes::name(), kQMSearchIndexMetadataTypeTag },
+        { Kind::Attachment, QMAttachment::entityName(), QMAttachmentAttributes::identifier(),
+            kQMSearchIndexMetadataTypeAttachmentID },
+        { Kind::Journal, QMJournal::entityName(), QMJournalAttributes::name(), kQMSearchIndexMetadataTypeJournal },
+        { Kind::Place, QMNamedRegion::entityName(), QMNamedRegionAttributes::name(), kQMSearchIndexMetadataTypePlace },
+    } };
+    return kinds.at(size_t(kind));
+}
 
-struct QMSearchMaintainer::State : std::enable_shared_from_this<QMSearchMaintainer::State> {
-    State(platform::PersistentStoreCoordinator& coordinator, std::shared_ptr<QMSearchIndexQueue> queue)
-        : coordinator(coordinator)
-        , operations(QStringLiteral("com.quillmark.search-maintainer"))
-        , updateContext(std::make_unique<QMManagedObjectContext>(platform::ManagedObjectContextConcurrencyType::PrivateQueue))
-        , searchQueue(std::move(queue))
-    {
-        operations.setMaxConcurrentOperationCount(1);
-        operations.setQualityOfService(platform::QualityOfService::UserInitiated);
-        updateContext->setPersistentStoreCoordinator(&coordinator);
-        updateContext->setName(QStringLiteral("Search index updates"));
+QMSearchMaintainer::State::State(platform::PersistentStoreCoordinator& coordinator,
+    std::shared_ptr<QMSearchIndexQueue> queue, const QString& indexPath)
+    : coordinator(coordinator)
+    , operations(QStringLiteral("com.quillmark.search-maintainer"))
+    , updateContext(
+          std::make_unique<QMManagedObjectContext>(platform::ManagedObjectContextConcurrencyType::PrivateQueue))
+    , requests(std::make_unique<QMSearchIndexRequests>(coordinator))
+    , searchQueue(std::move(queue))
+    , indexPath(indexPath)
+{
+    operations.setMaxConcurrentOperationCount(1);
+    operations.setQualityOfService(platform::QualityOfService::UserInitiated);
+    updateContext->setPersistentStoreCoordinator(&coordinator);
+    updateContext->setName(QStringLiteral("Search index updates"));
+}
+
+QMSearchMaintainer::State::~State() = default;
+
+std::shared_ptr<QMSearchIndexQueue> QMSearchMaintainer::State::currentSearchQueue() const
+{
+    std::lock_guard lock(mutex);
+    return searchQueue;
+}
+
+// Operations queue work on the update context, request replays wait for
+// it, and a rebuild's clean-up queues an operation again: rounds until a
+// whole round found nothing queued.
+void QMSearchMaintainer::State::waitUntilIdle()
+{
+    for (int round = 0; round < 3; ++round) {
+        operations.waitUntilAllOperationsAreFinished();
+        requests->context().performAndWait([] {});
+        updateContext->performAndWait([] {});
     }
-
-    platform::PersistentStoreCoordinator& coordinator;
-    platform::OperationQueue operations;
-    std::unique_ptr<QMManagedObjectContext> updateContext;
-
-    mutable std::mutex mutex;
-    std::shared_ptr<QMSearchIndexQueue> searchQueue; // guarded by mutex
-    std::vector<QMSearchIndexProgressBlock> progressBlocks; // guarded by mutex
-
-    std::atomic<bool> maintaining{false};
-    std::atomic<bool> rebuilding{false};
-    std::atomic<bool> cancelled{false};
-
-    std::shared_ptr<QMSearchIndexQueue> currentSearchQueue() const
-    {
-        std::lock_guard lock(mutex);
-        return searchQueue;
-    }
-
-    void addProgressBlock(QMSearchIndexProgressBlock block)
-    {
-        if (!block)
-            return;
-        std::lock_guard lock(mutex);
-        progressBlocks.push_back(std::move(block));
-    }
-
-    // Calls every block in order on the calling thread.
-    void updateProgress(float progress, bool finished, const std::optional<QMError>& error)
-    {
-        std::vector<QMSearchIndexProgressBlock> blocks;
-        {
-            std::lock_guard lock(mutex);
-            blocks = progressBlocks;
-        }
-        for (const QMSearchIndexProgressBlock& block : blocks)
-            block(progress, finished, error);
-    }
-
-    void rebuildIndex();
-    void writeIndex(const std::shared_ptr<QMSearchIndex>& writer);
-    void cleanupRebuild(std::optional<QMError> error, bool generateErrorIfNeeded);
-    void finishRebuild(std::optional<QMError> error, bool generateErrorIfNeeded);
-};
+    operations.waitUntilAllOperationsAreFinished();
+}
 
 namespace {
 
-bool isCreatedEmpty(const QMStatus& status)
+bool isSearchIndexCreatedEmpty(const QMStatus& status)
 {
-    return !status.ok() && status.error().domain() == kQMSearchIndexDomain
-        && status.error().code() == QMSearchIndexErrorCreatedEmpty;
-}
-
-template <typename T>
-QList<T*> fetchAll(platform::ManagedObjectContext& context, platform::FetchRequest request, bool* failed = nullptr)
-{
-    QList<T*> objects;
-    QMResult<platform::FetchRequestResult> result = context.executeFetchRequest(request);
-    if (failed)
-        *failed = !result.ok();
-    if (!result)
-        return objects;
-    return objectsAs<T>(result->objects);
+    return !status.ok() && status.error().is(kQMSearchIndexDomain, QMSearchIndexErrorCreatedEmpty);
 }
 
 } // namespace
 
-void QMSearchMaintainer::State::rebuildIndex()
-{
-    if (rebuilding.exchange(true))
-        return;
-    const QString path = currentSearchQueue()->indexFilePath();
-    QMLogInfo("Started a search index rebuild.");
-    if (path.isEmpty()) {
-        cleanupRebuild(QMError(kQMSearchIndexDomain, QMSearchIndexErrorRebuildFailed,
-                               { { QMLocalizedDescriptionKey, QStringLiteral("The search index queue has no file") } }),
-                       true);
-        return;
-    }
-    if (cancelled) {
-        cleanupRebuild(std::nullopt, false);
-        return;
-    }
-
-    QFile::remove(path);
-    const QMStatus prepared = QMSearchIndex::prepareIndexAtFileURL(path);
-    if (!prepared.ok() && !isCreatedEmpty(prepared)) {
-        QMLogError("Had an error with preparing the index database file.");
-        cleanupRebuild(prepared.error(), true);
-        return;
-    }
-
-    QMResult<std::unique_ptr<QMSearchIndex>> opened = QMSearchIndex::openAtPath(path);
-    auto replacement = std::make_shared<QMSearchIndexQueue>();
-    (void)replacement->openIndexAtPath(path);
-    {
-        std::lock_guard lock(mutex);
-        searchQueue = replacement;
-    }
-    if (!opened) {
-        QMLogError("Had an error with preparing the index database file.");
-        cleanupRebuild(opened.error(), true);
-        return;
-    }
-    if (cancelled) {
-        cleanupRebuild(std::nullopt, false);
-        return;
-    }
-    std::shared_ptr<QMSearchIndex> writer(std::move(opened).value());
-    // Waiting keeps every reference to this state on the operation queue,
-    // so the update context is never destroyed from inside its own queue.
-    updateContext->performAndWait([&] { writeIndex(writer); });
-}
-
-void QMSearchMaintainer::State::writeIndex(const std::shared_ptr<QMSearchIndex>& writer)
-{
-    platform::ManagedObjectContext& context = *updateContext;
-
-    platform::FetchRequest entryRequest = QMEntry::fetchRequest();
-    entryRequest.fetchBatchSize = 100;
-    bool entryFetchFailed = false;
-    QList<QMEntry*> entries = fetchAll<QMEntry>(context, entryRequest, &entryFetchFailed);
-    if (entryFetchFailed) {
-        cleanupRebuild(std::nullopt, false);
-        return;
-    }
-    entries.removeIf([](QMEntry* entry) { return entry->uuid().isEmpty(); });
-    const QList<QMTag*> tags = fetchAll<QMTag>(context, QMTag::fetchRequest());
-    const QList<QMNamedRegion*> places = fetchAll<QMNamedRegion>(context, QMNamedRegion::fetchRequest());
-    const QList<QMJournal*> journals = QMJournal::allJournalsInContext(context);
-    const QList<QMAttachment*> attachments = fetchAll<QMAttachment>(context, QMAttachment::fetchRequest());
-
-    const qsizetype total = entries.size() + tags.size() + places.size() + attachments.size() + journals.size();
-    qsizetype processed = 0;
-    auto advance = [&] {
-        ++processed;
-        updateProgress(float(double(processed) / double(total)), false, std::nullopt);
-    };
-
-    // Each loop stops before its next item once a cancel was asked for.
-    for (QMEntry* entry : entries) {
-        if (cancelled)
-            break;
-        QString address;
-        if (QMLocation* location = entry->location())
-            address = location->address();
-        (void)writer->addEntry(QMSearchMaintainer::searchTextForEntry(*entry), entry->uuid(), address);
-        context.refreshObject(entry, false);
-        advance();
-    }
-    for (QMAttachment* attachment : attachments) {
-        if (cancelled)
-            break;
-        const QString identifier = attachment->identifier();
-        if (identifier.isEmpty())
-            continue;
-        (void)writer->addMetadata(identifier, kQMSearchIndexMetdataTypeAttachmentID);
-        context.refreshObject(attachment, false);
-        advance();
-    }
-    auto writeNamed = [&](const auto& objects, const QString& type) {
-        for (auto* object : objects) {
-            if (cancelled)
-                return;
-            const QString name = object->name();
-            if (name.isEmpty())
-                continue;
-            (void)writer->addMetadata(name, type);
-            context.refreshObject(object, false);
-            advance();
-        }
-    };
-    writeNamed(tags, kQMSearchIndexMetadataTypeTag);
-    writeNamed(journals, kQMSearchIndexMetadataTypeJournal);
-    for (QMNamedRegion* place : places) {
-        if (cancelled)
-            break;
-        const QString name = place->name();
-        if (name.isEmpty()) {
-            // A nameless place still counts towards the total.
-            ++processed;
-            continue;
-        }
-        (void)writer->addMetadata(name, kQMSearchIndexMetadataTypePlace);
-        context.refreshObject(place, false);
-        advance();
-    }
-    if (!cancelled)
-        (void)writer->optimize();
-    cleanupRebuild(std::nullopt, false);
-}
-
-void QMSearchMaintainer::State::cleanupRebuild(std::optional<QMError> error, bool generateErrorIfNeeded)
-{
-    operations.addOperation([self = shared_from_this(), error = std::move(error), generateErrorIfNeeded] {
-        self->finishRebuild(error, generateErrorIfNeeded);
-    });
-}
-
-void QMSearchMaintainer::State::finishRebuild(std::optional<QMError> error, bool generateErrorIfNeeded)
-{
-    if (cancelled) {
-        if (error)
-            QMLogWarn("Index rebuild got canceled, but there was also some sort of error while rebuilding that happed (%@).",
-                      error->description());
-        else
-            QMLogError("Index rebuild got canceled.");
-        error = QMError(kQMSearchIndexDomain, QMSearchIndexErrorRebuildCancelled);
-    } else if (!error && generateErrorIfNeeded) {
-        error = QMError(kQMSearchIndexDomain, QMSearchIndexErrorRebuildFailed);
-    }
-    if (error) {
-        const QString path = currentSearchQueue()->indexFilePath();
-        QMLogError("Had an error while rebuilding the index database file at (%@), with error (%@)", path,
-                   error->description());
-        if (!path.isEmpty())
-            QFile::remove(path);
-    }
-    rebuilding = false;
-    QMLogInfo("Processing delayed Index Maintenance changes...");
-    QMLogInfo("Finished a search index rebuild.");
-    updateProgress(1.0f, true, error);
-    {
-        std::lock_guard lock(mutex);
-        progressBlocks.clear();
-    }
-    cancelled = false;
-}
-
-std::unique_ptr<QMSearchMaintainer>
-QMSearchMaintainer::createSearchMaintainerWithCoordinator(platform::PersistentStoreCoordinator& coordinator)
+std::unique_ptr<QMSearchMaintainer> QMSearchMaintainer::createSearchMaintainerWithCoordinator(
+    platform::PersistentStoreCoordinator& coordinator)
 {
     return createSearchMaintainerWithCoordinator(coordinator, QMSearchIndex::defaultSearchIndexURL());
 }
 
-std::unique_ptr<QMSearchMaintainer>
-QMSearchMaintainer::createSearchMaintainerWithCoordinator(platform::PersistentStoreCoordinator& coordinator,
-                                                          const QString& indexPath)
+std::unique_ptr<QMSearchMaintainer> QMSearchMaintainer::createSearchMaintainerWithCoordinator(
+    platform::PersistentStoreCoordinator& coordinator, const QString& indexPath)
 {
     const QMStatus first = QMSearchIndex::prepareIndexAtFileURL(indexPath);
-    if (isCreatedEmpty(first)) {
+    if (isSearchIndexCreatedEmpty(first)) {
         QMLogWarn("Error preparing search index: %@", first.error().description());
     } else if (!first.ok()) {
         QFile::remove(indexPath);
@@ -281,10 +95,12 @@ QMSearchMaintainer::createSearchMaintainerWithCoordinator(platform::PersistentSt
             QMLogWarn("Error preparing search index: %@", second.error().description());
     }
 
-    auto queue = std::make_shared<QMSearchIndexQueue>();
-    if (QMStatus opened = queue->openIndexAtPath(indexPath); !opened.ok())
-        QMLogError("Failed to open search DB at path %@ - %@", indexPath, opened.error().description());
-    auto maintainer = std::make_unique<QMSearchMaintainer>(coordinator, std::move(queue));
+    // Without a usable file the maintainer still runs: its index writes fail
+    // and are logged, and a rebuild tries the file again.
+    std::shared_ptr<QMSearchIndexQueue> queue = QMSearchIndexQueue::queueWithIndexFileURL(indexPath);
+    if (!queue)
+        QMLogError("Failed to open search DB at path %@", indexPath);
+    std::unique_ptr<QMSearchMaintainer> maintainer(new QMSearchMaintainer(coordinator, std::move(queue), indexPath));
     if (!first.ok()) {
         QMLogInfo("Rebuilding search index");
         maintainer->rebuildSearchIndexWithProgressBlock();
@@ -292,59 +108,136 @@ QMSearchMaintainer::createSearchMaintainerWithCoordinator(platform::PersistentSt
     return maintainer;
 }
 
-QMSearchMaintainer::QMSearchMaintainer(platform::PersistentStoreCoordinator& coordinator,
-                                       std::shared_ptr<QMSearchIndexQueue> searchQueue)
+QMSearchMaintainer::QMSearchMaintainer(
+    platform::PersistentStoreCoordinator& coordinator, std::shared_ptr<QMSearchIndexQueue> searchQueue)
 {
     Q_ASSERT_X(searchQueue, "QMSearchMaintainer", "Invalid parameter not satisfying: searchQueue");
-    m_state = std::make_shared<State>(coordinator, std::move(searchQueue));
+    const QString indexPath = searchQueue ? searchQueue->indexFileURL() : QString();
+    m_state = std::make_shared<State>(coordinator, std::move(searchQueue), indexPath);
 }
 
-// A requested rebuild still finishes, but before the maintainer is gone:
-// its operations use the store coordinator, which the maintainer's owner
-// frees right after it.
+QMSearchMaintainer::QMSearchMaintainer(platform::PersistentStoreCoordinator& coordinator,
+    std::shared_ptr<QMSearchIndexQueue> searchQueue, const QString& indexPath)
+    : m_state(std::make_shared<State>(coordinator, std::move(searchQueue), indexPath))
+{
+}
+
+// Queued work still finishes, but before the maintainer is gone: it uses the
+// store coordinator, which the maintainer's owner frees right after it.
+// Queued blocks hold the state weakly: while this handle exists it holds
+// it, and it lets go only once they have run, so the state is never freed
+// from inside one of its own queues.
 QMSearchMaintainer::~QMSearchMaintainer()
 {
-    m_state->operations.waitUntilAllOperationsAreFinished();
+    m_state->stopObserving();
+    m_state->waitUntilIdle();
 }
 
-void QMSearchMaintainer::startMaintaining()
+void QMSearchMaintainer::startMaintaining() { m_state->startObserving(); }
+
+void QMSearchMaintainer::stopMaintaining()
 {
-    m_state->maintaining = true;
+    m_state->stopObserving();
+    m_state->operations.cancelAllOperations();
 }
 
-void QMSearchMaintainer::processPendingChanges()
+bool QMSearchMaintainer::isMaintaining() const { return m_state->maintaining; }
+
+void QMSearchMaintainer::processPendingChanges() { m_state->processPendingChanges(); }
+
+void QMSearchMaintainer::setPaused(bool paused)
 {
-    QMLogInfo("Processing delayed Index Maintenance changes...");
+    m_state->paused = paused;
+    if (!m_state->mustDeferProcessing())
+        m_state->processPendingChanges();
+}
+
+void QMSearchMaintainer::setRebuilding(bool rebuilding) { m_state->setRebuilding(rebuilding); }
+
+bool QMSearchMaintainer::paused() const { return m_state->paused; }
+
+bool QMSearchMaintainer::mustDeferProcessing() const { return m_state->mustDeferProcessing(); }
+
+void QMSearchMaintainer::updateWithModifiedEntryIDs(const ObjectIDs& modified, const Values& deletedUUIDs)
+{
+    m_state->schedule(QMPersistentSearchIndexRequestKind::Entry, modified, deletedUUIDs);
+}
+
+void QMSearchMaintainer::updateWithModifiedTags(const ObjectIDs& modified, const Values& deletedTags)
+{
+    m_state->schedule(QMPersistentSearchIndexRequestKind::Tag, modified, deletedTags);
+}
+
+void QMSearchMaintainer::updateWithModifiedAttachments(const ObjectIDs& modified, const Values& deletedAttachments)
+{
+    m_state->schedule(QMPersistentSearchIndexRequestKind::Attachment, modified, deletedAttachments);
+}
+
+void QMSearchMaintainer::updateWithModifiedJournals(const ObjectIDs& modified, const Values& deletedJournals)
+{
+    m_state->schedule(QMPersistentSearchIndexRequestKind::Journal, modified, deletedJournals);
+}
+
+void QMSearchMaintainer::updateWithModifiedPlaces(const ObjectIDs& modified, const Values& deletedPlaces)
+{
+    m_state->schedule(QMPersistentSearchIndexRequestKind::Place, modified, deletedPlaces);
+}
+
+void QMSearchMaintainer::updateInContextWithModifiedEntryIDs(const ObjectIDs& modified, const Values& deletedUUIDs)
+{
+    m_state->updateInContext(QMPersistentSearchIndexRequestKind::Entry, modified, deletedUUIDs);
+}
+
+void QMSearchMaintainer::updateInContextWithModifiedTags(const ObjectIDs& modified, const Values& deletedTags)
+{
+    m_state->updateInContext(QMPersistentSearchIndexRequestKind::Tag, modified, deletedTags);
+}
+
+void QMSearchMaintainer::updateInContextWithModifiedAttachments(
+    const ObjectIDs& modified, const Values& deletedAttachments)
+{
+    m_state->updateInContext(QMPersistentSearchIndexRequestKind::Attachment, modified, deletedAttachments);
+}
+
+void QMSearchMaintainer::updateInContextWithModifiedJournals(const ObjectIDs& modified, const Values& deletedJournals)
+{
+    m_state->updateInContext(QMPersistentSearchIndexRequestKind::Journal, modified, deletedJournals);
+}
+
+void QMSearchMaintainer::updateInContextWithModifiedPlaces(const ObjectIDs& modified, const Values& deletedPlaces)
+{
+    m_state->updateInContext(QMPersistentSearchIndexRequestKind::Place, modified, deletedPlaces);
 }
 
 void QMSearchMaintainer::rebuildSearchIndexWithProgressBlock(QMSearchIndexProgressBlock progressBlock)
 {
-    m_state->operations.addOperation([state = m_state, block = std::move(progressBlock)]() mutable {
-        state->addProgressBlock(std::move(block));
-        state->rebuildIndex();
-    });
+    m_state->operations.addOperation(
+        [weak = std::weak_ptr<State>(m_state), block = std::move(progressBlock)]() mutable {
+            if (std::shared_ptr<State> state = weak.lock()) {
+                state->addProgressBlock(std::move(block));
+                state->rebuildIndex();
+            }
+        });
 }
 
 void QMSearchMaintainer::notifyOfRebuildProgress(QMSearchIndexProgressBlock progressBlock)
 {
     Q_ASSERT_X(progressBlock, "notifyOfRebuildProgress", "Invalid parameter not satisfying: progressBlock");
-    m_state->operations.addOperation([state = m_state, block = std::move(progressBlock)]() mutable {
-        if (state->rebuilding)
-            state->addProgressBlock(std::move(block));
-        else if (block)
-            block(1.0f, true, std::nullopt);
-    });
+    m_state->operations.addOperation(
+        [weak = std::weak_ptr<State>(m_state), block = std::move(progressBlock)]() mutable {
+            std::shared_ptr<State> state = weak.lock();
+            if (!state)
+                return;
+            if (state->rebuilding)
+                state->addProgressBlock(std::move(block));
+            else if (block)
+                block(1.0f, true, std::nullopt);
+        });
 }
 
-void QMSearchMaintainer::cancelRebuild()
-{
-    m_state->cancelled = true;
-}
+void QMSearchMaintainer::cancelRebuild() { m_state->cancelled = true; }
 
-bool QMSearchMaintainer::rebuilding() const
-{
-    return m_state->rebuilding;
-}
+bool QMSearchMaintainer::rebuilding() const { return m_state->rebuilding; }
 
 QString QMSearchMaintainer::searchTextForEntry(QMEntry& entry)
 {
@@ -360,17 +253,12 @@ QString QMSearchMaintainer::searchTextForEntry(QMEntry& entry)
     return text;
 }
 
-bool QMSearchMaintainer::isMaintaining() const
-{
-    return m_state->maintaining;
-}
+platform::PersistentStoreCoordinator& QMSearchMaintainer::coordinator() const { return m_state->coordinator; }
 
-platform::PersistentStoreCoordinator& QMSearchMaintainer::coordinator() const
-{
-    return m_state->coordinator;
-}
+std::shared_ptr<QMSearchIndexQueue> QMSearchMaintainer::searchQueue() const { return m_state->currentSearchQueue(); }
 
-std::shared_ptr<QMSearchIndexQueue> QMSearchMaintainer::searchQueue() const
-{
-    return m_state->currentSearchQueue();
-}
+QMManagedObjectContext& QMSearchMaintainer::updateContext() const { return *m_state->updateContext; }
+
+QMSearchIndexRequests& QMSearchMaintainer::requestsManager() const { return *m_state->requests; }
+
+void QMSearchMaintainer::waitUntilIdle() const { m_state->waitUntilIdle(); }

@@ -4,8 +4,10 @@
 
 #include <QString>
 
-// Kinds of metadata rows, as the index stores them.
-inline const QString kQMSearchIndexMetdataTypeAttachmentID = QStringLiteral("kQMSearchIndexMetdataTypeAttachmentID");
+// Kinds of metadata rows, as the index stores them (in "type" and as the
+// suffix of the row's key). Existing index files hold these exact texts,
+// the attachment one's spelling included.
+inline const QString kQMSearchIndexMetadataTypeAttachmentID = QStringLiteral("kQMSearchIndexMetdataTypeAttachmentID");
 inline const QString kQMSearchIndexMetadataTypeTag = QStringLiteral("kQMSearchIndexMetadataTypeTag");
 inline const QString kQMSearchIndexMetadataTypeJournal = QStringLiteral("kQMSearchIndexMetadataTypeJournal");
 inline const QString kQMSearchIndexMetadataTypePlace = QStringLiteral("kQMSearchIndexMetadataTypePlace");

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 #include <chrono>
 
 using namespace platform;
@@ -131,6 +132,45 @@ TEST(QMHistoryReplay, replays_the_transactions_after_the_stored_token_up_to_the_
     EXPECT_EQ(titleOf(notes[0]), QStringLiteral("old")); // at the start token: already seen
     EXPECT_EQ(titleOf(notes[1]), QStringLiteral("two"));
     EXPECT_EQ(titleOf(notes[2]), QStringLiteral("old")); // after the notification's token
+}
+
+TEST(QMHistoryReplay, merged_transactions_are_announced_with_their_changes_before_the_token_moves)
+{
+    struct Case {
+        QString readerBundle;
+        bool announced;
+    };
+    for (const Case& c : {Case{kReaderBundle, true}, Case{ownBundleID(), false}}) {
+        SCOPED_TRACE(c.readerBundle.toStdString());
+        OneNoteScene scene("replay-announce", c.readerBundle);
+        auto& [path, host, writer, id, note, tokens, replay] = scene;
+        std::mutex mutex;
+        QList<Notification> announcements;
+        const ObserverToken observer = NotificationCenter::defaultCenter().addObserver(
+            QMHistoryReplayDidMergeTransactionsNotification, nullptr, {}, [&](const Notification& notification) {
+                std::lock_guard lock(mutex);
+                announcements.append(notification);
+            });
+        replay.registerRemoteChangeObserver();
+
+        const PersistentHistoryToken changed = writer.setTitle(id, QStringLiteral("after"));
+        ASSERT_TRUE(runMainQueueUntil([&] { return tokens.currentBundleToken() == changed; }, 60s));
+        std::lock_guard lock(mutex);
+        if (!c.announced) {
+            EXPECT_TRUE(announcements.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(announcements.size(), 1);
+        EXPECT_EQ(announcements.first().object, &host.coordinator());
+        const QList<PersistentHistoryTransaction> transactions =
+            QMHistoryReplayMergedTransactions(announcements.first());
+        ASSERT_EQ(transactions.size(), 1);
+        EXPECT_EQ(transactions.first().token, changed);
+        ASSERT_EQ(transactions.first().changes.size(), 1);
+        EXPECT_EQ(transactions.first().changes.first().changedObjectID, id);
+        EXPECT_EQ(transactions.first().changes.first().changeType, PersistentHistoryChangeType::Update);
+    }
+    EXPECT_TRUE(QMHistoryReplayMergedTransactions(Notification{}).isEmpty());
 }
 
 TEST(QMHistoryReplay, notifications_without_a_history_token_are_ignored)

@@ -103,9 +103,10 @@ TEST(QMSearchRebuildMigrations, both_rebuild_migrations_queue_a_full_rebuild_of_
         // stays until it has finished.
         ASSERT_TRUE(waitForLogLine(logs, QStringLiteral("Finished a search index rebuild."), ++rebuilds));
 
-        QMResult<std::unique_ptr<QMSearchIndex>> index = QMSearchIndex::openAtPath(QMSearchIndex::defaultSearchIndexURL());
-        ASSERT_TRUE(index) << index.error().description().toStdString();
-        EXPECT_EQ((*index)->uuidsForSearchString(QStringLiteral("lighthouse")), QStringList { uuid })
+        QMSearchIndex index(QMSearchIndex::defaultSearchIndexURL());
+        const QMStatus opened = index.openAndReturnError();
+        ASSERT_TRUE(opened.ok()) << opened.error().description().toStdString();
+        EXPECT_EQ(index.uuidsForSearchString(QStringLiteral("lighthouse")), QStringList { uuid })
             << "the index holds this store's entry and nothing of the previous store";
     }
 }

@@ -8,6 +8,7 @@
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Store/QMDetachedObjects.h"
 
+#include <GeographicLib/Geodesic.hpp>
 #include <gtest/gtest.h>
 
 #include <QTimeZone>
@@ -178,8 +179,12 @@ TEST_F(QMWeatherTest, fahrenheit_and_global_identifier)
 
 TEST_F(QMWeatherTest, weather_is_fetched_again_only_after_moving_more_than_a_mile)
 {
-    // One degree of latitude is 111195 m on the sphere the distances use.
-    const double metresPerDegree = 6371008.8 * M_PI / 180;
+    // Distances are measured on the WGS-84 ellipsoid: step north from home.
+    const auto northOfHome = [&](double metres) {
+        double latitude = 0, longitude = 0;
+        GeographicLib::Geodesic::WGS84().Direct(10, 20, 0, metres, latitude, longitude);
+        return placeAt(latitude, longitude);
+    };
     QMLocation* home = placeAt(10, 20);
     QMEntry* notAPlace = QMEntry::insertInManagedObjectContext(&store.mainContext());
     const struct {
@@ -193,8 +198,8 @@ TEST_F(QMWeatherTest, weather_is_fetched_again_only_after_moving_more_than_a_mil
         { "no place twice", nullptr, nullptr, false },
         { "a place to an object that is not one", home, notAPlace, true },
         { "the same place", home, placeAt(10, 20), false },
-        { "1609 metres", home, placeAt(10 + 1609 / metresPerDegree, 20), false },
-        { "1610 metres", home, placeAt(10 + 1610 / metresPerDegree, 20), true },
+        { "1609 metres", home, northOfHome(1609), false },
+        { "1610 metres", home, northOfHome(1610), true },
     };
     for (const auto& c : cases)
         EXPECT_EQ(QMWeather::shouldUpdateWeatherWhenMovingFromLocation(c.from, c.to), c.update) << c.what;

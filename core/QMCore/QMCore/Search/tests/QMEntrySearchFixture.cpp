@@ -18,7 +18,11 @@ void QMEntrySearchFixture::SetUp()
 {
     directory = testsupport::makeScratchDirectory(QStringLiteral("entry-search"));
     store = std::make_unique<QMTestStore>(QDir(directory).filePath(QStringLiteral("store.sqlite")));
-    ASSERT_TRUE(indexQueue.openIndexAtPath(QDir(directory).filePath(QStringLiteral("index/search.sqlite"))).ok());
+    const QString indexPath = QDir(directory).filePath(QStringLiteral("index/search.sqlite"));
+    const QMStatus prepared = QMSearchIndex::prepareIndexAtFileURL(indexPath);
+    ASSERT_TRUE(prepared.ok() || prepared.error().is(kQMSearchIndexDomain, QMSearchIndexErrorCreatedEmpty));
+    indexQueue = QMSearchIndexQueue::queueWithIndexFileURL(indexPath);
+    ASSERT_NE(indexQueue, nullptr);
 
     auto& ctx = context();
     int order = 0;
@@ -75,7 +79,7 @@ void QMEntrySearchFixture::SetUp()
     region->setName(QStringLiteral("Café Central"));
     QMTestStore::save(ctx);
 
-    indexQueue.inSearchIndex([](QMSearchIndex* index) {
+    indexQueue->inSearchIndex([](QMSearchIndex* index) {
         ASSERT_NE(index, nullptr);
         const struct {
             const char* text;
@@ -86,15 +90,14 @@ void QMEntrySearchFixture::SetUp()
                         { "it's 100% done_ok", "E3", "100% Organic Lane" },
                         { "nothing here", "E4", "" } };
         for (const auto& row : indexed) {
-            ASSERT_TRUE(index->addEntry(QString::fromUtf8(row.text), QString::fromUtf8(row.id),
-                                        QString::fromUtf8(row.address))
-                            .ok());
+            ASSERT_TRUE(index->updateEntryWithID(QString::fromUtf8(row.id), QString::fromUtf8(row.text),
+                                                 QString::fromUtf8(row.address), std::nullopt));
         }
         const struct {
             const char* data;
             const QString& type;
-        } metadata[] = { { "abcdef0123456789abcdef0123456789", kQMSearchIndexMetdataTypeAttachmentID },
-                         { "00000000000000000000000000000000", kQMSearchIndexMetdataTypeAttachmentID },
+        } metadata[] = { { "abcdef0123456789abcdef0123456789", kQMSearchIndexMetadataTypeAttachmentID },
+                         { "00000000000000000000000000000000", kQMSearchIndexMetadataTypeAttachmentID },
                          { "travel", kQMSearchIndexMetadataTypeTag },
                          { "Work", kQMSearchIndexMetadataTypeJournal },
                          { "Secret", kQMSearchIndexMetadataTypeJournal },
@@ -102,7 +105,7 @@ void QMEntrySearchFixture::SetUp()
                          { "nowhere", kQMSearchIndexMetadataTypePlace },
                          { "12 Main Street", kQMSearchIndexMetadataTypePlace } };
         for (const auto& row : metadata)
-            ASSERT_TRUE(index->addMetadata(QString::fromUtf8(row.data), row.type).ok());
+            ASSERT_TRUE(index->updateMetadata(QString::fromUtf8(row.data), row.type));
     });
 }
 
@@ -119,7 +122,7 @@ void QMEntrySearchFixture::runToEnd(const std::shared_ptr<QMEntrySearchOperation
 
 std::shared_ptr<QMEntrySearchOperation> QMEntrySearchFixture::search(const QString& text, QMJournal* journal)
 {
-    auto operation = std::make_shared<QMEntrySearchOperation>(text, context(), indexQueue);
+    auto operation = std::make_shared<QMEntrySearchOperation>(text, context(), *indexQueue);
     operation->setJournal(journal);
     runToEnd(operation);
     return operation;

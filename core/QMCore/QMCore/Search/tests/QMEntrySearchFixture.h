@@ -31,7 +31,7 @@ protected:
 
     QString directory;
     std::unique_ptr<QMTestStore> store;
-    QMSearchIndexQueue indexQueue;
+    std::shared_ptr<QMSearchIndexQueue> indexQueue;
     QHash<QString, QMJournal*> journals;
     QHash<QString, QMEntry*> entries;
     QHash<QString, QMLocation*> locations;

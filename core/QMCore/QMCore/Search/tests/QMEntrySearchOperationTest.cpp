@@ -38,7 +38,7 @@ TEST_F(QMEntrySearchOperationTest, entry_hits_come_newest_first_from_text_identi
 
 TEST_F(QMEntrySearchOperationTest, user_text_that_is_not_query_syntax_gives_no_hits_and_harms_nothing)
 {
-    const char* queries[] = { "", "   ", "it's", "100%", "\"open", "AND", "garden OR", "NEAR(", "a:b",
+    const char* queries[] = { "", "   ", "\"open", "AND", "garden OR", "NEAR(", "a:b",
                               "x'); DROP TABLE entries; --", "*", "_" };
     for (const char* query : queries) {
         SCOPED_TRACE(query);
@@ -48,9 +48,15 @@ TEST_F(QMEntrySearchOperationTest, user_text_that_is_not_query_syntax_gives_no_h
         EXPECT_TRUE(op->unmappedMetadataResults().isEmpty());
         EXPECT_TRUE(op->metadataResults().isEmpty());
     }
-    bool hadError = false;
-    indexQueue.inSearchIndex([&](QMSearchIndex* index) { hadError = index && index->hasHadError(); });
-    EXPECT_TRUE(hadError);
+    // Each query started; an expression SQLite refuses only ended its list.
+    bool hadError = true;
+    indexQueue->inSearchIndex([&](QMSearchIndex* index) { hadError = index && index->indexHadError(); });
+    EXPECT_FALSE(hadError);
+    // Punctuation around a word is no part of it: these find the words as written.
+    for (const char* query : { "it's", "100%" }) {
+        SCOPED_TRACE(query);
+        EXPECT_EQ(uuids(search(QString::fromUtf8(query))->allEntriesResults()), QStringList { "E3" });
+    }
     // The index still answers, with every row in place.
     EXPECT_EQ(uuids(search(QStringLiteral("garden"))->allEntriesResults()), (QStringList{ "E2", "E1" }));
     EXPECT_EQ(search(QStringLiteral("travel"))->unmappedMetadataResults().size(), 1);
@@ -151,8 +157,10 @@ TEST_F(QMEntrySearchOperationTest, places_begin_with_the_text_once_per_distinct_
 
 TEST_F(QMEntrySearchOperationTest, closed_index_gives_no_hits_but_places_still_come)
 {
-    indexQueue.closeIndex();
-    EXPECT_FALSE(indexQueue.isOpen());
+    indexQueue->close();
+    bool sawIndex = true;
+    indexQueue->inSearchIndex([&](QMSearchIndex* index) { sawIndex = index != nullptr; });
+    EXPECT_FALSE(sawIndex);
     auto op = search(QStringLiteral("12*"));
     EXPECT_TRUE(op->allEntriesResults().isEmpty());
     EXPECT_TRUE(op->unmappedMetadataResults().isEmpty());
@@ -181,14 +189,14 @@ TEST_F(QMEntrySearchOperationTest, cancellation_leaves_the_results_empty)
     ASSERT_EQ(complete->unmappedMetadataResults().size(), 1);
     ASSERT_EQ(complete->addresses().size(), 1);
 
-    auto before = std::make_shared<QMEntrySearchOperation>(QStringLiteral("12*"), context(), indexQueue);
+    auto before = std::make_shared<QMEntrySearchOperation>(QStringLiteral("12*"), context(), *indexQueue);
     before->cancel();
     runToEnd(before);
     EXPECT_TRUE(before->allEntriesResults().isEmpty());
     EXPECT_TRUE(before->unmappedMetadataResults().isEmpty());
     EXPECT_TRUE(before->addresses().isEmpty());
 
-    auto after = std::make_shared<CancelAfterIndexOperation>(QStringLiteral("12*"), context(), indexQueue);
+    auto after = std::make_shared<CancelAfterIndexOperation>(QStringLiteral("12*"), context(), *indexQueue);
     runToEnd(after);
     EXPECT_EQ(after->unmappedMetadataResults().size(), 1);
     EXPECT_TRUE(after->allEntriesResults().isEmpty());

@@ -1,81 +1,190 @@
-// The full-text index: opening, both queries and failed queries.
+// The index file: where it lives, preparing new, current, outdated and
+// foreign files, opening and the database queue.
 
 #include "QMCore/Search/QMSearchIndex.h"
 #include "QMCore/Search/QMSearchIndexQueue.h"
+#include "QMCore/Search/QMSearchTokenizer.h"
 
+#include "platform/defaults/UserDefaults.h"
 #include "platform/testsupport/TestHome.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <sqlite3.h>
 
-#include <QDir>
-#include <QFile>
+namespace {
 
-TEST(QMSearchIndexTest, rows_survive_reopening_and_metadata_comes_in_order)
-{
-    const QString path = QDir(testsupport::makeScratchDirectory(QStringLiteral("index"))).filePath("a/b/index.sqlite");
+// A raw connection, for making files as older versions and other programs
+// left them and for looking at what preparation wrote.
+struct SearchIndexRawFile {
+    sqlite3* db = nullptr;
+    explicit SearchIndexRawFile(const QString& path) { sqlite3_open(path.toUtf8().constData(), &db); }
+    ~SearchIndexRawFile() { sqlite3_close(db); }
+    bool run(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+    QString text(const char* sql)
     {
-        auto opened = QMSearchIndex::openAtPath(path);
-        ASSERT_TRUE(opened.ok());
-        ASSERT_TRUE((*opened)->addMetadata(QStringLiteral("Travel"), kQMSearchIndexMetadataTypeTag).ok());
-        ASSERT_TRUE((*opened)->addMetadata(QStringLiteral("Travel Journal"), kQMSearchIndexMetadataTypeJournal).ok());
-        ASSERT_TRUE((*opened)->addMetadata(QStringLiteral("Home"), kQMSearchIndexMetadataTypeJournal).ok());
-        ASSERT_TRUE((*opened)->addEntry(QStringLiteral("x"), QStringLiteral("E1"), {}).ok());
+        sqlite3_stmt* statement = nullptr;
+        QString result;
+        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
+            result = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+        sqlite3_finalize(statement);
+        return result;
     }
-    auto reopened = QMSearchIndex::openAtPath(path);
-    ASSERT_TRUE(reopened.ok());
-    QMSearchIndex& index = **reopened;
-    EXPECT_EQ(index.metadataForSearchString(QStringLiteral("travel")),
-              (QList<QMSearchMetadataResult>{ { QStringLiteral("Travel"), kQMSearchIndexMetadataTypeTag },
-                                              { QStringLiteral("Travel Journal"), kQMSearchIndexMetadataTypeJournal } }));
-    EXPECT_EQ(index.uuidsForSearchString(QStringLiteral("x")), QStringList{ "E1" });
-    EXPECT_FALSE(index.hasHadError());
+};
 
-    // A failed metadata query answers empty; only entry queries set the flag.
-    EXPECT_TRUE(index.metadataForSearchString(QStringLiteral("\"open")).isEmpty());
-    EXPECT_FALSE(index.hasHadError());
-    EXPECT_TRUE(index.uuidsForSearchString(QStringLiteral("\"open")).isEmpty());
-    EXPECT_TRUE(index.hasHadError());
+QString scratchIndexPath()
+{
+    return QDir(testsupport::makeScratchDirectory(QStringLiteral("search-index"))).filePath(QStringLiteral("fts.db"));
 }
 
-TEST(QMSearchIndexTest, opening_where_no_database_can_be_fails)
+QStringList uuidsInFile(const QString& path, const QString& search)
 {
-    const QString dir = testsupport::makeScratchDirectory(QStringLiteral("index-bad"));
-    QFile notADirectory(QDir(dir).filePath("file"));
-    ASSERT_TRUE(notADirectory.open(QIODevice::WriteOnly));
-    notADirectory.close();
-    // No folder can be made for it.
-    const auto underFile = QMSearchIndex::openAtPath(QDir(dir).filePath("file/index.sqlite"));
-    ASSERT_FALSE(underFile.ok());
-    EXPECT_TRUE(underFile.error().is(QMSearchIndexErrorDomain, SQLITE_CANTOPEN)) << underFile.error().description().toStdString();
+    QMSearchIndex index(path);
+    EXPECT_TRUE(index.openAndReturnError().ok());
+    return index.uuidsForSearchString(search);
+}
 
-    QFile garbage(QDir(dir).filePath("garbage.sqlite"));
-    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
-    garbage.write(QByteArray(4096, 'x'));
-    garbage.close();
-    // Not a database: making the tables fails.
-    const auto notDatabase = QMSearchIndex::openAtPath(garbage.fileName());
-    ASSERT_FALSE(notDatabase.ok());
-    EXPECT_TRUE(notDatabase.error().is(QMSearchIndexErrorDomain, SQLITE_ERROR)) << notDatabase.error().description().toStdString();
+} // namespace
 
-    QMSearchIndexQueue queue;
-    const QMStatus queued = queue.openIndexAtPath(garbage.fileName());
-    ASSERT_FALSE(queued.ok());
-    EXPECT_TRUE(queued.error().is(QMSearchIndexErrorDomain, SQLITE_ERROR));
-    EXPECT_FALSE(queue.isOpen());
+TEST(QMSearchIndexTest, a_new_file_gets_both_tables_version_1_and_code_1)
+{
+    const QString path = scratchIndexPath();
+    const QMStatus created = QMSearchIndex::prepareIndexAtFileURL(path);
+    ASSERT_FALSE(created.ok());
+    EXPECT_TRUE(created.error().is(kQMSearchIndexDomain, QMSearchIndexErrorCreatedEmpty));
+    EXPECT_TRUE(created.error().userInfo().isEmpty());
+
+    SearchIndexRawFile file(path);
+    EXPECT_EQ(file.text("PRAGMA user_version"), QStringLiteral("1"));
+    EXPECT_EQ(file.text("SELECT sql FROM sqlite_master WHERE name = 'entries'"),
+              QStringLiteral("CREATE VIRTUAL TABLE entries USING fts3(entry_id, text, address, modified_date, "
+                             "tokenize=qmsqlite_tokenizer, prefix=\"2,4\")"));
+    EXPECT_EQ(file.text("SELECT sql FROM sqlite_master WHERE name = 'metadata'"),
+              QStringLiteral("CREATE VIRTUAL TABLE metadata USING fts3(metadata_id, data, type, "
+                             "tokenize=qmsqlite_tokenizer, prefix=\"2,4\")"));
+    EXPECT_EQ(QMSearchIndex::paramString(), QStringLiteral("tokenize=qmsqlite_tokenizer, prefix=\"2,4\""));
+
+    EXPECT_TRUE(QMSearchIndex::prepareIndexAtFileURL(path).ok()) << "a current file prepares without error";
+    EXPECT_FALSE(QMSearchIndex::databaseAtURLIsOutdated(path));
+}
+
+TEST(QMSearchIndexTest, a_version_0_file_with_our_tokenizer_is_retokenized_in_place)
+{
+    const QString path = scratchIndexPath();
+    {
+        // Rows written under our name by a tokenizer that folded less: FTS3's
+        // "simple" one keeps "é", so the stored token is "café".
+        SearchIndexRawFile file(path);
+        ASSERT_EQ(sqlite3_db_config(file.db, SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 1, nullptr), SQLITE_OK);
+        ASSERT_TRUE(file.run("SELECT fts3_tokenizer('qmsqlite_tokenizer', fts3_tokenizer('simple'))"));
+        ASSERT_TRUE(file.run("CREATE VIRTUAL TABLE entries USING fts3(entry_id, text, address, modified_date, "
+                             "tokenize=qmsqlite_tokenizer, prefix=\"2,4\");"
+                             "INSERT INTO entries(entry_id, text) VALUES('E1', 'Café au lait');"
+                             "PRAGMA user_version = 0;"));
+    }
+    EXPECT_TRUE(QMSearchIndex::databaseAtURLIsOutdated(path));
+    EXPECT_TRUE(uuidsInFile(path, QStringLiteral("cafe")).isEmpty()) << "the old tokens do not match";
+
+    const QMStatus prepared = QMSearchIndex::prepareIndexAtFileURL(path);
+    EXPECT_TRUE(prepared.ok()) << prepared.error().description().toStdString();
+    EXPECT_EQ(SearchIndexRawFile(path).text("PRAGMA user_version"), QStringLiteral("1"));
+    EXPECT_FALSE(QMSearchIndex::databaseAtURLIsOutdated(path));
+    EXPECT_EQ(uuidsInFile(path, QStringLiteral("cafe")), QStringList { QStringLiteral("E1") });
+}
+
+TEST(QMSearchIndexTest, files_it_cannot_use_fail_preparation_with_another_error)
+{
+    const struct {
+        const char* name;
+        const char* sql; // null: the file holds bytes that are no database
+    } cases[] = {
+        { "another tokenizer", "CREATE VIRTUAL TABLE entries USING fts3(entry_id, text, tokenize=simple);" },
+        { "no entries table", "CREATE TABLE other(x); PRAGMA user_version = 1;" },
+        { "not a database", nullptr },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = scratchIndexPath();
+        if (c.sql) {
+            ASSERT_TRUE(SearchIndexRawFile(path).run(c.sql));
+        } else {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(8192, '\x7f'));
+        }
+        EXPECT_TRUE(QMSearchIndex::databaseAtURLIsOutdated(path));
+        const QMStatus prepared = QMSearchIndex::prepareIndexAtFileURL(path);
+        ASSERT_FALSE(prepared.ok());
+        EXPECT_FALSE(prepared.error().is(kQMSearchIndexDomain, QMSearchIndexErrorCreatedEmpty));
+
+        // What the maintainer does next: delete it and prepare a new one.
+        const std::unique_ptr<QMSearchIndex> fresh = QMSearchIndex::discardAndRecreateDatabaseAtPath(path);
+        EXPECT_FALSE(fresh->isOpen());
+        EXPECT_FALSE(QFileInfo::exists(path));
+        EXPECT_TRUE(QMSearchIndex::prepareIndexAtFileURL(path).error().is(kQMSearchIndexDomain,
+                                                                          QMSearchIndexErrorCreatedEmpty));
+    }
+}
+
+TEST(QMSearchIndexTest, opening_closing_and_describing)
+{
+    const QString path = scratchIndexPath();
+    QMSearchIndex index(path);
+    EXPECT_TRUE(index.closeAndReturnError().ok()) << "closing an index that is not open succeeds";
+    EXPECT_EQ(index.usedTokenizerVersion(), 0);
+    ASSERT_TRUE(index.openAndReturnError().ok());
+    EXPECT_TRUE(index.openAndReturnError().ok()) << "a second open keeps the connection";
+    EXPECT_TRUE(index.isOpen());
+    EXPECT_TRUE(index.description().endsWith(QStringLiteral(" (path:%1)").arg(path)));
+    EXPECT_TRUE(index.closeAndReturnError().ok());
+    EXPECT_FALSE(index.isOpen());
+
+    // No folder can be made where a file stands.
+    const QString dir = testsupport::makeScratchDirectory(QStringLiteral("search-index-bad"));
+    QFile blocker(QDir(dir).filePath(QStringLiteral("file")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString impossible = QDir(dir).filePath(QStringLiteral("file/fts.db"));
+    QMSearchIndex unopenable(impossible);
+    EXPECT_FALSE(unopenable.openAndReturnError().ok());
+    EXPECT_FALSE(QMSearchIndex::prepareIndexAtFileURL(impossible).ok());
+    EXPECT_EQ(QMSearchIndexQueue::queueWithIndexFileURL(impossible), nullptr);
+}
+
+TEST(QMSearchIndexTest, the_queue_runs_blocks_on_its_own_index_until_closed)
+{
+    const QString path = scratchIndexPath();
+    (void)QMSearchIndex::prepareIndexAtFileURL(path);
+    auto queue = QMSearchIndexQueue::queueWithIndexFileURL(path);
+    ASSERT_NE(queue, nullptr);
+    EXPECT_EQ(queue->indexFileURL(), path);
+    QMSearchIndex* first = nullptr;
+    queue->inSearchIndex([&](QMSearchIndex* index) {
+        first = index;
+        ASSERT_NE(index, nullptr);
+        EXPECT_TRUE(index->updateEntryWithID(QStringLiteral("E1"), QStringLiteral("Crème brûlée"), QString(),
+                                             std::nullopt));
+    });
+    queue->inSearchIndex([&](QMSearchIndex* index) { EXPECT_EQ(index, first) << "built once"; });
+    // Another connection on the same file sees the committed row.
+    EXPECT_EQ(uuidsInFile(path, QStringLiteral("creme")), QStringList { QStringLiteral("E1") });
+
+    queue->close();
     bool sawIndex = true;
-    queue.inSearchIndex([&](QMSearchIndex* index) { sawIndex = index != nullptr; });
+    queue->inSearchIndex([&](QMSearchIndex* index) { sawIndex = index != nullptr; });
     EXPECT_FALSE(sawIndex);
 }
 
-TEST(QMSearchIndexTest, default_path_lies_in_the_process_application_support)
+TEST(QMSearchIndexTest, default_file_lies_in_this_process_application_support)
 {
-    const QMResult<QString> path = QMSearchIndexQueue::defaultIndexPath();
-    ASSERT_TRUE(path.ok());
-    EXPECT_TRUE(path->startsWith(QString::fromLocal8Bit(qgetenv("QUILLMARK_HOME"))));
-    EXPECT_TRUE(path->endsWith(QStringLiteral("/Library/Application Support/indexes/fts.db"))) << path->toStdString();
-    EXPECT_TRUE(QFileInfo(QFileInfo(*path).absolutePath()).isDir());
+    const QString path = QMSearchIndex::defaultSearchIndexURL();
+    const QString expected = QStringLiteral("%1/Containers/%2/Data/Library/Application Support/indexes/fts.db")
+                                 .arg(QDir(QString::fromLocal8Bit(qgetenv("QUILLMARK_HOME"))).absolutePath(),
+                                      platform::UserDefaults::standardDomainName());
+    EXPECT_EQ(path, expected);
+    EXPECT_TRUE(QFileInfo(QFileInfo(path).absolutePath()).isDir()) << "the folder is made on every call";
 }

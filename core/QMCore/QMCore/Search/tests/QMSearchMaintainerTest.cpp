@@ -1,3 +1,5 @@
+#include "QMSearchMaintainerTestSupport.h"
+
 #include "QMCore/Search/QMSearchIndex.h"
 #include "QMCore/Search/QMSearchMaintainer.h"
 
@@ -5,7 +7,10 @@
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
+#include "QMCore/Logging/QMLog.h"
+#include "QMCore/Logging/QMLogFormatter.h"
 #include "QMCore/Places/QMNamedRegion.h"
+#include "QMCore/Store/tests/LogCapture.h"
 #include "QMCore/Tags/QMTag.h"
 
 #include "platform/testsupport/TestHome.h"
@@ -18,69 +23,18 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 
+using searchmaintainer::ProgressRecorder;
+using searchmaintainer::entryHits;
+using searchmaintainer::entryHitsInFile;
+using searchmaintainer::metadataHits;
+using searchmaintainer::storedRequests;
+
 namespace {
-
-// Collects the calls of one progress block.
-struct ProgressRecorder {
-    struct Call {
-        float progress;
-        bool finished;
-        std::optional<QMError> error;
-    };
-
-    QMSearchIndexProgressBlock block()
-    {
-        return [this](float progress, bool finished, const std::optional<QMError>& error) {
-            std::lock_guard lock(mutex);
-            calls.push_back({ progress, finished, error });
-            condition.notify_all();
-        };
-    }
-
-    // Generous bound: only guards against a hang.
-    bool waitForFinish()
-    {
-        std::unique_lock lock(mutex);
-        return condition.wait_for(lock, std::chrono::seconds(60), [&] {
-            return !calls.empty() && calls.back().finished;
-        });
-    }
-
-    std::vector<Call> snapshot()
-    {
-        std::lock_guard lock(mutex);
-        return calls;
-    }
-
-    std::mutex mutex;
-    std::condition_variable condition;
-    std::vector<Call> calls;
-};
-
-QStringList entryHits(QMSearchMaintainer& maintainer, const QString& query)
-{
-    QStringList hits;
-    maintainer.searchQueue()->inSearchIndex([&](QMSearchIndex* index) {
-        if (index)
-            hits = index->uuidsForSearchString(query);
-    });
-    hits.sort();
-    return hits;
-}
-
-QList<QMSearchMetadataResult> metadataHits(QMSearchMaintainer& maintainer, const QString& query)
-{
-    QList<QMSearchMetadataResult> hits;
-    maintainer.searchQueue()->inSearchIndex([&](QMSearchIndex* index) {
-        if (index)
-            hits = index->metadataForSearchString(query);
-    });
-    return hits;
-}
 
 class QMSearchMaintainerTest : public ::testing::Test {
 protected:
@@ -197,7 +151,7 @@ TEST_F(QMSearchMaintainerTest, rebuild_fills_the_index_from_the_store)
                      { "diary", "Diary", kQMSearchIndexMetadataTypeJournal },
                      { "lakeside", "Lakeside", kQMSearchIndexMetadataTypePlace },
                      { "0123456789ABCDEF0123456789ABCDEF", "0123456789ABCDEF0123456789ABCDEF",
-                       kQMSearchIndexMetdataTypeAttachmentID } };
+                       kQMSearchIndexMetadataTypeAttachmentID } };
     for (const auto& row : metadata) {
         SCOPED_TRACE(row.query);
         EXPECT_EQ(metadataHits(*maintainer, QString::fromUtf8(row.query)),
@@ -265,11 +219,9 @@ TEST_F(QMSearchMaintainerTest, current_index_file_is_kept_at_creation)
     const QMStatus created = QMSearchIndex::prepareIndexAtFileURL(indexPath);
     ASSERT_TRUE(!created.ok() && created.error().is(kQMSearchIndexDomain, QMSearchIndexErrorCreatedEmpty)); // new
     {
-        QMSearchIndexQueue queue;
-        ASSERT_TRUE(queue.openIndexAtPath(indexPath).ok());
-        queue.inSearchIndex([](QMSearchIndex* index) {
-            ASSERT_TRUE(index->addEntry(QStringLiteral("kept row"), QStringLiteral("K1"), QString()).ok());
-        });
+        QMSearchIndex index(indexPath);
+        ASSERT_TRUE(index.openAndReturnError().ok());
+        ASSERT_TRUE(index.updateEntryWithID(QStringLiteral("K1"), QStringLiteral("kept row"), QString(), std::nullopt));
     }
     addEntry(QStringLiteral("E1"), QStringLiteral("store row"));
     QMTestStore::save(store.mainContext());
@@ -299,11 +251,47 @@ TEST_F(QMSearchMaintainerTest, a_requested_rebuild_finishes_before_its_maintaine
     EXPECT_TRUE(calls.back().finished);
     EXPECT_FALSE(calls.back().error.has_value());
 
-    QMSearchIndexQueue queue;
-    ASSERT_TRUE(queue.openIndexAtPath(indexPath).ok());
-    QStringList hits;
-    queue.inSearchIndex([&](QMSearchIndex* index) { hits = index->uuidsForSearchString(QStringLiteral("meadow")); });
-    EXPECT_EQ(hits, QStringList { QStringLiteral("E1") });
+    EXPECT_EQ(entryHitsInFile(indexPath, QStringLiteral("meadow")), QStringList { QStringLiteral("E1") });
+}
+
+TEST_F(QMSearchMaintainerTest, a_save_during_a_rebuild_is_persisted_and_written_when_it_ends)
+{
+    addEntry(QStringLiteral("E1"), QStringLiteral("before the rebuild"));
+    QMTestStore::save(store.mainContext());
+    auto maintainer = preparedMaintainer();
+    maintainer->startMaintaining();
+    const unsigned long level = QMLogFormatter::defaultFormatter()->logLevel();
+    QMLogFormatter::defaultFormatter()->setLogLevel(QMLogLevelAll);
+    storeside::LogCapture log;
+
+    // Saved from the first progress call: the writing pass has fetched
+    // what it writes, and maintenance is deferred.
+    std::atomic<bool> saved{false};
+    ProgressRecorder progress;
+    const QMSearchIndexProgressBlock record = progress.block();
+    maintainer->rebuildSearchIndexWithProgressBlock(
+        [&, record](float fraction, bool finished, const std::optional<QMError>& error) {
+            if (!saved.exchange(true)) {
+                EXPECT_TRUE(maintainer->mustDeferProcessing());
+                auto context = store.newPrivateContext();
+                context->performAndWait([&] {
+                    QMEntry* entry = QMEntry::insertInManagedObjectContext(context.get());
+                    entry->setUuid(QStringLiteral("E2"));
+                    entry->setMarkdownText(QStringLiteral("during the rebuild"));
+                });
+                QMTestStore::save(*context);
+            }
+            record(fraction, finished, error);
+        });
+    ASSERT_TRUE(progress.waitForFinish());
+    maintainer->waitUntilIdle();
+    QMLogFormatter::defaultFormatter()->setLogLevel(level);
+
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(entryHits(*maintainer, QStringLiteral("rebuild")), (QStringList{QStringLiteral("E1"), QStringLiteral("E2")}));
+    EXPECT_EQ(log.messages().filter(QStringLiteral("## Enumerate Pending Index Requests. PageSize 1 Entity entry")).size(), 1)
+        << "the save was persisted, then replayed";
+    EXPECT_TRUE(storedRequests(store.coordinator()).filter(QStringLiteral("entry ")).isEmpty());
 }
 
 TEST_F(QMSearchMaintainerTest, cancelled_rebuild_reports_code_2_and_removes_the_file)

@@ -1,0 +1,114 @@
+// Searching the index: entry identifiers, entries with snippets, metadata
+// rows and the snippet of one entry. The search string is always bound as
+// the match expression, never pasted into SQL.
+
+#include "QMCore/Search/QMSearchIndex.h"
+#include "QMCore/Search/QMSearchIndexStatement.h"
+
+#include "QMCore/Logging/QMLog.h"
+
+#include "platform/objectstore/sql/SQLiteConnection.h"
+
+namespace {
+
+constexpr const char* kSearchUUIDsSQL
+    = "SELECT entry_id FROM entries WHERE text MATCH ? OR entry_id MATCH ? OR address MATCH ? ;";
+constexpr const char* kSearchShortResultsSQL
+    = "SELECT entry_id, snippet(entries, '<_fts_match_>', '</_fts_match_>', '…') FROM entries WHERE text MATCH ? "
+      "ORDER BY modified_date DESC";
+constexpr const char* kSearchResultsSQL
+    = "SELECT entry_id, snippet(entries, '<_fts_match_>', '</_fts_match_>', '…') FROM entries WHERE text MATCH ? "
+      "OR entry_id MATCH ? ORDER BY modified_date DESC";
+constexpr const char* kSearchMetadataSQL = "SELECT data, type FROM metadata WHERE data MATCH ?;";
+constexpr const char* kSearchRowIDSQL = "SELECT rowid FROM entries WHERE entry_id MATCH ?;";
+constexpr const char* kSearchSnippetSQL
+    = "SELECT snippet(entries, '<_fts_match_>', '</_fts_match_>', '…', -1, ?) FROM entries WHERE rowid = ? AND "
+      "text MATCH ?;";
+
+// Shorter search strings are not matched against entry identifiers.
+constexpr qsizetype kSearchIdentifierMinimumLength = 5;
+
+} // namespace
+
+QStringList QMSearchIndex::uuidsForSearchString(const QString& searchString)
+{
+    Q_ASSERT_X(!searchString.isNull(), "uuidsForSearchString", "Invalid parameter not satisfying: searchString");
+    Q_ASSERT_X(m_db, "uuidsForSearchString", "Search Index has NOT been opened.");
+    QStringList uuids;
+    QMSearchIndexStatement query(statement(kSearchUUIDsSQL, nullptr));
+    if (!query || !query->bindAll({ searchString, searchString, searchString })) {
+        m_indexHadError = true;
+        return uuids;
+    }
+    // A match expression SQLite refuses fails on the first step: the list
+    // ends there.
+    for (QMResult<bool> row = query->step(); row.ok() && *row; row = query->step())
+        uuids.append(query->columnText(0));
+    return uuids;
+}
+
+QList<QMSearchResult> QMSearchIndex::resultsForSearchString(const QString& searchString)
+{
+    Q_ASSERT_X(!searchString.isNull(), "resultsForSearchString", "Invalid parameter not satisfying: searchString");
+    Q_ASSERT_X(m_db, "resultsForSearchString", "Search Index has NOT been opened.");
+    QList<QMSearchResult> results;
+    const bool withIdentifier = searchString.size() >= kSearchIdentifierMinimumLength;
+    QMSearchIndexStatement query(statement(withIdentifier ? kSearchResultsSQL : kSearchShortResultsSQL, nullptr));
+    const bool bound = query
+        && (withIdentifier ? query->bindAll({ searchString, searchString }) : query->bind(1, searchString)).ok();
+    if (!bound) {
+        m_indexHadError = true;
+        return results;
+    }
+    for (QMResult<bool> row = query->step(); row.ok() && *row; row = query->step())
+        results.append({ query->columnText(0), snippetFromResult(query->columnText(1)) });
+    return results;
+}
+
+QList<QMSearchMetadataResult> QMSearchIndex::metadataForSearchString(const QString& searchString)
+{
+    Q_ASSERT_X(!searchString.isNull(), "metadataForSearchString", "Invalid parameter not satisfying: searchString");
+    QList<QMSearchMetadataResult> results;
+    QMSearchIndexStatement query(statement(kSearchMetadataSQL, nullptr));
+    if (!query || !query->bind(1, searchString))
+        return results;
+    for (QMResult<bool> row = query->step(); row.ok() && *row; row = query->step())
+        results.append({ query->columnText(0), query->columnText(1) });
+    return results;
+}
+
+QString QMSearchIndex::snippetForEntryID(const QString& entryID, const QString& searchString,
+                                         QList<platform::TextRange>* highlightRanges, int snippetLength)
+{
+    Q_ASSERT_X(!entryID.isNull(), "snippetForEntryID", "Invalid parameter not satisfying: entryID");
+    Q_ASSERT_X(!searchString.isNull(), "snippetForEntryID", "Invalid parameter not satisfying: searchString");
+    qint64 rowID = 0;
+    {
+        QMSearchIndexStatement find(statement(kSearchRowIDSQL, nullptr));
+        if (find && find->bind(1, entryID)) {
+            QMResult<bool> row = find->step();
+            if (row.ok() && *row)
+                rowID = find->columnInt64(0);
+        }
+    }
+    QString snippet;
+    {
+        QMSearchIndexStatement query(statement(kSearchSnippetSQL, nullptr));
+        if (query && query->bindAll({ QString::number(snippetLength), rowID, searchString })) {
+            QMResult<bool> row = query->step();
+            if (row.ok() && *row)
+                snippet = query->columnText(0);
+        }
+    }
+    const platform::AttributedString highlighted = snippetFromResult(snippet.isEmpty() ? QString() : snippet);
+    if (highlightRanges) {
+        highlightRanges->clear();
+        highlighted.enumerateAttribute(QMSearchHighlightAttributeName, platform::TextRange(0, highlighted.length()),
+                                       platform::EnumerationOptions::Forward,
+                                       [&](const QVariant& value, platform::TextRange range, bool&) {
+                                           if (value.toBool())
+                                               highlightRanges->append(range);
+                                       });
+    }
+    return highlighted.string();
+}

@@ -1,0 +1,59 @@
+#pragma once
+// The tokenizer every connection to the search index registers with SQLite's
+// FTS3 module, and the checks that tell whether a table was made with it.
+//
+// Words and the runs between them come from ICU word breaks; each is folded
+// (combining marks removed, lower-cased for the input's best language) and
+// trimmed of white space and punctuation at its ends; what is left empty is
+// skipped. Start and end offsets count bytes of the caller's UTF-8 input, so
+// snippets mark the words as written ("Café" is indexed as "cafe").
+
+#include <QString>
+
+struct sqlite3;
+
+// SQLite's FTS3 tokenizer interface (fts3_tokenizer.h; the header is not
+// installed with the library, the layout is part of SQLite's stable ABI).
+extern "C" {
+struct sqlite3_tokenizer_module;
+struct sqlite3_tokenizer {
+    const sqlite3_tokenizer_module* pModule;
+};
+struct sqlite3_tokenizer_cursor {
+    sqlite3_tokenizer* pTokenizer;
+};
+struct sqlite3_tokenizer_module {
+    int iVersion;
+    int (*xCreate)(int argc, const char* const* argv, sqlite3_tokenizer** ppTokenizer);
+    int (*xDestroy)(sqlite3_tokenizer* pTokenizer);
+    int (*xOpen)(sqlite3_tokenizer* pTokenizer, const char* pInput, int nBytes, sqlite3_tokenizer_cursor** ppCursor);
+    int (*xClose)(sqlite3_tokenizer_cursor* pCursor);
+    int (*xNext)(sqlite3_tokenizer_cursor* pCursor, const char** ppToken, int* pnBytes, int* piStartOffset,
+                 int* piEndOffset, int* piPosition);
+};
+}
+
+// Stored as the index's user_version; a change of the tokens this tokenizer
+// produces needs a new value, so that existing indexes are rebuilt.
+inline constexpr int QMSQLiteTokenizerVersion = 1;
+inline constexpr const char* QMSQLiteTokenizerName = "qmsqlite_tokenizer";
+// Version 0 module: create, destroy, open, close, next.
+extern const sqlite3_tokenizer_module QMSQLiteTokenizerModule;
+
+// Registers the tokenizer under QMSQLiteTokenizerName on `db` ("SELECT
+// fts3_tokenizer(?, ?)"); allows the two-argument form only for the call.
+// An SQLite result code.
+int registerQMSQLiteTokenizer(sqlite3* db);
+
+// Whether the table's CREATE statement names this tokenizer
+// ("tokenize=qmsqlite_tokenizer,"). False when there is no such table.
+bool tableUsesTokenizer(sqlite3* db, const QString& tableName);
+
+// Re-tokenizes every row of the FTS table with the registered tokenizer (the
+// FTS 'rebuild' command). False on failure or for a name that is not a plain
+// identifier.
+bool upgradeSearchTable(sqlite3* db, const QString& tableName);
+
+// Null when this SQLite has what the index needs (FTS3, the enhanced query
+// syntax); else a text naming what is missing.
+QString QMSearchIndexMissingSQLiteFeature();

@@ -1,0 +1,163 @@
+// Writing the index: when an entry row is written and how, metadata rows,
+// deletes, compaction and the change notifications.
+
+#include "QMCore/Search/QMSearchIndex.h"
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/testsupport/TestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include <optional>
+
+namespace {
+
+class QMSearchIndexWritesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        path = QDir(testsupport::makeScratchDirectory(QStringLiteral("search-writes"))).filePath(QStringLiteral("fts.db"));
+        (void)QMSearchIndex::prepareIndexAtFileURL(path);
+        index = std::make_unique<QMSearchIndex>(path);
+        ASSERT_TRUE(index->openAndReturnError().ok());
+        observer = platform::NotificationCenter::defaultCenter().addObserver(
+            kQMSearchIndexDidChangeNotification, index.get(), {},
+            [this](const platform::Notification& notification) { posted.append(notification.userInfo); });
+    }
+
+    QString path;
+    std::unique_ptr<QMSearchIndex> index;
+    QList<QVariantMap> posted;
+    platform::ObserverToken observer;
+};
+
+QDateTime searchWritesDate(int seconds)
+{
+    return QDateTime::fromSecsSinceEpoch(1700000000 + seconds, Qt::UTC);
+}
+
+QVariantMap entryChange(const QString& type, const QString& uuid)
+{
+    return { { kQMSearchIndexChangeTypeKey, type }, { kQMSearchIndexChangeUUIDKey, uuid } };
+}
+
+} // namespace
+
+TEST_F(QMSearchIndexWritesTest, an_entry_row_is_rewritten_unless_its_date_is_unchanged)
+{
+    const std::optional<QDateTime> none;
+    const struct {
+        const char* name;
+        std::optional<QDateTime> stored; // the date of the first write
+        std::optional<QDateTime> given;  // the date of the second write
+        const QString* change;           // null: nothing written
+    } cases[] = {
+        { "equal dates", searchWritesDate(0), searchWritesDate(0), nullptr },
+        { "a different date", searchWritesDate(0), searchWritesDate(1), &kQMSearchIndexChangeTypeUpdate },
+        { "no date given", searchWritesDate(0), none, &kQMSearchIndexChangeTypeUpdate },
+        { "no date stored", none, searchWritesDate(0), &kQMSearchIndexChangeTypeUpdate },
+        { "a millisecond apart", QDateTime::fromMSecsSinceEpoch(1700000000001, Qt::UTC),
+          QDateTime::fromMSecsSinceEpoch(1700000000002, Qt::UTC), &kQMSearchIndexChangeTypeUpdate },
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString uuid = QStringLiteral("entry%1").arg(++n);
+        QMError error;
+        ASSERT_TRUE(index->updateEntryWithID(uuid, QStringLiteral("original"), QString(), c.stored, &error))
+            << error.description().toStdString();
+        ASSERT_EQ(posted.size(), 1);
+        EXPECT_EQ(posted.takeFirst(), entryChange(kQMSearchIndexChangeTypeInsert, uuid));
+
+        ASSERT_TRUE(index->updateEntryWithID(uuid, QStringLiteral("replacement"), QString(), c.given, &error));
+        EXPECT_EQ(index->uuidsForSearchString(QStringLiteral("replacement")).contains(uuid), c.change != nullptr);
+        EXPECT_EQ(index->uuidsForSearchString(QStringLiteral("original")).contains(uuid), c.change == nullptr);
+        if (c.change)
+            EXPECT_EQ(posted, QList<QVariantMap> { entryChange(*c.change, uuid) });
+        else
+            EXPECT_TRUE(posted.isEmpty());
+        posted.clear();
+    }
+}
+
+TEST_F(QMSearchIndexWritesTest, a_row_without_date_or_address_is_inserted_and_found_by_its_address_alone)
+{
+    ASSERT_TRUE(index->updateEntryWithID(QStringLiteral("E1"), QStringLiteral("text"), QString(), std::nullopt));
+    ASSERT_TRUE(index->updateEntryWithID(QStringLiteral("E2"), QStringLiteral("other"),
+                                         QStringLiteral("12 Harbour Road"), searchWritesDate(0)));
+    EXPECT_EQ(posted, (QList<QVariantMap> { entryChange(kQMSearchIndexChangeTypeInsert, QStringLiteral("E1")),
+                                            entryChange(kQMSearchIndexChangeTypeInsert, QStringLiteral("E2")) }));
+    EXPECT_EQ(index->uuidsForSearchString(QStringLiteral("harbour")), QStringList { QStringLiteral("E2") });
+}
+
+TEST_F(QMSearchIndexWritesTest, deleting_an_entry_notifies_even_when_it_was_not_indexed)
+{
+    ASSERT_TRUE(index->updateEntryWithID(QStringLiteral("E1"), QStringLiteral("gone soon"), QString(), std::nullopt));
+    posted.clear();
+    EXPECT_TRUE(index->deleteEntryWithID(QStringLiteral("E1")));
+    EXPECT_TRUE(index->deleteEntryWithID(QStringLiteral("never-indexed")));
+    EXPECT_EQ(posted, (QList<QVariantMap> { entryChange(kQMSearchIndexChangeTypeDelete, QStringLiteral("E1")),
+                                            entryChange(kQMSearchIndexChangeTypeDelete,
+                                                        QStringLiteral("never-indexed")) }));
+    EXPECT_TRUE(index->uuidsForSearchString(QStringLiteral("gone")).isEmpty());
+}
+
+TEST_F(QMSearchIndexWritesTest, metadata_rows_are_keyed_by_data_and_type_and_written_once)
+{
+    EXPECT_EQ(QMSearchIndex::metadataIDWithMetadata(QStringLiteral("Travel"), kQMSearchIndexMetadataTypeTag),
+              QStringLiteral("Travel_kQMSearchIndexMetadataTypeTag"));
+    EXPECT_EQ(kQMSearchIndexMetadataTypeAttachmentID, QStringLiteral("kQMSearchIndexMetdataTypeAttachmentID"));
+
+    const QString key = QStringLiteral("Travel_kQMSearchIndexMetadataTypeTag");
+    const QVariantMap inserted { { kQMSearchIndexChangeTypeKey, kQMSearchIndexChangeTypeInsert },
+                                 { kQMSearchIndexChangeMetadataKey, key } };
+    EXPECT_TRUE(index->updateMetadata(QStringLiteral("Travel"), kQMSearchIndexMetadataTypeTag));
+    EXPECT_TRUE(index->updateMetadata(QStringLiteral("Travel"), kQMSearchIndexMetadataTypeTag));
+    EXPECT_TRUE(index->updateMetadata(QStringLiteral("Travel"), kQMSearchIndexMetadataTypeJournal));
+    ASSERT_EQ(posted.size(), 2) << "the repeated row was written once";
+    EXPECT_EQ(posted.first(), inserted);
+    EXPECT_EQ(index->metadataForSearchString(QStringLiteral("travel")),
+              (QList<QMSearchMetadataResult> { { QStringLiteral("Travel"), kQMSearchIndexMetadataTypeTag },
+                                               { QStringLiteral("Travel"), kQMSearchIndexMetadataTypeJournal } }));
+
+    posted.clear();
+    EXPECT_TRUE(index->deleteMetadata(QStringLiteral("Travel"), kQMSearchIndexMetadataTypeTag));
+    EXPECT_EQ(posted, (QList<QVariantMap> { { { kQMSearchIndexChangeTypeKey, kQMSearchIndexChangeTypeDelete },
+                                              { kQMSearchIndexChangeMetadataKey, key } } }));
+    EXPECT_EQ(index->metadataForSearchString(QStringLiteral("travel")),
+              (QList<QMSearchMetadataResult> { { QStringLiteral("Travel"), kQMSearchIndexMetadataTypeJournal } }));
+
+    posted.clear();
+    QMError error(QStringLiteral("untouched"), 7);
+    EXPECT_FALSE(index->updateMetadata(QString(), kQMSearchIndexMetadataTypeTag, &error));
+    EXPECT_FALSE(index->updateMetadata(QStringLiteral("x"), QString(), &error));
+    EXPECT_EQ(error.domain(), QStringLiteral("untouched")) << "no error value for missing data";
+    EXPECT_TRUE(posted.isEmpty());
+}
+
+TEST_F(QMSearchIndexWritesTest, a_closed_index_writes_nothing_and_says_so)
+{
+    ASSERT_TRUE(index->closeAndReturnError().ok());
+    QMError error;
+    EXPECT_FALSE(index->updateEntryWithID(QStringLiteral("E1"), QStringLiteral("t"), QString(), std::nullopt, &error));
+    EXPECT_EQ(error.localizedDescription(), QStringLiteral("Search Index has NOT been opened."));
+    EXPECT_FALSE(index->deleteEntryWithID(QStringLiteral("E1")));
+    EXPECT_FALSE(index->updateMetadata(QStringLiteral("a"), kQMSearchIndexMetadataTypeTag));
+    EXPECT_FALSE(index->optimizeAndReturnError());
+    EXPECT_TRUE(posted.isEmpty());
+}
+
+TEST_F(QMSearchIndexWritesTest, optimizing_keeps_every_row)
+{
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(index->updateEntryWithID(QStringLiteral("E%1").arg(i), QStringLiteral("row number %1").arg(i),
+                                             QString(), searchWritesDate(i)));
+    QMError error;
+    EXPECT_TRUE(index->optimizeAndReturnError(&error)) << error.description().toStdString();
+    EXPECT_EQ(index->uuidsForSearchString(QStringLiteral("row")).size(), 20);
+    // Statements prepared before the compaction are prepared again.
+    EXPECT_TRUE(index->updateEntryWithID(QStringLiteral("E0"), QStringLiteral("changed"), QString(), std::nullopt));
+    EXPECT_EQ(index->uuidsForSearchString(QStringLiteral("changed")), QStringList { QStringLiteral("E0") });
+}

@@ -1,0 +1,129 @@
+// Entries another process writes reach this process's index through
+// history replay, which posts no save here: one written there becomes
+// searchable, one deleted there leaves the index.
+
+#include "QMSearchMaintainerTestSupport.h"
+
+#include "QMCore/DataModel/tests/QMTestStore.h"
+#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/History/QMHistoryReplay.h"
+#include "QMCore/Objects/QMObjectsAs.h"
+#include "QMCore/Search/QMSearchIndex.h"
+#include "QMCore/Search/QMSearchMaintainer.h"
+#include "QMCore/Transformers/QMArchiveTransformers.h"
+
+#include "platform/dispatch/MainQueueRunner.h"
+#include "platform/objectstore/history/HistoryConstants.h"
+#include "platform/objectstore/predicate/Expression.h"
+#include "platform/objectstore/store/StoreConstants.h"
+#include "platform/testsupport/SelfProcess.h"
+#include "platform/testsupport/TestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include <chrono>
+#include <cstdlib>
+
+using searchmaintainer::entryHits;
+
+namespace {
+
+const char* kSearchWriterStoreVariable = "QM_SEARCH_WRITER_STORE";
+
+// The shipped model's store at `path` with history and remote-change
+// notifications, as every process of the system opens it.
+class SearchHistoryStore : public QMHistoryReplayHost {
+public:
+    SearchHistoryStore(const QString& path, QString bundleIdentifier)
+        : m_coordinator(QMTestStore::model())
+        , m_bundleIdentifier(std::move(bundleIdentifier))
+    {
+        QMRegisterValueTransformers();
+        const auto added = m_coordinator.addPersistentStore(platform::SQLiteStoreType, path,
+            { { platform::NSPersistentHistoryTrackingKey, true },
+                { platform::NSPersistentStoreRemoteChangeNotificationPostOptionKey, true } });
+        EXPECT_TRUE(added.ok()) << (added.ok() ? std::string() : added.error().description().toStdString());
+        m_mainContext = contextWithConcurrencyType(platform::ManagedObjectContextConcurrencyType::MainQueue);
+    }
+
+    platform::PersistentStoreCoordinator& coordinator() override { return m_coordinator; }
+    platform::ManagedObjectContext& mainContext() override { return *m_mainContext; }
+    std::unique_ptr<QMManagedObjectContext> contextWithConcurrencyType(
+        platform::ManagedObjectContextConcurrencyType type) override
+    {
+        auto context = std::make_unique<QMManagedObjectContext>(type);
+        context->setPersistentStoreCoordinator(&m_coordinator);
+        return context;
+    }
+    QString mainBundleIdentifier() const override { return m_bundleIdentifier; }
+
+private:
+    platform::PersistentStoreCoordinator m_coordinator;
+    std::unique_ptr<QMManagedObjectContext> m_mainContext;
+    QString m_bundleIdentifier;
+};
+
+} // namespace
+
+// The other process: writes one entry and deletes the entry "D1".
+TEST(QMSearchMaintainerWriterProcess, DISABLED_WriteAndDeleteEntries)
+{
+    const char* path = std::getenv(kSearchWriterStoreVariable);
+    if (!path)
+        GTEST_SKIP();
+    SearchHistoryStore store(QString::fromLocal8Bit(path), QString());
+    auto context = store.contextWithConcurrencyType(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
+    context->performAndWait([&] {
+        QMEntry* written = QMEntry::insertInManagedObjectContext(context.get());
+        written->setUuid(QStringLiteral("W1"));
+        written->setMarkdownText(QStringLiteral("written elsewhere"));
+        platform::FetchRequest request = QMEntry::fetchRequest();
+        request.predicate = platform::Expression::keyPath(QMEntryAttributes::uuid())
+                                .equalTo(platform::Expression::constant(QStringLiteral("D1")));
+        const auto fetched = context->executeFetchRequest(request);
+        ASSERT_TRUE(fetched.ok());
+        ASSERT_EQ(fetched->objects.size(), 1);
+        context->deleteObject(fetched->objects.first());
+        const QMStatus saved = context->save();
+        ASSERT_TRUE(saved.ok()) << saved.error().description().toStdString();
+    });
+}
+
+TEST(QMSearchMaintainerHistoryTest, entries_written_and_deleted_by_another_process_follow_in_the_index)
+{
+    const QString directory = testsupport::makeScratchDirectory(QStringLiteral("search-history"));
+    const QString path = QDir(directory).filePath(QStringLiteral("Quillmark.sqlite"));
+    const QString indexPath = QDir(directory).filePath(QStringLiteral("indexes/fts.db"));
+    // Another bundle than the writer's (this program's), as the application
+    // is to the command-line tool.
+    SearchHistoryStore host(path, QStringLiteral("com.quillmark.tests.search-reader"));
+    (void)QMSearchIndex::prepareIndexAtFileURL(indexPath);
+    auto maintainer = QMSearchMaintainer::createSearchMaintainerWithCoordinator(host.coordinator(), indexPath);
+    maintainer->startMaintaining();
+
+    QMEntry* doomed = QMEntry::insertInManagedObjectContext(&host.mainContext());
+    doomed->setUuid(QStringLiteral("D1"));
+    doomed->setMarkdownText(QStringLiteral("doomed entry"));
+    QMTestStore::save(host.mainContext());
+    maintainer->waitUntilIdle();
+    ASSERT_EQ(entryHits(*maintainer, QStringLiteral("doomed")), QStringList { QStringLiteral("D1") });
+
+    QMHistoryTokenStore tokens(QStringLiteral("com.quillmark.tests.search-reader"));
+    QMHistoryReplay replay(host, tokens);
+    replay.registerRemoteChangeObserver();
+
+    const testsupport::SelfRun run
+        = testsupport::runSelf(QStringLiteral("QMSearchMaintainerWriterProcess.DISABLED_WriteAndDeleteEntries"),
+            { { QString::fromLatin1(kSearchWriterStoreVariable), path } });
+    ASSERT_TRUE(run.helperPassed()) << run.output.toStdString();
+
+    EXPECT_TRUE(platform::runMainQueueUntil(
+        [&] { return entryHits(*maintainer, QStringLiteral("elsewhere")) == QStringList { QStringLiteral("W1") }; },
+        std::chrono::seconds(120)))
+        << "the other process's entry is not searchable";
+    EXPECT_TRUE(platform::runMainQueueUntil(
+        [&] { return entryHits(*maintainer, QStringLiteral("doomed")).isEmpty(); }, std::chrono::seconds(60)))
+        << "the entry the other process deleted is still indexed";
+}
