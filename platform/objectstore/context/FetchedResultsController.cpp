@@ -32,7 +32,12 @@ FetchedResultsController::~FetchedResultsController()
 QMResult<QList<ManagedObject*>> FetchedResultsController::runFetch()
 {
     ++m_statistics.fetches;
-    QMResult<FetchRequestResult> result = m_context->executeFetchRequest(m_request);
+    // Sections read every object's section key at once, so every row is
+    // needed now: one query for them all beats one per batch.
+    FetchRequest request = m_request;
+    if (!m_sectionNameKeyPath.isEmpty())
+        request.fetchBatchSize = 0;
+    QMResult<FetchRequestResult> result = m_context->executeFetchRequest(request);
     if (!result)
         return result.error();
     return result->objects;

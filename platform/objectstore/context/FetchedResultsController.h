@@ -6,10 +6,14 @@
 // saved elsewhere once merged into it, history replay included) and keeps
 // its objects and sections in step without fetching again: a changed,
 // inserted or deleted object of the fetched entity is checked against the
-// predicate in memory and placed by binary search on the sort keys. Only a
-// change of a related object that the predicate, sort keys or section key
-// path read, and that cannot be traced back to the fetched objects through
-// inverse relationships, makes it fetch again (and compare the two results).
+// predicate in memory and placed by binary search on the sort keys.
+// A related object changed in the context (a journal renamed, for entries
+// filtered or sorted by "journal.name") has the fetched objects that reach
+// it through inverse relationships checked again; only when there is no
+// inverse to follow does the controller fetch again (and compare the two
+// results). Related objects refreshed by a merge are not followed: their
+// changed keys are unknown, and checking every object that reaches them
+// would cost a pass over the results for every merged save.
 //
 // Sections: objects with the same value of the section name key path (any
 // key valueForKey answers, class-computed keys included; a key path along

@@ -2,6 +2,7 @@
 // context's own changes and changes merged from other contexts.
 
 #include "ContextTestSupport.h"
+#include "HistoryTestSupport.h"
 
 #include "platform/objectstore/context/FetchedResultsController.h"
 
@@ -444,6 +445,53 @@ TEST_F(FetchedResultsComputedSections, sections_may_group_by_a_key_the_class_com
     c.sections().at(0)->objects().at(1)->setValueForKey(QStringLiteral("title"), QStringLiteral("blueberry"));
     context->processPendingChanges();
     EXPECT_EQ(recorder.lines, (QStringList{"will", "move [0,1]->[1,1] blueberry", "did"}));
+}
+
+} // namespace
+
+namespace {
+
+// Two coordinators on one file stand for two processes; the reader replays
+// the writer's saves from the store's history.
+TEST(FetchedResultsHistory, saves_of_another_process_replayed_from_history_arrive_as_changes)
+{
+    const QString path = storetest::newStorePath(QStringLiteral("frc-history"));
+    PersistentStoreCoordinator reader(storetest::journalModel());
+    PersistentStoreCoordinator writer(storetest::journalModel());
+    ASSERT_TRUE(storetest::addStore(reader, path, historytest::historyOptions()));
+    ASSERT_TRUE(storetest::addStore(writer, path, historytest::historyOptions()));
+
+    auto local = historytest::newContext(reader, QStringLiteral("local"));
+    QList<ManagedObject*> entries;
+    for (const char* title : {"a", "b", "c"}) {
+        entries.append(local->insertNewObjectForEntityForName(QStringLiteral("Entry")));
+        entries.last()->setValueForKey(QStringLiteral("title"), QString::fromLatin1(title));
+    }
+    ASSERT_TRUE(local->save().ok());
+    local->processPendingChanges();
+    const std::optional<PersistentHistoryToken> start = reader.currentPersistentHistoryToken();
+
+    FetchRequest r;
+    r.entityName = QStringLiteral("Entry");
+    r.sortDescriptors = {{QStringLiteral("title"), true}};
+    FetchedResultsController c(r, local.get());
+    RecordingDelegate recorder;
+    c.setDelegate(&recorder);
+    ASSERT_TRUE(c.performFetch().ok());
+
+    auto remote = historytest::newContext(writer, QStringLiteral("remote"));
+    (*remote->existingObjectWithID(entries.at(0)->objectID()))->setValueForKey(QStringLiteral("title"), QStringLiteral("d"));
+    remote->deleteObject(*remote->existingObjectWithID(entries.at(1)->objectID()));
+    remote->insertNewObjectForEntityForName(QStringLiteral("Entry"))->setValueForKey(QStringLiteral("title"), QStringLiteral("b2"));
+    ASSERT_TRUE(remote->save().ok());
+
+    const QList<PersistentHistoryTransaction> transactions = historytest::fetchAfter(reader, start);
+    ASSERT_EQ(transactions.size(), 1);
+    ManagedObjectContext::mergeChangesFromRemoteContextSave(transactions.first().objectIDNotification().userInfo,
+                                                            {local.get()});
+    // Rows before: a b c; after: b2 c d.
+    EXPECT_EQ(recorder.lines, (QStringList{"will", "delete [0,1] (removed)", "move [0,0]->[0,2] d", "insert [0,0] b2", "did"}));
+    EXPECT_EQ(c.statistics().fetches, 1);
 }
 
 } // namespace

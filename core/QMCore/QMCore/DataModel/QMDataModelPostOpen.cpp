@@ -39,9 +39,12 @@ void QMDataModel::runOrderedPostOpenSetup()
     collectMigrationTemporaryFiles();
     if (isTestHost())
         return;
+    // The search maintainer indexes what the history replay merges, so it
+    // starts first: otherwise what other processes wrote before it started
+    // would never be indexed here.
+    setupSearchMaintainer();
     setupRemoteChangeObserver();
     updateCurrentDeviceIfNeeded();
-    setupSearchMaintainer();
     setupSanitation();
     setupFileCoordination();
     setupMissingMetadataFetcher();
@@ -81,6 +84,7 @@ void QMDataModel::setupRemoteChangeObserver()
         return;
     m_services->historyReplay = std::make_unique<QMHistoryReplay>(*this);
     m_services->historyReplay->registerRemoteChangeObserver();
+    m_services->historyReplay->replayChangesMadeWhileNotRunning();
 }
 
 void QMDataModel::updateCurrentDeviceIfNeeded()

@@ -49,6 +49,11 @@ QVariant QMEntry::valueForUndefinedKey(const QString& key)
         return membersOf(videos());
     if (key == QMEntryAttachmentSetKeys::pdfAttachments)
         return membersOf(pdfAttachments());
+    // Lists in other calendars are sectioned by this computed key.
+    if (key == QLatin1String("nonGregorianSectionName")) {
+        const std::optional<QString> name = nonGregorianSectionName();
+        return name ? QVariant(*name) : QVariant();
+    }
     return _QMEntry::valueForUndefinedKey(key);
 }
 

@@ -80,7 +80,20 @@ void QMHistoryReplay::remoteHistoryNotificationPosted(const Notification& notifi
     const QVariant value = notification.userInfo.value(platform::NSPersistentHistoryTokenKey);
     if (value.metaType() != QMetaType::fromType<PersistentHistoryToken>())
         return;
-    const PersistentHistoryToken endToken = value.value<PersistentHistoryToken>();
+    replayOnMainQueueUpTo(value.value<PersistentHistoryToken>());
+}
+
+void QMHistoryReplay::replayChangesMadeWhileNotRunning()
+{
+    const std::optional<PersistentHistoryToken> stored = m_tokenStore.currentBundleToken();
+    const std::optional<PersistentHistoryToken> current = currentTokenOfFirstStore();
+    if (!stored || !current || *stored == *current)
+        return;
+    replayOnMainQueueUpTo(*current);
+}
+
+void QMHistoryReplay::replayOnMainQueueUpTo(const PersistentHistoryToken& endToken)
+{
     if (!m_life->enter())
         return;
     platform::DispatchQueue::main().async([this, life = m_life, endToken] {

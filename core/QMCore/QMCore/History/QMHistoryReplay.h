@@ -61,6 +61,13 @@ public:
     // token of its first store. Call once.
     void registerRemoteChangeObserver();
 
+    // Replays, like a remote-change notification would, what other processes
+    // wrote after the current bundle token up to the store's current token:
+    // the changes made while this process was not running, which no
+    // notification will announce. Nothing without a stored token or when the
+    // store has not moved. Returns at once.
+    void replayChangesMadeWhileNotRunning();
+
     // The observer of the remote-change notification; any thread. A
     // notification without a PersistentHistoryToken under
     // NSPersistentHistoryTokenKey is ignored. Returns at once; the replay
@@ -87,6 +94,8 @@ private:
     struct Life;
 
     void replayRemoteHistory(const platform::PersistentHistoryToken& endToken);
+    // Replays up to `endToken` on the main queue.
+    void replayOnMainQueueUpTo(const platform::PersistentHistoryToken& endToken);
     // Takes over one count of m_life->pending.
     void scheduleHistoryReplay(const platform::PersistentHistoryToken& startToken,
                                const std::optional<platform::PersistentHistoryToken>& endToken,

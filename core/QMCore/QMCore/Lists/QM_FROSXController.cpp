@@ -88,8 +88,11 @@ QList<QMFetchedResultsController::SectionInfo> QM_FROSXController::frcSections()
 QMStatus QM_FROSXController::performFetch()
 {
     const QMStatus fetched = m_frc->performFetch();
-    if (fetched)
+    if (fetched) {
         m_hasPerformedFetch = true;
+        // Sections asked for before the fetch were those of no results.
+        m_cachedSections.reset();
+    }
     return fetched;
 }
 

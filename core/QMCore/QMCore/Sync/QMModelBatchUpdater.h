@@ -5,6 +5,7 @@
 // time process-wide.
 
 #include "platform/objectstore/context/ManagedObject.h"
+#include "platform/objectstore/store/PersistentStoreCoordinator.h"
 
 #include <QList>
 #include <QString>

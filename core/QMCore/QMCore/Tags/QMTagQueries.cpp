@@ -1,5 +1,6 @@
 // Tag lists and counts for the tag pickers, statistics and completion.
 
+#include "QMCore/Sync/QMCountForKey.h"
 #include "QMCore/Tags/QMTag.h"
 
 #include "QMCore/Entries/QMEntry.h"
@@ -38,14 +39,6 @@ QList<QMTag*> fetchTags(const platform::FetchRequest& request, platform::Managed
         return {};
     }
     return objectsAs<QMTag>(result->objects);
-}
-
-// A row's integer; a missing or non-numeric value reads as 0.
-qint64 countForKey(const QVariantMap& row, const QString& key)
-{
-    bool ok = false;
-    const qint64 value = row.value(key).toLongLong(&ok);
-    return ok ? value : 0;
 }
 
 struct TagFrequency {

@@ -85,7 +85,10 @@ TEST_F(QMEntryDatesTest, pinning_and_zone_changes_recompute_the_derived_fields)
     entry->setIsPinnedValue(true);
     EXPECT_EQ(entry->gregorianSectionKey(), QStringLiteral("pinnedSectionKey"));
     EXPECT_EQ(entry->nonGregorianSectionName(), std::optional<QString>(QStringLiteral("pinnedSectionKey")));
+    // Lists section by key path, so the computed name answers by key too.
+    EXPECT_EQ(entry->valueForKey(QStringLiteral("nonGregorianSectionName")), QVariant(QStringLiteral("pinnedSectionKey")));
     entry->setIsPinnedValue(false);
+    EXPECT_EQ(entry->valueForKey(QStringLiteral("nonGregorianSectionName")), QVariant(QStringLiteral("1:2024:03")));
     EXPECT_EQ(entry->gregorianSectionKey(), QStringLiteral("1:2024:03"));
     EXPECT_EQ(entry->indexPathWithEraYearMonthOfCreationDate(), std::optional<QList<qint64>>({1, 2024, 3}));
 

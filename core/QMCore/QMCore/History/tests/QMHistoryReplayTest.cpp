@@ -173,6 +173,44 @@ TEST(QMHistoryReplay, merged_transactions_are_announced_with_their_changes_befor
     EXPECT_TRUE(QMHistoryReplayMergedTransactions(Notification{}).isEmpty());
 }
 
+TEST(QMHistoryReplay, what_others_wrote_while_this_process_was_not_running_is_replayed_at_start)
+{
+    const QString path = newStorePath("replay-while-not-running");
+    Writer writer(path);
+    const ManagedObjectID id = writer.insertNote(QStringLiteral("before"));
+    QMHistoryTokenStore tokens(kReaderBundle);
+    {
+        // The last run replayed everything up to here, then quit.
+        TestHost lastRun(path, kReaderBundle);
+        tokens.setCurrentBundleToken(lastRun.coordinator().currentPersistentHistoryToken());
+    }
+    const PersistentHistoryToken changed = writer.setTitle(id, QStringLiteral("while not running"));
+
+    TestHost host(path, kReaderBundle);
+    QMHistoryReplay replay(host, tokens);
+    std::mutex mutex;
+    QList<PersistentHistoryTransaction> announced;
+    const ObserverToken observer = NotificationCenter::defaultCenter().addObserver(
+        QMHistoryReplayDidMergeTransactionsNotification, &host.coordinator(), {}, [&](const Notification& notification) {
+            std::lock_guard lock(mutex);
+            announced.append(QMHistoryReplayMergedTransactions(notification));
+        });
+    replay.registerRemoteChangeObserver();
+    replay.replayChangesMadeWhileNotRunning();
+    ASSERT_TRUE(runMainQueueUntil([&] { return tokens.currentBundleToken() == changed; }, 60s));
+    {
+        std::lock_guard lock(mutex);
+        ASSERT_EQ(announced.size(), 1);
+        EXPECT_EQ(announced.first().token, changed);
+    }
+
+    // Nothing new: a second call replays nothing.
+    replay.replayChangesMadeWhileNotRunning();
+    EXPECT_TRUE(drainMainQueue());
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(announced.size(), 1);
+}
+
 TEST(QMHistoryReplay, notifications_without_a_history_token_are_ignored)
 {
     const QString path = newStorePath("replay-ignored");

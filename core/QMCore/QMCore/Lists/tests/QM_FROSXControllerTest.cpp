@@ -172,6 +172,17 @@ TEST_F(QM_FROSXControllerTest, sections_are_found_by_key_through_the_name_block)
     EXPECT_FALSE(c->sectionForKey(QVariant::fromValue(QList<qint64>{1, 2024, 2})));
 }
 
+TEST_F(QM_FROSXControllerTest, sections_asked_for_before_the_fetch_do_not_hide_the_fetched_ones)
+{
+    auto c = QMFetchedResultsController::create(request(), &store.mainContext(), QStringLiteral("gregorianSectionKey"),
+                                                QStringLiteral("gregorianSectionKey"));
+    EXPECT_TRUE(c->sections().isEmpty());
+    EXPECT_FALSE(c->positionForResultIndex(0, false));
+    ASSERT_TRUE(c->performFetch().ok());
+    EXPECT_TRUE(c->performedFetch());
+    EXPECT_EQ(c->sections().size(), 2);
+}
+
 TEST_F(QM_FROSXControllerTest, a_failed_fetch_returns_the_error_and_stays_unfetched)
 {
     platform::FetchRequest bad = request();
