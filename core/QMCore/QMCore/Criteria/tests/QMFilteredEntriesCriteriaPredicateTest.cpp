@@ -94,6 +94,7 @@ protected:
         attach(c, QMPDFAttachment::insertInManagedObjectContext(&ctx));
 
         d = makeEntry(ctx, hidden, utc(2024, 1, 10), QStringLiteral("D"));
+        d->setLocation(place(-17.7, 179.5, QStringLiteral("Levuka"), QStringLiteral("Reef")));
 
         e = makeEntry(ctx, work, utc(2022, 6, 1), QStringLiteral("E"));
         e->setTags({homeTag, extraTag});
@@ -200,6 +201,23 @@ TEST_F(CriteriaPredicate, every_fragment_selects_alike_in_the_store_and_in_memor
         {"published", [](auto& k) { k.setPublished(true); }, {"A"}},
         {"region", [](auto& k) { k.setRegion({{52.5, 13.4}, {1, 1}}); }, {"B"}},
         {"region across the 180th meridian", [](auto& k) { k.setRegion({{0, 175}, {10, 20}}); }, {}},
+        {"region across the 180th meridian, east of it",
+         [&](auto& k) {
+             k.setJournals(QSet<QMJournal*>{hidden, work});
+             k.setRegion({{-15, -175}, {10, 20}});
+         },
+         {"D"}},
+        {"region across the 180th meridian, west of it",
+         [&](auto& k) {
+             k.setJournals(QSet<QMJournal*>{hidden, work});
+             k.setRegion({{-15, 175}, {10, 20}});
+         },
+         {"D"}},
+        {"region that misses the place", [&](auto& k) {
+             k.setJournals(QSet<QMJournal*>{hidden});
+             k.setRegion({{-15, 170}, {10, 10}});
+         },
+         {}},
         {"start date", [](auto& k) { k.setStartDate(utc(2024, 1, 1)); }, {"A", "B"}},
         {"end date is exclusive", [](auto& k) { k.setEndDate(utc(2024, 1, 10)); }, {"C", "E"}},
         {"start at the distant past", [](auto& k) { k.setStartDate(QMDistantPast()); }, {"A", "B", "C", "E"}},
