@@ -7,6 +7,7 @@
 
 #include "QMCore/Objects/QMProgrammingError.h"
 #include "QMCore/Tags/QMTag.h"
+#include "QMCore/Utilities/QMStringAnalysis.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 
@@ -14,23 +15,6 @@
 #include <QUrlQuery>
 
 namespace {
-
-// The usual reading of a text as a Boolean: after leading white space, one
-// optional sign and any zeros, YES for Y, T (either case) or a digit 1 to 9.
-bool filterURLBoolValue(const QString& text)
-{
-    qsizetype i = 0;
-    while (i < text.size() && text.at(i).isSpace())
-        ++i;
-    if (i < text.size() && (text.at(i) == u'+' || text.at(i) == u'-'))
-        ++i;
-    while (i < text.size() && text.at(i) == u'0')
-        ++i;
-    if (i >= text.size())
-        return false;
-    const QChar c = text.at(i);
-    return c == u'Y' || c == u'y' || c == u'T' || c == u't' || (c >= u'1' && c <= u'9');
-}
 
 struct FilterURLItems {
     QHash<QString, QString> values;
@@ -69,11 +53,11 @@ void QMFilteredEntriesCriteria::applyCriteriaValuesFromURLComponents(const QUrl&
     const QMFilteredEntriesCriteriaPropertyNames& keys = QMFilteredEntriesCriteriaProperties;
 
     if (auto it = items.values.constFind(keys.starred); it != items.values.cend())
-        setStarred(filterURLBoolValue(*it));
+        setStarred(qm_boolValue(*it));
     if (auto it = items.values.constFind(keys.hasMusic); it != items.values.cend())
-        setHasMusic(filterURLBoolValue(*it));
+        setHasMusic(qm_boolValue(*it));
     if (auto it = items.values.constFind(keys.sortAscending); it != items.values.cend())
-        setSortAscending(filterURLBoolValue(*it));
+        setSortAscending(qm_boolValue(*it));
     if (auto it = items.values.constFind(keys.activityName);
         it != items.values.cend() && allFilterableActivityNames().contains(*it)) {
         setActivityName(*it);

@@ -2,6 +2,7 @@
 #include "platform/foundation/VariantNumbers.h"
 
 #include "QMCore/Objects/QMManagedObject.h"
+#include "QMCore/Utilities/QMStringAnalysis.h"
 
 #include "platform/objectstore/context/ManagedObject.h"
 
@@ -36,23 +37,6 @@ QString numberString(const QVariant& number)
     default:
         return QString::number(number.toLongLong());
     }
-}
-
-// A text's Boolean reading: true when, after leading white space, signs and
-// zeros, it starts with Y, T (either case) or a digit 1 to 9.
-bool stringBoolValue(const QString& text)
-{
-    qsizetype i = 0;
-    while (i < text.size() && text.at(i).isSpace())
-        ++i;
-    while (i < text.size() && (text.at(i) == u'+' || text.at(i) == u'-'))
-        ++i;
-    while (i < text.size() && text.at(i) == u'0')
-        ++i;
-    if (i >= text.size())
-        return false;
-    const QChar c = text.at(i);
-    return c == u'Y' || c == u'y' || c == u'T' || c == u't' || (c >= u'1' && c <= u'9');
 }
 
 const QString& sharedDateFormat()
@@ -217,7 +201,7 @@ QVariant QMJSONPropBool::realValueFromJSONValue(const QVariant& value, platform:
     if (platform::variantHoldsNumberOrBoolean(value))
         return value;
     if (isString(value))
-        return QVariant(stringBoolValue(value.toString()));
+        return QVariant(qm_boolValue(value.toString()));
     return {};
 }
 

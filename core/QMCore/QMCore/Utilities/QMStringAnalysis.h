@@ -24,5 +24,9 @@ quint64 qm_characterCount(const QString& text);
 // first character; empty text gives empty text.
 QString abbreviatedPersonNameInitials(const QString& text);
 
+// The usual reading of a text as a Boolean: after leading white space, one
+// optional sign and any zeros, true for Y, T (either case) or a digit 1 to 9.
+bool qm_boolValue(const QString& text);
+
 // The first user-perceived character of `text`; empty for empty text.
 QString firstCharacter(const QString& text);

@@ -2,33 +2,16 @@
 
 #include "QMCore/Attachments/QMAudio.h"
 #include "QMCore/Attachments/QMPhoto.h"
-#include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Store/QMStoreStack.h"
+#include "QMCore/DataModel/tests/QMTestStoreStack.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// The test store as the process's shared stack.
-class QMPasteboardTestStack : public QMStoreStack {
-public:
-    platform::PersistentStoreCoordinator& coordinator() override { return store.coordinator(); }
-    platform::ManagedObjectContext& mainContext() override { return store.mainContext(); }
-    std::unique_ptr<QMManagedObjectContext>
-    contextWithConcurrencyType(platform::ManagedObjectContextConcurrencyType) override
-    {
-        return store.newPrivateContext();
-    }
-    QMTestStore store;
-};
-
 class QMAttachmentPasteboardTest : public ::testing::Test {
 protected:
-    void SetUp() override { saved = QMStoreStack::exchangeShared(stack); }
-    void TearDown() override { QMStoreStack::exchangeShared(std::move(saved)); }
-
-    std::shared_ptr<QMPasteboardTestStack> stack = std::make_shared<QMPasteboardTestStack>();
-    std::shared_ptr<QMStoreStack> saved;
+    QMSharedTestStoreStack shared;
+    const std::shared_ptr<QMTestStoreStack> stack = shared.stack;
 };
 
 } // namespace

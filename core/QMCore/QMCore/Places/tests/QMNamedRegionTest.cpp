@@ -2,12 +2,11 @@
 // name, the shared lookup context and its cache, matching locations, and
 // the sync bookkeeping of a region's saves and deletion.
 
-#include "QMCore/DataModel/tests/QMTestStore.h"
+#include "QMCore/DataModel/tests/QMTestStoreStack.h"
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Places/QMNamedRegion.h"
 #include "QMCore/Places/tests/QMPlacesTestSupport.h"
 #include "QMCore/Store/QMContextMarks.h"
-#include "QMCore/Store/QMStoreStack.h"
 #include "QMCore/SyncRecords/QMRemoteRecord.h"
 #include "QMCore/SyncRecords/QMSyncable.h"
 #include "QMCore/SyncRecords/QMSyncTombstone.h"
@@ -24,27 +23,12 @@ namespace {
 
 using placestest::offsetCoordinate;
 
-// The test store as the process's shared stack.
-class QMNamedRegionTestStack : public QMStoreStack {
-public:
-    platform::PersistentStoreCoordinator& coordinator() override { return store.coordinator(); }
-    platform::ManagedObjectContext& mainContext() override { return store.mainContext(); }
-    std::unique_ptr<QMManagedObjectContext>
-    contextWithConcurrencyType(platform::ManagedObjectContextConcurrencyType) override
-    {
-        return store.newPrivateContext();
-    }
-    QMTestStore store;
-};
-
 class QMNamedRegionTest : public ::testing::Test {
 protected:
-    void SetUp() override { saved = QMStoreStack::exchangeShared(stack); }
     void TearDown() override
     {
         QMNamedRegion::setDefaultRadius(40);
         QMNamedRegion::resetRegionLookup();
-        QMStoreStack::exchangeShared(std::move(saved));
     }
 
     platform::ManagedObjectContext& context() { return stack->mainContext(); }
@@ -61,8 +45,8 @@ protected:
     }
 
     const QMLocationCoordinate2D centre{ 51.5, -0.12 };
-    std::shared_ptr<QMNamedRegionTestStack> stack = std::make_shared<QMNamedRegionTestStack>();
-    std::shared_ptr<QMStoreStack> saved;
+    QMSharedTestStoreStack shared;
+    const std::shared_ptr<QMTestStoreStack> stack = shared.stack;
 };
 
 TEST_F(QMNamedRegionTest, inside_means_strictly_less_than_the_radius)

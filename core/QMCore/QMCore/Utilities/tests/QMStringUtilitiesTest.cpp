@@ -218,3 +218,17 @@ TEST(QMStringTransforms, range_conversions_respect_utf16_boundaries)
     for (const auto& c : cases)
         EXPECT_EQ(range(text, c.utf16), c.expected) << c.utf16.location << "," << c.utf16.length;
 }
+
+TEST(QMStringAnalysis, bool_value_reads_the_leading_sign_zeros_and_first_letter)
+{
+    const struct {
+        const char* text;
+        bool expected;
+    } cases[] = {
+        {"YES", true}, {"true", true}, {"  t", true}, {"1", true}, {"-007", true}, {"+9", true},
+        {"NO", false}, {"false", false}, {"0", false}, {"000", false}, {"", false}, {"   ", false},
+        {"x1", false}, {"+-1", false}, {"--1", false}, {"0.5", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(qm_boolValue(QString::fromUtf8(c.text)), c.expected) << c.text;
+}
