@@ -295,14 +295,14 @@ void FetchedResultsController::refetchAndCompare(const QSet<ManagedObject*>& upd
     const QList<Section> oldSections = m_sections;
     const QHash<ManagedObject*, Location> oldLocations = locations();
     const QList<ManagedObject*> oldOrder = fetchedObjects();
-    QMResult<QList<ManagedObject*>> objects = runFetch();
-    if (!objects)
+    QMResult<FetchedRows> rows = runFetch();
+    if (!rows)
         return; // the listed results stay as they were
     // A section that is still there stays the same object.
     QHash<QString, Section> previous;
     for (const Section& section : oldSections)
         previous.insert(section->name(), section);
-    m_sections = sectionsFor(*objects);
+    m_sections = sectionsFor(*rows);
     for (Section& section : m_sections) {
         if (const Section kept = previous.value(section->name())) {
             kept->m_objects = std::move(section->m_objects);
@@ -324,7 +324,7 @@ void FetchedResultsController::refetchAndCompare(const QSet<ManagedObject*>& upd
     QList<ManagedObject*> common;
     QList<qint64> order;
     QList<ManagedObject*> inserted;
-    for (ManagedObject* o : std::as_const(*objects)) {
+    for (ManagedObject* o : std::as_const(rows->objects)) {
         if (oldFlat.contains(o)) {
             common.append(o);
             order.append(oldFlat.value(o));

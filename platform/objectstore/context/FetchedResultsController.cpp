@@ -5,6 +5,7 @@
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/objectstore/context/SortOrder.h"
+#include "platform/objectstore/model/AttributeDescription.h"
 #include "platform/objectstore/model/EntityDescription.h"
 #include "platform/objectstore/predicate/PredicateEvaluator.h"
 
@@ -29,18 +30,57 @@ FetchedResultsController::~FetchedResultsController()
     m_observer.reset();
 }
 
-QMResult<QList<ManagedObject*>> FetchedResultsController::runFetch()
+QMResult<FetchedResultsController::FetchedRows> FetchedResultsController::runFetch()
 {
     ++m_statistics.fetches;
-    // Sections read every object's section key at once, so every row is
-    // needed now: one query for them all beats one per batch.
+    FetchedRows rows;
     FetchRequest request = m_request;
-    if (!m_sectionNameKeyPath.isEmpty())
-        request.fetchBatchSize = 0;
+    if (!m_sectionNameKeyPath.isEmpty()) {
+        // Sections need every object's section key at once: from a light
+        // query of IDs and keys when the store can answer it, so the rows
+        // still load one batch at a time; else every row now, in one query
+        // rather than one per batch.
+        if (std::optional<QHash<ManagedObjectID, QString>> names = fetchSectionNames())
+            rows.sectionNames = std::move(*names);
+        else
+            request.fetchBatchSize = 0;
+    }
     QMResult<FetchRequestResult> result = m_context->executeFetchRequest(request);
     if (!result)
         return result.error();
-    return result->objects;
+    rows.objects = std::move(result->objects);
+    return rows;
+}
+
+std::optional<QHash<ManagedObjectID, QString>> FetchedResultsController::fetchSectionNames() const
+{
+    const AttributeDescription* attribute = m_entity ? m_entity->attributeNamed(m_sectionNameKeyPath) : nullptr;
+    if (!attribute || attribute->isTransient() || attribute->attributeType() != AttributeType::String
+        || m_context->hasChanges() || m_context->parentContext())
+        return std::nullopt;
+    FetchRequest request;
+    request.entityName = m_request.entityName;
+    request.predicate = m_request.predicate;
+    request.substitutionVariables = m_request.substitutionVariables;
+    request.includesSubentities = m_request.includesSubentities;
+    request.resultType = FetchRequestResultType::Dictionaries;
+    request.propertiesToFetch = {m_sectionNameKeyPath};
+    static const QString idKey = QStringLiteral("objectID");
+    request.expressions = {ExpressionDescription{idKey, Expression::evaluatedObject()}};
+    QMResult<FetchRequestResult> result = m_context->executeFetchRequest(request);
+    if (!result)
+        return std::nullopt;
+    QHash<ManagedObjectID, QString> names;
+    names.reserve(result->dictionaries.size());
+    for (const QVariantMap& row : std::as_const(result->dictionaries)) {
+        const QVariant id = row.value(idKey);
+        if (!id.canConvert<ManagedObjectID>())
+            return std::nullopt;
+        // Null reads as the empty name, as sectionNameOf reads it.
+        const QVariant name = row.value(m_sectionNameKeyPath);
+        names.insert(id.value<ManagedObjectID>(), name.isValid() && !name.isNull() ? name.toString() : QString());
+    }
+    return names;
 }
 
 QMStatus FetchedResultsController::performFetch()
@@ -49,12 +89,12 @@ QMStatus FetchedResultsController::performFetch()
     m_context->performAndWait([&] {
         if (const PersistentStoreCoordinator* coordinator = m_context->persistentStoreCoordinator())
             m_entity = coordinator->managedObjectModel().entityNamed(m_request.entityName);
-        QMResult<QList<ManagedObject*>> objects = runFetch();
-        if (!objects) {
-            status = objects.error();
+        QMResult<FetchedRows> rows = runFetch();
+        if (!rows) {
+            status = rows.error();
             return;
         }
-        m_sections = sectionsFor(*objects);
+        m_sections = sectionsFor(*rows);
         indexMembers();
         m_performed = true;
         if (!m_observer.isValid())
@@ -65,12 +105,14 @@ QMStatus FetchedResultsController::performFetch()
     return status;
 }
 
-QList<FetchedResultsController::Section> FetchedResultsController::sectionsFor(const QList<ManagedObject*>& objects) const
+QList<FetchedResultsController::Section> FetchedResultsController::sectionsFor(const FetchedRows& rows) const
 {
     QList<Section> sections;
     QHash<QString, FetchedResultsSectionInfo*> byName;
-    for (ManagedObject* o : objects) {
-        const QString name = sectionNameOf(o);
+    for (ManagedObject* o : rows.objects) {
+        // A fault's name comes from the light query, so it stays a fault.
+        const auto known = o->isFault() ? rows.sectionNames.constFind(o->objectID()) : rows.sectionNames.cend();
+        const QString name = known != rows.sectionNames.cend() ? *known : sectionNameOf(o);
         FetchedResultsSectionInfo* section = byName.value(name);
         if (!section) {
             sections.append(std::make_shared<FetchedResultsSectionInfo>(name));

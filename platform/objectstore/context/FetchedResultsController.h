@@ -139,9 +139,21 @@ private:
     };
     using Section = std::shared_ptr<FetchedResultsSectionInfo>;
 
+    // The fetched objects and, when one light query could give them, the
+    // section names of the objects left as faults.
+    struct FetchedRows {
+        QList<ManagedObject*> objects;
+        QHash<ManagedObjectID, QString> sectionNames;
+    };
+
     // FetchedResultsController.cpp
-    QMResult<QList<ManagedObject*>> runFetch();
-    QList<Section> sectionsFor(const QList<ManagedObject*>& objects) const;
+    QMResult<FetchedRows> runFetch();
+    // The section names of every object the fetch matches, by ID, from one
+    // query of IDs and section values; nothing when the section key is not a
+    // stored text attribute, or the context or a parent has unsaved changes
+    // (the store would not see them).
+    std::optional<QHash<ManagedObjectID, QString>> fetchSectionNames() const;
+    QList<Section> sectionsFor(const FetchedRows& rows) const;
     QString sectionNameOf(ManagedObject* object) const;
     bool isOfFetchedEntity(const QString& entityName) const;
     bool matches(ManagedObject* object) const;

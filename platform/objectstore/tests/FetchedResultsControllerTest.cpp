@@ -326,6 +326,39 @@ TEST_F(FetchedResults, rows_are_loaded_in_batches_as_they_are_touched)
     EXPECT_TRUE(objects.at(250)->isFault());
 }
 
+TEST_F(FetchedResults, sectioned_rows_are_loaded_in_batches_too)
+{
+    // Sections by a stored text key come from one light query, so the rows
+    // beyond the first batch stay faults; with unsaved changes in the context
+    // the names are read from the objects instead.
+    for (int i = 0; i < 300; ++i)
+        entry(QStringLiteral("t%1").arg(i, 3, 10, QLatin1Char('0')), i < 150 ? QStringLiteral("m") : QStringLiteral("t"));
+    saveOrFail(*context);
+    for (const bool unsaved : {false, true}) {
+        SCOPED_TRACE(unsaved ? "unsaved changes" : "saved");
+        auto fresh = newContext();
+        if (unsaved) {
+            ManagedObject* extra = fresh->insertNewObjectForEntityForName(QStringLiteral("Entry"));
+            extra->setValueForKey(QStringLiteral("title"), QStringLiteral("new"));
+            extra->setValueForKey(QStringLiteral("body"), QStringLiteral("n"));
+        }
+        FetchRequest r = request();
+        r.fetchBatchSize = 50;
+        FetchedResultsController c(r, fresh.get(), QStringLiteral("body"));
+        ASSERT_TRUE(c.performFetch().ok());
+        QStringList counts;
+        for (const auto& section : c.sections())
+            counts.append(section->name() + QLatin1Char('=') + QString::number(section->numberOfObjects()));
+        EXPECT_EQ(counts, unsaved ? QStringList({"a=3", "b=2", "m=150", "n=1", "t=150"})
+                                  : QStringList({"a=3", "b=2", "m=150", "t=150"}));
+        const QList<ManagedObject*> objects = c.fetchedObjects();
+        EXPECT_FALSE(objects.at(0)->isFault());
+        EXPECT_EQ(objects.at(200)->isFault(), !unsaved);
+        EXPECT_EQ(c.indexPathForObject(objects.at(200)),
+                  unsaved ? std::optional<FetchedIndexPath>({4, 44}) : std::optional<FetchedIndexPath>({3, 45}));
+    }
+}
+
 } // namespace
 
 namespace {
