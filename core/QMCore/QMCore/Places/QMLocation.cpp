@@ -6,7 +6,6 @@
 #include "QMCore/Attachments/QMAttachment.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Import/QMEntryFileLocation.h"
-#include "QMCore/Places/QMWeather.h"
 #include "QMCore/Store/QMDetachedObjects.h"
 
 namespace {
@@ -140,20 +139,4 @@ platform::FetchRequest QMLocation::fetchRequestWithPredicate(const std::optional
     platform::FetchRequest request = fetchRequest();
     request.predicate = predicate;
     return request;
-}
-
-QMWeather* QMWeather::weatherForEntryFileWeather(const std::optional<QVariantMap>& values,
-                                                 platform::ManagedObjectContext& context)
-{
-    if (!values || values->isEmpty())
-        return nullptr;
-    QMWeather* weather = insertInManagedObjectContext(&context);
-    if (!weather)
-        return nullptr;
-    weather->setWeatherCode(values->value(QStringLiteral("Weather Code")).toString());
-    weather->setConditionsDescription(values->value(QStringLiteral("Description")).toString());
-    weather->setWeatherServiceName(values->value(QStringLiteral("Weather Service Name")).toString());
-    if (values->contains(QStringLiteral("Celsius")))
-        weather->setTemperatureCelsiusValue(values->value(QStringLiteral("Celsius")).toFloat());
-    return weather;
 }

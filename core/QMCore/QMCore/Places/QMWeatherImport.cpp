@@ -60,3 +60,19 @@ QDateTime QMWeather::importDateWithString(const QVariant& value)
     const qint64 seconds = text.toLongLong(&ok);
     return ok ? QDateTime::fromSecsSinceEpoch(seconds, QTimeZone::utc()) : QDateTime();
 }
+
+QMWeather* QMWeather::weatherForEntryFileWeather(const std::optional<QVariantMap>& values,
+                                                 platform::ManagedObjectContext& context)
+{
+    if (!values || values->isEmpty())
+        return nullptr;
+    QMWeather* weather = insertInManagedObjectContext(&context);
+    if (!weather)
+        return nullptr;
+    weather->setWeatherCode(values->value(QStringLiteral("Weather Code")).toString());
+    weather->setConditionsDescription(values->value(QStringLiteral("Description")).toString());
+    weather->setWeatherServiceName(values->value(QStringLiteral("Weather Service Name")).toString());
+    if (values->contains(QStringLiteral("Celsius")))
+        weather->setTemperatureCelsiusValue(values->value(QStringLiteral("Celsius")).toFloat());
+    return weather;
+}
