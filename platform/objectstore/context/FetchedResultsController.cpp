@@ -40,7 +40,7 @@ QMResult<FetchedResultsController::FetchedRows> FetchedResultsController::runFet
         // query of IDs and keys when the store can answer it, so the rows
         // still load one batch at a time; else every row now, in one query
         // rather than one per batch.
-        if (std::optional<QHash<ManagedObjectID, QString>> names = fetchSectionNames())
+        if (std::optional<QHash<qint64, QString>> names = fetchSectionNames())
             rows.sectionNames = std::move(*names);
         else
             request.fetchBatchSize = 0;
@@ -52,11 +52,15 @@ QMResult<FetchedResultsController::FetchedRows> FetchedResultsController::runFet
     return rows;
 }
 
-std::optional<QHash<ManagedObjectID, QString>> FetchedResultsController::fetchSectionNames() const
+std::optional<QHash<qint64, QString>> FetchedResultsController::fetchSectionNames() const
 {
     const AttributeDescription* attribute = m_entity ? m_entity->attributeNamed(m_sectionNameKeyPath) : nullptr;
     if (!attribute || attribute->isTransient() || attribute->attributeType() != AttributeType::String
         || m_context->hasChanges() || m_context->parentContext())
+        return std::nullopt;
+    // Names are kept by primary key, which one store makes unique.
+    if (const PersistentStoreCoordinator* coordinator = m_context->persistentStoreCoordinator();
+        !coordinator || coordinator->persistentStores().size() != 1)
         return std::nullopt;
     FetchRequest request;
     request.entityName = m_request.entityName;
@@ -70,7 +74,7 @@ std::optional<QHash<ManagedObjectID, QString>> FetchedResultsController::fetchSe
     QMResult<FetchRequestResult> result = m_context->executeFetchRequest(request);
     if (!result)
         return std::nullopt;
-    QHash<ManagedObjectID, QString> names;
+    QHash<qint64, QString> names;
     names.reserve(result->dictionaries.size());
     for (const QVariantMap& row : std::as_const(result->dictionaries)) {
         const QVariant id = row.value(idKey);
@@ -78,7 +82,8 @@ std::optional<QHash<ManagedObjectID, QString>> FetchedResultsController::fetchSe
             return std::nullopt;
         // Null reads as the empty name, as sectionNameOf reads it.
         const QVariant name = row.value(m_sectionNameKeyPath);
-        names.insert(id.value<ManagedObjectID>(), name.isValid() && !name.isNull() ? name.toString() : QString());
+        names.insert(id.value<ManagedObjectID>().primaryKey(),
+                     name.isValid() && !name.isNull() ? name.toString() : QString());
     }
     return names;
 }
@@ -111,7 +116,8 @@ QList<FetchedResultsController::Section> FetchedResultsController::sectionsFor(c
     QHash<QString, FetchedResultsSectionInfo*> byName;
     for (ManagedObject* o : rows.objects) {
         // A fault's name comes from the light query, so it stays a fault.
-        const auto known = o->isFault() ? rows.sectionNames.constFind(o->objectID()) : rows.sectionNames.cend();
+        const auto known =
+            o->isFault() ? rows.sectionNames.constFind(o->objectID().primaryKey()) : rows.sectionNames.cend();
         const QString name = known != rows.sectionNames.cend() ? *known : sectionNameOf(o);
         FetchedResultsSectionInfo* section = byName.value(name);
         if (!section) {

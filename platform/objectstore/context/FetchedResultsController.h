@@ -143,7 +143,8 @@ private:
     // section names of the objects left as faults.
     struct FetchedRows {
         QList<ManagedObject*> objects;
-        QHash<ManagedObjectID, QString> sectionNames;
+        // By primary key: the fetched entity's objects share one table.
+        QHash<qint64, QString> sectionNames;
     };
 
     // FetchedResultsController.cpp
@@ -152,7 +153,7 @@ private:
     // query of IDs and section values; nothing when the section key is not a
     // stored text attribute, or the context or a parent has unsaved changes
     // (the store would not see them).
-    std::optional<QHash<ManagedObjectID, QString>> fetchSectionNames() const;
+    std::optional<QHash<qint64, QString>> fetchSectionNames() const;
     QList<Section> sectionsFor(const FetchedRows& rows) const;
     QString sectionNameOf(ManagedObject* object) const;
     bool isOfFetchedEntity(const QString& entityName) const;
