@@ -165,6 +165,8 @@ public:
 
     // "hasData == NO || hasData == NULL": an unset flag counts as NO.
     static platform::Predicate predicateForAttachmentsMissingFullResolutionData();
+    // The photo-library asset `localIdentifier`, still missing its data.
+    static platform::Predicate predicateForAttachmentsNeedingDataWithLocalIdentifier(const QString& localIdentifier);
     // Photos and videos, by qm_entityName.
     static platform::Predicate predicateForPhotoOrVideo();
 

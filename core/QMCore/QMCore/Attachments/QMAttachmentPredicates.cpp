@@ -12,6 +12,12 @@ platform::Predicate QMAttachment::predicateForAttachmentsMissingFullResolutionDa
     return Expression::keyPath(key).equalTo(false) || Expression::keyPath(key).equalTo(QVariant());
 }
 
+platform::Predicate QMAttachment::predicateForAttachmentsNeedingDataWithLocalIdentifier(const QString& localIdentifier)
+{
+    return Expression::keyPath(QMAttachmentAttributes::appleLocalIdentifier()).equalTo(localIdentifier)
+        && predicateForAttachmentsMissingFullResolutionData();
+}
+
 platform::Predicate QMAttachment::predicateForPhotoOrVideo()
 {
     const QString key = QMAttachmentAttributes::qm_entityName();

@@ -5,6 +5,7 @@
 #include "QMCore/Attachments/QMPhotoProcessor.h"
 #include "QMCore/Body/QMMomentURL.h"
 #include "QMCore/Logging/QMLog.h"
+#include "QMCore/Objects/QMObjectsAs.h"
 #include "QMCore/Types/QMTypeIdentifiers.h"
 
 #include "platform/objectstore/model/EntityDescription.h"
@@ -77,16 +78,11 @@ std::optional<QList<QMPhoto*>> QMPhoto::existingPhotosNeedingDataWithLocalIdenti
                                                                                       platform::ManagedObjectContext& context)
 {
     platform::FetchRequest request = fetchRequest();
-    request.predicate = Expression::keyPath(QMAttachmentAttributes::appleLocalIdentifier()).equalTo(localIdentifier)
-        && predicateForAttachmentsMissingFullResolutionData();
+    request.predicate = predicateForAttachmentsNeedingDataWithLocalIdentifier(localIdentifier);
     const QMResult<platform::FetchRequestResult> fetched = context.executeFetchRequest(request);
     if (!fetched)
         return std::nullopt;
-    QList<QMPhoto*> photos;
-    for (platform::ManagedObject* object : fetched->objects) {
-        if (auto* photo = dynamic_cast<QMPhoto*>(object))
-            photos.append(photo);
-    }
+    const QList<QMPhoto*> photos = objectsAs<QMPhoto>(fetched->objects);
     if (photos.isEmpty())
         return std::nullopt;
     return photos;

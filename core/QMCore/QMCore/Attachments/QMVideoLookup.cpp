@@ -12,8 +12,7 @@ QMVideo* QMVideo::existingVideoNeedingDataWithLocalIdentifier(const QString& loc
                                                               platform::ManagedObjectContext& context)
 {
     platform::FetchRequest request = fetchRequest();
-    request.predicate = Expression::keyPath(QMAttachmentAttributes::appleLocalIdentifier()).equalTo(localIdentifier)
-        && predicateForAttachmentsMissingFullResolutionData();
+    request.predicate = predicateForAttachmentsNeedingDataWithLocalIdentifier(localIdentifier);
     const QMResult<platform::FetchRequestResult> fetched = context.executeFetchRequest(request);
     if (!fetched)
         return nullptr;

@@ -12,13 +12,15 @@
 #include "platform/objectstore/context/ManagedObjectContext.h"
 
 #include <QHash>
+#include <QSet>
 #include <QUrlQuery>
 
 namespace {
 
 struct FilterURLItems {
     QHash<QString, QString> values;
-    QStringList tagNames;
+    // Each name is looked up once, however often the URL repeats it.
+    QSet<QString> tagNames;
     bool hasTags = false;
 };
 
@@ -31,7 +33,7 @@ FilterURLItems filterURLItems(const QUrl& url)
             continue;
         const QString name = rawName == QLatin1String("tag") ? QStringLiteral("tags") : rawName;
         if (name == QLatin1String("tags")) {
-            items.tagNames.append(value);
+            items.tagNames.insert(value);
             items.hasTags = true;
         } else {
             items.values.insert(name, value);
