@@ -163,6 +163,10 @@ public:
     double defaultBaselineOffsetForFont(const QFont& font) const;
     // The font of text without a font attribute.
     static QFont defaultFont();
+    // `font` as the layout uses it: its point size in layout units whatever
+    // the screen's resolution. Measure with QFontMetricsF of this font to
+    // agree with the layout.
+    static QFont layoutFont(const QFont& font);
 
     // ---- Drawing (origin: where the container's origin lies on the painter) ----
     virtual void drawBackgroundForGlyphRange(QPainter& painter, TextRange glyphRange, QPointF origin);
