@@ -199,7 +199,7 @@ void LayoutManager::invalidateGlyphsForCharacterRange(TextRange range, qsizetype
     }
     const qsizetype covered = replacement.empty() ? regionStart : replacement.back()->end();
     for (size_t i = next; i < m_paragraphs.size(); ++i)
-        m_paragraphs[i]->start += delta;
+        m_paragraphs[i]->shift(delta);
     m_paragraphs.erase(m_paragraphs.begin() + qsizetype(first), m_paragraphs.begin() + qsizetype(next));
     m_paragraphs.insert(m_paragraphs.begin() + qsizetype(first), std::make_move_iterator(replacement.begin()),
         std::make_move_iterator(replacement.end()));

@@ -39,6 +39,15 @@ struct LayoutParagraph {
     std::vector<LayoutAttachmentBox> attachments;
 
     qsizetype end() const { return start + length; }
+    // Moves the paragraph within the text (characters before it changed).
+    void shift(qsizetype delta)
+    {
+        start += delta;
+        for (LayoutLine& line : lines)
+            line.glyphRange.location += delta;
+        for (LayoutAttachmentBox& attachment : attachments)
+            attachment.charIndex += delta;
+    }
     TextRange range() const { return TextRange(start, length); }
 };
 

@@ -24,8 +24,9 @@ QFont dejaVuSans(double pointSize);
 
 } // namespace texttest
 
-#define EXPECT_WITH_FONTS(body)                                                                                   \
+// (Variadic: the body's commas are not macro argument separators.)
+#define EXPECT_WITH_FONTS(...)                                                                                    \
     do {                                                                                                         \
         GTEST_FLAG_SET(death_test_style, "fast");                                                                \
-        EXPECT_EXIT(std::_Exit(::texttest::runWithFontSystem([&] body)), ::testing::ExitedWithCode(0), "");      \
+        EXPECT_EXIT((std::_Exit(::texttest::runWithFontSystem([&] __VA_ARGS__))), ::testing::ExitedWithCode(0), ""); \
     } while (false)
