@@ -135,7 +135,7 @@ public:
     // then the glyph under or nearest to x. `fraction` receives where in the
     // glyph the point lies (0 leading edge, 1 trailing). numberOfGlyphs()
     // for a point on the extra line fragment; 0 for an empty text.
-    qsizetype glyphIndexForPoint(QPointF point, const TextContainer& container, double* fraction = nullptr);
+    virtual qsizetype glyphIndexForPoint(QPointF point, const TextContainer& container, double* fraction = nullptr);
     qsizetype characterIndexForPoint(QPointF point, const TextContainer& container, double* fraction = nullptr)
     {
         return glyphIndexForPoint(point, container, fraction);

@@ -185,12 +185,18 @@ void QMLayoutManager::updateStyleOfHandler(const std::weak_ptr<QMLayoutManager*>
             editor(*style);
         const auto shown = handler->embeddedContent();
         const bool unchanged = shown && shown->style() && style->isEqual(shown->style().get());
+        // The text already holds this style: writing an equal value would
+        // only start another pass (which, for a second content sharing the
+        // identifier, would come back here without end).
+        const bool stored = content->style() && style->isEqual(content->style().get());
         if (!unchanged) {
             auto restyled = QMMutableTextEmbeddedContent::create(content->embeddedURLs(), content->identifier());
             restyled->setStyle(style);
             handler->setEmbeddedContent(restyled);
             const QVariant value = platform::attributeValue(restyled);
-            if (QMTextStorage* storage = self->coreStorage()) {
+            if (stored) {
+                // Nothing to write.
+            } else if (QMTextStorage* storage = self->coreStorage()) {
                 storage->performBlockNotifyingOfChanges(handler->shouldNotifyOnContentDidChange(), [&] {
                     storage->addAttribute(QMTextAttributes::embeddedContent(), value, range);
                 });
