@@ -230,7 +230,8 @@ void QMTextStorage::deleteCharacters(Range range)
             return QStringLiteral("deleteCharactersInRange(%1)\nbefore(%2)").arg(rangeString(range), textDescription(*this));
         });
     }
-    MutableAttributedString::deleteCharacters(range);
+    // Characters and attributes (mask 3), as for any replacement by text.
+    MutableAttributedString::replaceCharacters(range, AttributedString());
 }
 
 void QMTextStorage::insert(const AttributedString& text, qsizetype index)
@@ -629,9 +630,18 @@ void QMTextStorage::removedAllUndoActions()
 
 qint64 QMTextStorage::logLevelFromEnvironment()
 {
-    bool ok = false;
-    const qint64 level = qEnvironmentVariable("QM_TEXT_STORAGE_LOGGING_LEVEL").toLongLong(&ok);
-    return ok ? level : 0;
+    // The leading integer of the value, as a shell user expects from "2" or
+    // "3 # undo": white space, an optional sign, digits; anything else is 0.
+    const QString value = qEnvironmentVariable("QM_TEXT_STORAGE_LOGGING_LEVEL").trimmed();
+    qsizetype end = 0;
+    if (end < value.size() && (value.at(end) == u'-' || value.at(end) == u'+'))
+        ++end;
+    const qsizetype digitsStart = end;
+    while (end < value.size() && end - digitsStart < 18 && value.at(end).isDigit() && value.at(end).unicode() < 128)
+        ++end;
+    if (end == digitsStart)
+        return 0;
+    return value.left(end).toLongLong();
 }
 
 bool QMTextStorage::shouldLogAtLevel(qint64 level) const
