@@ -6,9 +6,11 @@
 #include "QMCore/Editor/QMEditorContentSupport.h"
 #include "QMCore/Editor/QMTextAttributes.h"
 #include "QMCore/Editor/QMTextLineStyle.h"
+#include "QMCore/Editor/QMRichTextStorage.h"
 #include "QMCore/Editor/QMTextStorage.h"
 #include "QMCore/Editor/QMTextStylistColors.h"
 #include "QMCore/Model/QMAppPlatform.h"
+#include "QMCore/TextLayout/QMRichLayoutManager.h"
 
 #include <QGuiApplication>
 
@@ -626,6 +628,12 @@ void QMTextStylist::applyTextDirectionToParagraphStyleWithRange(TextRange range)
 
 std::function<int(TextRange)> QMTextStylist::lineDirectionFinder() const
 {
-    // Filled in when the rich layout manager is attached to rich storages.
+    auto* storage = dynamic_cast<QMRichTextStorage*>(m_str);
+    if (!storage)
+        return {};
+    for (platform::LayoutManager* layoutManager : storage->layoutManagers()) {
+        if (auto* rich = dynamic_cast<QMRichLayoutManager*>(layoutManager))
+            return [rich](TextRange line) { return rich->writingDirectionForCharacterRange(line); };
+    }
     return {};
 }
