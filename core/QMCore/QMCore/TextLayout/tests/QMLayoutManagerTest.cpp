@@ -196,7 +196,8 @@ TEST(QMLayoutManager, one_update_pass_per_edit_bracket)
     EXPECT_EQ(editor.layoutManager.passes, afterAttach + 1);
     EXPECT_FALSE(editor.layoutManager.alreadyQueuedMomentHandlerUpdate());
     // Placed after the text moved by five characters.
-    EXPECT_EQ(editor.handlerOf(*content)->frame(), QRectF(0 + 10 + 10 + 10, 10.0 * 6 + 10 + 10, 600, 200));
+    // x: container margin left 0, text margin 10, embedded margin left 10.
+    EXPECT_EQ(editor.handlerOf(*content)->frame(), QRectF(0 + 0 + 10 + 10, 10.0 * 6 + 10 + 10, 600, 200));
 
     // Equal values queue nothing; one changed side queues one pass.
     struct Write {
