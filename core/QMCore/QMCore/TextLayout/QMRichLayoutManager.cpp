@@ -262,6 +262,11 @@ void QMRichLayoutManager::setExtraLineFragmentRect(QRectF fragmentRect, QRectF u
     QMLayoutManager::setExtraLineFragmentRect(fragmentRect, usedRect, container);
 }
 
+void QMRichLayoutManager::drawUnderlineForGlyphRange(QPainter&, platform::TextRange, int, double, QRectF,
+    platform::TextRange, QPointF)
+{
+}
+
 unsigned QMRichLayoutManager::actionForControlCharacterAtIndex(qsizetype charIndex, unsigned proposedAction)
 {
     if (analyzer()->characterExistsForString(richLayoutFormFeed(), charIndex))

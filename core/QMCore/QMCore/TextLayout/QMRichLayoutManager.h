@@ -129,6 +129,10 @@ public:
         qsizetype delta, platform::TextRange invalidatedCharRange) override;
     void textContainerChangedGeometry(platform::TextContainer& container) override;
     void setExtraLineFragmentRect(QRectF fragmentRect, QRectF usedRect, platform::TextContainer* container) override;
+    // Draws nothing: the rich editor never underlines.
+    void drawUnderlineForGlyphRange(QPainter& painter, platform::TextRange glyphRange, int underlineType,
+        double baselineOffset, QRectF lineFragmentRect, platform::TextRange lineFragmentGlyphRange,
+        QPointF containerOrigin) override;
 
 protected:
     unsigned actionForControlCharacterAtIndex(qsizetype charIndex, unsigned proposedAction) override;

@@ -9,6 +9,8 @@
 #include "platform/text/tests/FontProcess.h"
 
 #include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -238,6 +240,41 @@ TEST(QMRichLayoutManager, rightToLeftParagraphMeasuresByItsUsedLines)
         EXPECT_DOUBLE_EQ(measured->rect.height(), glyphs.height());
         EXPECT_NE(measured->rect, glyphs) << "not the plain bounds";
         EXPECT_FALSE(measured->onEdge);
+    });
+}
+
+TEST(QMRichLayoutManager, underlinedTextIsDrawnWithoutUnderline)
+{
+    EXPECT_WITH_FONTS({
+        const QFont font = texttest::dejaVuSans(20);
+        platform::MutableAttributedString text(inFont(QStringLiteral("ace ace"), font));
+        text.addAttribute(Name::underlineStyle, int(platform::UnderlineStyleSingle), TextRange(0, 7));
+        text.addAttribute(Name::foregroundColor, QVariant::fromValue(QColor(Qt::black)), TextRange(0, 7));
+        // Dark pixels on the row just below the baseline of "ace ace" (no
+        // descenders): only an underline puts any there.
+        const auto darkBelowBaseline = [&](platform::LayoutManager& layoutManager) {
+            const QRectF line = layoutManager.lineFragmentRectForGlyphAtIndex(0);
+            const int row = int(line.y() + layoutManager.locationForGlyphAtIndex(0).y() + 1.5);
+            QImage image(400, 100, QImage::Format_ARGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            layoutManager.drawGlyphsForGlyphRange(painter, TextRange(0, 7), QPointF());
+            painter.end();
+            int dark = 0;
+            for (int x = 0; x < 200; ++x)
+                dark += image.pixelColor(x, row).lightness() < 128 ? 1 : 0;
+            return dark;
+        };
+        QMRichTextStorage plainStorage;
+        plainStorage.loadPrevalidatedStorageString(text);
+        QMLayoutManager plain;
+        plain.addTextContainer(std::make_shared<platform::TextContainer>(QSizeF(400, 100)));
+        plainStorage.addLayoutManager(&plain);
+        ASSERT_GT(darkBelowBaseline(plain), 20) << "the plain layout manager underlines";
+
+        RichLayoutSetup setup(text, 400, font);
+        EXPECT_EQ(darkBelowBaseline(setup.layoutManager), 0);
+        plainStorage.removeLayoutManager(&plain);
     });
 }
 
