@@ -223,6 +223,22 @@ TEST(QMLayoutManager, one_update_pass_per_edit_bracket)
     }
 }
 
+TEST(QMLayoutManager, a_new_embedded_content_margin_measures_the_attachment_boxes_again)
+{
+    Editor editor(placeholderFor(photo(QStringLiteral("p"))));
+    editor.layoutManager.layoutInvalidations.clear();
+    editor.layoutManager.setEmbeddedContentMargin(QMLayoutManager::defaultEmbeddedContentMargin());
+    EXPECT_TRUE(editor.layoutManager.layoutInvalidations.empty());
+    editor.layoutManager.setEmbeddedContentMargin({ 4, 0, 4, 0 });
+    EXPECT_EQ(editor.layoutManager.layoutInvalidations,
+        (std::vector<TextRange> { TextRange(0, editor.storage.length()) }));
+    // The other margins do not change the boxes.
+    editor.layoutManager.layoutInvalidations.clear();
+    editor.layoutManager.setTextMargin(7);
+    editor.layoutManager.setContentMargins({ 1, 1, 1, 1 });
+    EXPECT_TRUE(editor.layoutManager.layoutInvalidations.empty());
+}
+
 TEST(QMLayoutManager, a_moved_content_keeps_its_view_and_a_shared_identifier_shares_one)
 {
     const auto content = photo(QStringLiteral("moving"));
