@@ -133,6 +133,19 @@ int pixelsLike(const QImage& image, int row, int from, int to, QColor color)
     return count;
 }
 
+// Makes the empty last line 50 high, and counts the calls.
+class TallExtraLine : public LayoutManager {
+public:
+    int calls = 0;
+    void setExtraLineFragmentRect(QRectF rect, QRectF used, TextContainer* container) override
+    {
+        ++calls;
+        rect.setHeight(50);
+        used.setHeight(50);
+        LayoutManager::setExtraLineFragmentRect(rect, used, container);
+    }
+};
+
 class SpacedParagraphs : public LayoutManager {
 protected:
     double paragraphSpacingAfterGlyphAtIndex(qsizetype, QRectF, double styleValue) override { return styleValue + 7; }
@@ -282,6 +295,21 @@ TEST(LayoutManager, the_extra_line_fragment_follows_a_final_break)
             EXPECT_EQ(extra, QRectF(0, top, 400, manager.defaultLineHeightForFont(font)));
             EXPECT_DOUBLE_EQ(manager.usedRectForTextContainer(*attached.container).bottom(), extra.bottom());
         }
+
+        // A subclass adjusts the empty last line; without one it is not asked.
+        TextStorage tallText(QStringLiteral("abc\n"), layoutTestFont());
+        TallExtraLine tall;
+        Attached tallAttached(tall, tallText, QSizeF(400, TextContainer::LargestSize));
+        tall.ensureLayoutForTextContainer(*tallAttached.container);
+        EXPECT_EQ(tall.calls, 1);
+        EXPECT_EQ(tall.extraLineFragmentRect().height(), 50);
+        EXPECT_DOUBLE_EQ(tall.usedRectForTextContainer(*tallAttached.container).bottom(),
+            tall.lineFragmentRectForGlyphAtIndex(0).bottom() + 50);
+        tallText.deleteCharacters(TextRange(3, 1));
+        tall.ensureLayoutForTextContainer(*tallAttached.container);
+        EXPECT_EQ(tall.calls, 1);
+        EXPECT_EQ(tall.extraLineFragmentRect(), QRectF());
+        EXPECT_EQ(tall.extraLineFragmentTextContainer(), nullptr);
 
         // Typing on the empty last line takes it away; deleting brings it back.
         TextStorage storage(QStringLiteral("abc\n"), layoutTestFont());
