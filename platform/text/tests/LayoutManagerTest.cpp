@@ -451,3 +451,40 @@ TEST(LayoutManager, draws_backgrounds_glyphs_and_underlines_that_a_subclass_may_
         EXPECT_EQ(pixelsLike(underlined, int(line.y()) + 1, left, right, Qt::blue), 0);
     });
 }
+
+TEST(LayoutManager, lines_cover_every_glyph_once_in_order)
+{
+    EXPECT_WITH_FONTS({
+        const std::vector<QString> texts = {
+            QStringLiteral("a"),
+            QStringLiteral("\n"),
+            QStringLiteral("a\n\nb"),
+            QStringLiteral("\n\n"),
+            QStringLiteral("x") + QChar(0x2028) + QStringLiteral("y"),
+            QStringLiteral("\t\tz\r\n\r\nw"),
+            QStringLiteral("a long line that wraps at least once in a narrow container, surely\nand more"),
+        };
+        for (const QString& text : texts) {
+            SCOPED_TRACE(text.toStdString());
+            TextStorage storage(text, layoutTestFont());
+            LayoutManager manager;
+            Attached attached(manager, storage, QSizeF(120, TextContainer::LargestSize));
+            qsizetype next = 0;
+            double bottom = 0;
+            for (const LineRecord& line : allLines(manager)) {
+                EXPECT_EQ(line.range.location, next);
+                EXPECT_GT(line.range.length, 0);
+                EXPECT_DOUBLE_EQ(line.rect.y(), bottom);
+                EXPECT_GT(line.rect.height(), 0);
+                next = line.range.end();
+                bottom = line.rect.bottom();
+            }
+            EXPECT_EQ(next, storage.length());
+            for (qsizetype i = 0; i < storage.length(); ++i) {
+                TextRange range;
+                manager.lineFragmentRectForGlyphAtIndex(i, &range);
+                EXPECT_TRUE(range.contains(i)) << i;
+            }
+        }
+    });
+}
