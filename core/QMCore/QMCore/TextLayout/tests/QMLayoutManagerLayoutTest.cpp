@@ -62,3 +62,20 @@ TEST(QMLayoutManagerLayout, the_view_lies_over_the_box_its_attachment_reserves)
         storage.removeLayoutManager(&layoutManager);
     });
 }
+
+TEST(QMLayoutManagerLayout, no_character_at_a_point_gives_the_extra_line_fragment)
+{
+    EXPECT_WITH_FONTS({
+        QMTextStorage storage((platform::AttributedString()));
+        QMLayoutManager layoutManager;
+        auto container = std::make_shared<TextContainer>(QSizeF(300, TextContainer::LargestSize));
+        layoutManager.addTextContainer(container);
+        storage.addLayoutManager(&layoutManager);
+        const auto line = layoutManager.lineRectAndRange(QPointF(10, 10));
+        EXPECT_EQ(line.lineCharRage, TextRange(0, 0));
+        EXPECT_EQ(line.lineRect,
+            QRectF(0, 0, 300, layoutManager.defaultLineHeightForFont(platform::LayoutManager::defaultFont())));
+        EXPECT_EQ(layoutManager.lineRect(QPointF(10, 10)), line.lineRect);
+        storage.removeLayoutManager(&layoutManager);
+    });
+}
