@@ -143,7 +143,7 @@ TEST(QMEditorRichContentMutatorTest, withoutADelegateNothingIsHookedUp)
 
     mutator.replaceContentInWithMarkdownString(TextRange(0, 0), QStringLiteral("# not rendered"));
     EXPECT_EQ(storage.string(), QStringLiteral("# not rendered"));
-    // No text view to select in: the queued caret is dropped when applied.
+    // No editor to select in: the queued caret is dropped.
     EXPECT_FALSE(mutator.selectionChangeIsQueued());
 }
 
