@@ -36,13 +36,11 @@ QSet<QString> embeddedMutatorIdentifiers(const QList<QMEmbeddedURLRef>& urls)
     return identifiers;
 }
 
-} // namespace
-
 // The attribute range of the stored content that is `content` itself, or
 // else the first with the same identifier, or else the first with the same
 // URLs; not found when none.
-static TextRange embeddedMutatorStoredRange(const QMEditorContentAnalyzer& analyzer,
-                                            const QMEditorContentMutator::EmbeddedContentRef& content)
+TextRange embeddedMutatorStoredRange(const QMEditorContentAnalyzer& analyzer,
+                                     const QMEditorContentMutator::EmbeddedContentRef& content)
 {
     TextRange byIdentity = TextRange::notFound();
     TextRange byIdentifier = TextRange::notFound();
@@ -62,6 +60,8 @@ static TextRange embeddedMutatorStoredRange(const QMEditorContentAnalyzer& analy
         return byIdentity;
     return byIdentifier.isNotFound() ? byURLs : byIdentifier;
 }
+
+} // namespace
 
 void QMEditorContentMutator::replaceEmbeddedContentValue(const EmbeddedContentRef& found,
                                                          const std::shared_ptr<QMTextEmbeddedContent>& value)

@@ -14,7 +14,7 @@ using platform::TextRange;
 
 namespace {
 
-std::shared_ptr<QMTextEmbeddedContent> gallery(const QStringList& names)
+std::shared_ptr<QMTextEmbeddedContent> mutatorGallery(const QStringList& names)
 {
     QList<QMEmbeddedURLRef> urls;
     for (const QString& name : names)
@@ -23,7 +23,7 @@ std::shared_ptr<QMTextEmbeddedContent> gallery(const QStringList& names)
 }
 
 // The identifiers held by each content of the text, in text order.
-QList<QStringList> contentsOf(const MutatorRig& rig)
+QList<QStringList> mutatorContentsOf(const MutatorRig& rig)
 {
     QList<QStringList> result;
     rig.storage.analyzer().enumerateEmbeddedContent(
@@ -35,7 +35,7 @@ QList<QStringList> contentsOf(const MutatorRig& rig)
 
 TEST(QMEditorContentMutatorEmbeddedTest, removeEmbeddedURLsRemovesExactlyTheGivenURLs)
 {
-    const auto photos = gallery({ "a", "b", "c" });
+    const auto photos = mutatorGallery({ "a", "b", "c" });
     const auto single = makeContent(QStringLiteral("d"));
     const QMEmbeddedURLRef a = photos->embeddedURLs().at(0);
     const QMEmbeddedURLRef b = photos->embeddedURLs().at(1);
@@ -65,7 +65,7 @@ TEST(QMEditorContentMutatorEmbeddedTest, removeEmbeddedURLsRemovesExactlyTheGive
         MutatorRig rig(text);
         const AttributedString before = rig.snapshot();
         rig.mutator.removeEmbeddedURLs(c.removed);
-        EXPECT_EQ(contentsOf(rig), c.remaining);
+        EXPECT_EQ(mutatorContentsOf(rig), c.remaining);
         EXPECT_EQ(rig.string(), c.string);
         if (c.removed.isEmpty()) {
             EXPECT_FALSE(rig.editor.undoManager.canUndo());
@@ -102,22 +102,22 @@ TEST(QMEditorContentMutatorEmbeddedTest, insertedImageGetsItsOwnLineStyleAndTheC
 
 TEST(QMEditorContentMutatorEmbeddedTest, photoBelowAParagraphJoinsTheGalleryThatEndsThere)
 {
-    const auto photos = gallery({ "a", "b" });
+    const auto photos = mutatorGallery({ "a", "b" });
     // The caret on the gallery: its paragraph ends with the gallery.
     MutatorRig withGallery(TextBuilder().text("Para").placeholder(photos).text("Tail").build());
     withGallery.mutator.insertEmbeddedContentBelowParagraphAtLocation(makeContent(QStringLiteral("n")), 5);
-    EXPECT_EQ(contentsOf(withGallery), (QList<QStringList> { { "IDA", "IDB", "IDN" } }));
+    EXPECT_EQ(mutatorContentsOf(withGallery), (QList<QStringList> { { "IDA", "IDB", "IDN" } }));
     EXPECT_EQ(withGallery.string(), "Para\n" + kObject + "\nTail");
 
     MutatorRig withText(AttributedString("Para\n\nTail"));
     withText.mutator.insertEmbeddedContentBelowParagraphAtLocation(makeContent(QStringLiteral("n")), 2);
-    EXPECT_EQ(contentsOf(withText), (QList<QStringList> { { "IDN" } }));
+    EXPECT_EQ(mutatorContentsOf(withText), (QList<QStringList> { { "IDN" } }));
     EXPECT_EQ(withText.string(), "Para\n" + kObject + "\nTail");
 
     // A link preview never joins a gallery.
     MutatorRig preview(TextBuilder().text("Para").placeholder(photos).text("Tail").build());
     preview.mutator.insertEmbeddedContentBelowParagraphAtLocation(makeContent(QStringLiteral("w"), QMEmbeddedURLTypePreview), 5);
-    EXPECT_EQ(contentsOf(preview).size(), 2);
+    EXPECT_EQ(mutatorContentsOf(preview).size(), 2);
 }
 
 TEST(QMEditorContentMutatorEmbeddedTest, removingTheOnlyObjectLeavesOneEmptyLineWithTheCaretOnIt)
@@ -160,7 +160,7 @@ TEST(QMEditorContentMutatorEmbeddedTest, movesUndoInOneStepNamedMoveImage)
         MutatorRig rig(text);
         const AttributedString before = rig.snapshot();
         c.move(rig.mutator);
-        EXPECT_EQ(contentsOf(rig), c.order);
+        EXPECT_EQ(mutatorContentsOf(rig), c.order);
         EXPECT_EQ(rig.editor.undoManager.undoActionName(), QStringLiteral("Move Image"));
         rig.editor.undoManager.undo();
         EXPECT_EQ(rig.snapshot(), before);
@@ -170,7 +170,7 @@ TEST(QMEditorContentMutatorEmbeddedTest, movesUndoInOneStepNamedMoveImage)
 
 TEST(QMEditorContentMutatorEmbeddedTest, urlListsOfStoredContentsChange)
 {
-    const auto photos = gallery({ "a", "b" });
+    const auto photos = mutatorGallery({ "a", "b" });
     const auto single = makeContent(QStringLiteral("c"));
     const QMEmbeddedURLRef a = photos->embeddedURLs().at(0);
     const QMEmbeddedURLRef b = photos->embeddedURLs().at(1);
@@ -208,7 +208,7 @@ TEST(QMEditorContentMutatorEmbeddedTest, urlListsOfStoredContentsChange)
         MutatorRig rig(text);
         const AttributedString before = rig.snapshot();
         c.change(rig.mutator);
-        EXPECT_EQ(contentsOf(rig), c.contents);
+        EXPECT_EQ(mutatorContentsOf(rig), c.contents);
         rig.editor.undoManager.undo();
         EXPECT_EQ(rig.snapshot(), before);
     }

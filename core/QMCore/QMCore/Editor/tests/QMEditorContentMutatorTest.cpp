@@ -14,7 +14,7 @@ using platform::TextRange;
 
 namespace {
 
-struct UndoableEdit {
+struct MutatorUndoableEdit {
     const char* name;
     AttributedString initial;
     std::function<void(QMEditorContentMutator&)> edit;
@@ -22,7 +22,7 @@ struct UndoableEdit {
     QString actionName;
 };
 
-std::vector<UndoableEdit> undoableEdits()
+std::vector<MutatorUndoableEdit> mutatorUndoableEdits()
 {
     const auto photo = editortest::makeContent(QStringLiteral("p1"));
     const auto second = editortest::makeContent(QStringLiteral("p2"));
@@ -74,7 +74,7 @@ std::vector<UndoableEdit> undoableEdits()
 
 TEST(QMEditorContentMutatorTest, everyEditUndoesToTheExactTextInOneStepAndRedoes)
 {
-    for (const UndoableEdit& edit : undoableEdits()) {
+    for (const MutatorUndoableEdit& edit : mutatorUndoableEdits()) {
         SCOPED_TRACE(edit.name);
         MutatorRig rig(edit.initial);
         const AttributedString before = rig.snapshot();
