@@ -328,6 +328,54 @@ TEST(QMRichLayoutManager, everyFinishedEditSynchronisesTheControlsOnce)
     EXPECT_EQ(setup.layoutManager.syncs, before + 1);
 }
 
+TEST(QMRichLayoutManager, geometryAndMarginChangesAskForAControlSynchronisation)
+{
+    RichLayoutSetup setup {AttributedString(QStringLiteral("one"))};
+    QMRichLayoutManager& layoutManager = setup.layoutManager;
+    const auto settle = [&] {
+        setup.storage.replaceCharacters(TextRange(0, 0), QStringLiteral("x"));
+        ASSERT_FALSE(layoutManager.needSyncTextControls()) << "a finished edit synchronises";
+    };
+    settle();
+    setup.container->setSize(QSizeF(300, 500));
+    EXPECT_TRUE(layoutManager.needSyncTextControls());
+    settle();
+    QMEdgeInsets margins;
+    margins.top = 3;
+    layoutManager.setContentMargins(margins);
+    EXPECT_TRUE(layoutManager.needSyncTextControls());
+    settle();
+    layoutManager.setContentMargins(margins);
+    EXPECT_TRUE(layoutManager.needSyncTextControls()) << "also when the margins stay";
+}
+
+TEST(QMRichLayoutManager, resetLayoutWaitsForTheCurrentEdit)
+{
+    RichLayoutSetup setup {AttributedString(QStringLiteral("one\ntwo"))};
+    CountingRichLayoutManager& layoutManager = setup.layoutManager;
+    // Layout invalidations of one edit, with or without a reset asked for
+    // inside it.
+    const auto invalidationsOfAnEdit = [&](bool reset) {
+        const int before = layoutManager.layoutInvalidations;
+        setup.storage.beginEditing();
+        setup.storage.replaceCharacters(TextRange(0, 0), QStringLiteral("x"));
+        if (reset) {
+            const int inside = layoutManager.layoutInvalidations;
+            layoutManager.resetLayout();
+            EXPECT_EQ(layoutManager.layoutInvalidations, inside) << "not while the edit lasts";
+        }
+        setup.storage.endEditing();
+        return layoutManager.layoutInvalidations - before;
+    };
+    const int plain = invalidationsOfAnEdit(false);
+    EXPECT_EQ(invalidationsOfAnEdit(true), plain + 1);
+
+    // Outside an edit it runs at once.
+    const int settled = layoutManager.layoutInvalidations;
+    layoutManager.resetLayout();
+    EXPECT_EQ(layoutManager.layoutInvalidations, settled + 1);
+}
+
 TEST(QMRichLayoutManager, lineStyleLookupByIdentifier)
 {
     const auto first = editortest::listStyle(QMTextLineListStyleChecked);
