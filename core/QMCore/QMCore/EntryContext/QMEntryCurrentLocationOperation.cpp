@@ -25,8 +25,22 @@ QMEntryCurrentLocationOperation::QMEntryCurrentLocationOperation(
 {
     // The callback waits for this operation: create() adds that, as the
     // operation has no shared owner yet here.
-    if (callback)
+    if (callback) {
         m_callbackOperation = QMEntryMetadataCallbackOperation::withCallback(std::move(callback));
+        m_weakCallbackOperation = m_callbackOperation;
+    }
+}
+
+void QMEntryCurrentLocationOperation::releaseCallbackOperation()
+{
+    std::lock_guard guard(m_callbackLock);
+    m_callbackOperation.reset();
+}
+
+std::shared_ptr<QMEntryMetadataCallbackOperation> QMEntryCurrentLocationOperation::callbackOperation() const
+{
+    std::lock_guard guard(m_callbackLock);
+    return m_callbackOperation ? m_callbackOperation : m_weakCallbackOperation.lock();
 }
 
 std::shared_ptr<QMEntryCurrentLocationOperation>
@@ -64,7 +78,8 @@ void QMEntryCurrentLocationOperation::main()
             if (!self)
                 return;
             QMLocation* current = self->entry()->location();
-            if (current && current->userSetManuallyValue()) {
+            // A capture superseded before it got here need not ask.
+            if (self->isCancelled() || (current && current->userSetManuallyValue())) {
                 self->finishOperation();
                 return;
             }
@@ -114,8 +129,8 @@ void QMEntryCurrentLocationOperation::takeLocation(const std::shared_ptr<Previou
     if (needsWeather) {
         if (const auto fetcher = m_fetcher.lock()) {
             const auto weather = fetcher->fetchWeather(found->coordinate(), m_date, nullptr, nullptr);
-            if (m_callbackOperation)
-                m_callbackOperation->addDependency(weather);
+            if (const auto callbackOperation = m_weakCallbackOperation.lock())
+                callbackOperation->addDependency(weather);
         }
     }
     target->setLocation(found, m_preservingWallClockTime);

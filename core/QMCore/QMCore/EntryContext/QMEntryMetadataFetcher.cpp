@@ -150,9 +150,12 @@ QMEntryMetadataFetcher::fetchCurrentLocationAndWeather(const QDateTime& date, bo
                                                             std::move(callback));
         m_currentLocation = operation;
     }
+    const auto callbackOperation = operation->callbackOperation();
     addToQueue(operation);
-    if (const auto callbackOperation = operation->callbackOperation())
+    if (callbackOperation) {
         addToQueue(callbackOperation);
+        operation->releaseCallbackOperation();
+    }
     return operation;
 }
 

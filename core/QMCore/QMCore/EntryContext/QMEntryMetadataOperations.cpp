@@ -55,21 +55,20 @@ void QMEntryMetadataCallbackOperation::setError(const std::optional<QMError>& er
     m_error = error;
 }
 
-void QMEntryMetadataCallbackOperation::setCompletionHook(std::function<void()> hook)
+void QMEntryMetadataCallbackOperation::addCompletionHook(std::function<void()> hook)
 {
     std::lock_guard guard(m_lock);
-    m_completionHook = std::move(hook);
+    m_completionHooks.push_back(std::move(hook));
 }
 
 void QMEntryMetadataCallbackOperation::runCompletionHook()
 {
-    std::function<void()> hook;
+    std::vector<std::function<void()>> hooks;
     {
         std::lock_guard guard(m_lock);
-        hook = std::move(m_completionHook);
-        m_completionHook = nullptr;
+        hooks.swap(m_completionHooks);
     }
-    if (hook)
+    for (const auto& hook : hooks)
         hook();
 }
 

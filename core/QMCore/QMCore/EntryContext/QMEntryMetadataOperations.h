@@ -54,9 +54,11 @@ public:
     std::optional<QMError> error() const;
     void setError(const std::optional<QMError>& error);
 
-    // Runs once the operation has finished, on the finishing thread;
-    // replaces any earlier hook.
-    void setCompletionHook(std::function<void()> hook);
+    // Runs once the operation has finished, on the finishing thread, after
+    // the hooks added before it. Each weather operation the callback was
+    // handed to adds one that takes it off its list, so no list keeps it
+    // (and, through its dependencies, the weather operations) alive.
+    void addCompletionHook(std::function<void()> hook);
 
 protected:
     void main() override;
@@ -68,7 +70,7 @@ private:
     std::optional<QMError> m_error;
     Callback m_callback;
     ErrorPassingCallback m_errorPassingCallback;
-    std::function<void()> m_completionHook;
+    std::vector<std::function<void()>> m_completionHooks;
 };
 
 // The common base of the fetch operations.
@@ -124,7 +126,11 @@ public:
            const std::weak_ptr<QMEntryMetadataFetcher>& fetcher, QMEntryMetadataCallbackOperation::Callback callback);
 
     QMLocationManager& locationManager() const { return *m_locationManager; }
-    std::shared_ptr<QMEntryMetadataCallbackOperation> callbackOperation() const { return m_callbackOperation; }
+    // Held strongly only until it is queued (releaseCallbackOperation): the
+    // callback keeps this operation as its dependency, and a strong
+    // reference back would keep both alive for good.
+    std::shared_ptr<QMEntryMetadataCallbackOperation> callbackOperation() const;
+    void releaseCallbackOperation();
     QDateTime date() const { return m_date; }
     bool preservingWallClockTime() const { return m_preservingWallClockTime; }
     QMEntryMetadataRequest request() const override;
@@ -141,7 +147,9 @@ private:
 
     QMLocationManager* m_locationManager;
     std::weak_ptr<QMEntryMetadataFetcher> m_fetcher;
+    mutable std::mutex m_callbackLock;
     std::shared_ptr<QMEntryMetadataCallbackOperation> m_callbackOperation;
+    std::weak_ptr<QMEntryMetadataCallbackOperation> m_weakCallbackOperation;
     QDateTime m_date;
     bool m_preservingWallClockTime;
 };

@@ -51,7 +51,7 @@ void QMEntryWeatherOperation::addCallbackOperation(const std::shared_ptr<QMEntry
     const std::weak_ptr<QMEntryWeatherOperation> weakSelf =
         std::static_pointer_cast<QMEntryWeatherOperation>(shared_from_this());
     QMEntryMetadataCallbackOperation* const identity = callback.get();
-    callback->setCompletionHook([weakSelf, identity] {
+    callback->addCompletionHook([weakSelf, identity] {
         const auto self = weakSelf.lock();
         if (!self)
             return;
