@@ -310,6 +310,28 @@ TEST_F(QMEntryMetadataFetcherTest, wall_clock_time_is_kept_across_zones)
     }
 }
 
+// The zone found for a coordinate goes to the entry's place, keeping the
+// entry's wall-clock time; an entry without a place keeps its weather (it
+// has no place to give the zone to).
+TEST_F(QMEntryMetadataFetcherTest, time_zone_lookup_moves_the_place_into_its_zone)
+{
+    const QTimeZone zurich("Europe/Zurich");
+    const QTimeZone newYork("America/New_York");
+    services.geocoding->add(cafe, QString(), zurich);
+    for (const bool hasPlace : { true, false }) {
+        SCOPED_TRACE(hasPlace ? "with a place" : "without a place");
+        entry->setLocation(hasPlace ? placeAt({ 40.7128, -74.0060 }) : nullptr, false, true);
+        entry->setCreationDate(QDateTime(QDate(2024, 3, 5), QTime(9, 0), newYork), newYork);
+        entry->setWeather(dynamic_cast<QMWeather*>(FakeWeatherService::weatherRecord(QStringLiteral("Kept")).get()));
+        entry->metadataFetcher()->fetchTimezoneFromCoordinate(cafe);
+        ASSERT_TRUE(drained());
+        EXPECT_EQ(weatherText(), QStringLiteral("Kept"));
+        EXPECT_EQ(entry->location() != nullptr, hasPlace);
+        EXPECT_EQ(entry->timeZone().id(), hasPlace ? zurich.id() : newYork.id());
+        EXPECT_EQ(entry->creationDate().toTimeZone(entry->timeZone()).time(), QTime(9, 0));
+    }
+}
+
 // The drain is answered on the entry's context; the entry then drops its
 // fetcher and runs the waiting blocks once. A later request gets a new
 // fetcher.
