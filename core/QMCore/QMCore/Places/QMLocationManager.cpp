@@ -2,6 +2,8 @@
 
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/QMPlatformPositionSource.h"
+#include "QMCore/Timing/QMTestingProcess.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 
@@ -22,14 +24,20 @@ QMLocationManager::QMLocationManager()
 void QMLocationManager::setPositionSource(std::shared_ptr<QMPositionSource> source)
 {
     endSearch();
+    m_locationBlocks.clear();
+    m_placemark.reset();
+    m_geocoder->setLocation(std::nullopt);
+    adoptSource(std::move(source));
+}
+
+void QMLocationManager::adoptSource(std::shared_ptr<QMPositionSource> source)
+{
+    m_sourceChosen = true;
     if (m_source) {
         m_source->positionUpdated = nullptr;
         m_source->errorOccurred = nullptr;
     }
     m_source = std::move(source);
-    m_locationBlocks.clear();
-    m_placemark.reset();
-    m_geocoder->setLocation(std::nullopt);
     if (!m_source)
         return;
     m_source->positionUpdated = [this] { didUpdateLocations(); };
@@ -100,6 +108,10 @@ void QMLocationManager::fetchLocation(LocationBlock block)
 void QMLocationManager::beginUpdates()
 {
     platform::DispatchQueue::main().async([this] {
+        // The platform's service unless one was installed; a test host
+        // reaches no real service unless a test installs one.
+        if (!m_sourceChosen && !isTestingProcess())
+            adoptSource(QMMakePlatformPositionSource());
         if (!m_source) {
             // Nothing can deliver a fix: the search ends at once.
             QMLocationLogWarn("Error fetching location: %@", { QStringLiteral("no position service") });

@@ -74,7 +74,8 @@ public:
 
     // Installs the position service (null: none, every search then ends at
     // once without a place). Ends a running search and forgets the waiting
-    // callers and the last placemark. Main thread.
+    // callers and the last placemark. Main thread. Without a call the first
+    // search installs the platform's service (QMPlatformPositionSource.h).
     void setPositionSource(std::shared_ptr<QMPositionSource> source);
     // The search time-out (45 s by default).
     void setSearchTimeout(std::chrono::milliseconds timeout);
@@ -103,8 +104,10 @@ private:
     void notifyBlocks(NotifyReason reason);
     void endSearch();
     void placemarkArrived(const std::optional<QMPlacemark>& placemark);
+    void adoptSource(std::shared_ptr<QMPositionSource> source);
 
     std::shared_ptr<QMPositionSource> m_source;
+    bool m_sourceChosen = false;
     std::shared_ptr<QMLocationGeocoder> m_geocoder;
     std::optional<QMPlacemark> m_placemark;
     QList<LocationBlock> m_locationBlocks;
