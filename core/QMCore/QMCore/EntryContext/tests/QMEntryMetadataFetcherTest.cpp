@@ -6,9 +6,12 @@
 #include "QMCore/EntryContext/QMEntryMetadataFetcher.h"
 
 #include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Logging/QMLog.h"
+#include "QMCore/Logging/QMLogFormatter.h"
 #include "QMCore/ModelExtensions/QMEntryWeatherOperationError.h"
 #include "QMCore/Places/tests/QMFakeLocationServices.h"
 #include "QMCore/Places/tests/QMPlacesTestSupport.h"
+#include "QMCore/Store/tests/LogCapture.h"
 #include "QMCore/Transformers/QMArchiveTransformers.h"
 
 #include "platform/foundation/NotificationCenter.h"
@@ -22,6 +25,28 @@ namespace {
 using fakeplaces::FakeWeatherService;
 using fakeplaces::QMFakeLocationServices;
 using fakeplaces::spinUntil;
+
+// Records every log line, all levels, while it lives.
+class AllLevelsLogCapture {
+public:
+    AllLevelsLogCapture() : m_savedLevel(QMLogFormatter::defaultFormatter()->logLevel())
+    {
+        QMLogFormatter::defaultFormatter()->setLogLevel(QMLogLevelAll);
+    }
+    ~AllLevelsLogCapture() { QMLogFormatter::defaultFormatter()->setLogLevel(m_savedLevel); }
+    bool contains(const QString& text) const
+    {
+        for (const QString& message : m_capture.messages()) {
+            if (message.contains(text))
+                return true;
+        }
+        return false;
+    }
+
+private:
+    unsigned long m_savedLevel;
+    storeside::LogCapture m_capture;
+};
 
 class QMEntryMetadataFetcherTest : public ::testing::Test {
 protected:
@@ -87,8 +112,12 @@ TEST_F(QMEntryMetadataFetcherTest, fixes_with_then_without_a_place_name_then_fin
         ASSERT_TRUE(spinUntil([&] { return entry->location() && entry->location()->placeName() == "Café"; }));
 
         const QMLocationCoordinate2D unnamed = placestest::offsetCoordinate(cafe, 300);
-        services.position->deliver(unnamed, 10);
-        spinUntil([] { return platform::DispatchQueue::drainMainQueue() == 0; });
+        {
+            AllLevelsLogCapture log;
+            services.position->deliver(unnamed, 10);
+            spinUntil([] { return platform::DispatchQueue::drainMainQueue() == 0; });
+            EXPECT_TRUE(log.contains(QStringLiteral("Got a nil place name, keep previous place name.")));
+        }
         EXPECT_EQ(entry->location()->placeName(), QStringLiteral("Café")) << "the unnamed fix is ignored";
 
         const QMLocationCoordinate2D last = placestest::offsetCoordinate(cafe, c.finalDistance);
@@ -330,6 +359,22 @@ TEST_F(QMEntryMetadataFetcherTest, time_zone_lookup_moves_the_place_into_its_zon
         EXPECT_EQ(entry->timeZone().id(), hasPlace ? zurich.id() : newYork.id());
         EXPECT_EQ(entry->creationDate().toTimeZone(entry->timeZone()).time(), QTime(9, 0));
     }
+}
+
+TEST_F(QMEntryMetadataFetcherTest, log_lines_name_the_weather_request_and_the_activity_placeholder)
+{
+    entry->setLocation(placeAt(cafe), false, true);
+    AllLevelsLogCapture log;
+    entry->metadataFetcher()->fetchWeather(cafe, QDateTime(), nullptr, nullptr);
+    entry->metadataFetcher()->fetchWeather({ 1.5, -2.25 }, QDateTime(QDate(2024, 3, 5), QTime(14, 0), Qt::UTC),
+                                           nullptr, nullptr);
+    entry->metadataFetcher()->fetchUserActivity();
+    ASSERT_TRUE(drained());
+    EXPECT_TRUE(log.contains(QStringLiteral("Fetching weather at coordinate (47.3769, 8.5417) for date ([null]).")));
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("Fetching weather at coordinate (1.5, -2.25) for date (2024-03-05 14:00:00 +0000).")));
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("WARNING: QMEntryUserActivityOperation called from a platform that doesn't support it!")));
 }
 
 // The drain is answered on the entry's context; the entry then drops its
