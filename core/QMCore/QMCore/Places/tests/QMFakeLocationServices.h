@@ -52,7 +52,7 @@ public:
 };
 
 // Answers at once: a placemark named `name` (with `zone`) for a coordinate
-// within 1 m of a known one, else no placemark.
+// within 1 m of a known one, else no placemark; or `failure` when set.
 class FakeGeocodingService : public QMReverseGeocodingService {
 public:
     struct Known {
@@ -63,9 +63,12 @@ public:
     void reverseGeocode(const QMLocationCoordinate2D& coordinate, Completion completion) override
     {
         QList<QMPlacemark> found;
+        std::optional<QMError> failing;
         {
             std::lock_guard guard(lock);
             ++requests;
+            asked.append(coordinate);
+            failing = failure;
             for (const Known& known : places) {
                 if (QMLocationCoordinateDistance(known.coordinate, coordinate) <= 1) {
                     QMPlacemark placemark;
@@ -76,7 +79,10 @@ public:
                 }
             }
         }
-        completion(found, std::nullopt);
+        if (failing)
+            completion({}, failing);
+        else
+            completion(found, std::nullopt);
     }
     void add(const QMLocationCoordinate2D& coordinate, const QString& name, std::optional<QTimeZone> zone = {})
     {
@@ -92,6 +98,9 @@ public:
     std::mutex lock;
     QList<Known> places;
     int requests = 0;
+    QList<QMLocationCoordinate2D> asked;
+    // Every lookup fails with it while set.
+    std::optional<QMError> failure;
 };
 
 // Answers every lookup with a weather of `description` (or `failure`), or,

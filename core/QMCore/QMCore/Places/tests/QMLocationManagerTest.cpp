@@ -152,6 +152,34 @@ TEST_F(QMLocationManagerTest, the_time_out_ends_the_search_with_the_fix_it_has)
     EXPECT_TRUE(calls[0].isFinal && calls[1].isFinal);
 }
 
+// A new fix is geocoded when it lies more than 3 m, or more than its own
+// accuracy, from the position the geocoder holds.
+TEST_F(QMLocationManagerTest, only_a_fix_that_moved_is_geocoded_again)
+{
+    const struct {
+        double distance;
+        double accuracy;
+        bool geocodes;
+    } cases[] = { { 2, 10, false }, { 4, 10, true }, { 2, 1, true } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.distance);
+        QMLocationManager::shared().setPositionSource(services.position);
+        const int before = services.geocoding->requestCount();
+        services.position->deliver(home, c.accuracy);
+        ASSERT_TRUE(spinUntil([&] { return services.geocoding->requestCount() == before + 1; }));
+        services.position->deliver(placestest::offsetCoordinate(home, c.distance), c.accuracy);
+        if (c.geocodes) {
+            EXPECT_TRUE(spinUntil([&] { return services.geocoding->requestCount() == before + 2; }));
+        } else {
+            // Past the geocoder's one-second spacing, a lookup asked for
+            // would have run.
+            const QDeadlineTimer spacing(1500);
+            spinUntil([&] { return spacing.hasExpired(); });
+            EXPECT_EQ(services.geocoding->requestCount(), before + 1);
+        }
+    }
+}
+
 TEST_F(QMLocationManagerTest, without_a_position_service_a_search_ends_at_once)
 {
     QMLocationManager::shared().setPositionSource(nullptr);
