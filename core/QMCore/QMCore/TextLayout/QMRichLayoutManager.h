@@ -108,6 +108,18 @@ public:
     virtual void syncTextControls();
     // Removes every control view and asks for a new synchronisation.
     void removeAllTextControls();
+    // Sets the frame of `control` for the character rectangle `characterRect`
+    // of its line in `container` (direction -1, 0 or 1), rounded to whole
+    // points; nothing without stylist. A code-block button is at least
+    // 40 × 36 and sits below the block's last character at the trailing
+    // side; a checkbox sits at the line's marker position, grown by its
+    // requested padding; any other control takes the rectangle.
+    void positionTextControl(QMRichTextControl& control, const platform::TextContainer& container,
+        int writingDirection, QRectF characterRect);
+    // The left x of a checkbox or list marker `markerWidth` wide of a line
+    // of `lineStyle`, from `baseX` (the checkbox counts one level less).
+    double markerOriginX(const QMTextLineStyle& lineStyle, int writingDirection,
+        const platform::TextContainer& container, double baseX, double markerWidth) const;
 
     // ---- Measurement ----
     // Where `charRange` lies; none when its first glyph is in no container.
