@@ -28,9 +28,9 @@ TextRange clipped(TextRange range, qsizetype length)
 } // namespace
 
 QMEditorRichContentMutator::QMEditorRichContentMutator(QMRichTextStorage& storage,
-                                                       QMEditorRichContentMutatorDelegate* delegate)
-    : m_storage(storage)
-    , m_delegate(delegate)
+                                                       QMEditorContentMutatorDelegate* delegate)
+    : QMEditorContentMutator(storage, delegate)
+    , m_storage(storage)
 {
 }
 
@@ -77,33 +77,9 @@ void QMEditorRichContentMutator::addTranscription(const QString& transcription, 
     replaceContentInRange(Range(position, 0), AttributedString(inserted), QString());
 }
 
-void QMEditorRichContentMutator::insertEmbeddedContent(const EmbeddedContentRef& content, qsizetype location)
-{
-    if (!content)
-        return;
-    const QMEditorContentAnalyzer& analyzer = m_storage.analyzer();
-    const qsizetype start = std::clamp<qsizetype>(location, 0, m_storage.length());
-    // The break at the end of the paragraph holding `start`; the placeholder
-    // brings its own line feeds and takes the place of the removable ones
-    // there, so no blank line appears around it.
-    const qsizetype breakIndex = analyzer.contentBreakIndexForPosition(start, true);
-    Range target = analyzer.replacementRangeForInsertingEmbeddedContentInContentBreakAtIndex(breakIndex);
-    if (target.isNotFound())
-        target = Range(m_storage.length(), 0);
-    const AttributedString placeholder = QMEditorContentBuilder::attributedTextForInsertingEmbeddedContent(content);
-    replaceContentInRange(target, placeholder, QString());
-}
-
 bool QMEditorRichContentMutator::takeRawUrlTextAtRangeAndReplaceOrAddAnyEmbeddedContentObjects(Range)
 {
     return false;
-}
-
-void QMEditorRichContentMutator::replaceContentInRange(Range range, const AttributedString& text, const QString&)
-{
-    const Range target = clipped(range, m_storage.length());
-    m_storage.addBeginEditingUndoActionIfNeeded();
-    m_storage.replaceCharacters(target, text);
 }
 
 void QMEditorRichContentMutator::replaceContentInWithMarkdownString(Range range, const QString& markdown)
@@ -170,14 +146,4 @@ TextRange QMEditorRichContentMutator::fixAttributesWithRange(Range range)
             m_storage.removeAttribute(protectedKey, fix.range);
     }
     return walk;
-}
-
-void QMEditorRichContentMutator::safelySelectRange(Range range)
-{
-    m_rangeToSafelySelect = range;
-}
-
-void QMEditorRichContentMutator::safelySignalEditorContentDidChange()
-{
-    // Only a delegate listens for content changes.
 }

@@ -11,6 +11,8 @@
 //
 // Thread: the editor's (main) thread.
 
+#include "QMCore/Editor/QMEditorContentMutator.h"
+
 #include "platform/text/AttributedString.h"
 
 #include <QString>
@@ -18,7 +20,6 @@
 #include <functional>
 #include <memory>
 
-class QMEditorRichContentMutatorDelegate;
 class QMRichTextStorage;
 class QMTextEmbeddedContent;
 class QMTextLineStyle;
@@ -28,7 +29,7 @@ namespace platform {
 class ManagedObjectContext;
 }
 
-class QMEditorRichContentMutator {
+class QMEditorRichContentMutator : public QMEditorContentMutator {
 public:
     using Range = platform::TextRange;
     using LineStyleRef = std::shared_ptr<const QMTextLineStyle>;
@@ -36,12 +37,11 @@ public:
 
     // initWithTextStorage:delegate: — `storage` must outlive the mutator;
     // `delegate` may be null.
-    QMEditorRichContentMutator(QMRichTextStorage& storage, QMEditorRichContentMutatorDelegate* delegate);
+    QMEditorRichContentMutator(QMRichTextStorage& storage, QMEditorContentMutatorDelegate* delegate);
     QMEditorRichContentMutator(const QMEditorRichContentMutator&) = delete;
     QMEditorRichContentMutator& operator=(const QMEditorRichContentMutator&) = delete;
 
     QMRichTextStorage& textStorage() const { return m_storage; }
-    QMEditorRichContentMutatorDelegate* delegate() const { return m_delegate; }
 
     // ---- Lines ----
 
@@ -60,16 +60,10 @@ public:
     // Inserts `transcription` as plain text on a line of its own below the
     // placeholder of `content`; nothing when the content is not in the text.
     void addTranscription(const QString& transcription, const EmbeddedContentRef& content);
-    // Inserts the placeholder of `content` below the paragraph holding
-    // `location` (clamped into the text).
-    void insertEmbeddedContent(const EmbeddedContentRef& content, qsizetype location);
     // Turning raw link text into link objects belongs to the editor's own
     // mutator; this one changes nothing and answers false.
     bool takeRawUrlTextAtRangeAndReplaceOrAddAnyEmbeddedContentObjects(Range range);
 
-    // Replaces `range` with `text`; `actionName` names the undo action (no
-    // undo manager here).
-    void replaceContentInRange(Range range, const platform::AttributedString& text, const QString& actionName);
     // Inserts `markdown` as plain text into `range` and queues the caret
     // after it.
     void replaceContentInWithMarkdownString(Range range, const QString& markdown);
@@ -77,32 +71,12 @@ public:
     // whole length when that location lies inside the text, starts a line
     // and the text's first character has no line style; else `text`.
     platform::AttributedString attributedStringFixingLineStyleIn(const platform::AttributedString& text,
-                                                                 Range range) const;
+                                                                 Range range) const override;
     // Runs the content fixer over the embedded-content runs of `range`
     // (protected content added where needed, removed where not) and answers
     // the range it looked at (not found for an empty text).
     Range fixAttributesWithRange(Range range);
 
-    // ---- Selection and notification ----
-
-    // Queues `range` as the selection to make (no view to select in here).
-    void safelySelectRange(Range range);
-    Range rangeToSafelySelect() const { return m_rangeToSafelySelect; }
-    bool sendsContentDidChange() const { return m_sendsContentDidChange; }
-    void setSendsContentDidChange(bool sends) { m_sendsContentDidChange = sends; }
-    // Tells the delegate the content changed (no delegate here: nothing).
-    void safelySignalEditorContentDidChange();
-
-    // ---- Delegate-derived ----
-
-    bool haveDelegate() const { return m_delegate != nullptr; }
-    bool hookedUpToAppleTextView() const { return haveDelegate(); }
-    QMUndoManager* undoManager() const { return nullptr; }
-    platform::ManagedObjectContext* managedObjectContext() const { return nullptr; }
-
 private:
     QMRichTextStorage& m_storage;
-    QMEditorRichContentMutatorDelegate* m_delegate = nullptr;
-    bool m_sendsContentDidChange = true;
-    Range m_rangeToSafelySelect = Range::notFound();
 };

@@ -73,7 +73,7 @@ TEST(QMEditorRichContentMutatorTest, insertsContentAndTranscriptionsOnLinesOfThe
     QMRichTextStorage storage(AttributedString(QStringLiteral("Hello")));
     QMEditorRichContentMutator mutator(storage, nullptr);
 
-    mutator.insertEmbeddedContent(image, storage.length());
+    mutator.insertEmbeddedContentBelowParagraphAtLocation(image, storage.length());
     const QString object(QChar(0xFFFC));
     EXPECT_EQ(storage.string(), QStringLiteral("Hello\n") + object + QStringLiteral("\n"));
     EXPECT_EQ(storage.analyzer().rangeOfEmbeddedContent(image), TextRange(5, 3));
