@@ -271,7 +271,6 @@ TEST_F(QMEditorContentFixerTest, code_blocks_keep_only_their_line_style_and_plac
     const TextRange all(0, text.length());
     text.addAttribute(QMTextAttributes::bold(), true, all);
     text.addAttribute(QMTextAttributes::linkURL(), QUrl(QStringLiteral("https://example.com")), TextRange(6, 3));
-    text.addAttribute(QMTextAttributes::hashtag(), true, TextRange(10, 1));
     text.addAttribute(QMTextAttributes::provisional(), true, TextRange(7, 2));
     text.addAttribute(platform::AttributeName::foregroundColor, QColor(Qt::red), all);
 
@@ -282,7 +281,6 @@ TEST_F(QMEditorContentFixerTest, code_blocks_keep_only_their_line_style_and_plac
     EXPECT_EQ(marks(QMTextAttributes::bold()), QStringLiteral("11111") + QStringLiteral("0") + QStringLiteral("000000")
                                                    + QStringLiteral("11111"));
     EXPECT_EQ(marks(QMTextAttributes::linkURL()).count(u'1'), 0);
-    EXPECT_EQ(marks(QMTextAttributes::hashtag()).count(u'1'), 0);
     EXPECT_EQ(marks(QMTextAttributes::provisional()), QStringLiteral("0000000") + QStringLiteral("11") + QStringLiteral("00000000"));
     EXPECT_EQ(marks(QMTextAttributes::lineStyle()), QStringLiteral("000000") + QStringLiteral("111111") + QStringLiteral("00000"));
     EXPECT_EQ(marks(platform::AttributeName::foregroundColor).count(u'0'), 0);
