@@ -70,7 +70,7 @@ const platform::AttributedString& fixerEmptyText()
 QMEditorContentFixer::QMEditorContentFixer(QMEditorRichContentMutator& mutator)
     : m_analyzer(&mutator.analyzer())
     , m_mutator(&mutator)
-    , m_textStorage(&mutator.textStorage())
+    , m_textStorage(&mutator.richTextStorage())
     , m_steps(std::make_shared<QMEditorContentFixerSteps>())
     , m_self(std::make_shared<QMEditorContentFixer*>(this))
 {
