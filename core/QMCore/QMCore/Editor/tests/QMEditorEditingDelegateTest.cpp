@@ -118,7 +118,7 @@ TEST(QMEditorEditingDelegate, cleaning_table_with_undo)
     };
     const Case cases[] = {
         {"placeholder pasted becomes a line feed", QStringLiteral("x") + QString::fromUtf16(u"\n\uFFFC\n") + QStringLiteral("y"),
-         false, QStringLiteral("abxy\ncd")},
+         false, QStringLiteral("abx\nycd")},
         {"carriage returns become line feeds", QStringLiteral("1\r\n2\r3"), false, QStringLiteral("ab1\n2\n3cd")},
         {"a letter is typed by the text view", QStringLiteral("z"), true, QStringLiteral("abzcd")},
     };
