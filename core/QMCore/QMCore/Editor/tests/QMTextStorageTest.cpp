@@ -1,4 +1,7 @@
 #include "QMCore/Editor/QMTextStorage.h"
+#include "QMCore/Editor/QMEditorContentMutator.h"
+#include "QMCore/ModelExtensions/QMUndoRegistration.h"
+#include "QMEditorTextFixture.h"
 #include "QMCore/Editor/QMTextAttributes.h"
 #include "QMCore/Editor/QMTextLineStyle.h"
 #include "QMCore/Model/QMUniversallyUniqueAttribute.h"
@@ -286,6 +289,80 @@ TEST(QMTextStorageLog, eachLevelAddsItsKindOfMessage)
         ASSERT_EQ(storage.lines.size(), c.prefixes.size()) << c.level << ": " << storage.lines.join('|').toStdString();
         for (qsizetype i = 0; i < c.prefixes.size(); ++i)
             EXPECT_TRUE(storage.lines.at(i).startsWith(c.prefixes.at(i))) << c.level << ": " << storage.lines.at(i).toStdString();
+    }
+}
+
+TEST(QMTextStorageUndo, eachUndoneGroupOfEditsIsReplayedInOneBatch)
+{
+    RecordingStorage storage(QStringLiteral("one two three"));
+    QMUndoManager undo;
+    editortest::FakeMutatorDelegate delegate(&undo);
+    QMEditorContentMutator mutator(storage, &delegate);
+    storage.setMutator(&mutator);
+    const AttributedString original = storage.text();
+
+    // First operation: two replacements and an attribute change.
+    mutator.beginEditing();
+    mutator.replaceContentInRange(TextRange(0, 3), AttributedString(QStringLiteral("ONE")));
+    mutator.replaceContentInRange(TextRange(8, 5), AttributedString(QStringLiteral("3")));
+    mutator.addAttribute(QMTextAttributes::bold(), true, TextRange(4, 3));
+    mutator.endEditing();
+    const AttributedString afterFirst = storage.text();
+    // Second operation: two more replacements.
+    mutator.beginEditing();
+    mutator.replaceContentInRange(TextRange(4, 3), AttributedString(QStringLiteral("2")));
+    mutator.replaceContentInRange(TextRange(0, 0), AttributedString(QStringLiteral("> ")));
+    mutator.endEditing();
+    EXPECT_EQ(storage.string(), QStringLiteral("> ONE 2 3"));
+    ASSERT_EQ(storage.masks.size(), 2u); // one processing pass per operation
+
+    struct Step {
+        AttributedString expected;
+    };
+    const Step steps[] = {{afterFirst}, {original}};
+    for (const Step& step : steps) {
+        storage.masks.clear();
+        undo.undo();
+        // Every edit of the group is replayed before the text is processed.
+        EXPECT_EQ(storage.masks.size(), 1u);
+        EXPECT_TRUE(storage.isEqualToAttributedString(step.expected)) << storage.string().toStdString();
+        EXPECT_EQ(storage.beginEndCount(), 0);
+        EXPECT_EQ(storage.willUndoRedoCount(), 0);
+        EXPECT_EQ(storage.undoOpenedCount(), 0);
+    }
+    EXPECT_FALSE(undo.canUndo());
+
+    // Emptying the stack forgets the bookkeeping.
+    undo.removeAllActions();
+    storage.removedAllUndoActions();
+    EXPECT_FALSE(storage.lastUndoOpenHelper());
+    storage.setMutator(nullptr);
+}
+
+TEST(QMTextStorageUndo, undoBookkeepingIsLoggedAtLevelFourOnly)
+{
+    struct Case {
+        qint64 level;
+        bool undoLines;
+    };
+    const Case cases[] = {{3, false}, {4, true}};
+    for (const Case& c : cases) {
+        RecordingStorage storage(QStringLiteral("abc"));
+        QMUndoManager undo;
+        editortest::FakeMutatorDelegate delegate(&undo);
+        QMEditorContentMutator mutator(storage, &delegate);
+        storage.setMutator(&mutator);
+        storage.setLogAllChangesLevel(c.level);
+        mutator.replaceContentInRange(TextRange(0, 1), AttributedString(QStringLiteral("x")));
+        undo.undo();
+        EXPECT_EQ(storage.string(), QStringLiteral("abc"));
+        const QString log = storage.lines.join(QLatin1Char('\n'));
+        for (const char* message : {"TEXT-STORAGE-LOG-(4): UNDO ---> _undoOpenedCount++, now at (1)",
+                                    "TEXT-STORAGE-LOG-(4): UNDO ---> _willUndoRedoCount++, now at (1)",
+                                    "UNDO - adding end editing block", "creating beginEditing processing done block.",
+                                    ": doing beginEditing", ": Doing an endEditing....?"})
+            EXPECT_EQ(log.contains(QLatin1String(message)), c.undoLines) << c.level << " " << message;
+        storage.setMutator(nullptr);
     }
 }
 
