@@ -25,7 +25,7 @@ std::vector<LineStyles> linesOf(const QMEditorRichContentMutator& mutator, TextR
     mutator.enumerateLineStyles(range, [&](const LineStyleRef& own, const LineStyleRef& previous,
                                            const LineStyleRef& next, TextRange line) {
         lines.push_back({own, previous, next, line});
-        return true;
+        return LineStyleResult::proceed;
     });
     return lines;
 }
@@ -61,7 +61,9 @@ TEST(QMEditorRichContentMutatorTest, enumerateLineStylesGivesEachLineWithItsNeig
 
     // The block stops the walk; an empty text has no lines.
     int visits = 0;
-    mutator.enumerateLineStyles(TextRange(0, storage.length()), [&](auto&&...) { return ++visits < 2; });
+    mutator.enumerateLineStyles(TextRange(0, storage.length()), [&](auto&&...) {
+        return ++visits < 2 ? LineStyleResult::proceed : LineStyleResult::stop;
+    });
     EXPECT_EQ(visits, 2);
     QMRichTextStorage empty;
     EXPECT_TRUE(linesOf(QMEditorRichContentMutator(empty, nullptr), TextRange(0, 0)).empty());
