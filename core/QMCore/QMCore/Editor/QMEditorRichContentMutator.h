@@ -101,10 +101,6 @@ public:
     virtual void toggleItalic(Range range);            // "Italic"
     virtual void toggleInlineCode(Range range);        // "Inline Code"
     virtual void toggleHighlighted(Range range);       // "Highlight"
-    // The markdown editor's message names, answered with the rich commands.
-    void toggleBoldForRange(Range range) { toggleBold(range); }
-    void toggleItalicForRange(Range range) { toggleItalic(range); }
-    void decreaseIndentForRange(Range range) { decreaseIndent(range); }
     template <typename T>
     void toggleAttributeOfType(const T& onValue, const QString& attribute, Range range, const QString& actionName);
     // The shared true flag as the on-value.
