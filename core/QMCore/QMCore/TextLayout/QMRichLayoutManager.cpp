@@ -174,21 +174,6 @@ void QMRichLayoutManager::defaultFontChanged()
 
 // ---- Text controls ----
 
-void QMRichLayoutManager::syncTextControls()
-{
-    // The controls themselves come with their placement rules; until then
-    // a synchronisation only drops what an empty text cannot show.
-    if (!textStorage())
-        return;
-    if (textStorage()->length() == 0) {
-        for (auto& [identifier, control] : m_textControls)
-            control->removeFromSuperview();
-        m_textControls.clear();
-        return;
-    }
-    m_needSyncTextControls = false;
-}
-
 void QMRichLayoutManager::removeAllTextControls()
 {
     // Taken out first: a view's removal must not see a half-emptied map.

@@ -103,9 +103,17 @@ public:
     void setNeedSyncTextControls() { m_needSyncTextControls = true; }
     bool needsCursorSizeReset() const { return m_needsCursorSizeReset; }
     void setNeedsCursorSizeReset(bool value) { m_needsCursorSizeReset = value; }
-    // Brings the control views in line with the text; a hook here, filled by
-    // the control placement.
+    // Brings the control views in line with the whole text: one view per
+    // checked-list line (a checkbox) and per line style with a button (the
+    // code-block button), reused by line-style identifier, placed, enabled
+    // while the storage is user-editable and put into the container view;
+    // views whose line left the text are removed. A line whose measured
+    // character has no container yet gets no view this time, and a new
+    // synchronisation is asked for on the main operation queue.
     virtual void syncTextControls();
+    // The control for a line style: the one kept under its identifier when
+    // it is of the wanted kind, else a new one from the delegate (or none).
+    std::shared_ptr<QMRichTextControl> textControl(const std::shared_ptr<const QMTextLineStyle>& lineStyle);
     // Removes every control view and asks for a new synchronisation.
     void removeAllTextControls();
     // Sets the frame of `control` for the character rectangle `characterRect`
