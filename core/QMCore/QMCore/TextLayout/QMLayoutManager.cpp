@@ -71,6 +71,9 @@ void QMLayoutManager::setEmbeddedContentMargin(const QMEdgeInsets& margin)
     if (margin == m_embeddedContentMargin)
         return;
     m_embeddedContentMargin = margin;
+    // Attachment boxes include the margin: measure them again.
+    if (textStorage())
+        invalidateLayoutForCharacterRange(platform::TextRange(0, textStorage()->length()));
     queueMomentHandlerUpdates();
 }
 
