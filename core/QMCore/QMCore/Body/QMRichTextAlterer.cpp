@@ -60,12 +60,12 @@ void QMRichTextAlterer::removeBlankLinesAfterHeaders()
                                    [&](const LineStyleRef&, const LineStyleRef& previous, const LineStyleRef& next,
                                        TextRange line) {
         if (line.length > 1 || !isHeader(previous))
-            return true;
+            return LineStyleResult::proceed;
         if (m_analyzer.lineBlankAtLocation(line.location)) {
             // A blank line between two headers stays.
             if (!isHeader(next))
                 positions.insert(line.location);
-            return true;
+            return LineStyleResult::proceed;
         }
         // A placeholder right below the header: drop the separator that
         // ends the header line and let the merged line keep the header style.
@@ -74,7 +74,7 @@ void QMRichTextAlterer::removeBlankLinesAfterHeaders()
             positions.insert(line.location - 1);
             m_text->addAttribute(QMTextAttributes::lineStyle(), platform::attributeValue(previous), line);
         }
-        return true;
+        return LineStyleResult::proceed;
     });
     deleteCharacters(positions);
 }
@@ -105,7 +105,7 @@ void QMRichTextAlterer::removeBlankLinesAboveHeaders()
                                        TextRange line) {
         if (line.length <= 1 && isHeader(next) && !isHeader(previous) && m_analyzer.lineBlankAtLocation(line.location))
             positions.insert(line.location);
-        return true;
+        return LineStyleResult::proceed;
     });
     deleteCharacters(positions);
 }

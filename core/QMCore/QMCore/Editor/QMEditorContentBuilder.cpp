@@ -9,6 +9,8 @@
 #include "QMCore/RichText/QMTextEmbeddedContent.h"
 #include "QMCore/Utilities/QMLineBreaks.h"
 
+#include "platform/text/TextValues.h"
+
 #include <QSet>
 #include <QTextBoundaryFinder>
 
@@ -119,9 +121,15 @@ platform::AttributedString QMEditorContentBuilder::attributedTextForInsertingEmb
         all.insert(QMTextAttributes::protectedContent(), platform::attributeValue(QMTextProtectedContent::create()));
     all.insert(QMTextAttributes::atomicUnit(), platform::attributeValue(QMTextAtomicUnit::create()));
     platform::MutableAttributedString text(placeholderString(), all);
+    text.addAttribute(platform::AttributeName::attachment, newEmbeddedContentAttachment(), TextRange(1, 1));
     if (content)
         text.addAttribute(QMTextAttributes::embeddedContent(), platform::attributeValue(content), TextRange(1, 1));
     return text;
+}
+
+QVariant QMEditorContentBuilder::newEmbeddedContentAttachment()
+{
+    return QVariant::fromValue(platform::TextAttachment{});
 }
 
 QString QMEditorContentBuilder::sanitizedTextForText(const QString& text, qsizetype maxLength)

@@ -17,6 +17,7 @@
 
 #include <QList>
 #include <QString>
+#include <QVariant>
 
 #include <functional>
 #include <memory>
@@ -38,11 +39,15 @@ public:
     // ---- Class-level helpers ----
 
     // The placeholder of an embedded group: "\n", U+FFFC, "\n", all three
-    // with `attributes`; the content under embeddedContent on U+FFFC only;
+    // with `attributes`; a new embedded-content attachment (attachment
+    // attribute) and the content under embeddedContent on U+FFFC only;
     // one new QMTextProtectedContent over all three when the content needs
     // protection; one new QMTextAtomicUnit over all three.
     static platform::AttributedString attributedTextForInsertingEmbeddedContent(
         const std::shared_ptr<const QMTextEmbeddedContent>& content, const platform::TextAttributes& attributes = {});
+    // A new attachment value for the U+FFFC of a placeholder (the layout
+    // reserves the content view's box for it).
+    static QVariant newEmbeddedContentAttachment();
     // Text fit for insertion: empty for a maximum below 1; else every
     // placeholder sequence becomes "\n", then "\r\n" and lone "\r" become
     // "\n"; a result longer than `maxLength` UTF-16 units is cut at the start

@@ -1,149 +1,113 @@
 #include "QMCore/Editor/QMEditorRichContentMutator.h"
 
-#include "QMCore/Editor/QMEditorContentBuilder.h"
 #include "QMCore/Editor/QMRichTextStorage.h"
 #include "QMCore/Editor/QMTextAttributes.h"
-#include "QMCore/Editor/QMTextLineStyle.h"
-#include "QMCore/Model/QMUniversallyUniqueAttribute.h"
-#include "QMCore/RichText/QMTextEmbeddedContent.h"
+#include "QMCore/ModelExtensions/QMUndoRegistration.h"
+#include "QMCore/Product/QMLocalizedString.h"
 
-#include "platform/text/TextAttributeObject.h"
+#include <QtGlobal>
 
 #include <algorithm>
-#include <vector>
 
-using platform::AttributedString;
-using platform::MutableAttributedString;
 using platform::TextRange;
 
-namespace {
-
-TextRange clipped(TextRange range, qsizetype length)
-{
-    const qsizetype start = std::clamp<qsizetype>(range.location, 0, length);
-    const qsizetype stop = std::clamp<qsizetype>(range.end(), start, length);
-    return TextRange(start, stop - start);
-}
-
-} // namespace
-
-QMEditorRichContentMutator::QMEditorRichContentMutator(QMRichTextStorage& storage,
-                                                       QMEditorContentMutatorDelegate* delegate)
+QMEditorRichContentMutator::QMEditorRichContentMutator(QMTextStorage& storage, QMEditorContentMutatorDelegate* delegate)
     : QMEditorContentMutator(storage, delegate)
-    , m_storage(storage)
 {
 }
 
-void QMEditorRichContentMutator::enumerateLineStyles(Range range, const LineStyleVisitor& block) const
-{
-    if (!block || range.isNotFound() || m_storage.length() == 0)
-        return;
-    const QMEditorContentAnalyzer& analyzer = m_storage.analyzer();
-    const qsizetype length = m_storage.length();
-    const Range walk = clipped(range, length);
+QMEditorRichContentMutator::~QMEditorRichContentMutator() = default;
 
-    LineStyleRef previous;
-    if (walk.location > 0) {
-        const Range lineBefore = analyzer.rangeOfLineTextForRange(Range(walk.location - 1, 0));
-        if (!lineBefore.isNotFound())
-            previous = analyzer.lineStyleAtLocation(lineBefore.location);
+QMRichTextStorage& QMEditorRichContentMutator::richTextStorage() const
+{
+    if (!m_richTextStorage) {
+        m_richTextStorage = dynamic_cast<QMRichTextStorage*>(&QMEditorContentMutator::textStorage());
+        if (!m_richTextStorage)
+            qFatal("A rich content mutator works only on a QMRichTextStorage");
     }
-    analyzer.enumerateFullLineTextInRange(walk, [&](Range line, const LineStyleRef& style) {
-        // The analyzer reports the end of a text that ends in a separator as
-        // an empty line; it is no line of the text.
-        if (line.length <= 0)
-            return true;
-        const LineStyleRef next = line.end() < length ? analyzer.lineStyleAtLocation(line.end()) : nullptr;
-        const bool goOn = block(style, previous, next, line);
-        previous = style;
-        return goOn;
-    });
+    return *m_richTextStorage;
 }
 
-void QMEditorRichContentMutator::addTranscription(const QString& transcription, const EmbeddedContentRef& content)
+void QMEditorRichContentMutator::removeAllUndoActions()
 {
-    if (!content || transcription.isEmpty())
+    if (QMUndoManager* manager = undoManager())
+        manager->removeAllActions();
+    richTextStorage().removedAllUndoActions();
+}
+
+void QMEditorRichContentMutator::beginUndoGroupIfPossible()
+{
+    if (QMUndoManager* manager = undoManager())
+        manager->beginUndoGrouping();
+}
+
+void QMEditorRichContentMutator::endUndoGroupIfPossible(const QString& actionName)
+{
+    QMUndoManager* manager = undoManager();
+    if (!manager)
         return;
-    const Range placeholder = m_storage.analyzer().rangeOfEmbeddedContent(content);
-    if (placeholder.isNotFound())
-        return;
-    const QString& string = m_storage.string();
-    const qsizetype position = placeholder.end();
-    QString inserted = transcription;
-    if (position > 0 && string.at(position - 1) != u'\n')
-        inserted.prepend(u'\n');
-    if (position < string.size() && string.at(position) != u'\n')
-        inserted.append(u'\n');
-    replaceContentInRange(Range(position, 0), AttributedString(inserted), QString());
+    if (!actionName.isEmpty() && !manager->isUndoing() && !manager->isRedoing())
+        manager->setActionName(actionName);
+    manager->endUndoGrouping();
 }
 
-bool QMEditorRichContentMutator::takeRawUrlTextAtRangeAndReplaceOrAddAnyEmbeddedContentObjects(Range)
+void QMEditorRichContentMutator::changeCheckboxState(bool isSelected, const LineStyleRef& lineStyle)
 {
-    return false;
+    beginEditing();
+    const QMTextStorage& storage = textStorage();
+    if (lineStyle && lineStyle->isChecked() != isSelected && storage.length() > 0) {
+        Range found = Range::notFound();
+        LineStyleRef foundStyle;
+        storage.enumerateAttribute(QMTextAttributes::lineStyle(), Range(0, storage.length()),
+                                   platform::EnumerationOptions::Forward, [&](const QVariant& value, Range run, bool& stop) {
+            const LineStyleRef style = lineStyleIn(value);
+            if (style && style->identifier() == lineStyle->identifier()) {
+                found = run;
+                foundStyle = style;
+                stop = true;
+            }
+        });
+        if (foundStyle) {
+            const MutableLineStyleRef checked = foundStyle->mutableCopy();
+            checked->setIsChecked(isSelected);
+            addAttribute(QMTextAttributes::lineStyle(), platform::attributeValue(checked->copy()), found,
+                         QMCoreLocalizedString(QStringLiteral("Checkmark"),
+                                               QStringLiteral("Name of undo action for checking or unchecking a checkbox for "
+                                                              "a list. Use Example: `Undo Checkmark` or `Redo Checkmark`")));
+        }
+    }
+    endEditing();
 }
 
-void QMEditorRichContentMutator::replaceContentInWithMarkdownString(Range range, const QString& markdown)
+void QMEditorRichContentMutator::handleForwardDeleteAtBeginningOfTextIfNeeded(Range range)
 {
-    const Range target = clipped(range, m_storage.length());
-    replaceContentInRange(target, AttributedString(markdown), QString());
-    safelySelectRange(Range(target.location + markdown.size(), 0));
-}
-
-AttributedString QMEditorRichContentMutator::attributedStringFixingLineStyleIn(const AttributedString& text,
-                                                                              Range range) const
-{
+    beginEditing();
+    const QMTextStorage& storage = textStorage();
     const qsizetype location = range.location;
-    if (range.isNotFound() || location < 0 || location >= m_storage.length() || text.length() == 0)
-        return text;
-    const QMEditorContentAnalyzer& analyzer = m_storage.analyzer();
-    const Range line = analyzer.rangeOfLineTextForRange(Range(location, 0));
-    if (line.isNotFound() || line.location != location)
-        return text;
-    if (text.attribute(QMTextAttributes::lineStyle(), 0).isValid())
-        return text;
-    const QVariant style = m_storage.attribute(QMTextAttributes::lineStyle(), location);
-    if (!style.isValid())
-        return text;
-    MutableAttributedString fixed(text);
-    fixed.addAttribute(QMTextAttributes::lineStyle(), style, Range(0, fixed.length()));
-    return fixed;
+    if (range.length == 0 && location >= 0 && location < storage.length() && storage.string().at(location) == u'\n'
+        && !storage.attribute(QMTextAttributes::atomicUnit(), location).isValid())
+        replaceContentInRange(Range(location, 1), QString());
+    endEditing();
 }
 
-TextRange QMEditorRichContentMutator::fixAttributesWithRange(Range range)
+void QMEditorRichContentMutator::safelySelectLine(const QString& identifier, qsizetype lineLocation)
 {
-    if (m_storage.length() == 0 || range.isNotFound())
-        return Range::notFound();
-    const Range walk = clipped(range, m_storage.length());
-    const QString& contentKey = QMTextAttributes::embeddedContent();
-    const QString& protectedKey = QMTextAttributes::protectedContent();
-
-    struct Fix {
-        Range range;
-        bool protect;
-    };
-    std::vector<Fix> fixes;
-    m_storage.enumerateAttribute(contentKey, walk, platform::EnumerationOptions::Forward,
-                                 [&](const QVariant& value, Range run, bool&) {
-        const auto content = platform::attributeObject<QMTextEmbeddedContent>(value);
-        if (!content)
-            return;
-        // The fixer judges whole runs, not the clipped piece in `walk`.
-        Range whole;
-        m_storage.attribute(contentKey, run.location, &whole);
-        Range protectedRun;
-        const bool isProtected = m_storage.attribute(protectedKey, whole.location, &protectedRun).isValid();
-        if (content->needProtection()) {
-            if (!isProtected || !protectedRun.contains(whole))
-                fixes.push_back({whole, true});
-        } else if (m_storage.containsAttribute(protectedKey, whole)) {
-            fixes.push_back({whole, false});
+    if (identifier.isNull())
+        return;
+    const QMTextStorage& storage = textStorage();
+    if (storage.length() == 0)
+        return;
+    Range found = Range::notFound();
+    storage.enumerateAttribute(QMTextAttributes::lineStyle(), Range(0, storage.length()),
+                               platform::EnumerationOptions::Forward, [&](const QVariant& value, Range run, bool& stop) {
+        const LineStyleRef style = lineStyleIn(value);
+        if (style && style->identifier() == identifier) {
+            found = run;
+            stop = true;
         }
     });
-    for (const Fix& fix : fixes) {
-        if (fix.protect)
-            m_storage.addAttribute(protectedKey, platform::attributeValue(QMTextProtectedContent::create()), fix.range);
-        else
-            m_storage.removeAttribute(protectedKey, fix.range);
-    }
-    return walk;
+    if (found.isNotFound())
+        return;
+    const qsizetype offset = std::clamp<qsizetype>(lineLocation, 0, found.length);
+    safelySelectRange(Range(found.location + offset, 0));
 }

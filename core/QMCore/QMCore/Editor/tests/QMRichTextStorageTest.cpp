@@ -5,6 +5,8 @@
 
 #include "platform/text/LayoutManager.h"
 
+#include "QMEditorTextFixture.h"
+
 #include <QColor>
 
 #include <QFont>
@@ -180,6 +182,114 @@ TEST(QMRichTextStorageTyping, inlineStylesCarryOverToReplacingText)
 
     storage.explicitlyRemovedTypingAttributes().append(QMTextAttributes::bold());
     EXPECT_FALSE(storage.replacementAttributedStringHandlingInlineStylesForRange(TextRange(6, 4), typed).containsAttribute(QMTextAttributes::bold()));
+}
+
+TEST(QMRichTextStorageTyping, textFromTheTextViewIsAdjustedBeforeItIsInserted)
+{
+    const TextAttributes bold {{QMTextAttributes::bold(), true}};
+    MutableAttributedString dictated(QStringLiteral("one\ntwo"), bold);
+    dictated.addAttribute(QStringLiteral("_UITextInputDictationResultMetadata"), QStringLiteral("m"), TextRange(4, 3));
+    struct Case {
+        const char* name;
+        QString initial;
+        bool boldInitial;
+        bool hookedUp;
+        TextRange range;
+        AttributedString inserted;
+        bool boldAfter; // of the inserted text's first character
+    };
+    const Case cases[] = {
+        {"one line into an empty editor", {}, false, true, TextRange(0, 0), AttributedString("Hi", bold), false},
+        {"dictated lines into an empty editor", {}, false, true, TextRange(0, 0), dictated, false},
+        {"pasted lines into an empty editor", {}, false, true, TextRange(0, 0), AttributedString("a\nb", bold), true},
+        {"not from a text view", {}, false, false, TextRange(0, 0), AttributedString("Hi", bold), true},
+        {"typed over a bold word", "a word", true, true, TextRange(2, 4), AttributedString("new"), true},
+        {"typed over it, not from a text view", "a word", true, false, TextRange(2, 4), AttributedString("new"), false},
+    };
+    for (const Case& c : cases) {
+        QMRichTextStorage storage(AttributedString(c.initial, c.boldInitial ? bold : TextAttributes {}));
+        editortest::FakeMutatorDelegate delegate;
+        QMEditorRichContentMutator mutator(storage, c.hookedUp ? &delegate : nullptr);
+        storage.setMutator(&mutator);
+        storage.replaceCharacters(c.range, c.inserted);
+        EXPECT_EQ(storage.string().mid(c.range.location, c.inserted.length()), c.inserted.string()) << c.name;
+        EXPECT_EQ(storage.attribute(QMTextAttributes::bold(), c.range.location).toBool(), c.boldAfter) << c.name;
+        storage.setMutator(nullptr);
+    }
+
+    // Text typed at the start of a list line takes the line's style.
+    QMRichTextStorage list(AttributedString(QStringLiteral("x\nitem"), {}));
+    list.addAttributes({{QMTextAttributes::lineStyle(), platform::attributeValue(bulletStyle())}}, TextRange(2, 4));
+    editortest::FakeMutatorDelegate delegate;
+    QMEditorRichContentMutator mutator(list, &delegate);
+    list.setMutator(&mutator);
+    list.replaceCharacters(TextRange(2, 0), AttributedString(QStringLiteral("new ")));
+    const auto style = lineStyleIn(list.attributesAt(2));
+    ASSERT_TRUE(style);
+    EXPECT_TRUE(style->isListItem());
+    list.setMutator(nullptr);
+}
+
+// A rich mutator whose fixing is watched: it notes each range it is asked
+// to fix, repairs by taking bold off line breaks there, and reports a range
+// of its own choosing as changed.
+class WatchedFixingMutator : public QMEditorRichContentMutator {
+public:
+    using QMEditorRichContentMutator::QMEditorRichContentMutator;
+    std::vector<TextRange> asked;
+    std::vector<bool> reportingWhileFixing;
+    TextRange reported = TextRange::notFound();
+
+    Range fixAttributesWithRange(Range range) override
+    {
+        asked.push_back(range);
+        reportingWhileFixing.push_back(sendsContentDidChange());
+        QMTextStorage& storage = textStorage();
+        for (qsizetype i = range.location; i < range.end(); ++i) {
+            if (storage.string().at(i) == u'\n')
+                storage.removeAttribute(QMTextAttributes::bold(), TextRange(i, 1));
+        }
+        return reported;
+    }
+};
+
+TEST(QMRichTextStorageStyling, everyEditIsRepairedThroughItsMutatorBeforeLayout)
+{
+    QStringList events;
+    // "one\ntwo\nthree\nfour"
+    QMRichTextStorage storage(AttributedString(QStringLiteral("one\ntwo\nthree\nfour"), {}));
+    editortest::FakeMutatorDelegate delegate;
+    WatchedFixingMutator mutator(storage, &delegate);
+    storage.setMutator(&mutator);
+    HearingLayoutManager layout(events);
+    storage.addLayoutManager(&layout);
+    bool breakBoldWhenDone = true;
+    storage.addProcessingDoneBlock(
+        [&](QMTextStorage& ts) { breakBoldWhenDone = ts.attribute(QMTextAttributes::bold(), 3).toBool(); });
+    mutator.reported = TextRange(15, 2); // "fo", away from the edit
+
+    // Bold from a line break over the next line: the fixer is asked about
+    // the edit widened by the character before the break.
+    storage.addAttribute(QMTextAttributes::bold(), true, TextRange(3, 5));
+    ASSERT_EQ(mutator.asked.size(), 1u);
+    EXPECT_EQ(mutator.asked.front(), TextRange(2, 6));
+    EXPECT_FALSE(mutator.reportingWhileFixing.front());
+    EXPECT_TRUE(mutator.sendsContentDidChange());
+    EXPECT_FALSE(storage.attribute(QMTextAttributes::bold(), 3).toBool());
+    EXPECT_TRUE(storage.attribute(QMTextAttributes::bold(), 4).toBool());
+    EXPECT_FALSE(breakBoldWhenDone);
+    EXPECT_EQ(events, (QStringList {"layout"}));
+    // The range the fixer reports is styled with the rest.
+    EXPECT_TRUE(storage.attribute(platform::AttributeName::font, 15).isValid());
+    EXPECT_TRUE(storage.currentModifiedRange().contains(TextRange(2, 15)));
+
+    // Text loaded as already valid is neither repaired nor styled.
+    MutableAttributedString prepared(QStringLiteral("a\nb"), {{QMTextAttributes::bold(), true}});
+    storage.loadPrevalidatedStorageString(prepared);
+    EXPECT_EQ(mutator.asked.size(), 1u);
+    EXPECT_TRUE(storage.isEqualToAttributedString(prepared));
+    storage.removeLayoutManager(&layout);
+    storage.setMutator(nullptr);
 }
 
 TEST(QMRichTextStorageStyling, editsAreStyledUnlessSkipped)

@@ -1,0 +1,407 @@
+#include "QMCore/EditorSupport/QMEditorContentFixer.h"
+
+#include "QMCore/Editor/QMEditorContentAnalyzer.h"
+#include "QMCore/Editor/QMEditorContentBuilder.h"
+#include "QMCore/Editor/QMEditorRichContentMutator.h"
+#include "QMCore/Editor/QMRichTextStorage.h"
+#include "QMCore/Editor/QMTextAttributes.h"
+#include "QMCore/Editor/QMTextLineStyle.h"
+#include "QMCore/Logging/QMLog.h"
+#include "QMCore/Model/QMUniversallyUniqueAttribute.h"
+#include "QMCore/RichText/QMTextEmbeddedContent.h"
+#include "QMCore/Utilities/QMStringSearch.h"
+
+#include "platform/text/AttributedString.h"
+#include "platform/text/TextValues.h"
+
+#include <QtGlobal>
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+using FixerRange = platform::TextRange;
+
+// The inline keys that newlines and placeholders never carry, in the order
+// they are removed.
+const QStringList& fixerInlineKeys()
+{
+    static const QStringList keys{ QMTextAttributes::bold(),          QMTextAttributes::italic(),
+                                   QMTextAttributes::highlighted(),   QMTextAttributes::strikethrough(),
+                                   QMTextAttributes::inlineCode(),    QMTextAttributes::autoLinkURL(),
+                                   QMTextAttributes::linkURL() };
+    return keys;
+}
+
+// What code blocks keep: their line style, the placeholder marks and the
+// provisional mark of marked text.
+const QStringList& fixerCodeBlockKeptKeys()
+{
+    static const QStringList keys{ QMTextAttributes::lineStyle(), QMTextAttributes::embeddedContent(),
+                                   QMTextAttributes::protectedContent(), QMTextAttributes::atomicUnit(),
+                                   QMTextAttributes::provisional() };
+    return keys;
+}
+
+FixerRange fixerClampedToText(FixerRange range, qsizetype length)
+{
+    if (range.isNotFound())
+        return FixerRange(length, 0);
+    return range.intersection(FixerRange(0, length));
+}
+
+// Whether `key` runs exactly over `range`, starting at its location.
+bool fixerRunCoversExactly(const platform::AttributedString& text, const QString& key, FixerRange range)
+{
+    FixerRange longest;
+    const QVariant value = text.attribute(key, range.location, &longest, range);
+    return value.isValid() && longest == range;
+}
+
+const platform::AttributedString& fixerEmptyText()
+{
+    static const platform::AttributedString empty;
+    return empty;
+}
+
+} // namespace
+
+QMEditorContentFixer::QMEditorContentFixer(QMEditorRichContentMutator& mutator)
+    : m_analyzer(&mutator.analyzer())
+    , m_mutator(&mutator)
+    , m_textStorage(&mutator.richTextStorage())
+    , m_steps(std::make_shared<QMEditorContentFixerSteps>())
+    , m_self(std::make_shared<QMEditorContentFixer*>(this))
+{
+}
+
+QMEditorContentFixer::~QMEditorContentFixer() = default;
+
+// ---- Collaborators ----
+
+QMEditorRichContentMutator& QMEditorContentFixer::mutator() const
+{
+    if (!m_mutator && m_textStorage)
+        m_mutator = dynamic_cast<QMEditorRichContentMutator*>(m_textStorage->mutator());
+    if (!m_mutator)
+        qFatal("QMEditorContentFixer did not have a mutator/textStorage, we MUST have one to work correctly.");
+    return *m_mutator;
+}
+
+const platform::AttributedString& QMEditorContentFixer::text() const
+{
+    if (m_textStorage)
+        return *m_textStorage;
+    return fixerEmptyText();
+}
+
+void QMEditorContentFixer::setSteps(std::shared_ptr<QMEditorContentFixerSteps> steps)
+{
+    m_steps = steps ? std::move(steps) : std::make_shared<QMEditorContentFixerSteps>();
+}
+
+// ---- Switches ----
+
+void QMEditorContentFixer::setPreventInsertingOrRemovingCharacters(bool prevent)
+{
+    if (prevent == m_preventInsertingOrRemovingCharacters)
+        return;
+    m_preventInsertingOrRemovingCharacters = prevent;
+    // Characters the text missed meanwhile are repaired now.
+    if (!prevent)
+        revalidateStorage();
+}
+
+void QMEditorContentFixer::setTrimBlankLinesFromEnds(bool trim)
+{
+    if (trim == m_trimBlankLinesFromEnds)
+        return;
+    m_trimBlankLinesFromEnds = trim;
+    revalidateStorage();
+}
+
+void QMEditorContentFixer::setPreventInsertingEmbeddedContent(bool prevent)
+{
+    if (prevent == m_preventInsertingEmbeddedContent)
+        return;
+    m_preventInsertingEmbeddedContent = prevent;
+    revalidateStorage();
+}
+
+void QMEditorContentFixer::revalidateStorage()
+{
+    if (!m_textStorage)
+        return;
+    m_textStorage->setNeedsRevalidation();
+    m_textStorage->revalidateIfNeeded();
+}
+
+// ---- The order of repairs ----
+
+QMEditorContentFixer::Range QMEditorContentFixer::fixAttributes()
+{
+    if (!m_textStorage)
+        return Range(0, 0);
+    return fixAttributesWith(Range(0, m_textStorage->length()));
+}
+
+QMEditorContentFixer::Range QMEditorContentFixer::fixAttributesWith(Range range)
+{
+    QMEditorRichContentMutator& contentMutator = mutator();
+    contentMutator.beginEditing();
+
+    Range result = range.united(fixLineStyles(range));
+    result = result.united(removeCharacterStyling(QStringLiteral("\n"), range));
+    result = result.united(removeCharacterStyling(QString(platform::AttachmentCharacter), range));
+    result = result.united(detectLinksAndHashtags(range));
+    const Range buttons = addButtonsBelowCodeBlocksAndRemoveUnusedButtons(range);
+    result = result.united(buttons.united(addButtonsBelowEmbeddedContent(range)));
+    result = result.united(fixListNumbersAndLineHeights(range));
+    result = result.united(fixAutomaticHeaders(range));
+
+    // Code blocks hold plain text only.
+    std::vector<Range> codeLines;
+    analyzer().enumerateFullLineTextInRange(fixerClampedToText(range, text().length()),
+                                            [&](Range line, const std::shared_ptr<const QMTextLineStyle>& style) {
+        if (style && style->isCodeBlock())
+            codeLines.push_back(line);
+        return true;
+    });
+    for (const Range& line : codeLines)
+        removeAttributesExcept(fixerCodeBlockKeptKeys(), line);
+
+    fixEmbeddedContentAttributes();
+    fixInlineCodeExpansion(range);
+
+    if (!m_preventInsertingOrRemovingCharacters) {
+        const std::weak_ptr<QMEditorContentFixer*> weakSelf = m_self;
+        contentMutator.executeNowOrAddProcessingDoneBlock([weakSelf](QMTextStorage&) {
+            if (const std::shared_ptr<QMEditorContentFixer*> self = weakSelf.lock())
+                (*self)->runDeferredPhase();
+        });
+    }
+
+    contentMutator.endEditing();
+    return result;
+}
+
+// ---- Attribute repairs ----
+
+QMEditorContentFixer::Range QMEditorContentFixer::removeCharacterStyling(const QString& string, Range range)
+{
+    const platform::AttributedString& current = text();
+    std::vector<std::pair<QString, Range>> removals;
+    enumerateOccurrencesOfString(current.string(), string, QMLiteralSearch, [&](QMRange found, bool&) {
+        const Range occurrence(found.location, found.length);
+        for (const QString& key : fixerInlineKeys()) {
+            if (current.attribute(key, occurrence.location).isValid())
+                removals.emplace_back(key, occurrence);
+        }
+    });
+    for (const auto& [key, occurrence] : removals)
+        mutator().removeAttribute(key, occurrence, QString());
+    return range;
+}
+
+void QMEditorContentFixer::removeAttributesExcept(const QStringList& keptKeys, Range range)
+{
+    const platform::AttributedString& current = text();
+    range = fixerClampedToText(range, current.length());
+    if (range.isEmpty())
+        return;
+    std::vector<std::pair<QString, Range>> removals;
+    current.enumerateAttributes(range, platform::EnumerationOptions::Forward,
+                                [&](const platform::TextAttributes& attributes, Range run, bool&) {
+        for (auto it = attributes.cbegin(); it != attributes.cend(); ++it) {
+            if (QMTextAttributes::isAttribute(it.key()) && !keptKeys.contains(it.key()))
+                removals.emplace_back(it.key(), run);
+        }
+    });
+    for (const auto& [key, run] : removals)
+        mutator().removeAttribute(key, run, QString());
+}
+
+void QMEditorContentFixer::fixEmbeddedContentAttributes()
+{
+    const platform::AttributedString& current = text();
+    const qsizetype length = current.length();
+    if (length == 0)
+        return;
+    const QString& contentKey = QMTextAttributes::embeddedContent();
+    const QString& protectedKey = QMTextAttributes::protectedContent();
+    const QString& atomicKey = QMTextAttributes::atomicUnit();
+    const QString& attachmentKey = platform::AttributeName::attachment;
+
+    std::vector<std::pair<QVariant, Range>> runs;
+    current.enumerateAttribute(contentKey, Range(0, length), platform::EnumerationOptions::Forward,
+                               [&](const QVariant& value, Range run, bool&) { runs.emplace_back(value, run); });
+
+    QMEditorRichContentMutator& contentMutator = mutator();
+    for (const auto& [value, run] : runs) {
+        if (!value.isValid()) {
+            // Plain text keeps neither mark, except the newlines next to a
+            // placeholder (the run's inner edges).
+            Range plain = run;
+            if (plain.location >= 1 && plain.length > 0)
+                plain = Range(plain.location + 1, plain.length - 1);
+            if (plain.length > 0 && plain.end() < length)
+                plain.length -= 1;
+            if (plain.length <= 0)
+                continue;
+            if (current.containsAttribute(protectedKey, plain))
+                contentMutator.removeAttribute(protectedKey, plain, QString());
+            if (current.containsAttribute(atomicKey, plain))
+                contentMutator.removeAttribute(atomicKey, plain, QString());
+            continue;
+        }
+
+        // The placeholder with its own newlines.
+        Range unit = run;
+        if (run.location >= 1 && analyzer().characterExists(u'\n', run.location - 1))
+            unit = Range(unit.location - 1, unit.length + 1);
+        if (run.end() < length && analyzer().characterExists(u'\n', run.end()))
+            unit.length += 1;
+
+        if (!current.attribute(attachmentKey, run.location).isValid())
+            contentMutator.addAttribute(attachmentKey, QMEditorContentBuilder::newEmbeddedContentAttachment(), run,
+                                        QString());
+
+        const auto content = platform::attributeObject<QMTextEmbeddedContent>(value);
+        if (!content)
+            continue;
+        if (!content->needProtection()) {
+            if (current.containsAttribute(protectedKey, unit))
+                contentMutator.removeAttribute(protectedKey, unit, QString());
+        } else if (!fixerRunCoversExactly(current, protectedKey, unit)) {
+            contentMutator.addAttribute(protectedKey, platform::attributeValue(QMTextProtectedContent::create()), unit,
+                                        QString());
+        }
+        if (!fixerRunCoversExactly(current, atomicKey, unit))
+            contentMutator.addAttribute(atomicKey, platform::attributeValue(QMTextAtomicUnit::create()), unit,
+                                        QString());
+    }
+}
+
+QMEditorContentFixer::Range QMEditorContentFixer::fixInlineCodeExpansion(Range range)
+{
+    const platform::AttributedString& current = text();
+    const qsizetype length = current.length();
+    if (length == 0)
+        return range;
+    Range widened = fixerClampedToText(range, length);
+    if (widened.location >= 1)
+        widened = Range(widened.location - 1, widened.length + 1);
+    if (widened.end() < length)
+        widened.length += 1;
+
+    const QString& codeKey = QMTextAttributes::inlineCode();
+    const QString& expansionKey = QMTextAttributes::expansion();
+    std::vector<Range> codeRuns;
+    std::vector<Range> plainRuns;
+    current.enumerateAttribute(codeKey, widened, platform::EnumerationOptions::Forward,
+                               [&](const QVariant& value, Range run, bool&) {
+        (value.isValid() ? codeRuns : plainRuns).push_back(run);
+    });
+
+    for (const Range& run : codeRuns) {
+        Range code;
+        current.attribute(codeKey, run.location, &code, Range(0, length));
+        if (code.location > 0)
+            markExpansion(code.location - 1, 1);
+        if (code.end() < length)
+            markExpansion(code.end(), 1);
+    }
+
+    // A mark stays only on a character next to inline code.
+    const auto carriesCode = [&](qsizetype index) { return current.attribute(codeKey, index).isValid(); };
+    for (const Range& run : plainRuns) {
+        bool stale = false;
+        current.enumerateAttribute(expansionKey, run, platform::EnumerationOptions::Forward,
+                                   [&](const QVariant& value, Range marked, bool&) {
+            if (!value.isValid())
+                return;
+            const bool besideCode = (marked.location > 0 && carriesCode(marked.location - 1))
+                || (marked.end() < length && carriesCode(marked.end()));
+            if (!besideCode)
+                stale = true;
+        });
+        if (stale)
+            mutator().removeAttribute(expansionKey, run, QString());
+    }
+    return widened;
+}
+
+void QMEditorContentFixer::markExpansion(qsizetype location, qsizetype length)
+{
+    const platform::AttributedString& current = text();
+    if (location < 0 || location >= current.length() || current.string().at(location) != u' ')
+        return;
+    Range longest;
+    if (current.attribute(QMTextAttributes::expansion(), location, &longest, Range(0, current.length())).isValid())
+        return;
+    mutator().addAttribute(QMTextAttributes::expansion(), QVariant(1), Range(location, length), QString());
+}
+
+// ---- Deferred phase ----
+
+void QMEditorContentFixer::runDeferredPhase()
+{
+    ++m_numberOfTimesRecursivelyCalled;
+    if (m_numberOfTimesRecursivelyCalled < maximumRecursionDepth) {
+        QMEditorRichContentMutator& contentMutator = mutator();
+        contentMutator.beginEditing();
+        insertMissingCharacters();
+        splitUngroupableEmbeddedContent();
+        if (m_preventInsertingEmbeddedContent)
+            removeAllEmbeddedContent();
+        contentMutator.endEditing();
+    } else {
+        // Two repairs keep undoing each other: stop here.
+        QMLogError("%@", QStringLiteral("We are recursivlely calling fix up attributes. Recursion count: ")
+                             + QString::number(m_numberOfTimesRecursivelyCalled));
+    }
+    --m_numberOfTimesRecursivelyCalled;
+}
+
+void QMEditorContentFixer::splitUngroupableEmbeddedContent()
+{
+    struct Split {
+        qsizetype index;
+        QList<QMEmbeddedURLRef> urls;
+    };
+    std::vector<Split> splits;
+    analyzer().enumerateEmbeddedContent([&](const std::shared_ptr<const QMTextEmbeddedContent>& content, Range,
+                                            qsizetype index, bool&) {
+        if (!content || content->embeddedURLs().size() < 2)
+            return;
+        QList<QMEmbeddedURLRef> ungroupable;
+        for (const QMEmbeddedURLRef& url : content->embeddedURLs()) {
+            if (!QMTextEmbeddedContent::groupableTypes().contains(url->urlType()))
+                ungroupable.append(url);
+        }
+        if (!ungroupable.isEmpty())
+            splits.push_back({ index, ungroupable });
+    });
+    // Last group first, so the content breaks of earlier groups keep their
+    // numbers.
+    QMEditorRichContentMutator& contentMutator = mutator();
+    for (auto split = splits.rbegin(); split != splits.rend(); ++split) {
+        contentMutator.removeEmbeddedURLs(split->urls);
+        for (const QMEmbeddedURLRef& url : split->urls)
+            contentMutator.insertEmbeddedContent(QMTextEmbeddedContent::create({ url }), split->index + 1);
+    }
+}
+
+void QMEditorContentFixer::removeAllEmbeddedContent()
+{
+    std::vector<std::shared_ptr<const QMTextEmbeddedContent>> contents;
+    analyzer().enumerateEmbeddedContent([&](const std::shared_ptr<const QMTextEmbeddedContent>& content, Range,
+                                            qsizetype, bool&) {
+        if (content)
+            contents.push_back(content);
+    });
+    QMEditorRichContentMutator& contentMutator = mutator();
+    for (const auto& content : contents)
+        contentMutator.removeEmbeddedContent(content);
+}
