@@ -121,65 +121,81 @@ struct SyncSetup {
 
 } // namespace
 
-TEST(QMRichTextControlSync, oneViewPerCheckedLineAndCodeBlockButton)
-{
-    EXPECT_WITH_FONTS({
-        SyncSetup setup;
-        setup.layoutManager.syncTextControls();
-        ASSERT_EQ(setup.delegate->checkboxes.size(), 1u);
-        ASSERT_EQ(setup.delegate->buttons.size(), 1u);
-        const auto& checkbox = setup.delegate->checkboxes.front();
-        const auto& button = setup.delegate->buttons.front();
-        EXPECT_EQ(setup.layoutManager.textControls().size(), 2u);
-        EXPECT_EQ(setup.layoutManager.textControls().at(setup.task->identifier()), checkbox);
-        EXPECT_EQ(setup.layoutManager.textControls().at(setup.code->identifier()), button);
-        EXPECT_TRUE(button->attached);
-        EXPECT_EQ(button->storage, &setup.storage);
-        EXPECT_EQ(button->container, setup.container);
-        EXPECT_TRUE(checkbox->attached);
-        EXPECT_EQ(checkbox->storage, &setup.storage);
-        EXPECT_EQ(checkbox->container, setup.container);
-        EXPECT_TRUE(checkbox->style->isEqual(*setup.task));
-        EXPECT_TRUE(button->style->isEqual(*setup.code));
-        EXPECT_TRUE(checkbox->handler);
-        EXPECT_FALSE(setup.layoutManager.needSyncTextControls());
-        // The button sits below the code line, at least 40 × 36.
-        EXPECT_GE(button->currentFrame.width(), 40);
-        EXPECT_GT(button->currentFrame.y(), checkbox->currentFrame.y());
-
-        // Again: the same views, nothing made anew; a read-only storage
-        // disables them.
-        setup.storage.setUserEditable(false);
-        setup.layoutManager.syncTextControls();
-        EXPECT_EQ(setup.delegate->checkboxes.size(), 1u);
-        EXPECT_EQ(setup.delegate->buttons.size(), 1u);
-        EXPECT_FALSE(checkbox->enabled);
-        EXPECT_FALSE(button->enabled);
-
-        // The checked line leaves the text: its view goes at the edit's end.
-        setup.storage.replaceCharacters(TextRange(0, 5), QString());
-        EXPECT_FALSE(checkbox->attached);
-        EXPECT_EQ(setup.layoutManager.textControls().count(setup.task->identifier()), 0u);
-        EXPECT_TRUE(button->attached);
-
-        // An empty text drops every view at once.
-        setup.storage.replaceCharacters(TextRange(0, setup.storage.length()), QString());
-        EXPECT_FALSE(button->attached);
-        EXPECT_TRUE(setup.layoutManager.textControls().empty());
-    });
-}
-
-TEST(QMRichTextControlSync, aDelegateWithoutCheckboxesGetsOnlyButtons)
+// The layout checks run in a forked child, which must not make checkboxes:
+// their image look-up may log, and a forked child must not take the locks
+// of threads it left behind. Checkbox making is checked in this process.
+TEST(QMRichTextControlSync, oneButtonPerCodeBlockFollowingTheText)
 {
     EXPECT_WITH_FONTS({
         SyncSetup setup;
         setup.delegate->makesCheckboxes = false;
         setup.layoutManager.syncTextControls();
-        EXPECT_TRUE(setup.delegate->checkboxes.empty());
+        EXPECT_TRUE(setup.delegate->checkboxes.empty()) << "a delegate without checkboxes gets none";
         ASSERT_EQ(setup.delegate->buttons.size(), 1u);
+        const auto& button = setup.delegate->buttons.front();
         EXPECT_EQ(setup.layoutManager.textControls().size(), 1u);
-        EXPECT_EQ(setup.layoutManager.textControls().count(setup.task->identifier()), 0u);
+        EXPECT_EQ(setup.layoutManager.textControls().at(setup.code->identifier()), button);
+        EXPECT_TRUE(button->attached);
+        EXPECT_EQ(button->storage, &setup.storage);
+        EXPECT_EQ(button->container, setup.container);
+        EXPECT_TRUE(button->style->isEqual(*setup.code));
+        EXPECT_FALSE(setup.layoutManager.needSyncTextControls());
+        // Below the code line (the second), at least 40 × 36.
+        EXPECT_GE(button->currentFrame.width(), 40);
+        EXPECT_GE(button->currentFrame.height(), 36);
+        EXPECT_GT(button->currentFrame.y(), setup.layoutManager.lineFragmentRectForGlyphAtIndex(5).y());
+
+        // Again: the same view, nothing made anew; a read-only storage
+        // disables it.
+        setup.storage.setUserEditable(false);
+        setup.layoutManager.syncTextControls();
+        EXPECT_EQ(setup.delegate->buttons.size(), 1u);
+        EXPECT_FALSE(button->enabled);
+
+        // Another line leaves the text: the view stays; the code line
+        // leaves: its view goes at the edit's end.
+        setup.storage.replaceCharacters(TextRange(0, 5), QString());
+        EXPECT_TRUE(button->attached);
+        EXPECT_EQ(setup.delegate->buttons.size(), 1u);
+        setup.storage.replaceCharacters(TextRange(0, 5), QString());
+        EXPECT_FALSE(button->attached);
+        EXPECT_TRUE(setup.layoutManager.textControls().empty());
     });
+}
+
+TEST(QMRichTextControlSync, checkboxesAreMadeOnceAndReplacedByTheOtherKind)
+{
+    QMRichTextStorage storage;
+    QMRichLayoutManager layoutManager;
+    storage.addLayoutManager(&layoutManager);
+    auto delegate = std::make_shared<SyncDelegate>();
+    layoutManager.setRichLayoutDelegate(delegate);
+    const auto task = editortest::listStyle(QMTextLineListStyleChecked);
+
+    const auto made = layoutManager.textControl(task);
+    ASSERT_EQ(delegate->checkboxes.size(), 1u);
+    EXPECT_EQ(made, delegate->checkboxes.front());
+    EXPECT_EQ(delegate->checkboxes.front()->storage, &storage);
+    EXPECT_TRUE(delegate->checkboxes.front()->handler) << "the toggle reaches the mutator";
+    EXPECT_EQ(layoutManager.textControl(task), made) << "reused by identifier";
+    EXPECT_EQ(delegate->checkboxes.size(), 1u);
+
+    // The same line becomes the end of a code block: a button replaces the
+    // checkbox, which leaves its superview.
+    auto asCode = task->mutableCopy();
+    asCode->setListStyle(QMTextLineListStyleNone);
+    const auto button = layoutManager.textControl(asCode);
+    ASSERT_EQ(delegate->buttons.size(), 1u);
+    EXPECT_EQ(button, delegate->buttons.front());
+    EXPECT_EQ(delegate->checkboxes.front()->removals, 1);
+    EXPECT_EQ(layoutManager.textControls().at(task->identifier()), button);
+
+    // A delegate that makes no checkboxes: none, and the entry goes.
+    delegate->makesCheckboxes = false;
+    EXPECT_EQ(layoutManager.textControl(task), nullptr);
+    EXPECT_TRUE(layoutManager.textControls().empty());
+    EXPECT_EQ(delegate->buttons.front()->removals, 1);
+    storage.removeLayoutManager(&layoutManager);
 }
 
 TEST(QMRichTextControlSync, withoutLayoutNoViewIsMadeAndSynchronisationIsAskedAgain)
