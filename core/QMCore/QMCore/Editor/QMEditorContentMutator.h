@@ -158,11 +158,11 @@ public:
     // content break `breakIndex`, "Insert Text"; caret after it.
     void insertText(const QString& text, qsizetype breakIndex, qsizetype newLineCount = 2);
     // "Insert Image".
-    void insertEmbeddedContent(const EmbeddedContentRef& content, qsizetype breakIndex,
-                               bool shouldChangeSelection = true);
+    void insertEmbeddedContent(
+        const EmbeddedContentRef& content, qsizetype breakIndex, bool shouldChangeSelection = true);
     // Photos and videos join a gallery directly below the paragraph.
-    void insertEmbeddedContentBelowParagraphAtLocation(const EmbeddedContentRef& content, qsizetype location,
-                                                       bool shouldChangeSelection = true);
+    void insertEmbeddedContentBelowParagraphAtLocation(
+        const EmbeddedContentRef& content, qsizetype location, bool shouldChangeSelection = true);
     // On a line of its own above the line at `location`; answers the break
     // index used.
     qsizetype insertEmbeddedContentAtLocation(const EmbeddedContentRef& content, qsizetype location);
@@ -205,8 +205,8 @@ public:
 
     // `text` given the line style at the insertion point when it starts a
     // line. The plain editor has no line styles: `text` unchanged.
-    virtual platform::AttributedString attributedStringFixingLineStyleIn(const platform::AttributedString& text,
-                                                                         Range range) const;
+    virtual platform::AttributedString attributedStringFixingLineStyleIn(
+        const platform::AttributedString& text, Range range) const;
 
 private:
     QMTextStorage& m_textStorage;
@@ -233,5 +233,6 @@ private:
     // Nested inside the event group.
     void beginUndoGrouping();
     void endUndoGrouping(const QString& name);
-    void replaceEmbeddedContentValue(const EmbeddedContentRef& found, const std::shared_ptr<QMTextEmbeddedContent>& value);
+    void replaceEmbeddedContentValue(
+        const EmbeddedContentRef& found, const std::shared_ptr<QMTextEmbeddedContent>& value);
 };

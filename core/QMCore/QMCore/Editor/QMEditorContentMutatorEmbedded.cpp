@@ -7,6 +7,7 @@
 #include "QMCore/Editor/QMEditorContentAnalyzer.h"
 #include "QMCore/Editor/QMTextAttributes.h"
 #include "QMCore/Editor/QMTextLineStyle.h"
+#include "QMCore/Product/QMLocalizedString.h"
 #include "QMCore/RichText/QMTextEmbeddedContent.h"
 
 #include "platform/text/TextAttributeObject.h"
@@ -39,23 +40,23 @@ QSet<QString> embeddedMutatorIdentifiers(const QList<QMEmbeddedURLRef>& urls)
 // The attribute range of the stored content that is `content` itself, or
 // else the first with the same identifier, or else the first with the same
 // URLs; not found when none.
-TextRange embeddedMutatorStoredRange(const QMEditorContentAnalyzer& analyzer,
-                                     const QMEditorContentMutator::EmbeddedContentRef& content)
+TextRange embeddedMutatorStoredRange(
+    const QMEditorContentAnalyzer& analyzer, const QMEditorContentMutator::EmbeddedContentRef& content)
 {
     TextRange byIdentity = TextRange::notFound();
     TextRange byIdentifier = TextRange::notFound();
     TextRange byURLs = TextRange::notFound();
-    analyzer.enumerateEmbeddedContent([&](const QMEditorContentMutator::EmbeddedContentRef& stored, TextRange range,
-                                          qsizetype, bool& stop) {
-        if (stored == content) {
-            byIdentity = range;
-            stop = true;
-        } else if (byIdentifier.isNotFound() && stored->identifier() == content->identifier()) {
-            byIdentifier = range;
-        } else if (byURLs.isNotFound() && stored->momentsAreEqual(content.get())) {
-            byURLs = range;
-        }
-    });
+    analyzer.enumerateEmbeddedContent(
+        [&](const QMEditorContentMutator::EmbeddedContentRef& stored, TextRange range, qsizetype, bool& stop) {
+            if (stored == content) {
+                byIdentity = range;
+                stop = true;
+            } else if (byIdentifier.isNotFound() && stored->identifier() == content->identifier()) {
+                byIdentifier = range;
+            } else if (byURLs.isNotFound() && stored->momentsAreEqual(content.get())) {
+                byURLs = range;
+            }
+        });
     if (!byIdentity.isNotFound())
         return byIdentity;
     return byIdentifier.isNotFound() ? byURLs : byIdentifier;
@@ -63,8 +64,8 @@ TextRange embeddedMutatorStoredRange(const QMEditorContentAnalyzer& analyzer,
 
 } // namespace
 
-void QMEditorContentMutator::replaceEmbeddedContentValue(const EmbeddedContentRef& found,
-                                                         const std::shared_ptr<QMTextEmbeddedContent>& value)
+void QMEditorContentMutator::replaceEmbeddedContentValue(
+    const EmbeddedContentRef& found, const std::shared_ptr<QMTextEmbeddedContent>& value)
 {
     if (!found || !value)
         return;
@@ -83,13 +84,14 @@ void QMEditorContentMutator::insertText(const QString& text, qsizetype breakInde
     const QString inserted = text + QString(feeds, u'\n');
     beginEditing();
     const TextAttributes attributes = textStorage().suggestedTypingAttributesForInsertionLocation(target.location);
-    replaceContentInRange(target, AttributedString(inserted, attributes), QStringLiteral("Insert Text"));
+    replaceContentInRange(
+        target, AttributedString(inserted, attributes), QMCoreLocalizedString(QStringLiteral("Insert Text")));
     safelySelectLocation(target.location + inserted.size());
     endEditing();
 }
 
-void QMEditorContentMutator::insertEmbeddedContent(const EmbeddedContentRef& content, qsizetype breakIndex,
-                                                   bool shouldChangeSelection)
+void QMEditorContentMutator::insertEmbeddedContent(
+    const EmbeddedContentRef& content, qsizetype breakIndex, bool shouldChangeSelection)
 {
     if (!content)
         return;
@@ -108,21 +110,21 @@ void QMEditorContentMutator::insertEmbeddedContent(const EmbeddedContentRef& con
     if (placeholder.length() > 0 && !attributes.isEmpty())
         placeholder.addAttributes(attributes, TextRange(0, 1));
     beginEditing();
-    replaceContentInRange(target, placeholder, QStringLiteral("Insert Image"));
+    replaceContentInRange(target, placeholder, QMCoreLocalizedString(QStringLiteral("Insert Image")));
     if (shouldChangeSelection)
         safelySelectLocation(target.location + placeholder.length());
     endEditing();
 }
 
-void QMEditorContentMutator::insertEmbeddedContentBelowParagraphAtLocation(const EmbeddedContentRef& content,
-                                                                           qsizetype location,
-                                                                           bool shouldChangeSelection)
+void QMEditorContentMutator::insertEmbeddedContentBelowParagraphAtLocation(
+    const EmbeddedContentRef& content, qsizetype location, bool shouldChangeSelection)
 {
     if (!content)
         return;
     const qsizetype start = std::clamp<qsizetype>(location, 0, textStorage().length());
     const qsizetype breakIndex = analyzer().contentBreakIndexForPosition(start, true);
-    const EmbeddedContentRef above = qm_content_analyzer::embeddedContentDirectlyBeforeContentBreak(analyzer(), breakIndex);
+    const EmbeddedContentRef above
+        = qm_content_analyzer::embeddedContentDirectlyBeforeContentBreak(analyzer(), breakIndex);
     if (above && !above->embeddedURLs().isEmpty() && embeddedMutatorHasGroupableType(*above)
         && embeddedMutatorHasGroupableType(*content)) {
         // New photos join the gallery just above the caret.
@@ -136,7 +138,8 @@ qsizetype QMEditorContentMutator::insertEmbeddedContentAtLocation(const Embedded
 {
     beginEditing();
     beginUndoGrouping();
-    const TextRange line = analyzer().rangeOfLineTextForRange(TextRange(clampedRange(TextRange(location, 0)).location, 0));
+    const TextRange line
+        = analyzer().rangeOfLineTextForRange(TextRange(clampedRange(TextRange(location, 0)).location, 0));
     const qsizetype lineStart = line.isNotFound() ? textStorage().length() : line.location;
     if (line.length > 0)
         replaceContentInRange(TextRange(lineStart, 0), QStringLiteral("\n"));
@@ -147,8 +150,8 @@ qsizetype QMEditorContentMutator::insertEmbeddedContentAtLocation(const Embedded
     return breakIndex;
 }
 
-void QMEditorContentMutator::updateEmbeddedContent(const EmbeddedContentRef& content,
-                                                   const EmbeddedContentUpdateBlock& updateBlock)
+void QMEditorContentMutator::updateEmbeddedContent(
+    const EmbeddedContentRef& content, const EmbeddedContentUpdateBlock& updateBlock)
 {
     if (!content || !updateBlock)
         return;
@@ -190,8 +193,8 @@ void QMEditorContentMutator::insertMomentURLs(const QList<QUrl>& momentURLs, con
     insertEmbeddedURLs(urls, containedURL);
 }
 
-void QMEditorContentMutator::insertEmbeddedURLs(const QList<QMEmbeddedURLRef>& urls, const EmbeddedContentRef& content,
-                                                qsizetype index)
+void QMEditorContentMutator::insertEmbeddedURLs(
+    const QList<QMEmbeddedURLRef>& urls, const EmbeddedContentRef& content, qsizetype index)
 {
     if (!content || urls.isEmpty())
         return;
@@ -200,8 +203,8 @@ void QMEditorContentMutator::insertEmbeddedURLs(const QList<QMEmbeddedURLRef>& u
     replaceEmbeddedContentValue(content, copy);
 }
 
-void QMEditorContentMutator::moveEmbeddedURLs(const QList<QMEmbeddedURLRef>& urls, const EmbeddedContentRef& content,
-                                              qsizetype index)
+void QMEditorContentMutator::moveEmbeddedURLs(
+    const QList<QMEmbeddedURLRef>& urls, const EmbeddedContentRef& content, qsizetype index)
 {
     if (!content || urls.isEmpty())
         return;
@@ -319,7 +322,8 @@ void QMEditorContentMutator::removeEmbeddedContent(const EmbeddedContentRef& con
     const TextRange placeholder = analyzer().rangeOfEmbeddedContentPlaceholderAtIndex(index);
     if (placeholder.isNotFound())
         return;
-    replaceContentInRange(placeholder, AttributedString(replacement), QStringLiteral("Remove Image"));
+    replaceContentInRange(
+        placeholder, AttributedString(replacement), QMCoreLocalizedString(QStringLiteral("Remove Image")));
 }
 
 void QMEditorContentMutator::moveEmbeddedContent(const EmbeddedContentRef& content, qsizetype breakIndex)
@@ -330,7 +334,8 @@ void QMEditorContentMutator::moveEmbeddedContent(const EmbeddedContentRef& conte
     if (from == TextRange::NotFound)
         return;
     const auto insertion = [&] {
-        const TextRange target = analyzer().replacementRangeForInsertingEmbeddedContentInContentBreakAtIndex(breakIndex);
+        const TextRange target
+            = analyzer().replacementRangeForInsertingEmbeddedContentInContentBreakAtIndex(breakIndex);
         if (!target.isNotFound())
             replaceContentInRange(target, content->embeddableAttributedText());
     };
@@ -354,7 +359,7 @@ void QMEditorContentMutator::moveEmbeddedContent(const EmbeddedContentRef& conte
         removal();
         insertion();
     }
-    endUndoGrouping(QStringLiteral("Move Image"));
+    endUndoGrouping(QMCoreLocalizedString(QStringLiteral("Move Image")));
     endEditing();
 }
 
@@ -371,6 +376,6 @@ void QMEditorContentMutator::moveEmbeddedURL(const QMEmbeddedURLRef& url, qsizet
     const TextRange target = analyzer().replacementRangeForInsertingEmbeddedContentInContentBreakAtIndex(breakIndex);
     if (!target.isNotFound())
         replaceContentInRange(target, moved->embeddableAttributedText());
-    endUndoGrouping(QStringLiteral("Move Image"));
+    endUndoGrouping(QMCoreLocalizedString(QStringLiteral("Move Image")));
     endEditing();
 }

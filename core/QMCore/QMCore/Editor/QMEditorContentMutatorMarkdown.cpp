@@ -7,6 +7,7 @@
 #include "QMCore/Editor/QMEditorContentAnalyzer.h"
 #include "QMCore/Editor/QMEditorContentSupport.h"
 #include "QMCore/Editor/QMTextAttributes.h"
+#include "QMCore/Product/QMLocalizedString.h"
 
 #include "platform/foundation/VariantNumbers.h"
 
@@ -47,20 +48,21 @@ QList<TextRange> markdownMutatorLines(const QMEditorContentAnalyzer& analyzer, T
 void QMEditorContentMutator::toggleBoldForRange(TextRange range)
 {
     if (!adjustSelectionIfAttributePresent(QMTextAttributes::bold(), range))
-        applyString(QStringLiteral("**"), range, QStringLiteral("Bold"));
+        applyString(QStringLiteral("**"), range, QMCoreLocalizedString(QStringLiteral("Bold")));
 }
 
 void QMEditorContentMutator::toggleItalicForRange(TextRange range)
 {
     if (!adjustSelectionIfAttributePresent(QMTextAttributes::italic(), range))
-        applyString(QStringLiteral("*"), range, QStringLiteral("Italic"));
+        applyString(QStringLiteral("*"), range, QMCoreLocalizedString(QStringLiteral("Italic")));
 }
 
 void QMEditorContentMutator::applyString(const QString& marker, TextRange range, const QString& actionName)
 {
     const TextRange clamped = clampedRange(range);
     const QString& string = textStorage().string();
-    const TextRange line = QMEditorContentSupport::editorContentLineTextRangeForRange(string, TextRange(clamped.location, 0));
+    const TextRange line
+        = QMEditorContentSupport::editorContentLineTextRangeForRange(string, TextRange(clamped.location, 0));
     const TextRange header = line.isNotFound()
         ? TextRange::notFound()
         : QMEditorContentSupport::rangeOfHeaderMarkdownForLineRange(string, line, true);
@@ -95,17 +97,15 @@ bool QMEditorContentMutator::adjustSelectionIfAttributePresent(const QString& ke
         safelySelectLocation(run.location == location ? location : run.end());
         return true;
     }
-    if (location > 0 && location - 1 < storage.length() && markdownMutatorValueIsOn(storage.attribute(key, location - 1))) {
+    if (location > 0 && location - 1 < storage.length()
+        && markdownMutatorValueIsOn(storage.attribute(key, location - 1))) {
         safelySelectLocation(location - 1);
         return true;
     }
     return false;
 }
 
-bool QMEditorContentMutator::isLinkValidURL(const QString& string)
-{
-    return componentsFromLink(string).has_value();
-}
+bool QMEditorContentMutator::isLinkValidURL(const QString& string) { return componentsFromLink(string).has_value(); }
 
 std::optional<QUrl> QMEditorContentMutator::componentsFromLink(const QString& string)
 {
@@ -134,12 +134,12 @@ void QMEditorContentMutator::applyLink(const QString& link, const QString& title
         return;
     MutableAttributedString replacement(attributedStringFixingLineStyleIn(linked, clamped));
     replacement.append(AttributedString(QStringLiteral(" ")));
-    replaceContentInRange(clamped, replacement, QStringLiteral("Link"));
+    replaceContentInRange(clamped, replacement, QMCoreLocalizedString(QStringLiteral("Link")));
 }
 
 void QMEditorContentMutator::removeLinkFromRange(TextRange range)
 {
-    removeAttribute(QMTextAttributes::linkURL(), range, QStringLiteral("Remove Link"));
+    removeAttribute(QMTextAttributes::linkURL(), range, QMCoreLocalizedString(QStringLiteral("Remove Link")));
 }
 
 void QMEditorContentMutator::increaseIndentForRange(TextRange range)
@@ -174,9 +174,8 @@ TextRange QMEditorContentMutator::insertStringAtStartOfEachLineForRange(const QS
             adjusted.location += added;
         else if (position < adjusted.end())
             adjusted.length += added;
-        const platform::TextAttributes attributes = position < textStorage().length()
-            ? textStorage().attributesAt(position)
-            : platform::TextAttributes();
+        const platform::TextAttributes attributes
+            = position < textStorage().length() ? textStorage().attributesAt(position) : platform::TextAttributes();
         replaceContentInRange(TextRange(position, 0), AttributedString(string, attributes));
         shift += added;
     }

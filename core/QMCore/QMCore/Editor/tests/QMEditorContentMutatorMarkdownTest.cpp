@@ -29,7 +29,7 @@ TEST(QMEditorContentMutatorMarkdownTest, boldMarkersGoAroundTheSelectionOutsideH
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
-        MutatorRig rig{ AttributedString(c.text) };
+        MutatorRig rig { AttributedString(c.text) };
         rig.mutator.toggleBoldForRange(c.range);
         EXPECT_EQ(rig.string(), c.expected);
         EXPECT_EQ(rig.editor.selection, c.selection);
@@ -85,7 +85,7 @@ TEST(QMEditorContentMutatorMarkdownTest, indentationByTabsAndListMarkers)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
-        MutatorRig rig{ AttributedString(c.text) };
+        MutatorRig rig { AttributedString(c.text) };
         rig.editor.selection = c.range;
         if (c.increase)
             rig.mutator.increaseIndentForRange(c.range);
@@ -99,7 +99,7 @@ TEST(QMEditorContentMutatorMarkdownTest, indentationByTabsAndListMarkers)
 
 TEST(QMEditorContentMutatorMarkdownTest, linksWithAndWithoutTitle)
 {
-    MutatorRig automatic{ AttributedString("see x") };
+    MutatorRig automatic { AttributedString("see x") };
     automatic.mutator.applyLink(QStringLiteral("example.com"), QString(), TextRange(4, 1));
     EXPECT_EQ(automatic.string(), QStringLiteral("see example.com "));
     EXPECT_TRUE(automatic.storage.attribute(QMTextAttributes::autoLinkURL(), 4).toBool());
@@ -107,16 +107,17 @@ TEST(QMEditorContentMutatorMarkdownTest, linksWithAndWithoutTitle)
     EXPECT_FALSE(automatic.storage.attribute(QMTextAttributes::autoLinkURL(), 15).isValid());
     EXPECT_EQ(automatic.editor.undoManager.undoActionName(), QStringLiteral("Link"));
 
-    MutatorRig titled{ AttributedString("see x") };
+    MutatorRig titled { AttributedString("see x") };
     titled.mutator.applyLink(QStringLiteral("  example.com\n"), QStringLiteral("Ex"), TextRange(4, 1));
     EXPECT_EQ(titled.string(), QStringLiteral("see Ex "));
     const QUrl url = titled.storage.attribute(QMTextAttributes::linkURL(), 4).toUrl();
     EXPECT_EQ(url.scheme(), QStringLiteral("http"));
     EXPECT_TRUE(url.toString().contains(QStringLiteral("example.com")));
 
-    MutatorRig secure{ AttributedString("x") };
+    MutatorRig secure { AttributedString("x") };
     secure.mutator.applyLink(QStringLiteral("https://a.org/p"), QStringLiteral("A"), TextRange(0, 1));
-    EXPECT_EQ(secure.storage.attribute(QMTextAttributes::linkURL(), 0).toUrl(), QUrl(QStringLiteral("https://a.org/p")));
+    EXPECT_EQ(
+        secure.storage.attribute(QMTextAttributes::linkURL(), 0).toUrl(), QUrl(QStringLiteral("https://a.org/p")));
     secure.mutator.removeLinkFromRange(TextRange(0, 2));
     EXPECT_FALSE(secure.storage.containsAttribute(QMTextAttributes::linkURL()));
     EXPECT_EQ(secure.editor.undoManager.undoActionName(), QStringLiteral("Remove Link"));
@@ -124,7 +125,7 @@ TEST(QMEditorContentMutatorMarkdownTest, linksWithAndWithoutTitle)
     EXPECT_TRUE(secure.storage.attribute(QMTextAttributes::linkURL(), 0).isValid());
 
     // No URL, no change.
-    MutatorRig none{ AttributedString("x") };
+    MutatorRig none { AttributedString("x") };
     none.mutator.applyLink(QStringLiteral("  \n"), QStringLiteral("A"), TextRange(0, 1));
     EXPECT_EQ(none.string(), QStringLiteral("x"));
     EXPECT_FALSE(QMEditorContentMutator::isLinkValidURL(QStringLiteral(" ")));
@@ -152,7 +153,7 @@ TEST(QMEditorContentMutatorMarkdownTest, removeStringIfPresentOnlyAtTheExactLoca
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.location);
-        MutatorRig rig{ AttributedString("ab**cd") };
+        MutatorRig rig { AttributedString("ab**cd") };
         rig.editor.selection = c.selection;
         EXPECT_EQ(rig.mutator.removeStringIfPresent(QStringLiteral("**"), c.location), c.removed);
         EXPECT_EQ(rig.string(), c.text);
