@@ -7,6 +7,7 @@
 #include "QMCore/Editor/QMEditorContentAnalyzer.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/ModelExtensions/QMUndoRegistration.h"
+#include "QMCore/Product/QMLocalizedString.h"
 
 #include "platform/foundation/VariantNumbers.h"
 #include "platform/text/AttributedStringArchiving.h"
@@ -165,7 +166,8 @@ void QMEditorContentMutator::setUndoActionName(const QString& name)
     QMUndoManager* manager = undoManager();
     if (!manager || name.isEmpty() || manager->isUndoing() || manager->isRedoing())
         return;
-    manager->setActionName(name);
+    // Names are keys of the core's localized strings (the English name).
+    manager->setActionName(QMCoreLocalizedString(name));
 }
 
 void QMEditorContentMutator::beginUndoGrouping()

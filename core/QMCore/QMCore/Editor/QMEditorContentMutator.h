@@ -8,7 +8,8 @@
 //  - registers its inverse with the delegate's undo manager (undo replays
 //    the inverse through the same operation, which registers the redo) and
 //    names the undo step when a name is given and the manager is neither
-//    undoing nor redoing;
+//    undoing nor redoing (a name is the English key of a core localized
+//    string: "Insert Image" is shown translated);
 //  - runs inside the storage's beginEditing()/endEditing(), so its
 //    post-processing runs once, when the outermost bracket closes;
 //  - reports one content change to the delegate per outermost bracket.

@@ -7,7 +7,6 @@
 #include "QMCore/Editor/QMEditorContentAnalyzer.h"
 #include "QMCore/Editor/QMTextAttributes.h"
 #include "QMCore/Editor/QMTextLineStyle.h"
-#include "QMCore/Product/QMLocalizedString.h"
 #include "QMCore/RichText/QMTextEmbeddedContent.h"
 
 #include "platform/text/TextAttributeObject.h"
@@ -84,8 +83,7 @@ void QMEditorContentMutator::insertText(const QString& text, qsizetype breakInde
     const QString inserted = text + QString(feeds, u'\n');
     beginEditing();
     const TextAttributes attributes = textStorage().suggestedTypingAttributesForInsertionLocation(target.location);
-    replaceContentInRange(
-        target, AttributedString(inserted, attributes), QMCoreLocalizedString(QStringLiteral("Insert Text")));
+    replaceContentInRange(target, AttributedString(inserted, attributes), QStringLiteral("Insert Text"));
     safelySelectLocation(target.location + inserted.size());
     endEditing();
 }
@@ -110,7 +108,7 @@ void QMEditorContentMutator::insertEmbeddedContent(
     if (placeholder.length() > 0 && !attributes.isEmpty())
         placeholder.addAttributes(attributes, TextRange(0, 1));
     beginEditing();
-    replaceContentInRange(target, placeholder, QMCoreLocalizedString(QStringLiteral("Insert Image")));
+    replaceContentInRange(target, placeholder, QStringLiteral("Insert Image"));
     if (shouldChangeSelection)
         safelySelectLocation(target.location + placeholder.length());
     endEditing();
@@ -322,8 +320,7 @@ void QMEditorContentMutator::removeEmbeddedContent(const EmbeddedContentRef& con
     const TextRange placeholder = analyzer().rangeOfEmbeddedContentPlaceholderAtIndex(index);
     if (placeholder.isNotFound())
         return;
-    replaceContentInRange(
-        placeholder, AttributedString(replacement), QMCoreLocalizedString(QStringLiteral("Remove Image")));
+    replaceContentInRange(placeholder, AttributedString(replacement), QStringLiteral("Remove Image"));
 }
 
 void QMEditorContentMutator::moveEmbeddedContent(const EmbeddedContentRef& content, qsizetype breakIndex)
@@ -359,7 +356,7 @@ void QMEditorContentMutator::moveEmbeddedContent(const EmbeddedContentRef& conte
         removal();
         insertion();
     }
-    endUndoGrouping(QMCoreLocalizedString(QStringLiteral("Move Image")));
+    endUndoGrouping(QStringLiteral("Move Image"));
     endEditing();
 }
 
@@ -376,6 +373,6 @@ void QMEditorContentMutator::moveEmbeddedURL(const QMEmbeddedURLRef& url, qsizet
     const TextRange target = analyzer().replacementRangeForInsertingEmbeddedContentInContentBreakAtIndex(breakIndex);
     if (!target.isNotFound())
         replaceContentInRange(target, moved->embeddableAttributedText());
-    endUndoGrouping(QMCoreLocalizedString(QStringLiteral("Move Image")));
+    endUndoGrouping(QStringLiteral("Move Image"));
     endEditing();
 }

@@ -7,7 +7,6 @@
 #include "QMCore/Editor/QMEditorContentAnalyzer.h"
 #include "QMCore/Editor/QMEditorContentSupport.h"
 #include "QMCore/Editor/QMTextAttributes.h"
-#include "QMCore/Product/QMLocalizedString.h"
 
 #include "platform/foundation/VariantNumbers.h"
 
@@ -48,13 +47,13 @@ QList<TextRange> markdownMutatorLines(const QMEditorContentAnalyzer& analyzer, T
 void QMEditorContentMutator::toggleBoldForRange(TextRange range)
 {
     if (!adjustSelectionIfAttributePresent(QMTextAttributes::bold(), range))
-        applyString(QStringLiteral("**"), range, QMCoreLocalizedString(QStringLiteral("Bold")));
+        applyString(QStringLiteral("**"), range, QStringLiteral("Bold"));
 }
 
 void QMEditorContentMutator::toggleItalicForRange(TextRange range)
 {
     if (!adjustSelectionIfAttributePresent(QMTextAttributes::italic(), range))
-        applyString(QStringLiteral("*"), range, QMCoreLocalizedString(QStringLiteral("Italic")));
+        applyString(QStringLiteral("*"), range, QStringLiteral("Italic"));
 }
 
 void QMEditorContentMutator::applyString(const QString& marker, TextRange range, const QString& actionName)
@@ -134,12 +133,12 @@ void QMEditorContentMutator::applyLink(const QString& link, const QString& title
         return;
     MutableAttributedString replacement(attributedStringFixingLineStyleIn(linked, clamped));
     replacement.append(AttributedString(QStringLiteral(" ")));
-    replaceContentInRange(clamped, replacement, QMCoreLocalizedString(QStringLiteral("Link")));
+    replaceContentInRange(clamped, replacement, QStringLiteral("Link"));
 }
 
 void QMEditorContentMutator::removeLinkFromRange(TextRange range)
 {
-    removeAttribute(QMTextAttributes::linkURL(), range, QMCoreLocalizedString(QStringLiteral("Remove Link")));
+    removeAttribute(QMTextAttributes::linkURL(), range, QStringLiteral("Remove Link"));
 }
 
 void QMEditorContentMutator::increaseIndentForRange(TextRange range)

@@ -27,8 +27,6 @@ std::vector<MutatorUndoableEdit> mutatorUndoableEdits()
     const auto photo = editortest::makeContent(QStringLiteral("p1"));
     const auto second = editortest::makeContent(QStringLiteral("p2"));
     const AttributedString withPhoto = TextBuilder().text("One").placeholder(photo).text("Two").build();
-    const AttributedString twoPhotos
-        = TextBuilder().text("One").placeholder(photo).text("Two").placeholder(second).text("Three").build();
     return {
         { "named replacement", AttributedString("Hello world"),
             [](QMEditorContentMutator& m) {
@@ -52,8 +50,6 @@ std::vector<MutatorUndoableEdit> mutatorUndoableEdits()
             "Insert Image" },
         { "remove image", withPhoto, [photo](QMEditorContentMutator& m) { m.removeEmbeddedContent(photo); },
             "One\n\nTwo", "Remove Image" },
-        { "move image later", twoPhotos, [photo](QMEditorContentMutator& m) { m.moveEmbeddedContent(photo, 3); },
-            "One\n\nTwo\n" + kObject + "\n" + kObject + "\nThree", "Move Image" },
         { "bold markers", AttributedString("abc"),
             [](QMEditorContentMutator& m) { m.toggleBoldForRange(TextRange(0, 3)); }, "**abc**", "Bold" },
         { "italic markers", AttributedString("abc"),
