@@ -21,6 +21,7 @@ public:
     // May be null.
     virtual QMUndoManager* undoManager() const = 0;
     virtual platform::TextAttributes typingAttributes() const = 0;
+    virtual void setTypingAttributes(const platform::TextAttributes& attributes) = 0;
     virtual platform::TextRange selectedRange() const = 0;
     virtual void setSelectedRange(platform::TextRange range) = 0;
 
