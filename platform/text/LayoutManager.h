@@ -135,7 +135,7 @@ public:
     // then the glyph under or nearest to x. `fraction` receives where in the
     // glyph the point lies (0 leading edge, 1 trailing). numberOfGlyphs()
     // for a point on the extra line fragment; 0 for an empty text.
-    qsizetype glyphIndexForPoint(QPointF point, const TextContainer& container, double* fraction = nullptr);
+    virtual qsizetype glyphIndexForPoint(QPointF point, const TextContainer& container, double* fraction = nullptr);
     qsizetype characterIndexForPoint(QPointF point, const TextContainer& container, double* fraction = nullptr)
     {
         return glyphIndexForPoint(point, container, fraction);
@@ -170,7 +170,14 @@ public:
 
     // ---- Drawing (origin: where the container's origin lies on the painter) ----
     virtual void drawBackgroundForGlyphRange(QPainter& painter, TextRange glyphRange, QPointF origin);
+    // Draws the glyphs, then, for each line's part of a run with an
+    // underline style, drawUnderlineForGlyphRange().
     virtual void drawGlyphsForGlyphRange(QPainter& painter, TextRange glyphRange, QPointF origin);
+    // One line's part of an underlined run: `baselineOffset` from the top of
+    // `lineFragmentRect` (container coordinates); draws a line below the
+    // baseline in the run's foreground colour (two for the double style).
+    virtual void drawUnderlineForGlyphRange(QPainter& painter, TextRange glyphRange, int underlineType,
+        double baselineOffset, QRectF lineFragmentRect, TextRange lineFragmentGlyphRange, QPointF containerOrigin);
 
     // ---- Counters (for tests and measurements) ----
     // Paragraphs laid out with QTextLayout since construction.

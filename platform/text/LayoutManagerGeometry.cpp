@@ -9,6 +9,7 @@
 
 #include <QColor>
 #include <QPainter>
+#include <QPen>
 
 #include <algorithm>
 #include <cmath>
@@ -313,6 +314,46 @@ void LayoutManager::drawGlyphsForGlyphRange(QPainter& painter, TextRange glyphRa
                 p.layout->lineAt(line.textLine).draw(&painter, origin + QPointF(0, p.top));
         }
     }
+    m_textStorage->enumerateAttribute(AttributeName::underlineStyle, range, EnumerationOptions::Forward,
+        [&](const QVariant& value, TextRange run, bool&) {
+            const int style = value.isValid() ? value.toInt() : UnderlineStyleNone;
+            if (style == UnderlineStyleNone)
+                return;
+            for (size_t i = paragraphIndexForCharacter(run.location); i < m_paragraphs.size(); ++i) {
+                const LayoutParagraph& p = *m_paragraphs[i];
+                if (p.start >= run.end())
+                    break;
+                for (const LayoutLine& line : p.lines) {
+                    if (line.glyphRange.intersects(run))
+                        drawUnderlineForGlyphRange(painter, run.intersection(line.glyphRange), style,
+                            line.baselineOffset, line.rect.translated(0, p.top), line.glyphRange, origin);
+                }
+            }
+        });
+}
+
+void LayoutManager::drawUnderlineForGlyphRange(QPainter& painter, TextRange glyphRange, int underlineType,
+    double baselineOffset, QRectF lineFragmentRect, TextRange lineFragmentGlyphRange, QPointF containerOrigin)
+{
+    Q_UNUSED(lineFragmentGlyphRange);
+    if (!m_textStorage || glyphRange.isEmpty())
+        return;
+    size_t paragraphIndex = 0;
+    size_t lineIndex = 0;
+    if (!locateGlyph(glyphRange.location, paragraphIndex, lineIndex))
+        return;
+    const LayoutParagraph& p = *m_paragraphs[paragraphIndex];
+    const auto [left, right] = layoutGeometryExtent(p, p.lines[lineIndex], glyphRange.location, glyphRange.end());
+    const QVariant color = m_textStorage->attribute(AttributeName::foregroundColor, glyphRange.location);
+    const double thickness = (underlineType & UnderlineStyleThick) ? 2 : 1;
+    QPen pen(color.metaType() == QMetaType::fromType<QColor>() ? color.value<QColor>() : QColor(Qt::black), thickness);
+    painter.save();
+    painter.setPen(pen);
+    const double y = lineFragmentRect.y() + baselineOffset + thickness + 0.5;
+    painter.drawLine(QPointF(left, y) + containerOrigin, QPointF(right, y) + containerOrigin);
+    if ((underlineType & UnderlineStyleDouble) == UnderlineStyleDouble)
+        painter.drawLine(QPointF(left, y + 2 * thickness) + containerOrigin, QPointF(right, y + 2 * thickness) + containerOrigin);
+    painter.restore();
 }
 
 } // namespace platform

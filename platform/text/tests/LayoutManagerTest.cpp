@@ -7,6 +7,8 @@
 #include "platform/text/tests/FontProcess.h"
 
 #include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
 
 #include <functional>
 #include <sstream>
@@ -112,6 +114,24 @@ protected:
                                                                 : proposed;
     }
 };
+
+class NoUnderlines : public LayoutManager {
+public:
+    void drawUnderlineForGlyphRange(QPainter&, TextRange, int, double, QRectF, TextRange, QPointF) override {}
+};
+
+// Pixels of `row` in [from, to) that are mostly `color`.
+int pixelsLike(const QImage& image, int row, int from, int to, QColor color)
+{
+    int count = 0;
+    for (int x = from; x < to; ++x) {
+        const QColor pixel = image.pixelColor(x, row);
+        if (std::abs(pixel.red() - color.red()) < 60 && std::abs(pixel.green() - color.green()) < 60
+            && std::abs(pixel.blue() - color.blue()) < 60)
+            ++count;
+    }
+    return count;
+}
 
 class SpacedParagraphs : public LayoutManager {
 protected:
@@ -364,5 +384,42 @@ TEST(LayoutManager, paragraph_styles_and_spacing_hooks_shape_the_lines)
         EXPECT_DOUBLE_EQ(plain.lineFragmentRectForGlyphAtIndex(4).y(), first.bottom());
         // The hook adds 7 after each paragraph.
         EXPECT_DOUBLE_EQ(spaced.lineFragmentRectForGlyphAtIndex(4).y(), first.bottom() + 7);
+    });
+}
+
+TEST(LayoutManager, draws_backgrounds_glyphs_and_underlines_that_a_subclass_may_leave_out)
+{
+    EXPECT_WITH_FONTS({
+        TextAttributes attributes = layoutTestFont(24);
+        attributes.insert(platform::AttributeName::foregroundColor, QColor(Qt::red));
+        attributes.insert(platform::AttributeName::underlineStyle, int(platform::UnderlineStyleSingle));
+        TextStorage storage(QStringLiteral("ab ab"), attributes);
+        storage.addAttribute(platform::AttributeName::backgroundColor, QColor(Qt::blue), TextRange(3, 2));
+        LayoutManager plain;
+        Attached plainAttached(plain, storage, QSizeF(400, 200));
+        NoUnderlines bare;
+        Attached bareAttached(bare, storage, QSizeF(400, 200));
+
+        const QRectF line = plain.lineFragmentRectForGlyphAtIndex(0);
+        const int underlineRow = int(line.y() + plain.locationForGlyphAtIndex(0).y() + 1.5);
+        const int left = int(plain.locationForGlyphAtIndex(0).x()) + 1;
+        const int right = int(plain.locationForGlyphAtIndex(2).x()) - 1;
+        const auto render = [&](LayoutManager& manager) {
+            QImage image(400, 100, QImage::Format_ARGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            manager.drawBackgroundForGlyphRange(painter, TextRange(0, 5), QPointF());
+            manager.drawGlyphsForGlyphRange(painter, TextRange(0, 5), QPointF());
+            return image;
+        };
+        const QImage underlined = render(plain);
+        const QImage withoutUnderline = render(bare);
+        EXPECT_EQ(pixelsLike(underlined, underlineRow, left, right, Qt::red), right - left);
+        EXPECT_EQ(pixelsLike(withoutUnderline, underlineRow, left, right, Qt::red), 0);
+        // Glyphs in red, the background of "ab" after the space in blue.
+        EXPECT_GT(pixelsLike(withoutUnderline, int(line.center().y()), left, right, Qt::red), 0);
+        const int blueFrom = int(plain.locationForGlyphAtIndex(3).x()) + 1;
+        EXPECT_GT(pixelsLike(underlined, int(line.y()) + 1, blueFrom, blueFrom + 10, Qt::blue), 8);
+        EXPECT_EQ(pixelsLike(underlined, int(line.y()) + 1, left, right, Qt::blue), 0);
     });
 }

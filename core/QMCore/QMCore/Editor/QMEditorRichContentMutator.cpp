@@ -4,6 +4,7 @@
 #include "QMCore/Editor/QMTextAttributes.h"
 #include "QMCore/ModelExtensions/QMUndoRegistration.h"
 #include "QMCore/Product/QMLocalizedString.h"
+#include "QMCore/TextLayout/QMRichLayoutManager.h"
 
 #include <QtGlobal>
 
@@ -21,7 +22,7 @@ QMEditorRichContentMutator::~QMEditorRichContentMutator() = default;
 QMRichTextStorage& QMEditorRichContentMutator::richTextStorage() const
 {
     if (!m_richTextStorage) {
-        m_richTextStorage = dynamic_cast<QMRichTextStorage*>(&textStorage());
+        m_richTextStorage = dynamic_cast<QMRichTextStorage*>(&QMEditorContentMutator::textStorage());
         if (!m_richTextStorage)
             qFatal("A rich content mutator works only on a QMRichTextStorage");
     }
@@ -94,12 +95,20 @@ void QMEditorRichContentMutator::safelySelectLine(const QString& identifier, qsi
 {
     if (identifier.isNull())
         return;
-    const QMTextStorage& storage = textStorage();
-    if (storage.length() == 0)
+    // The line is looked up in the text the editor's layout shows.
+    const QMTextStorage& storage = QMEditorContentMutator::textStorage();
+    if (storage.layoutManagers().empty())
+        return;
+    const auto* layoutManager = dynamic_cast<const QMRichLayoutManager*>(storage.layoutManagers().front());
+    if (!layoutManager)
+        return;
+    const std::shared_ptr<QMEditorContentAnalyzer> layoutAnalyzer = layoutManager->analyzer();
+    const platform::AttributedString* text = layoutAnalyzer ? layoutAnalyzer->attrString() : nullptr;
+    if (!text || text->length() == 0)
         return;
     Range found = Range::notFound();
-    storage.enumerateAttribute(QMTextAttributes::lineStyle(), Range(0, storage.length()),
-                               platform::EnumerationOptions::Forward, [&](const QVariant& value, Range run, bool& stop) {
+    text->enumerateAttribute(QMTextAttributes::lineStyle(), Range(0, text->length()),
+                             platform::EnumerationOptions::Forward, [&](const QVariant& value, Range run, bool& stop) {
         const LineStyleRef style = lineStyleIn(value);
         if (style && style->identifier() == identifier) {
             found = run;

@@ -87,9 +87,16 @@ void QMEditorRichContentMutator::convertEmbeddedContentToCodeBlock(const Embedde
         : placeholder.location + 1;
     if (storage.attribute(QMTextAttributes::atomicUnit(), contentLocation, &unit, Range(0, storage.length())).isValid()
         && !unit.isNotFound()) {
+        // The placeholder's own line breaks stay, so the code keeps to lines
+        // of its own instead of running into the lines around it.
+        const QString& string = storage.string();
+        const bool leading = string.at(unit.location) == u'\n' && unit.length > 1;
+        const bool trailing = string.at(unit.end() - 1) == u'\n' && unit.length > 1;
         const QString markdown = first->embeddableMarkdownString();
-        replaceContentInRange(unit, AttributedString(markdown), QString());
-        toggleCodeBlock(Range(unit.location, markdown.size()));
+        const QString replacement = (leading ? QStringLiteral("\n") : QString()) + markdown
+            + (trailing ? QStringLiteral("\n") : QString());
+        replaceContentInRange(unit, AttributedString(replacement), QString());
+        toggleCodeBlock(Range(unit.location + (leading ? 1 : 0), markdown.size()));
     }
     endEditing();
 }

@@ -18,8 +18,8 @@
 //     recursion at five nested deferred phases, which only log.
 //
 // Every change goes through the mutator (undo, notifications), without an
-// undo action name. The repairs that live on their own (line styles, links
-// and hashtags, character insertion) are called through a
+// undo action name. The repairs that live on their own (line styles, link
+// and hashtag detection, character insertion) are called through a
 // QMEditorContentFixerSteps object.
 //
 // Ownership: the rich content mutator creates its fixer and owns it; the
@@ -100,6 +100,8 @@ public:
     // one-character `string` in the whole text; returns `range`.
     Range removeCharacterStyling(const QString& string, Range range);
     Range detectLinksAndHashtags(Range range) { return m_steps->detectLinksAndHashtags(*this, range); }
+    Range detectLinks(Range line) { return m_steps->detectLinks(*this, line); }
+    Range detectHashtags(Range line) { return m_steps->detectHashtags(*this, line); }
     Range addButtonsBelowCodeBlocksAndRemoveUnusedButtons(Range range)
     {
         return m_steps->addButtonsBelowCodeBlocksAndRemoveUnusedButtons(*this, range);

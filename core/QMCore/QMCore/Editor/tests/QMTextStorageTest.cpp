@@ -2,6 +2,8 @@
 #include "QMCore/Editor/QMEditorContentMutator.h"
 #include "QMCore/ModelExtensions/QMUndoRegistration.h"
 #include "QMEditorTextFixture.h"
+#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Editor/QMTextAttributes.h"
 #include "QMCore/Editor/QMTextLineStyle.h"
 #include "QMCore/Model/QMUniversallyUniqueAttribute.h"
@@ -470,6 +472,59 @@ TEST(QMTextStorageInsertion, lineStylesCarryOver)
 
     // Beyond the end: unchanged.
     EXPECT_TRUE(listStorage.textForInsertionAtLocation(99, pasted).isEqualToAttributedString(pasted));
+}
+
+TEST(QMTextStorageInsertion, pastedMediaBecomeAttachmentsOfTheirOwnWhileTheirMomentsExist)
+{
+    QMTestStore store;
+    platform::ManagedObjectContext& context = store.mainContext();
+    QMPhoto* photo = QMPhoto::insertInManagedObjectContext(&context);
+    QMTestStore::save(context);
+    const QString photoID = photo->identifier();
+    const QString goneID = QStringLiteral("0000000000000000000000000000AAAA");
+
+    const auto imageURL = [](const QString& id) {
+        return QMEmbeddedURL::create(urlWithMomentType(QMEmbeddedURLTypeImage, id), QMEmbeddedURLTypeImage);
+    };
+    // A gallery of an existing photo and of one whose moment is gone.
+    const auto gallery = QMTextEmbeddedContent::create({imageURL(photoID), imageURL(goneID)});
+    const MutableAttributedString pasted = editortest::TextBuilder().placeholder(gallery).build();
+
+    struct Case {
+        const char* name;
+        platform::ManagedObjectContext* context;
+        bool duplicated;
+    };
+    const Case cases[] = {{"with the entry's context", &context, true}, {"without a context", nullptr, false}};
+    for (const Case& c : cases) {
+        QMTextStorage storage(QStringLiteral("ab"));
+        editortest::FakeMutatorDelegate delegate;
+        delegate.objectContext = c.context;
+        QMEditorContentMutator mutator(storage, &delegate);
+        storage.setMutator(&mutator);
+
+        const AttributedString prepared = storage.textForInsertionAtLocation(1, pasted);
+        EXPECT_EQ(prepared.string(), pasted.string()) << c.name;
+        const auto content = platform::attributeObject<QMTextEmbeddedContent>(
+            prepared.attribute(QMTextAttributes::embeddedContent(), 1));
+        ASSERT_TRUE(content) << c.name;
+        const QStringList ids = editortest::embeddedIdentifiers(*content);
+        ASSERT_EQ(ids.size(), 2) << c.name;
+        EXPECT_EQ(ids.at(0) != photoID, c.duplicated) << c.name;
+        EXPECT_EQ(ids.at(1), goneID) << c.name; // its moment no longer exists: kept
+        if (c.duplicated) {
+            // The new URL names a real copy of the photo, of the same type.
+            EXPECT_EQ(momentType(content->embeddedURLs().at(0)->url()), QMEmbeddedURLTypeImage);
+            auto* copy = dynamic_cast<QMPhoto*>(content->embeddedURLs().at(0)->momentObject(&context));
+            ASSERT_NE(copy, nullptr);
+            EXPECT_NE(copy, photo);
+        } else {
+            EXPECT_EQ(content, gallery);
+        }
+        // The text to paste is a copy: the original still names the photo.
+        EXPECT_EQ(editortest::embeddedIdentifiers(*gallery), (QStringList {photoID, goneID}));
+        storage.setMutator(nullptr);
+    }
 }
 
 TEST(QMTextStorageSettings, deferredSettersWaitForTheEditToEnd)

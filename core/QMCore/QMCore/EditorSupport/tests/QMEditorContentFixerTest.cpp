@@ -4,6 +4,7 @@
 #include "QMCore/Editor/QMEditorRichContentMutator.h"
 #include "QMCore/Editor/QMRichTextStorage.h"
 #include "QMCore/Editor/tests/QMEditorTextFixture.h"
+#include "QMCore/Preferences/QMPrefs.h"
 
 #include "platform/logging/Log.h"
 #include "platform/logging/tests/RecordingLogger.h"
@@ -271,7 +272,6 @@ TEST_F(QMEditorContentFixerTest, code_blocks_keep_only_their_line_style_and_plac
     const TextRange all(0, text.length());
     text.addAttribute(QMTextAttributes::bold(), true, all);
     text.addAttribute(QMTextAttributes::linkURL(), QUrl(QStringLiteral("https://example.com")), TextRange(6, 3));
-    text.addAttribute(QMTextAttributes::hashtag(), true, TextRange(10, 1));
     text.addAttribute(QMTextAttributes::provisional(), true, TextRange(7, 2));
     text.addAttribute(platform::AttributeName::foregroundColor, QColor(Qt::red), all);
 
@@ -282,10 +282,55 @@ TEST_F(QMEditorContentFixerTest, code_blocks_keep_only_their_line_style_and_plac
     EXPECT_EQ(marks(QMTextAttributes::bold()), QStringLiteral("11111") + QStringLiteral("0") + QStringLiteral("000000")
                                                    + QStringLiteral("11111"));
     EXPECT_EQ(marks(QMTextAttributes::linkURL()).count(u'1'), 0);
-    EXPECT_EQ(marks(QMTextAttributes::hashtag()).count(u'1'), 0);
     EXPECT_EQ(marks(QMTextAttributes::provisional()), QStringLiteral("0000000") + QStringLiteral("11") + QStringLiteral("00000000"));
     EXPECT_EQ(marks(QMTextAttributes::lineStyle()), QStringLiteral("000000") + QStringLiteral("111111") + QStringLiteral("00000"));
     EXPECT_EQ(marks(platform::AttributeName::foregroundColor).count(u'0'), 0);
+}
+
+TEST_F(QMEditorContentFixerTest, hashtags_of_the_edited_lines_carry_the_hashtag_flag)
+{
+    if (!QMPrefs::sharedPrefs()) {
+        auto prefs = QMPrefs::createWithSuiteName<QMPrefs>(QStringLiteral("com.quillmark.tests.contentfixer"),
+                                                          QStringLiteral("QM"));
+        ASSERT_TRUE(prefs.ok());
+        QMPrefs::setSharedPrefs(*prefs);
+    }
+    QMPrefs& prefs = *QMPrefs::sharedPrefs();
+    const bool saved = prefs.shouldAutomaticallyCreateTagsFromHashtags();
+    const QString hashtag = QMTextAttributes::hashtag();
+    const auto marked = [&](const QString& string, TextRange range) {
+        auto text = TextBuilder().text(string).build();
+        text.addAttribute(hashtag, true, range);
+        return text;
+    };
+    struct Case {
+        const char* name;
+        bool automaticTags;
+        AttributedString text;
+        TextRange edited;
+        QString expected;
+    };
+    const std::vector<Case> cases{
+        { "a hashtag on the third line", true, TextBuilder().text("a\nb\n#tag").build(), TextRange(4, 4),
+          "0000" "1111" },
+        { "a mark that is no hashtag any more", true, marked("plain", TextRange(0, 3)), TextRange(0, 5), "00000" },
+        { "a hashtag that grew", true, marked("#tagx end", TextRange(0, 4)), TextRange(4, 1), "11111" "0000" },
+        { "two hashtags on one line", true, TextBuilder().text("#a b #c").build(), TextRange(0, 0), "1100011" },
+        { "lines outside the edit are not looked at", true, TextBuilder().text("#a\n#b").build(), TextRange(3, 2),
+          "000" "11" },
+        { "automatic tags off: marks stay as they are", false, marked("plain #tag", TextRange(0, 3)),
+          TextRange(0, 10), "1110000000" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prefs.setShouldAutomaticallyCreateTagsFromHashtags(c.automaticTags);
+        QMEditorContentFixer& fixer = fixerFor(c.text);
+        fixer.setPreventInsertingOrRemovingCharacters(true);
+        const TextRange changed = fixer.fixAttributesWith(c.edited);
+        EXPECT_EQ(marks(hashtag), c.expected);
+        EXPECT_TRUE(changed.contains(c.edited));
+    }
+    prefs.setShouldAutomaticallyCreateTagsFromHashtags(saved);
 }
 
 TEST_F(QMEditorContentFixerTest, spaces_bordering_inline_code_are_marked_for_expansion)
@@ -340,15 +385,15 @@ TEST_F(QMEditorContentFixerTest, steps_run_in_order_and_their_ranges_are_united)
     EXPECT_EQ(steps->calls, expected);
 
     // With character repairs prevented the deferred phase never runs.
-    steps->calls.clear();
     fixer.setPreventInsertingOrRemovingCharacters(true);
     steps->calls.clear();
     fixer.fixAttributesWith(TextRange(5, 2));
     EXPECT_EQ(std::count(steps->calls.begin(), steps->calls.end(), QStringLiteral("insertMissingCharacters")), 0);
 
-    // The defaults change nothing: the result is the edited range.
-    fixer.setSteps(nullptr);
-    EXPECT_EQ(fixer.fixAttributesWith(TextRange(5, 2)), TextRange(5, 2));
+    // The defaults change nothing; detection reports the line it read.
+    QMEditorContentFixer& plain = fixerFor(AttributedString(QStringLiteral("abc\n0123456789\nxyz")));
+    EXPECT_EQ(plain.fixAttributesWith(TextRange(6, 2)), TextRange(4, 10));
+    EXPECT_EQ(storage->string(), QStringLiteral("abc\n0123456789\nxyz"));
 }
 
 TEST_F(QMEditorContentFixerTest, an_empty_text_is_left_alone)
