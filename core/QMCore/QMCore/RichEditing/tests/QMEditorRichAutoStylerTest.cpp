@@ -171,3 +171,113 @@ TEST(QMEditorRichAutoStyler, declines_while_undoing)
     EXPECT_FALSE(answer);
     EXPECT_EQ(harness.view.text(), QStringLiteral("**w**"));
 }
+
+namespace {
+
+struct BlockCase {
+    const char* name;
+    QString before; // text on earlier lines
+    QString typed;
+    QString trigger;
+    QString after; // text after the caret
+    QString expectedText;
+    // Line style of the line holding `styledAt`.
+    qsizetype styledAt;
+    QMTextLineListStyle expectedList;
+    qint64 expectedListNumber;
+    qint64 expectedHeader;
+    bool expectedQuoted;
+    bool expectedCode;
+    bool expectedChecked;
+};
+
+std::shared_ptr<const QMTextLineStyle> blockStyleAt(const AutoStylerHarness& harness, qsizetype location)
+{
+    return lineStyleIn(harness.view.storage().attribute(QMTextAttributes::lineStyle(), location));
+}
+
+} // namespace
+
+// Block syntax at a paragraph start + trigger: the syntax goes, the line
+// takes the block style; at the end of the document the space becomes a
+// newline. One Undo gives back exactly what was typed.
+TEST(QMEditorRichAutoStyler, block_syntax_table_with_one_undo)
+{
+    const BlockCase cases[] = {
+        {"bullet at the end", {}, QStringLiteral("-"), QStringLiteral(" "), {}, QStringLiteral("\n"), 0,
+         QMTextLineListStyleBullet, 0, 0, false, false, false},
+        {"asterisk bullet before text", {}, QStringLiteral("*"), QStringLiteral(" "), QStringLiteral("x"),
+         QStringLiteral("x"), 0, QMTextLineListStyleBullet, 0, 0, false, false, false},
+        {"numbered 12", QStringLiteral("a\n"), QStringLiteral("12."), QStringLiteral(" "), QStringLiteral("x"),
+         QStringLiteral("a\nx"), 2, QMTextLineListStyleNumbered, 12, 0, false, false, false},
+        {"leading zeros", {}, QStringLiteral("0001."), QStringLiteral(" "), QStringLiteral("x"), QStringLiteral("x"), 0,
+         QMTextLineListStyleNumbered, 1, 0, false, false, false},
+        {"number beyond 64 bits gives 1", {}, QStringLiteral("123456789012345678901234567890."), QStringLiteral(" "),
+         QStringLiteral("x"), QStringLiteral("x"), 0, QMTextLineListStyleNumbered, 1, 0, false, false, false},
+        {"checked box", {}, QStringLiteral("- [X]"), QStringLiteral(" "), QStringLiteral("x"), QStringLiteral("x"), 0,
+         QMTextLineListStyleChecked, 0, 0, false, false, true},
+        {"unchecked box", {}, QStringLiteral("[ ]"), QStringLiteral(" "), QStringLiteral("x"), QStringLiteral("x"), 0,
+         QMTextLineListStyleChecked, 0, 0, false, false, false},
+        {"header 3", {}, QStringLiteral("###"), QStringLiteral(" "), QStringLiteral("x"), QStringLiteral("x"), 0,
+         QMTextLineListStyleNone, 0, 3, false, false, false},
+        {"quote", {}, QStringLiteral(">"), QStringLiteral(" "), QStringLiteral("x"), QStringLiteral("x"), 0,
+         QMTextLineListStyleNone, 0, 0, true, false, false},
+        {"code block", {}, QStringLiteral("```"), QStringLiteral(" "), QStringLiteral("x"), QStringLiteral("x"), 0,
+         QMTextLineListStyleNone, 0, 0, false, true, false},
+    };
+    for (const BlockCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        AutoStylerHarness harness;
+        harness.view.load(c.before + c.after);
+        harness.view.setSelectedRange(TextRange(c.before.size(), 0));
+        ASSERT_TRUE(harness.typeThenTrigger(c.typed, c.trigger));
+        EXPECT_EQ(harness.view.text(), c.expectedText);
+        const auto style = blockStyleAt(harness, c.styledAt);
+        ASSERT_TRUE(style);
+        EXPECT_EQ(style->listStyle(), c.expectedList);
+        if (c.expectedList == QMTextLineListStyleNumbered)
+            EXPECT_EQ(style->listNumber(), c.expectedListNumber);
+        EXPECT_EQ(style->headerLevel(), c.expectedHeader);
+        EXPECT_EQ(style->isQuoted(), c.expectedQuoted);
+        EXPECT_EQ(style->isCodeBlock(), c.expectedCode);
+        EXPECT_EQ(style->isChecked(), c.expectedChecked);
+        // Bullets, numbers, quotes and code blocks find their line for the
+        // caret through the rich layout manager, which this fixture lacks.
+        if (c.expectedHeader > 0 || c.expectedList == QMTextLineListStyleChecked)
+            EXPECT_EQ(harness.view.selectedRange(), TextRange(c.styledAt, 0));
+
+        harness.view.undo().undo();
+        EXPECT_EQ(harness.view.text(), c.before + c.typed + c.trigger + c.after);
+        const auto restored = blockStyleAt(harness, c.before.size());
+        EXPECT_FALSE(restored && restored->hasBlockStyle());
+    }
+}
+
+TEST(QMEditorRichAutoStyler, horizontal_rule_and_toggles)
+{
+    AutoStylerHarness rule;
+    rule.view.load(QStringLiteral("a\n"));
+    rule.view.setSelectedRange(TextRange(2, 0));
+    ASSERT_TRUE(rule.typeThenTrigger(QStringLiteral("---"), QStringLiteral(" ")));
+    // The rule takes the syntax and the line break before it; the space is gone.
+    EXPECT_EQ(rule.view.text(), QStringLiteral("a") + QString::fromUtf16(u"\n\uFFFC\n"));
+    EXPECT_TRUE(rule.view.storage().analyzer().atomicUnitAtLocation(2));
+    rule.view.undo().undo();
+    EXPECT_EQ(rule.view.text(), QStringLiteral("a\n--- "));
+
+    AutoStylerHarness twoHyphens;
+    twoHyphens.view.typeText(TextRange(0, 0), QStringLiteral("--"));
+    EXPECT_FALSE(twoHyphens.styler.applyAutoStylingIfNeededForChange(TextRange(2, 0), QStringLiteral(" ")));
+
+    // The same bullet typed again on the still-empty item turns it off.
+    AutoStylerHarness bullet;
+    bullet.view.load(QStringLiteral("x"));
+    bullet.view.setSelectedRange(TextRange(0, 0));
+    ASSERT_TRUE(bullet.typeThenTrigger(QStringLiteral("-"), QStringLiteral(" ")));
+    ASSERT_TRUE(blockStyleAt(bullet, 0) && blockStyleAt(bullet, 0)->isListItem());
+    bullet.view.setSelectedRange(TextRange(0, 0));
+    ASSERT_TRUE(bullet.typeThenTrigger(QStringLiteral("-"), QStringLiteral(" ")));
+    EXPECT_EQ(bullet.view.text(), QStringLiteral("x"));
+    const auto after = blockStyleAt(bullet, 0);
+    EXPECT_FALSE(after && after->isListItem());
+}
