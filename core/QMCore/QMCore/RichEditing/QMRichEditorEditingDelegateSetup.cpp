@@ -2,7 +2,6 @@
 
 #include "QMCore/RichEditing/QMRichEditorEditingDelegate.h"
 
-#include "QMCore/DataModel/QMDataModel.h"
 #include "QMCore/Editor/QMEditorContentAnalyzer.h"
 #include "QMCore/Editor/QMEditorRichContentMutator.h"
 #include "QMCore/Editor/QMRichTextStorage.h"
@@ -80,14 +79,14 @@ void QMRichEditorEditingDelegate::setupStorage(const std::optional<platform::Att
     storage.replaceCharactersWithUnmodifiedAttributedString(TextRange(0, storage.length()), content);
 
     // Embedded content whose attachments are gone: repaired, and removed
-    // when nothing of it is left.
+    // when nothing of it is left. The attachments are looked up in the
+    // editor's own (main-queue) context.
     std::vector<TextRange> emptied;
-    const std::shared_ptr<QMDataModel> dataModel = QMDataModel::sharedDataModel();
+    platform::ManagedObjectContext* context = richMutator.managedObjectContext();
     storage.analyzer().enumerateEmbeddedContent(
         [&](const std::shared_ptr<const QMTextEmbeddedContent>& embedded, TextRange range, qsizetype, bool&) {
-            if (dataModel)
-                std::const_pointer_cast<QMTextEmbeddedContent>(embedded)->removeInvalidAttachments(
-                    dataModel->mainContext());
+            if (context)
+                std::const_pointer_cast<QMTextEmbeddedContent>(embedded)->removeInvalidAttachments(*context);
             if (embedded->embeddedURLs().isEmpty())
                 emptied.push_back(range);
         });

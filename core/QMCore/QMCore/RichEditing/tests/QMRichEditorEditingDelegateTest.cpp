@@ -2,6 +2,7 @@
 
 #include "QMCore/Editor/QMTextAttributes.h"
 #include "QMCore/Editor/QMTextLineStyle.h"
+#include "QMCore/RichText/QMTextEmbeddedContent.h"
 #include "QMCore/Editor/tests/QMEditorEditingTestView.h"
 #include "QMCore/Editor/tests/QMEditorTextFixture.h"
 
@@ -288,6 +289,9 @@ TEST(QMRichEditorEditingDelegate, setup_storage_table)
         {"only a photo and white space gets the automatic header",
          TextBuilder().text(QStringLiteral(" ")).placeholder(photo).build(), true,
          QStringLiteral(" ") + QString::fromUtf16(u"\n\uFFFC\n"), 0, QMTextHeaderStyleAutomatic},
+        {"content left without embedded URLs is dropped",
+         TextBuilder().text(QStringLiteral("a")).placeholder(QMTextEmbeddedContent::create({})).text(QStringLiteral("b")).build(),
+         false, QStringLiteral("a\n\nb"), 4, 0},
         {"no automatic header unless asked", TextBuilder().text(QStringLiteral(" ")).placeholder(photo).build(), false,
          QStringLiteral(" ") + QString::fromUtf16(u"\n\uFFFC\n"), 0, 0},
     };
