@@ -281,3 +281,43 @@ TEST(QMEditorRichAutoStyler, horizontal_rule_and_toggles)
     const auto after = blockStyleAt(bullet, 0);
     EXPECT_FALSE(after && after->isListItem());
 }
+
+// A command picked from the completion menu at the very end: no trigger was
+// typed, auto-styling of typed syntax is off, and the appended space becomes
+// the newline after the header line.
+TEST(QMEditorRichAutoStyler, picked_slash_command_at_the_document_end)
+{
+    StylingDefinitionMap::TextSlashCommand command;
+    command.command = QStringLiteral("h2");
+    command.stylingDef.removeSpace = true;
+    command.stylingDef.insertNewLineIfAtEndOfDocument = true;
+    command.stylingDef.regex = std::make_shared<const platform::RegularExpression>(
+        QStringLiteral("(?<![^ \\n\\f])[\\/](?![\\/\\n\\f ])(h2)$"));
+    command.stylingDef.stylingHandler = [](QMEditorRichAutoStyler& styler, platform::MutableAttributedString&,
+                                           const platform::TextCheckingResult& match) {
+        styler.mutator().replaceContentInRange(match.range(), platform::AttributedString(), QString());
+        styler.mutator().setHeaderLevelInRange(TextRange(match.range().location, 0), 2);
+        styler.mutator().safelySelectLocation(match.range().location);
+        return StylingDefinitionMap::StylingHandlerResult::wasChanged;
+    };
+
+    AutoStylerHarness harness;
+    harness.view.storage().setAutoStyleMarkdownSyntax(false);
+    harness.view.typeText(TextRange(0, 0), QStringLiteral("/h2"));
+    // Without a command, the full list is tried; it is empty for now.
+    EXPECT_FALSE(harness.styler.applyAutoStylingTextSlashCommand(3, std::nullopt));
+    ASSERT_TRUE(harness.styler.applyAutoStylingTextSlashCommand(3, command));
+    EXPECT_EQ(harness.view.text(), QStringLiteral("\n"));
+    const auto style = blockStyleAt(harness, 0);
+    ASSERT_TRUE(style);
+    EXPECT_EQ(style->headerLevel(), 2);
+    EXPECT_EQ(harness.view.selectedRange(), TextRange(0, 0));
+    harness.view.undo().undo();
+    EXPECT_EQ(harness.view.text(), QStringLiteral("/h2"));
+
+    // After a letter the command is not recognised.
+    AutoStylerHarness afterLetter;
+    afterLetter.view.typeText(TextRange(0, 0), QStringLiteral("a/h2"));
+    EXPECT_FALSE(afterLetter.styler.applyAutoStylingTextSlashCommand(4, command));
+    EXPECT_EQ(afterLetter.view.text(), QStringLiteral("a/h2"));
+}
