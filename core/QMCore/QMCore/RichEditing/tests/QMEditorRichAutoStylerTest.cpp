@@ -7,7 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+#include <QLocale>
 #include <QUrl>
+
+#include <unicode/datefmt.h>
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
+#include <memory>
 
 using editortest::EditingTestView;
 using platform::TextRange;
@@ -304,8 +312,6 @@ TEST(QMEditorRichAutoStyler, picked_slash_command_at_the_document_end)
     AutoStylerHarness harness;
     harness.view.storage().setAutoStyleMarkdownSyntax(false);
     harness.view.typeText(TextRange(0, 0), QStringLiteral("/h2"));
-    // Without a command, the full list is tried; it is empty for now.
-    EXPECT_FALSE(harness.styler.applyAutoStylingTextSlashCommand(3, std::nullopt));
     ASSERT_TRUE(harness.styler.applyAutoStylingTextSlashCommand(3, command));
     EXPECT_EQ(harness.view.text(), QStringLiteral("\n"));
     const auto style = blockStyleAt(harness, 0);
@@ -320,4 +326,88 @@ TEST(QMEditorRichAutoStyler, picked_slash_command_at_the_document_end)
     afterLetter.view.typeText(TextRange(0, 0), QStringLiteral("a/h2"));
     EXPECT_FALSE(afterLetter.styler.applyAutoStylingTextSlashCommand(4, command));
     EXPECT_EQ(afterLetter.view.text(), QStringLiteral("a/h2"));
+}
+
+TEST(QMEditorRichAutoStyler, slash_command_completions_table)
+{
+    struct Case {
+        QString partial;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {QStringLiteral("to"), {QStringLiteral("tomorrow"), QStringLiteral("today-full"), QStringLiteral("todo")}},
+        {QStringLiteral("h"),
+         {QStringLiteral("h1"), QStringLiteral("h2"), QStringLiteral("h3"), QStringLiteral("h4"), QStringLiteral("h5"),
+          QStringLiteral("h6")}},
+        {QStringLiteral("today"), {QStringLiteral("today-full")}},
+        {QStringLiteral("x"), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.partial.toStdString());
+        QStringList words;
+        for (const StylingDefinitionMap::TextSlashCommand& command : StylingDefinitionMap::slashCommandsForPartialStr(c.partial))
+            words << command.command;
+        EXPECT_EQ(words, c.expected);
+    }
+    EXPECT_EQ(StylingDefinitionMap::slashCommandsForPartialStr(QString()).size(), 14);
+    EXPECT_EQ(StylingDefinitionMap::allSlashCommands().size(), 18);
+}
+
+TEST(QMEditorRichAutoStyler, typed_slash_commands_table)
+{
+    struct Case {
+        const char* name;
+        QString typed;
+        bool expectedStyled;
+        QString expectedText;
+        qint64 expectedHeader;
+        QMTextLineListStyle expectedList;
+    };
+    const Case cases[] = {
+        {"header 3", QStringLiteral("/h3"), true, QString(), 3, QMTextLineListStyleNone},
+        {"todo in the middle of a line", QStringLiteral("buy /todo"), true, QStringLiteral("buy "), 0,
+         QMTextLineListStyleChecked},
+        {"after a letter", QStringLiteral("a/time"), false, QStringLiteral("a/time"), 0, QMTextLineListStyleNone},
+        {"after a second slash", QStringLiteral("//time"), false, QStringLiteral("//time"), 0, QMTextLineListStyleNone},
+        {"a longer word", QStringLiteral("/timer"), false, QStringLiteral("/timer"), 0, QMTextLineListStyleNone},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AutoStylerHarness harness;
+        harness.view.load(QStringLiteral("\nz"));
+        harness.view.setSelectedRange(TextRange(0, 0));
+        EXPECT_EQ(harness.typeThenTrigger(c.typed, QStringLiteral(" ")), c.expectedStyled);
+        if (!c.expectedStyled) {
+            EXPECT_EQ(harness.view.text(), c.typed + QStringLiteral("\nz"));
+            continue;
+        }
+        EXPECT_EQ(harness.view.text(), c.expectedText + QStringLiteral("\nz"));
+        const auto style = blockStyleAt(harness, 0);
+        ASSERT_TRUE(style);
+        EXPECT_EQ(style->headerLevel(), c.expectedHeader);
+        EXPECT_EQ(style->listStyle(), c.expectedList);
+        EXPECT_FALSE(style->isChecked());
+        harness.view.undo().undo();
+        EXPECT_EQ(harness.view.text(), c.typed + QStringLiteral(" \nz"));
+    }
+}
+
+// "/tomorrow" writes the short date of the moment 24 hours on; the trigger
+// stays after it.
+TEST(QMEditorRichAutoStyler, date_slash_command_writes_the_shifted_moment)
+{
+    const auto shortDate = [](const QDateTime& moment) {
+        std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createDateInstance(
+            icu::DateFormat::kShort, icu::Locale(QLocale::system().name().toUtf8().constData())));
+        icu::UnicodeString text;
+        format->format(static_cast<UDate>(moment.toMSecsSinceEpoch()), text);
+        return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
+    };
+    AutoStylerHarness harness;
+    const QString before = shortDate(QDateTime::currentDateTime().addSecs(86400));
+    ASSERT_TRUE(harness.typeThenTrigger(QStringLiteral("/tomorrow"), QStringLiteral(" ")));
+    const QString after = shortDate(QDateTime::currentDateTime().addSecs(86400));
+    const QString text = harness.view.text();
+    EXPECT_TRUE(text == before + QStringLiteral(" ") || text == after + QStringLiteral(" ")) << text.toStdString();
+    EXPECT_EQ(harness.view.selectedRange(), TextRange(text.size(), 0));
 }
