@@ -196,6 +196,12 @@ TEST(QMRichEditorEditingDelegate, caret_only_and_pass_through_table)
         {"return in the middle of a header goes to the text view",
          [] { return richText({{QStringLiteral("Head\n"), headerStyle(1)}, {QStringLiteral("x"), nullptr}}); }, 2,
          pressReturn, true, QStringLiteral("He|H1/ad|H1/x|-"), 3},
+        {"return at the very end goes to the text view",
+         [] { return richText({{QStringLiteral("item"), listStyle(QMTextLineListStyleBullet)}}); }, 4, pressReturn,
+         true, QStringLiteral("item|L1.1/|-"), 5},
+        {"return on an empty code-block line goes to the text view",
+         [] { return richText({{QStringLiteral("\n"), editortest::codeStyle()}, {QStringLiteral("z"), nullptr}}); }, 0,
+         pressReturn, true, QStringLiteral("|C/|C/z|-"), 1},
         {"tab on a plain line goes to the text view",
          [] { return richText({{QStringLiteral("ab"), nullptr}}); }, 1,
          [](RichDelegateHarness& h) { return h.key(TextRange(1, 0), QStringLiteral("\t")); }, true,
@@ -311,4 +317,19 @@ TEST(QMRichEditorEditingDelegate, setup_storage_table)
             : nullptr;
         EXPECT_EQ(first ? first->headerLevel() : 0, c.expectedFirstHeaderLevel);
     }
+}
+
+// The line under an empty list item moves up into it and takes its style.
+TEST(QMRichEditorEditingDelegate, backspace_under_an_empty_item_moves_the_line_into_it)
+{
+    RichDelegateHarness harness;
+    harness.load(richText({{QStringLiteral("\n"), editortest::listStyle(QMTextLineListStyleBullet)},
+                           {QStringLiteral("abc\n"), nullptr},
+                           {QStringLiteral("z"), nullptr}}),
+                 1);
+    const QString before = harness.describe();
+    EXPECT_FALSE(harness.backspace());
+    EXPECT_EQ(harness.describe(), QStringLiteral("abc|L1.1/z|-"));
+    harness.view.undo().undo();
+    EXPECT_EQ(harness.describe(), before);
 }
