@@ -152,9 +152,10 @@ public:
     QRectF extraLineFragmentRect() const { return m_extraLineFragmentRect; }
     QRectF extraLineFragmentUsedRect() const { return m_extraLineFragmentUsedRect; }
     TextContainer* extraLineFragmentTextContainer() const { return m_extraLineFragmentContainer; }
-    // Called by layout with the empty last line (zero rects and no
-    // container when there is none); stores them. Subclasses may change
-    // the rects before passing them on.
+    // Called by layout with the empty last line, when there is one; stores
+    // them. Subclasses may change the rects before passing them on. (Without
+    // an empty last line the rects become zero and the container null
+    // without this call.)
     virtual void setExtraLineFragmentRect(QRectF fragmentRect, QRectF usedRect, TextContainer* container);
 
     // The natural line height (ascent + descent + leading) and the distance

@@ -305,7 +305,8 @@ void LayoutManager::updateExtraLineFragment()
     TextContainer* container = m_textContainers.empty() ? nullptr : m_textContainers.front().get();
     if (!m_textStorage || !container
         || (!m_paragraphs.empty() && m_paragraphs.back()->breakLength == 0)) {
-        setExtraLineFragmentRect(QRectF(), QRectF(), nullptr);
+        // No empty last line: nothing for subclasses to adjust.
+        LayoutManager::setExtraLineFragmentRect(QRectF(), QRectF(), nullptr);
         return;
     }
     const qsizetype length = m_textStorage->length();

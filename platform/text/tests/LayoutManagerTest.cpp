@@ -133,6 +133,19 @@ int pixelsLike(const QImage& image, int row, int from, int to, QColor color)
     return count;
 }
 
+// Makes the empty last line 50 high, and counts the calls.
+class TallExtraLine : public LayoutManager {
+public:
+    int calls = 0;
+    void setExtraLineFragmentRect(QRectF rect, QRectF used, TextContainer* container) override
+    {
+        ++calls;
+        rect.setHeight(50);
+        used.setHeight(50);
+        LayoutManager::setExtraLineFragmentRect(rect, used, container);
+    }
+};
+
 class SpacedParagraphs : public LayoutManager {
 protected:
     double paragraphSpacingAfterGlyphAtIndex(qsizetype, QRectF, double styleValue) override { return styleValue + 7; }
@@ -283,6 +296,21 @@ TEST(LayoutManager, the_extra_line_fragment_follows_a_final_break)
             EXPECT_DOUBLE_EQ(manager.usedRectForTextContainer(*attached.container).bottom(), extra.bottom());
         }
 
+        // A subclass adjusts the empty last line; without one it is not asked.
+        TextStorage tallText(QStringLiteral("abc\n"), layoutTestFont());
+        TallExtraLine tall;
+        Attached tallAttached(tall, tallText, QSizeF(400, TextContainer::LargestSize));
+        tall.ensureLayoutForTextContainer(*tallAttached.container);
+        EXPECT_EQ(tall.calls, 1);
+        EXPECT_EQ(tall.extraLineFragmentRect().height(), 50);
+        EXPECT_DOUBLE_EQ(tall.usedRectForTextContainer(*tallAttached.container).bottom(),
+            tall.lineFragmentRectForGlyphAtIndex(0).bottom() + 50);
+        tallText.deleteCharacters(TextRange(3, 1));
+        tall.ensureLayoutForTextContainer(*tallAttached.container);
+        EXPECT_EQ(tall.calls, 1);
+        EXPECT_EQ(tall.extraLineFragmentRect(), QRectF());
+        EXPECT_EQ(tall.extraLineFragmentTextContainer(), nullptr);
+
         // Typing on the empty last line takes it away; deleting brings it back.
         TextStorage storage(QStringLiteral("abc\n"), layoutTestFont());
         LayoutManager manager;
@@ -421,5 +449,42 @@ TEST(LayoutManager, draws_backgrounds_glyphs_and_underlines_that_a_subclass_may_
         const int blueFrom = int(plain.locationForGlyphAtIndex(3).x()) + 1;
         EXPECT_GT(pixelsLike(underlined, int(line.y()) + 1, blueFrom, blueFrom + 10, Qt::blue), 8);
         EXPECT_EQ(pixelsLike(underlined, int(line.y()) + 1, left, right, Qt::blue), 0);
+    });
+}
+
+TEST(LayoutManager, lines_cover_every_glyph_once_in_order)
+{
+    EXPECT_WITH_FONTS({
+        const std::vector<QString> texts = {
+            QStringLiteral("a"),
+            QStringLiteral("\n"),
+            QStringLiteral("a\n\nb"),
+            QStringLiteral("\n\n"),
+            QStringLiteral("x") + QChar(0x2028) + QStringLiteral("y"),
+            QStringLiteral("\t\tz\r\n\r\nw"),
+            QStringLiteral("a long line that wraps at least once in a narrow container, surely\nand more"),
+        };
+        for (const QString& text : texts) {
+            SCOPED_TRACE(text.toStdString());
+            TextStorage storage(text, layoutTestFont());
+            LayoutManager manager;
+            Attached attached(manager, storage, QSizeF(120, TextContainer::LargestSize));
+            qsizetype next = 0;
+            double bottom = 0;
+            for (const LineRecord& line : allLines(manager)) {
+                EXPECT_EQ(line.range.location, next);
+                EXPECT_GT(line.range.length, 0);
+                EXPECT_DOUBLE_EQ(line.rect.y(), bottom);
+                EXPECT_GT(line.rect.height(), 0);
+                next = line.range.end();
+                bottom = line.rect.bottom();
+            }
+            EXPECT_EQ(next, storage.length());
+            for (qsizetype i = 0; i < storage.length(); ++i) {
+                TextRange range;
+                manager.lineFragmentRectForGlyphAtIndex(i, &range);
+                EXPECT_TRUE(range.contains(i)) << i;
+            }
+        }
     });
 }

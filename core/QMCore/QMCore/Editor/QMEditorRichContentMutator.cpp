@@ -36,20 +36,11 @@ void QMEditorRichContentMutator::removeAllUndoActions()
     richTextStorage().removedAllUndoActions();
 }
 
-void QMEditorRichContentMutator::beginUndoGroupIfPossible()
-{
-    if (QMUndoManager* manager = undoManager())
-        manager->beginUndoGrouping();
-}
-
-void QMEditorRichContentMutator::endUndoGroupIfPossible(const QString& actionName)
+void QMEditorRichContentMutator::nameUndoStep(const QString& actionName)
 {
     QMUndoManager* manager = undoManager();
-    if (!manager)
-        return;
-    if (!actionName.isEmpty() && !manager->isUndoing() && !manager->isRedoing())
+    if (manager && !actionName.isEmpty() && !manager->isUndoing() && !manager->isRedoing())
         manager->setActionName(actionName);
-    manager->endUndoGrouping();
 }
 
 void QMEditorRichContentMutator::changeCheckboxState(bool isSelected, const LineStyleRef& lineStyle)
@@ -71,10 +62,9 @@ void QMEditorRichContentMutator::changeCheckboxState(bool isSelected, const Line
         if (foundStyle) {
             const MutableLineStyleRef checked = foundStyle->mutableCopy();
             checked->setIsChecked(isSelected);
+            // The content mutator localizes the action name (the English key).
             addAttribute(QMTextAttributes::lineStyle(), platform::attributeValue(checked->copy()), found,
-                         QMCoreLocalizedString(QStringLiteral("Checkmark"),
-                                               QStringLiteral("Name of undo action for checking or unchecking a checkbox for "
-                                                              "a list. Use Example: `Undo Checkmark` or `Redo Checkmark`")));
+                         QStringLiteral("Checkmark"));
         }
     }
     endEditing();

@@ -18,6 +18,10 @@ namespace {
 
 const QString kEmbeddedURLsKey = QStringLiteral("_embeddedURLs");
 
+// Pasted data comes from anywhere: a content is a handful of URLs, so its
+// archive is small and shallow.
+const platform::KeyedArchiveLimits kEmbeddedContentPasteboardLimits{ 1024 * 1024, 10'000, 32 };
+
 bool isGroupable(const QMEmbeddedURLType& type)
 {
     return QMTextEmbeddedContent::groupableTypes().contains(type);
@@ -299,7 +303,8 @@ QMResult<std::shared_ptr<QMTextEmbeddedContent>> QMTextEmbeddedContent::objectWi
     const QByteArray& data, const QString& /*typeIdentifier*/)
 {
     QMResult<std::shared_ptr<QMTextEmbeddedContent>> decoded =
-        platform::KeyedArchive::decodeObjectOfClass<QMTextEmbeddedContent>(data, secureCodingClasses());
+        platform::KeyedArchive::decodeObjectOfClass<QMTextEmbeddedContent>(data, secureCodingClasses(),
+                                                                           kEmbeddedContentPasteboardLimits);
     if (!decoded)
         return decoded.error();
     if (!*decoded)

@@ -134,7 +134,9 @@ public:
     static QStringList readableTypeIdentifiersForItemProvider();
     static QStringList writableTypeIdentifiersForItemProvider();
     // A new content (no style, a new identifier) from an archive made by
-    // loadData(); the type identifier is not examined.
+    // loadData(); the type identifier is not examined. Only the content
+    // classes and QMEmbeddedURL are decoded, from at most 1 MiB, 10,000
+    // objects and 32 levels of nesting.
     static QMResult<std::shared_ptr<QMTextEmbeddedContent>> objectWithItemProviderData(const QByteArray& data,
                                                                                        const QString& typeIdentifier);
     using LoadDataHandler = std::function<void(const std::optional<QByteArray>& data, const std::optional<QMError>& error)>;

@@ -71,6 +71,9 @@ void QMLayoutManager::setEmbeddedContentMargin(const QMEdgeInsets& margin)
     if (margin == m_embeddedContentMargin)
         return;
     m_embeddedContentMargin = margin;
+    // Attachment boxes include the margin: measure them again.
+    if (textStorage())
+        invalidateLayoutForCharacterRange(platform::TextRange(0, textStorage()->length()));
     queueMomentHandlerUpdates();
 }
 
@@ -177,6 +180,9 @@ QMLayoutManager::LineRectAndRange QMLayoutManager::lineRectAndRange(QPointF poin
             return { rect, characterRangeForGlyphRange(lineGlyphs) };
         }
     }
+    // The extra line fragment is known once the whole text is laid out.
+    if (platform::TextContainer* container = textContainer())
+        ensureLayoutForTextContainer(*container);
     return { extraLineFragmentRect(), platform::TextRange(0, 0) };
 }
 

@@ -79,6 +79,7 @@ public:
     virtual QMEdgeInsets contentMargins() const { return m_contentMargins; }
     virtual void setContentMargins(const QMEdgeInsets& margins);
     virtual QMEdgeInsets embeddedContentMargin() const { return m_embeddedContentMargin; }
+    // A change also lays the text out again: the attachment boxes hold it.
     virtual void setEmbeddedContentMargin(const QMEdgeInsets& margin);
     // contentMargins().
     virtual QMEdgeInsets textContainerInsets() const;

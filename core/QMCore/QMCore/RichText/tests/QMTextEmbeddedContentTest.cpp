@@ -444,6 +444,65 @@ TEST_F(QMTextEmbeddedContentTest, pasteboard_data_round_trip)
     EXPECT_TRUE(garbage.error().is(QMCocoaErrorDomain, QMCoderReadCorruptError)) << garbage.error().description().toStdString();
 }
 
+TEST_F(QMTextEmbeddedContentTest, pasted_archives_are_decoded_only_within_bounds)
+{
+    // Stands for any class outside the allow-list, such as the text
+    // attachment of a placeholder, smuggled into the list.
+    struct Foreign : platform::Codable {
+        QString name;
+        QString className() const override { return name; }
+        void encode(platform::KeyedArchiver& archiver) const override
+        {
+            archiver.encode(QStringLiteral("payload"), QStringLiteral("x"));
+        }
+    };
+    struct Holder : platform::Codable {
+        std::shared_ptr<Foreign> member;
+        QString className() const override { return QStringLiteral("QMTextEmbeddedContent"); }
+        void encode(platform::KeyedArchiver& archiver) const override
+        {
+            archiver.encodeObjects(QStringLiteral("_embeddedURLs"), QList<std::shared_ptr<Foreign>>{ member });
+        }
+    };
+    for (const QString& foreignClass : { QStringLiteral("QMEmbeddedContentTextAttachment"),
+                                         QStringLiteral("NSTextAttachment"), QStringLiteral("QMTextLineStyle") }) {
+        SCOPED_TRACE(foreignClass.toStdString());
+        Holder holder;
+        holder.member = std::make_shared<Foreign>();
+        holder.member->name = foreignClass;
+        const QMResult<QByteArray> data = platform::KeyedArchive::encode(holder);
+        ASSERT_TRUE(data) << data.error().description().toStdString();
+        const auto pasted = QMTextEmbeddedContent::objectWithItemProviderData(*data, UTTypeData);
+        ASSERT_FALSE(pasted);
+        EXPECT_TRUE(pasted.error().is(QMCocoaErrorDomain, QMCoderReadCorruptError))
+            << pasted.error().description().toStdString();
+    }
+
+    // An archive past the size bound is refused before it is read, though
+    // it is a well-formed content.
+    const auto huge = QMTextEmbeddedContent::create({ external(QStringLiteral("https://example.com/long"),
+                                                               QMEmbeddedURLTypePreview,
+                                                               QString(2 * 1024 * 1024, u'a')) });
+    const QMResult<QByteArray> big = platform::KeyedArchive::encode(*huge);
+    ASSERT_TRUE(big);
+    ASSERT_TRUE(platform::KeyedArchive::decodeObjectOfClass<QMTextEmbeddedContent>(
+        *big, QMTextEmbeddedContent::secureCodingClasses()));
+    const auto refused = QMTextEmbeddedContent::objectWithItemProviderData(*big, UTTypeData);
+    ASSERT_FALSE(refused);
+    EXPECT_TRUE(refused.error().is(QMCocoaErrorDomain, QMCoderReadCorruptError));
+
+    // A group of a few hundred photos is well inside the bounds.
+    QList<QMEmbeddedURLRef> many;
+    for (int i = 0; i < 300; ++i)
+        many.append(momentPhoto(QStringLiteral("P%1").arg(i)));
+    const auto group = QMTextEmbeddedContent::create(many);
+    const QMResult<QByteArray> groupData = platform::KeyedArchive::encode(*group);
+    ASSERT_TRUE(groupData);
+    const auto pastedGroup = QMTextEmbeddedContent::objectWithItemProviderData(*groupData, UTTypeData);
+    ASSERT_TRUE(pastedGroup) << pastedGroup.error().description().toStdString();
+    EXPECT_TRUE((*pastedGroup)->momentsAreEqual(group.get()));
+}
+
 TEST_F(QMTextEmbeddedContentTest, invalid_attachments_are_removed_in_place)
 {
     QMTestStore store;

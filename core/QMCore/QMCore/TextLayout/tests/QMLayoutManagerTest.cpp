@@ -17,7 +17,7 @@ using platform::TextRange;
 namespace {
 
 // The placeholder text of `content` with an attachment on its U+FFFC.
-platform::MutableAttributedString placeholderFor(const std::shared_ptr<QMTextEmbeddedContent>& content)
+platform::MutableAttributedString layoutPlaceholderFor(const std::shared_ptr<QMTextEmbeddedContent>& content)
 {
     platform::MutableAttributedString text = editortest::TextBuilder().placeholder(content).build();
     text.addAttribute(platform::AttributeName::attachment,
@@ -27,19 +27,19 @@ platform::MutableAttributedString placeholderFor(const std::shared_ptr<QMTextEmb
 
 // An editor storage with a scripted layout manager, a 624-point container
 // and a factory of fake views.
-struct Editor {
+struct LayoutEditor {
     QMTextStorage storage;
     ScriptedLayoutManager layoutManager;
     std::shared_ptr<TextContainer> container = std::make_shared<TextContainer>(QSizeF(624, 100000));
     layouttest::Factory factory;
 
-    explicit Editor(const platform::AttributedString& text) : storage(text)
+    explicit LayoutEditor(const platform::AttributedString& text) : storage(text)
     {
         layoutManager.addTextContainer(container);
         layoutManager.setHandlerForMomentType(factory.function());
         storage.addLayoutManager(&layoutManager);
     }
-    ~Editor() { storage.removeLayoutManager(&layoutManager); }
+    ~LayoutEditor() { storage.removeLayoutManager(&layoutManager); }
 
     std::shared_ptr<FakeHandler> handlerOf(const QMTextEmbeddedContent& content) const
     {
@@ -64,16 +64,16 @@ struct Editor {
     }
     void append(const std::shared_ptr<QMTextEmbeddedContent>& content)
     {
-        storage.replaceCharacters(TextRange(storage.length(), 0), placeholderFor(content));
+        storage.replaceCharacters(TextRange(storage.length(), 0), layoutPlaceholderFor(content));
     }
 };
 
-std::shared_ptr<QMTextEmbeddedContent> photo(const QString& name)
+std::shared_ptr<QMTextEmbeddedContent> layoutPhoto(const QString& name)
 {
     return editortest::makeContent(name, QMEmbeddedURLTypeImage);
 }
 
-std::shared_ptr<QMTextEmbeddedContent> audio(const QString& name)
+std::shared_ptr<QMTextEmbeddedContent> layoutAudio(const QString& name)
 {
     return editortest::makeContent(name, QMEmbeddedURLTypeAudio);
 }
@@ -92,13 +92,13 @@ TEST(QMLayoutManager, a_view_lies_over_its_placeholder_inside_the_margins_and_st
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected.x());
-        auto content = photo(QStringLiteral("framed"));
+        auto content = layoutPhoto(QStringLiteral("framed"));
         content->setStyle(std::make_shared<QMTextEmbeddedContentStyle>(QSizeF(600, 200), c.styleInsets));
         // The U+FFFC at index 10: its line fragment starts at y 100; its
         // box is 600 x 200 plus the default margin (10 above and below).
         platform::MutableAttributedString text(QStringLiteral("abcdefghi"));
-        text.append(placeholderFor(content));
-        Editor editor(text);
+        text.append(layoutPlaceholderFor(content));
+        LayoutEditor editor(text);
         editor.layoutManager.setTextMargin(12);
         editor.layoutManager.setContentMargins({ 20, 30, 0, 0 });
 
@@ -126,14 +126,14 @@ TEST(QMLayoutManager, insets_in_view_coordinates_add_the_text_margin_at_the_side
 
 TEST(QMLayoutManager, views_leaving_the_text_are_pooled_per_type_and_reused_first_in_first_out)
 {
-    const auto photoA = photo(QStringLiteral("a"));
-    const auto photoB = photo(QStringLiteral("b"));
-    const auto voice = audio(QStringLiteral("voice"));
+    const auto photoA = layoutPhoto(QStringLiteral("a"));
+    const auto photoB = layoutPhoto(QStringLiteral("b"));
+    const auto voice = layoutAudio(QStringLiteral("voice"));
     platform::MutableAttributedString text(QStringLiteral("start"));
-    text.append(placeholderFor(photoA));
-    text.append(placeholderFor(photoB));
-    text.append(placeholderFor(voice));
-    Editor editor(text);
+    text.append(layoutPlaceholderFor(photoA));
+    text.append(layoutPlaceholderFor(photoB));
+    text.append(layoutPlaceholderFor(voice));
+    LayoutEditor editor(text);
     EXPECT_EQ(editor.factory.askedTypes,
         (QList<QMEmbeddedURLType> { QMEmbeddedURLTypeImage, QMEmbeddedURLTypeImage, QMEmbeddedURLTypeAudio }));
     const auto viewA = editor.handlerOf(*photoA);
@@ -151,14 +151,14 @@ TEST(QMLayoutManager, views_leaving_the_text_are_pooled_per_type_and_reused_firs
     EXPECT_EQ(editor.layoutManager.inactiveMomentHandlers().at(QMEmbeddedURLTypeImage).size(), 2u);
 
     // A new audio content does not take a pooled photo view.
-    const auto song = audio(QStringLiteral("song"));
+    const auto song = layoutAudio(QStringLiteral("song"));
     editor.append(song);
     EXPECT_EQ(editor.factory.askedTypes.size(), 4);
     EXPECT_EQ(editor.factory.askedTypes.last(), QMEmbeddedURLTypeAudio);
 
     // New photos take the pooled views, oldest first; a content without
     // URLs counts as a photo.
-    const auto photoC = photo(QStringLiteral("c"));
+    const auto photoC = layoutPhoto(QStringLiteral("c"));
     editor.append(photoC);
     EXPECT_EQ(editor.handlerOf(*photoC), viewA);
     EXPECT_TRUE(viewA->attached);
@@ -169,7 +169,7 @@ TEST(QMLayoutManager, views_leaving_the_text_are_pooled_per_type_and_reused_firs
     EXPECT_EQ(editor.factory.askedTypes.size(), 4);
 
     // With the pool empty, the next photo asks the factory.
-    const auto photoD = photo(QStringLiteral("d"));
+    const auto photoD = layoutPhoto(QStringLiteral("d"));
     editor.append(photoD);
     EXPECT_EQ(editor.factory.askedTypes.size(), 5);
     EXPECT_EQ(editor.factory.askedTypes.last(), QMEmbeddedURLTypeImage);
@@ -177,9 +177,9 @@ TEST(QMLayoutManager, views_leaving_the_text_are_pooled_per_type_and_reused_firs
 
 TEST(QMLayoutManager, one_update_pass_per_edit_bracket)
 {
-    const auto content = photo(QStringLiteral("p"));
+    const auto content = layoutPhoto(QStringLiteral("p"));
     content->setStyle(std::make_shared<QMTextEmbeddedContentStyle>(QSizeF(600, 200), QMEdgeInsets {}));
-    Editor editor(placeholderFor(content));
+    LayoutEditor editor(layoutPlaceholderFor(content));
     const int afterAttach = editor.layoutManager.passes;
     EXPECT_EQ(afterAttach, 1); // attaching the storage runs one at once
 
@@ -223,13 +223,29 @@ TEST(QMLayoutManager, one_update_pass_per_edit_bracket)
     }
 }
 
+TEST(QMLayoutManager, a_new_embedded_content_margin_measures_the_attachment_boxes_again)
+{
+    LayoutEditor editor(layoutPlaceholderFor(layoutPhoto(QStringLiteral("p"))));
+    editor.layoutManager.layoutInvalidations.clear();
+    editor.layoutManager.setEmbeddedContentMargin(QMLayoutManager::defaultEmbeddedContentMargin());
+    EXPECT_TRUE(editor.layoutManager.layoutInvalidations.empty());
+    editor.layoutManager.setEmbeddedContentMargin({ 4, 0, 4, 0 });
+    EXPECT_EQ(editor.layoutManager.layoutInvalidations,
+        (std::vector<TextRange> { TextRange(0, editor.storage.length()) }));
+    // The other margins do not change the boxes.
+    editor.layoutManager.layoutInvalidations.clear();
+    editor.layoutManager.setTextMargin(7);
+    editor.layoutManager.setContentMargins({ 1, 1, 1, 1 });
+    EXPECT_TRUE(editor.layoutManager.layoutInvalidations.empty());
+}
+
 TEST(QMLayoutManager, a_moved_content_keeps_its_view_and_a_shared_identifier_shares_one)
 {
-    const auto content = photo(QStringLiteral("moving"));
+    const auto content = layoutPhoto(QStringLiteral("moving"));
     content->setStyle(std::make_shared<QMTextEmbeddedContentStyle>(QSizeF(300, 100), QMEdgeInsets {}));
     platform::MutableAttributedString text(QStringLiteral("ab"));
-    text.append(placeholderFor(content));
-    Editor editor(text);
+    text.append(layoutPlaceholderFor(content));
+    LayoutEditor editor(text);
     const auto view = editor.handlerOf(*content);
     ASSERT_TRUE(view);
     const double before = view->frame().y();
@@ -239,7 +255,7 @@ TEST(QMLayoutManager, a_moved_content_keeps_its_view_and_a_shared_identifier_sha
     EXPECT_EQ(editor.factory.made.size(), 1u);
 
     // A second content with the same identifier: one view, over the later one.
-    const auto twin = QMTextEmbeddedContent::create(audio(QStringLiteral("twin"))->embeddedURLs(), content->identifier());
+    const auto twin = QMTextEmbeddedContent::create(layoutAudio(QStringLiteral("twin"))->embeddedURLs(), content->identifier());
     twin->setStyle(std::make_shared<QMTextEmbeddedContentStyle>(QSizeF(300, 50), QMEdgeInsets {}));
     editor.append(twin);
     EXPECT_EQ(editor.factory.made.size(), 1u);
@@ -253,23 +269,23 @@ TEST(QMLayoutManager, an_unstyled_content_sharing_a_styled_ones_identifier_settl
     // The style hook finds the first content of the identifier, already
     // styled as the view wants: rewriting it would start another pass that
     // finds the unstyled twin again, without end.
-    const auto content = photo(QStringLiteral("first"));
+    const auto content = layoutPhoto(QStringLiteral("first"));
     content->setStyle(std::make_shared<QMTextEmbeddedContentStyle>(QSizeF(300, 100), QMEdgeInsets {}));
-    platform::MutableAttributedString text = placeholderFor(content);
-    Editor editor(text);
+    platform::MutableAttributedString text = layoutPlaceholderFor(content);
+    LayoutEditor editor(text);
     const int before = editor.layoutManager.passes;
-    editor.append(QMTextEmbeddedContent::create(photo(QStringLiteral("twin"))->embeddedURLs(), content->identifier()));
+    editor.append(QMTextEmbeddedContent::create(layoutPhoto(QStringLiteral("twin"))->embeddedURLs(), content->identifier()));
     EXPECT_LE(editor.layoutManager.passes - before, 2);
     EXPECT_EQ(editor.factory.made.size(), 1u);
 }
 
 TEST(QMLayoutManager, an_empty_text_pools_the_views_that_have_content)
 {
-    const auto first = photo(QStringLiteral("one"));
-    const auto second = audio(QStringLiteral("two"));
-    platform::MutableAttributedString text = placeholderFor(first);
-    text.append(placeholderFor(second));
-    Editor editor(text);
+    const auto first = layoutPhoto(QStringLiteral("one"));
+    const auto second = layoutAudio(QStringLiteral("two"));
+    platform::MutableAttributedString text = layoutPlaceholderFor(first);
+    text.append(layoutPlaceholderFor(second));
+    LayoutEditor editor(text);
     const auto firstView = editor.handlerOf(*first);
     const auto secondView = editor.handlerOf(*second);
     ASSERT_TRUE(firstView && secondView);
@@ -287,7 +303,7 @@ TEST(QMLayoutManager, a_style_change_reported_by_a_view_rewrites_the_content_onc
 {
     const auto rule = editortest::makeContent(QStringLiteral("rule"), QMEmbeddedURLTypeHorizontalRuleLine);
     rule->setStyle(std::make_shared<QMTextEmbeddedContentStyle>(QSizeF(400, 2), QMEdgeInsets { 1, 1, 1, 1 }));
-    Editor editor(placeholderFor(rule));
+    LayoutEditor editor(layoutPlaceholderFor(rule));
     const auto view = editor.handlerOf(*rule);
     ASSERT_TRUE(view);
     EXPECT_EQ(view->updateStyleCount, 0);
@@ -319,11 +335,11 @@ TEST(QMLayoutManager, a_style_change_reported_by_a_view_rewrites_the_content_onc
 
 TEST(QMLayoutManager, invalidated_views_are_made_anew_and_lookups_see_active_views_only)
 {
-    const auto first = photo(QStringLiteral("one"));
-    const auto second = audio(QStringLiteral("two"));
-    platform::MutableAttributedString text = placeholderFor(first);
-    text.append(placeholderFor(second));
-    Editor editor(text);
+    const auto first = layoutPhoto(QStringLiteral("one"));
+    const auto second = layoutAudio(QStringLiteral("two"));
+    platform::MutableAttributedString text = layoutPlaceholderFor(first);
+    text.append(layoutPlaceholderFor(second));
+    LayoutEditor editor(text);
     ASSERT_EQ(editor.factory.made.size(), 2u);
 
     EXPECT_EQ(editor.layoutManager.embeddedContentHandler(first->embeddedURL()->url()), editor.handlerOf(*first));
@@ -344,8 +360,8 @@ TEST(QMLayoutManager, invalidated_views_are_made_anew_and_lookups_see_active_vie
 
 TEST(QMLayoutManager, without_a_container_for_the_placeholder_a_view_keeps_its_frame)
 {
-    const auto content = photo(QStringLiteral("p"));
-    Editor editor(placeholderFor(content));
+    const auto content = layoutPhoto(QStringLiteral("p"));
+    LayoutEditor editor(layoutPlaceholderFor(content));
     const auto view = editor.handlerOf(*content);
     ASSERT_TRUE(view);
     const QRectF placed = view->frame();
@@ -358,7 +374,7 @@ TEST(QMLayoutManager, without_a_container_for_the_placeholder_a_view_keeps_its_f
 TEST(QMLayoutManager, points_give_characters_and_lines)
 {
     platform::MutableAttributedString text(QStringLiteral("abcdef"));
-    Editor editor(text);
+    LayoutEditor editor(text);
     struct Case {
         QPointF point;
         qsizetype character;
@@ -373,7 +389,7 @@ TEST(QMLayoutManager, points_give_characters_and_lines)
         EXPECT_EQ(editor.layoutManager.lineRect(c.point), line.lineRect);
     }
 
-    Editor empty((platform::AttributedString()));
+    LayoutEditor empty((platform::AttributedString()));
     EXPECT_FALSE(empty.layoutManager.characterIndex(QPointF(1, 1)).has_value());
     const auto line = empty.layoutManager.lineRectAndRange(QPointF(1, 1));
     EXPECT_EQ(line.lineRect, empty.layoutManager.extraLineFragmentRect());

@@ -94,6 +94,13 @@ class ScriptedLayoutManager : public QMLayoutManager {
 public:
     int passes = 0;
     bool glyphsHaveContainer = true;
+    std::vector<platform::TextRange> layoutInvalidations;
+
+    void invalidateLayoutForCharacterRange(platform::TextRange range, platform::TextRange* actual) override
+    {
+        layoutInvalidations.push_back(range);
+        QMLayoutManager::invalidateLayoutForCharacterRange(range, actual);
+    }
 
     void updateMomentHandlers() override
     {
