@@ -5,8 +5,8 @@
 //
 // Thread: the editor's (main) thread.
 
+#include "platform/text/AttributedString.h"
 #include "platform/text/TextRange.h"
-#include "platform/text/TextValues.h"
 
 #include <QString>
 

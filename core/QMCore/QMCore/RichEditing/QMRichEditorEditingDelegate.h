@@ -21,6 +21,7 @@
 
 class QMEditorRichAutoStyler;
 class QMMutableTextLineStyle;
+class QMRichTextStorage;
 class QMTextLineStyle;
 
 class QMRichEditorEditingDelegate : public QMEditorEditingDelegate {
