@@ -78,13 +78,7 @@ TextRange QMEditorContentMutator::selectedRange() const
 
 void QMEditorContentMutator::beginEditing()
 {
-    if (m_bracketDepth++ == 0) {
-        QMUndoManager* manager = undoManager();
-        m_openedEventUndoGroup =
-            manager && manager->groupingLevel() == 0 && !manager->isUndoing() && !manager->isRedoing();
-        if (m_openedEventUndoGroup)
-            manager->beginUndoGrouping();
-    }
+    ++m_bracketDepth;
     m_textStorage.beginEditing();
 }
 
@@ -145,6 +139,25 @@ TextRange QMEditorContentMutator::clampedRange(TextRange range) const
 
 // ---- Undo helpers ----
 
+void QMEditorContentMutator::openEventUndoGroupIfNeeded()
+{
+    // Opened only when something is about to be registered, so a bracket
+    // that changes nothing leaves no empty undo step.
+    if (m_bracketDepth == 0 || m_openedEventUndoGroup)
+        return;
+    QMUndoManager* manager = undoManager();
+    if (!manager || manager->groupingLevel() > 0 || manager->isUndoing() || manager->isRedoing())
+        return;
+    manager->beginUndoGrouping();
+    m_openedEventUndoGroup = true;
+}
+
+void QMEditorContentMutator::prepareUndoableEdit()
+{
+    openEventUndoGroupIfNeeded();
+    m_textStorage.addBeginEditingUndoActionIfNeeded();
+}
+
 void QMEditorContentMutator::registerUndo(std::function<void(QMEditorContentMutator&)> action)
 {
     QMUndoManager* manager = undoManager();
@@ -167,6 +180,7 @@ void QMEditorContentMutator::setUndoActionName(const QString& name)
 
 void QMEditorContentMutator::beginUndoGrouping()
 {
+    openEventUndoGroupIfNeeded();
     if (QMUndoManager* manager = undoManager())
         manager->beginUndoGrouping();
 }
@@ -190,7 +204,7 @@ void QMEditorContentMutator::replaceContentInRange(TextRange range, const Attrib
     if (old == text)
         return;
     beginEditing();
-    m_textStorage.addBeginEditingUndoActionIfNeeded();
+    prepareUndoableEdit();
     const TextRange inverse(clamped.location, text.length());
     registerUndo([inverse, old, actionName](QMEditorContentMutator& mutator) {
         mutator.replaceContentInRange(inverse, old, actionName);
@@ -252,7 +266,7 @@ void QMEditorContentMutator::deleteCharactersInRange(TextRange range)
     if (clamped.length == 0)
         return;
     beginEditing();
-    m_textStorage.addBeginEditingUndoActionIfNeeded();
+    prepareUndoableEdit();
     const AttributedString old = m_textStorage.attributedSubstring(clamped);
     registerUndo([old, location = clamped.location](QMEditorContentMutator& mutator) {
         mutator.insertAttributedString(old, location);
@@ -319,7 +333,7 @@ void QMEditorContentMutator::safelySelectRange(TextRange range)
 {
     const bool alreadyQueued = selectionChangeIsQueued();
     beginEditing();
-    m_textStorage.addBeginEditingUndoActionIfNeeded();
+    prepareUndoableEdit();
     registerUndo([previous = selectedRange()](QMEditorContentMutator& mutator) { mutator.safelySelectRange(previous); });
     m_rangeToSafelySelect = range;
     if (!alreadyQueued) {

@@ -107,9 +107,10 @@ public:
     Range selectedRange() const;
 
     // ---- Editing bracket and relays ----
-    // The outermost bracket also opens an undo group when none is open (and
-    // the manager is neither undoing nor redoing), so that all edits of one
-    // operation, with the storage's own undo bookkeeping, undo as one step.
+    // The first undoable edit inside a bracket opens an undo group when none
+    // is open (and the manager is neither undoing nor redoing); the
+    // outermost endEditing() closes it. All edits of one operation, with the
+    // storage's own undo bookkeeping, thus undo as one step.
     void beginEditing();
     void endEditing();
     void addProcessingDoneBlock(ProcessingDoneBlock block);
@@ -226,6 +227,10 @@ private:
     void registerUndo(std::function<void(QMEditorContentMutator&)> action);
     // Sets `name` on the undo manager unless it is undoing or redoing.
     void setUndoActionName(const QString& name);
+    void openEventUndoGroupIfNeeded();
+    // Before each edit: the event group, then the storage's bookkeeping.
+    void prepareUndoableEdit();
+    // Nested inside the event group.
     void beginUndoGrouping();
     void endUndoGrouping(const QString& name);
     void replaceEmbeddedContentValue(const EmbeddedContentRef& found, const std::shared_ptr<QMTextEmbeddedContent>& value);

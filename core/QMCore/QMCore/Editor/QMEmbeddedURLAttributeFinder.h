@@ -1,43 +1,73 @@
 #pragma once
-// The link-preview reader of one embedded URL: its title, description and
-// image, each with a fetch state. This is the least the body document needs:
-// a reader bound to its embedded URL whose facts are all "not fetched"; the
-// editor's content model fills in fetching.
+// The reader of a link preview's stored attributes for the card that shows
+// it: the service's answer ("info") with its title and description, the
+// preview image and the states of the fetch and of its image step. Each
+// value is read from the embedded URL's attributes on first use and kept;
+// the setters replace the kept value and write nothing back.
+//
+// The embedded URL owns its finder (QMEmbeddedURL::attrFinder()); the
+// finder refers to it without owning it.
+//
+// Thread: not thread-safe; used on the main thread by the card.
 
+#include <QImage>
 #include <QString>
-#include <QUrl>
+#include <QVariantMap>
 
 #include <memory>
 #include <optional>
 
 class QMEmbeddedURL;
 
-enum class QMEmbeddedURLAttributeFetchState { notFetched, fetching, fetched, failed };
+// The "imageState" attribute.
+enum class QMEmbeddedURLImageState { unknown = 0, fetchingImage = 1, noImage = 2, hasImage = 3 };
+
+// The "fetchState" attribute.
+enum class QMPreviewFetcherFetchState { unknown = 0, fetching = 1, failed = 2, successful = 3 };
+
+// The state for a stored text: unknown for any text but the named ones
+// (compared exactly) and for a value that is no text.
+QMEmbeddedURLImageState QMEmbeddedURLImageStateFromValue(const QVariant& value);
+QMPreviewFetcherFetchState QMPreviewFetcherFetchStateFromValue(const QVariant& value);
+// The state of a raw value; nothing outside 0...3.
+std::optional<QMEmbeddedURLImageState> QMEmbeddedURLImageStateFromRawValue(qint64 raw);
+std::optional<QMPreviewFetcherFetchState> QMPreviewFetcherFetchStateFromRawValue(qint64 raw);
 
 class QMEmbeddedURLAttributeFinder {
 public:
-    // Bound weakly: the embedded URL owns its reader.
-    explicit QMEmbeddedURLAttributeFinder(const std::shared_ptr<QMEmbeddedURL>& embeddedURL)
-        : m_embeddedURL(embeddedURL)
+    explicit QMEmbeddedURLAttributeFinder(const std::shared_ptr<QMEmbeddedURL>& url)
+        : m_url(url)
     {
     }
 
-    // The embedded URL this reader belongs to; null once it is gone.
-    std::shared_ptr<QMEmbeddedURL> embeddedURL() const { return m_embeddedURL.lock(); }
+    // The embedded URL read; null once it is gone.
+    std::shared_ptr<QMEmbeddedURL> url() const { return m_url.lock(); }
 
-    QMEmbeddedURLAttributeFetchState titleFetchState() const { return m_titleFetchState; }
-    QMEmbeddedURLAttributeFetchState descriptionFetchState() const { return m_descriptionFetchState; }
-    QMEmbeddedURLAttributeFetchState imageFetchState() const { return m_imageFetchState; }
-    const std::optional<QString>& title() const { return m_title; }
-    const std::optional<QString>& urlDescription() const { return m_description; }
-    const std::optional<QUrl>& imageURL() const { return m_imageURL; }
+    // The "info" attribute when it is a dictionary, else empty.
+    const QVariantMap& info() const;
+    // The "title" / "description" entries of info() when they are text, else "".
+    const QString& title() const;
+    void setTitle(const QString& title) { m_title = title; }
+    const QString& description() const;
+    void setDescription(const QString& description) { m_description = description; }
+    // The "image" attribute (Base64 of JPEG data) decoded; none when it is
+    // no text, not Base64 or no JPEG image.
+    const std::optional<QImage>& image() const;
+    void setImage(const std::optional<QImage>& image) { m_image = image; }
+    QMEmbeddedURLImageState imageState() const;
+    void setImageState(QMEmbeddedURLImageState state) { m_imageState = state; }
+    QMPreviewFetcherFetchState fetchState() const;
+    void setFetchState(QMPreviewFetcherFetchState state) { m_fetchState = state; }
 
 private:
-    std::weak_ptr<QMEmbeddedURL> m_embeddedURL;
-    QMEmbeddedURLAttributeFetchState m_titleFetchState = QMEmbeddedURLAttributeFetchState::notFetched;
-    QMEmbeddedURLAttributeFetchState m_descriptionFetchState = QMEmbeddedURLAttributeFetchState::notFetched;
-    QMEmbeddedURLAttributeFetchState m_imageFetchState = QMEmbeddedURLAttributeFetchState::notFetched;
-    std::optional<QString> m_title;
-    std::optional<QString> m_description;
-    std::optional<QUrl> m_imageURL;
+    // The embedded URL's stored attribute `key` (invalid when absent).
+    QVariant storedAttribute(const QString& key) const;
+
+    std::weak_ptr<QMEmbeddedURL> m_url;
+    mutable std::optional<QVariantMap> m_info;
+    mutable std::optional<QString> m_title;
+    mutable std::optional<QString> m_description;
+    mutable std::optional<std::optional<QImage>> m_image;
+    mutable std::optional<QMEmbeddedURLImageState> m_imageState;
+    mutable std::optional<QMPreviewFetcherFetchState> m_fetchState;
 };

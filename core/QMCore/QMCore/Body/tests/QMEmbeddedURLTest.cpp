@@ -185,8 +185,8 @@ TEST(QMEmbeddedURL, attribute_finder_is_made_once_and_bound_to_its_value)
     const auto finder = value->attrFinder();
     ASSERT_NE(finder, nullptr);
     EXPECT_EQ(value->attrFinder(), finder);
-    EXPECT_EQ(finder->embeddedURL(), value);
-    EXPECT_EQ(finder->titleFetchState(), QMEmbeddedURLAttributeFetchState::notFetched);
+    EXPECT_EQ(finder->url(), value);
+    EXPECT_EQ(finder->fetchState(), QMPreviewFetcherFetchState::unknown);
     const auto replacement = std::make_shared<QMEmbeddedURLAttributeFinder>(value);
     value->setAttrFinder(replacement);
     EXPECT_EQ(value->attrFinder(), replacement);

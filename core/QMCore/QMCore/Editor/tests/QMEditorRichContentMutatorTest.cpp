@@ -145,7 +145,8 @@ TEST(QMEditorRichContentMutatorTest, withoutADelegateNothingIsHookedUp)
 
     mutator.replaceContentInWithMarkdownString(TextRange(0, 0), QStringLiteral("# not rendered"));
     EXPECT_EQ(storage.string(), QStringLiteral("# not rendered"));
-    EXPECT_EQ(mutator.rangeToSafelySelect(), TextRange(14, 0));
+    // No editor to select in: the queued caret is dropped.
+    EXPECT_FALSE(mutator.selectionChangeIsQueued());
 }
 
 } // namespace
