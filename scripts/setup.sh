@@ -12,6 +12,7 @@ PACKAGES=(
   libheif-dev libexiv2-dev qt6-pdf-dev libgeographiclib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   dbus dbus-bin
+  fonts-dejavu-core fontconfig
 )
 
 missing=()

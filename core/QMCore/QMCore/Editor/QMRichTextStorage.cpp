@@ -84,8 +84,8 @@ void QMRichTextStorage::setMakeLinksNonClickable(bool value)
 
 QMEditorRichContentMutator* QMRichTextStorage::mutator() const
 {
-    if (QMEditorRichContentMutator* attached = QMTextStorage::mutator())
-        return attached;
+    if (QMEditorContentMutator* attached = QMTextStorage::mutator())
+        return dynamic_cast<QMEditorRichContentMutator*>(attached);
     auto* self = const_cast<QMRichTextStorage*>(this);
     m_ownedMutator = qm_text_storage_mutator::makeMutator(*self);
     self->setMutator(m_ownedMutator.get());
@@ -196,7 +196,7 @@ void QMRichTextStorage::replaceCharactersWithMarkdownString(Range range, const Q
 
 void QMRichTextStorage::replaceCharacters(Range range, const AttributedString& text)
 {
-    QMEditorRichContentMutator* contentMutator = QMTextStorage::mutator();
+    QMEditorContentMutator* contentMutator = QMTextStorage::mutator();
     if (!qm_text_storage_mutator::hookedUpToAppleTextView(contentMutator) || text.length() == 0) {
         QMTextStorage::replaceCharacters(range, text);
         return;

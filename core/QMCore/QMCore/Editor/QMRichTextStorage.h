@@ -10,6 +10,7 @@
 //
 // Thread: the editor's (main) thread.
 
+#include "QMCore/Editor/QMEditorRichContentMutator.h"
 #include "QMCore/Editor/QMTextStorage.h"
 #include "QMCore/Editor/QMTextStylist.h"
 
@@ -36,7 +37,9 @@ public:
     // Deferred until the current edit ends; then the whole text is restyled.
     void setMakeLinksNonClickable(bool value);
 
-    // The attached mutator, or one created, attached and owned here.
+    // The attached rich mutator, or, when none is attached, one created,
+    // attached and owned here (null when a mutator that is not rich was
+    // attached).
     QMEditorRichContentMutator* mutator() const override;
     QMEditorRichContentMutator* richMutator() const { return mutator(); }
 

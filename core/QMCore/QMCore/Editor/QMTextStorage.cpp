@@ -19,6 +19,7 @@
 using platform::AttributedString;
 using platform::TextAttributes;
 using platform::TextRange;
+using platform::TextStorage;
 
 namespace {
 
@@ -176,7 +177,7 @@ void QMTextStorage::replaceCharacters(Range range, const QString& string)
     logAtLevel(1, [&] {
         return QStringLiteral("replaceCharactersInRange(%1) withPlainStr(%2)").arg(rangeString(range), string);
     });
-    MutableAttributedString::replaceCharacters(range, string);
+    TextStorage::replaceCharacters(range, string);
 }
 
 void QMTextStorage::replaceCharacters(Range range, const AttributedString& text)
@@ -184,7 +185,7 @@ void QMTextStorage::replaceCharacters(Range range, const AttributedString& text)
     logAtLevel(1, [&] {
         return QStringLiteral("replaceCharactersInRange(%1) withAttrStr(%2)").arg(rangeString(range), textDescription(text));
     });
-    MutableAttributedString::replaceCharacters(range, text);
+    TextStorage::replaceCharacters(range, text);
 }
 
 void QMTextStorage::setAttributes(const TextAttributes& attributes, Range range)
@@ -192,7 +193,7 @@ void QMTextStorage::setAttributes(const TextAttributes& attributes, Range range)
     logAtLevel(1, [&] {
         return QStringLiteral("setAttributes(%1) range(%2)").arg(attributesString(attributes), rangeString(range));
     });
-    MutableAttributedString::setAttributes(attributes, range);
+    TextStorage::setAttributes(attributes, range);
 }
 
 void QMTextStorage::addAttribute(const QString& name, const QVariant& value, Range range)
@@ -200,7 +201,7 @@ void QMTextStorage::addAttribute(const QString& name, const QVariant& value, Ran
     logAtLevel(1, [&] {
         return QStringLiteral("addAttribute(%1) value(%2) range(%3)").arg(name, value.toString(), rangeString(range));
     });
-    MutableAttributedString::addAttribute(name, value, range);
+    TextStorage::addAttribute(name, value, range);
 }
 
 void QMTextStorage::addAttributes(const TextAttributes& attributes, Range range)
@@ -208,19 +209,19 @@ void QMTextStorage::addAttributes(const TextAttributes& attributes, Range range)
     logAtLevel(1, [&] {
         return QStringLiteral("addAttributes(%1) range(%2)").arg(attributesString(attributes), rangeString(range));
     });
-    MutableAttributedString::addAttributes(attributes, range);
+    TextStorage::addAttributes(attributes, range);
 }
 
 void QMTextStorage::removeAttribute(const QString& name, Range range)
 {
     logAtLevel(1, [&] { return QStringLiteral("removeAttribute(%1) range(%2)").arg(name, rangeString(range)); });
-    MutableAttributedString::removeAttribute(name, range);
+    TextStorage::removeAttribute(name, range);
 }
 
 void QMTextStorage::setAttributedString(const AttributedString& text)
 {
     logAtLevel(1, [&] { return QStringLiteral("setAttributedString(%1)").arg(textDescription(text)); });
-    MutableAttributedString::setAttributedString(text);
+    TextStorage::setAttributedString(text);
 }
 
 void QMTextStorage::deleteCharacters(Range range)
@@ -230,7 +231,8 @@ void QMTextStorage::deleteCharacters(Range range)
             return QStringLiteral("deleteCharactersInRange(%1)\nbefore(%2)").arg(rangeString(range), textDescription(*this));
         });
     }
-    MutableAttributedString::deleteCharacters(range);
+    // Characters and attributes (mask 3), as for any replacement by text.
+    TextStorage::replaceCharacters(range, AttributedString());
 }
 
 void QMTextStorage::insert(const AttributedString& text, qsizetype index)
@@ -255,13 +257,13 @@ void QMTextStorage::replaceCharactersWithUnmodifiedAttributedString(Range range,
         // Same characters: only the attributes change, so layout and the
         // selection are kept.
         beginEditing();
-        MutableAttributedString::setAttributes({}, clip);
+        TextStorage::setAttributes({}, clip);
         for (const auto& run : text.runs())
-            MutableAttributedString::setAttributes(run.attributes,
+            TextStorage::setAttributes(run.attributes,
                                                    Range(clip.location + run.range.location, run.range.length));
         endEditing();
     } else {
-        MutableAttributedString::replaceCharacters(range, text);
+        TextStorage::replaceCharacters(range, text);
     }
     if (m_logAllChangesLevel > 0) {
         logAtLevel(1, [&] {
@@ -274,7 +276,7 @@ void QMTextStorage::replaceCharactersWithUnmodifiedAttributedString(Range range,
 void QMTextStorage::loadPrevalidatedStorageString(const AttributedString& text)
 {
     m_shouldFixAttributes = false;
-    MutableAttributedString::setAttributedString(text);
+    TextStorage::setAttributedString(text);
     m_shouldFixAttributes = true;
 }
 
@@ -353,7 +355,7 @@ void QMTextStorage::withPostProcessingDisabled(const std::function<void()>& bloc
 
 void QMTextStorage::performBlockNotifyingOfChanges(bool notify, const std::function<void()>& block)
 {
-    QMEditorRichContentMutator* contentMutator = mutator();
+    QMEditorContentMutator* contentMutator = mutator();
     if (m_processingBlockNotifyingChanges || !contentMutator) {
         if (block)
             block();
@@ -370,7 +372,7 @@ void QMTextStorage::performBlockNotifyingOfChanges(bool notify, const std::funct
 
 void QMTextStorage::replaceCharactersWithMarkdownString(Range range, const QString& string)
 {
-    QMEditorRichContentMutator* contentMutator = mutator();
+    QMEditorContentMutator* contentMutator = mutator();
     if (!contentMutator)
         return;
     qm_text_storage_mutator::replaceContentInRange(contentMutator, range, AttributedString(string), QString());
@@ -410,14 +412,14 @@ void QMTextStorage::beginEditing()
 {
     if (m_beginEndCount++ == 0)
         logAtLevel(2, QStringLiteral("beginEditing - START"));
-    MutableAttributedString::beginEditing();
+    TextStorage::beginEditing();
 }
 
 void QMTextStorage::endEditing()
 {
     if (m_beginEndCount == 1)
         logAtLevel(2, QStringLiteral("endEditing - COMMIT"));
-    MutableAttributedString::endEditing();
+    TextStorage::endEditing();
     m_beginEndCount = std::max<qint64>(m_beginEndCount - 1, 0);
     if (m_beginEndCount == 0 && m_editedCount == 0)
         callAllProcessingDoneBlocks();
@@ -426,7 +428,7 @@ void QMTextStorage::endEditing()
 void QMTextStorage::edited(unsigned actions, Range newRange, qsizetype changeInLength)
 {
     ++m_editedCount;
-    MutableAttributedString::edited(actions, newRange, changeInLength);
+    TextStorage::edited(actions, newRange, changeInLength);
     qm_text_storage_mutator::safelySignalEditorContentDidChange(mutator());
     m_editedCount = std::max<qint64>(m_editedCount - 1, 0);
     if (m_beginEndCount == 0)
@@ -437,15 +439,16 @@ void QMTextStorage::processEditing()
 {
     logAtLevel(3, QStringLiteral("processEditing - (START)"));
     m_isProcessing = true;
-    const Range range = editedRange();
-    if (m_shouldFixAttributes && !range.isNotFound())
-        fixAttributesInRange(range.intersection(Range(0, length())));
+    // Fixing (styling in the rich storage), then the layout managers.
+    TextStorage::processEditing();
     m_isProcessing = false;
     logAtLevel(3, QStringLiteral("processEditing - (END)"));
 }
 
 void QMTextStorage::fixAttributesInRange(Range range)
 {
+    if (!m_shouldFixAttributes)
+        return;
     fixParagraphStyleAttributeInRange(range);
 }
 
@@ -462,7 +465,7 @@ void QMTextStorage::fixParagraphStyleAttributeInRange(Range range)
         Range effective;
         const QVariant style = attribute(platform::AttributeName::paragraphStyle, paragraph.location, &effective, paragraph);
         if (style.isValid() && !effective.contains(paragraph))
-            MutableAttributedString::addAttribute(platform::AttributeName::paragraphStyle, style, paragraph);
+            TextStorage::addAttribute(platform::AttributeName::paragraphStyle, style, paragraph);
         start = paragraph.end();
     }
 }
@@ -629,9 +632,18 @@ void QMTextStorage::removedAllUndoActions()
 
 qint64 QMTextStorage::logLevelFromEnvironment()
 {
-    bool ok = false;
-    const qint64 level = qEnvironmentVariable("QM_TEXT_STORAGE_LOGGING_LEVEL").toLongLong(&ok);
-    return ok ? level : 0;
+    // The leading integer of the value, as a shell user expects from "2" or
+    // "3 # undo": white space, an optional sign, digits; anything else is 0.
+    const QString value = qEnvironmentVariable("QM_TEXT_STORAGE_LOGGING_LEVEL").trimmed();
+    qsizetype end = 0;
+    if (end < value.size() && (value.at(end) == u'-' || value.at(end) == u'+'))
+        ++end;
+    const qsizetype digitsStart = end;
+    while (end < value.size() && end - digitsStart < 18 && value.at(end).isDigit() && value.at(end).unicode() < 128)
+        ++end;
+    if (end == digitsStart)
+        return 0;
+    return value.left(end).toLongLong();
 }
 
 bool QMTextStorage::shouldLogAtLevel(qint64 level) const

@@ -19,6 +19,9 @@
 // (through a MutableAttributedString reference the change is still
 // processed, but neither logged nor counted as an edit of the storage).
 //
+// Processing an edit fixes attributes first and then tells the layout
+// managers (platform::TextStorage), so they lay out the repaired text.
+//
 // Thread: the thread of its text system (the main thread in the editor);
 // nothing is locked.
 
@@ -27,6 +30,7 @@
 #include "platform/foundation/ObserverToken.h"
 #include "platform/foundation/QMError.h"
 #include "platform/text/AttributedString.h"
+#include "platform/text/TextStorage.h"
 #include "platform/text/TextValues.h"
 
 #include <QByteArray>
@@ -39,7 +43,7 @@
 #include <optional>
 #include <vector>
 
-class QMEditorRichContentMutator;
+class QMEditorContentMutator;
 class QMTextStylist;
 class QMTextStorage;
 class QMUndoManager;
@@ -73,7 +77,7 @@ private:
     void logAtLevel(qint64 level, const QString& message) const;
 };
 
-class QMTextStorage : public platform::MutableAttributedString {
+class QMTextStorage : public platform::TextStorage {
 public:
     using Range = platform::TextRange;
     // A processing-done block receives the storage.
@@ -194,8 +198,9 @@ public:
     // ---- Collaborators ----
     QMEditorContentAnalyzer& analyzer() { return m_analyzer; }
     const QMEditorContentAnalyzer& analyzer() const { return m_analyzer; }
-    virtual QMEditorRichContentMutator* mutator() const { return m_mutator; }
-    void setMutator(QMEditorRichContentMutator* mutator) { m_mutator = mutator; }
+    // The content mutator (the rich storage's is a QMEditorRichContentMutator).
+    virtual QMEditorContentMutator* mutator() const { return m_mutator; }
+    void setMutator(QMEditorContentMutator* mutator) { m_mutator = mutator; }
     // The mutator's undo manager, or null.
     QMUndoManager* undoManager() const;
 
@@ -217,10 +222,11 @@ public:
 protected:
     void edited(unsigned actions, Range newRange, qsizetype changeInLength) override;
     void processEditing() override;
-    // The attribute fixing that processing runs over the edited range;
-    // skipped while shouldFixAttributes() is off. The base makes each
-    // paragraph's paragraph style uniform.
-    virtual void fixAttributesInRange(Range range);
+    // The attribute fixing that processing runs over the edited range,
+    // before the layout managers hear of the edit; skipped while
+    // shouldFixAttributes() is off. The base makes each paragraph's
+    // paragraph style uniform.
+    void fixAttributesInRange(Range range) override;
     virtual void fixParagraphStyleAttributeInRange(Range range);
     // Hands a formed log line to the log (a debug message of the core log).
     virtual void writeLogLine(const QString& line) const;
@@ -250,7 +256,7 @@ private:
     std::optional<QFont> m_defaultFont;
     std::optional<platform::ParagraphStyle> m_defaultParagraphStyle;
     QMEditorContentAnalyzer m_analyzer;
-    QMEditorRichContentMutator* m_mutator = nullptr;
+    QMEditorContentMutator* m_mutator = nullptr;
     qint64 m_logAllChangesLevel = 0;
     // Liveness token the undo helpers hold weakly.
     std::shared_ptr<QMTextStorage*> m_self;

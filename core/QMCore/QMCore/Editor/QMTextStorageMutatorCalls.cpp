@@ -15,63 +15,64 @@ std::shared_ptr<QMEditorRichContentMutator> makeMutator(QMRichTextStorage& stora
     return std::make_shared<QMEditorRichContentMutator>(storage, nullptr);
 }
 
-QMUndoManager* undoManager(const QMEditorRichContentMutator* mutator)
+QMUndoManager* undoManager(const QMEditorContentMutator* mutator)
 {
     return mutator ? mutator->undoManager() : nullptr;
 }
 
-bool sendsContentDidChange(const QMEditorRichContentMutator* mutator)
+bool sendsContentDidChange(const QMEditorContentMutator* mutator)
 {
     return mutator && mutator->sendsContentDidChange();
 }
 
-void setSendsContentDidChange(QMEditorRichContentMutator* mutator, bool sends)
+void setSendsContentDidChange(QMEditorContentMutator* mutator, bool sends)
 {
     if (mutator)
         mutator->setSendsContentDidChange(sends);
 }
 
-void safelySignalEditorContentDidChange(QMEditorRichContentMutator* mutator)
+void safelySignalEditorContentDidChange(QMEditorContentMutator* mutator)
 {
     if (mutator)
         mutator->safelySignalEditorContentDidChange();
 }
 
-platform::ManagedObjectContext* managedObjectContext(const QMEditorRichContentMutator* mutator)
+platform::ManagedObjectContext* managedObjectContext(const QMEditorContentMutator* mutator)
 {
     return mutator ? mutator->managedObjectContext() : nullptr;
 }
 
-bool hookedUpToAppleTextView(const QMEditorRichContentMutator* mutator)
+bool hookedUpToAppleTextView(const QMEditorContentMutator* mutator)
 {
     return mutator && mutator->hookedUpToAppleTextView();
 }
 
-void replaceContentInRange(QMEditorRichContentMutator* mutator, TextRange range, const AttributedString& text,
+void replaceContentInRange(QMEditorContentMutator* mutator, TextRange range, const AttributedString& text,
                            const QString& actionName)
 {
     if (mutator)
         mutator->replaceContentInRange(range, text, actionName);
 }
 
-void safelySelectRange(QMEditorRichContentMutator* mutator, TextRange range)
+void safelySelectRange(QMEditorContentMutator* mutator, TextRange range)
 {
     if (mutator)
         mutator->safelySelectRange(range);
 }
 
-TextRange fixAttributesWithRange(QMEditorRichContentMutator* mutator, TextRange range)
+TextRange fixAttributesWithRange(QMEditorContentMutator* mutator, TextRange range)
 {
-    return mutator ? mutator->fixAttributesWithRange(range) : TextRange::notFound();
+    auto* rich = dynamic_cast<QMEditorRichContentMutator*>(mutator);
+    return rich ? rich->fixAttributesWithRange(range) : TextRange::notFound();
 }
 
-void replaceContentInWithMarkdownString(QMEditorRichContentMutator* mutator, TextRange range, const QString& markdown)
+void replaceContentInWithMarkdownString(QMEditorContentMutator* mutator, TextRange range, const QString& markdown)
 {
-    if (mutator)
-        mutator->replaceContentInWithMarkdownString(range, markdown);
+    if (auto* rich = dynamic_cast<QMEditorRichContentMutator*>(mutator))
+        rich->replaceContentInWithMarkdownString(range, markdown);
 }
 
-AttributedString attributedStringFixingLineStyleIn(QMEditorRichContentMutator* mutator, const AttributedString& text,
+AttributedString attributedStringFixingLineStyleIn(QMEditorContentMutator* mutator, const AttributedString& text,
                                                    TextRange range)
 {
     return mutator ? mutator->attributedStringFixingLineStyleIn(text, range) : text;

@@ -1,7 +1,7 @@
 #pragma once
 // The calls the text storages make on their content mutator, in one place.
 // Each answers "nothing" (null, false, not found, the text unchanged) for a
-// null mutator.
+// null mutator; the rich-only calls also for a mutator that is not rich.
 
 #include "platform/text/AttributedString.h"
 
@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class QMEditorContentMutator;
 class QMEditorRichContentMutator;
 class QMRichTextStorage;
 class QMUndoManager;
@@ -23,21 +24,21 @@ namespace qm_text_storage_mutator {
 // can be made).
 std::shared_ptr<QMEditorRichContentMutator> makeMutator(QMRichTextStorage& storage);
 
-QMUndoManager* undoManager(const QMEditorRichContentMutator* mutator);
-bool sendsContentDidChange(const QMEditorRichContentMutator* mutator);
-void setSendsContentDidChange(QMEditorRichContentMutator* mutator, bool sends);
-void safelySignalEditorContentDidChange(QMEditorRichContentMutator* mutator);
-platform::ManagedObjectContext* managedObjectContext(const QMEditorRichContentMutator* mutator);
-bool hookedUpToAppleTextView(const QMEditorRichContentMutator* mutator);
-void replaceContentInRange(QMEditorRichContentMutator* mutator, platform::TextRange range,
+QMUndoManager* undoManager(const QMEditorContentMutator* mutator);
+bool sendsContentDidChange(const QMEditorContentMutator* mutator);
+void setSendsContentDidChange(QMEditorContentMutator* mutator, bool sends);
+void safelySignalEditorContentDidChange(QMEditorContentMutator* mutator);
+platform::ManagedObjectContext* managedObjectContext(const QMEditorContentMutator* mutator);
+bool hookedUpToAppleTextView(const QMEditorContentMutator* mutator);
+void replaceContentInRange(QMEditorContentMutator* mutator, platform::TextRange range,
                            const platform::AttributedString& text, const QString& actionName);
-void safelySelectRange(QMEditorRichContentMutator* mutator, platform::TextRange range);
+void safelySelectRange(QMEditorContentMutator* mutator, platform::TextRange range);
 // The range the content fixer touched (not found when nothing ran).
-platform::TextRange fixAttributesWithRange(QMEditorRichContentMutator* mutator, platform::TextRange range);
-void replaceContentInWithMarkdownString(QMEditorRichContentMutator* mutator, platform::TextRange range,
+platform::TextRange fixAttributesWithRange(QMEditorContentMutator* mutator, platform::TextRange range);
+void replaceContentInWithMarkdownString(QMEditorContentMutator* mutator, platform::TextRange range,
                                         const QString& markdown);
 // `text` given the line style of the insertion point when it starts a line.
-platform::AttributedString attributedStringFixingLineStyleIn(QMEditorRichContentMutator* mutator,
+platform::AttributedString attributedStringFixingLineStyleIn(QMEditorContentMutator* mutator,
                                                              const platform::AttributedString& text,
                                                              platform::TextRange range);
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 using platform::AttributedString;
@@ -350,6 +351,56 @@ TEST(QMEditorContentAnalyzer, forwardLineWalkFollowsEditsOfTheVisitor)
     });
     EXPECT_EQ(seen, (QStringList { "one", "two", "three" }));
     EXPECT_EQ(text.string(), QStringLiteral("- one\n- two\n- three"));
+}
+
+TEST(QMEditorContentAnalyzer, walksFollowTextTheirVisitorsInsertOrRemove)
+{
+    // Each walk's visitor edits the text it walks; every line or paragraph
+    // is still visited once, at its moved place.
+    struct Case {
+        const char* name;
+        QString text;
+        std::function<void(const QMEditorContentAnalyzer&, MutableAttributedString&, QStringList&)> walk;
+        QStringList visited;
+        QString result;
+    };
+    const Case cases[] = {
+        {"paragraphs, quote marker inserted", QStringLiteral("ab\ncd\n\nef"),
+         [](const QMEditorContentAnalyzer& analyzer, MutableAttributedString& text, QStringList& seen) {
+             analyzer.enumerateEditorParagraphsWithBlock([&](TextRange paragraph) {
+                 seen << text.string().mid(paragraph.location, paragraph.length);
+                 text.replaceCharacters(TextRange(paragraph.location, 0), QStringLiteral("> "));
+             });
+         },
+         {"ab\ncd\n", "ef"}, QStringLiteral("> ab\ncd\n\n> ef")},
+        {"lines, first character removed", QStringLiteral("-one\n-two\n-three"),
+         [](const QMEditorContentAnalyzer& analyzer, MutableAttributedString& text, QStringList& seen) {
+             analyzer.enumerateLineTextInRange(TextRange(0, text.length()), [&](TextRange line) {
+                 seen << text.string().mid(line.location, line.length);
+                 text.deleteCharacters(TextRange(line.location, 1));
+                 return true;
+             });
+         },
+         {"-one", "-two", "-three"}, QStringLiteral("one\ntwo\nthree")},
+        {"full lines, marker inserted", QStringLiteral("a\nb\n"),
+         [](const QMEditorContentAnalyzer& analyzer, MutableAttributedString& text, QStringList& seen) {
+             analyzer.enumerateFullLineTextInRange(TextRange(0, text.length()), [&](TextRange line, const auto&) {
+                 seen << text.string().mid(line.location, line.length);
+                 if (line.length > 0)
+                     text.replaceCharacters(TextRange(line.location, 0), QStringLiteral("* "));
+                 return true;
+             });
+         },
+         {"a\n", "b\n"}, QStringLiteral("* a\n* b\n")},
+    };
+    for (const Case& c : cases) {
+        MutableAttributedString text(c.text);
+        const QMEditorContentAnalyzer analyzer(text);
+        QStringList seen;
+        c.walk(analyzer, text, seen);
+        EXPECT_EQ(seen, c.visited) << c.name;
+        EXPECT_EQ(text.string(), c.result) << c.name;
+    }
 }
 
 TEST(QMEditorContentAnalyzer, fullLinesCarryTheirSeparatorAndStyle)

@@ -3,6 +3,8 @@
 #include "QMCore/Editor/QMTextLineStyle.h"
 #include "QMCore/Model/QMUniversallyUniqueAttribute.h"
 
+#include "platform/text/LayoutManager.h"
+
 #include <QColor>
 
 #include <QFont>
@@ -27,7 +29,59 @@ std::shared_ptr<QMTextLineStyle> bulletStyle()
                                                   QMTextLineStyle::generateIdentifier());
 }
 
+// Notes what it hears of each processed edit, and whether the edited text
+// was already styled (carries a font) by then.
+class HearingLayoutManager : public platform::LayoutManager {
+public:
+    explicit HearingLayoutManager(QStringList& events) : m_events(events) {}
+    std::vector<unsigned> masks;
+    std::vector<bool> styledWhenHeard;
+
+    void processEditing(platform::TextStorage& storage, unsigned editMask, TextRange newCharRange, qsizetype delta,
+                        TextRange invalidatedCharRange) override
+    {
+        m_events << QStringLiteral("layout");
+        masks.push_back(editMask);
+        styledWhenHeard.push_back(newCharRange.length > 0
+                                  && storage.attribute(platform::AttributeName::font, newCharRange.location).isValid());
+        platform::LayoutManager::processEditing(storage, editMask, newCharRange, delta, invalidatedCharRange);
+    }
+
+private:
+    QStringList& m_events;
+};
+
 } // namespace
+
+TEST(QMRichTextStorageStyling, layoutManagersHearOfEachEditOnceAfterStylingAndBeforeTheDoneBlocks)
+{
+    QStringList events;
+    QMRichTextStorage storage;
+    HearingLayoutManager layout(events);
+    storage.addLayoutManager(&layout);
+    events.clear();
+    layout.masks.clear();
+    layout.styledWhenHeard.clear();
+
+    storage.beginEditing();
+    storage.addProcessingDoneBlock([&](QMTextStorage&) { events << QStringLiteral("done"); });
+    storage.appendText(QStringLiteral("first line\n"));
+    storage.appendText(QStringLiteral("second"));
+    storage.addAttribute(QMTextAttributes::bold(), true, TextRange(0, 5));
+    storage.endEditing();
+    EXPECT_EQ(events, (QStringList {"layout", "done"}));
+    ASSERT_EQ(layout.masks.size(), 1u);
+    EXPECT_EQ(layout.masks.front(), unsigned(platform::EditedAttributes | platform::EditedCharacters));
+    EXPECT_TRUE(layout.styledWhenHeard.front());
+
+    // Text loaded already styled is laid out as it is, without fixing.
+    MutableAttributedString prepared(QStringLiteral("kept as is"));
+    storage.loadPrevalidatedStorageString(prepared);
+    ASSERT_EQ(layout.masks.size(), 2u);
+    EXPECT_FALSE(layout.styledWhenHeard.back());
+    EXPECT_TRUE(storage.isEqualToAttributedString(prepared));
+    storage.removeLayoutManager(&layout);
+}
 
 TEST(QMRichTextStorageTyping, emptyStorageWithAutoBoldFirstLineOffersAutomaticHeader)
 {

@@ -6,8 +6,11 @@
 #include "platform/text/AttributedStringArchiving.h"
 
 #include <QColor>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using platform::AttributedString;
 using platform::MutableAttributedString;
@@ -22,12 +25,16 @@ public:
     using QMTextStorage::QMTextStorage;
     mutable QStringList lines;
     std::vector<unsigned> masks;
+    std::vector<TextRange> editedRanges;
+    std::vector<qsizetype> changes;
 
 protected:
     void writeLogLine(const QString& line) const override { lines.append(line); }
     void processEditing() override
     {
         masks.push_back(editedMask());
+        editedRanges.push_back(editedRange());
+        changes.push_back(changeInLength());
         QMTextStorage::processEditing();
     }
 };
@@ -149,6 +156,136 @@ TEST(QMTextStorageEditing, unmodifiedReplacementNotifiesAttributesOnlyForSameCha
         EXPECT_EQ(storage.string(), QStringLiteral("a") + c.replacement + QStringLiteral("d"));
         EXPECT_TRUE(storage.attribute(QMTextAttributes::bold(), 2).toBool());
         EXPECT_FALSE(storage.attribute(QMTextAttributes::bold(), 0).toBool());
+    }
+}
+
+TEST(QMTextStorageEditing, everyMutatorNotifiesItsMaskRangeAndChangeInLength)
+{
+    using Edit = std::function<void(QMTextStorage&)>;
+    constexpr unsigned attrs = platform::EditedAttributes;
+    constexpr unsigned chars = platform::EditedCharacters;
+    struct Case {
+        const char* name;
+        Edit edit;
+        unsigned mask;
+        TextRange range; // in the text after the change
+        qsizetype change;
+    };
+    const TextAttributes bold {{QMTextAttributes::bold(), true}};
+    const Case cases[] = {
+        {"plain replacement", [](QMTextStorage& s) { s.replaceCharacters(TextRange(1, 2), QStringLiteral("XYZ")); },
+         chars, TextRange(1, 3), 1},
+        {"attributed replacement",
+         [&](QMTextStorage& s) { s.replaceCharacters(TextRange(1, 2), AttributedString(QStringLiteral("X"), bold)); },
+         attrs | chars, TextRange(1, 1), -1},
+        {"set attributes", [&](QMTextStorage& s) { s.setAttributes(bold, TextRange(0, 2)); }, attrs, TextRange(0, 2), 0},
+        {"add attribute", [](QMTextStorage& s) { s.addAttribute(QMTextAttributes::italic(), true, TextRange(2, 2)); },
+         attrs, TextRange(2, 2), 0},
+        {"add attributes", [&](QMTextStorage& s) { s.addAttributes(bold, TextRange(3, 3)); }, attrs, TextRange(3, 3), 0},
+        {"remove attribute", [](QMTextStorage& s) { s.removeAttribute(QMTextAttributes::bold(), TextRange(0, 6)); },
+         attrs, TextRange(0, 6), 0},
+        {"set attributed string",
+         [&](QMTextStorage& s) { s.setAttributedString(AttributedString(QStringLiteral("new"), bold)); }, attrs | chars,
+         TextRange(0, 3), -3},
+        {"delete", [](QMTextStorage& s) { s.deleteCharacters(TextRange(2, 3)); }, attrs | chars, TextRange(2, 0), -3},
+        {"load prevalidated",
+         [](QMTextStorage& s) { s.loadPrevalidatedStorageString(AttributedString(QStringLiteral("abcdefgh"))); },
+         attrs | chars, TextRange(0, 8), 2},
+    };
+    for (const Case& c : cases) {
+        RecordingStorage storage(QStringLiteral("abcdef"));
+        c.edit(storage);
+        ASSERT_EQ(storage.masks.size(), 1u) << c.name;
+        EXPECT_EQ(storage.masks.front(), c.mask) << c.name;
+        EXPECT_EQ(storage.editedRanges.front(), c.range) << c.name;
+        EXPECT_EQ(storage.changes.front(), c.change) << c.name;
+    }
+}
+
+TEST(QMTextStorageEditing, nestedEditsRunRegularBlocksThenQueueLastBlocksOnce)
+{
+    RecordingStorage storage(QStringLiteral("abc"));
+    QStringList order;
+    storage.beginEditing();
+    storage.executeNowOrAddProcessingDoneBlock([&](QMTextStorage&) { order << "last"; }, true);
+    storage.beginEditing();
+    storage.addProcessingDoneBlock([&](QMTextStorage&) { order << "regular 1"; });
+    storage.replaceCharacters(TextRange(0, 1), QStringLiteral("x"));
+    storage.beginEditing();
+    storage.executeNowOrAddProcessingDoneBlock([&](QMTextStorage&) { order << "regular 2"; });
+    storage.addAttribute(QMTextAttributes::bold(), true, TextRange(1, 2));
+    storage.endEditing();
+    storage.endEditing();
+    EXPECT_TRUE(order.isEmpty());
+    EXPECT_TRUE(storage.masks.empty());
+    storage.endEditing();
+    // One processing pass for the whole batch, then the blocks in order,
+    // the one queued last after every regular one although it came first.
+    ASSERT_EQ(storage.masks.size(), 1u);
+    EXPECT_EQ(storage.masks.front(), unsigned(platform::EditedAttributes | platform::EditedCharacters));
+    EXPECT_EQ(order, (QStringList {"regular 1", "regular 2", "last"}));
+    storage.replaceCharacters(TextRange(0, 1), QStringLiteral("y"));
+    EXPECT_EQ(order.size(), 3);
+}
+
+TEST(QMTextStorageLog, levelComesFromTheEnvironmentsLeadingInteger)
+{
+    const QByteArray name("QM_TEXT_STORAGE_LOGGING_LEVEL");
+    const QByteArray saved = qgetenv(name.constData());
+    const bool wasSet = qEnvironmentVariableIsSet(name.constData());
+    const auto restore = qScopeGuard([&] {
+        if (wasSet)
+            qputenv(name.constData(), saved);
+        else
+            qunsetenv(name.constData());
+    });
+    struct Case {
+        const char* value; // nullptr: unset
+        qint64 level;
+    };
+    const Case cases[] = {{nullptr, 0}, {"", 0}, {"0", 0}, {"1", 1}, {"4", 4}, {" 3 ", 3},
+                          {"2 begin/end", 2}, {"+3", 3}, {"verbose", 0}, {"-", 0}};
+    for (const Case& c : cases) {
+        if (c.value)
+            qputenv(name.constData(), QByteArray(c.value));
+        else
+            qunsetenv(name.constData());
+        EXPECT_EQ(QMTextStorage::logLevelFromEnvironment(), c.level) << (c.value ? c.value : "(unset)");
+    }
+}
+
+TEST(QMTextStorageLog, eachLevelAddsItsKindOfMessage)
+{
+    // One batch with a mutation and a processing-done block: which kinds of
+    // lines each level writes (1 mutations, 2 outermost begin/end, 3
+    // processing).
+    struct Case {
+        qint64 level;
+        QStringList prefixes;
+    };
+    const QStringList all {"TEXT-STORAGE-LOG-(2): beginEditing - START",
+                           "TEXT-STORAGE-LOG-(1): addAttribute(",
+                           "TEXT-STORAGE-LOG-(2): endEditing - COMMIT",
+                           "TEXT-STORAGE-LOG-(3): processEditing - (START)",
+                           "TEXT-STORAGE-LOG-(3): processEditing - (END)",
+                           "TEXT-STORAGE-LOG-(3): callAllProcessingDoneBlocks (START)",
+                           "TEXT-STORAGE-LOG-(3): callAllProcessingDoneBlocks (END)"};
+    const Case cases[] = {{0, {}},
+                          {1, {all[1]}},
+                          {2, {all[0], all[1], all[2]}},
+                          {3, all},
+                          {4, all}};
+    for (const Case& c : cases) {
+        RecordingStorage storage(QStringLiteral("abc"));
+        storage.setLogAllChangesLevel(c.level);
+        storage.beginEditing();
+        storage.beginEditing();
+        storage.addAttribute(QMTextAttributes::bold(), true, TextRange(0, 1));
+        storage.endEditing();
+        storage.endEditing();
+        ASSERT_EQ(storage.lines.size(), c.prefixes.size()) << c.level << ": " << storage.lines.join('|').toStdString();
+        for (qsizetype i = 0; i < c.prefixes.size(); ++i)
+            EXPECT_TRUE(storage.lines.at(i).startsWith(c.prefixes.at(i))) << c.level << ": " << storage.lines.at(i).toStdString();
     }
 }
 
