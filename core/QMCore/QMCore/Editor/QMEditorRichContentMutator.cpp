@@ -21,7 +21,7 @@ QMEditorRichContentMutator::~QMEditorRichContentMutator() = default;
 QMRichTextStorage& QMEditorRichContentMutator::richTextStorage() const
 {
     if (!m_richTextStorage) {
-        m_richTextStorage = dynamic_cast<QMRichTextStorage*>(&textStorage());
+        m_richTextStorage = dynamic_cast<QMRichTextStorage*>(&QMEditorContentMutator::textStorage());
         if (!m_richTextStorage)
             qFatal("A rich content mutator works only on a QMRichTextStorage");
     }

@@ -78,6 +78,8 @@ public:
     // ---- Storage and fixer ----
 
     QMRichTextStorage& richTextStorage() const;
+    // The base class's storage, seen as the rich storage it always is here.
+    QMRichTextStorage& textStorage() const { return richTextStorage(); }
     // Made on first read for this mutator; a caller may set another.
     QMEditorContentFixer& fixer();
     void setFixer(std::shared_ptr<QMEditorContentFixer> fixer);
@@ -252,7 +254,7 @@ private:
 template <typename T>
 std::vector<AttrRange<T>> QMEditorRichContentMutator::attributeRanges(const QString& attribute, Range range) const
 {
-    return attributeRangesIn<T>(textStorage(), attribute, range);
+    return attributeRangesIn<T>(QMEditorContentMutator::textStorage(), attribute, range);
 }
 
 template <typename T>

@@ -7,8 +7,6 @@
 
 using platform::TextRange;
 
-using MutableLineStyleRef = QMEditorRichContentMutator::MutableLineStyleRef;
-using LineStyleRef = QMEditorRichContentMutator::LineStyleRef;
 
 void QMEditorRichContentMutator::addLineStyleInRange(Range range, const SimpleLineStyleMutation& block)
 {

@@ -6,11 +6,15 @@
 #include "QMCore/Editor/QMEditorContentSupport.h"
 #include "QMCore/Editor/QMTextAttributes.h"
 #include "QMCore/Editor/QMTextLineStyle.h"
+#include "QMCore/Editor/QMRichTextStorage.h"
 #include "QMCore/Editor/QMTextStorage.h"
 #include "QMCore/Editor/QMTextStylistColors.h"
+#include "QMCore/Model/QMAppPlatform.h"
+#include "QMCore/TextLayout/QMRichLayoutManager.h"
 
 #include <QGuiApplication>
 
+#include <atomic>
 #include <cmath>
 #include <mutex>
 
@@ -32,6 +36,7 @@ struct HeaderTables {
 std::mutex g_lock;
 HeaderTables g_tables;
 bool g_usesDarkModeColors = false;
+std::atomic<bool> g_autoHeaderEnabledByDefault {true};
 
 void buildTablesIfNeededLocked()
 {
@@ -91,13 +96,29 @@ void QMTextStylist::setEditorConfig()
 {
     QMEditorConfiguration config;
     config.setAutomaticHeaderValidator([](const platform::AttributedString& text, TextRange range) {
-        // Only the first line of the text can be an automatic header, and
-        // only while it has text.
-        const qsizetype firstBreak = text.string().indexOf(QLatin1Char('\n'));
-        const qsizetype firstLineEnd = firstBreak < 0 ? text.length() : firstBreak;
-        return range.location < firstLineEnd && firstLineEnd > 0;
+        if (!autoHeaderEnabledByDefault())
+            return false;
+        // A long first paragraph is prose, not a title.
+        if (range.location == 0 && range.length > 100)
+            return false;
+        return !containsAutoLinkURL(text.attributedSubstring(range));
     });
     m_editorConfig = config;
+}
+
+bool QMTextStylist::autoHeaderEnabledByDefault()
+{
+    return g_autoHeaderEnabledByDefault.load(std::memory_order_relaxed);
+}
+
+void QMTextStylist::setAutoHeaderEnabledByDefault(bool enabled)
+{
+    g_autoHeaderEnabledByDefault.store(enabled, std::memory_order_relaxed);
+}
+
+double QMTextStylist::baseFontSize() const
+{
+    return m_baseFont ? m_baseFont->pointSizeF() : QMTextStylistReferenceFontSize;
 }
 
 // ---- Settings ----
@@ -144,26 +165,6 @@ void QMTextStylist::setUsesDarkModeColors(bool value)
     g_tables.sizeFactors.reset();
     g_tables.weightSteps.reset();
     g_tables.screenColors.reset();
-}
-
-double QMTextStylist::scaledHeaderParagraphSpacing()
-{
-    return 8;
-}
-
-double QMTextStylist::scaledHeaderParagraphSpacingBefore()
-{
-    return 12;
-}
-
-double QMTextStylist::header6AdditionalParagraphSpacing()
-{
-    return 6;
-}
-
-double QMTextStylist::indentPerLevel()
-{
-    return 24;
 }
 
 // ---- Styling ----
@@ -558,32 +559,81 @@ void QMTextStylist::mutateParagraphsForRange(TextRange range, const ParagraphMut
 
 void QMTextStylist::applyLineStyleIndentionWithRange(TextRange range)
 {
-    const MutableAttributedString& text = *m_str;
-    mutateParagraphsForRange(range, [&](ParagraphStyle& style, TextRange paragraph) {
-        const auto lineStyle = lineStyleOf(text.attributesAt(paragraph.location));
-        if (!lineStyle)
-            return;
-        qint64 levels = QMTextLineStyle::clampedIndentLevel(lineStyle->indentLevel());
-        if (lineStyle->isListItem())
-            levels = std::max<qint64>(levels, 1);
-        else if (lineStyle->isQuoted())
-            levels = std::max<qint64>(levels, 1);
-        if (levels <= 0)
-            return;
-        const double base = m_adjustedBaseParagraphStyle ? m_adjustedBaseParagraphStyle->headIndent : 0;
-        const double indent = base + indentPerLevel() * double(levels);
-        style.headIndent = indent;
-        style.firstLineHeadIndent = lineStyle->isListItem() ? indent - indentPerLevel() / 2 + lineStyle->scalableOffset()
-                                                            : indent;
-    });
+    if (!m_str || !m_adjustedBaseParagraphStyle)
+        return;
+    const double baseFirstLine = m_adjustedBaseParagraphStyle->firstLineHeadIndent;
+    const double baseHead = m_adjustedBaseParagraphStyle->headIndent;
+    const Metrics m = metrics();
+    const auto platformSupport = QMAppPlatform::shared();
+    const bool interfaceIsRTL = platformSupport && platformSupport->isUserInterfaceRTL();
+
+    std::vector<std::pair<TextRange, std::shared_ptr<const QMTextLineStyle>>> runs;
+    m_str->enumerateAttribute(QMTextAttributes::lineStyle(), range.intersection(TextRange(0, m_str->length())),
+                              platform::EnumerationOptions::Forward, [&](const QVariant& value, TextRange run, bool&) {
+                                  if (auto lineStyle = platform::attributeObject<QMTextLineStyle>(value))
+                                      runs.emplace_back(run, std::move(lineStyle));
+                              });
+    for (const auto& [run, lineStyle] : runs) {
+        const double level = double(lineStyle->indentLevel());
+        double indent = level * m.indentPointsPerLevel + lineStyle->scalableOffset();
+        if (lineStyle->indentLevel() > 0)
+            indent += m.indentBaseOffset;
+        double extra = 0;
+        if (lineStyle->isCodeBlock())
+            extra += m.codeBlockPadding.width();
+        if (lineStyle->headerLevel() == 6)
+            extra += m.headerSixTextIndent;
+        if (indent + extra <= 0.05 && extra <= 0.05)
+            continue;
+        mutateParagraphsForRange(run, [&](ParagraphStyle& style, TextRange) {
+            style.firstLineHeadIndent = baseFirstLine + indent + extra;
+            style.headIndent = baseHead + indent + extra;
+            // The trailing side mirrors the leading inset when the whole
+            // interface runs right to left.
+            style.tailIndent = interfaceIsRTL ? -(baseFirstLine + indent + extra) : -(baseHead + extra);
+        });
+    }
 }
 
 void QMTextStylist::applyTextDirectionToParagraphStyleWithRange(TextRange range)
 {
-    const MutableAttributedString& text = *m_str;
-    mutateParagraphsForRange(range, [&](ParagraphStyle& style, TextRange paragraph) {
-        const QString contents = text.string().mid(paragraph.location, paragraph.length);
-        style.baseWritingDirection = contents.isRightToLeft() ? platform::WritingDirection::RightToLeft
-                                                              : platform::WritingDirection::Natural;
+    if (!m_str || !m_analyzer)
+        return;
+    const std::function<int(TextRange)> directionOf = lineDirectionFinder();
+    if (!directionOf)
+        return;
+    std::vector<std::pair<TextRange, int>> lines;
+    m_analyzer->enumerateFullLineTextInRange(range, [&](TextRange line, const std::shared_ptr<const QMTextLineStyle>&) {
+        lines.emplace_back(line, directionOf(line));
+        return true;
     });
+    MutableAttributedString& text = *m_str;
+    for (const auto& [line, direction] : lines) {
+        const auto wanted = platform::WritingDirection(direction);
+        std::vector<std::pair<TextRange, ParagraphStyle>> changes;
+        text.enumerateAttribute(platform::AttributeName::paragraphStyle, line.intersection(TextRange(0, text.length())),
+                                platform::EnumerationOptions::Forward, [&](const QVariant& value, TextRange run, bool&) {
+                                    if (!value.isValid())
+                                        return;
+                                    ParagraphStyle style = value.value<ParagraphStyle>();
+                                    if (style.baseWritingDirection == wanted)
+                                        return;
+                                    style.baseWritingDirection = wanted;
+                                    changes.emplace_back(run, style);
+                                });
+        for (const auto& [run, style] : changes)
+            text.addAttribute(platform::AttributeName::paragraphStyle, QVariant::fromValue(style), run);
+    }
+}
+
+std::function<int(TextRange)> QMTextStylist::lineDirectionFinder() const
+{
+    auto* storage = dynamic_cast<QMRichTextStorage*>(m_str);
+    if (!storage)
+        return {};
+    for (platform::LayoutManager* layoutManager : storage->layoutManagers()) {
+        if (auto* rich = dynamic_cast<QMRichLayoutManager*>(layoutManager))
+            return [rich](TextRange line) { return rich->writingDirectionForCharacterRange(line); };
+    }
+    return {};
 }

@@ -13,6 +13,7 @@
 
 #include "QMCore/Editor/QMEditorConfiguration.h"
 #include "QMCore/Editor/QMEditorContentAnalyzer.h"
+#include "QMCore/Editor/QMTextStylistMetrics.h"
 
 #include "platform/text/AttributedString.h"
 #include "platform/text/TextValues.h"
@@ -35,6 +36,7 @@ inline const QString QMTextStylistExpansionAttribute = QStringLiteral("expansion
 class QMTextStylist {
 public:
     using Range = platform::TextRange;
+    using Metrics = QMTextStylistMetrics;
     using ParagraphMutation = std::function<void(platform::ParagraphStyle& style, Range enclosingRange)>;
 
     // Code fonts, tried in this order.
@@ -81,15 +83,26 @@ public:
     // set over that whole range.
     void mutateParagraphsForRange(Range range, const ParagraphMutation& block);
 
-    // Per-line indentation from line styles, and paragraph writing direction.
+    // ---- Size-dependent layout ----
+    // The metrics for a font size (cached per size).
+    static Metrics layoutMetrics(double fontSize) { return layoutMetricsForFontSize(fontSize); }
+    // The base font's point size, or the reference size without a base font.
+    double baseFontSize() const;
+    Metrics metrics() const { return layoutMetrics(baseFontSize()); }
+
+    // Paragraph indents of every line-style run of `range` from its indent
+    // level, scalable offset and code-block and level-6-header insets, on
+    // top of the adjusted base paragraph style. Runs whose indentation stays
+    // at or below 0.05 points keep theirs.
     void applyLineStyleIndentionWithRange(Range range);
+    // The base writing direction of each full line of `range`, as the rich
+    // layout manager of a rich text storage finds it; nothing for any other
+    // text.
     void applyTextDirectionToParagraphStyleWithRange(Range range);
-    // Header paragraph spacing (points).
-    static double scaledHeaderParagraphSpacing();
-    static double scaledHeaderParagraphSpacingBefore();
-    static double header6AdditionalParagraphSpacing();
-    // Indentation of one line-style indent level (points).
-    static double indentPerLevel();
+    // Header paragraph spacing (points) for the base font size.
+    double scaledHeaderParagraphSpacing() const { return metrics().headerParagraphSpacing; }
+    double scaledHeaderParagraphSpacingBefore() const { return metrics().headerParagraphSpacingBefore; }
+    double header6AdditionalParagraphSpacing() const { return metrics().header6AdditionalParagraphSpacing; }
 
     // ---- Settings ----
     platform::MutableAttributedString* str() const { return m_str; }
@@ -125,9 +138,16 @@ public:
 
     const QMEditorConfiguration& editorConfig() const { return m_editorConfig; }
     void setEditorConfig(const QMEditorConfiguration& config) { m_editorConfig = config; }
-    // Installs the default configuration: automatic headers are accepted
-    // on the text's first line when it is not empty.
+    // Installs the default configuration. Its automatic-header rule refuses
+    // every range while autoHeaderEnabledByDefault() is off, and a range at
+    // location 0 longer than 100 UTF-16 units; it accepts any other range
+    // whose text holds no automatically detected link.
     void setEditorConfig();
+
+    // Process-wide switch read each time the automatic-header rule runs, so
+    // a change reaches every configured stylist; initially on.
+    static bool autoHeaderEnabledByDefault();
+    static void setAutoHeaderEnabledByDefault(bool enabled);
 
     const QMap<double, QFont>& monospaceFontCache() const { return m_monospaceFontCache; }
 
@@ -154,6 +174,10 @@ private:
     QMEditorConfiguration m_editorConfig;
     std::optional<platform::ParagraphStyle> m_adjustedBaseParagraphStyle;
     QMap<double, QFont> m_monospaceFontCache;
+
+    // The direction finder of the current text's rich layout manager, or
+    // empty when the text has none.
+    std::function<int(Range)> lineDirectionFinder() const;
 
     // Sets `font` over `range` of the current text.
     void setFont(const QFont& font, Range range);

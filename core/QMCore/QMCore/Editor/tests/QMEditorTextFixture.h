@@ -5,6 +5,7 @@
 
 #include "QMCore/Body/QMEmbeddedURL.h"
 #include "QMCore/Body/QMMomentURL.h"
+#include "QMCore/Editor/QMEditorContentMutator.h"
 #include "QMCore/Editor/QMTextAttributes.h"
 #include "QMCore/Editor/QMTextLineStyle.h"
 #include "QMCore/Model/QMUniversallyUniqueAttribute.h"
@@ -75,6 +76,28 @@ inline std::shared_ptr<QMTextLineStyle> codeStyle()
     return QMTextLineStyle::createWithHeaderLevel(0, QMTextLineListStyleNone, 0, false, false, true, 1,
                                                   QMTextLineStyle::generateIdentifier());
 }
+
+// The editor view as a content mutator sees it: an undo manager (may be
+// null), a selection, and counts of what it was told.
+class FakeMutatorDelegate : public QMEditorContentMutatorDelegate {
+public:
+    explicit FakeMutatorDelegate(QMUndoManager* undoManager = nullptr) : m_undoManager(undoManager) {}
+
+    platform::TextRange selection {0, 0};
+    int contentChanges = 0;
+    int redraws = 0;
+    platform::ManagedObjectContext* objectContext = nullptr;
+
+    platform::ManagedObjectContext* context() const override { return objectContext; }
+    QMUndoManager* undoManagerForEditorContent() const override { return m_undoManager; }
+    platform::TextRange selectedRange() const override { return selection; }
+    void updateSelectionToRange(platform::TextRange range) override { selection = range; }
+    void editorContentDidChange() override { ++contentChanges; }
+    void redrawTextView() override { ++redraws; }
+
+private:
+    QMUndoManager* m_undoManager = nullptr;
+};
 
 class TextBuilder {
 public:

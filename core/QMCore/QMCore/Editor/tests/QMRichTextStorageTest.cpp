@@ -5,6 +5,8 @@
 
 #include "platform/text/LayoutManager.h"
 
+#include "QMEditorTextFixture.h"
+
 #include <QColor>
 
 #include <QFont>
@@ -180,6 +182,52 @@ TEST(QMRichTextStorageTyping, inlineStylesCarryOverToReplacingText)
 
     storage.explicitlyRemovedTypingAttributes().append(QMTextAttributes::bold());
     EXPECT_FALSE(storage.replacementAttributedStringHandlingInlineStylesForRange(TextRange(6, 4), typed).containsAttribute(QMTextAttributes::bold()));
+}
+
+TEST(QMRichTextStorageTyping, textFromTheTextViewIsAdjustedBeforeItIsInserted)
+{
+    const TextAttributes bold {{QMTextAttributes::bold(), true}};
+    MutableAttributedString dictated(QStringLiteral("one\ntwo"), bold);
+    dictated.addAttribute(QStringLiteral("_UITextInputDictationResultMetadata"), QStringLiteral("m"), TextRange(4, 3));
+    struct Case {
+        const char* name;
+        QString initial;
+        bool boldInitial;
+        bool hookedUp;
+        TextRange range;
+        AttributedString inserted;
+        bool boldAfter; // of the inserted text's first character
+    };
+    const Case cases[] = {
+        {"one line into an empty editor", {}, false, true, TextRange(0, 0), AttributedString("Hi", bold), false},
+        {"dictated lines into an empty editor", {}, false, true, TextRange(0, 0), dictated, false},
+        {"pasted lines into an empty editor", {}, false, true, TextRange(0, 0), AttributedString("a\nb", bold), true},
+        {"not from a text view", {}, false, false, TextRange(0, 0), AttributedString("Hi", bold), true},
+        {"typed over a bold word", "a word", true, true, TextRange(2, 4), AttributedString("new"), true},
+        {"typed over it, not from a text view", "a word", true, false, TextRange(2, 4), AttributedString("new"), false},
+    };
+    for (const Case& c : cases) {
+        QMRichTextStorage storage(AttributedString(c.initial, c.boldInitial ? bold : TextAttributes {}));
+        editortest::FakeMutatorDelegate delegate;
+        QMEditorRichContentMutator mutator(storage, c.hookedUp ? &delegate : nullptr);
+        storage.setMutator(&mutator);
+        storage.replaceCharacters(c.range, c.inserted);
+        EXPECT_EQ(storage.string().mid(c.range.location, c.inserted.length()), c.inserted.string()) << c.name;
+        EXPECT_EQ(storage.attribute(QMTextAttributes::bold(), c.range.location).toBool(), c.boldAfter) << c.name;
+        storage.setMutator(nullptr);
+    }
+
+    // Text typed at the start of a list line takes the line's style.
+    QMRichTextStorage list(AttributedString(QStringLiteral("x\nitem"), {}));
+    list.addAttributes({{QMTextAttributes::lineStyle(), platform::attributeValue(bulletStyle())}}, TextRange(2, 4));
+    editortest::FakeMutatorDelegate delegate;
+    QMEditorRichContentMutator mutator(list, &delegate);
+    list.setMutator(&mutator);
+    list.replaceCharacters(TextRange(2, 0), AttributedString(QStringLiteral("new ")));
+    const auto style = lineStyleIn(list.attributesAt(2));
+    ASSERT_TRUE(style);
+    EXPECT_TRUE(style->isListItem());
+    list.setMutator(nullptr);
 }
 
 TEST(QMRichTextStorageStyling, editsAreStyledUnlessSkipped)

@@ -258,6 +258,57 @@ TEST(QMTextLineStyle, setters_keep_one_block_style)
     }
 }
 
+TEST(QMTextLineStyle, the_last_block_setter_wins_and_leaves_one_block_style)
+{
+    // Every ordered pair of block styles set one after the other leaves
+    // exactly the second; a line height other than normal leaves none.
+    enum Kind { Header, Bullet, Numbered, Checked, Quote, Code };
+    struct Setter {
+        const char* name;
+        Kind kind;
+        std::function<void(QMMutableTextLineStyle&)> apply;
+    };
+    const std::vector<Setter> setters = {
+        { "header 2", Header, [](QMMutableTextLineStyle& s) { s.setHeaderLevel(2); } },
+        { "bullet", Bullet, [](QMMutableTextLineStyle& s) { s.setListStyle(QMTextLineListStyleBullet); } },
+        { "numbered", Numbered, [](QMMutableTextLineStyle& s) { s.setListStyle(QMTextLineListStyleNumbered); } },
+        { "checked", Checked, [](QMMutableTextLineStyle& s) { s.setListStyle(QMTextLineListStyleChecked); } },
+        { "quote", Quote, [](QMMutableTextLineStyle& s) { s.setIsQuoted(true); } },
+        { "code", Code, [](QMMutableTextLineStyle& s) { s.setIsCodeBlock(true); } },
+    };
+    const auto kinds = [](const QMTextLineStyle& s) {
+        std::vector<Kind> found;
+        if (s.headerLevel() > 0)
+            found.push_back(Header);
+        if (s.listStyle() == QMTextLineListStyleBullet)
+            found.push_back(Bullet);
+        if (s.listStyle() == QMTextLineListStyleNumbered)
+            found.push_back(Numbered);
+        if (s.listStyle() == QMTextLineListStyleChecked)
+            found.push_back(Checked);
+        if (s.isQuoted())
+            found.push_back(Quote);
+        if (s.isCodeBlock())
+            found.push_back(Code);
+        return found;
+    };
+    for (const Setter& first : setters) {
+        for (const Setter& second : setters) {
+            auto s = bodyStyle();
+            first.apply(*s);
+            second.apply(*s);
+            const std::string name = std::string(first.name) + " then " + second.name;
+            EXPECT_EQ(kinds(*s), std::vector<Kind> { second.kind }) << name;
+            EXPECT_TRUE(s->hasBlockStyle()) << name;
+            EXPECT_EQ(s->identifier(), kID) << name;
+            s->setLineHeightStyle(QMTextLineHeightStyleTall);
+            EXPECT_TRUE(kinds(*s).empty()) << name << " then tall";
+            EXPECT_FALSE(s->hasBlockStyle()) << name << " then tall";
+            EXPECT_EQ(s->indentLevel(), 0) << name << " then tall";
+        }
+    }
+}
+
 TEST(QMTextLineStyle, automatic_identifier_switch_gates_buttons_and_uniquifying)
 {
     auto s = bodyStyle();

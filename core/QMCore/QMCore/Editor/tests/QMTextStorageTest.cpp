@@ -1,4 +1,9 @@
 #include "QMCore/Editor/QMTextStorage.h"
+#include "QMCore/Editor/QMEditorContentMutator.h"
+#include "QMCore/ModelExtensions/QMUndoRegistration.h"
+#include "QMEditorTextFixture.h"
+#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Editor/QMTextAttributes.h"
 #include "QMCore/Editor/QMTextLineStyle.h"
 #include "QMCore/Model/QMUniversallyUniqueAttribute.h"
@@ -289,6 +294,80 @@ TEST(QMTextStorageLog, eachLevelAddsItsKindOfMessage)
     }
 }
 
+TEST(QMTextStorageUndo, eachUndoneGroupOfEditsIsReplayedInOneBatch)
+{
+    RecordingStorage storage(QStringLiteral("one two three"));
+    QMUndoManager undo;
+    editortest::FakeMutatorDelegate delegate(&undo);
+    QMEditorContentMutator mutator(storage, &delegate);
+    storage.setMutator(&mutator);
+    const AttributedString original = storage.text();
+
+    // First operation: two replacements and an attribute change.
+    mutator.beginEditing();
+    mutator.replaceContentInRange(TextRange(0, 3), AttributedString(QStringLiteral("ONE")));
+    mutator.replaceContentInRange(TextRange(8, 5), AttributedString(QStringLiteral("3")));
+    mutator.addAttribute(QMTextAttributes::bold(), true, TextRange(4, 3));
+    mutator.endEditing();
+    const AttributedString afterFirst = storage.text();
+    // Second operation: two more replacements.
+    mutator.beginEditing();
+    mutator.replaceContentInRange(TextRange(4, 3), AttributedString(QStringLiteral("2")));
+    mutator.replaceContentInRange(TextRange(0, 0), AttributedString(QStringLiteral("> ")));
+    mutator.endEditing();
+    EXPECT_EQ(storage.string(), QStringLiteral("> ONE 2 3"));
+    ASSERT_EQ(storage.masks.size(), 2u); // one processing pass per operation
+
+    struct Step {
+        AttributedString expected;
+    };
+    const Step steps[] = {{afterFirst}, {original}};
+    for (const Step& step : steps) {
+        storage.masks.clear();
+        undo.undo();
+        // Every edit of the group is replayed before the text is processed.
+        EXPECT_EQ(storage.masks.size(), 1u);
+        EXPECT_TRUE(storage.isEqualToAttributedString(step.expected)) << storage.string().toStdString();
+        EXPECT_EQ(storage.beginEndCount(), 0);
+        EXPECT_EQ(storage.willUndoRedoCount(), 0);
+        EXPECT_EQ(storage.undoOpenedCount(), 0);
+    }
+    EXPECT_FALSE(undo.canUndo());
+
+    // Emptying the stack forgets the bookkeeping.
+    undo.removeAllActions();
+    storage.removedAllUndoActions();
+    EXPECT_FALSE(storage.lastUndoOpenHelper());
+    storage.setMutator(nullptr);
+}
+
+TEST(QMTextStorageUndo, undoBookkeepingIsLoggedAtLevelFourOnly)
+{
+    struct Case {
+        qint64 level;
+        bool undoLines;
+    };
+    const Case cases[] = {{3, false}, {4, true}};
+    for (const Case& c : cases) {
+        RecordingStorage storage(QStringLiteral("abc"));
+        QMUndoManager undo;
+        editortest::FakeMutatorDelegate delegate(&undo);
+        QMEditorContentMutator mutator(storage, &delegate);
+        storage.setMutator(&mutator);
+        storage.setLogAllChangesLevel(c.level);
+        mutator.replaceContentInRange(TextRange(0, 1), AttributedString(QStringLiteral("x")));
+        undo.undo();
+        EXPECT_EQ(storage.string(), QStringLiteral("abc"));
+        const QString log = storage.lines.join(QLatin1Char('\n'));
+        for (const char* message : {"TEXT-STORAGE-LOG-(4): UNDO ---> _undoOpenedCount++, now at (1)",
+                                    "TEXT-STORAGE-LOG-(4): UNDO ---> _willUndoRedoCount++, now at (1)",
+                                    "UNDO - adding end editing block", "creating beginEditing processing done block.",
+                                    ": doing beginEditing", ": Doing an endEditing....?"})
+            EXPECT_EQ(log.contains(QLatin1String(message)), c.undoLines) << c.level << " " << message;
+        storage.setMutator(nullptr);
+    }
+}
+
 TEST(QMTextStorageProtection, locationAndRangeQueries)
 {
     const auto first = QMTextProtectedContent::create();
@@ -393,6 +472,59 @@ TEST(QMTextStorageInsertion, lineStylesCarryOver)
 
     // Beyond the end: unchanged.
     EXPECT_TRUE(listStorage.textForInsertionAtLocation(99, pasted).isEqualToAttributedString(pasted));
+}
+
+TEST(QMTextStorageInsertion, pastedMediaBecomeAttachmentsOfTheirOwnWhileTheirMomentsExist)
+{
+    QMTestStore store;
+    platform::ManagedObjectContext& context = store.mainContext();
+    QMPhoto* photo = QMPhoto::insertInManagedObjectContext(&context);
+    QMTestStore::save(context);
+    const QString photoID = photo->identifier();
+    const QString goneID = QStringLiteral("0000000000000000000000000000AAAA");
+
+    const auto imageURL = [](const QString& id) {
+        return QMEmbeddedURL::create(urlWithMomentType(QMEmbeddedURLTypeImage, id), QMEmbeddedURLTypeImage);
+    };
+    // A gallery of an existing photo and of one whose moment is gone.
+    const auto gallery = QMTextEmbeddedContent::create({imageURL(photoID), imageURL(goneID)});
+    const MutableAttributedString pasted = editortest::TextBuilder().placeholder(gallery).build();
+
+    struct Case {
+        const char* name;
+        platform::ManagedObjectContext* context;
+        bool duplicated;
+    };
+    const Case cases[] = {{"with the entry's context", &context, true}, {"without a context", nullptr, false}};
+    for (const Case& c : cases) {
+        QMTextStorage storage(QStringLiteral("ab"));
+        editortest::FakeMutatorDelegate delegate;
+        delegate.objectContext = c.context;
+        QMEditorContentMutator mutator(storage, &delegate);
+        storage.setMutator(&mutator);
+
+        const AttributedString prepared = storage.textForInsertionAtLocation(1, pasted);
+        EXPECT_EQ(prepared.string(), pasted.string()) << c.name;
+        const auto content = platform::attributeObject<QMTextEmbeddedContent>(
+            prepared.attribute(QMTextAttributes::embeddedContent(), 1));
+        ASSERT_TRUE(content) << c.name;
+        const QStringList ids = editortest::embeddedIdentifiers(*content);
+        ASSERT_EQ(ids.size(), 2) << c.name;
+        EXPECT_EQ(ids.at(0) != photoID, c.duplicated) << c.name;
+        EXPECT_EQ(ids.at(1), goneID) << c.name; // its moment no longer exists: kept
+        if (c.duplicated) {
+            // The new URL names a real copy of the photo, of the same type.
+            EXPECT_EQ(momentType(content->embeddedURLs().at(0)->url()), QMEmbeddedURLTypeImage);
+            auto* copy = dynamic_cast<QMPhoto*>(content->embeddedURLs().at(0)->momentObject(&context));
+            ASSERT_NE(copy, nullptr);
+            EXPECT_NE(copy, photo);
+        } else {
+            EXPECT_EQ(content, gallery);
+        }
+        // The text to paste is a copy: the original still names the photo.
+        EXPECT_EQ(editortest::embeddedIdentifiers(*gallery), (QStringList {photoID, goneID}));
+        storage.setMutator(nullptr);
+    }
 }
 
 TEST(QMTextStorageSettings, deferredSettersWaitForTheEditToEnd)

@@ -1,0 +1,133 @@
+#pragma once
+// A rich text storage with a rich content mutator attached to a fake editor
+// (undo manager, selection, counted change reports), and line-style shapes
+// to compare in tables, for the rich content mutator's tests.
+
+#include "QMCore/Editor/QMEditorRichContentMutator.h"
+#include "QMCore/Editor/QMRichTextStorage.h"
+#include "QMCore/Editor/QMTextAttributes.h"
+#include "QMCore/ModelExtensions/QMUndoRegistration.h"
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace richmutatortest {
+
+using platform::AttributedString;
+using platform::TextRange;
+using LineStyleRef = QMEditorRichContentMutator::LineStyleRef;
+
+// The editor view as the mutator sees it: an undo manager, a selection,
+// counted change reports and redraws.
+class RichMutatorFakeEditor : public QMEditorContentMutatorDelegate {
+public:
+    platform::ManagedObjectContext* context() const override { return nullptr; }
+    QMUndoManager* undoManagerForEditorContent() const override { return &undoManager; }
+    TextRange selectedRange() const override { return selection; }
+    void updateSelectionToRange(TextRange range) override { selection = range; }
+    void editorContentDidChange() override { ++contentChanges; }
+    void redrawTextView() override { ++redraws; }
+
+    mutable QMUndoManager undoManager;
+    TextRange selection {0, 0};
+    int contentChanges = 0;
+    int redraws = 0;
+};
+
+// A rich storage with a mutator attached to a fake editor; the text is
+// fixed and styled once, so undo can be compared with it exactly.
+struct RichMutatorSetup {
+    explicit RichMutatorSetup(const AttributedString& text)
+        : storage(text)
+        , mutator(storage, &editor)
+    {
+        storage.setMutator(&mutator);
+        storage.setNeedsRevalidation();
+        storage.revalidateIfNeeded();
+        editor.undoManager.removeAllActions();
+    }
+    ~RichMutatorSetup() { storage.setMutator(nullptr); }
+
+    LineStyleRef styleAt(qsizetype location) const { return storage.analyzer().lineStyleAtLocation(location); }
+
+    RichMutatorFakeEditor editor;
+    QMRichTextStorage storage;
+    QMEditorRichContentMutator mutator;
+};
+
+inline LineStyleRef styleWith(qint64 header, QMTextLineListStyle list = QMTextLineListStyleNone, qint64 indent = 0,
+                       bool checked = false, bool quoted = false, bool code = false)
+{
+    return QMTextLineStyle::createWithHeaderLevel(header, list, list == QMTextLineListStyleNumbered ? 1 : 0, checked,
+                                                  quoted, code, indent, QMTextLineStyle::generateIdentifier());
+}
+
+// What a line's style says, for tables: header level, list style, indent.
+struct LineShape {
+    qint64 header = 0;
+    QMTextLineListStyle list = QMTextLineListStyleNone;
+    qint64 indent = 0;
+    bool quoted = false;
+    bool code = false;
+    bool checked = false;
+
+    bool operator==(const LineShape& other) const
+    {
+        return header == other.header && list == other.list && indent == other.indent && quoted == other.quoted
+            && code == other.code && checked == other.checked;
+    }
+};
+
+inline std::ostream& operator<<(std::ostream& out, const LineShape& shape)
+{
+    return out << "{h" << shape.header << " list" << shape.list << " indent" << shape.indent
+               << (shape.quoted ? " quoted" : "") << (shape.code ? " code" : "") << (shape.checked ? " checked" : "")
+               << "}";
+}
+
+inline LineShape shapeOf(const LineStyleRef& style)
+{
+    if (!style)
+        return {};
+    return {style->headerLevel(), style->listStyle(), style->indentLevel(), style->isQuoted(), style->isCodeBlock(),
+            style->isChecked()};
+}
+
+// The shapes of the lines of the storage, in order.
+inline std::vector<LineShape> lineShapes(const QMEditorRichContentMutator& mutator)
+{
+    std::vector<LineShape> shapes;
+    mutator.enumerateLineStyles(TextRange(0, mutator.textStorage().length()),
+                                [&](const LineStyleRef& style, const LineStyleRef&, const LineStyleRef&, TextRange) {
+        shapes.push_back(shapeOf(style));
+        return LineStyleResult::proceed;
+    });
+    return shapes;
+}
+
+// Where two texts first differ, for failure messages.
+inline std::string firstDifference(const platform::AttributedString& actual, const platform::AttributedString& expected)
+{
+    if (actual.string() != expected.string())
+        return "strings differ";
+    for (qsizetype i = 0; i < actual.length(); ++i) {
+        const platform::TextAttributes& a = actual.attributesAt(i);
+        const platform::TextAttributes& b = expected.attributesAt(i);
+        if (platform::textAttributesEqual(a, b))
+            continue;
+        QStringList keys;
+        for (const QString& key : a.keys() + b.keys()) {
+            if (!platform::attributeValuesEqual(a.value(key), b.value(key)) && !keys.contains(key))
+                keys.append(key);
+        }
+        return "attributes differ at " + std::to_string(i) + ": " + keys.join(QStringLiteral(", ")).toStdString();
+    }
+    return {};
+}
+
+inline const LineShape kPlain {};
+inline const LineShape kHeader1 {1};
+inline const LineShape kBullet {0, QMTextLineListStyleBullet, 1};
+
+} // namespace richmutatortest

@@ -1,0 +1,154 @@
+#pragma once
+// The layout manager of the rich entry editor. On top of QMLayoutManager it
+//  - turns the editor's text margin into the indent of the stylist's base
+//    paragraph style (textMargin() reads and writes it);
+//  - gives the empty last line the height of one line of the storage's
+//    default font plus its default line spacing, whatever the text before
+//    it looks like;
+//  - ends a paragraph at a form feed;
+//  - keeps the control views over checked-list and code-block lines in
+//    step with the text (synchronised after every finished edit);
+//  - measures character ranges in container coordinates (right-to-left
+//    lines by their used width, the text's last line optionally with the
+//    descent of its largest font, ranges at the container's left edge inset
+//    by the base indent), and finds the writing direction of a range.
+//
+// It works only with a QMRichTextStorage: attaching any other kind stops
+// the process. Layout is contiguous.
+//
+// Thread: the main thread, like the text system.
+
+#include "QMCore/Editor/QMTextStylistMetrics.h"
+#include "QMCore/TextLayout/QMLayoutManager.h"
+#include "QMCore/TextLayout/QMRichTextControl.h"
+
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <utility>
+
+class QMEditorRichContentMutator;
+class QMRichTextStorage;
+class QMTextLineStyle;
+class QMTextStylist;
+
+class QMRichLayoutManager : public QMLayoutManager {
+public:
+    // Where a range of characters lies: its rectangle in container
+    // coordinates, the container of its first glyph, and whether the
+    // rectangle started at the container's left edge and was inset.
+    struct FullBoundingRect {
+        QRectF rect;
+        platform::TextContainer* container = nullptr;
+        bool onEdge = false;
+    };
+
+    QMRichLayoutManager();
+    ~QMRichLayoutManager() override;
+
+    // ---- Settings ----
+    bool mustacheModeEnabled() const { return m_mustacheModeEnabled; }
+    // Stores the value and invalidates the whole text, also when unchanged.
+    void setMustacheModeEnabled(bool enabled);
+
+    std::weak_ptr<QMRichLayoutDelegate> richLayoutDelegate() const { return m_richLayoutDelegate; }
+    void setRichLayoutDelegate(std::weak_ptr<QMRichLayoutDelegate> delegate) { m_richLayoutDelegate = std::move(delegate); }
+    std::weak_ptr<QMEditorRichContentMutator> mutator() const { return m_mutator; }
+    void setMutator(std::weak_ptr<QMEditorRichContentMutator> mutator) { m_mutator = std::move(mutator); }
+
+    // The stylist's defaultIndentForBaseParagraphStyle. Writing another value
+    // sets it and restyles the whole text once. Both need a rich storage.
+    double textMargin() const override;
+    void setTextMargin(double textMargin) override;
+    // Every change also asks for a control synchronisation.
+    void setContentMargins(const QMEdgeInsets& margins) override;
+
+    // ---- Text ----
+    // The attached storage as a rich storage; stops the process without one.
+    QMRichTextStorage& qmTextStorage() const;
+    // The rich storage's stylist, taken on first use and kept while that
+    // storage stays attached; null without a storage.
+    QMTextStylist* stylist() const;
+    // The metrics for the stylist's base font size (18 without base font);
+    // without stylist, for the storage's default font (the system font of
+    // size 15 when it has none).
+    QMTextStylistMetrics metrics() const;
+    // The first run whose line style has `identifier`, with its range.
+    std::optional<std::pair<platform::TextRange, std::shared_ptr<const QMTextLineStyle>>> getLineStyle(
+        const QString& identifier) const;
+    // The direction of the range's strong character (-1 natural, 0 left to
+    // right, 1 right to left); natural without storage or for an empty text.
+    int writingDirectionForCharacterRange(platform::TextRange range) const;
+
+    // ---- Invalidation ----
+    // Layout, glyphs and display of the whole text, now.
+    void redrawGlyphs();
+    // After the storage's current processing: layout of the whole text again,
+    // then one update pass of the embedded-content views.
+    void resetLayout();
+    // The default font was replaced: list-marker measures are taken anew.
+    void defaultFontChanged();
+    std::optional<double> cachedDotWidth() const { return m_cachedDotWidth; }
+    void setCachedDotWidth(std::optional<double> width) { m_cachedDotWidth = width; }
+    const std::map<QString, QSizeF>& cachedSymbolSize() const { return m_cachedSymbolSize; }
+    void setCachedSymbolSize(const QString& symbol, QSizeF size) { m_cachedSymbolSize[symbol] = size; }
+
+    // ---- Text controls ----
+    const std::map<QString, std::shared_ptr<QMRichTextControl>>& textControls() const { return m_textControls; }
+    bool needSyncTextControls() const { return m_needSyncTextControls; }
+    void setNeedSyncTextControls() { m_needSyncTextControls = true; }
+    bool needsCursorSizeReset() const { return m_needsCursorSizeReset; }
+    void setNeedsCursorSizeReset(bool value) { m_needsCursorSizeReset = value; }
+    // Brings the control views in line with the text; a hook here, filled by
+    // the control placement.
+    virtual void syncTextControls();
+    // Removes every control view and asks for a new synchronisation.
+    void removeAllTextControls();
+
+    // ---- Measurement ----
+    // Where `charRange` lies; none when its first glyph is in no container.
+    // `shouldAdjustForBlankLine` and `wantOnlyFirstFragment` are accepted
+    // for callers and change nothing.
+    virtual std::optional<FullBoundingRect> fullBoundingRect(platform::TextRange charRange,
+        bool shouldUseAlternativeLastLineHeight, bool shouldAdjustForBlankLine = false,
+        bool wantOnlyFirstFragment = false);
+    // fullBoundingRect() with the alternative last-line height; the zero
+    // rectangle when there is none.
+    virtual QRectF boundingRectForCharRange(platform::TextRange charRange);
+
+    // ---- Platform overrides ----
+    void setTextStorage(platform::TextStorage* storage) override;
+    void addTextContainer(std::shared_ptr<platform::TextContainer> container) override;
+    void insertTextContainer(std::shared_ptr<platform::TextContainer> container, qsizetype index) override;
+    void removeTextContainerAtIndex(qsizetype index) override;
+    void processEditing(platform::TextStorage& storage, unsigned editMask, platform::TextRange newCharRange,
+        qsizetype delta, platform::TextRange invalidatedCharRange) override;
+    void textContainerChangedGeometry(platform::TextContainer& container) override;
+    void setExtraLineFragmentRect(QRectF fragmentRect, QRectF usedRect, platform::TextContainer* container) override;
+
+protected:
+    unsigned actionForControlCharacterAtIndex(qsizetype charIndex, unsigned proposedAction) override;
+    // The bounds of `glyphRange` in `container`; right-to-left text by the
+    // smallest x and the largest width of its lines' used rectangles.
+    QRectF glyphRangeBounds(platform::TextRange glyphRange, platform::TextContainer& container);
+
+private:
+    bool m_mustacheModeEnabled = false;
+    mutable std::optional<std::pair<const platform::TextStorage*, QMTextStylist*>> m_stylist;
+    std::weak_ptr<QMRichLayoutDelegate> m_richLayoutDelegate;
+    std::weak_ptr<QMEditorRichContentMutator> m_mutator;
+    std::map<QString, std::shared_ptr<QMRichTextControl>> m_textControls;
+    bool m_needsCursorSizeReset = false;
+    bool m_needSyncTextControls = true;
+    std::optional<double> m_cachedDotWidth;
+    std::map<QString, QSizeF> m_cachedSymbolSize;
+    // Lets queued blocks find out that this object is gone.
+    std::shared_ptr<QMRichLayoutManager*> m_richSelf;
+
+    // The attached rich storage, or null.
+    QMRichTextStorage* richStorage() const;
+};

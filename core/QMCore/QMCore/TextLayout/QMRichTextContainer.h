@@ -1,0 +1,12 @@
+#pragma once
+// The text container of the rich editor's text view. It answers that it is
+// not a simple rectangle, so the layout asks it for every line fragment.
+
+#include "platform/text/TextContainer.h"
+
+class QMRichTextContainer : public platform::TextContainer {
+public:
+    using platform::TextContainer::TextContainer;
+
+    bool isSimpleRectangularTextContainer() const override { return false; }
+};

@@ -1,0 +1,13 @@
+#include "QMCore/TextLayout/QMRichTextControl.h"
+
+std::optional<QMRichTextControlType> QMRichTextControlTypeFromRawValue(qint64 rawValue)
+{
+    switch (rawValue) {
+    case 0:
+        return QMRichTextControlType::checkbox;
+    case 1:
+        return QMRichTextControlType::codeBlock;
+    default:
+        return std::nullopt;
+    }
+}
