@@ -6,6 +6,7 @@
 #include "QMCore/Model/QMUniversallyUniqueAttribute.h"
 #include "QMCore/RichText/QMMarkdownToAttributedStringRenderer.h"
 #include "QMCore/RichText/QMTextEmbeddedContent.h"
+#include "QMCore/TextLayout/QMEmbeddedContentTextAttachment.h"
 
 #include "platform/text/TextValues.h"
 
@@ -66,7 +67,8 @@ TEST(QMEditorContentBuilder, placeholder_text_for_embedded_content)
                   c.content);
         // The attachment sits on U+FFFC only; the layout sizes its box.
         TextRange attachmentRange;
-        EXPECT_TRUE(text.attribute(platform::AttributeName::attachment, 1, &attachmentRange).isValid());
+        EXPECT_TRUE(platform::attributeObject<QMEmbeddedContentTextAttachment>(
+            text.attribute(platform::AttributeName::attachment, 1, &attachmentRange)));
         EXPECT_EQ(attachmentRange, TextRange(1, 1));
         TextRange unitRange;
         EXPECT_TRUE(platform::attributeObject<QMTextAtomicUnit>(text.attribute(QMTextAttributes::atomicUnit(), 0, &unitRange)));
