@@ -1,271 +1,332 @@
 #include "QMCore/EntryContext/QMEntryMetadataFetcher.h"
 
 #include "QMCore/Entries/QMEntry.h"
+#include "QMCore/EntryContext/QMEntryContextQueue.h"
+#include "QMCore/Logging/QMLog.h"
 #include "QMCore/Places/QMLocation.h"
-#include "QMCore/Places/QMWeather.h"
-#include "QMCore/Places/QMWeatherManager.h"
-#include "QMCore/Places/QMWeatherServiceClient.h"
-#include "QMCore/Store/QMContextHelpers.h"
-#include "QMCore/Store/QMContextSaving.h"
-
-#include "platform/dispatch/DispatchQueue.h"
-#include "platform/dispatch/Operation.h"
-#include "platform/dispatch/OperationQueue.h"
-#include "platform/objectstore/context/ManagedObjectContext.h"
-
-#include <map>
 
 namespace {
 
-std::mutex workLock;
-QMEntryMetadataFetcher::Work& sharedWork()
+std::mutex fetcherWorkLock;
+QMEntryMetadataFetcher::Work& fetcherSharedWork()
 {
     static QMEntryMetadataFetcher::Work work;
     return work;
 }
 
-using ContextRef = platform::ManagedObjectContext::WeakRef;
+template <typename T>
+void cancelAndClear(std::weak_ptr<T>& reference)
+{
+    if (const auto operation = reference.lock())
+        operation->cancel();
+    reference.reset();
+}
+
+template <typename T>
+bool isUnfinished(const std::weak_ptr<T>& reference)
+{
+    const auto operation = reference.lock();
+    return operation && !operation->isFinished();
+}
+
+template <typename T>
+bool isExecutingNow(const std::weak_ptr<T>& reference)
+{
+    const auto operation = reference.lock();
+    return operation && operation->isExecuting();
+}
 
 } // namespace
 
-struct QMEntryMetadataFetcher::State {
-    platform::OperationQueue queue{ QStringLiteral("QMEntryMetadataFetcher") };
-    mutable std::mutex lock;
-    // Operations not yet finished, by kind.
-    std::multimap<Kind, std::shared_ptr<platform::Operation>> pending;
+// The count of operations added and not yet finished. Shared with the
+// completion hooks of the operations, which may outlive the fetcher.
+struct QMEntryMetadataFetcher::Drain {
+    std::mutex lock;
+    int pending = 0;
+    platform::ManagedObjectContext::WeakRef context;
 };
 
 void QMEntryMetadataFetcher::setOperationWork(Work work)
 {
-    std::lock_guard guard(workLock);
-    sharedWork() = std::move(work);
+    std::lock_guard guard(fetcherWorkLock);
+    fetcherSharedWork() = std::move(work);
+}
+
+QMEntryMetadataFetcher::Work QMEntryMetadataFetcher::operationWork()
+{
+    std::lock_guard guard(fetcherWorkLock);
+    return fetcherSharedWork();
 }
 
 QMEntryMetadataFetcher::QMEntryMetadataFetcher(QMEntry* entry)
-    : m_entry(entry), m_state(std::make_shared<State>())
+    : m_entry(entry), m_drain(std::make_shared<Drain>())
 {
-    if (platform::ManagedObjectContext* context = entry ? entry->managedObjectContext() : nullptr) {
-        m_context = context->weakRef();
-        m_hasContext = true;
-    }
+    if (platform::ManagedObjectContext* context = entry ? entry->managedObjectContext() : nullptr)
+        m_drain->context = context->weakRef();
 }
 
 QMEntryMetadataFetcher::~QMEntryMetadataFetcher()
 {
-    // Operations hold only the state, so they may finish after this.
-    m_state->queue.cancelAllOperations();
+    // Only an entry that dies with work queued gets here before the drain:
+    // nothing may write it any more.
+    m_operationQueue.cancelAllOperations();
 }
 
-void QMEntryMetadataFetcher::enqueue(Request request)
+void QMEntryMetadataFetcher::addToQueue(const std::shared_ptr<platform::Operation>& operation)
 {
-    if (m_entry)
-        request.entryID = m_entry->objectID();
-    Work work;
     {
-        std::lock_guard guard(workLock);
-        work = sharedWork();
+        std::lock_guard guard(m_drain->lock);
+        ++m_drain->pending;
     }
-    const std::shared_ptr<State> state = m_state;
+    const std::shared_ptr<Drain> drain = m_drain;
     const std::weak_ptr<QMEntryMetadataFetcher> weakSelf = weak_from_this();
-    const ContextRef context = m_context;
-    auto operation = platform::BlockOperation::create();
-    const std::weak_ptr<platform::Operation> weakOperation = operation;
-    operation->addExecutionBlock([work, request, weakOperation] {
-        if (work)
-            work(request, [weakOperation] {
-                const auto op = weakOperation.lock();
-                return !op || op->isCancelled();
-            });
-    });
-    operation->setCompletionBlock([state, weakSelf, context, weakOperation, kind = request.kind] {
+    std::function<void()> previous = operation->completionBlock();
+    operation->setCompletionBlock([drain, weakSelf, previous = std::move(previous)] {
+        if (previous)
+            previous();
+        bool drained = false;
         {
-            std::lock_guard guard(state->lock);
-            const auto op = weakOperation.lock();
-            for (auto it = state->pending.begin(); it != state->pending.end(); ++it) {
-                if (it->second == op || !op) {
-                    state->pending.erase(it);
-                    break;
-                }
-            }
+            std::lock_guard guard(drain->lock);
+            drained = --drain->pending == 0;
         }
-        (void)kind;
-        performIfAlive(context, [weakSelf](platform::ManagedObjectContext&) {
-            if (const auto self = weakSelf.lock())
-                self->operationCountChanged();
-        });
+        if (!drained)
+            return;
+        // Answered on the entry's context; the entry asks again whether
+        // work was added meanwhile.
+        QMPerformOnContextOrElse(
+            drain->context,
+            [weakSelf] {
+                if (const auto self = weakSelf.lock()) {
+                    if (self->m_entry)
+                        self->m_entry->fetchingIsDone(self.get());
+                }
+            },
+            nullptr);
     });
+    m_operationQueue.addOperation(operation);
+}
+
+std::shared_ptr<QMEntryCurrentLocationOperation> QMEntryMetadataFetcher::currentLocation() const
+{
+    std::lock_guard guard(m_lock);
+    return m_currentLocation.lock();
+}
+
+std::shared_ptr<QMEntryReverseGeocodeLocationOperation> QMEntryMetadataFetcher::reverseGeocodelocation() const
+{
+    std::lock_guard guard(m_lock);
+    return m_reverseGeocodelocation.lock();
+}
+
+std::shared_ptr<QMEntryTimezoneUpdateOperation> QMEntryMetadataFetcher::timezone() const
+{
+    std::lock_guard guard(m_lock);
+    return m_timezone.lock();
+}
+
+std::shared_ptr<QMEntryWeatherOperation> QMEntryMetadataFetcher::weather() const
+{
+    std::lock_guard guard(m_lock);
+    return m_weather.lock();
+}
+
+std::shared_ptr<QMEntryUserActivityOperation> QMEntryMetadataFetcher::userActivity() const
+{
+    std::lock_guard guard(m_lock);
+    return m_userActivity.lock();
+}
+
+std::shared_ptr<QMEntryCurrentLocationOperation>
+QMEntryMetadataFetcher::fetchCurrentLocationAndWeather(const QDateTime& date, bool preservingWallClockTime,
+                                                       std::function<void()> callback)
+{
+    std::shared_ptr<QMEntryCurrentLocationOperation> operation;
     {
-        std::lock_guard guard(m_state->lock);
-        m_state->pending.emplace(request.kind, operation);
+        std::lock_guard guard(m_lock);
+        cancelAndClear(m_reverseGeocodelocation);
+        cancelAndClear(m_currentLocation);
+        cancelAndClear(m_weather);
+        operation = QMEntryCurrentLocationOperation::create(m_entry, date, preservingWallClockTime, weak_from_this(),
+                                                            std::move(callback));
+        m_currentLocation = operation;
     }
-    m_state->queue.addOperation(operation);
+    const auto callbackOperation = operation->callbackOperation();
+    addToQueue(operation);
+    if (callbackOperation) {
+        addToQueue(callbackOperation);
+        operation->releaseCallbackOperation();
+    }
+    return operation;
 }
 
-void QMEntryMetadataFetcher::operationCountChanged()
+std::shared_ptr<QMEntryReverseGeocodeLocationOperation>
+QMEntryMetadataFetcher::fetchReverseGeoLocationAndWeatherWith(QMLocation* location, const QDateTime& date,
+                                                              bool preserveTimeZone)
 {
-    if (m_entry)
-        m_entry->fetchingIsDone(this);
+    std::shared_ptr<QMEntryWeatherOperation> weatherOperation;
+    std::shared_ptr<QMEntryReverseGeocodeLocationOperation> geocoding;
+    {
+        std::lock_guard guard(m_lock);
+        cancelAndClear(m_currentLocation);
+        cancelAndClear(m_reverseGeocodelocation);
+        cancelAndClear(m_weather);
+        const QMLocationCoordinate2D coordinate = location ? location->coordinate() : QMLocationCoordinate2D{};
+        weatherOperation = std::make_shared<QMEntryWeatherOperation>(m_entry, date, nullptr, coordinate);
+        m_weather = weatherOperation;
+        geocoding = std::make_shared<QMEntryReverseGeocodeLocationOperation>(location, m_entry, preserveTimeZone);
+        m_reverseGeocodelocation = geocoding;
+    }
+    weatherOperation->addDependency(geocoding);
+    addToQueue(geocoding);
+    addToQueue(weatherOperation);
+    return geocoding;
 }
 
-void QMEntryMetadataFetcher::cancelKind(Kind kind)
+std::shared_ptr<QMEntryReverseGeocodeLocationOperation>
+QMEntryMetadataFetcher::fetchReverseGeoLocationFromCoordinate(QMLocation* location)
 {
-    std::lock_guard guard(m_state->lock);
-    const auto range = m_state->pending.equal_range(kind);
-    for (auto it = range.first; it != range.second; ++it)
-        it->second->cancel();
-}
-
-void QMEntryMetadataFetcher::fetchReverseGeoLocationAndWeatherWithLocation(QMLocation* location, const QDateTime& date,
-                                                                          bool preserveTimeZone)
-{
-    Request geocoding{ Kind::ReverseGeoLocation, std::nullopt, date, preserveTimeZone, {} };
+    std::optional<QMLocationCoordinate2D> coordinate;
     if (location)
-        geocoding.coordinate = location->coordinate();
-    else
-        enqueue(Request{ Kind::CurrentLocation, std::nullopt, date, preserveTimeZone, {} });
-    enqueue(geocoding);
-    Request weather = geocoding;
-    weather.kind = Kind::Weather;
-    enqueue(weather);
+        coordinate = location->coordinate();
+    return fetchReverseGeoLocationFromCoordinate(coordinate.value_or(QMLocationCoordinate2D{}));
 }
 
-void QMEntryMetadataFetcher::fetchReverseGeoLocationFromCoordinate(const QMLocationCoordinate2D& coordinate)
+std::shared_ptr<QMEntryReverseGeocodeLocationOperation>
+QMEntryMetadataFetcher::fetchReverseGeoLocationFromCoordinate(const QMLocationCoordinate2D& coordinate)
 {
-    enqueue(Request{ Kind::ReverseGeoLocation, coordinate, {}, false, {} });
+    std::shared_ptr<QMEntryReverseGeocodeLocationOperation> geocoding;
+    {
+        std::lock_guard guard(m_lock);
+        cancelAndClear(m_reverseGeocodelocation);
+        cancelAndClear(m_weather);
+        geocoding = std::make_shared<QMEntryReverseGeocodeLocationOperation>(coordinate, m_entry, false);
+        m_reverseGeocodelocation = geocoding;
+    }
+    addToQueue(geocoding);
+    return geocoding;
 }
 
-void QMEntryMetadataFetcher::fetchTimezoneFromCoordinate(const QMLocationCoordinate2D& coordinate)
+std::shared_ptr<QMEntryWeatherOperation>
+QMEntryMetadataFetcher::fetchWeather(const QMLocationCoordinate2D& coordinate, const QDateTime& date,
+                                     std::shared_ptr<QMWeatherServiceClient> serviceClient,
+                                     QMEntryMetadataCallbackOperation::ErrorPassingCallback callback)
 {
-    enqueue(Request{ Kind::Timezone, coordinate, {}, false, {} });
+    QMLogDebug("Fetching weather at coordinate (%g, %g) for date (%@).", coordinate.latitude, coordinate.longitude,
+               date.isValid() ? date.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss +0000"))
+                              : QStringLiteral("[null]"));
+    std::shared_ptr<QMEntryWeatherOperation> operation;
+    std::shared_ptr<QMEntryMetadataCallbackOperation> callbackOperation;
+    {
+        std::lock_guard guard(m_lock);
+        cancelAndClear(m_reverseGeocodelocation);
+        operation = std::make_shared<QMEntryWeatherOperation>(m_entry, date, std::move(serviceClient), coordinate);
+        if (const auto previous = m_weather.lock(); previous && !previous->isFinished()) {
+            // Callers waiting for the replaced lookup wait for this one too.
+            for (const auto& waiting : previous->callbackOperations()) {
+                if (!waiting->isFinished())
+                    operation->addCallbackOperation(waiting);
+            }
+            previous->cancel();
+        }
+        if (callback) {
+            callbackOperation = QMEntryMetadataCallbackOperation::withErrorPassingCallback(std::move(callback));
+            operation->addCallbackOperation(callbackOperation);
+        }
+        m_weather = operation;
+    }
+    if (callbackOperation)
+        addToQueue(callbackOperation);
+    addToQueue(operation);
+    return operation;
 }
 
-void QMEntryMetadataFetcher::fetchCurrentLocation()
+void QMEntryMetadataFetcher::fetchWeatherFromCoordinate(
+    const QMLocationCoordinate2D& coordinate, const QDateTime& date,
+    const std::shared_ptr<QMWeatherServiceClient>& serviceClient,
+    std::function<void(const std::optional<QMError>& error)> completion)
 {
-    enqueue(Request{ Kind::CurrentLocation, std::nullopt, {}, false, {} });
+    fetchWeather(coordinate, date, serviceClient, [completion = std::move(completion)](const std::optional<QMError>& error) {
+        if (completion)
+            completion(error);
+    });
 }
 
-void QMEntryMetadataFetcher::fetchWeatherWithCoordinate(const QMLocationCoordinate2D& coordinate, const QDateTime& date)
+std::shared_ptr<QMEntryTimezoneUpdateOperation>
+QMEntryMetadataFetcher::fetchTimezoneFromCoordinate(const QMLocationCoordinate2D& coordinate)
 {
-    enqueue(Request{ Kind::Weather, coordinate, date, false, {} });
+    std::shared_ptr<QMEntryTimezoneUpdateOperation> operation;
+    {
+        std::lock_guard guard(m_lock);
+        cancelAndClear(m_timezone);
+        operation = std::make_shared<QMEntryTimezoneUpdateOperation>(m_entry, coordinate);
+        m_timezone = operation;
+    }
+    addToQueue(operation);
+    return operation;
 }
 
-void QMEntryMetadataFetcher::fetchUserActivity()
+std::shared_ptr<QMEntryUserActivityOperation> QMEntryMetadataFetcher::fetchUserActivity()
 {
-    enqueue(Request{ Kind::UserActivity, std::nullopt, {}, false, {} });
+    std::shared_ptr<QMEntryUserActivityOperation> operation;
+    {
+        std::lock_guard guard(m_lock);
+        cancelAndClear(m_userActivity);
+        operation = std::make_shared<QMEntryUserActivityOperation>(m_entry);
+        m_userActivity = operation;
+    }
+    addToQueue(operation);
+    return operation;
 }
 
 void QMEntryMetadataFetcher::cancelReverseGeoLocationOperation()
 {
-    cancelKind(Kind::ReverseGeoLocation);
+    if (const auto operation = reverseGeocodelocation())
+        operation->cancel();
 }
 
 void QMEntryMetadataFetcher::cancelCurrentLocationOperation()
 {
-    cancelKind(Kind::CurrentLocation);
+    if (const auto operation = currentLocation())
+        operation->cancel();
 }
 
 void QMEntryMetadataFetcher::cancelWeatherOperation()
 {
-    cancelKind(Kind::Weather);
+    if (const auto operation = weather())
+        operation->cancel();
 }
 
 void QMEntryMetadataFetcher::cancelUserActivityOperation()
 {
-    cancelKind(Kind::UserActivity);
+    if (const auto operation = userActivity())
+        operation->cancel();
 }
 
 bool QMEntryMetadataFetcher::isLocationOperationUnderway() const
 {
-    std::lock_guard guard(m_state->lock);
-    return m_state->pending.count(Kind::CurrentLocation) + m_state->pending.count(Kind::ReverseGeoLocation) > 0;
+    std::lock_guard guard(m_lock);
+    return isUnfinished(m_reverseGeocodelocation) || isUnfinished(m_currentLocation);
 }
 
 bool QMEntryMetadataFetcher::isWeatherOperationUnderway() const
 {
-    std::lock_guard guard(m_state->lock);
-    return m_state->pending.count(Kind::Weather) > 0;
+    std::lock_guard guard(m_lock);
+    return isExecutingNow(m_weather);
 }
 
 bool QMEntryMetadataFetcher::isUserActivityOperationUnderway() const
 {
-    std::lock_guard guard(m_state->lock);
-    return m_state->pending.count(Kind::UserActivity) > 0;
+    std::lock_guard guard(m_lock);
+    return isExecutingNow(m_userActivity);
 }
 
 bool QMEntryMetadataFetcher::hasQueuedOperations() const
 {
-    std::lock_guard guard(m_state->lock);
-    return !m_state->pending.empty();
+    std::lock_guard guard(m_drain->lock);
+    return m_drain->pending != 0;
 }
 
 void QMEntryMetadataFetcher::waitUntilAllOperationsAreFinished()
 {
-    m_state->queue.waitUntilAllOperationsAreFinished();
-}
-
-void QMEntryMetadataFetcher::fetchWeatherFromCoordinate(const QMLocationCoordinate2D& coordinate, const QDateTime& date,
-                                                        const std::shared_ptr<QMWeatherServiceClient>& serviceClient,
-                                                        std::function<void(const std::optional<QMError>& error)> completion)
-{
-    cancelReverseGeoLocationOperation();
-    cancelWeatherOperation();
-    const ContextRef context = m_context;
-    const bool hasContext = m_hasContext;
-    const std::weak_ptr<QMEntryMetadataFetcher> weakSelf = weak_from_this();
-    auto finish = [context, hasContext, completion](const std::optional<QMError>& error) {
-        if (!completion)
-            return;
-        if (hasContext)
-            performIfAlive(context, [completion, error](platform::ManagedObjectContext&) { completion(error); });
-        else
-            completion(error);
-    };
-    const std::shared_ptr<QMWeatherServiceClient> client =
-        serviceClient ? serviceClient : QMWeatherManager::weatherServiceClient(date);
-    if (!client) {
-        finish(QMError(QMWeatherManagerErrorDomain, QMWeatherManagerNoServiceError));
-        return;
-    }
-    client->weather(
-        coordinate.latitude, coordinate.longitude, date,
-        [context, hasContext, weakSelf, finish](const QMDetachedObject& weather) {
-            if (!hasContext) {
-                finish(std::nullopt);
-                return;
-            }
-            performIfAlive(context, [weakSelf, finish, weather](platform::ManagedObjectContext& live) {
-                const auto self = weakSelf.lock();
-                if (self && self->m_entry && weather) {
-                    self->m_entry->setWeather(static_cast<QMWeather*>(weather.get()));
-                    saveIfPossible(live);
-                }
-                finish(std::nullopt);
-            });
-        },
-        // A failed lookup keeps whatever weather the entry has.
-        [finish](const QMError& error) { finish(error); });
-}
-
-void QMEntryMetadataFetcher::fetchCurrentLocationAndWeather(const QDateTime& date, bool preservingWallClockTime,
-                                                            std::function<void()> callback)
-{
-    cancelReverseGeoLocationOperation();
-    cancelCurrentLocationOperation();
-    cancelWeatherOperation();
-    enqueue(Request{ Kind::CurrentLocation, std::nullopt, date, preservingWallClockTime, {} });
-    if (!callback)
-        return;
-    // The callback runs once every queued request has finished.
-    auto operation = platform::BlockOperation::create();
-    operation->addExecutionBlock([] {});
-    const ContextRef context = m_context;
-    operation->setCompletionBlock([context, hasContext = m_hasContext, callback] {
-        if (hasContext)
-            performIfAlive(context, [callback](platform::ManagedObjectContext&) { callback(); });
-        else
-            callback();
-    });
-    for (const std::shared_ptr<platform::Operation>& queued : m_state->queue.operations())
-        operation->addDependency(queued);
-    m_state->queue.addOperation(operation);
+    m_operationQueue.waitUntilAllOperationsAreFinished();
 }

@@ -77,7 +77,8 @@ TEST_F(QMEntryMetadataTest, waiting_blocks_run_once_after_the_last_operation)
     HeldWorkWithCompletedKinds work;
     QMEntry* entry = newEntry(store);
     entry->fetchUserActivity();
-    EXPECT_TRUE(entry->isUserActivityFetchUnderway());
+    // Underway means running: the queue starts the operation on its own.
+    EXPECT_TRUE(runUntil([&] { return entry->isUserActivityFetchUnderway(); }));
     int calls = 0;
     entry->addFetchingDoneCompletionBlock([&] { ++calls; });
     entry->addFetchingDoneCompletionBlock([&] { calls += 10; });

@@ -1,10 +1,12 @@
-// Completions of the metadata fetcher reach the entry's context only while
-// it exists; one that arrives after the context was destroyed does nothing.
+// Work of the metadata fetcher that outlives the entry's context: it still
+// finishes, its callbacks run once, and nothing reaches the dead context.
 
 #include "QMCore/EntryContext/QMEntryMetadataFetcher.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/QMEntry.h"
+#include "QMCore/ModelExtensions/QMEntryWeatherOperationError.h"
+#include "QMCore/Places/QMLocation.h"
 #include "QMCore/Places/QMWeatherServiceClient.h"
 #include "QMCore/Transformers/QMArchiveTransformers.h"
 
@@ -73,16 +75,23 @@ private:
     bool m_released = false;
 };
 
-// Keeps the callbacks of the one lookup it is asked for.
+// Keeps the callbacks of the one lookup it is asked for (asked on the
+// entry's context queue, read by the test thread).
 class HeldWeatherClient : public QMWeatherServiceClient {
 public:
     void weather(double, double, const QDateTime&, Success onSuccess, Failure onFailure) override
     {
-        success = std::move(onSuccess);
-        failure = std::move(onFailure);
+        {
+            std::lock_guard guard(lock);
+            success = std::move(onSuccess);
+            failure = std::move(onFailure);
+        }
+        asked.set();
     }
+    std::mutex lock;
     Success success;
     Failure failure;
+    StartSignal asked;
 };
 
 class QMEntryMetadataFetcherLifetimeTest : public ::testing::TestWithParam<bool> {
@@ -95,6 +104,11 @@ protected:
             QMEntry* entry = QMEntry::insertInManagedObjectContext(context.get());
             ASSERT_NE(entry, nullptr);
             fetcher = std::make_shared<QMEntryMetadataFetcher>(entry);
+            auto* place = static_cast<QMLocation*>(QMLocation::insertInManagedObjectContext(context.get()));
+            place->setLatitudeValue(48.85);
+            place->setLongitudeValue(2.35);
+            entry->setLocation(place, false, true);
+            entry->setCreationDate(QDateTime::currentDateTimeUtc().addSecs(-3600));
         });
         ASSERT_TRUE(fetcher);
     }
@@ -112,7 +126,9 @@ protected:
     std::shared_ptr<QMEntryMetadataFetcher> fetcher;
 };
 
-TEST_P(QMEntryMetadataFetcherLifetimeTest, queued_request_callback_runs_only_while_the_context_lives)
+// The caller's callback belongs to the caller, not to the entry: it runs
+// once whether or not the entry's context survived the capture.
+TEST_P(QMEntryMetadataFetcherLifetimeTest, queued_request_callback_runs_once_whatever_the_context_fate)
 {
     HeldWorkWithStartSignal work;
     StartSignal callback;
@@ -123,16 +139,15 @@ TEST_P(QMEntryMetadataFetcherLifetimeTest, queued_request_callback_runs_only_whi
     work.release();
     fetcher->waitUntilAllOperationsAreFinished();
 
-    if (destroysContext()) {
-        EXPECT_EQ(callback.count(), 0);
-    } else {
-        EXPECT_TRUE(callback.waitFor());
-        context->performAndWait([] {});
-        EXPECT_EQ(callback.count(), 1);
-    }
+    ASSERT_TRUE(callback.waitFor());
+    EXPECT_EQ(callback.count(), 1);
+    EXPECT_FALSE(fetcher->hasQueuedOperations());
 }
 
-TEST_P(QMEntryMetadataFetcherLifetimeTest, weather_completion_runs_only_while_the_context_lives)
+// A lookup that answers after the context died writes nothing (the entry
+// is gone with it) and reports the missing context; a failure reports the
+// service's error either way.
+TEST_P(QMEntryMetadataFetcherLifetimeTest, weather_completion_reports_what_became_of_the_lookup)
 {
     for (const bool succeeds : { true, false }) {
         SCOPED_TRACE(succeeds ? "lookup succeeds" : "lookup fails");
@@ -140,28 +155,44 @@ TEST_P(QMEntryMetadataFetcherLifetimeTest, weather_completion_runs_only_while_th
             SetUp();
         auto client = std::make_shared<HeldWeatherClient>();
         StartSignal completion;
+        std::mutex reportedLock;
         std::optional<QMError> reported;
         fetcher->fetchWeatherFromCoordinate(QMLocationCoordinate2D{ 48.85, 2.35 }, QDateTime::currentDateTimeUtc(),
                                             client, [&](const std::optional<QMError>& error) {
-                                                reported = error;
+                                                {
+                                                    std::lock_guard guard(reportedLock);
+                                                    reported = error;
+                                                }
                                                 completion.set();
                                             });
-        ASSERT_TRUE(client->success && client->failure);
+        ASSERT_TRUE(client->asked.waitFor());
 
         settleContext();
+        QMWeatherServiceClient::Success success;
+        QMWeatherServiceClient::Failure failure;
+        {
+            std::lock_guard guard(client->lock);
+            success = client->success;
+            failure = client->failure;
+        }
         if (succeeds)
-            client->success(nullptr);
+            success(nullptr);
         else
-            client->failure(QMError(QStringLiteral("TestDomain"), 3));
+            failure(QMError(QStringLiteral("TestDomain"), 3));
 
-        if (destroysContext()) {
-            EXPECT_EQ(completion.count(), 0);
+        ASSERT_TRUE(completion.waitFor());
+        fetcher->waitUntilAllOperationsAreFinished();
+        EXPECT_EQ(completion.count(), 1);
+        std::lock_guard guard(reportedLock);
+        if (!succeeds) {
+            ASSERT_TRUE(reported.has_value());
+            EXPECT_EQ(reported->code(), 3);
+        } else if (destroysContext()) {
+            ASSERT_TRUE(reported.has_value());
+            EXPECT_EQ(reported->domain(), QMEntryWeatherOperationErrorDomain);
+            EXPECT_EQ(reported->code(), int(QMEntryWeatherOperationError::missingEntryManagedObjectContext));
         } else {
-            ASSERT_TRUE(completion.waitFor());
-            EXPECT_EQ(reported.has_value(), !succeeds);
-            if (reported) {
-                EXPECT_EQ(reported->code(), 3);
-            }
+            EXPECT_FALSE(reported.has_value());
         }
     }
 }

@@ -1,0 +1,118 @@
+#pragma once
+// The process's one owner of the position service. Callers ask for the
+// present place with fetchLocation; one search (position updates plus one
+// time-out) serves every waiting caller, who is called back as fixes and
+// placemarks arrive, the last time with the final flag.
+//
+// A fix is only used while it is fresh (younger than 45 s). A place is
+// built from the geocoder's placemark when that lies within 20 m of the
+// fix, else from the bare fix. A fix precise to 5 m with such a placemark
+// is final; otherwise the search goes on until a final fix, a failure of
+// the service (other than "location unknown" and "heading failure") or the
+// time-out.
+//
+// State lives on the main thread: callbacks run on the main queue (or at
+// once, inside fetchLocation on the main thread, when a fresh fix is held);
+// a call from another thread is moved to the main queue first.
+
+#include "QMCore/Objects/QMJSONPropTable.h"
+#include "QMCore/Places/QMLocationFix.h"
+#include "QMCore/Places/QMLocationGeocoder.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+// A position as the position service reports it.
+struct QMPositionUpdate {
+    QMLocationFix fix;
+    // Radius in metres; negative when unknown.
+    double horizontalAccuracy = -1;
+    QDateTime timestamp;
+};
+
+// Error codes of the position service.
+enum class QMPositionErrorCode : int {
+    locationUnknown = 0, // no fix yet; the search goes on
+    denied = 1,
+    network = 2,
+    headingFailure = 3, // the search goes on
+};
+
+// The platform position service, installed at start-up (tests install a
+// fake). It reports through the handlers the manager installs, on the main
+// thread.
+class QMPositionSource {
+public:
+    virtual ~QMPositionSource() = default;
+    virtual void startUpdates() = 0;
+    virtual void stopUpdates() = 0;
+    // The newest fix the service holds, of any age.
+    virtual std::optional<QMPositionUpdate> lastPosition() const = 0;
+
+    std::function<void()> positionUpdated;
+    std::function<void(QMPositionErrorCode code, const QString& description)> errorOccurred;
+};
+
+class QMLocationManager {
+public:
+    static constexpr std::chrono::seconds freshFixAge{ 45 };
+    static constexpr std::chrono::seconds defaultSearchTimeout{ 45 };
+    static constexpr double placemarkMatchDistance = 20;
+    static constexpr double finalAccuracy = 5;
+
+    // Called with a new, unsaved location (or none) and whether this is
+    // the last call.
+    using LocationBlock = std::function<void(const QMDetachedObject& location, bool isFinal)>;
+
+    static QMLocationManager& shared();
+
+    // Installs the position service (null: none, every search then ends at
+    // once without a place). Ends a running search and forgets the waiting
+    // callers and the last placemark. Main thread. Without a call the first
+    // search installs the platform's service (QMPlatformPositionSource.h).
+    void setPositionSource(std::shared_ptr<QMPositionSource> source);
+    // The search time-out (45 s by default).
+    void setSearchTimeout(std::chrono::milliseconds timeout);
+
+    void fetchLocation(LocationBlock block);
+    // True while a search runs.
+    bool isSearching() const;
+    // The present place from a fresh fix, or none.
+    QMDetachedObject location() const;
+    // Ends the search; waiting callers stay registered.
+    void stop();
+
+    // The position service's reports (also reachable through the source's
+    // handlers).
+    void didUpdateLocations();
+    void didFailWithError(QMPositionErrorCode code, const QString& description);
+
+private:
+    QMLocationManager();
+    enum class NotifyReason { finished, updated };
+
+    std::optional<QMPositionUpdate> freshFix() const;
+    std::optional<QMPlacemark> currentPlacemark() const;
+    void beginUpdates();
+    void timeoutFired(quint64 generation);
+    void notifyBlocks(NotifyReason reason);
+    void endSearch();
+    void placemarkArrived(const std::optional<QMPlacemark>& placemark);
+    void adoptSource(std::shared_ptr<QMPositionSource> source);
+
+    std::shared_ptr<QMPositionSource> m_source;
+    bool m_sourceChosen = false;
+    std::shared_ptr<QMLocationGeocoder> m_geocoder;
+    std::optional<QMPlacemark> m_placemark;
+    QList<LocationBlock> m_locationBlocks;
+    std::chrono::milliseconds m_timeout = defaultSearchTimeout;
+    bool m_searching = false;
+    // Tells the time-out of the running search from stale ones.
+    quint64 m_searchGeneration = 0;
+};

@@ -1,0 +1,104 @@
+// The throttled geocoder: the latest position only, at most one lookup per
+// second, and what reaches the placemark handler.
+
+#include "QMCore/Places/QMLocationGeocoder.h"
+
+#include "QMCore/Places/tests/QMFakeLocationServices.h"
+#include "QMCore/Transformers/QMArchiveTransformers.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using fakeplaces::QMFakeLocationServices;
+using fakeplaces::spinUntil;
+
+class QMLocationGeocoderTest : public ::testing::Test {
+protected:
+    void SetUp() override { QMRegisterValueTransformers(); }
+
+    std::shared_ptr<QMLocationGeocoder> makeGeocoder()
+    {
+        return QMLocationGeocoder::create([this](const std::optional<QMPlacemark>& placemark) {
+            ++handled;
+            received = placemark;
+        });
+    }
+
+    QMTestStore store;
+    QMFakeLocationServices services;
+    int handled = 0;
+    std::optional<QMPlacemark> received;
+    const QMLocationCoordinate2D first{ 10, 20 };
+    const QMLocationCoordinate2D second{ 11, 21 };
+    const QMLocationCoordinate2D last{ 12, 22 };
+};
+
+TEST_F(QMLocationGeocoderTest, positions_handed_over_before_a_run_are_geocoded_once_the_last)
+{
+    services.geocoding->add(last, QStringLiteral("Last"));
+    const auto geocoder = makeGeocoder();
+    EXPECT_FALSE(geocoder->isGeocoding());
+    geocoder->updateWithCoordinate(first);
+    geocoder->updateWithCoordinate(second);
+    geocoder->updateWithCoordinate(last);
+    ASSERT_TRUE(spinUntil([&] { return handled > 0; }));
+    spinUntil([] { return platform::DispatchQueue::drainMainQueue() == 0; });
+    ASSERT_EQ(services.geocoding->asked.size(), 1);
+    EXPECT_EQ(services.geocoding->asked[0].latitude, last.latitude);
+    EXPECT_EQ(handled, 1);
+    ASSERT_TRUE(received.has_value());
+    EXPECT_EQ(received->name, QStringLiteral("Last"));
+    EXPECT_FALSE(geocoder->isGeocoding());
+}
+
+// No placemark leaves the handler uncalled; an error calls it once with
+// none.
+TEST_F(QMLocationGeocoderTest, answers_without_a_placemark)
+{
+    const struct {
+        const char* what;
+        bool fails;
+        int handled;
+    } cases[] = { { "no placemark", false, 0 }, { "an error", true, 1 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        handled = 0;
+        received = QMPlacemark{};
+        const int before = services.geocoding->requestCount();
+        if (c.fails)
+            services.geocoding->failure = QMError(QStringLiteral("Geocoding"), 2);
+        const auto geocoder = makeGeocoder();
+        geocoder->updateWithCoordinate(first);
+        ASSERT_TRUE(spinUntil([&] { return services.geocoding->requestCount() > before; }));
+        spinUntil([] { return platform::DispatchQueue::drainMainQueue() == 0; });
+        EXPECT_EQ(handled, c.handled);
+        if (c.fails) {
+            EXPECT_FALSE(received.has_value());
+        }
+        EXPECT_FALSE(geocoder->isGeocoding());
+        services.geocoding->failure.reset();
+    }
+}
+
+// The placemark's names and zone on a location at the fix.
+TEST_F(QMLocationGeocoderTest, location_for_a_placemark_carries_its_names_and_zone)
+{
+    QMPlacemark placemark;
+    placemark.coordinate = first;
+    placemark.name = QStringLiteral("Ginza");
+    placemark.locality = QStringLiteral("Chuo");
+    placemark.country = QStringLiteral("Japan");
+    placemark.timeZone = QTimeZone("Asia/Tokyo");
+    const QMDetachedObject object =
+        QMLocationGeocoder::locationForPlacemark(placemark, QMLocationFix::withCoordinate(35.6717, 139.765));
+    auto* location = dynamic_cast<QMLocation*>(object.get());
+    ASSERT_NE(location, nullptr);
+    EXPECT_EQ(location->placeName(), QStringLiteral("Ginza"));
+    EXPECT_EQ(location->localityName(), QStringLiteral("Chuo"));
+    EXPECT_EQ(location->country(), QStringLiteral("Japan"));
+    EXPECT_EQ(location->timeZoneName(), QStringLiteral("Asia/Tokyo"));
+    EXPECT_DOUBLE_EQ(location->coordinate().latitude, 35.6717);
+}
+
+} // namespace
