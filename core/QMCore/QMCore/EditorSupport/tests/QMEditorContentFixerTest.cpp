@@ -3,6 +3,7 @@
 #include "QMCore/Editor/QMEditorContentAnalyzer.h"
 #include "QMCore/Editor/QMEditorRichContentMutator.h"
 #include "QMCore/Editor/QMRichTextStorage.h"
+#include "QMCore/Editor/tests/QMEditorRichMutatorFixture.h"
 #include "QMCore/Editor/tests/QMEditorTextFixture.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/TextLayout/QMEmbeddedContentTextAttachment.h"
@@ -537,6 +538,45 @@ TEST_F(QMEditorContentFixerTest, the_storage_runs_the_fixer_after_every_edit)
     EXPECT_EQ(marks(QMTextAttributes::protectedContent()).mid(end), QStringLiteral("111"));
     EXPECT_TRUE(platform::attributeObject<QMEmbeddedContentTextAttachment>(
         storage->attribute(platform::AttributeName::attachment, end + 1)));
+}
+
+TEST_F(QMEditorContentFixerTest, repairs_undo_with_the_edit_that_caused_them)
+{
+    // Attribute repairs: one undo step with the edit, and redone with it.
+    {
+        richmutatortest::RichMutatorSetup setup(TextBuilder().text("start").build());
+        const AttributedString before = textWithOnlyQuillmarkAttributes(setup.storage);
+        setup.mutator.replaceContentInRange(
+            TextRange(5, 0), TextBuilder().text("\none\ntwo", fixerTestFlag(QMTextAttributes::bold())).build(),
+            QStringLiteral("Paste"));
+        const auto boldMarks = [&] {
+            QString result;
+            for (qsizetype i = 0; i < setup.storage.length(); ++i)
+                result += setup.storage.attribute(QMTextAttributes::bold(), i).isValid() ? u'1' : u'0';
+            return result;
+        };
+        EXPECT_EQ(boldMarks(), QStringLiteral("00000" "0" "111" "0" "111"));
+        EXPECT_EQ(setup.editor.undoManager.undoActionName(), QStringLiteral("Paste"));
+        setup.editor.undoManager.undo();
+        EXPECT_TRUE(textWithOnlyQuillmarkAttributes(setup.storage).isEqualToAttributedString(before));
+        EXPECT_FALSE(setup.editor.undoManager.canUndo()) << "the repairs are part of the one undo step";
+        setup.editor.undoManager.redo();
+        EXPECT_EQ(setup.storage.string(), QStringLiteral("start\none\ntwo"));
+        EXPECT_EQ(boldMarks(), QStringLiteral("00000" "0" "111" "0" "111"));
+    }
+    // Character repairs of the deferred phase undo with it as well.
+    {
+        const auto group = QMTextEmbeddedContent::create(
+            { fixerTestPhoto(QStringLiteral("one")), fixerTestPreview(QStringLiteral("page")) });
+        richmutatortest::RichMutatorSetup setup(TextBuilder().text("start").build());
+        const AttributedString before = textWithOnlyQuillmarkAttributes(setup.storage);
+        setup.mutator.replaceContentInRange(TextRange(5, 0), TextBuilder().placeholder(group, true, true, true).build(),
+                                            QStringLiteral("Paste"));
+        EXPECT_EQ(setup.storage.analyzer().countOfEmbeddedContents(), 2);
+        setup.editor.undoManager.undo();
+        EXPECT_TRUE(textWithOnlyQuillmarkAttributes(setup.storage).isEqualToAttributedString(before));
+        EXPECT_FALSE(setup.editor.undoManager.canUndo()) << "the repairs are part of the one undo step";
+    }
 }
 
 TEST_F(QMEditorContentFixerTest, the_mutator_is_the_owner_and_storage_is_read)
