@@ -14,7 +14,7 @@ using platform::TextRange;
 
 namespace {
 
-std::shared_ptr<QMTextEmbeddedContent> gallery(const QStringList& names)
+std::shared_ptr<QMTextEmbeddedContent> mutatorGallery(const QStringList& names)
 {
     QList<QMEmbeddedURLRef> urls;
     for (const QString& name : names)
@@ -23,7 +23,7 @@ std::shared_ptr<QMTextEmbeddedContent> gallery(const QStringList& names)
 }
 
 // The identifiers held by each content of the text, in text order.
-QList<QStringList> contentsOf(const MutatorRig& rig)
+QList<QStringList> mutatorContentsOf(const MutatorRig& rig)
 {
     QList<QStringList> result;
     rig.storage.analyzer().enumerateEmbeddedContent(
@@ -35,13 +35,14 @@ QList<QStringList> contentsOf(const MutatorRig& rig)
 
 TEST(QMEditorContentMutatorEmbeddedTest, removeEmbeddedURLsRemovesExactlyTheGivenURLs)
 {
-    const auto photos = gallery({ "a", "b", "c" });
+    const auto photos = mutatorGallery({ "a", "b", "c" });
     const auto single = makeContent(QStringLiteral("d"));
     const QMEmbeddedURLRef a = photos->embeddedURLs().at(0);
     const QMEmbeddedURLRef b = photos->embeddedURLs().at(1);
     const QMEmbeddedURLRef c = photos->embeddedURLs().at(2);
     const QMEmbeddedURLRef d = single->embeddedURL();
-    const AttributedString text = TextBuilder().text("A").placeholder(photos).text("B").placeholder(single).text("C").build();
+    const AttributedString text
+        = TextBuilder().text("A").placeholder(photos).text("B").placeholder(single).text("C").build();
 
     struct Case {
         const char* name;
@@ -65,7 +66,7 @@ TEST(QMEditorContentMutatorEmbeddedTest, removeEmbeddedURLsRemovesExactlyTheGive
         MutatorRig rig(text);
         const AttributedString before = rig.snapshot();
         rig.mutator.removeEmbeddedURLs(c.removed);
-        EXPECT_EQ(contentsOf(rig), c.remaining);
+        EXPECT_EQ(mutatorContentsOf(rig), c.remaining);
         EXPECT_EQ(rig.string(), c.string);
         if (c.removed.isEmpty()) {
             EXPECT_FALSE(rig.editor.undoManager.canUndo());
@@ -80,8 +81,8 @@ TEST(QMEditorContentMutatorEmbeddedTest, removeEmbeddedURLsRemovesExactlyTheGive
 TEST(QMEditorContentMutatorEmbeddedTest, insertedImageGetsItsOwnLineStyleAndTheCaretAfterIt)
 {
     // A line style without block style, so the blank line stays a content break.
-    const auto plain = QMTextLineStyle::createWithHeaderLevel(0, QMTextLineListStyleNone, 0, false, false, false, 0,
-                                                              QMTextLineStyle::generateIdentifier());
+    const auto plain = QMTextLineStyle::createWithHeaderLevel(
+        0, QMTextLineListStyleNone, 0, false, false, false, 0, QMTextLineStyle::generateIdentifier());
     MutatorRig rig(TextBuilder().styled("One\n", plain).styled("\nTwo", plain).build());
     const auto photo = makeContent(QStringLiteral("p"));
     rig.mutator.insertEmbeddedContent(photo, 1);
@@ -102,22 +103,23 @@ TEST(QMEditorContentMutatorEmbeddedTest, insertedImageGetsItsOwnLineStyleAndTheC
 
 TEST(QMEditorContentMutatorEmbeddedTest, photoBelowAParagraphJoinsTheGalleryThatEndsThere)
 {
-    const auto photos = gallery({ "a", "b" });
+    const auto photos = mutatorGallery({ "a", "b" });
     // The caret on the gallery: its paragraph ends with the gallery.
     MutatorRig withGallery(TextBuilder().text("Para").placeholder(photos).text("Tail").build());
     withGallery.mutator.insertEmbeddedContentBelowParagraphAtLocation(makeContent(QStringLiteral("n")), 5);
-    EXPECT_EQ(contentsOf(withGallery), (QList<QStringList> { { "IDA", "IDB", "IDN" } }));
+    EXPECT_EQ(mutatorContentsOf(withGallery), (QList<QStringList> { { "IDA", "IDB", "IDN" } }));
     EXPECT_EQ(withGallery.string(), "Para\n" + kObject + "\nTail");
 
     MutatorRig withText(AttributedString("Para\n\nTail"));
     withText.mutator.insertEmbeddedContentBelowParagraphAtLocation(makeContent(QStringLiteral("n")), 2);
-    EXPECT_EQ(contentsOf(withText), (QList<QStringList> { { "IDN" } }));
+    EXPECT_EQ(mutatorContentsOf(withText), (QList<QStringList> { { "IDN" } }));
     EXPECT_EQ(withText.string(), "Para\n" + kObject + "\nTail");
 
     // A link preview never joins a gallery.
     MutatorRig preview(TextBuilder().text("Para").placeholder(photos).text("Tail").build());
-    preview.mutator.insertEmbeddedContentBelowParagraphAtLocation(makeContent(QStringLiteral("w"), QMEmbeddedURLTypePreview), 5);
-    EXPECT_EQ(contentsOf(preview).size(), 2);
+    preview.mutator.insertEmbeddedContentBelowParagraphAtLocation(
+        makeContent(QStringLiteral("w"), QMEmbeddedURLTypePreview), 5);
+    EXPECT_EQ(mutatorContentsOf(preview).size(), 2);
 }
 
 TEST(QMEditorContentMutatorEmbeddedTest, removingTheOnlyObjectLeavesOneEmptyLineWithTheCaretOnIt)
@@ -140,8 +142,8 @@ TEST(QMEditorContentMutatorEmbeddedTest, movesUndoInOneStepNamedMoveImage)
 {
     const auto first = makeContent(QStringLiteral("p1"));
     const auto second = makeContent(QStringLiteral("p2"));
-    const AttributedString text =
-        TextBuilder().text("One").placeholder(first).text("Two").placeholder(second).text("Three").build();
+    const AttributedString text
+        = TextBuilder().text("One").placeholder(first).text("Two").placeholder(second).text("Three").build();
     struct Case {
         const char* name;
         std::function<void(QMEditorContentMutator&)> move;
@@ -149,18 +151,18 @@ TEST(QMEditorContentMutatorEmbeddedTest, movesUndoInOneStepNamedMoveImage)
     };
     const Case cases[] = {
         { "later content to the start", [&](QMEditorContentMutator& m) { m.moveEmbeddedContent(second, 0); },
-          { { "IDP2" }, { "IDP1" } } },
+            { { "IDP2" }, { "IDP1" } } },
         { "earlier content to the end", [&](QMEditorContentMutator& m) { m.moveEmbeddedContent(first, 4); },
-          { { "IDP2" }, { "IDP1" } } },
+            { { "IDP2" }, { "IDP1" } } },
         { "one URL", [&](QMEditorContentMutator& m) { m.moveEmbeddedURL(second->embeddedURL(), 0); },
-          { { "IDP2" }, { "IDP1" } } },
+            { { "IDP2" }, { "IDP1" } } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MutatorRig rig(text);
         const AttributedString before = rig.snapshot();
         c.move(rig.mutator);
-        EXPECT_EQ(contentsOf(rig), c.order);
+        EXPECT_EQ(mutatorContentsOf(rig), c.order);
         EXPECT_EQ(rig.editor.undoManager.undoActionName(), QStringLiteral("Move Image"));
         rig.editor.undoManager.undo();
         EXPECT_EQ(rig.snapshot(), before);
@@ -170,12 +172,13 @@ TEST(QMEditorContentMutatorEmbeddedTest, movesUndoInOneStepNamedMoveImage)
 
 TEST(QMEditorContentMutatorEmbeddedTest, urlListsOfStoredContentsChange)
 {
-    const auto photos = gallery({ "a", "b" });
+    const auto photos = mutatorGallery({ "a", "b" });
     const auto single = makeContent(QStringLiteral("c"));
     const QMEmbeddedURLRef a = photos->embeddedURLs().at(0);
     const QMEmbeddedURLRef b = photos->embeddedURLs().at(1);
     const QMEmbeddedURLRef c = single->embeddedURL();
-    const AttributedString text = TextBuilder().text("A").placeholder(photos).text("B").placeholder(single).text("C").build();
+    const AttributedString text
+        = TextBuilder().text("A").placeholder(photos).text("B").placeholder(single).text("C").build();
     const auto urlOf = [](const char* id) { return urlWithMomentType(QMEmbeddedURLTypeImage, id); };
 
     struct Case {
@@ -185,30 +188,34 @@ TEST(QMEditorContentMutatorEmbeddedTest, urlListsOfStoredContentsChange)
     };
     const Case cases[] = {
         { "insert after a URL", [&](QMEditorContentMutator& m) { m.insertMomentURLs({ urlOf("IDN") }, *a); },
-          { { "IDA", "IDN", "IDB" }, { "IDC" } } },
+            { { "IDA", "IDN", "IDB" }, { "IDC" } } },
         { "insert at an index",
-          [&](QMEditorContentMutator& m) { m.insertEmbeddedURLs({ makeContent("n")->embeddedURL() }, photos, 0); },
-          { { "IDN", "IDA", "IDB" }, { "IDC" } } },
+            [&](QMEditorContentMutator& m) { m.insertEmbeddedURLs({ makeContent("n")->embeddedURL() }, photos, 0); },
+            { { "IDN", "IDA", "IDB" }, { "IDC" } } },
         // The URL already inside moves to the index first; the one from
         // elsewhere is then inserted at that index, before it.
-        { "move inside and from elsewhere", [&](QMEditorContentMutator& m) { m.moveEmbeddedURLs({ b, c }, photos, 0); },
-          { { "IDC", "IDB", "IDA" } } },
+        { "move inside and from elsewhere",
+            [&](QMEditorContentMutator& m) {
+                m.moveEmbeddedURLs({ b, c }, photos, 0);
+            },
+            { { "IDC", "IDB", "IDA" } } },
         { "replace by a moment URL", [&](QMEditorContentMutator& m) { m.updateEmbeddedURL(a, urlOf("IDZ")); },
-          { { "IDZ", "IDB" }, { "IDC" } } },
+            { { "IDZ", "IDB" }, { "IDC" } } },
         { "rename", [&](QMEditorContentMutator& m) { m.renameMomentURL(b->url(), urlOf("IDY")); },
-          { { "IDA", "IDY" }, { "IDC" } } },
+            { { "IDA", "IDY" }, { "IDC" } } },
         { "update block",
-          [&](QMEditorContentMutator& m) {
-              m.updateEmbeddedContent(photos, [&](QMMutableTextEmbeddedContent& copy) { copy.removeEmbeddedURLs({ a }); });
-          },
-          { { "IDB" }, { "IDC" } } },
+            [&](QMEditorContentMutator& m) {
+                m.updateEmbeddedContent(
+                    photos, [&](QMMutableTextEmbeddedContent& copy) { copy.removeEmbeddedURLs({ a }); });
+            },
+            { { "IDB" }, { "IDC" } } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MutatorRig rig(text);
         const AttributedString before = rig.snapshot();
         c.change(rig.mutator);
-        EXPECT_EQ(contentsOf(rig), c.contents);
+        EXPECT_EQ(mutatorContentsOf(rig), c.contents);
         rig.editor.undoManager.undo();
         EXPECT_EQ(rig.snapshot(), before);
     }
