@@ -4,6 +4,7 @@
 #include "QMCore/Editor/QMTextAttributes.h"
 #include "QMCore/ModelExtensions/QMUndoRegistration.h"
 #include "QMCore/Product/QMLocalizedString.h"
+#include "QMCore/TextLayout/QMRichLayoutManager.h"
 
 #include <QtGlobal>
 
@@ -35,20 +36,11 @@ void QMEditorRichContentMutator::removeAllUndoActions()
     richTextStorage().removedAllUndoActions();
 }
 
-void QMEditorRichContentMutator::beginUndoGroupIfPossible()
-{
-    if (QMUndoManager* manager = undoManager())
-        manager->beginUndoGrouping();
-}
-
-void QMEditorRichContentMutator::endUndoGroupIfPossible(const QString& actionName)
+void QMEditorRichContentMutator::nameUndoStep(const QString& actionName)
 {
     QMUndoManager* manager = undoManager();
-    if (!manager)
-        return;
-    if (!actionName.isEmpty() && !manager->isUndoing() && !manager->isRedoing())
+    if (manager && !actionName.isEmpty() && !manager->isUndoing() && !manager->isRedoing())
         manager->setActionName(actionName);
-    manager->endUndoGrouping();
 }
 
 void QMEditorRichContentMutator::changeCheckboxState(bool isSelected, const LineStyleRef& lineStyle)
@@ -70,10 +62,9 @@ void QMEditorRichContentMutator::changeCheckboxState(bool isSelected, const Line
         if (foundStyle) {
             const MutableLineStyleRef checked = foundStyle->mutableCopy();
             checked->setIsChecked(isSelected);
+            // The content mutator localizes the action name (the English key).
             addAttribute(QMTextAttributes::lineStyle(), platform::attributeValue(checked->copy()), found,
-                         QMCoreLocalizedString(QStringLiteral("Checkmark"),
-                                               QStringLiteral("Name of undo action for checking or unchecking a checkbox for "
-                                                              "a list. Use Example: `Undo Checkmark` or `Redo Checkmark`")));
+                         QStringLiteral("Checkmark"));
         }
     }
     endEditing();
@@ -94,12 +85,20 @@ void QMEditorRichContentMutator::safelySelectLine(const QString& identifier, qsi
 {
     if (identifier.isNull())
         return;
-    const QMTextStorage& storage = textStorage();
-    if (storage.length() == 0)
+    // The line is looked up in the text the editor's layout shows.
+    const QMTextStorage& storage = QMEditorContentMutator::textStorage();
+    if (storage.layoutManagers().empty())
+        return;
+    const auto* layoutManager = dynamic_cast<const QMRichLayoutManager*>(storage.layoutManagers().front());
+    if (!layoutManager)
+        return;
+    const std::shared_ptr<QMEditorContentAnalyzer> layoutAnalyzer = layoutManager->analyzer();
+    const platform::AttributedString* text = layoutAnalyzer ? layoutAnalyzer->attrString() : nullptr;
+    if (!text || text->length() == 0)
         return;
     Range found = Range::notFound();
-    storage.enumerateAttribute(QMTextAttributes::lineStyle(), Range(0, storage.length()),
-                               platform::EnumerationOptions::Forward, [&](const QVariant& value, Range run, bool& stop) {
+    text->enumerateAttribute(QMTextAttributes::lineStyle(), Range(0, text->length()),
+                             platform::EnumerationOptions::Forward, [&](const QVariant& value, Range run, bool& stop) {
         const LineStyleRef style = lineStyleIn(value);
         if (style && style->identifier() == identifier) {
             found = run;

@@ -240,9 +240,10 @@ protected:
 private:
     void mutateLineStylesInBracket(Range range, const LineStyleMutation& block);
     void rewriteLine(Range line, const QMMutableTextLineStyle& style);
-    // Opens / closes an undo group when there is an undo manager.
-    void beginUndoGroupIfPossible();
-    void endUndoGroupIfPossible(const QString& actionName);
+    // Names the undo step that the command's edits form (the content
+    // mutator groups all edits of one outermost bracket); nothing without an
+    // undo manager, while undoing or redoing, or when nothing was recorded.
+    void nameUndoStep(const QString& actionName);
     // Removes every attribute of `range` but the embedded-object ones and
     // puts the default typing attributes in their place.
     platform::AttributedString plainTextKeepingEmbeddedObjects(Range range) const;

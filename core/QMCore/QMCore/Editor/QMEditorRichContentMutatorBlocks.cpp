@@ -77,9 +77,8 @@ void QMEditorRichContentMutator::toggleCodeBlock(Range range)
 int QMEditorRichContentMutator::increaseHeaderLevel(Range range, qint64 maxLevel)
 {
     beginEditing();
-    beginUndoGroupIfPossible();
     increaseHeaderLevelInRange(range, maxLevel);
-    endUndoGroupIfPossible(QMCoreLocalizedString(
+    nameUndoStep(QMCoreLocalizedString(
         QStringLiteral("H++ Styling"),
         QStringLiteral("Undo/Redo when adding H++ styling (increment header level), Final Result Example: `Undo H++ Styling`")));
     endEditing();
@@ -89,7 +88,6 @@ int QMEditorRichContentMutator::increaseHeaderLevel(Range range, qint64 maxLevel
 void QMEditorRichContentMutator::setHeaderLevel(qint64 level, Range range)
 {
     beginEditing();
-    beginUndoGroupIfPossible();
     const qint64 target = level == QMTextHeaderStyleAutomatic ? 1 : level;
     ensureNewLineForRange(range, QMEntryTextFormattingType::header(level));
     bool changed = false;
@@ -109,7 +107,7 @@ void QMEditorRichContentMutator::setHeaderLevel(qint64 level, Range range)
         clearHeaderLevelInRange(range);
         endEditing();
     }
-    endUndoGroupIfPossible(QMCoreLocalizedString(
+    nameUndoStep(QMCoreLocalizedString(
         QStringLiteral("H++ Styling"),
         QStringLiteral("Undo/Redo when adding H++ styling (increment header level), Final Result Example: `Undo H++ Styling`")));
     endEditing();
@@ -118,13 +116,12 @@ void QMEditorRichContentMutator::setHeaderLevel(qint64 level, Range range)
 int QMEditorRichContentMutator::toggleHeader1(Range range)
 {
     beginEditing();
-    beginUndoGroupIfPossible();
     // The automatic header does not count as level 1 here.
     const bool allHeader1 = everyToggledLineHas(*this, range, [](const LineStyleRef& style) {
         return style && style->headerLevel() == 1;
     });
     toggleHeader1InRange(range, allHeader1);
-    endUndoGroupIfPossible(QMCoreLocalizedString(
+    nameUndoStep(QMCoreLocalizedString(
         QStringLiteral("Toggle Header"),
         QStringLiteral("Undo/Redo when removing header level 1 styling, Final Result Example: `Undo Toggle Header`")));
     endEditing();

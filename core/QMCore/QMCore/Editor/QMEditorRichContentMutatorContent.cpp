@@ -8,7 +8,6 @@
 #include "QMCore/Body/QMMarkdownParser.h"
 #include "QMCore/Editor/QMRichTextStorage.h"
 #include "QMCore/Editor/QMTextAttributes.h"
-#include "QMCore/Product/QMLocalizedString.h"
 #include "QMCore/RichText/QMMarkdownToAttributedStringRenderer.h"
 #include "QMCore/RichText/QMTextEmbeddedContent.h"
 
@@ -40,9 +39,8 @@ void QMEditorRichContentMutator::removeAllTextFormatting(Range range)
         return;
     const Range target(range.location, std::min(std::max<qsizetype>(range.length, 0), length - range.location));
     beginEditing();
-    replaceContentInRange(target, plainTextKeepingEmbeddedObjects(target),
-                          QMCoreLocalizedString(QStringLiteral("Remove Formatting"),
-                                                QStringLiteral("Name of action to undo. Will read like: Undo Remove Formatting")));
+    // The content mutator localizes the action name (the English key).
+    replaceContentInRange(target, plainTextKeepingEmbeddedObjects(target), QStringLiteral("Remove Formatting"));
     endEditing();
 }
 
@@ -62,9 +60,7 @@ void QMEditorRichContentMutator::insertHorizontalLineRule(Range range)
         const bool at = contentAnalyzer.safeToRemoveNewLineCharAtLocation(location);
         target = Range(before ? location - 1 : location, (before ? 1 : 0) + (at ? 1 : 0));
     }
-    replaceContentInRange(target, rule,
-                          QMCoreLocalizedString(QStringLiteral("Insert Line Rule"),
-                                                QStringLiteral("Will read as `Undo Insert Line Rule`")));
+    replaceContentInRange(target, rule, QStringLiteral("Insert Line Rule"));
     safelySelectLocation(target.location + rule.length());
     endEditing();
 }
@@ -87,9 +83,16 @@ void QMEditorRichContentMutator::convertEmbeddedContentToCodeBlock(const Embedde
         : placeholder.location + 1;
     if (storage.attribute(QMTextAttributes::atomicUnit(), contentLocation, &unit, Range(0, storage.length())).isValid()
         && !unit.isNotFound()) {
+        // The placeholder's own line breaks stay, so the code keeps to lines
+        // of its own instead of running into the lines around it.
+        const QString& string = storage.string();
+        const bool leading = string.at(unit.location) == u'\n' && unit.length > 1;
+        const bool trailing = string.at(unit.end() - 1) == u'\n' && unit.length > 1;
         const QString markdown = first->embeddableMarkdownString();
-        replaceContentInRange(unit, AttributedString(markdown), QString());
-        toggleCodeBlock(Range(unit.location, markdown.size()));
+        const QString replacement = (leading ? QStringLiteral("\n") : QString()) + markdown
+            + (trailing ? QStringLiteral("\n") : QString());
+        replaceContentInRange(unit, AttributedString(replacement), QString());
+        toggleCodeBlock(Range(unit.location + (leading ? 1 : 0), markdown.size()));
     }
     endEditing();
 }

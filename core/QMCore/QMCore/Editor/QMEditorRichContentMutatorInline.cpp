@@ -69,7 +69,6 @@ void QMEditorRichContentMutator::toggleAttributeValue(const QVariant& onValue, c
     if (range.isNotFound())
         return;
     beginEditing();
-    beginUndoGroupIfPossible();
     if (range.length < 1) {
         // The caret: the character before it decides, not the current
         // typing attributes.
@@ -89,6 +88,6 @@ void QMEditorRichContentMutator::toggleAttributeValue(const QVariant& onValue, c
     } else {
         addAttribute(attribute, onValue, range, QString());
     }
-    endUndoGroupIfPossible(actionName);
+    nameUndoStep(actionName);
     endEditing();
 }

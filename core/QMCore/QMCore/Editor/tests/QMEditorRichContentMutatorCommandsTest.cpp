@@ -9,7 +9,16 @@ using editortest::TextBuilder;
 using platform::AttributedString;
 using platform::MutableAttributedString;
 using platform::TextRange;
-using namespace richmutatortest;
+using richmutatortest::firstDifference;
+using richmutatortest::kBullet;
+using richmutatortest::kHeader1;
+using richmutatortest::kPlain;
+using richmutatortest::LineShape;
+using richmutatortest::lineShapes;
+using richmutatortest::RichMutatorSetup;
+using richmutatortest::shapeOf;
+using richmutatortest::styleWith;
+using LineStyleRef = QMEditorRichContentMutator::LineStyleRef;
 using MutableLineStyleRef = QMEditorRichContentMutator::MutableLineStyleRef;
 
 namespace {

@@ -9,7 +9,15 @@ using editortest::TextBuilder;
 using platform::AttributedString;
 using platform::MutableAttributedString;
 using platform::TextRange;
-using namespace richmutatortest;
+using richmutatortest::kBullet;
+using richmutatortest::kHeader1;
+using richmutatortest::kPlain;
+using richmutatortest::LineShape;
+using richmutatortest::lineShapes;
+using richmutatortest::RichMutatorSetup;
+using richmutatortest::shapeOf;
+using richmutatortest::styleWith;
+using LineStyleRef = QMEditorRichContentMutator::LineStyleRef;
 using MutableLineStyleRef = QMEditorRichContentMutator::MutableLineStyleRef;
 
 namespace {
@@ -238,6 +246,43 @@ TEST(QMEditorRichContentMutatorLinePassesTest, linePassesHandPreviousStylesAsThe
     // nothing after a removal, the stored style after an unchanged line.
     EXPECT_EQ(previousLevels, (std::vector<qint64> {1, 5, -100, 4}));
     EXPECT_EQ(lineShapes(setup.mutator), (std::vector<LineShape> {kHeader1, {5}, kPlain, {4}, kPlain}));
+}
+
+} // namespace
+
+namespace {
+
+TEST(QMEditorRichContentMutatorLinePassesTest, messageFormsReadRawResults)
+{
+    RichMutatorSetup setup(TextBuilder().text("a\nb\nc").build());
+    std::vector<std::pair<qint64, qint64>> ranges;
+    setup.mutator.enumerateLineStylesFor(TextRange(0, 5), [&](const LineStyleRef&, const LineStyleRef&,
+                                                              const LineStyleRef&, qint64 location, qint64 length) {
+        ranges.emplace_back(location, length);
+        return qint64(ranges.size() < 2 ? 0 : 1);
+    });
+    EXPECT_EQ(ranges, (std::vector<std::pair<qint64, qint64>> {{0, 2}, {2, 2}}));
+
+    // 1 writes the copy, 2 removes the style, 3 stops.
+    int line = 0;
+    setup.mutator.mutateLineStylesFor(TextRange(0, 5), [&](const MutableLineStyleRef& style, const LineStyleRef&,
+                                                           const LineStyleRef&, qint64, qint64) {
+        style->setHeaderLevel(3);
+        return qint64(++line);
+    });
+    EXPECT_EQ(lineShapes(setup.mutator), (std::vector<LineShape> {{3}, kPlain, kPlain}));
+    setup.mutator.safelyAddLineStyleFor(TextRange(4, 1), false, [](const MutableLineStyleRef& style) {
+        style->setIsQuoted(true);
+        return qint64(1);
+    });
+    EXPECT_TRUE(shapeOf(setup.styleAt(4)).quoted);
+
+    // Any other answer is a programming error that ends the process.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(setup.mutator.mutateLineStylesFor(TextRange(0, 1), [](auto&&...) { return qint64(4); }),
+                 "MutateLineStyleResult");
+    EXPECT_DEATH(setup.mutator.enumerateLineStylesFor(TextRange(0, 1), [](auto&&...) { return qint64(-1); }),
+                 "LineStyleResult");
 }
 
 } // namespace

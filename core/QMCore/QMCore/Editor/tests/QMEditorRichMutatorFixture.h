@@ -1,12 +1,12 @@
 #pragma once
-// A rich text storage with a rich content mutator attached to a fake editor
-// (undo manager, selection, counted change reports), and line-style shapes
-// to compare in tables, for the rich content mutator's tests.
+// The content mutator's test rig with line-style lookups, and line-style
+// shapes to compare in tables, for the rich content mutator's tests.
 
 #include "QMCore/Editor/QMEditorRichContentMutator.h"
 #include "QMCore/Editor/QMRichTextStorage.h"
 #include "QMCore/Editor/QMTextAttributes.h"
 #include "QMCore/ModelExtensions/QMUndoRegistration.h"
+#include "QMEditorContentMutatorFixture.h"
 
 #include <ostream>
 #include <string>
@@ -18,42 +18,12 @@ using platform::AttributedString;
 using platform::TextRange;
 using LineStyleRef = QMEditorRichContentMutator::LineStyleRef;
 
-// The editor view as the mutator sees it: an undo manager, a selection,
-// counted change reports and redraws.
-class RichMutatorFakeEditor : public QMEditorContentMutatorDelegate {
-public:
-    platform::ManagedObjectContext* context() const override { return nullptr; }
-    QMUndoManager* undoManagerForEditorContent() const override { return &undoManager; }
-    TextRange selectedRange() const override { return selection; }
-    void updateSelectionToRange(TextRange range) override { selection = range; }
-    void editorContentDidChange() override { ++contentChanges; }
-    void redrawTextView() override { ++redraws; }
-
-    mutable QMUndoManager undoManager;
-    TextRange selection {0, 0};
-    int contentChanges = 0;
-    int redraws = 0;
-};
-
-// A rich storage with a mutator attached to a fake editor; the text is
-// fixed and styled once, so undo can be compared with it exactly.
-struct RichMutatorSetup {
-    explicit RichMutatorSetup(const AttributedString& text)
-        : storage(text)
-        , mutator(storage, &editor)
-    {
-        storage.setMutator(&mutator);
-        storage.setNeedsRevalidation();
-        storage.revalidateIfNeeded();
-        editor.undoManager.removeAllActions();
-    }
-    ~RichMutatorSetup() { storage.setMutator(nullptr); }
+// The content mutator's rig (fake editor view with undo manager and
+// selection, storage, attached mutator) with line-style lookups.
+struct RichMutatorSetup : mutatortest::MutatorRig {
+    using MutatorRig::MutatorRig;
 
     LineStyleRef styleAt(qsizetype location) const { return storage.analyzer().lineStyleAtLocation(location); }
-
-    RichMutatorFakeEditor editor;
-    QMRichTextStorage storage;
-    QMEditorRichContentMutator mutator;
 };
 
 inline LineStyleRef styleWith(qint64 header, QMTextLineListStyle list = QMTextLineListStyleNone, qint64 indent = 0,
