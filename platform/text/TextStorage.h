@@ -10,7 +10,8 @@
 //      LayoutManager::processEditing() with the edited mask
 //      (EditedAttributes 1, EditedCharacters 2, both 3), the edited range in
 //      the current text, the change in length and the invalidated range
-//      (the edited range grown to whole paragraphs).
+//      (the edited range grown to whole paragraphs, through the paragraph
+//      holding its end).
 // Subclasses that override processEditing() call this one to keep the order.
 //
 // The storage does not own its layout managers: a layout manager that is
@@ -53,7 +54,8 @@ protected:
     virtual void fixAttributesInRange(TextRange range) { Q_UNUSED(range); }
 
     // The range handed to layout managers as invalidated: `editedRange`
-    // grown to the paragraphs holding it (clipped to the text).
+    // grown to whole paragraphs, through the paragraph holding its end (a
+    // break typed at the end splits that one), clipped to the text.
     virtual TextRange invalidatedRangeForEditedRange(TextRange editedRange) const;
 
 private:

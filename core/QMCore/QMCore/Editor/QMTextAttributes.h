@@ -70,6 +70,11 @@ platform::TextRange fullRange(const platform::AttributedString& text);
 // A copy whose runs keep only the keys of the own attribute set; the
 // characters are unchanged.
 platform::MutableAttributedString textWithOnlyQuillmarkAttributes(const platform::AttributedString& text);
+// Styles `range` of `text` with a fresh default stylist (platform fonts,
+// colours and paragraph styles from the own attributes) and answers the
+// range the stylist touched.
+platform::TextRange applyStylingForQMTextAttributesInRange(platform::MutableAttributedString& text,
+                                                           platform::TextRange range);
 // Appends `string` carrying exactly `attributes`.
 void qm_appendString(platform::MutableAttributedString& text, const QString& string,
                      const platform::TextAttributes& attributes);

@@ -8,6 +8,7 @@
 #include "QMCore/Model/QMUniversallyUniqueAttribute.h"
 #include "QMCore/ModelExtensions/QMUndoRegistration.h"
 #include "QMCore/RichText/QMTextEmbeddedContent.h"
+#include "QMCore/TextLayout/QMRichLayoutManager.h"
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/text/AttributedStringArchiving.h"
@@ -320,6 +321,11 @@ void QMTextStorage::setDefaultFont(const QFont& font)
 {
     executeNowOrAddProcessingDoneBlock([font](QMTextStorage& storage) {
         storage.m_defaultFont = font;
+        // The rich layout manager measured its list markers in the old font.
+        if (!storage.layoutManagers().empty()) {
+            if (auto* rich = dynamic_cast<QMRichLayoutManager*>(storage.layoutManagers().front()))
+                rich->defaultFontChanged();
+        }
         storage.notifyWholeTextAttributesChanged();
     });
 }

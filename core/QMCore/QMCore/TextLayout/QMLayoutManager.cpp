@@ -180,6 +180,9 @@ QMLayoutManager::LineRectAndRange QMLayoutManager::lineRectAndRange(QPointF poin
             return { rect, characterRangeForGlyphRange(lineGlyphs) };
         }
     }
+    // The extra line fragment is known once the whole text is laid out.
+    if (platform::TextContainer* container = textContainer())
+        ensureLayoutForTextContainer(*container);
     return { extraLineFragmentRect(), platform::TextRange(0, 0) };
 }
 

@@ -40,6 +40,7 @@ public:
     }
 
     QMRichTextStorage& storage() { return m_storage; }
+    const QMRichTextStorage& storage() const { return m_storage; }
     QMEditorRichContentMutator& mutator() { return m_mutator; }
     QMUndoManager& undo() { return m_undoManager; }
     QString text() const { return m_storage.string(); }

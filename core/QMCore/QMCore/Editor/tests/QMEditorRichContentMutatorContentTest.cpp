@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 using editortest::TextBuilder;
+using mutatortest::kObject;
 using platform::AttributedString;
 using platform::MutableAttributedString;
 using platform::TextRange;
@@ -21,8 +22,6 @@ using richmutatortest::styleWith;
 using LineStyleRef = QMEditorRichContentMutator::LineStyleRef;
 
 namespace {
-
-const QString kObject(QChar(0xFFFC));
 
 TEST(QMEditorRichContentMutatorContentTest, horizontalRuleAbsorbsRemovableLineBreaksAtTheCaret)
 {

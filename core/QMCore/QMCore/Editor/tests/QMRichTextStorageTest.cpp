@@ -230,6 +230,68 @@ TEST(QMRichTextStorageTyping, textFromTheTextViewIsAdjustedBeforeItIsInserted)
     list.setMutator(nullptr);
 }
 
+// A rich mutator whose fixing is watched: it notes each range it is asked
+// to fix, repairs by taking bold off line breaks there, and reports a range
+// of its own choosing as changed.
+class WatchedFixingMutator : public QMEditorRichContentMutator {
+public:
+    using QMEditorRichContentMutator::QMEditorRichContentMutator;
+    std::vector<TextRange> asked;
+    std::vector<bool> reportingWhileFixing;
+    TextRange reported = TextRange::notFound();
+
+    Range fixAttributesWithRange(Range range) override
+    {
+        asked.push_back(range);
+        reportingWhileFixing.push_back(sendsContentDidChange());
+        QMTextStorage& storage = textStorage();
+        for (qsizetype i = range.location; i < range.end(); ++i) {
+            if (storage.string().at(i) == u'\n')
+                storage.removeAttribute(QMTextAttributes::bold(), TextRange(i, 1));
+        }
+        return reported;
+    }
+};
+
+TEST(QMRichTextStorageStyling, everyEditIsRepairedThroughItsMutatorBeforeLayout)
+{
+    QStringList events;
+    // "one\ntwo\nthree\nfour"
+    QMRichTextStorage storage(AttributedString(QStringLiteral("one\ntwo\nthree\nfour"), {}));
+    editortest::FakeMutatorDelegate delegate;
+    WatchedFixingMutator mutator(storage, &delegate);
+    storage.setMutator(&mutator);
+    HearingLayoutManager layout(events);
+    storage.addLayoutManager(&layout);
+    bool breakBoldWhenDone = true;
+    storage.addProcessingDoneBlock(
+        [&](QMTextStorage& ts) { breakBoldWhenDone = ts.attribute(QMTextAttributes::bold(), 3).toBool(); });
+    mutator.reported = TextRange(15, 2); // "fo", away from the edit
+
+    // Bold from a line break over the next line: the fixer is asked about
+    // the edit widened by the character before the break.
+    storage.addAttribute(QMTextAttributes::bold(), true, TextRange(3, 5));
+    ASSERT_EQ(mutator.asked.size(), 1u);
+    EXPECT_EQ(mutator.asked.front(), TextRange(2, 6));
+    EXPECT_FALSE(mutator.reportingWhileFixing.front());
+    EXPECT_TRUE(mutator.sendsContentDidChange());
+    EXPECT_FALSE(storage.attribute(QMTextAttributes::bold(), 3).toBool());
+    EXPECT_TRUE(storage.attribute(QMTextAttributes::bold(), 4).toBool());
+    EXPECT_FALSE(breakBoldWhenDone);
+    EXPECT_EQ(events, (QStringList {"layout"}));
+    // The range the fixer reports is styled with the rest.
+    EXPECT_TRUE(storage.attribute(platform::AttributeName::font, 15).isValid());
+    EXPECT_TRUE(storage.currentModifiedRange().contains(TextRange(2, 15)));
+
+    // Text loaded as already valid is neither repaired nor styled.
+    MutableAttributedString prepared(QStringLiteral("a\nb"), {{QMTextAttributes::bold(), true}});
+    storage.loadPrevalidatedStorageString(prepared);
+    EXPECT_EQ(mutator.asked.size(), 1u);
+    EXPECT_TRUE(storage.isEqualToAttributedString(prepared));
+    storage.removeLayoutManager(&layout);
+    storage.setMutator(nullptr);
+}
+
 TEST(QMRichTextStorageStyling, editsAreStyledUnlessSkipped)
 {
     QMRichTextStorage storage;

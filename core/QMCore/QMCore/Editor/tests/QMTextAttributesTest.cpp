@@ -187,3 +187,24 @@ TEST(QMTextAttributes, horizontal_rule_is_an_unprotected_atomic_placeholder)
     EXPECT_TRUE(rule.attribute(QMTextAttributes::atomicUnit(), 0, &unit).isValid());
     EXPECT_EQ(unit, TextRange(0, 3));
 }
+
+TEST(QMTextAttributes, styling_outside_a_storage_turns_own_attributes_into_fonts)
+{
+    platform::MutableAttributedString text(QStringLiteral("plain bold\nnext"));
+    text.addAttribute(QMTextAttributes::bold(), true, platform::TextRange(6, 4));
+    const platform::TextRange touched = applyStylingForQMTextAttributesInRange(text, platform::TextRange(6, 4));
+    EXPECT_TRUE(touched.contains(platform::TextRange(6, 4)));
+    EXPECT_EQ(text.string(), QStringLiteral("plain bold\nnext"));
+    const struct {
+        qsizetype index;
+        bool bold;
+    } cases[] = { { 0, false }, { 6, true }, { 9, true } };
+    for (const auto& c : cases) {
+        const QVariant font = text.attribute(platform::AttributeName::font, c.index);
+        ASSERT_TRUE(font.isValid()) << c.index;
+        EXPECT_EQ(font.value<QFont>().weight() == QFont::Bold, c.bold) << c.index;
+    }
+    // The own attributes stay as they were.
+    EXPECT_TRUE(text.attribute(QMTextAttributes::bold(), 6).toBool());
+    EXPECT_FALSE(text.attribute(QMTextAttributes::bold(), 0).isValid());
+}
