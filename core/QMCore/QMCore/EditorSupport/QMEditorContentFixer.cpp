@@ -16,6 +16,7 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -367,12 +368,12 @@ void QMEditorContentFixer::runDeferredPhase()
 void QMEditorContentFixer::splitUngroupableEmbeddedContent()
 {
     struct Split {
-        qsizetype index;
+        qsizetype location; // of the group's U+FFFC
         QList<QMEmbeddedURLRef> urls;
     };
     std::vector<Split> splits;
-    analyzer().enumerateEmbeddedContent([&](const std::shared_ptr<const QMTextEmbeddedContent>& content, Range,
-                                            qsizetype index, bool&) {
+    analyzer().enumerateEmbeddedContent([&](const std::shared_ptr<const QMTextEmbeddedContent>& content, Range run,
+                                            qsizetype, bool&) {
         if (!content || content->embeddedURLs().size() < 2)
             return;
         QList<QMEmbeddedURLRef> ungroupable;
@@ -381,15 +382,26 @@ void QMEditorContentFixer::splitUngroupableEmbeddedContent()
                 ungroupable.append(url);
         }
         if (!ungroupable.isEmpty())
-            splits.push_back({ index, ungroupable });
+            splits.push_back({ run.location, ungroupable });
     });
-    // Last group first, so the content breaks of earlier groups keep their
-    // numbers.
+    // Last group first: the text before a group does not change, so the
+    // earlier groups stay where they were found.
     QMEditorRichContentMutator& contentMutator = mutator();
     for (auto split = splits.rbegin(); split != splits.rend(); ++split) {
         contentMutator.removeEmbeddedURLs(split->urls);
-        for (const QMEmbeddedURLRef& url : split->urls)
-            contentMutator.insertEmbeddedContent(QMTextEmbeddedContent::create({ url }), split->index + 1);
+        // The content break right after the group (where the group stood
+        // when nothing of it is left). The content's own index plus one is
+        // that break only when no text stands before the group.
+        const platform::AttributedString& current = text();
+        qsizetype position = std::min(split->location, current.length());
+        if (split->location < current.length()
+            && current.attribute(QMTextAttributes::embeddedContent(), split->location).isValid())
+            position = analyzer().embeddedContentPlaceholderRangeAtEmbeddedContentLocation(split->location).end();
+        const qsizetype breakIndex = analyzer().contentBreakIndexForRange(Range(position, 0));
+        // Inserted last to first at one break, so they follow the group in
+        // their list order.
+        for (auto url = split->urls.crbegin(); url != split->urls.crend(); ++url)
+            contentMutator.insertEmbeddedContent(QMTextEmbeddedContent::create({ *url }), breakIndex);
     }
 }
 
