@@ -14,6 +14,7 @@
 #include "platform/text/AttributedString.h"
 #include "platform/text/TextValues.h"
 
+#include <QSet>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -32,6 +33,12 @@ const QStringList& fixerInlineKeys()
                                    QMTextAttributes::highlighted(),   QMTextAttributes::strikethrough(),
                                    QMTextAttributes::inlineCode(),    QMTextAttributes::autoLinkURL(),
                                    QMTextAttributes::linkURL() };
+    return keys;
+}
+
+const QSet<QString>& fixerInlineKeySet()
+{
+    static const QSet<QString> keys(fixerInlineKeys().cbegin(), fixerInlineKeys().cend());
     return keys;
 }
 
@@ -195,8 +202,16 @@ QMEditorContentFixer::Range QMEditorContentFixer::removeCharacterStyling(const Q
     std::vector<std::pair<QString, Range>> removals;
     enumerateOccurrencesOfString(current.string(), string, QMLiteralSearch, [&](QMRange found, bool&) {
         const Range occurrence(found.location, found.length);
+        // One run lookup per occurrence: this walks every newline of the text.
+        const platform::TextAttributes& attributes = current.attributesAt(occurrence.location);
+        bool styled = false;
+        for (auto it = attributes.cbegin(); it != attributes.cend() && !styled; ++it)
+            styled = fixerInlineKeySet().contains(it.key());
+        if (!styled)
+            return;
         for (const QString& key : fixerInlineKeys()) {
-            if (current.attribute(key, occurrence.location).isValid())
+            const auto value = attributes.constFind(key);
+            if (value != attributes.cend() && value->isValid())
                 removals.emplace_back(key, occurrence);
         }
     });
