@@ -8,6 +8,7 @@
 #include "QMCore/Editor/QMTextLineStyle.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Model/QMUniversallyUniqueAttribute.h"
+#include "QMCore/ModelExtensions/QMUndoRegistration.h"
 #include "QMCore/RichText/QMTextEmbeddedContent.h"
 #include "QMCore/Utilities/QMStringSearch.h"
 
@@ -182,7 +183,11 @@ QMEditorContentFixer::Range QMEditorContentFixer::fixAttributesWith(Range range)
     fixEmbeddedContentAttributes();
     fixInlineCodeExpansion(range);
 
-    if (!m_preventInsertingOrRemovingCharacters) {
+    // An undo or redo replays the character repairs recorded with the edit;
+    // repairing again would insert or move content a second time.
+    const QMUndoManager* undoManager = contentMutator.undoManager();
+    const bool replaying = undoManager && (undoManager->isUndoing() || undoManager->isRedoing());
+    if (!m_preventInsertingOrRemovingCharacters && !replaying) {
         const std::weak_ptr<QMEditorContentFixer*> weakSelf = m_self;
         contentMutator.executeNowOrAddProcessingDoneBlock([weakSelf](QMTextStorage&) {
             if (const std::shared_ptr<QMEditorContentFixer*> self = weakSelf.lock())

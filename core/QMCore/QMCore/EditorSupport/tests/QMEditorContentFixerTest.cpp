@@ -573,9 +573,15 @@ TEST_F(QMEditorContentFixerTest, repairs_undo_with_the_edit_that_caused_them)
         setup.mutator.replaceContentInRange(TextRange(5, 0), TextBuilder().placeholder(group, true, true, true).build(),
                                             QStringLiteral("Paste"));
         EXPECT_EQ(setup.storage.analyzer().countOfEmbeddedContents(), 2);
+        const AttributedString split = textWithOnlyQuillmarkAttributes(setup.storage);
         setup.editor.undoManager.undo();
         EXPECT_TRUE(textWithOnlyQuillmarkAttributes(setup.storage).isEqualToAttributedString(before));
         EXPECT_FALSE(setup.editor.undoManager.canUndo()) << "the repairs are part of the one undo step";
+        // Redo replays the split with the paste; splitting again would add
+        // the moved preview a second time.
+        setup.editor.undoManager.redo();
+        EXPECT_EQ(setup.storage.analyzer().countOfEmbeddedContents(), 2);
+        EXPECT_EQ(setup.storage.string(), split.string());
     }
 }
 
