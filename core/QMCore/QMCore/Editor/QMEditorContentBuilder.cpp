@@ -7,6 +7,7 @@
 #include "QMCore/Model/QMUniversallyUniqueAttribute.h"
 #include "QMCore/RichText/QMMarkdownToAttributedStringRenderer.h"
 #include "QMCore/RichText/QMTextEmbeddedContent.h"
+#include "QMCore/TextLayout/QMEmbeddedContentTextAttachment.h"
 #include "QMCore/Utilities/QMLineBreaks.h"
 
 #include "platform/text/TextValues.h"
@@ -129,7 +130,7 @@ platform::AttributedString QMEditorContentBuilder::attributedTextForInsertingEmb
 
 QVariant QMEditorContentBuilder::newEmbeddedContentAttachment()
 {
-    return QVariant::fromValue(platform::TextAttachment{});
+    return platform::attributeValue(QMEmbeddedContentTextAttachment::create());
 }
 
 QString QMEditorContentBuilder::sanitizedTextForText(const QString& text, qsizetype maxLength)

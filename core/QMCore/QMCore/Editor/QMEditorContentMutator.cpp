@@ -19,10 +19,7 @@ using platform::TextRange;
 
 namespace {
 
-QString mutatorRangeText(TextRange range)
-{
-    return QStringLiteral("{%1, %2}").arg(range.location).arg(range.length);
-}
+QString mutatorRangeText(TextRange range) { return QStringLiteral("{%1, %2}").arg(range.location).arg(range.length); }
 
 // Null values (absent or an explicit null) and false numbers mean "remove".
 bool mutatorValueMeansRemoval(const QVariant& value)
@@ -43,15 +40,9 @@ QMEditorContentMutator::QMEditorContentMutator(QMTextStorage& textStorage, QMEdi
 {
 }
 
-QMEditorContentMutator::~QMEditorContentMutator()
-{
-    *m_self = nullptr;
-}
+QMEditorContentMutator::~QMEditorContentMutator() { *m_self = nullptr; }
 
-QMEditorContentAnalyzer& QMEditorContentMutator::analyzer() const
-{
-    return m_textStorage.analyzer();
-}
+QMEditorContentAnalyzer& QMEditorContentMutator::analyzer() const { return m_textStorage.analyzer(); }
 
 QMUndoManager* QMEditorContentMutator::undoManager() const
 {
@@ -131,7 +122,7 @@ TextRange QMEditorContentMutator::clampedRange(TextRange range) const
     if (range.length < 0 || range.end() > length) {
         const TextRange clamped(range.location, length - range.location);
         QMLogWarn("Clamping range %@ to %@ because it went outside the bounds of the string", mutatorRangeText(range),
-                  mutatorRangeText(clamped));
+            mutatorRangeText(clamped));
         return clamped;
     }
     return range;
@@ -175,6 +166,7 @@ void QMEditorContentMutator::setUndoActionName(const QString& name)
     QMUndoManager* manager = undoManager();
     if (!manager || name.isEmpty() || manager->isUndoing() || manager->isRedoing())
         return;
+    // Names are keys of the core's localized strings (the English name).
     manager->setActionName(QMCoreLocalizedString(name));
 }
 
@@ -196,8 +188,8 @@ void QMEditorContentMutator::endUndoGrouping(const QString& name)
 
 // ---- Text edits ----
 
-void QMEditorContentMutator::replaceContentInRange(TextRange range, const AttributedString& text,
-                                                   const QString& actionName)
+void QMEditorContentMutator::replaceContentInRange(
+    TextRange range, const AttributedString& text, const QString& actionName)
 {
     const TextRange clamped = clampedRange(range);
     const AttributedString old = m_textStorage.attributedSubstring(clamped);
@@ -206,9 +198,8 @@ void QMEditorContentMutator::replaceContentInRange(TextRange range, const Attrib
     beginEditing();
     prepareUndoableEdit();
     const TextRange inverse(clamped.location, text.length());
-    registerUndo([inverse, old, actionName](QMEditorContentMutator& mutator) {
-        mutator.replaceContentInRange(inverse, old, actionName);
-    });
+    registerUndo([inverse, old, actionName](
+                     QMEditorContentMutator& mutator) { mutator.replaceContentInRange(inverse, old, actionName); });
     setUndoActionName(actionName);
     m_textStorage.replaceCharactersWithUnmodifiedAttributedString(clamped, text);
     safelySignalEditorContentDidChange();
@@ -268,9 +259,8 @@ void QMEditorContentMutator::deleteCharactersInRange(TextRange range)
     beginEditing();
     prepareUndoableEdit();
     const AttributedString old = m_textStorage.attributedSubstring(clamped);
-    registerUndo([old, location = clamped.location](QMEditorContentMutator& mutator) {
-        mutator.insertAttributedString(old, location);
-    });
+    registerUndo([old, location = clamped.location](
+                     QMEditorContentMutator& mutator) { mutator.insertAttributedString(old, location); });
     m_textStorage.deleteCharacters(clamped);
     safelySignalEditorContentDidChange();
     endEditing();
@@ -278,12 +268,12 @@ void QMEditorContentMutator::deleteCharactersInRange(TextRange range)
 
 void QMEditorContentMutator::replaceCharactersInRange(TextRange range, const QByteArray& archivedAttributedString)
 {
-    const QMResult<AttributedString> unarchived =
-        platform::unarchivedAttributedString(archivedAttributedString, QMTextStorage::secureCodingClasses());
+    const QMResult<AttributedString> unarchived
+        = platform::unarchivedAttributedString(archivedAttributedString, QMTextStorage::secureCodingClasses());
     if (!unarchived) {
         QMLogError("Error unarchiving attributed string in method "
                    "replaceCharactersInRange:withArchivedAttributedString:. Error: %@",
-                   unarchived.error().localizedDescription());
+            unarchived.error().localizedDescription());
         // Nothing to insert: the range stays as it is.
         return;
     }
@@ -312,8 +302,8 @@ void QMEditorContentMutator::addAttributes(const TextAttributes& attributes, Tex
     replaceContentInRange(clamped, changed, actionName);
 }
 
-void QMEditorContentMutator::addAttribute(const QString& key, const QVariant& value, TextRange range,
-                                          const QString& actionName)
+void QMEditorContentMutator::addAttribute(
+    const QString& key, const QVariant& value, TextRange range, const QString& actionName)
 {
     addAttributes(TextAttributes { { key, value } }, range, actionName);
 }
@@ -334,7 +324,8 @@ void QMEditorContentMutator::safelySelectRange(TextRange range)
     const bool alreadyQueued = selectionChangeIsQueued();
     beginEditing();
     prepareUndoableEdit();
-    registerUndo([previous = selectedRange()](QMEditorContentMutator& mutator) { mutator.safelySelectRange(previous); });
+    registerUndo(
+        [previous = selectedRange()](QMEditorContentMutator& mutator) { mutator.safelySelectRange(previous); });
     m_rangeToSafelySelect = range;
     if (!alreadyQueued) {
         m_textStorage.executeNowOrAddProcessingDoneBlock(
@@ -374,7 +365,8 @@ void QMEditorContentMutator::safelySignalEditorContentDidChange()
     });
 }
 
-AttributedString QMEditorContentMutator::attributedStringFixingLineStyleIn(const AttributedString& text, TextRange) const
+AttributedString QMEditorContentMutator::attributedStringFixingLineStyleIn(
+    const AttributedString& text, TextRange) const
 {
     return text;
 }

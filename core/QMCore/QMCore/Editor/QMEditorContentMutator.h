@@ -8,7 +8,8 @@
 //  - registers its inverse with the delegate's undo manager (undo replays
 //    the inverse through the same operation, which registers the redo) and
 //    names the undo step when a name is given and the manager is neither
-//    undoing nor redoing;
+//    undoing nor redoing (a name is the English key of a core localized
+//    string: "Insert Image" is shown translated);
 //  - runs inside the storage's beginEditing()/endEditing(), so its
 //    post-processing runs once, when the outermost bracket closes;
 //  - reports one content change to the delegate per outermost bracket.
@@ -158,11 +159,11 @@ public:
     // content break `breakIndex`, "Insert Text"; caret after it.
     void insertText(const QString& text, qsizetype breakIndex, qsizetype newLineCount = 2);
     // "Insert Image".
-    void insertEmbeddedContent(const EmbeddedContentRef& content, qsizetype breakIndex,
-                               bool shouldChangeSelection = true);
+    void insertEmbeddedContent(
+        const EmbeddedContentRef& content, qsizetype breakIndex, bool shouldChangeSelection = true);
     // Photos and videos join a gallery directly below the paragraph.
-    void insertEmbeddedContentBelowParagraphAtLocation(const EmbeddedContentRef& content, qsizetype location,
-                                                       bool shouldChangeSelection = true);
+    void insertEmbeddedContentBelowParagraphAtLocation(
+        const EmbeddedContentRef& content, qsizetype location, bool shouldChangeSelection = true);
     // On a line of its own above the line at `location`; answers the break
     // index used.
     qsizetype insertEmbeddedContentAtLocation(const EmbeddedContentRef& content, qsizetype location);
@@ -205,8 +206,8 @@ public:
 
     // `text` given the line style at the insertion point when it starts a
     // line. The plain editor has no line styles: `text` unchanged.
-    virtual platform::AttributedString attributedStringFixingLineStyleIn(const platform::AttributedString& text,
-                                                                         Range range) const;
+    virtual platform::AttributedString attributedStringFixingLineStyleIn(
+        const platform::AttributedString& text, Range range) const;
 
 private:
     QMTextStorage& m_textStorage;
@@ -233,5 +234,6 @@ private:
     // Nested inside the event group.
     void beginUndoGrouping();
     void endUndoGrouping(const QString& name);
-    void replaceEmbeddedContentValue(const EmbeddedContentRef& found, const std::shared_ptr<QMTextEmbeddedContent>& value);
+    void replaceEmbeddedContentValue(
+        const EmbeddedContentRef& found, const std::shared_ptr<QMTextEmbeddedContent>& value);
 };

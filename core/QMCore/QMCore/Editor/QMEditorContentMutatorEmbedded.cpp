@@ -39,23 +39,23 @@ QSet<QString> embeddedMutatorIdentifiers(const QList<QMEmbeddedURLRef>& urls)
 // The attribute range of the stored content that is `content` itself, or
 // else the first with the same identifier, or else the first with the same
 // URLs; not found when none.
-TextRange embeddedMutatorStoredRange(const QMEditorContentAnalyzer& analyzer,
-                                     const QMEditorContentMutator::EmbeddedContentRef& content)
+TextRange embeddedMutatorStoredRange(
+    const QMEditorContentAnalyzer& analyzer, const QMEditorContentMutator::EmbeddedContentRef& content)
 {
     TextRange byIdentity = TextRange::notFound();
     TextRange byIdentifier = TextRange::notFound();
     TextRange byURLs = TextRange::notFound();
-    analyzer.enumerateEmbeddedContent([&](const QMEditorContentMutator::EmbeddedContentRef& stored, TextRange range,
-                                          qsizetype, bool& stop) {
-        if (stored == content) {
-            byIdentity = range;
-            stop = true;
-        } else if (byIdentifier.isNotFound() && stored->identifier() == content->identifier()) {
-            byIdentifier = range;
-        } else if (byURLs.isNotFound() && stored->momentsAreEqual(content.get())) {
-            byURLs = range;
-        }
-    });
+    analyzer.enumerateEmbeddedContent(
+        [&](const QMEditorContentMutator::EmbeddedContentRef& stored, TextRange range, qsizetype, bool& stop) {
+            if (stored == content) {
+                byIdentity = range;
+                stop = true;
+            } else if (byIdentifier.isNotFound() && stored->identifier() == content->identifier()) {
+                byIdentifier = range;
+            } else if (byURLs.isNotFound() && stored->momentsAreEqual(content.get())) {
+                byURLs = range;
+            }
+        });
     if (!byIdentity.isNotFound())
         return byIdentity;
     return byIdentifier.isNotFound() ? byURLs : byIdentifier;
@@ -63,8 +63,8 @@ TextRange embeddedMutatorStoredRange(const QMEditorContentAnalyzer& analyzer,
 
 } // namespace
 
-void QMEditorContentMutator::replaceEmbeddedContentValue(const EmbeddedContentRef& found,
-                                                         const std::shared_ptr<QMTextEmbeddedContent>& value)
+void QMEditorContentMutator::replaceEmbeddedContentValue(
+    const EmbeddedContentRef& found, const std::shared_ptr<QMTextEmbeddedContent>& value)
 {
     if (!found || !value)
         return;
@@ -88,8 +88,8 @@ void QMEditorContentMutator::insertText(const QString& text, qsizetype breakInde
     endEditing();
 }
 
-void QMEditorContentMutator::insertEmbeddedContent(const EmbeddedContentRef& content, qsizetype breakIndex,
-                                                   bool shouldChangeSelection)
+void QMEditorContentMutator::insertEmbeddedContent(
+    const EmbeddedContentRef& content, qsizetype breakIndex, bool shouldChangeSelection)
 {
     if (!content)
         return;
@@ -114,15 +114,15 @@ void QMEditorContentMutator::insertEmbeddedContent(const EmbeddedContentRef& con
     endEditing();
 }
 
-void QMEditorContentMutator::insertEmbeddedContentBelowParagraphAtLocation(const EmbeddedContentRef& content,
-                                                                           qsizetype location,
-                                                                           bool shouldChangeSelection)
+void QMEditorContentMutator::insertEmbeddedContentBelowParagraphAtLocation(
+    const EmbeddedContentRef& content, qsizetype location, bool shouldChangeSelection)
 {
     if (!content)
         return;
     const qsizetype start = std::clamp<qsizetype>(location, 0, textStorage().length());
     const qsizetype breakIndex = analyzer().contentBreakIndexForPosition(start, true);
-    const EmbeddedContentRef above = qm_content_analyzer::embeddedContentDirectlyBeforeContentBreak(analyzer(), breakIndex);
+    const EmbeddedContentRef above
+        = qm_content_analyzer::embeddedContentDirectlyBeforeContentBreak(analyzer(), breakIndex);
     if (above && !above->embeddedURLs().isEmpty() && embeddedMutatorHasGroupableType(*above)
         && embeddedMutatorHasGroupableType(*content)) {
         // New photos join the gallery just above the caret.
@@ -136,7 +136,8 @@ qsizetype QMEditorContentMutator::insertEmbeddedContentAtLocation(const Embedded
 {
     beginEditing();
     beginUndoGrouping();
-    const TextRange line = analyzer().rangeOfLineTextForRange(TextRange(clampedRange(TextRange(location, 0)).location, 0));
+    const TextRange line
+        = analyzer().rangeOfLineTextForRange(TextRange(clampedRange(TextRange(location, 0)).location, 0));
     const qsizetype lineStart = line.isNotFound() ? textStorage().length() : line.location;
     if (line.length > 0)
         replaceContentInRange(TextRange(lineStart, 0), QStringLiteral("\n"));
@@ -147,8 +148,8 @@ qsizetype QMEditorContentMutator::insertEmbeddedContentAtLocation(const Embedded
     return breakIndex;
 }
 
-void QMEditorContentMutator::updateEmbeddedContent(const EmbeddedContentRef& content,
-                                                   const EmbeddedContentUpdateBlock& updateBlock)
+void QMEditorContentMutator::updateEmbeddedContent(
+    const EmbeddedContentRef& content, const EmbeddedContentUpdateBlock& updateBlock)
 {
     if (!content || !updateBlock)
         return;
@@ -190,8 +191,8 @@ void QMEditorContentMutator::insertMomentURLs(const QList<QUrl>& momentURLs, con
     insertEmbeddedURLs(urls, containedURL);
 }
 
-void QMEditorContentMutator::insertEmbeddedURLs(const QList<QMEmbeddedURLRef>& urls, const EmbeddedContentRef& content,
-                                                qsizetype index)
+void QMEditorContentMutator::insertEmbeddedURLs(
+    const QList<QMEmbeddedURLRef>& urls, const EmbeddedContentRef& content, qsizetype index)
 {
     if (!content || urls.isEmpty())
         return;
@@ -200,8 +201,8 @@ void QMEditorContentMutator::insertEmbeddedURLs(const QList<QMEmbeddedURLRef>& u
     replaceEmbeddedContentValue(content, copy);
 }
 
-void QMEditorContentMutator::moveEmbeddedURLs(const QList<QMEmbeddedURLRef>& urls, const EmbeddedContentRef& content,
-                                              qsizetype index)
+void QMEditorContentMutator::moveEmbeddedURLs(
+    const QList<QMEmbeddedURLRef>& urls, const EmbeddedContentRef& content, qsizetype index)
 {
     if (!content || urls.isEmpty())
         return;
@@ -330,7 +331,8 @@ void QMEditorContentMutator::moveEmbeddedContent(const EmbeddedContentRef& conte
     if (from == TextRange::NotFound)
         return;
     const auto insertion = [&] {
-        const TextRange target = analyzer().replacementRangeForInsertingEmbeddedContentInContentBreakAtIndex(breakIndex);
+        const TextRange target
+            = analyzer().replacementRangeForInsertingEmbeddedContentInContentBreakAtIndex(breakIndex);
         if (!target.isNotFound())
             replaceContentInRange(target, content->embeddableAttributedText());
     };

@@ -60,7 +60,8 @@ void QMEditorContentMutator::applyString(const QString& marker, TextRange range,
 {
     const TextRange clamped = clampedRange(range);
     const QString& string = textStorage().string();
-    const TextRange line = QMEditorContentSupport::editorContentLineTextRangeForRange(string, TextRange(clamped.location, 0));
+    const TextRange line
+        = QMEditorContentSupport::editorContentLineTextRangeForRange(string, TextRange(clamped.location, 0));
     const TextRange header = line.isNotFound()
         ? TextRange::notFound()
         : QMEditorContentSupport::rangeOfHeaderMarkdownForLineRange(string, line, true);
@@ -95,17 +96,15 @@ bool QMEditorContentMutator::adjustSelectionIfAttributePresent(const QString& ke
         safelySelectLocation(run.location == location ? location : run.end());
         return true;
     }
-    if (location > 0 && location - 1 < storage.length() && markdownMutatorValueIsOn(storage.attribute(key, location - 1))) {
+    if (location > 0 && location - 1 < storage.length()
+        && markdownMutatorValueIsOn(storage.attribute(key, location - 1))) {
         safelySelectLocation(location - 1);
         return true;
     }
     return false;
 }
 
-bool QMEditorContentMutator::isLinkValidURL(const QString& string)
-{
-    return componentsFromLink(string).has_value();
-}
+bool QMEditorContentMutator::isLinkValidURL(const QString& string) { return componentsFromLink(string).has_value(); }
 
 std::optional<QUrl> QMEditorContentMutator::componentsFromLink(const QString& string)
 {
@@ -174,9 +173,8 @@ TextRange QMEditorContentMutator::insertStringAtStartOfEachLineForRange(const QS
             adjusted.location += added;
         else if (position < adjusted.end())
             adjusted.length += added;
-        const platform::TextAttributes attributes = position < textStorage().length()
-            ? textStorage().attributesAt(position)
-            : platform::TextAttributes();
+        const platform::TextAttributes attributes
+            = position < textStorage().length() ? textStorage().attributesAt(position) : platform::TextAttributes();
         replaceContentInRange(TextRange(position, 0), AttributedString(string, attributes));
         shift += added;
     }

@@ -5,8 +5,8 @@
 //
 // Thread: the editor's (main) thread.
 
+#include "platform/text/AttributedString.h"
 #include "platform/text/TextRange.h"
-#include "platform/text/TextValues.h"
 
 #include <QString>
 
@@ -21,6 +21,7 @@ public:
     // May be null.
     virtual QMUndoManager* undoManager() const = 0;
     virtual platform::TextAttributes typingAttributes() const = 0;
+    virtual void setTypingAttributes(const platform::TextAttributes& attributes) = 0;
     virtual platform::TextRange selectedRange() const = 0;
     virtual void setSelectedRange(platform::TextRange range) = 0;
 

@@ -17,10 +17,7 @@ std::optional<QString> finderTextValue(const QVariant& value)
 // Preview images are stored as JPEG. Untrusted bytes go only to that
 // decoder, and only when they start like a JPEG file, never through a probe
 // of every installed image plug-in.
-bool finderLooksLikeJPEG(const QByteArray& data)
-{
-    return data.startsWith("\xFF\xD8\xFF");
-}
+bool finderLooksLikeJPEG(const QByteArray& data) { return data.startsWith("\xFF\xD8\xFF"); }
 
 } // namespace
 
@@ -102,8 +99,8 @@ const std::optional<QImage>& QMEmbeddedURLAttributeFinder::image() const
     if (!m_image) {
         std::optional<QImage> decoded;
         if (const std::optional<QString> text = finderTextValue(storedAttribute(QStringLiteral("image")))) {
-            const QByteArray::FromBase64Result data =
-                QByteArray::fromBase64Encoding(text->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+            const QByteArray::FromBase64Result data
+                = QByteArray::fromBase64Encoding(text->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
             QImage picture;
             if (data && finderLooksLikeJPEG(*data) && picture.loadFromData(*data, "JPEG"))
                 decoded = picture;

@@ -8,14 +8,17 @@
 #include "QMCore/Editor/QMTextLineStyle.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Model/QMUniversallyUniqueAttribute.h"
+#include "QMCore/ModelExtensions/QMUndoRegistration.h"
 #include "QMCore/RichText/QMTextEmbeddedContent.h"
 #include "QMCore/Utilities/QMStringSearch.h"
 
 #include "platform/text/AttributedString.h"
 #include "platform/text/TextValues.h"
 
+#include <QSet>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -31,6 +34,12 @@ const QStringList& fixerInlineKeys()
                                    QMTextAttributes::highlighted(),   QMTextAttributes::strikethrough(),
                                    QMTextAttributes::inlineCode(),    QMTextAttributes::autoLinkURL(),
                                    QMTextAttributes::linkURL() };
+    return keys;
+}
+
+const QSet<QString>& fixerInlineKeySet()
+{
+    static const QSet<QString> keys(fixerInlineKeys().cbegin(), fixerInlineKeys().cend());
     return keys;
 }
 
@@ -174,7 +183,11 @@ QMEditorContentFixer::Range QMEditorContentFixer::fixAttributesWith(Range range)
     fixEmbeddedContentAttributes();
     fixInlineCodeExpansion(range);
 
-    if (!m_preventInsertingOrRemovingCharacters) {
+    // An undo or redo replays the character repairs recorded with the edit;
+    // repairing again would insert or move content a second time.
+    const QMUndoManager* undoManager = contentMutator.undoManager();
+    const bool replaying = undoManager && (undoManager->isUndoing() || undoManager->isRedoing());
+    if (!m_preventInsertingOrRemovingCharacters && !replaying) {
         const std::weak_ptr<QMEditorContentFixer*> weakSelf = m_self;
         contentMutator.executeNowOrAddProcessingDoneBlock([weakSelf](QMTextStorage&) {
             if (const std::shared_ptr<QMEditorContentFixer*> self = weakSelf.lock())
@@ -194,8 +207,16 @@ QMEditorContentFixer::Range QMEditorContentFixer::removeCharacterStyling(const Q
     std::vector<std::pair<QString, Range>> removals;
     enumerateOccurrencesOfString(current.string(), string, QMLiteralSearch, [&](QMRange found, bool&) {
         const Range occurrence(found.location, found.length);
+        // One run lookup per occurrence: this walks every newline of the text.
+        const platform::TextAttributes& attributes = current.attributesAt(occurrence.location);
+        bool styled = false;
+        for (auto it = attributes.cbegin(); it != attributes.cend() && !styled; ++it)
+            styled = fixerInlineKeySet().contains(it.key());
+        if (!styled)
+            return;
         for (const QString& key : fixerInlineKeys()) {
-            if (current.attribute(key, occurrence.location).isValid())
+            const auto value = attributes.constFind(key);
+            if (value != attributes.cend() && value->isValid())
                 removals.emplace_back(key, occurrence);
         }
     });
@@ -367,12 +388,12 @@ void QMEditorContentFixer::runDeferredPhase()
 void QMEditorContentFixer::splitUngroupableEmbeddedContent()
 {
     struct Split {
-        qsizetype index;
+        qsizetype location; // of the group's U+FFFC
         QList<QMEmbeddedURLRef> urls;
     };
     std::vector<Split> splits;
-    analyzer().enumerateEmbeddedContent([&](const std::shared_ptr<const QMTextEmbeddedContent>& content, Range,
-                                            qsizetype index, bool&) {
+    analyzer().enumerateEmbeddedContent([&](const std::shared_ptr<const QMTextEmbeddedContent>& content, Range run,
+                                            qsizetype, bool&) {
         if (!content || content->embeddedURLs().size() < 2)
             return;
         QList<QMEmbeddedURLRef> ungroupable;
@@ -381,15 +402,26 @@ void QMEditorContentFixer::splitUngroupableEmbeddedContent()
                 ungroupable.append(url);
         }
         if (!ungroupable.isEmpty())
-            splits.push_back({ index, ungroupable });
+            splits.push_back({ run.location, ungroupable });
     });
-    // Last group first, so the content breaks of earlier groups keep their
-    // numbers.
+    // Last group first: the text before a group does not change, so the
+    // earlier groups stay where they were found.
     QMEditorRichContentMutator& contentMutator = mutator();
     for (auto split = splits.rbegin(); split != splits.rend(); ++split) {
         contentMutator.removeEmbeddedURLs(split->urls);
-        for (const QMEmbeddedURLRef& url : split->urls)
-            contentMutator.insertEmbeddedContent(QMTextEmbeddedContent::create({ url }), split->index + 1);
+        // The content break right after the group (where the group stood
+        // when nothing of it is left). The content's own index plus one is
+        // that break only when no text stands before the group.
+        const platform::AttributedString& current = text();
+        qsizetype position = std::min(split->location, current.length());
+        if (split->location < current.length()
+            && current.attribute(QMTextAttributes::embeddedContent(), split->location).isValid())
+            position = analyzer().embeddedContentPlaceholderRangeAtEmbeddedContentLocation(split->location).end();
+        const qsizetype breakIndex = analyzer().contentBreakIndexForRange(Range(position, 0));
+        // Inserted last to first at one break, so they follow the group in
+        // their list order.
+        for (auto url = split->urls.crbegin(); url != split->urls.crend(); ++url)
+            contentMutator.insertEmbeddedContent(QMTextEmbeddedContent::create({ *url }), breakIndex);
     }
 }
 

@@ -123,7 +123,7 @@ public:
     // ---- Deferred phase ----
     void insertMissingCharacters() { m_steps->insertMissingCharacters(*this); }
     // Moves every non-groupable URL of a media group into an embedded
-    // content of its own right after the group.
+    // content of its own right after the group, in the group's order.
     void splitUngroupableEmbeddedContent();
     void removeAllEmbeddedContent();
 

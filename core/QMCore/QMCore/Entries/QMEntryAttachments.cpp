@@ -89,7 +89,7 @@ void appendEmbedsToRichText(QMEntry& entry, const QList<QMAttachment*>& attachme
     QMEditorRichContentMutator* mutator = storage->mutator();
     if (content && mutator) {
         const platform::AttributedString* text = storage->analyzer().attrString();
-        mutator->insertEmbeddedContent(content, text ? text->length() : 0);
+        mutator->insertEmbeddedContentBelowParagraphAtLocation(content, text ? text->length() : 0);
         embedded = true;
     }
     storage->endEditing();

@@ -72,8 +72,8 @@ struct StylingDefinitionMap {
     // The markdown definitions, then every slash command filed under the
     // last character of its word.
     static const DefinitionTable& defaultDefinitions();
-    // The slash commands recognised when typed, and those offered as
-    // completions (none are built yet).
+    // The slash commands recognised when typed (18), and those offered as
+    // completions (14); each list is built once, apart from the other.
     static const QList<TextSlashCommand>& allSlashCommands();
     static const QList<TextSlashCommand>& menuSlashCommands();
     // Menu commands whose word starts with `partialStr`, in menu order.

@@ -249,7 +249,8 @@ TEST(QMRichTextFromDocument, limit_counts_placeholders_and_stops_converting)
                                R"({"embeddedObjects":[{"type":"photo","identifier":"P2"}]}])",
                                3);
     EXPECT_EQ(storage->string(), QStringLiteral("ab\n"));
-    EXPECT_TRUE(storage->attribute(QMTextAttributes::atomicUnit(), 2).isValid());
+    // The newline left of the cut placeholder is plain text again.
+    EXPECT_FALSE(storage->attribute(QMTextAttributes::atomicUnit(), 2).isValid());
 }
 
 TEST(QMRichTextFromDocument, metadata_chooses_the_clean_up)
@@ -278,10 +279,13 @@ TEST(QMRichTextFromDocument, metadata_chooses_the_clean_up)
 
 TEST(QMRichTextFromDocument, document_survives_a_round_trip_through_editor_text)
 {
+    // In the shapes the editor keeps (the storage's fixer repairs every
+    // edit): no inline styling on a newline, groups of photos and videos
+    // only.
     const std::string contents
         = R"([{"text":"Title\n","attributes":{"line":{"identifier":"H1","header":1}}},)"
           R"({"text":"plain "},{"text":"bold","attributes":{"bold":true,"highlightedColor":"ffff00ff"}},)"
-          R"({"text":" link\n","attributes":{"linkURL":"https://example.com/a%20b","autolink":true}},)"
+          R"({"text":" link","attributes":{"linkURL":"https://example.com/a%20b","autolink":true}},{"text":"\n"},)"
           R"({"text":"item\n","attributes":{"line":{"identifier":"L1","indentLevel":2,"listStyle":"numbered","listIndex":3}}},)"
           R"({"text":"done\n","attributes":{"line":{"identifier":"L2","indentLevel":1,"listStyle":"checkbox","checked":true}}},)"
           R"({"text":"said","attributes":{"line":{"identifier":"Q1","indentLevel":1,"quote":true}}},)"
@@ -291,7 +295,8 @@ TEST(QMRichTextFromDocument, document_survives_a_round_trip_through_editor_text)
           R"({"embeddedObjects":[{"type":"horizontalRuleLine"}]},)"
           R"({"embeddedObjects":[{"type":"preview","url":"https:\/\/example.com\/page"}]},)"
           R"({"embeddedObjects":[{"type":"markdown","contents":"<div>hi<\/div>"}]},)"
-          R"({"embeddedObjects":[{"type":"audio","identifier":"AU1"},{"type":"pdfAttachment","identifier":"PDF1"}]},)"
+          R"({"embeddedObjects":[{"type":"audio","identifier":"AU1"}]},)"
+          R"({"embeddedObjects":[{"type":"pdfAttachment","identifier":"PDF1"}]},)"
           R"({"text":"code","attributes":{"line":{"identifier":"C1","codeBlock":true}}}])";
     const QMRichTextJSONDocument original = decodedDocument(contents);
     const auto storage = QMRichTextFromDocument::buildTextStorage(original);
@@ -308,9 +313,17 @@ TEST(QMRichTextFromDocument, entry_link_keeps_its_identifier_and_attributes)
     const auto storage
         = storageFrom(R"([{"embeddedObjects":[{"type":"entryLink","entryID":"quillmark2://view?entryId=ff00",)"
                       R"("attributes":{"title":"Trip"}},{"type":"photo","identifier":"P1"}]}])");
-    const auto content = embeddedContentAt(*storage, 1);
+    // An entry link may not join a media group: the storage's fixer gives
+    // it an embedded content of its own after the photo.
+    const auto photo = embeddedContentAt(*storage, 1);
+    ASSERT_TRUE(photo);
+    ASSERT_EQ(photo->embeddedURLs().size(), 1);
+    EXPECT_EQ(photo->embeddedURL()->urlType(), QMEmbeddedURLTypeImage);
+    const qsizetype linkAt = storage->string().indexOf(QChar(0xFFFC), 2);
+    ASSERT_GT(linkAt, 1);
+    const auto content = embeddedContentAt(*storage, linkAt);
     ASSERT_TRUE(content);
-    ASSERT_EQ(content->embeddedURLs().size(), 2);
+    ASSERT_EQ(content->embeddedURLs().size(), 1);
     const QMEmbeddedURLRef link = content->embeddedURLs().first();
     EXPECT_EQ(link->urlType(), QMEmbeddedURLTypeQuillmarkEntry);
     EXPECT_EQ(link->identifier(), QStringLiteral("quillmark2://view?entryId=ff00"));

@@ -6,6 +6,9 @@
 #include "QMCore/Model/QMUniversallyUniqueAttribute.h"
 #include "QMCore/RichText/QMMarkdownToAttributedStringRenderer.h"
 #include "QMCore/RichText/QMTextEmbeddedContent.h"
+#include "QMCore/TextLayout/QMEmbeddedContentTextAttachment.h"
+
+#include "platform/text/TextValues.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +65,11 @@ TEST(QMEditorContentBuilder, placeholder_text_for_embedded_content)
         EXPECT_FALSE(text.attribute(QMTextAttributes::embeddedContent(), 2).isValid());
         EXPECT_EQ(platform::attributeObject<QMTextEmbeddedContent>(text.attribute(QMTextAttributes::embeddedContent(), 1)),
                   c.content);
+        // The attachment sits on U+FFFC only; the layout sizes its box.
+        TextRange attachmentRange;
+        EXPECT_TRUE(platform::attributeObject<QMEmbeddedContentTextAttachment>(
+            text.attribute(platform::AttributeName::attachment, 1, &attachmentRange)));
+        EXPECT_EQ(attachmentRange, TextRange(1, 1));
         TextRange unitRange;
         EXPECT_TRUE(platform::attributeObject<QMTextAtomicUnit>(text.attribute(QMTextAttributes::atomicUnit(), 0, &unitRange)));
         EXPECT_EQ(unitRange, TextRange(0, 3)) << "one atomic unit over all three";

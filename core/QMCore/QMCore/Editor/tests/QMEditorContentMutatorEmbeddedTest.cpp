@@ -41,7 +41,8 @@ TEST(QMEditorContentMutatorEmbeddedTest, removeEmbeddedURLsRemovesExactlyTheGive
     const QMEmbeddedURLRef b = photos->embeddedURLs().at(1);
     const QMEmbeddedURLRef c = photos->embeddedURLs().at(2);
     const QMEmbeddedURLRef d = single->embeddedURL();
-    const AttributedString text = TextBuilder().text("A").placeholder(photos).text("B").placeholder(single).text("C").build();
+    const AttributedString text
+        = TextBuilder().text("A").placeholder(photos).text("B").placeholder(single).text("C").build();
 
     struct Case {
         const char* name;
@@ -80,8 +81,8 @@ TEST(QMEditorContentMutatorEmbeddedTest, removeEmbeddedURLsRemovesExactlyTheGive
 TEST(QMEditorContentMutatorEmbeddedTest, insertedImageGetsItsOwnLineStyleAndTheCaretAfterIt)
 {
     // A line style without block style, so the blank line stays a content break.
-    const auto plain = QMTextLineStyle::createWithHeaderLevel(0, QMTextLineListStyleNone, 0, false, false, false, 0,
-                                                              QMTextLineStyle::generateIdentifier());
+    const auto plain = QMTextLineStyle::createWithHeaderLevel(
+        0, QMTextLineListStyleNone, 0, false, false, false, 0, QMTextLineStyle::generateIdentifier());
     MutatorRig rig(TextBuilder().styled("One\n", plain).styled("\nTwo", plain).build());
     const auto photo = makeContent(QStringLiteral("p"));
     rig.mutator.insertEmbeddedContent(photo, 1);
@@ -116,7 +117,8 @@ TEST(QMEditorContentMutatorEmbeddedTest, photoBelowAParagraphJoinsTheGalleryThat
 
     // A link preview never joins a gallery.
     MutatorRig preview(TextBuilder().text("Para").placeholder(photos).text("Tail").build());
-    preview.mutator.insertEmbeddedContentBelowParagraphAtLocation(makeContent(QStringLiteral("w"), QMEmbeddedURLTypePreview), 5);
+    preview.mutator.insertEmbeddedContentBelowParagraphAtLocation(
+        makeContent(QStringLiteral("w"), QMEmbeddedURLTypePreview), 5);
     EXPECT_EQ(mutatorContentsOf(preview).size(), 2);
 }
 
@@ -140,8 +142,8 @@ TEST(QMEditorContentMutatorEmbeddedTest, movesUndoInOneStepNamedMoveImage)
 {
     const auto first = makeContent(QStringLiteral("p1"));
     const auto second = makeContent(QStringLiteral("p2"));
-    const AttributedString text =
-        TextBuilder().text("One").placeholder(first).text("Two").placeholder(second).text("Three").build();
+    const AttributedString text
+        = TextBuilder().text("One").placeholder(first).text("Two").placeholder(second).text("Three").build();
     struct Case {
         const char* name;
         std::function<void(QMEditorContentMutator&)> move;
@@ -149,11 +151,11 @@ TEST(QMEditorContentMutatorEmbeddedTest, movesUndoInOneStepNamedMoveImage)
     };
     const Case cases[] = {
         { "later content to the start", [&](QMEditorContentMutator& m) { m.moveEmbeddedContent(second, 0); },
-          { { "IDP2" }, { "IDP1" } } },
+            { { "IDP2" }, { "IDP1" } } },
         { "earlier content to the end", [&](QMEditorContentMutator& m) { m.moveEmbeddedContent(first, 4); },
-          { { "IDP2" }, { "IDP1" } } },
+            { { "IDP2" }, { "IDP1" } } },
         { "one URL", [&](QMEditorContentMutator& m) { m.moveEmbeddedURL(second->embeddedURL(), 0); },
-          { { "IDP2" }, { "IDP1" } } },
+            { { "IDP2" }, { "IDP1" } } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -175,7 +177,8 @@ TEST(QMEditorContentMutatorEmbeddedTest, urlListsOfStoredContentsChange)
     const QMEmbeddedURLRef a = photos->embeddedURLs().at(0);
     const QMEmbeddedURLRef b = photos->embeddedURLs().at(1);
     const QMEmbeddedURLRef c = single->embeddedURL();
-    const AttributedString text = TextBuilder().text("A").placeholder(photos).text("B").placeholder(single).text("C").build();
+    const AttributedString text
+        = TextBuilder().text("A").placeholder(photos).text("B").placeholder(single).text("C").build();
     const auto urlOf = [](const char* id) { return urlWithMomentType(QMEmbeddedURLTypeImage, id); };
 
     struct Case {
@@ -185,23 +188,27 @@ TEST(QMEditorContentMutatorEmbeddedTest, urlListsOfStoredContentsChange)
     };
     const Case cases[] = {
         { "insert after a URL", [&](QMEditorContentMutator& m) { m.insertMomentURLs({ urlOf("IDN") }, *a); },
-          { { "IDA", "IDN", "IDB" }, { "IDC" } } },
+            { { "IDA", "IDN", "IDB" }, { "IDC" } } },
         { "insert at an index",
-          [&](QMEditorContentMutator& m) { m.insertEmbeddedURLs({ makeContent("n")->embeddedURL() }, photos, 0); },
-          { { "IDN", "IDA", "IDB" }, { "IDC" } } },
+            [&](QMEditorContentMutator& m) { m.insertEmbeddedURLs({ makeContent("n")->embeddedURL() }, photos, 0); },
+            { { "IDN", "IDA", "IDB" }, { "IDC" } } },
         // The URL already inside moves to the index first; the one from
         // elsewhere is then inserted at that index, before it.
-        { "move inside and from elsewhere", [&](QMEditorContentMutator& m) { m.moveEmbeddedURLs({ b, c }, photos, 0); },
-          { { "IDC", "IDB", "IDA" } } },
+        { "move inside and from elsewhere",
+            [&](QMEditorContentMutator& m) {
+                m.moveEmbeddedURLs({ b, c }, photos, 0);
+            },
+            { { "IDC", "IDB", "IDA" } } },
         { "replace by a moment URL", [&](QMEditorContentMutator& m) { m.updateEmbeddedURL(a, urlOf("IDZ")); },
-          { { "IDZ", "IDB" }, { "IDC" } } },
+            { { "IDZ", "IDB" }, { "IDC" } } },
         { "rename", [&](QMEditorContentMutator& m) { m.renameMomentURL(b->url(), urlOf("IDY")); },
-          { { "IDA", "IDY" }, { "IDC" } } },
+            { { "IDA", "IDY" }, { "IDC" } } },
         { "update block",
-          [&](QMEditorContentMutator& m) {
-              m.updateEmbeddedContent(photos, [&](QMMutableTextEmbeddedContent& copy) { copy.removeEmbeddedURLs({ a }); });
-          },
-          { { "IDB" }, { "IDC" } } },
+            [&](QMEditorContentMutator& m) {
+                m.updateEmbeddedContent(
+                    photos, [&](QMMutableTextEmbeddedContent& copy) { copy.removeEmbeddedURLs({ a }); });
+            },
+            { { "IDB" }, { "IDC" } } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -55,7 +55,10 @@ struct MutatorRig {
         editor.selectionUpdates.clear();
     }
     QString string() const { return storage.string(); }
-    platform::AttributedString snapshot() const { return storage.attributedSubstring(platform::TextRange(0, storage.length())); }
+    platform::AttributedString snapshot() const
+    {
+        return storage.attributedSubstring(platform::TextRange(0, storage.length()));
+    }
 
     FakeEditorView editor;
     QMRichTextStorage storage;

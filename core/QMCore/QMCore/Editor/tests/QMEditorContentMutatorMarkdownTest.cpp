@@ -11,6 +11,11 @@ using platform::TextRange;
 
 namespace {
 
+// The markdown editor's commands are the content mutator's own; the rich
+// mutator has rich-text commands of its own under some of these names, so
+// they are reached through the base class here.
+QMEditorContentMutator& markdownMutator(MutatorRig& rig) { return rig.mutator; }
+
 TEST(QMEditorContentMutatorMarkdownTest, boldMarkersGoAroundTheSelectionOutsideHeaderMarkers)
 {
     struct Case {
@@ -29,8 +34,8 @@ TEST(QMEditorContentMutatorMarkdownTest, boldMarkersGoAroundTheSelectionOutsideH
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
-        MutatorRig rig{ AttributedString(c.text) };
-        rig.mutator.toggleBoldForRange(c.range);
+        MutatorRig rig { AttributedString(c.text) };
+        markdownMutator(rig).toggleBoldForRange(c.range);
         EXPECT_EQ(rig.string(), c.expected);
         EXPECT_EQ(rig.editor.selection, c.selection);
         EXPECT_EQ(rig.editor.undoManager.undoActionName(), QStringLiteral("Bold"));
@@ -60,7 +65,7 @@ TEST(QMEditorContentMutatorMarkdownTest, italicStepsOverItalicTextInsteadOfAddin
         SCOPED_TRACE(testing::Message() << c.caret.location << "," << c.caret.length);
         MutatorRig rig(text);
         rig.editor.selection = TextRange(0, 0);
-        rig.mutator.toggleItalicForRange(c.caret);
+        markdownMutator(rig).toggleItalicForRange(c.caret);
         EXPECT_EQ(rig.string(), c.expected);
         EXPECT_EQ(rig.mutator.selectedRange(), c.expectedSelection);
     }
@@ -85,12 +90,12 @@ TEST(QMEditorContentMutatorMarkdownTest, indentationByTabsAndListMarkers)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
-        MutatorRig rig{ AttributedString(c.text) };
+        MutatorRig rig { AttributedString(c.text) };
         rig.editor.selection = c.range;
         if (c.increase)
-            rig.mutator.increaseIndentForRange(c.range);
+            markdownMutator(rig).increaseIndentForRange(c.range);
         else
-            rig.mutator.decreaseIndentForRange(c.range);
+            markdownMutator(rig).decreaseIndentForRange(c.range);
         EXPECT_EQ(rig.string(), c.expected);
         EXPECT_EQ(rig.editor.selection, c.selection);
         EXPECT_EQ(rig.editor.undoManager.canUndo(), c.text != c.expected);
@@ -99,33 +104,34 @@ TEST(QMEditorContentMutatorMarkdownTest, indentationByTabsAndListMarkers)
 
 TEST(QMEditorContentMutatorMarkdownTest, linksWithAndWithoutTitle)
 {
-    MutatorRig automatic{ AttributedString("see x") };
-    automatic.mutator.applyLink(QStringLiteral("example.com"), QString(), TextRange(4, 1));
+    MutatorRig automatic { AttributedString("see x") };
+    markdownMutator(automatic).applyLink(QStringLiteral("example.com"), QString(), TextRange(4, 1));
     EXPECT_EQ(automatic.string(), QStringLiteral("see example.com "));
     EXPECT_TRUE(automatic.storage.attribute(QMTextAttributes::autoLinkURL(), 4).toBool());
     EXPECT_TRUE(automatic.storage.attribute(QMTextAttributes::autoLinkURL(), 14).toBool());
     EXPECT_FALSE(automatic.storage.attribute(QMTextAttributes::autoLinkURL(), 15).isValid());
     EXPECT_EQ(automatic.editor.undoManager.undoActionName(), QStringLiteral("Link"));
 
-    MutatorRig titled{ AttributedString("see x") };
-    titled.mutator.applyLink(QStringLiteral("  example.com\n"), QStringLiteral("Ex"), TextRange(4, 1));
+    MutatorRig titled { AttributedString("see x") };
+    markdownMutator(titled).applyLink(QStringLiteral("  example.com\n"), QStringLiteral("Ex"), TextRange(4, 1));
     EXPECT_EQ(titled.string(), QStringLiteral("see Ex "));
     const QUrl url = titled.storage.attribute(QMTextAttributes::linkURL(), 4).toUrl();
     EXPECT_EQ(url.scheme(), QStringLiteral("http"));
     EXPECT_TRUE(url.toString().contains(QStringLiteral("example.com")));
 
-    MutatorRig secure{ AttributedString("x") };
-    secure.mutator.applyLink(QStringLiteral("https://a.org/p"), QStringLiteral("A"), TextRange(0, 1));
-    EXPECT_EQ(secure.storage.attribute(QMTextAttributes::linkURL(), 0).toUrl(), QUrl(QStringLiteral("https://a.org/p")));
-    secure.mutator.removeLinkFromRange(TextRange(0, 2));
+    MutatorRig secure { AttributedString("x") };
+    markdownMutator(secure).applyLink(QStringLiteral("https://a.org/p"), QStringLiteral("A"), TextRange(0, 1));
+    EXPECT_EQ(
+        secure.storage.attribute(QMTextAttributes::linkURL(), 0).toUrl(), QUrl(QStringLiteral("https://a.org/p")));
+    markdownMutator(secure).removeLinkFromRange(TextRange(0, 2));
     EXPECT_FALSE(secure.storage.containsAttribute(QMTextAttributes::linkURL()));
     EXPECT_EQ(secure.editor.undoManager.undoActionName(), QStringLiteral("Remove Link"));
     secure.editor.undoManager.undo();
     EXPECT_TRUE(secure.storage.attribute(QMTextAttributes::linkURL(), 0).isValid());
 
     // No URL, no change.
-    MutatorRig none{ AttributedString("x") };
-    none.mutator.applyLink(QStringLiteral("  \n"), QStringLiteral("A"), TextRange(0, 1));
+    MutatorRig none { AttributedString("x") };
+    markdownMutator(none).applyLink(QStringLiteral("  \n"), QStringLiteral("A"), TextRange(0, 1));
     EXPECT_EQ(none.string(), QStringLiteral("x"));
     EXPECT_FALSE(QMEditorContentMutator::isLinkValidURL(QStringLiteral(" ")));
     EXPECT_TRUE(QMEditorContentMutator::isLinkValidURL(QStringLiteral(" https://a.org ")));
@@ -152,9 +158,9 @@ TEST(QMEditorContentMutatorMarkdownTest, removeStringIfPresentOnlyAtTheExactLoca
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.location);
-        MutatorRig rig{ AttributedString("ab**cd") };
+        MutatorRig rig { AttributedString("ab**cd") };
         rig.editor.selection = c.selection;
-        EXPECT_EQ(rig.mutator.removeStringIfPresent(QStringLiteral("**"), c.location), c.removed);
+        EXPECT_EQ(markdownMutator(rig).removeStringIfPresent(QStringLiteral("**"), c.location), c.removed);
         EXPECT_EQ(rig.string(), c.text);
         EXPECT_EQ(rig.editor.selection, c.selectionAfter);
     }

@@ -27,48 +27,48 @@ std::vector<MutatorUndoableEdit> mutatorUndoableEdits()
     const auto photo = editortest::makeContent(QStringLiteral("p1"));
     const auto second = editortest::makeContent(QStringLiteral("p2"));
     const AttributedString withPhoto = TextBuilder().text("One").placeholder(photo).text("Two").build();
-    const AttributedString twoPhotos =
-        TextBuilder().text("One").placeholder(photo).text("Two").placeholder(second).text("Three").build();
     return {
         { "named replacement", AttributedString("Hello world"),
-          [](QMEditorContentMutator& m) { m.replaceContentInRange(TextRange(0, 5), AttributedString("Howdy"), "Typing"); },
-          "Howdy world", "Typing" },
+            [](QMEditorContentMutator& m) {
+                m.replaceContentInRange(TextRange(0, 5), AttributedString("Howdy"), "Typing");
+            },
+            "Howdy world", "Typing" },
         { "plain replacement", AttributedString("Hello world"),
-          [](QMEditorContentMutator& m) { m.replaceContentInRange(TextRange(6, 5), QStringLiteral("there")); },
-          "Hello there", "" },
+            [](QMEditorContentMutator& m) { m.replaceContentInRange(TextRange(6, 5), QStringLiteral("there")); },
+            "Hello there", "" },
         { "insert string", AttributedString("abcd"),
-          [](QMEditorContentMutator& m) { m.insertString(QStringLiteral("XY"), 2); }, "abXYcd", "" },
+            [](QMEditorContentMutator& m) { m.insertString(QStringLiteral("XY"), 2); }, "abXYcd", "" },
         { "append", AttributedString("abc"),
-          [](QMEditorContentMutator& m) { m.appendString(QStringLiteral("def"), {}); }, "abcdef", "" },
+            [](QMEditorContentMutator& m) { m.appendString(QStringLiteral("def"), {}); }, "abcdef", "" },
         { "delete", AttributedString("abcdef"),
-          [](QMEditorContentMutator& m) { m.deleteCharactersInRange(TextRange(1, 3)); }, "aef", "" },
+            [](QMEditorContentMutator& m) { m.deleteCharactersInRange(TextRange(1, 3)); }, "aef", "" },
         { "text into a break", AttributedString("One\n\nTwo"),
-          [](QMEditorContentMutator& m) { m.insertText(QStringLiteral("New"), 0); }, "New\n\nOne\n\nTwo",
-          "Insert Text" },
+            [](QMEditorContentMutator& m) { m.insertText(QStringLiteral("New"), 0); }, "New\n\nOne\n\nTwo",
+            "Insert Text" },
         { "image into a break", AttributedString("One\n\nTwo"),
-          [photo](QMEditorContentMutator& m) { m.insertEmbeddedContent(photo, 1); },
-          "One\n" + kObject + "\nTwo", "Insert Image" },
-        { "remove image", withPhoto,
-          [photo](QMEditorContentMutator& m) { m.removeEmbeddedContent(photo); }, "One\n\nTwo", "Remove Image" },
-        { "move image later", twoPhotos,
-          [photo](QMEditorContentMutator& m) { m.moveEmbeddedContent(photo, 3); },
-          "One\n\nTwo\n" + kObject + "\n" + kObject + "\nThree", "Move Image" },
+            [photo](QMEditorContentMutator& m) { m.insertEmbeddedContent(photo, 1); }, "One\n" + kObject + "\nTwo",
+            "Insert Image" },
+        { "remove image", withPhoto, [photo](QMEditorContentMutator& m) { m.removeEmbeddedContent(photo); },
+            "One\n\nTwo", "Remove Image" },
         { "bold markers", AttributedString("abc"),
-          [](QMEditorContentMutator& m) { m.toggleBoldForRange(TextRange(0, 3)); }, "**abc**", "Bold" },
+            [](QMEditorContentMutator& m) { m.toggleBoldForRange(TextRange(0, 3)); }, "**abc**", "Bold" },
         { "italic markers", AttributedString("abc"),
-          [](QMEditorContentMutator& m) { m.toggleItalicForRange(TextRange(1, 0)); }, "a**bc", "Italic" },
+            [](QMEditorContentMutator& m) { m.toggleItalicForRange(TextRange(1, 0)); }, "a**bc", "Italic" },
         { "link", AttributedString("see x"),
-          [](QMEditorContentMutator& m) { m.applyLink(QStringLiteral("example.com"), {}, TextRange(4, 1)); },
-          "see example.com ", "Link" },
+            [](QMEditorContentMutator& m) { m.applyLink(QStringLiteral("example.com"), {}, TextRange(4, 1)); },
+            "see example.com ", "Link" },
         { "indent", AttributedString("a\nb"),
-          [](QMEditorContentMutator& m) { m.increaseIndentForRange(TextRange(0, 3)); }, "\ta\n\tb", "" },
+            [](QMEditorContentMutator& m) { m.increaseIndentForRange(TextRange(0, 3)); }, "\ta\n\tb", "" },
         { "outdent", AttributedString("\ta\n\tb"),
-          [](QMEditorContentMutator& m) { m.decreaseIndentForRange(TextRange(0, 5)); }, "a\nb", "" },
+            [](QMEditorContentMutator& m) { m.decreaseIndentForRange(TextRange(0, 5)); }, "a\nb", "" },
         { "remove one URL of a gallery",
-          TextBuilder().text("A").placeholder(QMTextEmbeddedContent::create(
-              { photo->embeddedURL(), second->embeddedURL() })).text("B").build(),
-          [second](QMEditorContentMutator& m) { m.removeEmbeddedURLs({ second->embeddedURL() }); },
-          "A\n" + kObject + "\nB", "" },
+            TextBuilder()
+                .text("A")
+                .placeholder(QMTextEmbeddedContent::create({ photo->embeddedURL(), second->embeddedURL() }))
+                .text("B")
+                .build(),
+            [second](QMEditorContentMutator& m) { m.removeEmbeddedURLs({ second->embeddedURL() }); },
+            "A\n" + kObject + "\nB", "" },
     };
 }
 
@@ -268,8 +268,11 @@ TEST(QMEditorContentMutatorTest, selectedRangeAndModifiersComeFromTheDelegate)
         bool expected;
     };
     const Case cases[] = {
-        { std::nullopt, 1, false }, { 0b110, 0b010, true }, { 0b110, 0b110, true },
-        { 0b110, 0b011, false },    { 0, 0, true },
+        { std::nullopt, 1, false },
+        { 0b110, 0b010, true },
+        { 0b110, 0b110, true },
+        { 0b110, 0b011, false },
+        { 0, 0, true },
     };
     for (const Case& c : cases) {
         rig.editor.modifierFlags = c.flags;

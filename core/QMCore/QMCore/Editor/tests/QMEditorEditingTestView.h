@@ -24,7 +24,7 @@ public:
     // Starts from `text` with an empty undo stack and the caret at its end.
     void load(const platform::AttributedString& text)
     {
-        m_storage.replaceCharacters(platform::TextRange(0, m_storage.length()), text);
+        m_storage.replaceCharactersWithUnmodifiedAttributedString(platform::TextRange(0, m_storage.length()), text);
         m_undoManager.removeAllActions();
         m_selection = platform::TextRange(m_storage.length(), 0);
     }
@@ -49,6 +49,7 @@ public:
     QMTextStorage& textStorage() const override { return const_cast<QMRichTextStorage&>(m_storage); }
     QMUndoManager* undoManager() const override { return const_cast<QMUndoManager*>(&m_undoManager); }
     platform::TextAttributes typingAttributes() const override { return m_typingAttributes; }
+    void setTypingAttributes(const platform::TextAttributes& attributes) override { m_typingAttributes = attributes; }
     platform::TextRange selectedRange() const override { return m_selection; }
     void setSelectedRange(platform::TextRange range) override { m_selection = range; }
     bool offersScrollRangeToCentrallyVisible() const override { return true; }
@@ -59,6 +60,7 @@ public:
     // ---- QMEditorContentMutatorDelegate ----
     platform::ManagedObjectContext* context() const override { return nullptr; }
     QMUndoManager* undoManagerForEditorContent() const override { return undoManager(); }
+    std::optional<quint64> currentEventModifierFlags() const override { return modifierFlags; }
     void updateSelectionToRange(platform::TextRange range) override { m_selection = range; }
     void editorContentDidChange() override { ++contentChanges; }
     void redrawTextView() override {}
@@ -67,6 +69,7 @@ public:
     platform::TextRange scrolledTo = platform::TextRange::notFound();
     bool offersAutocapitalize = false;
     std::vector<bool> autocapitalizeRequests;
+    std::optional<quint64> modifierFlags;
     int contentChanges = 0;
     int textViewEdits = 0;
 

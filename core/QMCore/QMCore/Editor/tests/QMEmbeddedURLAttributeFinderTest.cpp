@@ -12,7 +12,7 @@ namespace {
 QMEmbeddedURLRef finderPreviewWith(const std::optional<QVariantMap>& attributes)
 {
     return QMEmbeddedURL::create(QUrl(QStringLiteral("https://example.com/a")), QMEmbeddedURLTypePreview, std::nullopt,
-                                 std::nullopt, std::nullopt, attributes);
+        std::nullopt, std::nullopt, attributes);
 }
 
 QByteArray finderEncodedImage(const char* format)
@@ -26,10 +26,7 @@ QByteArray finderEncodedImage(const char* format)
     return data;
 }
 
-QString finderBase64(const QByteArray& data)
-{
-    return QString::fromLatin1(data.toBase64());
-}
+QString finderBase64(const QByteArray& data) { return QString::fromLatin1(data.toBase64()); }
 
 TEST(QMEmbeddedURLAttributeFinderTest, readsTheStoredPreviewAttributes)
 {
@@ -49,27 +46,28 @@ TEST(QMEmbeddedURLAttributeFinderTest, readsTheStoredPreviewAttributes)
         { "no attributes", std::nullopt, "", "", false, IS::unknown, FS::unknown },
         { "empty", QVariantMap(), "", "", false, IS::unknown, FS::unknown },
         { "complete",
-          QVariantMap { { "info", info }, { "image", finderBase64(finderEncodedImage("JPEG")) }, { "imageState", "hasImage" },
-                        { "fetchState", "successful" } },
-          "A title", "Words", true, IS::hasImage, FS::successful },
+            QVariantMap { { "info", info }, { "image", finderBase64(finderEncodedImage("JPEG")) },
+                { "imageState", "hasImage" }, { "fetchState", "successful" } },
+            "A title", "Words", true, IS::hasImage, FS::successful },
         { "fetching", QVariantMap { { "imageState", "fetchingImage" }, { "fetchState", "fetching" } }, "", "", false,
-          IS::fetchingImage, FS::fetching },
+            IS::fetchingImage, FS::fetching },
         { "failed", QVariantMap { { "imageState", "noImage" }, { "fetchState", "failed" } }, "", "", false, IS::noImage,
-          FS::failed },
+            FS::failed },
         { "wrong case and kinds",
-          QVariantMap { { "info", "not a dictionary" }, { "imageState", "HasImage" }, { "fetchState", 3 },
-                        { "image", 42 } },
-          "", "", false, IS::unknown, FS::unknown },
-        { "info entries that are no text", QVariantMap { { "info", QVariantMap { { "title", 7 }, { "description", QVariantList() } } } },
-          "", "", false, IS::unknown, FS::unknown },
+            QVariantMap {
+                { "info", "not a dictionary" }, { "imageState", "HasImage" }, { "fetchState", 3 }, { "image", 42 } },
+            "", "", false, IS::unknown, FS::unknown },
+        { "info entries that are no text",
+            QVariantMap { { "info", QVariantMap { { "title", 7 }, { "description", QVariantList() } } } }, "", "",
+            false, IS::unknown, FS::unknown },
         { "undecodable image", QVariantMap { { "image", "%%%not base64" } }, "", "", false, IS::unknown, FS::unknown },
-        { "truncated image", QVariantMap { { "image", finderBase64(finderEncodedImage("JPEG").left(40)) } }, "", "", false,
-          IS::unknown, FS::unknown },
+        { "truncated image", QVariantMap { { "image", finderBase64(finderEncodedImage("JPEG").left(40)) } }, "", "",
+            false, IS::unknown, FS::unknown },
         // Only the format the fetcher stores is decoded.
-        { "another format", QVariantMap { { "image", finderBase64(finderEncodedImage("PNG")) } }, "", "", false, IS::unknown,
-          FS::unknown },
-        { "base64 that is no image", QVariantMap { { "image", QString::fromLatin1(QByteArray("hello").toBase64()) } }, "",
-          "", false, IS::unknown, FS::unknown },
+        { "another format", QVariantMap { { "image", finderBase64(finderEncodedImage("PNG")) } }, "", "", false,
+            IS::unknown, FS::unknown },
+        { "base64 that is no image", QVariantMap { { "image", QString::fromLatin1(QByteArray("hello").toBase64()) } },
+            "", "", false, IS::unknown, FS::unknown },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -88,8 +86,8 @@ TEST(QMEmbeddedURLAttributeFinderTest, readsTheStoredPreviewAttributes)
 
 TEST(QMEmbeddedURLAttributeFinderTest, settersReplaceTheKeptValuesOnly)
 {
-    const QMEmbeddedURLRef url = finderPreviewWith(QVariantMap { { "info", QVariantMap { { "title", "Old" } } },
-                                                           { "fetchState", "fetching" } });
+    const QMEmbeddedURLRef url = finderPreviewWith(
+        QVariantMap { { "info", QVariantMap { { "title", "Old" } } }, { "fetchState", "fetching" } });
     QMEmbeddedURLAttributeFinder finder(url);
     EXPECT_EQ(finder.title(), QStringLiteral("Old"));
     finder.setTitle(QStringLiteral("New"));

@@ -3,8 +3,10 @@
 #include "QMCore/Editor/QMEditorContentAnalyzer.h"
 #include "QMCore/Editor/QMEditorRichContentMutator.h"
 #include "QMCore/Editor/QMRichTextStorage.h"
+#include "QMCore/Editor/tests/QMEditorRichMutatorFixture.h"
 #include "QMCore/Editor/tests/QMEditorTextFixture.h"
 #include "QMCore/Preferences/QMPrefs.h"
+#include "QMCore/TextLayout/QMEmbeddedContentTextAttachment.h"
 
 #include "platform/logging/Log.h"
 #include "platform/logging/tests/RecordingLogger.h"
@@ -112,13 +114,17 @@ protected:
             storage->setMutator(nullptr);
     }
 
-    // A storage holding `text`, its mutator and a fixer over them.
+    // A storage holding `text` and its mutator; the mutator's fixer, which
+    // the storage runs after every edit.
     QMEditorContentFixer& fixerFor(const AttributedString& text)
     {
+        if (storage)
+            storage->setMutator(nullptr);
+        mutator.reset();
         storage = std::make_unique<FixerTestStorage>(text);
         mutator = std::make_unique<QMEditorRichContentMutator>(*storage, nullptr);
         storage->setMutator(mutator.get());
-        fixer = std::make_unique<QMEditorContentFixer>(*mutator);
+        fixer = &mutator->fixer();
         return *fixer;
     }
 
@@ -163,7 +169,7 @@ protected:
 
     std::unique_ptr<FixerTestStorage> storage;
     std::unique_ptr<QMEditorRichContentMutator> mutator;
-    std::unique_ptr<QMEditorContentFixer> fixer;
+    QMEditorContentFixer* fixer = nullptr;
     std::shared_ptr<testsupport::RecordingLogger> m_logger;
 };
 
@@ -263,6 +269,8 @@ TEST_F(QMEditorContentFixerTest, placeholders_get_their_attachment_and_marks)
     lost.removeAttribute(platform::AttributeName::attachment, TextRange(0, lost.length()));
     fixerFor(lost).fixAttributes();
     EXPECT_EQ(marks(platform::AttributeName::attachment), QStringLiteral("0001000"));
+    EXPECT_TRUE(platform::attributeObject<QMEmbeddedContentTextAttachment>(
+        storage->attribute(platform::AttributeName::attachment, 3)));
 }
 
 TEST_F(QMEditorContentFixerTest, code_blocks_keep_only_their_line_style_and_placeholder_marks)
@@ -430,6 +438,20 @@ TEST_F(QMEditorContentFixerTest, media_groups_hold_only_photos_and_videos)
               storage->string().indexOf(QStringLiteral("middle")));
     EXPECT_EQ(fixer->numberOfTimesRecursivelyCalled(), 0);
 
+    // At the text's start, with two objects to move: both follow the
+    // group, in the group's order.
+    const auto mixed = QMTextEmbeddedContent::create(
+        { fixerTestPreview(QStringLiteral("first")), fixerTestPhoto(QStringLiteral("one")),
+          QMEmbeddedURL::embeddedURLForHorizonalRuleLine(), fixerTestPhoto(QStringLiteral("two")) });
+    fixerFor(TextBuilder().placeholder(mixed, false, true, true).text("tail").build()).fixAttributes();
+    const auto split = contents();
+    ASSERT_EQ(split.size(), 3u);
+    EXPECT_EQ(split[0]->embeddedURLs().size(), 2);
+    EXPECT_TRUE(split[0]->containsOnlyGroupableTypes());
+    EXPECT_EQ(split[1]->embeddedURL()->urlType(), QMEmbeddedURLTypePreview);
+    EXPECT_EQ(split[2]->embeddedURL()->urlType(), QMEmbeddedURLTypeHorizontalRuleLine);
+    EXPECT_TRUE(storage->string().endsWith(QStringLiteral("tail")));
+
     // A group of photos only is left as it is.
     const auto photos = QMTextEmbeddedContent::create(
         { fixerTestPhoto(QStringLiteral("one")), fixerTestPhoto(QStringLiteral("two")) });
@@ -484,12 +506,11 @@ TEST_F(QMEditorContentFixerTest, cascading_repairs_stop_at_depth_five_with_a_log
 {
     auto steps = std::make_shared<RecordingFixerSteps>();
     std::vector<qint64> depths;
-    // A repair that always finds something to insert; the edit is fixed
-    // again, as the storage does after every edit.
+    // A repair that always finds something to insert; the storage fixes
+    // each insertion again, which schedules the next deferred phase.
     steps->onInsertMissingCharacters = [&](QMEditorContentFixer& fixer) {
         depths.push_back(fixer.numberOfTimesRecursivelyCalled());
         fixer.mutator().insertString(QStringLiteral("x"), fixer.textStorage()->length());
-        fixer.fixAttributesWith(TextRange(fixer.textStorage()->length() - 1, 1));
     };
     QMEditorContentFixer& fixer = fixerFor(AttributedString(QStringLiteral("a")));
     fixer.setSteps(steps);
@@ -500,6 +521,68 @@ TEST_F(QMEditorContentFixerTest, cascading_repairs_stop_at_depth_five_with_a_log
     EXPECT_EQ(errorLinesContaining(kFixerRecursionLog), QStringList{ kFixerRecursionLog + QStringLiteral("5") });
     EXPECT_EQ(errorsContaining(kFixerRecursionLog), 1);
     EXPECT_EQ(fixer.numberOfTimesRecursivelyCalled(), 0);
+}
+
+TEST_F(QMEditorContentFixerTest, the_storage_runs_the_fixer_after_every_edit)
+{
+    const auto photo = editortest::makeContent(QStringLiteral("p"));
+    fixerFor(TextBuilder().text("start").build());
+    const TextAttributes bold = fixerTestFlag(QMTextAttributes::bold());
+    storage->replaceCharacters(TextRange(5, 0), TextBuilder().text("\none\ntwo", bold).build());
+    EXPECT_EQ(storage->string(), QStringLiteral("start\none\ntwo"));
+    EXPECT_EQ(marks(QMTextAttributes::bold()), QStringLiteral("00000" "0" "111" "0" "111"));
+
+    // A pasted placeholder without its marks is completed by the same edit.
+    const qsizetype end = storage->length();
+    storage->replaceCharacters(TextRange(end, 0), TextBuilder().placeholder(photo, true, true, false).build());
+    EXPECT_EQ(marks(QMTextAttributes::protectedContent()).mid(end), QStringLiteral("111"));
+    EXPECT_TRUE(platform::attributeObject<QMEmbeddedContentTextAttachment>(
+        storage->attribute(platform::AttributeName::attachment, end + 1)));
+}
+
+TEST_F(QMEditorContentFixerTest, repairs_undo_with_the_edit_that_caused_them)
+{
+    // Attribute repairs: one undo step with the edit, and redone with it.
+    {
+        richmutatortest::RichMutatorSetup setup(TextBuilder().text("start").build());
+        const AttributedString before = textWithOnlyQuillmarkAttributes(setup.storage);
+        setup.mutator.replaceContentInRange(
+            TextRange(5, 0), TextBuilder().text("\none\ntwo", fixerTestFlag(QMTextAttributes::bold())).build(),
+            QStringLiteral("Paste"));
+        const auto boldMarks = [&] {
+            QString result;
+            for (qsizetype i = 0; i < setup.storage.length(); ++i)
+                result += setup.storage.attribute(QMTextAttributes::bold(), i).isValid() ? u'1' : u'0';
+            return result;
+        };
+        EXPECT_EQ(boldMarks(), QStringLiteral("00000" "0" "111" "0" "111"));
+        EXPECT_EQ(setup.editor.undoManager.undoActionName(), QStringLiteral("Paste"));
+        setup.editor.undoManager.undo();
+        EXPECT_TRUE(textWithOnlyQuillmarkAttributes(setup.storage).isEqualToAttributedString(before));
+        EXPECT_FALSE(setup.editor.undoManager.canUndo()) << "the repairs are part of the one undo step";
+        setup.editor.undoManager.redo();
+        EXPECT_EQ(setup.storage.string(), QStringLiteral("start\none\ntwo"));
+        EXPECT_EQ(boldMarks(), QStringLiteral("00000" "0" "111" "0" "111"));
+    }
+    // Character repairs of the deferred phase undo with it as well.
+    {
+        const auto group = QMTextEmbeddedContent::create(
+            { fixerTestPhoto(QStringLiteral("one")), fixerTestPreview(QStringLiteral("page")) });
+        richmutatortest::RichMutatorSetup setup(TextBuilder().text("start").build());
+        const AttributedString before = textWithOnlyQuillmarkAttributes(setup.storage);
+        setup.mutator.replaceContentInRange(TextRange(5, 0), TextBuilder().placeholder(group, true, true, true).build(),
+                                            QStringLiteral("Paste"));
+        EXPECT_EQ(setup.storage.analyzer().countOfEmbeddedContents(), 2);
+        const AttributedString split = textWithOnlyQuillmarkAttributes(setup.storage);
+        setup.editor.undoManager.undo();
+        EXPECT_TRUE(textWithOnlyQuillmarkAttributes(setup.storage).isEqualToAttributedString(before));
+        EXPECT_FALSE(setup.editor.undoManager.canUndo()) << "the repairs are part of the one undo step";
+        // Redo replays the split with the paste; splitting again would add
+        // the moved preview a second time.
+        setup.editor.undoManager.redo();
+        EXPECT_EQ(setup.storage.analyzer().countOfEmbeddedContents(), 2);
+        EXPECT_EQ(setup.storage.string(), split.string());
+    }
 }
 
 TEST_F(QMEditorContentFixerTest, the_mutator_is_the_owner_and_storage_is_read)

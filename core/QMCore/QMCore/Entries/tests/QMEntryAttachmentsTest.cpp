@@ -234,6 +234,22 @@ TEST_F(QMEntryAttachmentsTest, appending_to_a_rich_text_entry_embeds_moments_in_
     EXPECT_EQ(second->orderInEntryValue(), 1);
 }
 
+// The new objects go below the last paragraph, whatever the number of
+// paragraphs and embedded objects before them.
+TEST_F(QMEntryAttachmentsTest, appending_to_rich_text_puts_the_moments_after_the_last_paragraph)
+{
+    QMEntry* entry = richEntry(QStringLiteral(R"({"contents":[{"text":"Hello\n\nMiddle\n\nWorld\n"}]})"));
+    QMPhoto* photo = newAttachment<QMPhoto>(store, QStringLiteral("P1"), nullptr);
+
+    entry->appendAttachments({ photo });
+
+    const QString json = entry->richTextJSON();
+    const qsizetype world = json.indexOf(QStringLiteral("World"));
+    ASSERT_GE(world, 0) << json.toStdString();
+    EXPECT_GT(json.indexOf(QStringLiteral(R"("identifier":"P1")")), world) << json.toStdString();
+    EXPECT_EQ(entry->embeddedAttachments(), QList<QMAttachment*>{ photo });
+}
+
 TEST_F(QMEntryAttachmentsTest, appending_an_empty_list_changes_nothing)
 {
     QMEntry* entry = newEntry(store, photoEmbed(QStringLiteral("P1")));

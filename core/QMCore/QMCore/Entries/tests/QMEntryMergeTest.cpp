@@ -116,7 +116,8 @@ TEST_F(QMEntryMergeTest, merges_in_date_order_moving_attachments_and_tags)
     EXPECT_TRUE(merged->usingRichText());
 
     // Bodies in date order, each on a line of its own; the photos named by
-    // their new identifiers.
+    // their new identifiers. A photo's newlines belong to its placeholder,
+    // so the text after it follows its name directly.
     const QList<QMPhoto*> ordered = merged->orderedPhotos();
     ASSERT_EQ(ordered.size(), 2);
     EXPECT_EQ(ordered[1], tenPhoto);
@@ -126,7 +127,7 @@ TEST_F(QMEntryMergeTest, merges_in_date_order_moving_attachments_and_tags)
     EXPECT_EQ(ordered[0]->orderInEntryValue(), 0);
     EXPECT_EQ(ordered[1]->orderInEntryValue(), 1);
     EXPECT_EQ(textWithPhotoIDs(merged->richTextJSON()),
-              QStringLiteral("Eight[%1]\nNine md\nTen[%2]")
+              QStringLiteral("Eight[%1]Nine md\nTen[%2]")
                   .arg(ordered[0]->identifier(), tenPhoto->identifier())
                   .toStdString());
     EXPECT_EQ(tenPhoto->entry(), merged);
