@@ -410,8 +410,10 @@ void QMTextStylist::addHeaderStylingInRange(TextRange range, qint64 level, bool 
     if (m_useParagraphSpacingTechniqueForHeaders) {
         const MutableAttributedString& text = *m_str;
         mutateParagraphsForRange(range, [&](ParagraphStyle& style, TextRange paragraph) {
+            // Not the paragraph's own spacing: after an undo it already holds
+            // the header spacing, which would then be added twice.
             const double base = m_adjustedBaseParagraphStyle ? m_adjustedBaseParagraphStyle->paragraphSpacing
-                                                             : style.paragraphSpacing;
+                                                             : ParagraphStyle().paragraphSpacing;
             style.paragraphSpacing = base + scaledHeaderParagraphSpacing()
                 + (level == 6 ? header6AdditionalParagraphSpacing() : 0);
             const auto previous = paragraph.location > 0 ? lineStyleOf(text.attributesAt(paragraph.location - 1))

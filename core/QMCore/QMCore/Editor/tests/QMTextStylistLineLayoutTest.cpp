@@ -147,6 +147,21 @@ TEST(QMTextStylistLineLayout, headerSpacingScalesWithTheBaseFont)
     }
 }
 
+// Styling again (an undo brings back the styled attributes, then the storage
+// restyles them) must not add the header spacing a second time.
+TEST(QMTextStylistLineLayout, restylingAHeaderKeepsItsSpacing)
+{
+    MutableAttributedString text(QStringLiteral("body\nTitle\nbody"));
+    text.addAttributes(editortest::lineStyleAttributes(editortest::headerStyle(2)), TextRange(5, 6));
+    QMTextStylist stylist;
+    stylist.style(text);
+    const double once = paragraphAt(text, 6).paragraphSpacing;
+    EXPECT_GT(once, 0);
+    stylist.style(text);
+    stylist.style(text);
+    EXPECT_DOUBLE_EQ(paragraphAt(text, 6).paragraphSpacing, once);
+}
+
 TEST(QMTextStylistLineLayout, automaticHeaderRule)
 {
     StylistSwitchesGuard guard;
