@@ -10,6 +10,8 @@
 //
 //   QT_QPA_PLATFORM=offscreen build/bin/editor_keystroke_bench
 
+#include "BenchEditorText.h"
+
 #include "QMCore/Body/QMMomentURL.h"
 #include "QMCore/Editor/QMEditorContentBuilder.h"
 #include "QMCore/Editor/QMEditorContentMutator.h"
@@ -45,23 +47,6 @@ constexpr int EditorPlaceholderEvery = 10; // lines
 constexpr int EditorLineLength = 200;      // characters before the line feed
 constexpr double EditorWidth = 624;
 
-QFont editorBenchFont(bool bold)
-{
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPointSizeF(18);
-    font.setBold(bold);
-    return font;
-}
-
-QString editorBenchLine(int n)
-{
-    QString line = QStringLiteral("Line %1: ").arg(n);
-    while (line.size() < EditorLineLength)
-        line += QStringLiteral("the quick brown fox jumps over the lazy dog ");
-    line.truncate(EditorLineLength);
-    return line + u'\n';
-}
-
 std::shared_ptr<const QMTextLineStyle> editorBenchLineStyle(int n)
 {
     if (n % 50 == 0)
@@ -84,9 +69,9 @@ std::shared_ptr<QMTextEmbeddedContent> editorBenchPhoto(int n)
 platform::MutableAttributedString editorBenchText()
 {
     platform::MutableAttributedString text;
-    const platform::TextAttributes plain {{platform::AttributeName::font, editorBenchFont(false)}};
+    const platform::TextAttributes plain {{platform::AttributeName::font, benchEditorFont(false)}};
     for (int n = 0; n < EditorLineCount; ++n) {
-        const QString line = editorBenchLine(n);
+        const QString line = benchEditorLine(n, EditorLineLength);
         platform::TextAttributes attributes = plain;
         if (const auto style = editorBenchLineStyle(n))
             attributes.insert(QMTextAttributes::lineStyle(), platform::attributeValue(style));
@@ -173,7 +158,7 @@ private:
     QMRichEditorEditingDelegate m_delegate;
     QMRichLayoutManager m_layout;
     std::shared_ptr<QMRichTextContainer> m_container;
-    platform::TextAttributes m_typingAttributes {{platform::AttributeName::font, editorBenchFont(false)}};
+    platform::TextAttributes m_typingAttributes {{platform::AttributeName::font, benchEditorFont(false)}};
     platform::TextRange m_selection;
 };
 
@@ -182,7 +167,7 @@ private:
 std::unique_ptr<QTextDocument> editorBenchDocument(const platform::AttributedString& text)
 {
     auto document = std::make_unique<QTextDocument>();
-    document->setDefaultFont(platform::LayoutManager::layoutFont(editorBenchFont(false)));
+    document->setDefaultFont(platform::LayoutManager::layoutFont(benchEditorFont(false)));
     document->setTextWidth(EditorWidth);
     document->setPlainText(text.string());
     QTextCharFormat bold;

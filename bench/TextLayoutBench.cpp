@@ -5,6 +5,8 @@
 //
 //   QT_QPA_PLATFORM=offscreen build/bin/text_layout_bench
 
+#include "BenchEditorText.h"
+
 #include "platform/text/LayoutManager.h"
 #include "platform/text/TextContainer.h"
 #include "platform/text/TextStorage.h"
@@ -27,33 +29,17 @@ constexpr int LineCount = 2000;
 constexpr int AttachmentEvery = 10; // lines
 constexpr double ContainerWidth = 624;
 
-QFont layoutBenchFont(bool bold)
-{
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPointSizeF(18);
-    font.setBold(bold);
-    return font;
-}
-
-QString layoutBenchLine(int n)
-{
-    QString line = QStringLiteral("Line %1: ").arg(n);
-    while (line.size() < 203)
-        line += QStringLiteral("the quick brown fox jumps over the lazy dog ");
-    line.truncate(203); // 2,000 lines of 204 and 200 boxes of 2: 408,400 units
-    return line + u'\n';
-}
-
 std::unique_ptr<platform::TextStorage> layoutBenchStorage()
 {
     QString text;
     for (int n = 0; n < LineCount; ++n) {
-        text += layoutBenchLine(n);
+        // 2,000 lines of 204 and 200 boxes of 2: 408,400 units.
+        text += benchEditorLine(n, 203);
         if (n % AttachmentEvery == 0)
             text += QString(platform::AttachmentCharacter) + u'\n';
     }
     auto storage = std::make_unique<platform::TextStorage>(text,
-        platform::TextAttributes { { platform::AttributeName::font, layoutBenchFont(false) } });
+        platform::TextAttributes { { platform::AttributeName::font, benchEditorFont(false) } });
     platform::TextAttachment box;
     box.bounds = QRectF(0, 0, 600, 200);
     storage->beginEditing();
@@ -62,7 +48,7 @@ std::unique_ptr<platform::TextStorage> layoutBenchStorage()
         if (all.at(i) == platform::AttachmentCharacter)
             storage->addAttribute(platform::AttributeName::attachment, QVariant::fromValue(box), platform::TextRange(i, 1));
         else if (i > 0 && all.at(i - 1) == u'\n')
-            storage->addAttribute(platform::AttributeName::font, layoutBenchFont(true), platform::TextRange(i, 4));
+            storage->addAttribute(platform::AttributeName::font, benchEditorFont(true), platform::TextRange(i, 4));
     }
     storage->endEditing();
     return storage;
@@ -71,7 +57,7 @@ std::unique_ptr<platform::TextStorage> layoutBenchStorage()
 QTextDocument* layoutBenchDocument(const QString& text)
 {
     auto* document = new QTextDocument;
-    document->setDefaultFont(platform::LayoutManager::layoutFont(layoutBenchFont(false)));
+    document->setDefaultFont(platform::LayoutManager::layoutFont(benchEditorFont(false)));
     document->setTextWidth(ContainerWidth);
     document->setPlainText(text);
     return document;

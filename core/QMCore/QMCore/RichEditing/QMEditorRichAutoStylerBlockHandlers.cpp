@@ -28,6 +28,23 @@ void placeCaretOnStyledLine(QMEditorRichAutoStyler& styler, const QString& ident
         styler.mutator().safelySelectLine(identifier, 0);
 }
 
+// Quote and code block: the typed marker goes, the line takes the flag and
+// the caret follows the line by its style identifier, as one edit.
+BlockResult applyBlockFlagForMatch(
+    QMEditorRichAutoStyler& styler, const platform::TextCheckingResult& match,
+    void (QMEditorRichContentMutator::*applyFlag)(TextRange, QString*))
+{
+    const qsizetype location = match.range().location;
+    QMEditorRichContentMutator& mutator = styler.mutator();
+    QString identifier;
+    mutator.beginEditing();
+    removeStyledMatch(styler, match);
+    (mutator.*applyFlag)(TextRange(location, 0), &identifier);
+    placeCaretOnStyledLine(styler, identifier);
+    mutator.endEditing();
+    return BlockResult::wasChanged;
+}
+
 bool hasNewlineWithoutProtection(const QMEditorRichAutoStyler& styler, qsizetype location)
 {
     return styler.analyzer().characterExistsForString(QStringLiteral("\n"), location)
@@ -123,27 +140,11 @@ BlockResult QMEditorRichAutoStylerBlockHandlers::header(QMEditorRichAutoStyler& 
 BlockResult QMEditorRichAutoStylerBlockHandlers::quote(QMEditorRichAutoStyler& styler,
                                                        platform::MutableAttributedString&, const Match& match)
 {
-    const qsizetype location = match.range().location;
-    QMEditorRichContentMutator& mutator = styler.mutator();
-    QString identifier;
-    mutator.beginEditing();
-    removeStyledMatch(styler, match);
-    mutator.applyQuoteInRange(TextRange(location, 0), &identifier);
-    placeCaretOnStyledLine(styler, identifier);
-    mutator.endEditing();
-    return BlockResult::wasChanged;
+    return applyBlockFlagForMatch(styler, match, &QMEditorRichContentMutator::applyQuoteInRange);
 }
 
 BlockResult QMEditorRichAutoStylerBlockHandlers::codeBlock(QMEditorRichAutoStyler& styler,
                                                            platform::MutableAttributedString&, const Match& match)
 {
-    const qsizetype location = match.range().location;
-    QMEditorRichContentMutator& mutator = styler.mutator();
-    QString identifier;
-    mutator.beginEditing();
-    removeStyledMatch(styler, match);
-    mutator.applyCodeBlockInRange(TextRange(location, 0), &identifier);
-    placeCaretOnStyledLine(styler, identifier);
-    mutator.endEditing();
-    return BlockResult::wasChanged;
+    return applyBlockFlagForMatch(styler, match, &QMEditorRichContentMutator::applyCodeBlockInRange);
 }
