@@ -109,9 +109,16 @@ void QMEntryWeatherOperation::requestWeather()
         finishOperation();
         return;
     }
+    // The client keeps its callbacks and the operation keeps its client:
+    // the callbacks hold the operation weakly so the two never keep each
+    // other alive. The queue holds the operation until it finishes.
+    const std::weak_ptr<QMEntryWeatherOperation> weakSelf = self;
     client->weather(
         m_coord.latitude, m_coord.longitude, m_date,
-        [self](const QMDetachedObject& weather) {
+        [weakSelf](const QMDetachedObject& weather) {
+            const std::shared_ptr<QMEntryWeatherOperation> self = weakSelf.lock();
+            if (!self)
+                return;
             if (self->isCancelled()) {
                 self->finishOperation();
                 return;
@@ -135,8 +142,10 @@ void QMEntryWeatherOperation::requestWeather()
                     self->finishOperation();
                 });
         },
-        [self](const QMError& error) {
-            self->recordError(error);
-            self->finishOperation();
+        [weakSelf](const QMError& error) {
+            if (const std::shared_ptr<QMEntryWeatherOperation> self = weakSelf.lock()) {
+                self->recordError(error);
+                self->finishOperation();
+            }
         });
 }
