@@ -2,7 +2,10 @@
 // The font system needs a GUI application, which the test programs do not
 // make. Layout checks run in a child process that makes one (offscreen);
 // the child's failed checks are printed on its error output and fail the
-// test through its exit status:
+// test through its exit status. The child is the test program started
+// afresh for this one test, not a fork: a forked copy of a process with
+// worker threads (the log queue, dispatch pools) would wait for ever on a
+// lock or a thread that did not come along.
 //
 //     TEST(Layout, something) { EXPECT_WITH_FONTS({ ... EXPECT_EQ(...) ... }); }
 
@@ -27,6 +30,6 @@ QFont dejaVuSans(double pointSize);
 // (Variadic: the body's commas are not macro argument separators.)
 #define EXPECT_WITH_FONTS(...)                                                                                    \
     do {                                                                                                         \
-        GTEST_FLAG_SET(death_test_style, "fast");                                                                \
+        GTEST_FLAG_SET(death_test_style, "threadsafe");                                                          \
         EXPECT_EXIT((std::_Exit(::texttest::runWithFontSystem([&] __VA_ARGS__))), ::testing::ExitedWithCode(0), ""); \
     } while (false)
