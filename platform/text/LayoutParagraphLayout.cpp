@@ -50,10 +50,14 @@ ParagraphStyle paragraphLayoutStyleAt(const TextStorage& storage, qsizetype inde
     return value.metaType() == QMetaType::fromType<ParagraphStyle>() ? value.value<ParagraphStyle>() : ParagraphStyle();
 }
 
-QTextOption paragraphLayoutOption(const ParagraphStyle& style)
+QTextOption paragraphLayoutOption(const ParagraphStyle& style, const QString& text)
 {
     QTextOption option;
     option.setUseDesignMetrics(true);
+    // A natural direction is the first strong character's.
+    const bool rightToLeft = style.baseWritingDirection == WritingDirection::RightToLeft
+        || (style.baseWritingDirection == WritingDirection::Natural && text.isRightToLeft());
+    option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     switch (style.alignment) {
     case TextAlignment::Left:
@@ -69,18 +73,9 @@ QTextOption paragraphLayoutOption(const ParagraphStyle& style)
         option.setAlignment(Qt::AlignJustify);
         break;
     case TextAlignment::Natural:
-        option.setAlignment(Qt::AlignLeading);
-        break;
-    }
-    switch (style.baseWritingDirection) {
-    case WritingDirection::LeftToRight:
-        option.setTextDirection(Qt::LeftToRight);
-        break;
-    case WritingDirection::RightToLeft:
-        option.setTextDirection(Qt::RightToLeft);
-        break;
-    case WritingDirection::Natural:
-        option.setTextDirection(Qt::LayoutDirectionAuto);
+        // QTextLayout takes the alignment as visual: natural is the edge
+        // the paragraph's direction starts from.
+        option.setAlignment((rightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute);
         break;
     }
     if (!style.tabStops.isEmpty()) {
@@ -227,7 +222,7 @@ void LayoutManager::layOutParagraph(LayoutParagraph& paragraph, bool isFirst)
     layout.clearLayout();
     layout.setText(layoutText);
     layout.setFont(baseFont);
-    layout.setTextOption(paragraphLayoutOption(style));
+    layout.setTextOption(paragraphLayoutOption(style, layoutText));
     layout.setFormats(formats);
 
     const double textWidth = std::max(width - 2 * padding, 0.0);

@@ -153,6 +153,22 @@ protected:
 
 } // namespace
 
+// Natural alignment follows each paragraph's own direction.
+TEST(LayoutManager, a_right_to_left_paragraph_of_natural_alignment_stands_at_the_right_edge)
+{
+    EXPECT_WITH_FONTS({
+        TextStorage storage(QString::fromUtf16(u"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD\nhello\n"),
+            layoutTestFont());
+        LayoutManager manager;
+        Attached attached(manager, storage, QSizeF(400, TextContainer::LargestSize));
+        const QRectF rightToLeft = manager.lineFragmentUsedRectForGlyphAtIndex(0);
+        const QRectF leftToRight = manager.lineFragmentUsedRectForGlyphAtIndex(11);
+        EXPECT_GT(rightToLeft.left(), 200);
+        EXPECT_GT(rightToLeft.right(), 380);
+        EXPECT_LT(leftToRight.left(), 10);
+    });
+}
+
 TEST(LayoutManager, an_edit_lays_out_only_the_paragraphs_it_touched)
 {
     EXPECT_WITH_FONTS({

@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <vector>
+
 using platform::AttributedString;
 using platform::TextRange;
 namespace Name = platform::AttributeName;
@@ -222,12 +225,14 @@ TEST(QMRichLayoutManager, rightToLeftParagraphMeasuresByItsUsedLines)
         const TextRange all(0, text.length());
         double minX = std::numeric_limits<double>::max();
         double maxWidth = 0;
+        std::vector<double> rightEdges;
         int lines = 0;
         layoutManager.enumerateLineFragmentsForGlyphRange(all,
             [&](QRectF, QRectF used, platform::TextContainer&, TextRange, bool&) {
                 ++lines;
                 minX = std::min(minX, used.x());
                 maxWidth = std::max(maxWidth, used.width());
+                rightEdges.push_back(used.right());
             });
         ASSERT_EQ(lines, 2);
         ASSERT_GT(minX, 1.001);
@@ -238,7 +243,9 @@ TEST(QMRichLayoutManager, rightToLeftParagraphMeasuresByItsUsedLines)
         EXPECT_DOUBLE_EQ(measured->rect.width(), maxWidth);
         EXPECT_DOUBLE_EQ(measured->rect.y(), glyphs.y());
         EXPECT_DOUBLE_EQ(measured->rect.height(), glyphs.height());
-        EXPECT_NE(measured->rect, glyphs) << "not the plain bounds";
+        ASSERT_EQ(rightEdges.size(), 2u);
+        EXPECT_NEAR(rightEdges[0], rightEdges[1], 0.5) << "right-to-left lines end at the right edge";
+        EXPECT_GT(rightEdges[0], 300);
         EXPECT_FALSE(measured->onEdge);
     });
 }
