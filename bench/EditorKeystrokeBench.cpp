@@ -251,18 +251,7 @@ BENCHMARK(BM_EditorKeystroke)->Unit(benchmark::kMicrosecond);
 void BM_QTextDocumentKeystroke(benchmark::State& state)
 {
     const auto document = editorBenchDocument(editorBenchSharedText());
-    benchmark::DoNotOptimize(document->documentLayout()->documentSize());
-    const int at = int(editorBenchTypingLocation(document->toPlainText()));
-    for (auto _ : state) {
-        QTextCursor cursor(document.get());
-        cursor.setPosition(at);
-        cursor.insertText(QStringLiteral("x"));
-        benchmark::DoNotOptimize(document->documentLayout()->documentSize());
-        state.PauseTiming();
-        cursor.deletePreviousChar();
-        benchmark::DoNotOptimize(document->documentLayout()->documentSize());
-        state.ResumeTiming();
-    }
+    benchQTextDocumentKeystrokes(state, *document, int(editorBenchTypingLocation(document->toPlainText())));
 }
 BENCHMARK(BM_QTextDocumentKeystroke)->Unit(benchmark::kMicrosecond);
 

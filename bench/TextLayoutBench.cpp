@@ -15,7 +15,6 @@
 #include <QAbstractTextDocumentLayout>
 #include <QGuiApplication>
 #include <QTextBlock>
-#include <QTextCursor>
 #include <QTextDocument>
 
 #include <benchmark/benchmark.h>
@@ -116,18 +115,7 @@ void BM_QTextDocumentKeystroke(benchmark::State& state)
 {
     const QString text = layoutBenchStorage()->string();
     std::unique_ptr<QTextDocument> document(layoutBenchDocument(text));
-    benchmark::DoNotOptimize(document->documentLayout()->documentSize());
-    const int at = int(text.size() / 2);
-    for (auto _ : state) {
-        QTextCursor cursor(document.get());
-        cursor.setPosition(at);
-        cursor.insertText(QStringLiteral("x"));
-        benchmark::DoNotOptimize(document->documentLayout()->documentSize());
-        state.PauseTiming();
-        cursor.deletePreviousChar();
-        benchmark::DoNotOptimize(document->documentLayout()->documentSize());
-        state.ResumeTiming();
-    }
+    benchQTextDocumentKeystrokes(state, *document, int(text.size() / 2));
 }
 BENCHMARK(BM_QTextDocumentKeystroke)->Unit(benchmark::kMicrosecond);
 
