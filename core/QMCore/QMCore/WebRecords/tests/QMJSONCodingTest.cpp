@@ -8,15 +8,13 @@
 namespace {
 
 // One field under "v", of any type.
-template <typename T>
-struct Box {
+template <typename T> struct Box {
     T v {};
     void decodeJSON(QMJSONKeyedDecoder& container) { container.decode("v", v); }
     void encodeJSON(QMJSONKeyedEncoder& container) const { container.encode("v", v); }
 };
 
-template <typename T>
-QMResult<T> decodeBox(const char* json)
+template <typename T> QMResult<T> decodeBox(const char* json)
 {
     QMResult<Box<T>> box = QMJSONFromBasaltData<Box<T>>(QByteArray(json));
     if (!box)
@@ -238,8 +236,8 @@ TEST(QMJSONCoding, encoding_is_compact_ordered_and_leaves_absent_fields_out)
 
 TEST(QMJSONCoding, non_finite_numbers_cannot_be_encoded)
 {
-    const double values[] = { std::nan(""), std::numeric_limits<double>::infinity(),
-        -std::numeric_limits<double>::infinity() };
+    const double values[]
+        = { std::nan(""), std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity() };
     for (double value : values) {
         for (const QMJSONEncoder* encoder :
             { &QMJSONEncoder::basaltRecordEncoder(), &QMJSONEncoder::basaltRecordEncoderSnakeCase() }) {
