@@ -1,10 +1,10 @@
 // The synced form of a named region: its JSON and how a received record
 // updates a region.
 
-#include "QMCore/WebRecords/QMWebNamedRegion.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Places/QMNamedRegion.h"
 #include "QMCore/Store/tests/LogCapture.h"
+#include "QMCore/WebRecords/QMWebNamedRegion.h"
 
 #include <nlohmann/json.hpp>
 
@@ -53,9 +53,9 @@ TEST(QMWebNamedRegion, only_a_full_record_updates_a_region)
         EXPECT_EQ(region->name(), QString::fromUtf8(c.name)) << c.json;
         EXPECT_EQ(region->latitudeValue(), c.latitude) << c.json;
         EXPECT_EQ(region->longitudeValue(), c.longitude) << c.json;
-        EXPECT_EQ(
-            log.messages().contains(QStringLiteral("Received named region record without full data; ignoring it.")),
-            c.ignored)
+        EXPECT_EQ(log.messages().contains(
+                      QStringLiteral("Received named region record without full data; ignoring it.")),
+                  c.ignored)
             << c.json;
     }
 
