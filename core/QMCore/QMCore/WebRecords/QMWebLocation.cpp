@@ -9,7 +9,7 @@
 
 namespace {
 
-std::optional<QString> text(const QString& value)
+std::optional<QString> locationText(const QString& value)
 {
     if (value.isNull())
         return std::nullopt;
@@ -17,7 +17,7 @@ std::optional<QString> text(const QString& value)
 }
 
 // The stored region, when the location has one.
-std::optional<CLCircularRegion> regionOf(QMLocation& location)
+std::optional<CLCircularRegion> locationRegion(QMLocation& location)
 {
     const QVariant stored = location.valueForKey(QMLocationAttributes::region());
     if (!stored.isValid() || stored.isNull())
@@ -25,16 +25,16 @@ std::optional<CLCircularRegion> regionOf(QMLocation& location)
     return location.region();
 }
 
-void clearRegion(QMLocation& location) { location.setValueForKey(QMLocationAttributes::region(), QVariant()); }
+void clearLocationRegion(QMLocation& location) { location.setValueForKey(QMLocationAttributes::region(), QVariant()); }
 
-std::optional<qint16> floorOf(std::optional<double> value)
+std::optional<qint16> locationFloor(std::optional<double> value)
 {
     if (!value || !(*value >= std::numeric_limits<qint16>::min() && *value <= std::numeric_limits<qint16>::max()))
         return std::nullopt;
     return static_cast<qint16>(*value);
 }
 
-bool isValidCoordinate(const QMLocationCoordinate2D& coordinate)
+bool isValidLocationCoordinate(const QMLocationCoordinate2D& coordinate)
 {
     return coordinate.latitude >= -90 && coordinate.latitude <= 90 && coordinate.longitude >= -180
         && coordinate.longitude <= 180;
@@ -43,7 +43,7 @@ bool isValidCoordinate(const QMLocationCoordinate2D& coordinate)
 // The plain setters of the stored attributes: the location's own user-label
 // setter also moves the region and clears heading and speed, which a record
 // states for itself.
-void setRawUserLabel(QMLocation& location, const QString& label) { location._QMLocation::setUserLabel(label); }
+void setLocationUserLabelOnly(QMLocation& location, const QString& label) { location._QMLocation::setUserLabel(label); }
 
 } // namespace
 
@@ -88,23 +88,23 @@ std::optional<QMWebLocation> QMWebLocation::fromLocation(QMLocation* location)
     if (!location)
         return std::nullopt;
     const QMLocationCoordinate2D coordinate = location->coordinate();
-    if (!isValidCoordinate(coordinate))
+    if (!isValidLocationCoordinate(coordinate))
         return std::nullopt;
     BackingData data;
     data.latitude = coordinate.latitude;
     data.longitude = coordinate.longitude;
-    data.localityName = text(location->localityName());
-    data.administrativeArea = text(location->administrativeArea());
-    data.country = text(location->country());
-    data.placeName = text(location->placeName());
-    data.userLabel = text(location->userLabel());
-    data.timeZoneName = text(location->timeZoneName());
-    if (const std::optional<CLCircularRegion> region = regionOf(*location))
+    data.localityName = locationText(location->localityName());
+    data.administrativeArea = locationText(location->administrativeArea());
+    data.country = locationText(location->country());
+    data.placeName = locationText(location->placeName());
+    data.userLabel = locationText(location->userLabel());
+    data.timeZoneName = locationText(location->timeZoneName());
+    if (const std::optional<CLCircularRegion> region = locationRegion(*location))
         data.region = QMWebRegion { { region->latitude(), region->longitude() }, region->radius() };
     data.altitude = location->altitude();
     data.heading = location->heading();
     data.speed = location->speed();
-    data.streetAddress = text(location->address());
+    data.streetAddress = locationText(location->address());
     if (const std::optional<qint16> floor = location->floorLevel())
         data.floorLevel = static_cast<qint64>(*floor);
     return QMWebLocation(std::move(data));
@@ -120,7 +120,7 @@ QMDetachedObject QMWebLocation::entryLocation() const
     location->setAdministrativeArea(m_data.administrativeArea.value.value_or(QString()));
     location->setCountry(m_data.country.value.value_or(QString()));
     location->setPlaceName(m_data.placeName.value.value_or(QString()));
-    setRawUserLabel(*location, m_data.userLabel.value.value_or(QString()));
+    setLocationUserLabelOnly(*location, m_data.userLabel.value.value_or(QString()));
     location->_QMLocation::setTimeZoneName(m_data.timeZoneName.value.value_or(QString()));
     location->setAddress(m_data.streetAddress.value.value_or(QString()));
     location->setLatitude(m_data.latitude);
@@ -133,7 +133,7 @@ QMDetachedObject QMWebLocation::entryLocation() const
     location->setSpeed(m_data.speed.value);
     std::optional<qint16> floor;
     if (const std::optional<qint64>& level = m_data.floorLevel.value)
-        floor = floorOf(static_cast<double>(*level));
+        floor = locationFloor(static_cast<double>(*level));
     location->setFloorLevel(floor);
     return object;
 }
@@ -189,13 +189,13 @@ void QMCodableWebLocation::encodeJSON(QMJSONKeyedEncoder& c) const
 QMCodableWebLocation QMCodableWebLocation::fromLocation(QMLocation& location)
 {
     QMCodableWebLocation result;
-    result.localityName = text(location.localityName());
-    result.administrativeArea = text(location.administrativeArea());
-    result.country = text(location.country());
-    result.placeName = text(location.placeName());
-    result.userLabel = text(location.userLabel());
-    result.timeZoneName = text(location.timeZoneName());
-    result.streetAddress = text(location.address());
+    result.localityName = locationText(location.localityName());
+    result.administrativeArea = locationText(location.administrativeArea());
+    result.country = locationText(location.country());
+    result.placeName = locationText(location.placeName());
+    result.userLabel = locationText(location.userLabel());
+    result.timeZoneName = locationText(location.timeZoneName());
+    result.streetAddress = locationText(location.address());
     result.latitude = location.latitude();
     result.longitude = location.longitude();
     result.altitude = location.altitudeValue();
@@ -203,7 +203,7 @@ QMCodableWebLocation QMCodableWebLocation::fromLocation(QMLocation& location)
     result.speed = location.speedValue();
     if (const std::optional<qint16> floor = location.floorLevel())
         result.floorLevel = static_cast<double>(*floor);
-    if (const std::optional<CLCircularRegion> region = regionOf(location)) {
+    if (const std::optional<CLCircularRegion> region = locationRegion(location)) {
         QMWebCircularRegion wire;
         wire.latitude = region->latitude();
         wire.longitude = region->longitude();
@@ -231,23 +231,23 @@ void QMCodableWebLocation::update(QMLocation& location) const
     Helpers::updateIfNotEqual(location, &QMLocation::placeName, &QMLocation::setPlaceName, textValue(placeName));
     setDoubleIfPresent(latitude, &QMLocation::latitude, &QMLocation::setLatitude);
     setDoubleIfPresent(longitude, &QMLocation::longitude, &QMLocation::setLongitude);
-    Helpers::updateIfNotEqual(location, &QMLocation::userLabel, &setRawUserLabel, textValue(userLabel));
+    Helpers::updateIfNotEqual(location, &QMLocation::userLabel, &setLocationUserLabelOnly, textValue(userLabel));
     setDoubleIfPresent(altitude, &QMLocation::altitude, &QMLocation::setAltitude);
     setDoubleIfPresent(heading, &QMLocation::heading, &QMLocation::setHeading);
     setDoubleIfPresent(speed, &QMLocation::speed, &QMLocation::setSpeed);
     Helpers::updateIfNotEqual(location, &QMLocation::address, &QMLocation::setAddress, textValue(streetAddress));
     if (floorLevel.value) {
-        const std::optional<qint16> floor = floorOf(*floorLevel.value);
+        const std::optional<qint16> floor = locationFloor(*floorLevel.value);
         if (floor)
             Helpers::updateIfNotEqual(location, &QMLocation::floorLevel, &QMLocation::setFloorLevel, floor);
     }
     if (timeZoneName.value && location.timeZoneName() != *timeZoneName.value)
         location.setTimeZoneName(*timeZoneName.value);
 
-    const std::optional<CLCircularRegion> stored = regionOf(location);
+    const std::optional<CLCircularRegion> stored = locationRegion(location);
     if (!region.value) {
         if (stored)
-            clearRegion(location);
+            clearLocationRegion(location);
         return;
     }
     const CLCircularRegion incoming = region.value->circularRegion();

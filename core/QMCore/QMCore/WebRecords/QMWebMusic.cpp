@@ -23,7 +23,7 @@ void QMWebMusic::BackingData::encodeJSON(QMJSONKeyedEncoder& container) const
 
 namespace {
 
-std::optional<QString> text(const QString& value)
+std::optional<QString> musicText(const QString& value)
 {
     if (value.isNull())
         return std::nullopt;
@@ -41,8 +41,8 @@ std::optional<QMWebMusic> QMWebMusic::fromMusic(QMMusic* music)
         return std::nullopt;
     BackingData data;
     data.track = track;
-    data.artist = text(music->artist());
-    data.album = text(music->album());
+    data.artist = musicText(music->artist());
+    data.album = musicText(music->album());
     if (const std::optional<qint16> year = music->albumYear())
         data.albumYear = static_cast<qint64>(*year);
     return QMWebMusic(std::move(data));

@@ -43,28 +43,28 @@ void QMWebWeather::BackingData::encodeJSON(QMJSONKeyedEncoder& c) const
 
 namespace {
 
-std::optional<QString> text(const QString& value)
+std::optional<QString> weatherText(const QString& value)
 {
     if (value.isNull())
         return std::nullopt;
     return value;
 }
 
-template <typename T> std::optional<double> number(const std::optional<T>& value)
+template <typename T> std::optional<double> weatherNumber(const std::optional<T>& value)
 {
     if (!value || !std::isfinite(static_cast<double>(*value)))
         return std::nullopt;
     return static_cast<double>(*value);
 }
 
-std::optional<QDateTime> date(const QDateTime& value)
+std::optional<QDateTime> weatherDate(const QDateTime& value)
 {
     if (!value.isValid())
         return std::nullopt;
     return value;
 }
 
-std::optional<float> toFloat(const std::optional<double>& value)
+std::optional<float> weatherFloat(const std::optional<double>& value)
 {
     if (!value)
         return std::nullopt;
@@ -77,24 +77,24 @@ std::optional<QMWebWeather> QMWebWeather::fromWeather(QMWeather* weather)
 {
     if (!weather)
         return std::nullopt;
-    const std::optional<double> temperature = number(weather->temperatureCelsius());
+    const std::optional<double> temperature = weatherNumber(weather->temperatureCelsius());
     if (!temperature)
         return std::nullopt;
     BackingData data;
     data.tempCelsius = *temperature;
-    data.weatherDescription = text(weather->conditionsDescription());
-    data.code = text(weather->weatherCode());
-    data.service = text(weather->weatherServiceName());
-    data.relativeHumidity = number(weather->relativeHumidity());
-    data.pressureMB = number(weather->pressureMB());
-    data.windSpeedKPH = number(weather->windSpeedKPH());
-    data.windBearing = number(weather->windBearing());
-    data.windChillCelsius = number(weather->windChillCelsius());
-    data.visibilityKM = number(weather->visibilityKM());
-    data.sunriseDate = date(weather->sunriseDate());
-    data.sunsetDate = date(weather->sunsetDate());
-    data.moonPhase = number(weather->moonPhase());
-    data.moonPhaseCode = text(weather->moonPhaseCode());
+    data.weatherDescription = weatherText(weather->conditionsDescription());
+    data.code = weatherText(weather->weatherCode());
+    data.service = weatherText(weather->weatherServiceName());
+    data.relativeHumidity = weatherNumber(weather->relativeHumidity());
+    data.pressureMB = weatherNumber(weather->pressureMB());
+    data.windSpeedKPH = weatherNumber(weather->windSpeedKPH());
+    data.windBearing = weatherNumber(weather->windBearing());
+    data.windChillCelsius = weatherNumber(weather->windChillCelsius());
+    data.visibilityKM = weatherNumber(weather->visibilityKM());
+    data.sunriseDate = weatherDate(weather->sunriseDate());
+    data.sunsetDate = weatherDate(weather->sunsetDate());
+    data.moonPhase = weatherNumber(weather->moonPhase());
+    data.moonPhaseCode = weatherText(weather->moonPhaseCode());
     return QMWebWeather(std::move(data));
 }
 
@@ -106,14 +106,14 @@ QMDetachedObject QMWebWeather::entryWeather() const
         return nullptr;
     weather->setConditionsDescription(m_data.weatherDescription.value.value_or(QString()));
     weather->setWeatherCode(m_data.code.value.value_or(QString()));
-    weather->setTemperatureCelsius(toFloat(m_data.tempCelsius.value));
+    weather->setTemperatureCelsius(weatherFloat(m_data.tempCelsius.value));
     weather->setWeatherServiceName(m_data.service.value.value_or(QString()));
-    weather->setRelativeHumidity(toFloat(m_data.relativeHumidity.value));
-    weather->setPressureMB(toFloat(m_data.pressureMB.value));
-    weather->setWindSpeedKPH(toFloat(m_data.windSpeedKPH.value));
-    weather->setWindBearing(toFloat(m_data.windBearing.value));
-    weather->setWindChillCelsius(toFloat(m_data.windChillCelsius.value));
-    weather->setVisibilityKM(toFloat(m_data.visibilityKM.value));
+    weather->setRelativeHumidity(weatherFloat(m_data.relativeHumidity.value));
+    weather->setPressureMB(weatherFloat(m_data.pressureMB.value));
+    weather->setWindSpeedKPH(weatherFloat(m_data.windSpeedKPH.value));
+    weather->setWindBearing(weatherFloat(m_data.windBearing.value));
+    weather->setWindChillCelsius(weatherFloat(m_data.windChillCelsius.value));
+    weather->setVisibilityKM(weatherFloat(m_data.visibilityKM.value));
     weather->setSunriseDate(m_data.sunriseDate.value.value_or(QDateTime()));
     weather->setSunsetDate(m_data.sunsetDate.value.value_or(QDateTime()));
     weather->setMoonPhase(m_data.moonPhase.value);
@@ -123,14 +123,14 @@ QMDetachedObject QMWebWeather::entryWeather() const
 
 namespace {
 
-size_t hashNumber(const Lenient<double>& value, size_t seed)
+size_t hashWeatherNumber(const Lenient<double>& value, size_t seed)
 {
     if (!value.value)
         return qHashMulti(seed, 0);
     return qHashMulti(seed, 1, *value.value == 0 ? 0.0 : *value.value);
 }
 
-size_t hashDate(const Lenient<QDateTime>& value, size_t seed)
+size_t hashWeatherDate(const Lenient<QDateTime>& value, size_t seed)
 {
     if (!value.value)
         return qHashMulti(seed, 0);
@@ -143,12 +143,12 @@ size_t qHash(const QMWebWeather& weather, size_t seed)
 {
     const QMWebWeather::BackingData& d = weather.backingData();
     seed = qHashMulti(seed, d.weatherDescription, d.code);
-    seed = hashNumber(d.tempCelsius, seed);
+    seed = hashWeatherNumber(d.tempCelsius, seed);
     seed = qHashMulti(seed, d.service);
     for (const Lenient<double>* value :
         { &d.relativeHumidity, &d.pressureMB, &d.windSpeedKPH, &d.windBearing, &d.windChillCelsius, &d.visibilityKM })
-        seed = hashNumber(*value, seed);
-    seed = hashDate(d.sunsetDate, hashDate(d.sunriseDate, seed));
-    seed = hashNumber(d.moonPhase, seed);
+        seed = hashWeatherNumber(*value, seed);
+    seed = hashWeatherDate(d.sunsetDate, hashWeatherDate(d.sunriseDate, seed));
+    seed = hashWeatherNumber(d.moonPhase, seed);
     return qHashMulti(seed, d.moonPhaseCode);
 }

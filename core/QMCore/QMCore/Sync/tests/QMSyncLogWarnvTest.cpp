@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace qm_sync_log_warnv_test {
 
 TEST(QMSyncLogWarnv, hands_one_warning_of_the_sync_context_to_the_log)
 {
@@ -38,4 +38,4 @@ TEST(QMSyncLogWarnv, the_guarded_form_is_silent_while_sync_logging_is_off)
     EXPECT_TRUE(capture.syncMessages().empty());
 }
 
-} // namespace
+} // namespace qm_sync_log_warnv_test

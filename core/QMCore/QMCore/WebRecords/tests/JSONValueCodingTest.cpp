@@ -8,7 +8,7 @@
 #include <cmath>
 #include <limits>
 
-namespace {
+namespace qm_json_value_coding_test {
 
 JSONValue str(const char* text) { return JSONValue::string(QString::fromUtf8(text)); }
 
@@ -171,4 +171,4 @@ TEST(JSONValueCoding, coded_inside_records_unchanged)
     EXPECT_EQ(QMJSONCodingError::fromError(deep.error())->debugDescription, QStringLiteral("Value is not a JSON type"));
 }
 
-} // namespace
+} // namespace qm_json_value_coding_test

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace qm_lenient_iso_test {
 
 struct StepsLike {
     static constexpr const char* jsonTypeName = "StepsLike";
@@ -289,4 +289,4 @@ TEST(ISO8601Coding, optional_dates_absorb_only_a_missing_value)
     EXPECT_NE(qHash(participant.joined), qHash(ISO8601Coding()));
 }
 
-} // namespace
+} // namespace qm_lenient_iso_test

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-namespace {
+namespace qm_json_coding_test {
 
 // One field under "v", of any type.
 template <typename T> struct Box {
@@ -492,4 +492,4 @@ TEST(QMJSONCoding, coding_errors_survive_the_platform_error_form)
     EXPECT_FALSE(QMJSONCodingError::fromError(QMError(QStringLiteral("Other"), 1)).has_value());
 }
 
-} // namespace
+} // namespace qm_json_coding_test

@@ -8,7 +8,7 @@
 
 #include <random>
 
-namespace {
+namespace qm_json_fuzz_test {
 
 // A record that nests every kind of field the wire records use.
 struct Carrier {
@@ -131,4 +131,4 @@ TEST(QMJSONFuzz, mutated_input_never_crashes)
     EXPECT_LT(decoded, 3000);
 }
 
-} // namespace
+} // namespace qm_json_fuzz_test

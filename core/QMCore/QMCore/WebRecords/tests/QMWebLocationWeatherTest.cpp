@@ -12,7 +12,7 @@
 #include <cmath>
 #include <limits>
 
-namespace {
+namespace qm_web_location_weather_test {
 
 QByteArray encode(const auto& record)
 {
@@ -333,4 +333,4 @@ TEST(QMWebWeather, decoding_absorbs_wrong_types_per_value)
     EXPECT_FALSE(local->sunriseDate().isValid());
 }
 
-} // namespace
+} // namespace qm_web_location_weather_test

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace qm_web_music_steps_test {
 
 // The lenient music and steps fields of an entry.
 struct EntryFields {
@@ -200,4 +200,4 @@ TEST(QMWebMusic, equality_and_hash_cover_all_four_fields)
     EXPECT_NE(a, b);
 }
 
-} // namespace
+} // namespace qm_web_music_steps_test
