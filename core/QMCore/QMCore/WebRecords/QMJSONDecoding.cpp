@@ -96,7 +96,8 @@ void QMJSONValueDecoder::failTypeMismatch(const QString& expectedType) const
         return;
     }
     fail(QMJSONCodingError::typeMismatch(expectedType, m_codingPath,
-        QStringLiteral("Expected to decode %1 but found %2 instead.").arg(expectedType, jsonFoundDescription(*m_value))));
+        QStringLiteral("Expected to decode %1 but found %2 instead.")
+            .arg(expectedType, jsonFoundDescription(*m_value))));
 }
 
 void QMJSONValueDecoder::failDataCorrupted(const QString& description) const
@@ -262,7 +263,8 @@ bool QMJSONValueDecoder::decodeFloat(float& value) const
     }
     double number = m_value->get<double>();
     if (std::fabs(number) > static_cast<double>(std::numeric_limits<float>::max())) {
-        failDataCorrupted(QStringLiteral("Parsed JSON number <%1> does not fit in Float.").arg(jsonNumberText(*m_value)));
+        failDataCorrupted(
+            QStringLiteral("Parsed JSON number <%1> does not fit in Float.").arg(jsonNumberText(*m_value)));
         return false;
     }
     value = static_cast<float>(number);
