@@ -304,9 +304,18 @@ bool QMJSONValueDecoder::decodeDate(QDateTime& value) const
             failTypeMismatch(QStringLiteral("Date"));
             return false;
         }
-        std::optional<QDateTime> date = m_value->is_number_integer() && !m_value->is_number_unsigned()
-            ? std::optional<QDateTime>(QDateTime::fromMSecsSinceEpoch(m_value->get<qint64>(), Qt::UTC))
-            : QMJSONDateFromMilliseconds(m_value->get<double>());
+        // Integers are taken exactly; fractions are truncated toward zero.
+        std::optional<QDateTime> date;
+        if (m_value->is_number_unsigned()) {
+            if (m_value->get<quint64>() <= static_cast<quint64>(std::numeric_limits<qint64>::max()))
+                date = QDateTime::fromMSecsSinceEpoch(m_value->get<qint64>(), Qt::UTC);
+        } else if (m_value->is_number_integer()) {
+            date = QDateTime::fromMSecsSinceEpoch(m_value->get<qint64>(), Qt::UTC);
+        } else {
+            date = QMJSONDateFromMilliseconds(m_value->get<double>());
+        }
+        if (date && !date->isValid())
+            date.reset();
         if (!date) {
             failDataCorrupted(QStringLiteral("Date <%1> is out of range.").arg(jsonNumberText(*m_value)));
             return false;

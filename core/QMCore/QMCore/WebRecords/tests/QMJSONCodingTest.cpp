@@ -277,6 +277,7 @@ TEST(QMJSONCoding, dates_are_whole_milliseconds_since_1970)
         { R"({"v":1700000000123.9})", 1700000000123 },
         { R"({"v":-1.5})", -1 },
         { R"({"v":1.6e12})", 1600000000000 },
+        { R"({"v":9007199254740993})", 9007199254740993 },
     };
     for (const auto& c : decodeCases) {
         QMResult<QDateTime> date = decodeBox<QDateTime>(c.json);
