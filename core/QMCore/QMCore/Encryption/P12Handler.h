@@ -44,8 +44,8 @@ public:
     static bool createNewPKCS12AtURL(const QString& path, const QString& certificateName);
     static bool createNewPKCS12ForKey(EVP_PKEY* key, const QString& path, const QString& certificateName);
     // `privateKeyPath` holds an unencrypted PEM private key.
-    static bool createNewPKCS12ForPrivateKeyAtURL(const QString& privateKeyPath, const QString& path,
-                                                  const QString& certificateName);
+    static bool createNewPKCS12ForPrivateKeyAtURL(
+        const QString& privateKeyPath, const QString& path, const QString& certificateName);
 
     // Opens a container with the pass phrase. None when the bytes are no
     // container (nothing printed) or do not open with the phrase (the

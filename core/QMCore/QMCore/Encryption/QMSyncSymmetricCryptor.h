@@ -72,18 +72,18 @@ public:
     std::optional<QByteArray> encryptData(const QByteArray& payload) const;
     // Schema 1 with a fresh IV: format 0 without key info, 2 with key info
     // and compression, else 1. Compression needs key info.
-    std::optional<QByteArray> encryptData(const QByteArray& payload, const std::optional<QMSyncLockedKeyInfo>& keyInfo,
-                                          bool shouldCompress) const;
+    std::optional<QByteArray> encryptData(
+        const QByteArray& payload, const std::optional<QMSyncLockedKeyInfo>& keyInfo, bool shouldCompress) const;
     // A blob laid out exactly by `parameters` (same key, payload and
     // parameters give the same bytes). Formats 1 and 2 need key info with a
     // 64-digit fingerprint and a 256-byte locked key; the IV is 12 bytes.
-    std::optional<QByteArray> encryptData(const QByteArray& payload,
-                                          const QMSyncSymmetricEncryptionParameters& parameters) const;
+    std::optional<QByteArray> encryptData(
+        const QByteArray& payload, const QMSyncSymmetricEncryptionParameters& parameters) const;
     QMResult<QByteArray> seal(const QByteArray& payload, const QMSyncSymmetricEncryptionParameters& parameters) const;
     // The 16-byte MD5 of the whole blob encryptData(payload, parameters)
     // gives (its MD5 trailer included); the MD5 of empty input on failure.
-    QByteArray MD5DataAfterEncryptingData(const QByteArray& payload,
-                                          const QMSyncSymmetricEncryptionParameters& parameters) const;
+    QByteArray MD5DataAfterEncryptingData(
+        const QByteArray& payload, const QMSyncSymmetricEncryptionParameters& parameters) const;
 
     // ---- Reading ----
     // The payload of a blob. Checks in order: length, magic, schema 1, MD5
@@ -100,7 +100,10 @@ public:
     const QByteArray& keyData() const { return m_keyData; }
 
 private:
-    explicit QMSyncSymmetricCryptor(QByteArray keyData) : m_keyData(std::move(keyData)) {}
+    explicit QMSyncSymmetricCryptor(QByteArray keyData)
+        : m_keyData(std::move(keyData))
+    {
+    }
 
     QByteArray m_keyData;
 };

@@ -42,8 +42,8 @@ public:
     static QMSyncSymmetricEncryptionParameters parametersWithCryptoSchema(
         int cryptoSchema, int binaryFormat, std::optional<QMSyncLockedKeyInfo> lockedKeyInfo, QByteArray IVData)
     {
-        return QMSyncSymmetricEncryptionParameters(cryptoSchema, binaryFormat, std::move(lockedKeyInfo),
-                                                   std::move(IVData));
+        return QMSyncSymmetricEncryptionParameters(
+            cryptoSchema, binaryFormat, std::move(lockedKeyInfo), std::move(IVData));
     }
 
     int cryptoSchema() const { return m_cryptoSchema; }
@@ -55,9 +55,11 @@ public:
     bool operator==(const QMSyncSymmetricEncryptionParameters&) const = default;
 
 private:
-    QMSyncSymmetricEncryptionParameters(int schema, int format, std::optional<QMSyncLockedKeyInfo> info,
-                                        QByteArray iv)
-        : m_cryptoSchema(schema), m_binaryFormat(format), m_lockedKeyInfo(std::move(info)), m_IVData(std::move(iv))
+    QMSyncSymmetricEncryptionParameters(int schema, int format, std::optional<QMSyncLockedKeyInfo> info, QByteArray iv)
+        : m_cryptoSchema(schema)
+        , m_binaryFormat(format)
+        , m_lockedKeyInfo(std::move(info))
+        , m_IVData(std::move(iv))
     {
     }
 

@@ -58,7 +58,10 @@ public:
 private:
     struct Key;
     RSACryptor(std::shared_ptr<Key> key, QString fingerprint)
-        : m_key(std::move(key)), m_fingerprint(std::move(fingerprint)) {}
+        : m_key(std::move(key))
+        , m_fingerprint(std::move(fingerprint))
+    {
+    }
 
     std::shared_ptr<Key> m_key;
     QString m_fingerprint;
