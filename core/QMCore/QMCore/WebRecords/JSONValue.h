@@ -5,6 +5,7 @@
 // JSON value. Values compare by value (an integer never equals a
 // floating-point number; object key order carries no meaning).
 
+#include "QMCore/WebRecords/QMJSONCoding.h"
 #include "platform/foundation/QMError.h"
 
 #include <QString>
@@ -68,9 +69,19 @@ public:
 
     bool operator==(const JSONValue& other) const { return m_storage == other.m_storage; }
 
+    // As one value of a wire record: an integral number is an integer, any
+    // other number a floating-point number, true/false a boolean. Nesting
+    // deeper than `maximumDepth` is data corrupted.
+    static constexpr const char* jsonTypeName = "JSONValue";
+    void decodeJSON(QMJSONValueDecoder& decoder);
+    void encodeJSON(QMJSONValueEncoder& encoder) const;
+
 private:
     using Storage = std::variant<std::monostate, qint64, double, QString, bool, Array, Object>;
-    explicit JSONValue(Storage storage) : m_storage(std::move(storage)) {}
+    explicit JSONValue(Storage storage)
+        : m_storage(std::move(storage))
+    {
+    }
     static std::optional<JSONValue> fromJSON(const nlohmann::json& json, int depth);
 
     Storage m_storage;
@@ -80,7 +91,10 @@ private:
 class JSONObject {
 public:
     JSONObject() = default;
-    explicit JSONObject(JSONValue::Object values) : m_values(std::move(values)) {}
+    explicit JSONObject(JSONValue::Object values)
+        : m_values(std::move(values))
+    {
+    }
 
     // Fails with JSONValue::JSONError::valueIsNotJSON when any value (at any
     // depth) is not a JSON value.
@@ -98,6 +112,11 @@ public:
     static std::optional<JSONObject> fromJSON(const nlohmann::json& json);
 
     bool operator==(const JSONObject& other) const = default;
+
+    // As one value of a wire record: a JSON object of JSON values.
+    static constexpr const char* jsonTypeName = "JSONObject";
+    void decodeJSON(QMJSONValueDecoder& decoder);
+    void encodeJSON(QMJSONValueEncoder& encoder) const;
 
 private:
     JSONValue::Object m_values;
