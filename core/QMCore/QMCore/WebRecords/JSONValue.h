@@ -9,6 +9,7 @@
 #include "platform/foundation/QMError.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
@@ -21,14 +22,16 @@
 #include <vector>
 
 inline const QString JSONErrorDomain = QStringLiteral("JSONValue.JSONError");
+inline const QString JSONErrorValueKey = QStringLiteral("JSONValueOffendingValue");
 
 class JSONValue {
 public:
     enum class Kind { integer, floatingPoint, string, boolean, array, object, null };
 
-    // The error of turning platform values into JSON values.
+    // The error of turning platform values into JSON values; the value that
+    // failed is under JSONErrorValueKey.
     enum class JSONError : int { valueIsNotJSON = 0 };
-    static QMError error(JSONError code);
+    static QMError error(JSONError code, const QVariant& offendingValue = QVariant());
 
     using Array = std::vector<JSONValue>;
     using Object = std::map<QString, JSONValue>;
@@ -61,6 +64,24 @@ public:
     // maps, recursively. Anything else fails with JSONError::valueIsNotJSON.
     static QMResult<JSONValue> fromPlatformValue(const QVariant& value);
 
+    // JSON text whose top level is an array or an object (the parser's
+    // error otherwise); numbers keep their kind as written (2.0 stays a
+    // floating-point number, so a value sent back reads the same).
+    static QMResult<JSONValue> fromData(const QByteArray& data);
+
+    // On an object, the value under `key`; absent on any other kind or for
+    // a missing key.
+    std::optional<JSONValue> member(const QString& key) const;
+    // On an array, the element at `index`; absent on any other kind or out
+    // of bounds.
+    std::optional<JSONValue> at(qsizetype index) const;
+
+    // The text form: strings quoted without escaping, doubles in their
+    // shortest form (1.0, 0.1), arrays "[a, b]", objects of two or more
+    // entries one sorted entry a line, indented by two per level.
+    QString description() const;
+    QString debugDescription() const { return description(); }
+
     // The value as parsed JSON, and back. Reading fails for nesting deeper
     // than `maximumDepth`, so hostile input cannot exhaust the stack.
     nlohmann::ordered_json toJSON() const;
@@ -83,6 +104,8 @@ private:
     {
     }
     static std::optional<JSONValue> fromJSON(const nlohmann::json& json, int depth);
+    static QMResult<JSONValue> fromPlatformValue(const QVariant& value, int depth);
+    QString description(int indent) const;
 
     Storage m_storage;
 };
@@ -100,9 +123,22 @@ public:
     // depth) is not a JSON value.
     static QMResult<JSONObject> make(const QVariantMap& dictionary);
 
+    // An object from JSON text (the parser's error; valueIsNotJSON when the
+    // top level is not an object).
+    static QMResult<JSONObject> fromData(const QByteArray& data);
+    static QMResult<JSONObject> fromText(const QString& text);
+
     const JSONValue::Object& values() const { return m_values; }
     bool isEmpty() const { return m_values.empty(); }
     std::optional<JSONValue> value(const QString& key) const;
+    std::optional<JSONValue> operator[](const QString& key) const { return value(key); }
+    // Inserts or replaces the value; absent removes the key.
+    void set(const QString& key, std::optional<JSONValue> value);
+    // In ascending order.
+    QStringList keys() const;
+
+    QString description() const;
+    QString debugDescription() const { return description(); }
 
     // The dictionary of plain values (see JSONValue::rawValue).
     QVariantMap rawValue() const;
@@ -121,3 +157,9 @@ public:
 private:
     JSONValue::Object m_values;
 };
+
+// Case number, then payload: int 0, double 1 (0.0 and -0.0 alike), string 2,
+// bool 3, null 4, array 5 with its count, object 6 (independent of the
+// order of insertion).
+size_t qHash(const JSONValue& value, size_t seed = 0);
+size_t qHash(const JSONObject& object, size_t seed = 0);

@@ -95,6 +95,8 @@ public:
     // The same position writing its failures into `slot` instead, so a
     // caller can look at a failure and decide whether it propagates.
     QMJSONValueDecoder isolated(std::optional<QMJSONCodingError>* slot) const;
+    // The decoder of `value`, a part of this value under `key`.
+    QMJSONValueDecoder child(const nlohmann::json* value, const QMJSONCodingKey& key) const;
 
     // The value as an object or an array; a value of another type fails
     // with a type mismatch (null: value not found) and gives an invalid

@@ -28,14 +28,22 @@ struct QMJSONEncodingOptions {
     std::map<QString, std::any> userInfo;
 };
 
+namespace qm_json_detail {
+// One value of the document being built; containers own their members, so
+// encoders of earlier members stay valid while later ones are added.
+struct EncodingNode;
+// The encoder of the member `key` of the object being built, without key
+// conversion.
+QMJSONValueEncoder rawMemberEncoder(QMJSONValueEncoder& encoder, const QString& key);
+} // namespace qm_json_detail
+
 // An encoder positioned at one value of the document being built. A value
 // that nothing was written to is left out by the container holding it.
 class QMJSONValueEncoder {
 public:
-    QMJSONValueEncoder(nlohmann::ordered_json* target, QMJSONCodingPath codingPath,
+    QMJSONValueEncoder(qm_json_detail::EncodingNode* target, QMJSONCodingPath codingPath,
         const QMJSONEncodingOptions* options, std::optional<QMJSONCodingError>* errorSlot);
 
-    nlohmann::ordered_json& json() { return *m_target; }
     const QMJSONCodingPath& codingPath() const { return m_codingPath; }
     const QMJSONEncodingOptions& options() const { return *m_options; }
     std::any userInfo(const QString& key) const;
@@ -68,9 +76,15 @@ public:
     void encodeData(const QByteArray& value);
     void encodeDate(const QDateTime& value);
     void encodeURL(const QUrl& value);
+    // Writes ready-made JSON as this value.
+    void encodeJSON(const nlohmann::ordered_json& value);
 
 private:
-    nlohmann::ordered_json* m_target;
+    friend class QMJSONKeyedEncoder;
+    friend class QMJSONUnkeyedEncoder;
+    friend QMJSONValueEncoder qm_json_detail::rawMemberEncoder(QMJSONValueEncoder& encoder, const QString& key);
+
+    qm_json_detail::EncodingNode* m_target;
     QMJSONCodingPath m_codingPath;
     const QMJSONEncodingOptions* m_options;
     std::optional<QMJSONCodingError>* m_errorSlot;
@@ -94,9 +108,7 @@ public:
                 return true;
         }
         QMJSONValueEncoder member = valueEncoder(key);
-        bool ok = member.encode(value);
-        dropIfUnwritten(key);
-        return ok;
+        return member.encode(value);
     }
     template <typename T> bool encodeIfPresent(const QMJSONKey& key, const std::optional<T>& value)
     {
@@ -117,7 +129,6 @@ private:
     {
     }
     std::string wireKey(const QMJSONKey& key) const;
-    void dropIfUnwritten(const QMJSONKey& key);
 
     QMJSONValueEncoder m_encoder;
 };
@@ -134,9 +145,7 @@ public:
         if (failed())
             return false;
         QMJSONValueEncoder element = next();
-        bool ok = element.encode(value);
-        dropIfUnwritten();
-        return ok;
+        return element.encode(value);
     }
     void encodeNil();
     // The encoder of a new element at the end.
@@ -148,7 +157,6 @@ private:
         : m_encoder(encoder)
     {
     }
-    void dropIfUnwritten();
 
     QMJSONValueEncoder m_encoder;
 };
@@ -272,27 +280,20 @@ template <typename T> void QMJSONCoding<std::set<T>>::encode(QMJSONValueEncoder&
 }
 
 namespace qm_json_detail {
-// The encoder of the member `key` of the object being built, without key
-// conversion.
-QMJSONValueEncoder rawMemberEncoder(QMJSONValueEncoder& encoder, const QString& key);
-void dropRawMemberIfUnwritten(QMJSONValueEncoder& encoder, const QString& key);
-
 template <typename Map> void encodeStringKeyedMap(QMJSONValueEncoder& encoder, const Map& value)
 {
     encoder.keyed(); // an empty map is still {}
     for (auto it = value.begin(); it != value.end(); ++it) {
         const QString* key = nullptr;
-        const auto* element = &*it;
         if constexpr (requires { it.key(); }) {
             key = &it.key();
             QMJSONValueEncoder member = rawMemberEncoder(encoder, *key);
-            member.encode(*element);
+            member.encode(it.value());
         } else {
             key = &it->first;
             QMJSONValueEncoder member = rawMemberEncoder(encoder, *key);
             member.encode(it->second);
         }
-        dropRawMemberIfUnwritten(encoder, *key);
         if (encoder.failed())
             return;
     }
