@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 
+#include <utility>
+
 // ---- Feed record --------------------------------------------------------
 
 std::optional<QString> QMWebFeedRecordV2::cursorString() const

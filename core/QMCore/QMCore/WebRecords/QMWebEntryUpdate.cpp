@@ -69,7 +69,8 @@ QMWebEntryUpdateResult QMWebEntry::updateEntry(QMEntry& entry) const
             const QString message = QStringLiteral("Received a nil date for entry ")
                 + (entry.uuid().isNull() ? QStringLiteral("(null)") : entry.uuid())
                 + QStringLiteral("; using the current date instead.");
-            QMSyncEngineLogWarn("%@", message);
+            if (QMSyncLogShouldLog(QMLogFlagWarning))
+                QMSyncLogWarnv({ message }, QStringLiteral("%@"));
             entry.setCreationDate(QDateTime::currentDateTimeUtc());
         }
     }

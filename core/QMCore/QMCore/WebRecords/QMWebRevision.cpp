@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+
 QString QMRevisionTypeText(RevisionType type)
 {
     switch (type) {

@@ -55,6 +55,8 @@ TEST_F(QMWebEntryUpdateTest, an_unchanged_record_leaves_the_context_without_chan
     QMPhoto* photo = QMPhoto::insertInManagedObjectContext(&store.mainContext());
     photo->setIdentifier(QStringLiteral("P1"));
     photo->setMd5(QStringLiteral("0123456789abcdef0123456789abcdef"));
+    photo->setType(QStringLiteral("jpeg"));
+    photo->setIsSketch(false);
     photo->setEntry(entry);
     QMDetachedObject place = newDetachedInstance(QStringLiteral("Location"));
     auto* location = static_cast<QMLocation*>(place.get());
