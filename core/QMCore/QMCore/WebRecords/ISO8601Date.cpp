@@ -17,7 +17,7 @@ namespace {
 
 // An internet date-time: full date, "T", full time, a zone (Z or an offset),
 // with the fraction of a second only when `fractional` is set.
-std::optional<QDateTime> parseInternetDateTime(const QString& text, bool fractional)
+std::optional<QDateTime> parseISO8601InternetDateTime(const QString& text, bool fractional)
 {
     static const QRegularExpression whole(
         QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})T(\\d{2}):(\\d{2}):(\\d{2})()(?:Z|([+-])(\\d{2}):?(\\d{2}))$"));
@@ -53,9 +53,9 @@ std::optional<QDateTime> parseInternetDateTime(const QString& text, bool fractio
 
 std::optional<QDateTime> ISO8601Date::parse(const QString& text)
 {
-    if (std::optional<QDateTime> date = parseInternetDateTime(text, false))
+    if (std::optional<QDateTime> date = parseISO8601InternetDateTime(text, false))
         return date;
-    return parseInternetDateTime(text, true);
+    return parseISO8601InternetDateTime(text, true);
 }
 
 QMResult<QDateTime> ISO8601Date::dateFrom(const QString& text)

@@ -185,7 +185,7 @@ QMResult<JSONValue> JSONValue::fromPlatformValue(const QVariant& value, int dept
 namespace {
 
 // The platform parser's rules: the top level is an array or an object.
-QMResult<nlohmann::json> parseContainer(const QByteArray& data)
+QMResult<nlohmann::json> parseJSONContainer(const QByteArray& data)
 {
     nlohmann::json json = nlohmann::json::parse(data.constBegin(), data.constEnd(), nullptr, false);
     if (json.is_discarded())
@@ -201,7 +201,7 @@ QMResult<nlohmann::json> parseContainer(const QByteArray& data)
 
 QMResult<JSONValue> JSONValue::fromData(const QByteArray& data)
 {
-    QMResult<nlohmann::json> json = parseContainer(data);
+    QMResult<nlohmann::json> json = parseJSONContainer(data);
     if (!json)
         return json.error();
     std::optional<JSONValue> value = fromJSON(*json);
@@ -340,7 +340,7 @@ std::optional<JSONObject> JSONObject::fromJSON(const nlohmann::json& json)
 
 QMResult<JSONObject> JSONObject::fromData(const QByteArray& data)
 {
-    QMResult<nlohmann::json> json = parseContainer(data);
+    QMResult<nlohmann::json> json = parseJSONContainer(data);
     if (!json)
         return json.error();
     std::optional<JSONValue> value = JSONValue::fromJSON(*json);
@@ -374,7 +374,7 @@ QString JSONObject::description() const { return JSONValue::object(m_values).des
 
 namespace {
 
-QString doubleText(double value)
+QString jsonDoubleText(double value)
 {
     char buffer[64];
     auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
@@ -396,7 +396,7 @@ QString JSONValue::description(int indent) const
     case Kind::integer:
         return QString::number(*integerValue());
     case Kind::floatingPoint:
-        return doubleText(*floatingPointValue());
+        return jsonDoubleText(*floatingPointValue());
     case Kind::string:
         return QLatin1Char('"') + *stringValue() + QLatin1Char('"');
     case Kind::boolean:

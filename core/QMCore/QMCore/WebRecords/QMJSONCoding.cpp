@@ -65,7 +65,7 @@ QString QMJSONCodingError::description() const
 
 namespace {
 
-int codeOfKind(QMJSONCodingErrorKind kind)
+int jsonCodeOfKind(QMJSONCodingErrorKind kind)
 {
     switch (kind) {
     case QMJSONCodingErrorKind::typeMismatch:
@@ -82,7 +82,7 @@ int codeOfKind(QMJSONCodingErrorKind kind)
     return QMCoderDataCorruptedErrorCode;
 }
 
-QVariantList pathToVariant(const QMJSONCodingPath& path)
+QVariantList jsonPathToVariant(const QMJSONCodingPath& path)
 {
     QVariantList list;
     for (const QMJSONCodingKey& key : path)
@@ -90,7 +90,7 @@ QVariantList pathToVariant(const QMJSONCodingPath& path)
     return list;
 }
 
-QMJSONCodingPath pathFromVariant(const QVariantList& list)
+QMJSONCodingPath jsonPathFromVariant(const QVariantList& list)
 {
     QMJSONCodingPath path;
     for (const QVariant& item : list) {
@@ -102,7 +102,7 @@ QMJSONCodingPath pathFromVariant(const QVariantList& list)
     return path;
 }
 
-const QString missingKeyKey = QStringLiteral("QMJSONCodingMissingKey");
+const QString jsonMissingKeyKey = QStringLiteral("QMJSONCodingMissingKey");
 
 } // namespace
 
@@ -116,12 +116,12 @@ QMError QMJSONCodingError::toError() const
             ? QStringLiteral("The data couldn't be written because it isn't in the correct format.")
             : QStringLiteral("The data couldn't be read because it isn't in the correct format."));
     info.insert(QMJSONCodingErrorKindKey, static_cast<int>(kind));
-    info.insert(QMJSONCodingPathKey, pathToVariant(codingPath));
+    info.insert(QMJSONCodingPathKey, jsonPathToVariant(codingPath));
     info.insert(QMJSONCodingTypeNameKey, typeName);
     info.insert(QMJSONDebugDescriptionKey, debugDescription);
     if (missingKey)
-        info.insert(missingKeyKey, pathToVariant({ *missingKey }));
-    QMError error(QMCocoaErrorDomain, codeOfKind(kind), info);
+        info.insert(jsonMissingKeyKey, jsonPathToVariant({ *missingKey }));
+    QMError error(QMCocoaErrorDomain, jsonCodeOfKind(kind), info);
     if (underlyingError)
         error.setUnderlyingError(*underlyingError);
     return error;
@@ -137,10 +137,10 @@ std::optional<QMJSONCodingError> QMJSONCodingError::fromError(const QMError& err
         return std::nullopt;
     QMJSONCodingError result;
     result.kind = static_cast<QMJSONCodingErrorKind>(kind);
-    result.codingPath = pathFromVariant(info.value(QMJSONCodingPathKey).toList());
+    result.codingPath = jsonPathFromVariant(info.value(QMJSONCodingPathKey).toList());
     result.typeName = info.value(QMJSONCodingTypeNameKey).toString();
     result.debugDescription = info.value(QMJSONDebugDescriptionKey).toString();
-    QMJSONCodingPath missing = pathFromVariant(info.value(missingKeyKey).toList());
+    QMJSONCodingPath missing = jsonPathFromVariant(info.value(jsonMissingKeyKey).toList());
     if (!missing.isEmpty())
         result.missingKey = missing.first();
     result.underlyingError = error.underlyingError();
@@ -151,13 +151,13 @@ std::optional<QMJSONCodingError> QMJSONCodingError::fromError(const QMError& err
 
 namespace {
 
-bool isUpper(QChar c)
+bool isSnakeCaseUpper(QChar c)
 {
     QChar::Category category = c.category();
     return category == QChar::Letter_Uppercase || category == QChar::Letter_Titlecase;
 }
 
-bool isLower(QChar c) { return c.category() == QChar::Letter_Lowercase; }
+bool isSnakeCaseLower(QChar c) { return c.category() == QChar::Letter_Lowercase; }
 
 } // namespace
 
@@ -171,13 +171,13 @@ QString QMJSONConvertToSnakeCase(const QString& name)
     qsizetype search = 1;
     while (true) {
         qsizetype upper = search;
-        while (upper < end && !isUpper(name[upper]))
+        while (upper < end && !isSnakeCaseUpper(name[upper]))
             ++upper;
         if (upper >= end)
             break;
         words.append(name.mid(wordStart, upper - wordStart));
         qsizetype lower = upper;
-        while (lower < end && !isLower(name[lower]))
+        while (lower < end && !isSnakeCaseLower(name[lower]))
             ++lower;
         if (lower >= end) {
             wordStart = upper;

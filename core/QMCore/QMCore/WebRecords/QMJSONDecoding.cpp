@@ -10,7 +10,7 @@
 
 namespace {
 
-QString foundDescription(const nlohmann::json& value)
+QString jsonFoundDescription(const nlohmann::json& value)
 {
     switch (value.type()) {
     case nlohmann::json::value_t::null:
@@ -32,11 +32,11 @@ QString foundDescription(const nlohmann::json& value)
     }
 }
 
-QString numberText(const nlohmann::json& value) { return QString::fromStdString(value.dump()); }
+QString jsonNumberText(const nlohmann::json& value) { return QString::fromStdString(value.dump()); }
 
 // The document every failed lookup points at: decoders of missing members
 // read it and fail without touching the real document.
-const nlohmann::json& nullJSON()
+const nlohmann::json& jsonNullValue()
 {
     static const nlohmann::json value;
     return value;
@@ -96,7 +96,7 @@ void QMJSONValueDecoder::failTypeMismatch(const QString& expectedType) const
         return;
     }
     fail(QMJSONCodingError::typeMismatch(expectedType, m_codingPath,
-        QStringLiteral("Expected to decode %1 but found %2 instead.").arg(expectedType, foundDescription(*m_value))));
+        QStringLiteral("Expected to decode %1 but found %2 instead.").arg(expectedType, jsonFoundDescription(*m_value))));
 }
 
 void QMJSONValueDecoder::failDataCorrupted(const QString& description) const
@@ -200,7 +200,7 @@ bool QMJSONValueDecoder::decodeSignedInteger(
     }
     if (!fits) {
         failDataCorrupted(
-            QStringLiteral("Parsed JSON number <%1> does not fit in %2.").arg(numberText(*m_value), typeName));
+            QStringLiteral("Parsed JSON number <%1> does not fit in %2.").arg(jsonNumberText(*m_value), typeName));
         return false;
     }
     value = result;
@@ -233,7 +233,7 @@ bool QMJSONValueDecoder::decodeUnsignedInteger(quint64& value, quint64 maximum, 
     }
     if (!fits) {
         failDataCorrupted(
-            QStringLiteral("Parsed JSON number <%1> does not fit in %2.").arg(numberText(*m_value), typeName));
+            QStringLiteral("Parsed JSON number <%1> does not fit in %2.").arg(jsonNumberText(*m_value), typeName));
         return false;
     }
     value = result;
@@ -262,7 +262,7 @@ bool QMJSONValueDecoder::decodeFloat(float& value) const
     }
     double number = m_value->get<double>();
     if (std::fabs(number) > static_cast<double>(std::numeric_limits<float>::max())) {
-        failDataCorrupted(QStringLiteral("Parsed JSON number <%1> does not fit in Float.").arg(numberText(*m_value)));
+        failDataCorrupted(QStringLiteral("Parsed JSON number <%1> does not fit in Float.").arg(jsonNumberText(*m_value)));
         return false;
     }
     value = static_cast<float>(number);
@@ -306,7 +306,7 @@ bool QMJSONValueDecoder::decodeDate(QDateTime& value) const
             ? std::optional<QDateTime>(QDateTime::fromMSecsSinceEpoch(m_value->get<qint64>(), Qt::UTC))
             : QMJSONDateFromMilliseconds(m_value->get<double>());
         if (!date) {
-            failDataCorrupted(QStringLiteral("Date <%1> is out of range.").arg(numberText(*m_value)));
+            failDataCorrupted(QStringLiteral("Date <%1> is out of range.").arg(jsonNumberText(*m_value)));
             return false;
         }
         value = *date;
@@ -407,7 +407,7 @@ QMJSONValueDecoder QMJSONKeyedDecoder::valueDecoder(const QMJSONKey& key) const
             m_decoder.fail(QMJSONCodingError::keyNotFound(pathKey(key), m_decoder.codingPath()));
         else if (!m_decoder.failed())
             m_decoder.failTypeMismatch(QStringLiteral("Dictionary"));
-        return m_decoder.child(&nullJSON(), pathKey(key));
+        return m_decoder.child(&jsonNullValue(), pathKey(key));
     }
     return m_decoder.child(value, pathKey(key));
 }
@@ -449,7 +449,7 @@ QMJSONValueDecoder QMJSONUnkeyedDecoder::next()
             m_decoder.fail(QMJSONCodingError::valueNotFound(
                 QStringLiteral("Any"), path, QStringLiteral("Unkeyed container is at end.")));
         }
-        return m_decoder.child(&nullJSON(), key);
+        return m_decoder.child(&jsonNullValue(), key);
     }
     const nlohmann::json* element = &(*m_array)[static_cast<size_t>(m_index)];
     ++m_index;
@@ -478,19 +478,19 @@ bool qm_json_detail::forEachRawMember(const QMJSONValueDecoder& decoder,
 
 namespace {
 
-std::mutex& providerMutex()
+std::mutex& jsonCryptoProviderMutex()
 {
     static std::mutex mutex;
     return mutex;
 }
 
-std::function<std::any()>& cryptoServiceProvider()
+std::function<std::any()>& jsonCryptoServiceProvider()
 {
     static std::function<std::any()> provider;
     return provider;
 }
 
-QMJSONDecodingOptions basaltOptions(bool snakeCase)
+QMJSONDecodingOptions basaltDecodingOptions(bool snakeCase)
 {
     QMJSONDecodingOptions options;
     options.convertFromSnakeCase = snakeCase;
@@ -505,16 +505,16 @@ QMJSONDecodingOptions basaltOptions(bool snakeCase)
 
 void QMJSONSetCryptoServiceProvider(std::function<std::any()> provider)
 {
-    std::lock_guard lock(providerMutex());
-    cryptoServiceProvider() = std::move(provider);
+    std::lock_guard lock(jsonCryptoProviderMutex());
+    jsonCryptoServiceProvider() = std::move(provider);
 }
 
 std::any QMJSONCurrentCryptoService()
 {
     std::function<std::any()> provider;
     {
-        std::lock_guard lock(providerMutex());
-        provider = cryptoServiceProvider();
+        std::lock_guard lock(jsonCryptoProviderMutex());
+        provider = jsonCryptoServiceProvider();
     }
     return provider ? provider() : std::any();
 }
@@ -526,13 +526,13 @@ QMJSONDecoder::QMJSONDecoder(QMJSONDecodingOptions options)
 
 const QMJSONDecoder& QMJSONDecoder::basaltRecordDecoder()
 {
-    static const QMJSONDecoder decoder(basaltOptions(false));
+    static const QMJSONDecoder decoder(basaltDecodingOptions(false));
     return decoder;
 }
 
 const QMJSONDecoder& QMJSONDecoder::basaltRecordDecoderSnakeCase()
 {
-    static const QMJSONDecoder decoder(basaltOptions(true));
+    static const QMJSONDecoder decoder(basaltDecodingOptions(true));
     return decoder;
 }
 

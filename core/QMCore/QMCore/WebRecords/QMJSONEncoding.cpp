@@ -182,7 +182,7 @@ std::string QMJSONKeyedEncoder::wireKey(const QMJSONKey& key) const
 
 namespace {
 
-QMJSONValueEncoder memberEncoder(EncodingNode* object, const std::string& key, const QMJSONCodingPath& parentPath,
+QMJSONValueEncoder jsonMemberEncoder(EncodingNode* object, const std::string& key, const QMJSONCodingPath& parentPath,
     const QString& pathKey, const QMJSONEncodingOptions* options, std::optional<QMJSONCodingError>* slot)
 {
     EncodingNode* node = nullptr;
@@ -204,7 +204,7 @@ QMJSONValueEncoder memberEncoder(EncodingNode* object, const std::string& key, c
 
 // The plain value of built JSON (its depth is bounded by the records and
 // JSONValue's own limit).
-QVariant variantFromJSON(const nlohmann::ordered_json& json)
+QVariant variantFromBuiltJSON(const nlohmann::ordered_json& json)
 {
     switch (json.type()) {
     case nlohmann::ordered_json::value_t::boolean:
@@ -224,13 +224,13 @@ QVariant variantFromJSON(const nlohmann::ordered_json& json)
     case nlohmann::ordered_json::value_t::array: {
         QVariantList list;
         for (const auto& element : json)
-            list.append(variantFromJSON(element));
+            list.append(variantFromBuiltJSON(element));
         return list;
     }
     case nlohmann::ordered_json::value_t::object: {
         QVariantMap map;
         for (auto it = json.begin(); it != json.end(); ++it)
-            map.insert(QString::fromStdString(it.key()), variantFromJSON(it.value()));
+            map.insert(QString::fromStdString(it.key()), variantFromBuiltJSON(it.value()));
         return map;
     }
     default:
@@ -242,7 +242,7 @@ QVariant variantFromJSON(const nlohmann::ordered_json& json)
 
 QMJSONValueEncoder QMJSONKeyedEncoder::valueEncoder(const QMJSONKey& key)
 {
-    return memberEncoder(m_encoder.m_target, wireKey(key), m_encoder.codingPath(), key.text(), m_encoder.m_options,
+    return jsonMemberEncoder(m_encoder.m_target, wireKey(key), m_encoder.codingPath(), key.text(), m_encoder.m_options,
         m_encoder.m_errorSlot);
 }
 
@@ -258,7 +258,7 @@ QMJSONUnkeyedEncoder QMJSONKeyedEncoder::nestedUnkeyed(const QMJSONKey& key) { r
 QMJSONValueEncoder qm_json_detail::rawMemberEncoder(QMJSONValueEncoder& encoder, const QString& key)
 {
     encoder.keyed();
-    return memberEncoder(
+    return jsonMemberEncoder(
         encoder.m_target, key.toStdString(), encoder.codingPath(), key, encoder.m_options, encoder.m_errorSlot);
 }
 
@@ -341,7 +341,7 @@ QMResult<QVariantMap> QMJSONEncoder::encodeToDictionaryWith(const std::function<
         return QMJSONCodingError::invalidValue(
             QStringLiteral("Any"), {}, QStringLiteral("The encoded value is not a JSON object."))
             .toError();
-    return variantFromJSON(json).toMap();
+    return variantFromBuiltJSON(json).toMap();
 }
 
 void qm_json_detail::logDictionaryFailure(const QMError& error)

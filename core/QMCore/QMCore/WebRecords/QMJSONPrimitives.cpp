@@ -7,7 +7,7 @@
 
 namespace {
 
-bool isBase64Character(char c)
+bool isStrictBase64Character(char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
 }
@@ -22,7 +22,7 @@ std::optional<QByteArray> QMJSONDecodeStrictBase64(const std::string& text)
     if (!text.empty() && text[text.size() - 1] == '=')
         padding = (text.size() >= 2 && text[text.size() - 2] == '=') ? 2 : 1;
     for (size_t i = 0; i < text.size() - padding; ++i) {
-        if (!isBase64Character(text[i]))
+        if (!isStrictBase64Character(text[i]))
             return std::nullopt;
     }
     QByteArray::FromBase64Result result = QByteArray::fromBase64Encoding(
