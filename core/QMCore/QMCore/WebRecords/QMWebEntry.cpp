@@ -8,14 +8,14 @@
 
 namespace {
 
-Lenient<QString> lenientText(const QString& value)
+Lenient<QString> entryLenientText(const QString& value)
 {
     if (value.isNull())
         return {};
     return value;
 }
 
-std::optional<QString> optionalText(const QString& value)
+std::optional<QString> entryOptionalText(const QString& value)
 {
     if (value.isNull())
         return std::nullopt;
@@ -193,31 +193,31 @@ std::optional<QMWebEntry> QMWebEntry::fromEntry(QMEntry* entry)
 
     record.starred = entry->starredValue();
     record.isPinned = entry->isPinnedValue();
-    record.body = lenientText(entry->markdownText());
-    record.richTextJSON = lenientText(entry->richTextJSON());
+    record.body = entryLenientText(entry->markdownText());
+    record.richTextJSON = entryLenientText(entry->richTextJSON());
     const QTimeZone zone = entry->timeZone();
     if (zone.isValid())
         record.timeZone = QString::fromUtf8(zone.id());
     const QStringList names = entry->tagNames();
     record.tags = QSet<QString>(names.begin(), names.end());
     if (QMTemplate* origin = entry->template_())
-        record.templateID = lenientText(origin->uuid());
+        record.templateID = entryLenientText(origin->uuid());
 
     record.location = QMWebLocation::fromLocation(entry->location());
     record.weather = QMWebWeather::fromWeather(entry->weather());
     record.steps = QMWebSteps::fromUserActivity(entry->userActivity());
     if (QMUserActivity* activity = entry->userActivity())
-        record.activity = lenientText(activity->activityName());
-    record.promptID = lenientText(entry->promptID());
+        record.activity = entryLenientText(activity->activityName());
+    record.promptID = entryLenientText(entry->promptID());
     record.music = QMWebMusic::fromMusic(entry->music());
 
     QMWebEntryClientMeta meta;
-    meta.source = optionalText(entry->sourceString());
-    meta.creationDevice = optionalText(entry->creationDevice());
-    meta.creationDeviceModel = optionalText(entry->creationDeviceModel());
-    meta.creationDeviceType = optionalText(entry->creationDeviceType());
-    meta.creationOSName = optionalText(entry->creationOSName());
-    meta.creationOSVersion = optionalText(entry->creationOSVersion());
+    meta.source = entryOptionalText(entry->sourceString());
+    meta.creationDevice = entryOptionalText(entry->creationDevice());
+    meta.creationDeviceModel = entryOptionalText(entry->creationDeviceModel());
+    meta.creationDeviceType = entryOptionalText(entry->creationDeviceType());
+    meta.creationOSName = entryOptionalText(entry->creationOSName());
+    meta.creationOSVersion = entryOptionalText(entry->creationOSVersion());
     record.clientMeta = meta;
 
     if (const std::optional<qint64> duration = entry->duration())
@@ -227,8 +227,8 @@ std::optional<QMWebEntry> QMWebEntry::fromEntry(QMEntry* entry)
     if (entry->modifiedDate().isValid())
         record.userEditDate = entry->modifiedDate();
     record.isAllDay = entry->isAllDayValue();
-    record.lastEditingDeviceName = lenientText(entry->lastEditingDeviceName());
-    record.lastEditingDeviceID = lenientText(entry->lastEditingDeviceID());
-    record.entryType = lenientText(entry->entryType());
+    record.lastEditingDeviceName = entryLenientText(entry->lastEditingDeviceName());
+    record.lastEditingDeviceID = entryLenientText(entry->lastEditingDeviceID());
+    record.entryType = entryLenientText(entry->entryType());
     return record;
 }

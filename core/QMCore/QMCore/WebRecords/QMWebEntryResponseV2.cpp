@@ -5,7 +5,7 @@
 namespace {
 
 // The JSON line of the reply: the outcome text and the revision.
-struct ReplyHead {
+struct QMWebEntryReplyHead {
     std::optional<QString> outcome;
     QMWebRevision revision;
 
@@ -23,7 +23,7 @@ QMResult<QMWebEntryResponseV2> QMWebEntryResponseV2::fromReplyData(const QByteAr
     const qsizetype lineFeed = data.indexOf('\n');
     const QByteArray head = lineFeed < 0 ? data : data.left(lineFeed);
     const QByteArray blob = lineFeed < 0 ? QByteArray() : data.mid(lineFeed + 1);
-    QMResult<ReplyHead> decoded = QMJSONDecoder::basaltRecordDecoder().decode<ReplyHead>(head);
+    QMResult<QMWebEntryReplyHead> decoded = QMJSONDecoder::basaltRecordDecoder().decode<QMWebEntryReplyHead>(head);
     if (!decoded)
         return decoded.error();
     return QMWebEntryResponseV2(std::move(decoded->revision), blob, decoded->outcome);

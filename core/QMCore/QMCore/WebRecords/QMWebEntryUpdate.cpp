@@ -22,13 +22,13 @@
 
 namespace {
 
-QString textOrNull(const std::optional<QString>& value)
+QString updateTextOrNull(const std::optional<QString>& value)
 {
     return value.value_or(QString());
 }
 
 // The entry's duration is stored in whole seconds.
-std::optional<qint64> storedDuration(const std::optional<double>& value)
+std::optional<qint64> updateStoredDuration(const std::optional<double>& value)
 {
     if (!value || !std::isfinite(*value) || std::fabs(*value) >= 9.2e18)
         return std::nullopt;
@@ -39,7 +39,7 @@ std::optional<qint64> storedDuration(const std::optional<double>& value)
 // setter keeps a stored object with equal values, so an unchanged record
 // writes nothing. Nothing happens when neither side has an object.
 template <typename Object, typename Getter, typename Setter>
-void applyDetached(QMEntry& entry, const QMDetachedObject& incoming, Getter getter, Setter setter)
+void updateApplyDetached(QMEntry& entry, const QMDetachedObject& incoming, Getter getter, Setter setter)
 {
     if (incoming) {
         std::invoke(setter, entry, static_cast<Object*>(incoming.get()));
@@ -86,7 +86,7 @@ QMWebEntryUpdateResult QMWebEntry::updateEntry(QMEntry& entry) const
     if (entry.isPinnedValue() != newPinned)
         entry.setIsPinnedValue(newPinned);
 
-    entry.setRichTextJSON(textOrNull(richTextJSON.value), textOrNull(body.value));
+    entry.setRichTextJSON(updateTextOrNull(richTextJSON.value), updateTextOrNull(body.value));
 
     const QTimeZone newZone = zone().value_or(QTimeZone());
     if (!(entry.timeZone() == newZone))
@@ -113,28 +113,28 @@ QMWebEntryUpdateResult QMWebEntry::updateEntry(QMEntry& entry) const
         else if (entry.location())
             entry.setLocation(nullptr, false, true);
     }
-    applyDetached<QMWeather>(entry, weather.value ? weather.value->entryWeather() : QMDetachedObject(),
+    updateApplyDetached<QMWeather>(entry, weather.value ? weather.value->entryWeather() : QMDetachedObject(),
                              &QMEntry::weather, &QMEntry::setWeather);
-    applyDetached<QMUserActivity>(entry, entryUserActivity(), &QMEntry::userActivity, &QMEntry::setUserActivity);
+    updateApplyDetached<QMUserActivity>(entry, entryUserActivity(), &QMEntry::userActivity, &QMEntry::setUserActivity);
 
-    Helpers::updateIfNotEqual(entry, &QMEntry::promptID, &QMEntry::setPromptID, textOrNull(promptID.value));
+    Helpers::updateIfNotEqual(entry, &QMEntry::promptID, &QMEntry::setPromptID, updateTextOrNull(promptID.value));
 
-    applyDetached<QMMusic>(entry, music.value ? music.value->entryMusic() : QMDetachedObject(), &QMEntry::music,
+    updateApplyDetached<QMMusic>(entry, music.value ? music.value->entryMusic() : QMDetachedObject(), &QMEntry::music,
                            &QMEntry::setMusic);
 
     const QMWebEntryClientMeta meta = clientMeta.value.value_or(QMWebEntryClientMeta());
     Helpers::updateIfNotEqual(entry, &QMEntry::creationDevice, &QMEntry::setCreationDevice,
-                              textOrNull(meta.creationDevice));
+                              updateTextOrNull(meta.creationDevice));
     Helpers::updateIfNotEqual(entry, &QMEntry::creationDeviceType, &QMEntry::setCreationDeviceType,
-                              textOrNull(meta.creationDeviceType));
+                              updateTextOrNull(meta.creationDeviceType));
     Helpers::updateIfNotEqual(entry, &QMEntry::creationDeviceModel, &QMEntry::setCreationDeviceModel,
-                              textOrNull(meta.creationDeviceModel));
+                              updateTextOrNull(meta.creationDeviceModel));
     Helpers::updateIfNotEqual(entry, &QMEntry::creationOSName, &QMEntry::setCreationOSName,
-                              textOrNull(meta.creationOSName));
+                              updateTextOrNull(meta.creationOSName));
     Helpers::updateIfNotEqual(entry, &QMEntry::creationOSVersion, &QMEntry::setCreationOSVersion,
-                              textOrNull(meta.creationOSVersion));
+                              updateTextOrNull(meta.creationOSVersion));
 
-    const std::optional<qint64> newDuration = storedDuration(duration.value);
+    const std::optional<qint64> newDuration = updateStoredDuration(duration.value);
     if (entry.duration() != newDuration && (entry.duration() || newDuration))
         entry.setDuration(newDuration);
     const std::optional<double> newEditingTime = editingTime.value;
@@ -146,10 +146,10 @@ QMWebEntryUpdateResult QMWebEntry::updateEntry(QMEntry& entry) const
         entry.setIsAllDayValue(newAllDay);
 
     Helpers::updateIfNotEqual(entry, &QMEntry::lastEditingDeviceName, &QMEntry::setLastEditingDeviceName,
-                              textOrNull(lastEditingDeviceName.value));
+                              updateTextOrNull(lastEditingDeviceName.value));
     Helpers::updateIfNotEqual(entry, &QMEntry::lastEditingDeviceID, &QMEntry::setLastEditingDeviceID,
-                              textOrNull(lastEditingDeviceID.value));
-    Helpers::updateIfNotEqual(entry, &QMEntry::entryType, &QMEntry::setEntryType, textOrNull(entryType.value));
+                              updateTextOrNull(lastEditingDeviceID.value));
+    Helpers::updateIfNotEqual(entry, &QMEntry::entryType, &QMEntry::setEntryType, updateTextOrNull(entryType.value));
 
     if (userEditDate.value)
         Helpers::updateIfNotEqual(entry, &QMEntry::modifiedDate, &QMEntry::setModifiedDate, *userEditDate.value);
@@ -182,7 +182,7 @@ QMDetachedObject QMWebEntry::entryUserActivity() const
     auto* userActivity = dynamic_cast<QMUserActivity*>(object.get());
     if (!userActivity)
         return nullptr;
-    userActivity->setActivityName(textOrNull(activity.value));
+    userActivity->setActivityName(updateTextOrNull(activity.value));
     if (steps.value)
         userActivity->setStepCount(steps.value->stepCount());
     else
@@ -229,7 +229,7 @@ void QMWebEntry::updateAttachments(QMEntry& entry, const QList<QMWebMomentDecodi
     }
 
     // Media that the body still embeds stay even when no moment names them.
-    const QStringList embedded = QMAttachment::attachmentIDsEmbeddedInText(textOrNull(body.value));
+    const QStringList embedded = QMAttachment::attachmentIDsEmbeddedInText(updateTextOrNull(body.value));
     for (QMAttachment* candidate : entry.attachments()) {
         if (kept.contains(candidate))
             continue;

@@ -42,14 +42,14 @@ const QString& QMWebMomentType::PDFAttachment()
 
 namespace {
 
-std::optional<QString> optionalText(const QString& value)
+std::optional<QString> momentOptionalText(const QString& value)
 {
     if (value.isNull())
         return std::nullopt;
     return value;
 }
 
-std::optional<QDateTime> optionalDate(const QDateTime& value)
+std::optional<QDateTime> momentOptionalDate(const QDateTime& value)
 {
     if (!value.isValid())
         return std::nullopt;
@@ -76,16 +76,16 @@ std::shared_ptr<QMWebMoment> QMWebMoment::momentForAttachment(QMAttachment* atta
 
 void QMWebMoment::initWithAttachment(QMAttachment& attachment)
 {
-    md5 = optionalText(attachment.md5());
+    md5 = momentOptionalText(attachment.md5());
     isPromise = true;
-    momentID = optionalText(attachment.identifier());
-    type = optionalText(attachment.momentType());
-    date = optionalDate(attachment.date());
-    contentType = optionalText(attachment.contentType());
+    momentID = momentOptionalText(attachment.identifier());
+    type = momentOptionalText(attachment.momentType());
+    date = momentOptionalDate(attachment.date());
+    contentType = momentOptionalText(attachment.contentType());
     favorite = attachment.favorite().value_or(false);
-    creationDevice = optionalText(attachment.creationDevice());
-    creationDeviceIdentifier = optionalText(attachment.creationDeviceIdentifier());
-    appleCloudIdentifier = optionalText(attachment.appleCloudIdentifier());
+    creationDevice = momentOptionalText(attachment.creationDevice());
+    creationDeviceIdentifier = momentOptionalText(attachment.creationDeviceIdentifier());
+    appleCloudIdentifier = momentOptionalText(attachment.appleCloudIdentifier());
     fileSize = attachment.fileSize();
 
     QMPhotoThumbnail* working = attachment.thumbnail();
@@ -111,7 +111,7 @@ void QMWebMoment::initWithAttachment(QMAttachment& attachment)
         record.width = *width;
     if (const auto height = working->height())
         record.height = *height;
-    record.md5 = optionalText(working->md5());
+    record.md5 = momentOptionalText(working->md5());
     record.contentType = QStringLiteral("image/jpeg");
     thumbnail = std::move(record);
 }

@@ -8,7 +8,7 @@
 namespace {
 
 template <typename Kind>
-std::shared_ptr<QMWebMoment> readKind(const QMJSONValueDecoder& element)
+std::shared_ptr<QMWebMoment> wrapperReadKind(const QMJSONValueDecoder& element)
 {
     // A failure of the moment itself stays here: it drops the moment, not
     // the list.
@@ -41,13 +41,13 @@ void QMWebMomentDecodingWrapper::decodeJSON(QMJSONValueDecoder& decoder)
         return;
     }
     if (*type == QLatin1String("image"))
-        moment = readKind<QMWebImage>(decoder);
+        moment = wrapperReadKind<QMWebImage>(decoder);
     else if (*type == QLatin1String("audio"))
-        moment = readKind<QMWebAudio>(decoder);
+        moment = wrapperReadKind<QMWebAudio>(decoder);
     else if (*type == QLatin1String("video"))
-        moment = readKind<QMWebVideo>(decoder);
+        moment = wrapperReadKind<QMWebVideo>(decoder);
     else if (*type == QLatin1String("pdfAttachment"))
-        moment = readKind<QMWebPDFAttachment>(decoder);
+        moment = wrapperReadKind<QMWebPDFAttachment>(decoder);
     else
         QMSyncEngineLogWarn("Unexpected moment type encountered: %@", *type);
 }

@@ -12,7 +12,7 @@
 
 namespace {
 
-std::optional<QString> optionalText(const QString& value)
+std::optional<QString> kindOptionalText(const QString& value)
 {
     if (value.isNull())
         return std::nullopt;
@@ -20,7 +20,7 @@ std::optional<QString> optionalText(const QString& value)
 }
 
 template <typename T>
-std::optional<qint64> optionalWide(const std::optional<T>& value)
+std::optional<qint64> kindOptionalWide(const std::optional<T>& value)
 {
     if (!value)
         return std::nullopt;
@@ -28,7 +28,7 @@ std::optional<qint64> optionalWide(const std::optional<T>& value)
 }
 
 template <typename T>
-std::optional<qint32> optionalNarrow(const std::optional<T>& value)
+std::optional<qint32> kindOptionalNarrow(const std::optional<T>& value)
 {
     if (!value)
         return std::nullopt;
@@ -36,7 +36,7 @@ std::optional<qint32> optionalNarrow(const std::optional<T>& value)
 }
 
 // Numbers compare by value: 2 and 2.0 are the same duration.
-bool sameNumber(const std::optional<double>& a, const std::optional<double>& b)
+bool kindSameNumber(const std::optional<double>& a, const std::optional<double>& b)
 {
     if (!a || !b)
         return !a && !b;
@@ -50,9 +50,9 @@ bool sameNumber(const std::optional<double>& a, const std::optional<double>& b)
 QMWebImage::QMWebImage(QMPhoto& photo)
 {
     isSketch = photo.isSketch();
-    filename = optionalText(photo.filename());
-    width = optionalWide(photo.width());
-    height = optionalWide(photo.height());
+    filename = kindOptionalText(photo.filename());
+    width = kindOptionalWide(photo.width());
+    height = kindOptionalWide(photo.height());
     initWithAttachment(photo);
 }
 
@@ -62,8 +62,8 @@ void QMWebImage::update(QMAttachment* attachment)
     if (!photo)
         return;
     using Helpers = QMManagedObjectHelpers;
-    Helpers::updateIfNotEqual(*photo, &QMPhoto::width, &QMPhoto::setWidth, optionalNarrow(width));
-    Helpers::updateIfNotEqual(*photo, &QMPhoto::height, &QMPhoto::setHeight, optionalNarrow(height));
+    Helpers::updateIfNotEqual(*photo, &QMPhoto::width, &QMPhoto::setWidth, kindOptionalNarrow(width));
+    Helpers::updateIfNotEqual(*photo, &QMPhoto::height, &QMPhoto::setHeight, kindOptionalNarrow(height));
     const bool sketch = isSketch.value_or(false);
     if (photo->isSketch() != std::optional<bool>(sketch))
         photo->setIsSketch(sketch);
@@ -122,13 +122,13 @@ bool QMWebImage::isEqual(const QMWebMoment& other) const
 
 QMWebAudio::QMWebAudio(QMAudio& audio)
 {
-    transcription = optionalText(audio.transcription());
-    title = optionalText(audio.title());
-    audioChannels = optionalText(audio.audioChannels());
-    recordingDevice = optionalText(audio.recordingDevice());
-    format = optionalText(audio.format());
-    sampleRate = optionalText(audio.sampleRate());
-    timeZoneName = optionalText(audio.timeZoneName());
+    transcription = kindOptionalText(audio.transcription());
+    title = kindOptionalText(audio.title());
+    audioChannels = kindOptionalText(audio.audioChannels());
+    recordingDevice = kindOptionalText(audio.recordingDevice());
+    format = kindOptionalText(audio.format());
+    sampleRate = kindOptionalText(audio.sampleRate());
+    timeZoneName = kindOptionalText(audio.timeZoneName());
     duration = audio.duration();
     location = QMWebLocation::fromLocation(audio.location());
     initWithAttachment(audio);
@@ -151,7 +151,7 @@ void QMWebAudio::update(QMAttachment* attachment)
     Helpers::updateIfNotEqual(*audio, &QMAudio::sampleRate, &QMAudio::setSampleRate, sampleRate.value_or(QString()));
     Helpers::updateIfNotEqual(*audio, &QMAudio::timeZoneName, &QMAudio::setTimeZoneName,
                               timeZoneName.value_or(QString()));
-    if (!sameNumber(audio->duration(), duration))
+    if (!kindSameNumber(audio->duration(), duration))
         audio->setDuration(duration);
     // The attachment's setter keeps a stored location with equal values, so
     // an unchanged place writes nothing.
@@ -208,7 +208,7 @@ bool QMWebAudio::isEqual(const QMWebMoment& other) const
     return audio && transcription == audio->transcription && title == audio->title
         && audioChannels == audio->audioChannels && recordingDevice == audio->recordingDevice
         && format == audio->format && sampleRate == audio->sampleRate && timeZoneName == audio->timeZoneName
-        && sameNumber(duration, audio->duration) && location == audio->location && baseEqual(other);
+        && kindSameNumber(duration, audio->duration) && location == audio->location && baseEqual(other);
 }
 
 // ---- Video ----------------------------------------------------------------
@@ -233,9 +233,9 @@ void QMWebVideo::update(QMAttachment* attachment)
     if (!video)
         return;
     using Helpers = QMManagedObjectHelpers;
-    Helpers::updateIfNotEqual(*video, &QMVideo::width, &QMVideo::setWidth, optionalNarrow(width));
-    Helpers::updateIfNotEqual(*video, &QMVideo::height, &QMVideo::setHeight, optionalNarrow(height));
-    if (!sameNumber(video->duration(), duration))
+    Helpers::updateIfNotEqual(*video, &QMVideo::width, &QMVideo::setWidth, kindOptionalNarrow(width));
+    Helpers::updateIfNotEqual(*video, &QMVideo::height, &QMVideo::setHeight, kindOptionalNarrow(height));
+    if (!kindSameNumber(video->duration(), duration))
         video->setDuration(duration);
     updateBase(*video);
 }
@@ -269,7 +269,7 @@ void QMWebVideo::encodeJSON(QMJSONKeyedEncoder& container) const
 bool QMWebVideo::isEqual(const QMWebMoment& other) const
 {
     const auto* video = dynamic_cast<const QMWebVideo*>(&other);
-    return video && width == video->width && height == video->height && sameNumber(duration, video->duration)
+    return video && width == video->width && height == video->height && kindSameNumber(duration, video->duration)
         && baseEqual(other);
 }
 

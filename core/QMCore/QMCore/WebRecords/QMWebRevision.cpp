@@ -2,6 +2,7 @@
 
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/SyncRecords/QMEntryTombstone.h"
+#include "QMCore/WebRecords/JSONValue.h"
 #include "QMCore/WebRecords/QMWebEntryCodingSupport.h"
 
 #include <nlohmann/json.hpp>
@@ -177,19 +178,19 @@ QString QMWebRevision::description() const
 namespace {
 
 // Seconds between 1970-01-01 and 2001-01-01 (UTC).
-constexpr double referenceDateOffset = 978307200.0;
+constexpr double revisionReferenceDateOffset = 978307200.0;
 
-QMJSONEncoder archiveEncoder()
+QMJSONEncoder revisionArchiveEncoder()
 {
     QMJSONEncodingOptions options;
     options.dateStrategy = QMJSONDateStrategy::custom;
     options.customDateEncoding = [](QMJSONValueEncoder& encoder, const QDateTime& date) {
-        encoder.encodeDouble(static_cast<double>(date.toMSecsSinceEpoch()) / 1000.0 - referenceDateOffset);
+        encoder.encodeDouble(static_cast<double>(date.toMSecsSinceEpoch()) / 1000.0 - revisionReferenceDateOffset);
     };
     return QMJSONEncoder(std::move(options));
 }
 
-QMJSONDecoder archiveDecoder()
+QMJSONDecoder revisionArchiveDecoder()
 {
     QMJSONDecodingOptions options;
     options.dateStrategy = QMJSONDateStrategy::custom;
@@ -197,7 +198,7 @@ QMJSONDecoder archiveDecoder()
         double seconds = 0;
         if (!decoder.decodeDouble(seconds))
             return;
-        const double milliseconds = (seconds + referenceDateOffset) * 1000.0;
+        const double milliseconds = (seconds + revisionReferenceDateOffset) * 1000.0;
         if (!std::isfinite(milliseconds) || std::fabs(milliseconds) > 8.64e15) {
             decoder.failDataCorrupted(QStringLiteral("The date is out of range."));
             return;
@@ -211,7 +212,7 @@ QMJSONDecoder archiveDecoder()
 
 QByteArray QMWebRevision::archivedData() const
 {
-    QMResult<QByteArray> bytes = archiveEncoder().encode(*this);
+    QMResult<QByteArray> bytes = revisionArchiveEncoder().encode(*this);
     return bytes ? *bytes : QByteArray();
 }
 
@@ -219,8 +220,25 @@ std::optional<QMWebRevision> QMWebRevision::fromArchivedData(const QByteArray& d
 {
     if (data.isEmpty())
         return std::nullopt;
-    QMResult<QMWebRevision> revision = archiveDecoder().decode<QMWebRevision>(data);
+    QMResult<QMWebRevision> revision = revisionArchiveDecoder().decode<QMWebRevision>(data);
     if (!revision)
         return std::nullopt;
     return std::move(*revision);
+}
+
+QMArchivedWebRevision QMWebRevision::archived() const
+{
+    const QByteArray bytes = archivedData();
+    const nlohmann::json tree = nlohmann::json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+    const std::optional<JSONObject> object = JSONObject::fromJSON(tree);
+    return QMArchivedWebRevision(object ? object->rawValue() : QVariantMap());
+}
+
+std::optional<QMWebRevision> QMWebRevision::fromArchived(const QMArchivedWebRevision& archived)
+{
+    QMResult<JSONObject> object = JSONObject::make(archived.jsonDictionary());
+    if (!object)
+        return std::nullopt;
+    const std::string text = object->toJSON().dump();
+    return fromArchivedData(QByteArray(text.data(), static_cast<qsizetype>(text.size())));
 }

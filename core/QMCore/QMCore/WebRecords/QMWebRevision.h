@@ -6,6 +6,7 @@
 // camel and snake case mixed ("entryId", "unread_marker_id"); no field is
 // lenient.
 
+#include "QMCore/Transformers/QMArchivedValues.h"
 #include "QMCore/WebRecords/QMJSONCodable.h"
 #include "QMCore/WebRecords/QMWebEntry.h"
 #include "QMCore/WebRecords/QMWebMomentInfo.h"
@@ -101,6 +102,9 @@ public:
     QByteArray archivedData() const;
     // None for missing or undecodable bytes.
     static std::optional<QMWebRevision> fromArchivedData(const QByteArray& data);
+    // The same as the stored value the archive transformer keeps.
+    QMArchivedWebRevision archived() const;
+    static std::optional<QMWebRevision> fromArchived(const QMArchivedWebRevision& archived);
 
     // Applies the payload, then the revision's own fields, onto the local
     // entry; never saves and never clears the entry's uuid. Call on the

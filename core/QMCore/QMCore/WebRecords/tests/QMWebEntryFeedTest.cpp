@@ -7,42 +7,43 @@ using namespace entrysync;
 
 // ---- Feed record ----------------------------------------------------------
 
-struct FeedRecordCase {
+struct QMWebFeedRecordCase {
     const char* name;
     const char* json;
     bool fails;
     std::function<bool(const QMWebFeedRecordV2&)> check;
 };
 
-class QMWebFeedRecordDecodeTest : public ::testing::TestWithParam<FeedRecordCase> {};
+class QMWebFeedRecordDecodeTest : public ::testing::TestWithParam<QMWebFeedRecordCase> {};
 
 TEST_P(QMWebFeedRecordDecodeTest, reads_strictly)
 {
-    const FeedRecordCase& c = GetParam();
+    const QMWebFeedRecordCase& c = GetParam();
     QMResult<QMWebFeedRecordV2> record = decoded<QMWebFeedRecordV2>(c.json);
     ASSERT_EQ(!record.ok(), c.fails) << c.json;
-    if (record && c.check)
+    if (record && c.check) {
         EXPECT_TRUE(c.check(*record)) << c.json;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, QMWebFeedRecordDecodeTest,
     ::testing::Values(
-        FeedRecordCase { "cursor_only", R"({"cursor":17})", false,
+        QMWebFeedRecordCase { "cursor_only", R"({"cursor":17})", false,
                          [](const QMWebFeedRecordV2& r) {
                              return r.cursor == 17 && r.cursorString() == QStringLiteral("17") && !r.revision
                                  && !r.contentLength && !r.encrypted;
                          } },
-        FeedRecordCase { "negative_cursor", R"({"cursor":-5})", false,
+        QMWebFeedRecordCase { "negative_cursor", R"({"cursor":-5})", false,
                          [](const QMWebFeedRecordV2& r) { return r.cursorString() == QStringLiteral("-5"); } },
-        FeedRecordCase { "cursor_text", R"({"cursor":"17"})", true, {} },
-        FeedRecordCase { "cursor_fraction", R"({"cursor":1.5})", true, {} },
-        FeedRecordCase { "cursor_out_of_range", R"({"cursor":9223372036854775808})", true, {} },
-        FeedRecordCase { "encrypted_number", R"({"encrypted":1})", true, {} },
-        FeedRecordCase { "nulls_absent", R"({"revision":null,"contentLength":null})", false,
+        QMWebFeedRecordCase { "cursor_text", R"({"cursor":"17"})", true, {} },
+        QMWebFeedRecordCase { "cursor_fraction", R"({"cursor":1.5})", true, {} },
+        QMWebFeedRecordCase { "cursor_out_of_range", R"({"cursor":9223372036854775808})", true, {} },
+        QMWebFeedRecordCase { "encrypted_number", R"({"encrypted":1})", true, {} },
+        QMWebFeedRecordCase { "nulls_absent", R"({"revision":null,"contentLength":null})", false,
                          [](const QMWebFeedRecordV2& r) { return !r.revision && !r.contentLength && !r.cursor; } },
-        FeedRecordCase { "bad_revision", R"({"revision":{"type":"x"}})", true, {} },
-        FeedRecordCase { "not_object", R"([])", true, {} }),
+        QMWebFeedRecordCase { "bad_revision", R"({"revision":{"type":"x"}})", true, {} },
+        QMWebFeedRecordCase { "not_object", R"([])", true, {} }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(QMWebFeedRecordTest, encodes_present_fields_in_order)
@@ -89,14 +90,14 @@ TEST(QMWebEntryRevisionTest, date_needs_the_fixed_pattern)
 
 namespace {
 
-const QByteArray entryContent(R"({"id":"E1","body":"line one\nline two"})");
+const QByteArray feedTestEntryContent(R"({"id":"E1","body":"line one\nline two"})");
 
-QByteArray stream()
+QByteArray feedTestStream()
 {
     QByteArray bytes;
     bytes += R"({"cursor":1,"revision":{"type":"update","entryId":"E1"},"contentLength":)"
-        + QByteArray::number(entryContent.size()) + "}\n";
-    bytes += entryContent;
+        + QByteArray::number(feedTestEntryContent.size()) + "}\n";
+    bytes += feedTestEntryContent;
     bytes += "\n"; // an empty line after the content
     bytes += R"({"cursor":2,"revision":{"type":"delete","entryId":"E2","purgeCompleted":1700000000000}})" "\n";
     bytes += R"({"cursor":3,"revision":{"type":"update","entryId":"E3"},"contentLength":0})" "\n";
@@ -108,7 +109,7 @@ QByteArray stream()
 
 TEST(QMWebEntryFeedParserTest, reads_records_and_their_content)
 {
-    QMResult<QList<std::shared_ptr<QMWebFeedRecordV2>>> records = QMWebEntryFeedParser::parse(stream());
+    QMResult<QList<std::shared_ptr<QMWebFeedRecordV2>>> records = QMWebEntryFeedParser::parse(feedTestStream());
     ASSERT_TRUE(records.ok()) << records.error().description().toStdString();
     ASSERT_EQ(records->size(), 4);
     const auto& first = records->at(0);
@@ -119,7 +120,7 @@ TEST(QMWebEntryFeedParserTest, reads_records_and_their_content)
     EXPECT_EQ(records->at(3)->cursorString(), QStringLiteral("4"));
 
     QMResult<QList<std::shared_ptr<QMWebFeedRecordV2>>> withoutDeletions
-        = QMWebEntryFeedParser::parse(stream(), {}, true);
+        = QMWebEntryFeedParser::parse(feedTestStream(), {}, true);
     ASSERT_TRUE(withoutDeletions.ok());
     EXPECT_EQ(withoutDeletions->size(), 3) << "a purged delete is dropped";
 }
@@ -128,7 +129,7 @@ TEST(QMWebEntryFeedParserTest, byte_by_byte_equals_all_at_once)
 {
     QMWebEntryFeedParser parser;
     QList<std::shared_ptr<QMWebFeedRecordV2>> records;
-    const QByteArray bytes = stream();
+    const QByteArray bytes = feedTestStream();
     for (char byte : bytes) {
         ASSERT_TRUE(parser.append(QByteArray(1, byte)).ok());
         records += parser.takeRecords();
@@ -144,23 +145,23 @@ TEST(QMWebEntryFeedParserTest, content_goes_through_the_given_decoder)
     int calls = 0;
     auto decoder = [&](const QByteArray& content) -> QMResult<QMWebEntry> {
         ++calls;
-        EXPECT_EQ(content, entryContent);
+        EXPECT_EQ(content, feedTestEntryContent);
         QMWebEntry entry;
         entry.id = QStringLiteral("decrypted");
         return entry;
     };
-    QMResult<QList<std::shared_ptr<QMWebFeedRecordV2>>> records = QMWebEntryFeedParser::parse(stream(), decoder);
+    QMResult<QList<std::shared_ptr<QMWebFeedRecordV2>>> records = QMWebEntryFeedParser::parse(feedTestStream(), decoder);
     ASSERT_TRUE(records.ok());
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(records->first()->revision->entry->entryID(), QStringLiteral("decrypted"));
 }
 
-struct BrokenFeedCase {
+struct QMWebEntryFeedBrokenCase {
     const char* name;
     QByteArray bytes;
 };
 
-class QMWebEntryFeedBrokenTest : public ::testing::TestWithParam<BrokenFeedCase> {};
+class QMWebEntryFeedBrokenTest : public ::testing::TestWithParam<QMWebEntryFeedBrokenCase> {};
 
 TEST_P(QMWebEntryFeedBrokenTest, ends_with_an_error)
 {
@@ -174,13 +175,13 @@ TEST_P(QMWebEntryFeedBrokenTest, ends_with_an_error)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, QMWebEntryFeedBrokenTest,
-    ::testing::Values(BrokenFeedCase { "bad_line", QByteArray("{\"cursor\":1}\nnot json\n") },
-                      BrokenFeedCase { "content_cut_short",
+    ::testing::Values(QMWebEntryFeedBrokenCase { "bad_line", QByteArray("{\"cursor\":1}\nnot json\n") },
+                      QMWebEntryFeedBrokenCase { "content_cut_short",
                                        QByteArray(R"({"revision":{"type":"update"},"contentLength":50})" "\n{}") },
-                      BrokenFeedCase { "content_without_revision", QByteArray(R"({"contentLength":2})" "\n{}") },
-                      BrokenFeedCase { "content_not_an_entry",
+                      QMWebEntryFeedBrokenCase { "content_without_revision", QByteArray(R"({"contentLength":2})" "\n{}") },
+                      QMWebEntryFeedBrokenCase { "content_not_an_entry",
                                        QByteArray(R"({"revision":{"type":"update"},"contentLength":3})" "\n[1]") },
-                      BrokenFeedCase { "last_line_announces_content",
+                      QMWebEntryFeedBrokenCase { "last_line_announces_content",
                                        QByteArray(R"({"revision":{"type":"update"},"contentLength":3})") }),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -194,11 +195,12 @@ TEST(QMWebEntryFeedParserTest, a_last_line_without_line_feed_is_read)
 
 TEST(QMWebEntryFeedFuzzTest, mutated_and_truncated_streams_never_crash)
 {
-    const QByteArray seed = stream();
+    const QByteArray seed = feedTestStream();
     for (qsizetype length = 0; length <= seed.size(); ++length) {
         QMResult<QList<std::shared_ptr<QMWebFeedRecordV2>>> records = QMWebEntryFeedParser::parse(seed.left(length));
-        if (records)
+        if (records) {
             EXPECT_LE(records->size(), 4);
+        }
     }
     quint32 state = 2024;
     int failures = 0;
@@ -213,8 +215,9 @@ TEST(QMWebEntryFeedFuzzTest, mutated_and_truncated_streams_never_crash)
             ++failures;
         else
             for (const auto& record : *records)
-                if (record->announcesContent())
+                if (record->announcesContent()) {
                     EXPECT_TRUE(record->revision) << "content always comes with a revision";
+                }
     }
     EXPECT_GT(failures, 0) << "mutations must be noticed";
 }

@@ -14,69 +14,70 @@ using namespace entrysync;
 
 // ---- Decoding -------------------------------------------------------------
 
-struct EntryDecodeCase {
+struct QMWebEntryDecodeCase {
     const char* name;
     const char* json;
     bool fails;
     std::function<bool(const QMWebEntry&)> check;
 };
 
-class QMWebEntryDecodeTest : public ::testing::TestWithParam<EntryDecodeCase> {};
+class QMWebEntryDecodeTest : public ::testing::TestWithParam<QMWebEntryDecodeCase> {};
 
 TEST_P(QMWebEntryDecodeTest, reads_fields_leniently)
 {
-    const EntryDecodeCase& c = GetParam();
+    const QMWebEntryDecodeCase& c = GetParam();
     QMResult<QMWebEntry> entry = QMWebEntry::fromJSONData(QByteArray(c.json));
     ASSERT_EQ(!entry.ok(), c.fails) << c.json;
-    if (entry && c.check)
+    if (entry && c.check) {
         EXPECT_TRUE(c.check(*entry)) << c.json;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, QMWebEntryDecodeTest,
     ::testing::Values(
-        EntryDecodeCase { "empty_object", "{}", false,
+        QMWebEntryDecodeCase { "empty_object", "{}", false,
                           [](const QMWebEntry& e) { return e == QMWebEntry() && !e.entryID(); } },
-        EntryDecodeCase { "not_an_object", "[1]", true, {} },
-        EntryDecodeCase { "numeric_id", R"({"id":5})", true, {} },
-        EntryDecodeCase { "string_starred", R"({"id":"E","starred":"yes","isPinned":true})", false,
+        QMWebEntryDecodeCase { "not_an_object", "[1]", true, {} },
+        QMWebEntryDecodeCase { "numeric_id", R"({"id":5})", true, {} },
+        QMWebEntryDecodeCase { "string_starred", R"({"id":"E","starred":"yes","isPinned":true})", false,
                           [](const QMWebEntry& e) { return !e.starred.value && e.isPinned.value == true; } },
-        EntryDecodeCase { "date_as_text", R"({"date":"2023-11-14T22:13:20Z"})", false,
+        QMWebEntryDecodeCase { "date_as_text", R"({"date":"2023-11-14T22:13:20Z"})", false,
                           [](const QMWebEntry& e) { return !e.date.value; } },
-        EntryDecodeCase { "date_as_ms", R"({"date":1700000000123})", false,
+        QMWebEntryDecodeCase { "date_as_ms", R"({"date":1700000000123})", false,
                           [](const QMWebEntry& e) {
                               return e.date.value && e.date.value->toMSecsSinceEpoch() == 1700000000123;
                           } },
-        EntryDecodeCase { "duplicate_tags", R"({"tags":["a","a","b"]})", false,
+        QMWebEntryDecodeCase { "duplicate_tags", R"({"tags":["a","a","b"]})", false,
                           [](const QMWebEntry& e) {
                               return e.tags.value == QSet<QString>({ QStringLiteral("a"), QStringLiteral("b") });
                           } },
-        EntryDecodeCase { "tags_with_number", R"({"tags":["a",1]})", false,
+        QMWebEntryDecodeCase { "tags_with_number", R"({"tags":["a",1]})", false,
                           [](const QMWebEntry& e) { return !e.tags.value; } },
-        EntryDecodeCase { "location_as_text", R"({"location":"here"})", false,
+        QMWebEntryDecodeCase { "location_as_text", R"({"location":"here"})", false,
                           [](const QMWebEntry& e) { return !e.location.value; } },
-        EntryDecodeCase { "location_without_latitude", R"({"location":{"longitude":2}})", true, {} },
-        EntryDecodeCase { "steps_without_count", R"({"steps":{"ignore":true}})", true, {} },
-        EntryDecodeCase { "steps_count_null", R"({"steps":{"stepCount":null}})", false,
+        QMWebEntryDecodeCase { "location_without_latitude", R"({"location":{"longitude":2}})", true, {} },
+        QMWebEntryDecodeCase { "steps_without_count", R"({"steps":{"ignore":true}})", true, {} },
+        QMWebEntryDecodeCase { "steps_count_null", R"({"steps":{"stepCount":null}})", false,
                           [](const QMWebEntry& e) { return !e.steps.value; } },
-        EntryDecodeCase { "client_meta_number", R"({"clientMeta":{"source":5,"creationDevice":"Mac"}})", false,
+        QMWebEntryDecodeCase { "client_meta_number", R"({"clientMeta":{"source":5,"creationDevice":"Mac"}})", false,
                           [](const QMWebEntry& e) { return !e.clientMeta.value; } },
-        EntryDecodeCase { "client_meta_nulls", R"({"clientMeta":{"source":null,"creationDevice":"Mac"}})", false,
+        QMWebEntryDecodeCase { "client_meta_nulls", R"({"clientMeta":{"source":null,"creationDevice":"Mac"}})", false,
                           [](const QMWebEntry& e) {
                               return e.clientMeta.value && !e.clientMeta.value->source
                                   && e.clientMeta.value->creationDevice == QStringLiteral("Mac");
                           } },
-        EntryDecodeCase { "moments_keep_empty_wrappers",
+        QMWebEntryDecodeCase { "moments_keep_empty_wrappers",
                           R"({"moments":[{"type":"sticker"},{"type":"image","id":"P"}]})", false,
                           [](const QMWebEntry& e) {
                               return e.moments.value && e.moments.value->size() == 2 && e.momentList()->size() == 1
                                   && e.momentList()->first()->momentID == QStringLiteral("P");
                           } },
-        EntryDecodeCase { "moment_with_numeric_type", R"({"moments":[{"type":5}],"body":"b"})", false,
+        QMWebEntryDecodeCase { "moment_with_numeric_type", R"({"moments":[{"type":5}],"body":"b"})", false,
                           [](const QMWebEntry& e) { return !e.moments.value && e.bodyText() == QStringLiteral("b"); } },
-        EntryDecodeCase { "unknown_keys_ignored", R"({"id":"E","whatever":{"x":1}})", false,
+        QMWebEntryDecodeCase { "unknown_keys_ignored", R"({"id":"E","whatever":{"x":1}})", false,
                           [](const QMWebEntry& e) { return e.entryID() == QStringLiteral("E"); } },
-        EntryDecodeCase { "null_fields_absent", R"({"id":null,"body":null,"duration":null})", false,
+        QMWebEntryDecodeCase { "null_fields_absent", R"({"id":null,"body":null,"duration":null})", false,
                           [](const QMWebEntry& e) { return e == QMWebEntry(); } }),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -2,6 +2,7 @@
 // Fixtures of the entry-sync record tests: JSON helpers and a switch that
 // turns developer sync logging on for the test's duration.
 
+#include "QMCore/Logging/QMLog.h"
 #include "QMCore/Logging/QMLogFormatter.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/WebRecords/QMJSONCodable.h"

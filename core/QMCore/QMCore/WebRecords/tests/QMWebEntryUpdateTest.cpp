@@ -20,7 +20,7 @@ using namespace entrysync;
 
 namespace {
 
-QMWebEntry recordFromJSON(const char* json)
+QMWebEntry updateTestRecord(const char* json)
 {
     QMResult<QMWebEntry> entry = QMWebEntry::fromJSONData(QByteArray(json));
     EXPECT_TRUE(entry.ok()) << json;
@@ -92,7 +92,7 @@ TEST_F(QMWebEntryUpdateTest, a_record_without_date_keeps_the_stored_creation_dat
     QMEntry* entry = savedEntry();
     const QDateTime stored = entry->creationDate();
     ASSERT_TRUE(stored.isValid());
-    QMWebEntry record = recordFromJSON(R"({"id":"X","body":"Body"})");
+    QMWebEntry record = updateTestRecord(R"({"id":"X","body":"Body"})");
     EXPECT_EQ(record.updateEntry(*entry), QMWebEntryUpdateResult::additionalChangesMade);
     EXPECT_EQ(entry->creationDate(), stored) << "the stored date is never wiped";
 
@@ -106,20 +106,20 @@ TEST_F(QMWebEntryUpdateTest, a_record_without_date_keeps_the_stored_creation_dat
     EXPECT_TRUE(log.messages().join(QLatin1Char('\n')).contains(QStringLiteral("Received a nil date for entry ")));
 }
 
-struct FieldCase {
+struct QMWebEntryFieldCase {
     const char* name;
     const char* json;
     std::function<bool(QMEntry&)> check;
 };
 
-class QMWebEntryFieldTest : public QMWebEntryUpdateTest, public ::testing::WithParamInterface<FieldCase> {};
+class QMWebEntryFieldTest : public QMWebEntryUpdateTest, public ::testing::WithParamInterface<QMWebEntryFieldCase> {};
 
 TEST_P(QMWebEntryFieldTest, applies_the_field)
 {
     QMEntry* entry = savedEntry();
     const QDateTime modified = entry->modifiedDate();
     entry->setModifiedDate(modified); // no-op; keeps the fixture honest
-    QMWebEntry record = recordFromJSON(GetParam().json);
+    QMWebEntry record = updateTestRecord(GetParam().json);
     record.updateEntry(*entry);
     EXPECT_TRUE(GetParam().check(*entry)) << GetParam().json;
 }
@@ -127,36 +127,36 @@ TEST_P(QMWebEntryFieldTest, applies_the_field)
 INSTANTIATE_TEST_SUITE_P(
     Cases, QMWebEntryFieldTest,
     ::testing::Values(
-        FieldCase { "starred_absent_unstars", R"({"date":1700000000000})",
+        QMWebEntryFieldCase { "starred_absent_unstars", R"({"date":1700000000000})",
                     [](QMEntry& e) { return !e.starredValue() && !e.isPinnedValue() && !e.isAllDayValue(); } },
-        FieldCase { "prompt_absent_clears", R"({"date":1700000000000})",
+        QMWebEntryFieldCase { "prompt_absent_clears", R"({"date":1700000000000})",
                     [](QMEntry& e) { return e.promptID().isNull(); } },
-        FieldCase { "edit_date_absent_keeps", R"({"date":1700000000000})",
+        QMWebEntryFieldCase { "edit_date_absent_keeps", R"({"date":1700000000000})",
                     [](QMEntry& e) { return e.modifiedDate().isValid(); } },
-        FieldCase { "edit_date_present_writes", R"({"date":1700000000000,"userEditDate":1700000005000})",
+        QMWebEntryFieldCase { "edit_date_present_writes", R"({"date":1700000000000,"userEditDate":1700000005000})",
                     [](QMEntry& e) { return e.modifiedDate().toMSecsSinceEpoch() == 1700000005000; } },
-        FieldCase { "unknown_zone_clears", R"({"date":1700000000000,"timeZone":"Mars/Olympus"})",
+        QMWebEntryFieldCase { "unknown_zone_clears", R"({"date":1700000000000,"timeZone":"Mars/Olympus"})",
                     [](QMEntry& e) { return !e.timeZone().isValid(); } },
-        FieldCase { "tags_absent_removes", R"({"date":1700000000000})", [](QMEntry& e) { return e.tags().isEmpty(); } },
-        FieldCase { "tags_trimmed_and_created", R"({"date":1700000000000,"tags":[" work ","new"]})",
+        QMWebEntryFieldCase { "tags_absent_removes", R"({"date":1700000000000})", [](QMEntry& e) { return e.tags().isEmpty(); } },
+        QMWebEntryFieldCase { "tags_trimmed_and_created", R"({"date":1700000000000,"tags":[" work ","new"]})",
                     [](QMEntry& e) {
                         QStringList names = e.tagNames();
                         names.sort();
                         return names == QStringList({ QStringLiteral("new"), QStringLiteral("work") });
                     } },
-        FieldCase { "client_meta_absent_clears_devices", R"({"date":1700000000000})",
+        QMWebEntryFieldCase { "client_meta_absent_clears_devices", R"({"date":1700000000000})",
                     [](QMEntry& e) { return e.creationDevice().isNull() && e.creationOSName().isNull(); } },
-        FieldCase { "client_meta_source_not_applied",
+        QMWebEntryFieldCase { "client_meta_source_not_applied",
                     R"({"date":1700000000000,"clientMeta":{"source":"elsewhere","creationDevice":"Box"}})",
                     [](QMEntry& e) { return e.sourceString() != QStringLiteral("elsewhere") && e.creationDevice() == QStringLiteral("Box"); } },
-        FieldCase { "duration_absent_clears", R"({"date":1700000000000})",
+        QMWebEntryFieldCase { "duration_absent_clears", R"({"date":1700000000000})",
                     [](QMEntry& e) { return !e.duration() && !e.editingTime(); } },
-        FieldCase { "placeholder_template", R"({"date":1700000000000,"templateID":"T-NEW"})",
+        QMWebEntryFieldCase { "placeholder_template", R"({"date":1700000000000,"templateID":"T-NEW"})",
                     [](QMEntry& e) {
                         return e.template_() && e.template_()->uuid() == QStringLiteral("T-NEW")
                             && e.template_()->isPlaceholder() == true;
                     } },
-        FieldCase { "body_written", R"({"date":1700000000000,"body":"New text"})",
+        QMWebEntryFieldCase { "body_written", R"({"date":1700000000000,"body":"New text"})",
                     [](QMEntry& e) { return e.markdownText() == QStringLiteral("New text"); } }),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -174,11 +174,11 @@ TEST_F(QMWebEntryUpdateTest, moments_create_update_and_detach_attachments)
     dropped->setEntry(entry);
     QMTestStore::save(store.mainContext());
 
-    QMWebEntry record = recordFromJSON(R"({"date":1700000000000,
+    QMWebEntry record = updateTestRecord(R"json({"date":1700000000000,
         "body":"![](quillmark-moment://OLD) ![](quillmark-moment://EMB) ![](quillmark-moment://NEW)",
         "moments":[{"type":"image","id":"OLD","md5":"aaaa"},
                    {"type":"image","id":"NEW","md5":"bbbb","thumbnail":{"md5":"tttt","width":50,"height":40}},
-                   {"type":"image"},{"type":"sticker","id":"S"}]})");
+                   {"type":"image"},{"type":"sticker","id":"S"}]})json");
     record.updateEntry(*entry);
 
     EXPECT_EQ(existing->md5(), QStringLiteral("aaaa")) << "updated in place";
@@ -198,7 +198,7 @@ TEST_F(QMWebEntryUpdateTest, moments_create_update_and_detach_attachments)
 TEST_F(QMWebEntryUpdateTest, detached_values_follow_the_record)
 {
     QMEntry* entry = savedEntry();
-    QMWebEntry withAll = recordFromJSON(R"({"date":1700000000000,"location":{"latitude":1.5,"longitude":2.5},
+    QMWebEntry withAll = updateTestRecord(R"({"date":1700000000000,"location":{"latitude":1.5,"longitude":2.5},
         "activity":"Running","steps":{"stepCount":10,"ignore":true},"music":{"track":"Song"}})");
     withAll.updateEntry(*entry);
     ASSERT_NE(entry->location(), nullptr);
@@ -211,7 +211,7 @@ TEST_F(QMWebEntryUpdateTest, detached_values_follow_the_record)
     EXPECT_EQ(entry->music()->track(), QStringLiteral("Song"));
     EXPECT_EQ(entry->timeZone(), QTimeZone()) << "the record's zone (none) is kept, not the location's";
 
-    QMWebEntry withNone = recordFromJSON(R"({"date":1700000000000})");
+    QMWebEntry withNone = updateTestRecord(R"({"date":1700000000000})");
     withNone.updateEntry(*entry);
     EXPECT_EQ(entry->location(), nullptr);
     EXPECT_EQ(entry->userActivity(), nullptr);
@@ -225,7 +225,7 @@ TEST_F(QMWebEntryUpdateTest, an_entry_outside_a_context_only_takes_the_date)
     QMDetachedObject loose = newDetachedInstance(QStringLiteral("Entry"));
     auto* entry = dynamic_cast<QMEntry*>(loose.get());
     ASSERT_NE(entry, nullptr);
-    QMWebEntry record = recordFromJSON(R"({"date":1700000000000,"starred":true})");
+    QMWebEntry record = updateTestRecord(R"({"date":1700000000000,"starred":true})");
     EXPECT_EQ(record.updateEntry(*entry), QMWebEntryUpdateResult::additionalChangesMade);
     EXPECT_EQ(entry->creationDate().toMSecsSinceEpoch(), 1700000000000);
     EXPECT_FALSE(entry->starredValue());

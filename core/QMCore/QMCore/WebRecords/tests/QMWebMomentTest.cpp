@@ -16,7 +16,7 @@ using namespace entrysync;
 
 namespace {
 
-std::shared_ptr<QMWebMoment> readElement(const char* json, bool* failed = nullptr)
+std::shared_ptr<QMWebMoment> momentTestReadElement(const char* json, bool* failed = nullptr)
 {
     QMResult<QMWebMomentDecodingWrapper> wrapper = decoded<QMWebMomentDecodingWrapper>(json);
     if (failed)
@@ -24,7 +24,7 @@ std::shared_ptr<QMWebMoment> readElement(const char* json, bool* failed = nullpt
     return wrapper ? wrapper->moment : nullptr;
 }
 
-QString joined(const storeside::LogCapture& log)
+QString momentTestJoined(const storeside::LogCapture& log)
 {
     return log.messages().join(QLatin1Char('\n'));
 }
@@ -33,7 +33,7 @@ QString joined(const storeside::LogCapture& log)
 
 // ---- Reading one element of a moment list -------------------------------
 
-struct ElementCase {
+struct QMWebMomentElementCase {
     const char* name;
     const char* json;
     bool wrapperFails;
@@ -41,67 +41,68 @@ struct ElementCase {
     const char* warning; // expected in the sync log, or nullptr
 };
 
-class QMWebMomentElementTest : public ::testing::TestWithParam<ElementCase> {};
+class QMWebMomentElementTest : public ::testing::TestWithParam<QMWebMomentElementCase> {};
 
 TEST_P(QMWebMomentElementTest, picks_the_kind_or_drops_the_moment)
 {
-    const ElementCase& c = GetParam();
+    const QMWebMomentElementCase& c = GetParam();
     SyncLoggingOn logging;
     storeside::LogCapture log;
     bool failed = false;
-    std::shared_ptr<QMWebMoment> moment = readElement(c.json, &failed);
+    std::shared_ptr<QMWebMoment> moment = momentTestReadElement(c.json, &failed);
     EXPECT_EQ(failed, c.wrapperFails) << c.json;
     EXPECT_EQ(moment != nullptr, c.hasMoment) << c.json;
-    if (c.warning)
-        EXPECT_TRUE(joined(log).contains(QString::fromUtf8(c.warning))) << joined(log).toStdString();
+    if (c.warning) {
+        EXPECT_TRUE(momentTestJoined(log).contains(QString::fromUtf8(c.warning))) << momentTestJoined(log).toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, QMWebMomentElementTest,
     ::testing::Values(
-        ElementCase { "image", R"({"type":"image","id":"A"})", false, true, nullptr },
-        ElementCase { "pdf", R"({"type":"pdfAttachment","id":"A","pdfName":"Doc"})", false, true, nullptr },
-        ElementCase { "unknown_type", R"({"type":"sticker","id":"A"})", false, false,
+        QMWebMomentElementCase { "image", R"({"type":"image","id":"A"})", false, true, nullptr },
+        QMWebMomentElementCase { "pdf", R"({"type":"pdfAttachment","id":"A","pdfName":"Doc"})", false, true, nullptr },
+        QMWebMomentElementCase { "unknown_type", R"({"type":"sticker","id":"A"})", false, false,
                       "Unexpected moment type encountered: sticker" },
-        ElementCase { "missing_type", R"({"id":"A"})", false, false, "Unexpected moment type encountered: (null)" },
-        ElementCase { "numeric_type", R"({"type":5})", true, false, nullptr },
-        ElementCase { "not_an_object", R"("image")", true, false, nullptr },
-        ElementCase { "audio_duration_text", R"({"type":"audio","duration":"long"})", false, false,
+        QMWebMomentElementCase { "missing_type", R"({"id":"A"})", false, false, "Unexpected moment type encountered: (null)" },
+        QMWebMomentElementCase { "numeric_type", R"({"type":5})", true, false, nullptr },
+        QMWebMomentElementCase { "not_an_object", R"("image")", true, false, nullptr },
+        QMWebMomentElementCase { "audio_duration_text", R"({"type":"audio","duration":"long"})", false, false,
                       "Unable to create moment from web record: " },
-        ElementCase { "bad_base64_thumbnail", R"({"type":"image","thumbnail":{"data":"%%%"}})", false, false,
+        QMWebMomentElementCase { "bad_base64_thumbnail", R"({"type":"image","thumbnail":{"data":"%%%"}})", false, false,
                       "Unable to create moment from web record: " },
-        ElementCase { "sketch_two", R"({"type":"image","isSketch":2})", false, false,
+        QMWebMomentElementCase { "sketch_two", R"({"type":"image","isSketch":2})", false, false,
                       "Unable to create moment from web record: " },
-        ElementCase { "sketch_text", R"({"type":"image","isSketch":"yes"})", false, false, nullptr },
-        ElementCase { "video_width_fraction", R"({"type":"video","width":1.5})", false, false, nullptr }),
+        QMWebMomentElementCase { "sketch_text", R"({"type":"image","isSketch":"yes"})", false, false, nullptr },
+        QMWebMomentElementCase { "video_width_fraction", R"({"type":"video","width":1.5})", false, false, nullptr }),
     [](const auto& info) { return std::string(info.param.name); });
 
-struct SketchCase {
+struct QMWebImageSketchCase {
     const char* json;
     std::optional<bool> expected;
 };
 
-class QMWebImageSketchTest : public ::testing::TestWithParam<SketchCase> {};
+class QMWebImageSketchTest : public ::testing::TestWithParam<QMWebImageSketchCase> {};
 
 TEST_P(QMWebImageSketchTest, accepts_booleans_and_zero_or_one)
 {
-    std::shared_ptr<QMWebMoment> moment = readElement(GetParam().json);
+    std::shared_ptr<QMWebMoment> moment = momentTestReadElement(GetParam().json);
     auto* image = dynamic_cast<QMWebImage*>(moment.get());
     ASSERT_NE(image, nullptr) << GetParam().json;
     EXPECT_EQ(image->isSketch, GetParam().expected) << GetParam().json;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, QMWebImageSketchTest,
-                         ::testing::Values(SketchCase { R"({"type":"image","isSketch":1})", true },
-                                           SketchCase { R"({"type":"image","isSketch":0})", false },
-                                           SketchCase { R"({"type":"image","isSketch":true})", true },
-                                           SketchCase { R"({"type":"image","isSketch":null})", std::nullopt },
-                                           SketchCase { R"({"type":"image"})", std::nullopt }));
+                         ::testing::Values(QMWebImageSketchCase { R"({"type":"image","isSketch":1})", true },
+                                           QMWebImageSketchCase { R"({"type":"image","isSketch":0})", false },
+                                           QMWebImageSketchCase { R"({"type":"image","isSketch":true})", true },
+                                           QMWebImageSketchCase { R"({"type":"image","isSketch":null})", std::nullopt },
+                                           QMWebImageSketchCase { R"({"type":"image"})", std::nullopt }));
 
 TEST(QMWebMomentTest, lenient_base_fields_leave_the_moment_readable)
 {
     std::shared_ptr<QMWebMoment> moment
-        = readElement(R"({"type":"image","id":"A","date":"2023-11-14T22:13:20Z","favorite":"yes",
+        = momentTestReadElement(R"({"type":"image","id":"A","date":"2023-11-14T22:13:20Z","favorite":"yes",
                           "thumbnail":{"width":"wide","md5":"t"},"md5":"m","isPromise":false})");
     ASSERT_NE(moment, nullptr);
     EXPECT_FALSE(moment->date) << "a date sent as text is absent";
@@ -148,11 +149,11 @@ TEST(QMWebMomentTest, round_trips_every_kind)
         R"({"pdfName":"Doc","id":"P","type":"pdfAttachment","appleCloudIdentifier":"c"})",
     };
     for (const char* element : elements) {
-        std::shared_ptr<QMWebMoment> moment = readElement(element);
+        std::shared_ptr<QMWebMoment> moment = momentTestReadElement(element);
         ASSERT_NE(moment, nullptr) << element;
         const nlohmann::json written = encodedTree(QMWebMomentDecodingWrapper(moment));
         EXPECT_EQ(written, parsed(element)) << element;
-        std::shared_ptr<QMWebMoment> again = readElement(written.dump().c_str());
+        std::shared_ptr<QMWebMoment> again = momentTestReadElement(written.dump().c_str());
         ASSERT_NE(again, nullptr);
         EXPECT_TRUE(moment->isEqual(*again)) << element;
     }

@@ -13,37 +13,38 @@ using namespace entrysync;
 
 // ---- JSON ---------------------------------------------------------------
 
-struct RevisionDecodeCase {
+struct QMWebRevisionDecodeCase {
     const char* name;
     const char* json;
     bool fails;
     std::function<bool(const QMWebRevision&)> check;
 };
 
-class QMWebRevisionDecodeTest : public ::testing::TestWithParam<RevisionDecodeCase> {};
+class QMWebRevisionDecodeTest : public ::testing::TestWithParam<QMWebRevisionDecodeCase> {};
 
 TEST_P(QMWebRevisionDecodeTest, reads_strictly)
 {
-    const RevisionDecodeCase& c = GetParam();
+    const QMWebRevisionDecodeCase& c = GetParam();
     QMResult<QMWebRevision> revision = decoded<QMWebRevision>(c.json);
     ASSERT_EQ(!revision.ok(), c.fails) << c.json;
-    if (revision && c.check)
+    if (revision && c.check) {
         EXPECT_TRUE(c.check(*revision)) << c.json;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, QMWebRevisionDecodeTest,
     ::testing::Values(
-        RevisionDecodeCase { "missing_type", R"({"entryId":"E"})", true, {} },
-        RevisionDecodeCase { "null_type", R"({"type":null})", true, {} },
-        RevisionDecodeCase { "unknown_type", R"({"type":"remove"})", true, {} },
-        RevisionDecodeCase { "merge_only", R"({"type":"merge"})", false,
+        QMWebRevisionDecodeCase { "missing_type", R"({"entryId":"E"})", true, {} },
+        QMWebRevisionDecodeCase { "null_type", R"({"type":null})", true, {} },
+        QMWebRevisionDecodeCase { "unknown_type", R"({"type":"remove"})", true, {} },
+        QMWebRevisionDecodeCase { "merge_only", R"({"type":"merge"})", false,
                              [](const QMWebRevision& r) {
                                  QMWebRevision expected;
                                  expected.type = RevisionType::merge;
                                  return r == expected;
                              } },
-        RevisionDecodeCase { "snake_case_keys",
+        QMWebRevisionDecodeCase { "snake_case_keys",
                              R"({"type":"update","unread_marker_id":"U","comments_disabled":true,
                                  "comments_notifications_disabled":false})",
                              false,
@@ -51,22 +52,22 @@ INSTANTIATE_TEST_SUITE_P(
                                  return r.unreadMarkerID == QStringLiteral("U") && r.commentsDisabled == true
                                      && r.commentsNotificationsDisabled == false;
                              } },
-        RevisionDecodeCase { "camel_case_ignored", R"({"type":"update","unreadMarkerID":"U","commentsDisabled":true})",
+        QMWebRevisionDecodeCase { "camel_case_ignored", R"({"type":"update","unreadMarkerID":"U","commentsDisabled":true})",
                              false, [](const QMWebRevision& r) { return !r.unreadMarkerID && !r.commentsDisabled; } },
-        RevisionDecodeCase { "null_save_date", R"({"type":"delete","saveDate":null,"purgeCompleted":1700000000000})",
+        QMWebRevisionDecodeCase { "null_save_date", R"({"type":"delete","saveDate":null,"purgeCompleted":1700000000000})",
                              false, [](const QMWebRevision& r) { return !r.saveDate && r.isDelete() && r.isPurged(); } },
-        RevisionDecodeCase { "wrong_member_type", R"({"type":"update","revisionId":"7"})", true, {} },
-        RevisionDecodeCase { "moment_info_promise_text", R"({"type":"update","moments":[{"isPromise":"no"}]})", true,
+        QMWebRevisionDecodeCase { "wrong_member_type", R"({"type":"update","revisionId":"7"})", true, {} },
+        QMWebRevisionDecodeCase { "moment_info_promise_text", R"({"type":"update","moments":[{"isPromise":"no"}]})", true,
                              {} },
-        RevisionDecodeCase { "moment_info_md5_number", R"({"type":"update","moments":[{"md5":5}]})", true, {} },
-        RevisionDecodeCase { "moment_info_null_md5", R"({"type":"update","moments":[{"id":"A","md5":null},{}]})",
+        QMWebRevisionDecodeCase { "moment_info_md5_number", R"({"type":"update","moments":[{"md5":5}]})", true, {} },
+        QMWebRevisionDecodeCase { "moment_info_null_md5", R"({"type":"update","moments":[{"id":"A","md5":null},{}]})",
                              false,
                              [](const QMWebRevision& r) {
                                  QMWebMomentInfo onlyID;
                                  onlyID.momentID = QStringLiteral("A");
                                  return r.momentInfos == QList<QMWebMomentInfo>({ onlyID, QMWebMomentInfo() });
                              } },
-        RevisionDecodeCase { "reaction_missing_user", R"({"type":"update","reactions":[{"reaction":"like"}]})", true,
+        QMWebRevisionDecodeCase { "reaction_missing_user", R"({"type":"update","reactions":[{"reaction":"like"}]})", true,
                              {} }),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -158,7 +159,7 @@ TEST(QMWebMomentInfoTest, summary_of_a_moment_carries_no_digests)
 
 // ---- Upload reply -------------------------------------------------------
 
-struct ReplyCase {
+struct QMWebEntryReplyCase {
     const char* name;
     QByteArray bytes;
     bool fails;
@@ -166,11 +167,11 @@ struct ReplyCase {
     std::optional<qint64> clean;
 };
 
-class QMWebEntryReplyTest : public ::testing::TestWithParam<ReplyCase> {};
+class QMWebEntryReplyTest : public ::testing::TestWithParam<QMWebEntryReplyCase> {};
 
 TEST_P(QMWebEntryReplyTest, splits_at_the_first_line_feed)
 {
-    const ReplyCase& c = GetParam();
+    const QMWebEntryReplyCase& c = GetParam();
     QMResult<QMWebEntryResponseV2> reply = QMWebEntryResponseV2::fromReplyData(c.bytes);
     ASSERT_EQ(!reply.ok(), c.fails);
     if (!reply)
@@ -182,22 +183,22 @@ TEST_P(QMWebEntryReplyTest, splits_at_the_first_line_feed)
 INSTANTIATE_TEST_SUITE_P(
     Cases, QMWebEntryReplyTest,
     ::testing::Values(
-        ReplyCase { "blob_with_line_feeds",
+        QMWebEntryReplyCase { "blob_with_line_feeds",
                     QByteArray(R"({"outcome":"clean","revision":{"type":"update","revisionId":4}})"
                                "\n{\"body\":\"a\nb\"}\n\n"),
                     false, QByteArray("{\"body\":\"a\nb\"}\n\n"), 4 },
-        ReplyCase { "no_line_feed", QByteArray(R"({"outcome":"dirty","revision":{"type":"update","revisionId":4}})"),
+        QMWebEntryReplyCase { "no_line_feed", QByteArray(R"({"outcome":"dirty","revision":{"type":"update","revisionId":4}})"),
                     false, QByteArray(), std::nullopt },
-        ReplyCase { "no_outcome", QByteArray(R"({"revision":{"type":"update","revisionId":4}})" "\nX"), false,
+        QMWebEntryReplyCase { "no_outcome", QByteArray(R"({"revision":{"type":"update","revisionId":4}})" "\nX"), false,
                     QByteArray("X"), std::nullopt },
-        ReplyCase { "line_feed_inside_json",
+        QMWebEntryReplyCase { "line_feed_inside_json",
                     QByteArray("{\"outcome\":\"clean\",\n\"revision\":{\"type\":\"update\"}}\nB"), true, {}, {} },
-        ReplyCase { "empty", QByteArray(), true, {}, {} },
-        ReplyCase { "only_line_feed", QByteArray("\n"), true, {}, {} },
-        ReplyCase { "empty_blob", QByteArray(R"({"revision":{"type":"create"}})" "\n"), false, QByteArray(),
+        QMWebEntryReplyCase { "empty", QByteArray(), true, {}, {} },
+        QMWebEntryReplyCase { "only_line_feed", QByteArray("\n"), true, {}, {} },
+        QMWebEntryReplyCase { "empty_blob", QByteArray(R"({"revision":{"type":"create"}})" "\n"), false, QByteArray(),
                     std::nullopt },
-        ReplyCase { "bad_revision", QByteArray(R"({"outcome":"clean","revision":{"type":"nope"}})"), true, {}, {} },
-        ReplyCase { "missing_revision", QByteArray(R"({"outcome":"clean"})"), true, {}, {} }),
+        QMWebEntryReplyCase { "bad_revision", QByteArray(R"({"outcome":"clean","revision":{"type":"nope"}})"), true, {}, {} },
+        QMWebEntryReplyCase { "missing_revision", QByteArray(R"({"outcome":"clean"})"), true, {}, {} }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(QMWebEntryReplyFuzzTest, truncated_and_mutated_replies_never_crash)
@@ -215,8 +216,9 @@ TEST(QMWebEntryReplyFuzzTest, truncated_and_mutated_replies_never_crash)
         state = state * 1103515245u + 12345u;
         mutated[static_cast<qsizetype>(state % static_cast<quint32>(mutated.size()))] = static_cast<char>(state >> 16);
         QMResult<QMWebEntryResponseV2> reply = QMWebEntryResponseV2::fromReplyData(mutated);
-        if (reply)
+        if (reply) {
             EXPECT_LE(reply->entryBlob.size(), mutated.size());
+        }
     }
     EXPECT_TRUE(QMWebEntryResponseV2::fromReplyData(seed).ok());
 }
@@ -355,4 +357,19 @@ TEST_F(QMWebRevisionUpdateTest, upload_revision_of_a_local_entry)
     const nlohmann::json tree = encodedTree(revision);
     EXPECT_EQ(tree.at("type"), "update");
     EXPECT_FALSE(tree.contains("moments"));
+}
+
+TEST(QMWebRevisionArchiveTest, stored_form_round_trips_through_the_transformer_value)
+{
+    QMWebRevision revision;
+    revision.type = RevisionType::delete_;
+    revision.entryID = QStringLiteral("E");
+    revision.revisionID = 9007199254740993LL;
+    revision.editDate = QDateTime::fromMSecsSinceEpoch(1700000000123, QTimeZone::utc());
+    const QMArchivedWebRevision stored = revision.archived();
+    EXPECT_EQ(stored.jsonDictionary().value(QStringLiteral("entryId")).toString(), QStringLiteral("E"));
+    std::optional<QMWebRevision> back = QMWebRevision::fromArchived(stored);
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(*back == revision);
+    EXPECT_FALSE(QMWebRevision::fromArchived(QMArchivedWebRevision(QVariantMap { { "type", QStringLiteral("edit") } })));
 }
