@@ -204,7 +204,7 @@ QMResult<JSONValue> JSONValue::fromData(const QByteArray& data)
     QMResult<nlohmann::json> json = parseJSONContainer(data);
     if (!json)
         return json.error();
-    std::optional<JSONValue> value = fromJSON(*json);
+    std::optional<JSONValue> value = fromJSON(*json, 0, true);
     if (!value)
         return error(JSONError::valueIsNotJSON);
     return *value;
@@ -258,9 +258,9 @@ nlohmann::ordered_json JSONValue::toJSON() const
     return nullptr;
 }
 
-std::optional<JSONValue> JSONValue::fromJSON(const nlohmann::json& json) { return fromJSON(json, 0); }
+std::optional<JSONValue> JSONValue::fromJSON(const nlohmann::json& json) { return fromJSON(json, 0, false); }
 
-std::optional<JSONValue> JSONValue::fromJSON(const nlohmann::json& json, int depth)
+std::optional<JSONValue> JSONValue::fromJSON(const nlohmann::json& json, int depth, bool wireNumbers)
 {
     if (depth > maximumDepth)
         return std::nullopt;
@@ -277,15 +277,20 @@ std::optional<JSONValue> JSONValue::fromJSON(const nlohmann::json& json, int dep
             return floatingPoint(static_cast<double>(unsignedValue));
         return integer(static_cast<qint64>(unsignedValue));
     }
-    case nlohmann::json::value_t::number_float:
-        return floatingPoint(json.get<double>());
+    case nlohmann::json::value_t::number_float: {
+        const double number = json.get<double>();
+        if (wireNumbers && std::trunc(number) == number && number >= -9223372036854775808.0
+            && number < 9223372036854775808.0)
+            return integer(static_cast<qint64>(number));
+        return floatingPoint(number);
+    }
     case nlohmann::json::value_t::string:
         return string(QString::fromStdString(json.get_ref<const std::string&>()));
     case nlohmann::json::value_t::array: {
         Array elements;
         elements.reserve(json.size());
         for (const nlohmann::json& element : json) {
-            std::optional<JSONValue> converted = fromJSON(element, depth + 1);
+            std::optional<JSONValue> converted = fromJSON(element, depth + 1, wireNumbers);
             if (!converted)
                 return std::nullopt;
             elements.push_back(std::move(*converted));
@@ -295,7 +300,7 @@ std::optional<JSONValue> JSONValue::fromJSON(const nlohmann::json& json, int dep
     case nlohmann::json::value_t::object: {
         Object members;
         for (auto it = json.begin(); it != json.end(); ++it) {
-            std::optional<JSONValue> converted = fromJSON(it.value(), depth + 1);
+            std::optional<JSONValue> converted = fromJSON(it.value(), depth + 1, wireNumbers);
             if (!converted)
                 return std::nullopt;
             members.insert_or_assign(QString::fromStdString(it.key()), std::move(*converted));
@@ -343,7 +348,7 @@ QMResult<JSONObject> JSONObject::fromData(const QByteArray& data)
     QMResult<nlohmann::json> json = parseJSONContainer(data);
     if (!json)
         return json.error();
-    std::optional<JSONValue> value = JSONValue::fromJSON(*json);
+    std::optional<JSONValue> value = JSONValue::fromJSON(*json, 0, true);
     if (!value || !value->objectValue())
         return JSONValue::error(JSONValue::JSONError::valueIsNotJSON,
             value ? value->rawValue() : QVariant(QString::fromStdString(json->dump())));
@@ -468,7 +473,7 @@ size_t qHash(const JSONObject& object, size_t seed) { return qHash(JSONValue::ob
 
 void JSONValue::decodeJSON(QMJSONValueDecoder& decoder)
 {
-    std::optional<JSONValue> value = fromJSON(decoder.json());
+    std::optional<JSONValue> value = fromJSON(decoder.json(), 0, true);
     if (!value) {
         decoder.fail(QMJSONCodingError::typeMismatch(
             QStringLiteral("JSONValue"), decoder.codingPath(), QStringLiteral("Value is not a JSON type")));
@@ -504,7 +509,10 @@ void JSONObject::decodeJSON(QMJSONValueDecoder& decoder)
         decoder.failTypeMismatch(QStringLiteral("JSONObject"));
         return;
     }
-    std::optional<JSONObject> object = fromJSON(decoder.json());
+    std::optional<JSONValue> value = JSONValue::fromJSON(decoder.json(), 0, true);
+    std::optional<JSONObject> object;
+    if (value && value->objectValue())
+        object = JSONObject(*value->objectValue());
     if (!object) {
         decoder.fail(QMJSONCodingError::typeMismatch(
             QStringLiteral("JSONObject"), decoder.codingPath(), QStringLiteral("Value is not a JSON type")));

@@ -65,8 +65,8 @@ public:
     static QMResult<JSONValue> fromPlatformValue(const QVariant& value);
 
     // JSON text whose top level is an array or an object (the parser's
-    // error otherwise); numbers keep their kind as written (2.0 stays a
-    // floating-point number, so a value sent back reads the same).
+    // error otherwise). A number with an exact integral value (12, 12.0) is
+    // an integer, any other number floating-point, true/false booleans.
     static QMResult<JSONValue> fromData(const QByteArray& data);
 
     // On an object, the value under `key`; absent on any other kind or for
@@ -90,9 +90,8 @@ public:
 
     bool operator==(const JSONValue& other) const { return m_storage == other.m_storage; }
 
-    // As one value of a wire record: an integral number is an integer, any
-    // other number a floating-point number, true/false a boolean. Nesting
-    // deeper than `maximumDepth` is data corrupted.
+    // As one value of a wire record, by the same number rule as fromData.
+    // Nesting deeper than `maximumDepth` is a type mismatch.
     static constexpr const char* jsonTypeName = "JSONValue";
     void decodeJSON(QMJSONValueDecoder& decoder);
     void encodeJSON(QMJSONValueEncoder& encoder) const;
@@ -103,7 +102,10 @@ private:
         : m_storage(std::move(storage))
     {
     }
-    static std::optional<JSONValue> fromJSON(const nlohmann::json& json, int depth);
+    // `wireNumbers`: a floating-point number with an exact integral value
+    // (12.0) reads as an integer, as wire records and parsed bytes read it.
+    static std::optional<JSONValue> fromJSON(const nlohmann::json& json, int depth, bool wireNumbers);
+    friend class JSONObject;
     static QMResult<JSONValue> fromPlatformValue(const QVariant& value, int depth);
     QString description(int indent) const;
 

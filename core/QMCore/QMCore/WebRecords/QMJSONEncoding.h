@@ -228,6 +228,29 @@ template <typename T> QVariantMap QMJSONBasaltSnakeCaseDictRepresentation(const 
 
 // ---- Encoding of the plain types and containers ---------------------------
 
+inline void QMJSONCoding<bool>::encode(QMJSONValueEncoder& encoder, const bool& value) { encoder.encodeBool(value); }
+inline void QMJSONCoding<double>::encode(QMJSONValueEncoder& encoder, const double& value)
+{
+    encoder.encodeDouble(value);
+}
+inline void QMJSONCoding<float>::encode(QMJSONValueEncoder& encoder, const float& value)
+{
+    encoder.encodeDouble(static_cast<double>(value), QStringLiteral("Float"));
+}
+inline void QMJSONCoding<QString>::encode(QMJSONValueEncoder& encoder, const QString& value)
+{
+    encoder.encodeString(value);
+}
+inline void QMJSONCoding<QByteArray>::encode(QMJSONValueEncoder& encoder, const QByteArray& value)
+{
+    encoder.encodeData(value);
+}
+inline void QMJSONCoding<QDateTime>::encode(QMJSONValueEncoder& encoder, const QDateTime& value)
+{
+    encoder.encodeDate(value);
+}
+inline void QMJSONCoding<QUrl>::encode(QMJSONValueEncoder& encoder, const QUrl& value) { encoder.encodeURL(value); }
+
 template <qm_json_detail::CodedInteger T> void QMJSONCoding<T>::encode(QMJSONValueEncoder& encoder, const T& value)
 {
     if constexpr (std::is_signed_v<T>)

@@ -14,13 +14,14 @@ JSONValue str(const char* text) { return JSONValue::string(QString::fromUtf8(tex
 
 TEST(JSONValueCoding, parsing_bytes_keeps_kinds_apart)
 {
-    QMResult<JSONValue> value = JSONValue::fromData(R"({"a":true,"b":1,"c":1.5,"d":null,"e":[1,"x"]})");
+    QMResult<JSONValue> value = JSONValue::fromData(R"({"a":true,"b":1,"c":1.5,"d":null,"e":[1,"x"],"f":12.0})");
     ASSERT_TRUE(value.ok());
     EXPECT_EQ(value->member(QStringLiteral("a")), JSONValue::boolean(true));
     EXPECT_EQ(value->member(QStringLiteral("b")), JSONValue::integer(1));
     EXPECT_EQ(value->member(QStringLiteral("c")), JSONValue::floatingPoint(1.5));
     EXPECT_EQ(value->member(QStringLiteral("d")), JSONValue::null());
     EXPECT_EQ(value->member(QStringLiteral("e")), JSONValue::array({ JSONValue::integer(1), str("x") }));
+    EXPECT_EQ(value->member(QStringLiteral("f")), JSONValue::integer(12));
     EXPECT_EQ(value->member(QStringLiteral("missing")), std::nullopt);
     EXPECT_EQ(value->member(QStringLiteral("e"))->at(1), str("x"));
 
@@ -143,11 +144,15 @@ struct Meta {
 
 TEST(JSONValueCoding, coded_inside_records_unchanged)
 {
-    const QByteArray json = R"({"clientMeta":{"a":true,"b":1,"c":2.0,"d":null,"e":[{"x":"y"}]},"extra":[1,1.5]})";
+    const QByteArray json = R"({"clientMeta":{"a":true,"b":1,"c":2.5,"d":null,"e":[{"x":"y"}]},"extra":[1,1.5]})";
     QMResult<Meta> meta = QMJSONFromBasaltData<Meta>(json);
     ASSERT_TRUE(meta.ok());
     EXPECT_EQ(meta->clientMeta[QStringLiteral("a")], JSONValue::boolean(true));
-    EXPECT_EQ(meta->clientMeta[QStringLiteral("c")], JSONValue::floatingPoint(2.0));
+    EXPECT_EQ(meta->clientMeta[QStringLiteral("c")], JSONValue::floatingPoint(2.5));
+    QMResult<Meta> integral = QMJSONFromBasaltData<Meta>(R"({"clientMeta":{"n":2.0,"t":true}})");
+    ASSERT_TRUE(integral.ok());
+    EXPECT_EQ(integral->clientMeta[QStringLiteral("n")], JSONValue::integer(2));
+    EXPECT_EQ(integral->clientMeta[QStringLiteral("t")], JSONValue::boolean(true));
     QMResult<QByteArray> encoded = QMJSONEncoder::basaltRecordEncoder().encode(*meta);
     ASSERT_TRUE(encoded.ok());
     EXPECT_EQ(*encoded, json);

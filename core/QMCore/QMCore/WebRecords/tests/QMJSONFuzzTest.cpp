@@ -110,7 +110,9 @@ TEST(QMJSONFuzz, mutated_input_never_crashes)
         QByteArray mutated = fixture;
         const int edits = 1 + round % 4;
         for (int edit = 0; edit < edits; ++edit) {
-            const qsizetype at = position(random);
+            if (mutated.isEmpty())
+                break;
+            const qsizetype at = position(random) % mutated.size();
             switch ((round + edit) % 3) {
             case 0:
                 mutated[at] = replacements[pick(random)];
