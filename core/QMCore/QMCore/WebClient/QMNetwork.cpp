@@ -183,8 +183,10 @@ private:
         metrics.method = QString::fromLatin1(request.httpMethod);
         metrics.path = request.url.path();
         metrics.statusCode = result.response ? result.response->statusCode : 0;
-        deliver(std::move(result));
+        // The metrics go first, so they are on the delegate queue before
+        // anyone can act on the result.
         notifyDelegate([metrics](QMNetworkDelegate* delegate) { delegate->networkDidFinishTask(metrics); });
+        deliver(std::move(result));
     }
 
     void idle()

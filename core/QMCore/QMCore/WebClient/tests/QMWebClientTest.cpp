@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/logging/Log.h"
+#include "platform/logging/tests/RecordingLogger.h"
+
+#include <QRegularExpression>
+
 #include <future>
 
 using testsupport::QMFakeHTTPSServer;
@@ -189,13 +194,44 @@ TEST(QMWebClient, AnInvalidatedNetworkIsReplacedForTheNextCall)
     std::promise<void> drained;
     first->delegateQueue().async([&] { drained.set_value(); });
     drained.get_future().get();
-    while (client->network() == first) // the invalidation is queued on the network thread first
+    // The invalidation passes the network thread first; a bounded number of
+    // rounds through the delegate queue, not a time limit.
+    for (int round = 0; round < 10000 && client->network() == first; ++round)
         first->delegateQueue().sync([] {});
+    ASSERT_NE(client->network(), first);
     const QMResult<Point> point
         = client->execute<Point>(client->buildRequest(HTTPMethod::Get, QStringLiteral("/api/p")), PointDecoder {});
     ASSERT_TRUE(point.ok());
     EXPECT_EQ(point->x, 3);
     EXPECT_EQ(server.requests().last().header("Accept"), "vnd.quillmark+json; version=2.0");
+}
+
+TEST(QMWebClient, FinishedRequestsAreLoggedWithTheirStatus)
+{
+    const unsigned long savedLevel = QMLogFormatter::defaultFormatter()->logLevel();
+    QMLogFormatter::defaultFormatter()->setLogLevel(QMLogLevelAll);
+    auto logger = std::make_shared<testsupport::RecordingLogger>();
+    platform::Log::addLogger(logger);
+    QMFakeHTTPSServer server;
+    server.enqueue(QMFakeReply::empty(204));
+    server.enqueue(QMFakeReply::dropped());
+    auto client = trustingClient(server);
+    struct Case {
+        const char* path;
+        const char* line;
+    };
+    for (const Case& c : std::vector<Case> { { "/api/ok", R"(^Request finished in \d+\.\ds - GET /api/ok: 204$)" },
+             { "/api/cut", R"(^Request finished in \d+\.\ds - GET /api/cut: 0$)" } }) {
+        (void)client->executeForData(client->buildRequest(HTTPMethod::Get, QString::fromLatin1(c.path)));
+        client->network()->delegateQueue().sync([] {});
+        platform::Log::flush();
+        bool found = false;
+        for (const auto& message : logger->messages())
+            found = found || QRegularExpression(QString::fromLatin1(c.line)).match(message.message).hasMatch();
+        EXPECT_TRUE(found) << c.path;
+    }
+    platform::Log::removeLogger(logger);
+    QMLogFormatter::defaultFormatter()->setLogLevel(savedLevel);
 }
 
 } // namespace web_client_test
