@@ -190,14 +190,12 @@ TEST(QMWebClient, AnInvalidatedNetworkIsReplacedForTheNextCall)
     auto* network = dynamic_cast<QMNetwork*>(first.get());
     ASSERT_NE(network, nullptr);
     network->invalidateAndCancel();
-    // The replacement happens on the old network's delegate queue.
-    std::promise<void> drained;
-    first->delegateQueue().async([&] { drained.set_value(); });
-    drained.get_future().get();
-    // The invalidation passes the network thread first; a bounded number of
-    // rounds through the delegate queue, not a time limit.
-    for (int round = 0; round < 10000 && client->network() == first; ++round)
-        first->delegateQueue().sync([] {});
+    // A request on the old network passes its thread after the invalidation
+    // and is refused; by then the replacement is queued on the delegate queue.
+    const QMDataTaskResult refused = first->data(client->buildRequest(HTTPMethod::Get, QStringLiteral("/api/p")));
+    ASSERT_TRUE(refused.error.has_value());
+    EXPECT_EQ(refused.error->code(), QMURLErrorCancelled);
+    first->delegateQueue().sync([] {});
     ASSERT_NE(client->network(), first);
     const QMResult<Point> point
         = client->execute<Point>(client->buildRequest(HTTPMethod::Get, QStringLiteral("/api/p")), PointDecoder {});
