@@ -16,7 +16,8 @@ namespace {
 std::optional<QMError> entryUploadSyncBlocker()
 {
     if (QMPrefs::shared().userHasOptedOutOfSync() || QMBaseNetServices::syncPaused())
-        return QMError::withDescription(QMNSSyncErrorDomain, QMNSSyncErrorSyncPaused, QStringLiteral("Sync has been paused."));
+        return QMError::withDescription(
+            QMNSSyncErrorDomain, QMNSSyncErrorSyncPaused, QStringLiteral("Sync has been paused."));
     return std::nullopt;
 }
 
@@ -47,10 +48,10 @@ QMNSEntryUploadClient::~QMNSEntryUploadClient()
         m_sessionClient->finishTasksAndInvalidate();
 }
 
-QMResult<std::shared_ptr<QMNSEntryUploadClient>> QMNSEntryUploadClient::create(const QMURLSessionConfiguration& configuration,
-    const QString& workingDirectory, std::shared_ptr<QMNSEntryUploadWebClient> webClient,
-    std::weak_ptr<QMNSEntryUploadClientDelegate> delegate, std::shared_ptr<platform::OperationQueue> delegateQueue,
-    Options options)
+QMResult<std::shared_ptr<QMNSEntryUploadClient>> QMNSEntryUploadClient::create(
+    const QMURLSessionConfiguration& configuration, const QString& workingDirectory,
+    std::shared_ptr<QMNSEntryUploadWebClient> webClient, std::weak_ptr<QMNSEntryUploadClientDelegate> delegate,
+    std::shared_ptr<platform::OperationQueue> delegateQueue, Options options)
 {
     if (!webClient) {
         qCritical("Invalid parameter not satisfying: %s", "client");
@@ -58,15 +59,16 @@ QMResult<std::shared_ptr<QMNSEntryUploadClient>> QMNSEntryUploadClient::create(c
     }
     auto client = std::make_shared<QMNSEntryUploadClient>(
         Passkey(), workingDirectory, std::move(webClient), std::move(delegate), delegateQueue, options);
-    client->m_sessionClient = QMNSURLSessionClient::create(configuration, client, delegateQueue, options.sessionOptions);
+    client->m_sessionClient
+        = QMNSURLSessionClient::create(configuration, client, delegateQueue, options.sessionOptions);
     client->m_sessionClient->setMaxInFlightRequests(20);
     QSet<int> everyStatus;
     for (int code = 0; code <= 999; ++code)
         everyStatus.insert(code);
     client->m_sessionClient->setSuccessStatusCodes(everyStatus);
     if (!QDir().mkpath(workingDirectory)) {
-        QMError error = QMError::withDescription(QMCocoaErrorDomain, QMFileWriteUnknownError,
-            QStringLiteral("Could not create %1").arg(workingDirectory));
+        QMError error = QMError::withDescription(
+            QMCocoaErrorDomain, QMFileWriteUnknownError, QStringLiteral("Could not create %1").arg(workingDirectory));
         QMSyncEngineLogError("Could not create working directory for upload queue - %@", error.description());
         client->m_sessionClient->invalidateAndCancel();
         return error;
@@ -102,7 +104,8 @@ void QMNSEntryUploadClient::addRequest(const std::shared_ptr<QMNSEntryUploadRequ
         return;
     }
     cancelRequestForEntryID(request->entryID(), request->journalID());
-    m_sessionClient->addRequest(std::make_shared<QMNSURLEntrySessionClientRequest>(request->absoluteIdentifier(), request));
+    m_sessionClient->addRequest(
+        std::make_shared<QMNSURLEntrySessionClientRequest>(request->absoluteIdentifier(), request));
     m_delegateQueue->addOperation([weakSelf, request] {
         auto self = weakSelf.lock();
         if (!self)
@@ -130,7 +133,8 @@ QMStatus QMNSEntryUploadClient::prepareUploadFile(QMNSEntryUploadRequest& reques
     } else {
         const std::shared_ptr<QMNSUploadEntry> entry = revision->entry();
         QMSyncEngineLogInfo("ENTRY UPLOAD - Uploading entry %@, edit date %@, text length %lu", request.entryID(),
-            revision->editDate().toString(Qt::ISODateWithMs), static_cast<unsigned long>(entry ? entry->bodyTextLength() : 0));
+            revision->editDate().toString(Qt::ISODateWithMs),
+            static_cast<unsigned long>(entry ? entry->bodyTextLength() : 0));
     }
     QMResult<QMNSEntryUploadBody> body
         = QMNSMakeEntryUploadBody(*revision, request.entryID(), request.journalID(), m_encryptor.get());
@@ -140,7 +144,8 @@ QMStatus QMNSEntryUploadClient::prepareUploadFile(QMNSEntryUploadRequest& reques
     const QString path = QDir(m_workingDirectory).filePath(request.fileName());
     QMStatus written = platform::AtomicFile::write(path, body->data, 0600);
     if (!written) {
-        QMSyncEngineLogError("ENTRY UPLOAD: Unable to write proposed revision to file: %@", written.error().description());
+        QMSyncEngineLogError(
+            "ENTRY UPLOAD: Unable to write proposed revision to file: %@", written.error().description());
         return written.error();
     }
     QMSyncEngineLogVerbose("QM SYNC: Wrote entry data to file - %@", path);
@@ -162,7 +167,8 @@ std::shared_ptr<QMNSEntryUploadRequest> QMNSEntryUploadClient::requestForEntryID
 {
     if (entryID.isEmpty() || journalID.isEmpty())
         return nullptr;
-    return uploadOf(m_sessionClient->requestForIdentifier(QMNSEntryUploadRequest::absoluteIdentifierForEntryID(entryID, journalID)));
+    return uploadOf(m_sessionClient->requestForIdentifier(
+        QMNSEntryUploadRequest::absoluteIdentifierForEntryID(entryID, journalID)));
 }
 
 void QMNSEntryUploadClient::cancelRequestForEntryID(const QString& entryID, const QString& journalID)
@@ -174,25 +180,16 @@ void QMNSEntryUploadClient::cancelRequestForEntryID(const QString& entryID, cons
     removeUploadFile(*existing);
 }
 
-int QMNSEntryUploadClient::uploadCount() const
-{
-    return m_sessionClient->totalRequestCount();
-}
+int QMNSEntryUploadClient::uploadCount() const { return m_sessionClient->totalRequestCount(); }
 
 bool QMNSEntryUploadClient::isSuspended() const
 {
     return m_sessionClient->state() == QMNSURLSessionClient::State::suspended;
 }
 
-void QMNSEntryUploadClient::resume()
-{
-    m_sessionClient->resume();
-}
+void QMNSEntryUploadClient::resume() { m_sessionClient->resume(); }
 
-void QMNSEntryUploadClient::suspend()
-{
-    m_sessionClient->suspend();
-}
+void QMNSEntryUploadClient::suspend() { m_sessionClient->suspend(); }
 
 void QMNSEntryUploadClient::invalidateAndCancel()
 {
@@ -241,20 +238,21 @@ QMNSSessionTaskResult QMNSEntryUploadClient::sessionClientTaskForRequest(
 {
     const auto blocker = m_options.syncBlocker ? m_options.syncBlocker : entryUploadSyncBlocker;
     if (std::optional<QMError> blocked = blocker())
-        return {nullptr, blocked};
+        return { nullptr, blocked };
     std::shared_ptr<QMNSEntryUploadRequest> upload = uploadOf(request);
     if (!upload)
         return {};
     QMResult<QMHTTPRequest> http = m_webClient->requestForEntryUpload(
         upload->entryID(), upload->journalID(), upload->parentRevisionID(), upload->multipartBoundary());
     if (!http)
-        return {nullptr, http.error()};
-    QMResult<QMURLSessionTaskPtr> task = session.uploadTask(*http, QDir(m_workingDirectory).filePath(upload->fileName()));
+        return { nullptr, http.error() };
+    QMResult<QMURLSessionTaskPtr> task
+        = session.uploadTask(*http, QDir(m_workingDirectory).filePath(upload->fileName()));
     if (!task) {
         QMSyncEngineLogWarn("Exception when creating task - %@", task.error().description());
-        return {nullptr, QMError(QMCocoaErrorDomain, QMFileReadNoSuchFileError)};
+        return { nullptr, QMError(QMCocoaErrorDomain, QMFileReadNoSuchFileError) };
     }
-    return {*task, std::nullopt};
+    return { *task, std::nullopt };
 }
 
 void QMNSEntryUploadClient::sessionClientDidCompleteTask(QMNSURLSessionClient&, const QMURLSessionTaskPtr& task,
@@ -287,18 +285,20 @@ void QMNSEntryUploadClient::sessionClientDidCompleteTask(QMNSURLSessionClient&, 
         delegate->entryUploadClientRequestDidFail(*this, upload, response.error());
 }
 
-QMResult<QMNSEntryUploadResponse> QMNSEntryUploadClient::readReply(const QMURLSessionTaskPtr& task, QMNSEntryUploadRequest& request)
+QMResult<QMNSEntryUploadResponse> QMNSEntryUploadClient::readReply(
+    const QMURLSessionTaskPtr& task, QMNSEntryUploadRequest& request)
 {
     const std::optional<QMHTTPResponse> response = task->response();
     if (!response)
         return QMError(QMURLErrorDomain, QMURLErrorBadServerResponse);
-    QMResult<QMNSEntryReply> reply = m_webClient->parseEntryReply(*response, task->clientResponseData(), task->originalRequest());
+    QMResult<QMNSEntryReply> reply
+        = m_webClient->parseEntryReply(*response, task->clientResponseData(), task->originalRequest());
     if (!reply)
         return reply.error();
     if (!reply->revision) {
         return QMError(QStringLiteral("QMWebErrorDomain"), -100,
-            {{QMLocalizedDescriptionKey, QStringLiteral("Invalid response")},
-                {QMURLErrorFailingURLStringKey, task->originalRequest().url.toString()}});
+            { { QMLocalizedDescriptionKey, QStringLiteral("Invalid response") },
+                { QMURLErrorFailingURLStringKey, task->originalRequest().url.toString() } });
     }
     const bool encrypted = m_encryptor && m_encryptor->isEncryptionConfiguredForJournalID(request.journalID());
     if (reply->entryBlob) {
@@ -312,5 +312,5 @@ QMResult<QMNSEntryUploadResponse> QMNSEntryUploadClient::readReply(const QMURLSe
         if (entry && *entry)
             reply->revision->setEntry(*entry);
     }
-    return QMNSEntryUploadResponse{reply->revision, reply->outcome};
+    return QMNSEntryUploadResponse { reply->revision, reply->outcome };
 }

@@ -27,7 +27,10 @@ inline constexpr int QMNSSyncErrorSyncPaused = 27;
 class QMNSEntryUploadClientDelegate {
 public:
     virtual ~QMNSEntryUploadClientDelegate() = default;
-    virtual void entryUploadClientDidStartRequest(QMNSEntryUploadClient&, const std::shared_ptr<QMNSEntryUploadRequest>&) { }
+    virtual void entryUploadClientDidStartRequest(
+        QMNSEntryUploadClient&, const std::shared_ptr<QMNSEntryUploadRequest>&)
+    {
+    }
     virtual void entryUploadClientRequestDidFail(
         QMNSEntryUploadClient&, const std::shared_ptr<QMNSEntryUploadRequest>&, const QMError&)
     {

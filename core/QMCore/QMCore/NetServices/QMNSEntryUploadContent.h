@@ -71,9 +71,11 @@ class QMNSEntryUploadWebClient {
 public:
     virtual ~QMNSEntryUploadWebClient() = default;
     virtual QMResult<QMHTTPRequest> requestForEntryUpload(const QString& entryID, const QString& journalID,
-        std::optional<qint64> parentRevisionID, const QString& multipartBoundary) = 0;
+        std::optional<qint64> parentRevisionID, const QString& multipartBoundary)
+        = 0;
     // A web error for an unsuccessful status.
     virtual QMResult<QMNSEntryReply> parseEntryReply(
-        const QMHTTPResponse& response, const QByteArray& body, const QMHTTPRequest& request) = 0;
+        const QMHTTPResponse& response, const QByteArray& body, const QMHTTPRequest& request)
+        = 0;
     virtual QMResult<std::shared_ptr<QMNSUploadEntry>> entryFromJSON(const QByteArray& json) = 0;
 };

@@ -21,10 +21,7 @@ void QMNSMultipartBody::addPart(const QString& name, const QString& mediaType, c
     m_parts += "\r\n";
 }
 
-QByteArray QMNSMultipartBody::data() const
-{
-    return m_parts + "--" + m_boundary.toUtf8() + "--";
-}
+QByteArray QMNSMultipartBody::data() const { return m_parts + "--" + m_boundary.toUtf8() + "--"; }
 
 bool QMNSIsSafeMomentIdentifier(const QString& identifier)
 {
@@ -51,7 +48,7 @@ QMResult<QMNSEntryUploadBody> QMNSMakeEntryUploadBody(const QMNSUploadRevision& 
     QMNSMultipartBody body = boundary.isEmpty() ? QMNSMultipartBody() : QMNSMultipartBody(boundary);
     body.addPart(QStringLiteral("envelope"), QStringLiteral("application/json"), *envelope);
     if (!entry)
-        return QMNSEntryUploadBody{body.data(), body.boundary()};
+        return QMNSEntryUploadBody { body.data(), body.boundary() };
 
     // An entry that cannot be serialised or encrypted fails the upload: an
     // envelope without its content would be accepted as the new revision.
@@ -96,7 +93,8 @@ QMResult<QMNSEntryUploadBody> QMNSMakeEntryUploadBody(const QMNSUploadRevision& 
             QMSyncEngineLogWarn("Found empty data for thumbnail %@/%@/%@", journalID, entryID, moment.identifier);
             continue;
         }
-        body.addPart(QStringLiteral("thumbnail.") + moment.identifier, QStringLiteral("application/octet-stream"), bytes);
+        body.addPart(
+            QStringLiteral("thumbnail.") + moment.identifier, QStringLiteral("application/octet-stream"), bytes);
     }
-    return QMNSEntryUploadBody{body.data(), body.boundary()};
+    return QMNSEntryUploadBody { body.data(), body.boundary() };
 }

@@ -30,7 +30,10 @@ class QMNSMultipartBody {
 public:
     // "Boundary-" and four random 32-bit numbers in lower-case hex.
     QMNSMultipartBody();
-    explicit QMNSMultipartBody(QString boundary) : m_boundary(std::move(boundary)) { }
+    explicit QMNSMultipartBody(QString boundary)
+        : m_boundary(std::move(boundary))
+    {
+    }
 
     const QString& boundary() const { return m_boundary; }
     void addPart(const QString& name, const QString& mediaType, const QByteArray& bytes);

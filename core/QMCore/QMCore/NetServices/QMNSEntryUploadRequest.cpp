@@ -6,7 +6,10 @@ std::shared_ptr<QMNSEntryUploadRequest> QMNSEntryUploadRequest::uploadRequest(co
     const QString& journalID, std::shared_ptr<QMNSUploadRevision> proposedRevision,
     std::optional<qint64> parentRevisionID, const QVariantMap& userInfo)
 {
-    const char* missing = entryID.isEmpty() ? "entryID" : journalID.isEmpty() ? "journalID" : !proposedRevision ? "proposedRevision" : nullptr;
+    const char* missing = entryID.isEmpty() ? "entryID"
+        : journalID.isEmpty()               ? "journalID"
+        : !proposedRevision                 ? "proposedRevision"
+                                            : nullptr;
     if (missing) {
         qCritical("Invalid parameter not satisfying: %s", missing);
         return nullptr;
@@ -36,8 +39,9 @@ void QMNSURLEntrySessionClientRequest::registerClass()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        registerRequestClass(QStringLiteral("QMNSURLEntrySessionClientRequest"), [](platform::KeyedUnarchiver& unarchiver) {
-            return std::make_shared<QMNSURLEntrySessionClientRequest>(unarchiver);
-        });
+        registerRequestClass(
+            QStringLiteral("QMNSURLEntrySessionClientRequest"), [](platform::KeyedUnarchiver& unarchiver) {
+                return std::make_shared<QMNSURLEntrySessionClientRequest>(unarchiver);
+            });
     });
 }

@@ -52,7 +52,8 @@ private:
 class QMNSURLEntrySessionClientRequest : public QMNSURLSessionClientRequest {
 public:
     QMNSURLEntrySessionClientRequest(const QString& identifier, std::shared_ptr<QMNSEntryUploadRequest> uploadRequest)
-        : QMNSURLSessionClientRequest(identifier), m_uploadRequest(std::move(uploadRequest))
+        : QMNSURLSessionClientRequest(identifier)
+        , m_uploadRequest(std::move(uploadRequest))
     {
     }
     explicit QMNSURLEntrySessionClientRequest(platform::KeyedUnarchiver& unarchiver)

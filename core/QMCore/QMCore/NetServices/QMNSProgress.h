@@ -11,7 +11,10 @@
 
 class QMNSProgress {
 public:
-    explicit QMNSProgress(qint64 totalUnitCount = 1) : m_total(totalUnitCount) { }
+    explicit QMNSProgress(qint64 totalUnitCount = 1)
+        : m_total(totalUnitCount)
+    {
+    }
 
     qint64 totalUnitCount() const
     {
@@ -38,7 +41,7 @@ public:
     void addChild(std::shared_ptr<QMNSProgress> child, qint64 pendingUnitCount)
     {
         std::lock_guard lock(m_mutex);
-        m_children.push_back({std::move(child), pendingUnitCount});
+        m_children.push_back({ std::move(child), pendingUnitCount });
     }
     double fractionCompleted() const
     {

@@ -131,7 +131,8 @@ public:
     bool throttleContainsRequest(const Request& request) const
     {
         std::lock_guard lock(m_lock);
-        return attemptFor(request) || std::find(m_pendingQueue.begin(), m_pendingQueue.end(), request) != m_pendingQueue.end();
+        return attemptFor(request)
+            || std::find(m_pendingQueue.begin(), m_pendingQueue.end(), request) != m_pendingQueue.end();
     }
 
     // The attempt number of a started request, 0 when it has none.
@@ -207,7 +208,8 @@ private:
     void processPendingQueue()
     {
         while (m_state == State::running && !m_pendingQueue.empty()
-            && static_cast<int>(m_attempted.size()) - m_retryQueue->count() <= static_cast<int>(m_maxInFlightRequests)) {
+            && static_cast<int>(m_attempted.size()) - m_retryQueue->count()
+                <= static_cast<int>(m_maxInFlightRequests)) {
             Request request = m_pendingQueue.front();
             if (!attemptFor(request))
                 m_attempted.emplace_back(request, 1u);

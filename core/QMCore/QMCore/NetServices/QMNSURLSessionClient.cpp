@@ -59,14 +59,12 @@ QMNSURLSessionClient::QMNSURLSessionClient(Passkey, QMURLSessionConfiguration co
     , m_successStatusCodes(sessionClientStatusRange(200, 299))
     , m_fatalStatusCodes(sessionClientStatusRange(400, 499))
 {
-    if (m_delegateQueue->maxConcurrentOperationCount() != 1 && m_delegateQueue.get() != &platform::OperationQueue::main())
+    if (m_delegateQueue->maxConcurrentOperationCount() != 1
+        && m_delegateQueue.get() != &platform::OperationQueue::main())
         m_delegateQueue->setMaxConcurrentOperationCount(1);
 }
 
-QMNSURLSessionClient::~QMNSURLSessionClient()
-{
-    m_retryQueue->cancelAllItems();
-}
+QMNSURLSessionClient::~QMNSURLSessionClient() { m_retryQueue->cancelAllItems(); }
 
 std::shared_ptr<QMNSURLSessionClient> QMNSURLSessionClient::create(const QMURLSessionConfiguration& configuration,
     std::weak_ptr<QMNSURLSessionClientDelegate> delegate, std::shared_ptr<platform::OperationQueue> delegateQueue,
@@ -104,7 +102,8 @@ bool QMNSURLSessionClient::isStopped() const
     return m_state == State::invalidated || m_state == State::suspended;
 }
 
-std::shared_ptr<QMNSProgress> QMNSURLSessionClient::addRequest(const std::shared_ptr<QMNSURLSessionClientRequest>& request)
+std::shared_ptr<QMNSProgress> QMNSURLSessionClient::addRequest(
+    const std::shared_ptr<QMNSURLSessionClientRequest>& request)
 {
     if (!request) {
         qCritical("Invalid parameter not satisfying: %s", "request");
@@ -178,7 +177,8 @@ void QMNSURLSessionClient::processPendingQueue()
     }
 }
 
-void QMNSURLSessionClient::startRequest(const std::shared_ptr<QMNSURLSessionClientRequest>& request, QMURLSessionTaskPtr task)
+void QMNSURLSessionClient::startRequest(
+    const std::shared_ptr<QMNSURLSessionClientRequest>& request, QMURLSessionTaskPtr task)
 {
     const bool madeHere = !task;
     if (!task) {
@@ -197,7 +197,8 @@ void QMNSURLSessionClient::startRequest(const std::shared_ptr<QMNSURLSessionClie
     if (!task->clientRequest()) {
         completeRequest(request, task,
             QMError::withDescription(QMURLErrorDomain, QMURLErrorCancelled,
-                QStringLiteral("Invalid task %1 for request %2").arg(describeSessionTask(task), request->requestIdentifier())));
+                QStringLiteral("Invalid task %1 for request %2")
+                    .arg(describeSessionTask(task), request->requestIdentifier())));
         return;
     }
     QMURLSessionTaskPtr replaced;
@@ -263,8 +264,8 @@ void QMNSURLSessionClient::sessionTaskDidComplete(
     QMURLSession&, const QMURLSessionTaskPtr& task, const std::optional<QMError>& transportError)
 {
     std::shared_ptr<QMNSURLSessionClientRequest> request = task->clientRequest();
-    QMSyncEngineLogVerbose(
-        "QM SYNC: didCompleteTask %@ %@", describeSessionTask(task), request ? request->requestIdentifier() : QString());
+    QMSyncEngineLogVerbose("QM SYNC: didCompleteTask %@ %@", describeSessionTask(task),
+        request ? request->requestIdentifier() : QString());
     {
         std::lock_guard lock(m_lock);
         if (m_state == State::invalidated)
@@ -349,7 +350,8 @@ bool QMNSURLSessionClient::shouldSaveResponseDataForTask(const QMURLSessionTaskP
     return response && !successStatusCodes().contains(response->statusCode);
 }
 
-void QMNSURLSessionClient::sessionTaskDidReceiveData(QMURLSession&, const QMURLSessionTaskPtr& task, const QByteArray& data)
+void QMNSURLSessionClient::sessionTaskDidReceiveData(
+    QMURLSession&, const QMURLSessionTaskPtr& task, const QByteArray& data)
 {
     {
         std::lock_guard lock(m_lock);
@@ -392,8 +394,9 @@ void QMNSURLSessionClient::sessionTaskDidFinishCollectingMetrics(
     QMURLSession&, const QMURLSessionTaskPtr& task, double seconds)
 {
     const std::optional<QMHTTPResponse> response = task->response();
-    QMSyncEngineLogVerbose("finished in %0.1fs - %@ %@: %ld", seconds, QString::fromLatin1(task->originalRequest().method),
-        task->originalRequest().url.path(), static_cast<long>(response ? response->statusCode : 0));
+    QMSyncEngineLogVerbose("finished in %0.1fs - %@ %@: %ld", seconds,
+        QString::fromLatin1(task->originalRequest().method), task->originalRequest().url.path(),
+        static_cast<long>(response ? response->statusCode : 0));
 }
 
 void QMNSURLSessionClient::sessionDidFinishEventsForBackgroundSession(QMURLSession&)

@@ -43,8 +43,8 @@ struct QMNSSessionTaskResult {
 class QMNSURLSessionClientDelegate {
 public:
     virtual ~QMNSURLSessionClientDelegate() = default;
-    virtual QMNSSessionTaskResult sessionClientTaskForRequest(
-        QMNSURLSessionClient& client, const std::shared_ptr<QMNSURLSessionClientRequest>& request, QMURLSession& session)
+    virtual QMNSSessionTaskResult sessionClientTaskForRequest(QMNSURLSessionClient& client,
+        const std::shared_ptr<QMNSURLSessionClientRequest>& request, QMURLSession& session)
         = 0;
     // Once per managed request that finishes; `task` is null for a request
     // that never got one. A downloaded file is removed after this returns.

@@ -79,7 +79,8 @@ std::shared_ptr<QMNSURLSessionClientRequest> QMNSURLSessionClientRequest::fromAr
     registerBaseClientRequestClass();
     if (description.isEmpty() || description.size() > kMaxClientRequestDescriptionLength)
         return nullptr;
-    const auto decoded = QByteArray::fromBase64Encoding(description.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded
+        = QByteArray::fromBase64Encoding(description.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         return nullptr;
     QSet<QString> allowed;

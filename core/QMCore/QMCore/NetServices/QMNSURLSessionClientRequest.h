@@ -17,7 +17,10 @@
 
 class QMNSURLSessionClientRequest : public platform::Codable {
 public:
-    explicit QMNSURLSessionClientRequest(QString requestIdentifier) : m_requestIdentifier(std::move(requestIdentifier)) { }
+    explicit QMNSURLSessionClientRequest(QString requestIdentifier)
+        : m_requestIdentifier(std::move(requestIdentifier))
+    {
+    }
     explicit QMNSURLSessionClientRequest(platform::KeyedUnarchiver& unarchiver);
 
     const QString& requestIdentifier() const { return m_requestIdentifier; }

@@ -24,7 +24,8 @@ bool QMNetServicesRegister::hasService(const std::shared_ptr<QMNetService>& serv
 
 void QMNetServicesRegister::start(const QMWebSession& session, Completion completion) const
 {
-    walk(m_services, 0,
+    walk(
+        m_services, 0,
         [session](QMNetService& service, Completion next) {
             QMSyncEngineLogVerbose("Starting net service %@", service.description());
             service.start(session, std::move(next));
@@ -34,7 +35,8 @@ void QMNetServicesRegister::start(const QMWebSession& session, Completion comple
 
 void QMNetServicesRegister::stop(Completion completion) const
 {
-    walk(m_services, 0,
+    walk(
+        m_services, 0,
         [](QMNetService& service, Completion next) {
             QMSyncEngineLogVerbose("Stopping net service %@", service.description());
             service.stop(std::move(next));
@@ -44,7 +46,8 @@ void QMNetServicesRegister::stop(Completion completion) const
 
 void QMNetServicesRegister::reset(Completion completion) const
 {
-    walk(m_services, 0,
+    walk(
+        m_services, 0,
         [](QMNetService& service, Completion next) {
             QMSyncEngineLogVerbose("Resetting net service %@", service.description());
             service.reset(std::move(next));

@@ -50,7 +50,8 @@ public:
 
 private:
     using Step = std::function<void(QMNetService&, Completion)>;
-    static void walk(std::vector<std::shared_ptr<QMNetService>> services, size_t index, Step step, Completion completion);
+    static void walk(
+        std::vector<std::shared_ptr<QMNetService>> services, size_t index, Step step, Completion completion);
 
     std::vector<std::shared_ptr<QMNetService>> m_services;
 };

@@ -45,8 +45,8 @@ template <typename F> void onNetworkThread(QObject* context, F&& work)
     QMetaObject::invokeMethod(context, std::forward<F>(work), Qt::QueuedConnection);
 }
 
-QMError urlErrorForReply(QNetworkReply::NetworkError error, bool cancelled, bool timedOut, bool untrusted, const QUrl& url,
-    const QString& text)
+QMError urlErrorForReply(QNetworkReply::NetworkError error, bool cancelled, bool timedOut, bool untrusted,
+    const QUrl& url, const QString& text)
 {
     int code = QMURLErrorBadServerResponse;
     if (cancelled)
@@ -80,14 +80,16 @@ QMError urlErrorForReply(QNetworkReply::NetworkError error, bool cancelled, bool
         }
     }
     return QMError(QMURLErrorDomain, code,
-        {{QMLocalizedDescriptionKey, text}, {QMURLErrorFailingURLStringKey, url.toString()}});
+        { { QMLocalizedDescriptionKey, text }, { QMURLErrorFailingURLStringKey, url.toString() } });
 }
 
 class NetworkURLSession : public QMURLSession {
 public:
     NetworkURLSession(const QMURLSessionConfiguration& configuration, std::weak_ptr<QMURLSessionDelegate> delegate,
         std::shared_ptr<platform::OperationQueue> queue)
-        : QMURLSession(configuration), m_delegate(std::move(delegate)), m_queue(std::move(queue))
+        : QMURLSession(configuration)
+        , m_delegate(std::move(delegate))
+        , m_queue(std::move(queue))
     {
         m_context = new QObject();
         m_context->moveToThread(urlSessionNetworkThread());
@@ -109,7 +111,8 @@ public:
         if (!m_table)
             return;
         for (QMURLSessionTaskRecord& record : m_table->load()) {
-            auto task = makeTask(static_cast<QMURLSessionTask::Kind>(record.kind), record.request, record.uploadFilePath);
+            auto task
+                = makeTask(static_cast<QMURLSessionTask::Kind>(record.kind), record.request, record.uploadFilePath);
             task->setTaskDescription(record.taskDescription);
         }
     }
@@ -121,7 +124,7 @@ public:
     QMResult<QMURLSessionTaskPtr> uploadTask(const QMHTTPRequest& request, const QString& filePath) override
     {
         if (!QFile::exists(filePath))
-            return QMError(QMCocoaErrorDomain, QMFileReadNoSuchFileError, {{QMFilePathErrorKey, filePath}});
+            return QMError(QMCocoaErrorDomain, QMFileReadNoSuchFileError, { { QMFilePathErrorKey, filePath } });
         return makeTask(QMURLSessionTask::Kind::upload, request, filePath);
     }
     QMURLSessionTaskPtr downloadTask(const QMHTTPRequest& request) override
@@ -185,8 +188,9 @@ public:
             started = m_started.count(task->taskIdentifier()) > 0;
         }
         if (!started) {
-            finish(task, std::nullopt, urlErrorForReply(QNetworkReply::OperationCanceledError, true, false, false,
-                                          task->originalRequest().url, QStringLiteral("cancelled")),
+            finish(task, std::nullopt,
+                urlErrorForReply(QNetworkReply::OperationCanceledError, true, false, false, task->originalRequest().url,
+                    QStringLiteral("cancelled")),
                 {}, 0);
             return;
         }
@@ -226,8 +230,8 @@ private:
         std::vector<QMURLSessionTaskRecord> records;
         std::lock_guard lock(m_mutex);
         for (const QMURLSessionTaskPtr& task : m_order)
-            records.push_back({static_cast<int>(task->kind()), task->originalRequest(), task->uploadFilePath(),
-                task->taskDescription()});
+            records.push_back({ static_cast<int>(task->kind()), task->originalRequest(), task->uploadFilePath(),
+                task->taskDescription() });
         (void)m_table->save(records);
     }
 
@@ -255,7 +259,9 @@ private:
             if (!file->open(QIODevice::ReadOnly)) {
                 delete file;
                 finish(task, std::nullopt,
-                    QMError(QMURLErrorDomain, QMURLErrorFileDoesNotExist, {{QMFilePathErrorKey, task->uploadFilePath()}}), {}, 0);
+                    QMError(QMURLErrorDomain, QMURLErrorFileDoesNotExist,
+                        { { QMFilePathErrorKey, task->uploadFilePath() } }),
+                    {}, 0);
                 return;
             }
             request.setHeader(QNetworkRequest::ContentLengthHeader, file->size());
@@ -270,7 +276,8 @@ private:
 
         std::shared_ptr<QFile> download;
         if (task->kind() == QMURLSessionTask::Kind::download) {
-            QMResult<platform::TemporaryFile> temporary = platform::TemporaryFiles::createFile(QStringLiteral("session-download"));
+            QMResult<platform::TemporaryFile> temporary
+                = platform::TemporaryFiles::createFile(QStringLiteral("session-download"));
             if (temporary) {
                 download = std::make_shared<QFile>(temporary->path());
                 temporary->close();
@@ -281,7 +288,8 @@ private:
 
         // A request fails when nothing moves for the time-out; any progress
         // restarts the wait.
-        const double timeoutSeconds = http.timeout.count() > 0 ? http.timeout.count() / 1000.0 : configuration().timeoutIntervalForRequest;
+        const double timeoutSeconds
+            = http.timeout.count() > 0 ? http.timeout.count() / 1000.0 : configuration().timeoutIntervalForRequest;
         auto* watchdog = new QTimer(reply);
         watchdog->setSingleShot(true);
         watchdog->setInterval(static_cast<int>(timeoutSeconds * 1000));
@@ -322,12 +330,13 @@ private:
             const bool cancelled = reply->property("qmCancelled").toBool();
             const bool timedOut = reply->property("qmTimedOut").toBool();
             // Codes of 100 and above restate an HTTP status: that is a reply.
-            const bool transportFailed = cancelled || timedOut || (error != QNetworkReply::NoError && error < 100) || !status.isValid();
+            const bool transportFailed
+                = cancelled || timedOut || (error != QNetworkReply::NoError && error < 100) || !status.isValid();
             std::optional<QMHTTPResponse> response;
             std::optional<QMError> failure;
             if (transportFailed) {
-                failure = urlErrorForReply(error, cancelled, timedOut, reply->property("qmUntrusted").toBool(), reply->url(),
-                    reply->errorString());
+                failure = urlErrorForReply(error, cancelled, timedOut, reply->property("qmUntrusted").toBool(),
+                    reply->url(), reply->errorString());
             } else {
                 self->noteResponse(task, reply);
                 response = task->response();
@@ -371,8 +380,8 @@ private:
         });
     }
 
-    void finish(const QMURLSessionTaskPtr& task, const std::optional<QMHTTPResponse>&, const std::optional<QMError>& error,
-        const QString& downloadPath, double seconds)
+    void finish(const QMURLSessionTaskPtr& task, const std::optional<QMHTTPResponse>&,
+        const std::optional<QMError>& error, const QString& downloadPath, double seconds)
     {
         {
             std::lock_guard lock(m_mutex);

@@ -74,7 +74,7 @@ public:
     // Due `delay` seconds from now (zero or negative: at the next shot).
     void fireItemAfterDelay(const Item& item, double delay)
     {
-        addItem({item, m_clock->now().addMSecs(static_cast<qint64>(delay * 1000.0))});
+        addItem({ item, m_clock->now().addMSecs(static_cast<qint64>(delay * 1000.0)) });
     }
 
     void addItem(const QMTimedQueueItemWrapper<Item>& entry)
@@ -142,7 +142,10 @@ public:
         armTimer();
     }
 
-    void fireAllItemsNow() { fireItemsEarlierThan(QDateTime::fromMSecsSinceEpoch(std::numeric_limits<qint64>::max() / 4)); }
+    void fireAllItemsNow()
+    {
+        fireItemsEarlierThan(QDateTime::fromMSecsSinceEpoch(std::numeric_limits<qint64>::max() / 4));
+    }
 
     int count() const
     {

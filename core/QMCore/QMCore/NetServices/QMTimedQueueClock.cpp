@@ -59,11 +59,12 @@ private:
             return;
         const qint64 delayMs = std::max<qint64>(0, QDateTime::currentDateTimeUtc().msecsTo(*m_fireDate));
         std::weak_ptr<std::function<void()>> handler = m_handler;
-        m_timer.emplace(platform::DispatchTimer::oneShot(platform::DispatchQueue::global(platform::QualityOfService::Background),
-            std::chrono::milliseconds(delayMs), [handler] {
-                if (auto strong = handler.lock())
-                    (*strong)();
-            }));
+        m_timer.emplace(
+            platform::DispatchTimer::oneShot(platform::DispatchQueue::global(platform::QualityOfService::Background),
+                std::chrono::milliseconds(delayMs), [handler] {
+                    if (auto strong = handler.lock())
+                        (*strong)();
+                }));
         m_timer->start();
     }
 

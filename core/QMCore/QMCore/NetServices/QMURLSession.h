@@ -142,8 +142,8 @@ public:
 
 class QMURLSession : public std::enable_shared_from_this<QMURLSession> {
 public:
-    using Factory = std::function<std::shared_ptr<QMURLSession>(
-        const QMURLSessionConfiguration&, std::weak_ptr<QMURLSessionDelegate>, std::shared_ptr<platform::OperationQueue>)>;
+    using Factory = std::function<std::shared_ptr<QMURLSession>(const QMURLSessionConfiguration&,
+        std::weak_ptr<QMURLSessionDelegate>, std::shared_ptr<platform::OperationQueue>)>;
 
     virtual ~QMURLSession() = default;
 
@@ -170,7 +170,10 @@ public:
         std::weak_ptr<QMURLSessionDelegate> delegate, std::shared_ptr<platform::OperationQueue> delegateQueue);
 
 protected:
-    explicit QMURLSession(QMURLSessionConfiguration configuration) : m_configuration(std::move(configuration)) { }
+    explicit QMURLSession(QMURLSessionConfiguration configuration)
+        : m_configuration(std::move(configuration))
+    {
+    }
 
 private:
     const QMURLSessionConfiguration m_configuration;

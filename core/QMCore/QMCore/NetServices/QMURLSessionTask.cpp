@@ -2,7 +2,10 @@
 #include "QMCore/NetServices/QMURLSession.h"
 
 QMURLSessionTask::QMURLSessionTask(quint64 identifier, Kind kind, QMHTTPRequest request, QString uploadFilePath)
-    : m_identifier(identifier), m_kind(kind), m_request(std::move(request)), m_uploadFilePath(std::move(uploadFilePath))
+    : m_identifier(identifier)
+    , m_kind(kind)
+    , m_request(std::move(request))
+    , m_uploadFilePath(std::move(uploadFilePath))
 {
 }
 
@@ -96,7 +99,8 @@ std::shared_ptr<QMNSURLSessionClientRequest> QMURLSessionTask::clientRequest()
             return m_clientRequest;
         description = m_description;
     }
-    std::shared_ptr<QMNSURLSessionClientRequest> decoded = QMNSURLSessionClientRequest::fromArchivedDescription(description);
+    std::shared_ptr<QMNSURLSessionClientRequest> decoded
+        = QMNSURLSessionClientRequest::fromArchivedDescription(description);
     std::lock_guard lock(m_mutex);
     if (!m_clientRequest) {
         m_clientRequest = decoded;

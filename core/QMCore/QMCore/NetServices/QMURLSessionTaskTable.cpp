@@ -57,7 +57,8 @@ QMURLSessionTaskTable::QMURLSessionTaskTable(const QString& containerDirectory, 
     static const QRegularExpression safe(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9._-]{0,127}$"));
     QString name = sessionIdentifier;
     if (!safe.match(name).hasMatch() || name.contains(QStringLiteral("..")))
-        name = QString::fromLatin1(QCryptographicHash::hash(sessionIdentifier.toUtf8(), QCryptographicHash::Sha256).toHex());
+        name = QString::fromLatin1(
+            QCryptographicHash::hash(sessionIdentifier.toUtf8(), QCryptographicHash::Sha256).toHex());
     m_path = QDir(containerDirectory).filePath(QStringLiteral("URLSessions/") + name + QStringLiteral(".json"));
 }
 
@@ -75,7 +76,8 @@ std::vector<QMURLSessionTaskRecord> QMURLSessionTaskTable::load() const
     const QByteArray bytes = file.read(kTaskTableMaxBytes + 1);
     if (bytes.size() > kTaskTableMaxBytes)
         return {};
-    const nlohmann::json root = nlohmann::json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+    const nlohmann::json root
+        = nlohmann::json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
     if (!root.is_object() || root.value("version", nlohmann::json()) != kTaskTableVersion)
         return {};
     auto tasks = root.find("tasks");
@@ -96,15 +98,18 @@ std::vector<QMURLSessionTaskRecord> QMURLSessionTaskTable::load() const
         record.uploadFilePath = QString::fromStdString(taskTableString(entry, "uploadFile", 4096, &ok));
         record.taskDescription = QString::fromStdString(taskTableString(entry, "description", 64 * 1024, &ok));
         const auto body = QByteArray::fromBase64Encoding(
-            QByteArray::fromStdString(taskTableString(entry, "body", 4 * 1024 * 1024, &ok)), QByteArray::AbortOnBase64DecodingErrors);
+            QByteArray::fromStdString(taskTableString(entry, "body", 4 * 1024 * 1024, &ok)),
+            QByteArray::AbortOnBase64DecodingErrors);
         const auto timeout = entry.find("timeout");
         if (!ok || !body || !isHTTPToken(record.request.method) || !record.request.url.isValid()
-            || (record.request.url.scheme() != QLatin1String("https") && record.request.url.scheme() != QLatin1String("http"))
+            || (record.request.url.scheme() != QLatin1String("https")
+                && record.request.url.scheme() != QLatin1String("http"))
             || record.request.url.host().isEmpty())
             return {};
         if (record.kind == 1 && !QDir::isAbsolutePath(record.uploadFilePath))
             return {};
-        if (timeout == entry.end() || !timeout->is_number() || timeout->get<double>() <= 0 || timeout->get<double>() > 86400)
+        if (timeout == entry.end() || !timeout->is_number() || timeout->get<double>() <= 0
+            || timeout->get<double>() > 86400)
             return {};
         record.request.body = *body;
         record.request.timeout = std::chrono::milliseconds(static_cast<qint64>(timeout->get<double>() * 1000));
@@ -119,7 +124,7 @@ std::vector<QMURLSessionTaskRecord> QMURLSessionTaskTable::load() const
                 const QByteArray value = QByteArray::fromStdString(pair[1].get<std::string>());
                 if (!isHTTPToken(name) || !isHeaderValue(value) || isCredentialHeader(name))
                     return {};
-                record.request.headers.append({name, value});
+                record.request.headers.append({ name, value });
             }
         }
         records.push_back(std::move(record));
@@ -138,20 +143,21 @@ QMStatus QMURLSessionTaskTable::save(const std::vector<QMURLSessionTaskRecord>& 
         nlohmann::json headers = nlohmann::json::array();
         for (const auto& [name, value] : record.request.headers)
             if (!isCredentialHeader(name))
-                headers.push_back({name.toStdString(), value.toStdString()});
+                headers.push_back({ name.toStdString(), value.toStdString() });
         tasks.push_back({
-            {"kind", record.kind},
-            {"method", record.request.method.toStdString()},
-            {"url", record.request.url.toString(QUrl::FullyEncoded).toStdString()},
-            {"headers", headers},
-            {"body", record.request.body.toBase64().toStdString()},
-            {"uploadFile", record.uploadFilePath.toStdString()},
-            {"description", record.taskDescription.toStdString()},
-            {"timeout", static_cast<double>(record.request.timeout.count()) / 1000.0},
+            { "kind", record.kind },
+            { "method", record.request.method.toStdString() },
+            { "url", record.request.url.toString(QUrl::FullyEncoded).toStdString() },
+            { "headers", headers },
+            { "body", record.request.body.toBase64().toStdString() },
+            { "uploadFile", record.uploadFilePath.toStdString() },
+            { "description", record.taskDescription.toStdString() },
+            { "timeout", static_cast<double>(record.request.timeout.count()) / 1000.0 },
         });
     }
-    const nlohmann::json root = {{"version", kTaskTableVersion}, {"tasks", tasks}};
+    const nlohmann::json root = { { "version", kTaskTableVersion }, { "tasks", tasks } };
     if (!QDir().mkpath(QFileInfo(m_path).absolutePath()))
-        return QMError::withDescription(QMCocoaErrorDomain, QMFileWriteUnknownError, QStringLiteral("Could not create %1").arg(m_path));
+        return QMError::withDescription(
+            QMCocoaErrorDomain, QMFileWriteUnknownError, QStringLiteral("Could not create %1").arg(m_path));
     return platform::AtomicFile::write(m_path, QByteArray::fromStdString(root.dump()), 0600);
 }

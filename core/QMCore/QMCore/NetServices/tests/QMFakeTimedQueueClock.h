@@ -17,7 +17,10 @@ namespace netservices_test {
 
 class FakeTimedQueueClock : public QMTimedQueueClock, public std::enable_shared_from_this<FakeTimedQueueClock> {
 public:
-    FakeTimedQueueClock() : m_now(QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC)) { }
+    FakeTimedQueueClock()
+        : m_now(QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC))
+    {
+    }
 
     QDateTime now() const override
     {
@@ -82,7 +85,11 @@ private:
 
     class Timer : public QMTimedQueueTimer {
     public:
-        Timer(std::shared_ptr<TimerState> state, std::mutex& mutex) : m_state(std::move(state)), m_mutex(mutex) { }
+        Timer(std::shared_ptr<TimerState> state, std::mutex& mutex)
+            : m_state(std::move(state))
+            , m_mutex(mutex)
+        {
+        }
         ~Timer() override { cancel(); }
         void setFireDate(const QDateTime& fireDate) override
         {

@@ -18,16 +18,22 @@ class FakeURLSession : public QMURLSession {
 public:
     FakeURLSession(const QMURLSessionConfiguration& configuration, std::weak_ptr<QMURLSessionDelegate> delegate,
         std::shared_ptr<platform::OperationQueue> queue, std::vector<QMURLSessionTaskPtr> leftoverTasks = {})
-        : QMURLSession(configuration), m_delegate(std::move(delegate)), m_queue(std::move(queue)), m_tasks(std::move(leftoverTasks))
+        : QMURLSession(configuration)
+        , m_delegate(std::move(delegate))
+        , m_queue(std::move(queue))
+        , m_tasks(std::move(leftoverTasks))
     {
     }
 
     // A factory that records each session it makes into `made`.
-    static Factory factory(std::vector<std::shared_ptr<FakeURLSession>>* made, std::vector<QMURLSessionTaskPtr> leftovers = {})
+    static Factory factory(
+        std::vector<std::shared_ptr<FakeURLSession>>* made, std::vector<QMURLSessionTaskPtr> leftovers = {})
     {
-        return [made, leftovers](const QMURLSessionConfiguration& configuration, std::weak_ptr<QMURLSessionDelegate> delegate,
+        return [made, leftovers](const QMURLSessionConfiguration& configuration,
+                   std::weak_ptr<QMURLSessionDelegate> delegate,
                    std::shared_ptr<platform::OperationQueue> queue) -> std::shared_ptr<QMURLSession> {
-            auto session = std::make_shared<FakeURLSession>(configuration, std::move(delegate), std::move(queue), leftovers);
+            auto session
+                = std::make_shared<FakeURLSession>(configuration, std::move(delegate), std::move(queue), leftovers);
             for (const auto& task : leftovers)
                 task->setSession(session);
             made->push_back(session);
@@ -35,14 +41,20 @@ public:
         };
     }
 
-    QMURLSessionTaskPtr dataTask(const QMHTTPRequest& request) override { return add(QMURLSessionTask::Kind::data, request, {}); }
+    QMURLSessionTaskPtr dataTask(const QMHTTPRequest& request) override
+    {
+        return add(QMURLSessionTask::Kind::data, request, {});
+    }
     QMResult<QMURLSessionTaskPtr> uploadTask(const QMHTTPRequest& request, const QString& filePath) override
     {
         if (!QFile::exists(filePath))
             return QMError(QMCocoaErrorDomain, QMFileReadNoSuchFileError);
         return add(QMURLSessionTask::Kind::upload, request, filePath);
     }
-    QMURLSessionTaskPtr downloadTask(const QMHTTPRequest& request) override { return add(QMURLSessionTask::Kind::download, request, {}); }
+    QMURLSessionTaskPtr downloadTask(const QMHTTPRequest& request) override
+    {
+        return add(QMURLSessionTask::Kind::download, request, {});
+    }
     std::vector<QMURLSessionTaskPtr> allTasks() override
     {
         std::lock_guard lock(m_mutex);
@@ -78,7 +90,8 @@ public:
     {
         if (task->state() == QMURLSessionTask::State::completed)
             return;
-        QMError error(QMURLErrorDomain, QMURLErrorCancelled, {{QMURLErrorFailingURLStringKey, task->originalRequest().url.toString()}});
+        QMError error(QMURLErrorDomain, QMURLErrorCancelled,
+            { { QMURLErrorFailingURLStringKey, task->originalRequest().url.toString() } });
         task->setState(QMURLSessionTask::State::completed);
         deliver(task, std::nullopt, {}, error);
     }
@@ -122,7 +135,8 @@ private:
         return task;
     }
 
-    void deliver(const QMURLSessionTaskPtr& task, std::optional<QMHTTPResponse> response, QByteArray body, std::optional<QMError> error)
+    void deliver(const QMURLSessionTaskPtr& task, std::optional<QMHTTPResponse> response, QByteArray body,
+        std::optional<QMError> error)
     {
         std::weak_ptr<QMURLSession> weakSelf = weak_from_this();
         m_queue->addOperation([weakSelf, delegate = m_delegate, task, response, body, error] {

@@ -23,18 +23,20 @@ struct Report {
 
 class Delegate : public QMNSEntryUploadClientDelegate {
 public:
-    void entryUploadClientDidStartRequest(QMNSEntryUploadClient&, const std::shared_ptr<QMNSEntryUploadRequest>& r) override
+    void entryUploadClientDidStartRequest(
+        QMNSEntryUploadClient&, const std::shared_ptr<QMNSEntryUploadRequest>& r) override
     {
-        add({"start", r->entryID(), std::nullopt, std::nullopt});
+        add({ "start", r->entryID(), std::nullopt, std::nullopt });
     }
-    void entryUploadClientRequestDidFail(QMNSEntryUploadClient&, const std::shared_ptr<QMNSEntryUploadRequest>& r, const QMError& e) override
+    void entryUploadClientRequestDidFail(
+        QMNSEntryUploadClient&, const std::shared_ptr<QMNSEntryUploadRequest>& r, const QMError& e) override
     {
-        add({"fail", r->entryID(), e, std::nullopt});
+        add({ "fail", r->entryID(), e, std::nullopt });
     }
-    void entryUploadClientRequestDidSucceed(
-        QMNSEntryUploadClient&, const std::shared_ptr<QMNSEntryUploadRequest>& r, const QMNSEntryUploadResponse& response) override
+    void entryUploadClientRequestDidSucceed(QMNSEntryUploadClient&, const std::shared_ptr<QMNSEntryUploadRequest>& r,
+        const QMNSEntryUploadResponse& response) override
     {
-        add({"ok", r->entryID(), std::nullopt, response});
+        add({ "ok", r->entryID(), std::nullopt, response });
     }
     std::shared_ptr<QMNSEntryUploadEncryptor> encryptionServiceForEntryUploadClient(QMNSEntryUploadClient&) override
     {
@@ -65,10 +67,10 @@ struct Fixture {
     Fixture()
     {
         QMNSEntryUploadClient::Options options;
-        options.sessionOptions = {std::make_shared<FakeTimedQueueClock>(), FakeURLSession::factory(&sessions)};
+        options.sessionOptions = { std::make_shared<FakeTimedQueueClock>(), FakeURLSession::factory(&sessions) };
         options.syncBlocker = [this] { return blocked; };
-        client = *QMNSEntryUploadClient::create(QMURLSessionConfiguration::defaultConfiguration(), dir.filePath("uploads/queue"),
-            std::make_shared<FakeEntryUploadWebClient>(), delegate, nullptr, options);
+        client = *QMNSEntryUploadClient::create(QMURLSessionConfiguration::defaultConfiguration(),
+            dir.filePath("uploads/queue"), std::make_shared<FakeEntryUploadWebClient>(), delegate, nullptr, options);
         settle();
     }
     void settle()
@@ -81,8 +83,8 @@ struct Fixture {
     }
     FakeURLSession& session() { return *sessions.at(0); }
     QStringList files() const { return QDir(dir.filePath("uploads/queue")).entryList(QDir::Files); }
-    std::shared_ptr<QMNSEntryUploadRequest> upload(const QString& entryID, const QString& journalID = "J1",
-        std::vector<QMNSUploadMoment> moments = {})
+    std::shared_ptr<QMNSEntryUploadRequest> upload(
+        const QString& entryID, const QString& journalID = "J1", std::vector<QMNSUploadMoment> moments = {})
     {
         auto entry = std::make_shared<FakeUploadEntry>();
         entry->momentList = std::move(moments);
@@ -140,12 +142,12 @@ TEST(QMNSEntryUploadClient, replies_and_their_reports)
         bool hasEntry;
     };
     const std::vector<Case> cases = {
-        {"409 error document", "J1", 409, R"({"code":409,"message":"conflict"})", "fail", 409, false},
-        {"HTML 500", "J1", 500, "<html>oops</html>", "fail", 500, false},
-        {"2xx without revision", "J1", 200, "", "fail", -100, false},
-        {"undecryptable blob", "enc-J", 200, "{\"revision\":8}\nnot-a-blob", "ok", 0, false},
-        {"sealed blob", "enc-J", 200, "{\"revision\":8}\nQ7[x]", "ok", 0, true},
-        {"undecodable JSON blob", "J1", 200, "{\"revision\":8}\n<<", "ok", 0, false},
+        { "409 error document", "J1", 409, R"({"code":409,"message":"conflict"})", "fail", 409, false },
+        { "HTML 500", "J1", 500, "<html>oops</html>", "fail", 500, false },
+        { "2xx without revision", "J1", 200, "", "fail", -100, false },
+        { "undecryptable blob", "enc-J", 200, "{\"revision\":8}\nnot-a-blob", "ok", 0, false },
+        { "sealed blob", "enc-J", 200, "{\"revision\":8}\nQ7[x]", "ok", 0, true },
+        { "undecodable JSON blob", "J1", 200, "{\"revision\":8}\n<<", "ok", 0, false },
     };
     for (const Case& c : cases) {
         Fixture f;
@@ -181,7 +183,7 @@ TEST(QMNSEntryUploadClient, a_new_upload_of_the_same_entry_replaces_the_earlier_
     std::vector<QString> kinds;
     for (const Report& report : f.delegate->all())
         kinds.push_back(report.kind);
-    EXPECT_EQ(kinds, (std::vector<QString>{"start", "start", "ok"}));
+    EXPECT_EQ(kinds, (std::vector<QString> { "start", "start", "ok" }));
 }
 
 TEST(QMNSEntryUploadClient, uploads_that_cannot_start_fail_and_leave_no_file)
@@ -194,8 +196,8 @@ TEST(QMNSEntryUploadClient, uploads_that_cannot_start_fail_and_leave_no_file)
         int code;
     };
     const std::vector<Case> cases = {
-        {"sync paused", true, false, QMNSSyncErrorDomain, QMNSSyncErrorSyncPaused},
-        {"file gone", false, true, QMCocoaErrorDomain, QMFileReadNoSuchFileError},
+        { "sync paused", true, false, QMNSSyncErrorDomain, QMNSSyncErrorSyncPaused },
+        { "file gone", false, true, QMCocoaErrorDomain, QMFileReadNoSuchFileError },
     };
     for (const Case& c : cases) {
         Fixture f;
@@ -222,8 +224,8 @@ TEST(QMNSEntryUploadClient, a_failed_preparation_is_reported_and_queues_nothing)
 {
     Fixture f;
     f.delegate->encryptor->failMedia = true;
-    f.upload("E1", "enc-J", {{"IMG-1", QMNSUploadMomentKind::image, true, QByteArray("pix"), {}}});
-    f.upload("E2", "J1", {{"bad/id", QMNSUploadMomentKind::image, true, QByteArray("pix"), {}}});
+    f.upload("E1", "enc-J", { { "IMG-1", QMNSUploadMomentKind::image, true, QByteArray("pix"), {} } });
+    f.upload("E2", "J1", { { "bad/id", QMNSUploadMomentKind::image, true, QByteArray("pix"), {} } });
     const auto reports = f.delegate->all();
     ASSERT_EQ(reports.size(), 2u);
     EXPECT_EQ(reports[0].kind, "fail");

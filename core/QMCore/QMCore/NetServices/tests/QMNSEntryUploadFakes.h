@@ -75,7 +75,10 @@ public:
 // errors with the status as code.
 class FakeEntryUploadWebClient : public QMNSEntryUploadWebClient {
 public:
-    explicit FakeEntryUploadWebClient(QUrl base = QUrl("https://127.0.0.1:1")) : m_base(std::move(base)) { }
+    explicit FakeEntryUploadWebClient(QUrl base = QUrl("https://127.0.0.1:1"))
+        : m_base(std::move(base))
+    {
+    }
     QMResult<QMHTTPRequest> requestForEntryUpload(const QString& entryID, const QString& journalID,
         std::optional<qint64> parent, const QString& boundary) override
     {
@@ -86,14 +89,17 @@ public:
         if (parent)
             url.setQuery(QStringLiteral("parent=%1").arg(*parent));
         request.url = url;
-        request.headers = {{"Content-Type", "multipart/form-data; boundary=" + boundary.toUtf8()}, {"Accept", "application/json"}};
+        request.headers = { { "Content-Type", "multipart/form-data; boundary=" + boundary.toUtf8() },
+            { "Accept", "application/json" } };
         request.timeout = std::chrono::seconds(900);
         return request;
     }
-    QMResult<QMNSEntryReply> parseEntryReply(const QMHTTPResponse& response, const QByteArray& body, const QMHTTPRequest&) override
+    QMResult<QMNSEntryReply> parseEntryReply(
+        const QMHTTPResponse& response, const QByteArray& body, const QMHTTPRequest&) override
     {
         if (response.statusCode < 200 || response.statusCode > 299)
-            return QMError(QStringLiteral("QMWebErrorDomain"), response.statusCode, {{"QMWebErrorResponseBodyKey", body}});
+            return QMError(
+                QStringLiteral("QMWebErrorDomain"), response.statusCode, { { "QMWebErrorResponseBodyKey", body } });
         QMNSEntryReply reply;
         const qsizetype newline = body.indexOf('\n');
         const QByteArray head = newline < 0 ? body : body.left(newline);

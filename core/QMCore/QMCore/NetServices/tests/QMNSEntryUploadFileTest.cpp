@@ -11,7 +11,7 @@ namespace entry_upload_file_test {
 
 QMNSUploadMoment moment(const QString& id, QMNSUploadMomentKind kind, std::optional<QByteArray> data, QString md5 = {})
 {
-    return {id, kind, true, std::move(data), std::move(md5)};
+    return { id, kind, true, std::move(data), std::move(md5) };
 }
 
 std::shared_ptr<FakeUploadRevision> revisionWithMoments(std::vector<QMNSUploadMoment> moments)
@@ -51,7 +51,7 @@ TEST(QMNSEntryUploadFile, plain_journal_body_is_byte_exact)
 
 TEST(QMNSEntryUploadFile, encrypted_journal_seals_content_and_every_thumbnail)
 {
-    auto revision = revisionWithMoments({moment("IMG-1", QMNSUploadMomentKind::image, QByteArray("pix"))});
+    auto revision = revisionWithMoments({ moment("IMG-1", QMNSUploadMomentKind::image, QByteArray("pix")) });
     FakeEncryptor encryptor;
     auto body = QMNSMakeEntryUploadBody(*revision, "E1", "enc-J", &encryptor, "Boundary-1f");
     ASSERT_TRUE(body);
@@ -95,13 +95,13 @@ TEST(QMNSEntryUploadFile, preparation_fails_instead_of_uploading_part_of_an_entr
         int code;
     };
     const std::vector<Case> cases = {
-        {"envelope", [](auto& r, auto&, auto&) { r.failSerialising = true; }, "J1", QMCocoaErrorDomain, 4866},
-        {"entry json", [](auto&, auto& e, auto&) { e.failSerialising = true; }, "J1", QMCocoaErrorDomain, 4866},
-        {"entry sealing", [](auto&, auto&, auto& c) { c.failEntry = true; }, "enc-J", "QMCryptoErrorDomain", 1},
-        {"thumbnail sealing", [](auto&, auto&, auto& c) { c.failMedia = true; }, "enc-J", "QMCryptoErrorDomain", 2},
+        { "envelope", [](auto& r, auto&, auto&) { r.failSerialising = true; }, "J1", QMCocoaErrorDomain, 4866 },
+        { "entry json", [](auto&, auto& e, auto&) { e.failSerialising = true; }, "J1", QMCocoaErrorDomain, 4866 },
+        { "entry sealing", [](auto&, auto&, auto& c) { c.failEntry = true; }, "enc-J", "QMCryptoErrorDomain", 1 },
+        { "thumbnail sealing", [](auto&, auto&, auto& c) { c.failMedia = true; }, "enc-J", "QMCryptoErrorDomain", 2 },
     };
     for (const Case& c : cases) {
-        auto revision = revisionWithMoments({moment("IMG-1", QMNSUploadMomentKind::image, QByteArray("pix"))});
+        auto revision = revisionWithMoments({ moment("IMG-1", QMNSUploadMomentKind::image, QByteArray("pix")) });
         FakeEncryptor encryptor;
         c.setUp(*revision, static_cast<FakeUploadEntry&>(*revision->entryValue), encryptor);
         auto body = QMNSMakeEntryUploadBody(*revision, "E1", c.journal, &encryptor, "Boundary-1f");
@@ -114,18 +114,18 @@ TEST(QMNSEntryUploadFile, preparation_fails_instead_of_uploading_part_of_an_entr
 TEST(QMNSEntryUploadFile, moment_identifiers_outside_the_safe_set_never_reach_a_header)
 {
     const std::vector<std::pair<QString, bool>> cases = {
-        {"ABC-def-123", true},
-        {"", false},
-        {"a/b", false},
-        {"x\"; filename=\"evil", false},
-        {"x\r\nX-Injected: 1", false},
-        {QString::fromUtf8("caf\xc3\xa9"), false},
-        {"a b", false},
-        {"a.b", false},
+        { "ABC-def-123", true },
+        { "", false },
+        { "a/b", false },
+        { "x\"; filename=\"evil", false },
+        { "x\r\nX-Injected: 1", false },
+        { QString::fromUtf8("caf\xc3\xa9"), false },
+        { "a b", false },
+        { "a.b", false },
     };
     for (const auto& [identifier, safe] : cases) {
         EXPECT_EQ(QMNSIsSafeMomentIdentifier(identifier), safe) << identifier.toStdString();
-        auto revision = revisionWithMoments({moment(identifier, QMNSUploadMomentKind::video, QByteArray("frame"))});
+        auto revision = revisionWithMoments({ moment(identifier, QMNSUploadMomentKind::video, QByteArray("frame")) });
         auto body = QMNSMakeEntryUploadBody(*revision, "E1", "J1", nullptr, "Boundary-1f");
         EXPECT_EQ(body.ok(), safe) << identifier.toStdString();
         if (!safe) {

@@ -51,7 +51,18 @@ struct Fixture {
 TEST(QMNSRequestThrottle, retry_interval_table)
 {
     const std::vector<std::pair<unsigned, double>> cases = {
-        {0, 0}, {1, 0}, {2, 0}, {3, 2}, {4, 4}, {5, 8}, {9, 128}, {10, 256}, {11, 300}, {12, 300}, {40, 300}, {1000, 300},
+        { 0, 0 },
+        { 1, 0 },
+        { 2, 0 },
+        { 3, 2 },
+        { 4, 4 },
+        { 5, 8 },
+        { 9, 128 },
+        { 10, 256 },
+        { 11, 300 },
+        { 12, 300 },
+        { 40, 300 },
+        { 1000, 300 },
     };
     auto throttle = QMNSRequestThrottle<QString>::create(std::make_shared<FakeTimedQueueClock>());
     for (const auto& [attempt, seconds] : cases)
@@ -83,7 +94,7 @@ TEST(QMNSRequestThrottle, a_request_that_keeps_failing_is_offered_again_with_gro
     f.settle();
     ASSERT_EQ(f.starter->started().size(), 1u);
     // Delay before each new offer after failures 1, 2, 3, ...: 0, 2, 4, 8, ...
-    const std::vector<double> delays = {0, 2, 4, 8, 16, 32, 64, 128, 256, 300, 300};
+    const std::vector<double> delays = { 0, 2, 4, 8, 16, 32, 64, 128, 256, 300, 300 };
     size_t starts = 1;
     for (double delay : delays) {
         f.throttle->setRequestCompleted("r", false);

@@ -22,20 +22,21 @@ struct Completion {
 
 class RecordingDelegate : public QMNSURLSessionClientDelegate {
 public:
-    QMNSSessionTaskResult sessionClientTaskForRequest(
-        QMNSURLSessionClient&, const std::shared_ptr<QMNSURLSessionClientRequest>& request, QMURLSession& session) override
+    QMNSSessionTaskResult sessionClientTaskForRequest(QMNSURLSessionClient&,
+        const std::shared_ptr<QMNSURLSessionClientRequest>& request, QMURLSession& session) override
     {
         if (refuseWith)
-            return {nullptr, refuseWith};
+            return { nullptr, refuseWith };
         QMHTTPRequest http;
         http.url = QUrl(QStringLiteral("https://127.0.0.1/api/") + request->requestIdentifier());
-        return {session.dataTask(http), std::nullopt};
+        return { session.dataTask(http), std::nullopt };
     }
     void sessionClientDidCompleteTask(QMNSURLSessionClient&, const QMURLSessionTaskPtr& task,
         const std::shared_ptr<QMNSURLSessionClientRequest>& request, const std::optional<QMError>& error) override
     {
         std::lock_guard lock(mutex);
-        completions.push_back({request->requestIdentifier(), task != nullptr, error, task ? task->clientResponseData() : QByteArray()});
+        completions.push_back(
+            { request->requestIdentifier(), task != nullptr, error, task ? task->clientResponseData() : QByteArray() });
     }
     void sessionClientDidFinishReconnectingToSession(QMNSURLSessionClient&) override { reconnected = true; }
 
@@ -60,7 +61,7 @@ struct Fixture {
     explicit Fixture(std::vector<QMURLSessionTaskPtr> leftovers = {})
     {
         client = QMNSURLSessionClient::create(QMURLSessionConfiguration::defaultConfiguration(), delegate, nullptr,
-            {clock, FakeURLSession::factory(&sessions, std::move(leftovers))});
+            { clock, FakeURLSession::factory(&sessions, std::move(leftovers)) });
     }
     FakeURLSession& session() { return *sessions.at(0); }
     void settle()
@@ -91,8 +92,8 @@ struct Fixture {
 
 TEST(QMNSURLSessionClient, state_names)
 {
-    const std::vector<std::pair<int, QString>> cases = {
-        {0, "invalidated"}, {1, "suspended"}, {2, "idle"}, {3, "active"}, {4, "unknown"}, {-1, "unknown"}};
+    const std::vector<std::pair<int, QString>> cases = { { 0, "invalidated" }, { 1, "suspended" }, { 2, "idle" },
+        { 3, "active" }, { 4, "unknown" }, { -1, "unknown" } };
     for (const auto& [state, name] : cases)
         EXPECT_EQ(QMNSURLSessionClient::stringForState(state), name) << state;
 }
@@ -138,12 +139,12 @@ TEST(QMNSURLSessionClient, outcomes_of_one_attempt_under_the_defaults)
         QString errorDomain;
     };
     const std::vector<Case> cases = {
-        {"200", 200, std::nullopt, {}},
-        {"204", 204, std::nullopt, {}},
-        {"404 fatal", 404, 404, "QMHTTPErrorDomain"},
-        {"409 fatal", 409, 409, "QMHTTPErrorDomain"},
-        {"500 no retries by default", 500, 500, "QMHTTPErrorDomain"},
-        {"time-out", 0, QMURLErrorTimedOut, QMURLErrorDomain},
+        { "200", 200, std::nullopt, {} },
+        { "204", 204, std::nullopt, {} },
+        { "404 fatal", 404, 404, "QMHTTPErrorDomain" },
+        { "409 fatal", 409, 409, "QMHTTPErrorDomain" },
+        { "500 no retries by default", 500, 500, "QMHTTPErrorDomain" },
+        { "time-out", 0, QMURLErrorTimedOut, QMURLErrorDomain },
     };
     for (const Case& c : cases) {
         Fixture f;
@@ -257,7 +258,8 @@ TEST(QMNSURLSessionClient, response_bytes_are_kept_for_errors_and_only_on_reques
         int status;
         QByteArray expected;
     };
-    const std::vector<Case> cases = {{true, 200, "reply"}, {false, 200, ""}, {false, 404, "reply"}, {true, 404, "reply"}};
+    const std::vector<Case> cases
+        = { { true, 200, "reply" }, { false, 200, "" }, { false, 404, "reply" }, { true, 404, "reply" } };
     for (const Case& c : cases) {
         Fixture f;
         f.client->setSaveResponseData(c.save);
@@ -287,12 +289,13 @@ TEST(QMNSURLSessionClient, tasks_left_in_the_session_are_adopted_by_their_archiv
 {
     auto request = std::make_shared<QMNSURLSessionClientRequest>("left-over");
     request->setAttemptCount(1);
-    auto adoptable = std::make_shared<QMURLSessionTask>(90, QMURLSessionTask::Kind::data, QMHTTPRequest{});
+    auto adoptable = std::make_shared<QMURLSessionTask>(90, QMURLSessionTask::Kind::data, QMHTTPRequest {});
     adoptable->setTaskDescription(*request->archivedDescription());
-    const std::vector<QString> unadoptable = {"", "not base64 !", QString::fromLatin1(QByteArray("garbage").toBase64())};
-    std::vector<QMURLSessionTaskPtr> leftovers = {adoptable};
+    const std::vector<QString> unadoptable
+        = { "", "not base64 !", QString::fromLatin1(QByteArray("garbage").toBase64()) };
+    std::vector<QMURLSessionTaskPtr> leftovers = { adoptable };
     for (const QString& description : unadoptable) {
-        auto task = std::make_shared<QMURLSessionTask>(91, QMURLSessionTask::Kind::data, QMHTTPRequest{});
+        auto task = std::make_shared<QMURLSessionTask>(91, QMURLSessionTask::Kind::data, QMHTTPRequest {});
         task->setTaskDescription(description);
         leftovers.push_back(task);
     }

@@ -10,7 +10,11 @@ namespace net_services_register_test {
 
 class Service : public QMNetService, public std::enable_shared_from_this<Service> {
 public:
-    Service(QString name, QStringList* log) : m_name(std::move(name)), m_log(log) { }
+    Service(QString name, QStringList* log)
+        : m_name(std::move(name))
+        , m_log(log)
+    {
+    }
     void start(const QMWebSession& session, Completion completion) override
     {
         record("start " + m_name + " " + session.sessionToken, std::move(completion));
@@ -47,14 +51,18 @@ TEST(QMNetServicesRegister, walks_services_in_order_one_after_another)
         QString verb;
     };
     const std::vector<Case> cases = {
-        {"start", [](auto& r, auto done) { r.start({"https://h", "tok"}, done); }, "start"},
-        {"stop", [](auto& r, auto done) { r.stop(done); }, "stop"},
-        {"reset", [](auto& r, auto done) { r.reset(done); }, "reset"},
+        { "start",
+            [](auto& r, auto done) {
+                r.start({ "https://h", "tok" }, done);
+            },
+            "start" },
+        { "stop", [](auto& r, auto done) { r.stop(done); }, "stop" },
+        { "reset", [](auto& r, auto done) { r.reset(done); }, "reset" },
     };
     for (const Case& c : cases) {
         QStringList log;
         QMNetServicesRegister reg;
-        for (const char* name : {"first", "second", "third"})
+        for (const char* name : { "first", "second", "third" })
             reg.registerService(std::make_shared<Service>(name, &log));
         bool done = false;
         c.walk(reg, [&] {
@@ -63,8 +71,8 @@ TEST(QMNetServicesRegister, walks_services_in_order_one_after_another)
         });
         drainUntil(done);
         const QString suffix = c.verb == "start" ? " tok" : "";
-        const QStringList expected = {c.verb + " first" + suffix, "returned first", c.verb + " second" + suffix,
-            "returned second", c.verb + " third" + suffix, "returned third", "done"};
+        const QStringList expected = { c.verb + " first" + suffix, "returned first", c.verb + " second" + suffix,
+            "returned second", c.verb + " third" + suffix, "returned third", "done" };
         EXPECT_EQ(log, expected) << c.name;
     }
 }

@@ -62,9 +62,9 @@ TEST(QMTimedQueue, readding_an_item_moves_it_to_its_new_due_time)
     f.queue->fireItemAfterDelay("a", 1);
     EXPECT_EQ(f.queue->count(), 2);
     EXPECT_EQ(f.queue->fireDateForItem("a"), f.clock->now().addSecs(1));
-    EXPECT_EQ(f.queue->itemsByDueTime(), (Items{"a", "b"}));
-    EXPECT_EQ(f.advance(1), (Items{"a"}));
-    EXPECT_EQ(f.advance(4), (Items{"a", "b"}));
+    EXPECT_EQ(f.queue->itemsByDueTime(), (Items { "a", "b" }));
+    EXPECT_EQ(f.advance(1), (Items { "a" }));
+    EXPECT_EQ(f.advance(4), (Items { "a", "b" }));
     EXPECT_EQ(f.queue->count(), 0);
 }
 
@@ -76,9 +76,9 @@ TEST(QMTimedQueue, delivers_in_due_order_and_equal_times_in_order_added)
         Items expected;
     };
     const std::vector<Case> cases = {
-        {"equal times", {{"x", 2}, {"y", 2}, {"z", 2}}, {"x", "y", "z"}},
-        {"reverse order", {{"late", 9}, {"mid", 5}, {"early", 1}}, {"early", "mid", "late"}},
-        {"mixed", {{"b", 3}, {"a", 1}, {"c", 3}, {"d", 0}}, {"d", "a", "b", "c"}},
+        { "equal times", { { "x", 2 }, { "y", 2 }, { "z", 2 } }, { "x", "y", "z" } },
+        { "reverse order", { { "late", 9 }, { "mid", 5 }, { "early", 1 } }, { "early", "mid", "late" } },
+        { "mixed", { { "b", 3 }, { "a", 1 }, { "c", 3 }, { "d", 0 } }, { "d", "a", "b", "c" } },
     };
     for (const Case& c : cases) {
         Fixture f;
@@ -91,11 +91,11 @@ TEST(QMTimedQueue, delivers_in_due_order_and_equal_times_in_order_added)
 
 TEST(QMTimedQueue, zero_or_negative_delay_fires_on_the_next_shot)
 {
-    for (double delay : {0.0, -5.0}) {
+    for (double delay : { 0.0, -5.0 }) {
         Fixture f;
         f.queue->fireItemAfterDelay("now", delay);
         EXPECT_EQ(f.clock->armedTimerCount(), 1);
-        EXPECT_EQ(f.advance(0), (Items{"now"})) << delay;
+        EXPECT_EQ(f.advance(0), (Items { "now" })) << delay;
     }
 }
 
@@ -107,7 +107,7 @@ TEST(QMTimedQueue, fire_all_items_now_delivers_everything_earliest_first_and_dro
     f.queue->fireItemAfterDelay("b", 60);
     f.queue->fireAllItemsNow();
     f.queue->delegateQueue().waitUntilAllOperationsAreFinished();
-    EXPECT_EQ(f.recorder->items(), (Items{"a", "b", "c"}));
+    EXPECT_EQ(f.recorder->items(), (Items { "a", "b", "c" }));
     EXPECT_FALSE(f.queue->hasTimer());
     EXPECT_EQ(f.clock->armedTimerCount(), 0);
 }
@@ -119,7 +119,7 @@ TEST(QMTimedQueue, cancelling_the_earliest_rearms_and_cancelling_the_last_drops_
     f.queue->fireItemAfterDelay("second", 4);
     f.queue->cancelItem("first");
     EXPECT_TRUE(f.advance(1).empty());
-    EXPECT_EQ(f.advance(3), (Items{"second"}));
+    EXPECT_EQ(f.advance(3), (Items { "second" }));
 
     Fixture g;
     g.queue->fireItemAfterDelay("only", 1);
@@ -144,7 +144,7 @@ TEST(QMTimedQueue, a_suspended_queue_holds_its_items_until_resumed_but_direct_de
     EXPECT_TRUE(f.advance(10).empty());
     EXPECT_EQ(f.queue->count(), 2);
     f.queue->setSuspended(false);
-    EXPECT_EQ(f.advance(0), (Items{"a", "b"}));
+    EXPECT_EQ(f.advance(0), (Items { "a", "b" }));
 
     Fixture g;
     g.queue->setSuspended(true);
@@ -152,7 +152,7 @@ TEST(QMTimedQueue, a_suspended_queue_holds_its_items_until_resumed_but_direct_de
     g.queue->fireItemAfterDelay("b", 7);
     g.queue->fireItemsEarlierThan(g.clock->now().addSecs(1));
     g.queue->delegateQueue().waitUntilAllOperationsAreFinished();
-    EXPECT_EQ(g.recorder->items(), (Items{"a"}));
+    EXPECT_EQ(g.recorder->items(), (Items { "a" }));
 }
 
 TEST(QMTimedQueue, an_item_due_without_a_delegate_is_dropped)
@@ -174,7 +174,7 @@ TEST(QMTimedQueue, the_system_clock_delivers_through_a_real_timer)
     queue->fireItemAfterDelay("later", 0.05);
     queue->fireItemAfterDelay("soon", 0);
     ASSERT_TRUE(recorder->waitForCount(2));
-    EXPECT_EQ(recorder->items(), (Items{"soon", "later"}));
+    EXPECT_EQ(recorder->items(), (Items { "soon", "later" }));
     EXPECT_FALSE(queue->hasTimer());
 }
 
