@@ -1,5 +1,6 @@
 #include "QMCore/Encryption/QMKeyIdentity.h"
 
+#include "QMCore/Encryption/P12Handler.h"
 #include "QMCore/Logging/QMLog.h"
 
 #include <openssl/bio.h>
@@ -26,34 +27,6 @@ std::optional<QByteArray> memoryText(BIO* bio)
     if (length <= 0 || !data)
         return std::nullopt;
     return QByteArray(data, qsizetype(length));
-}
-
-std::optional<QString> fingerprintOfKey(EVP_PKEY* key)
-{
-    if (!key)
-        return std::nullopt;
-    unsigned char* der = nullptr;
-    const int length = i2d_PUBKEY(key, &der);
-    if (length <= 0)
-        return std::nullopt;
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int digestLength = 0;
-    const bool hashed = EVP_Digest(der, size_t(length), digest, &digestLength, EVP_sha256(), nullptr) == 1;
-    OPENSSL_free(der);
-    if (!hashed)
-        return std::nullopt;
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(digest), digestLength).toHex());
-}
-
-std::optional<QString> issuerCommonName(X509* certificate)
-{
-    X509_NAME* issuer = certificate ? X509_get_issuer_name(certificate) : nullptr;
-    if (!issuer)
-        return std::nullopt;
-    char name[256] = {};
-    if (X509_NAME_get_text_by_NID(issuer, NID_commonName, name, sizeof name) < 0)
-        return std::nullopt;
-    return QString::fromUtf8(name);
 }
 
 QString keyNameForLog(const CryptoKeyPair& pair)
@@ -156,6 +129,14 @@ CryptoKeyPair::~CryptoKeyPair()
         X509_free(m_certificate);
 }
 
+std::shared_ptr<CryptoKeyPair> CryptoKeyPair::fromPKCS12Data(const QByteArray& data)
+{
+    std::optional<QMPKCS12Contents> contents = P12Handler::parsePKCS12Data(data);
+    if (!contents || !contents->key)
+        return nullptr;
+    return std::make_shared<CryptoKeyPair>(contents->key.release(), contents->certificate.release());
+}
+
 std::shared_ptr<CryptoKeyPair> CryptoKeyPair::fromPrivateKeyPEM(const QByteArray& pem)
 {
     if (pem.isEmpty())
@@ -182,7 +163,7 @@ std::shared_ptr<CryptoKeyPair> CryptoKeyPair::fromPrivateKeyPEM(const QByteArray
 
 std::optional<QString> CryptoKeyPair::keyFingerprint() const
 {
-    std::optional<QString> fingerprint = fingerprintOfKey(m_key);
+    std::optional<QString> fingerprint = m_key ? P12Handler::keyFingerprintForKey(m_key) : std::nullopt;
     if (!fingerprint)
         QMLogError("Could not find a key to extract a fingerprint");
     return fingerprint;
@@ -192,8 +173,8 @@ std::optional<CryptoKeyID> CryptoKeyPair::keyID() const
 {
     if (!m_certificate)
         return std::nullopt;
-    const std::optional<QString> name = issuerCommonName(m_certificate);
-    if (!name)
+    const std::optional<QString> name = P12Handler::certificateNameForCertificate(m_certificate);
+    if (!name || name->isEmpty())
         return std::nullopt;
     std::optional<CryptoKeyUsage> usage = CryptoKeyUsage::fromUsageDescription(*name);
     if (!usage)

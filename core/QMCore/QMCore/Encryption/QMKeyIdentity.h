@@ -100,6 +100,9 @@ public:
     CryptoKeyPair(const CryptoKeyPair&) = delete;
     CryptoKeyPair& operator=(const CryptoKeyPair&) = delete;
 
+    // The key and certificate of a PKCS#12 container opened with the
+    // system's pass phrase; none when it does not open or holds no key.
+    static std::shared_ptr<CryptoKeyPair> fromPKCS12Data(const QByteArray& data);
     // A pair from the PEM of a private key (PKCS#8 or PKCS#1); none when the
     // bytes hold no RSA private key. No certificate.
     static std::shared_ptr<CryptoKeyPair> fromPrivateKeyPEM(const QByteArray& pem);

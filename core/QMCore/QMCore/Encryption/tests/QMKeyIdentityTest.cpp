@@ -1,5 +1,7 @@
 #include "QMCore/Encryption/QMKeyIdentity.h"
 
+#include "QMCore/Encryption/P12Handler.h"
+
 #include <gtest/gtest.h>
 
 #include <openssl/evp.h>
@@ -193,6 +195,20 @@ TEST(CryptoKeyPairTest, the_certificate_name_gives_the_key_id)
         EXPECT_EQ(keyID->keyUsage, *c.usage);
         EXPECT_EQ(keyID->keyFingerprint, expectedFingerprint(key));
     }
+}
+
+TEST(CryptoKeyPairTest, a_container_gives_the_pair_with_its_usage)
+{
+    EVP_PKEY* key = newRSAKey();
+    const QString fingerprint = expectedFingerprint(key);
+    const std::optional<QByteArray> container
+        = P12Handler::createNewPKCS12Data(key, QStringLiteral("Quillmark Journal(J-7)"));
+    EVP_PKEY_free(key);
+    ASSERT_TRUE(container.has_value());
+    const std::shared_ptr<CryptoKeyPair> pair = CryptoKeyPair::fromPKCS12Data(*container);
+    ASSERT_TRUE(pair);
+    EXPECT_EQ(pair->keyID(), CryptoKeyID::forJournalID(QStringLiteral("J-7"), fingerprint));
+    EXPECT_FALSE(CryptoKeyPair::fromPKCS12Data(QByteArrayLiteral("not a container")));
 }
 
 } // namespace
