@@ -221,7 +221,7 @@ QMResult<QByteArray> QMSyncSymmetricCryptor::openRequiringBlob(const QByteArray&
     return open(blob);
 }
 
-QMResult<QByteArray> QMSyncSymmetricCryptor::open(const QByteArray& blob) const
+QMResult<QByteArray> QMSyncSymmetricCryptor::open(const QByteArray& blob, qsizetype inflateLimit) const
 {
     const qsizetype n = blob.size();
     if (n < minimumBlobLength)
@@ -286,7 +286,7 @@ QMResult<QByteArray> QMSyncSymmetricCryptor::open(const QByteArray& blob) const
     }
     if (format != 2 || plain.isEmpty())
         return plain;
-    QMResult<QByteArray> inflated = QMGzip::decompress(plain, maximumDecompressedLength);
+    QMResult<QByteArray> inflated = QMGzip::decompress(plain, inflateLimit);
     if (!inflated)
         return blobError(inflated.error().code() == int(QMGzip::Error::tooLarge) ? QMSyncBlobError::decompressedTooLarge
                                                                                  : QMSyncBlobError::decompressionFailed,

@@ -89,8 +89,8 @@ public:
     // The payload of a blob. Checks in order: length, magic, schema 1, MD5
     // trailer (skipped when all zero), header length, GCM tag (always, even
     // for empty cipher data), then inflates format 2 (at most
-    // maximumDecompressedLength bytes). Never reads outside `blob`.
-    QMResult<QByteArray> open(const QByteArray& blob) const;
+    // `inflateLimit` bytes). Never reads outside `blob`.
+    QMResult<QByteArray> open(const QByteArray& blob, qsizetype inflateLimit = maximumDecompressedLength) const;
     // open() for callers that require encryption: the same, with the error
     // notEncrypted for any bytes without the magic (even short ones).
     QMResult<QByteArray> openRequiringBlob(const QByteArray& blob) const;

@@ -11,7 +11,10 @@
 
 #include <QtEndian>
 
+#include <atomic>
 #include <random>
+#include <thread>
+#include <vector>
 
 using encryption_test::code;
 using encryption_test::errorCode;
@@ -145,6 +148,41 @@ TEST(QMSyncSymmetricCryptor, format_2_round_trips_and_compresses)
     }
     const QByteArray varied = pattern(100000, 9);
     EXPECT_EQ(cryptor().decryptData(*cryptor().encryptData(varied, keyInfo(0), true)), varied);
+}
+
+TEST(QMSyncSymmetricCryptor, inflating_past_the_limit_fails_cleanly)
+{
+    const QByteArray zeros(4 * 1024 * 1024, '\0');
+    const QByteArray blob = *cryptor().encryptData(zeros, keyInfo(0), true);
+    ASSERT_LT(blob.size(), 10000 + 338);
+    EXPECT_EQ(QMSyncSymmetricCryptor::maximumDecompressedLength, qsizetype(1) << 30);
+    struct Case {
+        qsizetype limit;
+        int expected;
+    } cases[] = { { zeros.size(), 0 }, { zeros.size() - 1, code(QMSyncBlobError::decompressedTooLarge) },
+        { 1024, code(QMSyncBlobError::decompressedTooLarge) } };
+    for (const Case& c : cases)
+        EXPECT_EQ(errorCode(cryptor().open(blob, c.limit)), c.expected) << c.limit;
+}
+
+// One cryptor, many threads: each call keeps its own cipher and digest.
+TEST(QMSyncSymmetricCryptor, one_cryptor_serves_threads_at_once)
+{
+    std::vector<std::thread> threads;
+    std::atomic<int> good { 0 };
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([t, &good] {
+            for (int i = 0; i < 50; ++i) {
+                const QByteArray payload = pattern(1000 + t * 100 + i, t);
+                const std::optional<QByteArray> blob = cryptor().encryptData(payload, keyInfo(t), t % 2 == 0);
+                if (blob && cryptor().decryptData(*blob) == payload)
+                    ++good;
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(good.load(), 200);
 }
 
 TEST(QMSyncSymmetricCryptor, fresh_iv_per_call_but_same_parameters_give_same_bytes)
