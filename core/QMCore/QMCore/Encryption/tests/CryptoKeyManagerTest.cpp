@@ -13,6 +13,7 @@
 #include <QFileInfo>
 
 #include <future>
+#include <thread>
 
 namespace {
 
@@ -117,6 +118,37 @@ TEST_F(CryptoKeyManagerTest, a_first_listing_makes_the_vault_key)
     ASSERT_TRUE(vaultKey.ok());
     EXPECT_EQ(vaultKey->size(), 16);
     EXPECT_EQ(CryptoKeyManager::vaultKey().valueOr({}), *vaultKey) << "made once";
+}
+
+TEST_F(CryptoKeyManagerTest, one_vault_key_is_made_however_many_threads_ask_at_once)
+{
+    std::vector<QByteArray> keys(8);
+    std::vector<std::thread> threads;
+    for (QByteArray& key : keys)
+        threads.emplace_back([&key] { key = CryptoKeyManager::vaultKey().valueOr({}); });
+    for (std::thread& thread : threads)
+        thread.join();
+    ASSERT_EQ(keys.front().size(), 16);
+    for (const QByteArray& key : keys)
+        EXPECT_EQ(key, keys.front());
+    platform::KeychainQuery query;
+    query.service = CryptoKeyManager::vaultKeyService();
+    EXPECT_EQ(keychain().findAll(query).valueOr({}).size(), 1u);
+}
+
+TEST_F(CryptoKeyManagerTest, a_vault_key_saved_without_the_shared_group_is_used_not_replaced)
+{
+    platform::KeychainItem old;
+    old.service = CryptoKeyManager::vaultKeyService();
+    old.account = CryptoKeyManager::vaultKeyAccount();
+    old.data = QByteArray(16, 'o');
+    ASSERT_TRUE(keychain().add(old).ok());
+    EXPECT_EQ(CryptoKeyManager::vaultKey().valueOr({}), old.data);
+    platform::KeychainQuery query;
+    query.service = CryptoKeyManager::vaultKeyService();
+    const auto items = keychain().findAll(query).valueOr({});
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items.front().data, old.data);
 }
 
 TEST_F(CryptoKeyManagerTest, imported_keys_are_stored_encrypted_and_load_by_id_and_fingerprint)
