@@ -365,6 +365,36 @@ TEST_F(CryptoKeyManagerTest, a_failed_write_keeps_the_old_key_file_whole)
     EXPECT_EQ(linesWith(QStringLiteral("There was an error saving the p12 file to disk.")).size(), 1);
 }
 
+TEST_F(CryptoKeyManagerTest, key_files_the_user_opens_are_imported_or_refused)
+{
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool imported;
+    };
+    const std::vector<Case> cases {
+        { "container", containers().journal, true },
+        { "junk", "not a container", false },
+        { "unnamed", containers().unnamed, false },
+    };
+    for (const Case& c : cases) {
+        const QString path = QDir(m_root).filePath(QString::fromLatin1(c.name) + QStringLiteral(".p12"));
+        ASSERT_TRUE(platform::AtomicFile::write(path, c.bytes).ok());
+        const QMStatus status = CryptoKeyManagerObjC::importPKCS12File(path);
+        EXPECT_EQ(status.ok(), c.imported) << c.name;
+        if (!c.imported) {
+            EXPECT_EQ(status.error().domain(), CryptoKeyManagerErrorDomain) << c.name;
+        }
+    }
+    EXPECT_EQ(filesIn(m_folder).size(), 1);
+    const std::vector<CryptoKeyID> listed = m_manager.listAvailableKeys();
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_TRUE(CryptoKeyManagerObjC::hasKeyWithFingerprint(listed.front().keyFingerprint.toUpper()));
+    const QMStatus missing = CryptoKeyManagerObjC::importPKCS12File(QDir(m_root).filePath(QStringLiteral("absent")));
+    ASSERT_FALSE(missing.ok());
+    EXPECT_TRUE(missing.error().is(CryptoKeyManagerErrorDomain, int(CryptoKeyManagerError::keyFileUnreadable)));
+}
+
 TEST_F(CryptoKeyManagerTest, journal_keys_and_all_keys_are_deleted_by_listing)
 {
     for (const char* name : { "Quillmark Journal(J1)-aa.qmkeystorage", "Quillmark Journal(J1)-bb.qmkeystorage",
