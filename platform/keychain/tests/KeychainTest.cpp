@@ -330,8 +330,16 @@ TEST(KeychainFileStoreTest, item_lists_that_are_not_exactly_well_formed_are_reje
     const QByteArray item
         = R"({"service":"s","account":"a","accessGroup":"","synchronizable":false,)"
           R"("accessibility":"whenUnlocked","label":"","comment":"","data":"AA==","created":0,"modified":0})";
-    ASSERT_TRUE(KeychainFileStore::decodeItems(R"({"version":1,"items":[)" + item + "]}").has_value());
+    // A store written before the legacy flag existed reads as modern items.
+    const auto older = KeychainFileStore::decodeItems(R"({"version":1,"items":[)" + item + "]}");
+    ASSERT_TRUE(older.has_value());
+    EXPECT_FALSE(older->front().legacy);
+    const auto legacy = KeychainFileStore::decodeItems(
+        R"({"version":1,"items":[)" + QByteArray(item).replace(R"("created")", R"("legacy":true,"created")") + "]}");
+    ASSERT_TRUE(legacy.has_value());
+    EXPECT_TRUE(legacy->front().legacy);
     const std::vector<QByteArray> invalid {
+        R"({"version":1,"items":[)" + QByteArray(item).replace(R"("created")", R"("legacy":"yes","created")") + "]}",
         "",
         "[]",
         "{}",

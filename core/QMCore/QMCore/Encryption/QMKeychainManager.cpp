@@ -30,7 +30,7 @@ QMError keychainManagerError(QMKeychainError code, const std::optional<QMError>&
 }
 
 // Whether a failed read says nothing about the item's existence.
-bool isUnavailable(const QMError& error)
+bool isKeychainReadUnavailable(const QMError& error)
 {
     if (error.is(QMKeychainErrorDomain, QMKeychainErrorEmptyResult))
         return false;
@@ -39,7 +39,7 @@ bool isUnavailable(const QMError& error)
     return true;
 }
 
-QMResult<QByteArray> readItemData(WardlockQuery query)
+QMResult<QByteArray> readKeychainItemData(WardlockQuery query)
 {
     if (QMStatus fetched = query.fetch(); !fetched)
         return fetched.error();
@@ -48,7 +48,7 @@ QMResult<QByteArray> readItemData(WardlockQuery query)
     return *query.passwordData();
 }
 
-QMResult<std::vector<platform::KeychainItem>> readAllItems(const WardlockQuery& query)
+QMResult<std::vector<platform::KeychainItem>> readAllKeychainItems(const WardlockQuery& query)
 {
     QMResult<std::vector<platform::KeychainItem>> items = query.fetchAll();
     if (!items)
@@ -66,11 +66,11 @@ WardlockQuery withModernKeychain(const WardlockQuery& query, bool modern)
 }
 
 // The failure of a read that found nothing in either keychain.
-QMError readFailure(const QMError& modern, const QMError& legacy)
+QMError keychainReadFailure(const QMError& modern, const QMError& legacy)
 {
-    if (isUnavailable(modern))
+    if (isKeychainReadUnavailable(modern))
         return keychainManagerError(QMKeychainErrorUnavailable, modern);
-    if (isUnavailable(legacy))
+    if (isKeychainReadUnavailable(legacy))
         return keychainManagerError(QMKeychainErrorUnavailable, legacy);
     return keychainManagerError(QMKeychainErrorItemNotFound);
 }
@@ -99,15 +99,15 @@ WardlockQuery queryFromAttributes(const platform::KeychainItem& item)
 
 QMResult<QByteArray> QMKeychainManager::fetchItemData(const WardlockQuery& query)
 {
-    const QMResult<QByteArray> modern = readItemData(query);
+    const QMResult<QByteArray> modern = readKeychainItemData(query);
     if (modern)
         return modern;
     QMLogInfo("[Keychain] Error Fetching Item: %@", modern.error().description());
 
-    const QMResult<QByteArray> legacy = readItemData(withModernKeychain(query, false));
+    const QMResult<QByteArray> legacy = readKeychainItemData(withModernKeychain(query, false));
     if (!legacy) {
         QMLogInfo("[Keychain] Error when trying to access Legacy Keychain: %@", legacy.error().description());
-        return readFailure(modern.error(), legacy.error());
+        return keychainReadFailure(modern.error(), legacy.error());
     }
     saveMigratedItem(query, *legacy);
     return legacy;
@@ -127,22 +127,22 @@ QMResult<QString> QMKeychainManager::fetchItem(const WardlockQuery& query)
 
 QMResult<std::vector<platform::KeychainItem>> QMKeychainManager::fetchAll(const WardlockQuery& query)
 {
-    const QMResult<std::vector<platform::KeychainItem>> modern = readAllItems(query);
+    const QMResult<std::vector<platform::KeychainItem>> modern = readAllKeychainItems(query);
     if (modern)
         return modern;
     QMLogInfo("[Keychain] Unable to Fetch All Items: %@ - %@", modern.error().description(), query.debugDescription());
 
-    const QMResult<std::vector<platform::KeychainItem>> legacy = readAllItems(withModernKeychain(query, false));
+    const QMResult<std::vector<platform::KeychainItem>> legacy = readAllKeychainItems(withModernKeychain(query, false));
     if (!legacy) {
         QMLogInfo("[Keychain] Unable to Fetch All Items in Legacy Keychain: %@ - %@", legacy.error().description(),
             query.debugDescription());
-        return readFailure(modern.error(), legacy.error());
+        return keychainReadFailure(modern.error(), legacy.error());
     }
     for (const platform::KeychainItem& item : *legacy) {
         WardlockQuery itemQuery = queryFromAttributes(item);
         itemQuery.setUseModernKeychain(false);
         itemQuery.setAccessGroup(QMKeychain::accessGroup());
-        const QMResult<QByteArray> data = readItemData(itemQuery);
+        const QMResult<QByteArray> data = readKeychainItemData(itemQuery);
         if (!data) {
             QMLogError("[Keychain] Error Copying Item: %@", data.error().description());
             continue;
@@ -159,7 +159,7 @@ QMStatus QMKeychainManager::deleteItem(const WardlockQuery& query)
     const QMStatus legacy = withModernKeychain(query, false).deleteItem();
     const QMStatus modern = withModernKeychain(query, true).deleteItem();
     for (const QMStatus* status : { &legacy, &modern }) {
-        if (!*status && isUnavailable(status->error()))
+        if (!*status && isKeychainReadUnavailable(status->error()))
             return *status;
     }
     if (legacy || modern)

@@ -11,7 +11,7 @@ namespace {
 std::mutex g_accessibilityLock;
 std::optional<platform::KeychainAccessibility> g_accessibility;
 
-QMError badArguments()
+QMError wardlockBadArguments()
 {
     // Looked up in the "Wardlock" table; the key is the text until one exists.
     return QMError::withDescription(WardlockErrorDomain, WardlockErrorBadArguments,
@@ -19,7 +19,7 @@ QMError badArguments()
 }
 
 // The store's error as an error of the query, the store's code as status.
-QMError queryError(const QMError& keychainError)
+QMError wardlockQueryError(const QMError& keychainError)
 {
     QMError error
         = QMError::withDescription(WardlockErrorDomain, keychainError.code(), keychainError.localizedDescription());
@@ -60,7 +60,7 @@ platform::KeychainQuery WardlockQuery::query() const
 QMStatus WardlockQuery::save() const
 {
     if (!m_service || !m_account || !m_passwordData)
-        return badArguments();
+        return wardlockBadArguments();
     platform::KeychainItem item;
     item.service = *m_service;
     item.account = *m_account;
@@ -73,16 +73,16 @@ QMStatus WardlockQuery::save() const
     if (const auto accessibility = m_accessibilityType ? m_accessibilityType : QMWardlock::accessibilityType())
         item.accessibility = *accessibility;
     if (QMStatus saved = platform::Keychain::shared().replace(query(), item); !saved)
-        return queryError(saved.error());
+        return wardlockQueryError(saved.error());
     return {};
 }
 
 QMStatus WardlockQuery::deleteItem() const
 {
     if (!m_service || !m_account)
-        return badArguments();
+        return wardlockBadArguments();
     if (QMStatus removed = platform::Keychain::shared().remove(query()); !removed)
-        return queryError(removed.error());
+        return wardlockQueryError(removed.error());
     return {};
 }
 
@@ -90,7 +90,7 @@ QMResult<std::vector<platform::KeychainItem>> WardlockQuery::fetchAll() const
 {
     QMResult<std::vector<platform::KeychainItem>> items = platform::Keychain::shared().findAll(query());
     if (!items)
-        return queryError(items.error());
+        return wardlockQueryError(items.error());
     for (platform::KeychainItem& item : *items)
         item.data.clear();
     return items;
@@ -99,10 +99,10 @@ QMResult<std::vector<platform::KeychainItem>> WardlockQuery::fetchAll() const
 QMStatus WardlockQuery::fetch()
 {
     if (!m_service || !m_account)
-        return badArguments();
+        return wardlockBadArguments();
     const QMResult<platform::KeychainItem> item = platform::Keychain::shared().find(query());
     if (!item)
-        return queryError(item.error());
+        return wardlockQueryError(item.error());
     m_passwordData = item->data;
     return {};
 }
@@ -112,8 +112,8 @@ std::optional<QMError> WardlockQuery::errorWithCode(int status)
     if (status == 0)
         return std::nullopt;
     if (status == WardlockErrorBadArguments)
-        return badArguments();
-    return queryError(platform::keychainError(platform::KeychainErrorCode(status)));
+        return wardlockBadArguments();
+    return wardlockQueryError(platform::keychainError(platform::KeychainErrorCode(status)));
 }
 
 QString WardlockQuery::debugDescription() const

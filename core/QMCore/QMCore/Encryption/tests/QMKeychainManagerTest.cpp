@@ -167,6 +167,30 @@ TEST_F(QMKeychainManagerTest, an_unavailable_keychain_is_not_an_empty_one)
     EXPECT_TRUE(deleted.error().is(WardlockErrorDomain, platform::KeychainErrorUnavailable));
 }
 
+TEST_F(QMKeychainManagerTest, the_password_facade_saves_reads_lists_and_deletes_text)
+{
+    ASSERT_TRUE(QMWardlock::setPassword(QStringLiteral("pässword"), kService, QStringLiteral("p")).ok());
+    ASSERT_TRUE(QMWardlock::setPassword(QStringLiteral("other"), kService, QStringLiteral("q")).ok());
+    EXPECT_EQ(QMWardlock::passwordForService(kService, QStringLiteral("p")),
+        std::optional<QString>(QStringLiteral("pässword")));
+    EXPECT_EQ(QMWardlock::accountsForService(kService).size(), 2u);
+    EXPECT_TRUE(QMWardlock::accountsForService(kService).front().data.isEmpty()) << "attributes only";
+    ASSERT_TRUE(QMWardlock::deletePasswordForService(kService, QStringLiteral("p")).ok());
+    EXPECT_FALSE(QMWardlock::passwordForService(kService, QStringLiteral("p")).has_value());
+    const QMResult<QString> missing = QMWardlock::passwordForServiceWithError(kService, QStringLiteral("p"));
+    ASSERT_FALSE(missing.ok());
+    EXPECT_TRUE(missing.error().is(WardlockErrorDomain, platform::KeychainErrorItemNotFound));
+    EXPECT_TRUE(QMWardlock::accountsForService(QStringLiteral("No Such Service")).empty());
+
+    QMWardlock::setAccessibilityType(platform::KeychainAccessibility::AfterFirstUnlock);
+    ASSERT_TRUE(QMWardlock::setPassword(QStringLiteral("x"), kService, QStringLiteral("r")).ok());
+    QMWardlock::setAccessibilityType(std::nullopt);
+    KeychainQuery r;
+    r.service = kService;
+    r.account = QStringLiteral("r");
+    EXPECT_EQ(keychain().find(r).valueOr({}).accessibility, platform::KeychainAccessibility::AfterFirstUnlock);
+}
+
 TEST(WardlockQueryTest, debug_description_names_what_is_set)
 {
     struct Case {
