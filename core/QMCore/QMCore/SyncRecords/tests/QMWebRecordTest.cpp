@@ -396,6 +396,8 @@ TEST(QMWebChangeFeedRecord, a_page_holds_its_cursor_and_changes)
 TEST(QMJuniperError, all_values_are_one)
 {
     EXPECT_EQ(static_cast<int>(QMJuniperError::parentNotFound), 0);
+    EXPECT_EQ(QMJuniperErrorMake(QMJuniperError::parentNotFound), QMJuniperErrorMake(QMJuniperError::parentNotFound));
+    EXPECT_TRUE(QMJuniperErrorMake(QMJuniperError::parentNotFound).is(QStringLiteral("QMCore.QMJuniperError"), 0));
     EXPECT_FALSE(QMWebRecordRequiresParentRecord<QMWebNamedRegion>());
     EXPECT_FALSE(QMWebRecordRequiresParentRecord<QMWebSyncSettings>());
 }
@@ -425,4 +427,35 @@ TEST(QMWebRecord, replies_carry_the_last_key_import)
     }
     QMWebRecordSetCryptoKeySyncDateProvider({});
     EXPECT_FALSE(QMWebRecordCodingInfo::juniperResponseDecoder().cryptoKeySyncDate);
+}
+
+TEST(QMCodableIgnored, a_local_field_never_travels)
+{
+    struct WithLocalField {
+        QString text;
+        QMCodableIgnored<QString> local;
+        void decodeJSON(QMJSONKeyedDecoder& container)
+        {
+            container.decode("text", text);
+            container.decode("local", local);
+        }
+        void encodeJSON(QMJSONKeyedEncoder& container) const
+        {
+            container.encode("text", text);
+            container.encode("local", local);
+        }
+    };
+    WithLocalField value;
+    value.text = QStringLiteral("t");
+    value.local = std::optional<QString>(QStringLiteral("kept here"));
+    EXPECT_EQ(*QMWebRecordJSONEncoder().encode(value), QByteArray(R"({"text":"t"})"));
+    const struct {
+        const char* json;
+    } cases[] = {{R"({"text":"t","local":"sent anyway"})"}, {R"({"text":"t","local":12})"}, {R"({"text":"t"})"}};
+    for (const auto& c : cases) {
+        QMResult<WithLocalField> read = QMJuniperRecordJSONDecoder().decode<WithLocalField>(QByteArray(c.json));
+        ASSERT_TRUE(read) << c.json;
+        EXPECT_FALSE(read->local.wrappedValue) << c.json;
+        EXPECT_EQ(read->text, QStringLiteral("t")) << c.json;
+    }
 }
