@@ -1,6 +1,8 @@
 #include "QMCore/SyncRecords/QMWebRecord.h"
 
+#include "QMCore/Encryption/QMSyncSymmetricCryptor.h"
 #include "QMCore/ModelExtensions/QMManagedObjectHelpers.h"
+#include "QMCore/Sync/QMSyncError.h"
 #include "QMCore/Sync/QMSyncLog.h"
 #include "QMCore/SyncRecords/QMRecordDates.h"
 
@@ -186,13 +188,13 @@ QMResult<QByteArray> sealContent(
     std::shared_ptr<QMWebRecordCrypting> service
         = info.cryptoService ? info.cryptoService : QMWebRecordCrypting::shared();
     if (!service)
-        return QMSyncEncryptionFailedError();
+        return QMSyncErrorMake(QMSyncError::encryptionFailed);
     QMResult<QByteArray> sealed = service->encryptedWebContent(contentJSON);
     if (!sealed)
         return sealed.error();
     // A content that must travel sealed never leaves in the clear.
-    if (!QMLooksLikeEncryptedBlob(*sealed))
-        return QMSyncEncryptionFailedError();
+    if (!QMSyncSymmetricCryptor::isDataEncrypted(*sealed))
+        return QMSyncErrorMake(QMSyncError::encryptionFailed);
     return sealed;
 }
 
@@ -201,19 +203,19 @@ QMResult<QByteArray> openContent(const QByteArray& blob, bool requiresEncryption
     if (info.cryptoService) {
         // Plain bytes where the kind requires a sealed content would let
         // anyone with write access to the server inject records.
-        if (requiresEncryption && !QMLooksLikeEncryptedBlob(blob))
-            return QMSyncDecryptionFailedError();
+        if (requiresEncryption && !QMSyncSymmetricCryptor::isDataEncrypted(blob))
+            return QMSyncErrorMake(QMSyncError::decryptionFailed);
         return info.cryptoService->decryptedWebContent(blob);
     }
     if (requiresEncryption)
-        return QMSyncMissingKeyError();
+        return QMSyncErrorMake(QMSyncError::journalKeyNotDownloaded);
     return blob;
 }
 
 std::optional<QMError> contentFailure(const QMError& error, const QString& kind, bool requiresEncryption,
     const QMWebRecordHeader& header, const QMWebRecordCodingInfo& info)
 {
-    if (QMIsSyncMissingKeyError(error) && requiresEncryption) {
+    if (QMSyncErrorIs(error, QMSyncError::journalKeyNotDownloaded) && requiresEncryption) {
         if (info.cryptoKeySyncDate && header.syncDate && *info.cryptoKeySyncDate > *header.syncDate) {
             QMSync2LogWarn("Error decoding %@ web record due a missing key, but we've already checked for the latest "
                            "keys and it's not there. Just skipping it and moving on to the next one",

@@ -211,8 +211,9 @@ template <QMWebRecordContent Content> struct QMWebRecord : QMWebRecordHeader {
         return record;
     }
 
+    // A server reply (by default with the reply decoder's information).
     static QMResult<QMWebRecord> decoded(
-        const QByteArray& data, const QMWebRecordCodingInfo& info = QMWebRecordCodingInfo::juniperRecordDecoder())
+        const QByteArray& data, const QMWebRecordCodingInfo& info = QMWebRecordCodingInfo::juniperResponseDecoder())
     {
         QMResult<nlohmann::json> json = qm_web_record_detail::parseJSON(data);
         if (!json)
@@ -271,7 +272,7 @@ template <QMWebRecordContent Content> struct QMWebChangeFeedRecord {
     }
 
     static QMResult<QMWebChangeFeedRecord> decoded(
-        const QByteArray& data, const QMWebRecordCodingInfo& info = QMWebRecordCodingInfo::juniperRecordDecoder())
+        const QByteArray& data, const QMWebRecordCodingInfo& info = QMWebRecordCodingInfo::juniperResponseDecoder())
     {
         QMResult<nlohmann::json> json = qm_web_record_detail::parseJSON(data);
         if (!json)

@@ -66,6 +66,10 @@ template <QMWebRecordContent C> bool QMWebRecordRequiresParentRecord()
 // that is not held here. All values are equal.
 enum class QMJuniperError : int { parentNotFound = 0 };
 inline const QString QMJuniperErrorDomain = QStringLiteral("QMCore.QMJuniperError");
+inline QMError QMJuniperErrorMake(QMJuniperError error)
+{
+    return QMError(QMJuniperErrorDomain, static_cast<int>(error));
+}
 
 // A field of a wire record that stays local: reading gives an empty field
 // and writing leaves the key out, whatever the field holds.

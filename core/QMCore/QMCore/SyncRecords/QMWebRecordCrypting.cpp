@@ -7,6 +7,7 @@ namespace {
 struct SharedRecordCrypting {
     QMutex lock;
     std::shared_ptr<QMWebRecordCrypting> service;
+    std::function<std::optional<QDateTime>()> keySyncDate;
 };
 
 SharedRecordCrypting& sharedRecordCrypting()
@@ -15,15 +16,6 @@ SharedRecordCrypting& sharedRecordCrypting()
     return shared;
 }
 
-// The domain of the sync errors; their codes are fixed.
-const QString& recordSyncErrorDomain()
-{
-    static const QString domain = QStringLiteral("QMCore.QMSyncError");
-    return domain;
-}
-constexpr int recordMissingKeyCode = 22;
-constexpr int recordDecryptionFailedCode = 14;
-constexpr int recordEncryptionFailedCode = 15;
 constexpr qsizetype recordSmallestBlobSize = 48;
 
 } // namespace
@@ -50,32 +42,28 @@ const QMWebRecordCodingInfo& QMWebRecordCodingInfo::recordEncoder()
     return info;
 }
 
+QMWebRecordCodingInfo QMWebRecordCodingInfo::juniperResponseDecoder()
+{
+    QMWebRecordCodingInfo info = juniperRecordDecoder();
+    std::function<std::optional<QDateTime>()> provider;
+    {
+        SharedRecordCrypting& shared = sharedRecordCrypting();
+        QMutexLocker locker(&shared.lock);
+        provider = shared.keySyncDate;
+    }
+    if (provider)
+        info.cryptoKeySyncDate = provider();
+    return info;
+}
+
 QMWebRecordCodingInfo QMWebRecordCodingInfo::juniperRecordDecoder()
 {
     return QMWebRecordCodingInfo { QMWebRecordCrypting::shared(), std::nullopt };
 }
 
-QMError QMSyncMissingKeyError()
+void QMWebRecordSetCryptoKeySyncDateProvider(std::function<std::optional<QDateTime>()> provider)
 {
-    return QMError::withDescription(recordSyncErrorDomain(), recordMissingKeyCode,
-        QStringLiteral("Unable to decrypt journal content because a journal key has not been downloaded."));
-}
-
-bool QMIsSyncMissingKeyError(const QMError& error) { return error.is(recordSyncErrorDomain(), recordMissingKeyCode); }
-
-QMError QMSyncDecryptionFailedError()
-{
-    return QMError::withDescription(
-        recordSyncErrorDomain(), recordDecryptionFailedCode, QStringLiteral("Content could not be decrypted."));
-}
-
-QMError QMSyncEncryptionFailedError()
-{
-    return QMError::withDescription(
-        recordSyncErrorDomain(), recordEncryptionFailedCode, QStringLiteral("Unable to encrypt."));
-}
-
-bool QMLooksLikeEncryptedBlob(const QByteArray& data)
-{
-    return data.size() >= recordSmallestBlobSize && data.startsWith("Q7");
+    SharedRecordCrypting& shared = sharedRecordCrypting();
+    QMutexLocker locker(&shared.lock);
+    shared.keySyncDate = std::move(provider);
 }

@@ -6,13 +6,15 @@
 //
 // The coding information travels with every envelope read or write, as the
 // user information of a coder: the crypto service to use and the time the
-// key syncer last imported the account's keys.
+// key syncer last imported the account's keys. Failures of sealing and
+// opening are sync errors (QMSyncError.h).
 
 #include "platform/foundation/QMError.h"
 
 #include <QByteArray>
 #include <QDateTime>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -46,18 +48,12 @@ struct QMWebRecordCodingInfo {
     static const QMWebRecordCodingInfo& recordEncoder();
     // A new record decoder's information: the shared crypto service now.
     static QMWebRecordCodingInfo juniperRecordDecoder();
+    // The decoder of server replies: juniperRecordDecoder with the key
+    // syncer's last key import, when there was one.
+    static QMWebRecordCodingInfo juniperResponseDecoder();
 };
 
-// The sync errors of the envelope (domain "QMCore.QMSyncError"): 22 "Unable
-// to decrypt journal content because a journal key has not been
-// downloaded.", 14 "Content could not be decrypted.", 15 "Unable to
-// encrypt.".
-QMError QMSyncMissingKeyError();
-bool QMIsSyncMissingKeyError(const QMError& error);
-QMError QMSyncDecryptionFailedError();
-QMError QMSyncEncryptionFailedError();
-
-// True for bytes laid out as an encrypted blob: the magic "Q7" and at least
-// the 48 bytes of the smallest blob. Encrypted record kinds accept nothing
-// else.
-bool QMLooksLikeEncryptedBlob(const QByteArray& data);
+// The key syncer's time of its last successful import of the account's
+// keys, which reply decoding (juniperResponseDecoder) carries as
+// "CryptoKeySyncDate". The key syncer installs it; none until then.
+void QMWebRecordSetCryptoKeySyncDateProvider(std::function<std::optional<QDateTime>()> provider);

@@ -7,6 +7,7 @@
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Store/tests/LogCapture.h"
+#include "QMCore/Sync/QMSyncError.h"
 #include "QMCore/SyncRecords/QMWebRecordCrypting.h"
 
 #include <gtest/gtest.h>
@@ -76,7 +77,7 @@ public:
         if (!data.startsWith("Q7"))
             return data;
         if (data.size() < 48 || data.at(2) != knownKey)
-            return QMSyncMissingKeyError();
+            return QMSyncErrorMake(QMSyncError::journalKeyNotDownloaded);
         return data.mid(48);
     }
 

@@ -331,7 +331,7 @@ TEST(QMWebRecord, a_sealed_content_without_its_key_asks_for_keys_unless_they_wer
             break;
         case missingKey:
             ASSERT_FALSE(read) << c.name;
-            EXPECT_TRUE(QMIsSyncMissingKeyError(read.error())) << c.name;
+            EXPECT_TRUE(QMSyncErrorIs(read.error(), QMSyncError::journalKeyNotDownloaded)) << c.name;
             break;
         }
         EXPECT_EQ(logging.messages().mid(before).contains(skipped), c.skippedLine) << c.name;
@@ -396,6 +396,66 @@ TEST(QMWebChangeFeedRecord, a_page_holds_its_cursor_and_changes)
 TEST(QMJuniperError, all_values_are_one)
 {
     EXPECT_EQ(static_cast<int>(QMJuniperError::parentNotFound), 0);
+    EXPECT_EQ(QMJuniperErrorMake(QMJuniperError::parentNotFound), QMJuniperErrorMake(QMJuniperError::parentNotFound));
+    EXPECT_TRUE(QMJuniperErrorMake(QMJuniperError::parentNotFound).is(QStringLiteral("QMCore.QMJuniperError"), 0));
     EXPECT_FALSE(QMWebRecordRequiresParentRecord<QMWebNamedRegion>());
     EXPECT_FALSE(QMWebRecordRequiresParentRecord<QMWebSyncSettings>());
+}
+
+TEST(QMWebRecord, replies_carry_the_last_key_import)
+{
+    auto crypto = std::make_shared<FakeCrypto>();
+    recordsynctest::SharedCrypto installed(crypto);
+    const struct {
+        const char* name;
+        std::optional<QDateTime> imported;
+        bool readsWithoutContent;
+    } cases[] = {
+        { "keys imported after the record", envelopeStored.addSecs(60), true },
+        { "never imported", std::nullopt, false },
+    };
+    const QByteArray json = R"({"user_edit_date":"2024-03-05T07:08:09.123+0000","kind":"namedRegion",)"
+                            R"("sync_date":"2024-03-06T10:00:00.000+0000","blob":")"
+        + FakeCrypto::seal("{}", 'X').toBase64() + R"("})";
+    for (const auto& c : cases) {
+        QMWebRecordSetCryptoKeySyncDateProvider([&c] { return c.imported; });
+        EXPECT_EQ(QMWebRecordCodingInfo::juniperResponseDecoder().cryptoKeySyncDate, c.imported) << c.name;
+        EXPECT_EQ(QMWebRecordCodingInfo::juniperResponseDecoder().cryptoService, crypto) << c.name;
+        EXPECT_FALSE(QMWebRecordCodingInfo::juniperRecordDecoder().cryptoKeySyncDate) << c.name;
+        QMResult<EnvelopeRegionRecord> read = EnvelopeRegionRecord::decoded(json);
+        EXPECT_EQ(read.ok(), c.readsWithoutContent) << c.name;
+    }
+    QMWebRecordSetCryptoKeySyncDateProvider({});
+    EXPECT_FALSE(QMWebRecordCodingInfo::juniperResponseDecoder().cryptoKeySyncDate);
+}
+
+TEST(QMCodableIgnored, a_local_field_never_travels)
+{
+    struct WithLocalField {
+        QString text;
+        QMCodableIgnored<QString> local;
+        void decodeJSON(QMJSONKeyedDecoder& container)
+        {
+            container.decode("text", text);
+            container.decode("local", local);
+        }
+        void encodeJSON(QMJSONKeyedEncoder& container) const
+        {
+            container.encode("text", text);
+            container.encode("local", local);
+        }
+    };
+    WithLocalField value;
+    value.text = QStringLiteral("t");
+    value.local = std::optional<QString>(QStringLiteral("kept here"));
+    EXPECT_EQ(*QMWebRecordJSONEncoder().encode(value), QByteArray(R"({"text":"t"})"));
+    const struct {
+        const char* json;
+    } cases[] = {{R"({"text":"t","local":"sent anyway"})"}, {R"({"text":"t","local":12})"}, {R"({"text":"t"})"}};
+    for (const auto& c : cases) {
+        QMResult<WithLocalField> read = QMJuniperRecordJSONDecoder().decode<WithLocalField>(QByteArray(c.json));
+        ASSERT_TRUE(read) << c.json;
+        EXPECT_FALSE(read->local.wrappedValue) << c.json;
+        EXPECT_EQ(read->text, QStringLiteral("t")) << c.json;
+    }
 }
