@@ -105,8 +105,8 @@ public:
     // Entries. Every identifier becomes one percent-encoded path segment, so
     // no identifier can change the path, add a query or cut it short.
     // GET /api/v3/sync/entries/<journal>/<entry> through the route table:
-    // the entry reply's parts.
-    QMResult<QMWebEntryReplyParts> fetchEntry(const QString& entryID, const QString& journalID);
+    // the entry reply.
+    QMResult<QMWebEntryResponseV2> fetchEntry(const QString& entryID, const QString& journalID);
     // PUT of the entry's upload file (multipart), 900 seconds.
     QMURLRequest requestForEntryUpload(const QString& entryID, const QString& journalID,
         const std::optional<QString>& parentRevisionID, const QString& multipartBoundary) const;

@@ -11,7 +11,7 @@ QMError QMWebClient::missingSyncIDError(const QString& clientID)
         QStringLiteral("The record has no sync identifier, so it cannot be updated."));
 }
 
-QMResult<QMWebEntryReplyParts> QMWebClient::fetchEntry(const QString& entryID, const QString& journalID)
+QMResult<QMWebEntryResponseV2> QMWebClient::fetchEntry(const QString& entryID, const QString& journalID)
 {
     const QMURLRequest request = buildRequest(HTTPMethod::Get,
         QStringLiteral("/api/v3/sync/entries/%1/%2").arg(QMPathSegment(journalID), QMPathSegment(entryID)),
@@ -19,8 +19,8 @@ QMResult<QMWebEntryReplyParts> QMWebClient::fetchEntry(const QString& entryID, c
     QMResult<std::any> result = executeForRouteResponse(request);
     if (!result)
         return result.error();
-    if (const auto* parts = std::any_cast<QMWebEntryReplyParts>(&*result))
-        return *parts;
+    if (const auto* reply = std::any_cast<QMWebEntryResponseV2>(&*result))
+        return *reply;
     return QMError(QStringLiteral("QMErrorDomain"), 17);
 }
 

@@ -132,9 +132,10 @@ TEST_F(QMWebClientSync, IdentifiersBecomeSingleEncodedSegments)
     };
     for (const Case& c : cases) {
         server.clearRequests();
-        server.enqueue(QMFakeReply::bytes(
-            200, "{\"revision\":{\"revisionId\":3},\"outcome\":\"updated\"}\nBLOB", "application/octet-stream"));
-        const QMResult<QMWebEntryReplyParts> parts = client.fetchEntry(c.entryID, c.journalID);
+        server.enqueue(QMFakeReply::bytes(200,
+            "{\"revision\":{\"type\":\"update\",\"revisionId\":3},\"outcome\":\"updated\"}\nBLOB",
+            "application/octet-stream"));
+        const QMResult<QMWebEntryResponseV2> parts = client.fetchEntry(c.entryID, c.journalID);
         const QMFakeRequest sent = onlyRequest();
         EXPECT_EQ(sent.method, "GET");
         if (c.journalID != "..") {
@@ -146,6 +147,7 @@ TEST_F(QMWebClientSync, IdentifiersBecomeSingleEncodedSegments)
         ASSERT_TRUE(parts.ok()) << c.path.constData() << ' ' << parts.error().description().toStdString();
         EXPECT_EQ(parts->entryBlob, "BLOB");
         EXPECT_EQ(parts->outcome, QStringLiteral("updated"));
+        EXPECT_EQ(parts->revision.revisionID, 3);
         EXPECT_EQ(sent.query, "");
         EXPECT_EQ(sent.header("Authorization"), "T0K");
     }
@@ -153,16 +155,29 @@ TEST_F(QMWebClientSync, IdentifiersBecomeSingleEncodedSegments)
 
 TEST_F(QMWebClientSync, FetchEntryErrors)
 {
-    const std::vector<std::pair<QMFakeReply, int>> cases = {
-        { QMFakeReply::errorDocument(404, 404, "Entry not found"), 404 },
-        { QMFakeReply::empty(200), QMPropertyListReadCorruptError },
-        { QMFakeReply::empty(403).withHeader("X-Quillmark-Deleted-User", "true"), -101 },
+    struct Case {
+        const char* name;
+        QMFakeReply reply;
+        QString domain;
+        std::optional<int> code;
     };
-    for (const auto& [reply, code] : cases) {
-        server.enqueue(reply);
-        const QMResult<QMWebEntryReplyParts> parts = client.fetchEntry(QStringLiteral("E"), QStringLiteral("J"));
-        ASSERT_FALSE(parts.ok());
-        EXPECT_EQ(parts.error().code(), code);
+    const std::vector<Case> cases = {
+        { "document", QMFakeReply::errorDocument(404, 404, "Entry not found"), QMWebErrorDomain, 404 },
+        { "deleted user", QMFakeReply::empty(403).withHeader("X-Quillmark-Deleted-User", "true"), QMWebErrorDomain,
+            -101 },
+        { "empty 200: the header line does not read", QMFakeReply::empty(200), QString(), std::nullopt },
+        { "revision without type", QMFakeReply::json(200, "{\"revision\":{}}\nX"), QString(), std::nullopt },
+    };
+    for (const Case& c : cases) {
+        server.enqueue(c.reply);
+        const QMResult<QMWebEntryResponseV2> reply = client.fetchEntry(QStringLiteral("E"), QStringLiteral("J"));
+        ASSERT_FALSE(reply.ok()) << c.name;
+        if (c.code) {
+            EXPECT_EQ(reply.error().domain(), c.domain) << c.name;
+            EXPECT_EQ(reply.error().code(), *c.code) << c.name;
+        } else {
+            EXPECT_NE(reply.error().domain(), QMWebErrorDomain) << c.name;
+        }
     }
 }
 
