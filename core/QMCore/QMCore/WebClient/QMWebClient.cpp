@@ -114,17 +114,17 @@ void QMWebClient::setAuthToken(std::optional<QMWebAuthToken> token)
     m_authToken = std::move(token);
 }
 
-void QMWebClient::setSslConfiguration(const QSslConfiguration& configuration)
+void QMWebClient::addCertificateAuthorities(const QList<QSslCertificate>& authorities)
 {
     std::lock_guard lock(m_mutex);
-    m_sslConfiguration = configuration;
+    m_additionalAuthorities += authorities;
 }
 
 std::shared_ptr<QMWebTransport> QMWebClient::makeNetwork()
 {
     if (m_http)
         return std::make_shared<HTTPClientTransport>(*m_http);
-    auto network = std::make_shared<QMNetwork>(m_sslConfiguration);
+    auto network = std::make_shared<QMNetwork>(m_additionalAuthorities);
     network->setDelegate(this);
     return network;
 }

@@ -53,9 +53,10 @@ public:
     // The current transport, made on first use and replaced when it becomes
     // invalid.
     std::shared_ptr<QMWebTransport> network();
-    // The TLS settings of every network made from now on (tests add their
-    // own certificate authority; verification itself cannot be turned off).
-    void setSslConfiguration(const QSslConfiguration& configuration);
+    // Certificate authorities trusted besides the system's by every network
+    // made from now on (tests add their own server's); verification itself
+    // cannot be turned off.
+    void addCertificateAuthorities(const QList<QSslCertificate>& authorities);
 
     QMURLRequest buildRequest(HTTPMethod method, const QString& path,
         const std::optional<nlohmann::json>& parameters = std::nullopt,
@@ -275,6 +276,6 @@ private:
     mutable std::mutex m_mutex;
     std::optional<QMWebAuthToken> m_authToken;
     std::shared_ptr<QMWebTransport> m_network;
-    QSslConfiguration m_sslConfiguration = QSslConfiguration::defaultConfiguration();
+    QList<QSslCertificate> m_additionalAuthorities;
     QMHTTPClient* m_http = nullptr;
 };

@@ -97,7 +97,7 @@ protected:
     QMWebClientSync()
         : client(QMWebSession { server.baseURL(), QMWebAuthToken { QStringLiteral("u"), QStringLiteral("T0K"), {} } })
     {
-        client.setSslConfiguration(QMFakeHTTPSServer::trustingConfiguration());
+        client.addCertificateAuthorities({ QMFakeHTTPSServer::certificate() });
     }
 
     QMFakeRequest onlyRequest()

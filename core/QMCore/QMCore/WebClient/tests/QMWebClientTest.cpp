@@ -44,7 +44,7 @@ std::unique_ptr<QMWebClient> trustingClient(
     const QMFakeHTTPSServer& server, std::optional<QString> token = QStringLiteral("tok-123"))
 {
     auto client = std::make_unique<QMWebClient>(session(server.baseURL(), token));
-    client->setSslConfiguration(QMFakeHTTPSServer::trustingConfiguration());
+    client->addCertificateAuthorities({ QMFakeHTTPSServer::certificate() });
     return client;
 }
 
