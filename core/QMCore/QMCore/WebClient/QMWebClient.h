@@ -10,6 +10,7 @@
 // builders whose requests the caller sends itself.
 
 #include "QMCore/Configuration/QMHTTPClient.h"
+#include "QMCore/SyncRecords/QMWebRecordCrypting.h"
 #include "QMCore/WebClient/QMNetworkRequest.h"
 #include "QMCore/WebClient/QMResponseChecks.h"
 #include "QMCore/WebClient/QMWebEntryResponseFilterV2.h"
@@ -203,7 +204,8 @@ public:
             juniperParser<Feed>(), std::move(completion));
     }
 
-    // The juniper-record check, decoding with `T::decoded(bytes)`.
+    // The juniper-record check, decoding with `T::decoded(bytes, info)`: a
+    // new record decoder's information with the last key import date.
     template <typename T> static auto juniperParser()
     {
         return [](const QMURLRequest& request, const QMDataTaskResult& result) -> QMResult<T> {
@@ -211,7 +213,9 @@ public:
                 = QMResponseChecks::checkedBody(request, result, QMResponseChecks::Flavor::Juniper);
             if (!body)
                 return body.error();
-            return T::decoded(*body);
+            QMWebRecordCodingInfo info = QMWebRecordCodingInfo::juniperRecordDecoder();
+            info.cryptoKeySyncDate = QMResponseChecks::lastKeyImportDate();
+            return T::decoded(*body, info);
         };
     }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimeZone>
+
 #include <future>
 
 using testsupport::QMFakeHTTPSServer;
@@ -16,11 +18,12 @@ using json = nlohmann::json;
 // A stand-in record of the record sync with the envelope fields the
 // endpoints look at.
 struct TestRecord {
-    std::optional<QString> name;
-    std::optional<QString> syncID;
-    std::optional<QString> clientID;
-    QString text;
+    std::optional<QString> name {};
+    std::optional<QString> syncID {};
+    std::optional<QString> clientID {};
+    QString text {};
     bool failEncoding = false;
+    std::optional<QDateTime> keySyncDate {}; // what decoding was handed
 
     QMResult<QByteArray> encoded() const
     {
@@ -31,12 +34,13 @@ struct TestRecord {
             object["id"] = syncID->toStdString();
         return QByteArray::fromStdString(object.dump());
     }
-    static QMResult<TestRecord> decoded(const QByteArray& data)
+    static QMResult<TestRecord> decoded(const QByteArray& data, const QMWebRecordCodingInfo& info)
     {
         const json object = json::parse(data.cbegin(), data.cend(), nullptr, false);
         if (object.is_discarded() || !object.is_object() || !object.contains("text"))
             return QMError(QStringLiteral("TestDecoding"), 4);
         TestRecord record;
+        record.keySyncDate = info.cryptoKeySyncDate;
         record.text = QString::fromStdString(object["text"].get<std::string>());
         if (object.contains("id"))
             record.syncID = QString::fromStdString(object["id"].get<std::string>());
@@ -46,7 +50,7 @@ struct TestRecord {
 
 struct TestFeed {
     std::optional<QString> cursor;
-    static QMResult<TestFeed> decoded(const QByteArray& data)
+    static QMResult<TestFeed> decoded(const QByteArray& data, const QMWebRecordCodingInfo&)
     {
         const json object = json::parse(data.cbegin(), data.cend(), nullptr, false);
         if (object.is_discarded() || !object.is_object())
@@ -384,6 +388,35 @@ TEST_F(QMWebClientSync, RecordErrorsComeBackAsWebErrors)
     EXPECT_EQ(result.error().domain(), QMWebErrorDomain);
     EXPECT_EQ(result.error().code(), 77);
     EXPECT_EQ(result.error().userInfo().value(QMWebErrorKey).toString(), QStringLiteral("bad_record"));
+}
+
+TEST_F(QMWebClientSync, RecordDecodingGetsTheLastKeyImportDate)
+{
+    server.setHandler([](const QMFakeRequest& request) { return QMFakeReply::json(200, request.body); });
+    const QDateTime imported = QDateTime::fromMSecsSinceEpoch(1700000000123, Qt::UTC);
+    struct Case {
+        const char* name;
+        bool installSource;
+        std::optional<QDateTime> date;
+    };
+    const std::vector<Case> cases = {
+        { "date", true, imported },
+        { "source without a date", true, std::nullopt },
+        { "no source", false, std::nullopt },
+    };
+    for (const Case& c : cases) {
+        if (c.installSource)
+            QMResponseChecks::setLastKeyImportDateSource([date = c.date] { return date; });
+        else
+            QMResponseChecks::setLastKeyImportDateSource(nullptr);
+        const QMResult<TestRecord> result = wait<QMResult<TestRecord>>([&](auto done) {
+            client.createRecord<TestRecord>(
+                TestRecord { std::nullopt, std::nullopt, std::nullopt, QStringLiteral("k") }, done);
+        });
+        ASSERT_TRUE(result.ok()) << c.name;
+        EXPECT_EQ(result->keySyncDate, c.date) << c.name;
+    }
+    QMResponseChecks::setLastKeyImportDateSource(nullptr);
 }
 
 } // namespace web_client_sync_test
