@@ -73,6 +73,9 @@ public:
     QMResult<QByteArray> executeForData(const QMURLRequest& request);
     // The reply through the route table (entry and revision replies).
     QMResult<std::any> executeForRouteResponse(const QMURLRequest& request);
+    // The same, for a route whose chain makes an entry reply; any other
+    // result fails with QMErrorDomain 17.
+    QMResult<QMWebEntryResponseV2> executeForEntryResponse(const QMURLRequest& request);
 
     // Completion forms.
     template <typename T, typename Decoder>

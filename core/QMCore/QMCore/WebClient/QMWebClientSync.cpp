@@ -16,6 +16,11 @@ QMResult<QMWebEntryResponseV2> QMWebClient::fetchEntry(const QString& entryID, c
     const QMURLRequest request = buildRequest(HTTPMethod::Get,
         QStringLiteral("/api/v3/sync/entries/%1/%2").arg(QMPathSegment(journalID), QMPathSegment(entryID)),
         nlohmann::json::object());
+    return executeForEntryResponse(request);
+}
+
+QMResult<QMWebEntryResponseV2> QMWebClient::executeForEntryResponse(const QMURLRequest& request)
+{
     QMResult<std::any> result = executeForRouteResponse(request);
     if (!result)
         return result.error();

@@ -419,4 +419,15 @@ TEST_F(QMWebClientSync, RecordDecodingGetsTheLastKeyImportDate)
     QMResponseChecks::setLastKeyImportDateSource(nullptr);
 }
 
+TEST_F(QMWebClientSync, EntryResponseOnARouteWithoutEntryRepliesIsError17)
+{
+    server.enqueue(QMFakeReply::json(200, "{\"id\":\"m\"}"));
+    const QMResult<QMWebEntryResponseV2> reply = client.executeForEntryResponse(
+        client.buildRequest(HTTPMethod::Put, QStringLiteral("/api/media"), json::object()));
+    ASSERT_FALSE(reply.ok());
+    EXPECT_EQ(reply.error().domain(), QStringLiteral("QMErrorDomain"));
+    EXPECT_EQ(reply.error().code(), 17);
+    EXPECT_TRUE(reply.error().userInfo().isEmpty());
+}
+
 } // namespace web_client_sync_test
