@@ -1,6 +1,7 @@
 #include "QMCore/NetServices/QMNetServicesRegister.h"
 
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/dispatch/MainQueueRunner.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ public:
     }
     void start(const QMWebSession& session, Completion completion) override
     {
-        record("start " + m_name + " " + session.sessionToken, std::move(completion));
+        record("start " + m_name + " " + (session.authToken ? session.authToken->token : QString()), std::move(completion));
     }
     void stop(Completion completion) override { record("stop " + m_name, std::move(completion)); }
     void reset(Completion completion) override { record("reset " + m_name, std::move(completion)); }
@@ -37,10 +38,11 @@ private:
     QStringList* m_log;
 };
 
-void drainUntil(const bool& done)
+// The main queue runs from the event loop when the test program has one, so
+// draining the queue alone could leave the walk's later steps pending.
+bool drainUntil(const bool& done)
 {
-    for (int i = 0; i < 1000 && !done; ++i)
-        platform::DispatchQueue::drainMainQueue();
+    return platform::runMainQueueUntil([&] { return done; }, std::chrono::seconds(10));
 }
 
 TEST(QMNetServicesRegister, walks_services_in_order_one_after_another)
@@ -53,7 +55,7 @@ TEST(QMNetServicesRegister, walks_services_in_order_one_after_another)
     const std::vector<Case> cases = {
         { "start",
             [](auto& r, auto done) {
-                r.start({ "https://h", "tok" }, done);
+                r.start({ QUrl("https://h"), QMWebAuthToken { "user", "tok", std::nullopt } }, done);
             },
             "start" },
         { "stop", [](auto& r, auto done) { r.stop(done); }, "stop" },
@@ -69,7 +71,7 @@ TEST(QMNetServicesRegister, walks_services_in_order_one_after_another)
             log.append("done");
             done = true;
         });
-        drainUntil(done);
+        ASSERT_TRUE(drainUntil(done)) << c.name;
         const QString suffix = c.verb == "start" ? " tok" : "";
         const QStringList expected = { c.verb + " first" + suffix, "returned first", c.verb + " second" + suffix,
             "returned second", c.verb + " third" + suffix, "returned third", "done" };

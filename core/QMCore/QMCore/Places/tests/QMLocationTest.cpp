@@ -41,8 +41,9 @@ TEST(QMLocationUserType, raw_values_and_strings)
     for (const auto& c : cases) {
         EXPECT_EQ(QMLocationUserTypeFromRawValue(c.raw), c.type);
         EXPECT_EQ(QMLocationUserTypeStringValue(c.type), c.string);
-        if (c.string)
+        if (c.string) {
             EXPECT_EQ(QMLocationUserTypeFromString(c.string), c.type);
+        }
     }
     EXPECT_EQ(QMLocationUserTypeFromRawValue(5), std::nullopt);
     EXPECT_EQ(QMLocationUserTypeFromRawValue(-1), std::nullopt);

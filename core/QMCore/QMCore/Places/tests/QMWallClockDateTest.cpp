@@ -89,8 +89,9 @@ TEST(QMWallClockDate, date_in_another_zone_shows_the_same_reading)
         const QMWallClockDate date(c.stored, c.storedZone);
         const QDateTime answer = date.dateIn(c.target);
         EXPECT_EQ(answer.toUTC().toString(Qt::ISODate), c.expected.toUTC().toString(Qt::ISODate));
-        if (QByteArray(c.what) != "into the skipped hour")
+        if (QByteArray(c.what) != "into the skipped hour") {
             EXPECT_EQ(answer.toTimeZone(c.target).time(), c.stored.toTimeZone(c.storedZone).time());
+        }
     }
 }
 
@@ -100,7 +101,12 @@ TEST(QMWallClockDate, components_are_those_of_the_reading_whatever_the_process_z
     const QMWallClockDate newYear(wallClockAt(2024, 1, 1, 1, 0, wallClockZoneEast(3)), wallClockZoneEast(3));
     const QMWallClockDateComponents parts = newYear.dateComponents(
         QMWallClockComponent::year | QMWallClockComponent::month | QMWallClockComponent::day | QMWallClockComponent::hour);
-    EXPECT_EQ(parts, (QMWallClockDateComponents{ {}, 2024, 1, 1, 1 }));
+    QMWallClockDateComponents expectedParts;
+    expectedParts.year = 2024;
+    expectedParts.month = 1;
+    expectedParts.day = 1;
+    expectedParts.hour = 1;
+    EXPECT_EQ(parts, expectedParts);
     // The unit mask asks the same.
     const unsigned units = unsigned(QMWallClockComponent::year) | unsigned(QMWallClockComponent::month)
         | unsigned(QMWallClockComponent::day) | unsigned(QMWallClockComponent::hour);

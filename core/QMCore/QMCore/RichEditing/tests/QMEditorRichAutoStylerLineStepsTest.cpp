@@ -62,8 +62,9 @@ TEST(QMEditorRichAutoStylerLineSteps, numbered_list_step_table)
         EXPECT_TRUE(QMEditorRichAutoStyler::applyNumberedListStyle(*style, previous.get(), c.typedNumber, identifier));
         EXPECT_EQ(style->listStyle(), c.expectedList);
         EXPECT_EQ(style->indentLevel(), c.expectedIndent);
-        if (c.expectedList == QMTextLineListStyleNumbered)
+        if (c.expectedList == QMTextLineListStyleNumbered) {
             EXPECT_EQ(style->listNumber(), c.expectedNumber);
+        }
         EXPECT_EQ(identifier, kStepLineID);
     }
 }

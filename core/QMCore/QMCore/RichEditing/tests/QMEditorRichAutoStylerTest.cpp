@@ -97,8 +97,9 @@ TEST(QMEditorRichAutoStyler, inline_syntax_table_with_one_undo)
         for (qsizetype i = c.styled.location; i < c.styled.end(); ++i)
             EXPECT_EQ(harness.flagsAt(i), c.expectedFlags) << "at " << i;
         EXPECT_TRUE(harness.flagsAt(c.styled.end()).isEmpty());
-        if (c.styled.location > 0)
+        if (c.styled.location > 0) {
             EXPECT_TRUE(harness.flagsAt(c.styled.location - 1).isEmpty());
+        }
         EXPECT_EQ(harness.view.selectedRange(), TextRange(c.expectedCaret, 0));
         EXPECT_EQ(harness.view.undo().undoActionName(), QStringLiteral("Auto Styling"));
 
@@ -243,16 +244,18 @@ TEST(QMEditorRichAutoStyler, block_syntax_table_with_one_undo)
         const auto style = blockStyleAt(harness, c.styledAt);
         ASSERT_TRUE(style);
         EXPECT_EQ(style->listStyle(), c.expectedList);
-        if (c.expectedList == QMTextLineListStyleNumbered)
+        if (c.expectedList == QMTextLineListStyleNumbered) {
             EXPECT_EQ(style->listNumber(), c.expectedListNumber);
+        }
         EXPECT_EQ(style->headerLevel(), c.expectedHeader);
         EXPECT_EQ(style->isQuoted(), c.expectedQuoted);
         EXPECT_EQ(style->isCodeBlock(), c.expectedCode);
         EXPECT_EQ(style->isChecked(), c.expectedChecked);
         // Bullets, numbers, quotes and code blocks find their line for the
         // caret through the rich layout manager, which this fixture lacks.
-        if (c.expectedHeader > 0 || c.expectedList == QMTextLineListStyleChecked)
+        if (c.expectedHeader > 0 || c.expectedList == QMTextLineListStyleChecked) {
             EXPECT_EQ(harness.view.selectedRange(), TextRange(c.styledAt, 0));
+        }
 
         harness.view.undo().undo();
         EXPECT_EQ(harness.view.text(), c.before + c.typed + c.trigger + c.after);

@@ -185,8 +185,9 @@ TEST_F(SearchIndexRequestsTest, identifier_as_object_id_needs_a_known_uri)
             record->setIdentifier(row.identifier);
             const std::optional<platform::ManagedObjectID> id = record->identifierAsManagedObjectID();
             EXPECT_EQ(id.has_value(), row.resolves);
-            if (row.resolves)
+            if (row.resolves) {
                 EXPECT_EQ(*id, ids.first());
+            }
         }
     });
     QMPersistentSearchIndexRequest detached;
