@@ -7,6 +7,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSslConfiguration>
+#include <QSslSocket>
 #include <QThread>
 
 #include <atomic>
@@ -224,7 +226,7 @@ private:
     bool m_released = false;
 };
 
-QMNetwork::QMNetwork(QSslConfiguration sslConfiguration)
+QMNetwork::QMNetwork(const QList<QSslCertificate>& additionalAuthorities)
     : m_shared(std::make_shared<Shared>())
     , m_delegateQueue(platform::DispatchQueue::serial(
           QStringLiteral("com.quillmark.webclient.delegate"), platform::QualityOfService::Utility))
@@ -232,7 +234,10 @@ QMNetwork::QMNetwork(QSslConfiguration sslConfiguration)
     const QMap<QString, QString> headers = QMBuildConfiguration::defaultHTTPHeaders();
     for (auto it = headers.cbegin(); it != headers.cend(); ++it)
         m_sessionHeaders.append({ it.key().toUtf8(), it.value().toUtf8() });
-    m_engine = new Engine(m_shared, m_delegateQueue, std::move(sslConfiguration), m_sessionHeaders);
+    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+    ssl.addCaCertificates(additionalAuthorities);
+    ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    m_engine = new Engine(m_shared, m_delegateQueue, ssl, m_sessionHeaders);
 }
 
 QMNetwork::~QMNetwork()

@@ -9,7 +9,8 @@
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/QMError.h"
 
-#include <QSslConfiguration>
+#include <QList>
+#include <QSslCertificate>
 
 #include <functional>
 #include <memory>
@@ -66,7 +67,9 @@ class QMNetwork : public QMWebTransport {
 public:
     // The session-wide headers ("Accept", "User-Agent", "Device-Info") are
     // computed here, once for this network.
-    explicit QMNetwork(QSslConfiguration sslConfiguration = QSslConfiguration::defaultConfiguration());
+    // `additionalAuthorities` are trusted besides the system's (tests use it
+    // for their own server); peers are always verified.
+    explicit QMNetwork(const QList<QSslCertificate>& additionalAuthorities = {});
     // Lets running tasks finish, then the session ends.
     ~QMNetwork() override;
     QMNetwork(const QMNetwork&) = delete;

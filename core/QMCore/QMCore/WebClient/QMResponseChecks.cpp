@@ -1,11 +1,13 @@
 #include "QMCore/WebClient/QMResponseChecks.h"
 
-#include "QMCore/Product/QMLocalizedString.h"
+#include "QMCore/Sync/QMSyncError.h"
 #include "QMCore/Sync/QMSyncLog.h"
 #include "QMCore/WebClient/QMHTTPResponseParser.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include <mutex>
 
 namespace QMResponseChecks {
 
@@ -26,10 +28,7 @@ namespace {
             QMSync2LogError("We got a non-HTTP response to %@, but no error. That's unexpected.", description);
             break;
         }
-        // Sync error 1 of the sync error vocabulary.
-        return QMError(QStringLiteral("QMCore.QMSyncError"), 1,
-            { { QMLocalizedDescriptionKey,
-                QMCoreLocalizedString(QStringLiteral("Undefined sync error from client.")) } });
+        return QMSyncErrorMake(QMSyncError::undefinedClientError);
     }
 
 } // namespace
@@ -59,6 +58,38 @@ QMResult<std::any> routeTable(const QMURLRequest& request, const QMDataTaskResul
     if (!value)
         return error;
     return std::move(*value);
+}
+
+namespace {
+
+    std::mutex& sourceMutex()
+    {
+        static std::mutex mutex;
+        return mutex;
+    }
+
+    std::function<std::optional<QDateTime>()>& keyImportDateSource()
+    {
+        static std::function<std::optional<QDateTime>()> source;
+        return source;
+    }
+
+} // namespace
+
+void setLastKeyImportDateSource(std::function<std::optional<QDateTime>()> source)
+{
+    std::lock_guard lock(sourceMutex());
+    keyImportDateSource() = std::move(source);
+}
+
+std::optional<QDateTime> lastKeyImportDate()
+{
+    std::function<std::optional<QDateTime>()> source;
+    {
+        std::lock_guard lock(sourceMutex());
+        source = keyImportDateSource();
+    }
+    return source ? source() : std::nullopt;
 }
 
 std::optional<QString> errorUserInfoJSONString(const QMError& error)

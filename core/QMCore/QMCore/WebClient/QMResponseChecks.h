@@ -7,7 +7,10 @@
 #include "QMCore/WebClient/QMHTTPResponseFilter.h"
 #include "QMCore/WebClient/QMNetwork.h"
 
+#include <QDateTime>
+
 #include <any>
+#include <functional>
 
 namespace QMResponseChecks {
 
@@ -40,6 +43,12 @@ QMResult<T> standard(const QMURLRequest& request, const QMDataTaskResult& result
 // The route-table check: the reply through the shared route table, relative
 // to `baseURL`. The value is whatever the route's chain made.
 QMResult<std::any> routeTable(const QMURLRequest& request, const QMDataTaskResult& result, const QUrl& baseURL);
+
+// When the account's keys were last imported, as the key syncer reports it
+// through the source it installs; the juniper check hands it to record
+// decoding ("CryptoKeySyncDate"). Nothing without a source or a date.
+void setLastKeyImportDateSource(std::function<std::optional<QDateTime>()> source);
+std::optional<QDateTime> lastKeyImportDate();
 
 // The user information's text entries as a JSON object, or nothing.
 std::optional<QString> errorUserInfoJSONString(const QMError& error);

@@ -11,7 +11,7 @@
 namespace {
 
 // Sends through a QMHTTPClient, one request at a time on a serial queue.
-class HTTPClientTransport : public QMWebTransport {
+class HTTPClientTransport : public QMWebTransport, public std::enable_shared_from_this<HTTPClientTransport> {
 public:
     explicit HTTPClientTransport(QMHTTPClient& http)
         : m_http(http)
@@ -22,8 +22,9 @@ public:
 
     void dataTask(const QMURLRequest& request, Completion completion) override
     {
-        m_queue.async([this, request, completion = std::move(completion)] {
-            QMDataTaskResult result = data(request);
+        // The task keeps the transport alive, even past its client.
+        m_queue.async([self = shared_from_this(), request, completion = std::move(completion)] {
+            QMDataTaskResult result = self->data(request);
             if (completion)
                 completion(std::move(result));
         });
@@ -66,8 +67,10 @@ struct WebUserDecoder {
 
 Threadsafe<QHash<QMWebSession, std::shared_ptr<QMWebClient>>>& registry()
 {
-    static Threadsafe<QHash<QMWebSession, std::shared_ptr<QMWebClient>>> clients { {} };
-    return clients;
+    // Registered clients live as long as the process: never destroyed, so no
+    // network is torn down after the application object is gone.
+    static auto* clients = new Threadsafe<QHash<QMWebSession, std::shared_ptr<QMWebClient>>>({});
+    return *clients;
 }
 
 } // namespace
@@ -114,17 +117,17 @@ void QMWebClient::setAuthToken(std::optional<QMWebAuthToken> token)
     m_authToken = std::move(token);
 }
 
-void QMWebClient::setSslConfiguration(const QSslConfiguration& configuration)
+void QMWebClient::addCertificateAuthorities(const QList<QSslCertificate>& authorities)
 {
     std::lock_guard lock(m_mutex);
-    m_sslConfiguration = configuration;
+    m_additionalAuthorities += authorities;
 }
 
 std::shared_ptr<QMWebTransport> QMWebClient::makeNetwork()
 {
     if (m_http)
         return std::make_shared<HTTPClientTransport>(*m_http);
-    auto network = std::make_shared<QMNetwork>(m_sslConfiguration);
+    auto network = std::make_shared<QMNetwork>(m_additionalAuthorities);
     network->setDelegate(this);
     return network;
 }

@@ -10,6 +10,7 @@
 // builders whose requests the caller sends itself.
 
 #include "QMCore/Configuration/QMHTTPClient.h"
+#include "QMCore/SyncRecords/QMWebRecordCrypting.h"
 #include "QMCore/WebClient/QMNetworkRequest.h"
 #include "QMCore/WebClient/QMResponseChecks.h"
 #include "QMCore/WebClient/QMWebEntryResponseFilterV2.h"
@@ -53,9 +54,10 @@ public:
     // The current transport, made on first use and replaced when it becomes
     // invalid.
     std::shared_ptr<QMWebTransport> network();
-    // The TLS settings of every network made from now on (tests add their
-    // own certificate authority; verification itself cannot be turned off).
-    void setSslConfiguration(const QSslConfiguration& configuration);
+    // Certificate authorities trusted besides the system's by every network
+    // made from now on (tests add their own server's); verification itself
+    // cannot be turned off.
+    void addCertificateAuthorities(const QList<QSslCertificate>& authorities);
 
     QMURLRequest buildRequest(HTTPMethod method, const QString& path,
         const std::optional<nlohmann::json>& parameters = std::nullopt,
@@ -71,6 +73,9 @@ public:
     QMResult<QByteArray> executeForData(const QMURLRequest& request);
     // The reply through the route table (entry and revision replies).
     QMResult<std::any> executeForRouteResponse(const QMURLRequest& request);
+    // The same, for a route whose chain makes an entry reply; any other
+    // result fails with QMErrorDomain 17.
+    QMResult<QMWebEntryResponseV2> executeForEntryResponse(const QMURLRequest& request);
 
     // Completion forms.
     template <typename T, typename Decoder>
@@ -105,8 +110,8 @@ public:
     // Entries. Every identifier becomes one percent-encoded path segment, so
     // no identifier can change the path, add a query or cut it short.
     // GET /api/v3/sync/entries/<journal>/<entry> through the route table:
-    // the entry reply's parts.
-    QMResult<QMWebEntryReplyParts> fetchEntry(const QString& entryID, const QString& journalID);
+    // the entry reply.
+    QMResult<QMWebEntryResponseV2> fetchEntry(const QString& entryID, const QString& journalID);
     // PUT of the entry's upload file (multipart), 900 seconds.
     QMURLRequest requestForEntryUpload(const QString& entryID, const QString& journalID,
         const std::optional<QString>& parentRevisionID, const QString& multipartBoundary) const;
@@ -202,7 +207,8 @@ public:
             juniperParser<Feed>(), std::move(completion));
     }
 
-    // The juniper-record check, decoding with `T::decoded(bytes)`.
+    // The juniper-record check, decoding with `T::decoded(bytes, info)`: a
+    // new record decoder's information with the last key import date.
     template <typename T> static auto juniperParser()
     {
         return [](const QMURLRequest& request, const QMDataTaskResult& result) -> QMResult<T> {
@@ -210,7 +216,9 @@ public:
                 = QMResponseChecks::checkedBody(request, result, QMResponseChecks::Flavor::Juniper);
             if (!body)
                 return body.error();
-            return T::decoded(*body);
+            QMWebRecordCodingInfo info = QMWebRecordCodingInfo::juniperRecordDecoder();
+            info.cryptoKeySyncDate = QMResponseChecks::lastKeyImportDate();
+            return T::decoded(*body, info);
         };
     }
 
@@ -275,6 +283,6 @@ private:
     mutable std::mutex m_mutex;
     std::optional<QMWebAuthToken> m_authToken;
     std::shared_ptr<QMWebTransport> m_network;
-    QSslConfiguration m_sslConfiguration = QSslConfiguration::defaultConfiguration();
+    QList<QSslCertificate> m_additionalAuthorities;
     QMHTTPClient* m_http = nullptr;
 };

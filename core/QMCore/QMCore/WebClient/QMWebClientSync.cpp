@@ -11,16 +11,21 @@ QMError QMWebClient::missingSyncIDError(const QString& clientID)
         QStringLiteral("The record has no sync identifier, so it cannot be updated."));
 }
 
-QMResult<QMWebEntryReplyParts> QMWebClient::fetchEntry(const QString& entryID, const QString& journalID)
+QMResult<QMWebEntryResponseV2> QMWebClient::fetchEntry(const QString& entryID, const QString& journalID)
 {
     const QMURLRequest request = buildRequest(HTTPMethod::Get,
         QStringLiteral("/api/v3/sync/entries/%1/%2").arg(QMPathSegment(journalID), QMPathSegment(entryID)),
         nlohmann::json::object());
+    return executeForEntryResponse(request);
+}
+
+QMResult<QMWebEntryResponseV2> QMWebClient::executeForEntryResponse(const QMURLRequest& request)
+{
     QMResult<std::any> result = executeForRouteResponse(request);
     if (!result)
         return result.error();
-    if (const auto* parts = std::any_cast<QMWebEntryReplyParts>(&*result))
-        return *parts;
+    if (const auto* reply = std::any_cast<QMWebEntryResponseV2>(&*result))
+        return *reply;
     return QMError(QStringLiteral("QMErrorDomain"), 17);
 }
 

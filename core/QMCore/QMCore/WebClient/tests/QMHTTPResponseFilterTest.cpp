@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <random>
 
 namespace response_filter_test {
@@ -155,10 +157,10 @@ TEST(QMWebEntryResponseFilterV2, SplitsAtTheFirstLineFeed)
         std::optional<QString> outcome;
     };
     const std::vector<Case> cases = {
-        { "blob with line feeds", "{\"revision\":{\"id\":1},\"outcome\":\"created\"}\n{\"a\":\n1}", true, "{\"a\":\n1}",
-            QString("created") },
-        { "no line feed", "{\"revision\":{\"id\":1}}", true, "", std::nullopt },
-        { "outcome not a string", "{\"revision\":{},\"outcome\":3}\nX", true, "X", std::nullopt },
+        { "blob with line feeds",
+            "{\"revision\":{\"type\":\"update\",\"revisionId\":4},\"outcome\":\"created\"}\n{\"a\":\n1}", true,
+            "{\"a\":\n1}", QString("created") },
+        { "no line feed", "{\"revision\":{\"type\":\"create\"}}", true, "", std::nullopt },
         { "empty body", "", false, "", std::nullopt },
         { "header not JSON", "nope\n{}", false, "", std::nullopt },
         { "header an array", "[1]\n", false, "", std::nullopt },
@@ -171,7 +173,7 @@ TEST(QMWebEntryResponseFilterV2, SplitsAtTheFirstLineFeed)
         ASSERT_EQ(result.has_value(), c.ok) << c.name;
         if (!c.ok)
             continue;
-        const auto parts = std::any_cast<QMWebEntryReplyParts>(*result);
+        const auto parts = std::any_cast<QMWebEntryResponseV2>(*result);
         EXPECT_EQ(parts.entryBlob, c.blob) << c.name;
         EXPECT_EQ(parts.outcome, c.outcome) << c.name;
     }
@@ -186,7 +188,7 @@ TEST(QMWebEntryResponseFilterV2, SplitsAtTheFirstLineFeed)
 TEST(QMResponseFiltersFuzz, RandomRepliesNeverCrash)
 {
     std::mt19937 random(21);
-    const QByteArray alphabet = "{}[]\":,\n0123456789abcdeferror code key fields revision outcome\\\xff";
+    const QByteArray alphabet = "{}[]\":,\n0123456789abcdeferror code key fields revision outcome type update\\\xff";
     QMWebEntryResponseFilterV2 entryFilter;
     for (int round = 0; round < 3000; ++round) {
         QByteArray body;

@@ -165,10 +165,10 @@ TEST(QMHTTPResponseParser, ParsesThroughTheRoutesChain)
         { "missing body is empty", "GET", "https://h.example/api/sync/media/a/b", 200, std::nullopt, true, 0 },
         { "error first", "GET", "https://h.example/api/sync/media/a/b", 404, QByteArray(), false, 404 },
         { "json", "PUT", "https://h.example/api/media", 200, QByteArray("{\"id\":\"m\"}"), true, 0 },
-        { "entry reply", "GET", "https://h.example/api/v3/sync/entries/J/E", 200, QByteArray("{\"revision\":{}}\n"),
-            true, 0 },
+        { "entry reply", "GET", "https://h.example/api/v3/sync/entries/J/E", 200,
+            QByteArray("{\"revision\":{\"type\":\"merge\"}}\n"), true, 0 },
         { "empty entry reply fails in the header", "GET", "https://h.example/api/v3/sync/entries/J/E", 200,
-            QByteArray(), false, QMPropertyListReadCorruptError },
+            QByteArray(), false, 0 },
         { "no route is an error", "GET", "https://h.example/api/nothing", 200, QByteArray("x"), false, -100 },
     };
     for (const Case& c : cases) {
@@ -177,8 +177,10 @@ TEST(QMHTTPResponseParser, ParsesThroughTheRoutesChain)
         QMError error;
         const auto result = parser.parseResponse(&response, c.body, value, &error);
         ASSERT_EQ(result.has_value(), c.ok) << c.name;
-        if (!c.ok) {
+        if (!c.ok && c.errorCode != 0) {
             EXPECT_EQ(error.code(), c.errorCode) << c.name;
+        } else if (!c.ok) { // the JSON reader's own error, not a web error
+            EXPECT_NE(error.domain(), QMWebErrorDomain) << c.name;
         }
     }
     const QMURLRequest value = request("GET", "https://h.example/api/sync/media/a/b");

@@ -77,9 +77,9 @@ TEST(QMResponseChecks, RouteTableCheck)
 {
     const QUrl base(QStringLiteral("https://h.example/"));
     const QMResult<std::any> entry = QMResponseChecks::routeTable(request("GET", "/api/v3/sync/entries/J/E"),
-        { QByteArray("{\"revision\":{}}\nB"), http(200), std::nullopt }, base);
+        { QByteArray("{\"revision\":{\"type\":\"update\"}}\nB"), http(200), std::nullopt }, base);
     ASSERT_TRUE(entry.ok());
-    EXPECT_EQ(std::any_cast<QMWebEntryReplyParts>(*entry).entryBlob, "B");
+    EXPECT_EQ(std::any_cast<QMWebEntryResponseV2>(*entry).entryBlob, "B");
 
     const QMResult<std::any> json = QMResponseChecks::routeTable(
         request("PUT", "/api/media"), { QByteArray("{\"id\":1}"), http(200), std::nullopt }, base);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimeZone>
+
 #include <future>
 
 using testsupport::QMFakeHTTPSServer;
@@ -16,11 +18,12 @@ using json = nlohmann::json;
 // A stand-in record of the record sync with the envelope fields the
 // endpoints look at.
 struct TestRecord {
-    std::optional<QString> name;
-    std::optional<QString> syncID;
-    std::optional<QString> clientID;
-    QString text;
+    std::optional<QString> name {};
+    std::optional<QString> syncID {};
+    std::optional<QString> clientID {};
+    QString text {};
     bool failEncoding = false;
+    std::optional<QDateTime> keySyncDate {}; // what decoding was handed
 
     QMResult<QByteArray> encoded() const
     {
@@ -31,12 +34,13 @@ struct TestRecord {
             object["id"] = syncID->toStdString();
         return QByteArray::fromStdString(object.dump());
     }
-    static QMResult<TestRecord> decoded(const QByteArray& data)
+    static QMResult<TestRecord> decoded(const QByteArray& data, const QMWebRecordCodingInfo& info)
     {
         const json object = json::parse(data.cbegin(), data.cend(), nullptr, false);
         if (object.is_discarded() || !object.is_object() || !object.contains("text"))
             return QMError(QStringLiteral("TestDecoding"), 4);
         TestRecord record;
+        record.keySyncDate = info.cryptoKeySyncDate;
         record.text = QString::fromStdString(object["text"].get<std::string>());
         if (object.contains("id"))
             record.syncID = QString::fromStdString(object["id"].get<std::string>());
@@ -46,7 +50,7 @@ struct TestRecord {
 
 struct TestFeed {
     std::optional<QString> cursor;
-    static QMResult<TestFeed> decoded(const QByteArray& data)
+    static QMResult<TestFeed> decoded(const QByteArray& data, const QMWebRecordCodingInfo&)
     {
         const json object = json::parse(data.cbegin(), data.cend(), nullptr, false);
         if (object.is_discarded() || !object.is_object())
@@ -97,7 +101,7 @@ protected:
     QMWebClientSync()
         : client(QMWebSession { server.baseURL(), QMWebAuthToken { QStringLiteral("u"), QStringLiteral("T0K"), {} } })
     {
-        client.setSslConfiguration(QMFakeHTTPSServer::trustingConfiguration());
+        client.addCertificateAuthorities({ QMFakeHTTPSServer::certificate() });
     }
 
     QMFakeRequest onlyRequest()
@@ -132,9 +136,10 @@ TEST_F(QMWebClientSync, IdentifiersBecomeSingleEncodedSegments)
     };
     for (const Case& c : cases) {
         server.clearRequests();
-        server.enqueue(QMFakeReply::bytes(
-            200, "{\"revision\":{\"revisionId\":3},\"outcome\":\"updated\"}\nBLOB", "application/octet-stream"));
-        const QMResult<QMWebEntryReplyParts> parts = client.fetchEntry(c.entryID, c.journalID);
+        server.enqueue(QMFakeReply::bytes(200,
+            "{\"revision\":{\"type\":\"update\",\"revisionId\":3},\"outcome\":\"updated\"}\nBLOB",
+            "application/octet-stream"));
+        const QMResult<QMWebEntryResponseV2> parts = client.fetchEntry(c.entryID, c.journalID);
         const QMFakeRequest sent = onlyRequest();
         EXPECT_EQ(sent.method, "GET");
         if (c.journalID != "..") {
@@ -146,6 +151,7 @@ TEST_F(QMWebClientSync, IdentifiersBecomeSingleEncodedSegments)
         ASSERT_TRUE(parts.ok()) << c.path.constData() << ' ' << parts.error().description().toStdString();
         EXPECT_EQ(parts->entryBlob, "BLOB");
         EXPECT_EQ(parts->outcome, QStringLiteral("updated"));
+        EXPECT_EQ(parts->revision.revisionID, 3);
         EXPECT_EQ(sent.query, "");
         EXPECT_EQ(sent.header("Authorization"), "T0K");
     }
@@ -153,16 +159,29 @@ TEST_F(QMWebClientSync, IdentifiersBecomeSingleEncodedSegments)
 
 TEST_F(QMWebClientSync, FetchEntryErrors)
 {
-    const std::vector<std::pair<QMFakeReply, int>> cases = {
-        { QMFakeReply::errorDocument(404, 404, "Entry not found"), 404 },
-        { QMFakeReply::empty(200), QMPropertyListReadCorruptError },
-        { QMFakeReply::empty(403).withHeader("X-Quillmark-Deleted-User", "true"), -101 },
+    struct Case {
+        const char* name;
+        QMFakeReply reply;
+        QString domain;
+        std::optional<int> code;
     };
-    for (const auto& [reply, code] : cases) {
-        server.enqueue(reply);
-        const QMResult<QMWebEntryReplyParts> parts = client.fetchEntry(QStringLiteral("E"), QStringLiteral("J"));
-        ASSERT_FALSE(parts.ok());
-        EXPECT_EQ(parts.error().code(), code);
+    const std::vector<Case> cases = {
+        { "document", QMFakeReply::errorDocument(404, 404, "Entry not found"), QMWebErrorDomain, 404 },
+        { "deleted user", QMFakeReply::empty(403).withHeader("X-Quillmark-Deleted-User", "true"), QMWebErrorDomain,
+            -101 },
+        { "empty 200: the header line does not read", QMFakeReply::empty(200), QString(), std::nullopt },
+        { "revision without type", QMFakeReply::json(200, "{\"revision\":{}}\nX"), QString(), std::nullopt },
+    };
+    for (const Case& c : cases) {
+        server.enqueue(c.reply);
+        const QMResult<QMWebEntryResponseV2> reply = client.fetchEntry(QStringLiteral("E"), QStringLiteral("J"));
+        ASSERT_FALSE(reply.ok()) << c.name;
+        if (c.code) {
+            EXPECT_EQ(reply.error().domain(), c.domain) << c.name;
+            EXPECT_EQ(reply.error().code(), *c.code) << c.name;
+        } else {
+            EXPECT_NE(reply.error().domain(), QMWebErrorDomain) << c.name;
+        }
     }
 }
 
@@ -369,6 +388,46 @@ TEST_F(QMWebClientSync, RecordErrorsComeBackAsWebErrors)
     EXPECT_EQ(result.error().domain(), QMWebErrorDomain);
     EXPECT_EQ(result.error().code(), 77);
     EXPECT_EQ(result.error().userInfo().value(QMWebErrorKey).toString(), QStringLiteral("bad_record"));
+}
+
+TEST_F(QMWebClientSync, RecordDecodingGetsTheLastKeyImportDate)
+{
+    server.setHandler([](const QMFakeRequest& request) { return QMFakeReply::json(200, request.body); });
+    const QDateTime imported = QDateTime::fromMSecsSinceEpoch(1700000000123, Qt::UTC);
+    struct Case {
+        const char* name;
+        bool installSource;
+        std::optional<QDateTime> date;
+    };
+    const std::vector<Case> cases = {
+        { "date", true, imported },
+        { "source without a date", true, std::nullopt },
+        { "no source", false, std::nullopt },
+    };
+    for (const Case& c : cases) {
+        if (c.installSource)
+            QMResponseChecks::setLastKeyImportDateSource([date = c.date] { return date; });
+        else
+            QMResponseChecks::setLastKeyImportDateSource(nullptr);
+        const QMResult<TestRecord> result = wait<QMResult<TestRecord>>([&](auto done) {
+            client.createRecord<TestRecord>(
+                TestRecord { std::nullopt, std::nullopt, std::nullopt, QStringLiteral("k") }, done);
+        });
+        ASSERT_TRUE(result.ok()) << c.name;
+        EXPECT_EQ(result->keySyncDate, c.date) << c.name;
+    }
+    QMResponseChecks::setLastKeyImportDateSource(nullptr);
+}
+
+TEST_F(QMWebClientSync, EntryResponseOnARouteWithoutEntryRepliesIsError17)
+{
+    server.enqueue(QMFakeReply::json(200, "{\"id\":\"m\"}"));
+    const QMResult<QMWebEntryResponseV2> reply = client.executeForEntryResponse(
+        client.buildRequest(HTTPMethod::Put, QStringLiteral("/api/media"), json::object()));
+    ASSERT_FALSE(reply.ok());
+    EXPECT_EQ(reply.error().domain(), QStringLiteral("QMErrorDomain"));
+    EXPECT_EQ(reply.error().code(), 17);
+    EXPECT_TRUE(reply.error().userInfo().isEmpty());
 }
 
 } // namespace web_client_sync_test

@@ -44,7 +44,7 @@ std::unique_ptr<QMWebClient> trustingClient(
     const QMFakeHTTPSServer& server, std::optional<QString> token = QStringLiteral("tok-123"))
 {
     auto client = std::make_unique<QMWebClient>(session(server.baseURL(), token));
-    client->setSslConfiguration(QMFakeHTTPSServer::trustingConfiguration());
+    client->addCertificateAuthorities({ QMFakeHTTPSServer::certificate() });
     return client;
 }
 
@@ -189,6 +189,8 @@ TEST(QMWebClient, AnInvalidatedNetworkIsReplacedForTheNextCall)
     const std::shared_ptr<QMWebTransport> first = client->network();
     auto* network = dynamic_cast<QMNetwork*>(first.get());
     ASSERT_NE(network, nullptr);
+    auto logger = std::make_shared<testsupport::RecordingLogger>();
+    platform::Log::addLogger(logger);
     network->invalidateAndCancel();
     // A request on the old network passes its thread after the invalidation
     // and is refused; by then the replacement is queued on the delegate queue.
@@ -202,6 +204,12 @@ TEST(QMWebClient, AnInvalidatedNetworkIsReplacedForTheNextCall)
     ASSERT_TRUE(point.ok());
     EXPECT_EQ(point->x, 3);
     EXPECT_EQ(server.requests().last().header("Accept"), "vnd.quillmark+json; version=2.0");
+    // Invalidated without an error: nothing about it in the log.
+    platform::Log::flush();
+    platform::Log::removeLogger(logger);
+    for (const auto& message : logger->messages())
+        EXPECT_FALSE(message.message.startsWith(QStringLiteral("URL Session invalidated")))
+            << message.message.toStdString();
 }
 
 TEST(QMWebClient, FinishedRequestsAreLoggedWithTheirStatus)
