@@ -5,17 +5,13 @@
 // the caller's thread, every later one and the final completion on the main
 // queue. A walk works on the list as it was when it began.
 
+#include "QMCore/WebClient/QMWebSession.h"
+
 #include <QString>
 
 #include <functional>
 #include <memory>
 #include <vector>
-
-// The signed-in connection a service starts with.
-struct QMWebSession {
-    QString baseURL;
-    QString sessionToken;
-};
 
 class QMNetService {
 public:

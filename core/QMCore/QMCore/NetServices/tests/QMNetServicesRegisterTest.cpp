@@ -17,7 +17,8 @@ public:
     }
     void start(const QMWebSession& session, Completion completion) override
     {
-        record("start " + m_name + " " + session.sessionToken, std::move(completion));
+        record("start " + m_name + " " + (session.authToken ? session.authToken->token : QString()),
+            std::move(completion));
     }
     void stop(Completion completion) override { record("stop " + m_name, std::move(completion)); }
     void reset(Completion completion) override { record("reset " + m_name, std::move(completion)); }
@@ -53,7 +54,7 @@ TEST(QMNetServicesRegister, walks_services_in_order_one_after_another)
     const std::vector<Case> cases = {
         { "start",
             [](auto& r, auto done) {
-                r.start({ "https://h", "tok" }, done);
+                r.start(QMWebSession { QUrl("https://h"), QMWebAuthToken { "user", "tok", std::nullopt } }, done);
             },
             "start" },
         { "stop", [](auto& r, auto done) { r.stop(done); }, "stop" },
