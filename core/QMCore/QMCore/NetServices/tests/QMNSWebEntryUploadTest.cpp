@@ -99,6 +99,8 @@ TEST(QMNSWebEntryUpload, uploads_over_verified_tls_through_the_web_client_and_ro
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.name;
         const QByteArray written = file.readAll();
         ASSERT_TRUE(delegate->wait()) << c.name;
+        // Failures are reported before the file goes; let that completion end.
+        client->sessionClient()->delegateQueue()->waitUntilAllOperationsAreFinished();
 
         if (c.errorDomain.isEmpty()) {
             ASSERT_TRUE(delegate->response) << c.name << " " << delegate->error->description().toStdString();
