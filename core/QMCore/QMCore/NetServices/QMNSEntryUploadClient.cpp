@@ -4,6 +4,7 @@
 #include "QMCore/NetServices/QMNSEntryUploadFile.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Sync/QMSyncLog.h"
+#include "QMCore/WebClient/QMHTTPErrors.h"
 
 #include "platform/foundation/AtomicFile.h"
 
@@ -296,7 +297,7 @@ QMResult<QMNSEntryUploadResponse> QMNSEntryUploadClient::readReply(
     if (!reply)
         return reply.error();
     if (!reply->revision) {
-        return QMError(QStringLiteral("QMWebErrorDomain"), -100,
+        return QMError(QMWebErrorDomain, QMWebErrorInvalidResponse,
             { { QMLocalizedDescriptionKey, QStringLiteral("Invalid response") },
                 { QMURLErrorFailingURLStringKey, task->originalRequest().url.toString() } });
     }

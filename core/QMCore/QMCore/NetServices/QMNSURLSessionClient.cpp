@@ -22,15 +22,13 @@ QSet<int> sessionClientStatusRange(int first, int last)
     return codes;
 }
 
-// The error of a reply whose status is not a success: QMHTTPErrorDomain with
-// the status as code and the body's text.
-QMError sessionClientHTTPError(const QMHTTPResponse& response, const QByteArray& body)
+QMError sessionClientHTTPError(const QMURLSessionTaskPtr& task, const QMHTTPResponse& response, const QByteArray& body)
 {
-    QVariantMap userInfo;
-    userInfo.insert(QMLocalizedDescriptionKey, QStringLiteral("HTTP status %1").arg(response.statusCode));
-    if (!body.isEmpty())
-        userInfo.insert(QStringLiteral("QMHTTPErrorResponseStringKey"), QString::fromUtf8(body));
-    return QMError(QStringLiteral("QMHTTPErrorDomain"), response.statusCode, userInfo);
+    QMURLResponse urlResponse;
+    urlResponse.url = task->originalRequest().url;
+    urlResponse.statusCode = response.statusCode;
+    urlResponse.headerFields = response.headers;
+    return QMHTTPErrorFromResponse(urlResponse, body);
 }
 
 QString describeSessionTask(const QMURLSessionTaskPtr& task)
@@ -276,7 +274,7 @@ void QMNSURLSessionClient::sessionTaskDidComplete(
         if (!error) {
             const std::optional<QMHTTPResponse> response = task->response();
             if (response && !successStatusCodes().contains(response->statusCode))
-                error = sessionClientHTTPError(*response, task->clientResponseData());
+                error = sessionClientHTTPError(task, *response, task->clientResponseData());
         }
         const QString& identifier = request->requestIdentifier();
         if (!error) {

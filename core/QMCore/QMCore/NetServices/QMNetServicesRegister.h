@@ -13,7 +13,6 @@
 #include <memory>
 #include <vector>
 
-
 class QMNetService {
 public:
     using Completion = std::function<void()>;

@@ -1,6 +1,7 @@
 #include "QMCore/NetServices/QMNetServicesStatusValue.h"
 
 #include "QMCore/NetServices/QMNSEntryUploadClient.h"
+#include "QMCore/WebClient/QMHTTPErrors.h"
 
 QMNetServicesStatusValue QMNetServicesStatusValue::idle(std::optional<QDateTime> lastUpdate)
 {
@@ -70,11 +71,10 @@ bool QMNetServicesStatusValue::isFatalError() const
     }
     if (e.is(QMURLErrorDomain, QMURLErrorNotConnectedToInternet))
         return true;
-    const bool httpOrWeb
-        = e.domain() == QLatin1String("QMHTTPErrorDomain") || e.domain() == QLatin1String("QMWebErrorDomain");
+    const bool httpOrWeb = e.domain() == QMHTTPErrorDomain || e.domain() == QMWebErrorDomain;
     if (httpOrWeb && (e.code() == 401 || e.code() == 403))
         return true;
-    return e.domain() == QLatin1String("QMWebErrorDomain") && e.code() < 0;
+    return e.domain() == QMWebErrorDomain && e.code() < 0;
 }
 
 QString QMNetServicesStatusValue::description(const QDateTime& now) const

@@ -11,6 +11,9 @@
 // (suspended, to be resumed by their adopter) from allTasks().
 
 #include "QMCore/Configuration/QMHTTPClient.h"
+#include "QMCore/Store/QMBundleDecoding.h"
+#include "QMCore/WebClient/QMHTTPErrors.h"
+#include "QMCore/WebClient/QMNetwork.h"
 
 #include "platform/dispatch/OperationQueue.h"
 #include "platform/foundation/QMError.h"
@@ -26,21 +29,14 @@
 #include <optional>
 #include <vector>
 
-inline const QString QMURLErrorDomain = QStringLiteral("NSURLErrorDomain");
-enum QMURLErrorCode : int {
-    QMURLErrorCancelled = -999,
-    QMURLErrorBadURL = -1000,
-    QMURLErrorTimedOut = -1001,
-    QMURLErrorCannotConnectToHost = -1004,
-    QMURLErrorNetworkConnectionLost = -1005,
-    QMURLErrorNotConnectedToInternet = -1009,
-    QMURLErrorBadServerResponse = -1011,
-    QMURLErrorFileDoesNotExist = -1100,
-    QMURLErrorSecureConnectionFailed = -1200,
-    QMURLErrorServerCertificateUntrusted = -1202,
-};
+// Transport failures share the web client's URL error codes; the few more
+// that sessions report follow the same numbering.
+inline const QString& QMURLErrorDomain = NSURLErrorDomain;
+inline constexpr int QMURLErrorNotConnectedToInternet = -1009;
+inline constexpr int QMURLErrorBadServerResponse = -1011;
+inline constexpr int QMURLErrorFileDoesNotExist = NSURLErrorFileDoesNotExist;
 // Where an error of QMURLErrorDomain names the URL it concerned.
-inline const QString QMURLErrorFailingURLStringKey = QStringLiteral("NSErrorFailingURLStringKey");
+inline const QString& QMURLErrorFailingURLStringKey = QMURLErrorFailingURLStringErrorKey;
 
 class QMNSURLSessionClientRequest;
 class QMURLSession;

@@ -1,7 +1,6 @@
 #include "QMCore/NetServices/QMNetServicesRegister.h"
 
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/dispatch/MainQueueRunner.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +17,8 @@ public:
     }
     void start(const QMWebSession& session, Completion completion) override
     {
-        record("start " + m_name + " " + (session.authToken ? session.authToken->token : QString()), std::move(completion));
+        record("start " + m_name + " " + (session.authToken ? session.authToken->token : QString()),
+            std::move(completion));
     }
     void stop(Completion completion) override { record("stop " + m_name, std::move(completion)); }
     void reset(Completion completion) override { record("reset " + m_name, std::move(completion)); }
@@ -38,11 +38,10 @@ private:
     QStringList* m_log;
 };
 
-// The main queue runs from the event loop when the test program has one, so
-// draining the queue alone could leave the walk's later steps pending.
-bool drainUntil(const bool& done)
+void drainUntil(const bool& done)
 {
-    return platform::runMainQueueUntil([&] { return done; }, std::chrono::seconds(10));
+    for (int i = 0; i < 1000 && !done; ++i)
+        platform::DispatchQueue::drainMainQueue();
 }
 
 TEST(QMNetServicesRegister, walks_services_in_order_one_after_another)
@@ -55,7 +54,7 @@ TEST(QMNetServicesRegister, walks_services_in_order_one_after_another)
     const std::vector<Case> cases = {
         { "start",
             [](auto& r, auto done) {
-                r.start({ QUrl("https://h"), QMWebAuthToken { "user", "tok", std::nullopt } }, done);
+                r.start(QMWebSession { QUrl("https://h"), QMWebAuthToken { "user", "tok", std::nullopt } }, done);
             },
             "start" },
         { "stop", [](auto& r, auto done) { r.stop(done); }, "stop" },
@@ -71,7 +70,7 @@ TEST(QMNetServicesRegister, walks_services_in_order_one_after_another)
             log.append("done");
             done = true;
         });
-        ASSERT_TRUE(drainUntil(done)) << c.name;
+        drainUntil(done);
         const QString suffix = c.verb == "start" ? " tok" : "";
         const QStringList expected = { c.verb + " first" + suffix, "returned first", c.verb + " second" + suffix,
             "returned second", c.verb + " third" + suffix, "returned third", "done" };

@@ -204,6 +204,7 @@ TEST(QMNetworkURLSession, the_entry_upload_reaches_the_server_byte_for_byte)
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.name;
         const QByteArray written = file.readAll();
         ASSERT_TRUE(spinUntil([&] { return delegate->outcome != 0; })) << c.name;
+        client->sessionClient()->delegateQueue()->waitUntilAllOperationsAreFinished();
         EXPECT_EQ(delegate->outcome, c.outcome) << c.name;
         EXPECT_EQ(delegate->failure, c.failure) << c.name;
         ASSERT_EQ(server.requests().size(), 1) << c.name;
