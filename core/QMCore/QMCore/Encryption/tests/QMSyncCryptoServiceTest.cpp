@@ -19,7 +19,7 @@
 
 using crypto_test::MemoryKeyStore;
 
-namespace {
+namespace crypto_service_test {
 
 const QString kUserID = QStringLiteral("42");
 const UserMasterKey kMasterKey(kUserID, QByteArrayLiteral("ABCDEFGHJKLMNPQRTUVWXYZ23467898"));
@@ -434,4 +434,4 @@ TEST_F(QMSyncCryptoServiceTest, a_local_file_is_matched_against_the_servers_copy
         QMSyncError::journalKeyNotDownloaded);
 }
 
-} // namespace
+} // namespace crypto_service_test
