@@ -1,24 +1,57 @@
 #include "QMCore/Encryption/CryptoKeyManager.h"
 
+#include "QMCore/Encryption/CryptoKeyManagerFiles.h"
+#include "QMCore/Journals/QMJournal.h"
+#include "QMCore/Logging/QMLog.h"
+#include "QMCore/Users/QMUser.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+
 #include <openssl/bio.h>
 #include <openssl/decoder.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
-#include <memory>
+#include <cstdio>
+#include <mutex>
 
 namespace {
 
-using PKeyPtr = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
+// The two process-wide caches, each behind its own lock. No lock is held
+// while the other is taken or while files, the keychain or ciphers work.
+struct KeyIDCache {
+    std::mutex lock;
+    std::optional<std::vector<CryptoKeyID>> value;
+};
+struct KeyPairCache {
+    std::mutex lock;
+    QHash<CryptoKeyID, CryptoKeyManager::KeyPair> value;
+};
+
+KeyIDCache& keyIDCache()
+{
+    static KeyIDCache cache;
+    return cache;
+}
+
+KeyPairCache& keyPairCache()
+{
+    static KeyPairCache cache;
+    return cache;
+}
+
+using KeyManagerPKeyPtr = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
 
 // Any key (public or private) in PEM or DER, in any structure OpenSSL knows.
-PKeyPtr decodeKey(const QByteArray& bytes, int selection)
+KeyManagerPKeyPtr decodeKeyForPublicPEM(const QByteArray& bytes, int selection)
 {
     EVP_PKEY* key = nullptr;
-    OSSL_DECODER_CTX* decoder =
-        OSSL_DECODER_CTX_new_for_pkey(&key, nullptr, nullptr, nullptr, selection, nullptr, nullptr);
+    OSSL_DECODER_CTX* decoder
+        = OSSL_DECODER_CTX_new_for_pkey(&key, nullptr, nullptr, nullptr, selection, nullptr, nullptr);
     if (!decoder)
-        return PKeyPtr(nullptr, &EVP_PKEY_free);
+        return KeyManagerPKeyPtr(nullptr, &EVP_PKEY_free);
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
     size_t length = size_t(bytes.size());
     if (bytes.isEmpty() || !OSSL_DECODER_from_data(decoder, &data, &length)) {
@@ -26,10 +59,164 @@ PKeyPtr decodeKey(const QByteArray& bytes, int selection)
         key = nullptr;
     }
     OSSL_DECODER_CTX_free(decoder);
-    return PKeyPtr(key, &EVP_PKEY_free);
+    return KeyManagerPKeyPtr(key, &EVP_PKEY_free);
+}
+
+QString fittedListingColumn(const QString& text, int width)
+{
+    return text.left(width).leftJustified(width, QLatin1Char(' '));
 }
 
 } // namespace
+
+void CryptoKeyManager::clearCaches()
+{
+    {
+        const std::lock_guard guard(keyIDCache().lock);
+        keyIDCache().value.reset();
+    }
+    const std::lock_guard guard(keyPairCache().lock);
+    keyPairCache().value.clear();
+}
+
+std::vector<CryptoKeyID> CryptoKeyManager::listAvailableKeys()
+{
+    {
+        const std::lock_guard guard(keyIDCache().lock);
+        if (keyIDCache().value)
+            return *keyIDCache().value;
+    }
+    if (!vaultKey())
+        return {};
+    const QString directory = keyDirectoryURL();
+    if (directory.isEmpty() || !QFileInfo(directory).isDir())
+        return {};
+    const QDir dir(directory);
+    std::vector<CryptoKeyID> keyIDs;
+    const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+    for (const QFileInfo& entry : entries) {
+        const QStringList parts = entry.completeBaseName().split(QLatin1Char('-'));
+        if (parts.size() != 2)
+            continue;
+        const std::optional<CryptoKeyUsage> usage = CryptoKeyUsage::fromUsageDescription(parts[0]);
+        if (!usage)
+            continue;
+        keyIDs.emplace_back(*usage, parts[1]);
+    }
+    const std::lock_guard guard(keyIDCache().lock);
+    keyIDCache().value = keyIDs;
+    return keyIDs;
+}
+
+CryptoKeyManager::KeyPair CryptoKeyManager::existingKeyPairForKeyID(const CryptoKeyID& keyID)
+{
+    {
+        const std::lock_guard guard(keyPairCache().lock);
+        if (const auto cached = keyPairCache().value.constFind(keyID); cached != keyPairCache().value.cend())
+            return *cached;
+    }
+    const keyfiles::LoadResult loaded = keyfiles::loadKeyPair(keyID);
+    const std::lock_guard guard(keyPairCache().lock);
+    if (loaded.pair)
+        keyPairCache().value.insert(keyID, loaded.pair);
+    else
+        keyPairCache().value.remove(keyID);
+    return loaded.pair;
+}
+
+CryptoKeyManager::KeyPair CryptoKeyManager::existingKeyPairWithFingerprint(const QString& fingerprint)
+{
+    const QString wanted = fingerprint.toLower();
+    for (const CryptoKeyID& keyID : listAvailableKeys()) {
+        if (keyID.keyFingerprint != wanted)
+            continue;
+        if (KeyPair pair = existingKeyPairForKeyID(keyID))
+            return pair;
+        // Listed but not loadable: set it aside (never delete it) so that it
+        // is downloaded again, unless it failed only because the vault key
+        // or the file is out of reach right now.
+        if (keyfiles::setAsideIfBroken(keyID))
+            clearCaches();
+    }
+    return nullptr;
+}
+
+std::vector<CryptoKeyID> CryptoKeyManager::existingKeyIDsForKeyUsage(const CryptoKeyUsage& usage)
+{
+    std::vector<CryptoKeyID> result;
+    for (const CryptoKeyID& keyID : listAvailableKeys()) {
+        if (keyID.keyUsage == usage)
+            result.push_back(keyID);
+    }
+    return result;
+}
+
+bool CryptoKeyManager::containsKeyWithFingerprint(const QString& fingerprint, CryptoKeyUsage::KeyType type)
+{
+    const QString wanted = fingerprint.toLower();
+    for (const CryptoKeyID& keyID : listAvailableKeys()) {
+        if (keyID.keyUsage.keyType == type && keyID.keyFingerprint == wanted)
+            return true;
+    }
+    return false;
+}
+
+bool CryptoKeyManager::containsKeyWithFingerprint(const QString& fingerprint)
+{
+    const QString wanted = fingerprint.toLower();
+    for (const CryptoKeyID& keyID : listAvailableKeys()) {
+        if (keyID.keyFingerprint == wanted)
+            return true;
+    }
+    return false;
+}
+
+void CryptoKeyManager::deleteKey(const CryptoKeyID& keyID)
+{
+    if (const std::optional<QString> path = keyFileURL(keyID))
+        QFile::remove(*path);
+    clearCaches();
+}
+
+QString CryptoKeyManager::listingLine(const CryptoKeyID& keyID)
+{
+    return QStringLiteral("    ") + QLatin1Char(' ')
+        + fittedListingColumn(CryptoKeyUsage::rawValue(keyID.keyUsage.keyType), 9) + QLatin1Char(' ')
+        + fittedListingColumn(keyID.keyUsage.objectID, 6) + QLatin1Char(' ') + keyID.keyFingerprint;
+}
+
+void CryptoKeyManager::printKeys()
+{
+    for (const CryptoKeyID& keyID : listAvailableKeys()) {
+        const QByteArray line = listingLine(keyID).toUtf8() + '\n';
+        std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+    }
+    std::fflush(stdout);
+}
+
+CryptoKeyManager::KeyPair CryptoKeyManager::keyPairFor(const QString& userID)
+{
+    for (const CryptoKeyID& keyID : listAvailableKeys()) {
+        if (keyID.keyUsage.keyType == CryptoKeyUsage::KeyType::user && keyID.keyUsage.objectID == userID)
+            return existingKeyPairForKeyID(keyID);
+    }
+    return nullptr;
+}
+
+CryptoKeyManager::KeyPair CryptoKeyManager::keyPairForCurrentUser(platform::ManagedObjectContext& context)
+{
+    QMUser* user = QMUser::currentUserInContext(context);
+    if (!user || user->userID().isEmpty())
+        return nullptr;
+    return keyPairFor(user->userID());
+}
+
+CryptoKeyManager::KeyPair CryptoKeyManager::ownerKeyPairIfOwnedByMe(QMJournal& journal)
+{
+    if (!journal.isOwnedByCurrentUser() || journal.ownerID().isEmpty())
+        return nullptr;
+    return keyPairFor(journal.ownerID());
+}
 
 std::optional<QMKeyPairData> CryptoKeyManager::keyPair(const QString& owner)
 {
@@ -43,9 +230,9 @@ std::optional<QMKeyPairData> CryptoKeyManager::keyPair(const QString& owner)
 
 std::optional<QByteArray> CryptoKeyManager::publicKeyPEMData(const QMKeyPairData& pair)
 {
-    PKeyPtr key = decodeKey(pair.publicKey, EVP_PKEY_PUBLIC_KEY);
+    KeyManagerPKeyPtr key = decodeKeyForPublicPEM(pair.publicKey, EVP_PKEY_PUBLIC_KEY);
     if (!key && pair.publicKey.isEmpty())
-        key = decodeKey(pair.privateKey, EVP_PKEY_KEYPAIR);
+        key = decodeKeyForPublicPEM(pair.privateKey, EVP_PKEY_KEYPAIR);
     if (!key)
         return std::nullopt;
     std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new(BIO_s_mem()), &BIO_free);

@@ -1,61 +1,53 @@
 #include "QMCore/Encryption/CryptoKeyManagerObjC.h"
 
+#include "QMCore/Encryption/CryptoKeyManager.h"
+#include "QMCore/Encryption/CryptoKeyManagerFiles.h"
 #include "QMCore/Logging/QMLog.h"
 
-#include "platform/foundation/Container.h"
+#include "platform/foundation/AtomicFile.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
-#include <mutex>
-
-namespace {
-
-std::mutex g_folderLock;
-QString g_folder;
-
-bool belongsToJournal(const QString& fileName, const QString& journalID)
+QMStatus CryptoKeyManagerObjC::importPKCS12File(const QString& path)
 {
-    return fileName == journalID || fileName.startsWith(journalID + QLatin1Char('.'));
+    const QMResult<QByteArray> data = platform::AtomicFile::read(path);
+    if (!data)
+        return cryptoKeyManagerError(CryptoKeyManagerError::keyFileUnreadable);
+    const QMResult<CryptoKeyID> keyID = keyfiles::storeKeyFile(*data);
+    if (!keyID)
+        return keyID.error();
+    if (!CryptoKeyManager().existingKeyPairForKeyID(*keyID))
+        return cryptoKeyManagerError(CryptoKeyManagerError::importError);
+    return {};
 }
 
-} // namespace
-
-QString CryptoKeyManagerObjC::keyStoreFolder()
+bool CryptoKeyManagerObjC::hasKeyWithFingerprint(const QString& fingerprint)
 {
-    {
-        const std::lock_guard lock(g_folderLock);
-        if (!g_folder.isEmpty())
-            return g_folder;
-    }
-    const QMResult<QString> root = platform::Container::root(false);
-    if (!root)
-        return {};
-    return QDir(*root).filePath(QStringLiteral("Journal Keys"));
-}
-
-void CryptoKeyManagerObjC::setKeyStoreFolder(const QString& path)
-{
-    const std::lock_guard lock(g_folderLock);
-    g_folder = path;
+    return CryptoKeyManager().containsKeyWithFingerprint(fingerprint);
 }
 
 void CryptoKeyManagerObjC::deleteKeysForJournalID(const QString& journalID)
 {
-    if (journalID.isEmpty())
-        return;
-    QMLogInfo("Deleting crypto key for %@", journalID);
-    const QString folder = keyStoreFolder();
-    if (folder.isEmpty())
-        return;
-    const QDir dir(folder);
-    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& name : names) {
-        if (!belongsToJournal(name, journalID))
+    CryptoKeyManager manager;
+    for (const CryptoKeyID& keyID : manager.listAvailableKeys()) {
+        if (keyID.keyUsage.keyType != CryptoKeyUsage::KeyType::journal || keyID.keyUsage.objectID != journalID)
             continue;
-        QFile file(dir.filePath(name));
-        if (!file.remove())
-            QMLogError("Unable to remove crypto key file %@: %@", name, file.errorString());
+        QMLogInfo("Deleting crypto key for %@", keyID.keyUsage.usageDescription());
+        manager.deleteKey(keyID);
     }
+}
+
+void CryptoKeyManagerObjC::deleteAllKeys()
+{
+    CryptoKeyManager manager;
+    for (const CryptoKeyID& keyID : manager.listAvailableKeys())
+        manager.deleteKey(keyID);
+}
+
+QString CryptoKeyManagerObjC::keyStoreFolder() { return CryptoKeyManager::keyDirectoryURL(); }
+
+void CryptoKeyManagerObjC::setKeyStoreFolder(const QString& path)
+{
+    CryptoKeyManager::setOverriddenKeyStorageURL(path);
+    CryptoKeyManager::clearCaches();
 }

@@ -1,7 +1,9 @@
 #pragma once
-// The journal-key store on disk: one folder of key files, each named after
-// the journal identifier it belongs to ("<journalID>" or
-// "<journalID>.<suffix>").
+// Class-level key-store operations for callers that work with plain objects:
+// the handler for key files the user opens, a journal removing its keys, and
+// the developer settings. Each works on a fresh CryptoKeyManager.
+
+#include "platform/foundation/QMError.h"
 
 #include <QString>
 
@@ -9,17 +11,20 @@ class CryptoKeyManagerObjC {
 public:
     CryptoKeyManagerObjC() = delete;
 
-    // The key store folder: "Journal Keys" in the container root unless
-    // replaced with setKeyStoreFolder. Thread-safe.
-    static QString keyStoreFolder();
-    // Replaces the folder for the whole process (an empty path restores the
-    // default).
-    static void setKeyStoreFolder(const QString& path);
-
-    // Removes the key files of `journalID` from the key store folder, logging
-    // "Deleting crypto key for %@". Only names listed in the folder are
-    // removed, so an identifier can never reach a path outside it; a failure
-    // to remove a file is logged and otherwise ignored. Nothing for an empty
-    // identifier.
+    // Stores the PKCS#12 container at `path` as a key file; importError when
+    // the stored key does not load. The pair itself is not returned.
+    static QMStatus importPKCS12File(const QString& path);
+    static bool hasKeyWithFingerprint(const QString& fingerprint);
+    // Removes every journal key of `journalID`, logging "Deleting crypto key
+    // for %@" for each. Only listed key files are touched, so no identifier
+    // can reach a path outside the key directory.
     static void deleteKeysForJournalID(const QString& journalID);
+    // Removes the key file of every listed key; other files of the key
+    // directory and the keychain are left alone.
+    static void deleteAllKeys();
+
+    // The key directory (CryptoKeyManager::keyDirectoryURL()), and replacing
+    // it for the whole process (empty restores the default).
+    static QString keyStoreFolder();
+    static void setKeyStoreFolder(const QString& path);
 };

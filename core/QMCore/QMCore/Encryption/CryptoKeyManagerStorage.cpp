@@ -1,10 +1,12 @@
-// The key-storage side of CryptoKeyManager: the vault key item and removing
-// every stored key.
+// The key-storage side of CryptoKeyManager: where the key files live, the
+// vault key item, and removing every stored key.
 
 #include "QMCore/Encryption/CryptoKeyManager.h"
-#include "QMCore/Encryption/CryptoKeyManagerObjC.h"
+#include "QMCore/Encryption/QMDataDigests.h"
 #include "QMCore/Encryption/QMKeychain.h"
+#include "QMCore/Encryption/QMKeychainManager.h"
 #include "QMCore/Logging/QMLog.h"
+#include "QMCore/Sync/QMSyncLog.h"
 #include "QMCore/Timing/QMTestingProcess.h"
 
 #include "platform/foundation/Bundle.h"
@@ -13,12 +15,51 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <cerrno>
+#include <mutex>
 #include <unistd.h>
 
 namespace {
+
+std::mutex g_directoryLock;
+// Held while a missing vault key is made, so two threads never make two.
+std::mutex g_vaultKeyCreation;
+
+platform::KeychainItem vaultKeyItem(const QByteArray& key)
+{
+    platform::KeychainItem item;
+    item.service = CryptoKeyManager::vaultKeyService();
+    item.account = CryptoKeyManager::vaultKeyAccount();
+    item.accessGroup = QMKeychain::accessGroup();
+    item.accessibility = platform::KeychainAccessibility::AfterFirstUnlockThisDeviceOnly;
+    item.data = key;
+    return item;
+}
+
+WardlockQuery vaultKeyQuery()
+{
+    WardlockQuery query;
+    query.setService(CryptoKeyManager::vaultKeyService());
+    query.setAccount(CryptoKeyManager::vaultKeyAccount());
+    // Any group: an item saved before the shared group was used is still
+    // this store's key, and must never be replaced by a new one.
+    query.setAccessibilityType(platform::KeychainAccessibility::AfterFirstUnlockThisDeviceOnly);
+    return query;
+}
+
+// The stored vault key; an error other than "not found" when unreadable.
+QMResult<QByteArray> readVaultKey()
+{
+    QMResult<QByteArray> stored = QMKeychainManager::fetchItemData(vaultKeyQuery());
+    if (!stored && !stored.error().is(QMKeychainErrorDomain, QMKeychainErrorItemNotFound))
+        QMLogWarn("Unable to read the vault key: %@", stored.error().localizedDescription());
+    return stored;
+}
+QString g_overriddenKeyStorage;
+QString g_appGroupContainer;
 
 QString legacyKeyService()
 {
@@ -26,7 +67,7 @@ QString legacyKeyService()
 }
 
 // Removes `path` itself (a symbolic link is removed, never followed).
-QMStatus removeEntry(const QString& path, bool isDirectory)
+QMStatus removeKeyDirectoryEntry(const QString& path, bool isDirectory)
 {
     const QByteArray native = QFile::encodeName(path);
     const int result = isDirectory ? ::rmdir(native.constData()) : ::unlink(native.constData());
@@ -61,36 +102,119 @@ void deleteLegacyKeychainItems()
 
 QString CryptoKeyManager::serviceSuffix()
 {
-    if (isTestingProcess())
-        return QStringLiteral(" (Tests)");
-    if (platform::Bundle::main().bundleIdentifier().contains(QLatin1String("-debug")))
-        return QStringLiteral(" (Dev)");
-    return {};
+    static const QString suffix = [] {
+        if (isTestingProcess())
+            return QStringLiteral(" (Tests)");
+        if (platform::Bundle::main().bundleIdentifier().contains(QLatin1String("-debug")))
+            return QStringLiteral(" (Dev)");
+        return QString();
+    }();
+    return suffix;
 }
 
-QString CryptoKeyManager::vaultKeyService()
+void CryptoKeyManager::setOverriddenKeyStorageURL(const QString& path)
 {
-    return QStringLiteral("Quillmark Vault Key") + serviceSuffix();
+    const std::lock_guard guard(g_directoryLock);
+    g_overriddenKeyStorage = path;
 }
 
-QString CryptoKeyManager::vaultKeyAccount()
+void CryptoKeyManager::setAppGroupContainer(const QString& path)
 {
-    return QStringLiteral("Quillmark");
+    const std::lock_guard guard(g_directoryLock);
+    g_appGroupContainer = path;
 }
+
+QString CryptoKeyManager::keyDirectoryURL()
+{
+    QString overridden;
+    QString container;
+    {
+        const std::lock_guard guard(g_directoryLock);
+        overridden = g_overriddenKeyStorage;
+        container = g_appGroupContainer;
+    }
+    if (!overridden.isEmpty())
+        return overridden;
+    QString base = container;
+    if (base.isEmpty()) {
+        base = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        if (!base.isEmpty())
+            QDir().mkpath(base);
+    }
+    if (base.isEmpty()) {
+        // Without a place for key files there are no keys; every operation
+        // then finds none rather than the process stopping.
+        QMLogError("Unable to find app support directory.");
+        return {};
+    }
+    const QString directory = QDir(base).filePath(QStringLiteral("SyncKeys"));
+    QDir().mkpath(directory);
+    return directory;
+}
+
+bool CryptoKeyManager::isUsableKeyID(const CryptoKeyID& keyID)
+{
+    const QString& objectID = keyID.keyUsage.objectID;
+    if (objectID.isEmpty() || objectID.size() > 256 || objectID.startsWith(QLatin1Char('.')))
+        return false;
+    for (const QChar c : objectID) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control)
+            return false;
+    }
+    const QString& fingerprint = keyID.keyFingerprint;
+    if (fingerprint.isEmpty() || fingerprint.size() > 128)
+        return false;
+    return std::all_of(fingerprint.begin(), fingerprint.end(), [](QChar c) {
+        return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'));
+    });
+}
+
+std::optional<QString> CryptoKeyManager::keyFileURL(const CryptoKeyID& keyID)
+{
+    if (!isUsableKeyID(keyID))
+        return std::nullopt;
+    const QString directory = keyDirectoryURL();
+    if (directory.isEmpty())
+        return std::nullopt;
+    return QDir(directory).filePath(keyID.keyName() + QStringLiteral(".qmkeystorage"));
+}
+
+QMResult<QByteArray> CryptoKeyManager::vaultKey()
+{
+    const QMResult<QByteArray> stored = readVaultKey();
+    // Out of reach is not missing: a new key would orphan every key file.
+    if (stored || !stored.error().is(QMKeychainErrorDomain, QMKeychainErrorItemNotFound))
+        return stored;
+
+    const std::lock_guard guard(g_vaultKeyCreation);
+    const QMResult<QByteArray> again = readVaultKey();
+    if (again || !again.error().is(QMKeychainErrorDomain, QMKeychainErrorItemNotFound))
+        return again;
+    const QByteArray key = dataWithRandomBytesOfLength(16);
+    if (key.size() != 16)
+        return cryptoKeyManagerError(CryptoKeyManagerError::importError);
+    // Added, never replaced: when another process made one meanwhile, the
+    // add fails as a duplicate and that key is used.
+    const QMStatus added = platform::Keychain::shared().add(vaultKeyItem(key));
+    if (!added) {
+        if (added.error().is(platform::KeychainErrorDomain, platform::KeychainErrorDuplicateItem))
+            return readVaultKey();
+        QMSyncEngineLogWarn("Unable to generate a new vault key: %@", added.error().localizedDescription());
+        return added.error();
+    }
+    return key;
+}
+
+QString CryptoKeyManager::vaultKeyService() { return QStringLiteral("Quillmark Vault Key") + serviceSuffix(); }
+
+QString CryptoKeyManager::vaultKeyAccount() { return QStringLiteral("Quillmark"); }
 
 QMStatus CryptoKeyManager::saveVaultKey(const QByteArray& key)
 {
     platform::KeychainQuery existing;
     existing.service = vaultKeyService();
     existing.account = vaultKeyAccount();
-
-    platform::KeychainItem item;
-    item.service = vaultKeyService();
-    item.account = vaultKeyAccount();
-    item.accessGroup = QMKeychain::accessGroup();
-    item.accessibility = platform::KeychainAccessibility::AfterFirstUnlockThisDeviceOnly;
-    item.data = key;
-    return platform::Keychain::shared().replace(existing, item);
+    return platform::Keychain::shared().replace(existing, vaultKeyItem(key));
 }
 
 QMStatus CryptoKeyManager::resaveVaultKey()
@@ -111,7 +235,7 @@ QMStatus CryptoKeyManager::resaveVaultKey()
 
 void CryptoKeyManager::deleteAllKeys()
 {
-    const QString folder = CryptoKeyManagerObjC::keyStoreFolder();
+    const QString folder = keyDirectoryURL();
     if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
         // Children before their parents, so folders are empty when removed.
         std::vector<std::pair<QString, bool>> entries;
@@ -125,9 +249,10 @@ void CryptoKeyManager::deleteAllKeys()
         std::sort(entries.begin(), entries.end(),
             [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
         for (const auto& [path, isDirectory] : entries) {
-            if (QMStatus removed = removeEntry(path, isDirectory); !removed)
+            if (QMStatus removed = removeKeyDirectoryEntry(path, isDirectory); !removed)
                 QMLogWarn("Unable to remove encryption key: %@", removed.error().localizedDescription());
         }
     }
     deleteLegacyKeychainItems();
+    clearCaches();
 }

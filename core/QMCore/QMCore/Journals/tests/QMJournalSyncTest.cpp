@@ -161,8 +161,10 @@ TEST(QMJournalSync, deleting_an_uploaded_journal_removes_only_its_key_files)
 {
     const QString folder = testsupport::makeScratchDirectory(QStringLiteral("journal-keys"));
     CryptoKeyManagerObjC::setKeyStoreFolder(folder);
-    const QStringList files {QStringLiteral("J1"), QStringLiteral("J1.vault"), QStringLiteral("J10.vault"),
-                             QStringLiteral("XJ1.vault")};
+    const QStringList files {QStringLiteral("Quillmark Journal(J1)-aa.qmkeystorage"),
+                             QStringLiteral("Quillmark Journal(J1)-bb.qmkeystorage"),
+                             QStringLiteral("Quillmark Journal(J10)-aa.qmkeystorage"),
+                             QStringLiteral("Quillmark User(J1)-aa.qmkeystorage")};
     for (const QString& name : files)
         writeKeyFile(QDir(folder).filePath(name));
 
@@ -176,7 +178,8 @@ TEST(QMJournalSync, deleting_an_uploaded_journal_removes_only_its_key_files)
     CryptoKeyManagerObjC::setKeyStoreFolder(QString());
 
     EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name),
-              (QStringList {QStringLiteral("J10.vault"), QStringLiteral("XJ1.vault")}));
+              (QStringList {QStringLiteral("Quillmark Journal(J10)-aa.qmkeystorage"),
+                            QStringLiteral("Quillmark User(J1)-aa.qmkeystorage")}));
     EXPECT_TRUE(tombstoneIDs(context).isEmpty()) << "another user's journal leaves no tombstone";
 }
 
