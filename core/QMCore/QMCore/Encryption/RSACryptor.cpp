@@ -67,9 +67,7 @@ std::optional<RSACryptor> RSACryptor::initWithKey(const QByteArray& encodedKey)
 {
     if (encodedKey.isEmpty())
         return std::nullopt;
-    QMPKey key = decodeRSAKey(encodedKey, EVP_PKEY_KEYPAIR);
-    if (!key)
-        key = decodeRSAKey(encodedKey, EVP_PKEY_PUBLIC_KEY);
+    const QMPKey key = decodeRSAKey(encodedKey, EVP_PKEY_KEYPAIR);
     ERR_clear_error();
     return initWithKey(key.get());
 }

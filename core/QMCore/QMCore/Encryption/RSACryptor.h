@@ -19,9 +19,9 @@ public:
     // A cryptor on `key` (a key pair or a public key; the cryptor takes its
     // own reference). None when the key is null or not RSA.
     static std::optional<RSACryptor> initWithKey(EVP_PKEY* key);
-    // A cryptor on encoded key bytes: PEM or DER; a private key (PKCS#1 or
-    // PKCS#8, unencrypted) or a public key (SubjectPublicKeyInfo or PKCS#1).
-    // None when the bytes hold no RSA key.
+    // A cryptor on an encoded private key: PEM or DER, PKCS#1 or PKCS#8,
+    // unencrypted. None when the bytes hold no RSA private key (a public key
+    // alone cannot sign, and callers of this form sign).
     static std::optional<RSACryptor> initWithKey(const QByteArray& encodedKey);
     // A public-key cryptor from PEM text in SubjectPublicKeyInfo form
     // ("-----BEGIN PUBLIC KEY-----"). None for any other text.

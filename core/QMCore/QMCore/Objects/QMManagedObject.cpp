@@ -38,7 +38,9 @@ bool sameValue(const QVariant& a, const QVariant& b)
 // attributes.
 bool hasAttributesOf(platform::ManagedObject* stored, platform::ManagedObject* detached)
 {
-    if (!stored->entity() || stored->entity() != detached->entity())
+    // By name: a detached object may come from another loaded copy of the
+    // same model than the store's.
+    if (!stored->entity() || !detached->entity() || stored->entity()->name() != detached->entity()->name())
         return false;
     for (const platform::AttributeDescription* attribute : detached->entity()->attributes()) {
         const QString& name = attribute->name();
@@ -119,6 +121,10 @@ void QMManagedObject::setPossiblyDetachedValue(const QVariant& value, const QStr
     bool ok = true;
     platform::ManagedObject* attached = attachedValue(value, key, ok);
     if (!ok)
+        return;
+    // A detached value equal to the stored object keeps it: writing it again
+    // would still count as a change of the receiver.
+    if (attached && attached == platform::ManagedObject::valueForKey(key).value<platform::ManagedObject*>())
         return;
     setValueViaOriginalCoreDataMethod(QVariant::fromValue(attached), key);
 }

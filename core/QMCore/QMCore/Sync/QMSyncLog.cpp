@@ -17,3 +17,9 @@ void qm_log_detail::syncLogArray(
         return;
     QMLog(context, flag, asynchronous, QMLogFormatMessage(format, values));
 }
+
+void QMSyncLogWarnv(const QVariantList& arguments, const QString& format)
+{
+    const QByteArray utf8 = format.toUtf8();
+    QMLog(QMSyncLogContext, QMLogFlagWarning, true, QMLogFormatMessage(utf8.constData(), arguments));
+}

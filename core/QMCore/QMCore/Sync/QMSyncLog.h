@@ -15,6 +15,13 @@
 // has `flag`. Read on every call, so a change applies to the next message.
 bool QMSyncLogShouldLog(unsigned long flag);
 
+// The single entry of sync warnings: `format` filled with `arguments` in
+// order (printf-style, "%@" for texts and errors) goes to QMLog as a
+// warning of the sync context (101), asynchronously. It checks nothing: the
+// caller asks QMSyncLogShouldLog(QMLogFlagWarning) first, and matches the
+// placeholders to the arguments.
+void QMSyncLogWarnv(const QVariantList& arguments, const QString& format);
+
 namespace qm_log_detail {
 
 template <typename... Args>

@@ -61,14 +61,14 @@ QVariant QMBookDateSelectionValueTransformer::valueOfObject(const std::shared_pt
 std::shared_ptr<platform::Codable>
 QMWebRevisionUnarchiveFromOriginalTransformer::archivableObject(const QVariant& value) const
 {
-    if (value.metaType() != QMetaType::fromType<QMWebRevision>())
+    if (value.metaType() != QMetaType::fromType<QMArchivedWebRevision>())
         return nullptr;
-    return std::make_shared<QMWebRevision>(value.value<QMWebRevision>());
+    return std::make_shared<QMArchivedWebRevision>(value.value<QMArchivedWebRevision>());
 }
 
 QVariant QMWebRevisionUnarchiveFromOriginalTransformer::valueOfObject(const std::shared_ptr<platform::Codable>& object) const
 {
-    return valueOf<QMWebRevision>(object);
+    return valueOf<QMArchivedWebRevision>(object);
 }
 
 std::shared_ptr<platform::Codable> QMCreatorToData::archivableObject(const QVariant& value) const
@@ -90,7 +90,7 @@ void QMRegisterValueTransformers()
         platform::KeyedArchive::registerClass<QMArchivedTimeZone>(QMArchivedTimeZone::archivedClassName);
         platform::KeyedArchive::registerClass<CLCircularRegion>(CLCircularRegion::archivedClassName);
         platform::KeyedArchive::registerClass<QMBookDateSelection>(QMBookDateSelection::archivedClassName);
-        platform::KeyedArchive::registerClass<QMWebRevision>(QMWebRevision::archivedClassName);
+        platform::KeyedArchive::registerClass<QMArchivedWebRevision>(QMArchivedWebRevision::archivedClassName);
         platform::KeyedArchive::registerClass<QMCreator>(QMCreator::archivedClassName);
 
         using platform::ValueTransformer;

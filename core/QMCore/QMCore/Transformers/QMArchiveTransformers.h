@@ -1,7 +1,7 @@
 #pragma once
 // The archive transformers of the stored attributes, each allowing exactly
 // one top-level class. In-memory values: QTimeZone, CLCircularRegion,
-// QMBookDateSelection and QMWebRevision (QVariant::fromValue).
+// QMBookDateSelection and QMArchivedWebRevision (QVariant::fromValue).
 
 #include "QMCore/Transformers/QMArchivedValues.h"
 #include "QMCore/Transformers/QMCreator.h"
@@ -39,7 +39,7 @@ protected:
 
 class QMWebRevisionUnarchiveFromOriginalTransformer : public QMSecureUnarchiveFromDataTransformer {
 public:
-    QStringList allowedTopLevelClasses() const override { return {QMWebRevision::archivedClassName}; }
+    QStringList allowedTopLevelClasses() const override { return {QMArchivedWebRevision::archivedClassName}; }
 
 protected:
     std::shared_ptr<platform::Codable> archivableObject(const QVariant& value) const override;

@@ -93,7 +93,7 @@ void QMBookDateSelection::encode(platform::KeyedArchiver& archiver) const
         archiver.encode(kEndDate, m_endDate);
 }
 
-QMWebRevision::QMWebRevision(platform::KeyedUnarchiver& unarchiver)
+QMArchivedWebRevision::QMArchivedWebRevision(platform::KeyedUnarchiver& unarchiver)
 {
     const QByteArray data = unarchiver.decodeData(kBackingData);
     QMResult<QVariant> object = QMJSONStringValueTransformer::JSONObjectWithData(data);
@@ -105,7 +105,7 @@ QMWebRevision::QMWebRevision(platform::KeyedUnarchiver& unarchiver)
     m_jsonDictionary = object->toMap();
 }
 
-void QMWebRevision::encode(platform::KeyedArchiver& archiver) const
+void QMArchivedWebRevision::encode(platform::KeyedArchiver& archiver) const
 {
     QMResult<QByteArray> data = QMJSONStringValueTransformer::dataWithJSONObject(m_jsonDictionary);
     if (!data) {

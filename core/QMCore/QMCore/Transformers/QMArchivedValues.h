@@ -1,6 +1,6 @@
 #pragma once
 // The archivable value types the archive transformers store. CLCircularRegion,
-// QMBookDateSelection and QMWebRevision hold only what the stored form needs
+// QMBookDateSelection and QMArchivedWebRevision hold only what the stored form needs
 // until their own subsystems (location, books, sync) give them behaviour;
 // their archived class names and keys are fixed.
 
@@ -97,21 +97,22 @@ private:
     QDateTime m_endDate;
 };
 
-// A sync revision record, kept as its JSON dictionary (the "envelope");
+// The stored form of a sync revision record (QMWebRevision of the web
+// records turns itself into and out of it), kept as its JSON dictionary;
 // archived as that dictionary's compact JSON under "backingData".
-class QMWebRevision : public platform::Codable {
+class QMArchivedWebRevision : public platform::Codable {
 public:
     static inline const QString archivedClassName = QStringLiteral("QMWebRevision");
 
-    QMWebRevision() = default;
-    explicit QMWebRevision(QVariantMap jsonDictionary) : m_jsonDictionary(std::move(jsonDictionary)) {}
-    explicit QMWebRevision(platform::KeyedUnarchiver& unarchiver);
-    QMWebRevision(const QMWebRevision&) = default;
-    QMWebRevision& operator=(const QMWebRevision&) = default;
+    QMArchivedWebRevision() = default;
+    explicit QMArchivedWebRevision(QVariantMap jsonDictionary) : m_jsonDictionary(std::move(jsonDictionary)) {}
+    explicit QMArchivedWebRevision(platform::KeyedUnarchiver& unarchiver);
+    QMArchivedWebRevision(const QMArchivedWebRevision&) = default;
+    QMArchivedWebRevision& operator=(const QMArchivedWebRevision&) = default;
 
     const QVariantMap& jsonDictionary() const { return m_jsonDictionary; }
 
-    bool operator==(const QMWebRevision& other) const { return m_jsonDictionary == other.m_jsonDictionary; }
+    bool operator==(const QMArchivedWebRevision& other) const { return m_jsonDictionary == other.m_jsonDictionary; }
 
     QString className() const override { return archivedClassName; }
     void encode(platform::KeyedArchiver& archiver) const override;
@@ -122,4 +123,4 @@ private:
 
 Q_DECLARE_METATYPE(CLCircularRegion)
 Q_DECLARE_METATYPE(QMBookDateSelection)
-Q_DECLARE_METATYPE(QMWebRevision)
+Q_DECLARE_METATYPE(QMArchivedWebRevision)

@@ -10,3 +10,7 @@
 // lower-cased extension first, then the preferred MIME type of the
 // extension's registered type; none when neither knows it.
 std::optional<QString> mimeTypeFromExtension(const QString& fileExtension);
+
+// The file-name extension (without the dot) of a MIME type: the fixed table
+// first, then the registry's preferred suffix; none when neither knows it.
+std::optional<QString> extensionForMimeType(const QString& mimeType);

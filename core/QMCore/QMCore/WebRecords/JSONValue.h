@@ -5,9 +5,11 @@
 // JSON value. Values compare by value (an integer never equals a
 // floating-point number; object key order carries no meaning).
 
+#include "QMCore/WebRecords/QMJSONCoding.h"
 #include "platform/foundation/QMError.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
@@ -20,14 +22,16 @@
 #include <vector>
 
 inline const QString JSONErrorDomain = QStringLiteral("JSONValue.JSONError");
+inline const QString JSONErrorValueKey = QStringLiteral("JSONValueOffendingValue");
 
 class JSONValue {
 public:
     enum class Kind { integer, floatingPoint, string, boolean, array, object, null };
 
-    // The error of turning platform values into JSON values.
+    // The error of turning platform values into JSON values; the value that
+    // failed is under JSONErrorValueKey.
     enum class JSONError : int { valueIsNotJSON = 0 };
-    static QMError error(JSONError code);
+    static QMError error(JSONError code, const QVariant& offendingValue = QVariant());
 
     using Array = std::vector<JSONValue>;
     using Object = std::map<QString, JSONValue>;
@@ -60,6 +64,24 @@ public:
     // maps, recursively. Anything else fails with JSONError::valueIsNotJSON.
     static QMResult<JSONValue> fromPlatformValue(const QVariant& value);
 
+    // JSON text whose top level is an array or an object (the parser's
+    // error otherwise). A number with an exact integral value (12, 12.0) is
+    // an integer, any other number floating-point, true/false booleans.
+    static QMResult<JSONValue> fromData(const QByteArray& data);
+
+    // On an object, the value under `key`; absent on any other kind or for
+    // a missing key.
+    std::optional<JSONValue> member(const QString& key) const;
+    // On an array, the element at `index`; absent on any other kind or out
+    // of bounds.
+    std::optional<JSONValue> at(qsizetype index) const;
+
+    // The text form: strings quoted without escaping, doubles in their
+    // shortest form (1.0, 0.1), arrays "[a, b]", objects of two or more
+    // entries one sorted entry a line, indented by two per level.
+    QString description() const;
+    QString debugDescription() const { return description(); }
+
     // The value as parsed JSON, and back. Reading fails for nesting deeper
     // than `maximumDepth`, so hostile input cannot exhaust the stack.
     nlohmann::ordered_json toJSON() const;
@@ -68,10 +90,24 @@ public:
 
     bool operator==(const JSONValue& other) const { return m_storage == other.m_storage; }
 
+    // As one value of a wire record, by the same number rule as fromData.
+    // Nesting deeper than `maximumDepth` is a type mismatch.
+    static constexpr const char* jsonTypeName = "JSONValue";
+    void decodeJSON(QMJSONValueDecoder& decoder);
+    void encodeJSON(QMJSONValueEncoder& encoder) const;
+
 private:
     using Storage = std::variant<std::monostate, qint64, double, QString, bool, Array, Object>;
-    explicit JSONValue(Storage storage) : m_storage(std::move(storage)) {}
-    static std::optional<JSONValue> fromJSON(const nlohmann::json& json, int depth);
+    explicit JSONValue(Storage storage)
+        : m_storage(std::move(storage))
+    {
+    }
+    // `wireNumbers`: a floating-point number with an exact integral value
+    // (12.0) reads as an integer, as wire records and parsed bytes read it.
+    static std::optional<JSONValue> fromJSON(const nlohmann::json& json, int depth, bool wireNumbers);
+    friend class JSONObject;
+    static QMResult<JSONValue> fromPlatformValue(const QVariant& value, int depth);
+    QString description(int indent) const;
 
     Storage m_storage;
 };
@@ -80,15 +116,31 @@ private:
 class JSONObject {
 public:
     JSONObject() = default;
-    explicit JSONObject(JSONValue::Object values) : m_values(std::move(values)) {}
+    explicit JSONObject(JSONValue::Object values)
+        : m_values(std::move(values))
+    {
+    }
 
     // Fails with JSONValue::JSONError::valueIsNotJSON when any value (at any
     // depth) is not a JSON value.
     static QMResult<JSONObject> make(const QVariantMap& dictionary);
 
+    // An object from JSON text (the parser's error; valueIsNotJSON when the
+    // top level is not an object).
+    static QMResult<JSONObject> fromData(const QByteArray& data);
+    static QMResult<JSONObject> fromText(const QString& text);
+
     const JSONValue::Object& values() const { return m_values; }
     bool isEmpty() const { return m_values.empty(); }
     std::optional<JSONValue> value(const QString& key) const;
+    std::optional<JSONValue> operator[](const QString& key) const { return value(key); }
+    // Inserts or replaces the value; absent removes the key.
+    void set(const QString& key, std::optional<JSONValue> value);
+    // In ascending order.
+    QStringList keys() const;
+
+    QString description() const;
+    QString debugDescription() const { return description(); }
 
     // The dictionary of plain values (see JSONValue::rawValue).
     QVariantMap rawValue() const;
@@ -99,6 +151,17 @@ public:
 
     bool operator==(const JSONObject& other) const = default;
 
+    // As one value of a wire record: a JSON object of JSON values.
+    static constexpr const char* jsonTypeName = "JSONObject";
+    void decodeJSON(QMJSONValueDecoder& decoder);
+    void encodeJSON(QMJSONValueEncoder& encoder) const;
+
 private:
     JSONValue::Object m_values;
 };
+
+// Case number, then payload: int 0, double 1 (0.0 and -0.0 alike), string 2,
+// bool 3, null 4, array 5 with its count, object 6 (independent of the
+// order of insertion).
+size_t qHash(const JSONValue& value, size_t seed = 0);
+size_t qHash(const JSONObject& object, size_t seed = 0);

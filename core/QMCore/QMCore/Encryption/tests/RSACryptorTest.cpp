@@ -96,7 +96,7 @@ TEST(RSACryptor, fingerprint_is_the_same_from_pair_pem_and_der)
     EXPECT_EQ(pair.keyFingerprint().size(), 64);
     EXPECT_EQ(publicOnly(pair).keyFingerprint(), pair.keyFingerprint());
     EXPECT_EQ(RSACryptor::initWithKey(*pair.privateKeyPEMData())->keyFingerprint(), pair.keyFingerprint());
-    EXPECT_EQ(RSACryptor::initWithKey(pair.publicKeyPEMData())->keyFingerprint(), pair.keyFingerprint());
+    EXPECT_FALSE(RSACryptor::initWithKey(pair.publicKeyPEMData())); // the byte form wants a private key
     EXPECT_NE(testKeyPair(1).keyFingerprint(), pair.keyFingerprint());
 }
 

@@ -119,7 +119,7 @@ TEST_F(QMValueTransformersTest, archive_transformers_round_trip_their_class)
         {"date selection", selections, QVariant::fromValue(QMBookDateSelection(start, start.addDays(31)))},
         {"open date selection", selections, QVariant::fromValue(QMBookDateSelection(start, QDateTime()))},
         {"revision", revisions,
-         QVariant::fromValue(QMWebRevision(QVariantMap{{"revisionID", qint64(12)}, {"type", QStringLiteral("edit")}}))},
+         QVariant::fromValue(QMArchivedWebRevision(QVariantMap{{"revisionID", qint64(12)}, {"type", QStringLiteral("edit")}}))},
     };
     for (const auto& c : cases) {
         const QByteArray data = archive(c.value, c.transformer);
@@ -203,7 +203,7 @@ TEST_F(QMValueTransformersTest, store_keeps_transformable_attributes_through_reg
         {"zone", QVariant::fromValue(QTimeZone("America/New_York"))},
         {"region", QVariant::fromValue(CLCircularRegion(-33.9, 151.2, 20, QStringLiteral("office")))},
         {"selection", QVariant::fromValue(QMBookDateSelection(QDateTime::fromSecsSinceEpoch(0, Qt::UTC), {}))},
-        {"revision", QVariant::fromValue(QMWebRevision(QVariantMap{{"entryID", QStringLiteral("E")}}))},
+        {"revision", QVariant::fromValue(QMArchivedWebRevision(QVariantMap{{"entryID", QStringLiteral("E")}}))},
     };
     ManagedObjectID id;
     {

@@ -14,16 +14,16 @@ namespace {
 
 TEST(JSONValue, platform_values_become_json_values_and_back)
 {
-    const QVariantMap dictionary{
+    const QVariantMap dictionary {
         { QStringLiteral("int"), 7 },
         { QStringLiteral("long"), QVariant::fromValue<qint64>(-9007199254740993LL) },
         { QStringLiteral("double"), 2.5 },
         { QStringLiteral("text"), QStringLiteral("é/\"") },
         { QStringLiteral("flag"), false },
         { QStringLiteral("null"), QVariant::fromValue(nullptr) },
-        { QStringLiteral("list"), QVariantList{ 1, QStringLiteral("a"), QVariantList{} } },
-        { QStringLiteral("names"), QStringList{ QStringLiteral("x") } },
-        { QStringLiteral("nested"), QVariantMap{ { QStringLiteral("k"), true } } },
+        { QStringLiteral("list"), QVariantList { 1, QStringLiteral("a"), QVariantList {} } },
+        { QStringLiteral("names"), QStringList { QStringLiteral("x") } },
+        { QStringLiteral("nested"), QVariantMap { { QStringLiteral("k"), true } } },
     };
     const QMResult<JSONObject> object = JSONObject::make(dictionary);
     ASSERT_TRUE(object.ok());
@@ -60,9 +60,9 @@ TEST(JSONValue, unsigned_values_beyond_qint64_become_floating_point)
         { QVariant::fromValue(quint8(200)), JSONValue::integer(200) },
         { QVariant::fromValue(char('A')), JSONValue::integer(65) },
         { QVariant::fromValue(quint64(std::numeric_limits<qint64>::max())),
-          JSONValue::integer(std::numeric_limits<qint64>::max()) },
+            JSONValue::integer(std::numeric_limits<qint64>::max()) },
         { QVariant::fromValue(std::numeric_limits<quint64>::max()),
-          JSONValue::floatingPoint(double(std::numeric_limits<quint64>::max())) },
+            JSONValue::floatingPoint(double(std::numeric_limits<quint64>::max())) },
     };
     for (const auto& c : cases) {
         const QMResult<JSONValue> converted = JSONValue::fromPlatformValue(c.value);
@@ -79,15 +79,16 @@ TEST(JSONValue, values_that_are_not_json_fail)
         QVariant(QByteArray("bytes")),
         QVariant(std::numeric_limits<double>::quiet_NaN()),
         QVariant(std::numeric_limits<double>::infinity()),
-        QVariant(QVariantList{ 1, QVariant(QUrl()) }),
-        QVariant(QVariantMap{ { QStringLiteral("deep"), QVariantMap{ { QStringLiteral("d"), QVariant(QDate()) } } } }),
+        QVariant(QVariantList { 1, QVariant(QUrl()) }),
+        QVariant(
+            QVariantMap { { QStringLiteral("deep"), QVariantMap { { QStringLiteral("d"), QVariant(QDate()) } } } }),
     };
     for (const QVariant& value : notJSON) {
         const QMResult<JSONValue> converted = JSONValue::fromPlatformValue(value);
         ASSERT_FALSE(converted.ok()) << value.typeName();
         EXPECT_TRUE(converted.error().is(JSONErrorDomain, static_cast<int>(JSONValue::JSONError::valueIsNotJSON)));
     }
-    const QMResult<JSONObject> object = JSONObject::make(QVariantMap{ { QStringLiteral("u"), QUrl() } });
+    const QMResult<JSONObject> object = JSONObject::make(QVariantMap { { QStringLiteral("u"), QUrl() } });
     ASSERT_FALSE(object.ok());
     EXPECT_TRUE(object.error().is(JSONErrorDomain, static_cast<int>(JSONValue::JSONError::valueIsNotJSON)));
 }
@@ -105,7 +106,8 @@ TEST(JSONValue, comparison_is_by_kind_and_value)
 
 TEST(JSONValue, reading_json_keeps_number_kinds_and_bounds_nesting)
 {
-    const std::optional<JSONValue> numbers = JSONValue::fromJSON(nlohmann::json::parse("[3,-4,2.0,18446744073709551615]"));
+    const std::optional<JSONValue> numbers
+        = JSONValue::fromJSON(nlohmann::json::parse("[3,-4,2.0,18446744073709551615]"));
     ASSERT_TRUE(numbers.has_value());
     const JSONValue::Array& elements = *numbers->arrayValue();
     EXPECT_EQ(elements[0], JSONValue::integer(3));
@@ -113,9 +115,8 @@ TEST(JSONValue, reading_json_keeps_number_kinds_and_bounds_nesting)
     EXPECT_EQ(elements[2], JSONValue::floatingPoint(2.0));
     EXPECT_EQ(elements[3].kind(), JSONValue::Kind::floatingPoint);
 
-    const auto nested = [](int depth) {
-        return nlohmann::json::parse(std::string(depth, '[') + std::string(depth, ']'));
-    };
+    const auto nested
+        = [](int depth) { return nlohmann::json::parse(std::string(depth, '[') + std::string(depth, ']')); };
     EXPECT_TRUE(JSONValue::fromJSON(nested(JSONValue::maximumDepth)).has_value());
     EXPECT_FALSE(JSONValue::fromJSON(nested(JSONValue::maximumDepth + 2)).has_value());
     EXPECT_FALSE(JSONObject::fromJSON(nlohmann::json::parse("[]")).has_value());

@@ -1,0 +1,24 @@
+#pragma once
+// The wire forms of bytes and dates that the coders share.
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+#include <string>
+
+// Standard Base64 (RFC 4648 alphabet, padded to a multiple of four, no line
+// breaks or spaces); absent for any other text.
+std::optional<QByteArray> QMJSONDecodeStrictBase64(const std::string& text);
+QByteArray QMJSONEncodeBase64(const QByteArray& bytes);
+
+// A date from milliseconds since 1970, truncated toward zero to whole
+// milliseconds; absent when not finite or outside the signed 64-bit range.
+std::optional<QDateTime> QMJSONDateFromMilliseconds(double milliseconds);
+
+// "yyyy-MM-dd'T'HH:mm:ss.SSSZ" in GMT: 2024-03-05T07:08:09.123+0000.
+// Reading takes exactly three fraction digits and a zone of the form +hhmm,
+// -hhmm, +hh:mm or Z; absent for any other text.
+std::optional<QDateTime> QMJSONParseISO8601WithZ(const QString& text);
+QString QMJSONFormatISO8601WithZ(const QDateTime& date);

@@ -1,0 +1,106 @@
+#pragma once
+// The place of an entry or an audio moment as entry sync carries it: the
+// coordinate is required, every other field lenient and left out when
+// absent. Neither the location's user type nor its set-manually flag
+// travels.
+
+#include "QMCore/Objects/QMJSONPropTable.h"
+#include "QMCore/WebRecords/QMJSONCodable.h"
+#include "QMCore/WebRecords/QMWebRegion.h"
+
+#include <optional>
+
+class QMLocation;
+
+class QMWebLocation {
+public:
+    static constexpr const char* jsonTypeName = "QMWebLocation";
+
+    // Fields in the order they are written.
+    struct BackingData {
+        double latitude = 0;
+        double longitude = 0;
+        Lenient<QString> localityName;
+        Lenient<QString> administrativeArea;
+        Lenient<QString> country;
+        Lenient<QString> placeName;
+        Lenient<QMWebRegion> region;
+        Lenient<QString> userLabel;
+        Lenient<double> altitude;
+        Lenient<double> heading;
+        Lenient<double> speed;
+        Lenient<QString> streetAddress;
+        Lenient<qint64> floorLevel;
+        Lenient<QString> timeZoneName;
+
+        void decodeJSON(QMJSONKeyedDecoder& container);
+        void encodeJSON(QMJSONKeyedEncoder& container) const;
+        // Doubles numerically (NaN equals nothing, 0 equals -0).
+        bool operator==(const BackingData& other) const = default;
+    };
+
+    // For decoding only; records are made from values or locations.
+    QMWebLocation() = default;
+    explicit QMWebLocation(BackingData data)
+        : m_data(std::move(data))
+    {
+    }
+
+    // None without a location or when its coordinate is not valid (latitude
+    // within ±90, longitude within ±180; a missing number reads 0).
+    static std::optional<QMWebLocation> fromLocation(QMLocation* location);
+
+    // A new detached location (in no context) filled from the record: the
+    // region with radius 0 when it has none and the empty identifier.
+    QMDetachedObject entryLocation() const;
+
+    const BackingData& backingData() const { return m_data; }
+    BackingData& backingData() { return m_data; }
+    const std::optional<QString>& userLabel() const { return m_data.userLabel.value; }
+    void setUserLabel(std::optional<QString> label) { m_data.userLabel = std::move(label); }
+
+    void decodeJSON(QMJSONKeyedDecoder& container) { m_data.decodeJSON(container); }
+    void encodeJSON(QMJSONKeyedEncoder& container) const { m_data.encodeJSON(container); }
+
+    bool operator==(const QMWebLocation& other) const = default;
+
+private:
+    BackingData m_data;
+};
+
+size_t qHash(const QMWebLocation& location, size_t seed = 0);
+
+// The place of a visit as record sync carries it: every field lenient.
+struct QMCodableWebLocation {
+    static constexpr const char* jsonTypeName = "QMCodableWebLocation";
+
+    Lenient<QString> localityName;
+    Lenient<QString> administrativeArea;
+    Lenient<QString> country;
+    Lenient<QString> placeName;
+    Lenient<double> latitude;
+    Lenient<double> longitude;
+    Lenient<QMWebCircularRegion> region;
+    Lenient<QString> userLabel;
+    Lenient<double> altitude;
+    Lenient<double> heading;
+    Lenient<double> speed;
+    Lenient<QString> streetAddress;
+    // A double here, unlike QMWebLocation.
+    Lenient<double> floorLevel;
+    Lenient<QString> timeZoneName;
+
+    // Altitude, heading and speed are always present (0 when the location
+    // has none); the region, when there is one, with all four fields.
+    static QMCodableWebLocation fromLocation(QMLocation& location);
+
+    // Writes to `location` only what differs: texts are replaced or cleared,
+    // numbers and the time-zone name written only when present, the region
+    // cleared when absent. An unchanged location stays unchanged. Call on
+    // the location's queue.
+    void update(QMLocation& location) const;
+
+    void decodeJSON(QMJSONKeyedDecoder& container);
+    void encodeJSON(QMJSONKeyedEncoder& container) const;
+    bool operator==(const QMCodableWebLocation& other) const = default;
+};

@@ -1,0 +1,33 @@
+#pragma once
+// A moment's summary inside a revision: identifier, type, promise flag,
+// digest, content type and thumbnail summary. Upload revisions carry no
+// digests; server revisions do. No field is lenient: a member of the wrong
+// JSON type fails the revision holding it.
+
+#include "QMCore/WebRecords/QMWebThumbnailInfo.h"
+
+#include <QString>
+
+#include <optional>
+
+class QMWebMoment;
+
+class QMWebMomentInfo {
+public:
+    static constexpr const char* jsonTypeName = "QMWebMomentInfo";
+
+    QMWebMomentInfo() = default;
+    // From an entry payload's moment; the moment's own digests stay out.
+    explicit QMWebMomentInfo(const QMWebMoment& moment);
+
+    std::optional<QString> momentID; // "id"
+    std::optional<QString> momentType;
+    std::optional<bool> isPromise;
+    std::optional<QString> md5;
+    std::optional<QString> contentType;
+    std::optional<QMWebThumbnailInfo> thumbnailInfo; // "thumbnail"
+
+    void decodeJSON(QMJSONKeyedDecoder& container);
+    void encodeJSON(QMJSONKeyedEncoder& container) const;
+    bool operator==(const QMWebMomentInfo& other) const = default;
+};

@@ -1,0 +1,244 @@
+#include "QMCore/WebRecords/QMWebRevision.h"
+
+#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/SyncRecords/QMEntryTombstone.h"
+#include "QMCore/WebRecords/JSONValue.h"
+#include "QMCore/WebRecords/QMWebEntryCodingSupport.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+
+QString QMRevisionTypeText(RevisionType type)
+{
+    switch (type) {
+    case RevisionType::create:
+        return QStringLiteral("create");
+    case RevisionType::update:
+        return QStringLiteral("update");
+    case RevisionType::merge:
+        return QStringLiteral("merge");
+    case RevisionType::delete_:
+        return QStringLiteral("delete");
+    }
+    return QStringLiteral("update");
+}
+
+std::optional<RevisionType> QMRevisionTypeFromText(const QString& text)
+{
+    for (RevisionType type : { RevisionType::create, RevisionType::update, RevisionType::merge, RevisionType::delete_ })
+        if (QMRevisionTypeText(type) == text)
+            return type;
+    return std::nullopt;
+}
+
+void QMWebReaction::decodeJSON(QMJSONKeyedDecoder& container)
+{
+    container.decode("byUser", byUser);
+    container.decode("reaction", reaction);
+}
+
+void QMWebReaction::encodeJSON(QMJSONKeyedEncoder& container) const
+{
+    container.encode("byUser", byUser);
+    container.encode("reaction", reaction);
+}
+
+bool QMWebRevisionBackingData::operator==(const QMWebRevisionBackingData& other) const
+{
+    const bool sameEntry = (!entry || !other.entry) ? (!entry && !other.entry) : *entry == *other.entry;
+    return type == other.type && entryID == other.entryID && featureFlags == other.featureFlags && sameEntry
+        && momentInfos == other.momentInfos && deviceID == other.deviceID && userID == other.userID
+        && editDate == other.editDate && saveDate == other.saveDate && reactions == other.reactions
+        && revisionID == other.revisionID && revisionHistory == other.revisionHistory && version == other.version
+        && outcome == other.outcome && editorUserID == other.editorUserID && creatorUserID == other.creatorUserID
+        && ownerUserID == other.ownerUserID && entryDate == other.entryDate
+        && deletionRequested == other.deletionRequested && purgeCompleted == other.purgeCompleted
+        && unreadMarkerID == other.unreadMarkerID && commentsDisabled == other.commentsDisabled
+        && commentsNotificationsDisabled == other.commentsNotificationsDisabled;
+}
+
+void QMWebRevision::decodeJSON(QMJSONKeyedDecoder& container)
+{
+    QString typeText;
+    if (!container.decode("type", typeText))
+        return;
+    const std::optional<RevisionType> decodedType = QMRevisionTypeFromText(typeText);
+    if (!decodedType) {
+        QMJSONCodingPath path = container.codingPath();
+        path.append(QMJSONCodingKey::key(QStringLiteral("type")));
+        container.fail(QMJSONCodingError::dataCorrupted(
+            path, QStringLiteral("Cannot initialize RevisionType from invalid String value %1").arg(typeText)));
+        return;
+    }
+    type = *decodedType;
+    container.decode("entryId", entryID);
+    container.decode("featureFlags", featureFlags);
+    container.decode("moments", momentInfos);
+    container.decode("deviceId", deviceID);
+    container.decode("userId", userID);
+    container.decode("editDate", editDate);
+    container.decode("saveDate", saveDate);
+    container.decode("reactions", reactions);
+    container.decode("revisionId", revisionID);
+    container.decode("revisionHistory", revisionHistory);
+    container.decode("version", version);
+    container.decode("outcome", outcome);
+    container.decode("editorUserId", editorUserID);
+    container.decode("creatorUserId", creatorUserID);
+    container.decode("ownerUserId", ownerUserID);
+    container.decode("entryDate", entryDate);
+    container.decode("deletionRequested", deletionRequested);
+    container.decode("purgeCompleted", purgeCompleted);
+    container.decode("unread_marker_id", unreadMarkerID);
+    container.decode("comments_disabled", commentsDisabled);
+    container.decode("comments_notifications_disabled", commentsNotificationsDisabled);
+}
+
+void QMWebRevision::encodeJSON(QMJSONKeyedEncoder& container) const
+{
+    container.encode("type", QMRevisionTypeText(type));
+    container.encode("entryId", entryID);
+    container.encode("featureFlags", featureFlags);
+    container.encode("moments", momentInfos);
+    container.encode("deviceId", deviceID);
+    container.encode("userId", userID);
+    container.encode("editDate", editDate);
+    container.encode("saveDate", saveDate);
+    container.encode("reactions", reactions);
+    container.encode("revisionId", revisionID);
+    container.encode("revisionHistory", revisionHistory);
+    container.encode("version", version);
+    container.encode("outcome", outcome);
+    container.encode("editorUserId", editorUserID);
+    container.encode("creatorUserId", creatorUserID);
+    container.encode("ownerUserId", ownerUserID);
+    container.encode("entryDate", entryDate);
+    container.encode("deletionRequested", deletionRequested);
+    container.encode("purgeCompleted", purgeCompleted);
+    container.encode("unread_marker_id", unreadMarkerID);
+    container.encode("comments_disabled", commentsDisabled);
+    container.encode("comments_notifications_disabled", commentsNotificationsDisabled);
+}
+
+QMWebRevision QMWebRevision::fromEntry(QMEntry& entry, RevisionType type)
+{
+    QMWebRevision revision;
+    if (std::optional<QMWebEntry> payload = QMWebEntry::fromEntry(&entry)) {
+        if (const auto moments = payload->momentList()) {
+            QList<QMWebMomentInfo> infos;
+            for (const std::shared_ptr<QMWebMoment>& moment : *moments)
+                infos.append(QMWebMomentInfo(*moment));
+            revision.momentInfos = infos;
+        }
+        revision.entry = std::make_shared<QMWebEntry>(std::move(*payload));
+    }
+    revision.type = type;
+    if (!entry.uuid().isNull())
+        revision.entryID = entry.uuid();
+    if (!entry.featureFlagsString().isNull())
+        revision.featureFlags = entry.featureFlagsString();
+    if (entry.modifiedDate().isValid())
+        revision.editDate = entry.modifiedDate();
+    if (entry.creationDate().isValid())
+        revision.entryDate = entry.creationDate();
+    return revision;
+}
+
+QMWebRevision QMWebRevision::fromEntryTombstone(QMEntryTombstone& tombstone)
+{
+    QMWebRevision revision;
+    revision.type = RevisionType::delete_;
+    if (!tombstone.uuid().isNull())
+        revision.entryID = tombstone.uuid();
+    if (tombstone.deletedDate().isValid())
+        revision.editDate = tombstone.deletedDate();
+    return revision;
+}
+
+QMResult<QMWebRevision> QMWebRevision::fromJSONDictionary(const QVariantMap& dictionary)
+{
+    return QMJSONFromBasaltDict<QMWebRevision>(dictionary);
+}
+
+QVariantMap QMWebRevision::jsonDictionary() const
+{
+    return QMJSONBasaltDictRepresentation(*this);
+}
+
+QString QMWebRevision::description() const
+{
+    return QStringLiteral("<QMWebRevision: 0x%1> (entryID: %2, revisionID: %3, type: %4)")
+        .arg(QString::number(reinterpret_cast<quintptr>(this), 16))
+        .arg(entryID.value_or(QStringLiteral("(null)")))
+        .arg(revisionID.value_or(-1))
+        .arg(QMRevisionTypeText(type));
+}
+
+namespace {
+
+// Seconds between 1970-01-01 and 2001-01-01 (UTC).
+constexpr double revisionReferenceDateOffset = 978307200.0;
+
+QMJSONEncoder revisionArchiveEncoder()
+{
+    QMJSONEncodingOptions options;
+    options.dateStrategy = QMJSONDateStrategy::custom;
+    options.customDateEncoding = [](QMJSONValueEncoder& encoder, const QDateTime& date) {
+        encoder.encodeDouble(static_cast<double>(date.toMSecsSinceEpoch()) / 1000.0 - revisionReferenceDateOffset);
+    };
+    return QMJSONEncoder(std::move(options));
+}
+
+QMJSONDecoder revisionArchiveDecoder()
+{
+    QMJSONDecodingOptions options;
+    options.dateStrategy = QMJSONDateStrategy::custom;
+    options.customDateDecoding = [](QMJSONValueDecoder& decoder, QDateTime& date) {
+        double seconds = 0;
+        if (!decoder.decodeDouble(seconds))
+            return;
+        const double milliseconds = (seconds + revisionReferenceDateOffset) * 1000.0;
+        if (!std::isfinite(milliseconds) || std::fabs(milliseconds) > 8.64e15) {
+            decoder.failDataCorrupted(QStringLiteral("The date is out of range."));
+            return;
+        }
+        date = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::llround(milliseconds)), QTimeZone::utc());
+    };
+    return QMJSONDecoder(std::move(options));
+}
+
+} // namespace
+
+QByteArray QMWebRevision::archivedData() const
+{
+    QMResult<QByteArray> bytes = revisionArchiveEncoder().encode(*this);
+    return bytes ? *bytes : QByteArray();
+}
+
+std::optional<QMWebRevision> QMWebRevision::fromArchivedData(const QByteArray& data)
+{
+    if (data.isEmpty())
+        return std::nullopt;
+    QMResult<QMWebRevision> revision = revisionArchiveDecoder().decode<QMWebRevision>(data);
+    if (!revision)
+        return std::nullopt;
+    return std::move(*revision);
+}
+
+QMArchivedWebRevision QMWebRevision::archived() const
+{
+    const QByteArray bytes = archivedData();
+    const nlohmann::json tree = nlohmann::json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+    const std::optional<JSONObject> object = JSONObject::fromJSON(tree);
+    return QMArchivedWebRevision(object ? object->rawValue() : QVariantMap());
+}
+
+std::optional<QMWebRevision> QMWebRevision::fromArchived(const QMArchivedWebRevision& archived)
+{
+    QMResult<JSONObject> object = JSONObject::make(archived.jsonDictionary());
+    if (!object)
+        return std::nullopt;
+    const std::string text = object->toJSON().dump();
+    return fromArchivedData(QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+}

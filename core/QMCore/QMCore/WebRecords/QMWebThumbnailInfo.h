@@ -1,0 +1,27 @@
+#pragma once
+// A thumbnail's summary inside a revision's moment info: its media type
+// and digest. No field is lenient.
+
+#include <QString>
+
+#include <optional>
+
+class QMJSONKeyedDecoder;
+class QMJSONKeyedEncoder;
+class QMWebThumbnail;
+
+class QMWebThumbnailInfo {
+public:
+    static constexpr const char* jsonTypeName = "QMWebThumbnailInfo";
+
+    QMWebThumbnailInfo() = default;
+    // The content type only: an upload never announces a digest here.
+    explicit QMWebThumbnailInfo(const QMWebThumbnail& thumbnail);
+
+    std::optional<QString> contentType;
+    std::optional<QString> md5;
+
+    void decodeJSON(QMJSONKeyedDecoder& container);
+    void encodeJSON(QMJSONKeyedEncoder& container) const;
+    bool operator==(const QMWebThumbnailInfo& other) const = default;
+};

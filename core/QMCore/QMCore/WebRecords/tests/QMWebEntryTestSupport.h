@@ -1,0 +1,72 @@
+#pragma once
+// Fixtures of the entry-sync record tests: JSON helpers and a switch that
+// turns developer sync logging on for the test's duration.
+
+#include "QMCore/Logging/QMLog.h"
+#include "QMCore/Logging/QMLogFormatter.h"
+#include "QMCore/Preferences/QMPrefs.h"
+#include "QMCore/WebRecords/QMJSONCodable.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+namespace entrysync {
+
+// The JSON text as a parsed tree, for comparisons that ignore key order.
+inline nlohmann::json parsed(const QByteArray& text)
+{
+    return nlohmann::json::parse(text.constData(), text.constData() + text.size());
+}
+
+inline nlohmann::json parsed(const char* text)
+{
+    return nlohmann::json::parse(text);
+}
+
+template <typename T>
+nlohmann::json encodedTree(const T& value)
+{
+    QMResult<QByteArray> bytes = QMJSONEncoder::basaltRecordEncoder().encode(value);
+    if (!bytes)
+        return nlohmann::json("<encoding failed>");
+    return parsed(*bytes);
+}
+
+template <typename T>
+QMResult<T> decoded(const char* json)
+{
+    return QMJSONDecoder::basaltRecordDecoder().decode<T>(QByteArray(json));
+}
+
+// Developer sync logging on at every level while alive.
+class SyncLoggingOn {
+public:
+    SyncLoggingOn()
+    {
+        if (!QMPrefs::sharedPrefs()) {
+            auto prefs = QMPrefs::createWithSuiteName<QMPrefs>(QStringLiteral("com.quillmark.tests.entrysync"),
+                                                               QStringLiteral("QM"));
+            if (prefs.ok())
+                QMPrefs::setSharedPrefs(*prefs);
+        }
+        m_savedLevel = QMLogFormatter::defaultFormatter()->logLevel();
+        m_savedSwitch = QMPrefs::sharedPrefs()->dev_shouldShowSyncLogging();
+        QMPrefs::sharedPrefs()->setDev_shouldShowSyncLogging(true);
+        QMLogFormatter::defaultFormatter()->setLogLevel(QMLogLevelAll);
+    }
+    ~SyncLoggingOn()
+    {
+        QMPrefs::sharedPrefs()->setDev_shouldShowSyncLogging(m_savedSwitch);
+        QMLogFormatter::defaultFormatter()->setLogLevel(m_savedLevel);
+    }
+    SyncLoggingOn(const SyncLoggingOn&) = delete;
+    SyncLoggingOn& operator=(const SyncLoggingOn&) = delete;
+
+private:
+    unsigned long m_savedLevel = 0;
+    bool m_savedSwitch = false;
+};
+
+} // namespace entrysync
