@@ -3,25 +3,21 @@
 #include "QMCore/Encryption/QMSyncSymmetricCryptor.h"
 
 #include "QMCore/Configuration/QMNetworkHTTPClient.h"
-#include "QMCore/Configuration/tests/FakeHTTPServer.h"
 #include "QMCore/Encryption/tests/KeychainTestSupport.h"
 #include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"
 #include "QMCore/Sync/QMSyncError.h"
 #include "QMCore/SyncRecords/QMSyncGlobals.h"
 #include "QMCore/Timing/QMBlockThrottle.h"
+#include "QMCore/WebClient/tests/QMFakeHTTPSServer.h"
 
 #include <gtest/gtest.h>
-
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QThread>
 
 #include <nlohmann/json.hpp>
 
 using crypto_test::MemoryKeyStore;
-using testsupport::FakeHTTPReply;
-using testsupport::FakeHTTPRequest;
-using testsupport::FakeHTTPServer;
+using testsupport::QMFakeHTTPSServer;
+using testsupport::QMFakeReply;
+using testsupport::QMFakeRequest;
 using State = QMCryptoKeySyncStatus::State;
 
 namespace key_syncer_test {
@@ -59,45 +55,39 @@ private:
 // the stored record; pushes are stored with an "id" and a sync date.
 class KeyServer {
 public:
-    explicit KeyServer(FakeHTTPServer& server)
+    explicit KeyServer(QMFakeHTTPSServer& server)
     {
-        server.setHandler([this](const FakeHTTPRequest& request) { return answer(request); });
+        server.setHandler([this](const QMFakeRequest& request) { return answer(request); });
     }
 
     std::optional<QByteArray> record;
     int fetchStatus = 200;
+    bool dropFetch = false;
 
-    FakeHTTPReply answer(const FakeHTTPRequest& request)
+    QMFakeReply answer(const QMFakeRequest& request)
     {
+        std::lock_guard lock(mutex);
         if (request.method == "GET") {
+            if (dropFetch)
+                return QMFakeReply::dropped();
             if (fetchStatus != 200)
-                return { fetchStatus, R"({"error":"unavailable"})" };
+                return QMFakeReply::json(fetchStatus, R"({"error":"unavailable"})");
             if (!record)
-                return { 404, R"({"error":"not found"})" };
-            return { 200, *record };
+                return QMFakeReply::json(404, R"({"error":"not found"})");
+            return QMFakeReply::json(200, *record);
         }
         nlohmann::json json = nlohmann::json::parse(request.body.toStdString(), nullptr, false);
         if (json.is_discarded())
-            return { 400, "{}" };
+            return QMFakeReply::json(400, "{}");
         if (!json.contains("id"))
             json["id"] = "rec/1";
         json["sync_date"] = "2024-03-05T07:08:09.123+0000";
         record = QByteArray::fromStdString(json.dump());
-        return { 200, *record };
+        return QMFakeReply::json(200, *record);
     }
-};
 
-bool pollUntil(const std::function<bool()>& done)
-{
-    QDeadlineTimer deadline(std::chrono::seconds(60));
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
-    }
-    return true;
-}
+    std::mutex mutex;
+};
 
 class QMCryptoKeySyncerTest : public keychain_test::SharedKeychainTest {
 protected:
@@ -134,14 +124,15 @@ protected:
     }
     QMCryptoKeyRecord storedRecord() const { return *QMCryptoKeyRecord::fromJSONData(*keyServer.record); }
 
-    FakeHTTPServer server;
+    QMFakeHTTPSServer server;
     KeyServer keyServer { server };
     QMTestStore store;
     QMUser* user = nullptr;
     std::shared_ptr<MemoryKeyStore> keys = std::make_shared<MemoryKeyStore>();
     std::shared_ptr<QMSyncCryptoService> crypto = std::make_shared<QMSyncCryptoService>(store.coordinator(), keys);
     std::shared_ptr<StatusBoard> status = std::make_shared<StatusBoard>();
-    std::shared_ptr<QMHTTPClient> http = std::make_shared<QMNetworkHTTPClient>();
+    std::shared_ptr<QMHTTPClient> http
+        = std::make_shared<QMNetworkHTTPClient>(QMFakeHTTPSServer::trustingConfiguration());
     std::shared_ptr<QMCryptoKeySyncer> syncer;
 };
 
@@ -152,11 +143,11 @@ TEST_F(QMCryptoKeySyncerTest, a_new_account_gets_its_first_record_by_post)
     // The first push names the new user key; its reply gives the user the
     // fingerprint that signs content keys, and the transfer the generated
     // key asked for publishes them under the record's ID.
-    ASSERT_TRUE(pollUntil([&] { return server.requests().size() >= 4; }));
+    ASSERT_TRUE(server.waitForRequests(4, 60000));
     syncer->stop();
     syncer->performTransfer(); // waits for the transfer under way
 
-    const QList<FakeHTTPRequest> requests = server.requests();
+    const QList<QMFakeRequest> requests = server.requests();
     ASSERT_EQ(requests.size(), 4);
     struct Expected {
         const char* method;
@@ -171,13 +162,13 @@ TEST_F(QMCryptoKeySyncerTest, a_new_account_gets_its_first_record_by_post)
     };
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(requests[i].method, expected[i].method) << i;
-        EXPECT_EQ(requests[i].target, expected[i].target) << i;
-        EXPECT_EQ(requests[i].headers.value("authorization"), kToken.toUtf8()) << i;
-        EXPECT_EQ(requests[i].headers.value("accept"), QByteArray("vnd.quillmark+json; version=2.0")) << i;
+        EXPECT_EQ(requests[i].target(), expected[i].target) << i;
+        EXPECT_EQ(requests[i].header("authorization"), kToken.toUtf8()) << i;
+        EXPECT_EQ(requests[i].header("accept"), QByteArray("vnd.quillmark+json; version=2.0")) << i;
         EXPECT_EQ(!requests[i].body.isEmpty(), expected[i].hasBody) << i;
-        EXPECT_EQ(requests[i].headers.contains("content-type"), expected[i].hasBody) << i;
+        EXPECT_EQ(requests[i].hasHeader("content-type"), expected[i].hasBody) << i;
     }
-    EXPECT_EQ(requests[1].headers.value("content-type"), QByteArray("application/json; charset=utf-8"));
+    EXPECT_EQ(requests[1].header("content-type"), QByteArray("application/json; charset=utf-8"));
 
     const nlohmann::json posted = nlohmann::json::parse(requests[1].body.toStdString());
     EXPECT_EQ(posted["kind"], "contentKeys");
@@ -246,11 +237,11 @@ TEST_F(QMCryptoKeySyncerTest, a_record_that_differs_is_replaced_under_its_sync_i
     keyServer.record = record.toJSONData();
 
     syncer->start(session());
-    const QList<FakeHTTPRequest> requests = server.requests();
+    const QList<QMFakeRequest> requests = server.requests();
     const QMCryptoKeySyncStatus after = status->juniperStatus(QStringLiteral("cryptoKey"));
     ASSERT_EQ(requests.size(), 2) << (after.error ? after.error->description().toStdString() : "");
     EXPECT_EQ(requests[1].method, QByteArray("PUT"));
-    EXPECT_EQ(requests[1].target, QByteArray("/api/v4/sync/rec%2F7%3F%23%25")) << "the ID stays one path segment";
+    EXPECT_EQ(requests[1].target(), QByteArray("/api/v4/sync/rec%2F7%3F%23%25")) << "the ID stays one path segment";
     const QMCryptoKeyRecord pushed = storedRecord();
     EXPECT_EQ(pushed.syncID, record.syncID);
     EXPECT_EQ(pushed.content->activeContentKeyFingerprint, contentKey.keyFingerprint)
@@ -291,7 +282,7 @@ TEST_F(QMCryptoKeySyncerTest, an_undecryptable_record_is_never_replaced)
         }
         const qsizetype before = server.requests().size();
         syncer->start(session());
-        const QList<FakeHTTPRequest> requests = server.requests().mid(before);
+        const QList<QMFakeRequest> requests = server.requests().mid(before);
         ASSERT_EQ(requests.size(), 1) << c.name << ": fetch only, nothing replaced";
         EXPECT_EQ(*keyServer.record, original) << c.name;
         const QMCryptoKeySyncStatus current = status->juniperStatus(QStringLiteral("cryptoKey"));
@@ -318,9 +309,11 @@ TEST_F(QMCryptoKeySyncerTest, fetch_outcomes_without_a_push)
         { "record without content", 200, empty.toJSONData(), State::idle },
         { "server error", 500, std::nullopt, State::error },
         { "unreadable record", 200, QByteArray("<html>oops</html>"), State::error },
+        { "dropped connection", 0, std::nullopt, State::error },
     };
     for (const Case& c : cases) {
-        keyServer.fetchStatus = c.fetchStatus;
+        keyServer.dropFetch = c.fetchStatus == 0;
+        keyServer.fetchStatus = c.fetchStatus == 0 ? 200 : c.fetchStatus;
         keyServer.record = c.record;
         const qsizetype before = server.requests().size();
         syncer->start(session());

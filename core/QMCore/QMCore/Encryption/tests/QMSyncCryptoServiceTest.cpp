@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <openssl/ec.h>
 #include <openssl/evp.h>
 
 #include <future>
@@ -367,6 +368,16 @@ TEST_F(QMSyncCryptoServiceTest, record_contents_use_the_active_content_key)
     EXPECT_EQ(*service.decryptedWebContentData(*sealed, true), json);
     EXPECT_EQ(*service.decryptedWebContentData(json, false), json) << "plain content of a plain kind";
     EXPECT_FALSE(service.decryptedWebContentData(json, true).ok()) << "plain content of an encrypted kind";
+
+    // The record envelopes reach the same sealing through their interface.
+    std::shared_ptr<QMSyncCryptoService> shared = std::make_shared<QMSyncCryptoService>(store.coordinator(), keys);
+    QMSyncCryptoService::setShared(shared);
+    ASSERT_EQ(QMWebRecordCrypting::shared(), shared);
+    const QMResult<QByteArray> viaRecords = QMWebRecordCrypting::shared()->encryptedWebContent(json);
+    ASSERT_TRUE(viaRecords.ok());
+    EXPECT_EQ(*QMWebRecordCrypting::shared()->decryptedWebContent(*viaRecords), json);
+    QMSyncCryptoService::setShared(nullptr);
+    EXPECT_FALSE(QMWebRecordCrypting::shared());
 }
 
 TEST_F(QMSyncCryptoServiceTest, entries_media_and_comments_use_their_journals_active_key)
