@@ -13,6 +13,8 @@ QMResult<QMHTTPResponse> QMNetworkHTTPClient::send(const QMHTTPRequest& request)
     QNetworkRequest networkRequest(request.url);
     networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     networkRequest.setTransferTimeout(static_cast<int>(request.timeout.count()));
+    if (m_ssl)
+        networkRequest.setSslConfiguration(*m_ssl);
     for (const auto& [name, value] : request.headers)
         networkRequest.setRawHeader(name, value);
 

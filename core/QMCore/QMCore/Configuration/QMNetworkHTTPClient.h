@@ -6,7 +6,21 @@
 
 #include "QMCore/Configuration/QMHTTPClient.h"
 
+#include <QSslConfiguration>
+
+#include <optional>
+
 class QMNetworkHTTPClient : public QMHTTPClient {
 public:
+    // `ssl` replaces the default TLS configuration (for example to trust one
+    // more authority); peers are verified either way.
+    explicit QMNetworkHTTPClient(std::optional<QSslConfiguration> ssl = std::nullopt)
+        : m_ssl(std::move(ssl))
+    {
+    }
+
     QMResult<QMHTTPResponse> send(const QMHTTPRequest& request) override;
+
+private:
+    std::optional<QSslConfiguration> m_ssl;
 };

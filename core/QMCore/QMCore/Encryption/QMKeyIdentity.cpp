@@ -1,6 +1,8 @@
 #include "QMCore/Encryption/QMKeyIdentity.h"
 
 #include "QMCore/Encryption/P12Handler.h"
+#include "QMCore/Encryption/QMSyncSymmetricCryptor.h"
+#include "QMCore/Encryption/RSACryptor.h"
 #include "QMCore/Logging/QMLog.h"
 
 #include <openssl/bio.h>
@@ -215,4 +217,23 @@ std::optional<QByteArray> CryptoKeyPair::privateKeyPEMData() const
     if (!pem)
         QMLogWarn("Unable to read exported private key %@", keyNameForLog(*this));
     return pem;
+}
+
+std::optional<RSACryptor> QMRSACryptorForKeyPair(const CryptoKeyPair& pair)
+{
+    return RSACryptor::initWithKey(pair.key());
+}
+
+std::optional<QString> QMDecryptBase64Encoded(const QMSyncSymmetricCryptor& cryptor, const std::optional<QString>& text)
+{
+    if (!text)
+        return std::nullopt;
+    const QByteArray::FromBase64Result bytes = QByteArray::fromBase64Encoding(
+        text->toLatin1(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+    if (!bytes)
+        return std::nullopt;
+    const std::optional<QByteArray> plain = cryptor.decryptData(bytes.decoded);
+    if (!plain)
+        return std::nullopt;
+    return QString::fromUtf8(*plain);
 }

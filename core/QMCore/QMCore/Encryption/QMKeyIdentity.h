@@ -127,3 +127,16 @@ private:
     EVP_PKEY* m_key = nullptr;
     X509* m_certificate = nullptr;
 };
+
+class QMSyncSymmetricCryptor;
+class RSACryptor;
+
+// The RSA cryptor on the pair's key; none when the key is unusable.
+std::optional<RSACryptor> QMRSACryptorForKeyPair(const CryptoKeyPair& pair);
+
+// Text sealed in a blob under `cryptor`'s key, given as strict Base64 (no
+// line breaks or spaces): none without input, for text that is not Base64
+// and for a blob that does not open; invalid UTF-8 in the plain bytes becomes
+// U+FFFD.
+std::optional<QString> QMDecryptBase64Encoded(
+    const QMSyncSymmetricCryptor& cryptor, const std::optional<QString>& text);

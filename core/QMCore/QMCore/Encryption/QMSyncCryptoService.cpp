@@ -46,6 +46,7 @@ std::shared_ptr<QMSyncCryptoService> QMSyncCryptoService::shared()
 
 void QMSyncCryptoService::setShared(std::shared_ptr<QMSyncCryptoService> service)
 {
+    QMWebRecordCrypting::setShared(service);
     std::lock_guard lock(sharedMutex());
     sharedService() = std::move(service);
 }

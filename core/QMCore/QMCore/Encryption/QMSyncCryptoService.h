@@ -21,6 +21,7 @@
 #include "QMCore/Encryption/QMKeyIdentity.h"
 #include "QMCore/Encryption/QMSyncCryptoKeyStore.h"
 #include "QMCore/Encryption/UserMasterKey.h"
+#include "QMCore/SyncRecords/QMWebRecordCrypting.h"
 #include "QMCore/WebRecords/QMWebContentKeyVault.h"
 
 #include "platform/dispatch/DispatchQueue.h"
@@ -62,12 +63,13 @@ public:
     virtual QMResult<QByteArray> encryptedEntryComment(const QString& text, const QString& journalID) = 0;
 };
 
-class QMSyncCryptoService : public QMSyncEncrypting {
+class QMSyncCryptoService : public QMSyncEncrypting, public QMWebRecordCrypting {
 public:
     QMSyncCryptoService(
         platform::PersistentStoreCoordinator& coordinator, std::shared_ptr<QMSyncCryptoKeyStore> keyStore);
 
     // The service the record coders use; null until the net services set it.
+    // Setting it installs it as the records' crypto service too.
     static std::shared_ptr<QMSyncCryptoService> shared();
     static void setShared(std::shared_ptr<QMSyncCryptoService> service);
 
@@ -166,6 +168,10 @@ public:
 
     QMResult<QByteArray> encryptedWebContentData(const QByteArray& json, const QString& contentTypeName) override;
     QMResult<QByteArray> decryptedWebContentData(const QByteArray& data, bool requiresEncryption) override;
+    // The record envelopes' view: contents sealed under the active content
+    // key; blobs opened with the key they name, other bytes unchanged.
+    QMResult<QByteArray> encryptedWebContent(const QByteArray& contentJSON) override;
+    QMResult<QByteArray> decryptedWebContent(const QByteArray& data) override;
 
     // Whether `input` is the plain form of the server's encrypted copy,
     // given the copy's MD5 (hex, compared exactly) and its first bytes.

@@ -154,6 +154,16 @@ QMResult<QByteArray> QMSyncCryptoService::decryptedWebContentData(const QByteArr
     return decryptDataWithEmbeddedKeyInfo(data, requiresEncryption);
 }
 
+QMResult<QByteArray> QMSyncCryptoService::encryptedWebContent(const QByteArray& contentJSON)
+{
+    return encryptedWebContentData(contentJSON, QStringLiteral("record content"));
+}
+
+QMResult<QByteArray> QMSyncCryptoService::decryptedWebContent(const QByteArray& data)
+{
+    return decryptDataWithEmbeddedKeyInfo(data);
+}
+
 QMResult<bool> QMSyncCryptoService::validateInputData(
     const QByteArray& input, const QString& encryptedDataMD5Hex, const QByteArray& validationPrefixOfEncryptedData)
 {

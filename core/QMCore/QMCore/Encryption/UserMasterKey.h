@@ -21,6 +21,9 @@
 #include <optional>
 
 class QMSyncSymmetricCryptor;
+namespace platform {
+class ManagedObjectContext;
+}
 
 class UserMasterKey {
 public:
@@ -61,6 +64,22 @@ public:
     // (100,000 rounds) of keyBytes() salted with the UTF-8 account ID. It
     // seals and opens the user's private key on the server.
     std::optional<QMSyncSymmetricCryptor> cryptor() const;
+
+    // The 32 bytes that wrap the copies kept outside the device: PBKDF2-
+    // HMAC-SHA256 (100,000 rounds) of UTF-8(password prefix + userID) salted
+    // with UTF-8(salt prefix + userID). The prefixes are the settings
+    // QMMasterKeyBackupPasswordPrefix and QMMasterKeyBackupSaltPrefix (three
+    // and five characters; their defaults are what every copy was written
+    // with), never built into the derivation itself.
+    static QByteArray backupWrappingKey(const QString& userID);
+    static QString backupPasswordPrefix();
+    static QString backupSaltPrefix();
+
+    // Whether the current user's storage locations name "cloudkit" or
+    // "drive"; false without user or list. Pass the data model's main
+    // context; call on its queue.
+    static bool isInCloudKit(platform::ManagedObjectContext& mainContext);
+    static bool isInDrive(platform::ManagedObjectContext& mainContext);
 
     // " (Tests)" in a test run, else " (Dev)" when the main bundle identifier
     // ends in "-debug", else empty; computed on each call.

@@ -3,9 +3,56 @@
 #include "QMCore/Encryption/UserMasterKey.h"
 
 #include "QMCore/Encryption/QMSyncSymmetricCryptor.h"
+#include "QMCore/Users/QMUser.h"
+
+#include "platform/defaults/UserDefaults.h"
+
+namespace {
+
+QString setting(const QString& key, const QString& fallback)
+{
+    const QString configured = platform::UserDefaults::standard().stringForKey(key);
+    return configured.isEmpty() ? fallback : configured;
+}
+
+bool storedIn(platform::ManagedObjectContext& context, const QString& location)
+{
+    QMUser* user = QMUser::currentUserInContext(context);
+    if (!user)
+        return false;
+    return user->masterKeyStorageLocations().contains(location);
+}
+
+} // namespace
 
 std::optional<QMSyncSymmetricCryptor> UserMasterKey::cryptor() const
 {
     const QByteArray key = QMSyncSymmetricCryptor::generateKeyByStretchingSourceData(m_keyBytes, m_accountID.toUtf8());
     return QMSyncSymmetricCryptor::initWithKeyData(key);
+}
+
+QString UserMasterKey::backupPasswordPrefix()
+{
+    return setting(QStringLiteral("QMMasterKeyBackupPasswordPrefix"), QStringLiteral("qm7"));
+}
+
+QString UserMasterKey::backupSaltPrefix()
+{
+    return setting(QStringLiteral("QMMasterKeyBackupSaltPrefix"), QStringLiteral("qmkey"));
+}
+
+QByteArray UserMasterKey::backupWrappingKey(const QString& userID)
+{
+    return QMSyncSymmetricCryptor::generateKeyByStretchingSourceData(
+        (backupPasswordPrefix() + userID).toUtf8(), (backupSaltPrefix() + userID).toUtf8());
+}
+
+bool UserMasterKey::isInCloudKit(platform::ManagedObjectContext& mainContext)
+{
+    return storedIn(mainContext, QStringLiteral("cloudkit"));
+}
+
+bool UserMasterKey::isInDrive(platform::ManagedObjectContext& mainContext)
+{
+    return storedIn(mainContext, QStringLiteral("drive"));
 }

@@ -1,9 +1,15 @@
 #include "QMCore/Encryption/QMKeyIdentity.h"
 
+#include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Encryption/P12Handler.h"
+#include "QMCore/Encryption/QMSyncSymmetricCryptor.h"
+#include "QMCore/Encryption/RSACryptor.h"
+#include "QMCore/Encryption/UserMasterKey.h"
+#include "QMCore/Users/QMUser.h"
 
 #include <gtest/gtest.h>
 
+#include <openssl/ec.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/rsa.h>
@@ -209,6 +215,73 @@ TEST(CryptoKeyPairTest, a_container_gives_the_pair_with_its_usage)
     ASSERT_TRUE(pair);
     EXPECT_EQ(pair->keyID(), CryptoKeyID::forJournalID(QStringLiteral("J-7"), fingerprint));
     EXPECT_FALSE(CryptoKeyPair::fromPKCS12Data(QByteArrayLiteral("not a container")));
+}
+
+TEST(QMDecryptBase64EncodedTest, only_strict_base64_of_a_blob_of_this_key_gives_text)
+{
+    const std::optional<QMSyncSymmetricCryptor> cryptor = QMSyncSymmetricCryptor::initWithKeyData(QByteArray(32, 'k'));
+    const std::optional<QMSyncSymmetricCryptor> other = QMSyncSymmetricCryptor::initWithKeyData(QByteArray(32, 'o'));
+    ASSERT_TRUE(cryptor && other);
+    const QString sealed = QString::fromLatin1(cryptor->encryptData("caf\xc3\xa9")->toBase64());
+    const QString broken = QString::fromLatin1(cryptor->encryptData(QByteArray("a\xffz", 3))->toBase64());
+    const QString foreign = QString::fromLatin1(other->encryptData("x")->toBase64());
+    struct Case {
+        const char* name;
+        std::optional<QString> input;
+        std::optional<QString> expected;
+    };
+    const Case cases[] = {
+        { "sealed text", sealed, QStringLiteral("caf") + QChar(0xE9) },
+        { "invalid UTF-8", broken, QStringLiteral("a") + QChar(0xFFFD) + QStringLiteral("z") },
+        { "no input", std::nullopt, std::nullopt },
+        { "line break", sealed.left(8) + QLatin1Char('\n') + sealed.mid(8), std::nullopt },
+        { "another key", foreign, std::nullopt },
+        { "not a blob", QStringLiteral("aGVsbG8="), std::nullopt },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(QMDecryptBase64Encoded(*cryptor, c.input), c.expected) << c.name;
+
+    CryptoKeyPair pair(newRSAKey());
+    EXPECT_EQ(QMRSACryptorForKeyPair(pair)->keyFingerprint(), pair.keyFingerprint());
+}
+
+TEST(UserMasterKeyBackupTest, the_wrapping_key_depends_on_the_user_and_is_stable)
+{
+    const QByteArray first = UserMasterKey::backupWrappingKey(QStringLiteral("42"));
+    EXPECT_EQ(first.size(), 32);
+    EXPECT_EQ(first, UserMasterKey::backupWrappingKey(QStringLiteral("42")));
+    EXPECT_NE(first, UserMasterKey::backupWrappingKey(QStringLiteral("43")));
+    EXPECT_EQ(first,
+        QMSyncSymmetricCryptor::generateKeyByStretchingSourceData(
+            (UserMasterKey::backupPasswordPrefix() + QStringLiteral("42")).toUtf8(),
+            (UserMasterKey::backupSaltPrefix() + QStringLiteral("42")).toUtf8()));
+    EXPECT_EQ(UserMasterKey::backupPasswordPrefix().size(), 3);
+    EXPECT_EQ(UserMasterKey::backupSaltPrefix().size(), 5);
+}
+
+TEST(UserMasterKeyBackupTest, storage_flags_read_the_current_users_locations)
+{
+    struct Case {
+        QStringList locations;
+        bool cloudKit;
+        bool drive;
+    };
+    const Case cases[] = {
+        { {}, false, false },
+        { { QStringLiteral("cloudkit") }, true, false },
+        { { QStringLiteral("drive"), QStringLiteral("cloudkit") }, true, true },
+        { { QStringLiteral("Drive") }, false, false },
+    };
+    for (const Case& c : cases) {
+        QMTestStore store;
+        EXPECT_FALSE(UserMasterKey::isInCloudKit(store.mainContext())) << "no user";
+        QMUser* user = QMUser::insertInManagedObjectContext(&store.mainContext());
+        user->setUserID(QStringLiteral("42"));
+        user->setMasterKeyStorageLocations(c.locations);
+        QMTestStore::save(store.mainContext());
+        EXPECT_EQ(UserMasterKey::isInCloudKit(store.mainContext()), c.cloudKit) << c.locations.join(',').toStdString();
+        EXPECT_EQ(UserMasterKey::isInDrive(store.mainContext()), c.drive) << c.locations.join(',').toStdString();
+    }
 }
 
 } // namespace

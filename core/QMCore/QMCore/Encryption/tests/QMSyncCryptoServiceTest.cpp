@@ -13,13 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <openssl/ec.h>
 #include <openssl/evp.h>
 
 #include <future>
 
 using crypto_test::MemoryKeyStore;
 
-namespace {
+namespace crypto_service_test {
 
 const QString kUserID = QStringLiteral("42");
 const UserMasterKey kMasterKey(kUserID, QByteArrayLiteral("ABCDEFGHJKLMNPQRTUVWXYZ23467898"));
@@ -367,6 +368,16 @@ TEST_F(QMSyncCryptoServiceTest, record_contents_use_the_active_content_key)
     EXPECT_EQ(*service.decryptedWebContentData(*sealed, true), json);
     EXPECT_EQ(*service.decryptedWebContentData(json, false), json) << "plain content of a plain kind";
     EXPECT_FALSE(service.decryptedWebContentData(json, true).ok()) << "plain content of an encrypted kind";
+
+    // The record envelopes reach the same sealing through their interface.
+    std::shared_ptr<QMSyncCryptoService> shared = std::make_shared<QMSyncCryptoService>(store.coordinator(), keys);
+    QMSyncCryptoService::setShared(shared);
+    ASSERT_EQ(QMWebRecordCrypting::shared(), shared);
+    const QMResult<QByteArray> viaRecords = QMWebRecordCrypting::shared()->encryptedWebContent(json);
+    ASSERT_TRUE(viaRecords.ok());
+    EXPECT_EQ(*QMWebRecordCrypting::shared()->decryptedWebContent(*viaRecords), json);
+    QMSyncCryptoService::setShared(nullptr);
+    EXPECT_FALSE(QMWebRecordCrypting::shared());
 }
 
 TEST_F(QMSyncCryptoServiceTest, entries_media_and_comments_use_their_journals_active_key)
@@ -434,4 +445,4 @@ TEST_F(QMSyncCryptoServiceTest, a_local_file_is_matched_against_the_servers_copy
         QMSyncError::journalKeyNotDownloaded);
 }
 
-} // namespace
+} // namespace crypto_service_test
