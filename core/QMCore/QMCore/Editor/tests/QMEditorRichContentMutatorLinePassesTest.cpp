@@ -99,7 +99,6 @@ TEST(QMEditorRichContentMutatorLinePassesTest, indentationMovesListItemsAndTabsP
     const auto bullet = [](qint64 level) { return styleWith(0, QMTextLineListStyleBullet, level); };
     const LineShape b1 = kBullet;
     const LineShape b2 {0, QMTextLineListStyleBullet, 2};
-    const LineShape b3 {0, QMTextLineListStyleBullet, 3};
     const IndentCase cases[] = {
         {"first item below plain text stays, the next ones go one deeper",
          [&] { return TextBuilder().text("P\n").styled("a\n", bullet(1)).styled("b\n", bullet(1)).build(); },

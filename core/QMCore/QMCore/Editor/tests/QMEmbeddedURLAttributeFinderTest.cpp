@@ -77,8 +77,9 @@ TEST(QMEmbeddedURLAttributeFinderTest, readsTheStoredPreviewAttributes)
         EXPECT_EQ(finder->title(), c.title);
         EXPECT_EQ(finder->description(), c.description);
         EXPECT_EQ(finder->image().has_value(), c.hasImage);
-        if (c.hasImage)
+        if (c.hasImage) {
             EXPECT_EQ(finder->image()->size(), QSize(3, 2));
+        }
         EXPECT_EQ(finder->imageState(), c.imageState);
         EXPECT_EQ(finder->fetchState(), c.fetchState);
     }

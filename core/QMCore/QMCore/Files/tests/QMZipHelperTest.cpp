@@ -269,7 +269,7 @@ TEST(QMZipHelper, unpacking_something_that_is_not_an_archive_fails)
 {
     const QString root = testsupport::makeScratchDirectory(QStringLiteral("zip-bad"));
     writeFileCreatingDirectories(root + QStringLiteral("/not.zip"), "plain text");
-    for (const QString name : {QStringLiteral("/not.zip"), QStringLiteral("/missing.zip")}) {
+    for (const QString& name : {QStringLiteral("/not.zip"), QStringLiteral("/missing.zip")}) {
         const QMStatus status = unzipFileAtPath(root + name, root + QStringLiteral("/d"));
         ASSERT_FALSE(status.ok()) << name.toStdString();
         EXPECT_TRUE(status.error().is(QMZipHelperErrorDomain, 0)) << name.toStdString();

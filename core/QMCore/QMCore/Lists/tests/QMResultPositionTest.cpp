@@ -134,8 +134,9 @@ TEST(QMResultPositionTest, sections_are_equal_by_key_and_titled_by_it)
     EXPECT_FALSE(QMFetchedResultsSection::monthDateFromSectionKey({1, 2024}).isValid());
     EXPECT_EQ(march.entryFilter_localizedSectionTitle(),
               QLocale().toString(QDate(2024, 3, 1), QStringLiteral("MMMM yyyy")));
-    if (QLocale().language() == QLocale::English || QLocale().language() == QLocale::C)
+    if (QLocale().language() == QLocale::English || QLocale().language() == QLocale::C) {
         EXPECT_EQ(march.name(), QStringLiteral("March 2024"));
+    }
     EXPECT_EQ(QMFetchedResultsSection(QMEntryRecentSectionKey).entryFilter_localizedSectionTitle(), QStringLiteral("Recent"));
     EXPECT_EQ(QMFetchedResultsSection(QMEntryPinnedSectionKey).name(), QStringLiteral("Pinned"));
     EXPECT_TRUE(QMFetchedResultsSection(QMEntryPinnedSectionKey)
