@@ -4,6 +4,10 @@
 #include "QMCore/Attachments/QMPhotoThumbnail.h"
 #include "QMCore/Attachments/QMVideo.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
+#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Journals/QMJournal.h"
+#include "QMCore/SyncRecords/QMRemoteEntry.h"
+#include "QMCore/SyncRecords/QMRemoteMoment.h"
 #include "QMCore/Store/tests/LogCapture.h"
 #include "QMCore/WebRecords/QMWebMomentDecodingWrapper.h"
 #include "QMCore/WebRecords/QMWebMomentKinds.h"
@@ -24,10 +28,7 @@ std::shared_ptr<QMWebMoment> momentTestReadElement(const char* json, bool* faile
     return wrapper ? wrapper->moment : nullptr;
 }
 
-QString momentTestJoined(const storeside::LogCapture& log)
-{
-    return log.messages().join(QLatin1Char('\n'));
-}
+QString momentTestJoined(const storeside::LogCapture& log) { return log.messages().join(QLatin1Char('\n')); }
 
 } // namespace
 
@@ -41,7 +42,7 @@ struct QMWebMomentElementCase {
     const char* warning; // expected in the sync log, or nullptr
 };
 
-class QMWebMomentElementTest : public ::testing::TestWithParam<QMWebMomentElementCase> {};
+class QMWebMomentElementTest : public ::testing::TestWithParam<QMWebMomentElementCase> { };
 
 TEST_P(QMWebMomentElementTest, picks_the_kind_or_drops_the_moment)
 {
@@ -53,26 +54,26 @@ TEST_P(QMWebMomentElementTest, picks_the_kind_or_drops_the_moment)
     EXPECT_EQ(failed, c.wrapperFails) << c.json;
     EXPECT_EQ(moment != nullptr, c.hasMoment) << c.json;
     if (c.warning) {
-        EXPECT_TRUE(momentTestJoined(log).contains(QString::fromUtf8(c.warning))) << momentTestJoined(log).toStdString();
+        EXPECT_TRUE(momentTestJoined(log).contains(QString::fromUtf8(c.warning)))
+            << momentTestJoined(log).toStdString();
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, QMWebMomentElementTest,
-    ::testing::Values(
-        QMWebMomentElementCase { "image", R"({"type":"image","id":"A"})", false, true, nullptr },
+INSTANTIATE_TEST_SUITE_P(Cases, QMWebMomentElementTest,
+    ::testing::Values(QMWebMomentElementCase { "image", R"({"type":"image","id":"A"})", false, true, nullptr },
         QMWebMomentElementCase { "pdf", R"({"type":"pdfAttachment","id":"A","pdfName":"Doc"})", false, true, nullptr },
         QMWebMomentElementCase { "unknown_type", R"({"type":"sticker","id":"A"})", false, false,
-                      "Unexpected moment type encountered: sticker" },
-        QMWebMomentElementCase { "missing_type", R"({"id":"A"})", false, false, "Unexpected moment type encountered: (null)" },
+            "Unexpected moment type encountered: sticker" },
+        QMWebMomentElementCase {
+            "missing_type", R"({"id":"A"})", false, false, "Unexpected moment type encountered: (null)" },
         QMWebMomentElementCase { "numeric_type", R"({"type":5})", true, false, nullptr },
         QMWebMomentElementCase { "not_an_object", R"("image")", true, false, nullptr },
         QMWebMomentElementCase { "audio_duration_text", R"({"type":"audio","duration":"long"})", false, false,
-                      "Unable to create moment from web record: " },
+            "Unable to create moment from web record: " },
         QMWebMomentElementCase { "bad_base64_thumbnail", R"({"type":"image","thumbnail":{"data":"%%%"}})", false, false,
-                      "Unable to create moment from web record: " },
+            "Unable to create moment from web record: " },
         QMWebMomentElementCase { "sketch_two", R"({"type":"image","isSketch":2})", false, false,
-                      "Unable to create moment from web record: " },
+            "Unable to create moment from web record: " },
         QMWebMomentElementCase { "sketch_text", R"({"type":"image","isSketch":"yes"})", false, false, nullptr },
         QMWebMomentElementCase { "video_width_fraction", R"({"type":"video","width":1.5})", false, false, nullptr }),
     [](const auto& info) { return std::string(info.param.name); });
@@ -82,7 +83,7 @@ struct QMWebImageSketchCase {
     std::optional<bool> expected;
 };
 
-class QMWebImageSketchTest : public ::testing::TestWithParam<QMWebImageSketchCase> {};
+class QMWebImageSketchTest : public ::testing::TestWithParam<QMWebImageSketchCase> { };
 
 TEST_P(QMWebImageSketchTest, accepts_booleans_and_zero_or_one)
 {
@@ -93,11 +94,11 @@ TEST_P(QMWebImageSketchTest, accepts_booleans_and_zero_or_one)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, QMWebImageSketchTest,
-                         ::testing::Values(QMWebImageSketchCase { R"({"type":"image","isSketch":1})", true },
-                                           QMWebImageSketchCase { R"({"type":"image","isSketch":0})", false },
-                                           QMWebImageSketchCase { R"({"type":"image","isSketch":true})", true },
-                                           QMWebImageSketchCase { R"({"type":"image","isSketch":null})", std::nullopt },
-                                           QMWebImageSketchCase { R"({"type":"image"})", std::nullopt }));
+    ::testing::Values(QMWebImageSketchCase { R"({"type":"image","isSketch":1})", true },
+        QMWebImageSketchCase { R"({"type":"image","isSketch":0})", false },
+        QMWebImageSketchCase { R"({"type":"image","isSketch":true})", true },
+        QMWebImageSketchCase { R"({"type":"image","isSketch":null})", std::nullopt },
+        QMWebImageSketchCase { R"({"type":"image"})", std::nullopt }));
 
 TEST(QMWebMomentTest, lenient_base_fields_leave_the_moment_readable)
 {
@@ -207,8 +208,7 @@ TEST(QMWebMomentTest, thumbnail_size_truncates_toward_zero)
 
 class QMWebMomentStoreTest : public ::testing::Test {
 protected:
-    template <class T>
-    T* insert(const QString& identifier)
+    template <class T> T* insert(const QString& identifier)
     {
         T* attachment = T::insertInManagedObjectContext(&store.mainContext());
         attachment->setIdentifier(identifier);
@@ -335,4 +335,37 @@ TEST_F(QMWebMomentStoreTest, thumbnail_md5_updates_an_existing_thumbnail_only)
     moment.update(without);
     EXPECT_EQ(thumbnail->md5(), QStringLiteral("new"));
     EXPECT_EQ(without->thumbnail(), nullptr) << "applying creates no thumbnail";
+}
+
+TEST_F(QMWebMomentStoreTest, thumbnail_bytes_stay_home_when_the_server_has_them)
+{
+    QMJournal* journal = QMJournal::insertInManagedObjectContext(&store.mainContext());
+    journal->setSyncJournalID(QStringLiteral("J1"));
+    QMEntry* entry = QMEntry::insertInManagedObjectContext(&store.mainContext());
+    entry->setJournal(journal);
+    QMPhoto* photo = insert<QMPhoto>(QStringLiteral("P1"));
+    photo->setEntry(entry);
+    QMPhotoThumbnail* thumbnail = QMPhotoThumbnail::insertInManagedObjectContext(&store.mainContext());
+    thumbnail->setMd5(QStringLiteral("thumbdigest"));
+    thumbnail->setWidth(320);
+    thumbnail->setHeight(200);
+    photo->setThumbnail(thumbnail);
+    QMRemoteEntry* remoteEntry = QMRemoteEntry::insertInManagedObjectContext(&store.mainContext());
+    remoteEntry->setUuid(entry->uuid());
+    QMRemoteMoment* remote = QMRemoteMoment::insertInManagedObjectContext(&store.mainContext());
+    remote->setMomentID(QStringLiteral("P1"));
+    remote->setThumbnailMD5(QStringLiteral("thumbdigest"));
+    remote->setEntry(remoteEntry);
+    QMTestStore::save(store.mainContext());
+
+    std::shared_ptr<QMWebMoment> moment = QMWebMoment::momentForAttachment(photo);
+    ASSERT_TRUE(moment);
+    ASSERT_TRUE(moment->thumbnail);
+    EXPECT_EQ(moment->thumbnail->md5, QStringLiteral("thumbdigest"));
+    EXPECT_EQ(moment->thumbnail->width, 320);
+    EXPECT_EQ(moment->thumbnail->height, 200);
+    EXPECT_EQ(moment->thumbnail->contentType, QStringLiteral("image/jpeg"));
+    EXPECT_FALSE(moment->thumbnail->data) << "the server already holds this thumbnail";
+    EXPECT_EQ(encodedTree(QMWebMomentDecodingWrapper(moment)).at("thumbnail"),
+              parsed(R"({"contentType":"image/jpeg","md5":"thumbdigest","width":320,"height":200})"));
 }
