@@ -3,18 +3,24 @@
 #include "QMCore/Attachments/QMPhoto.h"
 #include "QMCore/Attachments/QMPhotoThumbnail.h"
 #include "QMCore/Attachments/QMVideo.h"
+#include "QMCore/Attachments/tests/QMImageFixtures.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
+#include "QMCore/Encryption/QMMD5.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
+#include "QMCore/Store/tests/LogCapture.h"
 #include "QMCore/SyncRecords/QMRemoteEntry.h"
 #include "QMCore/SyncRecords/QMRemoteMoment.h"
-#include "QMCore/Store/tests/LogCapture.h"
 #include "QMCore/WebRecords/QMWebMomentDecodingWrapper.h"
 #include "QMCore/WebRecords/QMWebMomentKinds.h"
 #include "QMCore/WebRecords/QMWebPDFAttachment.h"
 #include "QMCore/WebRecords/tests/QMWebEntryTestSupport.h"
 
+#include "platform/testsupport/TestHome.h"
+
 #include <gtest/gtest.h>
+
+#include <QDir>
 
 using namespace entrysync;
 
@@ -337,35 +343,69 @@ TEST_F(QMWebMomentStoreTest, thumbnail_md5_updates_an_existing_thumbnail_only)
     EXPECT_EQ(without->thumbnail(), nullptr) << "applying creates no thumbnail";
 }
 
-TEST_F(QMWebMomentStoreTest, thumbnail_bytes_stay_home_when_the_server_has_them)
+// Whether the thumbnail's bytes travel depends on what the server already
+// holds: a remote moment with a thumbnail digest keeps them home.
+struct QMWebMomentThumbnailCase {
+    const char* name;
+    bool remoteMoment;
+    const char* remoteThumbnailMD5;
+    bool bytesCarried;
+};
+
+class QMWebMomentThumbnailTest : public ::testing::TestWithParam<QMWebMomentThumbnailCase> {
+protected:
+    QMWebMomentThumbnailTest()
+        : directory(testsupport::makeScratchDirectory(QStringLiteral("moment-thumbnail")))
+        , store(QDir(directory).filePath(QStringLiteral("Quillmark.sqlite")))
+    {
+    }
+    QString directory;
+    QMTestStore store;
+};
+
+TEST_P(QMWebMomentThumbnailTest, carries_bytes_only_when_the_server_lacks_them)
 {
-    QMJournal* journal = QMJournal::insertInManagedObjectContext(&store.mainContext());
+    const QMWebMomentThumbnailCase& c = GetParam();
+    auto& context = store.mainContext();
+    QMJournal* journal = QMJournal::insertInManagedObjectContext(&context);
     journal->setSyncJournalID(QStringLiteral("J1"));
-    QMEntry* entry = QMEntry::insertInManagedObjectContext(&store.mainContext());
+    QMEntry* entry = QMEntry::insertInManagedObjectContext(&context);
     entry->setJournal(journal);
-    QMPhoto* photo = insert<QMPhoto>(QStringLiteral("P1"));
+    QMPhoto* photo = QMPhoto::insertInManagedObjectContext(&context);
+    photo->setIdentifier(QStringLiteral("P1"));
     photo->setEntry(entry);
-    QMPhotoThumbnail* thumbnail = QMPhotoThumbnail::insertInManagedObjectContext(&store.mainContext());
-    thumbnail->setMd5(QStringLiteral("thumbdigest"));
-    thumbnail->setWidth(320);
-    thumbnail->setHeight(200);
+    const QByteArray jpeg = attachmenttest::jpegOfSize(8, 6);
+    QMPhotoThumbnail* thumbnail = QMPhotoThumbnail::insertInManagedObjectContext(&context);
+    ASSERT_TRUE(thumbnail->importThumbnailData(jpeg, qm_MD5(jpeg), QSize(8, 6)).ok());
     photo->setThumbnail(thumbnail);
-    QMRemoteEntry* remoteEntry = QMRemoteEntry::insertInManagedObjectContext(&store.mainContext());
-    remoteEntry->setUuid(entry->uuid());
-    QMRemoteMoment* remote = QMRemoteMoment::insertInManagedObjectContext(&store.mainContext());
-    remote->setMomentID(QStringLiteral("P1"));
-    remote->setThumbnailMD5(QStringLiteral("thumbdigest"));
-    remote->setEntry(remoteEntry);
-    QMTestStore::save(store.mainContext());
+    if (c.remoteMoment) {
+        QMRemoteEntry* remoteEntry = QMRemoteEntry::insertInManagedObjectContext(&context);
+        remoteEntry->setUuid(entry->uuid());
+        QMRemoteMoment* remote = QMRemoteMoment::insertInManagedObjectContext(&context);
+        remote->setMomentID(QStringLiteral("P1"));
+        if (c.remoteThumbnailMD5)
+            remote->setThumbnailMD5(QString::fromUtf8(c.remoteThumbnailMD5));
+        remote->setEntry(remoteEntry);
+    }
+    QMTestStore::save(context);
 
     std::shared_ptr<QMWebMoment> moment = QMWebMoment::momentForAttachment(photo);
     ASSERT_TRUE(moment);
     ASSERT_TRUE(moment->thumbnail);
-    EXPECT_EQ(moment->thumbnail->md5, QStringLiteral("thumbdigest"));
-    EXPECT_EQ(moment->thumbnail->width, 320);
-    EXPECT_EQ(moment->thumbnail->height, 200);
+    EXPECT_EQ(moment->thumbnail->md5, qm_MD5(jpeg));
+    EXPECT_EQ(moment->thumbnail->width, 8);
+    EXPECT_EQ(moment->thumbnail->height, 6);
     EXPECT_EQ(moment->thumbnail->contentType, QStringLiteral("image/jpeg"));
-    EXPECT_FALSE(moment->thumbnail->data) << "the server already holds this thumbnail";
-    EXPECT_EQ(encodedTree(QMWebMomentDecodingWrapper(moment)).at("thumbnail"),
-              parsed(R"({"contentType":"image/jpeg","md5":"thumbdigest","width":320,"height":200})"));
+    EXPECT_EQ(moment->thumbnail->data.has_value(), c.bytesCarried);
+    if (c.bytesCarried) {
+        EXPECT_EQ(moment->thumbnail->data, jpeg);
+    }
+    EXPECT_FALSE(encodedTree(QMWebMomentDecodingWrapper(moment)).at("thumbnail").contains("data"))
+        << "the bytes never enter the moment's JSON";
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, QMWebMomentThumbnailTest,
+    ::testing::Values(QMWebMomentThumbnailCase { "server_holds_it", true, "known", false },
+        QMWebMomentThumbnailCase { "server_lacks_digest", true, nullptr, true },
+        QMWebMomentThumbnailCase { "no_remote_moment", false, nullptr, true }),
+    [](const auto& info) { return std::string(info.param.name); });
