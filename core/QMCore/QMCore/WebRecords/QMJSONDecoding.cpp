@@ -96,7 +96,8 @@ void QMJSONValueDecoder::failTypeMismatch(const QString& expectedType) const
         return;
     }
     fail(QMJSONCodingError::typeMismatch(expectedType, m_codingPath,
-        QStringLiteral("Expected to decode %1 but found %2 instead.").arg(expectedType, jsonFoundDescription(*m_value))));
+        QStringLiteral("Expected to decode %1 but found %2 instead.")
+            .arg(expectedType, jsonFoundDescription(*m_value))));
 }
 
 void QMJSONValueDecoder::failDataCorrupted(const QString& description) const
@@ -262,7 +263,8 @@ bool QMJSONValueDecoder::decodeFloat(float& value) const
     }
     double number = m_value->get<double>();
     if (std::fabs(number) > static_cast<double>(std::numeric_limits<float>::max())) {
-        failDataCorrupted(QStringLiteral("Parsed JSON number <%1> does not fit in Float.").arg(jsonNumberText(*m_value)));
+        failDataCorrupted(
+            QStringLiteral("Parsed JSON number <%1> does not fit in Float.").arg(jsonNumberText(*m_value)));
         return false;
     }
     value = static_cast<float>(number);
@@ -302,9 +304,18 @@ bool QMJSONValueDecoder::decodeDate(QDateTime& value) const
             failTypeMismatch(QStringLiteral("Date"));
             return false;
         }
-        std::optional<QDateTime> date = m_value->is_number_integer() && !m_value->is_number_unsigned()
-            ? std::optional<QDateTime>(QDateTime::fromMSecsSinceEpoch(m_value->get<qint64>(), Qt::UTC))
-            : QMJSONDateFromMilliseconds(m_value->get<double>());
+        // Integers are taken exactly; fractions are truncated toward zero.
+        std::optional<QDateTime> date;
+        if (m_value->is_number_unsigned()) {
+            if (m_value->get<quint64>() <= static_cast<quint64>(std::numeric_limits<qint64>::max()))
+                date = QDateTime::fromMSecsSinceEpoch(m_value->get<qint64>(), Qt::UTC);
+        } else if (m_value->is_number_integer()) {
+            date = QDateTime::fromMSecsSinceEpoch(m_value->get<qint64>(), Qt::UTC);
+        } else {
+            date = QMJSONDateFromMilliseconds(m_value->get<double>());
+        }
+        if (date && !date->isValid())
+            date.reset();
         if (!date) {
             failDataCorrupted(QStringLiteral("Date <%1> is out of range.").arg(jsonNumberText(*m_value)));
             return false;

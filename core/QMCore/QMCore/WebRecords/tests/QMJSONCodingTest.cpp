@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <thread>
+#include <vector>
 
 namespace qm_json_coding_test {
 
@@ -274,6 +277,7 @@ TEST(QMJSONCoding, dates_are_whole_milliseconds_since_1970)
         { R"({"v":1700000000123.9})", 1700000000123 },
         { R"({"v":-1.5})", -1 },
         { R"({"v":1.6e12})", 1600000000000 },
+        { R"({"v":9007199254740993})", 9007199254740993 },
     };
     for (const auto& c : decodeCases) {
         QMResult<QDateTime> date = decodeBox<QDateTime>(c.json);
@@ -475,6 +479,30 @@ TEST(QMJSONCoding, record_sync_dates_use_the_millisecond_text_pattern)
             EXPECT_EQ(decoded->v.toMSecsSinceEpoch(), *c.milliseconds) << c.json;
         }
     }
+}
+
+TEST(QMJSONCoding, shared_presets_serve_many_threads_at_once)
+{
+    const QByteArray json = R"({"journal_order":[3,1],"journal_id":"j","cursor":"c"})";
+    std::atomic<int> mismatches = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 300; ++i) {
+                QMResult<JournalKeys> keys = QMJSONDecoder::basaltRecordDecoderSnakeCase().decode<JournalKeys>(json);
+                if (!keys.ok() || keys->journalId != QStringLiteral("j")) {
+                    ++mismatches;
+                    continue;
+                }
+                QMResult<QByteArray> encoded = QMJSONEncoder::basaltRecordEncoderSnakeCase().encode(*keys);
+                if (!encoded.ok() || *encoded != json)
+                    ++mismatches;
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(mismatches.load(), 0);
 }
 
 TEST(QMJSONCoding, coding_errors_survive_the_platform_error_form)

@@ -98,6 +98,27 @@ TEST(QMJSONFuzz, truncated_input_never_crashes)
     EXPECT_EQ(failures, fixture.size());
 }
 
+TEST(QMJSONFuzz, deep_nesting_is_refused_without_exhausting_the_stack)
+{
+    const int depth = 200000;
+    const struct {
+        QByteArray json;
+        bool ok;
+    } cases[] = {
+        { QByteArray(depth, '[') + QByteArray(depth, ']'), false },
+        { R"({"uuid":"u","clientMeta":{"a":)" + QByteArray(depth, '[') + QByteArray(depth, ']') + "}}", false },
+        { R"({"uuid":"u","clientMeta":{"a":)" + QByteArray(100, '[') + QByteArray(100, ']') + "}}", true },
+    };
+    for (const auto& c : cases) {
+        QMResult<Carrier> carrier = QMJSONFromBasaltData<Carrier>(c.json);
+        EXPECT_EQ(carrier.ok(), c.ok);
+        if (!carrier.ok()) {
+            EXPECT_TRUE(QMJSONCodingError::fromError(carrier.error()).has_value());
+        }
+        EXPECT_EQ(JSONValue::fromData(c.json).ok(), c.ok);
+    }
+}
+
 TEST(QMJSONFuzz, mutated_input_never_crashes)
 {
     std::mt19937 random(20261218);
