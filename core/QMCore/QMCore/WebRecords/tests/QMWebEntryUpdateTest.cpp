@@ -72,9 +72,20 @@ TEST_F(QMWebEntryUpdateTest, an_unchanged_record_leaves_the_context_without_chan
     static_cast<QMUserActivity*>(activity.get())->setStepCount(812);
     static_cast<QMUserActivity*>(activity.get())->setIgnoreStepCount(false);
     entry->setUserActivity(static_cast<QMUserActivity*>(activity.get()));
+    QMDetachedObject sky = newDetachedInstance(QStringLiteral("Weather"));
+    auto* weather = static_cast<QMWeather*>(sky.get());
+    weather->setTemperatureCelsius(21.5f);
+    weather->setRelativeHumidity(0.5f);
+    weather->setPressureMB(1013.25f);
+    weather->setWeatherCode(QStringLiteral("clear-day"));
+    weather->setConditionsDescription(QStringLiteral("Clear"));
+    weather->setSunriseDate(QDateTime::fromMSecsSinceEpoch(1699942000000, QTimeZone::utc()));
+    weather->setMoonPhase(0.25);
+    entry->setWeather(weather);
     entry->embedAllNonEmbeddedAttachmentsInText();
     QMTestStore::save(store.mainContext());
     ASSERT_FALSE(store.mainContext().hasChanges());
+    ASSERT_NE(entry->weather(), nullptr);
 
     std::optional<QMWebEntry> record = QMWebEntry::fromEntry(entry);
     ASSERT_TRUE(record);
