@@ -322,10 +322,12 @@ TEST_F(CliNew, dates_time_zones_and_places)
         SCOPED_TRACE(entry.words.join(' ').toStdString());
         const std::optional<StoredEntry> stored = storedEntry(createdUUID(runCli(entry.words, home())));
         ASSERT_TRUE(stored.has_value());
-        if (entry.created.isValid())
+        if (entry.created.isValid()) {
             EXPECT_EQ(stored->created, entry.created);
-        if (!entry.zone.isEmpty())
+        }
+        if (!entry.zone.isEmpty()) {
             EXPECT_EQ(stored->zone, entry.zone);
+        }
         EXPECT_EQ(stored->place, entry.place);
     }
 }

@@ -1,110 +1,106 @@
 #include "platform/keychain/Keychain.h"
 
 #include "platform/foundation/Container.h"
+#include "platform/keychain/KeychainFileBackend.h"
 #include "platform/keychain/KeychainFileStore.h"
+#include "platform/keychain/KeychainSecretService.h"
+#include "platform/logging/Log.h"
 
 #include <QDir>
-
-#include <algorithm>
 
 namespace platform {
 
 namespace {
 
-QString sharedDirectory()
-{
-    const QMResult<QString> root = Container::root(true);
-    return root ? QDir(*root).filePath(QStringLiteral("Keychains")) : QString();
-}
+    constexpr unsigned long kLogLevelAll = 31;
+    constexpr unsigned long kLogFlagWarning = 2;
+    constexpr unsigned long kLogFlagInfo = 4;
 
-QMError missingService()
-{
-    return keychainError(KeychainErrorParameter);
-}
-
-bool hasDuplicateIdentities(const std::vector<KeychainItem>& items)
-{
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        for (std::size_t j = i + 1; j < items.size(); ++j) {
-            if (sameKeychainIdentity(items[i], items[j]))
-                return true;
-        }
+    QString sharedDirectory()
+    {
+        const QMResult<QString> root = Container::root(true);
+        return root ? QDir(*root).filePath(QStringLiteral("Keychains")) : QString();
     }
-    return false;
-}
 
-QDateTime now()
-{
-    return QDateTime::currentDateTimeUtc();
-}
+    void logKeychain(unsigned long flag, const QString& message)
+    {
+        Log::log(true, kLogLevelAll, flag, 0, __FILE__, "Keychain", __LINE__, QString(), message);
+    }
 
-// The store's items, read under its file lock; the lock is held as long as
-// the result lives.
-struct LockedItems {
-    FileLock lock;
-    std::vector<KeychainItem> items;
-};
+    std::shared_ptr<KeychainBackend> fileBackend(const QString& reason)
+    {
+        logKeychain(
+            kLogFlagWarning, QStringLiteral("Keychain items are protected by file permissions only (%1).").arg(reason));
+        return std::make_shared<KeychainFileBackend>(sharedDirectory());
+    }
 
-QMResult<LockedItems> loadLocked(const KeychainFileStore& store, LockMode mode, bool createLockFile)
-{
-    QMResult<FileLock> lock = store.lock(mode, createLockFile);
-    if (!lock)
-        return lock.error();
-    QMResult<std::vector<KeychainItem>> items = store.load();
-    if (!items)
-        return items.error();
-    return LockedItems{std::move(*lock), std::move(*items)};
-}
-
-// Adds `item`, dated now, unless an item of the same identity exists.
-QMStatus appendNewItem(std::vector<KeychainItem>& items, const KeychainItem& item)
-{
-    const bool exists = std::any_of(
-        items.begin(), items.end(), [&](const KeychainItem& other) { return sameKeychainIdentity(item, other); });
-    if (exists)
-        return keychainError(KeychainErrorDuplicateItem);
-    KeychainItem added = item;
-    added.creationDate = added.modificationDate = now();
-    items.push_back(std::move(added));
-    return {};
-}
-
-// Runs `change` on the loaded items under the exclusive store lock and saves
-// the result when it succeeds.
-template <typename Change>
-QMStatus changeStore(std::mutex& mutex, const QString& directory, Change&& change)
-{
-    const std::lock_guard guard(mutex);
-    const KeychainFileStore store(directory);
-    QMResult<LockedItems> loaded = loadLocked(store, LockMode::Exclusive, true);
-    if (!loaded)
-        return loaded.error();
-    if (QMStatus changed = change(loaded->items); !changed)
-        return changed;
-    return store.save(loaded->items);
-}
+    std::shared_ptr<KeychainBackend> chooseBackend()
+    {
+        if (qgetenv("QM_KEYCHAIN_STORE") == "file")
+            return fileBackend(QStringLiteral("QM_KEYCHAIN_STORE=file"));
+        QMResult<std::unique_ptr<KeychainSecretService>> service = KeychainSecretService::connect();
+        if (!service) {
+            const QMError& error = service.error();
+            const QString why = error.underlyingError() ? error.underlyingError()->localizedDescription()
+                                                        : error.localizedDescription();
+            return fileBackend(why);
+        }
+        logKeychain(kLogFlagInfo, QStringLiteral("Keychain items are kept by the session's Secret Service."));
+        return std::shared_ptr<KeychainBackend>(std::move(*service));
+    }
 
 } // namespace
 
 Keychain& Keychain::shared()
 {
-    static Keychain keychain(sharedDirectory());
+    static Keychain keychain;
     return keychain;
 }
 
-Keychain::Keychain(QString directory) : m_directory(std::move(directory)) {}
-
-QString Keychain::storePath() const { return KeychainFileStore(m_directory).storePath(); }
-QString Keychain::keyPath() const { return KeychainFileStore(m_directory).keyPath(); }
-
-QMStatus Keychain::add(const KeychainItem& item)
+void Keychain::setSharedBackend(std::shared_ptr<KeychainBackend> backend)
 {
-    if (item.service.isEmpty())
-        return missingService();
-    return changeStore(m_mutex, m_directory, [&](std::vector<KeychainItem>& items) -> QMStatus {
-        return appendNewItem(items, item);
-    });
+    Keychain& keychain = shared();
+    const std::lock_guard guard(keychain.m_mutex);
+    keychain.m_backend = std::move(backend);
 }
+
+Keychain::Keychain(QString directory)
+    : m_backend(std::make_shared<KeychainFileBackend>(std::move(directory)))
+{
+}
+
+Keychain::Keychain(std::shared_ptr<KeychainBackend> backend)
+    : m_backend(std::move(backend))
+{
+}
+
+std::shared_ptr<KeychainBackend> Keychain::backend() const
+{
+    const std::lock_guard guard(m_mutex);
+    if (!m_backend)
+        m_backend = chooseBackend();
+    return m_backend;
+}
+
+QString Keychain::directory() const
+{
+    const auto file = std::dynamic_pointer_cast<KeychainFileBackend>(backend());
+    return file ? file->directory() : QString();
+}
+
+QString Keychain::storePath() const
+{
+    const QString dir = directory();
+    return dir.isEmpty() ? QString() : KeychainFileStore(dir).storePath();
+}
+
+QString Keychain::keyPath() const
+{
+    const QString dir = directory();
+    return dir.isEmpty() ? QString() : KeychainFileStore(dir).keyPath();
+}
+
+QMStatus Keychain::add(const KeychainItem& item) { return backend()->add(item); }
 
 QMResult<KeychainItem> Keychain::find(const KeychainQuery& query) const
 {
@@ -116,71 +112,19 @@ QMResult<KeychainItem> Keychain::find(const KeychainQuery& query) const
 
 QMResult<std::vector<KeychainItem>> Keychain::findAll(const KeychainQuery& query) const
 {
-    const std::lock_guard guard(m_mutex);
-    QMResult<LockedItems> loaded = loadLocked(KeychainFileStore(m_directory), LockMode::Shared, false);
-    if (!loaded)
-        return loaded.error();
-    std::vector<KeychainItem> matching;
-    std::copy_if(loaded->items.begin(), loaded->items.end(), std::back_inserter(matching),
-        [&](const KeychainItem& item) { return query.matches(item); });
-    if (matching.empty())
-        return keychainError(KeychainErrorItemNotFound);
-    return matching;
+    return backend()->findAll(query);
 }
 
 QMStatus Keychain::update(const KeychainQuery& query, const KeychainItemChanges& changes)
 {
-    return changeStore(m_mutex, m_directory, [&](std::vector<KeychainItem>& items) -> QMStatus {
-        bool found = false;
-        const QDateTime modified = now();
-        std::vector<KeychainItem> changed = items;
-        for (KeychainItem& item : changed) {
-            if (!query.matches(item))
-                continue;
-            found = true;
-            if (changes.data)
-                item.data = *changes.data;
-            if (changes.label)
-                item.label = *changes.label;
-            if (changes.comment)
-                item.comment = *changes.comment;
-            if (changes.accessGroup)
-                item.accessGroup = *changes.accessGroup;
-            if (changes.synchronizable)
-                item.synchronizable = *changes.synchronizable;
-            if (changes.accessibility)
-                item.accessibility = *changes.accessibility;
-            item.modificationDate = modified;
-        }
-        if (!found)
-            return keychainError(KeychainErrorItemNotFound);
-        if (hasDuplicateIdentities(changed))
-            return keychainError(KeychainErrorDuplicateItem);
-        items = std::move(changed);
-        return {};
-    });
+    return backend()->update(query, changes);
 }
 
-QMStatus Keychain::remove(const KeychainQuery& query)
-{
-    return changeStore(m_mutex, m_directory, [&](std::vector<KeychainItem>& items) -> QMStatus {
-        const auto removed = std::remove_if(
-            items.begin(), items.end(), [&](const KeychainItem& item) { return query.matches(item); });
-        if (removed == items.end())
-            return keychainError(KeychainErrorItemNotFound);
-        items.erase(removed, items.end());
-        return {};
-    });
-}
+QMStatus Keychain::remove(const KeychainQuery& query) { return backend()->remove(query); }
 
 QMStatus Keychain::replace(const KeychainQuery& existing, const KeychainItem& item)
 {
-    if (item.service.isEmpty())
-        return missingService();
-    return changeStore(m_mutex, m_directory, [&](std::vector<KeychainItem>& items) -> QMStatus {
-        std::erase_if(items, [&](const KeychainItem& other) { return existing.matches(other); });
-        return appendNewItem(items, item);
-    });
+    return backend()->replace(existing, item);
 }
 
 } // namespace platform

@@ -2,32 +2,27 @@
 // The user's keychain: generic-password items kept for this user and shared
 // by every process of the system.
 //
-// Backend: an encrypted file store in the container. All items live in one
-// file ("items.qmkeychain", mode 0600, replaced atomically on every change) in
-// the directory "Keychains" of the container root (mode 0700). Its content is
-// sealed with libsodium's secretbox under a random 32-byte key kept in a
-// separate file ("store.key", 0600) of the same directory. This protects the
-// secrets against casual reading of the store file (a backup copy, a grep
-// over the home directory), not against the same user or anyone who can read
-// both files.
-// Next step: the Secret Service (libsecret) backend when a session keyring
-// exists, with this file store as the fallback.
+// Backend (chosen at first use of shared(), for the life of the process):
+// the session's Secret Service when a keyring answers on the session bus
+// (KeychainSecretService.h), otherwise the encrypted file store in the
+// directory "Keychains" of the container root (KeychainFileBackend.h), which
+// is logged once as protected by file permissions only. The environment
+// variable QM_KEYCHAIN_STORE=file forces the file store (tests use it so
+// they never touch the user's keyring).
 //
 // Errors: KeychainErrorItemNotFound only when the store was read and nothing
 // matched (a missing store file is an empty store); KeychainErrorUnavailable
-// whenever the store cannot be read, decrypted, parsed or written (the
-// underlying error says why). A store that cannot be read is never
-// overwritten: writes fail with KeychainErrorUnavailable as well.
+// whenever the store cannot be read, decrypted, parsed or written, or the
+// keyring is locked (the underlying error says why). A store that cannot be
+// read is never overwritten: writes fail with KeychainErrorUnavailable too.
 //
-// Thread safety: every operation may be called from any thread. Each one
-// reads the file afresh and holds an advisory lock on "store.lock" for its
-// duration (shared to read, exclusive to change), so threads and processes
-// using the same directory see one consistent sequence of changes.
+// Thread safety: every operation may be called from any thread.
 
-#include "platform/keychain/KeychainItem.h"
+#include "platform/keychain/KeychainBackend.h"
 
 #include <QString>
 
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -40,13 +35,20 @@ public:
     // KeychainErrorUnavailable.
     static Keychain& shared();
 
-    // A keychain stored in `directory` (created with mode 0700 on the first
-    // change).
+    // Replaces the backend of shared() (tests: a backend that fails); null
+    // chooses again as at first use.
+    static void setSharedBackend(std::shared_ptr<KeychainBackend> backend);
+
+    // A file-store keychain in `directory` (created with mode 0700 on the
+    // first change).
     explicit Keychain(QString directory);
+    explicit Keychain(std::shared_ptr<KeychainBackend> backend);
     Keychain(const Keychain&) = delete;
     Keychain& operator=(const Keychain&) = delete;
 
-    const QString& directory() const { return m_directory; }
+    std::shared_ptr<KeychainBackend> backend() const;
+    // The file store's directory and files; empty for other backends.
+    QString directory() const;
     QString storePath() const;
     QString keyPath() const;
 
@@ -78,8 +80,10 @@ public:
     QMStatus replace(const KeychainQuery& existing, const KeychainItem& item);
 
 private:
-    QString m_directory;
+    Keychain() = default;
+
     mutable std::mutex m_mutex;
+    mutable std::shared_ptr<KeychainBackend> m_backend; // chosen on first need when null
 };
 
 } // namespace platform

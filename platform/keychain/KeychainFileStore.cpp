@@ -17,87 +17,99 @@ namespace platform {
 
 namespace {
 
-const QByteArray kMagic = QByteArrayLiteral("QMKC");
-constexpr char kVersion = 1;
-constexpr int kFormatVersion = 1;
-constexpr qsizetype kKeyLength = crypto_secretbox_KEYBYTES;
-constexpr qsizetype kNonceLength = crypto_secretbox_NONCEBYTES;
-constexpr qsizetype kHeaderLength = 5; // magic + version byte
+    const QByteArray kMagic = QByteArrayLiteral("QMKC");
+    constexpr char kVersion = 1;
+    constexpr int kFormatVersion = 1;
+    constexpr qsizetype kKeyLength = crypto_secretbox_KEYBYTES;
+    constexpr qsizetype kNonceLength = crypto_secretbox_NONCEBYTES;
+    constexpr qsizetype kHeaderLength = 5; // magic + version byte
 
-QMError unavailable(const QString& why, const QString& path = {})
-{
-    QVariantMap info{{QMLocalizedDescriptionKey, why}};
-    if (!path.isEmpty())
-        info.insert(QMFilePathErrorKey, path);
-    return keychainError(KeychainErrorUnavailable, QMError(QMCocoaErrorDomain, QMFileReadCorruptFileError, info));
-}
-
-bool sodiumReady()
-{
-    static const bool ready = sodium_init() >= 0;
-    return ready;
-}
-
-bool fileExists(const QString& path)
-{
-    struct stat info {};
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
-}
-
-QJsonObject encodeItem(const KeychainItem& item)
-{
-    return QJsonObject{
-        {QStringLiteral("service"), item.service},
-        {QStringLiteral("account"), item.account},
-        {QStringLiteral("accessGroup"), item.accessGroup},
-        {QStringLiteral("synchronizable"), item.synchronizable},
-        {QStringLiteral("accessibility"), keychainAccessibilityName(item.accessibility)},
-        {QStringLiteral("label"), item.label},
-        {QStringLiteral("comment"), item.comment},
-        {QStringLiteral("data"), QString::fromLatin1(item.data.toBase64())},
-        {QStringLiteral("created"), double(item.creationDate.toMSecsSinceEpoch())},
-        {QStringLiteral("modified"), double(item.modificationDate.toMSecsSinceEpoch())},
-    };
-}
-
-std::optional<KeychainItem> decodeItem(const QJsonValue& value)
-{
-    if (!value.isObject())
-        return std::nullopt;
-    const QJsonObject object = value.toObject();
-    const QStringList texts{QStringLiteral("service"), QStringLiteral("account"), QStringLiteral("accessGroup"),
-        QStringLiteral("accessibility"), QStringLiteral("label"), QStringLiteral("comment"), QStringLiteral("data")};
-    for (const QString& key : texts) {
-        if (!object.value(key).isString())
-            return std::nullopt;
+    QMError unavailable(const QString& why, const QString& path = {})
+    {
+        QVariantMap info { { QMLocalizedDescriptionKey, why } };
+        if (!path.isEmpty())
+            info.insert(QMFilePathErrorKey, path);
+        return keychainError(KeychainErrorUnavailable, QMError(QMCocoaErrorDomain, QMFileReadCorruptFileError, info));
     }
-    if (!object.value(QStringLiteral("synchronizable")).isBool() || !object.value(QStringLiteral("created")).isDouble()
-        || !object.value(QStringLiteral("modified")).isDouble())
-        return std::nullopt;
-    const std::optional<KeychainAccessibility> accessibility
-        = keychainAccessibilityFromName(object.value(QStringLiteral("accessibility")).toString());
-    const auto data = QByteArray::fromBase64Encoding(
-        object.value(QStringLiteral("data")).toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!accessibility || !data)
-        return std::nullopt;
-    KeychainItem item;
-    item.service = object.value(QStringLiteral("service")).toString();
-    item.account = object.value(QStringLiteral("account")).toString();
-    item.accessGroup = object.value(QStringLiteral("accessGroup")).toString();
-    item.synchronizable = object.value(QStringLiteral("synchronizable")).toBool();
-    item.accessibility = *accessibility;
-    item.label = object.value(QStringLiteral("label")).toString();
-    item.comment = object.value(QStringLiteral("comment")).toString();
-    item.data = *data;
-    item.creationDate = QDateTime::fromMSecsSinceEpoch(qint64(object.value(QStringLiteral("created")).toDouble()), Qt::UTC);
-    item.modificationDate
-        = QDateTime::fromMSecsSinceEpoch(qint64(object.value(QStringLiteral("modified")).toDouble()), Qt::UTC);
-    return item;
-}
+
+    bool sodiumReady()
+    {
+        static const bool ready = sodium_init() >= 0;
+        return ready;
+    }
+
+    bool fileExists(const QString& path)
+    {
+        struct stat info { };
+        return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+    }
+
+    QJsonObject encodeItem(const KeychainItem& item)
+    {
+        QJsonObject object {
+            { QStringLiteral("service"), item.service },
+            { QStringLiteral("account"), item.account },
+            { QStringLiteral("accessGroup"), item.accessGroup },
+            { QStringLiteral("synchronizable"), item.synchronizable },
+            { QStringLiteral("accessibility"), keychainAccessibilityName(item.accessibility) },
+            { QStringLiteral("label"), item.label },
+            { QStringLiteral("comment"), item.comment },
+            { QStringLiteral("data"), QString::fromLatin1(item.data.toBase64()) },
+            { QStringLiteral("created"), double(item.creationDate.toMSecsSinceEpoch()) },
+            { QStringLiteral("modified"), double(item.modificationDate.toMSecsSinceEpoch()) },
+        };
+        // Written only when set, so stores of earlier versions read unchanged.
+        if (item.legacy)
+            object.insert(QStringLiteral("legacy"), true);
+        return object;
+    }
+
+    std::optional<KeychainItem> decodeItem(const QJsonValue& value)
+    {
+        if (!value.isObject())
+            return std::nullopt;
+        const QJsonObject object = value.toObject();
+        const QStringList texts { QStringLiteral("service"), QStringLiteral("account"), QStringLiteral("accessGroup"),
+            QStringLiteral("accessibility"), QStringLiteral("label"), QStringLiteral("comment"),
+            QStringLiteral("data") };
+        for (const QString& key : texts) {
+            if (!object.value(key).isString())
+                return std::nullopt;
+        }
+        if (!object.value(QStringLiteral("synchronizable")).isBool()
+            || !object.value(QStringLiteral("created")).isDouble()
+            || !object.value(QStringLiteral("modified")).isDouble())
+            return std::nullopt;
+        const std::optional<KeychainAccessibility> accessibility
+            = keychainAccessibilityFromName(object.value(QStringLiteral("accessibility")).toString());
+        const auto data = QByteArray::fromBase64Encoding(
+            object.value(QStringLiteral("data")).toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        const QJsonValue legacy = object.value(QStringLiteral("legacy"));
+        if (!accessibility || !data || !(legacy.isUndefined() || legacy.isBool()))
+            return std::nullopt;
+        KeychainItem item;
+        item.service = object.value(QStringLiteral("service")).toString();
+        item.account = object.value(QStringLiteral("account")).toString();
+        item.accessGroup = object.value(QStringLiteral("accessGroup")).toString();
+        item.synchronizable = object.value(QStringLiteral("synchronizable")).toBool();
+        item.legacy = legacy.toBool(false);
+        item.accessibility = *accessibility;
+        item.label = object.value(QStringLiteral("label")).toString();
+        item.comment = object.value(QStringLiteral("comment")).toString();
+        item.data = *data;
+        item.creationDate
+            = QDateTime::fromMSecsSinceEpoch(qint64(object.value(QStringLiteral("created")).toDouble()), Qt::UTC);
+        item.modificationDate
+            = QDateTime::fromMSecsSinceEpoch(qint64(object.value(QStringLiteral("modified")).toDouble()), Qt::UTC);
+        return item;
+    }
 
 } // namespace
 
-KeychainFileStore::KeychainFileStore(QString directory) : m_directory(std::move(directory)) {}
+KeychainFileStore::KeychainFileStore(QString directory)
+    : m_directory(std::move(directory))
+{
+}
 
 QString KeychainFileStore::storePath() const { return QDir(m_directory).filePath(QStringLiteral("items.qmkeychain")); }
 QString KeychainFileStore::keyPath() const { return QDir(m_directory).filePath(QStringLiteral("store.key")); }
@@ -161,7 +173,7 @@ QMResult<std::vector<KeychainItem>> KeychainFileStore::load() const
     if (!sodiumReady())
         return unavailable(QStringLiteral("The keychain cipher could not be initialised."));
     if (!fileExists(storePath()))
-        return std::vector<KeychainItem>{};
+        return std::vector<KeychainItem> {};
     QMResult<QByteArray> sealed = AtomicFile::read(storePath());
     if (!sealed)
         return keychainError(KeychainErrorUnavailable, sealed.error());
@@ -197,8 +209,8 @@ QMStatus KeychainFileStore::save(const std::vector<KeychainItem>& items) const
     if (!key)
         return key.error();
     QByteArray plain = encodeItems(items);
-    QByteArray box(kHeaderLength + kNonceLength + qsizetype(crypto_secretbox_MACBYTES) + plain.size(),
-        Qt::Uninitialized);
+    QByteArray box(
+        kHeaderLength + kNonceLength + qsizetype(crypto_secretbox_MACBYTES) + plain.size(), Qt::Uninitialized);
     std::copy(kMagic.begin(), kMagic.end(), box.begin());
     box[kMagic.size()] = kVersion;
     auto* nonce = reinterpret_cast<unsigned char*>(box.data() + kHeaderLength);
@@ -216,13 +228,13 @@ QByteArray KeychainFileStore::encodeItems(const std::vector<KeychainItem>& items
     QJsonArray list;
     for (const KeychainItem& item : items)
         list.append(encodeItem(item));
-    const QJsonObject root{{QStringLiteral("version"), kFormatVersion}, {QStringLiteral("items"), list}};
+    const QJsonObject root { { QStringLiteral("version"), kFormatVersion }, { QStringLiteral("items"), list } };
     return QJsonDocument(root).toJson(QJsonDocument::Compact);
 }
 
 std::optional<std::vector<KeychainItem>> KeychainFileStore::decodeItems(const QByteArray& json)
 {
-    QJsonParseError error{};
+    QJsonParseError error {};
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return std::nullopt;

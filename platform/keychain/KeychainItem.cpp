@@ -7,27 +7,27 @@ namespace platform {
 
 namespace {
 
-const std::array<std::pair<KeychainAccessibility, const char*>, 4> kAccessibilityNames{{
-    {KeychainAccessibility::WhenUnlocked, "whenUnlocked"},
-    {KeychainAccessibility::AfterFirstUnlock, "afterFirstUnlock"},
-    {KeychainAccessibility::WhenUnlockedThisDeviceOnly, "whenUnlockedThisDeviceOnly"},
-    {KeychainAccessibility::AfterFirstUnlockThisDeviceOnly, "afterFirstUnlockThisDeviceOnly"},
-}};
+    const std::array<std::pair<KeychainAccessibility, const char*>, 4> kAccessibilityNames { {
+        { KeychainAccessibility::WhenUnlocked, "whenUnlocked" },
+        { KeychainAccessibility::AfterFirstUnlock, "afterFirstUnlock" },
+        { KeychainAccessibility::WhenUnlockedThisDeviceOnly, "whenUnlockedThisDeviceOnly" },
+        { KeychainAccessibility::AfterFirstUnlockThisDeviceOnly, "afterFirstUnlockThisDeviceOnly" },
+    } };
 
-QString descriptionFor(KeychainErrorCode code)
-{
-    switch (code) {
-    case KeychainErrorParameter:
-        return QStringLiteral("A required keychain attribute is missing.");
-    case KeychainErrorUnavailable:
-        return QStringLiteral("The keychain is not available.");
-    case KeychainErrorDuplicateItem:
-        return QStringLiteral("The specified item already exists in the keychain.");
-    case KeychainErrorItemNotFound:
-        return QStringLiteral("The specified item could not be found in the keychain.");
+    QString descriptionFor(KeychainErrorCode code)
+    {
+        switch (code) {
+        case KeychainErrorParameter:
+            return QStringLiteral("A required keychain attribute is missing.");
+        case KeychainErrorUnavailable:
+            return QStringLiteral("The keychain is not available.");
+        case KeychainErrorDuplicateItem:
+            return QStringLiteral("The specified item already exists in the keychain.");
+        case KeychainErrorItemNotFound:
+            return QStringLiteral("The specified item could not be found in the keychain.");
+        }
+        return QStringLiteral("Keychain error %1.").arg(int(code));
     }
-    return QStringLiteral("Keychain error %1.").arg(int(code));
-}
 
 } // namespace
 
@@ -38,6 +38,8 @@ bool KeychainQuery::matches(const KeychainItem& item) const
     if (account && *account != item.account)
         return false;
     if (accessGroup && *accessGroup != item.accessGroup)
+        return false;
+    if (legacy && *legacy != item.legacy)
         return false;
     switch (synchronizable) {
     case KeychainSynchronizable::Any:
@@ -53,7 +55,34 @@ bool KeychainQuery::matches(const KeychainItem& item) const
 bool sameKeychainIdentity(const KeychainItem& a, const KeychainItem& b)
 {
     return a.service == b.service && a.account == b.account && a.accessGroup == b.accessGroup
-        && a.synchronizable == b.synchronizable;
+        && a.synchronizable == b.synchronizable && a.legacy == b.legacy;
+}
+
+bool hasDuplicateKeychainIdentities(const std::vector<KeychainItem>& items)
+{
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        for (std::size_t j = i + 1; j < items.size(); ++j) {
+            if (sameKeychainIdentity(items[i], items[j]))
+                return true;
+        }
+    }
+    return false;
+}
+
+void applyKeychainChanges(KeychainItem& item, const KeychainItemChanges& changes)
+{
+    if (changes.data)
+        item.data = *changes.data;
+    if (changes.label)
+        item.label = *changes.label;
+    if (changes.comment)
+        item.comment = *changes.comment;
+    if (changes.accessGroup)
+        item.accessGroup = *changes.accessGroup;
+    if (changes.synchronizable)
+        item.synchronizable = *changes.synchronizable;
+    if (changes.accessibility)
+        item.accessibility = *changes.accessibility;
 }
 
 QMError keychainError(KeychainErrorCode code, const std::optional<QMError>& underlying)

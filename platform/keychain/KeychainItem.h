@@ -2,10 +2,13 @@
 // The values of the keychain: generic-password items, the queries that select
 // them, and the errors every keychain operation reports.
 //
-// An item is identified by its service, account, access group and
-// synchronizable flag: two items may share service and account when they
-// differ in group or flag (for example one synchronizable copy and one that
-// stays on the device).
+// An item is identified by its service, account, access group,
+// synchronizable flag and legacy flag: two items may share service and
+// account when they differ in group or flags (for example one synchronizable
+// copy and one that stays on the device). The legacy flag marks items of the
+// older keychain the system once wrote to; both kinds live in one store.
+// Synchronizable and accessibility are recorded, not acted on: nothing leaves
+// this device and every item is readable while the user's session runs.
 
 #include "platform/foundation/QMError.h"
 
@@ -14,6 +17,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace platform {
 
@@ -22,10 +26,10 @@ inline const QString KeychainErrorDomain = QStringLiteral("platform.Keychain");
 // Codes of KeychainErrorDomain. "Not found" is never reported for a store
 // that could not be read: that is KeychainErrorUnavailable.
 enum KeychainErrorCode : int {
-    KeychainErrorParameter = -50,        // a required attribute is missing
-    KeychainErrorUnavailable = -25291,   // the store cannot be read or written
+    KeychainErrorParameter = -50, // a required attribute is missing
+    KeychainErrorUnavailable = -25291, // the store cannot be read or written
     KeychainErrorDuplicateItem = -25299, // an item with the same identity exists
-    KeychainErrorItemNotFound = -25300,  // no item matches
+    KeychainErrorItemNotFound = -25300, // no item matches
 };
 
 // When the item's data may be read. The file store records the class so it
@@ -45,6 +49,7 @@ struct KeychainItem {
     QString account;
     QString accessGroup; // empty: no group
     bool synchronizable = false;
+    bool legacy = false;
     KeychainAccessibility accessibility = KeychainAccessibility::WhenUnlocked;
     QString label;
     QString comment;
@@ -63,6 +68,7 @@ struct KeychainQuery {
     std::optional<QString> account;
     std::optional<QString> accessGroup;
     KeychainSynchronizable synchronizable = KeychainSynchronizable::Any;
+    std::optional<bool> legacy; // unset: both kinds
 
     bool matches(const KeychainItem& item) const;
 };
@@ -77,8 +83,14 @@ struct KeychainItemChanges {
     std::optional<KeychainAccessibility> accessibility;
 };
 
-// Whether two items have the same identity (service, account, group, flag).
+// Applies `changes` to `item` (the dates stay).
+void applyKeychainChanges(KeychainItem& item, const KeychainItemChanges& changes);
+
+// Whether two items have the same identity (service, account, group, flags).
 bool sameKeychainIdentity(const KeychainItem& a, const KeychainItem& b);
+
+// Whether two of `items` have the same identity.
+bool hasDuplicateKeychainIdentities(const std::vector<KeychainItem>& items);
 
 // An error of KeychainErrorDomain with a fixed description for `code`, and
 // `underlying` (when given) as its underlying error.

@@ -45,6 +45,9 @@ int main(int argc, char** argv)
     setenv("XDG_DATA_HOME", (home + "/xdg-data").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (home + "/xdg-config").c_str(), 1);
     setenv("XDG_CACHE_HOME", (home + "/xdg-cache").c_str(), 1);
+    // Tests keep keychain items in their private home, never in the user's
+    // session keyring (the keychain tests choose a keyring of their own).
+    setenv("QM_KEYCHAIN_STORE", "file", 0);
 
     QCoreApplication app(argc, argv);
     ::testing::AddGlobalTestEnvironment(new ChildProcessEnvironment);

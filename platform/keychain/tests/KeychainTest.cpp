@@ -1,6 +1,6 @@
 #include "platform/keychain/Keychain.h"
-#include "platform/testsupport/FilePermissions.h"
 #include "platform/keychain/KeychainFileStore.h"
+#include "platform/testsupport/FilePermissions.h"
 
 #include "platform/foundation/AtomicFile.h"
 #include "platform/testsupport/TestHome.h"
@@ -37,10 +37,7 @@ KeychainQuery accountQuery(const QString& account)
     return query;
 }
 
-bool isError(const QMError& error, KeychainErrorCode code)
-{
-    return error.is(KeychainErrorDomain, code);
-}
+bool isError(const QMError& error, KeychainErrorCode code) { return error.is(KeychainErrorDomain, code); }
 
 QByteArray readFile(const QString& path)
 {
@@ -51,15 +48,15 @@ QByteArray readFile(const QString& path)
 
 class KeychainTest : public ::testing::Test {
 protected:
-    QString m_directory = QDir(testsupport::makeScratchDirectory(QStringLiteral("keychain")))
-                              .filePath(QStringLiteral("Keychains"));
-    Keychain m_keychain{m_directory};
+    QString m_directory
+        = QDir(testsupport::makeScratchDirectory(QStringLiteral("keychain"))).filePath(QStringLiteral("Keychains"));
+    Keychain m_keychain { m_directory };
 };
 
 TEST_F(KeychainTest, items_round_trip_with_every_attribute_and_survive_a_new_instance)
 {
-    KeychainItem item = makeItem(QStringLiteral("alice"), true, QStringLiteral("team.group"),
-        QByteArray("\x00\xff binary", 9));
+    KeychainItem item
+        = makeItem(QStringLiteral("alice"), true, QStringLiteral("team.group"), QByteArray("\x00\xff binary", 9));
     item.accessibility = KeychainAccessibility::AfterFirstUnlockThisDeviceOnly;
     item.label = QStringLiteral("Label ü");
     item.comment = QStringLiteral("A comment");
@@ -105,18 +102,19 @@ TEST_F(KeychainTest, queries_select_by_service_account_group_and_synchronizable_
         QStringList expected; // "<account>/<sync>/<group>" in order of adding
     };
     const QString service = QStringLiteral("Test Service");
-    const std::vector<Case> cases{
-        {service, std::nullopt, std::nullopt, KeychainSynchronizable::Any, {"a/0/", "a/1/", "b/0/g"}},
-        {service, QStringLiteral("a"), std::nullopt, KeychainSynchronizable::Yes, {"a/1/"}},
-        {service, QStringLiteral("a"), std::nullopt, KeychainSynchronizable::No, {"a/0/"}},
-        {service, std::nullopt, QStringLiteral(""), KeychainSynchronizable::Any, {"a/0/", "a/1/"}},
-        {service, std::nullopt, QStringLiteral("g"), KeychainSynchronizable::Any, {"b/0/g"}},
-        {std::nullopt, QStringLiteral("a"), std::nullopt, KeychainSynchronizable::No, {"a/0/", "a/0/"}},
-        {service, QStringLiteral("c"), std::nullopt, KeychainSynchronizable::Any, {}},
-        {service, QStringLiteral("b"), std::nullopt, KeychainSynchronizable::Yes, {}},
+    const std::vector<Case> cases {
+        { service, std::nullopt, std::nullopt, KeychainSynchronizable::Any, { "a/0/", "a/1/", "b/0/g" } },
+        { service, QStringLiteral("a"), std::nullopt, KeychainSynchronizable::Yes, { "a/1/" } },
+        { service, QStringLiteral("a"), std::nullopt, KeychainSynchronizable::No, { "a/0/" } },
+        { service, std::nullopt, QStringLiteral(""), KeychainSynchronizable::Any, { "a/0/", "a/1/" } },
+        { service, std::nullopt, QStringLiteral("g"), KeychainSynchronizable::Any, { "b/0/g" } },
+        { std::nullopt, QStringLiteral("a"), std::nullopt, KeychainSynchronizable::No, { "a/0/", "a/0/" } },
+        { service, QStringLiteral("c"), std::nullopt, KeychainSynchronizable::Any, {} },
+        { service, QStringLiteral("b"), std::nullopt, KeychainSynchronizable::Yes, {} },
     };
     for (const Case& c : cases) {
-        const QMResult<std::vector<KeychainItem>> found = m_keychain.findAll({c.service, c.account, c.group, c.sync});
+        const QMResult<std::vector<KeychainItem>> found
+            = m_keychain.findAll({ c.service, c.account, c.group, c.sync, std::nullopt });
         QStringList got;
         if (found) {
             for (const KeychainItem& item : *found)
@@ -157,7 +155,8 @@ TEST_F(KeychainTest, replace_removes_and_adds_in_one_change_or_not_at_all)
     EXPECT_TRUE(isError(clash.error(), KeychainErrorDuplicateItem));
     EXPECT_EQ(m_keychain.findAll(accountQuery(QStringLiteral("a")))->size(), 2u);
 
-    ASSERT_TRUE(m_keychain.replace(accountQuery(QStringLiteral("a")), makeItem(QStringLiteral("a"), true, {}, "new")).ok());
+    ASSERT_TRUE(
+        m_keychain.replace(accountQuery(QStringLiteral("a")), makeItem(QStringLiteral("a"), true, {}, "new")).ok());
     const QMResult<std::vector<KeychainItem>> after = m_keychain.findAll(accountQuery(QStringLiteral("a")));
     ASSERT_TRUE(after.ok());
     ASSERT_EQ(after->size(), 1u);
@@ -208,8 +207,8 @@ TEST_F(KeychainTest, remove_reports_not_found_and_an_empty_query_removes_everyth
 TEST_F(KeychainTest, files_are_private_to_the_user_and_hold_no_secret_in_the_clear)
 {
     const mode_t previous = ::umask(0);
-    const QMStatus added = m_keychain.add(makeItem(QStringLiteral("alice@example.com"), false, {},
-        QByteArrayLiteral("correct horse battery staple")));
+    const QMStatus added = m_keychain.add(
+        makeItem(QStringLiteral("alice@example.com"), false, {}, QByteArrayLiteral("correct horse battery staple")));
     ::umask(previous);
     ASSERT_TRUE(added.ok());
     EXPECT_EQ(testsupport::filePermissions(m_directory), mode_t(0700));
@@ -230,20 +229,25 @@ TEST_F(KeychainTest, an_unreadable_store_is_unavailable_not_empty_and_is_never_o
         const char* name;
         std::function<void(const Keychain&)> damage;
     };
-    const std::vector<Case> cases{
-        {"garbage store", [](const Keychain& k) { ASSERT_TRUE(AtomicFile::write(k.storePath(), "not a store", 0600).ok()); }},
-        {"empty store", [](const Keychain& k) { ASSERT_TRUE(AtomicFile::write(k.storePath(), {}, 0600).ok()); }},
-        {"truncated store", [](const Keychain& k) {
-             const QByteArray bytes = readFile(k.storePath());
-             ASSERT_TRUE(AtomicFile::write(k.storePath(), bytes.left(bytes.size() - 3), 0600).ok());
-         }},
-        {"missing key", [](const Keychain& k) { ASSERT_TRUE(QFile::remove(k.keyPath())); }},
-        {"other key", [](const Keychain& k) { ASSERT_TRUE(AtomicFile::write(k.keyPath(), QByteArray(32, 'k'), 0600).ok()); }},
-        {"short key", [](const Keychain& k) { ASSERT_TRUE(AtomicFile::write(k.keyPath(), QByteArray(31, 'k'), 0600).ok()); }},
-        {"store is a folder", [](const Keychain& k) {
-             ASSERT_TRUE(QFile::remove(k.storePath()));
-             ASSERT_TRUE(QDir().mkdir(k.storePath()));
-         }},
+    const std::vector<Case> cases {
+        { "garbage store",
+            [](const Keychain& k) { ASSERT_TRUE(AtomicFile::write(k.storePath(), "not a store", 0600).ok()); } },
+        { "empty store", [](const Keychain& k) { ASSERT_TRUE(AtomicFile::write(k.storePath(), {}, 0600).ok()); } },
+        { "truncated store",
+            [](const Keychain& k) {
+                const QByteArray bytes = readFile(k.storePath());
+                ASSERT_TRUE(AtomicFile::write(k.storePath(), bytes.left(bytes.size() - 3), 0600).ok());
+            } },
+        { "missing key", [](const Keychain& k) { ASSERT_TRUE(QFile::remove(k.keyPath())); } },
+        { "other key",
+            [](const Keychain& k) { ASSERT_TRUE(AtomicFile::write(k.keyPath(), QByteArray(32, 'k'), 0600).ok()); } },
+        { "short key",
+            [](const Keychain& k) { ASSERT_TRUE(AtomicFile::write(k.keyPath(), QByteArray(31, 'k'), 0600).ok()); } },
+        { "store is a folder",
+            [](const Keychain& k) {
+                ASSERT_TRUE(QFile::remove(k.storePath()));
+                ASSERT_TRUE(QDir().mkdir(k.storePath()));
+            } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -251,8 +255,10 @@ TEST_F(KeychainTest, an_unreadable_store_is_unavailable_not_empty_and_is_never_o
         Keychain keychain(directory);
         ASSERT_TRUE(keychain.add(makeItem(QStringLiteral("a"))).ok());
         c.damage(keychain);
-        const QByteArray storeBefore = QFileInfo(keychain.storePath()).isFile() ? readFile(keychain.storePath()) : QByteArray();
-        const QByteArray keyBefore = QFileInfo::exists(keychain.keyPath()) ? readFile(keychain.keyPath()) : QByteArray();
+        const QByteArray storeBefore
+            = QFileInfo(keychain.storePath()).isFile() ? readFile(keychain.storePath()) : QByteArray();
+        const QByteArray keyBefore
+            = QFileInfo::exists(keychain.keyPath()) ? readFile(keychain.keyPath()) : QByteArray();
 
         const QMResult<KeychainItem> found = keychain.find(accountQuery(QStringLiteral("a")));
         ASSERT_FALSE(found.ok());
@@ -287,7 +293,7 @@ TEST_F(KeychainTest, a_keychain_without_a_place_is_unavailable)
     const QMStatus added = keychain.add(makeItem(QStringLiteral("a")));
     ASSERT_FALSE(added.ok());
     EXPECT_TRUE(isError(added.error(), KeychainErrorUnavailable));
-    Keychain nowhere{QString()};
+    Keychain nowhere { QString() };
     const QMResult<KeychainItem> found = nowhere.find({});
     ASSERT_FALSE(found.ok());
     EXPECT_TRUE(isError(found.error(), KeychainErrorUnavailable));
@@ -319,12 +325,13 @@ TEST_F(KeychainTest, damaged_bytes_anywhere_in_the_store_are_reported_and_never_
 
 TEST(KeychainFileStoreTest, item_lists_that_are_not_exactly_well_formed_are_rejected)
 {
-    const QByteArray valid = KeychainFileStore::encodeItems({makeItem(QStringLiteral("a"))});
+    const QByteArray valid = KeychainFileStore::encodeItems({ makeItem(QStringLiteral("a")) });
     ASSERT_TRUE(KeychainFileStore::decodeItems(valid).has_value());
-    const QByteArray item = R"({"service":"s","account":"a","accessGroup":"","synchronizable":false,)"
-                            R"("accessibility":"whenUnlocked","label":"","comment":"","data":"AA==","created":0,"modified":0})";
+    const QByteArray item
+        = R"({"service":"s","account":"a","accessGroup":"","synchronizable":false,)"
+          R"("accessibility":"whenUnlocked","label":"","comment":"","data":"AA==","created":0,"modified":0})";
     ASSERT_TRUE(KeychainFileStore::decodeItems(R"({"version":1,"items":[)" + item + "]}").has_value());
-    const std::vector<QByteArray> invalid{
+    const std::vector<QByteArray> invalid {
         "",
         "[]",
         "{}",

@@ -31,7 +31,7 @@ PKeyPtr decodeKey(const QByteArray& bytes, int selection)
 
 } // namespace
 
-std::optional<CryptoKeyPair> CryptoKeyManager::keyPair(const QString& owner)
+std::optional<QMKeyPairData> CryptoKeyManager::keyPair(const QString& owner)
 {
     if (owner.isEmpty())
         return std::nullopt;
@@ -41,7 +41,7 @@ std::optional<CryptoKeyPair> CryptoKeyManager::keyPair(const QString& owner)
     return services->keyPair(owner);
 }
 
-std::optional<QByteArray> CryptoKeyManager::publicKeyPEMData(const CryptoKeyPair& pair)
+std::optional<QByteArray> CryptoKeyManager::publicKeyPEMData(const QMKeyPairData& pair)
 {
     PKeyPtr key = decodeKey(pair.publicKey, EVP_PKEY_PUBLIC_KEY);
     if (!key && pair.publicKey.isEmpty())

@@ -19,12 +19,12 @@ public:
 
     // The stored RSA key pair of `owner` (a user identifier); none for an
     // empty identifier or when no pair is stored. Thread-safe.
-    static std::optional<CryptoKeyPair> keyPair(const QString& owner);
+    static std::optional<QMKeyPairData> keyPair(const QString& owner);
 
     // The pair's public key (PEM or DER, PKCS#1 or SubjectPublicKeyInfo)
     // written as SubjectPublicKeyInfo PEM text; none when it does not parse.
     // When only the private key is held, the public key is taken from it.
-    static std::optional<QByteArray> publicKeyPEMData(const CryptoKeyPair& pair);
+    static std::optional<QByteArray> publicKeyPEMData(const QMKeyPairData& pair);
 
     // ---- Key storage and the vault key ----
 

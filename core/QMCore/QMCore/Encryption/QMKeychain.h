@@ -9,6 +9,10 @@ inline const QString QMKeychainErrorDomain = QStringLiteral("QMCore.QMKeychainEr
 enum QMKeychainError : int {
     QMKeychainErrorItemNotFound = -1001, // no item, or its data is not UTF-8 text where text is needed
     QMKeychainErrorEmptyResult = -1002,
+    // The keychain could not be read (locked, damaged, refused): whether the
+    // item exists is unknown, so callers must not act as if it were missing.
+    // The underlying error says why.
+    QMKeychainErrorUnavailable = -1003,
 };
 
 class QMKeychain {

@@ -17,9 +17,13 @@ QMResult<QString> qm_MD5(QFile& file)
     constexpr qint64 blockSize = 1 << 20;
     while (!file.atEnd()) {
         const QByteArray block = file.read(blockSize);
-        if (block.isEmpty() && file.error() != QFileDevice::NoError)
-            return QMError::withDescription(QMPOSIXErrorDomain, EIO, file.errorString());
+        if (block.isEmpty() && file.error() != QFileDevice::NoError) {
+            const QString reason = file.errorString();
+            file.seek(0);
+            return QMError::withDescription(QMPOSIXErrorDomain, EIO, reason);
+        }
         hash.addData(block);
     }
+    file.seek(0);
     return QString::fromLatin1(hash.result().toHex());
 }

@@ -11,15 +11,19 @@
 #include "platform/keychain/Keychain.h"
 
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStringConverter>
 #include <QStringList>
 
+#include <QUrlQuery>
+
 #include <array>
+#include <mutex>
 
 namespace {
 
 constexpr int kKeyLength = 31;
-constexpr std::array<int, 6> kGroupEnds{6, 11, 16, 21, 26, 31};
+constexpr std::array<int, 6> kGroupEnds { 6, 11, 16, 21, 26, 31 };
 
 platform::KeychainQuery baseQuery()
 {
@@ -58,8 +62,8 @@ std::optional<QString> decodeUTF8(const QByteArray& data)
 
 QMError notText()
 {
-    return QMError::withDescription(QMKeychainErrorDomain, QMKeychainErrorItemNotFound,
-        QStringLiteral("The keychain item does not hold text."));
+    return QMError::withDescription(
+        QMKeychainErrorDomain, QMKeychainErrorItemNotFound, QStringLiteral("The keychain item does not hold text."));
 }
 
 // The text of the item stored for `account`, or why it cannot be had.
@@ -81,6 +85,18 @@ void migrateToModernKeychainItem(const UserMasterKey& key)
         return;
     }
     QMLogInfo("Migrated key for %@ to modern hostname", key.accountID());
+}
+
+std::mutex& providerMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+UserMasterKey::SignedInUserIDProvider& installedProvider()
+{
+    static UserMasterKey::SignedInUserIDProvider provider;
+    return provider;
 }
 
 } // namespace
@@ -126,6 +142,24 @@ std::optional<UserMasterKey> UserMasterKey::fromUserString(const QString& userSt
     return UserMasterKey(parts.at(1), key.toUtf8());
 }
 
+QUrl UserMasterKey::url() const { return QUrl(QStringLiteral("quillmark2://masterkey?userString=") + userString()); }
+
+std::optional<UserMasterKey> UserMasterKey::fromURL(const QString& link)
+{
+    // Scheme and host are compared as written: the URL type would fold their
+    // case before we could look.
+    static const QRegularExpression pattern(QStringLiteral("^([^:/?#]+)://([^/?#]*)"));
+    const QRegularExpressionMatch match = pattern.match(link);
+    if (!match.hasMatch() || match.captured(1) != QLatin1String("quillmark2")
+        || match.captured(2) != QLatin1String("masterkey"))
+        return std::nullopt;
+    const QUrl url(link, QUrl::StrictMode);
+    const QUrlQuery query(url);
+    if (!url.isValid() || !query.hasQueryItem(QStringLiteral("userString")))
+        return std::nullopt;
+    return fromUserString(query.queryItemValue(QStringLiteral("userString"), QUrl::FullyDecoded));
+}
+
 QString UserMasterKey::serviceSuffix()
 {
     if (isTestingProcess())
@@ -135,16 +169,13 @@ QString UserMasterKey::serviceSuffix()
     return {};
 }
 
-QString UserMasterKey::keychainService()
-{
-    return QStringLiteral("Quillmark Master Encryption Key") + serviceSuffix();
-}
+QString UserMasterKey::keychainService() { return QStringLiteral("Quillmark Master Encryption Key") + serviceSuffix(); }
 
 QMStatus UserMasterKey::saveToKeychain() const
 {
     platform::Keychain& keychain = platform::Keychain::shared();
     const QByteArray data = userString().toUtf8();
-    for (const bool synchronizable : {true, false}) {
+    for (const bool synchronizable : { true, false }) {
         platform::KeychainQuery existing = accountQuery(m_accountID);
         existing.accessGroup = QMKeychain::accessGroup();
         existing.synchronizable
@@ -160,9 +191,76 @@ QMStatus UserMasterKey::saveToKeychain() const
         return {};
     }
     platform::DispatchQueue::main().async([] {
-        platform::NotificationCenter::defaultCenter().post(QMNotificationName::encryptionKeyStatusDidChangeNotification);
+        platform::NotificationCenter::defaultCenter().post(
+            QMNotificationName::encryptionKeyStatusDidChangeNotification);
     });
     return {};
+}
+
+QMStatus UserMasterKey::deleteFromKeychain() const
+{
+    return platform::Keychain::shared().remove(accountQuery(m_accountID));
+}
+
+std::optional<UserMasterKey> UserMasterKey::fromKeychain(const QString& userID)
+{
+    if (const QMResult<QString> text = readItemText(userID))
+        return fromUserString(*text);
+    for (const QString& host : legacyHosts()) {
+        if (std::optional<UserMasterKey> key = fromLegacyKeychainItem(userID, host))
+            return key;
+    }
+    QMLogInfo("No user key was found in keychain.");
+    return std::nullopt;
+}
+
+std::optional<UserMasterKey> UserMasterKey::fromLegacyKeychainItem(const QString& userID, const QString& host)
+{
+    const QMResult<QString> text = readItemText(host + QStringLiteral(" - ") + userID);
+    if (!text)
+        return std::nullopt;
+    std::optional<UserMasterKey> key = fromUserString(*text);
+    if (!key)
+        return std::nullopt;
+    QMLogInfo("Lazily migrated legacy key to modern hostname from legacy host %@", host);
+    migrateToModernKeychainItem(*key);
+    return key;
+}
+
+QStringList UserMasterKey::legacyHosts()
+{
+    return { QStringLiteral("quillmark.fernwright.com"), QStringLiteral("quillmarkapp.com") };
+}
+
+std::optional<UserMasterKey> UserMasterKey::keyForCurrentUser()
+{
+    SignedInUserIDProvider provider;
+    {
+        std::lock_guard lock(providerMutex());
+        provider = installedProvider();
+    }
+    if (!provider)
+        return std::nullopt;
+    const std::optional<QString> userID = provider();
+    if (!userID || userID->isEmpty())
+        return std::nullopt;
+    return fromKeychain(*userID);
+}
+
+void UserMasterKey::setSignedInUserIDProvider(SignedInUserIDProvider provider)
+{
+    std::lock_guard lock(providerMutex());
+    installedProvider() = std::move(provider);
+}
+
+void UserMasterKey::deleteAllKeys()
+{
+    platform::Keychain& keychain = platform::Keychain::shared();
+    const QMResult<std::vector<platform::KeychainItem>> items = keychain.findAll(baseQuery());
+    if (!items)
+        return;
+    for (const platform::KeychainItem& item : *items)
+        (void)keychain.remove(accountQuery(item.account));
 }
 
 bool UserMasterKey::markAllKeysSynchronizable(bool flag)
@@ -185,7 +283,8 @@ bool UserMasterKey::markAllKeysSynchronizable(bool flag)
         }
         // The account's items go and the rewritten one comes in one store
         // change, so a failed save leaves the old items in place.
-        const QMStatus saved = keychain.replace(accountQuery(listed.account), keyItem(listed.account, flag, item->data));
+        const QMStatus saved
+            = keychain.replace(accountQuery(listed.account), keyItem(listed.account, flag, item->data));
         if (!saved) {
             QMLogWarn("Unable to toggle synchronizability: %@", saved.error().localizedDescription());
             return false;

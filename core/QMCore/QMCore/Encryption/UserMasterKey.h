@@ -14,8 +14,13 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+#include <QUrl>
 
+#include <functional>
 #include <optional>
+
+class QMSyncSymmetricCryptor;
 
 class UserMasterKey {
 public:
@@ -23,7 +28,10 @@ public:
     static const QString& alphabet();
 
     UserMasterKey(QString accountID, QByteArray keyBytes)
-        : m_accountID(std::move(accountID)), m_keyBytes(std::move(keyBytes)) {}
+        : m_accountID(std::move(accountID))
+        , m_keyBytes(std::move(keyBytes))
+    {
+    }
 
     const QString& accountID() const { return m_accountID; }
     const QByteArray& keyBytes() const { return m_keyBytes; }
@@ -42,6 +50,18 @@ public:
     // characters of the alphabet (case-sensitive; group sizes unchecked).
     static std::optional<UserMasterKey> fromUserString(const QString& userString);
 
+    // "quillmark2://masterkey?userString=" + userString(), unescaped.
+    QUrl url() const;
+    // The key of a link as written: scheme exactly "quillmark2", host
+    // exactly "masterkey" (case-sensitive), and a query item "userString"
+    // that parses.
+    static std::optional<UserMasterKey> fromURL(const QString& link);
+
+    // The cryptor the master key keys: AES-256 under PBKDF2-HMAC-SHA256
+    // (100,000 rounds) of keyBytes() salted with the UTF-8 account ID. It
+    // seals and opens the user's private key on the server.
+    std::optional<QMSyncSymmetricCryptor> cryptor() const;
+
     // " (Tests)" in a test run, else " (Dev)" when the main bundle identifier
     // ends in "-debug", else empty; computed on each call.
     static QString serviceSuffix();
@@ -55,6 +75,33 @@ public:
     // On full success posts encryptionKeyStatusDidChangeNotification
     // asynchronously on the main queue.
     QMStatus saveToKeychain() const;
+
+    // Deletes the items of accountID() (both kinds, legacy store included).
+    QMStatus deleteFromKeychain() const;
+
+    // The key stored for `userID`. When the current item is there as UTF-8
+    // text, its parse is the answer (none when it does not parse). When it
+    // cannot be had, the items of the older host-scoped form are tried
+    // (legacyHosts(), in order) and the first key found is saved in the
+    // current form. Logs "No user key was found in keychain." when nothing
+    // is found. Never fails otherwise.
+    static std::optional<UserMasterKey> fromKeychain(const QString& userID);
+    // The key of the item "<host> - <userID>", saved in the current form
+    // when found (a failed save is only logged).
+    static std::optional<UserMasterKey> fromLegacyKeychainItem(const QString& userID, const QString& host);
+    // The hosts of older item accounts: the legacy web domain, then the
+    // current one.
+    static QStringList legacyHosts();
+
+    // The signed-in account's key: fromKeychain() for the user ID the
+    // installed provider gives; none when signed out (no provider, or it
+    // gives none). The net services install the provider of their session.
+    static std::optional<UserMasterKey> keyForCurrentUser();
+    using SignedInUserIDProvider = std::function<std::optional<QString>()>;
+    static void setSignedInUserIDProvider(SignedInUserIDProvider provider);
+
+    // Deletes every master-key item of every account; errors are ignored.
+    static void deleteAllKeys();
 
     // Rewrites every master-key item with the synchronizable flag `flag` and
     // the shared access group: each item's data is read back and the items
@@ -78,4 +125,12 @@ public:
 private:
     QString m_accountID;
     QByteArray m_keyBytes;
+};
+
+// For callers that only need to know whether a key is at hand.
+class UserMasterKeyObjC {
+public:
+    UserMasterKeyObjC() = delete;
+    static bool localMasterKeyExists() { return UserMasterKey::keyForCurrentUser().has_value(); }
+    static void deleteAllKeys() { UserMasterKey::deleteAllKeys(); }
 };

@@ -31,4 +31,13 @@ public:
                                                         platform::ManagedObjectContext* context);
     // A source of type visit with the visit's uuid.
     QMEntrySource entrySource();
+
+protected:
+    // Saves of the user's changes stamp this date, which the record sync
+    // compares with the server's.
+    const QString& editDateKeyPath() const override
+    {
+        static const QString key = QStringLiteral("userModifiedDate");
+        return key;
+    }
 };

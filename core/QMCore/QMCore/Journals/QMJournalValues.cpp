@@ -132,7 +132,7 @@ std::optional<QByteArray> QMJournal::ownerKeyRSASignature()
     const QString owner = ownerID();
     if (owner.isNull())
         return std::nullopt;
-    const std::optional<CryptoKeyPair> pair = CryptoKeyManager::keyPair(owner);
+    const std::optional<QMKeyPairData> pair = CryptoKeyManager::keyPair(owner);
     if (!pair)
         return std::nullopt;
     const std::optional<QByteArray> publicKeyPEM = CryptoKeyManager::publicKeyPEMData(*pair);

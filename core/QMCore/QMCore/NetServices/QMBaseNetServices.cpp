@@ -1,5 +1,7 @@
 #include "QMCore/NetServices/QMBaseNetServices.h"
 
+#include "QMCore/Preferences/QMPrefs.h"
+
 #include <mutex>
 #include <utility>
 
@@ -30,4 +32,10 @@ void QMBaseNetServices::setSharedNetServices(std::shared_ptr<QMBaseNetServices> 
     std::shared_ptr<QMBaseNetServices> previous;
     std::lock_guard lock(sharedMutex());
     previous = std::exchange(sharedServices(), std::move(services));
+}
+
+bool QMBaseNetServices::syncPaused(const QDateTime& now)
+{
+    const QDateTime until = QMPrefs::shared().pauseSyncUntilDate();
+    return until.isValid() && until > now;
 }

@@ -5,6 +5,8 @@
 #include "QMCore/NetServices/QMBaseNetServices.h"
 #include "QMCore/Sync/QMSyncer.h"
 
+#include <QString>
+
 #include <memory>
 #include <mutex>
 
@@ -14,7 +16,12 @@ public:
     std::shared_ptr<QMSyncer> syncer() const;
     void setSyncer(std::shared_ptr<QMSyncer> syncer);
 
+    // The session token of the signed-in user; empty when signed out.
+    QString authToken() const;
+    void setAuthToken(const QString& token);
+
 private:
     mutable std::mutex m_mutex;
     std::shared_ptr<QMSyncer> m_syncer;
+    QString m_authToken;
 };

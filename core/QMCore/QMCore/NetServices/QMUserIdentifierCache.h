@@ -22,5 +22,5 @@ public:
 
 private:
     QMUserIdentifierCache() = default;
-    Threadsafe<std::optional<QString>> m_currentUserID{std::nullopt};
+    Threadsafe<std::optional<QString>> m_currentUserID { std::nullopt };
 };

@@ -8,8 +8,8 @@ namespace {
 class NoDecryptionServices final : public QMJournalNameDecryptionServices {
 public:
     std::optional<QString> currentUserID() const override { return std::nullopt; }
-    std::optional<CryptoKeyPair> keyPair(const QString&) const override { return std::nullopt; }
-    std::unique_ptr<QMDataDecryptor> rsaCryptor(const CryptoKeyPair&) const override { return nullptr; }
+    std::optional<QMKeyPairData> keyPair(const QString&) const override { return std::nullopt; }
+    std::unique_ptr<QMDataDecryptor> rsaCryptor(const QMKeyPairData&) const override { return nullptr; }
     std::unique_ptr<QMDataDecryptor> symmetricCryptor(const QByteArray&) const override { return nullptr; }
 };
 

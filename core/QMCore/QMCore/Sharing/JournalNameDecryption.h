@@ -12,8 +12,8 @@
 #include <memory>
 #include <optional>
 
-// A user's stored key pair.
-struct CryptoKeyPair {
+// A user's stored key pair as key bytes (PEM or DER).
+struct QMKeyPairData {
     QByteArray privateKey;
     QByteArray publicKey;
 };
@@ -32,9 +32,9 @@ public:
     // The userID of the current user in the main context; none without one.
     virtual std::optional<QString> currentUserID() const = 0;
     // The stored key pair of `userID` (CryptoKeyManager keyPair(for:)).
-    virtual std::optional<CryptoKeyPair> keyPair(const QString& userID) const = 0;
+    virtual std::optional<QMKeyPairData> keyPair(const QString& userID) const = 0;
     // RSACryptor initWithKey:; null when the pair cannot be used.
-    virtual std::unique_ptr<QMDataDecryptor> rsaCryptor(const CryptoKeyPair& keyPair) const = 0;
+    virtual std::unique_ptr<QMDataDecryptor> rsaCryptor(const QMKeyPairData& keyPair) const = 0;
     // QMSyncSymmetricCryptor initWithKeyData:; null when the key is unusable.
     virtual std::unique_ptr<QMDataDecryptor> symmetricCryptor(const QByteArray& keyData) const = 0;
 

@@ -121,7 +121,7 @@ std::optional<QString> UserNotificationFormatter::decryptJournalNameFrom(
         const std::optional<QString> userID = services.currentUserID();
         if (!userID)
             return std::nullopt;
-        const std::optional<CryptoKeyPair> keyPair = services.keyPair(*userID);
+        const std::optional<QMKeyPairData> keyPair = services.keyPair(*userID);
         if (!keyPair)
             return std::nullopt;
         const std::unique_ptr<QMDataDecryptor> cryptor = services.rsaCryptor(*keyPair);

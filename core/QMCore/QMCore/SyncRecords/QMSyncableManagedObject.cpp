@@ -1,11 +1,10 @@
 #include "QMCore/SyncRecords/QMSyncableManagedObject.h"
 
-#include "QMCore/Logging/QMLog.h"
 #include "QMCore/Store/QMContextMarks.h"
+#include "QMCore/Sync/QMSyncLog.h"
 #include "QMCore/SyncRecords/QMRemoteRecord.h"
 #include "QMCore/SyncRecords/QMSyncTombstone.h"
 
-#include "platform/objectstore/context/FetchRequest.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 
 #include <QDateTime>
@@ -62,12 +61,11 @@ void QMSyncableManagedObject::prepareForDeletion()
     QMRemoteRecord* record = remoteRecord();
     if (!record || record->clientID().isEmpty() || record->syncID().isEmpty())
         return;
-    platform::FetchRequest request = QMSyncTombstone::fetchRequest();
-    request.predicate = platform::Expression::keyPath(QMSyncTombstoneAttributes::uuid()).equalTo(record->clientID());
-    const QMResult<qint64> existing = context->countForFetchRequest(request);
-    if (existing && *existing > 0)
+    if (QMSyncTombstone::tombstoneWithUUID(record->clientID(), *context))
         return;
-    QMLogInfo("Creating tombstone for type %@ with uuid %@", record->kind(), record->clientID());
+    const QString kind = record->kind();
+    QMSyncEngineLogInfo("Creating tombstone for type %@ with uuid %@", kind.isNull() ? QStringLiteral("nil") : kind,
+        record->clientID());
     QMSyncTombstone* tombstone = QMSyncTombstone::insertInManagedObjectContext(context);
     tombstone->setUuid(record->clientID());
     tombstone->setSyncID(record->syncID());

@@ -23,4 +23,13 @@ public:
     // `newName`. Does not save. Call on the context's queue.
     static void updateTemplatesWithCurrentJournalName(const QString& currentName, const QString& newName,
                                                       platform::ManagedObjectContext& context);
+
+protected:
+    // Saves of the user's changes stamp this date, which the record sync
+    // compares with the server's.
+    const QString& editDateKeyPath() const override
+    {
+        static const QString key = QStringLiteral("userModifiedDate");
+        return key;
+    }
 };

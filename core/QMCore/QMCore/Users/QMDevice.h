@@ -12,4 +12,13 @@ class QMDevice : public _QMDevice {
 public:
     static QString currentDeviceIdentifier() { return QMCurrentDeviceIdentifier(); }
     static QString deviceIdentifierStoredAt(const QString& path) { return QMDeviceIdentifierStoredAt(path); }
+
+protected:
+    // Saves of the user's changes stamp this date, which the record sync
+    // compares with the server's.
+    const QString& editDateKeyPath() const override
+    {
+        static const QString key = QStringLiteral("userModifiedDate");
+        return key;
+    }
 };

@@ -1,38 +1,226 @@
 #include "QMCore/WebClient/QMWebClient.h"
 
-#include "platform/dispatch/DispatchQueue.h"
+#include "QMCore/Logging/QMLog.h"
+#include "QMCore/Support/Threadsafe.h"
+#include "QMCore/WebClient/QMNetwork.h"
 
-#include <QRegularExpression>
+#include <QHash>
 
-QMWebClient::QMWebClient(QMHTTPClient& http, QUrl baseURL) : m_http(http), m_baseURL(std::move(baseURL)) {}
+#include <future>
+
+namespace {
+
+// Sends through a QMHTTPClient, one request at a time on a serial queue.
+class HTTPClientTransport : public QMWebTransport {
+public:
+    explicit HTTPClientTransport(QMHTTPClient& http)
+        : m_http(http)
+        , m_queue(platform::DispatchQueue::serial(
+              QStringLiteral("com.quillmark.webclient.http"), platform::QualityOfService::Utility))
+    {
+    }
+
+    void dataTask(const QMURLRequest& request, Completion completion) override
+    {
+        m_queue.async([this, request, completion = std::move(completion)] {
+            QMDataTaskResult result = data(request);
+            if (completion)
+                completion(std::move(result));
+        });
+    }
+
+    QMDataTaskResult data(const QMURLRequest& request) override
+    {
+        QMHTTPRequest httpRequest;
+        httpRequest.method = request.httpMethod;
+        httpRequest.url = request.url;
+        httpRequest.headers = request.headerFields;
+        httpRequest.body = request.httpBody.value_or(QByteArray());
+        httpRequest.timeout = std::chrono::milliseconds(static_cast<qint64>(request.timeoutInterval * 1000));
+        QMResult<QMHTTPResponse> sent = m_http.send(httpRequest);
+        QMDataTaskResult result;
+        if (!sent) {
+            result.error = sent.error();
+            return result;
+        }
+        QMURLResponse response;
+        response.url = request.url;
+        response.statusCode = sent->statusCode;
+        response.headerFields = sent->headers;
+        result.response = response;
+        result.data = sent->body;
+        return result;
+    }
+
+    platform::DispatchQueue delegateQueue() const override { return m_queue; }
+
+private:
+    QMHTTPClient& m_http;
+    platform::DispatchQueue m_queue;
+};
+
+// The account record's own reader, in the form the checks take.
+struct WebUserDecoder {
+    template <typename T> QMResult<T> decode(const QByteArray& data) const { return T::fromJSON(data); }
+};
+
+Threadsafe<QHash<QMWebSession, std::shared_ptr<QMWebClient>>>& registry()
+{
+    static Threadsafe<QHash<QMWebSession, std::shared_ptr<QMWebClient>>> clients { {} };
+    return clients;
+}
+
+} // namespace
+
+std::shared_ptr<QMWebClient> QMWebClient::clientForWebSession(const QMWebSession& session)
+{
+    // One lock across lookup and creation: a session never gets two clients.
+    return registry().access([&](QHash<QMWebSession, std::shared_ptr<QMWebClient>>& clients) {
+        std::shared_ptr<QMWebClient>& client = clients[session];
+        if (!client)
+            client = std::make_shared<QMWebClient>(session);
+        return client;
+    });
+}
+
+QMWebClient::QMWebClient(const QMWebSession& session)
+    : m_baseURL(session.baseURL)
+    , m_authToken(session.authToken)
+{
+}
+
+QMWebClient::QMWebClient(QMHTTPClient& http, QUrl baseURL)
+    : m_baseURL(std::move(baseURL))
+    , m_http(&http)
+{
+}
+
+QMWebClient::~QMWebClient()
+{
+    std::lock_guard lock(m_mutex);
+    if (auto* network = dynamic_cast<QMNetwork*>(m_network.get()))
+        network->setDelegate(nullptr);
+}
+
+std::optional<QMWebAuthToken> QMWebClient::authToken() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_authToken;
+}
+
+void QMWebClient::setAuthToken(std::optional<QMWebAuthToken> token)
+{
+    std::lock_guard lock(m_mutex);
+    m_authToken = std::move(token);
+}
+
+void QMWebClient::setSslConfiguration(const QSslConfiguration& configuration)
+{
+    std::lock_guard lock(m_mutex);
+    m_sslConfiguration = configuration;
+}
+
+std::shared_ptr<QMWebTransport> QMWebClient::makeNetwork()
+{
+    if (m_http)
+        return std::make_shared<HTTPClientTransport>(*m_http);
+    auto network = std::make_shared<QMNetwork>(m_sslConfiguration);
+    network->setDelegate(this);
+    return network;
+}
+
+std::shared_ptr<QMWebTransport> QMWebClient::network()
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_network)
+        m_network = makeNetwork();
+    return m_network;
+}
+
+void QMWebClient::networkDidBecomeInvalid(const std::optional<QMError>& error)
+{
+    if (error)
+        QMLogInfo("URL Session invalidated due to error: %@", error->description());
+    std::shared_ptr<QMWebTransport> old;
+    {
+        std::lock_guard lock(m_mutex);
+        old = std::exchange(m_network, makeNetwork());
+    }
+    // `old` is released here, outside the lock.
+}
+
+void QMWebClient::networkDidFinishTask(const QMRequestMetrics& metrics)
+{
+    QMLogVerbose("Request finished in %0.1fs - %@ %@: %ld", metrics.duration, metrics.method, metrics.path,
+        static_cast<long>(metrics.statusCode));
+}
+
+QMURLRequest QMWebClient::buildRequest(HTTPMethod method, const QString& path,
+    const std::optional<nlohmann::json>& parameters, const std::optional<QMap<QByteArray, QByteArray>>& extraHeaders,
+    const std::optional<QByteArray>& explicitBody, std::optional<double> timeoutInterval) const
+{
+    QMap<QByteArray, QByteArray> headers = extraHeaders.value_or(QMap<QByteArray, QByteArray>());
+    // Only the session's own token is ever sent, bare; one an endpoint
+    // passed is dropped.
+    for (auto it = headers.begin(); it != headers.end();) {
+        if (it.key().compare("Authorization", Qt::CaseInsensitive) == 0)
+            it = headers.erase(it);
+        else
+            ++it;
+    }
+    if (const std::optional<QMWebAuthToken> token = authToken())
+        headers.insert("Authorization", token->token.toUtf8());
+    QMNetworkRequest request;
+    request.baseURL = m_baseURL;
+    request.path = path;
+    request.parameters = parameters;
+    request.method = method;
+    request.extraHTTPHeaders = headers;
+    request.explicitEncodedBody = explicitBody;
+    request.timeoutInterval = timeoutInterval;
+    return request.asURLRequest();
+}
+
+QMResult<QByteArray> QMWebClient::executeForData(const QMURLRequest& request)
+{
+    return QMResponseChecks::passthru(request, network()->data(request));
+}
+
+QMResult<std::any> QMWebClient::executeForRouteResponse(const QMURLRequest& request)
+{
+    return QMResponseChecks::routeTable(request, network()->data(request), m_baseURL);
+}
+
+void QMWebClient::executeDataTask(const QMURLRequest& request, std::function<void(QMResult<QByteArray>)> completion)
+{
+    network()->dataTask(request, [request, completion = std::move(completion)](QMDataTaskResult result) {
+        QMResult<QByteArray> body = QMResponseChecks::passthru(request, result);
+        if (completion)
+            completion(std::move(body));
+    });
+}
+
+void QMWebClient::completeWithResult(
+    const QMStatus& result, const std::function<void(std::optional<QMError>)>& completion)
+{
+    if (!completion)
+        return;
+    if (result)
+        completion(std::nullopt);
+    else
+        completion(result.error());
+}
 
 void QMWebClient::fetchCurrentUser(UserSuccess success, Failure failure)
 {
-    QUrl url = m_baseURL;
-    url.setPath(url.path().remove(QRegularExpression(QStringLiteral("/+$"))) + QStringLiteral("/api/users"));
-    platform::DispatchQueue::global(platform::QualityOfService::Utility)
-        .async([this, url, success = std::move(success), failure = std::move(failure)] {
-            QMResult<QMHTTPResponse> response = m_http.get(url, {{"Accept", "application/json"}});
-            if (!response) {
-                if (failure)
-                    failure(response.error());
-                return;
+    const QMURLRequest request = buildRequest(HTTPMethod::Get, QStringLiteral("/api/users"));
+    executeDecoding<QMWebUser>(request, WebUserDecoder {},
+        [success = std::move(success), failure = std::move(failure)](QMResult<QMWebUser> user) {
+            if (user) {
+                if (success)
+                    success(*user);
+            } else if (failure) {
+                failure(user.error());
             }
-            if (!response->isSuccess()) {
-                if (failure) {
-                    failure(QMError::withDescription(QMWebClientErrorDomain, response->statusCode,
-                                                     QStringLiteral("The server answered with status %1.")
-                                                         .arg(response->statusCode)));
-                }
-                return;
-            }
-            QMResult<QMWebUser> user = QMWebUser::fromJSON(response->body);
-            if (!user) {
-                if (failure)
-                    failure(user.error());
-                return;
-            }
-            if (success)
-                success(*user);
         });
 }

@@ -1,36 +1,280 @@
 #pragma once
-// The client of one web session with the sync service: builds, sends,
-// checks and decodes its REST calls. Each call starts a background task and
-// calls exactly one of its two handlers from that task.
+// The REST client of one web session with the sync service: builds every
+// call on the session's base URL with the bare session token, sends it on
+// the client's own network, checks the reply and decodes it. Nothing is
+// retried here; every failure goes back to the caller at once.
+//
+// Three execution forms: blocking ones that return the value or the error
+// (call them off the client's delegate queue), completion ones whose
+// completion runs once on the client's serial delegate queue, and request
+// builders whose requests the caller sends itself.
 
 #include "QMCore/Configuration/QMHTTPClient.h"
+#include "QMCore/WebClient/QMNetworkRequest.h"
+#include "QMCore/WebClient/QMResponseChecks.h"
+#include "QMCore/WebClient/QMWebEntryResponseFilterV2.h"
+#include "QMCore/WebClient/QMWebSession.h"
 #include "QMCore/WebRecords/QMWebUser.h"
 
-#include <QUrl>
-
 #include <functional>
+#include <memory>
+#include <mutex>
 
+// A record update needs the record's sync identifier.
 inline const QString QMWebClientErrorDomain = QStringLiteral("QMWebClientErrorDomain");
-// An HTTP status outside 2xx: the code is the status.
+enum QMWebClientErrorCode : int {
+    QMWebClientErrorMissingSyncID = 1,
+};
 
-class QMWebClient {
+// `text` as one path segment: everything but the unreserved characters
+// percent-encoded ("/", "?", "#" and "%" included).
+QString QMPathSegment(const QString& text);
+
+class QMWebClient : public QMNetworkDelegate {
 public:
     using UserSuccess = std::function<void(const QMWebUser&)>;
     using Failure = std::function<void(const QMError&)>;
 
-    // Requests go to `baseURL` through `http`, which must outlive the
-    // client and every task it started.
+    // The one client of `session` in this process (made on first use).
+    static std::shared_ptr<QMWebClient> clientForWebSession(const QMWebSession& session);
+    // A client outside the registry.
+    explicit QMWebClient(const QMWebSession& session);
+    // A client whose requests travel through `http` (which must outlive the
+    // client and its calls) instead of a network of its own.
     QMWebClient(QMHTTPClient& http, QUrl baseURL);
-    virtual ~QMWebClient() = default;
+    ~QMWebClient() override;
+    QMWebClient(const QMWebClient&) = delete;
+    QMWebClient& operator=(const QMWebClient&) = delete;
 
     const QUrl& baseURL() const { return m_baseURL; }
+    std::optional<QMWebAuthToken> authToken() const;
+    void setAuthToken(std::optional<QMWebAuthToken> token);
 
-    // GET "/api/users", decoded as the account record. `failure` gets the
-    // transport error, an HTTP status outside 2xx (QMWebClientErrorDomain,
-    // the status as code) or the decoding error.
+    // The current transport, made on first use and replaced when it becomes
+    // invalid.
+    std::shared_ptr<QMWebTransport> network();
+    // The TLS settings of every network made from now on (tests add their
+    // own certificate authority; verification itself cannot be turned off).
+    void setSslConfiguration(const QSslConfiguration& configuration);
+
+    QMURLRequest buildRequest(HTTPMethod method, const QString& path,
+        const std::optional<nlohmann::json>& parameters = std::nullopt,
+        const std::optional<QMap<QByteArray, QByteArray>>& extraHeaders = std::nullopt,
+        const std::optional<QByteArray>& explicitBody = std::nullopt,
+        std::optional<double> timeoutInterval = std::nullopt) const;
+
+    // Blocking forms.
+    template <typename T, typename Decoder> QMResult<T> execute(const QMURLRequest& request, const Decoder& decoder)
+    {
+        return QMResponseChecks::standard<T>(request, network()->data(request), decoder);
+    }
+    QMResult<QByteArray> executeForData(const QMURLRequest& request);
+    // The reply through the route table (entry and revision replies).
+    QMResult<std::any> executeForRouteResponse(const QMURLRequest& request);
+
+    // Completion forms.
+    template <typename T, typename Decoder>
+    void executeDecoding(const QMURLRequest& request, Decoder decoder, std::function<void(QMResult<T>)> completion)
+    {
+        network()->dataTask(request,
+            [request, decoder = std::move(decoder), completion = std::move(completion)](QMDataTaskResult result) {
+                QMResult<T> value = QMResponseChecks::standard<T>(request, result, decoder);
+                if (completion)
+                    completion(std::move(value));
+            });
+    }
+    // `parser(request, result)` gives a QMResult of its output.
+    template <typename Output, typename Parser>
+    void executeParsing(const QMURLRequest& request, Parser parser, std::function<void(QMResult<Output>)> completion)
+    {
+        network()->dataTask(request,
+            [request, parser = std::move(parser), completion = std::move(completion)](QMDataTaskResult result) {
+                QMResult<Output> value = parser(request, result);
+                if (completion)
+                    completion(std::move(value));
+            });
+    }
+    void executeDataTask(const QMURLRequest& request, std::function<void(QMResult<QByteArray>)> completion);
+
+    static void completeWithResult(
+        const QMStatus& result, const std::function<void(std::optional<QMError>)>& completion);
+
+    // GET "/api/users", decoded as the account record.
     virtual void fetchCurrentUser(UserSuccess success, Failure failure);
 
+    // Entries. Every identifier becomes one percent-encoded path segment, so
+    // no identifier can change the path, add a query or cut it short.
+    // GET /api/v3/sync/entries/<journal>/<entry> through the route table:
+    // the entry reply's parts.
+    QMResult<QMWebEntryReplyParts> fetchEntry(const QString& entryID, const QString& journalID);
+    // PUT of the entry's upload file (multipart), 900 seconds.
+    QMURLRequest requestForEntryUpload(const QString& entryID, const QString& journalID,
+        const std::optional<QString>& parentRevisionID, const QString& multipartBoundary) const;
+    // GET of one page of a journal's entry feed, as plain text.
+    QMURLRequest requestForJournalFeed(const QString& journalID, const std::optional<QString>& deltaCursor,
+        bool onlySyncTrashed, bool ignoreDeletes) const;
+    // POST of the first 8 bytes of each entry identifier to find journals
+    // already on the server.
+    QMURLRequest requestForJournalMatches(const QStringList& entryIdentifiers) const;
+    static QByteArray journalMatchBody(const QStringList& entryIdentifiers);
+
+    // Journals: `Journal` has `isShared` and `journalID`; the encoder and
+    // decoder are the snake-case record coders.
+    template <typename Journal, typename Decoder>
+    QMResult<Journal> fetchJournal(const QString& journalID, const Decoder& decoder)
+    {
+        return execute<Journal>(
+            buildRequest(HTTPMethod::Get, QStringLiteral("/api/v3/sync/journals/") + QMPathSegment(journalID)),
+            decoder);
+    }
+    template <typename Journal, typename Encoder, typename Decoder>
+    void createJournal(const Journal& journal, const Encoder& encoder, Decoder decoder,
+        std::function<void(const Journal&)> success, Failure failure)
+    {
+        const QString path = journal.isShared ? QStringLiteral("/api/shares") : QStringLiteral("/api/v3/sync/journals");
+        sendJournal<Journal>(HTTPMethod::Post, path, journal, encoder, std::move(decoder),
+            [success = std::move(success), failure = std::move(failure)](QMResult<Journal> result) {
+                if (result && success)
+                    success(*result);
+                else if (!result && failure)
+                    failure(result.error());
+            });
+    }
+    template <typename Journal, typename Encoder, typename Decoder>
+    void updateJournal(const Journal& journal, const Encoder& encoder, Decoder decoder,
+        std::function<void(std::optional<Journal>, std::optional<QMError>)> completion)
+    {
+        sendJournal<Journal>(HTTPMethod::Put,
+            QStringLiteral("/api/v3/sync/journals/") + QMPathSegment(journal.journalID), journal, encoder,
+            std::move(decoder), pairCompletion(std::move(completion)));
+    }
+    template <typename Journal, typename Decoder>
+    void listJournals(const std::optional<QString>& cursor, Decoder decoder,
+        std::function<void(std::optional<QList<Journal>>, std::optional<QMError>)> completion)
+    {
+        nlohmann::json parameters = nlohmann::json::object();
+        if (cursor)
+            parameters["cursor"] = cursor->toStdString();
+        executeDecoding<QList<Journal>>(
+            buildRequest(HTTPMethod::Get, QStringLiteral("/api/v6/sync/journals"), parameters), std::move(decoder),
+            pairCompletion(std::move(completion)));
+    }
+
+    // Records of the record sync. `Record` has optional `name`, `syncID` and
+    // `clientID`, `encoded()` and a static `decoded(bytes)`; a change feed
+    // page type has a static `decoded(bytes)`.
+    template <typename Record> void createRecord(const Record& record, std::function<void(QMResult<Record>)> completion)
+    {
+        if (record.name) {
+            createNamedRecord(*record.name, record, std::move(completion));
+            return;
+        }
+        sendRecord(HTTPMethod::Post, QStringLiteral("/api/v4/sync"), record, std::move(completion));
+    }
+    template <typename Record>
+    void createNamedRecord(const QString& name, const Record& record, std::function<void(QMResult<Record>)> completion)
+    {
+        sendRecord(HTTPMethod::Post, QStringLiteral("/api/v4/sync/named/") + QMPathSegment(name), record,
+            std::move(completion));
+    }
+    // A record without a sync identifier sends nothing and completes with
+    // QMWebClientErrorMissingSyncID.
+    template <typename Record> void updateRecord(const Record& record, std::function<void(QMResult<Record>)> completion)
+    {
+        if (!record.syncID || record.syncID->isEmpty()) {
+            const QMError error = missingSyncIDError(record.clientID.value_or(QString()));
+            if (completion)
+                network()->delegateQueue().async([completion, error] { completion(error); });
+            return;
+        }
+        sendRecord(HTTPMethod::Put, QStringLiteral("/api/v4/sync/") + QMPathSegment(*record.syncID), record,
+            std::move(completion));
+    }
+    template <typename Feed>
+    void fetchRecordChanges(
+        const QString& kind, const std::optional<QString>& cursor, std::function<void(QMResult<Feed>)> completion)
+    {
+        nlohmann::json parameters = nlohmann::json::object();
+        if (cursor)
+            parameters["cursor"] = cursor->toStdString();
+        executeParsing<Feed>(
+            buildRequest(HTTPMethod::Get, QStringLiteral("/api/v4/sync/changes/") + QMPathSegment(kind), parameters),
+            juniperParser<Feed>(), std::move(completion));
+    }
+
+    // The juniper-record check, decoding with `T::decoded(bytes)`.
+    template <typename T> static auto juniperParser()
+    {
+        return [](const QMURLRequest& request, const QMDataTaskResult& result) -> QMResult<T> {
+            QMResult<QByteArray> body
+                = QMResponseChecks::checkedBody(request, result, QMResponseChecks::Flavor::Juniper);
+            if (!body)
+                return body.error();
+            return T::decoded(*body);
+        };
+    }
+
+    // QMNetworkDelegate
+    void networkDidBecomeInvalid(const std::optional<QMError>& error) override;
+    void networkDidFinishTask(const QMRequestMetrics& metrics) override;
+
 private:
-    QMHTTPClient& m_http;
+    std::shared_ptr<QMWebTransport> makeNetwork();
+    static QMError missingSyncIDError(const QString& clientID);
+
+    template <typename T>
+    static std::function<void(QMResult<T>)> pairCompletion(
+        std::function<void(std::optional<T>, std::optional<QMError>)> completion)
+    {
+        return [completion = std::move(completion)](QMResult<T> result) {
+            if (!completion)
+                return;
+            if (result)
+                completion(std::move(*result), std::nullopt);
+            else
+                completion(std::nullopt, result.error());
+        };
+    }
+
+    template <typename Journal, typename Encoder, typename Decoder>
+    void sendJournal(HTTPMethod method, const QString& path, const Journal& journal, const Encoder& encoder,
+        Decoder decoder, std::function<void(QMResult<Journal>)> completion)
+    {
+        // The journal's JSON object travels as the parameters, so the body is
+        // that object serialised again.
+        QMResult<QByteArray> encoded = encoder.encode(journal);
+        std::optional<nlohmann::json> parameters;
+        if (encoded)
+            parameters = nlohmann::json::parse(encoded->cbegin(), encoded->cend(), nullptr, false);
+        if (!encoded || parameters->is_discarded() || !parameters->is_object()) {
+            const QMError error = encoded ? QMError(QMWebErrorDomain, QMWebErrorInvalidResponse) : encoded.error();
+            if (completion)
+                network()->delegateQueue().async([completion, error] { completion(error); });
+            return;
+        }
+        executeDecoding<Journal>(buildRequest(method, path, parameters), std::move(decoder), std::move(completion));
+    }
+
+    template <typename Record>
+    void sendRecord(
+        HTTPMethod method, const QString& path, const Record& record, std::function<void(QMResult<Record>)> completion)
+    {
+        // Encoded before anything is sent: a failure never reaches the server.
+        QMResult<QByteArray> body = record.encoded();
+        if (!body) {
+            const QMError error = body.error();
+            if (completion)
+                network()->delegateQueue().async([completion, error] { completion(error); });
+            return;
+        }
+        executeParsing<Record>(buildRequest(method, path, std::nullopt, std::nullopt, *body), juniperParser<Record>(),
+            std::move(completion));
+    }
+
     QUrl m_baseURL;
+    mutable std::mutex m_mutex;
+    std::optional<QMWebAuthToken> m_authToken;
+    std::shared_ptr<QMWebTransport> m_network;
+    QSslConfiguration m_sslConfiguration = QSslConfiguration::defaultConfiguration();
+    QMHTTPClient* m_http = nullptr;
 };

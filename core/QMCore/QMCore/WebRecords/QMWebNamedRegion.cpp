@@ -1,57 +1,64 @@
 #include "QMCore/WebRecords/QMWebNamedRegion.h"
 
-#include "QMCore/Logging/QMLog.h"
 #include "QMCore/Places/QMNamedRegion.h"
+#include "QMCore/Sync/QMSyncLog.h"
 
-#include <nlohmann/json.hpp>
+namespace {
 
-QMWebNamedRegion QMWebNamedRegion::fromNamedRegion(QMNamedRegion& region)
+QMTypeWideValue<QString>& namedRegionKindValue()
 {
-    QMWebNamedRegion record;
-    const QString name = region.name();
-    if (!name.isNull())
-        record.name = name;
-    record.latitude = region.latitude();
-    record.longitude = region.longitude();
-    return record;
+    static QMTypeWideValue<QString> value(QStringLiteral("namedRegion"));
+    return value;
 }
 
-QMWebNamedRegion QMWebNamedRegion::fromJSON(const nlohmann::json& json)
+// Unordered comparison: a NaN on either side, or nothing stored, differs.
+bool namedRegionCoordinateDiffers(const std::optional<double>& stored, double value)
 {
-    QMWebNamedRegion record;
-    if (!json.is_object())
-        return record;
-    if (auto it = json.find("name"); it != json.end() && it->is_string())
-        record.name = QString::fromStdString(it->get<std::string>());
-    if (auto it = json.find("latitude"); it != json.end() && it->is_number())
-        record.latitude = it->get<double>();
-    if (auto it = json.find("longitude"); it != json.end() && it->is_number())
-        record.longitude = it->get<double>();
-    return record;
+    return !stored || !(*stored == value);
 }
 
-nlohmann::json QMWebNamedRegion::toJSON() const
+} // namespace
+
+QString QMWebNamedRegion::kind() { return namedRegionKindValue().get(); }
+
+void QMWebNamedRegion::setKind(const QString& kind) { namedRegionKindValue().set(kind); }
+
+void QMWebNamedRegion::decodeJSON(QMJSONKeyedDecoder& container)
 {
-    nlohmann::json json = nlohmann::json::object();
-    if (name)
-        json["name"] = name->toStdString();
-    if (latitude)
-        json["latitude"] = *latitude;
-    if (longitude)
-        json["longitude"] = *longitude;
-    return json;
+    container.decode("name", name);
+    container.decode("latitude", latitude);
+    container.decode("longitude", longitude);
 }
 
-void QMWebNamedRegion::applyToNamedRegion(QMNamedRegion& region) const
+void QMWebNamedRegion::encodeJSON(QMJSONKeyedEncoder& container) const
+{
+    container.encode("name", name);
+    container.encode("latitude", latitude);
+    container.encode("longitude", longitude);
+}
+
+QMWebNamedRegion QMWebNamedRegion::fromSyncable(QMNamedRegion& region)
+{
+    QMWebNamedRegion content;
+    const QString stored = region.name();
+    if (!stored.isNull())
+        content.name = stored;
+    content.latitude = region.latitudeValue();
+    content.longitude = region.longitudeValue();
+    return content;
+}
+
+void QMWebNamedRegion::update(QMNamedRegion& region) const
 {
     if (!name || !latitude || !longitude) {
-        QMLogInfo("Received named region record without full data; ignoring it.");
+        QMSync2LogWarn("Received named region record without full data; ignoring it.");
         return;
     }
-    region.setName(*name);
-    // Unchanged coordinates are not written, so they count as no edit.
-    if (region.latitude() != latitude)
-        region.setLatitude(latitude);
-    if (region.longitude() != longitude)
-        region.setLongitude(longitude);
+    const QString stored = region.name();
+    if (stored.isNull() || stored != *name)
+        region.setName(*name);
+    if (namedRegionCoordinateDiffers(region.latitude(), *latitude))
+        region.setLatitudeValue(*latitude);
+    if (namedRegionCoordinateDiffers(region.longitude(), *longitude))
+        region.setLongitudeValue(*longitude);
 }

@@ -1,31 +1,36 @@
 #pragma once
-// The synced content of a named region, record kind "namedRegion": a JSON
-// object with "name" (string), "latitude" and "longitude" (numbers), each
-// left out when missing.
+// The content of a "namedRegion" record, sealed with the account's content
+// key: {"name": text, "latitude": number, "longitude": number}, each lenient
+// and left out when absent. No radius travels: every region uses the
+// type-wide radius of QMNamedRegion.
 
-#include <QString>
-
-#include <nlohmann/json_fwd.hpp>
-
-#include <optional>
+#include "QMCore/SyncRecords/QMWebRecordContent.h"
+#include "QMCore/WebRecords/Lenient.h"
 
 class QMNamedRegion;
 
 struct QMWebNamedRegion {
-    std::optional<QString> name;
-    std::optional<double> latitude;
-    std::optional<double> longitude;
+    using SyncableType = QMNamedRegion;
 
-    // The region's name and centre.
-    static QMWebNamedRegion fromNamedRegion(QMNamedRegion& region);
-    // Absent or mistyped members stay unset (a non-object gives an empty
-    // record).
-    static QMWebNamedRegion fromJSON(const nlohmann::json& json);
-    nlohmann::json toJSON() const;
+    Lenient<QString> name;
+    Lenient<double> latitude;
+    Lenient<double> longitude;
 
-    // With name, latitude and longitude all present: sets the name, and the
-    // latitude and longitude where they differ. Otherwise logs "Received
-    // named region record without full data; ignoring it." and changes
-    // nothing. Call on the region's queue.
-    void applyToNamedRegion(QMNamedRegion& region) const;
+    // "namedRegion".
+    static QString kind();
+    static void setKind(const QString& kind);
+    static bool requiresEncryption() { return true; }
+
+    void decodeJSON(QMJSONKeyedDecoder& container);
+    void encodeJSON(QMJSONKeyedEncoder& container) const;
+
+    // The region's name (when it has one) and centre.
+    static QMWebNamedRegion fromSyncable(QMNamedRegion& region);
+    // With name, latitude and longitude all present: writes each that
+    // differs (NaN always differs). Otherwise changes nothing and writes the
+    // sync warning "Received named region record without full data;
+    // ignoring it.". Call on the region's queue.
+    void update(QMNamedRegion& region) const;
+
+    bool operator==(const QMWebNamedRegion& other) const = default;
 };

@@ -10,7 +10,37 @@
 
 #include <QFile>
 
+#include <atomic>
+#include <memory>
+
 namespace keychain_test {
+
+// A keychain that cannot be reached (a locked keyring, a damaged store):
+// every operation fails with KeychainErrorUnavailable, and every attempt to
+// change it is counted.
+class UnavailableKeychainBackend : public platform::KeychainBackend {
+public:
+    QString name() const override { return QStringLiteral("unavailable"); }
+    QMStatus add(const platform::KeychainItem&) override { return change(); }
+    QMResult<std::vector<platform::KeychainItem>> findAll(const platform::KeychainQuery&) const override
+    {
+        return failure();
+    }
+    QMStatus update(const platform::KeychainQuery&, const platform::KeychainItemChanges&) override { return change(); }
+    QMStatus remove(const platform::KeychainQuery&) override { return change(); }
+    QMStatus replace(const platform::KeychainQuery&, const platform::KeychainItem&) override { return change(); }
+
+    int changeAttempts() const { return m_changes; }
+
+private:
+    static QMError failure() { return platform::keychainError(platform::KeychainErrorUnavailable); }
+    QMStatus change()
+    {
+        ++m_changes;
+        return failure();
+    }
+    std::atomic<int> m_changes { 0 };
+};
 
 // Empties the shared keychain (and repairs it when a test damaged it) before
 // and after each test, and records the log.
@@ -24,6 +54,7 @@ protected:
     }
     void TearDown() override
     {
+        platform::Keychain::setSharedBackend(nullptr);
         platform::Log::removeLogger(m_logger);
         platform::AtomicFile::setHooks({});
         reset();
@@ -40,10 +71,18 @@ protected:
         (void)keychain().remove({});
     }
 
+    // Makes the shared keychain unreachable until the test ends.
+    std::shared_ptr<UnavailableKeychainBackend> makeKeychainUnavailable()
+    {
+        auto backend = std::make_shared<UnavailableKeychainBackend>();
+        platform::Keychain::setSharedBackend(backend);
+        return backend;
+    }
+
     // Makes every later change of the shared keychain fail.
     static void failWrites()
     {
-        platform::AtomicFile::setHooks({[](const QString&) { return EIO; }});
+        platform::AtomicFile::setHooks({ [](const QString&) { return EIO; } });
     }
 
     // Damages the shared store so that it cannot be read.

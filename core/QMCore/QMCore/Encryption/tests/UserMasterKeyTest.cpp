@@ -65,19 +65,19 @@ TEST(UserMasterKeyTest, user_strings_parse_only_when_every_rule_holds)
         QString text;
         std::optional<QString> account; // none: no key
     };
-    const std::vector<Case> cases{
-        {kUserString, QStringLiteral("42")},
-        {QStringLiteral("Q7-42-A-B-C-D-E-FGHJKLMNPQRTUVWXYZ23467898"), QStringLiteral("42")},
-        {QStringLiteral("Q7-77-ABCDEF-GHJKL-MNPQR-TUVWX-YZ234-67898"), QStringLiteral("77")},
-        {QStringLiteral("Q7-42-abcdef-GHJKL-MNPQR-TUVWX-YZ234-67898"), std::nullopt},
-        {QStringLiteral("Q7-42-ABCDEF-GHJKL-MNPQR-TUVWX-YZ234-6789"), std::nullopt},
-        {QStringLiteral("Q7-42-ABCDEF-GHJKL-MNPQR-TUVWX-YZ234-678988"), std::nullopt},
-        {QStringLiteral("Q8-42-ABCDEF-GHJKL-MNPQR-TUVWX-YZ234-67898"), std::nullopt},
-        {QStringLiteral("Q7-42-ABCDEFGHJKL-MNPQR-TUVWX-YZ234-67898"), std::nullopt},
-        {QStringLiteral("Q7-42-ABCDEF-GHJKL-MNPQR-TUVWX-YZ234-6789-8"), std::nullopt},
-        {QStringLiteral("Q7-42-ABCDEF-GHJKL-MNPQR-TUVWX-YZ234-67890"), std::nullopt},
-        {QStringLiteral("Q7-42-ABCDEI-GHJKL-MNPQR-TUVWX-YZ234-67898"), std::nullopt},
-        {QString(), std::nullopt},
+    const std::vector<Case> cases {
+        { kUserString, QStringLiteral("42") },
+        { QStringLiteral("Q7-42-A-B-C-D-E-FGHJKLMNPQRTUVWXYZ23467898"), QStringLiteral("42") },
+        { QStringLiteral("Q7-77-ABCDEF-GHJKL-MNPQR-TUVWX-YZ234-67898"), QStringLiteral("77") },
+        { QStringLiteral("Q7-42-abcdef-GHJKL-MNPQR-TUVWX-YZ234-67898"), std::nullopt },
+        { QStringLiteral("Q7-42-ABCDEF-GHJKL-MNPQR-TUVWX-YZ234-6789"), std::nullopt },
+        { QStringLiteral("Q7-42-ABCDEF-GHJKL-MNPQR-TUVWX-YZ234-678988"), std::nullopt },
+        { QStringLiteral("Q8-42-ABCDEF-GHJKL-MNPQR-TUVWX-YZ234-67898"), std::nullopt },
+        { QStringLiteral("Q7-42-ABCDEFGHJKL-MNPQR-TUVWX-YZ234-67898"), std::nullopt },
+        { QStringLiteral("Q7-42-ABCDEF-GHJKL-MNPQR-TUVWX-YZ234-6789-8"), std::nullopt },
+        { QStringLiteral("Q7-42-ABCDEF-GHJKL-MNPQR-TUVWX-YZ234-67890"), std::nullopt },
+        { QStringLiteral("Q7-42-ABCDEI-GHJKL-MNPQR-TUVWX-YZ234-67898"), std::nullopt },
+        { QString(), std::nullopt },
     };
     for (const Case& c : cases) {
         const std::optional<UserMasterKey> parsed = UserMasterKey::fromUserString(c.text);
@@ -100,7 +100,7 @@ TEST(UserMasterKeyTest, random_keys_use_the_alphabet_and_round_trip)
     QList<qsizetype> sizes;
     for (const QString& group : parts.mid(2))
         sizes.append(group.size());
-    EXPECT_EQ(sizes, (QList<qsizetype>{6, 5, 5, 5, 5, 5}));
+    EXPECT_EQ(sizes, (QList<qsizetype> { 6, 5, 5, 5, 5, 5 }));
     EXPECT_EQ(UserMasterKey::fromUserString(key.userString()), key);
     EXPECT_NE(UserMasterKey::randomKey(QStringLiteral("42")), key);
 }
@@ -155,11 +155,11 @@ TEST_F(UserMasterKeyKeychainTest, marking_keys_rewrites_each_account_as_one_item
     unrelated.service = QStringLiteral("Another Service");
     ASSERT_TRUE(keychain().add(unrelated).ok());
 
-    for (const bool flag : {true, false}) {
+    for (const bool flag : { true, false }) {
         SCOPED_TRACE(flag);
         ASSERT_TRUE(UserMasterKey::markAllKeysSynchronizable(flag));
-        for (const auto& [account, data] : {std::pair{QStringLiteral("42"), kUserString.toUtf8()},
-                 std::pair{QStringLiteral("7"), QByteArrayLiteral("Q7-7-xyz")}}) {
+        for (const auto& [account, data] : { std::pair { QStringLiteral("42"), kUserString.toUtf8() },
+                 std::pair { QStringLiteral("7"), QByteArrayLiteral("Q7-7-xyz") } }) {
             const auto items = keychain().findAll(accountQuery(account));
             ASSERT_TRUE(items.ok());
             ASSERT_EQ(items->size(), 1u) << account.toStdString();
@@ -182,15 +182,17 @@ TEST_F(UserMasterKeyKeychainTest, marking_keys_fails_with_a_warning_and_keeps_ev
         std::function<void()> arrange;
         QString expectedError;
     };
-    const std::vector<Case> cases{
-        {"no items", [] {}, QStringLiteral("could not be found in the keychain")},
-        {"not text", [] { ASSERT_TRUE(keychain().add(rawItem(QStringLiteral("9"), QByteArray("\xff\xfe", 2))).ok()); },
-            QStringLiteral("does not hold text")},
-        {"store cannot be written", [] {
-             ASSERT_TRUE(keychain().add(rawItem(QStringLiteral("9"), kUserString.toUtf8(), true)).ok());
-             failWrites();
-         }, QStringLiteral("The keychain is not available.")},
-        {"store cannot be read", [] { damageStore(); }, QStringLiteral("The keychain is not available.")},
+    const std::vector<Case> cases {
+        { "no items", [] {}, QStringLiteral("could not be found in the keychain") },
+        { "not text", [] { ASSERT_TRUE(keychain().add(rawItem(QStringLiteral("9"), QByteArray("\xff\xfe", 2))).ok()); },
+            QStringLiteral("does not hold text") },
+        { "store cannot be written",
+            [] {
+                ASSERT_TRUE(keychain().add(rawItem(QStringLiteral("9"), kUserString.toUtf8(), true)).ok());
+                failWrites();
+            },
+            QStringLiteral("The keychain is not available.") },
+        { "store cannot be read", [] { damageStore(); }, QStringLiteral("The keychain is not available.") },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -228,7 +230,7 @@ TEST_F(UserMasterKeyKeychainTest, host_scoped_keys_are_saved_in_the_current_form
     EXPECT_NE(current->at(0).synchronizable, current->at(1).synchronizable);
     EXPECT_EQ(current->at(0).data, kUserString.toUtf8());
     EXPECT_TRUE(keychain().find(accountQuery(QStringLiteral("sync.example.com - 42"))).ok()) << "the old item stays";
-    for (const char* absent : {"8", "9"}) {
+    for (const char* absent : { "8", "9" }) {
         const auto found = keychain().find(accountQuery(QString::fromLatin1(absent)));
         ASSERT_FALSE(found.ok()) << absent;
         EXPECT_TRUE(found.error().is(platform::KeychainErrorDomain, platform::KeychainErrorItemNotFound)) << absent;
@@ -251,6 +253,107 @@ TEST_F(UserMasterKeyKeychainTest, migration_logs_why_it_cannot_start_or_save)
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines.front().contains(QStringLiteral("The keychain is not available.")));
     EXPECT_TRUE(linesWith(QStringLiteral("Migrated key for")).isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(UserMasterKeyLinkTest, links_give_the_key_only_with_the_exact_scheme_host_and_item)
+{
+    const UserMasterKey key(QStringLiteral("42"), kMasterKey);
+    EXPECT_EQ(key.url().toString(), QStringLiteral("quillmark2://masterkey?userString=") + kUserString);
+    struct Case {
+        const char* link;
+        bool gives;
+    };
+    const Case cases[] = {
+        { "quillmark2://masterkey?userString=Q7-42-ABCDEF-GHJKL-MNPQR-TUVWX-YZ234-67898", true },
+        { "QUILLMARK2://masterkey?userString=Q7-42-ABCDEF-GHJKL-MNPQR-TUVWX-YZ234-67898", false },
+        { "quillmark2://otherhost?userString=Q7-42-ABCDEF-GHJKL-MNPQR-TUVWX-YZ234-67898", false },
+        { "quillmark2://masterkey?other=Q7-42-ABCDEF-GHJKL-MNPQR-TUVWX-YZ234-67898", false },
+        { "quillmark2://masterkey", false },
+        { "quillmark2://MASTERKEY?userString=Q7-42-ABCDEF-GHJKL-MNPQR-TUVWX-YZ234-67898", false },
+        { "quillmark2://masterkey?userString=Q7-42-abcdef-GHJKL-MNPQR-TUVWX-YZ234-67898", false },
+    };
+    for (const Case& c : cases) {
+        const std::optional<UserMasterKey> parsed = UserMasterKey::fromURL(QString::fromUtf8(c.link));
+        EXPECT_EQ(parsed.has_value(), c.gives) << c.link;
+        if (c.gives && parsed) {
+            EXPECT_EQ(*parsed, key) << c.link;
+        }
+    }
+    EXPECT_EQ(UserMasterKey::fromURL(key.url().toString()), key);
+}
+
+TEST_F(UserMasterKeyKeychainTest, reading_prefers_the_current_item_then_the_legacy_hosts_in_order)
+{
+    const UserMasterKey key(QStringLiteral("42"), kMasterKey);
+    const QStringList hosts = UserMasterKey::legacyHosts();
+    ASSERT_EQ(hosts.size(), 2);
+    const QByteArray otherKey = QByteArrayLiteral("BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB");
+    struct Case {
+        const char* name;
+        std::vector<KeychainItem> items;
+        std::optional<UserMasterKey> expected;
+        bool migrates;
+    };
+    const Case cases[] = {
+        { "nothing stored", {}, std::nullopt, false },
+        { "current item", { rawItem(QStringLiteral("42"), kUserString.toUtf8()) }, key, false },
+        { "current item that does not parse stops the search",
+            { rawItem(QStringLiteral("42"), "not a key"),
+                rawItem(hosts[0] + QStringLiteral(" - 42"), kUserString.toUtf8()) },
+            std::nullopt, false },
+        { "legacy domain first",
+            { rawItem(hosts[1] + QStringLiteral(" - 42"),
+                  UserMasterKey(QStringLiteral("42"), otherKey).userString().toUtf8()),
+                rawItem(hosts[0] + QStringLiteral(" - 42"), kUserString.toUtf8()) },
+            key, true },
+        { "current domain when the legacy one is missing",
+            { rawItem(hosts[1] + QStringLiteral(" - 42"), kUserString.toUtf8()) }, key, true },
+        { "not UTF-8 falls back to legacy",
+            { rawItem(QStringLiteral("42"), QByteArray("\xff\xfe", 2)),
+                rawItem(hosts[1] + QStringLiteral(" - 42"), kUserString.toUtf8()) },
+            key, true },
+    };
+    for (const Case& c : cases) {
+        reset();
+        for (const KeychainItem& item : c.items)
+            ASSERT_TRUE(keychain().add(item).ok()) << c.name;
+        EXPECT_EQ(UserMasterKey::fromKeychain(QStringLiteral("42")), c.expected) << c.name;
+        if (c.migrates) {
+            const auto current = keychain().findAll(accountQuery(QStringLiteral("42"), KeychainSynchronizable::Yes));
+            ASSERT_TRUE(current.ok()) << c.name;
+            EXPECT_EQ(current->front().data, kUserString.toUtf8()) << c.name;
+            for (const KeychainItem& item : c.items)
+                EXPECT_TRUE(keychain().findAll(accountQuery(item.account)).ok())
+                    << c.name << ": " << item.account.toStdString() << " stays";
+        }
+    }
+    EXPECT_FALSE(linesWith(QStringLiteral("No user key was found in keychain.")).isEmpty());
+}
+
+TEST_F(UserMasterKeyKeychainTest, the_current_users_key_comes_from_the_provider_and_deletion_removes_every_key)
+{
+    const UserMasterKey key(QStringLiteral("42"), kMasterKey);
+    ASSERT_TRUE(key.saveToKeychain().ok());
+    ASSERT_TRUE(UserMasterKey(QStringLiteral("7"), kMasterKey).saveToKeychain().ok());
+
+    UserMasterKey::setSignedInUserIDProvider({});
+    EXPECT_FALSE(UserMasterKey::keyForCurrentUser()) << "signed out";
+    UserMasterKey::setSignedInUserIDProvider([] { return std::optional<QString>(QStringLiteral("42")); });
+    EXPECT_EQ(UserMasterKey::keyForCurrentUser(), key);
+    EXPECT_TRUE(UserMasterKeyObjC::localMasterKeyExists());
+
+    ASSERT_TRUE(key.deleteFromKeychain().ok());
+    EXPECT_FALSE(keychain().findAll(accountQuery(QStringLiteral("42"))).ok());
+    EXPECT_TRUE(keychain().findAll(accountQuery(QStringLiteral("7"))).ok());
+
+    UserMasterKeyObjC::deleteAllKeys();
+    EXPECT_FALSE(keychain().findAll(accountQuery(QStringLiteral("7"))).ok());
+    EXPECT_FALSE(UserMasterKeyObjC::localMasterKeyExists());
+    UserMasterKey::setSignedInUserIDProvider({});
 }
 
 } // namespace

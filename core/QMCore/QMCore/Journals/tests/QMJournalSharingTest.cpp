@@ -41,7 +41,7 @@ QByteArray bioBytes(BIO* bio)
 }
 
 // A fresh key pair as PEM (private key PKCS#8, public key SPKI).
-CryptoKeyPair generateKeyPair(const char* type)
+QMKeyPairData generateKeyPair(const char* type)
 {
     EVP_PKEY* key = std::string_view(type) == "RSA" ? EVP_RSA_gen(2048) : EVP_EC_gen("P-256");
     EXPECT_NE(key, nullptr);
@@ -49,7 +49,7 @@ CryptoKeyPair generateKeyPair(const char* type)
     BIO* publicBio = BIO_new(BIO_s_mem());
     PEM_write_bio_PrivateKey(privateBio, key, nullptr, nullptr, 0, nullptr, nullptr);
     PEM_write_bio_PUBKEY(publicBio, key);
-    CryptoKeyPair pair{bioBytes(privateBio), bioBytes(publicBio)};
+    QMKeyPairData pair{bioBytes(privateBio), bioBytes(publicBio)};
     BIO_free(privateBio);
     BIO_free(publicBio);
     EVP_PKEY_free(key);
@@ -79,16 +79,16 @@ bool verifyWithPublicKey(const QByteArray& publicPEM, const QByteArray& signatur
 
 class KeyServices : public QMJournalNameDecryptionServices {
 public:
-    QHash<QString, CryptoKeyPair> pairs;
+    QHash<QString, QMKeyPairData> pairs;
 
     std::optional<QString> currentUserID() const override { return std::nullopt; }
-    std::optional<CryptoKeyPair> keyPair(const QString& userID) const override
+    std::optional<QMKeyPairData> keyPair(const QString& userID) const override
     {
         if (!pairs.contains(userID))
             return std::nullopt;
         return pairs.value(userID);
     }
-    std::unique_ptr<QMDataDecryptor> rsaCryptor(const CryptoKeyPair&) const override { return nullptr; }
+    std::unique_ptr<QMDataDecryptor> rsaCryptor(const QMKeyPairData&) const override { return nullptr; }
     std::unique_ptr<QMDataDecryptor> symmetricCryptor(const QByteArray&) const override { return nullptr; }
 };
 
@@ -161,7 +161,7 @@ TEST(QMJournalSignature, absent_without_ownership_owner_key_pair_or_rsa_key)
 {
     auto services = std::make_shared<KeyServices>();
     services->pairs.insert(QStringLiteral("u-ec"), generateKeyPair("EC"));
-    services->pairs.insert(QStringLiteral("u-bad"), CryptoKeyPair{QByteArray("not a key"), QByteArray("nor this")});
+    services->pairs.insert(QStringLiteral("u-bad"), QMKeyPairData{QByteArray("not a key"), QByteArray("nor this")});
     KeyServicesScope scope(services);
 
     struct Case {
@@ -190,7 +190,7 @@ TEST(QMJournalSignature, absent_without_ownership_owner_key_pair_or_rsa_key)
 
 TEST(QMJournalSignature, rsa_cryptor_accepts_only_rsa_private_keys)
 {
-    const CryptoKeyPair rsa = generateKeyPair("RSA");
+    const QMKeyPairData rsa = generateKeyPair("RSA");
     EXPECT_TRUE(RSACryptor::initWithKey(rsa.privateKey).has_value());
     EXPECT_FALSE(RSACryptor::initWithKey(rsa.publicKey).has_value()) << "a public key cannot sign";
     EXPECT_FALSE(RSACryptor::initWithKey(generateKeyPair("EC").privateKey).has_value());

@@ -77,17 +77,17 @@ QByteArray xorWith(QByteArray data, char key)
 class FakeDecryption : public QMJournalNameDecryptionServices {
 public:
     std::optional<QString> user = QStringLiteral("ME");
-    QHash<QString, CryptoKeyPair> keyPairs{ { QStringLiteral("ME"), CryptoKeyPair{ QByteArray("R"), QByteArray("pub") } } };
+    QHash<QString, QMKeyPairData> keyPairs{ { QStringLiteral("ME"), QMKeyPairData{ QByteArray("R"), QByteArray("pub") } } };
     bool symmetricUsable = true;
 
     std::optional<QString> currentUserID() const override { return user; }
-    std::optional<CryptoKeyPair> keyPair(const QString& userID) const override
+    std::optional<QMKeyPairData> keyPair(const QString& userID) const override
     {
         if (!keyPairs.contains(userID))
             return std::nullopt;
         return keyPairs.value(userID);
     }
-    std::unique_ptr<QMDataDecryptor> rsaCryptor(const CryptoKeyPair& pair) const override
+    std::unique_ptr<QMDataDecryptor> rsaCryptor(const QMKeyPairData& pair) const override
     {
         return pair.privateKey.isEmpty() ? nullptr : std::make_unique<XorDecryptor>(pair.privateKey.at(0));
     }

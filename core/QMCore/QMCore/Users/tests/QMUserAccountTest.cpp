@@ -266,7 +266,7 @@ TEST(QMUserAccount, client_failures_reach_the_failure_handler_unchanged)
     unauthorized.statusCode = 401;
     const QList<Case> cases{
         {"transport", QMResult<QMHTTPResponse>(QMError(QMHTTPClientErrorDomain, 99)), QMHTTPClientErrorDomain, 99},
-        {"status", QMResult<QMHTTPResponse>(unauthorized), QMWebClientErrorDomain, 401},
+        {"status", QMResult<QMHTTPResponse>(unauthorized), QMWebErrorDomain, 401},
         {"decoding", QMResult<QMHTTPResponse>(okResponse("<html>")), QMWebUserErrorDomain,
          QMWebUserErrorMalformedRecord},
         {"no identifier", QMResult<QMHTTPResponse>(okResponse(R"({"email": "a@b"})")), QMWebUserErrorDomain,

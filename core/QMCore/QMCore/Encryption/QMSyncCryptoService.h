@@ -1,0 +1,185 @@
+#pragma once
+// The end-to-end crypto service: knows which key protects which payload,
+// unlocks keys that arrive from the server after checking their signatures,
+// generates the keys the account and its journals lack, packages the
+// account's keys for upload, and seals and opens every payload that crosses
+// the wire.
+//
+// It holds no key material: every pair lives in the key store and is looked
+// up by fingerprint or key ID each time. All instances on one store are
+// equivalent. Each store-reading call opens its own private-queue work
+// context on the coordinator (store values win, never saved unless said) and
+// blocks until its body ran; any thread may call. Failures are QMSyncError
+// values (QMSyncError.h) unless said otherwise. Decrypted key material goes
+// to the key store in memory, never to a file or a log.
+//
+// Policy, stricter than "accept anything": a signature over a blob's locked
+// key that is present must verify (unsigned blobs, as the server writes them,
+// pass); bytes that must be encrypted (sealed keys, content kinds that
+// require encryption) are refused when they are not a Q7 blob.
+
+#include "QMCore/Encryption/QMKeyIdentity.h"
+#include "QMCore/Encryption/QMSyncCryptoKeyStore.h"
+#include "QMCore/Encryption/UserMasterKey.h"
+#include "QMCore/WebRecords/QMWebContentKeyVault.h"
+
+#include "platform/dispatch/DispatchQueue.h"
+#include "platform/foundation/QMError.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QMManagedObjectContext;
+
+namespace platform {
+class ManagedObjectContext;
+class PersistentStoreCoordinator;
+} // namespace platform
+
+// Posted on the default notification centre, with no object, on the calling
+// thread, after an import stored at least one key.
+inline const QString QMImportedCryptoKeysNotification = QStringLiteral("CryptoKeySyncerDidImportKeys");
+
+// The part of the crypto service the sync machinery holds it by.
+class QMSyncEncrypting {
+public:
+    virtual ~QMSyncEncrypting() = default;
+
+    virtual bool generateJournalKeysIfNeeded() = 0;
+    // Record contents: the plain JSON of a content value sealed under the
+    // account's active content key, and back.
+    virtual QMResult<QByteArray> encryptedWebContentData(const QByteArray& json, const QString& contentTypeName) = 0;
+    virtual QMResult<QByteArray> decryptedWebContentData(const QByteArray& data, bool requiresEncryption) = 0;
+    virtual QMResult<bool> validateInputData(
+        const QByteArray& input, const QString& encryptedDataMD5Hex, const QByteArray& validationPrefixOfEncryptedData)
+        = 0;
+    virtual QMResult<QByteArray> encryptedEntryComment(const QString& text, const QString& journalID) = 0;
+};
+
+class QMSyncCryptoService : public QMSyncEncrypting {
+public:
+    QMSyncCryptoService(
+        platform::PersistentStoreCoordinator& coordinator, std::shared_ptr<QMSyncCryptoKeyStore> keyStore);
+
+    // The service the record coders use; null until the net services set it.
+    static std::shared_ptr<QMSyncCryptoService> shared();
+    static void setShared(std::shared_ptr<QMSyncCryptoService> service);
+
+    platform::PersistentStoreCoordinator& coordinator() const { return m_coordinator; }
+    const std::shared_ptr<QMSyncCryptoKeyStore>& keyStore() const { return m_keyStore; }
+
+    // The serial queue "key-generation" on which every generation answers.
+    static platform::DispatchQueue keyGenerationQueue();
+
+    // ---- Keys in, payloads out ----
+
+    // True when the local journal of that sync ID exists and names an
+    // active key.
+    bool isEncryptionConfigured(const QString& journalID);
+
+    // Opens a blob with the pair its locked-key section names. Bytes that
+    // are no blob come back unchanged, unless `requiresEncryption` (then
+    // contentNotEncrypted). No locked-key section: decryptionFailed; pair not
+    // held: journalKeyNotDownloaded; a present signature that does not
+    // verify: invalidSignature; any other failure: decryptionFailed.
+    QMResult<QByteArray> decryptDataWithEmbeddedKeyInfo(const QByteArray& data, bool requiresEncryption = false);
+
+    // Seals `data` under a fresh blob key locked with the pair's public key
+    // and signed with its private key (format 1, or 2 when compressed). A
+    // pair without fingerprint or unusable: noActiveJournalKey; a sealing
+    // failure: encryptionFailed.
+    static QMResult<QByteArray> encrypt(const QByteArray& data, const CryptoKeyPair& keyPair, bool compress);
+
+    // Imports the account's key record: the user key when it is missing
+    // (opened with the signed-in user's master key), then each missing
+    // content key whose signature by the user key verifies. Answers whether
+    // a key was stored (and then posts QMImportedCryptoKeysNotification).
+    // notSignedIn without a user; masterKeyRequired, decryptionFailed or the
+    // store's error when the user key cannot be imported (no content key is
+    // looked at then); encryptionKeyNotFound when the signer is not held. A
+    // content key with a bad signature or that cannot be opened is logged
+    // and skipped.
+    QMResult<bool> importContentKeyVault(const QMWebContentKeyVault& vault);
+
+    // ---- Key generation ----
+
+    using KeyPairCompletion = std::function<void(QMResult<std::shared_ptr<CryptoKeyPair>>)>;
+    // The first stored pair of `usage`, else a newly generated one; the
+    // completion runs on keyGenerationQueue() either way. Returns once the
+    // store lookup is done.
+    void generateKeyForUsage(const CryptoKeyUsage& usage, KeyPairCompletion completion);
+    // Makes sure the signed-in user has a content key, waiting at most
+    // contentKeyTimeout for a generation. notSignedIn without a user; the
+    // store's generation error. A time-out is logged, not reported.
+    QMStatus generateContentKeyIfNeeded();
+    // Gives every journal that wants encryption, has a sync ID and no active
+    // key a new key (waiting at most journalKeysTimeout), saving the new
+    // active fingerprints. True when a journal received a key.
+    bool generateJournalKeysIfNeeded() override;
+
+    std::chrono::milliseconds contentKeyTimeout { 10000 };
+    std::chrono::milliseconds journalKeysTimeout { 20000 };
+
+    // ---- Packaging the account's keys for upload ----
+
+    // The user key with its private PEM sealed by the master key.
+    // invalidEncryptionKey when the pair has no PEM form or fingerprint;
+    // encryptionFailed when sealing fails.
+    static QMResult<QMJuniperUserKey> juniperUserKey(const CryptoKeyPair& userKeyPair, const UserMasterKey& masterKey);
+    // The content keys of `keyIDs` sealed to and signed by the key pair named
+    // by the signed-in user's userKeyFingerprint; empty without user,
+    // fingerprint or pair. Call on `context`'s queue. Keys that cannot be read
+    // or signed are left out; a sealing failure fails the list.
+    QMResult<QList<QMJuniperContentKey>> signedContentKeys(
+        const QList<CryptoKeyID>& keyIDs, platform::ManagedObjectContext& context);
+    QMResult<std::optional<QMJuniperContentKey>> signedContentKey(
+        const CryptoKeyID& keyID, const CryptoKeyPair& userKeyPair);
+    // signedContentKeys on a work context of its own.
+    QMResult<QList<QMJuniperContentKey>> signedContentKeys(const QList<CryptoKeyID>& keyIDs);
+
+    // ---- Content ----
+
+    // The pair named by the journal's activeKeyFingerprint; call on
+    // `context`'s queue. journalKeyNotDownloaded when journal, fingerprint or
+    // pair is missing.
+    QMResult<std::shared_ptr<CryptoKeyPair>> activeKeyPair(
+        const QString& journalID, platform::ManagedObjectContext& context);
+
+    // An entry's JSON, normalised and sealed (compressed) under its
+    // journal's active key; undefinedClientError when it is no JSON.
+    QMResult<QByteArray> encryptedEntryData(const QByteArray& entryJSON, const QString& journalID);
+    // The plain entry JSON of a sealed entry (plain bytes pass unchanged).
+    QMResult<QByteArray> decryptedEntryData(const QByteArray& data);
+    // A media file sealed uncompressed under its journal's active key.
+    QMResult<QByteArray> encryptedMediaObject(const QByteArray& data, const QString& journalID);
+    QMResult<QByteArray> decryptedMediaObject(const QByteArray& data) { return decryptDataWithEmbeddedKeyInfo(data); }
+    // A comment's text as UTF-8, sealed compressed under the journal's key.
+    QMResult<QByteArray> encryptedEntryComment(const QString& text, const QString& journalID) override;
+    // The text of a sealed comment; undefinedClientError without content.
+    QMResult<QString> decryptedEntryCommentText(const std::optional<QByteArray>& encryptedContent);
+
+    QMResult<QByteArray> encryptedWebContentData(const QByteArray& json, const QString& contentTypeName) override;
+    QMResult<QByteArray> decryptedWebContentData(const QByteArray& data, bool requiresEncryption) override;
+
+    // Whether `input` is the plain form of the server's encrypted copy,
+    // given the copy's MD5 (hex, compared exactly) and its first bytes.
+    // noEmbeddedKey when the prefix names no locked key;
+    // journalKeyNotDownloaded when its pair is not held; decryptionFailed
+    // when the blob key cannot be unlocked.
+    QMResult<bool> validateInputData(const QByteArray& input, const QString& encryptedDataMD5Hex,
+        const QByteArray& validationPrefixOfEncryptedData) override;
+
+private:
+    // Runs `body` on a fresh work context's queue and waits for it.
+    void withWorkContext(const std::function<void(QMManagedObjectContext&)>& body) const;
+    std::unique_ptr<QMManagedObjectContext> makeWorkContext() const;
+
+    platform::PersistentStoreCoordinator& m_coordinator;
+    std::shared_ptr<QMSyncCryptoKeyStore> m_keyStore;
+};

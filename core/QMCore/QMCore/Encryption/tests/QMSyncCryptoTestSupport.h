@@ -1,0 +1,122 @@
+#pragma once
+// Fixtures for the crypto service and key syncer tests: a key store in
+// memory (generation answers on the given queue, like the real store), a
+// test store with a signed-in user, and RSA pairs made on the spot.
+
+#include "QMCore/DataModel/tests/QMTestStore.h"
+#include "QMCore/Encryption/P12Handler.h"
+#include "QMCore/Encryption/QMSyncCryptoKeyStore.h"
+#include "QMCore/Users/QMUser.h"
+
+#include <QMutex>
+
+#include <atomic>
+
+namespace crypto_test {
+
+inline std::shared_ptr<CryptoKeyPair> newPair()
+{
+    return std::make_shared<CryptoKeyPair>(P12Handler::createNewKeyPair().release());
+}
+
+class MemoryKeyStore : public QMSyncCryptoKeyStore {
+public:
+    struct Stored {
+        CryptoKeyID keyID;
+        std::shared_ptr<CryptoKeyPair> pair;
+    };
+
+    // Adds `pair` under `usage`; returns its key ID.
+    CryptoKeyID add(const CryptoKeyUsage& usage, std::shared_ptr<CryptoKeyPair> pair)
+    {
+        QMutexLocker lock(&m_mutex);
+        const CryptoKeyID keyID(usage, *pair->keyFingerprint());
+        m_keys.append({ keyID, std::move(pair) });
+        return keyID;
+    }
+    CryptoKeyID addNew(const CryptoKeyUsage& usage) { return add(usage, newPair()); }
+
+    int generations() const { return m_generations; }
+    int imports() const { return m_imports; }
+    // Makes every later generation fail.
+    void failGenerations() { m_failGenerations = true; }
+
+    std::shared_ptr<CryptoKeyPair> existingKeyPairWithFingerprint(const QString& fingerprint) override
+    {
+        QMutexLocker lock(&m_mutex);
+        for (const Stored& stored : m_keys) {
+            if (stored.keyID.keyFingerprint == fingerprint.toLower())
+                return stored.pair;
+        }
+        return nullptr;
+    }
+    QList<CryptoKeyID> existingKeyIDsForKeyUsage(const CryptoKeyUsage& usage) override
+    {
+        QMutexLocker lock(&m_mutex);
+        QList<CryptoKeyID> keyIDs;
+        for (const Stored& stored : m_keys) {
+            if (stored.keyID.keyUsage == usage)
+                keyIDs.append(stored.keyID);
+        }
+        return keyIDs;
+    }
+    std::shared_ptr<CryptoKeyPair> existingKeyPairForKeyID(const CryptoKeyID& keyID) override
+    {
+        QMutexLocker lock(&m_mutex);
+        for (const Stored& stored : m_keys) {
+            if (stored.keyID == keyID)
+                return stored.pair;
+        }
+        return nullptr;
+    }
+    QList<CryptoKeyID> listAvailableKeys() override
+    {
+        QMutexLocker lock(&m_mutex);
+        QList<CryptoKeyID> keyIDs;
+        for (const Stored& stored : m_keys)
+            keyIDs.append(stored.keyID);
+        return keyIDs;
+    }
+    KeyPairResult importKeyPairForKeyUsage(const CryptoKeyUsage& usage, const QByteArray& pem) override
+    {
+        std::shared_ptr<CryptoKeyPair> pair = CryptoKeyPair::fromPrivateKeyPEM(pem);
+        if (!pair)
+            return QMError::withDescription(QStringLiteral("MemoryKeyStore"), 1, QStringLiteral("unreadable PEM"));
+        ++m_imports;
+        add(usage, pair);
+        return pair;
+    }
+    void generateKeyPairForKeyUsage(const CryptoKeyUsage& usage, platform::DispatchQueue completionQueue,
+        std::function<void(KeyPairResult)> completion) override
+    {
+        ++m_generations;
+        if (m_failGenerations) {
+            completionQueue.async([completion] {
+                completion(QMError::withDescription(QStringLiteral("MemoryKeyStore"), 2, QStringLiteral("no keys")));
+            });
+            return;
+        }
+        std::shared_ptr<CryptoKeyPair> pair = newPair();
+        add(usage, pair);
+        completionQueue.async([completion, pair] { completion(pair); });
+    }
+
+private:
+    mutable QMutex m_mutex;
+    QList<Stored> m_keys;
+    std::atomic<int> m_generations { 0 };
+    std::atomic<int> m_imports { 0 };
+    std::atomic<bool> m_failGenerations { false };
+};
+
+// Inserts the signed-in user with `userID` into the store's main context and
+// saves.
+inline QMUser* signIn(QMTestStore& store, const QString& userID)
+{
+    QMUser* user = QMUser::insertInManagedObjectContext(&store.mainContext());
+    user->setUserID(userID);
+    QMTestStore::save(store.mainContext());
+    return user;
+}
+
+} // namespace crypto_test

@@ -1,0 +1,320 @@
+#include "QMCore/NetServices/QMNetServicesStatus.h"
+
+#include "QMCore/NetServices/QMNSEntryUploadClient.h"
+#include "QMCore/NetServices/QMNetServices.h"
+#include "QMCore/Preferences/QMPrefs.h"
+#include "QMCore/Preferences/QMTempPrefs.h"
+#include "QMCore/Sync/QMSyncLog.h"
+
+#include "platform/foundation/NotificationCenter.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+using Kind = QMNetServicesStatusValue::Kind;
+
+int statusRank(const QMNetServicesStatusValue& status)
+{
+    switch (status.kind()) {
+    case Kind::disabled:
+        return 1;
+    case Kind::error:
+        return status.isFatalError() ? 2 : 3;
+    case Kind::active:
+        return 4;
+    case Kind::uploading:
+        return 5;
+    case Kind::checking:
+        return 6;
+    case Kind::pending:
+        return 7;
+    case Kind::idle:
+        return status.date() ? 8 : 9;
+    case Kind::unknown:
+        return 10;
+    case Kind::paused:
+        return 11;
+    }
+    return 10;
+}
+
+QMNetServicesStatus::Environment withDefaults(QMNetServicesStatus::Environment environment)
+{
+    if (!environment.isSignedIn)
+        environment.isSignedIn = [] {
+            auto services = std::dynamic_pointer_cast<QMNetServices>(QMBaseNetServices::sharedNetServices());
+            return services && !services->authToken().isEmpty();
+        };
+    if (!environment.pausedUntil)
+        environment.pausedUntil = []() -> std::optional<QDateTime> {
+            if (!QMBaseNetServices::syncPaused())
+                return std::nullopt;
+            return QMPrefs::shared().pauseSyncUntilDate();
+        };
+    if (!environment.appResumeDate)
+        environment.appResumeDate = [] { return QMTempPrefs::shared().appResumeDate(); };
+    return environment;
+}
+
+} // namespace
+
+QMNetServicesStatus::QMNetServicesStatus(Environment environment)
+    : m_environment(withDefaults(std::move(environment)))
+{
+    std::weak_ptr<bool> alive = m_alive;
+    QMNetServicesStatus* self = this;
+    m_throttle = QMBlockThrottle::create(
+        platform::DispatchQueue::global(platform::QualityOfService::Utility), 0.5, [alive, self] {
+            platform::DispatchQueue::main().async([alive, self] {
+                if (!alive.lock())
+                    return;
+                platform::NotificationCenter::defaultCenter().post(QMNetServicesStatusChangedNotification, self);
+                QMLogVerbose("Net services status updated:%@", self->description());
+            });
+        });
+    if (QMPrefs::shared().userHasOptedOutOfSync())
+        markAllServicesDisabled();
+}
+
+QMNetServicesStatus::~QMNetServicesStatus()
+{
+    m_alive.reset();
+    m_throttle->cancelScheduledWork();
+}
+
+QMNetServicesStatusValue QMNetServicesStatus::statusIgnoringEarlyTimeouts(const Status& status) const
+{
+    if (status.kind() != Kind::error || !status.errorValue()
+        || !status.errorValue()->is(QMURLErrorDomain, QMURLErrorTimedOut))
+        return status;
+    const QDateTime resumed = m_environment.appResumeDate();
+    if (!resumed.isValid())
+        return status;
+    const qint64 activeSeconds = resumed.secsTo(QDateTime::currentDateTimeUtc());
+    if (activeSeconds >= 60)
+        return status;
+    QMSyncEngineLogDebug("Ignoring timeout error because app has only been active for %@ seconds", activeSeconds);
+    return Status::idle(QDateTime::currentDateTimeUtc());
+}
+
+void QMNetServicesStatus::compareAndStore(Slot slot, const Status& status)
+{
+    const Status filtered = statusIgnoringEarlyTimeouts(status);
+    {
+        std::lock_guard lock(m_lock);
+        if (m_slots[slot] == filtered)
+            return;
+        m_slots[slot] = filtered;
+    }
+    requestNotification();
+}
+
+void QMNetServicesStatus::store(Slot slot, const Status& status)
+{
+    const Status filtered = statusIgnoringEarlyTimeouts(status);
+    {
+        std::lock_guard lock(m_lock);
+        m_slots[slot] = filtered;
+    }
+    requestNotification();
+}
+
+void QMNetServicesStatus::requestNotification()
+{
+    {
+        std::lock_guard lock(m_lock);
+        ++m_notificationRequests;
+    }
+    m_throttle->scheduleWork();
+}
+
+void QMNetServicesStatus::setAccountState(const Status& status) { compareAndStore(account, status); }
+void QMNetServicesStatus::setJournalState(const Status& status) { compareAndStore(journal, status); }
+void QMNetServicesStatus::setMediaState(const Status& status) { compareAndStore(media, status); }
+void QMNetServicesStatus::setEntryUploadState(const Status& status) { compareAndStore(entryUpload, status); }
+void QMNetServicesStatus::setEntryDownloadState(const Status& status) { compareAndStore(entryDownload, status); }
+void QMNetServicesStatus::setErrorForAccount(const QMError& error) { setAccountState(Status::error(error)); }
+void QMNetServicesStatus::setErrorForEntryUpload(const QMError& error) { store(entryUpload, Status::error(error)); }
+void QMNetServicesStatus::setErrorForEntryDownload(const QMError& error) { store(entryDownload, Status::error(error)); }
+
+void QMNetServicesStatus::clearErrorForAccount()
+{
+    const Kind kind = statusForCurrentAccount().kind();
+    if (kind == Kind::error || kind == Kind::disabled)
+        setAccountState(Status::of(Kind::unknown));
+}
+
+void QMNetServicesStatus::clearErrorForEntryUpload() { setEntryUploadState(Status::of(Kind::unknown)); }
+void QMNetServicesStatus::markAllServicesDisabled() { markAllServices(Status::of(Kind::disabled)); }
+void QMNetServicesStatus::markAllServicesUnknown() { markAllServices(Status::of(Kind::unknown)); }
+
+void QMNetServicesStatus::markAllServices(const Status& status)
+{
+    {
+        std::lock_guard lock(m_lock);
+        for (Status& slot : m_slots)
+            slot = status;
+        m_entryUploadCount = m_mediaUploadCount = m_mediaDownloadCount = 0;
+    }
+    markAllJuniperState(status);
+    requestNotification();
+}
+
+void QMNetServicesStatus::markAllJuniperState(const Status& status)
+{
+    std::lock_guard lock(m_lock);
+    for (auto it = m_juniper.begin(); it != m_juniper.end(); ++it)
+        it.value() = status;
+}
+
+void QMNetServicesStatus::setJuniperStatus(const Status& status, const QString& kind)
+{
+    const Status filtered = statusIgnoringEarlyTimeouts(status);
+    std::lock_guard lock(m_lock);
+    m_juniper.insert(kind, filtered);
+}
+
+void QMNetServicesStatus::setEntryUploadCount(int count)
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_entryUploadCount = count;
+    }
+    requestNotification();
+}
+
+void QMNetServicesStatus::addToEntryUploadCount(int delta)
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_entryUploadCount += delta;
+    }
+    requestNotification();
+}
+
+void QMNetServicesStatus::setMediaUploadCount(int count)
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_mediaUploadCount = count;
+    }
+    requestNotification();
+}
+
+void QMNetServicesStatus::setMediaDownloadCount(int count)
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_mediaDownloadCount = count;
+    }
+    requestNotification();
+}
+
+QMNetServicesStatusValue QMNetServicesStatus::statusForCurrentAccount() const
+{
+    std::lock_guard lock(m_lock);
+    return m_slots[account];
+}
+
+std::optional<QMError> QMNetServicesStatus::accountError() const
+{
+    const Status status = statusForCurrentAccount();
+    return status.kind() == Kind::error ? status.errorValue() : std::nullopt;
+}
+
+QMNetServicesStatusValue QMNetServicesStatus::juniperStatus(const QString& kind) const
+{
+    std::lock_guard lock(m_lock);
+    return m_juniper.value(kind, Status::of(Kind::unknown));
+}
+
+int QMNetServicesStatus::entryUploadCount() const
+{
+    std::lock_guard lock(m_lock);
+    return m_entryUploadCount;
+}
+
+int QMNetServicesStatus::mediaUploadCount() const
+{
+    std::lock_guard lock(m_lock);
+    return m_mediaUploadCount;
+}
+
+int QMNetServicesStatus::mediaDownloadCount() const
+{
+    std::lock_guard lock(m_lock);
+    return m_mediaDownloadCount;
+}
+
+int QMNetServicesStatus::notificationRequestCount() const
+{
+    std::lock_guard lock(m_lock);
+    return m_notificationRequests;
+}
+
+QMNetServicesStatusValue QMNetServicesStatus::summaryStatus() const
+{
+    const std::optional<QMError> error = accountError();
+    const bool code9 = error && error->is(QMNSSyncErrorDomain, 9);
+    if (!m_environment.isSignedIn() && !code9)
+        return Status::error(
+            QMError::withDescription(QMNSSyncErrorDomain, 5, QStringLiteral("No user is currently signed in.")));
+    if (const std::optional<QDateTime> until = m_environment.pausedUntil())
+        return Status::paused(*until);
+
+    std::array<Status, slotCount> board;
+    {
+        std::lock_guard lock(m_lock);
+        std::copy(std::begin(m_slots), std::end(m_slots), board.begin());
+    }
+    // Best first; among equals the later slot wins, except dated idles
+    // (most recent first) and paused board (slot order kept).
+    size_t best = 0;
+    for (size_t i = 1; i < board.size(); ++i) {
+        const int rank = statusRank(board[i]);
+        const int bestRank = statusRank(board[best]);
+        if (rank < bestRank) {
+            best = i;
+        } else if (rank == bestRank) {
+            if (rank == 8) {
+                if (*board[i].date() > *board[best].date())
+                    best = i;
+            } else if (rank == 11) {
+                QMLogDebug(
+                    "Unexpected sync value encountered: %@, %@", board[best].description(), board[i].description());
+            } else {
+                best = i;
+            }
+        }
+    }
+    const Status& top = board[best];
+    if (top.kind() == Kind::uploading) {
+        int total = 0;
+        for (const Status& slot : board)
+            if (slot.kind() == Kind::uploading)
+                total += slot.count();
+        return Status::uploading(total);
+    }
+    if (top.kind() == Kind::checking)
+        return Status::idle();
+    return top;
+}
+
+std::optional<QMError> QMNetServicesStatus::summaryError() const
+{
+    const Status summary = summaryStatus();
+    return summary.kind() == Kind::error ? summary.errorValue() : std::nullopt;
+}
+
+QString QMNetServicesStatus::description() const
+{
+    std::lock_guard lock(m_lock);
+    return QStringLiteral("<QMNetServicesStatus> (Account: ") + m_slots[account].description()
+        + QStringLiteral(", Journals: ") + m_slots[journal].description() + QStringLiteral(" Media: (u:")
+        + QString::number(m_mediaUploadCount) + QStringLiteral(", d:") + QString::number(m_mediaDownloadCount)
+        + QStringLiteral("), Entry: (u: ") + QString::number(m_entryUploadCount) + QLatin1Char('-')
+        + m_slots[entryUpload].description() + QStringLiteral(", d: ") + m_slots[entryDownload].description()
+        + QLatin1Char(')');
+}

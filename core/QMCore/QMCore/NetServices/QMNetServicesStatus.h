@@ -1,0 +1,89 @@
+#pragma once
+// The status board: where the sync machinery reports how each network
+// service is doing, and from which the user interface reads one summary.
+// One lock guards the board, held only for single reads and writes. Changes
+// are announced by QMNetServicesStatusChangedNotification (object: the
+// board) on the main queue, at most once per 0.5 seconds.
+
+#include "QMCore/NetServices/QMNetServicesStatusValue.h"
+#include "QMCore/Timing/QMBlockThrottle.h"
+
+#include <QHash>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+
+inline const QString QMNetServicesStatusChangedNotification = QStringLiteral("QMNetServicesStatusChangedNotification");
+
+class QMNetServicesStatus {
+public:
+    using Status = QMNetServicesStatusValue;
+
+    struct Environment {
+        // Whether a user is signed in (default: the shared net services hold
+        // a session token).
+        std::function<bool()> isSignedIn;
+        // The date sync is paused until, when it is (default: the preference).
+        std::function<std::optional<QDateTime>()> pausedUntil;
+        // When the application last became active (default: temp prefs).
+        std::function<QDateTime()> appResumeDate;
+    };
+
+    explicit QMNetServicesStatus(Environment environment = {});
+    ~QMNetServicesStatus();
+    QMNetServicesStatus(const QMNetServicesStatus&) = delete;
+    QMNetServicesStatus& operator=(const QMNetServicesStatus&) = delete;
+
+    void setAccountState(const Status& status);
+    void setJournalState(const Status& status);
+    void setMediaState(const Status& status);
+    void setEntryUploadState(const Status& status);
+    void setEntryDownloadState(const Status& status);
+    void setErrorForAccount(const QMError& error);
+    void setErrorForEntryUpload(const QMError& error);
+    void setErrorForEntryDownload(const QMError& error);
+    void clearErrorForAccount();
+    void clearErrorForEntryUpload();
+    void markAllServicesDisabled();
+    void markAllServicesUnknown();
+    void markAllServices(const Status& status);
+    void markAllJuniperState(const Status& status);
+    void setJuniperStatus(const Status& status, const QString& kind);
+
+    void setEntryUploadCount(int count);
+    void setMediaUploadCount(int count);
+    void setMediaDownloadCount(int count);
+    void addToEntryUploadCount(int delta);
+
+    Status statusForCurrentAccount() const;
+    std::optional<QMError> accountError() const;
+    Status juniperStatus(const QString& kind) const;
+    int entryUploadCount() const;
+    int mediaUploadCount() const;
+    int mediaDownloadCount() const;
+    Status summaryStatus() const;
+    std::optional<QMError> summaryError() const;
+    QString description() const;
+    Status statusIgnoringEarlyTimeouts(const Status& status) const;
+
+    // Notifications requested so far (each write that changes something).
+    int notificationRequestCount() const;
+
+private:
+    enum Slot { account, journal, media, entryUpload, entryDownload, slotCount };
+    void compareAndStore(Slot slot, const Status& status);
+    void store(Slot slot, const Status& status);
+    void requestNotification();
+
+    const Environment m_environment;
+    mutable std::mutex m_lock;
+    Status m_slots[slotCount];
+    QHash<QString, Status> m_juniper;
+    int m_entryUploadCount = 0;
+    int m_mediaUploadCount = 0;
+    int m_mediaDownloadCount = 0;
+    int m_notificationRequests = 0;
+    std::shared_ptr<QMBlockThrottle> m_throttle;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};

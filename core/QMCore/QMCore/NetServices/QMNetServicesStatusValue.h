@@ -1,0 +1,41 @@
+#pragma once
+// How one network service is doing: one of nine cases, some with a payload.
+// Errors never compare equal (storing one is always a change).
+
+#include "platform/foundation/QMError.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+class QMNetServicesStatusValue {
+public:
+    enum class Kind { idle, uploading, error, paused, checking, active, disabled, pending, unknown };
+
+    static QMNetServicesStatusValue idle(std::optional<QDateTime> lastUpdate = std::nullopt);
+    static QMNetServicesStatusValue uploading(int count);
+    static QMNetServicesStatusValue error(const QMError& error);
+    static QMNetServicesStatusValue paused(const QDateTime& until);
+    static QMNetServicesStatusValue of(Kind kind); // for the cases without payload
+
+    Kind kind() const { return m_kind; }
+    const std::optional<QDateTime>& date() const { return m_date; }
+    int count() const { return m_count; }
+    const std::optional<QMError>& errorValue() const { return m_error; }
+
+    bool operator==(const QMNetServicesStatusValue& other) const;
+
+    // Only an error can be fatal: the sync errors that need the user (codes
+    // 0, 5, 6, 9, 11, 12), no internet connection, HTTP or web 401/403, and
+    // negative web codes.
+    bool isFatalError() const;
+    // The log text ("Idle", "Uploading 3", "Error(domain, code)", ...).
+    QString description(const QDateTime& now = QDateTime::currentDateTimeUtc()) const;
+
+private:
+    Kind m_kind = Kind::unknown;
+    std::optional<QDateTime> m_date;
+    int m_count = 0;
+    std::optional<QMError> m_error;
+};

@@ -1,0 +1,180 @@
+#pragma once
+// URL sessions: a set of HTTP tasks (data, upload from a file, download to
+// a file) run on behalf of one delegate, whose callbacks all arrive on one
+// serial operation queue. The real session runs on QtNetwork
+// (QMNetworkURLSession); tests may hand a session client a session factory
+// of their own.
+//
+// A background session (a configuration with an identifier) keeps the
+// tasks it has not finished in a table in the shared container, so the
+// next process that opens a session with the same identifier gets them back
+// (suspended, to be resumed by their adopter) from allTasks().
+
+#include "QMCore/Configuration/QMHTTPClient.h"
+
+#include "platform/dispatch/OperationQueue.h"
+#include "platform/foundation/QMError.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QSslCertificate>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+inline const QString QMURLErrorDomain = QStringLiteral("NSURLErrorDomain");
+enum QMURLErrorCode : int {
+    QMURLErrorCancelled = -999,
+    QMURLErrorBadURL = -1000,
+    QMURLErrorTimedOut = -1001,
+    QMURLErrorCannotConnectToHost = -1004,
+    QMURLErrorNetworkConnectionLost = -1005,
+    QMURLErrorNotConnectedToInternet = -1009,
+    QMURLErrorBadServerResponse = -1011,
+    QMURLErrorFileDoesNotExist = -1100,
+    QMURLErrorSecureConnectionFailed = -1200,
+    QMURLErrorServerCertificateUntrusted = -1202,
+};
+// Where an error of QMURLErrorDomain names the URL it concerned.
+inline const QString QMURLErrorFailingURLStringKey = QStringLiteral("NSErrorFailingURLStringKey");
+
+class QMNSURLSessionClientRequest;
+class QMURLSession;
+
+struct QMURLSessionConfiguration {
+    // Empty for a session whose tasks end with the process.
+    QString identifier;
+    // Where a background session keeps its task table; required with an
+    // identifier.
+    QString sharedContainerDirectory;
+    double timeoutIntervalForRequest = 60;
+    // Certificates trusted besides the system's (a test server's own);
+    // peers are always verified.
+    QList<QSslCertificate> additionalCACertificates;
+    // Added to every request that does not set them, when it is sent. The
+    // owner puts credentials here (they are never written with a
+    // background session's tasks).
+    QMHTTPHeaders additionalHeaders;
+
+    static QMURLSessionConfiguration defaultConfiguration() { return {}; }
+    static QMURLSessionConfiguration background(const QString& identifier, const QString& containerDirectory)
+    {
+        QMURLSessionConfiguration configuration;
+        configuration.identifier = identifier;
+        configuration.sharedContainerDirectory = containerDirectory;
+        return configuration;
+    }
+    bool isBackground() const { return !identifier.isEmpty(); }
+};
+
+class QMURLSessionTask : public std::enable_shared_from_this<QMURLSessionTask> {
+public:
+    enum class Kind { data = 0, upload = 1, download = 2 };
+    enum class State { running = 0, suspended = 1, canceling = 2, completed = 3 };
+
+    QMURLSessionTask(quint64 identifier, Kind kind, QMHTTPRequest request, QString uploadFilePath = {});
+    virtual ~QMURLSessionTask() = default;
+
+    quint64 taskIdentifier() const { return m_identifier; }
+    Kind kind() const { return m_kind; }
+    const QMHTTPRequest& originalRequest() const { return m_request; }
+    const QString& uploadFilePath() const { return m_uploadFilePath; }
+
+    State state() const;
+    // The response's status and headers once they arrived (its body goes to
+    // the delegate as data).
+    std::optional<QMHTTPResponse> response() const;
+    QString taskDescription() const;
+    void setTaskDescription(const QString& description);
+
+    void resume();
+    void suspend();
+    void cancel();
+
+    // What a session client keeps with the task. Setting the client request
+    // also writes it, archived and Base64-encoded, into the description; a
+    // task handed back by a background session in a later process decodes
+    // it from there (allow-listed request classes only).
+    std::shared_ptr<QMNSURLSessionClientRequest> clientRequest();
+    void setClientRequest(std::shared_ptr<QMNSURLSessionClientRequest> request);
+    QByteArray clientResponseData() const;
+    void appendClientResponseData(const QByteArray& data);
+    QString clientDownloadPath() const;
+    void setClientDownloadPath(const QString& path);
+
+    // For sessions: the state and response as they change.
+    void setState(State state);
+    void setResponse(const QMHTTPResponse& response);
+    void setSession(std::weak_ptr<QMURLSession> session);
+
+private:
+    const quint64 m_identifier;
+    const Kind m_kind;
+    const QMHTTPRequest m_request;
+    const QString m_uploadFilePath;
+    mutable std::mutex m_mutex;
+    State m_state = State::suspended;
+    std::optional<QMHTTPResponse> m_response;
+    QString m_description;
+    std::weak_ptr<QMURLSession> m_session;
+    std::shared_ptr<QMNSURLSessionClientRequest> m_clientRequest;
+    bool m_clientRequestDecoded = false;
+    QByteArray m_clientResponseData;
+    QString m_clientDownloadPath;
+};
+
+using QMURLSessionTaskPtr = std::shared_ptr<QMURLSessionTask>;
+
+class QMURLSessionDelegate {
+public:
+    virtual ~QMURLSessionDelegate() = default;
+    virtual void sessionTaskDidReceiveData(QMURLSession&, const QMURLSessionTaskPtr&, const QByteArray&) { }
+    // The file at `location` is removed once this returns: move it.
+    virtual void sessionDownloadTaskDidFinishDownloading(QMURLSession&, const QMURLSessionTaskPtr&, const QString&) { }
+    virtual void sessionTaskDidFinishCollectingMetrics(QMURLSession&, const QMURLSessionTaskPtr&, double) { }
+    virtual void sessionTaskDidComplete(QMURLSession&, const QMURLSessionTaskPtr&, const std::optional<QMError>&) { }
+    virtual void sessionDidFinishEventsForBackgroundSession(QMURLSession&) { }
+};
+
+class QMURLSession : public std::enable_shared_from_this<QMURLSession> {
+public:
+    using Factory = std::function<std::shared_ptr<QMURLSession>(const QMURLSessionConfiguration&,
+        std::weak_ptr<QMURLSessionDelegate>, std::shared_ptr<platform::OperationQueue>)>;
+
+    virtual ~QMURLSession() = default;
+
+    const QMURLSessionConfiguration& configuration() const { return m_configuration; }
+
+    // New tasks are suspended. An upload whose file does not exist fails
+    // with QMCocoaErrorDomain / QMFileReadNoSuchFileError.
+    virtual QMURLSessionTaskPtr dataTask(const QMHTTPRequest& request) = 0;
+    virtual QMResult<QMURLSessionTaskPtr> uploadTask(const QMHTTPRequest& request, const QString& filePath) = 0;
+    virtual QMURLSessionTaskPtr downloadTask(const QMHTTPRequest& request) = 0;
+    // Every task not yet completed, in creation order.
+    virtual std::vector<QMURLSessionTaskPtr> allTasks() = 0;
+    virtual void finishTasksAndInvalidate() = 0;
+    virtual void invalidateAndCancel() = 0;
+
+    // Called by tasks.
+    virtual void resumeTask(const QMURLSessionTaskPtr& task) = 0;
+    virtual void suspendTask(const QMURLSessionTaskPtr& task) = 0;
+    virtual void cancelTask(const QMURLSessionTaskPtr& task) = 0;
+    virtual void taskDescriptionChanged(const QMURLSessionTaskPtr&) { }
+
+    // The QtNetwork session.
+    static std::shared_ptr<QMURLSession> create(const QMURLSessionConfiguration& configuration,
+        std::weak_ptr<QMURLSessionDelegate> delegate, std::shared_ptr<platform::OperationQueue> delegateQueue);
+
+protected:
+    explicit QMURLSession(QMURLSessionConfiguration configuration)
+        : m_configuration(std::move(configuration))
+    {
+    }
+
+private:
+    const QMURLSessionConfiguration m_configuration;
+};

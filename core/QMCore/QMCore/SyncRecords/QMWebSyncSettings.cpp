@@ -1,0 +1,53 @@
+#include "QMCore/SyncRecords/QMWebSyncSettings.h"
+
+#include "QMCore/Sync/QMSyncSettings.h"
+
+namespace {
+
+QMTypeWideValue<QString>& syncSettingsKindValue()
+{
+    static QMTypeWideValue<QString> value(QStringLiteral("syncSettings"));
+    return value;
+}
+
+QMTypeWideValue<bool>& syncSettingsEncryptionValue()
+{
+    static QMTypeWideValue<bool> value(false);
+    return value;
+}
+
+} // namespace
+
+QString QMWebSyncSettings::kind() { return syncSettingsKindValue().get(); }
+
+void QMWebSyncSettings::setKind(const QString& kind) { syncSettingsKindValue().set(kind); }
+
+bool QMWebSyncSettings::requiresEncryption() { return syncSettingsEncryptionValue().get(); }
+
+void QMWebSyncSettings::setRequiresEncryption(bool value) { syncSettingsEncryptionValue().set(value); }
+
+void QMWebSyncSettings::decodeJSON(QMJSONKeyedDecoder& container)
+{
+    container.decode("user_has_opted_out_of_sync", userHasOptedOutOfSync);
+    container.decode("only_store_master_key_locally", onlyStoreMasterKeyLocally);
+}
+
+void QMWebSyncSettings::encodeJSON(QMJSONKeyedEncoder& container) const
+{
+    container.encode("user_has_opted_out_of_sync", userHasOptedOutOfSync);
+    container.encode("only_store_master_key_locally", onlyStoreMasterKeyLocally);
+}
+
+QMWebSyncSettings QMWebSyncSettings::fromSyncable(QMSyncSettings& settings)
+{
+    QMWebSyncSettings content;
+    content.userHasOptedOutOfSync = settings.userHasOptedOutOfSyncValue();
+    content.onlyStoreMasterKeyLocally = settings.onlyStoreMasterKeyLocallyValue();
+    return content;
+}
+
+void QMWebSyncSettings::update(QMSyncSettings& settings) const
+{
+    settings.setUserHasOptedOutOfSyncValue(userHasOptedOutOfSync);
+    settings.setOnlyStoreMasterKeyLocallyValue(onlyStoreMasterKeyLocally);
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The content of the "syncSettings" record: {"user_has_opted_out_of_sync":
+// bool, "only_store_master_key_locally": bool}, both required. It travels
+// unsealed, so every device can read the opt-out before it has keys.
+
+#include "QMCore/SyncRecords/QMWebRecordContent.h"
+#include "QMCore/WebRecords/QMJSONDecoding.h"
+#include "QMCore/WebRecords/QMJSONEncoding.h"
+
+class QMSyncSettings;
+
+struct QMWebSyncSettings {
+    using SyncableType = QMSyncSettings;
+
+    bool userHasOptedOutOfSync = false;
+    bool onlyStoreMasterKeyLocally = false;
+
+    // "syncSettings".
+    static QString kind();
+    static void setKind(const QString& kind);
+    // False.
+    static bool requiresEncryption();
+    static void setRequiresEncryption(bool value);
+
+    void decodeJSON(QMJSONKeyedDecoder& container);
+    void encodeJSON(QMJSONKeyedEncoder& container) const;
+
+    static QMWebSyncSettings fromSyncable(QMSyncSettings& settings);
+    // Assigns both flags.
+    void update(QMSyncSettings& settings) const;
+
+    bool operator==(const QMWebSyncSettings& other) const = default;
+};

@@ -1,0 +1,52 @@
+#pragma once
+// The two kinds of error value the network layer makes for an unsuccessful
+// reply: HTTP errors (code = the status) and web errors (code = the server's
+// error code, the status, -100 for a reply that is not what the request
+// expects, -101 for a deleted account). Callers test these domains, codes and
+// keys, so they are fixed.
+
+#include "QMCore/WebClient/QMURLRequest.h"
+
+#include "platform/foundation/QMError.h"
+
+#include <QSet>
+
+inline const QString QMHTTPErrorDomain = QStringLiteral("QMHTTPErrorDomain");
+inline const QString QMWebErrorDomain = QStringLiteral("QMWebErrorDomain");
+
+inline const QString QMHTTPErrorResponseStringKey = QStringLiteral("QMHTTPErrorResponseStringKey");
+inline const QString QMWebErrorKey = QStringLiteral("QMWebErrorKey");
+inline const QString QMWebErrorFieldsKey = QStringLiteral("QMWebErrorFieldsKey");
+inline const QString QMWebErrorResponseBodyKey = QStringLiteral("QMWebErrorResponseBody");
+inline const QString QMURLErrorFailingURLErrorKey = QStringLiteral("NSErrorFailingURLKey");
+inline const QString QMURLErrorFailingURLStringErrorKey = QStringLiteral("NSErrorFailingURLStringKey");
+
+// Server message texts other parts compare reply bodies with.
+inline const QString QMWebErrorResponseInvalidToken = QStringLiteral("Token is invalid");
+inline const QString QMWebErrorResponseDeactivatedAccount = QStringLiteral("Account is deactivated.");
+inline const QString QMWebErrorResponseEditUnauthorized
+    = QStringLiteral("Unauthorized to make changes to shared entry");
+
+enum QMWebErrorCode : int {
+    QMWebErrorInvalidResponse = -100,
+    QMWebErrorDeletedUser = -101,
+};
+
+// The standard reason phrase of `status`, else empty.
+QString QMHTTPReasonPhrase(int status);
+
+// The HTTP error for `response` and `body`, whatever the status.
+QMError QMHTTPErrorFromResponse(const QMURLResponse& response, const std::optional<QByteArray>& body);
+
+// True when the status is in `successCodes` (200...299 when absent);
+// otherwise false and, when `error` is given, the HTTP error.
+bool QMHTTPValidateResponse(const QMURLResponse& response, const std::optional<QSet<int>>& successCodes,
+    const std::optional<QByteArray>& body, QMError* error);
+
+// -100: "Invalid object. Expected %1 but got %2".
+QMError QMInvalidObjectError(const QString& expectedClass, const QString& actualClass, const QMURLResponse& response);
+// -100: a well-formed reply with invalid data for this request.
+QMError QMInvalidResponseWebError(const QUrl& url);
+
+// True for a web error that says the session token is no longer valid.
+bool QMWebErrorIsInvalidToken(const QMError& error);

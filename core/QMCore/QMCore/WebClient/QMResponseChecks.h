@@ -1,0 +1,47 @@
+#pragma once
+// The checks every reply of the web client passes before its body is used:
+// a transport error wins; a missing or non-HTTP reply is sync error 1; an
+// unsuccessful status becomes the web error of the default web error filter;
+// then the body is decoded (or handed on as bytes). Nothing is retried.
+
+#include "QMCore/WebClient/QMHTTPResponseFilter.h"
+#include "QMCore/WebClient/QMNetwork.h"
+
+#include <any>
+
+namespace QMResponseChecks {
+
+enum class Flavor {
+    Standard, // "That's weird.", sync log 101
+    Passthru, // "That's unexpected.", sync log 101
+    Juniper, // "That's unexpected.", sync log 102
+};
+
+// Steps shared by every check: the body bytes (empty when none came) of a
+// successful HTTP reply, or the error.
+QMResult<QByteArray> checkedBody(const QMURLRequest& request, const QMDataTaskResult& result, Flavor flavor);
+
+// The pass-through parser: the body bytes.
+inline QMResult<QByteArray> passthru(const QMURLRequest& request, const QMDataTaskResult& result)
+{
+    return checkedBody(request, result, Flavor::Passthru);
+}
+
+// The standard check and decode, with any decoder that has decode<T>(bytes).
+template <typename T, typename Decoder>
+QMResult<T> standard(const QMURLRequest& request, const QMDataTaskResult& result, const Decoder& decoder)
+{
+    QMResult<QByteArray> body = checkedBody(request, result, Flavor::Standard);
+    if (!body)
+        return body.error();
+    return decoder.template decode<T>(*body);
+}
+
+// The route-table check: the reply through the shared route table, relative
+// to `baseURL`. The value is whatever the route's chain made.
+QMResult<std::any> routeTable(const QMURLRequest& request, const QMDataTaskResult& result, const QUrl& baseURL);
+
+// The user information's text entries as a JSON object, or nothing.
+std::optional<QString> errorUserInfoJSONString(const QMError& error);
+
+} // namespace QMResponseChecks

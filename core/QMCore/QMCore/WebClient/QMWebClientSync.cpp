@@ -1,0 +1,78 @@
+// Entry, journal-feed and journal-match endpoints of the web client.
+#include "QMCore/Sync/QMSyncLog.h"
+#include "QMCore/WebClient/QMWebClient.h"
+
+QString QMPathSegment(const QString& text) { return QString::fromLatin1(text.toUtf8().toPercentEncoding()); }
+
+QMError QMWebClient::missingSyncIDError(const QString& clientID)
+{
+    QMSync2LogError("We're trying to update a record without a syncID. We can't do that. UUID: %@", clientID);
+    return QMError::withDescription(QMWebClientErrorDomain, QMWebClientErrorMissingSyncID,
+        QStringLiteral("The record has no sync identifier, so it cannot be updated."));
+}
+
+QMResult<QMWebEntryReplyParts> QMWebClient::fetchEntry(const QString& entryID, const QString& journalID)
+{
+    const QMURLRequest request = buildRequest(HTTPMethod::Get,
+        QStringLiteral("/api/v3/sync/entries/%1/%2").arg(QMPathSegment(journalID), QMPathSegment(entryID)),
+        nlohmann::json::object());
+    QMResult<std::any> result = executeForRouteResponse(request);
+    if (!result)
+        return result.error();
+    if (const auto* parts = std::any_cast<QMWebEntryReplyParts>(&*result))
+        return *parts;
+    return QMError(QStringLiteral("QMErrorDomain"), 17);
+}
+
+QMURLRequest QMWebClient::requestForEntryUpload(const QString& entryID, const QString& journalID,
+    const std::optional<QString>& parentRevisionID, const QString& multipartBoundary) const
+{
+    QString path = QStringLiteral("/api/v3/sync/entries/%1/%2").arg(QMPathSegment(journalID), QMPathSegment(entryID));
+    if (parentRevisionID)
+        path += QStringLiteral("?parent=") + QMPathSegment(*parentRevisionID);
+    return buildRequest(HTTPMethod::Put, path, std::nullopt,
+        QMap<QByteArray, QByteArray> {
+            { "Content-Type", "multipart/form-data; boundary=" + multipartBoundary.toUtf8() },
+            { "Accept", "application/json" } },
+        std::nullopt, 900.0);
+}
+
+QMURLRequest QMWebClient::requestForJournalFeed(
+    const QString& journalID, const std::optional<QString>& deltaCursor, bool onlySyncTrashed, bool ignoreDeletes) const
+{
+    nlohmann::json parameters = nlohmann::json::object();
+    if (deltaCursor)
+        parameters["cursor"] = deltaCursor->toStdString();
+    if (ignoreDeletes)
+        parameters["excludeDeleted"] = "true";
+    if (onlySyncTrashed)
+        parameters["excludeActive"] = "true";
+    return buildRequest(HTTPMethod::Get, QStringLiteral("/api/v2p5/sync/entries/%1/feed").arg(QMPathSegment(journalID)),
+        parameters, QMap<QByteArray, QByteArray> { { "Accept", "text/plain" } });
+}
+
+QByteArray QMWebClient::journalMatchBody(const QStringList& entryIdentifiers)
+{
+    QByteArray body;
+    for (const QString& identifier : entryIdentifiers) {
+        QString prefix = identifier.left(16);
+        if (prefix.startsWith(QStringLiteral("0x"), Qt::CaseInsensitive))
+            prefix = prefix.mid(2);
+        bool ok = !prefix.isEmpty();
+        for (QChar c : prefix)
+            ok = ok && ((c >= u'0' && c <= u'9') || (c.toLower() >= u'a' && c.toLower() <= u'f'));
+        if (!ok)
+            continue;
+        // Fewer than 16 digits count from the right, like a number.
+        const quint64 value = prefix.toULongLong(nullptr, 16);
+        for (int shift = 56; shift >= 0; shift -= 8)
+            body += static_cast<char>((value >> shift) & 0xff);
+    }
+    return body;
+}
+
+QMURLRequest QMWebClient::requestForJournalMatches(const QStringList& entryIdentifiers) const
+{
+    return buildRequest(HTTPMethod::Post, QStringLiteral("/api/sync/journals/matches?includeEncrypted=true"),
+        std::nullopt, std::nullopt, journalMatchBody(entryIdentifiers));
+}

@@ -1,0 +1,27 @@
+#pragma once
+// A web session: the service's base URL and, when signed in, the session
+// token. Equal sessions share one web client.
+
+#include <QHash>
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+struct QMWebAuthToken {
+    QString userID;
+    QString token;
+    std::optional<QString> email;
+
+    bool operator==(const QMWebAuthToken& other) const = default;
+};
+
+struct QMWebSession {
+    QUrl baseURL;
+    std::optional<QMWebAuthToken> authToken;
+
+    bool operator==(const QMWebSession& other) const = default;
+};
+
+size_t qHash(const QMWebAuthToken& token, size_t seed = 0);
+size_t qHash(const QMWebSession& session, size_t seed = 0);

@@ -1,0 +1,80 @@
+#include "QMCore/Preferences/QMPrefs.h"
+#include "QMCore/Sync/QMSyncLog.h"
+#include "QMCore/WebClient/QMResponseChecks.h"
+
+#include "platform/logging/Log.h"
+#include "platform/logging/tests/RecordingLogger.h"
+
+#include <gtest/gtest.h>
+
+namespace response_checks_log_test {
+
+class QMResponseChecksLog : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_savedLevel = QMLogFormatter::defaultFormatter()->logLevel();
+        if (!QMPrefs::sharedPrefs()) {
+            auto prefs = QMPrefs::createWithSuiteName<QMPrefs>(
+                QStringLiteral("com.quillmark.tests.webchecks"), QStringLiteral("QM"));
+            ASSERT_TRUE(prefs.ok());
+            QMPrefs::setSharedPrefs(*prefs);
+        }
+        m_savedSwitch = QMPrefs::sharedPrefs()->dev_shouldShowSyncLogging();
+        m_logger = std::make_shared<testsupport::RecordingLogger>();
+        platform::Log::addLogger(m_logger);
+    }
+    void TearDown() override
+    {
+        platform::Log::removeLogger(m_logger);
+        QMPrefs::sharedPrefs()->setDev_shouldShowSyncLogging(m_savedSwitch);
+        QMLogFormatter::defaultFormatter()->setLogLevel(m_savedLevel);
+    }
+
+    std::shared_ptr<testsupport::RecordingLogger> m_logger;
+    unsigned long m_savedLevel = 0;
+    bool m_savedSwitch = false;
+};
+
+// A reply without error and without response: sync error 1 always; the
+// line only while developer sync logging is on.
+TEST_F(QMResponseChecksLog, MissingResponseLinesFollowTheSyncLogSwitch)
+{
+    struct Case {
+        QMResponseChecks::Flavor flavor;
+        bool switchOn;
+        long context;
+        const char* ending;
+    };
+    const std::vector<Case> cases = {
+        { QMResponseChecks::Flavor::Standard, true, 101, ", but no error. That's weird." },
+        { QMResponseChecks::Flavor::Passthru, true, 101, ", but no error. That's unexpected." },
+        { QMResponseChecks::Flavor::Juniper, true, 102, ", but no error. That's unexpected." },
+        { QMResponseChecks::Flavor::Standard, false, 0, nullptr },
+        { QMResponseChecks::Flavor::Juniper, false, 0, nullptr },
+    };
+    QMLogFormatter::defaultFormatter()->setLogLevel(QMLogLevelDefault);
+    QMURLRequest request;
+    request.url = QUrl(QStringLiteral("https://h.example/api/x"));
+    for (const Case& c : cases) {
+        QMPrefs::sharedPrefs()->setDev_shouldShowSyncLogging(c.switchOn);
+        const std::size_t before = (platform::Log::flush(), m_logger->messages().size());
+        const QMResult<QByteArray> result = QMResponseChecks::checkedBody(request, {}, c.flavor);
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.error().domain(), QStringLiteral("QMCore.QMSyncError"));
+        EXPECT_EQ(result.error().code(), 1);
+        platform::Log::flush();
+        const auto messages = m_logger->messages();
+        if (!c.ending) {
+            EXPECT_EQ(messages.size(), before);
+            continue;
+        }
+        ASSERT_EQ(messages.size(), before + 1);
+        EXPECT_EQ(messages.back().message,
+            QStringLiteral("We got a non-HTTP response to https://h.example/api/x") + QString::fromLatin1(c.ending));
+        EXPECT_EQ(messages.back().context, c.context);
+        EXPECT_EQ(messages.back().flag, 1u);
+    }
+}
+
+} // namespace response_checks_log_test

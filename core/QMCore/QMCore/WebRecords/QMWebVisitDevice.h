@@ -1,0 +1,33 @@
+#pragma once
+// The content of a "device" record: one of the account's devices, sealed
+// with the account's content key. {"deviceName": text, "deviceType": text,
+// "includeInActivityFeed": bool}, each lenient and left out when absent.
+
+#include "QMCore/SyncRecords/QMWebRecordContent.h"
+#include "QMCore/WebRecords/Lenient.h"
+
+class QMDevice;
+
+struct QMWebVisitDevice {
+    using SyncableType = QMDevice;
+
+    Lenient<QString> deviceName;
+    Lenient<QString> deviceType;
+    Lenient<bool> includeInActivityFeed;
+
+    // "device".
+    static QString kind();
+    static void setKind(const QString& kind);
+    static bool requiresEncryption() { return true; }
+
+    void decodeJSON(QMJSONKeyedDecoder& container);
+    void encodeJSON(QMJSONKeyedEncoder& container) const;
+
+    // Name and type when the device has them; the feed flag always.
+    static QMWebVisitDevice fromSyncable(QMDevice& device);
+    // Writes what differs: an absent name or type clears the stored one, an
+    // absent feed flag counts as false. Call on the device's queue.
+    void update(QMDevice& device) const;
+
+    bool operator==(const QMWebVisitDevice& other) const = default;
+};
