@@ -120,15 +120,9 @@ void QMWebEntry::encodeJSON(QMJSONKeyedEncoder& container) const
     container.encode("entryType", entryType);
 }
 
-QMResult<QMWebEntry> QMWebEntry::fromJSONData(const QByteArray& data)
-{
-    return QMJSONFromBasaltData<QMWebEntry>(data);
-}
+QMResult<QMWebEntry> QMWebEntry::fromJSONData(const QByteArray& data) { return QMJSONFromBasaltData<QMWebEntry>(data); }
 
-QVariantMap QMWebEntry::jsonDictionary() const
-{
-    return QMJSONBasaltDictRepresentation(*this);
-}
+QVariantMap QMWebEntry::jsonDictionary() const { return QMJSONBasaltDictRepresentation(*this); }
 
 std::optional<QList<std::shared_ptr<QMWebMoment>>> QMWebEntry::momentList() const
 {

@@ -2,9 +2,9 @@
 // Small coding helpers shared by the entry-sync records (entry, moments,
 // revision, feed): lenient optional members and hashing.
 
+#include "QMCore/WebRecords/Lenient.h"
 #include "QMCore/WebRecords/QMJSONDecoding.h"
 #include "QMCore/WebRecords/QMJSONEncoding.h"
-#include "QMCore/WebRecords/Lenient.h"
 
 #include <QHash>
 
@@ -29,8 +29,7 @@ bool QMWebDecodeLenient(const QMJSONKeyedDecoder& container, const QMJSONKey& ke
 struct QMWebHasher {
     size_t seed = 0;
     void combine(size_t value) { seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2); }
-    template <typename T>
-    void add(const std::optional<T>& value)
+    template <typename T> void add(const std::optional<T>& value)
     {
         combine(value.has_value() ? 1 : 0);
         if (value)

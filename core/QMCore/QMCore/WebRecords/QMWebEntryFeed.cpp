@@ -153,9 +153,8 @@ QMStatus QMWebEntryFeedParser::readLine(const QByteArray& line)
     if (!record->announcesContent())
         return complete(std::move(record));
     if (!record->revision)
-        return failWith(QMJSONCodingError::dataCorrupted(
-                            { QMJSONCodingKey::key(QStringLiteral("revision")) },
-                            QStringLiteral("A feed record announces content but carries no revision."))
+        return failWith(QMJSONCodingError::dataCorrupted({ QMJSONCodingKey::key(QStringLiteral("revision")) },
+            QStringLiteral("A feed record announces content but carries no revision."))
                             .toError());
     m_pendingLength = *record->contentLength;
     m_pending = std::move(record);
@@ -175,8 +174,9 @@ QMStatus QMWebEntryFeedParser::finish()
     if (m_error)
         return *m_error;
     if (m_pending)
-        return failWith(QMJSONCodingError::dataCorrupted(
-                            {}, QStringLiteral("The feed ended inside the content of a record.")).toError());
+        return failWith(
+            QMJSONCodingError::dataCorrupted({}, QStringLiteral("The feed ended inside the content of a record."))
+                .toError());
     if (!m_buffer.isEmpty()) {
         const QByteArray last = m_buffer;
         m_buffer.clear();
@@ -184,19 +184,17 @@ QMStatus QMWebEntryFeedParser::finish()
         if (!status)
             return status;
         if (m_pending)
-            return failWith(QMJSONCodingError::dataCorrupted(
-                                {}, QStringLiteral("The feed ended inside the content of a record.")).toError());
+            return failWith(
+                QMJSONCodingError::dataCorrupted({}, QStringLiteral("The feed ended inside the content of a record."))
+                    .toError());
     }
     return {};
 }
 
-QList<std::shared_ptr<QMWebFeedRecordV2>> QMWebEntryFeedParser::takeRecords()
-{
-    return std::exchange(m_records, {});
-}
+QList<std::shared_ptr<QMWebFeedRecordV2>> QMWebEntryFeedParser::takeRecords() { return std::exchange(m_records, {}); }
 
-QMResult<QList<std::shared_ptr<QMWebFeedRecordV2>>>
-QMWebEntryFeedParser::parse(const QByteArray& stream, ContentDecoder contentDecoder, bool ignoreDeletions)
+QMResult<QList<std::shared_ptr<QMWebFeedRecordV2>>> QMWebEntryFeedParser::parse(
+    const QByteArray& stream, ContentDecoder contentDecoder, bool ignoreDeletions)
 {
     QMWebEntryFeedParser parser(std::move(contentDecoder), ignoreDeletions);
     QMStatus status = parser.append(stream);

@@ -79,8 +79,8 @@ public:
     QList<std::shared_ptr<QMWebFeedRecordV2>> takeRecords();
 
     // The whole stream at once.
-    static QMResult<QList<std::shared_ptr<QMWebFeedRecordV2>>>
-    parse(const QByteArray& stream, ContentDecoder contentDecoder = {}, bool ignoreDeletions = false);
+    static QMResult<QList<std::shared_ptr<QMWebFeedRecordV2>>> parse(
+        const QByteArray& stream, ContentDecoder contentDecoder = {}, bool ignoreDeletions = false);
 
 private:
     QMStatus consume();

@@ -22,10 +22,7 @@
 
 namespace {
 
-QString updateTextOrNull(const std::optional<QString>& value)
-{
-    return value.value_or(QString());
-}
+QString updateTextOrNull(const std::optional<QString>& value) { return value.value_or(QString()); }
 
 // The entry's duration is stored in whole seconds.
 std::optional<qint64> updateStoredDuration(const std::optional<double>& value)
@@ -61,8 +58,7 @@ QMWebEntryUpdateResult QMWebEntry::updateEntry(QMEntry& entry) const
     // copy); only an entry without any date falls back to now.
     if (date.value) {
         Helpers::updateIfNotEqual(entry, &QMEntry::creationDate,
-                                  static_cast<void (QMEntry::*)(const QDateTime&)>(&QMEntry::setCreationDate),
-                                  *date.value);
+            static_cast<void (QMEntry::*)(const QDateTime&)>(&QMEntry::setCreationDate), *date.value);
     } else {
         additionalChanges = true;
         if (!entry.creationDate().isValid()) {
@@ -114,25 +110,25 @@ QMWebEntryUpdateResult QMWebEntry::updateEntry(QMEntry& entry) const
             entry.setLocation(nullptr, false, true);
     }
     updateApplyDetached<QMWeather>(entry, weather.value ? weather.value->entryWeather() : QMDetachedObject(),
-                             &QMEntry::weather, &QMEntry::setWeather);
+        &QMEntry::weather, &QMEntry::setWeather);
     updateApplyDetached<QMUserActivity>(entry, entryUserActivity(), &QMEntry::userActivity, &QMEntry::setUserActivity);
 
     Helpers::updateIfNotEqual(entry, &QMEntry::promptID, &QMEntry::setPromptID, updateTextOrNull(promptID.value));
 
-    updateApplyDetached<QMMusic>(entry, music.value ? music.value->entryMusic() : QMDetachedObject(), &QMEntry::music,
-                           &QMEntry::setMusic);
+    updateApplyDetached<QMMusic>(
+        entry, music.value ? music.value->entryMusic() : QMDetachedObject(), &QMEntry::music, &QMEntry::setMusic);
 
     const QMWebEntryClientMeta meta = clientMeta.value.value_or(QMWebEntryClientMeta());
-    Helpers::updateIfNotEqual(entry, &QMEntry::creationDevice, &QMEntry::setCreationDevice,
-                              updateTextOrNull(meta.creationDevice));
+    Helpers::updateIfNotEqual(
+        entry, &QMEntry::creationDevice, &QMEntry::setCreationDevice, updateTextOrNull(meta.creationDevice));
     Helpers::updateIfNotEqual(entry, &QMEntry::creationDeviceType, &QMEntry::setCreationDeviceType,
-                              updateTextOrNull(meta.creationDeviceType));
+        updateTextOrNull(meta.creationDeviceType));
     Helpers::updateIfNotEqual(entry, &QMEntry::creationDeviceModel, &QMEntry::setCreationDeviceModel,
-                              updateTextOrNull(meta.creationDeviceModel));
-    Helpers::updateIfNotEqual(entry, &QMEntry::creationOSName, &QMEntry::setCreationOSName,
-                              updateTextOrNull(meta.creationOSName));
-    Helpers::updateIfNotEqual(entry, &QMEntry::creationOSVersion, &QMEntry::setCreationOSVersion,
-                              updateTextOrNull(meta.creationOSVersion));
+        updateTextOrNull(meta.creationDeviceModel));
+    Helpers::updateIfNotEqual(
+        entry, &QMEntry::creationOSName, &QMEntry::setCreationOSName, updateTextOrNull(meta.creationOSName));
+    Helpers::updateIfNotEqual(
+        entry, &QMEntry::creationOSVersion, &QMEntry::setCreationOSVersion, updateTextOrNull(meta.creationOSVersion));
 
     const std::optional<qint64> newDuration = updateStoredDuration(duration.value);
     if (entry.duration() != newDuration && (entry.duration() || newDuration))
@@ -146,9 +142,9 @@ QMWebEntryUpdateResult QMWebEntry::updateEntry(QMEntry& entry) const
         entry.setIsAllDayValue(newAllDay);
 
     Helpers::updateIfNotEqual(entry, &QMEntry::lastEditingDeviceName, &QMEntry::setLastEditingDeviceName,
-                              updateTextOrNull(lastEditingDeviceName.value));
+        updateTextOrNull(lastEditingDeviceName.value));
     Helpers::updateIfNotEqual(entry, &QMEntry::lastEditingDeviceID, &QMEntry::setLastEditingDeviceID,
-                              updateTextOrNull(lastEditingDeviceID.value));
+        updateTextOrNull(lastEditingDeviceID.value));
     Helpers::updateIfNotEqual(entry, &QMEntry::entryType, &QMEntry::setEntryType, updateTextOrNull(entryType.value));
 
     if (userEditDate.value)
@@ -220,9 +216,9 @@ void QMWebEntry::updateAttachments(QMEntry& entry, const QList<QMWebMomentDecodi
         moment->update(attachment);
         if (moment->thumbnail) {
             const QSizeF size = moment->thumbnail->size();
-            attachment->setThumbnail(QMPhotoThumbnail::thumbnailWithPromisedMD5(
-                moment->thumbnail->md5.value_or(QString()),
-                QSize(static_cast<int>(size.width()), static_cast<int>(size.height())), *context));
+            attachment->setThumbnail(
+                QMPhotoThumbnail::thumbnailWithPromisedMD5(moment->thumbnail->md5.value_or(QString()),
+                    QSize(static_cast<int>(size.width()), static_cast<int>(size.height())), *context));
         }
         attachment->setEntry(&entry);
         kept.append(attachment);

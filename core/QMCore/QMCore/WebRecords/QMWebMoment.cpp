@@ -96,8 +96,8 @@ void QMWebMoment::initWithAttachment(QMAttachment& attachment)
     const std::optional<QMSyncAttachmentIdentifier> syncIdentifier
         = context ? attachment.syncIdentifier() : std::nullopt;
     if (context && syncIdentifier) {
-        QMRemoteMoment* remote = QMRemoteMoment::remoteMomentWithIdentifier(syncIdentifier->attachmentID,
-                                                                            syncIdentifier->entryID, *context);
+        QMRemoteMoment* remote = QMRemoteMoment::remoteMomentWithIdentifier(
+            syncIdentifier->attachmentID, syncIdentifier->entryID, *context);
         const bool serverHasThumbnail = remote && !remote->thumbnailMD5().isEmpty();
         if (!serverHasThumbnail) {
             if (QMPhotoThumbnail* resized = attachment.resizeOversizedThumbnailIfNeeded())
@@ -126,10 +126,10 @@ void QMWebMoment::updateBase(QMAttachment& attachment) const
 {
     using Helpers = QMManagedObjectHelpers;
     Helpers::updateIfNotEqualRejectingNil(attachment, &QMAttachment::md5, &QMAttachment::setMd5, md5);
-    Helpers::updateIfNotEqualRejectingNil(attachment, &QMAttachment::creationDevice,
-                                          &QMAttachment::setCreationDevice, creationDevice);
+    Helpers::updateIfNotEqualRejectingNil(
+        attachment, &QMAttachment::creationDevice, &QMAttachment::setCreationDevice, creationDevice);
     Helpers::updateIfNotEqualRejectingNil(attachment, &QMAttachment::creationDeviceIdentifier,
-                                          &QMAttachment::setCreationDeviceIdentifier, creationDeviceIdentifier);
+        &QMAttachment::setCreationDeviceIdentifier, creationDeviceIdentifier);
     Helpers::updateIfNotEqualRejectingNil(attachment, &QMAttachment::date, &QMAttachment::setDate, date);
 
     if (contentType) {
@@ -150,34 +150,22 @@ void QMWebMoment::updateBase(QMAttachment& attachment) const
     if (fileSize && attachment.fileSize() != fileSize)
         attachment.setFileSize(fileSize);
 
-    Helpers::updateIfNotEqualRejectingNil(attachment, &QMAttachment::appleCloudIdentifier,
-                                          &QMAttachment::setAppleCloudIdentifier, appleCloudIdentifier);
+    Helpers::updateIfNotEqualRejectingNil(
+        attachment, &QMAttachment::appleCloudIdentifier, &QMAttachment::setAppleCloudIdentifier, appleCloudIdentifier);
 
     QMPhotoThumbnail* localThumbnail = attachment.thumbnail();
     if (localThumbnail && thumbnail)
-        Helpers::updateIfNotEqualRejectingNil(*localThumbnail, &QMPhotoThumbnail::md5, &QMPhotoThumbnail::setMd5,
-                                              thumbnail->md5);
+        Helpers::updateIfNotEqualRejectingNil(
+            *localThumbnail, &QMPhotoThumbnail::md5, &QMPhotoThumbnail::setMd5, thumbnail->md5);
 }
 
-QMAttachment* QMWebMoment::createAttachment(platform::ManagedObjectContext&) const
-{
-    return nullptr;
-}
+QMAttachment* QMWebMoment::createAttachment(platform::ManagedObjectContext&) const { return nullptr; }
 
-std::shared_ptr<QMWebMoment> QMWebMoment::clone() const
-{
-    return std::shared_ptr<QMWebMoment>(new QMWebMoment(*this));
-}
+std::shared_ptr<QMWebMoment> QMWebMoment::clone() const { return std::shared_ptr<QMWebMoment>(new QMWebMoment(*this)); }
 
-void QMWebMoment::decodeJSON(QMJSONKeyedDecoder& container)
-{
-    decodeBase(container);
-}
+void QMWebMoment::decodeJSON(QMJSONKeyedDecoder& container) { decodeBase(container); }
 
-void QMWebMoment::encodeJSON(QMJSONKeyedEncoder& container) const
-{
-    encodeBase(container);
-}
+void QMWebMoment::encodeJSON(QMJSONKeyedEncoder& container) const { encodeBase(container); }
 
 void QMWebMoment::decodeBase(QMJSONKeyedDecoder& container)
 {
@@ -211,10 +199,7 @@ void QMWebMoment::encodeBase(QMJSONKeyedEncoder& container) const
     container.encode("appleCloudIdentifier", appleCloudIdentifier);
 }
 
-bool QMWebMoment::isEqual(const QMWebMoment& other) const
-{
-    return baseEqual(other);
-}
+bool QMWebMoment::isEqual(const QMWebMoment& other) const { return baseEqual(other); }
 
 bool QMWebMoment::baseEqual(const QMWebMoment& other) const
 {

@@ -7,8 +7,7 @@
 
 namespace {
 
-template <typename Kind>
-std::shared_ptr<QMWebMoment> wrapperReadKind(const QMJSONValueDecoder& element)
+template <typename Kind> std::shared_ptr<QMWebMoment> wrapperReadKind(const QMJSONValueDecoder& element)
 {
     // A failure of the moment itself stays here: it drops the moment, not
     // the list.

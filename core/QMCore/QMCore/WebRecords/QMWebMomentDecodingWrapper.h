@@ -17,7 +17,10 @@ public:
     static constexpr const char* jsonTypeName = "QMWebMomentDecodingWrapper";
 
     QMWebMomentDecodingWrapper() = default;
-    explicit QMWebMomentDecodingWrapper(std::shared_ptr<QMWebMoment> moment) : moment(std::move(moment)) {}
+    explicit QMWebMomentDecodingWrapper(std::shared_ptr<QMWebMoment> moment)
+        : moment(std::move(moment))
+    {
+    }
 
     // Shared between copies of the wrapper (and of the entry holding it).
     std::shared_ptr<QMWebMoment> moment;

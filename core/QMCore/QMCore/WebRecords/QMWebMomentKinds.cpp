@@ -19,16 +19,14 @@ std::optional<QString> kindOptionalText(const QString& value)
     return value;
 }
 
-template <typename T>
-std::optional<qint64> kindOptionalWide(const std::optional<T>& value)
+template <typename T> std::optional<qint64> kindOptionalWide(const std::optional<T>& value)
 {
     if (!value)
         return std::nullopt;
     return static_cast<qint64>(*value);
 }
 
-template <typename T>
-std::optional<qint32> kindOptionalNarrow(const std::optional<T>& value)
+template <typename T> std::optional<qint32> kindOptionalNarrow(const std::optional<T>& value)
 {
     if (!value)
         return std::nullopt;
@@ -67,8 +65,7 @@ void QMWebImage::update(QMAttachment* attachment)
     const bool sketch = isSketch.value_or(false);
     if (photo->isSketch() != std::optional<bool>(sketch))
         photo->setIsSketch(sketch);
-    Helpers::updateIfNotEqual(*photo, &QMPhoto::filename, &QMPhoto::setFilename,
-                              filename.value_or(QString()));
+    Helpers::updateIfNotEqual(*photo, &QMPhoto::filename, &QMPhoto::setFilename, filename.value_or(QString()));
     updateBase(*photo);
 }
 
@@ -77,10 +74,7 @@ QMAttachment* QMWebImage::createAttachment(platform::ManagedObjectContext& conte
     return QMPhoto::insertInManagedObjectContext(&context);
 }
 
-std::shared_ptr<QMWebMoment> QMWebImage::clone() const
-{
-    return std::make_shared<QMWebImage>(*this);
-}
+std::shared_ptr<QMWebMoment> QMWebImage::clone() const { return std::make_shared<QMWebImage>(*this); }
 
 void QMWebImage::decodeJSON(QMJSONKeyedDecoder& container)
 {
@@ -140,17 +134,17 @@ void QMWebAudio::update(QMAttachment* attachment)
     if (!audio)
         return;
     using Helpers = QMManagedObjectHelpers;
-    Helpers::updateIfNotEqual(*audio, &QMAudio::transcription, &QMAudio::setTranscription,
-                              transcription.value_or(QString()));
+    Helpers::updateIfNotEqual(
+        *audio, &QMAudio::transcription, &QMAudio::setTranscription, transcription.value_or(QString()));
     Helpers::updateIfNotEqual(*audio, &QMAudio::title, &QMAudio::setTitle, title.value_or(QString()));
-    Helpers::updateIfNotEqual(*audio, &QMAudio::audioChannels, &QMAudio::setAudioChannels,
-                              audioChannels.value_or(QString()));
-    Helpers::updateIfNotEqual(*audio, &QMAudio::recordingDevice, &QMAudio::setRecordingDevice,
-                              recordingDevice.value_or(QString()));
+    Helpers::updateIfNotEqual(
+        *audio, &QMAudio::audioChannels, &QMAudio::setAudioChannels, audioChannels.value_or(QString()));
+    Helpers::updateIfNotEqual(
+        *audio, &QMAudio::recordingDevice, &QMAudio::setRecordingDevice, recordingDevice.value_or(QString()));
     Helpers::updateIfNotEqual(*audio, &QMAudio::format, &QMAudio::setFormat, format.value_or(QString()));
     Helpers::updateIfNotEqual(*audio, &QMAudio::sampleRate, &QMAudio::setSampleRate, sampleRate.value_or(QString()));
-    Helpers::updateIfNotEqual(*audio, &QMAudio::timeZoneName, &QMAudio::setTimeZoneName,
-                              timeZoneName.value_or(QString()));
+    Helpers::updateIfNotEqual(
+        *audio, &QMAudio::timeZoneName, &QMAudio::setTimeZoneName, timeZoneName.value_or(QString()));
     if (!kindSameNumber(audio->duration(), duration))
         audio->setDuration(duration);
     // The attachment's setter keeps a stored location with equal values, so
@@ -169,10 +163,7 @@ QMAttachment* QMWebAudio::createAttachment(platform::ManagedObjectContext& conte
     return QMAudio::insertInManagedObjectContext(&context);
 }
 
-std::shared_ptr<QMWebMoment> QMWebAudio::clone() const
-{
-    return std::make_shared<QMWebAudio>(*this);
-}
+std::shared_ptr<QMWebMoment> QMWebAudio::clone() const { return std::make_shared<QMWebAudio>(*this); }
 
 void QMWebAudio::decodeJSON(QMJSONKeyedDecoder& container)
 {
@@ -206,8 +197,8 @@ bool QMWebAudio::isEqual(const QMWebMoment& other) const
 {
     const auto* audio = dynamic_cast<const QMWebAudio*>(&other);
     return audio && transcription == audio->transcription && title == audio->title
-        && audioChannels == audio->audioChannels && recordingDevice == audio->recordingDevice
-        && format == audio->format && sampleRate == audio->sampleRate && timeZoneName == audio->timeZoneName
+        && audioChannels == audio->audioChannels && recordingDevice == audio->recordingDevice && format == audio->format
+        && sampleRate == audio->sampleRate && timeZoneName == audio->timeZoneName
         && kindSameNumber(duration, audio->duration) && location == audio->location && baseEqual(other);
 }
 
@@ -245,10 +236,7 @@ QMAttachment* QMWebVideo::createAttachment(platform::ManagedObjectContext& conte
     return QMVideo::insertInManagedObjectContext(&context);
 }
 
-std::shared_ptr<QMWebMoment> QMWebVideo::clone() const
-{
-    return std::make_shared<QMWebVideo>(*this);
-}
+std::shared_ptr<QMWebMoment> QMWebVideo::clone() const { return std::make_shared<QMWebVideo>(*this); }
 
 void QMWebVideo::decodeJSON(QMJSONKeyedDecoder& container)
 {

@@ -17,8 +17,8 @@ void QMWebPDFAttachment::update(QMAttachment* attachment)
     auto* pdf = dynamic_cast<QMPDFAttachment*>(attachment);
     if (!pdf)
         return;
-    QMManagedObjectHelpers::updateIfNotEqual(*pdf, &QMPDFAttachment::pdfName, &QMPDFAttachment::setPdfName,
-                                             pdfName.value_or(QString()));
+    QMManagedObjectHelpers::updateIfNotEqual(
+        *pdf, &QMPDFAttachment::pdfName, &QMPDFAttachment::setPdfName, pdfName.value_or(QString()));
     updateBase(*pdf);
 }
 
@@ -27,10 +27,7 @@ QMAttachment* QMWebPDFAttachment::createAttachment(platform::ManagedObjectContex
     return QMPDFAttachment::insertInManagedObjectContext(&context);
 }
 
-std::shared_ptr<QMWebMoment> QMWebPDFAttachment::clone() const
-{
-    return std::make_shared<QMWebPDFAttachment>(*this);
-}
+std::shared_ptr<QMWebMoment> QMWebPDFAttachment::clone() const { return std::make_shared<QMWebPDFAttachment>(*this); }
 
 void QMWebPDFAttachment::decodeJSON(QMJSONKeyedDecoder& container)
 {

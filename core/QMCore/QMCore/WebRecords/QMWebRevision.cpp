@@ -161,10 +161,7 @@ QMResult<QMWebRevision> QMWebRevision::fromJSONDictionary(const QVariantMap& dic
     return QMJSONFromBasaltDict<QMWebRevision>(dictionary);
 }
 
-QVariantMap QMWebRevision::jsonDictionary() const
-{
-    return QMJSONBasaltDictRepresentation(*this);
-}
+QVariantMap QMWebRevision::jsonDictionary() const { return QMJSONBasaltDictRepresentation(*this); }
 
 QString QMWebRevision::description() const
 {
@@ -229,7 +226,8 @@ std::optional<QMWebRevision> QMWebRevision::fromArchivedData(const QByteArray& d
 QMArchivedWebRevision QMWebRevision::archived() const
 {
     const QByteArray bytes = archivedData();
-    const nlohmann::json tree = nlohmann::json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+    const nlohmann::json tree
+        = nlohmann::json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
     const std::optional<JSONObject> object = JSONObject::fromJSON(tree);
     return QMArchivedWebRevision(object ? object->rawValue() : QVariantMap());
 }

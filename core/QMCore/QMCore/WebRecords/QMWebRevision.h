@@ -43,12 +43,12 @@ struct QMWebReaction {
 
 struct QMWebRevisionBackingData {
     RevisionType type = RevisionType::update;
-    std::optional<QString> entryID;                    // "entryId"
-    std::optional<QString> featureFlags;               // "featureFlags"
-    std::shared_ptr<QMWebEntry> entry;                 // never in JSON
+    std::optional<QString> entryID; // "entryId"
+    std::optional<QString> featureFlags; // "featureFlags"
+    std::shared_ptr<QMWebEntry> entry; // never in JSON
     std::optional<QList<QMWebMomentInfo>> momentInfos; // "moments"
-    std::optional<QString> deviceID;                   // "deviceId"
-    std::optional<QString> userID;                     // "userId"
+    std::optional<QString> deviceID; // "deviceId"
+    std::optional<QString> userID; // "userId"
     std::optional<QDateTime> editDate;
     std::optional<QDateTime> saveDate;
     std::optional<QList<QMWebReaction>> reactions;
@@ -56,15 +56,15 @@ struct QMWebRevisionBackingData {
     std::optional<QList<qint64>> revisionHistory;
     std::optional<QString> version;
     std::optional<QString> outcome;
-    std::optional<QString> editorUserID;  // "editorUserId"
+    std::optional<QString> editorUserID; // "editorUserId"
     std::optional<QString> creatorUserID; // "creatorUserId"
-    std::optional<QString> ownerUserID;   // "ownerUserId"
+    std::optional<QString> ownerUserID; // "ownerUserId"
     std::optional<QDateTime> entryDate;
     std::optional<QDateTime> deletionRequested;
     std::optional<QDateTime> purgeCompleted;
-    std::optional<QString> unreadMarkerID;                // "unread_marker_id"
-    std::optional<bool> commentsDisabled;                 // "comments_disabled"
-    std::optional<bool> commentsNotificationsDisabled;    // "comments_notifications_disabled"
+    std::optional<QString> unreadMarkerID; // "unread_marker_id"
+    std::optional<bool> commentsDisabled; // "comments_disabled"
+    std::optional<bool> commentsNotificationsDisabled; // "comments_notifications_disabled"
 
     // All 23 fields; the payloads by their own equality.
     bool operator==(const QMWebRevisionBackingData& other) const;

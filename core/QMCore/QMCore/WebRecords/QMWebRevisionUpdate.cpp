@@ -23,7 +23,7 @@ QMWebEntryUpdateResult QMWebRevision::updateEntry(QMEntry& entry) const
     const std::optional<QString>& payloadID = this->entry->id;
     if (entryID != payloadID) {
         QMLogWarn("Entry %@ has a server payload with a mismatched entry ID: %@",
-                  entryID.value_or(QStringLiteral("(null)")), payloadID.value_or(QStringLiteral("(null)")));
+            entryID.value_or(QStringLiteral("(null)")), payloadID.value_or(QStringLiteral("(null)")));
         QMLogWarn("We are ignoring the mismatched ID in the payload, but this may indicate a bug.");
     }
     // The revision names the entry; a revision without an identifier never
@@ -32,8 +32,8 @@ QMWebEntryUpdateResult QMWebRevision::updateEntry(QMEntry& entry) const
         Helpers::updateIfNotEqual(entry, &QMEntry::uuid, &QMEntry::setUuid, *entryID);
 
     const QDateTime modified = entry.modifiedDate();
-    const bool closeEnough = modified.isValid() && editDate
-        && std::fabs(static_cast<double>(modified.msecsTo(*editDate))) < 10.0;
+    const bool closeEnough
+        = modified.isValid() && editDate && std::fabs(static_cast<double>(modified.msecsTo(*editDate))) < 10.0;
     // The payload's own edit date wins when it has one; a revision without
     // an edit date leaves the stored one.
     if (!closeEnough && !this->entry->userEditDate.value && editDate)
@@ -41,10 +41,10 @@ QMWebEntryUpdateResult QMWebRevision::updateEntry(QMEntry& entry) const
 
     mergeReactions(entry);
 
-    Helpers::updateIfNotEqual(entry, &QMEntry::unreadMarkerID, &QMEntry::setUnreadMarkerID,
-                              unreadMarkerID.value_or(QString()));
-    Helpers::updateIfNotEqual(entry, &QMEntry::featureFlagsString, &QMEntry::setFeatureFlagsString,
-                              featureFlags.value_or(QString()));
+    Helpers::updateIfNotEqual(
+        entry, &QMEntry::unreadMarkerID, &QMEntry::setUnreadMarkerID, unreadMarkerID.value_or(QString()));
+    Helpers::updateIfNotEqual(
+        entry, &QMEntry::featureFlagsString, &QMEntry::setFeatureFlagsString, featureFlags.value_or(QString()));
     const bool disabled = commentsDisabled.value_or(false);
     if (entry.commentsDisabledValue() != disabled)
         entry.setCommentsDisabledValue(disabled);

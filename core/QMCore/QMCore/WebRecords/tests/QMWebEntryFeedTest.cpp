@@ -14,7 +14,7 @@ struct QMWebFeedRecordCase {
     std::function<bool(const QMWebFeedRecordV2&)> check;
 };
 
-class QMWebFeedRecordDecodeTest : public ::testing::TestWithParam<QMWebFeedRecordCase> {};
+class QMWebFeedRecordDecodeTest : public ::testing::TestWithParam<QMWebFeedRecordCase> { };
 
 TEST_P(QMWebFeedRecordDecodeTest, reads_strictly)
 {
@@ -26,22 +26,20 @@ TEST_P(QMWebFeedRecordDecodeTest, reads_strictly)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, QMWebFeedRecordDecodeTest,
-    ::testing::Values(
-        QMWebFeedRecordCase { "cursor_only", R"({"cursor":17})", false,
-                         [](const QMWebFeedRecordV2& r) {
-                             return r.cursor == 17 && r.cursorString() == QStringLiteral("17") && !r.revision
-                                 && !r.contentLength && !r.encrypted;
-                         } },
+INSTANTIATE_TEST_SUITE_P(Cases, QMWebFeedRecordDecodeTest,
+    ::testing::Values(QMWebFeedRecordCase { "cursor_only", R"({"cursor":17})", false,
+                          [](const QMWebFeedRecordV2& r) {
+                              return r.cursor == 17 && r.cursorString() == QStringLiteral("17") && !r.revision
+                                  && !r.contentLength && !r.encrypted;
+                          } },
         QMWebFeedRecordCase { "negative_cursor", R"({"cursor":-5})", false,
-                         [](const QMWebFeedRecordV2& r) { return r.cursorString() == QStringLiteral("-5"); } },
+            [](const QMWebFeedRecordV2& r) { return r.cursorString() == QStringLiteral("-5"); } },
         QMWebFeedRecordCase { "cursor_text", R"({"cursor":"17"})", true, {} },
         QMWebFeedRecordCase { "cursor_fraction", R"({"cursor":1.5})", true, {} },
         QMWebFeedRecordCase { "cursor_out_of_range", R"({"cursor":9223372036854775808})", true, {} },
         QMWebFeedRecordCase { "encrypted_number", R"({"encrypted":1})", true, {} },
         QMWebFeedRecordCase { "nulls_absent", R"({"revision":null,"contentLength":null})", false,
-                         [](const QMWebFeedRecordV2& r) { return !r.revision && !r.contentLength && !r.cursor; } },
+            [](const QMWebFeedRecordV2& r) { return !r.revision && !r.contentLength && !r.cursor; } },
         QMWebFeedRecordCase { "bad_revision", R"({"revision":{"type":"x"}})", true, {} },
         QMWebFeedRecordCase { "not_object", R"([])", true, {} }),
     [](const auto& info) { return std::string(info.param.name); });
@@ -56,26 +54,29 @@ TEST(QMWebFeedRecordTest, encodes_present_fields_in_order)
     record.contentLength = 0;
     record.encrypted = false;
     EXPECT_EQ(QMJSONEncoder::basaltRecordEncoder().encode(record).valueOr({}),
-              QByteArray(R"({"revision":{"type":"create"},"cursor":17,"contentLength":0,"encrypted":false})"));
+        QByteArray(R"({"revision":{"type":"create"},"cursor":17,"contentLength":0,"encrypted":false})"));
 }
 
 // ---- Revision list --------------------------------------------------------
 
 TEST(QMWebEntryRevisionTest, date_needs_the_fixed_pattern)
 {
-    QMResult<QMWebEntryRevision> exact = decoded<QMWebEntryRevision>(R"({"id":"r1","date":"2023-11-14T22:13:20.123+0000"})");
+    QMResult<QMWebEntryRevision> exact
+        = decoded<QMWebEntryRevision>(R"({"id":"r1","date":"2023-11-14T22:13:20.123+0000"})");
     ASSERT_TRUE(exact.ok());
     EXPECT_EQ(exact->id, QStringLiteral("r1"));
     ASSERT_TRUE(exact->date());
     EXPECT_EQ(exact->date()->toMSecsSinceEpoch(), 1700000000123);
     EXPECT_TRUE(exact->readableDate());
 
-    QMResult<QMWebEntryRevision> offset = decoded<QMWebEntryRevision>(R"({"id":"r2","date":"2023-11-14T16:43:20.123-0530"})");
+    QMResult<QMWebEntryRevision> offset
+        = decoded<QMWebEntryRevision>(R"({"id":"r2","date":"2023-11-14T16:43:20.123-0530"})");
     ASSERT_TRUE(offset.ok());
     ASSERT_TRUE(offset->date());
     EXPECT_EQ(offset->date()->toMSecsSinceEpoch(), 1700000000123);
 
-    QMResult<QMWebEntryRevision> noFraction = decoded<QMWebEntryRevision>(R"({"id":"r1","date":"2023-11-14T22:13:20Z"})");
+    QMResult<QMWebEntryRevision> noFraction
+        = decoded<QMWebEntryRevision>(R"({"id":"r1","date":"2023-11-14T22:13:20Z"})");
     ASSERT_TRUE(noFraction.ok());
     EXPECT_FALSE(noFraction->date());
     EXPECT_FALSE(noFraction->readableDate());
@@ -99,9 +100,12 @@ QByteArray feedTestStream()
         + QByteArray::number(feedTestEntryContent.size()) + "}\n";
     bytes += feedTestEntryContent;
     bytes += "\n"; // an empty line after the content
-    bytes += R"({"cursor":2,"revision":{"type":"delete","entryId":"E2","purgeCompleted":1700000000000}})" "\n";
-    bytes += R"({"cursor":3,"revision":{"type":"update","entryId":"E3"},"contentLength":0})" "\n";
-    bytes += R"({"cursor":4,"contentLength":-2})" "\n";
+    bytes += R"({"cursor":2,"revision":{"type":"delete","entryId":"E2","purgeCompleted":1700000000000}})"
+             "\n";
+    bytes += R"({"cursor":3,"revision":{"type":"update","entryId":"E3"},"contentLength":0})"
+             "\n";
+    bytes += R"({"cursor":4,"contentLength":-2})"
+             "\n";
     return bytes;
 }
 
@@ -150,7 +154,8 @@ TEST(QMWebEntryFeedParserTest, content_goes_through_the_given_decoder)
         entry.id = QStringLiteral("decrypted");
         return entry;
     };
-    QMResult<QList<std::shared_ptr<QMWebFeedRecordV2>>> records = QMWebEntryFeedParser::parse(feedTestStream(), decoder);
+    QMResult<QList<std::shared_ptr<QMWebFeedRecordV2>>> records
+        = QMWebEntryFeedParser::parse(feedTestStream(), decoder);
     ASSERT_TRUE(records.ok());
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(records->first()->revision->entry->entryID(), QStringLiteral("decrypted"));
@@ -161,7 +166,7 @@ struct QMWebEntryFeedBrokenCase {
     QByteArray bytes;
 };
 
-class QMWebEntryFeedBrokenTest : public ::testing::TestWithParam<QMWebEntryFeedBrokenCase> {};
+class QMWebEntryFeedBrokenTest : public ::testing::TestWithParam<QMWebEntryFeedBrokenCase> { };
 
 TEST_P(QMWebEntryFeedBrokenTest, ends_with_an_error)
 {
@@ -170,24 +175,32 @@ TEST_P(QMWebEntryFeedBrokenTest, ends_with_an_error)
     if (status)
         status = parser.finish();
     EXPECT_FALSE(status.ok());
-    EXPECT_FALSE(parser.append(QByteArray(R"({"cursor":9})" "\n")).ok()) << "the error sticks";
+    EXPECT_FALSE(parser
+                     .append(QByteArray(R"({"cursor":9})"
+                                        "\n"))
+                     .ok())
+        << "the error sticks";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, QMWebEntryFeedBrokenTest,
+INSTANTIATE_TEST_SUITE_P(Cases, QMWebEntryFeedBrokenTest,
     ::testing::Values(QMWebEntryFeedBrokenCase { "bad_line", QByteArray("{\"cursor\":1}\nnot json\n") },
-                      QMWebEntryFeedBrokenCase { "content_cut_short",
-                                       QByteArray(R"({"revision":{"type":"update"},"contentLength":50})" "\n{}") },
-                      QMWebEntryFeedBrokenCase { "content_without_revision", QByteArray(R"({"contentLength":2})" "\n{}") },
-                      QMWebEntryFeedBrokenCase { "content_not_an_entry",
-                                       QByteArray(R"({"revision":{"type":"update"},"contentLength":3})" "\n[1]") },
-                      QMWebEntryFeedBrokenCase { "last_line_announces_content",
-                                       QByteArray(R"({"revision":{"type":"update"},"contentLength":3})") }),
+        QMWebEntryFeedBrokenCase { "content_cut_short",
+            QByteArray(R"({"revision":{"type":"update"},"contentLength":50})"
+                       "\n{}") },
+        QMWebEntryFeedBrokenCase { "content_without_revision",
+            QByteArray(R"({"contentLength":2})"
+                       "\n{}") },
+        QMWebEntryFeedBrokenCase { "content_not_an_entry",
+            QByteArray(R"({"revision":{"type":"update"},"contentLength":3})"
+                       "\n[1]") },
+        QMWebEntryFeedBrokenCase {
+            "last_line_announces_content", QByteArray(R"({"revision":{"type":"update"},"contentLength":3})") }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(QMWebEntryFeedParserTest, a_last_line_without_line_feed_is_read)
 {
-    QMResult<QList<std::shared_ptr<QMWebFeedRecordV2>>> records = QMWebEntryFeedParser::parse(QByteArray(R"({"cursor":8})"));
+    QMResult<QList<std::shared_ptr<QMWebFeedRecordV2>>> records
+        = QMWebEntryFeedParser::parse(QByteArray(R"({"cursor":8})"));
     ASSERT_TRUE(records.ok());
     ASSERT_EQ(records->size(), 1);
     EXPECT_EQ(records->first()->cursor, 8);
@@ -208,7 +221,8 @@ TEST(QMWebEntryFeedFuzzTest, mutated_and_truncated_streams_never_crash)
         QByteArray mutated = seed;
         for (int flips = 0; flips < 3; ++flips) {
             state = state * 1664525u + 1013904223u;
-            mutated[static_cast<qsizetype>(state % static_cast<quint32>(mutated.size()))] = static_cast<char>(state >> 24);
+            mutated[static_cast<qsizetype>(state % static_cast<quint32>(mutated.size()))]
+                = static_cast<char>(state >> 24);
         }
         QMResult<QList<std::shared_ptr<QMWebFeedRecordV2>>> records = QMWebEntryFeedParser::parse(mutated);
         if (!records)

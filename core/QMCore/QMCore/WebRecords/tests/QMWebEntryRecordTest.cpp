@@ -21,7 +21,7 @@ struct QMWebEntryDecodeCase {
     std::function<bool(const QMWebEntry&)> check;
 };
 
-class QMWebEntryDecodeTest : public ::testing::TestWithParam<QMWebEntryDecodeCase> {};
+class QMWebEntryDecodeTest : public ::testing::TestWithParam<QMWebEntryDecodeCase> { };
 
 TEST_P(QMWebEntryDecodeTest, reads_fields_leniently)
 {
@@ -33,52 +33,48 @@ TEST_P(QMWebEntryDecodeTest, reads_fields_leniently)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, QMWebEntryDecodeTest,
-    ::testing::Values(
-        QMWebEntryDecodeCase { "empty_object", "{}", false,
+INSTANTIATE_TEST_SUITE_P(Cases, QMWebEntryDecodeTest,
+    ::testing::Values(QMWebEntryDecodeCase { "empty_object", "{}", false,
                           [](const QMWebEntry& e) { return e == QMWebEntry() && !e.entryID(); } },
         QMWebEntryDecodeCase { "not_an_object", "[1]", true, {} },
         QMWebEntryDecodeCase { "numeric_id", R"({"id":5})", true, {} },
         QMWebEntryDecodeCase { "string_starred", R"({"id":"E","starred":"yes","isPinned":true})", false,
-                          [](const QMWebEntry& e) { return !e.starred.value && e.isPinned.value == true; } },
+            [](const QMWebEntry& e) { return !e.starred.value && e.isPinned.value == true; } },
         QMWebEntryDecodeCase { "date_as_text", R"({"date":"2023-11-14T22:13:20Z"})", false,
-                          [](const QMWebEntry& e) { return !e.date.value; } },
+            [](const QMWebEntry& e) { return !e.date.value; } },
         QMWebEntryDecodeCase { "date_as_ms", R"({"date":1700000000123})", false,
-                          [](const QMWebEntry& e) {
-                              return e.date.value && e.date.value->toMSecsSinceEpoch() == 1700000000123;
-                          } },
+            [](const QMWebEntry& e) { return e.date.value && e.date.value->toMSecsSinceEpoch() == 1700000000123; } },
         QMWebEntryDecodeCase { "duplicate_tags", R"({"tags":["a","a","b"]})", false,
-                          [](const QMWebEntry& e) {
-                              return e.tags.value == QSet<QString>({ QStringLiteral("a"), QStringLiteral("b") });
-                          } },
-        QMWebEntryDecodeCase { "tags_with_number", R"({"tags":["a",1]})", false,
-                          [](const QMWebEntry& e) { return !e.tags.value; } },
+            [](const QMWebEntry& e) {
+                return e.tags.value == QSet<QString>({ QStringLiteral("a"), QStringLiteral("b") });
+            } },
+        QMWebEntryDecodeCase {
+            "tags_with_number", R"({"tags":["a",1]})", false, [](const QMWebEntry& e) { return !e.tags.value; } },
         QMWebEntryDecodeCase { "location_as_text", R"({"location":"here"})", false,
-                          [](const QMWebEntry& e) { return !e.location.value; } },
+            [](const QMWebEntry& e) { return !e.location.value; } },
         QMWebEntryDecodeCase { "location_without_latitude", R"({"location":{"longitude":2}})", true, {} },
         QMWebEntryDecodeCase { "steps_without_count", R"({"steps":{"ignore":true}})", true, {} },
         QMWebEntryDecodeCase { "steps_count_null", R"({"steps":{"stepCount":null}})", false,
-                          [](const QMWebEntry& e) { return !e.steps.value; } },
+            [](const QMWebEntry& e) { return !e.steps.value; } },
         QMWebEntryDecodeCase { "client_meta_number", R"({"clientMeta":{"source":5,"creationDevice":"Mac"}})", false,
-                          [](const QMWebEntry& e) { return !e.clientMeta.value; } },
+            [](const QMWebEntry& e) { return !e.clientMeta.value; } },
         QMWebEntryDecodeCase { "client_meta_nulls", R"({"clientMeta":{"source":null,"creationDevice":"Mac"}})", false,
-                          [](const QMWebEntry& e) {
-                              return e.clientMeta.value && !e.clientMeta.value->source
-                                  && e.clientMeta.value->creationDevice == QStringLiteral("Mac");
-                          } },
+            [](const QMWebEntry& e) {
+                return e.clientMeta.value && !e.clientMeta.value->source
+                    && e.clientMeta.value->creationDevice == QStringLiteral("Mac");
+            } },
         QMWebEntryDecodeCase { "moments_keep_empty_wrappers",
-                          R"({"moments":[{"type":"sticker"},{"type":"image","id":"P"}]})", false,
-                          [](const QMWebEntry& e) {
-                              return e.moments.value && e.moments.value->size() == 2 && e.momentList()->size() == 1
-                                  && e.momentList()->first()->momentID == QStringLiteral("P");
-                          } },
+            R"({"moments":[{"type":"sticker"},{"type":"image","id":"P"}]})", false,
+            [](const QMWebEntry& e) {
+                return e.moments.value && e.moments.value->size() == 2 && e.momentList()->size() == 1
+                    && e.momentList()->first()->momentID == QStringLiteral("P");
+            } },
         QMWebEntryDecodeCase { "moment_with_numeric_type", R"({"moments":[{"type":5}],"body":"b"})", false,
-                          [](const QMWebEntry& e) { return !e.moments.value && e.bodyText() == QStringLiteral("b"); } },
+            [](const QMWebEntry& e) { return !e.moments.value && e.bodyText() == QStringLiteral("b"); } },
         QMWebEntryDecodeCase { "unknown_keys_ignored", R"({"id":"E","whatever":{"x":1}})", false,
-                          [](const QMWebEntry& e) { return e.entryID() == QStringLiteral("E"); } },
+            [](const QMWebEntry& e) { return e.entryID() == QStringLiteral("E"); } },
         QMWebEntryDecodeCase { "null_fields_absent", R"({"id":null,"body":null,"duration":null})", false,
-                          [](const QMWebEntry& e) { return e == QMWebEntry(); } }),
+            [](const QMWebEntry& e) { return e == QMWebEntry(); } }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(QMWebEntryRecordTest, encodes_only_present_fields_and_round_trips)

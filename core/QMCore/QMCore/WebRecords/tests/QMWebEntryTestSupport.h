@@ -20,13 +20,9 @@ inline nlohmann::json parsed(const QByteArray& text)
     return nlohmann::json::parse(text.constData(), text.constData() + text.size());
 }
 
-inline nlohmann::json parsed(const char* text)
-{
-    return nlohmann::json::parse(text);
-}
+inline nlohmann::json parsed(const char* text) { return nlohmann::json::parse(text); }
 
-template <typename T>
-nlohmann::json encodedTree(const T& value)
+template <typename T> nlohmann::json encodedTree(const T& value)
 {
     QMResult<QByteArray> bytes = QMJSONEncoder::basaltRecordEncoder().encode(value);
     if (!bytes)
@@ -34,8 +30,7 @@ nlohmann::json encodedTree(const T& value)
     return parsed(*bytes);
 }
 
-template <typename T>
-QMResult<T> decoded(const char* json)
+template <typename T> QMResult<T> decoded(const char* json)
 {
     return QMJSONDecoder::basaltRecordDecoder().decode<T>(QByteArray(json));
 }
@@ -46,8 +41,8 @@ public:
     SyncLoggingOn()
     {
         if (!QMPrefs::sharedPrefs()) {
-            auto prefs = QMPrefs::createWithSuiteName<QMPrefs>(QStringLiteral("com.quillmark.tests.entrysync"),
-                                                               QStringLiteral("QM"));
+            auto prefs = QMPrefs::createWithSuiteName<QMPrefs>(
+                QStringLiteral("com.quillmark.tests.entrysync"), QStringLiteral("QM"));
             if (prefs.ok())
                 QMPrefs::setSharedPrefs(*prefs);
         }

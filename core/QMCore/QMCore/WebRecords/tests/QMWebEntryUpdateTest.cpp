@@ -72,9 +72,20 @@ TEST_F(QMWebEntryUpdateTest, an_unchanged_record_leaves_the_context_without_chan
     static_cast<QMUserActivity*>(activity.get())->setStepCount(812);
     static_cast<QMUserActivity*>(activity.get())->setIgnoreStepCount(false);
     entry->setUserActivity(static_cast<QMUserActivity*>(activity.get()));
+    QMDetachedObject sky = newDetachedInstance(QStringLiteral("Weather"));
+    auto* weather = static_cast<QMWeather*>(sky.get());
+    weather->setTemperatureCelsius(21.5f);
+    weather->setRelativeHumidity(0.5f);
+    weather->setPressureMB(1013.25f);
+    weather->setWeatherCode(QStringLiteral("clear-day"));
+    weather->setConditionsDescription(QStringLiteral("Clear"));
+    weather->setSunriseDate(QDateTime::fromMSecsSinceEpoch(1699942000000, QTimeZone::utc()));
+    weather->setMoonPhase(0.25);
+    entry->setWeather(weather);
     entry->embedAllNonEmbeddedAttachmentsInText();
     QMTestStore::save(store.mainContext());
     ASSERT_FALSE(store.mainContext().hasChanges());
+    ASSERT_NE(entry->weather(), nullptr);
 
     std::optional<QMWebEntry> record = QMWebEntry::fromEntry(entry);
     ASSERT_TRUE(record);
@@ -112,7 +123,7 @@ struct QMWebEntryFieldCase {
     std::function<bool(QMEntry&)> check;
 };
 
-class QMWebEntryFieldTest : public QMWebEntryUpdateTest, public ::testing::WithParamInterface<QMWebEntryFieldCase> {};
+class QMWebEntryFieldTest : public QMWebEntryUpdateTest, public ::testing::WithParamInterface<QMWebEntryFieldCase> { };
 
 TEST_P(QMWebEntryFieldTest, applies_the_field)
 {
@@ -124,40 +135,41 @@ TEST_P(QMWebEntryFieldTest, applies_the_field)
     EXPECT_TRUE(GetParam().check(*entry)) << GetParam().json;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, QMWebEntryFieldTest,
-    ::testing::Values(
-        QMWebEntryFieldCase { "starred_absent_unstars", R"({"date":1700000000000})",
-                    [](QMEntry& e) { return !e.starredValue() && !e.isPinnedValue() && !e.isAllDayValue(); } },
-        QMWebEntryFieldCase { "prompt_absent_clears", R"({"date":1700000000000})",
-                    [](QMEntry& e) { return e.promptID().isNull(); } },
+INSTANTIATE_TEST_SUITE_P(Cases, QMWebEntryFieldTest,
+    ::testing::Values(QMWebEntryFieldCase { "starred_absent_unstars", R"({"date":1700000000000})",
+                          [](QMEntry& e) { return !e.starredValue() && !e.isPinnedValue() && !e.isAllDayValue(); } },
+        QMWebEntryFieldCase {
+            "prompt_absent_clears", R"({"date":1700000000000})", [](QMEntry& e) { return e.promptID().isNull(); } },
         QMWebEntryFieldCase { "edit_date_absent_keeps", R"({"date":1700000000000})",
-                    [](QMEntry& e) { return e.modifiedDate().isValid(); } },
+            [](QMEntry& e) { return e.modifiedDate().isValid(); } },
         QMWebEntryFieldCase { "edit_date_present_writes", R"({"date":1700000000000,"userEditDate":1700000005000})",
-                    [](QMEntry& e) { return e.modifiedDate().toMSecsSinceEpoch() == 1700000005000; } },
+            [](QMEntry& e) { return e.modifiedDate().toMSecsSinceEpoch() == 1700000005000; } },
         QMWebEntryFieldCase { "unknown_zone_clears", R"({"date":1700000000000,"timeZone":"Mars/Olympus"})",
-                    [](QMEntry& e) { return e.timeZone() != QTimeZone("Europe/Paris"); } },
-        QMWebEntryFieldCase { "tags_absent_removes", R"({"date":1700000000000})", [](QMEntry& e) { return e.tags().isEmpty(); } },
+            [](QMEntry& e) { return e.timeZone() != QTimeZone("Europe/Paris"); } },
+        QMWebEntryFieldCase {
+            "tags_absent_removes", R"({"date":1700000000000})", [](QMEntry& e) { return e.tags().isEmpty(); } },
         QMWebEntryFieldCase { "tags_trimmed_and_created", R"({"date":1700000000000,"tags":[" work ","new"]})",
-                    [](QMEntry& e) {
-                        QStringList names = e.tagNames();
-                        names.sort();
-                        return names == QStringList({ QStringLiteral("new"), QStringLiteral("work") });
-                    } },
+            [](QMEntry& e) {
+                QStringList names = e.tagNames();
+                names.sort();
+                return names == QStringList({ QStringLiteral("new"), QStringLiteral("work") });
+            } },
         QMWebEntryFieldCase { "client_meta_absent_clears_devices", R"({"date":1700000000000})",
-                    [](QMEntry& e) { return e.creationDevice().isNull() && e.creationOSName().isNull(); } },
+            [](QMEntry& e) { return e.creationDevice().isNull() && e.creationOSName().isNull(); } },
         QMWebEntryFieldCase { "client_meta_source_not_applied",
-                    R"({"date":1700000000000,"clientMeta":{"source":"elsewhere","creationDevice":"Box"}})",
-                    [](QMEntry& e) { return e.sourceString() != QStringLiteral("elsewhere") && e.creationDevice() == QStringLiteral("Box"); } },
+            R"({"date":1700000000000,"clientMeta":{"source":"elsewhere","creationDevice":"Box"}})",
+            [](QMEntry& e) {
+                return e.sourceString() != QStringLiteral("elsewhere") && e.creationDevice() == QStringLiteral("Box");
+            } },
         QMWebEntryFieldCase { "duration_absent_clears", R"({"date":1700000000000})",
-                    [](QMEntry& e) { return !e.duration() && !e.editingTime(); } },
+            [](QMEntry& e) { return !e.duration() && !e.editingTime(); } },
         QMWebEntryFieldCase { "placeholder_template", R"({"date":1700000000000,"templateID":"T-NEW"})",
-                    [](QMEntry& e) {
-                        return e.template_() && e.template_()->uuid() == QStringLiteral("T-NEW")
-                            && e.template_()->isPlaceholder() == true;
-                    } },
+            [](QMEntry& e) {
+                return e.template_() && e.template_()->uuid() == QStringLiteral("T-NEW")
+                    && e.template_()->isPlaceholder() == true;
+            } },
         QMWebEntryFieldCase { "body_written", R"({"date":1700000000000,"body":"New text"})",
-                    [](QMEntry& e) { return e.markdownText() == QStringLiteral("New text"); } }),
+            [](QMEntry& e) { return e.markdownText() == QStringLiteral("New text"); } }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(QMWebEntryUpdateTest, moments_create_update_and_detach_attachments)
@@ -198,7 +210,8 @@ TEST_F(QMWebEntryUpdateTest, moments_create_update_and_detach_attachments)
 TEST_F(QMWebEntryUpdateTest, detached_values_follow_the_record)
 {
     QMEntry* entry = savedEntry();
-    QMWebEntry withAll = updateTestRecord(R"({"date":1700000000000,"timeZone":"Asia/Tokyo","location":{"latitude":48.85,"longitude":2.35},
+    QMWebEntry withAll = updateTestRecord(
+        R"({"date":1700000000000,"timeZone":"Asia/Tokyo","location":{"latitude":48.85,"longitude":2.35},
         "activity":"Running","steps":{"stepCount":10,"ignore":true},"music":{"track":"Song"}})");
     withAll.updateEntry(*entry);
     ASSERT_NE(entry->location(), nullptr);

@@ -3,14 +3,24 @@
 #include "QMCore/Attachments/QMPhoto.h"
 #include "QMCore/Attachments/QMPhotoThumbnail.h"
 #include "QMCore/Attachments/QMVideo.h"
+#include "QMCore/Attachments/tests/QMImageFixtures.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
+#include "QMCore/Encryption/QMMD5.h"
+#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Store/tests/LogCapture.h"
+#include "QMCore/SyncRecords/QMRemoteEntry.h"
+#include "QMCore/SyncRecords/QMRemoteMoment.h"
 #include "QMCore/WebRecords/QMWebMomentDecodingWrapper.h"
 #include "QMCore/WebRecords/QMWebMomentKinds.h"
 #include "QMCore/WebRecords/QMWebPDFAttachment.h"
 #include "QMCore/WebRecords/tests/QMWebEntryTestSupport.h"
 
+#include "platform/testsupport/TestHome.h"
+
 #include <gtest/gtest.h>
+
+#include <QDir>
 
 using namespace entrysync;
 
@@ -24,10 +34,7 @@ std::shared_ptr<QMWebMoment> momentTestReadElement(const char* json, bool* faile
     return wrapper ? wrapper->moment : nullptr;
 }
 
-QString momentTestJoined(const storeside::LogCapture& log)
-{
-    return log.messages().join(QLatin1Char('\n'));
-}
+QString momentTestJoined(const storeside::LogCapture& log) { return log.messages().join(QLatin1Char('\n')); }
 
 } // namespace
 
@@ -41,7 +48,7 @@ struct QMWebMomentElementCase {
     const char* warning; // expected in the sync log, or nullptr
 };
 
-class QMWebMomentElementTest : public ::testing::TestWithParam<QMWebMomentElementCase> {};
+class QMWebMomentElementTest : public ::testing::TestWithParam<QMWebMomentElementCase> { };
 
 TEST_P(QMWebMomentElementTest, picks_the_kind_or_drops_the_moment)
 {
@@ -53,26 +60,26 @@ TEST_P(QMWebMomentElementTest, picks_the_kind_or_drops_the_moment)
     EXPECT_EQ(failed, c.wrapperFails) << c.json;
     EXPECT_EQ(moment != nullptr, c.hasMoment) << c.json;
     if (c.warning) {
-        EXPECT_TRUE(momentTestJoined(log).contains(QString::fromUtf8(c.warning))) << momentTestJoined(log).toStdString();
+        EXPECT_TRUE(momentTestJoined(log).contains(QString::fromUtf8(c.warning)))
+            << momentTestJoined(log).toStdString();
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, QMWebMomentElementTest,
-    ::testing::Values(
-        QMWebMomentElementCase { "image", R"({"type":"image","id":"A"})", false, true, nullptr },
+INSTANTIATE_TEST_SUITE_P(Cases, QMWebMomentElementTest,
+    ::testing::Values(QMWebMomentElementCase { "image", R"({"type":"image","id":"A"})", false, true, nullptr },
         QMWebMomentElementCase { "pdf", R"({"type":"pdfAttachment","id":"A","pdfName":"Doc"})", false, true, nullptr },
         QMWebMomentElementCase { "unknown_type", R"({"type":"sticker","id":"A"})", false, false,
-                      "Unexpected moment type encountered: sticker" },
-        QMWebMomentElementCase { "missing_type", R"({"id":"A"})", false, false, "Unexpected moment type encountered: (null)" },
+            "Unexpected moment type encountered: sticker" },
+        QMWebMomentElementCase {
+            "missing_type", R"({"id":"A"})", false, false, "Unexpected moment type encountered: (null)" },
         QMWebMomentElementCase { "numeric_type", R"({"type":5})", true, false, nullptr },
         QMWebMomentElementCase { "not_an_object", R"("image")", true, false, nullptr },
         QMWebMomentElementCase { "audio_duration_text", R"({"type":"audio","duration":"long"})", false, false,
-                      "Unable to create moment from web record: " },
+            "Unable to create moment from web record: " },
         QMWebMomentElementCase { "bad_base64_thumbnail", R"({"type":"image","thumbnail":{"data":"%%%"}})", false, false,
-                      "Unable to create moment from web record: " },
+            "Unable to create moment from web record: " },
         QMWebMomentElementCase { "sketch_two", R"({"type":"image","isSketch":2})", false, false,
-                      "Unable to create moment from web record: " },
+            "Unable to create moment from web record: " },
         QMWebMomentElementCase { "sketch_text", R"({"type":"image","isSketch":"yes"})", false, false, nullptr },
         QMWebMomentElementCase { "video_width_fraction", R"({"type":"video","width":1.5})", false, false, nullptr }),
     [](const auto& info) { return std::string(info.param.name); });
@@ -82,7 +89,7 @@ struct QMWebImageSketchCase {
     std::optional<bool> expected;
 };
 
-class QMWebImageSketchTest : public ::testing::TestWithParam<QMWebImageSketchCase> {};
+class QMWebImageSketchTest : public ::testing::TestWithParam<QMWebImageSketchCase> { };
 
 TEST_P(QMWebImageSketchTest, accepts_booleans_and_zero_or_one)
 {
@@ -93,11 +100,11 @@ TEST_P(QMWebImageSketchTest, accepts_booleans_and_zero_or_one)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, QMWebImageSketchTest,
-                         ::testing::Values(QMWebImageSketchCase { R"({"type":"image","isSketch":1})", true },
-                                           QMWebImageSketchCase { R"({"type":"image","isSketch":0})", false },
-                                           QMWebImageSketchCase { R"({"type":"image","isSketch":true})", true },
-                                           QMWebImageSketchCase { R"({"type":"image","isSketch":null})", std::nullopt },
-                                           QMWebImageSketchCase { R"({"type":"image"})", std::nullopt }));
+    ::testing::Values(QMWebImageSketchCase { R"({"type":"image","isSketch":1})", true },
+        QMWebImageSketchCase { R"({"type":"image","isSketch":0})", false },
+        QMWebImageSketchCase { R"({"type":"image","isSketch":true})", true },
+        QMWebImageSketchCase { R"({"type":"image","isSketch":null})", std::nullopt },
+        QMWebImageSketchCase { R"({"type":"image"})", std::nullopt }));
 
 TEST(QMWebMomentTest, lenient_base_fields_leave_the_moment_readable)
 {
@@ -207,8 +214,7 @@ TEST(QMWebMomentTest, thumbnail_size_truncates_toward_zero)
 
 class QMWebMomentStoreTest : public ::testing::Test {
 protected:
-    template <class T>
-    T* insert(const QString& identifier)
+    template <class T> T* insert(const QString& identifier)
     {
         T* attachment = T::insertInManagedObjectContext(&store.mainContext());
         attachment->setIdentifier(identifier);
@@ -336,3 +342,70 @@ TEST_F(QMWebMomentStoreTest, thumbnail_md5_updates_an_existing_thumbnail_only)
     EXPECT_EQ(thumbnail->md5(), QStringLiteral("new"));
     EXPECT_EQ(without->thumbnail(), nullptr) << "applying creates no thumbnail";
 }
+
+// Whether the thumbnail's bytes travel depends on what the server already
+// holds: a remote moment with a thumbnail digest keeps them home.
+struct QMWebMomentThumbnailCase {
+    const char* name;
+    bool remoteMoment;
+    const char* remoteThumbnailMD5;
+    bool bytesCarried;
+};
+
+class QMWebMomentThumbnailTest : public ::testing::TestWithParam<QMWebMomentThumbnailCase> {
+protected:
+    QMWebMomentThumbnailTest()
+        : directory(testsupport::makeScratchDirectory(QStringLiteral("moment-thumbnail")))
+        , store(QDir(directory).filePath(QStringLiteral("Quillmark.sqlite")))
+    {
+    }
+    QString directory;
+    QMTestStore store;
+};
+
+TEST_P(QMWebMomentThumbnailTest, carries_bytes_only_when_the_server_lacks_them)
+{
+    const QMWebMomentThumbnailCase& c = GetParam();
+    auto& context = store.mainContext();
+    QMJournal* journal = QMJournal::insertInManagedObjectContext(&context);
+    journal->setSyncJournalID(QStringLiteral("J1"));
+    QMEntry* entry = QMEntry::insertInManagedObjectContext(&context);
+    entry->setJournal(journal);
+    QMPhoto* photo = QMPhoto::insertInManagedObjectContext(&context);
+    photo->setIdentifier(QStringLiteral("P1"));
+    photo->setEntry(entry);
+    const QByteArray jpeg = attachmenttest::jpegOfSize(8, 6);
+    QMPhotoThumbnail* thumbnail = QMPhotoThumbnail::insertInManagedObjectContext(&context);
+    ASSERT_TRUE(thumbnail->importThumbnailData(jpeg, qm_MD5(jpeg), QSize(8, 6)).ok());
+    photo->setThumbnail(thumbnail);
+    if (c.remoteMoment) {
+        QMRemoteEntry* remoteEntry = QMRemoteEntry::insertInManagedObjectContext(&context);
+        remoteEntry->setUuid(entry->uuid());
+        QMRemoteMoment* remote = QMRemoteMoment::insertInManagedObjectContext(&context);
+        remote->setMomentID(QStringLiteral("P1"));
+        if (c.remoteThumbnailMD5)
+            remote->setThumbnailMD5(QString::fromUtf8(c.remoteThumbnailMD5));
+        remote->setEntry(remoteEntry);
+    }
+    QMTestStore::save(context);
+
+    std::shared_ptr<QMWebMoment> moment = QMWebMoment::momentForAttachment(photo);
+    ASSERT_TRUE(moment);
+    ASSERT_TRUE(moment->thumbnail);
+    EXPECT_EQ(moment->thumbnail->md5, qm_MD5(jpeg));
+    EXPECT_EQ(moment->thumbnail->width, 8);
+    EXPECT_EQ(moment->thumbnail->height, 6);
+    EXPECT_EQ(moment->thumbnail->contentType, QStringLiteral("image/jpeg"));
+    EXPECT_EQ(moment->thumbnail->data.has_value(), c.bytesCarried);
+    if (c.bytesCarried) {
+        EXPECT_EQ(moment->thumbnail->data, jpeg);
+    }
+    EXPECT_FALSE(encodedTree(QMWebMomentDecodingWrapper(moment)).at("thumbnail").contains("data"))
+        << "the bytes never enter the moment's JSON";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, QMWebMomentThumbnailTest,
+    ::testing::Values(QMWebMomentThumbnailCase { "server_holds_it", true, "known", false },
+        QMWebMomentThumbnailCase { "server_lacks_digest", true, nullptr, true },
+        QMWebMomentThumbnailCase { "no_remote_moment", false, nullptr, true }),
+    [](const auto& info) { return std::string(info.param.name); });

@@ -1,10 +1,11 @@
+#include "QMCore/WebRecords/QMWebRevision.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Sharing/QMEntryReaction.h"
 #include "QMCore/Store/tests/LogCapture.h"
+#include "QMCore/SyncRecords/QMEntryTombstone.h"
 #include "QMCore/Transformers/QMArchiveTransformers.h"
 #include "QMCore/WebRecords/QMWebEntryResponseV2.h"
-#include "QMCore/WebRecords/QMWebRevision.h"
 #include "QMCore/WebRecords/tests/QMWebEntryTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,7 @@ struct QMWebRevisionDecodeCase {
     std::function<bool(const QMWebRevision&)> check;
 };
 
-class QMWebRevisionDecodeTest : public ::testing::TestWithParam<QMWebRevisionDecodeCase> {};
+class QMWebRevisionDecodeTest : public ::testing::TestWithParam<QMWebRevisionDecodeCase> { };
 
 TEST_P(QMWebRevisionDecodeTest, reads_strictly)
 {
@@ -32,43 +33,43 @@ TEST_P(QMWebRevisionDecodeTest, reads_strictly)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, QMWebRevisionDecodeTest,
-    ::testing::Values(
-        QMWebRevisionDecodeCase { "missing_type", R"({"entryId":"E"})", true, {} },
+INSTANTIATE_TEST_SUITE_P(Cases, QMWebRevisionDecodeTest,
+    ::testing::Values(QMWebRevisionDecodeCase { "missing_type", R"({"entryId":"E"})", true, {} },
         QMWebRevisionDecodeCase { "null_type", R"({"type":null})", true, {} },
         QMWebRevisionDecodeCase { "unknown_type", R"({"type":"remove"})", true, {} },
         QMWebRevisionDecodeCase { "merge_only", R"({"type":"merge"})", false,
-                             [](const QMWebRevision& r) {
-                                 QMWebRevision expected;
-                                 expected.type = RevisionType::merge;
-                                 return r == expected;
-                             } },
+            [](const QMWebRevision& r) {
+                QMWebRevision expected;
+                expected.type = RevisionType::merge;
+                return r == expected;
+            } },
         QMWebRevisionDecodeCase { "snake_case_keys",
-                             R"({"type":"update","unread_marker_id":"U","comments_disabled":true,
+            R"({"type":"update","unread_marker_id":"U","comments_disabled":true,
                                  "comments_notifications_disabled":false})",
-                             false,
-                             [](const QMWebRevision& r) {
-                                 return r.unreadMarkerID == QStringLiteral("U") && r.commentsDisabled == true
-                                     && r.commentsNotificationsDisabled == false;
-                             } },
-        QMWebRevisionDecodeCase { "camel_case_ignored", R"({"type":"update","unreadMarkerID":"U","commentsDisabled":true})",
-                             false, [](const QMWebRevision& r) { return !r.unreadMarkerID && !r.commentsDisabled; } },
-        QMWebRevisionDecodeCase { "null_save_date", R"({"type":"delete","saveDate":null,"purgeCompleted":1700000000000})",
-                             false, [](const QMWebRevision& r) { return !r.saveDate && r.isDelete() && r.isPurged(); } },
+            false,
+            [](const QMWebRevision& r) {
+                return r.unreadMarkerID == QStringLiteral("U") && r.commentsDisabled == true
+                    && r.commentsNotificationsDisabled == false;
+            } },
+        QMWebRevisionDecodeCase { "camel_case_ignored",
+            R"({"type":"update","unreadMarkerID":"U","commentsDisabled":true})", false,
+            [](const QMWebRevision& r) { return !r.unreadMarkerID && !r.commentsDisabled; } },
+        QMWebRevisionDecodeCase { "null_save_date",
+            R"({"type":"delete","saveDate":null,"purgeCompleted":1700000000000})", false,
+            [](const QMWebRevision& r) { return !r.saveDate && r.isDelete() && r.isPurged(); } },
         QMWebRevisionDecodeCase { "wrong_member_type", R"({"type":"update","revisionId":"7"})", true, {} },
-        QMWebRevisionDecodeCase { "moment_info_promise_text", R"({"type":"update","moments":[{"isPromise":"no"}]})", true,
-                             {} },
+        QMWebRevisionDecodeCase {
+            "moment_info_promise_text", R"({"type":"update","moments":[{"isPromise":"no"}]})", true, {} },
         QMWebRevisionDecodeCase { "moment_info_md5_number", R"({"type":"update","moments":[{"md5":5}]})", true, {} },
         QMWebRevisionDecodeCase { "moment_info_null_md5", R"({"type":"update","moments":[{"id":"A","md5":null},{}]})",
-                             false,
-                             [](const QMWebRevision& r) {
-                                 QMWebMomentInfo onlyID;
-                                 onlyID.momentID = QStringLiteral("A");
-                                 return r.momentInfos == QList<QMWebMomentInfo>({ onlyID, QMWebMomentInfo() });
-                             } },
-        QMWebRevisionDecodeCase { "reaction_missing_user", R"({"type":"update","reactions":[{"reaction":"like"}]})", true,
-                             {} }),
+            false,
+            [](const QMWebRevision& r) {
+                QMWebMomentInfo onlyID;
+                onlyID.momentID = QStringLiteral("A");
+                return r.momentInfos == QList<QMWebMomentInfo>({ onlyID, QMWebMomentInfo() });
+            } },
+        QMWebRevisionDecodeCase {
+            "reaction_missing_user", R"({"type":"update","reactions":[{"reaction":"like"}]})", true, {} }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(QMWebRevisionTest, encodes_type_always_and_absent_fields_never)
@@ -142,12 +143,12 @@ TEST(QMWebMomentInfoTest, summary_of_a_moment_carries_no_digests)
     thumbnail.contentType = QStringLiteral("image/jpeg");
     moment.thumbnail = thumbnail;
     EXPECT_EQ(encodedTree(QMWebMomentInfo(moment)),
-              parsed(R"({"id":"M","momentType":"image","isPromise":true,"contentType":"image/jpeg",
+        parsed(R"({"id":"M","momentType":"image","isPromise":true,"contentType":"image/jpeg",
                          "thumbnail":{"contentType":"image/jpeg"}})"));
     moment.thumbnail.reset();
     moment.isPromise.reset();
-    EXPECT_EQ(encodedTree(QMWebMomentInfo(moment)),
-              parsed(R"({"id":"M","momentType":"image","contentType":"image/jpeg"})"));
+    EXPECT_EQ(
+        encodedTree(QMWebMomentInfo(moment)), parsed(R"({"id":"M","momentType":"image","contentType":"image/jpeg"})"));
 
     QMWebMomentInfo a, b;
     a.thumbnailInfo = QMWebThumbnailInfo();
@@ -167,7 +168,7 @@ struct QMWebEntryReplyCase {
     std::optional<qint64> clean;
 };
 
-class QMWebEntryReplyTest : public ::testing::TestWithParam<QMWebEntryReplyCase> {};
+class QMWebEntryReplyTest : public ::testing::TestWithParam<QMWebEntryReplyCase> { };
 
 TEST_P(QMWebEntryReplyTest, splits_at_the_first_line_feed)
 {
@@ -180,24 +181,28 @@ TEST_P(QMWebEntryReplyTest, splits_at_the_first_line_feed)
     EXPECT_EQ(reply->cleanRevisionID(), c.clean);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, QMWebEntryReplyTest,
-    ::testing::Values(
-        QMWebEntryReplyCase { "blob_with_line_feeds",
-                    QByteArray(R"({"outcome":"clean","revision":{"type":"update","revisionId":4}})"
-                               "\n{\"body\":\"a\nb\"}\n\n"),
-                    false, QByteArray("{\"body\":\"a\nb\"}\n\n"), 4 },
-        QMWebEntryReplyCase { "no_line_feed", QByteArray(R"({"outcome":"dirty","revision":{"type":"update","revisionId":4}})"),
-                    false, QByteArray(), std::nullopt },
-        QMWebEntryReplyCase { "no_outcome", QByteArray(R"({"revision":{"type":"update","revisionId":4}})" "\nX"), false,
-                    QByteArray("X"), std::nullopt },
+INSTANTIATE_TEST_SUITE_P(Cases, QMWebEntryReplyTest,
+    ::testing::Values(QMWebEntryReplyCase { "blob_with_line_feeds",
+                          QByteArray(R"({"outcome":"clean","revision":{"type":"update","revisionId":4}})"
+                                     "\n{\"body\":\"a\nb\"}\n\n"),
+                          false, QByteArray("{\"body\":\"a\nb\"}\n\n"), 4 },
+        QMWebEntryReplyCase { "no_line_feed",
+            QByteArray(R"({"outcome":"dirty","revision":{"type":"update","revisionId":4}})"), false, QByteArray(),
+            std::nullopt },
+        QMWebEntryReplyCase { "no_outcome",
+            QByteArray(R"({"revision":{"type":"update","revisionId":4}})"
+                       "\nX"),
+            false, QByteArray("X"), std::nullopt },
         QMWebEntryReplyCase { "line_feed_inside_json",
-                    QByteArray("{\"outcome\":\"clean\",\n\"revision\":{\"type\":\"update\"}}\nB"), true, {}, {} },
+            QByteArray("{\"outcome\":\"clean\",\n\"revision\":{\"type\":\"update\"}}\nB"), true, {}, {} },
         QMWebEntryReplyCase { "empty", QByteArray(), true, {}, {} },
         QMWebEntryReplyCase { "only_line_feed", QByteArray("\n"), true, {}, {} },
-        QMWebEntryReplyCase { "empty_blob", QByteArray(R"({"revision":{"type":"create"}})" "\n"), false, QByteArray(),
-                    std::nullopt },
-        QMWebEntryReplyCase { "bad_revision", QByteArray(R"({"outcome":"clean","revision":{"type":"nope"}})"), true, {}, {} },
+        QMWebEntryReplyCase { "empty_blob",
+            QByteArray(R"({"revision":{"type":"create"}})"
+                       "\n"),
+            false, QByteArray(), std::nullopt },
+        QMWebEntryReplyCase {
+            "bad_revision", QByteArray(R"({"outcome":"clean","revision":{"type":"nope"}})"), true, {}, {} },
         QMWebEntryReplyCase { "missing_revision", QByteArray(R"({"outcome":"clean"})"), true, {}, {} }),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -297,8 +302,8 @@ TEST_F(QMWebRevisionUpdateTest, edit_date_within_ten_milliseconds_is_kept)
         qint64 expected;
     };
     const qint64 t = 1700000000000;
-    for (const Case& c : { Case { 9, false, t }, Case { -9, false, t }, Case { 20, false, t + 20 },
-                           Case { 20, true, t + 5000 } }) {
+    for (const Case& c :
+        { Case { 9, false, t }, Case { -9, false, t }, Case { 20, false, t + 20 }, Case { 20, true, t + 5000 } }) {
         QMEntry* entry = savedEntry();
         QMWebRevision revision = withPayload(QStringLiteral("LOCAL"), QStringLiteral("LOCAL"));
         revision.editDate = QDateTime::fromMSecsSinceEpoch(t + c.offset, QTimeZone::utc());
@@ -329,8 +334,8 @@ TEST_F(QMWebRevisionUpdateTest, reactions_merge_by_user)
     QMTestStore::save(store.mainContext());
 
     QMWebRevision revision = withPayload(QStringLiteral("LOCAL"), QStringLiteral("LOCAL"));
-    revision.reactions = QList<QMWebReaction>({ { QStringLiteral("alice"), QStringLiteral("like") },
-                                                { QStringLiteral("dave"), QStringLiteral("haha") } });
+    revision.reactions = QList<QMWebReaction>(
+        { { QStringLiteral("alice"), QStringLiteral("like") }, { QStringLiteral("dave"), QStringLiteral("haha") } });
     revision.updateEntry(*entry);
     EXPECT_EQ(alice->reactionName(), QStringLiteral("like"));
     EXPECT_TRUE(bob->isDeleted());
@@ -339,8 +344,8 @@ TEST_F(QMWebRevisionUpdateTest, reactions_merge_by_user)
     for (QMEntryReaction* r : entry->reactions())
         users.append(r->userID() + QLatin1Char('=') + r->reactionName());
     users.sort();
-    EXPECT_EQ(users, QStringList({ QStringLiteral("alice=like"), QStringLiteral("carol=wow"),
-                                   QStringLiteral("dave=haha") }));
+    EXPECT_EQ(
+        users, QStringList({ QStringLiteral("alice=like"), QStringLiteral("carol=wow"), QStringLiteral("dave=haha") }));
 }
 
 TEST_F(QMWebRevisionUpdateTest, upload_revision_of_a_local_entry)
@@ -371,5 +376,17 @@ TEST(QMWebRevisionArchiveTest, stored_form_round_trips_through_the_transformer_v
     std::optional<QMWebRevision> back = QMWebRevision::fromArchived(stored);
     ASSERT_TRUE(back);
     EXPECT_TRUE(*back == revision);
-    EXPECT_FALSE(QMWebRevision::fromArchived(QMArchivedWebRevision(QVariantMap { { "type", QStringLiteral("edit") } })));
+    EXPECT_FALSE(
+        QMWebRevision::fromArchived(QMArchivedWebRevision(QVariantMap { { "type", QStringLiteral("edit") } })));
+}
+
+TEST_F(QMWebRevisionUpdateTest, tombstone_gives_a_bare_delete_revision)
+{
+    QMEntryTombstone* tombstone = QMEntryTombstone::insertInManagedObjectContext(&store.mainContext());
+    tombstone->setUuid(QStringLiteral("GONE"));
+    tombstone->setDeletedDate(QDateTime::fromMSecsSinceEpoch(1700000000000, QTimeZone::utc()));
+    const QMWebRevision revision = QMWebRevision::fromEntryTombstone(*tombstone);
+    EXPECT_EQ(encodedTree(revision), parsed(R"({"type":"delete","entryId":"GONE","editDate":1700000000000})"));
+    EXPECT_FALSE(revision.entry);
+    EXPECT_TRUE(revision.isDelete());
 }
