@@ -56,10 +56,13 @@ TEST(GlobalQueue, sync_runs_on_the_calling_thread)
 }
 
 // Many more blocks than cores, each waiting on a semaphore until all of them
-// have started: a fixed-size pool would deadlock.
+// have started: a fixed-size pool would deadlock. The count stays within the
+// shared pool's thread limit (four per core, at least 64), which no pool can
+// exceed however its waits are seen.
 TEST(GlobalQueue, blocks_waiting_on_each_other_through_semaphores_all_get_a_thread)
 {
-    const int blocks = 4 * static_cast<int>(std::max(2u, std::thread::hardware_concurrency())) + 8;
+    const int cores = static_cast<int>(std::max(2u, std::thread::hardware_concurrency()));
+    const int blocks = std::min(4 * cores + 8, std::max(64, 4 * cores));
     const platform::DispatchSemaphore gate(0);
     std::atomic<int> arrived { 0 };
     Counter released;

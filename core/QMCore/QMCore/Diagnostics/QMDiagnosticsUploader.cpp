@@ -145,9 +145,11 @@ void QMDiagnosticsUploader::didFinishUploadingLog(const LogFile& log)
 
 void QMDiagnosticsUploader::endAttempt(const std::optional<LogFile>& log)
 {
-    setUploading(false);
+    // The archive goes before the flag clears, so whoever sees the uploader
+    // idle also sees the archive gone.
     if (log)
         QFile::remove(log->url.toLocalFile());
+    setUploading(false);
 }
 
 QMStatus QMDiagnosticsUploader::reportUploadedLog(const QMDiagnosticsServerSession& session, const QString& uuid,
