@@ -349,9 +349,10 @@ QMResult<JSONObject> JSONObject::fromData(const QByteArray& data)
     if (!json)
         return json.error();
     std::optional<JSONValue> value = JSONValue::fromJSON(*json, 0, true);
+    // Too deep a tree carries no value: printing it back would recurse as
+    // deep as the hostile input.
     if (!value || !value->objectValue())
-        return JSONValue::error(JSONValue::JSONError::valueIsNotJSON,
-            value ? value->rawValue() : QVariant(QString::fromStdString(json->dump())));
+        return JSONValue::error(JSONValue::JSONError::valueIsNotJSON, value ? value->rawValue() : QVariant());
     return JSONObject(*value->objectValue());
 }
 

@@ -138,6 +138,12 @@ QMDetachedObject QMWebLocation::entryLocation() const
     return object;
 }
 
+bool QMWebLocation::describes(QMLocation* location) const
+{
+    const std::optional<QMWebLocation> sent = fromLocation(location);
+    return sent && *sent == *this;
+}
+
 size_t qHash(const QMWebLocation& location, size_t seed)
 {
     using qm_web_location_detail::hashDouble;

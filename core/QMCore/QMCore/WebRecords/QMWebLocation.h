@@ -54,6 +54,12 @@ public:
     // region with radius 0 when it has none and the empty identifier.
     QMDetachedObject entryLocation() const;
 
+    // Whether this record is what `location` would be sent as. A place
+    // described unchanged must be kept as it is: entryLocation cannot
+    // rebuild what the record does not carry (a region's identifier, the
+    // user type, the set-manually flag), so it never equals a saved place.
+    bool describes(QMLocation* location) const;
+
     const BackingData& backingData() const { return m_data; }
     BackingData& backingData() { return m_data; }
     const std::optional<QString>& userLabel() const { return m_data.userLabel.value; }

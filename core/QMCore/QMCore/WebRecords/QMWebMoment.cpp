@@ -8,6 +8,8 @@
 #include "QMCore/Attachments/QMVideo.h"
 #include "QMCore/ModelExtensions/QMManagedObjectHelpers.h"
 #include "QMCore/Sync/QMSyncLog.h"
+#include "QMCore/SyncRecords/QMRemoteEntry.h"
+#include "QMCore/SyncRecords/QMRemoteJournal.h"
 #include "QMCore/SyncRecords/QMRemoteMoment.h"
 #include "QMCore/Types/QMMIMETypes.h"
 #include "QMCore/WebRecords/QMWebEntryCodingSupport.h"
@@ -98,7 +100,11 @@ void QMWebMoment::initWithAttachment(QMAttachment& attachment)
     if (context && syncIdentifier) {
         QMRemoteMoment* remote = QMRemoteMoment::remoteMomentWithIdentifier(
             syncIdentifier->attachmentID, syncIdentifier->entryID, *context);
-        const bool serverHasThumbnail = remote && !remote->thumbnailMD5().isEmpty();
+        // Only this journal's copy counts: an entry moved to another journal
+        // still needs its thumbnail sent there.
+        const bool sameJournal = remote && remote->entry() && remote->entry()->journal()
+            && remote->entry()->journal()->journalID() == syncIdentifier->journalID;
+        const bool serverHasThumbnail = sameJournal && !remote->thumbnailMD5().isEmpty();
         if (!serverHasThumbnail) {
             if (QMPhotoThumbnail* resized = attachment.resizeOversizedThumbnailIfNeeded())
                 working = resized;

@@ -8,7 +8,7 @@
 #include "QMCore/Types/QMMIMETypes.h"
 #include "QMCore/WebRecords/QMWebEntryCodingSupport.h"
 
-#include <nlohmann/json.hpp>
+#include <limits>
 
 namespace {
 
@@ -26,9 +26,11 @@ template <typename T> std::optional<qint64> kindOptionalWide(const std::optional
     return static_cast<qint64>(*value);
 }
 
-template <typename T> std::optional<qint32> kindOptionalNarrow(const std::optional<T>& value)
+// A pixel dimension as the attachment stores it; one beyond its range is no
+// dimension at all rather than a wrapped one.
+std::optional<qint32> kindOptionalNarrow(const std::optional<qint64>& value)
 {
-    if (!value)
+    if (!value || *value < std::numeric_limits<qint32>::min() || *value > std::numeric_limits<qint32>::max())
         return std::nullopt;
     return static_cast<qint32>(*value);
 }
@@ -85,11 +87,14 @@ void QMWebImage::decodeJSON(QMJSONKeyedDecoder& container)
     isSketch.reset();
     const std::optional<QMJSONValueDecoder> member = container.valueDecoderIfPresent("isSketch");
     if (member && !member->isNull()) {
-        const nlohmann::json& json = member->json();
-        if (json.is_boolean())
-            isSketch = json.get<bool>();
-        else if (json.is_number_integer() && (json == 0 || json == 1))
-            isSketch = json == 1;
+        std::optional<QMJSONCodingError> notBool;
+        bool flag = false;
+        std::optional<QMJSONCodingError> notInteger;
+        qint64 number = 0;
+        if (member->isolated(&notBool).decode(flag))
+            isSketch = flag;
+        else if (member->isolated(&notInteger).decode(number) && (number == 0 || number == 1))
+            isSketch = number == 1;
         else
             container.decode("isSketch", isSketch);
     }
@@ -147,11 +152,13 @@ void QMWebAudio::update(QMAttachment* attachment)
         *audio, &QMAudio::timeZoneName, &QMAudio::setTimeZoneName, timeZoneName.value_or(QString()));
     if (!kindSameNumber(audio->duration(), duration))
         audio->setDuration(duration);
-    // The attachment's setter keeps a stored location with equal values, so
-    // an unchanged place writes nothing.
+    // A place the moment describes unchanged stays as it is; otherwise the
+    // attachment's setter still keeps a stored location of equal values.
     if (location) {
-        QMDetachedObject place = location->entryLocation();
-        audio->setLocation(static_cast<QMLocation*>(place.get()));
+        if (!location->describes(audio->location())) {
+            QMDetachedObject place = location->entryLocation();
+            audio->setLocation(static_cast<QMLocation*>(place.get()));
+        }
     } else if (audio->location()) {
         audio->setLocation(nullptr);
     }

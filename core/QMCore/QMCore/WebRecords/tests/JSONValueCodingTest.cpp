@@ -47,6 +47,16 @@ TEST(JSONValueCoding, parsing_bytes_keeps_kinds_apart)
     EXPECT_EQ(array.error().domain(), JSONErrorDomain);
     EXPECT_EQ(array.error().userInfo().value(JSONErrorValueKey).toList().size(), 1);
     EXPECT_TRUE(JSONObject::fromText(QStringLiteral("{\"k\":\"é\"}")).ok());
+
+    // Hostile nesting fails as not JSON, however deep.
+    const int depth = 200000;
+    const QByteArray deep = "{\"a\":" + QByteArray(depth, '[') + QByteArray(depth, ']') + "}";
+    for (const QMResult<JSONObject>& tooDeep :
+        { JSONObject::fromData(deep), JSONObject::fromData(deep.mid(5, 2 * depth)) }) {
+        ASSERT_FALSE(tooDeep.ok());
+        EXPECT_TRUE(tooDeep.error().is(JSONErrorDomain, static_cast<int>(JSONValue::JSONError::valueIsNotJSON)));
+    }
+    EXPECT_FALSE(JSONValue::fromData(deep).ok());
 }
 
 TEST(JSONValueCoding, lookups_answer_only_their_own_kind)

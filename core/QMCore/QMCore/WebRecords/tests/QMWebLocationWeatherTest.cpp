@@ -1,4 +1,5 @@
 #include "QMCore/DataModel/tests/QMTestStore.h"
+#include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Places/QMWeather.h"
 #include "QMCore/Transformers/QMArchivedValues.h"
@@ -331,6 +332,105 @@ TEST(QMWebWeather, decoding_absorbs_wrong_types_per_value)
     EXPECT_FALSE(local->temperatureCelsius().has_value());
     EXPECT_TRUE(local->weatherCode().isNull());
     EXPECT_FALSE(local->sunriseDate().isValid());
+}
+
+// ---- Applied through the entry's setters -------------------------------------
+
+// What the server sends back: the record written and read again.
+template <typename Record> Record throughTheWire(const Record& record)
+{
+    QMResult<Record> read = QMJSONFromBasaltData<Record>(encode(record));
+    EXPECT_TRUE(read.ok());
+    return read.ok() ? *read : record;
+}
+
+TEST(QMWebPlaceApply, unchanged_records_leave_the_entry_alone)
+{
+    QMTestStore store;
+    QMEntry* entry = QMEntry::insertInManagedObjectContext(&store.mainContext());
+    QMLocation* place = newLocation(store);
+    place->setLatitude(-33.868820);
+    place->setLongitude(151.209296);
+    place->setPlaceName(QStringLiteral("Quay"));
+    place->setLocalityName(QStringLiteral("Sydney"));
+    place->setHeading(271.5);
+    place->setRegion(CLCircularRegion(-33.868820, 151.209296, 100, QStringLiteral("")));
+    entry->setLocation(place);
+    QMWeather* weather = QMWeather::insertInManagedObjectContext(&store.mainContext());
+    // Values a float holds inexactly in decimal: they must come back bit for bit.
+    weather->setTemperatureCelsius(21.3f);
+    weather->setRelativeHumidity(0.1f);
+    weather->setPressureMB(1013.7f);
+    weather->setMoonPhase(0.123456789);
+    weather->setWeatherCode(QStringLiteral("rain"));
+    weather->setSunriseDate(QDateTime::fromMSecsSinceEpoch(1600000000123, QTimeZone::utc()));
+    entry->setWeather(weather);
+    QMTestStore::save(store.mainContext());
+
+    const std::optional<QMWebLocation> location = QMWebLocation::fromLocation(place);
+    const std::optional<QMWebWeather> webWeather = QMWebWeather::fromWeather(weather);
+    ASSERT_TRUE(location && webWeather);
+    const QMWebLocation sentLocation = throughTheWire(*location);
+    const QMWebWeather sentWeather = throughTheWire(*webWeather);
+    EXPECT_TRUE(sentLocation.describes(place));
+
+    QMDetachedObject newPlace = sentLocation.entryLocation();
+    entry->setLocation(static_cast<QMLocation*>(newPlace.get()));
+    QMDetachedObject newWeather = sentWeather.entryWeather();
+    entry->setWeather(static_cast<QMWeather*>(newWeather.get()));
+    EXPECT_FALSE(entry->hasChanges()) << QStringList(entry->changedValues().keys()).join(u',').toStdString();
+    EXPECT_EQ(entry->location(), place);
+    EXPECT_EQ(entry->weather(), weather);
+    EXPECT_FALSE(store.mainContext().hasChanges());
+
+    // A changed value is a change.
+    QMWebWeather warmer = sentWeather;
+    warmer.backingData().tempCelsius = 25.0;
+    QMDetachedObject warmerWeather = warmer.entryWeather();
+    entry->setWeather(static_cast<QMWeather*>(warmerWeather.get()));
+    ASSERT_NE(entry->weather(), nullptr);
+    EXPECT_NE(entry->weather(), weather);
+    EXPECT_EQ(entry->weather()->temperatureCelsius(), std::optional<float>(25.0f));
+}
+
+TEST(QMWebPlaceApply, a_record_describes_only_the_place_it_was_made_from)
+{
+    QMTestStore store;
+    QMLocation* saved = newLocation(store);
+    saved->setLatitude(1);
+    saved->setLongitude(2);
+    saved->setUserLabel(QStringLiteral("Home"));
+    const std::optional<QMWebLocation> record = QMWebLocation::fromLocation(saved);
+    ASSERT_TRUE(record);
+    const QMWebLocation sent = throughTheWire(*record);
+    EXPECT_TRUE(sent.describes(saved));
+    // Its rebuilt form differs from the saved place (the region's name does
+    // not travel): only the comparison of records sees it unchanged.
+    QMDetachedObject rebuilt = sent.entryLocation();
+    EXPECT_FALSE(static_cast<QMLocation*>(rebuilt.get())->region() == saved->region());
+
+    EXPECT_FALSE(sent.describes(nullptr));
+    saved->setPlaceName(QStringLiteral("Street"));
+    EXPECT_FALSE(sent.describes(saved));
+    QMLocation* invalid = newLocation(store);
+    invalid->setLatitude(95);
+    EXPECT_FALSE(sent.describes(invalid));
+}
+
+// Every cut of a complete record is unreadable JSON and fails cleanly.
+TEST(QMWebPlaceApply, every_cut_of_a_record_fails)
+{
+    const std::string location = R"({"latitude":1.5,"longitude":2.5,"placeName":"P","region":{"center":)"
+                                 R"({"latitude":1,"longitude":2},"radius":75},"floorLevel":3})";
+    const std::string weather = R"({"description":"Clear","tempCelsius":20.5,"sunriseDate":1600000000000})";
+    ASSERT_TRUE(QMJSONFromBasaltData<QMWebLocation>(QByteArray::fromStdString(location)).ok());
+    ASSERT_TRUE(QMJSONFromBasaltData<QMWebWeather>(QByteArray::fromStdString(weather)).ok());
+    for (size_t length = 0; length < location.size(); ++length) {
+        EXPECT_FALSE(QMJSONFromBasaltData<QMWebLocation>(QByteArray::fromStdString(location.substr(0, length))).ok());
+    }
+    for (size_t length = 0; length < weather.size(); ++length) {
+        EXPECT_FALSE(QMJSONFromBasaltData<QMWebWeather>(QByteArray::fromStdString(weather.substr(0, length))).ok());
+    }
 }
 
 } // namespace qm_web_location_weather_test

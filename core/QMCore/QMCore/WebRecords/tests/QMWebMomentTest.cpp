@@ -10,6 +10,7 @@
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Store/tests/LogCapture.h"
 #include "QMCore/SyncRecords/QMRemoteEntry.h"
+#include "QMCore/SyncRecords/QMRemoteJournal.h"
 #include "QMCore/SyncRecords/QMRemoteMoment.h"
 #include "QMCore/WebRecords/QMWebMomentDecodingWrapper.h"
 #include "QMCore/WebRecords/QMWebMomentKinds.h"
@@ -81,6 +82,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, QMWebMomentElementTest,
         QMWebMomentElementCase { "sketch_two", R"({"type":"image","isSketch":2})", false, false,
             "Unable to create moment from web record: " },
         QMWebMomentElementCase { "sketch_text", R"({"type":"image","isSketch":"yes"})", false, false, nullptr },
+        QMWebMomentElementCase { "sketch_fraction", R"({"type":"image","isSketch":0.5})", false, false, nullptr },
         QMWebMomentElementCase { "video_width_fraction", R"({"type":"video","width":1.5})", false, false, nullptr }),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -103,6 +105,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, QMWebImageSketchTest,
     ::testing::Values(QMWebImageSketchCase { R"({"type":"image","isSketch":1})", true },
         QMWebImageSketchCase { R"({"type":"image","isSketch":0})", false },
         QMWebImageSketchCase { R"({"type":"image","isSketch":true})", true },
+        QMWebImageSketchCase { R"({"type":"image","isSketch":1.0})", true },
         QMWebImageSketchCase { R"({"type":"image","isSketch":null})", std::nullopt },
         QMWebImageSketchCase { R"({"type":"image"})", std::nullopt }));
 
@@ -349,6 +352,7 @@ struct QMWebMomentThumbnailCase {
     const char* name;
     bool remoteMoment;
     const char* remoteThumbnailMD5;
+    const char* remoteJournalID;
     bool bytesCarried;
 };
 
@@ -381,6 +385,9 @@ TEST_P(QMWebMomentThumbnailTest, carries_bytes_only_when_the_server_lacks_them)
     if (c.remoteMoment) {
         QMRemoteEntry* remoteEntry = QMRemoteEntry::insertInManagedObjectContext(&context);
         remoteEntry->setUuid(entry->uuid());
+        QMRemoteJournal* remoteJournal = QMRemoteJournal::insertInManagedObjectContext(&context);
+        remoteJournal->setJournalID(QString::fromUtf8(c.remoteJournalID));
+        remoteEntry->setJournal(remoteJournal);
         QMRemoteMoment* remote = QMRemoteMoment::insertInManagedObjectContext(&context);
         remote->setMomentID(QStringLiteral("P1"));
         if (c.remoteThumbnailMD5)
@@ -405,7 +412,8 @@ TEST_P(QMWebMomentThumbnailTest, carries_bytes_only_when_the_server_lacks_them)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, QMWebMomentThumbnailTest,
-    ::testing::Values(QMWebMomentThumbnailCase { "server_holds_it", true, "known", false },
-        QMWebMomentThumbnailCase { "server_lacks_digest", true, nullptr, true },
-        QMWebMomentThumbnailCase { "no_remote_moment", false, nullptr, true }),
+    ::testing::Values(QMWebMomentThumbnailCase { "server_holds_it", true, "known", "J1", false },
+        QMWebMomentThumbnailCase { "server_lacks_digest", true, nullptr, "J1", true },
+        QMWebMomentThumbnailCase { "held_in_another_journal", true, "known", "J2", true },
+        QMWebMomentThumbnailCase { "no_remote_moment", false, nullptr, nullptr, true }),
     [](const auto& info) { return std::string(info.param.name); });
