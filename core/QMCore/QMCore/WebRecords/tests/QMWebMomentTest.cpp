@@ -113,13 +113,14 @@ TEST(QMWebMomentTest, lenient_base_fields_leave_the_moment_readable)
 {
     std::shared_ptr<QMWebMoment> moment
         = momentTestReadElement(R"({"type":"image","id":"A","date":"2023-11-14T22:13:20Z","favorite":"yes",
-                          "thumbnail":{"width":"wide","md5":"t"},"md5":"m","isPromise":false})");
+                          "thumbnail":{"width":"wide","md5":"t"},"md5":"m","isPromise":false,"fileSize":99})");
     ASSERT_NE(moment, nullptr);
     EXPECT_FALSE(moment->date) << "a date sent as text is absent";
     EXPECT_FALSE(moment->favorite);
     EXPECT_FALSE(moment->thumbnail) << "a wrong type inside the thumbnail drops the thumbnail only";
     EXPECT_EQ(moment->md5, QStringLiteral("m"));
     EXPECT_EQ(moment->isPromise, false) << "a moment read from JSON keeps the flag it was sent";
+    EXPECT_FALSE(moment->fileSize) << "the file size is local only";
 }
 
 TEST(QMWebMomentTest, writes_kind_keys_and_base_keys_but_never_promise_size_or_thumbnail_bytes)
