@@ -38,15 +38,6 @@ std::shared_ptr<CryptoKeyPair> sealingPair(int index)
     return pairs.at(size_t(index));
 }
 
-QMWebNamedRegion sealingHome()
-{
-    QMWebNamedRegion region;
-    region.name = QStringLiteral("Home");
-    region.latitude = 51.5;
-    region.longitude = -0.25;
-    return region;
-}
-
 // The blob bytes of a written envelope; empty when it has none.
 QByteArray sealingBlob(const QByteArray& envelope)
 {
@@ -111,7 +102,7 @@ TEST_F(QMWebRecordSealingTest, sealed_kinds_leave_as_blobs_under_the_active_cont
 {
     {
         SCOPED_TRACE("named region");
-        expectSealedRoundTrip(sealingHome(), "Home");
+        expectSealedRoundTrip(recordsynctest::homeRegion(), "Home");
     }
     {
         SCOPED_TRACE("device");
@@ -140,7 +131,7 @@ TEST_F(QMWebRecordSealingTest, sealed_kinds_leave_as_blobs_under_the_active_cont
 TEST_F(QMWebRecordSealingTest, the_default_coders_find_the_shared_service)
 {
     QMSyncCryptoService::setShared(service);
-    QMWebRecord<QMWebNamedRegion> record(sealingHome(), sealingEdited);
+    QMWebRecord<QMWebNamedRegion> record(recordsynctest::homeRegion(), sealingEdited);
     QMResult<QByteArray> written = record.encoded();
     QMResult<QMWebRecord<QMWebNamedRegion>> read = written
         ? QMWebRecord<QMWebNamedRegion>::decoded(*written)
@@ -156,7 +147,8 @@ TEST_F(QMWebRecordSealingTest, without_an_active_content_key_nothing_is_written)
 {
     user->setActiveContentKeyFingerprint(QString());
     QMTestStore::save(store.mainContext());
-    QMResult<QByteArray> written = QMWebRecord<QMWebNamedRegion>(sealingHome(), sealingEdited).encoded(withService());
+    QMResult<QByteArray> written
+        = QMWebRecord<QMWebNamedRegion>(recordsynctest::homeRegion(), sealingEdited).encoded(withService());
     ASSERT_FALSE(written);
     EXPECT_TRUE(QMSyncErrorIs(written.error(), QMSyncError::noActiveContentKey));
 }
@@ -250,7 +242,7 @@ TEST_F(QMWebRecordSealingTest, a_sealed_record_received_twice_changes_nothing_th
     setMakesAutomatedChanges(context, true);
     QMTestStore::save(context);
 
-    QMWebRecord<QMWebNamedRegion> sent(sealingHome(), sealingEdited);
+    QMWebRecord<QMWebNamedRegion> sent(recordsynctest::homeRegion(), sealingEdited);
     sent.syncID = QStringLiteral("S-7");
     sent.clientID = QStringLiteral("C-7");
     sent.syncDate = sealingStored;

@@ -40,15 +40,6 @@ QMWebRecordCodingInfo envelopeWithoutCrypto(std::optional<QDateTime> keySyncDate
 
 QByteArray envelopeBase64(const QByteArray& bytes) { return bytes.toBase64(); }
 
-QMWebNamedRegion envelopeHome()
-{
-    QMWebNamedRegion region;
-    region.name = QStringLiteral("Home");
-    region.latitude = 51.5;
-    region.longitude = -0.25;
-    return region;
-}
-
 } // namespace
 
 TEST(QMRecordDates, the_long_form_reads_and_writes_exactly)
@@ -164,7 +155,7 @@ TEST(QMWebRecord, envelopes_read_back_as_they_were_written)
     EnvelopeSettingsRecord settings(QMWebSyncSettings { true, true }, envelopeEdited);
     settings.syncID = QStringLiteral("S");
     settings.syncDate = envelopeStored;
-    EnvelopeRegionRecord region(envelopeHome(), envelopeEdited);
+    EnvelopeRegionRecord region(recordsynctest::homeRegion(), envelopeEdited);
     region.clientID = QStringLiteral("C");
     EnvelopeRegionRecord deletion;
     deletion.kind = QStringLiteral("namedRegion");
@@ -194,7 +185,7 @@ TEST(QMWebRecord, envelopes_read_back_as_they_were_written)
 TEST(QMWebRecord, a_sealed_kind_never_leaves_in_the_clear)
 {
     auto crypto = std::make_shared<FakeCrypto>();
-    EnvelopeRegionRecord region(envelopeHome(), envelopeEdited);
+    EnvelopeRegionRecord region(recordsynctest::homeRegion(), envelopeEdited);
 
     QMResult<nlohmann::ordered_json> sealed = region.toJSON(envelopeWithCrypto(crypto));
     ASSERT_TRUE(sealed);
