@@ -2,8 +2,8 @@
 
 #include "QMCore/NetServices/QMBaseNetServices.h"
 #include "QMCore/NetServices/QMNSEntryUploadFile.h"
-#include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Sync/QMSyncLog.h"
+#include "QMCore/Sync/QMSyncSettings.h"
 #include "QMCore/WebClient/QMHTTPErrors.h"
 
 #include "platform/foundation/AtomicFile.h"
@@ -16,7 +16,7 @@ namespace {
 
 std::optional<QMError> entryUploadSyncBlocker()
 {
-    if (QMPrefs::shared().userHasOptedOutOfSync() || QMBaseNetServices::syncPaused())
+    if (QMSyncSettings::sharedUserHasOptedOutOfSync() || QMBaseNetServices::syncPaused())
         return QMError::withDescription(
             QMNSSyncErrorDomain, QMNSSyncErrorSyncPaused, QStringLiteral("Sync has been paused."));
     return std::nullopt;

@@ -5,6 +5,7 @@
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Preferences/QMTempPrefs.h"
 #include "QMCore/Sync/QMSyncLog.h"
+#include "QMCore/Sync/QMSyncSettings.h"
 
 #include "platform/foundation/NotificationCenter.h"
 
@@ -74,7 +75,7 @@ QMNetServicesStatus::QMNetServicesStatus(Environment environment)
                 QMLogVerbose("Net services status updated:%@", self->description());
             });
         });
-    if (QMPrefs::shared().userHasOptedOutOfSync())
+    if (QMSyncSettings::sharedUserHasOptedOutOfSync())
         markAllServicesDisabled();
 }
 

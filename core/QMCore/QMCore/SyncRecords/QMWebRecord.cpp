@@ -5,6 +5,7 @@
 #include "QMCore/Sync/QMSyncError.h"
 #include "QMCore/Sync/QMSyncLog.h"
 #include "QMCore/SyncRecords/QMRecordDates.h"
+#include "QMCore/WebRecords/QMJSONCoding.h"
 
 #include <QRegularExpression>
 
@@ -73,6 +74,15 @@ namespace {
         if (!result)
             return std::nullopt;
         return result.decoded;
+    }
+
+    // Four-digit years only: the text form has no room for others.
+    bool recordWritableDate(const QDateTime& date)
+    {
+        if (!date.isValid())
+            return false;
+        const int year = date.toUTC().date().year();
+        return year >= 1 && year <= 9999;
     }
 
     QString recordPrintedDate(const std::optional<QDateTime>& date)
@@ -150,25 +160,38 @@ QMResult<ReadEnvelope> readEnvelope(const nlohmann::json& json)
     return read;
 }
 
-nlohmann::ordered_json writeHeader(const QMWebRecordHeader& header)
+QMResult<nlohmann::ordered_json> writeHeader(const QMWebRecordHeader& header)
 {
     nlohmann::ordered_json json = nlohmann::ordered_json::object();
-    json["user_edit_date"] = QMRecordDates::iso8601WithZString(header.userEditDate).toStdString();
-    json["kind"] = header.kind.toStdString();
+    std::optional<QMError> failure;
+    auto date = [&json, &failure](const char* key, const QDateTime& value) {
+        if (failure)
+            return;
+        if (!recordWritableDate(value)) {
+            failure = QMJSONCodingError::invalidValue(QStringLiteral("Date"),
+                { QMJSONCodingKey::key(QString::fromLatin1(key)) },
+                QStringLiteral("The date has no record-sync text form."))
+                          .toError();
+            return;
+        }
+        json[key] = QMRecordDates::iso8601WithZString(value).toStdString();
+    };
     auto text = [&json](const char* key, const std::optional<QString>& value) {
         if (value)
             json[key] = value->toStdString();
     };
-    auto date = [&json](const char* key, const std::optional<QDateTime>& value) {
-        if (value)
-            json[key] = QMRecordDates::iso8601WithZString(*value).toStdString();
-    };
+    date("user_edit_date", header.userEditDate);
+    json["kind"] = header.kind.toStdString();
     text("id", header.syncID);
     text("name", header.name);
     text("client_id", header.clientID);
-    date("sync_date", header.syncDate);
-    date("deletion_requested", header.deletionRequested);
+    if (header.syncDate)
+        date("sync_date", *header.syncDate);
+    if (header.deletionRequested)
+        date("deletion_requested", *header.deletionRequested);
     text("parent_id", header.parentID);
+    if (failure)
+        return *failure;
     return json;
 }
 

@@ -62,7 +62,9 @@ struct ReadEnvelope {
 };
 
 QMResult<ReadEnvelope> readEnvelope(const nlohmann::json& json);
-nlohmann::ordered_json writeHeader(const QMWebRecordHeader& header);
+// The header's keys; an invalid date, or one outside the years 1 to 9999,
+// is refused rather than written in a form no reader takes.
+QMResult<nlohmann::ordered_json> writeHeader(const QMWebRecordHeader& header);
 void writeBlob(nlohmann::ordered_json& json, const std::optional<QByteArray>& blob);
 
 // The content bytes to put into the blob: sealed for an encrypted kind.
@@ -159,7 +161,10 @@ template <QMWebRecordContent Content> struct QMWebRecord : QMWebRecordHeader {
     QMResult<nlohmann::ordered_json> toJSON(
         const QMWebRecordCodingInfo& info = QMWebRecordCodingInfo::recordEncoder()) const
     {
-        nlohmann::ordered_json json = qm_web_record_detail::writeHeader(*this);
+        QMResult<nlohmann::ordered_json> header = qm_web_record_detail::writeHeader(*this);
+        if (!header)
+            return header.error();
+        nlohmann::ordered_json json = std::move(*header);
         if (!content) {
             qm_web_record_detail::writeBlob(json, std::nullopt);
             return json;

@@ -1,5 +1,7 @@
 #include "QMCore/SyncRecords/QMWebRecordCrypting.h"
 
+#include "QMCore/Encryption/QMCryptoKeySyncer.h"
+
 #include <QMutex>
 
 namespace {
@@ -7,7 +9,6 @@ namespace {
 struct SharedRecordCrypting {
     QMutex lock;
     std::shared_ptr<QMWebRecordCrypting> service;
-    std::function<std::optional<QDateTime>()> keySyncDate;
 };
 
 SharedRecordCrypting& sharedRecordCrypting()
@@ -15,8 +16,6 @@ SharedRecordCrypting& sharedRecordCrypting()
     static SharedRecordCrypting shared;
     return shared;
 }
-
-constexpr qsizetype recordSmallestBlobSize = 48;
 
 } // namespace
 
@@ -36,34 +35,19 @@ void QMWebRecordCrypting::setShared(std::shared_ptr<QMWebRecordCrypting> service
     locker.unlock();
 }
 
-const QMWebRecordCodingInfo& QMWebRecordCodingInfo::recordEncoder()
+QMWebRecordCodingInfo QMWebRecordCodingInfo::recordEncoder()
 {
-    static const QMWebRecordCodingInfo info { QMWebRecordCrypting::shared(), std::nullopt };
-    return info;
+    return QMWebRecordCodingInfo { QMWebRecordCrypting::shared(), std::nullopt };
 }
 
 QMWebRecordCodingInfo QMWebRecordCodingInfo::juniperResponseDecoder()
 {
     QMWebRecordCodingInfo info = juniperRecordDecoder();
-    std::function<std::optional<QDateTime>()> provider;
-    {
-        SharedRecordCrypting& shared = sharedRecordCrypting();
-        QMutexLocker locker(&shared.lock);
-        provider = shared.keySyncDate;
-    }
-    if (provider)
-        info.cryptoKeySyncDate = provider();
+    info.cryptoKeySyncDate = QMCryptoKeySyncer::lastKeyImportDate();
     return info;
 }
 
 QMWebRecordCodingInfo QMWebRecordCodingInfo::juniperRecordDecoder()
 {
     return QMWebRecordCodingInfo { QMWebRecordCrypting::shared(), std::nullopt };
-}
-
-void QMWebRecordSetCryptoKeySyncDateProvider(std::function<std::optional<QDateTime>()> provider)
-{
-    SharedRecordCrypting& shared = sharedRecordCrypting();
-    QMutexLocker locker(&shared.lock);
-    shared.keySyncDate = std::move(provider);
 }

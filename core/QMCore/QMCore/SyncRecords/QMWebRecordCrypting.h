@@ -14,7 +14,6 @@
 #include <QByteArray>
 #include <QDateTime>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -43,17 +42,15 @@ struct QMWebRecordCodingInfo {
     // "CryptoKeySyncDate": when the account's keys were last imported.
     std::optional<QDateTime> cryptoKeySyncDate;
 
-    // The shared record encoder's information: made once, on first use,
-    // holding the shared crypto service of that moment (if any).
-    static const QMWebRecordCodingInfo& recordEncoder();
+    // The record encoder's information: the shared crypto service now (if
+    // any). Taken afresh on every write, so a process that replaces its
+    // crypto service (a new store after sign-out) never seals with the old
+    // one, whose store may be gone.
+    static QMWebRecordCodingInfo recordEncoder();
     // A new record decoder's information: the shared crypto service now.
     static QMWebRecordCodingInfo juniperRecordDecoder();
-    // The decoder of server replies: juniperRecordDecoder with the key
-    // syncer's last key import, when there was one.
+    // The decoder of server replies: juniperRecordDecoder with the time the
+    // crypto key syncer last imported the account's keys in this process,
+    // when it did.
     static QMWebRecordCodingInfo juniperResponseDecoder();
 };
-
-// The key syncer's time of its last successful import of the account's
-// keys, which reply decoding (juniperResponseDecoder) carries as
-// "CryptoKeySyncDate". The key syncer installs it; none until then.
-void QMWebRecordSetCryptoKeySyncDateProvider(std::function<std::optional<QDateTime>()> provider);

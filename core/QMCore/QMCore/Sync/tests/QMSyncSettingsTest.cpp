@@ -15,6 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 using platform::ManagedObjectContext;
 
 namespace {
@@ -100,6 +104,27 @@ TEST_F(QMSyncSettingsTest, each_context_keeps_its_own_cached_record)
     EXPECT_EQ(QMSyncSettings::cached(main), mainRecord);
     other->performAndWait([&] { EXPECT_EQ(QMSyncSettings::cached(*other), otherRecord); });
     EXPECT_EQ(main.userInfo().contains(QStringLiteral("QMCachedSyncSettingsKey")), true);
+}
+
+TEST_F(QMSyncSettingsTest, the_accessors_work_from_the_shared_queue_and_other_threads)
+{
+    QMSyncSettings::access([](QMSyncSettings& settings) { settings.setOnlyStoreMasterKeyLocallyValue(true); });
+    // From inside a block already on the shared context's queue.
+    bool inner = false;
+    QMSyncSettings::access([&](QMSyncSettings&) { inner = QMSyncSettings::sharedOnlyStoreMasterKeyLocally(); });
+    EXPECT_TRUE(inner);
+    // From several threads at once, each waiting for the same queue.
+    std::atomic<int> seen { 0 };
+    std::vector<std::thread> readers;
+    for (int i = 0; i < 4; ++i)
+        readers.emplace_back([&] {
+            if (QMSyncSettings::sharedOnlyStoreMasterKeyLocally())
+                ++seen;
+        });
+    for (std::thread& reader : readers)
+        reader.join();
+    EXPECT_EQ(seen.load(), 4);
+    EXPECT_EQ(storedRecords(), 1);
 }
 
 TEST_F(QMSyncSettingsTest, without_a_store_stack_nothing_runs)

@@ -119,7 +119,8 @@ TEST(QMRemoteMoment, promised_media_respect_the_upload_grace_period)
     ManagedObjectContext& context = store.mainContext();
     QMRemoteJournal* journal = remoteJournal(context, QStringLiteral("J1"));
     QMRemoteEntry* entry = remoteEntry(context, journal, QStringLiteral("E1"));
-    QMRemoteEntry* otherEntry = remoteEntry(context, remoteJournal(context, QStringLiteral("J2")), QStringLiteral("E2"));
+    QMRemoteEntry* otherEntry
+        = remoteEntry(context, remoteJournal(context, QStringLiteral("J2")), QStringLiteral("E2"));
     const QDateTime now = QDateTime::currentDateTimeUtc();
 
     struct Case {
@@ -128,15 +129,15 @@ TEST(QMRemoteMoment, promised_media_respect_the_upload_grace_period)
         std::optional<qint64> uploadedMinutesAgo;
         const char* fileMD5;
     };
-    const QList<Case> cases{
-        {"never-uploaded", entry, std::nullopt, nullptr},
-        {"uploaded-29-min", entry, 29, nullptr},
-        {"uploaded-31-min", entry, 31, nullptr},
-        {"uploaded-a-day", entry, 24 * 60, nullptr},
-        {"has-file", entry, std::nullopt, "abc"},
-        {"has-file-old-upload", entry, 31, "abc"},
-        {"other-never-uploaded", otherEntry, std::nullopt, nullptr},
-        {"other-uploaded-31-min", otherEntry, 31, nullptr},
+    const QList<Case> cases {
+        { "never-uploaded", entry, std::nullopt, nullptr },
+        { "uploaded-29-min", entry, 29, nullptr },
+        { "uploaded-31-min", entry, 31, nullptr },
+        { "uploaded-a-day", entry, 24 * 60, nullptr },
+        { "has-file", entry, std::nullopt, "abc" },
+        { "has-file-old-upload", entry, 31, "abc" },
+        { "other-never-uploaded", otherEntry, std::nullopt, nullptr },
+        { "other-uploaded-31-min", otherEntry, 31, nullptr },
     };
     for (const Case& c : cases) {
         QMRemoteMoment* moment = newRemoteMoment(context, c.entry, QString::fromLatin1(c.momentID));
@@ -148,16 +149,16 @@ TEST(QMRemoteMoment, promised_media_respect_the_upload_grace_period)
     QMTestStore::save(context);
 
     EXPECT_EQ(momentIDs(QMRemoteMoment::promisedRemoteMomentsInContext(context)),
-              (QStringList{"never-uploaded", "other-never-uploaded", "other-uploaded-31-min", "uploaded-31-min",
-                           "uploaded-a-day"}));
+        (QStringList {
+            "never-uploaded", "other-never-uploaded", "other-uploaded-31-min", "uploaded-31-min", "uploaded-a-day" }));
     EXPECT_EQ(momentIDs(QMRemoteMoment::promisedRemoteMomentsThatWereUploadedAWhileAgoInContext(context)),
-              (QStringList{"other-uploaded-31-min", "uploaded-31-min", "uploaded-a-day"}));
-    EXPECT_EQ(momentIDs(QMRemoteMoment::promisedRemoteMomentsInContextForEntryIDs(context, {QStringLiteral("E2")})),
-              (QStringList{"other-never-uploaded", "other-uploaded-31-min"}));
-    EXPECT_EQ(momentIDs(QMRemoteMoment::promisedRemoteMomentsInContextForEntryIDs(context, {})), QStringList{});
+        (QStringList { "other-uploaded-31-min", "uploaded-31-min", "uploaded-a-day" }));
+    EXPECT_EQ(momentIDs(QMRemoteMoment::promisedRemoteMomentsInContextForEntryIDs(context, { QStringLiteral("E2") })),
+        (QStringList { "other-never-uploaded", "other-uploaded-31-min" }));
+    EXPECT_EQ(momentIDs(QMRemoteMoment::promisedRemoteMomentsInContextForEntryIDs(context, {})), QStringList {});
     // No grace period here: any upload date leaves a medium out.
     EXPECT_EQ(momentIDs(QMRemoteMoment::promisedRemoteMomentsInContextForJournalSyncID(context, QStringLiteral("J1"))),
-              QStringList{"never-uploaded"});
+        QStringList { "never-uploaded" });
 }
 
 TEST(QMRemoteMoment, was_uploaded_recently_only_within_thirty_minutes)
@@ -169,7 +170,8 @@ TEST(QMRemoteMoment, was_uploaded_recently_only_within_thirty_minutes)
         std::optional<qint64> minutesAgo;
         bool recent;
     };
-    for (const Case& c : QList<Case>{{std::nullopt, false}, {1, true}, {29, true}, {31, false}, {-5, true}}) {
+    for (const Case& c :
+        QList<Case> { { std::nullopt, false }, { 1, true }, { 29, true }, { 31, false }, { -5, true } }) {
         QMRemoteMoment* moment = QMRemoteMoment::insertInManagedObjectContext(&context);
         if (c.minutesAgo)
             moment->setLastUploadDate(now.addSecs(-60 * *c.minutesAgo));
@@ -200,16 +202,16 @@ TEST(QMRemoteMoment, identifier_lookups_narrow_by_entry_and_type)
         std::optional<QString> type;
         QMRemoteMoment* expected;
     };
-    const QList<Case> cases{
-        {QStringLiteral("E1"), std::nullopt, photoInE1},
-        {QStringLiteral("E2"), std::nullopt, untypedInE2},
-        {QStringLiteral("E3"), std::nullopt, nullptr},
-        {QStringLiteral("E1"), QStringLiteral("photo"), photoInE1},
-        {QStringLiteral("E1"), QStringLiteral("video"), nullptr},
+    const QList<Case> cases {
+        { QStringLiteral("E1"), std::nullopt, photoInE1 },
+        { QStringLiteral("E2"), std::nullopt, untypedInE2 },
+        { QStringLiteral("E3"), std::nullopt, nullptr },
+        { QStringLiteral("E1"), QStringLiteral("photo"), photoInE1 },
+        { QStringLiteral("E1"), QStringLiteral("video"), nullptr },
         // A missing type matches only a record without type.
-        {QStringLiteral("E1"), QString(), nullptr},
-        {QStringLiteral("E2"), QString(), untypedInE2},
-        {QStringLiteral("E2"), QStringLiteral("photo"), nullptr},
+        { QStringLiteral("E1"), QString(), nullptr },
+        { QStringLiteral("E2"), QString(), untypedInE2 },
+        { QStringLiteral("E2"), QStringLiteral("photo"), nullptr },
     };
     for (const Case& c : cases) {
         QMRemoteMoment* found = c.type
@@ -236,7 +238,7 @@ TEST(QMEntryTombstone, lookup_by_entry_and_journal_sync_identifier)
     QMTestStore::save(context);
 
     EXPECT_EQ(QMEntryTombstone::tombstonesForUUID(QStringLiteral("E1"), QStringLiteral("S1"), context),
-              QList<QMEntryTombstone*>{tombstone});
+        QList<QMEntryTombstone*> { tombstone });
     EXPECT_TRUE(QMEntryTombstone::tombstonesForUUID(QStringLiteral("E1"), QStringLiteral("S2"), context).isEmpty());
     EXPECT_TRUE(QMEntryTombstone::tombstonesForUUID(QStringLiteral("E3"), QStringLiteral("S1"), context).isEmpty());
 }
@@ -258,8 +260,8 @@ TEST(QMEntryReference, references_are_found_by_the_linked_entry_identifier)
     QMEntryReference* unset = QMEntryReference::insertReferenceToEntryID(QString(), context);
     QMTestStore::save(context);
 
-    EXPECT_EQ(QMEntryReference::referencesToEntry(linked, context), QList<QMEntryReference*>{toLinked});
-    EXPECT_EQ(QMEntryReference::referencesToEntry(withoutID, context), QList<QMEntryReference*>{unset});
+    EXPECT_EQ(QMEntryReference::referencesToEntry(linked, context), QList<QMEntryReference*> { toLinked });
+    EXPECT_EQ(QMEntryReference::referencesToEntry(withoutID, context), QList<QMEntryReference*> { unset });
     linked->setUuid(QStringLiteral("BBBB"));
-    EXPECT_EQ(QMEntryReference::referencesToEntry(linked, context), QList<QMEntryReference*>{toOther});
+    EXPECT_EQ(QMEntryReference::referencesToEntry(linked, context), QList<QMEntryReference*> { toOther });
 }

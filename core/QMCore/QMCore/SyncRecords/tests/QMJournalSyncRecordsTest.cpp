@@ -111,14 +111,14 @@ TEST(QMSyncStateReset, each_protocol_reset_deletes_only_its_own_records_and_stam
         bool basaltStamped;
         bool juniperStamped;
     };
-    const QStringList basalt{QMEntrySyncState::entityName(),   QMRemoteMoment::entityName(),
-                             QMRemoteEntry::entityName(),      QMRemoteJournal::entityName(),
-                             QMEntryTombstone::entityName(),   QMJournalTombstone::entityName(),
-                             QMEntryDownloadRequest::entityName()};
-    const QStringList juniper{QMRemoteRecord::entityName(), QMSyncCursor::entityName(), QMSyncTombstone::entityName()};
-    const QList<Case> cases{
-        {"basalt", &QMSyncStateReset::resetBasaltSyncState, basalt, juniper, true, false},
-        {"juniper", &QMSyncStateReset::resetJuniperSyncState, juniper, basalt, false, true},
+    const QStringList basalt { QMEntrySyncState::entityName(), QMRemoteMoment::entityName(),
+        QMRemoteEntry::entityName(), QMRemoteJournal::entityName(), QMEntryTombstone::entityName(),
+        QMJournalTombstone::entityName(), QMEntryDownloadRequest::entityName() };
+    const QStringList juniper { QMRemoteRecord::entityName(), QMSyncCursor::entityName(),
+        QMSyncTombstone::entityName() };
+    const QList<Case> cases {
+        { "basalt", &QMSyncStateReset::resetBasaltSyncState, basalt, juniper, true, false },
+        { "juniper", &QMSyncStateReset::resetJuniperSyncState, juniper, basalt, false, true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

@@ -9,12 +9,23 @@
 #include "QMCore/Store/tests/LogCapture.h"
 #include "QMCore/Sync/QMSyncError.h"
 #include "QMCore/SyncRecords/QMWebRecordCrypting.h"
+#include "QMCore/WebRecords/QMWebNamedRegion.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
 namespace recordsynctest {
+
+// A full named-region content: "Home" at 51.5, -0.25.
+inline QMWebNamedRegion homeRegion()
+{
+    QMWebNamedRegion region;
+    region.name = QStringLiteral("Home");
+    region.latitude = 51.5;
+    region.longitude = -0.25;
+    return region;
+}
 
 // Sync logging on at every level for the fixture's lifetime.
 class SyncLogging {

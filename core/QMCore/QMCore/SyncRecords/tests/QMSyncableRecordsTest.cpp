@@ -194,6 +194,7 @@ TEST(QMSyncableRecords, the_envelope_names_the_object_and_its_server_record)
     EXPECT_FALSE(record.deletionRequested);
 
     // No edit date: the envelope is stamped now, the object keeps none.
+    recordsynctest::SyncLogging logging;
     QMDevice* device = QMDevice::insertInManagedObjectContext(&context);
     device->setUuid(QStringLiteral("D"));
     const QDateTime before = QDateTime::currentDateTimeUtc();
@@ -201,6 +202,8 @@ TEST(QMSyncableRecords, the_envelope_names_the_object_and_its_server_record)
         = QMWebRecord<QMWebVisitDevice>::fromSyncable(*device, QMWebVisitDevice::fromSyncable(*device));
     EXPECT_GE(deviceRecord.userEditDate, before);
     EXPECT_FALSE(device->userModifiedDate().isValid());
+    EXPECT_TRUE(logging.logged(
+        QStringLiteral("Syncable of type QMDevice with uuid: D had no user modified date, one is being added now.")));
     EXPECT_FALSE(deviceRecord.name);
     EXPECT_FALSE(deviceRecord.syncID);
 }

@@ -3,6 +3,7 @@
 // or content does to a record and a page.
 
 #include "QMCore/SyncRecords/QMWebRecord.h"
+#include "QMCore/Encryption/QMCryptoKeySyncer.h"
 #include "QMCore/SyncRecords/QMRecordDates.h"
 #include "QMCore/SyncRecords/QMWebSyncSettings.h"
 #include "QMCore/SyncRecords/tests/QMRecordSyncTestSupport.h"
@@ -38,15 +39,6 @@ QMWebRecordCodingInfo envelopeWithoutCrypto(std::optional<QDateTime> keySyncDate
 }
 
 QByteArray envelopeBase64(const QByteArray& bytes) { return bytes.toBase64(); }
-
-QMWebNamedRegion envelopeHome()
-{
-    QMWebNamedRegion region;
-    region.name = QStringLiteral("Home");
-    region.latitude = 51.5;
-    region.longitude = -0.25;
-    return region;
-}
 
 } // namespace
 
@@ -163,7 +155,7 @@ TEST(QMWebRecord, envelopes_read_back_as_they_were_written)
     EnvelopeSettingsRecord settings(QMWebSyncSettings { true, true }, envelopeEdited);
     settings.syncID = QStringLiteral("S");
     settings.syncDate = envelopeStored;
-    EnvelopeRegionRecord region(envelopeHome(), envelopeEdited);
+    EnvelopeRegionRecord region(recordsynctest::homeRegion(), envelopeEdited);
     region.clientID = QStringLiteral("C");
     EnvelopeRegionRecord deletion;
     deletion.kind = QStringLiteral("namedRegion");
@@ -193,7 +185,7 @@ TEST(QMWebRecord, envelopes_read_back_as_they_were_written)
 TEST(QMWebRecord, a_sealed_kind_never_leaves_in_the_clear)
 {
     auto crypto = std::make_shared<FakeCrypto>();
-    EnvelopeRegionRecord region(envelopeHome(), envelopeEdited);
+    EnvelopeRegionRecord region(recordsynctest::homeRegion(), envelopeEdited);
 
     QMResult<nlohmann::ordered_json> sealed = region.toJSON(envelopeWithCrypto(crypto));
     ASSERT_TRUE(sealed);
@@ -212,6 +204,41 @@ TEST(QMWebRecord, a_sealed_kind_never_leaves_in_the_clear)
     // No service at all: the content is not written in the clear either.
     recordsynctest::SharedCrypto none(nullptr);
     EXPECT_FALSE(region.toJSON(envelopeWithoutCrypto()));
+}
+
+TEST(QMWebRecord, dates_without_a_text_form_are_not_written)
+{
+    const QDateTime farFuture(QDate(10000, 1, 1), QTime(0, 0), Qt::UTC);
+    const struct {
+        const char* name;
+        QDateTime edited;
+        std::optional<QDateTime> synced;
+        std::optional<QDateTime> deleted;
+        const char* failingKey; // empty: writes
+    } cases[] = {
+        { "all readable", envelopeEdited, envelopeStored, envelopeStored, "" },
+        { "no edit date (a tombstone without its date)", QDateTime(), std::nullopt, std::nullopt, "user_edit_date" },
+        { "an invalid sync date", envelopeEdited, QDateTime(), std::nullopt, "sync_date" },
+        { "a five-digit year", envelopeEdited, std::nullopt, farFuture, "deletion_requested" },
+    };
+    for (const auto& c : cases) {
+        EnvelopeSettingsRecord record;
+        record.kind = QStringLiteral("syncSettings");
+        record.userEditDate = c.edited;
+        record.syncDate = c.synced;
+        record.deletionRequested = c.deleted;
+        QMResult<QByteArray> written = record.encoded(envelopeWithoutCrypto());
+        if (!*c.failingKey) {
+            ASSERT_TRUE(written) << c.name;
+            EXPECT_TRUE(EnvelopeSettingsRecord::decoded(*written, envelopeWithoutCrypto())) << c.name;
+            continue;
+        }
+        ASSERT_FALSE(written) << c.name;
+        const std::optional<QMJSONCodingError> error = QMJSONCodingError::fromError(written.error());
+        ASSERT_TRUE(error) << c.name;
+        EXPECT_EQ(error->kind, QMJSONCodingErrorKind::invalidValue) << c.name;
+        EXPECT_EQ(QMJSONCodingPathText(error->codingPath), QString::fromLatin1(c.failingKey)) << c.name;
+    }
 }
 
 TEST(QMWebRecord, a_bad_field_fails_the_record)
@@ -406,27 +433,31 @@ TEST(QMWebRecord, replies_carry_the_last_key_import)
 {
     auto crypto = std::make_shared<FakeCrypto>();
     recordsynctest::SharedCrypto installed(crypto);
+    const std::optional<QDateTime> saved = QMCryptoKeySyncer::lastKeyImportDate();
     const struct {
         const char* name;
         std::optional<QDateTime> imported;
         bool readsWithoutContent;
     } cases[] = {
         { "keys imported after the record", envelopeStored.addSecs(60), true },
+        { "keys imported before the record", envelopeStored.addSecs(-60), false },
         { "never imported", std::nullopt, false },
     };
     const QByteArray json = R"({"user_edit_date":"2024-03-05T07:08:09.123+0000","kind":"namedRegion",)"
                             R"("sync_date":"2024-03-06T10:00:00.000+0000","blob":")"
         + FakeCrypto::seal("{}", 'X').toBase64() + R"("})";
     for (const auto& c : cases) {
-        QMWebRecordSetCryptoKeySyncDateProvider([&c] { return c.imported; });
+        QMCryptoKeySyncer::setLastKeyImportDate(c.imported);
         EXPECT_EQ(QMWebRecordCodingInfo::juniperResponseDecoder().cryptoKeySyncDate, c.imported) << c.name;
         EXPECT_EQ(QMWebRecordCodingInfo::juniperResponseDecoder().cryptoService, crypto) << c.name;
         EXPECT_FALSE(QMWebRecordCodingInfo::juniperRecordDecoder().cryptoKeySyncDate) << c.name;
         QMResult<EnvelopeRegionRecord> read = EnvelopeRegionRecord::decoded(json);
         EXPECT_EQ(read.ok(), c.readsWithoutContent) << c.name;
+        if (read) {
+            EXPECT_FALSE(read->content) << c.name;
+        }
     }
-    QMWebRecordSetCryptoKeySyncDateProvider({});
-    EXPECT_FALSE(QMWebRecordCodingInfo::juniperResponseDecoder().cryptoKeySyncDate);
+    QMCryptoKeySyncer::setLastKeyImportDate(saved);
 }
 
 TEST(QMCodableIgnored, a_local_field_never_travels)
@@ -451,7 +482,8 @@ TEST(QMCodableIgnored, a_local_field_never_travels)
     EXPECT_EQ(*QMWebRecordJSONEncoder().encode(value), QByteArray(R"({"text":"t"})"));
     const struct {
         const char* json;
-    } cases[] = {{R"({"text":"t","local":"sent anyway"})"}, {R"({"text":"t","local":12})"}, {R"({"text":"t"})"}};
+    } cases[]
+        = { { R"({"text":"t","local":"sent anyway"})" }, { R"({"text":"t","local":12})" }, { R"({"text":"t"})" } };
     for (const auto& c : cases) {
         QMResult<WithLocalField> read = QMJuniperRecordJSONDecoder().decode<WithLocalField>(QByteArray(c.json));
         ASSERT_TRUE(read) << c.json;

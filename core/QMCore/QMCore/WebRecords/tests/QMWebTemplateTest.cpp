@@ -89,6 +89,8 @@ TEST(QMWebTemplate, a_received_content_writes_only_what_differs)
         EXPECT_EQ(local->orderValue(), c.order) << c.name;
         const QVariant tags = local->valueForKey(QStringLiteral("tags"));
         if (c.tags) {
+            // An empty list is stored as a list, not as no tags.
+            EXPECT_TRUE(tags.isValid() && !tags.isNull()) << c.name;
             EXPECT_EQ(tags.toStringList(), *c.tags) << c.name;
         } else {
             EXPECT_TRUE(!tags.isValid() || tags.isNull()) << c.name;
