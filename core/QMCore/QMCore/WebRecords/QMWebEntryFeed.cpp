@@ -123,8 +123,11 @@ QMStatus QMWebEntryFeedParser::consume()
             m_pending.reset();
             m_pendingLength = 0;
             QMResult<QMWebEntry> entry = m_contentDecoder(content);
-            if (!entry)
+            if (!entry) {
+                if (m_contentFailureHandler && m_contentFailureHandler(entry.error()))
+                    continue;
                 return failWith(entry.error());
+            }
             record->revision->entry = std::make_shared<QMWebEntry>(std::move(*entry));
             status = complete(std::move(record));
             continue;

@@ -2,6 +2,7 @@
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Sharing/QMEntryReaction.h"
+#include "QMCore/Store/QMContextMarks.h"
 #include "QMCore/Store/tests/LogCapture.h"
 #include "QMCore/SyncRecords/QMEntryTombstone.h"
 #include "QMCore/Transformers/QMArchiveTransformers.h"
@@ -94,6 +95,13 @@ TEST(QMWebRevisionTest, encodes_type_always_and_absent_fields_never)
     QMResult<QMWebRevision> fromDictionary = QMWebRevision::fromJSONDictionary(dictionary);
     ASSERT_TRUE(fromDictionary.ok());
     EXPECT_TRUE(*fromDictionary == *decodedRevision);
+    EXPECT_EQ(fromDictionary->hash(), decodedRevision->hash());
+    fromDictionary->entry = std::make_shared<QMWebEntry>();
+    EXPECT_FALSE(*fromDictionary == *decodedRevision) << "the payload takes part in equality";
+    fromDictionary->entry.reset();
+    fromDictionary->momentInfos->first().thumbnailInfo->md5 = QStringLiteral("other");
+    EXPECT_FALSE(*fromDictionary == *decodedRevision);
+    EXPECT_NE(fromDictionary->hash(), decodedRevision->hash());
 }
 
 TEST(QMWebRevisionTest, payload_is_never_in_json_or_archive)
@@ -346,6 +354,33 @@ TEST_F(QMWebRevisionUpdateTest, reactions_merge_by_user)
     users.sort();
     EXPECT_EQ(
         users, QStringList({ QStringLiteral("alice=like"), QStringLiteral("carol=wow"), QStringLiteral("dave=haha") }));
+}
+
+TEST_F(QMWebRevisionUpdateTest, applying_the_same_revision_again_changes_nothing)
+{
+    QMEntry* entry = savedEntry();
+    reaction(entry, QStringLiteral("alice"), QStringLiteral("love"), false);
+    QMTestStore::save(store.mainContext());
+    // As the sync engine saves: automated changes stamp nothing of their own.
+    setMakesAutomatedChanges(store.mainContext(), true);
+
+    QMWebRevision revision = withPayload(QStringLiteral("LOCAL"), QStringLiteral("LOCAL"));
+    revision.editDate = QDateTime::fromMSecsSinceEpoch(1700000004000, QTimeZone::utc());
+    revision.featureFlags = QStringLiteral("2");
+    revision.unreadMarkerID = QStringLiteral("U2");
+    revision.commentsNotificationsDisabled = true;
+    revision.reactions = QList<QMWebReaction>({ { QStringLiteral("alice"), QStringLiteral("like") } });
+    revision.updateEntry(*entry);
+    ASSERT_TRUE(store.mainContext().hasChanges());
+    QMTestStore::save(store.mainContext());
+
+    EXPECT_EQ(revision.updateEntry(*entry), QMWebEntryUpdateResult::success);
+    EXPECT_FALSE(store.mainContext().hasChanges())
+        << "changed: " << entry->changedValues().keys().join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(entry->modifiedDate().toMSecsSinceEpoch(), 1700000004000);
+    EXPECT_TRUE(entry->commentsNotificationsDisabledValue());
+    ASSERT_EQ(entry->reactions().size(), 1);
+    EXPECT_EQ(entry->reactions().first()->reactionName(), QStringLiteral("like"));
 }
 
 TEST_F(QMWebRevisionUpdateTest, upload_revision_of_a_local_entry)
