@@ -1,4 +1,5 @@
 #include "QMCore/WebRecords/QMWebRevision.h"
+#include "QMCore/Attachments/QMPhoto.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Sharing/QMEntryReaction.h"
@@ -396,7 +397,29 @@ TEST_F(QMWebRevisionUpdateTest, upload_revision_of_a_local_entry)
     EXPECT_FALSE(revision.reactions);
     const nlohmann::json tree = encodedTree(revision);
     EXPECT_EQ(tree.at("type"), "update");
+    EXPECT_EQ(tree.at("featureFlags"), "3");
     EXPECT_FALSE(tree.contains("moments"));
+
+    QMPhoto* photo = QMPhoto::insertInManagedObjectContext(&store.mainContext());
+    photo->setIdentifier(QStringLiteral("P1"));
+    photo->setMd5(QStringLiteral("0123456789abcdef0123456789abcdef"));
+    photo->setType(QStringLiteral("jpeg"));
+    photo->setEntry(entry);
+    const QMWebRevision deletion = QMWebRevision::fromEntry(*entry, RevisionType::delete_);
+    EXPECT_TRUE(deletion.isDelete());
+    ASSERT_TRUE(deletion.entry) << "a delete still carries its payload";
+    ASSERT_TRUE(deletion.momentInfos);
+    ASSERT_EQ(deletion.momentInfos->size(), 1);
+    const QMWebMomentInfo& info = deletion.momentInfos->first();
+    EXPECT_EQ(info.momentID, QStringLiteral("P1"));
+    EXPECT_TRUE(info.momentType);
+    EXPECT_FALSE(info.md5) << "upload summaries carry no digests";
+
+    entry->setCreationDate(QDateTime());
+    const QMWebRevision withoutPayload = QMWebRevision::fromEntry(*entry, RevisionType::update);
+    EXPECT_FALSE(withoutPayload.entry);
+    EXPECT_FALSE(withoutPayload.momentInfos);
+    EXPECT_EQ(withoutPayload.entryID, QStringLiteral("LOCAL"));
 }
 
 TEST(QMWebRevisionArchiveTest, stored_form_round_trips_through_the_transformer_value)
