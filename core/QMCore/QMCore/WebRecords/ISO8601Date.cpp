@@ -1,7 +1,8 @@
 #include "QMCore/WebRecords/ISO8601Date.h"
 
+#include "QMCore/WebRecords/QMJSONPrimitives.h"
+
 #include <QRegularExpression>
-#include <QTimeZone>
 
 QMError ISO8601Date::error(DateDecodingError code)
 {
@@ -23,30 +24,10 @@ std::optional<QDateTime> parseISO8601InternetDateTime(const QString& text, bool 
         QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})T(\\d{2}):(\\d{2}):(\\d{2})()(?:Z|([+-])(\\d{2}):?(\\d{2}))$"));
     static const QRegularExpression withFraction(QStringLiteral(
         "^(\\d{4})-(\\d{2})-(\\d{2})T(\\d{2}):(\\d{2}):(\\d{2})\\.(\\d+)(?:Z|([+-])(\\d{2}):?(\\d{2}))$"));
-    QRegularExpressionMatch match = (fractional ? withFraction : whole).match(text);
+    const QRegularExpressionMatch match = (fractional ? withFraction : whole).match(text);
     if (!match.hasMatch())
         return std::nullopt;
-    int milliseconds = 0;
-    if (fractional) {
-        // Milliseconds are what a date holds; further digits are dropped.
-        QString digits = match.captured(7).left(3);
-        while (digits.size() < 3)
-            digits += QLatin1Char('0');
-        milliseconds = digits.toInt();
-    }
-    QDate date(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
-    QTime time(match.captured(4).toInt(), match.captured(5).toInt(), match.captured(6).toInt(), milliseconds);
-    if (!date.isValid() || !time.isValid())
-        return std::nullopt;
-    int offsetSeconds = 0;
-    if (match.capturedLength(8) > 0) {
-        int hours = match.captured(9).toInt();
-        int minutes = match.captured(10).toInt();
-        if (hours > 23 || minutes > 59)
-            return std::nullopt;
-        offsetSeconds = (hours * 3600 + minutes * 60) * (match.captured(8) == QLatin1String("-") ? -1 : 1);
-    }
-    return QDateTime(date, time, Qt::UTC).addSecs(-offsetSeconds);
+    return QMJSONDateFromMatch(match);
 }
 
 } // namespace

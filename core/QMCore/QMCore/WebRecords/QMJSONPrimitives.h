@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+class QRegularExpressionMatch;
+
 // Standard Base64 (RFC 4648 alphabet, padded to a multiple of four, no line
 // breaks or spaces); absent for any other text.
 std::optional<QByteArray> QMJSONDecodeStrictBase64(const std::string& text);
@@ -22,3 +24,10 @@ std::optional<QDateTime> QMJSONDateFromMilliseconds(double milliseconds);
 // -hhmm, +hh:mm or Z; absent for any other text.
 std::optional<QDateTime> QMJSONParseISO8601WithZ(const QString& text);
 QString QMJSONFormatISO8601WithZ(const QDateTime& date);
+
+// The instant a date-time pattern matched, for patterns whose groups 1-6
+// are year, month, day, hours, minutes and seconds, 7 the digits of the
+// fraction of a second (possibly empty; digits beyond the millisecond are
+// dropped), 8 the zone offset's sign (empty for UTC) and 9-10 its hours and
+// minutes. Absent when a field is out of range.
+std::optional<QDateTime> QMJSONDateFromMatch(const QRegularExpressionMatch& match);

@@ -159,14 +159,51 @@ void QMWebEntry::setZone(const std::optional<QTimeZone>& zone)
 size_t QMWebEntry::hash() const
 {
     QMWebHasher hasher;
+    // A record's hash, for the fields that have no add() of their own.
+    auto addHashed = [&hasher](const auto& value, auto hashOf) {
+        hasher.combine(value.has_value() ? 1 : 0);
+        if (value)
+            hasher.combine(hashOf(*value));
+    };
     hasher.add(id);
     hasher.add(date.value);
+    hasher.add(starred.value);
+    hasher.add(isPinned.value);
     hasher.add(body.value);
     hasher.add(richTextJSON.value);
+    hasher.add(timeZone.value);
+    // Tags are a set: their hashes are combined without regard to order.
+    addHashed(tags.value, [](const QSet<QString>& names) {
+        size_t combined = 0;
+        for (const QString& name : names)
+            combined += qHash(name);
+        return combined;
+    });
+    hasher.add(templateID.value);
+    addHashed(moments.value, [](const QList<QMWebMomentDecodingWrapper>& wrappers) {
+        QMWebHasher elements;
+        for (const QMWebMomentDecodingWrapper& wrapper : wrappers)
+            elements.combine(wrapper.hash());
+        return elements.seed;
+    });
+    addHashed(location.value, [](const QMWebLocation& value) { return qHash(value); });
+    addHashed(weather.value, [](const QMWebWeather& value) { return qHash(value); });
+    addHashed(steps.value, [](const QMWebSteps& value) { return qHash(value); });
+    hasher.add(activity.value);
+    hasher.add(promptID.value);
+    addHashed(music.value, [](const QMWebMusic& value) { return qHash(value); });
+    addHashed(clientMeta.value, [](const QMWebEntryClientMeta& value) { return value.hash(); });
+    hasher.add(duration.value);
+    hasher.add(editingTime.value);
     hasher.add(userEditDate.value);
-    hasher.add(starred.value);
+    hasher.add(isAllDay.value);
+    hasher.add(lastEditingDeviceName.value);
+    hasher.add(lastEditingDeviceID.value);
+    hasher.add(entryType.value);
     return hasher.seed;
 }
+
+size_t qHash(const QMWebEntry& entry, size_t seed) { return qHashMulti(seed, entry.hash()); }
 
 // ---- Building from a local entry -----------------------------------------
 

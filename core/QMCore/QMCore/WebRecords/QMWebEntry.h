@@ -121,5 +121,8 @@ public:
     void encodeJSON(QMJSONKeyedEncoder& container) const;
 
     bool operator==(const QMWebEntry& other) const { return backingData() == other.backingData(); }
+    // Over every field, consistent with equality (tags without order).
     size_t hash() const;
 };
+
+size_t qHash(const QMWebEntry& entry, size_t seed = 0);

@@ -1,10 +1,10 @@
 #include "QMCore/WebRecords/QMWebEntryFeed.h"
 
+#include "QMCore/WebRecords/QMJSONPrimitives.h"
 #include "QMCore/WebRecords/QMWebEntryCodingSupport.h"
 
 #include <QLocale>
 #include <QRegularExpression>
-#include <QTimeZone>
 
 #include <utility>
 
@@ -46,19 +46,7 @@ std::optional<QDateTime> QMWebEntryRevision::date() const
     const QRegularExpressionMatch match = pattern.match(dateString);
     if (!match.hasMatch())
         return std::nullopt;
-    auto number = [&](int group) { return match.captured(group).toInt(); };
-    const QDate day(number(1), number(2), number(3));
-    const QTime time(number(4), number(5), number(6), number(7));
-    const int offsetHours = number(9);
-    const int offsetMinutes = number(10);
-    if (!day.isValid() || !time.isValid() || offsetHours > 23 || offsetMinutes > 59)
-        return std::nullopt;
-    const int sign = match.captured(8) == QLatin1String("-") ? -1 : 1;
-    const int offsetSeconds = sign * (offsetHours * 3600 + offsetMinutes * 60);
-    const QDateTime local(day, time, QTimeZone(offsetSeconds));
-    if (!local.isValid())
-        return std::nullopt;
-    return local.toUTC();
+    return QMJSONDateFromMatch(match);
 }
 
 std::optional<QString> QMWebEntryRevision::readableDate() const
@@ -123,8 +111,11 @@ QMStatus QMWebEntryFeedParser::consume()
             m_pending.reset();
             m_pendingLength = 0;
             QMResult<QMWebEntry> entry = m_contentDecoder(content);
-            if (!entry)
+            if (!entry) {
+                if (m_contentFailureHandler && m_contentFailureHandler(entry.error()))
+                    continue;
                 return failWith(entry.error());
+            }
             record->revision->entry = std::make_shared<QMWebEntry>(std::move(*entry));
             status = complete(std::move(record));
             continue;

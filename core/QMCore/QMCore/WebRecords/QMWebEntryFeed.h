@@ -60,14 +60,23 @@ struct QMWebEntryRevision {
 // by exactly that many content bytes, which become its revision's entry.
 // Empty lines are skipped. The first line that does not decode, a record
 // that announces content without a revision, or content that yields no
-// entry ends the reading with that error; every later call returns it.
+// entry (unless the content-failure handler skips it) ends the reading
+// with that error; every later call returns it.
 class QMWebEntryFeedParser {
 public:
     // Turns content bytes into an entry: the crypto service's decryption
     // when the journal is encrypted; the plain basalt decoding by default.
     using ContentDecoder = std::function<QMResult<QMWebEntry>(const QByteArray& content)>;
 
+    // Asked when a record's content yields no entry: true drops that record
+    // (its content is consumed) and reading goes on, for content the sync
+    // engine skips (an undecryptable entry); false, or no handler, ends the
+    // reading with the error.
+    using ContentFailureHandler = std::function<bool(const QMError& error)>;
+
     explicit QMWebEntryFeedParser(ContentDecoder contentDecoder = {}, bool ignoreDeletions = false);
+
+    void setContentFailureHandler(ContentFailureHandler handler) { m_contentFailureHandler = std::move(handler); }
 
     // Consumes more of the stream.
     QMStatus append(const QByteArray& bytes);
@@ -89,6 +98,7 @@ private:
     QMStatus failWith(const QMError& error);
 
     ContentDecoder m_contentDecoder;
+    ContentFailureHandler m_contentFailureHandler;
     bool m_ignoreDeletions = false;
     QByteArray m_buffer;
     // The record whose content is still arriving, and how much is missing.

@@ -24,6 +24,20 @@ namespace {
 
 QString updateTextOrNull(const std::optional<QString>& value) { return value.value_or(QString()); }
 
+// Assign-if-different for texts: canonically equivalent texts (the same
+// characters composed differently) count as equal; an absent text clears.
+template <typename Getter, typename Setter>
+void updateTextIfNotEquivalent(QMEntry& entry, Getter getter, Setter setter, const std::optional<QString>& value)
+{
+    const QString stored = std::invoke(getter, entry);
+    const QString incoming = updateTextOrNull(value);
+    if (stored.isNull() != incoming.isNull())
+        std::invoke(setter, entry, incoming);
+    else if (!stored.isNull() && stored != incoming
+        && stored.normalized(QString::NormalizationForm_D) != incoming.normalized(QString::NormalizationForm_D))
+        std::invoke(setter, entry, incoming);
+}
+
 // The entry's duration is stored in whole seconds.
 std::optional<qint64> updateStoredDuration(const std::optional<double>& value)
 {
@@ -113,22 +127,20 @@ QMWebEntryUpdateResult QMWebEntry::updateEntry(QMEntry& entry) const
         &QMEntry::weather, &QMEntry::setWeather);
     updateApplyDetached<QMUserActivity>(entry, entryUserActivity(), &QMEntry::userActivity, &QMEntry::setUserActivity);
 
-    Helpers::updateIfNotEqual(entry, &QMEntry::promptID, &QMEntry::setPromptID, updateTextOrNull(promptID.value));
+    updateTextIfNotEquivalent(entry, &QMEntry::promptID, &QMEntry::setPromptID, promptID.value);
 
     updateApplyDetached<QMMusic>(
         entry, music.value ? music.value->entryMusic() : QMDetachedObject(), &QMEntry::music, &QMEntry::setMusic);
 
     const QMWebEntryClientMeta meta = clientMeta.value.value_or(QMWebEntryClientMeta());
-    Helpers::updateIfNotEqual(
-        entry, &QMEntry::creationDevice, &QMEntry::setCreationDevice, updateTextOrNull(meta.creationDevice));
-    Helpers::updateIfNotEqual(entry, &QMEntry::creationDeviceType, &QMEntry::setCreationDeviceType,
-        updateTextOrNull(meta.creationDeviceType));
-    Helpers::updateIfNotEqual(entry, &QMEntry::creationDeviceModel, &QMEntry::setCreationDeviceModel,
-        updateTextOrNull(meta.creationDeviceModel));
-    Helpers::updateIfNotEqual(
-        entry, &QMEntry::creationOSName, &QMEntry::setCreationOSName, updateTextOrNull(meta.creationOSName));
-    Helpers::updateIfNotEqual(
-        entry, &QMEntry::creationOSVersion, &QMEntry::setCreationOSVersion, updateTextOrNull(meta.creationOSVersion));
+    updateTextIfNotEquivalent(entry, &QMEntry::creationDevice, &QMEntry::setCreationDevice, meta.creationDevice);
+    updateTextIfNotEquivalent(
+        entry, &QMEntry::creationDeviceType, &QMEntry::setCreationDeviceType, meta.creationDeviceType);
+    updateTextIfNotEquivalent(
+        entry, &QMEntry::creationDeviceModel, &QMEntry::setCreationDeviceModel, meta.creationDeviceModel);
+    updateTextIfNotEquivalent(entry, &QMEntry::creationOSName, &QMEntry::setCreationOSName, meta.creationOSName);
+    updateTextIfNotEquivalent(
+        entry, &QMEntry::creationOSVersion, &QMEntry::setCreationOSVersion, meta.creationOSVersion);
 
     const std::optional<qint64> newDuration = updateStoredDuration(duration.value);
     if (entry.duration() != newDuration && (entry.duration() || newDuration))
@@ -141,11 +153,11 @@ QMWebEntryUpdateResult QMWebEntry::updateEntry(QMEntry& entry) const
     if (entry.isAllDayValue() != newAllDay)
         entry.setIsAllDayValue(newAllDay);
 
-    Helpers::updateIfNotEqual(entry, &QMEntry::lastEditingDeviceName, &QMEntry::setLastEditingDeviceName,
-        updateTextOrNull(lastEditingDeviceName.value));
-    Helpers::updateIfNotEqual(entry, &QMEntry::lastEditingDeviceID, &QMEntry::setLastEditingDeviceID,
-        updateTextOrNull(lastEditingDeviceID.value));
-    Helpers::updateIfNotEqual(entry, &QMEntry::entryType, &QMEntry::setEntryType, updateTextOrNull(entryType.value));
+    updateTextIfNotEquivalent(
+        entry, &QMEntry::lastEditingDeviceName, &QMEntry::setLastEditingDeviceName, lastEditingDeviceName.value);
+    updateTextIfNotEquivalent(
+        entry, &QMEntry::lastEditingDeviceID, &QMEntry::setLastEditingDeviceID, lastEditingDeviceID.value);
+    updateTextIfNotEquivalent(entry, &QMEntry::entryType, &QMEntry::setEntryType, entryType.value);
 
     if (userEditDate.value)
         Helpers::updateIfNotEqual(entry, &QMEntry::modifiedDate, &QMEntry::setModifiedDate, *userEditDate.value);

@@ -1,6 +1,7 @@
 #include "QMCore/WebRecords/QMWebMomentInfo.h"
 
 #include "QMCore/WebRecords/QMJSONCodable.h"
+#include "QMCore/WebRecords/QMWebEntryCodingSupport.h"
 #include "QMCore/WebRecords/QMWebMoment.h"
 
 QMWebThumbnailInfo::QMWebThumbnailInfo(const QMWebThumbnail& thumbnail)
@@ -48,4 +49,24 @@ void QMWebMomentInfo::encodeJSON(QMJSONKeyedEncoder& container) const
     container.encode("md5", md5);
     container.encode("contentType", contentType);
     container.encode("thumbnail", thumbnailInfo);
+}
+
+size_t qHash(const QMWebThumbnailInfo& info, size_t seed)
+{
+    QMWebHasher hasher { seed };
+    hasher.add(info.contentType);
+    hasher.add(info.md5);
+    return hasher.seed;
+}
+
+size_t qHash(const QMWebMomentInfo& info, size_t seed)
+{
+    QMWebHasher hasher { seed };
+    hasher.add(info.momentID);
+    hasher.add(info.momentType);
+    hasher.add(info.isPromise);
+    hasher.add(info.md5);
+    hasher.add(info.contentType);
+    hasher.combine(info.thumbnailInfo ? qHash(*info.thumbnailInfo, 1) : 0);
+    return hasher.seed;
 }

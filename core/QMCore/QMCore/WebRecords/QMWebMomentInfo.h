@@ -31,3 +31,5 @@ public:
     void encodeJSON(QMJSONKeyedEncoder& container) const;
     bool operator==(const QMWebMomentInfo& other) const = default;
 };
+
+size_t qHash(const QMWebMomentInfo& info, size_t seed = 0);

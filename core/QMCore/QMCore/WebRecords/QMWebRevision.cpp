@@ -58,6 +58,48 @@ bool QMWebRevisionBackingData::operator==(const QMWebRevisionBackingData& other)
         && commentsNotificationsDisabled == other.commentsNotificationsDisabled;
 }
 
+size_t qHash(const QMWebReaction& reaction, size_t seed)
+{
+    return qHashMulti(seed, reaction.byUser, reaction.reaction);
+}
+
+size_t QMWebRevisionBackingData::hash() const
+{
+    QMWebHasher hasher;
+    auto addList = [&hasher](const auto& list) {
+        hasher.combine(list.has_value() ? 1 : 0);
+        if (list)
+            for (const auto& element : *list)
+                hasher.combine(qHash(element));
+    };
+    hasher.combine(static_cast<size_t>(type));
+    hasher.add(entryID);
+    hasher.add(featureFlags);
+    hasher.combine(entry ? entry->hash() : 0);
+    addList(momentInfos);
+    hasher.add(deviceID);
+    hasher.add(userID);
+    hasher.add(editDate);
+    hasher.add(saveDate);
+    addList(reactions);
+    hasher.add(revisionID);
+    addList(revisionHistory);
+    hasher.add(version);
+    hasher.add(outcome);
+    hasher.add(editorUserID);
+    hasher.add(creatorUserID);
+    hasher.add(ownerUserID);
+    hasher.add(entryDate);
+    hasher.add(deletionRequested);
+    hasher.add(purgeCompleted);
+    hasher.add(unreadMarkerID);
+    hasher.add(commentsDisabled);
+    hasher.add(commentsNotificationsDisabled);
+    return hasher.seed;
+}
+
+size_t qHash(const QMWebRevision& revision, size_t seed) { return qHashMulti(seed, revision.hash()); }
+
 void QMWebRevision::decodeJSON(QMJSONKeyedDecoder& container)
 {
     QString typeText;
@@ -177,7 +219,9 @@ namespace {
 // Seconds between 1970-01-01 and 2001-01-01 (UTC).
 constexpr double revisionReferenceDateOffset = 978307200.0;
 
-QMJSONEncoder revisionArchiveEncoder()
+// Made once, like the presets; the archive coders are otherwise the
+// default coders with dates as seconds since 2001.
+QMJSONEncoder makeRevisionArchiveEncoder()
 {
     QMJSONEncodingOptions options;
     options.dateStrategy = QMJSONDateStrategy::custom;
@@ -187,7 +231,7 @@ QMJSONEncoder revisionArchiveEncoder()
     return QMJSONEncoder(std::move(options));
 }
 
-QMJSONDecoder revisionArchiveDecoder()
+QMJSONDecoder makeRevisionArchiveDecoder()
 {
     QMJSONDecodingOptions options;
     options.dateStrategy = QMJSONDateStrategy::custom;
@@ -203,6 +247,18 @@ QMJSONDecoder revisionArchiveDecoder()
         date = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::llround(milliseconds)), QTimeZone::utc());
     };
     return QMJSONDecoder(std::move(options));
+}
+
+const QMJSONEncoder& revisionArchiveEncoder()
+{
+    static const QMJSONEncoder encoder = makeRevisionArchiveEncoder();
+    return encoder;
+}
+
+const QMJSONDecoder& revisionArchiveDecoder()
+{
+    static const QMJSONDecoder decoder = makeRevisionArchiveDecoder();
+    return decoder;
 }
 
 } // namespace

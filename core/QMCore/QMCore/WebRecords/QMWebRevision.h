@@ -41,6 +41,8 @@ struct QMWebReaction {
     bool operator==(const QMWebReaction& other) const = default;
 };
 
+size_t qHash(const QMWebReaction& reaction, size_t seed = 0);
+
 struct QMWebRevisionBackingData {
     RevisionType type = RevisionType::update;
     std::optional<QString> entryID; // "entryId"
@@ -68,6 +70,8 @@ struct QMWebRevisionBackingData {
 
     // All 23 fields; the payloads by their own equality.
     bool operator==(const QMWebRevisionBackingData& other) const;
+    // Consistent with equality.
+    size_t hash() const;
 };
 
 class QMWebRevision : public QMWebRevisionBackingData {
@@ -119,3 +123,5 @@ public:
 private:
     void mergeReactions(QMEntry& entry) const;
 };
+
+size_t qHash(const QMWebRevision& revision, size_t seed = 0);

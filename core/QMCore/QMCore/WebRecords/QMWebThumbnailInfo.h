@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <optional>
 
 class QMJSONKeyedDecoder;
@@ -25,3 +26,5 @@ public:
     void encodeJSON(QMJSONKeyedEncoder& container) const;
     bool operator==(const QMWebThumbnailInfo& other) const = default;
 };
+
+size_t qHash(const QMWebThumbnailInfo& info, size_t seed = 0);

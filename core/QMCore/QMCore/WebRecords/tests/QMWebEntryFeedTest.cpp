@@ -161,6 +161,30 @@ TEST(QMWebEntryFeedParserTest, content_goes_through_the_given_decoder)
     EXPECT_EQ(records->first()->revision->entry->entryID(), QStringLiteral("decrypted"));
 }
 
+TEST(QMWebEntryFeedParserTest, content_the_handler_skips_drops_only_its_record)
+{
+    auto undecryptable = [](const QByteArray&) -> QMResult<QMWebEntry> {
+        return QMError::withDescription(QStringLiteral("test"), 3, QStringLiteral("no key"));
+    };
+    QMWebEntryFeedParser parser(undecryptable);
+    QList<QMError> skipped;
+    parser.setContentFailureHandler([&](const QMError& error) {
+        skipped.append(error);
+        return true;
+    });
+    ASSERT_TRUE(parser.append(feedTestStream()).ok());
+    ASSERT_TRUE(parser.finish().ok());
+    const QList<std::shared_ptr<QMWebFeedRecordV2>> records = parser.takeRecords();
+    ASSERT_EQ(skipped.size(), 1);
+    EXPECT_EQ(skipped.first().code(), 3);
+    ASSERT_EQ(records.size(), 3) << "the record whose content failed is dropped";
+    EXPECT_EQ(records.first()->cursor, 2);
+
+    QMWebEntryFeedParser strict(undecryptable);
+    strict.setContentFailureHandler([](const QMError&) { return false; });
+    EXPECT_FALSE(strict.append(feedTestStream()).ok());
+}
+
 struct QMWebEntryFeedBrokenCase {
     const char* name;
     QByteArray bytes;

@@ -1,7 +1,12 @@
 #include "QMCore/Attachments/QMPhoto.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/QMEntry.h"
+#include "QMCore/EntryContext/QMMusic.h"
+#include "QMCore/EntryContext/QMUserActivity.h"
+#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Store/QMDetachedObjects.h"
 #include "QMCore/Tags/QMTag.h"
+#include "QMCore/Templates/QMTemplate.h"
 #include "QMCore/Transformers/QMArchiveTransformers.h"
 #include "QMCore/WebRecords/QMWebEntry.h"
 #include "QMCore/WebRecords/tests/QMWebEntryTestSupport.h"
@@ -109,6 +114,14 @@ TEST(QMWebEntryRecordTest, equality_ignores_tag_order_and_other_types)
     b.body = QStringLiteral("different");
     EXPECT_FALSE(a == b);
 
+    EXPECT_EQ(a.hash(), QMWebEntry(a).hash());
+    b = a;
+    b.tags = QSet<QString>({ QStringLiteral("y"), QStringLiteral("x") });
+    EXPECT_EQ(a.hash(), b.hash()) << "equal records hash alike whatever the tag order";
+    b.music = QMWebMusic(QMWebMusic::BackingData { QStringLiteral("Song"), {}, {}, {} });
+    EXPECT_FALSE(a == b);
+    EXPECT_NE(a.hash(), b.hash()) << "the nested records take part in the hash";
+
     QMWebEntry unknownZone;
     unknownZone.timeZone = QStringLiteral("Mars/Olympus");
     EXPECT_FALSE(unknownZone.zone());
@@ -178,4 +191,56 @@ TEST_F(QMWebEntryFromLocalTest, media_tags_and_template_are_carried)
     EXPECT_EQ(record->momentList()->first()->momentID, QStringLiteral("P1"));
     EXPECT_EQ(record->tags.value, QSet<QString>({ QStringLiteral("work") }));
     EXPECT_EQ(record->duration.value, 42.0);
+}
+
+TEST_F(QMWebEntryFromLocalTest, context_values_and_dates_are_carried)
+{
+    QMEntry* entry = newEntry();
+    entry->setUuid(QStringLiteral("E-LOCAL"));
+    entry->setCreationDate(QDateTime::fromMSecsSinceEpoch(1700000000123, QTimeZone::utc()));
+    entry->setModifiedDate(QDateTime::fromMSecsSinceEpoch(1700000009000, QTimeZone::utc()));
+    entry->setTimeZone(QTimeZone("Asia/Tokyo"));
+    entry->setIsPinnedValue(true);
+    entry->setPromptID(QStringLiteral("P7"));
+    entry->setEditingTime(3.5);
+    entry->setCreationDevice(QStringLiteral("Desk"));
+    entry->setSourceString(QStringLiteral("cli"));
+    entry->setLastEditingDeviceName(QStringLiteral("Laptop"));
+    QMTemplate* origin = QMTemplate::insertInManagedObjectContext(&store.mainContext());
+    origin->setUuid(QStringLiteral("T-1"));
+    entry->setTemplate(origin);
+    QMDetachedObject place = newDetachedInstance(QStringLiteral("Location"));
+    static_cast<QMLocation*>(place.get())->setLatitude(48.85);
+    static_cast<QMLocation*>(place.get())->setLongitude(2.35);
+    entry->setLocation(static_cast<QMLocation*>(place.get()), false, true);
+    QMDetachedObject song = newDetachedInstance(QStringLiteral("Music"));
+    static_cast<QMMusic*>(song.get())->setTrack(QStringLiteral("Song"));
+    static_cast<QMMusic*>(song.get())->setAlbumYear(1999);
+    entry->setMusic(static_cast<QMMusic*>(song.get()));
+    QMDetachedObject walk = newDetachedInstance(QStringLiteral("UserActivity"));
+    static_cast<QMUserActivity*>(walk.get())->setActivityName(QStringLiteral("Walking"));
+    static_cast<QMUserActivity*>(walk.get())->setStepCount(8412);
+    static_cast<QMUserActivity*>(walk.get())->setIgnoreStepCount(false);
+    entry->setUserActivity(static_cast<QMUserActivity*>(walk.get()));
+
+    std::optional<QMWebEntry> record = QMWebEntry::fromEntry(entry);
+    ASSERT_TRUE(record);
+    const nlohmann::json tree = encodedTree(*record);
+    EXPECT_EQ(tree.at("id"), "E-LOCAL");
+    EXPECT_EQ(tree.at("date"), 1700000000123LL);
+    EXPECT_EQ(tree.at("userEditDate"), 1700000009000LL);
+    EXPECT_EQ(tree.at("timeZone"), "Asia/Tokyo");
+    EXPECT_EQ(tree.at("isPinned"), true);
+    EXPECT_EQ(tree.at("promptID"), "P7");
+    EXPECT_EQ(tree.at("editingTime"), 3.5);
+    EXPECT_EQ(tree.at("templateID"), "T-1");
+    EXPECT_EQ(tree.at("activity"), "Walking");
+    EXPECT_EQ(tree.at("steps"), parsed(R"({"ignore":false,"stepCount":8412})"));
+    EXPECT_EQ(tree.at("music"), parsed(R"({"track":"Song","albumYear":1999})"));
+    EXPECT_EQ(tree.at("location").at("latitude"), 48.85);
+    EXPECT_EQ(tree.at("clientMeta").at("source"), "cli");
+    EXPECT_EQ(tree.at("clientMeta").at("creationDevice"), "Desk");
+    EXPECT_EQ(tree.at("lastEditingDeviceName"), "Laptop");
+    EXPECT_FALSE(tree.contains("weather")) << tree.dump();
+    EXPECT_FALSE(tree.contains("duration")) << tree.dump();
 }

@@ -6,6 +6,7 @@
 #include "QMCore/EntryContext/QMUserActivity.h"
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Places/QMWeather.h"
+#include "QMCore/Store/QMContextMarks.h"
 #include "QMCore/Store/QMDetachedObjects.h"
 #include "QMCore/Store/tests/LogCapture.h"
 #include "QMCore/Tags/QMTag.h"
@@ -82,6 +83,14 @@ TEST_F(QMWebEntryUpdateTest, an_unchanged_record_leaves_the_context_without_chan
     weather->setSunriseDate(QDateTime::fromMSecsSinceEpoch(1699942000000, QTimeZone::utc()));
     weather->setMoonPhase(0.25);
     entry->setWeather(weather);
+    QMTemplate* origin = QMTemplate::insertInManagedObjectContext(&store.mainContext());
+    origin->setUuid(QStringLiteral("T1"));
+    entry->setTemplate(origin);
+    entry->setIsPinnedValue(true);
+    entry->setCreationDevice(QStringLiteral("Desk"));
+    entry->setCreationOSName(QStringLiteral("Linux"));
+    entry->setLastEditingDeviceID(QStringLiteral("D1"));
+    entry->setEntryType(QStringLiteral("note"));
     entry->embedAllNonEmbeddedAttachmentsInText();
     QMTestStore::save(store.mainContext());
     ASSERT_FALSE(store.mainContext().hasChanges());
@@ -96,6 +105,19 @@ TEST_F(QMWebEntryUpdateTest, an_unchanged_record_leaves_the_context_without_chan
     EXPECT_EQ(received->updateEntry(*entry), QMWebEntryUpdateResult::success);
     EXPECT_FALSE(store.mainContext().hasChanges())
         << "changed: " << entry->changedValues().keys().join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(entry->template_(), origin);
+    EXPECT_EQ(entry->attachments().size(), 1);
+
+    // The same texts composed differently are the same texts. (Sync saves
+    // as automated changes, which stamp no editing device of their own.)
+    setMakesAutomatedChanges(store.mainContext(), true);
+    entry->setLastEditingDeviceName(QStringLiteral("Caf\u00e9"));
+    QMTestStore::save(store.mainContext());
+    QMWebEntry decomposed = *received;
+    decomposed.lastEditingDeviceName = QStringLiteral("Cafe\u0301");
+    decomposed.updateEntry(*entry);
+    EXPECT_FALSE(store.mainContext().hasChanges());
+    EXPECT_EQ(entry->lastEditingDeviceName(), QStringLiteral("Caf\u00e9"));
 }
 
 TEST_F(QMWebEntryUpdateTest, a_record_without_date_keeps_the_stored_creation_date)
@@ -148,6 +170,23 @@ INSTANTIATE_TEST_SUITE_P(Cases, QMWebEntryFieldTest,
             [](QMEntry& e) { return e.timeZone() != QTimeZone("Europe/Paris"); } },
         QMWebEntryFieldCase {
             "tags_absent_removes", R"({"date":1700000000000})", [](QMEntry& e) { return e.tags().isEmpty(); } },
+        QMWebEntryFieldCase { "tags_empty_empties", R"({"date":1700000000000,"tags":[]})",
+            [](QMEntry& e) { return e.tags().isEmpty(); } },
+        QMWebEntryFieldCase { "date_written", R"({"date":1690000000500})",
+            [](QMEntry& e) { return e.creationDate().toMSecsSinceEpoch() == 1690000000500; } },
+        QMWebEntryFieldCase { "flags_written",
+            R"({"date":1700000000000,"starred":true,"isPinned":true,"isAllDay":true})",
+            [](QMEntry& e) { return e.starredValue() && e.isPinnedValue() && e.isAllDayValue(); } },
+        QMWebEntryFieldCase { "rich_text_and_body", R"({"date":1700000000000,"richTextJSON":"{\"contents\":[]}"})",
+            [](QMEntry& e) { return e.markdownText().isNull() && !e.richTextJSON().isNull(); } },
+        QMWebEntryFieldCase { "durations_written", R"({"date":1700000000000,"duration":75,"editingTime":4.25})",
+            [](QMEntry& e) { return e.duration() == 75 && e.editingTime() == 4.25; } },
+        QMWebEntryFieldCase { "last_editing_device",
+            R"({"date":1700000000000,"lastEditingDeviceID":"D9","entryType":"audio"})",
+            [](QMEntry& e) {
+                return e.lastEditingDeviceName().isNull() && e.lastEditingDeviceID() == QStringLiteral("D9")
+                    && e.entryType() == QStringLiteral("audio");
+            } },
         QMWebEntryFieldCase { "tags_trimmed_and_created", R"({"date":1700000000000,"tags":[" work ","new"]})",
             [](QMEntry& e) {
                 QStringList names = e.tagNames();

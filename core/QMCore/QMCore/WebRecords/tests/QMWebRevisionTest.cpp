@@ -1,7 +1,9 @@
 #include "QMCore/WebRecords/QMWebRevision.h"
+#include "QMCore/Attachments/QMPhoto.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Sharing/QMEntryReaction.h"
+#include "QMCore/Store/QMContextMarks.h"
 #include "QMCore/Store/tests/LogCapture.h"
 #include "QMCore/SyncRecords/QMEntryTombstone.h"
 #include "QMCore/Transformers/QMArchiveTransformers.h"
@@ -94,6 +96,13 @@ TEST(QMWebRevisionTest, encodes_type_always_and_absent_fields_never)
     QMResult<QMWebRevision> fromDictionary = QMWebRevision::fromJSONDictionary(dictionary);
     ASSERT_TRUE(fromDictionary.ok());
     EXPECT_TRUE(*fromDictionary == *decodedRevision);
+    EXPECT_EQ(fromDictionary->hash(), decodedRevision->hash());
+    fromDictionary->entry = std::make_shared<QMWebEntry>();
+    EXPECT_FALSE(*fromDictionary == *decodedRevision) << "the payload takes part in equality";
+    fromDictionary->entry.reset();
+    fromDictionary->momentInfos->first().thumbnailInfo->md5 = QStringLiteral("other");
+    EXPECT_FALSE(*fromDictionary == *decodedRevision);
+    EXPECT_NE(fromDictionary->hash(), decodedRevision->hash());
 }
 
 TEST(QMWebRevisionTest, payload_is_never_in_json_or_archive)
@@ -348,6 +357,33 @@ TEST_F(QMWebRevisionUpdateTest, reactions_merge_by_user)
         users, QStringList({ QStringLiteral("alice=like"), QStringLiteral("carol=wow"), QStringLiteral("dave=haha") }));
 }
 
+TEST_F(QMWebRevisionUpdateTest, applying_the_same_revision_again_changes_nothing)
+{
+    QMEntry* entry = savedEntry();
+    reaction(entry, QStringLiteral("alice"), QStringLiteral("love"), false);
+    QMTestStore::save(store.mainContext());
+    // As the sync engine saves: automated changes stamp nothing of their own.
+    setMakesAutomatedChanges(store.mainContext(), true);
+
+    QMWebRevision revision = withPayload(QStringLiteral("LOCAL"), QStringLiteral("LOCAL"));
+    revision.editDate = QDateTime::fromMSecsSinceEpoch(1700000004000, QTimeZone::utc());
+    revision.featureFlags = QStringLiteral("2");
+    revision.unreadMarkerID = QStringLiteral("U2");
+    revision.commentsNotificationsDisabled = true;
+    revision.reactions = QList<QMWebReaction>({ { QStringLiteral("alice"), QStringLiteral("like") } });
+    revision.updateEntry(*entry);
+    ASSERT_TRUE(store.mainContext().hasChanges());
+    QMTestStore::save(store.mainContext());
+
+    EXPECT_EQ(revision.updateEntry(*entry), QMWebEntryUpdateResult::success);
+    EXPECT_FALSE(store.mainContext().hasChanges())
+        << "changed: " << entry->changedValues().keys().join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(entry->modifiedDate().toMSecsSinceEpoch(), 1700000004000);
+    EXPECT_TRUE(entry->commentsNotificationsDisabledValue());
+    ASSERT_EQ(entry->reactions().size(), 1);
+    EXPECT_EQ(entry->reactions().first()->reactionName(), QStringLiteral("like"));
+}
+
 TEST_F(QMWebRevisionUpdateTest, upload_revision_of_a_local_entry)
 {
     QMEntry* entry = savedEntry();
@@ -361,7 +397,29 @@ TEST_F(QMWebRevisionUpdateTest, upload_revision_of_a_local_entry)
     EXPECT_FALSE(revision.reactions);
     const nlohmann::json tree = encodedTree(revision);
     EXPECT_EQ(tree.at("type"), "update");
+    EXPECT_EQ(tree.at("featureFlags"), "3");
     EXPECT_FALSE(tree.contains("moments"));
+
+    QMPhoto* photo = QMPhoto::insertInManagedObjectContext(&store.mainContext());
+    photo->setIdentifier(QStringLiteral("P1"));
+    photo->setMd5(QStringLiteral("0123456789abcdef0123456789abcdef"));
+    photo->setType(QStringLiteral("jpeg"));
+    photo->setEntry(entry);
+    const QMWebRevision deletion = QMWebRevision::fromEntry(*entry, RevisionType::delete_);
+    EXPECT_TRUE(deletion.isDelete());
+    ASSERT_TRUE(deletion.entry) << "a delete still carries its payload";
+    ASSERT_TRUE(deletion.momentInfos);
+    ASSERT_EQ(deletion.momentInfos->size(), 1);
+    const QMWebMomentInfo& info = deletion.momentInfos->first();
+    EXPECT_EQ(info.momentID, QStringLiteral("P1"));
+    EXPECT_TRUE(info.momentType);
+    EXPECT_FALSE(info.md5) << "upload summaries carry no digests";
+
+    entry->setCreationDate(QDateTime());
+    const QMWebRevision withoutPayload = QMWebRevision::fromEntry(*entry, RevisionType::update);
+    EXPECT_FALSE(withoutPayload.entry);
+    EXPECT_FALSE(withoutPayload.momentInfos);
+    EXPECT_EQ(withoutPayload.entryID, QStringLiteral("LOCAL"));
 }
 
 TEST(QMWebRevisionArchiveTest, stored_form_round_trips_through_the_transformer_value)
