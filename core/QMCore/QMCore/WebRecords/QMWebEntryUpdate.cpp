@@ -115,8 +115,10 @@ QMWebEntryUpdateResult QMWebEntry::updateEntry(QMEntry& entry) const
         entry.setTags({});
     }
 
-    // Location keeps the zone the record carries (applied above).
-    {
+    // Location keeps the zone the record carries (applied above). A record
+    // that describes the stored place leaves it alone: a saved place holds
+    // more (its region's name, how it was set) than the wire form carries.
+    if (!(location.value && entry.location() && location.value->describes(entry.location()))) {
         QMDetachedObject place = location.value ? location.value->entryLocation() : QMDetachedObject();
         if (place)
             entry.setLocation(static_cast<QMLocation*>(place.get()), false, true);

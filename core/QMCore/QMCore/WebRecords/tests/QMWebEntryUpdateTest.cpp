@@ -120,6 +120,32 @@ TEST_F(QMWebEntryUpdateTest, an_unchanged_record_leaves_the_context_without_chan
     EXPECT_EQ(entry->lastEditingDeviceName(), QStringLiteral("Caf\u00e9"));
 }
 
+TEST_F(QMWebEntryUpdateTest, an_unchanged_record_keeps_a_saved_place)
+{
+    QMEntry* entry = savedEntry();
+    // A saved place holds more than the wire form carries: its label names
+    // a region of its own.
+    QMLocation* place = QMLocation::insertInManagedObjectContext(&store.mainContext());
+    place->setLatitude(52.520008);
+    place->setLongitude(13.404954);
+    place->setUserLabel(QStringLiteral("Office"));
+    place->setPlaceName(QStringLiteral("Tower"));
+    place->setTimeZoneName(QStringLiteral("Europe/Berlin"));
+    entry->setLocation(place, false, true);
+    QMTestStore::save(store.mainContext());
+    QMLocation* stored = entry->location();
+    ASSERT_NE(stored, nullptr);
+
+    std::optional<QMWebEntry> record = QMWebEntry::fromEntry(entry);
+    ASSERT_TRUE(record);
+    QMResult<QMWebEntry> received = QMWebEntry::fromJSONData(QByteArray(encodedTree(*record).dump().c_str()));
+    ASSERT_TRUE(received.ok());
+    received->updateEntry(*entry);
+    EXPECT_FALSE(store.mainContext().hasChanges())
+        << "changed: " << entry->changedValues().keys().join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(entry->location(), stored);
+}
+
 TEST_F(QMWebEntryUpdateTest, a_record_without_date_keeps_the_stored_creation_date)
 {
     QMEntry* entry = savedEntry();
