@@ -1,8 +1,12 @@
 #include "QMCore/Encryption/P12Handler.h"
 
 #include "QMCore/Encryption/QMDataDigests.h"
+#include "QMCore/Logging/QMLog.h"
+#include "QMCore/Preferences/QMPrefs.h"
+#include "QMCore/Support/QMCoreBundle.h"
 
-#include "platform/defaults/UserDefaults.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/PropertyList.h"
 
 #include <openssl/bio.h>
 #include <openssl/err.h>
@@ -38,14 +42,34 @@ bool writeP12FileAtomically(const QString& path, const QByteArray& data)
     return file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit();
 }
 
+// The registered default of the phrase, read from the core's defaults
+// resource itself, for processes that have not installed their preferences.
+std::optional<QString> readDefaultP12Phrase()
+{
+    const QString path
+        = QMCoreBundle::bundle().pathForResource(QStringLiteral("QMCorePrefs-Defaults"), QStringLiteral("plist"));
+    const QMResult<QVariantMap> defaults
+        = path.isEmpty() ? QMResult<QVariantMap>(QVariantMap()) : platform::PropertyList::readDictionaryFile(path);
+    const QString phrase
+        = defaults.ok() ? defaults->value(QStringLiteral("PKCS12EncryptionPhrase")).toString() : QString();
+    if (phrase.isEmpty()) {
+        QMLogError("No pass phrase for key containers: the core defaults resource lacks PKCS12EncryptionPhrase");
+        return std::nullopt;
+    }
+    return phrase;
+}
+
 } // namespace
 
-QString P12Handler::encryptionPhraseDefaultsKey() { return QStringLiteral("QMPKCS12EncryptionPhrase"); }
-
-QString P12Handler::encryptionPhrase()
+std::optional<QString> P12Handler::encryptionPhrase()
 {
-    const QString configured = platform::UserDefaults::standard().stringForKey(encryptionPhraseDefaultsKey());
-    return configured.isEmpty() ? QStringLiteral("Kel Vor Marrowdune") : configured;
+    if (const QMPrefs* prefs = QMPrefs::sharedPrefs()) {
+        const QString configured = prefs->PKCS12EncryptionPhrase();
+        if (!configured.isEmpty())
+            return configured;
+    }
+    static const std::optional<QString> resourceDefault = readDefaultP12Phrase();
+    return resourceDefault;
 }
 
 QMPKey P12Handler::createNewKeyPair()
@@ -64,11 +88,12 @@ QMPKey P12Handler::createNewKeyPair()
 
 std::optional<QByteArray> P12Handler::createNewPKCS12Data(EVP_PKEY* key, const QString& certificateName)
 {
-    if (!key)
+    const std::optional<QString> passPhrase = encryptionPhrase();
+    if (!key || !passPhrase)
         return std::nullopt;
     QMX509 certificate(X509_new());
     const QByteArray name = certificateName.toUtf8();
-    const QByteArray phrase = encryptionPhrase().toUtf8();
+    const QByteArray phrase = passPhrase->toUtf8();
     X509_NAME* subject = certificate ? X509_get_subject_name(certificate.get()) : nullptr;
     const bool built = subject && X509_set_version(certificate.get(), 2) == 1
         && ASN1_INTEGER_set(X509_get_serialNumber(certificate.get()), 0) == 1
@@ -135,7 +160,10 @@ std::optional<QMPKCS12Contents> P12Handler::parsePKCS12Data(const QByteArray& da
         ERR_clear_error();
         return std::nullopt;
     }
-    const QByteArray phrase = encryptionPhrase().toUtf8();
+    const std::optional<QString> passPhrase = encryptionPhrase();
+    if (!passPhrase)
+        return std::nullopt;
+    const QByteArray phrase = passPhrase->toUtf8();
     EVP_PKEY* key = nullptr;
     X509* certificate = nullptr;
     if (PKCS12_parse(container.get(), phrase.constData(), &key, &certificate, nullptr) != 1) {

@@ -25,10 +25,13 @@ struct QMPKCS12Contents {
 
 class P12Handler {
 public:
-    // The setting that holds the pass phrase, in the standard user defaults.
-    static QString encryptionPhraseDefaultsKey(); // "QMPKCS12EncryptionPhrase"
-    // The setting's value; "Kel Vor Marrowdune" when it is not set or empty.
-    static QString encryptionPhrase();
+    // The pass phrase: the core preference PKCS12EncryptionPhrase (stored as
+    // "QMPKCS12EncryptionPhrase"), whose default comes from the core's
+    // defaults resource. Before the process has installed its preferences,
+    // and when the stored text is empty, the resource's default. None only
+    // when the installation lacks that resource (logged once); every
+    // container operation then fails rather than use another phrase.
+    static std::optional<QString> encryptionPhrase();
 
     // A new 2048-bit RSA key pair with public exponent 65537; none on failure.
     static QMPKey createNewKeyPair();

@@ -3,6 +3,7 @@
 #include "QMCore/Encryption/QMOpenSSLTypes.h"
 #include "QMCore/Logging/QMLog.h"
 
+#include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
@@ -50,7 +51,8 @@ QMResult<QByteArray> randomBytesOfLength(qsizetype count)
     if (result.isEmpty())
         return result;
     if (RAND_bytes(reinterpret_cast<unsigned char*>(result.data()), int(result.size())) != 1) {
-        const QString reason = lastOpenSSLErrorString();
+        // "(null)" stands for a failure the library gave no text for.
+        const QString reason = ERR_peek_last_error() ? lastOpenSSLErrorString() : QStringLiteral("(null)");
         QMLogError("Unable to generate random data: %@", reason);
         return QMError::withDescription(QMDataErrorDomain, int(QMDataError::unableToGenerateRandomData),
             QStringLiteral("Unable to generate random data: ") + reason);

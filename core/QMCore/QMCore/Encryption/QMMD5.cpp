@@ -15,13 +15,18 @@ QMResult<QString> qm_MD5(QFile& file)
     QCryptographicHash hash(QCryptographicHash::Md5);
     // Blocks keep a large video from being read into memory at once.
     constexpr qint64 blockSize = 1 << 20;
-    while (!file.atEnd()) {
+    file.unsetError();
+    for (;;) {
         const QByteArray block = file.read(blockSize);
-        if (block.isEmpty() && file.error() != QFileDevice::NoError) {
+        if (file.error() != QFileDevice::NoError) {
             const QString reason = file.errorString();
             file.seek(0);
             return QMError::withDescription(QMPOSIXErrorDomain, EIO, reason);
         }
+        // A read that gives nothing is the end, whatever atEnd() says of a
+        // file that is still growing or of a sequential device.
+        if (block.isEmpty())
+            break;
         hash.addData(block);
     }
     file.seek(0);

@@ -5,7 +5,6 @@
 #include "QMCore/Encryption/QMOpenSSLTypes.h"
 #include "QMCore/Logging/QMLog.h"
 
-#include <openssl/err.h>
 #include <openssl/evp.h>
 
 #include <QtEndian>
@@ -35,6 +34,20 @@ const unsigned char* blobBytes(const QByteArray& data)
 QMError blobError(QMSyncBlobError code, const QString& message)
 {
     return QMError::withDescription(QMSyncBlobErrorDomain, int(code), message);
+}
+
+// The key under which a cipher error carries the length of the bytes given
+// to the cipher (the payload, or its gzip stream).
+const QString kBlobCipherInputLengthKey = QStringLiteral("QMCipherInputLength");
+
+// A failure of the cipher, with the library's error text taken (and cleared)
+// from this thread's error queue.
+QMError blobCipherError(QMSyncBlobError code, const QString& message, qsizetype inputLength = 0)
+{
+    QMError error = blobError(code, message);
+    error.userInfo().insert(QMSyncBlobLibraryErrorKey, lastOpenSSLErrorString());
+    error.userInfo().insert(kBlobCipherInputLengthKey, qlonglong(inputLength));
+    return error;
 }
 
 bool blobFormatEmbedsKey(unsigned format) { return format == 1 || format == 2; }
@@ -121,12 +134,17 @@ std::optional<QByteArray> QMSyncSymmetricCryptor::encryptData(
     const QByteArray& payload, const QMSyncSymmetricEncryptionParameters& parameters) const
 {
     QMResult<QByteArray> blob = seal(payload, parameters);
-    if (!blob) {
-        QMLogError("OpenSSL error encrypting symmetric data (%llu bytes): %@", (unsigned long long)payload.size(),
-            blob.error().localizedDescription());
+    if (blob)
+        return std::move(blob).value();
+    const QMError& error = blob.error();
+    if (error.code() == int(QMSyncBlobError::compressionFailed))
         return std::nullopt;
-    }
-    return std::move(blob).value();
+    QMLogError("%@", error.localizedDescription());
+    if (error.userInfo().contains(QMSyncBlobLibraryErrorKey))
+        QMLogError("OpenSSL error encrypting symmetric data (%llu bytes): %@",
+            (unsigned long long)error.userInfo().value(kBlobCipherInputLengthKey).toLongLong(),
+            error.userInfo().value(QMSyncBlobLibraryErrorKey).toString());
+    return std::nullopt;
 }
 
 QMResult<QByteArray> QMSyncSymmetricCryptor::seal(
@@ -143,20 +161,19 @@ QMResult<QByteArray> QMSyncSymmetricCryptor::seal(
         if (keySection.isEmpty() || info->lockedKey.size() != kBlobLockedKeyLength)
             return blobError(QMSyncBlobError::invalidParameters, QStringLiteral("Malformed locked key info"));
     }
-    if (parameters.IVData().size() != kBlobIVLength)
-        return blobError(QMSyncBlobError::invalidParameters,
-            QStringLiteral("Unable to initialize AES context. (Key length: %1, IV length: %2)")
-                .arg(m_keyData.size())
-                .arg(parameters.IVData().size()));
-
     QByteArray compressed;
     if (parameters.compressData() && !payload.isEmpty()) {
         std::optional<QByteArray> gzipped = QMGzip::compress(payload);
         if (!gzipped)
-            return blobError(QMSyncBlobError::encryptionFailed, QStringLiteral("Unable to compress the payload"));
+            return blobError(QMSyncBlobError::compressionFailed, QStringLiteral("Unable to compress the payload"));
         compressed = std::move(*gzipped);
     }
     const QByteArray& plain = parameters.compressData() ? compressed : payload;
+    const QString initFailure = QStringLiteral("Unable to initialize AES context. (Key length: %1, IV length: %2)")
+                                    .arg(m_keyData.size())
+                                    .arg(parameters.IVData().size());
+    if (parameters.IVData().size() != kBlobIVLength)
+        return blobCipherError(QMSyncBlobError::invalidParameters, initFailure, plain.size());
 
     const qsizetype headerLength = kBlobMagicLength + keySection.size() + kBlobIVLength;
     QByteArray blob(headerLength + plain.size() + kBlobTagLength + kBlobDigestLength, Qt::Uninitialized);
@@ -175,11 +192,7 @@ QMResult<QByteArray> QMSyncSymmetricCryptor::seal(
         || EVP_CIPHER_CTX_ctrl(cipher.get(), EVP_CTRL_GCM_SET_IVLEN, int(kBlobIVLength), nullptr) != 1
         || EVP_EncryptInit_ex(cipher.get(), nullptr, nullptr, blobBytes(m_keyData), blobBytes(parameters.IVData()))
             != 1)
-        return blobError(QMSyncBlobError::encryptionFailed,
-            QStringLiteral("Unable to initialize AES context. (Key length: %1, IV length: %2): %3")
-                .arg(m_keyData.size())
-                .arg(kBlobIVLength)
-                .arg(lastOpenSSLErrorString()));
+        return blobCipherError(QMSyncBlobError::encryptionFailed, initFailure, plain.size());
     EVP_DigestUpdate(digest.get(), out, size_t(headerLength));
 
     unsigned char* cursor = out + headerLength;
@@ -187,18 +200,18 @@ QMResult<QByteArray> QMSyncSymmetricCryptor::seal(
         const int length = int(std::min(kBlobChunkLength, plain.size() - offset));
         int written = 0;
         if (EVP_EncryptUpdate(cipher.get(), cursor, &written, blobBytes(plain) + offset, length) != 1)
-            return blobError(QMSyncBlobError::encryptionFailed,
-                QStringLiteral("Unable to encrypt block of length %1: %2").arg(length).arg(lastOpenSSLErrorString()));
+            return blobCipherError(QMSyncBlobError::encryptionFailed,
+                QStringLiteral("Unable to encrypt block of length %1").arg(length), plain.size());
         EVP_DigestUpdate(digest.get(), cursor, size_t(written));
         cursor += written;
     }
     int finalLength = 0;
     if (EVP_EncryptFinal_ex(cipher.get(), cursor, &finalLength) != 1 || finalLength != 0)
-        return blobError(QMSyncBlobError::encryptionFailed,
-            QStringLiteral("Unable to finalize AES context: %1").arg(lastOpenSSLErrorString()));
+        return blobCipherError(
+            QMSyncBlobError::encryptionFailed, QStringLiteral("Unable to finalize AES context"), plain.size());
     if (EVP_CIPHER_CTX_ctrl(cipher.get(), EVP_CTRL_GCM_GET_TAG, int(kBlobTagLength), cursor) != 1)
-        return blobError(QMSyncBlobError::encryptionFailed,
-            QStringLiteral("Unable to retrieve GCM tag: %1").arg(lastOpenSSLErrorString()));
+        return blobCipherError(
+            QMSyncBlobError::encryptionFailed, QStringLiteral("Unable to retrieve GCM tag"), plain.size());
     EVP_DigestUpdate(digest.get(), cursor, size_t(kBlobTagLength));
     cursor += kBlobTagLength;
     unsigned int digestLength = 0;
@@ -266,8 +279,7 @@ QMResult<QByteArray> QMSyncSymmetricCryptor::open(const QByteArray& blob, qsizet
         || EVP_CIPHER_CTX_ctrl(cipher.get(), EVP_CTRL_GCM_SET_IVLEN, int(kBlobIVLength), nullptr) != 1
         || EVP_DecryptInit_ex(cipher.get(), nullptr, nullptr, blobBytes(m_keyData), iv) != 1
         || EVP_CIPHER_CTX_ctrl(cipher.get(), EVP_CTRL_GCM_SET_TAG, int(kBlobTagLength), tag.data()) != 1)
-        return blobError(QMSyncBlobError::authenticationFailed,
-            QStringLiteral("OpenSSL error decrypting symmetric data: %1").arg(lastOpenSSLErrorString()));
+        return blobCipherError(QMSyncBlobError::decryptionFailed, QString());
     QByteArray plain(cipherLength, Qt::Uninitialized);
     auto* out = reinterpret_cast<unsigned char*>(plain.data());
     for (qsizetype offset = 0; offset < cipherLength; offset += kBlobChunkLength) {
@@ -275,15 +287,13 @@ QMResult<QByteArray> QMSyncSymmetricCryptor::open(const QByteArray& blob, qsizet
         int written = 0;
         if (EVP_DecryptUpdate(cipher.get(), out + offset, &written, cipherData + offset, length) != 1
             || written != length)
-            return blobError(QMSyncBlobError::authenticationFailed,
-                QStringLiteral("Unable to decrypt block of length %1").arg(length));
+            return blobCipherError(
+                QMSyncBlobError::decryptionFailed, QStringLiteral("Unable to decrypt block of length %1").arg(length));
     }
     int finalLength = 0;
-    if (EVP_DecryptFinal_ex(cipher.get(), out + cipherLength, &finalLength) != 1) {
-        ERR_clear_error();
-        return blobError(QMSyncBlobError::authenticationFailed,
+    if (EVP_DecryptFinal_ex(cipher.get(), out + cipherLength, &finalLength) != 1)
+        return blobCipherError(QMSyncBlobError::authenticationFailed,
             QStringLiteral("AES decryption failed, due to authentication tag mismatch"));
-    }
     if (format != 2 || plain.isEmpty())
         return plain;
     QMResult<QByteArray> inflated = QMGzip::decompress(plain, inflateLimit);
@@ -299,7 +309,13 @@ std::optional<QByteArray> QMSyncSymmetricCryptor::decryptData(const QByteArray& 
     QMResult<QByteArray> plain = open(blob);
     if (plain)
         return std::move(plain).value();
-    if (plain.error().code() != int(QMSyncBlobError::tooShort))
-        QMLogError("%@", plain.error().localizedDescription());
+    const QMError& error = plain.error();
+    if (error.code() == int(QMSyncBlobError::tooShort))
+        return std::nullopt;
+    if (!error.localizedDescription().isEmpty())
+        QMLogError("%@", error.localizedDescription());
+    if (error.userInfo().contains(QMSyncBlobLibraryErrorKey))
+        QMLogError("OpenSSL error decrypting symmetric data: %@",
+            error.userInfo().value(QMSyncBlobLibraryErrorKey).toString());
     return std::nullopt;
 }

@@ -37,7 +37,12 @@ enum class QMSyncBlobError : int {
     fingerprintMismatch = 13, // locked for another key pair
     signatureMismatch = 14,
     lockedKeyUnreadable = 15, // RSA decryption of the blob key failed
+    compressionFailed = 16,
+    decryptionFailed = 17, // the cipher refused to start or to take a block
 };
+// Errors of the cipher itself carry the library's most recent error text
+// under this user-info key (logged by encryptData and decryptData).
+inline const QString QMSyncBlobLibraryErrorKey = QStringLiteral("QMOpenSSLError");
 
 class QMSyncSymmetricCryptor {
 public:
@@ -68,7 +73,12 @@ public:
     static void printStructureOfEncryptedData(const QByteArray& data);
 
     // ---- Writing ----
-    // A format-0 blob with a fresh IV; none on failure (logged).
+    // The optional forms log a failure: the error's own message and, for a
+    // failure of the cipher, "OpenSSL error encrypting symmetric data (%llu
+    // bytes): %@" (or "... decrypting symmetric data: %@") with the library's
+    // text. A failed compression and a blob under 48 bytes log nothing.
+    //
+    // A format-0 blob with a fresh IV; none on failure.
     std::optional<QByteArray> encryptData(const QByteArray& payload) const;
     // Schema 1 with a fresh IV: format 0 without key info, 2 with key info
     // and compression, else 1. Compression needs key info.

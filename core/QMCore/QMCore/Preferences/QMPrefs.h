@@ -67,7 +67,8 @@
     X(Array, preferredPromptTags, setPreferredPromptTags)                                                              \
     X(Date, lastPromptRequestDate, setLastPromptRequestDate)                                                           \
     X(Bool, shouldShowCloudkitUpgrade, setShouldShowCloudkitUpgrade)                                                   \
-    X(Bool, shouldDisplayTrashConfirmation, setShouldDisplayTrashConfirmation)
+    X(Bool, shouldDisplayTrashConfirmation, setShouldDisplayTrashConfirmation)                                         \
+    X(String, PKCS12EncryptionPhrase, setPKCS12EncryptionPhrase)
 
 // The declared properties: the stored ones plus the read-only
 // shouldAutoTitleFirstLine, whose getter is fixed.

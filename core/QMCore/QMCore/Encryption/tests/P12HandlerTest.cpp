@@ -3,11 +3,13 @@
 #include "QMCore/Encryption/RSACryptor.h"
 #include "QMCore/Encryption/tests/QMTestKeyPairs.h"
 
-#include "platform/defaults/UserDefaults.h"
+#include "QMCore/Preferences/QMPrefs.h"
+
 #include "platform/testsupport/TestHome.h"
 
 #include <gtest/gtest.h>
 
+#include <openssl/bn.h>
 #include <openssl/x509.h>
 
 #include <QDateTime>
@@ -22,22 +24,62 @@ namespace {
 
 class P12HandlerTest : public ::testing::Test {
 protected:
-    void SetUp() override { m_folder = testsupport::makeScratchDirectory(QStringLiteral("p12")); }
+    void SetUp() override
+    {
+        m_folder = testsupport::makeScratchDirectory(QStringLiteral("p12"));
+        m_previousPrefs = QMPrefs::sharedPrefs();
+    }
     void TearDown() override
     {
-        platform::UserDefaults::standard().removeObjectForKey(P12Handler::encryptionPhraseDefaultsKey());
+        // The stored phrase would reach any preferences on the same domain.
+        if (QMPrefs* mine = QMPrefs::sharedPrefs(); mine && mine != m_previousPrefs)
+            mine->defaults()->removeObjectForKey(mine->rawDefaultsKeyForKey(QStringLiteral("PKCS12EncryptionPhrase")));
+        QMPrefs::setSharedPrefs(m_previousPrefs ? std::static_pointer_cast<QMPrefs>(m_previousPrefs->shared_from_this())
+                                                : std::shared_ptr<QMPrefs>());
     }
     QString path(const QString& name) const { return QDir(m_folder).filePath(name); }
+    // Installs fresh core preferences (the resource's defaults, nothing
+    // stored), with `phrase` stored when one is given.
+    static void installPrefs(const std::optional<QString>& phrase = std::nullopt)
+    {
+        QMResult<std::shared_ptr<QMPrefs>> prefs = QMPrefs::createForTesting();
+        ASSERT_TRUE(prefs.ok());
+        if (phrase)
+            prefs.value()->setPKCS12EncryptionPhrase(*phrase);
+        QMPrefs::setSharedPrefs(prefs.value());
+    }
 
     QString m_folder;
+    QMPrefs* m_previousPrefs = nullptr;
 };
 
-TEST_F(P12HandlerTest, pass_phrase_is_a_setting_with_the_built_in_default)
+TEST_F(P12HandlerTest, pass_phrase_is_a_core_preference_with_the_resource_default)
 {
-    EXPECT_EQ(P12Handler::encryptionPhrase(), QStringLiteral("Kel Vor Marrowdune"));
-    platform::UserDefaults::standard().setObjectForKey(
-        QStringLiteral("another phrase"), P12Handler::encryptionPhraseDefaultsKey());
+    const QString builtIn = QStringLiteral("Kel Vor Marrowdune");
+    QMPrefs::setSharedPrefs(nullptr); // before a process installs its preferences
+    EXPECT_EQ(P12Handler::encryptionPhrase(), builtIn);
+    const QByteArray written = *P12Handler::createNewPKCS12Data(testKeyPair(0).rsaKey(), QStringLiteral("name"));
+
+    installPrefs();
+    EXPECT_EQ(P12Handler::encryptionPhrase(), builtIn);
+    EXPECT_EQ(QMPrefs::shared().PKCS12EncryptionPhrase(), builtIn); // the registered default
+    EXPECT_TRUE(P12Handler::parsePKCS12Data(written));
+
+    installPrefs(QStringLiteral("another phrase"));
+    EXPECT_EQ(QMPrefs::shared().rawDefaultsKeyForKey(QStringLiteral("PKCS12EncryptionPhrase")),
+        QStringLiteral("QMPKCS12EncryptionPhrase"));
     EXPECT_EQ(P12Handler::encryptionPhrase(), QStringLiteral("another phrase"));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(P12Handler::parsePKCS12Data(written)); // written with the default
+    EXPECT_FALSE(testing::internal::GetCapturedStderr().empty()); // the library's errors
+    const QByteArray rewritten = *P12Handler::createNewPKCS12Data(testKeyPair(0).rsaKey(), QStringLiteral("name"));
+    EXPECT_TRUE(P12Handler::parsePKCS12Data(rewritten));
+
+    installPrefs(QString()); // an empty text is no phrase
+    EXPECT_EQ(P12Handler::encryptionPhrase(), builtIn);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(P12Handler::parsePKCS12Data(rewritten));
+    testing::internal::GetCapturedStderr();
 }
 
 TEST_F(P12HandlerTest, container_opens_again_with_its_name_key_and_validity)
@@ -51,6 +93,10 @@ TEST_F(P12HandlerTest, container_opens_again_with_its_name_key_and_validity)
     EXPECT_EQ(P12Handler::certificateNameForCertificate(contents->certificate.get()), name);
     EXPECT_EQ(P12Handler::certificateNameForPKCS12File(file), name);
     EXPECT_EQ(EVP_PKEY_get_bits(contents->key.get()), 2048);
+    BIGNUM* exponent = nullptr;
+    ASSERT_EQ(EVP_PKEY_get_bn_param(contents->key.get(), "e", &exponent), 1);
+    EXPECT_EQ(BN_get_word(exponent), 65537u);
+    BN_free(exponent);
     EXPECT_EQ(
         P12Handler::keyFingerprintForCertificateAtURL(file), P12Handler::keyFingerprintForKey(contents->key.get()));
     EXPECT_EQ(RSACryptor::initWithKey(contents->key.get())->keyFingerprint(),
@@ -104,13 +150,23 @@ TEST_F(P12HandlerTest, foreign_bytes_and_other_phrases_do_not_open)
     QByteArray damaged = data;
     damaged[damaged.size() - 10] = char(damaged[damaged.size() - 10] ^ 1);
     const QByteArray cases[] = { QByteArray(), QByteArray("not a container"), data.left(data.size() / 2), damaged };
-    for (const QByteArray& bytes : cases)
+    for (const QByteArray& bytes : cases) {
+        testing::internal::CaptureStderr();
         EXPECT_FALSE(P12Handler::parsePKCS12Data(bytes)) << bytes.size();
+        testing::internal::GetCapturedStderr();
+    }
+    // Bytes that are no container at all print nothing.
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(P12Handler::parsePKCS12Data("not a container"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string());
     EXPECT_TRUE(P12Handler::parsePKCS12Data(data));
-    platform::UserDefaults::standard().setObjectForKey(
-        QStringLiteral("wrong"), P12Handler::encryptionPhraseDefaultsKey());
+    installPrefs(QStringLiteral("wrong"));
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(P12Handler::parsePKCS12Data(data));
+    EXPECT_NE(testing::internal::GetCapturedStderr(), std::string());
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(P12Handler::parsePKCS12DataIntoIdentity(data));
+    testing::internal::GetCapturedStderr();
     EXPECT_FALSE(P12Handler::parsePKCS12File(path(QStringLiteral("absent.p12"))));
 }
 
@@ -132,7 +188,7 @@ TEST_F(P12HandlerTest, container_is_read_by_the_openssl_tool)
         = *P12Handler::createNewPKCS12Data(testKeyPair(1).rsaKey(), QStringLiteral("Quillmark Journal(j-1)"));
     // The phrase travels in the environment, never on the command line.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QM_P12_PHRASE"), P12Handler::encryptionPhrase());
+    environment.insert(QStringLiteral("QM_P12_PHRASE"), *P12Handler::encryptionPhrase());
     QProcess process;
     process.setProcessEnvironment(environment);
     process.start(program,

@@ -131,6 +131,48 @@ TEST(QMSyncSymmetricCryptor, format_1_is_byte_exact_with_and_without_signature)
     }
 }
 
+// Blobs computed by another AES-GCM implementation from the layout alone
+// (key 00..1f, IV a0..ab, the payload and key section patterns above): the
+// whole blob for two short ones, its SHA-256 for the longer ones.
+TEST(QMSyncSymmetricCryptor, blobs_match_independently_computed_vectors)
+{
+    EXPECT_EQ(cryptor().encryptData(QByteArray(), parameters(0, std::nullopt))->toHex(),
+        QByteArray("51370100a0a1a2a3a4a5a6a7a8a9aaab5c699625af4b93a0f8220a2a6119c5d08d622adcdc39d9b661bc067977cc97fa"));
+    EXPECT_EQ(cryptor().encryptData(QByteArray("Quillmark"), parameters(0, std::nullopt))->toHex(),
+        QByteArray(
+            "51370100a0a1a2a3a4a5a6a7a8a9aaabb76d154129a663cd0910871a1b61556bf8fd34a36a99b7ba67030946d808246087b3b47"
+            "bd7edf3bbf1"));
+    struct Case {
+        int format;
+        qsizetype signatureLength;
+        qsizetype size;
+        const char* sha256;
+    } cases[] = {
+        { 0, 0, 0, "a2ba4150ecb401aeb8532b55dbe1b17c49e0df8228420e2b3cdb570c0de58e7e" },
+        { 0, 0, 1023, "8c275d878c2d4bfbc3755e610837a7437aa23d99ca2a4af581f7d3b472ac1348" },
+        { 0, 0, 1024, "ce72d0a1842c30f17448102d3d50d3c9151e1e9fb25c4a2dfe8051752325b7eb" },
+        { 0, 0, 1025, "e6e36e39975cb10865f20ee87bbf8aea9cdf9ed0b35b5f7a0f8940157788f883" },
+        { 0, 0, 3 * 1024 * 1024 + 17, "67a5bcfda952898606c1ec390032fad2f98313f9d2a62edba01387f487c7dfcb" },
+        { 1, 0, 0, "4600f32c17d9223655e401ae9a3083deb7d5b78cbb3d304639684f0ac790053d" },
+        { 1, 0, 1023, "ab14336c952cf6325fa01566e2715f5ed3ee4a28ae891ab74c6bbdb3e8c4c300" },
+        { 1, 0, 1024, "0e2f681784dc38b951d1e85073ff22650b15febbdbc461cd3c58d6dd3f04796a" },
+        { 1, 0, 1025, "756f2ead4422f1f3277faf727f13211df937dcd942799a8d90116a94ddea548a" },
+        { 1, 0, 3 * 1024 * 1024 + 17, "5e91395719b941fd97f5d3435a8d495951c20820f93e7d52b0ddbe63c89a33bd" },
+        { 1, 256, 0, "79048198640ce6c1dc9b0519d2967d014c6359ae1dfaba79571c85ada8b2e0ff" },
+        { 1, 256, 1023, "dc2b66aa21753f807f052173ad61a7c7cb8e65783f58c40395869c85445773f5" },
+        { 1, 256, 1024, "441bc773a719d4415e8ab461e95e22b4d94bfc8470658d5923cfe4259ef75a33" },
+        { 1, 256, 1025, "07298328ea1a1ff21c44f2224cf1978070d5b0f9e3f338530c285ad9552ec825" },
+        { 1, 256, 3 * 1024 * 1024 + 17, "bb152c20225e1814c52836ee54df3c3ea20341012c017c40c8b435db5f839633" },
+    };
+    for (const Case& c : cases) {
+        const auto params
+            = parameters(c.format, c.format == 0 ? std::nullopt : std::optional(keyInfo(c.signatureLength)));
+        const std::optional<QByteArray> blob = cryptor().encryptData(pattern(c.size, 11), params);
+        ASSERT_TRUE(blob);
+        EXPECT_EQ(qm_SHA256(*blob), QLatin1String(c.sha256)) << c.format << " " << c.signatureLength << " " << c.size;
+    }
+}
+
 TEST(QMSyncSymmetricCryptor, format_2_round_trips_and_compresses)
 {
     for (qsizetype size : kPayloadSizes) {
@@ -254,6 +296,13 @@ TEST(QMSyncSymmetricCryptor, inconsistent_parameters_are_refused)
         const QMResult<QByteArray> blob = cryptor().seal("payload", params);
         EXPECT_EQ(errorCode(blob), code(QMSyncBlobError::invalidParameters));
     }
+    // A wrong IV length fails where the cipher starts, with both lines.
+    storeside::LogCapture log;
+    EXPECT_FALSE(cryptor().encryptData("payload", cases[5]));
+    const QStringList messages = log.messages();
+    ASSERT_EQ(messages.size(), 2) << messages.join(u'\n').toStdString();
+    EXPECT_EQ(messages[0], QStringLiteral("Unable to initialize AES context. (Key length: 32, IV length: 11)"));
+    EXPECT_TRUE(messages[1].startsWith(QStringLiteral("OpenSSL error encrypting symmetric data (7 bytes): ")));
 }
 
 TEST(QMSyncSymmetricCryptor, key_must_be_32_bytes)
@@ -342,7 +391,10 @@ TEST(QMSyncSymmetricCryptor, tampering_behind_a_fixed_digest_fails_the_tag)
     QByteArray changed = blob;
     changed[1000] = char(changed[1000] ^ 1);
     EXPECT_FALSE(cryptor().decryptData(withZeroDigest(changed)));
-    EXPECT_TRUE(log.messages().contains(QStringLiteral("AES decryption failed, due to authentication tag mismatch")));
+    const QStringList messages = log.messages();
+    ASSERT_EQ(messages.size(), 2) << messages.join(u'\n').toStdString();
+    EXPECT_EQ(messages[0], QStringLiteral("AES decryption failed, due to authentication tag mismatch"));
+    EXPECT_TRUE(messages[1].startsWith(QStringLiteral("OpenSSL error decrypting symmetric data: ")));
 }
 
 TEST(QMSyncSymmetricCryptor, zero_digest_skips_the_comparison_but_never_the_tag)
