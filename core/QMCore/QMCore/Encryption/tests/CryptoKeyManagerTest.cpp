@@ -201,6 +201,12 @@ TEST_F(CryptoKeyManagerTest, imports_that_cannot_name_a_key_file_write_nothing)
                     CryptoKeyUsage::forJournalID(QStringLiteral("../x")), containers().privatePEM);
             },
             CryptoKeyManagerError::keyFileUnreadable },
+        { "no PEM file",
+            [](CryptoKeyManager& m) {
+                return m.importKeyPairForKeyUsageWithPEMFile(
+                    CryptoKeyUsage::forJournalID(QStringLiteral("j1")), QStringLiteral("/nonexistent/key.pem"));
+            },
+            CryptoKeyManagerError::keyFileUnreadable },
         { "not a PEM key",
             [](CryptoKeyManager& m) {
                 return m.importKeyPairForKeyUsage(CryptoKeyUsage::forJournalID(QStringLiteral("j1")), "junk");
