@@ -1,9 +1,11 @@
 #include "platform/keychain/Keychain.h"
 
 #include "platform/foundation/Container.h"
+#include "platform/keychain/KeychainAwaitedSecretService.h"
 #include "platform/keychain/KeychainFileBackend.h"
 #include "platform/keychain/KeychainFileStore.h"
 #include "platform/keychain/KeychainSecretService.h"
+#include "platform/keychain/KeychainStoreMove.h"
 #include "platform/logging/Log.h"
 
 #include <QDir>
@@ -27,23 +29,42 @@ namespace {
         Log::log(true, kLogLevelAll, flag, 0, __FILE__, "Keychain", __LINE__, QString(), message);
     }
 
-    std::shared_ptr<KeychainBackend> fileBackend(const QString& reason)
+    QString reasonOf(const QMError& error)
+    {
+        return error.underlyingError() ? error.underlyingError()->localizedDescription() : error.localizedDescription();
+    }
+
+    std::shared_ptr<KeychainBackend> fileBackend(const QString& directory, const QString& reason)
     {
         logKeychain(
             kLogFlagWarning, QStringLiteral("Keychain items are protected by file permissions only (%1).").arg(reason));
-        return std::make_shared<KeychainFileBackend>(sharedDirectory());
+        return std::make_shared<KeychainFileBackend>(directory);
     }
 
+    // The Secret Service when a keyring answers. The first time it does in a
+    // container, the file store's items move into it; from then on a run
+    // without a keyring finds the keychain unavailable rather than an empty
+    // file store (which would make every secret look absent).
     std::shared_ptr<KeychainBackend> chooseBackend()
     {
+        const QString directory = sharedDirectory();
         if (qgetenv("QM_KEYCHAIN_STORE") == "file")
-            return fileBackend(QStringLiteral("QM_KEYCHAIN_STORE=file"));
+            return fileBackend(directory, QStringLiteral("QM_KEYCHAIN_STORE=file"));
         QMResult<std::unique_ptr<KeychainSecretService>> service = KeychainSecretService::connect();
         if (!service) {
-            const QMError& error = service.error();
-            const QString why = error.underlyingError() ? error.underlyingError()->localizedDescription()
-                                                        : error.localizedDescription();
-            return fileBackend(why);
+            if (!KeychainFileStore(directory).isMovedToSecretService())
+                return fileBackend(directory, reasonOf(service.error()));
+            logKeychain(kLogFlagWarning,
+                QStringLiteral("Keychain items are kept by the session's Secret Service, which does not answer (%1); "
+                               "the keychain is unavailable until it does.")
+                    .arg(reasonOf(service.error())));
+            return std::make_shared<KeychainAwaitedSecretService>();
+        }
+        if (!directory.isEmpty()) {
+            if (QMStatus moved = moveFileStoreItems(directory, **service); !moved)
+                return fileBackend(directory,
+                    QStringLiteral("its items could not be moved into the Secret Service: %1")
+                        .arg(reasonOf(moved.error())));
         }
         logKeychain(kLogFlagInfo, QStringLiteral("Keychain items are kept by the session's Secret Service."));
         return std::shared_ptr<KeychainBackend>(std::move(*service));

@@ -10,6 +10,12 @@
 // variable QM_KEYCHAIN_STORE=file forces the file store (tests use it so
 // they never touch the user's keyring).
 //
+// The first time a keyring answers, the file store's items move into it and
+// the file store is marked as moved (KeychainStoreMove.h). In a container so
+// marked, a run without a keyring gets a keychain that reports
+// KeychainErrorUnavailable until one answers (KeychainAwaitedSecretService.h):
+// the secrets are in the keyring, so an empty file store must not stand in.
+//
 // Errors: KeychainErrorItemNotFound only when the store was read and nothing
 // matched (a missing store file is an empty store); KeychainErrorUnavailable
 // whenever the store cannot be read, decrypted, parsed or written, or the

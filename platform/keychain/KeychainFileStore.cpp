@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -114,6 +115,28 @@ KeychainFileStore::KeychainFileStore(QString directory)
 QString KeychainFileStore::storePath() const { return QDir(m_directory).filePath(QStringLiteral("items.qmkeychain")); }
 QString KeychainFileStore::keyPath() const { return QDir(m_directory).filePath(QStringLiteral("store.key")); }
 QString KeychainFileStore::lockPath() const { return QDir(m_directory).filePath(QStringLiteral("store.lock")); }
+QString KeychainFileStore::movedMarkerPath() const
+{
+    return QDir(m_directory).filePath(QStringLiteral("moved-to-secret-service"));
+}
+
+bool KeychainFileStore::isMovedToSecretService() const
+{
+    return !m_directory.isEmpty() && fileExists(movedMarkerPath());
+}
+
+QMStatus KeychainFileStore::markMovedToSecretService() const
+{
+    if (QMStatus made = ensureDirectory(); !made)
+        return made;
+    if (QMStatus written = AtomicFile::write(movedMarkerPath(), QByteArrayLiteral("secret-service\n"), 0600); !written)
+        return keychainError(KeychainErrorUnavailable, written.error());
+    for (const QString& path : { storePath(), keyPath() }) {
+        if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT)
+            return keychainError(KeychainErrorUnavailable, QMError::fromErrno(errno, path));
+    }
+    return {};
+}
 
 QMStatus KeychainFileStore::ensureDirectory() const
 {
@@ -172,6 +195,8 @@ QMResult<std::vector<KeychainItem>> KeychainFileStore::load() const
         return unavailable(QStringLiteral("No directory for the keychain."));
     if (!sodiumReady())
         return unavailable(QStringLiteral("The keychain cipher could not be initialised."));
+    if (isMovedToSecretService())
+        return unavailable(QStringLiteral("The keychain items are kept by the session's Secret Service."));
     if (!fileExists(storePath()))
         return std::vector<KeychainItem> {};
     QMResult<QByteArray> sealed = AtomicFile::read(storePath());

@@ -23,6 +23,10 @@ public:
     QString storePath() const;
     QString keyPath() const;
     QString lockPath() const;
+    // Present once the items of this directory are kept by the session's
+    // Secret Service: the store then reads as unavailable, never as empty.
+    QString movedMarkerPath() const;
+    bool isMovedToSecretService() const;
 
     // The store lock: shared to read, exclusive to change. With `create`
     // false and no directory yet, an unlocked FileLock (nothing to guard).
@@ -30,13 +34,18 @@ public:
 
     // The items of the store: none when the store file does not exist;
     // KeychainErrorUnavailable when it cannot be read, its key is missing or
-    // wrong, or its content is not a valid item list.
+    // wrong, its content is not a valid item list, or its items were moved
+    // to the Secret Service.
     QMResult<std::vector<KeychainItem>> load() const;
 
     // Replaces the store with `items`, creating the directory (0700) and the
     // key file (0600) when missing. KeychainErrorUnavailable on any failure;
     // the previous store is then left as it was.
     QMStatus save(const std::vector<KeychainItem>& items) const;
+
+    // Writes the moved marker, then removes the store and its key. Called
+    // under the exclusive store lock once every item was copied.
+    QMStatus markMovedToSecretService() const;
 
     // The plain-text form of the item list and its parser (none for anything
     // that is not exactly such a list).

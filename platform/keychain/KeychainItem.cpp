@@ -58,6 +58,17 @@ bool sameKeychainIdentity(const KeychainItem& a, const KeychainItem& b)
         && a.synchronizable == b.synchronizable && a.legacy == b.legacy;
 }
 
+KeychainQuery keychainIdentityQuery(const KeychainItem& item)
+{
+    KeychainQuery query;
+    query.service = item.service;
+    query.account = item.account;
+    query.accessGroup = item.accessGroup;
+    query.synchronizable = item.synchronizable ? KeychainSynchronizable::Yes : KeychainSynchronizable::No;
+    query.legacy = item.legacy;
+    return query;
+}
+
 bool hasDuplicateKeychainIdentities(const std::vector<KeychainItem>& items)
 {
     for (std::size_t i = 0; i < items.size(); ++i) {

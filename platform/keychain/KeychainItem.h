@@ -89,6 +89,9 @@ void applyKeychainChanges(KeychainItem& item, const KeychainItemChanges& changes
 // Whether two items have the same identity (service, account, group, flags).
 bool sameKeychainIdentity(const KeychainItem& a, const KeychainItem& b);
 
+// The query that selects exactly the items of `item`'s identity.
+KeychainQuery keychainIdentityQuery(const KeychainItem& item);
+
 // Whether two of `items` have the same identity.
 bool hasDuplicateKeychainIdentities(const std::vector<KeychainItem>& items);
 

@@ -119,17 +119,6 @@ namespace {
         return table;
     }
 
-    KeychainQuery identityQuery(const KeychainItem& item)
-    {
-        KeychainQuery query;
-        query.service = item.service;
-        query.account = item.account;
-        query.accessGroup = item.accessGroup;
-        query.synchronizable = item.synchronizable ? KeychainSynchronizable::Yes : KeychainSynchronizable::No;
-        query.legacy = item.legacy;
-        return query;
-    }
-
     QString text(GHashTable* table, const char* key)
     {
         return QString::fromUtf8(static_cast<const char*>(g_hash_table_lookup(table, key)));
@@ -324,7 +313,7 @@ QMStatus KeychainSecretService::add(const KeychainItem& item)
     if (item.service.isEmpty())
         return keychainError(KeychainErrorParameter);
     const std::lock_guard guard(m_mutex);
-    QMResult<std::vector<StoredItem>> existing = m_connection->search(identityQuery(item));
+    QMResult<std::vector<StoredItem>> existing = m_connection->search(keychainIdentityQuery(item));
     if (!existing)
         return existing.error();
     if (!existing->empty())
@@ -396,7 +385,7 @@ QMStatus KeychainSecretService::replace(const KeychainQuery& existing, const Key
     QMResult<std::vector<StoredItem>> replaced = m_connection->search(existing);
     if (!replaced)
         return replaced.error();
-    QMResult<std::vector<StoredItem>> sameIdentity = m_connection->search(identityQuery(item));
+    QMResult<std::vector<StoredItem>> sameIdentity = m_connection->search(keychainIdentityQuery(item));
     if (!sameIdentity)
         return sameIdentity.error();
 

@@ -6,6 +6,7 @@
 
 #include "platform/keychain/Keychain.h"
 #include "platform/keychain/KeychainFileBackend.h"
+#include "platform/keychain/KeychainFileStore.h"
 #include "platform/keychain/KeychainSecretService.h"
 #include "platform/keychain/tests/KeychainSessionKeyring.h"
 #include "platform/logging/Log.h"
@@ -15,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 using namespace platform;
 
@@ -40,6 +43,18 @@ const QString& keyringProblem()
     static const QString problem = sessionKeyring().start();
     return problem;
 }
+
+// Skips a test that needs the private keyring when it cannot run here; fails
+// it where it must run (the build sets QM_KEYRING_TESTS_REQUIRED when
+// dbus-run-session and gnome-keyring-daemon are installed).
+#define REQUIRE_KEYRING()                                                                                              \
+    do {                                                                                                               \
+        if (!keyringProblem().isEmpty()) {                                                                             \
+            if (qEnvironmentVariableIsSet("QM_KEYRING_TESTS_REQUIRED"))                                                \
+                FAIL() << "the private keyring must run here, but: " << keyringProblem().toStdString();                \
+            GTEST_SKIP() << keyringProblem().toStdString();                                                            \
+        }                                                                                                              \
+    } while (false)
 
 KeychainItem makeItem(const QString& account, const QByteArray& data = "secret")
 {
@@ -73,6 +88,28 @@ QStringList describe(const QMResult<std::vector<KeychainItem>>& found)
     return lines;
 }
 
+// Locks the private keyring's default collection, as a screen lock would.
+bool lockDefaultCollection()
+{
+    GError* error = nullptr;
+    SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
+    if (!service)
+        return false;
+    SecretCollection* collection
+        = secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &error);
+    gint locked = 0;
+    if (collection) {
+        GList* objects = g_list_append(nullptr, collection);
+        locked = secret_service_lock_sync(service, objects, nullptr, nullptr, &error);
+        g_list_free(objects);
+        g_object_unref(collection);
+    }
+    g_object_unref(service);
+    if (error)
+        g_error_free(error);
+    return locked == 1;
+}
+
 class KeychainBackendTest : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override
@@ -81,8 +118,7 @@ protected:
             m_backend = std::make_shared<KeychainFileBackend>(
                 QDir(testsupport::makeScratchDirectory(QStringLiteral("keychain"))).filePath(QStringLiteral("K")));
         } else {
-            if (!keyringProblem().isEmpty())
-                GTEST_SKIP() << keyringProblem().toStdString();
+            REQUIRE_KEYRING();
             QMResult<std::unique_ptr<KeychainSecretService>> service = KeychainSecretService::connect();
             ASSERT_TRUE(service.ok()) << service.error().description().toStdString();
             m_backend = std::move(*service);
@@ -205,26 +241,14 @@ INSTANTIATE_TEST_SUITE_P(Backends, KeychainBackendTest, ::testing::Values("file"
 // A locked keyring is unavailable, never "no such item".
 TEST(KeychainSecretServiceTest, a_locked_keyring_is_unavailable_not_empty)
 {
-    if (!keyringProblem().isEmpty())
-        GTEST_SKIP() << keyringProblem().toStdString();
+    REQUIRE_KEYRING();
     QMResult<std::unique_ptr<KeychainSecretService>> connected = KeychainSecretService::connect();
     ASSERT_TRUE(connected.ok());
     Keychain keychain(std::shared_ptr<KeychainBackend>(std::move(*connected)));
     (void)keychain.remove({});
     ASSERT_TRUE(keychain.add(makeItem(QStringLiteral("kept"))).ok());
 
-    GError* error = nullptr;
-    SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
-    ASSERT_NE(service, nullptr);
-    SecretCollection* collection
-        = secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &error);
-    ASSERT_NE(collection, nullptr);
-    GList* objects = g_list_append(nullptr, collection);
-    const gint locked = secret_service_lock_sync(service, objects, nullptr, nullptr, &error);
-    g_list_free(objects);
-    g_object_unref(collection);
-    g_object_unref(service);
-    ASSERT_EQ(locked, 1);
+    ASSERT_TRUE(lockDefaultCollection());
 
     const std::vector<std::pair<const char*, QMError>> outcomes {
         { "find existing", keychain.find(accountQuery(QStringLiteral("kept"))).error() },
@@ -244,11 +268,51 @@ TEST(KeychainSecretServiceTest, a_locked_keyring_is_unavailable_not_empty)
     (void)(*reconnected)->remove({});
 }
 
+// The shared keychain of the test's container, chosen afresh: the file store
+// (forced) before and after each test, and no mark of a move left behind.
+class KeychainSelectionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qputenv("QM_KEYCHAIN_STORE", "file");
+        Keychain::setSharedBackend(nullptr);
+        m_directory = Keychain::shared().directory();
+        ASSERT_FALSE(m_directory.isEmpty());
+        QFile::remove(KeychainFileStore(m_directory).movedMarkerPath());
+        m_logger = std::make_shared<testsupport::RecordingLogger>();
+        Log::addLogger(m_logger);
+    }
+    void TearDown() override
+    {
+        Log::removeLogger(m_logger);
+        QFile::remove(KeychainFileStore(m_directory).movedMarkerPath());
+        QFile::remove(KeychainFileStore(m_directory).storePath());
+        QFile::remove(KeychainFileStore(m_directory).keyPath());
+        qputenv("QM_KEYCHAIN_STORE", "file");
+        Keychain::setSharedBackend(nullptr);
+    }
+
+    // Chooses the shared backend again, the keyring allowed.
+    static QString chooseAgain(const char* override = "")
+    {
+        qputenv("QM_KEYCHAIN_STORE", override);
+        Keychain::setSharedBackend(nullptr);
+        return Keychain::shared().backend()->name();
+    }
+
+    qsizetype logCount(const QString& text) const
+    {
+        Log::flush();
+        return m_logger->lines().filter(text).size();
+    }
+
+    QString m_directory;
+    std::shared_ptr<testsupport::RecordingLogger> m_logger;
+};
+
 // The shared keychain chooses its backend at first use and says so once.
-TEST(KeychainSelectionTest, the_shared_keychain_uses_the_keyring_when_one_answers)
+TEST_F(KeychainSelectionTest, the_shared_keychain_uses_the_keyring_when_one_answers)
 {
-    auto logger = std::make_shared<testsupport::RecordingLogger>();
-    Log::addLogger(logger);
     struct Case {
         const char* override;
         bool needsKeyring;
@@ -260,25 +324,111 @@ TEST(KeychainSelectionTest, the_shared_keychain_uses_the_keyring_when_one_answer
         { "", true, "secret-service", 0 },
     };
     for (const Case& c : cases) {
-        if (c.needsKeyring && !keyringProblem().isEmpty())
-            continue;
-        Log::flush();
-        const qsizetype before = logger->lines().filter(QStringLiteral("protected by file permissions only")).size();
-        qputenv("QM_KEYCHAIN_STORE", c.override);
-        Keychain::setSharedBackend(nullptr);
+        if (c.needsKeyring)
+            REQUIRE_KEYRING();
+        const qsizetype before = logCount(QStringLiteral("protected by file permissions only"));
+        EXPECT_EQ(chooseAgain(c.override), QLatin1String(c.backend));
         const QMResult<std::vector<KeychainItem>> first
             = Keychain::shared().findAll(accountQuery(QStringLiteral("none")));
         (void)Keychain::shared().findAll(accountQuery(QStringLiteral("none")));
-        EXPECT_EQ(Keychain::shared().backend()->name(), QLatin1String(c.backend));
         EXPECT_TRUE(first.error().is(KeychainErrorDomain, KeychainErrorItemNotFound)) << c.backend;
-        Log::flush();
-        EXPECT_EQ(logger->lines().filter(QStringLiteral("protected by file permissions only")).size() - before,
-            c.fileWarnings)
-            << c.backend;
+        EXPECT_EQ(logCount(QStringLiteral("protected by file permissions only")) - before, c.fileWarnings) << c.backend;
     }
-    Log::removeLogger(logger);
-    qunsetenv("QM_KEYCHAIN_STORE");
-    Keychain::setSharedBackend(nullptr);
+}
+
+// Secrets kept in the file store while no keyring answered move into the
+// keyring when one does; afterwards a run without a keyring finds the
+// keychain unavailable, never an empty store that would hide every secret.
+TEST_F(KeychainSelectionTest, the_file_store_moves_into_the_keyring_and_is_then_never_read_as_empty)
+{
+    REQUIRE_KEYRING();
+    QMResult<std::unique_ptr<KeychainSecretService>> connected = KeychainSecretService::connect();
+    ASSERT_TRUE(connected.ok());
+    Keychain keyring(std::shared_ptr<KeychainBackend>(std::move(*connected)));
+    (void)keyring.remove({});
+    ASSERT_TRUE(keyring.add(makeItem(QStringLiteral("keyring only"), "k")).ok());
+    ASSERT_TRUE(keyring.add(makeItem(QStringLiteral("newer in keyring"), "keyring")).ok());
+    ASSERT_TRUE(keyring.add(makeItem(QStringLiteral("newer in file"), "keyring")).ok());
+
+    auto dated = [](const QString& account, const QByteArray& data, int year) {
+        KeychainItem item = makeItem(account, data);
+        item.creationDate = item.modificationDate = QDateTime(QDate(year, 1, 1), QTime(0, 0), Qt::UTC);
+        return item;
+    };
+    KeychainItem legacy = dated(QStringLiteral("legacy"), "l", 2020);
+    legacy.legacy = true;
+    legacy.accessGroup = QStringLiteral("group");
+    const KeychainFileStore store(m_directory);
+    ASSERT_TRUE(store
+                    .save({ dated(QStringLiteral("file only"), "f", 2020), legacy,
+                        dated(QStringLiteral("newer in keyring"), "file", 2000),
+                        dated(QStringLiteral("newer in file"), "file", 2100) })
+                    .ok());
+
+    EXPECT_EQ(chooseAgain(), QStringLiteral("secret-service"));
+    KeychainQuery all;
+    all.service = QStringLiteral("Backend Test");
+    QStringList items = describe(keyring.findAll(all));
+    items.sort();
+    EXPECT_EQ(items,
+        (QStringList { "file only/0/0/=f", "keyring only/0/0/=k", "legacy/0/1/group=l", "newer in file/0/0/=file",
+            "newer in keyring/0/0/=keyring" }));
+    EXPECT_TRUE(store.isMovedToSecretService());
+    EXPECT_FALSE(QFileInfo::exists(store.storePath()));
+    EXPECT_FALSE(QFileInfo::exists(store.keyPath()));
+    const QMResult<std::vector<KeychainItem>> stale = KeychainFileBackend(m_directory).findAll(all);
+    EXPECT_TRUE(stale.error().is(KeychainErrorDomain, KeychainErrorUnavailable)) << "a process still on the file store";
+
+    // No keyring now: unavailable, and nothing reaches an empty file store.
+    struct KeyringBack {
+        ~KeyringBack()
+        {
+            if (!keychain_test::SessionKeyring::secretServiceRuns()) {
+                EXPECT_EQ(sessionKeyring().start(), QString());
+            }
+        }
+    } keyringBack;
+    sessionKeyring().stop();
+    EXPECT_EQ(chooseAgain(), QStringLiteral("awaited-secret-service"));
+    EXPECT_EQ(logCount(QStringLiteral("which does not answer")), 1);
+    EXPECT_TRUE(Keychain::shared()
+                    .find(accountQuery(QStringLiteral("file only")))
+                    .error()
+                    .is(KeychainErrorDomain, KeychainErrorUnavailable));
+    EXPECT_TRUE(Keychain::shared()
+                    .add(makeItem(QStringLiteral("new")))
+                    .error()
+                    .is(KeychainErrorDomain, KeychainErrorUnavailable));
+    EXPECT_FALSE(QFileInfo::exists(store.storePath()));
+
+    // Once the keyring answers again, the same keychain reaches it.
+    ASSERT_EQ(sessionKeyring().start(), QString());
+    const QMResult<KeychainItem> back = Keychain::shared().find(accountQuery(QStringLiteral("file only")));
+    ASSERT_TRUE(back.ok()) << back.error().description().toStdString();
+    EXPECT_EQ(back->data, QByteArrayLiteral("f"));
+    (void)Keychain::shared().remove({});
+}
+
+// A keyring that answers but cannot take the items (locked): they stay in
+// the file store, which stays in use.
+TEST_F(KeychainSelectionTest, items_that_cannot_move_keep_the_file_store_in_use)
+{
+    REQUIRE_KEYRING();
+    {
+        Keychain fileStore(m_directory);
+        ASSERT_TRUE(fileStore.add(makeItem(QStringLiteral("stays"), "f")).ok());
+    }
+    ASSERT_TRUE(lockDefaultCollection());
+    struct Unlock {
+        ~Unlock() { EXPECT_EQ(sessionKeyring().restart(), QString()); }
+    } unlock;
+
+    EXPECT_EQ(chooseAgain(), QStringLiteral("file"));
+    EXPECT_EQ(logCount(QStringLiteral("could not be moved into the Secret Service")), 1);
+    EXPECT_FALSE(KeychainFileStore(m_directory).isMovedToSecretService());
+    const QMResult<KeychainItem> kept = Keychain::shared().find(accountQuery(QStringLiteral("stays")));
+    ASSERT_TRUE(kept.ok()) << kept.error().description().toStdString();
+    EXPECT_EQ(kept->data, QByteArrayLiteral("f"));
 }
 
 } // namespace

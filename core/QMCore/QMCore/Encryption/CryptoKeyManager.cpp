@@ -3,6 +3,7 @@
 #include "QMCore/Encryption/CryptoKeyManagerFiles.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLog.h"
+#include "QMCore/Support/Threadsafe.h"
 #include "QMCore/Users/QMUser.h"
 
 #include <QDir>
@@ -15,30 +16,20 @@
 #include <openssl/pem.h>
 
 #include <cstdio>
-#include <mutex>
 
 namespace {
 
 // The two process-wide caches, each behind its own lock. No lock is held
 // while the other is taken or while files, the keychain or ciphers work.
-struct KeyIDCache {
-    std::mutex lock;
-    std::optional<std::vector<CryptoKeyID>> value;
-};
-struct KeyPairCache {
-    std::mutex lock;
-    QHash<CryptoKeyID, CryptoKeyManager::KeyPair> value;
-};
-
-KeyIDCache& keyIDCache()
+Threadsafe<std::optional<std::vector<CryptoKeyID>>>& keyIDCache()
 {
-    static KeyIDCache cache;
+    static Threadsafe<std::optional<std::vector<CryptoKeyID>>> cache { std::nullopt };
     return cache;
 }
 
-KeyPairCache& keyPairCache()
+Threadsafe<QHash<CryptoKeyID, CryptoKeyManager::KeyPair>>& keyPairCache()
 {
-    static KeyPairCache cache;
+    static Threadsafe<QHash<CryptoKeyID, CryptoKeyManager::KeyPair>> cache { {} };
     return cache;
 }
 
@@ -71,25 +62,22 @@ QString fittedListingColumn(const QString& text, int width)
 
 void CryptoKeyManager::clearCaches()
 {
-    {
-        const std::lock_guard guard(keyIDCache().lock);
-        keyIDCache().value.reset();
-    }
-    const std::lock_guard guard(keyPairCache().lock);
-    keyPairCache().value.clear();
+    keyIDCache().access([](std::optional<std::vector<CryptoKeyID>>& keyIDs) { keyIDs.reset(); });
+    // The pairs are freed after the lock is let go.
+    QHash<CryptoKeyID, KeyPair> released;
+    keyPairCache().access([&](QHash<CryptoKeyID, KeyPair>& pairs) { released.swap(pairs); });
 }
 
 std::vector<CryptoKeyID> CryptoKeyManager::listAvailableKeys()
 {
-    {
-        const std::lock_guard guard(keyIDCache().lock);
-        if (keyIDCache().value)
-            return *keyIDCache().value;
-    }
+    if (std::optional<std::vector<CryptoKeyID>> cached = keyIDCache().read())
+        return std::move(*cached);
     if (!vaultKey())
         return {};
+    // A folder that cannot be listed is not an empty one: nothing is cached.
     const QString directory = keyDirectoryURL();
-    if (directory.isEmpty() || !QFileInfo(directory).isDir())
+    const QFileInfo folder(directory);
+    if (directory.isEmpty() || !folder.isDir() || !folder.isReadable() || !folder.isExecutable())
         return {};
     const QDir dir(directory);
     std::vector<CryptoKeyID> keyIDs;
@@ -103,24 +91,22 @@ std::vector<CryptoKeyID> CryptoKeyManager::listAvailableKeys()
             continue;
         keyIDs.emplace_back(*usage, parts[1]);
     }
-    const std::lock_guard guard(keyIDCache().lock);
-    keyIDCache().value = keyIDs;
+    keyIDCache().access([&](std::optional<std::vector<CryptoKeyID>>& cached) { cached = keyIDs; });
     return keyIDs;
 }
 
 CryptoKeyManager::KeyPair CryptoKeyManager::existingKeyPairForKeyID(const CryptoKeyID& keyID)
 {
-    {
-        const std::lock_guard guard(keyPairCache().lock);
-        if (const auto cached = keyPairCache().value.constFind(keyID); cached != keyPairCache().value.cend())
-            return *cached;
-    }
+    if (KeyPair cached = keyPairCache().access([&](QHash<CryptoKeyID, KeyPair>& pairs) { return pairs.value(keyID); }))
+        return cached;
     const keyfiles::LoadResult loaded = keyfiles::loadKeyPair(keyID);
-    const std::lock_guard guard(keyPairCache().lock);
-    if (loaded.pair)
-        keyPairCache().value.insert(keyID, loaded.pair);
-    else
-        keyPairCache().value.remove(keyID);
+    KeyPair dropped; // freed after the lock is let go
+    keyPairCache().access([&](QHash<CryptoKeyID, KeyPair>& pairs) {
+        if (loaded.pair)
+            pairs.insert(keyID, loaded.pair);
+        else
+            dropped = pairs.take(keyID);
+    });
     return loaded.pair;
 }
 

@@ -137,9 +137,11 @@ public:
     // " (Tests)" in a test run, else " (Dev)" when the main bundle identifier
     // contains "-debug", else empty (computed once per process).
     static QString serviceSuffix();
+    static QString serviceSuffix(bool testRun, const QString& mainBundleIdentifier);
     // The vault key item: service "Quillmark Vault Key" + serviceSuffix(),
     // account "Quillmark", the shared access group, accessible after first
-    // unlock on this device only, any synchronisation.
+    // unlock on this device only, any synchronisation; kept in the legacy
+    // keychain by a test runner named "xctest".
     static QString vaultKeyService();
     static QString vaultKeyAccount();
 

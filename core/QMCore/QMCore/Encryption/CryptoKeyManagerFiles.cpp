@@ -117,16 +117,16 @@ QMResult<CryptoKeyID> storeKeyFile(const QByteArray& container)
         return cryptoKeyManagerError(CryptoKeyManagerError::keyFileUnreadable);
     }
 
+    // The stored file is the encrypted container, so this holds only for a
+    // key file copied in by hand; a key imported twice is written again
+    // (to the same bytes: the cipher has a fixed IV).
+    if (const QMResult<QByteArray> existing = readFile(*destination); existing && *existing == container) {
+        QMLogInfo("Attempting to import a key, but we already have that key.");
+        return keyID;
+    }
     const QMResult<QByteArray> vaultKey = CryptoKeyManager::vaultKey();
     if (!vaultKey)
         return cryptoKeyManagerError(CryptoKeyManagerError::importError);
-    if (const QMResult<QByteArray> existing = readFile(*destination); existing) {
-        const std::optional<QByteArray> plain = AES128DecryptWithKey(*existing, *vaultKey);
-        if (plain && *plain == container) {
-            QMLogInfo("Attempting to import a key, but we already have that key.");
-            return keyID;
-        }
-    }
     const std::optional<QByteArray> encrypted = AES128EncryptWithKey(container, *vaultKey);
     if (!encrypted)
         return cryptoKeyManagerError(CryptoKeyManagerError::importError);

@@ -112,7 +112,7 @@ QMResult<CryptoKeyManager::KeyPair> CryptoKeyManager::importKeyPairForKeyUsageWi
 {
     const QMResult<QByteArray> pem = platform::AtomicFile::read(path);
     if (!pem)
-        return pem.error();
+        return cryptoKeyManagerError(CryptoKeyManagerError::keyFileUnreadable);
     return importKeyPairForKeyUsage(usage, *pem);
 }
 

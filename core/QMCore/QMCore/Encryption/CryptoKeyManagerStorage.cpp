@@ -10,6 +10,7 @@
 #include "QMCore/Timing/QMTestingProcess.h"
 
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/ProcessInfo.h"
 #include "platform/keychain/Keychain.h"
 
 #include <QDir>
@@ -28,6 +29,12 @@ std::mutex g_directoryLock;
 // Held while a missing vault key is made, so two threads never make two.
 std::mutex g_vaultKeyCreation;
 
+// A test runner named "xctest" keeps its vault key in the legacy keychain.
+bool vaultKeyInLegacyKeychain()
+{
+    return platform::ProcessInfo::processInfo().processName() == QLatin1String("xctest");
+}
+
 platform::KeychainItem vaultKeyItem(const QByteArray& key)
 {
     platform::KeychainItem item;
@@ -35,6 +42,7 @@ platform::KeychainItem vaultKeyItem(const QByteArray& key)
     item.account = CryptoKeyManager::vaultKeyAccount();
     item.accessGroup = QMKeychain::accessGroup();
     item.accessibility = platform::KeychainAccessibility::AfterFirstUnlockThisDeviceOnly;
+    item.legacy = vaultKeyInLegacyKeychain();
     item.data = key;
     return item;
 }
@@ -102,14 +110,17 @@ void deleteLegacyKeychainItems()
 
 QString CryptoKeyManager::serviceSuffix()
 {
-    static const QString suffix = [] {
-        if (isTestingProcess())
-            return QStringLiteral(" (Tests)");
-        if (platform::Bundle::main().bundleIdentifier().contains(QLatin1String("-debug")))
-            return QStringLiteral(" (Dev)");
-        return QString();
-    }();
+    static const QString suffix = serviceSuffix(isTestingProcess(), platform::Bundle::main().bundleIdentifier());
     return suffix;
+}
+
+QString CryptoKeyManager::serviceSuffix(bool testRun, const QString& mainBundleIdentifier)
+{
+    if (testRun)
+        return QStringLiteral(" (Tests)");
+    if (mainBundleIdentifier.contains(QLatin1String("-debug")))
+        return QStringLiteral(" (Dev)");
+    return QString();
 }
 
 void CryptoKeyManager::setOverriddenKeyStorageURL(const QString& path)

@@ -41,7 +41,11 @@ platform::KeychainQuery WardlockQuery::query() const
     platform::KeychainQuery query;
     query.service = m_service;
     query.account = m_account;
-    query.accessGroup = m_accessGroup;
+    // The legacy keychain has no access groups: a group selects items of the
+    // modern one only (a legacy item is found whatever group it was saved
+    // with, so a move into the shared group finds it).
+    if (m_useModernKeychain)
+        query.accessGroup = m_accessGroup;
     query.legacy = !m_useModernKeychain;
     switch (m_synchronizationMode) {
     case SynchronizationNo:

@@ -65,9 +65,10 @@ public:
     // and account.
     QMStatus fetch();
 
-    // The store query: service, account and group when set, the keychain
-    // kind of useModernKeychain, and the synchronizable selection of the
-    // mode (any other mode than 1 and 2 selects both).
+    // The store query: service and account when set, the group when set
+    // and the query is for the modern keychain (the legacy one has no
+    // groups), the keychain kind of useModernKeychain, and the synchronizable
+    // selection of the mode (any other mode than 1 and 2 selects both).
     platform::KeychainQuery query() const;
 
     // The error for a keychain status; none for 0.

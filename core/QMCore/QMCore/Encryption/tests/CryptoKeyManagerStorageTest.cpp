@@ -68,10 +68,32 @@ TEST(QMKeychainTest, access_group_uses_the_secondary_team_only_for_the_release_m
     EXPECT_EQ(QMKeychain::accessGroup(QStringLiteral("com.fernwright.quillmark-ios.share")), secondary);
 }
 
+TEST(CryptoKeyManagerServiceTest, the_service_suffix_marks_test_runs_before_debug_builds)
+{
+    struct Case {
+        bool testRun;
+        const char* bundleIdentifier;
+        const char* suffix;
+    };
+    const std::vector<Case> cases {
+        { true, "com.fernwright.quillmark-debug", " (Tests)" },
+        { true, "com.fernwright.quillmark", " (Tests)" },
+        { false, "com.fernwright.quillmark-debug", " (Dev)" },
+        { false, "com.fernwright.quillmark", "" },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CryptoKeyManager::serviceSuffix(c.testRun, QString::fromLatin1(c.bundleIdentifier)),
+            QString::fromLatin1(c.suffix))
+            << c.bundleIdentifier << " " << c.testRun;
+    }
+    EXPECT_EQ(
+        CryptoKeyManager::vaultKeyService(), QStringLiteral("Quillmark Vault Key") + CryptoKeyManager::serviceSuffix());
+}
+
 TEST_F(CryptoKeyManagerStorageTest, resaving_the_vault_key_gives_it_the_shared_group_and_keeps_its_bytes)
 {
-    KeychainItem old = item(CryptoKeyManager::vaultKeyService(), CryptoKeyManager::vaultKeyAccount(),
-        QByteArray(16, '\x07'));
+    KeychainItem old
+        = item(CryptoKeyManager::vaultKeyService(), CryptoKeyManager::vaultKeyAccount(), QByteArray(16, '\x07'));
     old.accessibility = platform::KeychainAccessibility::AfterFirstUnlockThisDeviceOnly;
     ASSERT_TRUE(keychain().add(old).ok());
     ASSERT_TRUE(keychain().add(item(QStringLiteral("Unrelated"), QStringLiteral("Quillmark"))).ok());
@@ -134,7 +156,8 @@ TEST_F(CryptoKeyManagerStorageTest, deleting_all_keys_empties_the_folder_and_rem
     CryptoKeyManager::deleteAllKeys();
 
     EXPECT_TRUE(QFileInfo(m_folder).isDir());
-    EXPECT_TRUE(QDir(m_folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_TRUE(
+        QDir(m_folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty());
     EXPECT_TRUE(QFileInfo::exists(outside)) << "links are removed, not followed";
     const auto legacyLeft = keychain().findAll(serviceQuery(legacy));
     ASSERT_FALSE(legacyLeft.ok());

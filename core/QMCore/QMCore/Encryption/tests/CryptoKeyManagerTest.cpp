@@ -4,6 +4,8 @@
 #include "QMCore/Encryption/P12Handler.h"
 #include "QMCore/Encryption/QMKeyFileCipher.h"
 #include "QMCore/Encryption/tests/KeychainTestSupport.h"
+#include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"
+#include "QMCore/Journals/QMJournal.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/AtomicFile.h"
@@ -199,6 +201,12 @@ TEST_F(CryptoKeyManagerTest, imports_that_cannot_name_a_key_file_write_nothing)
             [](CryptoKeyManager& m) {
                 return m.importKeyPairForKeyUsage(
                     CryptoKeyUsage::forJournalID(QStringLiteral("../x")), containers().privatePEM);
+            },
+            CryptoKeyManagerError::keyFileUnreadable },
+        { "no PEM file",
+            [](CryptoKeyManager& m) {
+                return m.importKeyPairForKeyUsageWithPEMFile(
+                    CryptoKeyUsage::forJournalID(QStringLiteral("j1")), QStringLiteral("/nonexistent/key.pem"));
             },
             CryptoKeyManagerError::keyFileUnreadable },
         { "not a PEM key",
@@ -429,6 +437,35 @@ TEST_F(CryptoKeyManagerTest, the_crypto_service_store_answers_from_the_same_key_
         [&](QMSyncCryptoKeyStore::KeyPairResult result) { generated.set_value(result.ok() && *result); });
     EXPECT_TRUE(generated.get_future().get());
     EXPECT_TRUE(m_manager.keyPairFor(QStringLiteral("u7")));
+}
+
+TEST_F(CryptoKeyManagerTest, the_current_users_key_and_the_owner_key_of_its_own_journals)
+{
+    QMTestStore store;
+    EXPECT_FALSE(m_manager.keyPairForCurrentUser(store.mainContext())) << "nobody signed in";
+    const QMResult<CryptoKeyManager::KeyPair> imported = m_manager.importKeyPairFromPKCS12Data(containers().user);
+    ASSERT_TRUE(imported.ok());
+    crypto_test::signIn(store, QStringLiteral("u1"));
+
+    const CryptoKeyManager::KeyPair own = m_manager.keyPairForCurrentUser(store.mainContext());
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->keyFingerprint(), (*imported)->keyFingerprint());
+
+    struct Case {
+        std::optional<QString> ownerID;
+        bool hasKey;
+    };
+    const std::vector<Case> cases {
+        { QStringLiteral("u1"), true }, { QStringLiteral("u2"), false }, // somebody else's journal
+        { std::nullopt, false }, // no owner named
+    };
+    for (const Case& c : cases) {
+        QMJournal* journal = QMJournal::insertInManagedObjectContext(&store.mainContext());
+        if (c.ownerID)
+            journal->setOwnerID(*c.ownerID);
+        EXPECT_EQ(bool(m_manager.ownerKeyPairIfOwnedByMe(*journal)), c.hasKey)
+            << c.ownerID.value_or("none").toStdString();
+    }
 }
 
 TEST(CryptoKeyManagerListingTest, diagnostics_lines_pad_or_cut_type_and_object_id)

@@ -121,16 +121,26 @@ TEST_F(QMKeychainManagerTest, fetch_all_moves_legacy_items_into_the_shared_group
     ASSERT_FALSE(empty.ok());
     EXPECT_TRUE(empty.error().is(QMKeychainErrorDomain, QMKeychainErrorItemNotFound));
 
+    // The legacy keychain has no groups: whatever group a legacy item was
+    // saved with, it moves into the shared one.
     KeychainItem legacy = storedItem(QStringLiteral("x"), true, "secret");
     legacy.accessGroup = QMKeychain::accessGroup();
     ASSERT_TRUE(keychain().add(legacy).ok());
+    ASSERT_TRUE(keychain().add(storedItem(QStringLiteral("y"), true, "ungrouped")).ok());
     WardlockQuery all;
     all.setService(kService);
     const QMResult<std::vector<KeychainItem>> listed = QMKeychainManager::fetchAll(all);
     ASSERT_TRUE(listed.ok());
-    ASSERT_EQ(listed->size(), 1u);
+    ASSERT_EQ(listed->size(), 2u);
     EXPECT_TRUE(listed->front().data.isEmpty()) << "attributes only";
     EXPECT_EQ(stored(QStringLiteral("x")), (QStringList { "legacy=secret", "modern=secret" }));
+    EXPECT_EQ(stored(QStringLiteral("y")), (QStringList { "legacy=ungrouped", "modern=ungrouped" }));
+    KeychainQuery moved;
+    moved.service = kService;
+    moved.legacy = false;
+    for (const KeychainItem& item : keychain().findAll(moved).valueOr({}))
+        EXPECT_EQ(item.accessGroup, QMKeychain::accessGroup()) << item.account.toStdString();
+    EXPECT_TRUE(linesWith(QStringLiteral("[Keychain] Error Copying Item: ")).isEmpty());
 }
 
 TEST_F(QMKeychainManagerTest, deleting_removes_the_item_from_both_keychains)
