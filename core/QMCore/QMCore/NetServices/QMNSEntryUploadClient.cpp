@@ -2,6 +2,8 @@
 
 #include "QMCore/NetServices/QMBaseNetServices.h"
 #include "QMCore/NetServices/QMNSEntryUploadFile.h"
+#include "QMCore/Objects/QMUUID.h"
+#include "QMCore/Sync/QMSyncError.h"
 #include "QMCore/Sync/QMSyncLog.h"
 #include "QMCore/Sync/QMSyncSettings.h"
 #include "QMCore/WebClient/QMHTTPErrors.h"
@@ -10,15 +12,13 @@
 
 #include <QDir>
 #include <QFile>
-#include <QUuid>
 
 namespace {
 
 std::optional<QMError> entryUploadSyncBlocker()
 {
     if (QMSyncSettings::sharedUserHasOptedOutOfSync() || QMBaseNetServices::syncPaused())
-        return QMError::withDescription(
-            QMNSSyncErrorDomain, QMNSSyncErrorSyncPaused, QStringLiteral("Sync has been paused."));
+        return QMSyncErrorMake(QMSyncError::paused);
     return std::nullopt;
 }
 
@@ -58,6 +58,9 @@ QMResult<std::shared_ptr<QMNSEntryUploadClient>> QMNSEntryUploadClient::create(
         qCritical("Invalid parameter not satisfying: %s", "client");
         return QMError(QMCocoaErrorDomain, QMFileWriteUnknownError);
     }
+    // Tasks of an earlier process carry their session requests in their
+    // descriptions; this kind has to be known to decode there.
+    QMNSURLEntrySessionClientRequest::registerClass();
     auto client = std::make_shared<QMNSEntryUploadClient>(
         Passkey(), workingDirectory, std::move(webClient), std::move(delegate), delegateQueue, options);
     client->m_sessionClient
@@ -128,7 +131,7 @@ QMStatus QMNSEntryUploadClient::prepareUploadFile(QMNSEntryUploadRequest& reques
         qCritical("Invalid parameter not satisfying: %s", "request.proposedRevision");
         return QMError(QMCocoaErrorDomain, QMCoderValueNotFoundError);
     }
-    request.setFileName(QUuid::createUuid().toString(QUuid::Id128).toUpper() + QStringLiteral(".json"));
+    request.setFileName(QStringLiteral("%1.json").arg(QMUUIDString()));
     if (revision->isDeletion()) {
         QMSyncEngineLogInfo("ENTRY UPLOAD - Uploading entry %@ DELETE", request.entryID());
     } else {
@@ -296,11 +299,8 @@ QMResult<QMNSEntryUploadResponse> QMNSEntryUploadClient::readReply(
         = m_webClient->parseEntryReply(*response, task->clientResponseData(), task->originalRequest());
     if (!reply)
         return reply.error();
-    if (!reply->revision) {
-        return QMError(QMWebErrorDomain, QMWebErrorInvalidResponse,
-            { { QMLocalizedDescriptionKey, QStringLiteral("Invalid response") },
-                { QMURLErrorFailingURLStringKey, task->originalRequest().url.toString() } });
-    }
+    if (!reply->revision)
+        return QMInvalidResponseWebError(task->originalRequest().url);
     const bool encrypted = m_encryptor && m_encryptor->isEncryptionConfiguredForJournalID(request.journalID());
     if (reply->entryBlob) {
         // A blob that cannot be opened leaves the revision without its

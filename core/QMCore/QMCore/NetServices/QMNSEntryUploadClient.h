@@ -21,9 +21,6 @@
 
 class QMNSEntryUploadClient;
 
-inline const QString QMNSSyncErrorDomain = QStringLiteral("QMCore.QMSyncError");
-inline constexpr int QMNSSyncErrorSyncPaused = 27;
-
 class QMNSEntryUploadClientDelegate {
 public:
     virtual ~QMNSEntryUploadClientDelegate() = default;

@@ -20,6 +20,10 @@ public:
         std::shared_ptr<QMNSUploadRevision> proposedRevision, std::optional<qint64> parentRevisionID,
         const QVariantMap& userInfo = {});
 
+    // A new request with every field of this one (the revision is shared:
+    // the client never changes it).
+    std::shared_ptr<QMNSEntryUploadRequest> copy() const { return std::make_shared<QMNSEntryUploadRequest>(*this); }
+
     static QString absoluteIdentifierForEntryID(const QString& entryID, const QString& journalID);
     QString absoluteIdentifier() const { return absoluteIdentifierForEntryID(m_entryID, m_journalID); }
 

@@ -21,6 +21,11 @@ public:
         std::lock_guard lock(m_mutex);
         return m_total;
     }
+    void setTotalUnitCount(qint64 count)
+    {
+        std::lock_guard lock(m_mutex);
+        m_total = count;
+    }
     qint64 completedUnitCount() const
     {
         std::lock_guard lock(m_mutex);

@@ -1,6 +1,7 @@
 #include "QMCore/NetServices/QMNSURLSessionClient.h"
 
 #include "QMCore/NetServices/QMNSRequestThrottle.h"
+#include "QMCore/Objects/QMUUID.h"
 #include "QMCore/Sync/QMSyncLog.h"
 
 #include "platform/foundation/Bundle.h"
@@ -8,7 +9,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QUuid>
 
 #include <algorithm>
 
@@ -40,7 +40,7 @@ QString describeSessionTask(const QMURLSessionTaskPtr& task)
 
 QString QMUniqueSessionIdentifier()
 {
-    const QString uuid = QUuid::createUuid().toString(QUuid::Id128).toUpper();
+    const QString uuid = QMUUIDString();
     const QString bundleIdentifier = platform::Bundle::main().bundleIdentifier();
     return bundleIdentifier.isEmpty() ? uuid : bundleIdentifier + QLatin1Char('.') + uuid;
 }
@@ -191,6 +191,8 @@ void QMNSURLSessionClient::startRequest(
         }
         task = result.task;
         task->setClientRequest(request);
+        if (const auto& progress = request->progress())
+            progress->addChild(task->progress(), 1);
     }
     if (!task->clientRequest()) {
         completeRequest(request, task,

@@ -126,10 +126,15 @@ QMResult<QMNSEntryReply> QMNSWebEntryUploadWebClient::parseEntryReply(
     return result;
 }
 
-QMResult<std::shared_ptr<QMNSUploadEntry>> QMNSWebEntryUploadWebClient::entryFromJSON(const QByteArray& json)
+QMResult<std::shared_ptr<QMNSUploadEntry>> QMNSWebUploadEntry::fromJSON(const QByteArray& json)
 {
     QMResult<QMWebEntry> entry = QMWebEntry::fromJSONData(json);
     if (!entry)
         return entry.error();
     return std::shared_ptr<QMNSUploadEntry>(std::make_shared<QMNSWebUploadEntry>(std::make_shared<QMWebEntry>(*entry)));
+}
+
+QMResult<std::shared_ptr<QMNSUploadEntry>> QMNSWebEntryUploadWebClient::entryFromJSON(const QByteArray& json)
+{
+    return QMNSWebUploadEntry::fromJSON(json);
 }

@@ -18,6 +18,9 @@ public:
         : m_entry(std::move(entry))
     {
     }
+    // The wire entry of `json`, or the decoding error.
+    static QMResult<std::shared_ptr<QMNSUploadEntry>> fromJSON(const QByteArray& json);
+
     const std::shared_ptr<QMWebEntry>& webEntry() const { return m_entry; }
 
     QMResult<QByteArray> contentJSON() const override;

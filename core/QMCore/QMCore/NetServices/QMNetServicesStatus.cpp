@@ -1,9 +1,11 @@
 #include "QMCore/NetServices/QMNetServicesStatus.h"
 
-#include "QMCore/NetServices/QMNSEntryUploadClient.h"
+#include "QMCore/Model/QMAppPlatform.h"
 #include "QMCore/NetServices/QMNetServices.h"
+#include "QMCore/NetServices/QMURLSession.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Preferences/QMTempPrefs.h"
+#include "QMCore/Sync/QMSyncError.h"
 #include "QMCore/Sync/QMSyncLog.h"
 #include "QMCore/Sync/QMSyncSettings.h"
 
@@ -56,6 +58,12 @@ QMNetServicesStatus::Environment withDefaults(QMNetServicesStatus::Environment e
         };
     if (!environment.appResumeDate)
         environment.appResumeDate = [] { return QMTempPrefs::shared().appResumeDate(); };
+    if (!environment.isAppActive)
+        environment.isAppActive = []() -> std::optional<bool> {
+            if (std::shared_ptr<QMAppPlatformSupport> platform = QMAppPlatform::shared())
+                return platform->isActive();
+            return std::nullopt;
+        };
     return environment;
 }
 
@@ -75,7 +83,27 @@ QMNetServicesStatus::QMNetServicesStatus(Environment environment)
                 QMLogVerbose("Net services status updated:%@", self->description());
             });
         });
-    if (QMSyncSettings::sharedUserHasOptedOutOfSync())
+    observeSyncSwitches();
+}
+
+void QMNetServicesStatus::observeSyncSwitches()
+{
+    std::weak_ptr<bool> alive = m_alive;
+    auto request = [alive, this] {
+        if (alive.lock())
+            requestNotification();
+    };
+    m_pauseObserver = QMPrefs::shared().addObserverForProperty(
+        QStringLiteral("pauseSyncUntilDate"), nullptr, [request](QMPrefsAbstract*, const QString&) { request(); });
+    bool optedOut = false;
+    QMSyncSettings::access([&](QMSyncSettings& settings) {
+        m_optOutObservation = settings.addObserver(
+            QStringLiteral("userHasOptedOutOfSync"), [request](const platform::KeyValueChange&) { request(); });
+        optedOut = settings.userHasOptedOutOfSyncValue();
+    });
+    // The observation reports changes only; the value of now counts as one.
+    requestNotification();
+    if (optedOut)
         markAllServicesDisabled();
 }
 
@@ -90,14 +118,21 @@ QMNetServicesStatusValue QMNetServicesStatus::statusIgnoringEarlyTimeouts(const 
     if (status.kind() != Kind::error || !status.errorValue()
         || !status.errorValue()->is(QMURLErrorDomain, QMURLErrorTimedOut))
         return status;
+    // A request that timed out while the application was in the background,
+    // or had only just come back, says nothing about the service.
+    const std::optional<bool> active = m_environment.isAppActive();
+    if (active && !*active)
+        return Status::idle(QDateTime::currentDateTimeUtc());
     const QDateTime resumed = m_environment.appResumeDate();
     if (!resumed.isValid())
         return status;
-    const qint64 activeSeconds = resumed.secsTo(QDateTime::currentDateTimeUtc());
-    if (activeSeconds >= 60)
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const double activeSeconds = static_cast<double>(resumed.msecsTo(now)) / 1000.0;
+    if (activeSeconds >= QMURLSessionConfiguration::defaultConfiguration().timeoutIntervalForRequest)
         return status;
-    QMSyncEngineLogDebug("Ignoring timeout error because app has only been active for %@ seconds", activeSeconds);
-    return Status::idle(QDateTime::currentDateTimeUtc());
+    QMSyncEngineLogDebug(
+        "Ignoring timeout error because app has only been active for %@ seconds", static_cast<qint64>(activeSeconds));
+    return Status::idle(now);
 }
 
 void QMNetServicesStatus::compareAndStore(Slot slot, const Status& status)
@@ -177,40 +212,47 @@ void QMNetServicesStatus::setJuniperStatus(const Status& status, const QString& 
     m_juniper.insert(kind, filtered);
 }
 
+void QMNetServicesStatus::setCounter(int QMNetServicesStatus::*counter, int value)
+{
+    {
+        std::lock_guard lock(m_lock);
+        this->*counter = value;
+    }
+    requestNotification();
+}
+
+void QMNetServicesStatus::addToCounter(int QMNetServicesStatus::*counter, int delta)
+{
+    {
+        std::lock_guard lock(m_lock);
+        this->*counter += delta;
+    }
+    requestNotification();
+}
+
 void QMNetServicesStatus::setEntryUploadCount(int count)
 {
-    {
-        std::lock_guard lock(m_lock);
-        m_entryUploadCount = count;
-    }
-    requestNotification();
+    setCounter(&QMNetServicesStatus::m_entryUploadCount, count);
 }
-
-void QMNetServicesStatus::addToEntryUploadCount(int delta)
-{
-    {
-        std::lock_guard lock(m_lock);
-        m_entryUploadCount += delta;
-    }
-    requestNotification();
-}
-
 void QMNetServicesStatus::setMediaUploadCount(int count)
 {
-    {
-        std::lock_guard lock(m_lock);
-        m_mediaUploadCount = count;
-    }
-    requestNotification();
+    setCounter(&QMNetServicesStatus::m_mediaUploadCount, count);
 }
-
 void QMNetServicesStatus::setMediaDownloadCount(int count)
 {
-    {
-        std::lock_guard lock(m_lock);
-        m_mediaDownloadCount = count;
-    }
-    requestNotification();
+    setCounter(&QMNetServicesStatus::m_mediaDownloadCount, count);
+}
+void QMNetServicesStatus::addToEntryUploadCount(int delta)
+{
+    addToCounter(&QMNetServicesStatus::m_entryUploadCount, delta);
+}
+void QMNetServicesStatus::addToMediaUploadCount(int delta)
+{
+    addToCounter(&QMNetServicesStatus::m_mediaUploadCount, delta);
+}
+void QMNetServicesStatus::addToMediaDownloadCount(int delta)
+{
+    addToCounter(&QMNetServicesStatus::m_mediaDownloadCount, delta);
 }
 
 QMNetServicesStatusValue QMNetServicesStatus::statusForCurrentAccount() const
@@ -258,10 +300,9 @@ int QMNetServicesStatus::notificationRequestCount() const
 QMNetServicesStatusValue QMNetServicesStatus::summaryStatus() const
 {
     const std::optional<QMError> error = accountError();
-    const bool code9 = error && error->is(QMNSSyncErrorDomain, 9);
+    const bool code9 = error && QMSyncErrorIs(*error, QMSyncError::credentialsProblem);
     if (!m_environment.isSignedIn() && !code9)
-        return Status::error(
-            QMError::withDescription(QMNSSyncErrorDomain, 5, QStringLiteral("No user is currently signed in.")));
+        return Status::error(QMSyncErrorMake(QMSyncError::notSignedIn));
     if (const std::optional<QDateTime> until = m_environment.pausedUntil())
         return Status::paused(*until);
 

@@ -3,16 +3,22 @@
 // service is doing, and from which the user interface reads one summary.
 // One lock guards the board, held only for single reads and writes. Changes
 // are announced by QMNetServicesStatusChangedNotification (object: the
-// board) on the main queue, at most once per 0.5 seconds.
+// board) on the main queue, at most once per 0.5 seconds; changes of the
+// pause preference and of the user's sync opt-out announce themselves too.
+// A board made while the user has opted out of sync starts disabled.
 
 #include "QMCore/NetServices/QMNetServicesStatusValue.h"
 #include "QMCore/Timing/QMBlockThrottle.h"
+
+#include "platform/foundation/ObserverToken.h"
 
 #include <QHash>
 
 #include <functional>
 #include <memory>
 #include <mutex>
+
+class QM_PFBlockObserver;
 
 inline const QString QMNetServicesStatusChangedNotification = QStringLiteral("QMNetServicesStatusChangedNotification");
 
@@ -28,6 +34,9 @@ public:
         std::function<std::optional<QDateTime>()> pausedUntil;
         // When the application last became active (default: temp prefs).
         std::function<QDateTime()> appResumeDate;
+        // Whether the application is active; none in a process without one
+        // (default: the installed app platform).
+        std::function<std::optional<bool>()> isAppActive;
     };
 
     explicit QMNetServicesStatus(Environment environment = {});
@@ -54,7 +63,10 @@ public:
     void setEntryUploadCount(int count);
     void setMediaUploadCount(int count);
     void setMediaDownloadCount(int count);
+    // Each one read and write under the lock.
     void addToEntryUploadCount(int delta);
+    void addToMediaUploadCount(int delta);
+    void addToMediaDownloadCount(int delta);
 
     Status statusForCurrentAccount() const;
     std::optional<QMError> accountError() const;
@@ -75,6 +87,9 @@ private:
     void compareAndStore(Slot slot, const Status& status);
     void store(Slot slot, const Status& status);
     void requestNotification();
+    void observeSyncSwitches();
+    void setCounter(int QMNetServicesStatus::*counter, int value);
+    void addToCounter(int QMNetServicesStatus::*counter, int delta);
 
     const Environment m_environment;
     mutable std::mutex m_lock;
@@ -86,4 +101,7 @@ private:
     int m_notificationRequests = 0;
     std::shared_ptr<QMBlockThrottle> m_throttle;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    // Kept for the board's lifetime.
+    std::shared_ptr<QM_PFBlockObserver> m_pauseObserver;
+    platform::ObserverToken m_optOutObservation;
 };

@@ -1,7 +1,10 @@
 #include "QMCore/NetServices/QMNetServicesStatusValue.h"
 
-#include "QMCore/NetServices/QMNSEntryUploadClient.h"
+#include "QMCore/NetServices/QMURLSession.h"
+#include "QMCore/Sync/QMSyncError.h"
 #include "QMCore/WebClient/QMHTTPErrors.h"
+
+#include <QStringList>
 
 QMNetServicesStatusValue QMNetServicesStatusValue::idle(std::optional<QDateTime> lastUpdate)
 {
@@ -64,10 +67,18 @@ bool QMNetServicesStatusValue::isFatalError() const
     if (m_kind != Kind::error || !m_error)
         return false;
     const QMError& e = *m_error;
-    if (e.domain() == QMNSSyncErrorDomain) {
-        for (int code : { 0, 5, 6, 9, 11, 12 })
-            if (e.code() == code)
-                return true;
+    if (const std::optional<QMSyncError> sync = QMSyncErrorFromError(e)) {
+        switch (*sync) {
+        case QMSyncError::unavailable:
+        case QMSyncError::notSignedIn:
+        case QMSyncError::failedToStart:
+        case QMSyncError::credentialsProblem:
+        case QMSyncError::encryptionKeyNotFound:
+        case QMSyncError::masterKeyRequired:
+            return true;
+        default:
+            break;
+        }
     }
     if (e.is(QMURLErrorDomain, QMURLErrorNotConnectedToInternet))
         return true;
@@ -83,10 +94,15 @@ QString QMNetServicesStatusValue::description(const QDateTime& now) const
     case Kind::idle: {
         if (!m_date)
             return QStringLiteral("Idle");
+        // Hours and minutes, abbreviated, zero units left out ("1h 5m",
+        // "2h", "0m").
         const qint64 minutes = std::max<qint64>(0, m_date->secsTo(now)) / 60;
-        const QString span = minutes >= 60 ? QStringLiteral("%1h %2m").arg(minutes / 60).arg(minutes % 60)
-                                           : QStringLiteral("%1m").arg(minutes);
-        return QStringLiteral("Idle(") + span + QLatin1Char(')');
+        QStringList units;
+        if (minutes >= 60)
+            units.append(QStringLiteral("%1h").arg(minutes / 60));
+        if (minutes % 60 != 0 || units.isEmpty())
+            units.append(QStringLiteral("%1m").arg(minutes % 60));
+        return QStringLiteral("Idle(") + units.join(QLatin1Char(' ')) + QLatin1Char(')');
     }
     case Kind::uploading:
         return QStringLiteral("Uploading %1").arg(m_count);

@@ -45,6 +45,14 @@ template <typename F> void onNetworkThread(QObject* context, F&& work)
     QMetaObject::invokeMethod(context, std::forward<F>(work), Qt::QueuedConnection);
 }
 
+// Totals are unknown (-1) until the transfer knows them.
+void noteProgress(QMNSProgress& progress, qint64 done, qint64 total)
+{
+    if (total > 0)
+        progress.setTotalUnitCount(total);
+    progress.setCompletedUnitCount(done);
+}
+
 QMError urlErrorForReply(QNetworkReply::NetworkError error, bool cancelled, bool timedOut, bool untrusted,
     const QUrl& url, const QString& text)
 {
@@ -138,18 +146,19 @@ public:
         return m_order;
     }
 
+    // The tasks under way still run to their end: the session keeps itself
+    // until the last started one has finished, whoever else lets go of it.
     void finishTasksAndInvalidate() override
     {
         std::lock_guard lock(m_mutex);
-        m_invalidated = true;
+        if (hasStartedTasks())
+            m_keepAlive = shared_from_this();
     }
 
     void invalidateAndCancel() override
     {
         for (const QMURLSessionTaskPtr& task : allTasks())
             cancelTask(task);
-        std::lock_guard lock(m_mutex);
-        m_invalidated = true;
     }
 
     void resumeTask(const QMURLSessionTaskPtr& task) override
@@ -209,6 +218,16 @@ public:
     void taskDescriptionChanged(const QMURLSessionTaskPtr&) override { persist(); }
 
 private:
+    // Called with m_mutex held. Tasks never resumed do not count: nothing
+    // would ever finish them.
+    bool hasStartedTasks() const
+    {
+        for (auto it = m_live.cbegin(); it != m_live.cend(); ++it)
+            if (m_started.count(it.key()))
+                return true;
+        return false;
+    }
+
     QMURLSessionTaskPtr makeTask(QMURLSessionTask::Kind kind, const QMHTTPRequest& request, const QString& path)
     {
         QMURLSessionTaskPtr task;
@@ -298,8 +317,19 @@ private:
             reply->abort();
         });
         watchdog->start();
-        QObject::connect(reply, &QNetworkReply::uploadProgress, watchdog, [watchdog] { watchdog->start(); });
-        QObject::connect(reply, &QNetworkReply::downloadProgress, watchdog, [watchdog] { watchdog->start(); });
+        const bool countsSentBytes = task->kind() == QMURLSessionTask::Kind::upload;
+        QObject::connect(reply, &QNetworkReply::uploadProgress, watchdog,
+            [watchdog, task, countsSentBytes](qint64 done, qint64 total) {
+                watchdog->start();
+                if (countsSentBytes)
+                    noteProgress(*task->progress(), done, total);
+            });
+        QObject::connect(reply, &QNetworkReply::downloadProgress, watchdog,
+            [watchdog, task, countsSentBytes](qint64 done, qint64 total) {
+                watchdog->start();
+                if (!countsSentBytes)
+                    noteProgress(*task->progress(), done, total);
+            });
         QObject::connect(reply, &QNetworkReply::sslErrors, reply, [reply] { reply->setProperty("qmUntrusted", true); });
 
         std::weak_ptr<NetworkURLSession> weakSelf = std::static_pointer_cast<NetworkURLSession>(shared_from_this());
@@ -383,11 +413,14 @@ private:
     void finish(const QMURLSessionTaskPtr& task, const std::optional<QMHTTPResponse>&,
         const std::optional<QMError>& error, const QString& downloadPath, double seconds)
     {
+        std::shared_ptr<QMURLSession> released;
         {
             std::lock_guard lock(m_mutex);
             task->setState(QMURLSessionTask::State::completed);
             m_live.remove(task->taskIdentifier());
             std::erase(m_order, task);
+            if (!hasStartedTasks())
+                released = std::move(m_keepAlive);
         }
         persist();
         std::weak_ptr<QMURLSession> weakSelf = weak_from_this();
@@ -415,7 +448,8 @@ private:
     QHash<quint64, QMURLSessionTaskPtr> m_live;
     std::vector<QMURLSessionTaskPtr> m_order;
     std::set<quint64> m_started;
-    bool m_invalidated = false;
+    // Set by finishTasksAndInvalidate() while tasks remain.
+    std::shared_ptr<QMURLSession> m_keepAlive;
 
     // Network thread only.
     QNetworkAccessManager* m_manager = nullptr;

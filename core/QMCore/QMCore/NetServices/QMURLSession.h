@@ -11,6 +11,7 @@
 // (suspended, to be resumed by their adopter) from allTasks().
 
 #include "QMCore/Configuration/QMHTTPClient.h"
+#include "QMCore/NetServices/QMNSProgress.h"
 #include "QMCore/Store/QMBundleDecoding.h"
 #include "QMCore/WebClient/QMHTTPErrors.h"
 #include "QMCore/WebClient/QMNetwork.h"
@@ -91,6 +92,10 @@ public:
     void suspend();
     void cancel();
 
+    // The bytes moved so far of those expected (sent for uploads, received
+    // otherwise); the total stays unknown (0) until the transfer tells it.
+    const std::shared_ptr<QMNSProgress>& progress() const { return m_progress; }
+
     // What a session client keeps with the task. Setting the client request
     // also writes it, archived and Base64-encoded, into the description; a
     // task handed back by a background session in a later process decodes
@@ -112,6 +117,7 @@ private:
     const Kind m_kind;
     const QMHTTPRequest m_request;
     const QString m_uploadFilePath;
+    const std::shared_ptr<QMNSProgress> m_progress = std::make_shared<QMNSProgress>(0);
     mutable std::mutex m_mutex;
     State m_state = State::suspended;
     std::optional<QMHTTPResponse> m_response;

@@ -1,8 +1,11 @@
 #include "QMCore/NetServices/QMNSEntryUploadClient.h"
+#include "QMCore/DataModel/tests/QMTestStoreStack.h"
 #include "QMCore/NetServices/QMNSEntryUploadFile.h"
 #include "QMCore/NetServices/tests/QMFakeTimedQueueClock.h"
 #include "QMCore/NetServices/tests/QMFakeURLSession.h"
 #include "QMCore/NetServices/tests/QMNSEntryUploadFakes.h"
+#include "QMCore/Sync/QMSyncError.h"
+#include "QMCore/Sync/QMSyncSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -64,11 +67,13 @@ struct Fixture {
     std::optional<QMError> blocked;
     std::shared_ptr<QMNSEntryUploadClient> client;
 
-    Fixture()
+    // `ownBlocker` false: the user's own opt-out and pause settings decide.
+    explicit Fixture(bool ownBlocker = true)
     {
         QMNSEntryUploadClient::Options options;
         options.sessionOptions = { std::make_shared<FakeTimedQueueClock>(), FakeURLSession::factory(&sessions) };
-        options.syncBlocker = [this] { return blocked; };
+        if (ownBlocker)
+            options.syncBlocker = [this] { return blocked; };
         client = *QMNSEntryUploadClient::create(QMURLSessionConfiguration::defaultConfiguration(),
             dir.filePath("uploads/queue"), std::make_shared<FakeEntryUploadWebClient>(), delegate, nullptr, options);
         settle();
@@ -196,7 +201,7 @@ TEST(QMNSEntryUploadClient, uploads_that_cannot_start_fail_and_leave_no_file)
         int code;
     };
     const std::vector<Case> cases = {
-        { "sync paused", true, false, QMNSSyncErrorDomain, QMNSSyncErrorSyncPaused },
+        { "sync paused", true, false, QMSyncErrorDomain, int(QMSyncError::paused) },
         { "file gone", false, true, QMCocoaErrorDomain, QMFileReadNoSuchFileError },
     };
     for (const Case& c : cases) {
@@ -204,7 +209,7 @@ TEST(QMNSEntryUploadClient, uploads_that_cannot_start_fail_and_leave_no_file)
         f.client->suspend();
         f.settle();
         if (c.pause)
-            f.blocked = QMError(QMNSSyncErrorDomain, QMNSSyncErrorSyncPaused);
+            f.blocked = QMSyncErrorMake(QMSyncError::paused);
         f.upload("E1");
         if (c.removeFile)
             QFile::remove(QDir(f.dir.filePath("uploads/queue")).filePath(f.files().value(0)));
@@ -247,6 +252,47 @@ TEST(QMNSEntryUploadClient, cancelling_removes_the_file_and_reports_nothing)
     EXPECT_EQ(f.client->requestForEntryID("E1", "J1"), nullptr);
     EXPECT_EQ(f.client->requestForEntryID("", "J1"), nullptr);
     EXPECT_EQ(f.delegate->all().size(), 1u);
+}
+
+TEST(QMNSEntryUploadClient, a_user_who_opted_out_of_sync_uploads_nothing)
+{
+    QMSharedTestStoreStack shared;
+    QMSyncSettings::access([](QMSyncSettings& settings) { settings.setUserHasOptedOutOfSyncValue(true); });
+    Fixture f(false);
+    f.client->suspend();
+    f.settle();
+    f.upload("E1");
+    f.client->resume();
+    f.settle();
+    const auto reports = f.delegate->all();
+    ASSERT_EQ(reports.size(), 2u);
+    ASSERT_EQ(reports[1].kind, "fail");
+    EXPECT_TRUE(QMSyncErrorIs(*reports[1].error, QMSyncError::paused));
+    EXPECT_EQ(reports[1].error->localizedDescription(), "Sync has been paused.");
+    EXPECT_TRUE(f.session().started().empty());
+    EXPECT_TRUE(f.files().isEmpty());
+    QMSyncSettings::resetSharedSettingsContext();
+}
+
+TEST(QMNSEntryUploadClient, an_upload_request_copy_keeps_every_field)
+{
+    auto revision = std::make_shared<FakeUploadRevision>();
+    auto request = QMNSEntryUploadRequest::uploadRequest("E1", "J1", revision, 41, { { "source", "test" } });
+    request->setFileName("F.json");
+    request->setMultipartBoundary("Boundary-1");
+    request->setRetryCount(3);
+    const auto copy = request->copy();
+    ASSERT_NE(copy, request);
+    EXPECT_EQ(copy->absoluteIdentifier(), "entry-upload/J1/E1");
+    EXPECT_EQ(copy->parentRevisionID(), 41);
+    EXPECT_EQ(copy->proposedRevision(), revision);
+    EXPECT_EQ(copy->userInfo().value("source").toString(), "test");
+    EXPECT_EQ(copy->fileName(), "F.json");
+    EXPECT_EQ(copy->multipartBoundary(), "Boundary-1");
+    EXPECT_EQ(copy->retryCount(), 3u);
+    for (const auto& [entry, journal] : std::vector<std::pair<QString, QString>> { { "", "J1" }, { "E1", "" } })
+        EXPECT_EQ(QMNSEntryUploadRequest::uploadRequest(entry, journal, revision, std::nullopt), nullptr);
+    EXPECT_EQ(QMNSEntryUploadRequest::uploadRequest("E1", "J1", nullptr, std::nullopt), nullptr);
 }
 
 } // namespace entry_upload_client_test

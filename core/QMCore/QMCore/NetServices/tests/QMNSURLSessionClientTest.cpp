@@ -312,4 +312,21 @@ TEST(QMNSURLSessionClient, tasks_left_in_the_session_are_adopted_by_their_archiv
     EXPECT_EQ(f.delegate->done()[0].identifier, "left-over");
 }
 
+TEST(QMNSURLSessionClient, a_requests_progress_follows_its_task_until_it_completes)
+{
+    Fixture f;
+    f.resume();
+    auto progress = f.add("r");
+    ASSERT_EQ(f.session().started().size(), 1u);
+    const QMURLSessionTaskPtr task = f.session().started()[0];
+    EXPECT_EQ(progress->fractionCompleted(), 0.0);
+    task->progress()->setTotalUnitCount(200);
+    task->progress()->setCompletedUnitCount(50);
+    EXPECT_DOUBLE_EQ(progress->fractionCompleted(), 0.25);
+    f.session().respond(task, 200);
+    f.settle();
+    EXPECT_TRUE(progress->isFinished());
+    EXPECT_DOUBLE_EQ(progress->fractionCompleted(), 1.0);
+}
+
 } // namespace

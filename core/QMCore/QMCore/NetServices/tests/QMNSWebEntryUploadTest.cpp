@@ -1,14 +1,23 @@
 #include "QMCore/NetServices/QMNSWebEntryUpload.h"
 #include "QMCore/Configuration/QMNetworkHTTPClient.h"
+#include "QMCore/DataModel/tests/QMTestStore.h"
+#include "QMCore/Encryption/QMSyncCryptoService.h"
+#include "QMCore/Encryption/QMSyncSymmetricEncryptionParameters.h"
+#include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"
+#include "QMCore/Journals/QMJournal.h"
 #include "QMCore/NetServices/QMNSEntryUploadClient.h"
+#include "QMCore/NetServices/QMNSSyncCryptoUploadEncryptor.h"
 #include "QMCore/WebClient/QMWebClient.h"
 #include "QMCore/WebClient/tests/QMFakeHTTPSServer.h"
+
+#include "platform/dispatch/DispatchQueue.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <condition_variable>
 #include <mutex>
@@ -17,6 +26,10 @@ namespace web_entry_upload_test {
 
 class Delegate : public QMNSEntryUploadClientDelegate {
 public:
+    std::shared_ptr<QMNSEntryUploadEncryptor> encryptionServiceForEntryUploadClient(QMNSEntryUploadClient&) override
+    {
+        return encryptor;
+    }
     void entryUploadClientRequestDidSucceed(QMNSEntryUploadClient&, const std::shared_ptr<QMNSEntryUploadRequest>&,
         const QMNSEntryUploadResponse& r) override
     {
@@ -35,6 +48,11 @@ public:
         done = true;
         changed.notify_all();
     }
+    bool isDone()
+    {
+        std::lock_guard lock(mutex);
+        return done;
+    }
     // Hang guard only.
     bool wait()
     {
@@ -46,7 +64,19 @@ public:
     bool done = false;
     std::optional<QMNSEntryUploadResponse> response;
     std::optional<QMError> error;
+    std::shared_ptr<QMNSEntryUploadEncryptor> encryptor;
 };
+
+// The bytes of the part called `name` in a multipart body.
+QByteArray partNamed(const QByteArray& body, const QByteArray& boundary, const QByteArray& name)
+{
+    const qsizetype header = body.indexOf("name=\"" + name + "\"");
+    if (header < 0)
+        return {};
+    const qsizetype start = body.indexOf("\r\n\r\n", header) + 4;
+    const qsizetype end = body.indexOf("\r\n--" + boundary, start);
+    return body.mid(start, end - start);
+}
 
 std::shared_ptr<QMNSUploadRevision> revisionWithThumbnail()
 {
@@ -131,6 +161,73 @@ TEST(QMNSWebEntryUpload, uploads_over_verified_tls_through_the_web_client_and_ro
         }
         EXPECT_FALSE(file.exists()) << c.name;
     }
+}
+
+} // namespace web_entry_upload_test
+
+namespace web_entry_upload_test {
+
+// The whole road of an entry of an encrypted journal: sealed with the
+// journal's key on the way out, and the server's sealed copy opened again
+// on the way back.
+TEST(QMNSWebEntryUpload, an_encrypted_journal_seals_the_upload_and_opens_the_reply)
+{
+    QMTestStore store;
+    auto keys = std::make_shared<crypto_test::MemoryKeyStore>();
+    auto service = std::make_shared<QMSyncCryptoService>(store.coordinator(), keys);
+    QMJournal* journal = QMJournal::insertInManagedObjectContext(&store.mainContext());
+    journal->setSyncJournalID(QStringLiteral("J1"));
+    journal->setActiveKeyFingerprint(keys->addNew(CryptoKeyUsage::forJournalID(QStringLiteral("J1"))).keyFingerprint);
+    QMTestStore::save(store.mainContext());
+
+    const QMResult<QByteArray> returnedBlob
+        = service->encryptedEntryData(R"({"id":"E1","body":"from the server"})", QStringLiteral("J1"));
+    ASSERT_TRUE(returnedBlob.ok());
+    QTemporaryDir dir;
+    testsupport::QMFakeHTTPSServer server;
+    server.enqueue(testsupport::QMFakeReply::bytes(200,
+        "{\"revision\":{\"revisionId\":4,\"type\":\"update\"},\"outcome\":\"updated\"}\n" + *returnedBlob,
+        "application/octet-stream"));
+    QMNetworkHTTPClient http;
+    auto web = std::make_shared<QMWebClient>(http, server.baseURL());
+    QMURLSessionConfiguration configuration;
+    configuration.additionalCACertificates = { testsupport::QMFakeHTTPSServer::certificate() };
+    auto delegate = std::make_shared<Delegate>();
+    delegate->encryptor = std::make_shared<QMNSSyncCryptoUploadEncryptor>(service);
+    QMNSEntryUploadClient::Options options;
+    options.syncBlocker = [] { return std::optional<QMError>(); };
+    // Reports come on the main queue, which this test runs until the upload
+    // has ended: the reply is opened on the test's own thread.
+    auto mainQueue = std::shared_ptr<platform::OperationQueue>(&platform::OperationQueue::main(), [](auto*) {});
+    auto client = *QMNSEntryUploadClient::create(configuration, dir.filePath("up"),
+        std::make_shared<QMNSWebEntryUploadWebClient>(web), delegate, mainQueue, options);
+    auto request = QMNSEntryUploadRequest::uploadRequest("E1", "J1", revisionWithThumbnail(), std::nullopt);
+    client->addRequest(request);
+    for (int i = 0; i < 3000 && !delegate->isDone(); ++i) {
+        platform::DispatchQueue::drainMainQueue();
+        QThread::msleep(10);
+    }
+    ASSERT_TRUE(delegate->isDone());
+
+    ASSERT_EQ(server.requestCount(), 1);
+    const QByteArray sent = server.requests()[0].body;
+    const QByteArray boundary = request->multipartBoundary().toUtf8();
+    EXPECT_FALSE(sent.contains("name=\"content\""));
+    const QByteArray sealedEntry = partNamed(sent, boundary, "encrypted-content");
+    EXPECT_EQ(Q7BinaryVersion(sealedEntry), 2u);
+    const QMResult<QByteArray> openedEntry = service->decryptedEntryData(sealedEntry);
+    ASSERT_TRUE(openedEntry.ok());
+    EXPECT_TRUE(openedEntry->contains("\"id\":\"E1\""));
+    const QByteArray sealedThumbnail = partNamed(sent, boundary, "thumbnail.IMG-1");
+    EXPECT_EQ(Q7BinaryVersion(sealedThumbnail), 1u);
+    EXPECT_EQ(*service->decryptedMediaObject(sealedThumbnail), QByteArray("\x00\xff\r\n", 4));
+    EXPECT_TRUE(sent.contains("Content-Type: vnd/quillmark-encrypted\r\n"));
+
+    ASSERT_TRUE(delegate->response) << delegate->error->description().toStdString();
+    const auto& revision = static_cast<const QMNSWebUploadRevision&>(*delegate->response->revision);
+    EXPECT_EQ(revision.webRevision().revisionID, 4);
+    ASSERT_NE(revision.webRevision().entry, nullptr);
+    EXPECT_EQ(revision.webRevision().entry->bodyText(), QStringLiteral("from the server"));
 }
 
 } // namespace web_entry_upload_test

@@ -1,7 +1,16 @@
 #include "QMCore/NetServices/QMNetServicesStatus.h"
-#include "QMCore/NetServices/QMNSEntryUploadClient.h"
+#include "QMCore/DataModel/tests/QMTestStoreStack.h"
+#include "QMCore/NetServices/QMURLSession.h"
+#include "QMCore/Preferences/QMPrefs.h"
+#include "QMCore/Sync/QMSyncError.h"
+#include "QMCore/Sync/QMSyncSettings.h"
+
+#include "platform/dispatch/DispatchQueue.h"
+#include "platform/foundation/NotificationCenter.h"
 
 #include <gtest/gtest.h>
+
+#include <QElapsedTimer>
 
 namespace net_services_status_test {
 
@@ -12,10 +21,41 @@ struct Env {
     bool signedIn = true;
     std::optional<QDateTime> pausedUntil;
     QDateTime resumed;
+    std::optional<bool> appActive;
     QMNetServicesStatus::Environment make()
     {
-        return { [this] { return signedIn; }, [this] { return pausedUntil; }, [this] { return resumed; } };
+        return { [this] { return signedIn; }, [this] { return pausedUntil; }, [this] { return resumed; },
+            [this] { return appActive; } };
     }
+};
+
+// Counts the board's change notifications and the threads they came on.
+class NotificationCounter {
+public:
+    explicit NotificationCounter(const QMNetServicesStatus& board)
+        : m_token(platform::NotificationCenter::defaultCenter().addObserver(
+            QMNetServicesStatusChangedNotification, &board, {}, [this](const platform::Notification&) {
+                ++m_count;
+                if (!platform::DispatchQueue::isMainThread())
+                    ++m_offMain;
+            }))
+    {
+    }
+    // Runs the main queue for `milliseconds`, so throttled posts arrive.
+    void runMainQueue(int milliseconds)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < milliseconds)
+            platform::DispatchQueue::drainMainQueue();
+    }
+    int count() const { return m_count; }
+    int offMain() const { return m_offMain; }
+
+private:
+    std::atomic<int> m_count = 0;
+    std::atomic<int> m_offMain = 0;
+    platform::ObserverToken m_token;
 };
 
 QMError httpError(int code) { return QMError(QStringLiteral("QMHTTPErrorDomain"), code); }
@@ -23,10 +63,10 @@ QMError httpError(int code) { return QMError(QStringLiteral("QMHTTPErrorDomain")
 TEST(QMNetServicesStatus, fatal_errors)
 {
     const std::vector<std::pair<QMError, bool>> cases = {
-        { QMError(QMNSSyncErrorDomain, 5), true },
-        { QMError(QMNSSyncErrorDomain, 9), true },
-        { QMError(QMNSSyncErrorDomain, 12), true },
-        { QMError(QMNSSyncErrorDomain, 27), false },
+        { QMError(QMSyncErrorDomain, 5), true },
+        { QMError(QMSyncErrorDomain, 9), true },
+        { QMError(QMSyncErrorDomain, 12), true },
+        { QMError(QMSyncErrorDomain, 27), false },
         { QMError(QMURLErrorDomain, QMURLErrorNotConnectedToInternet), true },
         { QMError(QMURLErrorDomain, QMURLErrorTimedOut), false },
         { httpError(401), true },
@@ -79,6 +119,79 @@ TEST(QMNetServicesStatus, early_time_outs_count_as_updates)
     }
 }
 
+TEST(QMNetServicesStatus, time_outs_in_the_background_count_as_updates)
+{
+    for (bool active : { false, true }) {
+        Env env;
+        env.appActive = active;
+        QMNetServicesStatus board(env.make());
+        board.setEntryDownloadState(Status::error(QMError(QMURLErrorDomain, QMURLErrorTimedOut)));
+        EXPECT_EQ(board.summaryStatus().kind(), active ? Kind::error : Kind::idle) << active;
+        board.setEntryDownloadState(Status::error(QMError(QMURLErrorDomain, QMURLErrorNotConnectedToInternet)));
+        EXPECT_EQ(board.summaryStatus().kind(), Kind::error) << "only time-outs are filtered";
+    }
+}
+
+TEST(QMNetServicesStatus, log_texts_of_statuses)
+{
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(100'000, Qt::UTC);
+    const std::vector<std::pair<Status, QString>> cases = {
+        { Status::idle(), "Idle" },
+        { Status::idle(now.addSecs(-30)), "Idle(0m)" },
+        { Status::idle(now.addSecs(-5 * 60)), "Idle(5m)" },
+        { Status::idle(now.addSecs(-65 * 60)), "Idle(1h 5m)" },
+        { Status::idle(now.addSecs(-120 * 60)), "Idle(2h)" },
+        { Status::uploading(3), "Uploading 3" },
+        { Status::error(httpError(500)), "Error(QMHTTPErrorDomain, 500)" },
+        { Status::of(Kind::checking), "Checking" },
+        { Status::of(Kind::pending), "Pending" },
+    };
+    for (const auto& [status, text] : cases)
+        EXPECT_EQ(status.description(now), text);
+}
+
+TEST(QMNetServicesStatus, a_burst_of_writes_is_announced_once_or_twice_on_the_main_queue)
+{
+    Env env;
+    QMNetServicesStatus board(env.make());
+    NotificationCounter counter(board);
+    for (int i = 0; i < 100; ++i)
+        board.setMediaUploadCount(i);
+    counter.runMainQueue(1500);
+    EXPECT_GE(counter.count(), 1);
+    EXPECT_LE(counter.count(), 2);
+    EXPECT_EQ(counter.offMain(), 0);
+}
+
+TEST(QMNetServicesStatus, the_pause_preference_and_the_sync_opt_out_announce_changes)
+{
+    if (!QMPrefs::sharedPrefs()) {
+        auto prefs = QMPrefs::createWithSuiteName<QMPrefs>(
+            QStringLiteral("com.quillmark.tests.netservicesstatus"), QStringLiteral("QM"));
+        ASSERT_TRUE(prefs.ok());
+        QMPrefs::setSharedPrefs(*prefs);
+    }
+    QMSharedTestStoreStack shared;
+    QMSyncSettings::access([](QMSyncSettings& settings) { settings.setUserHasOptedOutOfSyncValue(true); });
+
+    Env env;
+    QMNetServicesStatus board(env.make());
+    board.setJuniperStatus(Status::idle(), "templates");
+    EXPECT_EQ(board.summaryStatus().kind(), Kind::disabled) << "opted out at creation";
+    EXPECT_EQ(board.description(),
+        "<QMNetServicesStatus> (Account: Disabled, Journals: Disabled Media: (u:0, d:0), Entry: (u: 0-Disabled, d: "
+        "Disabled)");
+    const int atCreation = board.notificationRequestCount();
+    EXPECT_GE(atCreation, 1);
+
+    QMSyncSettings::access([](QMSyncSettings& settings) { settings.setUserHasOptedOutOfSyncValue(false); });
+    EXPECT_EQ(board.notificationRequestCount(), atCreation + 1);
+    QMPrefs::sharedPrefs()->setPauseSyncUntilDate(QDateTime::currentDateTimeUtc().addDays(1));
+    QMPrefs::sharedPrefs()->setPauseSyncUntilDate(QDateTime());
+    EXPECT_EQ(board.notificationRequestCount(), atCreation + 3);
+    QMSyncSettings::resetSharedSettingsContext();
+}
+
 TEST(QMNetServicesStatus, summary_table)
 {
     const QDateTime early = QDateTime::fromSecsSinceEpoch(1000, Qt::UTC);
@@ -122,7 +235,7 @@ TEST(QMNetServicesStatus, summary_table)
         { "signed out with code 9",
             [](auto& b, auto& e) {
                 e.signedIn = false;
-                b.setErrorForAccount(QMError(QMNSSyncErrorDomain, 9));
+                b.setErrorForAccount(QMError(QMSyncErrorDomain, 9));
             },
             Kind::error, [](const Status& s) { return s.errorValue()->code() == 9; } },
         { "paused",

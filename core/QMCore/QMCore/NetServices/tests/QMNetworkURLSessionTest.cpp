@@ -3,6 +3,9 @@
 #include "QMCore/NetServices/QMNSURLSessionClient.h"
 #include "QMCore/NetServices/QMURLSessionTaskTable.h"
 #include "QMCore/NetServices/tests/QMNSEntryUploadFakes.h"
+#include "QMCore/WebClient/tests/QMFakeHTTPSServer.h"
+
+#include "platform/testsupport/SelfProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +16,8 @@
 #include <QThread>
 
 #include <atomic>
+#include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 
 using namespace netservices_test;
@@ -32,8 +37,11 @@ template <typename Done> bool spinUntil(Done done)
 
 class PingDelegate : public QMNSURLSessionClientDelegate {
 public:
-    explicit PingDelegate(QUrl base)
+    // `credentials`: what the request itself sends as "Authorization"
+    // (empty: the session's configuration supplies it).
+    explicit PingDelegate(QUrl base, QByteArray credentials = "secret-token")
         : m_base(std::move(base))
+        , m_credentials(std::move(credentials))
     {
     }
     QMNSSessionTaskResult sessionClientTaskForRequest(QMNSURLSessionClient&,
@@ -43,7 +51,9 @@ public:
         QUrl url = m_base;
         url.setPath("/api/ping/" + request->requestIdentifier());
         http.url = url;
-        http.headers = { { "Authorization", "secret-token" }, { "X-Kind", "ping" } };
+        http.headers = { { "X-Kind", "ping" } };
+        if (!m_credentials.isEmpty())
+            http.headers.prepend({ "Authorization", m_credentials });
         return { session.dataTask(http), std::nullopt };
     }
     void sessionClientDidCompleteTask(QMNSURLSessionClient&, const QMURLSessionTaskPtr& task,
@@ -66,6 +76,7 @@ public:
 
 private:
     QUrl m_base;
+    QByteArray m_credentials;
 };
 
 TEST(QMNetworkURLSession, a_request_persisted_by_one_client_is_adopted_by_the_next)
@@ -113,6 +124,131 @@ TEST(QMNetworkURLSession, a_request_persisted_by_one_client_is_adopted_by_the_ne
             sawAdopted = true;
     EXPECT_TRUE(sawAdopted);
     EXPECT_FALSE(QFile::exists(tablePath));
+}
+
+const char* const kAdoptionContainerVariable = "QM_URLSESSION_ADOPTION_CONTAINER";
+const char* const kAdoptionServerVariable = "QM_URLSESSION_ADOPTION_SERVER";
+const char* const kAdoptionCertificateVariable = "QM_URLSESSION_ADOPTION_CA";
+const QString kAdoptionSessionIdentifier = QStringLiteral("com.quillmark.tests.adoption");
+
+QMURLSessionConfiguration adoptionConfiguration(
+    const QString& container, const QSslCertificate& authority, const QByteArray& credentials)
+{
+    QMURLSessionConfiguration configuration
+        = QMURLSessionConfiguration::background(kAdoptionSessionIdentifier, container);
+    configuration.additionalCACertificates = { authority };
+    configuration.additionalHeaders = { { "Authorization", credentials } };
+    return configuration;
+}
+
+// The first process (run by the test below): its request becomes a task of
+// the background session, and the process ends while that task is still
+// waiting for its answer.
+TEST(QMNetworkURLSessionFirstProcess, DISABLED_PersistsARequestAndEnds)
+{
+    const char* container = std::getenv(kAdoptionContainerVariable);
+    const char* server = std::getenv(kAdoptionServerVariable);
+    const char* authority = std::getenv(kAdoptionCertificateVariable);
+    if (!container || !server || !authority)
+        GTEST_SKIP();
+    const QMURLSessionConfiguration configuration = adoptionConfiguration(
+        QString::fromLocal8Bit(container), QSslCertificate(QByteArray(authority)), "first-process-token");
+    auto delegate = std::make_shared<PingDelegate>(QUrl(QString::fromLocal8Bit(server)), QByteArray());
+    auto client = QMNSURLSessionClient::create(configuration, delegate);
+    client->addRequest(std::make_shared<QMNSURLSessionClientRequest>("persisted-1"));
+    client->resume();
+    client->controlQueue().sync([] {});
+    ASSERT_EQ(client->inFlightRequestCount(), 1);
+    ASSERT_TRUE(
+        QFile::exists(QMURLSessionTaskTable(configuration.sharedContainerDirectory, configuration.identifier).path()));
+    EXPECT_EQ(delegate->count(), 0);
+}
+
+TEST(QMNetworkURLSession, a_task_left_by_an_ended_process_is_adopted_by_the_next_one)
+{
+    QTemporaryDir container;
+    testsupport::QMFakeHTTPSServer server;
+    // The first process never hears back; the second one does.
+    server.setHandler([](const testsupport::QMFakeRequest& request) {
+        if (request.header("Authorization") == "first-process-token")
+            return testsupport::QMFakeReply::noAnswer();
+        return testsupport::QMFakeReply::bytes(200, "adopted", "text/plain");
+    });
+    const QSslCertificate authority = testsupport::QMFakeHTTPSServer::certificate();
+    const testsupport::SelfRun first
+        = testsupport::runSelf(QStringLiteral("QMNetworkURLSessionFirstProcess.DISABLED_PersistsARequestAndEnds"),
+            { { QString::fromLatin1(kAdoptionContainerVariable), container.path() },
+                { QString::fromLatin1(kAdoptionServerVariable), server.baseURL().toString() },
+                { QString::fromLatin1(kAdoptionCertificateVariable), QString::fromLatin1(authority.toPem()) } });
+    ASSERT_TRUE(first.helperPassed()) << first.output.toStdString();
+
+    const QMURLSessionConfiguration configuration
+        = adoptionConfiguration(container.path(), authority, "second-process-token");
+    const QString tablePath = QMURLSessionTaskTable(container.path(), configuration.identifier).path();
+    QFile table(tablePath);
+    ASSERT_TRUE(table.open(QIODevice::ReadOnly));
+    const QByteArray stored = table.readAll();
+    table.close();
+    EXPECT_TRUE(stored.contains("/api/ping/persisted-1"));
+    EXPECT_FALSE(stored.contains("first-process-token"));
+
+    // This process never adds the request: it comes back from the table.
+    auto delegate = std::make_shared<PingDelegate>(server.baseURL(), QByteArray());
+    auto client = QMNSURLSessionClient::create(configuration, delegate);
+    client->resume();
+    ASSERT_TRUE(spinUntil([&] { return delegate->count() == 1; }));
+    EXPECT_EQ(delegate->completed, QStringList { "persisted-1" });
+    EXPECT_EQ(delegate->errors, QList<int> { 0 });
+    EXPECT_EQ(delegate->bodies, QList<QByteArray> { "adopted" });
+    int adoptedRuns = 0;
+    for (const testsupport::QMFakeRequest& request : server.requests()) {
+        if (request.header("Authorization") == "second-process-token") {
+            ++adoptedRuns;
+            EXPECT_EQ(request.target(), "/api/ping/persisted-1");
+            EXPECT_EQ(request.header("X-Kind"), "ping");
+        }
+    }
+    EXPECT_EQ(adoptedRuns, 1);
+    EXPECT_FALSE(QFile::exists(tablePath));
+}
+
+TEST(QMNetworkURLSession, a_session_told_to_finish_its_tasks_lets_them_end_after_its_client_is_gone)
+{
+    QTemporaryDir container;
+    testsupport::QMFakeHTTPSServer server;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool arrived = false;
+    bool released = false;
+    server.setHandler([&](const testsupport::QMFakeRequest&) {
+        std::unique_lock lock(mutex);
+        arrived = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return released; });
+        return testsupport::QMFakeReply::bytes(200, "late", "text/plain");
+    });
+    const QMURLSessionConfiguration configuration
+        = adoptionConfiguration(container.path(), testsupport::QMFakeHTTPSServer::certificate(), "token");
+    const QString tablePath = QMURLSessionTaskTable(container.path(), configuration.identifier).path();
+    auto delegate = std::make_shared<PingDelegate>(server.baseURL(), QByteArray());
+    auto client = QMNSURLSessionClient::create(configuration, delegate);
+    client->addRequest(std::make_shared<QMNSURLSessionClientRequest>("finishing"));
+    client->resume();
+    {
+        // Hang guard only.
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(30), [&] { return arrived; }));
+    }
+    client->finishTasksAndInvalidate();
+    client.reset();
+    EXPECT_TRUE(QFile::exists(tablePath));
+    {
+        std::lock_guard lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+    // The task ran to its end: the session took it out of its table.
+    EXPECT_TRUE(spinUntil([&] { return !QFile::exists(tablePath); }));
 }
 
 TEST(QMNetworkURLSession, a_damaged_task_table_is_ignored_whole)
