@@ -197,14 +197,14 @@ TEST_F(QMSyncCryptoServiceTest, content_keys_with_bad_signatures_or_plain_privat
     // Key 0: signed by a key that is not the user key.
     const std::shared_ptr<CryptoKeyPair> stranger = crypto_test::newPair();
     vault.contentKeys[0].signature
-        = RSACryptor::initWithKey(stranger->key())->signData(vault.contentKeys[0].signedMessage());
+        = RSACryptor::initWithKey(stranger->key())->signData(*vault.contentKeys[0].signedMessage());
     // Key 1: the private key in the clear, correctly signed by the user key.
     const std::shared_ptr<CryptoKeyPair> userPair
         = otherDevice.existingKeyPairWithFingerprint(vault.userKey.fingerprint);
     vault.contentKeys[1].encryptedPrivateKey
         = *otherDevice.existingKeyPairWithFingerprint(vault.contentKeys[1].fingerprint)->privateKeyPEMData();
     vault.contentKeys[1].signature
-        = RSACryptor::initWithKey(userPair->key())->signData(vault.contentKeys[1].signedMessage());
+        = RSACryptor::initWithKey(userPair->key())->signData(*vault.contentKeys[1].signedMessage());
 
     const QMResult<bool> imported = service.importContentKeyVault(vault);
     ASSERT_TRUE(imported.ok());
