@@ -426,6 +426,23 @@ TEST_F(QMSyncCryptoServiceTest, entries_media_and_comments_use_their_journals_ac
     EXPECT_EQ(syncError(noContent.error()), QMSyncError::undefinedClientError);
     EXPECT_EQ(syncError(service.encryptedEntryData("not json", QStringLiteral("J")).error()),
         QMSyncError::undefinedClientError);
+
+    // Entry records travel as their basalt JSON; what does not decode as an
+    // entry fails with the decoder's own error.
+    const QMResult<QMWebEntry> record = QMWebEntry::fromJSONData(R"({"id":"E1","starred":true})");
+    ASSERT_TRUE(record.ok());
+    const QMResult<QByteArray> sealedRecord = service.encryptedEntry(*record, QStringLiteral("J"));
+    ASSERT_TRUE(sealedRecord.ok());
+    const QMResult<QMWebEntry> opened = service.decryptedEntry(*sealedRecord);
+    ASSERT_TRUE(opened.ok());
+    EXPECT_EQ(opened->entryID(), QStringLiteral("E1"));
+    EXPECT_EQ(opened->jsonDictionary(), record->jsonDictionary());
+    const QMResult<QMWebEntry> notAnEntry
+        = service.decryptedEntry(*service.encryptedEntryData(R"({"id":5})", QStringLiteral("J")));
+    ASSERT_FALSE(notAnEntry.ok());
+    EXPECT_TRUE(QMJSONCodingError::fromError(notAnEntry.error())) << "the decoding error, unchanged";
+    const QByteArray strangers = *QMSyncCryptoService::encrypt(R"({"id":"E2"})", *crypto_test::newPair(), true);
+    EXPECT_EQ(syncError(service.decryptedEntry(strangers).error()), QMSyncError::journalKeyNotDownloaded);
 }
 
 TEST_F(QMSyncCryptoServiceTest, a_local_file_is_matched_against_the_servers_copy_by_its_prefix_and_digest)
