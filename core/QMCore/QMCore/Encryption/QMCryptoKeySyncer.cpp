@@ -1,6 +1,5 @@
 #include "QMCore/Encryption/QMCryptoKeySyncer.h"
 
-#include "QMCore/Product/QMBuildConfiguration.h"
 #include "QMCore/Store/QMContextMarks.h"
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/Store/QMManagedObjectContext.h"
@@ -9,6 +8,7 @@
 #include "QMCore/SyncRecords/QMSyncGlobals.h"
 #include "QMCore/Timing/QMBlockThrottle.h"
 #include "QMCore/Users/QMUser.h"
+#include "QMCore/WebClient/QMResponseChecks.h"
 
 #include "platform/dispatch/DispatchGroup.h"
 
@@ -16,47 +16,62 @@
 
 namespace {
 
-std::mutex& importDateMutex()
+std::mutex& keyImportDateMutex()
 {
     static std::mutex mutex;
     return mutex;
 }
 
-std::optional<QDateTime>& importDate()
+std::optional<QDateTime>& keyImportDate()
 {
     static std::optional<QDateTime> date;
     return date;
 }
 
-QMError webError(int status, const QByteArray& body)
-{
-    QString text = QString::fromUtf8(body.left(512)).trimmed();
-    if (text.isEmpty())
-        text = QStringLiteral("HTTP status %1").arg(status);
-    return QMError::withDescription(QMCryptoKeySyncer::webErrorDomain(), status, text);
-}
+using Status = QMNetServicesStatusValue;
 
-// The request's URL: the route appended to the base URL's own path, so a base
-// URL with a path prefix keeps it.
-QUrl routeURL(const QUrl& baseURL, const QString& encodedRoute)
-{
-    QString base = baseURL.toString(QUrl::FullyEncoded | QUrl::RemoveQuery | QUrl::RemoveFragment);
-    while (base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    return QUrl(base + encodedRoute, QUrl::StrictMode);
-}
+platform::DispatchQueue utilityQueue() { return platform::DispatchQueue::global(platform::QualityOfService::Utility); }
 
 } // namespace
 
+void QMWebClientFetchNamedKeyRecord(
+    QMWebClient& client, const QString& name, std::function<void(QMResult<QMCryptoKeyRecord>)> completion)
+{
+    client.executeParsing<QMCryptoKeyRecord>(
+        client.buildRequest(HTTPMethod::Get, QStringLiteral("/api/v4/sync/named/") + QMPathSegment(name)),
+        QMWebClient::juniperParser<QMCryptoKeyRecord>(), std::move(completion));
+}
+
+class QMCryptoKeySyncer::Transfer {
+public:
+    Transfer(std::shared_ptr<QMCryptoKeySyncer> syncer, QDateTime startDate)
+        : startDate(std::move(startDate))
+        , m_syncer(std::move(syncer))
+    {
+    }
+    ~Transfer() { m_syncer->transferEnded(); }
+    Transfer(const Transfer&) = delete;
+    Transfer& operator=(const Transfer&) = delete;
+
+    QMCryptoKeySyncer& syncer() const { return *m_syncer; }
+
+    const QDateTime startDate;
+
+private:
+    std::shared_ptr<QMCryptoKeySyncer> m_syncer;
+};
+
 QMCryptoKeySyncer::QMCryptoKeySyncer(Passkey, QUrl clientURL, platform::PersistentStoreCoordinator& coordinator,
-    std::shared_ptr<QMSyncCryptoService> cryptoService, std::shared_ptr<QMCryptoKeySyncStatusBoard> status,
-    std::shared_ptr<QMHTTPClient> http)
+    std::shared_ptr<QMSyncCryptoService> cryptoService, std::shared_ptr<QMNetServicesStatus> status,
+    ClientFactory makeClient)
     : m_clientURL(std::move(clientURL))
     , m_coordinator(coordinator)
     , m_cryptoService(std::move(cryptoService))
     , m_status(std::move(status))
-    , m_http(std::move(http))
+    , m_makeClient(std::move(makeClient))
 {
+    if (!m_makeClient)
+        m_makeClient = [](const QMWebSession& session) { return std::make_shared<QMWebClient>(session); };
 }
 
 QMCryptoKeySyncer::~QMCryptoKeySyncer()
@@ -68,52 +83,56 @@ QMCryptoKeySyncer::~QMCryptoKeySyncer()
 
 std::shared_ptr<QMCryptoKeySyncer> QMCryptoKeySyncer::create(QUrl clientURL,
     platform::PersistentStoreCoordinator& coordinator, std::shared_ptr<QMSyncCryptoService> cryptoService,
-    std::shared_ptr<QMCryptoKeySyncStatusBoard> status, std::shared_ptr<QMHTTPClient> http, double throttleInterval)
+    std::shared_ptr<QMNetServicesStatus> status, double throttleInterval, ClientFactory makeClient)
 {
-    auto syncer = std::make_shared<QMCryptoKeySyncer>(
-        Passkey(), std::move(clientURL), coordinator, std::move(cryptoService), std::move(status), std::move(http));
+    auto syncer = std::make_shared<QMCryptoKeySyncer>(Passkey(), std::move(clientURL), coordinator,
+        std::move(cryptoService), std::move(status), std::move(makeClient));
     std::weak_ptr<QMCryptoKeySyncer> weak = syncer;
-    syncer->m_transferThrottle = QMBlockThrottle::create(
-        platform::DispatchQueue::global(platform::QualityOfService::Utility), throttleInterval, [weak] {
-            if (std::shared_ptr<QMCryptoKeySyncer> strong = weak.lock())
-                strong->performTransfer();
-        });
+    syncer->m_transferThrottle = QMBlockThrottle::create(utilityQueue(), throttleInterval, [weak] {
+        if (std::shared_ptr<QMCryptoKeySyncer> strong = weak.lock())
+            strong->performTransfer();
+    });
     syncer->m_pollingObserver = platform::NotificationCenter::defaultCenter().addObserver(
         pollNowNotificationName(), nullptr, {}, [weak](const platform::Notification&) {
             std::shared_ptr<QMCryptoKeySyncer> strong = weak.lock();
             if (!strong)
                 return;
             // Only a failed transfer is retried on a poll.
-            if (strong->m_status->juniperStatus(cryptoKeyStatusKind()).state == QMCryptoKeySyncStatus::State::error)
+            if (strong->m_status->juniperStatus(cryptoKeyStatusKind()).kind() == Status::Kind::error)
                 strong->requestUpdatedKeys();
         });
+    // Reply decoding tells from this date whether a record it cannot open
+    // came in before or after the latest keys.
+    QMResponseChecks::setLastKeyImportDateSource(&QMCryptoKeySyncer::lastKeyImportDate);
+    QMWebRecordSetCryptoKeySyncDateProvider(&QMCryptoKeySyncer::lastKeyImportDate);
     return syncer;
 }
 
 std::optional<QDateTime> QMCryptoKeySyncer::lastKeyImportDate()
 {
-    std::lock_guard lock(importDateMutex());
-    return importDate();
+    std::lock_guard lock(keyImportDateMutex());
+    return keyImportDate();
 }
 
 void QMCryptoKeySyncer::setLastKeyImportDate(std::optional<QDateTime> date)
 {
-    std::lock_guard lock(importDateMutex());
-    importDate() = std::move(date);
+    std::lock_guard lock(keyImportDateMutex());
+    keyImportDate() = std::move(date);
 }
 
-void QMCryptoKeySyncer::start(const QMCryptoKeySyncerSession& session, const std::function<void()>& completion)
+void QMCryptoKeySyncer::start(const QMWebSession& session, Completion completion)
 {
+    std::shared_ptr<QMWebClient> client = m_makeClient(session);
     {
         std::lock_guard lock(m_mutex);
-        m_client = session;
+        m_client = std::move(client);
     }
     performTransfer();
     if (completion)
         completion();
 }
 
-void QMCryptoKeySyncer::stop(const std::function<void()>& completion)
+void QMCryptoKeySyncer::stop(Completion completion)
 {
     {
         std::lock_guard lock(m_mutex);
@@ -123,7 +142,7 @@ void QMCryptoKeySyncer::stop(const std::function<void()>& completion)
         completion();
 }
 
-void QMCryptoKeySyncer::reset(const std::function<void()>& completion) { stop(completion); }
+void QMCryptoKeySyncer::reset(Completion completion) { stop(std::move(completion)); }
 
 void QMCryptoKeySyncer::requestUpdatedKeys()
 {
@@ -131,7 +150,13 @@ void QMCryptoKeySyncer::requestUpdatedKeys()
         m_transferThrottle->scheduleWork();
 }
 
-std::optional<QMCryptoKeySyncerSession> QMCryptoKeySyncer::client() const
+bool QMCryptoKeySyncer::isTransferring() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_transferRunning;
+}
+
+std::shared_ptr<QMWebClient> QMCryptoKeySyncer::client() const
 {
     std::lock_guard lock(m_mutex);
     return m_client;
@@ -150,45 +175,77 @@ QMManagedObjectContext& QMCryptoKeySyncer::syncContext()
     return *m_syncContext;
 }
 
-void QMCryptoKeySyncer::setStatus(const QMCryptoKeySyncStatus& status)
+void QMCryptoKeySyncer::setStatus(const QMNetServicesStatusValue& status)
 {
-    m_status->setJuniperStatus(cryptoKeyStatusKind(), status);
+    m_status->setJuniperStatus(status, cryptoKeyStatusKind());
 }
 
 void QMCryptoKeySyncer::performTransfer()
 {
-    std::lock_guard transfer(m_transferMutex);
-    const QDateTime startDate = QDateTime::currentDateTimeUtc();
-    const std::optional<QMCryptoKeySyncerSession> session = client();
-    if (!session)
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_client)
+            return;
+        if (m_transferRunning) {
+            m_transferRequested = true;
+            return;
+        }
+        m_transferRunning = true;
+    }
+    beginTransfer();
+}
+
+void QMCryptoKeySyncer::beginTransfer()
+{
+    auto transfer = std::make_shared<Transfer>(shared_from_this(), QDateTime::currentDateTimeUtc());
+    const std::shared_ptr<QMWebClient> webClient = client();
+    if (!webClient)
         return;
-    setStatus(QMCryptoKeySyncStatus::checking());
-    handleKeyRecordFetch(fetchNamedRecord(*session), startDate);
+    setStatus(Status::of(Status::Kind::checking));
+    // The completion keeps the client alive until the reply is in.
+    QMWebClientFetchNamedKeyRecord(*webClient, recordName(), [transfer, webClient](QMResult<QMCryptoKeyRecord> result) {
+        transfer->syncer().handleKeyRecordFetch(result, transfer);
+    });
+}
+
+void QMCryptoKeySyncer::transferEnded()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_transferRequested) {
+            m_transferRunning = false;
+            return;
+        }
+        // Still running: the waiting transfer takes over.
+        m_transferRequested = false;
+    }
+    utilityQueue().async([self = shared_from_this()] { self->beginTransfer(); });
 }
 
 void QMCryptoKeySyncer::reportTransferError(const QMError& error)
 {
     if (QMSyncErrorIs(error, QMSyncError::encryptionKeyNotFound)) {
         QMSync2LogInfo("Missing user encryption key when attempting to upload content keys");
-        setStatus(QMCryptoKeySyncStatus::failed(QMSyncErrorMake(QMSyncError::encryptionKeyNotFound)));
+        setStatus(Status::error(QMSyncErrorMake(QMSyncError::encryptionKeyNotFound)));
         return;
     }
     QMSync2LogWarn("Error when pushing encryption keys: %@", error.localizedDescription());
-    setStatus(QMCryptoKeySyncStatus::failed(error));
+    setStatus(Status::error(error));
 }
 
-void QMCryptoKeySyncer::handleKeyRecordFetch(const QMResult<QMCryptoKeyRecord>& result, const QDateTime& startDate)
+void QMCryptoKeySyncer::handleKeyRecordFetch(
+    const QMResult<QMCryptoKeyRecord>& result, const std::shared_ptr<Transfer>& transfer)
 {
-    setStatus(QMCryptoKeySyncStatus::idle(QDateTime::currentDateTimeUtc()));
+    setStatus(Status::idle(QDateTime::currentDateTimeUtc()));
     if (!result) {
-        if (result.error().is(webErrorDomain(), 404)) {
+        if (result.error().is(QMWebErrorDomain, 404)) {
             // The account has no key record yet.
-            if (QMStatus pushed = pushKeysIfNeeded(std::nullopt, startDate); !pushed)
+            if (QMStatus pushed = pushKeysIfNeeded(std::nullopt, transfer); !pushed)
                 reportTransferError(pushed.error());
             return;
         }
         QMSync2LogWarn("Unable to fetch keys: %@", result.error().localizedDescription());
-        setStatus(QMCryptoKeySyncStatus::failed(result.error()));
+        setStatus(Status::error(result.error()));
         return;
     }
     const QMCryptoKeyRecord& record = *result;
@@ -200,10 +257,9 @@ void QMCryptoKeySyncer::handleKeyRecordFetch(const QMResult<QMCryptoKeyRecord>& 
         if (QMSyncErrorIs(imported.error(), QMSyncError::decryptionFailed) && UserMasterKey::keyForCurrentUser()) {
             // Replacing the record would destroy keys that other devices
             // may still open; the user decides what happens to it.
-            QMSync2LogWarn("Found a crypto key record that could not be decrypted, "
-                           "despite having the master key. "
+            QMSync2LogWarn("Found a crypto key record that could not be decrypted, despite having the master key. "
                            "The record is kept until the user decides");
-            setStatus(QMCryptoKeySyncStatus::failed(imported.error()));
+            setStatus(Status::error(imported.error()));
             return;
         }
         reportTransferError(imported.error());
@@ -213,12 +269,12 @@ void QMCryptoKeySyncer::handleKeyRecordFetch(const QMResult<QMCryptoKeyRecord>& 
     saveKeyFingerprints(record);
     if (*imported)
         QMSync2LogInfo("Imported new keys from juniper");
-    if (QMStatus pushed = pushKeysIfNeeded(record, startDate); !pushed)
+    if (QMStatus pushed = pushKeysIfNeeded(record, transfer); !pushed)
         reportTransferError(pushed.error());
 }
 
 QMStatus QMCryptoKeySyncer::pushKeysIfNeeded(
-    const std::optional<QMCryptoKeyRecord>& existing, const QDateTime& startDate)
+    const std::optional<QMCryptoKeyRecord>& existing, const std::shared_ptr<Transfer>& transfer)
 {
     const std::optional<QMWebContentKeyVault> content = existing ? existing->content : std::nullopt;
     QSet<QString> localSet;
@@ -226,14 +282,15 @@ QMStatus QMCryptoKeySyncer::pushKeysIfNeeded(
         if (keyID.keyUsage.keyType == CryptoKeyUsage::KeyType::content)
             localSet.insert(keyID.keyFingerprint.toLower());
     }
+    // The server's fingerprints as received.
     QSet<QString> remoteSet;
     if (content) {
         for (const QMJuniperContentKey& key : content->contentKeys)
             remoteSet.insert(key.fingerprint);
     }
 
-    const std::optional<QMCryptoKeySyncerSession> session = client();
-    if (!session)
+    const std::shared_ptr<QMWebClient> webClient = client();
+    if (!webClient)
         return QMSyncErrorMake(QMSyncError::notSignedIn);
 
     bool signedIn = false;
@@ -256,11 +313,14 @@ QMStatus QMCryptoKeySyncer::pushKeysIfNeeded(
         return QMSyncErrorMake(QMSyncError::notSignedIn);
     if (!needsPush)
         return {};
-    pushKeyRecord(makeJuniperUserKey(content), existing, startDate, *session);
+    makeJuniperUserKey(content, [this, existing, webClient, transfer](QMResult<QMJuniperUserKey> userKey) {
+        pushKeyRecord(userKey, existing, webClient, transfer);
+    });
     return {};
 }
 
-QMResult<QMJuniperUserKey> QMCryptoKeySyncer::makeJuniperUserKey(const std::optional<QMWebContentKeyVault>& content)
+void QMCryptoKeySyncer::makeJuniperUserKey(
+    const std::optional<QMWebContentKeyVault>& content, std::function<void(QMResult<QMJuniperUserKey>)> completion)
 {
     QString userID;
     QString host;
@@ -271,53 +331,55 @@ QMResult<QMJuniperUserKey> QMCryptoKeySyncer::makeJuniperUserKey(const std::opti
         if (QMSyncGlobals* globals = QMSyncGlobals::existingGlobalsInContext(context))
             host = globals->serverURL().host();
     });
-    if (userID.isEmpty() || host.isEmpty())
-        return QMSyncErrorMake(QMSyncError::notSignedIn);
+    if (userID.isEmpty() || host.isEmpty()) {
+        completion(QMSyncErrorMake(QMSyncError::notSignedIn));
+        return;
+    }
     const std::optional<UserMasterKey> masterKey = UserMasterKey::keyForCurrentUser();
-    if (!masterKey)
-        return QMSyncErrorMake(QMSyncError::masterKeyRequired);
+    if (!masterKey) {
+        completion(QMSyncErrorMake(QMSyncError::masterKeyRequired));
+        return;
+    }
 
+    // Written by a generation on the key-generation queue, read once the
+    // group is done.
+    auto pair = std::make_shared<QMResult<std::shared_ptr<CryptoKeyPair>>>(
+        QMSyncErrorMake(QMSyncError::encryptionKeyNotFound));
     const std::shared_ptr<QMSyncCryptoKeyStore>& keyStore = m_cryptoService->keyStore();
-    QMResult<std::shared_ptr<CryptoKeyPair>> pair = QMSyncErrorMake(QMSyncError::encryptionKeyNotFound);
+    platform::DispatchGroup group;
     if (content) {
         if (std::shared_ptr<CryptoKeyPair> found
             = keyStore->existingKeyPairWithFingerprint(content->userKey.fingerprint))
-            pair = found;
+            *pair = found;
     } else {
         for (const CryptoKeyID& keyID : keyStore->listAvailableKeys()) {
             if (keyID.keyUsage.keyType != CryptoKeyUsage::KeyType::user || keyID.keyUsage.objectID != userID)
                 continue;
             if (std::shared_ptr<CryptoKeyPair> found = keyStore->existingKeyPairForKeyID(keyID))
-                pair = found;
+                *pair = found;
             break;
         }
-        if (!pair) {
+        if (!*pair) {
             // The account's first user key; another transfer follows so that
             // everything built on it is published too.
-            auto generated = std::make_shared<std::optional<QMResult<std::shared_ptr<CryptoKeyPair>>>>();
-            auto mutex = std::make_shared<std::mutex>();
-            platform::DispatchGroup group;
             group.enter();
             std::weak_ptr<QMCryptoKeySyncer> weak = weak_from_this();
             m_cryptoService->generateKeyForUsage(CryptoKeyUsage::forUserID(userID),
-                [generated, mutex, group, weak](QMResult<std::shared_ptr<CryptoKeyPair>> result) {
-                    {
-                        std::lock_guard lock(*mutex);
-                        *generated = std::move(result);
-                    }
+                [pair, group, weak](QMResult<std::shared_ptr<CryptoKeyPair>> result) {
+                    *pair = std::move(result);
                     if (std::shared_ptr<QMCryptoKeySyncer> strong = weak.lock())
                         strong->requestUpdatedKeys();
                     group.leave();
                 });
-            group.wait(keyGenerationTimeout);
-            std::lock_guard lock(*mutex);
-            if (*generated)
-                pair = **generated;
         }
     }
-    if (!pair)
-        return pair.error();
-    return QMSyncCryptoService::juniperUserKey(**pair, *masterKey);
+    group.notify(utilityQueue(), [pair, masterKey = *masterKey, completion = std::move(completion)] {
+        if (!*pair) {
+            completion(pair->error());
+            return;
+        }
+        completion(QMSyncCryptoService::juniperUserKey(***pair, masterKey));
+    });
 }
 
 QMResult<QMCryptoKeyRecord> QMCryptoKeySyncer::makeKeyRecord(
@@ -348,21 +410,18 @@ QMResult<QMCryptoKeyRecord> QMCryptoKeySyncer::makeKeyRecord(
         active = contentKeyIDs.first().keyFingerprint;
     }
 
-    QMCryptoKeyRecord record;
-    record.userEditDate = QDateTime::currentDateTimeUtc();
-    record.kind = QMWebContentKeyVault::kind();
+    QMCryptoKeyRecord record(QMWebContentKeyVault { userKey, active, *contentKeys }, QDateTime::currentDateTimeUtc());
     record.syncID = existing ? existing->syncID : std::nullopt;
     record.clientID = recordName();
-    record.content = QMWebContentKeyVault { userKey, active, *contentKeys };
     return record;
 }
 
 void QMCryptoKeySyncer::pushKeyRecord(const QMResult<QMJuniperUserKey>& userKey,
-    const std::optional<QMCryptoKeyRecord>& existing, const QDateTime& startDate,
-    const QMCryptoKeySyncerSession& client)
+    const std::optional<QMCryptoKeyRecord>& existing, const std::shared_ptr<QMWebClient>& client,
+    const std::shared_ptr<Transfer>& transfer)
 {
     const auto fail = [this](const QMError& error) {
-        setStatus(QMCryptoKeySyncStatus::failed(error));
+        setStatus(Status::error(error));
         QMSync2LogWarn("Error while updating encryption keys: %@", error.description());
     };
     if (!userKey) {
@@ -374,24 +433,25 @@ void QMCryptoKeySyncer::pushKeyRecord(const QMResult<QMJuniperUserKey>& userKey,
         fail(record.error());
         return;
     }
-    record->userEditDate = startDate;
-    setStatus(QMCryptoKeySyncStatus::uploading(1));
+    record->userEditDate = transfer->startDate;
+    setStatus(Status::uploading(1));
+    const auto answered = [transfer, client](QMResult<QMCryptoKeyRecord> result) {
+        transfer->syncer().handleContentKeyPushResult(result);
+    };
     if (record->syncID) {
         QMSync2LogInfo("Updating existing key record on server");
-        const QString path
-            = QStringLiteral("/api/v4/sync/") + QString::fromLatin1(QUrl::toPercentEncoding(*record->syncID));
-        handleContentKeyPushResult(send(client, "PUT", path, *record));
+        client->updateRecord<QMCryptoKeyRecord>(*record, answered);
         return;
     }
     QMSync2LogInfo("Pushing new key record to server");
-    handleContentKeyPushResult(send(client, "POST", QStringLiteral("/api/v4/sync/named/") + recordName(), *record));
+    client->createNamedRecord<QMCryptoKeyRecord>(recordName(), *record, answered);
 }
 
 void QMCryptoKeySyncer::handleContentKeyPushResult(const QMResult<QMCryptoKeyRecord>& result)
 {
-    setStatus(QMCryptoKeySyncStatus::idle(QDateTime::currentDateTimeUtc()));
+    setStatus(Status::idle(QDateTime::currentDateTimeUtc()));
     if (!result) {
-        setStatus(QMCryptoKeySyncStatus::failed(result.error()));
+        setStatus(Status::error(result.error()));
         QMSync2LogWarn("Failure updating context keys on server: %@", result.error().description());
         return;
     }
@@ -413,32 +473,4 @@ void QMCryptoKeySyncer::saveKeyFingerprints(const QMCryptoKeyRecord& record)
         }
         saveIfPossible(context);
     });
-}
-
-QMResult<QMCryptoKeyRecord> QMCryptoKeySyncer::fetchNamedRecord(const QMCryptoKeySyncerSession& client)
-{
-    return send(client, "GET", QStringLiteral("/api/v4/sync/named/") + recordName(), std::nullopt);
-}
-
-QMResult<QMCryptoKeyRecord> QMCryptoKeySyncer::send(const QMCryptoKeySyncerSession& client, const QByteArray& method,
-    const QString& path, const std::optional<QMCryptoKeyRecord>& record)
-{
-    QMHTTPRequest request;
-    request.method = method;
-    request.url = routeURL(client.baseURL, path);
-    request.timeout = std::chrono::seconds(60);
-    for (auto [name, value] : QMBuildConfiguration::defaultHTTPHeaders().asKeyValueRange())
-        request.headers.append(qMakePair(name.toUtf8(), value.toUtf8()));
-    if (record) {
-        request.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json; charset=utf-8")));
-        request.body = record->toJSONData();
-    }
-    if (!client.authToken.isEmpty())
-        request.headers.append(qMakePair(QByteArray("Authorization"), client.authToken.toUtf8()));
-    const QMResult<QMHTTPResponse> response = m_http->send(request);
-    if (!response)
-        return response.error();
-    if (!response->isSuccess())
-        return webError(response->statusCode, response->body);
-    return QMCryptoKeyRecord::fromJSONData(response->body);
 }

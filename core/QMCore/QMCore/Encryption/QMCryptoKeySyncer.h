@@ -12,15 +12,26 @@
 // as it is until the user decides (enters the right master key, or resets
 // the keys).
 //
-// Requests (on the session's base URL, bare token in "Authorization"):
+// Requests, through a web client of the session made at start:
 //   GET  /api/v4/sync/named/cryptoKeys        fetch (404: no record yet)
-//   POST /api/v4/sync/named/cryptoKeys        first push, record as body
-//   PUT  /api/v4/sync/<syncID, percent-encoded>  later pushes
-// Log lines go to the second sync context (102).
+//   POST /api/v4/sync/named/cryptoKeys        first push
+//   PUT  /api/v4/sync/<syncID>                later pushes
+// The status goes to the status board's record-sync dictionary under
+// "cryptoKey": checking, idle when the fetch or a push answers, uploading 1
+// while a push is out, error on failure. Log lines go to the second sync
+// context (102).
+//
+// A transfer runs asynchronously: its fetch and push complete on the web
+// client's queue, waits for a new user key end on the global utility queue.
+// One transfer at a time: a transfer asked for while one is under way runs
+// once that one has ended, so two transfers never both find no record and
+// both create one.
 
-#include "QMCore/Configuration/QMHTTPClient.h"
-#include "QMCore/Encryption/QMCryptoKeySyncerRecord.h"
 #include "QMCore/Encryption/QMSyncCryptoService.h"
+#include "QMCore/NetServices/QMNetServicesRegister.h"
+#include "QMCore/NetServices/QMNetServicesStatus.h"
+#include "QMCore/SyncRecords/QMWebRecord.h"
+#include "QMCore/WebClient/QMWebClient.h"
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/QMError.h"
@@ -36,75 +47,61 @@
 class QMBlockThrottle;
 class QMManagedObjectContext;
 
-// The state of one service as the status board keeps it.
-struct QMCryptoKeySyncStatus {
-    enum class State { unknown, checking, idle, uploading, error };
-    State state = State::unknown;
-    std::optional<QDateTime> lastUpdate; // idle
-    int count = 0; // uploading
-    std::optional<QMError> error; // error
+// The account's key record as the record sync carries it.
+using QMCryptoKeyRecord = QMWebRecord<QMWebContentKeyVault>;
 
-    static QMCryptoKeySyncStatus idle(QDateTime lastUpdate) { return { State::idle, std::move(lastUpdate), 0, {} }; }
-    static QMCryptoKeySyncStatus checking() { return { State::checking, {}, 0, {} }; }
-    static QMCryptoKeySyncStatus uploading(int count) { return { State::uploading, {}, count, {} }; }
-    static QMCryptoKeySyncStatus failed(QMError error) { return { State::error, {}, 0, std::move(error) }; }
-};
+// GET "/api/v4/sync/named/" + the record name (one path segment), decoded as
+// a key record with the reply decoder (which knows the last key import);
+// `completion` runs on the client's queue.
+void QMWebClientFetchNamedKeyRecord(
+    QMWebClient& client, const QString& name, std::function<void(QMResult<QMCryptoKeyRecord>)> completion);
 
-// Where the syncer writes its status, under its status kind; the net
-// services' status board answers it. Thread-safe.
-class QMCryptoKeySyncStatusBoard {
-public:
-    virtual ~QMCryptoKeySyncStatusBoard() = default;
-    virtual void setJuniperStatus(const QString& kind, const QMCryptoKeySyncStatus& status) = 0;
-    // unknown when nothing was written for `kind`.
-    virtual QMCryptoKeySyncStatus juniperStatus(const QString& kind) const = 0;
-};
-
-// The signed-in web session the syncer talks through.
-struct QMCryptoKeySyncerSession {
-    QUrl baseURL;
-    QString authToken;
-};
-
-class QMCryptoKeySyncer : public std::enable_shared_from_this<QMCryptoKeySyncer> {
+class QMCryptoKeySyncer : public QMNetService, public std::enable_shared_from_this<QMCryptoKeySyncer> {
     struct Passkey {
         explicit Passkey() = default;
     };
 
 public:
+    // Makes the web client of a session; by default one of its own (not the
+    // session's shared client).
+    using ClientFactory = std::function<std::shared_ptr<QMWebClient>(const QMWebSession&)>;
+
     // The key under which the status is written.
     static QString cryptoKeyStatusKind() { return QStringLiteral("cryptoKey"); }
-    // The notification that asks the net services to poll now
-    // ("QMNetServicesPollNowNotification").
+    // The notification that asks the net services to poll now.
     static QString pollNowNotificationName() { return QStringLiteral("QMNetServicesPollNowNotification"); }
-    // The domain of HTTP failures ("QMWebErrorDomain", the status as code).
-    static QString webErrorDomain() { return QStringLiteral("QMWebErrorDomain"); }
     // The name of the key record on the server.
     static QString recordName() { return QStringLiteral("cryptoKeys"); }
 
     QMCryptoKeySyncer(Passkey, QUrl clientURL, platform::PersistentStoreCoordinator& coordinator,
-        std::shared_ptr<QMSyncCryptoService> cryptoService, std::shared_ptr<QMCryptoKeySyncStatusBoard> status,
-        std::shared_ptr<QMHTTPClient> http);
-    ~QMCryptoKeySyncer();
+        std::shared_ptr<QMSyncCryptoService> cryptoService, std::shared_ptr<QMNetServicesStatus> status,
+        ClientFactory makeClient);
+    ~QMCryptoKeySyncer() override;
 
-    // Creates the syncer with its throttle (one transfer at most every
-    // `throttleInterval` seconds) and registers for the poll-now
-    // notification.
+    // Creates the syncer with its throttle (one throttled transfer at most
+    // every `throttleInterval` seconds), registers for the poll-now
+    // notification and lets reply decoding see lastKeyImportDate().
     static std::shared_ptr<QMCryptoKeySyncer> create(QUrl clientURL, platform::PersistentStoreCoordinator& coordinator,
-        std::shared_ptr<QMSyncCryptoService> cryptoService, std::shared_ptr<QMCryptoKeySyncStatusBoard> status,
-        std::shared_ptr<QMHTTPClient> http, double throttleInterval = 10.0);
+        std::shared_ptr<QMSyncCryptoService> cryptoService, std::shared_ptr<QMNetServicesStatus> status,
+        double throttleInterval = 10.0, ClientFactory makeClient = {});
 
-    // Keeps a client for `session` and runs one transfer on the calling
-    // thread, then calls `completion`.
-    void start(const QMCryptoKeySyncerSession& session, const std::function<void()>& completion = {});
-    // Drop the client; a transfer under way fails at its push step.
-    void stop(const std::function<void()>& completion = {});
-    void reset(const std::function<void()>& completion = {});
-    // Asks the throttle for a transfer.
+    // QMNetService. start keeps a new client for `session`, starts a
+    // transfer on the calling thread (its fetch is sent before the
+    // completion runs); stop and reset drop the client, so a transfer under
+    // way fails at its push step.
+    void start(const QMWebSession& session, Completion completion) override;
+    void stop(Completion completion) override;
+    void reset(Completion completion) override;
+    QString description() const override { return QStringLiteral("QMCryptoKeySyncer"); }
+
+    // Asks the throttle for a transfer (record syncers that met content they
+    // cannot open).
     void requestUpdatedKeys();
-    // One transfer, on the calling thread (the throttle's work); waits for
-    // a transfer under way to end first.
+    // Starts a transfer (the throttle's work); without a client it ends at
+    // once.
     void performTransfer();
+    // Whether a transfer is under way or waiting for the one under way.
+    bool isTransferring() const;
 
     // When keys from the server were last imported in this process.
     static std::optional<QDateTime> lastKeyImportDate();
@@ -113,42 +110,44 @@ public:
     const std::shared_ptr<QMBlockThrottle>& transferThrottle() const { return m_transferThrottle; }
     const QUrl& clientURL() const { return m_clientURL; }
 
-    // Longest wait for a user key generated during a transfer.
-    std::chrono::milliseconds keyGenerationTimeout { 60000 };
+protected:
+    std::shared_ptr<QMNetService> shared() override { return shared_from_this(); }
 
 private:
-    void handleKeyRecordFetch(const QMResult<QMCryptoKeyRecord>& result, const QDateTime& startDate);
+    // One transfer; the transfer ends when the last step holding it lets go.
+    class Transfer;
+
+    void beginTransfer();
+    void transferEnded();
+
+    void handleKeyRecordFetch(const QMResult<QMCryptoKeyRecord>& result, const std::shared_ptr<Transfer>& transfer);
     void reportTransferError(const QMError& error);
-    QMStatus pushKeysIfNeeded(const std::optional<QMCryptoKeyRecord>& existing, const QDateTime& startDate);
-    QMResult<QMJuniperUserKey> makeJuniperUserKey(const std::optional<QMWebContentKeyVault>& content);
+    QMStatus pushKeysIfNeeded(
+        const std::optional<QMCryptoKeyRecord>& existing, const std::shared_ptr<Transfer>& transfer);
+    void makeJuniperUserKey(
+        const std::optional<QMWebContentKeyVault>& content, std::function<void(QMResult<QMJuniperUserKey>)> completion);
     QMResult<QMCryptoKeyRecord> makeKeyRecord(
         const std::optional<QMCryptoKeyRecord>& existing, const QMJuniperUserKey& userKey);
     void pushKeyRecord(const QMResult<QMJuniperUserKey>& userKey, const std::optional<QMCryptoKeyRecord>& existing,
-        const QDateTime& startDate, const QMCryptoKeySyncerSession& client);
+        const std::shared_ptr<QMWebClient>& client, const std::shared_ptr<Transfer>& transfer);
     void handleContentKeyPushResult(const QMResult<QMCryptoKeyRecord>& result);
     void saveKeyFingerprints(const QMCryptoKeyRecord& record);
-    void setStatus(const QMCryptoKeySyncStatus& status);
+    void setStatus(const QMNetServicesStatusValue& status);
 
-    std::optional<QMCryptoKeySyncerSession> client() const;
+    std::shared_ptr<QMWebClient> client() const;
     QMManagedObjectContext& syncContext();
-
-    // The requests, built on the client's base URL.
-    QMResult<QMCryptoKeyRecord> fetchNamedRecord(const QMCryptoKeySyncerSession& client);
-    QMResult<QMCryptoKeyRecord> send(const QMCryptoKeySyncerSession& client, const QByteArray& method,
-        const QString& path, const std::optional<QMCryptoKeyRecord>& record);
 
     QUrl m_clientURL;
     platform::PersistentStoreCoordinator& m_coordinator;
     std::shared_ptr<QMSyncCryptoService> m_cryptoService;
-    std::shared_ptr<QMCryptoKeySyncStatusBoard> m_status;
-    std::shared_ptr<QMHTTPClient> m_http;
+    std::shared_ptr<QMNetServicesStatus> m_status;
+    ClientFactory m_makeClient;
     std::shared_ptr<QMBlockThrottle> m_transferThrottle;
     platform::ObserverToken m_pollingObserver;
 
-    // One transfer at a time: the one start() runs and a throttled one
-    // would otherwise race to create the same record.
-    std::mutex m_transferMutex;
     mutable std::mutex m_mutex;
-    std::optional<QMCryptoKeySyncerSession> m_client;
+    std::shared_ptr<QMWebClient> m_client;
     std::unique_ptr<QMManagedObjectContext> m_syncContext;
+    bool m_transferRunning = false;
+    bool m_transferRequested = false;
 };

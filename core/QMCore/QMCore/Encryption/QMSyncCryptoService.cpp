@@ -121,9 +121,17 @@ QMResult<QByteArray> QMSyncCryptoService::encrypt(const QByteArray& data, const 
         return QMSyncErrorMake(QMSyncError::noActiveJournalKey);
     QMResult<QByteArray> blob = QMSealDataToKeyPair(data, *cryptor, compress);
     if (!blob) {
-        QMSyncEngineLogWarn("Unable to encrypt content data (%@ bytes)", QString::number(data.size()));
+        if (blob.error().is(QMSyncBlobErrorDomain, int(QMSyncBlobError::invalidKey)))
+            QMSyncEngineLogWarn("Unable to encrypt content key with RSA key.");
+        else
+            QMSyncEngineLogWarn("Unable to encrypt content data (%@ bytes)", QString::number(data.size()));
         return QMSyncErrorMake(QMSyncError::encryptionFailed);
     }
+    const std::optional<QMSyncLockedKeyInfo> info = QMSyncSymmetricCryptor::extractLockedKeyInfoFromData(*blob);
+    if (!info || !info->signature)
+        QMSyncEngineLogWarn("Unable to sign locked content key. This is not fatal, as server-produced entries will "
+                            "also be without a signature, but it is unexpected and may indicate an error. The client "
+                            "should always be able to sign content it produces.");
     return std::move(blob).value();
 }
 
@@ -177,7 +185,8 @@ QMResult<bool> QMSyncCryptoService::importContentKeyVault(const QMWebContentKeyV
                 return;
             }
             const std::optional<RSACryptor> verifier = RSACryptor::initWithKey(signer->key());
-            if (!verifier || !verifier->verifySignature(contentKey.signature, contentKey.signedMessage())) {
+            const std::optional<QByteArray> message = contentKey.signedMessage();
+            if (!verifier || !message || !verifier->verifySignature(contentKey.signature, *message)) {
                 QMSyncEngineLogWarn("Not importing key with fingerprint %@ because its "
                                     "signature was invalid",
                     contentKey.fingerprint);

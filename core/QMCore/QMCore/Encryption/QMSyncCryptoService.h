@@ -23,6 +23,7 @@
 #include "QMCore/Encryption/UserMasterKey.h"
 #include "QMCore/SyncRecords/QMWebRecordCrypting.h"
 #include "QMCore/WebRecords/QMWebContentKeyVault.h"
+#include "QMCore/WebRecords/QMWebEntry.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/QMError.h"
@@ -158,6 +159,11 @@ public:
     QMResult<QByteArray> encryptedEntryData(const QByteArray& entryJSON, const QString& journalID);
     // The plain entry JSON of a sealed entry (plain bytes pass unchanged).
     QMResult<QByteArray> decryptedEntryData(const QByteArray& data);
+    // The same for entry records: encoded with the basalt encoder
+    // (undefinedClientError when it cannot be), and decoded with the basalt
+    // decoder after opening (its error passed on unchanged, after a warning).
+    QMResult<QByteArray> encryptedEntry(const QMWebEntry& entry, const QString& journalID);
+    QMResult<QMWebEntry> decryptedEntry(const QByteArray& data);
     // A media file sealed uncompressed under its journal's active key.
     QMResult<QByteArray> encryptedMediaObject(const QByteArray& data, const QString& journalID);
     QMResult<QByteArray> decryptedMediaObject(const QByteArray& data) { return decryptDataWithEmbeddedKeyInfo(data); }

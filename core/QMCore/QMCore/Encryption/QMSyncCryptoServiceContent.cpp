@@ -83,6 +83,27 @@ QMResult<QByteArray> QMSyncCryptoService::decryptedEntryData(const QByteArray& d
     return plain;
 }
 
+QMResult<QByteArray> QMSyncCryptoService::encryptedEntry(const QMWebEntry& entry, const QString& journalID)
+{
+    const QMResult<QByteArray> json = QMJSONEncoder::basaltRecordEncoder().encode(entry);
+    if (!json)
+        return QMSyncErrorMake(QMSyncError::undefinedClientError);
+    return encryptedEntryData(*json, journalID);
+}
+
+QMResult<QMWebEntry> QMSyncCryptoService::decryptedEntry(const QByteArray& data)
+{
+    const QMResult<QByteArray> plain = decryptDataWithEmbeddedKeyInfo(data);
+    if (!plain)
+        return plain.error();
+    QMResult<QMWebEntry> entry = QMWebEntry::fromJSONData(*plain);
+    if (!entry)
+        QMSyncEngineLogWarn("Decrypted entry data, but the resulting data was could not be interpreted as an entry! "
+                            "Error: %@",
+            entry.error().description());
+    return entry;
+}
+
 QMResult<QByteArray> QMSyncCryptoService::encryptedMediaObject(const QByteArray& data, const QString& journalID)
 {
     QMResult<QByteArray> result = QMSyncErrorMake(QMSyncError::encryptionFailed);

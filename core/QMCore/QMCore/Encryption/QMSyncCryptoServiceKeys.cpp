@@ -32,6 +32,17 @@ QString currentUserID(platform::ManagedObjectContext& context)
     return user ? user->userID() : QString();
 }
 
+// PEM as text: it is ASCII, and a key whose PEM is not could never pass the
+// signature check on the receiving side.
+std::optional<QString> pemText(const QByteArray& pem)
+{
+    for (const char byte : pem) {
+        if (static_cast<unsigned char>(byte) > 0x7f)
+            return std::nullopt;
+    }
+    return QString::fromLatin1(pem);
+}
+
 } // namespace
 
 void QMSyncCryptoService::generateKeyForUsage(const CryptoKeyUsage& usage, KeyPairCompletion completion)
@@ -171,7 +182,8 @@ QMResult<QMJuniperUserKey> QMSyncCryptoService::juniperUserKey(
     const std::optional<QByteArray> publicPEM = userKeyPair.publicKeyPEMData();
     const std::optional<QByteArray> privatePEM = userKeyPair.privateKeyPEMData();
     const std::optional<QString> fingerprint = userKeyPair.keyFingerprint();
-    if (!publicPEM || !privatePEM || !fingerprint)
+    const std::optional<QString> publicText = publicPEM ? pemText(*publicPEM) : std::nullopt;
+    if (!publicText || !privatePEM || !fingerprint)
         return QMSyncErrorMake(QMSyncError::invalidEncryptionKey);
     const std::optional<QMSyncSymmetricCryptor> cryptor = masterKey.cryptor();
     const std::optional<QByteArray> sealed = cryptor ? cryptor->encryptData(*privatePEM) : std::nullopt;
@@ -179,7 +191,7 @@ QMResult<QMJuniperUserKey> QMSyncCryptoService::juniperUserKey(
         QMSyncEngineLogWarn("Unable to encrypt user key with master key");
         return QMSyncErrorMake(QMSyncError::encryptionFailed);
     }
-    return QMJuniperUserKey { *fingerprint, QString::fromLatin1(*publicPEM), *sealed };
+    return QMJuniperUserKey { *fingerprint, *publicText, *sealed };
 }
 
 QMResult<QList<QMJuniperContentKey>> QMSyncCryptoService::signedContentKeys(
@@ -219,7 +231,8 @@ QMResult<std::optional<QMJuniperContentKey>> QMSyncCryptoService::signedContentK
     const std::optional<QByteArray> privatePEM = pair->privateKeyPEMData();
     const std::optional<QString> fingerprint = pair->keyFingerprint();
     const std::optional<QByteArray> publicPEM = pair->publicKeyPEMData();
-    if (!privatePEM || !fingerprint || !publicPEM)
+    const std::optional<QString> publicText = publicPEM ? pemText(*publicPEM) : std::nullopt;
+    if (!privatePEM || !fingerprint || !publicText)
         return Key();
     const std::optional<RSACryptor> signer = RSACryptor::initWithKey(userKeyPair.key());
     if (!signer)
@@ -232,5 +245,5 @@ QMResult<std::optional<QMJuniperContentKey>> QMSyncCryptoService::signedContentK
         QMSyncEngineLogWarn("Unable to sign content key");
         return Key();
     }
-    return Key(QMJuniperContentKey { *fingerprint, QString::fromUtf8(*publicPEM), *sealed, signature });
+    return Key(QMJuniperContentKey { *fingerprint, *publicText, *sealed, signature });
 }

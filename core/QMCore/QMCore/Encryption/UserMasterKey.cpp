@@ -4,6 +4,7 @@
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Store/QMNotificationNames.h"
 #include "QMCore/Timing/QMTestingProcess.h"
+#include "QMCore/WebClient/QMWebSession.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/Bundle.h"
@@ -230,6 +231,22 @@ std::optional<UserMasterKey> UserMasterKey::fromLegacyKeychainItem(const QString
 QStringList UserMasterKey::legacyHosts()
 {
     return { QStringLiteral("quillmark.fernwright.com"), QStringLiteral("quillmarkapp.com") };
+}
+
+std::optional<UserMasterKey> UserMasterKey::fromKeychain(const QMWebSession& session)
+{
+    if (!session.authToken)
+        return std::nullopt;
+    return fromKeychain(session.authToken->userID);
+}
+
+std::optional<UserMasterKey> UserMasterKey::keyForSession(const QMWebSession* session)
+{
+    if (!session) {
+        QMLogError("Session should not be nil here in UserMasterKey.keyForCurrentUser. Why is session nil?");
+        return std::nullopt;
+    }
+    return fromKeychain(*session);
 }
 
 std::optional<UserMasterKey> UserMasterKey::keyForCurrentUser()

@@ -21,6 +21,7 @@
 #include <optional>
 
 class QMSyncSymmetricCryptor;
+struct QMWebSession;
 namespace platform {
 class ManagedObjectContext;
 }
@@ -111,6 +112,12 @@ public:
     // The hosts of older item accounts: the legacy web domain, then the
     // current one.
     static QStringList legacyHosts();
+
+    // fromKeychain() for the session's signed-in user; none without a token.
+    static std::optional<UserMasterKey> fromKeychain(const QMWebSession& session);
+    // The same for a session that should be there: none (logged as an
+    // error) without one.
+    static std::optional<UserMasterKey> keyForSession(const QMWebSession* session);
 
     // The signed-in account's key: fromKeychain() for the user ID the
     // installed provider gives; none when signed out (no provider, or it

@@ -4,14 +4,15 @@
 // key, every content key with its private half sealed to the user key and
 // signed by it, and the fingerprint of the content key new content uses.
 //
+// The record envelope stores this content as plain JSON (it is not sealed as
+// a whole; its secrets are sealed field by field) and codes it with the
+// record-sync coders: keys as declared, bytes as padded standard Base64.
 // Every field is required: a missing key, a null, a value of another JSON
 // type or Base64 that does not decode strictly fails the whole record. Text
-// is kept as received (fingerprints are not lower-cased here). Byte fields
-// are standard Base64 with padding and no line breaks.
+// is kept as received (fingerprints are not lower-cased here).
 
-#include "platform/foundation/QMError.h"
-
-#include <nlohmann/json.hpp>
+#include "QMCore/WebRecords/QMJSONDecoding.h"
+#include "QMCore/WebRecords/QMJSONEncoding.h"
 
 #include <QByteArray>
 #include <QList>
@@ -27,8 +28,8 @@ struct QMJuniperUserKey {
 
     bool operator==(const QMJuniperUserKey&) const = default;
 
-    nlohmann::ordered_json toJSON() const;
-    static QMResult<QMJuniperUserKey> fromJSON(const nlohmann::json& json, const QString& codingPath = {});
+    void decodeJSON(QMJSONKeyedDecoder& container);
+    void encodeJSON(QMJSONKeyedEncoder& container) const;
 };
 
 struct QMJuniperContentKey {
@@ -42,11 +43,12 @@ struct QMJuniperContentKey {
 
     bool operator==(const QMJuniperContentKey&) const = default;
 
-    // The bytes the signature covers.
-    QByteArray signedMessage() const { return publicKey.toUtf8() + encryptedPrivateKey; }
+    // The bytes the signature covers; none when publicKey is not ASCII text
+    // (PEM always is, so such a key cannot have been signed by us).
+    std::optional<QByteArray> signedMessage() const;
 
-    nlohmann::ordered_json toJSON() const;
-    static QMResult<QMJuniperContentKey> fromJSON(const nlohmann::json& json, const QString& codingPath = {});
+    void decodeJSON(QMJSONKeyedDecoder& container);
+    void encodeJSON(QMJSONKeyedEncoder& container) const;
 };
 
 struct QMWebContentKeyVault {
@@ -56,14 +58,11 @@ struct QMWebContentKeyVault {
 
     bool operator==(const QMWebContentKeyVault&) const = default;
 
-    // Record content settings: the envelope stores this content as plain
-    // JSON; its secrets are sealed field by field.
+    // Record content settings: "contentKeys", not sealed, no parent record.
     static QString kind() { return QStringLiteral("contentKeys"); }
-    static constexpr bool requiresEncryption = false;
-    static constexpr bool requiresParentRecord = false;
+    static bool requiresEncryption() { return false; }
+    static bool requiresParentRecord() { return false; }
 
-    nlohmann::ordered_json toJSON() const;
-    QByteArray toJSONData() const;
-    static QMResult<QMWebContentKeyVault> fromJSON(const nlohmann::json& json, const QString& codingPath = {});
-    static QMResult<QMWebContentKeyVault> fromJSONData(const QByteArray& data);
+    void decodeJSON(QMJSONKeyedDecoder& container);
+    void encodeJSON(QMJSONKeyedEncoder& container) const;
 };

@@ -197,14 +197,14 @@ TEST_F(QMSyncCryptoServiceTest, content_keys_with_bad_signatures_or_plain_privat
     // Key 0: signed by a key that is not the user key.
     const std::shared_ptr<CryptoKeyPair> stranger = crypto_test::newPair();
     vault.contentKeys[0].signature
-        = RSACryptor::initWithKey(stranger->key())->signData(vault.contentKeys[0].signedMessage());
+        = RSACryptor::initWithKey(stranger->key())->signData(*vault.contentKeys[0].signedMessage());
     // Key 1: the private key in the clear, correctly signed by the user key.
     const std::shared_ptr<CryptoKeyPair> userPair
         = otherDevice.existingKeyPairWithFingerprint(vault.userKey.fingerprint);
     vault.contentKeys[1].encryptedPrivateKey
         = *otherDevice.existingKeyPairWithFingerprint(vault.contentKeys[1].fingerprint)->privateKeyPEMData();
     vault.contentKeys[1].signature
-        = RSACryptor::initWithKey(userPair->key())->signData(vault.contentKeys[1].signedMessage());
+        = RSACryptor::initWithKey(userPair->key())->signData(*vault.contentKeys[1].signedMessage());
 
     const QMResult<bool> imported = service.importContentKeyVault(vault);
     ASSERT_TRUE(imported.ok());
@@ -426,6 +426,23 @@ TEST_F(QMSyncCryptoServiceTest, entries_media_and_comments_use_their_journals_ac
     EXPECT_EQ(syncError(noContent.error()), QMSyncError::undefinedClientError);
     EXPECT_EQ(syncError(service.encryptedEntryData("not json", QStringLiteral("J")).error()),
         QMSyncError::undefinedClientError);
+
+    // Entry records travel as their basalt JSON; what does not decode as an
+    // entry fails with the decoder's own error.
+    const QMResult<QMWebEntry> record = QMWebEntry::fromJSONData(R"({"id":"E1","starred":true})");
+    ASSERT_TRUE(record.ok());
+    const QMResult<QByteArray> sealedRecord = service.encryptedEntry(*record, QStringLiteral("J"));
+    ASSERT_TRUE(sealedRecord.ok());
+    const QMResult<QMWebEntry> opened = service.decryptedEntry(*sealedRecord);
+    ASSERT_TRUE(opened.ok());
+    EXPECT_EQ(opened->entryID(), QStringLiteral("E1"));
+    EXPECT_EQ(opened->jsonDictionary(), record->jsonDictionary());
+    const QMResult<QMWebEntry> notAnEntry
+        = service.decryptedEntry(*service.encryptedEntryData(R"({"id":5})", QStringLiteral("J")));
+    ASSERT_FALSE(notAnEntry.ok());
+    EXPECT_TRUE(QMJSONCodingError::fromError(notAnEntry.error())) << "the decoding error, unchanged";
+    const QByteArray strangers = *QMSyncCryptoService::encrypt(R"({"id":"E2"})", *crypto_test::newPair(), true);
+    EXPECT_EQ(syncError(service.decryptedEntry(strangers).error()), QMSyncError::journalKeyNotDownloaded);
 }
 
 TEST_F(QMSyncCryptoServiceTest, a_local_file_is_matched_against_the_servers_copy_by_its_prefix_and_digest)

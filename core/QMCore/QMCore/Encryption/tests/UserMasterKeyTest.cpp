@@ -1,8 +1,10 @@
 #include "QMCore/Encryption/UserMasterKey.h"
 
 #include "QMCore/Encryption/QMKeychain.h"
+#include "QMCore/Encryption/QMSyncSymmetricCryptor.h"
 #include "QMCore/Encryption/tests/KeychainTestSupport.h"
 #include "QMCore/Store/QMNotificationNames.h"
+#include "QMCore/WebClient/QMWebSession.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -10,6 +12,8 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QThread>
+
+#include <openssl/evp.h>
 
 #include <functional>
 
@@ -103,6 +107,31 @@ TEST(UserMasterKeyTest, random_keys_use_the_alphabet_and_round_trip)
     EXPECT_EQ(sizes, (QList<qsizetype> { 6, 5, 5, 5, 5, 5 }));
     EXPECT_EQ(UserMasterKey::fromUserString(key.userString()), key);
     EXPECT_NE(UserMasterKey::randomKey(QStringLiteral("42")), key);
+}
+
+// The key that seals the user's private key on the server: PBKDF2-HMAC-
+// SHA256, 100,000 rounds, over the key characters salted with the account
+// ID; its blobs embed no key (format 0).
+TEST(UserMasterKeyTest, the_master_key_cryptor_is_keyed_from_the_characters_and_the_account)
+{
+    const UserMasterKey key(QStringLiteral("42"), kMasterKey);
+    QByteArray stretched(32, Qt::Uninitialized);
+    ASSERT_EQ(
+        PKCS5_PBKDF2_HMAC(kMasterKey.constData(), int(kMasterKey.size()), reinterpret_cast<const unsigned char*>("42"),
+            2, 100000, EVP_sha256(), 32, reinterpret_cast<unsigned char*>(stretched.data())),
+        1);
+    const std::optional<QMSyncSymmetricCryptor> expected = QMSyncSymmetricCryptor::initWithKeyData(stretched);
+    ASSERT_TRUE(expected);
+
+    const QByteArray pem("-----BEGIN PRIVATE KEY-----\nMIIE\n-----END PRIVATE KEY-----\n");
+    const std::optional<QByteArray> sealed = key.cryptor()->encryptData(pem);
+    ASSERT_TRUE(sealed);
+    EXPECT_EQ(Q7BinaryVersion(*sealed), 0u);
+    EXPECT_EQ(expected->decryptData(*sealed), pem);
+    EXPECT_EQ(key.cryptor()->decryptData(*expected->encryptData(pem)), pem);
+
+    const UserMasterKey otherAccount(QStringLiteral("43"), kMasterKey);
+    EXPECT_FALSE(otherAccount.cryptor()->decryptData(*sealed)) << "the account ID is the salt";
 }
 
 TEST(UserMasterKeyTest, service_carries_the_test_suffix_in_a_test_run)
@@ -345,6 +374,14 @@ TEST_F(UserMasterKeyKeychainTest, the_current_users_key_comes_from_the_provider_
     UserMasterKey::setSignedInUserIDProvider([] { return std::optional<QString>(QStringLiteral("42")); });
     EXPECT_EQ(UserMasterKey::keyForCurrentUser(), key);
     EXPECT_TRUE(UserMasterKeyObjC::localMasterKeyExists());
+
+    // A session's key is its token's user's.
+    const QMWebSession signedIn { QUrl(QStringLiteral("https://sync.example.com")),
+        QMWebAuthToken { QStringLiteral("7"), QStringLiteral("t"), {} } };
+    EXPECT_EQ(UserMasterKey::keyForSession(&signedIn), UserMasterKey(QStringLiteral("7"), kMasterKey));
+    EXPECT_FALSE(UserMasterKey::fromKeychain(QMWebSession { signedIn.baseURL, std::nullopt })) << "no token";
+    EXPECT_FALSE(UserMasterKey::keyForSession(nullptr));
+    EXPECT_FALSE(linesWith(QStringLiteral("Why is session nil?")).isEmpty());
 
     ASSERT_TRUE(key.deleteFromKeychain().ok());
     EXPECT_FALSE(keychain().findAll(accountQuery(QStringLiteral("42"))).ok());

@@ -1,6 +1,11 @@
 #include "QMCore/WebRecords/QMWebContentKeyVault.h"
 
+#include "QMCore/SyncRecords/QMWebRecord.h"
+#include "QMCore/SyncRecords/QMWebRecordCoders.h"
+
 #include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -19,25 +24,27 @@ QMWebContentKeyVault sampleVault()
     };
 }
 
+QMResult<QMWebContentKeyVault> decode(const QByteArray& json)
+{
+    return QMJuniperRecordJSONDecoder().decode<QMWebContentKeyVault>(json);
+}
+
 TEST(QMWebContentKeyVaultTest, encodes_every_field_with_its_key_and_decodes_back)
 {
-    EXPECT_EQ(sampleVault().toJSONData(), QByteArray(kVaultJSON));
-    const QMResult<QMWebContentKeyVault> decoded = QMWebContentKeyVault::fromJSONData(kVaultJSON);
-    ASSERT_TRUE(decoded.ok()) << decoded.error().localizedDescription().toStdString();
+    EXPECT_EQ(*QMWebRecordJSONEncoder().encode(sampleVault()), QByteArray(kVaultJSON));
+    const QMResult<QMWebContentKeyVault> decoded = decode(kVaultJSON);
+    ASSERT_TRUE(decoded.ok()) << decoded.error().description().toStdString();
     EXPECT_EQ(*decoded, sampleVault());
     EXPECT_EQ(decoded->userKey.fingerprint, QStringLiteral("AB12")) << "fingerprints are kept as received";
-    EXPECT_EQ(QMWebContentKeyVault::kind(), QStringLiteral("contentKeys"));
-    EXPECT_FALSE(QMWebContentKeyVault::requiresEncryption);
-    EXPECT_FALSE(QMWebContentKeyVault::requiresParentRecord);
 }
 
 TEST(QMWebContentKeyVaultTest, an_empty_key_list_round_trips)
 {
     QMWebContentKeyVault vault = sampleVault();
     vault.contentKeys.clear();
-    const QByteArray json = vault.toJSONData();
+    const QByteArray json = *QMWebRecordJSONEncoder().encode(vault);
     EXPECT_TRUE(json.contains(R"("contentKeys":[])"));
-    const QMResult<QMWebContentKeyVault> decoded = QMWebContentKeyVault::fromJSONData(json);
+    const QMResult<QMWebContentKeyVault> decoded = decode(json);
     ASSERT_TRUE(decoded.ok());
     EXPECT_EQ(*decoded, vault);
 }
@@ -75,12 +82,43 @@ TEST(QMWebContentKeyVaultTest, any_missing_null_mistyped_or_badly_encoded_field_
     for (const Case& c : cases) {
         nlohmann::json json = nlohmann::json::parse(kVaultJSON);
         c.change(json);
-        const QMResult<QMWebContentKeyVault> decoded = QMWebContentKeyVault::fromJSON(json);
+        const QMResult<QMWebContentKeyVault> decoded = decode(QByteArray::fromStdString(json.dump()));
         ASSERT_FALSE(decoded.ok()) << c.name;
-        EXPECT_TRUE(decoded.error().localizedDescription().contains(QString::fromUtf8(c.path)))
-            << c.name << ": " << decoded.error().localizedDescription().toStdString();
+        const std::optional<QMJSONCodingError> error = QMJSONCodingError::fromError(decoded.error());
+        ASSERT_TRUE(error) << c.name;
+        EXPECT_EQ(QMJSONCodingPathText(error->fullPath()), QString::fromUtf8(c.path)) << c.name;
     }
-    EXPECT_FALSE(QMWebContentKeyVault::fromJSONData("not json").ok());
+    EXPECT_FALSE(decode("not json").ok());
+}
+
+TEST(QMWebContentKeyVaultTest, travels_as_a_plain_record_of_kind_content_keys)
+{
+    EXPECT_EQ(QMWebContentKeyVault::kind(), QStringLiteral("contentKeys"));
+    EXPECT_FALSE(QMWebContentKeyVault::requiresEncryption());
+    EXPECT_FALSE(QMWebRecordRequiresParentRecord<QMWebContentKeyVault>());
+
+    // No crypto service is needed either way: the blob is the vault's JSON.
+    QMWebRecordCodingInfo plain;
+    QMWebRecord<QMWebContentKeyVault> record(sampleVault(), QDateTime::fromMSecsSinceEpoch(1700000000000, Qt::UTC));
+    record.clientID = QStringLiteral("cryptoKeys");
+    const QMResult<QByteArray> encoded = record.encoded(plain);
+    ASSERT_TRUE(encoded.ok());
+    const nlohmann::json json = nlohmann::json::parse(encoded->toStdString());
+    EXPECT_EQ(json["kind"], "contentKeys");
+    EXPECT_EQ(
+        QByteArray::fromBase64(QByteArray::fromStdString(json["blob"].get<std::string>())), QByteArray(kVaultJSON));
+    const QMResult<QMWebRecord<QMWebContentKeyVault>> decoded
+        = QMWebRecord<QMWebContentKeyVault>::decoded(*encoded, plain);
+    ASSERT_TRUE(decoded.ok());
+    EXPECT_EQ(decoded->content, sampleVault());
+}
+
+TEST(QMWebContentKeyVaultTest, the_signed_message_is_the_ascii_public_key_then_the_sealed_key)
+{
+    QMJuniperContentKey key = sampleVault().contentKeys.first();
+    EXPECT_EQ(key.signedMessage(), QByteArray("PEM\x00\x01\x02", 6));
+    key.publicKey = QStringLiteral("PÉM");
+    EXPECT_FALSE(key.signedMessage()) << "no PEM is written outside ASCII";
 }
 
 } // namespace
