@@ -104,7 +104,6 @@ std::shared_ptr<QMCryptoKeySyncer> QMCryptoKeySyncer::create(QUrl clientURL,
     // Reply decoding tells from this date whether a record it cannot open
     // came in before or after the latest keys.
     QMResponseChecks::setLastKeyImportDateSource(&QMCryptoKeySyncer::lastKeyImportDate);
-    QMWebRecordSetCryptoKeySyncDateProvider(&QMCryptoKeySyncer::lastKeyImportDate);
     return syncer;
 }
 
