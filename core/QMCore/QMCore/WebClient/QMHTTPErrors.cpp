@@ -97,8 +97,16 @@ QMError QMInvalidResponseWebError(const QUrl& url)
             { QMURLErrorFailingURLErrorKey, url } });
 }
 
+std::optional<QString> QMWebErrorResponseBody(const QMError& error)
+{
+    const QVariant body = error.userInfo().value(QMWebErrorResponseBodyKey);
+    if (body.typeId() != QMetaType::QString)
+        return std::nullopt;
+    return body.toString();
+}
+
 bool QMWebErrorIsInvalidToken(const QMError& error)
 {
     return error.domain() == QMWebErrorDomain && (error.code() == 401 || error.code() == 403)
-        && error.userInfo().value(QMWebErrorResponseBodyKey).toString() == QMWebErrorResponseInvalidToken;
+        && QMWebErrorResponseBody(error) == QMWebErrorResponseInvalidToken;
 }

@@ -48,5 +48,9 @@ QMError QMInvalidObjectError(const QString& expectedClass, const QString& actual
 // -100: a well-formed reply with invalid data for this request.
 QMError QMInvalidResponseWebError(const QUrl& url);
 
-// True for a web error that says the session token is no longer valid.
+// The reply body a web error carries as text (QMWebErrorResponseBodyKey):
+// only a body that was not a server error document.
+std::optional<QString> QMWebErrorResponseBody(const QMError& error);
+// True for a web error that says the session token is no longer valid: 401
+// or 403 with the body "Token is invalid", compared exactly.
 bool QMWebErrorIsInvalidToken(const QMError& error);

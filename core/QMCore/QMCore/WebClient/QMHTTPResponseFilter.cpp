@@ -1,6 +1,7 @@
 #include "QMCore/WebClient/QMHTTPResponseFilter.h"
 
 #include "QMCore/Product/QMLocalizedString.h"
+#include "QMCore/WebRecords/QMJSONCoding.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -46,6 +47,11 @@ QMError QMJSONParseError(const QString& message)
         QStringLiteral("The data couldn't be read because it isn't in the correct "
                        "format. %1")
             .arg(message));
+}
+
+QMError QMNotBytesError(const std::any& object, const QMURLResponse& response)
+{
+    return QMInvalidObjectError(QStringLiteral("QByteArray"), qm_json_detail::shortTypeName(object.type()), response);
 }
 
 QMHTTPErrorFilter::QMHTTPErrorFilter()
@@ -161,8 +167,7 @@ std::optional<std::any> QMHTTPJSONFilter::filterObject(
     const std::optional<QByteArray> bytes = bytesOf(object);
     if (!bytes) {
         if (error)
-            *error = QMInvalidObjectError(
-                QStringLiteral("QByteArray"), QString::fromLatin1(object.type().name()), response);
+            *error = QMNotBytesError(object, response);
         return std::nullopt;
     }
     nlohmann::json value = nlohmann::json::parse(bytes->cbegin(), bytes->cend(), nullptr, false);

@@ -75,3 +75,6 @@ public:
 
 // The JSON parser's failure as an error value.
 QMError QMJSONParseError(const QString& message);
+
+// -100 for a filter that expects body bytes but was handed `object`.
+QMError QMNotBytesError(const std::any& object, const QMURLResponse& response);

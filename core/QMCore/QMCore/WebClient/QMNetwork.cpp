@@ -1,7 +1,6 @@
 #include "QMCore/WebClient/QMNetwork.h"
 
 #include "QMCore/Product/QMBuildConfiguration.h"
-#include "QMCore/Store/QMBundleDecoding.h"
 
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
@@ -175,6 +174,8 @@ private:
             QMURLResponse response;
             response.url = reply->url();
             response.statusCode = status.toInt();
+            // QtNetwork leaves out header fields whose value is empty, so a
+            // deleted-user header without a value does not arrive.
             for (const auto& pair : reply->rawHeaderPairs())
                 response.headerFields.append(pair);
             result.response = response;

@@ -4,6 +4,7 @@
 // TLS is always verified; tests may add a certificate authority of their own
 // through the SSL configuration, nothing can switch verification off.
 
+#include "QMCore/Store/QMBundleDecoding.h" // NSURLErrorDomain
 #include "QMCore/WebClient/QMURLRequest.h"
 
 #include "platform/dispatch/DispatchQueue.h"

@@ -1,13 +1,12 @@
 #include "QMCore/WebClient/QMResponseChecks.h"
 
+#include "QMCore/Encryption/QMCryptoKeySyncer.h"
 #include "QMCore/Sync/QMSyncError.h"
 #include "QMCore/Sync/QMSyncLog.h"
 #include "QMCore/WebClient/QMHTTPResponseParser.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
-
-#include <mutex>
 
 namespace QMResponseChecks {
 
@@ -40,7 +39,9 @@ QMResult<QByteArray> checkedBody(const QMURLRequest& request, const QMDataTaskRe
     if (!result.response || !result.response->isHTTP)
         return missingResponse(request, flavor);
     QMError error;
-    const std::any body = result.data.value_or(QByteArray());
+    // No bytes at all reach the filter as no body, so its error carries no
+    // body texts.
+    const std::any body = result.data ? std::any(*result.data) : std::any();
     if (!QMWebErrorFilter::defaultFilter()->filterObject(body, *result.response, &error))
         return error;
     return result.data.value_or(QByteArray());
@@ -60,36 +61,11 @@ QMResult<std::any> routeTable(const QMURLRequest& request, const QMDataTaskResul
     return std::move(*value);
 }
 
-namespace {
-
-    std::mutex& sourceMutex()
-    {
-        static std::mutex mutex;
-        return mutex;
-    }
-
-    std::function<std::optional<QDateTime>()>& keyImportDateSource()
-    {
-        static std::function<std::optional<QDateTime>()> source;
-        return source;
-    }
-
-} // namespace
-
-void setLastKeyImportDateSource(std::function<std::optional<QDateTime>()> source)
+QMWebRecordCodingInfo juniperDecodingInfo()
 {
-    std::lock_guard lock(sourceMutex());
-    keyImportDateSource() = std::move(source);
-}
-
-std::optional<QDateTime> lastKeyImportDate()
-{
-    std::function<std::optional<QDateTime>()> source;
-    {
-        std::lock_guard lock(sourceMutex());
-        source = keyImportDateSource();
-    }
-    return source ? source() : std::nullopt;
+    QMWebRecordCodingInfo info = QMWebRecordCodingInfo::juniperRecordDecoder();
+    info.cryptoKeySyncDate = QMCryptoKeySyncer::lastKeyImportDate();
+    return info;
 }
 
 std::optional<QString> errorUserInfoJSONString(const QMError& error)

@@ -4,13 +4,12 @@
 // unsuccessful status becomes the web error of the default web error filter;
 // then the body is decoded (or handed on as bytes). Nothing is retried.
 
+#include "QMCore/SyncRecords/QMWebRecordCrypting.h"
 #include "QMCore/WebClient/QMHTTPResponseFilter.h"
 #include "QMCore/WebClient/QMNetwork.h"
 
-#include <QDateTime>
-
 #include <any>
-#include <functional>
+#include <concepts>
 
 namespace QMResponseChecks {
 
@@ -44,13 +43,48 @@ QMResult<T> standard(const QMURLRequest& request, const QMDataTaskResult& result
 // to `baseURL`. The value is whatever the route's chain made.
 QMResult<std::any> routeTable(const QMURLRequest& request, const QMDataTaskResult& result, const QUrl& baseURL);
 
-// When the account's keys were last imported, as the key syncer reports it
-// through the source it installs; the juniper check hands it to record
-// decoding ("CryptoKeySyncDate"). Nothing without a source or a date.
-void setLastKeyImportDateSource(std::function<std::optional<QDateTime>()> source);
-std::optional<QDateTime> lastKeyImportDate();
+// What the juniper-record check decodes with: a new record decoder's
+// information carrying the key syncer's last key import of this process as
+// "CryptoKeySyncDate" (none when keys were never imported).
+QMWebRecordCodingInfo juniperDecodingInfo();
+
+// The juniper-record check, decoding with `T::decoded(bytes, info)`.
+template <typename T> QMResult<T> juniper(const QMURLRequest& request, const QMDataTaskResult& result)
+{
+    QMResult<QByteArray> body = checkedBody(request, result, Flavor::Juniper);
+    if (!body)
+        return body.error();
+    return T::decoded(*body, juniperDecodingInfo());
+}
 
 // The user information's text entries as a JSON object, or nothing.
 std::optional<QString> errorUserInfoJSONString(const QMError& error);
 
 } // namespace QMResponseChecks
+
+// A reply parser for QMWebClient::executeParsing: `parse` turns the
+// transport's outcome into the parser's output or an error.
+template <typename Parser, typename Output>
+concept QMResponseParser = requires(const Parser& parser, const QMURLRequest& request, const QMDataTaskResult& result)
+{
+    {
+        parser.parse(request, result)
+        } -> std::same_as<QMResult<Output>>;
+};
+
+// The body bytes of a successful reply (empty when none came).
+struct QMPassthruResponseParser {
+    QMResult<QByteArray> parse(const QMURLRequest& request, const QMDataTaskResult& result) const
+    {
+        return QMResponseChecks::passthru(request, result);
+    }
+};
+
+// A record of the record sync (or its change feed page) decoded from a
+// successful reply.
+template <typename T> struct QMJuniperResponseParser {
+    QMResult<T> parse(const QMURLRequest& request, const QMDataTaskResult& result) const
+    {
+        return QMResponseChecks::juniper<T>(request, result);
+    }
+};

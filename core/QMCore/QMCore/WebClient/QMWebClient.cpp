@@ -100,9 +100,16 @@ QMWebClient::QMWebClient(QMHTTPClient& http, QUrl baseURL)
 
 QMWebClient::~QMWebClient()
 {
-    std::lock_guard lock(m_mutex);
-    if (auto* network = dynamic_cast<QMNetwork*>(m_network.get()))
-        network->setDelegate(nullptr);
+    std::shared_ptr<QMWebTransport> network;
+    {
+        std::lock_guard lock(m_mutex);
+        m_closing = true;
+        network = m_network;
+    }
+    // Outside the client's lock: clearing the delegate waits for a delegate
+    // call under way, and that call may itself be waiting for this lock.
+    if (auto* own = dynamic_cast<QMNetwork*>(network.get()))
+        own->setDelegate(nullptr);
 }
 
 std::optional<QMWebAuthToken> QMWebClient::authToken() const
@@ -147,6 +154,8 @@ void QMWebClient::networkDidBecomeInvalid(const std::optional<QMError>& error)
     std::shared_ptr<QMWebTransport> old;
     {
         std::lock_guard lock(m_mutex);
+        if (m_closing)
+            return;
         old = std::exchange(m_network, makeNetwork());
     }
     // `old` is released here, outside the lock.

@@ -10,7 +10,6 @@
 // builders whose requests the caller sends itself.
 
 #include "QMCore/Configuration/QMHTTPClient.h"
-#include "QMCore/SyncRecords/QMWebRecordCrypting.h"
 #include "QMCore/WebClient/QMNetworkRequest.h"
 #include "QMCore/WebClient/QMResponseChecks.h"
 #include "QMCore/WebClient/QMWebEntryResponseFilterV2.h"
@@ -21,15 +20,30 @@
 #include <memory>
 #include <mutex>
 
-// A record update needs the record's sync identifier.
+// Requests the client refuses to send: a record update needs the record's
+// sync identifier, a journal update the journal's identifier.
 inline const QString QMWebClientErrorDomain = QStringLiteral("QMWebClientErrorDomain");
 enum QMWebClientErrorCode : int {
     QMWebClientErrorMissingSyncID = 1,
+    QMWebClientErrorMissingJournalID = 2,
 };
 
 // `text` as one path segment: everything but the unreserved characters
-// percent-encoded ("/", "?", "#" and "%" included).
+// percent-encoded ("/", "?", "#" and "%" included), and the dots of "." and
+// ".." escaped twice, so that no identifier can leave its place in the path.
 QString QMPathSegment(const QString& text);
+
+namespace qm_web_client_detail {
+// An identifier that can go into a path: present and not empty.
+inline std::optional<QString> pathIdentifier(const QString& identifier)
+{
+    return identifier.isEmpty() ? std::nullopt : std::optional(identifier);
+}
+inline std::optional<QString> pathIdentifier(const std::optional<QString>& identifier)
+{
+    return identifier ? pathIdentifier(*identifier) : std::nullopt;
+}
+} // namespace qm_web_client_detail
 
 class QMWebClient : public QMNetworkDelegate {
 public:
@@ -88,13 +102,13 @@ public:
                     completion(std::move(value));
             });
     }
-    // `parser(request, result)` gives a QMResult of its output.
     template <typename Output, typename Parser>
+    requires QMResponseParser<Parser, Output>
     void executeParsing(const QMURLRequest& request, Parser parser, std::function<void(QMResult<Output>)> completion)
     {
         network()->dataTask(request,
             [request, parser = std::move(parser), completion = std::move(completion)](QMDataTaskResult result) {
-                QMResult<Output> value = parser(request, result);
+                QMResult<Output> value = parser.parse(request, result);
                 if (completion)
                     completion(std::move(value));
             });
@@ -119,8 +133,9 @@ public:
     QMURLRequest requestForJournalFeed(const QString& journalID, const std::optional<QString>& deltaCursor,
         bool onlySyncTrashed, bool ignoreDeletes) const;
     // POST of the first 8 bytes of each entry identifier to find journals
-    // already on the server.
-    QMURLRequest requestForJournalMatches(const QStringList& entryIdentifiers) const;
+    // already on the server; the reply is a JSON array of
+    // QMWebJournalMatchRecord, read with the basalt record decoder.
+    QMURLRequest matchJournals(const QStringList& entryIdentifiers) const;
     static QByteArray journalMatchBody(const QStringList& entryIdentifiers);
 
     // Journals: `Journal` has `isShared` and `journalID`; the encoder and
@@ -145,13 +160,22 @@ public:
                     failure(result.error());
             });
     }
+    // A journal without an identifier sends nothing and completes with
+    // QMWebClientErrorMissingJournalID.
     template <typename Journal, typename Encoder, typename Decoder>
     void updateJournal(const Journal& journal, const Encoder& encoder, Decoder decoder,
         std::function<void(std::optional<Journal>, std::optional<QMError>)> completion)
     {
-        sendJournal<Journal>(HTTPMethod::Put,
-            QStringLiteral("/api/v3/sync/journals/") + QMPathSegment(journal.journalID), journal, encoder,
-            std::move(decoder), pairCompletion(std::move(completion)));
+        auto done = pairCompletion(std::move(completion));
+        const std::optional<QString> journalID = qm_web_client_detail::pathIdentifier(journal.journalID);
+        if (!journalID) {
+            completeOnDelegateQueue(done,
+                QMError::withDescription(QMWebClientErrorDomain, QMWebClientErrorMissingJournalID,
+                    QStringLiteral("The journal has no identifier, so it cannot be updated.")));
+            return;
+        }
+        sendJournal<Journal>(HTTPMethod::Put, QStringLiteral("/api/v3/sync/journals/") + QMPathSegment(*journalID),
+            journal, encoder, std::move(decoder), std::move(done));
     }
     template <typename Journal, typename Decoder>
     void listJournals(const std::optional<QString>& cursor, Decoder decoder,
@@ -186,14 +210,13 @@ public:
     // QMWebClientErrorMissingSyncID.
     template <typename Record> void updateRecord(const Record& record, std::function<void(QMResult<Record>)> completion)
     {
-        if (!record.syncID || record.syncID->isEmpty()) {
-            const QMError error = missingSyncIDError(record.clientID.value_or(QString()));
-            if (completion)
-                network()->delegateQueue().async([completion, error] { completion(error); });
+        const std::optional<QString> syncID = qm_web_client_detail::pathIdentifier(record.syncID);
+        if (!syncID) {
+            completeOnDelegateQueue(completion, missingSyncIDError(record.clientID.value_or(QString())));
             return;
         }
-        sendRecord(HTTPMethod::Put, QStringLiteral("/api/v4/sync/") + QMPathSegment(*record.syncID), record,
-            std::move(completion));
+        sendRecord(
+            HTTPMethod::Put, QStringLiteral("/api/v4/sync/") + QMPathSegment(*syncID), record, std::move(completion));
     }
     template <typename Feed>
     void fetchRecordChanges(
@@ -204,22 +227,7 @@ public:
             parameters["cursor"] = cursor->toStdString();
         executeParsing<Feed>(
             buildRequest(HTTPMethod::Get, QStringLiteral("/api/v4/sync/changes/") + QMPathSegment(kind), parameters),
-            juniperParser<Feed>(), std::move(completion));
-    }
-
-    // The juniper-record check, decoding with `T::decoded(bytes, info)`: a
-    // new record decoder's information with the last key import date.
-    template <typename T> static auto juniperParser()
-    {
-        return [](const QMURLRequest& request, const QMDataTaskResult& result) -> QMResult<T> {
-            QMResult<QByteArray> body
-                = QMResponseChecks::checkedBody(request, result, QMResponseChecks::Flavor::Juniper);
-            if (!body)
-                return body.error();
-            QMWebRecordCodingInfo info = QMWebRecordCodingInfo::juniperRecordDecoder();
-            info.cryptoKeySyncDate = QMResponseChecks::lastKeyImportDate();
-            return T::decoded(*body, info);
-        };
+            QMJuniperResponseParser<Feed> {}, std::move(completion));
     }
 
     // QMNetworkDelegate
@@ -229,6 +237,15 @@ public:
 private:
     std::shared_ptr<QMWebTransport> makeNetwork();
     static QMError missingSyncIDError(const QString& clientID);
+
+    // A failure found before anything was sent still reaches the completion
+    // where every other completion runs.
+    template <typename T>
+    void completeOnDelegateQueue(const std::function<void(QMResult<T>)>& completion, const QMError& error)
+    {
+        if (completion)
+            network()->delegateQueue().async([completion, error] { completion(error); });
+    }
 
     template <typename T>
     static std::function<void(QMResult<T>)> pairCompletion(
@@ -255,9 +272,10 @@ private:
         if (encoded)
             parameters = nlohmann::json::parse(encoded->cbegin(), encoded->cend(), nullptr, false);
         if (!encoded || parameters->is_discarded() || !parameters->is_object()) {
-            const QMError error = encoded ? QMError(QMWebErrorDomain, QMWebErrorInvalidResponse) : encoded.error();
-            if (completion)
-                network()->delegateQueue().async([completion, error] { completion(error); });
+            completeOnDelegateQueue(completion,
+                encoded ? QMError::withDescription(QMWebErrorDomain, QMWebErrorInvalidResponse,
+                    QStringLiteral("The journal did not encode as a JSON object."))
+                        : encoded.error());
             return;
         }
         executeDecoding<Journal>(buildRequest(method, path, parameters), std::move(decoder), std::move(completion));
@@ -270,13 +288,11 @@ private:
         // Encoded before anything is sent: a failure never reaches the server.
         QMResult<QByteArray> body = record.encoded();
         if (!body) {
-            const QMError error = body.error();
-            if (completion)
-                network()->delegateQueue().async([completion, error] { completion(error); });
+            completeOnDelegateQueue(completion, body.error());
             return;
         }
-        executeParsing<Record>(buildRequest(method, path, std::nullopt, std::nullopt, *body), juniperParser<Record>(),
-            std::move(completion));
+        executeParsing<Record>(buildRequest(method, path, std::nullopt, std::nullopt, *body),
+            QMJuniperResponseParser<Record> {}, std::move(completion));
     }
 
     QUrl m_baseURL;
@@ -285,4 +301,5 @@ private:
     std::shared_ptr<QMWebTransport> m_network;
     QList<QSslCertificate> m_additionalAuthorities;
     QMHTTPClient* m_http = nullptr;
+    bool m_closing = false; // being destroyed: an invalidated network is not replaced
 };

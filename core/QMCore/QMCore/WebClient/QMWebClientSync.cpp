@@ -2,7 +2,15 @@
 #include "QMCore/Sync/QMSyncLog.h"
 #include "QMCore/WebClient/QMWebClient.h"
 
-QString QMPathSegment(const QString& text) { return QString::fromLatin1(text.toUtf8().toPercentEncoding()); }
+QString QMPathSegment(const QString& text)
+{
+    // "." and ".." cannot be written in a URL at all: "%2E" reads as "." and
+    // resolution removes the segment or climbs a level. Escaped twice they
+    // stay a segment of their own, which names nothing on the server.
+    if (text == QStringLiteral(".") || text == QStringLiteral(".."))
+        return QString(text).replace(QLatin1Char('.'), QStringLiteral("%252E"));
+    return QString::fromLatin1(text.toUtf8().toPercentEncoding());
+}
 
 QMError QMWebClient::missingSyncIDError(const QString& clientID)
 {
@@ -76,7 +84,7 @@ QByteArray QMWebClient::journalMatchBody(const QStringList& entryIdentifiers)
     return body;
 }
 
-QMURLRequest QMWebClient::requestForJournalMatches(const QStringList& entryIdentifiers) const
+QMURLRequest QMWebClient::matchJournals(const QStringList& entryIdentifiers) const
 {
     return buildRequest(HTTPMethod::Post, QStringLiteral("/api/sync/journals/matches?includeEncrypted=true"),
         std::nullopt, std::nullopt, journalMatchBody(entryIdentifiers));

@@ -6,8 +6,7 @@ std::optional<std::any> QMWebEntryResponseFilterV2::filterObject(
     const auto* body = std::any_cast<QByteArray>(&object);
     if (!body) {
         if (error)
-            *error
-                = QMInvalidObjectError(QStringLiteral("NSData"), QString::fromLatin1(object.type().name()), response);
+            *error = QMNotBytesError(object, response);
         return std::nullopt;
     }
     // The split at the first line feed and the header's reading belong to

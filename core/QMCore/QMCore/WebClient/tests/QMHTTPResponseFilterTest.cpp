@@ -177,10 +177,50 @@ TEST(QMWebEntryResponseFilterV2, SplitsAtTheFirstLineFeed)
         EXPECT_EQ(parts.entryBlob, c.blob) << c.name;
         EXPECT_EQ(parts.outcome, c.outcome) << c.name;
     }
-    QMError error;
-    EXPECT_FALSE(filter.filterObject(std::any(nlohmann::json::object()), reply(200), &error));
-    EXPECT_EQ(error.code(), -100);
-    EXPECT_TRUE(error.localizedDescription().startsWith(QStringLiteral("Invalid object. Expected NSData but got ")));
+    const std::vector<const QMHTTPResponseFilter*> bytesOnlyFilters
+        = { &filter, QMHTTPJSONFilter::defaultFilter().get() };
+    for (const QMHTTPResponseFilter* bytesOnly : bytesOnlyFilters) {
+        QMError error;
+        EXPECT_FALSE(bytesOnly->filterObject(std::any(QStringLiteral("parsed")), reply(200), &error));
+        EXPECT_EQ(error.domain(), QMWebErrorDomain);
+        EXPECT_EQ(error.code(), -100);
+        EXPECT_EQ(error.localizedDescription(), QStringLiteral("Invalid object. Expected QByteArray but got QString"));
+        EXPECT_EQ(error.userInfo().value(QMURLErrorFailingURLStringErrorKey).toString(),
+            QStringLiteral("https://sync.example.org/api/x"));
+    }
+}
+
+// The invalid-token test on errors made by the web error filter itself.
+TEST(QMWebError, InvalidTokenIsAnExactBodyOn401Or403)
+{
+    struct Case {
+        const char* name;
+        int status;
+        QByteArray body;
+        QMHTTPHeaderFields headers;
+        bool invalidToken;
+        std::optional<QString> responseBody;
+    };
+    const std::vector<Case> cases = {
+        { "401", 401, "Token is invalid", {}, true, QString("Token is invalid") },
+        { "403", 403, "Token is invalid", {}, true, QString("Token is invalid") },
+        { "trailing line break", 401, "Token is invalid\n", {}, false, QString("Token is invalid\n") },
+        { "lower case", 401, "token is invalid", {}, false, QString("token is invalid") },
+        { "500", 500, "Token is invalid", {}, false, QString("Token is invalid") },
+        { "deleted user", 403, "Token is invalid", { { "x-quillmark-deleted-user", "1" } }, false,
+            QString("Token is invalid") },
+        { "error document", 401, R"({"code":401,"error":"Token is invalid"})", {}, false, std::nullopt },
+        { "empty body", 401, "", {}, false, QString("") },
+    };
+    for (const Case& c : cases) {
+        QMError error;
+        ASSERT_FALSE(
+            QMWebErrorFilter::defaultFilter()->filterObject(std::any(c.body), reply(c.status, c.headers), &error));
+        EXPECT_EQ(QMWebErrorIsInvalidToken(error), c.invalidToken) << c.name;
+        EXPECT_EQ(QMWebErrorResponseBody(error), c.responseBody) << c.name;
+    }
+    EXPECT_FALSE(QMWebErrorIsInvalidToken(
+        QMError(QMHTTPErrorDomain, 401, { { QMWebErrorResponseBodyKey, QMWebErrorResponseInvalidToken } })));
 }
 
 // Random bodies, headers and statuses never crash the error or entry filters

@@ -1,11 +1,14 @@
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Sync/QMSyncLog.h"
 #include "QMCore/WebClient/QMResponseChecks.h"
+#include "QMCore/WebClient/QMWebClient.h"
 
 #include "platform/logging/Log.h"
 #include "platform/logging/tests/RecordingLogger.h"
 
 #include <gtest/gtest.h>
+
+#include <future>
 
 namespace response_checks_log_test {
 
@@ -75,6 +78,37 @@ TEST_F(QMResponseChecksLog, MissingResponseLinesFollowTheSyncLogSwitch)
         EXPECT_EQ(messages.back().context, c.context);
         EXPECT_EQ(messages.back().flag, 1u);
     }
+}
+
+// A record of the record sync that was never stored on the server.
+struct UnsentRecord {
+    std::optional<QString> name;
+    std::optional<QString> syncID;
+    std::optional<QString> clientID;
+    QMResult<QByteArray> encoded() const { return QByteArray("{}"); }
+    static QMResult<UnsentRecord> decoded(const QByteArray&, const QMWebRecordCodingInfo&) { return UnsentRecord {}; }
+};
+
+TEST_F(QMResponseChecksLog, AnUpdateWithoutSyncIDIsRefusedWithALine)
+{
+    QMLogFormatter::defaultFormatter()->setLogLevel(QMLogLevelDefault);
+    QMPrefs::sharedPrefs()->setDev_shouldShowSyncLogging(true);
+    // Nothing listens there: the update must not even try.
+    QMWebClient client(QMWebSession { QUrl(QStringLiteral("https://127.0.0.1:9")), std::nullopt });
+    std::promise<QMResult<UnsentRecord>> done;
+    client.updateRecord<UnsentRecord>(UnsentRecord { std::nullopt, std::nullopt, QStringLiteral("C-1") },
+        [&](QMResult<UnsentRecord> result) { done.set_value(std::move(result)); });
+    const QMResult<UnsentRecord> result = done.get_future().get();
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().domain(), QMWebClientErrorDomain);
+    EXPECT_EQ(result.error().code(), QMWebClientErrorMissingSyncID);
+    platform::Log::flush();
+    const auto messages = m_logger->messages();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back().message,
+        QStringLiteral("We're trying to update a record without a syncID. We can't do that. UUID: C-1"));
+    EXPECT_EQ(messages.back().context, 102);
+    EXPECT_EQ(messages.back().flag, 1u);
 }
 
 } // namespace response_checks_log_test

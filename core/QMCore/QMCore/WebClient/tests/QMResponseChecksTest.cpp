@@ -73,6 +73,27 @@ TEST(QMResponseChecks, StandardCheckOrderOfFailures)
     EXPECT_TRUE(empty->isEmpty());
 }
 
+// A failed reply's body texts are there for an empty body, and absent when
+// no bytes came at all.
+TEST(QMResponseChecks, BodyTextsOfAFailedReply)
+{
+    struct Case {
+        const char* name;
+        std::optional<QByteArray> data;
+        bool hasTexts;
+    };
+    for (const Case& c :
+        std::vector<Case> { { "empty body", QByteArray(), true }, { "no body", std::nullopt, false } }) {
+        const QMResult<QByteArray> result
+            = QMResponseChecks::passthru(request("GET", "/api/x"), { c.data, http(404), std::nullopt });
+        ASSERT_FALSE(result.ok()) << c.name;
+        EXPECT_EQ(result.error().code(), 404) << c.name;
+        EXPECT_EQ(result.error().localizedDescription(), QStringLiteral("Not Found")) << c.name;
+        EXPECT_EQ(result.error().userInfo().contains(QMHTTPErrorResponseStringKey), c.hasTexts) << c.name;
+        EXPECT_EQ(result.error().userInfo().contains(QMWebErrorResponseBodyKey), c.hasTexts) << c.name;
+    }
+}
+
 TEST(QMResponseChecks, RouteTableCheck)
 {
     const QUrl base(QStringLiteral("https://h.example/"));

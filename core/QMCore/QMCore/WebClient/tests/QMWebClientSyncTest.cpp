@@ -1,4 +1,6 @@
+#include "QMCore/Encryption/QMCryptoKeySyncer.h"
 #include "QMCore/WebClient/QMWebClient.h"
+#include "QMCore/WebClient/QMWebJournalMatchRecord.h"
 #include "QMCore/WebClient/tests/QMFakeHTTPSServer.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +98,13 @@ struct JournalDecoder {
     }
 };
 
+template <typename T> T waitFor(const std::function<void(std::function<void(T)>)>& start)
+{
+    std::promise<T> promise;
+    start([&](T value) { promise.set_value(std::move(value)); });
+    return promise.get_future().get();
+}
+
 class QMWebClientSync : public ::testing::Test {
 protected:
     QMWebClientSync()
@@ -110,16 +119,143 @@ protected:
         return server.requests().value(0);
     }
 
-    template <typename T> T wait(std::function<void(std::function<void(T)>)> start)
-    {
-        std::promise<T> promise;
-        start([&](T value) { promise.set_value(std::move(value)); });
-        return promise.get_future().get();
-    }
-
     QMFakeHTTPSServer server;
     QMWebClient client;
 };
+
+struct EndpointCase {
+    const char* name;
+    QMFakeReply reply;
+    // Sends exactly one request and waits for its outcome; true on success.
+    std::function<bool(QMWebClient&)> call;
+    QByteArray method;
+    QByteArray target; // path and query as sent
+    QByteArray accept;
+    QByteArray contentType; // empty: none sent
+    QByteArray body;
+};
+
+// Every endpoint on the wire: method, path and query, the identification
+// headers, the bare token and the body bytes.
+TEST_F(QMWebClientSync, EveryEndpointSendsItsRequest)
+{
+    const QByteArray entryReply = "{\"revision\":{\"type\":\"update\",\"revisionId\":3}}\nBLOB";
+    const QByteArray defaultAccept = "vnd.quillmark+json; version=2.0";
+    const QByteArray jsonType = "application/json; charset=utf-8";
+    const TestJournal journal { QStringLiteral("j/1"), false, QStringLiteral("Mine") };
+    const TestJournal sharedJournal { QStringLiteral("j2"), true, QStringLiteral("Ours") };
+    const QByteArray journalBody = R"({"journal_id":"j/1","name":"Mine"})";
+    const TestRecord plain { std::nullopt, std::nullopt, QStringLiteral("c1"), QStringLiteral("p") };
+    const TestRecord named { QStringLiteral("cryptoKeys"), std::nullopt, QStringLiteral("c2"), QStringLiteral("n") };
+    const TestRecord stored { std::nullopt, QStringLiteral("S#1"), QStringLiteral("c3"), QStringLiteral("s") };
+    auto created = [](const TestJournal& value) {
+        return [value](QMWebClient& c) {
+            return waitFor<bool>([&](std::function<void(bool)> done) {
+                c.createJournal<TestJournal>(
+                    value, JournalEncoder {}, JournalDecoder {}, [done](const TestJournal&) { done(true); },
+                    [done](const QMError&) { done(false); });
+            });
+        };
+    };
+    auto record = [](const TestRecord& value, bool update) {
+        return [value, update](QMWebClient& c) {
+            return waitFor<QMResult<TestRecord>>([&](auto done) {
+                if (update)
+                    c.updateRecord<TestRecord>(value, done);
+                else
+                    c.createRecord<TestRecord>(value, done);
+            }).ok();
+        };
+    };
+    auto changes = [](std::optional<QString> cursor) {
+        return [cursor](QMWebClient& c) {
+            return waitFor<QMResult<TestFeed>>([&](auto done) {
+                c.fetchRecordChanges<TestFeed>(QStringLiteral("template"), cursor, done);
+            }).ok();
+        };
+    };
+    auto listed = [](std::optional<QString> cursor) {
+        return [cursor](QMWebClient& c) {
+            return waitFor<bool>([&](std::function<void(bool)> done) {
+                c.listJournals<TestJournal>(cursor, JournalDecoder {},
+                    [done](std::optional<QList<TestJournal>> list, std::optional<QMError>) { done(list.has_value()); });
+            });
+        };
+    };
+    const std::vector<EndpointCase> cases = {
+        { "fetchEntry", QMFakeReply::bytes(200, entryReply, "application/octet-stream"),
+            [](QMWebClient& c) { return c.fetchEntry(QStringLiteral("E/1"), QStringLiteral("J?1")).ok(); }, "GET",
+            "/api/v3/sync/entries/J%3F1/E%2F1?", defaultAccept, "", "" },
+        { "requestForEntryUpload", QMFakeReply::bytes(200, entryReply, "application/octet-stream"),
+            [](QMWebClient& c) {
+                return c
+                    .executeForEntryResponse(c.requestForEntryUpload(
+                        QStringLiteral("E"), QStringLiteral("J#"), QStringLiteral("41"), QStringLiteral("BOUND")))
+                    .ok();
+            },
+            "PUT", "/api/v3/sync/entries/J%23/E?parent=41", "application/json", "multipart/form-data; boundary=BOUND",
+            "" },
+        { "requestForJournalFeed", QMFakeReply::bytes(200, "feed", "text/plain"),
+            [](QMWebClient& c) {
+                return c
+                    .executeForData(
+                        c.requestForJournalFeed(QStringLiteral("J"), QStringLiteral("cur sor"), true, false))
+                    .ok();
+            },
+            "GET", "/api/v2p5/sync/entries/J/feed?cursor=cur%20sor&excludeActive=true", "text/plain", "", "" },
+        { "fetchJournal", QMFakeReply::json(200, R"({"journal_id":"J 1"})"),
+            [](QMWebClient& c) { return c.fetchJournal<TestJournal>(QStringLiteral("J 1"), JournalDecoder {}).ok(); },
+            "GET", "/api/v3/sync/journals/J%201", defaultAccept, "", "" },
+        { "createJournal", QMFakeReply::json(200, journalBody), created(journal), "POST", "/api/v3/sync/journals",
+            defaultAccept, jsonType, journalBody },
+        { "createJournal shared", QMFakeReply::json(200, journalBody), created(sharedJournal), "POST", "/api/shares",
+            defaultAccept, jsonType, R"({"journal_id":"j2","name":"Ours"})" },
+        { "listJournals", QMFakeReply::json(200, "[]"), listed(std::nullopt), "GET", "/api/v6/sync/journals?",
+            defaultAccept, "", "" },
+        { "listJournals with cursor", QMFakeReply::json(200, "[]"), listed(QStringLiteral("c/1")), "GET",
+            "/api/v6/sync/journals?cursor=c%2F1", defaultAccept, "", "" },
+        { "updateJournal", QMFakeReply::json(200, journalBody),
+            [&](QMWebClient& c) {
+                return waitFor<bool>([&](std::function<void(bool)> done) {
+                    c.updateJournal<TestJournal>(journal, JournalEncoder {}, JournalDecoder {},
+                        [done](std::optional<TestJournal> value, std::optional<QMError>) { done(value.has_value()); });
+                });
+            },
+            "PUT", "/api/v3/sync/journals/j%2F1", defaultAccept, jsonType, journalBody },
+        { "matchJournals", QMFakeReply::json(200, "[]"),
+            [](QMWebClient& c) {
+                return c.executeForData(c.matchJournals({ "00000000000000FF0000000000000000", "zz" })).ok();
+            },
+            "POST", "/api/sync/journals/matches?includeEncrypted=true", defaultAccept, jsonType,
+            QByteArray::fromHex("00000000000000ff") },
+        { "createRecord", QMFakeReply::json(200, *plain.encoded()), record(plain, false), "POST", "/api/v4/sync",
+            defaultAccept, jsonType, *plain.encoded() },
+        { "createNamedRecord", QMFakeReply::json(200, *named.encoded()), record(named, false), "POST",
+            "/api/v4/sync/named/cryptoKeys", defaultAccept, jsonType, *named.encoded() },
+        { "updateRecord", QMFakeReply::json(200, *stored.encoded()), record(stored, true), "PUT", "/api/v4/sync/S%231",
+            defaultAccept, jsonType, *stored.encoded() },
+        { "fetchRecordChanges", QMFakeReply::json(200, R"({"cursor":"n","changes":[]})"), changes(std::nullopt), "GET",
+            "/api/v4/sync/changes/template?", defaultAccept, "", "" },
+        { "fetchRecordChanges with cursor", QMFakeReply::json(200, R"({"cursor":"n","changes":[]})"),
+            changes(QStringLiteral("a&b")), "GET", "/api/v4/sync/changes/template?cursor=a%26b", defaultAccept, "",
+            "" },
+    };
+    for (const EndpointCase& c : cases) {
+        server.clearRequests();
+        server.enqueue(c.reply);
+        EXPECT_TRUE(c.call(client)) << c.name;
+        const QMFakeRequest sent = onlyRequest();
+        EXPECT_EQ(sent.method, c.method) << c.name;
+        EXPECT_EQ(sent.target(), c.target) << c.name;
+        EXPECT_EQ(sent.header("Accept"), c.accept) << c.name;
+        EXPECT_EQ(sent.hasHeader("Content-Type"), !c.contentType.isEmpty()) << c.name;
+        EXPECT_EQ(sent.header("Content-Type"), c.contentType) << c.name;
+        EXPECT_EQ(sent.header("Authorization"), "T0K") << c.name;
+        EXPECT_EQ(sent.header("User-Agent"), QMNetworkRequest::processUserAgent()) << c.name;
+        EXPECT_EQ(sent.header("Device-Info"), QMNetworkRequest::processDeviceInfo()) << c.name;
+        EXPECT_EQ(sent.body.toHex(), c.body.toHex()) << c.name;
+    }
+}
 
 TEST_F(QMWebClientSync, IdentifiersBecomeSingleEncodedSegments)
 {
@@ -132,7 +268,8 @@ TEST_F(QMWebClientSync, IdentifiersBecomeSingleEncodedSegments)
         { "J1", "E1", "/api/v3/sync/entries/J1/E1" },
         { "a/b", "c?d", "/api/v3/sync/entries/a%2Fb/c%3Fd" },
         { "#x", "100%", "/api/v3/sync/entries/%23x/100%25" },
-        { "..", "é", "/api/v3/sync/entries/../%C3%A9" },
+        { "..", "é", "/api/v3/sync/entries/%252E%252E/%C3%A9" },
+        { ".", "..x", "/api/v3/sync/entries/%252E/..x" },
     };
     for (const Case& c : cases) {
         server.clearRequests();
@@ -142,12 +279,7 @@ TEST_F(QMWebClientSync, IdentifiersBecomeSingleEncodedSegments)
         const QMResult<QMWebEntryResponseV2> parts = client.fetchEntry(c.entryID, c.journalID);
         const QMFakeRequest sent = onlyRequest();
         EXPECT_EQ(sent.method, "GET");
-        if (c.journalID != "..") {
-            EXPECT_EQ(sent.path, c.path);
-        } else // ".." is a dot segment the URL layer removes; it still cannot reach another route.
-            EXPECT_FALSE(sent.path.contains("%2F"));
-        if (c.journalID == "..")
-            continue;
+        EXPECT_EQ(sent.path, c.path);
         ASSERT_TRUE(parts.ok()) << c.path.constData() << ' ' << parts.error().description().toStdString();
         EXPECT_EQ(parts->entryBlob, "BLOB");
         EXPECT_EQ(parts->outcome, QStringLiteral("updated"));
@@ -162,23 +294,30 @@ TEST_F(QMWebClientSync, FetchEntryErrors)
     struct Case {
         const char* name;
         QMFakeReply reply;
-        QString domain;
-        std::optional<int> code;
+        QString domain; // empty: the JSON reader's own error
+        int code;
+        std::optional<double> timeout; // a request of the same route with a short time-out
     };
     const std::vector<Case> cases = {
-        { "document", QMFakeReply::errorDocument(404, 404, "Entry not found"), QMWebErrorDomain, 404 },
+        { "document", QMFakeReply::errorDocument(404, 404, "Entry not found"), QMWebErrorDomain, 404, std::nullopt },
         { "deleted user", QMFakeReply::empty(403).withHeader("X-Quillmark-Deleted-User", "true"), QMWebErrorDomain,
-            -101 },
-        { "empty 200: the header line does not read", QMFakeReply::empty(200), QString(), std::nullopt },
-        { "revision without type", QMFakeReply::json(200, "{\"revision\":{}}\nX"), QString(), std::nullopt },
+            -101, std::nullopt },
+        { "html 500", QMFakeReply::html(500, "<h1>down</h1>"), QMWebErrorDomain, 500, std::nullopt },
+        { "empty 200: the header line does not read", QMFakeReply::empty(200), QString(), 0, std::nullopt },
+        { "revision without type", QMFakeReply::json(200, "{\"revision\":{}}\nX"), QString(), 0, std::nullopt },
+        { "dropped", QMFakeReply::dropped(), NSURLErrorDomain, QMURLErrorNetworkConnectionLost, std::nullopt },
+        { "no answer", QMFakeReply::noAnswer(), NSURLErrorDomain, QMURLErrorTimedOut, 0.3 },
     };
     for (const Case& c : cases) {
         server.enqueue(c.reply);
-        const QMResult<QMWebEntryResponseV2> reply = client.fetchEntry(QStringLiteral("E"), QStringLiteral("J"));
+        const QMResult<QMWebEntryResponseV2> reply = c.timeout
+            ? client.executeForEntryResponse(client.buildRequest(HTTPMethod::Get,
+                QStringLiteral("/api/v3/sync/entries/J/E"), json::object(), std::nullopt, std::nullopt, c.timeout))
+            : client.fetchEntry(QStringLiteral("E"), QStringLiteral("J"));
         ASSERT_FALSE(reply.ok()) << c.name;
-        if (c.code) {
+        if (!c.domain.isEmpty()) {
             EXPECT_EQ(reply.error().domain(), c.domain) << c.name;
-            EXPECT_EQ(reply.error().code(), *c.code) << c.name;
+            EXPECT_EQ(reply.error().code(), c.code) << c.name;
         } else {
             EXPECT_NE(reply.error().domain(), QMWebErrorDomain) << c.name;
         }
@@ -248,12 +387,56 @@ TEST_F(QMWebClientSync, JournalMatchBodyBytes)
         EXPECT_EQ(QMWebClient::journalMatchBody(c.ids).toHex(), c.body.toHex());
 
     server.enqueue(QMFakeReply::json(200, "[]"));
-    const QMURLRequest request = client.requestForJournalMatches({ "0123456789ABCDEF0000000000000000" });
+    const QMURLRequest request = client.matchJournals({ "0123456789ABCDEF0000000000000000" });
     EXPECT_TRUE(client.executeForData(request).ok());
     const QMFakeRequest sent = onlyRequest();
     EXPECT_EQ(sent.target(), "/api/sync/journals/matches?includeEncrypted=true");
     EXPECT_EQ(sent.body, QByteArray::fromHex("0123456789abcdef"));
     EXPECT_EQ(sent.header("Content-Type"), "application/json; charset=utf-8");
+}
+
+// The journal of a match reply, as far as the reply's reading needs one.
+struct MatchJournal {
+    QString journalID;
+    void decodeJSON(QMJSONKeyedDecoder& container) { container.decode("id", journalID); }
+    void encodeJSON(QMJSONKeyedEncoder& container) const { container.encode("id", journalID); }
+    bool operator==(const MatchJournal& other) const = default;
+};
+size_t qHash(const MatchJournal& journal, size_t seed = 0) { return qHash(journal.journalID, seed); }
+
+TEST_F(QMWebClientSync, JournalMatchReplyDecodes)
+{
+    using Match = QMWebJournalMatchRecord<MatchJournal>;
+    struct Case {
+        const char* name;
+        QByteArray reply;
+        std::optional<QList<Match>> matches; // nothing: the reply does not decode
+    };
+    const std::vector<Case> cases = {
+        { "two journals",
+            R"([{"journal":{"id":"a"},"matches":3,"total":120},{"journal":{"id":"b"},"matches":0,"total":9007199254740993}])",
+            QList<Match> { { { "a" }, 3, 120 }, { { "b" }, 0, 9007199254740993LL } } },
+        { "empty", "[]", QList<Match> {} },
+        { "total missing", R"([{"journal":{"id":"a"},"matches":3}])", std::nullopt },
+        { "fractional matches", R"([{"journal":{"id":"a"},"matches":1.5,"total":2}])", std::nullopt },
+        { "journal missing", R"([{"matches":1,"total":2}])", std::nullopt },
+    };
+    for (const Case& c : cases) {
+        server.clearRequests();
+        server.enqueue(QMFakeReply::json(200, c.reply));
+        const QMResult<QList<Match>> decoded = client.execute<QList<Match>>(
+            client.matchJournals({ "0123456789ABCDEF0000000000000000" }), QMJSONDecoder::basaltRecordDecoder());
+        ASSERT_EQ(decoded.ok(), c.matches.has_value()) << c.name;
+        if (c.matches) {
+            EXPECT_EQ(*decoded, *c.matches) << c.name;
+        }
+    }
+    const Match match { { "a" }, 3, 120 };
+    EXPECT_EQ(qHash(match), qHash(Match { { "a" }, 3, 120 }));
+    EXPECT_NE(match, (Match { { "a" }, 3, 121 }));
+    const QMResult<QByteArray> encoded = QMJSONEncoder::basaltRecordEncoder().encode(match);
+    ASSERT_TRUE(encoded.ok());
+    EXPECT_EQ(json::parse(encoded->toStdString()), json::parse(R"({"journal":{"id":"a"},"matches":3,"total":120})"));
 }
 
 TEST_F(QMWebClientSync, JournalEndpoints)
@@ -266,7 +449,7 @@ TEST_F(QMWebClientSync, JournalEndpoints)
     const TestJournal unshared { QStringLiteral("j/1"), false, QStringLiteral("Mine") };
     const TestJournal shared { QStringLiteral("j2"), true, QStringLiteral("Ours") };
     for (const TestJournal& journal : { unshared, shared }) {
-        const TestJournal created = wait<TestJournal>([&](auto done) {
+        const TestJournal created = waitFor<TestJournal>([&](auto done) {
             client.createJournal<TestJournal>(
                 journal, JournalEncoder {}, JournalDecoder {}, done, [&](const QMError&) { done(TestJournal {}); });
         });
@@ -279,7 +462,7 @@ TEST_F(QMWebClientSync, JournalEndpoints)
     EXPECT_EQ(json::parse(requests[0].body.toStdString()), json({ { "journal_id", "j/1" }, { "name", "Mine" } }));
 
     server.clearRequests();
-    const auto updated = wait<std::optional<TestJournal>>([&](auto done) {
+    const auto updated = waitFor<std::optional<TestJournal>>([&](auto done) {
         client.updateJournal<TestJournal>(unshared, JournalEncoder {}, JournalDecoder {},
             [done](std::optional<TestJournal> j, std::optional<QMError>) { done(j); });
     });
@@ -288,7 +471,7 @@ TEST_F(QMWebClientSync, JournalEndpoints)
     EXPECT_EQ(onlyRequest().method, "PUT");
 
     server.clearRequests();
-    const auto listed = wait<std::optional<QList<TestJournal>>>([&](auto done) {
+    const auto listed = waitFor<std::optional<QList<TestJournal>>>([&](auto done) {
         client.listJournals<TestJournal>(QStringLiteral("cur"), JournalDecoder {},
             [done](std::optional<QList<TestJournal>> list, std::optional<QMError>) { done(list); });
     });
@@ -326,7 +509,7 @@ TEST_F(QMWebClientSync, RecordEndpointsSendEncodedRecordsToTheirPaths)
     };
     for (const Case& c : cases) {
         server.clearRequests();
-        const QMResult<TestRecord> result = wait<QMResult<TestRecord>>([&](auto done) {
+        const QMResult<TestRecord> result = waitFor<QMResult<TestRecord>>([&](auto done) {
             if (c.update)
                 client.updateRecord<TestRecord>(c.record, done);
             else
@@ -341,7 +524,7 @@ TEST_F(QMWebClientSync, RecordEndpointsSendEncodedRecordsToTheirPaths)
     }
 
     server.clearRequests();
-    const QMResult<TestFeed> feed = wait<QMResult<TestFeed>>(
+    const QMResult<TestFeed> feed = waitFor<QMResult<TestFeed>>(
         [&](auto done) { client.fetchRecordChanges<TestFeed>(QStringLiteral("template"), std::nullopt, done); });
     ASSERT_TRUE(feed.ok());
     EXPECT_EQ(feed->cursor, QStringLiteral("next"));
@@ -365,7 +548,7 @@ TEST_F(QMWebClientSync, RecordsThatCannotBeSentFailWithoutARequest)
             QStringLiteral("TestEncoding") },
     };
     for (const Case& c : cases) {
-        const QMResult<TestRecord> result = wait<QMResult<TestRecord>>([&](auto done) {
+        const QMResult<TestRecord> result = waitFor<QMResult<TestRecord>>([&](auto done) {
             if (c.update)
                 client.updateRecord<TestRecord>(c.record, done);
             else
@@ -374,20 +557,45 @@ TEST_F(QMWebClientSync, RecordsThatCannotBeSentFailWithoutARequest)
         ASSERT_FALSE(result.ok()) << c.name;
         EXPECT_EQ(result.error().domain(), c.domain) << c.name;
     }
+    const std::optional<QMError> journalError = waitFor<std::optional<QMError>>([&](auto done) {
+        client.updateJournal<TestJournal>(TestJournal {}, JournalEncoder {}, JournalDecoder {},
+            [done](std::optional<TestJournal>, std::optional<QMError> error) { done(error); });
+    });
+    ASSERT_TRUE(journalError.has_value());
+    EXPECT_EQ(journalError->domain(), QMWebClientErrorDomain);
+    EXPECT_EQ(journalError->code(), QMWebClientErrorMissingJournalID);
     EXPECT_EQ(server.requestCount(), 0);
 }
 
-TEST_F(QMWebClientSync, RecordErrorsComeBackAsWebErrors)
+TEST_F(QMWebClientSync, RecordErrorsReachTheCompletion)
 {
-    server.enqueue(QMFakeReply::errorDocument(422, 77, "Bad record", "bad_record"));
-    const QMResult<TestRecord> result = wait<QMResult<TestRecord>>([&](auto done) {
-        client.createRecord<TestRecord>(
-            TestRecord { std::nullopt, std::nullopt, std::nullopt, QStringLiteral("x") }, done);
-    });
-    ASSERT_FALSE(result.ok());
-    EXPECT_EQ(result.error().domain(), QMWebErrorDomain);
-    EXPECT_EQ(result.error().code(), 77);
-    EXPECT_EQ(result.error().userInfo().value(QMWebErrorKey).toString(), QStringLiteral("bad_record"));
+    struct Case {
+        const char* name;
+        QMFakeReply reply;
+        QString domain;
+        int code;
+        QString key; // QMWebErrorKey, when the reply had one
+    };
+    const std::vector<Case> cases = {
+        { "document", QMFakeReply::errorDocument(422, 77, "Bad record", "bad_record"), QMWebErrorDomain, 77,
+            QStringLiteral("bad_record") },
+        { "deleted user", QMFakeReply::empty(403).withHeader("x-QUILLMARK-deleted-USER", "yes"), QMWebErrorDomain, -101,
+            QString() },
+        { "html 500", QMFakeReply::html(500, "<p>no</p>"), QMWebErrorDomain, 500, QString() },
+        { "empty 200 does not decode", QMFakeReply::empty(200), QStringLiteral("TestDecoding"), 4, QString() },
+        { "dropped", QMFakeReply::dropped(), NSURLErrorDomain, QMURLErrorNetworkConnectionLost, QString() },
+    };
+    for (const Case& c : cases) {
+        server.enqueue(c.reply);
+        const QMResult<TestRecord> result = waitFor<QMResult<TestRecord>>([&](auto done) {
+            client.createRecord<TestRecord>(
+                TestRecord { std::nullopt, std::nullopt, std::nullopt, QStringLiteral("x") }, done);
+        });
+        ASSERT_FALSE(result.ok()) << c.name;
+        EXPECT_EQ(result.error().domain(), c.domain) << c.name;
+        EXPECT_EQ(result.error().code(), c.code) << c.name;
+        EXPECT_EQ(result.error().userInfo().value(QMWebErrorKey).toString(), c.key) << c.name;
+    }
 }
 
 TEST_F(QMWebClientSync, RecordDecodingGetsTheLastKeyImportDate)
@@ -396,27 +604,22 @@ TEST_F(QMWebClientSync, RecordDecodingGetsTheLastKeyImportDate)
     const QDateTime imported = QDateTime::fromMSecsSinceEpoch(1700000000123, Qt::UTC);
     struct Case {
         const char* name;
-        bool installSource;
         std::optional<QDateTime> date;
     };
-    const std::vector<Case> cases = {
-        { "date", true, imported },
-        { "source without a date", true, std::nullopt },
-        { "no source", false, std::nullopt },
-    };
+    // A call after an import gets its date; after that no call keeps it
+    // once the date is gone.
+    const std::vector<Case> cases = { { "date", imported }, { "no date", std::nullopt } };
+    const std::optional<QDateTime> saved = QMCryptoKeySyncer::lastKeyImportDate();
     for (const Case& c : cases) {
-        if (c.installSource)
-            QMResponseChecks::setLastKeyImportDateSource([date = c.date] { return date; });
-        else
-            QMResponseChecks::setLastKeyImportDateSource(nullptr);
-        const QMResult<TestRecord> result = wait<QMResult<TestRecord>>([&](auto done) {
+        QMCryptoKeySyncer::setLastKeyImportDate(c.date);
+        const QMResult<TestRecord> result = waitFor<QMResult<TestRecord>>([&](auto done) {
             client.createRecord<TestRecord>(
                 TestRecord { std::nullopt, std::nullopt, std::nullopt, QStringLiteral("k") }, done);
         });
         ASSERT_TRUE(result.ok()) << c.name;
         EXPECT_EQ(result->keySyncDate, c.date) << c.name;
     }
-    QMResponseChecks::setLastKeyImportDateSource(nullptr);
+    QMCryptoKeySyncer::setLastKeyImportDate(saved);
 }
 
 TEST_F(QMWebClientSync, EntryResponseOnARouteWithoutEntryRepliesIsError17)

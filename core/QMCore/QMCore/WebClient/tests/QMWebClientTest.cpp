@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 
 #include <future>
+#include <thread>
 
 using testsupport::QMFakeHTTPSServer;
 using testsupport::QMFakeReply;
@@ -210,6 +211,28 @@ TEST(QMWebClient, AnInvalidatedNetworkIsReplacedForTheNextCall)
     for (const auto& message : logger->messages())
         EXPECT_FALSE(message.message.startsWith(QStringLiteral("URL Session invalidated")))
             << message.message.toStdString();
+}
+
+// A client going away while its invalidated network is being replaced on
+// the delegate queue: neither side waits for the other for ever.
+TEST(QMWebClient, GoingAwayDuringAReplacementDoesNotDeadlock)
+{
+    auto finished = std::make_shared<std::promise<void>>();
+    std::thread([finished] {
+        for (int round = 0; round < 200; ++round) {
+            auto client = std::make_unique<QMWebClient>(session(QUrl(QStringLiteral("https://127.0.0.1:9"))));
+            const std::shared_ptr<QMWebTransport> network = client->network();
+            dynamic_cast<QMNetwork&>(*network).invalidateAndCancel();
+            // Once the engine has passed the invalidation, the replacement
+            // is queued and may run while the client is destroyed.
+            (void)network->data(QMURLRequest {});
+            client.reset();
+            network->delegateQueue().sync([] {});
+        }
+        finished->set_value();
+    }).detach();
+    // A safety net, not a timing check: a deadlock never ends.
+    ASSERT_EQ(finished->get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
 }
 
 TEST(QMWebClient, FinishedRequestsAreLoggedWithTheirStatus)
