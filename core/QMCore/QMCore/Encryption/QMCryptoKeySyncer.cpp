@@ -39,7 +39,7 @@ void QMWebClientFetchNamedKeyRecord(
 {
     client.executeParsing<QMCryptoKeyRecord>(
         client.buildRequest(HTTPMethod::Get, QStringLiteral("/api/v4/sync/named/") + QMPathSegment(name)),
-        QMWebClient::juniperParser<QMCryptoKeyRecord>(), std::move(completion));
+        QMJuniperResponseParser<QMCryptoKeyRecord> {}, std::move(completion));
 }
 
 class QMCryptoKeySyncer::Transfer {
@@ -101,9 +101,6 @@ std::shared_ptr<QMCryptoKeySyncer> QMCryptoKeySyncer::create(QUrl clientURL,
             if (strong->m_status->juniperStatus(cryptoKeyStatusKind()).kind() == Status::Kind::error)
                 strong->requestUpdatedKeys();
         });
-    // Reply decoding tells from this date whether a record it cannot open
-    // came in before or after the latest keys.
-    QMResponseChecks::setLastKeyImportDateSource(&QMCryptoKeySyncer::lastKeyImportDate);
     return syncer;
 }
 

@@ -1,6 +1,5 @@
 #include "QMCore/WebClient/QMResponseChecks.h"
 
-#include "QMCore/Encryption/QMCryptoKeySyncer.h"
 #include "QMCore/Sync/QMSyncError.h"
 #include "QMCore/Sync/QMSyncLog.h"
 #include "QMCore/WebClient/QMHTTPResponseParser.h"
@@ -59,13 +58,6 @@ QMResult<std::any> routeTable(const QMURLRequest& request, const QMDataTaskResul
     if (!value)
         return error;
     return std::move(*value);
-}
-
-QMWebRecordCodingInfo juniperDecodingInfo()
-{
-    QMWebRecordCodingInfo info = QMWebRecordCodingInfo::juniperRecordDecoder();
-    info.cryptoKeySyncDate = QMCryptoKeySyncer::lastKeyImportDate();
-    return info;
 }
 
 std::optional<QString> errorUserInfoJSONString(const QMError& error)

@@ -43,18 +43,15 @@ QMResult<T> standard(const QMURLRequest& request, const QMDataTaskResult& result
 // to `baseURL`. The value is whatever the route's chain made.
 QMResult<std::any> routeTable(const QMURLRequest& request, const QMDataTaskResult& result, const QUrl& baseURL);
 
-// What the juniper-record check decodes with: a new record decoder's
-// information carrying the key syncer's last key import of this process as
-// "CryptoKeySyncDate" (none when keys were never imported).
-QMWebRecordCodingInfo juniperDecodingInfo();
-
-// The juniper-record check, decoding with `T::decoded(bytes, info)`.
+// The juniper-record check, decoding with `T::decoded(bytes, info)` where
+// the information carries the key syncer's last key import of this process
+// as "CryptoKeySyncDate" (none when keys were never imported).
 template <typename T> QMResult<T> juniper(const QMURLRequest& request, const QMDataTaskResult& result)
 {
     QMResult<QByteArray> body = checkedBody(request, result, Flavor::Juniper);
     if (!body)
         return body.error();
-    return T::decoded(*body, juniperDecodingInfo());
+    return T::decoded(*body, QMWebRecordCodingInfo::juniperResponseDecoder());
 }
 
 // The user information's text entries as a JSON object, or nothing.

@@ -7,6 +7,7 @@
 #include "QMCore/Sync/QMSyncError.h"
 #include "QMCore/SyncRecords/QMRecordDates.h"
 #include "QMCore/SyncRecords/QMSyncGlobals.h"
+#include "QMCore/SyncRecords/QMWebRecordCrypting.h"
 #include "QMCore/Timing/QMBlockThrottle.h"
 #include "QMCore/WebClient/QMResponseChecks.h"
 #include "QMCore/WebClient/tests/QMFakeHTTPSServer.h"
@@ -320,7 +321,7 @@ TEST_F(QMCryptoKeySyncerTest, the_push_decision_follows_fingerprints_and_key_set
         EXPECT_EQ(userFingerprints(), std::make_pair(userKey.keyFingerprint.toUpper(), active)) << c.name;
     }
     EXPECT_TRUE(QMCryptoKeySyncer::lastKeyImportDate().has_value());
-    EXPECT_EQ(QMResponseChecks::lastKeyImportDate(), QMCryptoKeySyncer::lastKeyImportDate())
+    EXPECT_EQ(QMWebRecordCodingInfo::juniperResponseDecoder().cryptoKeySyncDate, QMCryptoKeySyncer::lastKeyImportDate())
         << "reply decoding sees the import";
     EXPECT_EQ(keys->imports(), 0);
 }
