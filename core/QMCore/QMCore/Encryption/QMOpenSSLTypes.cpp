@@ -2,7 +2,21 @@
 
 #include <openssl/err.h>
 #include <openssl/evp.h>
+#include <openssl/crypto.h>
 #include <openssl/x509.h>
+
+namespace {
+
+// OpenSSL frees a thread's state (its error queue, its random generator)
+// when the thread ends, through a thread-local key that its exit handler
+// deletes. Dispatch workers end after the exit handlers have run, so with
+// that handler their state would be lost rather than freed. Initialised
+// when the library loads, before any other use, and without the handler,
+// OpenSSL keeps its globals for the life of the process and frees each
+// thread's state as the thread ends.
+const bool openSSLInitialisedWithoutExitHandler = OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr) == 1;
+
+} // namespace
 
 void QMPKeyFree::operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
 
