@@ -154,25 +154,45 @@ QMURLSessionTaskPtr QMNSURLSessionClient::moveToPending(const std::shared_ptr<QM
 
 void QMNSURLSessionClient::processPendingQueue()
 {
+    {
+        std::lock_guard lock(m_lock);
+        if (m_walkingPendingQueue) {
+            m_pendingQueueChangedDuringWalk = true;
+            return;
+        }
+        m_walkingPendingQueue = true;
+    }
     for (;;) {
         std::shared_ptr<QMNSURLSessionClientRequest> request;
         {
             std::lock_guard lock(m_lock);
-            if (m_state == State::invalidated || m_state == State::suspended || !m_session)
-                return;
-            if (m_maxInFlightRequests > 0 && m_inProgress.size() >= static_cast<qsizetype>(m_maxInFlightRequests))
-                return;
-            if (m_pendingQueue.empty())
-                return;
-            const QString identifier = m_pendingQueue.front();
-            request = m_requests.value(identifier);
+            request = nextRequestToStart();
             if (!request) {
-                m_pendingQueue.erase(m_pendingQueue.begin());
-                continue;
+                if (m_pendingQueueChangedDuringWalk) {
+                    m_pendingQueueChangedDuringWalk = false;
+                    continue;
+                }
+                m_walkingPendingQueue = false;
+                return;
             }
         }
         startRequest(request, nullptr);
     }
+}
+
+std::shared_ptr<QMNSURLSessionClientRequest> QMNSURLSessionClient::nextRequestToStart()
+{
+    std::lock_guard lock(m_lock);
+    if (m_state == State::invalidated || m_state == State::suspended || !m_session)
+        return nullptr;
+    if (m_maxInFlightRequests > 0 && m_inProgress.size() >= static_cast<qsizetype>(m_maxInFlightRequests))
+        return nullptr;
+    while (!m_pendingQueue.empty()) {
+        if (std::shared_ptr<QMNSURLSessionClientRequest> request = m_requests.value(m_pendingQueue.front()))
+            return request;
+        m_pendingQueue.erase(m_pendingQueue.begin());
+    }
+    return nullptr;
 }
 
 void QMNSURLSessionClient::startRequest(

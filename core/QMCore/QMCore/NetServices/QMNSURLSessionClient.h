@@ -146,6 +146,8 @@ public:
 private:
     QMURLSessionTaskPtr moveToPending(const std::shared_ptr<QMNSURLSessionClientRequest>& request);
     void processPendingQueue();
+    // The first pending request that may start now, or none.
+    std::shared_ptr<QMNSURLSessionClientRequest> nextRequestToStart();
     void startRequest(const std::shared_ptr<QMNSURLSessionClientRequest>& request, QMURLSessionTaskPtr task);
     void completeRequest(const std::shared_ptr<QMNSURLSessionClientRequest>& request, const QMURLSessionTaskPtr& task,
         const std::optional<QMError>& error);
@@ -166,6 +168,11 @@ private:
     QHash<QString, std::shared_ptr<QMNSURLSessionClientRequest>> m_requests;
     QHash<QString, QMURLSessionTaskPtr> m_inProgress;
     std::vector<QString> m_pendingQueue;
+    // One thread at a time walks the pending queue, so two threads never
+    // make a task each for the same request; another thread's call only
+    // asks the walking one to look again.
+    bool m_walkingPendingQueue = false;
+    bool m_pendingQueueChangedDuringWalk = false;
     QSet<int> m_successStatusCodes;
     QSet<int> m_fatalStatusCodes;
     unsigned m_maxInFlightRequests = 0;

@@ -9,6 +9,7 @@
 
 #include "QMCore/NetServices/QMURLSession.h"
 #include "QMCore/NetServices/QMURLSessionTaskTable.h"
+#include "QMCore/Support/QMEventLoopThread.h"
 
 #include "platform/foundation/TemporaryFiles.h"
 
@@ -30,14 +31,10 @@ namespace {
 
 QThread* urlSessionNetworkThread()
 {
-    // Lives as long as the process: sessions come and go on it.
-    static QThread* thread = [] {
-        auto* created = new QThread();
-        created->setObjectName(QStringLiteral("QMURLSession.network"));
-        created->start();
-        return created;
-    }();
-    return thread;
+    // Lives until the application ends: sessions come and go on it.
+    static const std::shared_ptr<QThread>* const thread
+        = new std::shared_ptr<QThread>(QMStartEventLoopThread(QStringLiteral("QMURLSession.network")));
+    return thread->get();
 }
 
 template <typename F> void onNetworkThread(QObject* context, F&& work)

@@ -1,6 +1,7 @@
 #include "QMCore/WebClient/QMNetwork.h"
 
 #include "QMCore/Product/QMBuildConfiguration.h"
+#include "QMCore/Support/QMEventLoopThread.h"
 
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
@@ -64,11 +65,9 @@ public:
         , m_delegateQueue(std::move(delegateQueue))
         , m_ssl(std::move(ssl))
         , m_sessionHeaders(std::move(sessionHeaders))
-        , m_thread(new QThread)
+        , m_thread(QMStartEventLoopThread(QStringLiteral("com.quillmark.webclient.network")))
     {
-        m_thread->setObjectName(QStringLiteral("com.quillmark.webclient.network"));
-        moveToThread(m_thread);
-        m_thread->start();
+        moveToThread(m_thread.get());
     }
 
     ~Engine() override
@@ -76,11 +75,10 @@ public:
         delete m_manager;
         // Runs on the engine's own thread: the thread is ended and reclaimed
         // from elsewhere once this event returns.
-        QThread* thread = m_thread;
+        std::shared_ptr<QThread> thread = m_thread;
         thread->quit();
-        platform::DispatchQueue::global(platform::QualityOfService::Utility).async([thread] {
+        platform::DispatchQueue::global(platform::QualityOfService::Utility).async([thread = std::move(thread)] {
             thread->wait();
-            delete thread;
         });
     }
 
@@ -217,7 +215,7 @@ private:
     platform::DispatchQueue m_delegateQueue;
     QSslConfiguration m_ssl;
     QMHTTPHeaderFields m_sessionHeaders;
-    QThread* m_thread;
+    std::shared_ptr<QThread> m_thread;
     QNetworkAccessManager* m_manager = nullptr;
     std::unordered_map<quint64, QNetworkReply*> m_running;
     quint64 m_nextID = 0;
