@@ -4,9 +4,11 @@
 #include "QMCore/Encryption/QMSyncCryptoService.h"
 #include "QMCore/Encryption/QMSyncSymmetricEncryptionParameters.h"
 #include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"
+#include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/NetServices/QMNSEntryUploadClient.h"
 #include "QMCore/NetServices/QMNSSyncCryptoUploadEncryptor.h"
+#include "QMCore/Tags/QMTag.h"
 #include "QMCore/WebClient/QMWebClient.h"
 #include "QMCore/WebClient/tests/QMFakeHTTPSServer.h"
 
@@ -228,6 +230,102 @@ TEST(QMNSWebEntryUpload, an_encrypted_journal_seals_the_upload_and_opens_the_rep
     EXPECT_EQ(revision.webRevision().revisionID, 4);
     ASSERT_NE(revision.webRevision().entry, nullptr);
     EXPECT_EQ(revision.webRevision().entry->bodyText(), QStringLiteral("from the server"));
+}
+
+// Two devices of one account: the first writes an entry in an encrypted
+// journal, the server keeps only what it was sent, and the second device
+// opens that and applies it to its own store.
+TEST(QMNSWebEntryUpload, a_local_entry_reaches_another_store_through_the_server_sealed)
+{
+    auto keys = std::make_shared<crypto_test::MemoryKeyStore>();
+    const QString fingerprint = keys->addNew(CryptoKeyUsage::forJournalID(QStringLiteral("J1"))).keyFingerprint;
+    auto journalIn = [&](QMTestStore& store) {
+        QMJournal* journal = QMJournal::insertInManagedObjectContext(&store.mainContext());
+        journal->setSyncJournalID(QStringLiteral("J1"));
+        journal->setActiveKeyFingerprint(fingerprint);
+        return journal;
+    };
+    QMTestStore first;
+    QMTestStore second;
+    auto firstService = std::make_shared<QMSyncCryptoService>(first.coordinator(), keys);
+    auto secondService = std::make_shared<QMSyncCryptoService>(second.coordinator(), keys);
+
+    const QString text = QStringLiteral("Dinner by the river, caf\u00e9 au lait after");
+    QMEntry* written = QMEntry::insertInManagedObjectContext(&first.mainContext());
+    written->setJournal(journalIn(first));
+    written->setMarkdownText(text);
+    written->setStarredValue(true);
+    written->setTags({ QMTag::tagWithName(QStringLiteral("travel"), first.mainContext()) });
+    QMTestStore::save(first.mainContext());
+    std::optional<QMWebEntry> record = QMWebEntry::fromEntry(written);
+    ASSERT_TRUE(record);
+    const QString entryID = *record->entryID();
+
+    // The server stores the sealed content as it came and hands it back.
+    testsupport::QMFakeHTTPSServer server;
+    server.setHandler([](const testsupport::QMFakeRequest& sent) {
+        const QByteArray type = sent.header("Content-Type");
+        const QByteArray boundary = type.mid(type.indexOf("boundary=") + 9);
+        return testsupport::QMFakeReply::bytes(200,
+            "{\"revision\":{\"revisionId\":1,\"type\":\"update\"},\"outcome\":\"created\"}\n"
+                + partNamed(sent.body, boundary, "encrypted-content"),
+            "application/octet-stream");
+    });
+    QTemporaryDir dir;
+    QMNetworkHTTPClient http;
+    auto web = std::make_shared<QMWebClient>(http, server.baseURL());
+    QMURLSessionConfiguration configuration;
+    configuration.additionalCACertificates = { testsupport::QMFakeHTTPSServer::certificate() };
+    auto delegate = std::make_shared<Delegate>();
+    delegate->encryptor = std::make_shared<QMNSSyncCryptoUploadEncryptor>(firstService);
+    QMNSEntryUploadClient::Options options;
+    options.syncBlocker = [] { return std::optional<QMError>(); };
+    auto mainQueue = std::shared_ptr<platform::OperationQueue>(&platform::OperationQueue::main(), [](auto*) {});
+    auto client = *QMNSEntryUploadClient::create(configuration, dir.filePath("up"),
+        std::make_shared<QMNSWebEntryUploadWebClient>(web), delegate, mainQueue, options);
+    QMWebRevision revision;
+    revision.entryID = entryID;
+    revision.type = RevisionType::update;
+    revision.entry = std::make_shared<QMWebEntry>(*record);
+    client->addRequest(QMNSEntryUploadRequest::uploadRequest(
+        entryID, QStringLiteral("J1"), std::make_shared<QMNSWebUploadRevision>(revision), std::nullopt));
+    for (int i = 0; i < 3000 && !delegate->isDone(); ++i) {
+        platform::DispatchQueue::drainMainQueue();
+        QThread::msleep(10);
+    }
+    ASSERT_TRUE(delegate->isDone());
+    ASSERT_TRUE(delegate->response) << delegate->error->description().toStdString();
+
+    // What the server saw holds neither the text nor the tag.
+    ASSERT_EQ(server.requestCount(), 1);
+    const QByteArray sent = server.requests()[0].body;
+    EXPECT_FALSE(sent.contains(text.toUtf8()));
+    EXPECT_FALSE(sent.contains("Dinner"));
+    EXPECT_FALSE(sent.contains("travel"));
+    const QByteArray type = server.requests()[0].header("Content-Type");
+    const QByteArray stored = partNamed(sent, type.mid(type.indexOf("boundary=") + 9), "encrypted-content");
+
+    // The second device opens the stored bytes and applies the record.
+    QMResult<QByteArray> opened = secondService->decryptedEntryData(stored);
+    ASSERT_TRUE(opened.ok());
+    QMResult<QMWebEntry> received = QMWebEntry::fromJSONData(*opened);
+    ASSERT_TRUE(received.ok());
+    EXPECT_EQ(*received, *record);
+    QMEntry* arrived = QMEntry::insertInManagedObjectContext(&second.mainContext());
+    arrived->setJournal(journalIn(second));
+    // A new entry takes the server's ID before the record is applied.
+    arrived->setUuid(entryID);
+    received->updateEntry(*arrived);
+    QMTestStore::save(second.mainContext());
+    EXPECT_EQ(entryID, written->uuid());
+    EXPECT_EQ(arrived->markdownText(), text);
+    EXPECT_TRUE(arrived->starredValue());
+    ASSERT_EQ(arrived->tags().size(), 1);
+    EXPECT_EQ(arrived->tags()[0]->name(), QStringLiteral("travel"));
+    EXPECT_EQ(arrived->creationDate(), written->creationDate());
+    // Applied again, the same record changes nothing.
+    received->updateEntry(*arrived);
+    EXPECT_FALSE(second.mainContext().hasChanges());
 }
 
 } // namespace web_entry_upload_test
