@@ -89,10 +89,12 @@ TEST(QMAttachmentCreation, the_file_extension_picks_the_kind_and_the_base_name_t
         EXPECT_EQ(made->entity()->name(), QString::fromLatin1(entry.entity));
         EXPECT_TRUE(QMIsAttachmentIdentifier(made->identifier()));
         EXPECT_FALSE(made->hasDataValue());
-        if (auto* audio = dynamic_cast<QMAudio*>(made))
+        if (auto* audio = dynamic_cast<QMAudio*>(made)) {
             EXPECT_EQ(audio->title(), entry.title);
-        if (auto* pdf = dynamic_cast<QMPDFAttachment*>(made))
+        }
+        if (auto* pdf = dynamic_cast<QMPDFAttachment*>(made)) {
             EXPECT_EQ(pdf->pdfName(), entry.title);
+        }
     }
 }
 

@@ -76,8 +76,9 @@ TEST(QMAttachmentPendingMedia, the_file_is_copied_under_the_identifier_and_names
         const QString expectedName = entry.attachment->identifier() + QLatin1Char('.') + QFileInfo(entry.file).suffix();
         EXPECT_EQ(QFileInfo(copy->toLocalFile()).fileName(), expectedName);
         EXPECT_EQ(f.pendingBytes(expectedName), bytes);
-        if (entry.displayName)
+        if (entry.displayName) {
             EXPECT_EQ(entry.displayName(entry.attachment), entry.file);
+        }
     }
     EXPECT_EQ(f.pendingFiles().size(), 4);
     EXPECT_EQ(f.strayFiles(), QStringList());

@@ -88,8 +88,9 @@ TEST_F(QMDamagedMediaTest, damaged_pictures_and_documents_fail_cleanly_or_are_st
                 ? static_cast<QMAttachment*>(QMPhoto::insertInManagedObjectContext(&context))
                 : static_cast<QMAttachment*>(QMPDFAttachment::insertInManagedObjectContext(&context));
             const QMStatus imported = attachment->importData(damaged);
-            if (!imported)
+            if (!imported) {
                 EXPECT_NE(attachment->hasData(), std::optional<bool>(true));
+            }
         }
     }
 }
@@ -126,8 +127,9 @@ TEST_F(QMDamagedMediaTest, damaged_sounds_and_movies_fail_cleanly_or_are_stored)
                 QThread::msleep(1);
             }
             EXPECT_EQ(completions, 1);
-            if (reported)
+            if (reported) {
                 EXPECT_NE(attachment->hasData(), std::optional<bool>(true));
+            }
         }
     }
 }

@@ -437,8 +437,9 @@ TEST(QMEditorRichTextExporter, pasteboard_archive_round_trips_the_editor_text_of
         const auto gotContent = platform::attributeObject<QMTextEmbeddedContent>(got.take(contentKey));
         const auto wantContent = platform::attributeObject<QMTextEmbeddedContent>(want.take(contentKey));
         EXPECT_EQ(bool(gotContent), bool(wantContent)) << i;
-        if (gotContent && wantContent)
+        if (gotContent && wantContent) {
             EXPECT_TRUE(gotContent->momentsAreEqual(wantContent.get())) << i;
+        }
         EXPECT_TRUE(platform::textAttributesEqual(got, want)) << i;
     }
     const auto style = platform::attributeObject<QMTextLineStyle>(decoded->attribute(QMTextAttributes::lineStyle(), 0));

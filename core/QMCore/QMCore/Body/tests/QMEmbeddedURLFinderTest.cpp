@@ -45,8 +45,9 @@ TEST(QMEmbeddedURLFinder, moment_links_with_utf16_ranges)
     ASSERT_EQ(results.size(), qsizetype(std::size(expected)));
     for (qsizetype i = 0; i < results.size(); ++i) {
         const auto& e = expected[i];
-        if (e.location >= 0)
+        if (e.location >= 0) {
             EXPECT_EQ(results[i].range.location, e.location) << e.link;
+        }
         EXPECT_EQ(mid(text, results[i].range), QString::fromLatin1(e.link));
         EXPECT_EQ(results[i].embeddedURL->urlType(), QString::fromLatin1(e.type));
         EXPECT_EQ(results[i].embeddedURL->identifier(), QString::fromLatin1(e.identifier));

@@ -126,8 +126,9 @@ TEST(QMEmbeddedURL, equality_rules)
     for (const auto& c : cases) {
         EXPECT_EQ(c.a->isEqual(c.b.get()), c.equal) << c.why;
         EXPECT_EQ(c.b->isEqual(c.a.get()), c.equal) << c.why;
-        if (c.equal)
+        if (c.equal) {
             EXPECT_EQ(c.a->hash(), c.b->hash()) << c.why;
+        }
     }
     EXPECT_FALSE(cases[0].a->isEqual(nullptr));
 

@@ -295,9 +295,10 @@ TEST(Remarkable, runs_are_bounded_and_a_run_out_of_time_gives_the_literal_text)
         const QString nodes = tree(parser, markdown);
         const std::string output = testing::internal::GetCapturedStdout();
         EXPECT_FALSE(nodes.isEmpty()) << markdown.left(20).toStdString();
-        if (output.rfind("JS Error: ", 0) == 0)
+        if (output.rfind("JS Error: ", 0) == 0) {
             EXPECT_EQ(nodes, MarkdownNode::debugDescription(Remarkable::literalNodes(markdown)))
                 << markdown.left(20).toStdString();
+        }
         EXPECT_EQ(tree(parser, QStringLiteral("ok")), QStringLiteral("paragraph(text(\"ok\"))"));
     }
 
