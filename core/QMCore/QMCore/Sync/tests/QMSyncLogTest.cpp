@@ -1,5 +1,6 @@
-#include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Sync/QMSyncLog.h"
+#include "QMCore/Preferences/QMPrefs.h"
+#include "QMCore/Sync/tests/QMSyncLogCapture.h"
 
 #include "platform/logging/Log.h"
 #include "platform/logging/tests/RecordingLogger.h"
@@ -20,35 +21,9 @@ QString qmDescription(const Counted&)
 
 class QMSyncLogTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_savedLevel = QMLogFormatter::defaultFormatter()->logLevel();
-        if (!QMPrefs::sharedPrefs()) {
-            auto prefs = QMPrefs::createWithSuiteName<QMPrefs>(
-                QStringLiteral("com.quillmark.tests.synclog"), QStringLiteral("QM"));
-            ASSERT_TRUE(prefs.ok());
-            QMPrefs::setSharedPrefs(*prefs);
-        }
-        m_savedSwitch = QMPrefs::sharedPrefs()->dev_shouldShowSyncLogging();
-        m_logger = std::make_shared<testsupport::RecordingLogger>();
-        platform::Log::addLogger(m_logger);
-    }
-    void TearDown() override
-    {
-        platform::Log::removeLogger(m_logger);
-        QMPrefs::sharedPrefs()->setDev_shouldShowSyncLogging(m_savedSwitch);
-        QMLogFormatter::defaultFormatter()->setLogLevel(m_savedLevel);
-    }
+    std::vector<platform::LogMessage> logged() const { return m_capture.records(); }
 
-    std::vector<platform::LogMessage> logged() const
-    {
-        platform::Log::flush();
-        return m_logger->messages();
-    }
-
-    std::shared_ptr<testsupport::RecordingLogger> m_logger;
-    unsigned long m_savedLevel = 0;
-    bool m_savedSwitch = false;
+    QMSyncLogCapture m_capture;
 };
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "QMCore/Sync/QMSyncLog.h"
 
-#include "QMCore/WebRecords/tests/QMJSONSyncLogCapture.h"
+#include "QMCore/Sync/tests/QMSyncLogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ TEST(QMSyncLogWarnv, hands_one_warning_of_the_sync_context_to_the_log)
         { false, { QStringLiteral("still") }, "%@", "still" },
     };
     for (const auto& c : cases) {
-        QMJSONSyncLogCapture capture(c.syncLoggingOn);
+        QMSyncLogCapture capture(c.syncLoggingOn);
         QMSyncLogWarnv(c.arguments, QString::fromUtf8(c.format));
         const auto messages = capture.syncMessages();
         ASSERT_EQ(messages.size(), 1u) << c.format;
@@ -38,7 +38,7 @@ TEST(QMSyncLogWarnv, hands_one_warning_of_the_sync_context_to_the_log)
 
 TEST(QMSyncLogWarnv, the_guarded_form_is_silent_while_sync_logging_is_off)
 {
-    QMJSONSyncLogCapture capture(false);
+    QMSyncLogCapture capture(false);
     QMSyncEngineLogWarn("%@", QStringLiteral("hidden"));
     EXPECT_TRUE(capture.syncMessages().empty());
 }

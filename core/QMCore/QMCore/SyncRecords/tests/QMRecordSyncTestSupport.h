@@ -6,8 +6,8 @@
 
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Preferences/QMPrefs.h"
-#include "QMCore/Store/tests/LogCapture.h"
 #include "QMCore/Sync/QMSyncError.h"
+#include "QMCore/Sync/tests/QMSyncLogCapture.h"
 #include "QMCore/SyncRecords/QMWebRecordCrypting.h"
 #include "QMCore/WebRecords/QMWebNamedRegion.h"
 
@@ -28,37 +28,7 @@ inline QMWebNamedRegion homeRegion()
 }
 
 // Sync logging on at every level for the fixture's lifetime.
-class SyncLogging {
-public:
-    SyncLogging()
-    {
-        m_savedLevel = QMLogFormatter::defaultFormatter()->logLevel();
-        if (!QMPrefs::sharedPrefs()) {
-            auto prefs = QMPrefs::createWithSuiteName<QMPrefs>(
-                QStringLiteral("com.quillmark.tests.recordsync"), QStringLiteral("QM"));
-            if (prefs.ok())
-                QMPrefs::setSharedPrefs(*prefs);
-        }
-        m_savedSwitch = QMPrefs::sharedPrefs()->dev_shouldShowSyncLogging();
-        QMPrefs::sharedPrefs()->setDev_shouldShowSyncLogging(true);
-        QMLogFormatter::defaultFormatter()->setLogLevel(QMLogLevelAll);
-    }
-    ~SyncLogging()
-    {
-        QMPrefs::sharedPrefs()->setDev_shouldShowSyncLogging(m_savedSwitch);
-        QMLogFormatter::defaultFormatter()->setLogLevel(m_savedLevel);
-    }
-    SyncLogging(const SyncLogging&) = delete;
-    SyncLogging& operator=(const SyncLogging&) = delete;
-
-    QStringList messages() const { return m_capture.messages(); }
-    bool logged(const QString& text) const { return messages().contains(text); }
-
-private:
-    unsigned long m_savedLevel = 0;
-    bool m_savedSwitch = false;
-    storeside::LogCapture m_capture;
-};
+using SyncLogging = QMSyncLogCapture;
 
 class FakeCrypto : public QMWebRecordCrypting {
 public:

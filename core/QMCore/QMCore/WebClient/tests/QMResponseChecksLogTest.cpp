@@ -1,5 +1,6 @@
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Sync/QMSyncLog.h"
+#include "QMCore/Sync/tests/QMSyncLogCapture.h"
 #include "QMCore/WebClient/QMResponseChecks.h"
 #include "QMCore/WebClient/QMWebClient.h"
 
@@ -14,29 +15,7 @@ namespace response_checks_log_test {
 
 class QMResponseChecksLog : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_savedLevel = QMLogFormatter::defaultFormatter()->logLevel();
-        if (!QMPrefs::sharedPrefs()) {
-            auto prefs = QMPrefs::createWithSuiteName<QMPrefs>(
-                QStringLiteral("com.quillmark.tests.webchecks"), QStringLiteral("QM"));
-            ASSERT_TRUE(prefs.ok());
-            QMPrefs::setSharedPrefs(*prefs);
-        }
-        m_savedSwitch = QMPrefs::sharedPrefs()->dev_shouldShowSyncLogging();
-        m_logger = std::make_shared<testsupport::RecordingLogger>();
-        platform::Log::addLogger(m_logger);
-    }
-    void TearDown() override
-    {
-        platform::Log::removeLogger(m_logger);
-        QMPrefs::sharedPrefs()->setDev_shouldShowSyncLogging(m_savedSwitch);
-        QMLogFormatter::defaultFormatter()->setLogLevel(m_savedLevel);
-    }
-
-    std::shared_ptr<testsupport::RecordingLogger> m_logger;
-    unsigned long m_savedLevel = 0;
-    bool m_savedSwitch = false;
+    QMSyncLogCapture m_capture;
 };
 
 // A reply without error and without response: sync error 1 always; the
@@ -61,13 +40,13 @@ TEST_F(QMResponseChecksLog, MissingResponseLinesFollowTheSyncLogSwitch)
     request.url = QUrl(QStringLiteral("https://h.example/api/x"));
     for (const Case& c : cases) {
         QMPrefs::sharedPrefs()->setDev_shouldShowSyncLogging(c.switchOn);
-        const std::size_t before = (platform::Log::flush(), m_logger->messages().size());
+        const std::size_t before = m_capture.records().size();
         const QMResult<QByteArray> result = QMResponseChecks::checkedBody(request, {}, c.flavor);
         ASSERT_FALSE(result.ok());
         EXPECT_EQ(result.error().domain(), QStringLiteral("QMCore.QMSyncError"));
         EXPECT_EQ(result.error().code(), 1);
         platform::Log::flush();
-        const auto messages = m_logger->messages();
+        const auto messages = m_capture.records();
         if (!c.ending) {
             EXPECT_EQ(messages.size(), before);
             continue;
@@ -103,7 +82,7 @@ TEST_F(QMResponseChecksLog, AnUpdateWithoutSyncIDIsRefusedWithALine)
     EXPECT_EQ(result.error().domain(), QMWebClientErrorDomain);
     EXPECT_EQ(result.error().code(), QMWebClientErrorMissingSyncID);
     platform::Log::flush();
-    const auto messages = m_logger->messages();
+    const auto messages = m_capture.records();
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ(messages.back().message,
         QStringLiteral("We're trying to update a record without a syncID. We can't do that. UUID: C-1"));

@@ -1,6 +1,6 @@
 #include "QMCore/WebRecords/QMJSONCodable.h"
 
-#include "QMJSONSyncLogCapture.h"
+#include "QMCore/Sync/tests/QMSyncLogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -86,7 +86,7 @@ TEST(Lenient, fields_absorb_only_type_mismatches_and_missing_values)
         { R"({"uuid":"u","tags":["a",2]})", "tags", Outcome::absentWithLine, "Expected String at path [tags[1]]: " },
     };
     for (const auto& c : cases) {
-        QMJSONSyncLogCapture capture(true);
+        QMSyncLogCapture capture(true);
         QMResult<EntryLike> entry = QMJSONFromBasaltData<EntryLike>(QByteArray(c.json));
         if (c.outcome == Outcome::recordFails) {
             EXPECT_FALSE(entry.ok()) << c.json;
@@ -117,7 +117,7 @@ TEST(Lenient, fields_absorb_only_type_mismatches_and_missing_values)
 
 TEST(Lenient, nothing_is_logged_while_sync_logging_is_off)
 {
-    QMJSONSyncLogCapture capture(false);
+    QMSyncLogCapture capture(false);
     QMResult<EntryLike> entry = QMJSONFromBasaltData<EntryLike>(QByteArray(R"({"uuid":"u","starred":"yes"})"));
     ASSERT_TRUE(entry.ok());
     EXPECT_FALSE(entry->starred.hasValue());
@@ -264,7 +264,7 @@ TEST(ISO8601Coding, optional_dates_absorb_only_a_missing_value)
         { R"({"id":"p","joined":"yesterday"})", false, false },
     };
     for (const auto& c : cases) {
-        QMJSONSyncLogCapture capture(true);
+        QMSyncLogCapture capture(true);
         QMResult<Participant> participant = QMJSONFromBasaltData<Participant>(QByteArray(c.json));
         ASSERT_EQ(participant.ok(), c.ok) << c.json;
         if (participant.ok()) {

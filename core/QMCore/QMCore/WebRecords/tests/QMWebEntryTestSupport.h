@@ -2,9 +2,7 @@
 // Fixtures of the entry-sync record tests: JSON helpers and a switch that
 // turns developer sync logging on for the test's duration.
 
-#include "QMCore/Logging/QMLog.h"
-#include "QMCore/Logging/QMLogFormatter.h"
-#include "QMCore/Preferences/QMPrefs.h"
+#include "QMCore/Sync/tests/QMSyncLogCapture.h"
 #include "QMCore/WebRecords/QMJSONCodable.h"
 
 #include <QByteArray>
@@ -36,32 +34,6 @@ template <typename T> QMResult<T> decoded(const char* json)
 }
 
 // Developer sync logging on at every level while alive.
-class SyncLoggingOn {
-public:
-    SyncLoggingOn()
-    {
-        if (!QMPrefs::sharedPrefs()) {
-            auto prefs = QMPrefs::createWithSuiteName<QMPrefs>(
-                QStringLiteral("com.quillmark.tests.entrysync"), QStringLiteral("QM"));
-            if (prefs.ok())
-                QMPrefs::setSharedPrefs(*prefs);
-        }
-        m_savedLevel = QMLogFormatter::defaultFormatter()->logLevel();
-        m_savedSwitch = QMPrefs::sharedPrefs()->dev_shouldShowSyncLogging();
-        QMPrefs::sharedPrefs()->setDev_shouldShowSyncLogging(true);
-        QMLogFormatter::defaultFormatter()->setLogLevel(QMLogLevelAll);
-    }
-    ~SyncLoggingOn()
-    {
-        QMPrefs::sharedPrefs()->setDev_shouldShowSyncLogging(m_savedSwitch);
-        QMLogFormatter::defaultFormatter()->setLogLevel(m_savedLevel);
-    }
-    SyncLoggingOn(const SyncLoggingOn&) = delete;
-    SyncLoggingOn& operator=(const SyncLoggingOn&) = delete;
-
-private:
-    unsigned long m_savedLevel = 0;
-    bool m_savedSwitch = false;
-};
+using SyncLoggingOn = QMSyncLogCapture;
 
 } // namespace entrysync

@@ -6,7 +6,7 @@
 #include "QMCore/WebRecords/QMWebLocation.h"
 #include "QMCore/WebRecords/QMWebWeather.h"
 
-#include "QMJSONSyncLogCapture.h"
+#include "QMCore/Sync/tests/QMSyncLogCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "QMCore/WebRecords/QMWebMusic.h"
 #include "QMCore/WebRecords/QMWebSteps.h"
 
-#include "QMJSONSyncLogCapture.h"
+#include "QMCore/Sync/tests/QMSyncLogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +76,7 @@ TEST(QMWebSteps, decoding_keeps_an_absent_flag_apart_from_false)
         { R"([])", false, std::nullopt, 0, 0 },
     };
     for (const auto& c : cases) {
-        QMJSONSyncLogCapture capture(true);
+        QMSyncLogCapture capture(true);
         QMResult<QMWebSteps> steps = QMJSONFromBasaltData<QMWebSteps>(QByteArray(c.json));
         ASSERT_EQ(steps.ok(), c.ok) << c.json;
         EXPECT_EQ(capture.syncMessages().size(), c.lines) << c.json;
@@ -96,7 +96,7 @@ TEST(QMWebSteps, decoding_keeps_an_absent_flag_apart_from_false)
 
 TEST(QMWebSteps, inside_an_entry_a_bad_count_drops_steps_but_a_missing_one_fails)
 {
-    QMJSONSyncLogCapture capture(true);
+    QMSyncLogCapture capture(true);
     QMResult<EntryFields> dropped
         = QMJSONFromBasaltData<EntryFields>(QByteArray(R"({"uuid":"u","steps":{"stepCount":"120"}})"));
     ASSERT_TRUE(dropped.ok());
