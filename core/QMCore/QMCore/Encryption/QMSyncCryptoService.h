@@ -153,6 +153,8 @@ public:
     // pair is missing.
     QMResult<std::shared_ptr<CryptoKeyPair>> activeKeyPair(
         const QString& journalID, platform::ManagedObjectContext& context);
+    // The same, looked up on the service's work context.
+    QMResult<std::shared_ptr<CryptoKeyPair>> activeKeyPair(const QString& journalID);
 
     // An entry's JSON, normalised and sealed (compressed) under its
     // journal's active key; undefinedClientError when it is no JSON.

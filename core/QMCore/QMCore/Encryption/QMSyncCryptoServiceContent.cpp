@@ -42,29 +42,28 @@ QMResult<std::shared_ptr<CryptoKeyPair>> QMSyncCryptoService::activeKeyPair(
     return pair;
 }
 
+QMResult<std::shared_ptr<CryptoKeyPair>> QMSyncCryptoService::activeKeyPair(const QString& journalID)
+{
+    QMResult<std::shared_ptr<CryptoKeyPair>> pair = QMSyncErrorMake(QMSyncError::journalKeyNotDownloaded);
+    withWorkContext([&](QMManagedObjectContext& context) { pair = activeKeyPair(journalID, context); });
+    return pair;
+}
+
 QMResult<QByteArray> QMSyncCryptoService::encryptedEntryData(const QByteArray& entryJSON, const QString& journalID)
 {
-    QMResult<QByteArray> result = QMSyncErrorMake(QMSyncError::encryptionFailed);
-    withWorkContext([&](QMManagedObjectContext& context) {
-        QMResult<std::shared_ptr<CryptoKeyPair>> pair = activeKeyPair(journalID, context);
-        if (!pair) {
-            result = pair.error();
-            return;
-        }
-        // Serialised again from the parsed form, so the sealed bytes never
-        // carry what the encoder left around the values.
-        const nlohmann::json parsed
-            = nlohmann::json::parse(entryJSON.constBegin(), entryJSON.constEnd(), nullptr, false);
-        if (parsed.is_discarded() || !parsed.is_object()) {
-            result = QMSyncErrorMake(QMSyncError::undefinedClientError);
-            return;
-        }
-        const QByteArray normalised = QByteArray::fromStdString(parsed.dump());
-        QMResult<QByteArray> sealed = encrypt(normalised, **pair, true);
-        result = sealed ? std::move(sealed)
-                        : QMResult<QByteArray>(asSyncError(sealed.error(), QMSyncError::encryptionFailed));
-    });
-    return result;
+    QMResult<std::shared_ptr<CryptoKeyPair>> pair = activeKeyPair(journalID);
+    if (!pair)
+        return pair.error();
+    // Serialised again from the parsed form, so the sealed bytes never
+    // carry what the encoder left around the values.
+    const nlohmann::json parsed = nlohmann::json::parse(entryJSON.constBegin(), entryJSON.constEnd(), nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_object())
+        return QMSyncErrorMake(QMSyncError::undefinedClientError);
+    const QByteArray normalised = QByteArray::fromStdString(parsed.dump());
+    QMResult<QByteArray> sealed = encrypt(normalised, **pair, true);
+    if (!sealed)
+        return asSyncError(sealed.error(), QMSyncError::encryptionFailed);
+    return sealed;
 }
 
 QMResult<QByteArray> QMSyncCryptoService::decryptedEntryData(const QByteArray& data)
@@ -106,20 +105,15 @@ QMResult<QMWebEntry> QMSyncCryptoService::decryptedEntry(const QByteArray& data)
 
 QMResult<QByteArray> QMSyncCryptoService::encryptedMediaObject(const QByteArray& data, const QString& journalID)
 {
-    QMResult<QByteArray> result = QMSyncErrorMake(QMSyncError::encryptionFailed);
-    withWorkContext([&](QMManagedObjectContext& context) {
-        QMResult<std::shared_ptr<CryptoKeyPair>> pair = activeKeyPair(journalID, context);
-        if (!pair) {
-            result = pair.error();
-            return;
-        }
-        QMResult<QByteArray> sealed = encrypt(data, **pair, false);
-        if (!sealed && !QMSyncErrorFromError(sealed.error()))
-            QMSyncEngineLogWarn("Unexpected error when trying to encrypt: %@", sealed.error().description());
-        result = sealed ? std::move(sealed)
-                        : QMResult<QByteArray>(asSyncError(sealed.error(), QMSyncError::encryptionFailed));
-    });
-    return result;
+    QMResult<std::shared_ptr<CryptoKeyPair>> pair = activeKeyPair(journalID);
+    if (!pair)
+        return pair.error();
+    QMResult<QByteArray> sealed = encrypt(data, **pair, false);
+    if (sealed)
+        return sealed;
+    if (!QMSyncErrorFromError(sealed.error()))
+        QMSyncEngineLogWarn("Unexpected error when trying to encrypt: %@", sealed.error().description());
+    return asSyncError(sealed.error(), QMSyncError::encryptionFailed);
 }
 
 QMResult<QByteArray> QMSyncCryptoService::encryptedEntryComment(const QString& text, const QString& journalID)
@@ -127,8 +121,7 @@ QMResult<QByteArray> QMSyncCryptoService::encryptedEntryComment(const QString& t
     const QByteArray utf8 = text.toUtf8();
     if (utf8.isNull() && !text.isNull())
         return QMSyncErrorMake(QMSyncError::undefinedClientError);
-    QMResult<std::shared_ptr<CryptoKeyPair>> pair = QMSyncErrorMake(QMSyncError::journalKeyNotDownloaded);
-    withWorkContext([&](QMManagedObjectContext& context) { pair = activeKeyPair(journalID, context); });
+    QMResult<std::shared_ptr<CryptoKeyPair>> pair = activeKeyPair(journalID);
     if (!pair)
         return pair.error();
     return encrypt(utf8, **pair, true);
