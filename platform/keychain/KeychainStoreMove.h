@@ -13,8 +13,9 @@ namespace platform {
 // marks the store as moved and removes its files, all under the store's
 // exclusive lock. An item replaces one of the same identity in `target` only
 // when it was changed later. A store without items (or none at all) is
-// marked too; one moved already is left alone. On any failure the file store stays as it was (items
-// copied so far are in `target` too) and the error is returned.
+// marked too; one moved already is left alone. On any failure the file
+// store stays as it was (items copied so far are in `target` too) and the
+// error is returned.
 QMStatus moveFileStoreItems(const QString& directory, KeychainBackend& target);
 
 } // namespace platform

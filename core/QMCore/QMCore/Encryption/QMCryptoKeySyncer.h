@@ -79,8 +79,8 @@ public:
     ~QMCryptoKeySyncer() override;
 
     // Creates the syncer with its throttle (one throttled transfer at most
-    // every `throttleInterval` seconds), registers for the poll-now
-    // notification and lets reply decoding see lastKeyImportDate().
+    // every `throttleInterval` seconds) and registers for the poll-now
+    // notification. Reply decoding reads lastKeyImportDate() itself.
     static std::shared_ptr<QMCryptoKeySyncer> create(QUrl clientURL, platform::PersistentStoreCoordinator& coordinator,
         std::shared_ptr<QMSyncCryptoService> cryptoService, std::shared_ptr<QMNetServicesStatus> status,
         double throttleInterval = 10.0, ClientFactory makeClient = {});
