@@ -1,0 +1,43 @@
+#pragma once
+// Small helpers of the net-services tests.
+
+#include "QMCore/Preferences/QMPrefs.h"
+
+#include "platform/dispatch/DispatchQueue.h"
+
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <functional>
+
+namespace net_services_test_support {
+
+// Runs the main queue until `done` holds; false after 30 s (a bound for a
+// broken start, not a timing check).
+inline bool drainUntil(const std::function<bool()>& done)
+{
+    QDeadlineTimer deadline(30000);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        platform::DispatchQueue::drainMainQueue();
+        QThread::msleep(2);
+    }
+    platform::DispatchQueue::drainMainQueue();
+    return true;
+}
+
+// Shared preferences that keep what is written (the pause lives there).
+inline void ensureSharedPrefs()
+{
+    if (QMPrefs::sharedPrefs())
+        return;
+    auto prefs = QMPrefs::createWithSuiteName<QMPrefs>(
+        QStringLiteral("com.quillmark.tests.netservices"), QStringLiteral("QM"));
+    ASSERT_TRUE(prefs.ok());
+    QMPrefs::setSharedPrefs(*prefs);
+}
+
+} // namespace net_services_test_support
