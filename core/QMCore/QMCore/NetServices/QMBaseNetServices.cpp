@@ -1,6 +1,5 @@
 #include "QMCore/NetServices/QMBaseNetServices.h"
 
-#include "QMCore/CrashReporting/QMCrashLoggingCache.h"
 #include "QMCore/Encryption/CryptoKeyManager.h"
 #include "QMCore/Encryption/CryptoKeyManagerSyncStore.h"
 #include "QMCore/Encryption/QMCryptoKeySyncer.h"
@@ -15,6 +14,7 @@
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Preferences/QMWebBaseURLs.h"
 #include "QMCore/Store/QMContextMarks.h"
+#include "QMCore/Support/Threadsafe.h"
 #include "QMCore/SyncRecords/QMSyncStateReset.h"
 #include "QMCore/WebClient/QMWebClient.h"
 
@@ -48,7 +48,20 @@ std::unique_ptr<QMManagedObjectContext> newAutomatedContext(platform::Persistent
     return context;
 }
 
+Threadsafe<QMNetServicesAccountCache>& installedAccountCache()
+{
+    static Threadsafe<QMNetServicesAccountCache> cache { {} };
+    return cache;
+}
+
 } // namespace
+
+void QMBaseNetServices::setAccountCache(QMNetServicesAccountCache cache)
+{
+    installedAccountCache().access([&](QMNetServicesAccountCache& installed) { installed = std::move(cache); });
+}
+
+QMNetServicesAccountCache QMBaseNetServices::accountCache() { return installedAccountCache().read(); }
 
 QMBaseNetServices::QMBaseNetServices(
     ConstructionKey, platform::PersistentStoreCoordinator& coordinator, QUrl defaultServerURL)
@@ -249,5 +262,6 @@ void QMBaseNetServices::discardAllSyncState(std::function<void()> completion)
     const QMNetServicesRegister& services = m_register;
     services.stop([services, afterReset = std::move(afterReset)] { services.reset(afterReset); });
     // Crash reports stop naming the account at once, not when the walks end.
-    QMCrashLoggingCache::discardUserCache();
+    if (const QMNetServicesAccountCache cache = accountCache(); cache.discard)
+        cache.discard();
 }

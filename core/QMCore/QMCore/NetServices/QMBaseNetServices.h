@@ -52,6 +52,13 @@ enum QMNetServicesErrorCode : int {
     QMNetServicesErrorUserMismatch = 3,
 };
 
+// Where the signed-in account is remembered for crash reports. The crash
+// reporting layer above installs it; without it nothing is remembered.
+struct QMNetServicesAccountCache {
+    std::function<void(const std::optional<QString>& email, const std::optional<QString>& userID)> cache;
+    std::function<void()> discard;
+};
+
 class QMBaseNetServices : public std::enable_shared_from_this<QMBaseNetServices> {
 protected:
     // Only create() constructs net services.
@@ -79,6 +86,8 @@ public:
     static std::shared_ptr<QMBaseNetServices> sharedNetServices();
     // Installs `services` for the process (null removes them).
     static void setSharedNetServices(std::shared_ptr<QMBaseNetServices> services);
+    static void setAccountCache(QMNetServicesAccountCache cache);
+    static QMNetServicesAccountCache accountCache();
 
     // True while the preference pauseSyncUntilDate lies strictly after
     // `now`. The pause lives in the shared preferences, so every process

@@ -4,7 +4,6 @@
 
 #include "QMCore/NetServices/QMBaseNetServices.h"
 
-#include "QMCore/CrashReporting/QMCrashLoggingCache.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/NetServices/QMNetServicesStatus.h"
 #include "QMCore/NetServices/QMWebAuthTokenKeychain.h"
@@ -191,7 +190,8 @@ void QMBaseNetServices::handleValidationFailure(
 void QMBaseNetServices::startWithValidatedAuthToken(const QMWebAuthToken& token, Completion completion)
 {
     QMSyncEngineLogInfo("Signed in as user [%@]", token.userID);
-    QMCrashLoggingCache::cacheUserDetails(token.email, token.userID);
+    if (const QMNetServicesAccountCache cache = accountCache(); cache.cache)
+        cache.cache(token.email, token.userID);
     setAuthToken(token);
 
     QMManagedObjectContext& work = context();

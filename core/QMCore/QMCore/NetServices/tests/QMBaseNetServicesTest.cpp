@@ -384,6 +384,7 @@ TEST_F(QMBaseNetServicesTest, construction_registers_the_base_services_first_and
     EXPECT_EQ(QMSyncCryptoService::shared(), second->cryptoKeyService());
     EXPECT_NE(second->cryptoKeyService(), services->cryptoKeyService());
     EXPECT_EQ(&services->status(), services->statusBoard().get()) << "one board for the life of the services";
+    EXPECT_TRUE(QMBaseNetServices::accountCache().cache) << "crash reports learn the account";
 }
 
 TEST_F(QMBaseNetServicesTest, the_master_key_of_the_current_user_is_the_signed_in_token_s)
