@@ -9,6 +9,7 @@
 
 #include "QMCore/NetServices/QMNSMediaDownloadClientRequest.h"
 #include "QMCore/NetServices/QMNSProgress.h"
+#include "QMCore/Sync/QMSyncCompletionHelperTypes.h"
 
 #include "platform/foundation/QMError.h"
 
@@ -18,11 +19,8 @@
 #include <memory>
 #include <optional>
 
-// Defined with the sync completion helper: 0 no new data, 1 new data, 2
-// failed.
-enum class QMSyncCompletionHelperStatus : int;
 // What a pass reports that brought nothing (also every idle answer).
-inline constexpr auto QMSyncStatusNoNewData = QMSyncCompletionHelperStatus(0);
+inline constexpr auto QMSyncStatusNoNewData = QMSyncCompletionHelperStatus::noData;
 
 class QMSyncEngine {
 public:

@@ -4,29 +4,21 @@
 #include "QMCore/Preferences/QMPrefs.h"
 
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/dispatch/MainQueueRunner.h"
 
 #include <gtest/gtest.h>
-
-#include <QDeadlineTimer>
-#include <QThread>
 
 #include <functional>
 
 namespace net_services_test_support {
 
-// Runs the main queue until `done` holds; false after 30 s (a bound for a
-// broken start, not a timing check).
+// Runs the main queue until `done` holds, then once more for what that
+// queued; false after 30 s (a bound for a broken start, not a timing check).
 inline bool drainUntil(const std::function<bool()>& done)
 {
-    QDeadlineTimer deadline(30000);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        platform::DispatchQueue::drainMainQueue();
-        QThread::msleep(2);
-    }
+    const bool held = platform::runMainQueueUntil(done, std::chrono::seconds(30));
     platform::DispatchQueue::drainMainQueue();
-    return true;
+    return held;
 }
 
 // Shared preferences that keep what is written (the pause lives there).

@@ -21,7 +21,7 @@ namespace syncer_test {
 const QMWebSession kAda { QUrl(QStringLiteral("https://sync.example.com")), QMWebAuthToken { "ada", "t1", {} } };
 const QMWebSession kAdaAgain { QUrl(QStringLiteral("https://sync.example.com")), QMWebAuthToken { "ada", "t2", {} } };
 const QMWebSession kBob { QUrl(QStringLiteral("https://sync.example.com")), QMWebAuthToken { "bob", "t3", {} } };
-constexpr auto kNewData = QMSyncCompletionHelperStatus(1);
+constexpr auto kNewData = QMSyncCompletionHelperStatus::newData;
 
 class FakeEngine : public QMSyncEngine {
 public:
