@@ -13,7 +13,9 @@
 namespace feed_test {
 
 // Reads payloads as plain entry JSON. A payload "fail:<n>" fails with the
-// sync error n; "fail:other" fails with an error of another domain.
+// sync error n; "fail:other" fails with an error of another domain. A
+// payload "sealed:<json>" stands for an encrypted one; where encryption is
+// required, any other payload is refused as contentNotEncrypted.
 class FakeDecryptor : public QMSyncFeedEntryDecrypting {
 public:
     QMResult<QMWebEntry> decryptedEntry(const QByteArray& payload, bool requiresEncryption) override
@@ -24,6 +26,10 @@ public:
             return QMError::withDescription(QStringLiteral("FeedTest"), 7, QStringLiteral("not a sync error"));
         if (payload.startsWith("fail:"))
             return QMSyncErrorMake(static_cast<QMSyncError>(payload.mid(5).toInt()));
+        if (payload.startsWith("sealed:"))
+            return QMWebEntry::fromJSONData(payload.mid(7));
+        if (requiresEncryption)
+            return QMSyncErrorMake(QMSyncError::contentNotEncrypted);
         return QMWebEntry::fromJSONData(payload);
     }
 
