@@ -63,7 +63,7 @@ QMSyncFeedPullOperation::QMSyncFeedPullOperation(Token, std::shared_ptr<platform
     const QString& journalID, const QMWebSession& webSession, std::optional<QString> cursor,
     std::optional<QString> targetCursor, std::shared_ptr<QMSyncFeedEntryDecrypting> cryptoService,
     bool onlySyncTrashed)
-    : m_context(std::move(context))
+    : QMAsynchronousSyncOperation(std::move(context))
     , m_journalID(journalID)
     , m_webSession(webSession)
     , m_cursor(std::move(cursor))
@@ -126,12 +126,13 @@ bool QMSyncFeedPullOperation::isUpToDateAndNoteEncryption()
 {
     bool upToDate = false;
     bool requiresEncryption = false;
-    m_context->performAndWait([&] {
-        if (QMJournal* journal = QMJournal::journalWithSyncJournalID(m_journalID, m_context.get()))
+    platform::ManagedObjectContext& store = context();
+    store.performAndWait([&] {
+        if (QMJournal* journal = QMJournal::journalWithSyncJournalID(m_journalID, &store))
             requiresEncryption = journal->wantsEncryptionValue() || !journal->activeKeyFingerprint().isEmpty();
         if (!m_targetCursor)
             return;
-        QMRemoteJournal* remote = QMRemoteJournal::journalWithID(m_journalID, *m_context, false);
+        QMRemoteJournal* remote = QMRemoteJournal::journalWithID(m_journalID, store, false);
         upToDate = remote && !remote->cursor().isNull() && remote->cursor() == *m_targetCursor;
     });
     m_feedParser.setRequiresEncryption(requiresEncryption);
@@ -252,7 +253,7 @@ void QMSyncFeedPullOperation::invalidateSession(bool keepUntilCompletion)
 void QMSyncFeedPullOperation::cancel()
 {
     invalidateSession(true);
-    QMAsynchronousOperation::cancel();
+    QMAsynchronousSyncOperation::cancel();
 }
 
 void QMSyncFeedPullOperation::finishOnce()

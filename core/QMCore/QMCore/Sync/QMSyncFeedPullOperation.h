@@ -14,7 +14,7 @@
 // connection dropped, a cancellation) is an error, never a quiet end.
 
 #include "QMCore/NetServices/QMURLSession.h"
-#include "QMCore/Sync/QMAsynchronousOperation.h"
+#include "QMCore/Sync/QMAsynchronousSyncOperation.h"
 #include "QMCore/Sync/QMSyncFeedParser.h"
 #include "QMCore/WebClient/QMWebSession.h"
 
@@ -26,10 +26,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-
-namespace platform {
-class ManagedObjectContext;
-} // namespace platform
 
 struct QMSyncFeedPullOperationResult {
     enum class Kind { didNotComplete, alreadyUpToDate, success, error };
@@ -50,7 +46,7 @@ enum class QMSyncFeedPullError : int {
 inline const QString QMSyncFeedPullErrorDomain = QStringLiteral("QMCore.QMSyncFeedPullError");
 QMError QMSyncFeedPullErrorMake(QMSyncFeedPullError error);
 
-class QMSyncFeedPullOperation : public QMAsynchronousOperation, public QMURLSessionDelegate {
+class QMSyncFeedPullOperation : public QMAsynchronousSyncOperation, public QMURLSessionDelegate {
     struct Token { };
 
 public:
@@ -74,7 +70,6 @@ public:
     const std::optional<QString>& cursor() const { return m_cursor; }
     const std::optional<QString>& targetCursor() const { return m_targetCursor; }
     bool onlySyncTrashed() const { return m_onlySyncTrashed; }
-    platform::ManagedObjectContext& context() const { return *m_context; }
 
     // Called on the delegate queue with each non-empty batch, in feed order.
     // Set before the operation starts.
@@ -109,7 +104,6 @@ private:
     void invalidateSession(bool keepUntilCompletion);
     void finishOnce();
 
-    const std::shared_ptr<platform::ManagedObjectContext> m_context;
     const QString m_journalID;
     const QMWebSession m_webSession;
     const std::optional<QString> m_cursor;
