@@ -24,6 +24,7 @@
 #include "QMCore/SyncRecords/QMWebRecordCrypting.h"
 #include "QMCore/WebRecords/QMWebContentKeyVault.h"
 #include "QMCore/WebRecords/QMWebEntry.h"
+#include "QMCore/WebRecords/QMWebJournal.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/QMError.h"
@@ -38,6 +39,10 @@
 #include <optional>
 
 class QMManagedObjectContext;
+
+// Whether an ID from the server may name a key or a file: 1 to 128
+// characters of letters, digits, "-", "_" and ".", not starting with ".".
+bool QMIsSafeServerID(const QString& identifier);
 
 namespace platform {
 class ManagedObjectContext;
@@ -112,6 +117,44 @@ public:
     // content key with a bad signature or that cannot be opened is logged
     // and skipped.
     QMResult<bool> importContentKeyVault(const QMWebContentKeyVault& vault);
+
+    // ---- Journal keys ----
+
+    // Whether a journal key's signatures hold for the journal, the current
+    // user ID and that user's key pair. The journal-key checker is installed
+    // here; until one is, every key counts as unsigned and is refused.
+    using JournalKeyCheck = std::function<bool(
+        const QMWebJournalKey& key, const QMWebJournal& journal, const QString& userID, const CryptoKeyPair& userKey)>;
+    static void setJournalKeyCheck(JournalKeyCheck check);
+
+    // Imports the journal keys of a journal record's vault: the vault key is
+    // unlocked from the grant for the current user, then every key not held
+    // whose signatures check is opened and stored under the journal's usage.
+    // Nothing to import (no encryption info): false. notSignedIn-like cases,
+    // no vault, keys or grant for the user: journalAccessNotGranted; the
+    // grant's user key not held: encryptionKeyNotFound; a vault key that does
+    // not open: decryptionFailed; a journal ID that cannot name a key:
+    // missingRequiredInformation. A bad key (invalidSignature,
+    // decryptionFailed, the store's error) does not stop the others; the
+    // last such error is returned after the loop. Posts
+    // QMImportedCryptoKeysNotification when keys were stored and nothing
+    // failed.
+    QMStatus importKeysFromJournal(const QMWebJournal& journal);
+    QMResult<bool> importJournalKeys(const QMWebJournal& journal, QMManagedObjectContext& context);
+
+    // The vault key of a journal record, from the first grant whose user key
+    // is held. contentNotEncrypted without a vault; journalAccessNotGranted
+    // without grants; encryptionKeyNotFound when no grant's key is held;
+    // decryptionFailed when it does not open.
+    QMResult<QByteArray> extractVaultKeyFromJournal(const QMWebJournal& journal);
+
+    // A copy of a journal record with name and description opened with the
+    // vault key (the record itself when it carries no encryption info). A
+    // name that does not open, and a name in the clear on an encrypted
+    // journal, read "(Error reading name)"; a description that does not open
+    // stays as it came. The vault key's errors; invalidEncryptionKey when the
+    // vault key is unusable.
+    QMResult<QMWebJournal> decryptedJournal(const QMWebJournal& journal);
 
     // ---- Key generation ----
 
