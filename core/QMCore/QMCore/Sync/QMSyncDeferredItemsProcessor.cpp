@@ -45,7 +45,7 @@ struct QMSyncDeferredItemsProcessor::State {
     platform::ObserverToken noteToken;
     CancelFlag processTask;
     std::function<void()> cancelScheduledWorkItem;
-    HandlerTable unifiedFeedHandler = &makeUnifiedFeedHandler;
+    HandlerFactory unifiedFeedHandler = &makeUnifiedFeedHandler;
 
     void runPass(const std::atomic<bool>& cancelled);
 };
@@ -58,12 +58,18 @@ QMSyncDeferredItemsProcessor::QMSyncDeferredItemsProcessor(platform::ManagedObje
 
 QMSyncDeferredItemsProcessor::~QMSyncDeferredItemsProcessor()
 {
-    std::lock_guard lock(m_state->mutex);
-    m_state->noteToken.reset();
-    if (m_state->cancelScheduledWorkItem)
-        m_state->cancelScheduledWorkItem();
-    if (m_state->processTask)
-        m_state->processTask->store(true);
+    platform::ObserverToken listener;
+    {
+        std::lock_guard lock(m_state->mutex);
+        listener = std::move(m_state->noteToken);
+        if (m_state->cancelScheduledWorkItem)
+            m_state->cancelScheduledWorkItem();
+        if (m_state->processTask)
+            m_state->processTask->store(true);
+    }
+    // Removal waits for a notification being handled, which may wait for
+    // the lock: so it happens outside it.
+    listener.reset();
 }
 
 QMSyncDeferredItemsProcessor::Scheduler QMSyncDeferredItemsProcessor::mainQueueScheduler()
@@ -78,7 +84,7 @@ QMSyncDeferredItemsProcessor::Scheduler QMSyncDeferredItemsProcessor::mainQueueS
     };
 }
 
-void QMSyncDeferredItemsProcessor::setUnifiedFeedHandlerFactory(HandlerTable factory)
+void QMSyncDeferredItemsProcessor::setUnifiedFeedHandlerFactory(HandlerFactory factory)
 {
     std::lock_guard lock(m_state->mutex);
     m_state->unifiedFeedHandler = std::move(factory);
@@ -86,9 +92,11 @@ void QMSyncDeferredItemsProcessor::setUnifiedFeedHandlerFactory(HandlerTable fac
 
 void QMSyncDeferredItemsProcessor::resume()
 {
+    platform::ObserverToken previous;
     {
         std::weak_ptr<State> weak = m_state;
         std::lock_guard lock(m_state->mutex);
+        previous = std::move(m_state->noteToken);
         m_state->noteToken = m_state->center.addObserver(
             QMImportedCryptoKeysNotification, nullptr, {}, [weak](const platform::Notification&) {
                 const std::shared_ptr<State> state = weak.lock();
@@ -103,13 +111,18 @@ void QMSyncDeferredItemsProcessor::resume()
                 });
             });
     }
+    previous.reset();
     restartProcessing();
 }
 
 void QMSyncDeferredItemsProcessor::stop()
 {
-    std::lock_guard lock(m_state->mutex);
-    m_state->noteToken.reset();
+    platform::ObserverToken listener;
+    {
+        std::lock_guard lock(m_state->mutex);
+        listener = std::move(m_state->noteToken);
+    }
+    listener.reset();
 }
 
 void QMSyncDeferredItemsProcessor::restartProcessing() { restart(m_state); }

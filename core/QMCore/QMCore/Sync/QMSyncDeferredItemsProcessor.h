@@ -31,8 +31,8 @@ class QMSyncDeferredItemsProcessor {
 public:
     // Runs `block` after `delay` unless the returned function is called first.
     using Scheduler = std::function<std::function<void()>(std::chrono::milliseconds delay, std::function<void()> block)>;
-    // The handlers of one pass, by kind; made anew for every pass.
-    using HandlerTable = std::function<std::unique_ptr<SyncDeferredItemHandler>(
+    // Makes the unified-feed item handler; called anew for every pass.
+    using HandlerFactory = std::function<std::unique_ptr<SyncDeferredItemHandler>(
         platform::ManagedObjectContext&, std::shared_ptr<QMSyncEncrypting>)>;
 
     static constexpr std::chrono::milliseconds debounceDelay { 300 };
@@ -53,7 +53,7 @@ public:
     void restartProcessing();
 
     // Replaces the unified-feed item handler (tests).
-    void setUnifiedFeedHandlerFactory(HandlerTable factory);
+    void setUnifiedFeedHandlerFactory(HandlerFactory factory);
 
     // After dispatch::main().after; the main queue runs the block.
     static Scheduler mainQueueScheduler();
