@@ -1,0 +1,127 @@
+#include "QMCore/Sharing/QMSharedJournalInfo.h"
+
+#include "QMCore/DataModel/QMDataModel.h"
+#include "QMCore/Journals/QMJournal.h"
+#include "QMCore/Sharing/QMJournalInvitation.h"
+#include "QMCore/Sharing/QMOwnershipTransfer.h"
+#include "QMCore/Sharing/QMParticipant.h"
+#include "QMCore/Sharing/SharingText.h"
+#include "QMCore/Users/QMUser.h"
+
+#include "platform/objectstore/context/ManagedObjectContext.h"
+
+namespace {
+
+// The signed-in user of the object's context; null without either.
+QMUser* currentUserOf(platform::ManagedObject& object)
+{
+    platform::ManagedObjectContext* context = object.managedObjectContext();
+    return context ? QMUser::currentUserInContext(*context) : nullptr;
+}
+
+} // namespace
+
+QMSharedJournalInfo* QMSharedJournalInfo::create(QMJournal* journal)
+{
+    platform::ManagedObjectContext* context = journal ? journal->managedObjectContext() : nullptr;
+    if (!context) {
+        std::shared_ptr<QMDataModel> dataModel = QMDataModel::sharedDataModel();
+        if (!dataModel)
+            return nullptr;
+        context = &dataModel->mainContext();
+    }
+    return insertInManagedObjectContext(context);
+}
+
+QList<QMParticipant*> QMSharedJournalInfo::allParticipants()
+{
+    return participantSet();
+}
+
+QList<QMJournalInvitation*> QMSharedJournalInfo::activeInvitations()
+{
+    return activeInvitationsSet();
+}
+
+QMParticipant* QMSharedJournalInfo::owner()
+{
+    for (QMParticipant* participant : participantSet()) {
+        if (participant && participant->role() == QLatin1String("owner"))
+            return participant;
+    }
+    return nullptr;
+}
+
+QMParticipant* QMSharedJournalInfo::lookUpParticipant(const QString& userID)
+{
+    return QMParticipant::firstParticipant(participantSet(), userID);
+}
+
+QMParticipant* QMSharedJournalInfo::participantForCurrentUser()
+{
+    QMUser* user = currentUserOf(*this);
+    if (!user || user->userID().isNull())
+        return nullptr;
+    return lookUpParticipant(user->userID());
+}
+
+bool QMSharedJournalInfo::currentUserIsOwner()
+{
+    QMParticipant* participant = participantForCurrentUser();
+    return participant && participant->roleType() == ParticipantRole::owner;
+}
+
+QList<QMParticipant*> QMSharedJournalInfo::activeParticipants()
+{
+    QList<QMParticipant*> active;
+    for (QMParticipant* participant : participantSet()) {
+        if (participant && participant->roleType() != ParticipantRole::previous)
+            active.append(participant);
+    }
+    return active;
+}
+
+QList<QMParticipant*> QMSharedJournalInfo::activeParticipantsExcludingCurrentUser()
+{
+    QMUser* user = currentUserOf(*this);
+    if (!user)
+        return {};
+    const QString currentUserID = user->userID();
+    QList<QMParticipant*> others;
+    for (QMParticipant* participant : activeParticipants()) {
+        if (!sameOptionalText(participant->userID(), currentUserID))
+            others.append(participant);
+    }
+    return others;
+}
+
+QList<QMParticipant*> QMSharedJournalInfo::members()
+{
+    QList<QMParticipant*> result;
+    for (QMParticipant* participant : participantSet()) {
+        if (participant && participant->roleType() == ParticipantRole::member)
+            result.append(participant);
+    }
+    return result;
+}
+
+bool QMSharedJournalInfo::hasMembers()
+{
+    return !members().isEmpty();
+}
+
+bool QMSharedJournalInfo::hasReachedMaximumParticipants()
+{
+    return activeParticipants().size() >= maxParticipantsValue();
+}
+
+QMOwnershipTransfer* QMSharedJournalInfo::pendingOwnershipTransferOfferedByCurrentUser()
+{
+    QMParticipant* participant = participantForCurrentUser();
+    if (!participant || !participant->isOwner() || participant->userID().isNull())
+        return nullptr;
+    QMOwnershipTransfer* transfer = pendingTransfer();
+    if (!transfer || transfer->previousOwnerID().isNull() || transfer->previousOwnerID() != participant->userID())
+        return nullptr;
+    return transfer;
+}
