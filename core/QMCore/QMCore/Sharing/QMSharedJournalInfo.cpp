@@ -1,11 +1,11 @@
 #include "QMCore/Sharing/QMSharedJournalInfo.h"
 
-#include "QMCore/DataModel/QMDataModel.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Sharing/QMJournalInvitation.h"
 #include "QMCore/Sharing/QMOwnershipTransfer.h"
 #include "QMCore/Sharing/QMParticipant.h"
 #include "QMCore/Sharing/SharingText.h"
+#include "QMCore/Store/QMStoreStack.h"
 #include "QMCore/Users/QMUser.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
@@ -25,10 +25,10 @@ QMSharedJournalInfo* QMSharedJournalInfo::create(QMJournal* journal)
 {
     platform::ManagedObjectContext* context = journal ? journal->managedObjectContext() : nullptr;
     if (!context) {
-        std::shared_ptr<QMDataModel> dataModel = QMDataModel::sharedDataModel();
-        if (!dataModel)
+        std::shared_ptr<QMStoreStack> stack = QMStoreStack::shared();
+        if (!stack)
             return nullptr;
-        context = &dataModel->mainContext();
+        context = &stack->mainContext();
     }
     return insertInManagedObjectContext(context);
 }
