@@ -7,6 +7,7 @@
 
 #include "QMCore/WebRecords/QMJSONDecoding.h"
 #include "QMCore/WebRecords/QMJSONEncoding.h"
+#include "QMCore/WebRecords/QMRecordHashing.h"
 
 #include <QByteArray>
 #include <QHashFunctions>
@@ -90,13 +91,4 @@ inline size_t qHash(const QMWebFingerprint& fingerprint, size_t seed = 0) noexce
 inline size_t qHash(const QMWebSignature& signature, size_t seed = 0) noexcept
 {
     return qHash(signature.data(), seed);
-}
-
-// The hash of a record's optional field: a presence mark (0 absent, 1
-// present), then the value's own hash, so that equal records hash equally.
-template <typename T> size_t QMHashOptionalField(size_t seed, const std::optional<T>& field)
-{
-    if (!field)
-        return qHashMulti(seed, 0);
-    return qHashMulti(seed, 1, *field);
 }
