@@ -15,6 +15,7 @@
 #include <optional>
 
 class QMJournal;
+struct QMWebParticipant;
 
 class QMParticipant : public _QMParticipant {
 public:
@@ -56,6 +57,15 @@ public:
     bool isCurrentUser();
     // The journal's pending ownership transfer names this user as next owner.
     bool isPendingNextOwnerOfJournal();
+
+    // Writes the server's participant record: userID, avatar, colour name,
+    // initials, memberSince, name, the public key of its invitation and the
+    // role text, each only when it differs (an absent value clears).
+    void update(const QMWebParticipant& record);
+    // The participant as a server record whose invitation carries only the
+    // public key; none without a context or userID. Any thread: waits for
+    // the context's queue.
+    std::optional<QMWebParticipant> toWebParticipant();
 
     // The first participant of `participants` whose userID is present and
     // equals `userID`; null when none does.
