@@ -4,6 +4,7 @@
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Sharing/tests/SharingTestFixtures.h"
+#include "QMCore/WebRecords/QMWebSharedJournalInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -80,6 +81,32 @@ TEST_F(PendingParticipant, journal_is_full_only_when_its_sharing_information_say
     EXPECT_FALSE(request(QStringLiteral("U9"), QString())->requestedJournalIsFull());
     context().deleteObject(pending);
     EXPECT_FALSE(pending->requestedJournalIsFull()); // no longer in a context
+}
+
+} // namespace
+
+namespace {
+
+TEST(PendingParticipantUpdate, a_refresh_clears_absent_fields_and_keeps_the_processing_mark)
+{
+    QMTestStore store;
+    QMPendingParticipant* pending = QMPendingParticipant::insertInManagedObjectContext(&store.mainContext());
+    pending->setUserName(QStringLiteral("Old name"));
+    pending->setIsProcessingValue(true);
+
+    QMWebPendingParticipant record;
+    record.userID = QStringLiteral("U1");
+    record.journalID = QStringLiteral("J1");
+    record.publicKey = QStringLiteral("PEM");
+    record.creationDate = QDateTime(QDate(2024, 1, 2), QTime(3, 4), Qt::UTC);
+    pending->update(record);
+
+    EXPECT_TRUE(pending->userName().isNull());
+    EXPECT_EQ(pending->userPublicKey(), QStringLiteral("PEM"));
+    EXPECT_EQ(pending->computedUniqueID(), QStringLiteral("U1/J1"));
+    EXPECT_EQ(pending->creationDate(), *record.creationDate);
+    EXPECT_FALSE(pending->expirationDate().isValid());
+    EXPECT_TRUE(pending->isProcessingValue());
 }
 
 } // namespace
