@@ -11,6 +11,7 @@
 #include "QMCore/SyncRecords/QMRemoteEntry.h"
 #include "QMCore/SyncRecords/QMRemoteJournal.h"
 
+#include "platform/dispatch/MainQueueRunner.h"
 #include "platform/dispatch/OperationQueue.h"
 
 #include <gtest/gtest.h>
