@@ -26,7 +26,8 @@ class WaitingSyncOperation : public QMAsynchronousSyncOperation {
 public:
     using QMAsynchronousSyncOperation::QMAsynchronousSyncOperation;
     const char* typeName() const override { return "WaitingSyncOperation"; }
-    ManagedObjectContext* seenContext = nullptr;
+    // Set by main() on the queue's thread, read by the test.
+    std::atomic<ManagedObjectContext*> seenContext { nullptr };
 
 protected:
     void main() override
@@ -134,8 +135,10 @@ TEST(QMAsynchronousSyncOperation, a_cancelled_running_operation_stays_unfinished
     queue.addOperation(operation);
     std::atomic<bool> followerRan { false };
     queue.addOperation([&] { followerRan = true; });
-    ASSERT_TRUE(platform::runMainQueueUntil([&] { return operation->isExecuting(); }, std::chrono::seconds(30)));
-    EXPECT_EQ(operation->seenContext, context.get());
+    // Executing is set before main() runs; wait for main() itself.
+    ASSERT_TRUE(platform::runMainQueueUntil([&] { return operation->seenContext.load() != nullptr; }, std::chrono::seconds(30)));
+    EXPECT_TRUE(operation->isExecuting());
+    EXPECT_EQ(operation->seenContext.load(), context.get());
 
     operation->cancel();
     EXPECT_TRUE(operation->isCancelled());
