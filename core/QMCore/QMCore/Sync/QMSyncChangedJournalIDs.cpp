@@ -23,8 +23,8 @@ QStringList QMSyncChangedJournalIDs(const platform::Notification& notification)
     platform::ManagedObjectContext* context = managedObjectContext(notification);
     if (!context)
         return journalIDs;
-    for (const auto& ids : { insertedObjectIDs(notification), updatedObjectIDs(notification),
-             deletedObjectIDs(notification) }) {
+    for (const auto& ids :
+        { insertedObjectIDs(notification), updatedObjectIDs(notification), deletedObjectIDs(notification) }) {
         for (const platform::ManagedObjectID& id : ids) {
             const QString journalID = syncJournalIDOf(context->objectRegisteredForID(id));
             if (!journalID.isEmpty())

@@ -52,7 +52,8 @@ QMSyncFeedPuller::~QMSyncFeedPuller() = default;
 std::shared_ptr<QMManagedObjectContext> QMSyncFeedPuller::sharedContext()
 {
     std::call_once(m_contextOnce, [this] {
-        auto context = std::make_shared<QMManagedObjectContext>(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
+        auto context
+            = std::make_shared<QMManagedObjectContext>(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
         context->setPersistentStoreCoordinator(&m_coordinator);
         context->setName(QStringLiteral("quillmark.syncFeedPullerContext"));
         setContextName(*context, QStringLiteral("quillmark.syncFeedPullerContext"));
@@ -62,10 +63,7 @@ std::shared_ptr<QMManagedObjectContext> QMSyncFeedPuller::sharedContext()
     return m_context;
 }
 
-platform::ManagedObjectContext& QMSyncFeedPuller::context()
-{
-    return *sharedContext();
-}
+platform::ManagedObjectContext& QMSyncFeedPuller::context() { return *sharedContext(); }
 
 platform::OperationQueue& QMSyncFeedPuller::workQueue()
 {
@@ -280,8 +278,7 @@ std::optional<QString> QMSyncFeedPuller::storedCursor(const QString& journalID)
     if (!result) {
         // Read as no cursor: the pull then reads the feed from its start,
         // and applying it again is harmless.
-        QMSyncEngineLogWarn(
-            "Feed puller could not read the cursor of %@: %@", journalID, result.error().description());
+        QMSyncEngineLogWarn("Feed puller could not read the cursor of %@: %@", journalID, result.error().description());
         return std::nullopt;
     }
     if (result->dictionaries.isEmpty())
@@ -324,8 +321,7 @@ void QMSyncFeedPuller::enqueuePull(
         if (std::shared_ptr<QMSyncFeedPullOperation> finished = weakPull.lock())
             self->handlePullCompletion(finished, onlySyncTrashed);
     });
-    QMSyncEngineLogVerbose(
-        "PULL ENQUEUED %@ - cursor:%@", journalID, cursor.value_or(QStringLiteral("no cursor")));
+    QMSyncEngineLogVerbose("PULL ENQUEUED %@ - cursor:%@", journalID, cursor.value_or(QStringLiteral("no cursor")));
     {
         std::lock_guard lock(m_pullsMutex);
         m_activePullOperations.insert(pull);
@@ -418,10 +414,9 @@ void QMSyncFeedPuller::handlePullCompletion(
         break;
     case QMSyncFeedPullOperationResult::Kind::success:
         if (onlySyncTrashed) {
-            context().perform(
-                [self = shared_from_this(), journalID = operation->journalID()] {
-                    self->recordTrashedEntriesSync(journalID);
-                });
+            context().perform([self = shared_from_this(), journalID = operation->journalID()] {
+                self->recordTrashedEntriesSync(journalID);
+            });
         }
         break;
     case QMSyncFeedPullOperationResult::Kind::error: {
@@ -475,8 +470,8 @@ void QMSyncFeedPuller::recordTrashedEntriesSync(const QString& journalID)
         return;
     const QMStatus saved = context().save();
     if (!saved)
-        QMSyncEngineLogWarn("Feed puller could not record the trashed-entries sync of %@: %@", journalID,
-            saved.error().description());
+        QMSyncEngineLogWarn(
+            "Feed puller could not record the trashed-entries sync of %@: %@", journalID, saved.error().description());
 }
 
 // ---- Triggers ----
@@ -499,10 +494,7 @@ void QMSyncFeedPuller::pullEntries(const std::optional<QString>& journalID, cons
     });
 }
 
-void QMSyncFeedPuller::pollNow()
-{
-    pullEntries(std::nullopt, std::nullopt);
-}
+void QMSyncFeedPuller::pollNow() { pullEntries(std::nullopt, std::nullopt); }
 
 void QMSyncFeedPuller::contextDidSave(const platform::Notification& notification)
 {

@@ -44,8 +44,8 @@ void QMSyncFetchEntryOperation::main()
 
 QMSyncFetchEntryOperation::Result QMSyncFetchEntryOperation::fetch()
 {
-    const QMResult<QMWebEntryResponseV2> reply = QMWebClient::clientForWebSession(m_session)->fetchEntry(
-        m_entryIdentifier.UUID, m_entryIdentifier.journalID);
+    const QMResult<QMWebEntryResponseV2> reply
+        = QMWebClient::clientForWebSession(m_session)->fetchEntry(m_entryIdentifier.UUID, m_entryIdentifier.journalID);
     if (!reply)
         return { Result::Kind::error, std::nullopt, reply.error() };
 

@@ -1,10 +1,10 @@
+#include "QMCore/Sync/QMSyncFeedPuller.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Encryption/QMCryptoKeySyncer.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/NetServices/QMBaseNetServices.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Sync/QMSyncChangedJournalIDs.h"
-#include "QMCore/Sync/QMSyncFeedPuller.h"
 #include "QMCore/Sync/tests/QMSyncFeedTestSupport.h"
 #include "QMCore/SyncRecords/QMJournalTombstone.h"
 #include "QMCore/SyncRecords/QMRemoteJournal.h"
@@ -213,7 +213,7 @@ protected:
         for (int round = 0; round < 100; ++round) {
             puller->workQueue().waitUntilAllOperationsAreFinished();
             puller->requestQueue().waitUntilAllOperationsAreFinished();
-            puller->context().performAndWait([] { });
+            puller->context().performAndWait([] {});
             if (puller->workQueue().operationCount() == 0 && puller->requestQueue().operationCount() == 0)
                 return;
         }
@@ -457,7 +457,8 @@ TEST_F(QMSyncFeedPullerTest, with_sync_paused_saves_start_nothing_while_polls_an
         QMPrefs::setSharedPrefs(*prefs);
     }
     QMPrefs::sharedPrefs()->setPauseSyncUntilDate(QDateTime::currentDateTimeUtc().addDays(1));
-    const std::shared_ptr<void> unpause(nullptr, [](void*) { QMPrefs::sharedPrefs()->setPauseSyncUntilDate(QDateTime()); });
+    const std::shared_ptr<void> unpause(
+        nullptr, [](void*) { QMPrefs::sharedPrefs()->setPauseSyncUntilDate(QDateTime()); });
     ASSERT_TRUE(QMBaseNetServices::syncPaused());
     addJournal({ .syncID = "J2" });
     settle();
@@ -525,7 +526,7 @@ TEST(QMSyncChangedJournalIDs, lists_inserted_then_updated_journals_and_tombstone
     EXPECT_EQ(insertedPart, QStringList({ "INSERTED", "TOMBSTONE" }));
     EXPECT_EQ(seen.first().mid(2), QStringList({ "UPDATED" }));
 
-    EXPECT_TRUE(QMSyncChangedJournalIDs(platform::Notification { platform::ManagedObjectContextDidSaveNotification,
-                                            nullptr, {} })
-                    .isEmpty());
+    EXPECT_TRUE(QMSyncChangedJournalIDs(
+        platform::Notification { platform::ManagedObjectContextDidSaveNotification, nullptr,
+            {} }).isEmpty());
 }

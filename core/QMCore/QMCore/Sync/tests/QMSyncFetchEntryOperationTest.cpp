@@ -1,9 +1,9 @@
+#include "QMCore/Sync/QMSyncFetchEntryOperation.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Encryption/QMSyncCryptoService.h"
 #include "QMCore/Encryption/tests/QMBlobTestSupport.h"
 #include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"
 #include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Sync/QMSyncFetchEntryOperation.h"
 #include "QMCore/Sync/tests/QMSyncFeedTestSupport.h"
 #include "QMCore/WebClient/QMHTTPErrors.h"
 #include "QMCore/WebClient/QMWebClient.h"
@@ -16,14 +16,12 @@ using testsupport::QMFakeHTTPSServer;
 using testsupport::QMFakeReply;
 namespace fetch_entry_test {
 
-
 // The entry reply: the revision line, then the blob.
 QMFakeReply entryReply(const QByteArray& blob)
 {
     return QMFakeReply::bytes(200,
         R"({"outcome":"clean","revision":{"type":"update","entryId":"E1","revisionId":7}})"
-        "\n"
-            + blob,
+        "\n" + blob,
         "application/octet-stream");
 }
 
@@ -75,7 +73,10 @@ struct RealCrypto {
         service = std::make_shared<QMSyncCryptoService>(store.coordinator(), keys);
         decryptor = std::make_shared<QMSyncCryptoFeedEntryDecryptor>(service);
     }
-    QByteArray sealed(const QByteArray& plain) const { return QMSyncCryptoService::encrypt(plain, *pair, true).valueOr({}); }
+    QByteArray sealed(const QByteArray& plain) const
+    {
+        return QMSyncCryptoService::encrypt(plain, *pair, true).valueOr({});
+    }
 
     std::shared_ptr<crypto_test::MemoryKeyStore> keys = std::make_shared<crypto_test::MemoryKeyStore>();
     std::shared_ptr<CryptoKeyPair> pair = crypto_test::newPair();
@@ -139,7 +140,8 @@ TEST_F(QMSyncFetchEntryOperationTest, request_and_content_failures_end_as_errors
         { "not found", false, QMFakeReply::errorDocument(404, 404, "Entry not found"), QMWebErrorDomain, 404 },
         { "server error", false, QMFakeReply::html(500, "<h1>down</h1>"), QMWebErrorDomain, 500 },
         { "dropped", false, QMFakeReply::dropped(), NSURLErrorDomain, QMURLErrorNetworkConnectionLost },
-        { "key not downloaded", false, entryReply("fail:22"), QMSyncErrorDomain, int(QMSyncError::journalKeyNotDownloaded) },
+        { "key not downloaded", false, entryReply("fail:22"), QMSyncErrorDomain,
+            int(QMSyncError::journalKeyNotDownloaded) },
         { "plain entry of an encrypted journal", true, entryReply(entryJSON("E1")), QMSyncErrorDomain,
             int(QMSyncError::contentNotEncrypted) },
     };
