@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-using namespace keycheck_test;
+namespace journal_key_checker_test {
 
-namespace {
+using namespace keycheck_test;
 
 const QString userID = QStringLiteral("user-id");
 const QString ownerID = QStringLiteral("owner-id");
@@ -37,8 +37,6 @@ UntrustedPublicKey backward(const QString& tag)
     return { tag + QStringLiteral("-next"), (tag + QStringLiteral("-backward")).toUtf8(),
         tag + QStringLiteral("-previous") };
 }
-
-} // namespace
 
 TEST(JournalKeyChecker, untrusted_public_keys_split_the_transfers_at_the_inviting_owner)
 {
@@ -188,3 +186,5 @@ TEST(JournalKeyChecker, trusted_keys_are_the_users_own_and_those_the_walk_counte
     const JournalKeyChecker owned = checkerFor(QMWebJournal());
     EXPECT_EQ(owned.trustedKeyFingerprints(), QStringList { fingerprint(user) });
 }
+
+} // namespace journal_key_checker_test

@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-using namespace keycheck_test;
+namespace signature_checker_test {
 
-namespace {
+using namespace keycheck_test;
 
 const QString ownerID = QStringLiteral("owner-id");
 const QString joinerID = QStringLiteral("joiner-id");
@@ -40,8 +40,6 @@ QMWebJournal journalWaitingFor(const QMWebPendingParticipant& participant)
     journal.sharingInfo->participantsPendingApproval.append(participant);
     return journal;
 }
-
-} // namespace
 
 TEST(SignatureChecker, hmac_codes_check_on_bytes_and_on_text)
 {
@@ -195,3 +193,5 @@ TEST(SignatureChecker, an_invitation_key_opens_only_with_the_owners_private_key)
     // is decrypted.
     EXPECT_FALSE(SignatureChecker::invitationKey(joiner(), *pair(stranger)).has_value());
 }
+
+} // namespace signature_checker_test
