@@ -1,4 +1,5 @@
 #include "QMCore/Body/QMURLUtilities.h"
+#include "QMCore/Utilities/QMStrictUTF8.h"
 
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Store/QMStoreStack.h"
@@ -10,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 
 namespace {
 
@@ -45,11 +45,7 @@ std::optional<QString> removingPercentEncoding(const QString& text)
         bytes.append(char(QByteArray::fromHex(utf8.mid(i + 1, 2)).at(0)));
         i += 2;
     }
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString decoded = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return decoded;
+    return QMStrictUTF8Text(bytes);
 }
 
 } // namespace

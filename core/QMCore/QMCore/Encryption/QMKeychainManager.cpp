@@ -1,11 +1,11 @@
 #include "QMCore/Encryption/QMKeychainManager.h"
+#include "QMCore/Utilities/QMStrictUTF8.h"
 
 #include "QMCore/Encryption/QMKeychain.h"
 #include "QMCore/Logging/QMLog.h"
 
 #include "platform/keychain/KeychainItem.h"
 
-#include <QStringDecoder>
 
 namespace {
 
@@ -118,11 +118,10 @@ QMResult<QString> QMKeychainManager::fetchItem(const WardlockQuery& query)
     const QMResult<QByteArray> data = fetchItemData(query);
     if (!data)
         return data.error();
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(*data);
-    if (decoder.hasError())
+    std::optional<QString> text = QMStrictUTF8Text(*data);
+    if (!text)
         return keychainManagerError(QMKeychainErrorItemNotFound);
-    return text;
+    return *text;
 }
 
 QMResult<std::vector<platform::KeychainItem>> QMKeychainManager::fetchAll(const WardlockQuery& query)

@@ -2,6 +2,7 @@
 // vault key, and reading its name and description back.
 
 #include "QMCore/Encryption/QMSyncCryptoService.h"
+#include "QMCore/Utilities/QMStrictUTF8.h"
 
 #include "QMCore/Encryption/QMSyncSymmetricCryptor.h"
 #include "QMCore/Encryption/RSACryptor.h"
@@ -14,7 +15,6 @@
 
 #include "platform/foundation/NotificationCenter.h"
 
-#include <QStringDecoder>
 
 #include <mutex>
 
@@ -58,11 +58,7 @@ std::optional<QString> openedText(const QMSyncSymmetricCryptor& cryptor, const Q
     const std::optional<QByteArray> plain = cryptor.decryptData(bytes.decoded);
     if (!plain)
         return std::nullopt;
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(*plain);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
+    return QMStrictUTF8Text(*plain);
 }
 
 } // namespace

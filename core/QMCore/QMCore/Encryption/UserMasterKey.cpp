@@ -1,4 +1,5 @@
 #include "QMCore/Encryption/UserMasterKey.h"
+#include "QMCore/Utilities/QMStrictUTF8.h"
 
 #include "QMCore/Encryption/QMKeychain.h"
 #include "QMCore/Logging/QMLog.h"
@@ -51,16 +52,6 @@ platform::KeychainItem keyItem(const QString& account, bool synchronizable, cons
     return item;
 }
 
-// The item's data as text; none when it is not valid UTF-8.
-std::optional<QString> decodeUTF8(const QByteArray& data)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
-    QString text = decoder.decode(data);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
-}
-
 // Whether a failed read says nothing about the item (the keychain could not
 // be read), as opposed to "there is no such item".
 bool isUnreadableKeychain(const QMError& error)
@@ -81,7 +72,7 @@ QMResult<QString> readItemText(const QString& account)
     const QMResult<platform::KeychainItem> item = platform::Keychain::shared().find(accountQuery(account));
     if (!item)
         return item.error();
-    std::optional<QString> text = decodeUTF8(item->data);
+    std::optional<QString> text = QMStrictUTF8Text(item->data);
     if (!text)
         return notText();
     return *text;
@@ -328,7 +319,7 @@ bool UserMasterKey::markAllKeysSynchronizable(bool flag)
             QMLogWarn("Unable to toggle synchronizability: %@", item.error().localizedDescription());
             return false;
         }
-        if (!decodeUTF8(item->data)) {
+        if (!QMStrictUTF8Text(item->data)) {
             QMLogWarn("Unable to toggle synchronizability: %@", notText().localizedDescription());
             return false;
         }

@@ -1,4 +1,5 @@
 #include "QMCore/Sharing/UserNotificationFormatter.h"
+#include "QMCore/Utilities/QMStrictUTF8.h"
 
 #include "QMCore/Entries/QMRichTextJSONScan.h"
 #include "QMCore/Logging/QMLog.h"
@@ -6,7 +7,6 @@
 #include "QMCore/Sharing/QMStoreNotificationJournalLookup.h"
 
 #include <QRegularExpression>
-#include <QStringDecoder>
 
 namespace {
 
@@ -49,15 +49,6 @@ std::optional<QByteArray> strictBase64(const QString& text)
     if (!decoded || text.size() % 4 != 0)
         return std::nullopt;
     return decoded.decoded;
-}
-
-std::optional<QString> strictUTF8(const QByteArray& bytes)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
 }
 
 } // namespace
@@ -149,7 +140,7 @@ std::optional<QString> UserNotificationFormatter::decryptJournalNameFrom(
         logError(QStringLiteral("[NotificationFormatter] Unable to decrypt journal name data."));
         return std::nullopt;
     }
-    return strictUTF8(*name);
+    return QMStrictUTF8Text(*name);
 }
 
 QString UserNotificationFormatter::localized(const QString& key, const QString& comment) const

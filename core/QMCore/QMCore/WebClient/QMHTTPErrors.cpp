@@ -1,7 +1,7 @@
 #include "QMCore/WebClient/QMHTTPErrors.h"
+#include "QMCore/Utilities/QMStrictUTF8.h"
 
 #include <QHash>
-#include <QStringDecoder>
 
 QString QMHTTPReasonPhrase(int status)
 {
@@ -63,10 +63,8 @@ QMError QMHTTPErrorFromResponse(const QMURLResponse& response, const std::option
         reason.isEmpty() ? QStringLiteral("HTTP response code %1").arg(response.statusCode) : reason);
     userInfo.insert(QMURLErrorFailingURLStringErrorKey, response.url.toString());
     if (body) {
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QString text = decoder.decode(*body);
-        if (!decoder.hasError())
-            userInfo.insert(QMHTTPErrorResponseStringKey, text);
+        if (const std::optional<QString> text = QMStrictUTF8Text(*body))
+            userInfo.insert(QMHTTPErrorResponseStringKey, *text);
     }
     return QMError(QMHTTPErrorDomain, response.statusCode, userInfo);
 }

@@ -1,24 +1,10 @@
 #include "QMCore/WebRecords/QMWebJournalKey.h"
+#include "QMCore/Utilities/QMStrictUTF8.h"
 
 #include "QMCore/Encryption/QMKeyIdentity.h"
 #include "QMCore/Encryption/QMSyncSymmetricCryptor.h"
 #include "QMCore/Encryption/RSACryptor.h"
 #include "QMCore/Logging/QMLog.h"
-
-#include <QStringDecoder>
-
-namespace {
-
-std::optional<QString> utf8Text(const QByteArray& bytes)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
-}
-
-} // namespace
 
 std::optional<QMWebSignedUpdate> QMWebSignedUpdate::create(
     const QByteArray& dataToSign, const CryptoKeyPair& cryptoKey, const QString& userID)
@@ -63,7 +49,7 @@ std::optional<QMWebJournalKey> QMWebJournalKey::create(
     const std::optional<QByteArray> publicPEM = key.publicKeyPEMData();
     if (!publicPEM)
         return keyDataMissing();
-    const std::optional<QString> publicText = utf8Text(*publicPEM);
+    const std::optional<QString> publicText = QMStrictUTF8Text(*publicPEM);
     if (!publicText)
         return keyDataMissing();
     // The vault key's length is tested before the private key is read.
