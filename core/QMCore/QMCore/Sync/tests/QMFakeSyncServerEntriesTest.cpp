@@ -1,6 +1,7 @@
 // The fake sync server's entries against the real clients: the upload
 // request and its reply, the streamed feed through the feed pull and its
 // parser, the fetch, and the feed and payload faults.
+#include "QMCore/Encryption/QMDataDigests.h"
 #include "QMCore/Encryption/QMSyncCryptoService.h"
 #include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"
 #include "QMCore/Journals/QMJournal.h"
@@ -358,6 +359,18 @@ TEST(QMFakeSyncServerEntries, an_encrypted_journal_stays_sealed_and_damaged_payl
         server.setPayloadFault(journalID, entryOne, c.fault, entryJSON(entryOne, QStringLiteral("forged")));
         QMResult<QMWebEntryResponseV2> fetched = second.client->fetchEntry(entryOne, journalID);
         ASSERT_TRUE(fetched.ok()) << c.name;
+        if (c.fault != QMFakeSyncServer::PayloadFault::plaintext) {
+            // One byte changed and the digest made to match again, so only
+            // the tag or signature check can tell.
+            const QByteArray original = server.revisions(journalID, entryOne).last().payload;
+            const QByteArray served = fetched->entryBlob;
+            ASSERT_EQ(served.size(), original.size()) << c.name;
+            int changed = 0;
+            for (qsizetype i = 0; i < served.size() - 16; ++i)
+                changed += served[i] != original[i] ? 1 : 0;
+            EXPECT_EQ(changed, 1) << c.name;
+            EXPECT_EQ(served.right(16), md5Hash(served.left(served.size() - 16))) << c.name;
+        }
         QMResult<QMWebEntry> refused = second.decryptor->decryptedEntry(fetched->entryBlob, true);
         ASSERT_FALSE(refused.ok()) << c.name;
         EXPECT_TRUE(QMSyncErrorIs(refused.error(), c.expected)) << c.name << ": " << text(refused.error()).toStdString();
