@@ -4,7 +4,7 @@
 #include "QMCore/Sync/tests/QMSyncEntryFixture.h"
 #include "QMCore/Sync/tests/QMSyncLogCapture.h"
 
-namespace {
+namespace dirty_check_test {
 
 using DirtyKind = QMSyncDirtyCheckResult::Kind;
 
@@ -190,4 +190,4 @@ TEST_F(QMSyncDirtyCheck, warns_about_a_deletion_without_tombstone_and_a_cancelle
     EXPECT_EQ(cancelled->result().kind(), DirtyKind::didNotComplete);
 }
 
-} // namespace
+} // namespace dirty_check_test

@@ -1,0 +1,169 @@
+#pragma once
+// The sync service of one account, in memory, for tests that run real
+// clients against it (one or several devices). It sits on the scripted
+// HTTPS server (QMFakeHTTPSServer: TLS on 127.0.0.1, its own thread) and
+// answers every endpoint the sync clients call:
+//
+//   GET  /api/users                          the account record
+//   GET, PUT /api/users/key                  the user key
+//   POST /api/v4/sync, GET/PUT /api/v4/sync/<id>, GET/POST
+//        /api/v4/sync/named/<name>, GET /api/v4/sync/changes/<kind>
+//                                            record-sync envelopes
+//   GET  /api/v6/sync/journals (cursor), POST /api/v3/sync/journals,
+//        GET/PUT /api/v3/sync/journals/<id>, DELETE /api/sync/journals/<id>,
+//        POST /api/sync/journals/matches     journals
+//   PUT, GET /api/v3/sync/entries/<journal>/<entry>
+//   GET  /api/v2p5/sync/entries/<journal>/feed (cursor)
+//                                            entries
+//   GET, DELETE /api/shares/unread-entries   unread markers
+//
+// Payloads stay opaque: journals, entry envelopes and contents, record
+// envelopes and keys are stored as the clients sent them and served back
+// with server-assigned identifiers, revision numbers and cursors; nothing
+// is ever decrypted. Every request must carry a token the account knows in
+// "Authorization"; any other gets 401 "Token is invalid", the reply the
+// client takes for an invalid session.
+//
+// Numbering: journal IDs are decimal texts from 1001, record sync IDs
+// "R1", "R2"...; entry revision numbers count from 5001 and feed cursors
+// from 1, over the whole account, so a revision number is never a cursor.
+//
+// Faults are set per test and hold until used up (or cleared): a status for
+// the next N requests of a path, the next feed of a journal dropped after K
+// bytes, every feed of a journal streamed in pieces cut at given offsets,
+// and a served payload replaced by plain bytes or damaged in its signature
+// or GCM tag (with the blob's digest made to match again, as a hostile
+// server would).
+//
+// Thread safety: every method may be called from any thread while requests
+// are answered on the server's thread.
+
+#include "QMCore/WebClient/tests/QMFakeHTTPSServer.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace testsupport {
+
+class QMFakeSyncServer {
+public:
+    // One stored revision of an entry, as the server keeps it.
+    struct StoredRevision {
+        qint64 revisionID = 0;
+        // The feed position reached with this revision.
+        qint64 cursor = 0;
+        // The "envelope" part exactly as uploaded (empty for a deletion the
+        // server made itself).
+        QByteArray envelope;
+        // The revision object the server serves (the envelope with its own
+        // fields added).
+        QByteArray revisionJSON;
+        // The "content" or "encrypted-content" part as uploaded; empty
+        // when none came.
+        QByteArray payload;
+        // The payload came as "encrypted-content".
+        bool encrypted = false;
+        bool isDeletion = false;
+        // "thumbnail.<moment>" parts by moment identifier.
+        QMap<QString, QByteArray> thumbnails;
+    };
+
+    enum class PayloadFault {
+        // The payload is replaced by the given plain bytes ("encrypted": false).
+        plaintext,
+        // One byte of the blob's locked-key signature is flipped.
+        badSignature,
+        // The first byte of the blob's GCM tag is flipped.
+        flippedTag,
+    };
+
+    static constexpr const char* defaultToken = "fake-sync-token";
+    static constexpr const char* defaultUserID = "U1";
+
+    // Listens at once; knows `defaultToken` and an account record whose
+    // "id" is `defaultUserID`.
+    QMFakeSyncServer();
+    ~QMFakeSyncServer();
+    QMFakeSyncServer(const QMFakeSyncServer&) = delete;
+    QMFakeSyncServer& operator=(const QMFakeSyncServer&) = delete;
+
+    QUrl baseURL() const { return m_http.baseURL(); }
+    // The server's certificate, for the clients' trusted authorities.
+    static QSslCertificate certificate() { return QMFakeHTTPSServer::certificate(); }
+    // The HTTPS server underneath (for its request waits).
+    QMFakeHTTPSServer& http() { return m_http; }
+
+    // ---- The account ----
+    void addToken(const QByteArray& token);
+    // The account record served by GET /api/users (a JSON object); its
+    // "key" member follows the stored user key.
+    void setUser(const QByteArray& userJSON);
+    QString userID() const;
+
+    // ---- What other parties did on the server ----
+    // An unread marker for an entry; the entry's served revisions carry
+    // its ID as "unread_marker_id".
+    void addUnreadMarker(const QString& markerID, const QString& journalID, const QString& entryID);
+    // A delete revision made on the server (no payload); `purged` adds
+    // "purgeCompleted". False when the journal is unknown.
+    bool deleteEntry(const QString& journalID, const QString& entryID, bool purged);
+    // The clock of "saveDate", "sync_date" and deletion dates (default:
+    // the current time).
+    void setClock(std::function<QDateTime()> clock);
+
+    // ---- What the server stored ----
+    QStringList journalIDs() const;
+    // The last body received for the journal (create or update), as sent.
+    std::optional<QByteArray> journalAsReceived(const QString& journalID) const;
+    // The journal as the server serves it now.
+    std::optional<QByteArray> journalAsServed(const QString& journalID) const;
+    // Every journal body ever received, in arrival order.
+    QList<QByteArray> journalBodiesReceived() const;
+    QStringList entryIDs(const QString& journalID) const;
+    // Oldest first; empty for an unknown entry.
+    QList<StoredRevision> revisions(const QString& journalID, const QString& entryID) const;
+    // Record-sync envelopes as served, by sync ID; the IDs of a kind.
+    std::optional<QByteArray> record(const QString& syncID) const;
+    std::optional<QByteArray> namedRecord(const QString& name) const;
+    QStringList recordIDs(const QString& kind) const;
+    // The user key as served; none before one was put.
+    std::optional<QByteArray> userKey() const;
+    QStringList unreadMarkerIDs() const;
+    QList<QMFakeRequest> requests() const { return m_http.requests(); }
+    int requestCount() const { return m_http.requestCount(); }
+    void clearRequests() { m_http.clearRequests(); }
+
+    // ---- Faults ----
+    // The next `count` requests whose path (as sent, without query) is
+    // `path` get `status` with the server's error document.
+    void failNextRequests(const QByteArray& path, int count, int status = 500);
+    // The next feed of the journal stops after `bytes` body bytes and the
+    // connection closes without the body's end.
+    void dropNextFeedAfter(const QString& journalID, qsizetype bytes);
+    // Every feed of the journal is streamed in pieces cut at these body
+    // offsets (ascending); empty: one piece.
+    void splitFeedsAt(const QString& journalID, const QList<qsizetype>& offsets);
+    // Served payloads of the entry (feed and fetch) carry the fault until
+    // cleared; `plaintext` gives the bytes for PayloadFault::plaintext.
+    void setPayloadFault(
+        const QString& journalID, const QString& entryID, PayloadFault fault, const QByteArray& plaintext = {});
+    void clearPayloadFault(const QString& journalID, const QString& entryID);
+
+    struct State; // the account's data; defined beside the implementation
+
+private:
+    QMFakeReply handle(const QMFakeRequest& request);
+
+    std::unique_ptr<State> m_state;
+    QMFakeHTTPSServer m_http; // last: stops answering before the state goes
+};
+
+} // namespace testsupport

@@ -1,0 +1,137 @@
+#pragma once
+// The account data of QMFakeSyncServer and the request handlers over it,
+// one file per area (account, journals, entries, records). Every handler
+// runs with `mutex` held.
+
+#include "QMCore/Sync/tests/QMFakeSyncServer.h"
+
+#include <QHash>
+#include <QUrlQuery>
+
+#include <nlohmann/json.hpp>
+
+#include <mutex>
+
+namespace testsupport {
+
+using FakeJSON = nlohmann::ordered_json;
+
+struct FakeJournal {
+    QString journalID;
+    QByteArray received; // the last body as sent
+    FakeJSON served; // without "cursor", which listing adds
+    qint64 sequence = 0; // position in the journal list
+};
+
+struct FakeEntry {
+    QList<QMFakeSyncServer::StoredRevision> revisions;
+};
+
+struct FakeRecord {
+    QString syncID;
+    QString kind;
+    std::optional<QString> name;
+    FakeJSON served;
+    qint64 sequence = 0;
+};
+
+struct FakeUnreadMarker {
+    QString journalID;
+    QString entryID;
+};
+
+struct FakePayloadFault {
+    QMFakeSyncServer::PayloadFault fault;
+    QByteArray plaintext;
+};
+
+struct FakeFailure {
+    int remaining = 0;
+    int status = 500;
+};
+
+// A request taken apart: method, decoded path segments, query.
+struct FakeRoute {
+    QByteArray method;
+    QStringList segments; // "/api/v3/sync/journals/7" -> api, v3, sync, journals, 7
+    QUrlQuery query;
+    const QMFakeRequest* request = nullptr;
+
+    bool is(const char* verb, std::initializer_list<const char*> path) const;
+    QString segment(qsizetype index) const { return segments.value(index); }
+};
+
+struct QMFakeSyncServer::State {
+    std::mutex mutex;
+    std::function<QDateTime()> clock;
+
+    QList<QByteArray> tokens;
+    FakeJSON user;
+    std::optional<FakeJSON> userKey;
+
+    QMap<QString, FakeJournal> journals;
+    QList<QByteArray> journalBodies;
+    qint64 nextJournalID = 1001;
+    qint64 journalSequence = 0;
+
+    QHash<QString, QMap<QString, FakeEntry>> entries; // journal -> entry -> history
+    qint64 nextRevisionID = 5001;
+    qint64 feedSequence = 0;
+
+    QMap<QString, FakeRecord> records;
+    qint64 nextRecordID = 1;
+    qint64 recordSequence = 0;
+
+    QMap<QString, FakeUnreadMarker> unreadMarkers;
+
+    QHash<QByteArray, FakeFailure> failures;
+    QHash<QString, qsizetype> feedDrops;
+    QHash<QString, QList<qsizetype>> feedSplits;
+    QHash<QPair<QString, QString>, FakePayloadFault> payloadFaults;
+
+    QDateTime now() const { return clock ? clock() : QDateTime::currentDateTimeUtc(); }
+    qint64 nowMilliseconds() const { return now().toMSecsSinceEpoch(); }
+
+    // Areas; each answers the routes it owns, or none.
+    std::optional<QMFakeReply> account(const FakeRoute& route);
+    std::optional<QMFakeReply> journalRoutes(const FakeRoute& route);
+    std::optional<QMFakeReply> entryRoutes(const FakeRoute& route);
+    std::optional<QMFakeReply> recordRoutes(const FakeRoute& route);
+
+    // Journals.
+    QMFakeReply createJournal(const QByteArray& body);
+    QMFakeReply updateJournal(const QString& journalID, const QByteArray& body);
+    QMFakeReply deleteJournal(const QString& journalID);
+    QMFakeReply listJournals(const FakeRoute& route) const;
+    QMFakeReply matchJournals(const FakeRoute& route) const;
+    FakeJSON listedJournal(const FakeJournal& journal) const;
+
+    // Entries.
+    QMFakeReply uploadEntry(const FakeRoute& route, const QString& journalID, const QString& entryID);
+    QMFakeReply fetchEntry(const QString& journalID, const QString& entryID) const;
+    QMFakeReply feed(const FakeRoute& route, const QString& journalID);
+    // The revision object served for `revision` of the entry.
+    QByteArray servedRevision(
+        const QString& journalID, const QString& entryID, const QMFakeSyncServer::StoredRevision& revision) const;
+    // The payload served (faults applied) and whether it counts as encrypted.
+    QPair<QByteArray, bool> servedPayload(
+        const QString& journalID, const QString& entryID, const QMFakeSyncServer::StoredRevision& revision) const;
+    void appendRevision(const QString& journalID, const QString& entryID, QMFakeSyncServer::StoredRevision revision);
+
+    // Records.
+    QMFakeReply createRecord(const QByteArray& body, const std::optional<QString>& name);
+    QMFakeReply updateRecord(const QString& syncID, const QByteArray& body);
+    QMFakeReply recordChanges(const FakeRoute& route, const QString& kind) const;
+    const FakeRecord* recordNamed(const QString& name) const;
+};
+
+// Replies shared by the areas.
+QMFakeReply fakeJSONReply(int status, const FakeJSON& json);
+QMFakeReply fakeError(int status, const QByteArray& message);
+// A JSON object parsed from `body`; none for anything else.
+std::optional<FakeJSON> fakeParseObject(const QByteArray& body);
+QByteArray fakeDump(const FakeJSON& json);
+// A decimal cursor text; none when absent, negative for unreadable text.
+std::optional<qint64> fakeCursor(const QUrlQuery& query);
+
+} // namespace testsupport
