@@ -3,6 +3,7 @@
 
 #include "QMCore/Encryption/QMSyncCryptoService.h"
 
+#include "QMCore/Encryption/QMSyncCryptoServiceSupport.h"
 #include "QMCore/Encryption/QMSyncSymmetricCryptor.h"
 #include "QMCore/Encryption/RSACryptor.h"
 #include "QMCore/Preferences/QMPrefs.h"
@@ -16,30 +17,10 @@
 
 #include <QStringDecoder>
 
-#include <mutex>
 
 namespace {
 
 constexpr qsizetype kMaximumServerIDLength = 128;
-
-std::mutex& journalKeyCheckMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-
-QMSyncCryptoService::JournalKeyCheck& installedJournalKeyCheck()
-{
-    static QMSyncCryptoService::JournalKeyCheck check;
-    return check;
-}
-
-QString journalIDForLog(const QMWebJournal& journal, const QString& missing)
-{
-    return journal.journalID && !journal.journalID->isEmpty() ? *journal.journalID : missing;
-}
-
-bool isDeveloperDevice() { return QMPrefs::sharedPrefs() && QMPrefs::sharedPrefs()->isDeveloperDevice(); }
 
 QString unreadableNameText()
 {
@@ -67,6 +48,9 @@ std::optional<QString> openedText(const QMSyncSymmetricCryptor& cryptor, const Q
 
 } // namespace
 
+using sync_crypto::isDeveloperDevice;
+using sync_crypto::journalIDForLog;
+
 bool QMIsSafeServerID(const QString& identifier)
 {
     if (identifier.isEmpty() || identifier.size() > kMaximumServerIDLength || identifier.startsWith(QLatin1Char('.')))
@@ -79,12 +63,6 @@ bool QMIsSafeServerID(const QString& identifier)
             return false;
     }
     return true;
-}
-
-void QMSyncCryptoService::setJournalKeyCheck(JournalKeyCheck check)
-{
-    std::lock_guard lock(journalKeyCheckMutex());
-    installedJournalKeyCheck() = std::move(check);
 }
 
 QMStatus QMSyncCryptoService::importKeysFromJournal(const QMWebJournal& journal)
@@ -146,11 +124,7 @@ QMResult<bool> QMSyncCryptoService::importJournalKeys(const QMWebJournal& journa
         return QMSyncErrorMake(QMSyncError::decryptionFailed);
     }
 
-    JournalKeyCheck check;
-    {
-        std::lock_guard lock(journalKeyCheckMutex());
-        check = installedJournalKeyCheck();
-    }
+    const JournalKeyCheck check = journalKeyCheck();
     std::optional<QMError> failure;
     bool imported = false;
     for (const QMWebJournalKey& key : *vault->keys) {
@@ -165,7 +139,7 @@ QMResult<bool> QMSyncCryptoService::importJournalKeys(const QMWebJournal& journa
             held = held || (keyID.keyUsage.keyType == CryptoKeyUsage::KeyType::journal && keyID.keyFingerprint == fingerprint);
         if (held)
             continue;
-        if (!check || !check(key, journal, userID, *userKey)) {
+        if (!check(key, journal, userID, userKey)) {
             QMSyncEngineLogWarn("Not importing Journal Key with fingerprint [%@]: Invalid Signature", fingerprint);
             failure = QMSyncErrorMake(QMSyncError::invalidSignature);
             continue;
