@@ -38,7 +38,9 @@
 #include <memory>
 #include <optional>
 
+class QMJournal;
 class QMManagedObjectContext;
+class QMParticipant;
 
 // Whether an ID from the server may name a key or a file: 1 to 128
 // characters of letters, digits, "-", "_" and ".", not starting with ".".
@@ -121,11 +123,27 @@ public:
     // ---- Journal keys ----
 
     // Whether a journal key's signatures hold for the journal, the current
-    // user ID and that user's key pair. The journal-key checker is installed
-    // here; until one is, every key counts as unsigned and is refused.
-    using JournalKeyCheck = std::function<bool(
-        const QMWebJournalKey& key, const QMWebJournal& journal, const QString& userID, const CryptoKeyPair& userKey)>;
+    // user ID and that user's key pair. The journal-key checker's walk
+    // (JournalKeyChecker.h) is installed by default; setting an empty check
+    // installs it again (tests replace it).
+    using JournalKeyCheck = std::function<bool(const QMWebJournalKey& key, const QMWebJournal& journal,
+        const QString& userID, const std::shared_ptr<CryptoKeyPair>& userKey)>;
     static void setJournalKeyCheck(JournalKeyCheck check);
+
+    // Whether a participant's public key (PEM) is one the journal's trust
+    // walk counts for the current user and that user's key pair. The
+    // journal-key checker's walk by default; an empty one installs it again.
+    using PublicKeyTrust = std::function<bool(const QMWebJournal& journal, const QString& userID,
+        const std::shared_ptr<CryptoKeyPair>& userKey, const QString& publicKeyPEM)>;
+    static void setPublicKeyTrust(PublicKeyTrust trust);
+
+    // Whether the user confirmed that `publicKeyPEM` is the key of the
+    // participant `participantUserID` of the journal with sync ID
+    // `journalID`. The sharing screens install it; until they do no key is
+    // confirmed, so only keys the trust walk counts receive the vault key.
+    using ParticipantKeyConfirmation = std::function<bool(
+        const QString& journalID, const QString& participantUserID, const QString& publicKeyPEM)>;
+    static void setParticipantKeyConfirmation(ParticipantKeyConfirmation confirmation);
 
     // Imports the journal keys of a journal record's vault: the vault key is
     // unlocked from the grant for the current user, then every key not held
@@ -155,6 +173,48 @@ public:
     // stays as it came. The vault key's errors; invalidEncryptionKey when the
     // vault key is unusable.
     QMResult<QMWebJournal> decryptedJournal(const QMWebJournal& journal);
+
+    // ---- Journal records for upload ----
+
+    // A copy of a journal record ready for upload: name and description
+    // sealed with the vault key (Base64 of a blob; an empty description is
+    // left alone), and a vault of the journal's stored keys sealed with that
+    // vault key and signed by the user key, the active key first. The vault
+    // key is granted to the active participants whose key counts
+    // (participantsToGrant), or to the current user alone when they are not
+    // among them. A local journal that should rotate, or has no vault key,
+    // gets a new vault key; one that rotates, is not stored yet or names no
+    // active key gets a new key pair at the front (not stored: it arrives
+    // with the journal's vault). Nothing is saved.
+    // encryptionKeyNotFound without the user's key pair; encryptionFailed
+    // when sealing fails; invalidEncryptionKey when no new pair can be made.
+    // A failed read never leads to a new key: a journal fetch that fails
+    // passes its error on, a stored key of the journal that does not load
+    // fails with keyFileUnreadable, and an active key that is not held fails
+    // with journalKeyNotDownloaded.
+    QMResult<QMWebJournal> encryptedJournal(const QMWebJournal& journal);
+
+    // The local journal's vault key, unless rotating or it has none: then
+    // new random bytes. Call on the journal's context queue.
+    static QByteArray vaultKey(bool rotating, QMJournal* journal);
+    // One grant per participant with a user ID and a public key, in order;
+    // a grant that cannot be made is left out. Call on the participants'
+    // context queue.
+    static QList<QMWebJournalGrant> journalGrants(
+        const QList<QMParticipant*>& participants, const QByteArray& vaultKey);
+    // The pairs of `keyIDs`, in order; keyFileUnreadable when one does not
+    // load.
+    QMResult<QList<std::shared_ptr<CryptoKeyPair>>> keyPairs(const QList<CryptoKeyID>& keyIDs);
+    // The journal keys that could be made, in order.
+    static QList<QMWebJournalKey> journalKeys(const QList<std::shared_ptr<CryptoKeyPair>>& keyPairs,
+        const QByteArray& vaultKey, const CryptoKeyPair& userKeyPair, const QString& userID);
+    // The participants with a user ID and a public key that may receive the
+    // journal's vault key: their key is one the trust walk counts for
+    // `journal` and the user, or the user confirmed it. Every other one is
+    // logged and left out, waiting for the user's confirmation. Call on the
+    // participants' context queue.
+    QList<QMParticipant*> participantsToGrant(const QList<QMParticipant*>& participants,
+        const QMWebJournal& journal, const QString& userID, const std::shared_ptr<CryptoKeyPair>& userKey);
 
     // ---- Key generation ----
 
@@ -270,6 +330,13 @@ public:
         const QByteArray& validationPrefixOfEncryptedData) override;
 
 private:
+    // The installed checks, copied under their lock.
+    static JournalKeyCheck journalKeyCheck();
+    static PublicKeyTrust publicKeyTrust();
+    static ParticipantKeyConfirmation participantKeyConfirmation();
+
+    QMResult<QMWebJournal> encryptedJournal(const QMWebJournal& journal, QMManagedObjectContext& context);
+
     // Runs `body` on a fresh work context's queue and waits for it.
     void withWorkContext(const std::function<void(QMManagedObjectContext&)>& body) const;
     std::unique_ptr<QMManagedObjectContext> makeWorkContext() const;

@@ -4,6 +4,7 @@
 #include "QMCore/Encryption/QMSyncCryptoService.h"
 #include "QMCore/Utilities/QMStrictUTF8.h"
 
+#include "QMCore/Encryption/QMSyncCryptoServiceSupport.h"
 #include "QMCore/Encryption/QMSyncSymmetricCryptor.h"
 #include "QMCore/Encryption/RSACryptor.h"
 #include "QMCore/Preferences/QMPrefs.h"
@@ -16,30 +17,10 @@
 #include "platform/foundation/NotificationCenter.h"
 
 
-#include <mutex>
 
 namespace {
 
 constexpr qsizetype kMaximumServerIDLength = 128;
-
-std::mutex& journalKeyCheckMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-
-QMSyncCryptoService::JournalKeyCheck& installedJournalKeyCheck()
-{
-    static QMSyncCryptoService::JournalKeyCheck check;
-    return check;
-}
-
-QString journalIDForLog(const QMWebJournal& journal, const QString& missing)
-{
-    return journal.journalID && !journal.journalID->isEmpty() ? *journal.journalID : missing;
-}
-
-bool isDeveloperDevice() { return QMPrefs::sharedPrefs() && QMPrefs::sharedPrefs()->isDeveloperDevice(); }
 
 QString unreadableNameText()
 {
@@ -63,6 +44,9 @@ std::optional<QString> openedText(const QMSyncSymmetricCryptor& cryptor, const Q
 
 } // namespace
 
+using sync_crypto::isDeveloperDevice;
+using sync_crypto::journalIDForLog;
+
 bool QMIsSafeServerID(const QString& identifier)
 {
     if (identifier.isEmpty() || identifier.size() > kMaximumServerIDLength || identifier.startsWith(QLatin1Char('.')))
@@ -75,12 +59,6 @@ bool QMIsSafeServerID(const QString& identifier)
             return false;
     }
     return true;
-}
-
-void QMSyncCryptoService::setJournalKeyCheck(JournalKeyCheck check)
-{
-    std::lock_guard lock(journalKeyCheckMutex());
-    installedJournalKeyCheck() = std::move(check);
 }
 
 QMStatus QMSyncCryptoService::importKeysFromJournal(const QMWebJournal& journal)
@@ -142,11 +120,7 @@ QMResult<bool> QMSyncCryptoService::importJournalKeys(const QMWebJournal& journa
         return QMSyncErrorMake(QMSyncError::decryptionFailed);
     }
 
-    JournalKeyCheck check;
-    {
-        std::lock_guard lock(journalKeyCheckMutex());
-        check = installedJournalKeyCheck();
-    }
+    const JournalKeyCheck check = journalKeyCheck();
     std::optional<QMError> failure;
     bool imported = false;
     for (const QMWebJournalKey& key : *vault->keys) {
@@ -161,7 +135,7 @@ QMResult<bool> QMSyncCryptoService::importJournalKeys(const QMWebJournal& journa
             held = held || (keyID.keyUsage.keyType == CryptoKeyUsage::KeyType::journal && keyID.keyFingerprint == fingerprint);
         if (held)
             continue;
-        if (!check || !check(key, journal, userID, *userKey)) {
+        if (!check(key, journal, userID, userKey)) {
             QMSyncEngineLogWarn("Not importing Journal Key with fingerprint [%@]: Invalid Signature", fingerprint);
             failure = QMSyncErrorMake(QMSyncError::invalidSignature);
             continue;

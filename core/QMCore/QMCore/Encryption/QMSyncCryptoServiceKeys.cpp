@@ -3,6 +3,7 @@
 #include "QMCore/Encryption/QMSyncCryptoService.h"
 
 #include "QMCore/Encryption/CryptoKeyManager.h"
+#include "QMCore/Encryption/QMSyncCryptoServiceSupport.h"
 #include "QMCore/Encryption/QMSyncSymmetricCryptor.h"
 #include "QMCore/Encryption/RSACryptor.h"
 #include "QMCore/Journals/QMJournal.h"
@@ -27,12 +28,6 @@ struct GenerationOutcome {
     std::optional<QMError> error;
 };
 
-QString currentUserID(platform::ManagedObjectContext& context)
-{
-    QMUser* user = QMUser::currentUserInContext(context);
-    return user ? user->userID() : QString();
-}
-
 // PEM as text: it is ASCII, and a key whose PEM is not could never pass the
 // signature check on the receiving side.
 std::optional<QString> pemText(const QByteArray& pem)
@@ -44,16 +39,10 @@ std::optional<QString> pemText(const QByteArray& pem)
     return QString::fromLatin1(pem);
 }
 
-// A stored key that does not load now (its file or the key store's vault key
-// out of reach) is still the key: making another would leave two, and the
-// server's copy could no longer be opened with the one held here.
-QMError storedKeyUnreadable(const CryptoKeyUsage& usage)
-{
-    QMSyncEngineLogWarn("A stored key for %@ cannot be loaded now; no new key is made", usage.logText());
-    return cryptoKeyManagerError(CryptoKeyManagerError::keyFileUnreadable);
-}
-
 } // namespace
+
+using sync_crypto::currentUserID;
+using sync_crypto::storedKeyUnreadable;
 
 void QMSyncCryptoService::generateKeyForUsage(const CryptoKeyUsage& usage, KeyPairCompletion completion)
 {

@@ -307,7 +307,7 @@ QMResult<QMNSEntryUploadResponse> QMNSEntryUploadClient::readReply(
         // entry; the server has accepted the upload all the same.
         QMResult<std::shared_ptr<QMNSUploadEntry>> entry = QMError();
         if (encrypted && !reply->entryBlob->isEmpty())
-            entry = m_encryptor->decryptedEntry(*reply->entryBlob);
+            entry = m_encryptor->decryptedEntry(*reply->entryBlob, request.journalID());
         else if (!encrypted && !reply->revision->isDeletion())
             entry = m_webClient->entryFromJSON(*reply->entryBlob);
         if (entry && *entry)

@@ -55,6 +55,13 @@ public:
     virtual QMResult<QByteArray> encryptedEntry(const QMNSUploadEntry& entry, const QString& journalID) = 0;
     virtual QMResult<QByteArray> encryptedMediaObject(const QByteArray& data, const QString& journalID) = 0;
     virtual QMResult<std::shared_ptr<QMNSUploadEntry>> decryptedEntry(const QByteArray& blob) = 0;
+    // The same for an entry of `journalID`, so that the journal's policy can
+    // refuse a reply in the clear where it requires encryption.
+    virtual QMResult<std::shared_ptr<QMNSUploadEntry>> decryptedEntry(const QByteArray& blob, const QString& journalID)
+    {
+        (void)journalID;
+        return decryptedEntry(blob);
+    }
 };
 
 // A parsed entry reply: the accepted revision, the outcome word and the

@@ -30,3 +30,12 @@ QMResult<std::shared_ptr<QMNSUploadEntry>> QMNSSyncCryptoUploadEncryptor::decryp
         return json.error();
     return QMNSWebUploadEntry::fromJSON(*json);
 }
+
+QMResult<std::shared_ptr<QMNSUploadEntry>> QMNSSyncCryptoUploadEncryptor::decryptedEntry(
+    const QByteArray& blob, const QString& journalID)
+{
+    QMResult<QByteArray> json = m_service->decryptedEntryData(blob, journalID);
+    if (!json)
+        return json.error();
+    return QMNSWebUploadEntry::fromJSON(*json);
+}

@@ -19,8 +19,11 @@ public:
     bool isEncryptionConfiguredForJournalID(const QString& journalID) override;
     QMResult<QByteArray> encryptedEntry(const QMNSUploadEntry& entry, const QString& journalID) override;
     QMResult<QByteArray> encryptedMediaObject(const QByteArray& data, const QString& journalID) override;
-    // A wire entry (QMNSWebUploadEntry).
+    // A wire entry (QMNSWebUploadEntry). With the journal ID, a reply in the
+    // clear for a journal whose encryption is configured is refused
+    // (contentNotEncrypted).
     QMResult<std::shared_ptr<QMNSUploadEntry>> decryptedEntry(const QByteArray& blob) override;
+    QMResult<std::shared_ptr<QMNSUploadEntry>> decryptedEntry(const QByteArray& blob, const QString& journalID) override;
 
 private:
     const std::shared_ptr<QMSyncCryptoService> m_service;

@@ -136,8 +136,9 @@ TEST_F(QMSyncCryptoJournalTest, one_bad_key_in_a_vault_does_not_stop_the_good_on
     const QMWebJournal journal = encryptedJournal(3);
     const QString badFingerprint = (*journal.encryptionInfo->vault->keys)[1].fingerprint->string();
     QMSyncCryptoService::setJournalKeyCheck(
-        [&](const QMWebJournalKey& key, const QMWebJournal&, const QString& userID, const CryptoKeyPair& signer) {
-            return userID == kJournalUserID && signer.keyFingerprint() == userKey->keyFingerprint()
+        [&](const QMWebJournalKey& key, const QMWebJournal&, const QString& userID,
+            const std::shared_ptr<CryptoKeyPair>& signer) {
+            return userID == kJournalUserID && signer->keyFingerprint() == userKey->keyFingerprint()
                 && key.fingerprint->string() != badFingerprint;
         });
     const QMStatus imported = service.importKeysFromJournal(journal);
@@ -150,21 +151,42 @@ TEST_F(QMSyncCryptoJournalTest, one_bad_key_in_a_vault_does_not_stop_the_good_on
     // Held keys are skipped without a check; with the bad one accepted now
     // the import completes and is announced.
     QMSyncCryptoService::setJournalKeyCheck(
-        [](const QMWebJournalKey&, const QMWebJournal&, const QString&, const CryptoKeyPair&) { return true; });
+        [](const QMWebJournalKey&, const QMWebJournal&, const QString&, const std::shared_ptr<CryptoKeyPair>&) {
+            return true;
+        });
     EXPECT_TRUE(service.importKeysFromJournal(journal).ok());
     EXPECT_EQ(keys->existingKeyIDsForKeyUsage(CryptoKeyUsage::forJournalID(QStringLiteral("J1"))).size(), 3);
     EXPECT_EQ(posts, 1);
     EXPECT_EQ(keys->imports(), 3);
 }
 
-TEST_F(QMSyncCryptoJournalTest, keys_are_refused_without_a_check_a_grant_or_a_safe_journal_id)
+TEST_F(QMSyncCryptoJournalTest, the_installed_checker_takes_keys_the_user_signed_and_refuses_others)
+{
+    // Keys signed by the user's own key pass the default check.
+    const QMWebJournal journal = encryptedJournal(2);
+    ASSERT_TRUE(service.importKeysFromJournal(journal).ok());
+    EXPECT_EQ(keys->existingKeyIDsForKeyUsage(CryptoKeyUsage::forJournalID(QStringLiteral("J1"))).size(), 2);
+    EXPECT_EQ(posts, 1);
+
+    // A key signed by someone else, on a journal the user did not join by
+    // invitation, is refused.
+    const std::shared_ptr<CryptoKeyPair> other = crypto_test::newPair();
+    QMWebJournal foreign = encryptedJournal(0, QStringLiteral("J2"));
+    foreign.encryptionInfo->vault->keys->append(
+        *QMWebJournalKey::create(*crypto_test::newPair(), kVaultKey, *other, kJournalUserID));
+    EXPECT_EQ(journalCode(service.importKeysFromJournal(foreign).error()), QMSyncError::invalidSignature);
+    EXPECT_TRUE(keys->existingKeyIDsForKeyUsage(CryptoKeyUsage::forJournalID(QStringLiteral("J2"))).isEmpty());
+    EXPECT_EQ(posts, 1);
+}
+
+TEST_F(QMSyncCryptoJournalTest, keys_are_refused_without_a_grant_or_a_safe_journal_id)
 {
     const QMWebJournal journal = encryptedJournal(1);
-    EXPECT_EQ(journalCode(service.importKeysFromJournal(journal).error()), QMSyncError::invalidSignature)
-        << "no checker installed: nothing is taken unchecked";
 
     QMSyncCryptoService::setJournalKeyCheck(
-        [](const QMWebJournalKey&, const QMWebJournal&, const QString&, const CryptoKeyPair&) { return true; });
+        [](const QMWebJournalKey&, const QMWebJournal&, const QString&, const std::shared_ptr<CryptoKeyPair>&) {
+            return true;
+        });
     QMWebJournal unsafe = encryptedJournal(1, QStringLiteral("../../keys"));
     EXPECT_EQ(journalCode(service.importKeysFromJournal(unsafe).error()), QMSyncError::missingRequiredInformation);
 

@@ -60,9 +60,15 @@ public:
             return QMError(QStringLiteral("QMCryptoErrorDomain"), 2);
         return data.isEmpty() ? QByteArray() : "Q7[" + data + "]";
     }
-    QMResult<std::shared_ptr<QMNSUploadEntry>> decryptedEntry(const QByteArray& blob) override
+    // Replies are opened for their journal; the form without one fails, so a
+    // test sees which one the client used.
+    QMResult<std::shared_ptr<QMNSUploadEntry>> decryptedEntry(const QByteArray&) override
     {
-        if (!blob.startsWith("Q7["))
+        return QMError(QStringLiteral("QMCryptoErrorDomain"), 4);
+    }
+    QMResult<std::shared_ptr<QMNSUploadEntry>> decryptedEntry(const QByteArray& blob, const QString& journalID) override
+    {
+        if (!blob.startsWith("Q7[") || !isEncryptionConfiguredForJournalID(journalID))
             return QMError(QStringLiteral("QMCryptoErrorDomain"), 3);
         return std::shared_ptr<QMNSUploadEntry>(std::make_shared<FakeUploadEntry>());
     }

@@ -1,0 +1,30 @@
+#include "QMCore/Encryption/QMSyncCryptoServiceSupport.h"
+
+#include "QMCore/Encryption/CryptoKeyManager.h"
+#include "QMCore/Preferences/QMPrefs.h"
+#include "QMCore/Sync/QMSyncLog.h"
+#include "QMCore/Users/QMUser.h"
+#include "QMCore/WebRecords/QMWebJournal.h"
+
+namespace sync_crypto {
+
+QString currentUserID(platform::ManagedObjectContext& context)
+{
+    QMUser* user = QMUser::currentUserInContext(context);
+    return user ? user->userID() : QString();
+}
+
+QMError storedKeyUnreadable(const CryptoKeyUsage& usage)
+{
+    QMSyncEngineLogWarn("A stored key for %@ cannot be loaded now; no new key is made", usage.logText());
+    return cryptoKeyManagerError(CryptoKeyManagerError::keyFileUnreadable);
+}
+
+bool isDeveloperDevice() { return QMPrefs::sharedPrefs() && QMPrefs::sharedPrefs()->isDeveloperDevice(); }
+
+QString journalIDForLog(const QMWebJournal& journal, const QString& missing)
+{
+    return journal.journalID && !journal.journalID->isEmpty() ? *journal.journalID : missing;
+}
+
+} // namespace sync_crypto
