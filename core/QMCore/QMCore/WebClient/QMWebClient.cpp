@@ -130,6 +130,12 @@ void QMWebClient::addCertificateAuthorities(const QList<QSslCertificate>& author
     m_additionalAuthorities += authorities;
 }
 
+QList<QSslCertificate> QMWebClient::certificateAuthorities() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_additionalAuthorities;
+}
+
 std::shared_ptr<QMWebTransport> QMWebClient::makeNetwork()
 {
     if (m_http)

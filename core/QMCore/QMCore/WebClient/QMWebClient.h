@@ -73,6 +73,8 @@ public:
     // made from now on (tests add their own server's); verification itself
     // cannot be turned off.
     void addCertificateAuthorities(const QList<QSslCertificate>& authorities);
+    // Those authorities, for sessions of the same service made elsewhere.
+    QList<QSslCertificate> certificateAuthorities() const;
 
     QMURLRequest buildRequest(HTTPMethod method, const QString& path,
         const std::optional<nlohmann::json>& parameters = std::nullopt,

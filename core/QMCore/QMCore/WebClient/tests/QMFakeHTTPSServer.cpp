@@ -2,10 +2,12 @@
 
 #include <QDateTime>
 #include <QHostAddress>
+#include <QPointer>
 #include <QSslKey>
 #include <QSslServer>
 #include <QSslSocket>
 #include <QThread>
+#include <QTimer>
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -256,6 +258,16 @@ QMFakeReply QMFakeReply::noAnswer()
     return reply;
 }
 
+QMFakeReply QMFakeReply::streamed(
+    int status, const QList<QByteArray>& chunks, const QByteArray& contentType, bool cutShort)
+{
+    QMFakeReply reply = bytes(status, {}, contentType);
+    reply.kind = Kind::Streamed;
+    reply.chunks = chunks;
+    reply.cutShort = cutShort;
+    return reply;
+}
+
 QMFakeReply& QMFakeReply::withHeader(const QByteArray& name, const QByteArray& value)
 {
     headers.append({ name, value });
@@ -328,8 +340,43 @@ private:
             case QMFakeReply::Kind::NoAnswer:
                 silent = true;
                 return;
+            case QMFakeReply::Kind::Streamed:
+                // Later requests on this connection wait until the stream ends.
+                silent = true;
+                stream(socket, reply, 0, buffer, silent);
+                return;
             }
         }
+    }
+
+    void stream(QTcpSocket* socket, const QMFakeReply& reply, qsizetype next, QByteArray& buffer, bool& silent)
+    {
+        if (next == 0) {
+            QByteArray head
+                = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
+            for (const auto& [name, value] : reply.headers)
+                head += name + ": " + value + "\r\n";
+            socket->write(head + "Transfer-Encoding: chunked\r\n\r\n");
+        }
+        if (next < reply.chunks.size()) {
+            const QByteArray& chunk = reply.chunks[next];
+            if (!chunk.isEmpty())
+                socket->write(QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n");
+            socket->flush();
+            QPointer<QTcpSocket> guarded(socket);
+            QTimer::singleShot(1, socket, [this, guarded, reply, next, &buffer, &silent] {
+                if (guarded)
+                    stream(guarded, reply, next + 1, buffer, silent);
+            });
+            return;
+        }
+        if (reply.cutShort) {
+            socket->disconnectFromHost();
+            return;
+        }
+        socket->write("0\r\n\r\n");
+        silent = false;
+        serve(socket, buffer, silent);
     }
 
     QMFakeHTTPSServer& m_owner;

@@ -7,7 +7,8 @@
 // The server runs on a thread of its own. Each request is recorded whole
 // (method, path and query as sent, headers, body bytes) and answered with the
 // next scripted reply, else by the handler, else with 404. Replies can also
-// drop the connection or never answer (the client then times out).
+// drop the connection, never answer (the client then times out) or stream
+// the body in pieces.
 
 #include <QByteArray>
 #include <QList>
@@ -45,12 +46,19 @@ struct QMFakeReply {
         Answer, // send status, headers, body
         Drop, // close the connection in the middle of the reply
         NoAnswer, // keep the connection open and stay silent
+        Streamed, // status and headers, then `chunks` one at a time (chunked encoding)
     };
 
     Kind kind = Kind::Answer;
     int status = 200;
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
+    // Streamed: the body's pieces, each written and flushed on its own turn
+    // of the server's event loop, so the client reads them as they come.
+    QList<QByteArray> chunks;
+    // Streamed: the connection closes after the chunks, without the final
+    // empty chunk, as when the server goes away in the middle of the body.
+    bool cutShort = false;
 
     static QMFakeReply json(int status, const QByteArray& body);
     static QMFakeReply bytes(int status, const QByteArray& body, const QByteArray& contentType);
@@ -61,6 +69,8 @@ struct QMFakeReply {
     static QMFakeReply html(int status, const QByteArray& html);
     static QMFakeReply dropped();
     static QMFakeReply noAnswer();
+    static QMFakeReply streamed(
+        int status, const QList<QByteArray>& chunks, const QByteArray& contentType, bool cutShort = false);
 
     QMFakeReply& withHeader(const QByteArray& name, const QByteArray& value);
 };

@@ -102,6 +102,21 @@ TEST(QMFakeHTTPSServer, DropAndSilenceAreTransportFailures)
     EXPECT_TRUE(server.waitForRequests(2));
 }
 
+TEST(QMFakeHTTPSServer, StreamedBodiesArriveWholeAndACutStreamFails)
+{
+    QMFakeHTTPSServer server;
+    server.enqueue(QMFakeReply::streamed(200, { "first ", "", "second\n", "third" }, "text/plain"));
+    server.enqueue(QMFakeReply::json(200, "{}"));
+    server.enqueue(QMFakeReply::streamed(200, { "only part" }, "text/plain", true));
+    const Outcome whole = send(server.baseURL(), "GET", {}, true);
+    EXPECT_EQ(whole.error, QNetworkReply::NoError);
+    EXPECT_EQ(whole.body, "first second\nthird");
+    EXPECT_EQ(whole.header("content-type"), "text/plain");
+    EXPECT_EQ(send(server.baseURL(), "GET", {}, true).body, "{}") << "the connection serves the next request";
+    const Outcome cut = send(server.baseURL(), "GET", {}, true);
+    EXPECT_NE(cut.error, QNetworkReply::NoError) << "a stream that stops before its end is a failure";
+}
+
 TEST(QMFakeHTTPSServer, ClientsThatDoNotTrustTheCertificateAreRefused)
 {
     QMFakeHTTPSServer server;

@@ -1,0 +1,182 @@
+#include "QMCore/Sync/QMSyncFeedParser.h"
+
+#include "QMCore/Sync/QMSyncError.h"
+#include "QMCore/Sync/QMSyncLog.h"
+#include "QMCore/WebRecords/QMJSONDecoding.h"
+
+#include <utility>
+
+QMSyncFeedParser::QMSyncFeedParser(
+    std::shared_ptr<QMSyncFeedEntryDecrypting> cryptoService, bool requiresEncryption, bool ignoreDeletes)
+    : m_cryptoService(std::move(cryptoService))
+    , m_requiresEncryption(requiresEncryption)
+    , m_ignoreDeletes(ignoreDeletes)
+{
+}
+
+bool QMSyncFeedParser::errorSkipsRecord(const QMError& error)
+{
+    const char* skipMessage = nullptr;
+    if (const std::optional<QMSyncError> code = QMSyncErrorFromError(error)) {
+        switch (*code) {
+        case QMSyncError::decryptionFailed:
+            skipMessage = "Unable to decrypt an incoming entry. This probably means the wrong key was embedded.";
+            break;
+        case QMSyncError::noEmbeddedKey:
+            skipMessage = "No embedded key was found for this entry. There's no way we can decrypt it, so we'll just "
+                          "log about it and skip this revision.";
+            break;
+        case QMSyncError::invalidSignature:
+            skipMessage = "Found an incoming entry with an invalid signature. Skipping it; we'll keep reading the "
+                          "rest of the feed, though.";
+            break;
+        case QMSyncError::contentNotEncrypted:
+            skipMessage = "Found an incoming entry that is not encrypted although its journal requires encryption. "
+                          "Skipping it; we'll keep reading the rest of the feed, though.";
+            break;
+        default:
+            break;
+        }
+    }
+    if (skipMessage) {
+        QMSyncEngineLogWarn("%@", QString::fromUtf8(skipMessage));
+        return true;
+    }
+    if (error.is(QMCocoaErrorDomain, QMPropertyListReadCorruptError)) {
+        QMSyncEngineLogWarn("An entry was in an invalid format. %@", error.description());
+        return true;
+    }
+    QMSyncEngineLogWarn("Error parsing the feed: %@", error.localizedDescription());
+    return false;
+}
+
+QMResult<QMSyncFeedParser::Records> QMSyncFeedParser::addData(const QByteArray& bytes)
+{
+    if (m_error)
+        return *m_error;
+    m_buffer.append(bytes);
+    if (bufferedByteCount() <= m_batchThreshold)
+        return Records();
+    return parse();
+}
+
+QMResult<QMSyncFeedParser::Records> QMSyncFeedParser::finish()
+{
+    if (m_error)
+        return *m_error;
+    QMResult<Records> records = parse();
+    m_buffer.clear();
+    m_consumed = 0;
+    m_scannedWithoutLineFeed = 0;
+    m_recordAwaitingData.reset();
+    return records;
+}
+
+QMResult<QMSyncFeedParser::Records> QMSyncFeedParser::parse()
+{
+    Records results;
+    while (bufferedByteCount() > 0) {
+        QMResult<bool> progressed = parseStep(results);
+        if (!progressed) {
+            m_error = progressed.error();
+            m_buffer.clear();
+            m_consumed = 0;
+            m_recordAwaitingData.reset();
+            return progressed.error();
+        }
+        if (!*progressed)
+            break;
+    }
+    compact();
+    return results;
+}
+
+QMResult<bool> QMSyncFeedParser::parseStep(Records& results)
+{
+    if (m_recordAwaitingData) {
+        if (bufferedByteCount() < *m_recordAwaitingData->contentLength)
+            return false;
+        QMStatus status = takePayload(results);
+        if (!status)
+            return status.error();
+        return true;
+    }
+    // Only the bytes that arrived since the last search can hold the line feed.
+    const qsizetype searchFrom = m_consumed + m_scannedWithoutLineFeed;
+    const qsizetype lineFeed = m_buffer.indexOf('\n', searchFrom);
+    if (lineFeed < 0) {
+        m_searched += m_buffer.size() - searchFrom;
+        m_scannedWithoutLineFeed = bufferedByteCount();
+        return false;
+    }
+    m_searched += lineFeed + 1 - searchFrom;
+    const QByteArray line = m_buffer.mid(m_consumed, lineFeed - m_consumed);
+    m_consumed = lineFeed + 1;
+    m_scannedWithoutLineFeed = 0;
+    QMStatus status = readLine(line, results);
+    if (!status)
+        return status.error();
+    return true;
+}
+
+QMStatus QMSyncFeedParser::takePayload(Records& results)
+{
+    std::shared_ptr<QMWebFeedRecordV2> record = std::move(m_recordAwaitingData);
+    m_recordAwaitingData.reset();
+    const auto length = static_cast<qsizetype>(*record->contentLength);
+    const QByteArray payload = m_buffer.mid(m_consumed, length);
+    m_consumed += length;
+    if (!record->revision) {
+        // Nothing can take the entry; its bytes are consumed all the same so
+        // the next record line is read where it starts.
+        QMSyncEngineLogWarn("%@",
+            QStringLiteral("A feed record announced an entry but carried no revision. Skipping it; we'll keep "
+                           "reading the rest of the feed, though."));
+        return {};
+    }
+    QMResult<QMWebEntry> entry = m_cryptoService
+        ? m_cryptoService->decryptedEntry(payload, m_requiresEncryption)
+        : QMResult<QMWebEntry>(QMSyncErrorMake(QMSyncError::undefinedClientError));
+    if (!entry) {
+        if (QMSyncErrorFromError(entry.error()) && errorSkipsRecord(entry.error()))
+            return {};
+        return entry.error();
+    }
+    record->revision->entry = std::make_shared<QMWebEntry>(std::move(*entry));
+    append(results, std::move(record));
+    return {};
+}
+
+QMStatus QMSyncFeedParser::readLine(const QByteArray& line, Records& results)
+{
+    if (line.isEmpty())
+        return {};
+    QMResult<QMWebFeedRecordV2> decoded = QMJSONDecoder::basaltRecordDecoder().decode<QMWebFeedRecordV2>(line);
+    if (!decoded) {
+        if (errorSkipsRecord(decoded.error()))
+            return {};
+        return decoded.error();
+    }
+    auto record = std::make_shared<QMWebFeedRecordV2>(std::move(*decoded));
+    if (record->announcesContent()) {
+        m_recordAwaitingData = std::move(record);
+        return {};
+    }
+    append(results, std::move(record));
+    return {};
+}
+
+void QMSyncFeedParser::append(Records& results, std::shared_ptr<QMWebFeedRecordV2> record) const
+{
+    if (m_ignoreDeletes && record->revision && record->revision->isDelete() && record->revision->isPurged())
+        return;
+    results.append(std::move(record));
+}
+
+void QMSyncFeedParser::compact()
+{
+    if (m_consumed == 0)
+        return;
+    m_buffer.remove(0, m_consumed);
+    m_consumed = 0;
+}
