@@ -1,5 +1,6 @@
 #include "QMCore/CrashReporting/QMCrashLoggingCache.h"
 
+#include "QMCore/NetServices/QMBaseNetServices.h"
 #include "QMCore/Users/QMUser.h"
 
 #include "platform/defaults/UserDefaults.h"
@@ -12,6 +13,18 @@ namespace {
 const QString kUserIDKey = QStringLiteral("userID");
 const QString kEmailKey = QStringLiteral("email");
 const QString kDidOptOutKey = QStringLiteral("didOptOut");
+
+// The net services remember and forget the signed-in account through this
+// cache from the moment the core loads.
+const bool installedForNetServices = [] {
+    QMBaseNetServices::setAccountCache({
+        [](const std::optional<QString>& email, const std::optional<QString>& userID) {
+            QMCrashLoggingCache::cacheUserDetails(email, userID);
+        },
+        [] { QMCrashLoggingCache::discardUserCache(); },
+    });
+    return true;
+}();
 
 // Reads an optional field of the wanted type; false when present with another type.
 template <typename T> bool readField(const QVariantMap& map, const QString& key, std::optional<T>& out)

@@ -1,8 +1,27 @@
 #include "QMCore/NetServices/QMBaseNetServices.h"
 
+#include "QMCore/Encryption/CryptoKeyManager.h"
+#include "QMCore/Encryption/CryptoKeyManagerSyncStore.h"
+#include "QMCore/Encryption/QMCryptoKeySyncer.h"
+#include "QMCore/Encryption/QMKeychain.h"
+#include "QMCore/Encryption/QMSyncCryptoService.h"
+#include "QMCore/Encryption/UserMasterKey.h"
 #include "QMCore/Logging/QMLog.h"
+#include "QMCore/NetServices/QMNetPollingManager.h"
+#include "QMCore/NetServices/QMNetServicesAuthManager.h"
 #include "QMCore/NetServices/QMNetServicesStatus.h"
+#include "QMCore/NetServices/QMUserRefresher.h"
 #include "QMCore/Preferences/QMPrefs.h"
+#include "QMCore/Preferences/QMWebBaseURLs.h"
+#include "QMCore/Store/QMContextMarks.h"
+#include "QMCore/Support/Threadsafe.h"
+#include "QMCore/SyncRecords/QMSyncStateReset.h"
+#include "QMCore/WebClient/QMWebClient.h"
+
+#include "platform/dispatch/DispatchQueue.h"
+#include "platform/foundation/NotificationCenter.h"
+
+#include <QFile>
 
 #include <utility>
 
@@ -20,10 +39,63 @@ std::shared_ptr<QMBaseNetServices>& sharedServices()
     return services;
 }
 
+std::unique_ptr<QMManagedObjectContext> newAutomatedContext(platform::PersistentStoreCoordinator& coordinator)
+{
+    auto context = std::make_unique<QMManagedObjectContext>(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
+    context->setPersistentStoreCoordinator(&coordinator);
+    context->setMergePolicy(platform::MergePolicy::MergeByPropertyObjectTrump);
+    setMakesAutomatedChanges(*context, true);
+    return context;
+}
+
+Threadsafe<QMNetServicesAccountCache>& installedAccountCache()
+{
+    static Threadsafe<QMNetServicesAccountCache> cache { {} };
+    return cache;
+}
+
 } // namespace
 
-QMBaseNetServices::QMBaseNetServices() = default;
+void QMBaseNetServices::setAccountCache(QMNetServicesAccountCache cache)
+{
+    installedAccountCache().access([&](QMNetServicesAccountCache& installed) { installed = std::move(cache); });
+}
+
+QMNetServicesAccountCache QMBaseNetServices::accountCache() { return installedAccountCache().read(); }
+
+QMBaseNetServices::QMBaseNetServices(
+    ConstructionKey, platform::PersistentStoreCoordinator& coordinator, QUrl defaultServerURL)
+    : m_coordinator(coordinator)
+    , m_cryptoKeyService(
+          std::make_shared<QMSyncCryptoService>(coordinator, std::make_shared<CryptoKeyManagerSyncStore>()))
+    , m_status(std::make_shared<QMNetServicesStatus>())
+    , m_pollingManager(std::make_shared<QMNetPollingManager>())
+    , m_serverURL(defaultServerURL)
+{
+    // Each net services object made replaces the process's crypto service.
+    QMSyncCryptoService::setShared(m_cryptoKeyService);
+    // The key syncer keeps the URL it was made with.
+    m_cryptoKeySyncer = QMCryptoKeySyncer::create(defaultServerURL, coordinator, m_cryptoKeyService, m_status);
+}
+
 QMBaseNetServices::~QMBaseNetServices() = default;
+
+void QMBaseNetServices::didConstruct()
+{
+    m_authManager = std::make_shared<QMNetServicesAuthManager>(weak_from_this(), newAutomatedContext(m_coordinator));
+    m_userRefresher = std::make_shared<QMUserRefresher>(weak_from_this());
+    // The master key of the signed-in account is the one of this token.
+    UserMasterKey::setSignedInUserIDProvider([weak = weak_from_this()]() -> std::optional<QString> {
+        std::shared_ptr<QMBaseNetServices> self = weak.lock();
+        if (!self)
+            return std::nullopt;
+        const std::optional<QMWebAuthToken> token = self->authToken();
+        return token ? std::optional(token->userID) : std::nullopt;
+    });
+    registerService(m_cryptoKeySyncer);
+    registerService(m_pollingManager);
+    registerService(m_userRefresher);
+}
 
 std::shared_ptr<QMBaseNetServices> QMBaseNetServices::sharedNetServices()
 {
@@ -33,6 +105,7 @@ std::shared_ptr<QMBaseNetServices> QMBaseNetServices::sharedNetServices()
 
 void QMBaseNetServices::setSharedNetServices(std::shared_ptr<QMBaseNetServices> services)
 {
+    // Declared before the lock: the previous services end outside it.
     std::shared_ptr<QMBaseNetServices> previous;
     std::lock_guard lock(sharedMutex());
     previous = std::exchange(sharedServices(), std::move(services));
@@ -44,31 +117,151 @@ bool QMBaseNetServices::syncPaused(const QDateTime& now)
     return until.isValid() && until > now;
 }
 
-QMNetServicesStatus& QMBaseNetServices::status()
+void QMBaseNetServices::pauseSync(double numberOfDays, const QDateTime& now)
 {
-    std::call_once(m_statusOnce, [this] { m_status = std::make_unique<QMNetServicesStatus>(); });
-    return *m_status;
+    const qint64 milliseconds = qint64(numberOfDays * 24 * 60 * 60 * 1000);
+    QMPrefs::shared().setPauseSyncUntilDate(now.addMSecs(milliseconds));
 }
 
-void QMBaseNetServices::startServices(
-    const QUrl& serverURL, const std::optional<QMWebAuthToken>& token, std::function<void()> completion)
+void QMBaseNetServices::unpauseSync() { QMPrefs::shared().setPauseSyncUntilDate(QDateTime()); }
+
+QString QMBaseNetServices::keychainServiceName() const
 {
-    if (!token) {
-        QMLogError("We have an auth token we just set but cannot create an authorized session? This should never "
-                   "happen.");
-        if (completion)
-            completion();
-        return;
+    qFatal("This must be overridden by subclasses");
+    return {};
+}
+
+QString QMBaseNetServices::keychainAccessGroup() { return QMKeychain::accessGroup(); }
+
+QUrl QMBaseNetServices::serverURL() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_serverURL;
+}
+
+void QMBaseNetServices::setServerURL(const QUrl& url)
+{
+    std::lock_guard lock(m_mutex);
+    m_serverURL = url;
+}
+
+std::optional<QMWebAuthToken> QMBaseNetServices::authToken() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_authToken;
+}
+
+void QMBaseNetServices::setAuthToken(std::optional<QMWebAuthToken> token)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_authToken == token)
+            return;
+        m_authToken = std::move(token);
     }
-    const QMWebSession session { serverURL, token };
-    // The second walk takes the services as they were when the first began,
-    // and needs nothing of this object once under way.
-    const QMNetServicesRegister& services = m_register;
-    services.stop([services, session, completion = std::move(completion)] { services.start(session, completion); });
+    postOnMain(QMNetServicesSignedInStateChanged);
+}
+
+bool QMBaseNetServices::netServicesStartupCompletedAfterLaunch() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_startupCompletedAfterLaunch;
+}
+
+void QMBaseNetServices::setNetServicesStartupCompletedAfterLaunch(bool completed)
+{
+    std::lock_guard lock(m_mutex);
+    m_startupCompletedAfterLaunch = completed;
+}
+
+void QMBaseNetServices::postOnMain(const QString& name)
+{
+    // The notification names these services; they outlive the post because
+    // the block holds them.
+    platform::DispatchQueue::main().async([self = shared_from_this(), name] {
+        platform::NotificationCenter::defaultCenter().post(name, self.get());
+    });
+}
+
+QMWebSession QMBaseNetServices::createSession() const
+{
+    std::lock_guard lock(m_mutex);
+    return { m_serverURL, m_authToken };
+}
+
+std::optional<QMWebSession> QMBaseNetServices::createAuthorizedSession() const
+{
+    QMWebSession session = createSession();
+    if (!session.authToken)
+        return std::nullopt;
+    return session;
+}
+
+std::shared_ptr<QMWebClient> QMBaseNetServices::createClient() const
+{
+    return QMWebClient::clientForWebSession(createSession());
+}
+
+std::shared_ptr<QMWebClient> QMBaseNetServices::createUnauthenticatedClient() const
+{
+    return QMWebClient::clientForWebSession({ serverURL(), std::nullopt });
+}
+
+void QMBaseNetServices::registerService(const std::shared_ptr<QMNetService>& service)
+{
+    m_register.registerService(service);
+}
+
+QMManagedObjectContext& QMBaseNetServices::context()
+{
+    std::call_once(m_contextOnce, [this] { m_context = newAutomatedContext(m_coordinator); });
+    return *m_context;
+}
+
+QString QMBaseNetServices::normalizedHost(const QUrl& url)
+{
+    const QString host = url.host().toLower();
+    static const QStringList legacyHosts = { QStringLiteral("api.quillmarkapp.com"), QMLegacyServerDomain };
+    if (legacyHosts.contains(host))
+        return QMWebBaseURLs::productionURL().host().toLower();
+    return host;
 }
 
 void QMBaseNetServices::discardAllSyncState(std::function<void()> completion)
 {
+    std::weak_ptr<QMBaseNetServices> weak = weak_from_this();
+    auto afterReset = [weak, completion = std::move(completion)] {
+        std::shared_ptr<QMBaseNetServices> self = weak.lock();
+        if (!self) {
+            if (completion)
+                completion();
+            return;
+        }
+        CryptoKeyManager keys;
+        for (const CryptoKeyID& keyID : keys.listAvailableKeys()) {
+            if (const std::optional<QString> file = CryptoKeyManager::keyFileURL(keyID))
+                QFile::remove(*file);
+        }
+        CryptoKeyManager::clearCaches();
+        self->m_status->markAllServicesUnknown();
+
+        platform::DispatchQueue::global(platform::QualityOfService::Utility).async([self, completion] {
+            std::unique_ptr<QMManagedObjectContext> context = newAutomatedContext(self->m_coordinator);
+            context->performAndWait([&] {
+                QMSyncStateReset::discardRecordSyncState(*context);
+                if (const QMStatus saved = context->save(); !saved)
+                    QMLogWarn("Unable to save discarding current sync state: %@.", saved.error().description());
+            });
+            platform::DispatchQueue::main().async([self, completion] {
+                self->setAuthToken(std::nullopt);
+                if (completion)
+                    completion();
+            });
+        });
+    };
     const QMNetServicesRegister& services = m_register;
-    services.stop([services, completion = std::move(completion)] { services.reset(completion); });
+    services.stop([services, afterReset = std::move(afterReset)] { services.reset(afterReset); });
+    // Crash reports stop naming the account at once, not when the walks end.
+    if (const QMNetServicesAccountCache cache = accountCache(); cache.discard)
+        cache.discard();
 }

@@ -1,27 +1,81 @@
 #pragma once
-// The full net services of the application: the base services plus the
-// record syncer.
+// The application's net services: the base services plus the sync front end,
+// the notification syncer, the client-configuration updater and the record
+// syncers, registered in that fixed order after the base's three. Also
+// sign-out, the reset of the entry-sync state and the client-configuration
+// refresh. One per process, installed as the shared net services.
 
 #include "QMCore/NetServices/QMBaseNetServices.h"
 #include "QMCore/Sync/QMSyncer.h"
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 
+class QMClientConfigurationUpdater;
+class QMNotificationSyncer;
+class QMUser;
+
 class QMNetServices : public QMBaseNetServices {
 public:
-    // The syncer; null until created. Thread-safe.
+    QMNetServices(ConstructionKey key, platform::PersistentStoreCoordinator& coordinator, QUrl defaultServerURL);
+    ~QMNetServices() override;
+
+    static std::shared_ptr<QMNetServices> create(platform::PersistentStoreCoordinator& coordinator, QUrl serverURL)
+    {
+        return QMBaseNetServices::create<QMNetServices>(coordinator, std::move(serverURL));
+    }
+
+    // The shared net services when they are the application's kind.
+    static std::shared_ptr<QMNetServices> s();
+    static std::shared_ptr<QMNetServices> quillmarkServices() { return s(); }
+    static void setQuillmarkServices(std::shared_ptr<QMNetServices> services);
+
+    static QString keychainService() { return QStringLiteral("Quillmark"); }
+    QString keychainServiceName() const override { return keychainService(); }
+
+    // The syncer; set at creation. Thread-safe.
     std::shared_ptr<QMSyncer> syncer() const;
     void setSyncer(std::shared_ptr<QMSyncer> syncer);
+    const std::shared_ptr<QMNotificationSyncer>& notificationSyncer() const { return m_notificationSyncer; }
+    const std::shared_ptr<QMClientConfigurationUpdater>& clientConfigurationUpdater() const
+    {
+        return m_clientConfigurationUpdater;
+    }
+    // The syncer's engine exists and runs.
+    bool syncEnabled() const;
 
-    // The session token of the signed-in user; empty when signed out.
-    QString authToken() const;
-    void setAuthToken(const QString& token);
+    // Stops and resets the syncer, records the reset date, then starts the
+    // syncer again with the current token (it stays stopped without one).
+    // `completion` (tests) runs when that is done, on a global queue.
+    void resetBasaltSyncState(std::function<void()> completion = {});
+    void resetServices(std::function<void()> completion) { discardAllSyncState(std::move(completion)); }
+
+    // Ends the session on the server when there is one, deletes the saved
+    // token, discards all sync state and, when asked, removes the shared
+    // journals; `completion` runs once on the main queue. Without shared
+    // net services of this kind it runs at once.
+    static void signOutCurrentUser(std::function<void()> completion) { signOutCurrentUser(true, std::move(completion)); }
+    static void signOutCurrentUser(bool removeSharedJournals, std::function<void()> completion);
+    static void deleteTokenForCurrentUserAndResetServices(std::function<void()> completion);
+
+    // GET "/api/config/client" through the updater's client, the reply to
+    // the updater; nothing before the updater has a client.
+    void updateClientConfiguration();
+    void clearErrorForAccount();
+    void clearErrorForEntryUpload();
+    // Applies the user's journal order while sync runs and no order change
+    // of the user's waits to go up. Call on the user's context queue.
+    void updateJournalOrderIfNecessary(QMUser& user);
+
+protected:
+    void didConstruct() override;
 
 private:
     mutable std::mutex m_mutex;
     std::shared_ptr<QMSyncer> m_syncer;
-    QString m_authToken;
+    std::shared_ptr<QMNotificationSyncer> m_notificationSyncer;
+    std::shared_ptr<QMClientConfigurationUpdater> m_clientConfigurationUpdater;
 };

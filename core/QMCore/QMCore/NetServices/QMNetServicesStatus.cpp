@@ -1,7 +1,7 @@
 #include "QMCore/NetServices/QMNetServicesStatus.h"
 
 #include "QMCore/Model/QMAppPlatform.h"
-#include "QMCore/NetServices/QMNetServices.h"
+#include "QMCore/NetServices/QMBaseNetServices.h"
 #include "QMCore/NetServices/QMURLSession.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Preferences/QMTempPrefs.h"
@@ -47,8 +47,8 @@ QMNetServicesStatus::Environment withDefaults(QMNetServicesStatus::Environment e
 {
     if (!environment.isSignedIn)
         environment.isSignedIn = [] {
-            auto services = std::dynamic_pointer_cast<QMNetServices>(QMBaseNetServices::sharedNetServices());
-            return services && !services->authToken().isEmpty();
+            std::shared_ptr<QMBaseNetServices> services = QMBaseNetServices::sharedNetServices();
+            return services && services->signedIn();
         };
     if (!environment.pausedUntil)
         environment.pausedUntil = []() -> std::optional<QDateTime> {

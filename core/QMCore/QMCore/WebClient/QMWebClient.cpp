@@ -86,6 +86,13 @@ std::shared_ptr<QMWebClient> QMWebClient::clientForWebSession(const QMWebSession
     });
 }
 
+void QMWebClient::forgetClient(const std::shared_ptr<QMWebClient>& client)
+{
+    registry().access([&](QHash<QMWebSession, std::shared_ptr<QMWebClient>>& clients) {
+        clients.removeIf([&](const auto& entry) { return entry.value() == client; });
+    });
+}
+
 QMWebClient::QMWebClient(const QMWebSession& session)
     : m_baseURL(session.baseURL)
     , m_authToken(session.authToken)

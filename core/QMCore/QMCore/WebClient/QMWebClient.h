@@ -53,6 +53,9 @@ public:
 
     // The one client of `session` in this process (made on first use).
     static std::shared_ptr<QMWebClient> clientForWebSession(const QMWebSession& session);
+    // Removes every registry entry that holds `client`, so the next call
+    // for its session makes a fresh client (sign-out).
+    static void forgetClient(const std::shared_ptr<QMWebClient>& client);
     // A client outside the registry.
     explicit QMWebClient(const QMWebSession& session);
     // A client whose requests travel through `http` (which must outlive the

@@ -222,9 +222,9 @@ TEST(QMJournalSyncNow, refreshes_the_journal_after_the_engine_ran_with_force_off
             QMTestStore::save(*other);
         });
     };
-    auto syncer = std::make_shared<QMSyncer>();
+    auto syncer = std::make_shared<QMSyncer>(store.coordinator());
     syncer->setEngine(engine);
-    auto services = std::make_shared<QMNetServices>();
+    auto services = QMNetServices::create(store.coordinator(), QUrl(QStringLiteral("https://sync.example.com")));
     services->setSyncer(syncer);
     NetServicesScope scope(services);
 
@@ -244,8 +244,10 @@ TEST(QMJournalSyncNow, without_engine_only_refreshes_keeping_local_changes)
     journal->setSortMode(QStringLiteral("editDate")); // pending local change
 
     for (std::shared_ptr<QMBaseNetServices> services :
-         {std::shared_ptr<QMBaseNetServices>(), std::make_shared<QMBaseNetServices>(),
-          std::shared_ptr<QMBaseNetServices>(std::make_shared<QMNetServices>())}) {
+         {std::shared_ptr<QMBaseNetServices>(),
+          QMBaseNetServices::create(store.coordinator(), QUrl(QStringLiteral("https://sync.example.com"))),
+          std::shared_ptr<QMBaseNetServices>(
+              QMNetServices::create(store.coordinator(), QUrl(QStringLiteral("https://sync.example.com"))))}) {
         NetServicesScope scope(services);
         bool completed = false;
         journal->syncNow([&] { completed = true; });

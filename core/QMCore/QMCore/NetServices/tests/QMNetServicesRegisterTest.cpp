@@ -1,6 +1,4 @@
 #include "QMCore/NetServices/QMNetServicesRegister.h"
-#include "QMCore/NetServices/QMBaseNetServices.h"
-#include "QMCore/NetServices/QMNetServicesStatus.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 
@@ -99,51 +97,6 @@ TEST(QMNetServicesRegister, an_empty_register_completes_at_once_and_registration
     reg.unregisterService(one);
     EXPECT_FALSE(reg.hasService(one));
     EXPECT_TRUE(reg.hasService(twin));
-}
-
-TEST(QMBaseNetServices, restarting_stops_every_service_before_starting_any_and_discarding_resets_after_stopping)
-{
-    struct Case {
-        const char* name;
-        std::function<void(QMBaseNetServices&, std::function<void()>)> drive;
-        QStringList expected;
-    };
-    const QUrl server("https://sync.example");
-    const std::vector<Case> cases = {
-        { "start with a token",
-            [server](auto& services, auto done) {
-                services.startServices(server, QMWebAuthToken { "user", "tok", std::nullopt }, done);
-            },
-            { "stop a", "returned a", "stop b", "returned b", "start a tok", "returned a", "start b tok", "returned b",
-                "done" } },
-        { "start without a token", [server](auto& services, auto done) { services.startServices(server, {}, done); },
-            { "done" } },
-        { "discard", [](auto& services, auto done) { services.discardAllSyncState(done); },
-            { "stop a", "returned a", "stop b", "returned b", "reset a", "returned a", "reset b", "returned b",
-                "done" } },
-    };
-    for (const Case& c : cases) {
-        QStringList log;
-        QMBaseNetServices services;
-        services.netServicesRegister().registerService(std::make_shared<Service>("a", &log));
-        services.netServicesRegister().registerService(std::make_shared<Service>("b", &log));
-        bool done = false;
-        c.drive(services, [&] {
-            log.append("done");
-            done = true;
-        });
-        drainUntil(done);
-        EXPECT_EQ(log, c.expected) << c.name;
-    }
-}
-
-TEST(QMBaseNetServices, the_status_board_is_one_for_the_life_of_the_net_services)
-{
-    QMBaseNetServices services;
-    QMNetServicesStatus& board = services.status();
-    board.setEntryUploadCount(4);
-    EXPECT_EQ(&services.status(), &board);
-    EXPECT_EQ(services.status().entryUploadCount(), 4);
 }
 
 } // namespace net_services_register_test

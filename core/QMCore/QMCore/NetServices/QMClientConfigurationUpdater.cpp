@@ -1,0 +1,44 @@
+#include "QMCore/NetServices/QMClientConfigurationUpdater.h"
+
+#include "QMCore/Logging/QMLog.h"
+
+void QMClientConfigurationUpdater::start(const QMWebSession& session, Completion completion)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_client = QMWebClient::clientForWebSession(session);
+    }
+    if (completion)
+        completion();
+}
+
+void QMClientConfigurationUpdater::stop(Completion completion)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_client.reset();
+    }
+    if (completion)
+        completion();
+}
+
+void QMClientConfigurationUpdater::reset(Completion completion)
+{
+    if (completion)
+        completion();
+}
+
+std::shared_ptr<QMWebClient> QMClientConfigurationUpdater::webClient() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_client;
+}
+
+void QMClientConfigurationUpdater::handleConfigurationReply(const QMResult<QByteArray>& reply)
+{
+    if (!reply) {
+        QMLogError("Unable to fetch client configuration: %@", reply.error().description());
+        return;
+    }
+    QMLogInfo("Success fetching client configuration.");
+}
