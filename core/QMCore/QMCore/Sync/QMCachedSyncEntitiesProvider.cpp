@@ -30,7 +30,7 @@ QMCachedSyncEntitiesProvider::RemoteEntryProvider& QMCachedSyncEntitiesProvider:
     if (!m_remoteEntryProvider) {
         m_remoteEntryProvider = std::make_shared<RemoteEntryProvider>(
             [](const QMSyncEntryIdentifier& id,
-                platform::ManagedObjectContext& context) -> std::optional<QMRemoteEntry*> {
+               platform::ManagedObjectContext& context) -> std::optional<QMRemoteEntry*> {
                 return QMRemoteEntry::entryWithUUID(id.UUID, id.journalID, context);
             });
     }
@@ -42,7 +42,7 @@ QMCachedSyncEntitiesProvider::TombstonesProvider& QMCachedSyncEntitiesProvider::
     if (!m_tombstonesProvider) {
         m_tombstonesProvider = std::make_shared<TombstonesProvider>(
             [](const QMSyncEntryIdentifier& id,
-                platform::ManagedObjectContext& context) -> std::optional<QList<QMEntryTombstone*>> {
+               platform::ManagedObjectContext& context) -> std::optional<QList<QMEntryTombstone*>> {
                 return QMEntryTombstone::tombstonesForUUID(id.UUID, id.journalID, context);
             });
     }
@@ -62,4 +62,30 @@ QMRemoteEntry* QMCachedSyncEntitiesProvider::remoteEntry()
 QList<QMEntryTombstone*> QMCachedSyncEntitiesProvider::tombstones()
 {
     return tombstonesProvider().lookup(m_entryID, m_context).value_or(QList<QMEntryTombstone*>());
+}
+
+QMJournal* QMCachedSyncEntitiesProvider::journal()
+{
+    return journalsProvider().journalProvider().lookup(m_entryID.journalID, m_context).value_or(nullptr);
+}
+
+QMRemoteJournal* QMCachedSyncEntitiesProvider::remoteJournal()
+{
+    return journalsProvider().remoteJournalProvider().lookup(m_entryID.journalID, m_context).value_or(nullptr);
+}
+
+QMJournal* QMCachedSyncEntitiesProvider::trashJournal()
+{
+    return journalsProvider().trashJournalProvider().lookup(m_entryID.journalID, m_context).value_or(nullptr);
+}
+
+void QMCachedSyncEntitiesProvider::setEntry(QMEntry* entry)
+{
+    entryProvider().setCache(entry ? EntryProvider::LookupCache::found(entry) : EntryProvider::LookupCache::notFound());
+}
+
+void QMCachedSyncEntitiesProvider::setRemoteEntry(QMRemoteEntry* remoteEntry)
+{
+    remoteEntryProvider().setCache(remoteEntry ? RemoteEntryProvider::LookupCache::found(remoteEntry)
+                                               : RemoteEntryProvider::LookupCache::notFound());
 }

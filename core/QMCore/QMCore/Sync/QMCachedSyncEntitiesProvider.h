@@ -1,12 +1,13 @@
 #pragma once
-// The store objects one sync operation needs for one entry — the entry, its
-// remote entry, its tombstones and its journal's lookups — each fetched at
-// most once for the life of the cache. What a lookup found (or did not
-// find) is kept, also when the store changes meanwhile.
+// The store objects one sync operation needs for one entry identifier —
+// the entry, its remote entry, its tombstones, and through the journals
+// provider the journal, the remote journal and the Trash journal — each
+// fetched at most once and remembered, found or not, for the life of the
+// cache (a fetch that fails counts as not found). Objects an operation
+// creates itself are entered with setEntry()/setRemoteEntry().
 //
-// One per operation; not shared across threads. Lookups run synchronously
-// on the context's queue, so the cache may be used from the operation's
-// thread, but only with the context it was made for.
+// Used by one operation at a time on the sync queue, and only with the
+// context it was made for; lookups run on that context's queue, waiting.
 
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Journals/QMCachedJournalsProvider.h"
@@ -14,6 +15,8 @@
 #include "QMCore/Sync/QMSyncIdentifiers.h"
 #include "QMCore/SyncRecords/QMEntryTombstone.h"
 #include "QMCore/SyncRecords/QMRemoteEntry.h"
+
+#include "platform/objectstore/context/ManagedObjectContext.h"
 
 #include <QList>
 
@@ -25,12 +28,13 @@ public:
     using RemoteEntryProvider = QMCachedEntityProvider<QMRemoteEntry*, QMSyncEntryIdentifier>;
     using TombstonesProvider = QMCachedEntityProvider<QList<QMEntryTombstone*>, QMSyncEntryIdentifier>;
 
-    // Reuses the providers given; makes the others on first use (the
-    // journals provider at once, for the identifier's journal). `context`
-    // must outlive the cache.
+    // Providers given here are reused; the others are made on first use.
+    // Without a journals provider one is made for the identifier's journal.
+    // `context` must outlive the cache.
     QMCachedSyncEntitiesProvider(QMSyncEntryIdentifier entryID, platform::ManagedObjectContext& context,
-        std::shared_ptr<EntryProvider> entryProvider = {}, std::shared_ptr<RemoteEntryProvider> remoteEntryProvider = {},
-        std::shared_ptr<QMCachedJournalsProvider> journalsProvider = {});
+                                 std::shared_ptr<EntryProvider> entryProvider = nullptr,
+                                 std::shared_ptr<RemoteEntryProvider> remoteEntryProvider = nullptr,
+                                 std::shared_ptr<QMCachedJournalsProvider> journalsProvider = nullptr);
     QMCachedSyncEntitiesProvider(const QMCachedSyncEntitiesProvider&) = delete;
     QMCachedSyncEntitiesProvider& operator=(const QMCachedSyncEntitiesProvider&) = delete;
 
@@ -43,17 +47,24 @@ public:
     QMCachedJournalsProvider& journalsProvider() { return *m_journalsProvider; }
     const std::shared_ptr<QMCachedJournalsProvider>& sharedJournalsProvider() const { return m_journalsProvider; }
 
-    // The lookups with the cache's identifier and context.
+    // The lookups by the cache's identifier; null when not found.
     QMEntry* entry();
     QMRemoteEntry* remoteEntry();
-    // Empty when the entry has none or the fetch failed.
+    // Possibly empty.
     QList<QMEntryTombstone*> tombstones();
+    QMJournal* journal();
+    QMRemoteJournal* remoteJournal();
+    QMJournal* trashJournal();
+
+    // Records an object the caller made as found (null: not found).
+    void setEntry(QMEntry* entry);
+    void setRemoteEntry(QMRemoteEntry* remoteEntry);
 
 private:
     platform::ManagedObjectContext& m_context;
     QMSyncEntryIdentifier m_entryID;
     std::shared_ptr<EntryProvider> m_entryProvider;
     std::shared_ptr<RemoteEntryProvider> m_remoteEntryProvider;
-    std::shared_ptr<QMCachedJournalsProvider> m_journalsProvider;
     std::shared_ptr<TombstonesProvider> m_tombstonesProvider;
+    std::shared_ptr<QMCachedJournalsProvider> m_journalsProvider;
 };

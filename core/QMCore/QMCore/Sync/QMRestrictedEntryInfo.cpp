@@ -6,12 +6,31 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/PropertyList.h"
 
+namespace {
+
+std::optional<QStringList> stringArray(const QVariant& value)
+{
+    if (value.typeId() != QMetaType::QVariantList && value.typeId() != QMetaType::QStringList)
+        return std::nullopt;
+    QStringList strings;
+    for (const QVariant& item : value.toList()) {
+        if (item.typeId() != QMetaType::QString)
+            return std::nullopt;
+        strings.append(item.toString());
+    }
+    return strings;
+}
+
+void logMissingList() { QMLogWarn("Unable to find restricted entry IDs plist."); }
+
+} // namespace
+
 std::optional<QMRestrictedEntryInfo> QMRestrictedEntryInfo::make()
 {
     const QString path =
         QMCoreBundle::bundle().pathForResource(QStringLiteral("RestrictedEntryIDs"), QStringLiteral("plist"));
     if (path.isEmpty()) {
-        QMLogWarn("Unable to find restricted entry IDs plist.");
+        logMissingList();
         return std::nullopt;
     }
     return fromFile(path);
@@ -21,19 +40,24 @@ std::optional<QMRestrictedEntryInfo> QMRestrictedEntryInfo::fromFile(const QStri
 {
     QMResult<QVariantMap> root = platform::PropertyList::readDictionaryFile(path);
     if (!root) {
-        QMLogWarn("Unable to read restricted journal info");
+        logMissingList();
         return std::nullopt;
     }
     QMRestrictedEntryInfo info;
     for (auto it = root->cbegin(); it != root->cend(); ++it) {
-        const QVariantMap journal = it.value().toMap();
-        Journal value;
-        value.userID = journal.value(QStringLiteral("userID")).toString();
-        for (const QVariant& id : journal.value(QStringLiteral("entryIDs")).toList()) {
-            if (id.typeId() == QMetaType::QString)
-                value.entryIDs.append(id.toString());
+        const QVariant& value = it.value();
+        if (value.typeId() != QMetaType::QVariantMap) {
+            QMLogWarn("Unable to read restricted journal info");
+            continue;
         }
-        info.m_journals.insert(it.key(), value);
+        const QVariantMap journal = value.toMap();
+        const QVariant userID = journal.value(QStringLiteral("userID"));
+        const std::optional<QStringList> entryIDs = stringArray(journal.value(QStringLiteral("entryIDs")));
+        if (userID.typeId() != QMetaType::QString || !entryIDs) {
+            QMLogWarn("Unable to read restricted journal info");
+            continue;
+        }
+        info.m_restrictionInfosByJournalID.insert(it.key(), RestrictedJournalInfo{ *entryIDs, userID.toString() });
     }
     return info;
 }
@@ -41,7 +65,7 @@ std::optional<QMRestrictedEntryInfo> QMRestrictedEntryInfo::fromFile(const QStri
 QStringList QMRestrictedEntryInfo::allEntryIDs() const
 {
     QStringList ids;
-    for (const Journal& journal : m_journals)
+    for (const RestrictedJournalInfo& journal : m_restrictionInfosByJournalID)
         ids.append(journal.entryIDs);
     return ids;
 }

@@ -1,9 +1,10 @@
 #pragma once
 // The restriction list shipped as the core resource "RestrictedEntryIDs"
-// (a property list): journal ID -> { "userID": the user expected to own
-// the journal, "entryIDs": the restricted entry IDs }.
+// (a property list): journal sync identifier -> { "userID": the user the
+// journal belongs to, "entryIDs": the restricted entries' uuids }. Read
+// anew each time a list is made; immutable afterwards.
 
-#include <QHash>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -11,21 +12,30 @@
 
 class QMRestrictedEntryInfo {
 public:
-    struct Journal {
-        QString userID;
+    struct RestrictedJournalInfo {
         QStringList entryIDs;
+        QString expectedUserID;
+
+        bool operator==(const RestrictedJournalInfo& other) const = default;
     };
 
-    // Loaded from the core bundle; none (after a warning) when the resource
-    // is missing or unreadable.
+    // Loaded from the core bundle; none, after the warning "Unable to find
+    // restricted entry IDs plist.", when the resource is missing or its root
+    // is not a dictionary. A malformed journal item is skipped with the
+    // warning "Unable to read restricted journal info".
     static std::optional<QMRestrictedEntryInfo> make();
-    // Loaded from the property list at `path`; same failure rules.
+    // The same from the property list at `path`.
     static std::optional<QMRestrictedEntryInfo> fromFile(const QString& path);
 
-    const QHash<QString, Journal>& journals() const { return m_journals; }
-    // The entry IDs of every journal, as one list.
+    // Keyed by journal sync identifier, in the file dictionary's key order.
+    const QMap<QString, RestrictedJournalInfo>& restrictionInfosByJournalID() const
+    {
+        return m_restrictionInfosByJournalID;
+    }
+    // The entry IDs of every journal as one list: journals in key order,
+    // entries in file order.
     QStringList allEntryIDs() const;
 
 private:
-    QHash<QString, Journal> m_journals;
+    QMap<QString, RestrictedJournalInfo> m_restrictionInfosByJournalID;
 };

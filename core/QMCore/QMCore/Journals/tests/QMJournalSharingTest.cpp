@@ -284,6 +284,7 @@ TEST(QMJournalSharing, pending_uploads_only_for_shared_synced_journals)
         if (c.content == Case::Tombstone) {
             QMEntryTombstone* tombstone = QMEntryTombstone::insertInManagedObjectContext(&context);
             tombstone->setJournal(journal);
+            tombstone->setUuid(QStringLiteral("E-1")); // a tombstone names the entry it stands for
         } else {
             QMEntry* entry = QMEntry::insertInManagedObjectContext(&context);
             entry->setJournal(journal);

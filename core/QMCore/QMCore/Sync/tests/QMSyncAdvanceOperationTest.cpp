@@ -1,0 +1,305 @@
+#include "QMCore/Sync/QMSyncAdvanceOperation.h"
+
+#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/SyncRecords/QMEntryDownloadRequest.h"
+#include "QMCore/SyncRecords/QMRecordFetching.h"
+#include "QMCore/SyncRecords/QMRemoteMoment.h"
+#include "QMCore/Sync/tests/QMSyncEntryFixture.h"
+
+namespace {
+
+using Local = QMSyncAdvanceOperation::LocalAdvanceResult;
+using Remote = QMSyncAdvanceOperation::RemoteAdvanceResult;
+using Source = QMSyncAdvanceOperation::Source;
+using DirtyKind = QMSyncDirtyCheckResult::Kind;
+
+const QDateTime editDate = QDateTime::fromString("2024-03-01T10:00:00.000Z", Qt::ISODateWithMs);
+
+QMWebRevision revision(qint64 revisionID, RevisionType type = RevisionType::update, const QString& body = "Server")
+{
+    QMWebRevision revision;
+    revision.type = type;
+    revision.revisionID = revisionID;
+    revision.editDate = editDate;
+    revision.entry = std::make_shared<QMWebEntry>();
+    revision.entry->body = body;
+    return revision;
+}
+
+TEST(QMSyncAdvanceOutcome, the_dirty_check_mapping_table)
+{
+    const std::vector<std::pair<DirtyKind, std::optional<Local>>> table = {
+        { DirtyKind::dirty, Local::dirty },
+        { DirtyKind::didNotComplete, Local::didNotComplete },
+        { DirtyKind::remoteJournalNotFound, Local::remoteJournalNotFound },
+        { DirtyKind::localJournalNotFound, Local::localJournalNotFound },
+        { DirtyKind::notDirty, std::nullopt },
+        { DirtyKind::entryMissing, std::nullopt },
+        { DirtyKind::journalKeyMismatch, std::nullopt },
+        { DirtyKind::permanentlyDeleted, std::nullopt },
+        { DirtyKind::ignore, Local::ignore },
+    };
+    for (const auto& [kind, outcome] : table) {
+        SCOPED_TRACE(QMSyncDirtyCheckResult(kind).description().toStdString());
+        EXPECT_EQ(QMSyncAdvanceOutcomeForDirtyCheck(QMSyncDirtyCheckResult(kind)), outcome);
+    }
+    EXPECT_EQ(QMSyncAdvanceOutcomeForDirtyCheck(QMSyncDirtyCheckResult::dirty()), Local::dirty);
+}
+
+TEST(QMSyncAdvanceSource, equality)
+{
+    EXPECT_EQ(Source::feed(), Source::feed());
+    EXPECT_NE(Source::feed(), Source::individualEntryRequest());
+    EXPECT_EQ(Source::upload("c", 3), Source::upload("c", 3));
+    EXPECT_NE(Source::upload("c", 3), Source::upload("c", std::nullopt));
+    EXPECT_NE(Source::upload("c", 3), Source::upload("d", 3));
+}
+
+// Journal "J1" with its remote journal; an entry "E1" that the server last
+// accepted with change identifier "c1" at head revision `head`.
+class QMSyncAdvance : public QMSyncEntryFixture {
+protected:
+    void SetUp() override
+    {
+        QMSyncEntryFixture::SetUp();
+        prepareJournals();
+    }
+    void prepareJournals()
+    {
+        journal = makeJournal("J1");
+        remoteJournal = makeRemoteJournal("J1");
+        save();
+    }
+    QMEntry* syncedEntry(std::optional<qint64> head, const QString& markdown = "Local")
+    {
+        QMEntry* entry = makeEntry(journal, "E1", "c1");
+        entry->setMarkdownText(markdown);
+        entry->setModifiedDate(editDate);
+        QMRemoteEntry* remote = makeRemoteEntry(remoteJournal, entry, "E1", "c1");
+        remote->setHeadRevisionID(head);
+        remote->setRevisionID(head);
+        save();
+        return entry;
+    }
+    QMSyncAdvanceOperation::Result advance(QMWebRevision revision, Source source, bool force = false)
+    {
+        auto operation = std::make_shared<QMSyncAdvanceOperation>(context(), std::move(revision), "J1", "E1", source,
+                                                                  nullptr, nullptr, force);
+        operation->start();
+        return operation->result();
+    }
+    QMEntry* entry() { return QMEntryQueries::entryForUUID("E1", "J1", context()); }
+    QMRemoteEntry* remoteEntry() { return QMRemoteEntry::entryWithUUID("E1", "J1", context()); }
+
+    QMJournal* journal = nullptr;
+    QMRemoteJournal* remoteJournal = nullptr;
+};
+
+TEST_F(QMSyncAdvance, a_feed_revision_the_remote_entry_already_has_is_not_applied_remotely)
+{
+    struct Case {
+        qint64 head;
+        Source source;
+        Remote remote;
+    };
+    const std::vector<Case> cases = {
+        { 7, Source::feed(), Remote::updateNotNeeded },
+        { 5, Source::feed(), Remote::updateNotNeeded },
+        { 4, Source::feed(), Remote::updated },
+        { 7, Source::upload("c1", std::nullopt), Remote::updated },
+        { 7, Source::individualEntryRequest(), Remote::updated },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.head);
+        resetStore();
+        prepareJournals();
+        syncedEntry(c.head);
+        const auto result = advance(revision(5), c.source);
+        EXPECT_EQ(result.remote, c.remote);
+        EXPECT_EQ(result.local, Local::updated) << "the local advance runs either way";
+        EXPECT_EQ(remoteEntry()->headRevisionID(), c.remote == Remote::updated ? 5 : c.head);
+    }
+}
+
+TEST_F(QMSyncAdvance, a_purge_deletes_entry_remote_entry_and_tombstones)
+{
+    makeEntry(journal, "E1", "c1");
+    makeTombstone(journal, "E1", "c0");
+    save();
+    QMWebRevision purged = revision(9);
+    purged.purgeCompleted = editDate;
+    const auto result = advance(purged, Source::feed());
+    EXPECT_EQ(result.remote, Remote::remoteEntryNotFound);
+    EXPECT_EQ(result.local, Local::deleted);
+    EXPECT_EQ(entry(), nullptr);
+    EXPECT_TRUE(QMEntryTombstone::tombstonesForUUID("E1", "J1", context()).isEmpty());
+    EXPECT_EQ(remoteEntry(), nullptr);
+}
+
+TEST_F(QMSyncAdvance, a_clean_upload_keeps_the_content_and_takes_over_the_change_identifier)
+{
+    QMEntry* local = syncedEntry(3);
+    local->setChangeID("c2"); // the change that was uploaded
+    save();
+    const auto result = advance(revision(4), Source::upload("c2", 4));
+    EXPECT_EQ(result.local, Local::updated);
+    EXPECT_EQ(local->markdownText(), "Local");
+    EXPECT_EQ(remoteEntry()->revisionID(), 4);
+    EXPECT_EQ(remoteEntry()->changeID(), "c2");
+
+    const auto rewritten = advance(revision(5), Source::upload("c2", std::nullopt));
+    EXPECT_EQ(rewritten.local, Local::updated);
+    EXPECT_NE(local->markdownText(), "Local") << "an upload that was not clean applies the server content";
+}
+
+TEST_F(QMSyncAdvance, a_local_edit_more_than_a_tenth_of_a_second_newer_wins)
+{
+    struct Case {
+        qint64 laterMs;
+        bool force;
+        Local local;
+    };
+    const std::vector<Case> cases = {
+        { 100, false, Local::updated }, { 110, false, Local::dirty }, { 110, true, Local::updated },
+        { -5000, false, Local::updated },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.laterMs);
+        resetStore();
+        prepareJournals();
+        QMEntry* local = syncedEntry(3);
+        local->setModifiedDate(editDate.addMSecs(c.laterMs));
+        save();
+        EXPECT_EQ(advance(revision(4), Source::feed(), c.force).local, c.local);
+        EXPECT_EQ(local->markdownText() == "Local", c.local == Local::dirty);
+    }
+}
+
+TEST_F(QMSyncAdvance, an_entry_changed_again_locally_is_dirty_unless_forced)
+{
+    QMEntry* local = syncedEntry(3);
+    local->setChangeID("c2");
+    save();
+    EXPECT_EQ(advance(revision(4), Source::feed()).local, Local::dirty);
+    EXPECT_EQ(local->markdownText(), "Local");
+    EXPECT_EQ(advance(revision(4), Source::individualEntryRequest(), true).local, Local::updated);
+    EXPECT_NE(local->markdownText(), "Local");
+}
+
+TEST_F(QMSyncAdvance, a_later_tombstone_blocks_creation_one_without_date_does_not)
+{
+    makeTombstone(journal, "E1", "c8", editDate.addSecs(60));
+    save();
+    // Without force the dirty check stops first: the deletion still waits for upload.
+    EXPECT_EQ(advance(revision(4), Source::feed()).local, Local::dirty);
+    auto result = advance(revision(4), Source::individualEntryRequest(), true);
+    EXPECT_EQ(result.local, Local::didNotComplete);
+    EXPECT_EQ(entry(), nullptr);
+    ASSERT_NE(remoteEntry(), nullptr);
+    EXPECT_EQ(remoteEntry()->revisionID(), 4) << "only the remote entry moves on";
+    EXPECT_EQ(QMEntryTombstone::tombstonesForUUID("E1", "J1", context()).size(), 1);
+
+    resetStore();
+    prepareJournals();
+    makeTombstone(journal, "E1", "c9");
+    save();
+    result = advance(revision(4), Source::individualEntryRequest(), true);
+    EXPECT_EQ(result.local, Local::updated);
+    ASSERT_NE(entry(), nullptr);
+    EXPECT_TRUE(QMEntryTombstone::tombstonesForUUID("E1", "J1", context()).isEmpty());
+}
+
+TEST_F(QMSyncAdvance, a_delete_revision_creates_the_entry_in_the_trash_and_an_update_restores_it)
+{
+    const auto result = advance(revision(2, RevisionType::delete_), Source::feed());
+    EXPECT_EQ(result.remote, Remote::updated);
+    EXPECT_EQ(result.local, Local::updated);
+    QMEntry* created = entry();
+    ASSERT_NE(created, nullptr);
+    EXPECT_TRUE(created->inTrashJournal());
+    EXPECT_EQ(created->restorationJournal(), journal);
+    EXPECT_TRUE(remoteEntry()->isDeletedEntryValue());
+    created->setModifiedDate(editDate); // not a newer local edit
+    remoteEntry()->setChangeID(created->changeID()); // and nothing left to upload
+    save();
+
+    EXPECT_EQ(advance(revision(3), Source::feed()).local, Local::updated);
+    EXPECT_EQ(created->journal(), journal);
+    EXPECT_FALSE(remoteEntry()->isDeletedEntryValue());
+}
+
+TEST_F(QMSyncAdvance, only_unknown_feature_flag_bits_record_one_download_request)
+{
+    struct Case {
+        std::optional<QString> flags;
+        int requests;
+    };
+    const QString unknownBit = QString::number(0x10000, 16);
+    const std::vector<Case> cases = { { std::nullopt, 0 }, { "", 0 }, { "1", 0 }, { "zz", 0 }, { unknownBit, 1 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags.value_or("none").toStdString());
+        resetStore();
+        prepareJournals();
+        for (int round = 0; round < 2; ++round) {
+            QMWebRevision r = revision(4 + round);
+            r.featureFlags = c.flags;
+            advance(r, Source::individualEntryRequest(), true);
+        }
+        const QList<QMEntryDownloadRequest*> requests =
+            QMFetchRecords<QMEntryDownloadRequest>(context(), QMEntryDownloadRequest::fetchRequest()).valueOr({});
+        ASSERT_EQ(requests.size(), c.requests);
+        if (c.requests) {
+            EXPECT_EQ(requests.first()->entryID(), "E1");
+            EXPECT_EQ(requests.first()->journalID(), "J1");
+            EXPECT_EQ(requests.first()->featureFlagsString(), unknownBit);
+        }
+    }
+}
+
+TEST_F(QMSyncAdvance, moment_infos_become_remote_moments)
+{
+    QMEntry* local = syncedEntry(3);
+    QMRemoteMoment* uploaded = QMRemoteMoment::insertInManagedObjectContext(&context());
+    uploaded->setMomentID("m1");
+    uploaded->setLastUploadDate(editDate);
+    local->remoteEntry()->addMomentsObject(uploaded);
+    save();
+
+    QMWebRevision r = revision(4);
+    QMWebMomentInfo withDigest;
+    withDigest.momentID = "m1";
+    withDigest.momentType = "photo";
+    withDigest.md5 = "abc";
+    withDigest.isPromise = false;
+    QMWebMomentInfo promised;
+    promised.momentID = "m2";
+    r.momentInfos = QList<QMWebMomentInfo>{ withDigest, promised };
+    EXPECT_EQ(advance(r, Source::feed()).remote, Remote::updated);
+
+    const QList<QMRemoteMoment*> moments = remoteEntry()->moments();
+    ASSERT_EQ(moments.size(), 2);
+    EXPECT_TRUE(moments.contains(uploaded)) << "matched by identifier, not inserted again";
+    EXPECT_FALSE(uploaded->lastUploadDate().isValid());
+    EXPECT_EQ(uploaded->fileMD5(), "abc");
+    EXPECT_FALSE(uploaded->isPromiseValue());
+    QMRemoteMoment* other = moments.at(moments.indexOf(uploaded) == 0 ? 1 : 0);
+    EXPECT_EQ(other->momentID(), "m2");
+    EXPECT_TRUE(other->isPromiseValue()) << "no isPromise counts as promised";
+}
+
+TEST_F(QMSyncAdvance, without_payload_or_remote_journal_there_is_no_remote_entry)
+{
+    QMWebRevision bare = revision(4);
+    bare.entry.reset();
+    EXPECT_EQ(advance(bare, Source::feed()).remote, Remote::remoteEntryNotFound);
+    EXPECT_EQ(remoteEntry(), nullptr);
+
+    resetStore();
+    journal = makeJournal("J1");
+    save();
+    const auto result = advance(revision(4), Source::feed());
+    EXPECT_EQ(result.remote, Remote::remoteEntryNotFound);
+    EXPECT_EQ(result.local, Local::remoteJournalNotFound);
+}
+
+} // namespace
