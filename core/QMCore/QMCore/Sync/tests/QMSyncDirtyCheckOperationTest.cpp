@@ -6,26 +6,26 @@
 
 namespace {
 
-using Kind = QMSyncDirtyCheckResult::Kind;
+using CheckKind = QMSyncDirtyCheckResult::Kind;
 
 TEST(QMSyncDirtyCheckResult, descriptions_and_equality)
 {
-    const std::vector<std::pair<Kind, const char*>> texts = {
-        { Kind::dirty, "Dirty" },
-        { Kind::didNotComplete, "DidNotComplete" },
-        { Kind::remoteJournalNotFound, "RemoteJournalNotFound" },
-        { Kind::localJournalNotFound, "LocalJournalNotFound" },
-        { Kind::notDirty, "NotDirty" },
-        { Kind::entryMissing, "EntryMissing" },
-        { Kind::journalKeyMismatch, "JournalKeyMismatch" },
-        { Kind::permanentlyDeleted, "PermanentlyDeletedEntry" },
-        { Kind::ignore, "Ignore" },
+    const std::vector<std::pair<CheckKind, const char*>> texts = {
+        { CheckKind::dirty, "Dirty" },
+        { CheckKind::didNotComplete, "DidNotComplete" },
+        { CheckKind::remoteJournalNotFound, "RemoteJournalNotFound" },
+        { CheckKind::localJournalNotFound, "LocalJournalNotFound" },
+        { CheckKind::notDirty, "NotDirty" },
+        { CheckKind::entryMissing, "EntryMissing" },
+        { CheckKind::journalKeyMismatch, "JournalKeyMismatch" },
+        { CheckKind::permanentlyDeleted, "PermanentlyDeletedEntry" },
+        { CheckKind::ignore, "Ignore" },
     };
     for (const auto& [kind, text] : texts)
         EXPECT_EQ(QMSyncDirtyCheckResult(kind).description(), QString::fromLatin1(text));
-    EXPECT_EQ(QMSyncDirtyCheckResult().kind(), Kind::didNotComplete);
+    EXPECT_EQ(QMSyncDirtyCheckResult().kind(), CheckKind::didNotComplete);
     EXPECT_EQ(QMSyncDirtyCheckResult::dirty(), QMSyncDirtyCheckResult::dirty());
-    EXPECT_NE(QMSyncDirtyCheckResult(Kind::notDirty), QMSyncDirtyCheckResult(Kind::ignore));
+    EXPECT_NE(QMSyncDirtyCheckResult(CheckKind::notDirty), QMSyncDirtyCheckResult(CheckKind::ignore));
     auto revision = std::make_shared<QMNSWebUploadRevision>(QMWebRevision());
     auto request = QMNSEntryUploadRequest::uploadRequest("E", "J", revision, 4);
     EXPECT_NE(QMSyncDirtyCheckResult::dirty(request), QMSyncDirtyCheckResult::dirty());
@@ -51,7 +51,7 @@ struct Case {
     QString tombstoneChangeID = {};
     std::optional<QString> expectedChangeID = {};
     bool createRequest = true;
-    Kind result = Kind::didNotComplete;
+    CheckKind result = CheckKind::didNotComplete;
     // For dirty results with a request.
     QString revisionType = {};
 };
@@ -87,50 +87,50 @@ protected:
 TEST_F(QMSyncDirtyCheck, the_decision_table)
 {
     const std::vector<Case> cases = {
-        { .label = "never uploaded", .result = Kind::dirty, .revisionType = "update" },
+        { .label = "never uploaded", .result = CheckKind::dirty, .revisionType = "update" },
         { .label = "never uploaded, fingerprints match in another case", .localFingerprint = "ABC",
-          .remoteFingerprint = "abc", .result = Kind::dirty, .revisionType = "update" },
-        { .label = "no local fingerprint skips the key test", .remoteFingerprint = "abc", .result = Kind::dirty,
+          .remoteFingerprint = "abc", .result = CheckKind::dirty, .revisionType = "update" },
+        { .label = "no local fingerprint skips the key test", .remoteFingerprint = "abc", .result = CheckKind::dirty,
           .revisionType = "update" },
         { .label = "local fingerprint, remote journal without one", .localFingerprint = "abc",
-          .result = Kind::journalKeyMismatch },
+          .result = CheckKind::journalKeyMismatch },
         { .label = "fingerprints differ", .localFingerprint = "abc", .remoteFingerprint = "abd",
-          .result = Kind::journalKeyMismatch },
-        { .label = "no remote journal, no remote entry", .remoteJournal = false, .result = Kind::remoteJournalNotFound },
+          .result = CheckKind::journalKeyMismatch },
+        { .label = "no remote journal, no remote entry", .remoteJournal = false, .result = CheckKind::remoteJournalNotFound },
         { .label = "accepted, remote entry without change identifier", .remoteEntry = true,
-          .result = Kind::dirty, .revisionType = "update" },
+          .result = CheckKind::dirty, .revisionType = "update" },
         { .label = "same change identifier", .entryChangeID = "c1", .remoteEntry = true, .remoteChangeID = "c1",
-          .result = Kind::notDirty },
+          .result = CheckKind::notDirty },
         { .label = "changed since accepted", .remoteEntry = true, .remoteChangeID = "c1", .remoteRevisionID = 7,
-          .result = Kind::dirty, .revisionType = "update" },
+          .result = CheckKind::dirty, .revisionType = "update" },
         { .label = "expected change identifier wins over the remote one", .entryChangeID = "c3", .remoteEntry = true,
-          .remoteChangeID = "c1", .expectedChangeID = "c3", .result = Kind::notDirty },
+          .remoteChangeID = "c1", .expectedChangeID = "c3", .result = CheckKind::notDirty },
         { .label = "expected change identifier, entry changed again", .entryChangeID = "c4", .remoteEntry = true,
-          .remoteChangeID = "c1", .expectedChangeID = "c3", .result = Kind::dirty, .revisionType = "update" },
+          .remoteChangeID = "c1", .expectedChangeID = "c3", .result = CheckKind::dirty, .revisionType = "update" },
         { .label = "expected change identifier, nothing accepted yet", .entryChangeID = "c3",
-          .expectedChangeID = "c3", .result = Kind::notDirty },
-        { .label = "dirty in the Trash", .entryInTrash = true, .result = Kind::dirty, .revisionType = "delete" },
-        { .label = "dirty without request", .createRequest = false, .result = Kind::dirty },
-        { .label = "dirty without change identifier", .entryChangeID = QString(), .result = Kind::didNotComplete },
+          .expectedChangeID = "c3", .result = CheckKind::notDirty },
+        { .label = "dirty in the Trash", .entryInTrash = true, .result = CheckKind::dirty, .revisionType = "delete" },
+        { .label = "dirty without request", .createRequest = false, .result = CheckKind::dirty },
+        { .label = "dirty without change identifier", .entryChangeID = QString(), .result = CheckKind::didNotComplete },
         { .label = "no local journal, no entry", .localJournal = false, .entry = false,
-          .result = Kind::localJournalNotFound },
+          .result = CheckKind::localJournalNotFound },
         { .label = "deleted, tombstone with change identifier", .entry = false, .tombstone = true,
-          .tombstoneChangeID = "c5", .result = Kind::permanentlyDeleted },
+          .tombstoneChangeID = "c5", .result = CheckKind::permanentlyDeleted },
         { .label = "deleted, tombstone, no requests", .entry = false, .tombstone = true, .tombstoneChangeID = "c5",
-          .createRequest = false, .result = Kind::dirty },
+          .createRequest = false, .result = CheckKind::dirty },
         { .label = "deleted, tombstone without change identifier", .entry = false, .tombstone = true,
-          .result = Kind::didNotComplete },
+          .result = CheckKind::didNotComplete },
         { .label = "deleted after upload, no tombstone", .entry = false, .remoteEntry = true,
-          .remoteChangeID = "c1", .result = Kind::entryMissing },
-        { .label = "deleted, never known anywhere", .entry = false, .result = Kind::notDirty },
+          .remoteChangeID = "c1", .result = CheckKind::entryMissing },
+        { .label = "deleted, never known anywhere", .entry = false, .result = CheckKind::notDirty },
         { .label = "deleted, expected change identifier without tombstone", .entry = false,
-          .expectedChangeID = "c5", .result = Kind::entryMissing },
+          .expectedChangeID = "c5", .result = CheckKind::entryMissing },
         { .label = "deletion already accepted (expected)", .entry = false, .tombstone = true,
-          .tombstoneChangeID = "c5", .expectedChangeID = "c5", .result = Kind::notDirty },
+          .tombstoneChangeID = "c5", .expectedChangeID = "c5", .result = CheckKind::notDirty },
         { .label = "deletion already accepted (remote)", .entry = false, .remoteEntry = true,
-          .remoteChangeID = "c5", .tombstone = true, .tombstoneChangeID = "c5", .result = Kind::notDirty },
+          .remoteChangeID = "c5", .tombstone = true, .tombstoneChangeID = "c5", .result = CheckKind::notDirty },
         { .label = "deletion newer than the accepted state", .entry = false, .remoteEntry = true,
-          .remoteChangeID = "c1", .tombstone = true, .tombstoneChangeID = "c5", .result = Kind::permanentlyDeleted },
+          .remoteChangeID = "c1", .tombstone = true, .tombstoneChangeID = "c5", .result = CheckKind::permanentlyDeleted },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -139,7 +139,7 @@ TEST_F(QMSyncDirtyCheck, the_decision_table)
         check->start();
         const QMSyncDirtyCheckResult& result = check->result();
         EXPECT_EQ(result.description().toStdString(), QMSyncDirtyCheckResult(c.result).description().toStdString());
-        if (result.kind() != Kind::dirty)
+        if (result.kind() != CheckKind::dirty)
             continue;
         if (c.revisionType.isEmpty()) {
             EXPECT_FALSE(result.uploadRequest()) << "no request was asked for";
@@ -162,13 +162,13 @@ TEST_F(QMSyncDirtyCheck, logs_its_comparison_only_when_it_has_one)
 {
     QMSyncLogCapture log;
     Case clean{ .label = "clean", .entryChangeID = "c1", .remoteEntry = true, .remoteChangeID = "c1",
-                .result = Kind::notDirty };
+                .result = CheckKind::notDirty };
     prepare(clean)->start();
     EXPECT_TRUE(log.logged("Entry is dirty: false, Change ID: c1, Entry change ID: c1"));
 
     resetStore();
     QMSyncLogCapture fresh;
-    Case neverUploaded{ .label = "never uploaded", .result = Kind::dirty };
+    Case neverUploaded{ .label = "never uploaded", .result = CheckKind::dirty };
     prepare(neverUploaded)->start();
     for (const QString& line : fresh.messages())
         EXPECT_FALSE(line.startsWith("Entry is dirty")) << line.toStdString();
@@ -178,16 +178,16 @@ TEST_F(QMSyncDirtyCheck, warns_about_a_deletion_without_tombstone_and_a_cancelle
 {
     QMSyncLogCapture log;
     Case missing{ .label = "missing", .entry = false, .remoteEntry = true, .remoteChangeID = "c1",
-                  .result = Kind::entryMissing };
+                  .result = CheckKind::entryMissing };
     auto check = prepare(missing);
     check->start();
-    EXPECT_EQ(check->result().kind(), Kind::entryMissing);
+    EXPECT_EQ(check->result().kind(), CheckKind::entryMissing);
     EXPECT_TRUE(log.logged("Local entry delete without a tombstone J1/E1"));
 
     auto cancelled = std::make_shared<QMSyncDirtyCheckOperation>(context(), "J1", "E1", std::nullopt);
     cancelled->cancel();
     cancelled->start();
-    EXPECT_EQ(cancelled->result().kind(), Kind::didNotComplete);
+    EXPECT_EQ(cancelled->result().kind(), CheckKind::didNotComplete);
 }
 
 } // namespace
