@@ -27,10 +27,7 @@ std::mutex& factoryMutex()
 
 QMSyncer::EngineFactory& defaultFactory()
 {
-    static QMSyncer::EngineFactory factory = [](const QMWebSession&, platform::PersistentStoreCoordinator&,
-                                                 const QString&, const QString&) {
-        return std::make_shared<QMSyncEngine>();
-    };
+    static QMSyncer::EngineFactory factory = &QMSyncEngine::make;
     return factory;
 }
 

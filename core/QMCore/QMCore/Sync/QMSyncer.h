@@ -47,7 +47,7 @@ public:
         platform::PersistentStoreCoordinator& coordinator, EngineFactory makeEngine = {}, OptOutReader optedOut = {});
     ~QMSyncer() override;
 
-    // The factory of syncers made without one; by default an idle engine.
+    // The factory of syncers made without one; by default QMSyncEngine::make.
     static void setDefaultEngineFactory(EngineFactory factory);
     // The one serial queue of every syncer's start and stop steps.
     static platform::OperationQueue& syncerQueue();

@@ -1,0 +1,22 @@
+#include "QMCore/NetServices/QMNetServicesSettings.h"
+
+QMNetServicesSettings& QMNetServicesSettings::s()
+{
+    static QMNetServicesSettings* settings = new QMNetServicesSettings;
+    return *settings;
+}
+
+void QMNetServicesSettings::setAllowsMediaNetworkingOverCellular(bool allows)
+{
+    if (m_allowsMediaNetworkingOverCellular.exchange(allows) == allows)
+        return;
+    m_changes.post(allowsMediaNetworkingOverCellularKey, this);
+}
+
+platform::ObserverToken QMNetServicesSettings::addObserver(const QString& keyPath, ChangeBlock block) const
+{
+    return m_changes.addObserver(keyPath, this, {}, [this, block = std::move(block)](const platform::Notification& n) {
+        if (block)
+            block(*this, n.name);
+    });
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The switch for media transfers over cellular networks: off when the
+// process starts, kept for the process only. The sync engine observes it
+// under the key "allowsMediaNetworkingOverCellular" and rebuilds its media
+// clients when it changes.
+//
+// Thread-safe: the value is atomic; observers run on the writing thread,
+// after the value changed, only when it really changed.
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/ObserverToken.h"
+
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class QMNetServicesSettings {
+public:
+    inline static const QString allowsMediaNetworkingOverCellularKey
+        = QStringLiteral("allowsMediaNetworkingOverCellular");
+    // Gets the settings object and the key that changed.
+    using ChangeBlock = std::function<void(const QMNetServicesSettings& settings, const QString& keyPath)>;
+
+    QMNetServicesSettings() = default;
+    QMNetServicesSettings(const QMNetServicesSettings&) = delete;
+    QMNetServicesSettings& operator=(const QMNetServicesSettings&) = delete;
+
+    // The one instance of the process, made on first use.
+    static QMNetServicesSettings& s();
+    static QMNetServicesSettings& sharedSettings() { return s(); }
+
+    bool allowsMediaNetworkingOverCellular() const { return m_allowsMediaNetworkingOverCellular; }
+    void setAllowsMediaNetworkingOverCellular(bool allows);
+
+    // Observes `keyPath`; the observation lasts as long as the token.
+    [[nodiscard]] platform::ObserverToken addObserver(const QString& keyPath, ChangeBlock block) const;
+
+private:
+    std::atomic<bool> m_allowsMediaNetworkingOverCellular = false;
+    mutable platform::NotificationCenter m_changes;
+};

@@ -1,0 +1,39 @@
+#pragma once
+// What the sync code needs to know of the network path: whether a
+// non-cellular link (Wi-Fi or wired) is up, and whether the system asks
+// for low data use. Changes are posted on the default notification centre
+// as "reachabilityStatusDidChange" and "lowDataModeStatusDidChange" (no
+// sender), on the thread that noticed them.
+//
+// The shared monitor reads QNetworkInformation; tests install their own
+// with setShared() and post the notifications themselves. A metered link
+// stands for low data mode, the nearest fact the platform offers. Without
+// a network-information backend the path counts as non-cellular and not
+// metered, so media transfers are not held back on a guess.
+//
+// All members are thread-safe.
+
+#include <QString>
+
+#include <memory>
+
+inline const QString QMReachabilityStatusDidChangeNotification = QStringLiteral("reachabilityStatusDidChange");
+inline const QString QMLowDataModeStatusDidChangeNotification = QStringLiteral("lowDataModeStatusDidChange");
+
+class QMNetworkMonitor {
+public:
+    virtual ~QMNetworkMonitor() = default;
+
+    virtual bool isReachableViaWiFi() const = 0;
+    virtual bool isLowDataModeEnabled() const = 0;
+    // Starts watching the path again from its current state.
+    virtual void reset() = 0;
+    // Stops watching the path until the next reset().
+    virtual void cancelPathMonitor() = 0;
+
+    // The process's monitor: the installed one, else the platform's, made on
+    // first use.
+    static std::shared_ptr<QMNetworkMonitor> shared();
+    // Installs `monitor` (null: back to the platform's).
+    static void setShared(std::shared_ptr<QMNetworkMonitor> monitor);
+};

@@ -1,0 +1,69 @@
+#pragma once
+// The entries waiting for a dirty check, and the throttled work that hands
+// them to the engine in batches: at most 100 identifiers per run and at
+// most one run per 10 seconds, so a large import cannot flood the engine's
+// queue. The first request on an idle batcher runs at once; requests while
+// a run is pending fold into it; a request after a run waits until the
+// interval since that run's end has passed.
+//
+// While sync is off a run takes nothing: the identifiers wait for a later
+// run. Identifiers outlive the engine's stop and start.
+//
+// Thread-safe. Runs happen on the executor given (the engine: the utility
+// global queue); the clock times the spacing, so tests move it by hand.
+
+#include "QMCore/NetServices/QMTimedQueueClock.h"
+#include "QMCore/Sync/QMSyncIdentifiers.h"
+
+#include "platform/foundation/Executor.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QSet>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+class QMSyncDirtyCheckBatcher : public std::enable_shared_from_this<QMSyncDirtyCheckBatcher> {
+    struct Passkey {
+        explicit Passkey() = default;
+    };
+
+public:
+    static constexpr int batchSize = 100;
+    static constexpr double workInterval = 10.0;
+
+    // Gets one batch to enqueue checks for.
+    using EnqueueBatch = std::function<void(const QList<QMSyncEntryIdentifier>&)>;
+
+    QMSyncDirtyCheckBatcher(Passkey, std::shared_ptr<QMTimedQueueClock> clock, platform::Executor runQueue,
+                            std::function<bool()> syncIsOff, EnqueueBatch enqueue);
+    static std::shared_ptr<QMSyncDirtyCheckBatcher> create(std::shared_ptr<QMTimedQueueClock> clock,
+                                                           platform::Executor runQueue,
+                                                           std::function<bool()> syncIsOff, EnqueueBatch enqueue);
+
+    // Adds the identifiers and asks for a run, both under the set's lock.
+    void add(const QList<QMSyncEntryIdentifier>& identifiers);
+    int pendingCount() const;
+
+    // One run: takes up to batchSize identifiers, logs the batch, hands
+    // them on, and asks for another run while some are left.
+    void runBatch();
+
+private:
+    void scheduleRunLocked();
+    void timerFired();
+
+    const std::shared_ptr<QMTimedQueueClock> m_clock;
+    const platform::Executor m_runQueue;
+    const std::function<bool()> m_syncIsOff;
+    const EnqueueBatch m_enqueue;
+
+    mutable std::mutex m_lock;
+    QSet<QMSyncEntryIdentifier> m_pending;
+    bool m_runScheduled = false;
+    std::optional<QDateTime> m_lastRunEnd;
+    std::unique_ptr<QMTimedQueueTimer> m_timer;
+};

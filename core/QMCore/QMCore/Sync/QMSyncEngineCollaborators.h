@@ -1,0 +1,196 @@
+#pragma once
+// The engine's collaborators as the engine drives them: the feed puller,
+// the journal updater, the sync-requests processor, the deferred-items
+// processor, the user-key fetcher and the three media clients. Each is a
+// small interface with the calls the engine makes; the engine gets them
+// from a QMSyncEngineCollaboratorFactory when it is built.
+//
+// The default implementations do nothing: where a collaborator belongs to
+// a later piece of work it stays one of these until it arrives, and tests
+// replace them with recorders. Every call may come from any thread.
+
+#include "QMCore/NetServices/QMNSMediaDownloadClientRequest.h"
+#include "QMCore/NetServices/QMNSProgress.h"
+#include "QMCore/Sync/QMSyncIdentifiers.h"
+
+#include "platform/foundation/QMError.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QMNSEntryUploadClient;
+class QMSyncDirtyCheckOperation;
+class QMNSEntryUploadClientDelegate;
+class QMSyncEncrypting;
+class UserMasterKey;
+struct QMWebSession;
+
+namespace platform {
+class ManagedObjectContext;
+class Operation;
+class OperationQueue;
+class PersistentStoreCoordinator;
+} // namespace platform
+
+// Pulls every journal's entry feed by cursor.
+class QMSyncEngineFeedPulling {
+public:
+    virtual ~QMSyncEngineFeedPulling() = default;
+    virtual void start() { }
+    virtual void stop() { }
+    // Both absent: every journal.
+    virtual void pullEntries(const std::optional<QString>& /*journalID*/,
+                             const std::optional<QString>& /*targetCursor*/)
+    {
+    }
+};
+
+// What a journal pass brought.
+struct QMSyncJournalPassResult {
+    bool updatedLocalJournals = false;
+    bool gotNewJournalKeys = false;
+};
+
+// Brings the journal list in step with the server.
+class QMSyncEngineJournalUpdating {
+public:
+    virtual ~QMSyncEngineJournalUpdating() = default;
+    virtual void syncJournals(bool /*force*/) { }
+    virtual void cancelAllOperations() { }
+    // Registers (true) or removes (false) the updater's own poll observation.
+    virtual void setObservesPollNotifications(bool /*observes*/) { }
+    // Blocks until the updater's queue holds no operation.
+    virtual void waitUntilAllOperationsAreFinished() { }
+    virtual QMSyncJournalPassResult result() const { return {}; }
+    virtual void resetJournalSyncCursorIfNecessary() { }
+};
+
+// Works through the stored sync requests.
+class QMSyncEngineRequestsProcessing {
+public:
+    virtual ~QMSyncEngineRequestsProcessing() = default;
+    virtual void resume() { }
+    virtual void stop() { }
+    virtual bool isRunning() const { return false; }
+    // Processes now; `completion` once the processor has done so. Only
+    // called while isRunning().
+    virtual void processNow(std::function<void()> completion)
+    {
+        if (completion)
+            completion();
+    }
+};
+
+// Replays the stored deferred feed items.
+class QMSyncEngineDeferredItemsProcessing {
+public:
+    virtual ~QMSyncEngineDeferredItemsProcessing() = default;
+    virtual void resume() { }
+    virtual void stop() { }
+};
+
+// What fetching the account's user key came to.
+struct QMUserKeyResult {
+    enum class Kind { existingKey, downloadedNewKey, noKeyOnAccount, error };
+    Kind kind = Kind::noKeyOnAccount;
+    std::optional<QMError> error;
+
+    static QMUserKeyResult failed(const QMError& error) { return { Kind::error, error }; }
+};
+
+// Fetches the user's key from the server, decrypts it with the master key
+// and imports it; the completion runs on the engine's queue.
+class QMSyncEngineUserKeyFetching {
+public:
+    using Completion = std::function<void(const QMUserKeyResult&)>;
+    virtual ~QMSyncEngineUserKeyFetching() = default;
+    virtual void fetchUserKey(const UserMasterKey& /*masterKey*/, const QMWebSession& /*session*/,
+                              Completion /*completion*/)
+    {
+    }
+};
+
+// One media upload or download client.
+class QMSyncEngineMediaClient {
+public:
+    virtual ~QMSyncEngineMediaClient() = default;
+    virtual void resume() { }
+    virtual void invalidateAndCancel() { }
+    virtual void cancelAllRequests() { }
+    virtual int requestCount() const { return 0; }
+};
+
+// Makes the collaborators of one engine. Each make… call happens once per
+// engine, except the media clients, made again after stop() and after a
+// change of the cellular setting.
+class QMSyncEngineCollaboratorFactory {
+public:
+    // What the collaborators are built on: the engine's session, store and
+    // crypto service, its context and queue.
+    struct Inputs {
+        const QMWebSession& session;
+        platform::PersistentStoreCoordinator& coordinator;
+        platform::ManagedObjectContext& context;
+        // The same context, for operations that keep it alive.
+        std::shared_ptr<platform::ManagedObjectContext> sharedContext;
+        platform::OperationQueue& queue;
+        std::shared_ptr<QMSyncEncrypting> cryptoService;
+    };
+    enum class MediaClientKind { upload, download, thumbnailDownload };
+
+    virtual ~QMSyncEngineCollaboratorFactory() = default;
+
+    virtual std::shared_ptr<QMSyncEngineFeedPulling> makeFeedPuller(const Inputs&);
+    virtual std::shared_ptr<QMSyncEngineJournalUpdating> makeJournalUpdater(const Inputs&);
+    virtual std::shared_ptr<QMSyncEngineRequestsProcessing> makeSyncRequestsProcessor(const Inputs&);
+    virtual std::shared_ptr<QMSyncEngineDeferredItemsProcessing> makeDeferredItemsProcessor(const Inputs&);
+    virtual std::shared_ptr<QMSyncEngineUserKeyFetching> makeUserKeyFetcher(const Inputs&);
+    // Null when the client cannot be made now (a media upload client
+    // without the user's media upload endpoint); asked again on next use.
+    // `allowsCellularAccess` is the cellular setting for media.
+    virtual std::shared_ptr<QMSyncEngineMediaClient> makeMediaClient(const Inputs&, MediaClientKind kind,
+                                                                     bool allowsCellularAccess);
+    // The scans and pulls the engine enqueues by name. Until their own
+    // work lands each is an operation of that name that does nothing; the
+    // unread-marker push is the real one.
+    enum class Work {
+        thumbnailDownloadScan,
+        resumeStoredMediaDownloads,
+        mediaDownloadScan,
+        mediaUploadScan,
+        settleUnfulfilledMedia,
+        thumbnailReUploadScan,
+        pullUnreadMarkers,
+        pushUnreadMarkers,
+        unifiedFeedPull,
+    };
+    static QString workName(Work work);
+    virtual std::shared_ptr<platform::Operation> makeOperation(const Inputs&, Work work);
+
+    // Store follow-ups the engine runs on its context without waiting; each
+    // does nothing until its own work lands. Called on the context's queue.
+    enum class ContextWork { fetchStalePromisedUploads, processEntryDownloadRequests, validateServerMedia };
+    virtual void runOnContext(const Inputs&, ContextWork /*work*/) { }
+
+    // The fetch of one entry's server copy (an operation doing nothing
+    // until the entry fetch lands).
+    virtual std::shared_ptr<platform::Operation> makeEntryFetch(const Inputs&, const QString& journalID,
+                                                                const QString& entryID, bool forceDropLocalState);
+    // The progress of a user-requested download; none until the media
+    // download scan lands.
+    virtual std::shared_ptr<QMNSProgress> mediaDownloadScan(const Inputs&, const QMNSMediaDownloadClientRequest&)
+    {
+        return nullptr;
+    }
+    // What a finished dirty check asks for (upload, clean-up, fetch…), run
+    // on the engine's queue; nothing until the entry results land.
+    virtual void dirtyCheckFinished(const Inputs&, QMSyncDirtyCheckOperation& /*check*/) { }
+
+    // The entry upload client over `workingDirectory` reporting to
+    // `delegate`; made by every start.
+    virtual QMResult<std::shared_ptr<QMNSEntryUploadClient>> makeEntryUploadClient(
+        const Inputs&, const QString& workingDirectory, std::weak_ptr<QMNSEntryUploadClientDelegate> delegate);
+};

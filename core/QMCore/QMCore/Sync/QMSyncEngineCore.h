@@ -1,0 +1,161 @@
+#pragma once
+// The state and work of one sync engine behind QMSyncEngine. Blocks that
+// outlive a call (observations, operations, completions) hold the core
+// weakly and do nothing once it is gone.
+//
+// Locking: each lock guards only the fields listed under it and is never
+// held while calling out (collaborators, notifications, operations), so
+// no lock order exists between them. Store work happens in blocks on the
+// engine's context.
+
+#include "QMCore/NetServices/QMNSEntryUploadClient.h"
+#include "QMCore/Store/QMManagedObjectContext.h"
+#include "QMCore/Sync/QMSyncCompletionObservers.h"
+#include "QMCore/Sync/QMSyncDirtyCheckBatcher.h"
+#include "QMCore/Sync/QMSyncEngine.h"
+#include "QMCore/Sync/QMSyncEngineEnvironment.h"
+#include "QMCore/Timing/QMBlockThrottle.h"
+#include "QMCore/WebClient/QMWebSession.h"
+
+#include "platform/dispatch/OperationQueue.h"
+#include "platform/foundation/ObserverToken.h"
+
+#include <QHash>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class QM_PFBlockObserver;
+class QMSyncDirtyScanOperation;
+
+class QMSyncEngineCore : public QMNSEntryUploadClientDelegate, public std::enable_shared_from_this<QMSyncEngineCore> {
+    struct Passkey {
+        explicit Passkey() = default;
+    };
+
+public:
+    inline static const QString mediaUploadIdentifier = QStringLiteral("com.fern.media-upload");
+    inline static const QString mediaDownloadIdentifier = QStringLiteral("com.fern.media-download");
+    static constexpr int pollQueueLimit = 30;
+    static constexpr double statusCountInterval = 0.25;
+
+    QMSyncEngineCore(Passkey, const QMWebSession& session, platform::PersistentStoreCoordinator& coordinator,
+                     const QString& workingDirectory, const QString& sessionIdentifier,
+                     QMSyncEngineEnvironment environment);
+    static std::shared_ptr<QMSyncEngineCore> create(const QMWebSession& session,
+                                                    platform::PersistentStoreCoordinator& coordinator,
+                                                    const QString& workingDirectory, const QString& sessionIdentifier,
+                                                    QMSyncEngineEnvironment environment);
+    ~QMSyncEngineCore() override;
+
+    // ---- Life cycle (QMSyncEngineCore.cpp) ----
+    QMStatus start();
+    void stop();
+    bool isRunning() const;
+    bool syncIsOff() const;
+
+    // ---- Entry points (QMSyncEngineEntryPoints.cpp) ----
+    void syncEntriesNow(const std::optional<QString>& journalID, const std::optional<QString>& cursor);
+    void syncJournalsNow(bool forceSync);
+    void syncJournalsNowAndWait(bool forceSync, std::function<void(bool)> completion);
+    void processPendingSyncRequestsNow(std::function<void()> completion);
+    std::shared_ptr<QMNSProgress> requestMedia(const QMNSMediaDownloadClientRequest& request);
+    void handleEventsForBackgroundURLSession(const QString& identifier, std::function<void()> completion);
+    // Calls and forgets the handler kept for `identifier`, if any.
+    void finishEventsForBackgroundURLSession(const QString& identifier);
+    void enqueueEntryFetch(const QString& journalID, const QString& entryID, std::function<void()> completion,
+                           QMSyncEngine::QueuePriority priority, bool forceDropLocalState);
+    void resetJournalSyncCursor();
+    void addOperation(const std::shared_ptr<platform::Operation>& operation);
+    void enqueueWork(QMSyncEngineCollaboratorFactory::Work work);
+    void runOnContext(QMSyncEngineCollaboratorFactory::ContextWork work);
+    void enqueueDirtyScan();
+    void enqueueDirtyChecks(const QList<QMSyncEntryIdentifier>& identifiers);
+    void scheduleStatusCounts();
+    void refreshStatusCounts();
+    void reactToStatusChange();
+
+    // ---- Triggers (QMSyncEngineTriggers.cpp) ----
+    void setObserversEnabled(bool enabled);
+    bool observersEnabled() const;
+    void contextDidSave(const platform::Notification& notification);
+    void pollManagerSaysPollNow();
+    void reachabilityStatusDidChange();
+    void lowDataModeStatusDidChange();
+    void cellularSettingDidChange(const QString& keyPath);
+    void optimizeDeviceStorageDidChange(bool optimize);
+
+    // ---- Media clients (QMSyncEngineCore.cpp) ----
+    using MediaClientKind = QMSyncEngineCollaboratorFactory::MediaClientKind;
+    // The client of `kind`, made on first use; null when it cannot be made.
+    std::shared_ptr<QMSyncEngineMediaClient> mediaClient(MediaClientKind kind);
+    // Invalidates, cancels and drops the three media clients.
+    void dropMediaClients();
+    void resumeMediaClients();
+    std::shared_ptr<QMNSEntryUploadClient> entryUploadClient() const;
+
+    // QMNSEntryUploadClientDelegate: the encryption of uploads.
+    std::shared_ptr<QMNSEntryUploadEncryptor> encryptionServiceForEntryUploadClient(QMNSEntryUploadClient&) override;
+
+    QMSyncEngineCollaboratorFactory::Inputs inputs();
+    QString entryUploadsWorkingDirectory() const;
+
+    // Fixed at construction.
+    const QMWebSession m_session;
+    platform::PersistentStoreCoordinator& m_coordinator;
+    const QString m_workingDir;
+    const QString m_sessionIdentifier;
+    std::optional<QMError> m_workingDirError;
+    QMSyncEngineEnvironment m_env;
+    std::shared_ptr<QMSyncEncrypting> m_cryptoService;
+    std::shared_ptr<QMSyncEngineCollaboratorFactory> m_factory;
+    std::shared_ptr<QMManagedObjectContext> m_context;
+    std::unique_ptr<platform::OperationQueue> m_queue;
+    std::shared_ptr<QMSyncCompletionObservers> m_completionObservers;
+    std::shared_ptr<QMSyncDirtyCheckBatcher> m_dirtyChecks;
+    std::shared_ptr<QMBlockThrottle> m_statusCountThrottle;
+    std::shared_ptr<QMSyncEngineFeedPulling> m_feedPuller;
+    std::shared_ptr<QMSyncEngineJournalUpdating> m_journalUpdater;
+    std::shared_ptr<QMSyncEngineRequestsProcessing> m_syncRequestsProcessor;
+    std::shared_ptr<QMSyncEngineDeferredItemsProcessing> m_deferredItemsProcessor;
+    std::shared_ptr<QMSyncEngineUserKeyFetching> m_userKeyFetcher;
+
+    // _isRunning.
+    mutable std::mutex m_runningLock;
+    bool m_isRunning = false;
+
+    // The clients, made and dropped from entry points, triggers and stop().
+    mutable std::mutex m_clientsLock;
+    std::shared_ptr<QMNSEntryUploadClient> m_entryUploadClient;
+    std::shared_ptr<QMSyncEngineMediaClient> m_mediaUploadClient;
+    std::shared_ptr<QMSyncEngineMediaClient> m_mediaDownloadClient;
+    std::shared_ptr<QMSyncEngineMediaClient> m_thumbnailDownloadClient;
+
+    // The dirty scan in flight.
+    mutable std::mutex m_dirtyScanLock;
+    std::shared_ptr<QMSyncDirtyScanOperation> m_pendingDirtyScan;
+
+    // Handlers of background session events by session identifier.
+    mutable std::mutex m_sessionEventsLock;
+    QHash<QString, std::function<void()>> m_sessionEventHandlers;
+
+    // The observations switched by observersEnabled.
+    mutable std::mutex m_observationLock;
+    bool m_observersEnabled = false;
+    std::vector<platform::ObserverToken> m_observerTokens;
+    std::vector<std::shared_ptr<QM_PFBlockObserver>> m_observerObjects;
+
+    std::atomic<bool> m_hasMediaUploadsPendingWifiAccess = false;
+    std::atomic<bool> m_hasCheckedCloudKitForMasterKey = false;
+
+    // For the engine's whole life.
+    platform::ObserverToken m_cellularObservation;
+    platform::ObserverToken m_statusObservation;
+
+private:
+    void handleUserKeyResult(const QMUserKeyResult& result);
+    void fetchUserKeyIfPossible();
+    void enqueueStartWork();
+};

@@ -1,0 +1,77 @@
+#include "QMCore/NetServices/tests/QMFakeTimedQueueClock.h"
+#include "QMCore/Sync/QMSyncDirtyCheckBatcher.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <vector>
+
+namespace {
+
+QList<QMSyncEntryIdentifier> identifiers(int count, const QString& prefix = QStringLiteral("E"))
+{
+    QList<QMSyncEntryIdentifier> made;
+    for (int i = 0; i < count; ++i)
+        made.append(QMSyncEntryIdentifier(QStringLiteral("J1"), prefix + QString::number(i)));
+    return made;
+}
+
+struct Batches {
+    std::shared_ptr<netservices_test::FakeTimedQueueClock> clock
+        = std::make_shared<netservices_test::FakeTimedQueueClock>();
+    std::atomic<bool> off = false;
+    std::vector<int> sizes;
+    std::shared_ptr<QMSyncDirtyCheckBatcher> batcher = QMSyncDirtyCheckBatcher::create(
+        clock, {}, [this] { return off.load(); },
+        [this](const QList<QMSyncEntryIdentifier>& batch) { sizes.push_back(static_cast<int>(batch.size())); });
+};
+
+} // namespace
+
+TEST(QMSyncDirtyCheckBatcher, a_request_on_an_idle_batcher_runs_at_once_and_later_ones_wait_the_interval)
+{
+    Batches b;
+    b.batcher->add(identifiers(3));
+    b.clock->advance(0);
+    EXPECT_EQ(b.sizes, std::vector<int> { 3 });
+    b.batcher->add(identifiers(2, "F"));
+    b.clock->advance(9.9);
+    EXPECT_EQ(b.sizes, std::vector<int> { 3 });
+    b.clock->advance(0.1);
+    EXPECT_EQ(b.sizes, (std::vector<int> { 3, 2 }));
+    // Long after the last run a request runs at once again.
+    b.clock->advance(60);
+    b.batcher->add(identifiers(1, "G"));
+    b.clock->advance(0);
+    EXPECT_EQ(b.sizes, (std::vector<int> { 3, 2, 1 }));
+}
+
+TEST(QMSyncDirtyCheckBatcher, requests_while_a_run_is_pending_fold_into_it_and_duplicates_count_once)
+{
+    Batches b;
+    b.batcher->add(identifiers(2));
+    b.batcher->add(identifiers(2));
+    b.batcher->add(identifiers(3));
+    EXPECT_EQ(b.batcher->pendingCount(), 3);
+    b.clock->advance(0);
+    EXPECT_EQ(b.sizes, std::vector<int> { 3 });
+    b.clock->advance(100);
+    EXPECT_EQ(b.sizes, std::vector<int> { 3 });
+}
+
+TEST(QMSyncDirtyCheckBatcher, a_run_while_sync_is_off_keeps_every_identifier_for_a_later_request)
+{
+    Batches b;
+    b.off = true;
+    b.batcher->add(identifiers(120));
+    b.clock->advance(0);
+    EXPECT_TRUE(b.sizes.empty());
+    EXPECT_EQ(b.batcher->pendingCount(), 120);
+    b.off = false;
+    b.clock->advance(30);
+    EXPECT_TRUE(b.sizes.empty()); // nothing asks for a run by itself
+    b.batcher->add({});
+    b.clock->advance(0);
+    b.clock->advance(10);
+    EXPECT_EQ(b.sizes, (std::vector<int> { 100, 20 }));
+}
