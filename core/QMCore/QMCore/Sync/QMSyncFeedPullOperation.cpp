@@ -1,7 +1,7 @@
 #include "QMCore/Sync/QMSyncFeedPullOperation.h"
 
-#include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLog.h"
+#include "QMCore/Sync/QMSyncJournalEncryption.h"
 #include "QMCore/Sync/QMSyncLog.h"
 #include "QMCore/SyncRecords/QMRemoteJournal.h"
 #include "QMCore/WebClient/QMHTTPErrors.h"
@@ -128,8 +128,7 @@ bool QMSyncFeedPullOperation::isUpToDateAndNoteEncryption()
     bool requiresEncryption = false;
     platform::ManagedObjectContext& store = context();
     store.performAndWait([&] {
-        if (QMJournal* journal = QMJournal::journalWithSyncJournalID(m_journalID, &store))
-            requiresEncryption = journal->wantsEncryptionValue() || !journal->activeKeyFingerprint().isEmpty();
+        requiresEncryption = QMSyncJournalRequiresEncryption(m_journalID, store);
         if (!m_targetCursor)
             return;
         QMRemoteJournal* remote = QMRemoteJournal::journalWithID(m_journalID, store, false);
