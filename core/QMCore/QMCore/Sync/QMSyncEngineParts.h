@@ -17,7 +17,9 @@
 #include "QMCore/Sync/QMSyncAdvanceOperation.h"
 #include "QMCore/Sync/QMSyncCompletionHelperTypes.h"
 #include "QMCore/Sync/QMSyncEngine.h"
+#include "QMCore/Sync/QMSyncFetchEntryOperation.h"
 #include "QMCore/Sync/QMSyncIdentifiers.h"
+#include "QMCore/Sync/QMSyncUnfulfillPromiseOperation.h"
 #include "QMCore/WebClient/QMWebSession.h"
 #include "QMCore/WebRecords/QMWebEntryFeed.h"
 
@@ -26,6 +28,7 @@
 #include "platform/objectstore/value/ManagedObjectID.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -34,8 +37,6 @@
 #include <optional>
 
 class QMCachedJournalsProvider;
-class QMSyncFetchEntryOperation;
-class QMSyncUnfulfillPromiseOperation;
 
 // What the entry work needs of the engine. Any thread may call these.
 class QMSyncEngineHost {
@@ -44,7 +45,7 @@ public:
 
     // The engine's serial operation queue and its private store context.
     virtual platform::OperationQueue& syncQueue() = 0;
-    virtual platform::ManagedObjectContext& syncContext() = 0;
+    virtual std::shared_ptr<platform::ManagedObjectContext> syncContext() = 0;
     virtual std::shared_ptr<QMSyncCryptoService> cryptoService() = 0;
     virtual QMWebSession session() const = 0;
     // Null while the engine has none (before start, or when it failed).
@@ -85,7 +86,7 @@ class QMSyncEngineParts : public QMNSEntryUploadClientDelegate,
 public:
     using Source = QMSyncAdvanceOperation::Source;
     // The completion a feed batch reports its stored cursor to.
-    using CursorCompletion = std::function<void(std::optional<qint64> cursor)>;
+    using CursorCompletion = std::function<void(qint64 cursor)>;
 
     // `host` is held weakly.
     static std::shared_ptr<QMSyncEngineParts> create(std::weak_ptr<QMSyncEngineHost> host);
@@ -137,14 +138,17 @@ public:
 
     // ---- Feed batches, fetches and promises ----
 
-    // One batch of a journal's feed: an advance per record, the cursor
-    // update, a save; `completion` gets the last record's cursor after the
-    // save has run.
+    // One batch of a journal's feed (the feed puller's delegate call): an
+    // advance per record, the cursor update, a save; `completion` gets the
+    // last record's cursor after that save has run. The puller sends only
+    // batches whose last record has a cursor; a batch without one is
+    // applied and logged, and its completion is not called.
     void feedPullerDidReceive(
         const QList<std::shared_ptr<QMWebFeedRecordV2>>& records, const QString& journalID, CursorCompletion completion);
-    // The end of a pull. `managedJournalIDs`: the journals the puller
-    // manages (key fetches when the first error points at missing keys).
-    void feedPullerDidFinishWithErrors(const QList<QMError>& errors, const QStringList& managedJournalIDs);
+    // The end of a pull (the feed puller's delegate call). `managedJournalIDs`:
+    // the journals the puller manages, whose keys are fetched when the first
+    // error points at missing keys.
+    void feedPullerDidFinishWithErrors(const QList<QMError>& errors, const QSet<QString>& managedJournalIDs);
     std::shared_ptr<QMSyncAdvanceOperation> enqueueAdvanceFromFeed(const QString& journalID,
         const QMWebFeedRecordV2& record, std::shared_ptr<QMCachedJournalsProvider> journalsCache);
     // The entries whose media went up a while ago and never showed in the
@@ -155,19 +159,27 @@ public:
     // context, deleted once the server accepted or refused the withdrawal.
     void enqueueUnfulfillPromise(const QMSyncAttachmentIdentifier& identifier, platform::ManagedObjectID storedRequest);
 
+    // What a finished fetch leaves: its revision is advanced (and the
+    // object to delete deleted), a 404 drops the remote record, anything
+    // else is logged.
+    void handleEntryFetchResult(const QMSyncFetchEntryOperation::Result& result,
+        const QMSyncEntryIdentifier& identifier, const std::optional<platform::ManagedObjectID>& objectToDelete,
+        bool forceDropLocalState);
+    // What a finished withdrawal leaves: the stored request goes once the
+    // server accepted or refused (4xx) it, and stays otherwise.
+    void handleUnfulfillPromiseResult(const QMSyncUnfulfillPromiseOperation::Result& result,
+        const QMSyncAttachmentIdentifier& identifier, const platform::ManagedObjectID& storedRequest);
+
 private:
     std::shared_ptr<QMSyncEngineHost> host() const { return m_host.lock(); }
     void handleDirtyScanResult(const class QMSyncDirtyScanOperation& scan);
     void handleDirtyCheckResult(const class QMSyncDirtyCheckOperation& check);
     void handleAdvanceResult(const QMSyncAdvanceOperation& advance, const char* label);
-    void handleEntryFetchResult(const QMSyncFetchEntryOperation& fetch, const QMSyncEntryIdentifier& identifier,
-        const std::optional<platform::ManagedObjectID>& objectToDelete, bool forceDropLocalState);
-    void handleUnfulfillPromiseResult(const QMSyncUnfulfillPromiseOperation& operation,
-        const QMSyncAttachmentIdentifier& identifier, const platform::ManagedObjectID& storedRequest);
     void enqueueFetchJournalKeys(const QString& journalID);
     std::shared_ptr<QMSyncAdvanceOperation> makeAdvance(const QString& journalID, const QString& entryID,
         const QMWebRevision& revision, const Source& source,
         std::shared_ptr<QMCachedJournalsProvider> journalsCache, bool forceDropLocalState, const char* label);
+    void deleteStoredObject(const platform::ManagedObjectID& objectID, bool throttled);
 
     const std::weak_ptr<QMSyncEngineHost> m_host;
 

@@ -15,7 +15,7 @@
 using namespace feed_test;
 using testsupport::QMFakeHTTPSServer;
 using testsupport::QMFakeReply;
-using Kind = QMSyncFeedPullOperationResult::Kind;
+using PullKind = QMSyncFeedPullOperationResult::Kind;
 
 namespace {
 
@@ -96,7 +96,7 @@ TEST_F(QMSyncFeedPullOperationTest, streams_the_feed_after_the_cursor_and_hands_
     const QByteArray body = entryRecord(6, "E6") + deletionRecord(7, "E7") + entryRecord(8, "E8");
     server.enqueue(QMFakeReply::streamed(200, { body.left(30), body.mid(30, 41), body.mid(71) }, "text/plain"));
     const QMSyncFeedPullOperationResult result = run(makePull(QStringLiteral("5")));
-    EXPECT_EQ(result.kind, Kind::success) << (result.error ? result.error->description().toStdString() : "");
+    EXPECT_EQ(result.kind, PullKind::success) << (result.error ? result.error->description().toStdString() : "");
     EXPECT_EQ(deliveredEntries(), QStringList({ "E6", "c7", "E8" }));
     EXPECT_EQ(batchCount(), 1) << "a body under 100,001 bytes comes in one batch at the end";
 
@@ -126,7 +126,7 @@ TEST_F(QMSyncFeedPullOperationTest, a_long_feed_arrives_in_batches_while_it_stre
         expected.append(QString::fromLatin1(entryID));
     }
     server.enqueue(QMFakeReply::streamed(200, chunks, "text/plain"));
-    EXPECT_EQ(run(makePull()).kind, Kind::success);
+    EXPECT_EQ(run(makePull()).kind, PullKind::success);
     EXPECT_EQ(deliveredEntries(), expected);
     EXPECT_GE(batchCount(), 2);
     EXPECT_FALSE(QUrlQuery(QString::fromLatin1(server.requests().first().query)).hasQueryItem(QStringLiteral("cursor")))
@@ -137,7 +137,7 @@ TEST_F(QMSyncFeedPullOperationTest, a_trash_only_pull_asks_for_trashed_entries)
 {
     addJournal(false, std::nullopt);
     server.enqueue(QMFakeReply::bytes(200, {}, "text/plain"));
-    EXPECT_EQ(run(makePull(std::nullopt, std::nullopt, true)).kind, Kind::success);
+    EXPECT_EQ(run(makePull(std::nullopt, std::nullopt, true)).kind, PullKind::success);
     const QUrlQuery query(QString::fromLatin1(server.requests().first().query));
     EXPECT_EQ(query.queryItemValue(QStringLiteral("excludeActive")), QStringLiteral("true"));
     EXPECT_FALSE(query.hasQueryItem(QStringLiteral("excludeDeleted")));
@@ -150,13 +150,13 @@ TEST_F(QMSyncFeedPullOperationTest, the_target_cursor_decides_whether_to_pull)
         const char* name;
         std::optional<QString> stored;
         bool remoteRecord;
-        Kind expected;
+        PullKind expected;
     };
     const QList<Case> cases = {
-        { "stored equals target", QStringLiteral("9"), true, Kind::alreadyUpToDate },
-        { "stored differs", QStringLiteral("4"), true, Kind::success },
-        { "no stored cursor", std::nullopt, true, Kind::success },
-        { "no remote journal", std::nullopt, false, Kind::success },
+        { "stored equals target", QStringLiteral("9"), true, PullKind::alreadyUpToDate },
+        { "stored differs", QStringLiteral("4"), true, PullKind::success },
+        { "no stored cursor", std::nullopt, true, PullKind::success },
+        { "no remote journal", std::nullopt, false, PullKind::success },
     };
     for (const Case& c : cases) {
         QMTestStore caseStore;
@@ -174,7 +174,7 @@ TEST_F(QMSyncFeedPullOperationTest, the_target_cursor_decides_whether_to_pull)
         pull->start();
         pull->waitUntilFinished();
         EXPECT_EQ(pull->result().kind, c.expected) << c.name;
-        EXPECT_EQ(server.requestCount(), c.expected == Kind::alreadyUpToDate ? 0 : 1) << c.name;
+        EXPECT_EQ(server.requestCount(), c.expected == PullKind::alreadyUpToDate ? 0 : 1) << c.name;
     }
 }
 
@@ -189,7 +189,7 @@ TEST_F(QMSyncFeedPullOperationTest, a_rejected_response_fails_without_records)
     for (const QMFakeReply& reply : replies) {
         server.enqueue(reply);
         const QMSyncFeedPullOperationResult result = run(makePull());
-        EXPECT_EQ(result.kind, Kind::error) << reply.status;
+        EXPECT_EQ(result.kind, PullKind::error) << reply.status;
         EXPECT_TRUE(result.error.has_value());
     }
     EXPECT_EQ(batchCount(), 0);
@@ -202,7 +202,7 @@ TEST_F(QMSyncFeedPullOperationTest, a_connection_dropped_mid_feed_is_an_error)
     first += QByteArray(QMSyncFeedParser::batchThreshold, '\n');
     server.enqueue(QMFakeReply::streamed(200, { first, entryRecord(2, "E2").left(20) }, "text/plain", true));
     const QMSyncFeedPullOperationResult result = run(makePull());
-    ASSERT_EQ(result.kind, Kind::error);
+    ASSERT_EQ(result.kind, PullKind::error);
     EXPECT_EQ(result.error->domain(), QMURLErrorDomain);
     EXPECT_EQ(deliveredEntries(), QStringList { "E1" }) << "records delivered before the failure stand";
 }
@@ -212,7 +212,7 @@ TEST_F(QMSyncFeedPullOperationTest, a_feed_error_outside_the_skip_rule_fails_the
     addJournal(false, std::nullopt);
     server.enqueue(QMFakeReply::bytes(200, entryRecord(1, "E1", "fail:22") + deletionRecord(2, "E2"), "text/plain"));
     const QMSyncFeedPullOperationResult result = run(makePull());
-    ASSERT_EQ(result.kind, Kind::error);
+    ASSERT_EQ(result.kind, PullKind::error);
     EXPECT_TRUE(QMSyncErrorIs(*result.error, QMSyncError::journalKeyNotDownloaded));
 }
 
@@ -222,7 +222,7 @@ TEST_F(QMSyncFeedPullOperationTest, plain_entries_of_an_encrypted_journal_are_sk
     const QByteArray body
         = entryRecord(1, "PLAIN") + entryRecord(2, "E2", "sealed:" + entryJSON("E2")) + deletionRecord(3, "E3");
     server.enqueue(QMFakeReply::bytes(200, body, "text/plain"));
-    EXPECT_EQ(run(makePull()).kind, Kind::success);
+    EXPECT_EQ(run(makePull()).kind, PullKind::success);
     EXPECT_EQ(deliveredEntries(), QStringList({ "E2", "c3" }));
 }
 
@@ -236,7 +236,7 @@ TEST_F(QMSyncFeedPullOperationTest, cancelling_while_streaming_finishes_with_the
     pull->cancel();
     pull->waitUntilFinished();
     const QMSyncFeedPullOperationResult result = pull->result();
-    ASSERT_EQ(result.kind, Kind::error);
+    ASSERT_EQ(result.kind, PullKind::error);
     EXPECT_EQ(result.error->code(), QMURLErrorCancelled);
     EXPECT_TRUE(pull->isCancelled());
 }
@@ -247,6 +247,6 @@ TEST_F(QMSyncFeedPullOperationTest, cancelled_before_start_it_does_not_complete)
     pull->cancel();
     pull->start();
     pull->waitUntilFinished();
-    EXPECT_EQ(pull->result().kind, Kind::didNotComplete);
+    EXPECT_EQ(pull->result().kind, PullKind::didNotComplete);
     EXPECT_EQ(server.requestCount(), 0);
 }
