@@ -1,6 +1,8 @@
 #include "QMCore/Sync/QMSyncRequestHandlers.h"
 
 #include "QMCore/Sync/QMSyncError.h"
+#include "QMCore/Sync/QMSyncLog.h"
+#include "QMCore/Sync/QMSyncRequest.h"
 
 QMError QMSyncRequestHandlerNotAvailableError() { return QMSyncErrorMake(QMSyncError::unavailable); }
 
@@ -12,3 +14,17 @@ QMStatus EntryCommentReactionUploadHandler::process() { return QMSyncRequestHand
 QMStatus FetchJournalKeysHandler::process() { return QMSyncRequestHandlerNotAvailableError(); }
 QMStatus ParticipantApprovalRequestHandler::process() { return QMSyncRequestHandlerNotAvailableError(); }
 QMStatus ParticipantDeletionRequestHandler::process() { return QMSyncRequestHandlerNotAvailableError(); }
+
+void FetchJournalKeysHandler::enqueueRequest(const QString& journalID, platform::ManagedObjectContext& context)
+{
+    for (QMSyncRequest* existing : QMSyncRequest::fetchRequests(QMSyncRequestKind::fetchJournalKeys, std::nullopt, context)) {
+        const std::optional<FetchJournalKeysRequest> record = existing->decodeMetadata<FetchJournalKeysRequest>();
+        if (record && record->journalID == journalID) {
+            QMSyncEngineLogDebug(
+                "Skipping adding a reqeust to fetch keys for %@, because such a request already exists", journalID);
+            return;
+        }
+    }
+    QMSyncEngineLogInfo("Adding request to fetch keys for journal %@", journalID);
+    QMSyncRequest::insertRequest(FetchJournalKeysRequest { journalID }, context);
+}

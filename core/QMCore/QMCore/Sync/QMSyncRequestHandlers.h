@@ -122,6 +122,10 @@ public:
     const QString& journalID() const { return m_request.journalID; }
     QMStatus process() override;
 
+    // Adds, unsaved, a request to fetch the journal's keys unless `context`
+    // already holds one for it. Call on the context's queue.
+    static void enqueueRequest(const QString& journalID, platform::ManagedObjectContext& context);
+
 private:
     std::shared_ptr<QMWebClient> m_client;
     std::shared_ptr<QMSyncEncrypting> m_cryptoService;

@@ -1,0 +1,189 @@
+#pragma once
+// The sync engine's entry work: the dirty scan and the dirty checks with
+// their results, entry uploads and their replies, feed batches, single
+// entry fetches and the settling of media promises. The engine owns one
+// QMSyncEngineParts and implements QMSyncEngineHost for it: the queue, the
+// context and the collaborators the work runs on, and the calls it makes
+// into the rest of the engine.
+//
+// Every operation goes on the host's serial queue. Completions hold the
+// host and the parts weakly: once the engine is gone nothing more is added.
+// The parts are the entry upload client's delegate (the engine passes them
+// as the client's delegate); the client calls them on its own queue.
+
+#include "QMCore/Encryption/QMSyncCryptoService.h"
+#include "QMCore/NetServices/QMNSEntryUploadClient.h"
+#include "QMCore/NetServices/QMNetServicesStatus.h"
+#include "QMCore/Sync/QMSyncAdvanceOperation.h"
+#include "QMCore/Sync/QMSyncCompletionHelperTypes.h"
+#include "QMCore/Sync/QMSyncEngine.h"
+#include "QMCore/Sync/QMSyncFetchEntryOperation.h"
+#include "QMCore/Sync/QMSyncIdentifiers.h"
+#include "QMCore/Sync/QMSyncUnfulfillPromiseOperation.h"
+#include "QMCore/WebClient/QMWebSession.h"
+#include "QMCore/WebRecords/QMWebEntryFeed.h"
+
+#include "platform/dispatch/OperationQueue.h"
+#include "platform/objectstore/context/ManagedObjectContext.h"
+#include "platform/objectstore/value/ManagedObjectID.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+class QMCachedJournalsProvider;
+
+// What the entry work needs of the engine. Any thread may call these.
+class QMSyncEngineHost {
+public:
+    virtual ~QMSyncEngineHost() = default;
+
+    // The engine's serial operation queue and its private store context.
+    virtual platform::OperationQueue& syncQueue() = 0;
+    virtual std::shared_ptr<platform::ManagedObjectContext> syncContext() = 0;
+    virtual std::shared_ptr<QMSyncCryptoService> cryptoService() = 0;
+    virtual QMWebSession session() const = 0;
+    // Null while the engine has none (before start, or when it failed).
+    virtual std::shared_ptr<QMNSEntryUploadClient> entryUploadClient() = 0;
+    // The running flag, read under the engine's lock.
+    virtual bool isRunning() const = 0;
+    // The shared net services' status board; null while there is none.
+    virtual std::shared_ptr<QMNetServicesStatus> netServicesStatus() = 0;
+
+    // Adds identifiers to the pending dirty checks and asks the dirty-check
+    // throttle to run.
+    virtual void addPendingDirtyChecks(const QList<QMSyncEntryIdentifier>& identifiers) = 0;
+    virtual void syncJournalsNow(bool forceSync) = 0;
+    virtual void syncEntriesNow(const std::optional<QString>& journalID, const std::optional<QString>& cursor) = 0;
+    // Schedules the status counters' refresh.
+    virtual void scheduleStatusCounts() = 0;
+
+    // The media scans.
+    virtual void enqueueMediaUploadScan(const QList<QMSyncEntryIdentifier>& entryIDs) = 0;
+    virtual void enqueueThumbnailDownloadScan(const QMSyncEntryIdentifier& entryID) = 0;
+    // A media download scan for a new request for the entry, with no media
+    // list and the reason `sync`.
+    virtual void enqueueSyncMediaDownloadScan(const QMSyncEntryIdentifier& entryID) = 0;
+
+    // The completion observers of pending pulls.
+    virtual void notePullReceivedData() = 0;
+    virtual void notePullError(const QMError& error) = 0;
+    virtual void completePullHelpers(QMSyncCompletionHelperType finished) = 0;
+
+    // Analytics of uploads; the events arrive with the analytics, until then
+    // these do nothing.
+    virtual void trackEntryUploadSuccess() { }
+    virtual void trackEntryUploadFailedIfNeeded(const QMError& /*error*/) { }
+};
+
+class QMSyncEngineParts : public QMNSEntryUploadClientDelegate,
+                          public std::enable_shared_from_this<QMSyncEngineParts> {
+public:
+    using Source = QMSyncAdvanceOperation::Source;
+    // The completion a feed batch reports its stored cursor to.
+    using CursorCompletion = std::function<void(qint64 cursor)>;
+
+    // `host` is held weakly.
+    static std::shared_ptr<QMSyncEngineParts> create(std::weak_ptr<QMSyncEngineHost> host);
+    explicit QMSyncEngineParts(std::weak_ptr<QMSyncEngineHost> host);
+
+    // ---- Dirty checks and their results ----
+
+    // Enqueues the dirty scan unless one is pending or uploads are in
+    // flight (or there is no upload client).
+    void enqueueDirtyScan();
+    bool hasPendingDirtyScan() const;
+    void enqueueDirtyCheck(const QMSyncEntryIdentifier& identifier);
+    // The fetch of one entry's server copy. `objectToDelete` is deleted from
+    // the engine's context once the fetch has succeeded.
+    // Our operation queue has no priorities: `priority` is kept for the
+    // callers' sake and the fetch runs in the order it was added.
+    void enqueueEntryFetch(const QString& journalID, const QString& entryID,
+        std::optional<platform::ManagedObjectID> objectToDelete, QMSyncEngine::QueuePriority priority,
+        bool forceDropLocalState);
+    void removeSyncState(const QMSyncEntryIdentifier& identifier);
+    void removeRemoteEntry(const QMSyncEntryIdentifier& identifier);
+    void enqueueSave();
+    // The result hop: `handler` runs as a block operation named `name`,
+    // added to the engine's queue, after the work already waiting there.
+    // Nothing is added once the engine is gone.
+    void enqueueResultOperation(const QString& name, std::function<void()> handler);
+
+    // ---- Uploads ----
+
+    // The body of the block operation "entryUploadRequest".
+    void submitEntryUploadRequest(
+        const QString& journalID, const QString& entryID, const std::shared_ptr<QMNSEntryUploadRequest>& request);
+    void enqueueAdvanceFromUpload(const QMNSEntryUploadRequest& request, const QMNSEntryUploadResponse& reply);
+    // The advance of a feed record or fetched entry, then a save; its result may enqueue media scans. Returns the advance.
+    std::shared_ptr<QMSyncAdvanceOperation> enqueueAdvance(const QString& journalID, const QString& entryID,
+        const QMWebRevision& revision, const Source& source,
+        std::shared_ptr<QMCachedJournalsProvider> journalsCache, bool forceDropLocalState);
+
+    // As the entry upload client's delegate.
+    void entryUploadClientDidStartRequest(
+        QMNSEntryUploadClient& client, const std::shared_ptr<QMNSEntryUploadRequest>& request) override;
+    void entryUploadClientRequestDidSucceed(QMNSEntryUploadClient& client,
+        const std::shared_ptr<QMNSEntryUploadRequest>& request, const QMNSEntryUploadResponse& reply) override;
+    void entryUploadClientRequestDidFail(QMNSEntryUploadClient& client,
+        const std::shared_ptr<QMNSEntryUploadRequest>& request, const QMError& error) override;
+    // The engine's crypto service, which seals entries of encrypted
+    // journals (and holds back those whose journal key is missing).
+    std::shared_ptr<QMNSEntryUploadEncryptor> encryptionServiceForEntryUploadClient(QMNSEntryUploadClient&) override;
+
+    // ---- Feed batches, fetches and promises ----
+
+    // One batch of a journal's feed (the feed puller's delegate call): an
+    // advance per record, the cursor update, a save; `completion` gets the
+    // last record's cursor after that save has run. The puller sends only
+    // batches whose last record has a cursor; a batch without one is
+    // applied and logged, and its completion is not called.
+    void feedPullerDidReceive(
+        const QList<std::shared_ptr<QMWebFeedRecordV2>>& records, const QString& journalID, CursorCompletion completion);
+    // The end of a pull (the feed puller's delegate call). `managedJournalIDs`:
+    // the journals the puller manages, whose keys are fetched when the first
+    // error points at missing keys.
+    void feedPullerDidFinishWithErrors(const QList<QMError>& errors, const QSet<QString>& managedJournalIDs);
+    std::shared_ptr<QMSyncAdvanceOperation> enqueueAdvanceFromFeed(const QString& journalID,
+        const QMWebFeedRecordV2& record, std::shared_ptr<QMCachedJournalsProvider> journalsCache);
+    // The entries whose media went up a while ago and never showed in the
+    // feed are fetched again. Call on the context's queue.
+    void fetchStalePromisedUploads(platform::ManagedObjectContext& context);
+    // Enqueues the withdrawal of one media promise and settles its result.
+    // `storedRequest`: its QMPersistentUnfulfillMediaRequest in the engine's
+    // context, deleted once the server accepted or refused the withdrawal.
+    void enqueueUnfulfillPromise(const QMSyncAttachmentIdentifier& identifier, platform::ManagedObjectID storedRequest);
+
+    // What a finished fetch leaves: its revision is advanced (and the
+    // object to delete deleted), a 404 drops the remote record, anything
+    // else is logged.
+    void handleEntryFetchResult(const QMSyncFetchEntryOperation::Result& result,
+        const QMSyncEntryIdentifier& identifier, const std::optional<platform::ManagedObjectID>& objectToDelete,
+        bool forceDropLocalState);
+    // What a finished withdrawal leaves: the stored request goes once the
+    // server accepted or refused (4xx) it, and stays otherwise.
+    void handleUnfulfillPromiseResult(const QMSyncUnfulfillPromiseOperation::Result& result,
+        const QMSyncAttachmentIdentifier& identifier, const platform::ManagedObjectID& storedRequest);
+
+private:
+    std::shared_ptr<QMSyncEngineHost> host() const { return m_host.lock(); }
+    void handleDirtyScanResult(const class QMSyncDirtyScanOperation& scan);
+    void handleDirtyCheckResult(const class QMSyncDirtyCheckOperation& check);
+    void handleAdvanceResult(const QMSyncAdvanceOperation& advance, const char* label);
+    void enqueueFetchJournalKeys(const QString& journalID);
+    std::shared_ptr<QMSyncAdvanceOperation> makeAdvance(const QString& journalID, const QString& entryID,
+        const QMWebRevision& revision, const Source& source,
+        std::shared_ptr<QMCachedJournalsProvider> journalsCache, bool forceDropLocalState, const char* label);
+    void deleteStoredObject(const platform::ManagedObjectID& objectID, bool throttled);
+
+    const std::weak_ptr<QMSyncEngineHost> m_host;
+
+    mutable std::mutex m_mutex;
+    // The dirty scan in flight; at most one.
+    std::shared_ptr<platform::Operation> m_pendingDirtyScan;
+};

@@ -1,0 +1,42 @@
+#pragma once
+// Tells the server that a promised media file of one entry will not be
+// delivered. The request arrives with the media transfers; until then the
+// operation sends nothing and its result stays `incomplete`, so the stored
+// request that asked for it is kept for a later start.
+
+#include "QMCore/Sync/QMSyncIdentifiers.h"
+#include "QMCore/WebClient/QMWebSession.h"
+
+#include "platform/dispatch/Operation.h"
+#include "platform/foundation/QMError.h"
+
+#include <QString>
+
+#include <optional>
+
+class QMSyncUnfulfillPromiseOperation : public platform::Operation {
+public:
+    struct Result {
+        enum class Kind { incomplete, success, error };
+        Kind kind = Kind::incomplete;
+        // Set for `error`.
+        std::optional<QMError> error;
+    };
+
+    QMSyncUnfulfillPromiseOperation(QMWebSession session, QMSyncEntryIdentifier entryID, QString momentID);
+
+    const QMWebSession& session() const { return m_session; }
+    const QMSyncEntryIdentifier& entryID() const { return m_entryID; }
+    const QString& momentID() const { return m_momentID; }
+    // Read once the operation has finished.
+    const Result& result() const { return m_result; }
+
+protected:
+    void main() override;
+
+private:
+    QMWebSession m_session;
+    QMSyncEntryIdentifier m_entryID;
+    QString m_momentID;
+    Result m_result;
+};
