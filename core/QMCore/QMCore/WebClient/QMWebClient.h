@@ -241,6 +241,12 @@ public:
             QMJuniperResponseParser<Feed> {}, std::move(completion));
     }
 
+    // Shared journals. DELETE "/api/shares/unread-entries" with the JSON
+    // body {"ids": [marker IDs]}, blocking; the reply body is not read. The
+    // status of the HTTP reply, when one came, goes to `statusCode`, so a
+    // caller can tell a refusal (4xx) from a server or transport failure.
+    QMStatus removeUnreadMarkers(const QStringList& markers, std::optional<int>* statusCode = nullptr);
+
     // QMNetworkDelegate
     void networkDidBecomeInvalid(const std::optional<QMError>& error) override;
     void networkDidFinishTask(const QMRequestMetrics& metrics) override;

@@ -1,0 +1,48 @@
+#pragma once
+// The feed handlers of shared-journal comments and reactions: they apply a
+// unified-feed item (live, or a deferred row) to the store. Call on the
+// managed context's queue; nothing is saved here.
+
+#include "QMCore/Sync/QMSyncFeedProcessor.h"
+
+class EntryCommentFeedHandler : public SyncFeedHandler {
+public:
+    static constexpr QMWebUnifiedEntityKind entityKind = QMWebUnifiedEntityKind::entryComment;
+
+    EntryCommentFeedHandler(const QMWebUnifiedEntity& entity, std::shared_ptr<QMSyncEncrypting> cryptoService,
+        platform::ManagedObjectContext& managedContext);
+
+    // Storing a received comment needs the server's comment record, which
+    // this build does not read yet: until it does, every comment item waits
+    // as one whose journal key has not arrived (missingJournalEncryptionKey),
+    // so none is lost.
+    QMStatus upsert() override;
+    // Deletes the local comment of the item's journal whose uuid is the
+    // item's external ID. Without journal ID: "ENTRY COMMENT FEED -
+    // JournalID for Comment <id> Not Found!" (error); no such comment:
+    // "ENTRY COMMENT FEED - Comment cannot be deleted, it's already gone =)"
+    // (info).
+    void remove() override;
+
+private:
+    QMWebUnifiedEntity m_entity;
+    std::shared_ptr<QMSyncEncrypting> m_cryptoService;
+    platform::ManagedObjectContext& m_managedContext;
+};
+
+// Reactions arrive with the reactions feature; until then an upsert waits
+// like a comment's and a delete changes nothing.
+class EntryReactionFeedHandler : public SyncFeedHandler {
+public:
+    static constexpr QMWebUnifiedEntityKind entityKind = QMWebUnifiedEntityKind::entryReaction;
+
+    EntryReactionFeedHandler(const QMWebUnifiedEntity& entity, std::shared_ptr<QMSyncEncrypting> cryptoService,
+        platform::ManagedObjectContext& managedContext);
+    QMStatus upsert() override;
+    void remove() override { }
+
+private:
+    QMWebUnifiedEntity m_entity;
+    std::shared_ptr<QMSyncEncrypting> m_cryptoService;
+    platform::ManagedObjectContext& m_managedContext;
+};

@@ -1,0 +1,24 @@
+// Shared-journal endpoints of the web client.
+#include "QMCore/WebClient/QMWebClient.h"
+
+#include <nlohmann/json.hpp>
+
+QMStatus QMWebClient::removeUnreadMarkers(const QStringList& markers, std::optional<int>* statusCode)
+{
+    nlohmann::json ids = nlohmann::json::array();
+    for (const QString& marker : markers)
+        ids.push_back(marker.toStdString());
+    // DELETE carries its parameters in the query, so the body is given as is.
+    const QByteArray body = QByteArray::fromStdString(nlohmann::json { { "ids", ids } }.dump());
+    const QMURLRequest request = buildRequest(HTTPMethod::Delete, QStringLiteral("/api/shares/unread-entries"),
+        std::nullopt, QMap<QByteArray, QByteArray> { { "Content-Type", "application/json; charset=utf-8" } }, body);
+    const QMDataTaskResult result = network()->data(request);
+    if (statusCode)
+        *statusCode = result.response && result.response->isHTTP && !result.error
+            ? std::optional(result.response->statusCode)
+            : std::nullopt;
+    QMResult<QByteArray> checked = QMResponseChecks::passthru(request, result);
+    if (!checked)
+        return checked.error();
+    return {};
+}

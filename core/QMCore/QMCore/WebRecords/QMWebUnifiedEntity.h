@@ -1,0 +1,52 @@
+#pragma once
+// One item of the unified feed: a comment or reaction that changed on an
+// entry of a shared journal, with the changed record itself as raw JSON.
+// {"kind", "event", "external_id", "journal_id"?, "entry_id"?, "data"?};
+// keys are spelled out, so coders that leave key names unchanged read and
+// write it, and what encoding writes decoding reads back unchanged.
+
+#include "QMCore/WebRecords/JSONValue.h"
+#include "QMCore/WebRecords/QMJSONDecoding.h"
+#include "QMCore/WebRecords/QMJSONEncoding.h"
+
+#include <QString>
+
+#include <optional>
+
+enum class QMWebUnifiedEntityKind { entryComment, entryReaction };
+
+// "comment" and "reaction"; nothing for any other text.
+std::optional<QMWebUnifiedEntityKind> QMWebUnifiedEntityKindFromRawValue(const QString& rawValue);
+QString rawValue(QMWebUnifiedEntityKind kind);
+
+struct QMWebUnifiedEntity {
+    QString rawKind;
+    QString rawEvent;
+    QString externalID;
+    std::optional<QString> journalID;
+    std::optional<QString> entryID;
+    std::optional<JSONValue> payload;
+
+    void decodeJSON(QMJSONKeyedDecoder& container);
+    void encodeJSON(QMJSONKeyedEncoder& container) const;
+    bool operator==(const QMWebUnifiedEntity&) const = default;
+
+    // The payload read as T with coders in their default configuration; an
+    // absent payload reads as null. A payload that does not decode logs
+    // "UnifiedEntity Decoding Error: <description>" (sync error level).
+    template <typename T> std::optional<T> decodedPayload() const
+    {
+        QMResult<QByteArray> bytes = QMJSONEncoder().encode(payload.value_or(JSONValue::null()));
+        if (!bytes)
+            return std::nullopt;
+        QMResult<T> record = QMJSONDecoder().decode<T>(*bytes);
+        if (!record) {
+            logPayloadDecodingError(record.error());
+            return std::nullopt;
+        }
+        return std::move(*record);
+    }
+
+private:
+    static void logPayloadDecodingError(const QMError& error);
+};
