@@ -11,7 +11,7 @@ PACKAGES=(
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libswscale-dev
   libheif-dev libexiv2-dev qt6-pdf-dev qt6-positioning-dev libgeographiclib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  dbus dbus-bin libsecret-1-dev gnome-keyring
+  dbus dbus-bin libsecret-1-dev gnome-keyring libqrencode-dev
   fonts-dejavu-core fontconfig
 )
 
