@@ -69,6 +69,24 @@ public:
         const QByteArray& input, const QString& encryptedDataMD5Hex, const QByteArray& validationPrefixOfEncryptedData)
         = 0;
     virtual QMResult<QByteArray> encryptedEntryComment(const QString& text, const QString& journalID) = 0;
+    virtual QMResult<QString> decryptedEntryCommentText(
+        const std::optional<QByteArray>& encryptedContent, const QString& journalID)
+        = 0;
+
+    // A copy of a comment record (any type with `journalID`,
+    // `encryptedContent` and `richTextJSON`) with the text opened into
+    // richTextJSON and encryptedContent cleared; the errors of
+    // decryptedEntryCommentText.
+    template <typename Comment> QMResult<Comment> decryptedEntryComment(const Comment& comment)
+    {
+        QMResult<QString> text = decryptedEntryCommentText(comment.encryptedContent, comment.journalID);
+        if (!text)
+            return text.error();
+        Comment copy = comment;
+        copy.encryptedContent.reset();
+        copy.richTextJSON = std::move(text).value();
+        return copy;
+    }
 };
 
 class QMSyncCryptoService : public QMSyncEncrypting, public QMWebRecordCrypting {
@@ -299,20 +317,7 @@ public:
     // is refused with contentNotEncrypted.
     QMResult<QString> decryptedEntryCommentText(const std::optional<QByteArray>& encryptedContent);
     QMResult<QString> decryptedEntryCommentText(
-        const std::optional<QByteArray>& encryptedContent, const QString& journalID);
-    // A copy of a comment record (any type with `journalID`,
-    // `encryptedContent` and `richTextJSON`) with the text opened into
-    // richTextJSON and encryptedContent cleared; errors as above.
-    template <typename Comment> QMResult<Comment> decryptedEntryComment(const Comment& comment)
-    {
-        QMResult<QString> text = decryptedEntryCommentText(comment.encryptedContent, comment.journalID);
-        if (!text)
-            return text.error();
-        Comment copy = comment;
-        copy.encryptedContent.reset();
-        copy.richTextJSON = std::move(text).value();
-        return copy;
-    }
+        const std::optional<QByteArray>& encryptedContent, const QString& journalID) override;
 
     QMResult<QByteArray> encryptedWebContentData(const QByteArray& json, const QString& contentTypeName) override;
     QMResult<QByteArray> decryptedWebContentData(const QByteArray& data, bool requiresEncryption) override;

@@ -1,28 +1,13 @@
 #include "QMCore/Sync/QMEntryCommentFeedHandler.h"
 
+#include "QMCore/Encryption/QMSyncCryptoService.h"
+#include "QMCore/Entries/QMEntryQueries.h"
 #include "QMCore/Sharing/QMEntryComment.h"
+#include "QMCore/Sync/QMSyncError.h"
 #include "QMCore/Sync/QMSyncLog.h"
+#include "QMCore/WebRecords/QMWebEntryComment.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
-#include "platform/objectstore/predicate/Expression.h"
-
-namespace {
-
-// The comment `uuid` of journal `journalID`; null when none or the fetch fails.
-QMEntryComment* storedComment(const QString& journalID, const QString& uuid, platform::ManagedObjectContext& context)
-{
-    platform::FetchRequest request = QMEntryComment::fetchRequest();
-    request.predicate = platform::Predicate::andPredicate(
-        { platform::Expression::keyPath(QMEntryCommentAttributes::journalID()).equalTo(journalID),
-            platform::Expression::keyPath(QMEntryCommentAttributes::uuid()).equalTo(uuid) });
-    request.fetchLimit = 1;
-    const QMResult<platform::FetchRequestResult> result = context.executeFetchRequest(request);
-    if (!result || result->objects.isEmpty())
-        return nullptr;
-    return dynamic_cast<QMEntryComment*>(result->objects.first());
-}
-
-} // namespace
 
 EntryCommentFeedHandler::EntryCommentFeedHandler(const QMWebUnifiedEntity& entity,
     std::shared_ptr<QMSyncEncrypting> cryptoService, platform::ManagedObjectContext& managedContext)
@@ -32,7 +17,34 @@ EntryCommentFeedHandler::EntryCommentFeedHandler(const QMWebUnifiedEntity& entit
 {
 }
 
-QMStatus EntryCommentFeedHandler::upsert() { return SyncFeedErrorMake(SyncFeedError::missingJournalEncryptionKey); }
+QMStatus EntryCommentFeedHandler::upsert()
+{
+    const std::optional<QMWebEntryComment> record = m_entity.decodedPayload<QMWebEntryComment>();
+    if (!record) {
+        QMSyncEngineLogError("ENTRY COMMENT FEED - Error decoding EntryComment");
+        return {};
+    }
+    if (!m_cryptoService) {
+        QMSyncEngineLogError("ENTRY COMMENT FEED - Error upserting EntryComment: %@",
+            QMSyncErrorMake(QMSyncError::undefinedClientError).description());
+        return {};
+    }
+    QMResult<QMWebEntryComment> decrypted = m_cryptoService->decryptedEntryComment(*record);
+    if (!decrypted) {
+        if (QMSyncErrorIs(decrypted.error(), QMSyncError::journalKeyNotDownloaded))
+            return SyncFeedErrorMake(SyncFeedError::missingJournalEncryptionKey);
+        QMSyncEngineLogError("ENTRY COMMENT FEED - Error upserting EntryComment: %@", decrypted.error().description());
+        return {};
+    }
+
+    QMEntryComment* comment = QMEntryComment::fetchComment(decrypted->journalID, decrypted->uuid, m_managedContext);
+    if (!comment)
+        comment = QMEntryComment::insertInManagedObjectContext(&m_managedContext);
+    decrypted->applyToEntryComment(*comment);
+    if (!comment->entry())
+        comment->setEntry(QMEntryQueries::entryForUUID(decrypted->entryID, decrypted->journalID, m_managedContext));
+    return {};
+}
 
 void EntryCommentFeedHandler::remove()
 {
@@ -40,7 +52,8 @@ void EntryCommentFeedHandler::remove()
         QMSyncEngineLogError("ENTRY COMMENT FEED - JournalID for Comment %@ Not Found!", m_entity.externalID);
         return;
     }
-    if (QMEntryComment* comment = storedComment(*m_entity.journalID, m_entity.externalID, m_managedContext)) {
+    if (QMEntryComment* comment
+        = QMEntryComment::fetchComment(*m_entity.journalID, m_entity.externalID, m_managedContext)) {
         m_managedContext.deleteObject(comment);
         return;
     }

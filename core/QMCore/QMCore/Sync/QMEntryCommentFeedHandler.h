@@ -12,10 +12,15 @@ public:
     EntryCommentFeedHandler(const QMWebUnifiedEntity& entity, std::shared_ptr<QMSyncEncrypting> cryptoService,
         platform::ManagedObjectContext& managedContext);
 
-    // Storing a received comment needs the server's comment record, which
-    // this build does not read yet: until it does, every comment item waits
-    // as one whose journal key has not arrived (missingJournalEncryptionKey),
-    // so none is lost.
+    // Decrypts the item's comment record and stores it: the local comment
+    // of the same journal and uuid, else a new one, takes the decrypted
+    // record and, when it has no entry yet, the stored entry it names.
+    // Fails only with missingJournalEncryptionKey, when the journal's key
+    // has not been downloaded (the item can be applied later). A payload
+    // that is no comment ("ENTRY COMMENT FEED - Error decoding
+    // EntryComment") and any other decryption failure ("ENTRY COMMENT FEED -
+    // Error upserting EntryComment: <error>"; plain content for a journal
+    // that requires encryption is one) are logged and dropped.
     QMStatus upsert() override;
     // Deletes the local comment of the item's journal whose uuid is the
     // item's external ID. Without journal ID: "ENTRY COMMENT FEED -

@@ -14,6 +14,7 @@
 #include "QMCore/WebClient/QMResponseChecks.h"
 #include "QMCore/WebClient/QMWebEntryResponseFilterV2.h"
 #include "QMCore/WebClient/QMWebSession.h"
+#include "QMCore/WebRecords/QMWebEntryComment.h"
 #include "QMCore/WebRecords/QMWebJournal.h"
 #include "QMCore/WebRecords/QMWebUser.h"
 
@@ -251,6 +252,16 @@ public:
     // status of the HTTP reply, when one came, goes to `statusCode`, so a
     // caller can tell a refusal (4xx) from a server or transport failure.
     QMStatus removeUnreadMarkers(const QStringList& markers, std::optional<int>* statusCode = nullptr);
+    // POST "/api/journals/<journal>/entries/<entry>/comments" with the body
+    // {"content": <the encrypted comment, Base64>}, blocking; the reply is
+    // the server's comment, read with the basalt record decoder.
+    QMResult<QMWebEntryComment> postEntryComment(
+        const QString& journalID, const QString& entryID, const QByteArray& content);
+    // GET "/api/journals/<journal>/entries/<entry>/comments/", blocking: the
+    // comments of the {"comments": […]} reply, read with the basalt record
+    // decoder. Transport, HTTP (through the web error filter) and decoding
+    // errors reach the caller.
+    QMResult<QList<QMWebEntryComment>> getEntryComments(const QString& journalID, const QString& entryID);
 
     // QMNetworkDelegate
     void networkDidBecomeInvalid(const std::optional<QMError>& error) override;

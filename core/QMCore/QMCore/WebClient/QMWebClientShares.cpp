@@ -22,3 +22,33 @@ QMStatus QMWebClient::removeUnreadMarkers(const QStringList& markers, std::optio
         return checked.error();
     return {};
 }
+
+namespace {
+
+QString entryCommentsPath(const QString& journalID, const QString& entryID)
+{
+    return QStringLiteral("/api/journals/") + QMPathSegment(journalID) + QStringLiteral("/entries/")
+        + QMPathSegment(entryID) + QStringLiteral("/comments");
+}
+
+} // namespace
+
+QMResult<QMWebEntryComment> QMWebClient::postEntryComment(
+    const QString& journalID, const QString& entryID, const QByteArray& content)
+{
+    const QByteArray body
+        = QByteArray::fromStdString(nlohmann::json { { "content", content.toBase64().toStdString() } }.dump());
+    return execute<QMWebEntryComment>(
+        buildRequest(HTTPMethod::Post, entryCommentsPath(journalID, entryID), std::nullopt, std::nullopt, body),
+        QMJSONDecoder::basaltRecordDecoder());
+}
+
+QMResult<QList<QMWebEntryComment>> QMWebClient::getEntryComments(const QString& journalID, const QString& entryID)
+{
+    QMResult<QMWebEntryCommentWrapper> wrapper = execute<QMWebEntryCommentWrapper>(
+        buildRequest(HTTPMethod::Get, entryCommentsPath(journalID, entryID) + QLatin1Char('/')),
+        QMJSONDecoder::basaltRecordDecoder());
+    if (!wrapper)
+        return wrapper.error();
+    return std::move(wrapper->comments);
+}

@@ -89,8 +89,8 @@ void QMWebJournal::applyAttributes(QMJournal& journal) const
         info->setJournal(&journal);
         journal.setSharedJournalInfo(info);
     }
-    // Applying sharingInfo onto the info is the shared-journal info's own
-    // update; it is called here once the info has one.
+    if (QMSharedJournalInfo* info = journal.sharedJournalInfo(); info && sharingInfo)
+        info->update(*sharingInfo, QDateTime::currentDateTimeUtc());
     if (!journal.isShared() && journal.sharedJournalInfo() && context)
         context->deleteObject(journal.sharedJournalInfo());
 

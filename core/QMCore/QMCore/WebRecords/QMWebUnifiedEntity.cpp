@@ -23,7 +23,10 @@ void QMWebUnifiedEntity::decodeJSON(QMJSONKeyedDecoder& container)
     container.decode("external_id", externalID);
     container.decodeIfPresent("journal_id", journalID);
     container.decodeIfPresent("entry_id", entryID);
-    container.decodeIfPresent("data", payload);
+    if (container.decodeIfPresent("data", payload) && payload && payload->kind() != JSONValue::Kind::object) {
+        payload.reset();
+        container.valueDecoder("data").failTypeMismatch(QStringLiteral("JSONObject"));
+    }
 }
 
 void QMWebUnifiedEntity::encodeJSON(QMJSONKeyedEncoder& container) const
@@ -34,6 +37,28 @@ void QMWebUnifiedEntity::encodeJSON(QMJSONKeyedEncoder& container) const
     container.encode("journal_id", journalID);
     container.encode("entry_id", entryID);
     container.encode("data", payload);
+}
+
+void QMWebUnifiedFeed::decodeJSON(QMJSONKeyedDecoder& container)
+{
+    container.decode("cursor", cursor);
+    container.decode("finished", finished);
+    container.decode("data", data);
+}
+
+size_t qHash(const QMWebUnifiedEntity& entity, size_t seed)
+{
+    return qHashMulti(seed, entity.rawKind, entity.rawEvent, entity.externalID, entity.journalID.value_or(QString()),
+        entity.journalID.has_value(), entity.entryID.value_or(QString()), entity.entryID.has_value(),
+        entity.payload ? qHash(*entity.payload) : 0, entity.payload.has_value());
+}
+
+size_t qHash(const QMWebUnifiedFeed& feed, size_t seed)
+{
+    size_t items = seed;
+    for (const QMWebUnifiedEntity& item : feed.data)
+        items = qHash(item, items);
+    return qHashMulti(seed, feed.cursor, feed.finished, items);
 }
 
 void QMWebUnifiedEntity::logPayloadDecodingError(const QMError& error)

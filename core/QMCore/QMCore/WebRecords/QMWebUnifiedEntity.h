@@ -1,7 +1,9 @@
 #pragma once
-// One item of the unified feed: a comment or reaction that changed on an
-// entry of a shared journal, with the changed record itself as raw JSON.
-// {"kind", "event", "external_id", "journal_id"?, "entry_id"?, "data"?};
+// The unified feed: the server's changes to the comments and reactions of
+// the user's shared journals, page by page. One item is a comment or
+// reaction that changed on an entry of a shared journal, with the changed
+// record itself as raw JSON: {"kind", "event", "external_id",
+// "journal_id"?, "entry_id"?, "data"?}, where "data" is a JSON object;
 // keys are spelled out, so coders that leave key names unchanged read and
 // write it, and what encoding writes decoding reads back unchanged.
 
@@ -9,6 +11,7 @@
 #include "QMCore/WebRecords/QMJSONDecoding.h"
 #include "QMCore/WebRecords/QMJSONEncoding.h"
 
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -27,6 +30,8 @@ struct QMWebUnifiedEntity {
     std::optional<QString> entryID;
     std::optional<JSONValue> payload;
 
+    // Kind, event and external ID are required texts (any text); "data"
+    // other than an object or null fails the item.
     void decodeJSON(QMJSONKeyedDecoder& container);
     void encodeJSON(QMJSONKeyedEncoder& container) const;
     bool operator==(const QMWebUnifiedEntity&) const = default;
@@ -50,3 +55,18 @@ struct QMWebUnifiedEntity {
 private:
     static void logPayloadDecodingError(const QMError& error);
 };
+
+// One page: {"cursor", "finished", "data": [item…]}, all required; one item
+// that does not decode fails the page. While `finished` is false the pull
+// asks again at once from `cursor`.
+struct QMWebUnifiedFeed {
+    QString cursor;
+    bool finished = false;
+    QList<QMWebUnifiedEntity> data;
+
+    void decodeJSON(QMJSONKeyedDecoder& container);
+    bool operator==(const QMWebUnifiedFeed&) const = default;
+};
+
+size_t qHash(const QMWebUnifiedEntity& entity, size_t seed = 0);
+size_t qHash(const QMWebUnifiedFeed& feed, size_t seed = 0);

@@ -4,6 +4,7 @@
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Encryption/QMSyncCryptoService.h"
+#include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"
 #include "QMCore/Objects/QMObjectsAs.h"
 #include "QMCore/Sharing/QMEntryComment.h"
 #include "QMCore/Sync/QMSyncDeferredItem.h"
@@ -102,7 +103,9 @@ protected:
     std::unique_ptr<QMManagedObjectContext> context = store.newPrivateContext();
     platform::NotificationCenter center;
     ManualScheduler manual;
-    QMSyncDeferredItemsProcessor processor { *context, nullptr, manual.scheduler(), center };
+    std::shared_ptr<QMSyncCryptoService> crypto = std::make_shared<QMSyncCryptoService>(
+        store.coordinator(), std::make_shared<crypto_test::MemoryKeyStore>());
+    QMSyncDeferredItemsProcessor processor { *context, crypto, manual.scheduler(), center };
     std::shared_ptr<DeferredItemOutcome> answer = std::make_shared<DeferredItemOutcome>(DeferredItemOutcome::processed);
     std::shared_ptr<QStringList> seen = std::make_shared<QStringList>();
     std::function<void()> onFirstRow;
@@ -113,10 +116,20 @@ const QString deleteGoneComment = QStringLiteral(
 const QString createComment = QStringLiteral(
     R"({"kind":"comment","event":"create","external_id":"C1","journal_id":"J1","entry_id":"E1","data":{"id":"C1"}})");
 
+// A comment sealed under a journal key this device does not hold yet.
+QString commentAwaitingItsKey()
+{
+    const QByteArray sealed = QMSyncCryptoService::encrypt("{}", *crypto_test::newPair(), true).value();
+    return QStringLiteral(R"({"kind":"comment","event":"create","external_id":"C1","journal_id":"J1",)"
+                          R"("entry_id":"E1","data":{"id":"C1","journal_id":"J1","entry_id":"E1",)"
+                          R"("author_id":"u1","content":"%1"}})")
+        .arg(QString::fromLatin1(sealed.toBase64()));
+}
+
 TEST_F(QMSyncDeferredItems, a_pass_removes_applied_and_hopeless_rows_and_keeps_waiting_ones)
 {
     addRow(QStringLiteral("applied"), deleteGoneComment);
-    addRow(QStringLiteral("waiting"), createComment);
+    addRow(QStringLiteral("waiting"), commentAwaitingItsKey());
     addRow(QStringLiteral("unreadable"), QStringLiteral("{not json"));
     addRow(QStringLiteral("foreign"), deleteGoneComment, QStringLiteral("somethingElse"));
     QMSyncLogCapture log;
