@@ -1,6 +1,47 @@
 #include "platform/foundation/QMError.h"
 
+#include <QHash>
+
 #include <cstring>
+#include <mutex>
+
+namespace {
+
+struct UserInfoValueProviders {
+    std::mutex lock;
+    QHash<QString, QMError::UserInfoValueProvider> byDomain;
+};
+
+UserInfoValueProviders& userInfoValueProviders()
+{
+    static UserInfoValueProviders providers;
+    return providers;
+}
+
+} // namespace
+
+void QMError::setUserInfoValueProvider(const QString& domain, UserInfoValueProvider provider)
+{
+    UserInfoValueProviders& providers = userInfoValueProviders();
+    std::lock_guard lock(providers.lock);
+    providers.byDomain.insert(domain, std::move(provider));
+}
+
+std::optional<QVariant> QMError::userInfoValue(const QString& key) const
+{
+    if (m_userInfo.contains(key))
+        return m_userInfo.value(key);
+    UserInfoValueProvider provider;
+    {
+        UserInfoValueProviders& providers = userInfoValueProviders();
+        std::lock_guard lock(providers.lock);
+        provider = providers.byDomain.value(m_domain);
+    }
+    // Called outside the lock: a provider may build errors of its own.
+    if (!provider)
+        return std::nullopt;
+    return provider(*this, key);
+}
 
 QMError QMError::withDescription(const QString& domain, int code, const QString& description)
 {
@@ -17,7 +58,7 @@ QMError QMError::fromErrno(int errnoValue, const QString& path)
 
 QString QMError::localizedDescription() const
 {
-    const QString text = m_userInfo.value(QMLocalizedDescriptionKey).toString();
+    const QString text = userInfoValue(QMLocalizedDescriptionKey).value_or(QVariant()).toString();
     if (!text.isEmpty())
         return text;
     return QStringLiteral("The operation couldn't be completed. (%1 error %2.)").arg(m_domain).arg(m_code);

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <functional>
 #include <optional>
 #include <utility>
 #include <variant>
@@ -48,9 +49,19 @@ public:
     const QVariantMap& userInfo() const { return m_userInfo; }
     QVariantMap& userInfo() { return m_userInfo; }
 
-    // The description under QMLocalizedDescriptionKey, else a generic text
+    // The description under QMLocalizedDescriptionKey, else what the
+    // domain's value provider answers for that key, else a generic text
     // naming the domain and code.
     QString localizedDescription() const;
+
+    // Answers user-information values an error of its domain does not carry
+    // (such as the description of an error built from domain and code
+    // alone); nothing for keys it does not know.
+    using UserInfoValueProvider = std::function<std::optional<QVariant>(const QMError& error, const QString& key)>;
+    // One provider per domain; a later one replaces the earlier. Any thread.
+    static void setUserInfoValueProvider(const QString& domain, UserInfoValueProvider provider);
+    // The value under `key`: the stored one, else the domain provider's.
+    std::optional<QVariant> userInfoValue(const QString& key) const;
     // "Error Domain=<domain> Code=<code> \"<description>\"" for logs, followed
     // by " UserInfo={NSUnderlyingError=<its description>}" when it wraps one.
     QString description() const;

@@ -3,6 +3,7 @@
 #include "QMCore/Product/QMLocalizedString.h"
 
 #include <array>
+#include <mutex>
 
 namespace {
 
@@ -74,4 +75,20 @@ QString QMSyncErrorLocalizedDescription(QMSyncError error)
 QMError QMSyncErrorMake(QMSyncError error)
 {
     return QMError::withDescription(QMSyncErrorDomain, int(error), QMSyncErrorLocalizedDescription(error));
+}
+
+void QMSyncErrorRegisterUserInfoProvider()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        QMError::setUserInfoValueProvider(
+            QMSyncErrorDomain, [](const QMError& error, const QString& key) -> std::optional<QVariant> {
+                if (key != QMLocalizedDescriptionKey)
+                    return std::nullopt;
+                const std::optional<QMSyncError> syncError = QMSyncErrorFromError(error);
+                if (!syncError)
+                    return std::nullopt;
+                return QVariant(QMSyncErrorLocalizedDescription(*syncError));
+            });
+    });
 }

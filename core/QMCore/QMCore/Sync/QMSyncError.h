@@ -6,6 +6,8 @@
 
 #include "platform/foundation/QMError.h"
 
+#include <QHash>
+
 #include <optional>
 
 inline const QString QMSyncErrorDomain = QStringLiteral("QMCore.QMSyncError");
@@ -50,5 +52,15 @@ std::optional<QMSyncError> QMSyncErrorFromError(const QMError& error);
 QString QMSyncErrorLocalizedDescription(QMSyncError error);
 // The error value: QMSyncErrorDomain, the code, the text as description.
 QMError QMSyncErrorMake(QMSyncError error);
+// The same text: the case's description as logs and user interface print it.
+inline QString QMSyncErrorDescription(QMSyncError error) { return QMSyncErrorLocalizedDescription(error); }
+// Registers, once per process, the provider that answers the localized
+// description of any error value of QMSyncErrorDomain with a code in 0 to
+// 27, also one built from the domain and code alone. Later calls do
+// nothing; safe against concurrent first use.
+void QMSyncErrorRegisterUserInfoProvider();
 // Whether `error` is the sync error `code`.
 inline bool QMSyncErrorIs(const QMError& error, QMSyncError code) { return error.is(QMSyncErrorDomain, int(code)); }
+
+// Hashes the error value form: the domain and the code.
+inline size_t qHash(QMSyncError error, size_t seed = 0) { return qHashMulti(seed, QMSyncErrorDomain, int(error)); }

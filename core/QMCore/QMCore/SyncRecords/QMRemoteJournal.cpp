@@ -22,3 +22,18 @@ QMRemoteJournal* QMRemoteJournal::journalWithID(const QString& journalID, platfo
         journal->setJournalID(journalID);
     return journal;
 }
+
+QList<QMRemoteJournal*> QMRemoteJournal::allRemoteJournalsInContext(platform::ManagedObjectContext& context)
+{
+    QMResult<platform::FetchRequestResult> result = context.executeFetchRequest(fetchRequest());
+    if (!result) {
+        QMLogError("Unable to fetch remote journals: %@", result.error().description());
+        return {};
+    }
+    QList<QMRemoteJournal*> journals;
+    for (platform::ManagedObject* object : result->objects) {
+        if (auto* journal = dynamic_cast<QMRemoteJournal*>(object))
+            journals.append(journal);
+    }
+    return journals;
+}

@@ -6,6 +6,8 @@
 
 #include "_QMRemoteJournal.h"
 
+#include <QList>
+
 class QMRemoteJournal : public _QMRemoteJournal {
 public:
     // The record whose journalID is `journalID`; when none exists, a new one
@@ -14,4 +16,8 @@ public:
     // context's queue.
     static QMRemoteJournal* journalWithID(const QString& journalID, platform::ManagedObjectContext& context,
                                           bool insertIfNeeded);
+    // Every record of the context, in fetch order; empty when the fetch
+    // fails (logged: "Unable to fetch remote journals: …"). Call on the
+    // context's queue.
+    static QList<QMRemoteJournal*> allRemoteJournalsInContext(platform::ManagedObjectContext& context);
 };

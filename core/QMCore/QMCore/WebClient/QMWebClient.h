@@ -14,6 +14,7 @@
 #include "QMCore/WebClient/QMResponseChecks.h"
 #include "QMCore/WebClient/QMWebEntryResponseFilterV2.h"
 #include "QMCore/WebClient/QMWebSession.h"
+#include "QMCore/WebRecords/QMWebJournal.h"
 #include "QMCore/WebRecords/QMWebUser.h"
 
 #include <functional>
@@ -138,8 +139,18 @@ public:
     QMURLRequest matchJournals(const QStringList& entryIdentifiers) const;
     static QByteArray journalMatchBody(const QStringList& entryIdentifiers);
 
-    // Journals: `Journal` has `isShared` and `journalID`; the encoder and
-    // decoder are the snake-case record coders.
+    // Journals, sent and read with the snake-case basalt record coders: GET
+    // and PUT "/api/v3/sync/journals/<id>", POST "/api/v3/sync/journals" (a
+    // shared journal: "/api/shares"), GET "/api/v6/sync/journals".
+    QMResult<QMWebJournal> fetchJournal(const QString& journalID);
+    void createJournal(const QMWebJournal& journal, std::function<void(const QMWebJournal&)> success, Failure failure);
+    void updateJournal(const QMWebJournal& journal,
+        std::function<void(std::optional<QMWebJournal>, std::optional<QMError>)> completion);
+    void listJournals(const std::optional<QString>& cursor,
+        std::function<void(std::optional<QList<QMWebJournal>>, std::optional<QMError>)> completion);
+
+    // The same over any record with `isShared` and `journalID`, with the
+    // coders given.
     template <typename Journal, typename Decoder>
     QMResult<Journal> fetchJournal(const QString& journalID, const Decoder& decoder)
     {

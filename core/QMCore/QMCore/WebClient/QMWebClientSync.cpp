@@ -89,3 +89,28 @@ QMURLRequest QMWebClient::matchJournals(const QStringList& entryIdentifiers) con
     return buildRequest(HTTPMethod::Post, QStringLiteral("/api/sync/journals/matches?includeEncrypted=true"),
         std::nullopt, std::nullopt, journalMatchBody(entryIdentifiers));
 }
+
+QMResult<QMWebJournal> QMWebClient::fetchJournal(const QString& journalID)
+{
+    return fetchJournal<QMWebJournal>(journalID, QMJSONDecoder::basaltRecordDecoderSnakeCase());
+}
+
+void QMWebClient::createJournal(
+    const QMWebJournal& journal, std::function<void(const QMWebJournal&)> success, Failure failure)
+{
+    createJournal<QMWebJournal>(journal, QMJSONEncoder::basaltRecordEncoderSnakeCase(),
+        QMJSONDecoder::basaltRecordDecoderSnakeCase(), std::move(success), std::move(failure));
+}
+
+void QMWebClient::updateJournal(
+    const QMWebJournal& journal, std::function<void(std::optional<QMWebJournal>, std::optional<QMError>)> completion)
+{
+    updateJournal<QMWebJournal>(journal, QMJSONEncoder::basaltRecordEncoderSnakeCase(),
+        QMJSONDecoder::basaltRecordDecoderSnakeCase(), std::move(completion));
+}
+
+void QMWebClient::listJournals(const std::optional<QString>& cursor,
+    std::function<void(std::optional<QList<QMWebJournal>>, std::optional<QMError>)> completion)
+{
+    listJournals<QMWebJournal>(cursor, QMJSONDecoder::basaltRecordDecoderSnakeCase(), std::move(completion));
+}

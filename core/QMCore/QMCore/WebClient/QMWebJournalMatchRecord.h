@@ -5,6 +5,7 @@
 // {"journal": {...}, "matches": 3, "total": 120}, all three required.
 
 #include "QMCore/WebRecords/QMJSONCodable.h"
+#include "QMCore/WebRecords/QMWebJournal.h"
 
 #include <QHashFunctions>
 
@@ -35,3 +36,6 @@ template <typename Journal> size_t qHash(const QMWebJournalMatchRecord<Journal>&
 {
     return qHashMulti(seed, record.journal, record.matches, record.total);
 }
+
+// The element of the journal match reply.
+using QMWebJournalMatch = QMWebJournalMatchRecord<QMWebJournal>;

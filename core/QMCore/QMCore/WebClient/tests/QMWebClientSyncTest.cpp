@@ -633,4 +633,57 @@ TEST_F(QMWebClientSync, EntryResponseOnARouteWithoutEntryRepliesIsError17)
     EXPECT_TRUE(reply.error().userInfo().isEmpty());
 }
 
+TEST_F(QMWebClientSync, JournalEndpointsCarryTheJournalRecordInSnakeCase)
+{
+    server.setHandler([](const QMFakeRequest& request) {
+        if (request.method == "GET" && request.path == "/api/v6/sync/journals")
+            return QMFakeReply::json(200, R"([{"id":"a","name":"A","hide_streaks":true},{"id":"b"}])");
+        if (request.method == "GET")
+            return QMFakeReply::json(200, R"({"id":"f","name":"F","description_v2":"D","is_read_only":true})");
+        return QMFakeReply::json(200, request.body);
+    });
+    QMWebJournal journal;
+    journal.journalID = QStringLiteral("j/1");
+    journal.name = QStringLiteral("Mine");
+    journal.legacyJournalDescription = QStringLiteral("About");
+    journal.snakeyJournalDescription = QStringLiteral("About");
+    journal.hideTodayView = true;
+
+    const QMWebJournal created = waitFor<QMWebJournal>([&](auto done) {
+        client.createJournal(journal, done, [&](const QMError&) { done(QMWebJournal {}); });
+    });
+    const json body = json::parse(onlyRequest().body.toStdString());
+    EXPECT_EQ(onlyRequest().target(), "/api/v3/sync/journals");
+    EXPECT_EQ(body.value("description_v2", ""), "About");
+    EXPECT_EQ(body.value("hide_today_view", false), true);
+    EXPECT_FALSE(body.contains("descriptionV2"));
+    EXPECT_FALSE(body.contains("encryption"));
+    EXPECT_EQ(created.journalID, journal.journalID);
+    EXPECT_EQ(created.snakeyJournalDescription, QStringLiteral("About"));
+    EXPECT_FALSE(created.legacyJournalDescription.has_value()) << "the snake-case decoder fills only one description";
+
+    server.clearRequests();
+    const auto updated = waitFor<std::optional<QMWebJournal>>([&](auto done) {
+        client.updateJournal(journal, [done](std::optional<QMWebJournal> j, std::optional<QMError>) { done(j); });
+    });
+    ASSERT_TRUE(updated.has_value());
+    EXPECT_EQ(onlyRequest().method, "PUT");
+    EXPECT_EQ(onlyRequest().target(), "/api/v3/sync/journals/j%2F1");
+
+    server.clearRequests();
+    const auto listed = waitFor<std::optional<QList<QMWebJournal>>>([&](auto done) {
+        client.listJournals(std::nullopt,
+            [done](std::optional<QList<QMWebJournal>> list, std::optional<QMError>) { done(list); });
+    });
+    ASSERT_TRUE(listed.has_value());
+    ASSERT_EQ(listed->size(), 2);
+    EXPECT_TRUE(listed->at(0).hideStreaks);
+    EXPECT_FALSE(listed->at(1).isValid());
+
+    const QMResult<QMWebJournal> fetched = client.fetchJournal(QStringLiteral("f"));
+    ASSERT_TRUE(fetched.ok()) << fetched.error().description().toStdString();
+    EXPECT_TRUE(fetched->isReadOnly);
+    EXPECT_EQ(fetched->journalDescription(), QStringLiteral("D"));
+}
+
 } // namespace web_client_sync_test

@@ -1,0 +1,8 @@
+#include "QMCore/WebRecords/QMWebKeyLeaves.h"
+
+void QMWebFingerprint::decodeJSON(QMJSONValueDecoder& decoder)
+{
+    QString text;
+    if (decoder.decode(text))
+        m_string = text.toLower();
+}
