@@ -78,7 +78,7 @@ bool QMSyncCryptoService::isEncryptionConfigured(const QString& journalID)
     bool configured = false;
     withWorkContext([&](QMManagedObjectContext& context) {
         QMJournal* journal = QMJournal::journalWithSyncJournalID(journalID, &context);
-        configured = journal && !journal->activeKeyFingerprint().isEmpty();
+        configured = journal && (!journal->activeKeyFingerprint().isEmpty() || journal->wantsEncryptionValue());
     });
     return configured;
 }
@@ -149,10 +149,14 @@ QMResult<bool> QMSyncCryptoService::importContentKeyVault(const QMWebContentKeyV
 
         if (!m_keyStore->existingKeyPairWithFingerprint(vault.userKey.fingerprint)) {
             std::optional<QMError> userKeyFailure;
-            const std::optional<UserMasterKey> masterKey = UserMasterKey::fromKeychain(userID);
+            // A keychain that cannot be read is not one without a master key.
+            const QMResult<std::optional<UserMasterKey>> lookedUp = UserMasterKey::lookUpInKeychain(userID);
+            const std::optional<UserMasterKey> masterKey = lookedUp ? *lookedUp : std::nullopt;
             const std::optional<QMSyncSymmetricCryptor> masterCryptor
                 = masterKey ? masterKey->cryptor() : std::optional<QMSyncSymmetricCryptor>();
-            if (!masterKey) {
+            if (!lookedUp) {
+                userKeyFailure = QMSyncErrorMake(QMSyncError::unavailable);
+            } else if (!masterKey) {
                 userKeyFailure = QMSyncErrorMake(QMSyncError::masterKeyRequired);
             } else if (!masterCryptor) {
                 userKeyFailure = QMSyncErrorMake(QMSyncError::decryptionFailed);

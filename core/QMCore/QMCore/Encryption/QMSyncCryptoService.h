@@ -24,6 +24,7 @@
 #include "QMCore/SyncRecords/QMWebRecordCrypting.h"
 #include "QMCore/WebRecords/QMWebContentKeyVault.h"
 #include "QMCore/WebRecords/QMWebEntry.h"
+#include "QMCore/WebRecords/QMWebJournal.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/QMError.h"
@@ -38,6 +39,10 @@
 #include <optional>
 
 class QMManagedObjectContext;
+
+// Whether an ID from the server may name a key or a file: 1 to 128
+// characters of letters, digits, "-", "_" and ".", not starting with ".".
+bool QMIsSafeServerID(const QString& identifier);
 
 namespace platform {
 class ManagedObjectContext;
@@ -83,7 +88,10 @@ public:
     // ---- Keys in, payloads out ----
 
     // True when the local journal of that sync ID exists and names an
-    // active key.
+    // active key or wants encryption. A journal that wants encryption but
+    // has no key yet counts: its entries then wait (journalKeyNotDownloaded)
+    // instead of going up in the clear, and plain content arriving for it is
+    // refused (contentNotEncrypted).
     bool isEncryptionConfigured(const QString& journalID);
 
     // Opens a blob with the pair its locked-key section names. Bytes that
@@ -110,22 +118,64 @@ public:
     // and skipped.
     QMResult<bool> importContentKeyVault(const QMWebContentKeyVault& vault);
 
+    // ---- Journal keys ----
+
+    // Whether a journal key's signatures hold for the journal, the current
+    // user ID and that user's key pair. The journal-key checker is installed
+    // here; until one is, every key counts as unsigned and is refused.
+    using JournalKeyCheck = std::function<bool(
+        const QMWebJournalKey& key, const QMWebJournal& journal, const QString& userID, const CryptoKeyPair& userKey)>;
+    static void setJournalKeyCheck(JournalKeyCheck check);
+
+    // Imports the journal keys of a journal record's vault: the vault key is
+    // unlocked from the grant for the current user, then every key not held
+    // whose signatures check is opened and stored under the journal's usage.
+    // Nothing to import (no encryption info): false. notSignedIn-like cases,
+    // no vault, keys or grant for the user: journalAccessNotGranted; the
+    // grant's user key not held: encryptionKeyNotFound; a vault key that does
+    // not open: decryptionFailed; a journal ID that cannot name a key:
+    // missingRequiredInformation. A bad key (invalidSignature,
+    // decryptionFailed, the store's error) does not stop the others; the
+    // last such error is returned after the loop. Posts
+    // QMImportedCryptoKeysNotification when keys were stored and nothing
+    // failed.
+    QMStatus importKeysFromJournal(const QMWebJournal& journal);
+    QMResult<bool> importJournalKeys(const QMWebJournal& journal, QMManagedObjectContext& context);
+
+    // The vault key of a journal record, from the first grant whose user key
+    // is held. contentNotEncrypted without a vault; journalAccessNotGranted
+    // without grants; encryptionKeyNotFound when no grant's key is held;
+    // decryptionFailed when it does not open.
+    QMResult<QByteArray> extractVaultKeyFromJournal(const QMWebJournal& journal);
+
+    // A copy of a journal record with name and description opened with the
+    // vault key (the record itself when it carries no encryption info). A
+    // name that does not open, and a name in the clear on an encrypted
+    // journal, read "(Error reading name)"; a description that does not open
+    // stays as it came. The vault key's errors; invalidEncryptionKey when the
+    // vault key is unusable.
+    QMResult<QMWebJournal> decryptedJournal(const QMWebJournal& journal);
+
     // ---- Key generation ----
 
     using KeyPairCompletion = std::function<void(QMResult<std::shared_ptr<CryptoKeyPair>>)>;
     // The first stored pair of `usage`, else a newly generated one; the
     // completion runs on keyGenerationQueue() either way. Returns once the
-    // store lookup is done.
+    // store lookup is done. A stored pair that does not load fails
+    // (CryptoKeyManagerError::keyFileUnreadable) and nothing is generated.
     void generateKeyForUsage(const CryptoKeyUsage& usage, KeyPairCompletion completion);
     // Makes sure the signed-in user has a content key, waiting at most
     // contentKeyTimeout for a generation. notSignedIn without a user; the
-    // store's generation error. A time-out is logged, not reported.
+    // store's generation error; keyFileUnreadable (nothing generated) when
+    // the user's stored content key does not load. A time-out is logged,
+    // not reported.
     QMStatus generateContentKeyIfNeeded();
     // Gives every journal that wants encryption, has a sync ID and no active
     // key a new key (waiting at most journalKeysTimeout), saving the new
     // active fingerprints. True when a journal received a key.
     bool generateJournalKeysIfNeeded() override;
 
+    // How long the generations above wait; tests shorten them.
     std::chrono::milliseconds contentKeyTimeout { 10000 };
     std::chrono::milliseconds journalKeysTimeout { 20000 };
 
@@ -161,18 +211,48 @@ public:
     QMResult<QByteArray> encryptedEntryData(const QByteArray& entryJSON, const QString& journalID);
     // The plain entry JSON of a sealed entry (plain bytes pass unchanged).
     QMResult<QByteArray> decryptedEntryData(const QByteArray& data);
+    // The same for an entry of `journalID`: plain bytes are refused with
+    // contentNotEncrypted when isEncryptionConfigured(journalID).
+    QMResult<QByteArray> decryptedEntryData(const QByteArray& data, const QString& journalID);
     // The same for entry records: encoded with the basalt encoder
     // (undefinedClientError when it cannot be), and decoded with the basalt
     // decoder after opening (its error passed on unchanged, after a warning).
     QMResult<QByteArray> encryptedEntry(const QMWebEntry& entry, const QString& journalID);
     QMResult<QMWebEntry> decryptedEntry(const QByteArray& data);
+    QMResult<QMWebEntry> decryptedEntry(const QByteArray& data, const QString& journalID);
+
+    // Forms for callers that take an error out-parameter: the value, or none
+    // with the error (a QMSyncError's domain and code) put into `error`.
+    std::optional<QByteArray> encryptedEntry(
+        const QMWebEntry& entry, const QString& journalID, std::optional<QMError>& error);
+    std::optional<QMWebEntry> decryptedEntry(const QByteArray& data, std::optional<QMError>& error);
+    std::optional<QByteArray> encryptedMediaObject(
+        const QByteArray& data, const QString& journalID, std::optional<QMError>& error);
+    std::optional<QByteArray> decryptedMediaObject(const QByteArray& data, std::optional<QMError>& error);
     // A media file sealed uncompressed under its journal's active key.
     QMResult<QByteArray> encryptedMediaObject(const QByteArray& data, const QString& journalID);
     QMResult<QByteArray> decryptedMediaObject(const QByteArray& data) { return decryptDataWithEmbeddedKeyInfo(data); }
     // A comment's text as UTF-8, sealed compressed under the journal's key.
     QMResult<QByteArray> encryptedEntryComment(const QString& text, const QString& journalID) override;
     // The text of a sealed comment; undefinedClientError without content.
+    // With `journalID`, plain content of a journal that requires encryption
+    // is refused with contentNotEncrypted.
     QMResult<QString> decryptedEntryCommentText(const std::optional<QByteArray>& encryptedContent);
+    QMResult<QString> decryptedEntryCommentText(
+        const std::optional<QByteArray>& encryptedContent, const QString& journalID);
+    // A copy of a comment record (any type with `journalID`,
+    // `encryptedContent` and `richTextJSON`) with the text opened into
+    // richTextJSON and encryptedContent cleared; errors as above.
+    template <typename Comment> QMResult<Comment> decryptedEntryComment(const Comment& comment)
+    {
+        QMResult<QString> text = decryptedEntryCommentText(comment.encryptedContent, comment.journalID);
+        if (!text)
+            return text.error();
+        Comment copy = comment;
+        copy.encryptedContent.reset();
+        copy.richTextJSON = std::move(text).value();
+        return copy;
+    }
 
     QMResult<QByteArray> encryptedWebContentData(const QByteArray& json, const QString& contentTypeName) override;
     QMResult<QByteArray> decryptedWebContentData(const QByteArray& data, bool requiresEncryption) override;

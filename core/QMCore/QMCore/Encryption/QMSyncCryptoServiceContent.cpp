@@ -25,6 +25,17 @@ QMError asSyncError(const QMError& error, QMSyncError fallback)
     return QMSyncErrorFromError(error) ? error : QMSyncErrorMake(fallback);
 }
 
+// The value for the out-parameter forms; the error goes into `error`.
+template <typename T> std::optional<T> valueOrError(QMResult<T> result, std::optional<QMError>& error)
+{
+    if (!result) {
+        error = result.error();
+        return std::nullopt;
+    }
+    error.reset();
+    return std::move(result).value();
+}
+
 } // namespace
 
 QMResult<std::shared_ptr<CryptoKeyPair>> QMSyncCryptoService::activeKeyPair(
@@ -82,6 +93,13 @@ QMResult<QByteArray> QMSyncCryptoService::decryptedEntryData(const QByteArray& d
     return plain;
 }
 
+QMResult<QByteArray> QMSyncCryptoService::decryptedEntryData(const QByteArray& data, const QString& journalID)
+{
+    if (!QMSyncSymmetricCryptor::isDataEncrypted(data) && isEncryptionConfigured(journalID))
+        return QMSyncErrorMake(QMSyncError::contentNotEncrypted);
+    return decryptedEntryData(data);
+}
+
 QMResult<QByteArray> QMSyncCryptoService::encryptedEntry(const QMWebEntry& entry, const QString& journalID)
 {
     const QMResult<QByteArray> json = QMJSONEncoder::basaltRecordEncoder().encode(entry);
@@ -101,6 +119,36 @@ QMResult<QMWebEntry> QMSyncCryptoService::decryptedEntry(const QByteArray& data)
                             "Error: %@",
             entry.error().description());
     return entry;
+}
+
+QMResult<QMWebEntry> QMSyncCryptoService::decryptedEntry(const QByteArray& data, const QString& journalID)
+{
+    if (!QMSyncSymmetricCryptor::isDataEncrypted(data) && isEncryptionConfigured(journalID))
+        return QMSyncErrorMake(QMSyncError::contentNotEncrypted);
+    return decryptedEntry(data);
+}
+
+std::optional<QByteArray> QMSyncCryptoService::encryptedEntry(
+    const QMWebEntry& entry, const QString& journalID, std::optional<QMError>& error)
+{
+    return valueOrError(encryptedEntry(entry, journalID), error);
+}
+
+std::optional<QMWebEntry> QMSyncCryptoService::decryptedEntry(const QByteArray& data, std::optional<QMError>& error)
+{
+    return valueOrError(decryptedEntry(data), error);
+}
+
+std::optional<QByteArray> QMSyncCryptoService::encryptedMediaObject(
+    const QByteArray& data, const QString& journalID, std::optional<QMError>& error)
+{
+    return valueOrError(encryptedMediaObject(data, journalID), error);
+}
+
+std::optional<QByteArray> QMSyncCryptoService::decryptedMediaObject(
+    const QByteArray& data, std::optional<QMError>& error)
+{
+    return valueOrError(decryptedMediaObject(data), error);
 }
 
 QMResult<QByteArray> QMSyncCryptoService::encryptedMediaObject(const QByteArray& data, const QString& journalID)
@@ -137,6 +185,17 @@ QMResult<QString> QMSyncCryptoService::decryptedEntryCommentText(const std::opti
         return plain.error();
     }
     return QString::fromUtf8(*plain);
+}
+
+QMResult<QString> QMSyncCryptoService::decryptedEntryCommentText(
+    const std::optional<QByteArray>& encryptedContent, const QString& journalID)
+{
+    if (encryptedContent && !QMSyncSymmetricCryptor::isDataEncrypted(*encryptedContent)
+        && isEncryptionConfigured(journalID)) {
+        QMLogError("Unable to decrypt comment: %@", QMSyncErrorMake(QMSyncError::contentNotEncrypted).description());
+        return QMSyncErrorMake(QMSyncError::contentNotEncrypted);
+    }
+    return decryptedEntryCommentText(encryptedContent);
 }
 
 QMResult<QByteArray> QMSyncCryptoService::encryptedWebContentData(

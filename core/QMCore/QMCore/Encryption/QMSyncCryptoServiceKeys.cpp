@@ -2,6 +2,7 @@
 
 #include "QMCore/Encryption/QMSyncCryptoService.h"
 
+#include "QMCore/Encryption/CryptoKeyManager.h"
 #include "QMCore/Encryption/QMSyncSymmetricCryptor.h"
 #include "QMCore/Encryption/RSACryptor.h"
 #include "QMCore/Journals/QMJournal.h"
@@ -43,18 +44,34 @@ std::optional<QString> pemText(const QByteArray& pem)
     return QString::fromLatin1(pem);
 }
 
+// A stored key that does not load now (its file or the key store's vault key
+// out of reach) is still the key: making another would leave two, and the
+// server's copy could no longer be opened with the one held here.
+QMError storedKeyUnreadable(const CryptoKeyUsage& usage)
+{
+    QMSyncEngineLogWarn("A stored key for %@ cannot be loaded now; no new key is made", usage.logText());
+    return cryptoKeyManagerError(CryptoKeyManagerError::keyFileUnreadable);
+}
+
 } // namespace
 
 void QMSyncCryptoService::generateKeyForUsage(const CryptoKeyUsage& usage, KeyPairCompletion completion)
 {
     std::shared_ptr<CryptoKeyPair> existing;
+    bool stored = false;
     withWorkContext([&](QMManagedObjectContext&) {
         const QList<CryptoKeyID> keyIDs = m_keyStore->existingKeyIDsForKeyUsage(usage);
-        if (!keyIDs.isEmpty())
+        stored = !keyIDs.isEmpty();
+        if (stored)
             existing = m_keyStore->existingKeyPairForKeyID(keyIDs.first());
     });
     if (existing) {
         keyGenerationQueue().async([existing, completion = std::move(completion)] { completion(existing); });
+        return;
+    }
+    if (stored) {
+        keyGenerationQueue().async(
+            [error = storedKeyUnreadable(usage), completion = std::move(completion)] { completion(error); });
         return;
     }
     QMSyncEngineLogInfo("Generating a new key");
@@ -87,9 +104,9 @@ QMStatus QMSyncCryptoService::generateContentKeyIfNeeded()
         for (const CryptoKeyID& keyID : m_keyStore->listAvailableKeys()) {
             if (keyID.keyUsage.keyType != CryptoKeyUsage::KeyType::content || keyID.keyUsage.objectID != userID)
                 continue;
-            if (m_keyStore->existingKeyPairForKeyID(keyID))
-                return;
-            break;
+            if (!m_keyStore->existingKeyPairForKeyID(keyID))
+                outcome->error = storedKeyUnreadable(keyID.keyUsage);
+            return;
         }
         QMSyncEngineLogInfo("Generating a new content key");
         generating = true;

@@ -61,6 +61,14 @@ std::optional<QString> decodeUTF8(const QByteArray& data)
     return text;
 }
 
+// Whether a failed read says nothing about the item (the keychain could not
+// be read), as opposed to "there is no such item".
+bool isUnreadableKeychain(const QMError& error)
+{
+    return !error.is(platform::KeychainErrorDomain, platform::KeychainErrorItemNotFound)
+        && !error.is(QMKeychainErrorDomain, QMKeychainErrorItemNotFound);
+}
+
 QMError notText()
 {
     return QMError::withDescription(
@@ -203,29 +211,55 @@ QMStatus UserMasterKey::deleteFromKeychain() const
     return platform::Keychain::shared().remove(accountQuery(m_accountID));
 }
 
-std::optional<UserMasterKey> UserMasterKey::fromKeychain(const QString& userID)
+QMResult<std::optional<UserMasterKey>> UserMasterKey::lookUpInKeychain(const QString& userID)
 {
-    if (const QMResult<QString> text = readItemText(userID))
-        return fromUserString(*text);
+    using Found = std::optional<UserMasterKey>;
+    const QMResult<QString> text = readItemText(userID);
+    if (text)
+        return Found(fromUserString(*text));
+    if (isUnreadableKeychain(text.error()))
+        return text.error();
     for (const QString& host : legacyHosts()) {
-        if (std::optional<UserMasterKey> key = fromLegacyKeychainItem(userID, host))
+        QMResult<Found> key = lookUpLegacyKeychainItem(userID, host);
+        if (!key || *key)
             return key;
     }
     QMLogInfo("No user key was found in keychain.");
-    return std::nullopt;
+    return Found();
+}
+
+std::optional<UserMasterKey> UserMasterKey::fromKeychain(const QString& userID)
+{
+    QMResult<std::optional<UserMasterKey>> key = lookUpInKeychain(userID);
+    if (!key) {
+        QMLogWarn("The keychain cannot be read, so the master key is out of reach: %@", key.error().description());
+        return std::nullopt;
+    }
+    return *key;
+}
+
+QMResult<std::optional<UserMasterKey>> UserMasterKey::lookUpLegacyKeychainItem(
+    const QString& userID, const QString& host)
+{
+    using Found = std::optional<UserMasterKey>;
+    const QMResult<QString> text = readItemText(host + QStringLiteral(" - ") + userID);
+    if (!text) {
+        if (isUnreadableKeychain(text.error()))
+            return text.error();
+        return Found();
+    }
+    std::optional<UserMasterKey> key = fromUserString(*text);
+    if (!key)
+        return Found();
+    QMLogInfo("Lazily migrated legacy key to modern hostname from legacy host %@", host);
+    migrateToModernKeychainItem(*key);
+    return key;
 }
 
 std::optional<UserMasterKey> UserMasterKey::fromLegacyKeychainItem(const QString& userID, const QString& host)
 {
-    const QMResult<QString> text = readItemText(host + QStringLiteral(" - ") + userID);
-    if (!text)
-        return std::nullopt;
-    std::optional<UserMasterKey> key = fromUserString(*text);
-    if (!key)
-        return std::nullopt;
-    QMLogInfo("Lazily migrated legacy key to modern hostname from legacy host %@", host);
-    migrateToModernKeychainItem(*key);
-    return key;
+    QMResult<std::optional<UserMasterKey>> key = lookUpLegacyKeychainItem(userID, host);
+    return key ? *key : std::nullopt;
 }
 
 QStringList UserMasterKey::legacyHosts()

@@ -1,8 +1,9 @@
 #pragma once
 // The user's master key: 31 characters from a 30-character alphabet, from
 // which the key that locks the user's private key on the server is derived.
-// This file holds the key value, its user string, and its items in the
-// user's keychain (one synchronizable, one kept on the device).
+// This file holds the key value, its user string, link and QR code, its
+// items in the user's keychain (one synchronizable, one kept on the device)
+// and its copy in the user's private cloud database.
 //
 // Keychain items: generic passwords of the service
 // "Quillmark Master Encryption Key" + serviceSuffix(), account = the account
@@ -13,6 +14,8 @@
 #include "platform/foundation/QMError.h"
 
 #include <QByteArray>
+#include <QImage>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -24,7 +27,8 @@ class QMSyncSymmetricCryptor;
 struct QMWebSession;
 namespace platform {
 class ManagedObjectContext;
-}
+struct CloudRecord;
+} // namespace platform
 
 class UserMasterKey {
 public:
@@ -60,6 +64,16 @@ public:
     // exactly "masterkey" (case-sensitive), and a query item "userString"
     // that parses.
     static std::optional<UserMasterKey> fromURL(const QString& link);
+
+    // The QR code of url() (its text in ISO Latin-1, error correction M),
+    // one pixel per module with a quiet zone of four modules, then scaled
+    // up without smoothing by the smallest whole factor that makes it at
+    // least 200 pixels wide, so each module stays a sharp square. Black
+    // modules on white, 8-bit grey. A null image when no code can be made
+    // (never a made-up one).
+    QImage urlQRCode() const;
+    // The same code before scaling.
+    QImage urlQRCodeModules() const;
 
     // The cryptor the master key keys: AES-256 under PBKDF2-HMAC-SHA256
     // (100,000 rounds) of keyBytes() salted with the UTF-8 account ID. It
@@ -100,14 +114,21 @@ public:
     QMStatus deleteFromKeychain() const;
 
     // The key stored for `userID`. When the current item is there as UTF-8
-    // text, its parse is the answer (none when it does not parse). When it
-    // cannot be had, the items of the older host-scoped form are tried
-    // (legacyHosts(), in order) and the first key found is saved in the
-    // current form. Logs "No user key was found in keychain." when nothing
-    // is found. Never fails otherwise.
+    // text, its parse is the answer (none when it does not parse). When the
+    // keychain says there is no such item (or its data is no text), the items
+    // of the older host-scoped form are tried (legacyHosts(), in order) and
+    // the first key found is saved in the current form. Logs "No user key
+    // was found in keychain." when nothing is found.
+    //
+    // A keychain that cannot be read is not an empty one: lookUpInKeychain
+    // then fails with the keychain's error, tries no older item and saves
+    // nothing; fromKeychain gives none (logged as a warning).
+    static QMResult<std::optional<UserMasterKey>> lookUpInKeychain(const QString& userID);
     static std::optional<UserMasterKey> fromKeychain(const QString& userID);
     // The key of the item "<host> - <userID>", saved in the current form
-    // when found (a failed save is only logged).
+    // when found (a failed save is only logged); the keychain's error when
+    // it cannot be read.
+    static QMResult<std::optional<UserMasterKey>> lookUpLegacyKeychainItem(const QString& userID, const QString& host);
     static std::optional<UserMasterKey> fromLegacyKeychainItem(const QString& userID, const QString& host);
     // The hosts of older item accounts: the legacy web domain, then the
     // current one.
@@ -125,6 +146,44 @@ public:
     static std::optional<UserMasterKey> keyForCurrentUser();
     using SignedInUserIDProvider = std::function<std::optional<QString>()>;
     static void setSignedInUserIDProvider(SignedInUserIDProvider provider);
+
+    // ---- The copy in the private cloud database ----
+    //
+    // Record "Master Key - <account ID>" of type "UserMasterKey" in the
+    // default zone of the private database of the container
+    // cloudContainerIdentifier(); its field "encryptedMasterKey" holds
+    // keyBytes() sealed (blob without key information) under
+    // backupWrappingKey(accountID). Completions run on the cloud database's
+    // callback queue, never on the main queue.
+
+    static QString cloudContainerIdentifier();
+    static QString cloudRecordType();
+    static QString cloudRecordName(const QString& userID);
+    // The user ID of a record name: exactly "Master Key - " followed by one
+    // or more decimal digits; none otherwise.
+    static std::optional<QString> userIDFromRecordName(const QString& recordName);
+    // The key a record holds: the user ID from its name, the bytes its field
+    // opens to under that user's wrapping key (unchecked). None when the
+    // name, the field or the opening fails.
+    static std::optional<UserMasterKey> fromCloudRecord(const platform::CloudRecord& record);
+
+    using CloudCompletion = std::function<void(std::optional<QMError>)>;
+    // Saves the record under the default save policy: a record of that name
+    // already in the database fails with the database's "server record
+    // changed" error, which callers read as an existing copy. The first
+    // per-record error of a partial failure is what the completion gets.
+    // encryptionFailed (a sync error) when sealing fails (logged).
+    void saveToCloudKit(CloudCompletion completion) const;
+    // Deletes the record, reporting errors as saveToCloudKit does.
+    void deleteFromCloudKit(CloudCompletion completion) const;
+    using CloudKeyCompletion = std::function<void(std::optional<UserMasterKey>, std::optional<QMError>)>;
+    // The key of `userID`'s record. No record: neither key nor error; a
+    // record that gives no key: neither; other failures: the error.
+    static void fetchCloudKitRecord(const QString& userID, CloudKeyCompletion completion);
+    // Every key of every "UserMasterKey" record, in the database's order;
+    // records that give no key are skipped, and a failed query gives an
+    // empty list. Never fails.
+    static void fetchAllKeysFromCloudKit(std::function<void(QList<UserMasterKey>)> completion);
 
     // Deletes every master-key item of every account; errors are ignored.
     static void deleteAllKeys();

@@ -35,17 +35,28 @@ public:
         return keyID;
     }
     CryptoKeyID addNew(const CryptoKeyUsage& usage) { return add(usage, newPair()); }
+    // Lists a key of `usage` whose pair does not load (its file or the
+    // store's vault key out of reach).
+    CryptoKeyID addUnloadable(const CryptoKeyUsage& usage)
+    {
+        QMutexLocker lock(&m_mutex);
+        const CryptoKeyID keyID(usage, QStringLiteral("00aa%1").arg(m_keys.size()));
+        m_keys.append({ keyID, nullptr });
+        return keyID;
+    }
 
     int generations() const { return m_generations; }
     int imports() const { return m_imports; }
     // Makes every later generation fail.
     void failGenerations() { m_failGenerations = true; }
+    // Makes every later generation never answer.
+    void holdGenerations() { m_holdGenerations = true; }
 
     std::shared_ptr<CryptoKeyPair> existingKeyPairWithFingerprint(const QString& fingerprint) override
     {
         QMutexLocker lock(&m_mutex);
         for (const Stored& stored : m_keys) {
-            if (stored.keyID.keyFingerprint == fingerprint.toLower())
+            if (stored.keyID.keyFingerprint == fingerprint.toLower() && stored.pair)
                 return stored.pair;
         }
         return nullptr;
@@ -90,6 +101,11 @@ public:
         std::function<void(KeyPairResult)> completion) override
     {
         ++m_generations;
+        if (m_holdGenerations) {
+            QMutexLocker lock(&m_mutex);
+            m_held.push_back(std::move(completion));
+            return;
+        }
         if (m_failGenerations) {
             completionQueue.async([completion] {
                 completion(QMError::withDescription(QStringLiteral("MemoryKeyStore"), 2, QStringLiteral("no keys")));
@@ -107,6 +123,8 @@ private:
     std::atomic<int> m_generations { 0 };
     std::atomic<int> m_imports { 0 };
     std::atomic<bool> m_failGenerations { false };
+    std::atomic<bool> m_holdGenerations { false };
+    std::vector<std::function<void(KeyPairResult)>> m_held;
 };
 
 // Inserts the signed-in user with `userID` into the store's main context and

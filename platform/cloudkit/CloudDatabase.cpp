@@ -1,0 +1,309 @@
+#include "platform/cloudkit/CloudDatabase.h"
+
+#include "platform/dispatch/DispatchQueue.h"
+#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Container.h"
+#include "platform/foundation/FileLock.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUuid>
+
+#include <sys/stat.h>
+
+namespace platform {
+namespace {
+
+    QMError cloudError(CloudErrorCode code, const QString& description)
+    {
+        return QMError::withDescription(CloudErrorDomain, code, description);
+    }
+
+    QMError withUnderlying(QMError error, const QMError& underlying)
+    {
+        error.setUnderlyingError(underlying);
+        return error;
+    }
+
+    std::optional<QJsonObject> fieldToJSON(const QVariant& value)
+    {
+        QJsonObject field;
+        switch (value.typeId()) {
+        case QMetaType::QByteArray:
+            field.insert(QStringLiteral("bytes"), QString::fromLatin1(value.toByteArray().toBase64()));
+            break;
+        case QMetaType::QString:
+            field.insert(QStringLiteral("string"), value.toString());
+            break;
+        case QMetaType::LongLong:
+        case QMetaType::Int:
+            field.insert(QStringLiteral("int"), QString::number(value.toLongLong()));
+            break;
+        case QMetaType::Double:
+            field.insert(QStringLiteral("double"), value.toDouble());
+            break;
+        case QMetaType::Bool:
+            field.insert(QStringLiteral("bool"), value.toBool());
+            break;
+        default:
+            return std::nullopt;
+        }
+        return field;
+    }
+
+    std::optional<QVariant> fieldFromJSON(const QJsonValue& json)
+    {
+        const QJsonObject field = json.toObject();
+        if (field.contains(QStringLiteral("bytes"))) {
+            const auto decoded = QByteArray::fromBase64Encoding(
+                field.value(QStringLiteral("bytes")).toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+            if (!decoded)
+                return std::nullopt;
+            return QVariant(decoded.decoded);
+        }
+        if (field.contains(QStringLiteral("string")))
+            return QVariant(field.value(QStringLiteral("string")).toString());
+        if (field.contains(QStringLiteral("int"))) {
+            bool ok = false;
+            const qint64 number = field.value(QStringLiteral("int")).toString().toLongLong(&ok);
+            return ok ? std::optional<QVariant>(QVariant(number)) : std::nullopt;
+        }
+        if (field.contains(QStringLiteral("double")))
+            return QVariant(field.value(QStringLiteral("double")).toDouble());
+        if (field.contains(QStringLiteral("bool")))
+            return QVariant(field.value(QStringLiteral("bool")).toBool());
+        return std::nullopt;
+    }
+
+    QMResult<std::vector<CloudRecord>> parseRecords(const QByteArray& bytes)
+    {
+        const QMError damaged = cloudError(CloudErrorInternal, QStringLiteral("The cloud database is damaged."));
+        QJsonParseError parseError;
+        const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
+        if (parseError.error != QJsonParseError::NoError || !document.isObject())
+            return damaged;
+        std::vector<CloudRecord> records;
+        for (const QJsonValue& value : document.object().value(QStringLiteral("records")).toArray()) {
+            const QJsonObject object = value.toObject();
+            CloudRecord record;
+            record.recordType = object.value(QStringLiteral("type")).toString();
+            record.recordName = object.value(QStringLiteral("name")).toString();
+            record.zoneName = object.value(QStringLiteral("zone")).toString();
+            record.changeTag = object.value(QStringLiteral("tag")).toString();
+            const QJsonObject fields = object.value(QStringLiteral("fields")).toObject();
+            for (auto it = fields.begin(); it != fields.end(); ++it) {
+                const std::optional<QVariant> field = fieldFromJSON(it.value());
+                if (!field)
+                    return damaged;
+                record.fields.insert(it.key(), *field);
+            }
+            if (record.recordName.isEmpty())
+                return damaged;
+            records.push_back(std::move(record));
+        }
+        return records;
+    }
+
+    QByteArray serialiseRecords(const std::vector<CloudRecord>& records)
+    {
+        QJsonArray array;
+        for (const CloudRecord& record : records) {
+            QJsonObject fields;
+            for (auto it = record.fields.begin(); it != record.fields.end(); ++it)
+                fields.insert(it.key(), *fieldToJSON(it.value()));
+            array.append(QJsonObject { { QStringLiteral("type"), record.recordType },
+                { QStringLiteral("name"), record.recordName }, { QStringLiteral("zone"), record.zoneName },
+                { QStringLiteral("tag"), record.changeTag }, { QStringLiteral("fields"), fields } });
+        }
+        return QJsonDocument(QJsonObject { { QStringLiteral("records"), array } }).toJson(QJsonDocument::Compact);
+    }
+
+    QMError invalidDatabase()
+    {
+        return cloudError(CloudErrorInvalidArguments, QStringLiteral("The cloud container identifier is not usable."));
+    }
+
+    // The records of the file; a missing file is an empty database.
+    QMResult<std::vector<CloudRecord>> readRecords(const QString& path)
+    {
+        if (!QFileInfo::exists(path))
+            return std::vector<CloudRecord>();
+        QMResult<QByteArray> bytes = AtomicFile::read(path);
+        if (!bytes)
+            return withUnderlying(
+                cloudError(CloudErrorInternal, QStringLiteral("The cloud database cannot be read.")), bytes.error());
+        return parseRecords(*bytes);
+    }
+
+    QMResult<FileLock> lockDatabase(const QString& path, LockMode mode)
+    {
+        const QString directory = QFileInfo(path).absolutePath();
+        if (!QFileInfo::exists(directory)) {
+            if (!QDir().mkpath(directory))
+                return cloudError(CloudErrorInternal, QStringLiteral("The cloud database folder cannot be made."));
+            ::chmod(QFile::encodeName(directory).constData(), 0700);
+        }
+        QMResult<FileLock> lock = FileLock::acquire(path + QStringLiteral(".lock"), mode, LockWait::Block, {}, 0600);
+        if (!lock)
+            return withUnderlying(
+                cloudError(CloudErrorInternal, QStringLiteral("The cloud database cannot be locked.")), lock.error());
+        return lock;
+    }
+
+    bool isRecordValid(const CloudRecord& record)
+    {
+        if (record.recordName.isEmpty() || record.recordType.isEmpty())
+            return false;
+        for (const QVariant& value : record.fields) {
+            if (!fieldToJSON(value))
+                return false;
+        }
+        return true;
+    }
+
+    DispatchQueue callbackQueue() { return DispatchQueue::global(QualityOfService::UserInitiated); }
+
+} // namespace
+
+CloudDatabase::CloudDatabase(QString storePath)
+    : m_storePath(std::move(storePath))
+{
+}
+
+QMResult<CloudRecord> CloudDatabase::fetch(const QString& recordName, const QString& zoneName) const
+{
+    QMResult<std::vector<CloudRecord>> records = query(QString(), zoneName);
+    if (!records)
+        return records.error();
+    for (CloudRecord& record : *records) {
+        if (record.recordName == recordName)
+            return std::move(record);
+    }
+    return cloudError(CloudErrorUnknownItem, QStringLiteral("Record not found."));
+}
+
+QMResult<std::vector<CloudRecord>> CloudDatabase::query(const QString& recordType, const QString& zoneName) const
+{
+    if (m_storePath.isEmpty())
+        return invalidDatabase();
+    QMResult<FileLock> lock = lockDatabase(m_storePath, LockMode::Shared);
+    if (!lock)
+        return lock.error();
+    QMResult<std::vector<CloudRecord>> records = readRecords(m_storePath);
+    if (!records)
+        return records;
+    std::vector<CloudRecord> matching;
+    for (CloudRecord& record : *records) {
+        if (record.zoneName == zoneName && (recordType.isEmpty() || record.recordType == recordType))
+            matching.push_back(std::move(record));
+    }
+    return matching;
+}
+
+CloudModifyOutcome CloudDatabase::modify(const std::vector<CloudRecord>& recordsToSave,
+    const QStringList& recordNamesToDelete, CloudSavePolicy policy, const QString& zoneName)
+{
+    CloudModifyOutcome outcome;
+    if (m_storePath.isEmpty()) {
+        outcome.error = invalidDatabase();
+        return outcome;
+    }
+    QMResult<FileLock> lock = lockDatabase(m_storePath, LockMode::Exclusive);
+    QMResult<std::vector<CloudRecord>> stored = lock ? readRecords(m_storePath) : QMResult<std::vector<CloudRecord>>(lock.error());
+    if (!stored) {
+        outcome.error = stored.error();
+        return outcome;
+    }
+    std::vector<CloudRecord>& records = *stored;
+    auto find = [&](const QString& name, const QString& zone) {
+        return std::find_if(records.begin(), records.end(),
+            [&](const CloudRecord& record) { return record.recordName == name && record.zoneName == zone; });
+    };
+    for (CloudRecord record : recordsToSave) {
+        if (!isRecordValid(record)) {
+            outcome.perRecordErrors.emplace_back(record.recordName,
+                cloudError(CloudErrorInvalidArguments, QStringLiteral("The record cannot be stored.")));
+            continue;
+        }
+        const auto existing = find(record.recordName, record.zoneName);
+        if (policy == CloudSavePolicy::IfServerRecordUnchanged
+            && (existing == records.end() ? !record.changeTag.isEmpty() : existing->changeTag != record.changeTag)) {
+            outcome.perRecordErrors.emplace_back(record.recordName,
+                cloudError(CloudErrorServerRecordChanged, QStringLiteral("The record on the server has changed.")));
+            continue;
+        }
+        record.changeTag = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        if (existing == records.end())
+            records.push_back(record);
+        else
+            *existing = record;
+        outcome.savedRecords.push_back(std::move(record));
+    }
+    for (const QString& name : recordNamesToDelete) {
+        const auto existing = find(name, zoneName);
+        if (existing == records.end()) {
+            outcome.perRecordErrors.emplace_back(
+                name, cloudError(CloudErrorUnknownItem, QStringLiteral("Record not found.")));
+            continue;
+        }
+        records.erase(existing);
+        outcome.deletedRecordNames.append(name);
+    }
+    if (!outcome.savedRecords.empty() || !outcome.deletedRecordNames.isEmpty()) {
+        if (QMStatus written = AtomicFile::write(m_storePath, serialiseRecords(records), 0600); !written) {
+            outcome.savedRecords.clear();
+            outcome.deletedRecordNames.clear();
+            outcome.perRecordErrors.clear();
+            outcome.error = withUnderlying(
+                cloudError(CloudErrorInternal, QStringLiteral("The cloud database cannot be written.")), written.error());
+            return outcome;
+        }
+    }
+    if (!outcome.perRecordErrors.empty())
+        outcome.error = cloudError(CloudErrorPartialFailure, QStringLiteral("Some records failed."));
+    return outcome;
+}
+
+void CloudDatabase::fetchRecord(const QString& recordName, std::function<void(QMResult<CloudRecord>)> completion) const
+{
+    callbackQueue().async([database = *this, recordName, completion = std::move(completion)] {
+        completion(database.fetch(recordName));
+    });
+}
+
+void CloudDatabase::performQuery(
+    const QString& recordType, std::function<void(QMResult<std::vector<CloudRecord>>)> completion) const
+{
+    callbackQueue().async([database = *this, recordType, completion = std::move(completion)] {
+        completion(recordType.isEmpty() ? QMResult<std::vector<CloudRecord>>(invalidDatabase())
+                                        : database.query(recordType));
+    });
+}
+
+void CloudDatabase::modifyRecords(std::vector<CloudRecord> recordsToSave, QStringList recordNamesToDelete,
+    CloudSavePolicy policy, std::function<void(CloudModifyOutcome)> completion)
+{
+    callbackQueue().async([database = *this, recordsToSave = std::move(recordsToSave),
+                              recordNamesToDelete = std::move(recordNamesToDelete), policy,
+                              completion = std::move(completion)]() mutable {
+        completion(database.modify(recordsToSave, recordNamesToDelete, policy));
+    });
+}
+
+CloudContainer CloudContainer::withIdentifier(const QString& identifier) { return CloudContainer(identifier); }
+
+CloudDatabase CloudContainer::privateDatabase() const
+{
+    if (m_identifier.isEmpty() || m_identifier == QLatin1String(".") || m_identifier == QLatin1String("..")
+        || m_identifier.contains(QLatin1Char('/')))
+        return CloudDatabase(QString());
+    const QMResult<QString> root = Container::root();
+    if (!root)
+        return CloudDatabase(QString());
+    return CloudDatabase(*root + QStringLiteral("/CloudKit/") + m_identifier + QStringLiteral("/private.json"));
+}
+
+} // namespace platform
