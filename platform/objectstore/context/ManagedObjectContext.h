@@ -255,6 +255,9 @@ public:
     // context as sender). On failure nothing is written and the context keeps
     // its changes.
     QMStatus save();
+    // For a context that must never write (an in-memory overlay): once set,
+    // save() calls `refusal` instead of saving anything and reports success.
+    void setSaveRefusal(std::function<void()> refusal) { m_saveRefusal = std::move(refusal); }
     // Discards every unsaved change: inserted objects are unregistered,
     // deleted and changed ones turn back into faults.
     void rollback();
@@ -353,6 +356,7 @@ private:
     QString m_transactionAuthor;
     QString m_name;
     QVariantMap m_userInfo;
+    std::function<void()> m_saveRefusal;
 
     QHash<ManagedObjectID, ManagedObject*> m_registered;
     std::vector<std::unique_ptr<ManagedObject>> m_objects;

@@ -220,6 +220,17 @@ public:
                                               platform::ManagedObjectContext& context);
     static quint64 countOfIFTTTEntriesInJournal(QMJournal* journal, platform::ManagedObjectContext& context);
 
+    // ---- Shared-journal activity counts — Sharing/QMEntrySharingCounts.cpp ----
+
+    // Entries whose server record names `creatorUserID` as creator, in the
+    // journal with sync ID `journalID` (every journal without one); and the
+    // entry reactions by that user on entries of `journal`. 0 when counting
+    // fails. Any thread: each waits for the context's queue.
+    static qint64 numberOfEntries(platform::ManagedObjectContext& context, const QString& creatorUserID,
+                                  const std::optional<QString>& journalID);
+    static qint64 numberOfReactions(platform::ManagedObjectContext& context, const QString& creatorUserID,
+                                    QMJournal* journal);
+
     // Lookups: null or none when nothing matches or the fetch fails. Unsaved
     // inserts of the context are found. Call on the context's queue (the
     // journal's context for the journal forms).

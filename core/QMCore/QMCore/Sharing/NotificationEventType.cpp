@@ -34,20 +34,3 @@ std::optional<NotificationEventType> NotificationEventTypeFromRawValue(const QSt
     }
     return std::nullopt;
 }
-
-std::optional<UserReactionType> UserReactionTypeFromRawValue(const QString& rawValue)
-{
-    static const struct {
-        const char* raw;
-        UserReactionType type;
-    } table[] = {
-        { "angry", UserReactionType::angry }, { "care", UserReactionType::care }, { "haha", UserReactionType::haha },
-        { "laugh", UserReactionType::haha }, { "like", UserReactionType::like }, { "love", UserReactionType::love },
-        { "sad", UserReactionType::sad }, { "wow", UserReactionType::wow }, { "surprise", UserReactionType::wow },
-    };
-    for (const auto& entry : table) {
-        if (rawValue == QLatin1String(entry.raw))
-            return entry.type;
-    }
-    return std::nullopt;
-}

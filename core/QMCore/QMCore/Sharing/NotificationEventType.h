@@ -1,6 +1,8 @@
 #pragma once
-// The activity event types of shared journals and the reaction types users
-// give to entries and comments, by the raw texts the sync service sends.
+// The activity event types of shared journals, by the raw texts the sync
+// service sends. (The reaction types are in UserReactionType.h.)
+
+#include "QMCore/Sharing/UserReactionType.h"
 
 #include <QString>
 
@@ -34,9 +36,3 @@ inline constexpr std::array<NotificationEventType, 13> NotificationEventTypeAllC
 QString rawValue(NotificationEventType type);
 // Exact, case-sensitive; nothing for any other text.
 std::optional<NotificationEventType> NotificationEventTypeFromRawValue(const QString& rawValue);
-
-enum class UserReactionType { angry, care, haha, like, love, sad, wow };
-
-// The type named exactly by its case name; "laugh" also gives haha and
-// "surprise" wow. Nothing for any other text.
-std::optional<UserReactionType> UserReactionTypeFromRawValue(const QString& rawValue);

@@ -16,9 +16,5 @@ QMParticipant* QMEntryCreatorParticipant(QMEntry* entry)
     const QString creatorUserID = entry->remoteEntry()->creatorUserID();
     if (creatorUserID.isEmpty())
         return nullptr;
-    for (QMParticipant* participant : journal->sharedJournalInfo()->participantSet()) {
-        if (participant && participant->userID() == creatorUserID)
-            return participant;
-    }
-    return nullptr;
+    return QMParticipant::firstParticipant(journal->sharedJournalInfo()->participantSet(), creatorUserID);
 }

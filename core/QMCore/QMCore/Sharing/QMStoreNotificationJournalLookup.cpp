@@ -1,7 +1,6 @@
 #include "QMCore/Sharing/QMStoreNotificationJournalLookup.h"
 
 #include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Product/QMLocalizedString.h"
 #include "QMCore/Sharing/QMEntryComment.h"
 #include "QMCore/Sharing/QMParticipant.h"
 #include "QMCore/Sharing/QMSharedJournalInfo.h"
@@ -19,43 +18,6 @@ namespace {
 std::optional<QString> present(const QString& value)
 {
     return value.isNull() ? std::nullopt : std::optional<QString>(value);
-}
-
-// Spaces and tabs only: a line break is part of the name.
-QString trimmedBlanks(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (begin < end && blank(text.at(begin)))
-        ++begin;
-    while (end > begin && blank(text.at(end - 1)))
-        --end;
-    return text.mid(begin, end - begin);
-}
-
-QString participantDisplayName(QMParticipant& participant)
-{
-    const QString name = participant.name();
-    if (name.isNull())
-        return QMCoreLocalizedString(QStringLiteral("Member"),
-                                     QStringLiteral("Shared Journal participant name placeholder"));
-    return trimmedBlanks(name);
-}
-
-// The comment `uuid` of journal `journalID`; null when there is none or the
-// fetch fails.
-QMEntryComment* fetchComment(const QString& journalID, const QString& uuid, ManagedObjectContext& context)
-{
-    FetchRequest request = QMEntryComment::fetchRequest();
-    request.predicate = Predicate::andPredicate(
-        { Expression::keyPath(QMEntryCommentAttributes::journalID()).equalTo(journalID),
-          Expression::keyPath(QMEntryCommentAttributes::uuid()).equalTo(uuid) });
-    request.fetchLimit = 1;
-    const QMResult<platform::FetchRequestResult> result = context.executeFetchRequest(request);
-    if (!result || result->objects.isEmpty())
-        return nullptr;
-    return dynamic_cast<QMEntryComment*>(result->objects.first());
 }
 
 } // namespace
@@ -100,7 +62,7 @@ std::optional<QList<QMNotificationParticipant>> QMStoreNotificationJournal::part
             if (!participant)
                 continue;
             const std::optional<QString> userID = present(participant->userID());
-            list.append({ userID, participantDisplayName(*participant), currentUser && userID == currentUserID });
+            list.append({ userID, participant->displayName(), currentUser && userID == currentUserID });
         }
         participants = std::move(list);
     });
@@ -115,7 +77,7 @@ std::optional<QByteArray> QMStoreNotificationJournal::commentRichTextJSON(const 
         return std::nullopt;
     std::optional<QByteArray> richText;
     context->performAndWait([&] {
-        QMEntryComment* comment = fetchComment(journalID, commentID, *context);
+        QMEntryComment* comment = QMEntryComment::fetchComment(journalID, commentID, *context);
         if (!comment)
             return;
         const QString json = comment->richTextJSON();

@@ -4,6 +4,7 @@
 // (QMWebInvitation). Decoded only: the records come from the server, inside
 // a shared journal's record or the invitation details.
 
+#include "QMCore/Sharing/ParticipantRole.h"
 #include "QMCore/WebRecords/ISO8601Date.h"
 #include "QMCore/WebRecords/QMJSONDecoding.h"
 #include "QMCore/WebRecords/QMRecordHashing.h"
@@ -28,8 +29,6 @@ struct QMWebInvitation {
 
     void decodeJSON(QMJSONKeyedDecoder& container);
 };
-
-enum class ParticipantRole { member, owner, previous };
 
 struct QMWebParticipant {
     static constexpr const char* jsonTypeName = "QMWebParticipant";

@@ -476,9 +476,9 @@ TEST(NotificationEventType, raw_values_and_reaction_names)
         std::optional<UserReactionType> type;
     } reactions[] = {
         { "like", UserReactionType::like }, { "love", UserReactionType::love }, { "laugh", UserReactionType::haha },
-        { "haha", UserReactionType::haha }, { "surprise", UserReactionType::wow }, { "wow", UserReactionType::wow },
+        { "haha", UserReactionType::haha }, { "surprised", UserReactionType::wow }, { "wow", UserReactionType::wow },
         { "angry", UserReactionType::angry }, { "care", UserReactionType::care }, { "sad", UserReactionType::sad },
-        { "Like", std::nullopt }, { "", std::nullopt }, { "thumbsup", std::nullopt },
+        { "Like", std::nullopt }, { "", std::nullopt }, { "thumbsup", std::nullopt }, { "surprise", std::nullopt },
     };
     for (const auto& r : reactions)
         EXPECT_EQ(UserReactionTypeFromRawValue(QString::fromLatin1(r.raw)), r.type) << r.raw;

@@ -1,0 +1,43 @@
+#include "QMCore/Sharing/QMReactionsController.h"
+
+#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Sharing/QMEntryReaction.h"
+#include "QMCore/Store/QMContextSaving.h"
+#include "QMCore/Users/QMUser.h"
+
+#include "platform/objectstore/context/ManagedObjectContext.h"
+
+QMEntryReaction* QMReactionsController::createNewReaction(QMEntry* entry, UserReactionType type,
+                                                          platform::ManagedObjectContext& context) const
+{
+    if (QMEntryReaction* previous = entry->reactionByCurrentUser())
+        entry->removeReactionsObject(previous);
+    QMEntryReaction* reaction = QMEntryReaction::createNewReaction(type, context);
+    entry->addReactionsObject(reaction);
+    enqueueReactionSyncRequest(entry, type, context);
+    saveIfPossible(context);
+    return reaction;
+}
+
+void QMReactionsController::removeReaction(QMEntry* entry, platform::ManagedObjectContext& context) const
+{
+    enqueueReactionSyncRequest(entry, std::nullopt, context);
+    QMUser* user = QMUser::currentUserInContext(context);
+    if (user && !user->userID().isNull()) {
+        const QString userID = user->userID();
+        for (QMEntryReaction* reaction : entry->reactions()) {
+            if (reaction && reaction->userID() == userID) {
+                context.deleteObject(reaction);
+                break;
+            }
+        }
+    }
+    saveIfPossible(context);
+}
+
+void QMReactionsController::enqueueReactionSyncRequest(QMEntry*, std::optional<UserReactionType>,
+                                                       platform::ManagedObjectContext&)
+{
+    // The persisted "entryReactionUpload" request and its handler come with
+    // the sync-request work; until then nothing is queued.
+}
