@@ -1,4 +1,6 @@
 #include "QMCore/WebClient/QMWebClient.h"
+#include "QMCore/Logging/QMLog.h"
+#include "QMCore/Logging/QMLogFormatter.h"
 #include "QMCore/Store/QMBundleDecoding.h"
 #include "QMCore/WebClient/tests/QMFakeHTTPSServer.h"
 
