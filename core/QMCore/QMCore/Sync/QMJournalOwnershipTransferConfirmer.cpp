@@ -1,6 +1,7 @@
 #include "QMCore/Sync/QMJournalOwnershipTransferConfirmer.h"
 
 #include "QMCore/Encryption/CryptoKeyManager.h"
+#include "QMCore/Encryption/JournalKeyChecker.h"
 #include "QMCore/Encryption/QMKeyIdentity.h"
 #include "QMCore/Encryption/RSACryptor.h"
 #include "QMCore/Journals/QMJournal.h"
@@ -17,6 +18,10 @@ QMJournalOwnershipTransferConfirmer::QMJournalOwnershipTransferConfirmer(
     QMWebSession session, std::shared_ptr<CryptoKeyManager> keys)
     : m_session(std::move(session))
     , m_keys(std::move(keys))
+    , m_trust([](const QMWebJournal& journal, const QString& userID, const std::shared_ptr<CryptoKeyPair>& userKey,
+                  const QString& publicKeyPEM) {
+        return JournalKeyChecker(journal, userID, userKey).trustsPublicKey(publicKeyPEM);
+    })
 {
 }
 

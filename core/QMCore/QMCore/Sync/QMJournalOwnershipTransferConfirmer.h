@@ -33,8 +33,8 @@ public:
     // A transfer of the journal with this sync ID waits for the user.
     using AwaitingConfirmation = std::function<void(const QString& syncJournalID)>;
 
-    // `keys` reads the user's key pair. Until a trust walk is installed
-    // (setKeyTrust), no key counts and every transfer waits for the user.
+    // `keys` reads the user's key pair. The trust is the journal-key
+    // checker's walk over the record (setKeyTrust replaces it in tests).
     QMJournalOwnershipTransferConfirmer(QMWebSession session, std::shared_ptr<CryptoKeyManager> keys);
 
     void setKeyTrust(KeyTrust trust) { m_trust = std::move(trust); }

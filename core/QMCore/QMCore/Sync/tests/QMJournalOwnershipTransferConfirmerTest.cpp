@@ -35,12 +35,15 @@ struct TransferCase {
     bool userKeyHeld;
     bool ownerKeyTrusted;
     bool expectSigned; // otherwise nothing is sent and the user is asked
+    bool realWalk = false; // the journal-key checker decides
 };
 
 const TransferCase kTransferCases[] = {
     { "trusted_owner_key_is_signed", true, true, true },
     { "untrusted_owner_key_waits_for_the_user", true, false, false },
     { "no_user_key_waits_for_the_user", false, true, false },
+    // Without an invitation the walk counts only the user's own key.
+    { "walk_without_invitation_waits_for_the_user", true, true, false, true },
 };
 
 class QMJournalOwnershipTransferTable : public ::testing::TestWithParam<TransferCase> {
@@ -65,7 +68,8 @@ TEST_P(QMJournalOwnershipTransferTable, signs_only_what_the_walk_counts)
 
     QMJournalOwnershipTransferConfirmer confirmer(f.session, keys);
     QString trustedAsked;
-    confirmer.setKeyTrust([&](const QMWebJournal&, const QString& userID, const std::shared_ptr<CryptoKeyPair>&,
+    if (!c.realWalk)
+        confirmer.setKeyTrust([&](const QMWebJournal&, const QString& userID, const std::shared_ptr<CryptoKeyPair>&,
                               const QString& key) {
         trustedAsked = userID;
         return c.ownerKeyTrusted && key == ownerKey;
