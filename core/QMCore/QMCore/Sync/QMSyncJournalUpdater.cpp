@@ -131,7 +131,7 @@ void QMSyncJournalUpdater::syncJournals(bool force)
         return;
     {
         std::lock_guard lock(m_mutex);
-        if ((m_inProgress || force) && !force)
+        if (m_inProgress && !force)
             return;
         if (force) {
             QMSyncEngineLogInfo("Sync'ing Journals + Dropping pending Operations (%d)!", m_queue.operationCount());
