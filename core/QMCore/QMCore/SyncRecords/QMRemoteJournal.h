@@ -8,6 +8,8 @@
 
 #include <QList>
 
+class QMWebJournal;
+
 class QMRemoteJournal : public _QMRemoteJournal {
 public:
     // The record whose journalID is `journalID`; when none exists, a new one
@@ -20,4 +22,10 @@ public:
     // fails (logged: "Unable to fetch remote journals: …"). Call on the
     // context's queue.
     static QList<QMRemoteJournal*> allRemoteJournalsInContext(platform::ManagedObjectContext& context);
+
+    // Records what the server last said of the journal: the record's
+    // journalHash as lastKnownHash and the text of its active key
+    // fingerprint; an absent value clears the attribute. Call on the
+    // context's queue.
+    void updateWithWebJournal(const QMWebJournal& journal);
 };

@@ -1,0 +1,35 @@
+#include "QMCore/Sync/QMSyncJournalCrypting.h"
+
+#include "QMCore/Encryption/QMSyncCryptoService.h"
+#include "QMCore/Sync/QMSyncError.h"
+
+QMSyncJournalCryptoService::QMSyncJournalCryptoService(std::shared_ptr<QMSyncCryptoService> service)
+    : m_service(std::move(service))
+{
+}
+
+QMResult<QMWebJournal> QMSyncJournalCryptoService::decryptedJournal(const QMWebJournal& journal)
+{
+    if (!m_service)
+        return QMSyncErrorMake(QMSyncError::encryptionKeyNotFound);
+    return m_service->decryptedJournal(journal);
+}
+
+QMResult<QMWebJournal> QMSyncJournalCryptoService::encryptedJournal(const QMWebJournal&)
+{
+    return QMSyncErrorMake(QMSyncError::encryptionFailed);
+}
+
+QMStatus QMSyncJournalCryptoService::importKeysFromJournal(const QMWebJournal& journal)
+{
+    if (!m_service)
+        return QMSyncErrorMake(QMSyncError::encryptionKeyNotFound);
+    return m_service->importKeysFromJournal(journal);
+}
+
+QMResult<QByteArray> QMSyncJournalCryptoService::extractVaultKeyFromJournal(const QMWebJournal& journal)
+{
+    if (!m_service)
+        return QMSyncErrorMake(QMSyncError::encryptionKeyNotFound);
+    return m_service->extractVaultKeyFromJournal(journal);
+}

@@ -1,0 +1,112 @@
+#pragma once
+// Keeps the journals, their settings, keys and order in step with the
+// server: one journal sync pass at a time on its own serial queue and its
+// own private context. A pass is match, pull, push, order push, the
+// restricted-journal clean-up, and a finishing step that saves when local
+// journals or keys changed, updates the journal state of the status board
+// and reports to the delegate (the sync engine).
+//
+// syncJournals may be called from any thread. inProgress() and result() are
+// behind one lock, written by the pass start, the operation completions and
+// the finishing step.
+
+#include "QMCore/Store/QMManagedObjectContext.h"
+#include "QMCore/Sync/JournalSyncResult.h"
+#include "QMCore/Sync/QMSyncCompletionHelperTypes.h"
+#include "QMCore/Sync/QMSyncJournalCrypting.h"
+#include "QMCore/Sync/QMRestrictedEntryInfo.h"
+#include "QMCore/WebClient/QMWebSession.h"
+
+#include "platform/dispatch/OperationQueue.h"
+#include "platform/foundation/ObserverToken.h"
+
+#include <QDateTime>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+class QMJournalOwnershipTransferConfirmer;
+class QMNetServicesStatus;
+class NewJournalHandlingProtocol;
+
+// What the updater reports to the engine that owns it. Called on the
+// thread the finishing step completes on.
+class QMSyncJournalUpdaterDelegate {
+public:
+    virtual ~QMSyncJournalUpdaterDelegate() = default;
+    virtual void handleJournalSyncErrors(const QList<QMError>& errors) = 0;
+    virtual void notePullReceivedData() = 0;
+    virtual void syncEntriesNow() = 0;
+    virtual void completePullHelpers(bool finished, QMSyncCompletionHelperType type) = 0;
+};
+
+class QMSyncJournalUpdater {
+public:
+    // The updater's view of the process; every member has a default.
+    struct Environment {
+        // The user opted out of sync or paused it (default: the sync-settings
+        // opt-out and the pause preference).
+        std::function<bool()> syncBlocked;
+        // The status board, when there is one (default: the shared net
+        // services').
+        std::function<QMNetServicesStatus*()> statusBoard;
+        std::function<QDateTime()> now;
+        // The restriction list (default: the core resource).
+        std::function<std::optional<QMRestrictedEntryInfo>()> restrictedEntryInfo;
+        // Whether this device holds the user's master key.
+        std::function<bool()> hasMasterKey;
+    };
+
+    // The working context is made on `context`'s coordinator.
+    QMSyncJournalUpdater(platform::ManagedObjectContext& context, QMWebSession session,
+        std::shared_ptr<QMSyncJournalCrypting> cryptoService, Environment environment = {});
+    ~QMSyncJournalUpdater();
+    QMSyncJournalUpdater(const QMSyncJournalUpdater&) = delete;
+    QMSyncJournalUpdater& operator=(const QMSyncJournalUpdater&) = delete;
+
+    void setDelegate(std::weak_ptr<QMSyncJournalUpdaterDelegate> delegate);
+    void setNewJournalHandler(std::shared_ptr<NewJournalHandlingProtocol> handler);
+    void setTransferConfirmer(std::shared_ptr<QMJournalOwnershipTransferConfirmer> confirmer);
+
+    // Starts a pass. Without force, a running pass is left alone; with
+    // force, the pending operations are cancelled and a pass starts at once.
+    // Nothing happens while sync is opted out or paused.
+    void syncJournals(bool force);
+    // Deletes the "journalSync" cursor (so the next pull lists every
+    // journal) and starts a pass.
+    void resetJournalSyncCursor();
+    // resetJournalSyncCursor when this device holds the user's master key.
+    void resetJournalSyncCursorIfNecessary();
+    void pollNow() { syncJournals(false); }
+
+    bool inProgress() const;
+    JournalSyncResult result() const;
+    platform::OperationQueue& queue() { return m_queue; }
+    platform::ManagedObjectContext& workingContext() { return *m_context; }
+
+    bool observesPollNotifications() const { return m_observesPollNotifications; }
+    void setObservesPollNotifications(bool observes) { m_observesPollNotifications = observes; }
+
+private:
+    void mergeResult(const JournalSyncResult& result);
+    void setJournalState(bool checking);
+    std::shared_ptr<platform::Operation> makeFinishingOperation();
+    void runRestrictedJournalCheck();
+
+    Environment m_environment;
+    platform::OperationQueue m_queue;
+    std::shared_ptr<QMManagedObjectContext> m_context;
+    QMWebSession m_session;
+    std::shared_ptr<QMSyncJournalCrypting> m_cryptoService;
+    std::shared_ptr<NewJournalHandlingProtocol> m_newJournalHandler;
+    std::shared_ptr<QMJournalOwnershipTransferConfirmer> m_transferConfirmer;
+    platform::ObserverToken m_keyStatusObserver;
+    bool m_observesPollNotifications = false;
+
+    mutable std::mutex m_mutex; // guards the members below
+    bool m_inProgress = false;
+    JournalSyncResult m_result;
+    std::weak_ptr<QMSyncJournalUpdaterDelegate> m_delegate;
+};

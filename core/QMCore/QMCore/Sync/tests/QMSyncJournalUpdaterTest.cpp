@@ -1,0 +1,143 @@
+// The journal updater: which passes start, what a pass saves and what it
+// reports to the engine.
+
+#include "QMCore/Sync/JournalSyncResult.h"
+#include "QMCore/Sync/QMSyncJournalUpdater.h"
+#include "QMCore/Sync/tests/JournalSyncTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+
+using journal_sync_test::SyncFixture;
+using testsupport::QMFakeReply;
+
+namespace qmsyncjournalupdater_test {
+
+class RecordingDelegate : public QMSyncJournalUpdaterDelegate {
+public:
+    void handleJournalSyncErrors(const QList<QMError>& errors) override
+    {
+        std::lock_guard lock(mutex);
+        reportedErrors = errors;
+    }
+    void notePullReceivedData() override { note("data"); }
+    void syncEntriesNow() override { note("entries"); }
+    void completePullHelpers(bool, QMSyncCompletionHelperType type) override
+    {
+        note(QMSyncCompletionHelperTypeRawValue(type));
+    }
+
+    // Blocks until the pass reported its end (a safety net, not a timing check).
+    QStringList waitForCompletion()
+    {
+        std::unique_lock lock(mutex);
+        changed.wait_for(lock, std::chrono::seconds(30), [&] { return calls.contains(QStringLiteral("Journal")); });
+        return calls;
+    }
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    QStringList calls;
+    QList<QMError> reportedErrors;
+
+private:
+    void note(const QString& call)
+    {
+        std::lock_guard lock(mutex);
+        calls.append(call);
+        changed.notify_all();
+    }
+};
+
+struct UpdaterFixture : SyncFixture {
+    bool blocked = false;
+    std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
+    std::unique_ptr<QMSyncJournalUpdater> updater;
+
+    UpdaterFixture()
+    {
+        QMSyncJournalUpdater::Environment environment;
+        environment.syncBlocked = [this] { return blocked; };
+        environment.statusBoard = [] { return nullptr; };
+        environment.hasMasterKey = [] { return false; };
+        environment.restrictedEntryInfo = [] { return std::nullopt; };
+        updater = std::make_unique<QMSyncJournalUpdater>(*context, session, crypto, environment);
+        updater->setDelegate(delegate);
+    }
+};
+
+} // namespace qmsyncjournalupdater_test
+
+using namespace qmsyncjournalupdater_test;
+
+TEST(JournalSyncResultTest, merging_joins_flags_and_appends_errors_in_order)
+{
+    JournalSyncResult a = JournalSyncResult::failed({ QMSyncErrorMake(QMSyncError::paused) });
+    JournalSyncResult b = JournalSyncResult::updatedLocalJournals();
+    b.merge(JournalSyncResult::failed({ QMSyncErrorMake(QMSyncError::decryptionFailed) }));
+    a.merge(b);
+    EXPECT_EQ(a.rawValue(), 5);
+    ASSERT_EQ(a.errors().size(), 2);
+    EXPECT_TRUE(QMSyncErrorIs(a.errors()[1], QMSyncError::decryptionFailed));
+    // Equality and set operations look at the bits only.
+    EXPECT_EQ(a, JournalSyncResult(5));
+    EXPECT_TRUE(a.contains(JournalSyncResult::hasErrors()));
+    EXPECT_FALSE(a.contains(JournalSyncResult::gotNewJournalKeys()));
+    EXPECT_EQ(a.subtracting(JournalSyncResult::hasErrors()), JournalSyncResult::updatedLocalJournals());
+    EXPECT_EQ(a.symmetricDifference(JournalSyncResult(7)), JournalSyncResult::gotNewJournalKeys());
+    EXPECT_TRUE(JournalSyncResult(1).isSubset(a));
+}
+
+TEST(QMSyncJournalUpdater, no_pass_starts_while_sync_is_blocked)
+{
+    UpdaterFixture f;
+    f.blocked = true;
+    f.updater->syncJournals(true);
+    EXPECT_FALSE(f.updater->inProgress());
+    EXPECT_EQ(f.updater->queue().operationCount(), 0);
+}
+
+TEST(QMSyncJournalUpdater, a_quiet_pass_completes_without_asking_for_entries)
+{
+    UpdaterFixture f;
+    f.server.setHandler([](const testsupport::QMFakeRequest&) { return QMFakeReply::json(200, "[]"); });
+    f.updater->syncJournals(false);
+    const QStringList calls = f.delegate->waitForCompletion();
+    f.updater->queue().waitUntilAllOperationsAreFinished();
+    EXPECT_EQ(calls, QStringList { QStringLiteral("Journal") });
+    EXPECT_FALSE(f.updater->inProgress());
+    EXPECT_TRUE(f.updater->result().isEmpty());
+}
+
+TEST(QMSyncJournalUpdater, a_pulled_journal_is_saved_and_asks_for_an_entry_sync)
+{
+    UpdaterFixture f;
+    f.server.setHandler([](const testsupport::QMFakeRequest& request) {
+        if (request.path == "/api/v6/sync/journals")
+            return QMFakeReply::json(200, R"([{"id":"A","name":"Garden","state":"active","hash":"h1"}])");
+        return QMFakeReply::json(200, "[]");
+    });
+    f.updater->syncJournals(false);
+    const QStringList calls = f.delegate->waitForCompletion();
+    f.updater->queue().waitUntilAllOperationsAreFinished();
+    EXPECT_EQ(calls, (QStringList { QStringLiteral("data"), QStringLiteral("entries"), QStringLiteral("Journal") }));
+    auto reader = f.store.newPrivateContext();
+    reader->performAndWait(
+        [&] { EXPECT_NE(QMJournal::journalWithSyncJournalID(QStringLiteral("A"), reader.get()), nullptr); });
+}
+
+TEST(QMSyncJournalUpdater, a_failed_match_skips_the_rest_and_reports_the_error)
+{
+    UpdaterFixture f;
+    f.journal(QStringLiteral("Fresh"), {}, false);
+    f.server.setHandler([](const testsupport::QMFakeRequest&) { return QMFakeReply::errorDocument(500, 500, "down"); });
+    f.updater->syncJournals(false);
+    f.delegate->waitForCompletion();
+    f.updater->queue().waitUntilAllOperationsAreFinished();
+    EXPECT_FALSE(f.updater->inProgress());
+    ASSERT_EQ(f.server.requestCount(), 1); // the match only: no pull, no push
+    EXPECT_EQ(f.server.requests()[0].path, "/api/sync/journals/matches");
+    std::lock_guard lock(f.delegate->mutex);
+    EXPECT_EQ(f.delegate->reportedErrors.size(), 1);
+}
