@@ -292,8 +292,9 @@ void QMSyncJournalUpdater::runRestrictedJournalCheck()
         const QString syncID = journal->syncJournalID();
         if (syncID.isEmpty())
             continue;
-        const auto listed = info->journals().constFind(syncID);
-        if (listed != info->journals().cend() && listed->userID == userID) {
+        const auto& listedJournals = info->restrictionInfosByJournalID();
+        const auto listed = listedJournals.constFind(syncID);
+        if (listed != listedJournals.cend() && listed->expectedUserID == userID) {
             journal->setHiddenValue(false);
             journal->setLocalOnlyValue(false);
             journal->setRestrictedJournalExpirationDate(QDateTime());
