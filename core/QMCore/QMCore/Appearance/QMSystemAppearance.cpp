@@ -1,0 +1,26 @@
+#include "QMCore/Appearance/QMSystemAppearance.h"
+
+#include "QMCore/Appearance/QMColor.h"
+#include "QMCore/Appearance/QMFont.h"
+
+const QColor& qm_systemRedColor()
+{
+    static const QColor color = RGB(255, 59, 48);
+    return color;
+}
+
+const QColor& qm_labelColor()
+{
+    static const QColor color = RGBA(0, 0, 0, 0.85);
+    return color;
+}
+
+const QColor& qm_secondaryLabelColor()
+{
+    static const QColor color = RGBA(0, 0, 0, 0.5);
+    return color;
+}
+
+double qm_labelFontSize() { return 10.0; }
+
+QFont qm_labelFontOfSize(double size) { return systemFontOfSize(size); }
