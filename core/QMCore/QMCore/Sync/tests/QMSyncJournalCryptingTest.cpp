@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace journal_crypting_test {
 
-const QString kUserID = QStringLiteral("42");
+const QString kCryptingUserID = QStringLiteral("42");
 
 QMWebJournal gardenRecord()
 {
@@ -27,9 +27,9 @@ class QMSyncJournalCryptingTest : public ::testing::Test {
 protected:
     void signInWithUserKey()
     {
-        QMUser* user = crypto_test::signIn(store, kUserID);
+        QMUser* user = crypto_test::signIn(store, kCryptingUserID);
         const std::shared_ptr<CryptoKeyPair> userKey = crypto_test::newPair();
-        keys->add(CryptoKeyUsage::forUserID(kUserID), userKey);
+        keys->add(CryptoKeyUsage::forUserID(kCryptingUserID), userKey);
         user->setUserKeyFingerprint(*userKey->keyFingerprint());
         QMTestStore::save(store.mainContext());
     }
@@ -39,7 +39,9 @@ protected:
     std::shared_ptr<QMSyncCryptoService> service = std::make_shared<QMSyncCryptoService>(store.coordinator(), keys);
 };
 
-} // namespace
+} // namespace journal_crypting_test
+
+using namespace journal_crypting_test;
 
 TEST_F(QMSyncJournalCryptingTest, an_encrypted_journal_goes_up_sealed_and_opens_again)
 {
@@ -61,7 +63,7 @@ TEST_F(QMSyncJournalCryptingTest, an_encrypted_journal_goes_up_sealed_and_opens_
 
 TEST_F(QMSyncJournalCryptingTest, without_a_user_key_or_a_crypto_service_sealing_fails_instead_of_sending_plain_text)
 {
-    crypto_test::signIn(store, kUserID);
+    crypto_test::signIn(store, kCryptingUserID);
     QMTestStore::save(store.mainContext());
     struct Case {
         const char* name;
