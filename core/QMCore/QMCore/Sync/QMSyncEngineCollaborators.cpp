@@ -1,8 +1,13 @@
 #include "QMCore/Sync/QMSyncEngineCollaborators.h"
 
+#include "QMCore/Encryption/QMSyncCryptoService.h"
 #include "QMCore/NetServices/QMNSEntryUploadClient.h"
 #include "QMCore/NetServices/QMNSWebEntryUpload.h"
 #include "QMCore/Sync/QMBlockOperation.h"
+#include "QMCore/Sync/QMSyncEngineCollaboratorAdapters.h"
+#include "QMCore/Sync/QMSyncEngineParts.h"
+#include "QMCore/Sync/QMSyncFeedEntryDecrypting.h"
+#include "QMCore/Sync/QMSyncJournalCrypting.h"
 #include "QMCore/Sync/QMSyncPushUnreadMarkersOperation.h"
 #include "QMCore/WebClient/QMWebClient.h"
 
@@ -17,7 +22,21 @@ std::shared_ptr<platform::Operation> idleOperation(const QString& name)
     return operation;
 }
 
+// The crypto service the real collaborators need; null when the engine was
+// given another QMSyncEncrypting (their work then fails for want of keys).
+std::shared_ptr<QMSyncCryptoService> cryptoServiceOf(const QMSyncEngineCollaboratorFactory::Inputs& inputs)
+{
+    return std::dynamic_pointer_cast<QMSyncCryptoService>(inputs.cryptoService);
+}
+
 } // namespace
+
+bool QMUserKeyResult::masterKeyDoesNotOpenUserKey() const
+{
+    if (kind != Kind::error || !error)
+        return false;
+    return QMUserKeyFetcher::UserKeyResult::failure(*error).masterKeyDoesNotOpenUserKey();
+}
 
 QString QMSyncEngineCollaboratorFactory::workName(Work work)
 {
@@ -44,14 +63,21 @@ QString QMSyncEngineCollaboratorFactory::workName(Work work)
     return {};
 }
 
-std::shared_ptr<QMSyncEngineFeedPulling> QMSyncEngineCollaboratorFactory::makeFeedPuller(const Inputs&)
+std::shared_ptr<QMSyncEngineFeedPulling> QMSyncEngineCollaboratorFactory::makeFeedPuller(const Inputs& inputs)
 {
-    return std::make_shared<QMSyncEngineFeedPulling>();
+    return std::make_shared<QMSyncEngineFeedPullerAdapter>(QMSyncFeedPuller::create(inputs.session, inputs.coordinator,
+        std::make_shared<QMSyncCryptoFeedEntryDecryptor>(cryptoServiceOf(inputs)), inputs.feedPullerDelegate));
 }
 
-std::shared_ptr<QMSyncEngineJournalUpdating> QMSyncEngineCollaboratorFactory::makeJournalUpdater(const Inputs&)
+std::shared_ptr<QMSyncEngineJournalUpdating> QMSyncEngineCollaboratorFactory::makeJournalUpdater(const Inputs& inputs)
 {
-    return std::make_shared<QMSyncEngineJournalUpdating>();
+    QMSyncJournalUpdater::Environment environment;
+    environment.syncBlocked = inputs.syncIsOff;
+    environment.statusBoard = inputs.statusBoard;
+    auto updater = std::make_unique<QMSyncJournalUpdater>(inputs.context, inputs.session,
+        std::make_shared<QMSyncJournalCryptoService>(cryptoServiceOf(inputs)), std::move(environment));
+    updater->setDelegate(inputs.journalUpdaterDelegate);
+    return std::make_shared<QMSyncEngineJournalUpdaterAdapter>(std::move(updater), inputs.center);
 }
 
 std::shared_ptr<QMSyncEngineRequestsProcessing> QMSyncEngineCollaboratorFactory::makeSyncRequestsProcessor(const Inputs&)
@@ -60,14 +86,20 @@ std::shared_ptr<QMSyncEngineRequestsProcessing> QMSyncEngineCollaboratorFactory:
 }
 
 std::shared_ptr<QMSyncEngineDeferredItemsProcessing>
-QMSyncEngineCollaboratorFactory::makeDeferredItemsProcessor(const Inputs&)
+QMSyncEngineCollaboratorFactory::makeDeferredItemsProcessor(const Inputs& inputs)
 {
-    return std::make_shared<QMSyncEngineDeferredItemsProcessing>();
+    return std::make_shared<QMSyncEngineDeferredItemsAdapter>(std::make_unique<QMSyncDeferredItemsProcessor>(
+        inputs.context, inputs.cryptoService, QMSyncDeferredItemsProcessor::mainQueueScheduler(), inputs.center));
 }
 
-std::shared_ptr<QMSyncEngineUserKeyFetching> QMSyncEngineCollaboratorFactory::makeUserKeyFetcher(const Inputs&)
+std::shared_ptr<QMSyncEngineUserKeyFetching> QMSyncEngineCollaboratorFactory::makeUserKeyFetcher(const Inputs& inputs)
 {
-    return std::make_shared<QMSyncEngineUserKeyFetching>();
+    // The downloads run on the engine's queue, which outlives the fetcher
+    // (the engine owns both); the keys go to the crypto service's store.
+    std::shared_ptr<platform::OperationQueue> engineQueue(std::shared_ptr<void>(), &inputs.queue);
+    const std::shared_ptr<QMSyncCryptoService> crypto = cryptoServiceOf(inputs);
+    return std::make_shared<QMSyncEngineUserKeyFetcherAdapter>(std::make_unique<QMUserKeyFetcher>(
+        inputs.coordinator, std::move(engineQueue), crypto ? crypto->keyStore() : nullptr));
 }
 
 std::shared_ptr<QMSyncEngineMediaClient> QMSyncEngineCollaboratorFactory::makeMediaClient(const Inputs&, MediaClientKind,
@@ -87,10 +119,17 @@ std::shared_ptr<platform::Operation> QMSyncEngineCollaboratorFactory::makeOperat
     return idleOperation(workName(work));
 }
 
-std::shared_ptr<platform::Operation> QMSyncEngineCollaboratorFactory::makeEntryFetch(const Inputs&, const QString&,
-                                                                                     const QString&, bool)
+void QMSyncEngineCollaboratorFactory::runOnContext(const Inputs& inputs, ContextWork work)
 {
-    return idleOperation(QStringLiteral("entryFetch"));
+    switch (work) {
+    case ContextWork::fetchStalePromisedUploads:
+        if (inputs.entryWork)
+            inputs.entryWork->fetchStalePromisedUploads(inputs.context);
+        return;
+    case ContextWork::processEntryDownloadRequests:
+    case ContextWork::validateServerMedia:
+        return;
+    }
 }
 
 QMResult<std::shared_ptr<QMNSEntryUploadClient>> QMSyncEngineCollaboratorFactory::makeEntryUploadClient(

@@ -5,9 +5,12 @@
 // small interface with the calls the engine makes; the engine gets them
 // from a QMSyncEngineCollaboratorFactory when it is built.
 //
-// The default implementations do nothing: where a collaborator belongs to
-// a later piece of work it stays one of these until it arrives, and tests
-// replace them with recorders. Every call may come from any thread.
+// The interfaces' own implementations do nothing. The factory makes the
+// real feed puller, journal updater, deferred-items processor and user-key
+// fetcher (QMSyncEngineCollaboratorAdapters.h); the sync-requests
+// processor, the media clients and the media scans stay do-nothing ones
+// until their own work lands, and tests replace any of them with
+// recorders. Every call may come from any thread.
 
 #include "QMCore/NetServices/QMNSMediaDownloadClientRequest.h"
 #include "QMCore/NetServices/QMNSProgress.h"
@@ -22,14 +25,18 @@
 #include <optional>
 
 class QMNSEntryUploadClient;
-class QMSyncDirtyCheckOperation;
 class QMNSEntryUploadClientDelegate;
+class QMNetServicesStatus;
 class QMSyncEncrypting;
+class QMSyncEngineParts;
+class QMSyncFeedPullerDelegate;
+class QMSyncJournalUpdaterDelegate;
 class UserMasterKey;
 struct QMWebSession;
 
 namespace platform {
 class ManagedObjectContext;
+class NotificationCenter;
 class Operation;
 class OperationQueue;
 class PersistentStoreCoordinator;
@@ -99,6 +106,8 @@ struct QMUserKeyResult {
     std::optional<QMError> error;
 
     static QMUserKeyResult failed(const QMError& error) { return { Kind::error, error }; }
+    // The master key at hand does not open the account's user key.
+    bool masterKeyDoesNotOpenUserKey() const;
 };
 
 // Fetches the user's key from the server, decrypts it with the master key
@@ -129,7 +138,8 @@ public:
 class QMSyncEngineCollaboratorFactory {
 public:
     // What the collaborators are built on: the engine's session, store and
-    // crypto service, its context and queue.
+    // crypto service, its context and queue, and the engine itself in the
+    // roles its collaborators report to.
     struct Inputs {
         const QMWebSession& session;
         platform::PersistentStoreCoordinator& coordinator;
@@ -138,6 +148,18 @@ public:
         std::shared_ptr<platform::ManagedObjectContext> sharedContext;
         platform::OperationQueue& queue;
         std::shared_ptr<QMSyncEncrypting> cryptoService;
+        // The engine as the feed puller's and the journal updater's
+        // delegate (held weakly by them).
+        std::weak_ptr<QMSyncFeedPullerDelegate> feedPullerDelegate;
+        std::weak_ptr<QMSyncJournalUpdaterDelegate> journalUpdaterDelegate;
+        // The engine's entry work: dirty checks, uploads, feed batches,
+        // fetches and media promises.
+        std::shared_ptr<QMSyncEngineParts> entryWork;
+        // Where the engine observes notifications.
+        platform::NotificationCenter& center;
+        // The engine's view of whether sync is off, and its status board.
+        std::function<bool()> syncIsOff;
+        std::function<QMNetServicesStatus*()> statusBoard;
     };
     enum class MediaClientKind { upload, download, thumbnailDownload };
 
@@ -170,25 +192,19 @@ public:
     static QString workName(Work work);
     virtual std::shared_ptr<platform::Operation> makeOperation(const Inputs&, Work work);
 
-    // Store follow-ups the engine runs on its context without waiting; each
-    // does nothing until its own work lands. Called on the context's queue.
+    // Store follow-ups the engine runs on its context without waiting:
+    // stale promised uploads are fetched again by the entry work; the other
+    // two do nothing until their own work lands. Called on the context's
+    // queue.
     enum class ContextWork { fetchStalePromisedUploads, processEntryDownloadRequests, validateServerMedia };
-    virtual void runOnContext(const Inputs&, ContextWork /*work*/) { }
+    virtual void runOnContext(const Inputs&, ContextWork work);
 
-    // The fetch of one entry's server copy (an operation doing nothing
-    // until the entry fetch lands).
-    virtual std::shared_ptr<platform::Operation> makeEntryFetch(const Inputs&, const QString& journalID,
-                                                                const QString& entryID, bool forceDropLocalState);
     // The progress of a user-requested download; none until the media
     // download scan lands.
     virtual std::shared_ptr<QMNSProgress> mediaDownloadScan(const Inputs&, const QMNSMediaDownloadClientRequest&)
     {
         return nullptr;
     }
-    // What a finished dirty check asks for (upload, clean-up, fetch…), run
-    // on the engine's queue; nothing until the entry results land.
-    virtual void dirtyCheckFinished(const Inputs&, QMSyncDirtyCheckOperation& /*check*/) { }
-
     // The entry upload client over `workingDirectory` reporting to
     // `delegate`; made by every start.
     virtual QMResult<std::shared_ptr<QMNSEntryUploadClient>> makeEntryUploadClient(

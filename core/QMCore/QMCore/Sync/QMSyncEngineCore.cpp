@@ -5,7 +5,6 @@
 #include "QMCore/Encryption/UserMasterKey.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/NetServices/QMBaseNetServices.h"
-#include "QMCore/NetServices/QMNSSyncCryptoUploadEncryptor.h"
 #include "QMCore/NetServices/QMNetServices.h"
 #include "QMCore/NetServices/QMNetServicesSettings.h"
 #include "QMCore/NetServices/QMNetServicesStatus.h"
@@ -116,7 +115,6 @@ std::shared_ptr<QMSyncEngineCore> QMSyncEngineCore::create(const QMWebSession& s
     auto core = std::make_shared<QMSyncEngineCore>(Passkey {}, session, coordinator, workingDirectory,
                                                    sessionIdentifier, std::move(environment));
     std::weak_ptr<QMSyncEngineCore> weak = core;
-    platform::OperationQueue* queue = core->m_queue.get();
     core->m_completionObservers = QMSyncCompletionObservers::create(
         [weak] {
             auto self = weak.lock();
@@ -139,13 +137,13 @@ std::shared_ptr<QMSyncEngineCore> QMSyncEngineCore::create(const QMWebSession& s
                 self->refreshStatusCounts();
         });
 
+    core->m_entryWork = QMSyncEngineParts::create(weak);
     const QMSyncEngineCollaboratorFactory::Inputs in = core->inputs();
     core->m_feedPuller = core->m_factory->makeFeedPuller(in);
     core->m_journalUpdater = core->m_factory->makeJournalUpdater(in);
     core->m_syncRequestsProcessor = core->m_factory->makeSyncRequestsProcessor(in);
     core->m_deferredItemsProcessor = core->m_factory->makeDeferredItemsProcessor(in);
     core->m_userKeyFetcher = core->m_factory->makeUserKeyFetcher(in);
-    (void)queue;
 
     core->m_cellularObservation = core->m_env.settings->addObserver(
         QMNetServicesSettings::allowsMediaNetworkingOverCellularKey,
@@ -176,7 +174,22 @@ QMSyncEngineCore::~QMSyncEngineCore()
 
 QMSyncEngineCollaboratorFactory::Inputs QMSyncEngineCore::inputs()
 {
-    return { m_session, m_coordinator, *m_context, m_context, *m_queue, m_cryptoService };
+    std::weak_ptr<QMSyncEngineCore> weak = weak_from_this();
+    return { m_session,
+             m_coordinator,
+             *m_context,
+             m_context,
+             *m_queue,
+             m_cryptoService,
+             weak,
+             weak,
+             m_entryWork,
+             *m_env.center,
+             [weak] {
+                 auto self = weak.lock();
+                 return !self || self->syncIsOff();
+             },
+             m_env.statusBoard };
 }
 
 QString QMSyncEngineCore::entryUploadsWorkingDirectory() const
@@ -214,7 +227,7 @@ QMStatus QMSyncEngineCore::start()
 
     QDir(entryUploadsWorkingDirectory()).removeRecursively();
     QMResult<std::shared_ptr<QMNSEntryUploadClient>> made
-        = m_factory->makeEntryUploadClient(inputs(), entryUploadsWorkingDirectory(), weak_from_this());
+        = m_factory->makeEntryUploadClient(inputs(), entryUploadsWorkingDirectory(), m_entryWork);
     if (!made.ok()) {
         stop();
         return made.error();
@@ -286,9 +299,7 @@ void QMSyncEngineCore::handleUserKeyResult(const QMUserKeyResult& result)
     case QMUserKeyResult::Kind::error: {
         // Only a key that does not decrypt the account's user key is wrong;
         // a network or server failure says nothing about the master key.
-        const bool decryptionFailed = result.error && result.error->domain() == QMSyncErrorDomain
-            && result.error->code() == static_cast<int>(QMSyncError::decryptionFailed);
-        if (!decryptionFailed)
+        if (!result.masterKeyDoesNotOpenUserKey())
             return;
         // The stored master key stays: it may be the user's only copy, and
         // a key that does not fit is for the user to replace, not for sync
@@ -342,7 +353,7 @@ void QMSyncEngineCore::stop()
     });
 }
 
-std::shared_ptr<QMNSEntryUploadClient> QMSyncEngineCore::entryUploadClient() const
+std::shared_ptr<QMNSEntryUploadClient> QMSyncEngineCore::entryUploadClient()
 {
     std::lock_guard lock(m_clientsLock);
     return m_entryUploadClient;
@@ -397,12 +408,4 @@ void QMSyncEngineCore::resumeMediaClients()
         if (std::shared_ptr<QMSyncEngineMediaClient> client = mediaClient(kind))
             client->resume();
     }
-}
-
-std::shared_ptr<QMNSEntryUploadEncryptor> QMSyncEngineCore::encryptionServiceForEntryUploadClient(QMNSEntryUploadClient&)
-{
-    auto service = std::dynamic_pointer_cast<QMSyncCryptoService>(m_cryptoService);
-    if (!service)
-        return nullptr;
-    return std::make_shared<QMNSSyncCryptoUploadEncryptor>(service);
 }

@@ -14,6 +14,9 @@
 #include "QMCore/Sync/QMSyncDirtyCheckBatcher.h"
 #include "QMCore/Sync/QMSyncEngine.h"
 #include "QMCore/Sync/QMSyncEngineEnvironment.h"
+#include "QMCore/Sync/QMSyncEngineParts.h"
+#include "QMCore/Sync/QMSyncFeedPullerDelegate.h"
+#include "QMCore/Sync/QMSyncJournalUpdater.h"
 #include "QMCore/Timing/QMBlockThrottle.h"
 #include "QMCore/WebClient/QMWebSession.h"
 
@@ -28,9 +31,14 @@
 #include <vector>
 
 class QM_PFBlockObserver;
-class QMSyncDirtyScanOperation;
 
-class QMSyncEngineCore : public QMNSEntryUploadClientDelegate, public std::enable_shared_from_this<QMSyncEngineCore> {
+// The core is the host of its entry work (QMSyncEngineParts, which is also
+// the entry upload client's delegate) and the delegate of its feed puller
+// and journal updater.
+class QMSyncEngineCore : public QMSyncEngineHost,
+                         public QMSyncFeedPullerDelegate,
+                         public QMSyncJournalUpdaterDelegate,
+                         public std::enable_shared_from_this<QMSyncEngineCore> {
     struct Passkey {
         explicit Passkey() = default;
     };
@@ -53,12 +61,12 @@ public:
     // ---- Life cycle (QMSyncEngineCore.cpp) ----
     QMStatus start();
     void stop();
-    bool isRunning() const;
+    bool isRunning() const override;
     bool syncIsOff() const;
 
     // ---- Entry points (QMSyncEngineEntryPoints.cpp) ----
-    void syncEntriesNow(const std::optional<QString>& journalID, const std::optional<QString>& cursor);
-    void syncJournalsNow(bool forceSync);
+    void syncEntriesNow(const std::optional<QString>& journalID, const std::optional<QString>& cursor) override;
+    void syncJournalsNow(bool forceSync) override;
     void syncJournalsNowAndWait(bool forceSync, std::function<void(bool)> completion);
     void processPendingSyncRequestsNow(std::function<void()> completion);
     std::shared_ptr<QMNSProgress> requestMedia(const QMNSMediaDownloadClientRequest& request);
@@ -73,7 +81,7 @@ public:
     void runOnContext(QMSyncEngineCollaboratorFactory::ContextWork work);
     void enqueueDirtyScan();
     void enqueueDirtyChecks(const QList<QMSyncEntryIdentifier>& identifiers);
-    void scheduleStatusCounts();
+    void scheduleStatusCounts() override;
     void refreshStatusCounts();
     void reactToStatusChange();
 
@@ -94,10 +102,36 @@ public:
     // Invalidates, cancels and drops the three media clients.
     void dropMediaClients();
     void resumeMediaClients();
-    std::shared_ptr<QMNSEntryUploadClient> entryUploadClient() const;
+    std::shared_ptr<QMNSEntryUploadClient> entryUploadClient() override;
 
-    // QMNSEntryUploadClientDelegate: the encryption of uploads.
-    std::shared_ptr<QMNSEntryUploadEncryptor> encryptionServiceForEntryUploadClient(QMNSEntryUploadClient&) override;
+    // ---- QMSyncEngineHost (QMSyncEngineDelegates.cpp) ----
+    platform::OperationQueue& syncQueue() override;
+    std::shared_ptr<platform::ManagedObjectContext> syncContext() override;
+    std::shared_ptr<QMSyncCryptoService> cryptoService() override;
+    QMWebSession session() const override;
+    std::shared_ptr<QMNetServicesStatus> netServicesStatus() override;
+    void addPendingDirtyChecks(const QList<QMSyncEntryIdentifier>& identifiers) override;
+    // The media scans are do-nothing operations until their own work lands.
+    void enqueueMediaUploadScan(const QList<QMSyncEntryIdentifier>& entryIDs) override;
+    void enqueueThumbnailDownloadScan(const QMSyncEntryIdentifier& entryID) override;
+    void enqueueSyncMediaDownloadScan(const QMSyncEntryIdentifier& entryID) override;
+    void notePullReceivedData() override;
+    void notePullError(const QMError& error) override;
+    void completePullHelpers(QMSyncCompletionHelperType finished) override;
+
+    // ---- QMSyncFeedPullerDelegate (QMSyncEngineDelegates.cpp) ----
+    void feedPullerDidBecomeActive(QMSyncFeedPuller& puller) override;
+    void feedPullerDidReceive(QMSyncFeedPuller& puller, const QMSyncFeedParser::Records& records,
+                              const QString& journalID, PageCompletion completion) override;
+    void feedPullerDidAddJournals(QMSyncFeedPuller& puller, const QSet<QString>& journalIDs) override;
+    void feedPullerDidFinishWithErrors(QMSyncFeedPuller& puller, const QList<QMError>& errors) override;
+
+    // ---- QMSyncJournalUpdaterDelegate (QMSyncEngineDelegates.cpp) ----
+    // The recovery from journal-sync errors arrives with its own work;
+    // until then the errors are logged.
+    void handleJournalSyncErrors(const QList<QMError>& errors) override;
+    void syncEntriesNow() override;
+    void completePullHelpers(bool finished, QMSyncCompletionHelperType type) override;
 
     QMSyncEngineCollaboratorFactory::Inputs inputs();
     QString entryUploadsWorkingDirectory() const;
@@ -112,6 +146,7 @@ public:
     std::shared_ptr<QMSyncEncrypting> m_cryptoService;
     std::shared_ptr<QMSyncEngineCollaboratorFactory> m_factory;
     std::shared_ptr<QMManagedObjectContext> m_context;
+    std::shared_ptr<QMSyncEngineParts> m_entryWork;
     std::unique_ptr<platform::OperationQueue> m_queue;
     std::shared_ptr<QMSyncCompletionObservers> m_completionObservers;
     std::shared_ptr<QMSyncDirtyCheckBatcher> m_dirtyChecks;
@@ -132,10 +167,6 @@ public:
     std::shared_ptr<QMSyncEngineMediaClient> m_mediaUploadClient;
     std::shared_ptr<QMSyncEngineMediaClient> m_mediaDownloadClient;
     std::shared_ptr<QMSyncEngineMediaClient> m_thumbnailDownloadClient;
-
-    // The dirty scan in flight.
-    mutable std::mutex m_dirtyScanLock;
-    std::shared_ptr<QMSyncDirtyScanOperation> m_pendingDirtyScan;
 
     // Handlers of background session events by session identifier.
     mutable std::mutex m_sessionEventsLock;

@@ -3,8 +3,6 @@
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/NetServices/QMNetServicesStatus.h"
 #include "QMCore/Sync/QMBlockOperation.h"
-#include "QMCore/Sync/QMSyncDirtyCheckOperation.h"
-#include "QMCore/Sync/QMSyncDirtyScanOperation.h"
 #include "QMCore/Sync/QMSyncLog.h"
 
 #include "platform/dispatch/DispatchQueue.h"
@@ -143,18 +141,22 @@ void QMSyncEngineCore::finishEventsForBackgroundURLSession(const QString& identi
 }
 
 void QMSyncEngineCore::enqueueEntryFetch(const QString& journalID, const QString& entryID,
-                                         std::function<void()> completion, QMSyncEngine::QueuePriority /*priority*/,
+                                         std::function<void()> completion, QMSyncEngine::QueuePriority priority,
                                          bool forceDropLocalState)
 {
-    std::shared_ptr<platform::Operation> fetch = m_factory->makeEntryFetch(inputs(), journalID, entryID, forceDropLocalState);
+    std::shared_ptr<platform::Operation> fetch
+        = m_entryWork->enqueueEntryFetch(journalID, entryID, std::nullopt, priority, forceDropLocalState);
+    if (!completion)
+        return;
     if (!fetch) {
-        if (completion)
-            completion();
+        completion();
         return;
     }
-    if (completion)
-        fetch->setCompletionBlock(std::move(completion));
-    addOperation(fetch);
+    // The fetch's own completion hands its result on; this one tells the
+    // caller the fetch has run.
+    std::shared_ptr<QMBlockOperation> done = namedBlock(QStringLiteral("entryFetchCompletion"), std::move(completion));
+    done->addDependency(fetch);
+    addOperation(done);
 }
 
 void QMSyncEngineCore::resetJournalSyncCursor()
@@ -165,81 +167,13 @@ void QMSyncEngineCore::resetJournalSyncCursor()
 
 void QMSyncEngineCore::enqueueDirtyScan()
 {
-    {
-        std::lock_guard lock(m_dirtyScanLock);
-        if (m_pendingDirtyScan) {
-            QMSyncEngineLogVerbose("Skipping enqueue dirty scan because one is already pending");
-            return;
-        }
-    }
-    std::shared_ptr<QMNSEntryUploadClient> client = entryUploadClient();
-    if (!client || client->uploadCount() > 0) {
-        QMSyncEngineLogVerbose("Skipping enqueue dirty scan because there are pending uploads");
-        return;
-    }
-    auto scan = std::make_shared<QMSyncDirtyScanOperation>(
-        std::static_pointer_cast<platform::ManagedObjectContext>(m_context));
-    scan->setName(QStringLiteral("QMSyncDirtyScanOperation"));
-    {
-        std::lock_guard lock(m_dirtyScanLock);
-        if (m_pendingDirtyScan)
-            return;
-        m_pendingDirtyScan = scan;
-    }
-    std::weak_ptr<QMSyncEngineCore> weak = weak_from_this();
-    std::weak_ptr<QMSyncDirtyScanOperation> weakScan = scan;
-    scan->setCompletionBlock([weak, weakScan] {
-        auto self = weak.lock();
-        if (!self)
-            return;
-        self->addOperation(namedBlock(QStringLiteral("dirtyScanCompletion"), [weak, weakScan] {
-            auto self = weak.lock();
-            auto scan = weakScan.lock();
-            if (!self)
-                return;
-            {
-                std::lock_guard lock(self->m_dirtyScanLock);
-                if (self->m_pendingDirtyScan == scan)
-                    self->m_pendingDirtyScan.reset();
-            }
-            if (!scan)
-                return;
-            const QList<QMSyncEntryIdentifier> found = scan->result().identifiers();
-            if (!found.isEmpty())
-                self->m_dirtyChecks->add(found);
-            scan->setCompletionBlock({});
-        }));
-    });
-    QMSyncEngineLogVerbose("DIRTY SCAN Enqueued");
-    addOperation(scan);
+    m_entryWork->enqueueDirtyScan();
 }
 
 void QMSyncEngineCore::enqueueDirtyChecks(const QList<QMSyncEntryIdentifier>& identifiers)
 {
-    std::weak_ptr<QMSyncEngineCore> weak = weak_from_this();
-    for (const QMSyncEntryIdentifier& identifier : identifiers) {
-        auto check = std::make_shared<QMSyncDirtyCheckOperation>(*m_context, identifier.journalID, identifier.UUID,
-                                                                 std::nullopt);
-        check->setName(QStringLiteral("QMSyncDirtyCheckOperation"));
-        std::weak_ptr<QMSyncDirtyCheckOperation> weakCheck = check;
-        // The check holds the context by reference; its completion keeps the
-        // context alive until the result hop has run.
-        check->setCompletionBlock([weak, weakCheck, context = m_context] {
-            auto self = weak.lock();
-            if (!self)
-                return;
-            self->addOperation(namedBlock(QStringLiteral("dirtyCheckCompletion"), [weak, weakCheck] {
-                auto self = weak.lock();
-                auto check = weakCheck.lock();
-                if (!self || !check)
-                    return;
-                self->m_factory->dirtyCheckFinished(self->inputs(), *check);
-                check->setCompletionBlock({});
-            }));
-        });
-        QMSyncEngineLogVerbose("DIRTY CHECK Enqueued - %@", identifier.description());
-        addOperation(check);
-    }
+    for (const QMSyncEntryIdentifier& identifier : identifiers)
+        m_entryWork->enqueueDirtyCheck(identifier);
 }
 
 void QMSyncEngineCore::scheduleStatusCounts()

@@ -63,6 +63,7 @@ void QMSyncEngineParts::enqueueDirtyScan()
         return;
     }
     auto scan = std::make_shared<QMSyncDirtyScanOperation>(engine->syncContext());
+    scan->setName(QStringLiteral("QMSyncDirtyScanOperation"));
     m_pendingDirtyScan = scan;
     std::weak_ptr<QMSyncEngineParts> weakSelf = weak_from_this();
     std::weak_ptr<QMSyncDirtyScanOperation> weakScan = scan;
@@ -105,6 +106,7 @@ void QMSyncEngineParts::enqueueDirtyCheck(const QMSyncEntryIdentifier& identifie
     auto check = std::make_shared<QMSyncDirtyCheckOperation>(
         *context, identifier.journalID, identifier.UUID, std::nullopt);
     check->setCreateRequestForDirty(true);
+    check->setName(QStringLiteral("QMSyncDirtyCheckOperation"));
     std::weak_ptr<QMSyncEngineParts> weakSelf = weak_from_this();
     std::weak_ptr<QMSyncDirtyCheckOperation> weakCheck = check;
     check->setCompletionBlock([weakSelf, weakCheck, context] {
@@ -174,13 +176,13 @@ void QMSyncEngineParts::handleDirtyCheckResult(const QMSyncDirtyCheckOperation& 
     }
 }
 
-void QMSyncEngineParts::enqueueEntryFetch(const QString& journalID, const QString& entryID,
-    std::optional<platform::ManagedObjectID> objectToDelete, QMSyncEngine::QueuePriority /*priority*/,
-    bool forceDropLocalState)
+std::shared_ptr<platform::Operation> QMSyncEngineParts::enqueueEntryFetch(const QString& journalID,
+    const QString& entryID, std::optional<platform::ManagedObjectID> objectToDelete,
+    QMSyncEngine::QueuePriority /*priority*/, bool forceDropLocalState)
 {
     const std::shared_ptr<QMSyncEngineHost> engine = host();
     if (!engine)
-        return;
+        return nullptr;
     const QMSyncEntryIdentifier identifier(journalID, entryID);
     auto fetch = std::make_shared<QMSyncFetchEntryOperation>(engine->syncContext(), identifier, engine->session(),
         std::make_shared<QMSyncCryptoFeedEntryDecryptor>(engine->cryptoService()));
@@ -194,6 +196,7 @@ void QMSyncEngineParts::enqueueEntryFetch(const QString& journalID, const QStrin
         self->handleEntryFetchResult(finished->result(), identifier, objectToDelete, forceDropLocalState);
     });
     engine->syncQueue().addOperation(fetch);
+    return fetch;
 }
 
 void QMSyncEngineParts::removeSyncState(const QMSyncEntryIdentifier& identifier)

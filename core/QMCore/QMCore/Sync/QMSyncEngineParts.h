@@ -103,7 +103,8 @@ public:
     // the engine's context once the fetch has succeeded.
     // Our operation queue has no priorities: `priority` is kept for the
     // callers' sake and the fetch runs in the order it was added.
-    void enqueueEntryFetch(const QString& journalID, const QString& entryID,
+    // Returns the fetch; null once the engine is gone.
+    std::shared_ptr<platform::Operation> enqueueEntryFetch(const QString& journalID, const QString& entryID,
         std::optional<platform::ManagedObjectID> objectToDelete, QMSyncEngine::QueuePriority priority,
         bool forceDropLocalState);
     void removeSyncState(const QMSyncEntryIdentifier& identifier);

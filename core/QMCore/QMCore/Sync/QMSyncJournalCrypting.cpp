@@ -15,9 +15,11 @@ QMResult<QMWebJournal> QMSyncJournalCryptoService::decryptedJournal(const QMWebJ
     return m_service->decryptedJournal(journal);
 }
 
-QMResult<QMWebJournal> QMSyncJournalCryptoService::encryptedJournal(const QMWebJournal&)
+QMResult<QMWebJournal> QMSyncJournalCryptoService::encryptedJournal(const QMWebJournal& journal)
 {
-    return QMSyncErrorMake(QMSyncError::encryptionFailed);
+    if (!m_service)
+        return QMSyncErrorMake(QMSyncError::encryptionKeyNotFound);
+    return m_service->encryptedJournal(journal);
 }
 
 QMStatus QMSyncJournalCryptoService::importKeysFromJournal(const QMWebJournal& journal)

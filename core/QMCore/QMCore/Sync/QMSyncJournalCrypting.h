@@ -34,14 +34,13 @@ public:
     virtual QMResult<QByteArray> extractVaultKeyFromJournal(const QMWebJournal& journal) = 0;
 };
 
+// Without a crypto service every call fails with encryptionKeyNotFound, so
+// a journal that wants encryption never goes up with its name in the clear.
 class QMSyncJournalCryptoService : public QMSyncJournalCrypting {
 public:
     explicit QMSyncJournalCryptoService(std::shared_ptr<QMSyncCryptoService> service);
 
     QMResult<QMWebJournal> decryptedJournal(const QMWebJournal& journal) override;
-    // The crypto service does not seal journal records yet: until it does,
-    // this fails with encryptionFailed, so a journal that wants encryption
-    // never goes up with its name in the clear.
     QMResult<QMWebJournal> encryptedJournal(const QMWebJournal& journal) override;
     QMStatus importKeysFromJournal(const QMWebJournal& journal) override;
     QMResult<QByteArray> extractVaultKeyFromJournal(const QMWebJournal& journal) override;
