@@ -13,6 +13,8 @@
 
 #include "QMCore/Sync/QMAsynchronousSyncOperation.h"
 #include "QMCore/Sync/QMSyncJournalCrypting.h"
+#include "QMCore/WebClient/QMNetwork.h"
+#include "QMCore/WebClient/QMURLRequest.h"
 #include "QMCore/WebClient/QMWebJournalMatchRecord.h"
 #include "QMCore/WebClient/QMWebSession.h"
 
