@@ -214,4 +214,32 @@ TEST_F(QMSyncEndToEndTest, a_master_key_made_on_one_device_is_taken_as_typed_on_
     }
 }
 
+TEST_F(QMSyncEndToEndTest, a_plain_journal_goes_up_and_an_encrypted_one_never_in_the_clear)
+{
+    const DeviceRun made = run(QStringLiteral("A"), { QStringLiteral("create-master-key") });
+    ASSERT_EQ(made.exitCode, 0) << made.describe().toStdString();
+    const DeviceRun synced = run(QStringLiteral("A"),
+        { QStringLiteral("journal"), QStringLiteral("Open Notes"), QStringLiteral("plain"), QStringLiteral("journal"),
+            QStringLiteral("Secret Diary"), QStringLiteral("encrypted"), QStringLiteral("entry"),
+            QStringLiteral("Secret Diary"), QStringLiteral("S1"), QStringLiteral("sealed words"), QStringLiteral("sync"),
+            QStringLiteral("dump") });
+    ASSERT_EQ(synced.exitCode, 0) << synced.describe().toStdString();
+
+    QString plainID;
+    for (const QJsonValue& journal : dumpOf(synced).value(QStringLiteral("journals")).toArray()) {
+        if (journal.toObject().value(QStringLiteral("name")).toString() == QStringLiteral("Open Notes"))
+            plainID = journal.toObject().value(QStringLiteral("syncJournalID")).toString();
+    }
+    ASSERT_FALSE(plainID.isEmpty()) << synced.describe().toStdString();
+    ASSERT_TRUE(server.journalIDs().contains(plainID));
+    EXPECT_TRUE(server.journalAsReceived(plainID).value_or(QByteArray()).contains("\"Open Notes\""));
+
+    for (const QByteArray& body : server.journalBodiesReceived())
+        EXPECT_FALSE(body.contains("Secret Diary")) << body.constData();
+    for (const QMFakeRequest& request : server.requests()) {
+        EXPECT_FALSE(request.body.contains("Secret Diary")) << request.target().constData();
+        EXPECT_FALSE(request.body.contains("sealed words")) << request.target().constData();
+    }
+}
+
 } // namespace sync_end_to_end_test

@@ -360,15 +360,20 @@ private:
     {
         QJsonArray journals;
         QJsonArray entries;
-        main().performAndWait([&] {
-            for (QMJournal* journal : QMJournal::allJournalsInContext(main())) {
+        // A fresh context: it reads what the sync engine saved, whether or
+        // not the main context merged it yet.
+        std::unique_ptr<QMManagedObjectContext> reader
+            = m_model->contextWithConcurrencyType(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
+        QMManagedObjectContext& context = *reader;
+        reader->performAndWait([&] {
+            for (QMJournal* journal : QMJournal::allJournalsInContext(context)) {
                 journals.append(QJsonObject {
                     { QStringLiteral("name"), journal->name() },
                     { QStringLiteral("syncJournalID"), journal->syncJournalID() },
                     { QStringLiteral("wantsEncryption"), journal->wantsEncryptionValue() },
                 });
             }
-            QMResult<platform::FetchRequestResult> fetched = main().executeFetchRequest(QMEntry::fetchRequest());
+            QMResult<platform::FetchRequestResult> fetched = context.executeFetchRequest(QMEntry::fetchRequest());
             if (!fetched)
                 fail(QStringLiteral("entries: ") + fetched.error().description());
             for (QMEntry* entry : objectsAs<QMEntry>(fetched->objects)) {
