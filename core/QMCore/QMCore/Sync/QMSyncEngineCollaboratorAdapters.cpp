@@ -34,7 +34,7 @@ QMSyncEngineJournalUpdaterAdapter::~QMSyncEngineJournalUpdaterAdapter()
 
 void QMSyncEngineJournalUpdaterAdapter::syncJournals(bool force) { m_updater->syncJournals(force); }
 
-void QMSyncEngineJournalUpdaterAdapter::cancelAllOperations() { m_updater->queue().cancelAllOperations(); }
+void QMSyncEngineJournalUpdaterAdapter::cancelAllOperations() { m_updater->cancelAllOperations(); }
 
 void QMSyncEngineJournalUpdaterAdapter::setObservesPollNotifications(bool observes)
 {

@@ -218,6 +218,13 @@ void QMSyncJournalUpdater::syncJournals(bool force)
     m_queue.addOperation(makeFinishingOperation());
 }
 
+void QMSyncJournalUpdater::cancelAllOperations()
+{
+    std::lock_guard lock(m_mutex);
+    m_queue.cancelAllOperations();
+    m_inProgress = false;
+}
+
 std::shared_ptr<platform::Operation> QMSyncJournalUpdater::makeFinishingOperation()
 {
     auto finishing = platform::BlockOperation::create([this] {

@@ -80,6 +80,10 @@ public:
     // resetJournalSyncCursor when this device holds the user's master key.
     void resetJournalSyncCursorIfNecessary();
     void pollNow() { syncJournals(false); }
+    // Cancels the pass's pending operations. The pass counts as over, so
+    // the next syncJournals starts one (its cancelled finishing step never
+    // runs to say so).
+    void cancelAllOperations();
 
     bool inProgress() const;
     JournalSyncResult result() const;
