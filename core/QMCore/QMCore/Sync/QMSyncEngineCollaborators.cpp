@@ -135,8 +135,11 @@ void QMSyncEngineCollaboratorFactory::runOnContext(const Inputs& inputs, Context
 QMResult<std::shared_ptr<QMNSEntryUploadClient>> QMSyncEngineCollaboratorFactory::makeEntryUploadClient(
     const Inputs& inputs, const QString& workingDirectory, std::weak_ptr<QMNSEntryUploadClientDelegate> delegate)
 {
-    return QMNSEntryUploadClient::create(
-        QMURLSessionConfiguration::defaultConfiguration(), workingDirectory,
-        std::make_shared<QMNSWebEntryUploadWebClient>(QMWebClient::clientForWebSession(inputs.session)),
-        std::move(delegate));
+    // Uploads trust the same authorities as the session's web client, as the
+    // feed pulls do.
+    const std::shared_ptr<QMWebClient> webClient = QMWebClient::clientForWebSession(inputs.session);
+    QMURLSessionConfiguration configuration = QMURLSessionConfiguration::defaultConfiguration();
+    configuration.additionalCACertificates = webClient->certificateAuthorities();
+    return QMNSEntryUploadClient::create(configuration, workingDirectory,
+        std::make_shared<QMNSWebEntryUploadWebClient>(webClient), std::move(delegate));
 }

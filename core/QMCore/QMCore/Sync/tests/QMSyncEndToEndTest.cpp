@@ -221,7 +221,8 @@ TEST_F(QMSyncEndToEndTest, a_plain_journal_goes_up_and_an_encrypted_one_never_in
     const DeviceRun synced = run(QStringLiteral("A"),
         { QStringLiteral("journal"), QStringLiteral("Open Notes"), QStringLiteral("plain"), QStringLiteral("journal"),
             QStringLiteral("Secret Diary"), QStringLiteral("encrypted"), QStringLiteral("entry"),
-            QStringLiteral("Secret Diary"), QStringLiteral("S1"), QStringLiteral("sealed words"), QStringLiteral("sync"),
+            QStringLiteral("Secret Diary"), QStringLiteral("S1"), QStringLiteral("sealed words"), QStringLiteral("entry"),
+            QStringLiteral("Open Notes"), QStringLiteral("P1"), QStringLiteral("open words"), QStringLiteral("sync"),
             QStringLiteral("dump") });
     ASSERT_EQ(synced.exitCode, 0) << synced.describe().toStdString();
 
@@ -233,6 +234,9 @@ TEST_F(QMSyncEndToEndTest, a_plain_journal_goes_up_and_an_encrypted_one_never_in
     ASSERT_FALSE(plainID.isEmpty()) << synced.describe().toStdString();
     ASSERT_TRUE(server.journalIDs().contains(plainID));
     EXPECT_TRUE(server.journalAsReceived(plainID).value_or(QByteArray()).contains("\"Open Notes\""));
+    // The plain entry goes up too, over the same trusted connection as the
+    // journal.
+    EXPECT_TRUE(server.entryIDs(plainID).contains(QStringLiteral("P1"))) << synced.describe().toStdString();
 
     for (const QByteArray& body : server.journalBodiesReceived())
         EXPECT_FALSE(body.contains("Secret Diary")) << body.constData();
