@@ -46,8 +46,8 @@ void QMSyncEngineJournalUpdaterAdapter::setObservesPollNotifications(bool observ
             ended = std::move(m_pollObservation);
         } else if (!m_pollObservation.isValid()) {
             QMSyncJournalUpdater* updater = m_updater.get();
-            m_pollObservation = m_center.addObserver(
-                QMCryptoKeySyncer::pollNowNotificationName(), nullptr, {}, [updater](const platform::Notification&) { updater->pollNow(); });
+            m_pollObservation = m_center.addObserver(QMCryptoKeySyncer::pollNowNotificationName(), nullptr, {},
+                [updater](const platform::Notification&) { updater->pollNow(); });
         }
     }
     // Ended outside the lock: the removal waits for a running poll.
@@ -95,10 +95,11 @@ QMSyncEngineUserKeyFetcherAdapter::QMSyncEngineUserKeyFetcherAdapter(std::unique
 void QMSyncEngineUserKeyFetcherAdapter::fetchUserKey(
     const UserMasterKey& masterKey, const QMWebSession& session, Completion completion)
 {
-    m_fetcher->fetchUserKey(masterKey, session, [completion = std::move(completion)](const QMUserKeyFetcher::UserKeyResult& result) {
-        if (completion)
-            completion(engineResult(result));
-    });
+    m_fetcher->fetchUserKey(
+        masterKey, session, [completion = std::move(completion)](const QMUserKeyFetcher::UserKeyResult& result) {
+            if (completion)
+                completion(engineResult(result));
+        });
 }
 
 QMUserKeyResult QMSyncEngineUserKeyFetcherAdapter::engineResult(const QMUserKeyFetcher::UserKeyResult& result)

@@ -32,7 +32,8 @@ private:
 // centre runs the updater's pollNow.
 class QMSyncEngineJournalUpdaterAdapter : public QMSyncEngineJournalUpdating {
 public:
-    QMSyncEngineJournalUpdaterAdapter(std::unique_ptr<QMSyncJournalUpdater> updater, platform::NotificationCenter& center);
+    QMSyncEngineJournalUpdaterAdapter(
+        std::unique_ptr<QMSyncJournalUpdater> updater, platform::NotificationCenter& center);
     ~QMSyncEngineJournalUpdaterAdapter() override;
     void syncJournals(bool force) override;
     void cancelAllOperations() override;

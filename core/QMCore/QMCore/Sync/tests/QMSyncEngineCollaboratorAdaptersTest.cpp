@@ -27,7 +27,8 @@ protected:
     }
 
     QMTestStore store;
-    std::shared_ptr<QMManagedObjectContext> context = std::shared_ptr<QMManagedObjectContext>(store.newPrivateContext());
+    std::shared_ptr<QMManagedObjectContext> context
+        = std::shared_ptr<QMManagedObjectContext>(store.newPrivateContext());
     platform::OperationQueue queue { QStringLiteral("adapters") };
     std::shared_ptr<QMSyncCryptoService> crypto
         = std::make_shared<QMSyncCryptoService>(store.coordinator(), std::make_shared<crypto_test::MemoryKeyStore>());
@@ -40,13 +41,14 @@ protected:
 
 using namespace engine_adapters_test;
 
-TEST_F(QMSyncEngineCollaboratorAdapters, the_default_factory_makes_the_real_collaborators_but_the_sync_requests_stand_in)
+TEST_F(
+    QMSyncEngineCollaboratorAdapters, the_default_factory_makes_the_real_collaborators_but_the_sync_requests_stand_in)
 {
     const QMSyncEngineCollaboratorFactory::Inputs in = inputs();
     EXPECT_NE(std::dynamic_pointer_cast<QMSyncEngineFeedPullerAdapter>(factory.makeFeedPuller(in)), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<QMSyncEngineJournalUpdaterAdapter>(factory.makeJournalUpdater(in)), nullptr);
-    EXPECT_NE(std::dynamic_pointer_cast<QMSyncEngineDeferredItemsAdapter>(factory.makeDeferredItemsProcessor(in)),
-        nullptr);
+    EXPECT_NE(
+        std::dynamic_pointer_cast<QMSyncEngineDeferredItemsAdapter>(factory.makeDeferredItemsProcessor(in)), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<QMSyncEngineUserKeyFetcherAdapter>(factory.makeUserKeyFetcher(in)), nullptr);
     const std::shared_ptr<QMSyncEngineRequestsProcessing> requests = factory.makeSyncRequestsProcessor(in);
     ASSERT_NE(requests, nullptr);

@@ -10,8 +10,8 @@
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/NetServices/QMNSEntryUploadClient.h"
 #include "QMCore/NetServices/QMNSWebEntryUpload.h"
-#include "QMCore/NetServices/QMNetServicesStatus.h"
 #include "QMCore/NetServices/QMNetServicesSettings.h"
+#include "QMCore/NetServices/QMNetServicesStatus.h"
 #include "QMCore/NetServices/QMNetworkMonitor.h"
 #include "QMCore/NetServices/tests/QMFakeTimedQueueClock.h"
 #include "QMCore/Sync/QMSyncEngine.h"
@@ -64,7 +64,8 @@ public:
             work->entryUploadClientRequestDidFail(client, request, error);
         noteEnd();
     }
-    std::shared_ptr<QMNSEntryUploadEncryptor> encryptionServiceForEntryUploadClient(QMNSEntryUploadClient& client) override
+    std::shared_ptr<QMNSEntryUploadEncryptor> encryptionServiceForEntryUploadClient(
+        QMNSEntryUploadClient& client) override
     {
         auto work = m_work.lock();
         return work ? work->encryptionServiceForEntryUploadClient(client) : nullptr;
@@ -110,10 +111,10 @@ public:
         configuration.additionalCACertificates = { QMFakeSyncServer::certificate() };
         QMNSEntryUploadClient::Options options;
         options.syncBlocker = [] { return std::optional<QMError>(); };
-        QMResult<std::shared_ptr<QMNSEntryUploadClient>> made = QMNSEntryUploadClient::create(configuration,
-            workingDirectory,
-            std::make_shared<QMNSWebEntryUploadWebClient>(QMWebClient::clientForWebSession(inputs.session)),
-            uploadEnds, nullptr, options);
+        QMResult<std::shared_ptr<QMNSEntryUploadClient>> made
+            = QMNSEntryUploadClient::create(configuration, workingDirectory,
+                std::make_shared<QMNSWebEntryUploadWebClient>(QMWebClient::clientForWebSession(inputs.session)),
+                uploadEnds, nullptr, options);
         if (made.ok())
             uploadClient = *made;
         return made;
@@ -157,8 +158,8 @@ struct Device {
         env.masterKeyFromKeychain = [](const QString&) { return std::optional<UserMasterKey>(); };
         env.cryptoService = std::make_shared<QMSyncCryptoService>(store.coordinator(), keys);
         env.collaborators = factory;
-        engine = std::make_shared<QMSyncEngine>(
-            session, store.coordinator(), directory.filePath("Sync"), QStringLiteral("com.quillmark.tests.roundtrip"), env);
+        engine = std::make_shared<QMSyncEngine>(session, store.coordinator(), directory.filePath("Sync"),
+            QStringLiteral("com.quillmark.tests.roundtrip"), env);
     }
     ~Device()
     {
