@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <future>
 
 using crypto_test::MemoryKeyStore;
@@ -177,6 +179,9 @@ TEST_F(QMSyncCryptoPolicyTest, generations_that_do_not_answer_end_the_wait_at_th
     addJournal(QStringLiteral("J1"), true, QString());
     EXPECT_FALSE(service.generateJournalKeysIfNeeded());
     EXPECT_TRUE(log.logged(QStringLiteral("Timeout occurred after 20 seconds while waiting for key generation")));
+    // The wait may end before the held request reaches the key store.
+    for (int i = 0; i < 5000 && keys->generations() < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(keys->generations(), 2);
 }
 
