@@ -1,6 +1,7 @@
 // The comment endpoints of the web client, against the local HTTPS server.
 
 #include "QMCore/WebClient/QMWebClient.h"
+#include "QMCore/WebClient/tests/QMWebClientFakeServerTest.h"
 #include "QMCore/WebClient/tests/QMFakeHTTPSServer.h"
 
 #include <gtest/gtest.h>
@@ -15,22 +16,7 @@ namespace web_client_comments_test {
 
 const QByteArray kComment = R"({"id":"C1","journal_id":"J1","entry_id":"E1","author_id":"u1","content":"AQI="})";
 
-class QMWebClientComments : public ::testing::Test {
-protected:
-    QMWebClientComments()
-        : client(QMWebSession { server.baseURL(), QMWebAuthToken { QStringLiteral("u"), QStringLiteral("T0K"), {} } })
-    {
-        client.addCertificateAuthorities({ QMFakeHTTPSServer::certificate() });
-    }
-
-    QMFakeRequest onlyRequest()
-    {
-        EXPECT_EQ(server.requestCount(), 1);
-        return server.requests().value(0);
-    }
-
-    QMFakeHTTPSServer server;
-    QMWebClient client;
+class QMWebClientComments : public QMWebClientFakeServerTest {
 };
 
 } // namespace web_client_comments_test

@@ -1,4 +1,5 @@
 #include "QMCore/Encryption/QMCryptoKeySyncer.h"
+#include "QMCore/WebClient/tests/QMWebClientFakeServerTest.h"
 #include "QMCore/WebClient/QMWebClient.h"
 #include "QMCore/WebClient/QMWebJournalMatchRecord.h"
 #include "QMCore/WebClient/tests/QMFakeHTTPSServer.h"
@@ -105,22 +106,7 @@ template <typename T> T waitFor(const std::function<void(std::function<void(T)>)
     return promise.get_future().get();
 }
 
-class QMWebClientSync : public ::testing::Test {
-protected:
-    QMWebClientSync()
-        : client(QMWebSession { server.baseURL(), QMWebAuthToken { QStringLiteral("u"), QStringLiteral("T0K"), {} } })
-    {
-        client.addCertificateAuthorities({ QMFakeHTTPSServer::certificate() });
-    }
-
-    QMFakeRequest onlyRequest()
-    {
-        EXPECT_EQ(server.requestCount(), 1);
-        return server.requests().value(0);
-    }
-
-    QMFakeHTTPSServer server;
-    QMWebClient client;
+class QMWebClientSync : public QMWebClientFakeServerTest {
 };
 
 struct EndpointCase {
