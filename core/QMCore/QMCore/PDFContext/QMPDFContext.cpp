@@ -95,13 +95,17 @@ void QMPDFContext::configureEntryView()
 
 QMPDFContext::~QMPDFContext()
 {
+    QMPDFGraphicsContext* previous = currentGraphicsContext();
     if (m_pdf || m_state.realPageY) {
+        // The last page's number goes onto this document's own page, whatever
+        // context is current now.
+        if (m_graphics)
+            setCurrentGraphicsContext(m_graphics.get());
         const QMPDFStatus closed = closeDocument();
         if (!closed.ok())
             debugLog(QStringLiteral("Unable to close PDF: ") + closed.error().description());
     }
-    if (m_graphics && currentGraphicsContext() == m_graphics.get())
-        setCurrentGraphicsContext(nullptr);
+    setCurrentGraphicsContext(m_graphics && previous == m_graphics.get() ? nullptr : previous);
 }
 
 // MARK: Progress

@@ -221,8 +221,11 @@ void QMPDFContext::drawString(const platform::AttributedString& string, const QP
     debugLog(QStringLiteral("Drawing String at rect %1 - %2").arg(rectText(drawRect), string.string()));
     m_state.currentLogIndentLevel += 1;
     if (m_state.renderIntoContext) {
+        // Only onto this context's own pages: a context closed while another
+        // is current must not draw its footer there.
         QMPDFGraphicsContext* current = currentGraphicsContext();
-        if (QPainter* surface = current ? current->painter() : nullptr) {
+        const bool own = current && &current->owner() == this;
+        if (QPainter* surface = own ? current->painter() : nullptr) {
             surface->save();
             layout.layoutManager.drawBackgroundForGlyphRange(
                 *surface, platform::TextRange(0, string.length()), painterRect.topLeft());

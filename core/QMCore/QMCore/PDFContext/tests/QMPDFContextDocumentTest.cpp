@@ -203,3 +203,30 @@ TEST(QMPDFContextStack, contexts_nest_and_restore_what_was_current)
         EXPECT_FALSE(QMPDFContext::isActive());
     });
 }
+
+TEST(QMPDFContextDocument, releasing_a_context_finishes_its_file_on_its_own_pages)
+{
+    EXPECT_WITH_FONTS({
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("released.pdf"));
+        const std::shared_ptr<QMPDFContext> other = makeContext();
+        {
+            const std::shared_ptr<QMPDFContext> context = makeContext();
+            context->setPdfOutput(QMPDFDataConsumer::toFile(path));
+            ASSERT_TRUE(context->pushContext().ok());
+            ASSERT_TRUE(context->startNewPageIfNeeded().ok());
+            context->drawString(platform::AttributedString(QStringLiteral("Kept")), QPointF(-1, -1), true);
+            QMPDFContext::popContext();
+            // Another context is current while this one is released.
+            ASSERT_TRUE(other->pushContext().ok());
+            ASSERT_TRUE(other->startNewPageIfNeeded().ok());
+        }
+        QMPDFContext::popContext();
+        ASSERT_TRUE(other->close().ok());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(pdftest::pageTexts(file.readAll()), QStringList { QStringLiteral("Kept 1") });
+        EXPECT_EQ(pdftest::pageTexts(*other->pdfOutputDefaultMutableData()), QStringList { QStringLiteral("1") })
+            << "the released context's page number stays on its own page";
+    });
+}
