@@ -131,3 +131,32 @@ TEST(QMPDFContent, default_drawing_has_no_content)
     EXPECT_FALSE(drawn.ok());
     EXPECT_EQ(completions, 0) << "a failing item leaves its completion to the runner";
 }
+
+TEST(QMPDFContext, header_date_format_follows_the_date_and_time_switches)
+{
+    const std::shared_ptr<QMPDFContext> context = QMPDFContext::create();
+    const struct {
+        bool includeTime;
+        bool useDate;
+        bool useTime;
+        bool hasFormat;
+        bool showsTime;
+    } cases[] = {
+        { true, true, true, true, true },
+        { true, false, true, true, true },
+        { true, true, false, true, false },
+        { true, false, false, false, false },
+        { false, false, true, false, false },
+        { false, true, true, true, false },
+    };
+    for (const auto& c : cases) {
+        context->style().useDate = c.useDate;
+        context->style().useTime = c.useTime;
+        const std::optional<QString> format = context->headerDateFormat(c.includeTime);
+        ASSERT_EQ(format.has_value(), c.hasFormat) << c.includeTime << c.useDate << c.useTime;
+        if (format) {
+            EXPECT_EQ(format->contains(QLatin1Char('m')), c.showsTime) << format->toStdString();
+            EXPECT_EQ(format->contains(QLatin1Char('d')), c.useDate) << format->toStdString();
+        }
+    }
+}
