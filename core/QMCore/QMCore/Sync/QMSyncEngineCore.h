@@ -188,5 +188,8 @@ public:
 private:
     void handleUserKeyResult(const QMUserKeyResult& result);
     void fetchUserKeyIfPossible();
+    void fetchUserKey(const UserMasterKey& masterKey);
+    // The end of the cloud look-up that a missing user key started.
+    void handleCloudKitMasterKey(const std::optional<UserMasterKey>& key, const std::optional<QMError>& error);
     void enqueueStartWork();
 };
