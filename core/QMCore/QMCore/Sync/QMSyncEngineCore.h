@@ -118,6 +118,7 @@ public:
     void notePullReceivedData() override;
     void notePullError(const QMError& error) override;
     void completePullHelpers(QMSyncCompletionHelperType finished) override;
+    QDateTime now() const override { return m_env.clock->now(); }
 
     // ---- QMSyncFeedPullerDelegate (QMSyncEngineDelegates.cpp) ----
     void feedPullerDidBecomeActive(QMSyncFeedPuller& puller) override;
