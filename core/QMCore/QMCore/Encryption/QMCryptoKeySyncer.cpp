@@ -70,8 +70,16 @@ QMCryptoKeySyncer::QMCryptoKeySyncer(Passkey, QUrl clientURL, platform::Persiste
     , m_status(std::move(status))
     , m_makeClient(std::move(makeClient))
 {
-    if (!m_makeClient)
-        m_makeClient = [](const QMWebSession& session) { return std::make_shared<QMWebClient>(session); };
+    if (!m_makeClient) {
+        // A client of its own, trusting the same authorities as the
+        // session's shared client: otherwise a server the session was told
+        // to trust would refuse every key transfer before it is sent.
+        m_makeClient = [](const QMWebSession& session) {
+            auto client = std::make_shared<QMWebClient>(session);
+            client->addCertificateAuthorities(QMWebClient::clientForWebSession(session)->certificateAuthorities());
+            return client;
+        };
+    }
 }
 
 QMCryptoKeySyncer::~QMCryptoKeySyncer()

@@ -63,7 +63,7 @@ class QMCryptoKeySyncer : public QMNetService, public std::enable_shared_from_th
 
 public:
     // Makes the web client of a session; by default one of its own (not the
-    // session's shared client).
+    // session's shared client) that trusts the shared client's authorities.
     using ClientFactory = std::function<std::shared_ptr<QMWebClient>(const QMWebSession&)>;
 
     // The key under which the status is written.

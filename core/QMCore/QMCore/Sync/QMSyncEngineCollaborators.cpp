@@ -127,7 +127,12 @@ void QMSyncEngineCollaboratorFactory::runOnContext(const Inputs& inputs, Context
             inputs.entryWork->fetchStalePromisedUploads(inputs.context);
         return;
     case ContextWork::processEntryDownloadRequests:
+        if (inputs.entryWork)
+            inputs.entryWork->processEntryDownloadRequests(inputs.context);
+        return;
     case ContextWork::validateServerMedia:
+        if (inputs.entryWork)
+            inputs.entryWork->validateServerMedia(inputs.context);
         return;
     }
 }

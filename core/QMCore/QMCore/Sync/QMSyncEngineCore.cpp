@@ -53,6 +53,12 @@ void fillDefaults(QMSyncEngineEnvironment& env, platform::PersistentStoreCoordin
         env.center = &platform::NotificationCenter::defaultCenter();
     if (!env.masterKeyFromKeychain)
         env.masterKeyFromKeychain = [](const QString& userID) { return UserMasterKey::fromKeychain(userID); };
+    if (!env.masterKeyFromCloudKit)
+        env.masterKeyFromCloudKit = [](const QString& userID, UserMasterKey::CloudKeyCompletion completion) {
+            UserMasterKey::fetchCloudKitRecord(userID, std::move(completion));
+        };
+    if (!env.saveMasterKey)
+        env.saveMasterKey = [](const UserMasterKey& key) { (void)key.saveToKeychain(); };
     if (!env.cryptoService)
         env.cryptoService = std::make_shared<QMSyncCryptoService>(coordinator, std::make_shared<CryptoKeyManagerSyncStore>());
     if (!env.collaborators)
@@ -283,11 +289,14 @@ void QMSyncEngineCore::fetchUserKeyIfPossible()
 {
     if (!m_session.authToken)
         return;
-    std::optional<UserMasterKey> masterKey = m_env.masterKeyFromKeychain(m_session.authToken->userID);
-    if (!masterKey)
-        return;
+    if (std::optional<UserMasterKey> masterKey = m_env.masterKeyFromKeychain(m_session.authToken->userID))
+        fetchUserKey(*masterKey);
+}
+
+void QMSyncEngineCore::fetchUserKey(const UserMasterKey& masterKey)
+{
     std::weak_ptr<QMSyncEngineCore> weak = weak_from_this();
-    m_userKeyFetcher->fetchUserKey(*masterKey, m_session, [weak](const QMUserKeyResult& result) {
+    m_userKeyFetcher->fetchUserKey(masterKey, m_session, [weak](const QMUserKeyResult& result) {
         if (auto self = weak.lock())
             self->handleUserKeyResult(result);
     });

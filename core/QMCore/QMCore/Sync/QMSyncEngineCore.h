@@ -118,6 +118,7 @@ public:
     void notePullReceivedData() override;
     void notePullError(const QMError& error) override;
     void completePullHelpers(QMSyncCompletionHelperType finished) override;
+    QDateTime now() const override { return m_env.clock->now(); }
 
     // ---- QMSyncFeedPullerDelegate (QMSyncEngineDelegates.cpp) ----
     void feedPullerDidBecomeActive(QMSyncFeedPuller& puller) override;
@@ -188,5 +189,8 @@ public:
 private:
     void handleUserKeyResult(const QMUserKeyResult& result);
     void fetchUserKeyIfPossible();
+    void fetchUserKey(const UserMasterKey& masterKey);
+    // The end of the cloud look-up that a missing user key started.
+    void handleCloudKitMasterKey(const std::optional<UserMasterKey>& key, const std::optional<QMError>& error);
     void enqueueStartWork();
 };

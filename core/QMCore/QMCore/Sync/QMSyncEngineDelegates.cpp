@@ -4,7 +4,9 @@
 #include "QMCore/Sync/QMSyncEngineCore.h"
 
 #include "QMCore/Encryption/QMSyncCryptoService.h"
+#include "QMCore/Encryption/UserMasterKey.h"
 #include "QMCore/NetServices/QMNetServicesStatus.h"
+#include "QMCore/Sync/QMSyncError.h"
 #include "QMCore/Sync/QMSyncFeedPuller.h"
 #include "QMCore/Sync/QMSyncLog.h"
 
@@ -90,8 +92,59 @@ void QMSyncEngineCore::feedPullerDidFinishWithErrors(QMSyncFeedPuller& puller, c
 
 void QMSyncEngineCore::handleJournalSyncErrors(const QList<QMError>& errors)
 {
+    if (errors.isEmpty())
+        return;
     for (const QMError& error : errors)
         QMSyncEngineLogWarn("Journal sync failed: %@", error.description());
+    // The one failure the engine repairs by itself: this device lacks the
+    // user key. With the master key at hand the key is fetched again and
+    // nothing is reported; without it the master key is what is missing.
+    QMError toReport = errors.last();
+    for (const QMError& error : errors) {
+        if (!QMSyncErrorIs(error, QMSyncError::encryptionKeyNotFound))
+            continue;
+        if (m_session.authToken) {
+            if (std::optional<UserMasterKey> masterKey = m_env.masterKeyFromKeychain(m_session.authToken->userID)) {
+                fetchUserKey(*masterKey);
+                return;
+            }
+        }
+        toReport = QMSyncErrorMake(QMSyncError::masterKeyRequired);
+    }
+    // The master key may still be in the user's cloud copy: looked for once
+    // per engine, and nothing is reported meanwhile.
+    if (QMSyncErrorIs(toReport, QMSyncError::masterKeyRequired) && !m_hasCheckedCloudKitForMasterKey) {
+        QMSyncEngineLogInfo("Checking CloudKit for master key");
+        if (m_session.authToken) {
+            std::weak_ptr<QMSyncEngineCore> weak = weak_from_this();
+            m_env.masterKeyFromCloudKit(m_session.authToken->userID,
+                [weak](std::optional<UserMasterKey> key, std::optional<QMError> error) {
+                    if (auto self = weak.lock())
+                        self->handleCloudKitMasterKey(key, error);
+                });
+        } else {
+            m_hasCheckedCloudKitForMasterKey = true;
+            QMSyncEngineLogInfo("No master key found in CloudKit");
+        }
+        return;
+    }
+    m_completionObservers->notePullError(toReport);
+    if (QMNetServicesStatus* board = m_env.statusBoard())
+        board->setJournalState(QMNetServicesStatusValue::error(toReport));
+}
+
+void QMSyncEngineCore::handleCloudKitMasterKey(const std::optional<UserMasterKey>& key, const std::optional<QMError>& error)
+{
+    m_hasCheckedCloudKitForMasterKey = true;
+    if (key) {
+        QMSyncEngineLogInfo("Downloaded master key from CloudKit.");
+        m_env.saveMasterKey(*key);
+        fetchUserKey(*key);
+    } else if (error) {
+        QMSyncEngineLogInfo("Error checking CloudKit for master key: %@", error->description());
+    } else {
+        QMSyncEngineLogInfo("No master key found in CloudKit");
+    }
 }
 
 void QMSyncEngineCore::syncEntriesNow() { syncEntriesNow(std::nullopt, std::nullopt); }

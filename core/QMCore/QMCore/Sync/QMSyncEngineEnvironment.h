@@ -2,7 +2,7 @@
 // What a sync engine reads from the process around it, as replaceable
 // parts: whether sync is off, the status board, the network monitor, the
 // cellular setting, the clock of its throttles, the master key in the
-// keychain, its crypto service and its collaborators. Every member left
+// keychain and in the cloud, its crypto service and its collaborators. Every member left
 // empty takes the process's own (noted per member), so the syncer makes
 // engines with an empty environment and tests replace what they drive.
 
@@ -10,6 +10,7 @@
 #include "QMCore/Sync/QMSyncEngineCollaborators.h"
 
 #include "platform/foundation/Executor.h"
+#include "platform/foundation/QMError.h"
 
 #include <QString>
 
@@ -54,6 +55,15 @@ struct QMSyncEngineEnvironment {
     platform::NotificationCenter* center = nullptr;
     // The master key kept for a user. Default: UserMasterKey::fromKeychain.
     std::function<std::optional<UserMasterKey>(const QString& userID)> masterKeyFromKeychain;
+    // Looks for the user's master key in the private cloud database; the
+    // completion may run on any thread. Default:
+    // UserMasterKey::fetchCloudKitRecord.
+    std::function<void(const QString& userID,
+        std::function<void(std::optional<UserMasterKey>, std::optional<QMError>)> completion)>
+        masterKeyFromCloudKit;
+    // Keeps a master key found in the cloud. Default: its saveToKeychain()
+    // (a failure is ignored).
+    std::function<void(const UserMasterKey& key)> saveMasterKey;
     // Default: a new crypto service on the engine's coordinator over the
     // shared key store.
     std::shared_ptr<QMSyncEncrypting> cryptoService;

@@ -27,6 +27,7 @@
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/objectstore/value/ManagedObjectID.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -75,6 +76,9 @@ public:
     virtual void notePullError(const QMError& error) = 0;
     virtual void completePullHelpers(QMSyncCompletionHelperType finished) = 0;
 
+    // The engine's clock. Default: the wall clock.
+    virtual QDateTime now() const { return QDateTime::currentDateTimeUtc(); }
+
     // Analytics of uploads; the events arrive with the analytics, until then
     // these do nothing.
     virtual void trackEntryUploadSuccess() { }
@@ -99,6 +103,14 @@ public:
     void enqueueDirtyScan();
     bool hasPendingDirtyScan() const;
     void enqueueDirtyCheck(const QMSyncEntryIdentifier& identifier);
+    // On the engine context's queue: up to 200 stored entry download
+    // requests become entry fetches (each deleted once its fetch succeeded),
+    // at most once every 600 seconds; requests whose feature flags this
+    // build does not know stay stored.
+    void processEntryDownloadRequests(platform::ManagedObjectContext& context);
+    // On the engine context's queue: the validation of media the server
+    // must confirm. It comes with the media steps and does nothing yet.
+    void validateServerMedia(platform::ManagedObjectContext& context);
     // The fetch of one entry's server copy. `objectToDelete` is deleted from
     // the engine's context once the fetch has succeeded.
     // Our operation queue has no priorities: `priority` is kept for the
@@ -187,4 +199,8 @@ private:
     mutable std::mutex m_mutex;
     // The dirty scan in flight; at most one.
     std::shared_ptr<platform::Operation> m_pendingDirtyScan;
+
+    std::mutex m_downloadRequestsMutex;
+    // When stored entry download requests were last enqueued; none yet.
+    QDateTime m_lastProcessedEntryDownloadRequests;
 };

@@ -481,16 +481,33 @@ void QMSyncFeedPuller::pullEntries(const std::optional<QString>& journalID, cons
     if (!journalID) {
         for (const QString& managed : managedJournalIDs())
             scheduleEnqueuePull(managed, false, std::nullopt);
+        scheduleReportIfNothingPulls();
         return;
     }
     if (!targetCursor) {
         scheduleEnqueuePull(*journalID, false, std::nullopt);
+        scheduleReportIfNothingPulls();
         return;
     }
     context().perform([self = shared_from_this(), journalID = *journalID, targetCursor = *targetCursor] {
         const std::optional<QString> stored = self->storedCursor(journalID);
         if (stored != targetCursor)
             self->scheduleEnqueuePull(journalID, false, targetCursor);
+        self->scheduleReportIfNothingPulls();
+    });
+}
+
+void QMSyncFeedPuller::scheduleReportIfNothingPulls()
+{
+    // Runs after the request's own pulls were considered (the work queue is
+    // serial). A request that queued none, and finds none of an earlier
+    // request still running, ends its cycle here: no pull completion would
+    // ever tell the delegate, and whoever waits for the pull would wait for
+    // nothing. A running pull reports when it drains the queue.
+    scheduleOnWorkQueue([this] {
+        std::lock_guard lock(m_pullsMutex);
+        if (m_activePullOperations.empty())
+            finishPullCycle();
     });
 }
 

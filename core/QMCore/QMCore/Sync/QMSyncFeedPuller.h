@@ -68,7 +68,9 @@ public:
     // With a journal and a target: pulls it unless its stored cursor is the
     // target. With a journal alone: pulls it. Without a journal (the target
     // is then ignored): pulls every managed journal. Hidden journals and
-    // placeholders of encrypted journals are never pulled.
+    // placeholders of encrypted journals are never pulled. A call that
+    // leaves no pull queued or running still ends a cycle: the delegate
+    // hears feedPullerDidFinishWithErrors, so a waiting pass completes.
     void pullEntries(const std::optional<QString>& journalID, const std::optional<QString>& targetCursor);
 
     // Observer of every context's did-save notification, on the saving
@@ -108,6 +110,9 @@ private:
     // puller is suspended; cancelled work never runs.
     void scheduleOnWorkQueue(Work work);
     void scheduleEnqueuePull(const QString& journalID, bool onlySyncTrashed, std::optional<QString> targetCursor);
+    // Tells the delegate the cycle ended when no pull is queued or running
+    // once the work scheduled so far has run.
+    void scheduleReportIfNothingPulls();
 
     void updateManagedJournals(bool forced);
     // Context queue.

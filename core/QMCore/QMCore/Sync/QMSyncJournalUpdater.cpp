@@ -44,18 +44,44 @@ QMSyncJournalUpdater::Environment withDefaults(QMSyncJournalUpdater::Environment
     return environment;
 }
 
-// Runs once when `operation` finishes, with the operation if it still lives.
-template <typename Op>
-void onCompletion(const std::shared_ptr<Op>& operation, std::function<void(Op&)> completion)
-{
-    std::weak_ptr<Op> weak = operation;
-    operation->setCompletionBlock([weak, completion = std::move(completion)] {
-        if (std::shared_ptr<Op> strong = weak.lock())
-            completion(*strong);
-    });
-}
+// The updater whose work or report this thread is running, if any.
+thread_local const QMSyncJournalUpdater* t_runningFor = nullptr;
+
+class RunningScope {
+public:
+    explicit RunningScope(const QMSyncJournalUpdater* updater)
+        : m_previous(std::exchange(t_runningFor, updater))
+    {
+    }
+    ~RunningScope() { t_runningFor = m_previous; }
+    RunningScope(const RunningScope&) = delete;
+    RunningScope& operator=(const RunningScope&) = delete;
+
+private:
+    const QMSyncJournalUpdater* m_previous;
+};
 
 } // namespace
+
+std::function<void()> QMSyncJournalUpdater::guarded(std::function<void()> work)
+{
+    return [this, alive = m_alive, work = std::move(work)] {
+        if (!alive->load())
+            return;
+        RunningScope scope(this);
+        work();
+    };
+}
+
+template <typename Op>
+void QMSyncJournalUpdater::onCompletion(const std::shared_ptr<Op>& operation, std::function<void(Op&)> completion)
+{
+    std::weak_ptr<Op> weak = operation;
+    operation->setCompletionBlock(guarded([weak, completion = std::move(completion)] {
+        if (std::shared_ptr<Op> strong = weak.lock())
+            completion(*strong);
+    }));
+}
 
 QMSyncJournalUpdater::QMSyncJournalUpdater(platform::ManagedObjectContext& context, QMWebSession session,
     std::shared_ptr<QMSyncJournalCrypting> cryptoService, Environment environment)
@@ -78,8 +104,17 @@ QMSyncJournalUpdater::QMSyncJournalUpdater(platform::ManagedObjectContext& conte
 
 QMSyncJournalUpdater::~QMSyncJournalUpdater()
 {
+    // From here on no work or report of ours starts; the queued operations
+    // finish without touching this object.
+    m_alive->store(false);
     m_keyStatusObserver.reset();
     m_queue.cancelAllOperations();
+    // Let go of inside one of our own reports (the last owner was reached
+    // through the delegate), the queue cannot empty before this returns:
+    // the operations still queued hold what they use themselves, and the
+    // report that runs returns without touching this object.
+    if (t_runningFor == this)
+        return;
     m_queue.waitUntilAllOperationsAreFinished();
 }
 
@@ -214,7 +249,7 @@ void QMSyncJournalUpdater::syncJournals(bool force)
     m_queue.addOperation(order);
 
     m_queue.addOperation(platform::BlockOperation::create(
-        [this] { m_context->performAndWait([this] { runRestrictedJournalCheck(); }); }));
+        guarded([this] { m_context->performAndWait([this] { runRestrictedJournalCheck(); }); })));
     m_queue.addOperation(makeFinishingOperation());
 }
 
@@ -227,15 +262,17 @@ void QMSyncJournalUpdater::cancelAllOperations()
 
 std::shared_ptr<platform::Operation> QMSyncJournalUpdater::makeFinishingOperation()
 {
-    auto finishing = platform::BlockOperation::create([this] {
+    auto finishing = platform::BlockOperation::create(guarded([this] {
         const JournalSyncResult result = this->result();
         if (result.intersects(JournalSyncResult::updatedLocalJournals().unionWith(JournalSyncResult::gotNewJournalKeys())))
             m_context->performAndWait([this] { saveIfPossible(*m_context); });
         std::lock_guard lock(m_mutex);
         m_inProgress = false;
-    });
+    }));
     std::weak_ptr<platform::BlockOperation> weak = finishing;
-    finishing->setCompletionBlock([this, weak] {
+    // The delegate may hold the last owner of this updater: past the first
+    // call on it, nothing here touches this object.
+    finishing->setCompletionBlock(guarded([this, weak] {
         std::shared_ptr<platform::BlockOperation> operation = weak.lock();
         if (!operation || operation->isCancelled())
             return;
@@ -256,7 +293,7 @@ std::shared_ptr<platform::Operation> QMSyncJournalUpdater::makeFinishingOperatio
             delegate->syncEntriesNow();
         }
         delegate->completePullHelpers(true, QMSyncCompletionHelperType::Journal);
-    });
+    }));
     return finishing;
 }
 

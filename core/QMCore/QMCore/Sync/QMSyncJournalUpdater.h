@@ -8,7 +8,9 @@
 //
 // syncJournals may be called from any thread. inProgress() and result() are
 // behind one lock, written by the pass start, the operation completions and
-// the finishing step.
+// the finishing step. The updater may be destroyed from inside one of its
+// delegate's reports: it then does not wait for its queue, and the
+// operations still queued end without touching it.
 
 #include "QMCore/Store/QMManagedObjectContext.h"
 #include "QMCore/Sync/JournalSyncResult.h"
@@ -22,6 +24,7 @@
 
 #include <QDateTime>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -94,11 +97,21 @@ public:
     void setObservesPollNotifications(bool observes) { m_observesPollNotifications = observes; }
 
 private:
+    // `work` wrapped for an operation or its completion: it does nothing
+    // once the updater is being destroyed, and marks this thread as running
+    // the updater's work meanwhile.
+    std::function<void()> guarded(std::function<void()> work);
+    // Sets `operation`'s completion (guarded), which gets the operation if
+    // it still lives.
+    template <typename Op> void onCompletion(const std::shared_ptr<Op>& operation, std::function<void(Op&)> completion);
+
     void mergeResult(const JournalSyncResult& result);
     void setJournalState(bool checking);
     std::shared_ptr<platform::Operation> makeFinishingOperation();
     void runRestrictedJournalCheck();
 
+    // False once destruction began; shared with every guarded block.
+    const std::shared_ptr<std::atomic<bool>> m_alive = std::make_shared<std::atomic<bool>>(true);
     Environment m_environment;
     platform::OperationQueue m_queue;
     std::shared_ptr<QMManagedObjectContext> m_context;

@@ -79,6 +79,16 @@ public:
         record(QStringLiteral("complete ") + QMSyncCompletionHelperTypeRawValue(finished));
     }
     void trackEntryUploadSuccess() override { record(QStringLiteral("trackSuccess")); }
+    QDateTime now() const override
+    {
+        std::lock_guard lock(m_mutex);
+        return clockNow;
+    }
+    void advanceClock(qint64 seconds)
+    {
+        std::lock_guard lock(m_mutex);
+        clockNow = clockNow.addSecs(seconds);
+    }
 
     // Runs the queue and the context's queue until both are idle, then
     // writes at once what the throttled saves would write a moment later.
@@ -121,6 +131,8 @@ public:
     QMWebSession webSession;
     std::atomic<bool> running { true };
     std::shared_ptr<QMNSEntryUploadClient> uploadClient;
+    // The engine's clock; moves only with advanceClock.
+    QDateTime clockNow = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
 
 private:
     QString entryPart(int index) const

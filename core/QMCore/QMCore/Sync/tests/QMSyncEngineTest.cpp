@@ -321,6 +321,125 @@ TEST_F(QMSyncEngineEntryPoints, the_status_reaction_finishes_the_overall_pass_on
     EXPECT_GT(busy, 0);
 }
 
+class QMSyncEngineJournalErrors : public QMSyncEngineFixture {
+protected:
+    // Reports `errors` as the end of a failed journal pass.
+    void reportPass(const QList<QMError>& errors)
+    {
+        std::shared_ptr<QMSyncJournalUpdaterDelegate> delegate = factory->journalDelegate.lock();
+        ASSERT_TRUE(delegate);
+        delegate->handleJournalSyncErrors(errors);
+    }
+    // Answers the oldest cloud look-up not yet answered.
+    void answerCloud(std::optional<UserMasterKey> key, std::optional<QMError> error)
+    {
+        CloudCompletion completion;
+        {
+            std::lock_guard lock(cloudMutex);
+            ASSERT_FALSE(cloudCompletions.empty());
+            completion = std::move(cloudCompletions.front());
+            cloudCompletions.erase(cloudCompletions.begin());
+        }
+        completion(std::move(key), std::move(error));
+    }
+    int lookups()
+    {
+        std::lock_guard lock(cloudMutex);
+        return int(cloudLookups.size());
+    }
+    std::optional<QMSyncError> reported() const
+    {
+        const std::optional<QMError> error = board.summaryError();
+        return error ? QMSyncErrorFromError(*error) : std::nullopt;
+    }
+};
+
+TEST_F(QMSyncEngineJournalErrors, a_missing_user_key_is_fetched_again_with_the_master_key_and_nothing_is_reported)
+{
+    const QMError offline(QStringLiteral("NSURLErrorDomain"), -1009);
+    const QMError noUserKey = QMSyncErrorMake(QMSyncError::encryptionKeyNotFound);
+    masterKey = UserMasterKey::randomKey(QStringLiteral("ada"));
+    QMSyncEngine& e = makeEngine();
+    ASSERT_TRUE(e.start().ok());
+    log.clear();
+    for (const QList<QMError>& errors : { QList<QMError> { noUserKey, offline }, QList<QMError> { offline, noUserKey } }) {
+        reportPass(errors);
+        EXPECT_EQ(reported(), std::nullopt);
+    }
+    EXPECT_EQ(log.matching("keys.fetch").size(), 2);
+    EXPECT_EQ(lookups(), 0) << "the keychain had the master key";
+}
+
+TEST_F(QMSyncEngineJournalErrors, without_a_master_key_the_cloud_is_asked_once_then_the_missing_master_key_is_reported)
+{
+    struct Case {
+        const char* name;
+        QList<QMError> errors;
+    };
+    const QMError offline(QStringLiteral("NSURLErrorDomain"), -1009);
+    const std::vector<Case> cases = {
+        { "offline, then no user key", { offline, QMSyncErrorMake(QMSyncError::encryptionKeyNotFound) } },
+        { "master key required", { QMSyncErrorMake(QMSyncError::masterKeyRequired) } },
+    };
+    for (const Case& c : cases) {
+        QMSyncLogCapture logs;
+        QMSyncEngine& e = makeEngine();
+        ASSERT_TRUE(e.start().ok());
+        bool failed = false;
+        e.trackCompletion([] {}, [&](QMSyncCompletionHelperStatus status) {
+            failed = status == QMSyncCompletionHelperStatus::failed;
+        });
+
+        reportPass(c.errors);
+        EXPECT_TRUE(logs.logged("Checking CloudKit for master key")) << c.name;
+        EXPECT_EQ(lookups(), 1) << c.name;
+        EXPECT_EQ(reported(), std::nullopt) << c.name << ": nothing is reported while the cloud is asked";
+        answerCloud(std::nullopt, std::nullopt);
+        EXPECT_TRUE(logs.logged("No master key found in CloudKit")) << c.name;
+
+        reportPass(c.errors);
+        EXPECT_EQ(lookups(), 1) << c.name << ": the cloud is asked once per engine";
+        EXPECT_EQ(reported(), QMSyncError::masterKeyRequired) << c.name;
+        for (int i = 0; i < 5; ++i)
+            platform::DispatchQueue::drainMainQueue();
+        EXPECT_TRUE(failed) << c.name << ": the waiting pass hears the error";
+        EXPECT_TRUE(log.matching("keys.fetch").isEmpty()) << c.name;
+
+        engine->stop();
+        engine.reset();
+        board.markAllServices(QMNetServicesStatusValue::idle());
+        std::lock_guard lock(cloudMutex);
+        cloudLookups.clear();
+    }
+}
+
+TEST_F(QMSyncEngineJournalErrors, a_master_key_found_in_the_cloud_is_kept_and_fetches_the_user_key)
+{
+    QMSyncLogCapture logs;
+    QMSyncEngine& e = makeEngine();
+    ASSERT_TRUE(e.start().ok());
+    log.clear();
+    reportPass({ QMSyncErrorMake(QMSyncError::encryptionKeyNotFound) });
+    const UserMasterKey found = UserMasterKey::randomKey(QStringLiteral("ada"));
+    answerCloud(found, std::nullopt);
+    EXPECT_TRUE(logs.logged("Downloaded master key from CloudKit."));
+    {
+        std::lock_guard lock(cloudMutex);
+        EXPECT_EQ(savedMasterKeys, QStringList { found.userString() });
+    }
+    EXPECT_EQ(log.matching("keys.fetch").size(), 1);
+    EXPECT_EQ(reported(), std::nullopt);
+}
+
+TEST_F(QMSyncEngineJournalErrors, other_errors_are_reported_as_the_last_of_the_pass)
+{
+    QMSyncEngine& e = makeEngine();
+    ASSERT_TRUE(e.start().ok());
+    reportPass({ QMSyncErrorMake(QMSyncError::decryptionFailed), QMSyncErrorMake(QMSyncError::paused) });
+    EXPECT_EQ(reported(), QMSyncError::paused);
+    EXPECT_EQ(lookups(), 0);
+}
+
 class QMSyncEngineTriggers : public QMSyncEngineFixture { };
 
 TEST_F(QMSyncEngineTriggers, saves_add_entry_identifiers_and_start_journal_and_marker_work)

@@ -5,6 +5,7 @@
 // sync is off or on as the test says. The engine's queue is suspended from
 // the start, so a test reads what was enqueued before anything runs.
 
+#include "QMCore/Encryption/UserMasterKey.h"
 #include "QMCore/NetServices/QMNSEntryUploadClient.h"
 #include "QMCore/NetServices/QMNetServicesSettings.h"
 #include "QMCore/NetServices/QMNetServicesStatus.h"
@@ -14,6 +15,7 @@
 #include "QMCore/NetServices/tests/QMNSEntryUploadFakes.h"
 #include "QMCore/Sync/QMBlockOperation.h"
 #include "QMCore/Sync/QMSyncEngine.h"
+#include "QMCore/Sync/QMSyncJournalUpdater.h"
 #include "QMCore/Sync/tests/QMSyncEntryFixture.h"
 #include "QMCore/WebClient/QMWebSession.h"
 
@@ -153,7 +155,11 @@ public:
     {
         return std::make_shared<Feed>(log);
     }
-    std::shared_ptr<QMSyncEngineJournalUpdating> makeJournalUpdater(const Inputs&) override { return journals; }
+    std::shared_ptr<QMSyncEngineJournalUpdating> makeJournalUpdater(const Inputs& inputs) override
+    {
+        journalDelegate = inputs.journalUpdaterDelegate;
+        return journals;
+    }
     std::shared_ptr<QMSyncEngineRequestsProcessing> makeSyncRequestsProcessor(const Inputs&) override
     {
         return std::make_shared<Requests>(log);
@@ -199,6 +205,8 @@ public:
     CallLog& log;
     std::shared_ptr<Journals> journals;
     std::shared_ptr<KeyFetcher> keyFetcher;
+    // The engine in the role the journal updater reports to.
+    std::weak_ptr<QMSyncJournalUpdaterDelegate> journalDelegate;
     std::atomic<bool> uploadEndpoint = true;
     std::optional<QMError> entryUploadError;
     std::mutex mutex;
@@ -248,6 +256,15 @@ protected:
         env.mainQueue = [](std::function<void()> block) { block(); };
         env.center = &center;
         env.masterKeyFromKeychain = [this](const QString&) { return masterKey; };
+        env.masterKeyFromCloudKit = [this](const QString& userID, CloudCompletion completion) {
+            std::lock_guard lock(cloudMutex);
+            cloudLookups.append(userID);
+            cloudCompletions.push_back(std::move(completion));
+        };
+        env.saveMasterKey = [this](const UserMasterKey& key) {
+            std::lock_guard lock(cloudMutex);
+            savedMasterKeys.append(key.userString());
+        };
         env.collaborators = factory;
         return env;
     }
@@ -287,6 +304,12 @@ protected:
     std::atomic<bool> optedOut = false;
     std::atomic<bool> paused = false;
     std::optional<UserMasterKey> masterKey;
+    // The cloud look-ups asked for, answered by the test.
+    using CloudCompletion = std::function<void(std::optional<UserMasterKey>, std::optional<QMError>)>;
+    std::mutex cloudMutex;
+    QStringList cloudLookups;
+    std::vector<CloudCompletion> cloudCompletions;
+    QStringList savedMasterKeys;
     QMWebSession session { QUrl(QStringLiteral("https://127.0.0.1:9")), QMWebAuthToken { "ada", "t1", {} } };
     std::shared_ptr<QMSyncEngine> engine;
 };

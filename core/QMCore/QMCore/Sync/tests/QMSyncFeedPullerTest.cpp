@@ -500,6 +500,53 @@ TEST_F(QMSyncFeedPullerTest, after_stop_nothing_is_pulled_until_the_next_start_r
     EXPECT_EQ(feedRequests("J2", false).size(), 1);
 }
 
+TEST_F(QMSyncFeedPullerTest, a_request_that_queues_no_pull_still_ends_the_cycle_once)
+{
+    struct Case {
+        const char* name;
+        std::optional<QString> journalID;
+        std::optional<QString> target;
+    };
+    const std::vector<Case> cases = {
+        { "every journal, none managed but a hidden one", std::nullopt, std::nullopt },
+        { "a journal outside the managed set", QStringLiteral("UNKNOWN"), std::nullopt },
+        { "a hidden journal named", QStringLiteral("HIDDEN"), std::nullopt },
+        { "a placeholder named", QStringLiteral("PLACEHOLDER"), std::nullopt },
+        { "a journal already at its target", QStringLiteral("PLACEHOLDER"), QStringLiteral("4") },
+    };
+    addJournal({ .syncID = "HIDDEN", .hidden = true });
+    addJournal({ .syncID = "PLACEHOLDER", .cursor = QStringLiteral("4"), .placeholder = true });
+    puller->start();
+    settle();
+    ASSERT_EQ(puller->managedJournalIDs(), QSet<QString>({ "PLACEHOLDER" }));
+    for (const Case& c : cases) {
+        const int before = reportCount();
+        puller->pullEntries(c.journalID, c.target);
+        settle();
+        EXPECT_EQ(reportCount(), before + 1) << c.name;
+        EXPECT_TRUE(reportedErrors().isEmpty()) << c.name;
+    }
+    EXPECT_EQ(server.requestCount(), 0) << "nothing was pulled";
+}
+
+TEST_F(QMSyncFeedPullerTest, a_request_that_finds_a_pull_running_leaves_the_report_to_that_pull)
+{
+    addJournal({ .syncID = "J1" });
+    holdRequestsOf("J1");
+    puller->start();
+    // The start's pull of J1 is queued and cannot end before the gate opens.
+    puller->workQueue().waitUntilAllOperationsAreFinished();
+
+    puller->pullEntries(QStringLiteral("J1"), std::nullopt);
+    puller->workQueue().waitUntilAllOperationsAreFinished();
+    EXPECT_EQ(reportCount(), 0) << "the running pull has not ended";
+
+    releaseGate();
+    settle();
+    EXPECT_EQ(reportCount(), 1) << "one report, from the pull that drained the queue";
+    EXPECT_EQ(feedRequests("J1", false).size(), 1);
+}
+
 TEST(QMSyncChangedJournalIDs, lists_inserted_then_updated_journals_and_tombstones_with_a_sync_identifier)
 {
     QMTestStore store;

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <cstdlib>
+#include <future>
 
 using journal_sync_test::SyncFixture;
 using testsupport::QMFakeReply;
@@ -18,8 +20,12 @@ class RecordingDelegate : public QMSyncJournalUpdaterDelegate {
 public:
     void handleJournalSyncErrors(const QList<QMError>& errors) override
     {
-        std::lock_guard lock(mutex);
-        reportedErrors = errors;
+        {
+            std::lock_guard lock(mutex);
+            reportedErrors = errors;
+        }
+        if (onCall)
+            onCall(QStringLiteral("errors"));
     }
     void notePullReceivedData() override { note("data"); }
     void syncEntriesNow() override { note("entries"); }
@@ -40,13 +46,19 @@ public:
     std::condition_variable changed;
     QStringList calls;
     QList<QMError> reportedErrors;
+    // Runs after each report has been recorded, on the updater's thread.
+    std::function<void(const QString&)> onCall;
 
 private:
     void note(const QString& call)
     {
-        std::lock_guard lock(mutex);
-        calls.append(call);
-        changed.notify_all();
+        {
+            std::lock_guard lock(mutex);
+            calls.append(call);
+            changed.notify_all();
+        }
+        if (onCall)
+            onCall(call);
     }
 };
 
@@ -140,4 +152,47 @@ TEST(QMSyncJournalUpdater, a_failed_match_skips_the_rest_and_reports_the_error)
     EXPECT_EQ(f.server.requests()[0].path, "/api/sync/journals/matches");
     std::lock_guard lock(f.delegate->mutex);
     EXPECT_EQ(f.delegate->reportedErrors.size(), 1);
+}
+
+TEST(QMSyncJournalUpdater, the_last_owner_may_let_go_of_the_updater_inside_any_report_of_its_pass)
+{
+    struct Case {
+        const char* name;
+        const char* droppedAt;
+        bool serverFails;
+        bool pullsAJournal;
+    };
+    const std::vector<Case> cases = {
+        { "errors of a failed pass", "errors", true, false },
+        { "data of a pass that pulled a journal", "data", false, true },
+        { "the end of a quiet pass", "Journal", false, false },
+    };
+    for (const Case& c : cases) {
+        UpdaterFixture f;
+        f.server.setHandler([c](const testsupport::QMFakeRequest& request) {
+            if (c.serverFails)
+                return QMFakeReply::errorDocument(500, 500, "down");
+            if (c.pullsAJournal && request.path == "/api/v6/sync/journals")
+                return QMFakeReply::json(200, R"([{"id":"A","name":"Garden","state":"active","hash":"h1"}])");
+            return QMFakeReply::json(200, "[]");
+        });
+        if (c.serverFails)
+            f.journal(QStringLiteral("Fresh"), {}, false);
+        std::promise<void> released;
+        f.delegate->onCall = [&f, &released, droppedAt = QString::fromLatin1(c.droppedAt)](const QString& call) {
+            if (call != droppedAt || !f.updater)
+                return;
+            f.updater.reset(); // the owner lets go on the updater's own thread
+            released.set_value();
+        };
+        f.updater->syncJournals(false);
+        // A bound for an updater that waits for itself, not a timing check;
+        // such an updater never returns, so the test cannot clean up after it.
+        if (released.get_future().wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+            ADD_FAILURE() << c.name << ": the updater waited for the report that let it go";
+            std::abort();
+        }
+        EXPECT_EQ(f.updater, nullptr) << c.name;
+        f.delegate->waitForCompletion();
+    }
 }
