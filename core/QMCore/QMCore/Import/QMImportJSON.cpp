@@ -142,7 +142,7 @@ QMResult<std::optional<QString>> QMImportJSON::importFile(const QUrl& url)
             journal->setWantsEncryptionValue(true);
         journalName = journal->name();
         QMStatus done = importEntries(input, *journal);
-        if (done)
+        if (done && context->hasChanges())
             done = saveImportContext(*context);
         if (!done) {
             failure = done.error();
