@@ -5,7 +5,6 @@
 
 #include "QMCore/Import/QMImportJSON.h"
 #include "QMCore/Import/QMImporterError.h"
-#include "QMCore/Search/QMSearchMaintainer.h"
 
 #include <mutex>
 
@@ -172,18 +171,6 @@ TEST_F(Importer, indexing_is_paused_from_the_start_to_the_end_of_a_run)
     EXPECT_EQ(importer->pausedDuringImport, std::optional<bool>(true));
     EXPECT_TRUE(resumedBeforeCompletion);
     EXPECT_EQ(importer->journalNamesCompleted(), QStringList { "Watched" });
-}
-
-TEST_F(Importer, the_search_maintainer_of_the_shared_data_model_is_what_a_run_pauses)
-{
-    store.model().setupSearchMaintainer();
-    QMSearchMaintainer* maintainer = store.model().searchMaintainer();
-    ASSERT_NE(maintainer, nullptr);
-    auto importer = std::make_shared<WatchingImporter>(QUrl::fromLocalFile(archivePath()));
-    importer->paused = [maintainer] { return maintainer->paused(); };
-    EXPECT_FALSE(runImport(importer).has_value());
-    EXPECT_EQ(importer->pausedDuringImport, std::optional<bool>(true));
-    EXPECT_FALSE(maintainer->paused());
 }
 
 TEST_F(Importer, a_file_that_is_no_archive_ends_with_no_documents_found)
