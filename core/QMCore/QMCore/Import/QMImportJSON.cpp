@@ -181,6 +181,7 @@ QMStatus QMImportJSON::importEntries(QIODevice& input, QMJournal& journal)
     }
 
     QMLogInfo("Importing [%@] entries into journal [%@].", entries->size(), hashedName);
+    findStoredIdentifiers(*context, *entries);
     std::chrono::steady_clock::time_point lastSave = m_clock();
     addEntryProgressTotal(entries->size());
     qint64 index = 0;

@@ -16,6 +16,7 @@
 
 #include <QIODevice>
 #include <QHash>
+#include <QSet>
 
 #include <chrono>
 #include <functional>
@@ -23,6 +24,7 @@
 namespace platform {
 class ManagedObjectContext;
 }
+class QJsonArray;
 class QMEntry;
 class QMJournal;
 class QMManagedObjectContext;
@@ -67,6 +69,9 @@ protected:
 private:
     QMStatus importEntry(const QVariantMap& object, QMJournal& journal,
                          std::chrono::steady_clock::time_point& lastSave);
+    // Which identifiers of the document stored entries hold, and which
+    // stored links name; one fetch each.
+    void findStoredIdentifiers(platform::ManagedObjectContext& context, const QJsonArray& entries);
     void giveNewIdentifier(QMEntry& entry);
     void takeMediaFiles(QMEntry& entry);
     void repointLinks(platform::ManagedObjectContext& context);
@@ -74,6 +79,8 @@ private:
     Clock m_clock;
     // Old identifier -> new one, for every entry this importer made.
     QHash<QString, QString> m_newEntryIDs;
+    QSet<QString> m_storedEntryIDs;
+    QSet<QString> m_referencedEntryIDs;
     // Entries of the current document whose text links to entries.
     QList<QMEntry*> m_entriesWithLinks;
 };

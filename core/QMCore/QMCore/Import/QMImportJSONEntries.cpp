@@ -11,23 +11,35 @@
 #include "QMCore/Attachments/QMVideo.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Objects/QMUUID.h"
+#include "QMCore/SyncRecords/QMEntryReference.h"
 
 #include "platform/objectstore/predicate/Expression.h"
 
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
 
 namespace {
 
-// Whether an entry other than the one just read holds `uuid`: the entry it
-// was exported from, still in this store.
-bool anotherEntryHolds(const QString& uuid, platform::ManagedObjectContext& context)
+// The values of `key` among `values` that stored `entity` records hold, in
+// one fetch.
+QSet<QString> storedValues(platform::ManagedObjectContext& context, const QString& entity, const QString& key,
+                           const QVariantList& values)
 {
-    if (uuid.isEmpty())
-        return false;
-    platform::FetchRequest request = QMEntry::fetchRequest();
-    request.predicate = platform::Expression::keyPath(QMEntryAttributes::uuid()).equalTo(uuid);
-    // The entry just read holds it too.
-    return context.countForFetchRequest(request).valueOr(0) > 1;
+    QSet<QString> found;
+    if (values.isEmpty())
+        return found;
+    platform::FetchRequest request;
+    request.entityName = entity;
+    request.predicate = platform::Expression::keyPath(key).in(platform::Expression::constant(values));
+    request.resultType = platform::FetchRequestResultType::Dictionaries;
+    request.propertiesToFetch = { key };
+    QMResult<platform::FetchRequestResult> fetched = context.executeFetchRequest(request);
+    if (!fetched)
+        return found;
+    for (const QVariantMap& row : fetched->dictionaries)
+        found.insert(row.value(key).toString());
+    return found;
 }
 
 bool linksToEntries(QMEntry& entry)
@@ -42,19 +54,31 @@ bool linksToEntries(QMEntry& entry)
 
 } // namespace
 
+void QMImportJSON::findStoredIdentifiers(platform::ManagedObjectContext& context, const QJsonArray& entries)
+{
+    QVariantList identifiers;
+    for (const QJsonValue& entry : entries) {
+        const QJsonValue uuid = entry.toObject().value(QStringLiteral("uuid"));
+        if (uuid.isString() && !uuid.toString().isEmpty())
+            identifiers.append(uuid.toString());
+    }
+    m_storedEntryIDs = storedValues(context, QMEntry::entityName(), QMEntryAttributes::uuid(), identifiers);
+    m_referencedEntryIDs = storedValues(context, QMEntryReference::entityName(),
+                                        QMEntryReferenceAttributes::entryID(), identifiers);
+}
+
 void QMImportJSON::giveNewIdentifier(QMEntry& entry)
 {
-    platform::ManagedObjectContext& context = *entry.managedObjectContext();
     const QString previous = entry.uuid();
-    if (anotherEntryHolds(previous, context)) {
-        // The links of the store's own entries name that entry, not this
-        // copy: only the identifier and the embedded content change.
+    if (!previous.isEmpty() && m_referencedEntryIDs.contains(previous) && !m_storedEntryIDs.contains(previous)) {
+        // Stored entries (earlier imports) link to an entry this store does
+        // not have: they follow it. It is new, so no deletion is recorded.
+        entry.migrateToNewEntryID();
+    } else {
+        // When the entry the archive was made from is still here, the
+        // store's own links keep naming it, not this copy.
         entry.setUuid(QMUUIDString());
         entry.regenerateIdentifiersForEmbeddedContent();
-    } else {
-        // Stored entries that link to the old identifier (earlier imports)
-        // follow the entry. It is new, so no deletion is recorded.
-        entry.migrateToNewEntryID();
     }
     if (!previous.isEmpty())
         m_newEntryIDs.insert(previous, entry.uuid());

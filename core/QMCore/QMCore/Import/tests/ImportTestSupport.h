@@ -64,7 +64,8 @@ public:
         return QDir(path(QStringLiteral("QuillmarkPhotos"))).entryList(QDir::Files | QDir::Hidden | QDir::System);
     }
 
-    // Every journal named `name`, read afresh from the store.
+    // Every journal named `name`, read afresh from the store: the main
+    // context is reset, so objects read before are gone.
     QList<QMJournal*> journalsNamed(const QString& name) const
     {
         QList<QMJournal*> found;

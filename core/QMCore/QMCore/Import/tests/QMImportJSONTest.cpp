@@ -322,6 +322,27 @@ TEST_F(ImportJSON, links_of_the_stores_own_entries_keep_naming_the_original)
     EXPECT_EQ(store.entriesOf("Home").size(), 2);
 }
 
+TEST_F(ImportJSON, stored_links_to_an_entry_the_store_lacks_follow_it_to_its_new_identifier)
+{
+    QMJournal* journal = QMJournal::insertInManagedObjectContext(&store.context());
+    journal->setName(QStringLiteral("Home"));
+    QMEntry* linking = QMEntry::insertInManagedObjectContext(&store.context());
+    linking->setJournal(journal);
+    linking->setMarkdownText(QStringLiteral("See ") + importLinkTo(importUUIDA));
+    ASSERT_TRUE(store.context().save().ok());
+
+    importDocument("Arrived.json", exportDocument({ importEntryObject(importUUIDA, "2021-01-01T00:00:00Z", "here") }));
+
+    const QList<QMEntry*> arrived = store.entriesOf("Arrived");
+    ASSERT_EQ(arrived.size(), 1);
+    const QString arrivedUUID = arrived[0]->uuid();
+    EXPECT_NE(arrivedUUID, importUUIDA);
+    // Reading the other journal starts from a fresh context.
+    const QList<QMEntry*> home = store.entriesOf("Home");
+    ASSERT_EQ(home.size(), 1);
+    EXPECT_EQ(home[0]->markdownText(), QStringLiteral("See ") + importLinkTo(arrivedUUID));
+}
+
 TEST_F(ImportJSON, an_attachment_whose_file_was_not_in_the_archive_stays_without_data)
 {
     QJsonObject object = importEntryObject(importUUIDA, "2021-01-01T00:00:00Z", "missing photo");
