@@ -141,6 +141,14 @@ void QMCryptoKeySyncer::stop(Completion completion)
     {
         std::lock_guard lock(m_mutex);
         m_client.reset();
+        m_transferRequested = false;
+        // A transfer under way still uses the store and the key store: the
+        // stop is complete only when it has let go of them.
+        if (m_transferRunning) {
+            if (completion)
+                m_stopCompletions.push_back(std::move(completion));
+            return;
+        }
     }
     if (completion)
         completion();
@@ -215,9 +223,14 @@ void QMCryptoKeySyncer::beginTransfer()
 void QMCryptoKeySyncer::transferEnded()
 {
     {
-        std::lock_guard lock(m_mutex);
+        std::unique_lock lock(m_mutex);
         if (!m_transferRequested) {
             m_transferRunning = false;
+            std::vector<Completion> stopped = std::move(m_stopCompletions);
+            m_stopCompletions.clear();
+            lock.unlock();
+            for (const Completion& completion : stopped)
+                completion();
             return;
         }
         // Still running: the waiting transfer takes over.
@@ -430,6 +443,11 @@ void QMCryptoKeySyncer::pushKeyRecord(const QMResult<QMJuniperUserKey>& userKey,
     };
     if (!userKey) {
         fail(userKey.error());
+        return;
+    }
+    if (!this->client()) {
+        // Stopped meanwhile: no new content key for a push that cannot go.
+        fail(QMSyncErrorMake(QMSyncError::notSignedIn));
         return;
     }
     QMResult<QMCryptoKeyRecord> record = makeKeyRecord(existing, *userKey);

@@ -43,6 +43,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 class QMBlockThrottle;
 class QMManagedObjectContext;
@@ -88,7 +89,7 @@ public:
     // QMNetService. start keeps a new client for `session`, starts a
     // transfer on the calling thread (its fetch is sent before the
     // completion runs); stop and reset drop the client, so a transfer under
-    // way fails at its push step.
+    // way fails at its push step, and complete once that transfer has ended.
     void start(const QMWebSession& session, Completion completion) override;
     void stop(Completion completion) override;
     void reset(Completion completion) override;
@@ -150,4 +151,6 @@ private:
     std::unique_ptr<QMManagedObjectContext> m_syncContext;
     bool m_transferRunning = false;
     bool m_transferRequested = false;
+    // Stops that wait for the running transfer to end.
+    std::vector<Completion> m_stopCompletions;
 };

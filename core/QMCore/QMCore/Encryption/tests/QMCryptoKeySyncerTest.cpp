@@ -19,6 +19,8 @@
 #include <QDeadlineTimer>
 #include <QThread>
 
+#include <atomic>
+
 using crypto_test::MemoryKeyStore;
 using testsupport::QMFakeHTTPSServer;
 using testsupport::QMFakeReply;
@@ -441,6 +443,31 @@ TEST_F(QMCryptoKeySyncerTest, a_syncer_stopped_while_fetching_does_not_push)
     syncer->performTransfer();
     EXPECT_FALSE(syncer->isTransferring());
     EXPECT_EQ(server.requestCount(), 1);
+}
+
+TEST_F(QMCryptoKeySyncerTest, a_stop_completes_only_once_the_running_transfer_has_let_go)
+{
+    ASSERT_TRUE(kMasterKey.saveToKeychain().ok());
+    std::atomic<int> stopsCompleted = 0;
+    std::atomic<bool> completedDuringTransfer = false;
+    keyServer.beforeFetchReply = [&] {
+        syncer->stop([&] {
+            if (syncer->isTransferring())
+                completedDuringTransfer = true;
+            ++stopsCompleted;
+        });
+    };
+    syncer->start(session(), {});
+    ASSERT_TRUE(waitFor([&] { return stopsCompleted.load() > 0; }));
+    EXPECT_FALSE(completedDuringTransfer.load()) << "the store may be closed as soon as the stop completes";
+    EXPECT_FALSE(syncer->isTransferring());
+    EXPECT_EQ(stopsCompleted.load(), 1);
+
+    // Without a transfer the stop completes at once.
+    keyServer.beforeFetchReply = {};
+    bool completed = false;
+    syncer->stop([&] { completed = true; });
+    EXPECT_TRUE(completed);
 }
 
 TEST_F(QMCryptoKeySyncerTest, polls_retry_only_after_errors)

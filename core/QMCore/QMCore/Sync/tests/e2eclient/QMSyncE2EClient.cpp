@@ -177,11 +177,10 @@ public:
     {
         if (!m_services)
             return;
-        if (std::shared_ptr<QMSyncer> syncer = m_services->syncer()) {
-            std::atomic<bool> stopped = false;
-            syncer->stop([&] { stopped = true; });
-            waitOnMain([&] { return stopped.load(); });
-        }
+        // Every service, so that none still works on the store when it closes.
+        std::atomic<bool> stopped = false;
+        m_services->netServicesRegister().stop([&] { stopped = true; });
+        waitOnMain([&] { return stopped.load(); });
     }
 
 private:
