@@ -116,6 +116,16 @@ protected:
         }
         result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
         result.errorOutput = QString::fromUtf8(process.readAllStandardError());
+        // QM_E2E_DEBUG_LOG names a file that collects every run's stderr
+        // (with QM_E2E_LOG=1, the devices' full logs): how a passing run got
+        // a later run into trouble.
+        if (const QString debugLog = qEnvironmentVariable("QM_E2E_DEBUG_LOG"); !debugLog.isEmpty()) {
+            QFile file(debugLog);
+            if (file.open(QIODevice::Append)) {
+                file.write(("===== device " + device + ": " + commands.join(' ').left(200) + '\n').toUtf8());
+                file.write(result.errorOutput.toUtf8());
+            }
+        }
         for (const QByteArray& bytes : process.readAllStandardOutput().split('\n')) {
             const QJsonDocument document = QJsonDocument::fromJson(bytes);
             if (document.isObject())
@@ -223,22 +233,22 @@ std::map<QString, QJsonObject> entriesByUUID(const QJsonObject& dump)
 
 // What two devices must agree on for an entry: its journal (the Trash is
 // each device's own, so only "in the Trash" counts there) and its text.
-QString placeAndText(const QJsonObject& entry)
+std::string placeAndText(const QJsonObject& entry)
 {
     const QString place = entry.value(QStringLiteral("inTrash")).toBool()
         ? QStringLiteral("(Trash)")
         : entry.value(QStringLiteral("journal")).toString();
-    return place + QStringLiteral(" | ") + entry.value(QStringLiteral("text")).toString();
+    return (place + QStringLiteral(" | ") + entry.value(QStringLiteral("text")).toString()).toStdString();
 }
 
 // Journal name -> wants encryption, the Trash left out.
-std::map<QString, bool> journalsOf(const QJsonObject& dump)
+std::map<std::string, bool> journalsOf(const QJsonObject& dump)
 {
-    std::map<QString, bool> journals;
+    std::map<std::string, bool> journals;
     for (const QJsonValue& value : dump.value(QStringLiteral("journals")).toArray()) {
         const QJsonObject journal = value.toObject();
         if (!journal.value(QStringLiteral("isTrash")).toBool())
-            journals[journal.value(QStringLiteral("name")).toString()]
+            journals[journal.value(QStringLiteral("name")).toString().toStdString()]
                 = journal.value(QStringLiteral("wantsEncryption")).toBool();
     }
     return journals;
@@ -253,14 +263,15 @@ QString syncJournalIDOf(const QJsonObject& dump, const QString& name)
     return {};
 }
 
-QStringList unsyncedOf(const std::map<QString, QJsonObject>& entries)
+// The UUIDs of entries the server has not taken as they are, joined.
+std::string unsyncedOf(const std::map<QString, QJsonObject>& entries)
 {
     QStringList unsynced;
     for (const auto& [uuid, entry] : entries) {
         if (!entry.value(QStringLiteral("synced")).toBool())
             unsynced << uuid;
     }
-    return unsynced;
+    return unsynced.join(QLatin1Char(' ')).toStdString();
 }
 
 TEST_F(QMSyncEndToEndTest, a_device_keeps_its_journals_and_entries_between_runs)
@@ -408,26 +419,25 @@ TEST_F(QMSyncEndToEndTest, two_devices_with_edits_and_trash_on_both_sides_end_wi
 
     ASSERT_TRUE(syncUntilQuiet({ b, a }));
 
-    const std::map<QString, QString> expected {
-        { QStringLiteral("P1"), QStringLiteral("Open Notes | open words one, edited on B") },
-        { QStringLiteral("P2"), QStringLiteral("(Trash) | open words two") },
-        { QStringLiteral("P3"), QStringLiteral("Open Notes | open words three, edited on A") },
-        { QStringLiteral("S1"), QStringLiteral("Secret Diary | sealed words one, edited on B") },
-        { QStringLiteral("S2"), QStringLiteral("Secret Diary | sealed words two, edited on A") },
-        { QStringLiteral("S3"), QStringLiteral("(Trash) | sealed words three from B") },
+    const std::map<std::string, std::string> expected {
+        { "P1", "Open Notes | open words one, edited on B" },
+        { "P2", "(Trash) | open words two" },
+        { "P3", "Open Notes | open words three, edited on A" },
+        { "S1", "Secret Diary | sealed words one, edited on B" },
+        { "S2", "Secret Diary | sealed words two, edited on A" },
+        { "S3", "(Trash) | sealed words three from B" },
     };
-    const std::map<QString, bool> expectedJournals { { QStringLiteral("Open Notes"), false },
-        { QStringLiteral("Secret Diary"), true } };
+    const std::map<std::string, bool> expectedJournals { { "Open Notes", false }, { "Secret Diary", true } };
     for (const QString& device : { a, b }) {
         SCOPED_TRACE("device " + device.toStdString());
         const QJsonObject dump = dumpDevice(device);
         EXPECT_EQ(journalsOf(dump), expectedJournals);
         const std::map<QString, QJsonObject> entries = entriesByUUID(dump);
-        std::map<QString, QString> held;
+        std::map<std::string, std::string> held;
         for (const auto& [uuid, entry] : entries)
-            held[uuid] = placeAndText(entry);
+            held[uuid.toStdString()] = placeAndText(entry);
         EXPECT_EQ(held, expected);
-        EXPECT_EQ(unsyncedOf(entries), QStringList()) << "entries the server has not taken as they are";
+        EXPECT_EQ(unsyncedOf(entries), "");
     }
 
     // The server saw the plain journal's texts, and nothing of the
@@ -494,8 +504,8 @@ TEST_F(QMSyncEndToEndTest, a_device_killed_in_the_middle_of_a_feed_takes_every_e
         // Pulled entries are not sent back.
         EXPECT_EQ(server.revisions(journalID, uuid).size(), 1);
     }
-    EXPECT_EQ(unsyncedOf(onB), QStringList());
-    EXPECT_EQ(journalsOf(dumpOf(restarted)), (std::map<QString, bool> { { QStringLiteral("Long Road"), false } }));
+    EXPECT_EQ(unsyncedOf(onB), "");
+    EXPECT_EQ(journalsOf(dumpOf(restarted)), (std::map<std::string, bool> { { "Long Road", false } }));
 }
 
 TEST_F(QMSyncEndToEndTest, conflicting_edits_of_one_entry_converge_to_one_text_on_both_devices)
@@ -519,8 +529,9 @@ TEST_F(QMSyncEndToEndTest, conflicting_edits_of_one_entry_converge_to_one_text_o
         editOnA << QStringLiteral("edit") << c.uuid << QStringLiteral("draft from A");
         editOnB << QStringLiteral("edit") << c.uuid << QStringLiteral("draft from B");
     }
-    const DeviceRun written = run(a, writeOnA << QStringLiteral("sync"));
+    const DeviceRun written = run(a, writeOnA << QStringLiteral("sync") << QStringLiteral("dump"));
     ASSERT_EQ(written.exitCode, 0) << written.describe().toStdString();
+    ASSERT_EQ(unsyncedOf(entriesByUUID(dumpOf(written))), "") << written.describe().toStdString();
     // Both devices edit the same version before either hears of the other.
     const DeviceRun editedOnB = run(b, editOnB);
     ASSERT_EQ(editedOnB.exitCode, 0) << editedOnB.describe().toStdString();
@@ -539,7 +550,7 @@ TEST_F(QMSyncEndToEndTest, conflicting_edits_of_one_entry_converge_to_one_text_o
         const QString text = onA.at(c.uuid).value(QStringLiteral("text")).toString();
         EXPECT_TRUE(text == QStringLiteral("draft from A") || text == QStringLiteral("draft from B"))
             << text.toStdString();
-        EXPECT_EQ(onB.at(c.uuid).value(QStringLiteral("text")).toString(), text);
+        EXPECT_EQ(onB.at(c.uuid).value(QStringLiteral("text")).toString().toStdString(), text.toStdString());
         EXPECT_TRUE(onA.at(c.uuid).value(QStringLiteral("synced")).toBool());
         EXPECT_TRUE(onB.at(c.uuid).value(QStringLiteral("synced")).toBool());
         if (c.kind == QStringLiteral("plain")) {

@@ -5,9 +5,12 @@
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Entries/QMEntryQueries.h"
 #include "QMCore/Journals/QMJournal.h"
+#include "QMCore/Logging/QMConsoleLogger.h"
+#include "QMCore/Logging/QMLogFormatter.h"
 #include "QMCore/NetServices/QMWebAuthTokenKeychain.h"
 #include "QMCore/Objects/QMObjectsAs.h"
 #include "QMCore/Preferences/QMPrefs.h"
+#include "QMCore/Sync/QMSyncEngine.h"
 #include "QMCore/Sync/QMSyncer.h"
 #include "QMCore/Sync/tests/e2eclient/QMSyncE2EOutput.h"
 #include "QMCore/Sync/tests/e2eclient/QMSyncE2EUserKey.h"
@@ -17,12 +20,15 @@
 #include "QMCore/WebRecords/QMWebUser.h"
 
 #include "platform/foundation/Container.h"
+#include "platform/logging/Log.h"
+#include "platform/objectstore/context/ManagedObjectContext.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <algorithm>
 #include <atomic>
 #include <optional>
 
@@ -39,6 +45,15 @@ void installPrefs()
     if (!prefs)
         fail(QStringLiteral("preferences: ") + prefs.error().description());
     QMPrefs::setSharedPrefs(*prefs);
+    // QM_E2E_LOG=1 in the environment of a run writes every log line,
+    // the sync log's included, to stderr (for a failing run's report).
+    if (qEnvironmentVariableIntValue("QM_E2E_LOG") == 1) {
+        (*prefs)->setDev_shouldShowSyncLogging(true);
+        QMLogFormatter::defaultFormatter()->setLogLevel(0x1f);
+        auto logger = std::make_shared<QMConsoleLogger>();
+        logger->setLogFormatter(QMLogFormatter::defaultFormatter());
+        platform::Log::addLogger(logger);
+    }
 }
 
 int countArgument(const QString& text, const QString& what)
@@ -60,6 +75,13 @@ QString fillerText(const QString& uuid, int bytes)
         text += sentence;
     text.truncate(qMax(bytes, static_cast<int>(uuid.size()) + 2));
     return text;
+}
+
+bool allEntriesSynced(const QJsonObject& dump)
+{
+    const QJsonArray entries = dump.value(QStringLiteral("entries")).toArray();
+    return std::all_of(entries.begin(), entries.end(),
+        [](const QJsonValue& entry) { return entry.toObject().value(QStringLiteral("synced")).toBool(); });
 }
 
 } // namespace
@@ -321,7 +343,8 @@ void Device::startServices()
 }
 
 // Journal pass, entry pass, again, until a round changes nothing in the
-// store and the engine reports no new data.
+// store, the engine reports no new data and the server holds every entry as
+// it is here.
 void Device::sync()
 {
     startServices();
@@ -342,7 +365,8 @@ void Device::sync()
             fail(QStringLiteral("entry pass did not end"));
         waitUntilEngineIdle(*syncer);
         const QJsonObject after = dump();
-        if (after == before && status.load() != static_cast<int>(QMSyncCompletionHelperStatus::newData)) {
+        if (after == before && status.load() != static_cast<int>(QMSyncCompletionHelperStatus::newData)
+            && allEntriesSynced(after)) {
             printLine({ { QStringLiteral("synced"), pass } });
             return;
         }
@@ -356,8 +380,27 @@ void Device::waitUntilEngineIdle(QMSyncer& syncer)
     std::shared_ptr<QMSyncEngine> engine = syncer.engine();
     if (!engine)
         return;
-    if (!waitOnMain([&] { return engine->operationCount() == 0 && engine->pendingDirtyCheckCount() == 0; }))
+    // Each entry upload in flight keeps its body in the upload cache until
+    // its reply is in; the pass's completion does not wait for uploads.
+    const QDir uploads(QDir(engine->workingDirectory()).filePath(QStringLiteral("UploadCache")));
+    const auto idle = [&] {
+        return engine->operationCount() == 0 && engine->pendingDirtyCheckCount() == 0
+            && uploads.entryList(QDir::Files).isEmpty();
+    };
+    if (!waitOnMain(idle))
         fail(QStringLiteral("the engine stayed busy"));
+    // The engine saves its context on a throttle: what it applied reaches
+    // the store (and the dump) only with that save.
+    platform::ManagedObjectContext* context = engine->managedObjectContext();
+    if (!context)
+        return;
+    const auto saved = [context] {
+        bool changes = false;
+        context->performAndWait([&] { changes = context->hasChanges(); });
+        return !changes;
+    };
+    if (!waitOnMain(saved))
+        fail(QStringLiteral("the engine did not save its changes"));
 }
 
 QJsonObject Device::dump()

@@ -15,7 +15,8 @@
 //                                about <bytes> bytes each
 //   edit <uuid> <text>           replaces the text of an existing entry
 //   trash <uuid>
-//   sync                         passes until one brings nothing new
+//   sync                         passes until one brings nothing new and
+//                                the server took every entry
 //   dump                         the store's journals and entries and the
 //                                kept master key as JSON
 //
