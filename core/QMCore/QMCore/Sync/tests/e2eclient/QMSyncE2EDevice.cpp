@@ -1,6 +1,7 @@
 #include "QMCore/Sync/tests/e2eclient/QMSyncE2EDevice.h"
 
 #include "QMCore/Encryption/CryptoKeyManagerSyncStore.h"
+#include "QMCore/Encryption/QMSyncCreateUserKeyOperation.h"
 #include "QMCore/Encryption/UserMasterKey.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Entries/QMEntryQueries.h"
@@ -19,6 +20,7 @@
 #include "QMCore/WebClient/QMWebClient.h"
 #include "QMCore/WebRecords/QMWebUser.h"
 
+#include "platform/dispatch/OperationQueue.h"
 #include "platform/foundation/Container.h"
 #include "platform/logging/Log.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
@@ -214,16 +216,24 @@ void Device::setUserKeyFingerprint(const QString& fingerprint)
     });
 }
 
+// As the account does when encryption is turned on: the master key, then
+// the user key registered with the server.
 void Device::createMasterKey()
 {
     const UserMasterKey key = UserMasterKey::randomKey(m_options.userID);
     if (const QMStatus saved = key.saveToKeychain(); !saved)
         fail(QStringLiteral("master key: ") + saved.error().description());
-    CryptoKeyManagerSyncStore keyStore;
-    const QMResult<QString> fingerprint = createAndUploadUserKey(key, session(), keyStore);
-    if (!fingerprint)
-        fail(QStringLiteral("user key: ") + fingerprint.error().description());
-    setUserKeyFingerprint(*fingerprint);
+    // The operation reads the signed-in state from the running services.
+    startServices();
+    std::shared_ptr<QMManagedObjectContext> context
+        = m_model->contextWithConcurrencyType(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
+    platform::OperationQueue queue(QStringLiteral("e2e.createUserKey"));
+    auto operation = std::make_shared<QMSyncCreateUserKeyOperation>(context);
+    queue.addOperation(operation);
+    if (!waitOnMain([&] { return operation->isFinished(); }))
+        fail(QStringLiteral("the user key was not made"));
+    if (const std::optional<QMError> error = operation->error())
+        fail(QStringLiteral("user key: ") + error->description());
     printLine({ { QStringLiteral("userString"), key.userString() } });
 }
 

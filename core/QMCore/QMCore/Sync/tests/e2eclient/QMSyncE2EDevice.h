@@ -5,7 +5,8 @@
 // user record), driven by commands run in order:
 //
 //   create-master-key            makes the master key and the account's
-//                                user key; prints {"userString": ...}
+//                                user key (starting the services first);
+//                                prints {"userString": ...}
 //   enter-master-key <typed>     the key as the user typed it; takes the
 //                                account's user key from the server
 //   journal <name> plain|encrypted

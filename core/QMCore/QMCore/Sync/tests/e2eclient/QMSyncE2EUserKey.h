@@ -1,10 +1,8 @@
 #pragma once
-// The account's user key on a device of the end-to-end test. The device
-// that makes the master key also makes the user key: it stores the pair in
-// the device's key store and puts it on the server with its private half
-// sealed by the master key. A device given the master key downloads that
-// key and opens it. Both leave the key's fingerprint on the signed-in user,
-// as a refreshed account record would.
+// The account's user key on a device of the end-to-end test that is given
+// the master key: it downloads the key the account registered and opens it
+// with the master key, as the engine would once the user record names the
+// key's fingerprint (which only a refreshed account record brings).
 
 #include "QMCore/Encryption/QMSyncCryptoKeyStore.h"
 #include "QMCore/Encryption/UserMasterKey.h"
@@ -15,11 +13,6 @@
 #include <memory>
 
 namespace e2eclient {
-
-// The fingerprint of the new pair, stored under the master key's account
-// and accepted by the server (PUT "/api/users/key").
-QMResult<QString> createAndUploadUserKey(
-    const UserMasterKey& masterKey, const QMWebSession& session, QMSyncCryptoKeyStore& keyStore);
 
 // The fingerprint of the account's user key, downloaded, opened with
 // `masterKey` and stored; an error when the server holds none or it does not
