@@ -91,10 +91,10 @@ protected:
         auto process = std::make_unique<QProcess>();
         process->setProcessEnvironment(environment);
         process->setProgram(m_client);
-        process->setArguments(QStringList { QStringLiteral("--server"), server.baseURL().toString(),
-                                  QStringLiteral("--ca"), m_caFile, QStringLiteral("--user"),
-                                  QString::fromLatin1(QMFakeSyncServer::defaultUserID), QStringLiteral("--token"),
-                                  QString::fromLatin1(QMFakeSyncServer::defaultToken) }
+        process->setArguments(
+            QStringList { QStringLiteral("--server"), server.baseURL().toString(), QStringLiteral("--ca"), m_caFile,
+                QStringLiteral("--user"), QString::fromLatin1(QMFakeSyncServer::defaultUserID),
+                QStringLiteral("--token"), QString::fromLatin1(QMFakeSyncServer::defaultToken) }
             + commands);
         process->start();
         return process;
@@ -106,13 +106,15 @@ protected:
         DeviceRun result;
         if (!process.waitForStarted()) {
             result.errorOutput = process.errorString();
-            ADD_FAILURE() << "device " << device.toStdString() << " did not start: " << result.errorOutput.toStdString();
+            ADD_FAILURE() << "device " << device.toStdString()
+                          << " did not start: " << result.errorOutput.toStdString();
             return result;
         }
         if (!process.waitForFinished(kRunBoundMs)) {
             process.kill();
             process.waitForFinished();
-            ADD_FAILURE() << "device " << device.toStdString() << " did not finish " << commands.join(' ').toStdString();
+            ADD_FAILURE() << "device " << device.toStdString() << " did not finish "
+                          << commands.join(' ').toStdString();
         }
         result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
         result.errorOutput = QString::fromUtf8(process.readAllStandardError());
@@ -140,7 +142,8 @@ protected:
     {
         const DeviceRun made = run(QStringLiteral("A"), { QStringLiteral("create-master-key") });
         ASSERT_EQ(made.exitCode, 0) << made.describe().toStdString();
-        const QString userString = made.line(QStringLiteral("userString")).value(QStringLiteral("userString")).toString();
+        const QString userString
+            = made.line(QStringLiteral("userString")).value(QStringLiteral("userString")).toString();
         for (const QString& device : others) {
             const DeviceRun entered = run(device, { QStringLiteral("enter-master-key"), userString });
             ASSERT_EQ(entered.exitCode, 0) << entered.describe().toStdString();
@@ -190,7 +193,10 @@ protected:
     }
 
     // What the run's "dump" command printed.
-    static QJsonObject dumpOf(const DeviceRun& run) { return run.line(QStringLiteral("dump")).value(QStringLiteral("dump")).toObject(); }
+    static QJsonObject dumpOf(const DeviceRun& run)
+    {
+        return run.line(QStringLiteral("dump")).value(QStringLiteral("dump")).toObject();
+    }
 
     QMFakeSyncServer server;
 
@@ -300,7 +306,8 @@ TEST_F(QMSyncEndToEndTest, a_device_moves_an_entry_to_the_trash)
             QStringLiteral("E1"), QStringLiteral("dump") });
     ASSERT_EQ(trashed.exitCode, 0) << trashed.describe().toStdString();
     const QJsonObject entry = entryOf(dumpOf(trashed), QStringLiteral("E1"));
-    EXPECT_NE(entry.value(QStringLiteral("journal")).toString(), QStringLiteral("Garden")) << trashed.describe().toStdString();
+    EXPECT_NE(entry.value(QStringLiteral("journal")).toString(), QStringLiteral("Garden"))
+        << trashed.describe().toStdString();
     EXPECT_FALSE(entry.isEmpty());
 }
 
@@ -333,7 +340,8 @@ TEST_F(QMSyncEndToEndTest, a_master_key_made_on_one_device_is_taken_as_typed_on_
         { "with blanks around it", QStringLiteral("  ") + userString + QStringLiteral(" \n"), true },
         { "in lower case", userString.toLower(), false },
         { "one character short", userString.chopped(1), false },
-        { "of another account", QString(userString).replace(QStringLiteral("Q7-U1-"), QStringLiteral("Q7-U2-")), false },
+        { "of another account", QString(userString).replace(QStringLiteral("Q7-U1-"), QStringLiteral("Q7-U2-")),
+            false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -358,9 +366,9 @@ TEST_F(QMSyncEndToEndTest, a_plain_journal_goes_up_and_an_encrypted_one_never_in
     const DeviceRun synced = run(QStringLiteral("A"),
         { QStringLiteral("journal"), QStringLiteral("Open Notes"), QStringLiteral("plain"), QStringLiteral("journal"),
             QStringLiteral("Secret Diary"), QStringLiteral("encrypted"), QStringLiteral("entry"),
-            QStringLiteral("Secret Diary"), QStringLiteral("S1"), QStringLiteral("sealed words"), QStringLiteral("entry"),
-            QStringLiteral("Open Notes"), QStringLiteral("P1"), QStringLiteral("open words"), QStringLiteral("sync"),
-            QStringLiteral("dump") });
+            QStringLiteral("Secret Diary"), QStringLiteral("S1"), QStringLiteral("sealed words"),
+            QStringLiteral("entry"), QStringLiteral("Open Notes"), QStringLiteral("P1"), QStringLiteral("open words"),
+            QStringLiteral("sync"), QStringLiteral("dump") });
     ASSERT_EQ(synced.exitCode, 0) << synced.describe().toStdString();
 
     QString plainID;
@@ -392,11 +400,12 @@ TEST_F(QMSyncEndToEndTest, two_devices_with_edits_and_trash_on_both_sides_end_wi
     const DeviceRun firstA = run(a,
         { QStringLiteral("journal"), QStringLiteral("Open Notes"), QStringLiteral("plain"), QStringLiteral("journal"),
             QStringLiteral("Secret Diary"), QStringLiteral("encrypted"), QStringLiteral("entry"),
-            QStringLiteral("Open Notes"), QStringLiteral("P1"), QStringLiteral("open words one"), QStringLiteral("entry"),
-            QStringLiteral("Open Notes"), QStringLiteral("P2"), QStringLiteral("open words two"), QStringLiteral("entry"),
-            QStringLiteral("Secret Diary"), QStringLiteral("S1"), QStringLiteral("sealed words one"),
-            QStringLiteral("entry"), QStringLiteral("Secret Diary"), QStringLiteral("S2"),
-            QStringLiteral("sealed words two"), QStringLiteral("sync") });
+            QStringLiteral("Open Notes"), QStringLiteral("P1"), QStringLiteral("open words one"),
+            QStringLiteral("entry"), QStringLiteral("Open Notes"), QStringLiteral("P2"),
+            QStringLiteral("open words two"), QStringLiteral("entry"), QStringLiteral("Secret Diary"),
+            QStringLiteral("S1"), QStringLiteral("sealed words one"), QStringLiteral("entry"),
+            QStringLiteral("Secret Diary"), QStringLiteral("S2"), QStringLiteral("sealed words two"),
+            QStringLiteral("sync") });
     ASSERT_EQ(firstA.exitCode, 0) << firstA.describe().toStdString();
 
     // B takes everything, then edits, trashes and adds on both journals.
@@ -474,8 +483,8 @@ TEST_F(QMSyncEndToEndTest, a_device_killed_in_the_middle_of_a_feed_takes_every_e
     const QByteArray feedPath = "/api/v2p5/sync/entries/" + journalID.toUtf8() + "/feed";
     const auto feedAsked = [&] {
         const QList<QMFakeRequest> requests = server.requests();
-        return std::any_of(requests.begin(), requests.end(),
-            [&](const QMFakeRequest& request) { return request.path == feedPath; });
+        return std::any_of(
+            requests.begin(), requests.end(), [&](const QMFakeRequest& request) { return request.path == feedPath; });
     };
     // Bounds for a broken run, not timing checks.
     for (int wait = 0; wait < 2400 && !feedAsked() && syncing->state() != QProcess::NotRunning; ++wait)
@@ -521,8 +530,9 @@ TEST_F(QMSyncEndToEndTest, conflicting_edits_of_one_entry_converge_to_one_text_o
     const QList<Case> cases { { QStringLiteral("Plans"), QStringLiteral("plain"), QStringLiteral("C1") },
         { QStringLiteral("Vault"), QStringLiteral("encrypted"), QStringLiteral("C2") } };
     QStringList writeOnA;
-    QStringList editOnA { QStringLiteral("sync") };
-    QStringList editOnB { QStringLiteral("sync") };
+    // Edits in runs of their own: no engine runs while they are made.
+    QStringList editOnA;
+    QStringList editOnB;
     for (const Case& c : cases) {
         writeOnA << QStringLiteral("journal") << c.journal << c.kind << QStringLiteral("entry") << c.journal << c.uuid
                  << QStringLiteral("first draft");
@@ -532,6 +542,8 @@ TEST_F(QMSyncEndToEndTest, conflicting_edits_of_one_entry_converge_to_one_text_o
     const DeviceRun written = run(a, writeOnA << QStringLiteral("sync") << QStringLiteral("dump"));
     ASSERT_EQ(written.exitCode, 0) << written.describe().toStdString();
     ASSERT_EQ(unsyncedOf(entriesByUUID(dumpOf(written))), "") << written.describe().toStdString();
+    const DeviceRun pulled = run(b, { QStringLiteral("sync") });
+    ASSERT_EQ(pulled.exitCode, 0) << pulled.describe().toStdString();
     // Both devices edit the same version before either hears of the other.
     const DeviceRun editedOnB = run(b, editOnB);
     ASSERT_EQ(editedOnB.exitCode, 0) << editedOnB.describe().toStdString();
