@@ -166,8 +166,14 @@ QMSyncAdvanceOperation::LocalAdvanceResult QMSyncAdvanceOperation::advanceLocal(
     if (!m_forceDropLocalState) {
         if (const std::optional<LocalAdvanceResult> verdict = dirtyCheckVerdict())
             return *verdict;
-        if (localEditIsNewer(entry))
+        if (localEditIsNewer(entry)) {
+            // The newer local content must reach the server: an entry the
+            // server already took as it is would never go up again, and
+            // the devices would keep different texts for good.
+            if (remoteEntry && remoteEntry->changeID() == entry->changeID())
+                entry->updateChangeID();
             return LocalAdvanceResult::dirty;
+        }
     }
 
     const bool cleanUpload = m_source.kind == Source::Kind::upload && m_source.cleanRevisionID.has_value();

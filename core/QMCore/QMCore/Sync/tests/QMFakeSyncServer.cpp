@@ -290,6 +290,12 @@ void QMFakeSyncServer::dropNextFeedAfter(const QString& journalID, qsizetype byt
     m_state->feedDrops.insert(journalID, bytes);
 }
 
+void QMFakeSyncServer::holdNextFeedAfter(const QString& journalID, qsizetype bytes)
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->feedHolds.insert(journalID, bytes);
+}
+
 void QMFakeSyncServer::splitFeedsAt(const QString& journalID, const QList<qsizetype>& offsets)
 {
     std::lock_guard lock(m_state->mutex);

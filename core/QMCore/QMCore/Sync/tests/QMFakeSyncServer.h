@@ -148,6 +148,10 @@ public:
     // The next feed of the journal stops after `bytes` body bytes and the
     // connection closes without the body's end.
     void dropNextFeedAfter(const QString& journalID, qsizetype bytes);
+    // The next feed of the journal stops after `bytes` body bytes and the
+    // connection stays open without another byte (a client waits until it
+    // gives up or is killed).
+    void holdNextFeedAfter(const QString& journalID, qsizetype bytes);
     // Every feed of the journal is streamed in pieces cut at these body
     // offsets (ascending); empty: one piece.
     void splitFeedsAt(const QString& journalID, const QList<qsizetype>& offsets);

@@ -216,6 +216,13 @@ QMFakeReply QMFakeSyncServer::State::feed(const FakeRoute& route, const QString&
             chunks.append(body.left(kept));
         return QMFakeReply::streamed(200, chunks, "text/plain", true);
     }
+    if (auto hold = feedHolds.find(journalID); hold != feedHolds.end()) {
+        const qsizetype kept = qMin(*hold, body.size());
+        feedHolds.erase(hold);
+        QMFakeReply reply = QMFakeReply::streamed(200, { body.left(kept) }, "text/plain");
+        reply.holdOpen = true;
+        return reply;
+    }
     if (body.isEmpty())
         return QMFakeReply::bytes(200, {}, "text/plain");
     QList<QByteArray> chunks;

@@ -86,6 +86,7 @@ struct QMFakeSyncServer::State {
 
     QHash<QByteArray, FakeFailure> failures;
     QHash<QString, qsizetype> feedDrops;
+    QHash<QString, qsizetype> feedHolds;
     QHash<QString, QList<qsizetype>> feedSplits;
     QHash<QPair<QString, QString>, FakePayloadFault> payloadFaults;
 

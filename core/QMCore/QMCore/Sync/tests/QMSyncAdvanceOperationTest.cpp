@@ -175,6 +175,34 @@ TEST_F(QMSyncAdvance, a_local_edit_more_than_a_tenth_of_a_second_newer_wins)
     }
 }
 
+TEST_F(QMSyncAdvance, a_newer_local_entry_the_server_already_took_goes_up_again)
+{
+    struct Case {
+        const char* name;
+        QString localChangeID;
+        bool getsNewChangeID;
+    };
+    const std::vector<Case> cases = {
+        { "taken by the server", "c1", true },
+        { "not yet uploaded", "c2", false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetStore();
+        prepareJournals();
+        QMEntry* local = syncedEntry(3);
+        local->setChangeID(c.localChangeID);
+        local->setModifiedDate(editDate.addMSecs(110));
+        save();
+        EXPECT_EQ(advance(revision(4), Source::feed()).local, Local::dirty);
+        EXPECT_EQ(local->markdownText(), "Local");
+        EXPECT_EQ(local->changeID() != c.localChangeID, c.getsNewChangeID) << local->changeID().toStdString();
+        // The kept content is due for upload, never left clean beside a
+        // different text on the server.
+        EXPECT_NE(local->changeID(), remoteEntry()->changeID());
+    }
+}
+
 TEST_F(QMSyncAdvance, an_entry_changed_again_locally_is_dirty_unless_forced)
 {
     QMEntry* local = syncedEntry(3);

@@ -12,10 +12,13 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <memory>
 
 namespace sync_end_to_end_test {
 
@@ -23,7 +26,7 @@ using testsupport::QMFakeRequest;
 using testsupport::QMFakeSyncServer;
 
 // A bound for a broken run, not a timing check.
-constexpr int kRunBoundMs = 180'000;
+constexpr int kRunBoundMs = 600'000;
 
 struct DeviceRun {
     int exitCode = -1;
@@ -64,9 +67,16 @@ protected:
         ASSERT_TRUE(QFile::exists(m_client)) << m_client.toStdString();
     }
 
-    // A run of device `device` ("A", "B"...) with `commands`; its container
-    // lives as long as the test.
+    // A run of device `device` ("A", "B"...) with `commands`, to its end;
+    // its container lives as long as the test.
     DeviceRun run(const QString& device, const QStringList& commands)
+    {
+        std::unique_ptr<QProcess> process = start(device, commands);
+        return finish(device, commands, *process);
+    }
+
+    // The same run, started and left running.
+    std::unique_ptr<QProcess> start(const QString& device, const QStringList& commands)
     {
         const QString home = m_scratch.filePath(QStringLiteral("device-") + device);
         QDir().mkpath(home);
@@ -78,28 +88,46 @@ protected:
         environment.insert(QStringLiteral("QM_KEYCHAIN_STORE"), QStringLiteral("file"));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
 
-        QProcess process;
-        process.setProcessEnvironment(environment);
-        process.setProgram(m_client);
-        process.setArguments(QStringList { QStringLiteral("--server"), server.baseURL().toString(),
-                                 QStringLiteral("--ca"), m_caFile, QStringLiteral("--user"),
-                                 QString::fromLatin1(QMFakeSyncServer::defaultUserID), QStringLiteral("--token"),
-                                 QString::fromLatin1(QMFakeSyncServer::defaultToken) }
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(environment);
+        process->setProgram(m_client);
+        process->setArguments(
+            QStringList { QStringLiteral("--server"), server.baseURL().toString(), QStringLiteral("--ca"), m_caFile,
+                QStringLiteral("--user"), QString::fromLatin1(QMFakeSyncServer::defaultUserID),
+                QStringLiteral("--token"), QString::fromLatin1(QMFakeSyncServer::defaultToken) }
             + commands);
-        process.start();
+        process->start();
+        return process;
+    }
+
+    // What a started run printed once it ended.
+    DeviceRun finish(const QString& device, const QStringList& commands, QProcess& process)
+    {
         DeviceRun result;
         if (!process.waitForStarted()) {
             result.errorOutput = process.errorString();
-            ADD_FAILURE() << "device " << device.toStdString() << " did not start: " << result.errorOutput.toStdString();
+            ADD_FAILURE() << "device " << device.toStdString()
+                          << " did not start: " << result.errorOutput.toStdString();
             return result;
         }
         if (!process.waitForFinished(kRunBoundMs)) {
             process.kill();
             process.waitForFinished();
-            ADD_FAILURE() << "device " << device.toStdString() << " did not finish " << commands.join(' ').toStdString();
+            ADD_FAILURE() << "device " << device.toStdString() << " did not finish "
+                          << commands.join(' ').toStdString();
         }
         result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
         result.errorOutput = QString::fromUtf8(process.readAllStandardError());
+        // QM_E2E_DEBUG_LOG names a file that collects every run's stderr
+        // (with QM_E2E_LOG=1, the devices' full logs): how a passing run got
+        // a later run into trouble.
+        if (const QString debugLog = qEnvironmentVariable("QM_E2E_DEBUG_LOG"); !debugLog.isEmpty()) {
+            QFile file(debugLog);
+            if (file.open(QIODevice::Append)) {
+                file.write(("===== device " + device + ": " + commands.join(' ').left(200) + '\n').toUtf8());
+                file.write(result.errorOutput.toUtf8());
+            }
+        }
         for (const QByteArray& bytes : process.readAllStandardOutput().split('\n')) {
             const QJsonDocument document = QJsonDocument::fromJson(bytes);
             if (document.isObject())
@@ -108,8 +136,67 @@ protected:
         return result;
     }
 
+    // Device "A" makes the master key, every other device of `others`
+    // enters it as shown.
+    void shareMasterKey(const QStringList& others)
+    {
+        const DeviceRun made = run(QStringLiteral("A"), { QStringLiteral("create-master-key") });
+        ASSERT_EQ(made.exitCode, 0) << made.describe().toStdString();
+        const QString userString
+            = made.line(QStringLiteral("userString")).value(QStringLiteral("userString")).toString();
+        for (const QString& device : others) {
+            const DeviceRun entered = run(device, { QStringLiteral("enter-master-key"), userString });
+            ASSERT_EQ(entered.exitCode, 0) << entered.describe().toStdString();
+        }
+    }
+
+    // Every revision the server holds and every journal body it took: what
+    // a pass that sends anything adds to.
+    int serverChangeCount() const
+    {
+        int count = static_cast<int>(server.journalBodiesReceived().size());
+        for (const QString& journalID : server.journalIDs()) {
+            for (const QString& entryID : server.entryIDs(journalID))
+                count += static_cast<int>(server.revisions(journalID, entryID).size());
+        }
+        return count;
+    }
+
+    // Sync runs of `devices` in turn until a whole round sends the server
+    // nothing new. False (with a failure) when a run fails or `rounds`
+    // rounds all sent something.
+    bool syncUntilQuiet(const QStringList& devices, int rounds = 4)
+    {
+        for (int round = 1; round <= rounds; ++round) {
+            const int before = serverChangeCount();
+            for (const QString& device : devices) {
+                const DeviceRun synced = run(device, { QStringLiteral("sync") });
+                if (synced.exitCode != 0) {
+                    ADD_FAILURE() << "sync of " << device.toStdString() << " in round " << round << ": "
+                                  << synced.describe().toStdString();
+                    return false;
+                }
+            }
+            if (serverChangeCount() == before)
+                return true;
+        }
+        ADD_FAILURE() << "the devices still sent changes after " << rounds << " rounds";
+        return false;
+    }
+
+    // The dump of `device` now.
+    QJsonObject dumpDevice(const QString& device)
+    {
+        const DeviceRun dumped = run(device, { QStringLiteral("dump") });
+        EXPECT_EQ(dumped.exitCode, 0) << dumped.describe().toStdString();
+        return dumpOf(dumped);
+    }
+
     // What the run's "dump" command printed.
-    static QJsonObject dumpOf(const DeviceRun& run) { return run.line(QStringLiteral("dump")).value(QStringLiteral("dump")).toObject(); }
+    static QJsonObject dumpOf(const DeviceRun& run)
+    {
+        return run.line(QStringLiteral("dump")).value(QStringLiteral("dump")).toObject();
+    }
 
     QMFakeSyncServer server;
 
@@ -135,6 +222,62 @@ QJsonObject entryOf(const QJsonObject& dump, const QString& uuid)
             return entry.toObject();
     }
     return {};
+}
+
+// The entries of a dump by UUID; a UUID the store holds twice is a failure.
+std::map<QString, QJsonObject> entriesByUUID(const QJsonObject& dump)
+{
+    std::map<QString, QJsonObject> entries;
+    for (const QJsonValue& value : dump.value(QStringLiteral("entries")).toArray()) {
+        const QJsonObject entry = value.toObject();
+        const QString uuid = entry.value(QStringLiteral("uuid")).toString();
+        EXPECT_EQ(entries.count(uuid), 0u) << "entry " << uuid.toStdString() << " is stored twice";
+        entries[uuid] = entry;
+    }
+    return entries;
+}
+
+// What two devices must agree on for an entry: its journal (the Trash is
+// each device's own, so only "in the Trash" counts there) and its text.
+std::string placeAndText(const QJsonObject& entry)
+{
+    const QString place = entry.value(QStringLiteral("inTrash")).toBool()
+        ? QStringLiteral("(Trash)")
+        : entry.value(QStringLiteral("journal")).toString();
+    return (place + QStringLiteral(" | ") + entry.value(QStringLiteral("text")).toString()).toStdString();
+}
+
+// Journal name -> wants encryption, the Trash left out.
+std::map<std::string, bool> journalsOf(const QJsonObject& dump)
+{
+    std::map<std::string, bool> journals;
+    for (const QJsonValue& value : dump.value(QStringLiteral("journals")).toArray()) {
+        const QJsonObject journal = value.toObject();
+        if (!journal.value(QStringLiteral("isTrash")).toBool())
+            journals[journal.value(QStringLiteral("name")).toString().toStdString()]
+                = journal.value(QStringLiteral("wantsEncryption")).toBool();
+    }
+    return journals;
+}
+
+QString syncJournalIDOf(const QJsonObject& dump, const QString& name)
+{
+    for (const QJsonValue& journal : dump.value(QStringLiteral("journals")).toArray()) {
+        if (journal.toObject().value(QStringLiteral("name")).toString() == name)
+            return journal.toObject().value(QStringLiteral("syncJournalID")).toString();
+    }
+    return {};
+}
+
+// The UUIDs of entries the server has not taken as they are, joined.
+std::string unsyncedOf(const std::map<QString, QJsonObject>& entries)
+{
+    QStringList unsynced;
+    for (const auto& [uuid, entry] : entries) {
+        if (!entry.value(QStringLiteral("synced")).toBool())
+            unsynced << uuid;
+    }
+    return unsynced.join(QLatin1Char(' ')).toStdString();
 }
 
 TEST_F(QMSyncEndToEndTest, a_device_keeps_its_journals_and_entries_between_runs)
@@ -163,7 +306,8 @@ TEST_F(QMSyncEndToEndTest, a_device_moves_an_entry_to_the_trash)
             QStringLiteral("E1"), QStringLiteral("dump") });
     ASSERT_EQ(trashed.exitCode, 0) << trashed.describe().toStdString();
     const QJsonObject entry = entryOf(dumpOf(trashed), QStringLiteral("E1"));
-    EXPECT_NE(entry.value(QStringLiteral("journal")).toString(), QStringLiteral("Garden")) << trashed.describe().toStdString();
+    EXPECT_NE(entry.value(QStringLiteral("journal")).toString(), QStringLiteral("Garden"))
+        << trashed.describe().toStdString();
     EXPECT_FALSE(entry.isEmpty());
 }
 
@@ -196,7 +340,8 @@ TEST_F(QMSyncEndToEndTest, a_master_key_made_on_one_device_is_taken_as_typed_on_
         { "with blanks around it", QStringLiteral("  ") + userString + QStringLiteral(" \n"), true },
         { "in lower case", userString.toLower(), false },
         { "one character short", userString.chopped(1), false },
-        { "of another account", QString(userString).replace(QStringLiteral("Q7-U1-"), QStringLiteral("Q7-U2-")), false },
+        { "of another account", QString(userString).replace(QStringLiteral("Q7-U1-"), QStringLiteral("Q7-U2-")),
+            false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -221,9 +366,9 @@ TEST_F(QMSyncEndToEndTest, a_plain_journal_goes_up_and_an_encrypted_one_never_in
     const DeviceRun synced = run(QStringLiteral("A"),
         { QStringLiteral("journal"), QStringLiteral("Open Notes"), QStringLiteral("plain"), QStringLiteral("journal"),
             QStringLiteral("Secret Diary"), QStringLiteral("encrypted"), QStringLiteral("entry"),
-            QStringLiteral("Secret Diary"), QStringLiteral("S1"), QStringLiteral("sealed words"), QStringLiteral("entry"),
-            QStringLiteral("Open Notes"), QStringLiteral("P1"), QStringLiteral("open words"), QStringLiteral("sync"),
-            QStringLiteral("dump") });
+            QStringLiteral("Secret Diary"), QStringLiteral("S1"), QStringLiteral("sealed words"),
+            QStringLiteral("entry"), QStringLiteral("Open Notes"), QStringLiteral("P1"), QStringLiteral("open words"),
+            QStringLiteral("sync"), QStringLiteral("dump") });
     ASSERT_EQ(synced.exitCode, 0) << synced.describe().toStdString();
 
     QString plainID;
@@ -243,6 +388,189 @@ TEST_F(QMSyncEndToEndTest, a_plain_journal_goes_up_and_an_encrypted_one_never_in
     for (const QMFakeRequest& request : server.requests()) {
         EXPECT_FALSE(request.body.contains("Secret Diary")) << request.target().constData();
         EXPECT_FALSE(request.body.contains("sealed words")) << request.target().constData();
+    }
+}
+
+TEST_F(QMSyncEndToEndTest, two_devices_with_edits_and_trash_on_both_sides_end_with_the_same_journals_and_entries)
+{
+    const QString a = QStringLiteral("A");
+    const QString b = QStringLiteral("B");
+    ASSERT_NO_FATAL_FAILURE(shareMasterKey({ b }));
+
+    const DeviceRun firstA = run(a,
+        { QStringLiteral("journal"), QStringLiteral("Open Notes"), QStringLiteral("plain"), QStringLiteral("journal"),
+            QStringLiteral("Secret Diary"), QStringLiteral("encrypted"), QStringLiteral("entry"),
+            QStringLiteral("Open Notes"), QStringLiteral("P1"), QStringLiteral("open words one"),
+            QStringLiteral("entry"), QStringLiteral("Open Notes"), QStringLiteral("P2"),
+            QStringLiteral("open words two"), QStringLiteral("entry"), QStringLiteral("Secret Diary"),
+            QStringLiteral("S1"), QStringLiteral("sealed words one"), QStringLiteral("entry"),
+            QStringLiteral("Secret Diary"), QStringLiteral("S2"), QStringLiteral("sealed words two"),
+            QStringLiteral("sync") });
+    ASSERT_EQ(firstA.exitCode, 0) << firstA.describe().toStdString();
+
+    // B takes everything, then edits, trashes and adds on both journals.
+    const DeviceRun onB = run(b,
+        { QStringLiteral("sync"), QStringLiteral("edit"), QStringLiteral("P1"),
+            QStringLiteral("open words one, edited on B"), QStringLiteral("edit"), QStringLiteral("S1"),
+            QStringLiteral("sealed words one, edited on B"), QStringLiteral("trash"), QStringLiteral("P2"),
+            QStringLiteral("entry"), QStringLiteral("Open Notes"), QStringLiteral("P3"),
+            QStringLiteral("open words three from B"), QStringLiteral("entry"), QStringLiteral("Secret Diary"),
+            QStringLiteral("S3"), QStringLiteral("sealed words three from B"), QStringLiteral("sync") });
+    ASSERT_EQ(onB.exitCode, 0) << onB.describe().toStdString();
+
+    // A edits and trashes what B sent.
+    const DeviceRun onA = run(a,
+        { QStringLiteral("sync"), QStringLiteral("edit"), QStringLiteral("S2"),
+            QStringLiteral("sealed words two, edited on A"), QStringLiteral("edit"), QStringLiteral("P3"),
+            QStringLiteral("open words three, edited on A"), QStringLiteral("trash"), QStringLiteral("S3"),
+            QStringLiteral("sync") });
+    ASSERT_EQ(onA.exitCode, 0) << onA.describe().toStdString();
+
+    ASSERT_TRUE(syncUntilQuiet({ b, a }));
+
+    const std::map<std::string, std::string> expected {
+        { "P1", "Open Notes | open words one, edited on B" },
+        { "P2", "(Trash) | open words two" },
+        { "P3", "Open Notes | open words three, edited on A" },
+        { "S1", "Secret Diary | sealed words one, edited on B" },
+        { "S2", "Secret Diary | sealed words two, edited on A" },
+        { "S3", "(Trash) | sealed words three from B" },
+    };
+    const std::map<std::string, bool> expectedJournals { { "Open Notes", false }, { "Secret Diary", true } };
+    for (const QString& device : { a, b }) {
+        SCOPED_TRACE("device " + device.toStdString());
+        const QJsonObject dump = dumpDevice(device);
+        EXPECT_EQ(journalsOf(dump), expectedJournals);
+        const std::map<QString, QJsonObject> entries = entriesByUUID(dump);
+        std::map<std::string, std::string> held;
+        for (const auto& [uuid, entry] : entries)
+            held[uuid.toStdString()] = placeAndText(entry);
+        EXPECT_EQ(held, expected);
+        EXPECT_EQ(unsyncedOf(entries), "");
+    }
+
+    // The server saw the plain journal's texts, and nothing of the
+    // encrypted one in the clear, in any request.
+    bool sawPlainText = false;
+    for (const QMFakeRequest& request : server.requests()) {
+        sawPlainText = sawPlainText || request.body.contains("open words three, edited on A");
+        EXPECT_FALSE(request.body.contains("Secret Diary")) << request.target().constData();
+        EXPECT_FALSE(request.body.contains("sealed words")) << request.target().constData();
+    }
+    EXPECT_TRUE(sawPlainText) << "the scan would not see a plain text";
+}
+
+TEST_F(QMSyncEndToEndTest, a_device_killed_in_the_middle_of_a_feed_takes_every_entry_once_after_a_restart)
+{
+    const QString a = QStringLiteral("A");
+    const QString b = QStringLiteral("B");
+    constexpr int kEntries = 60;
+    ASSERT_NO_FATAL_FAILURE(shareMasterKey({ b }));
+    const DeviceRun written = run(a,
+        { QStringLiteral("journal"), QStringLiteral("Long Road"), QStringLiteral("plain"), QStringLiteral("entries"),
+            QStringLiteral("Long Road"), QStringLiteral("L"), QString::number(kEntries), QStringLiteral("4000"),
+            QStringLiteral("sync"), QStringLiteral("dump") });
+    ASSERT_EQ(written.exitCode, 0) << written.describe().toStdString();
+    const QString journalID = syncJournalIDOf(dumpOf(written), QStringLiteral("Long Road"));
+    ASSERT_FALSE(journalID.isEmpty()) << written.describe().toStdString();
+    ASSERT_EQ(server.entryIDs(journalID).size(), kEntries);
+
+    // About 240 kB of feed; B gets more than one parse batch of it, then the
+    // server stalls.
+    server.holdNextFeedAfter(journalID, 150'000);
+    const QStringList syncCommand { QStringLiteral("sync") };
+    std::unique_ptr<QProcess> syncing = start(b, syncCommand);
+    const QByteArray feedPath = "/api/v2p5/sync/entries/" + journalID.toUtf8() + "/feed";
+    const auto feedAsked = [&] {
+        const QList<QMFakeRequest> requests = server.requests();
+        return std::any_of(
+            requests.begin(), requests.end(), [&](const QMFakeRequest& request) { return request.path == feedPath; });
+    };
+    // Bounds for a broken run, not timing checks.
+    for (int wait = 0; wait < 2400 && !feedAsked() && syncing->state() != QProcess::NotRunning; ++wait)
+        QThread::msleep(50);
+    ASSERT_TRUE(feedAsked()) << finish(b, syncCommand, *syncing).describe().toStdString();
+
+    // B's store holds part of the feed (read by another process of B's)
+    // before B dies.
+    qsizetype partial = 0;
+    for (int attempt = 0; attempt < 100 && partial == 0; ++attempt)
+        partial = static_cast<qsizetype>(entriesByUUID(dumpDevice(b)).size());
+    syncing->kill();
+    syncing->waitForFinished();
+    ASSERT_GT(partial, 0) << "B stored nothing of the feed before it was killed";
+    EXPECT_LT(partial, kEntries) << "the feed was not held";
+
+    const DeviceRun restarted = run(b, { QStringLiteral("sync"), QStringLiteral("dump") });
+    ASSERT_EQ(restarted.exitCode, 0) << restarted.describe().toStdString();
+    const std::map<QString, QJsonObject> onB = entriesByUUID(dumpOf(restarted));
+    const std::map<QString, QJsonObject> onA = entriesByUUID(dumpOf(written));
+    ASSERT_EQ(onB.size(), static_cast<size_t>(kEntries));
+    for (const auto& [uuid, entry] : onA) {
+        SCOPED_TRACE(uuid.toStdString());
+        ASSERT_EQ(onB.count(uuid), 1u);
+        EXPECT_EQ(placeAndText(onB.at(uuid)), placeAndText(entry));
+        // Pulled entries are not sent back.
+        EXPECT_EQ(server.revisions(journalID, uuid).size(), 1);
+    }
+    EXPECT_EQ(unsyncedOf(onB), "");
+    EXPECT_EQ(journalsOf(dumpOf(restarted)), (std::map<std::string, bool> { { "Long Road", false } }));
+}
+
+TEST_F(QMSyncEndToEndTest, conflicting_edits_of_one_entry_converge_to_one_text_on_both_devices)
+{
+    const QString a = QStringLiteral("A");
+    const QString b = QStringLiteral("B");
+    ASSERT_NO_FATAL_FAILURE(shareMasterKey({ b }));
+    struct Case {
+        QString journal;
+        QString kind;
+        QString uuid;
+    };
+    const QList<Case> cases { { QStringLiteral("Plans"), QStringLiteral("plain"), QStringLiteral("C1") },
+        { QStringLiteral("Vault"), QStringLiteral("encrypted"), QStringLiteral("C2") } };
+    QStringList writeOnA;
+    // Edits in runs of their own: no engine runs while they are made.
+    QStringList editOnA;
+    QStringList editOnB;
+    for (const Case& c : cases) {
+        writeOnA << QStringLiteral("journal") << c.journal << c.kind << QStringLiteral("entry") << c.journal << c.uuid
+                 << QStringLiteral("first draft");
+        editOnA << QStringLiteral("edit") << c.uuid << QStringLiteral("draft from A");
+        editOnB << QStringLiteral("edit") << c.uuid << QStringLiteral("draft from B");
+    }
+    const DeviceRun written = run(a, writeOnA << QStringLiteral("sync") << QStringLiteral("dump"));
+    ASSERT_EQ(written.exitCode, 0) << written.describe().toStdString();
+    ASSERT_EQ(unsyncedOf(entriesByUUID(dumpOf(written))), "") << written.describe().toStdString();
+    const DeviceRun pulled = run(b, { QStringLiteral("sync") });
+    ASSERT_EQ(pulled.exitCode, 0) << pulled.describe().toStdString();
+    // Both devices edit the same version before either hears of the other.
+    const DeviceRun editedOnB = run(b, editOnB);
+    ASSERT_EQ(editedOnB.exitCode, 0) << editedOnB.describe().toStdString();
+    const DeviceRun editedOnA = run(a, editOnA);
+    ASSERT_EQ(editedOnA.exitCode, 0) << editedOnA.describe().toStdString();
+
+    ASSERT_TRUE(syncUntilQuiet({ a, b }));
+
+    const QJsonObject dumpA = dumpDevice(a);
+    const std::map<QString, QJsonObject> onA = entriesByUUID(dumpA);
+    const std::map<QString, QJsonObject> onB = entriesByUUID(dumpDevice(b));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind.toStdString());
+        ASSERT_EQ(onA.count(c.uuid), 1u);
+        ASSERT_EQ(onB.count(c.uuid), 1u);
+        const QString text = onA.at(c.uuid).value(QStringLiteral("text")).toString();
+        EXPECT_TRUE(text == QStringLiteral("draft from A") || text == QStringLiteral("draft from B"))
+            << text.toStdString();
+        EXPECT_EQ(onB.at(c.uuid).value(QStringLiteral("text")).toString().toStdString(), text.toStdString());
+        EXPECT_TRUE(onA.at(c.uuid).value(QStringLiteral("synced")).toBool());
+        EXPECT_TRUE(onB.at(c.uuid).value(QStringLiteral("synced")).toBool());
+        if (c.kind == QStringLiteral("plain")) {
+            const QList<QMFakeSyncServer::StoredRevision> revisions
+                = server.revisions(syncJournalIDOf(dumpA, c.journal), c.uuid);
+            ASSERT_FALSE(revisions.isEmpty());
+            EXPECT_TRUE(revisions.last().payload.contains(text.toUtf8())) << revisions.last().payload.constData();
+        }
     }
 }
 

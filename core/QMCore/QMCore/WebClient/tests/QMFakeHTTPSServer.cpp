@@ -370,6 +370,8 @@ private:
             });
             return;
         }
+        if (reply.holdOpen)
+            return;
         if (reply.cutShort) {
             socket->disconnectFromHost();
             return;

@@ -59,6 +59,9 @@ struct QMFakeReply {
     // Streamed: the connection closes after the chunks, without the final
     // empty chunk, as when the server goes away in the middle of the body.
     bool cutShort = false;
+    // Streamed: after the chunks the connection stays open and silent, as
+    // when the server stalls in the middle of the body (wins over cutShort).
+    bool holdOpen = false;
 
     static QMFakeReply json(int status, const QByteArray& body);
     static QMFakeReply bytes(int status, const QByteArray& body, const QByteArray& contentType);

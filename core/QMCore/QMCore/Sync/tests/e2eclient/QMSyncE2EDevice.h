@@ -1,0 +1,84 @@
+#pragma once
+// One device of the end-to-end sync test: its own container (QUILLMARK_HOME,
+// set by the test), store and keychain, signed in to the test sync server the
+// way a finished sign-in leaves a device (the saved token and the current
+// user record), driven by commands run in order:
+//
+//   create-master-key            makes the master key and the account's
+//                                user key (starting the services first);
+//                                prints {"userString": ...}
+//   enter-master-key <typed>     the key as the user typed it; takes the
+//                                account's user key from the server
+//   journal <name> plain|encrypted
+//   entry <journal> <uuid> <text>   adds the entry or replaces its text
+//   entries <journal> <prefix> <count> <bytes>
+//                                adds entries <prefix>-1... with texts of
+//                                about <bytes> bytes each
+//   edit <uuid> <text>           replaces the text of an existing entry
+//   trash <uuid>
+//   sync                         passes until one brings nothing new and
+//                                the server took every entry
+//   dump                         the store's journals and entries and the
+//                                kept master key as JSON
+//
+// Every command prints one JSON line; a failing one prints {"error": ...}
+// and ends the process with status 1.
+
+#include "QMCore/DataModel/QMDataModel.h"
+#include "QMCore/NetServices/QMNetServices.h"
+#include "QMCore/WebClient/QMWebSession.h"
+
+#include <QJsonObject>
+#include <QSslCertificate>
+#include <QStringList>
+#include <QUrl>
+
+#include <memory>
+
+class QMSyncer;
+
+namespace e2eclient {
+
+struct DeviceOptions {
+    QUrl server;
+    QString caFile;
+    QString userID;
+    QString token;
+};
+
+class Device {
+public:
+    explicit Device(DeviceOptions options);
+
+    // Opens the store and seeds the sign-in; a failure ends the process.
+    void open();
+    void run(const QStringList& commands);
+    // Stops the sync engine when it was started.
+    void close();
+
+private:
+    QMManagedObjectContext& main() { return m_model->mainContext(); }
+    QMWebSession session() const;
+    void save();
+    void seedSignIn();
+    void setUserKeyFingerprint(const QString& fingerprint);
+
+    void createMasterKey();
+    void enterMasterKey(const QString& typed);
+    void addJournal(const QString& name, const QString& kind);
+    void putEntry(const QString& journalName, const QString& uuid, const QString& text);
+    void addEntries(const QString& journalName, const QString& prefix, int count, int bytes);
+    void editEntry(const QString& uuid, const QString& text);
+    void trashEntry(const QString& uuid);
+    void startServices();
+    void sync();
+    static void waitUntilEngineIdle(QMSyncer& syncer);
+    QJsonObject dump();
+
+    DeviceOptions m_options;
+    std::shared_ptr<QMDataModel> m_model;
+    std::shared_ptr<QMNetServices> m_services;
+    QList<QSslCertificate> m_authorities;
+};
+
+} // namespace e2eclient
