@@ -17,17 +17,24 @@
 #include "QMCore/WebRecords/QMWebEntryComment.h"
 #include "QMCore/WebRecords/QMWebJournal.h"
 #include "QMCore/WebRecords/QMWebUser.h"
+#include "QMCore/WebRecords/QMWebUserKey.h"
 
 #include <functional>
 #include <memory>
 #include <mutex>
 
+class CryptoKeyPair;
+class UserMasterKey;
+
 // Requests the client refuses to send: a record update needs the record's
-// sync identifier, a journal update the journal's identifier.
+// sync identifier, a journal update the journal's identifier; a user key
+// whose upload body cannot be made is refused as the sync error
+// invalidEncryptionKey wrapping an error of this domain that names the part.
 inline const QString QMWebClientErrorDomain = QStringLiteral("QMWebClientErrorDomain");
 enum QMWebClientErrorCode : int {
     QMWebClientErrorMissingSyncID = 1,
     QMWebClientErrorMissingJournalID = 2,
+    QMWebClientErrorUserKeyNotPrepared = 3,
 };
 
 // `text` as one path segment: everything but the unreserved characters
@@ -127,6 +134,24 @@ public:
 
     // GET "/api/users", decoded as the account record.
     virtual void fetchCurrentUser(UserSuccess success, Failure failure);
+
+    // The account's user key. PUT "/api/users/key" with the JSON object of
+    // four strings userKeyUploadParameters() makes; the reply is read with
+    // the basalt record decoder. Without a token nothing is sent and the
+    // call fails with the sync error notSignedIn (logged "Attempted to add a
+    // crypto key when not logged in."); when the body cannot be made nothing
+    // is sent and it fails with invalidEncryptionKey. The completion runs
+    // once, on the delegate queue, also for those failures.
+    void addUserKeyToAccount(const CryptoKeyPair& keyPair, const UserMasterKey& masterKey,
+        std::function<void(QMResult<QMWebUserKeyResponse>)> completion);
+    // The upload body: "publicKey" (the public-key PEM as text),
+    // "encryptedPrivateKey" (Base64 of the private-key PEM sealed by the
+    // master key's cryptor), "nonce" (Base64 of 16 fresh random bytes) and
+    // "signature" (Base64 of the pair's signature over those raw bytes).
+    // invalidEncryptionKey when any part cannot be made (logged "Unable to
+    // prepare key for sending to server: " and the error).
+    static QMResult<nlohmann::json> userKeyUploadParameters(
+        const CryptoKeyPair& keyPair, const UserMasterKey& masterKey);
 
     // Entries. Every identifier becomes one percent-encoded path segment, so
     // no identifier can change the path, add a query or cut it short.
