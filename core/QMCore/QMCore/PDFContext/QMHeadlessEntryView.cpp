@@ -4,6 +4,8 @@
 #include "QMCore/Body/QMRichTextJSONDocument.h"
 #include "QMCore/Editor/QMRichTextStorage.h"
 #include "QMCore/Entries/QMEntry.h"
+#include "QMCore/PDFContext/QMHeadlessEmbeddedContentHandler.h"
+#include "QMCore/PDFContext/QMPDFMediaImages.h"
 #include "QMCore/TextLayout/QMRichLayoutManager.h"
 #include "QMCore/TextLayout/QMRichTextContainer.h"
 
@@ -16,6 +18,10 @@ QMHeadlessEntryView::QMHeadlessEntryView()
     m_container->setLineFragmentPadding(0);
     m_layoutManager->addTextContainer(m_container);
     m_storage->addLayoutManager(m_layoutManager.get());
+    m_layoutManager->setHandlerForMomentType([this](const QMEmbeddedURLType& type) -> QMEmbeddedContentHandlerRef {
+        return std::make_shared<QMHeadlessEmbeddedContentHandler>(
+            type, [this](const QMEmbeddedURL& url) { return QMPDFMediaImages::mediaSize(url, m_objectContext); });
+    });
 }
 
 QMHeadlessEntryView::~QMHeadlessEntryView() { m_storage->removeLayoutManager(m_layoutManager.get()); }
@@ -28,6 +34,7 @@ void QMHeadlessEntryView::setFrame(const QRectF& frame)
 
 void QMHeadlessEntryView::loadEntry(QMEntry& entry)
 {
+    m_objectContext = entry.managedObjectContext();
     const QString json = entry.richTextJSON();
     if (!json.isEmpty()) {
         if (const std::optional<QMRichTextJSONDocument> document = QMRichTextJSONDocument::document(json)) {
@@ -39,7 +46,13 @@ void QMHeadlessEntryView::loadEntry(QMEntry& entry)
     m_storage->loadPrevalidatedStorageString(platform::AttributedString(entry.markdownText()));
 }
 
-void QMHeadlessEntryView::forceLayout() { m_layoutManager->ensureLayoutForTextContainer(*m_container); }
+void QMHeadlessEntryView::forceLayout()
+{
+    m_layoutManager->ensureLayoutForTextContainer(*m_container);
+    // Handler views size their content's boxes, which moves the text below.
+    m_layoutManager->updateMomentHandlers();
+    m_layoutManager->ensureLayoutForTextContainer(*m_container);
+}
 
 double QMHeadlessEntryView::contentHeight()
 {
@@ -71,5 +84,33 @@ void QMHeadlessEntryView::drawBand(QPainter& painter, double viewY, double heigh
         m_layoutManager->drawBackgroundForGlyphRange(painter, band, origin);
         m_layoutManager->drawGlyphsForGlyphRange(painter, band, origin);
     }
+    drawEmbeddedContent(painter, QRectF(0, viewY, m_frame.width(), height), origin);
     painter.restore();
+}
+
+void QMHeadlessEntryView::drawEmbeddedContent(QPainter& painter, const QRectF& band, const QPointF& origin)
+{
+    for (const auto& [identifier, handler] : m_layoutManager->activeMomentHandlers()) {
+        const QRectF frame = handler->frame();
+        const std::shared_ptr<const QMTextEmbeddedContent> content = handler->embeddedContent();
+        if (!content || !frame.intersects(band))
+            continue;
+        if (QMVisualMediaCollectionViewLayout* layout = mediaCollectionViewLayout(*handler);
+            layout && layout->layoutInfo) {
+            for (const auto& [path, itemFrame] : layout->layoutInfo->layoutFrames) {
+                const QRectF target = itemFrame.translated(frame.topLeft() + origin);
+                if (path.item >= content->embeddedURLs().size() || !itemFrame.translated(frame.topLeft()).intersects(band))
+                    continue;
+                const QImage image = QMPDFMediaImages::imageForEmbeddedURL(
+                    *content->embeddedURLs().at(path.item), m_objectContext);
+                if (!image.isNull())
+                    painter.drawImage(target, image);
+            }
+            continue;
+        }
+        painter.save();
+        painter.setPen(QPen(QColor(0xcc, 0xcc, 0xcc), 0.5));
+        painter.drawRoundedRect(frame.translated(origin), 4, 4);
+        painter.restore();
+    }
 }

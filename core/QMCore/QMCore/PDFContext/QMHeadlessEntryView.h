@@ -4,6 +4,12 @@
 // band into any QPainter. The core registers it as the PDF context's
 // default entry view.
 //
+// Embedded content gets headless handler views (QMHeadlessEmbeddedContentHandler):
+// photo and video groups keep a justified layout sized from their
+// attachments, and a band paints their pictures (through the image cache)
+// where the layout puts them; audio recordings, PDF attachments and other
+// objects are painted as framed boxes.
+//
 // Laying out needs the font system (a QGuiApplication).
 // Thread: the main thread.
 
@@ -12,6 +18,10 @@
 #include <memory>
 
 class QMRichTextContainer;
+
+namespace platform {
+class ManagedObjectContext;
+}
 
 class QMHeadlessEntryView final : public QMEntryView {
 public:
@@ -34,8 +44,14 @@ public:
     double contentHeight() override;
     void drawBand(QPainter& painter, double viewY, double height, const QPointF& topLeft) override;
 
+    // The object-store context of the loaded entry (where its attachments are).
+    platform::ManagedObjectContext* objectContext() const { return m_objectContext; }
+
 private:
+    void drawEmbeddedContent(QPainter& painter, const QRectF& band, const QPointF& origin);
+
     std::unique_ptr<QMRichTextStorage> m_storage;
+    platform::ManagedObjectContext* m_objectContext = nullptr;
     std::unique_ptr<QMRichLayoutManager> m_layoutManager;
     std::shared_ptr<QMRichTextContainer> m_container;
     QRectF m_frame;

@@ -245,9 +245,18 @@ std::optional<QString> QMPDFContext::headerDateFormat(bool includeTime) const
         icu::DateTimePatternGenerator::createInstance(icu::Locale::getDefault(), status));
     if (U_FAILURE(status) || !generator)
         return *chosen;
-    const icu::UnicodeString skeleton(reinterpret_cast<const UChar*>(chosen->utf16()), int32_t(chosen->size()));
-    const icu::UnicodeString pattern = generator->getBestPattern(skeleton, status);
-    if (U_FAILURE(status))
-        return *chosen;
-    return QString(reinterpret_cast<const QChar*>(pattern.getBuffer()), pattern.length());
+    // A skeleton holds fields only: the date and the time of the combined
+    // template are localised apart and joined by its separator.
+    const auto localised = [&](const QString& skeletonText) -> QString {
+        UErrorCode fieldStatus = U_ZERO_ERROR;
+        const icu::UnicodeString skeleton(
+            reinterpret_cast<const UChar*>(skeletonText.utf16()), int32_t(skeletonText.size()));
+        const icu::UnicodeString pattern = generator->getBestPattern(skeleton, fieldStatus);
+        if (U_FAILURE(fieldStatus))
+            return skeletonText;
+        return QString(reinterpret_cast<const QChar*>(pattern.getBuffer()), pattern.length());
+    };
+    if (chosen == &dateAndTime)
+        return localised(dateOnly) + QStringLiteral(" \u2022 ") + localised(timeOnly);
+    return localised(*chosen);
 }

@@ -24,15 +24,29 @@
 
 #include "platform/text/AttributedString.h"
 
+#include "QMCore/Body/QMEmbeddedURL.h"
+#include "QMCore/Import/QMLocationFormatter.h"
+#include "QMCore/RichText/QMTextEmbeddedContent.h"
+
 #include <QByteArray>
+#include <QImage>
+#include <QList>
 #include <QPointF>
+#include <QRectF>
+#include <QSet>
 #include <QString>
 
 #include <functional>
 #include <memory>
 #include <optional>
 
+class QMEmbeddedContentHandler;
+class QMEntry;
 class QPainter;
+
+namespace platform {
+class ManagedObjectContext;
+}
 
 // The drawing surface of a context's documents: one per context, made on
 // first use and kept, always drawing into the document open now.
@@ -83,6 +97,8 @@ public:
     static void setDefaultEntryViewGenerator(EntryViewGenerator generator);
 
     QMEntryView& view() const { return *m_view; }
+    // Made with the context; the entry header's place text uses it.
+    const QMLocationFormatter& locationFormatter() const { return m_locationFormatter; }
     const std::shared_ptr<QMEntryView>& sharedView() const { return m_view; }
 
     // ---- Progress ----
@@ -190,7 +206,71 @@ public:
     // The completion of every item of a real context.
     void queuedContentFinished(const QMPDFQueuedContent& queued, const std::optional<Error>& error);
 
+    // ---- Entries ----
+    // Enqueues one entry item at the end; `completion` once with its result.
+    void appendEntry(QMEntry& entry, bool shouldShowAuthor, Completion completion);
+    // Credits the progress with the entries, enqueues one item each, and
+    // calls `completion` once when all are done: nothing, the one error, or
+    // multipleErrors.
+    void appendEntriesAndWithOtherPages(const QList<QMEntry*>& entries, Completion completion);
+    // Loads, prepares, measures and heads the entry, then prints it slice by
+    // slice, one main-queue step each; `queued.completion` reports the end.
+    QMPDFStatus renderEntry(const QMPDFQueuedContent& queued, QMEntry& entry, bool shouldShowAuthor);
+    // Lays the loaded entry out and sets entryHeight and viewHeight.
+    void measureEntryHeight();
+    // Moves the position down for a first line that is a level-6 header or a
+    // code block, as the stylist's metrics ask.
+    void applyFirstLineOffset();
+
+    // ---- Entry header ----
+    // Draws the header of state().entry and decides whether the entry starts
+    // on this page or the next.
+    QMPDFStatus drawHeader(bool showAuthor);
+    // The header's text, before it is placed.
+    platform::AttributedString headerString(bool showAuthor) const;
+    double entryTextHeight();
+    struct NearPageTop {
+        double threshold;
+        bool isNear;
+    };
+    // Whether the position is still within the top tenth of the paper below
+    // the top of the text area.
+    NearPageTop nearPageTop() const;
+
+    // ---- Placement and page breaks (entry-view coordinates) ----
+    // The lowest entry-view y that still fits on the current page.
+    double pageMaxViewY() const;
+    QRectF contentRectForLineOrObject(double atY, bool useCurrentViewY, bool allowResize);
+    struct PageEndFullWidthContentRectResult {
+        enum class Kind { foundRect, requiresRemeasurement, notFound };
+        Kind kind = Kind::notFound;
+        QRectF rect;
+    };
+    PageEndFullWidthContentRectResult pageEndFullWidthContentRect(QMEmbeddedContentHandler& handler, bool allowResize);
+    // Draws the next `height` points of the entry view at the position (or
+    // its media full-bleed, ending the page).
+    QMPDFStatus renderEntryViewSlice(QPainter* painter, double height);
+
+    // ---- Embedded content ----
+    void convertRenderableCodeBlocks();
+    // Removes what the style leaves out, and attachments without data.
+    void removeNonRelevantEmbeddedContent();
+    using LaidOutMedia = std::vector<std::pair<QMEmbeddedContentIndexPath, QRectF>>;
+    // Draws each item's picture into its rectangle (paper coordinates, origin
+    // top left); true when any picture was obtained.
+    bool drawLaidOutMedia(QPainter& painter, const LaidOutMedia& layout, const QMTextEmbeddedContent& content);
+    QImage imageForEmbeddedURL(const QMEmbeddedURL& url);
+    // The objects of `urls` to leave out: of a kind in `types`, or (with a
+    // context) attachments whose file data is missing; in input order.
+    static QList<QMEmbeddedURLRef> embeddedURLsToDrop(const QList<QMEmbeddedURLRef>& urls,
+        const QSet<QMEmbeddedURLType>& types, platform::ManagedObjectContext* context);
+    // True when the slice holds only one photo and video group, now drawn
+    // full-bleed over the rest of the page.
+    bool drawFullBleedIfPossible(const QRectF& viewRectToRender);
+
 private:
+    struct RenderLoop;
+    static void renderLoopStep(const std::shared_ptr<RenderLoop>& loop);
     QMPDFContext(PrivateKey, std::shared_ptr<QMEntryView> view, bool configureView);
     void configureEntryView();
     QMPDFStatus closeDocument();
@@ -212,4 +292,5 @@ private:
     std::unique_ptr<QMPDFDocument> m_pdf;
     State m_state;
     std::unique_ptr<QMPDFGraphicsContext> m_graphics;
+    QMLocationFormatter m_locationFormatter;
 };

@@ -3,6 +3,7 @@
 #include "QMCore/Appearance/QMFont.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/PDFContext/QMPDFContext.h"
+#include "QMCore/PDFContext/QMPDFDebugText.h"
 
 #include "platform/text/LayoutManager.h"
 #include "platform/text/TextContainer.h"
@@ -12,11 +13,6 @@
 #include <QPainter>
 
 namespace {
-
-QString rectText(const QRectF& r)
-{
-    return QStringLiteral("(%1, %2, %3, %4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
-}
 
 const QMEdgeInsets& orZero(const std::optional<QMEdgeInsets>& insets)
 {
@@ -218,7 +214,7 @@ void QMPDFContext::drawString(const platform::AttributedString& string, const QP
         painter->drawRect(painterRect);
         painter->restore();
     }
-    debugLog(QStringLiteral("Drawing String at rect %1 - %2").arg(rectText(drawRect), string.string()));
+    debugLog(QStringLiteral("Drawing String at rect %1 - %2").arg(QMPDFDebugText::rect(drawRect), string.string()));
     m_state.currentLogIndentLevel += 1;
     if (m_state.renderIntoContext) {
         // Only onto this context's own pages: a context closed while another
