@@ -77,7 +77,7 @@ public:
     // The most specific name: named region, user label, place name or
     // address, locality, administrative area, country; none without one.
     QString displayName();
-    // The same, or the coordinate as GPS text ("12.35 N, 45.68 E").
+    // The same, or the coordinate as GPS text ("12.35°N, 45.68°E").
     QString displayNameOrGPSCoordinates();
     // The names after the most specific one, joined by ", "; GPS text when
     // there are none.

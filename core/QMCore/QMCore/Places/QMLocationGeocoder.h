@@ -37,6 +37,9 @@ struct QMPlacemark {
     QString administrativeArea;
     QString country;
     std::optional<QTimeZone> timeZone;
+    // The sea or lake a coordinate off land lies in; empty when unknown.
+    QString ocean;
+    QString inlandWater;
 };
 
 class QMReverseGeocodingService {

@@ -2,14 +2,13 @@
 // The entry preview generator: the short rich preview an entry list shows
 // for each entry.
 //
-// PLACEHOLDER: the generator belongs to the import and export subsystem,
-// which will fill in the rest of it (plain previews, titles, image previews,
-// appearance changes). What is here is the rich-preview path the entry body
-// document relies on: decode the entry's rich-text JSON with the maximum
-// preview length as character limit, cut the text to twice that length,
-// format it for a read-only preview, cut the result to the maximum length
-// with "…" appended, and cache it per entry. The formatting itself
-// (setEditorConfig(), formatEntryAttributedTextForPreview()) is complete.
+// Plain previews (QMEntryPlainPreview.cpp): the non-empty paragraphs of the
+// entry's markdown, photos left out, cut to the maximum length with "…",
+// kept in the caller's QMEntryPreviewCache when one is set.
+// Rich previews: decode the entry's rich-text JSON with the maximum preview
+// length as character limit, cut the text to twice that length, format it
+// for a read-only preview, cut the result to the maximum length with "…"
+// appended, and cache it per entry.
 //
 // Thread: the main thread (the one that owns the entries' context and the
 // preview texts); the cache is not shared between threads.
@@ -25,6 +24,7 @@
 #include <optional>
 
 class QMEntry;
+class QMEntryPreviewCache;
 
 class QMEntryPreviewGenerator {
 public:
@@ -94,6 +94,31 @@ public:
 
     void clearCache() { m_cache.clear(); }
 
+    // ---- Plain previews and the caller's cache ----
+
+    // The cache plain previews are kept in; none (the default): every call
+    // builds the preview again. The caller owns it and keeps it alive while
+    // it is set.
+    QMEntryPreviewCache* previewCache() const { return m_previewCache; }
+    void setPreviewCache(QMEntryPreviewCache* cache) { m_previewCache = cache; }
+
+    // The non-empty paragraphs of the entry's markdown, each embedded photo
+    // counted as a line break, joined by "\n" and cut to
+    // maximumPreviewLength() with "…"; from the cache when it holds the
+    // entry's plain preview, and stored there otherwise.
+    QString plainTextPreviewForEntry(QMEntry& entry);
+    // The same cut of a text whose photos are already line breaks; a
+    // maximum of 0 means no limit. A cut never splits a character.
+    static QString plainPreviewText(const QString& markdownWithPhotosAsBreaks, qsizetype maximumLength);
+
+    // "plain-" and "rich-" followed by the path of the entry's object URI;
+    // empty for an entry without a store (such an entry is not cached).
+    static QString keyForCachingPlainTextPreviewOfEntry(QMEntry& entry);
+    static QString keyForCachingRichTextPreviewOfEntry(QMEntry& entry);
+    // Removes both previews of the entry from `cache` (none: nothing).
+    static void discardCachedPreviewsForEntry(QMEntry& entry, QMEntryPreviewCache* cache);
+    void discardCachedPreviewsForEntry(QMEntry& entry) { discardCachedPreviewsForEntry(entry, m_previewCache); }
+
     // ---- Formatting ----
 
     // The editor text restyled for a read-only preview: styled by the
@@ -120,4 +145,5 @@ private:
     bool m_richPreviewsEnabled = true;
     qsizetype m_maximumPreviewLength = defaultMaximumPreviewLength;
     QHash<QString, CachedPreview> m_cache;
+    QMEntryPreviewCache* m_previewCache = nullptr;
 };

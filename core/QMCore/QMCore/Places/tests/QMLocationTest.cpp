@@ -288,15 +288,15 @@ TEST_F(QMLocationTest, display_names)
     full->setAdministrativeArea(QStringLiteral("CA"));
     full->setCountry(QStringLiteral("United States"));
     EXPECT_EQ(full->displayName(), QStringLiteral("Pier 39"));
-    EXPECT_EQ(full->contextString(), QStringLiteral("San Francisco, CA, United States"));
+    EXPECT_EQ(full->contextString(), QStringLiteral("San Francisco, California, United States"));
     full->setUserLabel(QStringLiteral("Office"));
     EXPECT_EQ(full->displayName(), QStringLiteral("Office"));
     EXPECT_EQ(full->userLabelOrPlaceNameOrAddress(), QStringLiteral("Office"));
 
     QMLocation* bare = locationAt(-12.345, 45.678);
     EXPECT_TRUE(bare->displayName().isNull());
-    EXPECT_EQ(bare->displayNameOrGPSCoordinates(), QStringLiteral("12.35° S, 45.68° E"));
-    EXPECT_EQ(bare->contextString(), QStringLiteral("12.35° S, 45.68° E"));
+    EXPECT_EQ(bare->displayNameOrGPSCoordinates(), QStringLiteral("12.35°S, 45.68°E"));
+    EXPECT_EQ(bare->contextString(), QStringLiteral("12.35°S, 45.68°E"));
     EXPECT_TRUE(bare->placeNameOrAddress().isNull());
     bare->setAddress(QStringLiteral("1 Main St"));
     EXPECT_EQ(bare->placeNameOrAddress(), QStringLiteral("1 Main St"));
