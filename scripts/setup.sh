@@ -9,7 +9,7 @@ PACKAGES=(
   libsqlite3-dev libssl-dev openssl libsodium-dev zlib1g-dev libzip-dev
   nlohmann-json3-dev libicu-dev libplist-dev libjavascriptcoregtk-4.1-dev duktape-dev libcld2-dev
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libswscale-dev
-  libheif-dev libexiv2-dev qt6-pdf-dev qt6-positioning-dev libgeographiclib-dev
+  libheif-dev libexiv2-dev qt6-pdf-dev libpoppler-qt6-dev qt6-positioning-dev libgeographiclib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   dbus dbus-bin libsecret-1-dev gnome-keyring libqrencode-dev
   fonts-dejavu-core fontconfig

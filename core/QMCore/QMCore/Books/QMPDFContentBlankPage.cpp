@@ -1,10 +1,12 @@
 #include "QMCore/Books/QMPDFContentBlankPage.h"
 
-QMStatus QMPDFContentBlankPage::drawContent(QMPDFContext& context) const
+#include "QMCore/PDFContext/QMPDFContext.h"
+
+QMPDFStatus QMPDFContentBlankPage::drawContent(QMPDFContext& context) const
 {
     context.debugLog(QStringLiteral("Rendering Blank Page"));
     context.state().currentLogIndentLevel += 1;
-    QMStatus status = context.endPage(true);
+    QMPDFStatus status = context.endPage(true);
     if (status)
         status = context.startNewPageIfNeeded();
     if (status)

@@ -2,11 +2,11 @@
 // An empty, unnumbered page of a PDF book, queued wherever the layout asks
 // for one.
 
-#include "QMCore/Books/QMPDFContent.h"
+#include "QMCore/PDFContext/QMPDFContent.h"
 
 struct QMPDFContentBlankPage final : QMPDFContent {
     // Ends the current page with its number, then starts and ends one page
     // without drawing anything on it. A context error stops the remaining
     // steps and is returned; the log indentation is restored either way.
-    QMStatus drawContent(QMPDFContext& context) const override;
+    QMPDFStatus drawContent(QMPDFContext& context) const override;
 };

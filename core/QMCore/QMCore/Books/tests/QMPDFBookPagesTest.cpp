@@ -1,5 +1,9 @@
 #include "QMCore/Books/QMPDFBookFinalPage.h"
 #include "QMCore/Books/QMPDFContentBlankPage.h"
+#include "QMCore/PDFContext/QMPDFContext.h"
+#include "QMCore/PDFContext/tests/QMPDFTestSupport.h"
+
+#include "platform/text/tests/FontProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -46,46 +50,6 @@ QRect paintedArea(const QImage& canvas)
     return area;
 }
 
-// A context that keeps pages as the renderer would: ending an open page
-// counts it, starting a pending page may hit the hard page limit.
-class FakeContext : public QMPDFContext {
-public:
-    int hardPageLimit = 100;
-    bool pageOpen = true;
-    bool pagePending = false;
-    int pageNumber = 1;
-    QStringList events;
-    QStringList logLines;
-    State currentState;
-
-    void debugLog(const QString& message) override
-    {
-        logLines.append(QString(3 * currentState.currentLogIndentLevel, QLatin1Char(' ')) + message);
-    }
-    State& state() override { return currentState; }
-    QMStatus endPage(bool drawPageNumber) override
-    {
-        if (!pageOpen)
-            return {};
-        events.append(QStringLiteral("end %1%2").arg(pageNumber).arg(drawPageNumber ? " numbered" : ""));
-        pageOpen = false;
-        pagePending = true;
-        return {};
-    }
-    QMStatus startNewPageIfNeeded() override
-    {
-        if (!pagePending)
-            return {};
-        if (pageNumber >= hardPageLimit)
-            return QMError::withDescription(QStringLiteral("QMPDFContextErrorDomain"), 1, QStringLiteral("page limit"));
-        ++pageNumber;
-        pageOpen = true;
-        pagePending = false;
-        events.append(QStringLiteral("start %1").arg(pageNumber));
-        return {};
-    }
-};
-
 } // namespace
 
 TEST(QMPDFBookFinalPage, draws_the_logo_once_unscaled_at_its_place)
@@ -128,24 +92,38 @@ TEST(QMPDFBookFinalPage, bundled_logo_is_one_colour_and_placed_at_its_own_size)
 
 TEST(QMPDFContentBlankPage, adds_one_empty_unnumbered_page)
 {
-    FakeContext context;
-    context.currentState.currentLogIndentLevel = 2;
-    const QMPDFContentBlankPage blank;
-    const QMStatus status = blank.drawContent(context);
-    ASSERT_TRUE(status.ok());
-    EXPECT_EQ(context.events, (QStringList{ QStringLiteral("end 1 numbered"), QStringLiteral("start 2"), QStringLiteral("end 2") }));
-    EXPECT_EQ(context.pageNumber, 2);
-    EXPECT_EQ(context.logLines, QStringList{ QStringLiteral("      Rendering Blank Page") });
-    EXPECT_EQ(context.currentState.currentLogIndentLevel, 2);
+    EXPECT_WITH_FONTS({
+        const std::shared_ptr<QMPDFContext> context = pdftest::makeContext({ std::nullopt, 100, true });
+        ASSERT_TRUE(context->pushContext().ok());
+        ASSERT_TRUE(context->startNewPageIfNeeded().ok());
+        context->state().currentLogIndentLevel = 2;
+        pdftest::LogCapture capture;
+        const QMPDFContentBlankPage blank;
+        const QMPDFStatus status = blank.drawContent(*context);
+        ASSERT_TRUE(status.ok());
+        EXPECT_EQ(context->state().pageNum, 2);
+        EXPECT_FALSE(context->state().realPageY.has_value()) << "the blank page is ended";
+        EXPECT_EQ(context->state().currentLogIndentLevel, 2);
+        EXPECT_TRUE(capture.lines().contains(QStringLiteral("      Rendering Blank Page - Page 1 - Entry 0")));
+        QMPDFContext::popContext();
+        ASSERT_TRUE(context->close().ok());
+        // Page 1 ended with its number, page 2 without anything.
+        EXPECT_EQ(pdftest::pageTexts(*context->pdfOutputDefaultMutableData()),
+            (QStringList { QStringLiteral("1"), QString() }));
+    });
 }
 
 TEST(QMPDFContentBlankPage, page_limit_error_passes_through_with_indentation_restored)
 {
-    FakeContext context;
-    context.hardPageLimit = 1;
-    const QMStatus status = QMPDFContentBlankPage().drawContent(context);
-    ASSERT_FALSE(status.ok());
-    EXPECT_TRUE(status.error().is(QStringLiteral("QMPDFContextErrorDomain"), 1)) << "the context's own error";
-    EXPECT_EQ(context.events, QStringList{ QStringLiteral("end 1 numbered") });
-    EXPECT_EQ(context.currentState.currentLogIndentLevel, 0);
+    EXPECT_WITH_FONTS({
+        const std::shared_ptr<QMPDFContext> context = pdftest::makeContext({ std::nullopt, 1, true });
+        ASSERT_TRUE(context->pushContext().ok());
+        ASSERT_TRUE(context->startNewPageIfNeeded().ok());
+        const QMPDFStatus status = QMPDFContentBlankPage().drawContent(*context);
+        ASSERT_FALSE(status.ok());
+        EXPECT_EQ(status.error(), QMPDFContextError::limitsBreached()) << "the context's own error";
+        EXPECT_EQ(context->state().pageNum, 1);
+        EXPECT_EQ(context->state().currentLogIndentLevel, 0);
+        QMPDFContext::popContext();
+    });
 }

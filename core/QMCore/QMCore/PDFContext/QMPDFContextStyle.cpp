@@ -1,0 +1,42 @@
+#include "QMCore/PDFContext/QMPDFContextStyle.h"
+
+#include "QMCore/Appearance/QMFont.h"
+#include "QMCore/PDFContext/QMPDFContent.h"
+#include "QMCore/PDFContext/QMPDFPrefs.h"
+
+QMPDFContextStyle QMPDFContextStyle::defaultStyle()
+{
+    const QMPDFPrefs& prefs = QMPDFPrefs::shared();
+    QMPDFContextStyle style;
+    style.fitMorePhotosOnPage = prefs.fitMorePhotosOnPage();
+    style.useText = prefs.useText();
+    style.usePhotos = prefs.usePhotos();
+    style.useVideos = prefs.useVideos();
+    style.useAudios = prefs.useAudios();
+    style.usePDFs = prefs.usePDFs();
+    style.useDate = prefs.useDate();
+    style.useTime = prefs.useTime();
+    style.useLocation = prefs.useLocation();
+    style.useTags = prefs.useTags();
+    style.useJournal = prefs.useJournal();
+    style.useWeather = prefs.useWeather();
+    style.usePageNumbers = prefs.usePageNumbers();
+    style.useCoverPage = prefs.useCoverPage();
+    style.useMonthSummaryStats = prefs.useMonthSummaryStats();
+    style.useMaps = prefs.useMaps();
+    style.useInnerMargin = prefs.useInnerMargin();
+    // The named paper catalogue resolves prefs.paperID() once it exists.
+    style.paper = QMPDFPageSetup::standard();
+    style.font = prefs.font();
+    return style;
+}
+
+QFont QMPDFContextStyle::fontOrSystemFont() const
+{
+    return font ? *font : systemFontOfSize(QMPDFPrefs::shared().fontSizeOrSystemSize());
+}
+
+double QMPDFContextStyle::maxMultiItemRowHeight() const
+{
+    return fitMorePhotosOnPage ? paper.smallerMaxRowHeight : paper.largerMaxRowHeight;
+}

@@ -1,0 +1,80 @@
+#pragma once
+// Where a PDF context's bytes go, and one open document on it.
+//
+// A QMPDFDataConsumer names the destination: a file, a byte buffer, or the
+// process-wide discarding consumer of probe contexts. A QMPDFDocument writes
+// pages through a QPainter in points with the origin at the page's top left
+// (a QPdfWriter at 72 dots per inch, or a discarding device for the
+// discarding consumer). No document-information entries are set by us.
+//
+// Thread: the main thread.
+
+#include <QByteArray>
+#include <QPainter>
+#include <QSizeF>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class QIODevice;
+class QPdfWriter;
+class QMDiscardingPaintDevice;
+
+class QMPDFDataConsumer {
+public:
+    static std::shared_ptr<QMPDFDataConsumer> toFile(const QString& path);
+    // Each document replaces the buffer's contents.
+    static std::shared_ptr<QMPDFDataConsumer> toData(std::shared_ptr<QByteArray> data);
+    // One consumer for the whole process that keeps nothing.
+    static std::shared_ptr<QMPDFDataConsumer> discarding();
+
+    bool isDiscarding() const { return m_kind == Kind::discarding; }
+    const QString& path() const { return m_path; }
+
+private:
+    friend class QMPDFDocument;
+    enum class Kind { file, data, discarding };
+    QMPDFDataConsumer(Kind kind, QString path, std::shared_ptr<QByteArray> data)
+        : m_kind(kind), m_path(std::move(path)), m_data(std::move(data))
+    {
+    }
+
+    Kind m_kind;
+    QString m_path;
+    std::shared_ptr<QByteArray> m_data;
+};
+
+class QMPDFDocument {
+public:
+    // None when the consumer's destination cannot be opened.
+    static std::unique_ptr<QMPDFDocument> open(const std::shared_ptr<QMPDFDataConsumer>& consumer);
+    ~QMPDFDocument();
+    QMPDFDocument(const QMPDFDocument&) = delete;
+    QMPDFDocument& operator=(const QMPDFDocument&) = delete;
+
+    // The painter of the pages; active only while a page is open.
+    QPainter& painter() { return m_painter; }
+    // Begins a page of `size` points; false when the painter cannot start.
+    bool beginPage(const QSizeF& size);
+    // Pages end when the next begins or the document closes.
+    void endPage() { m_pageOpen = false; }
+    bool isPageOpen() const { return m_pageOpen; }
+    int pagesBegun() const { return m_pagesBegun; }
+
+    // Writes the rest of the document (a document without pages too); false
+    // when the destination could not be written.
+    bool close();
+
+private:
+    QMPDFDocument() = default;
+
+    std::shared_ptr<QMPDFDataConsumer> m_consumer;
+    std::unique_ptr<QIODevice> m_device;
+    std::unique_ptr<QPdfWriter> m_writer;
+    std::unique_ptr<QMDiscardingPaintDevice> m_discard;
+    QPainter m_painter;
+    bool m_pageOpen = false;
+    int m_pagesBegun = 0;
+    bool m_closed = false;
+};

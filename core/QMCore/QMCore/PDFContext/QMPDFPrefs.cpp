@@ -1,0 +1,48 @@
+#include "QMCore/PDFContext/QMPDFPrefs.h"
+
+#include "QMCore/Appearance/QMFont.h"
+#include "QMCore/Product/QMLocalizedString.h"
+
+#include <cstdlib>
+
+QMPDFPrefs& QMPDFPrefs::shared()
+{
+    static const std::shared_ptr<QMPDFPrefs> instance = [] {
+        QMResult<std::shared_ptr<QMPDFPrefs>> made = QMPrefsAbstract::create<QMPDFPrefs>();
+        if (!made.ok())
+            made = QMPrefsAbstract::createWithSuiteName<QMPDFPrefs>(std::nullopt, QStringLiteral("QMPDF"));
+        if (!made.ok()) {
+            qFatal("QMPDFPrefs could not be created: %s", qPrintable(made.error().description()));
+            std::abort();
+        }
+        return *made;
+    }();
+    return *instance;
+}
+
+platform::Bundle* QMPDFPrefs::defaultBundle() const { return &coreBundle(); }
+
+double QMPDFPrefs::fontSizeOrSystemSize() const
+{
+    const double size = fontSize();
+    return size > 1 ? size : systemFontSize;
+}
+
+std::optional<QFont> QMPDFPrefs::font() const
+{
+    const QString name = fontName();
+    if (name.isEmpty())
+        return std::nullopt;
+    return fontWithName(name, fontSizeOrSystemSize());
+}
+
+void QMPDFPrefs::setFont(const std::optional<QFont>& font)
+{
+    if (!font) {
+        setFontName(QString());
+        setFontSize(systemFontSize);
+        return;
+    }
+    setFontName(font->family());
+    setFontSize(font->pointSizeF());
+}

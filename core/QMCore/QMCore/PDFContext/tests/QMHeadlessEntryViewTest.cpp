@@ -1,0 +1,76 @@
+#include "QMCore/DataModel/tests/QMTestStore.h"
+#include "QMCore/Editor/QMRichTextStorage.h"
+#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/PDFContext/QMHeadlessEntryView.h"
+#include "QMCore/PDFContext/QMPDFContext.h"
+#include "QMCore/TextLayout/QMRichLayoutManager.h"
+
+#include "platform/text/tests/FontProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+
+namespace {
+
+// The rows of `image` that hold a pixel that is not white.
+std::pair<int, int> paintedRows(const QImage& image)
+{
+    int first = -1;
+    int last = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != qRgb(255, 255, 255)) {
+                if (first < 0)
+                    first = y;
+                last = y;
+                break;
+            }
+    return { first, last };
+}
+
+} // namespace
+
+TEST(QMHeadlessEntryView, lays_out_an_entry_and_paints_only_its_band)
+{
+    EXPECT_WITH_FONTS({
+        QMTestStore store;
+        QMEntry* entry = QMEntry::insertInManagedObjectContext(&store.mainContext());
+        QStringList lines;
+        for (int i = 1; i <= 30; ++i)
+            lines.append(QStringLiteral("Line number %1 of the entry").arg(i));
+        entry->setMarkdownText(lines.join('\n'));
+
+        QMHeadlessEntryView view;
+        view.setFrame(QRectF(0, 0, 300, 400));
+        view.loadEntry(*entry);
+        EXPECT_TRUE(view.textStorage().string().startsWith(QStringLiteral("Line number 1 ")));
+        const double height = view.contentHeight();
+        EXPECT_GT(height, 200) << "thirty lines";
+
+        view.setFrame(QRectF(0, 0, 80, 400));
+        EXPECT_GT(view.contentHeight(), height) << "a narrower view wraps the lines";
+        view.setFrame(QRectF(0, 0, 300, 400));
+
+        QImage image(300, int(height) + 40, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        view.drawBand(painter, 50, 60, QPointF(0, 20));
+        painter.end();
+        const auto [first, last] = paintedRows(image);
+        ASSERT_GE(first, 0) << "the band shows text";
+        EXPECT_GE(first, 20);
+        EXPECT_LE(last, 20 + 60);
+    });
+}
+
+TEST(QMHeadlessEntryView, is_the_default_entry_view_of_contexts)
+{
+    EXPECT_TRUE(QMPDFContext::defaultEntryViewGenerator());
+    const std::shared_ptr<QMPDFContext> context = QMPDFContext::create();
+    EXPECT_NE(dynamic_cast<QMHeadlessEntryView*>(&context->view()), nullptr);
+    // A new context sizes its view to the paper and sets up the layout.
+    EXPECT_EQ(context->view().frame(), QRectF(QPointF(0, 0), context->style().paper.size));
+    EXPECT_DOUBLE_EQ(context->view().layoutManager().textMargin(), QMPDFContext::entryViewTextMargin);
+}

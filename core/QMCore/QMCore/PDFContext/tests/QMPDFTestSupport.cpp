@@ -1,0 +1,90 @@
+#include "QMCore/PDFContext/tests/QMPDFTestSupport.h"
+
+#include "QMCore/Logging/QMLog.h"
+#include "QMCore/Logging/QMLogFormatter.h"
+
+#include "platform/dispatch/MainQueueRunner.h"
+#include "platform/logging/Log.h"
+
+#include <chrono>
+
+namespace pdftest {
+
+std::unique_ptr<Poppler::Document> readPDF(const QByteArray& bytes) { return Poppler::Document::loadFromData(bytes); }
+
+QStringList pageTexts(const QByteArray& bytes)
+{
+    QStringList texts;
+    const std::unique_ptr<Poppler::Document> document = readPDF(bytes);
+    if (!document)
+        return texts;
+    for (int i = 0; i < document->numPages(); ++i)
+        texts.append(document->page(i)->text(QRectF()).simplified());
+    return texts;
+}
+
+class LogCapture::Sink : public platform::Logger {
+public:
+    void logMessage(const platform::LogMessage& message) override
+    {
+        std::lock_guard lock(mutex);
+        lines.append(message.message);
+    }
+    mutable std::mutex mutex;
+    QStringList lines;
+};
+
+LogCapture::LogCapture()
+    : m_sink(std::make_shared<Sink>()), m_savedLevel(QMLogFormatter::defaultFormatter()->logLevel())
+{
+    QMLogFormatter::defaultFormatter()->setLogLevel(QMLogLevelAll);
+    platform::Log::addLogger(m_sink);
+}
+
+LogCapture::~LogCapture()
+{
+    platform::Log::flush();
+    platform::Log::removeLogger(m_sink);
+    QMLogFormatter::defaultFormatter()->setLogLevel(m_savedLevel);
+}
+
+QStringList LogCapture::lines() const
+{
+    platform::Log::flush();
+    std::lock_guard lock(m_sink->mutex);
+    return m_sink->lines;
+}
+
+bool runUntil(const std::function<bool()>& done)
+{
+    return platform::runMainQueueUntil(done, std::chrono::seconds(60));
+}
+
+std::shared_ptr<QMPDFContext> makeContext(const QMPDFContextLimits& limits)
+{
+    std::shared_ptr<QMPDFContext> context = QMPDFContext::create();
+    context->style().paper = QMPDFPageSetup::withSize(QSizeF(300, 400), 20);
+    context->style().usePageNumbers = true;
+    context->style().useInnerMargin = false;
+    context->setLimits(limits);
+    return context;
+}
+
+QMPDFStatus PagesContent::drawContent(QMPDFContext& context) const
+{
+    for (int i = 1; i <= m_pages; ++i) {
+        QMPDFStatus status = context.endPage(true);
+        if (status.ok())
+            status = context.startNewPageIfNeeded();
+        if (!status.ok())
+            return status;
+        context.drawString(platform::AttributedString(QStringLiteral("%1 page %2").arg(m_label).arg(i)),
+            QPointF(-1, -1), true);
+        context.consumeHeight(context.usablePageHeight());
+    }
+    if (m_endLastPage)
+        return context.endPage(true);
+    return {};
+}
+
+} // namespace pdftest
