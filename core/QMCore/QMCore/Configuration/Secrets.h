@@ -34,6 +34,8 @@ public:
     static QString googleTranscriptAPIKey();
     static QString mapBoxLegacyAccessToken();
     static QString mapBoxAccessToken();
+    // The map-tile service's HTTPS endpoint (scheme and host, no path).
+    static QString mapBoxServiceURL();
     static QString statsUnauthenticatedToken();
     static QString stripeLiveKey();
     static QString stripeTestingKey();

@@ -2,50 +2,34 @@
 
 #include "QMCore/Logging/QMLog.h"
 
-#include <QVariantList>
+#include <cxxabi.h>
 
-const QString& QMPDFCompletionManager::pdfErrorDomain()
-{
-    static const QString domain = QStringLiteral("QMCore.QMPDFContext.Error");
-    return domain;
-}
+#include <cstdlib>
+#include <memory>
+#include <typeinfo>
 
-const QString& QMPDFCompletionManager::multipleErrorsKey()
-{
-    static const QString key = QStringLiteral("multipleErrors");
-    return key;
-}
-
-QMError QMPDFCompletionManager::multipleErrors(const QList<QMError>& errors)
-{
-    QVariantList list;
-    for (const QMError& error : errors)
-        list.append(QVariant::fromValue(error));
-    return QMError(pdfErrorDomain(), multipleErrorsCode, { { multipleErrorsKey(), list } });
-}
-
-QList<QMError> QMPDFCompletionManager::errorsOfMultipleErrors(const QMError& error)
-{
-    QList<QMError> errors;
-    if (!error.is(pdfErrorDomain(), multipleErrorsCode))
-        return errors;
-    for (const QVariant& value : error.userInfo().value(multipleErrorsKey()).toList())
-        errors.append(value.value<QMError>());
-    return errors;
-}
-
-QMPDFCompletionManager::QMPDFCompletionManager(Completion completion)
-    : m_completion(std::move(completion))
+QMPDFCompletionManager::QMPDFCompletionManager(std::weak_ptr<QMPDFContext> context, Completion completion)
+    : m_context(std::move(context)), m_completion(std::move(completion))
 {
 }
 
-void QMPDFCompletionManager::contentCompleted(const CompletedContent& content, const std::optional<QMError>& error)
+QString QMPDFCompletionManager::contentDescription(const QMPDFContent& content)
+{
+    const char* mangled = typeid(content).name();
+    int status = 0;
+    const std::unique_ptr<char, decltype(&std::free)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
+                                                                &std::free);
+    return QString::fromLatin1(status == 0 && demangled ? demangled.get() : mangled);
+}
+
+void QMPDFCompletionManager::contentCompleted(const QMPDFContent& content,
+                                              const std::optional<QMPDFContextError>& error)
 {
     if (error) {
-        const QString message = content.isEntry
-            ? QStringLiteral("Could not append entry (") + content.entryUUID.value_or(QStringLiteral("with nil uuid"))
+        const QString message = content.isEntryContent()
+            ? QStringLiteral("Could not append entry (") + content.entryUUID().value_or(QStringLiteral("with nil uuid"))
                 + QStringLiteral(") to PDF due to error (") + error->description() + QStringLiteral(").")
-            : QStringLiteral("Could not append content (") + content.description
+            : QStringLiteral("Could not append content (") + contentDescription(content)
                 + QStringLiteral(") to PDF due to error (") + error->description() + QStringLiteral(").");
         QMLogError("%@", message);
         m_errors.append(*error);
@@ -75,5 +59,5 @@ void QMPDFCompletionManager::report()
     else if (m_errors.size() == 1)
         m_completion(m_errors.first());
     else
-        m_completion(multipleErrors(m_errors));
+        m_completion(QMPDFContextError::multipleErrors(m_errors));
 }

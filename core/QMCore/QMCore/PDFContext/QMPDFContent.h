@@ -33,6 +33,9 @@ public:
     virtual QMPDFStatus drawContent(QMPDFContext& context) const;
     // True only for the entry item; the runner remembers the last one.
     virtual bool isEntryContent() const { return false; }
+    // The uuid of an entry item's entry; none for other items and for an
+    // entry without one. Read for log lines.
+    virtual std::optional<QString> entryUUID() const { return std::nullopt; }
 };
 
 using QMPDFContentRef = std::shared_ptr<const QMPDFContent>;

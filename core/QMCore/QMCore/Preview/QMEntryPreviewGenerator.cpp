@@ -6,6 +6,8 @@
 #include "QMCore/Editor/QMEditorConfiguration.h"
 #include "QMCore/Editor/QMRichTextStorage.h"
 #include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Preview/QMEntryPreviewCache.h"
+#include "QMCore/RichText/QMMarkdownToAttributedStringRenderer.h"
 
 #include "platform/text/AttributedString.h"
 #include "platform/text/TextValues.h"
@@ -15,6 +17,7 @@
 #include <QGuiApplication>
 
 #include <algorithm>
+#include <mutex>
 
 using platform::AttributedString;
 using platform::MutableAttributedString;
@@ -27,7 +30,28 @@ namespace {
 // A first line longer than this is never taken as an automatic header.
 constexpr qsizetype maximumAutomaticHeaderLength = 100;
 
+// Font families that draw emoji in their own colours.
+bool isColorEmojiFamily(const QString& family)
+{
+    return family == QLatin1String("Noto Color Emoji") || family == QLatin1String(".Apple Color Emoji UI")
+        || family == QLatin1String("Apple Color Emoji") || family == QLatin1String("Twemoji");
+}
+
 } // namespace
+
+bool QMEntryPreviewGenerator::disablesRichPreview(const QByteArray& value)
+{
+    const QByteArray v = value.trimmed().toLower();
+    return v == "1" || v == "true" || v == "yes" || v == "on" || v == "y" || v == "t";
+}
+
+bool QMEntryPreviewGenerator::renderRichTextForPreview()
+{
+    static std::once_flag once;
+    static bool render = true;
+    std::call_once(once, [] { render = !disablesRichPreview(qgetenv("QM_DISABLE_RICH_PREVIEW")); });
+    return render;
+}
 
 QMEntryPreviewGenerator::QMEntryPreviewGenerator()
 {
@@ -42,7 +66,7 @@ void QMEntryPreviewGenerator::setRichTextAttributes(const platform::TextAttribut
 {
     m_richTextAttributes = attributes;
     setUpStylist();
-    m_cache.clear();
+    m_renderer.reset();
 }
 
 void QMEntryPreviewGenerator::setUsesImagesForListItems(bool value)
@@ -50,7 +74,6 @@ void QMEntryPreviewGenerator::setUsesImagesForListItems(bool value)
     if (m_usesImagesForListItems == value)
         return;
     m_usesImagesForListItems = value;
-    m_cache.clear();
 }
 
 void QMEntryPreviewGenerator::setRichPreviewsEnabled(bool value)
@@ -60,11 +83,7 @@ void QMEntryPreviewGenerator::setRichPreviewsEnabled(bool value)
 
 void QMEntryPreviewGenerator::setMaximumPreviewLength(qsizetype length)
 {
-    length = std::max<qsizetype>(length, 1);
-    if (m_maximumPreviewLength == length)
-        return;
-    m_maximumPreviewLength = length;
-    m_cache.clear();
+    m_maximumPreviewLength = std::max<qsizetype>(length, 0);
 }
 
 void QMEntryPreviewGenerator::setUpStylist()
@@ -91,14 +110,16 @@ void QMEntryPreviewGenerator::setEditorConfig()
     m_stylist->setEditorConfig(config);
 }
 
-AttributedString QMEntryPreviewGenerator::truncatedPreview(const AttributedString& text, qsizetype maximumLength)
+AttributedString QMEntryPreviewGenerator::truncatedPreview(const AttributedString& text, qsizetype maximumLength,
+                                                           bool attributedEllipsis)
 {
     if (text.length() <= maximumLength)
         return text;
     const qsizetype keep = QMRichTextFromDocument::cutLength(text.string(), std::max<qsizetype>(maximumLength, 0));
     MutableAttributedString cut(text.attributedSubstring(TextRange(0, keep)));
     // The ellipsis continues the last character's look.
-    const platform::TextAttributes attributes = keep > 0 ? text.attributesAt(keep - 1) : platform::TextAttributes();
+    const platform::TextAttributes attributes
+        = attributedEllipsis && keep > 0 ? text.attributesAt(keep - 1) : platform::TextAttributes();
     cut.append(AttributedString(QStringLiteral("…"), attributes));
     return cut;
 }
@@ -112,29 +133,124 @@ std::optional<AttributedString> QMEntryPreviewGenerator::richTextPreview(const Q
         return std::nullopt;
     const std::shared_ptr<QMRichTextStorage> storage
         = QMRichTextFromDocument::buildTextStorage(*document, static_cast<qint64>(m_maximumPreviewLength));
-    const AttributedString& built = *storage;
-    const qsizetype twice = QMRichTextFromDocument::cutLength(built.string(), 2 * m_maximumPreviewLength);
     const std::optional<AttributedString> formatted
-        = formatEntryAttributedTextForPreview(built.attributedSubstring(TextRange(0, twice)));
+        = formatEntryAttributedTextForPreview(cutToTwiceTheMaximum(AttributedString(*storage)));
     if (!formatted)
         return std::nullopt;
-    return truncatedPreview(*formatted, m_maximumPreviewLength);
+    return m_maximumPreviewLength > 0 ? truncatedPreview(*formatted, m_maximumPreviewLength) : *formatted;
 }
 
-std::optional<AttributedString> QMEntryPreviewGenerator::richTextPreviewForEntry(QMEntry& entry)
+AttributedString QMEntryPreviewGenerator::cutToTwiceTheMaximum(const AttributedString& text) const
 {
-    if (!m_richPreviewsEnabled)
-        return std::nullopt;
-    const QString json = entry.richTextJSON();
-    const QString key = entry.uuid();
-    if (const auto it = m_cache.constFind(key); !key.isEmpty() && it != m_cache.constEnd() && it->richTextJSON == json)
-        return it->preview;
-    std::optional<AttributedString> preview = richTextPreview(json);
-    if (!preview) {
-        m_cache.remove(key);
-        return std::nullopt;
+    if (m_maximumPreviewLength == 0 || text.length() <= 2 * m_maximumPreviewLength)
+        return text;
+    return text.attributedSubstring(TextRange(0, QMRichTextFromDocument::cutLength(text.string(), 2 * m_maximumPreviewLength)));
+}
+
+AttributedString QMEntryPreviewGenerator::plainPreviewInRichTextAttributes(QMEntry& entry)
+{
+    return AttributedString(plainTextPreviewForEntry(entry), m_richTextAttributes);
+}
+
+QMMarkdownToAttributedStringRenderer& QMEntryPreviewGenerator::renderer()
+{
+    if (!m_renderer) {
+        auto renderer = std::make_unique<QMMarkdownToAttributedStringRenderer>();
+        auto stylist = std::make_shared<QMTextStylist>();
+        stylist->setUseVariableFontSizeForHeaders(false);
+        stylist->setDisableSpecialParagraphBasedStyling(true);
+        stylist->setUseParagraphSpacingTechniqueForHeaders(false);
+        renderer->setStylist(stylist);
+        renderer->setIncludesImages(false);
+        renderer->setUsesSingleReturnParagraphBreaks(true);
+        renderer->setMaxLengthForFirstLineAsHeader(0);
+        const QVariant font = m_richTextAttributes.value(platform::AttributeName::font);
+        if (font.typeId() == QMetaType::QFont)
+            renderer->setFont(font.value<QFont>());
+        const QVariant paragraph = m_richTextAttributes.value(platform::AttributeName::paragraphStyle);
+        renderer->setParagraphStyle(paragraph.canConvert<platform::ParagraphStyle>()
+                                        ? paragraph.value<platform::ParagraphStyle>()
+                                        : QMMarkdownToAttributedStringRenderer::defaultParagraphStyle());
+        m_renderer = std::move(renderer);
     }
-    if (!key.isEmpty())
-        m_cache.insert(key, CachedPreview {json, *preview});
-    return preview;
+    return *m_renderer;
+}
+
+AttributedString QMEntryPreviewGenerator::richTextPreviewFromMarkdownText(const QString& markdown)
+{
+    QMMarkdownToAttributedStringRenderer& markdownRenderer = renderer();
+    markdownRenderer.stylist()->setMakeLinksNonClickable(true);
+    if (m_usesAutomaticHeaders) {
+        markdownRenderer.setMaxLengthForFirstLineAsHeader(maximumAutomaticHeaderLength);
+        markdownRenderer.setShouldAutoTitleFirstLine(true);
+    }
+    QString text = markdown;
+    if (m_maximumPreviewLength > 0 && text.size() > 2 * m_maximumPreviewLength)
+        text = text.left(QMRichTextFromDocument::cutLength(text, 2 * m_maximumPreviewLength));
+    const QMMarkdownToAttributedStringRenderer::TextRef rendered = markdownRenderer.renderMarkdown(text);
+    return rendered ? AttributedString(*rendered) : AttributedString();
+}
+
+AttributedString QMEntryPreviewGenerator::richTextPreviewFromMarkdownForEntry(QMEntry& entry)
+{
+    return richTextPreviewFromMarkdownText(entry.entryTextByMappingEmbeddedPhotos([](QMAttachment*) { return QString(); }));
+}
+
+AttributedString QMEntryPreviewGenerator::attributedStringRemovingColorFromEmojiInString(const AttributedString& text)
+{
+    MutableAttributedString copy(text);
+    for (const auto& run : text.runs()) {
+        const QVariant font = run.attributes.value(platform::AttributeName::font);
+        if (font.typeId() == QMetaType::QFont && isColorEmojiFamily(font.value<QFont>().family()))
+            copy.removeAttribute(platform::AttributeName::foregroundColor, run.range);
+    }
+    return AttributedString(copy);
+}
+
+void QMEntryPreviewGenerator::clearCache()
+{
+    if (m_previewCache)
+        m_previewCache->clear();
+}
+
+void QMEntryPreviewGenerator::clearCacheForEntry(QMEntry& entry)
+{
+    const QString key = keyForCachingRichTextPreviewOfEntry(entry);
+    if (m_previewCache && !key.isEmpty())
+        m_previewCache->remove(key);
+}
+
+AttributedString QMEntryPreviewGenerator::richTextPreviewForEntry(QMEntry& entry)
+{
+    const QString key = keyForCachingRichTextPreviewOfEntry(entry);
+    const bool cacheable = m_previewCache && !key.isEmpty();
+    if (cacheable) {
+        if (const std::optional<AttributedString> cached = m_previewCache->richText(key))
+            return attributedStringRemovingColorFromEmojiInString(*cached);
+    }
+
+    std::optional<AttributedString> text;
+    if (m_richPreviewsEnabled) {
+        const QString json = entry.richTextJSON();
+        if (const std::optional<QMRichTextJSONDocument> document
+            = json.isEmpty() ? std::nullopt : QMRichTextJSONDocument::document(json)) {
+            const std::shared_ptr<QMRichTextStorage> storage
+                = QMRichTextFromDocument::buildTextStorage(*document, static_cast<qint64>(m_maximumPreviewLength));
+            text = AttributedString(*storage);
+        }
+    } else {
+        text = plainPreviewInRichTextAttributes(entry);
+    }
+    if (!text)
+        text = richTextPreviewFromMarkdownForEntry(entry);
+    text = cutToTwiceTheMaximum(*text);
+    if (m_richPreviewsEnabled)
+        text = formatEntryAttributedTextForPreview(text);
+    if (!text)
+        text = plainPreviewInRichTextAttributes(entry);
+    AttributedString preview
+        = m_maximumPreviewLength > 0 ? truncatedPreview(*text, m_maximumPreviewLength, false) : *text;
+    if (cacheable)
+        m_previewCache->setRichText(key, preview);
+    return attributedStringRemovingColorFromEmojiInString(preview);
 }

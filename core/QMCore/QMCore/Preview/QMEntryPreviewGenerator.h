@@ -6,9 +6,14 @@
 // entry's markdown, photos left out, cut to the maximum length with "…",
 // kept in the caller's QMEntryPreviewCache when one is set.
 // Rich previews: decode the entry's rich-text JSON with the maximum preview
-// length as character limit, cut the text to twice that length, format it
-// for a read-only preview, cut the result to the maximum length with "…"
-// appended, and cache it per entry.
+// length as character limit (with rich previews off: the plain preview in
+// richTextAttributes()), else render its markdown; cut the text to twice
+// that length, format it for a read-only preview, fall back to the plain
+// preview when that gives nothing, cut the result to the maximum length
+// with an unattributed "…", and keep it in the caller's cache. What is
+// handed out has no foreground colour on colour-emoji runs.
+// Rich previews are on unless QM_DISABLE_RICH_PREVIEW holds a true value
+// (read once per process).
 //
 // Thread: the main thread (the one that owns the entries' context and the
 // preview texts); the cache is not shared between threads.
@@ -20,6 +25,8 @@
 #include <QHash>
 #include <QString>
 
+class QMMarkdownToAttributedStringRenderer;
+
 #include <memory>
 #include <optional>
 
@@ -28,8 +35,12 @@ class QMEntryPreviewCache;
 
 class QMEntryPreviewGenerator {
 public:
-    // The length previews are cut to unless the owner chooses another.
-    static constexpr qsizetype defaultMaximumPreviewLength = 300;
+    // Whether this process renders rich previews: false when the
+    // environment's QM_DISABLE_RICH_PREVIEW is true ("1", "true", "yes",
+    // "on", any case), read on first use.
+    static bool renderRichTextForPreview();
+    // The switch's reading of one value of the variable.
+    static bool disablesRichPreview(const QByteArray& value);
 
     // Rich previews on, image list markers, the default preview attributes
     // (the system font of 13 points, a default paragraph style) and a
@@ -55,11 +66,12 @@ public:
     bool usesImagesForListItems() const { return m_usesImagesForListItems; }
     void setUsesImagesForListItems(bool value);
 
-    // With rich previews off no rich preview is made.
+    // With rich previews off the rich preview is the plain preview in
+    // richTextAttributes(). Starts as renderRichTextForPreview().
     bool richPreviewsEnabled() const { return m_richPreviewsEnabled; }
     void setRichPreviewsEnabled(bool value);
 
-    // At least 1; smaller values count as 1. Changing it empties the cache.
+    // In characters; 0 (the default) means no limit, negative values count as 0.
     qsizetype maximumPreviewLength() const { return m_maximumPreviewLength; }
     void setMaximumPreviewLength(qsizetype length);
 
@@ -75,10 +87,26 @@ public:
 
     // ---- Previews ----
 
-    // The rich preview of the entry's body: absent when rich previews are
-    // off, or the entry has no rich-text JSON or it does not decode (logged).
-    // Cached per entry identifier while the entry's JSON stays the same.
-    std::optional<platform::AttributedString> richTextPreviewForEntry(QMEntry& entry);
+    // The rich preview of the entry (see the top of this file); from the
+    // caller's cache when it holds the entry's rich preview, stored there
+    // otherwise.
+    platform::AttributedString richTextPreviewForEntry(QMEntry& entry);
+
+    // The markdown rendered for a preview: non-clickable links; with
+    // automatic headers a first line of up to 100 characters becomes a
+    // title; a text longer than twice the maximum length is cut to that
+    // before rendering.
+    platform::AttributedString richTextPreviewFromMarkdownText(const QString& markdown);
+    // The same for the entry's markdown with its embedded photos removed.
+    platform::AttributedString richTextPreviewFromMarkdownForEntry(QMEntry& entry);
+
+    bool usesAutomaticHeaders() const { return m_usesAutomaticHeaders; }
+    void setUsesAutomaticHeaders(bool value) { m_usesAutomaticHeaders = value; }
+
+    // A copy of `text` without foreground colour on the runs in a colour
+    // emoji font.
+    static platform::AttributedString attributedStringRemovingColorFromEmojiInString(
+        const platform::AttributedString& text);
 
     // The rich preview of a rich-text JSON body (no cache): absent when rich
     // previews are off, for the empty text and for JSON that does not decode
@@ -89,10 +117,15 @@ public:
     // longer; a cut never splits a surrogate pair or a composed character
     // (it moves back to the start of the character holding the limit). A
     // text not longer than the maximum comes back unchanged.
+    // `attributedEllipsis` false: the "…" carries no attributes.
     static platform::AttributedString truncatedPreview(const platform::AttributedString& text,
-                                                       qsizetype maximumLength);
+                                                       qsizetype maximumLength, bool attributedEllipsis = true);
 
-    void clearCache() { m_cache.clear(); }
+    // Empties the caller's cache (none: nothing).
+    void clearCache();
+    // Removes the entry's rich preview from the caller's cache; its plain
+    // preview stays.
+    void clearCacheForEntry(QMEntry& entry);
 
     // ---- Plain previews and the caller's cache ----
 
@@ -134,16 +167,18 @@ public:
         const std::optional<platform::AttributedString>& text) const;
 
 private:
-    struct CachedPreview {
-        QString richTextJSON;
-        platform::AttributedString preview;
-    };
+    // The markdown renderer, made on first use for the current attributes.
+    QMMarkdownToAttributedStringRenderer& renderer();
+    // `text` cut to twice the maximum length (when there is one).
+    platform::AttributedString cutToTwiceTheMaximum(const platform::AttributedString& text) const;
+    platform::AttributedString plainPreviewInRichTextAttributes(QMEntry& entry);
 
     std::unique_ptr<QMTextStylist> m_stylist;
     platform::TextAttributes m_richTextAttributes;
     bool m_usesImagesForListItems = true;
-    bool m_richPreviewsEnabled = true;
-    qsizetype m_maximumPreviewLength = defaultMaximumPreviewLength;
-    QHash<QString, CachedPreview> m_cache;
+    bool m_usesAutomaticHeaders = false;
+    bool m_richPreviewsEnabled = renderRichTextForPreview();
+    qsizetype m_maximumPreviewLength = 0;
     QMEntryPreviewCache* m_previewCache = nullptr;
+    std::unique_ptr<QMMarkdownToAttributedStringRenderer> m_renderer;
 };

@@ -29,6 +29,7 @@ const struct {
     { "googleTranscriptAPIKey", Secrets::googleTranscriptAPIKey },
     { "mapBoxLegacyAccessToken", Secrets::mapBoxLegacyAccessToken },
     { "mapBoxAccessToken", Secrets::mapBoxAccessToken },
+    { "mapBoxServiceURL", Secrets::mapBoxServiceURL },
     { "statsUnauthenticatedToken", Secrets::statsUnauthenticatedToken },
     { "stripeLiveKey", Secrets::stripeLiveKey },
     { "stripeTestingKey", Secrets::stripeTestingKey },

@@ -6,21 +6,32 @@
 
 #include <gtest/gtest.h>
 
+namespace completiontest {
+
+// A content of another kind than an entry.
+struct TitlePage final : QMPDFContent {};
+
+// An entry content with or without its entry's uuid.
+struct EntryContent final : QMPDFContent {
+    explicit EntryContent(std::optional<QString> uuid) : uuid(std::move(uuid)) {}
+    bool isEntryContent() const override { return true; }
+    std::optional<QString> entryUUID() const override { return uuid; }
+    std::optional<QString> uuid;
+};
+
+} // namespace completiontest
+
 namespace {
 
-using Content = QMPDFCompletionManager::CompletedContent;
-
-QMError pdfError(int code, const char* text)
-{
-    return QMError::withDescription(QMPDFCompletionManager::pdfErrorDomain(), code, QString::fromLatin1(text));
-}
+using completiontest::EntryContent;
+using completiontest::TitlePage;
 
 struct Reports {
     int count = 0;
-    std::optional<QMError> error;
+    std::optional<QMPDFContextError> error;
     QMPDFCompletionManager::Completion completion()
     {
-        return [this](const std::optional<QMError>& reported) {
+        return [this](const std::optional<QMPDFContextError>& reported) {
             ++count;
             error = reported;
         };
@@ -29,28 +40,28 @@ struct Reports {
 
 TEST(QMPDFCompletionManager, reports_once_when_finished_and_every_counted_content_completed)
 {
-    const QMError limitsBreached = pdfError(6, "limits breached");
-    const QMError cancelled = pdfError(8, "cancelled");
+    const QMPDFContextError limitsBreached = QMPDFContextError::limitsBreached();
+    const QMPDFContextError cancelled = QMPDFContextError::cancelled();
     // Steps: 'q' counts a content, 'o' completes one, 'x' completes one with
     // the next error, 'f' finishes.
     const struct {
         const char* label;
         const char* steps;
-        QList<QMError> errors;
+        QList<QMPDFContextError> errors;
         int reportsBeforeLastStep;
-        std::optional<QList<QMError>> expected; // none: no error; one: that error; more: combined
+        std::optional<QList<QMPDFContextError>> expected; // none: no error; one: that error; more: combined
     } cases[] = {
-        { "finish with nothing counted", "f", {}, 0, QList<QMError>{} },
-        { "one failure of three", "qqqoxfo", { limitsBreached }, 0, QList<QMError>{ limitsBreached } },
+        { "finish with nothing counted", "f", {}, 0, QList<QMPDFContextError>{} },
+        { "one failure of three", "qqqoxfo", { limitsBreached }, 0, QList<QMPDFContextError>{ limitsBreached } },
         { "two failures in arrival order", "qqqxoxf", { cancelled, limitsBreached }, 0,
-          QList<QMError>{ cancelled, limitsBreached } },
-        { "all completed before finish", "qoqqoof", {}, 0, QList<QMError>{} },
-        { "the count falls to zero and rises again", "qoqof", {}, 0, QList<QMError>{} },
+          QList<QMPDFContextError>{ cancelled, limitsBreached } },
+        { "all completed before finish", "qoqqoof", {}, 0, QList<QMPDFContextError>{} },
+        { "the count falls to zero and rises again", "qoqof", {}, 0, QList<QMPDFContextError>{} },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         Reports reports;
-        QMPDFCompletionManager manager(reports.completion());
+        QMPDFCompletionManager manager({}, reports.completion());
         qsizetype nextError = 0;
         const QByteArray steps(c.steps);
         for (qsizetype i = 0; i < steps.size(); ++i) {
@@ -62,10 +73,10 @@ TEST(QMPDFCompletionManager, reports_once_when_finished_and_every_counted_conten
                 manager.countQueuedContent();
                 break;
             case 'o':
-                manager.contentCompleted(Content::content(QStringLiteral("page")), std::nullopt);
+                manager.contentCompleted(TitlePage(), std::nullopt);
                 break;
             case 'x':
-                manager.contentCompleted(Content::content(QStringLiteral("page")), c.errors[nextError++]);
+                manager.contentCompleted(TitlePage(), c.errors[nextError++]);
                 break;
             case 'f':
                 manager.finish();
@@ -81,9 +92,8 @@ TEST(QMPDFCompletionManager, reports_once_when_finished_and_every_counted_conten
             EXPECT_EQ(*reports.error, c.expected->first());
         } else {
             ASSERT_TRUE(reports.error.has_value());
-            EXPECT_TRUE(reports.error->is(QMPDFCompletionManager::pdfErrorDomain(),
-                                          QMPDFCompletionManager::multipleErrorsCode));
-            EXPECT_EQ(QMPDFCompletionManager::errorsOfMultipleErrors(*reports.error), *c.expected);
+            EXPECT_EQ(reports.error->kind(), QMPDFContextError::Kind::multipleErrors);
+            EXPECT_EQ(reports.error->errors(), *c.expected);
         }
     }
 }
@@ -91,23 +101,24 @@ TEST(QMPDFCompletionManager, reports_once_when_finished_and_every_counted_conten
 TEST(QMPDFCompletionManager, many_completions_gather_every_failure)
 {
     Reports reports;
-    QMPDFCompletionManager manager(reports.completion());
-    QList<QMError> failures;
+    QMPDFCompletionManager manager({}, reports.completion());
+    QList<QMPDFContextError> failures;
     for (int i = 0; i < 200; ++i)
         manager.countQueuedContent();
     manager.finish();
     for (int i = 0; i < 200; ++i) {
-        std::optional<QMError> error;
+        std::optional<QMPDFContextError> error;
         if (i % 7 == 0) {
-            error = pdfError(i, "failed");
+            error = QMPDFContextError::appendEntry(QStringLiteral("failed %1").arg(i));
             failures.append(*error);
         }
         EXPECT_EQ(reports.count, 0);
-        manager.contentCompleted(Content::entry(QStringLiteral("E%1").arg(i)), error);
+        manager.contentCompleted(EntryContent(QStringLiteral("E%1").arg(i)), error);
     }
     ASSERT_EQ(reports.count, 1);
     ASSERT_TRUE(reports.error.has_value());
-    EXPECT_EQ(QMPDFCompletionManager::errorsOfMultipleErrors(*reports.error), failures);
+    EXPECT_EQ(reports.error->kind(), QMPDFContextError::Kind::multipleErrors);
+    EXPECT_EQ(reports.error->errors(), failures);
     EXPECT_EQ(manager.errors(), failures);
 }
 
@@ -115,20 +126,20 @@ TEST(QMPDFCompletionManager, each_failure_is_logged_as_it_arrives)
 {
     storeside::LogCapture log;
     Reports reports;
-    QMPDFCompletionManager manager(reports.completion());
-    const QMError error = pdfError(6, "limits breached");
+    QMPDFCompletionManager manager({}, reports.completion());
+    const QMPDFContextError error = QMPDFContextError::limitsBreached();
     for (int i = 0; i < 4; ++i)
         manager.countQueuedContent();
-    manager.contentCompleted(Content::entry(QStringLiteral("ABC")), error);
-    manager.contentCompleted(Content::entry(std::nullopt), error);
-    manager.contentCompleted(Content::content(QStringLiteral("Summary page")), error);
-    manager.contentCompleted(Content::content(QStringLiteral("Title page")), std::nullopt);
+    manager.contentCompleted(EntryContent(QStringLiteral("ABC")), error);
+    manager.contentCompleted(EntryContent(std::nullopt), error);
+    manager.contentCompleted(TitlePage(), error);
+    manager.contentCompleted(TitlePage(), std::nullopt);
 
     const QString errorText = error.description();
     const QStringList expected = {
         QStringLiteral("Could not append entry (ABC) to PDF due to error (") + errorText + QStringLiteral(")."),
         QStringLiteral("Could not append entry (with nil uuid) to PDF due to error (") + errorText + QStringLiteral(")."),
-        QStringLiteral("Could not append content (Summary page) to PDF due to error (") + errorText
+        QStringLiteral("Could not append content (completiontest::TitlePage) to PDF due to error (") + errorText
             + QStringLiteral(")."),
     };
     QStringList logged;

@@ -4,6 +4,7 @@
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Preview/QMEntryPreviewCache.h"
 
 #include <QFont>
 
@@ -87,14 +88,16 @@ TEST(QMEntryPreviewGenerator, noRichPreviewWhenOffEmptyOrUndecodable)
     EXPECT_FALSE(generator.richTextPreview(plainTextDocument(QStringLiteral("Hi"))).has_value());
 }
 
-TEST(QMEntryPreviewGenerator, maximumLengthIsAtLeastOne)
+TEST(QMEntryPreviewGenerator, maximumLengthOfZeroMeansNoLimit)
 {
     QMEntryPreviewGenerator generator;
-    generator.setMaximumPreviewLength(0);
-    EXPECT_EQ(generator.maximumPreviewLength(), 1);
-    const auto preview = generator.richTextPreview(plainTextDocument(QStringLiteral("abc")));
+    EXPECT_EQ(generator.maximumPreviewLength(), 0);
+    generator.setMaximumPreviewLength(-5);
+    EXPECT_EQ(generator.maximumPreviewLength(), 0);
+    const QString longText = QString(700, QLatin1Char('a'));
+    const auto preview = generator.richTextPreview(plainTextDocument(longText));
     ASSERT_TRUE(preview.has_value());
-    EXPECT_EQ(preview->string(), QStringLiteral("a"));
+    EXPECT_EQ(preview->string(), longText);
 }
 
 TEST(QMEntryPreviewGenerator, entryPreviewFollowsTheEntrysBody)
@@ -105,26 +108,99 @@ TEST(QMEntryPreviewGenerator, entryPreviewFollowsTheEntrysBody)
     entry->setRichTextJSON(plainTextDocument(QStringLiteral("first")), QStringLiteral("first"));
 
     QMEntryPreviewGenerator generator;
-    const auto first = generator.richTextPreviewForEntry(*entry);
-    ASSERT_TRUE(first.has_value());
-    EXPECT_EQ(first->string(), QStringLiteral("first"));
-    const auto again = generator.richTextPreviewForEntry(*entry);
-    ASSERT_TRUE(again.has_value());
-    EXPECT_TRUE(again->isEqualToAttributedString(*first));
+    const AttributedString first = generator.richTextPreviewForEntry(*entry);
+    EXPECT_EQ(first.string(), QStringLiteral("first"));
+    const AttributedString again = generator.richTextPreviewForEntry(*entry);
+    EXPECT_TRUE(again.isEqualToAttributedString(first));
 
-    // A changed body is never answered from the cache.
+    // Without a cache a changed body is built again.
     entry->setRichTextJSON(plainTextDocument(QStringLiteral("second")), QStringLiteral("second"));
-    const auto changed = generator.richTextPreviewForEntry(*entry);
-    ASSERT_TRUE(changed.has_value());
-    EXPECT_EQ(changed->string(), QStringLiteral("second"));
+    EXPECT_EQ(generator.richTextPreviewForEntry(*entry).string(), QStringLiteral("second"));
 
-    // Nor after the settings that shape previews change.
+    // So are changed settings.
     generator.setUsesImagesForListItems(false);
     generator.setMaximumPreviewLength(3);
-    const auto shorter = generator.richTextPreviewForEntry(*entry);
-    ASSERT_TRUE(shorter.has_value());
-    EXPECT_EQ(shorter->string(), QStringLiteral("sec"));
+    EXPECT_EQ(generator.richTextPreviewForEntry(*entry).string(), QStringLiteral("sec"));
 
+    // Rich previews off: the plain preview in the preview attributes, cut.
     generator.setRichPreviewsEnabled(false);
-    EXPECT_FALSE(generator.richTextPreviewForEntry(*entry).has_value());
+    const AttributedString plain = generator.richTextPreviewForEntry(*entry);
+    EXPECT_EQ(plain.string(), QStringLiteral("sec…"));
+    EXPECT_EQ(plain.attribute(Name::font, 0), generator.richTextAttributes().value(Name::font));
+}
+
+TEST(QMEntryPreviewGenerator, richPreviewsLiveInTheCallersCache)
+{
+    QMTestStore store;
+    QMEntry* entry = QMEntry::insertInManagedObjectContext(&store.mainContext());
+    entry->setUuid(QStringLiteral("E2"));
+    entry->setRichTextJSON(plainTextDocument(QStringLiteral("kept text")), QStringLiteral("kept text"));
+    ASSERT_TRUE(store.mainContext().save());
+
+    QMEntryPreviewCache cache;
+    QMEntryPreviewGenerator generator;
+    generator.setPreviewCache(&cache);
+    const QString richKey = QMEntryPreviewGenerator::keyForCachingRichTextPreviewOfEntry(*entry);
+    const QString plainKey = QMEntryPreviewGenerator::keyForCachingPlainTextPreviewOfEntry(*entry);
+    ASSERT_TRUE(richKey.startsWith(QStringLiteral("rich-")));
+
+    EXPECT_EQ(generator.richTextPreviewForEntry(*entry).string(), QStringLiteral("kept text"));
+    ASSERT_TRUE(cache.richText(richKey));
+    EXPECT_EQ(cache.richText(richKey)->string(), QStringLiteral("kept text"));
+
+    // A cached preview is answered as it is, whatever the body says now.
+    entry->setRichTextJSON(plainTextDocument(QStringLiteral("new text")), QStringLiteral("new text"));
+    EXPECT_EQ(generator.richTextPreviewForEntry(*entry).string(), QStringLiteral("kept text"));
+
+    // clearCacheForEntry drops the rich preview only.
+    generator.plainTextPreviewForEntry(*entry);
+    ASSERT_TRUE(cache.plainText(plainKey));
+    generator.clearCacheForEntry(*entry);
+    EXPECT_FALSE(cache.richText(richKey));
+    EXPECT_TRUE(cache.plainText(plainKey));
+    EXPECT_EQ(generator.richTextPreviewForEntry(*entry).string(), QStringLiteral("new text"));
+
+    generator.clearCache();
+    EXPECT_EQ(cache.count(), 0);
+}
+
+TEST(QMEntryPreviewGenerator, colourEmojiLoseTheirColourOnEveryReadButNotInTheCache)
+{
+    QMTestStore store;
+    QMEntry* entry = QMEntry::insertInManagedObjectContext(&store.mainContext());
+    entry->setUuid(QStringLiteral("E3"));
+    ASSERT_TRUE(store.mainContext().save());
+    QMEntryPreviewCache cache;
+    QMEntryPreviewGenerator generator;
+    generator.setPreviewCache(&cache);
+
+    QFont emoji(QStringLiteral("Noto Color Emoji"));
+    QFont text(QStringLiteral("Helvetica"));
+    platform::MutableAttributedString planted(QStringLiteral("hi "), { { Name::font, QVariant::fromValue(text) },
+                                                                       { Name::foregroundColor, QColor(Qt::red) } });
+    planted.append(AttributedString(QString::fromUtf8("\xF0\x9F\x98\x80"),
+                                    { { Name::font, QVariant::fromValue(emoji) }, { Name::foregroundColor, QColor(Qt::red) } }));
+    const QString key = QMEntryPreviewGenerator::keyForCachingRichTextPreviewOfEntry(*entry);
+    cache.setRichText(key, AttributedString(planted));
+
+    for (int read = 0; read < 2; ++read) {
+        const AttributedString preview = generator.richTextPreviewForEntry(*entry);
+        EXPECT_EQ(preview.attribute(Name::foregroundColor, 0).value<QColor>(), QColor(Qt::red)) << read;
+        EXPECT_FALSE(preview.attribute(Name::foregroundColor, 3).isValid()) << read;
+        EXPECT_TRUE(cache.richText(key)->attribute(Name::foregroundColor, 3).isValid()) << read;
+    }
+}
+
+TEST(QMEntryPreviewGenerator, theEnvironmentSwitchReadsTrueValues)
+{
+    const struct {
+        const char* value;
+        bool disables;
+    } cases[] = { { "1", true }, { "true", true }, { "YES", true }, { " on ", true },
+                  { "", false }, { "0", false }, { "false", false }, { "no", false }, { "maybe", false } };
+    for (const auto& c : cases)
+        EXPECT_EQ(QMEntryPreviewGenerator::disablesRichPreview(QByteArray(c.value)), c.disables) << c.value;
+    // This test process does not set the variable.
+    EXPECT_TRUE(QMEntryPreviewGenerator::renderRichTextForPreview());
+    EXPECT_TRUE(QMEntryPreviewGenerator().richPreviewsEnabled());
 }
