@@ -16,6 +16,7 @@ public:
 
     QMPDFStatus drawQueued(const QMPDFQueuedContent& queued, QMPDFContext& context) const override;
     bool isEntryContent() const override { return true; }
+    std::optional<QString> entryUUID() const override;
 
 private:
     QMEntry* m_entry;

@@ -47,6 +47,8 @@ struct Aggregate {
 
 } // namespace
 
+std::optional<QString> QMPDFContentEntry::entryUUID() const { return m_entry->uuid(); }
+
 QMPDFStatus QMPDFContentEntry::drawQueued(const QMPDFQueuedContent& queued, QMPDFContext& context) const
 {
     return context.renderEntry(queued, *m_entry, m_shouldShowAuthor);

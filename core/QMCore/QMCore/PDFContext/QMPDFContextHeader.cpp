@@ -5,9 +5,10 @@
 #include "QMCore/Appearance/QMFont.h"
 #include "QMCore/Editor/QMRichTextStorage.h"
 #include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Import/QMLocationFormatter.h"
+#include "QMCore/Import/QMWeatherFormatter.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/PDFContext/QMPDFContext.h"
-#include "QMCore/PDFContext/QMPDFHeaderTexts.h"
 #include "QMCore/Product/QMLocalizedString.h"
 #include "QMCore/Sharing/QMParticipant.h"
 #include "QMCore/Tags/QMTag.h"
@@ -59,12 +60,12 @@ platform::AttributedString QMPDFContext::headerString(bool showAuthor) const
         }
     }
     if (m_style.useLocation && entry->location()) {
-        const QString place = QMPDFHeaderTexts::placeText(m_locationFormatter, entry->location());
+        const QString place = m_locationFormatter.placeStringForLocation(entry->location());
         if (!place.isEmpty())
             appendPart(place.toUpper());
     }
     if (m_style.useWeather && entry->weather()) {
-        const QString weather = QMPDFHeaderTexts::weatherText(entry->weather());
+        const QString weather = QMWeatherFormatter().stringFromWeather(entry->weather());
         if (!weather.isEmpty())
             appendPart(weather.toUpper());
     }
