@@ -1,4 +1,5 @@
-// A JSON ZIP export of 10,000 entries (one photo in ten, each its own file)
+// A JSON ZIP export of 10,000 entries (two of 100 tags each, one photo in
+// ten, each photo its own file)
 // against the same run's baseline: nlohmann/json writing the same entry
 // objects as one document, the document and the media files written to a
 // folder. Both read from one store made once per run in a scratch folder.
@@ -31,6 +32,9 @@ namespace {
 constexpr int kExportEntries = 10000;
 constexpr int kPhotoEvery = 10;
 constexpr int kPhotoBytes = 16 * 1024;
+constexpr int kTagCount = 100;
+constexpr int kJournalCount = 10;
+constexpr int kSaveEvery = 200;
 
 struct ExportBenchStore {
     QTemporaryDir scratch;
@@ -49,18 +53,23 @@ ExportBenchStore& benchStore()
             QMPrefs::setSharedPrefs(*prefs);
         made->shared = std::make_unique<QMSharedTestStoreStack>();
         platform::ManagedObjectContext& context = made->shared->stack->store.mainContext();
-        QMJournal* journal = QMJournal::journalWithName(QStringLiteral("Journal"), context);
-        QMTag* walking = QMTag::tagWithName(QStringLiteral("walking"), context);
-        QMTag* reading = QMTag::tagWithName(QStringLiteral("reading"), context);
+        // Journals of 1,000 entries: the store's per-change check of a
+        // to-many relationship grows with its size.
+        QList<QMJournal*> journals;
+        for (int journal = 0; journal < kJournalCount; ++journal)
+            journals.append(QMJournal::journalWithName(QStringLiteral("Journal %1").arg(journal), context));
+        QList<QMTag*> tags;
+        for (int tag = 0; tag < kTagCount; ++tag)
+            tags.append(QMTag::tagWithName(QStringLiteral("tag %1").arg(tag), context));
         const QDateTime start(QDate(2015, 1, 1), QTime(8, 0), QTimeZone::utc());
         for (int index = 0; index < kExportEntries; ++index) {
             QMEntry* entry = QMEntry::insertInManagedObjectContext(&context);
-            entry->setJournal(journal);
+            entry->setJournal(journals.at(index % kJournalCount));
             entry->setCreationDate(start.addSecs(qint64(index) * 3600));
             entry->setMarkdownText(QStringLiteral("Entry %1: a day of writing, walking and reading, with a few "
                                                   "lines about the weather and the people met on the way.")
                                        .arg(index));
-            entry->setTags({ walking, reading });
+            entry->setTags({ tags.at(index % kTagCount), tags.at((index / kTagCount) % kTagCount) });
             if (index % kPhotoEvery == 0) {
                 QMPhoto* photo = QMPhoto::insertInManagedObjectContext(&context);
                 photo->setType(QStringLiteral("jpeg"));
@@ -73,15 +82,22 @@ ExportBenchStore& benchStore()
                 }
                 made->media.append(photo->dataURL());
             }
-        }
-        if (!context.save().ok()) {
-            std::fprintf(stderr, "export_bench: store not saved\n");
-            std::exit(1);
+            // Saved in batches: the store's change bookkeeping grows with
+            // what is unsaved.
+            if (index % kSaveEvery == kSaveEvery - 1 && !context.save().ok()) {
+                std::fprintf(stderr, "export_bench: store not saved\n");
+                std::exit(1);
+            }
         }
         platform::FetchRequest request;
         request.entityName = QStringLiteral("Entry");
         request.sortDescriptors = { { QStringLiteral("creationDate"), true } };
-        for (platform::ManagedObject* object : context.executeFetchRequest(request)->objects) {
+        const QMResult<platform::FetchRequestResult> fetched = context.executeFetchRequest(request);
+        if (!fetched) {
+            std::fprintf(stderr, "export_bench: entries not fetched\n");
+            std::exit(1);
+        }
+        for (platform::ManagedObject* object : fetched->objects) {
             auto* entry = static_cast<QMEntry*>(object);
             made->ids.append(entry->platform::ManagedObject::objectID());
             made->entries.push_back(*qm_JSONFromVariant(entry->dictionaryForJSONExport()));

@@ -162,7 +162,7 @@ QMStatus QMExporter::performZipExport(const QUrl& temporaryURL)
     if (status) {
         startEntryProgress(kZipEntryUnits);
         std::shared_ptr<QMZipHelper> archiver = QMZipHelper::create(m_stagingDirectoryURL, temporaryURL);
-        status = runArchiver(temporaryURL, archiver);
+        status = runArchiver(archiver);
     }
     finishExport();
     if (!status)
@@ -170,9 +170,8 @@ QMStatus QMExporter::performZipExport(const QUrl& temporaryURL)
     return status;
 }
 
-QMStatus QMExporter::runArchiver(const QUrl& temporaryURL, const std::shared_ptr<QMZipHelper>& archiver)
+QMStatus QMExporter::runArchiver(const std::shared_ptr<QMZipHelper>& archiver)
 {
-    Q_UNUSED(temporaryURL);
     auto archiveProgress = std::make_shared<QMNSProgress>(0);
     archiver->setProgressHandler([archiveProgress](int64_t completed, int64_t total) {
         archiveProgress->setTotalUnitCount(total);

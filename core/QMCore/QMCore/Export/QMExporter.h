@@ -146,7 +146,7 @@ private:
     QMStatus performZipExport(const QUrl& temporaryURL);
     QMStatus performSingleFileExport(const QUrl& destination);
     QMStatus performTemporaryFolderExport();
-    QMStatus runArchiver(const QUrl& temporaryURL, const std::shared_ptr<class QMZipHelper>& archiver);
+    QMStatus runArchiver(const std::shared_ptr<class QMZipHelper>& archiver);
     void finishExport();
     void removeStagingDirectory();
     QString baseFileName(QMJournal* journal) const;
