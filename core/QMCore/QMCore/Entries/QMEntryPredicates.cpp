@@ -257,6 +257,11 @@ Predicate QMEntryQueries::predicateForEntriesInSet(const QList<QMEntry*>& entrie
     return Expression::evaluatedObject().in(objectIDs(entries));
 }
 
+Predicate QMEntryQueries::predicateForEntriesInSet(const QList<ManagedObjectID>& entryIDs)
+{
+    return Expression::evaluatedObject().in(entryIDs);
+}
+
 Predicate QMEntryQueries::predicateForHasLocality(const QString& localityName)
 {
     return key(keyPath({QMEntryRelationships::location(), QMLocationAttributes::localityName()})).equalTo(localityName);

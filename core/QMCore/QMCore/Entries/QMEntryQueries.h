@@ -8,6 +8,7 @@
 
 #include "platform/foundation/QMError.h"
 #include "platform/objectstore/context/FetchRequest.h"
+#include "platform/objectstore/value/ManagedObjectID.h"
 
 #include <QDateTime>
 #include <QList>
@@ -158,6 +159,7 @@ public:
     static platform::Predicate predicateForFromIFTTT();
     static platform::Predicate predicateForExcludedEntries(const QList<QMEntry*>& entries);
     static platform::Predicate predicateForEntriesInSet(const QList<QMEntry*>& entries);
+    static platform::Predicate predicateForEntriesInSet(const QList<platform::ManagedObjectID>& entryIDs);
     static platform::Predicate predicateForHasLocality(const QString& localityName);
     static platform::Predicate predicateForHasAnyLocation(const QList<QMLocation*>& locations);
     static platform::Predicate predicateForLocation(QMLocation* location);

@@ -1,10 +1,12 @@
 #pragma once
 // Units of work done out of a total, with child progresses that each stand
-// for a share of the parent's units. Thread-safe.
+// for a share of the parent's units, and cancellation that reaches every
+// child. Thread-safe.
 
 #include <QtGlobal>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -43,10 +45,58 @@ public:
     }
     // The child's fraction counts for `pendingUnitCount` of this progress's
     // units until this progress's own count is set.
+    // A child added to a cancelled progress is cancelled at once.
     void addChild(std::shared_ptr<QMNSProgress> child, qint64 pendingUnitCount)
     {
+        bool cancelled = false;
+        {
+            std::lock_guard lock(m_mutex);
+            m_children.push_back({ child, pendingUnitCount });
+            cancelled = m_cancelled;
+        }
+        if (cancelled)
+            child->cancel();
+    }
+
+    // Marks this progress and all its children cancelled and runs the
+    // cancellation handler once, on the calling thread; later calls do
+    // nothing. The work that owns the progress checks isCancelled().
+    void cancel()
+    {
+        std::function<void()> handler;
+        std::vector<std::shared_ptr<QMNSProgress>> children;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_cancelled)
+                return;
+            m_cancelled = true;
+            handler = std::move(m_cancellationHandler);
+            m_cancellationHandler = nullptr;
+            for (const auto& [child, units] : m_children)
+                children.push_back(child);
+        }
+        if (handler)
+            handler();
+        for (const auto& child : children)
+            child->cancel();
+    }
+    bool isCancelled() const
+    {
         std::lock_guard lock(m_mutex);
-        m_children.push_back({ std::move(child), pendingUnitCount });
+        return m_cancelled;
+    }
+    // Runs at cancel(); at once when the progress is already cancelled.
+    void setCancellationHandler(std::function<void()> handler)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            if (!m_cancelled) {
+                m_cancellationHandler = std::move(handler);
+                return;
+            }
+        }
+        if (handler)
+            handler();
     }
     double fractionCompleted() const
     {
@@ -64,5 +114,7 @@ private:
     mutable std::mutex m_mutex;
     qint64 m_total;
     qint64 m_completed = 0;
+    bool m_cancelled = false;
+    std::function<void()> m_cancellationHandler;
     std::vector<std::pair<std::shared_ptr<QMNSProgress>, qint64>> m_children;
 };
