@@ -1,6 +1,7 @@
 #include "QMCore/Encryption/QMSyncCreateUserKeyOperation.h"
 
 #include "QMCore/Encryption/CryptoKeyManagerSyncStore.h"
+#include "QMCore/Encryption/QMSyncCryptoService.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/NetServices/QMBaseNetServices.h"
 #include "QMCore/Store/QMContextSaving.h"
@@ -14,9 +15,20 @@
 
 namespace {
 
-std::shared_ptr<QMSyncCryptoKeyStore> keyStoreOrDevice(std::shared_ptr<QMSyncCryptoKeyStore> keyStore)
+// The shared crypto service, when the operation uses its key store.
+std::shared_ptr<QMSyncCryptoService> sharedServiceUnless(const std::shared_ptr<QMSyncCryptoKeyStore>& keyStore)
 {
-    return keyStore ? std::move(keyStore) : std::make_shared<CryptoKeyManagerSyncStore>();
+    return keyStore ? nullptr : QMSyncCryptoService::shared();
+}
+
+std::shared_ptr<QMSyncCryptoKeyStore> keyStoreOrDevice(
+    std::shared_ptr<QMSyncCryptoKeyStore> keyStore, const std::shared_ptr<QMSyncCryptoService>& service)
+{
+    if (keyStore)
+        return keyStore;
+    if (service)
+        return service->keyStore();
+    return std::make_shared<CryptoKeyManagerSyncStore>();
 }
 
 } // namespace
@@ -24,14 +36,16 @@ std::shared_ptr<QMSyncCryptoKeyStore> keyStoreOrDevice(std::shared_ptr<QMSyncCry
 QMSyncCreateUserKeyOperation::QMSyncCreateUserKeyOperation(
     std::shared_ptr<platform::ManagedObjectContext> context, std::shared_ptr<QMSyncCryptoKeyStore> keyStore)
     : QMAsynchronousSyncOperation(std::move(context))
-    , m_keyStore(keyStoreOrDevice(std::move(keyStore)))
+    , m_cryptoService(sharedServiceUnless(keyStore))
+    , m_keyStore(keyStoreOrDevice(std::move(keyStore), m_cryptoService))
 {
 }
 
 QMSyncCreateUserKeyOperation::QMSyncCreateUserKeyOperation(
     platform::ManagedObjectContext& context, std::shared_ptr<QMSyncCryptoKeyStore> keyStore)
     : QMAsynchronousSyncOperation(context)
-    , m_keyStore(keyStoreOrDevice(std::move(keyStore)))
+    , m_cryptoService(sharedServiceUnless(keyStore))
+    , m_keyStore(keyStoreOrDevice(std::move(keyStore), m_cryptoService))
 {
 }
 
@@ -116,8 +130,15 @@ void QMSyncCreateUserKeyOperation::obtainUserKeyPair()
         uploadUserKey(stored);
         return;
     }
-    m_keyStore->generateKeyPairForKeyUsage(CryptoKeyUsage::forUserID(*userID),
-        platform::DispatchQueue::global(platform::QualityOfService::UserInitiated),
+    const platform::DispatchQueue continuation = platform::DispatchQueue::global(platform::QualityOfService::UserInitiated);
+    if (m_cryptoService) {
+        m_cryptoService->generateKeyForUsage(CryptoKeyUsage::forUserID(*userID),
+            [self = self(), continuation](QMSyncCryptoKeyStore::KeyPairResult result) {
+                continuation.async([self, result] { self->handleKeyPairResult(result); });
+            });
+        return;
+    }
+    m_keyStore->generateKeyPairForKeyUsage(CryptoKeyUsage::forUserID(*userID), continuation,
         [self = self()](QMSyncCryptoKeyStore::KeyPairResult result) { self->handleKeyPairResult(std::move(result)); });
 }
 

@@ -43,10 +43,14 @@
 #include <mutex>
 #include <optional>
 
+class QMSyncCryptoService;
+
 class QMSyncCreateUserKeyOperation : public QMAsynchronousSyncOperation {
 public:
-    // `keyStore` holds the user's key pairs; none gives the device's key
-    // store (CryptoKeyManager).
+    // `keyStore` holds the user's key pairs; none gives the shared crypto
+    // service's key store, whose generations this operation then joins (so
+    // the key syncer and this operation never make two user keys), else the
+    // device's key store (CryptoKeyManager).
     explicit QMSyncCreateUserKeyOperation(std::shared_ptr<platform::ManagedObjectContext> context,
         std::shared_ptr<QMSyncCryptoKeyStore> keyStore = nullptr);
     // Does not own the context: the caller keeps it alive until the
@@ -88,6 +92,7 @@ private:
     void fail(const QMError& error);
     void succeed();
 
+    std::shared_ptr<QMSyncCryptoService> m_cryptoService;
     std::shared_ptr<QMSyncCryptoKeyStore> m_keyStore;
     mutable std::mutex m_mutex;
     std::optional<QMError> m_error;

@@ -35,8 +35,11 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <vector>
 
 class QMJournal;
 class QMManagedObjectContext;
@@ -241,6 +244,8 @@ public:
     // completion runs on keyGenerationQueue() either way. Returns once the
     // store lookup is done. A stored pair that does not load fails
     // (CryptoKeyManagerError::keyFileUnreadable) and nothing is generated.
+    // Requests for one usage while its generation runs wait for that pair:
+    // an account gets one user key, not one per caller.
     void generateKeyForUsage(const CryptoKeyUsage& usage, KeyPairCompletion completion);
     // Makes sure the signed-in user has a content key, waiting at most
     // contentKeyTimeout for a generation. notSignedIn without a user; the
@@ -346,6 +351,15 @@ private:
     void withWorkContext(const std::function<void(QMManagedObjectContext&)>& body) const;
     std::unique_ptr<QMManagedObjectContext> makeWorkContext() const;
 
+    // The completions waiting for each usage's generation under way; shared
+    // with the generations, which may end after the service is gone.
+    struct KeyGenerationsUnderWay {
+        std::mutex mutex;
+        std::map<QString, std::vector<KeyPairCompletion>> waiting;
+        void finish(const CryptoKeyUsage& usage, const QMResult<std::shared_ptr<CryptoKeyPair>>& result);
+    };
+
     platform::PersistentStoreCoordinator& m_coordinator;
     std::shared_ptr<QMSyncCryptoKeyStore> m_keyStore;
+    std::shared_ptr<KeyGenerationsUnderWay> m_generations = std::make_shared<KeyGenerationsUnderWay>();
 };

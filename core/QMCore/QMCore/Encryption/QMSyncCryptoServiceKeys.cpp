@@ -46,6 +46,15 @@ using sync_crypto::storedKeyUnreadable;
 
 void QMSyncCryptoService::generateKeyForUsage(const CryptoKeyUsage& usage, KeyPairCompletion completion)
 {
+    {
+        std::lock_guard lock(m_generations->mutex);
+        auto [waiting, first] = m_generations->waiting.try_emplace(usage.usageDescription());
+        waiting->second.push_back(std::move(completion));
+        if (!first)
+            return;
+    }
+    // Looked up only once this request is the one under way, so a pair that
+    // a finished generation stored is found here.
     std::shared_ptr<CryptoKeyPair> existing;
     bool stored = false;
     withWorkContext([&](QMManagedObjectContext&) {
@@ -54,27 +63,40 @@ void QMSyncCryptoService::generateKeyForUsage(const CryptoKeyUsage& usage, KeyPa
         if (stored)
             existing = m_keyStore->existingKeyPairForKeyID(keyIDs.first());
     });
-    if (existing) {
-        keyGenerationQueue().async([existing, completion = std::move(completion)] { completion(existing); });
-        return;
-    }
-    if (stored) {
-        keyGenerationQueue().async(
-            [error = storedKeyUnreadable(usage), completion = std::move(completion)] { completion(error); });
+    if (existing || stored) {
+        QMResult<std::shared_ptr<CryptoKeyPair>> result = existing
+            ? QMResult<std::shared_ptr<CryptoKeyPair>>(existing)
+            : QMResult<std::shared_ptr<CryptoKeyPair>>(storedKeyUnreadable(usage));
+        keyGenerationQueue().async([generations = m_generations, usage, result] { generations->finish(usage, result); });
         return;
     }
     QMSyncEngineLogInfo("Generating a new key");
     m_keyStore->generateKeyPairForKeyUsage(usage, keyGenerationQueue(),
-        [usage, completion = std::move(completion)](QMResult<std::shared_ptr<CryptoKeyPair>> result) {
+        [generations = m_generations, usage](QMResult<std::shared_ptr<CryptoKeyPair>> result) {
             if (!result) {
                 QMSyncEngineLogWarn("Unable to generate key for %@: %@", usage.logText(), result.error().description());
-                completion(result.error());
-                return;
+            } else {
+                QMSyncEngineLogInfo(
+                    "Generated new key with fingerprint %@", (*result)->keyFingerprint().value_or(QString()));
             }
-            QMSyncEngineLogInfo(
-                "Generated new key with fingerprint %@", (*result)->keyFingerprint().value_or(QString()));
-            completion(std::move(result).value());
+            generations->finish(usage, result);
         });
+}
+
+void QMSyncCryptoService::KeyGenerationsUnderWay::finish(
+    const CryptoKeyUsage& usage, const QMResult<std::shared_ptr<CryptoKeyPair>>& result)
+{
+    std::vector<KeyPairCompletion> completions;
+    {
+        std::lock_guard lock(mutex);
+        auto found = waiting.find(usage.usageDescription());
+        if (found == waiting.end())
+            return;
+        completions = std::move(found->second);
+        waiting.erase(found);
+    }
+    for (const KeyPairCompletion& completion : completions)
+        completion(result);
 }
 
 QMStatus QMSyncCryptoService::generateContentKeyIfNeeded()

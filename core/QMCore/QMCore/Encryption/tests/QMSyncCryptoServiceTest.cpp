@@ -16,6 +16,7 @@
 #include <openssl/ec.h>
 #include <openssl/evp.h>
 
+#include <atomic>
 #include <future>
 
 using crypto_test::MemoryKeyStore;
@@ -319,6 +320,22 @@ TEST_F(QMSyncCryptoServiceTest, generating_for_a_usage_with_a_stored_pair_hands_
     });
     EXPECT_EQ(answered.get_future().get(), QStringLiteral("key-generation|") + stored.keyFingerprint);
     EXPECT_EQ(keys->generations(), 0);
+}
+
+TEST_F(QMSyncCryptoServiceTest, requests_for_a_usage_whose_generation_is_under_way_wait_for_that_key)
+{
+    // Two callers at once (the key syncer and the user key creation) must
+    // not give the account two user keys.
+    keys->holdGenerations();
+    std::atomic<int> answers = 0;
+    const auto answered = [&](QMResult<std::shared_ptr<CryptoKeyPair>>) { ++answers; };
+    service.generateKeyForUsage(CryptoKeyUsage::forUserID(kUserID), answered);
+    service.generateKeyForUsage(CryptoKeyUsage::forUserID(kUserID), answered);
+    EXPECT_EQ(keys->generations(), 1);
+    // Another usage is not held up by it.
+    service.generateKeyForUsage(CryptoKeyUsage::forJournalID(QStringLiteral("J1")), answered);
+    EXPECT_EQ(keys->generations(), 2);
+    EXPECT_EQ(answers.load(), 0);
 }
 
 TEST_F(QMSyncCryptoServiceTest, content_keys_are_packaged_only_with_a_user_key_and_verify_byte_for_byte)
