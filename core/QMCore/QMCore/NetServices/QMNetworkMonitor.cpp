@@ -67,7 +67,7 @@ private:
     std::unique_ptr<QObject> m_context;
 };
 
-std::mutex& sharedMutex()
+std::mutex& networkMonitorMutex()
 {
     static std::mutex mutex;
     return mutex;
@@ -83,7 +83,7 @@ std::shared_ptr<QMNetworkMonitor>& installed()
 
 std::shared_ptr<QMNetworkMonitor> QMNetworkMonitor::shared()
 {
-    std::lock_guard lock(sharedMutex());
+    std::lock_guard lock(networkMonitorMutex());
     if (installed())
         return installed();
     static const std::shared_ptr<QMNetworkMonitor> platformMonitor(new QtNetworkMonitor, [](QMNetworkMonitor*) {});
@@ -92,6 +92,6 @@ std::shared_ptr<QMNetworkMonitor> QMNetworkMonitor::shared()
 
 void QMNetworkMonitor::setShared(std::shared_ptr<QMNetworkMonitor> monitor)
 {
-    std::lock_guard lock(sharedMutex());
+    std::lock_guard lock(networkMonitorMutex());
     installed() = std::move(monitor);
 }
