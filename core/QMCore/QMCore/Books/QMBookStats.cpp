@@ -1,6 +1,7 @@
 #include "QMCore/Books/QMBookStats.h"
 
 #include "QMCore/Books/QMBook.h"
+#include "QMCore/Appearance/QMFont.h"
 #include "QMCore/Books/QMBookMonthText.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Entries/QMEntryQueries.h"
@@ -17,7 +18,6 @@
 #include "platform/objectstore/predicate/Expression.h"
 
 #include <QFont>
-#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QSet>
 
@@ -40,23 +40,29 @@ QString locationPath(const QString& key)
     return QMEntryRelationships::location() + QLatin1Char('.') + key;
 }
 
+constexpr double kMeasuringWidth = 320;
+constexpr double kMeasuringPointSize = 8;
+
 // "Lato" at 8 points when installed, else the system font at 8 points.
 QFont measuringFont()
 {
-    static const QFont font = [] {
-        if (QFontDatabase::families().contains(QStringLiteral("Lato")))
-            return QFont(QStringLiteral("Lato"), 8);
-        QFont system = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-        system.setPointSizeF(8);
-        return system;
-    }();
-    return font;
+    return font(QStringLiteral("Lato"), kMeasuringPointSize).value_or(systemFontOfSize(kMeasuringPointSize));
 }
 
+// The height of the text wrapped at 320 points. A process without a font
+// system (no GUI application) cannot lay text out; it estimates with an
+// average glyph of half the size and lines of 1.2 times the size.
 double measuredTextHeight(const QString& text)
 {
-    const QFontMetricsF metrics(measuringFont());
-    return metrics.boundingRect(QRectF(0, 0, 320, 10'000'000), Qt::TextWordWrap, text).height();
+    if (haveFontSystem()) {
+        const QFontMetricsF metrics(measuringFont());
+        return metrics.boundingRect(QRectF(0, 0, kMeasuringWidth, 10'000'000), Qt::TextWordWrap, text).height();
+    }
+    const double glyphsPerLine = kMeasuringWidth / (kMeasuringPointSize * 0.5);
+    double lines = 0;
+    for (const QStringView paragraph : QStringView(text).split(QLatin1Char('\n')))
+        lines += std::max(1.0, std::ceil(double(paragraph.size()) / glyphsPerLine));
+    return lines * kMeasuringPointSize * 1.2;
 }
 
 } // namespace
