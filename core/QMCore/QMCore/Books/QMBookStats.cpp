@@ -15,6 +15,7 @@
 #include "_QMAttachment.h"
 #include "_QMPhoto.h"
 
+#include "platform/dispatch/DispatchQueue.h"
 #include "platform/objectstore/predicate/Expression.h"
 
 #include <QFont>
@@ -22,7 +23,9 @@
 #include <QSet>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 using platform::Expression;
 using platform::FetchRequest;
@@ -97,14 +100,29 @@ QMBookStats::QMBookStats(platform::ManagedObjectContext& context, QList<ManagedO
 
 QMBookStats::~QMBookStats()
 {
-    // The steps use this object; let them finish first.
-    m_backgroundContext->performAndWait([] {});
+    // The steps use this object: the pending ones are skipped, the running
+    // one is waited for. A step may itself wait for the book's main-queue
+    // context, so the main thread keeps serving its queue meanwhile.
+    {
+        std::lock_guard lock(m_countMutex);
+        m_discarded = true;
+    }
+    if (!platform::DispatchQueue::isMainThread()) {
+        m_backgroundContext->performAndWait([] {});
+        return;
+    }
+    auto drained = std::make_shared<std::atomic<bool>>(false);
+    m_backgroundContext->perform([drained] { *drained = true; });
+    while (!*drained) {
+        if (platform::DispatchQueue::drainMainQueue() == 0)
+            std::this_thread::yield();
+    }
 }
 
 bool QMBookStats::isCancelled() const
 {
     std::lock_guard lock(m_countMutex);
-    return m_recalcOperations >= 2;
+    return m_discarded || m_recalcOperations >= 2;
 }
 
 void QMBookStats::startOperation()

@@ -9,8 +9,9 @@
 // is pending makes the older one's remaining steps change nothing and drops
 // its completion. Completions run on that context's queue.
 //
-// Lifetime: the destructor waits for the pending steps; never destroy the
-// object from one of its own completions.
+// Lifetime: the destructor skips the pending steps and waits for the one
+// running (on the main thread it keeps the main queue served meanwhile);
+// never destroy the object from one of its own completions.
 
 #include "QMCore/Books/QMBookSelection.h"
 #include "QMCore/Store/QMManagedObjectContext.h"
@@ -150,6 +151,8 @@ private:
 
     mutable std::mutex m_countMutex;
     int m_recalcOperations = 0;
+    // Set by the destructor: every remaining step is skipped.
+    bool m_discarded = false;
 
     QMBook* m_book = nullptr;
     std::unique_ptr<QMManagedObjectContext> m_backgroundContext;

@@ -233,3 +233,17 @@ TEST_F(QMBookStatsTest, common_places_keep_the_twelve_most_frequent)
         expected.append(QStringLiteral("City %1").arg(place));
     EXPECT_EQ(stats.commonCityNames(), expected);
 }
+
+TEST_F(QMBookStatsTest, destroying_a_pending_calculation_on_the_main_thread_skips_it)
+{
+    QMBook* book = travelBook2021();
+    std::atomic<bool> completed = false;
+    {
+        // Its steps wait for the book's main-queue context, which only the
+        // destructor serves here.
+        QMBookStats stats(book);
+        stats.recalculate(true, [&] { completed = true; });
+    }
+    EXPECT_FALSE(completed.load());
+    EXPECT_FALSE(book->entryCount().has_value()) << "nothing written back";
+}
