@@ -10,7 +10,7 @@
 // sealed by that device's crypto service as an upload seals them and stored
 // on the server without the HTTP round. Every measured run starts on a
 // fresh store file. $QM_SYNC_BENCH_ENTRIES makes the account smaller (for
-// profiling).
+// profiling), $QM_SYNC_BENCH_RUNS sets the runs of each side (default 3).
 #include "SyncBenchDevice.h"
 #include "ObjectStoreBenchSupport.h"
 
@@ -224,7 +224,6 @@ void BM_FirstSync(benchmark::State& state)
     }
     state.counters["entries"] = entryTotal();
 }
-BENCHMARK(BM_FirstSync)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void BM_ObjectStoreInsert(benchmark::State& state)
 {
@@ -269,7 +268,6 @@ void BM_ObjectStoreInsert(benchmark::State& state)
     }
     state.counters["entries"] = entryTotal();
 }
-BENCHMARK(BM_ObjectStoreInsert)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace
 
@@ -283,6 +281,13 @@ int main(int argc, char** argv)
     qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/xdg-cache")).toUtf8());
     qputenv("QM_KEYCHAIN_STORE", "file");
     QCoreApplication application(argc, argv);
+    const int runs = qEnvironmentVariableIntValue("QM_SYNC_BENCH_RUNS");
+    for (auto [name, body] : { std::pair { "BM_FirstSync", &BM_FirstSync },
+             std::pair { "BM_ObjectStoreInsert", &BM_ObjectStoreInsert } })
+        benchmark::RegisterBenchmark(name, body)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(runs > 0 ? runs : 3);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
