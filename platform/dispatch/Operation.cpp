@@ -107,12 +107,14 @@ void Operation::finishOperation()
         dependents = std::move(m_dependents);
         m_dependents.clear();
     }
-    if (queue)
-        queue->operationFinished(this);
+    // Dependents first: one waiting in this operation's own queue is then
+    // among the candidates when the queue fills the slot this one frees.
     for (const std::weak_ptr<Operation>& weakDependent : dependents) {
         if (const std::shared_ptr<Operation> dependent = weakDependent.lock())
             dependent->dependencyFinished();
     }
+    if (queue)
+        queue->operationFinished(this);
     {
         std::lock_guard lock(m_mutex);
         m_finishDelivered = true;
@@ -134,7 +136,7 @@ void Operation::cancel()
     // A queued operation that has not started is ready now: let its queue
     // finish it.
     if (queue)
-        queue->pump();
+        queue->reconsider(this);
 }
 
 bool Operation::isCancelled() const
@@ -204,7 +206,7 @@ void Operation::removeDependency(const std::shared_ptr<Operation>& operation)
     }
     // Removing the last unfinished dependency can make this operation ready.
     if (queue)
-        queue->pump();
+        queue->reconsider(this);
 }
 
 std::vector<std::shared_ptr<Operation>> Operation::dependencies() const
@@ -223,7 +225,7 @@ void Operation::dependencyFinished()
         queue = m_queue;
     }
     if (queue)
-        queue->pump();
+        queue->reconsider(this);
 }
 
 QString Operation::name() const

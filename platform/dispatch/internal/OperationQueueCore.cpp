@@ -34,10 +34,30 @@ bool OperationQueueCore::add(const std::shared_ptr<Operation>& operation)
         return false;
     {
         std::lock_guard lock(m_mutex);
-        m_entries.push_back({ operation });
+        const quint64 sequence = m_nextSequence++;
+        const Entries::iterator it = m_entries.insert(m_entries.end(), Entry { operation, sequence });
+        m_byOperation.emplace(operation.get(), it);
+        m_candidates.emplace(sequence, it);
+        if (operation->isCancelled())
+            m_cancelled.emplace(sequence, it);
     }
     pump();
     return true;
+}
+
+void OperationQueueCore::reconsider(const Operation* operation)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        const auto found = m_byOperation.find(operation);
+        if (found == m_byOperation.end() || found->second->launched)
+            return;
+        const Entries::iterator it = found->second;
+        m_candidates.emplace(it->sequence, it);
+        if (operation->isCancelled())
+            m_cancelled.emplace(it->sequence, it);
+    }
+    pump();
 }
 
 DispatchQueue OperationQueueCore::targetLocked(const Operation& operation) const
@@ -47,31 +67,52 @@ DispatchQueue OperationQueueCore::targetLocked(const Operation& operation) const
     return DispatchQueue::global(operation.explicitQualityOfService().value_or(m_qos));
 }
 
+void OperationQueueCore::launchLocked(Entry& entry, bool takesSlot, Launches& launches)
+{
+    entry.launched = true;
+    m_candidates.erase(entry.sequence);
+    m_cancelled.erase(entry.sequence);
+    if (takesSlot) {
+        entry.holdsSlot = true;
+        ++m_running;
+    }
+    launches.emplace_back(entry.operation, targetLocked(*entry.operation));
+}
+
 void OperationQueueCore::pump()
 {
-    std::vector<std::pair<std::shared_ptr<Operation>, DispatchQueue>> launches;
+    Launches launches;
     {
         std::lock_guard lock(m_mutex);
         if (m_suspended)
             return;
-        for (Entry& entry : m_entries) {
-            if (entry.launched)
-                continue;
-            const Operation& operation = *entry.operation;
-            // Cancelled operations only finish, so they take no slot.
-            if (operation.isCancelled()) {
-                entry.launched = true;
-                launches.emplace_back(entry.operation, targetLocked(operation));
+        // The earliest added of the cancelled operations and, while a slot
+        // is free, of the candidates goes first, so launches keep the order
+        // of adding.
+        for (;;) {
+            const bool slotFree = m_maxConcurrent < 0 || m_running < m_maxConcurrent;
+            const auto cancelled = m_cancelled.begin();
+            const auto candidate = slotFree ? m_candidates.begin() : m_candidates.end();
+            const bool haveCancelled = cancelled != m_cancelled.end();
+            const bool haveCandidate = candidate != m_candidates.end();
+            if (!haveCancelled && !haveCandidate)
+                break;
+            if (haveCancelled && (!haveCandidate || cancelled->first < candidate->first)) {
+                // Cancelled operations only finish, so they take no slot.
+                launchLocked(*cancelled->second, false, launches);
                 continue;
             }
-            if (m_maxConcurrent >= 0 && m_running >= m_maxConcurrent)
-                continue;
-            if (!operation.isReady())
-                continue;
-            entry.launched = true;
-            entry.holdsSlot = true;
-            ++m_running;
-            launches.emplace_back(entry.operation, targetLocked(operation));
+            Entry& entry = *candidate->second;
+            const Operation& operation = *entry.operation;
+            if (operation.isCancelled()) {
+                launchLocked(entry, false, launches);
+            } else if (operation.isReady()) {
+                launchLocked(entry, true, launches);
+            } else {
+                // Waits for reconsider: a dependency finishing, or removed,
+                // or a cancel calls it.
+                m_candidates.erase(candidate);
+            }
         }
     }
     if (launches.empty())
@@ -94,14 +135,16 @@ void OperationQueueCore::operationFinished(const Operation* operation)
     bool empty = false;
     {
         std::lock_guard lock(m_mutex);
-        for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
-            if (it->operation.get() != operation)
-                continue;
+        if (const auto found = m_byOperation.find(operation); found != m_byOperation.end()) {
+            const Entries::iterator it = found->second;
             if (it->holdsSlot)
                 --m_running;
+            // Started directly rather than by the queue, it may still wait.
+            m_candidates.erase(it->sequence);
+            m_cancelled.erase(it->sequence);
             released = std::move(it->operation);
+            m_byOperation.erase(found);
             m_entries.erase(it);
-            break;
         }
         empty = m_entries.empty();
     }

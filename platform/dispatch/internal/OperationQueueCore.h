@@ -11,9 +11,11 @@
 #include <atomic>
 #include <condition_variable>
 #include <list>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -31,6 +33,11 @@ public:
     // Starts what may start now: cancelled operations at once, ready ones
     // while the concurrency limit allows, in the order they were added.
     void pump();
+    // Called by a queued operation that has not started when it may have
+    // become ready (cancelled, a dependency finished or was removed). An
+    // operation found not ready is looked at again only after such a call,
+    // so adding or finishing one costs the same however many wait.
+    void reconsider(const Operation* operation);
     // Called by an operation once it has finished.
     void operationFinished(const Operation* operation);
 
@@ -64,16 +71,30 @@ public:
 private:
     struct Entry {
         std::shared_ptr<Operation> operation;
+        // Place in the order of adding.
+        quint64 sequence = 0;
         bool launched = false;
         bool holdsSlot = false;
     };
+    using Entries = std::list<Entry>;
+    using Launches = std::vector<std::pair<std::shared_ptr<Operation>, DispatchQueue>>;
 
     DispatchQueue targetLocked(const Operation& operation) const;
+    // Marks `entry` launched and takes it out of the waiting sets.
+    void launchLocked(Entry& entry, bool takesSlot, Launches& launches);
     void execute(const std::shared_ptr<Operation>& operation);
 
     mutable std::mutex m_mutex;
     std::condition_variable m_emptied;
-    std::list<Entry> m_entries;
+    // Every operation not yet finished, in the order added.
+    Entries m_entries;
+    std::unordered_map<const Operation*, Entries::iterator> m_byOperation;
+    // Not launched and possibly ready, by sequence: the ones pump looks at
+    // while a slot is free.
+    std::map<quint64, Entries::iterator> m_candidates;
+    // Not launched and cancelled, by sequence: they finish without a slot.
+    std::map<quint64, Entries::iterator> m_cancelled;
+    quint64 m_nextSequence = 0;
     int m_running = 0;
     int m_maxConcurrent;
     bool m_suspended = false;

@@ -24,13 +24,14 @@ bool isOfEntity(const ManagedObject* o, const EntityDescription* entity, bool in
     return o->entity() == entity || (includesSubentities && o->entity()->isKindOfEntity(entity));
 }
 
-// The relationships the request's predicate and sort keys follow.
-QList<RelationshipChain> chainsOf(const FetchRequest& request, const EntityDescription* entity)
+// The relationships the request's predicate and sort keys follow, and what
+// they read at their ends.
+QList<RelationshipRead> readsOf(const FetchRequest& request, const EntityDescription* entity)
 {
     QStringList sortKeys;
     for (const SortDescriptor& sort : request.sortDescriptors)
         sortKeys.append(sort.key);
-    return relationshipChains(request.predicate, sortKeys, entity);
+    return relationshipReads(request.predicate, sortKeys, entity);
 }
 
 } // namespace
@@ -122,7 +123,7 @@ QMResult<FetchRequestResult> ManagedObjectContext::executeFetchRequest(const Fet
         if (m_changed.isEmpty() && m_inserted.isEmpty() && m_deleted.isEmpty())
             return false;
         const std::optional<QSet<ManagedObject*>> reached =
-            objectsReaching(chainsOf(request, entity), m_changed.values() + m_inserted + m_deleted);
+            objectsReachingChangedReads(readsOf(request, entity), m_changed.values() + m_inserted + m_deleted);
         return !reached || !reached->isEmpty();
     };
     if (request.resultType != FetchRequestResultType::Dictionaries && request.includesPendingChanges &&
@@ -187,7 +188,7 @@ QMResult<FetchRequestResult> ManagedObjectContext::fetchWithPendingChanges(const
     // relationships changed here are checked here, like changed objects.
     // Without an inverse to find them by, every object is.
     const std::optional<QSet<ManagedObject*>> reached =
-        objectsReaching(chainsOf(request, entity), m_changed.values() + m_inserted + m_deleted);
+        objectsReachingChangedReads(readsOf(request, entity), m_changed.values() + m_inserted + m_deleted);
     FetchRequest baseRequest = request;
     if (!reached)
         baseRequest.predicate.reset();

@@ -3,8 +3,11 @@
 #include "platform/objectstore/context/ManagedObject.h"
 #include "platform/objectstore/model/EntityDescription.h"
 #include "platform/objectstore/model/RelationshipDescription.h"
+#include "platform/objectstore/value/ValueIdentity.h"
 
 #include <QHash>
+
+#include <functional>
 
 namespace platform {
 
@@ -16,17 +19,39 @@ const EntityDescription* endOf(const RelationshipChain& chain, const EntityDescr
     return chain.isEmpty() ? root : chain.last()->destinationEntity();
 }
 
-RelationshipChain extended(RelationshipChain chain, const QStringList& components, const EntityDescription* root)
+// `chain` followed along `components`; `rest` receives the components
+// after the last relationship (what is read on the objects reached).
+RelationshipChain extended(RelationshipChain chain, const QStringList& components, const EntityDescription* root,
+                           QStringList* rest = nullptr)
 {
     const EntityDescription* entity = endOf(chain, root);
+    qsizetype used = 0;
     for (const QString& component : components) {
         const RelationshipDescription* r = entity ? entity->relationshipNamed(component) : nullptr;
         if (!r)
             break; // an attribute, @count or an unknown key ends the chain
         chain.append(r);
         entity = r->destinationEntity();
+        ++used;
     }
+    if (rest)
+        *rest = components.mid(used);
     return chain;
+}
+
+// Reads are kept unique by chain; a chain seen again adds its keys.
+void noteRead(QList<RelationshipRead>& reads, const RelationshipChain& chain, const QStringList& keys)
+{
+    if (chain.isEmpty())
+        return;
+    for (RelationshipRead& read : reads) {
+        if (read.chain == chain) {
+            for (const QString& key : keys)
+                read.keysAtEnd.insert(key);
+            return;
+        }
+    }
+    reads.append({chain, QSet<QString>(keys.begin(), keys.end())});
 }
 
 class ChainCollector {
@@ -52,7 +77,7 @@ public:
         }
     }
 
-    QList<RelationshipChain> chains;
+    QList<RelationshipRead> reads;
 
 private:
     // The chain `expression` ends on; empty when it is no object path.
@@ -69,8 +94,11 @@ private:
             const bool fromBound = base.expressionType() == ExpressionType::Variable && m_bound.contains(base.variable());
             if (!fromSelf && !fromBound)
                 return {};
-            const RelationshipChain chain = extended(visit(base), expression.keyPathComponents(), m_root);
-            note(chain);
+            QStringList rest;
+            const RelationshipChain chain = extended(visit(base), expression.keyPathComponents(), m_root, &rest);
+            // Every component after the chain counts as read: more than
+            // needed at worst (a name after @sum, say), never fewer.
+            noteRead(reads, chain, rest);
             return chain;
         }
         case ExpressionType::Subquery: {
@@ -94,15 +122,18 @@ private:
         return {};
     }
 
-    void note(const RelationshipChain& chain)
-    {
-        if (!chain.isEmpty() && !chains.contains(chain))
-            chains.append(chain);
-    }
-
     const EntityDescription* m_root;
     QHash<QString, RelationshipChain> m_bound;
 };
+
+QList<RelationshipChain> chainsOf(const QList<RelationshipRead>& reads)
+{
+    QList<RelationshipChain> chains;
+    chains.reserve(reads.size());
+    for (const RelationshipRead& read : reads)
+        chains.append(read.chain);
+    return chains;
+}
 
 } // namespace
 
@@ -110,7 +141,7 @@ QList<RelationshipChain> relationshipChains(const Predicate& predicate, const En
 {
     ChainCollector collector(entity);
     collector.visit(predicate);
-    return collector.chains;
+    return chainsOf(collector.reads);
 }
 
 RelationshipChain relationshipChain(const QStringList& components, const EntityDescription* entity)
@@ -118,30 +149,43 @@ RelationshipChain relationshipChain(const QStringList& components, const EntityD
     return extended({}, components, entity);
 }
 
+QList<RelationshipRead> relationshipReads(const std::optional<Predicate>& predicate, const QStringList& keyPaths,
+                                          const EntityDescription* entity)
+{
+    ChainCollector collector(entity);
+    if (predicate)
+        collector.visit(*predicate);
+    QList<RelationshipRead> reads = std::move(collector.reads);
+    for (const QString& keyPath : keyPaths) {
+        QStringList rest;
+        const RelationshipChain chain = extended({}, keyPath.split(QLatin1Char('.')), entity, &rest);
+        noteRead(reads, chain, rest);
+    }
+    return reads;
+}
+
 QList<RelationshipChain> relationshipChains(const std::optional<Predicate>& predicate, const QStringList& keyPaths,
                                             const EntityDescription* entity)
 {
-    QList<RelationshipChain> chains;
-    if (predicate)
-        chains = relationshipChains(*predicate, entity);
-    for (const QString& keyPath : keyPaths) {
-        const RelationshipChain chain = relationshipChain(keyPath.split(QLatin1Char('.')), entity);
-        if (!chain.isEmpty() && !chains.contains(chain))
-            chains.append(chain);
-    }
-    return chains;
+    return chainsOf(relationshipReads(predicate, keyPaths, entity));
 }
 
-std::optional<QSet<ManagedObject*>> objectsReaching(const QList<RelationshipChain>& chains,
-                                                    const QList<ManagedObject*>& changed)
+namespace {
+
+// Whether `o` starts a walk back from `depth` along chains[chainIndex].
+using WalkStart = std::function<bool(ManagedObject* o, qsizetype chainIndex, qsizetype depth)>;
+
+std::optional<QSet<ManagedObject*>> walkBack(const QList<RelationshipChain>& chains, const QList<ManagedObject*>& changed,
+                                             const WalkStart& starts)
 {
     QSet<ManagedObject*> reached;
-    for (const RelationshipChain& chain : chains) {
+    for (qsizetype index = 0; index < chains.size(); ++index) {
+        const RelationshipChain& chain = chains.at(index);
         for (qsizetype depth = chain.size(); depth >= 1; --depth) {
             const EntityDescription* target = chain.at(depth - 1)->destinationEntity();
             QSet<ManagedObject*> current;
             for (ManagedObject* o : changed) {
-                if (o->entity() && target && o->entity()->isKindOfEntity(target))
+                if (o->entity() && target && o->entity()->isKindOfEntity(target) && starts(o, index, depth))
                     current.insert(o);
             }
             for (qsizetype step = depth - 1; step >= 0 && !current.isEmpty(); --step) {
@@ -163,6 +207,53 @@ std::optional<QSet<ManagedObject*>> objectsReaching(const QList<RelationshipChai
         }
     }
     return reached;
+}
+
+// Whether one of `keys` of an updated object differs from its saved value.
+// A to-many key counts as changed: comparing its members would cost what
+// the walk it spares costs.
+bool changedAnyOf(ManagedObject* o, const QSet<QString>& keys)
+{
+    const EntityDescription* entity = o->entity();
+    for (const QString& key : keys) {
+        const RelationshipDescription* r = entity->relationshipNamed(key);
+        if (r && r->isToMany())
+            return true;
+        if (!r && !entity->attributeNamed(key))
+            continue; // no property: nothing to change
+        const QVariant saved = o->committedValuesForKeys({key}).value(key);
+        if (r) {
+            const ManagedObject* now = o->objectForKey(key);
+            if ((now ? QVariant::fromValue(now->objectID()) : QVariant()) != saved)
+                return true;
+        } else if (!valuesAreIdentical(o->primitiveValueForKey(key), saved)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+std::optional<QSet<ManagedObject*>> objectsReaching(const QList<RelationshipChain>& chains,
+                                                    const QList<ManagedObject*>& changed)
+{
+    return walkBack(chains, changed, [](ManagedObject*, qsizetype, qsizetype) { return true; });
+}
+
+std::optional<QSet<ManagedObject*>> objectsReachingChangedReads(const QList<RelationshipRead>& reads,
+                                                                const QList<ManagedObject*>& changed)
+{
+    return walkBack(chainsOf(reads), changed, [&](ManagedObject* o, qsizetype index, qsizetype depth) {
+        if (o->isDeleted())
+            return true;
+        if (o->isInserted())
+            return false;
+        const RelationshipRead& read = reads.at(index);
+        if (depth < read.chain.size())
+            return changedAnyOf(o, {read.chain.at(depth)->name()});
+        return changedAnyOf(o, read.keysAtEnd);
+    });
 }
 
 } // namespace platform

@@ -21,6 +21,14 @@ class RelationshipDescription;
 
 using RelationshipChain = QList<const RelationshipDescription*>;
 
+// A chain and the keys read on the objects at its end: "journal.name"
+// reads name on what [journal] reaches; "journal == $j" and "tags.@count"
+// read no key there (membership is the evaluated object's own key).
+struct RelationshipRead {
+    RelationshipChain chain;
+    QSet<QString> keysAtEnd;
+};
+
 // Every non-empty chain `predicate` follows from objects of `entity`.
 // Components that are no property of the entity reached end a chain.
 QList<RelationshipChain> relationshipChains(const Predicate& predicate, const EntityDescription* entity);
@@ -31,6 +39,10 @@ RelationshipChain relationshipChain(const QStringList& components, const EntityD
 QList<RelationshipChain> relationshipChains(const std::optional<Predicate>& predicate, const QStringList& keyPaths,
                                             const EntityDescription* entity);
 
+// The chains of a fetch with the keys read at their ends, each chain once.
+QList<RelationshipRead> relationshipReads(const std::optional<Predicate>& predicate, const QStringList& keyPaths,
+                                          const EntityDescription* entity);
+
 // The objects that reach one of `changed` through `chains`: their values
 // along a chain can differ from before although they themselves are
 // unchanged (a journal rename changes "journal.name" of its entries).
@@ -38,5 +50,15 @@ QList<RelationshipChain> relationshipChains(const std::optional<Predicate>& pred
 // relationships; nullopt when a chain has no inverse to walk.
 std::optional<QSet<ManagedObject*>> objectsReaching(const QList<RelationshipChain>& chains,
                                                     const QList<ManagedObject*>& changed);
+
+// The same walk, started only where a change can alter what is read: from
+// an updated object only where it sits on a chain whose key read there
+// changed (the chain's next relationship, or a key read at its end), so a
+// journal that merely gained entries starts no walk for "journal.name".
+// An inserted object starts none: whatever reaches it changed its own
+// relationship to it, and that object is the walk's start (or, at the
+// chain's start, checked itself). A deleted object always starts one.
+std::optional<QSet<ManagedObject*>> objectsReachingChangedReads(const QList<RelationshipRead>& reads,
+                                                                const QList<ManagedObject*>& changed);
 
 } // namespace platform

@@ -18,7 +18,7 @@ using testgraph::Object;
 
 namespace {
 
-const char* kModel = R"json({
+const char* kRelationshipModel = R"json({
   "format": 1,
   "entities": [
     {"name": "Entry",
@@ -107,7 +107,7 @@ protected:
         EXPECT_EQ(graph.evaluate(predicate, entity), keys) << "in memory: " << predicate.format().toStdString();
     }
 
-    Graph graph{testgraph::loadModel(kModel)};
+    Graph graph{testgraph::loadModel(kRelationshipModel)};
     SchemaMapping mapping{graph.model()};
     std::unique_ptr<SQLiteConnection> db;
     Object *a = nullptr, *b = nullptr, *c = nullptr, *photo = nullptr, *audio = nullptr, *tag = nullptr;

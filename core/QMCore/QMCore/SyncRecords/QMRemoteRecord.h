@@ -1,10 +1,21 @@
 #pragma once
 // The server's view of one record synced one at a time ("RemoteRecord"): a
 // template, visit, named region, device or the sync settings, tied to the
-// local object through the relationship of its kind. The record syncer adds
-// its lookups; the record has its generated members.
+// local object through the relationship of its kind. The look-ups run on
+// the context's queue; a failed fetch reads as nothing found.
 
 #include "_QMRemoteRecord.h"
 
+#include <QList>
+#include <QString>
+
 class QMRemoteRecord : public _QMRemoteRecord {
+public:
+    // The first record whose "clientID" (or "syncID") is `identifier`;
+    // null when none matches, the fetch fails or `identifier` is empty (a
+    // record not yet named is never found as the one named "").
+    static QMRemoteRecord* recordWithClientID(const QString& identifier, platform::ManagedObjectContext& context);
+    static QMRemoteRecord* recordWithSyncID(const QString& identifier, platform::ManagedObjectContext& context);
+    // Every record; empty when the fetch fails.
+    static QList<QMRemoteRecord*> allRecordsInContext(platform::ManagedObjectContext& context);
 };

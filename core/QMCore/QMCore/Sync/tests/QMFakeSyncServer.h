@@ -119,6 +119,13 @@ public:
     // the current time).
     void setClock(std::function<QDateTime()> clock);
 
+    // An entry upload body (multipart/form-data with `boundary`) stored as
+    // PUT /api/v3/sync/entries/<journal>/<entry> stores it, without the
+    // HTTP round: for filling an account with many entries at once. The
+    // status the upload would have got (200 when stored).
+    int storeEntryUpload(
+        const QString& journalID, const QString& entryID, const QByteArray& body, const QString& boundary);
+
     // ---- What the server stored ----
     QStringList journalIDs() const;
     // The last body received for the journal (create or update), as sent.

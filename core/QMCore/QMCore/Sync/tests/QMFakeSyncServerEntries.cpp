@@ -237,6 +237,20 @@ QMFakeReply QMFakeSyncServer::State::feed(const FakeRoute& route, const QString&
     return QMFakeReply::streamed(200, chunks, "text/plain");
 }
 
+int QMFakeSyncServer::storeEntryUpload(
+    const QString& journalID, const QString& entryID, const QByteArray& body, const QString& boundary)
+{
+    QMFakeRequest request;
+    request.method = "PUT";
+    request.headers.append({ "Content-Type", "multipart/form-data; boundary=" + boundary.toUtf8() });
+    request.body = body;
+    FakeRoute route;
+    route.method = request.method;
+    route.request = &request;
+    std::lock_guard lock(m_state->mutex);
+    return m_state->uploadEntry(route, journalID, entryID).status;
+}
+
 bool QMFakeSyncServer::deleteEntry(const QString& journalID, const QString& entryID, bool purged)
 {
     std::lock_guard lock(m_state->mutex);

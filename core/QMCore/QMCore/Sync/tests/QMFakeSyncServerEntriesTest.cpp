@@ -196,6 +196,36 @@ TEST(QMFakeSyncServerEntries, an_upload_comes_back_the_same_from_the_reply_the_f
     EXPECT_EQ(matches->first().total, 3);
 }
 
+TEST(QMFakeSyncServerEntries, a_stored_upload_body_is_served_like_one_that_came_over_the_network)
+{
+    QMFakeSyncServer server;
+    EntryDevice device(server);
+    const QString journalID = makeJournal(server, device);
+    const auto body = [](const QString& entryID, const QString& text) {
+        QMWebRevision revision;
+        revision.entryID = entryID;
+        revision.type = RevisionType::create;
+        revision.entry = std::make_shared<QMWebEntry>(*QMWebEntry::fromJSONData(entryJSON(entryID, text)));
+        return *QMNSMakeEntryUploadBody(QMNSWebUploadRevision(revision), entryID, QString(), nullptr);
+    };
+
+    const QMNSEntryUploadBody first = body(entryOne, QStringLiteral("seeded words"));
+    EXPECT_EQ(server.storeEntryUpload(journalID, entryOne, first.data, first.boundary), 200);
+    const QMNSEntryUploadBody second = body(entryTwo, QStringLiteral("more seeded words"));
+    EXPECT_EQ(server.storeEntryUpload(journalID, entryTwo, second.data, second.boundary), 200);
+    // The upload's own checks hold: an unknown journal, a body cut short.
+    EXPECT_EQ(server.storeEntryUpload(QStringLiteral("9999"), entryThree, first.data, first.boundary), 404);
+    EXPECT_EQ(server.storeEntryUpload(journalID, entryThree, first.data.left(40), first.boundary), 400);
+
+    EntryDevice::Pull pulled = device.pull(journalID);
+    ASSERT_EQ(pulled.result.kind, QMSyncFeedPullOperationResult::Kind::success);
+    EXPECT_EQ(pulled.entries(), QStringList({ entryOne, entryTwo }));
+    EXPECT_EQ(pulled.records.first()->revision->entry->bodyText(), QStringLiteral("seeded words"));
+    EXPECT_EQ(pulled.records.first()->revision->revisionID, 5001);
+    EXPECT_TRUE(server.entryIDs(journalID).contains(entryTwo));
+    EXPECT_FALSE(server.entryIDs(journalID).contains(entryThree));
+}
+
 TEST(QMFakeSyncServerEntries, uploads_the_server_cannot_take_are_refused)
 {
     QMFakeSyncServer server;

@@ -1,0 +1,87 @@
+#pragma once
+// One signed-in device of the sync benchmark: a fresh store file of the
+// shipped model with the user, a key store in memory holding the user key,
+// and a sync engine with its real collaborators on them, talking to the
+// fake sync server. Only the upload client's trust in the server's
+// certificate, the network monitor and the dirty-check clock are the
+// benchmark's own.
+
+#include "QMCore/Encryption/QMSyncCryptoService.h"
+#include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"
+#include "QMCore/NetServices/QMNetServicesSettings.h"
+#include "QMCore/NetServices/QMNetServicesStatus.h"
+#include "QMCore/NetServices/tests/QMFakeTimedQueueClock.h"
+#include "QMCore/Store/QMManagedObjectContext.h"
+#include "QMCore/Sync/QMSyncEngine.h"
+#include "QMCore/WebClient/QMWebSession.h"
+
+#include "platform/objectstore/store/PersistentStoreCoordinator.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace syncbench {
+
+class BenchCollaborators;
+
+// A store file in a scratch directory with a main-queue context; the
+// calling thread is the main thread.
+class BenchStore {
+public:
+    BenchStore();
+    ~BenchStore();
+
+    platform::PersistentStoreCoordinator& coordinator() { return *m_coordinator; }
+    QMManagedObjectContext& mainContext() { return *m_mainContext; }
+    std::unique_ptr<QMManagedObjectContext> newPrivateContext();
+    // Saves the main context; a failure ends the program.
+    void save();
+    // Entries in the store, read on a context of its own.
+    qint64 entryCount();
+
+private:
+    QTemporaryDir m_directory;
+    std::unique_ptr<platform::PersistentStoreCoordinator> m_coordinator;
+    std::unique_ptr<QMManagedObjectContext> m_mainContext;
+};
+
+class BenchDevice {
+public:
+    BenchDevice(const QMWebSession& session, std::shared_ptr<CryptoKeyPair> userKey);
+    ~BenchDevice();
+    BenchDevice(const BenchDevice&) = delete;
+    BenchDevice& operator=(const BenchDevice&) = delete;
+
+    BenchStore& store() { return m_store; }
+    QMSyncCryptoService& cryptoService() { return *m_cryptoService; }
+    QMSyncEngine& engine() { return *m_engine; }
+
+    // Starts the engine; a failure ends the program.
+    void start();
+    // One journal pass, then one entry pass, each until every queue of the
+    // engine and its collaborators is empty.
+    void syncOnce();
+
+private:
+    void settle();
+    bool isQuiet() const;
+
+    BenchStore m_store;
+    QTemporaryDir m_directory;
+    std::shared_ptr<crypto_test::MemoryKeyStore> m_keys = std::make_shared<crypto_test::MemoryKeyStore>();
+    std::shared_ptr<QMSyncCryptoService> m_cryptoService;
+    std::shared_ptr<BenchCollaborators> m_collaborators;
+    std::shared_ptr<netservices_test::FakeTimedQueueClock> m_clock
+        = std::make_shared<netservices_test::FakeTimedQueueClock>();
+    QMNetServicesSettings m_settings;
+    QMNetServicesStatus m_board { QMNetServicesStatus::Environment {
+        [] { return true; }, [] { return std::optional<QDateTime>(); }, {}, {} } };
+    std::shared_ptr<QMSyncEngine> m_engine;
+};
+
+// Ends the program with `message` (set-up failures are not measurements).
+[[noreturn]] void benchFailure(const QString& message);
+
+} // namespace syncbench
