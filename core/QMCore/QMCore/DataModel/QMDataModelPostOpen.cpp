@@ -4,6 +4,7 @@
 
 #include "QMCore/Attachments/QMThumbnailDataFixer.h"
 #include "QMCore/DataModel/QMDataModelServices.h"
+#include "QMCore/Import/QMImporter.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Migrations/QMCoreVersionBasedMigrations.h"
@@ -105,6 +106,13 @@ void QMDataModel::setupSearchMaintainer()
         return;
     maintainer->startMaintaining();
     maintainer->processPendingChanges();
+    // Imports index their entries in one go when they end.
+    QMImporter::setIndexingPause([](bool paused) {
+        if (std::shared_ptr<QMDataModel> model = sharedDataModel()) {
+            if (QMSearchMaintainer* searchMaintainer = model->searchMaintainer())
+                searchMaintainer->setPaused(paused);
+        }
+    });
     std::lock_guard lock(m_services->mutex);
     m_services->searchMaintainer = std::move(maintainer);
 }

@@ -52,7 +52,8 @@ std::shared_ptr<QMJSONPropBlock> tagsDescriptor()
                 if (named.typeId() == QMetaType::QString)
                     name = named.toString();
             }
-            if (name.isEmpty())
+            // A name of white space alone names no tag.
+            if (name.trimmed().isEmpty())
                 continue;
             QMTag* tag = QMTag::tagWithName(name, *entry->managedObjectContext());
             if (tag && !tags.contains(tag))

@@ -23,7 +23,7 @@ namespace Name = platform::AttributeName;
 
 namespace {
 
-QColor colorAt(const AttributedString& text, qsizetype index)
+QColor settingsColorAt(const AttributedString& text, qsizetype index)
 {
     return text.attributesAt(index).value(Name::foregroundColor).value<QColor>();
 }
@@ -81,7 +81,7 @@ void expectBodyOutside(const AttributedString& text, const QList<TextRange>& spe
             continue;
         const platform::TextAttributes& attributes = text.attributesAt(i);
         ASSERT_EQ(attributes.size(), 2) << "at " << i;
-        ASSERT_EQ(colorAt(text, i), qm_secondaryLabelColor()) << "at " << i;
+        ASSERT_EQ(settingsColorAt(text, i), qm_secondaryLabelColor()) << "at " << i;
         ASSERT_EQ(attributes.value(Name::font).value<QFont>(), labelFont) << "at " << i;
     }
 }
@@ -158,7 +158,7 @@ TEST(QMSyncAdvancedSettingsStrings, headers_say_the_state_and_only_warnings_are_
         const platform::TextAttributes& attributes = c.header.runs().front().attributes;
         if (c.red) {
             EXPECT_EQ(attributes.size(), 1);
-            EXPECT_EQ(colorAt(c.header, 0), qm_systemRedColor());
+            EXPECT_EQ(settingsColorAt(c.header, 0), qm_systemRedColor());
         } else {
             EXPECT_TRUE(attributes.isEmpty());
         }
@@ -260,7 +260,7 @@ TEST(QMSyncAdvancedSettingsStrings, footer_form_shifts_later_runs_by_what_earlie
         { 10, qm_secondaryLabelColor(), false },
     };
     for (const auto& e : expected) {
-        EXPECT_EQ(colorAt(text, e.index), e.color) << "at " << e.index;
+        EXPECT_EQ(settingsColorAt(text, e.index), e.color) << "at " << e.index;
         EXPECT_EQ(linkAt(text, e.index), e.linked ? link : QUrl()) << "at " << e.index;
     }
     expectRuns(runsWhere(text, Name::foregroundColor, QVariant::fromValue(emphasis)),

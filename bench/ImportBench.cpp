@@ -1,0 +1,259 @@
+// Importing a JSON export archive of 10,000 entries with media, against
+// this run's baseline: parsing the same documents with nlohmann/json plus
+// the object store inserting 10,000 entries in one transaction.
+//
+//   build-release/bin/import_bench
+//
+// The archive is made once in the set-up: two journal documents of 5,000
+// entries each (the object-store benchmarks' deterministic entries: uuid,
+// date, text, starred, tags) and a photo on every 50th entry (200 small
+// JPEGs named by their digest). Each iteration imports into a new store.
+// The goal is under 10 s for the import; the ratio import / baseline is
+// printed at the end.
+
+#include "ObjectStoreBenchSupport.h"
+
+#include "QMCore/DataModel/QMDataModel.h"
+#include "QMCore/Encryption/QMMD5.h"
+#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Import/QMImportJSON.h"
+#include "QMCore/Journals/QMJournal.h"
+#include "QMCore/Preferences/QMPrefs.h"
+
+#include "platform/dispatch/MainQueueRunner.h"
+
+#include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <zip.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+
+namespace {
+
+constexpr int entryCount = 10000;
+constexpr int documentCount = 2;
+constexpr int photoEvery = 50;
+
+[[noreturn]] void fail(const QString& what)
+{
+    std::fprintf(stderr, "import_bench: %s\n", qPrintable(what));
+    std::abort();
+}
+
+struct Fixture {
+    QTemporaryDir directory;
+    QString archivePath;
+    std::vector<QByteArray> documents;
+};
+
+QByteArray photoBytes(int number)
+{
+    QImage image(32, 24, QImage::Format_RGB32);
+    image.fill(qRgb(number % 256, (number * 7) % 256, (number * 13) % 256));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG");
+    return bytes;
+}
+
+QJsonObject entryObject(qint64 index, std::map<QString, QByteArray>& photos)
+{
+    const objectstorebench::EntryValues values = objectstorebench::entryValues(index);
+    QJsonObject object { { "uuid", values.uuid.left(32).toUpper().remove('-') },
+        { "creationDate", values.creationDate.toUTC().toString("yyyy-MM-dd'T'HH:mm:ss'Z'") },
+        { "text", values.markdownText }, { "starred", values.starred }, { "isPinned", false },
+        { "isAllDay", false } };
+    QJsonArray tags;
+    for (int tag : values.tags)
+        tags.append(QStringLiteral("tag%1").arg(tag));
+    if (!tags.isEmpty())
+        object["tags"] = tags;
+    if (index % photoEvery == 0) {
+        const QByteArray bytes = photoBytes(int(index / photoEvery));
+        const QString digest = qm_MD5(bytes);
+        photos[digest] = bytes;
+        object["photos"] = QJsonArray { QJsonObject { { "md5", digest }, { "type", "jpeg" }, { "width", 32 },
+            { "height", 24 }, { "identifier", digest.toUpper() }, { "favorite", false } } };
+    }
+    return object;
+}
+
+QByteArray documentOf(const QList<QJsonObject>& entries)
+{
+    QByteArray document = "{\n\"metadata\" : {\n  \"version\" : \"1.0\"\n},\n\"entries\" : [\n";
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (i > 0)
+            document += ",\n";
+        document += QJsonDocument(entries[i]).toJson(QJsonDocument::Indented).trimmed();
+    }
+    return document + "\n]}";
+}
+
+Fixture& fixture()
+{
+    static Fixture* made = [] {
+        auto* f = new Fixture;
+        f->archivePath = f->directory.filePath("export.zip");
+        std::map<QString, QByteArray> photos;
+        for (int d = 0; d < documentCount; ++d) {
+            QList<QJsonObject> entries;
+            for (int i = 0; i < entryCount / documentCount; ++i)
+                entries.append(entryObject(qint64(d) * (entryCount / documentCount) + i, photos));
+            f->documents.push_back(documentOf(entries));
+        }
+        int error = 0;
+        zip_t* archive = zip_open(QFile::encodeName(f->archivePath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+        if (!archive)
+            fail("cannot create the archive");
+        const auto add = [&](const QByteArray& name, const QByteArray& bytes) {
+            zip_source_t* source = zip_source_buffer(archive, bytes.constData(), zip_uint64_t(bytes.size()), 0);
+            if (zip_file_add(archive, name.constData(), source, 0) < 0)
+                fail("cannot add " + QString::fromUtf8(name));
+        };
+        for (int d = 0; d < documentCount; ++d)
+            add("Journal " + QByteArray::number(d + 1) + ".json", f->documents[size_t(d)]);
+        for (const auto& [digest, bytes] : photos)
+            add("photos/" + digest.toUtf8() + ".jpg", bytes);
+        if (zip_close(archive) != 0)
+            fail("cannot write the archive");
+        return f;
+    }();
+    return *made;
+}
+
+// A data model on a new store file, installed as the shared one.
+std::shared_ptr<QMDataModel> freshModel(QTemporaryDir& directory)
+{
+    auto model = std::make_shared<QMDataModel>();
+    if (!model->prepareStoreAtURL(QUrl::fromLocalFile(directory.filePath("Quillmark.sqlite"))).ok())
+        fail("cannot open the store");
+    QMDataModel::setSharedDataModel(model);
+    return model;
+}
+
+std::map<std::string, double> secondsPerIteration;
+
+void record(benchmark::State& state, const std::string& name, double seconds)
+{
+    secondsPerIteration[name] = seconds / double(state.iterations());
+}
+
+void ImportJSONZip10000(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    double total = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir directory;
+        std::shared_ptr<QMDataModel> model = freshModel(directory);
+        auto importer = std::make_shared<QMImportJSON>(QUrl::fromLocalFile(f.archivePath));
+        std::atomic<bool> done = false;
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        importer->startImport([&](const std::optional<QMError>& error) {
+            if (error)
+                fail("import failed: " + error->description());
+            done = true;
+        });
+        if (!platform::runMainQueueUntil([&] { return done.load(); }, std::chrono::minutes(10)))
+            fail("the import did not finish");
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.PauseTiming();
+        if (importer->totalEntryCount() != entryCount)
+            fail("wrong entry count");
+        importer.reset();
+        QMDataModel::setSharedDataModel(nullptr);
+        model.reset();
+        state.ResumeTiming();
+    }
+    record(state, "import", total);
+    state.SetItemsProcessed(state.iterations() * entryCount);
+}
+
+void BaselineParseAndInsert10000(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    double total = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir directory;
+        std::shared_ptr<QMDataModel> model = freshModel(directory);
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        std::size_t parsed = 0;
+        for (const QByteArray& document : f.documents) {
+            const nlohmann::json json = nlohmann::json::parse(document.constData(), document.constData() + document.size());
+            parsed += json.at("entries").size();
+        }
+        benchmark::DoNotOptimize(parsed);
+        std::unique_ptr<QMManagedObjectContext> context
+            = model->contextWithConcurrencyType(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
+        context->performAndWait([&] {
+            platform::ManagedObject* journal = context->insertNewObjectForEntityForName(QStringLiteral("Journal"));
+            journal->setValueForKey(QStringLiteral("name"), QStringLiteral("Baseline"));
+            for (qint64 i = 0; i < entryCount; ++i) {
+                const objectstorebench::EntryValues v = objectstorebench::entryValues(i);
+                platform::ManagedObject* e = context->insertNewObjectForEntityForName(QStringLiteral("Entry"));
+                e->setValueForKey(QStringLiteral("uuid"), v.uuid);
+                e->setValueForKey(QStringLiteral("creationDate"), v.creationDate);
+                e->setValueForKey(QStringLiteral("markdownText"), v.markdownText);
+                e->setValueForKey(QStringLiteral("starred"), v.starred);
+                e->setValueForKey(QStringLiteral("journal"), QVariant::fromValue(journal));
+            }
+            if (QMStatus saved = context->save(); !saved)
+                fail(saved.error().description());
+        });
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.PauseTiming();
+        context.reset();
+        QMDataModel::setSharedDataModel(nullptr);
+        model.reset();
+        state.ResumeTiming();
+    }
+    record(state, "baseline", total);
+    state.SetItemsProcessed(state.iterations() * entryCount);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    QTemporaryDir home;
+    qputenv("QUILLMARK_HOME", home.path().toUtf8());
+    if (!QMPrefs::sharedPrefs()) {
+        QMResult<std::shared_ptr<QMPrefs>> prefs = QMPrefs::createForTesting();
+        if (prefs)
+            QMPrefs::setSharedPrefs(*prefs);
+    }
+    fixture();
+    benchmark::RegisterBenchmark("ImportJSONZip10000", ImportJSONZip10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+    benchmark::RegisterBenchmark("BaselineParseAndInsert10000", BaselineParseAndInsert10000)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
+    benchmark::RunSpecifiedBenchmarks();
+    if (secondsPerIteration.count("import") && secondsPerIteration.count("baseline")) {
+        std::printf("import %.2f s, baseline %.2f s, ratio %.1f (goal: import under 10 s)\n",
+                    secondsPerIteration["import"], secondsPerIteration["baseline"],
+                    secondsPerIteration["import"] / secondsPerIteration["baseline"]);
+    }
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,120 @@
+// What the JSON import does to each entry after its object is read: a new
+// identifier with the links that named the old one, and the media files
+// that the archive brought into storage.
+
+#include "QMCore/Import/QMImportJSON.h"
+
+#include "QMCore/Attachments/QMAttachment.h"
+#include "QMCore/Attachments/QMAudio.h"
+#include "QMCore/Attachments/QMPDFAttachment.h"
+#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/QMVideo.h"
+#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Objects/QMUUID.h"
+#include "QMCore/SyncRecords/QMEntryReference.h"
+
+#include "platform/objectstore/predicate/Expression.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+
+namespace {
+
+// The values of `key` among `values` that stored `entity` records hold, in
+// one fetch.
+QSet<QString> storedValues(platform::ManagedObjectContext& context, const QString& entity, const QString& key,
+                           const QVariantList& values)
+{
+    QSet<QString> found;
+    if (values.isEmpty())
+        return found;
+    platform::FetchRequest request;
+    request.entityName = entity;
+    request.predicate = platform::Expression::keyPath(key).in(platform::Expression::constant(values));
+    request.resultType = platform::FetchRequestResultType::Dictionaries;
+    request.propertiesToFetch = { key };
+    QMResult<platform::FetchRequestResult> fetched = context.executeFetchRequest(request);
+    if (!fetched)
+        return found;
+    for (const QVariantMap& row : fetched->dictionaries)
+        found.insert(row.value(key).toString());
+    return found;
+}
+
+bool linksToEntries(QMEntry& entry)
+{
+    bool found = false;
+    entry.enumerateEmbeddedEntryLinksWithHandler([&](const QString&) -> std::optional<QString> {
+        found = true;
+        return std::nullopt;
+    });
+    return found;
+}
+
+} // namespace
+
+void QMImportJSON::findStoredIdentifiers(platform::ManagedObjectContext& context, const QJsonArray& entries)
+{
+    QVariantList identifiers;
+    for (const QJsonValue& entry : entries) {
+        const QJsonValue uuid = entry.toObject().value(QStringLiteral("uuid"));
+        if (uuid.isString() && !uuid.toString().isEmpty())
+            identifiers.append(uuid.toString());
+    }
+    m_storedEntryIDs = storedValues(context, QMEntry::entityName(), QMEntryAttributes::uuid(), identifiers);
+    m_referencedEntryIDs = storedValues(context, QMEntryReference::entityName(),
+                                        QMEntryReferenceAttributes::entryID(), identifiers);
+}
+
+void QMImportJSON::giveNewIdentifier(QMEntry& entry)
+{
+    const QString previous = entry.uuid();
+    if (!previous.isEmpty() && m_referencedEntryIDs.contains(previous) && !m_storedEntryIDs.contains(previous)) {
+        // Stored entries (earlier imports) link to an entry this store does
+        // not have: they follow it. It is new, so no deletion is recorded.
+        entry.migrateToNewEntryID();
+    } else {
+        // When the entry the archive was made from is still here, the
+        // store's own links keep naming it, not this copy.
+        entry.setUuid(QMUUIDString());
+        entry.regenerateIdentifiersForEmbeddedContent();
+    }
+    if (!previous.isEmpty())
+        m_newEntryIDs.insert(previous, entry.uuid());
+    if (linksToEntries(entry))
+        m_entriesWithLinks.append(&entry);
+}
+
+void QMImportJSON::repointLinks(platform::ManagedObjectContext&)
+{
+    for (QMEntry* entry : std::as_const(m_entriesWithLinks)) {
+        if (entry->isDeleted())
+            continue;
+        entry->enumerateEmbeddedEntryLinksWithHandler([&](const QString& entryID) -> std::optional<QString> {
+            const auto found = m_newEntryIDs.constFind(entryID);
+            if (found == m_newEntryIDs.constEnd())
+                return std::nullopt;
+            return *found;
+        });
+    }
+    m_entriesWithLinks.clear();
+}
+
+void QMImportJSON::takeMediaFiles(QMEntry& entry)
+{
+    for (QMAttachment* attachment : entry.attachmentsArray()) {
+        attachment->setMediaSource(QMJSONImportMediaSource);
+        const QUrl file = attachment->dataURL();
+        if (file.isEmpty() || !QFileInfo(file.toLocalFile()).isFile())
+            continue;
+        if (auto* photo = dynamic_cast<QMPhoto*>(attachment))
+            photo->processFileDataFromJSONImportWithURL(file);
+        else if (auto* audio = dynamic_cast<QMAudio*>(attachment))
+            audio->processFileDataFromJSONImportWithURL(file);
+        else if (auto* video = dynamic_cast<QMVideo*>(attachment))
+            video->processFileDataFromJSONImportWithURL(file);
+        else if (auto* pdf = dynamic_cast<QMPDFAttachment*>(attachment))
+            pdf->processFileDataFromJSONImport(file);
+    }
+}

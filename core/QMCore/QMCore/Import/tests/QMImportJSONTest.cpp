@@ -1,0 +1,414 @@
+// The JSON import: documents into new journals, the reading rules of entry
+// objects, identifiers and links, batched saves and failed documents.
+
+#include "QMCore/Import/tests/ImportTestSupport.h"
+
+#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Import/QMImportJSON.h"
+#include "QMCore/Import/QMImporterError.h"
+#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/QMWeather.h"
+#include "QMCore/Tags/QMTag.h"
+
+#include <QJsonArray>
+#include <QTimeZone>
+
+#include <functional>
+
+using namespace importtest;
+
+namespace {
+
+const QString importUUIDA = QStringLiteral("AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA");
+const QString importUUIDB = QStringLiteral("BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB");
+
+QString importLinkTo(const QString& uuid)
+{
+    return QStringLiteral("quillmark://view?entryId=") + uuid;
+}
+
+QJsonObject importEntryObject(const QString& uuid, const QString& date, const QString& text)
+{
+    return QJsonObject { { "uuid", uuid }, { "creationDate", date }, { "text", text }, { "starred", false },
+        { "isPinned", false }, { "isAllDay", false } };
+}
+
+// An entry object whose weather has this sunrise value.
+QJsonObject sunrise(const QJsonValue& value)
+{
+    return QJsonObject { { "weather", QJsonObject { { "conditionsDescription", "Clear" }, { "sunriseDate", value } } } };
+}
+
+QDateTime sunriseOf(QMEntry* entry)
+{
+    return entry->weather() ? entry->weather()->sunriseDate() : QDateTime();
+}
+
+QMEntry* importedEntryWithPromptID(const QList<QMEntry*>& entries, const QString& promptID)
+{
+    for (QMEntry* entry : entries) {
+        if (entry->promptID() == promptID)
+            return entry;
+    }
+    return nullptr;
+}
+
+class ImportJSON : public ::testing::Test {
+protected:
+    ImportJSON() : store(QStringLiteral("import-json")) { }
+
+    // Imports a bare document written to `fileName`.
+    std::shared_ptr<QMImportJSON> importDocument(const QString& fileName, const QByteArray& document,
+                                                 std::optional<QMError>* error = nullptr)
+    {
+        const QString path = store.path(fileName);
+        writeImportFile(path, document);
+        auto importer = std::make_shared<QMImportJSON>(QUrl::fromLocalFile(path));
+        const std::optional<QMError> result = runImport(importer);
+        if (error)
+            *error = result;
+        return importer;
+    }
+
+    ImportStore store;
+};
+
+TEST_F(ImportJSON, a_hand_written_archive_imports_text_tags_place_weather_and_media_under_new_identifiers)
+{
+    const QByteArray photo = smallJPEG();
+    const QString digest = qm_MD5(photo);
+    const QString richText = QStringLiteral(
+        R"({"contents":[{"text":"Harbour walk\n","attributes":{"line":{"header":1}}},{"text":"Gulls everywhere"}],)"
+        R"("meta":{"version":1,"created":{"platform":"test","version":1}}})");
+
+    QJsonObject first = importEntryObject(importUUIDA, "2021-03-04T05:06:07Z", "# Harbour walk\nGulls everywhere");
+    first["richText"] = richText;
+    first["starred"] = true;
+    first["tags"] = QJsonArray { "sea", "walks" };
+    first["timeZone"] = "Europe/Lisbon";
+    first["location"] = QJsonObject { { "placeName", "Cais do Sodré" }, { "localityName", "Lisbon" },
+        { "country", "Portugal" }, { "latitude", 38.706 }, { "longitude", -9.144 },
+        { "region", QJsonObject { { "center", QJsonObject { { "latitude", 38.706 }, { "longitude", -9.144 } } },
+                        { "radius", 75 }, { "identifier", "" } } } };
+    first["weather"] = QJsonObject { { "conditionsDescription", "Partly Cloudy" }, { "temperatureCelsius", 17.5 },
+        { "weatherCode", "partly-cloudy-day" }, { "sunriseDate", "2021-03-04T06:50:00Z" } };
+    first["photos"] = QJsonArray { QJsonObject { { "identifier", "0123456789ABCDEF0123456789ABCDEF" },
+        { "md5", digest }, { "type", "jpeg" }, { "width", 8 }, { "height", 6 }, { "favorite", true },
+        { "orderInEntry", 0 } } };
+    const QJsonObject second = importEntryObject(importUUIDB, "2021-03-05T10:00:00Z", "Back to " + importLinkTo(importUUIDA));
+
+    writeImportArchive(store.path("export.zip"),
+                 { { "Travel.json", exportDocument({ first, second }) },
+                     { "photos/" + digest.toUtf8() + ".jpg", photo } });
+    auto importer = std::make_shared<QMImportJSON>(QUrl::fromLocalFile(store.path("export.zip")));
+    ASSERT_FALSE(runImport(importer).has_value());
+
+    EXPECT_EQ(importer->journalNamesCompleted(), QStringList { "Travel" });
+    EXPECT_EQ(importer->totalEntryCount(), 2);
+    EXPECT_EQ(importer->mediaMovedCount(), 1);
+    EXPECT_TRUE(importer->skippedMediaFiles().isEmpty());
+    EXPECT_EQ(store.storedPhotos(), QStringList { digest + ".jpeg" });
+
+    const QList<QMEntry*> entries = store.entriesOf("Travel");
+    ASSERT_EQ(entries.size(), 2);
+    QMEntry* walk = entries[0];
+    QMEntry* back = entries[1];
+
+    EXPECT_TRUE(walk->markdownText().startsWith(QStringLiteral("# Harbour walk\nGulls everywhere")));
+    EXPECT_NE(walk->uuid(), importUUIDA);
+    EXPECT_NE(back->uuid(), importUUIDB);
+    EXPECT_EQ(walk->uuid().size(), 32);
+    EXPECT_EQ(walk->creationDate(), QDateTime(QDate(2021, 3, 4), QTime(5, 6, 7), QTimeZone::utc()));
+    EXPECT_TRUE(walk->starredValue());
+    EXPECT_EQ(walk->tagNames(), (QStringList { "sea", "walks" }));
+    EXPECT_EQ(walk->journal()->name(), QStringLiteral("Travel"));
+
+    // The body keeps its text and gains the reference to its photo.
+    const QJsonObject body = QJsonDocument::fromJson(walk->richTextJSON().toUtf8()).object();
+    const QJsonArray contents = body.value("contents").toArray();
+    ASSERT_GE(contents.size(), 2);
+    EXPECT_EQ(contents[0].toObject().value("text").toString(), QStringLiteral("Harbour walk\n"));
+    EXPECT_EQ(contents[1].toObject().value("text").toString(), QStringLiteral("Gulls everywhere"));
+
+    ASSERT_NE(walk->location(), nullptr);
+    EXPECT_EQ(walk->location()->placeName(), QStringLiteral("Cais do Sodré"));
+    EXPECT_EQ(walk->location()->localityName(), QStringLiteral("Lisbon"));
+    EXPECT_DOUBLE_EQ(walk->location()->latitudeValue(), 38.706);
+    ASSERT_NE(walk->weather(), nullptr);
+    EXPECT_EQ(walk->weather()->conditionsDescription(), QStringLiteral("Partly Cloudy"));
+    EXPECT_FLOAT_EQ(walk->weather()->temperatureCelsiusValue(), 17.5f);
+
+    const QList<QMPhoto*> photos = walk->photos().values();
+    ASSERT_EQ(photos.size(), 1);
+    QMPhoto* stored = photos.first();
+    EXPECT_EQ(stored->md5(), digest);
+    EXPECT_TRUE(stored->hasDataValue());
+    EXPECT_TRUE(stored->favoriteValue());
+    EXPECT_EQ(stored->photoData(), photo);
+    EXPECT_TRUE(walk->richTextJSON().contains(stored->identifier())) << walk->richTextJSON().toStdString();
+
+    // The link between the two follows the linked entry to its new identifier.
+    EXPECT_TRUE(back->markdownText().contains(importLinkTo(walk->uuid()))) << back->markdownText().toStdString();
+    EXPECT_FALSE(back->markdownText().contains(importUUIDA));
+}
+
+TEST_F(ImportJSON, values_are_read_by_the_rules_of_their_form)
+{
+    struct Case {
+        const char* name;
+        QJsonObject values;
+        std::function<void(QMEntry*)> check;
+    };
+    const QDateTime march4 = QDateTime(QDate(2021, 3, 4), QTime(5, 6, 7), QTimeZone::utc());
+    const std::vector<Case> cases {
+        { "flag from YES", { { "starred", "YES" } }, [](QMEntry* e) { EXPECT_TRUE(e->starredValue()); } },
+        { "flag from padded t", { { "starred", "  t" } }, [](QMEntry* e) { EXPECT_TRUE(e->starredValue()); } },
+        { "flag from 7", { { "isPinned", "7" } }, [](QMEntry* e) { EXPECT_TRUE(e->isPinnedValue()); } },
+        { "flag from no", { { "starred", "no" } }, [](QMEntry* e) { EXPECT_FALSE(e->starredValue()); } },
+        { "flag from number", { { "isAllDay", 1 } }, [](QMEntry* e) { EXPECT_TRUE(e->isAllDayValue()); } },
+        { "date", { { "creationDate", "2021-03-04T05:06:07Z" } },
+            [&](QMEntry* e) { EXPECT_EQ(e->creationDate(), march4); } },
+        { "nested date", sunrise("2021-03-04T05:06:07Z"), [&](QMEntry* e) { EXPECT_EQ(sunriseOf(e), march4); } },
+        { "date without zone letter", sunrise("2021-03-04T05:06:07"),
+            [](QMEntry* e) { EXPECT_FALSE(sunriseOf(e).isValid()); } },
+        { "date with fractions", sunrise("2021-03-04T05:06:07.250Z"),
+            [](QMEntry* e) { EXPECT_FALSE(sunriseOf(e).isValid()); } },
+        { "date as number", sunrise(12), [](QMEntry* e) { EXPECT_FALSE(sunriseOf(e).isValid()); } },
+        { "date as null", sunrise(QJsonValue::Null), [](QMEntry* e) { EXPECT_FALSE(sunriseOf(e).isValid()); } },
+        { "known zone", { { "timeZone", "Asia/Tokyo" } },
+            [](QMEntry* e) { EXPECT_EQ(e->timeZone().id(), QByteArray("Asia/Tokyo")); } },
+        { "unknown zone", { { "timeZone", "Mars/Olympus" } },
+            [](QMEntry* e) { EXPECT_FALSE(e->timeZone().isValid()); } },
+        { "text from a number", { { "text", 42 } },
+            [](QMEntry* e) { EXPECT_TRUE(e->markdownText().startsWith(QStringLiteral("42"))); } },
+        { "text from an object", { { "text", QJsonObject { { "a", 1 } } } },
+            [](QMEntry* e) { EXPECT_TRUE(e->markdownText().isEmpty()); } },
+        { "number", { { "duration", 95 } }, [](QMEntry* e) { EXPECT_EQ(e->durationValue(), 95); } },
+        { "number from text", { { "duration", "95" } }, [](QMEntry* e) { EXPECT_EQ(e->durationValue(), 0); } },
+        { "url", { { "publishURL", "https://example.org/p/1" } },
+            [](QMEntry* e) { EXPECT_EQ(e->publishURL(), QUrl("https://example.org/p/1")); } },
+        { "author is not taken", { { "authorName", "Someone Else" }, { "text", "mine" } },
+            [](QMEntry* e) { EXPECT_TRUE(e->markdownText().startsWith(QStringLiteral("mine"))); } },
+        { "tags trimmed, empty and non-text skipped",
+            { { "tags", QJsonArray { "  padded \n", QJsonObject { { "name", "Object" } }, "", 5, "   " } } },
+            [](QMEntry* e) { EXPECT_EQ(e->tagNames(), (QStringList { "Object", "padded" })); } },
+        { "tags not an array", { { "tags", "solo" } }, [](QMEntry* e) { EXPECT_TRUE(e->tagNames().isEmpty()); } },
+        { "location not an object", { { "location", "Lisbon" } },
+            [](QMEntry* e) { EXPECT_TRUE(!e->location() || e->location()->placeName().isEmpty()); } },
+        { "photos not an array", { { "photos", QJsonObject { { "md5", "x" } } } },
+            [](QMEntry* e) { EXPECT_TRUE(e->photos().isEmpty()); } },
+    };
+    QList<QJsonObject> objects;
+    for (const Case& c : cases) {
+        QJsonObject object = c.values;
+        object["promptID"] = QString::fromLatin1(c.name);
+        objects.append(object);
+    }
+    std::optional<QMError> error;
+    importDocument("Rules.json", exportDocument(objects), &error);
+    ASSERT_FALSE(error.has_value()) << error->description().toStdString();
+
+    const QList<QMEntry*> entries = store.entriesOf("Rules");
+    ASSERT_EQ(entries.size(), qsizetype(cases.size()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QMEntry* entry = importedEntryWithPromptID(entries, QString::fromLatin1(c.name));
+        ASSERT_NE(entry, nullptr);
+        c.check(entry);
+    }
+}
+
+TEST_F(ImportJSON, a_document_of_the_wrong_shape_leaves_no_journal)
+{
+    struct Case {
+        const char* name;
+        QByteArray document;
+        bool parsedIncorrect; // else a parse error
+    };
+    const std::vector<Case> cases {
+        { "NoEntries", R"({"metadata":{"version":"1.0"}})", true },
+        { "EntriesNotArray", R"({"entries":{"uuid":"x"}})", true },
+        { "EmptyRoot", "{}", true },
+        { "ArrayRoot", R"([{"uuid":"x"}])", true },
+        { "ElementNotObject", R"({"entries":[{"text":"ok"},"stray"]})", true },
+        { "NotJSON", R"({"entries":[{"text":"cut off)", false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<QMError> error;
+        const QString name = QString::fromLatin1(c.name);
+        auto importer = importDocument(name + ".json", c.document, &error);
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(QMImporterErrorIs(*error, QMImporterError::parsedJSONIncorrect), c.parsedIncorrect)
+            << error->description().toStdString();
+        EXPECT_TRUE(importer->journalNamesCompleted().isEmpty());
+        EXPECT_TRUE(store.journalsNamed(name).isEmpty());
+    }
+    EXPECT_TRUE(store.journalNames().isEmpty()) << store.journalNames().join(", ").toStdString();
+}
+
+TEST_F(ImportJSON, journal_names_come_from_the_file_name_and_count_up_on_a_clash)
+{
+    QMJournal* existing = QMJournal::insertInManagedObjectContext(&store.context());
+    existing->setName(QStringLiteral("Travel"));
+    ASSERT_TRUE(store.context().save().ok());
+
+    const QByteArray empty = exportDocument({});
+    auto first = importDocument("Travel.json", empty);
+    auto second = importDocument("Travel.json", empty);
+    auto escaped = importDocument("My%20Trip.json", empty);
+
+    EXPECT_EQ(first->journalNamesCompleted(), QStringList { "Travel 2" });
+    EXPECT_EQ(second->journalNamesCompleted(), QStringList { "Travel 3" });
+    EXPECT_EQ(escaped->journalNamesCompleted(), QStringList { "My Trip" });
+    // A document without entries still gives its journal.
+    EXPECT_EQ(store.journalNames(), (QStringList { "My Trip", "Travel", "Travel 2", "Travel 3" }));
+    EXPECT_TRUE(store.entriesOf("Travel 2").isEmpty());
+}
+
+TEST_F(ImportJSON, a_bare_document_is_found_only_with_a_lower_case_extension)
+{
+    std::optional<QMError> error;
+    importDocument("Shouting.JSON", exportDocument({ importEntryObject(importUUIDA, "2021-01-01T00:00:00Z", "hi") }), &error);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_TRUE(QMImporterErrorIs(*error, QMImporterError::noJSONFilesFound)) << error->description().toStdString();
+    EXPECT_TRUE(store.journalNames().isEmpty());
+}
+
+TEST_F(ImportJSON, the_same_entry_twice_gives_two_entries_with_new_identifiers)
+{
+    const QJsonObject object = importEntryObject(importUUIDA, "2021-01-01T00:00:00Z", "twice");
+    auto importer = importDocument("Twice.json", exportDocument({ object, object }));
+    EXPECT_EQ(importer->totalEntryCount(), 2);
+    const QList<QMEntry*> entries = store.entriesOf("Twice");
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_NE(entries[0]->uuid(), entries[1]->uuid());
+    EXPECT_NE(entries[0]->uuid(), importUUIDA);
+    EXPECT_NE(entries[1]->uuid(), importUUIDA);
+}
+
+TEST_F(ImportJSON, links_of_the_stores_own_entries_keep_naming_the_original)
+{
+    // The store still holds the entry the archive was exported from, and an
+    // entry of its own that links to it.
+    QMJournal* journal = QMJournal::insertInManagedObjectContext(&store.context());
+    journal->setName(QStringLiteral("Home"));
+    QMEntry* original = QMEntry::insertInManagedObjectContext(&store.context());
+    original->setJournal(journal);
+    original->setUuid(importUUIDA);
+    original->setMarkdownText(QStringLiteral("original"));
+    QMEntry* linking = QMEntry::insertInManagedObjectContext(&store.context());
+    linking->setJournal(journal);
+    linking->setMarkdownText(QStringLiteral("See ") + importLinkTo(importUUIDA));
+    ASSERT_TRUE(store.context().save().ok());
+    const QString linkingUUID = linking->uuid();
+
+    importDocument("Copy.json",
+                   exportDocument({ importEntryObject(importUUIDA, "2021-01-01T00:00:00Z", "original"),
+                       importEntryObject(importUUIDB, "2021-01-02T00:00:00Z", "Copy of " + importLinkTo(importUUIDA)) }));
+
+    const QList<QMEntry*> copies = store.entriesOf("Copy");
+    ASSERT_EQ(copies.size(), 2);
+    EXPECT_NE(copies[0]->uuid(), importUUIDA);
+    EXPECT_TRUE(copies[1]->markdownText().contains(importLinkTo(copies[0]->uuid())));
+
+    QMEntry* stillLinking = nullptr;
+    for (QMEntry* entry : store.entriesOf("Home")) {
+        if (entry->uuid() == linkingUUID)
+            stillLinking = entry;
+    }
+    ASSERT_NE(stillLinking, nullptr);
+    EXPECT_TRUE(stillLinking->markdownText().contains(importLinkTo(importUUIDA))) << stillLinking->markdownText().toStdString();
+    EXPECT_EQ(store.entriesOf("Home").size(), 2);
+}
+
+TEST_F(ImportJSON, stored_links_to_an_entry_the_store_lacks_follow_it_to_its_new_identifier)
+{
+    QMJournal* journal = QMJournal::insertInManagedObjectContext(&store.context());
+    journal->setName(QStringLiteral("Home"));
+    QMEntry* linking = QMEntry::insertInManagedObjectContext(&store.context());
+    linking->setJournal(journal);
+    linking->setMarkdownText(QStringLiteral("See ") + importLinkTo(importUUIDA));
+    ASSERT_TRUE(store.context().save().ok());
+
+    importDocument("Arrived.json", exportDocument({ importEntryObject(importUUIDA, "2021-01-01T00:00:00Z", "here") }));
+
+    const QList<QMEntry*> arrived = store.entriesOf("Arrived");
+    ASSERT_EQ(arrived.size(), 1);
+    const QString arrivedUUID = arrived[0]->uuid();
+    EXPECT_NE(arrivedUUID, importUUIDA);
+    // Reading the other journal starts from a fresh context.
+    const QList<QMEntry*> home = store.entriesOf("Home");
+    ASSERT_EQ(home.size(), 1);
+    EXPECT_EQ(home[0]->markdownText(), QStringLiteral("See ") + importLinkTo(arrivedUUID));
+}
+
+TEST_F(ImportJSON, an_attachment_whose_file_was_not_in_the_archive_stays_without_data)
+{
+    QJsonObject object = importEntryObject(importUUIDA, "2021-01-01T00:00:00Z", "missing photo");
+    object["photos"] = QJsonArray { QJsonObject { { "identifier", "0123456789ABCDEF0123456789ABCDEF" },
+        { "md5", "0123456789abcdef0123456789abcdef" }, { "type", "jpeg" } } };
+    importDocument("Missing.json", exportDocument({ object }));
+    const QList<QMEntry*> entries = store.entriesOf("Missing");
+    ASSERT_EQ(entries.size(), 1);
+    ASSERT_EQ(entries[0]->photos().size(), 1);
+    QMPhoto* photo = entries[0]->photos().values().first();
+    EXPECT_FALSE(photo->hasDataValue());
+}
+
+// Counts the entries made at each save, and can fail one save.
+class RecordingImport : public QMImportJSON {
+public:
+    using QMImportJSON::QMImportJSON;
+    QList<qint64> savedAtCounts;
+    int failingSave = -1; // 0-based number of the save that fails
+protected:
+    QMStatus saveImportContext(platform::ManagedObjectContext& context) override
+    {
+        const int number = int(savedAtCounts.size());
+        savedAtCounts.append(totalEntryCount());
+        if (number == failingSave)
+            return QMError::withDescription(QStringLiteral("test"), 7, QStringLiteral("disk full"));
+        return QMImportJSON::saveImportContext(context);
+    }
+};
+
+QByteArray importDocumentOf(int count)
+{
+    QList<QJsonObject> objects;
+    for (int i = 0; i < count; ++i)
+        objects.append(QJsonObject { { "text", QStringLiteral("entry %1").arg(i) } });
+    return exportDocument(objects);
+}
+
+TEST_F(ImportJSON, saves_come_every_hundred_entries_after_the_interval_and_at_the_end)
+{
+    writeImportFile(store.path("Many.json"), importDocumentOf(250));
+    auto importer = std::make_shared<RecordingImport>(QUrl::fromLocalFile(store.path("Many.json")));
+    // Reading number k is taken before entry k (reading 0 at the start);
+    // the interval passes before entry 151.
+    auto readings = std::make_shared<int>(0);
+    importer->setClock([readings] {
+        const int k = (*readings)++;
+        return std::chrono::steady_clock::time_point(k >= 151 ? std::chrono::milliseconds(800)
+                                                              : std::chrono::milliseconds(0));
+    });
+    ASSERT_FALSE(runImport(importer).has_value());
+    EXPECT_EQ(importer->savedAtCounts, (QList<qint64> { 100, 150, 200, 250 }));
+    EXPECT_EQ(store.entriesOf("Many").size(), 250);
+}
+
+TEST_F(ImportJSON, a_failed_save_removes_the_journal_and_its_saved_entries)
+{
+    writeImportFile(store.path("Doomed.json"), importDocumentOf(150));
+    auto importer = std::make_shared<RecordingImport>(QUrl::fromLocalFile(store.path("Doomed.json")));
+    importer->failingSave = 1; // the final save, after a batch of 100 was stored
+    const std::optional<QMError> error = runImport(importer);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->localizedDescription(), QStringLiteral("disk full"));
+    EXPECT_TRUE(importer->journalNamesCompleted().isEmpty());
+    EXPECT_TRUE(store.journalsNamed("Doomed").isEmpty());
+    EXPECT_EQ(store.context().countForFetchRequest(QMEntry::fetchRequest()).valueOr(-1), 0);
+}
+
+} // namespace

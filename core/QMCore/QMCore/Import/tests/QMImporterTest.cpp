@@ -1,0 +1,201 @@
+// The import driver: progress shares, the media move and its naming rules,
+// the indexing pause, and runs that find nothing to import.
+
+#include "QMCore/Import/tests/ImportTestSupport.h"
+
+#include "QMCore/Import/QMImportJSON.h"
+#include "QMCore/Import/QMImporterError.h"
+
+#include <mutex>
+
+using namespace importtest;
+
+namespace {
+
+class Importer : public ::testing::Test {
+protected:
+    Importer() : store(QStringLiteral("importer")) { }
+    ~Importer() override { QMImporter::setIndexingPause({}); }
+
+    QString archivePath() const { return store.path(QStringLiteral("export.zip")); }
+
+    ImportStore store;
+};
+
+TEST_F(Importer, progress_gives_ten_units_to_preparation_one_per_media_file_up_to_fifty_and_the_rest_to_entries)
+{
+    struct Case {
+        int mediaFiles;
+        double fractionWithoutEntries; // the document has no entries
+    };
+    for (const Case& c : { Case { 0, 0.10 }, Case { 3, 0.13 }, Case { 120, 0.60 } }) {
+        SCOPED_TRACE(c.mediaFiles);
+        std::vector<ArchiveEntry> entries { { "Empty.json", exportDocument({}) } };
+        for (int i = 0; i < c.mediaFiles; ++i)
+            entries.push_back({ QByteArray("videos/clip") + QByteArray::number(i) + ".mov", "not a movie" });
+        writeImportArchive(archivePath(), entries);
+
+        auto importer = std::make_shared<QMImportJSON>(QUrl::fromLocalFile(archivePath()));
+        const std::shared_ptr<QMNSProgress> overall = importer->createProgress();
+        ASSERT_FALSE(runImport(importer).has_value());
+        EXPECT_EQ(importer->attachmentFileProgress()->totalUnitCount(), c.mediaFiles);
+        EXPECT_EQ(importer->attachmentFileProgress()->completedUnitCount(), c.mediaFiles);
+        EXPECT_EQ(importer->entryProgress()->totalUnitCount(), 0);
+        EXPECT_NEAR(overall->fractionCompleted(), c.fractionWithoutEntries, 1e-9);
+    }
+
+    // With entries, their share fills the rest.
+    writeImportArchive(archivePath(), { { "Two.json", exportDocument({ QJsonObject { { "text", "a" } },
+                                                     QJsonObject { { "text", "b" } } }) } });
+    auto importer = std::make_shared<QMImportJSON>(QUrl::fromLocalFile(archivePath()));
+    const std::shared_ptr<QMNSProgress> overall = importer->createProgress();
+    ASSERT_FALSE(runImport(importer).has_value());
+    EXPECT_EQ(importer->entryProgress()->totalUnitCount(), 2);
+    EXPECT_EQ(importer->entryProgress()->completedUnitCount(), 2);
+    EXPECT_NEAR(overall->fractionCompleted(), 1.0, 1e-9);
+}
+
+TEST_F(Importer, media_enter_storage_only_under_the_digest_of_their_bytes_and_an_extension_of_their_kind)
+{
+    const QByteArray photo = smallJPEG(qRgb(1, 2, 3));
+    const QByteArray other = smallJPEG(qRgb(200, 10, 10));
+    const QString digest = qm_MD5(photo);
+    const QByteArray d = digest.toUtf8();
+    const QString otherDigest = qm_MD5(other);
+
+    struct Case {
+        QByteArray entry;
+        QByteArray content;
+        QString stored; // the name in photo storage, or empty when refused
+    };
+    const std::vector<Case> cases {
+        { "photos/" + d + ".jpg", photo, digest + ".jpeg" },
+        { "photos/" + d + ".jpeg", photo, digest + ".jpeg" },
+        { "photos/" + d + ".png", photo, digest + ".png" }, // the kind, not the format, is checked here
+        { "photos/A.JPG", photo, {} },
+        { "photos/holiday.jpeg", photo, {} },
+        { "photos/" + d.toUpper() + ".jpeg", photo, {} },
+        { "photos/" + otherDigest.toUtf8() + ".jpeg", photo, {} }, // the name of other bytes
+        { "photos/" + d + ".mov", photo, {} },                      // not a photo extension
+        { "photos/" + d, photo, {} },                               // no extension
+        { "photos/.hidden", photo, {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry.constData());
+        for (const QString& name : store.storedPhotos())
+            QFile::remove(store.path("QuillmarkPhotos/" + name));
+        writeImportArchive(archivePath(), { { "Empty.json", exportDocument({}) }, { c.entry, c.content } });
+        auto importer = std::make_shared<QMImportJSON>(QUrl::fromLocalFile(archivePath()));
+        ASSERT_FALSE(runImport(importer).has_value());
+        EXPECT_EQ(importer->attachmentFileProgress()->completedUnitCount(), 1);
+        if (c.stored.isEmpty()) {
+            EXPECT_TRUE(store.storedPhotos().isEmpty()) << store.storedPhotos().join(", ").toStdString();
+            EXPECT_EQ(importer->mediaMovedCount(), 0);
+            EXPECT_EQ(importer->skippedMediaFiles(), QStringList { QString::fromUtf8(c.entry) });
+        } else {
+            EXPECT_EQ(store.storedPhotos(), QStringList { c.stored });
+            EXPECT_EQ(readImportFile(store.path("QuillmarkPhotos/" + c.stored)), c.content);
+            EXPECT_EQ(importer->mediaMovedCount(), 1);
+            EXPECT_TRUE(importer->skippedMediaFiles().isEmpty());
+        }
+    }
+}
+
+TEST_F(Importer, a_media_file_already_in_storage_stays_as_it_is_and_still_counts)
+{
+    const QByteArray photo = smallJPEG();
+    const QString name = qm_MD5(photo) + ".jpeg";
+    writeImportFile(store.path("QuillmarkPhotos/" + name), photo);
+    const QDateTime before = QFileInfo(store.path("QuillmarkPhotos/" + name)).lastModified();
+
+    writeImportArchive(archivePath(), { { "Empty.json", exportDocument({}) }, { "photos/" + name.toUtf8(), photo },
+                                    { "Photos/" + name.toUtf8(), photo } }); // not a media folder name
+    auto importer = std::make_shared<QMImportJSON>(QUrl::fromLocalFile(archivePath()));
+    ASSERT_FALSE(runImport(importer).has_value());
+    EXPECT_EQ(importer->mediaMovedCount(), 1);
+    EXPECT_EQ(importer->attachmentFileProgress()->totalUnitCount(), 1);
+    EXPECT_EQ(store.storedPhotos(), QStringList { name });
+    EXPECT_EQ(QFileInfo(store.path("QuillmarkPhotos/" + name)).lastModified(), before);
+}
+
+TEST_F(Importer, a_folder_name_outside_the_media_folders_is_an_unknown_directory)
+{
+    auto importer = std::make_shared<QMImportJSON>(QUrl::fromLocalFile(archivePath()));
+    QDir().mkpath(importer->workingDirURL().toLocalFile() + "/stickers");
+    const QMStatus moved = importer->moveMedia(QStringLiteral("stickers"));
+    ASSERT_FALSE(moved.ok());
+    EXPECT_TRUE(QMImporterErrorIs(moved.error(), QMImporterError::unknownDirectoryName));
+    // A media folder that is not there is no error.
+    EXPECT_TRUE(importer->moveMedia(QStringLiteral("audios")).ok());
+}
+
+// Notes whether indexing was paused while its file was imported.
+class WatchingImporter : public QMImporter {
+public:
+    using QMImporter::QMImporter;
+    std::function<bool()> paused;
+    std::optional<bool> pausedDuringImport;
+
+    QMStatus prepareImportFiles() override { return {}; }
+    QMResult<QList<QUrl>> importFileURLs() override { return QList<QUrl> { QUrl::fromLocalFile("/nowhere.json") }; }
+    QMResult<std::optional<QString>> importFile(const QUrl&) override
+    {
+        pausedDuringImport = paused();
+        return std::optional<QString>(QStringLiteral("Watched"));
+    }
+};
+
+TEST_F(Importer, indexing_is_paused_from_the_start_to_the_end_of_a_run)
+{
+    std::mutex mutex;
+    QList<bool> calls;
+    QMImporter::setIndexingPause([&](bool paused) {
+        std::lock_guard lock(mutex);
+        calls.append(paused);
+    });
+    auto importer = std::make_shared<WatchingImporter>(QUrl::fromLocalFile(archivePath()));
+    importer->paused = [&] {
+        std::lock_guard lock(mutex);
+        return calls == QList<bool> { true };
+    };
+    bool resumedBeforeCompletion = false;
+    std::atomic<bool> done = false;
+    importer->startImport([&](const std::optional<QMError>&) {
+        {
+            std::lock_guard lock(mutex);
+            resumedBeforeCompletion = calls == QList<bool> { true, false };
+        }
+        done = true;
+    });
+    ASSERT_TRUE(platform::runMainQueueUntil([&] { return done.load(); }, std::chrono::seconds(60)));
+    EXPECT_EQ(importer->pausedDuringImport, std::optional<bool>(true));
+    EXPECT_TRUE(resumedBeforeCompletion);
+    EXPECT_EQ(importer->journalNamesCompleted(), QStringList { "Watched" });
+}
+
+TEST_F(Importer, a_file_that_is_no_archive_ends_with_no_documents_found)
+{
+    writeImportFile(archivePath(), "this is not a zip archive");
+    auto importer = std::make_shared<QMImportJSON>(QUrl::fromLocalFile(archivePath()));
+    const std::optional<QMError> error = runImport(importer);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_TRUE(QMImporterErrorIs(*error, QMImporterError::noJSONFilesFound)) << error->description().toStdString();
+    EXPECT_TRUE(importer->journalNamesCompleted().isEmpty());
+    EXPECT_TRUE(store.journalNames().isEmpty());
+}
+
+TEST_F(Importer, a_run_with_nothing_to_list_ends_without_error_and_the_working_folder_goes_with_the_importer)
+{
+    writeImportArchive(archivePath(), { { "notes.txt", "hello" } });
+    auto importer = std::make_shared<QMImporter>(QUrl::fromLocalFile(archivePath()));
+    const QString folder = importer->workingDirURL().toLocalFile();
+    EXPECT_FALSE(runImport(importer).has_value());
+    EXPECT_TRUE(importer->journalNamesCompleted().isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(folder + "/notes.txt"));
+    EXPECT_EQ(QFileInfo(folder).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+    // The run's queue may hold the last reference a moment longer.
+    importer.reset();
+    EXPECT_TRUE(platform::runMainQueueUntil([&] { return !QFileInfo::exists(folder); }, std::chrono::seconds(30)));
+}
+
+} // namespace
