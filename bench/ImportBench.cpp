@@ -3,9 +3,11 @@
 // the object store inserting 10,000 entries in one transaction.
 //
 //   build-release/bin/import_bench
+//   QM_IMPORT_BENCH_ENTRIES=1000 build-release/bin/import_bench   (quick run,
+//   or a small one to profile)
 //
 // The archive is made once in the set-up: two journal documents of 5,000
-// entries each (the object-store benchmarks' deterministic entries: uuid,
+// entries each (or of half of $QM_IMPORT_BENCH_ENTRIES) (the object-store benchmarks' deterministic entries: uuid,
 // date, text, starred, tags) and a photo on every 50th entry (200 small
 // JPEGs named by their digest). Each iteration imports into a new store.
 // The goal is under 10 s for the import; the ratio import / baseline is
@@ -45,8 +47,16 @@
 
 namespace {
 
-constexpr int entryCount = 10000;
 constexpr int documentCount = 2;
+
+int benchEntryCount()
+{
+    bool ok = false;
+    const int count = qEnvironmentVariableIntValue("QM_IMPORT_BENCH_ENTRIES", &ok);
+    return ok && count >= documentCount ? count - count % documentCount : 10000;
+}
+
+const int entryCount = benchEntryCount();
 constexpr int photoEvery = 50;
 
 [[noreturn]] void fail(const QString& what)

@@ -197,9 +197,12 @@ QMResult<FetchRequestResult> ManagedObjectContext::fetchWithPendingChanges(const
         return base.error();
     const auto checkedHere = [&](ManagedObject* o) { return !reached || m_changed.contains(o) || reached->contains(o); };
 
+    // Variables are substituted once, not for every object checked.
+    const std::optional<Predicate> predicate = request.predicate
+        ? std::optional<Predicate>(request.predicate->withSubstitutionVariables(request.substitutionVariables))
+        : std::nullopt;
     const auto matches = [&](ManagedObject* o) {
-        return !request.predicate ||
-               PredicateEvaluator::evaluate(*request.predicate, o->predicateSubject(), request.substitutionVariables);
+        return !predicate || PredicateEvaluator::evaluate(*predicate, o->predicateSubject());
     };
     QList<ManagedObject*> found;
     QSet<ManagedObject*> seen;
@@ -214,14 +217,30 @@ QMResult<FetchRequestResult> ManagedObjectContext::fetchWithPendingChanges(const
     }
     // Objects changed here (or reaching changes) so they match now, and
     // unsaved inserts.
-    QList<ManagedObject*> candidates = m_changed.values();
-    if (reached)
-        candidates += reached->values();
+    // Only objects of the entity are sorted and checked: the context may
+    // hold many changes of others.
+    const auto mayMatch = [&](const ManagedObject* o) {
+        return !o->m_deleted && isOfEntity(o, entity, request.includesSubentities);
+    };
+    QList<ManagedObject*> candidates;
+    for (ManagedObject* o : m_changed) {
+        if (mayMatch(o))
+            candidates.append(o);
+    }
+    if (reached) {
+        for (ManagedObject* o : *reached) {
+            if (mayMatch(o))
+                candidates.append(o);
+        }
+    }
     std::sort(candidates.begin(), candidates.end(),
               [](const ManagedObject* a, const ManagedObject* b) { return a->m_id < b->m_id; });
-    candidates += m_inserted;
+    for (ManagedObject* o : m_inserted) {
+        if (mayMatch(o))
+            candidates.append(o);
+    }
     for (ManagedObject* o : candidates) {
-        if (!seen.contains(o) && !o->m_deleted && isOfEntity(o, entity, request.includesSubentities) && matches(o)) {
+        if (!seen.contains(o) && matches(o)) {
             found.append(o);
             seen.insert(o);
         }

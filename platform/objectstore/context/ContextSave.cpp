@@ -239,12 +239,15 @@ QMStatus ManagedObjectContext::save()
             const QList<ManagedObjectID> now = idsOf(o->m_toMany.value(r->name()));
             RelationshipChange change{o->m_id, r->name(), {}, {}, {}};
             if (storedBySource(r)) {
+                // Looked up in sets: both sides may hold thousands.
+                const QSet<ManagedObjectID> beforeSet(before.begin(), before.end());
+                const QSet<ManagedObjectID> nowSet(now.begin(), now.end());
                 for (const ManagedObjectID& id : now) {
-                    if (!before.contains(id))
+                    if (!beforeSet.contains(id))
                         change.added.append(id);
                 }
                 for (const ManagedObjectID& id : before) {
-                    if (!now.contains(id))
+                    if (!nowSet.contains(id))
                         change.removed.append(id);
                 }
             }

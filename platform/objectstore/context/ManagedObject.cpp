@@ -1,6 +1,7 @@
 #include "platform/objectstore/context/ManagedObject.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
+#include "platform/objectstore/context/ManagedObjectContextChanges.h"
 #include "platform/objectstore/model/EntityDescription.h"
 #include "platform/objectstore/value/ValueIdentity.h"
 #include "platform/objectstore/value/Values.h"
@@ -44,15 +45,6 @@ QList<ManagedObjectID> memberIDs(const QList<ManagedObject*>& members)
     for (const ManagedObject* m : members)
         ids.append(m->objectID());
     return ids;
-}
-
-bool sameMembers(const RelationshipDescription* r, QList<ManagedObjectID> a, QList<ManagedObjectID> b)
-{
-    if (!r->isOrdered()) {
-        std::sort(a.begin(), a.end());
-        std::sort(b.begin(), b.end());
-    }
-    return a == b;
 }
 
 } // namespace
@@ -106,7 +98,7 @@ bool ManagedObject::isUpdated() const
         }
         return false;
     };
-    return !changedValues().isEmpty() || hasEntries(m_unloadedAdded) || hasEntries(m_unloadedRemoved);
+    return collectChangedValues(nullptr) || hasEntries(m_unloadedAdded) || hasEntries(m_unloadedRemoved);
 }
 
 void ManagedObject::fireFault()
@@ -449,14 +441,30 @@ QVariant ManagedObject::currentPropertyValue(const QString& key) const
 QVariantMap ManagedObject::changedValues() const
 {
     QVariantMap changes;
+    collectChangedValues(&changes);
+    return changes;
+}
+
+bool ManagedObject::collectChangedValues(QVariantMap* changes) const
+{
     if (!m_entity || m_fault)
-        return changes;
+        return false;
+    bool changed = false;
+    // Without a map to fill, the first change answers.
+    const auto note = [&](const QString& key, const auto& value) {
+        changed = true;
+        if (changes)
+            changes->insert(key, value());
+        return !changes;
+    };
     const std::shared_ptr<const PropertyKeys>& keys = m_entity->propertyKeys();
     const QList<const AttributeDescription*>& attributes = m_entity->attributes();
     for (qsizetype i = 0; i < attributes.size(); ++i) {
         const QVariant now = m_values.valueForSlot(keys, i);
-        if (m_inserted ? !isNullValue(now) : !valuesAreIdentical(now, m_committed.valueForSlot(keys, i)))
-            changes.insert(attributes.at(i)->name(), now);
+        if (m_inserted ? !isNullValue(now) : !valuesAreIdentical(now, m_committed.valueForSlot(keys, i))) {
+            if (note(attributes.at(i)->name(), [&] { return now; }))
+                return true;
+        }
     }
     const QList<const RelationshipDescription*>& relationships = m_entity->relationships();
     for (qsizetype i = 0; i < relationships.size(); ++i) {
@@ -465,15 +473,22 @@ QVariantMap ManagedObject::changedValues() const
         if (!r->isToMany()) {
             const QVariant now = idOf(m_toOne.valueForSlot(keys, slot));
             const QVariant before = m_committed.valueForSlot(keys, slot);
-            if (m_inserted ? now.isValid() : now != before)
-                changes.insert(r->name(), now);
-        } else if (m_toMany.contains(r->name())) {
-            const QList<ManagedObjectID> now = memberIDs(m_toMany.value(r->name()));
-            if (m_inserted ? !now.isEmpty() : !sameMembers(r, now, m_committedToMany.value(r->name())))
-                changes.insert(r->name(), idsOf(now));
+            if (m_inserted ? now.isValid() : now != before) {
+                if (note(r->name(), [&] { return now; }))
+                    return true;
+            }
+            continue;
         }
+        const auto members = m_toMany.constFind(r->name());
+        if (members == m_toMany.constEnd())
+            continue;
+        const bool differs = m_inserted ? !members->isEmpty()
+                                        : !detail::sameMembers(r, memberIDs(*members),
+                                                               m_committedToMany.value(r->name()));
+        if (differs && note(r->name(), [&] { return QVariant(idsOf(memberIDs(*members))); }))
+            return true;
     }
-    return changes;
+    return changed;
 }
 
 QVariantMap ManagedObject::committedValuesForKeys(const QStringList& keys)

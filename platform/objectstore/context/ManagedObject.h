@@ -177,6 +177,9 @@ private:
     // have not been loaded.
     bool isUnloadedToMany(const RelationshipDescription* relationship) const;
     QVariant currentPropertyValue(const QString& key) const;
+    // Fills `changes` (when given) as changedValues does; whether any
+    // property changed.
+    bool collectChangedValues(QVariantMap* changes) const;
 
     const EntityDescription* m_entity = nullptr;
     ManagedObjectID m_id;

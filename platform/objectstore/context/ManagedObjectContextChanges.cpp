@@ -31,19 +31,20 @@ bool isUnknown(const QVariant& value)
     return value.metaType() == QMetaType::fromType<detail::UnknownOldValue>();
 }
 
+QList<ManagedObjectID> memberIDsOf(const QVariant& value)
+{
+    const QVariantList list = value.toList();
+    QList<ManagedObjectID> ids;
+    ids.reserve(list.size());
+    for (const QVariant& v : list)
+        ids.append(v.value<ManagedObjectID>());
+    return ids;
+}
+
 bool sameValue(const RelationshipDescription* r, const QVariant& a, const QVariant& b)
 {
-    if (r && r->isToMany() && !r->isOrdered()) {
-        QList<ManagedObjectID> left;
-        QList<ManagedObjectID> right;
-        for (const QVariant& v : a.toList())
-            left.append(v.value<ManagedObjectID>());
-        for (const QVariant& v : b.toList())
-            right.append(v.value<ManagedObjectID>());
-        std::sort(left.begin(), left.end());
-        std::sort(right.begin(), right.end());
-        return left == right;
-    }
+    if (r && r->isToMany() && !r->isOrdered())
+        return detail::sameMembers(r, memberIDsOf(a), memberIDsOf(b));
     return valuesAreIdentical(a, b);
 }
 
@@ -293,6 +294,30 @@ QVariantList variantIDs(const QList<ManagedObjectID>& ids)
     for (const ManagedObjectID& id : ids)
         list.append(QVariant::fromValue(id));
     return list;
+}
+
+bool sameMembers(const RelationshipDescription* relationship, const QList<ManagedObjectID>& a,
+                 const QList<ManagedObjectID>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    if (a == b)
+        return true;
+    if (relationship->isOrdered())
+        return false;
+    // The same members in another order: counted, so that lists holding an
+    // ID twice compare as the multisets they are.
+    QHash<ManagedObjectID, qsizetype> counts;
+    counts.reserve(b.size());
+    for (const ManagedObjectID& id : b)
+        ++counts[id];
+    for (const ManagedObjectID& id : a) {
+        const auto it = counts.find(id);
+        if (it == counts.end() || *it == 0)
+            return false;
+        --*it;
+    }
+    return true;
 }
 
 } // namespace platform::detail

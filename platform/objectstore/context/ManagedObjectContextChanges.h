@@ -18,11 +18,19 @@
 namespace platform {
 
 class ManagedObject;
+class RelationshipDescription;
 
 namespace detail {
 
 // The IDs as a list of variants, the form notification user info carries.
 QVariantList variantIDs(const QList<ManagedObjectID>& ids);
+
+// Whether two member lists of `relationship` hold the same members: in the
+// same order for an ordered relationship, in any order otherwise. Linear in
+// the members (a to-many may hold thousands, and this runs on every check
+// for changes).
+bool sameMembers(const RelationshipDescription* relationship, const QList<ManagedObjectID>& a,
+                 const QList<ManagedObjectID>& b);
 
 // One change, recorded before it was made, with what undoing it needs.
 struct UndoRecord {

@@ -15,7 +15,7 @@ using testgraph::Object;
 
 namespace {
 
-const char* kModel = R"json({
+const char* toManyCountModel = R"json({
   "format": 1,
   "entities": [
     {"name": "Entry", "attributes": [{"name": "title", "type": "string"}],
@@ -102,7 +102,7 @@ protected:
 
     QString table(const QString& entity) { return mapping.tableName(graph.model().entityNamed(entity)); }
 
-    Graph graph{testgraph::loadModel(kModel)};
+    Graph graph{testgraph::loadModel(toManyCountModel)};
     SchemaMapping mapping{graph.model()};
     std::unique_ptr<SQLiteConnection> db;
     QList<Object*> entries, tags, shelves;
