@@ -15,8 +15,8 @@
 using namespace platform;
 
 namespace {
-constexpr auto C = ComparisonOption::CaseInsensitive;
-constexpr auto D = ComparisonOption::DiacriticInsensitive;
+constexpr auto kCase = ComparisonOption::CaseInsensitive;
+constexpr auto kDiacritics = ComparisonOption::DiacriticInsensitive;
 } // namespace
 
 TEST(TextFolding, folds_case_and_diacritics_beyond_ascii)
@@ -27,19 +27,19 @@ TEST(TextFolding, folds_case_and_diacritics_beyond_ascii)
         bool equal;
     };
     const Case cases[] = {
-        {"Straße", "STRASSE", C, true},              // full case folding
+        {"Straße", "STRASSE", kCase, true},              // full case folding
         {"Straße", "STRASSE", {}, false},
-        {"résumé", "Resume", C, false},
-        {"résumé", "Resume", C | D, true},
-        {"résumé", "resume", D, true},
-        {"Résumé", "resume", D, false},               // [d] alone keeps case
-        {"e\u0301", "\u00e9", C, true},               // any option compares canonical forms
+        {"résumé", "Resume", kCase, false},
+        {"résumé", "Resume", kCase | kDiacritics, true},
+        {"résumé", "resume", kDiacritics, true},
+        {"Résumé", "resume", kDiacritics, false},               // [d] alone keeps case
+        {"e\u0301", "\u00e9", kCase, true},               // any option compares canonical forms
         {"e\u0301", "\u00e9", {}, false},             // without options: code points
-        {"ΩMEGA", "ωmega", C, true},
-        {"\u01c5", "\u01c6", C, true},                // titlecase digraph
-        {"naïve", "NAIVE", C | D, true},
-        {QString::fromUtf8("a\0b", 3), QString::fromUtf8("A\0B", 3), C, true}, // NUL is just a character
-        {QString::fromUtf8("a\0b", 3), "ab", C, false},
+        {"ΩMEGA", "ωmega", kCase, true},
+        {"\u01c5", "\u01c6", kCase, true},                // titlecase digraph
+        {"naïve", "NAIVE", kCase | kDiacritics, true},
+        {QString::fromUtf8("a\0b", 3), QString::fromUtf8("A\0B", 3), kCase, true}, // NUL is just a character
+        {QString::fromUtf8("a\0b", 3), "ab", kCase, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.a.toStdString() + " vs " + c.b.toStdString());
@@ -89,10 +89,10 @@ TEST(TextOperators, match_prefixes_suffixes_substrings_and_wildcards)
         bool matches;
     };
     const Case cases[] = {
-        {Op::BeginsWith, "Straße 5", "STRASSE", C, true},
+        {Op::BeginsWith, "Straße 5", "STRASSE", kCase, true},
         {Op::BeginsWith, "abc", "", {}, true},
         {Op::BeginsWith, "abc", "abcd", {}, false},
-        {Op::EndsWith, "Café", "CAFE", C | D, true},
+        {Op::EndsWith, "Café", "CAFE", kCase | kDiacritics, true},
         {Op::EndsWith, "Café", "e", {}, false},
         {Op::Contains, "100% sure", "0% s", {}, true},
         {Op::Contains, "a_b", "a%b", {}, false},
@@ -110,7 +110,7 @@ TEST(TextOperators, match_prefixes_suffixes_substrings_and_wildcards)
         {Op::Like, "abc", "a\\*c", {}, false},
         {Op::Like, "a?", "a\\?", {}, true},
         {Op::Like, "a\\b", "a\\\\b", {}, true},
-        {Op::Like, "ÀBC", "a*", C | D, true},
+        {Op::Like, "ÀBC", "a*", kCase | kDiacritics, true},
         {Op::Like, "x\U0001F600y", "x?y", {}, true},   // ? is one code point, not one UTF-16 unit
         {Op::Like, "aaaaaaaaaaaaaaaaaaaaaaaaaaaaab", "*a*a*a*a*a*a*a*a*c", {}, false},
         {Op::Like, "mississippi", "*sip*", {}, true},
@@ -250,8 +250,8 @@ TEST(ComparisonRules, follow_the_null_kind_and_number_rules)
         SCOPED_TRACE(c.label);
         EXPECT_EQ(evaluateComparison(c.op, {}, normalizedValue(c.lhs), normalizedValue(c.rhs)), c.result);
     }
-    EXPECT_TRUE(evaluateComparison(Op::EqualTo, C | D, QString("Émile"), QString("emile")));
-    EXPECT_TRUE(evaluateComparison(Op::In, C, QString("TAG"), QVariantList{QString("x"), QString("tag")}));
-    EXPECT_TRUE(evaluateComparison(Op::LessThan, C, QString("a"), QString("B")));
+    EXPECT_TRUE(evaluateComparison(Op::EqualTo, kCase | kDiacritics, QString("Émile"), QString("emile")));
+    EXPECT_TRUE(evaluateComparison(Op::In, kCase, QString("TAG"), QVariantList{QString("x"), QString("tag")}));
+    EXPECT_TRUE(evaluateComparison(Op::LessThan, kCase, QString("a"), QString("B")));
     EXPECT_FALSE(evaluateComparison(Op::LessThan, {}, QString("a"), QString("B")));
 }
