@@ -1,39 +1,61 @@
 #include "QMCore/Editor/QMTextLineStyleListSymbol.h"
 
+#include "QMCore/Appearance/QMPaletteColors.h"
+#include "QMCore/Editor/QMTextAttributes.h"
 #include "QMCore/Editor/QMTextStylist.h"
+#include "QMCore/Editor/QMTextStylistColors.h"
 
 #include <QLocale>
 
 namespace {
 
-QString bulletForIndentLevel(qint64 indentLevel)
+// 0, 1 or 2 for any indent level, negative ones included.
+qint64 bulletCycle(qint64 indentLevel)
 {
-    static const QString bullets[] = { QStringLiteral("\u2022"), QStringLiteral("\u25E6"), QStringLiteral("\u25AA") };
-    // Levels 0 and 1 are both the outermost visible level.
-    const qint64 level = indentLevel <= 1 ? 0 : indentLevel - 1;
-    return bullets[level % 3];
+    return ((indentLevel % 3) + 3) % 3;
+}
+
+QString numberText(qint64 number)
+{
+    QString digits = QLocale().toString(number);
+    if (digits.isEmpty())
+        digits = QString::number(number);
+    return digits + QLatin1Char('.');
+}
+
+bool isNumbered(const QMTextLineStyle& style)
+{
+    return style.listStyle() == QMTextLineListStyleNumbered;
 }
 
 } // namespace
 
 QString listItemSymbolText(const QMTextLineStyle& style)
 {
+    if (!style.isListItem())
+        return {};
     switch (style.listStyle()) {
-    case QMTextLineListStyleBullet:
-        return bulletForIndentLevel(style.indentLevel());
     case QMTextLineListStyleNumbered:
-        return QLocale().toString(style.listNumber()) + QLatin1Char('.');
+        return numberText(style.listNumber());
     case QMTextLineListStyleChecked:
-        return style.isChecked() ? QStringLiteral("\u2611") : QStringLiteral("\u2610");
-    case QMTextLineListStyleNone:
-        break;
+        return style.isChecked() ? QStringLiteral("\u2611\uFE0E") : QStringLiteral("\u2610");
+    default:
+        return bulletCycle(style.indentLevel()) == 0 ? QStringLiteral("\u25E6") : QStringLiteral("\u2022");
     }
-    return {};
 }
 
 QColor listItemSymbolColor(bool darkMode)
 {
-    return darkMode ? QColor(0xB0, 0xB3, 0xB8) : QColor(0x6E, 0x71, 0x76);
+    return *QMEditorNamedColor(QStringLiteral("listItem"), darkMode);
+}
+
+QColor listItemSymbolColor(const QMTextLineStyle& style, bool darkMode)
+{
+    const bool bullet = style.listStyle() != QMTextLineListStyleNumbered
+        && style.listStyle() != QMTextLineListStyleChecked;
+    if (bullet && bulletCycle(style.indentLevel()) == 1)
+        return qmi_quillmarkBlueColor();
+    return listItemSymbolColor(darkMode);
 }
 
 std::optional<platform::AttributedString> listItemSymbolWithRightAlignNumbers(const QMTextLineStyle& style,
@@ -48,27 +70,50 @@ std::optional<platform::AttributedString> listItemSymbolWithRightAlignNumbers(co
     const double fontSize = font.pointSizeF();
     const QMTextLineStyle::SymbolCache& cache = style.cachedSymbol();
     platform::AttributedString symbol;
-    // The cache is keyed by size and appearance; the family must match too,
-    // since the marker carries the font itself.
+    // Keyed by size and appearance, and by the font itself: the editor and
+    // the export ask at the same size in different fonts, and the marker
+    // carries its font.
     if (cache.text && cache.darkMode == darkMode && cache.fontSize == fontSize && cache.text->length() > 0
         && cache.text->attribute(platform::AttributeName::font, 0) == QVariant::fromValue(font)) {
         symbol = *cache.text;
     } else {
         const platform::TextAttributes attributes {
             { platform::AttributeName::font, QVariant::fromValue(font) },
-            { platform::AttributeName::foregroundColor, QVariant::fromValue(listItemSymbolColor(darkMode)) },
+            { platform::AttributeName::foregroundColor, QVariant::fromValue(listItemSymbolColor(style, darkMode)) },
         };
         symbol = platform::AttributedString(listItemSymbolText(style), attributes);
         style.setCachedSymbol({ symbol, darkMode, fontSize });
     }
 
-    const bool numbered = style.listStyle() == QMTextLineListStyleNumbered;
-    if ((!rightAlignNumbers || !numbered) && textDirection != platform::WritingDirection::RightToLeft)
+    const bool rightToLeft = textDirection == platform::WritingDirection::RightToLeft;
+    if (!isNumbered(style) || (!rightAlignNumbers && !rightToLeft))
         return symbol;
+    platform::ParagraphStyle paragraph;
+    if (rightToLeft)
+        paragraph.baseWritingDirection = platform::WritingDirection::RightToLeft;
+    if (rightAlignNumbers)
+        paragraph.alignment = platform::TextAlignment::Right;
     platform::MutableAttributedString adjusted(symbol);
-    if (rightAlignNumbers && numbered)
-        adjusted.replaceCharacters(platform::TextRange(0, 0), QStringLiteral("\t"));
-    if (textDirection == platform::WritingDirection::RightToLeft)
-        adjusted.append(QStringLiteral("\u200F"));
+    adjusted.addAttribute(platform::AttributeName::paragraphStyle, QVariant::fromValue(paragraph),
+                          platform::TextRange(0, adjusted.length()));
     return platform::AttributedString(adjusted);
+}
+
+bool textContainsBlockStyle(const platform::AttributedString& text, platform::TextRange range)
+{
+    bool found = false;
+    text.enumerateAttribute(QMTextAttributes::lineStyle(), range, platform::EnumerationOptions::Forward,
+                            [&](const QVariant& value, platform::TextRange, bool& stop) {
+                                const auto style = lineStyleIn(value);
+                                if (style && style->hasBlockStyle()) {
+                                    found = true;
+                                    stop = true;
+                                }
+                            });
+    return found;
+}
+
+bool textContainsBlockStyle(const platform::AttributedString& text)
+{
+    return textContainsBlockStyle(text, platform::TextRange(0, text.length()));
 }

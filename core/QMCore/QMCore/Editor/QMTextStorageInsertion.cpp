@@ -9,6 +9,7 @@
 #include "QMCore/Editor/QMTextStorageMutatorCalls.h"
 #include "QMCore/Editor/QMTextAttributes.h"
 #include "QMCore/Editor/QMTextLineStyle.h"
+#include "QMCore/Editor/QMTextLineStyleListSymbol.h"
 #include "QMCore/RichText/QMTextEmbeddedContent.h"
 
 using platform::AttributedString;
@@ -16,20 +17,6 @@ using platform::MutableAttributedString;
 using platform::TextRange;
 
 namespace {
-
-bool textContainsBlockStyle(const AttributedString& text)
-{
-    bool found = false;
-    text.enumerateAttribute(QMTextAttributes::lineStyle(), TextRange(0, text.length()),
-                            platform::EnumerationOptions::Forward, [&](const QVariant& value, TextRange, bool& stop) {
-                                const auto style = lineStyleIn(value);
-                                if (style && style->hasBlockStyle()) {
-                                    found = true;
-                                    stop = true;
-                                }
-                            });
-    return found;
-}
 
 // The embedded URLs of `content` with every attachment that exists in
 // `context` replaced by a fresh copy of it.

@@ -23,6 +23,7 @@ const QHash<QString, Asset>& editorColorAssets()
         {QStringLiteral("header4"), {0x3A3A3A, 0xD6D6D6}},
         {QStringLiteral("header5"), {0x4A4A4A, 0xCCCCCC}},
         {QStringLiteral("header6"), {0x6B6B6B, 0xB0B0B0}},
+        {QStringLiteral("listItem"), {0x6E7176, 0xB0B3B8}},
         {QStringLiteral("quoteText"), {0x5E6670, 0xA9B1BA}},
     };
     return assets;

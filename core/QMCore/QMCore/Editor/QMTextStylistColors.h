@@ -1,6 +1,6 @@
 #pragma once
 // The named colours of the editor's text (the core's colour assets for
-// body text, completed tasks, headers and quotes), each in a light and a
+// body text, completed tasks, headers, list markers and quotes), each in a light and a
 // dark appearance.
 
 #include <QColor>
@@ -8,7 +8,7 @@
 
 #include <optional>
 
-// "body", "completedTask", "header1" … "header6", "quoteText"; nothing for
+// "body", "completedTask", "header1" … "header6", "listItem", "quoteText"; nothing for
 // another name.
 std::optional<QColor> QMEditorNamedColor(const QString& name, bool darkMode);
 // The colour of quoted text in the current appearance.

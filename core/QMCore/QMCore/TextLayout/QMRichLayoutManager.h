@@ -8,6 +8,9 @@
 //  - ends a paragraph at a form feed;
 //  - keeps the control views over checked-list and code-block lines in
 //    step with the text (synchronised after every finished edit);
+//  - draws the bullet or number before every bullet and numbered list
+//    line, over the platform's backgrounds and under the glyphs (checked
+//    lines have their checkbox control instead);
 //  - measures character ranges in container coordinates (right-to-left
 //    lines by their used width, the text's last line optionally with the
 //    descent of its largest font, ranges at the container's left edge inset
@@ -139,6 +142,22 @@ public:
     // fullBoundingRect() with the alternative last-line height; the zero
     // rectangle when there is none.
     virtual QRectF boundingRectForCharRange(platform::TextRange charRange);
+
+    // ---- Drawing (origin: where the first container's origin lies on the painter) ----
+    // The platform's backgrounds for `glyphRange`, then its list markers.
+    void drawBackgroundForGlyphRange(QPainter& painter, platform::TextRange glyphRange, QPointF origin) override;
+    // The marker of every bullet and numbered line run in `glyphRange`;
+    // nothing without storage or container.
+    virtual void drawListMarkers(QPainter& painter, platform::TextRange glyphRange, QPointF origin);
+    // One marker, in the storage's default font and the writing direction
+    // of `range`, standing on the baseline of the run's first line: at
+    // markerOriginX() in a rectangle as wide as the marker or, for a
+    // number, as wide as the line style's scalable offset plus the widest
+    // digit and a full stop (the number right-aligned in it).
+    virtual void drawListMarker(QPainter& painter, const QMTextLineStyle& lineStyle, platform::TextRange range,
+        const platform::TextContainer& container, QPointF origin, double digitWidth, double dotWidth);
+    // The marker's natural size, kept in cachedSymbolSize() under its text.
+    QSizeF symbolSize(const platform::AttributedString& symbol);
 
     // ---- Platform overrides ----
     void setTextStorage(platform::TextStorage* storage) override;

@@ -176,7 +176,7 @@ TEST(QMEditorRichTextExporter, numbered_and_task_lists)
                           styledLine(QStringLiteral("Done\n"), exportListStyle(QMTextLineListStyleChecked, 0, true)),
                           styledLine(QStringLiteral("Open"), exportListStyle(QMTextLineListStyleChecked, 0, false)) });
     QMEditorRichTextExporter exporter(text);
-    EXPECT_EQ(exporter.exportPlainText(), QStringLiteral("1. One\n2. Two\n3. Three\n\u2611 Done\n\u2610 Open"));
+    EXPECT_EQ(exporter.exportPlainText(), QStringLiteral("1. One\n2. Two\n3. Three\n\u2611\uFE0E Done\n\u2610 Open"));
 
     const MutableAttributedString rich = exporter.exportText();
     ASSERT_EQ(rich.string(), QStringLiteral("One\nTwo\nThree\nDone\nOpen"));
