@@ -80,7 +80,7 @@ OperationQueue& QMDataModel::presentedItemOperationQueue()
 
 void QMDataModel::setupClassesForUnarchiver()
 {
-    KeyedArchive::registerClass<QMBookDateSelection>(QMBookDateSelection::archivedClassName);
+    QMBookDateSelection::registerArchiveNames();
 }
 
 void QMDataModel::setTestingProcessCheck(std::function<bool()> check)

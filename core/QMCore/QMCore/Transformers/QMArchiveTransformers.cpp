@@ -50,7 +50,11 @@ std::shared_ptr<platform::Codable> QMBookDateSelectionValueTransformer::archivab
 {
     if (value.metaType() != QMetaType::fromType<QMBookDateSelection>())
         return nullptr;
-    return std::make_shared<QMBookDateSelection>(value.value<QMBookDateSelection>());
+    const QMBookDateSelection selection = value.value<QMBookDateSelection>();
+    // No selection has no stored form: the attribute stays unset.
+    if (selection.isNull())
+        return nullptr;
+    return std::make_shared<QMBookDateSelection>(selection);
 }
 
 QVariant QMBookDateSelectionValueTransformer::valueOfObject(const std::shared_ptr<platform::Codable>& object) const
@@ -89,7 +93,7 @@ void QMRegisterValueTransformers()
     std::call_once(once, [] {
         platform::KeyedArchive::registerClass<QMArchivedTimeZone>(QMArchivedTimeZone::archivedClassName);
         platform::KeyedArchive::registerClass<CLCircularRegion>(CLCircularRegion::archivedClassName);
-        platform::KeyedArchive::registerClass<QMBookDateSelection>(QMBookDateSelection::archivedClassName);
+        QMBookDateSelection::registerArchiveNames();
         platform::KeyedArchive::registerClass<QMArchivedWebRevision>(QMArchivedWebRevision::archivedClassName);
         platform::KeyedArchive::registerClass<QMCreator>(QMCreator::archivedClassName);
 

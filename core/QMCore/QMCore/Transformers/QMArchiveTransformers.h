@@ -30,6 +30,10 @@ protected:
 class QMBookDateSelectionValueTransformer : public QMSecureUnarchiveFromDataTransformer {
 public:
     QStringList allowedTopLevelClasses() const override { return {QMBookDateSelection::archivedClassName}; }
+    QStringList archivedTopLevelClassNames() const override
+    {
+        return {QMBookDateSelection::archivedClassName, QMBookDateSelection::qualifiedArchivedClassName};
+    }
 
 protected:
     std::shared_ptr<platform::Codable> archivableObject(const QVariant& value) const override;

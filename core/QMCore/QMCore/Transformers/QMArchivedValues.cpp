@@ -13,8 +13,6 @@ const QString kLatitude = QStringLiteral("latitude");
 const QString kLongitude = QStringLiteral("longitude");
 const QString kRadius = QStringLiteral("radius");
 const QString kIdentifier = QStringLiteral("identifier");
-const QString kStartDate = QStringLiteral("startDate");
-const QString kEndDate = QStringLiteral("endDate");
 const QString kBackingData = QStringLiteral("backingData");
 
 // "Etc/UTC", "America/Port-au-Prince", "Etc/GMT+5": no dots, no leading slash.
@@ -78,19 +76,6 @@ void CLCircularRegion::encode(platform::KeyedArchiver& archiver) const
     archiver.encode(kLongitude, m_longitude);
     archiver.encode(kRadius, m_radius);
     archiver.encode(kIdentifier, m_identifier);
-}
-
-QMBookDateSelection::QMBookDateSelection(platform::KeyedUnarchiver& unarchiver)
-    : m_startDate(unarchiver.decodeDate(kStartDate)), m_endDate(unarchiver.decodeDate(kEndDate))
-{
-}
-
-void QMBookDateSelection::encode(platform::KeyedArchiver& archiver) const
-{
-    if (m_startDate.isValid())
-        archiver.encode(kStartDate, m_startDate);
-    if (m_endDate.isValid())
-        archiver.encode(kEndDate, m_endDate);
 }
 
 QMArchivedWebRevision::QMArchivedWebRevision(platform::KeyedUnarchiver& unarchiver)

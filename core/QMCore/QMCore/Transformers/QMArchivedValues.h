@@ -1,8 +1,10 @@
 #pragma once
-// The archivable value types the archive transformers store. CLCircularRegion,
-// QMBookDateSelection and QMArchivedWebRevision hold only what the stored form needs
-// until their own subsystems (location, books, sync) give them behaviour;
-// their archived class names and keys are fixed.
+// The archivable value types the archive transformers store. CLCircularRegion
+// and QMArchivedWebRevision hold only what the stored form needs until their
+// own subsystems (location, sync) give them behaviour; their archived class
+// names and keys are fixed. The book date selection has its own header.
+
+#include "QMCore/Transformers/QMBookDateSelection.h"
 
 #include "platform/foundation/Codable.h"
 #include "platform/foundation/KeyedArchiver.h"
@@ -66,37 +68,6 @@ private:
     QString m_identifier;
 };
 
-// The dates a printed book covers: entries from startDate to endDate
-// (either may be open).
-class QMBookDateSelection : public platform::Codable {
-public:
-    static inline const QString archivedClassName = QStringLiteral("QMCore.QMBookDateSelection");
-
-    QMBookDateSelection() = default;
-    QMBookDateSelection(QDateTime startDate, QDateTime endDate)
-        : m_startDate(std::move(startDate)), m_endDate(std::move(endDate))
-    {
-    }
-    explicit QMBookDateSelection(platform::KeyedUnarchiver& unarchiver);
-    QMBookDateSelection(const QMBookDateSelection&) = default;
-    QMBookDateSelection& operator=(const QMBookDateSelection&) = default;
-
-    const QDateTime& startDate() const { return m_startDate; }
-    const QDateTime& endDate() const { return m_endDate; }
-
-    bool operator==(const QMBookDateSelection& other) const
-    {
-        return m_startDate == other.m_startDate && m_endDate == other.m_endDate;
-    }
-
-    QString className() const override { return archivedClassName; }
-    void encode(platform::KeyedArchiver& archiver) const override;
-
-private:
-    QDateTime m_startDate;
-    QDateTime m_endDate;
-};
-
 // The stored form of a sync revision record (QMWebRevision of the web
 // records turns itself into and out of it), kept as its JSON dictionary;
 // archived as that dictionary's compact JSON under "backingData".
@@ -122,5 +93,4 @@ private:
 };
 
 Q_DECLARE_METATYPE(CLCircularRegion)
-Q_DECLARE_METATYPE(QMBookDateSelection)
 Q_DECLARE_METATYPE(QMArchivedWebRevision)

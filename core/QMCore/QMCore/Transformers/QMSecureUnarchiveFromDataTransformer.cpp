@@ -33,8 +33,9 @@ QVariant QMSecureUnarchiveFromDataTransformer::reverseTransformedObject(const QV
     if (value.metaType() != QMetaType::fromType<QByteArray>())
         return QVariant();
     const QStringList allowed = allowedTopLevelClasses();
+    const QStringList archivedNames = archivedTopLevelClassNames();
     QMResult<std::shared_ptr<platform::Codable>> object =
-        platform::KeyedArchive::decode(value.toByteArray(), QSet<QString>(allowed.begin(), allowed.end()),
+        platform::KeyedArchive::decode(value.toByteArray(), QSet<QString>(archivedNames.begin(), archivedNames.end()),
                                        archiveLimits());
     if (!object) {
         QMLogError("%@ failed to unarchive a value: %@", transformerName(), object.error().description());

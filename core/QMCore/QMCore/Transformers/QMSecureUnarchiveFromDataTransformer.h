@@ -22,6 +22,9 @@ public:
     static QString transformedValueClass() { return QStringLiteral("NSData"); }
 
     virtual QStringList allowedTopLevelClasses() const = 0;
+    // The class names stored archives may carry for the allowed classes:
+    // those names, plus any older name a class was archived under.
+    virtual QStringList archivedTopLevelClassNames() const { return allowedTopLevelClasses(); }
 
     QVariant transformedObject(const QVariant& value) const override;
     QVariant reverseTransformedObject(const QVariant& value) const override;

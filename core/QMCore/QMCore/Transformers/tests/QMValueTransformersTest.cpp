@@ -117,7 +117,7 @@ TEST_F(QMValueTransformersTest, archive_transformers_round_trip_their_class)
         {"time zone", zones, QVariant::fromValue(QTimeZone("Europe/Paris"))},
         {"region", regions, QVariant::fromValue(CLCircularRegion(48.85, 2.35, 150.5, QStringLiteral("home")))},
         {"date selection", selections, QVariant::fromValue(QMBookDateSelection(start, start.addDays(31)))},
-        {"open date selection", selections, QVariant::fromValue(QMBookDateSelection(start, QDateTime()))},
+        {"year selection", selections, QVariant::fromValue(*QMBookDateSelection::withYears({2021, 2019}))},
         {"revision", revisions,
          QVariant::fromValue(QMArchivedWebRevision(QVariantMap{{"revisionID", qint64(12)}, {"type", QStringLiteral("edit")}}))},
     };
@@ -202,7 +202,8 @@ TEST_F(QMValueTransformersTest, store_keeps_transformable_attributes_through_reg
         {"order", QVariantList{QStringLiteral("j1"), QStringLiteral("j2")}},
         {"zone", QVariant::fromValue(QTimeZone("America/New_York"))},
         {"region", QVariant::fromValue(CLCircularRegion(-33.9, 151.2, 20, QStringLiteral("office")))},
-        {"selection", QVariant::fromValue(QMBookDateSelection(QDateTime::fromSecsSinceEpoch(0, Qt::UTC), {}))},
+        {"selection", QVariant::fromValue(QMBookDateSelection(QDateTime::fromSecsSinceEpoch(0, Qt::UTC),
+                                                             QDateTime::fromSecsSinceEpoch(86400, Qt::UTC)))},
         {"revision", QVariant::fromValue(QMArchivedWebRevision(QVariantMap{{"entryID", QStringLiteral("E")}}))},
     };
     ManagedObjectID id;

@@ -1,0 +1,35 @@
+#include "QMCore/Books/QMBookOrder.h"
+
+#include "QMCore/Books/QMBook.h"
+
+#include <algorithm>
+
+QList<QMBook*> QMBookOrder::sortedBooks()
+{
+    QList<QMBook*> sorted = books();
+    std::sort(sorted.begin(), sorted.end(), [](QMBook* a, QMBook* b) { return a->uuid() < b->uuid(); });
+    return sorted;
+}
+
+void QMBookOrder::clearShippingDetails()
+{
+    setShippingName({});
+    setShippingAddr1({});
+    setShippingAddr2({});
+    setShippingCity({});
+    setShippingState({});
+    setShippingPostalCode({});
+    setShippingCountryCode({});
+    setEmail({});
+    setPhone({});
+}
+
+void QMBookOrder::resetOrder()
+{
+    for (QMBook* book : books()) {
+        book->setCoverFileUploadedValue(false);
+        book->setContentsFileUploadedValue(false);
+    }
+    setOrderNumber({});
+    clearShippingDetails();
+}
