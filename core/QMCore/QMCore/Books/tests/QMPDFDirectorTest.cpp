@@ -278,3 +278,147 @@ TEST(QMPDFDirector, a_director_made_without_a_context_makes_its_own)
     ASSERT_TRUE(director->pdfContext());
     EXPECT_TRUE(director->pdfContext()->sharedView()) << "the default entry view";
 }
+
+namespace {
+
+// Counts the requests it is given and answers none of them with an image.
+class CountingClient final : public QMHTTPClient {
+public:
+    std::atomic<int> requests = 0;
+    QMResult<QMHTTPResponse> send(const QMHTTPRequest&) override
+    {
+        ++requests;
+        return QMHTTPResponse { 404, {}, {} };
+    }
+};
+
+// The colour in the middle of the top edge of a page, rendered at 72 dpi.
+QColor topColour(const QByteArray& pdf, int page)
+{
+    const std::unique_ptr<Poppler::Document> document = pdftest::readPDF(pdf);
+    if (!document || page >= document->numPages())
+        return {};
+    const QImage image = document->page(page)->renderToImage(72, 72);
+    return image.pixelColor(image.width() / 2, 3);
+}
+
+} // namespace
+
+TEST(QMPDFDirector, a_book_has_blank_pages_after_its_title_and_summary_its_colour_and_volume_number)
+{
+    EXPECT_WITH_FONTS({
+        const LocaleScope english(QLocale(QLocale::English, QLocale::UnitedStates));
+        DirectorStore store;
+        QMJournal* travel = store.journal(QStringLiteral("Travel"));
+        store.entry(travel, QDate(2021, 3, 5), QStringLiteral("Body0 text"));
+        store.entry(travel, QDate(2021, 4, 2), QStringLiteral("Body1 text"));
+        QMBookSeries* series = QMBookSeries::insertInManagedObjectContext(&store.context());
+        QMBook* book = nullptr;
+        for (int i = 0; i < 3; ++i) {
+            book = QMBook::insertInManagedObjectContext(&store.context());
+            series->addBooksObject(book);
+        }
+        book->setJournals({ travel });
+        book->setDateSelection(*QMBookDateSelection::withYears({ 2021 }));
+        book->setTitle(QStringLiteral("Our Trips"));
+        book->setColor(QColor(200, 30, 40));
+        store.save();
+
+        const std::shared_ptr<QMPDFContext> context = directorContext();
+        const Outcome outcome
+            = renderDocument(*context, [&](QMPDFContext::Completion done) { context->appendBook(*book, done); });
+        EXPECT_FALSE(outcome.error);
+        const QStringList& pages = outcome.pages;
+        ASSERT_EQ(pages.size(), 8) << pages.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(pages[0].contains(QStringLiteral("Our Trips"))) << "the title page from the book";
+        EXPECT_TRUE(pages[0].contains(QStringLiteral("Volume 3"))) << pages[0].toStdString();
+        EXPECT_TRUE(pages[1].trimmed().isEmpty()) << "blank after the title page";
+        EXPECT_TRUE(pages[2].contains(QStringLiteral("ENTRIES")));
+        EXPECT_TRUE(pages[3].trimmed().isEmpty()) << "blank after the book's summary";
+        EXPECT_TRUE(pages[4].contains(QStringLiteral("MARCH 2021")));
+        EXPECT_TRUE(pages[5].contains(QStringLiteral("Body0"))) << "no blank page after a monthly summary";
+        EXPECT_TRUE(pages[6].contains(QStringLiteral("APRIL 2021")));
+        EXPECT_TRUE(pages[7].contains(QStringLiteral("Body1")));
+        for (const int summary : { 2, 4, 6 })
+            EXPECT_EQ(topColour(*context->pdfOutputDefaultMutableData(), summary), QColor(200, 30, 40)) << summary;
+        EXPECT_EQ(context->style().contentCustomizer, nullptr) << "the book customizer stays in the queued pages";
+    });
+}
+
+TEST(QMPDFDirector, title_page_lines_skip_missing_fields_and_number_the_volume)
+{
+    struct Case {
+        std::optional<QString> volume, subtitle, title, author;
+        const char* block;
+    };
+    const QList<Case> cases {
+        { {}, {}, {}, {}, "" },
+        { {}, {}, QStringLiteral("T"), {}, "T" },
+        { QStringLiteral("V"), {}, {}, QStringLiteral("A"), "V\nA" },
+        { QStringLiteral("V"), QStringLiteral("S"), QStringLiteral("T"), QStringLiteral("A"), "V\nS\nT\nA" },
+    };
+    for (const Case& test : cases) {
+        QMPDFContentTitlePage page;
+        page.volume = test.volume;
+        page.subtitle = test.subtitle;
+        page.title = test.title;
+        page.author = test.author;
+        EXPECT_EQ(page.upperBlockText(), QString::fromLatin1(test.block));
+    }
+
+    DirectorStore store;
+    QMBook* alone = QMBook::insertInManagedObjectContext(&store.context());
+    alone->setTitle(QStringLiteral("Alone"));
+    QMPDFContentTitlePage kept;
+    kept.volume = QStringLiteral("Old");
+    kept.updateFromBook(*alone);
+    EXPECT_EQ(kept.volume, QStringLiteral("Old")) << "a book without a series keeps the volume line";
+    EXPECT_EQ(kept.title, QStringLiteral("Alone"));
+
+    QMBookSeries* series = QMBookSeries::insertInManagedObjectContext(&store.context());
+    QList<QMBook*> books;
+    for (int i = 0; i < 3; ++i) {
+        books.append(QMBook::insertInManagedObjectContext(&store.context()));
+        series->addBooksObject(books.last());
+    }
+    EXPECT_EQ(QMPDFContentTitlePage::from(*books[0]).volume, QStringLiteral("Volume 1"));
+    EXPECT_EQ(QMPDFContentTitlePage::from(*books[2]).volume, QStringLiteral("Volume 3"));
+    EXPECT_EQ(QMPDFContentTitlePage::from(*books[2]).colophonText().split('\n').size(), 4);
+}
+
+TEST(QMPDFDirector, a_summary_page_without_map_settings_takes_its_colour_and_asks_nobody)
+{
+    EXPECT_WITH_FONTS({
+        const std::shared_ptr<QMPDFContext> context = directorContext();
+        context->style().useMaps = true;
+        const auto client = std::make_shared<CountingClient>();
+        auto page = std::make_shared<QMPDFContentSummaryPage>();
+        page->coordinates = { QMLocationCoordinate2D { 48.85, 2.35 } };
+        page->mapSettings = QMSummaryPageMapSettings {};
+        page->mapClient = client;
+        page->pageBackgroundColor = QColor(10, 120, 60);
+        auto empty = std::make_shared<QMPDFContentSummaryPage>();
+        int completed = 0;
+        context->appendContent(empty, [&](const std::optional<QMPDFContextError>& error) {
+            EXPECT_FALSE(error);
+            ++completed;
+        });
+        context->appendContent(page, [&](const std::optional<QMPDFContextError>& error) {
+            EXPECT_FALSE(error);
+            ++completed;
+        });
+        ASSERT_TRUE(runUntil([&] { return completed == 2; }));
+        ASSERT_TRUE(context->close().ok());
+        EXPECT_EQ(client->requests.load(), 0);
+        const QByteArray& pdf = *context->pdfOutputDefaultMutableData();
+        ASSERT_EQ(pageTexts(pdf).size(), 1) << "a page without statistics and places draws nothing";
+        EXPECT_EQ(topColour(pdf, 0), QColor(10, 120, 60));
+    });
+}
+
+TEST(QMPDFDirector, summary_word_counts_show_thousands_as_k)
+{
+    for (const auto& [words, text] : { std::pair<qint64, const char*> { 0, "0" }, { 999, "999" }, { 1000, "1k" },
+             { 1999, "1k" }, { 25400, "25k" } })
+        EXPECT_EQ(QMPDFContentSummaryPage::wordCountText(words), QString::fromLatin1(text)) << words;
+}
