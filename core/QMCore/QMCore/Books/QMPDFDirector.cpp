@@ -7,7 +7,7 @@
 #include "QMCore/Books/QMPDFContentBlankPage.h"
 #include "QMCore/Books/QMPDFContentSummaryPage.h"
 #include "QMCore/Books/QMPDFContentTitlePage.h"
-#include "QMCore/DataModel/QMDataModel.h"
+#include "QMCore/Store/QMStoreStack.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/PDFContext/QMPDFCompletionManager.h"
@@ -71,7 +71,7 @@ std::shared_ptr<QMPDFDirector> QMPDFDirector::create(std::shared_ptr<QMPDFContex
 QMPDFDirector::QMPDFDirector(PrivateKey, std::shared_ptr<QMPDFContext> pdfContext, Completion completion)
     : m_pdfContext(pdfContext ? std::move(pdfContext) : QMPDFContext::create()), m_completion(std::move(completion))
 {
-    if (const std::shared_ptr<QMDataModel> model = QMDataModel::sharedDataModel())
+    if (const std::shared_ptr<QMStoreStack> model = QMStoreStack::shared())
         m_dataContext = model->contextWithConcurrencyType(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
 }
 
@@ -186,7 +186,7 @@ void QMPDFDirector::doEntriesAndWithOtherPages(const QList<QMEntry*>& entries)
         if (captured.useCoverPage) {
             auto title = std::make_shared<QMPDFContentTitlePage>();
             title->title = journalName(sorted).toUpper();
-            if (const std::shared_ptr<QMDataModel> model = QMDataModel::sharedDataModel()) {
+            if (const std::shared_ptr<QMStoreStack> model = QMStoreStack::shared()) {
                 QMUser* user = QMUser::currentUserInContext(model->mainContext());
                 if (user && !user->realName().isEmpty())
                     title->author = user->realName().toUpper();
@@ -216,7 +216,7 @@ void QMPDFDirector::doEntriesAndWithOtherPages(const QList<QMEntry*>& entries)
 
 QList<QMEntry*> QMPDFDirector::fetchBookEntries(QMBook& book) const
 {
-    const std::shared_ptr<QMDataModel> model = QMDataModel::sharedDataModel();
+    const std::shared_ptr<QMStoreStack> model = QMStoreStack::shared();
     if (!model)
         return {};
     platform::FetchRequest request = QMBookStats::entryFetchRequestForBook(&book);
@@ -284,7 +284,7 @@ void QMPDFDirector::doBook(QMBook& book)
 
 void QMPDFDirector::addSummaryPageIfNeeded(QMBook& book)
 {
-    const std::shared_ptr<QMDataModel> model = QMDataModel::sharedDataModel();
+    const std::shared_ptr<QMStoreStack> model = QMStoreStack::shared();
     if (!model || !m_dataContext) {
         reportNoDataModel();
         return;
