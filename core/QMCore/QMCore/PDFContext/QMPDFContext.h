@@ -40,6 +40,7 @@
 #include <memory>
 #include <optional>
 
+class QMBook;
 class QMEmbeddedContentHandler;
 class QMEntry;
 class QPainter;
@@ -84,6 +85,12 @@ public:
     // discarding output, a copy of real's state with nothing drawn and no
     // debug lines. Fails when its document or first page cannot be made.
     static QMPDFStatus createProbe(QMPDFContext& real, std::shared_ptr<QMPDFContext>* probe);
+    // A context for a printed book: the default entry view, the book paper,
+    // limits soft 375 and hard 399 with probing (with a print service's
+    // `maxPageCount`: that less 26 and less 1), inner margins, the book's
+    // font and content switches; writing to `outputPath` when given.
+    static std::shared_ptr<QMPDFContext> forBook(QMBook& book, const std::optional<QString>& outputPath = std::nullopt,
+        std::optional<qint64> webMaxPageCount = std::nullopt);
 
     QMPDFContext(PrivateKey, std::shared_ptr<QMEntryView> view);
     // Closes the document; a failure only goes to the debug log.
@@ -209,10 +216,13 @@ public:
     // ---- Entries ----
     // Enqueues one entry item at the end; `completion` once with its result.
     void appendEntry(QMEntry& entry, bool shouldShowAuthor, Completion completion);
-    // Credits the progress with the entries, enqueues one item each, and
-    // calls `completion` once when all are done: nothing, the one error, or
-    // multipleErrors.
+    // The whole document for the entries (QMPDFDirector): title page,
+    // summaries, then the entries month by month; `completion` once when all
+    // are done: nothing, the one error, or multipleErrors. Needs the shared
+    // data model (else noDataModel at once).
     void appendEntriesAndWithOtherPages(const QList<QMEntry*>& entries, Completion completion);
+    // The same for a book's entries, in the book's colour and title.
+    void appendBook(QMBook& book, Completion completion);
     // Loads, prepares, measures and heads the entry, then prints it slice by
     // slice, one main-queue step each; `queued.completion` reports the end.
     QMPDFStatus renderEntry(const QMPDFQueuedContent& queued, QMEntry& entry, bool shouldShowAuthor);

@@ -1,5 +1,8 @@
 // The entry item, the entry append operations and the entry render loop.
 
+#include "QMCore/Appearance/QMFont.h"
+#include "QMCore/Books/QMBook.h"
+#include "QMCore/Books/QMPDFDirector.h"
 #include "QMCore/Editor/QMEditorContentAnalyzer.h"
 #include "QMCore/Editor/QMRichTextStorage.h"
 #include "QMCore/Editor/QMTextLineStyle.h"
@@ -8,6 +11,7 @@
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/PDFContext/QMPDFContentEntry.h"
 #include "QMCore/PDFContext/QMPDFContext.h"
+#include "QMCore/PDFContext/QMPDFPaper.h"
 #include "QMCore/TextLayout/QMRichLayoutManager.h"
 
 #include "platform/dispatch/DispatchQueue.h"
@@ -23,27 +27,6 @@ constexpr int maxEntryPages = 499;
 constexpr double measuringViewHeight = 100000;
 
 QString numberText(double value) { return QString::number(value, 'f', 2); }
-
-// Collects the results of several items and reports once at the end.
-struct Aggregate {
-    qsizetype pending = 0;
-    QList<QMPDFContextError> errors;
-    QMPDFContext::Completion completion;
-
-    void finished(const std::optional<QMPDFContextError>& error)
-    {
-        if (error)
-            errors.append(*error);
-        if (--pending > 0 || !completion)
-            return;
-        if (errors.isEmpty())
-            completion(std::nullopt);
-        else if (errors.size() == 1)
-            completion(errors.first());
-        else
-            completion(QMPDFContextError::multipleErrors(errors));
-    }
-};
 
 } // namespace
 
@@ -61,18 +44,53 @@ void QMPDFContext::appendEntry(QMEntry& entry, bool shouldShowAuthor, Completion
 
 void QMPDFContext::appendEntriesAndWithOtherPages(const QList<QMEntry*>& entries, Completion completion)
 {
-    if (entries.isEmpty()) {
-        if (completion)
-            DispatchQueue::main().async([completion] { completion(std::nullopt); });
-        return;
+    QMPDFDirector::create(shared_from_this(), std::move(completion))->doEntriesAndWithOtherPages(entries);
+}
+
+void QMPDFContext::appendBook(QMBook& book, Completion completion)
+{
+    QMPDFDirector::create(shared_from_this(), std::move(completion))->doBook(book);
+}
+
+std::shared_ptr<QMPDFContext> QMPDFContext::forBook(
+    QMBook& book, const std::optional<QString>& outputPath, std::optional<qint64> webMaxPageCount)
+{
+    std::shared_ptr<QMPDFContext> context = create();
+    Style& style = context->style();
+    style.limits = Limits { 375, 399, true };
+    style.useInnerMargin = true;
+    const QMPDFPaper& paper = *QMPDFPaper::defaultBookPaper();
+    style.paper.id = paper.id();
+    style.paper.size = paper.size();
+    style.paper.smallerMaxRowHeight = paper.smallerMaxRowHeight();
+    style.paper.largerMaxRowHeight = paper.largerMaxRowHeight();
+    style.paper.baseMargins = paper.baseMargins();
+    style.paper.textMargin = paper.textMargin();
+    style.paper.innerMarginShift = paper.innerMarginShift();
+    if (const QString fontName = book.font(); !fontName.isEmpty())
+        style.font = fontWithName(fontName, book.fontSizeValue());
+    style.useMaps = book.includeMapsValue();
+    style.useCoverPage = book.includeCoverPageValue();
+    style.useMonthSummaryStats = book.includeSummaryStatsValue();
+    style.usePageNumbers = book.includePageNumbersValue();
+    style.useText = book.includeTextValue();
+    style.usePhotos = book.includePhotosValue();
+    style.useVideos = book.includeVideosValue();
+    style.useAudios = book.includeAudioValue();
+    style.usePDFs = book.includePDFsValue();
+    style.useDate = book.includeDateValue();
+    style.useTime = book.includeTimeValue();
+    style.useLocation = book.includeLocationValue();
+    style.useWeather = book.includeWeatherValue();
+    style.useTags = book.includeTagsValue();
+    style.useJournal = book.includeJournalValue();
+    if (webMaxPageCount) {
+        style.limits.hardMaxPage = int(*webMaxPageCount - 1);
+        style.limits.softMaxPage = int(*webMaxPageCount - 26);
     }
-    addProgressTotalCredit(entries.size());
-    auto aggregate = std::make_shared<Aggregate>();
-    aggregate->pending = entries.size();
-    aggregate->completion = std::move(completion);
-    for (QMEntry* entry : entries)
-        enqueue(std::make_shared<QMPDFContentEntry>(*entry, false), false,
-            [aggregate](const std::optional<Error>& error) { aggregate->finished(error); });
+    if (outputPath)
+        context->setPdfOutput(QMPDFDataConsumer::toFile(*outputPath));
+    return context;
 }
 
 struct QMPDFContext::RenderLoop {

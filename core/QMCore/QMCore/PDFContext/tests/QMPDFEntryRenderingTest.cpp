@@ -60,14 +60,18 @@ struct Rendered {
     bool done = false;
 };
 
-// Renders the entries as one list and closes the context.
+// Renders the entries one after another (no title or summary pages) and
+// closes the context; the first error is kept.
 Rendered renderList(QMPDFContext& context, const QList<QMEntry*>& entries)
 {
     Rendered result;
-    context.appendEntriesAndWithOtherPages(entries, [&](const std::optional<QMPDFContextError>& error) {
-        result.error = error;
-        result.done = true;
-    });
+    qsizetype pending = entries.size();
+    for (QMEntry* entry : entries)
+        context.appendEntry(*entry, false, [&](const std::optional<QMPDFContextError>& error) {
+            if (error && !result.error)
+                result.error = error;
+            result.done = --pending == 0;
+        });
     EXPECT_TRUE(runUntil([&] { return result.done; }));
     EXPECT_TRUE(context.close().ok());
     return result;
