@@ -28,6 +28,7 @@
 
 class CryptoKeyManager;
 class QMJournal;
+class QMWebClient;
 class QMJournalTombstone;
 
 class QMSyncPushJournalsOperation : public QMAsynchronousSyncOperation {
