@@ -126,10 +126,9 @@ void QMEventTrackingManager::trackEvent(const QMPathlogEvent& event, bool forceT
         if (const auto service = sharedManager().pathlogService()) {
             if ((shouldLogEvents() && consent) || forceTracking) {
                 PathlogProperties properties;
-                for (auto it = event.properties.value_or(QMap<QString, QString>()).constBegin();
-                     it != event.properties.value_or(QMap<QString, QString>()).constEnd(); ++it) {
+                const QMap<QString, QString> given = event.properties.value_or(QMap<QString, QString>());
+                for (auto it = given.constBegin(); it != given.constEnd(); ++it)
                     properties.insert(it.key(), it.value());
-                }
                 properties.insert(QMLocalDateEventPropertyKey, formattedDateString(QDateTime::currentDateTime()));
                 service->trackEventName(event.name, properties);
             }

@@ -408,7 +408,8 @@ PathlogProperties PathlogService::mutableDeviceProperties() const
 ordered_json PathlogService::commonProperties() const
 {
     ordered_json common = immutableDeviceProperties();
-    for (const auto& [key, value] : mutableDeviceProperties().entries())
+    const PathlogProperties device = mutableDeviceProperties();
+    for (const auto& [key, value] : device.entries())
         common[key.toString().toStdString()] = variantJSON(value);
     return common;
 }
