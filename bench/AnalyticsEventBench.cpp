@@ -44,7 +44,7 @@ void startAnalytics()
 }
 
 const QMap<QString, QString> kProperties { { QStringLiteral("entry_type"), QStringLiteral("text") },
-                                           { QStringLiteral("journal_count"), QStringLiteral("1-5") } };
+    { QStringLiteral("journal_count"), QStringLiteral("1-5") } };
 
 void BM_RecordUsageEvent(benchmark::State& state)
 {
@@ -61,22 +61,22 @@ void BM_RawSQLiteInsertAndCommit(benchmark::State& state)
     sqlite3* db = nullptr;
     sqlite3_open(path.constData(), &db);
     sqlite3_exec(db,
-                 "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
-                 "CREATE TABLE IF NOT EXISTS ZPATHLOGEVENT (Z_PK INTEGER PRIMARY KEY, Z_ENT INTEGER, Z_OPT INTEGER,"
-                 " ZUUID VARCHAR, ZEVENTNAME VARCHAR, ZDATE TIMESTAMP, ZUSERNAME VARCHAR, ZUSERAGENT VARCHAR,"
-                 " ZUSERID VARCHAR, ZUSERTYPE INTEGER, ZRETRYCOUNT INTEGER, ZCUSTOMPROPERTIES VARCHAR,"
-                 " ZDEVICEINFO VARCHAR, ZUSERPROPERTIES VARCHAR);"
-                 "CREATE INDEX IF NOT EXISTS ZPATHLOGEVENT_ZUUID ON ZPATHLOGEVENT (ZUUID);",
-                 nullptr, nullptr, nullptr);
+        "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+        "CREATE TABLE IF NOT EXISTS ZPATHLOGEVENT (Z_PK INTEGER PRIMARY KEY, Z_ENT INTEGER, Z_OPT INTEGER,"
+        " ZUUID VARCHAR, ZEVENTNAME VARCHAR, ZDATE TIMESTAMP, ZUSERNAME VARCHAR, ZUSERAGENT VARCHAR,"
+        " ZUSERID VARCHAR, ZUSERTYPE INTEGER, ZRETRYCOUNT INTEGER, ZCUSTOMPROPERTIES VARCHAR,"
+        " ZDEVICEINFO VARCHAR, ZUSERPROPERTIES VARCHAR);"
+        "CREATE INDEX IF NOT EXISTS ZPATHLOGEVENT_ZUUID ON ZPATHLOGEVENT (ZUUID);",
+        nullptr, nullptr, nullptr);
     sqlite3_stmt* insert = nullptr;
     sqlite3_prepare_v2(db,
-                       "INSERT INTO ZPATHLOGEVENT (Z_ENT, Z_OPT, ZUUID, ZEVENTNAME, ZDATE, ZUSERNAME, ZUSERAGENT, ZUSERID,"
-                       " ZUSERTYPE, ZRETRYCOUNT, ZCUSTOMPROPERTIES, ZDEVICEINFO, ZUSERPROPERTIES)"
-                       " VALUES (1, 1, ?, 'quillmark_mac_entry_created', ?, '', 'Corvane Client for Linux 2.2.0', ?, 0, 0,"
-                       " '{\"entry_type\":\"text\",\"journal_count\":\"1-5\",\"local_dateymd\":\"20240229\"}',"
-                       " '{\"device_info_current_network_operator\":\"Not Applicable\",\"device_info_is_online\":\"NO\"}',"
-                       " '{\"client_type\":\"linux\"}')",
-                       -1, &insert, nullptr);
+        "INSERT INTO ZPATHLOGEVENT (Z_ENT, Z_OPT, ZUUID, ZEVENTNAME, ZDATE, ZUSERNAME, ZUSERAGENT, ZUSERID,"
+        " ZUSERTYPE, ZRETRYCOUNT, ZCUSTOMPROPERTIES, ZDEVICEINFO, ZUSERPROPERTIES)"
+        " VALUES (1, 1, ?, 'quillmark_mac_entry_created', ?, '', 'Corvane Client for Linux 2.2.0', ?, 0, 0,"
+        " '{\"entry_type\":\"text\",\"journal_count\":\"1-5\",\"local_dateymd\":\"20240229\"}',"
+        " '{\"device_info_current_network_operator\":\"Not Applicable\",\"device_info_is_online\":\"NO\"}',"
+        " '{\"client_type\":\"linux\"}')",
+        -1, &insert, nullptr);
     const QByteArray user = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toUtf8();
     for (auto _ : state) {
         const QByteArray uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toUtf8();

@@ -49,8 +49,8 @@ void QMEventTrackingManager::start(StartOptions options)
 {
     QMLogInfo("Starting event tracking.");
     auto contextManager = options.storeDirectory.isEmpty()
-                              ? std::make_unique<PathlogContextManager>()
-                              : std::make_unique<PathlogContextManager>(options.storeDirectory);
+        ? std::make_unique<PathlogContextManager>()
+        : std::make_unique<PathlogContextManager>(options.storeDirectory);
     std::shared_ptr<PathlogService> service = PathlogService::create(std::move(contextManager), options.service);
     service->setEventNamePrefix(QMEventNamePrefix);
     service->setAuthenticatedUserTypeKey(QMAuthenticatedUserTypeKey);
@@ -60,14 +60,13 @@ void QMEventTrackingManager::start(StartOptions options)
     }
     setUserProperty(QStringLiteral("client_type"), QStringLiteral("linux"));
     Variora::create(VarioraConfiguration { QMEventNamePrefix, std::nullopt, std::nullopt,
-                                           QMSharedSettings::defaultSettings().pathlogUUID() },
-                    nullptr, options.experiments);
+                        QMSharedSettings::defaultSettings().pathlogUUID() },
+        nullptr, options.experiments);
     PathlogLogging::setDelegate(std::make_shared<QMPathlogLoggingDelegate>());
     updateTrackedUser(QMBaseNetServices::sharedNetServices());
     setUserProperty(QStringLiteral("device_identifier"), QMDevice::currentDeviceIdentifier());
     platform::ObserverToken observation = platform::NotificationCenter::defaultCenter().addObserver(
-        QMNetServicesSignedInStateChanged, nullptr, {},
-        [](const platform::Notification& notification) {
+        QMNetServicesSignedInStateChanged, nullptr, {}, [](const platform::Notification& notification) {
             QMEventTrackingManager::sharedManager().signedInStateChanged(notification.object);
         });
     std::lock_guard lock(m_mutex);
@@ -138,8 +137,8 @@ void QMEventTrackingManager::trackEvent(const QMPathlogEvent& event, bool forceT
         publisher->publish(event);
 }
 
-void QMEventTrackingManager::trackEvent(const QString& name, const QMap<QString, QString>& properties,
-                                        bool forceTracking)
+void QMEventTrackingManager::trackEvent(
+    const QString& name, const QMap<QString, QString>& properties, bool forceTracking)
 {
     QMPathlogEvent event;
     event.name = name;
@@ -183,15 +182,15 @@ void QMEventTrackingManager::sendAnonymousAliasingEvent()
 void QMEventTrackingManager::trackAttachmentImportSuccessWithType(QMAttachmentType type)
 {
     trackEvent(QStringLiteral("mac_attachment_import"),
-               { { QStringLiteral("attachment_type"), QMAttachmentTypes::stringDescription(type) },
-                 { QStringLiteral("status"), QStringLiteral("success") } });
+        { { QStringLiteral("attachment_type"), QMAttachmentTypes::stringDescription(type) },
+            { QStringLiteral("status"), QStringLiteral("success") } });
 }
 
 void QMEventTrackingManager::trackAttachmentImportFailedWithType(QMAttachmentType type)
 {
     trackEvent(QStringLiteral("mac_attachment_import"),
-               { { QStringLiteral("attachment_type"), QMAttachmentTypes::stringDescription(type) },
-                 { QStringLiteral("status"), QStringLiteral("failed") } });
+        { { QStringLiteral("attachment_type"), QMAttachmentTypes::stringDescription(type) },
+            { QStringLiteral("status"), QStringLiteral("failed") } });
 }
 
 namespace {
@@ -230,7 +229,8 @@ QString QMCurrentEventOrigin::resolvedEventOrigin()
 {
     if (const std::optional<QString> origin = eventOrigin())
         return *origin;
-    QMLogDebug("%@", QStringLiteral("We were asked to track an event, but we have no current event. Set a breakpoint in "
-                                    "QMEventTrackingManager to debug."));
+    QMLogDebug("%@",
+        QStringLiteral("We were asked to track an event, but we have no current event. Set a breakpoint in "
+                       "QMEventTrackingManager to debug."));
     return QStringLiteral("none");
 }

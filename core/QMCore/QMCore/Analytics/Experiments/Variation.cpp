@@ -38,7 +38,8 @@ QJsonObject Variation::encoded() const
 
 QMResult<Variation> Variation::decode(const QJsonObject& object)
 {
-    const QStringList caseKeys { QStringLiteral("control"), QStringLiteral("treatment"), QStringLiteral("customTreatment") };
+    const QStringList caseKeys { QStringLiteral("control"), QStringLiteral("treatment"),
+        QStringLiteral("customTreatment") };
     QStringList present;
     for (const QString& key : caseKeys) {
         if (object.contains(key))

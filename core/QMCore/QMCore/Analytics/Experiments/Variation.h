@@ -33,7 +33,11 @@ public:
     bool operator==(const Variation&) const = default;
 
 private:
-    Variation(Case c, QString name) : m_case(c), m_name(std::move(name)) {}
+    Variation(Case c, QString name)
+        : m_case(c)
+        , m_name(std::move(name))
+    {
+    }
     Case m_case;
     QString m_name;
 };

@@ -30,18 +30,19 @@ std::shared_ptr<Variora> Variora::shared()
 }
 
 void Variora::configure(const QString& platform, const std::optional<QString>& oAuthToken,
-                        const std::optional<QString>& userAgent, const std::optional<QString>& anonId)
+    const std::optional<QString>& userAgent, const std::optional<QString>& anonId)
 {
     create(VarioraConfiguration { platform, oAuthToken, userAgent, anonId });
 }
 
 Variora::Variora(std::shared_ptr<VarioraService> service, Dependencies dependencies)
-    : m_service(std::move(service)), m_dependencies(std::move(dependencies))
+    : m_service(std::move(service))
+    , m_dependencies(std::move(dependencies))
 {
 }
 
-std::shared_ptr<Variora> Variora::create(const VarioraConfiguration& configuration,
-                                         std::shared_ptr<VarioraService> service, Dependencies dependencies)
+std::shared_ptr<Variora> Variora::create(
+    const VarioraConfiguration& configuration, std::shared_ptr<VarioraService> service, Dependencies dependencies)
 {
     if (!service)
         service = std::make_shared<VarioraService>(configuration, dependencies.service);
@@ -66,10 +67,7 @@ platform::UserDefaults& Variora::defaults() const
     return m_dependencies.defaults ? *m_dependencies.defaults : platform::UserDefaults::standard();
 }
 
-QDateTime Variora::now() const
-{
-    return m_dependencies.now ? m_dependencies.now() : QDateTime::currentDateTimeUtc();
-}
+QDateTime Variora::now() const { return m_dependencies.now ? m_dependencies.now() : QDateTime::currentDateTimeUtc(); }
 
 void Variora::registerExperiments(const QStringList& experiments)
 {

@@ -46,11 +46,10 @@ public:
     static std::shared_ptr<Variora> shared();
     // A client without a service of its own; it becomes shared().
     static void configure(const QString& platform, const std::optional<QString>& oAuthToken,
-                          const std::optional<QString>& userAgent, const std::optional<QString>& anonId);
+        const std::optional<QString>& userAgent, const std::optional<QString>& anonId);
     // The only way to make a client; it becomes shared().
     static std::shared_ptr<Variora> create(const VarioraConfiguration& configuration,
-                                           std::shared_ptr<VarioraService> service = nullptr,
-                                           Dependencies dependencies = {});
+        std::shared_ptr<VarioraService> service = nullptr, Dependencies dependencies = {});
 
     void registerExperiments(const QStringList& experiments);
     const QStringList& experimentNames() const { return m_experimentNames; }

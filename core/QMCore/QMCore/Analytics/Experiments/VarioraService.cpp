@@ -77,8 +77,8 @@ void VarioraService::fetchAssignments(Completion completion)
         }
         QMResult<Assignments> assignments = Assignments::decode(reply->body);
         if (!assignments) {
-            PathlogLogError(QStringLiteral("Error parsing the experiment response: ")
-                            + assignments.error().localizedDescription());
+            PathlogLogError(
+                QStringLiteral("Error parsing the experiment response: ") + assignments.error().localizedDescription());
             completion(std::nullopt);
             return;
         }

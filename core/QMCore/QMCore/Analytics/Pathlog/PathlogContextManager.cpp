@@ -51,7 +51,10 @@ void removeStoreFiles(const QString& path)
 
 PathlogContextManager::PathlogContextManager() = default;
 
-PathlogContextManager::PathlogContextManager(QString storeDirectory) : m_storeDirectory(std::move(storeDirectory)) {}
+PathlogContextManager::PathlogContextManager(QString storeDirectory)
+    : m_storeDirectory(std::move(storeDirectory))
+{
+}
 
 PathlogContextManager::~PathlogContextManager()
 {
@@ -72,17 +75,18 @@ const ManagedObjectModel& PathlogContextManager::managedObjectModel()
 QMResult<QString> PathlogContextManager::applicationSupportURLForAppWithBundleIdentifier(
     const QString& bundleIdentifier)
 {
-    const QMResult<QString> support = Container::processDirectory(bundleIdentifier, ProcessDirectory::ApplicationSupport);
+    const QMResult<QString> support
+        = Container::processDirectory(bundleIdentifier, ProcessDirectory::ApplicationSupport);
     if (!support) {
         PathlogLogError("Failed to create folder for %@ in Application Support: %@, %@", bundleIdentifier,
-                        support.error().localizedDescription(), support.error().userInfo());
+            support.error().localizedDescription(), support.error().userInfo());
         return support.error();
     }
     const QString folder = QDir(*support).filePath(bundleIdentifier);
     if (!QDir().mkpath(folder)) {
         const QMError error = QMError::fromErrno(errno, folder);
         PathlogLogError("Failed to create folder for %@ in Application Support: %@, %@", bundleIdentifier,
-                        error.localizedDescription(), error.userInfo());
+            error.localizedDescription(), error.userInfo());
         return error;
     }
     return folder;
@@ -95,7 +99,7 @@ QMResult<QString> PathlogContextManager::storeContainerDirectoryURL()
     if (!QDir().mkpath(*m_storeDirectory)) {
         const QMError error = QMError::fromErrno(errno, *m_storeDirectory);
         PathlogLogError("Failed to create folder for %@ in Application Support: %@, %@", *m_storeDirectory,
-                        error.localizedDescription(), error.userInfo());
+            error.localizedDescription(), error.userInfo());
         return error;
     }
     return *m_storeDirectory;
@@ -126,7 +130,7 @@ void PathlogContextManager::open()
     if (!added) {
         const QString prewarming = qEnvironmentVariable("ActivePrewarm", QStringLiteral("0"));
         PathlogLogError("Unresolved error %@, %@. Context info {prewarming=%@, storeURL=%@}.",
-                        added.error().localizedDescription(), added.error().userInfo(), prewarming, *path);
+            added.error().localizedDescription(), added.error().userInfo(), prewarming, *path);
         PathlogLogError("Analytics is off for this run: the event store cannot be opened.");
         return;
     }

@@ -37,10 +37,7 @@ const char* messageFor(PathlogErrorCode code)
     return "";
 }
 
-bool matchesWhole(const QRegularExpression& pattern, const QString& text)
-{
-    return pattern.match(text).hasMatch();
-}
+bool matchesWhole(const QRegularExpression& pattern, const QString& text) { return pattern.match(text).hasMatch(); }
 
 bool fail(QMError* error, PathlogErrorCode code)
 {
@@ -50,8 +47,8 @@ bool fail(QMError* error, PathlogErrorCode code)
 }
 
 // Every key must be text matching the key pattern.
-std::optional<PathlogErrorCode> checkKeys(const PathlogProperties& properties, PathlogErrorCode typeCode,
-                                          PathlogErrorCode patternCode)
+std::optional<PathlogErrorCode> checkKeys(
+    const PathlogProperties& properties, PathlogErrorCode typeCode, PathlogErrorCode patternCode)
 {
     static const QRegularExpression keyPattern(PathlogPropertiesKeyRegExPattern);
     for (const auto& [key, value] : properties.entries()) {

@@ -18,7 +18,8 @@ namespace {
 
 QString encodeProperties(const PathlogProperties& properties)
 {
-    return QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(properties.toMap())).toJson(QJsonDocument::Compact));
+    return QString::fromUtf8(
+        QJsonDocument(QJsonObject::fromVariantMap(properties.toMap())).toJson(QJsonDocument::Compact));
 }
 
 PathlogProperties decodeProperties(const QVariant& stored)
@@ -35,14 +36,14 @@ std::optional<QString> storedText(const QVariant& value)
 
 Predicate uuidEquals(const QString& text)
 {
-    return Predicate::comparison(Expression::keyPath(QStringLiteral("uuid")), PredicateOperatorType::EqualTo,
-                                 Expression::constant(text));
+    return Predicate::comparison(
+        Expression::keyPath(QStringLiteral("uuid")), PredicateOperatorType::EqualTo, Expression::constant(text));
 }
 
 Predicate uuidIn(const QStringList& texts)
 {
-    return Predicate::comparison(Expression::keyPath(QStringLiteral("uuid")), PredicateOperatorType::In,
-                                 Expression::constant(QVariant(texts)));
+    return Predicate::comparison(
+        Expression::keyPath(QStringLiteral("uuid")), PredicateOperatorType::In, Expression::constant(QVariant(texts)));
 }
 
 void saveLogging(ManagedObjectContext& context, const char* prefix)
@@ -53,8 +54,8 @@ void saveLogging(ManagedObjectContext& context, const char* prefix)
 
 } // namespace
 
-void PathlogEventRetryCounter::incrementRetryCountForEvents(const QList<PathlogEventRef>& events,
-                                                            std::function<void()> onComplete)
+void PathlogEventRetryCounter::incrementRetryCountForEvents(
+    const QList<PathlogEventRef>& events, std::function<void()> onComplete)
 {
     if (!m_context) {
         if (onComplete)
@@ -74,19 +75,21 @@ void PathlogEventRetryCounter::incrementRetryCountForEvents(const QList<PathlogE
             request.returnsObjectsAsFaults = false;
             const QMResult<FetchRequestResult> found = context->executeFetchRequest(request);
             if (!found) {
-                PathlogLogError(QStringLiteral("Error while finding track events: ") + found.error().localizedDescription());
+                PathlogLogError(
+                    QStringLiteral("Error while finding track events: ") + found.error().localizedDescription());
                 continue;
             }
             if (found->objects.size() != chunk.size())
-                PathlogLogError(QStringLiteral(
-                    "Not all provided events were found in the persistence layer. This signals a possible logical error in "
-                    "the tracking, persistence and retry-count-incrementing code.  Please review."));
+                PathlogLogError(
+                    QStringLiteral("Not all provided events were found in the persistence layer. This signals a "
+                                   "possible logical error in "
+                                   "the tracking, persistence and retry-count-incrementing code.  Please review."));
             for (ManagedObject* record : found->objects) {
                 const int count = record->valueForKey(QStringLiteral("retryCount")).toInt() + 1;
                 if (count >= PathlogMaximumRetryCount) {
                     PathlogLogWarn("Dropping PathlogEvent %@ (%@) after %@ failed uploads.",
-                                   record->valueForKey(QStringLiteral("uuid")).toString(),
-                                   record->valueForKey(QStringLiteral("eventName")).toString(), QString::number(count));
+                        record->valueForKey(QStringLiteral("uuid")).toString(),
+                        record->valueForKey(QStringLiteral("eventName")).toString(), QString::number(count));
                     context->deleteObject(record);
                 } else {
                     record->setValueForKey(QStringLiteral("retryCount"), QVariant(qint64(count)));
@@ -100,7 +103,8 @@ void PathlogEventRetryCounter::incrementRetryCountForEvents(const QList<PathlogE
 }
 
 PathlogEventPersistenceService::PathlogEventPersistenceService(ManagedObjectContext* context)
-    : m_context(context), m_retryCounter(context)
+    : m_context(context)
+    , m_retryCounter(context)
 {
 }
 
@@ -178,7 +182,10 @@ std::optional<QList<PathlogEventRef>> PathlogEventPersistenceService::fetch(int 
     return events;
 }
 
-std::optional<QList<PathlogEventRef>> PathlogEventPersistenceService::fetchAllPathlogEvents() { return fetch(0, false); }
+std::optional<QList<PathlogEventRef>> PathlogEventPersistenceService::fetchAllPathlogEvents()
+{
+    return fetch(0, false);
+}
 
 std::optional<QList<PathlogEventRef>> PathlogEventPersistenceService::fetchPathlogEvents(int limit)
 {
@@ -238,8 +245,8 @@ void PathlogEventPersistenceService::clearPathlogEvents()
         removePathlogEvents(*events);
 }
 
-void PathlogEventPersistenceService::incrementRetryCountForEvents(const QList<PathlogEventRef>& events,
-                                                                  std::function<void()> onComplete)
+void PathlogEventPersistenceService::incrementRetryCountForEvents(
+    const QList<PathlogEventRef>& events, std::function<void()> onComplete)
 {
     m_retryCounter.incrementRetryCountForEvents(events, std::move(onComplete));
 }

@@ -25,7 +25,10 @@ inline constexpr int PathlogRetryChunkSize = 500;
 
 class PathlogEventRetryCounter {
 public:
-    explicit PathlogEventRetryCounter(platform::ManagedObjectContext* context) : m_context(context) {}
+    explicit PathlogEventRetryCounter(platform::ManagedObjectContext* context)
+        : m_context(context)
+    {
+    }
 
     // Raises the retry count of each event's record by one, in chunks, on
     // the context's queue; returns at once. Records reaching

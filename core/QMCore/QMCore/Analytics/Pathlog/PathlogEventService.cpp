@@ -4,17 +4,15 @@
 #include "QMCore/Analytics/Pathlog/PathlogLogging.h"
 
 PathlogEventService::PathlogEventService(PathlogContextManager& contextManager)
-    : m_contextManager(contextManager), m_persistence(contextManager.managedObjectContext())
+    : m_contextManager(contextManager)
+    , m_persistence(contextManager.managedObjectContext())
 {
 }
 
 PathlogEventRef PathlogEventService::createPathlogEvent(const QString& name, const std::optional<QString>& username,
-                                                        const std::optional<QString>& userID,
-                                                        const std::optional<QString>& userAgent, uint64_t userType,
-                                                        const QDateTime& eventDate,
-                                                        const PathlogProperties& customProperties,
-                                                        const PathlogProperties& deviceProperties,
-                                                        const PathlogProperties& userProperties)
+    const std::optional<QString>& userID, const std::optional<QString>& userAgent, uint64_t userType,
+    const QDateTime& eventDate, const PathlogProperties& customProperties, const PathlogProperties& deviceProperties,
+    const PathlogProperties& userProperties)
 {
     if (name.isEmpty())
         return nullptr;
@@ -37,9 +35,8 @@ PathlogEventRef PathlogEventService::createPathlogEvent(const QString& name, con
     return event;
 }
 
-PathlogEventRef PathlogEventService::createPathlogEventForAliasingUser(const std::optional<QString>& username,
-                                                                       const std::optional<QString>& userID,
-                                                                       const QString& anonymousUserID)
+PathlogEventRef PathlogEventService::createPathlogEventForAliasingUser(
+    const std::optional<QString>& username, const std::optional<QString>& userID, const QString& anonymousUserID)
 {
     auto event = std::make_shared<PathlogEvent>();
     event->eventName = PathlogAliasEventName;

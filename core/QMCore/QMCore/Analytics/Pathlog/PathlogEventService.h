@@ -20,19 +20,19 @@ public:
     // The stored event; none when the name is empty or the event is invalid
     // (logged as a warning).
     PathlogEventRef createPathlogEvent(const QString& name, const std::optional<QString>& username,
-                                       const std::optional<QString>& userID, const std::optional<QString>& userAgent,
-                                       uint64_t userType, const QDateTime& eventDate,
-                                       const PathlogProperties& customProperties,
-                                       const PathlogProperties& deviceProperties,
-                                       const PathlogProperties& userProperties);
+        const std::optional<QString>& userID, const std::optional<QString>& userAgent, uint64_t userType,
+        const QDateTime& eventDate, const PathlogProperties& customProperties,
+        const PathlogProperties& deviceProperties, const PathlogProperties& userProperties);
     // Stored without validation: its name and key break the rules on purpose.
-    PathlogEventRef createPathlogEventForAliasingUser(const std::optional<QString>& username,
-                                                      const std::optional<QString>& userID,
-                                                      const QString& anonymousUserID);
+    PathlogEventRef createPathlogEventForAliasingUser(
+        const std::optional<QString>& username, const std::optional<QString>& userID, const QString& anonymousUserID);
 
     quint64 numberOfPathlogEvents() { return m_persistence.countAllPathlogEvents(); }
     std::optional<QList<PathlogEventRef>> allPathlogEvents() { return m_persistence.fetchAllPathlogEvents(); }
-    std::optional<QList<PathlogEventRef>> oldestPathlogEvents(int limit) { return m_persistence.fetchPathlogEvents(limit); }
+    std::optional<QList<PathlogEventRef>> oldestPathlogEvents(int limit)
+    {
+        return m_persistence.fetchPathlogEvents(limit);
+    }
     void removePathlogEvents(const QList<PathlogEventRef>& events) { m_persistence.removePathlogEvents(events); }
     void clearPathlogEvents() { m_persistence.clearPathlogEvents(); }
     void incrementRetryCountForEvents(const QList<PathlogEventRef>& events, std::function<void()> onComplete = {})

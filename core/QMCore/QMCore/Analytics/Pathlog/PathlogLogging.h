@@ -49,8 +49,7 @@ void PathlogLogVerbose(const QString& message);
 // Formatted forms: "%@" and the core's other placeholders (QMLogArgument.h).
 // The message is only built when a delegate is installed.
 #define PATHLOG_DECLARE_FORMATTED(name)                                                                                \
-    template <typename... Args>                                                                                        \
-    inline void name(const char* format, const Args&... values)                                                        \
+    template <typename... Args> inline void name(const char* format, const Args&... values)                            \
     {                                                                                                                  \
         if (PathlogLogging::delegate())                                                                                \
             name(QMLogFormatValues(format, values...));                                                                \

@@ -75,8 +75,8 @@ std::shared_ptr<PathlogService> PathlogService::create(std::unique_ptr<PathlogCo
     return create(std::move(contextManager), Dependencies {});
 }
 
-std::shared_ptr<PathlogService> PathlogService::create(std::unique_ptr<PathlogContextManager> contextManager,
-                                                       Dependencies dependencies)
+std::shared_ptr<PathlogService> PathlogService::create(
+    std::unique_ptr<PathlogContextManager> contextManager, Dependencies dependencies)
 {
     std::shared_ptr<PathlogService> service(new PathlogService(std::move(contextManager), std::move(dependencies)));
     service->start();
@@ -87,10 +87,10 @@ PathlogService::PathlogService(std::unique_ptr<PathlogContextManager> contextMan
     : m_contextManager(std::move(contextManager))
     , m_eventService(*m_contextManager)
     , m_remote(dependencies.httpClient ? dependencies.httpClient : std::make_shared<QMNetworkHTTPClient>(),
-               dependencies.baseURL.isEmpty() ? QUrl(Secrets::analyticsServiceURL()) : dependencies.baseURL)
+          dependencies.baseURL.isEmpty() ? QUrl(Secrets::analyticsServiceURL()) : dependencies.baseURL)
     , m_dependencies(std::move(dependencies))
-    , m_sendQueue(platform::DispatchQueue::serial(QStringLiteral("com.brindlecove.pathlog.send"),
-                                                  platform::QualityOfService::Utility))
+    , m_sendQueue(platform::DispatchQueue::serial(
+          QStringLiteral("com.brindlecove.pathlog.send"), platform::QualityOfService::Utility))
 {
     m_remote.pathlogUserAgent = userAgent();
     m_timerEnabled = m_dependencies.timerEnabled;
@@ -141,8 +141,8 @@ void PathlogService::trackEventName(const QString& name, const PathlogProperties
         userProperties = m_userProperties;
     }
     m_eventService.createPathlogEvent(fullName, username, userID, userAgent(),
-                                      anonymous ? PathlogEventUserTypeAnonymous : PathlogEventUserTypeAuthenticated,
-                                      now(), customProperties, mutableDeviceProperties(), userProperties);
+        anonymous ? PathlogEventUserTypeAnonymous : PathlogEventUserTypeAuthenticated, now(), customProperties,
+        mutableDeviceProperties(), userProperties);
 }
 
 quint64 PathlogService::queuedEventCount() { return m_eventService.numberOfPathlogEvents(); }
@@ -167,18 +167,19 @@ void PathlogService::sendQueuedEvents()
         PathlogLogError("PathlogService Error while remote calling: %@", sent.error());
         m_eventService.incrementRetryCountForEvents(*events);
     } else {
-        PathlogLogVerbose("PathlogService sendQueuedEvents completed. Sent %@ events.", QString::number(events->size()));
+        PathlogLogVerbose(
+            "PathlogService sendQueuedEvents completed. Sent %@ events.", QString::number(events->size()));
         m_eventService.removePathlogEvents(*events);
     }
     resetTimer();
     platform::NotificationCenter::defaultCenter().post(PathlogServiceDidSendQueuedEventsNotification);
 }
 
-void PathlogService::switchToAuthenticatedUser(const std::optional<QString>& username,
-                                               const std::optional<QString>& userID, bool skipAliasEventCreation)
+void PathlogService::switchToAuthenticatedUser(
+    const std::optional<QString>& username, const std::optional<QString>& userID, bool skipAliasEventCreation)
 {
     Q_ASSERT_X(username.value_or(QString()).size() > 0 || userID.value_or(QString()).size() > 0,
-               "switchToAuthenticatedUser", "Invalid parameter not satisfying: username.length > 0 || userID.length > 0");
+        "switchToAuthenticatedUser", "Invalid parameter not satisfying: username.length > 0 || userID.length > 0");
     std::optional<QString> previous;
     {
         std::lock_guard lock(m_mutex);
@@ -192,8 +193,7 @@ void PathlogService::switchToAuthenticatedUser(const std::optional<QString>& use
 }
 
 void PathlogService::switchToAuthenticatedUser(const std::optional<QString>& username,
-                                               const std::optional<QString>& userID, bool skipAliasEventCreation,
-                                               const QString& token)
+    const std::optional<QString>& userID, bool skipAliasEventCreation, const QString& token)
 {
     switchToAuthenticatedUser(username, userID, skipAliasEventCreation);
     std::lock_guard lock(m_mutex);
@@ -202,7 +202,8 @@ void PathlogService::switchToAuthenticatedUser(const std::optional<QString>& use
 
 void PathlogService::switchToAnonymousUser(const QString& anonymousID)
 {
-    Q_ASSERT_X(!anonymousID.isEmpty(), "switchToAnonymousUser", "Invalid parameter not satisfying: anonymousID.length > 0");
+    Q_ASSERT_X(
+        !anonymousID.isEmpty(), "switchToAnonymousUser", "Invalid parameter not satisfying: anonymousID.length > 0");
     std::lock_guard lock(m_mutex);
     m_anonymous = true;
     m_username = QString();
@@ -219,8 +220,8 @@ void PathlogService::resetTimer()
     if (!m_timerEnabled)
         return;
     std::weak_ptr<PathlogService> weak = weak_from_this();
-    const auto delay = std::chrono::duration_cast<std::chrono::nanoseconds>(
-        std::chrono::duration<double>(m_queueSendInterval));
+    const auto delay
+        = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(m_queueSendInterval));
     m_timer = platform::DispatchTimer::oneShot(m_sendQueue, delay, [weak] {
         if (const auto service = weak.lock())
             service->sendQueuedEvents();
@@ -400,7 +401,8 @@ PathlogProperties PathlogService::mutableDeviceProperties() const
         { QStringLiteral("device_info_apple_watch_connected"), yesNo(info.isAppleWatchConnected()) },
         { QStringLiteral("device_info_status_bar_height"), QVariant(float(info.statusBarHeight())) },
         { QStringLiteral("device_info_orientation"), info.orientation() },
-        { QStringLiteral("device_info_preferred_content_size_category"), orUnknown(info.preferredContentSizeCategory()) },
+        { QStringLiteral("device_info_preferred_content_size_category"),
+            orUnknown(info.preferredContentSizeCategory()) },
         { QStringLiteral("device_info_is_accessibility_category"), yesNo(info.isAccessibilityCategory()) },
     };
 }

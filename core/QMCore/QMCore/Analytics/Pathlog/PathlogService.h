@@ -69,8 +69,8 @@ public:
     };
 
     static std::shared_ptr<PathlogService> create(std::unique_ptr<PathlogContextManager> contextManager);
-    static std::shared_ptr<PathlogService> create(std::unique_ptr<PathlogContextManager> contextManager,
-                                                  Dependencies dependencies);
+    static std::shared_ptr<PathlogService> create(
+        std::unique_ptr<PathlogContextManager> contextManager, Dependencies dependencies);
     ~PathlogService();
 
     // `name` must not be empty; the stored name is "<prefix>_<name>".
@@ -83,10 +83,10 @@ public:
 
     // At least one of `username` and `userID` non-empty. Unless skipped, an
     // alias event from the previous identifier is stored.
+    void switchToAuthenticatedUser(
+        const std::optional<QString>& username, const std::optional<QString>& userID, bool skipAliasEventCreation);
     void switchToAuthenticatedUser(const std::optional<QString>& username, const std::optional<QString>& userID,
-                                   bool skipAliasEventCreation);
-    void switchToAuthenticatedUser(const std::optional<QString>& username, const std::optional<QString>& userID,
-                                   bool skipAliasEventCreation, const QString& token);
+        bool skipAliasEventCreation, const QString& token);
     void switchToAnonymousUser(const QString& anonymousID);
 
     void setQueueSendInterval(double seconds);
@@ -120,8 +120,8 @@ public:
     nlohmann::ordered_json immutableDeviceProperties() const;
     PathlogProperties mutableDeviceProperties() const;
     nlohmann::ordered_json commonProperties() const;
-    nlohmann::ordered_json dictionaryForPathlogEvent(const PathlogEvent& event,
-                                                     const nlohmann::ordered_json& commonProps) const;
+    nlohmann::ordered_json dictionaryForPathlogEvent(
+        const PathlogEvent& event, const nlohmann::ordered_json& commonProps) const;
 
 private:
     PathlogService(std::unique_ptr<PathlogContextManager> contextManager, Dependencies dependencies);

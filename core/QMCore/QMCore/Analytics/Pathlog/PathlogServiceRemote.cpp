@@ -3,11 +3,13 @@
 #include "QMCore/Analytics/Pathlog/PathlogEvent.h"
 
 PathlogServiceRemote::PathlogServiceRemote(std::shared_ptr<QMHTTPClient> client, QUrl baseURL)
-    : m_client(std::move(client)), m_baseURL(std::move(baseURL))
+    : m_client(std::move(client))
+    , m_baseURL(std::move(baseURL))
 {
 }
 
-QByteArray PathlogServiceRemote::batchBody(const nlohmann::ordered_json& events, const nlohmann::ordered_json& commonProps)
+QByteArray PathlogServiceRemote::batchBody(
+    const nlohmann::ordered_json& events, const nlohmann::ordered_json& commonProps)
 {
     nlohmann::ordered_json body = nlohmann::ordered_json::object();
     body["events"] = events;
@@ -26,12 +28,12 @@ QMStatus PathlogServiceRemote::checkReply(const QMResult<QMHTTPResponse>& reply)
     return {};
 }
 
-QMStatus PathlogServiceRemote::sendBatchOfEvents(const nlohmann::ordered_json& events,
-                                                 const nlohmann::ordered_json& commonProps)
+QMStatus PathlogServiceRemote::sendBatchOfEvents(
+    const nlohmann::ordered_json& events, const nlohmann::ordered_json& commonProps)
 {
     if (!isAvailable() || !m_client)
         return QMError::withDescription(PathlogErrorDomain, PathlogErrorInvalidHTTPResponse,
-                                        QStringLiteral("The analytics service is unavailable: no host is set."));
+            QStringLiteral("The analytics service is unavailable: no host is set."));
     QMHTTPRequest request;
     request.method = "POST";
     QUrl url = m_baseURL;

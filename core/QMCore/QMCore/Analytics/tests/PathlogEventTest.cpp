@@ -64,7 +64,8 @@ TEST(PathlogEvent, validation_table)
         { "space", eventNamed(QStringLiteral("quillmark_mac x")), 2 },
         { "line break", eventNamed(QStringLiteral("quillmark_mac\nx")), 2 },
         { "empty", eventNamed(QString()), 0 },
-        { "custom ok", withCustom({ { QStringLiteral("client_type"), QStringLiteral("x") }, { QStringLiteral("a1_"), 1 } }), -1 },
+        { "custom ok",
+            withCustom({ { QStringLiteral("client_type"), QStringLiteral("x") }, { QStringLiteral("a1_"), 1 } }), -1 },
         { "custom non-text key", withCustom({ { nonTextKey, QStringLiteral("x") } }), 4 },
         { "custom leading underscore", withCustom({ { QStringLiteral("_x"), 1 } }), 5 },
         { "custom leading digit", withCustom({ { QStringLiteral("1x"), 1 } }), 5 },
@@ -73,7 +74,8 @@ TEST(PathlogEvent, validation_table)
         { "user bad key", withUser({ { QStringLiteral("Bad"), 1 } }), 7 },
         { "device non-text key", withDevice({ { nonTextKey, 1 } }), 8 },
         { "device bad key", withDevice({ { QStringLiteral("bad-key"), 1 } }), 9 },
-        { "first bad key in order", withCustom({ { QStringLiteral("ok"), 1 }, { nonTextKey, 1 }, { QStringLiteral("Bad"), 1 } }), 4 },
+        { "first bad key in order",
+            withCustom({ { QStringLiteral("ok"), 1 }, { nonTextKey, 1 }, { QStringLiteral("Bad"), 1 } }), 4 },
     };
     for (const Case& c : cases)
         EXPECT_EQ(validationCode(c.event), c.code) << c.label;
@@ -84,9 +86,9 @@ TEST(PathlogEvent, validation_table)
     both.deviceProperties.insert(QStringLiteral("Bad"), 1);
     EXPECT_EQ(validationCode(both), 9);
     EXPECT_EQ(PathlogError(PathlogErrorEventNamePattern).localizedDescription(),
-              QStringLiteral("An event name contain alpha characters and underscores only."));
+        QStringLiteral("An event name contain alpha characters and underscores only."));
     EXPECT_EQ(PathlogError(PathlogErrorInvalidResponse).localizedDescription(),
-              QStringLiteral("Invalid response received from host - expected \"Accepted\"."));
+        QStringLiteral("Invalid response received from host - expected \"Accepted\"."));
 }
 
 class PathlogStoreTest : public ::testing::Test {
@@ -99,8 +101,8 @@ TEST_F(PathlogStoreTest, invalid_events_are_not_stored_and_the_alias_event_is)
 {
     PathlogContextManager manager(m_dir.path());
     PathlogEventService service(manager);
-    EXPECT_FALSE(service.createPathlogEvent(QStringLiteral("quillmark_launch"), {}, QStringLiteral("u"), {}, 0,
-                                            kPathlogTestNow, {}, {}, {}));
+    EXPECT_FALSE(service.createPathlogEvent(
+        QStringLiteral("quillmark_launch"), {}, QStringLiteral("u"), {}, 0, kPathlogTestNow, {}, {}, {}));
     EXPECT_EQ(m_log->count('W', QStringLiteral("Error when validating PathlogEvent")), 1);
     EXPECT_FALSE(service.createPathlogEvent(QString(), {}, {}, {}, 0, kPathlogTestNow, {}, {}, {}));
     EXPECT_EQ(service.numberOfPathlogEvents(), 0u);
@@ -127,10 +129,11 @@ TEST_F(PathlogStoreTest, events_round_trip_through_the_store_file)
     {
         PathlogContextManager manager(m_dir.path());
         PathlogEventService service(manager);
-        made = service.createPathlogEvent(
-            QStringLiteral("quillmark_mac_entry_created"), QStringLiteral("ann"), QStringLiteral("u1"),
-            QStringLiteral("agent"), 1, kPathlogTestNow, { { QStringLiteral("count"), 3 }, { QStringLiteral("kind"), QStringLiteral("text") } },
-            { { QStringLiteral("device_info_is_online"), QStringLiteral("YES") } }, { { QStringLiteral("client_type"), QStringLiteral("linux") } });
+        made = service.createPathlogEvent(QStringLiteral("quillmark_mac_entry_created"), QStringLiteral("ann"),
+            QStringLiteral("u1"), QStringLiteral("agent"), 1, kPathlogTestNow,
+            { { QStringLiteral("count"), 3 }, { QStringLiteral("kind"), QStringLiteral("text") } },
+            { { QStringLiteral("device_info_is_online"), QStringLiteral("YES") } },
+            { { QStringLiteral("client_type"), QStringLiteral("linux") } });
         ASSERT_TRUE(made);
     }
     EXPECT_TRUE(QFile::exists(m_dir.filePath(QStringLiteral("Pathlog.sqlite"))));
@@ -157,12 +160,15 @@ TEST_F(PathlogStoreTest, removing_with_one_unknown_event_deletes_the_others)
     PathlogEventService service(manager);
     QList<PathlogEventRef> events;
     for (int i = 0; i < 2; ++i)
-        events.append(service.createPathlogEvent(QStringLiteral("quillmark_mac_x"), {}, {}, {}, 0, kPathlogTestNow, {}, {}, {}));
+        events.append(
+            service.createPathlogEvent(QStringLiteral("quillmark_mac_x"), {}, {}, {}, 0, kPathlogTestNow, {}, {}, {}));
     auto stranger = std::make_shared<PathlogEvent>(eventNamed(QStringLiteral("quillmark_mac_x")));
     events.insert(1, stranger);
     service.removePathlogEvents(events);
     EXPECT_EQ(service.numberOfPathlogEvents(), 0u);
-    EXPECT_EQ(m_log->count('W', QStringLiteral("No PathlogEventCoreData instance found with UUID: ") + stranger->uuidText()), 1);
+    EXPECT_EQ(
+        m_log->count('W', QStringLiteral("No PathlogEventCoreData instance found with UUID: ") + stranger->uuidText()),
+        1);
 }
 
 TEST_F(PathlogStoreTest, retry_counts_rise_in_chunks_and_drop_an_event_at_the_tenth_failure)
@@ -171,7 +177,8 @@ TEST_F(PathlogStoreTest, retry_counts_rise_in_chunks_and_drop_an_event_at_the_te
     PathlogEventService service(manager);
     QList<PathlogEventRef> events;
     for (int i = 0; i < 1200; ++i)
-        events.append(service.createPathlogEvent(QStringLiteral("quillmark_mac_x"), {}, {}, {}, 0, kPathlogTestNow, {}, {}, {}));
+        events.append(
+            service.createPathlogEvent(QStringLiteral("quillmark_mac_x"), {}, {}, {}, 0, kPathlogTestNow, {}, {}, {}));
     auto stranger = std::make_shared<PathlogEvent>(eventNamed(QStringLiteral("quillmark_mac_x")));
     events.insert(700, stranger);
 
@@ -207,7 +214,8 @@ TEST_F(PathlogStoreTest, an_unreadable_store_is_replaced_and_an_unusable_folder_
         PathlogContextManager manager(m_dir.path());
         PathlogEventService service(manager);
         ASSERT_NE(manager.managedObjectContext(), nullptr);
-        EXPECT_TRUE(service.createPathlogEvent(QStringLiteral("quillmark_mac_x"), {}, {}, {}, 0, kPathlogTestNow, {}, {}, {}));
+        EXPECT_TRUE(
+            service.createPathlogEvent(QStringLiteral("quillmark_mac_x"), {}, {}, {}, 0, kPathlogTestNow, {}, {}, {}));
         EXPECT_EQ(service.numberOfPathlogEvents(), 1u);
     }
 
@@ -221,7 +229,8 @@ TEST_F(PathlogStoreTest, an_unreadable_store_is_replaced_and_an_unusable_folder_
     PathlogEventService service(manager);
     EXPECT_EQ(manager.managedObjectContext(), nullptr);
     EXPECT_FALSE(service.persistence().isAvailable());
-    EXPECT_TRUE(service.createPathlogEvent(QStringLiteral("quillmark_mac_x"), {}, {}, {}, 0, kPathlogTestNow, {}, {}, {}));
+    EXPECT_TRUE(
+        service.createPathlogEvent(QStringLiteral("quillmark_mac_x"), {}, {}, {}, 0, kPathlogTestNow, {}, {}, {}));
     EXPECT_EQ(service.numberOfPathlogEvents(), 0u);
     ASSERT_TRUE(service.allPathlogEvents());
     EXPECT_TRUE(service.allPathlogEvents()->isEmpty());

@@ -18,8 +18,8 @@ class PathlogServiceTest : public ::testing::Test {
 protected:
     std::shared_ptr<PathlogService> makeService()
     {
-        return PathlogService::create(std::make_unique<PathlogContextManager>(m_dir.path()),
-                                      pathlogTestDependencies(m_server));
+        return PathlogService::create(
+            std::make_unique<PathlogContextManager>(m_dir.path()), pathlogTestDependencies(m_server));
     }
     void reply(int status, QByteArray body)
     {
@@ -82,16 +82,18 @@ TEST_F(PathlogServiceTest, a_delivered_batch_is_posted_byte_exact_and_removed)
     service->setEventNamePrefix(QStringLiteral("quillmark"));
     service->switchToAnonymousUser(QStringLiteral("ANON"));
     service->trackEventName(QStringLiteral("mac_entry_created"),
-                            { { QStringLiteral("kind"), QStringLiteral("text") },
-                              // Equal to the common value: left out of the event.
-                              { QStringLiteral("device_info_os"), QStringLiteral("Linux") } });
+        { { QStringLiteral("kind"), QStringLiteral("text") },
+            // Equal to the common value: left out of the event.
+            { QStringLiteral("device_info_os"), QStringLiteral("Linux") } });
     ASSERT_EQ(service->queuedEventCount(), 1u);
 
     int willSend = 0;
     int didSend = 0;
     auto& center = platform::NotificationCenter::defaultCenter();
-    auto w = center.addObserver(PathlogServiceWillSendQueuedEventsNotification, nullptr, {}, [&](const auto&) { ++willSend; });
-    auto d = center.addObserver(PathlogServiceDidSendQueuedEventsNotification, nullptr, {}, [&](const auto&) { ++didSend; });
+    auto w = center.addObserver(
+        PathlogServiceWillSendQueuedEventsNotification, nullptr, {}, [&](const auto&) { ++willSend; });
+    auto d = center.addObserver(
+        PathlogServiceDidSendQueuedEventsNotification, nullptr, {}, [&](const auto&) { ++didSend; });
     service->sendQueuedEvents();
     EXPECT_EQ(willSend, 1);
     EXPECT_EQ(didSend, 1);
@@ -109,8 +111,9 @@ TEST_F(PathlogServiceTest, a_delivered_batch_is_posted_byte_exact_and_removed)
     const ordered_json common = service->commonProperties();
     ASSERT_EQ(common.size(), 24u);
     const std::string expected
-        = std::string(R"({"events":[{"_en":"quillmark_mac_entry_created","_ts":1700000000123,"_ut":"anon","_ui":"ANON","kind":"text"}],"commonProps":)")
-          + common.dump() + "}";
+        = std::string(
+              R"({"events":[{"_en":"quillmark_mac_entry_created","_ts":1700000000123,"_ut":"anon","_ui":"ANON","kind":"text"}],"commonProps":)")
+        + common.dump() + "}";
     EXPECT_EQ(request.body.toStdString(), expected);
     EXPECT_EQ(common["_rt"], 1700000000123);
     EXPECT_EQ(common["_via_ua"], "Corvane Client for Linux 2.2.0");

@@ -46,7 +46,9 @@ private:
 // Installs a recording delegate for the life of the object.
 class PathlogLogCapture {
 public:
-    PathlogLogCapture() : m_saved(PathlogLogging::delegate()), m_delegate(std::make_shared<RecordingPathlogDelegate>())
+    PathlogLogCapture()
+        : m_saved(PathlogLogging::delegate())
+        , m_delegate(std::make_shared<RecordingPathlogDelegate>())
     {
         PathlogLogging::setDelegate(m_delegate);
     }

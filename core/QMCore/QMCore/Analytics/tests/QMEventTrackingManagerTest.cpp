@@ -45,8 +45,11 @@ protected:
     }
     QList<PathlogEventRef> stored()
     {
-        return QMEventTrackingManager::sharedManager().pathlogService()->pathlogEventService().allPathlogEvents().value_or(
-            QList<PathlogEventRef>());
+        return QMEventTrackingManager::sharedManager()
+            .pathlogService()
+            ->pathlogEventService()
+            .allPathlogEvents()
+            .value_or(QList<PathlogEventRef>());
     }
     static void setSwitches(bool consent, bool logEvents)
     {
@@ -68,7 +71,7 @@ TEST_F(QMEventTrackingManagerTest, the_consent_gate)
 {
     start();
     const QMPathlogEvent event { QStringLiteral("mac_entry_created"),
-                                 QMap<QString, QString> { { QStringLiteral("local_dateymd"), QStringLiteral("19990101") } } };
+        QMap<QString, QString> { { QStringLiteral("local_dateymd"), QStringLiteral("19990101") } } };
     const struct {
         const char* label;
         bool consent;
@@ -98,7 +101,7 @@ TEST_F(QMEventTrackingManagerTest, the_consent_gate)
             const PathlogEvent& e = *events.first();
             EXPECT_EQ(e.eventName, QStringLiteral("quillmark_mac_entry_created")) << c.label;
             EXPECT_EQ(e.customProperties.value(QStringLiteral("local_dateymd")).toString(),
-                      QMEventTrackingManager::formattedDateString(QDateTime::currentDateTime()))
+                QMEventTrackingManager::formattedDateString(QDateTime::currentDateTime()))
                 << c.label;
             EXPECT_EQ(e.userProperties.value(QStringLiteral("client_type")).toString(), QStringLiteral("linux"));
             EXPECT_TRUE(e.userProperties.contains(QStringLiteral("device_identifier")));
@@ -116,7 +119,9 @@ TEST_F(QMEventTrackingManagerTest, user_properties_and_forced_sends)
     EXPECT_FALSE(service.userProperties().contains(QStringLiteral("client_type")));
 
     QMEventTrackingManager::trackEvent(QStringLiteral("mac_x_y"), {}, true);
-    m_server.setHandler([](const testsupport::FakeHTTPRequest&) { return testsupport::FakeHTTPReply { 200, "\"Accepted\"" }; });
+    m_server.setHandler([](const testsupport::FakeHTTPRequest&) {
+        return testsupport::FakeHTTPReply { 200, "\"Accepted\"" };
+    });
     // Sends what is stored without asking for consent.
     QMEventTrackingManager::forceSendQueuedEvents();
     ASSERT_EQ(m_server.requests().size(), 1);
@@ -157,7 +162,7 @@ TEST(QMEventTrackingManagerDate, local_day_stamps)
 {
     const QDate day(2024, 2, 29);
     EXPECT_EQ(QMEventTrackingManager::formattedDateString(QDateTime(day, QTime(23, 59, 59), Qt::LocalTime)),
-              QStringLiteral("20240229"));
+        QStringLiteral("20240229"));
     EXPECT_EQ(QMEventTrackingManager::formattedDateString(QDateTime(day.addDays(1), QTime(0, 0), Qt::LocalTime)),
-              QStringLiteral("20240301"));
+        QStringLiteral("20240301"));
 }

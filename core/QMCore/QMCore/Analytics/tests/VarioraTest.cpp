@@ -17,8 +17,8 @@ class VarioraTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_defaults = platform::UserDefaults::suite(QStringLiteral("com.quillmark.tests.variora.")
-                                                   + QUuid::createUuid().toString(QUuid::Id128));
+        m_defaults = platform::UserDefaults::suite(
+            QStringLiteral("com.quillmark.tests.variora.") + QUuid::createUuid().toString(QUuid::Id128));
         ASSERT_TRUE(m_defaults);
         m_server.setHandler([this](const FakeHTTPRequest&) { return FakeHTTPReply { 200, m_reply }; });
     }
@@ -37,7 +37,7 @@ protected:
         dependencies.service.executor = [](std::function<void()> work) { work(); };
         dependencies.service.locale = [this] { return m_locale; };
         return Variora::create(VarioraConfiguration { QStringLiteral("quillmark"), std::nullopt, std::nullopt, anonId },
-                               nullptr, dependencies);
+            nullptr, dependencies);
     }
     int refreshIfNeeded(Variora& client)
     {
@@ -67,7 +67,8 @@ TEST_F(VarioraTest, a_reply_is_cached_with_its_expiry_and_null_variations_enrol_
     const FakeHTTPRequest request = m_server.requests().first();
     EXPECT_EQ(request.method, "GET");
     EXPECT_EQ(request.target,
-              "/norvale/v2/experiments/0.1.0/assignments/quillmark?_locale=de&experiment_names=exp_a,exp_b,exp_a&anon_id=ANON%201");
+        "/norvale/v2/experiments/0.1.0/assignments/"
+        "quillmark?_locale=de&experiment_names=exp_a,exp_b,exp_a&anon_id=ANON%201");
     EXPECT_EQ(request.headers.value("accept"), "application/json");
     EXPECT_FALSE(request.headers.contains("authorization"));
 
@@ -76,7 +77,7 @@ TEST_F(VarioraTest, a_reply_is_cached_with_its_expiry_and_null_variations_enrol_
     EXPECT_TRUE(client->isEnrolled(QStringLiteral("exp_b")));
     EXPECT_FALSE(client->isEnrolled(QStringLiteral("exp_c")));
     EXPECT_EQ(m_defaults->objectForKey(Variora::assignmentsKey).toMap(),
-              (QVariantMap { { QStringLiteral("exp_a"), QStringLiteral("treatment") } }));
+        (QVariantMap { { QStringLiteral("exp_a"), QStringLiteral("treatment") } }));
     EXPECT_EQ(m_defaults->objectForKey(Variora::ttlDateKey).toDateTime(), m_now.addSecs(3600));
 }
 
@@ -95,7 +96,8 @@ TEST_F(VarioraTest, the_expiry_decides_whether_to_fetch)
         { "a second ahead", 1, 0 },
     };
     for (const auto& c : cases) {
-        m_defaults->setObjectForKey(c.expiresIn ? QVariant(m_now.addSecs(*c.expiresIn)) : QVariant(), Variora::ttlDateKey);
+        m_defaults->setObjectForKey(
+            c.expiresIn ? QVariant(m_now.addSecs(*c.expiresIn)) : QVariant(), Variora::ttlDateKey);
         EXPECT_EQ(refreshIfNeeded(*client), c.requests) << c.label;
     }
     // A ttl of 0 stores an expiry that has already come: the next check fetches.
@@ -118,13 +120,14 @@ TEST_F(VarioraTest, no_experiments_no_request_and_a_bad_reply_keeps_the_cache)
     m_locale = QLocale::c();
     EXPECT_EQ(refreshIfNeeded(*client), 1);
     EXPECT_EQ(m_server.requests().last().target,
-              "/norvale/v2/experiments/0.1.0/assignments/quillmark?_locale&experiment_names=exp_a");
+        "/norvale/v2/experiments/0.1.0/assignments/quillmark?_locale&experiment_names=exp_a");
     EXPECT_TRUE(client->enrolledArrayExists());
 
     const struct {
         const char* label;
         QByteArray body;
-    } bad[] = { { "missing ttl", R"({"variations":{}})" }, { "not JSON", "<html>" }, { "number variation", R"({"ttl":1,"variations":{"x":3}})" } };
+    } bad[] = { { "missing ttl", R"({"variations":{}})" }, { "not JSON", "<html>" },
+        { "number variation", R"({"ttl":1,"variations":{"x":3}})" } };
     for (const auto& c : bad) {
         m_reply = c.body;
         bool completed = false;
@@ -155,7 +158,9 @@ TEST_F(VarioraTest, a_new_client_inherits_the_experiments_and_a_replaced_one_sto
     dependencies.service.httpClient = std::make_shared<QMNetworkHTTPClient>();
     dependencies.service.baseURL = m_server.baseURL().toString();
     dependencies.service.executor = [&pending](std::function<void()> work) { pending = std::move(work); };
-    auto doomed = Variora::create(VarioraConfiguration { QStringLiteral("quillmark"), std::nullopt, std::nullopt, std::nullopt }, nullptr, dependencies);
+    auto doomed = Variora::create(
+        VarioraConfiguration { QStringLiteral("quillmark"), std::nullopt, std::nullopt, std::nullopt }, nullptr,
+        dependencies);
     bool completed = false;
     doomed->refresh([&completed] { completed = true; });
     makeClient();
@@ -170,16 +175,19 @@ TEST(Variation, texts_and_coded_form)
 {
     EXPECT_EQ(Variation::fromText(QStringLiteral("control")), Variation::control());
     EXPECT_EQ(Variation::fromText(QStringLiteral("Control")), Variation::customTreatment(QStringLiteral("Control")));
-    for (const Variation& v : { Variation::control(), Variation::treatment(), Variation::customTreatment(QStringLiteral("blue")) }) {
+    for (const Variation& v :
+        { Variation::control(), Variation::treatment(), Variation::customTreatment(QStringLiteral("blue")) }) {
         const QMResult<Variation> back = Variation::decode(v.encoded());
         ASSERT_TRUE(back.ok());
         EXPECT_EQ(*back, v);
     }
-    const QJsonObject two { { QStringLiteral("control"), QJsonObject() }, { QStringLiteral("treatment"), QJsonObject() } };
+    const QJsonObject two { { QStringLiteral("control"), QJsonObject() },
+        { QStringLiteral("treatment"), QJsonObject() } };
     const QJsonObject none { { QStringLiteral("other"), 1 } };
     for (const QJsonObject& bad : { two, none }) {
         const QMResult<Variation> decoded = Variation::decode(bad);
         ASSERT_FALSE(decoded.ok());
-        EXPECT_EQ(decoded.error().localizedDescription(), QStringLiteral("Invalid number of keys found, expected one."));
+        EXPECT_EQ(
+            decoded.error().localizedDescription(), QStringLiteral("Invalid number of keys found, expected one."));
     }
 }
