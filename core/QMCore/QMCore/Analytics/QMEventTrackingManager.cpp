@@ -1,19 +1,144 @@
 #include "QMCore/Analytics/QMEventTrackingManager.h"
 
+#include "QMCore/Analytics/Pathlog/PathlogContextManager.h"
+#include "QMCore/Analytics/QMPathlogLoggingDelegate.h"
 #include "QMCore/Attachments/QMAttachmentType.h"
-#include "QMCore/Configuration/QMAnalyticsEventPublisher.h"
+#include "QMCore/Logging/QMLog.h"
+#include "QMCore/NetServices/QMBaseNetServices.h"
 #include "QMCore/Preferences/QMPrefs.h"
+#include "QMCore/Preferences/QMSharedSettings.h"
+#include "QMCore/Store/QMStoreStack.h"
+#include "QMCore/Timing/QMTestingProcess.h"
+#include "QMCore/Users/QMDevice.h"
+#include "QMCore/Users/QMUser.h"
+
+#include "platform/dispatch/DispatchQueue.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/objectstore/context/ManagedObjectContext.h"
+
+namespace {
+
+bool reportsUsageMetrics()
+{
+    const QMPrefs* prefs = QMPrefs::sharedPrefs();
+    return prefs && prefs->reportUsageMetrics();
+}
+
+bool shouldLogEvents()
+{
+    const QMPrefs* prefs = QMPrefs::sharedPrefs();
+    return prefs && prefs->shouldLogEvents();
+}
+
+} // namespace
+
+QMEventTrackingManager& QMEventTrackingManager::sharedManager()
+{
+    static QMEventTrackingManager* manager = new QMEventTrackingManager();
+    return *manager;
+}
+
+const std::shared_ptr<QMAnalyticsEventPublisher>& QMEventTrackingManager::eventsSubject()
+{
+    return QMAnalyticsEventPublisher::shared();
+}
+
+void QMEventTrackingManager::start() { start(StartOptions {}); }
+
+void QMEventTrackingManager::start(StartOptions options)
+{
+    QMLogInfo("Starting event tracking.");
+    auto contextManager = options.storeDirectory.isEmpty()
+        ? std::make_unique<PathlogContextManager>()
+        : std::make_unique<PathlogContextManager>(options.storeDirectory);
+    std::shared_ptr<PathlogService> service = PathlogService::create(std::move(contextManager), options.service);
+    service->setEventNamePrefix(QMEventNamePrefix);
+    service->setAuthenticatedUserTypeKey(QMAuthenticatedUserTypeKey);
+    {
+        std::lock_guard lock(m_mutex);
+        m_pathlogService = service;
+    }
+    setUserProperty(QStringLiteral("client_type"), QStringLiteral("linux"));
+    Variora::create(VarioraConfiguration { QMEventNamePrefix, std::nullopt, std::nullopt,
+                        QMSharedSettings::defaultSettings().pathlogUUID() },
+        nullptr, options.experiments);
+    PathlogLogging::setDelegate(std::make_shared<QMPathlogLoggingDelegate>());
+    updateTrackedUser(QMBaseNetServices::sharedNetServices());
+    setUserProperty(QStringLiteral("device_identifier"), QMDevice::currentDeviceIdentifier());
+    platform::ObserverToken observation = platform::NotificationCenter::defaultCenter().addObserver(
+        QMNetServicesSignedInStateChanged, nullptr, {}, [](const platform::Notification& notification) {
+            QMEventTrackingManager::sharedManager().signedInStateChanged(notification.object);
+        });
+    std::lock_guard lock(m_mutex);
+    m_signedInObservations.push_back(std::move(observation));
+    m_isStarted = true;
+}
+
+bool QMEventTrackingManager::isStarted() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_isStarted;
+}
+
+std::shared_ptr<PathlogService> QMEventTrackingManager::pathlogService() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_pathlogService;
+}
+
+void QMEventTrackingManager::setUserProperty(const QString& key, const std::optional<QString>& value)
+{
+    if (const auto service = pathlogService())
+        service->setUserProperty(key, value);
+}
+
+void QMEventTrackingManager::signedInStateChanged(const void* object)
+{
+    const std::shared_ptr<QMBaseNetServices> shared = QMBaseNetServices::sharedNetServices();
+    updateTrackedUser(object && shared && shared.get() == object ? shared : nullptr);
+}
+
+void QMEventTrackingManager::updateTrackedUser(const std::shared_ptr<QMBaseNetServices>& netServices)
+{
+    const auto service = pathlogService();
+    if (!service)
+        return;
+    if (netServices) {
+        if (const std::optional<QMWebAuthToken> token = netServices->authToken()) {
+            // Linking the account to this installation is itself usage
+            // data: without consent the identity switches, no alias is kept.
+            service->switchToAuthenticatedUser(std::nullopt, token->userID, !reportsUsageMetrics());
+            return;
+        }
+    }
+    service->switchToAnonymousUser(QMSharedSettings::defaultSettings().pathlogUUID());
+}
+
+bool QMEventTrackingManager::shouldRecord() { return !isTestingProcess(); }
 
 void QMEventTrackingManager::trackEvent(const QMPathlogEvent& event, bool forceTracking)
 {
-    if (!forceTracking && !QMPrefs::shared().reportUsageMetrics())
+    const bool consent = reportsUsageMetrics();
+    if (!consent && !forceTracking)
         return;
-    if (const auto& publisher = QMAnalyticsEventPublisher::shared())
+    if (shouldRecord()) {
+        if (const auto service = sharedManager().pathlogService()) {
+            if ((shouldLogEvents() && consent) || forceTracking) {
+                PathlogProperties properties;
+                const QMap<QString, QString> given = event.properties.value_or(QMap<QString, QString>());
+                for (auto it = given.constBegin(); it != given.constEnd(); ++it)
+                    properties.insert(it.key(), it.value());
+                properties.insert(QMLocalDateEventPropertyKey, formattedDateString(QDateTime::currentDateTime()));
+                service->trackEventName(event.name, properties);
+            }
+        }
+    }
+    if (const auto& publisher = eventsSubject())
         publisher->publish(event);
 }
 
-void QMEventTrackingManager::trackEvent(const QString& name, const QMap<QString, QString>& properties,
-                                        bool forceTracking)
+void QMEventTrackingManager::trackEvent(
+    const QString& name, const QMap<QString, QString>& properties, bool forceTracking)
 {
     QMPathlogEvent event;
     event.name = name;
@@ -22,16 +147,90 @@ void QMEventTrackingManager::trackEvent(const QString& name, const QMap<QString,
     trackEvent(event, forceTracking);
 }
 
+void QMEventTrackingManager::forceSendQueuedEvents()
+{
+    if (!shouldRecord())
+        return;
+    if (const auto service = sharedManager().pathlogService())
+        service->sendQueuedEvents();
+}
+
+QString QMEventTrackingManager::formattedDateString(const QDateTime& date)
+{
+    return date.toLocalTime().toString(QStringLiteral("yyyyMMdd"));
+}
+
+void QMEventTrackingManager::sendAnonymousAliasingEvent()
+{
+    const auto service = sharedManager().pathlogService();
+    const std::shared_ptr<QMStoreStack> stack = QMStoreStack::shared();
+    if (!service || !stack || !reportsUsageMetrics())
+        return;
+    QString userID;
+    platform::ManagedObjectContext& context = stack->mainContext();
+    context.performAndWait([&] {
+        if (QMUser* user = QMUser::currentUserInContext(context))
+            userID = user->userID();
+    });
+    if (userID.isEmpty())
+        return;
+    service->switchToAnonymousUser(QMSharedSettings::defaultSettings().pathlogUUID());
+    service->trackEventName(QStringLiteral("ios_anonymous_aliasing_event"));
+    service->switchToAuthenticatedUser(std::nullopt, userID, false);
+}
+
 void QMEventTrackingManager::trackAttachmentImportSuccessWithType(QMAttachmentType type)
 {
     trackEvent(QStringLiteral("mac_attachment_import"),
-               { { QStringLiteral("attachment_type"), QMAttachmentTypes::stringDescription(type) },
-                 { QStringLiteral("status"), QStringLiteral("success") } });
+        { { QStringLiteral("attachment_type"), QMAttachmentTypes::stringDescription(type) },
+            { QStringLiteral("status"), QStringLiteral("success") } });
 }
 
 void QMEventTrackingManager::trackAttachmentImportFailedWithType(QMAttachmentType type)
 {
     trackEvent(QStringLiteral("mac_attachment_import"),
-               { { QStringLiteral("attachment_type"), QMAttachmentTypes::stringDescription(type) },
-                 { QStringLiteral("status"), QStringLiteral("failed") } });
+        { { QStringLiteral("attachment_type"), QMAttachmentTypes::stringDescription(type) },
+            { QStringLiteral("status"), QStringLiteral("failed") } });
+}
+
+namespace {
+
+std::mutex& originMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::optional<QString>& originSlot()
+{
+    static std::optional<QString> origin;
+    return origin;
+}
+
+} // namespace
+
+std::optional<QString> QMCurrentEventOrigin::eventOrigin()
+{
+    std::lock_guard lock(originMutex());
+    return originSlot();
+}
+
+void QMCurrentEventOrigin::setEventOrigin(const std::optional<QString>& origin)
+{
+    {
+        std::lock_guard lock(originMutex());
+        originSlot() = origin;
+    }
+    if (origin)
+        platform::DispatchQueue::main().async([] { QMCurrentEventOrigin::setEventOrigin(std::nullopt); });
+}
+
+QString QMCurrentEventOrigin::resolvedEventOrigin()
+{
+    if (const std::optional<QString> origin = eventOrigin())
+        return *origin;
+    QMLogDebug("%@",
+        QStringLiteral("We were asked to track an event, but we have no current event. Set a breakpoint in "
+                       "QMEventTrackingManager to debug."));
+    return QStringLiteral("none");
 }

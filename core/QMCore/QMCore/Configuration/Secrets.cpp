@@ -121,4 +121,6 @@ QM_SECRET(feedbackFormAirTableBaseID)
 QM_SECRET(feedbackFormAirTableTableID)
 QM_SECRET(cloudKitEncryptionKey)
 QM_SECRET(crashReportingDSN)
+// Analytics and experiments.
+QM_SECRET(analyticsServiceURL)
 #undef QM_SECRET

@@ -50,6 +50,11 @@ public:
     // ("https://<32 hex digits>@<host>/<project number>").
     static QString crashReportingDSN();
 
+    // Analytics and experiments: the parent company's public API host
+    // ("https://host", no path) that receives usage batches and answers
+    // experiment assignments.
+    static QString analyticsServiceURL();
+
     // True when a setting holds a value, i.e. the feature behind it can work.
     static bool isAvailable(const QString& value) { return !value.isEmpty(); }
     static bool isAvailable(const QUrl& value) { return value.isValid() && !value.isEmpty(); }

@@ -1,0 +1,168 @@
+#include "QMCore/Analytics/QMEventTrackingManager.h"
+#include "QMCore/Analytics/tests/PathlogTestSupport.h"
+#include "QMCore/DataModel/tests/QMTestStore.h"
+#include "QMCore/NetServices/QMBaseNetServices.h"
+#include "QMCore/NetServices/tests/QMNetServicesTestSupport.h"
+#include "QMCore/Preferences/QMPrefs.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class AliasTestNetServices : public QMBaseNetServices {
+public:
+    using QMBaseNetServices::QMBaseNetServices;
+    QString keychainServiceName() const override { return QStringLiteral("com.quillmark.tests.analytics"); }
+};
+
+// Starts the shared manager on a temporary store with the fake service and
+// sets the two switches; restores them afterwards.
+class QMEventTrackingManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        net_services_test_support::ensureSharedPrefs();
+        m_savedConsent = QMPrefs::shared().reportUsageMetrics();
+        m_savedLogEvents = QMPrefs::shared().shouldLogEvents();
+        m_subscription = QMEventTrackingManager::eventsSubject()->subscribe(
+            [this](const QMPathlogEvent& event) { m_published.append(event); });
+    }
+    void TearDown() override
+    {
+        QMPrefs::shared().setReportUsageMetrics(m_savedConsent);
+        QMPrefs::shared().setShouldLogEvents(m_savedLogEvents);
+    }
+    PathlogService& start()
+    {
+        QMEventTrackingManager::StartOptions options;
+        options.storeDirectory = m_dir.path();
+        options.service = pathlogTestDependencies(m_server);
+        options.experiments.defaults = platform::UserDefaults::suite(QStringLiteral("com.quillmark.tests.analytics"));
+        QMEventTrackingManager::sharedManager().start(options);
+        PathlogService& service = *QMEventTrackingManager::sharedManager().pathlogService();
+        service.clearQueuedEvents();
+        return service;
+    }
+    QList<PathlogEventRef> stored()
+    {
+        return QMEventTrackingManager::sharedManager()
+            .pathlogService()
+            ->pathlogEventService()
+            .allPathlogEvents()
+            .value_or(QList<PathlogEventRef>());
+    }
+    static void setSwitches(bool consent, bool logEvents)
+    {
+        QMPrefs::shared().setReportUsageMetrics(consent);
+        QMPrefs::shared().setShouldLogEvents(logEvents);
+    }
+
+    QTemporaryDir m_dir;
+    testsupport::FakeHTTPServer m_server;
+    QList<QMPathlogEvent> m_published;
+    QMAnalyticsSubscription m_subscription;
+    bool m_savedConsent = false;
+    bool m_savedLogEvents = false;
+};
+
+} // namespace
+
+TEST_F(QMEventTrackingManagerTest, the_consent_gate)
+{
+    start();
+    const QMPathlogEvent event { QStringLiteral("mac_entry_created"),
+        QMap<QString, QString> { { QStringLiteral("local_dateymd"), QStringLiteral("19990101") } } };
+    const struct {
+        const char* label;
+        bool consent;
+        bool logEvents;
+        bool forced;
+        bool published;
+        bool recorded;
+    } cases[] = {
+        { "no consent", false, true, false, false, false },
+        { "no consent, forced", false, false, true, true, true },
+        { "consent, developer switch off", true, false, false, true, false },
+        { "consent and switch", true, true, false, true, true },
+    };
+    for (const auto& c : cases) {
+        setSwitches(c.consent, c.logEvents);
+        m_published.clear();
+        QMEventTrackingManager::sharedManager().pathlogService()->clearQueuedEvents();
+        QMEventTrackingManager::trackEvent(event, c.forced);
+        ASSERT_EQ(m_published.size(), c.published ? 1 : 0) << c.label;
+        if (c.published) {
+            // Published exactly as given.
+            EXPECT_EQ(m_published.first(), event) << c.label;
+        }
+        const QList<PathlogEventRef> events = stored();
+        ASSERT_EQ(events.size(), c.recorded ? 1 : 0) << c.label;
+        if (c.recorded) {
+            const PathlogEvent& e = *events.first();
+            EXPECT_EQ(e.eventName, QStringLiteral("quillmark_mac_entry_created")) << c.label;
+            EXPECT_EQ(e.customProperties.value(QStringLiteral("local_dateymd")).toString(),
+                QMEventTrackingManager::formattedDateString(QDateTime::currentDateTime()))
+                << c.label;
+            EXPECT_EQ(e.userProperties.value(QStringLiteral("client_type")).toString(), QStringLiteral("linux"));
+            EXPECT_TRUE(e.userProperties.contains(QStringLiteral("device_identifier")));
+        }
+    }
+}
+
+TEST_F(QMEventTrackingManagerTest, user_properties_and_forced_sends)
+{
+    PathlogService& service = start();
+    setSwitches(false, false);
+    QMEventTrackingManager::sharedManager().setUserProperty(QStringLiteral("plan"), QStringLiteral("free"));
+    QMEventTrackingManager::sharedManager().setUserProperty(QStringLiteral("client_type"), std::nullopt);
+    EXPECT_EQ(service.userProperties().value(QStringLiteral("plan")).toString(), QStringLiteral("free"));
+    EXPECT_FALSE(service.userProperties().contains(QStringLiteral("client_type")));
+
+    QMEventTrackingManager::trackEvent(QStringLiteral("mac_x_y"), {}, true);
+    m_server.setHandler([](const testsupport::FakeHTTPRequest&) {
+        return testsupport::FakeHTTPReply { 200, "\"Accepted\"" };
+    });
+    // Sends what is stored without asking for consent.
+    QMEventTrackingManager::forceSendQueuedEvents();
+    ASSERT_EQ(m_server.requests().size(), 1);
+    EXPECT_EQ(service.queuedEventCount(), 0u);
+}
+
+TEST_F(QMEventTrackingManagerTest, the_alias_event_waits_for_consent)
+{
+    PathlogService& service = start();
+    QMTestStore store;
+    auto netServices = QMBaseNetServices::create<AliasTestNetServices>(store.coordinator(), m_server.baseURL());
+    netServices->setAuthToken(QMWebAuthToken { QStringLiteral("user-9"), QStringLiteral("secret"), std::nullopt });
+    auto aliases = [this] {
+        int n = 0;
+        for (const PathlogEventRef& e : stored())
+            n += e->eventName == QStringLiteral("_aliasUser") ? 1 : 0;
+        return n;
+    };
+
+    setSwitches(false, false);
+    QMEventTrackingManager::sharedManager().updateTrackedUser(netServices);
+    EXPECT_FALSE(service.isAnonymous());
+    EXPECT_EQ(service.userID(), QStringLiteral("user-9"));
+    EXPECT_EQ(aliases(), 0);
+
+    // Signing out: any sender but the shared net services means anonymous.
+    int notNetServices = 0;
+    QMEventTrackingManager::sharedManager().signedInStateChanged(&notNetServices);
+    EXPECT_TRUE(service.isAnonymous());
+
+    setSwitches(true, false);
+    QMEventTrackingManager::sharedManager().updateTrackedUser(netServices);
+    ASSERT_EQ(aliases(), 1);
+    EXPECT_FALSE(service.isAnonymous());
+}
+
+TEST(QMEventTrackingManagerDate, local_day_stamps)
+{
+    const QDate day(2024, 2, 29);
+    EXPECT_EQ(QMEventTrackingManager::formattedDateString(QDateTime(day, QTime(23, 59, 59), Qt::LocalTime)),
+        QStringLiteral("20240229"));
+    EXPECT_EQ(QMEventTrackingManager::formattedDateString(QDateTime(day.addDays(1), QTime(0, 0), Qt::LocalTime)),
+        QStringLiteral("20240301"));
+}
