@@ -121,4 +121,7 @@ QM_SECRET(feedbackFormAirTableBaseID)
 QM_SECRET(feedbackFormAirTableTableID)
 QM_SECRET(cloudKitEncryptionKey)
 QM_SECRET(crashReportingDSN)
+
+// Encrypted diagnostic-log upload.
+QM_SECRET(encryptedLoggingServiceURL)
 #undef QM_SECRET
