@@ -10,6 +10,8 @@
 #include "QMCore/EncryptedLogs/tests/EnvelopeReader.h"
 #include "QMCore/EncryptedLogs/tests/FakeEventLoggingClock.h"
 
+#include "QMCore/Store/tests/LogCapture.h"
+
 #include "platform/dispatch/MainQueueRunner.h"
 #include "platform/testsupport/TestHome.h"
 
@@ -215,4 +217,56 @@ TEST_F(DiagnosticsUploader, the_server_notice_reports_a_rejection)
     EXPECT_EQ(status.error().userInfo().value(QStringLiteral("statusCode")).toInt(), 401);
     ASSERT_EQ(syncServer.requests().size(), 1);
     EXPECT_FALSE(syncServer.requests().first().headers.contains("authorization"));
+}
+
+TEST_F(DiagnosticsUploader, an_unconfigured_log_service_refuses_the_attempt)
+{
+    struct Case {
+        const char* label;
+        QByteArray settings;
+    };
+    const QByteArray key = "\"diagnosticsLoggingEncryptionKey\": \"" + keys.publicKey.toBase64() + "\"";
+    const QByteArray token = "\"diagnosticsLoggingAuthenticationToken\": \"" + kToken + "\"";
+    const QByteArray host = "\"encryptedLoggingServiceURL\": \"" + logEndpoint.baseURL().toEncoded() + "\"";
+    const QList<Case> cases {
+        {"no upload token", "{" + key + ", " + host + "}"},
+        {"no service URL", "{" + key + ", " + token + "}"},
+        {"key of 31 bytes", "{\"diagnosticsLoggingEncryptionKey\": \"" + QByteArray(31, 'k').toBase64() + "\", " +
+                                token + ", " + host + "}"},
+    };
+    for (const Case& c : cases) {
+        QFile file(Secrets::settingsFilePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.settings);
+        file.close();
+        Secrets::reload();
+        const QString archive = archiveOfSize(10);
+        uploader.setUploading(true);
+        uploader.queueReportForUpload(reportFor(archive));
+        EXPECT_FALSE(uploader.uploading()) << c.label;
+        EXPECT_TRUE(QFile::exists(archive)) << c.label;
+    }
+    EXPECT_TRUE(logEndpoint.requests().isEmpty());
+}
+
+TEST_F(DiagnosticsUploader, the_upload_token_never_reaches_the_log)
+{
+    storeside::LogCapture capture;
+    logEndpoint.setHandler([](const testsupport::FakeHTTPRequest& request) {
+        // A server that echoes what it got in its error.
+        return testsupport::FakeHTTPReply {401, R"({"error":"denied","message":"bad token )" +
+                                                     request.headers.value("authorization") + "\"}"};
+    });
+    const QString archive = archiveOfSize(10);
+    uploader.setUploading(true);
+    uploader.queueReportForUpload(reportFor(archive));
+    ASSERT_TRUE(waitUntilIdle());
+    ASSERT_EQ(logEndpoint.requests().size(), 1);
+    EXPECT_EQ(logEndpoint.requests().first().headers.value("authorization"), kToken);
+    const QStringList messages = capture.messages();
+    EXPECT_TRUE(std::any_of(messages.begin(), messages.end(),
+                            [](const QString& m) { return m.contains(QStringLiteral("uploadFailed")); }));
+    for (const QString& message : messages) {
+        EXPECT_FALSE(message.contains(QString::fromLatin1(kToken))) << message.toStdString();
+    }
 }
