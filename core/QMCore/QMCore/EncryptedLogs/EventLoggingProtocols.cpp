@@ -9,7 +9,7 @@
 QMError eventLoggingHTTPError(const QString& description, const QString& reason, int status)
 {
     return QMError(EventLoggingFileUploadErrorDomain, status,
-                   {{QMLocalizedDescriptionKey, description}, {QMLocalizedFailureReasonKey, reason}});
+                   {{QMLocalizedDescriptionKey, description}, {EventLoggingFailureReasonKey, reason}});
 }
 
 QMError eventLoggingFileMissingError()

@@ -24,13 +24,14 @@ enum EventLoggingFileUploadErrorCode : int {
     EventLoggingCancelledByDelegate = 13,
 };
 
+// The failure reason of an error (the standard user-information key).
+inline const QString EventLoggingFailureReasonKey = QStringLiteral("NSLocalizedFailureReason");
+
 // An HTTP error: description `description`, failure reason `reason`
-// (QMLocalizedFailureReasonKey) and the status as code.
+// (EventLoggingFailureReasonKey) and the status as code.
 QMError eventLoggingHTTPError(const QString& description, const QString& reason, int status);
 QMError eventLoggingFileMissingError();
 QMError eventLoggingCancelledByDelegateError();
-
-inline const QString QMLocalizedFailureReasonKey = QStringLiteral("NSLocalizedFailureReason");
 
 enum class EventLoggingErrorType { fatal, debug };
 

@@ -274,7 +274,7 @@ TEST_F(EventLoggingTest, replies_become_success_or_the_matching_http_error)
             EXPECT_EQ(error.domain(), QStringLiteral("PathlogErrorDomain"));
             EXPECT_EQ(error.code(), c.status);
             EXPECT_EQ(error.localizedDescription(), c.description);
-            EXPECT_EQ(error.userInfo().value(QMLocalizedFailureReasonKey).toString(), c.reason);
+            EXPECT_EQ(error.userInfo().value(EventLoggingFailureReasonKey).toString(), c.reason);
             // Failed copies stay queued; clear the way for the next case.
             EXPECT_EQ(logging->queuedLogFiles().size(), 1);
             QDir(dataSource->folder.toLocalFile()).removeRecursively();
