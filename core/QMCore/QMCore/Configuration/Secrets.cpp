@@ -123,4 +123,7 @@ QM_SECRET(cloudKitEncryptionKey)
 QM_SECRET(crashReportingDSN)
 // Analytics and experiments.
 QM_SECRET(analyticsServiceURL)
+
+// Encrypted diagnostic-log upload.
+QM_SECRET(encryptedLoggingServiceURL)
 #undef QM_SECRET

@@ -55,6 +55,10 @@ public:
     // experiment assignments.
     static QString analyticsServiceURL();
 
+    // The encrypted-log service's HTTPS endpoint (scheme and host, no path);
+    // diagnostic logs are posted to its fixed upload path.
+    static QString encryptedLoggingServiceURL();
+
     // True when a setting holds a value, i.e. the feature behind it can work.
     static bool isAvailable(const QString& value) { return !value.isEmpty(); }
     static bool isAvailable(const QUrl& value) { return value.isValid() && !value.isEmpty(); }

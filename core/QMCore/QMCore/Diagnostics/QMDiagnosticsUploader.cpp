@@ -4,6 +4,7 @@
 #include "QMCore/Configuration/Secrets.h"
 #include "QMCore/Files/QMTemporaryPaths.h"
 #include "QMCore/Logging/QMLog.h"
+#include "QMCore/WebClient/QMHTTPErrors.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 
@@ -22,6 +23,7 @@ struct Collaborators {
     std::mutex mutex;
     QMDiagnosticsUploader::SessionProvider sessionProvider;
     std::shared_ptr<QMHTTPClient> http;
+    std::shared_ptr<EventLoggingClock> clock;
 };
 
 Collaborators& collaborators()
@@ -70,6 +72,20 @@ void QMDiagnosticsUploader::setHTTPClient(std::shared_ptr<QMHTTPClient> http)
     collaborators().http = std::move(http);
 }
 
+void QMDiagnosticsUploader::setEventLoggingClock(std::shared_ptr<EventLoggingClock> clock)
+{
+    std::lock_guard lock(collaborators().mutex);
+    collaborators().clock = std::move(clock);
+}
+
+bool QMDiagnosticsUploader::isLogServiceConfigured() const
+{
+    const auto key = QByteArray::fromBase64Encoding(loggingEncryptionKey().toLatin1(),
+                                                    QByteArray::AbortOnBase64DecodingErrors);
+    return key && key.decoded.size() == 32 && Secrets::isAvailable(loggingAuthenticationToken()) &&
+           Secrets::isAvailable(logUploadURL());
+}
+
 QString QMDiagnosticsUploader::loggingEncryptionKey() const
 {
     return Secrets::diagnosticsLoggingEncryptionKey();
@@ -102,13 +118,30 @@ void QMDiagnosticsUploader::queueReportForUpload(const std::shared_ptr<QMDiagnos
         endAttempt(std::nullopt);
         return;
     }
-    std::shared_ptr<EventLogging> service = EventLogging::create(*this, *this, httpClient());
+    if (!isLogServiceConfigured()) {
+        logErrorText(QStringLiteral("QMDiagnosticsUploader: the log service is not configured."));
+        endAttempt(std::nullopt);
+        return;
+    }
+    // The uploader is process-wide; the service only borrows it.
+    const std::shared_ptr<QMDiagnosticsUploader> self(std::shared_ptr<void>(), this);
+    EventLogging::Environment environment {httpClient(), {}, {}};
+    {
+        std::lock_guard lock(collaborators().mutex);
+        environment.clock = collaborators().clock;
+    }
+    std::shared_ptr<EventLogging> service = EventLogging::create(self, self, std::move(environment));
     const LogFile log(archive, QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+    {
+        std::lock_guard lock(m_attemptMutex);
+        m_attemptUUID = log.uuid;
+        m_attemptArchive = archive;
+    }
     QMStatus queued = service->enqueueLogForUpload(log);
     if (!queued) {
         logErrorText(QStringLiteral("QMDiagnosticsUploader: enqueueLogForUpload error: ") +
                      queued.error().description());
-        endAttempt(std::nullopt);
+        endAttemptFor(log.uuid, std::nullopt);
     }
 }
 
@@ -125,28 +158,56 @@ void QMDiagnosticsUploader::didStartUploadingLog(const LogFile& log)
 void QMDiagnosticsUploader::uploadCancelledByDelegate(const LogFile& log)
 {
     logInfoText(QStringLiteral("QMDiagnosticsUploader: uploadCancelledByDelegate: ") + log.uuid);
-    endAttempt(log);
+    endAttemptFor(log.uuid, log);
 }
 
 void QMDiagnosticsUploader::uploadFailed(const QMError& error, const LogFile& log)
 {
     logErrorText(QStringLiteral("QMDiagnosticsUploader: uploadFailed: ") + log.uuid + QStringLiteral(". Error: ") +
                  error.description());
-    endAttempt(log);
+    endAttemptFor(log.uuid, log);
 }
 
 void QMDiagnosticsUploader::didFinishUploadingLog(const LogFile& log)
 {
     logInfoText(QStringLiteral("QMDiagnosticsUploader: didFinishUploadingLog: ") + log.uuid);
-    endAttempt(log);
+    endAttemptFor(log.uuid, log);
     const QString uuid = log.uuid;
     platform::DispatchQueue::global(platform::QualityOfService::Default).async([this, uuid] { notifyServer(uuid); });
 }
 
+void QMDiagnosticsUploader::logError(const QMError& error, const QVariantMap& userInfo)
+{
+    const QString uuid = userInfo.value(QStringLiteral("logFileUUID")).toString();
+    logErrorText(QStringLiteral("QMDiagnosticsUploader: unable to encrypt log ") + uuid + QStringLiteral(". Error: ") +
+                 error.description());
+    // The service retries the queued copy; this attempt is over, so a new
+    // report can be sent meanwhile. The archive stays.
+    endAttemptFor(uuid, std::nullopt);
+}
+
+bool QMDiagnosticsUploader::endAttemptFor(const QString& uuid, const std::optional<LogFile>& log)
+{
+    QUrl archive;
+    {
+        std::lock_guard lock(m_attemptMutex);
+        if (uuid.isEmpty() || uuid != m_attemptUUID)
+            return false;
+        if (log)
+            archive = m_attemptArchive;
+        m_attemptUUID.clear();
+        m_attemptArchive.clear();
+    }
+    if (!archive.isEmpty())
+        QFile::remove(archive.toLocalFile());
+    endAttempt(log);
+    return true;
+}
+
 void QMDiagnosticsUploader::endAttempt(const std::optional<LogFile>& log)
 {
-    // The archive goes before the flag clears, so whoever sees the uploader
-    // idle also sees the archive gone.
+    // The files go before the flag clears, so whoever sees the uploader
+    // idle also sees them gone.
     if (log)
         QFile::remove(log->url.toLocalFile());
     setUploading(false);
@@ -167,7 +228,7 @@ QMStatus QMDiagnosticsUploader::reportUploadedLog(const QMDiagnosticsServerSessi
     if (!response)
         return response.error();
     if (!response->isSuccess())
-        return QMError(EventLoggingErrorDomain, EventLoggingUploadRejected,
+        return QMError(QMHTTPErrorDomain, response->statusCode,
                        {{QMLocalizedDescriptionKey,
                          QStringLiteral("The server answered with status %1.").arg(response->statusCode)},
                         {QStringLiteral("statusCode"), response->statusCode}});

@@ -7,12 +7,17 @@
 // Caller pattern: unless shared().uploading(), set it, build a report with a
 // new QMDiagnosticReportGenerator and pass the report to
 // queueReportForUpload from the report's callback. The flag is cleared when
-// the attempt ends: at a refusal, or when the upload finished, failed or was
-// cancelled (the archive is then deleted).
+// the attempt ends: at a refusal (also when the log service is not
+// configured), when the upload finished, failed or was cancelled (the archive
+// and the envelope are then deleted), or when the archive could not be
+// encrypted (the queued copy is retried in the background, the archive
+// stays). Callbacks about logs of earlier attempts, which the service keeps
+// retrying, are only logged.
 
 #include "QMCore/Configuration/QMHTTPClient.h"
 #include "QMCore/Diagnostics/QMDiagnosticReport.h"
 #include "QMCore/EncryptedLogs/EventLogging.h"
+#include "QMCore/EncryptedLogs/EventLoggingClock.h"
 
 #include <QString>
 #include <QUrl>
@@ -20,6 +25,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 // Where and as whom the server is told of an uploaded log.
@@ -59,6 +65,11 @@ public:
     void uploadCancelledByDelegate(const LogFile& log) override;
     void uploadFailed(const QMError& error, const LogFile& log) override;
     void didFinishUploadingLog(const LogFile& log) override;
+    void logError(const QMError& error, const QVariantMap& userInfo) override;
+
+    // True when the key is Base64 of 32 bytes and the upload token and
+    // endpoint are set.
+    bool isLogServiceConfigured() const;
 
     // ---- Collaborators (process-wide; set at start-up or in tests) ----
     // The network-services session of the process; none when there is no
@@ -68,16 +79,25 @@ public:
     // The HTTP client of the server notification and of the service
     // (default: QtNetwork).
     static void setHTTPClient(std::shared_ptr<QMHTTPClient> http);
+    // The clock of the service's back-off (default: the system clock).
+    static void setEventLoggingClock(std::shared_ptr<EventLoggingClock> clock);
 
     // POST "/api/users/device/logs" with {"uuid": [uuid]} to the session's
     // server, authenticated with its token. Blocking; the transport error or
-    // an HTTP status outside 2xx (EventLoggingUploadRejected) on failure.
+    // an HTTP status outside 2xx (QMHTTPErrorDomain, the status under
+    // "statusCode") on failure.
     static QMStatus reportUploadedLog(const QMDiagnosticsServerSession& session, const QString& uuid,
                                       QMHTTPClient& http);
 
 private:
     void endAttempt(const std::optional<LogFile>& log);
+    // Ends the attempt when `uuid` is the current attempt's log; true then.
+    bool endAttemptFor(const QString& uuid, const std::optional<LogFile>& log);
     void notifyServer(const QString& uuid);
 
     std::atomic<bool> m_uploading { false };
+    // The log and archive of the attempt under way.
+    std::mutex m_attemptMutex;
+    QString m_attemptUUID;
+    QUrl m_attemptArchive;
 };

@@ -1,160 +1,175 @@
 #include "QMCore/EncryptedLogs/EventLogging.h"
 
 #include "QMCore/Configuration/QMNetworkHTTPClient.h"
-#include "QMCore/EncryptedLogs/LogFileSealing.h"
-#include "QMCore/Logging/QMLog.h"
+#include "QMCore/EncryptedLogs/LogEncryptor.h"
 
-#include "platform/dispatch/DispatchQueue.h"
-#include "platform/foundation/Container.h"
-
-#include <QDir>
 #include <QFile>
-
-#include <mutex>
 
 namespace {
 
-std::mutex& endpointMutex()
+constexpr int kPurgeDays = 30;
+
+platform::DispatchQueue passQueue()
 {
-    static std::mutex mutex;
-    return mutex;
+    return platform::DispatchQueue::global(platform::QualityOfService::Background);
 }
 
-QUrl& endpoint()
+EventLogging::Environment completed(EventLogging::Environment environment)
 {
-    static QUrl url;
-    return url;
-}
-
-QMError serviceError(int code, const QString& text, QVariantMap extra = {})
-{
-    extra.insert(QMLocalizedDescriptionKey, text);
-    return QMError(EventLoggingErrorDomain, code, extra);
+    if (!environment.http)
+        environment.http = std::make_shared<QMNetworkHTTPClient>();
+    if (!environment.clock)
+        environment.clock = EventLoggingClock::system();
+    if (!environment.creationDate)
+        environment.creationDate = logFileCreationDate;
+    return environment;
 }
 
 } // namespace
 
-struct EventLogging::Queue {
-    platform::DispatchQueue serial = platform::DispatchQueue::serial(QStringLiteral("com.quillmark.encrypted-logs"));
-};
-
-QUrl EventLoggingDataSource::logUploadURL() const
+std::shared_ptr<EventLogging> EventLogging::create(std::shared_ptr<EventLoggingDataSource> dataSource,
+                                                   std::shared_ptr<EventLoggingDelegate> delegate,
+                                                   Environment environment)
 {
-    return EventLogging::defaultLogUploadURL();
+    auto logging = std::make_shared<EventLogging>(Passkey {}, std::move(dataSource), std::move(delegate),
+                                                  completed(std::move(environment)));
+    // A folder that is not there yet has nothing to purge.
+    (void)logging->m_uploadQueue.purgeFiles(kPurgeDays, logging->m_clock->currentDate());
+    logging->uploadNextLogFileIfNeeded();
+    return logging;
 }
 
-QUrl EventLoggingDataSource::logUploadQueueStorageURL() const
-{
-    QMResult<QString> root = platform::Container::root();
-    return root ? QUrl::fromLocalFile(QDir(*root).filePath(QStringLiteral("EncryptedLogQueue"))) : QUrl();
-}
-
-std::optional<QUrl> EventLoggingDataSource::logFilePath(int, const QDateTime&) const
-{
-    return std::nullopt;
-}
-
-void EventLoggingDelegate::logError(const QMError& error, const QVariantMap&)
-{
-    QMLogError("EventLogging: %@", error.description());
-}
-
-QUrl EventLogging::defaultLogUploadURL()
-{
-    std::lock_guard lock(endpointMutex());
-    return endpoint();
-}
-
-void EventLogging::setDefaultLogUploadURL(const QUrl& url)
-{
-    std::lock_guard lock(endpointMutex());
-    endpoint() = url;
-}
-
-std::shared_ptr<EventLogging> EventLogging::create(EventLoggingDataSource& dataSource, EventLoggingDelegate& delegate,
-                                                   std::shared_ptr<QMHTTPClient> http)
-{
-    if (!http)
-        http = std::make_shared<QMNetworkHTTPClient>();
-    return std::make_shared<EventLogging>(Passkey {}, dataSource, delegate, std::move(http));
-}
-
-EventLogging::EventLogging(Passkey, EventLoggingDataSource& dataSource, EventLoggingDelegate& delegate,
-                           std::shared_ptr<QMHTTPClient> http)
-    : m_dataSource(dataSource), m_delegate(delegate), m_http(std::move(http)), m_queue(std::make_shared<Queue>())
+EventLogging::EventLogging(Passkey, std::shared_ptr<EventLoggingDataSource> dataSource,
+                           std::shared_ptr<EventLoggingDelegate> delegate, Environment environment)
+    : m_dataSource(std::move(dataSource))
+    , m_delegate(std::move(delegate))
+    , m_clock(environment.clock)
+    , m_uploadQueue(m_dataSource->logUploadQueueStorageURL(), environment.creationDate)
+    , m_uploadManager(*m_dataSource, *m_delegate, EventLoggingNetworkService(environment.http))
+    , m_processingQueue(platform::DispatchQueue::serial(QStringLiteral("event-logging-upload")))
+    , m_timer(*environment.clock)
 {
 }
 
 QMStatus EventLogging::enqueueLogForUpload(const LogFile& log)
 {
-    QFile source(log.url.toLocalFile());
-    if (!log.url.isLocalFile() || !source.open(QIODevice::ReadOnly)) {
-        return serviceError(EventLoggingUnreadableLogFile,
-                            QStringLiteral("The log file cannot be read: ") + source.errorString(),
-                            {{QMFilePathErrorKey, log.url.toLocalFile()}});
-    }
-    const QByteArray key = QByteArray::fromBase64(m_dataSource.loggingEncryptionKey().toLatin1(),
-                                                  QByteArray::AbortOnBase64DecodingErrors);
-    if (key.size() != 32)
-        return serviceError(EventLoggingInvalidEncryptionKey,
-                            QStringLiteral("The log encryption key is not Base64 text of a 32-byte key."));
-    QMResult<QByteArray> sealed = sealLogData(source.readAll(), key);
-    if (!sealed)
-        return sealed.error();
-
-    const QString folder = m_dataSource.logUploadQueueStorageURL().toLocalFile();
-    const QString sealedPath = QDir(folder).filePath(log.uuid + QStringLiteral(".log"));
-    QFile queued(sealedPath);
-    if (folder.isEmpty() || log.uuid.isEmpty() || log.uuid.contains(QLatin1Char('/')) || !QDir().mkpath(folder) ||
-        !queued.open(QIODevice::WriteOnly | QIODevice::NewOnly) || queued.write(*sealed) != sealed->size() ||
-        !queued.flush()) {
-        return serviceError(EventLoggingQueueUnavailable,
-                            QStringLiteral("The log cannot be added to the upload queue: ") + queued.errorString(),
-                            {{QMFilePathErrorKey, sealedPath}});
-    }
-    queued.close();
-
-    m_delegate.didQueueLogForUpload(log);
-    std::shared_ptr<EventLogging> self = shared_from_this();
-    m_queue->serial.async([self, log, sealedPath] { self->upload(log, sealedPath); });
+    if (QMStatus copied = m_uploadQueue.enqueueCopy(log); !copied)
+        return copied;
+    m_delegate->didQueueLogForUpload(log);
+    uploadNextLogFileIfNeeded();
     return {};
 }
 
-void EventLogging::upload(const LogFile& log, const QString& sealedPath)
+void EventLogging::uploadNextLogFileIfNeeded()
 {
-    if (!m_delegate.shouldUploadLogFiles()) {
-        QFile::remove(sealedPath);
-        m_delegate.uploadCancelledByDelegate(log);
+    ++m_pendingPasses;
+    passQueue().async([self = shared_from_this()] { self->runUploadPass(); });
+}
+
+QList<LogFile> EventLogging::queuedLogFiles() const
+{
+    return m_uploadQueue.listQueuedFiles();
+}
+
+std::optional<QDateTime> EventLogging::uploadsPausedUntil() const
+{
+    const QDateTime now = m_clock->currentDate();
+    std::lock_guard lock(m_timerMutex);
+    if (m_timer.nextDate > now)
+        return m_timer.nextDate;
+    return std::nullopt;
+}
+
+void EventLogging::endPass()
+{
+    --m_pendingPasses;
+}
+
+void EventLogging::runUploadPass()
+{
+    bool expected = false;
+    if (!m_passRunning.compare_exchange_strong(expected, true)) {
+        // The running pass starts another when it is done.
+        endPass();
         return;
     }
-    m_delegate.didStartUploadingLog(log);
-
-    const QUrl url = m_dataSource.logUploadURL();
-    QFile sealed(sealedPath);
-    std::optional<QMError> error;
-    if (!url.isValid() || url.isEmpty()) {
-        error = serviceError(EventLoggingNoUploadEndpoint, QStringLiteral("No log upload endpoint is configured."));
-    } else if (!sealed.open(QIODevice::ReadOnly)) {
-        error = serviceError(EventLoggingUnreadableLogFile,
-                             QStringLiteral("The queued log cannot be read: ") + sealed.errorString());
-    } else {
-        const QMHTTPHeaders headers {
-            {"Content-Type", "application/octet-stream"},
-            {"Authorization", "Bearer " + m_dataSource.loggingAuthenticationToken().toUtf8()},
-            {"Log-UUID", log.uuid.toUtf8()},
-        };
-        QMResult<QMHTTPResponse> response = m_http->post(url, headers, sealed.readAll());
-        if (!response)
-            error = response.error();
-        else if (!response->isSuccess())
-            error = serviceError(EventLoggingUploadRejected,
-                                 QStringLiteral("The log upload was rejected with status %1.").arg(response->statusCode),
-                                 {{QStringLiteral("statusCode"), response->statusCode}});
+    const QList<LogFile> queued = m_uploadQueue.listQueuedFiles();
+    if (queued.isEmpty()) {
+        m_passRunning.store(false);
+        endPass();
+        return;
     }
-    sealed.close();
-    QFile::remove(sealedPath);
-    if (error)
-        m_delegate.uploadFailed(*error, log);
-    else
-        m_delegate.didFinishUploadingLog(log);
+    const LogFile& next = queued.first();
+    EventLoggingClock::TimePoint due;
+    {
+        std::lock_guard lock(m_timerMutex);
+        due = m_timer.next;
+    }
+    if (due > m_clock->now()) {
+        schedulePass(due);
+        m_passRunning.store(false);
+        endPass();
+        return;
+    }
+    if (!m_delegate->shouldUploadLogFiles()) {
+        // Only a new trigger tries again.
+        m_delegate->uploadCancelledByDelegate(next);
+        m_passRunning.store(false);
+        endPass();
+        return;
+    }
+    m_processingQueue.sync([this, &next] { attemptUpload(next); });
+    passQueue().async([self = shared_from_this()] {
+        self->m_passRunning.store(false);
+        self->uploadNextLogFileIfNeeded();
+        self->endPass();
+    });
+}
+
+void EventLogging::attemptUpload(const LogFile& queued)
+{
+    const auto recordFailure = [this] {
+        EventLoggingClock::TimePoint due;
+        {
+            std::lock_guard lock(m_timerMutex);
+            m_timer.recordFailure(*m_clock);
+            due = m_timer.next;
+        }
+        schedulePass(due);
+    };
+
+    auto key = QByteArray::fromBase64Encoding(m_dataSource->loggingEncryptionKey().toLatin1(),
+                                                    QByteArray::AbortOnBase64DecodingErrors);
+    QMResult<QUrl> envelopeURL =
+        key && key.decoded.size() == 32
+            ? LogEncryptor(key.decoded).encryptToTemporaryFile(queued)
+            : QMResult<QUrl>(QMError::withDescription(
+                  LogEncryptorErrorDomain, int(LogEncryptorError::unableToEncryptFile),
+                  QStringLiteral("The log encryption key is not Base64 text of a 32-byte key.")));
+    if (!envelopeURL) {
+        m_delegate->logError(envelopeURL.error(), {{QStringLiteral("errorFile"), QStringLiteral(__FILE__)},
+                                                   {QStringLiteral("errorLine"), __LINE__},
+                                                   {QStringLiteral("logFileUUID"), queued.uuid}});
+        recordFailure();
+        return;
+    }
+
+    const LogFile envelope(*envelopeURL, queued.uuid);
+    m_uploadManager.sendLogFile(envelope, [&](const QMStatus& sent) {
+        if (!sent) {
+            recordFailure();
+            return;
+        }
+        // A copy that cannot be deleted is uploaded again later.
+        (void)m_uploadQueue.dequeue(queued);
+        std::lock_guard lock(m_timerMutex);
+        m_timer.recordSuccess(*m_clock);
+    });
+    // Every attempt makes a fresh envelope; an old one is never sent again.
+    QFile::remove(envelopeURL->toLocalFile());
+}
+
+void EventLogging::schedulePass(EventLoggingClock::TimePoint at)
+{
+    m_clock->schedule(at, [self = shared_from_this()] { self->uploadNextLogFileIfNeeded(); });
 }

@@ -1,101 +1,98 @@
 #pragma once
-// The encrypted-log upload service: a log file is sealed with the service's
-// public key into the data source's queue folder, then uploaded in the
-// background, one log at a time, and each stage is reported to the
-// delegate. This is the least working form of the service: one POST of the
-// sealed bytes per log, no retries, no persistence across launches.
+// The encrypted-log service for a host that wants log files delivered: it
+// keeps a copy of each log in the queue folder and, one at a time and oldest
+// first, encrypts the copy into an envelope (LogEncryptor) right before the
+// attempt and POSTs it (EventLoggingUploadManager). Failed attempts wait
+// 2 seconds, doubling up to an hour (ExponentialBackoffTimer); an envelope
+// that cannot be made counts as a failed attempt, so a log that cannot be
+// encrypted is retried at the same pace, never in a tight loop. A new
+// service first purges copies created more than 30 days ago.
+//
+// Threads: passes run on the background dispatch queue, one at a time; an
+// attempt runs on the serial queue "event-logging-upload" while its pass
+// waits. The delegate hears didQueueLogForUpload on the enqueuing thread,
+// everything else on those two. Pending passes and wake-ups keep the service
+// alive until they have run.
 
 #include "QMCore/Configuration/QMHTTPClient.h"
+#include "QMCore/EncryptedLogs/EventLoggingClock.h"
+#include "QMCore/EncryptedLogs/EventLoggingProtocols.h"
+#include "QMCore/EncryptedLogs/EventLoggingUploadManager.h"
+#include "QMCore/EncryptedLogs/EventLoggingUploadQueue.h"
+#include "QMCore/EncryptedLogs/ExponentialBackoffTimer.h"
 
-#include "platform/foundation/QMError.h"
+#include "platform/dispatch/DispatchQueue.h"
 
 #include <QDateTime>
-#include <QString>
-#include <QUrl>
-#include <QVariantMap>
+#include <QList>
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
-
-inline const QString EventLoggingErrorDomain = QStringLiteral("EventLoggingErrorDomain");
-
-enum EventLoggingErrorCode : int {
-    EventLoggingUnreadableLogFile = 1,
-    EventLoggingInvalidEncryptionKey = 2,
-    EventLoggingQueueUnavailable = 3,
-    EventLoggingNoUploadEndpoint = 4,
-    // An HTTP status outside 2xx; the status is under "statusCode".
-    EventLoggingUploadRejected = 5,
-};
-
-struct LogFile {
-    LogFile(QUrl url, QString uuid) : uuid(std::move(uuid)), url(std::move(url)) {}
-    QString uuid;
-    QUrl url;
-};
-
-class EventLoggingDataSource {
-public:
-    virtual ~EventLoggingDataSource() = default;
-    // Base64 text of the service's 32-byte public key.
-    virtual QString loggingEncryptionKey() const = 0;
-    // Sent as "Authorization: Bearer <token>" with every upload.
-    virtual QString loggingAuthenticationToken() const = 0;
-    // Default: EventLogging::defaultLogUploadURL().
-    virtual QUrl logUploadURL() const;
-    // Folder of the upload queue. Default: "EncryptedLogQueue" in the
-    // container root.
-    virtual QUrl logUploadQueueStorageURL() const;
-    // An extra log file for an error level and date; none by default.
-    virtual std::optional<QUrl> logFilePath(int errorLevel, const QDateTime& date) const;
-};
-
-class EventLoggingDelegate {
-public:
-    virtual ~EventLoggingDelegate() = default;
-    virtual bool shouldUploadLogFiles() const = 0;
-    virtual bool shouldUploadLogFilesForNonFatalEvents() const { return false; }
-    virtual void didQueueLogForUpload(const LogFile& log) = 0;
-    virtual void didStartUploadingLog(const LogFile& log) = 0;
-    virtual void uploadCancelledByDelegate(const LogFile& log) = 0;
-    virtual void uploadFailed(const QMError& error, const LogFile& log) = 0;
-    virtual void didFinishUploadingLog(const LogFile& log) = 0;
-    // Default: an error log line with the error's description.
-    virtual void logError(const QMError& error, const QVariantMap& userInfo);
-};
 
 class EventLogging : public std::enable_shared_from_this<EventLogging> {
     struct Passkey { };
 
 public:
-    // The data source and delegate must outlive every upload the service
-    // starts. `http` defaults to a QtNetwork client.
-    static std::shared_ptr<EventLogging> create(EventLoggingDataSource& dataSource, EventLoggingDelegate& delegate,
-                                                std::shared_ptr<QMHTTPClient> http = {});
-    EventLogging(Passkey, EventLoggingDataSource& dataSource, EventLoggingDelegate& delegate,
-                 std::shared_ptr<QMHTTPClient> http);
+    // What the service runs on; tests replace each part.
+    struct Environment {
+        std::shared_ptr<QMHTTPClient> http;         // default: QtNetwork
+        std::shared_ptr<EventLoggingClock> clock;   // default: the system clock
+        EventLoggingUploadQueue::CreationDateReader creationDate; // default: logFileCreationDate
+    };
 
-    // Seals the log into the queue folder, tells the delegate it is queued
-    // and starts its upload after any earlier one; the service keeps itself
-    // alive until then. The delegate later gets didStartUploadingLog and
-    // exactly one of finished, failed or cancelled (when it does not want
-    // uploads). Fails, telling the delegate nothing, when the file cannot be
-    // read, the key is not Base64 of 32 bytes or the queue folder cannot be
-    // written.
+    // Reads the queue folder from the data source once, purges it and
+    // starts a pass. Both are held for the life of the service.
+    static std::shared_ptr<EventLogging> create(std::shared_ptr<EventLoggingDataSource> dataSource,
+                                                std::shared_ptr<EventLoggingDelegate> delegate,
+                                                Environment environment = {});
+    EventLogging(Passkey, std::shared_ptr<EventLoggingDataSource> dataSource,
+                 std::shared_ptr<EventLoggingDelegate> delegate, Environment environment);
+
+    // Copies the log into the queue folder under its uuid, tells the
+    // delegate and starts a pass. Fails, with nothing queued and the
+    // delegate not told, when the uuid is not canonical UUID text (it names
+    // the copy and goes into the envelope verbatim), that uuid is already
+    // queued or the copy cannot be made.
     QMStatus enqueueLogForUpload(const LogFile& log);
 
-    // The endpoint used when the data source names none; empty (uploads then
-    // fail with EventLoggingNoUploadEndpoint) until the installation sets
-    // one. Thread-safe.
-    static QUrl defaultLogUploadURL();
-    static void setDefaultLogUploadURL(const QUrl& url);
+    // Starts a pass in the background and returns at once.
+    void uploadNextLogFileIfNeeded();
+
+    // The queued copies in upload order.
+    QList<LogFile> queuedLogFiles() const;
+
+    // When the back-off ends, while it runs; any thread.
+    std::optional<QDateTime> uploadsPausedUntil() const;
+
+    // True while a pass is queued or running (wake-ups set for later are
+    // not counted).
+    bool hasPendingPass() const { return m_pendingPasses.load() > 0; }
+
+    const EventLoggingDataSource& dataSource() const { return *m_dataSource; }
+    const EventLoggingDelegate& delegate() const { return *m_delegate; }
 
 private:
-    void upload(const LogFile& log, const QString& sealedPath);
+    void runUploadPass();
+    void attemptUpload(const LogFile& queued);
+    void schedulePass(EventLoggingClock::TimePoint at);
+    void endPass();
 
-    EventLoggingDataSource& m_dataSource;
-    EventLoggingDelegate& m_delegate;
-    std::shared_ptr<QMHTTPClient> m_http;
-    struct Queue;
-    std::shared_ptr<Queue> m_queue;
+    std::shared_ptr<EventLoggingDataSource> m_dataSource;
+    std::shared_ptr<EventLoggingDelegate> m_delegate;
+    std::shared_ptr<EventLoggingClock> m_clock;
+    EventLoggingUploadQueue m_uploadQueue;
+    EventLoggingUploadManager m_uploadManager;
+    platform::DispatchQueue m_processingQueue;
+
+    // The pass lock: taken on the pass's thread and released by the
+    // follow-up step on another one, so it is a flag, not a mutex.
+    std::atomic<bool> m_passRunning {false};
+    std::atomic<int> m_pendingPasses {0};
+
+    // Written only by the pass holding the pass lock; the mutex makes the
+    // reads of uploadsPausedUntil() safe.
+    mutable std::mutex m_timerMutex;
+    ExponentialBackoffTimer m_timer;
 };

@@ -7,7 +7,10 @@
 #include "QMCore/Configuration/QMNetworkHTTPClient.h"
 #include "QMCore/Configuration/Secrets.h"
 #include "QMCore/Configuration/tests/FakeHTTPServer.h"
-#include "QMCore/EncryptedLogs/LogFileSealing.h"
+#include "QMCore/EncryptedLogs/tests/EnvelopeReader.h"
+#include "QMCore/EncryptedLogs/tests/FakeEventLoggingClock.h"
+
+#include "QMCore/Store/tests/LogCapture.h"
 
 #include "platform/dispatch/MainQueueRunner.h"
 #include "platform/testsupport/TestHome.h"
@@ -19,7 +22,6 @@
 
 #include <nlohmann/json.hpp>
 #include <atomic>
-#include <openssl/evp.h>
 
 using namespace std::chrono_literals;
 
@@ -47,7 +49,10 @@ private:
 class DiagnosticsUploader : public ::testing::Test {
 protected:
     QString scratch = testsupport::makeScratchDirectory(QStringLiteral("uploader"));
-    QByteArray privateKey;
+    encryptedlogs_test::TestKeyPair keys = encryptedlogs_test::TestKeyPair::make();
+    // Never advanced: a failed upload is not retried behind the test's back.
+    std::shared_ptr<encryptedlogs_test::FakeEventLoggingClock> clock =
+        std::make_shared<encryptedlogs_test::FakeEventLoggingClock>();
     testsupport::FakeHTTPServer logEndpoint;
     testsupport::FakeHTTPServer syncServer;
     QMDiagnosticsUploader& uploader = QMDiagnosticsUploader::shared();
@@ -55,20 +60,9 @@ protected:
 
     void SetUp() override
     {
-        EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new_id(EVP_PKEY_X25519, nullptr);
-        EVP_PKEY* key = nullptr;
-        ASSERT_EQ(EVP_PKEY_keygen_init(ctx), 1);
-        ASSERT_EQ(EVP_PKEY_keygen(ctx, &key), 1);
-        QByteArray publicKey(32, '\0');
-        privateKey = QByteArray(32, '\0');
-        size_t length = 32;
-        EVP_PKEY_get_raw_public_key(key, reinterpret_cast<unsigned char*>(publicKey.data()), &length);
-        EVP_PKEY_get_raw_private_key(key, reinterpret_cast<unsigned char*>(privateKey.data()), &length);
-        EVP_PKEY_free(key);
-        EVP_PKEY_CTX_free(ctx);
-
-        const QByteArray settings = "{\"diagnosticsLoggingEncryptionKey\": \"" + publicKey.toBase64() +
-                                    "\", \"diagnosticsLoggingAuthenticationToken\": \"" + kToken + "\"}";
+        const QByteArray settings = "{\"diagnosticsLoggingEncryptionKey\": \"" + keys.publicKey.toBase64() +
+                                    "\", \"diagnosticsLoggingAuthenticationToken\": \"" + kToken +
+                                    "\", \"encryptedLoggingServiceURL\": \"" + logEndpoint.baseURL().toEncoded() + "\"}";
         QFile file(Secrets::settingsFilePath());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(settings);
@@ -76,7 +70,7 @@ protected:
         Secrets::reload();
 
         QMDiagnosticsUploader::setHTTPClient(http);
-        EventLogging::setDefaultLogUploadURL(logEndpoint.baseURL().resolved(QUrl(QStringLiteral("/logs"))));
+        QMDiagnosticsUploader::setEventLoggingClock(clock);
         QMDiagnosticsUploader::setSessionProvider([this] {
             return std::optional<QMDiagnosticsServerSession>({syncServer.baseURL(), QStringLiteral("user-token")});
         });
@@ -86,7 +80,8 @@ protected:
     {
         QMDiagnosticsUploader::setSessionProvider({});
         QMDiagnosticsUploader::setHTTPClient({});
-        EventLogging::setDefaultLogUploadURL({});
+        QMDiagnosticsUploader::setEventLoggingClock({});
+        clock->stop();
         QFile::remove(Secrets::settingsFilePath());
         Secrets::reload();
         uploader.setUploading(false);
@@ -138,7 +133,7 @@ TEST_F(DiagnosticsUploader, refuses_missing_reports_and_archives_of_ten_mebibyte
     EXPECT_TRUE(logEndpoint.requests().isEmpty());
 }
 
-TEST_F(DiagnosticsUploader, uploads_a_sealed_archive_deletes_it_and_tells_the_server)
+TEST_F(DiagnosticsUploader, uploads_the_archive_as_an_envelope_deletes_it_and_tells_the_server)
 {
     const QString archive = archiveOfSize(10485759);
     QFile original(archive);
@@ -157,12 +152,17 @@ TEST_F(DiagnosticsUploader, uploads_a_sealed_archive_deletes_it_and_tells_the_se
     ASSERT_EQ(logEndpoint.requests().size(), 1);
     const testsupport::FakeHTTPRequest upload = logEndpoint.requests().first();
     EXPECT_EQ(upload.method, "POST");
-    EXPECT_EQ(upload.target, "/logs");
-    EXPECT_EQ(upload.headers.value("authorization"), "Bearer " + kToken);
-    QMResult<QByteArray> opened = openSealedLogData(upload.body, privateKey);
-    ASSERT_TRUE(opened.ok());
+    EXPECT_EQ(upload.target, "/rest/v1.1/encrypted-logging");
+    EXPECT_EQ(upload.headers.value("authorization"), kToken) << "the token goes verbatim";
+    QString problem;
+    const std::optional<encryptedlogs_test::ParsedEnvelope> envelope =
+        encryptedlogs_test::parseEnvelope(upload.body, &problem);
+    ASSERT_TRUE(envelope) << problem.toStdString();
+    const std::optional<QByteArray> opened = encryptedlogs_test::openEnvelope(*envelope, keys, &problem);
+    ASSERT_TRUE(opened) << problem.toStdString();
     EXPECT_TRUE(*opened == content);
     const QByteArray uuid = upload.headers.value("log-uuid");
+    EXPECT_EQ(envelope->uuid, uuid);
     EXPECT_EQ(uuid.size(), 36);
     EXPECT_EQ(uuid, uuid.toUpper());
 
@@ -217,4 +217,56 @@ TEST_F(DiagnosticsUploader, the_server_notice_reports_a_rejection)
     EXPECT_EQ(status.error().userInfo().value(QStringLiteral("statusCode")).toInt(), 401);
     ASSERT_EQ(syncServer.requests().size(), 1);
     EXPECT_FALSE(syncServer.requests().first().headers.contains("authorization"));
+}
+
+TEST_F(DiagnosticsUploader, an_unconfigured_log_service_refuses_the_attempt)
+{
+    struct Case {
+        const char* label;
+        QByteArray settings;
+    };
+    const QByteArray key = "\"diagnosticsLoggingEncryptionKey\": \"" + keys.publicKey.toBase64() + "\"";
+    const QByteArray token = "\"diagnosticsLoggingAuthenticationToken\": \"" + kToken + "\"";
+    const QByteArray host = "\"encryptedLoggingServiceURL\": \"" + logEndpoint.baseURL().toEncoded() + "\"";
+    const QList<Case> cases {
+        {"no upload token", "{" + key + ", " + host + "}"},
+        {"no service URL", "{" + key + ", " + token + "}"},
+        {"key of 31 bytes", "{\"diagnosticsLoggingEncryptionKey\": \"" + QByteArray(31, 'k').toBase64() + "\", " +
+                                token + ", " + host + "}"},
+    };
+    for (const Case& c : cases) {
+        QFile file(Secrets::settingsFilePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.settings);
+        file.close();
+        Secrets::reload();
+        const QString archive = archiveOfSize(10);
+        uploader.setUploading(true);
+        uploader.queueReportForUpload(reportFor(archive));
+        EXPECT_FALSE(uploader.uploading()) << c.label;
+        EXPECT_TRUE(QFile::exists(archive)) << c.label;
+    }
+    EXPECT_TRUE(logEndpoint.requests().isEmpty());
+}
+
+TEST_F(DiagnosticsUploader, the_upload_token_never_reaches_the_log)
+{
+    storeside::LogCapture capture;
+    logEndpoint.setHandler([](const testsupport::FakeHTTPRequest& request) {
+        // A server that echoes what it got in its error.
+        return testsupport::FakeHTTPReply {401, R"({"error":"denied","message":"bad token )" +
+                                                     request.headers.value("authorization") + "\"}"};
+    });
+    const QString archive = archiveOfSize(10);
+    uploader.setUploading(true);
+    uploader.queueReportForUpload(reportFor(archive));
+    ASSERT_TRUE(waitUntilIdle());
+    ASSERT_EQ(logEndpoint.requests().size(), 1);
+    EXPECT_EQ(logEndpoint.requests().first().headers.value("authorization"), kToken);
+    const QStringList messages = capture.messages();
+    EXPECT_TRUE(std::any_of(messages.begin(), messages.end(),
+                            [](const QString& m) { return m.contains(QStringLiteral("uploadFailed")); }));
+    for (const QString& message : messages) {
+        EXPECT_FALSE(message.contains(QString::fromLatin1(kToken))) << message.toStdString();
+    }
 }

@@ -1,0 +1,57 @@
+#include "QMCore/EncryptedLogs/EventLoggingProtocols.h"
+
+#include "QMCore/Configuration/Secrets.h"
+#include "QMCore/Product/QMLocalizedString.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+QMError eventLoggingHTTPError(const QString& description, const QString& reason, int status)
+{
+    return QMError(EventLoggingFileUploadErrorDomain, status,
+                   {{QMLocalizedDescriptionKey, description}, {EventLoggingFailureReasonKey, reason}});
+}
+
+QMError eventLoggingFileMissingError()
+{
+    return QMError::withDescription(
+        EventLoggingFileUploadErrorDomain, EventLoggingFileMissing,
+        QMCoreLocalizedString(QStringLiteral("File not found"),
+                              QStringLiteral("A message indicating that a file queued for upload could not be found")));
+}
+
+QMError eventLoggingCancelledByDelegateError()
+{
+    return QMError::withDescription(
+        EventLoggingFileUploadErrorDomain, EventLoggingCancelledByDelegate,
+        QMCoreLocalizedString(QStringLiteral("System Cancelled Upload"),
+                              QStringLiteral("A message indicating that a file queued for upload was cancelled by the system")));
+}
+
+QUrl EventLoggingDataSource::defaultLogUploadURL()
+{
+    const QString service = Secrets::encryptedLoggingServiceURL();
+    if (service.isEmpty())
+        return {};
+    QUrl url(service);
+    if (!url.isValid() || url.host().isEmpty())
+        return {};
+    url.setPath(QStringLiteral("/rest/v1.1/encrypted-logging"));
+    return url;
+}
+
+QUrl EventLoggingDataSource::logUploadURL() const
+{
+    return defaultLogUploadURL();
+}
+
+QUrl EventLoggingDataSource::logUploadQueueStorageURL() const
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QUrl::fromLocalFile(QDir(documents).filePath(QStringLiteral("log-upload-queue")));
+}
+
+std::optional<QUrl> EventLoggingDataSource::logFilePath(EventLoggingErrorType, const QDateTime&) const
+{
+    return std::nullopt;
+}

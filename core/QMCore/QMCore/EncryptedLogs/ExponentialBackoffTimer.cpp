@@ -1,0 +1,21 @@
+#include "QMCore/EncryptedLogs/ExponentialBackoffTimer.h"
+
+void ExponentialBackoffTimer::recordFailure(const EventLoggingClock& clock)
+{
+    // The power stops growing once it passes the ceiling, so no exponent
+    // overflows it.
+    std::int64_t power = 1;
+    for (std::int64_t i = 0; i < exponent && power <= maximumDelay; ++i)
+        power *= minimumDelay;
+    delay = std::min(power, maximumDelay);
+    ++exponent;
+    next = clock.now() + std::chrono::seconds(delay);
+    nextDate = clock.currentDate().addSecs(delay);
+}
+
+void ExponentialBackoffTimer::recordSuccess(const EventLoggingClock& clock)
+{
+    delay = initialDelay;
+    next = clock.now();
+    nextDate = clock.currentDate();
+}
