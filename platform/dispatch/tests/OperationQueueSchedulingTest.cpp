@@ -21,7 +21,7 @@ using platform::OperationQueue;
 namespace {
 
 // A queue's operations by index; "a depends on b" pairs.
-struct QueueSpec {
+struct QueueSetup {
     int count = 0;
     // Set before the operations are queued.
     std::vector<std::pair<int, int>> dependencies;
@@ -42,21 +42,21 @@ struct QueueRun {
     int peakRunning = 0;
 };
 
-// Queues the spec's operations on a suspended queue of `limit` slots, then
+// Queues the setup's operations on a suspended queue of `limit` slots, then
 // lets it run until empty.
 using Links = std::vector<std::pair<int, int>>;
 
-QueueSpec queueSpec(int count, Links dependencies = {}, Links late = {}, Links removed = {},
+QueueSetup queueSetup(int count, Links dependencies = {}, Links late = {}, Links removed = {},
                     std::set<int> cancelled = {})
 {
-    return QueueSpec { count, std::move(dependencies), std::move(late), std::move(removed), std::move(cancelled) };
+    return QueueSetup { count, std::move(dependencies), std::move(late), std::move(removed), std::move(cancelled) };
 }
 
-QueueRun run(const QueueSpec& spec, int limit)
+QueueRun run(const QueueSetup& setup, int limit)
 {
     QueueRun result;
-    result.startEvent.assign(static_cast<size_t>(spec.count), -1);
-    result.completionEvent.assign(static_cast<size_t>(spec.count), -1);
+    result.startEvent.assign(static_cast<size_t>(setup.count), -1);
+    result.completionEvent.assign(static_cast<size_t>(setup.count), -1);
     std::mutex mutex;
     int nextEvent = 0;
     std::atomic<int> running { 0 };
@@ -66,7 +66,7 @@ QueueRun run(const QueueSpec& spec, int limit)
     queue.setMaxConcurrentOperationCount(limit);
     queue.setSuspended(true);
     std::vector<std::shared_ptr<BlockOperation>> operations;
-    for (int i = 0; i < spec.count; ++i) {
+    for (int i = 0; i < setup.count; ++i) {
         auto operation = BlockOperation::create([&, i] {
             const int now = running.fetch_add(1) + 1;
             int seen = peak.load();
@@ -87,19 +87,19 @@ QueueRun run(const QueueSpec& spec, int limit)
     const auto link = [&](const std::pair<int, int>& d) {
         operations[static_cast<size_t>(d.first)]->addDependency(operations[static_cast<size_t>(d.second)]);
     };
-    for (const auto& d : spec.dependencies)
+    for (const auto& d : setup.dependencies)
         link(d);
-    for (const auto& d : spec.removedDependencies)
+    for (const auto& d : setup.removedDependencies)
         link(d);
     for (const auto& operation : operations)
         queue.addOperation(operation);
-    for (const auto& d : spec.lateDependencies)
+    for (const auto& d : setup.lateDependencies)
         link(d);
-    for (const auto& d : spec.removedDependencies)
+    for (const auto& d : setup.removedDependencies)
         operations[static_cast<size_t>(d.first)]->removeDependency(operations[static_cast<size_t>(d.second)]);
-    for (int i : spec.cancelled)
+    for (int i : setup.cancelled)
         operations[static_cast<size_t>(i)]->cancel();
-    EXPECT_EQ(queue.operationCount(), spec.count);
+    EXPECT_EQ(queue.operationCount(), setup.count);
     queue.setSuspended(false);
     EXPECT_TRUE(dispatchtest::returnsWithin([&queue] { queue.waitUntilAllOperationsAreFinished(); }));
     result.peakRunning = peak.load();
@@ -109,19 +109,19 @@ QueueRun run(const QueueSpec& spec, int limit)
 // The order one slot runs them in: each time, the earliest added operation
 // whose dependencies are done. Cancelled operations and those in `skipped`
 // are left out (nothing else may depend on them).
-std::vector<int> serialOrder(const QueueSpec& spec, const std::set<int>& skipped = {})
+std::vector<int> serialOrder(const QueueSetup& setup, const std::set<int>& skipped = {})
 {
-    std::vector<std::vector<int>> needs(static_cast<size_t>(spec.count));
-    for (const auto& d : spec.dependencies)
+    std::vector<std::vector<int>> needs(static_cast<size_t>(setup.count));
+    for (const auto& d : setup.dependencies)
         needs[static_cast<size_t>(d.first)].push_back(d.second);
-    for (const auto& d : spec.lateDependencies)
+    for (const auto& d : setup.lateDependencies)
         needs[static_cast<size_t>(d.first)].push_back(d.second);
-    std::vector<bool> done(static_cast<size_t>(spec.count), false);
+    std::vector<bool> done(static_cast<size_t>(setup.count), false);
     std::vector<int> order;
     for (bool progressed = true; progressed;) {
         progressed = false;
-        for (int i = 0; i < spec.count; ++i) {
-            if (done[static_cast<size_t>(i)] || spec.cancelled.count(i) || skipped.count(i))
+        for (int i = 0; i < setup.count; ++i) {
+            if (done[static_cast<size_t>(i)] || setup.cancelled.count(i) || skipped.count(i))
                 continue;
             const auto& n = needs[static_cast<size_t>(i)];
             if (std::all_of(n.begin(), n.end(), [&](int j) { return done[static_cast<size_t>(j)]; })) {
@@ -138,7 +138,7 @@ std::vector<int> serialOrder(const QueueSpec& spec, const std::set<int>& skipped
 // Thousands of operations: some wait for later ones, some get a dependency
 // after queuing or lose one, some are cancelled and have a dependent.
 struct LargeSpec {
-    QueueSpec spec;
+    QueueSetup setup;
     // Dependents of cancelled operations: they start once the cancelled one
     // has finished, whenever that is.
     std::set<int> dependentsOfCancelled;
@@ -147,20 +147,20 @@ struct LargeSpec {
 LargeSpec largeSpec(int count)
 {
     LargeSpec large;
-    QueueSpec& spec = large.spec;
-    spec.count = count;
+    QueueSetup& setup = large.setup;
+    setup.count = count;
     for (int i = 0; i < count; ++i) {
         if (i % 10 == 0 && i + 3 < count)
-            spec.dependencies.emplace_back(i, i + 3);
+            setup.dependencies.emplace_back(i, i + 3);
         if (i % 10 == 5)
-            spec.dependencies.emplace_back(i, i - 4);
+            setup.dependencies.emplace_back(i, i - 4);
         if (i % 100 == 40 && i + 5 < count)
-            spec.lateDependencies.emplace_back(i, i + 5);
+            setup.lateDependencies.emplace_back(i, i + 5);
         if (i % 100 == 20 && i + 2 < count)
-            spec.removedDependencies.emplace_back(i, i + 2);
+            setup.removedDependencies.emplace_back(i, i + 2);
         if (i % 50 == 7 && i + 1 < count) {
-            spec.cancelled.insert(i);
-            spec.dependencies.emplace_back(i + 1, i);
+            setup.cancelled.insert(i);
+            setup.dependencies.emplace_back(i + 1, i);
             large.dependentsOfCancelled.insert(i + 1);
         }
     }
@@ -171,28 +171,28 @@ TEST(OperationQueueScheduling, one_slot_starts_the_earliest_added_ready_operatio
 {
     struct Case {
         const char* name;
-        QueueSpec spec;
+        QueueSetup setup;
         std::vector<int> expected;
     };
     const Case cases[] = {
-        {"in the order added", queueSpec(4), {0, 1, 2, 3}},
-        {"a waiting operation goes first once its dependency is done", queueSpec(5, {{0, 2}}), {1, 2, 0, 3, 4}},
-        {"a chain backwards", queueSpec(4, {{0, 1}, {1, 2}, {2, 3}}), {3, 2, 1, 0}},
-        {"a dependency added after queuing", queueSpec(4, {}, {{0, 3}}), {1, 2, 3, 0}},
-        {"a removed dependency holds nothing", queueSpec(3, {}, {}, {{0, 2}}), {0, 1, 2}},
-        {"cancelled operations never start", queueSpec(4, {{3, 0}}, {}, {}, {1}), {0, 2, 3}},
+        {"in the order added", queueSetup(4), {0, 1, 2, 3}},
+        {"a waiting operation goes first once its dependency is done", queueSetup(5, {{0, 2}}), {1, 2, 0, 3, 4}},
+        {"a chain backwards", queueSetup(4, {{0, 1}, {1, 2}, {2, 3}}), {3, 2, 1, 0}},
+        {"a dependency added after queuing", queueSetup(4, {}, {{0, 3}}), {1, 2, 3, 0}},
+        {"a removed dependency holds nothing", queueSetup(3, {}, {}, {{0, 2}}), {0, 1, 2}},
+        {"cancelled operations never start", queueSetup(4, {{3, 0}}, {}, {}, {1}), {0, 2, 3}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(serialOrder(c.spec), c.expected) << "the model itself";
-        EXPECT_EQ(run(c.spec, 1).started, c.expected);
+        EXPECT_EQ(serialOrder(c.setup), c.expected) << "the model itself";
+        EXPECT_EQ(run(c.setup, 1).started, c.expected);
     }
 }
 
 TEST(OperationQueueScheduling, thousands_of_waiting_operations_start_in_order_with_one_slot)
 {
     const LargeSpec large = largeSpec(3000);
-    const QueueRun result = run(large.spec, 1);
+    const QueueRun result = run(large.setup, 1);
     EXPECT_EQ(result.peakRunning, 1);
     // The dependents of cancelled operations start at a moment of their
     // own; the others keep the one-slot order around them.
@@ -201,7 +201,7 @@ TEST(OperationQueueScheduling, thousands_of_waiting_operations_start_in_order_wi
         if (!large.dependentsOfCancelled.count(i))
             others.push_back(i);
     }
-    EXPECT_EQ(others, serialOrder(large.spec, large.dependentsOfCancelled));
+    EXPECT_EQ(others, serialOrder(large.setup, large.dependentsOfCancelled));
     for (int i : large.dependentsOfCancelled) {
         SCOPED_TRACE(i);
         EXPECT_GT(result.startEvent[static_cast<size_t>(i)], result.completionEvent[static_cast<size_t>(i - 1)]);
@@ -213,21 +213,21 @@ TEST(OperationQueueScheduling, thousands_of_operations_start_after_their_depende
     for (int limit : {1, 4, OperationQueue::defaultMaxConcurrentOperationCount}) {
         SCOPED_TRACE(limit);
         const LargeSpec large = largeSpec(2000);
-        const QueueSpec& spec = large.spec;
-        const QueueRun result = run(spec, limit);
+        const QueueSetup& setup = large.setup;
+        const QueueRun result = run(setup, limit);
         if (limit > 0) {
             EXPECT_LE(result.peakRunning, limit);
         }
-        EXPECT_EQ(result.started.size(), static_cast<size_t>(spec.count) - spec.cancelled.size());
-        for (int i = 0; i < spec.count; ++i) {
-            const bool cancelled = spec.cancelled.count(i) > 0;
+        EXPECT_EQ(result.started.size(), static_cast<size_t>(setup.count) - setup.cancelled.size());
+        for (int i = 0; i < setup.count; ++i) {
+            const bool cancelled = setup.cancelled.count(i) > 0;
             EXPECT_EQ(result.startEvent[static_cast<size_t>(i)] >= 0, !cancelled) << i;
             EXPECT_GE(result.completionEvent[static_cast<size_t>(i)], 0) << i << " finishes";
         }
-        std::vector<std::pair<int, int>> holding = spec.dependencies;
-        holding.insert(holding.end(), spec.lateDependencies.begin(), spec.lateDependencies.end());
+        std::vector<std::pair<int, int>> holding = setup.dependencies;
+        holding.insert(holding.end(), setup.lateDependencies.begin(), setup.lateDependencies.end());
         for (const auto& [dependent, dependency] : holding) {
-            if (spec.cancelled.count(dependent))
+            if (setup.cancelled.count(dependent))
                 continue;
             EXPECT_GT(result.startEvent[static_cast<size_t>(dependent)],
                       result.completionEvent[static_cast<size_t>(dependency)])
