@@ -8,6 +8,7 @@
 #include "QMCore/Product/QMLocalizedString.h"
 
 #include "platform/text/AttributedString.h"
+#include "platform/text/TextValues.h"
 
 #include "QMCore/Utilities/QMRelativeDateFormatting.h"
 
