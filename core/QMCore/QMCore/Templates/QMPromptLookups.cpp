@@ -66,14 +66,10 @@ QStringList QMPrompt::dateStringsForPrompt(QMPrompt& prompt)
     if (!context)
         return {};
     QStringList days;
+    // The inverse relationship holds exactly the schedules a fetch by prompt
+    // would find, unsaved ones included.
     context->performAndWait([&] {
-        platform::FetchRequest request = QMPromptSchedule::fetchRequest();
-        request.predicate = Expression::keyPath(QMPromptScheduleRelationships::prompt())
-                                .equalTo(QVariant::fromValue<platform::ManagedObject*>(&prompt));
-        const QMResult<platform::FetchRequestResult> result = context->executeFetchRequest(request);
-        if (!result)
-            return;
-        for (QMPromptSchedule* schedule : objectsAs<QMPromptSchedule>(result->objects)) {
+        for (QMPromptSchedule* schedule : prompt.schedules()) {
             const QString day = schedule->date();
             if (!day.isNull())
                 days.append(day);
@@ -181,7 +177,7 @@ bool QMPromptSchedule::promptHasBeenAnswered()
             const Expression journal = Expression::keyPath(QMEntryRelationships::journal());
             conditions.append(platform::Predicate::orPredicate(
                 {journal.equalTo(QVariant()),
-                 journal.notEqualTo(QVariant::fromValue<platform::ManagedObject*>(trash))}));
+                 journal.notEqualTo(QVariant::fromValue(trash->platform::ManagedObject::objectID()))}));
         }
         platform::FetchRequest request = QMEntry::fetchRequest();
         request.predicate = platform::Predicate::andPredicate(conditions);
