@@ -3,7 +3,7 @@
 #include "QMCore/Templates/QMPrompt.h"
 #include "QMCore/Templates/QMPromptSchedule.h"
 
-#include "QMCore/DataModel/QMDataModel.h"
+#include "QMCore/Store/QMStoreStack.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Entries/QMEntryQueries.h"
 #include "QMCore/Journals/QMJournal.h"
@@ -100,7 +100,7 @@ bool QMPrompt::shouldShowAlternativeJournalPopup()
 {
     platform::ManagedObjectContext* context = managedObjectContext();
     if (!context) {
-        const std::shared_ptr<QMDataModel> dataModel = QMDataModel::sharedDataModel();
+        const std::shared_ptr<QMStoreStack> dataModel = QMStoreStack::shared();
         if (!dataModel)
             return false;
         context = &dataModel->mainContext();

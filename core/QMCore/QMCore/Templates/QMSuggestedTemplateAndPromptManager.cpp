@@ -3,7 +3,7 @@
 #include "QMCore/Templates/QMSuggestedTemplateAndPromptManager.h"
 
 #include "QMCore/Configuration/Secrets.h"
-#include "QMCore/DataModel/QMDataModel.h"
+#include "QMCore/Store/QMStoreStack.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Objects/QMUUID.h"
 #include "QMCore/Preferences/QMPrefs.h"
@@ -62,7 +62,7 @@ QMSuggestedTemplateAndPromptManager::Environment QMSuggestedTemplateAndPromptMan
 {
     Environment environment;
     environment.mainContext = []() -> platform::ManagedObjectContext* {
-        const std::shared_ptr<QMDataModel> dataModel = QMDataModel::sharedDataModel();
+        const std::shared_ptr<QMStoreStack> dataModel = QMStoreStack::shared();
         return dataModel ? &dataModel->mainContext() : nullptr;
     };
     environment.now = [] { return QDateTime::currentDateTime(); };

@@ -2,7 +2,7 @@
 
 #include "QMCore/Templates/QMSuggestedTemplateAndPromptManager.h"
 
-#include "QMCore/DataModel/QMDataModel.h"
+#include "QMCore/Store/QMStoreStack.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/Templates/QMContentQueries.h"
@@ -18,7 +18,7 @@ platform::ManagedObjectContext* QMSuggestedTemplateAndPromptManager::templateCon
     std::lock_guard lock(m_templateContextMutex);
     if (m_templateContext)
         return m_templateContext;
-    const std::shared_ptr<QMDataModel> dataModel = QMDataModel::sharedDataModel();
+    const std::shared_ptr<QMStoreStack> dataModel = QMStoreStack::shared();
     if (!dataModel)
         return nullptr;
     m_ownTemplateContext = dataModel->contextWithConcurrencyType(platform::ManagedObjectContextConcurrencyType::PrivateQueue);

@@ -16,7 +16,12 @@
 
 #include <QColor>
 #include <QList>
+#include <QSet>
 #include <QString>
+
+class QMEntry;
+class QMJournal;
+class QMTag;
 
 class QMTemplate : public _QMTemplate {
 public:
@@ -40,6 +45,11 @@ public:
     // context: every attribute but with a new uuid, isSuggested off and the
     // gallery name as its title; no relationships.
     QMTemplate* userCreatedCopy();
+    // A new template in `context` whose body is the entry's body without its
+    // embedded content ("" when that leaves nothing); no title, journal or
+    // tags. Reads the entry on its own context's queue, which must not be
+    // waiting on the caller.
+    static QMTemplate* templateFromEntry(QMEntry& entry, platform::ManagedObjectContext& context);
 
     // ---- Lookups and lists ----
 
@@ -56,6 +66,17 @@ public:
     static QList<QMTemplate*> abandonedSuggestedTemplates(platform::ManagedObjectContext& context);
     // Deletes them; does not save.
     static void deleteAbandonedSuggestedTemplates(platform::ManagedObjectContext& context);
+    // Templates with at least one entry that are no placeholders; with a
+    // journal, only those with an entry in it.
+    static QList<QMTemplate*> templatesWithAssociatedEntries(QMJournal* journal, platform::ManagedObjectContext& context);
+    // The template of the latest entry (placeholders never count). With
+    // `ignoreHiddenJournals`, templates whose default journal is hidden are
+    // passed over (a journal that cannot be found counts as visible). Works
+    // on `context`, which the caller keeps on its queue.
+    static QMTemplate* lastUsedTemplate(platform::ManagedObjectContext& context, bool ignoreHiddenJournals);
+    // The template with the most entries among those whose default journal
+    // exists and is visible; ties keep the fetch order.
+    static QMTemplate* mostUsedTemplate(platform::ManagedObjectContext& context);
     // User templates changed since the server last saw them (or never synced).
     static QList<QMTemplate*> itemsNeedingUpload(platform::ManagedObjectContext& context);
 
@@ -66,6 +87,15 @@ public:
                                                       platform::ManagedObjectContext& context);
 
     // ---- Derived values ----
+
+    // The default journal: by journalSyncID, else by journalName. Reading
+    // repairs the stored reference (the sync identifier when it differs,
+    // else the name), which counts as a user edit at the next save.
+    QMJournal* journal();
+    // Null clears both references.
+    void setJournal(QMJournal* journal);
+    // The tags named by `tags`, made when missing.
+    QSet<QMTag*> tagObjects();
 
     // The title, or the localised "Untitled" when it is unset or empty.
     QString displayTitle();

@@ -7,6 +7,8 @@
 #include "QMCore/Appearance/QMPreviewColors.h"
 #include "QMCore/Body/QMRichTextJSONDocument.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
+#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Templates/QMContentRecords.h"
 #include "QMCore/Templates/QMTemplateCategory.h"
 
@@ -192,4 +194,75 @@ TEST_F(QMTemplateTest, a_gallery_record_fills_a_template_and_leaves_missing_part
     QStringList written = stored->changedValues().keys();
     written.removeAll(QStringLiteral("richTextJSON"));
     EXPECT_TRUE(written.isEmpty()) << written.join(QStringLiteral(", ")).toStdString();
+}
+
+namespace {
+
+class QMTemplateJournalTest : public QMTemplateTest {
+protected:
+    QMJournal* journal(const char* name, const char* syncID, bool hidden = false)
+    {
+        QMJournal* made = QMJournal::insertInManagedObjectContext(&context());
+        made->setName(QString::fromUtf8(name));
+        made->setSyncJournalID(syncID ? QString::fromUtf8(syncID) : QString());
+        made->setHiddenValue(hidden);
+        return made;
+    }
+    QMTemplate* usedBy(QMTemplate* used, QMJournal* where, const QDateTime& created)
+    {
+        QMEntry* entry = QMEntry::insertInManagedObjectContext(&context());
+        entry->setCreationDate(created);
+        entry->setJournal(where);
+        entry->setTemplate(used);
+        return used;
+    }
+};
+
+} // namespace
+
+TEST_F(QMTemplateJournalTest, reading_the_journal_repairs_one_reference)
+{
+    QMJournal* work = journal("Work", "sync-work");
+    QMTemplate* made = make();
+    made->setJournalSyncID(QStringLiteral("sync-gone"));
+    made->setJournalName(QStringLiteral("Work"));
+    EXPECT_EQ(made->journal(), work);
+    EXPECT_EQ(made->journalSyncID(), QStringLiteral("sync-work"));
+    EXPECT_EQ(made->journalName(), QStringLiteral("Work"));
+
+    work->setName(QStringLiteral("Office"));
+    EXPECT_EQ(made->journal(), work) << "found by sync identifier";
+    EXPECT_EQ(made->journalName(), QStringLiteral("Office"));
+
+    made->setJournal(nullptr);
+    EXPECT_TRUE(made->journalSyncID().isNull());
+    EXPECT_TRUE(made->journalName().isNull());
+    EXPECT_EQ(made->journal(), nullptr);
+}
+
+TEST_F(QMTemplateJournalTest, last_and_most_used_pass_over_placeholders_and_hidden_journals)
+{
+    QMJournal* visible = journal("Visible", "v");
+    QMJournal* hidden = journal("Hidden", "h", true);
+    const QDateTime day(QDate(2024, 1, 10), QTime(9, 0));
+
+    QMTemplate* often = make();
+    often->setJournal(visible);
+    QMTemplate* latestHidden = make();
+    latestHidden->setJournal(hidden);
+    QMTemplate* noJournal = make();
+    QMTemplate* placeholder = QMTemplate::placeholderTemplate(QStringLiteral("P"), context());
+    usedBy(often, visible, day);
+    usedBy(often, visible, day.addDays(1));
+    usedBy(noJournal, visible, day.addDays(2));
+    usedBy(noJournal, visible, day.addDays(2));
+    usedBy(noJournal, visible, day.addDays(2));
+    usedBy(latestHidden, visible, day.addDays(3));
+    usedBy(placeholder, visible, day.addDays(4));
+    QMTestStore::save(context());
+
+    EXPECT_EQ(QMTemplate::lastUsedTemplate(context(), false), latestHidden);
+    EXPECT_EQ(QMTemplate::lastUsedTemplate(context(), true), noJournal) << "a journal not found counts as visible";
+    EXPECT_EQ(QMTemplate::mostUsedTemplate(context()), often) << "templates without a default journal never count";
+    EXPECT_EQ(QMTemplate::templatesWithAssociatedEntries(nullptr, context()).size(), 3);
 }
