@@ -2,6 +2,7 @@
 
 #include "platform/dispatch/DispatchQueue.h"
 
+#include <QHash>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -24,6 +25,16 @@ QByteArray cacheKey(const QMGraphQLOperation& operation)
 
 } // namespace
 
+struct QMGraphQLClient::Impl {
+    // Main thread only. The cache is declared first so that it is still
+    // there while the network manager's destruction ends its replies.
+    QHash<QByteArray, QMGraphQLAnswer> cache;
+    // Made on first use.
+    std::unique_ptr<QNetworkAccessManager> network;
+
+    void send(const QUrl& endpoint, const QMGraphQLOperation& operation, Completion completion);
+};
+
 QString QMGraphQLAnswer::errorsDescription() const
 {
     QStringList messages;
@@ -34,10 +45,18 @@ QString QMGraphQLAnswer::errorsDescription() const
 
 QMGraphQLClient::QMGraphQLClient(QUrl endpoint)
     : m_endpoint(std::move(endpoint))
+    , m_impl(std::make_shared<Impl>())
 {
 }
 
-QMGraphQLClient::~QMGraphQLClient() = default;
+QMGraphQLClient::~QMGraphQLClient()
+{
+    // The network manager belongs to the main thread.
+    if (m_impl->network && !platform::DispatchQueue::isMainThread()) {
+        auto* network = m_impl->network.release();
+        platform::DispatchQueue::main().async([network] { delete network; });
+    }
+}
 
 QByteArray QMGraphQLClient::requestBody(const QMGraphQLOperation& operation)
 {
@@ -79,51 +98,51 @@ QMResult<QMGraphQLAnswer> QMGraphQLClient::answerFromResponse(int statusCode, co
 
 void QMGraphQLClient::fetch(const QMGraphQLOperation& operation, Completion completion)
 {
-    platform::DispatchQueue::main().async([this, operation, completion = std::move(completion)]() mutable {
-        if (!m_endpoint.isValid() || m_endpoint.isEmpty()) {
+    std::weak_ptr<Impl> weak = m_impl;
+    const QUrl endpoint = m_endpoint;
+    platform::DispatchQueue::main().async([weak, endpoint, operation, completion = std::move(completion)]() mutable {
+        const std::shared_ptr<Impl> impl = weak.lock();
+        if (!impl)
+            return;
+        if (!endpoint.isValid() || endpoint.isEmpty()) {
             completion(clientError(QMGraphQLClientErrorCode::unavailable,
                                    QStringLiteral("The content service is not configured")));
             return;
         }
-        {
-            std::lock_guard lock(m_cacheMutex);
-            const auto cached = m_cache.constFind(cacheKey(operation));
-            if (cached != m_cache.constEnd()) {
-                const QMGraphQLAnswer answer = *cached;
-                completion(answer);
-                return;
-            }
+        const auto cached = impl->cache.constFind(cacheKey(operation));
+        if (cached != impl->cache.constEnd()) {
+            const QMGraphQLAnswer answer = *cached;
+            completion(answer);
+            return;
         }
-        send(operation, std::move(completion));
+        impl->send(endpoint, operation, std::move(completion));
     });
 }
 
-void QMGraphQLClient::send(const QMGraphQLOperation& operation, Completion completion)
+void QMGraphQLClient::Impl::send(const QUrl& endpoint, const QMGraphQLOperation& operation, Completion completion)
 {
-    if (!m_network)
-        m_network = std::make_unique<QNetworkAccessManager>();
-    QNetworkRequest request(m_endpoint);
+    if (!network)
+        network = std::make_unique<QNetworkAccessManager>();
+    QNetworkRequest request(endpoint);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     request.setRawHeader(QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json"));
     request.setTransferTimeout(30000);
     // Never follow a redirect that gives up TLS.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    QNetworkReply* reply = m_network->post(request, requestBody(operation));
-    QObject::connect(reply, &QNetworkReply::finished, reply,
-                     [this, reply, operation, completion = std::move(completion)]() {
-                         reply->deleteLater();
-                         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-                         if (reply->error() != QNetworkReply::NoError && !status.isValid()) {
-                             completion(QMError::withDescription(QMGraphQLClientErrorDomain, static_cast<int>(reply->error()),
+    QNetworkReply* reply = network->post(request, requestBody(operation));
+    // The reply is the connection's context: destroying the manager (and
+    // with it the reply) drops the outcome.
+    QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, operation, completion = std::move(completion)]() {
+        reply->deleteLater();
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (reply->error() != QNetworkReply::NoError && !status.isValid()) {
+            completion(QMError::withDescription(QMGraphQLClientErrorDomain, static_cast<int>(reply->error()),
                                                 reply->errorString()));
-                             return;
-                         }
-                         QMResult<QMGraphQLAnswer> result =
-                             answerFromResponse(status.toInt(), reply->readAll(), operation.selections);
-                         if (result && result->data) {
-                             std::lock_guard lock(m_cacheMutex);
-                             m_cache.insert(cacheKey(operation), *result);
-                         }
-                         completion(std::move(result));
-                     });
+            return;
+        }
+        QMResult<QMGraphQLAnswer> result = answerFromResponse(status.toInt(), reply->readAll(), operation.selections);
+        if (result && result->data)
+            cache.insert(cacheKey(operation), *result);
+        completion(std::move(result));
+    });
 }

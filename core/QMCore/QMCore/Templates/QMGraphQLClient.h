@@ -11,14 +11,13 @@
 // Answers with data are kept in memory for the life of the client, keyed by
 // operation name and variables, and returned without a request the next time.
 //
-// fetch() may be called from any thread. The client must outlive its
-// outstanding requests (it is owned by a long-lived manager).
+// fetch() may be called from any thread. Outcomes of requests still out
+// when the client is destroyed are dropped (their completions never run).
 
 #include "QMCore/Templates/QMGraphQLSelection.h"
 
 #include "platform/foundation/QMError.h"
 
-#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
@@ -26,10 +25,7 @@
 
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
-
-class QNetworkAccessManager;
 
 inline const QString QMGraphQLClientErrorDomain = QStringLiteral("QMGraphQLClientErrorDomain");
 
@@ -81,11 +77,9 @@ public:
                                                         const QList<QMGraphQLField>& selections);
 
 private:
-    void send(const QMGraphQLOperation& operation, Completion completion);
+    struct Impl;
 
     QUrl m_endpoint;
-    // Made on the main thread on first use.
-    std::unique_ptr<QNetworkAccessManager> m_network;
-    std::mutex m_cacheMutex;
-    QHash<QByteArray, QMGraphQLAnswer> m_cache;
+    // Shared with queued blocks, which hold it weakly.
+    std::shared_ptr<Impl> m_impl;
 };

@@ -83,6 +83,10 @@ public:
     QMSuggestedTemplateAndPromptManager(const QMSuggestedTemplateAndPromptManager&) = delete;
     QMSuggestedTemplateAndPromptManager& operator=(const QMSuggestedTemplateAndPromptManager&) = delete;
 
+    // Whether a content-service address is set; without one every request
+    // fails with `unavailable`.
+    bool isAvailable() const { return m_client->endpoint().isValid() && !m_client->endpoint().isEmpty(); }
+
     // The shared day formatter ("yyyy-MM-dd", POSIX locale, device zone).
     static const QMDateFormatter& graphCMSFormatter();
     // lastDismissTodaysPromptDate lies in today.

@@ -384,3 +384,54 @@ TEST_F(QMDailyPromptTest, a_prompt_record_without_content_gives_none_and_creates
     EXPECT_EQ(QMPrompt::existingPromptWithId(QStringLiteral("empty"), context()), nullptr);
     EXPECT_EQ(service.requests(forID).size(), 1);
 }
+
+TEST_F(QMDailyPromptTest, the_change_of_day_clears_the_prompt_and_fetches_the_new_one)
+{
+    std::vector<std::function<void()>> timers;
+    Manager::Environment environment;
+    environment.mainContext = [this]() -> platform::ManagedObjectContext* { return &store.mainContext(); };
+    environment.now = [this] { return now; };
+    environment.afterOnMain = [this](double seconds, std::function<void()> block) {
+        deferred.push_back({seconds, std::move(block)});
+    };
+    environment.lastPromptRequestDate = [this] { return lastRequest; };
+    environment.setLastPromptRequestDate = [this](const QDateTime& date) { lastRequest = date; };
+    environment.endpoint = service.endpoint();
+    environment.dayChanges = QMDayChangeNotifier::Environment {
+        [this] { return now; }, [] { return QTimeZone::systemTimeZone(); },
+        [&timers](std::chrono::milliseconds, std::function<void()> block) { timers.push_back(std::move(block)); }};
+    manager = std::make_unique<Manager>(store.mainContext(), environment);
+    EXPECT_TRUE(manager->isAvailable());
+
+    QMPrompt* first = storePrompt(day(0), QStringLiteral("first"));
+    storePrompt(day(14), QStringLiteral("first-ahead"));
+    QMPrompt* second = storePrompt(day(1), QStringLiteral("second"));
+    storePrompt(day(15), QStringLiteral("second-ahead"));
+    const auto outcome = dailyPrompt();
+    ASSERT_TRUE(outcome.has_value() && outcome->ok());
+    ASSERT_EQ(manager->dailyPrompt(), first);
+
+    QList<QMPrompt*> seen;
+    manager->addDailyPromptObserver([&](QMPrompt* prompt) { seen.append(prompt); });
+    now = now.addDays(1);
+    ASSERT_FALSE(timers.empty());
+    auto fire = std::move(timers.back());
+    timers.clear();
+    fire();
+    waitFor([&] { return manager->dailyPrompt() == second; });
+    EXPECT_EQ(seen, (QList<QMPrompt*> {nullptr, second}));
+    EXPECT_TRUE(service.requests().isEmpty());
+    EXPECT_FALSE(timers.empty()) << "armed again";
+    manager.reset(); // before `timers` goes
+}
+
+TEST_F(QMDailyPromptTest, a_manager_without_a_service_address_is_unavailable)
+{
+    Manager::Environment environment = Manager::defaultEnvironment();
+    environment.dayChanges.reset();
+    environment.endpoint = Manager::endpointForServiceURL(QString());
+    EXPECT_FALSE(Manager(store.mainContext(), environment).isAvailable());
+    EXPECT_EQ(Manager::endpointForServiceURL(QStringLiteral("https://content.example")),
+              QUrl(QStringLiteral("https://content.example/api/graphcms")));
+    EXPECT_EQ(Manager::endpointForServiceURL(QStringLiteral("not a url")), QUrl());
+}

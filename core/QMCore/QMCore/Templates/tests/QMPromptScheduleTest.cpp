@@ -10,6 +10,9 @@
 #include "QMCore/Templates/QMContentRecords.h"
 #include "QMCore/Templates/QMPromptDay.h"
 
+#include "platform/dispatch/DispatchQueue.h"
+#include "platform/dispatch/MainQueueRunner.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -172,4 +175,27 @@ TEST_F(QMPromptScheduleTest, today_and_recent_schedules_are_found_by_day)
     QMTestStore::save(context());
     EXPECT_TRUE(threeDaysAgo->prompt()->hasBeenAnswered(now));
     EXPECT_FALSE(threeDaysAgo->prompt()->hasBeenAnswered(now.addDays(-20))) << "no schedule that day";
+}
+
+TEST_F(QMPromptScheduleTest, unique_prompts_lists_each_answered_prompt_once_on_the_main_queue)
+{
+    const auto collect = [this] {
+        std::optional<QList<QMPrompt*>> listed;
+        QMPrompt::uniquePrompts(context(), [&](QList<QMPrompt*> prompts) {
+            EXPECT_TRUE(platform::DispatchQueue::isMainThread());
+            listed = prompts;
+        });
+        EXPECT_FALSE(listed.has_value()) << "answered later, not from inside the call";
+        EXPECT_TRUE(platform::runMainQueueUntil([&] { return listed.has_value(); }, std::chrono::seconds(20)));
+        return listed.value_or(QList<QMPrompt*> {});
+    };
+    EXPECT_TRUE(collect().isEmpty());
+
+    QMPromptSchedule* schedule = scheduled(QStringLiteral("2023-05-07"), QStringLiteral("shared"));
+    QMJournal* trash = QMJournal::trashJournalInContext(context());
+    entry(QStringLiteral("shared"), QDateTime::currentDateTime());
+    entry(QStringLiteral("shared"), QDateTime::currentDateTime(), trash);
+    entry(QString(), QDateTime::currentDateTime());
+    QMTestStore::save(context());
+    EXPECT_EQ(collect(), QList<QMPrompt*> {schedule->prompt()});
 }
