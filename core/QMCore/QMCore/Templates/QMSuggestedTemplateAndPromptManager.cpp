@@ -97,16 +97,22 @@ QMSuggestedTemplateAndPromptManager::QMSuggestedTemplateAndPromptManager(
     , m_shared(std::make_shared<Shared>())
 {
     m_shared->owner = this;
-    if (m_environment.dayChanges) {
-        std::weak_ptr<Shared> weak = m_shared;
-        m_dayChanges = std::make_unique<QMDayChangeNotifier>(
-            [weak] {
-                const std::shared_ptr<Shared> shared = weak.lock();
-                if (shared && shared->owner)
-                    shared->owner.load()->resetDailyPrompt();
-            },
-            *m_environment.dayChanges);
-    }
+}
+
+void QMSuggestedTemplateAndPromptManager::followDayChanges()
+{
+    // Armed with the first daily-prompt request: an instance only asked for
+    // its cached prompt keeps no timer.
+    if (m_dayChanges || !m_environment.dayChanges)
+        return;
+    std::weak_ptr<Shared> weak = m_shared;
+    m_dayChanges = std::make_unique<QMDayChangeNotifier>(
+        [weak] {
+            const std::shared_ptr<Shared> shared = weak.lock();
+            if (shared && shared->owner)
+                shared->owner.load()->resetDailyPrompt();
+        },
+        *m_environment.dayChanges);
 }
 
 QMSuggestedTemplateAndPromptManager::~QMSuggestedTemplateAndPromptManager()
@@ -162,6 +168,7 @@ void QMSuggestedTemplateAndPromptManager::fetchDailyPromptIfNeeded(DailyPromptCo
         platform::DispatchQueue::main().async(again);
         return;
     }
+    followDayChanges();
     if (m_shared->dailyPrompt) {
         completion(m_shared->dailyPrompt);
         return;

@@ -63,7 +63,8 @@ public:
         // The GraphQL endpoint ("<content service>/api/graphcms").
         QUrl endpoint;
         // The day-change notification's clock, zone and timers (it calls
-        // resetDailyPrompt); none: the instance does not follow day changes.
+        // resetDailyPrompt; armed by the first daily-prompt request); none:
+        // the instance does not follow day changes.
         std::optional<QMDayChangeNotifier::Environment> dayChanges;
     };
     static Environment defaultEnvironment();
@@ -139,6 +140,7 @@ private:
 
     QMSuggestedTemplateAndPromptManager(platform::ManagedObjectContext* templateContext, Environment environment);
 
+    void followDayChanges();
     void fetchPrompts(const QString& afterDay, int fetchCount, DailyPromptCompletion completion);
     void finishDailyPromptRequest(QMPrompt* prompt, DailyPromptCompletion completion);
     void fetchFallbackPrompt(platform::ManagedObjectContext& context, PromptCompletion completion);

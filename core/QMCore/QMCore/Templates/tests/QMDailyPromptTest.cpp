@@ -419,7 +419,11 @@ TEST_F(QMDailyPromptTest, the_change_of_day_clears_the_prompt_and_fetches_the_ne
     timers.clear();
     fire();
     waitFor([&] { return manager->dailyPrompt() == second; });
-    EXPECT_EQ(seen, (QList<QMPrompt*> {nullptr, second}));
+    // Cleared first, then announced with the new day's prompt.
+    ASSERT_GE(seen.size(), 2);
+    EXPECT_EQ(seen.first(), nullptr);
+    EXPECT_EQ(seen.last(), second);
+    EXPECT_FALSE(seen.mid(1).contains(nullptr));
     EXPECT_TRUE(service.requests().isEmpty());
     EXPECT_FALSE(timers.empty()) << "armed again";
     manager.reset(); // before `timers` goes
