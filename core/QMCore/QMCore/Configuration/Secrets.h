@@ -36,6 +36,8 @@ public:
     static QString mapBoxAccessToken();
     // The map-tile service's HTTPS endpoint (scheme and host, no path).
     static QString mapBoxServiceURL();
+    // The content (GraphQL) service's HTTPS origin (scheme and host, no path).
+    static QString contentServiceURL();
     static QString statsUnauthenticatedToken();
     static QString stripeLiveKey();
     static QString stripeTestingKey();

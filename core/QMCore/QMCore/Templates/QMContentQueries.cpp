@@ -1,5 +1,36 @@
 #include "QMCore/Templates/QMContentQueries.h"
 
+namespace {
+
+using Field = QMGraphQLField;
+
+QJsonValue nullable(const std::optional<QString>& value)
+{
+    return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
+}
+
+QList<Field> promptFields()
+{
+    return {Field::scalar(QStringLiteral("__typename"), true), Field::scalar(QStringLiteral("id"), true),
+            Field::scalar(QStringLiteral("content"), false)};
+}
+
+QList<Field> scheduleSelections()
+{
+    return {Field::objectList(QStringLiteral("dailyPromptSchedules"),
+                              {Field::scalar(QStringLiteral("__typename"), true),
+                               Field::scalar(QStringLiteral("id"), true), Field::scalar(QStringLiteral("date"), false),
+                               Field::object(QStringLiteral("prompt"), promptFields())})};
+}
+
+QMGraphQLOperation makeOperation(const QString& name, const QString& document, std::optional<QJsonObject> variables,
+                                 const QList<Field>& selections)
+{
+    return {name, document, std::move(variables), selections};
+}
+
+} // namespace
+
 const QString& AllTemplatesQuery::operationDefinition()
 {
     static const QString value = QString::fromUtf8(
@@ -99,4 +130,77 @@ const QString& PromptForIdQuery::operationName()
 {
     static const QString value = QString::fromUtf8("PromptForID");
     return value;
+}
+
+const QList<QMGraphQLField>& AllTemplatesQuery::selections()
+{
+    static const QList<Field> value = {Field::objectList(
+        QStringLiteral("categories"),
+        {Field::scalar(QStringLiteral("__typename"), true), Field::scalar(QStringLiteral("id"), true),
+         Field::scalar(QStringLiteral("name"), false),
+         Field::objectList(
+             QStringLiteral("templates"),
+             {Field::scalar(QStringLiteral("__typename"), true), Field::scalar(QStringLiteral("id"), true),
+              Field::scalar(QStringLiteral("name"), false), Field::scalar(QStringLiteral("content"), false),
+              Field::object(QStringLiteral("color"),
+                            {Field::scalar(QStringLiteral("__typename"), true),
+                             Field::scalar(QStringLiteral("hex"), true)}),
+              Field::object(QStringLiteral("image"),
+                            {Field::scalar(QStringLiteral("__typename"), true), Field::scalar(QStringLiteral("id"), true),
+                             Field::scalar(QStringLiteral("url"), true)})})})};
+    return value;
+}
+
+QMGraphQLOperation AllTemplatesQuery::operation() const
+{
+    return makeOperation(operationName(), operationDefinition(), std::nullopt, selections());
+}
+
+const QList<QMGraphQLField>& PromptsAfterDateQuery::selections()
+{
+    static const QList<Field> value = scheduleSelections();
+    return value;
+}
+
+QJsonObject PromptsAfterDateQuery::variables() const
+{
+    return {{QStringLiteral("date"), nullable(date)},
+            {QStringLiteral("fetchCount"), fetchCount ? QJsonValue(*fetchCount) : QJsonValue(QJsonValue::Null)}};
+}
+
+QMGraphQLOperation PromptsAfterDateQuery::operation() const
+{
+    return makeOperation(operationName(), operationDefinition(), variables(), selections());
+}
+
+const QList<QMGraphQLField>& PromptForDateQuery::selections()
+{
+    static const QList<Field> value = scheduleSelections();
+    return value;
+}
+
+QJsonObject PromptForDateQuery::variables() const
+{
+    return {{QStringLiteral("day"), nullable(day)}, {QStringLiteral("nextDay"), nullable(nextDay)}};
+}
+
+QMGraphQLOperation PromptForDateQuery::operation() const
+{
+    return makeOperation(operationName(), operationDefinition(), variables(), selections());
+}
+
+const QList<QMGraphQLField>& PromptForIdQuery::selections()
+{
+    static const QList<Field> value = {Field::objectList(QStringLiteral("prompts"), promptFields())};
+    return value;
+}
+
+QJsonObject PromptForIdQuery::variables() const
+{
+    return {{QStringLiteral("id"), nullable(id)}};
+}
+
+QMGraphQLOperation PromptForIdQuery::operation() const
+{
+    return makeOperation(operationName(), operationDefinition(), variables(), selections());
 }

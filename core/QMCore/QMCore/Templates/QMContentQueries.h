@@ -2,25 +2,57 @@
 // The GraphQL queries the template and daily-prompt service sends to the
 // content endpoint. The documents are sent as they stand: the server keys
 // its query cache by their exact text.
+//
+// Each query carries its variables; `variables()` always lists every
+// variable of the document, an unset one as null. AllTemplates has none and
+// sends no variables member at all.
 
+#include "QMCore/Templates/QMGraphQLClient.h"
+
+#include <QJsonObject>
 #include <QString>
+
+#include <optional>
 
 struct AllTemplatesQuery {
     static const QString& operationDefinition();
     static const QString& operationName();
+    static const QList<QMGraphQLField>& selections();
+
+    QMGraphQLOperation operation() const;
 };
 
 struct PromptsAfterDateQuery {
     static const QString& operationDefinition();
     static const QString& operationName();
+    static const QList<QMGraphQLField>& selections();
+
+    std::optional<QString> date;
+    std::optional<int> fetchCount;
+
+    QJsonObject variables() const;
+    QMGraphQLOperation operation() const;
 };
 
 struct PromptForDateQuery {
     static const QString& operationDefinition();
     static const QString& operationName();
+    static const QList<QMGraphQLField>& selections();
+
+    std::optional<QString> day;
+    std::optional<QString> nextDay;
+
+    QJsonObject variables() const;
+    QMGraphQLOperation operation() const;
 };
 
 struct PromptForIdQuery {
     static const QString& operationDefinition();
     static const QString& operationName();
+    static const QList<QMGraphQLField>& selections();
+
+    std::optional<QString> id;
+
+    QJsonObject variables() const;
+    QMGraphQLOperation operation() const;
 };

@@ -1,0 +1,148 @@
+#include "QMCore/Templates/QMGraphQLClient.h"
+
+#include "platform/dispatch/DispatchQueue.h"
+
+#include <QHash>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+namespace {
+
+QMError clientError(QMGraphQLClientErrorCode code, const QString& description)
+{
+    return QMError::withDescription(QMGraphQLClientErrorDomain, static_cast<int>(code), description);
+}
+
+QByteArray cacheKey(const QMGraphQLOperation& operation)
+{
+    QByteArray key = operation.operationName.toUtf8();
+    if (operation.variables)
+        key += '\n' + QJsonDocument(*operation.variables).toJson(QJsonDocument::Compact);
+    return key;
+}
+
+} // namespace
+
+struct QMGraphQLClient::Impl {
+    // Main thread only. The cache is declared first so that it is still
+    // there while the network manager's destruction ends its replies.
+    QHash<QByteArray, QMGraphQLAnswer> cache;
+    // Made on first use.
+    std::unique_ptr<QNetworkAccessManager> network;
+
+    void send(const QUrl& endpoint, const QMGraphQLOperation& operation, Completion completion);
+};
+
+QString QMGraphQLAnswer::errorsDescription() const
+{
+    QStringList messages;
+    for (const QJsonValue& error : errors)
+        messages.append(error.toObject().value(QStringLiteral("message")).toString());
+    return QStringLiteral("[") + messages.join(QStringLiteral(", ")) + QStringLiteral("]");
+}
+
+QMGraphQLClient::QMGraphQLClient(QUrl endpoint)
+    : m_endpoint(std::move(endpoint))
+    , m_impl(std::make_shared<Impl>())
+{
+}
+
+QMGraphQLClient::~QMGraphQLClient()
+{
+    // The network manager belongs to the main thread.
+    if (m_impl->network && !platform::DispatchQueue::isMainThread()) {
+        auto* network = m_impl->network.release();
+        platform::DispatchQueue::main().async([network] { delete network; });
+    }
+}
+
+QByteArray QMGraphQLClient::requestBody(const QMGraphQLOperation& operation)
+{
+    QJsonObject body {
+        {QStringLiteral("operationName"), operation.operationName},
+        {QStringLiteral("query"), operation.document},
+    };
+    if (operation.variables)
+        body.insert(QStringLiteral("variables"), *operation.variables);
+    return QJsonDocument(body).toJson(QJsonDocument::Compact);
+}
+
+QMResult<QMGraphQLAnswer> QMGraphQLClient::answerFromResponse(int statusCode, const QByteArray& body,
+                                                              const QList<QMGraphQLField>& selections)
+{
+    if (statusCode < 200 || statusCode >= 300)
+        return clientError(QMGraphQLClientErrorCode::httpStatus,
+                           QStringLiteral("The content service answered with HTTP status %1").arg(statusCode));
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject())
+        return clientError(QMGraphQLClientErrorCode::unreadableAnswer,
+                           QStringLiteral("The content service's answer is not a JSON object"));
+    const QJsonObject root = document.object();
+    QMGraphQLAnswer answer;
+    answer.errors = root.value(QStringLiteral("errors")).toArray();
+    const QJsonValue data = root.value(QStringLiteral("data"));
+    if (data.isObject()) {
+        if (const std::optional<QString> missing = validateSelection(data.toObject(), selections))
+            return clientError(QMGraphQLClientErrorCode::missingNonNullField,
+                               QStringLiteral("The content service's answer lacks the non-null field ") + *missing);
+        answer.data = data.toObject();
+    } else if (!data.isUndefined() && !data.isNull()) {
+        return clientError(QMGraphQLClientErrorCode::unreadableAnswer,
+                           QStringLiteral("The content service's data is not an object"));
+    }
+    return answer;
+}
+
+void QMGraphQLClient::fetch(const QMGraphQLOperation& operation, Completion completion)
+{
+    std::weak_ptr<Impl> weak = m_impl;
+    const QUrl endpoint = m_endpoint;
+    platform::DispatchQueue::main().async([weak, endpoint, operation, completion = std::move(completion)]() mutable {
+        const std::shared_ptr<Impl> impl = weak.lock();
+        if (!impl)
+            return;
+        if (!endpoint.isValid() || endpoint.isEmpty()) {
+            completion(clientError(QMGraphQLClientErrorCode::unavailable,
+                                   QStringLiteral("The content service is not configured")));
+            return;
+        }
+        const auto cached = impl->cache.constFind(cacheKey(operation));
+        if (cached != impl->cache.constEnd()) {
+            const QMGraphQLAnswer answer = *cached;
+            completion(answer);
+            return;
+        }
+        impl->send(endpoint, operation, std::move(completion));
+    });
+}
+
+void QMGraphQLClient::Impl::send(const QUrl& endpoint, const QMGraphQLOperation& operation, Completion completion)
+{
+    if (!network)
+        network = std::make_unique<QNetworkAccessManager>();
+    QNetworkRequest request(endpoint);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    request.setRawHeader(QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json"));
+    request.setTransferTimeout(30000);
+    // Never follow a redirect that gives up TLS.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    QNetworkReply* reply = network->post(request, requestBody(operation));
+    // The reply is the connection's context: destroying the manager (and
+    // with it the reply) drops the outcome.
+    QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, operation, completion = std::move(completion)]() {
+        reply->deleteLater();
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (reply->error() != QNetworkReply::NoError && !status.isValid()) {
+            completion(QMError::withDescription(QMGraphQLClientErrorDomain, static_cast<int>(reply->error()),
+                                                reply->errorString()));
+            return;
+        }
+        QMResult<QMGraphQLAnswer> result = answerFromResponse(status.toInt(), reply->readAll(), operation.selections);
+        if (result && result->data)
+            cache.insert(cacheKey(operation), *result);
+        completion(std::move(result));
+    });
+}

@@ -1,0 +1,85 @@
+#pragma once
+// A small GraphQL-over-HTTP client for the content service: POSTs
+// {"operationName", "query", "variables"} as JSON to one endpoint on a
+// QNetworkAccessManager of the main thread, and hands every outcome to the
+// caller on the main queue.
+//
+// An outcome is a failure (QMGraphQLClientErrorDomain: transport errors with
+// the QtNetwork error number, an HTTP status outside 2xx, a body that is not
+// a JSON object, or an answer whose data lacks a field the selection declares
+// non-null) or an answer, which may carry data, GraphQL errors or both.
+// Answers with data are kept in memory for the life of the client, keyed by
+// operation name and variables, and returned without a request the next time.
+//
+// fetch() may be called from any thread. Outcomes of requests still out
+// when the client is destroyed are dropped (their completions never run).
+
+#include "QMCore/Templates/QMGraphQLSelection.h"
+
+#include "platform/foundation/QMError.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+inline const QString QMGraphQLClientErrorDomain = QStringLiteral("QMGraphQLClientErrorDomain");
+
+// Transport failures carry QNetworkReply's error number (below 1000).
+enum class QMGraphQLClientErrorCode {
+    httpStatus = 1001,
+    unreadableAnswer = 1002,
+    missingNonNullField = 1003,
+    unavailable = 1004,
+};
+
+// One operation as the client sends it.
+struct QMGraphQLOperation {
+    QString operationName;
+    QString document;
+    // Absent: the body carries no "variables" member at all.
+    std::optional<QJsonObject> variables;
+    QList<QMGraphQLField> selections;
+};
+
+struct QMGraphQLAnswer {
+    // Absent when the service sent none (or null).
+    std::optional<QJsonObject> data;
+    QJsonArray errors;
+
+    // The GraphQL errors' messages, for the log.
+    QString errorsDescription() const;
+};
+
+class QMGraphQLClient {
+public:
+    using Completion = std::function<void(QMResult<QMGraphQLAnswer>)>;
+
+    // `endpoint` is the full URL of the GraphQL endpoint; an invalid or empty
+    // URL makes every fetch fail with `unavailable`.
+    explicit QMGraphQLClient(QUrl endpoint);
+    ~QMGraphQLClient();
+    QMGraphQLClient(const QMGraphQLClient&) = delete;
+    QMGraphQLClient& operator=(const QMGraphQLClient&) = delete;
+
+    const QUrl& endpoint() const { return m_endpoint; }
+
+    void fetch(const QMGraphQLOperation& operation, Completion completion);
+
+    // The exact request body of `operation`.
+    static QByteArray requestBody(const QMGraphQLOperation& operation);
+    // Reads one HTTP answer; a failure as described above.
+    static QMResult<QMGraphQLAnswer> answerFromResponse(int statusCode, const QByteArray& body,
+                                                        const QList<QMGraphQLField>& selections);
+
+private:
+    struct Impl;
+
+    QUrl m_endpoint;
+    // Shared with queued blocks, which hold it weakly.
+    std::shared_ptr<Impl> m_impl;
+};

@@ -1,0 +1,205 @@
+// The content-service client: what goes on the wire and which answers it
+// accepts.
+
+#include "QMCore/Templates/QMContentQueries.h"
+#include "QMCore/Templates/QMGraphQLClient.h"
+#include "QMCore/Templates/tests/QMContentServiceFake.h"
+
+#include "platform/dispatch/MainQueueRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+
+#include <optional>
+
+namespace {
+
+using testsupport::FakeContentService;
+
+std::optional<QMResult<QMGraphQLAnswer>> fetchAndWait(QMGraphQLClient& client, const QMGraphQLOperation& operation)
+{
+    std::optional<QMResult<QMGraphQLAnswer>> outcome;
+    client.fetch(operation, [&](QMResult<QMGraphQLAnswer> result) { outcome.emplace(std::move(result)); });
+    platform::runMainQueueUntil([&] { return outcome.has_value(); }, std::chrono::seconds(20));
+    return outcome;
+}
+
+QJsonObject promptRecord(const char* id, std::optional<const char*> content)
+{
+    QJsonObject record {{"__typename", "Prompt"}, {"id", id}};
+    if (content)
+        record.insert("content", *content);
+    return record;
+}
+
+} // namespace
+
+TEST(QMGraphQLClient, posts_each_document_and_its_variables_byte_for_byte)
+{
+    FakeContentService service;
+    QMGraphQLClient client(service.endpoint());
+
+    PromptsAfterDateQuery afterDate;
+    afterDate.date = QStringLiteral("2023-05-01");
+    afterDate.fetchCount = 5;
+    PromptForDateQuery forDate;
+    forDate.day = QStringLiteral("2023-05-07");
+    PromptForIdQuery forID;
+    forID.id = QStringLiteral("ck-1");
+
+    const struct {
+        QMGraphQLOperation operation;
+        qsizetype documentBytes;
+        const char* variables; // null: no variables member at all
+    } cases[] = {
+        {AllTemplatesQuery().operation(), 300, nullptr},
+        {afterDate.operation(), 245, R"({"date":"2023-05-01","fetchCount":5})"},
+        {PromptsAfterDateQuery().operation(), 245, R"({"date":null,"fetchCount":null})"},
+        {forDate.operation(), 222, R"({"day":"2023-05-07","nextDay":null})"},
+        {forID.operation(), 98, R"({"id":"ck-1"})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.operation.operationName.toStdString());
+        service.answer(c.operation.operationName, {});
+        const qsizetype before = service.requests().size();
+        ASSERT_TRUE(fetchAndWait(client, c.operation).has_value());
+        ASSERT_EQ(service.requests().size(), before + 1);
+        const testsupport::FakeHTTPRequest request = service.requests().last();
+        EXPECT_EQ(request.method, QByteArray("POST"));
+        EXPECT_EQ(request.target, QByteArray("/api/graphcms"));
+        EXPECT_EQ(request.headers.value("content-type"), QByteArray("application/json"));
+        EXPECT_TRUE(request.headers.value("authorization").isEmpty());
+
+        const QByteArray document = c.operation.document.toUtf8();
+        EXPECT_EQ(document.size(), c.documentBytes);
+        EXPECT_FALSE(document.endsWith('\n'));
+        QByteArray expected = R"({"operationName":")" + c.operation.operationName.toUtf8() + R"(","query":")"
+            + QJsonDocument(QJsonArray {c.operation.document}).toJson(QJsonDocument::Compact).mid(2).chopped(2) + '"';
+        if (c.variables)
+            expected += QByteArray(R"(,"variables":)") + c.variables;
+        expected += '}';
+        EXPECT_EQ(request.body, expected);
+        // The escaped document decodes to the very same bytes.
+        EXPECT_EQ(QJsonDocument::fromJson(request.body).object().value("query").toString().toUtf8(), document);
+    }
+    // One body spelled out in full, escapes and all.
+    EXPECT_EQ(service.requests().last().body,
+              QByteArray(R"({"operationName":"PromptForID","query":"query PromptForID($id: ID) {\n  prompts(where: )"
+                         R"({id: $id}) {\n    __typename\n    id\n    content\n  }\n}","variables":{"id":"ck-1"}})"));
+}
+
+TEST(QMGraphQLClient, rejects_an_answer_missing_a_non_null_field)
+{
+    const QJsonObject validTemplate {{"__typename", "Template"}, {"id", "t1"}, {"name", "Gratitude"}};
+    const struct {
+        const char* name;
+        QMGraphQLOperation operation;
+        QJsonObject data;
+        bool accepted;
+    } cases[] = {
+        {"prompt with all required fields", PromptForIdQuery().operation(),
+         QJsonObject {{"prompts", QJsonArray {promptRecord("p1", std::nullopt)}}}, true},
+        {"prompt without id", PromptForIdQuery().operation(),
+         QJsonObject {{"prompts", QJsonArray {QJsonObject {{"__typename", "Prompt"}, {"content", "x"}}}}}, false},
+        {"prompt id null", PromptForIdQuery().operation(),
+         QJsonObject {{"prompts", QJsonArray {QJsonObject {{"__typename", "Prompt"}, {"id", QJsonValue::Null}}}}},
+         false},
+        {"root list missing", PromptForIdQuery().operation(), QJsonObject {}, false},
+        {"schedule prompt without typename", PromptForDateQuery().operation(),
+         QJsonObject {{"dailyPromptSchedules",
+                       QJsonArray {QJsonObject {{"__typename", "DailyPromptSchedule"},
+                                                {"id", "s1"},
+                                                {"prompt", QJsonObject {{"id", "p1"}}}}}}},
+         false},
+        {"schedule without date or prompt", PromptForDateQuery().operation(),
+         QJsonObject {{"dailyPromptSchedules",
+                       QJsonArray {QJsonObject {{"__typename", "DailyPromptSchedule"}, {"id", "s1"}}}}},
+         true},
+        {"colour without hex", AllTemplatesQuery().operation(),
+         QJsonObject {{"categories",
+                       QJsonArray {QJsonObject {
+                           {"__typename", "Category"},
+                           {"id", "c1"},
+                           {"templates",
+                            QJsonArray {QJsonObject {{"__typename", "Template"},
+                                                     {"id", "t1"},
+                                                     {"color", QJsonObject {{"__typename", "Color"}}}}}}}}}},
+         false},
+        {"category without templates", AllTemplatesQuery().operation(),
+         QJsonObject {{"categories", QJsonArray {QJsonObject {{"__typename", "Category"}, {"id", "c1"}}}}}, false},
+        {"template list element not an object", AllTemplatesQuery().operation(),
+         QJsonObject {{"categories", QJsonArray {QJsonObject {{"__typename", "Category"},
+                                                               {"id", "c1"},
+                                                               {"templates", QJsonArray {validTemplate, 7}}}}}},
+         false},
+        {"gallery with optional parts left out", AllTemplatesQuery().operation(),
+         QJsonObject {{"categories", QJsonArray {QJsonObject {{"__typename", "Category"},
+                                                               {"id", "c1"},
+                                                               {"templates", QJsonArray {validTemplate}}}}}},
+         true},
+    };
+    FakeContentService service;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A fresh client each time: the answer cache must not hide the case.
+        QMGraphQLClient client(service.endpoint());
+        service.answer(c.operation.operationName, c.data);
+        const auto outcome = fetchAndWait(client, c.operation);
+        ASSERT_TRUE(outcome.has_value());
+        EXPECT_EQ(outcome->ok(), c.accepted);
+        if (!c.accepted && !outcome->ok()) {
+            EXPECT_EQ(outcome->error().domain(), QMGraphQLClientErrorDomain);
+            EXPECT_EQ(outcome->error().code(), static_cast<int>(QMGraphQLClientErrorCode::missingNonNullField));
+        }
+    }
+}
+
+TEST(QMGraphQLClient, http_failures_and_graphql_errors_reach_the_caller)
+{
+    FakeContentService service;
+    QMGraphQLClient client(service.endpoint());
+    const QMGraphQLOperation operation = PromptForIdQuery().operation();
+
+    service.reply(operation.operationName, {500, QByteArrayLiteral(R"({"error":"down"})")});
+    auto outcome = fetchAndWait(client, operation);
+    ASSERT_TRUE(outcome.has_value());
+    ASSERT_FALSE(outcome->ok());
+    EXPECT_EQ(outcome->error().code(), static_cast<int>(QMGraphQLClientErrorCode::httpStatus));
+
+    service.reply(operation.operationName, {200, QByteArrayLiteral("not json")});
+    outcome = fetchAndWait(client, operation);
+    ASSERT_TRUE(outcome.has_value());
+    ASSERT_FALSE(outcome->ok());
+    EXPECT_EQ(outcome->error().code(), static_cast<int>(QMGraphQLClientErrorCode::unreadableAnswer));
+
+    // Errors without data are an answer, not a failure.
+    service.reply(operation.operationName, {200, QByteArrayLiteral(R"({"data":null,"errors":[{"message":"bad id"}]})")});
+    outcome = fetchAndWait(client, operation);
+    ASSERT_TRUE(outcome.has_value());
+    ASSERT_TRUE(outcome->ok());
+    EXPECT_FALSE((*outcome)->data.has_value());
+    EXPECT_EQ((*outcome)->errorsDescription(), QStringLiteral("[bad id]"));
+}
+
+TEST(QMGraphQLClient, repeats_an_answer_with_data_from_memory_and_reports_a_missing_endpoint)
+{
+    FakeContentService service;
+    QMGraphQLClient client(service.endpoint());
+    PromptForIdQuery query;
+    query.id = QStringLiteral("p1");
+    service.answer(query.operationName(), {{"prompts", QJsonArray {promptRecord("p1", "Write")}}});
+    ASSERT_TRUE(fetchAndWait(client, query.operation()).has_value());
+    const auto again = fetchAndWait(client, query.operation());
+    ASSERT_TRUE(again.has_value() && again->ok());
+    EXPECT_EQ(service.requests().size(), 1);
+    query.id = QStringLiteral("p2");
+    ASSERT_TRUE(fetchAndWait(client, query.operation()).has_value());
+    EXPECT_EQ(service.requests().size(), 2) << "other variables are another request";
+
+    QMGraphQLClient unconfigured {QUrl()};
+    const auto outcome = fetchAndWait(unconfigured, query.operation());
+    ASSERT_TRUE(outcome.has_value());
+    ASSERT_FALSE(outcome->ok());
+    EXPECT_EQ(outcome->error().code(), static_cast<int>(QMGraphQLClientErrorCode::unavailable));
+}
