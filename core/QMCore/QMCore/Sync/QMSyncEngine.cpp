@@ -50,6 +50,15 @@ void QMSyncEngine::stop()
         m_core->stop();
 }
 
+void QMSyncEngine::stop(std::function<void()> stopped)
+{
+    if (!m_core) {
+        stop();
+        return callNow(stopped);
+    }
+    m_core->stop(std::move(stopped));
+}
+
 bool QMSyncEngine::isRunning() const
 {
     return m_core && m_core->isRunning();
@@ -100,7 +109,7 @@ void QMSyncEngine::trackCompletion(std::function<void()> action, StatusCallback 
         callNow(action);
         return callNow(completion, QMSyncStatusNoNewData);
     }
-    m_core->m_completionObservers->trackCompletion(action, std::move(completion));
+    m_core->trackCompletion(action, std::move(completion));
 }
 
 void QMSyncEngine::processPendingSyncRequestsNow(std::function<void()> completion)
@@ -119,7 +128,7 @@ void QMSyncEngine::observeNextSyncCompletion(StatusCallback callback)
 {
     if (!m_core)
         return callNow(callback, QMSyncStatusNoNewData);
-    m_core->m_completionObservers->observeNextSyncCompletion(std::move(callback));
+    m_core->observeNextSyncCompletion(std::move(callback));
 }
 
 void QMSyncEngine::handleEventsForBackgroundURLSession(const QString& identifier, std::function<void()> completion)

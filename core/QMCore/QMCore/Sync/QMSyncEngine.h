@@ -20,6 +20,11 @@
 // Threads: entry points may be called from any thread; they enqueue work
 // and return, except stop(), which cancels and invalidates synchronously.
 //
+// A caller that waits for a pass (trackCompletion, observeNextSyncCompletion
+// and the entry points with a completion) hears its end once the engine has
+// also settled: the operations on its queue have run, the uploads under
+// way have their replies applied, and what the engine applied is saved.
+//
 // A default-constructed engine (for test doubles of the syncer's callers)
 // has no session: it never runs, and its entry points answer as a stopped
 // engine does, calling completions at once with "no new data".
@@ -78,6 +83,14 @@ public:
     // Stops a running engine: its queue's work is cancelled, its clients
     // invalidated, its observations ended. Does nothing when stopped.
     virtual void stop();
+    // The same; `stopped` runs once no work of the engine touches the store
+    // any more: the feed puller's pulls and the journal updater's and the
+    // queue's operations under way have ended and the context's pending
+    // save is written. At once when nothing is under way (on the calling
+    // thread), else later on a global queue; also for an engine that was
+    // stopped already, after a stop still under way. The engine stays alive
+    // until then.
+    void stop(std::function<void()> stopped);
     // The running flag, read under the engine's lock.
     virtual bool isRunning() const;
     // How many operations the engine's queue holds.

@@ -1,6 +1,7 @@
 #include "QMCore/Sync/QMSyncEngineCollaboratorAdapters.h"
 
 #include "QMCore/Encryption/QMCryptoKeySyncer.h"
+#include "QMCore/Sync/QMSyncEngineQueueDrain.h"
 
 #include "platform/foundation/NotificationCenter.h"
 
@@ -11,7 +12,7 @@ QMSyncEngineFeedPullerAdapter::QMSyncEngineFeedPullerAdapter(std::shared_ptr<QMS
 
 void QMSyncEngineFeedPullerAdapter::start() { m_puller->start(); }
 
-void QMSyncEngineFeedPullerAdapter::stop() { m_puller->stop(); }
+void QMSyncEngineFeedPullerAdapter::stop(std::function<void()> stopped) { m_puller->stop(std::move(stopped)); }
 
 void QMSyncEngineFeedPullerAdapter::pullEntries(
     const std::optional<QString>& journalID, const std::optional<QString>& targetCursor)
@@ -63,6 +64,19 @@ bool QMSyncEngineJournalUpdaterAdapter::observesPollNotifications() const
 void QMSyncEngineJournalUpdaterAdapter::waitUntilAllOperationsAreFinished()
 {
     m_updater->queue().waitUntilAllOperationsAreFinished();
+}
+
+void QMSyncEngineJournalUpdaterAdapter::afterOperationsEnd(std::function<void()> done)
+{
+    QMSyncJournalUpdater* updater = m_updater.get();
+    if (updater->queue().operationCount() == 0) {
+        updater->workingContext().performAndWait([] {});
+        done();
+        return;
+    }
+    QMSyncAfterQueuedOperations(updater->queue(), [updater, done = std::move(done)] {
+        updater->workingContext().perform(done);
+    });
 }
 
 QMSyncJournalPassResult QMSyncEngineJournalUpdaterAdapter::result() const

@@ -20,7 +20,7 @@ class QMSyncEngineFeedPullerAdapter : public QMSyncEngineFeedPulling {
 public:
     explicit QMSyncEngineFeedPullerAdapter(std::shared_ptr<QMSyncFeedPuller> puller);
     void start() override;
-    void stop() override;
+    void stop(std::function<void()> stopped) override;
     void pullEntries(const std::optional<QString>& journalID, const std::optional<QString>& targetCursor) override;
     QMSyncFeedPuller& puller() const { return *m_puller; }
 
@@ -39,6 +39,7 @@ public:
     void cancelAllOperations() override;
     void setObservesPollNotifications(bool observes) override;
     void waitUntilAllOperationsAreFinished() override;
+    void afterOperationsEnd(std::function<void()> done) override;
     QMSyncJournalPassResult result() const override;
     void resetJournalSyncCursorIfNecessary() override;
     QMSyncJournalUpdater& updater() const { return *m_updater; }

@@ -47,7 +47,13 @@ class QMSyncEngineFeedPulling {
 public:
     virtual ~QMSyncEngineFeedPulling() = default;
     virtual void start() { }
-    virtual void stop() { }
+    // `stopped` runs once no pull or other work of the puller touches the
+    // store any more (at once here).
+    virtual void stop(std::function<void()> stopped)
+    {
+        if (stopped)
+            stopped();
+    }
     // Both absent: every journal.
     virtual void pullEntries(const std::optional<QString>& /*journalID*/,
                              const std::optional<QString>& /*targetCursor*/)
@@ -71,6 +77,9 @@ public:
     virtual void setObservesPollNotifications(bool /*observes*/) { }
     // Blocks until the updater's queue holds no operation.
     virtual void waitUntilAllOperationsAreFinished() { }
+    // Calls `done` once the operations the updater holds now have ended and
+    // its context has run the work queued on it until then (at once here).
+    virtual void afterOperationsEnd(std::function<void()> done) { done(); }
     virtual QMSyncJournalPassResult result() const { return {}; }
     virtual void resetJournalSyncCursorIfNecessary() { }
 };

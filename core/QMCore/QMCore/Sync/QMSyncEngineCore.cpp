@@ -13,12 +13,14 @@
 #include "QMCore/Store/QMContextMarks.h"
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/Sync/QMSyncError.h"
+#include "QMCore/Sync/QMSyncEngineQueueDrain.h"
 #include "QMCore/Sync/QMSyncLog.h"
 #include "QMCore/Sync/QMSyncSettings.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 
 #include <QDir>
+#include <QScopeGuard>
 
 namespace {
 
@@ -80,6 +82,11 @@ std::shared_ptr<QMManagedObjectContext> makeEngineContext(platform::PersistentSt
     return context;
 }
 
+// Set while stop() runs on its caller's thread: steps that can go on at
+// once do so there, so that the stop of an idle engine ends before stop()
+// returns.
+thread_local int t_stopsOnThisThread = 0;
+
 std::unique_ptr<platform::OperationQueue> makeEngineQueue()
 {
     auto queue = std::make_unique<platform::OperationQueue>(QStringLiteral("QMSyncEngine"));
@@ -129,9 +136,10 @@ std::shared_ptr<QMSyncEngineCore> QMSyncEngineCore::create(const QMWebSession& s
         core->m_env.clock);
     core->m_dirtyChecks = QMSyncDirtyCheckBatcher::create(
         core->m_env.clock, core->m_env.dirtyCheckQueue,
+        // A stopped engine takes no batch either: the identifiers wait.
         [weak] {
             auto self = weak.lock();
-            return !self || self->syncIsOff();
+            return !self || self->syncIsOff() || !self->isRunning();
         },
         [weak](const QList<QMSyncEntryIdentifier>& batch) {
             if (auto self = weak.lock())
@@ -331,18 +339,37 @@ void QMSyncEngineCore::handleUserKeyResult(const QMUserKeyResult& result)
     }
 }
 
-void QMSyncEngineCore::stop()
+void QMSyncEngineCore::stop(std::function<void()> stopped)
 {
     {
-        std::lock_guard lock(m_runningLock);
-        if (!m_isRunning)
+        std::unique_lock lock(m_runningLock);
+        if (!m_isRunning) {
+            lock.unlock();
+            afterStop(std::move(stopped));
             return;
+        }
         m_isRunning = false;
+        ++m_stopsInFlight;
+        if (stopped)
+            m_stopCompletions.push_back(std::move(stopped));
+        // The engine outlives its stop: whoever lets go of it meanwhile
+        // does not cut the stop short.
+        m_stopKeepAlive = shared_from_this();
     }
+    ++t_stopsOnThisThread;
+    const auto leftStop = qScopeGuard([] { --t_stopsOnThisThread; });
     QDir(m_workingDir).removeRecursively();
     setObserversEnabled(false);
     m_queue->cancelAllOperations();
-    m_feedPuller->stop();
+    // The puller's pulls end on their own threads; the rest of the stop
+    // waits for them (letGoOfStore) once the steps below are done.
+    auto steps = std::make_shared<std::atomic<int>>(2);
+    std::weak_ptr<QMSyncEngineCore> weak = weak_from_this();
+    const auto stepDone = [weak, steps] {
+        if (--*steps == 0)
+            continueStop(weak, &QMSyncEngineCore::letGoOfStore);
+    };
+    m_feedPuller->stop(stepDone);
     m_journalUpdater->cancelAllOperations();
     m_journalUpdater->setObservesPollNotifications(false);
     m_syncRequestsProcessor->stop();
@@ -360,6 +387,106 @@ void QMSyncEngineCore::stop()
             entryClient->invalidateAndCancel();
         dropMediaClients();
     });
+    stepDone();
+}
+
+void QMSyncEngineCore::continueStop(const std::weak_ptr<QMSyncEngineCore>& weak, void (QMSyncEngineCore::*step)())
+{
+    if (t_stopsOnThisThread > 0) {
+        if (std::shared_ptr<QMSyncEngineCore> self = weak.lock())
+            ((*self).*step)();
+        return;
+    }
+    // Elsewhere each step goes on from a global queue, holding the engine
+    // only while it runs: the last reference (the stop's own, let go in
+    // finishStop) must never end on the engine's queue or context, which
+    // the engine owns.
+    platform::DispatchQueue::global(platform::QualityOfService::Utility).async([weak, step] {
+        if (std::shared_ptr<QMSyncEngineCore> self = weak.lock())
+            ((*self).*step)();
+    });
+}
+
+void QMSyncEngineCore::letGoOfStore()
+{
+    // One collaborator after the other: each may still hand work to the
+    // next (a journal pass to the queue, a page's save to the context).
+    std::weak_ptr<QMSyncEngineCore> weak = weak_from_this();
+    m_journalUpdater->afterOperationsEnd([weak] { continueStop(weak, &QMSyncEngineCore::afterEngineWork); });
+}
+
+void QMSyncEngineCore::afterEngineWork()
+{
+    std::weak_ptr<QMSyncEngineCore> weak = weak_from_this();
+    afterQueueEnds([weak] { continueStop(weak, &QMSyncEngineCore::flushAndFinishStop); });
+}
+
+void QMSyncEngineCore::flushAndFinishStop()
+{
+    if (t_stopsOnThisThread > 0) {
+        m_context->performAndWait([this] { flushContextSave(); });
+        finishStop();
+        return;
+    }
+    std::weak_ptr<QMSyncEngineCore> weak = weak_from_this();
+    m_context->perform([weak] {
+        if (std::shared_ptr<QMSyncEngineCore> self = weak.lock())
+            self->flushContextSave();
+        continueStop(weak, &QMSyncEngineCore::finishStop);
+    });
+}
+
+void QMSyncEngineCore::afterQueueEnds(std::function<void()> done)
+{
+    // A suspended queue runs nothing, its cancelled work included.
+    if (m_queue->isSuspended() || m_queue->operationCount() == 0) {
+        done();
+        return;
+    }
+    QMSyncAfterQueuedOperations(*m_queue, std::move(done));
+}
+
+void QMSyncEngineCore::finishStop()
+{
+    // Let go of last: the completions may drop the engine.
+    std::shared_ptr<QMSyncEngineCore> keepAlive;
+    std::vector<std::function<void()>> stopped;
+    bool running = false;
+    {
+        std::lock_guard lock(m_runningLock);
+        if (--m_stopsInFlight > 0)
+            return;
+        stopped.swap(m_stopCompletions);
+        keepAlive = std::move(m_stopKeepAlive);
+        running = m_isRunning;
+    }
+    // Passes that waited for the engine to settle end with it, unless it
+    // was started again meanwhile.
+    if (!running) {
+        std::lock_guard lock(m_settleLock);
+        for (std::function<void()>& waiter : m_settleWaiters)
+            stopped.push_back(std::move(waiter));
+        m_settleWaiters.clear();
+        m_uploadsInFlight.clear();
+    }
+    for (const std::function<void()>& completion : stopped) {
+        if (completion)
+            completion();
+    }
+}
+
+void QMSyncEngineCore::afterStop(std::function<void()> stopped)
+{
+    {
+        std::lock_guard lock(m_runningLock);
+        if (m_stopsInFlight > 0) {
+            if (stopped)
+                m_stopCompletions.push_back(std::move(stopped));
+            return;
+        }
+    }
+    if (stopped)
+        stopped();
 }
 
 std::shared_ptr<QMNSEntryUploadClient> QMSyncEngineCore::entryUploadClient()

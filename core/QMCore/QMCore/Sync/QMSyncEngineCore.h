@@ -60,9 +60,29 @@ public:
 
     // ---- Life cycle (QMSyncEngineCore.cpp) ----
     QMStatus start();
-    void stop();
+    // Cancels and invalidates at once; `stopped` runs once the feed puller,
+    // the journal updater and the engine's queue have let go of the store
+    // and the context's pending save is written (QMSyncEngine::stop).
+    void stop(std::function<void()> stopped = {});
     bool isRunning() const override;
     bool syncIsOff() const;
+
+    // ---- Settling (QMSyncEngineSettling.cpp) ----
+    // Calls `settled` once the engine's entry work has come to rest: the
+    // operations its queue holds have run, no dirty check waits for its
+    // batch (while sync is on), every entry upload has its reply applied,
+    // and the context's changes are saved. At the end of a stop when the
+    // engine is not running. Any thread; `settled` runs on the engine's
+    // queue, the context's or a stop's thread.
+    void whenSettled(std::function<void()> settled);
+    // The completion of a pass: `completion` gets the pass's status on the
+    // main queue once the engine has settled.
+    std::function<void(QMSyncCompletionHelperStatus)> afterSettling(
+        std::function<void(QMSyncCompletionHelperStatus)> completion);
+    void trackCompletion(const std::function<void()>& action, std::function<void(QMSyncCompletionHelperStatus)> completion);
+    void observeNextSyncCompletion(std::function<void(QMSyncCompletionHelperStatus)> completion);
+    void noteUploadSubmitted(const QMNSEntryUploadRequest& request) override;
+    void noteUploadEnded(const QMNSEntryUploadRequest& request) override;
 
     // ---- Entry points (QMSyncEngineEntryPoints.cpp) ----
     void syncEntriesNow(const std::optional<QString>& journalID, const std::optional<QString>& cursor) override;
@@ -158,9 +178,20 @@ public:
     std::shared_ptr<QMSyncEngineDeferredItemsProcessing> m_deferredItemsProcessor;
     std::shared_ptr<QMSyncEngineUserKeyFetching> m_userKeyFetcher;
 
-    // _isRunning.
+    // _isRunning, and the stops still letting go of the store with the
+    // completions that wait for them.
     mutable std::mutex m_runningLock;
     bool m_isRunning = false;
+    int m_stopsInFlight = 0;
+    std::vector<std::function<void()>> m_stopCompletions;
+    std::shared_ptr<QMSyncEngineCore> m_stopKeepAlive;
+
+    // What settling waits for: uploads handed to the client by absolute
+    // identifier (the latest request of each), and the callers waiting.
+    mutable std::mutex m_settleLock;
+    QHash<QString, const QMNSEntryUploadRequest*> m_uploadsInFlight;
+    std::vector<std::function<void()>> m_settleWaiters;
+    bool m_settleCheckQueued = false;
 
     // The clients, made and dropped from entry points, triggers and stop().
     mutable std::mutex m_clientsLock;
@@ -187,6 +218,23 @@ public:
     platform::ObserverToken m_statusObservation;
 
 private:
+    // Runs `stopped` now, or with the stop under way.
+    void afterStop(std::function<void()> stopped);
+    // The end of a stop, on a global queue: the pending save is written.
+    void finishStop();
+    // The stop's waiting, step by step, without blocking a thread: the
+    // journal updater's work, then the queue's, then the pending save.
+    static void continueStop(const std::weak_ptr<QMSyncEngineCore>& weak, void (QMSyncEngineCore::*step)());
+    void letGoOfStore();
+    void afterEngineWork();
+    void flushAndFinishStop();
+    void afterQueueEnds(std::function<void()> done);
+    // On the context's queue: the throttled save, if any, happens now.
+    void flushContextSave();
+    void scheduleSettleCheck();
+    void checkSettled();
+    bool queueHoldsOtherWork() const;
+    bool entryWorkInFlight() const;
     void handleUserKeyResult(const QMUserKeyResult& result);
     void fetchUserKeyIfPossible();
     void fetchUserKey(const UserMasterKey& masterKey);

@@ -71,6 +71,13 @@ void QMSyncEngineCore::feedPullerDidBecomeActive(QMSyncFeedPuller&)
 void QMSyncEngineCore::feedPullerDidReceive(
     QMSyncFeedPuller&, const QMSyncFeedParser::Records& records, const QString& journalID, PageCompletion completion)
 {
+    // A stopped engine applies no more pages; the page's cursor is let go
+    // so that a later start pulls the journal again from its stored cursor.
+    if (!isRunning()) {
+        if (completion && !records.isEmpty() && records.last() && records.last()->cursor)
+            completion(*records.last()->cursor);
+        return;
+    }
     m_entryWork->feedPullerDidReceive(records, journalID, std::move(completion));
 }
 
@@ -85,6 +92,11 @@ void QMSyncEngineCore::feedPullerDidAddJournals(QMSyncFeedPuller&, const QSet<QS
 
 void QMSyncEngineCore::feedPullerDidFinishWithErrors(QMSyncFeedPuller& puller, const QList<QMError>& errors)
 {
+    // After a stop the errors lead to no key fetches: the pull is over.
+    if (!isRunning()) {
+        m_completionObservers->completePullHelpers(QMSyncCompletionHelperType::EntryPull);
+        return;
+    }
     m_entryWork->feedPullerDidFinishWithErrors(errors, puller.managedJournalIDs());
 }
 

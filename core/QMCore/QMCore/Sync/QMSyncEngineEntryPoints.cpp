@@ -174,6 +174,8 @@ void QMSyncEngineCore::enqueueDirtyChecks(const QList<QMSyncEntryIdentifier>& id
 {
     for (const QMSyncEntryIdentifier& identifier : identifiers)
         m_entryWork->enqueueDirtyCheck(identifier);
+    // A settling pass waited for this batch; it now waits behind it.
+    scheduleSettleCheck();
 }
 
 void QMSyncEngineCore::scheduleStatusCounts()

@@ -11,6 +11,8 @@
 #include "QMCore/Sync/QMSyncRequestHandlers.h"
 #include "QMCore/Sync/QMSyncSaveOperation.h"
 
+#include <QScopeGuard>
+
 namespace {
 
 // The wire revision behind an upload revision; null for other kinds.
@@ -40,8 +42,11 @@ void QMSyncEngineParts::submitEntryUploadRequest(
     const std::shared_ptr<QMSyncEngineHost> engine = host();
     if (!engine)
         return;
-    if (const std::shared_ptr<QMNSEntryUploadClient> client = engine->entryUploadClient())
+    if (const std::shared_ptr<QMNSEntryUploadClient> client = engine->entryUploadClient()) {
+        // Noted first: the reply may come before addRequest returns.
+        engine->noteUploadSubmitted(*request);
         client->addRequest(request);
+    }
 }
 
 void QMSyncEngineParts::entryUploadClientDidStartRequest(
@@ -81,6 +86,8 @@ void QMSyncEngineParts::entryUploadClientRequestDidSucceed(QMNSEntryUploadClient
                 status->setEntryUploadState(QMNetServicesStatusValue::idle(QDateTime::currentDateTimeUtc()));
         }
     }
+    if (request)
+        engine->noteUploadEnded(*request);
     engine->scheduleStatusCounts();
 }
 
@@ -175,6 +182,14 @@ void QMSyncEngineParts::entryUploadClientRequestDidFail(
 {
     const std::shared_ptr<QMSyncEngineHost> engine = host();
     if (!engine)
+        return;
+    // Ended once its failure is handled, whatever the handling enqueued.
+    const auto ended = qScopeGuard([&engine, &request] {
+        if (request)
+            engine->noteUploadEnded(*request);
+    });
+    // A stopped engine does no more store work for a failed upload.
+    if (!engine->isRunning())
         return;
     engine->trackEntryUploadFailedIfNeeded(error);
     const std::shared_ptr<QMNetServicesStatus> status = engine->netServicesStatus();

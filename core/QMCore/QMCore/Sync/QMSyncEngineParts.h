@@ -71,6 +71,12 @@ public:
     // list and the reason `sync`.
     virtual void enqueueSyncMediaDownloadScan(const QMSyncEntryIdentifier& entryID) = 0;
 
+    // An upload handed to the upload client, and its end (its reply's
+    // advance enqueued, or its failure reported): what a settling pass
+    // waits for.
+    virtual void noteUploadSubmitted(const QMNSEntryUploadRequest& /*request*/) { }
+    virtual void noteUploadEnded(const QMNSEntryUploadRequest& /*request*/) { }
+
     // The completion observers of pending pulls.
     virtual void notePullReceivedData() = 0;
     virtual void notePullError(const QMError& error) = 0;

@@ -144,27 +144,66 @@ void QMSyncFeedPuller::start()
     updateManagedJournals(false);
 }
 
-void QMSyncFeedPuller::stop()
+void QMSyncFeedPuller::stop(std::function<void()> stopped)
 {
+    bool wasSuspended = false;
     {
         std::lock_guard lock(m_statusMutex);
-        if (m_status == QMSyncFeedPullerStatus::suspended)
-            return;
+        wasSuspended = m_status == QMSyncFeedPullerStatus::suspended;
         m_status = QMSyncFeedPullerStatus::suspended;
     }
-    {
-        std::lock_guard lock(m_observerMutex);
-        m_saveObserver.reset();
-        m_pollObserver.reset();
+    if (!wasSuspended) {
+        {
+            std::lock_guard lock(m_observerMutex);
+            m_saveObserver.reset();
+            m_pollObserver.reset();
+        }
+        workQueue().cancelAllOperations();
+        cancelPulls(std::nullopt);
+        requestQueue().cancelAllOperations();
+        std::shared_ptr<QMSyncFeedPuller> self = shared_from_this();
+        context().perform([self] {
+            std::lock_guard lock(self->m_managedMutex);
+            self->m_managedJournalIDs.clear();
+        });
     }
-    workQueue().cancelAllOperations();
-    cancelPulls(std::nullopt);
-    requestQueue().cancelAllOperations();
+    if (!stopped)
+        return;
+    {
+        // A cancelled pull still ends on its own thread, and its end may
+        // still use the context: the stop waits for every pull under way.
+        std::lock_guard lock(m_pullsMutex);
+        StopWaiter waiter { {}, std::move(stopped) };
+        for (const std::shared_ptr<QMSyncFeedPullOperation>& pull : m_activePullOperations)
+            waiter.pulls.insert(pull.get());
+        if (!waiter.pulls.empty()) {
+            m_stopWaiters.push_back(std::move(waiter));
+            return;
+        }
+        stopped = std::move(waiter.stopped);
+    }
+    finishStop(std::move(stopped));
+}
+
+void QMSyncFeedPuller::finishStop(std::function<void()> stopped)
+{
+    // Past the stop nothing new is scheduled; what the work queue and then
+    // the context already hold runs before `stopped`.
+    if (workQueue().operationCount() == 0) {
+        context().performAndWait([] {});
+        stopped();
+        return;
+    }
     std::shared_ptr<QMSyncFeedPuller> self = shared_from_this();
-    context().perform([self] {
-        std::lock_guard lock(self->m_managedMutex);
-        self->m_managedJournalIDs.clear();
+    workQueue().addOperation([self, stopped = std::move(stopped)] {
+        self->context().perform([self, stopped] { stopped(); });
     });
+}
+
+bool QMSyncFeedPuller::isSuspended() const
+{
+    std::lock_guard lock(m_statusMutex);
+    return m_status == QMSyncFeedPullerStatus::suspended;
 }
 
 void QMSyncFeedPuller::updateStatus()
@@ -374,6 +413,10 @@ void QMSyncFeedPuller::handlePulledRecords(const QMSyncFeedParser::Records& reco
 {
     if (records.isEmpty() || !records.last()->cursor)
         return;
+    // A pull that outlives the stop delivers nothing: the stopped engine
+    // applies no more pages, and the stored cursor keeps the place.
+    if (isSuspended())
+        return;
     std::shared_ptr<QMSyncFeedPullerDelegate> listener = delegate();
     // Without a delegate nobody would apply the page or release its cursor.
     if (!listener)
@@ -401,11 +444,33 @@ void QMSyncFeedPuller::removeActiveCursor(qint64 cursor, const QString& journalI
 void QMSyncFeedPuller::handlePullCompletion(
     const std::shared_ptr<QMSyncFeedPullOperation>& operation, bool onlySyncTrashed)
 {
+    settlePullResult(operation, onlySyncTrashed);
+    std::vector<std::function<void()>> finishedStops;
     {
+        // The pull leaves the active set only once its result is settled,
+        // so a stop that waits for it also waits for that.
         std::lock_guard lock(m_pullsMutex);
         m_activePullOperations.erase(operation);
+        for (auto waiter = m_stopWaiters.begin(); waiter != m_stopWaiters.end();) {
+            waiter->pulls.erase(operation.get());
+            if (waiter->pulls.empty()) {
+                finishedStops.push_back(std::move(waiter->stopped));
+                waiter = m_stopWaiters.erase(waiter);
+            } else {
+                ++waiter;
+            }
+        }
+        if (m_activePullOperations.empty() && !isSuspended())
+            finishPullCycle();
     }
-    if (operation->isCancelled())
+    for (std::function<void()>& stopped : finishedStops)
+        finishStop(std::move(stopped));
+}
+
+void QMSyncFeedPuller::settlePullResult(
+    const std::shared_ptr<QMSyncFeedPullOperation>& operation, bool onlySyncTrashed)
+{
+    if (operation->isCancelled() || isSuspended())
         return;
     const QMSyncFeedPullOperationResult result = operation->result();
     switch (result.kind) {
@@ -415,7 +480,8 @@ void QMSyncFeedPuller::handlePullCompletion(
     case QMSyncFeedPullOperationResult::Kind::success:
         if (onlySyncTrashed) {
             context().perform([self = shared_from_this(), journalID = operation->journalID()] {
-                self->recordTrashedEntriesSync(journalID);
+                if (!self->isSuspended())
+                    self->recordTrashedEntriesSync(journalID);
             });
         }
         break;
@@ -425,9 +491,6 @@ void QMSyncFeedPuller::handlePullCompletion(
         break;
     }
     }
-    std::lock_guard lock(m_pullsMutex);
-    if (m_activePullOperations.empty())
-        finishPullCycle();
 }
 
 void QMSyncFeedPuller::finishPullCycle()

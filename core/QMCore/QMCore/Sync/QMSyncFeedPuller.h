@@ -39,6 +39,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <vector>
 
 class QMSyncFeedPullOperation;
 
@@ -63,8 +64,14 @@ public:
     void start();
     // Idle or active only: becomes suspended, stops observing, cancels the
     // queued work and every pull, and forgets the managed set. Active
-    // cursors and collected errors stay; cancelled pulls report nothing.
-    void stop();
+    // cursors and collected errors stay; cancelled pulls report nothing,
+    // and no page arriving after the stop reaches the delegate.
+    // `stopped` (optional) runs once every pull under way at the stop has
+    // ended and the work queued on the work queue and on the puller's
+    // context before that has run: from then on the puller touches the
+    // store no more until start(). It runs on the context's queue, also
+    // when the puller was suspended already.
+    void stop(std::function<void()> stopped = {});
     // With a journal and a target: pulls it unless its stored cursor is the
     // target. With a journal alone: pulls it. Without a journal (the target
     // is then ignored): pulls every managed journal. Hidden journals and
@@ -131,6 +138,12 @@ private:
     void handlePulledRecords(const QMSyncFeedParser::Records& records, const QString& journalID);
     void removeActiveCursor(qint64 cursor, const QString& journalID);
     void handlePullCompletion(const std::shared_ptr<QMSyncFeedPullOperation>& operation, bool onlySyncTrashed);
+    // The part of a completion that may touch the store or the delegate.
+    void settlePullResult(const std::shared_ptr<QMSyncFeedPullOperation>& operation, bool onlySyncTrashed);
+    // Runs `stopped` after the work queue and then the context have run
+    // what they hold now.
+    void finishStop(std::function<void()> stopped);
+    bool isSuspended() const;
     // Under the lock of the active pulls.
     void finishPullCycle();
 
@@ -157,6 +170,13 @@ private:
     // Whether a pull of the journal feeds (not only of trashed entries) was
     // queued in the current cycle; under the lock of the active pulls.
     bool m_cyclePulledFeeds = false;
+    // Stops waiting for the pulls that were under way when they began;
+    // under the lock of the active pulls.
+    struct StopWaiter {
+        std::set<const QMSyncFeedPullOperation*> pulls;
+        std::function<void()> stopped;
+    };
+    std::vector<StopWaiter> m_stopWaiters;
 
     mutable std::mutex m_errorsMutex;
     QList<QMError> m_errorsToReport;

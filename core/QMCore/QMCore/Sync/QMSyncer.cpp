@@ -7,6 +7,7 @@
 #include "QMCore/NetServices/QMNetServicesStatus.h"
 #include "QMCore/Store/QMContextFetching.h"
 #include "QMCore/Store/QMManagedObjectContext.h"
+#include "QMCore/Sync/QMAsynchronousOperation.h"
 #include "QMCore/Sync/QMSyncError.h"
 #include "QMCore/Sync/QMSyncLog.h"
 #include "QMCore/Sync/QMSyncSettings.h"
@@ -206,20 +207,53 @@ void QMSyncer::startStep(const QMWebSession& session)
     }
 }
 
+namespace {
+
+// A step of the syncer queue that ends when its body says so: the next
+// start or stop waits for an engine's stop to let go of the store.
+class QMSyncerAsyncStep : public QMAsynchronousOperation {
+public:
+    using Body = std::function<void(std::function<void()> finished)>;
+    explicit QMSyncerAsyncStep(Body body)
+        : m_body(std::move(body))
+    {
+    }
+
+protected:
+    void main() override
+    {
+        std::weak_ptr<platform::Operation> weak = weak_from_this();
+        m_body([weak] {
+            if (auto self = std::static_pointer_cast<QMSyncerAsyncStep>(weak.lock()))
+                self->markFinished();
+        });
+    }
+
+private:
+    Body m_body;
+};
+
+} // namespace
+
 void QMSyncer::stop(Completion completion)
 {
     std::weak_ptr<QMSyncer> weak = weak_from_this();
-    syncerQueue().addOperation([weak, completion = std::move(completion)] {
-        std::shared_ptr<QMSyncer> self = weak.lock();
-        if (!self)
-            return;
-        self->stopStep();
-        if (completion)
-            completion();
-    });
+    syncerQueue().addOperation(std::make_shared<QMSyncerAsyncStep>(
+        [weak, completion = std::move(completion)](std::function<void()> finished) {
+            std::shared_ptr<QMSyncer> self = weak.lock();
+            if (!self) {
+                finished();
+                return;
+            }
+            self->stopStep([completion, finished] {
+                if (completion)
+                    completion();
+                finished();
+            });
+        }));
 }
 
-void QMSyncer::stopStep()
+void QMSyncer::stopStep(std::function<void()> stopped)
 {
     std::shared_ptr<QMSyncEngine> dropped;
     {
@@ -227,8 +261,15 @@ void QMSyncer::stopStep()
         m_webSession.reset();
         dropped = std::move(m_engine);
     }
-    if (dropped)
-        dropped->stop();
+    if (!dropped) {
+        stopped();
+        return;
+    }
+    // The engine is dropped once its stop has let go of the store.
+    dropped->stop([dropped, stopped]() mutable {
+        stopped();
+        dropped.reset();
+    });
 }
 
 void QMSyncer::reset(Completion completion)

@@ -8,7 +8,9 @@
 // data".
 //
 // Threads: start and stop steps run one at a time, in request order, on the
-// process's one syncer queue; their completions run there. Reset runs on a
+// process's one syncer queue; a start's completion runs there. A stop ends,
+// and its completion runs, once the engine's stop has let go of the store
+// (on a global queue when work was still under way). Reset runs on a
 // private context's queue. The engine and session are guarded by a lock;
 // requests are forwarded on the caller's thread.
 
@@ -97,7 +99,9 @@ protected:
 private:
     void observeOptOut();
     void startStep(const QMWebSession& session);
-    void stopStep();
+    // Clears the session and stops and drops the engine; `stopped` once
+    // the engine has let go of the store.
+    void stopStep(std::function<void()> stopped);
     // Forwards `call` to the engine; tracked on the engine's queue when a
     // callback is given, else called directly; without an engine the
     // callback gets "no new data" at once.

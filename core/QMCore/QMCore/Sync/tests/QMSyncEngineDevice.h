@@ -19,6 +19,7 @@
 #include "QMCore/Sync/tests/QMFakeSyncServer.h"
 #include "QMCore/WebClient/QMWebClient.h"
 
+#include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/OperationQueue.h"
 
 #include <QJsonDocument>
@@ -27,9 +28,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <thread>
 
 namespace engine_device_test {
 
@@ -163,9 +167,21 @@ struct Device {
     }
     ~Device()
     {
-        engine->stop();
+        std::atomic<bool> stopped = false;
+        engine->stop([&stopped] { stopped = true; });
+        EXPECT_TRUE(waitUntil([&stopped] { return stopped.load(); })) << "the engine's stop never ended";
         settle();
         engine.reset();
+    }
+
+    // Lets the main queue work until `done` holds; false when it never did.
+    template <typename Done> static bool waitUntil(Done done)
+    {
+        for (int round = 0; round < 6000 && !done(); ++round) {
+            platform::DispatchQueue::drainMainQueue();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return done();
     }
 
     // Until every queue of the engine and its collaborators is empty and no

@@ -89,7 +89,12 @@ public:
         {
         }
         void start() override { log.add("feed.start"); }
-        void stop() override { log.add("feed.stop"); }
+        void stop(std::function<void()> stopped) override
+        {
+            log.add("feed.stop");
+            if (stopped)
+                stopped();
+        }
         void pullEntries(const std::optional<QString>& journalID, const std::optional<QString>& cursor) override
         {
             log.add(QStringLiteral("feed.pull %1 %2").arg(journalID.value_or("-"), cursor.value_or("-")));

@@ -21,6 +21,7 @@
 #include <condition_variable>
 #include <future>
 #include <mutex>
+#include <thread>
 
 using testsupport::QMFakeHTTPSServer;
 using testsupport::QMFakeReply;
@@ -125,7 +126,7 @@ protected:
             feeds.append(feed);
             if (!replies[journalID].isEmpty())
                 scripted = replies[journalID].takeFirst();
-            if (gatedJournal == journalID)
+            if (gatedJournal == journalID && (!gateOnlyTrashed || feed.onlyTrashed))
                 wait = gate;
         }
         if (wait.valid())
@@ -245,6 +246,8 @@ protected:
     QList<FeedRequest> feeds;
     QHash<QString, QList<QMFakeReply>> replies;
     QString gatedJournal;
+    // The gate holds only the journal's trashed-entries feeds.
+    bool gateOnlyTrashed = false;
     std::promise<void> gateOpener;
     std::shared_future<void> gate = gateOpener.get_future().share();
 };
@@ -576,4 +579,77 @@ TEST(QMSyncChangedJournalIDs, lists_inserted_then_updated_journals_and_tombstone
     EXPECT_TRUE(QMSyncChangedJournalIDs(
         platform::Notification { platform::ManagedObjectContextDidSaveNotification, nullptr,
             {} }).isEmpty());
+}
+
+TEST_F(QMSyncFeedPullerTest, a_stop_ends_after_the_finished_pulls_end_of_pull_step_which_then_does_nothing)
+{
+    addJournal({ .syncID = "J1", .trashedSynced = false });
+    {
+        std::lock_guard lock(mutex);
+        gateOnlyTrashed = true;
+    }
+    holdRequestsOf("J1");
+    std::atomic<int> pullerSaves = 0;
+    std::atomic<bool> countSaves = false;
+    platform::ObserverToken saves = platform::NotificationCenter::defaultCenter().addObserver(
+        platform::ManagedObjectContextDidSaveNotification, &puller->context(), {},
+        [&](const platform::Notification&) {
+            if (countSaves)
+                ++pullerSaves;
+        });
+    puller->start();
+    const auto trashedPullAsked = [&] { return feedRequests("J1", true).size() == 1; };
+    for (int round = 0; round < 2000 && !trashedPullAsked(); ++round)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(trashedPullAsked());
+    const int reportsBefore = reportCount();
+
+    // The trashed pull succeeds while the puller's context is busy: its
+    // end-of-pull step waits behind the busy block.
+    std::promise<void> contextFree;
+    std::shared_future<void> contextFreed = contextFree.get_future().share();
+    puller->context().perform([contextFreed] { contextFreed.wait(); });
+    releaseGate();
+    for (int round = 0; round < 2000 && reportCount() == reportsBefore; ++round)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_GT(reportCount(), reportsBefore) << "the trashed pull never ended";
+
+    countSaves = true;
+    std::atomic<bool> stopped = false;
+    std::thread stopper([&] { puller->stop([&stopped] { stopped = true; }); });
+    for (int round = 0; round < 2000 && puller->status() != QMSyncFeedPullerStatus::suspended; ++round)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_FALSE(stopped.load()) << "the stop ended while the pull's end-of-pull step still waited";
+    contextFree.set_value();
+    stopper.join();
+    for (int round = 0; round < 2000 && !stopped; ++round)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(stopped.load()) << "the stop never ended";
+
+    settle();
+    EXPECT_FALSE(trashedSyncRecorded("J1")) << "the stopped puller recorded the trashed-entries sync";
+    EXPECT_EQ(pullerSaves.load(), 0) << "the puller saved after its stop";
+    EXPECT_EQ(puller->status(), QMSyncFeedPullerStatus::suspended);
+}
+
+TEST_F(QMSyncFeedPullerTest, a_stop_during_a_pull_ends_once_the_pull_is_over_and_no_later_page_is_delivered)
+{
+    addJournal({ .syncID = "J1" });
+    holdRequestsOf("J1");
+    puller->start();
+    for (int round = 0; round < 2000 && feedRequests("J1", false).isEmpty(); ++round)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(feedRequests("J1", false).size(), 1);
+
+    std::atomic<bool> stopped = false;
+    puller->stop([&stopped] { stopped = true; });
+    for (int round = 0; round < 2000 && !stopped; ++round)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(stopped.load()) << "a stop waits for the pull's end, not for the server";
+    EXPECT_EQ(puller->requestQueue().operationCount(), 0) << "the pull had ended when the stop did";
+
+    releaseGate();
+    settle();
+    EXPECT_TRUE(delegate->pagedJournals().isEmpty()) << "a page reached the delegate after the stop";
+    EXPECT_TRUE(reportedErrors().isEmpty()) << "a cancelled pull reports nothing";
 }

@@ -9,7 +9,6 @@
 #include <QCoreApplication>
 
 #include <cstdio>
-#include <cstdlib>
 #include <optional>
 
 namespace {
@@ -58,10 +57,5 @@ int main(int argc, char** argv)
     device.open();
     device.run(arguments->commands);
     device.close();
-    // Work the stopped engine had under way (a feed pull's completion on
-    // its context) may still run on worker threads; exit destructors would
-    // free what it uses. What was saved is in the store already.
-    std::fflush(stdout);
-    std::fflush(stderr);
-    std::_Exit(0);
+    return 0;
 }

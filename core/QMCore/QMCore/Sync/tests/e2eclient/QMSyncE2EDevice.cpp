@@ -389,8 +389,9 @@ void Device::waitUntilEngineIdle(QMSyncer& syncer)
     std::shared_ptr<QMSyncEngine> engine = syncer.engine();
     if (!engine)
         return;
-    // Each entry upload in flight keeps its body in the upload cache until
-    // its reply is in; the pass's completion does not wait for uploads.
+    // The pass's completion came once its own work had settled; what the
+    // saves and polls started meanwhile may still run. Each entry upload in
+    // flight keeps its body in the upload cache until its reply is in.
     const QDir uploads(QDir(engine->workingDirectory()).filePath(QStringLiteral("UploadCache")));
     const auto idle = [&] {
         return engine->operationCount() == 0 && engine->pendingDirtyCheckCount() == 0
@@ -398,8 +399,8 @@ void Device::waitUntilEngineIdle(QMSyncer& syncer)
     };
     if (!waitOnMain(idle))
         fail(QStringLiteral("the engine stayed busy"));
-    // The engine saves its context on a throttle: what it applied reaches
-    // the store (and the dump) only with that save.
+    // The engine saves its context on a throttle: what that later work
+    // applied reaches the store (and the dump) only with that save.
     platform::ManagedObjectContext* context = engine->managedObjectContext();
     if (!context)
         return;
