@@ -1,21 +1,18 @@
 #include "SyncBenchDevice.h"
 
 #include "QMCore/Entries/QMEntry.h"
-#include "QMCore/NetServices/QMNSEntryUploadClient.h"
-#include "QMCore/NetServices/QMNSWebEntryUpload.h"
-#include "QMCore/NetServices/QMNetworkMonitor.h"
 #include "QMCore/Store/QMQuillmarkModel.h"
-#include "QMCore/Sync/QMSyncEngineCollaboratorAdapters.h"
-#include "QMCore/Sync/tests/QMFakeSyncServer.h"
 #include "QMCore/Transformers/QMArchiveTransformers.h"
 #include "QMCore/Users/QMUser.h"
-#include "QMCore/WebClient/QMWebClient.h"
 
-#include "platform/dispatch/OperationQueue.h"
+#include "platform/dispatch/DispatchQueue.h"
 #include "platform/objectstore/store/StoreConstants.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 namespace syncbench {
 
@@ -69,61 +66,10 @@ qint64 BenchStore::entryCount()
     return count;
 }
 
-// ---- The engine's surroundings ----
-
-namespace {
-
-    class ReachableNetwork : public QMNetworkMonitor {
-    public:
-        bool isReachableViaWiFi() const override { return true; }
-        bool isLowDataModeEnabled() const override { return false; }
-        void reset() override { }
-        void cancelPathMonitor() override { }
-    };
-
-} // namespace
-
-// The real collaborators, kept for the waits; the upload client trusts the
-// fake server's certificate.
-class BenchCollaborators : public QMSyncEngineCollaboratorFactory {
-public:
-    std::shared_ptr<QMSyncEngineFeedPulling> makeFeedPuller(const Inputs& inputs) override
-    {
-        feedPuller = std::dynamic_pointer_cast<QMSyncEngineFeedPullerAdapter>(
-            QMSyncEngineCollaboratorFactory::makeFeedPuller(inputs));
-        return feedPuller;
-    }
-    std::shared_ptr<QMSyncEngineJournalUpdating> makeJournalUpdater(const Inputs& inputs) override
-    {
-        journalUpdater = std::dynamic_pointer_cast<QMSyncEngineJournalUpdaterAdapter>(
-            QMSyncEngineCollaboratorFactory::makeJournalUpdater(inputs));
-        return journalUpdater;
-    }
-    QMResult<std::shared_ptr<QMNSEntryUploadClient>> makeEntryUploadClient(const Inputs& inputs,
-        const QString& workingDirectory, std::weak_ptr<QMNSEntryUploadClientDelegate> delegate) override
-    {
-        QMURLSessionConfiguration configuration;
-        configuration.additionalCACertificates = { testsupport::QMFakeSyncServer::certificate() };
-        QMNSEntryUploadClient::Options options;
-        options.syncBlocker = [] { return std::optional<QMError>(); };
-        QMResult<std::shared_ptr<QMNSEntryUploadClient>> made = QMNSEntryUploadClient::create(configuration,
-            workingDirectory,
-            std::make_shared<QMNSWebEntryUploadWebClient>(QMWebClient::clientForWebSession(inputs.session)),
-            std::move(delegate), nullptr, options);
-        if (made.ok())
-            uploadClient = *made;
-        return made;
-    }
-
-    std::shared_ptr<QMSyncEngineFeedPullerAdapter> feedPuller;
-    std::shared_ptr<QMSyncEngineJournalUpdaterAdapter> journalUpdater;
-    std::shared_ptr<QMNSEntryUploadClient> uploadClient;
-};
-
 // ---- The device ----
 
 BenchDevice::BenchDevice(const QMWebSession& session, std::shared_ptr<CryptoKeyPair> userKey)
-    : m_collaborators(std::make_shared<BenchCollaborators>())
+    : m_collaborators(std::make_shared<sync_device_support::RealCollaboratorsFactory>())
 {
     const QString userID = session.authToken ? session.authToken->userID : QString();
     QMUser* user = QMUser::insertInManagedObjectContext(&m_store.mainContext());
@@ -136,8 +82,8 @@ BenchDevice::BenchDevice(const QMWebSession& session, std::shared_ptr<CryptoKeyP
     QMSyncEngineEnvironment env;
     env.userHasOptedOutOfSync = [] { return false; };
     env.syncPaused = [] { return false; };
-    env.statusBoard = [this] { return &m_board; };
-    env.networkMonitor = std::make_shared<ReachableNetwork>();
+    env.statusBoard = [board = m_board] { return board.get(); };
+    env.networkMonitor = std::make_shared<sync_device_support::ReachableNetworkMonitor>();
     env.settings = &m_settings;
     env.prefs = [] { return nullptr; };
     env.clock = m_clock;
@@ -153,8 +99,15 @@ BenchDevice::BenchDevice(const QMWebSession& session, std::shared_ptr<CryptoKeyP
 
 BenchDevice::~BenchDevice()
 {
-    m_engine->stop();
-    settle();
+    // The stop goes on on other threads and reads this device's settings.
+    std::atomic<bool> stopped = false;
+    m_engine->stop([&stopped] { stopped = true; });
+    for (int round = 0; round < 6000 && !stopped; ++round) {
+        platform::DispatchQueue::drainMainQueue();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (!stopped)
+        benchFailure(QStringLiteral("the engine's stop never ended"));
     m_engine.reset();
 }
 
@@ -177,28 +130,13 @@ void BenchDevice::settle()
     for (int round = 0; round < 1000; ++round) {
         // Lets the dirty checks that are due run.
         m_clock->advance(10);
-        m_engine->operationQueue()->waitUntilAllOperationsAreFinished();
-        if (m_collaborators->journalUpdater)
-            m_collaborators->journalUpdater->waitUntilAllOperationsAreFinished();
-        if (m_collaborators->feedPuller) {
-            m_collaborators->feedPuller->puller().workQueue().waitUntilAllOperationsAreFinished();
-            m_collaborators->feedPuller->puller().requestQueue().waitUntilAllOperationsAreFinished();
-        }
+        m_collaborators->waitForQueues(*m_engine);
         if (isQuiet())
             return;
     }
     benchFailure(QStringLiteral("the engine never went quiet"));
 }
 
-bool BenchDevice::isQuiet() const
-{
-    const BenchCollaborators& parts = *m_collaborators;
-    return m_engine->operationCount() == 0
-        && (!parts.journalUpdater || parts.journalUpdater->updater().queue().operationCount() == 0)
-        && (!parts.feedPuller
-            || (parts.feedPuller->puller().requestQueue().operationCount() == 0
-                && parts.feedPuller->puller().workQueue().operationCount() == 0))
-        && (!parts.uploadClient || parts.uploadClient->uploadCount() == 0) && m_engine->pendingDirtyCheckCount() == 0;
-}
+bool BenchDevice::isQuiet() const { return m_collaborators->isQuiet(*m_engine); }
 
 } // namespace syncbench

@@ -13,6 +13,7 @@
 #include "QMCore/NetServices/tests/QMFakeTimedQueueClock.h"
 #include "QMCore/Store/QMManagedObjectContext.h"
 #include "QMCore/Sync/QMSyncEngine.h"
+#include "QMCore/Sync/tests/QMSyncRealCollaborators.h"
 #include "QMCore/WebClient/QMWebSession.h"
 
 #include "platform/objectstore/store/PersistentStoreCoordinator.h"
@@ -23,8 +24,6 @@
 #include <memory>
 
 namespace syncbench {
-
-class BenchCollaborators;
 
 // A store file in a scratch directory with a main-queue context; the
 // calling thread is the main thread.
@@ -72,12 +71,14 @@ private:
     QTemporaryDir m_directory;
     std::shared_ptr<crypto_test::MemoryKeyStore> m_keys = std::make_shared<crypto_test::MemoryKeyStore>();
     std::shared_ptr<QMSyncCryptoService> m_cryptoService;
-    std::shared_ptr<BenchCollaborators> m_collaborators;
+    std::shared_ptr<sync_device_support::RealCollaboratorsFactory> m_collaborators;
     std::shared_ptr<netservices_test::FakeTimedQueueClock> m_clock
         = std::make_shared<netservices_test::FakeTimedQueueClock>();
     QMNetServicesSettings m_settings;
-    QMNetServicesStatus m_board { QMNetServicesStatus::Environment {
-        [] { return true; }, [] { return std::optional<QDateTime>(); }, {}, {} } };
+    // Shared with the engine's environment: a status refresh may still run
+    // after the engine's stop ended.
+    std::shared_ptr<QMNetServicesStatus> m_board = std::make_shared<QMNetServicesStatus>(
+        QMNetServicesStatus::Environment { [] { return true; }, [] { return std::optional<QDateTime>(); }, {}, {} });
     std::shared_ptr<QMSyncEngine> m_engine;
 };
 

@@ -251,8 +251,10 @@ void QMSyncFeedPullOperation::invalidateSession(bool keepUntilCompletion)
 
 void QMSyncFeedPullOperation::cancel()
 {
-    invalidateSession(true);
+    // Marked first: the cancelled task may finish the pull on another thread
+    // before the session call returns, and a finished operation takes no mark.
     QMAsynchronousSyncOperation::cancel();
+    invalidateSession(true);
 }
 
 void QMSyncFeedPullOperation::finishOnce()

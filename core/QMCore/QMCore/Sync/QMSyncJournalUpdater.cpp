@@ -20,7 +20,11 @@
 
 #include "platform/foundation/NotificationCenter.h"
 
+#include <QScopeGuard>
 #include <QStringList>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -44,30 +48,38 @@ QMSyncJournalUpdater::Environment withDefaults(QMSyncJournalUpdater::Environment
     return environment;
 }
 
-// The updater whose work or report this thread is running, if any.
-thread_local const QMSyncJournalUpdater* t_runningFor = nullptr;
+// The updaters whose work or reports this thread is running, innermost last.
+thread_local std::vector<const QMSyncJournalUpdater*> t_runningFor;
 
 class RunningScope {
 public:
-    explicit RunningScope(const QMSyncJournalUpdater* updater)
-        : m_previous(std::exchange(t_runningFor, updater))
-    {
-    }
-    ~RunningScope() { t_runningFor = m_previous; }
+    explicit RunningScope(const QMSyncJournalUpdater* updater) { t_runningFor.push_back(updater); }
+    ~RunningScope() { t_runningFor.pop_back(); }
     RunningScope(const RunningScope&) = delete;
     RunningScope& operator=(const RunningScope&) = delete;
-
-private:
-    const QMSyncJournalUpdater* m_previous;
 };
+
+int runningOnThisThread(const QMSyncJournalUpdater* updater)
+{
+    return int(std::count(t_runningFor.begin(), t_runningFor.end(), updater));
+}
 
 } // namespace
 
 std::function<void()> QMSyncJournalUpdater::guarded(std::function<void()> work)
 {
-    return [this, alive = m_alive, work = std::move(work)] {
-        if (!alive->load())
-            return;
+    return [this, guard = m_guard, work = std::move(work)] {
+        {
+            std::lock_guard lock(guard->mutex);
+            if (!guard->alive)
+                return;
+            ++guard->running;
+        }
+        const auto done = qScopeGuard([&guard] {
+            std::lock_guard lock(guard->mutex);
+            --guard->running;
+            guard->idle.notify_all();
+        });
         RunningScope scope(this);
         work();
     };
@@ -106,14 +118,22 @@ QMSyncJournalUpdater::~QMSyncJournalUpdater()
 {
     // From here on no work or report of ours starts; the queued operations
     // finish without touching this object.
-    m_alive->store(false);
+    const int ownBlocks = runningOnThisThread(this);
+    {
+        // Completion blocks run after their operation counts as finished,
+        // so one may still run on another thread while a later one lets go
+        // of us: wait for every block but those this thread is inside.
+        std::unique_lock lock(m_guard->mutex);
+        m_guard->alive = false;
+        m_guard->idle.wait(lock, [&] { return m_guard->running == ownBlocks; });
+    }
     m_keyStatusObserver.reset();
     m_queue.cancelAllOperations();
     // Let go of inside one of our own reports (the last owner was reached
     // through the delegate), the queue cannot empty before this returns:
     // the operations still queued hold what they use themselves, and the
     // report that runs returns without touching this object.
-    if (t_runningFor == this)
+    if (ownBlocks > 0)
         return;
     m_queue.waitUntilAllOperationsAreFinished();
 }

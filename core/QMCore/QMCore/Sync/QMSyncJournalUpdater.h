@@ -25,6 +25,7 @@
 #include <QDateTime>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -110,8 +111,15 @@ private:
     std::shared_ptr<platform::Operation> makeFinishingOperation();
     void runRestrictedJournalCheck();
 
-    // False once destruction began; shared with every guarded block.
-    const std::shared_ptr<std::atomic<bool>> m_alive = std::make_shared<std::atomic<bool>>(true);
+    // Whether destruction began, and how many guarded blocks run now;
+    // shared with every guarded block.
+    struct GuardState {
+        std::mutex mutex;
+        std::condition_variable idle;
+        bool alive = true;
+        int running = 0;
+    };
+    const std::shared_ptr<GuardState> m_guard = std::make_shared<GuardState>();
     Environment m_environment;
     platform::OperationQueue m_queue;
     std::shared_ptr<QMManagedObjectContext> m_context;

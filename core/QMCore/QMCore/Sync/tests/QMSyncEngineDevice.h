@@ -8,16 +8,12 @@
 #include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
-#include "QMCore/NetServices/QMNSEntryUploadClient.h"
-#include "QMCore/NetServices/QMNSWebEntryUpload.h"
 #include "QMCore/NetServices/QMNetServicesSettings.h"
 #include "QMCore/NetServices/QMNetServicesStatus.h"
-#include "QMCore/NetServices/QMNetworkMonitor.h"
 #include "QMCore/NetServices/tests/QMFakeTimedQueueClock.h"
 #include "QMCore/Sync/QMSyncEngine.h"
-#include "QMCore/Sync/QMSyncEngineCollaboratorAdapters.h"
 #include "QMCore/Sync/tests/QMFakeSyncServer.h"
-#include "QMCore/WebClient/QMWebClient.h"
+#include "QMCore/Sync/tests/QMSyncRealCollaborators.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/OperationQueue.h"
@@ -30,9 +26,7 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <map>
-#include <mutex>
 #include <thread>
 
 namespace engine_device_test {
@@ -41,102 +35,8 @@ using testsupport::QMFakeSyncServer;
 
 inline const QString kDeviceUserID = QString::fromLatin1(QMFakeSyncServer::defaultUserID);
 
-// Forwards to the engine's entry work and tells the test when uploads end.
-class UploadEndsDelegate : public QMNSEntryUploadClientDelegate {
-public:
-    explicit UploadEndsDelegate(std::weak_ptr<QMNSEntryUploadClientDelegate> work)
-        : m_work(std::move(work))
-    {
-    }
-    void entryUploadClientDidStartRequest(
-        QMNSEntryUploadClient& client, const std::shared_ptr<QMNSEntryUploadRequest>& request) override
-    {
-        if (auto work = m_work.lock())
-            work->entryUploadClientDidStartRequest(client, request);
-    }
-    void entryUploadClientRequestDidSucceed(QMNSEntryUploadClient& client,
-        const std::shared_ptr<QMNSEntryUploadRequest>& request, const QMNSEntryUploadResponse& reply) override
-    {
-        if (auto work = m_work.lock())
-            work->entryUploadClientRequestDidSucceed(client, request, reply);
-        noteEnd();
-    }
-    void entryUploadClientRequestDidFail(QMNSEntryUploadClient& client,
-        const std::shared_ptr<QMNSEntryUploadRequest>& request, const QMError& error) override
-    {
-        if (auto work = m_work.lock())
-            work->entryUploadClientRequestDidFail(client, request, error);
-        noteEnd();
-    }
-    std::shared_ptr<QMNSEntryUploadEncryptor> encryptionServiceForEntryUploadClient(
-        QMNSEntryUploadClient& client) override
-    {
-        auto work = m_work.lock();
-        return work ? work->encryptionServiceForEntryUploadClient(client) : nullptr;
-    }
-    // Waits until `client` has no upload in flight.
-    bool waitUntilIdle(const QMNSEntryUploadClient& client)
-    {
-        std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::seconds(30), [&] { return client.uploadCount() == 0; });
-    }
-
-private:
-    void noteEnd()
-    {
-        std::lock_guard lock(m_mutex);
-        m_changed.notify_all();
-    }
-    std::weak_ptr<QMNSEntryUploadClientDelegate> m_work;
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-};
-
-// The real collaborators; the upload client trusts the test server.
-class RealCollaboratorsFactory : public QMSyncEngineCollaboratorFactory {
-public:
-    std::shared_ptr<QMSyncEngineFeedPulling> makeFeedPuller(const Inputs& inputs) override
-    {
-        feedPuller = std::dynamic_pointer_cast<QMSyncEngineFeedPullerAdapter>(
-            QMSyncEngineCollaboratorFactory::makeFeedPuller(inputs));
-        return feedPuller;
-    }
-    std::shared_ptr<QMSyncEngineJournalUpdating> makeJournalUpdater(const Inputs& inputs) override
-    {
-        journalUpdater = std::dynamic_pointer_cast<QMSyncEngineJournalUpdaterAdapter>(
-            QMSyncEngineCollaboratorFactory::makeJournalUpdater(inputs));
-        return journalUpdater;
-    }
-    QMResult<std::shared_ptr<QMNSEntryUploadClient>> makeEntryUploadClient(const Inputs& inputs,
-        const QString& workingDirectory, std::weak_ptr<QMNSEntryUploadClientDelegate> delegate) override
-    {
-        uploadEnds = std::make_shared<UploadEndsDelegate>(std::move(delegate));
-        QMURLSessionConfiguration configuration;
-        configuration.additionalCACertificates = { QMFakeSyncServer::certificate() };
-        QMNSEntryUploadClient::Options options;
-        options.syncBlocker = [] { return std::optional<QMError>(); };
-        QMResult<std::shared_ptr<QMNSEntryUploadClient>> made
-            = QMNSEntryUploadClient::create(configuration, workingDirectory,
-                std::make_shared<QMNSWebEntryUploadWebClient>(QMWebClient::clientForWebSession(inputs.session)),
-                uploadEnds, nullptr, options);
-        if (made.ok())
-            uploadClient = *made;
-        return made;
-    }
-
-    std::shared_ptr<QMSyncEngineFeedPullerAdapter> feedPuller;
-    std::shared_ptr<QMSyncEngineJournalUpdaterAdapter> journalUpdater;
-    std::shared_ptr<UploadEndsDelegate> uploadEnds;
-    std::shared_ptr<QMNSEntryUploadClient> uploadClient;
-};
-
-class QuietNetworkMonitor : public QMNetworkMonitor {
-public:
-    bool isReachableViaWiFi() const override { return true; }
-    bool isLowDataModeEnabled() const override { return false; }
-    void reset() override { }
-    void cancelPathMonitor() override { }
-};
+using sync_device_support::RealCollaboratorsFactory;
+using sync_device_support::ReachableNetworkMonitor;
 
 // One device: a store with the signed-in user, a key store holding the
 // user key, and an engine on them.
@@ -151,8 +51,8 @@ struct Device {
         QMSyncEngineEnvironment env;
         env.userHasOptedOutOfSync = [] { return false; };
         env.syncPaused = [] { return false; };
-        env.statusBoard = [this] { return &board; };
-        env.networkMonitor = std::make_shared<QuietNetworkMonitor>();
+        env.statusBoard = [owner = boardOwner] { return owner.get(); };
+        env.networkMonitor = std::make_shared<ReachableNetworkMonitor>();
         env.settings = &settings;
         env.prefs = [] { return nullptr; };
         env.clock = clock;
@@ -191,24 +91,12 @@ struct Device {
     {
         for (int round = 0; round < 50; ++round) {
             clock->advance(secondsPerRound);
-            engine->operationQueue()->waitUntilAllOperationsAreFinished();
-            factory->journalUpdater->waitUntilAllOperationsAreFinished();
-            factory->feedPuller->puller().workQueue().waitUntilAllOperationsAreFinished();
-            factory->feedPuller->puller().requestQueue().waitUntilAllOperationsAreFinished();
-            if (factory->uploadClient && factory->uploadEnds)
-                factory->uploadEnds->waitUntilIdle(*factory->uploadClient);
+            factory->waitForQueues(*engine);
             if (isQuiet())
                 return;
         }
     }
-    bool isQuiet() const
-    {
-        return engine->operationCount() == 0 && factory->journalUpdater->updater().queue().operationCount() == 0
-            && factory->feedPuller->puller().requestQueue().operationCount() == 0
-            && factory->feedPuller->puller().workQueue().operationCount() == 0
-            && (!factory->uploadClient || factory->uploadClient->uploadCount() == 0)
-            && engine->pendingDirtyCheckCount() == 0;
-    }
+    bool isQuiet() const { return factory->isQuiet(*engine); }
     // Journal passes and entry passes until nothing moves any more.
     void syncUntilQuiet(int passes = 4)
     {
@@ -245,8 +133,11 @@ struct Device {
     std::shared_ptr<netservices_test::FakeTimedQueueClock> clock
         = std::make_shared<netservices_test::FakeTimedQueueClock>();
     QMNetServicesSettings settings;
-    QMNetServicesStatus board { QMNetServicesStatus::Environment {
-        [] { return true; }, [] { return std::optional<QDateTime>(); }, {}, {} } };
+    // Shared with the engine's environment: a status refresh may still run
+    // after the engine's stop ended.
+    std::shared_ptr<QMNetServicesStatus> boardOwner = std::make_shared<QMNetServicesStatus>(
+        QMNetServicesStatus::Environment { [] { return true; }, [] { return std::optional<QDateTime>(); }, {}, {} });
+    QMNetServicesStatus& board = *boardOwner;
     std::shared_ptr<QMSyncEngine> engine;
 };
 

@@ -19,13 +19,16 @@
 #include "QMCore/Sync/tests/QMSyncEntryFixture.h"
 #include "QMCore/WebClient/QMWebSession.h"
 
+#include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/OperationQueue.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 namespace sync_engine_test {
 
@@ -241,7 +244,15 @@ protected:
     void TearDown() override
     {
         if (engine) {
-            engine->stop();
+            // The stop goes on on other threads and reads this fixture (the
+            // settings, the centre): the fixture lives until it ended.
+            std::atomic<bool> stopped = false;
+            engine->stop([&stopped] { stopped = true; });
+            for (int round = 0; round < 6000 && !stopped; ++round) {
+                platform::DispatchQueue::drainMainQueue();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            EXPECT_TRUE(stopped.load()) << "the engine's stop never ended";
             engine.reset();
         }
         QMSyncEntryFixture::TearDown();
@@ -252,7 +263,7 @@ protected:
         QMSyncEngineEnvironment env;
         env.userHasOptedOutOfSync = [this] { return optedOut.load(); };
         env.syncPaused = [this] { return paused.load(); };
-        env.statusBoard = [this] { return &board; };
+        env.statusBoard = [owner = boardOwner] { return owner.get(); };
         env.networkMonitor = monitor;
         env.settings = &settings;
         env.prefs = [] { return nullptr; };
@@ -302,10 +313,11 @@ protected:
     std::shared_ptr<netservices_test::FakeTimedQueueClock> clock
         = std::make_shared<netservices_test::FakeTimedQueueClock>();
     QMNetServicesSettings settings;
-    QMNetServicesStatus board { QMNetServicesStatus::Environment { [] { return true; }, [] {
-                                                                       return std::optional<QDateTime>();
-                                                                   },
-                                                                   {}, {} } };
+    // Shared with the engine's environment: a status refresh may still run
+    // after the engine's stop ended.
+    std::shared_ptr<QMNetServicesStatus> boardOwner = std::make_shared<QMNetServicesStatus>(
+        QMNetServicesStatus::Environment { [] { return true; }, [] { return std::optional<QDateTime>(); }, {}, {} });
+    QMNetServicesStatus& board = *boardOwner;
     std::atomic<bool> optedOut = false;
     std::atomic<bool> paused = false;
     std::optional<UserMasterKey> masterKey;

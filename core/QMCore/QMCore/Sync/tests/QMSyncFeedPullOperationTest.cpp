@@ -125,7 +125,11 @@ TEST_F(QMSyncFeedPullOperationTest, a_long_feed_arrives_in_batches_while_it_stre
         chunks.append(entryRecord(index + 1, entryID, payload));
         expected.append(QString::fromLatin1(entryID));
     }
-    server.enqueue(QMFakeReply::streamed(200, chunks, "text/plain"));
+    QMFakeReply reply = QMFakeReply::streamed(200, chunks, "text/plain");
+    // The rest waits until the client parsed the first 120,000 bytes, so a
+    // busy machine cannot hand the client the whole body in one read.
+    reply.holdChunk = [this](qsizetype next) { return next >= 2 && batchCount() == 0; };
+    server.enqueue(reply);
     EXPECT_EQ(run(makePull()).kind, PullKind::success);
     EXPECT_EQ(deliveredEntries(), expected);
     EXPECT_GE(batchCount(), 2);

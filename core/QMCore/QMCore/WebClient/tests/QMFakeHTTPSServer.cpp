@@ -349,8 +349,17 @@ private:
         }
     }
 
-    void stream(QTcpSocket* socket, const QMFakeReply& reply, qsizetype next, QByteArray& buffer, bool& silent)
+    void stream(QTcpSocket* socket, const QMFakeReply& reply, qsizetype next, QByteArray& buffer, bool& silent,
+        int heldRounds = 0)
     {
+        if (next > 0 && next < reply.chunks.size() && reply.holdChunk && heldRounds < 2000 && reply.holdChunk(next)) {
+            QPointer<QTcpSocket> guarded(socket);
+            QTimer::singleShot(5, socket, [this, guarded, reply, next, &buffer, &silent, heldRounds] {
+                if (guarded)
+                    stream(guarded, reply, next, buffer, silent, heldRounds + 1);
+            });
+            return;
+        }
         if (next == 0) {
             QByteArray head
                 = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";

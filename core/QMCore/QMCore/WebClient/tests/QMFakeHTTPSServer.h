@@ -62,6 +62,10 @@ struct QMFakeReply {
     // Streamed: after the chunks the connection stays open and silent, as
     // when the server stalls in the middle of the body (wins over cutShort).
     bool holdOpen = false;
+    // Streamed: while this answers true for the index of the next chunk, the
+    // server waits before writing it (about ten seconds at most), so a test
+    // can let the client read what came so far before more arrives.
+    std::function<bool(qsizetype next)> holdChunk;
 
     static QMFakeReply json(int status, const QByteArray& body);
     static QMFakeReply bytes(int status, const QByteArray& body, const QByteArray& contentType);
