@@ -97,9 +97,12 @@ BenchDevice::BenchDevice(const QMWebSession& session, std::shared_ptr<CryptoKeyP
         m_directory.filePath(QStringLiteral("Sync")), QStringLiteral("com.quillmark.bench.sync"), env);
 }
 
-BenchDevice::~BenchDevice()
+BenchDevice::~BenchDevice() { stop(); }
+
+void BenchDevice::stop()
 {
-    // The stop goes on on other threads and reads this device's settings.
+    // The stop flushes the engine's pending save; it also goes on on other
+    // threads that read this device's settings.
     std::atomic<bool> stopped = false;
     m_engine->stop([&stopped] { stopped = true; });
     for (int round = 0; round < 6000 && !stopped; ++round) {
@@ -108,7 +111,6 @@ BenchDevice::~BenchDevice()
     }
     if (!stopped)
         benchFailure(QStringLiteral("the engine's stop never ended"));
-    m_engine.reset();
 }
 
 void BenchDevice::start()

@@ -59,6 +59,8 @@ public:
 
     // Starts the engine; a failure ends the program.
     void start();
+    // Stops the engine and waits until its last save is in the store.
+    void stop();
     // One journal pass, then one entry pass, each until every queue of the
     // engine and its collaborators is empty.
     void syncOnce();

@@ -108,6 +108,7 @@ struct BenchAccount {
         first.start();
         for (int pass = 0; pass < 3; ++pass)
             first.syncOnce();
+        first.stop();
         // The engine saved the identifiers on its own context.
         std::unique_ptr<QMManagedObjectContext> reader = first.store().newPrivateContext();
         reader->performAndWait([&] {
@@ -213,6 +214,8 @@ void BM_FirstSync(benchmark::State& state)
         const auto start = std::chrono::steady_clock::now();
         device->start();
         device->syncOnce();
+        // Until the last page is saved: the engine's saves are throttled.
+        device->stop();
         const double elapsed = millisecondsSince(start);
 
         state.PauseTiming();

@@ -178,8 +178,13 @@ TEST_F(QMSyncEngineStop, a_pass_ends_only_once_its_uploads_and_pages_are_applied
             });
         }
         if (!c.uploads) {
-            writer.settle();
-            ASSERT_EQ(acceptedChangeID(writer), QStringLiteral("E1-c2")) << c.name << ": the edit is on the server";
+            // The engine hears of the save on a queue of its own: until then
+            // the writer looks quiet.
+            const bool uploaded = EngineDevice::waitUntil([&] {
+                writer.settle();
+                return acceptedChangeID(writer) == QStringLiteral("E1-c2");
+            });
+            ASSERT_TRUE(uploaded) << c.name << ": the edit is on the server";
         }
 
         std::atomic<int> calls = 0;
