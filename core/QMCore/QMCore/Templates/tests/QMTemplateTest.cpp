@@ -9,12 +9,16 @@
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
+#include "QMCore/Objects/QMObjectsAs.h"
 #include "QMCore/Templates/QMContentRecords.h"
 #include "QMCore/Templates/QMTemplateCategory.h"
 
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -50,7 +54,7 @@ TEST_F(QMTemplateTest, new_templates_get_an_identifier_an_edit_date_and_their_cr
     QMTemplate* placeholder = QMTemplate::placeholderTemplate(QStringLiteral("FROM-ENTRY"), context());
     EXPECT_EQ(placeholder->uuid(), QStringLiteral("FROM-ENTRY"));
     EXPECT_TRUE(placeholder->isPlaceholderValue());
-    EXPECT_EQ(QMTemplate::sortedUserCreatedTemplates(context()), QList<QMTemplate*> {made});
+    EXPECT_EQ(QMTemplate::sortedUserCreatedTemplates(nullptr, context()), QList<QMTemplate*> {made});
 }
 
 TEST_F(QMTemplateTest, display_colour_reads_hex_text_and_falls_back_to_the_product_blue)
@@ -263,6 +267,85 @@ TEST_F(QMTemplateJournalTest, last_and_most_used_pass_over_placeholders_and_hidd
 
     EXPECT_EQ(QMTemplate::lastUsedTemplate(context(), false), latestHidden);
     EXPECT_EQ(QMTemplate::lastUsedTemplate(context(), true), noJournal) << "a journal not found counts as visible";
-    EXPECT_EQ(QMTemplate::mostUsedTemplate(context()), often) << "templates without a default journal never count";
+    for (const bool ignoreHidden : {false, true}) {
+        EXPECT_EQ(QMTemplate::mostUsedTemplate(context(), ignoreHidden), often)
+            << "templates without a default journal never count";
+    }
     EXPECT_EQ(QMTemplate::templatesWithAssociatedEntries(nullptr, context()).size(), 3);
+}
+
+TEST_F(QMTemplateJournalTest, user_templates_of_a_journal_are_those_naming_it_or_naming_none)
+{
+    QMJournal* work = journal("Work", "sync-work");
+    QMJournal* home = journal("Home", nullptr);
+    QMJournal* anonymous = journal(nullptr, nullptr);
+    auto named = [&](const char* title, const char* name, const char* syncID, double order) {
+        QMTemplate* made = make();
+        made->setTitle(QString::fromUtf8(title));
+        made->setJournalName(name ? QString::fromUtf8(name) : QString());
+        made->setJournalSyncID(syncID ? QString::fromUtf8(syncID) : QString());
+        made->setOrderValue(order);
+        return made;
+    };
+    QMTemplate* byBoth = named("both", "Work", "sync-work", 5);
+    QMTemplate* bySyncID = named("sync only", "Old name", "sync-work", 4);
+    QMTemplate* byName = named("name only", "Work", nullptr, 3);
+    QMTemplate* noJournal = named("none", nullptr, nullptr, 2);
+    QMTemplate* homeTemplate = named("home", "Home", nullptr, 1);
+    QMTemplate* otherSync = named("other", nullptr, "sync-other", 0);
+    QMTemplate* gallery = named("gallery", "Work", "sync-work", 6);
+    gallery->setIsSuggestedValue(true);
+    QMTemplate* placeholder = named("placeholder", nullptr, nullptr, 7);
+    placeholder->setIsPlaceholderValue(true);
+    QMTestStore::save(context());
+
+    const QList<QMTemplate*> everyUserTemplate {otherSync, homeTemplate, noJournal, byName, bySyncID, byBoth};
+    const struct {
+        const char* name;
+        QMJournal* journal;
+        QList<QMTemplate*> expected;
+    } cases[] = {
+        {"no journal", nullptr, everyUserTemplate},
+        {"by sync identifier or name", work, {noJournal, byName, bySyncID, byBoth}},
+        {"by name alone", home, {homeTemplate, noJournal}},
+        {"a journal without either", anonymous, everyUserTemplate},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QMResult<platform::FetchRequestResult> fetched =
+            context().executeFetchRequest(QMTemplate::fetchRequestForUserCreatedTemplates(c.journal));
+        ASSERT_TRUE(fetched);
+        EXPECT_EQ(objectsAs<QMTemplate>(fetched->objects), c.expected);
+        EXPECT_EQ(QMTemplate::sortedUserCreatedTemplates(c.journal, context()), everyUserTemplate)
+            << "the sorted list is never narrowed";
+    }
+}
+
+TEST_F(QMTemplateJournalTest, templates_are_found_by_journal_name_and_renamed_with_it)
+{
+    QMTemplate* work = make();
+    work->setJournalName(QStringLiteral("Work"));
+    QMTemplate* alsoWork = make();
+    alsoWork->setJournalName(QStringLiteral("Work"));
+    alsoWork->setIsSuggestedValue(true);
+    QMTemplate* bySyncID = make();
+    bySyncID->setJournalSyncID(QStringLiteral("sync-work"));
+    make()->setJournalName(QStringLiteral("Work log"));
+
+    QList<QMTemplate*> found = QMTemplate::templatesWithJournalName(QStringLiteral("Work"), context());
+    std::sort(found.begin(), found.end());
+    QList<QMTemplate*> expected {work, alsoWork};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(found, expected);
+    EXPECT_TRUE(QMTemplate::templatesWithJournalName(QString(""), context()).isEmpty());
+
+    for (const auto& [current, renamed] : {std::pair {"", "Office"}, std::pair {"Work", "Work"}}) {
+        QMTemplate::updateTemplatesWithCurrentJournalName(QString::fromUtf8(current), QString::fromUtf8(renamed),
+                                                          context());
+        EXPECT_EQ(QMTemplate::templatesWithJournalName(QStringLiteral("Work"), context()).size(), 2);
+    }
+    QMTemplate::updateTemplatesWithCurrentJournalName(QStringLiteral("Work"), QStringLiteral("Office"), context());
+    EXPECT_TRUE(QMTemplate::templatesWithJournalName(QStringLiteral("Work"), context()).isEmpty());
+    EXPECT_EQ(QMTemplate::templatesWithJournalName(QStringLiteral("Office"), context()).size(), 2);
+    EXPECT_TRUE(bySyncID->journalName().isNull()) << "a template naming the journal by sync identifier is left alone";
 }
