@@ -200,6 +200,25 @@ TEST_F(QMTemplateTest, a_gallery_record_fills_a_template_and_leaves_missing_part
     EXPECT_TRUE(written.isEmpty()) << written.join(QStringLiteral(", ")).toStdString();
 }
 
+TEST_F(QMTemplateTest, json_carries_the_texts_only_when_they_are_not_empty)
+{
+    QMTemplate* made = make();
+    made->setUuid(QStringLiteral("T-1"));
+    made->setTitle(QString(""));
+    made->setRichTextJSON(QString(""));
+    made->setDefaultMedia(QStringLiteral("photo"));
+    QVariantMap exported = made->dictionaryForJSONExport();
+    EXPECT_EQ(exported.value(QStringLiteral("uuid")), QVariant(QStringLiteral("T-1")));
+    EXPECT_EQ(exported.value(QStringLiteral("defaultMedia")), QVariant(QStringLiteral("photo")));
+    EXPECT_TRUE(exported.contains(QStringLiteral("userModifiedDate")));
+    for (const char* left : {"title", "richTextJSON", "tags", "journal"})
+        EXPECT_FALSE(exported.contains(QString::fromUtf8(left))) << left;
+
+    made->updateUsingJSONDictionary({{QStringLiteral("title"), 42}, {QStringLiteral("richTextJSON"), QVariantList {1}}});
+    EXPECT_EQ(made->title(), QStringLiteral("42")) << "a number imports as its text";
+    EXPECT_TRUE(made->richTextJSON().isNull()) << "a value with no text form imports as none";
+}
+
 namespace {
 
 class QMTemplateJournalTest : public QMTemplateTest {
