@@ -4,6 +4,7 @@
 #include "QMCore/Templates/QMSuggestedTemplateAndPromptManager.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
+#include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Templates/QMPrompt.h"
 #include "QMCore/Templates/QMPromptDay.h"
 #include "QMCore/Templates/QMPromptSchedule.h"
@@ -427,6 +428,32 @@ TEST_F(QMDailyPromptTest, the_change_of_day_clears_the_prompt_and_fetches_the_ne
     EXPECT_TRUE(service.requests().isEmpty());
     EXPECT_FALSE(timers.empty()) << "armed again";
     manager.reset(); // before `timers` goes
+}
+
+TEST_F(QMDailyPromptTest, todays_answer_is_asked_of_the_shared_daily_prompt)
+{
+    QMPrompt* today = storePrompt(day(0), QStringLiteral("today"));
+    Manager& shared = Manager::manager();
+    ASSERT_NE(&shared, manager.get());
+    shared.setDailyPrompt(today);
+    auto answered = [&] {
+        std::optional<bool> outcome;
+        manager->promptHasBeenAnsweredForToday([&](bool value) { outcome = value; });
+        waitFor([&] { return outcome.has_value(); });
+        return outcome.value_or(false);
+    };
+    EXPECT_FALSE(answered());
+
+    QMEntry* yesterday = QMEntry::insertInManagedObjectContext(&context());
+    yesterday->setPromptID(QStringLiteral("today"));
+    yesterday->setCreationDate(now.addDays(-1));
+    EXPECT_FALSE(answered()) << "an entry before the scheduled day";
+    QMEntry* answer = QMEntry::insertInManagedObjectContext(&context());
+    answer->setPromptID(QStringLiteral("today"));
+    answer->setCreationDate(now);
+    EXPECT_TRUE(answered());
+    EXPECT_TRUE(service.requests().isEmpty());
+    shared.setDailyPrompt(nullptr);
 }
 
 TEST_F(QMDailyPromptTest, a_manager_without_a_service_address_is_unavailable)
