@@ -219,6 +219,77 @@ TEST_F(QMTemplateTest, json_carries_the_texts_only_when_they_are_not_empty)
     EXPECT_TRUE(made->richTextJSON().isNull()) << "a value with no text form imports as none";
 }
 
+TEST_F(QMTemplateTest, each_kind_of_template_is_in_its_own_lists_and_placeholders_in_none)
+{
+    auto kind = [&](bool suggested, bool placeholder, double order) {
+        QMTemplate* made = make();
+        made->setIsSuggestedValue(suggested);
+        made->setIsPlaceholderValue(placeholder);
+        made->setOrderValue(order);
+        return made;
+    };
+    QMTemplate* user = kind(false, false, 3);
+    QMTemplate* laterSuggested = kind(true, false, 2);
+    QMTemplate* earlierSuggested = kind(true, false, 1);
+    QMTemplate* listedSuggested = kind(true, false, 0);
+    QMTemplate* placeholder = kind(false, true, 4);
+    QMTemplate* suggestedPlaceholder = kind(true, true, 5);
+    QMTemplateCategory* category = QMTemplateCategory::insertWithVersion(QMTemplateCategory::Version::v1, context());
+    category->setTemplates({listedSuggested});
+    QMTestStore::save(context());
+
+    auto sorted = [](QList<QMTemplate*> list) {
+        std::sort(list.begin(), list.end());
+        return list;
+    };
+    EXPECT_EQ(QMTemplate::sortedUserCreatedTemplates(nullptr, context()), QList<QMTemplate*> {user});
+    EXPECT_EQ(QMTemplate::sortedSuggestedTemplates(context()),
+              (QList<QMTemplate*> {listedSuggested, earlierSuggested, laterSuggested}));
+    EXPECT_EQ(sorted(QMTemplate::abandonedSuggestedTemplates(context())),
+              sorted({earlierSuggested, laterSuggested}));
+    EXPECT_EQ(QMTemplate::itemsNeedingUpload(context()), QList<QMTemplate*> {user});
+
+    EXPECT_EQ(QMTemplate::templateWith(placeholder->uuid(), context()), placeholder) << "found by its identifier";
+    EXPECT_EQ(QMTemplate::templateWith(QString(""), context()), nullptr);
+    EXPECT_EQ(QMTemplate::templateWith(QStringLiteral("no such template"), context()), nullptr);
+
+    QMTemplate::deleteAbandonedSuggestedTemplates(context());
+    QMTestStore::save(context());
+    EXPECT_EQ(QMTemplate::sortedSuggestedTemplates(context()), QList<QMTemplate*> {listedSuggested});
+    EXPECT_EQ(QMTemplate::templateWith(suggestedPlaceholder->uuid(), context()), suggestedPlaceholder)
+        << "a placeholder is never abandoned";
+}
+
+TEST_F(QMTemplateTest, a_template_from_an_entry_takes_its_body_without_embedded_content)
+{
+    const QString withPhoto = QStringLiteral(
+        R"({"contents":[{"text":"Title\n"},{"embeddedObjects":[{"type":"photo","identifier":"P1"}]},)"
+        R"({"text":"Body\n"}],"meta":{"version":1}})");
+    const struct {
+        const char* name;
+        QString body; // null: unset
+        bool expectBody;
+        QString plainText;
+    } cases[] = {
+        {"photo removed", withPhoto, true, QStringLiteral("Body")},
+        {"no body", QString(), false, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QMEntry* entry = QMEntry::insertInManagedObjectContext(&context());
+        entry->setRichTextJSON(c.body);
+        QMTemplate* made = QMTemplate::templateFromEntry(*entry, context());
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(!made->richTextJSON().isNull(), c.expectBody);
+        EXPECT_FALSE(made->richTextJSON().contains(QStringLiteral("P1")));
+        EXPECT_EQ(made->plainTextContent(), c.plainText);
+        EXPECT_TRUE(made->title().isNull()) << "no title, journal or tags come with the body";
+        EXPECT_TRUE(made->journalName().isNull());
+        EXPECT_TRUE(made->tags().isEmpty());
+        EXPECT_FALSE(made->isSuggestedValue() || made->isPlaceholderValue());
+    }
+}
+
 namespace {
 
 class QMTemplateJournalTest : public QMTemplateTest {
