@@ -462,6 +462,26 @@ TEST_F(QMDailyPromptTest, a_manager_without_a_service_address_is_unavailable)
     environment.dayChanges.reset();
     environment.endpoint = Manager::endpointForServiceURL(QString());
     EXPECT_FALSE(Manager(store.mainContext(), environment).isAvailable());
+
+    // The fixture's manager, without the address: the daily prompt fails
+    // with `unavailable`, nothing is sent and the throttle stays unset.
+    environment = Manager::Environment {};
+    environment.mainContext = [this]() -> platform::ManagedObjectContext* { return &store.mainContext(); };
+    environment.now = [this] { return now; };
+    environment.afterOnMain = [this](double seconds, std::function<void()> block) {
+        deferred.push_back({seconds, std::move(block)});
+    };
+    environment.lastPromptRequestDate = [this] { return lastRequest; };
+    environment.setLastPromptRequestDate = [this](const QDateTime& date) { lastRequest = date; };
+    manager = std::make_unique<Manager>(store.mainContext(), environment);
+    ASSERT_FALSE(manager->isAvailable());
+    const auto outcome = dailyPrompt();
+    ASSERT_TRUE(outcome.has_value());
+    ASSERT_FALSE(outcome->ok());
+    EXPECT_EQ(outcome->error().code(), static_cast<int>(QMGraphQLClientErrorCode::unavailable));
+    EXPECT_FALSE(lastRequest.isValid());
+    EXPECT_EQ(promptForID(QStringLiteral("p1")), std::optional<QMPrompt*>(nullptr));
+    EXPECT_TRUE(service.requests().isEmpty());
     EXPECT_EQ(Manager::endpointForServiceURL(QStringLiteral("https://content.example")),
               QUrl(QStringLiteral("https://content.example/api/graphcms")));
     EXPECT_EQ(Manager::endpointForServiceURL(QStringLiteral("not a url")), QUrl());
