@@ -2,8 +2,38 @@
 
 #include "QMCore/Appearance/QMFont.h"
 
+#include <QFile>
+#include <QFontDatabase>
+
+#include <mutex>
+
+namespace {
+
+// Adds the packaged Lato faces the pages use, once per process, when the
+// font database does not know the family (a font configuration that does
+// not scan the package's folder). Needs the font system.
+void addPackagedLato()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (QFontDatabase::hasFamily(QStringLiteral("Lato")))
+            return;
+        for (const char* file : { "Lato-Regular.ttf", "Lato-Bold.ttf", "Lato-Medium.ttf" }) {
+            const QString path = QMPackagedLatoFolder + QLatin1Char('/') + QLatin1String(file);
+            if (QFile::exists(path))
+                QFontDatabase::addApplicationFont(path);
+        }
+    });
+}
+
+} // namespace
+
 QFont bookPageFont(const QString& faceName, double size)
 {
+    if (!haveFontSystem())
+        return systemFontOfSize(size);
+    if (faceName.startsWith(QLatin1String("Lato")))
+        addPackagedLato();
     if (std::optional<QFont> exact = font(faceName, size))
         return *exact;
     // Installed families are named without the face: "Lato" with its Bold.

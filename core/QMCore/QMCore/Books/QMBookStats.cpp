@@ -3,6 +3,7 @@
 #include "QMCore/Books/QMBook.h"
 #include "QMCore/Appearance/QMFont.h"
 #include "QMCore/Books/QMBookMonthText.h"
+#include "QMCore/Books/QMBookPageFont.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Entries/QMEntryQueries.h"
 #include "QMCore/Journals/QMJournal.h"
@@ -49,7 +50,7 @@ constexpr double kMeasuringPointSize = 8;
 // "Lato" at 8 points when installed, else the system font at 8 points.
 QFont measuringFont()
 {
-    return font(QStringLiteral("Lato"), kMeasuringPointSize).value_or(systemFontOfSize(kMeasuringPointSize));
+    return bookPageFont(QStringLiteral("Lato"), kMeasuringPointSize);
 }
 
 // The height of the text wrapped at 320 points. A process without a font

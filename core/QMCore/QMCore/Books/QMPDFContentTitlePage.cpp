@@ -82,7 +82,7 @@ void QMPDFContentTitlePage::updateFromBook(QMBook& book)
         // store) leaves the volume line as it was.
         if (index >= 0)
             volume = QMCoreLocalizedString(QStringLiteral("Volume %d"),
-                QStringLiteral("Book title-page volume number when in a book series, something like 'Volume 2` "))
+                QStringLiteral("Book title-page volume number when in a book series, something like 'Volume 2`' "))
                          .replace(QStringLiteral("%d"), QLocale().toString(index + 1));
     }
     const auto orNone = [](const QString& text) { return text.isNull() ? std::nullopt : std::optional<QString>(text); };
@@ -107,6 +107,11 @@ QString QMPDFContentTitlePage::upperBlockText() const
         if (*part)
             parts.append(**part);
     return parts.join(QLatin1Char('\n'));
+}
+
+QFont QMPDFContentTitlePage::colophonFont()
+{
+    return bookPageFont(QStringLiteral("Lato-Bold"), 6);
 }
 
 QString QMPDFContentTitlePage::colophonText() const
@@ -155,7 +160,7 @@ QMPDFStatus QMPDFContentTitlePage::drawContent(QMPDFContext& context) const
         context.drawString(block, QPointF(-1, -1), true);
 
     const platform::AttributedString colophon(colophonText(),
-        { { attr::font, QVariant::fromValue(bookPageFont(QStringLiteral("Lato-Bold"), 6)) },
+        { { attr::font, QVariant::fromValue(colophonFont()) },
             { attr::paragraphStyle, QVariant::fromValue(colophonStyle) } });
     const double height = context.measuredStringHeight(colophon, context.textColumnLeft());
     const double bottomInset = context.innerMarginInsets() ? context.innerMarginInsets()->bottom : 0;

@@ -6,6 +6,7 @@
 
 #include "QMCore/PDFContext/QMPDFContent.h"
 
+#include <QFont>
 #include <QString>
 
 #include <optional>
@@ -45,4 +46,6 @@ public:
     // colophon's four lines.
     QString upperBlockText() const;
     QString colophonText() const;
+    // Lato Bold at 6 points, the colophon's font.
+    static QFont colophonFont();
 };

@@ -264,6 +264,21 @@ bool QMSuggestedTemplateAndPromptManager::promptHasBeenAnswered(QMPrompt& prompt
     return schedule && schedule->promptHasBeenAnswered();
 }
 
+void QMSuggestedTemplateAndPromptManager::promptHasBeenAnsweredForToday(std::function<void(bool)> completion)
+{
+    std::weak_ptr<Shared> weak = m_shared;
+    manager().fetchDailyPromptIfNeeded([weak, completion = std::move(completion)](QMResult<QMPrompt*> result) {
+        if (!result) {
+            logDailyPromptError(QStringLiteral("Error fetching daily prompt: ") + result.error().localizedDescription());
+            completion(false);
+            return;
+        }
+        const std::shared_ptr<Shared> shared = weak.lock();
+        QMSuggestedTemplateAndPromptManager* self = shared ? shared->owner.load() : nullptr;
+        completion(self && self->promptHasBeenAnswered(**result, self->m_environment.now()));
+    });
+}
+
 void QMSuggestedTemplateAndPromptManager::fetchPrompts(const QString& afterDay, int fetchCount,
                                                        DailyPromptCompletion completion)
 {

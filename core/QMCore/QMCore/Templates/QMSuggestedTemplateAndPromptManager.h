@@ -115,6 +115,10 @@ public:
     void resetDailyPrompt();
     // Whether the prompt's schedule of the day of `date` was answered.
     bool promptHasBeenAnswered(QMPrompt& prompt, const QDateTime& date);
+    // Whether the shared instance's daily prompt (fetched when needed) has
+    // been answered today; false, with the error logged, when there is none.
+    // The completion runs once, on the main queue.
+    void promptHasBeenAnsweredForToday(std::function<void(bool)> completion);
 
     // ---- Prompt links ----
 

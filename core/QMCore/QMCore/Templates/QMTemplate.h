@@ -12,6 +12,7 @@
 
 #include "_QMTemplate.h"
 
+#include "platform/objectstore/context/FetchRequest.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 
 #include <QColor>
@@ -56,9 +57,16 @@ public:
     // The template with `uuid` (fetch limit 1), or null when there is none
     // or the fetch fails. Call on the context's queue.
     static QMTemplate* templateWith(const QString& uuid, platform::ManagedObjectContext& context);
+    // Templates whose journalName is `journalName`.
+    static QList<QMTemplate*> templatesWithJournalName(const QString& journalName,
+                                                       platform::ManagedObjectContext& context);
+    // User templates in ascending order. With a journal that has a sync
+    // identifier or a name, only the templates naming it by either, or
+    // naming no journal at all.
+    static platform::FetchRequest fetchRequestForUserCreatedTemplates(QMJournal* journal);
     // Every user template in ascending order; the journal does not narrow
     // the list (it is accepted for the callers that pass one).
-    static QList<QMTemplate*> sortedUserCreatedTemplates(platform::ManagedObjectContext& context);
+    static QList<QMTemplate*> sortedUserCreatedTemplates(QMJournal* journal, platform::ManagedObjectContext& context);
     // Suggested templates that are no placeholders, unsorted / in order.
     static QList<QMTemplate*> suggestedTemplates(platform::ManagedObjectContext& context);
     static QList<QMTemplate*> sortedSuggestedTemplates(platform::ManagedObjectContext& context);
@@ -75,8 +83,10 @@ public:
     // on `context`, which the caller keeps on its queue.
     static QMTemplate* lastUsedTemplate(platform::ManagedObjectContext& context, bool ignoreHiddenJournals);
     // The template with the most entries among those whose default journal
-    // exists and is visible; ties keep the fetch order.
-    static QMTemplate* mostUsedTemplate(platform::ManagedObjectContext& context);
+    // exists and is visible; ties keep the fetch order. Templates without a
+    // default journal never count, so `ignoreHiddenJournals` changes
+    // nothing (it is accepted for the callers that pass one).
+    static QMTemplate* mostUsedTemplate(platform::ManagedObjectContext& context, bool ignoreHiddenJournals);
     // User templates changed since the server last saw them (or never synced).
     static QList<QMTemplate*> itemsNeedingUpload(platform::ManagedObjectContext& context);
 

@@ -43,9 +43,9 @@ QMJSONProps QMTemplate::jsonProps() const
 {
     return {
         {QStringLiteral("journal"), journalDescriptor()},
-        {QStringLiteral("richTextJSON"), QMJSONPropClass<QMJSONProp>()},
-        {QStringLiteral("uuid"), QMJSONPropClass<QMJSONProp>()},
-        {QStringLiteral("title"), QMJSONPropClass<QMJSONProp>()},
+        {QStringLiteral("richTextJSON"), QMJSONPropClass<QMJSONPropStr>()},
+        {QStringLiteral("uuid"), QMJSONPropClass<QMJSONPropStr>()},
+        {QStringLiteral("title"), QMJSONPropClass<QMJSONPropStr>()},
         {QStringLiteral("defaultMedia"), QMJSONPropClass<QMJSONPropStr>()},
         {QStringLiteral("tags"), tagsDescriptor()},
         {QStringLiteral("userModifiedDate"), QMJSONPropClass<QMJSONPropDate>()},

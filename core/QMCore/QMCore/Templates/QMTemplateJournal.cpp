@@ -124,7 +124,7 @@ QMTemplate* QMTemplate::lastUsedTemplate(platform::ManagedObjectContext& context
     return nullptr;
 }
 
-QMTemplate* QMTemplate::mostUsedTemplate(platform::ManagedObjectContext& context)
+QMTemplate* QMTemplate::mostUsedTemplate(platform::ManagedObjectContext& context, bool /*ignoreHiddenJournals*/)
 {
     QList<QMTemplate*> candidates;
     for (QMTemplate* candidate : templatesWithAssociatedEntries(nullptr, context)) {

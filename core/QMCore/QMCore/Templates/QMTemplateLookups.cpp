@@ -1,5 +1,6 @@
 #include "QMCore/Templates/QMTemplate.h"
 
+#include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Objects/QMObjectsAs.h"
 #include "QMCore/SyncRecords/QMSyncable.h"
 
@@ -48,9 +49,43 @@ QMTemplate* QMTemplate::templateWith(const QString& uuid, platform::ManagedObjec
     return dynamic_cast<QMTemplate*>(result->objects.first());
 }
 
-QList<QMTemplate*> QMTemplate::sortedUserCreatedTemplates(platform::ManagedObjectContext& context)
+platform::FetchRequest QMTemplate::fetchRequestForUserCreatedTemplates(QMJournal* journal)
 {
-    return inOrder(fetchTemplates(flags(false, false), context));
+    platform::FetchRequest request = fetchRequest();
+    Predicate predicate = flags(false, false);
+    if (journal) {
+        // Templates of this journal, plus those that name no journal at all.
+        QList<Predicate> ofJournal;
+        const QString syncID = journal->syncJournalID();
+        const QString name = journal->name();
+        if (!syncID.isNull())
+            ofJournal.append(Expression::keyPath(QMTemplateAttributes::journalSyncID()).equalTo(syncID));
+        if (!name.isNull())
+            ofJournal.append(Expression::keyPath(QMTemplateAttributes::journalName()).equalTo(name));
+        if (!ofJournal.isEmpty()) {
+            ofJournal.append(Predicate::andPredicate(
+                {Expression::keyPath(QMTemplateAttributes::journalSyncID()).equalTo(nullptr),
+                 Expression::keyPath(QMTemplateAttributes::journalName()).equalTo(nullptr)}));
+            predicate = Predicate::andPredicate({predicate, Predicate::orPredicate(ofJournal)});
+        }
+    }
+    request.predicate = predicate;
+    request.sortDescriptors = {{QMTemplateAttributes::order(), true}};
+    return request;
+}
+
+QList<QMTemplate*> QMTemplate::sortedUserCreatedTemplates(QMJournal* /*journal*/, platform::ManagedObjectContext& context)
+{
+    const QMResult<platform::FetchRequestResult> result =
+        context.executeFetchRequest(fetchRequestForUserCreatedTemplates(nullptr));
+    if (!result)
+        return {};
+    return objectsAs<QMTemplate>(result->objects);
+}
+
+QList<QMTemplate*> QMTemplate::templatesWithJournalName(const QString& journalName, platform::ManagedObjectContext& context)
+{
+    return fetchTemplates(Expression::keyPath(QMTemplateAttributes::journalName()).equalTo(journalName), context);
 }
 
 QList<QMTemplate*> QMTemplate::suggestedTemplates(platform::ManagedObjectContext& context)

@@ -1,4 +1,5 @@
 #include "QMCore/Books/QMBook.h"
+#include "QMCore/Books/QMBookPageFont.h"
 #include "QMCore/Books/QMBookSeries.h"
 #include "QMCore/Books/QMPDFContentSummaryPage.h"
 #include "QMCore/Books/QMPDFContentTitlePage.h"
@@ -9,11 +10,15 @@
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/PDFContext/QMPDFContext.h"
 #include "QMCore/PDFContext/tests/QMPDFTestSupport.h"
+#include "QMCore/Sharing/QMParticipant.h"
+#include "QMCore/Sharing/QMSharedJournalInfo.h"
+#include "QMCore/SyncRecords/QMRemoteEntry.h"
 
 #include "platform/text/tests/FontProcess.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QLocale>
 #include <QTimeZone>
 
@@ -421,4 +426,159 @@ TEST(QMPDFDirector, summary_word_counts_show_thousands_as_k)
     for (const auto& [words, text] : { std::pair<qint64, const char*> { 0, "0" }, { 999, "999" }, { 1000, "1k" },
              { 1999, "1k" }, { 25400, "25k" } })
         EXPECT_EQ(QMPDFContentSummaryPage::wordCountText(words), QString::fromLatin1(text)) << words;
+}
+
+namespace {
+
+// A book "Our Trips" of the Travel journal in 2021 with text, dates, page
+// numbers, the title page and month statistics on, maps off.
+QMBook* travelBook(DirectorStore& store, QMJournal* travel)
+{
+    QMBook* book = QMBook::insertInManagedObjectContext(&store.context());
+    book->setJournals({ travel });
+    book->setDateSelection(*QMBookDateSelection::withYears({ 2021 }));
+    book->setTitle(QStringLiteral("Our Trips"));
+    book->setSubtitle(QStringLiteral("Spring and more"));
+    book->setIncludeTextValue(true);
+    book->setIncludeDateValue(true);
+    book->setIncludeCoverPageValue(true);
+    book->setIncludeSummaryStatsValue(true);
+    book->setIncludePageNumbersValue(true);
+    book->setIncludeMapsValue(false);
+    return book;
+}
+
+} // namespace
+
+TEST(QMPDFDirector, a_book_context_lays_out_the_book_on_book_paper_month_by_month)
+{
+    EXPECT_WITH_FONTS({
+        const LocaleScope english(QLocale(QLocale::English, QLocale::UnitedStates));
+        DirectorStore store;
+        QMJournal* travel = store.journal(QStringLiteral("Travel"));
+        // Given out of order; the book holds them oldest first, month by month.
+        store.entry(travel, QDate(2021, 4, 2), QStringLiteral("Body2 text"));
+        store.entry(travel, QDate(2021, 3, 20), QStringLiteral("Body1 text"));
+        store.entry(travel, QDate(2021, 3, 5), QStringLiteral("Body0 text"));
+        store.entry(travel, QDate(2020, 12, 30), QStringLiteral("Outside text"));
+        QMBook* book = travelBook(store, travel);
+        store.save();
+
+        const std::shared_ptr<QMPDFContext> context = QMPDFContext::forBook(*book);
+        const Outcome outcome
+            = renderDocument(*context, [&](QMPDFContext::Completion done) { context->appendBook(*book, done); });
+        ASSERT_TRUE(outcome.done);
+        EXPECT_FALSE(outcome.error);
+        const QStringList& pages = outcome.pages;
+        const std::string all = pages.join(QStringLiteral(" | ")).toStdString();
+        // Title, blank, summary, blank, then March (summary, its entries) and
+        // April (summary, its entry).
+        ASSERT_EQ(pages.size(), 8) << all;
+        EXPECT_TRUE(pages[0].contains(QStringLiteral("Our Trips"))) << all;
+        // The book's own subtitle replaces the month range the director gave.
+        EXPECT_TRUE(pages[0].contains(QStringLiteral("Spring and more"))) << all;
+        EXPECT_FALSE(pages[0].contains(QStringLiteral("MAR 2021"))) << all;
+        EXPECT_TRUE(pages[1].trimmed().isEmpty()) << all;
+        EXPECT_TRUE(pages[2].contains(QStringLiteral("ENTRIES"))) << all;
+        EXPECT_FALSE(pages[2].contains(QStringLiteral("MARCH 2021"))) << "the summary of all entries is no month's";
+        EXPECT_TRUE(pages[3].trimmed().isEmpty()) << all;
+        EXPECT_TRUE(pages[4].contains(QStringLiteral("MARCH 2021"))) << all;
+        EXPECT_TRUE(pages[5].contains(QStringLiteral("Body0"))) << all;
+        EXPECT_LT(pages[5].indexOf(QStringLiteral("Body0")), pages[5].indexOf(QStringLiteral("Body1")))
+            << "both March entries on one page, oldest first: " << all;
+        EXPECT_TRUE(pages[6].contains(QStringLiteral("APRIL 2021"))) << all;
+        EXPECT_TRUE(pages[7].contains(QStringLiteral("Body2"))) << all;
+        EXPECT_EQ(pageWith(pages, QStringLiteral("Outside")), -1) << "an entry of another year is not in the book";
+
+        const std::unique_ptr<Poppler::Document> document = pdftest::readPDF(*context->pdfOutputDefaultMutableData());
+        ASSERT_TRUE(document);
+        for (int i = 0; i < document->numPages(); ++i)
+            EXPECT_EQ(document->page(i)->pageSizeF(), QSizeF(396, 612)) << "page " << i;
+        // The colophon is set in the packaged Lato when it is installed.
+        if (QFile::exists(QMPackagedLatoFolder + QStringLiteral("/Lato-Bold.ttf"))) {
+            QStringList fonts;
+            for (const Poppler::FontInfo& font : document->fonts())
+                fonts.append(font.name());
+            EXPECT_TRUE(fonts.join(QLatin1Char(' ')).contains(QStringLiteral("Lato")))
+                << fonts.join(QLatin1Char(' ')).toStdString();
+        }
+    });
+}
+
+namespace {
+
+// A participant named `name` with the user ID `userID` in `journal`'s
+// sharing information.
+void addParticipant(DirectorStore& store, QMJournal* journal, const QString& userID, const QString& name)
+{
+    QMSharedJournalInfo* info = journal->sharedJournalInfo();
+    if (!info) {
+        info = QMSharedJournalInfo::insertInManagedObjectContext(&store.context());
+        journal->setSharedJournalInfo(info);
+    }
+    QMParticipant* participant = QMParticipant::insertInManagedObjectContext(&store.context());
+    participant->setUserID(userID);
+    participant->setName(name);
+    QList<QMParticipant*> participants = info->participantSet();
+    participants.append(participant);
+    info->setParticipantSet(participants);
+}
+
+void setCreator(DirectorStore& store, QMEntry* entry, const QString& userID)
+{
+    QMRemoteEntry* remote = QMRemoteEntry::insertInManagedObjectContext(&store.context());
+    remote->setCreatorUserID(userID);
+    entry->setRemoteEntry(remote);
+}
+
+} // namespace
+
+TEST(QMPDFDirector, entry_headers_name_the_author_only_for_several_written_entries_of_shared_journals)
+{
+    EXPECT_WITH_FONTS({
+        struct Case {
+            const char* name;
+            QMJournalType type;
+            QStringList creators; // the writer of each entry, empty for none
+            bool authorsShown;
+        };
+        const QList<Case> cases {
+            { "shared, two writers", QMJournalType::shared, { QStringLiteral("U1"), QStringLiteral("U2") }, true },
+            { "shared, one writer twice", QMJournalType::shared, { QStringLiteral("U1"), QStringLiteral("U1") }, true },
+            { "shared, one written entry", QMJournalType::shared, { QStringLiteral("U1"), QString() }, false },
+            { "personal", QMJournalType::personal, { QStringLiteral("U1"), QStringLiteral("U2") }, false },
+        };
+        for (const Case& test : cases) {
+            DirectorStore store;
+            QMJournal* journal = store.journal(QStringLiteral("Family"));
+            journal->setJournalType(test.type);
+            addParticipant(store, journal, QStringLiteral("U1"), QStringLiteral("Ann"));
+            addParticipant(store, journal, QStringLiteral("U2"), QStringLiteral("Bob"));
+            QList<QMEntry*> entries;
+            for (int i = 0; i < test.creators.size(); ++i) {
+                QMEntry* entry = store.entry(journal, QDate(2021, 3, 5 + i), QStringLiteral("Body%1 text").arg(i));
+                if (!test.creators[i].isEmpty())
+                    setCreator(store, entry, test.creators[i]);
+                entries.append(entry);
+            }
+            store.save();
+            EXPECT_EQ(QMPDFDirector::shouldShowAuthorInEntryHeaders(entries), test.authorsShown) << test.name;
+
+            const std::shared_ptr<QMPDFContext> context = directorContext();
+            context->style().useCoverPage = false;
+            context->style().useMonthSummaryStats = false;
+            const Outcome outcome = renderDocument(
+                *context, [&](QMPDFContext::Completion done) { context->appendEntriesAndWithOtherPages(entries, done); });
+            EXPECT_FALSE(outcome.error) << test.name;
+            const QString text = outcome.pages.join(QLatin1Char('\n'));
+            EXPECT_TRUE(text.contains(QStringLiteral("Body0"))) << test.name;
+            if (test.authorsShown) {
+                EXPECT_TRUE(text.contains(QStringLiteral("Author: Ann"))) << test.name << ": " << text.toStdString();
+                EXPECT_EQ(text.contains(QStringLiteral("Author: Bob")), test.creators.contains(QStringLiteral("U2")))
+                    << test.name;
+            } else {
+                EXPECT_FALSE(text.contains(QStringLiteral("Author:"))) << test.name << ": " << text.toStdString();
+            }
+        }
+    });
 }

@@ -4,6 +4,7 @@
 #include "QMCore/Templates/QMSuggestedTemplateAndPromptManager.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
+#include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Templates/QMPrompt.h"
 #include "QMCore/Templates/QMPromptDay.h"
 #include "QMCore/Templates/QMPromptSchedule.h"
@@ -429,12 +430,58 @@ TEST_F(QMDailyPromptTest, the_change_of_day_clears_the_prompt_and_fetches_the_ne
     manager.reset(); // before `timers` goes
 }
 
+TEST_F(QMDailyPromptTest, todays_answer_is_asked_of_the_shared_daily_prompt)
+{
+    QMPrompt* today = storePrompt(day(0), QStringLiteral("today"));
+    Manager& shared = Manager::manager();
+    ASSERT_NE(&shared, manager.get());
+    shared.setDailyPrompt(today);
+    auto answered = [&] {
+        std::optional<bool> outcome;
+        manager->promptHasBeenAnsweredForToday([&](bool value) { outcome = value; });
+        waitFor([&] { return outcome.has_value(); });
+        return outcome.value_or(false);
+    };
+    EXPECT_FALSE(answered());
+
+    QMEntry* yesterday = QMEntry::insertInManagedObjectContext(&context());
+    yesterday->setPromptID(QStringLiteral("today"));
+    yesterday->setCreationDate(now.addDays(-1));
+    EXPECT_FALSE(answered()) << "an entry before the scheduled day";
+    QMEntry* answer = QMEntry::insertInManagedObjectContext(&context());
+    answer->setPromptID(QStringLiteral("today"));
+    answer->setCreationDate(now);
+    EXPECT_TRUE(answered());
+    EXPECT_TRUE(service.requests().isEmpty());
+    shared.setDailyPrompt(nullptr);
+}
+
 TEST_F(QMDailyPromptTest, a_manager_without_a_service_address_is_unavailable)
 {
     Manager::Environment environment = Manager::defaultEnvironment();
     environment.dayChanges.reset();
     environment.endpoint = Manager::endpointForServiceURL(QString());
     EXPECT_FALSE(Manager(store.mainContext(), environment).isAvailable());
+
+    // The fixture's manager, without the address: the daily prompt fails
+    // with `unavailable`, nothing is sent and the throttle stays unset.
+    environment = Manager::Environment {};
+    environment.mainContext = [this]() -> platform::ManagedObjectContext* { return &store.mainContext(); };
+    environment.now = [this] { return now; };
+    environment.afterOnMain = [this](double seconds, std::function<void()> block) {
+        deferred.push_back({seconds, std::move(block)});
+    };
+    environment.lastPromptRequestDate = [this] { return lastRequest; };
+    environment.setLastPromptRequestDate = [this](const QDateTime& date) { lastRequest = date; };
+    manager = std::make_unique<Manager>(store.mainContext(), environment);
+    ASSERT_FALSE(manager->isAvailable());
+    const auto outcome = dailyPrompt();
+    ASSERT_TRUE(outcome.has_value());
+    ASSERT_FALSE(outcome->ok());
+    EXPECT_EQ(outcome->error().code(), static_cast<int>(QMGraphQLClientErrorCode::unavailable));
+    EXPECT_FALSE(lastRequest.isValid());
+    EXPECT_EQ(promptForID(QStringLiteral("p1")), std::optional<QMPrompt*>(nullptr));
+    EXPECT_TRUE(service.requests().isEmpty());
     EXPECT_EQ(Manager::endpointForServiceURL(QStringLiteral("https://content.example")),
               QUrl(QStringLiteral("https://content.example/api/graphcms")));
     EXPECT_EQ(Manager::endpointForServiceURL(QStringLiteral("not a url")), QUrl());

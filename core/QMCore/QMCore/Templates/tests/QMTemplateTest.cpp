@@ -9,12 +9,16 @@
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
+#include "QMCore/Objects/QMObjectsAs.h"
 #include "QMCore/Templates/QMContentRecords.h"
 #include "QMCore/Templates/QMTemplateCategory.h"
 
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -50,7 +54,7 @@ TEST_F(QMTemplateTest, new_templates_get_an_identifier_an_edit_date_and_their_cr
     QMTemplate* placeholder = QMTemplate::placeholderTemplate(QStringLiteral("FROM-ENTRY"), context());
     EXPECT_EQ(placeholder->uuid(), QStringLiteral("FROM-ENTRY"));
     EXPECT_TRUE(placeholder->isPlaceholderValue());
-    EXPECT_EQ(QMTemplate::sortedUserCreatedTemplates(context()), QList<QMTemplate*> {made});
+    EXPECT_EQ(QMTemplate::sortedUserCreatedTemplates(nullptr, context()), QList<QMTemplate*> {made});
 }
 
 TEST_F(QMTemplateTest, display_colour_reads_hex_text_and_falls_back_to_the_product_blue)
@@ -196,6 +200,96 @@ TEST_F(QMTemplateTest, a_gallery_record_fills_a_template_and_leaves_missing_part
     EXPECT_TRUE(written.isEmpty()) << written.join(QStringLiteral(", ")).toStdString();
 }
 
+TEST_F(QMTemplateTest, json_carries_the_texts_only_when_they_are_not_empty)
+{
+    QMTemplate* made = make();
+    made->setUuid(QStringLiteral("T-1"));
+    made->setTitle(QString(""));
+    made->setRichTextJSON(QString(""));
+    made->setDefaultMedia(QStringLiteral("photo"));
+    QVariantMap exported = made->dictionaryForJSONExport();
+    EXPECT_EQ(exported.value(QStringLiteral("uuid")), QVariant(QStringLiteral("T-1")));
+    EXPECT_EQ(exported.value(QStringLiteral("defaultMedia")), QVariant(QStringLiteral("photo")));
+    EXPECT_TRUE(exported.contains(QStringLiteral("userModifiedDate")));
+    for (const char* left : {"title", "richTextJSON", "tags", "journal"})
+        EXPECT_FALSE(exported.contains(QString::fromUtf8(left))) << left;
+
+    made->updateUsingJSONDictionary({{QStringLiteral("title"), 42}, {QStringLiteral("richTextJSON"), QVariantList {1}}});
+    EXPECT_EQ(made->title(), QStringLiteral("42")) << "a number imports as its text";
+    EXPECT_TRUE(made->richTextJSON().isNull()) << "a value with no text form imports as none";
+}
+
+TEST_F(QMTemplateTest, each_kind_of_template_is_in_its_own_lists_and_placeholders_in_none)
+{
+    auto kind = [&](bool suggested, bool placeholder, double order) {
+        QMTemplate* made = make();
+        made->setIsSuggestedValue(suggested);
+        made->setIsPlaceholderValue(placeholder);
+        made->setOrderValue(order);
+        return made;
+    };
+    QMTemplate* user = kind(false, false, 3);
+    QMTemplate* laterSuggested = kind(true, false, 2);
+    QMTemplate* earlierSuggested = kind(true, false, 1);
+    QMTemplate* listedSuggested = kind(true, false, 0);
+    QMTemplate* placeholder = kind(false, true, 4);
+    QMTemplate* suggestedPlaceholder = kind(true, true, 5);
+    QMTemplateCategory* category = QMTemplateCategory::insertWithVersion(QMTemplateCategory::Version::v1, context());
+    category->setTemplates({listedSuggested});
+    QMTestStore::save(context());
+
+    auto sorted = [](QList<QMTemplate*> list) {
+        std::sort(list.begin(), list.end());
+        return list;
+    };
+    EXPECT_EQ(QMTemplate::sortedUserCreatedTemplates(nullptr, context()), QList<QMTemplate*> {user});
+    EXPECT_EQ(QMTemplate::sortedSuggestedTemplates(context()),
+              (QList<QMTemplate*> {listedSuggested, earlierSuggested, laterSuggested}));
+    EXPECT_EQ(sorted(QMTemplate::abandonedSuggestedTemplates(context())),
+              sorted({earlierSuggested, laterSuggested}));
+    EXPECT_EQ(QMTemplate::itemsNeedingUpload(context()), QList<QMTemplate*> {user});
+
+    EXPECT_EQ(QMTemplate::templateWith(placeholder->uuid(), context()), placeholder) << "found by its identifier";
+    EXPECT_EQ(QMTemplate::templateWith(QString(""), context()), nullptr);
+    EXPECT_EQ(QMTemplate::templateWith(QStringLiteral("no such template"), context()), nullptr);
+
+    QMTemplate::deleteAbandonedSuggestedTemplates(context());
+    QMTestStore::save(context());
+    EXPECT_EQ(QMTemplate::sortedSuggestedTemplates(context()), QList<QMTemplate*> {listedSuggested});
+    EXPECT_EQ(QMTemplate::templateWith(suggestedPlaceholder->uuid(), context()), suggestedPlaceholder)
+        << "a placeholder is never abandoned";
+}
+
+TEST_F(QMTemplateTest, a_template_from_an_entry_takes_its_body_without_embedded_content)
+{
+    const QString withPhoto = QStringLiteral(
+        R"({"contents":[{"text":"Title\n"},{"embeddedObjects":[{"type":"photo","identifier":"P1"}]},)"
+        R"({"text":"Body\n"}],"meta":{"version":1}})");
+    const struct {
+        const char* name;
+        QString body; // null: unset
+        bool expectBody;
+        QString plainText;
+    } cases[] = {
+        {"photo removed", withPhoto, true, QStringLiteral("Body")},
+        {"no body", QString(), false, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QMEntry* entry = QMEntry::insertInManagedObjectContext(&context());
+        entry->setRichTextJSON(c.body);
+        QMTemplate* made = QMTemplate::templateFromEntry(*entry, context());
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(!made->richTextJSON().isNull(), c.expectBody);
+        EXPECT_FALSE(made->richTextJSON().contains(QStringLiteral("P1")));
+        EXPECT_EQ(made->plainTextContent(), c.plainText);
+        EXPECT_TRUE(made->title().isNull()) << "no title, journal or tags come with the body";
+        EXPECT_TRUE(made->journalName().isNull());
+        EXPECT_TRUE(made->tags().isEmpty());
+        EXPECT_FALSE(made->isSuggestedValue() || made->isPlaceholderValue());
+    }
+}
+
 namespace {
 
 class QMTemplateJournalTest : public QMTemplateTest {
@@ -263,6 +357,85 @@ TEST_F(QMTemplateJournalTest, last_and_most_used_pass_over_placeholders_and_hidd
 
     EXPECT_EQ(QMTemplate::lastUsedTemplate(context(), false), latestHidden);
     EXPECT_EQ(QMTemplate::lastUsedTemplate(context(), true), noJournal) << "a journal not found counts as visible";
-    EXPECT_EQ(QMTemplate::mostUsedTemplate(context()), often) << "templates without a default journal never count";
+    for (const bool ignoreHidden : {false, true}) {
+        EXPECT_EQ(QMTemplate::mostUsedTemplate(context(), ignoreHidden), often)
+            << "templates without a default journal never count";
+    }
     EXPECT_EQ(QMTemplate::templatesWithAssociatedEntries(nullptr, context()).size(), 3);
+}
+
+TEST_F(QMTemplateJournalTest, user_templates_of_a_journal_are_those_naming_it_or_naming_none)
+{
+    QMJournal* work = journal("Work", "sync-work");
+    QMJournal* home = journal("Home", nullptr);
+    QMJournal* anonymous = journal(nullptr, nullptr);
+    auto named = [&](const char* title, const char* name, const char* syncID, double order) {
+        QMTemplate* made = make();
+        made->setTitle(QString::fromUtf8(title));
+        made->setJournalName(name ? QString::fromUtf8(name) : QString());
+        made->setJournalSyncID(syncID ? QString::fromUtf8(syncID) : QString());
+        made->setOrderValue(order);
+        return made;
+    };
+    QMTemplate* byBoth = named("both", "Work", "sync-work", 5);
+    QMTemplate* bySyncID = named("sync only", "Old name", "sync-work", 4);
+    QMTemplate* byName = named("name only", "Work", nullptr, 3);
+    QMTemplate* noJournal = named("none", nullptr, nullptr, 2);
+    QMTemplate* homeTemplate = named("home", "Home", nullptr, 1);
+    QMTemplate* otherSync = named("other", nullptr, "sync-other", 0);
+    QMTemplate* gallery = named("gallery", "Work", "sync-work", 6);
+    gallery->setIsSuggestedValue(true);
+    QMTemplate* placeholder = named("placeholder", nullptr, nullptr, 7);
+    placeholder->setIsPlaceholderValue(true);
+    QMTestStore::save(context());
+
+    const QList<QMTemplate*> everyUserTemplate {otherSync, homeTemplate, noJournal, byName, bySyncID, byBoth};
+    const struct {
+        const char* name;
+        QMJournal* journal;
+        QList<QMTemplate*> expected;
+    } cases[] = {
+        {"no journal", nullptr, everyUserTemplate},
+        {"by sync identifier or name", work, {noJournal, byName, bySyncID, byBoth}},
+        {"by name alone", home, {homeTemplate, noJournal}},
+        {"a journal without either", anonymous, everyUserTemplate},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QMResult<platform::FetchRequestResult> fetched =
+            context().executeFetchRequest(QMTemplate::fetchRequestForUserCreatedTemplates(c.journal));
+        ASSERT_TRUE(fetched);
+        EXPECT_EQ(objectsAs<QMTemplate>(fetched->objects), c.expected);
+        EXPECT_EQ(QMTemplate::sortedUserCreatedTemplates(c.journal, context()), everyUserTemplate)
+            << "the sorted list is never narrowed";
+    }
+}
+
+TEST_F(QMTemplateJournalTest, templates_are_found_by_journal_name_and_renamed_with_it)
+{
+    QMTemplate* work = make();
+    work->setJournalName(QStringLiteral("Work"));
+    QMTemplate* alsoWork = make();
+    alsoWork->setJournalName(QStringLiteral("Work"));
+    alsoWork->setIsSuggestedValue(true);
+    QMTemplate* bySyncID = make();
+    bySyncID->setJournalSyncID(QStringLiteral("sync-work"));
+    make()->setJournalName(QStringLiteral("Work log"));
+
+    QList<QMTemplate*> found = QMTemplate::templatesWithJournalName(QStringLiteral("Work"), context());
+    std::sort(found.begin(), found.end());
+    QList<QMTemplate*> expected {work, alsoWork};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(found, expected);
+    EXPECT_TRUE(QMTemplate::templatesWithJournalName(QString(""), context()).isEmpty());
+
+    for (const auto& [current, renamed] : {std::pair {"", "Office"}, std::pair {"Work", "Work"}}) {
+        QMTemplate::updateTemplatesWithCurrentJournalName(QString::fromUtf8(current), QString::fromUtf8(renamed),
+                                                          context());
+        EXPECT_EQ(QMTemplate::templatesWithJournalName(QStringLiteral("Work"), context()).size(), 2);
+    }
+    QMTemplate::updateTemplatesWithCurrentJournalName(QStringLiteral("Work"), QStringLiteral("Office"), context());
+    EXPECT_TRUE(QMTemplate::templatesWithJournalName(QStringLiteral("Work"), context()).isEmpty());
+    EXPECT_EQ(QMTemplate::templatesWithJournalName(QStringLiteral("Office"), context()).size(), 2);
+    EXPECT_TRUE(bySyncID->journalName().isNull()) << "a template naming the journal by sync identifier is left alone";
 }
