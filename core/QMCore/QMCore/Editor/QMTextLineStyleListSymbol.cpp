@@ -17,7 +17,10 @@ qint64 bulletCycle(qint64 indentLevel)
 
 QString numberText(qint64 number)
 {
-    QString digits = QLocale().toString(number);
+    // The locale's digits without grouping: item 1234 reads "1234.".
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+    QString digits = locale.toString(number);
     if (digits.isEmpty())
         digits = QString::number(number);
     return digits + QLatin1Char('.');

@@ -85,7 +85,7 @@ TEST_F(QMTextLineStyleListSymbolTest, markers_by_list_style)
         { "bullet_not_right_aligned", style(QMTextLineListStyleBullet), true, WritingDirection::RightToLeft, QStringLiteral("\u2022"), blue, none },
         { "numbered", style(QMTextLineListStyleNumbered, 3), false, WritingDirection::Natural, QStringLiteral("3."), listItem, none },
         { "numbered_left_to_right", style(QMTextLineListStyleNumbered, 3), false, WritingDirection::LeftToRight, QStringLiteral("3."), listItem, none },
-        { "numbered_grouped", style(QMTextLineListStyleNumbered, 1234), false, WritingDirection::Natural, QStringLiteral("1,234."), listItem, none },
+        { "numbered_without_grouping", style(QMTextLineListStyleNumbered, 1234), false, WritingDirection::Natural, QStringLiteral("1234."), listItem, none },
         { "numbered_right_aligned", style(QMTextLineListStyleNumbered, 12), true, WritingDirection::Natural, QStringLiteral("12."), listItem,
           paragraph(TextAlignment::Right, WritingDirection::Natural) },
         { "numbered_right_to_left", style(QMTextLineListStyleNumbered, 2), false, WritingDirection::RightToLeft, QStringLiteral("2."), listItem,
