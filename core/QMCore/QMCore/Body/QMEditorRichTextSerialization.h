@@ -110,6 +110,10 @@ public:
     // "audio", "video", "pdfAttachment"), whatever follows it; the other
     // groups are rebuilt.
     static QString JSONStringByRemovingMoments(const QString& json);
+    // Removes the groups JSONStringByRemovingMoments removes and splits every
+    // other group into one group per link, in order (an export without
+    // media keeps the other objects one by one).
+    static std::optional<QString> JSONStringExpandingEmbeddedGroups(const QString& json);
     // Removes every group that has embedded content.
     static QString JSONStringRemovingEmbeddedContent(const QString& json);
 

@@ -56,7 +56,7 @@ private:
 
 // What a group edit does with one group.
 struct GroupChange {
-    enum class Kind { keepAsStored, remove, rebuild };
+    enum class Kind { keepAsStored, remove, rebuild, expand };
     Kind kind;
     EmbeddedContentRef content; // for rebuild
 };
@@ -65,6 +65,8 @@ using GroupRule = std::function<GroupChange(const EmbeddedContentRef&)>;
 GroupChange keepAsStored() { return { GroupChange::Kind::keepAsStored, nullptr }; }
 GroupChange removeGroup() { return { GroupChange::Kind::remove, nullptr }; }
 GroupChange rebuild(EmbeddedContentRef content) { return { GroupChange::Kind::rebuild, std::move(content) }; }
+// One group per link of `content`, in its order.
+GroupChange expand(EmbeddedContentRef content) { return { GroupChange::Kind::expand, std::move(content) }; }
 
 // Visits the groups last to first so removing one never disturbs the visit;
 // nodes without embedded content are never offered to `rule`.
@@ -86,6 +88,17 @@ QString editGroups(const QString& json, const GroupRule& rule)
         case GroupChange::Kind::rebuild:
             document.contents[index] = QMEditorTextToNodes::embeddedContentNode(*change.content);
             break;
+        case GroupChange::Kind::expand: {
+            QList<EditorTextNode> single;
+            for (const QMEmbeddedURLRef& link : change.content->embeddedURLs()) {
+                const EmbeddedContentRef one = QMTextEmbeddedContent::create({ link }, QMHyphenatedUUIDString());
+                single.append(QMEditorTextToNodes::embeddedContentNode(*one));
+            }
+            document.contents.removeAt(index);
+            for (qsizetype offset = 0; offset < single.size(); ++offset)
+                document.contents.insert(index + offset, single.at(offset));
+            break;
+        }
         }
     }
     return document.jsonString();
@@ -195,6 +208,13 @@ QString QMEditorRichTextSerialization::JSONStringByRemovingMoments(const QString
 {
     return editGroups(json, [](const EmbeddedContentRef& content) {
         return QMEmbeddedURLTypeIsMoment(content->embeddedURL()->urlType()) ? removeGroup() : rebuild(content);
+    });
+}
+
+std::optional<QString> QMEditorRichTextSerialization::JSONStringExpandingEmbeddedGroups(const QString& json)
+{
+    return editGroups(json, [](const EmbeddedContentRef& content) {
+        return QMEmbeddedURLTypeIsMoment(content->embeddedURL()->urlType()) ? removeGroup() : expand(content);
     });
 }
 

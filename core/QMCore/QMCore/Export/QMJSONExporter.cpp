@@ -35,8 +35,11 @@ QMStatus writeObject(const QVariant& object, QMExportOutputStream& stream)
 void stripMedia(QVariantMap& dictionary)
 {
     const QVariant richText = dictionary.value(kRichTextKey);
-    if (richText.typeId() == QMetaType::QString)
-        dictionary.insert(kRichTextKey, QMEditorRichTextSerialization::JSONStringByRemovingMoments(richText.toString()));
+    if (richText.typeId() == QMetaType::QString) {
+        if (const std::optional<QString> expanded
+            = QMEditorRichTextSerialization::JSONStringExpandingEmbeddedGroups(richText.toString()))
+            dictionary.insert(kRichTextKey, *expanded);
+    }
     const QVariant text = dictionary.value(kTextKey);
     if (text.typeId() == QMetaType::QString)
         dictionary.insert(kTextKey, QMEmbeddedURLFinder::finderForQuillmarkMomentTypes().removeEmbeddedURLs(text.toString()));

@@ -191,6 +191,11 @@ TEST(QMEditorRichTextSerialization, group_edits_remove_or_rebuild_groups_with_em
           nodes({ text0, rebuilt1, rebuilt2, rebuilt3, untouched4, rebuilt5, text6 }) },
         { "remove moments", Serialization::JSONStringByRemovingMoments(json),
           nodes({ text0, rebuilt3, untouched4, rebuilt5, text6 }) },
+        // The video and the photo of group 3 become a group each.
+        { "expand the groups that are not moments", *Serialization::JSONStringExpandingEmbeddedGroups(json),
+          nodes({ text0, Json::parse(R"({"embeddedObjects":[{"type":"preview","url":"https://vimeo.com/76979871"}]})"),
+                  Json::parse(R"({"embeddedObjects":[{"type":"photo","identifier":"P3"}]})"), untouched4, rebuilt5,
+                  text6 }) },
         { "remove all embedded content", Serialization::JSONStringRemovingEmbeddedContent(json),
           nodes({ text0, untouched4, text6 }) },
     };
@@ -266,6 +271,7 @@ TEST(QMEditorRichTextSerialization, group_edits_of_undecodable_text_give_the_emp
         storeside::LogCapture log;
         const QString results[] = {
             Serialization::JSONStringByRemovingMoments(bad),
+            *Serialization::JSONStringExpandingEmbeddedGroups(bad),
             Serialization::JSONStringRemovingEmbeddedContent(bad),
             Serialization::JSONStringByRemovingGroups({ QMEmbeddedURLTypeImage }, bad),
             *Serialization::JSONStringByRemovingEmbeddedURL(bad, *momentLink("quillmark-moment://P1")),
@@ -276,7 +282,7 @@ TEST(QMEditorRichTextSerialization, group_edits_of_undecodable_text_give_the_emp
         for (const QString& result : results)
             EXPECT_EQ(checkedJSON(result), checkedJSON(empty)) << bad.toStdString();
         // Each edit decodes once; only a non-empty text is worth a log line.
-        EXPECT_EQ(decodingErrors(log), bad.isEmpty() ? 0 : 6) << bad.toStdString();
+        EXPECT_EQ(decodingErrors(log), bad.isEmpty() ? 0 : 7) << bad.toStdString();
     }
 }
 
