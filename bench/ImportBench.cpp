@@ -2,16 +2,16 @@
 // this run's baseline: parsing the same documents with nlohmann/json plus
 // the object store inserting 10,000 entries in one transaction.
 //
-//   build-release/bin/import_bench
+//   build-release/bin/import_bench --benchmark_repetitions=5
 //   QM_IMPORT_BENCH_ENTRIES=1000 build-release/bin/import_bench   (quick run,
 //   or a small one to profile)
 //
 // The archive is made once in the set-up: two journal documents of 5,000
 // entries each (or of half of $QM_IMPORT_BENCH_ENTRIES) (the object-store benchmarks' deterministic entries: uuid,
 // date, text, starred, tags) and a photo on every 50th entry (200 small
-// JPEGs named by their digest). Each iteration imports into a new store.
-// The goal is under 10 s for the import; the ratio import / baseline is
-// printed at the end.
+// JPEGs named by their digest). Each run imports into a new store. The
+// goal is under 10 s for the import; the medians of the runs and their
+// ratio import / baseline are printed at the end.
 
 #include "ObjectStoreBenchSupport.h"
 
@@ -39,11 +39,14 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -157,25 +160,47 @@ std::shared_ptr<QMDataModel> freshModel(QTemporaryDir& directory)
     return model;
 }
 
-std::map<std::string, double> secondsPerIteration;
+// Wall seconds of every run, by benchmark ("import", "baseline").
+std::map<std::string, std::vector<double>> runSeconds;
 
-void record(benchmark::State& state, const std::string& name, double seconds)
+double median(std::vector<double> values)
 {
-    secondsPerIteration[name] = seconds / double(state.iterations());
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// Runs `timed` once per iteration, each time on a new store installed as
+// the shared one, and records the time of each run under `name`. The
+// store is made, and what `timed` returns (an importer, a context) is
+// released, outside the timing.
+void runOnFreshStores(benchmark::State& state, const std::string& name,
+                      const std::function<std::shared_ptr<void>(QMDataModel& model)>& timed)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            QTemporaryDir directory;
+            std::shared_ptr<QMDataModel> model = freshModel(directory);
+            state.ResumeTiming();
+            const auto start = std::chrono::steady_clock::now();
+            std::shared_ptr<void> leftOver = timed(*model);
+            runSeconds[name].push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            state.PauseTiming();
+            leftOver.reset();
+            QMDataModel::setSharedDataModel(nullptr);
+        }
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * entryCount);
 }
 
 void ImportJSONZip10000(benchmark::State& state)
 {
     Fixture& f = fixture();
-    double total = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        QTemporaryDir directory;
-        std::shared_ptr<QMDataModel> model = freshModel(directory);
+    runOnFreshStores(state, "import", [&](QMDataModel&) -> std::shared_ptr<void> {
         auto importer = std::make_shared<QMImportJSON>(QUrl::fromLocalFile(f.archivePath));
         std::atomic<bool> done = false;
-        state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
         importer->startImport([&](const std::optional<QMError>& error) {
             if (error)
                 fail("import failed: " + error->description());
@@ -183,29 +208,16 @@ void ImportJSONZip10000(benchmark::State& state)
         });
         if (!platform::runMainQueueUntil([&] { return done.load(); }, std::chrono::minutes(10)))
             fail("the import did not finish");
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.PauseTiming();
         if (importer->totalEntryCount() != entryCount)
             fail("wrong entry count");
-        importer.reset();
-        QMDataModel::setSharedDataModel(nullptr);
-        model.reset();
-        state.ResumeTiming();
-    }
-    record(state, "import", total);
-    state.SetItemsProcessed(state.iterations() * entryCount);
+        return importer;
+    });
 }
 
 void BaselineParseAndInsert10000(benchmark::State& state)
 {
     Fixture& f = fixture();
-    double total = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        QTemporaryDir directory;
-        std::shared_ptr<QMDataModel> model = freshModel(directory);
-        state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
+    runOnFreshStores(state, "baseline", [&](QMDataModel& model) -> std::shared_ptr<void> {
         std::size_t parsed = 0;
         for (const QByteArray& document : f.documents) {
             const nlohmann::json json = nlohmann::json::parse(document.constData(), document.constData() + document.size());
@@ -213,7 +225,7 @@ void BaselineParseAndInsert10000(benchmark::State& state)
         }
         benchmark::DoNotOptimize(parsed);
         std::unique_ptr<QMManagedObjectContext> context
-            = model->contextWithConcurrencyType(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
+            = model.contextWithConcurrencyType(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
         context->performAndWait([&] {
             platform::ManagedObject* journal = context->insertNewObjectForEntityForName(QStringLiteral("Journal"));
             journal->setValueForKey(QStringLiteral("name"), QStringLiteral("Baseline"));
@@ -229,15 +241,8 @@ void BaselineParseAndInsert10000(benchmark::State& state)
             if (QMStatus saved = context->save(); !saved)
                 fail(saved.error().description());
         });
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.PauseTiming();
-        context.reset();
-        QMDataModel::setSharedDataModel(nullptr);
-        model.reset();
-        state.ResumeTiming();
-    }
-    record(state, "baseline", total);
-    state.SetItemsProcessed(state.iterations() * entryCount);
+        return std::shared_ptr<QMManagedObjectContext>(std::move(context));
+    });
 }
 
 } // namespace
@@ -254,15 +259,20 @@ int main(int argc, char** argv)
             QMPrefs::setSharedPrefs(*prefs);
     }
     fixture();
-    benchmark::RegisterBenchmark("ImportJSONZip10000", ImportJSONZip10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+    benchmark::RegisterBenchmark("ImportJSONZip10000", ImportJSONZip10000)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->UseRealTime();
     benchmark::RegisterBenchmark("BaselineParseAndInsert10000", BaselineParseAndInsert10000)
         ->Unit(benchmark::kMillisecond)
-        ->Iterations(3);
+        ->Iterations(1)
+        ->UseRealTime();
     benchmark::RunSpecifiedBenchmarks();
-    if (secondsPerIteration.count("import") && secondsPerIteration.count("baseline")) {
-        std::printf("import %.2f s, baseline %.2f s, ratio %.1f (goal: import under 10 s)\n",
-                    secondsPerIteration["import"], secondsPerIteration["baseline"],
-                    secondsPerIteration["import"] / secondsPerIteration["baseline"]);
+    if (!runSeconds["import"].empty() && !runSeconds["baseline"].empty()) {
+        const double import = median(runSeconds["import"]);
+        const double baseline = median(runSeconds["baseline"]);
+        std::printf("median of %zu: import %.2f s, baseline %.2f s, ratio %.1f (goal: import under 10 s)\n",
+                    runSeconds["import"].size(), import, baseline, import / baseline);
     }
     benchmark::Shutdown();
     return 0;

@@ -8,6 +8,7 @@
 #include "QMCore/Import/QMImporterError.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLog.h"
+#include "QMCore/Tags/QMTag.h"
 #include "QMCore/Store/QMStoreStack.h"
 
 #include <QDir>
@@ -131,6 +132,7 @@ QMResult<std::optional<QString>> QMImportJSON::importFile(const QUrl& url)
     std::optional<QMError> failure;
     QString journalName;
     m_entriesWithLinks.clear();
+    m_tags.clear();
     context->performAndWait([&] {
         QMJournal* journal = QMJournal::insertJournalWithBaseName(baseName, *context);
         if (!journal) {
@@ -151,6 +153,7 @@ QMResult<std::optional<QString>> QMImportJSON::importFile(const QUrl& url)
         }
     });
     m_entriesWithLinks.clear();
+    m_tags.clear();
 
     if (failure) {
         context->performAndWait([&] {
@@ -199,7 +202,7 @@ QMStatus QMImportJSON::importEntries(QIODevice& input, QMJournal& journal)
     return saveImportContext(*context);
 }
 
-QMStatus QMImportJSON::importEntry(const QVariantMap& object, QMJournal& journal,
+QMStatus QMImportJSON::importEntry(QVariantMap object, QMJournal& journal,
                                    std::chrono::steady_clock::time_point& lastSave)
 {
     platform::ManagedObjectContext& context = *journal.managedObjectContext();
@@ -210,9 +213,13 @@ QMStatus QMImportJSON::importEntry(const QVariantMap& object, QMJournal& journal
         lastSave = now;
     }
 
+    // Tags come through the document's cache rather than a fetch per name.
+    const QVariant tagNames = object.take(QMEntryRelationships::tags());
     QMEntry* entry = QMManagedObject::insertUsingJSONDictionary<QMEntry>(object, &context);
     if (!entry)
         return QMImporterErrorMake(QMImporterError::journalCreationError);
+    if (std::optional<QList<QMTag*>> tags = m_tags.tagsOfJSONValue(tagNames, context))
+        entry->setTags(*tags);
     entry->setJournal(&journal);
     entry->embedAllNonEmbeddedAttachmentsInText();
     giveNewIdentifier(*entry);

@@ -12,6 +12,7 @@
 // passed since the last timed save, and at its end; a document that fails
 // leaves no journal.
 
+#include "QMCore/Import/QMImportTagCache.h"
 #include "QMCore/Import/QMImporter.h"
 
 #include <QIODevice>
@@ -67,7 +68,7 @@ protected:
     virtual QMStatus saveImportContext(platform::ManagedObjectContext& context);
 
 private:
-    QMStatus importEntry(const QVariantMap& object, QMJournal& journal,
+    QMStatus importEntry(QVariantMap object, QMJournal& journal,
                          std::chrono::steady_clock::time_point& lastSave);
     // Which identifiers of the document stored entries hold, and which
     // stored links name; one fetch each.
@@ -83,4 +84,6 @@ private:
     QSet<QString> m_referencedEntryIDs;
     // Entries of the current document whose text links to entries.
     QList<QMEntry*> m_entriesWithLinks;
+    // The current document's tags by name.
+    QMImportTagCache m_tags;
 };

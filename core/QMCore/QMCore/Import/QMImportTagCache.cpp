@@ -1,0 +1,43 @@
+// Tag lookups of an import by name, fetched or made once per name.
+
+#include "QMCore/Import/QMImportTagCache.h"
+
+#include "QMCore/Tags/QMTag.h"
+
+QMTag* QMImportTagCache::tagWithName(const QString& name, platform::ManagedObjectContext& context)
+{
+    const QString trimmed = name.trimmed();
+    if (const auto found = m_tags.constFind(trimmed); found != m_tags.constEnd()) {
+        QMTag* cached = *found;
+        if (cached->managedObjectContext() == &context && !cached->isDeleted())
+            return cached;
+    }
+    QMTag* tag = QMTag::tagWithName(trimmed, context);
+    if (tag && !trimmed.isEmpty())
+        m_tags.insert(trimmed, tag);
+    return tag;
+}
+
+std::optional<QList<QMTag*>> QMImportTagCache::tagsOfJSONValue(const QVariant& value,
+                                                              platform::ManagedObjectContext& context)
+{
+    if (value.typeId() != QMetaType::QVariantList)
+        return std::nullopt;
+    QList<QMTag*> tags;
+    for (const QVariant& element : value.toList()) {
+        QString name;
+        if (element.typeId() == QMetaType::QString) {
+            name = element.toString();
+        } else if (element.typeId() == QMetaType::QVariantMap) {
+            const QVariant named = element.toMap().value(QStringLiteral("name"));
+            if (named.typeId() == QMetaType::QString)
+                name = named.toString();
+        }
+        if (name.trimmed().isEmpty())
+            continue;
+        QMTag* tag = tagWithName(name, context);
+        if (tag && !tags.contains(tag))
+            tags.append(tag);
+    }
+    return tags;
+}
