@@ -40,21 +40,11 @@ std::shared_ptr<QMJSONPropBlock> tagsDescriptor()
     };
     prop->importBlock = [](platform::ManagedObject* object, const QVariant& value) {
         auto* entry = dynamic_cast<QMEntry*>(object);
-        if (!entry || !entry->managedObjectContext() || value.typeId() != QMetaType::QVariantList)
+        const std::optional<QStringList> names = QMTag::namesInJSONValue(value);
+        if (!entry || !entry->managedObjectContext() || !names)
             return;
         QList<QMTag*> tags;
-        for (const QVariant& element : value.toList()) {
-            QString name;
-            if (element.typeId() == QMetaType::QString) {
-                name = element.toString();
-            } else if (element.typeId() == QMetaType::QVariantMap) {
-                const QVariant named = element.toMap().value(QMTagAttributes::name());
-                if (named.typeId() == QMetaType::QString)
-                    name = named.toString();
-            }
-            // A name of white space alone names no tag.
-            if (name.trimmed().isEmpty())
-                continue;
+        for (const QString& name : *names) {
             QMTag* tag = QMTag::tagWithName(name, *entry->managedObjectContext());
             if (tag && !tags.contains(tag))
                 tags.append(tag);

@@ -21,20 +21,11 @@ QMTag* QMImportTagCache::tagWithName(const QString& name, platform::ManagedObjec
 std::optional<QList<QMTag*>> QMImportTagCache::tagsOfJSONValue(const QVariant& value,
                                                               platform::ManagedObjectContext& context)
 {
-    if (value.typeId() != QMetaType::QVariantList)
+    const std::optional<QStringList> names = QMTag::namesInJSONValue(value);
+    if (!names)
         return std::nullopt;
     QList<QMTag*> tags;
-    for (const QVariant& element : value.toList()) {
-        QString name;
-        if (element.typeId() == QMetaType::QString) {
-            name = element.toString();
-        } else if (element.typeId() == QMetaType::QVariantMap) {
-            const QVariant named = element.toMap().value(QStringLiteral("name"));
-            if (named.typeId() == QMetaType::QString)
-                name = named.toString();
-        }
-        if (name.trimmed().isEmpty())
-            continue;
+    for (const QString& name : *names) {
         QMTag* tag = tagWithName(name, context);
         if (tag && !tags.contains(tag))
             tags.append(tag);

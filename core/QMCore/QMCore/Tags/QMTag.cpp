@@ -99,3 +99,23 @@ QMTag* QMTag::existingTagWithNameIgnoringCase(const QString& name, platform::Man
     }
     return tags->first();
 }
+
+std::optional<QStringList> QMTag::namesInJSONValue(const QVariant& value)
+{
+    if (value.typeId() != QMetaType::QVariantList)
+        return std::nullopt;
+    QStringList names;
+    for (const QVariant& element : value.toList()) {
+        QString name;
+        if (element.typeId() == QMetaType::QString) {
+            name = element.toString();
+        } else if (element.typeId() == QMetaType::QVariantMap) {
+            const QVariant named = element.toMap().value(QMTagAttributes::name());
+            if (named.typeId() == QMetaType::QString)
+                name = named.toString();
+        }
+        if (!name.trimmed().isEmpty())
+            names.append(name);
+    }
+    return names;
+}

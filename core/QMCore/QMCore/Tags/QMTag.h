@@ -16,6 +16,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <optional>
 
@@ -40,6 +41,11 @@ public:
     static QMTag* tagWithName(const QString& name, platform::ManagedObjectContext& context);
     // tagWithName for each name; names that trim alike give one tag.
     static QSet<QMTag*> tagsWithNames(const QStringList& names, platform::ManagedObjectContext& context);
+    // The names a JSON "tags" value holds, in order: an array of strings or
+    // of objects with a string "name"; names of white space alone and
+    // elements of other shapes are skipped. None when the value is not an
+    // array.
+    static std::optional<QStringList> namesInJSONValue(const QVariant& value);
     // Every tag whose normalizedName equals the lower-case form of `name`;
     // nothing when the fetch fails.
     static std::optional<QList<QMTag*>> existingTagsWithNameIgnoringCase(const QString& name,
