@@ -107,7 +107,10 @@ void QMEventTrackingManager::updateTrackedUser(const std::shared_ptr<QMBaseNetSe
         if (const std::optional<QMWebAuthToken> token = netServices->authToken()) {
             // Linking the account to this installation is itself usage
             // data: without consent the identity switches, no alias is kept.
-            service->switchToAuthenticatedUser(std::nullopt, token->userID, !reportsUsageMetrics());
+            // A repeated notice for the same account (a renewed token) links
+            // nothing new.
+            const bool sameUser = !service->isAnonymous() && service->userID() == token->userID;
+            service->switchToAuthenticatedUser(std::nullopt, token->userID, !reportsUsageMetrics() || sameUser);
             return;
         }
     }
