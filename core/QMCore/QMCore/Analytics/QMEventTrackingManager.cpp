@@ -117,7 +117,13 @@ void QMEventTrackingManager::updateTrackedUser(const std::shared_ptr<QMBaseNetSe
     service->switchToAnonymousUser(QMSharedSettings::defaultSettings().pathlogUUID());
 }
 
-bool QMEventTrackingManager::shouldRecord() { return !isTestingProcess(); }
+bool QMEventTrackingManager::shouldRecord()
+{
+    // A process is a test runner or not for its whole life; asking once
+    // spares every event a read of the whole environment.
+    static const bool testing = isTestingProcess();
+    return !testing;
+}
 
 void QMEventTrackingManager::trackEvent(const QMPathlogEvent& event, bool forceTracking)
 {
