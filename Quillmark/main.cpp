@@ -11,6 +11,8 @@
 #include "QMXKit/Logging/QMXLogSetup.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
+#include "QMCore/Analytics/QMEventTrackingStart.h"
+#include "QMCore/Configuration/QMEventTrackingLogger.h"
 #include "QMCore/Sync/QMWallE.h"
 
 #include "platform/logging/Log.h"
@@ -25,6 +27,8 @@ int main(int argc, char** argv)
     QuillmarkConfig::sharedConfig();
     QMXPrefs& prefs = QMXPrefs::sharedPrefs();
     QMXSetupLogging(QMXLogFolderURL(QMXLogFolderMainApplication), prefs.verboseLogging());
+    QMEventTrackingLogger::sharedLogger().start();
+    QMStartEventTracking();
 
     // The process ends right after its start: the clean-up of unused files
     // runs to its end here instead of on a background queue the exit would

@@ -55,13 +55,18 @@ void BM_RecordUsageEvent(benchmark::State& state)
 }
 BENCHMARK(BM_RecordUsageEvent);
 
+// Argument 0: synchronous=NORMAL (no sync per commit); 1: synchronous=FULL,
+// the durability the object store gives every save.
 void BM_RawSQLiteInsertAndCommit(benchmark::State& state)
 {
-    const QByteArray path = QDir(workDirectory().path()).filePath(QStringLiteral("raw.sqlite")).toUtf8();
+    const bool fullSync = state.range(0) != 0;
+    const QString name = fullSync ? QStringLiteral("raw-full.sqlite") : QStringLiteral("raw.sqlite");
+    const QByteArray path = QDir(workDirectory().path()).filePath(name).toUtf8();
     sqlite3* db = nullptr;
     sqlite3_open(path.constData(), &db);
+    sqlite3_exec(db, fullSync ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     sqlite3_exec(db,
-        "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+        "PRAGMA journal_mode=WAL;"
         "CREATE TABLE IF NOT EXISTS ZPATHLOGEVENT (Z_PK INTEGER PRIMARY KEY, Z_ENT INTEGER, Z_OPT INTEGER,"
         " ZUUID VARCHAR, ZEVENTNAME VARCHAR, ZDATE TIMESTAMP, ZUSERNAME VARCHAR, ZUSERAGENT VARCHAR,"
         " ZUSERID VARCHAR, ZUSERTYPE INTEGER, ZRETRYCOUNT INTEGER, ZCUSTOMPROPERTIES VARCHAR,"
@@ -92,7 +97,7 @@ void BM_RawSQLiteInsertAndCommit(benchmark::State& state)
     sqlite3_close(db);
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_RawSQLiteInsertAndCommit);
+BENCHMARK(BM_RawSQLiteInsertAndCommit)->Arg(0)->Arg(1);
 
 } // namespace
 

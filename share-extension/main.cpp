@@ -1,5 +1,8 @@
-// Quillmark_Share_Extension: the program starts and exits cleanly until its subsystem is built.
+// Quillmark_Share_Extension: starts usage analytics and exits cleanly until the rest of its subsystem is built.
+#include "QMCore/Analytics/QMEventTrackingStart.h"
+
 int main()
 {
+    QMStartEventTracking();
     return 0;
 }

@@ -107,14 +107,23 @@ void QMEventTrackingManager::updateTrackedUser(const std::shared_ptr<QMBaseNetSe
         if (const std::optional<QMWebAuthToken> token = netServices->authToken()) {
             // Linking the account to this installation is itself usage
             // data: without consent the identity switches, no alias is kept.
-            service->switchToAuthenticatedUser(std::nullopt, token->userID, !reportsUsageMetrics());
+            // A repeated notice for the same account (a renewed token) links
+            // nothing new.
+            const bool sameUser = !service->isAnonymous() && service->userID() == token->userID;
+            service->switchToAuthenticatedUser(std::nullopt, token->userID, !reportsUsageMetrics() || sameUser);
             return;
         }
     }
     service->switchToAnonymousUser(QMSharedSettings::defaultSettings().pathlogUUID());
 }
 
-bool QMEventTrackingManager::shouldRecord() { return !isTestingProcess(); }
+bool QMEventTrackingManager::shouldRecord()
+{
+    // A process is a test runner or not for its whole life; asking once
+    // spares every event a read of the whole environment.
+    static const bool testing = isTestingProcess();
+    return !testing;
+}
 
 void QMEventTrackingManager::trackEvent(const QMPathlogEvent& event, bool forceTracking)
 {

@@ -13,7 +13,8 @@
 //
 // The tracked user follows the net services' signed-in state. The alias
 // event that links an account to this installation's anonymous identifier
-// is made only while the user consents to usage metrics.
+// is made only while the user consents to usage metrics, and not again for
+// a notice about the account already tracked.
 
 #include "QMCore/Analytics/Experiments/Variora.h"
 #include "QMCore/Analytics/Pathlog/PathlogService.h"

@@ -37,7 +37,13 @@ const char* messageFor(PathlogErrorCode code)
     return "";
 }
 
-bool matchesWhole(const QRegularExpression& pattern, const QString& text) { return pattern.match(text).hasMatch(); }
+// The patterns' "$" also matches before a final line feed; the match must
+// cover the whole text.
+bool matchesWhole(const QRegularExpression& pattern, const QString& text)
+{
+    const QRegularExpressionMatch match = pattern.match(text);
+    return match.hasMatch() && match.capturedLength() == text.size();
+}
 
 bool fail(QMError* error, PathlogErrorCode code)
 {

@@ -107,6 +107,9 @@ public:
     PathlogProperties userProperties() const;
 
     QString userAgent() const { return PathlogUserAgentFormat.arg(PathlogLibraryVersion); }
+    // False when no analytics host is set: every send then fails and the
+    // feature is unavailable.
+    bool isRemoteAvailable() const { return m_remote.isAvailable(); }
     bool isAnonymous() const;
     std::optional<QString> userID() const;
     std::optional<QString> username() const;

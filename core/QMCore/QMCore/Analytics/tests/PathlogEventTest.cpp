@@ -70,6 +70,9 @@ TEST(PathlogEvent, validation_table)
         { "custom leading underscore", withCustom({ { QStringLiteral("_x"), 1 } }), 5 },
         { "custom leading digit", withCustom({ { QStringLiteral("1x"), 1 } }), 5 },
         { "custom upper case", withCustom({ { QStringLiteral("anonId"), 1 } }), 5 },
+        // The pattern covers the whole key: "$" alone would also stop before a final line feed.
+        { "custom trailing line feed", withCustom({ { QStringLiteral("client_type\n"), 1 } }), 5 },
+        { "device trailing line feed", withDevice({ { QStringLiteral("device_info_os\n"), 1 } }), 9 },
         { "user non-text key", withUser({ { nonTextKey, 1 } }), 6 },
         { "user bad key", withUser({ { QStringLiteral("Bad"), 1 } }), 7 },
         { "device non-text key", withDevice({ { nonTextKey, 1 } }), 8 },

@@ -1,11 +1,20 @@
 #include "QMCore/Analytics/QMEventTrackingManager.h"
+#include "QMCore/Analytics/QMEventTrackingStart.h"
+#include "QMCore/Attachments/QMAttachmentType.h"
+#include "QMCore/Configuration/Secrets.h"
 #include "QMCore/Analytics/tests/PathlogTestSupport.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/NetServices/QMBaseNetServices.h"
 #include "QMCore/NetServices/tests/QMNetServicesTestSupport.h"
 #include "QMCore/Preferences/QMPrefs.h"
+#include "QMCore/Preferences/QMSharedSettings.h"
+
+#include "platform/dispatch/DispatchQueue.h"
+#include "platform/foundation/NotificationCenter.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace {
 
@@ -32,13 +41,17 @@ protected:
         QMPrefs::shared().setReportUsageMetrics(m_savedConsent);
         QMPrefs::shared().setShouldLogEvents(m_savedLogEvents);
     }
-    PathlogService& start()
+    QMEventTrackingManager::StartOptions startOptions()
     {
         QMEventTrackingManager::StartOptions options;
         options.storeDirectory = m_dir.path();
         options.service = pathlogTestDependencies(m_server);
         options.experiments.defaults = platform::UserDefaults::suite(QStringLiteral("com.quillmark.tests.analytics"));
-        QMEventTrackingManager::sharedManager().start(options);
+        return options;
+    }
+    PathlogService& start()
+    {
+        QMEventTrackingManager::sharedManager().start(startOptions());
         PathlogService& service = *QMEventTrackingManager::sharedManager().pathlogService();
         service.clearQueuedEvents();
         return service;
@@ -156,6 +169,9 @@ TEST_F(QMEventTrackingManagerTest, the_alias_event_waits_for_consent)
     QMEventTrackingManager::sharedManager().updateTrackedUser(netServices);
     ASSERT_EQ(aliases(), 1);
     EXPECT_FALSE(service.isAnonymous());
+    // A renewed token posts the same account again: nothing new to link.
+    QMEventTrackingManager::sharedManager().updateTrackedUser(netServices);
+    EXPECT_EQ(aliases(), 1);
 }
 
 TEST(QMEventTrackingManagerDate, local_day_stamps)
@@ -165,4 +181,122 @@ TEST(QMEventTrackingManagerDate, local_day_stamps)
         QStringLiteral("20240229"));
     EXPECT_EQ(QMEventTrackingManager::formattedDateString(QDateTime(day.addDays(1), QTime(0, 0), Qt::LocalTime)),
         QStringLiteral("20240301"));
+}
+
+namespace {
+
+// The shared net services of a signed-in account for the life of the object.
+class SignedInScope {
+public:
+    explicit SignedInScope(const QUrl& baseURL)
+        : m_previous(QMBaseNetServices::sharedNetServices())
+        , m_services(QMBaseNetServices::create<AliasTestNetServices>(m_store.coordinator(), baseURL))
+    {
+        m_services->setAuthToken(QMWebAuthToken { QStringLiteral("user-9"), QStringLiteral("secret"), std::nullopt });
+        QMBaseNetServices::setSharedNetServices(m_services);
+        // The token's own notice is posted on the main queue: deliver it now,
+        // not in a later test.
+        platform::DispatchQueue::drainMainQueue();
+    }
+    ~SignedInScope()
+    {
+        QMBaseNetServices::setSharedNetServices(m_previous);
+        platform::DispatchQueue::drainMainQueue();
+    }
+    const QMBaseNetServices* services() const { return m_services.get(); }
+
+private:
+    std::shared_ptr<QMBaseNetServices> m_previous;
+    QMTestStore m_store;
+    std::shared_ptr<QMBaseNetServices> m_services;
+};
+
+void postSignedInStateChanged(const void* sender)
+{
+    platform::NotificationCenter::defaultCenter().post(QMNetServicesSignedInStateChanged, sender);
+}
+
+void trackUsage()
+{
+    QMEventTrackingManager::trackAttachmentImportSuccessWithType(QMAttachmentType::image);
+    QMEventTrackingManager::trackEvent(QStringLiteral("mac_entry_created"), {});
+}
+
+} // namespace
+
+TEST_F(QMEventTrackingManagerTest, a_launch_without_consent_stores_and_sends_nothing)
+{
+    setSwitches(false, true);
+    SignedInScope signedIn(m_server.baseURL());
+    ASSERT_TRUE(QMStartEventTracking(startOptions()));
+    PathlogService& service = *QMEventTrackingManager::sharedManager().pathlogService();
+    // The launch followed the signed-in account, without linking it.
+    EXPECT_EQ(service.userID(), QStringLiteral("user-9"));
+    postSignedInStateChanged(nullptr);
+    postSignedInStateChanged(signedIn.services());
+    trackUsage();
+    QMEventTrackingManager::forceSendQueuedEvents();
+
+    EXPECT_EQ(service.queuedEventCount(), 0u);
+    EXPECT_TRUE(m_server.requests().isEmpty());
+    EXPECT_TRUE(m_published.isEmpty());
+}
+
+TEST_F(QMEventTrackingManagerTest, a_launch_with_consent_sends_events_to_the_analytics_host)
+{
+    setSwitches(true, true);
+    m_server.setHandler([](const testsupport::FakeHTTPRequest&) {
+        return testsupport::FakeHTTPReply { 200, "\"Accepted\"" };
+    });
+    ASSERT_TRUE(QMStartEventTracking(startOptions()));
+    PathlogService& service = *QMEventTrackingManager::sharedManager().pathlogService();
+    service.clearQueuedEvents();
+    ASSERT_TRUE(service.isAnonymous());
+    service.switchToAnonymousUser(QStringLiteral("ANON-LAUNCH"));
+
+    SignedInScope signedIn(m_server.baseURL());
+    postSignedInStateChanged(signedIn.services());
+    EXPECT_EQ(service.userID(), QStringLiteral("user-9"));
+    trackUsage();
+    QMEventTrackingManager::forceSendQueuedEvents();
+
+    ASSERT_EQ(m_server.requests().size(), 1);
+    const testsupport::FakeHTTPRequest request = m_server.requests().first();
+    EXPECT_EQ(request.target, "/rest/v1.1/pathlog/record");
+    const nlohmann::json events = nlohmann::json::parse(request.body.toStdString())["events"];
+    std::map<std::string, nlohmann::json> byName;
+    for (const nlohmann::json& event : events)
+        byName[event["_en"]] = event;
+    ASSERT_EQ(events.size(), 3u);
+    ASSERT_EQ(byName.size(), 3u);
+    EXPECT_EQ(byName["_aliasUser"]["anonId"], "ANON-LAUNCH");
+    const nlohmann::json& imported = byName["quillmark_mac_attachment_import"];
+    EXPECT_EQ(imported["_ui"], "user-9");
+    EXPECT_EQ(imported["_ut"], "quillmark:user_id");
+    EXPECT_EQ(imported["status"], "success");
+    EXPECT_TRUE(byName.count("quillmark_mac_entry_created"));
+    EXPECT_EQ(service.queuedEventCount(), 0u);
+    EXPECT_EQ(m_published.size(), 2);
+
+    // Signing out: back to the installation's anonymous identifier.
+    postSignedInStateChanged(nullptr);
+    EXPECT_TRUE(service.isAnonymous());
+    EXPECT_EQ(service.userID(), QMSharedSettings::defaultSettings().pathlogUUID());
+}
+
+TEST_F(QMEventTrackingManagerTest, a_launch_without_an_analytics_host_reports_it_unavailable)
+{
+    ASSERT_TRUE(Secrets::analyticsServiceURL().isEmpty()) << "the tests run without service keys";
+    setSwitches(true, true);
+    QMEventTrackingManager::StartOptions options = startOptions();
+    options.service.baseURL = QUrl();
+    EXPECT_FALSE(QMStartEventTracking(std::move(options)));
+    PathlogService& service = *QMEventTrackingManager::sharedManager().pathlogService();
+    service.clearQueuedEvents();
+    PathlogLogCapture log;
+    trackUsage();
+    QMEventTrackingManager::forceSendQueuedEvents();
+
+    EXPECT_TRUE(m_server.requests().isEmpty());
+    EXPECT_EQ(log->count('E', QStringLiteral("no host is set")), 1);
 }

@@ -1,0 +1,16 @@
+#include "QMCore/Analytics/QMEventTrackingStart.h"
+
+#include "QMCore/Logging/QMLog.h"
+
+bool QMStartEventTracking() { return QMStartEventTracking(QMEventTrackingManager::StartOptions {}); }
+
+bool QMStartEventTracking(QMEventTrackingManager::StartOptions options)
+{
+    QMEventTrackingManager& manager = QMEventTrackingManager::sharedManager();
+    manager.start(std::move(options));
+    const std::shared_ptr<PathlogService> service = manager.pathlogService();
+    if (service && service->isRemoteAvailable())
+        return true;
+    QMLogInfo("%@", QStringLiteral("Usage analytics is unavailable: no analytics host is set."));
+    return false;
+}
