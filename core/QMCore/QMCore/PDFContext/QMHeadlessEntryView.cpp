@@ -3,7 +3,9 @@
 #include "QMCore/Body/QMRichTextFromDocument.h"
 #include "QMCore/Body/QMRichTextJSONDocument.h"
 #include "QMCore/Editor/QMRichTextStorage.h"
+#include "QMCore/Editor/QMTextStylist.h"
 #include "QMCore/Entries/QMEntry.h"
+#include "QMCore/PDFContext/QMHeadlessCheckbox.h"
 #include "QMCore/PDFContext/QMHeadlessEmbeddedContentHandler.h"
 #include "QMCore/PDFContext/QMPDFMediaImages.h"
 #include "QMCore/TextLayout/QMRichLayoutManager.h"
@@ -13,11 +15,13 @@
 
 QMHeadlessEntryView::QMHeadlessEntryView()
     : m_storage(std::make_unique<QMRichTextStorage>()), m_layoutManager(std::make_unique<QMRichLayoutManager>()),
+      m_checkboxFactory(std::make_shared<QMHeadlessCheckboxFactory>()),
       m_container(std::make_shared<QMRichTextContainer>(QSizeF(0, platform::TextContainer::LargestSize)))
 {
     m_container->setLineFragmentPadding(0);
     m_layoutManager->addTextContainer(m_container);
     m_storage->addLayoutManager(m_layoutManager.get());
+    m_layoutManager->setRichLayoutDelegate(m_checkboxFactory);
     m_layoutManager->setHandlerForMomentType([this](const QMEmbeddedURLType& type) -> QMEmbeddedContentHandlerRef {
         return std::make_shared<QMHeadlessEmbeddedContentHandler>(
             type, [this](const QMEmbeddedURL& url) { return QMPDFMediaImages::mediaSize(url, m_objectContext); });
@@ -36,14 +40,17 @@ void QMHeadlessEntryView::loadEntry(QMEntry& entry)
 {
     m_objectContext = entry.managedObjectContext();
     const QString json = entry.richTextJSON();
-    if (!json.isEmpty()) {
-        if (const std::optional<QMRichTextJSONDocument> document = QMRichTextJSONDocument::document(json)) {
-            const std::shared_ptr<QMRichTextStorage> built = QMRichTextFromDocument::buildTextStorage(*document);
-            m_storage->loadPrevalidatedStorageString(*built);
-            return;
-        }
-    }
-    m_storage->loadPrevalidatedStorageString(platform::AttributedString(entry.markdownText()));
+    std::optional<QMRichTextJSONDocument> document;
+    if (!json.isEmpty())
+        document = QMRichTextJSONDocument::document(json);
+    if (document)
+        m_storage->loadPrevalidatedStorageString(*QMRichTextFromDocument::buildTextStorage(*document));
+    else
+        m_storage->loadPrevalidatedStorageString(platform::AttributedString(entry.markdownText()));
+    // Loading skips the storage's own styling: style once, as the editor
+    // shows it (list indents, clickable links, the print colours).
+    if (QMTextStylist* stylist = m_storage->stylist())
+        stylist->style(*m_storage);
 }
 
 void QMHeadlessEntryView::forceLayout()
@@ -52,6 +59,7 @@ void QMHeadlessEntryView::forceLayout()
     // Handler views size their content's boxes, which moves the text below.
     m_layoutManager->updateMomentHandlers();
     m_layoutManager->ensureLayoutForTextContainer(*m_container);
+    m_layoutManager->syncTextControls();
 }
 
 double QMHeadlessEntryView::contentHeight()
@@ -85,6 +93,7 @@ void QMHeadlessEntryView::drawBand(QPainter& painter, double viewY, double heigh
         m_layoutManager->drawGlyphsForGlyphRange(painter, band, origin);
     }
     drawEmbeddedContent(painter, QRectF(0, viewY, m_frame.width(), height), origin);
+    drawCheckboxes(painter, QRectF(0, viewY, m_frame.width(), height), origin);
     painter.restore();
 }
 
@@ -112,5 +121,20 @@ void QMHeadlessEntryView::drawEmbeddedContent(QPainter& painter, const QRectF& b
         painter.setPen(QPen(QColor(0xcc, 0xcc, 0xcc), 0.5));
         painter.drawRoundedRect(frame.translated(origin), 4, 4);
         painter.restore();
+    }
+}
+
+void QMHeadlessEntryView::drawCheckboxes(QPainter& painter, const QRectF& band, const QPointF& origin)
+{
+    // Control frames are in view coordinates, the band in the container's.
+    const QMEdgeInsets margins = m_layoutManager->contentMargins();
+    for (const auto& [identifier, control] : m_layoutManager->textControls()) {
+        const auto* checkbox = dynamic_cast<const QMHeadlessCheckbox*>(control.get());
+        if (!checkbox || !checkbox->isCurrentlyAttachedToContainer())
+            continue;
+        const QRectF frame = checkbox->frame().translated(-margins.left, -margins.top);
+        if (frame.isEmpty() || !frame.intersects(band))
+            continue;
+        checkbox->draw(painter, frame.translated(origin));
     }
 }

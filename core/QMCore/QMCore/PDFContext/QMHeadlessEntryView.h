@@ -8,7 +8,8 @@
 // photo and video groups keep a justified layout sized from their
 // attachments, and a band paints their pictures (through the image cache)
 // where the layout puts them; audio recordings, PDF attachments and other
-// objects are painted as framed boxes.
+// objects are painted as framed boxes. Checked-list lines get their
+// checkbox (QMHeadlessCheckbox) where the editor places it.
 //
 // Laying out needs the font system (a QGuiApplication).
 // Thread: the main thread.
@@ -17,6 +18,7 @@
 
 #include <memory>
 
+class QMHeadlessCheckboxFactory;
 class QMRichTextContainer;
 
 namespace platform {
@@ -49,10 +51,12 @@ public:
 
 private:
     void drawEmbeddedContent(QPainter& painter, const QRectF& band, const QPointF& origin);
+    void drawCheckboxes(QPainter& painter, const QRectF& band, const QPointF& origin);
 
     std::unique_ptr<QMRichTextStorage> m_storage;
     platform::ManagedObjectContext* m_objectContext = nullptr;
     std::unique_ptr<QMRichLayoutManager> m_layoutManager;
+    std::shared_ptr<QMHeadlessCheckboxFactory> m_checkboxFactory;
     std::shared_ptr<QMRichTextContainer> m_container;
     QRectF m_frame;
 };

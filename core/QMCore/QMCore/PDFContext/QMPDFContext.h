@@ -260,6 +260,10 @@ public:
     // Draws the next `height` points of the entry view at the position (or
     // its media full-bleed, ending the page).
     QMPDFStatus renderEntryViewSlice(QPainter* painter, double height);
+    // Makes the allow-listed links of the entry text inside the band
+    // `viewRect` (entry-view coordinates) clickable where the band was drawn
+    // with its top left at `topLeft`; other links stay plain text.
+    void drawEntryLinks(QPainter& painter, const QRectF& viewRect, const QPointF& topLeft);
 
     // ---- Embedded content ----
     void convertRenderableCodeBlocks();

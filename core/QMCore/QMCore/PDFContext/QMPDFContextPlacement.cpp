@@ -202,6 +202,7 @@ QMPDFStatus QMPDFContext::renderEntryViewSlice(QPainter* painter, double height)
     // The band's top in the painter's coordinates (origin top left).
     const QPointF topLeft(x0, m_style.paper.size.height() - m_state.realPageY.value_or(0));
     view().drawBand(*painter, m_state.viewY, height, topLeft);
+    drawEntryLinks(*painter, viewRect, topLeft);
     if (m_state.debug)
         strokeSliceDebugFrame(*painter, QRectF(topLeft, QSizeF(sliceWidth, height)));
     return {};

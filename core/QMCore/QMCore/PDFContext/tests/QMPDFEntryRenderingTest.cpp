@@ -18,64 +18,16 @@
 #include <gtest/gtest.h>
 
 using pdftest::makeContext;
+using pdftest::makeEntry;
+using pdftest::momentURL;
+using pdftest::numberedLines;
+using pdftest::renderList;
+using pdftest::Rendered;
+using pdftest::setRichBody;
 using pdftest::pageTexts;
 using pdftest::runUntil;
 
 namespace {
-
-QString numberedLines(const QString& label, int count)
-{
-    QStringList lines;
-    for (int i = 1; i <= count; ++i)
-        lines.append(QStringLiteral("%1 line %2 end").arg(label).arg(i));
-    return lines.join('\n');
-}
-
-QMEntry* makeEntry(QMTestStore& store, const QString& text)
-{
-    QMEntry* entry = QMEntry::insertInManagedObjectContext(&store.mainContext());
-    entry->setMarkdownText(text);
-    entry->setCreationDate(QDateTime(QDate(2021, 3, 14), QTime(9, 30), QTimeZone("Europe/Paris")),
-        QTimeZone("Europe/Paris"));
-    return entry;
-}
-
-QMEmbeddedURLRef momentURL(const QString& type, const QString& id)
-{
-    return QMEmbeddedURL::createWithMomentURL(urlWithMomentType(type, id));
-}
-
-// An entry body of `before` text, one group of `urls`, then `after` text.
-void setRichBody(QMEntry& entry, const QString& before, const QList<QMEmbeddedURLRef>& urls, const QString& after)
-{
-    platform::MutableAttributedString text;
-    text.append(platform::AttributedString(before));
-    text.append(QMEditorContentBuilder::attributedTextForInsertingEmbeddedContent(QMTextEmbeddedContent::create(urls)));
-    text.append(platform::AttributedString(after));
-    entry.setRichTextJSON(QMEditorTextToNodes::document(text).jsonString());
-}
-
-struct Rendered {
-    std::optional<QMPDFContextError> error;
-    bool done = false;
-};
-
-// Renders the entries one after another (no title or summary pages) and
-// closes the context; the first error is kept.
-Rendered renderList(QMPDFContext& context, const QList<QMEntry*>& entries)
-{
-    Rendered result;
-    qsizetype pending = entries.size();
-    for (QMEntry* entry : entries)
-        context.appendEntry(*entry, false, [&](const std::optional<QMPDFContextError>& error) {
-            if (error && !result.error)
-                result.error = error;
-            result.done = --pending == 0;
-        });
-    EXPECT_TRUE(runUntil([&] { return result.done; }));
-    EXPECT_TRUE(context.close().ok());
-    return result;
-}
 
 int countOf(const QStringList& pages, const QString& needle)
 {

@@ -1,10 +1,18 @@
 #include "QMCore/PDFContext/tests/QMPDFTestSupport.h"
 
+#include "QMCore/Body/QMEditorTextToNodes.h"
+#include "QMCore/Body/QMMomentURL.h"
+#include "QMCore/Body/QMRichTextJSONDocument.h"
+#include "QMCore/DataModel/tests/QMTestStore.h"
+#include "QMCore/Editor/QMEditorContentBuilder.h"
+#include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Logging/QMLogFormatter.h"
 
 #include "platform/dispatch/MainQueueRunner.h"
 #include "platform/logging/Log.h"
+
+#include <gtest/gtest.h>
 
 #include <chrono>
 
@@ -68,6 +76,57 @@ std::shared_ptr<QMPDFContext> makeContext(const QMPDFContextLimits& limits)
     context->style().useInnerMargin = false;
     context->setLimits(limits);
     return context;
+}
+
+QString numberedLines(const QString& label, int count)
+{
+    QStringList lines;
+    for (int i = 1; i <= count; ++i)
+        lines.append(QStringLiteral("%1 line %2 end").arg(label).arg(i));
+    return lines.join('\n');
+}
+
+QMEntry* makeEntry(QMTestStore& store, const QString& text)
+{
+    QMEntry* entry = QMEntry::insertInManagedObjectContext(&store.mainContext());
+    entry->setMarkdownText(text);
+    entry->setCreationDate(QDateTime(QDate(2021, 3, 14), QTime(9, 30), QTimeZone("Europe/Paris")),
+        QTimeZone("Europe/Paris"));
+    return entry;
+}
+
+QMEmbeddedURLRef momentURL(const QString& type, const QString& id)
+{
+    return QMEmbeddedURL::createWithMomentURL(urlWithMomentType(type, id));
+}
+
+void setRichBody(QMEntry& entry, const QString& before, const QList<QMEmbeddedURLRef>& urls, const QString& after)
+{
+    platform::MutableAttributedString text;
+    text.append(platform::AttributedString(before));
+    text.append(QMEditorContentBuilder::attributedTextForInsertingEmbeddedContent(QMTextEmbeddedContent::create(urls)));
+    text.append(platform::AttributedString(after));
+    setRichBody(entry, text);
+}
+
+void setRichBody(QMEntry& entry, const platform::AttributedString& text)
+{
+    entry.setRichTextJSON(QMEditorTextToNodes::document(text).jsonString());
+}
+
+Rendered renderList(QMPDFContext& context, const QList<QMEntry*>& entries)
+{
+    Rendered result;
+    qsizetype pending = entries.size();
+    for (QMEntry* entry : entries)
+        context.appendEntry(*entry, false, [&](const std::optional<QMPDFContextError>& error) {
+            if (error && !result.error)
+                result.error = error;
+            result.done = --pending == 0;
+        });
+    EXPECT_TRUE(runUntil([&] { return result.done; }));
+    EXPECT_TRUE(context.close().ok());
+    return result;
 }
 
 QMPDFStatus PagesContent::drawContent(QMPDFContext& context) const

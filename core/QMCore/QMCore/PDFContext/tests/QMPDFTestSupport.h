@@ -5,7 +5,10 @@
 
 #include "QMCore/PDFContext/QMPDFContext.h"
 
+#include "QMCore/Body/QMEmbeddedURL.h"
+
 #include "platform/logging/Logger.h"
+#include "platform/text/AttributedString.h"
 
 #include <poppler/qt6/poppler-qt6.h>
 
@@ -14,6 +17,10 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+
+class QMEntry;
+class QMTestStore;
 
 namespace pdftest {
 
@@ -41,6 +48,24 @@ bool runUntil(const std::function<bool()>& done);
 // A context on a 300 x 400 paper with 20-point margins and no text margin,
 // page numbers on, its debug lines on.
 std::shared_ptr<QMPDFContext> makeContext(const QMPDFContextLimits& limits = {});
+
+// "<label> line <n> end" for n = 1…count, one per line.
+QString numberedLines(const QString& label, int count);
+// A new entry of `text` (markdown) made on Sunday 14 March 2021, 9:30 in Paris.
+QMEntry* makeEntry(QMTestStore& store, const QString& text);
+QMEmbeddedURLRef momentURL(const QString& type, const QString& id);
+// An entry body of `before` text, one group of `urls`, then `after` text.
+void setRichBody(QMEntry& entry, const QString& before, const QList<QMEmbeddedURLRef>& urls, const QString& after);
+// An entry body of the editor text `text` (with its editor attributes).
+void setRichBody(QMEntry& entry, const platform::AttributedString& text);
+
+struct Rendered {
+    std::optional<QMPDFContextError> error;
+    bool done = false;
+};
+// Renders the entries one after another (no title or summary pages) and
+// closes the context; the first error is kept.
+Rendered renderList(QMPDFContext& context, const QList<QMEntry*>& entries);
 
 // Draws `pages` pages, each with the line "<label> page <n>"; fails with the
 // context's error when a page cannot be begun.
