@@ -8,10 +8,9 @@
 #include "QMCore/Editor/QMTextLineStyle.h"
 #include "QMCore/Editor/QMTextStylist.h"
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/Support/QMCoreBundle.h"
+#include "QMCore/Preview/QMPreviewImages.h"
 
 #include "platform/dispatch/OperationQueue.h"
-#include "platform/foundation/Bundle.h"
 #include "platform/text/TextContainer.h"
 
 #include <QImage>
@@ -21,11 +20,11 @@
 
 namespace {
 
-// A checkbox image of the core bundle ("editor/checked", ... as PNG).
+// A checkbox image ("editor/checked", ...): the core bundle's PNG, else the
+// drawn one the previews use, so a box is never missing.
 QImage richCheckboxImage(const QString& name)
 {
-    const QString path = QMCoreBundle::bundle().pathForResource(name, QStringLiteral("png"));
-    const QImage image = path.isEmpty() ? QImage() : QImage(path);
+    const QImage image = QMPreviewImageNamed(name);
     if (image.isNull())
         QMLogError("Missing checkbox image %@ in the core bundle", name);
     return image;
