@@ -158,6 +158,14 @@ public:
             }
             s.baseWritingDirection = WritingDirection(direction);
         }
+        if (u.containsValue(QStringLiteral("lineBreakMode"))) {
+            const qint64 mode = u.decodeInt64(QStringLiteral("lineBreakMode"));
+            if (mode < 0 || mode > int(LineBreakMode::ByTruncatingMiddle)) {
+                u.failWithError(corrupt(QStringLiteral("unknown line break mode.")));
+            }
+            s.lineBreakMode = LineBreakMode(mode);
+        }
+        s.allowsDefaultTighteningForTruncation = u.decodeBool(QStringLiteral("allowsDefaultTighteningForTruncation"));
         for (const auto& list : u.decodeObjectsOfClass<TextListCodable>(QStringLiteral("textLists"))) {
             if (list) {
                 s.textLists.append(list->list());
@@ -193,6 +201,12 @@ public:
         a.encode(QStringLiteral("lineHeightMultiple"), s.lineHeightMultiple);
         a.encode(QStringLiteral("defaultTabInterval"), s.defaultTabInterval);
         a.encode(QStringLiteral("baseWritingDirection"), qint64(s.baseWritingDirection));
+        // Written only when set, so the archives of wrapping styles stay as
+        // they were.
+        if (s.lineBreakMode != LineBreakMode::ByWordWrapping)
+            a.encode(QStringLiteral("lineBreakMode"), qint64(s.lineBreakMode));
+        if (s.allowsDefaultTighteningForTruncation)
+            a.encode(QStringLiteral("allowsDefaultTighteningForTruncation"), true);
         a.encodeObjects(QStringLiteral("textLists"), m_lists);
         QVariantList tabs;
         for (const TextTab& tab : s.tabStops) {

@@ -88,8 +88,22 @@ struct TextList {
     bool operator==(const TextList&) const = default;
 };
 
+// How a line too long for its width ends: wrapped, clipped, or cut with an
+// ellipsis at one end or in the middle (for views that show one line).
+enum class LineBreakMode : int {
+    ByWordWrapping = 0,
+    ByCharWrapping = 1,
+    ByClipping = 2,
+    ByTruncatingHead = 3,
+    ByTruncatingTail = 4,
+    ByTruncatingMiddle = 5,
+};
+
 struct ParagraphStyle {
     TextAlignment alignment = TextAlignment::Natural;
+    LineBreakMode lineBreakMode = LineBreakMode::ByWordWrapping;
+    // Whether a truncating line may first tighten its letter spacing.
+    bool allowsDefaultTighteningForTruncation = false;
     double firstLineHeadIndent = 0;
     double headIndent = 0;
     // Positive: from the leading margin; zero or negative: from the trailing one.

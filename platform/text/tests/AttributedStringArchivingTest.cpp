@@ -36,6 +36,8 @@ ParagraphStyle sampleParagraphStyle()
     style.lineHeightMultiple = 1.25;
     style.paragraphSpacingBefore = 3;
     style.baseWritingDirection = WritingDirection::RightToLeft;
+    style.lineBreakMode = LineBreakMode::ByTruncatingTail;
+    style.allowsDefaultTighteningForTruncation = true;
     style.textLists = { TextList(QStringLiteral("{decimal}."), 3), TextList(QStringLiteral("{disc}")) };
     style.tabStops = { TextTab { TextAlignment::Right, 100 }, TextTab { TextAlignment::Left, 36 } };
     style.defaultTabInterval = 28;

@@ -233,6 +233,19 @@ AttributedString QMEntryMetadataFormatter::metadataString(QMEntry& entry)
 {
     return metadataString(entry, withWeight(systemFontOfSize(11), emf::semiboldWeight));
 }
+namespace {
+
+// One line, cut at its end when too long for the cell.
+platform::ParagraphStyle metadataLineParagraphStyle()
+{
+    platform::ParagraphStyle style;
+    style.lineBreakMode = platform::LineBreakMode::ByTruncatingTail;
+    style.allowsDefaultTighteningForTruncation = false;
+    return style;
+}
+
+} // namespace
+
 
 AttributedString QMEntryMetadataFormatter::metadataString(QMEntry& entry, const QFont& font)
 {
@@ -244,7 +257,7 @@ AttributedString QMEntryMetadataFormatter::metadataString(QMEntry& entry, const 
     MutableAttributedString line(emf::joinPieces(
         { &fields.journal, &fields.tags, &fields.date, &fields.place, &fields.weather },
         emf::coloured(QStringLiteral(",  "), m_textColor)));
-    emf::addOverAll(line, { { platform::AttributeName::paragraphStyle, QVariant::fromValue(platform::ParagraphStyle()) },
+    emf::addOverAll(line, { { platform::AttributeName::paragraphStyle, QVariant::fromValue(metadataLineParagraphStyle()) },
                                { platform::AttributeName::font, QVariant::fromValue(font) } });
     return line;
 }
@@ -257,6 +270,6 @@ AttributedString QMEntryMetadataFormatter::multiEntryMetadataString(QMEntry& ent
     MutableAttributedString line(emf::joinPieces(
         { &fields.time, &fields.date, &fields.journal, &fields.tags, &fields.weather, &fields.place },
         emf::coloured(QStringLiteral(" • "), m_secondaryTextColor)));
-    emf::addOverAll(line, { { platform::AttributeName::paragraphStyle, QVariant::fromValue(platform::ParagraphStyle()) } });
+    emf::addOverAll(line, { { platform::AttributeName::paragraphStyle, QVariant::fromValue(metadataLineParagraphStyle()) } });
     return line;
 }

@@ -187,7 +187,12 @@ TEST_F(QMEntryMetadataFormatterTest, pieces_carry_their_colours_and_the_single_l
 
     const AttributedString multi = formatter.multiEntryMetadataString(*made, font);
     EXPECT_FALSE(multi.containsAttribute(Name::font));
-    EXPECT_TRUE(multi.attribute(Name::paragraphStyle, 0).isValid());
+    // Both lines are one line each, cut at the end when too long.
+    for (const AttributedString* line : { &single, &multi }) {
+        const auto style = line->attribute(Name::paragraphStyle, line->length() - 1).value<platform::ParagraphStyle>();
+        EXPECT_EQ(style.lineBreakMode, platform::LineBreakMode::ByTruncatingTail);
+        EXPECT_FALSE(style.allowsDefaultTighteningForTruncation);
+    }
     // The place of the multi-entry line is all in the secondary colour, the
     // date too; the time stays in the text colour.
     EXPECT_EQ(multi.attribute(Name::foregroundColor, multi.length() - 1).value<QColor>(), QColor(Qt::gray));
