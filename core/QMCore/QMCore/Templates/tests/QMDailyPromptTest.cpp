@@ -44,8 +44,9 @@ class QMDailyPromptTest : public ::testing::Test {
 protected:
     QMDailyPromptTest() { makeManager(); }
 
-    // A new manager (and so a new client, without cached answers).
-    void makeManager()
+    // A new manager (and so a new client, without cached answers); without
+    // the service's address when `withEndpoint` is false.
+    void makeManager(bool withEndpoint = true)
     {
         Manager::Environment environment;
         environment.mainContext = [this]() -> platform::ManagedObjectContext* { return &store.mainContext(); };
@@ -55,7 +56,8 @@ protected:
         };
         environment.lastPromptRequestDate = [this] { return lastRequest; };
         environment.setLastPromptRequestDate = [this](const QDateTime& date) { lastRequest = date; };
-        environment.endpoint = service.endpoint();
+        if (withEndpoint)
+            environment.endpoint = service.endpoint();
         manager = std::make_unique<Manager>(store.mainContext(), environment);
     }
 
@@ -465,15 +467,7 @@ TEST_F(QMDailyPromptTest, a_manager_without_a_service_address_is_unavailable)
 
     // The fixture's manager, without the address: the daily prompt fails
     // with `unavailable`, nothing is sent and the throttle stays unset.
-    environment = Manager::Environment {};
-    environment.mainContext = [this]() -> platform::ManagedObjectContext* { return &store.mainContext(); };
-    environment.now = [this] { return now; };
-    environment.afterOnMain = [this](double seconds, std::function<void()> block) {
-        deferred.push_back({seconds, std::move(block)});
-    };
-    environment.lastPromptRequestDate = [this] { return lastRequest; };
-    environment.setLastPromptRequestDate = [this](const QDateTime& date) { lastRequest = date; };
-    manager = std::make_unique<Manager>(store.mainContext(), environment);
+    makeManager(false);
     ASSERT_FALSE(manager->isAvailable());
     const auto outcome = dailyPrompt();
     ASSERT_TRUE(outcome.has_value());
