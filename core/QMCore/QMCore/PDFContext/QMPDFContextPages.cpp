@@ -14,7 +14,9 @@
 
 namespace {
 
-const QMEdgeInsets& orZero(const std::optional<QMEdgeInsets>& insets)
+// By value: the optional is mostly a temporary, which a reference would
+// outlive.
+QMEdgeInsets orZero(const std::optional<QMEdgeInsets>& insets)
 {
     return insets ? *insets : QMEdgeInsets::zero();
 }
@@ -133,7 +135,7 @@ QMPDFStatus QMPDFContext::endPage(bool drawPageNumber)
         drawFooter();
     if (m_state.debug && m_state.renderIntoContext) {
         if (QPainter* painter = pagePainter()) {
-            const QMEdgeInsets& insets = orZero(innerMarginInsets());
+            const QMEdgeInsets insets = orZero(innerMarginInsets());
             const QMEdgeInsets base = baseMargins();
             const double t = m_style.paper.textMargin;
             const QSizeF paper = m_style.paper.size;
