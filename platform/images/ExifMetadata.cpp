@@ -155,8 +155,11 @@ std::optional<std::string> exifValueText(const QVariant& value, ExifValueKind ki
     case ExifValueKind::IntegerList: {
         const QVariantList list = value.canConvert<QVariantList>() ? value.toList() : QVariantList { value };
         std::string text;
-        for (const QVariant& item : list)
-            text += (text.empty() ? "" : " ") + std::to_string(item.toLongLong());
+        for (const QVariant& item : list) {
+            if (!text.empty())
+                text += ' ';
+            text += std::to_string(item.toLongLong());
+        }
         return text.empty() ? std::nullopt : std::optional(text);
     }
     case ExifValueKind::Degrees: {
