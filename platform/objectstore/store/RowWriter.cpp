@@ -391,47 +391,45 @@ QMResult<SaveResult> RowWriter::executeSave(const SaveRequest& request)
         if (cached == toManyStatements.constEnd())
             cached = toManyStatements.insert(r, ToManyStatements::of(mapping.toManyStorage(r)));
         const ToManyStatements& statements = *cached;
-        const auto member = [&](const ManagedObjectID& id) -> QMResult<qint64> {
+        // Each member is resolved once: checked, and noted when its inverse
+        // to-many gained or lost the source.
+        const QStringList inverseKeys = r->inverseRelationship() ? QStringList{r->inverseRelationship()->name()}
+                                                                 : QStringList();
+        const auto member = [&](const ManagedObjectID& id, bool noted) -> QMResult<qint64> {
             const ManagedObjectID m = resolved(id);
             const EntityDescription* e = entityOf(m);
             if (!m.isValid() || !e || !e->isKindOfEntity(r->destinationEntity()))
                 return invalidSave(QStringLiteral("%1 cannot be a member of \"%2\"").arg(id.description(), r->name()),
                                    entity->name());
+            if (noted && !inverseKeys.isEmpty())
+                history.note(mapping.entityNumber(e), m.primaryKey(), PersistentHistoryChangeType::Update,
+                             inverseKeys);
             return m.primaryKey();
         };
         history.note(mapping.entityNumber(entity), source.primaryKey(), PersistentHistoryChangeType::Update,
                      {r->name()});
-        // Members whose inverse to-many gained or lost the source.
-        const auto noteMember = [&](const ManagedObjectID& id) {
-            const ManagedObjectID m = resolved(id);
-            if (const EntityDescription* e = entityOf(m); e && r->inverseRelationship())
-                history.note(mapping.entityNumber(e), m.primaryKey(), PersistentHistoryChangeType::Update,
-                             {r->inverseRelationship()->name()});
-        };
-        for (const ManagedObjectID& id : change.added + change.removed)
-            noteMember(id);
         for (const ManagedObjectID& id : change.removed) {
-            QMResult<qint64> pk = member(id);
+            QMResult<qint64> pk = member(id, true);
             if (!pk)
                 return pk.error();
-            QMResult<qint64> done = m_connection.run(statements.remove, {source.primaryKey(), *pk});
+            QMResult<qint64> done = m_connection.runWithIntegers(statements.remove, {source.primaryKey(), *pk});
             if (!done)
                 return done.error();
         }
         for (const ManagedObjectID& id : change.added) {
-            QMResult<qint64> pk = member(id);
+            QMResult<qint64> pk = member(id, true);
             if (!pk)
                 return pk.error();
-            QMResult<qint64> done = m_connection.run(statements.add, {source.primaryKey(), *pk});
+            QMResult<qint64> done = m_connection.runWithIntegers(statements.add, {source.primaryKey(), *pk});
             if (!done)
                 return done.error();
         }
         if (!statements.order.isEmpty()) {
             for (qsizetype i = 0; i < change.orderedMembers.size(); ++i) {
-                QMResult<qint64> pk = member(change.orderedMembers.at(i));
+                QMResult<qint64> pk = member(change.orderedMembers.at(i), false);
                 if (!pk)
                     return pk.error();
-                QMResult<qint64> done = m_connection.run(statements.order, {source.primaryKey(), *pk, i + 1});
+                QMResult<qint64> done = m_connection.runWithIntegers(statements.order, {source.primaryKey(), *pk, i + 1});
                 if (!done)
                     return done.error();
             }
