@@ -9,6 +9,22 @@
 
 namespace platform {
 
+QMResult<bool> SQLiteConnection::hasTable(const QString& table, const QString& column)
+{
+    const QByteArray tableName = table.toUtf8();
+    const QByteArray columnName = column.toUtf8();
+    const int rc = sqlite3_table_column_metadata(m_db, "main", tableName.constData(),
+                                                 column.isEmpty() ? nullptr : columnName.constData(), nullptr, nullptr,
+                                                 nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        return true;
+    // SQLITE_ERROR is "no such table or column"; a schema that cannot be
+    // read gives its own code.
+    if (rc == SQLITE_ERROR)
+        return false;
+    return errorFor(m_db, rc, QStringLiteral("reading the schema"));
+}
+
 QMError SQLiteConnection::errorFor(sqlite3* db, int code, const QString& context)
 {
     const QString detail = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(code));

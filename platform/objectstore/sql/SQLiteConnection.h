@@ -85,6 +85,11 @@ public:
 
     sqlite3* handle() const { return m_db; }
 
+    // Whether the main database has table `table` (and in it `column`, when
+    // given), from the schema SQLite keeps: nothing is compiled. Fails when
+    // the schema cannot be read (not a database, damaged).
+    QMResult<bool> hasTable(const QString& table, const QString& column = {});
+
     // An ObjectStoreErrorDomain/SQLiteError for the connection's last
     // failure, with `context` in the message.
     static QMError errorFor(sqlite3* db, int code, const QString& context);
