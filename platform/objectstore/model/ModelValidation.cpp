@@ -98,12 +98,14 @@ bool isValidPropertyName(const QString& name)
     return isIdentifier(name, [](QChar c) { return c >= u'a' && c <= u'z'; }, true);
 }
 
+bool isASCIIIdentifier(const QString& name)
+{
+    return isIdentifier(
+        name, [](QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_'; }, true);
+}
+
 QMStatus validateEntityDeclarations(const QList<EntityDescription>& entities)
 {
-    const auto isClassName = [](const QString& name) {
-        return isIdentifier(
-            name, [](QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_'; }, true);
-    };
     QHash<QString, const EntityDescription*> byName;
     QHash<QString, QString> byFoldedName;
     for (const EntityDescription& entity : entities) {
@@ -116,7 +118,7 @@ QMStatus validateEntityDeclarations(const QList<EntityDescription>& entities)
                 QStringLiteral("entity name \"%1\" is used twice (as \"%2\")").arg(e, byFoldedName.value(folded)), e);
         byFoldedName.insert(folded, e);
         byName.insert(e, &entity);
-        if (!entity.managedObjectClassName().isEmpty() && !isClassName(entity.managedObjectClassName()))
+        if (!entity.managedObjectClassName().isEmpty() && !isASCIIIdentifier(entity.managedObjectClassName()))
             return invalidModel(QStringLiteral("entity \"%1\": \"%2\" is not a valid class name")
                                .arg(e, entity.managedObjectClassName()),
                            e);
