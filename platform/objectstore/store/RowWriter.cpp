@@ -255,7 +255,10 @@ QMResult<SaveResult> RowWriter::executeSave(const SaveRequest& request)
     // columns: each layout slot's column is resolved once per save, and the
     // statement text is rebuilt only when the entity or its columns change.
     QHash<std::pair<const EntityDescription*, const PropertyKeys*>, QList<SlotColumn>> slotColumns;
+    // Slot numbers name columns only within their layout: the statement
+    // is kept while the entity, the layout and the slots set stay the same.
     const EntityDescription* lastEntity = nullptr;
+    const PropertyKeys* lastLayout = nullptr;
     QList<qsizetype> lastStoredSlots;
     QString insertSQL;
     QList<qsizetype> storedSlots;
@@ -296,7 +299,7 @@ QMResult<SaveResult> RowWriter::executeSave(const SaveRequest& request)
             if (!column.column.isEmpty())
                 storedSlots.append(slot);
         }
-        if (entity != lastEntity || storedSlots != lastStoredSlots) {
+        if (entity != lastEntity || layout.get() != lastLayout || storedSlots != lastStoredSlots) {
             QStringList quoted{QStringLiteral("Z_PK"), QStringLiteral("Z_ENT"), QStringLiteral("Z_OPT")};
             QStringList placeholders{QStringLiteral("?1"), QStringLiteral("?2"), QStringLiteral("?3")};
             for (const qsizetype slot : std::as_const(storedSlots)) {
@@ -307,6 +310,7 @@ QMResult<SaveResult> RowWriter::executeSave(const SaveRequest& request)
                             .arg(q(mapping.tableName(entity)), quoted.join(QStringLiteral(", ")),
                                  placeholders.join(QStringLiteral(", ")));
             lastEntity = entity;
+            lastLayout = layout.get();
             lastStoredSlots = storedSlots;
         }
         QMResult<StatementLease> statement = m_connection.statements().borrow(insertSQL);
