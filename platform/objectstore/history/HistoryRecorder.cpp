@@ -17,6 +17,25 @@
 
 namespace platform {
 
+namespace {
+
+void addKeys(QStringList& into, const QStringList& keys)
+{
+    for (const QString& key : keys) {
+        if (!into.contains(key))
+            into.append(key);
+    }
+}
+
+// Z_COLUMNS of an update: its sorted key list as a compact JSON array.
+QString encodedKeyList(QStringList keys)
+{
+    std::sort(keys.begin(), keys.end());
+    return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(keys)).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
 HistoryRecorder::HistoryRecorder(PersistentStore& store, StoreConnection& connection)
     : m_store(store), m_connection(connection)
 {
@@ -35,14 +54,14 @@ void HistoryRecorder::note(int entityNumber, qint64 primaryKey, PersistentHistor
         if (type == PersistentHistoryChangeType::Delete)
             entry.type = type;
         if (entry.type == PersistentHistoryChangeType::Update)
-            entry.keys.unite(QSet<QString>(keys.begin(), keys.end()));
+            addKeys(entry.keys, keys);
         return;
     }
     m_index.insert(key, m_entries.size());
     Entry entry{entityNumber, primaryKey, type, {}};
     if (type == PersistentHistoryChangeType::Update)
-        entry.keys = QSet<QString>(keys.begin(), keys.end());
-    m_entries.append(entry);
+        addKeys(entry.keys, keys);
+    m_entries.append(std::move(entry));
 }
 
 QMStatus HistoryRecorder::keepDeletedValues(const EntityDescription* entity, const QList<qint64>& keys)
@@ -108,30 +127,58 @@ QMResult<std::optional<PersistentHistoryToken>> HistoryRecorder::write(const QSt
         return inserted.error();
     const qint64 number = inserted->first().first().toLongLong();
     if (m_changes) {
-        for (const Entry& entry : std::as_const(m_entries)) {
-            QVariant columns;
-            if (entry.type == PersistentHistoryChangeType::Update) {
-                QStringList keys(entry.keys.begin(), entry.keys.end());
-                std::sort(keys.begin(), keys.end());
-                columns = QString::fromUtf8(
-                    QJsonDocument(QJsonArray::fromStringList(keys)).toJson(QJsonDocument::Compact));
-            }
-            QVariant tombstone;
-            if (entry.type == PersistentHistoryChangeType::Delete) {
-                const QString kept = HistoryTombstone::encode(m_deletedValues.value({entry.entity, entry.pk}));
-                if (!kept.isEmpty())
-                    tombstone = kept;
-            }
-            QMResult<qint64> row = m_connection.run(
-                QStringLiteral("INSERT INTO Z_CHANGE (Z_TRANSACTIONID, Z_CHANGETYPE, Z_ENTITY, Z_ENTITYPK, Z_COLUMNS, "
-                               "Z_TOMBSTONE) VALUES (?1, ?2, ?3, ?4, ?5, ?6)"),
-                {number, static_cast<int>(entry.type), entry.entity, entry.pk, columns, tombstone});
-            if (!row)
-                return row.error();
-        }
+        if (QMStatus s = writeChanges(number); !s)
+            return s.error();
     }
     m_written = number;
     return std::optional<PersistentHistoryToken>(PersistentHistoryToken(m_store.identifier(), number));
+}
+
+QMStatus HistoryRecorder::writeChanges(qint64 transaction)
+{
+    static const QString sql =
+        QStringLiteral("INSERT INTO Z_CHANGE (Z_TRANSACTIONID, Z_CHANGETYPE, Z_ENTITY, Z_ENTITYPK, Z_COLUMNS, "
+                       "Z_TOMBSTONE) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+    QMResult<StatementLease> lease = m_connection.statements().borrow(sql);
+    if (!lease)
+        return lease.error();
+    SQLiteStatement& insert = **lease;
+    // Most updates of one save change the same few key sets (every tag
+    // gaining an entry): each set is encoded once.
+    QHash<QStringList, QString> encoded;
+    for (const Entry& entry : std::as_const(m_entries)) {
+        QString columns;
+        if (entry.type == PersistentHistoryChangeType::Update) {
+            auto found = encoded.constFind(entry.keys);
+            if (found == encoded.constEnd())
+                found = encoded.insert(entry.keys, encodedKeyList(entry.keys));
+            columns = *found;
+        }
+        QString tombstone;
+        if (entry.type == PersistentHistoryChangeType::Delete) {
+            tombstone = HistoryTombstone::encode(m_deletedValues.value({entry.entity, entry.pk}));
+            if (tombstone.isEmpty())
+                tombstone = QString();
+        }
+        QMStatus bound = insert.bindInt64(1, transaction);
+        if (bound)
+            bound = insert.bindInt64(2, static_cast<int>(entry.type));
+        if (bound)
+            bound = insert.bindInt64(3, entry.entity);
+        if (bound)
+            bound = insert.bindInt64(4, entry.pk);
+        if (bound)
+            bound = insert.bindTextOrNull(5, columns);
+        if (bound)
+            bound = insert.bindTextOrNull(6, tombstone);
+        if (!bound)
+            return bound;
+        if (QMResult<bool> stepped = insert.step(); !stepped)
+            return stepped.error();
+        if (QMStatus s = insert.reset(); !s)
+            return s;
+    }
+    return {};
 }
 
 void HistoryRecorder::announce() const

@@ -59,11 +59,16 @@ public:
     static QString processBundleIdentifier();
 
 private:
+    // The Z_CHANGE rows of every noted row, in transaction `transaction`.
+    QMStatus writeChanges(qint64 transaction);
+
     struct Entry {
         int entity = 0;
         qint64 pk = 0;
         PersistentHistoryChangeType type = PersistentHistoryChangeType::Insert;
-        QSet<QString> keys;
+        // Changed keys of an update, each once; a row's list is short
+        // (its entity's properties), so a linear look-up is the cheapest.
+        QStringList keys;
     };
 
     PersistentStore& m_store;

@@ -7,9 +7,10 @@
 #include "platform/objectstore/store/RowReader.h"
 #include "platform/objectstore/store/StoreConstants.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QHash>
+#include <QSet>
 
 namespace platform {
 
@@ -42,25 +43,25 @@ namespace {
 // Stores written before tombstones were kept lack the column.
 QMResult<bool> hasTombstoneColumn(StoreConnection& connection)
 {
-    QMResult<QList<QVariantList>> rows = connection.query(
-        QStringLiteral("SELECT COUNT(*) FROM pragma_table_info('Z_CHANGE') WHERE name = 'Z_TOMBSTONE'"));
-    if (!rows)
-        return rows.error();
-    return rows->first().first().toLongLong() > 0;
+    return connection.sqlite().hasTable(QStringLiteral("Z_CHANGE"), QStringLiteral("Z_TOMBSTONE"));
 }
 
 } // namespace
 
 QMResult<bool> hasCurrentLayout(StoreConnection& connection)
 {
-    const QStringList objects = schemaObjectNames();
-    QMResult<QList<QVariantList>> present = connection.query(
-        QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name IN (SELECT value FROM json_each(?1))"),
-        {QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(objects)).toJson(QJsonDocument::Compact))});
-    if (!present)
-        return present.error();
-    if (present->first().first().toLongLong() != objects.size())
-        return false;
+    // The whole schema list is a few dozen rows; reading it needs a simpler
+    // statement than matching the names in SQL.
+    QMResult<QList<QVariantList>> names = connection.query(QStringLiteral("SELECT name FROM sqlite_master"));
+    if (!names)
+        return names.error();
+    QSet<QString> present;
+    for (const QVariantList& row : std::as_const(*names))
+        present.insert(row.first().toString());
+    for (const QString& name : schemaObjectNames()) {
+        if (!present.contains(name))
+            return false;
+    }
     return hasTombstoneColumn(connection);
 }
 

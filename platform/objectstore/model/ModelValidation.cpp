@@ -4,7 +4,6 @@
 #include "platform/objectstore/value/Values.h"
 
 #include <QHash>
-#include <QRegularExpression>
 #include <QSet>
 
 namespace platform {
@@ -16,9 +15,26 @@ QMError invalidModel(const QString& message, const QString& entity = {}, const Q
     return objectStoreError(ModelValidationError, message, entity, property);
 }
 
-bool matches(const QString& text, const QRegularExpression& pattern)
+// Identifier checks by hand rather than by regular expression: compiling
+// the patterns cost more than the rest of a small model's load.
+bool isASCIILetterOrDigit(QChar c)
 {
-    return pattern.match(text).hasMatch();
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+}
+
+// A non-empty name whose first character passes `first` and the others
+// are ASCII letters, digits or, when `underscore`, '_'.
+template <typename First>
+bool isIdentifier(const QString& name, First first, bool underscore)
+{
+    if (name.isEmpty() || !first(name.front()))
+        return false;
+    for (qsizetype i = 1; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        if (!isASCIILetterOrDigit(c) && !(underscore && c == u'_'))
+            return false;
+    }
+    return true;
 }
 
 QMStatus validateAttribute(const EntityDescription& entity, const AttributeDescription& a)
@@ -74,19 +90,22 @@ QMStatus validateRelationship(const EntityDescription& entity, const Relationshi
 
 bool isValidEntityName(const QString& name)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[A-Z][A-Za-z0-9]*$"));
-    return matches(name, pattern);
+    return isIdentifier(name, [](QChar c) { return c >= u'A' && c <= u'Z'; }, false);
 }
 
 bool isValidPropertyName(const QString& name)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[a-z][A-Za-z0-9_]*$"));
-    return matches(name, pattern);
+    return isIdentifier(name, [](QChar c) { return c >= u'a' && c <= u'z'; }, true);
+}
+
+bool isASCIIIdentifier(const QString& name)
+{
+    return isIdentifier(
+        name, [](QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_'; }, true);
 }
 
 QMStatus validateEntityDeclarations(const QList<EntityDescription>& entities)
 {
-    static const QRegularExpression classPattern(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     QHash<QString, const EntityDescription*> byName;
     QHash<QString, QString> byFoldedName;
     for (const EntityDescription& entity : entities) {
@@ -99,7 +118,7 @@ QMStatus validateEntityDeclarations(const QList<EntityDescription>& entities)
                 QStringLiteral("entity name \"%1\" is used twice (as \"%2\")").arg(e, byFoldedName.value(folded)), e);
         byFoldedName.insert(folded, e);
         byName.insert(e, &entity);
-        if (!entity.managedObjectClassName().isEmpty() && !matches(entity.managedObjectClassName(), classPattern))
+        if (!entity.managedObjectClassName().isEmpty() && !isASCIIIdentifier(entity.managedObjectClassName()))
             return invalidModel(QStringLiteral("entity \"%1\": \"%2\" is not a valid class name")
                                .arg(e, entity.managedObjectClassName()),
                            e);

@@ -20,5 +20,8 @@ QMStatus validateLinkedEntities(const QList<const EntityDescription*>& entities)
 
 bool isValidEntityName(const QString& name);
 bool isValidPropertyName(const QString& name);
+// ASCII letters, digits and '_', not starting with a digit (class names,
+// SQL table aliases).
+bool isASCIIIdentifier(const QString& name);
 
 } // namespace platform

@@ -4,10 +4,9 @@
 #include "platform/objectstore/sql/CompilerState.h"
 #include "platform/objectstore/sql/ValueCodec.h"
 #include "platform/objectstore/value/ComparisonRules.h"
+#include "platform/objectstore/model/ModelValidation.h"
 #include "platform/objectstore/value/ManagedObjectID.h"
 #include "platform/objectstore/value/TextFolding.h"
-
-#include <QRegularExpression>
 
 namespace platform {
 
@@ -419,8 +418,7 @@ QMResult<CompiledPredicate> PredicateCompiler::compile(const Predicate& predicat
     if (!entity || m_mapping.model().entityNamed(entity->name()) != entity)
         return objectStoreError(PredicateInvalidError,
                                 QStringLiteral("the entity to compile a predicate for is not part of the model"));
-    static const QRegularExpression aliasPattern(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    if (!aliasPattern.match(alias).hasMatch() || firstParameter < 1)
+    if (!isASCIIIdentifier(alias) || firstParameter < 1)
         return objectStoreError(PredicateInvalidError,
                                 QStringLiteral("\"%1\" is not a table alias, or %2 not a parameter number")
                                     .arg(alias)

@@ -9,6 +9,22 @@
 
 namespace platform {
 
+QMResult<bool> SQLiteConnection::hasTable(const QString& table, const QString& column)
+{
+    const QByteArray tableName = table.toUtf8();
+    const QByteArray columnName = column.toUtf8();
+    const int rc = sqlite3_table_column_metadata(m_db, "main", tableName.constData(),
+                                                 column.isEmpty() ? nullptr : columnName.constData(), nullptr, nullptr,
+                                                 nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        return true;
+    // SQLITE_ERROR is "no such table or column"; a schema that cannot be
+    // read gives its own code.
+    if (rc == SQLITE_ERROR)
+        return false;
+    return errorFor(m_db, rc, QStringLiteral("reading the schema"));
+}
+
 QMError SQLiteConnection::errorFor(sqlite3* db, int code, const QString& context)
 {
     const QString detail = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(code));
@@ -45,10 +61,12 @@ QMStatus SQLiteStatement::bind(int index, const QVariant& value)
     case QMetaType::Nullptr:
         rc = sqlite3_bind_null(m_statement, index);
         break;
+    case QMetaType::LongLong:
+        rc = sqlite3_bind_int64(m_statement, index, *static_cast<const qlonglong*>(value.constData()));
+        break;
     case QMetaType::Bool:
     case QMetaType::Int:
     case QMetaType::UInt:
-    case QMetaType::LongLong:
     case QMetaType::Long:
     case QMetaType::Short:
     case QMetaType::UShort:
@@ -60,7 +78,7 @@ QMStatus SQLiteStatement::bind(int index, const QVariant& value)
         break;
     case QMetaType::QString: {
         // An empty string must stay TEXT '' (a null data pointer would bind NULL).
-        const QByteArray utf8 = value.toString().toUtf8();
+        const QByteArray utf8 = static_cast<const QString*>(value.constData())->toUtf8();
         rc = sqlite3_bind_text64(m_statement, index, utf8.isNull() ? "" : utf8.constData(),
                                  static_cast<sqlite3_uint64>(utf8.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
         break;
@@ -76,6 +94,42 @@ QMStatus SQLiteStatement::bind(int index, const QVariant& value)
                                                  .arg(QString::fromLatin1(value.metaType().name()))
                                                  .arg(index));
     }
+    if (rc != SQLITE_OK)
+        return SQLiteConnection::errorFor(m_db, rc, QStringLiteral("binding parameter %1").arg(index));
+    return {};
+}
+
+QMStatus SQLiteStatement::bindInt64(int index, qint64 value)
+{
+    const int rc = sqlite3_bind_int64(m_statement, index, value);
+    if (rc != SQLITE_OK)
+        return SQLiteConnection::errorFor(m_db, rc, QStringLiteral("binding parameter %1").arg(index));
+    return {};
+}
+
+QMStatus SQLiteStatement::bindDouble(int index, double value)
+{
+    const int rc = sqlite3_bind_double(m_statement, index, value);
+    if (rc != SQLITE_OK)
+        return SQLiteConnection::errorFor(m_db, rc, QStringLiteral("binding parameter %1").arg(index));
+    return {};
+}
+
+QMStatus SQLiteStatement::bindNull(int index)
+{
+    const int rc = sqlite3_bind_null(m_statement, index);
+    if (rc != SQLITE_OK)
+        return SQLiteConnection::errorFor(m_db, rc, QStringLiteral("binding parameter %1").arg(index));
+    return {};
+}
+
+QMStatus SQLiteStatement::bindTextOrNull(int index, const QString& text)
+{
+    if (text.isNull())
+        return bindNull(index);
+    const QByteArray utf8 = text.toUtf8();
+    const int rc = sqlite3_bind_text64(m_statement, index, utf8.isNull() ? "" : utf8.constData(),
+                                       static_cast<sqlite3_uint64>(utf8.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
     if (rc != SQLITE_OK)
         return SQLiteConnection::errorFor(m_db, rc, QStringLiteral("binding parameter %1").arg(index));
     return {};

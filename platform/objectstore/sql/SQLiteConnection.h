@@ -30,6 +30,12 @@ public:
     // Binds a storage value (null, integer, bool, double, QString as TEXT,
     // QByteArray as BLOB) to parameter `index` (1-based).
     QMStatus bind(int index, const QVariant& value);
+    // Typed binds for hot paths, without a QVariant in between.
+    QMStatus bindInt64(int index, qint64 value);
+    QMStatus bindDouble(int index, double value);
+    QMStatus bindNull(int index);
+    // TEXT (an empty string stays '' ), or NULL for a null string.
+    QMStatus bindTextOrNull(int index, const QString& text);
     // Binds values[i] to parameter first + i.
     QMStatus bindAll(const QVariantList& values, int first = 1);
 
@@ -78,6 +84,11 @@ public:
     QMResult<SQLiteStatement> prepare(const QString& sql);
 
     sqlite3* handle() const { return m_db; }
+
+    // Whether the main database has table `table` (and in it `column`, when
+    // given), from the schema SQLite keeps: nothing is compiled. Fails when
+    // the schema cannot be read (not a database, damaged).
+    QMResult<bool> hasTable(const QString& table, const QString& column = {});
 
     // An ObjectStoreErrorDomain/SQLiteError for the connection's last
     // failure, with `context` in the message.

@@ -30,19 +30,10 @@ QMError wrapped(int code, const QString& message, const QString& path, const QME
     return error;
 }
 
-QMResult<bool> hasTable(StoreConnection& connection, const QString& name)
-{
-    QMResult<QList<QVariantList>> rows =
-        connection.query(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1"), {name});
-    if (!rows)
-        return rows.error();
-    return !rows->isEmpty();
-}
-
 // nullopt when the database has no metadata table (not a store, or empty).
 QMResult<std::optional<StoredMetadata>> readStoredMetadata(StoreConnection& connection, const QString& path)
 {
-    QMResult<bool> exists = hasTable(connection, QStringLiteral("Z_METADATA"));
+    QMResult<bool> exists = connection.sqlite().hasTable(QStringLiteral("Z_METADATA"));
     if (!exists)
         return wrapped(NSPersistentStoreInvalidTypeError,
                        QStringLiteral("The file is not an SQLite store."), path, exists.error());

@@ -7,18 +7,20 @@ namespace platform {
 
 void RowCache::storeLocked(const RowSnapshot& snapshot)
 {
-    auto it = m_entries.find(snapshot.objectID);
-    if (it == m_entries.end()) {
-        m_entries.insert(snapshot.objectID, Entry{snapshot, ++m_clock});
+    // One look-up: a new key comes back as an entry never stamped.
+    Entry& entry = m_entries[snapshot.objectID];
+    if (entry.stamp == 0) {
+        entry.snapshot = snapshot;
+        entry.stamp = ++m_clock;
         if (m_entries.size() > m_capacity)
             evictOldestLocked();
         return;
     }
     // The key already names the object: only the row's state changes (a
     // refetch of the same rows, the common case, copies no ID).
-    it->snapshot.version = snapshot.version;
-    it->snapshot.values = snapshot.values;
-    it->stamp = ++m_clock;
+    entry.snapshot.version = snapshot.version;
+    entry.snapshot.values = snapshot.values;
+    entry.stamp = ++m_clock;
 }
 
 void RowCache::evictOldestLocked()

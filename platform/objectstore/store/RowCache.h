@@ -39,7 +39,7 @@ public:
 private:
     struct Entry {
         RowSnapshot snapshot;
-        quint64 stamp; // when stored; larger is newer
+        quint64 stamp = 0; // when stored; larger is newer, 0 for a new entry
     };
     void storeLocked(const RowSnapshot& snapshot);
     void evictOldestLocked();

@@ -368,7 +368,10 @@ QMResult<FetchResult> RowReader::fetchDictionaries(const RowFetch& spec, const E
             return c.error();
         Output out{description.name, c->attribute, c->objectEntity, static_cast<int>(columns.size()), -1, false};
         if (description.function == ExpressionDescription::Function::Count) {
-            columns.append(QStringLiteral("COUNT(%1)").arg(c->sql));
+            // Counting the rows themselves: COUNT(*) skips reading Z_PK for
+            // each row, which counting a column cannot.
+            const bool rows = description.expression.expressionType() == ExpressionType::EvaluatedObject;
+            columns.append(rows ? QStringLiteral("COUNT(*)") : QStringLiteral("COUNT(%1)").arg(c->sql));
             out.isCount = true;
             out.attribute = nullptr;
             out.objectEntity = nullptr;

@@ -56,6 +56,16 @@ struct ToManyStatements {
     }
 };
 
+// Where one slot of a row's key layout is stored: an attribute's or a to-one
+// relationship's column; no column for a transient attribute or a key that
+// is neither (an error when a row holds a value for it).
+struct SlotColumn {
+    const AttributeDescription* attribute = nullptr;
+    const RelationshipDescription* relationship = nullptr;
+    QString column;
+    bool stored = false;
+};
+
 } // namespace
 
 RowWriter::RowWriter(PersistentStore& store, StoreConnection& writer) : m_store(store), m_connection(writer) {}
@@ -204,6 +214,20 @@ QMResult<SaveResult> RowWriter::executeSave(const SaveRequest& request)
         return ManagedObjectID::permanent(id.entityName(), id.primaryKey(), storeID);
     };
 
+    // The primary key a to-one value of `entity` refers to, 0 for none.
+    const auto destinationKey = [&](const EntityDescription* entity, const RelationshipDescription* r,
+                                    const QVariant& value) -> QMResult<qint64> {
+        if (isNullValue(value))
+            return qint64(0);
+        const ManagedObjectID destination = resolved(value.value<ManagedObjectID>());
+        const EntityDescription* destinationEntity = entityOf(destination);
+        if (!destination.isValid() || !destinationEntity || !destinationEntity->isKindOfEntity(r->destinationEntity()))
+            return invalidSave(QStringLiteral("\"%1\" of %2 cannot refer to %3")
+                                   .arg(r->name(), entity->name(), value.value<ManagedObjectID>().description()),
+                               entity->name());
+        return destination.primaryKey();
+    };
+
     // Column and storage value of one property of `entity`.
     const auto columnValue = [&](const EntityDescription* entity, const QString& key,
                                  const QVariant& value) -> QMResult<std::pair<QString, QVariant>> {
@@ -220,54 +244,106 @@ QMResult<SaveResult> RowWriter::executeSave(const SaveRequest& request)
             return invalidSave(QStringLiteral("\"%1\" is not a stored attribute or to-one relationship of %2")
                                    .arg(key, entity->name()),
                                entity->name());
-        if (isNullValue(value))
-            return std::pair<QString, QVariant>(mapping.columnName(r), QVariant());
-        const ManagedObjectID destination = resolved(value.value<ManagedObjectID>());
-        const EntityDescription* destinationEntity = entityOf(destination);
-        if (!destination.isValid() || !destinationEntity || !destinationEntity->isKindOfEntity(r->destinationEntity()))
-            return invalidSave(QStringLiteral("\"%1\" of %2 cannot refer to %3")
-                                   .arg(key, entity->name(), value.value<ManagedObjectID>().description()),
-                               entity->name());
-        return std::pair<QString, QVariant>(mapping.columnName(r), destination.primaryKey());
+        QMResult<qint64> destination = destinationKey(entity, r, value);
+        if (!destination)
+            return destination.error();
+        return std::pair<QString, QVariant>(mapping.columnName(r),
+                                            *destination > 0 ? QVariant(*destination) : QVariant());
     };
 
-    // Rows of one entity nearly always set the same columns: the statement
-    // text is rebuilt only when the entity or its columns change.
+    // Rows of one entity share a key layout and nearly always set the same
+    // columns: each layout slot's column is resolved once per save, and the
+    // statement text is rebuilt only when the entity or its columns change.
+    QHash<std::pair<const EntityDescription*, const PropertyKeys*>, QList<SlotColumn>> slotColumns;
+    // Slot numbers name columns only within their layout: the statement
+    // is kept while the entity, the layout and the slots set stay the same.
     const EntityDescription* lastEntity = nullptr;
-    QStringList lastColumns;
+    const PropertyKeys* lastLayout = nullptr;
+    QList<qsizetype> lastStoredSlots;
     QString insertSQL;
+    QList<qsizetype> storedSlots;
     for (const RowSnapshot& row : request.inserted) {
         const ManagedObjectID id = resolved(row.objectID);
         const EntityDescription* entity = entityOf(id);
-        QStringList columns;
-        columns.reserve(row.values.size());
-        QVariantList values{id.primaryKey(), mapping.entityNumber(entity), 1};
-        values.reserve(3 + row.values.size());
-        for (auto it = row.values.begin(); it != row.values.end(); ++it) {
-            QMResult<std::pair<QString, QVariant>> cv = columnValue(entity, it.key(), it.value());
-            if (!cv)
-                return cv.error();
-            if (cv->first.isEmpty())
-                continue;
-            columns.append(cv->first);
-            values.append(cv->second);
+        const std::shared_ptr<const PropertyKeys>& layout = row.values.propertyKeys();
+        const qsizetype slotCount = layout ? layout->size() : 0;
+        auto plan = slotColumns.constFind({entity, layout.get()});
+        if (plan == slotColumns.constEnd()) {
+            QList<SlotColumn> columns(slotCount);
+            for (qsizetype slot = 0; slot < slotCount; ++slot) {
+                SlotColumn& column = columns[slot];
+                if (const AttributeDescription* a = entity->attributeNamed(layout->at(slot))) {
+                    column.stored = true;
+                    if (!a->isTransient()) {
+                        column.attribute = a;
+                        column.column = mapping.columnName(a);
+                    }
+                } else if (const RelationshipDescription* r = entity->relationshipNamed(layout->at(slot));
+                           r && !r->isToMany()) {
+                    column.stored = true;
+                    column.relationship = r;
+                    column.column = mapping.columnName(r);
+                }
+            }
+            plan = slotColumns.insert({entity, layout.get()}, columns);
         }
-        if (entity != lastEntity || columns != lastColumns) {
+        storedSlots.clear();
+        for (qsizetype slot = 0; slot < slotCount; ++slot) {
+            if (!row.values.isPresentAt(slot))
+                continue;
+            const SlotColumn& column = plan->at(slot);
+            if (!column.stored)
+                return invalidSave(QStringLiteral("\"%1\" is not a stored attribute or to-one relationship of %2")
+                                       .arg(layout->at(slot), entity->name()),
+                                   entity->name());
+            if (!column.column.isEmpty())
+                storedSlots.append(slot);
+        }
+        if (entity != lastEntity || layout.get() != lastLayout || storedSlots != lastStoredSlots) {
             QStringList quoted{QStringLiteral("Z_PK"), QStringLiteral("Z_ENT"), QStringLiteral("Z_OPT")};
-            for (const QString& column : std::as_const(columns))
-                quoted.append(q(column));
-            QStringList placeholders;
-            for (qsizetype i = 1; i <= values.size(); ++i)
-                placeholders.append(QStringLiteral("?%1").arg(i));
+            QStringList placeholders{QStringLiteral("?1"), QStringLiteral("?2"), QStringLiteral("?3")};
+            for (const qsizetype slot : std::as_const(storedSlots)) {
+                quoted.append(q(plan->at(slot).column));
+                placeholders.append(QStringLiteral("?%1").arg(placeholders.size() + 1));
+            }
             insertSQL = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                             .arg(q(mapping.tableName(entity)), quoted.join(QStringLiteral(", ")),
                                  placeholders.join(QStringLiteral(", ")));
             lastEntity = entity;
-            lastColumns = columns;
+            lastLayout = layout.get();
+            lastStoredSlots = storedSlots;
         }
-        QMResult<qint64> inserted = m_connection.run(insertSQL, values);
-        if (!inserted)
-            return inserted.error();
+        QMResult<StatementLease> statement = m_connection.statements().borrow(insertSQL);
+        if (!statement)
+            return statement.error();
+        SQLiteStatement& insert = **statement;
+        QMStatus bound = insert.bindInt64(1, id.primaryKey());
+        if (bound)
+            bound = insert.bindInt64(2, mapping.entityNumber(entity));
+        if (bound)
+            bound = insert.bindInt64(3, 1);
+        int parameter = 4;
+        for (const qsizetype slot : std::as_const(storedSlots)) {
+            if (!bound)
+                break;
+            const SlotColumn& column = plan->at(slot);
+            const QVariant value = row.values.valueAt(slot);
+            if (column.attribute) {
+                QMResult<QVariant> stored = storageValueForAttribute(value, *column.attribute);
+                if (!stored)
+                    return stored.error();
+                bound = insert.bind(parameter++, *stored);
+                continue;
+            }
+            QMResult<qint64> destination = destinationKey(entity, column.relationship, value);
+            if (!destination)
+                return destination.error();
+            bound = *destination > 0 ? insert.bindInt64(parameter++, *destination) : insert.bindNull(parameter++);
+        }
+        if (!bound)
+            return bound.error();
+        if (QMResult<bool> stepped = insert.step(); !stepped)
+            return stepped.error();
         result.versions.insert(id, 1);
         history.note(mapping.entityNumber(entity), id.primaryKey(), PersistentHistoryChangeType::Insert);
     }
@@ -319,47 +395,45 @@ QMResult<SaveResult> RowWriter::executeSave(const SaveRequest& request)
         if (cached == toManyStatements.constEnd())
             cached = toManyStatements.insert(r, ToManyStatements::of(mapping.toManyStorage(r)));
         const ToManyStatements& statements = *cached;
-        const auto member = [&](const ManagedObjectID& id) -> QMResult<qint64> {
+        // Each member is resolved once: checked, and noted when its inverse
+        // to-many gained or lost the source.
+        const QStringList inverseKeys = r->inverseRelationship() ? QStringList{r->inverseRelationship()->name()}
+                                                                 : QStringList();
+        const auto member = [&](const ManagedObjectID& id, bool noted) -> QMResult<qint64> {
             const ManagedObjectID m = resolved(id);
             const EntityDescription* e = entityOf(m);
             if (!m.isValid() || !e || !e->isKindOfEntity(r->destinationEntity()))
                 return invalidSave(QStringLiteral("%1 cannot be a member of \"%2\"").arg(id.description(), r->name()),
                                    entity->name());
+            if (noted && !inverseKeys.isEmpty())
+                history.note(mapping.entityNumber(e), m.primaryKey(), PersistentHistoryChangeType::Update,
+                             inverseKeys);
             return m.primaryKey();
         };
         history.note(mapping.entityNumber(entity), source.primaryKey(), PersistentHistoryChangeType::Update,
                      {r->name()});
-        // Members whose inverse to-many gained or lost the source.
-        const auto noteMember = [&](const ManagedObjectID& id) {
-            const ManagedObjectID m = resolved(id);
-            if (const EntityDescription* e = entityOf(m); e && r->inverseRelationship())
-                history.note(mapping.entityNumber(e), m.primaryKey(), PersistentHistoryChangeType::Update,
-                             {r->inverseRelationship()->name()});
-        };
-        for (const ManagedObjectID& id : change.added + change.removed)
-            noteMember(id);
         for (const ManagedObjectID& id : change.removed) {
-            QMResult<qint64> pk = member(id);
+            QMResult<qint64> pk = member(id, true);
             if (!pk)
                 return pk.error();
-            QMResult<qint64> done = m_connection.run(statements.remove, {source.primaryKey(), *pk});
+            QMResult<qint64> done = m_connection.runWithIntegers(statements.remove, {source.primaryKey(), *pk});
             if (!done)
                 return done.error();
         }
         for (const ManagedObjectID& id : change.added) {
-            QMResult<qint64> pk = member(id);
+            QMResult<qint64> pk = member(id, true);
             if (!pk)
                 return pk.error();
-            QMResult<qint64> done = m_connection.run(statements.add, {source.primaryKey(), *pk});
+            QMResult<qint64> done = m_connection.runWithIntegers(statements.add, {source.primaryKey(), *pk});
             if (!done)
                 return done.error();
         }
         if (!statements.order.isEmpty()) {
             for (qsizetype i = 0; i < change.orderedMembers.size(); ++i) {
-                QMResult<qint64> pk = member(change.orderedMembers.at(i));
+                QMResult<qint64> pk = member(change.orderedMembers.at(i), false);
                 if (!pk)
                     return pk.error();
-                QMResult<qint64> done = m_connection.run(statements.order, {source.primaryKey(), *pk, i + 1});
+                QMResult<qint64> done = m_connection.runWithIntegers(statements.order, {source.primaryKey(), *pk, i + 1});
                 if (!done)
                     return done.error();
             }

@@ -97,6 +97,26 @@ QMResult<qint64> StoreConnection::run(const QString& sql, const QVariantList& pa
     return static_cast<qint64>(sqlite3_changes64(m_connection->handle()));
 }
 
+QMResult<qint64> StoreConnection::runWithIntegers(const QString& sql, std::initializer_list<qint64> parameters)
+{
+    QMResult<StatementLease> statement = m_statements.borrow(sql);
+    if (!statement)
+        return statement.error();
+    int index = 1;
+    for (const qint64 value : parameters) {
+        if (QMStatus s = (*statement)->bindInt64(index++, value); !s)
+            return s.error();
+    }
+    for (;;) {
+        QMResult<bool> row = (*statement)->step();
+        if (!row)
+            return row.error();
+        if (!*row)
+            break;
+    }
+    return static_cast<qint64>(sqlite3_changes64(m_connection->handle()));
+}
+
 WriteTransaction::~WriteTransaction()
 {
     if (m_open)

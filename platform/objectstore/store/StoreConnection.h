@@ -13,6 +13,7 @@
 #include <QVariantList>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -38,6 +39,9 @@ public:
     QMResult<qint64> dataVersion();
     // Runs a statement that returns no rows; the number of rows it changed.
     QMResult<qint64> run(const QString& sql, const QVariantList& parameters = {});
+    // The same for a statement whose parameters are all integers (keys,
+    // positions), bound without QVariants: the writer runs many per save.
+    QMResult<qint64> runWithIntegers(const QString& sql, std::initializer_list<qint64> parameters);
 
 private:
     explicit StoreConnection(std::unique_ptr<SQLiteConnection> connection)

@@ -14,16 +14,9 @@ using E = Expression;
 using testgraph::Graph;
 using testgraph::Object;
 
-namespace {
+using testgraph::keysOf;
 
-QList<qint64> keysOf(const QList<Object*>& objects)
-{
-    QList<qint64> keys;
-    for (Object* o : objects)
-        keys.append(o->pk());
-    std::sort(keys.begin(), keys.end());
-    return keys;
-}
+namespace {
 
 QStringList hostileTexts()
 {

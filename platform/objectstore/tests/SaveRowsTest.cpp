@@ -153,6 +153,50 @@ TEST_F(SaveRowsTest, permanent_ids_are_allocated_once_and_used_by_inserts)
     EXPECT_EQ(insertRow(coordinator, "Entry", {}).primaryKey(), ids->at(2).primaryKey() + 1);
 }
 
+TEST_F(SaveRowsTest, inserted_rows_filled_in_different_key_orders_keep_each_value_in_its_column)
+{
+    // Values filled key by key share a key layout per order: the same slot
+    // numbers name different properties in each of these rows.
+    const auto filled = [](const QList<std::pair<QString, QVariant>>& values) {
+        PropertyValues out;
+        for (const auto& [key, value] : values)
+            out.insert(key, value);
+        return out;
+    };
+    const QList<PropertyValues> rows{
+        filled({{"title", QStringLiteral("first")}, {"count", 11}}),
+        filled({{"count", 12}, {"title", QStringLiteral("second")}}),
+        filled({{"journal", QVariant::fromValue(journal)}, {"title", QStringLiteral("third")}}),
+        filled({{"title", QStringLiteral("fourth")}, {"journal", QVariant::fromValue(journal)}}),
+        filled({{"title", QStringLiteral("fifth")}, {"count", 15}}),
+    };
+    SaveRequest request;
+    QList<ManagedObjectID> temporary;
+    for (const PropertyValues& values : rows) {
+        temporary.append(ManagedObjectID::temporary("Entry"));
+        request.inserted.append({temporary.last(), 0, values});
+    }
+    const QMResult<SaveResult> saved = coordinator.executeSave(request);
+    ASSERT_TRUE(saved.ok()) << saved.error().description().toStdString();
+    const struct {
+        const char* title;
+        QVariant count;
+        bool inJournal;
+    } expected[] = {
+        {"first", 11, false}, {"second", 12, false}, {"third", {}, true}, {"fourth", {}, true}, {"fifth", 15, false},
+    };
+    for (qsizetype i = 0; i < temporary.size(); ++i) {
+        const RowSnapshot row = rowOf(coordinator, saved->permanentIDs.value(temporary.at(i)));
+        EXPECT_EQ(row.values.value("title").toString(), expected[i].title) << i;
+        EXPECT_EQ(row.values.value("count").isValid() ? row.values.value("count").toLongLong() : -1,
+                  expected[i].count.isValid() ? expected[i].count.toLongLong() : -1)
+            << i;
+        EXPECT_EQ(row.values.value("journal").value<ManagedObjectID>().primaryKey(),
+                  expected[i].inJournal ? journal.primaryKey() : 0)
+            << i;
+    }
+}
+
 TEST_F(SaveRowsTest, batch_update_and_delete_report_counts_and_ids)
 {
     BatchUpdateRequest update;

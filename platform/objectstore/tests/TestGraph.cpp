@@ -151,6 +151,15 @@ QList<qint64> Graph::evaluate(const Predicate& predicate, const QString& entityN
     return keys;
 }
 
+QList<qint64> keysOf(const QList<Object*>& objects)
+{
+    QList<qint64> keys;
+    for (const Object* o : objects)
+        keys.append(o->pk());
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
 QList<qint64> fetch(SQLiteConnection& db, const SchemaMapping& mapping, const Predicate& predicate,
                     const QString& entityName)
 {

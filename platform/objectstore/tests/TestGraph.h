@@ -76,6 +76,9 @@ private:
 QList<qint64> fetch(platform::SQLiteConnection& db, const platform::SchemaMapping& mapping,
                     const platform::Predicate& predicate, const QString& entityName);
 
+// The primary keys of `objects`, ascending (what evaluate() and fetch() give).
+QList<qint64> keysOf(const QList<Object*>& objects);
+
 // A model made from JSON text, failing the test when it does not load.
 platform::ManagedObjectModel loadModel(const char* json);
 

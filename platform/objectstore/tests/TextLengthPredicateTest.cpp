@@ -15,6 +15,8 @@
 
 using namespace platform;
 
+using testgraph::keysOf;
+
 namespace {
 
 // Texts whose UTF-16 length differs from their code-point or byte count.
@@ -22,15 +24,6 @@ const QString kAstral = QStringLiteral("\U0001F600");          // 2 units, 1 cod
 const QString kPrecomposed = QStringLiteral("\u00e9");         // 1 unit, 2 UTF-8 bytes
 const QString kDecomposed = QStringLiteral("e\u0301");         // 2 units
 const QString kMixed = QStringLiteral("a\U0001F600\u00e9\u0301"); // 5 units, 4 code points
-
-QList<qint64> keysOf(const QList<testgraph::Object*>& objects)
-{
-    QList<qint64> keys;
-    for (const testgraph::Object* o : objects)
-        keys.append(o->pk());
-    std::sort(keys.begin(), keys.end());
-    return keys;
-}
 
 TEST(TextLengthPredicate, both_back_ends_count_utf16_units_and_keep_null_null)
 {
