@@ -80,6 +80,23 @@ QMResult<qint64> StoreConnection::dataVersion()
     return version;
 }
 
+namespace {
+
+// Steps a bound statement to its end; the rows it changed.
+QMResult<qint64> stepToEnd(SQLiteStatement& statement, sqlite3* handle)
+{
+    for (;;) {
+        QMResult<bool> row = statement.step();
+        if (!row)
+            return row.error();
+        if (!*row)
+            break;
+    }
+    return static_cast<qint64>(sqlite3_changes64(handle));
+}
+
+} // namespace
+
 QMResult<qint64> StoreConnection::run(const QString& sql, const QVariantList& parameters)
 {
     QMResult<StatementLease> statement = m_statements.borrow(sql);
@@ -87,14 +104,7 @@ QMResult<qint64> StoreConnection::run(const QString& sql, const QVariantList& pa
         return statement.error();
     if (QMStatus s = (*statement)->bindAll(parameters); !s)
         return s.error();
-    for (;;) {
-        QMResult<bool> row = (*statement)->step();
-        if (!row)
-            return row.error();
-        if (!*row)
-            break;
-    }
-    return static_cast<qint64>(sqlite3_changes64(m_connection->handle()));
+    return stepToEnd(**statement, m_connection->handle());
 }
 
 QMResult<qint64> StoreConnection::runWithIntegers(const QString& sql, std::initializer_list<qint64> parameters)
@@ -107,14 +117,7 @@ QMResult<qint64> StoreConnection::runWithIntegers(const QString& sql, std::initi
         if (QMStatus s = (*statement)->bindInt64(index++, value); !s)
             return s.error();
     }
-    for (;;) {
-        QMResult<bool> row = (*statement)->step();
-        if (!row)
-            return row.error();
-        if (!*row)
-            break;
-    }
-    return static_cast<qint64>(sqlite3_changes64(m_connection->handle()));
+    return stepToEnd(**statement, m_connection->handle());
 }
 
 WriteTransaction::~WriteTransaction()
