@@ -132,7 +132,11 @@ void checkRawMetadata(sqlite3* db)
 // ---- OtherWriter ----
 
 OtherWriter::OtherWriter(const QString& path)
-    : m_db(openRaw(path, false)), m_touch(prepareRaw(m_db, "UPDATE ZTAG SET ZNAME = ZNAME WHERE Z_PK = 1"))
+    // The row must really change: SQLite writes no page for an update that
+    // leaves a row's bytes as they were, so other connections would see no
+    // commit (their data version and caches stay as they were). A version
+    // bump is what a save of that tag elsewhere would write.
+    : m_db(openRaw(path, false)), m_touch(prepareRaw(m_db, "UPDATE ZTAG SET Z_OPT = Z_OPT + 1 WHERE Z_PK = 1"))
 {
 }
 
