@@ -12,6 +12,7 @@ void ManagedObjectContext::setParentContext(ManagedObjectContext* parent)
     m_parent = parent;
     if (parent)
         m_coordinator = parent->m_coordinator;
+    m_faultEntity = nullptr;
 }
 
 RowSnapshot ManagedObjectContext::snapshotOf(ManagedObject* object)

@@ -124,18 +124,39 @@ ManagedObject* ManagedObjectContext::objectRegisteredForID(const ManagedObjectID
 ManagedObject* ManagedObjectContext::faultForID(const ManagedObjectID& id,
                                                 const std::shared_ptr<QList<ManagedObjectID>>& group)
 {
-    if (ManagedObject* existing = m_registered.value(id))
-        return existing;
-    if (!m_coordinator || (id.isTemporaryID() && !m_parent))
+    // One look-up whether the object is known or not: a new key comes back
+    // holding no object, and is taken out again if none can be made.
+    ManagedObject*& registered = m_registered[id];
+    if (registered)
+        return registered;
+    const EntityDescription* entity =
+        !m_coordinator || (id.isTemporaryID() && !m_parent) ? nullptr : entityForFault(id.entityName());
+    if (!entity || entity->isAbstract()) {
+        m_registered.remove(id);
         return nullptr;
-    const EntityDescription* entity = m_coordinator->managedObjectModel().entityNamed(id.entityName());
-    if (!entity || entity->isAbstract())
-        return nullptr;
+    }
     std::unique_ptr<ManagedObject> object = ManagedObject::makeForEntity(entity);
     object->m_id = id;
     object->m_fault = true;
     object->m_faultGroup = group;
-    return registerObject(std::move(object));
+    object->m_context = this;
+    registered = object.get();
+    m_objects.push_back(std::move(object));
+    return registered;
+}
+
+const EntityDescription* ManagedObjectContext::entityForFault(const QString& name)
+{
+    // IDs made by one store share their name's text, so the check is
+    // usually a pointer comparison.
+    if (m_faultEntity && (name.isSharedWith(m_faultEntityName) || name == m_faultEntityName))
+        return m_faultEntity;
+    const EntityDescription* entity = m_coordinator->managedObjectModel().entityNamed(name);
+    if (entity) {
+        m_faultEntityName = name;
+        m_faultEntity = entity;
+    }
+    return entity;
 }
 
 ManagedObject* ManagedObjectContext::objectWithID(const ManagedObjectID& objectID)

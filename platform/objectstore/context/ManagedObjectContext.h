@@ -203,7 +203,11 @@ public:
     void setParentContext(ManagedObjectContext* parent);
     ManagedObjectContext* parentContext() const { return m_parent; }
     // The coordinator must outlive the context. Set before first use.
-    void setPersistentStoreCoordinator(PersistentStoreCoordinator* coordinator) { m_coordinator = coordinator; }
+    void setPersistentStoreCoordinator(PersistentStoreCoordinator* coordinator)
+    {
+        m_coordinator = coordinator;
+        m_faultEntity = nullptr;
+    }
 
     // Posts are made on this centre (the default one unless set).
     NotificationCenter& notificationCenter() const { return *m_center; }
@@ -284,6 +288,9 @@ private:
     void unregister(ManagedObject* object);
     void unregisterObjects(const QSet<ManagedObject*>& objects);
     ManagedObject* faultForID(const ManagedObjectID& id, const std::shared_ptr<QList<ManagedObjectID>>& group);
+    // The coordinator's entity named `name`; remembers the last one asked
+    // for, as a fetch's rows nearly always share one name.
+    const EntityDescription* entityForFault(const QString& name);
     void fulfillFault(ManagedObject* object);
     void applySnapshot(ManagedObject* object, const RowSnapshot& snapshot, bool keepChanges);
     void turnIntoFault(ManagedObject* object);
@@ -359,6 +366,9 @@ private:
     std::function<void()> m_saveRefusal;
 
     QHash<ManagedObjectID, ManagedObject*> m_registered;
+    // Of the current coordinator's model (see entityForFault).
+    QString m_faultEntityName;
+    const EntityDescription* m_faultEntity = nullptr;
     std::vector<std::unique_ptr<ManagedObject>> m_objects;
     // Insertion order, for stable save and fetch orders.
     QList<ManagedObject*> m_inserted;
