@@ -173,13 +173,26 @@ QMResult<RowSnapshot> RowReader::decodeSnapshot(const EntityDescription* entity,
                 const EntityDescription* target = concreteEntity(
                     r->destinationEntity(), slot.entityIndex >= 0 ? row.columnInt64(slot.entityIndex) : 0);
                 if (target)
-                    destination = QVariant::fromValue(ManagedObjectID::permanent(
-                        target->name(), row.columnInt64(slot.valueIndex), m_store.identifier()));
+                    destination = destinationValue(target, row.columnInt64(slot.valueIndex));
             }
             snapshot.values.setAt(keySlot, std::move(destination));
         }
     }
     return snapshot;
+}
+
+QVariant RowReader::destinationValue(const EntityDescription* target, qint64 pk) const
+{
+    // Bounded, so a read naming many distinct objects keeps no large table:
+    // past the bound a value is made for its row alone.
+    constexpr qsizetype kRemembered = 256;
+    const QPair<const EntityDescription*, qint64> key(target, pk);
+    if (const auto it = m_destinations.constFind(key); it != m_destinations.constEnd())
+        return *it;
+    QVariant value = QVariant::fromValue(ManagedObjectID::permanent(target->name(), pk, m_store.identifier()));
+    if (m_destinations.size() < kRemembered)
+        m_destinations.insert(key, value);
+    return value;
 }
 
 QMStatus RowReader::readSnapshots(const EntityDescription* entity, const Layout& layout, const QString& sql,

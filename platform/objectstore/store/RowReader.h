@@ -9,6 +9,7 @@
 #include "platform/objectstore/store/RowFetch.h"
 #include "platform/objectstore/store/RowSnapshot.h"
 
+#include <QHash>
 #include <QList>
 #include <QVariantList>
 
@@ -73,8 +74,13 @@ private:
 
     PersistentStore& m_store;
     StoreConnection& m_connection;
+    // A to-one destination as a snapshot value, shared by every row of this
+    // read that names the same object rather than made again for each.
+    QVariant destinationValue(const EntityDescription* target, qint64 pk) const;
+
     const RowCache* m_reuse = nullptr;
     mutable qint64 m_reusedRowCount = 0;
+    mutable QHash<QPair<const EntityDescription*, qint64>, QVariant> m_destinations;
 };
 
 // A JSON array of integers, for `IN (SELECT value FROM json_each(?N))`:

@@ -113,6 +113,49 @@ TEST_F(RowLoadingTest, column_values_decode_like_stored_values_in_every_form)
     }
 }
 
+TEST_F(RowLoadingTest, every_fetched_row_names_its_own_to_one_destination)
+{
+    // More journals than a read remembers, each shared by two entries, and
+    // entries without one in between.
+    constexpr int journals = 300;
+    SaveRequest request;
+    QList<ManagedObjectID> journalIDs;
+    for (int j = 0; j < journals; ++j) {
+        journalIDs.append(ManagedObjectID::temporary("Journal"));
+        request.inserted.append({journalIDs.last(), 0, {{"name", QStringLiteral("j%1").arg(j)}}});
+    }
+    QHash<QString, int> journalOfTitle; // -1: none
+    for (int i = 0; i < 3 * journals; ++i) {
+        const QString title = QStringLiteral("e%1").arg(i);
+        const int journal = i % 3 == 2 ? -1 : (i / 3 * 7) % journals;
+        journalOfTitle.insert(title, journal);
+        QHash<QString, QVariant> values{{"title", title}, {"count", i}};
+        if (journal >= 0)
+            values.insert("journal", QVariant::fromValue(journalIDs.at(journal)));
+        request.inserted.append({ManagedObjectID::temporary("Entry"), 0, values});
+    }
+    QMResult<SaveResult> saved = coordinator.executeSave(request);
+    ASSERT_TRUE(saved.ok());
+
+    RowFetch fetch;
+    fetch.entityName = QStringLiteral("Entry");
+    QMResult<FetchResult> result = coordinator.fetchRows(fetch);
+    ASSERT_TRUE(result.ok());
+    ASSERT_EQ(result->snapshots.size(), 3 * journals);
+    for (const RowSnapshot& row : std::as_const(result->snapshots)) {
+        const QString title = row.values.value("title").toString();
+        ASSERT_TRUE(journalOfTitle.contains(title)) << title.toStdString();
+        const int journal = journalOfTitle.value(title);
+        const QVariant destination = row.values.value("journal");
+        if (journal < 0) {
+            EXPECT_FALSE(destination.isValid()) << title.toStdString();
+        } else {
+            EXPECT_EQ(destination.value<ManagedObjectID>(), saved->permanentIDs.value(journalIDs.at(journal)))
+                << title.toStdString();
+        }
+    }
+}
+
 TEST_F(RowLoadingTest, a_malformed_stored_uuid_fails_the_load)
 {
     const ManagedObjectID id = insertEntry("row");
