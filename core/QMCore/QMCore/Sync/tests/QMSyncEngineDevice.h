@@ -108,6 +108,23 @@ struct Device {
         }
     }
 
+    // Whether the engine's context holds changes its delayed save has not
+    // written yet.
+    bool engineHasUnsavedChanges()
+    {
+        platform::ManagedObjectContext* context = engine->managedObjectContext();
+        bool changes = false;
+        context->performAndWait([&] { changes = context->hasChanges(); });
+        return changes;
+    }
+    // The entry texts once the engine's delayed save has written what the
+    // passes applied: a quiet engine may still wait for that save.
+    std::map<QString, std::map<QString, QString>> savedEntryTexts()
+    {
+        EXPECT_TRUE(waitUntil([this] { return !engineHasUnsavedChanges(); })) << "the engine never saved";
+        return entryTexts();
+    }
+
     // Entry texts by journal name, read on a context of the store's own.
     std::map<QString, std::map<QString, QString>> entryTexts()
     {

@@ -101,5 +101,5 @@ TEST(QMSyncEngineRoundTrip, a_second_device_pulls_back_a_plain_and_an_encrypted_
     engine_device_test::Device second(session, userKey);
     ASSERT_TRUE(second.engine->start().ok());
     second.syncUntilQuiet();
-    EXPECT_EQ(second.entryTexts(), written);
+    EXPECT_EQ(second.savedEntryTexts(), written);
 }

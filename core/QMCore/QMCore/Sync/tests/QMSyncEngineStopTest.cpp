@@ -73,14 +73,6 @@ protected:
         }
     }
 
-    static bool engineHasUnsavedChanges(EngineDevice& device)
-    {
-        platform::ManagedObjectContext* context = device.engine->managedObjectContext();
-        bool changes = false;
-        context->performAndWait([&] { changes = context->hasChanges(); });
-        return changes;
-    }
-
     // The change the server last accepted for E1, read on a fresh context.
     static std::optional<QString> acceptedChangeID(EngineDevice& device)
     {
@@ -115,7 +107,7 @@ TEST_F(QMSyncEngineStop, a_stop_right_after_an_applied_feed_page_writes_the_page
     second.settle();
     second.engine->syncEntriesNow(std::nullopt, std::nullopt);
     second.settle();
-    ASSERT_TRUE(engineHasUnsavedChanges(second)) << "the applied page waits for the delayed save";
+    ASSERT_TRUE(second.engineHasUnsavedChanges()) << "the applied page waits for the delayed save";
 
     std::atomic<bool> stopped = false;
     second.engine->stop([&stopped] { stopped = true; });
@@ -158,7 +150,7 @@ TEST_F(QMSyncEngineStop, a_pass_ends_only_once_its_uploads_and_pages_are_applied
         EngineDevice reader(caseSession, userKey);
         ASSERT_TRUE(reader.engine->start().ok()) << c.name;
         reader.syncUntilQuiet();
-        ASSERT_EQ(reader.entryTexts()[kJournalName][QStringLiteral("E1")], QStringLiteral("First draft")) << c.name;
+        ASSERT_EQ(reader.savedEntryTexts()[kJournalName][QStringLiteral("E1")], QStringLiteral("First draft")) << c.name;
 
         EngineDevice& waiting = c.uploads ? writer : reader;
         holdBackEngineSaves(waiting);
@@ -210,7 +202,7 @@ TEST_F(QMSyncEngineStop, a_pass_ends_only_once_its_uploads_and_pages_are_applied
             EXPECT_EQ(waiting.entryTexts()[kJournalName][QStringLiteral("E1")], QStringLiteral("Second draft"))
                 << c.name << ": the pulled edit is in the store when the pass ends";
         }
-        EXPECT_FALSE(engineHasUnsavedChanges(waiting)) << c.name;
+        EXPECT_FALSE(waiting.engineHasUnsavedChanges()) << c.name;
         EXPECT_EQ(calls.load(), 1) << c.name;
     }
 }
