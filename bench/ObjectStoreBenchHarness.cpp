@@ -109,16 +109,6 @@ const std::string first50SQL = std::string(entryColumns) + "ORDER BY ZCREATIONDA
 const std::string entriesByKeyListSQL =
     std::string(entryColumns) + "WHERE Z_PK IN (SELECT value FROM json_each(?1))";
 
-QString keyList(const QList<qint64>& keys)
-{
-    QString json = QStringLiteral("[");
-    for (qsizetype i = 0; i < keys.size(); ++i) {
-        if (i)
-            json += QLatin1Char(',');
-        json += QString::number(keys.at(i));
-    }
-    return json + QLatin1Char(']');
-}
 
 void checkRawMetadata(sqlite3* db)
 {

@@ -70,7 +70,6 @@ extern const char* const entryColumns;
 extern const std::string first50SQL;
 // The entries whose rows both sides re-read after a merge, in one statement.
 extern const std::string entriesByKeyListSQL;
-QString keyList(const QList<qint64>& keys);
 // The raw side reads its schema version and store identifier on open, as an
 // application would.
 void checkRawMetadata(sqlite3* db);

@@ -5,6 +5,7 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/objectstore/history/HistoryConstants.h"
+#include "platform/objectstore/store/RowReader.h"
 
 #include <QHash>
 
@@ -262,7 +263,7 @@ void Merge1000_twoprocess_sqlite(benchmark::State& state)
         prepareRaw(db, "SELECT Z_TRANSACTIONID, Z_ENTITYPK FROM Z_CHANGE WHERE Z_TRANSACTIONID > ?1 ORDER BY Z_PK");
     sqlite3_stmt* newest = prepareRaw(db, "SELECT COALESCE(MAX(Z_PK), 0) FROM Z_TRANSACTION");
     const auto readRows = [&](const QList<qint64>& keys, QHash<qint64, RawEntry>& into) {
-        bindText(read, 1, keyList(keys));
+        bindText(read, 1, platform::keyListParameter(keys));
         while (sqlite3_step(read) == SQLITE_ROW) {
             RawEntry e = readRawEntry(read);
             into.insert(e.pk, std::move(e));
