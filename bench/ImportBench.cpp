@@ -13,6 +13,7 @@
 // goal is under 10 s for the import; the medians of the runs and their
 // ratio import / baseline are printed at the end.
 
+#include "BenchMedian.h"
 #include "ObjectStoreBenchSupport.h"
 
 #include "QMCore/DataModel/QMDataModel.h"
@@ -163,13 +164,6 @@ std::shared_ptr<QMDataModel> freshModel(QTemporaryDir& directory)
 // Wall seconds of every run, by benchmark ("import", "baseline").
 std::map<std::string, std::vector<double>> runSeconds;
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
 // Runs `timed` once per iteration, each time on a new store installed as
 // the shared one, and records the time of each run under `name`. The
 // store is made, and what `timed` returns (an importer, a context) is
@@ -269,8 +263,8 @@ int main(int argc, char** argv)
         ->UseRealTime();
     benchmark::RunSpecifiedBenchmarks();
     if (!runSeconds["import"].empty() && !runSeconds["baseline"].empty()) {
-        const double import = median(runSeconds["import"]);
-        const double baseline = median(runSeconds["baseline"]);
+        const double import = benchMedian(runSeconds["import"]);
+        const double baseline = benchMedian(runSeconds["baseline"]);
         std::printf("median of %zu: import %.2f s, baseline %.2f s, ratio %.1f (goal: import under 10 s)\n",
                     runSeconds["import"].size(), import, baseline, import / baseline);
     }

@@ -12,6 +12,7 @@
 // thread's CPU time over repeated runs; the ratios index / raw are printed at
 // the end.
 
+#include "BenchMedian.h"
 #include "QMCore/Search/QMSearchIndex.h"
 
 #include <benchmark/benchmark.h>
@@ -216,14 +217,6 @@ BenchState& benchState()
     return state;
 }
 
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 // CPU time of this thread: other programs sharing the machine do not count.
 double threadSeconds()
 {
@@ -329,8 +322,8 @@ void printRatios()
     for (int term = 0; term < 3; ++term) {
         for (const char* query : { "uuidsForSearchString", "resultsForSearchString" }) {
             const std::string prefix = std::string(query) + "/" + kBenchTermNames[term] + "/";
-            const double index = median(state.samples[prefix + "index"]);
-            const double raw = median(state.samples[prefix + "raw"]);
+            const double index = benchMedian(state.samples[prefix + "index"]);
+            const double raw = benchMedian(state.samples[prefix + "raw"]);
             std::printf("  %-24s %-6s (%-12s %5.2f %% of entries): index %9.3f  raw %9.3f  ratio %.2f\n", query,
                         kBenchTermNames[term], qPrintable(state.corpus.terms[size_t(term)].first),
                         state.corpus.terms[size_t(term)].second * 100, index * 1e3, raw * 1e3,

@@ -77,10 +77,8 @@ private:
     std::shared_ptr<netservices_test::FakeTimedQueueClock> m_clock
         = std::make_shared<netservices_test::FakeTimedQueueClock>();
     QMNetServicesSettings m_settings;
-    // Shared with the engine's environment: a status refresh may still run
-    // after the engine's stop ended.
-    std::shared_ptr<QMNetServicesStatus> m_board = std::make_shared<QMNetServicesStatus>(
-        QMNetServicesStatus::Environment { [] { return true; }, [] { return std::optional<QDateTime>(); }, {}, {} });
+    // Shared with the engine's environment.
+    std::shared_ptr<QMNetServicesStatus> m_board = sync_device_support::makeDeviceStatusBoard();
     std::shared_ptr<QMSyncEngine> m_engine;
 };
 

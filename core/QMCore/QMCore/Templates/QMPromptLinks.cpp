@@ -53,6 +53,33 @@ QMPrompt* promptOfSchedule(QMPromptSchedule* schedule, platform::ManagedObjectCo
 
 } // namespace
 
+bool QMSuggestedTemplateAndPromptManager::admitPromptLink(QStringList& inFlight,
+                                                          const QHash<QString, QDateTime>& answered, const QString& key,
+                                                          platform::ManagedObjectContext& context,
+                                                          const PromptCompletion& completion, PromptLookup lookup)
+{
+    switch (admitPromptRequest(m_shared->mutex, inFlight, answered, key, m_environment.now())) {
+    case Admission::send:
+        return true;
+    case Admission::inFlight: {
+        std::weak_ptr<Shared> weak = m_shared;
+        platform::ManagedObjectContext* target = &context;
+        m_environment.afterOnMain(qm_prompt_requests::inFlightRetrySeconds, [weak, target, key, completion, lookup] {
+            target->perform([weak, target, key, completion, lookup] {
+                const std::shared_ptr<Shared> shared = weak.lock();
+                if (shared && shared->owner)
+                    (shared->owner.load()->*lookup)(key, *target, completion);
+            });
+        });
+        return false;
+    }
+    case Admission::throttled:
+        completion(nullptr);
+        return false;
+    }
+    return false;
+}
+
 void QMSuggestedTemplateAndPromptManager::fetchPromptForDateString(const QString& rawDayString,
                                                                    platform::ManagedObjectContext& context,
                                                                    PromptCompletion completion)
@@ -73,25 +100,11 @@ void QMSuggestedTemplateAndPromptManager::fetchPromptForDateString(const QString
         completion(nullptr);
         return;
     }
+    if (!admitPromptLink(m_shared->promptDatesCurrentlyFetching, m_shared->fetchedDates, day, context, completion,
+                         &QMSuggestedTemplateAndPromptManager::fetchPromptForDateString))
+        return;
     std::weak_ptr<Shared> weak = m_shared;
     platform::ManagedObjectContext* target = &context;
-    switch (admitPromptRequest(m_shared->mutex, m_shared->promptDatesCurrentlyFetching, m_shared->fetchedDates, day,
-                  m_environment.now())) {
-    case Admission::inFlight:
-        m_environment.afterOnMain(qm_prompt_requests::inFlightRetrySeconds, [weak, target, day, completion] {
-            target->perform([weak, target, day, completion] {
-                const std::shared_ptr<Shared> shared = weak.lock();
-                if (shared && shared->owner)
-                    shared->owner.load()->fetchPromptForDateString(day, *target, completion);
-            });
-        });
-        return;
-    case Admission::throttled:
-        completion(nullptr);
-        return;
-    case Admission::send:
-        break;
-    }
     PromptForDateQuery query;
     query.day = day;
     query.nextDay = QMPromptDay::dayString(*next);
@@ -137,25 +150,11 @@ void QMSuggestedTemplateAndPromptManager::fetchPromptForPromptID(const QString& 
         completion(stored);
         return;
     }
+    if (!admitPromptLink(m_shared->promptIDsCurrentlyFetching, m_shared->fetchedIds, promptID, context, completion,
+                         &QMSuggestedTemplateAndPromptManager::fetchPromptForPromptID))
+        return;
     std::weak_ptr<Shared> weak = m_shared;
     platform::ManagedObjectContext* target = &context;
-    switch (admitPromptRequest(m_shared->mutex, m_shared->promptIDsCurrentlyFetching, m_shared->fetchedIds, promptID,
-                  m_environment.now())) {
-    case Admission::inFlight:
-        m_environment.afterOnMain(qm_prompt_requests::inFlightRetrySeconds, [weak, target, promptID, completion] {
-            target->perform([weak, target, promptID, completion] {
-                const std::shared_ptr<Shared> shared = weak.lock();
-                if (shared && shared->owner)
-                    shared->owner.load()->fetchPromptForPromptID(promptID, *target, completion);
-            });
-        });
-        return;
-    case Admission::throttled:
-        completion(nullptr);
-        return;
-    case Admission::send:
-        break;
-    }
     PromptForIdQuery query;
     query.id = promptID;
     m_client->fetch(query.operation(), [weak, target, promptID, completion](QMResult<QMGraphQLAnswer> result) {

@@ -148,6 +148,14 @@ private:
     void fetchPrompts(const QString& afterDay, int fetchCount, DailyPromptCompletion completion);
     void finishDailyPromptRequest(QMPrompt* prompt, DailyPromptCompletion completion);
     void fetchFallbackPrompt(platform::ManagedObjectContext& context, PromptCompletion completion);
+    // Whether a prompt-link request for `key` goes out now. Otherwise
+    // `lookup` is asked again after the in-flight wait, or the completion
+    // answers none when the key is throttled.
+    using PromptLookup = void (QMSuggestedTemplateAndPromptManager::*)(const QString&, platform::ManagedObjectContext&,
+                                                                       PromptCompletion);
+    bool admitPromptLink(QStringList& inFlight, const QHash<QString, QDateTime>& answered, const QString& key,
+                         platform::ManagedObjectContext& context, const PromptCompletion& completion,
+                         PromptLookup lookup);
     QMPrompt* storeSchedules(const QMGraphQLAnswer& answer, platform::ManagedObjectContext& context);
     platform::ManagedObjectContext* templateContext();
 

@@ -34,17 +34,7 @@ const QString kUserID = QStringLiteral("42");
 const QString kToken = QStringLiteral("token-abc");
 const UserMasterKey kMasterKey(kUserID, QByteArrayLiteral("ABCDEFGHJKLMNPQRTUVWXYZ23467898"));
 
-// Polls `done` for up to a minute (the syncer's steps run on other threads).
-bool waitFor(const std::function<bool()>& done)
-{
-    QDeadlineTimer deadline(60000);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(5);
-    }
-    return true;
-}
+using crypto_test::waitForOtherThreads;
 
 // The server's side of the key record: 404 until a record is posted, then
 // the stored record; pushes are stored with an "id" and a sync date.
@@ -129,7 +119,7 @@ protected:
     void TearDown() override
     {
         syncer->stop({});
-        EXPECT_TRUE(waitFor([&] { return !syncer->isTransferring(); }));
+        EXPECT_TRUE(waitForOtherThreads([&] { return !syncer->isTransferring(); }));
         syncer.reset();
         // Reply decoding elsewhere must not see this test's imports.
         QMCryptoKeySyncer::setLastKeyImportDate(std::nullopt);
@@ -142,7 +132,7 @@ protected:
     void syncOnce()
     {
         syncer->start(session(), {});
-        ASSERT_TRUE(waitFor([&] { return !syncer->isTransferring(); }));
+        ASSERT_TRUE(waitForOtherThreads([&] { return !syncer->isTransferring(); }));
     }
     QMNetServicesStatusValue keyStatus() const { return status->juniperStatus(QStringLiteral("cryptoKey")); }
     std::optional<QMSyncError> keyStatusError() const
@@ -198,7 +188,7 @@ TEST_F(QMCryptoKeySyncerTest, a_new_account_gets_its_first_record_by_post)
     // fingerprint that signs content keys, and the transfer the generated
     // key asked for publishes them under the record's ID.
     ASSERT_TRUE(server.waitForRequests(4, 60000));
-    ASSERT_TRUE(waitFor([&] { return !syncer->isTransferring(); }));
+    ASSERT_TRUE(waitForOtherThreads([&] { return !syncer->isTransferring(); }));
 
     const QList<QMFakeRequest> requests = server.requests();
     ASSERT_EQ(requests.size(), 4);
@@ -434,7 +424,7 @@ TEST_F(QMCryptoKeySyncerTest, a_syncer_stopped_while_fetching_does_not_push)
     ASSERT_TRUE(kMasterKey.saveToKeychain().ok());
     keyServer.beforeFetchReply = [this] { syncer->stop({}); };
     syncer->start(session(), {});
-    ASSERT_TRUE(waitFor([&] { return !syncer->isTransferring(); }));
+    ASSERT_TRUE(waitForOtherThreads([&] { return !syncer->isTransferring(); }));
     EXPECT_EQ(server.requestCount(), 1);
     EXPECT_EQ(keyStatusError(), QMSyncError::notSignedIn);
 
@@ -458,7 +448,7 @@ TEST_F(QMCryptoKeySyncerTest, a_stop_completes_only_once_the_running_transfer_ha
         });
     };
     syncer->start(session(), {});
-    ASSERT_TRUE(waitFor([&] { return stopsCompleted.load() > 0; }));
+    ASSERT_TRUE(waitForOtherThreads([&] { return stopsCompleted.load() > 0; }));
     EXPECT_FALSE(completedDuringTransfer.load()) << "the store may be closed as soon as the stop completes";
     EXPECT_FALSE(syncer->isTransferring());
     EXPECT_EQ(stopsCompleted.load(), 1);

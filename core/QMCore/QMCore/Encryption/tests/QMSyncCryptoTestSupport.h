@@ -8,11 +8,27 @@
 #include "QMCore/Encryption/QMSyncCryptoKeyStore.h"
 #include "QMCore/Users/QMUser.h"
 
+#include <QDeadlineTimer>
 #include <QMutex>
+#include <QThread>
 
 #include <atomic>
+#include <functional>
 
 namespace crypto_test {
+
+// Polls `done` for up to a minute while other threads work (a bound for
+// work that never ends, not a timing check).
+inline bool waitForOtherThreads(const std::function<bool()>& done)
+{
+    QDeadlineTimer deadline(60000);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(5);
+    }
+    return true;
+}
 
 inline std::shared_ptr<CryptoKeyPair> newPair()
 {

@@ -30,17 +30,7 @@ namespace key_syncer_server_test {
 const QString kUserID = QString::fromLatin1(QMFakeSyncServer::defaultUserID);
 const UserMasterKey kMasterKey(kUserID, QByteArrayLiteral("ABCDEFGHJKLMNPQRTUVWXYZ23467898"));
 
-// A bound for a transfer that never ends, not a timing check.
-bool waitFor(const std::function<bool()>& done)
-{
-    QDeadlineTimer deadline(60000);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(5);
-    }
-    return true;
-}
+using crypto_test::waitForOtherThreads;
 
 QMNetServicesStatus::Environment boardEnvironment()
 {
@@ -63,12 +53,12 @@ struct Device {
     ~Device()
     {
         syncer->stop({});
-        EXPECT_TRUE(waitFor([&] { return !syncer->isTransferring(); }));
+        EXPECT_TRUE(waitForOtherThreads([&] { return !syncer->isTransferring(); }));
     }
     void syncOnce(const QMWebSession& session)
     {
         syncer->start(session, {});
-        ASSERT_TRUE(waitFor([&] { return !syncer->isTransferring(); }));
+        ASSERT_TRUE(waitForOtherThreads([&] { return !syncer->isTransferring(); }));
     }
     QStringList fingerprints(const CryptoKeyUsage& usage)
     {
@@ -169,7 +159,7 @@ TEST_F(QMCryptoKeySyncerServerTest, keys_published_by_one_device_reach_the_next_
             EXPECT_TRUE(answer.ok());
             replaced = true;
         });
-    ASSERT_TRUE(waitFor([&] { return replaced.load(); }));
+    ASSERT_TRUE(waitForOtherThreads([&] { return replaced.load(); }));
 
     QMCryptoKeySyncer::setLastKeyImportDate(std::nullopt);
     Device third(server.baseURL());

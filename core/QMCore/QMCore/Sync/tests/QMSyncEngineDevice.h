@@ -150,10 +150,8 @@ struct Device {
     std::shared_ptr<netservices_test::FakeTimedQueueClock> clock
         = std::make_shared<netservices_test::FakeTimedQueueClock>();
     QMNetServicesSettings settings;
-    // Shared with the engine's environment: a status refresh may still run
-    // after the engine's stop ended.
-    std::shared_ptr<QMNetServicesStatus> boardOwner = std::make_shared<QMNetServicesStatus>(
-        QMNetServicesStatus::Environment { [] { return true; }, [] { return std::optional<QDateTime>(); }, {}, {} });
+    // Shared with the engine's environment.
+    std::shared_ptr<QMNetServicesStatus> boardOwner = sync_device_support::makeDeviceStatusBoard();
     QMNetServicesStatus& board = *boardOwner;
     std::shared_ptr<QMSyncEngine> engine;
 };

@@ -17,6 +17,7 @@
 #include "QMCore/Sync/QMSyncEngine.h"
 #include "QMCore/Sync/QMSyncJournalUpdater.h"
 #include "QMCore/Sync/tests/QMSyncEntryFixture.h"
+#include "QMCore/Sync/tests/QMSyncRealCollaborators.h"
 #include "QMCore/WebClient/QMWebSession.h"
 
 #include "platform/dispatch/DispatchQueue.h"
@@ -313,10 +314,8 @@ protected:
     std::shared_ptr<netservices_test::FakeTimedQueueClock> clock
         = std::make_shared<netservices_test::FakeTimedQueueClock>();
     QMNetServicesSettings settings;
-    // Shared with the engine's environment: a status refresh may still run
-    // after the engine's stop ended.
-    std::shared_ptr<QMNetServicesStatus> boardOwner = std::make_shared<QMNetServicesStatus>(
-        QMNetServicesStatus::Environment { [] { return true; }, [] { return std::optional<QDateTime>(); }, {}, {} });
+    // Shared with the engine's environment.
+    std::shared_ptr<QMNetServicesStatus> boardOwner = sync_device_support::makeDeviceStatusBoard();
     QMNetServicesStatus& board = *boardOwner;
     std::atomic<bool> optedOut = false;
     std::atomic<bool> paused = false;

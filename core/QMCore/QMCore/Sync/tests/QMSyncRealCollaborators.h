@@ -7,6 +7,7 @@
 
 #include "QMCore/NetServices/QMNSEntryUploadClient.h"
 #include "QMCore/NetServices/QMNSWebEntryUpload.h"
+#include "QMCore/NetServices/QMNetServicesStatus.h"
 #include "QMCore/NetServices/QMNetworkMonitor.h"
 #include "QMCore/Sync/QMSyncEngine.h"
 #include "QMCore/Sync/QMSyncEngineCollaboratorAdapters.h"
@@ -139,6 +140,15 @@ public:
     std::shared_ptr<UploadEndsDelegate> uploadEnds;
     std::shared_ptr<QMNSEntryUploadClient> uploadClient;
 };
+
+// A status board for a test device: always online, never synced before.
+// Held by a shared pointer, so the engine's environment can keep it for a
+// status refresh that still runs after the engine's stop ended.
+inline std::shared_ptr<QMNetServicesStatus> makeDeviceStatusBoard()
+{
+    return std::make_shared<QMNetServicesStatus>(
+        QMNetServicesStatus::Environment { [] { return true; }, [] { return std::optional<QDateTime>(); }, {}, {} });
+}
 
 // A network that is always reachable and never in low-data mode.
 class ReachableNetworkMonitor : public QMNetworkMonitor {
