@@ -231,7 +231,7 @@ QMResult<QList<RowSnapshot>> PersistentStoreCoordinator::rowsOfStore(PersistentS
     std::lock_guard lock(connection.mutex());
     if (QMStatus s = noteDataVersion(store); !s)
         return s.error();
-    // Rows read since the store last changed are answered from the cache;
+    // Rows stored since the store last changed are answered from the cache;
     // the rest are read in one go.
     const QString& storeID = store.identifier();
     QList<std::optional<RowSnapshot>> cached;
@@ -255,11 +255,15 @@ QMResult<QList<RowSnapshot>> PersistentStoreCoordinator::rowsOfStore(PersistentS
             rows.append(std::move(*row));
         return rows;
     }
-    QMResult<QList<RowSnapshot>> read = RowReader(store, connection).rowsForObjectIDs(missing);
+    // Rows cached before some other commit are read again, but one whose
+    // version is still the cached one is not decoded again.
+    RowReader reader(store, connection);
+    reader.reuseRowsFrom(&m_rowCache);
+    QMResult<QList<RowSnapshot>> read = reader.rowsForObjectIDs(missing);
     if (!read)
         return read.error();
     m_rowCache.store(*read);
-    m_rowCacheHitCount.fetch_add(hits, std::memory_order_relaxed);
+    m_rowCacheHitCount.fetch_add(hits + reader.reusedRowCount(), std::memory_order_relaxed);
     m_loadedRowCount.fetch_add(hits + read->size(), std::memory_order_relaxed);
     if (hits == 0)
         return read;

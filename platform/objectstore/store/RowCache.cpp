@@ -5,10 +5,17 @@
 
 namespace platform {
 
-void RowCache::storeLocked(const RowSnapshot& snapshot)
+quint64 RowCache::generationLocked(const QString& storeIdentifier) const
+{
+    const auto it = m_stores.constFind(storeIdentifier);
+    return it == m_stores.constEnd() ? 0 : it->generation;
+}
+
+void RowCache::storeLocked(const RowSnapshot& snapshot, quint64 generation)
 {
     // One look-up: a new key comes back as an entry never stamped.
     Entry& entry = m_entries[snapshot.objectID];
+    entry.generation = generation;
     if (entry.stamp == 0) {
         entry.snapshot = snapshot;
         entry.stamp = ++m_clock;
@@ -41,7 +48,7 @@ void RowCache::evictOldestLocked()
 void RowCache::store(const RowSnapshot& snapshot)
 {
     std::lock_guard lock(m_mutex);
-    storeLocked(snapshot);
+    storeLocked(snapshot, generationLocked(snapshot.objectID.storeIdentifier()));
 }
 
 void RowCache::store(const QList<RowSnapshot>& snapshots)
@@ -52,8 +59,16 @@ void RowCache::store(const QList<RowSnapshot>& snapshots)
     const qsizetype wanted = std::min(m_capacity + 1, m_entries.size() + snapshots.size());
     if (m_entries.capacity() < wanted)
         m_entries.reserve(wanted);
-    for (const RowSnapshot& snapshot : snapshots)
-        storeLocked(snapshot);
+    // A read's rows are of one store: its generation is looked up once.
+    const QString* storeID = nullptr;
+    quint64 generation = 0;
+    for (const RowSnapshot& snapshot : snapshots) {
+        if (!storeID || *storeID != snapshot.objectID.storeIdentifier()) {
+            storeID = &snapshot.objectID.storeIdentifier();
+            generation = generationLocked(*storeID);
+        }
+        storeLocked(snapshot, generation);
+    }
 }
 
 std::optional<RowSnapshot> RowCache::snapshot(const ManagedObjectID& id, qint64 version) const
@@ -69,7 +84,7 @@ std::optional<RowSnapshot> RowCache::latest(const ManagedObjectID& id) const
 {
     std::lock_guard lock(m_mutex);
     const auto it = m_entries.constFind(id);
-    if (it == m_entries.constEnd())
+    if (it == m_entries.constEnd() || it->generation != generationLocked(id.storeIdentifier()))
         return std::nullopt;
     return it->snapshot;
 }
@@ -77,11 +92,17 @@ std::optional<RowSnapshot> RowCache::latest(const ManagedObjectID& id) const
 void RowCache::noteDataVersion(const QString& storeIdentifier, qint64 dataVersion)
 {
     std::lock_guard lock(m_mutex);
-    const auto known = m_dataVersions.constFind(storeIdentifier);
-    if (known != m_dataVersions.constEnd() && *known == dataVersion)
+    const auto known = m_stores.find(storeIdentifier);
+    if (known == m_stores.end()) {
+        // The first version seen: rows stored before it (none, as the
+        // coordinator notes before it reads) are not to be trusted.
+        m_stores.insert(storeIdentifier, {dataVersion, 1});
         return;
-    m_entries.removeIf([&](const auto& it) { return it.key().storeIdentifier() == storeIdentifier; });
-    m_dataVersions.insert(storeIdentifier, dataVersion);
+    }
+    if (known->dataVersion == dataVersion)
+        return;
+    known->dataVersion = dataVersion;
+    ++known->generation;
 }
 
 void RowCache::remove(const ManagedObjectID& id)
@@ -94,7 +115,7 @@ void RowCache::clear()
 {
     std::lock_guard lock(m_mutex);
     m_entries.clear();
-    m_dataVersions.clear();
+    m_stores.clear();
 }
 
 qsizetype RowCache::size() const

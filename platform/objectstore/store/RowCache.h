@@ -1,7 +1,10 @@
 #pragma once
 // Snapshots the coordinator has fetched or faulted, keyed by object ID, so
 // a fault of a row read while the store has not changed since needs no
-// query. Bounded: when it grows past its capacity the least
+// query, and a row read again after some other commit is not decoded again
+// when its Z_OPT is the one cached. That relies on every writer raising a
+// row's Z_OPT whenever it changes the row, as the store's own writer and
+// batch requests do. Bounded: when it grows past its capacity the least
 // recently stored quarter goes at once (amortized O(1) per store, no
 // per-entry bookkeeping nodes); thread-safe.
 
@@ -23,14 +26,16 @@ public:
     void store(const RowSnapshot& snapshot);
     // Every row of one read, under one lock.
     void store(const QList<RowSnapshot>& snapshots);
-    // Only a snapshot of exactly `version`.
+    // Only a snapshot of exactly `version`, however old its store's data.
     std::optional<RowSnapshot> snapshot(const ManagedObjectID& id, qint64 version) const;
-    // The snapshot of `id` whatever its version; only current while the
-    // store's data version has not changed (see noteDataVersion).
+    // The snapshot of `id` whatever its version, but only one stored since
+    // its store's data version last changed (see noteDataVersion): any
+    // older one may have been saved over.
     std::optional<RowSnapshot> latest(const ManagedObjectID& id) const;
     // Records the data version (PRAGMA data_version) of the store named
-    // `storeIdentifier` seen before a read; a value other than the last one
-    // drops every row of that store, since another connection committed.
+    // `storeIdentifier` seen before a read. A value other than the last one
+    // means another connection committed: that store's rows stay, for
+    // snapshot(), but latest() answers none of them until stored again.
     void noteDataVersion(const QString& storeIdentifier, qint64 dataVersion);
     void remove(const ManagedObjectID& id);
     void clear();
@@ -40,14 +45,22 @@ private:
     struct Entry {
         RowSnapshot snapshot;
         quint64 stamp = 0; // when stored; larger is newer, 0 for a new entry
+        quint64 generation = 0; // its store's generation when stored
     };
-    void storeLocked(const RowSnapshot& snapshot);
+    // What is known of one store's data: the last data version seen, and
+    // how many times it has changed.
+    struct StoreData {
+        qint64 dataVersion = 0;
+        quint64 generation = 0;
+    };
+    void storeLocked(const RowSnapshot& snapshot, quint64 generation);
+    quint64 generationLocked(const QString& storeIdentifier) const;
     void evictOldestLocked();
 
     qsizetype m_capacity;
     mutable std::mutex m_mutex;
     QHash<ManagedObjectID, Entry> m_entries;
-    QHash<QString, qint64> m_dataVersions;
+    QHash<QString, StoreData> m_stores;
     quint64 m_clock = 0;
 };
 

@@ -1,5 +1,6 @@
-// The coordinator's row cache: exact-version lookups, replacement, and the
-// bound that drops the least recently stored rows first.
+// The coordinator's row cache: exact-version lookups, replacement, what a
+// change of the store's data version leaves answerable, and the bound that
+// drops the least recently stored rows first.
 
 #include "platform/objectstore/store/RowCache.h"
 
@@ -9,10 +10,35 @@ using namespace platform;
 
 namespace {
 
-RowSnapshot row(qint64 pk, qint64 version)
+RowSnapshot row(qint64 pk, qint64 version, const QString& store = QStringLiteral("S"))
 {
-    return RowSnapshot{ManagedObjectID::permanent(QStringLiteral("Entry"), pk, QStringLiteral("S")), version,
+    return RowSnapshot{ManagedObjectID::permanent(QStringLiteral("Entry"), pk, store), version,
                        {{QStringLiteral("title"), QStringLiteral("t%1").arg(pk)}}};
+}
+
+TEST(RowCacheTest, a_new_data_version_leaves_only_exact_versions_answerable_for_that_store)
+{
+    RowCache cache(10);
+    cache.noteDataVersion(QStringLiteral("S"), 7);
+    cache.noteDataVersion(QStringLiteral("T"), 7);
+    cache.store(QList<RowSnapshot>{row(1, 3), row(2, 1)});
+    cache.store(row(1, 1, QStringLiteral("T")));
+    ASSERT_TRUE(cache.latest(row(1, 3).objectID).has_value());
+
+    cache.noteDataVersion(QStringLiteral("S"), 7); // unchanged
+    EXPECT_TRUE(cache.latest(row(1, 3).objectID).has_value());
+
+    cache.noteDataVersion(QStringLiteral("S"), 8);
+    EXPECT_FALSE(cache.latest(row(1, 3).objectID).has_value()) << "may have been saved over";
+    EXPECT_FALSE(cache.latest(row(2, 1).objectID).has_value());
+    ASSERT_TRUE(cache.snapshot(row(1, 3).objectID, 3).has_value());
+    EXPECT_EQ(*cache.snapshot(row(1, 3).objectID, 3), row(1, 3));
+    EXPECT_TRUE(cache.latest(row(1, 1, QStringLiteral("T")).objectID).has_value()) << "another store";
+
+    // Stored again once read at the new version.
+    cache.store(row(1, 3));
+    EXPECT_TRUE(cache.latest(row(1, 3).objectID).has_value());
+    EXPECT_FALSE(cache.latest(row(2, 1).objectID).has_value());
 }
 
 TEST(RowCacheTest, answers_only_the_stored_version_and_replaces_older_ones)

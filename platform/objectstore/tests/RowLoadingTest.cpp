@@ -164,11 +164,14 @@ TEST_F(RowLoadingTest, a_malformed_stored_uuid_fails_the_load)
     EXPECT_TRUE(storetest::failedWith(coordinator.rowsForObjectIDs({id}), ObjectStoreErrorDomain, ValueConversionError));
 }
 
-TEST_F(RowLoadingTest, a_cached_row_serves_faults_and_fetches_only_until_some_connection_commits)
+// Once some connection commits, every cached row is read again; a row the
+// commit changed is decoded anew, one it did not (same Z_OPT) is not.
+TEST_F(RowLoadingTest, after_a_commit_only_the_rows_it_changed_are_decoded_again)
 {
     struct Writer {
         const char* name;
         std::function<void(const ManagedObjectID&, const QString&)> write;
+        bool keepsOtherRows = true; // a batch request drops the whole cache
     };
     const QList<Writer> writers = {
         {"a save through this coordinator",
@@ -202,7 +205,8 @@ TEST_F(RowLoadingTest, a_cached_row_serves_faults_and_fetches_only_until_some_co
              request.predicate = Expression::evaluatedObject().equalTo(QVariant::fromValue(id));
              request.propertiesToUpdate = {{"title", title}};
              ASSERT_TRUE(coordinator.executeBatchUpdate(request).ok());
-         }},
+         },
+         false},
     };
     struct Reader {
         const char* name;
@@ -229,8 +233,10 @@ TEST_F(RowLoadingTest, a_cached_row_serves_faults_and_fetches_only_until_some_co
             writer.write(id, QStringLiteral("after"));
             hits = coordinator.rowCacheHitCount();
             EXPECT_EQ(read(id), QVariant(QStringLiteral("after")));
-            EXPECT_EQ(read(bystander), QVariant(QStringLiteral("bystander")));
             EXPECT_EQ(coordinator.rowCacheHitCount(), hits);
+            EXPECT_EQ(read(bystander), QVariant(QStringLiteral("bystander")));
+            EXPECT_EQ(coordinator.rowCacheHitCount(), hits + (writer.keepsOtherRows ? 1 : 0));
+            hits = coordinator.rowCacheHitCount();
             // Read again since the commit: cached once more.
             EXPECT_EQ(read(id), QVariant(QStringLiteral("after")));
             EXPECT_EQ(coordinator.rowCacheHitCount(), hits + 1);
