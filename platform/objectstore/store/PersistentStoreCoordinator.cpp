@@ -195,14 +195,9 @@ QMResult<FetchResult> PersistentStoreCoordinator::fetchRows(const RowFetch& spec
         return store.error();
     StoreConnection& connection = (*store)->reader();
     // Fetched rows go to the row cache too, so other contexts fault them
-    // without a query; cached under the reader's lock after the data
-    // version is noted, so no row older than that version enters it.
+    // without a query (see cacheReadRows).
     std::lock_guard lock(connection.mutex());
     const bool snapshots = spec.resultType == FetchResultType::Snapshots;
-    if (snapshots) {
-        if (QMStatus s = noteDataVersion(**store); !s)
-            return s.error();
-    }
     RowReader reader(**store, connection);
     if (snapshots)
         reader.reuseRowsFrom(&m_rowCache);
@@ -210,9 +205,24 @@ QMResult<FetchResult> PersistentStoreCoordinator::fetchRows(const RowFetch& spec
     if (result && snapshots) {
         m_loadedRowCount.fetch_add(result->snapshots.size(), std::memory_order_relaxed);
         m_rowCacheHitCount.fetch_add(reader.reusedRowCount(), std::memory_order_relaxed);
-        m_rowCache.store(result->snapshots);
+        cacheReadRows(**store, reader, result->snapshots);
     }
     return result;
+}
+
+void PersistentStoreCoordinator::cacheReadRows(PersistentStore& store, const RowReader& reader,
+                                               const QList<RowSnapshot>& rows)
+{
+    // Under the reader's lock, with the data version of the view the rows
+    // were read from noted first, so no row older than the version the
+    // cache answers for enters it. Without that version they stay out.
+    if (rows.isEmpty())
+        return;
+    const std::optional<qint64> version = reader.dataVersionRead();
+    if (!version)
+        return;
+    m_rowCache.noteDataVersion(store.identifier(), *version);
+    m_rowCache.store(rows);
 }
 
 QMStatus PersistentStoreCoordinator::noteDataVersion(PersistentStore& store)
@@ -229,20 +239,28 @@ QMResult<QList<RowSnapshot>> PersistentStoreCoordinator::rowsOfStore(PersistentS
 {
     StoreConnection& connection = store.reader();
     std::lock_guard lock(connection.mutex());
-    if (QMStatus s = noteDataVersion(store); !s)
-        return s.error();
     // Rows stored since the store last changed are answered from the cache;
-    // the rest are read in one go.
+    // the rest are read in one go. Only when the cache might answer is the
+    // data version asked for first (a read transaction of its own).
     const QString& storeID = store.identifier();
+    QList<ManagedObjectID> keyed;
+    keyed.reserve(ids.size());
+    for (const ManagedObjectID& id : ids)
+        keyed.append(id.isTemporaryID() ? ManagedObjectID()
+                                        : ManagedObjectID::permanent(id.entityName(), id.primaryKey(), storeID));
+    const bool mayAnswer = m_rowCache.holdsCurrent(keyed);
+    if (mayAnswer) {
+        if (QMStatus s = noteDataVersion(store); !s)
+            return s.error();
+    }
     QList<std::optional<RowSnapshot>> cached;
     cached.reserve(ids.size());
     QList<ManagedObjectID> missing;
-    for (const ManagedObjectID& id : ids) {
+    for (qsizetype i = 0; i < ids.size(); ++i) {
         std::optional<RowSnapshot> row =
-            id.isTemporaryID() ? std::nullopt
-                               : m_rowCache.latest(ManagedObjectID::permanent(id.entityName(), id.primaryKey(), storeID));
+            mayAnswer && keyed.at(i).isValid() ? m_rowCache.latest(keyed.at(i)) : std::nullopt;
         if (!row)
-            missing.append(id);
+            missing.append(ids.at(i));
         cached.append(std::move(row));
     }
     qint64 hits = ids.size() - missing.size();
@@ -262,7 +280,7 @@ QMResult<QList<RowSnapshot>> PersistentStoreCoordinator::rowsOfStore(PersistentS
     QMResult<QList<RowSnapshot>> read = reader.rowsForObjectIDs(missing);
     if (!read)
         return read.error();
-    m_rowCache.store(*read);
+    cacheReadRows(store, reader, *read);
     m_rowCacheHitCount.fetch_add(hits + reader.reusedRowCount(), std::memory_order_relaxed);
     m_loadedRowCount.fetch_add(hits + read->size(), std::memory_order_relaxed);
     if (hits == 0)

@@ -18,6 +18,7 @@
 #include "platform/objectstore/store/RowFetch.h"
 #include "platform/objectstore/store/PersistentStore.h"
 #include "platform/objectstore/store/RowCache.h"
+#include "platform/objectstore/store/RowReader.h"
 #include "platform/objectstore/store/SaveRequest.h"
 #include "platform/objectstore/store/StoreConstants.h"
 
@@ -130,9 +131,12 @@ private:
     QMStatus startRemoteChangeMonitor(const std::shared_ptr<PersistentStore>& store);
     void stopRemoteChangeMonitor(const PersistentStore* store);
 
-    // Under the reader's lock: drops cached rows of `store` when another
-    // connection committed since the last read.
+    // Under the reader's lock: asks for `store`'s data version and notes it
+    // in the row cache, which then answers for no row stored before another
+    // connection's commit.
     QMStatus noteDataVersion(PersistentStore& store);
+    // Under the reader's lock: rows `reader` has just read enter the cache.
+    void cacheReadRows(PersistentStore& store, const RowReader& reader, const QList<RowSnapshot>& rows);
     // rowsForObjectIDs for IDs of one store.
     QMResult<QList<RowSnapshot>> rowsOfStore(PersistentStore& store, const QList<ManagedObjectID>& ids);
 

@@ -89,6 +89,17 @@ std::optional<RowSnapshot> RowCache::latest(const ManagedObjectID& id) const
     return it->snapshot;
 }
 
+bool RowCache::holdsCurrent(const QList<ManagedObjectID>& ids) const
+{
+    std::lock_guard lock(m_mutex);
+    for (const ManagedObjectID& id : ids) {
+        const auto it = m_entries.constFind(id);
+        if (it != m_entries.constEnd() && it->generation == generationLocked(id.storeIdentifier()))
+            return true;
+    }
+    return false;
+}
+
 void RowCache::noteDataVersion(const QString& storeIdentifier, qint64 dataVersion)
 {
     std::lock_guard lock(m_mutex);

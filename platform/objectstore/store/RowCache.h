@@ -32,6 +32,10 @@ public:
     // its store's data version last changed (see noteDataVersion): any
     // older one may have been saved over.
     std::optional<RowSnapshot> latest(const ManagedObjectID& id) const;
+    // Whether latest() would answer any of `ids` if their store's data
+    // version has not changed since it was last noted: when not, a reader
+    // need not ask for the data version before it reads them.
+    bool holdsCurrent(const QList<ManagedObjectID>& ids) const;
     // Records the data version (PRAGMA data_version) of the store named
     // `storeIdentifier` seen before a read. A value other than the last one
     // means another connection committed: that store's rows stay, for

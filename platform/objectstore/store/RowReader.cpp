@@ -136,6 +136,8 @@ ManagedObjectID RowReader::objectID(const EntityDescription* entityInTree, qint6
 QMResult<RowSnapshot> RowReader::decodeSnapshot(const EntityDescription* entity, const Layout& layout,
                                                 const SQLiteStatement& row) const
 {
+    if (!m_dataVersionRead)
+        m_dataVersionRead = m_connection.dataVersionOfCurrentRead();
     RowSnapshot snapshot;
     const EntityDescription* concrete = layout.oneEntity ? entity->rootEntity()
                                                          : concreteEntity(entity, row.columnInt64(1));

@@ -14,6 +14,7 @@
 #include <QVariantList>
 
 #include <memory>
+#include <optional>
 
 namespace platform {
 
@@ -33,6 +34,10 @@ public:
     void reuseRowsFrom(const RowCache* cache) { m_reuse = cache; }
     // How many rows came from that cache.
     qint64 reusedRowCount() const { return m_reusedRowCount; }
+    // The data version (StoreConnection) of the view the first snapshot
+    // was read from; later statements of the same call read views at least
+    // as new. None before a snapshot is read.
+    std::optional<qint64> dataVersionRead() const { return m_dataVersionRead; }
 
     // The entity's tree, predicate, sorting, offset and limit run in SQL.
     QMResult<FetchResult> fetch(const RowFetch& spec);
@@ -80,6 +85,7 @@ private:
 
     const RowCache* m_reuse = nullptr;
     mutable qint64 m_reusedRowCount = 0;
+    mutable std::optional<qint64> m_dataVersionRead;
     mutable QHash<QPair<const EntityDescription*, qint64>, QVariant> m_destinations;
 };
 

@@ -70,14 +70,24 @@ QMResult<qint64> StoreConnection::dataVersion()
             return prepared.error();
         m_dataVersion.emplace(std::move(*prepared));
     }
+    // The pragma only opens a read transaction, so the pager sees any newer
+    // commit; its counter is the one a read reports (see below).
     QMResult<bool> stepped = m_dataVersion->step();
-    const qint64 version = stepped && *stepped ? m_dataVersion->columnInt64(0) : 0;
+    const std::optional<qint64> version = stepped && *stepped ? dataVersionOfCurrentRead() : std::nullopt;
     (void)m_dataVersion->reset();
     if (!stepped)
         return stepped.error();
-    if (!*stepped)
-        return objectStoreError(SQLiteError, QStringLiteral("PRAGMA data_version returned no row"));
-    return version;
+    if (!*stepped || !version)
+        return objectStoreError(SQLiteError, QStringLiteral("the store's data version could not be read"));
+    return *version;
+}
+
+std::optional<qint64> StoreConnection::dataVersionOfCurrentRead()
+{
+    unsigned int version = 0;
+    if (sqlite3_file_control(m_connection->handle(), "main", SQLITE_FCNTL_DATA_VERSION, &version) != SQLITE_OK)
+        return std::nullopt;
+    return qint64(version);
 }
 
 namespace {

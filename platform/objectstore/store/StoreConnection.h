@@ -34,9 +34,14 @@ public:
     // stands on it; stops at the first error `row` returns.
     QMStatus forEachRow(const QString& sql, const QVariantList& parameters,
                         const std::function<QMStatus(const SQLiteStatement&)>& row);
-    // PRAGMA data_version: changes whenever another connection (of this or
-    // another process) commits to the database.
+    // The data version of the store as it stands now: changes whenever
+    // another connection (of this or another process) commits to the
+    // database. Costs a read transaction.
     QMResult<qint64> dataVersion();
+    // The data version of the view this connection last read, while a
+    // statement steps the one it reads now: the same counter as
+    // dataVersion(), asked of SQLite's pager without a transaction.
+    std::optional<qint64> dataVersionOfCurrentRead();
     // Runs a statement that returns no rows; the number of rows it changed.
     QMResult<qint64> run(const QString& sql, const QVariantList& parameters = {});
     // The same for a statement whose parameters are all integers (keys,
