@@ -234,6 +234,47 @@ QMStatus PersistentStoreCoordinator::noteDataVersion(PersistentStore& store)
     return {};
 }
 
+namespace {
+
+// How the row cache names the row of `id` (callers may leave the store
+// identifier out); invalid for a temporary ID, which has no row.
+ManagedObjectID cacheKey(const ManagedObjectID& id, const QString& storeID)
+{
+    if (id.isTemporaryID())
+        return {};
+    if (id.storeIdentifier() == storeID)
+        return id;
+    return ManagedObjectID::permanent(id.entityName(), id.primaryKey(), storeID);
+}
+
+} // namespace
+
+QMResult<QList<RowSnapshot>> PersistentStoreCoordinator::oneRowOfStore(PersistentStore& store,
+                                                                      const ManagedObjectID& id)
+{
+    // A single fault, the common case: rowsOfStore without its lists.
+    StoreConnection& connection = store.reader();
+    const ManagedObjectID key = cacheKey(id, store.identifier());
+    if (key.isValid() && m_rowCache.holdsCurrent(key)) {
+        if (QMStatus s = noteDataVersion(store); !s)
+            return s.error();
+        if (std::optional<RowSnapshot> row = m_rowCache.latest(key)) {
+            m_rowCacheHitCount.fetch_add(1, std::memory_order_relaxed);
+            m_loadedRowCount.fetch_add(1, std::memory_order_relaxed);
+            return QList<RowSnapshot>{std::move(*row)};
+        }
+    }
+    RowReader reader(store, connection);
+    reader.reuseRowsFrom(&m_rowCache);
+    QMResult<QList<RowSnapshot>> read = reader.rowsForObjectIDs({id});
+    if (!read)
+        return read.error();
+    cacheReadRows(store, reader, *read);
+    m_rowCacheHitCount.fetch_add(reader.reusedRowCount(), std::memory_order_relaxed);
+    m_loadedRowCount.fetch_add(read->size(), std::memory_order_relaxed);
+    return read;
+}
+
 QMResult<QList<RowSnapshot>> PersistentStoreCoordinator::rowsOfStore(PersistentStore& store,
                                                                    const QList<ManagedObjectID>& ids)
 {
@@ -243,11 +284,12 @@ QMResult<QList<RowSnapshot>> PersistentStoreCoordinator::rowsOfStore(PersistentS
     // the rest are read in one go. Only when the cache might answer is the
     // data version asked for first (a read transaction of its own).
     const QString& storeID = store.identifier();
+    if (ids.size() == 1)
+        return oneRowOfStore(store, ids.first());
     QList<ManagedObjectID> keyed;
     keyed.reserve(ids.size());
     for (const ManagedObjectID& id : ids)
-        keyed.append(id.isTemporaryID() ? ManagedObjectID()
-                                        : ManagedObjectID::permanent(id.entityName(), id.primaryKey(), storeID));
+        keyed.append(cacheKey(id, storeID));
     const bool mayAnswer = m_rowCache.holdsCurrent(keyed);
     if (mayAnswer) {
         if (QMStatus s = noteDataVersion(store); !s)

@@ -139,6 +139,8 @@ private:
     void cacheReadRows(PersistentStore& store, const RowReader& reader, const QList<RowSnapshot>& rows);
     // rowsForObjectIDs for IDs of one store.
     QMResult<QList<RowSnapshot>> rowsOfStore(PersistentStore& store, const QList<ManagedObjectID>& ids);
+    // The same for one ID, under the reader's lock its caller holds.
+    QMResult<QList<RowSnapshot>> oneRowOfStore(PersistentStore& store, const ManagedObjectID& id);
 
     QMResult<std::shared_ptr<PersistentStore>> storeFor(const std::shared_ptr<PersistentStore>& requested) const;
     QMResult<std::shared_ptr<PersistentStore>> storeForIdentifier(const QString& identifier) const;

@@ -89,15 +89,22 @@ std::optional<RowSnapshot> RowCache::latest(const ManagedObjectID& id) const
     return it->snapshot;
 }
 
+bool RowCache::holdsCurrentLocked(const ManagedObjectID& id) const
+{
+    const auto it = m_entries.constFind(id);
+    return it != m_entries.constEnd() && it->generation == generationLocked(id.storeIdentifier());
+}
+
 bool RowCache::holdsCurrent(const QList<ManagedObjectID>& ids) const
 {
     std::lock_guard lock(m_mutex);
-    for (const ManagedObjectID& id : ids) {
-        const auto it = m_entries.constFind(id);
-        if (it != m_entries.constEnd() && it->generation == generationLocked(id.storeIdentifier()))
-            return true;
-    }
-    return false;
+    return std::any_of(ids.begin(), ids.end(), [this](const ManagedObjectID& id) { return holdsCurrentLocked(id); });
+}
+
+bool RowCache::holdsCurrent(const ManagedObjectID& id) const
+{
+    std::lock_guard lock(m_mutex);
+    return holdsCurrentLocked(id);
 }
 
 void RowCache::noteDataVersion(const QString& storeIdentifier, qint64 dataVersion)

@@ -36,6 +36,7 @@ public:
     // version has not changed since it was last noted: when not, a reader
     // need not ask for the data version before it reads them.
     bool holdsCurrent(const QList<ManagedObjectID>& ids) const;
+    bool holdsCurrent(const ManagedObjectID& id) const;
     // Records the data version (PRAGMA data_version) of the store named
     // `storeIdentifier` seen before a read. A value other than the last one
     // means another connection committed: that store's rows stay, for
@@ -59,6 +60,7 @@ private:
     };
     void storeLocked(const RowSnapshot& snapshot, quint64 generation);
     quint64 generationLocked(const QString& storeIdentifier) const;
+    bool holdsCurrentLocked(const ManagedObjectID& id) const;
     void evictOldestLocked();
 
     qsizetype m_capacity;

@@ -36,10 +36,21 @@ public:
     // "Entry/p12" or "Entry/t3", for logs.
     QString description() const;
 
-    bool operator==(const ManagedObjectID& other) const = default;
+    bool operator==(const ManagedObjectID& other) const
+    {
+        // Keys first, the cheap test; the texts are nearly always shared
+        // copies of one string, which are equal without comparing units.
+        return m_primaryKey == other.m_primaryKey && m_temporaryKey == other.m_temporaryKey &&
+               sameText(m_entityName, other.m_entityName) && sameText(m_storeIdentifier, other.m_storeIdentifier);
+    }
     bool operator<(const ManagedObjectID& other) const;
 
 private:
+    static bool sameText(const QString& a, const QString& b)
+    {
+        return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+    }
+
     QString m_entityName;
     qint64 m_primaryKey = 0;
     quint64 m_temporaryKey = 0;
