@@ -60,10 +60,20 @@ bool isStoreKey(const QString& key)
            key == QMStoreModelVersionHashKey;
 }
 
+// The key of the snapshot layouts among the model's derived data.
+const char snapshotLayoutsKey = 0;
+
 } // namespace
 
+struct PersistentStore::SnapshotLayouts {
+    mutable std::mutex mutex;
+    mutable QHash<const EntityDescription*, std::shared_ptr<const RowReader::Layout>> byRoot;
+};
+
 PersistentStore::PersistentStore(const ManagedObjectModel& model, QString path, QVariantMap options)
-    : m_type(SQLiteStoreType), m_path(std::move(path)), m_options(std::move(options)), m_mapping(model)
+    : m_type(SQLiteStoreType), m_path(std::move(path)), m_options(std::move(options)), m_mapping(model),
+      m_layouts(std::static_pointer_cast<const SnapshotLayouts>(model.derivedData(
+          &snapshotLayoutsKey, [] { return std::make_shared<const SnapshotLayouts>(); })))
 {
     m_readOnly = m_options.value(NSReadOnlyPersistentStoreOption).toBool();
     m_inMemory = m_path.startsWith(InMemoryStorePathPrefix);
@@ -399,8 +409,8 @@ std::shared_ptr<const RowReader::Layout>
 PersistentStore::snapshotLayout(const EntityDescription* root,
                                 const std::function<std::shared_ptr<const RowReader::Layout>()>& make)
 {
-    std::lock_guard lock(m_layoutMutex);
-    std::shared_ptr<const RowReader::Layout>& layout = m_layouts[root];
+    std::lock_guard lock(m_layouts->mutex);
+    std::shared_ptr<const RowReader::Layout>& layout = m_layouts->byRoot[root];
     if (!layout)
         layout = make();
     return layout;
