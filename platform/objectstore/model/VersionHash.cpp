@@ -20,14 +20,10 @@ public:
 
     void field(QStringView text)
     {
-        const qsizetype start = m_bytes.size();
         // Names are ASCII; anything else takes the general conversion.
-        for (const QChar c : text) {
-            if (c.unicode() >= 0x80) {
-                m_bytes.resize(start);
-                bytesField(text.toUtf8());
-                return;
-            }
+        if (!std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+            bytesField(text.toUtf8());
+            return;
         }
         lengthPrefix(text.size());
         for (const QChar c : text)

@@ -26,7 +26,7 @@ QString rootTableName(const EntityDescription* entity)
 }
 
 // The key of the layout among the model's derived data.
-const char layoutKey = 0;
+const char schemaLayoutKey = 0;
 
 } // namespace
 
@@ -45,7 +45,7 @@ struct SchemaMapping::Layout {
 SchemaMapping::SchemaMapping(const ManagedObjectModel& model)
     : m_model(model),
       m_layout(std::static_pointer_cast<const Layout>(
-          model.derivedData(&layoutKey, [&] { return std::make_shared<const Layout>(model); })))
+          model.derivedData(&schemaLayoutKey, [&] { return std::make_shared<const Layout>(model); })))
 {
 }
 
