@@ -306,7 +306,8 @@ void Fault10k_sqlite(benchmark::State& state, bool cold)
 // ---- Open plus the first 50 in a warm process ----
 // A new coordinator and new connections each iteration, in a process that
 // has opened the store before (code, SQLite's and the OS's caches warm; the
-// first open in a fresh process is in ObjectStoreBenchProcesses.cpp). The
+// first open in a fresh process is in ObjectStoreBenchProcesses.cpp); one
+// untimed open of the file before the timed ones, on both sides. The
 // counter "retained_bytes" is the heap held while the first 50 are loaded,
 // compared between a 10,000 and a 100,000-entry store.
 
@@ -315,20 +316,22 @@ void OpenFirst50_objectstore(benchmark::State& state)
     const QString path = scratchCopy(int(state.range(0)), QStringLiteral("reopen-os"));
     const FetchRequest request = first50Request();
     double retained = 0;
-    for (auto _ : state) {
-        timed(state, [&] {
-            const std::size_t before = heapBytesInUse();
-            OpenStore open = openStore(path);
-            inContext(*open.coordinator, [&](ManagedObjectContext& context) {
-                const FetchRequestResult result = must(context.executeFetchRequest(request), "open + first 50");
-                qint64 sum = 0;
-                for (ManagedObject* o : result.objects)
-                    sum += touch(o);
-                benchmark::DoNotOptimize(sum);
-                retained = double(heapBytesInUse()) - double(before);
-            });
+    const auto openAndRead = [&] {
+        const std::size_t before = heapBytesInUse();
+        OpenStore open = openStore(path);
+        inContext(*open.coordinator, [&](ManagedObjectContext& context) {
+            const FetchRequestResult result = must(context.executeFetchRequest(request), "open + first 50");
+            qint64 sum = 0;
+            for (ManagedObject* o : result.objects)
+                sum += touch(o);
+            benchmark::DoNotOptimize(sum);
+            retained = double(heapBytesInUse()) - double(before);
         });
-    }
+    };
+    // Untimed, as on the raw side: the process's first open of this file.
+    openAndRead();
+    for (auto _ : state)
+        timed(state, openAndRead);
     state.counters["retained_bytes"] = retained;
 }
 
@@ -336,22 +339,25 @@ void OpenFirst50_sqlite(benchmark::State& state)
 {
     const QString path = scratchCopy(int(state.range(0)), QStringLiteral("reopen-raw"));
     double retained = 0;
-    for (auto _ : state) {
-        timed(state, [&] {
-            const std::size_t before = heapBytesInUse();
-            sqlite3* db = openRaw(path, false);
-            checkRawMetadata(db);
-            sqlite3_stmt* statement = prepareRaw(db, first50SQL.c_str());
-            const std::vector<RawEntry> entries = rawFirst50(statement);
-            qint64 sum = 0;
-            for (const RawEntry& e : entries)
-                sum += touch(e);
-            benchmark::DoNotOptimize(sum);
-            retained = double(heapBytesInUse()) - double(before);
-            sqlite3_finalize(statement);
-            closeRaw(db);
-        });
-    }
+    const auto openAndRead = [&] {
+        const std::size_t before = heapBytesInUse();
+        sqlite3* db = openRaw(path, false);
+        checkRawMetadata(db);
+        sqlite3_stmt* statement = prepareRaw(db, first50SQL.c_str());
+        const std::vector<RawEntry> entries = rawFirst50(statement);
+        qint64 sum = 0;
+        for (const RawEntry& e : entries)
+            sum += touch(e);
+        benchmark::DoNotOptimize(sum);
+        retained = double(heapBytesInUse()) - double(before);
+        sqlite3_finalize(statement);
+        closeRaw(db);
+    };
+    // Untimed: the process's first open of this file (its pages and SQLite's
+    // one-time set-up) belongs to the fresh-process measurement.
+    openAndRead();
+    for (auto _ : state)
+        timed(state, openAndRead);
     state.counters["retained_bytes"] = retained;
 }
 

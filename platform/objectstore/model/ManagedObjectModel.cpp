@@ -8,6 +8,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <mutex>
 #include <vector>
 
 namespace platform {
@@ -19,6 +20,9 @@ struct ManagedObjectModel::Data {
     QList<const EntityDescription*> entities;
     QHash<QString, const EntityDescription*> byName;
     QByteArray versionHash;
+    // derivedData(); a model has one or two, so a list is enough.
+    mutable std::mutex derivedMutex;
+    mutable std::vector<std::pair<const void*, std::shared_ptr<const void>>> derived;
 };
 
 ManagedObjectModel::ManagedObjectModel() : m_data(std::make_shared<Data>()) {}
@@ -160,6 +164,19 @@ QVariantMap ManagedObjectModel::entityVersionHashesMetadata() const
     for (const EntityDescription* e : m_data->entities)
         hashes.insert(e->name(), e->versionHash());
     return hashes;
+}
+
+std::shared_ptr<const void>
+ManagedObjectModel::derivedData(const void* key, const std::function<std::shared_ptr<const void>()>& make) const
+{
+    std::lock_guard lock(m_data->derivedMutex);
+    for (const auto& [k, value] : m_data->derived) {
+        if (k == key)
+            return value;
+    }
+    std::shared_ptr<const void> made = make();
+    m_data->derived.emplace_back(key, made);
+    return made;
 }
 
 } // namespace platform

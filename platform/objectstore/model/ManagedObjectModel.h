@@ -22,6 +22,7 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 
 namespace platform {
@@ -47,6 +48,13 @@ public:
     QMap<QString, QByteArray> entityVersionHashesByName() const;
     // The same as the store metadata holds it (NSStoreModelVersionHashesKey).
     QVariantMap entityVersionHashesMetadata() const;
+
+    // Something worked out from this model alone (its SQL layout, say): made
+    // by `make` on the first call with `key`, then shared by every copy of
+    // the model for as long as one lives. Safe from any thread. What `make`
+    // returns must not hold a copy of the model, which would keep it alive.
+    std::shared_ptr<const void> derivedData(const void* key,
+                                            const std::function<std::shared_ptr<const void>()>& make) const;
 
 private:
     struct Data;

@@ -5,25 +5,53 @@
 #include <QCryptographicHash>
 
 #include <algorithm>
+#include <charconv>
 
 namespace platform {
 
 namespace {
 
 // Length-prefixed fields, so no two different descriptions encode alike.
+// Written straight into one buffer: a model's hashes are computed every time
+// a process loads it, before its first store opens.
 class CanonicalWriter {
 public:
-    void field(const QString& text)
+    CanonicalWriter() { m_bytes.reserve(1024); }
+
+    void field(QStringView text)
     {
-        const QByteArray utf8 = text.toUtf8();
-        m_bytes += QByteArray::number(utf8.size());
-        m_bytes += ':';
-        m_bytes += utf8;
+        // Names are ASCII; anything else takes the general conversion.
+        if (!std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+            bytesField(text.toUtf8());
+            return;
+        }
+        lengthPrefix(text.size());
+        for (const QChar c : text)
+            m_bytes.append(char(c.unicode()));
     }
-    void flag(bool value) { field(value ? QStringLiteral("1") : QStringLiteral("0")); }
+    void field(QLatin1StringView text)
+    {
+        lengthPrefix(text.size());
+        m_bytes.append(text.data(), text.size());
+    }
+    void flag(bool value) { field(value ? QLatin1StringView("1") : QLatin1StringView("0")); }
     const QByteArray& bytes() const { return m_bytes; }
 
 private:
+    void bytesField(const QByteArray& utf8)
+    {
+        lengthPrefix(utf8.size());
+        m_bytes.append(utf8);
+    }
+    void lengthPrefix(qsizetype size)
+    {
+        char digits[24];
+        const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, qint64(size));
+        (void)ec;
+        m_bytes.append(digits, end - digits);
+        m_bytes.append(':');
+    }
+
     QByteArray m_bytes;
 };
 
@@ -32,7 +60,7 @@ private:
 QByteArray entityVersionHash(const EntityDescription& entity)
 {
     CanonicalWriter w;
-    w.field(QStringLiteral("entity"));
+    w.field(QLatin1StringView("entity"));
     w.field(entity.name());
     w.field(entity.superentity() ? entity.superentity()->name() : QString());
     w.field(entity.versionHashModifier());
@@ -41,7 +69,7 @@ QByteArray entityVersionHash(const EntityDescription& entity)
     std::sort(attributes.begin(), attributes.end(),
               [](const auto* a, const auto* b) { return a->name() < b->name(); });
     for (const AttributeDescription* a : attributes) {
-        w.field(QStringLiteral("attribute"));
+        w.field(QLatin1StringView("attribute"));
         w.field(a->name());
         w.field(attributeTypeName(a->attributeType()));
         w.flag(a->isOptional());
@@ -57,7 +85,7 @@ QByteArray entityVersionHash(const EntityDescription& entity)
     std::sort(relationships.begin(), relationships.end(),
               [](const auto* a, const auto* b) { return a->name() < b->name(); });
     for (const RelationshipDescription* r : relationships) {
-        w.field(QStringLiteral("relationship"));
+        w.field(QLatin1StringView("relationship"));
         w.field(r->name());
         w.field(r->destinationEntityName());
         w.field(r->inverseName());
@@ -74,10 +102,11 @@ QByteArray modelVersionHash(const QList<const EntityDescription*>& entities)
     QList<const EntityDescription*> sorted = entities;
     std::sort(sorted.begin(), sorted.end(), [](const auto* a, const auto* b) { return a->name() < b->name(); });
     CanonicalWriter w;
-    w.field(QStringLiteral("model"));
+    w.field(QLatin1StringView("model"));
     for (const EntityDescription* e : sorted) {
         w.field(e->name());
-        w.field(QString::fromLatin1(e->versionHash().toHex()));
+        const QByteArray hex = e->versionHash().toHex();
+        w.field(QLatin1StringView(hex));
     }
     return QCryptographicHash::hash(w.bytes(), QCryptographicHash::Sha256);
 }

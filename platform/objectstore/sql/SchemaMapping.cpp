@@ -20,9 +20,36 @@ QString joinTableKey(const RelationshipDescription* r)
     return r->entity()->name() + QLatin1Char('.') + r->name();
 }
 
+QString rootTableName(const EntityDescription* entity)
+{
+    return QStringLiteral("Z") + entity->rootEntity()->name().toUpper();
+}
+
+// The key of the layout among the model's derived data.
+const char schemaLayoutKey = 0;
+
 } // namespace
 
-SchemaMapping::SchemaMapping(const ManagedObjectModel& model) : m_model(model)
+// Holds pointers into the model's descriptions, never a copy of the model.
+struct SchemaMapping::Layout {
+    explicit Layout(const ManagedObjectModel& model);
+
+    QList<const EntityDescription*> m_entitiesByNumber; // index = number - 1
+    QHash<const EntityDescription*, int> m_numbers;
+    QHash<const EntityDescription*, int> m_lastDescendantNumbers;
+    QHash<const PropertyDescription*, QString> m_columns;
+    QHash<const RelationshipDescription*, ToManyStorage> m_toMany;
+    QList<Table> m_tables;
+};
+
+SchemaMapping::SchemaMapping(const ManagedObjectModel& model)
+    : m_model(model),
+      m_layout(std::static_pointer_cast<const Layout>(
+          model.derivedData(&schemaLayoutKey, [&] { return std::make_shared<const Layout>(model); })))
+{
+}
+
+SchemaMapping::Layout::Layout(const ManagedObjectModel& model)
 {
     QList<const EntityDescription*> roots;
     for (const EntityDescription* e : model.entities()) {
@@ -105,7 +132,7 @@ SchemaMapping::SchemaMapping(const ManagedObjectModel& model) : m_model(model)
                 ToManyStorage storage;
                 if (inverse && !inverse->isToMany()) {
                     storage.kind = ToManyStorage::InverseForeignKey;
-                    storage.table = tableName(r.destinationEntity());
+                    storage.table = rootTableName(r.destinationEntity());
                     storage.foreignKeyColumn = m_columns.value(inverse);
                     if (r.isOrdered()) {
                         storage.orderColumn = QStringLiteral("Z_ORD_") + storage.foreignKeyColumn.mid(1);
@@ -148,34 +175,34 @@ SchemaMapping::SchemaMapping(const ManagedObjectModel& model) : m_model(model)
 
 int SchemaMapping::entityNumber(const EntityDescription* entity) const
 {
-    return m_numbers.value(entity, 0);
+    return m_layout->m_numbers.value(entity, 0);
 }
 
 std::pair<int, int> SchemaMapping::entityNumberRange(const EntityDescription* entity) const
 {
-    return {m_numbers.value(entity, 0), m_lastDescendantNumbers.value(entity, 0)};
+    return {m_layout->m_numbers.value(entity, 0), m_layout->m_lastDescendantNumbers.value(entity, 0)};
 }
 
 const EntityDescription* SchemaMapping::entityForNumber(int number) const
 {
-    if (number < 1 || number > m_entitiesByNumber.size())
+    if (number < 1 || number > m_layout->m_entitiesByNumber.size())
         return nullptr;
-    return m_entitiesByNumber.at(number - 1);
+    return m_layout->m_entitiesByNumber.at(number - 1);
 }
 
 QString SchemaMapping::tableName(const EntityDescription* entity) const
 {
-    return QStringLiteral("Z") + entity->rootEntity()->name().toUpper();
+    return rootTableName(entity);
 }
 
 QString SchemaMapping::columnName(const PropertyDescription* property) const
 {
-    return m_columns.value(property);
+    return m_layout->m_columns.value(property);
 }
 
 SchemaMapping::ToManyStorage SchemaMapping::toManyStorage(const RelationshipDescription* relationship) const
 {
-    return m_toMany.value(relationship);
+    return m_layout->m_toMany.value(relationship);
 }
 
 QString SchemaMapping::entityRestriction(const EntityDescription* entity, const QString& alias) const
@@ -190,10 +217,15 @@ QString SchemaMapping::entityRestriction(const EntityDescription* entity, const 
     return QStringLiteral("%1.Z_ENT BETWEEN %2 AND %3").arg(alias).arg(first).arg(last);
 }
 
+const QList<SchemaMapping::Table>& SchemaMapping::tables() const
+{
+    return m_layout->m_tables;
+}
+
 QStringList SchemaMapping::schemaStatements() const
 {
     QStringList statements;
-    for (const Table& table : m_tables) {
+    for (const Table& table : m_layout->m_tables) {
         QStringList columns;
         for (const Column& c : table.columns)
             columns.append(quoted(c.name) + QLatin1Char(' ') + c.sqlType);
@@ -207,7 +239,7 @@ QStringList SchemaMapping::schemaStatements() const
                               .arg(quoted(table.name), columns.join(QStringLiteral(", ")),
                                    table.primaryKey.isEmpty() ? QString() : QStringLiteral(" WITHOUT ROWID")));
     }
-    for (const Table& table : m_tables) {
+    for (const Table& table : m_layout->m_tables) {
         for (const Column& c : table.columns) {
             if (!c.indexed)
                 continue;

@@ -54,6 +54,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <utility>
 
 namespace platform {
@@ -113,7 +114,7 @@ public:
     QString entityRestriction(const EntityDescription* entity, const QString& alias) const;
 
     // Entity tables in entity-number order, then join tables by name.
-    const QList<Table>& tables() const { return m_tables; }
+    const QList<Table>& tables() const;
 
     // CREATE TABLE and CREATE INDEX statements for the whole model.
     QStringList schemaStatements() const;
@@ -123,13 +124,11 @@ public:
     static QString quoted(const QString& identifier);
 
 private:
+    // Worked out once per model and shared by every mapping of it (each
+    // store, each coordinator), so opening a store again costs nothing here.
+    struct Layout;
     ManagedObjectModel m_model;
-    QList<const EntityDescription*> m_entitiesByNumber; // index = number - 1
-    QHash<const EntityDescription*, int> m_numbers;
-    QHash<const EntityDescription*, int> m_lastDescendantNumbers;
-    QHash<const PropertyDescription*, QString> m_columns;
-    QHash<const RelationshipDescription*, ToManyStorage> m_toMany;
-    QList<Table> m_tables;
+    std::shared_ptr<const Layout> m_layout;
 };
 
 } // namespace platform

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QUuid>
 
+#include <mutex>
 #include <optional>
 
 namespace platform {
@@ -30,6 +31,29 @@ QMError wrapped(int code, const QString& message, const QString& path, const QME
     return error;
 }
 
+// Reading the metadata's property list is a good part of opening a store
+// again; the same store gives the same bytes, so the last ones read are kept
+// with what they say.
+std::optional<QVariantMap> metadataFromPlist(const QByteArray& bytes)
+{
+    static std::mutex mutex;
+    static QByteArray lastBytes;
+    static QVariantMap lastMetadata;
+    {
+        std::lock_guard lock(mutex);
+        if (!lastBytes.isNull() && lastBytes == bytes)
+            return lastMetadata;
+    }
+    QMResult<QVariant> plist = PropertyList::read(bytes);
+    if (!plist || plist->typeId() != QMetaType::QVariantMap)
+        return std::nullopt;
+    QVariantMap metadata = plist->toMap();
+    std::lock_guard lock(mutex);
+    lastBytes = bytes;
+    lastMetadata = metadata;
+    return metadata;
+}
+
 // nullopt when the database has no metadata table (not a store, or empty).
 QMResult<std::optional<StoredMetadata>> readStoredMetadata(StoreConnection& connection, const QString& path)
 {
@@ -47,11 +71,11 @@ QMResult<std::optional<StoredMetadata>> readStoredMetadata(StoreConnection& conn
     if (rows->size() != 1)
         return persistentStoreError(NSPersistentStoreInvalidTypeError,
                                     QStringLiteral("The store has no metadata of a known version."), path);
-    QMResult<QVariant> plist = PropertyList::read(rows->first().at(1).toByteArray());
-    if (!plist || plist->typeId() != QMetaType::QVariantMap)
+    std::optional<QVariantMap> metadata = metadataFromPlist(rows->first().at(1).toByteArray());
+    if (!metadata)
         return persistentStoreError(NSPersistentStoreInvalidTypeError,
                                     QStringLiteral("The store metadata is damaged."), path);
-    return std::optional<StoredMetadata>(StoredMetadata{rows->first().at(0).toString(), plist->toMap()});
+    return std::optional<StoredMetadata>(StoredMetadata{rows->first().at(0).toString(), std::move(*metadata)});
 }
 
 bool isStoreKey(const QString& key)
@@ -60,10 +84,20 @@ bool isStoreKey(const QString& key)
            key == QMStoreModelVersionHashKey;
 }
 
+// The key of the snapshot layouts among the model's derived data.
+const char snapshotLayoutsKey = 0;
+
 } // namespace
 
+struct PersistentStore::SnapshotLayouts {
+    mutable std::mutex mutex;
+    mutable QHash<const EntityDescription*, std::shared_ptr<const RowReader::Layout>> byRoot;
+};
+
 PersistentStore::PersistentStore(const ManagedObjectModel& model, QString path, QVariantMap options)
-    : m_type(SQLiteStoreType), m_path(std::move(path)), m_options(std::move(options)), m_mapping(model)
+    : m_type(SQLiteStoreType), m_path(std::move(path)), m_options(std::move(options)), m_mapping(model),
+      m_layouts(std::static_pointer_cast<const SnapshotLayouts>(model.derivedData(
+          &snapshotLayoutsKey, [] { return std::make_shared<const SnapshotLayouts>(); })))
 {
     m_readOnly = m_options.value(NSReadOnlyPersistentStoreOption).toBool();
     m_inMemory = m_path.startsWith(InMemoryStorePathPrefix);
@@ -399,8 +433,8 @@ std::shared_ptr<const RowReader::Layout>
 PersistentStore::snapshotLayout(const EntityDescription* root,
                                 const std::function<std::shared_ptr<const RowReader::Layout>()>& make)
 {
-    std::lock_guard lock(m_layoutMutex);
-    std::shared_ptr<const RowReader::Layout>& layout = m_layouts[root];
+    std::lock_guard lock(m_layouts->mutex);
+    std::shared_ptr<const RowReader::Layout>& layout = m_layouts->byRoot[root];
     if (!layout)
         layout = make();
     return layout;

@@ -85,8 +85,9 @@ public:
     static QMResult<QVariantMap> metadataForStoreAtPath(const QString& path);
 
     // The snapshot layout (columns and query texts) of `root`'s table, made
-    // by `make` on first use and kept: the mapping never changes, and every
-    // fault and fetch would otherwise rebuild the same strings. Thread-safe.
+    // by `make` on first use and kept with the model, for every store opened
+    // with it: the mapping never changes, and every fault, fetch and new
+    // coordinator would otherwise rebuild the same strings. Thread-safe.
     std::shared_ptr<const RowReader::Layout>
     snapshotLayout(const EntityDescription* root, const std::function<std::shared_ptr<const RowReader::Layout>()>& make);
 
@@ -116,8 +117,8 @@ private:
     std::unique_ptr<StoreConnection> m_reader;
     mutable std::mutex m_metadataMutex;
     QVariantMap m_metadata;
-    std::mutex m_layoutMutex;
-    QHash<const EntityDescription*, std::shared_ptr<const RowReader::Layout>> m_layouts;
+    struct SnapshotLayouts;
+    std::shared_ptr<const SnapshotLayouts> m_layouts;
 };
 
 } // namespace platform

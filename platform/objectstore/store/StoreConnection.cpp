@@ -13,6 +13,8 @@ QMResult<std::unique_ptr<StoreConnection>> StoreConnection::open(const QString& 
         return opened.error();
     std::unique_ptr<StoreConnection> connection(new StoreConnection(std::move(*opened)));
     sqlite3_busy_timeout(connection->sqlite().handle(), 10000);
+    if (mode == SQLiteConnection::OpenMode::ReadOnly)
+        return connection;
     if (QMStatus s = connection->sqlite().execute(QStringLiteral("PRAGMA foreign_keys=ON; PRAGMA synchronous=FULL"));
         !s)
         return s.error();

@@ -2,8 +2,9 @@
 // One SQLite connection of a store with its statement cache and the lock
 // that makes it usable from several threads (one at a time).
 //
-// Every connection runs with foreign keys on, a 10 s busy timeout and
-// synchronous=FULL, so a commit that returned is on disk when the power goes.
+// Every connection runs with a 10 s busy timeout; those that can write also
+// with foreign keys on and synchronous=FULL, so a commit that returned is on
+// disk when the power goes (both settings only act on writes).
 
 #include "platform/foundation/QMError.h"
 #include "platform/objectstore/sql/SQLiteConnection.h"

@@ -299,6 +299,38 @@ TEST(ModelFile, hostile_numbers_types_and_nesting_are_model_errors)
     EXPECT_EQ(inner.toList(), QVariantList{QVariant::fromValue<qint64>(1)});
 }
 
+// Stores written earlier keep these hashes in their metadata: any change to
+// how a description is encoded would make every one of them "incompatible".
+TEST(ModelVersionHash, keeps_the_hashes_stores_were_written_with)
+{
+    const ManagedObjectModel journal = testgraph::loadModel(testgraph::journalModelJSON());
+    // Non-ASCII text in a modifier and a transformer name takes the UTF-8 path.
+    const ManagedObjectModel accented = testgraph::loadModel(R"({"format": 1, "entities": [
+        {"name": "Note", "versionHashModifier": "r\u00e9vision 2", "attributes": [
+            {"name": "zone", "type": "transformable", "valueTransformer": "Zone\u2192Name"},
+            {"name": "title", "type": "string", "optional": false, "versionHashModifier": "\u65e5\u8a18"}],
+         "relationships": [{"name": "notes", "destination": "Note", "toMany": true, "ordered": true}]}]})");
+    const struct {
+        const ManagedObjectModel& model;
+        const char* entity;
+        const char* entityHash;
+        const char* modelHash;
+    } cases[] = {
+        {journal, "Entry", "87a37d574ba072ce52785446143ac8e305b18b7da3ab11109c62d77ecb38adbf",
+         "8f85df12e3d8592f4bcc25a38c9de8f0e192d907d828735d5367f400d1918edd"},
+        {journal, "Tag", "7ebb68a170d46c2362353239c1cd8d743cb87108bd03ff12c22066649b4fd0a0",
+         "8f85df12e3d8592f4bcc25a38c9de8f0e192d907d828735d5367f400d1918edd"},
+        {accented, "Note", "98a46b34cac22bcf99b13e4e5660889a4904d7bb2d1241c0f970be090b79b5cc",
+         "c39181e43c9fc6fcc5341f19a9cd17989836fde41bb930d021e1c7b7b7a6f06b"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entity);
+        ASSERT_NE(c.model.entityNamed(QString::fromLatin1(c.entity)), nullptr);
+        EXPECT_EQ(c.model.entityNamed(QString::fromLatin1(c.entity))->versionHash().toHex().toStdString(), c.entityHash);
+        EXPECT_EQ(c.model.versionHash().toHex().toStdString(), c.modelHash);
+    }
+}
+
 TEST(ModelVersionHash, is_stable_across_loads_and_follows_only_storage_relevant_edits)
 {
     const QByteArray base = testgraph::journalModelJSON();
