@@ -9,6 +9,10 @@ function(qm_add_library name)
     set(ARG_INCLUDE_ROOT ${PROJECT_SOURCE_DIR})
   endif()
   add_library(${name} SHARED ${ARG_SOURCES})
+  # Calls inside a library bind to its own functions when it is linked, so a
+  # starting program resolves a fraction of the symbols (most of a fresh
+  # process's first store open was lazy binding). Data stays shared.
+  target_link_options(${name} PRIVATE -Wl,-Bsymbolic-functions)
   target_include_directories(${name} PUBLIC ${ARG_INCLUDE_ROOT})
   target_link_libraries(${name} PUBLIC ${ARG_LINKS})
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
