@@ -254,15 +254,21 @@ void ManagedObject::setValue(const QString& key, const QVariant& value, bool rec
         return;
     fireFault();
     const detail::KeyValueChangeBatch batch;
-    if (const AttributeDescription* a = m_entity->attributeNamed(key)) {
+    // One look-up of the key in the entity's table finds the property and
+    // its slot (attributes first, then relationships).
+    const std::shared_ptr<const PropertyKeys>& keys = m_entity->propertyKeys();
+    const qsizetype slot = keys ? keys->indexOf(key) : -1;
+    if (slot < 0)
+        return;
+    const QList<const AttributeDescription*>& attributes = m_entity->attributes();
+    if (slot < attributes.size()) {
+        const AttributeDescription* a = attributes.at(slot);
         QMResult<QVariant> converted = valueForAttributeType(value, a->attributeType());
         if (!converted) {
             qWarning().noquote() << "ignored value for" << m_entity->name() << key << ":"
                                  << converted.error().localizedDescription();
             return;
         }
-        const std::shared_ptr<const PropertyKeys>& keys = m_entity->propertyKeys();
-        const qsizetype slot = keys->indexOf(key);
         if (valuesAreIdentical(m_values.valueForSlot(keys, slot), *converted))
             return;
         if (recordChange && m_context)
@@ -274,9 +280,7 @@ void ManagedObject::setValue(const QString& key, const QVariant& value, bool rec
             noteChanged();
         return;
     }
-    const RelationshipDescription* r = m_entity->relationshipNamed(key);
-    if (!r)
-        return;
+    const RelationshipDescription* r = m_entity->relationships().at(slot - attributes.size());
     if (!r->isToMany()) {
         ManagedObject* target = value.value<ManagedObject*>();
         if (target)
@@ -369,7 +373,9 @@ void ManagedObject::link(ManagedObject* a, const RelationshipDescription* r, Man
         if (inverse->isToMany() && b->isUnloadedToMany(inverse)) {
             // With inverses in step, b gains a exactly when a's side gained b.
             if (changed) {
-                b->m_unloadedRemoved[inverse->name()].removeAll(a);
+                // Looked up, not made: most partners were never removed.
+                if (auto removed = b->m_unloadedRemoved.find(inverse->name()); removed != b->m_unloadedRemoved.end())
+                    removed->removeAll(a);
                 b->m_unloadedAdded[inverse->name()].append(a);
                 if (recordChange)
                     b->noteChanged();
