@@ -18,6 +18,7 @@ namespace {
 QList<ManagedObjectID> idsOf(const QList<ManagedObject*>& objects)
 {
     QList<ManagedObjectID> ids;
+    ids.reserve(objects.size());
     for (const ManagedObject* o : objects)
         ids.append(o->objectID());
     return ids;

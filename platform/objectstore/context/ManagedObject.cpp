@@ -31,17 +31,10 @@ QVariant idOf(const ManagedObject* object)
     return object ? QVariant::fromValue(object->objectID()) : QVariant();
 }
 
-QVariantList idsOf(const QList<ManagedObjectID>& ids)
-{
-    QVariantList list;
-    for (const ManagedObjectID& id : ids)
-        list.append(QVariant::fromValue(id));
-    return list;
-}
-
 QList<ManagedObjectID> memberIDs(const QList<ManagedObject*>& members)
 {
     QList<ManagedObjectID> ids;
+    ids.reserve(members.size());
     for (const ManagedObject* m : members)
         ids.append(m->objectID());
     return ids;
@@ -91,7 +84,7 @@ bool ManagedObject::isUpdated() const
     // Primitive sets alone do not make an object updated.
     if (!m_context || m_inserted || m_deleted || m_fault || !m_context->m_changed.contains(const_cast<ManagedObject*>(this)))
         return false;
-    const auto hasEntries = [](const QHash<QString, QList<ManagedObject*>>& lists) {
+    const auto hasEntries = [](const RelationshipLists<QList<ManagedObject*>>& lists) {
         for (const QList<ManagedObject*>& l : lists) {
             if (!l.isEmpty())
                 return true;
@@ -440,8 +433,8 @@ QVariant ManagedObject::currentPropertyValue(const QString& key) const
     if (!r->isToMany())
         return idOf(m_toOne.value(key));
     if (!m_toMany.contains(key))
-        return idsOf(m_committedToMany.value(key));
-    return idsOf(memberIDs(m_toMany.value(key)));
+        return detail::variantIDs(m_committedToMany.value(key));
+    return detail::variantIDs(memberIDs(m_toMany.value(key)));
 }
 
 QVariantMap ManagedObject::changedValues() const
@@ -491,7 +484,7 @@ bool ManagedObject::collectChangedValues(QVariantMap* changes) const
         const bool differs = m_inserted ? !members->isEmpty()
                                         : !detail::sameMembers(r, memberIDs(*members),
                                                                m_committedToMany.value(r->name()));
-        if (differs && note(r->name(), [&] { return QVariant(idsOf(memberIDs(*members))); }))
+        if (differs && note(r->name(), [&] { return QVariant(detail::variantIDs(memberIDs(*members))); }))
             return true;
     }
     return changed;
@@ -518,7 +511,7 @@ QVariantMap ManagedObject::committedValuesForKeys(const QStringList& keys)
         const RelationshipDescription* r = m_entity->relationshipNamed(key);
         if (r && r->isToMany()) {
             members(r);
-            values.insert(key, idsOf(m_committedToMany.value(key)));
+            values.insert(key, detail::variantIDs(m_committedToMany.value(key)));
         } else if (r || m_entity->attributeNamed(key)) {
             values.insert(key, m_committed.value(key));
         }
