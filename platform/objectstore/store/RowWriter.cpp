@@ -197,8 +197,22 @@ QMResult<SaveResult> RowWriter::executeSave(const SaveRequest& request)
         return s.error();
     HistoryRecorder history(m_store, m_connection);
 
+    // IDs of one save mostly name a few entities, by shared name texts: the
+    // last entity found answers without a look-up.
+    QString lastEntityName;
+    const EntityDescription* lastNamedEntity = nullptr;
+    const auto entityNamed = [&](const QString& name) -> const EntityDescription* {
+        if (lastNamedEntity && (name.isSharedWith(lastEntityName) || name == lastEntityName))
+            return lastNamedEntity;
+        const EntityDescription* e = model.entityNamed(name);
+        if (e) {
+            lastEntityName = name;
+            lastNamedEntity = e;
+        }
+        return e;
+    };
     const auto entityOf = [&](const ManagedObjectID& id) -> const EntityDescription* {
-        const EntityDescription* e = model.entityNamed(id.entityName());
+        const EntityDescription* e = entityNamed(id.entityName());
         if (!e || (!id.storeIdentifier().isEmpty() && id.storeIdentifier() != storeID))
             return nullptr;
         return e;
@@ -280,6 +294,8 @@ QMResult<SaveResult> RowWriter::executeSave(const SaveRequest& request)
     const auto resolved = [&](const ManagedObjectID& id) -> ManagedObjectID {
         if (id.isTemporaryID())
             return result.permanentIDs.value(id);
+        if (id.storeIdentifier() == storeID)
+            return id;
         return ManagedObjectID::permanent(id.entityName(), id.primaryKey(), storeID);
     };
 
