@@ -123,16 +123,21 @@ private:
     std::optional<StatementLease> m_lease;
 };
 
-// The held statements of one to-many relationship.
+// The held statements of one to-many relationship `r`, and the changed
+// keys its changes note on the source and on each member.
 struct HeldToManyStatements {
-    HeldToManyStatements(StatementCache& cache, const ToManyStatements& sql)
-        : remove(cache, sql.remove), add(cache, sql.add), order(cache, sql.order), ordered(!sql.order.isEmpty())
+    HeldToManyStatements(StatementCache& cache, const ToManyStatements& sql, const RelationshipDescription* r)
+        : remove(cache, sql.remove), add(cache, sql.add), order(cache, sql.order), ordered(!sql.order.isEmpty()),
+          keys{r->name()},
+          inverseKeys(r->inverseRelationship() ? QStringList{r->inverseRelationship()->name()} : QStringList())
     {
     }
     HeldStatement remove;
     HeldStatement add;
     HeldStatement order;
     bool ordered;
+    QStringList keys;
+    QStringList inverseKeys;
 };
 
 } // namespace
@@ -481,13 +486,12 @@ QMResult<SaveResult> RowWriter::executeSave(const SaveRequest& request)
         auto cached = toManyStatements.find(r);
         if (cached == toManyStatements.end())
             cached = toManyStatements
-                         .try_emplace(r, m_connection.statements(), ToManyStatements::of(mapping.toManyStorage(r)))
+                         .try_emplace(r, m_connection.statements(), ToManyStatements::of(mapping.toManyStorage(r)), r)
                          .first;
         HeldToManyStatements& statements = cached->second;
         // Each member is resolved once: checked, and noted when its inverse
         // to-many gained or lost the source.
-        const QStringList inverseKeys = r->inverseRelationship() ? QStringList{r->inverseRelationship()->name()}
-                                                                 : QStringList();
+        const QStringList& inverseKeys = statements.inverseKeys;
         const auto member = [&](const ManagedObjectID& id, bool noted) -> QMResult<qint64> {
             const ManagedObjectID m = resolved(id);
             const EntityDescription* e = entityOf(m);
@@ -500,7 +504,7 @@ QMResult<SaveResult> RowWriter::executeSave(const SaveRequest& request)
             return m.primaryKey();
         };
         history.note(mapping.entityNumber(entity), source.primaryKey(), PersistentHistoryChangeType::Update,
-                     {r->name()});
+                     statements.keys);
         for (const ManagedObjectID& id : change.removed) {
             QMResult<qint64> pk = member(id, true);
             if (!pk)

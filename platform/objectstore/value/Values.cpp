@@ -219,7 +219,8 @@ QMResult<QVariant> valueForAttributeType(const QVariant& input, AttributeType ty
             if (d != std::trunc(d) || d < -9.2233720368547758e18 || d >= 9.2233720368547758e18)
                 return mismatch();
         }
-        const qint64 n = value.toLongLong();
+        const qint64 n = value.typeId() == QMetaType::LongLong ? *static_cast<const qint64*>(value.constData())
+                                                                : value.toLongLong();
         const qint64 limit = type == AttributeType::Integer16   ? std::numeric_limits<qint16>::max()
                              : type == AttributeType::Integer32 ? std::numeric_limits<qint32>::max()
                                                                 : std::numeric_limits<qint64>::max();
@@ -228,10 +229,14 @@ QMResult<QVariant> valueForAttributeType(const QVariant& input, AttributeType ty
         return QVariant::fromValue<qint64>(n);
     }
     case AttributeType::Double:
+        if (value.typeId() == QMetaType::Double)
+            return value;
         return QVariant(value.toDouble());
     case AttributeType::Float:
         return QVariant(static_cast<double>(static_cast<float>(value.toDouble())));
     case AttributeType::Boolean:
+        if (value.typeId() == QMetaType::Bool)
+            return value;
         if (value.typeId() == QMetaType::Double)
             return QVariant(value.toDouble() != 0.0);
         return QVariant(value.toLongLong() != 0);
