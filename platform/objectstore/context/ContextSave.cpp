@@ -18,6 +18,7 @@ namespace {
 QList<ManagedObjectID> idsOf(const QList<ManagedObject*>& objects)
 {
     QList<ManagedObjectID> ids;
+    ids.reserve(objects.size());
     for (const ManagedObject* o : objects)
         ids.append(o->objectID());
     return ids;
@@ -238,7 +239,9 @@ QMStatus ManagedObjectContext::save()
                                                const QList<ManagedObjectID>& before) {
             const QList<ManagedObjectID> now = idsOf(o->m_toMany.value(r->name()));
             RelationshipChange change{o->m_id, r->name(), {}, {}, {}};
-            if (storedBySource(r)) {
+            if (storedBySource(r) && before.isEmpty()) {
+                change.added = now; // a new object's members, or a relationship filled anew
+            } else if (storedBySource(r)) {
                 // Looked up in sets: both sides may hold thousands.
                 const QSet<ManagedObjectID> beforeSet(before.begin(), before.end());
                 const QSet<ManagedObjectID> nowSet(now.begin(), now.end());
@@ -254,7 +257,7 @@ QMStatus ManagedObjectContext::save()
             if (r->isOrdered())
                 change.orderedMembers = now;
             if (!change.added.isEmpty() || !change.removed.isEmpty() || !change.orderedMembers.isEmpty())
-                request.relationshipChanges.append(change);
+                request.relationshipChanges.append(std::move(change));
         };
 
         for (ManagedObject* o : inserted) {
@@ -322,10 +325,13 @@ QMStatus ManagedObjectContext::save()
     }
 
     adoptPermanentIDs(result->permanentIDs);
-    for (ManagedObject* o : inserted + updated) {
+    for (ManagedObject* o : inserted) {
         o->m_version = result->versions.value(o->m_id, o->m_version);
         markCommitted(o);
     }
+    // Every updated object is among the touched ones, marked below.
+    for (ManagedObject* o : updated)
+        o->m_version = result->versions.value(o->m_id, o->m_version);
     for (ManagedObject* o : touched) {
         if (o->m_context == this && !o->m_deleted)
             markCommitted(o);

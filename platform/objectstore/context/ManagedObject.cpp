@@ -31,17 +31,10 @@ QVariant idOf(const ManagedObject* object)
     return object ? QVariant::fromValue(object->objectID()) : QVariant();
 }
 
-QVariantList idsOf(const QList<ManagedObjectID>& ids)
-{
-    QVariantList list;
-    for (const ManagedObjectID& id : ids)
-        list.append(QVariant::fromValue(id));
-    return list;
-}
-
 QList<ManagedObjectID> memberIDs(const QList<ManagedObject*>& members)
 {
     QList<ManagedObjectID> ids;
+    ids.reserve(members.size());
     for (const ManagedObject* m : members)
         ids.append(m->objectID());
     return ids;
@@ -91,7 +84,7 @@ bool ManagedObject::isUpdated() const
     // Primitive sets alone do not make an object updated.
     if (!m_context || m_inserted || m_deleted || m_fault || !m_context->m_changed.contains(const_cast<ManagedObject*>(this)))
         return false;
-    const auto hasEntries = [](const QHash<QString, QList<ManagedObject*>>& lists) {
+    const auto hasEntries = [](const RelationshipLists<QList<ManagedObject*>>& lists) {
         for (const QList<ManagedObject*>& l : lists) {
             if (!l.isEmpty())
                 return true;
@@ -254,15 +247,21 @@ void ManagedObject::setValue(const QString& key, const QVariant& value, bool rec
         return;
     fireFault();
     const detail::KeyValueChangeBatch batch;
-    if (const AttributeDescription* a = m_entity->attributeNamed(key)) {
+    // One look-up of the key in the entity's table finds the property and
+    // its slot (attributes first, then relationships).
+    const std::shared_ptr<const PropertyKeys>& keys = m_entity->propertyKeys();
+    const qsizetype slot = keys ? keys->indexOf(key) : -1;
+    if (slot < 0)
+        return;
+    const QList<const AttributeDescription*>& attributes = m_entity->attributes();
+    if (slot < attributes.size()) {
+        const AttributeDescription* a = attributes.at(slot);
         QMResult<QVariant> converted = valueForAttributeType(value, a->attributeType());
         if (!converted) {
             qWarning().noquote() << "ignored value for" << m_entity->name() << key << ":"
                                  << converted.error().localizedDescription();
             return;
         }
-        const std::shared_ptr<const PropertyKeys>& keys = m_entity->propertyKeys();
-        const qsizetype slot = keys->indexOf(key);
         if (valuesAreIdentical(m_values.valueForSlot(keys, slot), *converted))
             return;
         if (recordChange && m_context)
@@ -274,9 +273,7 @@ void ManagedObject::setValue(const QString& key, const QVariant& value, bool rec
             noteChanged();
         return;
     }
-    const RelationshipDescription* r = m_entity->relationshipNamed(key);
-    if (!r)
-        return;
+    const RelationshipDescription* r = m_entity->relationships().at(slot - attributes.size());
     if (!r->isToMany()) {
         ManagedObject* target = value.value<ManagedObject*>();
         if (target)
@@ -369,7 +366,9 @@ void ManagedObject::link(ManagedObject* a, const RelationshipDescription* r, Man
         if (inverse->isToMany() && b->isUnloadedToMany(inverse)) {
             // With inverses in step, b gains a exactly when a's side gained b.
             if (changed) {
-                b->m_unloadedRemoved[inverse->name()].removeAll(a);
+                // Looked up, not made: most partners were never removed.
+                if (auto removed = b->m_unloadedRemoved.find(inverse->name()); removed != b->m_unloadedRemoved.end())
+                    removed->removeAll(a);
                 b->m_unloadedAdded[inverse->name()].append(a);
                 if (recordChange)
                     b->noteChanged();
@@ -434,8 +433,8 @@ QVariant ManagedObject::currentPropertyValue(const QString& key) const
     if (!r->isToMany())
         return idOf(m_toOne.value(key));
     if (!m_toMany.contains(key))
-        return idsOf(m_committedToMany.value(key));
-    return idsOf(memberIDs(m_toMany.value(key)));
+        return detail::variantIDs(m_committedToMany.value(key));
+    return detail::variantIDs(memberIDs(m_toMany.value(key)));
 }
 
 QVariantMap ManagedObject::changedValues() const
@@ -485,7 +484,7 @@ bool ManagedObject::collectChangedValues(QVariantMap* changes) const
         const bool differs = m_inserted ? !members->isEmpty()
                                         : !detail::sameMembers(r, memberIDs(*members),
                                                                m_committedToMany.value(r->name()));
-        if (differs && note(r->name(), [&] { return QVariant(idsOf(memberIDs(*members))); }))
+        if (differs && note(r->name(), [&] { return QVariant(detail::variantIDs(memberIDs(*members))); }))
             return true;
     }
     return changed;
@@ -512,7 +511,7 @@ QVariantMap ManagedObject::committedValuesForKeys(const QStringList& keys)
         const RelationshipDescription* r = m_entity->relationshipNamed(key);
         if (r && r->isToMany()) {
             members(r);
-            values.insert(key, idsOf(m_committedToMany.value(key)));
+            values.insert(key, detail::variantIDs(m_committedToMany.value(key)));
         } else if (r || m_entity->attributeNamed(key)) {
             values.insert(key, m_committed.value(key));
         }

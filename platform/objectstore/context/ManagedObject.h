@@ -23,6 +23,7 @@
 
 #include "platform/foundation/ObserverToken.h"
 #include "platform/objectstore/context/KeyValueObservation.h"
+#include "platform/objectstore/context/RelationshipLists.h"
 #include "platform/objectstore/predicate/PredicateSubject.h"
 #include "platform/objectstore/value/KeyedValues.h"
 #include "platform/objectstore/value/ManagedObjectID.h"
@@ -193,16 +194,16 @@ private:
     PropertyValues m_values;
     KeyedValues<ManagedObject*> m_toOne;
     // Only relationships that were read or changed.
-    QHash<QString, QList<ManagedObject*>> m_toMany;
+    RelationshipLists<QList<ManagedObject*>> m_toMany;
     // Last saved values: attributes and to-one IDs, and the to-many member
     // IDs of loaded relationships.
     PropertyValues m_committed;
-    QHash<QString, QList<ManagedObjectID>> m_committedToMany;
+    RelationshipLists<QList<ManagedObjectID>> m_committedToMany;
     // Partners added to or removed from a to-many relationship that is not
     // loaded, when keeping an inverse in step; folded in when it loads, so
     // linking never loads every member of the other side.
-    QHash<QString, QList<ManagedObject*>> m_unloadedAdded;
-    QHash<QString, QList<ManagedObject*>> m_unloadedRemoved;
+    RelationshipLists<QList<ManagedObject*>> m_unloadedAdded;
+    RelationshipLists<QList<ManagedObject*>> m_unloadedRemoved;
     // Faults made together; firing one loads all still unfired in one query.
     std::shared_ptr<QList<ManagedObjectID>> m_faultGroup;
     // Null until the first observer registers.

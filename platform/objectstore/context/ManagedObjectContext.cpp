@@ -253,8 +253,8 @@ void ManagedObjectContext::applySnapshot(ManagedObject* object, const RowSnapsho
     // Copies share storage with the object until it changes below.
     const PropertyValues localValues = keepChanges ? object->m_values : PropertyValues();
     const KeyedValues<ManagedObject*> localToOne = keepChanges ? object->m_toOne : KeyedValues<ManagedObject*>();
-    const QHash<QString, QList<ManagedObject*>> localToMany =
-        keepChanges ? object->m_toMany : QHash<QString, QList<ManagedObject*>>();
+    const RelationshipLists<QList<ManagedObject*>> localToMany =
+        keepChanges ? object->m_toMany : RelationshipLists<QList<ManagedObject*>>();
 
     object->m_fault = false;
     object->m_version = snapshot.version;

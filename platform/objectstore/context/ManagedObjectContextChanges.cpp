@@ -142,8 +142,9 @@ void ManagedObjectContext::noteInserted(ManagedObject* object, bool recordForUnd
         m_pending->inserted.append(object);
         m_pending->insertedSet.insert(object);
     }
-    m_pending->oldValues.remove(object);
-    m_pending->changedOrder.removeAll(object);
+    // The order lists exactly the objects with old values.
+    if (m_pending->oldValues.remove(object))
+        m_pending->changedOrder.removeAll(object);
     if (recordForUndo && m_undoManager)
         recordUndo({detail::UndoRecord::Inserted, object, {}, {}, nullptr, -1});
     scheduleEventEnd();
@@ -158,8 +159,9 @@ void ManagedObjectContext::noteWillDelete(ManagedObject* object)
     } else {
         m_pending->deleted.append(object->m_id);
     }
-    m_pending->oldValues.remove(object);
-    m_pending->changedOrder.removeAll(object);
+    // The order lists exactly the objects with old values.
+    if (m_pending->oldValues.remove(object))
+        m_pending->changedOrder.removeAll(object);
     m_pending->refreshed.removeAll(object);
     scheduleEventEnd();
 }
@@ -291,6 +293,7 @@ namespace platform::detail {
 QVariantList variantIDs(const QList<ManagedObjectID>& ids)
 {
     QVariantList list;
+    list.reserve(ids.size());
     for (const ManagedObjectID& id : ids)
         list.append(QVariant::fromValue(id));
     return list;

@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -24,10 +26,24 @@ namespace {
 // event was lost.
 constexpr int kFallbackIntervalMs = 1000;
 
+bool namesWakeUpFile(const QByteArray& wakeUpName, const char* events, size_t length)
+{
+    for (size_t at = 0; at + sizeof(inotify_event) <= length;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+        if ((event->mask & IN_Q_OVERFLOW) != 0)
+            return true;
+        if (event->len > 0 && wakeUpName == event->name)
+            return true;
+        at += sizeof(inotify_event) + event->len;
+    }
+    return false;
+}
+
 } // namespace
 
 struct RemoteChangeMonitor::State {
     QString storePath;
+    QByteArray wakeUpName;
     QString storeIdentifier;
     QString ownOrigin;
     Callback callback;
@@ -106,6 +122,7 @@ QMResult<std::unique_ptr<RemoteChangeMonitor>> RemoteChangeMonitor::start(const 
 {
     auto state = std::make_unique<State>();
     state->storePath = storePath;
+    state->wakeUpName = QFile::encodeName(QFileInfo(wakeUpFilePath(storePath)).fileName());
     state->storeIdentifier = storeIdentifier;
     state->ownOrigin = ownOrigin;
     state->callback = std::move(callback);
@@ -130,8 +147,10 @@ QMResult<std::unique_ptr<RemoteChangeMonitor>> RemoteChangeMonitor::start(const 
         return QMError::fromErrno(errno);
     if (state->inotifyFd >= 0) {
         const QByteArray directory = QFile::encodeName(QFileInfo(storePath).absolutePath());
-        if (::inotify_add_watch(state->inotifyFd, directory.constData(),
-                                IN_CLOSE_WRITE | IN_MODIFY | IN_CREATE | IN_MOVED_TO) < 0) {
+        // Only a finished rewrite of the wake-up file: modify events would
+        // wake the thread for every page the store's own writer puts in the
+        // WAL file beside it.
+        if (::inotify_add_watch(state->inotifyFd, directory.constData(), IN_CLOSE_WRITE | IN_MOVED_TO) < 0) {
             // Without inotify the fallback check alone keeps changes flowing.
             ::close(state->inotifyFd);
             state->inotifyFd = -1;
@@ -152,20 +171,32 @@ RemoteChangeMonitor::~RemoteChangeMonitor()
 
 void RemoteChangeMonitor::run(State& state)
 {
+    using Clock = std::chrono::steady_clock;
+    constexpr auto fallback = std::chrono::milliseconds(kFallbackIntervalMs);
     alignas(inotify_event) char buffer[4096];
+    Clock::time_point nextFallback = Clock::now() + fallback;
     for (;;) {
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(nextFallback - Clock::now());
         pollfd fds[2] = {{state.stopFd, POLLIN, 0}, {state.inotifyFd, POLLIN, 0}};
-        const int ready = ::poll(fds, state.inotifyFd >= 0 ? 2 : 1, kFallbackIntervalMs);
+        const int ready = ::poll(fds, state.inotifyFd >= 0 ? 2 : 1, int(std::max<qint64>(0, wait.count())));
         if (ready < 0 && errno != EINTR)
             return;
         if (fds[0].revents != 0)
             return;
+        // Events on other files of the directory are no news, but they must
+        // not put the fallback check off either.
+        bool hinted = Clock::now() >= nextFallback;
         if (ready > 0 && fds[1].revents != 0) {
-            // Drain the queue; any event (or an overflow) is only a hint.
-            while (::read(state.inotifyFd, buffer, sizeof buffer) > 0) {
-            }
+            // Drain the queue; an event on the wake-up file (or an overflow)
+            // is only a hint.
+            ssize_t length;
+            while ((length = ::read(state.inotifyFd, buffer, sizeof buffer)) > 0)
+                hinted = namesWakeUpFile(state.wakeUpName, buffer, size_t(length)) || hinted;
         }
-        state.check();
+        if (hinted) {
+            state.check();
+            nextFallback = Clock::now() + fallback;
+        }
     }
 }
 

@@ -3,15 +3,17 @@
 //
 // Every commit that records a history transaction rewrites a small wake-up
 // file beside the store, "<store file>-qmchanges" (announce()). A monitor
-// watches that file's directory with inotify on a thread of its own and, on
-// every event and at least once a second as a fallback, asks the store
-// whether anything changed: `PRAGMA data_version` on the monitor's own
-// connection says whether any other connection committed, and the new rows
-// of Z_TRANSACTION say by whom. The callback runs (on the monitor's thread)
-// when at least one new transaction has another origin than the monitored
-// store instance, with the token of the newest transaction. Missed or
-// merged file events therefore cost at most the fallback delay, never a
-// change; saves of the monitored instance itself never call back.
+// watches that file's directory with inotify on a thread of its own and,
+// whenever that file is rewritten and at least once a second as a
+// fallback, asks the store whether anything changed (writes to other files
+// of the directory, such as the WAL, start no check): `PRAGMA data_version`
+// on the monitor's own connection says whether any other connection
+// committed, and the new rows of Z_TRANSACTION say by whom. The callback
+// runs (on the monitor's thread) when at least one new transaction has
+// another origin than the monitored store instance, with the token of the
+// newest transaction. Missed or merged file events therefore cost at most
+// the fallback delay, never a change; saves of the monitored instance
+// itself never call back.
 
 #include "platform/foundation/QMError.h"
 #include "platform/objectstore/history/PersistentHistoryToken.h"

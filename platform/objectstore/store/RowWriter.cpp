@@ -11,6 +11,9 @@
 
 #include <QSet>
 
+#include <optional>
+#include <unordered_map>
+
 namespace platform {
 
 namespace {
@@ -64,6 +67,77 @@ struct SlotColumn {
     const RelationshipDescription* relationship = nullptr;
     QString column;
     bool stored = false;
+};
+
+// A cached statement borrowed on first use and kept for the rest of one
+// save, so rows written by the thousand do not look their statement up
+// again each time.
+class HeldStatement {
+public:
+    HeldStatement(StatementCache& cache, QString sql) : m_cache(cache), m_sql(std::move(sql)) {}
+
+    // Another statement from now on; the one held so far goes back.
+    void replace(QString sql)
+    {
+        m_lease.reset();
+        m_sql = std::move(sql);
+    }
+
+    // The statement, reset and ready to bind.
+    QMResult<SQLiteStatement*> statement()
+    {
+        if (!m_lease) {
+            QMResult<StatementLease> borrowed = m_cache.borrow(m_sql);
+            if (!borrowed)
+                return borrowed.error();
+            m_lease.emplace(std::move(*borrowed));
+        } else if (QMStatus s = (*m_lease)->reset(); !s) {
+            return s.error();
+        }
+        return &**m_lease;
+    }
+
+    // Binds `parameters` from ?1 on and steps to the end.
+    QMStatus runWithIntegers(std::initializer_list<qint64> parameters)
+    {
+        QMResult<SQLiteStatement*> statement = this->statement();
+        if (!statement)
+            return statement.error();
+        int index = 1;
+        for (const qint64 value : parameters) {
+            if (QMStatus s = (*statement)->bindInt64(index++, value); !s)
+                return s;
+        }
+        for (;;) {
+            QMResult<bool> row = (*statement)->step();
+            if (!row)
+                return row.error();
+            if (!*row)
+                return {};
+        }
+    }
+
+private:
+    StatementCache& m_cache;
+    QString m_sql;
+    std::optional<StatementLease> m_lease;
+};
+
+// The held statements of one to-many relationship `r`, and the changed
+// keys its changes note on the source and on each member.
+struct HeldToManyStatements {
+    HeldToManyStatements(StatementCache& cache, const ToManyStatements& sql, const RelationshipDescription* r)
+        : remove(cache, sql.remove), add(cache, sql.add), order(cache, sql.order), ordered(!sql.order.isEmpty()),
+          keys{r->name()},
+          inverseKeys(r->inverseRelationship() ? QStringList{r->inverseRelationship()->name()} : QStringList())
+    {
+    }
+    HeldStatement remove;
+    HeldStatement add;
+    HeldStatement order;
+    bool ordered;
+    QStringList keys;
+    QStringList inverseKeys;
 };
 
 } // namespace
@@ -128,8 +202,22 @@ QMResult<SaveResult> RowWriter::executeSave(const SaveRequest& request)
         return s.error();
     HistoryRecorder history(m_store, m_connection);
 
+    // IDs of one save mostly name a few entities, by shared name texts: the
+    // last entity found answers without a look-up.
+    QString lastEntityName;
+    const EntityDescription* lastNamedEntity = nullptr;
+    const auto entityNamed = [&](const QString& name) -> const EntityDescription* {
+        if (lastNamedEntity && (name.isSharedWith(lastEntityName) || name == lastEntityName))
+            return lastNamedEntity;
+        const EntityDescription* e = model.entityNamed(name);
+        if (e) {
+            lastEntityName = name;
+            lastNamedEntity = e;
+        }
+        return e;
+    };
     const auto entityOf = [&](const ManagedObjectID& id) -> const EntityDescription* {
-        const EntityDescription* e = model.entityNamed(id.entityName());
+        const EntityDescription* e = entityNamed(id.entityName());
         if (!e || (!id.storeIdentifier().isEmpty() && id.storeIdentifier() != storeID))
             return nullptr;
         return e;
@@ -211,6 +299,8 @@ QMResult<SaveResult> RowWriter::executeSave(const SaveRequest& request)
     const auto resolved = [&](const ManagedObjectID& id) -> ManagedObjectID {
         if (id.isTemporaryID())
             return result.permanentIDs.value(id);
+        if (id.storeIdentifier() == storeID)
+            return id;
         return ManagedObjectID::permanent(id.entityName(), id.primaryKey(), storeID);
     };
 
@@ -261,6 +351,7 @@ QMResult<SaveResult> RowWriter::executeSave(const SaveRequest& request)
     const PropertyKeys* lastLayout = nullptr;
     QList<qsizetype> lastStoredSlots;
     QString insertSQL;
+    HeldStatement insertStatement(m_connection.statements(), {});
     QList<qsizetype> storedSlots;
     for (const RowSnapshot& row : request.inserted) {
         const ManagedObjectID id = resolved(row.objectID);
@@ -312,8 +403,9 @@ QMResult<SaveResult> RowWriter::executeSave(const SaveRequest& request)
             lastEntity = entity;
             lastLayout = layout.get();
             lastStoredSlots = storedSlots;
+            insertStatement.replace(insertSQL);
         }
-        QMResult<StatementLease> statement = m_connection.statements().borrow(insertSQL);
+        QMResult<SQLiteStatement*> statement = insertStatement.statement();
         if (!statement)
             return statement.error();
         SQLiteStatement& insert = **statement;
@@ -382,7 +474,7 @@ QMResult<SaveResult> RowWriter::executeSave(const SaveRequest& request)
 
     // Built once per relationship: a save of many new objects has a change
     // of the same to-many for each.
-    QHash<const RelationshipDescription*, ToManyStatements> toManyStatements;
+    std::unordered_map<const RelationshipDescription*, HeldToManyStatements> toManyStatements;
     for (const RelationshipChange& change : request.relationshipChanges) {
         const ManagedObjectID source = resolved(change.source);
         const EntityDescription* entity = entityOf(source);
@@ -391,14 +483,15 @@ QMResult<SaveResult> RowWriter::executeSave(const SaveRequest& request)
             return invalidSave(QStringLiteral("\"%1\" is not a to-many relationship of %2")
                                    .arg(change.relationship, change.source.description()),
                                change.source.entityName());
-        auto cached = toManyStatements.constFind(r);
-        if (cached == toManyStatements.constEnd())
-            cached = toManyStatements.insert(r, ToManyStatements::of(mapping.toManyStorage(r)));
-        const ToManyStatements& statements = *cached;
+        auto cached = toManyStatements.find(r);
+        if (cached == toManyStatements.end())
+            cached = toManyStatements
+                         .try_emplace(r, m_connection.statements(), ToManyStatements::of(mapping.toManyStorage(r)), r)
+                         .first;
+        HeldToManyStatements& statements = cached->second;
         // Each member is resolved once: checked, and noted when its inverse
         // to-many gained or lost the source.
-        const QStringList inverseKeys = r->inverseRelationship() ? QStringList{r->inverseRelationship()->name()}
-                                                                 : QStringList();
+        const QStringList& inverseKeys = statements.inverseKeys;
         const auto member = [&](const ManagedObjectID& id, bool noted) -> QMResult<qint64> {
             const ManagedObjectID m = resolved(id);
             const EntityDescription* e = entityOf(m);
@@ -411,30 +504,27 @@ QMResult<SaveResult> RowWriter::executeSave(const SaveRequest& request)
             return m.primaryKey();
         };
         history.note(mapping.entityNumber(entity), source.primaryKey(), PersistentHistoryChangeType::Update,
-                     {r->name()});
+                     statements.keys);
         for (const ManagedObjectID& id : change.removed) {
             QMResult<qint64> pk = member(id, true);
             if (!pk)
                 return pk.error();
-            QMResult<qint64> done = m_connection.runWithIntegers(statements.remove, {source.primaryKey(), *pk});
-            if (!done)
+            if (QMStatus done = statements.remove.runWithIntegers({source.primaryKey(), *pk}); !done)
                 return done.error();
         }
         for (const ManagedObjectID& id : change.added) {
             QMResult<qint64> pk = member(id, true);
             if (!pk)
                 return pk.error();
-            QMResult<qint64> done = m_connection.runWithIntegers(statements.add, {source.primaryKey(), *pk});
-            if (!done)
+            if (QMStatus done = statements.add.runWithIntegers({source.primaryKey(), *pk}); !done)
                 return done.error();
         }
-        if (!statements.order.isEmpty()) {
+        if (statements.ordered) {
             for (qsizetype i = 0; i < change.orderedMembers.size(); ++i) {
                 QMResult<qint64> pk = member(change.orderedMembers.at(i), false);
                 if (!pk)
                     return pk.error();
-                QMResult<qint64> done = m_connection.runWithIntegers(statements.order, {source.primaryKey(), *pk, i + 1});
-                if (!done)
+                if (QMStatus done = statements.order.runWithIntegers({source.primaryKey(), *pk, i + 1}); !done)
                     return done.error();
             }
         }

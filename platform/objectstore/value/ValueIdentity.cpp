@@ -7,6 +7,8 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <optional>
+
 namespace platform {
 
 namespace {
@@ -24,10 +26,52 @@ bool identicalMaps(const Map& a, const Map& b)
     return true;
 }
 
+// The answer for two values of one type whose canonical form is the value
+// itself or is cheaply compared in place; nullopt when the full comparison
+// must decide.
+std::optional<bool> identicalInPlace(const QVariant& a, const QVariant& b)
+{
+    if (a.metaType() != b.metaType())
+        return std::nullopt;
+    const auto* x = a.constData();
+    const auto* y = b.constData();
+    switch (a.typeId()) {
+    case QMetaType::UnknownType:
+        return true;
+    case QMetaType::Bool:
+        return *static_cast<const bool*>(x) == *static_cast<const bool*>(y);
+    case QMetaType::LongLong:
+        return *static_cast<const qint64*>(x) == *static_cast<const qint64*>(y);
+    case QMetaType::QString: {
+        const QString& l = *static_cast<const QString*>(x);
+        const QString& r = *static_cast<const QString*>(y);
+        if (l.isNull() || r.isNull())
+            return l.isNull() == r.isNull();
+        // Sanitizing keeps the length and makes equal texts alike; texts of
+        // one length may still differ only in unpaired surrogates, which the
+        // full comparison settles.
+        if (l.size() != r.size())
+            return false;
+        if (l == r)
+            return true;
+        return std::nullopt;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 bool valuesAreIdentical(const QVariant& a, const QVariant& b)
 {
+    if (const std::optional<bool> same = identicalInPlace(a, b))
+        return *same;
+    // Null (in any of its forms) equals only null, without canonical forms.
+    const bool aNull = isNullValue(a);
+    const bool bNull = isNullValue(b);
+    if (aNull || bNull)
+        return aNull == bNull;
     const QVariant x = normalizedValue(a);
     const QVariant y = normalizedValue(b);
     if (!x.isValid() || !y.isValid())

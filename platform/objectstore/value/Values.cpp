@@ -61,22 +61,23 @@ QString quoted(const QString& text)
 
 bool isNullValue(const QVariant& value)
 {
+    // Read in place: these run for every value set, compared and stored.
     switch (value.typeId()) {
     case QMetaType::UnknownType:
     case QMetaType::Nullptr:
         return true;
     case QMetaType::QString:
-        return value.toString().isNull();
+        return static_cast<const QString*>(value.constData())->isNull();
     case QMetaType::QByteArray:
-        return value.toByteArray().isNull();
+        return static_cast<const QByteArray*>(value.constData())->isNull();
     case QMetaType::QDateTime:
-        return !value.toDateTime().isValid();
+        return !static_cast<const QDateTime*>(value.constData())->isValid();
     case QMetaType::QUrl:
-        return value.toUrl().isEmpty();
+        return static_cast<const QUrl*>(value.constData())->isEmpty();
     case QMetaType::Double:
-        return std::isnan(value.toDouble());
+        return std::isnan(*static_cast<const double*>(value.constData()));
     case QMetaType::Float:
-        return std::isnan(value.toFloat());
+        return std::isnan(*static_cast<const float*>(value.constData()));
     default:
         return false;
     }
@@ -112,10 +113,20 @@ QVariant normalizedValue(const QVariant& value)
     }
     case QMetaType::Float:
         return QVariant(static_cast<double>(value.toFloat()));
-    case QMetaType::QString:
-        return QVariant(sanitizedText(value.toString()));
-    case QMetaType::QDateTime:
-        return QVariant(value.toDateTime().toUTC());
+    case QMetaType::QString: {
+        const QString& text = *static_cast<const QString*>(value.constData());
+        QString sanitized = sanitizedText(text);
+        // The same string shares its data: the value is already canonical.
+        if (sanitized.constData() == text.constData())
+            return value;
+        return QVariant(std::move(sanitized));
+    }
+    case QMetaType::QDateTime: {
+        const QDateTime& date = *static_cast<const QDateTime*>(value.constData());
+        if (date.timeSpec() == Qt::UTC)
+            return value;
+        return QVariant(date.toUTC());
+    }
     default:
         break;
     }
@@ -208,7 +219,8 @@ QMResult<QVariant> valueForAttributeType(const QVariant& input, AttributeType ty
             if (d != std::trunc(d) || d < -9.2233720368547758e18 || d >= 9.2233720368547758e18)
                 return mismatch();
         }
-        const qint64 n = value.toLongLong();
+        const qint64 n = value.typeId() == QMetaType::LongLong ? *static_cast<const qint64*>(value.constData())
+                                                                : value.toLongLong();
         const qint64 limit = type == AttributeType::Integer16   ? std::numeric_limits<qint16>::max()
                              : type == AttributeType::Integer32 ? std::numeric_limits<qint32>::max()
                                                                 : std::numeric_limits<qint64>::max();
@@ -217,10 +229,14 @@ QMResult<QVariant> valueForAttributeType(const QVariant& input, AttributeType ty
         return QVariant::fromValue<qint64>(n);
     }
     case AttributeType::Double:
+        if (value.typeId() == QMetaType::Double)
+            return value;
         return QVariant(value.toDouble());
     case AttributeType::Float:
         return QVariant(static_cast<double>(static_cast<float>(value.toDouble())));
     case AttributeType::Boolean:
+        if (value.typeId() == QMetaType::Bool)
+            return value;
         if (value.typeId() == QMetaType::Double)
             return QVariant(value.toDouble() != 0.0);
         return QVariant(value.toLongLong() != 0);
