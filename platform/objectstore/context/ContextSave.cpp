@@ -303,8 +303,27 @@ QMStatus ManagedObjectContext::save()
                     }
                 }
             }
-            if (stored)
+            // A to-many changed only through its inverse while never loaded
+            // here (an entry moved to a journal whose entries were not read)
+            // is still a change of this object: other contexts merging the
+            // save must hear of it, or their loaded members go stale.
+            QStringList unloadedKeys;
+            for (const auto* lists : {&o->m_unloadedAdded, &o->m_unloadedRemoved}) {
+                for (auto it = lists->begin(); it != lists->end(); ++it) {
+                    if (!it->isEmpty() && !unloadedKeys.contains(it.key()))
+                        unloadedKeys.append(it.key());
+                }
+            }
+            if (stored) {
+                for (const QString& key : std::as_const(unloadedKeys)) {
+                    QStringList& keys = request.changedToManyKeys[o->m_id];
+                    if (!keys.contains(key))
+                        keys.append(key);
+                }
                 request.updated.append(update);
+            } else if (!unloadedKeys.isEmpty()) {
+                request.inverseChangedToManyKeys.insert(o->m_id, unloadedKeys);
+            }
         }
         for (ManagedObject* o : deleted)
             request.deleted.append({o->m_id, o->m_version});

@@ -530,6 +530,15 @@ QMResult<SaveResult> RowWriter::executeSave(const SaveRequest& request)
         }
     }
 
+    for (auto it = request.inverseChangedToManyKeys.begin(); it != request.inverseChangedToManyKeys.end(); ++it) {
+        const ManagedObjectID owner = resolved(it.key());
+        const EntityDescription* entity = entityOf(owner);
+        if (!owner.isValid() || !entity)
+            return invalidSave(QStringLiteral("%1 is not an object of this store").arg(it.key().description()),
+                               it.key().entityName());
+        history.note(mapping.entityNumber(entity), owner.primaryKey(), PersistentHistoryChangeType::Update, it.value());
+    }
+
     QHash<const EntityDescription*, QList<qint64>> deletedByEntity;
     // What the history keeps of the deleted rows is read before any goes.
     QHash<const EntityDescription*, QList<qint64>> deletingByEntity;

@@ -54,6 +54,12 @@ struct SaveRequest {
     // relationships' names (only for their history record: the rows change
     // through relationshipChanges or the members' to-one values).
     QHash<ManagedObjectID, QStringList> changedToManyKeys = {};
+    // Saved objects whose to-many relationships changed only through the
+    // inverse to-one of their members, while never loaded in the saving
+    // context: their rows do not change (so neither do their versions), but
+    // the history records them with those relationships' names, so contexts
+    // holding the members loaded take the change in.
+    QHash<ManagedObjectID, QStringList> inverseChangedToManyKeys = {};
 };
 
 struct SaveResult {
