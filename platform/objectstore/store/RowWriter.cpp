@@ -48,9 +48,15 @@ struct ToManyStatements {
                               .arg(q(storage.table), q(storage.orderColumn), q(storage.sourceColumn),
                                    q(storage.memberColumn));
         } else {
-            s.remove = QStringLiteral("UPDATE %1 SET %2 = NULL WHERE Z_PK = ?2 AND %2 = ?1")
+            // The member's row holds the key: its version rises whenever
+            // the key changes, so caches elsewhere read the row again, but
+            // not when its own update in this save already set the key.
+            s.remove = QStringLiteral("UPDATE %1 SET %2 = NULL, Z_OPT = Z_OPT + 1 WHERE Z_PK = ?2 AND %2 = ?1 "
+                                      "RETURNING Z_OPT")
                            .arg(q(storage.table), q(storage.foreignKeyColumn));
-            s.add = QStringLiteral("UPDATE %1 SET %2 = ?1 WHERE Z_PK = ?2").arg(q(storage.table), q(storage.foreignKeyColumn));
+            s.add = QStringLiteral("UPDATE %1 SET %2 = ?1, Z_OPT = Z_OPT + 1 WHERE Z_PK = ?2 AND %2 IS NOT ?1 "
+                                   "RETURNING Z_OPT")
+                        .arg(q(storage.table), q(storage.foreignKeyColumn));
             if (!storage.orderColumn.isEmpty())
                 s.order = QStringLiteral("UPDATE %1 SET %2 = ?3 WHERE Z_PK = ?2 AND %3 = ?1")
                               .arg(q(storage.table), q(storage.orderColumn), q(storage.foreignKeyColumn));
@@ -97,8 +103,9 @@ public:
         return &**m_lease;
     }
 
-    // Binds `parameters` from ?1 on and steps to the end.
-    QMStatus runWithIntegers(std::initializer_list<qint64> parameters)
+    // Binds `parameters` from ?1 on and steps to the end; the first
+    // column of the first row returned, if any.
+    QMResult<std::optional<qint64>> runWithIntegers(std::initializer_list<qint64> parameters)
     {
         QMResult<SQLiteStatement*> statement = this->statement();
         if (!statement)
@@ -106,14 +113,17 @@ public:
         int index = 1;
         for (const qint64 value : parameters) {
             if (QMStatus s = (*statement)->bindInt64(index++, value); !s)
-                return s;
+                return s.error();
         }
+        std::optional<qint64> first;
         for (;;) {
             QMResult<bool> row = (*statement)->step();
             if (!row)
                 return row.error();
             if (!*row)
-                return {};
+                return first;
+            if (!first && (*statement)->columnCount() > 0)
+                first = (*statement)->columnInt64(0);
         }
     }
 
@@ -505,26 +515,40 @@ QMResult<SaveResult> RowWriter::executeSave(const SaveRequest& request)
         };
         history.note(mapping.entityNumber(entity), source.primaryKey(), PersistentHistoryChangeType::Update,
                      statements.keys);
+        // A member row whose key was moved here has a new version; one
+        // this save inserted or updated reports that version back.
+        const auto keyMoved = [&](const ManagedObjectID& id, const std::optional<qint64>& version) {
+            if (!version)
+                return;
+            if (auto it = result.versions.find(resolved(id)); it != result.versions.end())
+                *it = *version;
+        };
         for (const ManagedObjectID& id : change.removed) {
             QMResult<qint64> pk = member(id, true);
             if (!pk)
                 return pk.error();
-            if (QMStatus done = statements.remove.runWithIntegers({source.primaryKey(), *pk}); !done)
+            QMResult<std::optional<qint64>> done = statements.remove.runWithIntegers({source.primaryKey(), *pk});
+            if (!done)
                 return done.error();
+            keyMoved(id, *done);
         }
         for (const ManagedObjectID& id : change.added) {
             QMResult<qint64> pk = member(id, true);
             if (!pk)
                 return pk.error();
-            if (QMStatus done = statements.add.runWithIntegers({source.primaryKey(), *pk}); !done)
+            QMResult<std::optional<qint64>> done = statements.add.runWithIntegers({source.primaryKey(), *pk});
+            if (!done)
                 return done.error();
+            keyMoved(id, *done);
         }
         if (statements.ordered) {
             for (qsizetype i = 0; i < change.orderedMembers.size(); ++i) {
                 QMResult<qint64> pk = member(change.orderedMembers.at(i), false);
                 if (!pk)
                     return pk.error();
-                if (QMStatus done = statements.order.runWithIntegers({source.primaryKey(), *pk, i + 1}); !done)
+                if (QMResult<std::optional<qint64>> done =
+                        statements.order.runWithIntegers({source.primaryKey(), *pk, i + 1});
+                    !done)
                     return done.error();
             }
         }
