@@ -12,6 +12,8 @@
 #include <QJsonDocument>
 #include <QSet>
 
+#include <optional>
+
 namespace platform {
 
 namespace HistoryTables {
@@ -124,12 +126,46 @@ QMResult<qint64> purgedUpTo(StoreConnection& connection)
     return rows->isEmpty() ? 0 : rows->first().first().toLongLong();
 }
 
+// The keys of a compact array of strings without escapes, as the recorder
+// writes property names; nullopt for anything else.
+std::optional<QStringList> plainKeyList(QStringView text)
+{
+    if (text.size() < 2 || text.front() != u'[' || text.back() != u']' || text.contains(u'\\'))
+        return std::nullopt;
+    QStringList keys;
+    qsizetype i = 1;
+    const qsizetype end = text.size() - 1;
+    while (i < end) {
+        if (!keys.isEmpty()) {
+            if (text.at(i) != u',')
+                return std::nullopt;
+            ++i;
+        }
+        if (i >= end || text.at(i) != u'"')
+            return std::nullopt;
+        const qsizetype close = text.indexOf(u'"', i + 1);
+        if (close < 0 || close >= end)
+            return std::nullopt;
+        keys.append(text.mid(i + 1, close - i - 1).toString());
+        i = close + 1;
+    }
+    return keys;
+}
+
 QStringList keysFromJSON(const QString& text)
 {
+    if (std::optional<QStringList> plain = plainKeyList(text))
+        return *plain;
     QStringList keys;
     for (const QJsonValue& v : QJsonDocument::fromJson(text.toUtf8()).array())
         keys.append(v.toString());
     return keys;
+}
+
+// A TEXT column; null stays a null string.
+QString textOf(const SQLiteStatement& row, int column)
+{
+    return row.columnType(column) == SQLiteStatement::ColumnType::Null ? QString() : row.columnText(column);
 }
 
 } // namespace
@@ -189,28 +225,29 @@ QMResult<QList<PersistentHistoryTransaction>> fetch(PersistentStore& store, Stor
     QMResult<bool> tombstones = hasTombstoneColumn(connection);
     if (!tombstones)
         return tombstones.error();
-    QMResult<QList<QVariantList>> changes = connection.query(
+    // Read column by column: a save's worth of changes is thousands of rows.
+    QMStatus read = connection.forEachRow(
         QStringLiteral("SELECT Z_PK, Z_TRANSACTIONID, Z_CHANGETYPE, Z_ENTITY, Z_ENTITYPK, Z_COLUMNS, %1 FROM Z_CHANGE "
                        "WHERE Z_TRANSACTIONID IN (SELECT value FROM json_each(?1)) ORDER BY Z_PK")
             .arg(*tombstones ? QStringLiteral("Z_TOMBSTONE") : QStringLiteral("NULL")),
-        {keyListParameter(numbers)});
-    if (!changes)
-        return changes.error();
-    for (const QVariantList& row : *changes) {
-        const EntityDescription* entity = store.mapping().entityForNumber(static_cast<int>(row.at(3).toLongLong()));
-        const int type = static_cast<int>(row.at(2).toLongLong());
-        if (!entity || type < 0 || type > 2)
-            continue; // an entity this model no longer has
-        PersistentHistoryChange change;
-        change.changeID = row.at(0).toLongLong();
-        change.changedObjectID = ManagedObjectID::permanent(entity->name(), row.at(4).toLongLong(), storeID);
-        change.changeType = static_cast<PersistentHistoryChangeType>(type);
-        if (change.changeType == PersistentHistoryChangeType::Update)
-            change.updatedProperties = keysFromJSON(row.at(5).toString());
-        else if (change.changeType == PersistentHistoryChangeType::Delete)
-            change.tombstone = HistoryTombstone::decode(row.at(6).toString(), *entity);
-        transactions[indexByNumber.value(row.at(1).toLongLong())].changes.append(change);
-    }
+        {keyListParameter(numbers)}, [&](const SQLiteStatement& row) -> QMStatus {
+            const EntityDescription* entity = store.mapping().entityForNumber(static_cast<int>(row.columnInt64(3)));
+            const qint64 type = row.columnInt64(2);
+            if (!entity || type < 0 || type > 2)
+                return {}; // an entity this model no longer has
+            PersistentHistoryChange change;
+            change.changeID = row.columnInt64(0);
+            change.changedObjectID = ManagedObjectID::permanent(entity->name(), row.columnInt64(4), storeID);
+            change.changeType = static_cast<PersistentHistoryChangeType>(type);
+            if (change.changeType == PersistentHistoryChangeType::Update)
+                change.updatedProperties = keysFromJSON(textOf(row, 5));
+            else if (change.changeType == PersistentHistoryChangeType::Delete)
+                change.tombstone = HistoryTombstone::decode(textOf(row, 6), *entity);
+            transactions[indexByNumber.value(row.columnInt64(1))].changes.append(std::move(change));
+            return {};
+        });
+    if (!read)
+        return read.error();
     return transactions;
 }
 

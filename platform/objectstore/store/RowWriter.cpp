@@ -48,9 +48,15 @@ struct ToManyStatements {
                               .arg(q(storage.table), q(storage.orderColumn), q(storage.sourceColumn),
                                    q(storage.memberColumn));
         } else {
-            s.remove = QStringLiteral("UPDATE %1 SET %2 = NULL WHERE Z_PK = ?2 AND %2 = ?1")
+            // The member's row holds the key: its version rises whenever
+            // the key changes, so caches elsewhere read the row again, but
+            // not when its own update in this save already set the key.
+            s.remove = QStringLiteral("UPDATE %1 SET %2 = NULL, Z_OPT = Z_OPT + 1 WHERE Z_PK = ?2 AND %2 = ?1 "
+                                      "RETURNING Z_OPT")
                            .arg(q(storage.table), q(storage.foreignKeyColumn));
-            s.add = QStringLiteral("UPDATE %1 SET %2 = ?1 WHERE Z_PK = ?2").arg(q(storage.table), q(storage.foreignKeyColumn));
+            s.add = QStringLiteral("UPDATE %1 SET %2 = ?1, Z_OPT = Z_OPT + 1 WHERE Z_PK = ?2 AND %2 IS NOT ?1 "
+                                   "RETURNING Z_OPT")
+                        .arg(q(storage.table), q(storage.foreignKeyColumn));
             if (!storage.orderColumn.isEmpty())
                 s.order = QStringLiteral("UPDATE %1 SET %2 = ?3 WHERE Z_PK = ?2 AND %3 = ?1")
                               .arg(q(storage.table), q(storage.orderColumn), q(storage.foreignKeyColumn));
@@ -97,8 +103,9 @@ public:
         return &**m_lease;
     }
 
-    // Binds `parameters` from ?1 on and steps to the end.
-    QMStatus runWithIntegers(std::initializer_list<qint64> parameters)
+    // Binds `parameters` from ?1 on and steps to the end; the first
+    // column of the first row returned, if any.
+    QMResult<std::optional<qint64>> runWithIntegers(std::initializer_list<qint64> parameters)
     {
         QMResult<SQLiteStatement*> statement = this->statement();
         if (!statement)
@@ -106,14 +113,17 @@ public:
         int index = 1;
         for (const qint64 value : parameters) {
             if (QMStatus s = (*statement)->bindInt64(index++, value); !s)
-                return s;
+                return s.error();
         }
+        std::optional<qint64> first;
         for (;;) {
             QMResult<bool> row = (*statement)->step();
             if (!row)
                 return row.error();
             if (!*row)
-                return {};
+                return first;
+            if (!first && (*statement)->columnCount() > 0)
+                first = (*statement)->columnInt64(0);
         }
     }
 
@@ -223,34 +233,52 @@ QMResult<SaveResult> RowWriter::executeSave(const SaveRequest& request)
         return e;
     };
 
-    // Optimistic locking: every update and delete must find the version it expects.
+    // Optimistic locking: every update and delete must find the version it
+    // expects. The rows of each entity are read in one statement.
     QList<ManagedObjectID> conflicts;
-    QHash<const EntityDescription*, QString> versionSQL;
-    const auto check = [&](const ManagedObjectID& id, qint64 expected) -> QMStatus {
+    QHash<const EntityDescription*, QList<qint64>> checkedKeys;
+    const auto checked = [&](const ManagedObjectID& id) -> QMStatus {
         const EntityDescription* entity = entityOf(id);
         if (!entity || id.isTemporaryID())
             return invalidSave(QStringLiteral("%1 is not a saved object of this store").arg(id.description()),
                                id.entityName());
-        auto sql = versionSQL.constFind(entity);
-        if (sql == versionSQL.constEnd())
-            sql = versionSQL.insert(entity, QStringLiteral("SELECT Z_OPT, Z_ENT FROM %1 WHERE Z_PK = ?1")
-                                                .arg(q(mapping.tableName(entity))));
-        QMResult<QList<QVariantList>> rows = m_connection.query(*sql, {id.primaryKey()});
-        if (!rows)
-            return rows.error();
-        if (rows->isEmpty() || rows->first().at(0).toLongLong() != expected ||
-            rows->first().at(1).toLongLong() != mapping.entityNumber(entity))
-            conflicts.append(id);
+        checkedKeys[entity].append(id.primaryKey());
         return {};
     };
     for (const RowUpdate& u : request.updated) {
-        if (QMStatus s = check(u.objectID, u.expectedVersion); !s)
+        if (QMStatus s = checked(u.objectID); !s)
             return s.error();
     }
     for (const RowDeletion& d : request.deleted) {
-        if (QMStatus s = check(d.objectID, d.expectedVersion); !s)
+        if (QMStatus s = checked(d.objectID); !s)
             return s.error();
     }
+    // (entity, key) -> the row's Z_OPT, for rows that are of that entity.
+    QHash<std::pair<const EntityDescription*, qint64>, qint64> storedVersions;
+    for (auto it = checkedKeys.cbegin(); it != checkedKeys.cend(); ++it) {
+        const EntityDescription* entity = it.key();
+        const qint64 entityNumber = mapping.entityNumber(entity);
+        storedVersions.reserve(storedVersions.size() + it.value().size());
+        QMStatus read = m_connection.forEachRow(
+            QStringLiteral("SELECT Z_PK, Z_OPT, Z_ENT FROM %1 WHERE Z_PK IN (SELECT value FROM json_each(?1))")
+                .arg(q(mapping.tableName(entity))),
+            {keyListParameter(it.value())}, [&](const SQLiteStatement& row) -> QMStatus {
+                if (row.columnInt64(2) == entityNumber)
+                    storedVersions.insert({entity, row.columnInt64(0)}, row.columnInt64(1));
+                return {};
+            });
+        if (!read)
+            return read.error();
+    }
+    const auto check = [&](const ManagedObjectID& id, qint64 expected) {
+        const auto found = storedVersions.constFind({entityOf(id), id.primaryKey()});
+        if (found == storedVersions.constEnd() || *found != expected)
+            conflicts.append(id);
+    };
+    for (const RowUpdate& u : request.updated)
+        check(u.objectID, u.expectedVersion);
+    for (const RowDeletion& d : request.deleted)
+        check(d.objectID, d.expectedVersion);
     if (!conflicts.isEmpty()) {
         RowReader reader(m_store, m_connection);
         QMResult<QList<RowSnapshot>> current = reader.rowsForObjectIDs(conflicts);
@@ -440,26 +468,52 @@ QMResult<SaveResult> RowWriter::executeSave(const SaveRequest& request)
         history.note(mapping.entityNumber(entity), id.primaryKey(), PersistentHistoryChangeType::Insert);
     }
 
+    // Updates of one save mostly set the same columns of one entity: the
+    // statement is rebuilt only when the entity or the keys change.
+    const EntityDescription* lastUpdatedEntity = nullptr;
+    QList<QString> lastUpdatedKeys;
+    QList<QString> updatedKeys;
+    HeldStatement updateStatement(m_connection.statements(), {});
     for (const RowUpdate& u : request.updated) {
         const EntityDescription* entity = entityOf(u.objectID);
-        QStringList assignments{QStringLiteral("Z_OPT = Z_OPT + 1")};
-        QVariantList values{u.objectID.primaryKey(), u.expectedVersion};
-        for (auto it = u.changedValues.begin(); it != u.changedValues.end(); ++it) {
+        updatedKeys.clear();
+        for (auto it = u.changedValues.cbegin(); it != u.changedValues.cend(); ++it)
+            updatedKeys.append(it.key());
+        if (entity != lastUpdatedEntity || updatedKeys != lastUpdatedKeys) {
+            QStringList assignments{QStringLiteral("Z_OPT = Z_OPT + 1")};
+            int parameter = 2;
+            for (auto it = u.changedValues.cbegin(); it != u.changedValues.cend(); ++it) {
+                QMResult<std::pair<QString, QVariant>> cv = columnValue(entity, it.key(), it.value());
+                if (!cv)
+                    return cv.error();
+                if (!cv->first.isEmpty())
+                    assignments.append(QStringLiteral("%1 = ?%2").arg(q(cv->first)).arg(++parameter));
+            }
+            updateStatement.replace(QStringLiteral("UPDATE %1 SET %2 WHERE Z_PK = ?1 AND Z_OPT = ?2")
+                                        .arg(q(mapping.tableName(entity)), assignments.join(QStringLiteral(", "))));
+            lastUpdatedEntity = entity;
+            lastUpdatedKeys = updatedKeys;
+        }
+        QMResult<SQLiteStatement*> statement = updateStatement.statement();
+        if (!statement)
+            return statement.error();
+        SQLiteStatement& update = **statement;
+        QMStatus bound = update.bindInt64(1, u.objectID.primaryKey());
+        if (bound)
+            bound = update.bindInt64(2, u.expectedVersion);
+        int parameter = 3;
+        for (auto it = u.changedValues.cbegin(); bound && it != u.changedValues.cend(); ++it) {
             QMResult<std::pair<QString, QVariant>> cv = columnValue(entity, it.key(), it.value());
             if (!cv)
                 return cv.error();
-            if (cv->first.isEmpty())
-                continue;
-            values.append(cv->second);
-            assignments.append(QStringLiteral("%1 = ?%2").arg(q(cv->first)).arg(values.size()));
+            if (!cv->first.isEmpty())
+                bound = update.bind(parameter++, cv->second);
         }
-        QMResult<qint64> changed = m_connection.run(QStringLiteral("UPDATE %1 SET %2 WHERE Z_PK = ?1 AND Z_OPT = ?2")
-                                                        .arg(q(mapping.tableName(entity)),
-                                                             assignments.join(QStringLiteral(", "))),
-                                                    values);
-        if (!changed)
-            return changed.error();
-        if (*changed != 1) // a row updated twice in one request
+        if (!bound)
+            return bound.error();
+        if (QMResult<bool> stepped = update.step(); !stepped)
+            return stepped.error();
+        if (m_connection.changedRows() != 1) // a row updated twice in one request
             return invalidSave(QStringLiteral("%1 is updated more than once").arg(u.objectID.description()),
                                entity->name());
         result.versions.insert(resolved(u.objectID), u.expectedVersion + 1);
@@ -505,26 +559,40 @@ QMResult<SaveResult> RowWriter::executeSave(const SaveRequest& request)
         };
         history.note(mapping.entityNumber(entity), source.primaryKey(), PersistentHistoryChangeType::Update,
                      statements.keys);
+        // A member row whose key was moved here has a new version; one
+        // this save inserted or updated reports that version back.
+        const auto keyMoved = [&](const ManagedObjectID& id, const std::optional<qint64>& version) {
+            if (!version)
+                return;
+            if (auto it = result.versions.find(resolved(id)); it != result.versions.end())
+                *it = *version;
+        };
         for (const ManagedObjectID& id : change.removed) {
             QMResult<qint64> pk = member(id, true);
             if (!pk)
                 return pk.error();
-            if (QMStatus done = statements.remove.runWithIntegers({source.primaryKey(), *pk}); !done)
+            QMResult<std::optional<qint64>> done = statements.remove.runWithIntegers({source.primaryKey(), *pk});
+            if (!done)
                 return done.error();
+            keyMoved(id, *done);
         }
         for (const ManagedObjectID& id : change.added) {
             QMResult<qint64> pk = member(id, true);
             if (!pk)
                 return pk.error();
-            if (QMStatus done = statements.add.runWithIntegers({source.primaryKey(), *pk}); !done)
+            QMResult<std::optional<qint64>> done = statements.add.runWithIntegers({source.primaryKey(), *pk});
+            if (!done)
                 return done.error();
+            keyMoved(id, *done);
         }
         if (statements.ordered) {
             for (qsizetype i = 0; i < change.orderedMembers.size(); ++i) {
                 QMResult<qint64> pk = member(change.orderedMembers.at(i), false);
                 if (!pk)
                     return pk.error();
-                if (QMStatus done = statements.order.runWithIntegers({source.primaryKey(), *pk, i + 1}); !done)
+                if (QMResult<std::optional<qint64>> done =
+                        statements.order.runWithIntegers({source.primaryKey(), *pk, i + 1});
+                    !done)
                     return done.error();
             }
         }

@@ -132,6 +132,11 @@ QMResult<qint64> StoreConnection::runWithIntegers(const QString& sql, std::initi
     return stepToEnd(**statement, m_connection->handle());
 }
 
+qint64 StoreConnection::changedRows() const
+{
+    return static_cast<qint64>(sqlite3_changes64(m_connection->handle()));
+}
+
 WriteTransaction::~WriteTransaction()
 {
     if (m_open)

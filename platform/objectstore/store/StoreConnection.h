@@ -48,6 +48,8 @@ public:
     // The same for a statement whose parameters are all integers (keys,
     // positions), bound without QVariants: the writer runs many per save.
     QMResult<qint64> runWithIntegers(const QString& sql, std::initializer_list<qint64> parameters);
+    // The rows the last statement that finished changed.
+    qint64 changedRows() const;
 
 private:
     explicit StoreConnection(std::unique_ptr<SQLiteConnection> connection)

@@ -66,6 +66,12 @@ QVariantList list(std::initializer_list<QVariant> members)
     return QVariantList(members);
 }
 
+// A text of the given UTF-16 code units, unpaired surrogates included.
+QString units(std::initializer_list<char16_t> codeUnits)
+{
+    return QString(reinterpret_cast<const QChar*>(codeUnits.begin()), qsizetype(codeUnits.size()));
+}
+
 const QDateTime kWhen = QDateTime::fromMSecsSinceEpoch(1700000000123LL, Qt::UTC);
 
 TEST(ValueIdentity, compares_type_and_value)
@@ -82,6 +88,14 @@ TEST(ValueIdentity, compares_type_and_value)
         {"null text is null", QVariant(QString()), QVariant(), true},
         {"empty text is not null", QVariant(QStringLiteral("")), QVariant(), false},
         {"same text", QVariant(QStringLiteral("12")), QVariant(QStringLiteral("12")), true},
+        {"texts of one length", QVariant(QStringLiteral("round 1")), QVariant(QStringLiteral("round 2")), false},
+        {"lone surrogate and replacement character", QVariant(units({'a', 0xD800, 'b'})),
+         QVariant(units({'a', 0xFFFD, 'b'})), true},
+        {"lone surrogate and a letter", QVariant(units({'a', 0xD800, 'b'})), QVariant(QStringLiteral("aXb")), false},
+        {"letters differ before alike surrogates", QVariant(units({'x', 0xDC00})), QVariant(units({'y', 0xFFFD})),
+         false},
+        {"alike surrogates before letters that differ", QVariant(units({0xDC00, 'x'})),
+         QVariant(units({0xFFFD, 'y'})), false},
         {"text against number", QVariant(QStringLiteral("12")), QVariant(12), false},
         {"int and qint64", QVariant(12), QVariant::fromValue<qint64>(12), true},
         {"integer against double", QVariant(12), QVariant(12.0), false},

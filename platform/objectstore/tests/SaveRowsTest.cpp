@@ -288,3 +288,66 @@ TEST_F(SaveRowsTest, uri_representation_round_trips_and_refuses_anything_else)
 }
 
 } // namespace
+
+// A to-many kept as the members' foreign key: changing only the owner's
+// side rewrites the member rows, and a coordinator that cached them must
+// read the new key; a member whose own update already set it is not
+// bumped a second time.
+TEST(SaveRowsForeignKeyToMany, owner_side_changes_raise_member_versions_once)
+{
+    const QString path = newStorePath(QStringLiteral("save-fk-to-many"));
+    PersistentStoreCoordinator writer{journalModel()};
+    PersistentStoreCoordinator reader{journalModel()};
+    ASSERT_TRUE(addStore(writer, path));
+    ASSERT_TRUE(addStore(reader, path));
+    const ManagedObjectID work = insertRow(writer, "Journal", {{"name", QStringLiteral("Work")}});
+    const ManagedObjectID home = insertRow(writer, "Journal", {{"name", QStringLiteral("Home")}});
+    QList<ManagedObjectID> entries;
+    for (int i = 0; i < 4; ++i)
+        entries.append(insertRow(writer, "Entry", {{"title", QStringLiteral("e%1").arg(i)},
+                                                   {"journal", QVariant::fromValue(work)}}));
+    for (const ManagedObjectID& id : entries)
+        ASSERT_EQ(rowOf(reader, id).version, 1); // now cached by the reader
+
+    const ManagedObjectID fresh = ManagedObjectID::temporary("Entry");
+    SaveRequest request;
+    request.inserted.append({fresh, 0, {{"title", QStringLiteral("new")}, {"journal", QVariant::fromValue(home)}}});
+    request.updated.append({entries[2], 1, {{"journal", QVariant::fromValue(home)}}});
+    request.updated.append({entries[3], 1, {{"title", QStringLiteral("retitled")}}});
+    request.relationshipChanges.append({home, "entries", {entries[0], entries[2], fresh, entries[3]}, {}, {}});
+    request.relationshipChanges.append({work, "entries", {}, {entries[1], entries[2]}, {}});
+    const QMResult<SaveResult> saved = writer.executeSave(request);
+    ASSERT_TRUE(saved.ok()) << saved.error().description().toStdString();
+    const ManagedObjectID inserted = saved->permanentIDs.value(fresh);
+
+    struct Case {
+        const char* name;
+        ManagedObjectID id;
+        QVariant journal;
+        qint64 version;
+    };
+    const QList<Case> cases{
+        {"added by the owner only", entries[0], QVariant::fromValue(home), 2},
+        {"removed by the owner only", entries[1], QVariant(), 2},
+        {"key set by its own update, then added and removed elsewhere", entries[2], QVariant::fromValue(home), 2},
+        {"updated without the key, then added", entries[3], QVariant::fromValue(home), 3},
+        {"inserted with the key, then added", inserted, QVariant::fromValue(home), 1},
+    };
+    for (const Case& c : cases) {
+        for (PersistentStoreCoordinator* coordinator : {&writer, &reader}) {
+            const RowSnapshot row = rowOf(*coordinator, c.id);
+            EXPECT_EQ(row.values.value("journal"), c.journal) << c.name;
+            EXPECT_EQ(row.version, c.version) << c.name;
+        }
+        if (c.id != entries[0] && c.id != entries[1]) {
+            EXPECT_EQ(saved->versions.value(c.id), c.version) << c.name << ": the version reported back";
+        }
+    }
+
+    // The versions reported back are the stored ones: saving from them succeeds.
+    SaveRequest next;
+    for (const ManagedObjectID& id : {entries[2], entries[3], inserted})
+        next.updated.append({id, saved->versions.value(id), {{"title", QStringLiteral("again")}}});
+    const QMResult<SaveResult> again = writer.executeSave(next);
+    EXPECT_TRUE(again.ok()) << again.error().description().toStdString();
+}

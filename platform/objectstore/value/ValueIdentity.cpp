@@ -7,6 +7,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <algorithm>
 #include <optional>
 
 namespace platform {
@@ -47,13 +48,17 @@ std::optional<bool> identicalInPlace(const QVariant& a, const QVariant& b)
         const QString& r = *static_cast<const QString*>(y);
         if (l.isNull() || r.isNull())
             return l.isNull() == r.isNull();
-        // Sanitizing keeps the length and makes equal texts alike; texts of
-        // one length may still differ only in unpaired surrogates, which the
-        // full comparison settles.
+        // Sanitizing keeps the length and changes only unpaired surrogates
+        // (into U+FFFD): texts of one length whose first difference is
+        // between other characters differ however they are sanitized.
         if (l.size() != r.size())
             return false;
         if (l == r)
             return true;
+        const auto [p, q] = std::mismatch(l.cbegin(), l.cend(), r.cbegin());
+        const auto plain = [](QChar c) { return !c.isSurrogate() && c != QChar(QChar::ReplacementCharacter); };
+        if (plain(*p) && plain(*q))
+            return false;
         return std::nullopt;
     }
     default:
