@@ -144,6 +144,16 @@ QMStatus SQLiteStatement::bindAll(const QVariantList& values, int first)
     return {};
 }
 
+QMStatus SQLiteStatement::bindIntegers(std::initializer_list<qint64> values)
+{
+    int index = 1;
+    for (const qint64 value : values) {
+        if (QMStatus s = bindInt64(index++, value); !s)
+            return s;
+    }
+    return {};
+}
+
 QMResult<bool> SQLiteStatement::step()
 {
     const int rc = sqlite3_step(m_statement);

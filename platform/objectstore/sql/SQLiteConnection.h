@@ -10,6 +10,7 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <initializer_list>
 #include <memory>
 
 struct sqlite3;
@@ -38,6 +39,8 @@ public:
     QMStatus bindTextOrNull(int index, const QString& text);
     // Binds values[i] to parameter first + i.
     QMStatus bindAll(const QVariantList& values, int first = 1);
+    // Binds the integers to ?1, ?2, … in order.
+    QMStatus bindIntegers(std::initializer_list<qint64> values);
 
     // True when a row is available, false when done.
     QMResult<bool> step();

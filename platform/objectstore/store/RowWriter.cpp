@@ -110,11 +110,8 @@ public:
         QMResult<SQLiteStatement*> statement = this->statement();
         if (!statement)
             return statement.error();
-        int index = 1;
-        for (const qint64 value : parameters) {
-            if (QMStatus s = (*statement)->bindInt64(index++, value); !s)
-                return s.error();
-        }
+        if (QMStatus s = (*statement)->bindIntegers(parameters); !s)
+            return s.error();
         std::optional<qint64> first;
         for (;;) {
             QMResult<bool> row = (*statement)->step();

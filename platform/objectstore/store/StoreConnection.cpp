@@ -124,11 +124,8 @@ QMResult<qint64> StoreConnection::runWithIntegers(const QString& sql, std::initi
     QMResult<StatementLease> statement = m_statements.borrow(sql);
     if (!statement)
         return statement.error();
-    int index = 1;
-    for (const qint64 value : parameters) {
-        if (QMStatus s = (*statement)->bindInt64(index++, value); !s)
-            return s.error();
-    }
+    if (QMStatus s = (*statement)->bindIntegers(parameters); !s)
+        return s.error();
     return stepToEnd(**statement, m_connection->handle());
 }
 
