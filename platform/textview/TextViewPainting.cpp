@@ -50,8 +50,10 @@ void TextView::paintEvent(QPaintEvent* event)
         const auto first = std::lower_bound(matches.begin(), matches.end(), visible.location,
             [](const TextRange& match, qsizetype location) { return match.end() <= location; });
         const QColor highlight(255, 220, 60, 150);
+        const QColor current(255, 160, 0, 190); // the match the selection holds
+        const TextRange selected = selectedRange();
         for (auto it = first; it != matches.end() && it->location < visible.end(); ++it)
-            paintSelection(painter, *it, visible, highlight);
+            paintSelection(painter, *it, visible, *it == selected ? current : highlight);
     }
     const TextRange selection = selectedRange();
     if (!selection.isEmpty())
