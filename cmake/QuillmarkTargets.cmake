@@ -18,16 +18,17 @@ function(qm_add_library name)
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
 endfunction()
 
-# qm_add_test(NAME SOURCES ... LINKS ... [SHARDS n] [WITH_SESSION_BUS])
+# qm_add_test(NAME SOURCES ... LINKS ... [SHARDS n] [WITH_SESSION_BUS] [WIDGETS])
 # One GoogleTest program, registered with CTest as SHARDS entries (default 2)
 # that each run every n-th test in one process: starting an instrumented test
 # program costs far more than most tests, so one process per test would spend
 # the run starting processes. A failing shard's output names the failed tests
 # ("[  FAILED  ] Suite.Test"); run one alone with --gtest_filter. Tests run in
 # a private container directory so they never touch the real home.
+# WIDGETS: the program's main makes a QApplication (offscreen by default).
 # Does nothing when QM_BUILD_TESTS is off.
 function(qm_add_test name)
-  cmake_parse_arguments(ARG "WITH_SESSION_BUS" "SHARDS" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "WITH_SESSION_BUS;WIDGETS" "SHARDS" "SOURCES;LINKS" ${ARGN})
   if(NOT QM_BUILD_TESTS)
     return()
   endif()
@@ -35,7 +36,12 @@ function(qm_add_test name)
     set(ARG_SHARDS 2)
   endif()
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock qm_test_support)
+  if(ARG_WIDGETS)
+    set(test_main qm_widget_test_support)
+  else()
+    set(test_main qm_test_support)
+  endif()
+  target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock ${test_main})
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   # The sanitizers watch the libraries and programs; the test code that
   # drives them is compiled without instrumentation (half the compile time of

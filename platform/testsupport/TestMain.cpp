@@ -1,5 +1,8 @@
 #include <QCoreApplication>
 #include <QDir>
+#ifdef QM_TEST_WIDGETS
+#include <QApplication>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -49,7 +52,13 @@ int main(int argc, char** argv)
     // session keyring (the keychain tests choose a keyring of their own).
     setenv("QM_KEYCHAIN_STORE", "file", 0);
 
+#ifdef QM_TEST_WIDGETS
+    // Widget tests draw offscreen unless the caller chose a platform.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+#else
     QCoreApplication app(argc, argv);
+#endif
     ::testing::AddGlobalTestEnvironment(new ChildProcessEnvironment);
     const int result = RUN_ALL_TESTS();
     if (ownHome && !std::getenv("QM_KEEP_TEST_HOME"))

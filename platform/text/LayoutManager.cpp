@@ -6,6 +6,7 @@
 
 #include "platform/text/LayoutParagraph.h"
 #include "platform/text/TextContainer.h"
+#include "platform/text/TextContainerView.h"
 #include "platform/text/TextStorage.h"
 
 #include <QCoreApplication>
@@ -265,6 +266,26 @@ void LayoutManager::invalidatePlacementFrom(size_t paragraphIndex)
 {
     m_placedCount = std::min(m_placedCount, paragraphIndex);
     m_extraLineValid = false;
+    tellTextViewsLayoutIsInvalid();
+}
+
+void LayoutManager::tellTextViewsAboutEdit(unsigned editMask, TextRange newCharRange, qsizetype delta)
+{
+    // Copy: a view may leave its container while it is told.
+    const auto containers = m_textContainers;
+    for (const auto& container : containers) {
+        if (TextContainerView* view = container->textView())
+            view->textStorageDidProcessEditing(*this, editMask, newCharRange, delta);
+    }
+}
+
+void LayoutManager::tellTextViewsLayoutIsInvalid()
+{
+    const auto containers = m_textContainers;
+    for (const auto& container : containers) {
+        if (TextContainerView* view = container->textView())
+            view->layoutDidInvalidate(*this);
+    }
 }
 
 bool LayoutManager::canLayOut() const

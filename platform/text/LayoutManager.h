@@ -128,6 +128,13 @@ public:
     QPointF locationForGlyphAtIndex(qsizetype glyphIndex);
     // The size of an attachment's box, or (-1, -1) for any other glyph.
     virtual QSizeF attachmentSizeForGlyphAtIndex(qsizetype glyphIndex);
+    // The box of the attachment at `glyphIndex` (container coordinates), or
+    // the null rect for any other glyph.
+    QRectF attachmentRectForGlyphAtIndex(qsizetype glyphIndex);
+    // The glyphs of the whole lines that `rect` (container coordinates)
+    // touches, in order; lays out only through the last of them. Empty (at
+    // the end) when the rect lies below the text.
+    TextRange glyphRangeForBoundingRect(QRectF rect, const TextContainer& container);
     // The smallest rect holding the glyphs of `glyphRange` in `container`,
     // each line counted at its full line fragment height.
     QRectF boundingRectForGlyphRange(TextRange glyphRange, const TextContainer& container);
@@ -250,6 +257,9 @@ private:
 
     // Called by a storage that is going away.
     void storageWillBeDestroyed();
+    // Tells the containers' views (TextContainerView.h).
+    void tellTextViewsAboutEdit(unsigned editMask, TextRange newCharRange, qsizetype delta);
+    void tellTextViewsLayoutIsInvalid();
     void rebuildAllParagraphs();
     // Splits [from, ...) of the text into paragraphs until a paragraph ends
     // at or after `atLeastTo`; returns them.

@@ -165,6 +165,70 @@ QSizeF LayoutManager::attachmentSizeForGlyphAtIndex(qsizetype glyphIndex)
     return QSizeF(-1, -1);
 }
 
+QRectF LayoutManager::attachmentRectForGlyphAtIndex(qsizetype glyphIndex)
+{
+    size_t paragraph = 0;
+    size_t line = 0;
+    if (!locateGlyph(glyphIndex, paragraph, line))
+        return QRectF();
+    const LayoutParagraph& p = *m_paragraphs[paragraph];
+    for (const LayoutAttachmentBox& box : p.attachments) {
+        if (box.charIndex == glyphIndex)
+            return box.box.translated(0, p.top);
+    }
+    return QRectF();
+}
+
+TextRange LayoutManager::glyphRangeForBoundingRect(QRectF rect, const TextContainer& container)
+{
+    const qsizetype length = numberOfGlyphs();
+    if (m_textContainers.empty() || m_textContainers.front().get() != &container || m_paragraphs.empty()
+        || !ensurePlacedThrough(0))
+        return TextRange(length, 0);
+    // Placement is contiguous: place one paragraph after another until the
+    // rect's bottom is covered, so nothing below it is laid out.
+    while (m_placedCount < m_paragraphs.size()) {
+        const LayoutParagraph& last = *m_paragraphs[m_placedCount - 1];
+        if (last.top + last.height >= rect.bottom())
+            break;
+        ensurePlacedThrough(m_placedCount);
+    }
+    const auto placedEnd = m_paragraphs.begin() + qsizetype(m_placedCount);
+    const LayoutParagraph& lastPlaced = **std::prev(placedEnd);
+    if (rect.top() >= lastPlaced.top + lastPlaced.height || rect.bottom() < 0)
+        return TextRange(length, 0);
+    const auto paragraphAt = [&](double y) {
+        const auto after = std::upper_bound(m_paragraphs.begin(), placedEnd, y,
+            [](double value, const std::unique_ptr<LayoutParagraph>& paragraph) { return value < paragraph->top; });
+        return after == m_paragraphs.begin() ? m_paragraphs.begin() : std::prev(after);
+    };
+    const auto lineAt = [](const LayoutParagraph& p, double y) {
+        const auto after = std::upper_bound(p.lines.begin(), p.lines.end(), y - p.top,
+            [](double value, const LayoutLine& line) { return value < line.rect.y(); });
+        return after == p.lines.begin() ? p.lines.begin() : std::prev(after);
+    };
+    // A line starting at the rect's bottom edge lies outside it (unless the
+    // rect is a mere line, of no height).
+    const auto paragraphAbove = [&](double y) {
+        const auto atOrBelow = std::lower_bound(m_paragraphs.begin(), placedEnd, y,
+            [](const std::unique_ptr<LayoutParagraph>& paragraph, double value) { return paragraph->top < value; });
+        return atOrBelow == m_paragraphs.begin() ? m_paragraphs.begin() : std::prev(atOrBelow);
+    };
+    const auto lineAbove = [](const LayoutParagraph& p, double y) {
+        const auto atOrBelow = std::lower_bound(p.lines.begin(), p.lines.end(), y - p.top,
+            [](const LayoutLine& line, double value) { return line.rect.y() < value; });
+        return atOrBelow == p.lines.begin() ? p.lines.begin() : std::prev(atOrBelow);
+    };
+    const double bottom = std::max(rect.top(), rect.bottom());
+    const LayoutParagraph& first = **paragraphAt(rect.top());
+    const LayoutParagraph& last = bottom > rect.top() ? **paragraphAbove(bottom) : first;
+    if (first.lines.empty() || last.lines.empty())
+        return TextRange(first.start, last.end() - first.start);
+    const qsizetype start = lineAt(first, rect.top())->glyphRange.location;
+    const qsizetype stop = (bottom > rect.top() ? lineAbove(last, bottom) : lineAt(last, bottom))->glyphRange.end();
+    return TextRange(start, std::max<qsizetype>(stop - start, 0));
+}
+
 QRectF LayoutManager::boundingRectForGlyphRange(TextRange glyphRange, const TextContainer& container)
 {
     if (m_textContainers.empty() || m_textContainers.front().get() != &container)

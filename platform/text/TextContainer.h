@@ -15,6 +15,7 @@
 namespace platform {
 
 class LayoutManager;
+class TextContainerView;
 
 class TextContainer {
 public:
@@ -43,6 +44,12 @@ public:
 
     LayoutManager* layoutManager() const { return m_layoutManager; }
 
+    // The view showing this container (not owned), told of edits and of
+    // invalid layout (TextContainerView.h); null when none. A view that goes
+    // away sets it back to null.
+    TextContainerView* textView() const { return m_textView; }
+    void setTextView(TextContainerView* view) { m_textView = view; }
+
 private:
     friend class LayoutManager;
     QSizeF m_size;
@@ -50,6 +57,7 @@ private:
     bool m_widthTracksTextView = false;
     bool m_heightTracksTextView = false;
     LayoutManager* m_layoutManager = nullptr;
+    TextContainerView* m_textView = nullptr;
 };
 
 } // namespace platform

@@ -85,6 +85,12 @@ void TextStorage::processEditing()
         if (std::find(m_layoutManagers.begin(), m_layoutManagers.end(), manager) != m_layoutManagers.end())
             manager->processEditing(*this, mask, edited, delta, invalidated);
     }
+    // Views last, whatever a layout manager's override did: they follow the
+    // edit itself, not its layout.
+    for (LayoutManager* manager : managers) {
+        if (std::find(m_layoutManagers.begin(), m_layoutManagers.end(), manager) != m_layoutManagers.end())
+            manager->tellTextViewsAboutEdit(mask, edited, delta);
+    }
     --m_notifyingDepth;
 }
 

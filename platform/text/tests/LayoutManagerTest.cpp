@@ -504,3 +504,64 @@ TEST(LayoutManager, lines_cover_every_glyph_once_in_order)
         }
     });
 }
+
+TEST(LayoutManager, a_rect_finds_the_whole_lines_it_touches_and_lays_out_no_further)
+{
+    EXPECT_WITH_FONTS({
+        QString text;
+        for (int i = 0; i < 200; ++i)
+            text += QStringLiteral("Paragraph %1 is short\n").arg(i);
+        TextStorage storage(text, layoutTestFont());
+        LayoutManager manager;
+        Attached attached(manager, storage, QSizeF(600, TextContainer::LargestSize));
+        const TextContainer& container = *attached.container;
+        const QRectF line0 = manager.lineFragmentRectForGlyphAtIndex(0);
+        const double h = line0.height();
+        const auto start = [&](int n) { return storage.string().indexOf(QStringLiteral("Paragraph %1 ").arg(n)); };
+
+        struct Case {
+            const char* name;
+            QRectF rect;
+            TextRange expected;
+        };
+        const std::vector<Case> cases = {
+            { "inside the first line", QRectF(0, 1, 10, 2), TextRange(0, start(1)) },
+            { "lines 3 to 5", QRectF(0, 3 * h + 1, 600, 2 * h), TextRange(start(3), start(6) - start(3)) },
+            { "bottom edge on the next line's top", QRectF(0, 0, 600, h), TextRange(0, start(1)) },
+            { "a rect of no height", QRectF(0, 2 * h + 1, 600, 0), TextRange(start(2), start(3) - start(2)) },
+            { "above the text: the first line", QRectF(0, -50, 600, 51), TextRange(0, start(1)) },
+            { "below the text: empty at the end", QRectF(0, 1e6, 600, 10), TextRange(storage.length(), 0) },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            LayoutManager fresh;
+            Attached again(fresh, storage, QSizeF(600, TextContainer::LargestSize));
+            EXPECT_EQ(fresh.glyphRangeForBoundingRect(c.rect, *again.container), c.expected);
+            if (c.rect.bottom() < 10 * h) {
+                EXPECT_LT(fresh.paragraphLayoutCount(), 12); // only what lies above the rect's bottom
+            }
+        }
+        EXPECT_EQ(manager.glyphRangeForBoundingRect(QRectF(0, 10 * h + 1, 5, 1), container),
+            TextRange(start(10), start(11) - start(10)));
+    });
+}
+
+TEST(LayoutManager, an_attachment_rect_is_its_box_on_the_line)
+{
+    EXPECT_WITH_FONTS({
+        TextStorage storage(QStringLiteral("ab") + QString(AttachmentCharacter) + QStringLiteral("cd\nnext"), layoutTestFont());
+        platform::TextAttachment box;
+        box.bounds = QRectF(0, 0, 40, 60);
+        storage.addAttribute(platform::AttributeName::attachment, QVariant::fromValue(box), TextRange(2, 1));
+        LayoutManager manager;
+        Attached attached(manager, storage, QSizeF(600, TextContainer::LargestSize));
+        const QRectF rect = manager.attachmentRectForGlyphAtIndex(2);
+        const QRectF line = manager.lineFragmentRectForGlyphAtIndex(2);
+        EXPECT_EQ(rect.size(), QSizeF(40, 60));
+        EXPECT_NEAR(rect.left(), manager.boundingRectForGlyphRange(TextRange(2, 0), *attached.container).left(), 0.5);
+        // Standing on the baseline.
+        EXPECT_NEAR(rect.bottom(), line.top() + manager.locationForGlyphAtIndex(2).y(), 0.5);
+        EXPECT_TRUE(manager.attachmentRectForGlyphAtIndex(1).isNull());
+        EXPECT_TRUE(manager.attachmentRectForGlyphAtIndex(99).isNull());
+    });
+}

@@ -2,6 +2,7 @@
 
 #include "platform/text/LayoutManager.h"
 #include "platform/text/TextContainer.h"
+#include "platform/text/TextContainerView.h"
 
 #include <gtest/gtest.h>
 
@@ -189,4 +190,55 @@ TEST(TextStorage, without_a_font_system_nothing_is_laid_out_and_nothing_breaks)
     EXPECT_EQ(manager.textContainerForGlyphAtIndex(0), nullptr);
     EXPECT_EQ(manager.lineFragmentRectForGlyphAtIndex(5), QRectF());
     EXPECT_EQ(manager.paragraphLayoutCount(), 0);
+}
+
+namespace {
+
+// Records what a container's view is told.
+class RecordingContainerView : public platform::TextContainerView {
+public:
+    struct Edit {
+        unsigned mask;
+        platform::TextRange range;
+        qsizetype delta;
+    };
+    std::vector<Edit> edits;
+    int invalidations = 0;
+    void textStorageDidProcessEditing(platform::LayoutManager&, unsigned mask, platform::TextRange range, qsizetype delta) override
+    {
+        edits.push_back({ mask, range, delta });
+    }
+    void layoutDidInvalidate(platform::LayoutManager&) override { ++invalidations; }
+};
+
+} // namespace
+
+TEST(TextStorage, a_containers_view_hears_of_each_processed_edit_and_of_invalid_layout)
+{
+    platform::TextStorage storage(QStringLiteral("hello world"));
+    platform::LayoutManager manager;
+    auto container = std::make_shared<platform::TextContainer>();
+    manager.addTextContainer(container);
+    storage.addLayoutManager(&manager);
+    RecordingContainerView view;
+    container->setTextView(&view);
+
+    storage.beginEditing();
+    storage.replaceCharacters(platform::TextRange(0, 5), QStringLiteral("hi"));
+    storage.addAttribute(QStringLiteral("x"), 1, platform::TextRange(0, 2));
+    EXPECT_TRUE(view.edits.empty()); // not before the edit is processed
+    storage.endEditing();
+    ASSERT_EQ(view.edits.size(), 1u);
+    EXPECT_EQ(view.edits[0].mask, unsigned(platform::EditedCharacters | platform::EditedAttributes));
+    EXPECT_EQ(view.edits[0].range, platform::TextRange(0, 2));
+    EXPECT_EQ(view.edits[0].delta, -3);
+    EXPECT_GT(view.invalidations, 0);
+
+    const int before = view.invalidations;
+    container->setSize(QSizeF(100, 100));
+    EXPECT_GT(view.invalidations, before);
+
+    container->setTextView(nullptr);
+    storage.replaceCharacters(platform::TextRange(0, 0), QStringLiteral("x"));
+    EXPECT_EQ(view.edits.size(), 1u);
 }

@@ -1,0 +1,174 @@
+#include "TextViewTestSupport.h"
+
+#include <QScrollBar>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using platform::TextRange;
+using platform::TextView;
+using namespace textviewtest;
+
+namespace {
+
+QString manyParagraphs(int count)
+{
+    QString text;
+    for (int i = 0; i < count; ++i)
+        text += QStringLiteral("Paragraph %1 with some words that wrap along the narrow view\n").arg(i);
+    return text;
+}
+
+} // namespace
+
+TEST(TextViewGeometry, every_character_is_found_again_at_its_own_rect_also_after_scrolling)
+{
+    auto view = makeView(QStringLiteral("Short line\nA longer line that wraps at this width for sure\n\nend"), QSize(260, 200));
+    view->setTextContainerInset(QSizeF(12, 9));
+    view->ensureLayout();
+    const qsizetype length = view->string().size();
+    for (int pass = 0; pass < 2; ++pass) {
+        for (qsizetype i = 0; i < length; ++i) {
+            if (view->string().at(i) == u'\n')
+                continue;
+            SCOPED_TRACE(i);
+            const QRectF rect = view->boundingRectForCharacterRange(TextRange(i, 1));
+            ASSERT_FALSE(rect.isNull());
+            EXPECT_EQ(view->characterIndexForPoint(rect.center()), i);
+            EXPECT_EQ(view->characterIndexForInsertionAtPoint(QPointF(rect.left() + 0.5, rect.center().y())), i);
+            const QRectF caret = view->insertionRectForCharacterIndex(i);
+            EXPECT_NEAR(caret.left(), rect.left(), 0.01);
+        }
+        // The same in viewport terms after scrolling.
+        view->scrollToPoint(QPointF(0, 30));
+    }
+    // Insets move the text.
+    EXPECT_NEAR(view->insertionRectForCharacterIndex(0).left(), 12 + view->textContainer()->lineFragmentPadding(), 0.01);
+    EXPECT_NEAR(view->insertionRectForCharacterIndex(0).top(), 9, 0.01);
+    EXPECT_EQ(view->characterIndexForInsertionAtPoint(QPointF(5, 5000)), length);
+}
+
+TEST(TextViewGeometry, scrolling_a_range_into_view_moves_as_little_as_needed)
+{
+    auto view = makeView(manyParagraphs(200), QSize(300, 200));
+    const qsizetype length = view->string().size();
+    view->scrollRangeToVisible(TextRange(length, 0));
+    const QRectF caret = view->insertionRectForCharacterIndex(length);
+    EXPECT_TRUE(view->visibleRect().contains(caret)) << caret.y() << " " << caret.bottom() << " visible " << view->visibleRect().y()
+        << " " << view->visibleRect().bottom() << " doc " << view->documentSize().height() << " max " << view->verticalScrollBar()->maximum();
+    EXPECT_EQ(view->verticalScrollBar()->value(), view->verticalScrollBar()->maximum());
+    const int bottom = view->verticalScrollBar()->value();
+    // Already visible: no scrolling.
+    EXPECT_FALSE(view->scrollRectToVisible(caret));
+    view->setSelectedRange(TextRange(0, 0));
+    QTest::keyClick(view.get(), Qt::Key_X); // typing at the top brings it back into view
+    EXPECT_LT(view->verticalScrollBar()->value(), bottom);
+    EXPECT_TRUE(view->visibleRect().contains(view->insertionRectForCharacterIndex(1)));
+}
+
+TEST(TextViewGeometry, painting_after_a_keystroke_lays_out_only_the_edited_paragraph)
+{
+    auto view = makeView(manyParagraphs(2000), QSize(400, 300));
+    view->viewport()->repaint();
+    platform::LayoutManager* manager = view->layoutManager();
+    const qint64 before = manager->paragraphLayoutCount();
+    view->setSelectedRange(TextRange(view->string().size() / 2, 0));
+    QTest::keyClick(view.get(), Qt::Key_Q);
+    view->viewport()->repaint();
+    EXPECT_LE(manager->paragraphLayoutCount() - before, 2);
+    EXPECT_TRUE(view->visibleRect().contains(view->insertionRectForCharacterIndex(view->selectedRange().location)));
+}
+
+TEST(TextViewGeometry, a_resize_keeps_the_scroll_position_and_rewraps_to_the_new_width)
+{
+    auto view = makeView(manyParagraphs(60), QSize(300, 200));
+    view->scrollToPoint(QPointF(0, 400));
+    const double heightBefore = view->documentSize().height();
+    view->resize(600, 200);
+    QApplication::processEvents();
+    EXPECT_EQ(view->contentOffset().y(), 400);
+    EXPECT_LT(view->documentSize().height(), heightBefore);
+    EXPECT_NEAR(view->textContainer()->size().width(), view->viewport()->width(), 0.5);
+}
+
+namespace {
+
+std::unique_ptr<TextView> viewWithAttachment(qsizetype& attachmentIndex)
+{
+    QString text = manyParagraphs(30);
+    attachmentIndex = text.size();
+    text += QString(platform::AttachmentCharacter) + QStringLiteral("\n") + manyParagraphs(10);
+    auto view = makeView(text, QSize(400, 240));
+    platform::TextAttachment box;
+    box.bounds = QRectF(0, 0, 120, 80);
+    view->textStorage()->addAttribute(platform::AttributeName::attachment, QVariant::fromValue(box), TextRange(attachmentIndex, 1));
+    view->ensureLayout();
+    return view;
+}
+
+} // namespace
+
+TEST(TextViewGeometry, a_child_widget_stays_over_its_character_through_scrolling_edits_and_deletion)
+{
+    qsizetype index = 0;
+    auto view = viewWithAttachment(index);
+    QWidget media;
+    view->attachSubviewToCharacter(&media, index);
+    QSignalSpy lost(view.get(), &TextView::subviewLostCharacter);
+
+    const auto expectOverBox = [&] {
+        const qsizetype at = view->characterIndexOfSubview(&media);
+        const QRectF box = view->boundingRectForCharacterRange(TextRange(at, 1));
+        const QRectF onScreen = QRectF(view->viewportPointFromDocument(box.topLeft()), QSizeF(120, 80));
+        EXPECT_EQ(media.parentWidget(), view->viewport());
+        EXPECT_NEAR(media.geometry().x(), onScreen.x(), 1);
+        EXPECT_NEAR(media.geometry().y(), onScreen.y(), 1);
+        EXPECT_EQ(media.geometry().size(), QSize(120, 80));
+    };
+    expectOverBox();
+    view->scrollRangeToVisible(TextRange(index, 1));
+    QApplication::processEvents();
+    expectOverBox();
+    EXPECT_TRUE(media.isVisible());
+
+    // Text typed before it moves it along.
+    view->setSelectedRange(TextRange(0, 0));
+    QTest::keyClicks(view.get(), QStringLiteral("more text"));
+    QTest::keyClick(view.get(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(view->characterIndexOfSubview(&media), index + 10);
+    view->scrollRangeToVisible(TextRange(index + 10, 1));
+    QApplication::processEvents();
+    expectOverBox();
+
+    // A wider view lays the text out again: still over the box.
+    view->resize(700, 240);
+    QApplication::processEvents();
+    view->scrollRangeToVisible(TextRange(index + 10, 1));
+    QApplication::processEvents();
+    expectOverBox();
+
+    // Its character deleted: hidden and reported.
+    view->setSelectedRange(TextRange(index + 10, 1));
+    QTest::keyClick(view.get(), Qt::Key_Delete);
+    QApplication::processEvents();
+    EXPECT_EQ(view->characterIndexOfSubview(&media), TextRange::NotFound);
+    EXPECT_FALSE(media.isVisible());
+    EXPECT_EQ(lost.count(), 1);
+    view->removeDocumentSubview(&media);
+    EXPECT_TRUE(view->documentSubviews().isEmpty());
+    EXPECT_EQ(media.parentWidget(), nullptr);
+}
+
+TEST(TextViewGeometry, a_child_widget_at_a_document_frame_moves_with_the_scroll_position)
+{
+    auto view = makeView(manyParagraphs(60), QSize(300, 200));
+    QWidget child;
+    view->addDocumentSubview(&child, QRectF(10, 500, 50, 20));
+    EXPECT_EQ(child.geometry(), QRect(10, 500, 50, 20));
+    view->scrollToPoint(QPointF(0, 450));
+    EXPECT_EQ(child.geometry(), QRect(10, 50, 50, 20));
+    view->setDocumentFrameOfSubview(&child, QRectF(10, 460, 50, 20));
+    EXPECT_EQ(child.geometry(), QRect(10, 10, 50, 20));
+    view->removeDocumentSubview(&child);
+}
