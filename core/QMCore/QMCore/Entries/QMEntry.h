@@ -159,7 +159,10 @@ public:
     // effective journal) when the entry is saved in the store, its journal
     // is live and visible (or the Trash), tombstones are enabled and not
     // skipped for it, and the context does not make automated changes.
-    void createEntryTombstone();
+    // `successorUUID`: the identifier that takes over from this one in a
+    // journal move; the tombstone carries it as its change identifier (as
+    // fresh and unique as any), so the sync can follow the move.
+    void createEntryTombstone(const QString& successorUUID = QString());
 
     // Journal moves: into the Trash (remembering the journal left), back
     // to that journal (same identity), or anywhere else (new identity, the

@@ -46,7 +46,7 @@ QMJournal* QMEntry::effectiveJournalForTombstone()
     return journalForTombstone();
 }
 
-void QMEntry::createEntryTombstone()
+void QMEntry::createEntryTombstone(const QString& successorUUID)
 {
     platform::ManagedObjectContext* context = managedObjectContext();
     if (!context || makesAutomatedChanges(*context) || isNewEmptyDraft())
@@ -73,7 +73,8 @@ void QMEntry::createEntryTombstone()
     tombstone->setJournal(effectiveJournalForTombstone());
     tombstone->setUuid(identifier);
     tombstone->setDeletedDate(QDateTime::currentDateTimeUtc());
-    tombstone->setChangeID(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+    tombstone->setChangeID(successorUUID.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()
+                                                   : successorUUID);
     m_tombstonedUUID = identifier;
 }
 
@@ -109,10 +110,10 @@ void QMEntry::migrateToNewEntryID()
     platform::ManagedObjectContext* context = managedObjectContext();
     if (!context)
         return;
-    createEntryTombstone();
+    const QString next = QMUUIDString();
+    createEntryTombstone(next);
     const QList<QMEntryReference*> references = QMEntryReference::referencesToEntry(this, *context);
     const QString previous = uuid();
-    const QString next = QMUUIDString();
     setUuid(next);
     QMLogInfo("Moving entry %@ to identifier %@", previous, next);
     regenerateIdentifiersForEmbeddedContent();

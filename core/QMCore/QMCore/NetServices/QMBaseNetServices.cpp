@@ -14,6 +14,7 @@
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Preferences/QMWebBaseURLs.h"
 #include "QMCore/Store/QMContextMarks.h"
+#include "QMCore/Sync/QMSyncError.h"
 #include "QMCore/Support/Threadsafe.h"
 #include "QMCore/SyncRecords/QMSyncStateReset.h"
 #include "QMCore/WebClient/QMWebClient.h"
@@ -72,6 +73,9 @@ QMBaseNetServices::QMBaseNetServices(
     , m_pollingManager(std::make_shared<QMNetPollingManager>())
     , m_serverURL(defaultServerURL)
 {
+    // Sync errors travel as bare error values: their texts come from the
+    // provider, which must be there before any service reports one.
+    QMSyncErrorRegisterUserInfoProvider();
     // Each net services object made replaces the process's crypto service.
     QMSyncCryptoService::setShared(m_cryptoKeyService);
     // The key syncer keeps the URL it was made with.

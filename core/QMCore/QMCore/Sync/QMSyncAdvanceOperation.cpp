@@ -5,6 +5,7 @@
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Sharing/QMEntryComment.h"
 #include "QMCore/Sync/QMSyncLog.h"
+#include "QMCore/Sync/QMSyncMovedEntry.h"
 #include "QMCore/SyncRecords/QMEntryDownloadRequest.h"
 #include "QMCore/SyncRecords/QMEntryTombstone.h"
 #include "QMCore/SyncRecords/QMRecordFetching.h"
@@ -163,6 +164,10 @@ QMSyncAdvanceOperation::LocalAdvanceResult QMSyncAdvanceOperation::advanceLocal(
         return LocalAdvanceResult::didNotComplete;
     if (m_revision.isPurged())
         return deletePurged(entry, remoteEntry);
+    if (!entry) {
+        if (const std::optional<LocalAdvanceResult> verdict = followMove(remoteEntry))
+            return *verdict;
+    }
     if (!m_forceDropLocalState) {
         if (const std::optional<LocalAdvanceResult> verdict = dirtyCheckVerdict())
             return *verdict;
@@ -223,6 +228,50 @@ QMSyncAdvanceOperation::LocalAdvanceResult QMSyncAdvanceOperation::deletePurged(
         context().deleteObject(tombstone);
     }
     return LocalAdvanceResult::deleted;
+}
+
+std::optional<QMSyncAdvanceOperation::LocalAdvanceResult> QMSyncAdvanceOperation::followMove(
+    QMRemoteEntry* remoteEntry)
+{
+    if (m_source.kind == Source::Kind::upload || m_revision.isDelete() || !m_revision.entry || !m_revision.revisionID)
+        return std::nullopt;
+    // Only what the move did not take with it.
+    const std::optional<qint64> taken = remoteEntry ? remoteEntry->revisionID() : std::nullopt;
+    if (taken && *m_revision.revisionID <= *taken)
+        return std::nullopt;
+    QMEntry* moved = QMSyncMovedEntry(m_entryID, context());
+    if (!moved)
+        return std::nullopt;
+
+    if (m_revision.entry->moments && !m_revision.entry->moments->isEmpty()) {
+        QMSyncEngineLogInfo("Entry %@ changed on the server after it moved to %@ here; it comes back beside it",
+                            m_entryID.description(), moved->uuid());
+        for (QMEntryTombstone* tombstone : m_lookupCache->tombstones())
+            context().deleteObject(tombstone);
+        m_lookupCache->tombstonesProvider().setCache(
+            QMCachedSyncEntitiesProvider::TombstonesProvider::LookupCache::found({}));
+        return std::nullopt;
+    }
+    if (remoteEntry)
+        remoteEntry->setRevisionID(m_revision.revisionID);
+    if (localEditIsNewer(moved))
+        return LocalAdvanceResult::dirty;
+
+    QMWebRevision carried = m_revision;
+    carried.entryID = moved->uuid();
+    auto payload = std::make_shared<QMWebEntry>(*m_revision.entry);
+    payload->id = moved->uuid();
+    carried.entry = std::move(payload);
+    carried.updateEntry(*moved);
+    // Sync contexts give no change identifier of their own: the taken-over
+    // content must still go up where the entry is now.
+    moved->updateChangeID();
+    QMJournal* journal = moved->journal();
+    if (journal && !journal->syncJournalID().isEmpty())
+        m_movedEntryID = QMSyncEntryIdentifier(journal->syncJournalID(), moved->uuid());
+    QMSyncEngineLogInfo("Entry %@ moved to %@ here; revision %@ goes with it", m_entryID.description(), moved->uuid(),
+                        numberOrMinusOne(m_revision.revisionID));
+    return LocalAdvanceResult::updated;
 }
 
 std::optional<QMSyncAdvanceOperation::LocalAdvanceResult> QMSyncAdvanceOperation::dirtyCheckVerdict()

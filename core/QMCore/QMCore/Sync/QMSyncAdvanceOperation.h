@@ -5,6 +5,13 @@
 // local entry, unless the entry changed again locally, holds a newer edit,
 // or lost against a later local deletion. Runs synchronously in one
 // perform on its context; saving is left to the caller.
+//
+// An entry moved to another journal here has a new identity; a newer
+// revision of the old one (an edit made elsewhere before the move reached
+// the server) goes to the moved entry, which then goes up again, unless the
+// moved entry holds the later edit. A revision with media cannot be taken
+// over (the move gave the media new identifiers): the old identity then
+// comes back beside the moved entry, so nothing of either edit is lost.
 
 #include "QMCore/Sync/QMCachedSyncEntitiesProvider.h"
 #include "QMCore/Sync/QMSyncDirtyCheckOperation.h"
@@ -78,6 +85,9 @@ public:
 
     // Both halves didNotComplete until the operation has run.
     const Result& result() const { return m_result; }
+    // Set when the entry had been moved to another journal here and the
+    // revision's content went to it instead: its identity now.
+    const std::optional<QMSyncEntryIdentifier>& movedEntryID() const { return m_movedEntryID; }
 
 protected:
     void main() override;
@@ -90,6 +100,9 @@ protected:
 private:
     void updateRemoteMoments(QMRemoteEntry& remoteEntry);
     LocalAdvanceResult deletePurged(QMEntry* entry, QMRemoteEntry* remoteEntry);
+    // A revision others made of an identity this device moved away: the
+    // verdict once it went to the moved entry, none to go on.
+    std::optional<LocalAdvanceResult> followMove(QMRemoteEntry* remoteEntry);
     // The guards' verdict, or none to go on.
     std::optional<LocalAdvanceResult> dirtyCheckVerdict();
     bool localEditIsNewer(QMEntry* entry) const;
@@ -105,6 +118,7 @@ private:
     bool m_forceDropLocalState = false;
     std::shared_ptr<QMSyncDirtyCheckOperation> m_dirtyCheckOperation;
     Result m_result;
+    std::optional<QMSyncEntryIdentifier> m_movedEntryID;
 };
 
 // How the advance reads a dirty-check result: the outcome that ends the

@@ -91,6 +91,8 @@ void QMSyncEngineJournalUpdaterAdapter::resetJournalSyncCursorIfNecessary()
     m_updater->resetJournalSyncCursorIfNecessary();
 }
 
+void QMSyncEngineJournalUpdaterAdapter::resetJournalSyncCursor() { m_updater->resetJournalSyncCursor(); }
+
 QMSyncEngineDeferredItemsAdapter::QMSyncEngineDeferredItemsAdapter(
     std::unique_ptr<QMSyncDeferredItemsProcessor> processor)
     : m_processor(std::move(processor))

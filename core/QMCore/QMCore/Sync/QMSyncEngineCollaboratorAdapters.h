@@ -42,6 +42,7 @@ public:
     void afterOperationsEnd(std::function<void()> done) override;
     QMSyncJournalPassResult result() const override;
     void resetJournalSyncCursorIfNecessary() override;
+    void resetJournalSyncCursor() override;
     QMSyncJournalUpdater& updater() const { return *m_updater; }
     bool observesPollNotifications() const;
 

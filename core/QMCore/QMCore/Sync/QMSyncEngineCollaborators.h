@@ -82,6 +82,8 @@ public:
     virtual void afterOperationsEnd(std::function<void()> done) { done(); }
     virtual QMSyncJournalPassResult result() const { return {}; }
     virtual void resetJournalSyncCursorIfNecessary() { }
+    // Drops the journal-list cursor, master key or not, and starts a pass.
+    virtual void resetJournalSyncCursor() { }
 };
 
 // Works through the stored sync requests.

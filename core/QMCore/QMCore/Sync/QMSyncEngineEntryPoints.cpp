@@ -161,7 +161,9 @@ void QMSyncEngineCore::enqueueEntryFetch(const QString& journalID, const QString
 
 void QMSyncEngineCore::resetJournalSyncCursor()
 {
-    m_journalUpdater->resetJournalSyncCursorIfNecessary();
+    // Asked for by the front end: the cursor goes whether or not this
+    // device holds a master key.
+    m_journalUpdater->resetJournalSyncCursor();
     syncJournalsNow(false);
 }
 

@@ -171,6 +171,12 @@ void QMSyncEngineParts::handleAdvanceResult(const QMSyncAdvanceOperation& advanc
         QMSyncAdvanceResultDescription(result));
     if (result.remote == QMSyncAdvanceOperation::RemoteAdvanceResult::updated)
         engine->enqueueMediaUploadScan({ identifier });
+    // The content went to the entry that moved away: it goes up from there,
+    // and nothing is left here to fetch media for.
+    if (const std::optional<QMSyncEntryIdentifier>& moved = advance.movedEntryID()) {
+        engine->addPendingDirtyChecks({ *moved });
+        return;
+    }
     if (result.local == QMSyncAdvanceOperation::LocalAdvanceResult::updated) {
         engine->enqueueThumbnailDownloadScan(identifier);
         engine->enqueueSyncMediaDownloadScan(identifier);

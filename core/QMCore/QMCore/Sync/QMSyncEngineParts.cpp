@@ -9,7 +9,6 @@
 #include "QMCore/Sync/QMSyncDirtyCheckOperation.h"
 #include "QMCore/Sync/QMSyncDirtyScanOperation.h"
 #include "QMCore/Sync/QMSyncLog.h"
-#include "QMCore/Sync/QMSyncPermanentDeletionOperation.h"
 #include "QMCore/Sync/QMSyncSaveOperation.h"
 
 std::shared_ptr<QMSyncEngineParts> QMSyncEngineParts::create(std::weak_ptr<QMSyncEngineHost> host)
@@ -154,8 +153,8 @@ void QMSyncEngineParts::handleDirtyCheckResult(const QMSyncDirtyCheckOperation& 
         QMSyncEngineLogVerbose("%@", line);
         break;
     case Kind::permanentlyDeleted:
-        engine->syncQueue().addOperation(std::make_shared<QMSyncPermanentDeletionOperation>(
-            engine->session(), identifier, engine->syncContext()));
+        QMSyncEngineLogVerbose("%@", line);
+        pushPermanentDeletion(identifier);
         break;
     case Kind::dirty: {
         QMSyncEngineLogDebug("%@", line);

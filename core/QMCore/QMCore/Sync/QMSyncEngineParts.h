@@ -125,6 +125,18 @@ public:
     std::shared_ptr<platform::Operation> enqueueEntryFetch(const QString& journalID, const QString& entryID,
         std::optional<platform::ManagedObjectID> objectToDelete, QMSyncEngine::QueuePriority priority,
         bool forceDropLocalState);
+    // ---- Deletions pushed to the server (QMSyncEngineParts+Deletions.cpp) ----
+
+    // The deletion of an identity the dirty check found deleted here. One
+    // left behind by a journal move is fetched first, so that an edit made
+    // elsewhere meanwhile goes to the moved entry; the deletion follows
+    // unless the fetch failed in transit (then a later check asks again) or
+    // the identity came back.
+    void pushPermanentDeletion(const QMSyncEntryIdentifier& identifier);
+    // What the fetch before such a deletion leaves: its revision advanced,
+    // then the deletion while the identity is still tombstoned here.
+    void handleFetchBeforeDeletion(
+        const QMSyncFetchEntryOperation::Result& result, const QMSyncEntryIdentifier& identifier);
     void removeSyncState(const QMSyncEntryIdentifier& identifier);
     void removeRemoteEntry(const QMSyncEntryIdentifier& identifier);
     void enqueueSave();
@@ -199,6 +211,9 @@ private:
         const QMWebRevision& revision, const Source& source,
         std::shared_ptr<QMCachedJournalsProvider> journalsCache, bool forceDropLocalState, const char* label);
     void deleteStoredObject(const platform::ManagedObjectID& objectID, bool throttled);
+    void enqueuePermanentDeletion(const QMSyncEntryIdentifier& identifier);
+    // On the engine's queue: whether the identity still has a tombstone.
+    bool isStillTombstoned(const QMSyncEntryIdentifier& identifier);
 
     const std::weak_ptr<QMSyncEngineHost> m_host;
 

@@ -3,7 +3,6 @@
 #include "QMCore/Product/QMLocalizedString.h"
 
 #include <array>
-#include <mutex>
 
 namespace {
 
@@ -79,16 +78,13 @@ QMError QMSyncErrorMake(QMSyncError error)
 
 void QMSyncErrorRegisterUserInfoProvider()
 {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        QMError::setUserInfoValueProvider(
-            QMSyncErrorDomain, [](const QMError& error, const QString& key) -> std::optional<QVariant> {
-                if (key != QMLocalizedDescriptionKey)
-                    return std::nullopt;
-                const std::optional<QMSyncError> syncError = QMSyncErrorFromError(error);
-                if (!syncError)
-                    return std::nullopt;
-                return QVariant(QMSyncErrorLocalizedDescription(*syncError));
-            });
-    });
+    QMError::setUserInfoValueProvider(
+        QMSyncErrorDomain, [](const QMError& error, const QString& key) -> std::optional<QVariant> {
+            if (key != QMLocalizedDescriptionKey)
+                return std::nullopt;
+            const std::optional<QMSyncError> syncError = QMSyncErrorFromError(error);
+            if (!syncError)
+                return std::nullopt;
+            return QVariant(QMSyncErrorLocalizedDescription(*syncError));
+        });
 }

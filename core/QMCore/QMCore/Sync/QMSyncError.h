@@ -54,10 +54,10 @@ QString QMSyncErrorLocalizedDescription(QMSyncError error);
 QMError QMSyncErrorMake(QMSyncError error);
 // The same text: the case's description as logs and user interface print it.
 inline QString QMSyncErrorDescription(QMSyncError error) { return QMSyncErrorLocalizedDescription(error); }
-// Registers, once per process, the provider that answers the localized
-// description of any error value of QMSyncErrorDomain with a code in 0 to
-// 27, also one built from the domain and code alone. Later calls do
-// nothing; safe against concurrent first use.
+// Installs the provider that answers the localized description of any
+// error value of QMSyncErrorDomain with a code in 0 to 27, also one built
+// from the domain and code alone. The net services install it when they
+// are made; installing it again changes nothing. Safe from any thread.
 void QMSyncErrorRegisterUserInfoProvider();
 // Whether `error` is the sync error `code`.
 inline bool QMSyncErrorIs(const QMError& error, QMSyncError code) { return error.is(QMSyncErrorDomain, int(code)); }

@@ -1,27 +1,39 @@
 #pragma once
-// Deletes one entry on the server for good: the dirty check's answer for an
-// entry the user removed permanently. The server call arrives with
-// permanent deletion; until then the operation does nothing, so the entry
-// keeps its local state and is found again by a later dirty check.
+// Deletes one entry on the server for good, then drops what this device
+// kept of it for sync: the dirty check's answer for an entry deleted here
+// whose deletion the server has not taken yet.
+//
+// Asynchronous: main() sends the deletion and returns; the operation
+// finishes when the reply is in. On success the entry's tombstones and its
+// remote entry are deleted and the context saved; on failure nothing
+// changes here, so a later dirty check asks again. A cancelled operation
+// that had not started sends nothing.
 
+#include "QMCore/Sync/QMAsynchronousSyncOperation.h"
 #include "QMCore/Sync/QMSyncIdentifiers.h"
-#include "QMCore/Sync/QMSyncOperation.h"
 #include "QMCore/WebClient/QMWebSession.h"
 
+#include <atomic>
 #include <memory>
 
-class QMSyncPermanentDeletionOperation : public QMSyncOperation {
+class QMSyncPermanentDeletionOperation : public QMAsynchronousSyncOperation {
 public:
     QMSyncPermanentDeletionOperation(
         QMWebSession session, QMSyncEntryIdentifier entryID, std::shared_ptr<platform::ManagedObjectContext> context);
 
     const QMWebSession& session() const { return m_session; }
     const QMSyncEntryIdentifier& entryID() const { return m_entryID; }
+    // Whether the server took the deletion; read once finished.
+    bool deleted() const { return m_deleted; }
+    const char* typeName() const override { return "QMSyncPermanentDeletionOperation"; }
 
 protected:
     void main() override;
 
 private:
+    void dropLocalState();
+
     QMWebSession m_session;
     QMSyncEntryIdentifier m_entryID;
+    std::atomic<bool> m_deleted = false;
 };

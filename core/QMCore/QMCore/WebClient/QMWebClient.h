@@ -161,6 +161,13 @@ public:
     // PUT of the entry's upload file (multipart), 900 seconds.
     QMURLRequest requestForEntryUpload(const QString& entryID, const QString& journalID,
         const std::optional<QString>& parentRevisionID, const QString& multipartBoundary) const;
+    // DELETE "/api/v2/sync/entries" with the body ["<journal>:<entry>"]:
+    // removes the entry on the server for good. The reply only passes the
+    // plain check; the completion (on the delegate queue) gets whether it
+    // did. Both outcomes are logged.
+    void permanentlyDeleteEntry(const QString& journalID, const QString& entryID, std::function<void(bool)> completion);
+    // That body.
+    static QByteArray permanentDeletionBody(const QString& journalID, const QString& entryID);
     // GET of one page of a journal's entry feed, as plain text.
     QMURLRequest requestForJournalFeed(const QString& journalID, const std::optional<QString>& deltaCursor,
         bool onlySyncTrashed, bool ignoreDeletes) const;

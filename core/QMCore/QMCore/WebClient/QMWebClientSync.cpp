@@ -1,4 +1,5 @@
 // Entry, journal-feed and journal-match endpoints of the web client.
+#include "QMCore/Logging/QMLog.h"
 #include "QMCore/Sync/QMSyncLog.h"
 #include "QMCore/WebClient/QMWebClient.h"
 
@@ -48,6 +49,28 @@ QMURLRequest QMWebClient::requestForEntryUpload(const QString& entryID, const QS
             { "Content-Type", "multipart/form-data; boundary=" + multipartBoundary.toUtf8() },
             { "Accept", "application/json" } },
         std::nullopt, 900.0);
+}
+
+QByteArray QMWebClient::permanentDeletionBody(const QString& journalID, const QString& entryID)
+{
+    const nlohmann::json body = nlohmann::json::array({ (journalID + QLatin1Char(':') + entryID).toStdString() });
+    return QByteArray::fromStdString(body.dump());
+}
+
+void QMWebClient::permanentlyDeleteEntry(
+    const QString& journalID, const QString& entryID, std::function<void(bool)> completion)
+{
+    const QMURLRequest request = buildRequest(HTTPMethod::Delete, QStringLiteral("/api/v2/sync/entries"), std::nullopt,
+        std::nullopt, permanentDeletionBody(journalID, entryID));
+    executeDataTask(request, [journalID, entryID, completion = std::move(completion)](QMResult<QByteArray> reply) {
+        if (!reply) {
+            QMLogError("PERMANENT DELETION - Failed with Error: %@", reply.error().description());
+        } else {
+            QMLogError("PERMANENT DELETION - Successfully nuked Entry with ID: %@.%@", entryID, journalID);
+        }
+        if (completion)
+            completion(reply.ok());
+    });
 }
 
 QMURLRequest QMWebClient::requestForJournalFeed(

@@ -363,6 +363,36 @@ TEST_F(QMEntryLifecycleTest, leaving_the_trash_for_another_journal_makes_a_new_e
     EXPECT_EQ(found[0]->journal(), work);
 }
 
+TEST_F(QMEntryLifecycleTest, a_move_tombstone_names_the_new_identity_and_a_deletion_tombstone_names_none)
+{
+    QMJournal* work = savedJournal(QStringLiteral("Work"));
+    QMJournal* home = savedJournal(QStringLiteral("Home"));
+    QMEntry* movedEntry = savedEntry(work);
+    QMEntry* deletedEntry = savedEntry(work);
+    const QString movedFrom = movedEntry->uuid();
+    const QString deletedUUID = deletedEntry->uuid();
+    movedEntry->setJournal(home);
+    main().deleteObject(deletedEntry);
+    QMTestStore::save(main());
+
+    QMEntryTombstone* ofMove = nullptr;
+    QMEntryTombstone* ofDeletion = nullptr;
+    for (QMEntryTombstone* tombstone : tombstones()) {
+        if (tombstone->uuid() == movedFrom)
+            ofMove = tombstone;
+        if (tombstone->uuid() == deletedUUID)
+            ofDeletion = tombstone;
+    }
+    ASSERT_NE(ofMove, nullptr);
+    ASSERT_NE(ofDeletion, nullptr);
+    EXPECT_EQ(ofMove->changeID(), movedEntry->uuid());
+    EXPECT_NE(ofMove->changeID(), movedFrom);
+    // A deletion's change identifier is a fresh standard UUID, never an
+    // entry identifier.
+    EXPECT_EQ(ofDeletion->changeID().size(), 36);
+    EXPECT_EQ(ofDeletion->changeID().count(QLatin1Char('-')), 4);
+}
+
 TEST_F(QMEntryLifecycleTest, shared_entries_of_others_get_new_change_identifiers_only_for_owner_moves)
 {
     QMUser* me = QMUser::insertInManagedObjectContext(&main());

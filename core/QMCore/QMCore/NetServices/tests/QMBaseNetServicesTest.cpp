@@ -387,6 +387,17 @@ TEST_F(QMBaseNetServicesTest, construction_registers_the_base_services_first_and
     EXPECT_TRUE(QMBaseNetServices::accountCache().cache) << "crash reports learn the account";
 }
 
+TEST_F(QMBaseNetServicesTest, construction_installs_the_sync_error_texts)
+{
+    // As in a process where nothing installed them yet.
+    QMError::setUserInfoValueProvider(QMSyncErrorDomain, {});
+    ASSERT_EQ(QMError(QMSyncErrorDomain, 5).localizedDescription(),
+        QStringLiteral("The operation couldn't be completed. (QMCore.QMSyncError error 5.)"));
+    auto made = QMBaseNetServices::create<TestNetServices>(store->coordinator(), server.baseURL());
+    EXPECT_EQ(QMError(QMSyncErrorDomain, 5).localizedDescription(), QStringLiteral("No user is currently signed in."));
+    EXPECT_EQ(QMError(QMSyncErrorDomain, 27).localizedDescription(), QStringLiteral("Sync has been paused."));
+}
+
 TEST_F(QMBaseNetServicesTest, the_master_key_of_the_current_user_is_the_signed_in_token_s)
 {
     const UserMasterKey key(kToken.userID, QByteArrayLiteral("ABCDEFGHJKLMNPQRTUVWXYZ23467898"));

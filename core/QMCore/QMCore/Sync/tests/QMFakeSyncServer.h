@@ -13,7 +13,9 @@
 //        GET/PUT /api/v3/sync/journals/<id>, DELETE /api/sync/journals/<id>,
 //        POST /api/sync/journals/matches     journals
 //   PUT, GET /api/v3/sync/entries/<journal>/<entry>
-//   GET  /api/v2p5/sync/entries/<journal>/feed (cursor)
+//   GET  /api/v2p5/sync/entries/<journal>/feed (cursor),
+//   DELETE /api/v2/sync/entries (["<journal>:<entry>"...]; the entries'
+//        stored contents are dropped and a purged deletion appended)
 //                                            entries
 //   GET, DELETE /api/shares/unread-entries   unread markers
 //

@@ -1,6 +1,6 @@
 // The fake sync server's entries: the multipart upload, the fetch of the
-// newest revision and the streamed feed after a cursor, with the payload
-// and stream faults.
+// newest revision, the streamed feed after a cursor and the permanent
+// deletion, with the payload and stream faults.
 #include "QMCore/Encryption/QMDataDigests.h"
 #include "QMCore/Sync/tests/QMFakeMultipart.h"
 #include "QMCore/Sync/tests/QMFakeSyncServerState.h"
@@ -58,7 +58,59 @@ std::optional<QMFakeReply> QMFakeSyncServer::State::entryRoutes(const FakeRoute&
         return feed(route, route.segment(4));
     if (route.is("GET", { "api", "v3", "sync", "entries", "*", "*" }))
         return fetchEntry(route.segment(4), route.segment(5));
+    if (route.is("DELETE", { "api", "v2", "sync", "entries" }))
+        return permanentlyDeleteEntries(route.request->body);
     return std::nullopt;
+}
+
+QMFakeReply QMFakeSyncServer::State::permanentlyDeleteEntries(const QByteArray& body)
+{
+    const FakeJSON names = FakeJSON::parse(body.cbegin(), body.cend(), nullptr, false);
+    if (names.is_discarded() || !names.is_array())
+        return fakeError(400, "The body must be an array of \"<journal>:<entry>\" names");
+    QList<QPair<QString, QString>> held;
+    for (const FakeJSON& name : names) {
+        if (!name.is_string())
+            return fakeError(400, "The body must be an array of \"<journal>:<entry>\" names");
+        const QString text = QString::fromStdString(name.get<std::string>());
+        const qsizetype colon = text.indexOf(QLatin1Char(':'));
+        if (colon <= 0 || colon == text.size() - 1)
+            return fakeError(400, "An entry name must be \"<journal>:<entry>\"");
+        held.append({ text.left(colon), text.mid(colon + 1) });
+    }
+    int purged = 0;
+    for (const auto& [journalID, entryID] : held) {
+        auto journal = entries.find(journalID);
+        if (journal == entries.end() || !journal->contains(entryID))
+            continue;
+        QList<StoredRevision>& history = (*journal)[entryID].revisions;
+        if (history.isEmpty()
+            || FakeJSON::parse(history.last().revisionJSON.toStdString(), nullptr, false).contains("purgeCompleted"))
+            continue;
+        // Gone for good: nothing the entry ever held stays on the server.
+        for (StoredRevision& revision : history) {
+            revision.envelope.clear();
+            revision.payload.clear();
+            revision.encrypted = false;
+            revision.thumbnails.clear();
+        }
+        appendServerDeletion(journalID, entryID, true);
+        ++purged;
+    }
+    return fakeJSONReply(200, FakeJSON { { "deleted", purged } });
+}
+
+void QMFakeSyncServer::State::appendServerDeletion(const QString& journalID, const QString& entryID, bool purged)
+{
+    FakeJSON served { { "type", "delete" }, { "entryId", entryID.toStdString() } };
+    served["deletionRequested"] = nowMilliseconds();
+    if (purged)
+        served["purgeCompleted"] = nowMilliseconds();
+    served["saveDate"] = nowMilliseconds();
+    StoredRevision revision;
+    revision.isDeletion = true;
+    revision.revisionJSON = fakeDump(served);
+    appendRevision(journalID, entryID, std::move(revision));
 }
 
 QMFakeReply QMFakeSyncServer::State::uploadEntry(
@@ -256,15 +308,7 @@ bool QMFakeSyncServer::deleteEntry(const QString& journalID, const QString& entr
     std::lock_guard lock(m_state->mutex);
     if (!m_state->journals.contains(journalID))
         return false;
-    FakeJSON served { { "type", "delete" }, { "entryId", entryID.toStdString() } };
-    served["deletionRequested"] = m_state->nowMilliseconds();
-    if (purged)
-        served["purgeCompleted"] = m_state->nowMilliseconds();
-    served["saveDate"] = m_state->nowMilliseconds();
-    StoredRevision revision;
-    revision.isDeletion = true;
-    revision.revisionJSON = fakeDump(served);
-    m_state->appendRevision(journalID, entryID, std::move(revision));
+    m_state->appendServerDeletion(journalID, entryID, purged);
     return true;
 }
 

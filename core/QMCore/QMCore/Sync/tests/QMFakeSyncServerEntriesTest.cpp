@@ -344,6 +344,68 @@ TEST(QMFakeSyncServerEntries, deletions_travel_in_the_feed_without_content_and_h
     EXPECT_TRUE(trashed.contains(entryTwo.toUtf8()));
 }
 
+TEST(QMFakeSyncServerEntries, a_permanent_deletion_purges_the_named_entries_and_keeps_none_of_their_content)
+{
+    QMFakeSyncServer server;
+    EntryDevice device(server);
+    const QString journalID = makeJournal(server, device);
+    ASSERT_TRUE(device.upload(journalID, entryOne, QStringLiteral("kept words")).ok());
+    ASSERT_TRUE(device.upload(journalID, entryTwo, QStringLiteral("first words")).ok());
+    ASSERT_TRUE(device.upload(journalID, entryTwo, QStringLiteral("secret words"), 5002).ok());
+
+    const auto deleteNamed = [&](const QString& journal, const QString& entry) {
+        std::promise<bool> done;
+        auto future = done.get_future();
+        device.client->permanentlyDeleteEntry(journal, entry, [&](bool deleted) { done.set_value(deleted); });
+        return await(future).value_or(false);
+    };
+    ASSERT_TRUE(deleteNamed(journalID, entryTwo));
+    // Names the server does not hold are no failure, and a second deletion
+    // adds nothing.
+    EXPECT_TRUE(deleteNamed(journalID, entryThree));
+    EXPECT_TRUE(deleteNamed(QStringLiteral("4242"), entryOne));
+    EXPECT_TRUE(deleteNamed(journalID, entryTwo));
+
+    const QList<QMFakeSyncServer::StoredRevision> history = server.revisions(journalID, entryTwo);
+    ASSERT_EQ(history.size(), 3);
+    EXPECT_TRUE(history.last().isDeletion);
+    for (const QMFakeSyncServer::StoredRevision& revision : history) {
+        EXPECT_TRUE(revision.payload.isEmpty()) << revision.revisionID;
+        EXPECT_TRUE(revision.envelope.isEmpty()) << revision.revisionID;
+    }
+    EXPECT_EQ(server.revisions(journalID, entryOne).size(), 1);
+    EXPECT_TRUE(server.revisions(journalID, entryThree).isEmpty());
+
+    EntryDevice::Pull pulled = device.pull(journalID);
+    ASSERT_EQ(pulled.result.kind, QMSyncFeedPullOperationResult::Kind::success);
+    EXPECT_EQ(pulled.entries(), QStringList({ entryOne, QStringLiteral("-") + entryTwo }));
+    EXPECT_TRUE(pulled.records.last()->revision->purgeCompleted);
+    EXPECT_EQ(pulled.records.last()->revision->type, RevisionType::delete_);
+    const QMResult<QMWebEntryResponseV2> fetched = device.client->fetchEntry(entryTwo, journalID);
+    ASSERT_TRUE(fetched.ok()) << text(fetched.error()).toStdString();
+    EXPECT_TRUE(fetched->entryBlob.isEmpty());
+
+    struct Malformed {
+        const char* name;
+        QByteArray body;
+    };
+    const Malformed malformed[] = {
+        { "not JSON", "J:E" },
+        { "an object", R"({"ids":["1001:E"]})" },
+        { "a number among the names", R"(["1001:E", 7])" },
+        { "a name without a journal", R"([":E"])" },
+        { "a name without an entry", R"(["1001:"])" },
+    };
+    for (const Malformed& m : malformed) {
+        SCOPED_TRACE(m.name);
+        const QMResult<QByteArray> reply = device.client->executeForData(device.client->buildRequest(
+            HTTPMethod::Delete, QStringLiteral("/api/v2/sync/entries"), std::nullopt, std::nullopt, m.body));
+        ASSERT_FALSE(reply.ok());
+        EXPECT_EQ(reply.error().code(), 400);
+    }
+    EXPECT_EQ(server.revisions(journalID, entryOne).size(), 1);
+}
+
 // An encrypted journal: the server only ever holds sealed bytes, the feed
 // opens them on the other device, and each damaged or plain payload is
 // dropped by the feed while the rest still arrives.

@@ -118,6 +118,11 @@ struct QMFakeSyncServer::State {
     QPair<QByteArray, bool> servedPayload(
         const QString& journalID, const QString& entryID, const QMFakeSyncServer::StoredRevision& revision) const;
     void appendRevision(const QString& journalID, const QString& entryID, QMFakeSyncServer::StoredRevision revision);
+    // DELETE /api/v2/sync/entries: every named entry the server holds is
+    // purged; names it does not hold are passed over.
+    QMFakeReply permanentlyDeleteEntries(const QByteArray& body);
+    // A delete revision made by the server itself, purged or only trashed.
+    void appendServerDeletion(const QString& journalID, const QString& entryID, bool purged);
 
     // Records.
     QMFakeReply createRecord(const QByteArray& body, const std::optional<QString>& name);

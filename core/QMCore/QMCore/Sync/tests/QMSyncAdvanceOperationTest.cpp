@@ -330,4 +330,129 @@ TEST_F(QMSyncAdvance, without_payload_or_remote_journal_there_is_no_remote_entry
     EXPECT_EQ(result.local, Local::remoteJournalNotFound);
 }
 
+// "E1" of J1 was moved here to J2 and is "M1" now: its tombstone in J1
+// names M1, and its remote entry says the move took revision 5.
+class QMSyncAdvanceAfterMove : public QMSyncAdvance {
+protected:
+    void SetUp() override
+    {
+        QMSyncAdvance::SetUp();
+        target = makeJournal("J2");
+        makeRemoteJournal("J2");
+        moved = makeEntry(target, "M1", "m1");
+        moved->setMarkdownText("Moved");
+        moved->setModifiedDate(editDate.addSecs(-60));
+        makeTombstone(journal, "E1", "M1", editDate.addSecs(-30));
+        QMRemoteEntry* remote = makeRemoteEntry(remoteJournal, nullptr, "E1", "c1");
+        remote->setHeadRevisionID(5);
+        remote->setRevisionID(5);
+        save();
+    }
+    std::shared_ptr<QMSyncAdvanceOperation> advanceOperation(QMWebRevision revision, Source source)
+    {
+        auto operation = std::make_shared<QMSyncAdvanceOperation>(context(), std::move(revision), "J1", "E1", source);
+        operation->start();
+        return operation;
+    }
+    bool tombstoned() { return !QMEntryTombstone::tombstonesForUUID("E1", "J1", context()).isEmpty(); }
+
+    QMJournal* target = nullptr;
+    QMEntry* moved = nullptr;
+};
+
+TEST_F(QMSyncAdvanceAfterMove, a_newer_revision_of_the_old_identity_goes_to_the_moved_entry)
+{
+    for (const Source& source : { Source::feed(), Source::individualEntryRequest() }) {
+        SCOPED_TRACE(source.kind == Source::Kind::feed ? "feed" : "fetch");
+        resetStore();
+        SetUp();
+        const auto operation = advanceOperation(revision(6, RevisionType::update, "Edited elsewhere"), source);
+        EXPECT_EQ(operation->result().local, Local::updated);
+        EXPECT_EQ(operation->movedEntryID(), QMSyncEntryIdentifier("J2", "M1"));
+        EXPECT_EQ(moved->markdownText(), QStringLiteral("Edited elsewhere"));
+        EXPECT_EQ(moved->uuid(), QStringLiteral("M1"));
+        EXPECT_EQ(moved->journal(), target);
+        EXPECT_NE(moved->changeID(), QStringLiteral("m1")) << "the taken-over edit would never go up";
+        EXPECT_EQ(entry(), nullptr) << "the old identity came back";
+        EXPECT_TRUE(tombstoned()) << "the old identity's deletion must still go to the server";
+        EXPECT_EQ(remoteEntry()->revisionID(), 6);
+    }
+}
+
+TEST_F(QMSyncAdvanceAfterMove, what_the_move_took_a_trash_elsewhere_or_a_later_local_edit_leave_the_moved_entry)
+{
+    struct Case {
+        const char* name;
+        QMWebRevision revision;
+        QDateTime movedEdited;
+        std::optional<qint64> revisionTaken;
+    };
+    const std::vector<Case> cases = {
+        { "the revision the move took", revision(5, RevisionType::update, "Old"), {}, 5 },
+        { "an older one", revision(4, RevisionType::update, "Older"), {}, 5 },
+        { "moved to the Trash elsewhere", revision(6, RevisionType::delete_, "Trashed"), {}, 5 },
+        { "edited here after", revision(6, RevisionType::update, "Earlier elsewhere"), editDate.addSecs(5), 6 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetStore();
+        SetUp();
+        if (c.movedEdited.isValid())
+            moved->setModifiedDate(c.movedEdited);
+        save();
+        const auto operation = advanceOperation(c.revision, Source::feed());
+        EXPECT_EQ(operation->result().local, Local::dirty);
+        EXPECT_EQ(operation->movedEntryID(), std::nullopt);
+        EXPECT_EQ(moved->markdownText(), QStringLiteral("Moved"));
+        EXPECT_EQ(moved->changeID(), QStringLiteral("m1"));
+        EXPECT_EQ(entry(), nullptr);
+        EXPECT_TRUE(tombstoned());
+        EXPECT_EQ(remoteEntry()->revisionID(), c.revisionTaken);
+    }
+}
+
+TEST_F(QMSyncAdvanceAfterMove, a_plain_deletion_still_wins_over_a_newer_revision)
+{
+    for (QMEntryTombstone* tombstone : QMEntryTombstone::tombstonesForUUID("E1", "J1", context()))
+        tombstone->setChangeID("3F2A9C4E-0000-4000-8000-000000000001");
+    save();
+    const auto operation = advanceOperation(revision(6, RevisionType::update, "Edited elsewhere"), Source::feed());
+    EXPECT_EQ(operation->result().local, Local::dirty);
+    EXPECT_EQ(moved->markdownText(), QStringLiteral("Moved"));
+    EXPECT_EQ(entry(), nullptr);
+    EXPECT_TRUE(tombstoned());
+}
+
+TEST_F(QMSyncAdvanceAfterMove, a_second_move_is_followed_to_the_entry_at_its_end)
+{
+    QMJournal* third = makeJournal("J3");
+    makeTombstone(target, "M1", "M2", editDate.addSecs(-20));
+    moved->setJournal(third);
+    moved->setUuid("M2");
+    save();
+    const auto operation = advanceOperation(revision(6, RevisionType::update, "Edited elsewhere"), Source::feed());
+    EXPECT_EQ(operation->result().local, Local::updated);
+    EXPECT_EQ(operation->movedEntryID(), QMSyncEntryIdentifier("J3", "M2"));
+    EXPECT_EQ(moved->markdownText(), QStringLiteral("Edited elsewhere"));
+}
+
+TEST_F(QMSyncAdvanceAfterMove, a_newer_revision_with_media_brings_the_old_identity_back_beside_the_moved_entry)
+{
+    QMWebRevision withMedia = revision(6, RevisionType::update, "Edited elsewhere");
+    QMResult<QMWebEntry> payload = QMWebEntry::fromJSONData(
+        R"({"id":"E1","body":"Edited elsewhere","moments":[{"type":"image","id":"IMG-1","md5":"abc"}]})");
+    ASSERT_TRUE(payload.ok()) << payload.error().description().toStdString();
+    withMedia.entry = std::make_shared<QMWebEntry>(*payload);
+    const auto operation = advanceOperation(withMedia, Source::feed());
+    EXPECT_EQ(operation->result().local, Local::updated);
+    EXPECT_EQ(operation->movedEntryID(), std::nullopt);
+    ASSERT_NE(entry(), nullptr);
+    // The text with its photo's embed.
+    EXPECT_TRUE(entry()->markdownText().startsWith(QStringLiteral("Edited elsewhere"))) << entry()->markdownText().toStdString();
+    EXPECT_EQ(entry()->attachments().size(), 1);
+    EXPECT_EQ(entry()->journal(), journal);
+    EXPECT_FALSE(tombstoned()) << "the identity that came back would be deleted on the server";
+    EXPECT_EQ(moved->markdownText(), QStringLiteral("Moved"));
+}
+
 } // namespace

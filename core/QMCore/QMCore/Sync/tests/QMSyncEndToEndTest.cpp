@@ -574,4 +574,154 @@ TEST_F(QMSyncEndToEndTest, conflicting_edits_of_one_entry_converge_to_one_text_o
     }
 }
 
+// Place and text of every entry a device holds, by UUID.
+std::map<std::string, std::string> heldOf(const std::map<QString, QJsonObject>& entries)
+{
+    std::map<std::string, std::string> held;
+    for (const auto& [uuid, entry] : entries)
+        held[uuid.toStdString()] = placeAndText(entry);
+    return held;
+}
+
+// The places and texts alone, sorted: what moves (new UUIDs) must keep.
+std::vector<std::string> placesAndTexts(const std::map<QString, QJsonObject>& entries)
+{
+    std::vector<std::string> values;
+    for (const auto& [uuid, entry] : entries)
+        values.push_back(placeAndText(entry));
+    std::sort(values.begin(), values.end());
+    return values;
+}
+
+// Every entry the server holds, as "<journal>/<entry>".
+QStringList serverEntries(const QMFakeSyncServer& server)
+{
+    QStringList names;
+    for (const QString& journalID : server.journalIDs()) {
+        for (const QString& entryID : server.entryIDs(journalID))
+            names << journalID + QLatin1Char('/') + entryID;
+    }
+    return names;
+}
+
+TEST_F(QMSyncEndToEndTest, entries_deleted_for_good_on_either_device_leave_the_server_and_the_other_device)
+{
+    const QString a = QStringLiteral("A");
+    const QString b = QStringLiteral("B");
+    ASSERT_NO_FATAL_FAILURE(shareMasterKey({ b }));
+    const DeviceRun written = run(a,
+        { QStringLiteral("journal"), QStringLiteral("Open Notes"), QStringLiteral("plain"), QStringLiteral("journal"),
+            QStringLiteral("Secret Diary"), QStringLiteral("encrypted"), QStringLiteral("entry"),
+            QStringLiteral("Open Notes"), QStringLiteral("D1"), QStringLiteral("deleted on A"), QStringLiteral("entry"),
+            QStringLiteral("Secret Diary"), QStringLiteral("D2"), QStringLiteral("trashed, then deleted on A"),
+            QStringLiteral("entry"), QStringLiteral("Open Notes"), QStringLiteral("D3"), QStringLiteral("deleted on B"),
+            QStringLiteral("entry"), QStringLiteral("Open Notes"), QStringLiteral("R1"), QStringLiteral("first words"),
+            QStringLiteral("entry"), QStringLiteral("Secret Diary"), QStringLiteral("K1"), QStringLiteral("kept"),
+            QStringLiteral("sync"), QStringLiteral("dump") });
+    ASSERT_EQ(written.exitCode, 0) << written.describe().toStdString();
+    const QString openID = syncJournalIDOf(dumpOf(written), QStringLiteral("Open Notes"));
+    const QString secretID = syncJournalIDOf(dumpOf(written), QStringLiteral("Secret Diary"));
+    ASSERT_FALSE(openID.isEmpty() || secretID.isEmpty()) << written.describe().toStdString();
+    const DeviceRun pulled = run(b, { QStringLiteral("sync") });
+    ASSERT_EQ(pulled.exitCode, 0) << pulled.describe().toStdString();
+
+    // B edits R1 while A deletes it; each device deletes what the other
+    // still holds.
+    const DeviceRun onB = run(b,
+        { QStringLiteral("edit"), QStringLiteral("R1"), QStringLiteral("edited on B"), QStringLiteral("delete"),
+            QStringLiteral("D3") });
+    ASSERT_EQ(onB.exitCode, 0) << onB.describe().toStdString();
+    const DeviceRun onA = run(a,
+        { QStringLiteral("delete"), QStringLiteral("D1"), QStringLiteral("trash"), QStringLiteral("D2"),
+            QStringLiteral("delete"), QStringLiteral("D2"), QStringLiteral("delete"), QStringLiteral("R1") });
+    ASSERT_EQ(onA.exitCode, 0) << onA.describe().toStdString();
+
+    // B's edit reaches the server first; A's deletion, made without it,
+    // still wins.
+    ASSERT_TRUE(syncUntilQuiet({ b, a }));
+
+    const std::map<std::string, std::string> expected { { "K1", "Secret Diary | kept" } };
+    for (const QString& device : { a, b }) {
+        SCOPED_TRACE("device " + device.toStdString());
+        const std::map<QString, QJsonObject> entries = entriesByUUID(dumpDevice(device));
+        EXPECT_EQ(heldOf(entries), expected);
+        EXPECT_EQ(unsyncedOf(entries), "");
+    }
+    // Gone for good: a purged deletion is the last word on each, and no
+    // revision keeps its content.
+    const QList<QPair<QString, QString>> gone { { openID, QStringLiteral("D1") }, { secretID, QStringLiteral("D2") },
+        { openID, QStringLiteral("D3") }, { openID, QStringLiteral("R1") } };
+    for (const auto& [journalID, entryID] : gone) {
+        SCOPED_TRACE(entryID.toStdString());
+        const QList<QMFakeSyncServer::StoredRevision> revisions = server.revisions(journalID, entryID);
+        ASSERT_FALSE(revisions.isEmpty());
+        EXPECT_TRUE(revisions.last().isDeletion);
+        EXPECT_TRUE(revisions.last().revisionJSON.contains("purgeCompleted")) << revisions.last().revisionJSON.constData();
+        for (const QMFakeSyncServer::StoredRevision& revision : revisions)
+            EXPECT_TRUE(revision.payload.isEmpty()) << revision.revisionID;
+    }
+    EXPECT_FALSE(server.revisions(secretID, QStringLiteral("K1")).last().isDeletion);
+}
+
+TEST_F(QMSyncEndToEndTest, moved_entries_end_once_in_their_new_journal_on_both_devices_with_a_racing_edit_kept)
+{
+    const QString a = QStringLiteral("A");
+    const QString b = QStringLiteral("B");
+    ASSERT_NO_FATAL_FAILURE(shareMasterKey({ b }));
+    const QString intoVault = QStringLiteral("moved into the vault");
+    const DeviceRun written = run(a,
+        { QStringLiteral("journal"), QStringLiteral("Plain One"), QStringLiteral("plain"), QStringLiteral("journal"),
+            QStringLiteral("Plain Two"), QStringLiteral("plain"), QStringLiteral("journal"), QStringLiteral("Vault"),
+            QStringLiteral("encrypted"), QStringLiteral("entry"), QStringLiteral("Plain One"), QStringLiteral("M1"),
+            QStringLiteral("moved between plain journals"), QStringLiteral("entry"), QStringLiteral("Plain One"),
+            QStringLiteral("M2"), intoVault, QStringLiteral("entry"), QStringLiteral("Plain One"),
+            QStringLiteral("M3"), QStringLiteral("raced by an edit"), QStringLiteral("sync"), QStringLiteral("dump") });
+    ASSERT_EQ(written.exitCode, 0) << written.describe().toStdString();
+    const QString plainOneID = syncJournalIDOf(dumpOf(written), QStringLiteral("Plain One"));
+    ASSERT_FALSE(plainOneID.isEmpty()) << written.describe().toStdString();
+    ASSERT_TRUE(server.entryIDs(plainOneID).contains(QStringLiteral("M2")));
+    const DeviceRun pulled = run(b, { QStringLiteral("sync") });
+    ASSERT_EQ(pulled.exitCode, 0) << pulled.describe().toStdString();
+
+    // A moves all three; B, not knowing, edits the third.
+    const DeviceRun moved = run(a,
+        { QStringLiteral("move"), QStringLiteral("M1"), QStringLiteral("Plain Two"), QStringLiteral("move"),
+            QStringLiteral("M2"), QStringLiteral("Vault"), QStringLiteral("move"), QStringLiteral("M3"),
+            QStringLiteral("Plain Two") });
+    ASSERT_EQ(moved.exitCode, 0) << moved.describe().toStdString();
+    const DeviceRun edited
+        = run(b, { QStringLiteral("edit"), QStringLiteral("M3"), QStringLiteral("raced by an edit, edited on B") });
+    ASSERT_EQ(edited.exitCode, 0) << edited.describe().toStdString();
+
+    // B's edit reaches the server before the move does.
+    ASSERT_TRUE(syncUntilQuiet({ b, a }));
+
+    const std::vector<std::string> expected { "Plain Two | moved between plain journals",
+        "Plain Two | raced by an edit, edited on B", "Vault | moved into the vault" };
+    const std::map<QString, QJsonObject> onA = entriesByUUID(dumpDevice(a));
+    const std::map<QString, QJsonObject> onB = entriesByUUID(dumpDevice(b));
+    EXPECT_EQ(placesAndTexts(onA), expected);
+    EXPECT_EQ(heldOf(onB), heldOf(onA)) << "the devices hold different entries";
+    EXPECT_EQ(unsyncedOf(onA), "");
+    EXPECT_EQ(unsyncedOf(onB), "");
+
+    // The old identities are gone from the server; the vault's copy is
+    // sealed, and no revision anywhere keeps the moved text in the clear.
+    for (const QString& old : { QStringLiteral("M1"), QStringLiteral("M2"), QStringLiteral("M3") }) {
+        SCOPED_TRACE(old.toStdString());
+        const QList<QMFakeSyncServer::StoredRevision> revisions = server.revisions(plainOneID, old);
+        ASSERT_FALSE(revisions.isEmpty());
+        EXPECT_TRUE(revisions.last().isDeletion);
+        EXPECT_TRUE(revisions.last().revisionJSON.contains("purgeCompleted"));
+    }
+    EXPECT_EQ(serverEntries(server).size(), 6) << serverEntries(server).join(' ').toStdString();
+    for (const QString& name : serverEntries(server)) {
+        for (const QMFakeSyncServer::StoredRevision& revision :
+            server.revisions(name.section(QLatin1Char('/'), 0, 0), name.section(QLatin1Char('/'), 1))) {
+            EXPECT_FALSE(revision.payload.contains(intoVault.toUtf8())) << name.toStdString();
+            EXPECT_FALSE(revision.envelope.contains(intoVault.toUtf8())) << name.toStdString();
+        }
+    }
+}
+
 } // namespace sync_end_to_end_test

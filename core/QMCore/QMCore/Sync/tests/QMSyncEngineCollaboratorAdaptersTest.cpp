@@ -7,6 +7,7 @@
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Encryption/QMSyncCryptoService.h"
 #include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"
+#include "QMCore/Sync/QMSyncCursor.h"
 #include "QMCore/Sync/QMSyncEngineParts.h"
 #include "QMCore/Sync/QMSyncError.h"
 
@@ -89,6 +90,36 @@ TEST_F(QMSyncEngineCollaboratorAdapters, the_updater_answers_polls_only_while_it
         EXPECT_EQ(updater->updater().observesPollNotifications(), step.pollStartsPass) << step.name;
         updater->setObservesPollNotifications(false);
     }
+    updater->cancelAllOperations();
+    passes.setSuspended(false);
+    passes.waitUntilAllOperationsAreFinished();
+}
+
+TEST_F(QMSyncEngineCollaboratorAdapters, a_cursor_reset_deletes_the_journal_cursor_and_starts_a_pass)
+{
+    auto updater = std::dynamic_pointer_cast<QMSyncEngineJournalUpdaterAdapter>(factory.makeJournalUpdater(inputs()));
+    ASSERT_NE(updater, nullptr);
+    platform::OperationQueue& passes = updater->updater().queue();
+    passes.setSuspended(true);
+    QMManagedObjectContext& main = store.mainContext();
+    main.performAndWait([&] {
+        QMSyncCursor* cursor = QMSyncCursor::insertInManagedObjectContext(&main);
+        cursor->setName(QStringLiteral("journalSync"));
+        cursor->setCursor(QStringLiteral("17"));
+    });
+    QMTestStore::save(main);
+
+    const auto cursorKept = [&] {
+        std::unique_ptr<QMManagedObjectContext> reader = store.newPrivateContext();
+        bool kept = false;
+        reader->performAndWait([&] { kept = QMSyncCursor::cursor(QStringLiteral("journalSync"), *reader) != nullptr; });
+        return kept;
+    };
+    ASSERT_TRUE(cursorKept());
+    updater->resetJournalSyncCursor();
+    EXPECT_FALSE(cursorKept());
+    EXPECT_GT(passes.operationCount(), 0) << "no journal pass was started";
+
     updater->cancelAllOperations();
     passes.setSuspended(false);
     passes.waitUntilAllOperationsAreFinished();

@@ -217,6 +217,18 @@ TEST_F(QMSyncEngineEntryPoints, a_stopped_engine_logs_and_does_nothing)
     EXPECT_TRUE(logs.logged("Received a call to QMSyncEngine.syncJournalsNow(); ignoring because sync is not configured"));
 }
 
+TEST_F(QMSyncEngineEntryPoints, a_cursor_reset_drops_the_journal_cursor_whether_or_not_a_master_key_is_here)
+{
+    QMSyncEngine& e = makeEngine();
+    ASSERT_TRUE(e.start().ok());
+    drainContext();
+    log.clear();
+    e.resetJournalSyncCursor();
+    EXPECT_EQ(log.matching("journals.dropCursor").size(), 1);
+    EXPECT_TRUE(log.matching("journals.resetCursor").isEmpty()) << "the form that wants a master key was used";
+    EXPECT_EQ(log.matching("journals.sync"), QStringList { "journals.sync 0" });
+}
+
 TEST_F(QMSyncEngineEntryPoints, an_entry_pass_enqueues_its_work_in_order)
 {
     QMSyncEngine& e = makeEngine();

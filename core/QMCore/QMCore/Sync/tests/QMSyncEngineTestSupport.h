@@ -119,6 +119,7 @@ public:
         }
         QMSyncJournalPassResult result() const override { return passResult; }
         void resetJournalSyncCursorIfNecessary() override { log.add("journals.resetCursor"); }
+        void resetJournalSyncCursor() override { log.add("journals.dropCursor"); }
     };
     struct Requests : QMSyncEngineRequestsProcessing {
         CallLog& log;

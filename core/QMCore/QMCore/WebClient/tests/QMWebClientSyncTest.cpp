@@ -3,6 +3,7 @@
 #include "QMCore/WebClient/QMWebClient.h"
 #include "QMCore/WebClient/QMWebJournalMatchRecord.h"
 #include "QMCore/WebClient/tests/QMFakeHTTPSServer.h"
+#include "QMCore/Sync/tests/QMSyncLogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -168,6 +169,11 @@ TEST_F(QMWebClientSync, EveryEndpointSendsItsRequest)
             });
         };
     };
+    auto deleted = [](QString journalID, QString entryID) {
+        return [journalID, entryID](QMWebClient& c) {
+            return waitFor<bool>([&](std::function<void(bool)> done) { c.permanentlyDeleteEntry(journalID, entryID, done); });
+        };
+    };
     const std::vector<EndpointCase> cases = {
         { "fetchEntry", QMFakeReply::bytes(200, entryReply, "application/octet-stream"),
             [](QMWebClient& c) { return c.fetchEntry(QStringLiteral("E/1"), QStringLiteral("J?1")).ok(); }, "GET",
@@ -220,6 +226,11 @@ TEST_F(QMWebClientSync, EveryEndpointSendsItsRequest)
             "/api/v4/sync/named/cryptoKeys", defaultAccept, jsonType, *named.encoded() },
         { "updateRecord", QMFakeReply::json(200, *stored.encoded()), record(stored, true), "PUT", "/api/v4/sync/S%231",
             defaultAccept, jsonType, *stored.encoded() },
+        { "permanentlyDeleteEntry", QMFakeReply::empty(200), deleted(QStringLiteral("J1"), QStringLiteral("E7")),
+            "DELETE", "/api/v2/sync/entries", defaultAccept, "", R"(["J1:E7"])" },
+        { "permanentlyDeleteEntry with JSON characters", QMFakeReply::json(200, "{}"),
+            deleted(QStringLiteral("J\"1"), QStringLiteral("E\\7")), "DELETE", "/api/v2/sync/entries", defaultAccept, "",
+            R"(["J\"1:E\\7"])" },
         { "fetchRecordChanges", QMFakeReply::json(200, R"({"cursor":"n","changes":[]})"), changes(std::nullopt), "GET",
             "/api/v4/sync/changes/template?", defaultAccept, "", "" },
         { "fetchRecordChanges with cursor", QMFakeReply::json(200, R"({"cursor":"n","changes":[]})"),
@@ -307,6 +318,37 @@ TEST_F(QMWebClientSync, FetchEntryErrors)
         } else {
             EXPECT_NE(reply.error().domain(), QMWebErrorDomain) << c.name;
         }
+    }
+}
+
+TEST_F(QMWebClientSync, PermanentDeletionReportsTheServersAnswer)
+{
+    struct Case {
+        const char* name;
+        QMFakeReply reply;
+        bool deleted;
+        QString logLine;
+    };
+    const QString nuked = QStringLiteral("PERMANENT DELETION - Successfully nuked Entry with ID: E7.J1");
+    const QString failed = QStringLiteral("PERMANENT DELETION - Failed with Error: ");
+    const std::vector<Case> cases = {
+        { "accepted without a body", QMFakeReply::empty(200), true, nuked },
+        { "accepted with a document", QMFakeReply::json(200, R"({"deleted":1})"), true, nuked },
+        { "refused", QMFakeReply::errorDocument(404, 404, "Entry not found"), false, failed },
+        { "server failure", QMFakeReply::html(500, "<h1>down</h1>"), false, failed },
+        { "connection dropped", QMFakeReply::dropped(), false, failed },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QMSyncLogCapture log;
+        server.enqueue(c.reply);
+        const bool deleted = waitFor<bool>([&](std::function<void(bool)> done) {
+            client.permanentlyDeleteEntry(QStringLiteral("J1"), QStringLiteral("E7"), done);
+        });
+        EXPECT_EQ(deleted, c.deleted);
+        const QStringList lines = log.messages().filter(QStringLiteral("PERMANENT DELETION"));
+        ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+        EXPECT_TRUE(lines.first().startsWith(c.logLine)) << lines.first().toStdString();
     }
 }
 

@@ -141,6 +141,12 @@ void Device::run(const QStringList& commands)
         } else if (command == QStringLiteral("trash")) {
             trashEntry(argument(1));
             index += 2;
+        } else if (command == QStringLiteral("delete")) {
+            deleteEntry(argument(1));
+            index += 2;
+        } else if (command == QStringLiteral("move")) {
+            moveEntry(argument(1), argument(2));
+            index += 3;
         } else if (command == QStringLiteral("sync")) {
             sync();
             index += 1;
@@ -329,6 +335,33 @@ void Device::trashEntry(const QString& uuid)
         save();
     });
     printLine({ { QStringLiteral("trashed"), uuid } });
+}
+
+void Device::deleteEntry(const QString& uuid)
+{
+    main().performAndWait([&] {
+        QMEntry* entry = QMEntryQueries::entryForUUID(uuid, main());
+        if (!entry)
+            fail(QStringLiteral("no entry ") + uuid);
+        main().deleteObject(entry);
+        save();
+    });
+    printLine({ { QStringLiteral("deleted"), uuid } });
+}
+
+void Device::moveEntry(const QString& uuid, const QString& journalName)
+{
+    QString moved;
+    main().performAndWait([&] {
+        QMEntry* entry = QMEntryQueries::entryForUUID(uuid, main());
+        QMJournal* journal = QMJournal::existingJournalWithName(journalName, main());
+        if (!entry || !journal)
+            fail(QStringLiteral("cannot move ") + uuid + QStringLiteral(" to ") + journalName);
+        entry->setJournal(journal);
+        save();
+        moved = entry->uuid();
+    });
+    printLine({ { QStringLiteral("moved"), uuid }, { QStringLiteral("uuid"), moved } });
 }
 
 void Device::startServices()

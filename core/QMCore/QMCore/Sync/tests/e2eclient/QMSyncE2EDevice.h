@@ -16,6 +16,10 @@
 //                                about <bytes> bytes each
 //   edit <uuid> <text>           replaces the text of an existing entry
 //   trash <uuid>
+//   delete <uuid>                deletes the entry for good (from any
+//                                journal, the Trash included)
+//   move <uuid> <journal>        moves the entry to another journal; it
+//                                takes a new uuid there, printed as "uuid"
 //   sync                         passes until one brings nothing new and
 //                                the server took every entry
 //   dump                         the store's journals and entries and the
@@ -70,6 +74,8 @@ private:
     void addEntries(const QString& journalName, const QString& prefix, int count, int bytes);
     void editEntry(const QString& uuid, const QString& text);
     void trashEntry(const QString& uuid);
+    void deleteEntry(const QString& uuid);
+    void moveEntry(const QString& uuid, const QString& journalName);
     void startServices();
     void sync();
     static void waitUntilEngineIdle(QMSyncer& syncer);

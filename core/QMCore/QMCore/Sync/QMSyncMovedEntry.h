@@ -1,0 +1,18 @@
+#pragma once
+// Where an entry went that left its identity behind in a journal move: the
+// tombstone of the identity it gave up names the one it took (as its change
+// identifier), and a tombstone of that one names the next after a further
+// move. A tombstone of a plain deletion names no entry.
+
+#include "QMCore/Sync/QMSyncIdentifiers.h"
+
+class QMEntry;
+
+namespace platform {
+class ManagedObjectContext;
+}
+
+// The live entry that carries on the entry `identifier` named before it was
+// moved away; null when the identity was deleted, not moved, or its
+// successor is gone too. Call on the context's queue.
+QMEntry* QMSyncMovedEntry(const QMSyncEntryIdentifier& identifier, platform::ManagedObjectContext& context);
