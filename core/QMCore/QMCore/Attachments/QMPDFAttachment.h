@@ -95,8 +95,9 @@ public:
     // ---- Pasteboard ----
 
     // The moment URL's text for QuillmarkMomentURL_UTI; for UTTypeFileURL
-    // the text of a copy named "<pdfName>.pdf" in the temporary "Exports"
-    // folder, or of the stored file itself without pdfName (or when the
-    // copy fails); none for other types or without a data URL.
+    // the text of a copy named "<pdfName>.pdf" in the "Exports" folder of
+    // the private temporary root, written afresh on every call, or of the
+    // stored file itself without pdfName (or when the copy fails); none for
+    // other types or without a data URL.
     std::optional<QString> pasteboardPropertyListForType(const QString& type);
 };

@@ -4,6 +4,8 @@
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Store/QMStoreStack.h"
 
+#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/TemporaryFiles.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/objectstore/store/PersistentStore.h"
 #include "platform/objectstore/store/PersistentStoreCoordinator.h"
@@ -103,7 +105,14 @@ QString QMURLUtilities::absoluteStringWithQuotesPercentEscaped(const QUrl& url)
 
 QString QMURLUtilities::tempExportsDirectoryPath()
 {
-    return QDir::tempPath() + QStringLiteral("/Exports");
+    // In the private temporary root: in a shared one any local user could
+    // put a file under the name that is handed out next.
+    const QMResult<QString> root = platform::TemporaryFiles::root();
+    if (!root) {
+        QMLogError("No private temporary folder for exports: %@", root.error().description());
+        return QString();
+    }
+    return *root + QStringLiteral("/Exports");
 }
 
 QUrl QMURLUtilities::copyToExports(const QUrl& url, const QString& filename, const QString& pathExtension)
@@ -112,16 +121,21 @@ QUrl QMURLUtilities::copyToExports(const QUrl& url, const QString& filename, con
     if (!url.isLocalFile() || !isSingleFileName(filename) || pathExtension.contains(QLatin1Char('/')) || !isSingleFileName(name))
         return url;
     const QString folder = tempExportsDirectoryPath();
-    QDir().mkpath(folder);
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        return url;
+    // Copied afresh every time and moved into place whole: a copy left by an
+    // earlier document of the same name is never handed out for this one.
     const QString destination = folder + QLatin1Char('/') + name;
-    if (QFileInfo::exists(destination) || QFile::copy(url.toLocalFile(), destination))
-        return QUrl::fromLocalFile(destination);
-    return url;
+    if (QMStatus copied = platform::AtomicFile::copy(url.toLocalFile(), destination, 0600); !copied)
+        return url;
+    return QUrl::fromLocalFile(destination);
 }
 
 void QMURLUtilities::removeTempExportsDirectory()
 {
-    QDir(tempExportsDirectoryPath()).removeRecursively();
+    const QString folder = tempExportsDirectoryPath();
+    if (!folder.isEmpty())
+        QDir(folder).removeRecursively();
 }
 
 std::optional<QUrl> QMURLUtilities::URLByEscapingString(const QString& text)

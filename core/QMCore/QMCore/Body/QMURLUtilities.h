@@ -33,14 +33,16 @@ public:
     // any other URL.
     static QString absoluteStringWithQuotesPercentEscaped(const QUrl& url);
 
-    // Copies the file into "<temp dir>/Exports/<filename>.<extension>" and
-    // returns that URL (also when it already exists, unchanged); the source
-    // URL on any other failure. `filename` and `extension` must be single
-    // names: path separators or "." / ".." names give back the source URL.
+    // Copies the file into "<private temp root>/Exports/<filename>.<extension>"
+    // (mode 0600) and returns that URL. Each call writes a fresh copy that
+    // replaces whatever file had that name, in one step; the source URL on
+    // any failure. `filename` and `extension` must be single names: path
+    // separators or "." / ".." names give back the source URL.
     static QUrl copyToExports(const QUrl& url, const QString& filename, const QString& pathExtension);
-    // Deletes "<temp dir>/Exports" with its contents, ignoring failure.
+    // Deletes the exports folder with its contents, ignoring failure.
     static void removeTempExportsDirectory();
-    // The exports folder "<temp dir>/Exports".
+    // The exports folder "Exports" in platform::TemporaryFiles' private
+    // root; empty (logged) when that root is unusable.
     static QString tempExportsDirectoryPath();
 
     // The text with its percent-encoding removed, then every character

@@ -286,8 +286,35 @@ void QMCryptoKeySyncer::handleKeyRecordFetch(
     saveKeyFingerprints(record);
     if (*imported)
         QMSync2LogInfo("Imported new keys from juniper");
+    // A push is built from the keys held here, so it would drop every key
+    // of the server's record that did not import on this device (a
+    // signature or seal that does not hold here): other devices may still
+    // need them. The record stays as it is until the user decides.
+    const QStringList notImported = contentKeysNotHeld(*record.content);
+    if (!notImported.isEmpty()) {
+        QMSync2LogWarn("The key record on the server holds content keys that could not be imported here (%@). "
+                       "The record is kept until the user decides",
+            notImported.join(QStringLiteral(", ")));
+        setStatus(Status::error(QMSyncErrorMake(QMSyncError::decryptionFailed)));
+        return;
+    }
     if (QMStatus pushed = pushKeysIfNeeded(record, transfer); !pushed)
         reportTransferError(pushed.error());
+}
+
+QStringList QMCryptoKeySyncer::contentKeysNotHeld(const QMWebContentKeyVault& content) const
+{
+    QSet<QString> held;
+    for (const CryptoKeyID& keyID : m_cryptoService->keyStore()->listAvailableKeys()) {
+        if (keyID.keyUsage.keyType == CryptoKeyUsage::KeyType::content)
+            held.insert(keyID.keyFingerprint);
+    }
+    QStringList missing;
+    for (const QMJuniperContentKey& key : content.contentKeys) {
+        if (!held.contains(key.fingerprint.toLower()))
+            missing.append(key.fingerprint);
+    }
+    return missing;
 }
 
 QMStatus QMCryptoKeySyncer::pushKeysIfNeeded(

@@ -7,10 +7,12 @@
 // device lacks (signatures checked first), and pushes a new record when the
 // local keys or the signed-in user's fingerprints differ from the server's.
 //
-// A record that cannot be decrypted is never replaced by the syncer: the
-// transfer ends with the status error decryptionFailed and the record stays
-// as it is until the user decides (enters the right master key, or resets
-// the keys).
+// A record that cannot be decrypted is never replaced by the syncer, nor is
+// one holding a content key that did not import on this device (its
+// signature or seal does not hold here): the transfer ends with the status
+// error decryptionFailed and the record stays as it is until the user
+// decides (enters the right master key, or resets the keys). The keys that
+// did import are kept.
 //
 // Requests, through a web client of the session made at start:
 //   GET  /api/v4/sync/named/cryptoKeys        fetch (404: no record yet)
@@ -37,6 +39,7 @@
 #include "platform/foundation/QMError.h"
 
 #include <QDateTime>
+#include <QStringList>
 #include <QUrl>
 
 #include <functional>
@@ -123,6 +126,9 @@ private:
 
     void handleKeyRecordFetch(const QMResult<QMCryptoKeyRecord>& result, const std::shared_ptr<Transfer>& transfer);
     void reportTransferError(const QMError& error);
+    // The fingerprints of the record's content keys that are not held here
+    // as content keys, as the record gives them.
+    QStringList contentKeysNotHeld(const QMWebContentKeyVault& content) const;
     QMStatus pushKeysIfNeeded(
         const std::optional<QMCryptoKeyRecord>& existing, const std::shared_ptr<Transfer>& transfer);
     void makeJuniperUserKey(

@@ -71,12 +71,13 @@ QMResult<QByteArray> QMUnlockBlobKey(const QByteArray& blob, const RSACryptor& k
     return *blobKey;
 }
 
-QMResult<QByteArray> QMOpenDataSealedToKeyPair(const QByteArray& blob, const RSACryptor& keyPair)
+QMResult<QByteArray> QMOpenDataSealedToKeyPair(
+    const QByteArray& blob, const RSACryptor& keyPair, QMSyncBlobPurpose purpose)
 {
     QMResult<QByteArray> blobKey = QMUnlockBlobKey(blob, keyPair);
     if (!blobKey)
         return blobKey.error();
     const std::optional<QMSyncSymmetricCryptor> cryptor = QMSyncSymmetricCryptor::initWithKeyData(*blobKey);
     Q_ASSERT(cryptor);
-    return cryptor->openRequiringBlob(blob);
+    return cryptor->openRequiringBlob(blob, purpose);
 }

@@ -31,5 +31,7 @@ QMResult<QMSyncLockedKeyInfo> QMLockBlobKey(const QByteArray& blobKey, const RSA
 // fingerprint and signature checks above.
 QMResult<QByteArray> QMUnlockBlobKey(const QByteArray& blob, const RSACryptor& keyPair);
 
-// The payload of a blob sealed to `keyPair` (all checks above).
-QMResult<QByteArray> QMOpenDataSealedToKeyPair(const QByteArray& blob, const RSACryptor& keyPair);
+// The payload of a blob sealed to `keyPair` (all checks above), inflated no
+// further than `purpose` allows.
+QMResult<QByteArray> QMOpenDataSealedToKeyPair(
+    const QByteArray& blob, const RSACryptor& keyPair, QMSyncBlobPurpose purpose = QMSyncBlobPurpose::recordContent);

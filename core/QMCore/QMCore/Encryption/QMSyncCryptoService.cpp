@@ -1,6 +1,7 @@
 #include "QMCore/Encryption/QMSyncCryptoService.h"
 
 #include "QMCore/Encryption/QMSyncBlobSealing.h"
+#include "QMCore/Encryption/QMSyncCryptoServiceSupport.h"
 #include "QMCore/Encryption/QMSyncSymmetricCryptor.h"
 #include "QMCore/Encryption/RSACryptor.h"
 #include "QMCore/Journals/QMJournal.h"
@@ -84,7 +85,7 @@ bool QMSyncCryptoService::isEncryptionConfigured(const QString& journalID)
 }
 
 QMResult<QByteArray> QMSyncCryptoService::decryptDataWithEmbeddedKeyInfo(
-    const QByteArray& data, bool requiresEncryption)
+    const QByteArray& data, bool requiresEncryption, QMSyncBlobPurpose purpose)
 {
     if (!QMSyncSymmetricCryptor::isDataEncrypted(data)) {
         if (requiresEncryption)
@@ -102,7 +103,7 @@ QMResult<QByteArray> QMSyncCryptoService::decryptDataWithEmbeddedKeyInfo(
         return QMSyncErrorMake(QMSyncError::decryptionFailed);
     // Fingerprint, signature (when present), GCM tag and digest are all
     // checked by the opening.
-    QMResult<QByteArray> plain = QMOpenDataSealedToKeyPair(data, *cryptor);
+    QMResult<QByteArray> plain = QMOpenDataSealedToKeyPair(data, *cryptor, purpose);
     if (plain)
         return std::move(plain).value();
     if (plain.error().is(QMSyncBlobErrorDomain, int(QMSyncBlobError::signatureMismatch))) {
@@ -110,6 +111,9 @@ QMResult<QByteArray> QMSyncCryptoService::decryptDataWithEmbeddedKeyInfo(
                             "the content is refused");
         return QMSyncErrorMake(QMSyncError::invalidSignature);
     }
+    if (plain.error().is(QMSyncBlobErrorDomain, int(QMSyncBlobError::decompressedTooLarge)))
+        QMSyncEngineLogWarn("Refusing encrypted content of %@ bytes that inflates past %@ bytes",
+            QString::number(data.size()), QString::number(QMSyncBlobInflateLimit(purpose)));
     return QMSyncErrorMake(QMSyncError::decryptionFailed);
 }
 
@@ -147,7 +151,7 @@ QMResult<bool> QMSyncCryptoService::importContentKeyVault(const QMWebContentKeyV
             return;
         }
 
-        if (!m_keyStore->existingKeyPairWithFingerprint(vault.userKey.fingerprint)) {
+        if (!sync_crypto::storedKeyPair(*m_keyStore, CryptoKeyUsage::forUserID(userID), vault.userKey.fingerprint)) {
             std::optional<QMError> userKeyFailure;
             // A keychain that cannot be read is not one without a master key.
             const QMResult<std::optional<UserMasterKey>> lookedUp = UserMasterKey::lookUpInKeychain(userID);
@@ -160,7 +164,8 @@ QMResult<bool> QMSyncCryptoService::importContentKeyVault(const QMWebContentKeyV
                 userKeyFailure = QMSyncErrorMake(QMSyncError::masterKeyRequired);
             } else if (!masterCryptor) {
                 userKeyFailure = QMSyncErrorMake(QMSyncError::decryptionFailed);
-            } else if (QMResult<QByteArray> pem = masterCryptor->openRequiringBlob(vault.userKey.encryptedPrivateKey);
+            } else if (QMResult<QByteArray> pem
+                       = masterCryptor->openRequiringBlob(vault.userKey.encryptedPrivateKey, QMSyncBlobPurpose::key);
                        !pem) {
                 userKeyFailure = QMSyncErrorMake(QMSyncError::decryptionFailed);
             } else if (auto pair = m_keyStore->importKeyPairForKeyUsage(CryptoKeyUsage::forUserID(userID), *pem);
@@ -177,27 +182,34 @@ QMResult<bool> QMSyncCryptoService::importContentKeyVault(const QMWebContentKeyV
             }
         }
 
+        // Only the user's own key vouches for content keys and opens them:
+        // any other key held here (a shared journal's) is held by others
+        // too. A record naming another key as the user key is refused as a
+        // whole, so its fingerprints are never taken for the user's.
+        const std::shared_ptr<CryptoKeyPair> signer
+            = sync_crypto::storedKeyPair(*m_keyStore, CryptoKeyUsage::forUserID(userID), vault.userKey.fingerprint);
+        const std::optional<RSACryptor> verifier
+            = signer ? RSACryptor::initWithKey(signer->key()) : std::optional<RSACryptor>();
+        if (!verifier) {
+            QMSyncEngineLogWarn("Unable to import key because we could not find "
+                                "the key that provided the signature");
+            failure = QMSyncErrorMake(QMSyncError::encryptionKeyNotFound);
+            return;
+        }
         for (const QMJuniperContentKey& contentKey : vault.contentKeys) {
             if (m_keyStore->existingKeyPairWithFingerprint(contentKey.fingerprint))
                 continue;
-            const std::shared_ptr<CryptoKeyPair> signer
-                = m_keyStore->existingKeyPairWithFingerprint(vault.userKey.fingerprint);
-            if (!signer) {
-                QMSyncEngineLogWarn("Unable to import key because we could not find "
-                                    "the key that provided the signature");
-                failure = QMSyncErrorMake(QMSyncError::encryptionKeyNotFound);
-                return;
-            }
-            const std::optional<RSACryptor> verifier = RSACryptor::initWithKey(signer->key());
             const std::optional<QByteArray> message = contentKey.signedMessage();
-            if (!verifier || !message || !verifier->verifySignature(contentKey.signature, *message)) {
+            if (!message || !verifier->verifySignature(contentKey.signature, *message)) {
                 QMSyncEngineLogWarn("Not importing key with fingerprint %@ because its "
                                     "signature was invalid",
                     contentKey.fingerprint);
                 continue;
             }
-            // A sealed private key must be a blob: plain bytes here are refused.
-            QMResult<QByteArray> pem = decryptDataWithEmbeddedKeyInfo(contentKey.encryptedPrivateKey, true);
+            // Sealed to the user key and opened with it alone; plain bytes
+            // are refused.
+            QMResult<QByteArray> pem
+                = QMOpenDataSealedToKeyPair(contentKey.encryptedPrivateKey, *verifier, QMSyncBlobPurpose::key);
             if (!pem) {
                 QMSyncEngineLogWarn("Unable to import key: %@", pem.error().localizedDescription());
                 continue;

@@ -19,6 +19,7 @@
 // require encryption) are refused when they are not a Q7 blob.
 
 #include "QMCore/Encryption/QMKeyIdentity.h"
+#include "QMCore/Encryption/QMSyncBlobPurpose.h"
 #include "QMCore/Encryption/QMSyncCryptoKeyStore.h"
 #include "QMCore/Encryption/UserMasterKey.h"
 #include "QMCore/SyncRecords/QMWebRecordCrypting.h"
@@ -117,12 +118,15 @@ public:
     // refused (contentNotEncrypted).
     bool isEncryptionConfigured(const QString& journalID);
 
-    // Opens a blob with the pair its locked-key section names. Bytes that
-    // are no blob come back unchanged, unless `requiresEncryption` (then
-    // contentNotEncrypted). No locked-key section: decryptionFailed; pair not
-    // held: journalKeyNotDownloaded; a present signature that does not
-    // verify: invalidSignature; any other failure: decryptionFailed.
-    QMResult<QByteArray> decryptDataWithEmbeddedKeyInfo(const QByteArray& data, bool requiresEncryption = false);
+    // Opens a blob with the pair its locked-key section names, inflating it
+    // no further than `purpose` allows. Bytes that are no blob come back
+    // unchanged, unless `requiresEncryption` (then contentNotEncrypted). No
+    // locked-key section: decryptionFailed; pair not held:
+    // journalKeyNotDownloaded; a present signature that does not verify:
+    // invalidSignature; any other failure, a payload that inflates too far
+    // among them (logged): decryptionFailed.
+    QMResult<QByteArray> decryptDataWithEmbeddedKeyInfo(const QByteArray& data, bool requiresEncryption = false,
+        QMSyncBlobPurpose purpose = QMSyncBlobPurpose::recordContent);
 
     // Seals `data` under a fresh blob key locked with the pair's public key
     // and signed with its private key (format 1, or 2 when compressed). A
@@ -132,13 +136,17 @@ public:
 
     // Imports the account's key record: the user key when it is missing
     // (opened with the signed-in user's master key), then each missing
-    // content key whose signature by the user key verifies. Answers whether
-    // a key was stored (and then posts QMImportedCryptoKeysNotification).
-    // notSignedIn without a user; masterKeyRequired, decryptionFailed or the
-    // store's error when the user key cannot be imported (no content key is
-    // looked at then); encryptionKeyNotFound when the signer is not held. A
-    // content key with a bad signature or that cannot be opened is logged
-    // and skipped.
+    // content key whose signature by the user key verifies and that opens
+    // with it. The user key is the key stored as the signed-in user's own
+    // under the fingerprint the record names: no other stored key (a shared
+    // journal's, say) vouches for a content key or opens one, whatever
+    // fingerprint the record names. Answers whether a key was stored (and
+    // then posts QMImportedCryptoKeysNotification). notSignedIn without a
+    // user; masterKeyRequired, decryptionFailed or the store's error when
+    // the user key cannot be imported (no content key is looked at then);
+    // encryptionKeyNotFound when the record's user key is not then held as
+    // the user's own, content keys or not. A content key with a bad
+    // signature or that cannot be opened is logged and skipped.
     QMResult<bool> importContentKeyVault(const QMWebContentKeyVault& vault);
 
     // ---- Journal keys ----
@@ -314,7 +322,10 @@ public:
     std::optional<QByteArray> decryptedMediaObject(const QByteArray& data, std::optional<QMError>& error);
     // A media file sealed uncompressed under its journal's active key.
     QMResult<QByteArray> encryptedMediaObject(const QByteArray& data, const QString& journalID);
-    QMResult<QByteArray> decryptedMediaObject(const QByteArray& data) { return decryptDataWithEmbeddedKeyInfo(data); }
+    QMResult<QByteArray> decryptedMediaObject(const QByteArray& data)
+    {
+        return decryptDataWithEmbeddedKeyInfo(data, false, QMSyncBlobPurpose::media);
+    }
     // A comment's text as UTF-8, sealed compressed under the journal's key.
     QMResult<QByteArray> encryptedEntryComment(const QString& text, const QString& journalID) override;
     // The text of a sealed comment; undefinedClientError without content.

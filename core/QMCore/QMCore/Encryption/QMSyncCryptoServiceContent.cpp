@@ -4,6 +4,7 @@
 #include "QMCore/Encryption/QMSyncCryptoService.h"
 
 #include "QMCore/Encryption/QMDataDigests.h"
+#include "QMCore/Encryption/QMSyncCryptoServiceSupport.h"
 #include "QMCore/Encryption/QMSyncSymmetricCryptor.h"
 #include "QMCore/Encryption/RSACryptor.h"
 #include "QMCore/Journals/QMJournal.h"
@@ -79,7 +80,7 @@ QMResult<QByteArray> QMSyncCryptoService::encryptedEntryData(const QByteArray& e
 
 QMResult<QByteArray> QMSyncCryptoService::decryptedEntryData(const QByteArray& data)
 {
-    QMResult<QByteArray> plain = decryptDataWithEmbeddedKeyInfo(data);
+    QMResult<QByteArray> plain = decryptDataWithEmbeddedKeyInfo(data, false, QMSyncBlobPurpose::entry);
     if (!plain)
         return plain;
     const nlohmann::json parsed = nlohmann::json::parse(plain->constBegin(), plain->constEnd(), nullptr, false);
@@ -110,7 +111,7 @@ QMResult<QByteArray> QMSyncCryptoService::encryptedEntry(const QMWebEntry& entry
 
 QMResult<QMWebEntry> QMSyncCryptoService::decryptedEntry(const QByteArray& data)
 {
-    const QMResult<QByteArray> plain = decryptDataWithEmbeddedKeyInfo(data);
+    const QMResult<QByteArray> plain = decryptDataWithEmbeddedKeyInfo(data, false, QMSyncBlobPurpose::entry);
     if (!plain)
         return plain.error();
     QMResult<QMWebEntry> entry = QMWebEntry::fromJSONData(*plain);
@@ -179,7 +180,7 @@ QMResult<QString> QMSyncCryptoService::decryptedEntryCommentText(const std::opti
 {
     if (!encryptedContent)
         return QMSyncErrorMake(QMSyncError::undefinedClientError);
-    QMResult<QByteArray> plain = decryptDataWithEmbeddedKeyInfo(*encryptedContent);
+    QMResult<QByteArray> plain = decryptDataWithEmbeddedKeyInfo(*encryptedContent, false, QMSyncBlobPurpose::comment);
     if (!plain) {
         QMLogError("Unable to decrypt comment: %@", plain.error().description());
         return plain.error();
@@ -205,8 +206,12 @@ QMResult<QByteArray> QMSyncCryptoService::encryptedWebContentData(
     withWorkContext([&](QMManagedObjectContext& context) {
         QMUser* user = QMUser::currentUserInContext(context);
         const QString fingerprint = user ? user->activeContentKeyFingerprint() : QString();
-        const std::shared_ptr<CryptoKeyPair> pair
-            = fingerprint.isEmpty() ? nullptr : m_keyStore->existingKeyPairWithFingerprint(fingerprint.toLower());
+        // The active fingerprint comes from the server's key record: only
+        // one of the user's own content keys may take it, never another key
+        // held here (a shared journal's, which its other members hold too).
+        const std::shared_ptr<CryptoKeyPair> pair = fingerprint.isEmpty()
+            ? nullptr
+            : sync_crypto::storedKeyPair(*m_keyStore, CryptoKeyUsage::forContentUserID(user->userID()), fingerprint);
         if (!pair) {
             QMSyncEngineLogWarn("Unable to encrypt %@ because we cannot find an active content key", contentTypeName);
             result = QMSyncErrorMake(QMSyncError::noActiveContentKey);
@@ -224,7 +229,7 @@ QMResult<QByteArray> QMSyncCryptoService::encryptedWebContentData(
 
 QMResult<QByteArray> QMSyncCryptoService::decryptedWebContentData(const QByteArray& data, bool requiresEncryption)
 {
-    return decryptDataWithEmbeddedKeyInfo(data, requiresEncryption);
+    return decryptDataWithEmbeddedKeyInfo(data, requiresEncryption, QMSyncBlobPurpose::recordContent);
 }
 
 QMResult<QByteArray> QMSyncCryptoService::encryptedWebContent(const QByteArray& contentJSON)
@@ -234,7 +239,7 @@ QMResult<QByteArray> QMSyncCryptoService::encryptedWebContent(const QByteArray& 
 
 QMResult<QByteArray> QMSyncCryptoService::decryptedWebContent(const QByteArray& data)
 {
-    return decryptDataWithEmbeddedKeyInfo(data);
+    return decryptDataWithEmbeddedKeyInfo(data, false, QMSyncBlobPurpose::recordContent);
 }
 
 QMResult<bool> QMSyncCryptoService::validateInputData(

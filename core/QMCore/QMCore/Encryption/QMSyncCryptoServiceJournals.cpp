@@ -141,7 +141,8 @@ QMResult<bool> QMSyncCryptoService::importJournalKeys(const QMWebJournal& journa
             continue;
         }
         QMSyncEngineLogVerbose("Journal Key is Valid!");
-        const QMResult<QByteArray> pem = vaultCryptor->openRequiringBlob(key.encryptedPrivateKey->data);
+        const QMResult<QByteArray> pem
+            = vaultCryptor->openRequiringBlob(key.encryptedPrivateKey->data, QMSyncBlobPurpose::key);
         if (!pem) {
             QMSyncEngineLogWarn("Unable to decrypt locked journal key.");
             failure = QMSyncErrorMake(QMSyncError::decryptionFailed);

@@ -1,6 +1,7 @@
 #include "QMCore/Encryption/QMSyncCryptoServiceSupport.h"
 
 #include "QMCore/Encryption/CryptoKeyManager.h"
+#include "QMCore/Encryption/QMSyncCryptoKeyStore.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Sync/QMSyncLog.h"
 #include "QMCore/Users/QMUser.h"
@@ -18,6 +19,16 @@ QMError storedKeyUnreadable(const CryptoKeyUsage& usage)
 {
     QMSyncEngineLogWarn("A stored key for %@ cannot be loaded now; no new key is made", usage.logText());
     return cryptoKeyManagerError(CryptoKeyManagerError::keyFileUnreadable);
+}
+
+std::shared_ptr<CryptoKeyPair> storedKeyPair(
+    QMSyncCryptoKeyStore& keyStore, const CryptoKeyUsage& usage, const QString& fingerprint)
+{
+    for (const CryptoKeyID& keyID : keyStore.existingKeyIDsForKeyUsage(usage)) {
+        if (keyID.keyFingerprint == fingerprint.toLower())
+            return keyStore.existingKeyPairForKeyID(keyID);
+    }
+    return nullptr;
 }
 
 bool isDeveloperDevice() { return QMPrefs::sharedPrefs() && QMPrefs::sharedPrefs()->isDeveloperDevice(); }

@@ -7,10 +7,13 @@
 
 #include <QString>
 
+#include <memory>
+
 namespace platform {
 class ManagedObjectContext;
 } // namespace platform
 
+class QMSyncCryptoKeyStore;
 class QMWebJournal;
 
 namespace sync_crypto {
@@ -24,6 +27,12 @@ QString currentUserID(platform::ManagedObjectContext& context);
 // server's copy could no longer be opened with the one held here. Logs and
 // returns CryptoKeyManagerError::keyFileUnreadable.
 QMError storedKeyUnreadable(const CryptoKeyUsage& usage);
+
+// The pair stored under `usage` with that fingerprint (any case); null when
+// none is, even when a key of another usage (a shared journal's, which
+// others hold too) has that fingerprint.
+std::shared_ptr<CryptoKeyPair> storedKeyPair(
+    QMSyncCryptoKeyStore& keyStore, const CryptoKeyUsage& usage, const QString& fingerprint);
 
 bool isDeveloperDevice();
 

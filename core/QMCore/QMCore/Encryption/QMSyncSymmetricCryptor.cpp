@@ -226,12 +226,12 @@ QByteArray QMSyncSymmetricCryptor::MD5DataAfterEncryptingData(
     return md5Hash(encryptData(payload, parameters).value_or(QByteArray()));
 }
 
-QMResult<QByteArray> QMSyncSymmetricCryptor::openRequiringBlob(const QByteArray& blob) const
+QMResult<QByteArray> QMSyncSymmetricCryptor::openRequiringBlob(const QByteArray& blob, QMSyncBlobPurpose purpose) const
 {
     if (!hasMagicHeader(blob))
         return blobError(QMSyncBlobError::notEncrypted,
             QStringLiteral("Unable to AES decrypt: data does not have the expected magic header"));
-    return open(blob);
+    return open(blob, purpose);
 }
 
 QMResult<QByteArray> QMSyncSymmetricCryptor::open(const QByteArray& blob, qsizetype inflateLimit) const

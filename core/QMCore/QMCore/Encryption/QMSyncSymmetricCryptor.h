@@ -10,6 +10,7 @@
 // Blobs are built and read in memory; nothing goes through a file. A cryptor
 // holds only its key, so any number of threads may use one at once.
 
+#include "QMCore/Encryption/QMSyncBlobPurpose.h"
 #include "QMCore/Encryption/QMSyncSymmetricEncryptionParameters.h"
 
 #include "platform/foundation/QMError.h"
@@ -50,8 +51,9 @@ public:
     static constexpr qsizetype minimumBlobLength = 48;
     // Leading bytes that always suffice to read the encryption parameters.
     static constexpr qsizetype maximumBytesRequiredForExtractingEncryptionParameters = 562;
-    // Inflated format-2 payloads larger than this fail (a gzip bomb).
-    static constexpr qsizetype maximumDecompressedLength = qsizetype(1) << 30;
+    // The largest inflated format-2 payload of any purpose (media); each
+    // purpose has its own ceiling (QMSyncBlobPurpose.h).
+    static constexpr qsizetype maximumDecompressedLength = QMSyncBlobInflateLimit(QMSyncBlobPurpose::media);
 
     // A cryptor on `keyData`; none, logged "Attempt to initialize
     // QMSyncSymmetricCryptor with a non-256-bit key", unless it is 32 bytes.
@@ -98,13 +100,22 @@ public:
     // ---- Reading ----
     // The payload of a blob. Checks in order: length, magic, schema 1, MD5
     // trailer (skipped when all zero), header length, GCM tag (always, even
-    // for empty cipher data), then inflates format 2 (at most
-    // `inflateLimit` bytes). Never reads outside `blob`.
-    QMResult<QByteArray> open(const QByteArray& blob, qsizetype inflateLimit = maximumDecompressedLength) const;
+    // for empty cipher data), then inflates format 2: past `inflateLimit`
+    // bytes it fails with decompressedTooLarge, having taken no more memory
+    // than that. Never reads outside `blob`. Without a limit, the ceiling of
+    // record contents.
+    QMResult<QByteArray> open(const QByteArray& blob,
+        qsizetype inflateLimit = QMSyncBlobInflateLimit(QMSyncBlobPurpose::recordContent)) const;
+    QMResult<QByteArray> open(const QByteArray& blob, QMSyncBlobPurpose purpose) const
+    {
+        return open(blob, QMSyncBlobInflateLimit(purpose));
+    }
     // open() for callers that require encryption: the same, with the error
     // notEncrypted for any bytes without the magic (even short ones).
-    QMResult<QByteArray> openRequiringBlob(const QByteArray& blob) const;
-    // open(), the failure logged (a blob shorter than 48 bytes silently).
+    QMResult<QByteArray> openRequiringBlob(
+        const QByteArray& blob, QMSyncBlobPurpose purpose = QMSyncBlobPurpose::recordContent) const;
+    // open() with the record contents' ceiling, the failure logged (a blob
+    // shorter than 48 bytes silently).
     std::optional<QByteArray> decryptData(const QByteArray& blob) const;
 
     const QByteArray& keyData() const { return m_keyData; }

@@ -12,6 +12,7 @@
 #include "QMCore/Preferences/QMPrefs.h"
 
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/TemporaryFiles.h"
 #include "platform/pdf/tests/PdfTestFixtures.h"
 #include "platform/testsupport/TestHome.h"
 
@@ -316,6 +317,47 @@ TEST_F(QMPDFAttachmentImportTest, the_pasteboard_offers_a_copy_under_the_display
     EXPECT_EQ(attachment->pasteboardPropertyListForType(UTTypeJPEG), std::nullopt);
     EXPECT_EQ(newPDF()->pasteboardPropertyListForType(UTTypeFileURL), std::nullopt) << "no file, no URL";
     QMURLUtilities::removeTempExportsDirectory();
+}
+
+// Two documents of one name: every offer is a fresh copy of the document's
+// own bytes, never an earlier copy under that name, and it lies in the
+// private temporary root (where no other local user can put a file),
+// readable by this user alone.
+TEST_F(QMPDFAttachmentImportTest, every_pasteboard_copy_is_fresh_and_private)
+{
+    const QByteArray first = pdftest::pdfWithPages({ QSizeF(100, 100) }, Qt::red);
+    const QByteArray second = pdftest::pdfWithPages({ QSizeF(300, 100) }, Qt::green);
+    ASSERT_NE(first, second);
+    QMPDFAttachment* one = newPDF();
+    QMPDFAttachment* other = newPDF();
+    ASSERT_TRUE(one->importData(first).ok());
+    ASSERT_TRUE(other->importData(second).ok());
+    one->addFileNameFrom(QStringLiteral("Invoice"));
+    other->addFileNameFrom(QStringLiteral("Invoice"));
+
+    const auto offer = [](QMPDFAttachment* attachment) {
+        const std::optional<QString> text = attachment->pasteboardPropertyListForType(UTTypeFileURL);
+        return text ? QUrl(*text) : QUrl();
+    };
+    const QString privateRoot = *platform::TemporaryFiles::root();
+    const struct {
+        const char* name;
+        QMPDFAttachment* attachment;
+        const QByteArray& bytes;
+    } offers[] = {
+        { "first document", one, first },
+        { "second document of the same name", other, second },
+        { "first document again", one, first },
+    };
+    for (const auto& o : offers) {
+        const QUrl url = offer(o.attachment);
+        ASSERT_TRUE(url.isLocalFile()) << o.name;
+        EXPECT_EQ(readPDFTestFile(url), o.bytes) << o.name;
+        EXPECT_TRUE(url.toLocalFile().startsWith(privateRoot + QLatin1Char('/'))) << o.name;
+        EXPECT_TRUE(url.toLocalFile().endsWith(QStringLiteral("Exports/Invoice.pdf"))) << o.name;
+        EXPECT_EQ(QFile::permissions(url.toLocalFile()) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0)
+            << o.name;
+    }
 }
 
 TEST_F(QMPDFAttachmentImportTest, json_carries_the_display_name)

@@ -3,6 +3,7 @@
 #include "QMCore/Store/QMStoreStack.h"
 #include "QMCore/Store/tests/LogCapture.h"
 
+#include "platform/foundation/TemporaryFiles.h"
 #include "platform/testsupport/TestHome.h"
 
 #include <QDir>
@@ -108,6 +109,9 @@ TEST(QMURLUtilities, exports_folder)
 
     const QUrl copied = QMURLUtilities::copyToExports(sourceURL, QStringLiteral("out"), QStringLiteral("txt"));
     EXPECT_EQ(copied, QUrl::fromLocalFile(QMURLUtilities::tempExportsDirectoryPath() + QStringLiteral("/out.txt")));
+    EXPECT_EQ(
+        QMURLUtilities::tempExportsDirectoryPath(), *platform::TemporaryFiles::root() + QStringLiteral("/Exports"))
+        << "in the private temporary root, not the shared temporary folder";
 
     ASSERT_TRUE(source.open(QIODevice::WriteOnly | QIODevice::Truncate));
     source.write("second");
@@ -115,8 +119,9 @@ TEST(QMURLUtilities, exports_folder)
     EXPECT_EQ(QMURLUtilities::copyToExports(sourceURL, QStringLiteral("out"), QStringLiteral("txt")), copied);
     QFile existing(copied.toLocalFile());
     ASSERT_TRUE(existing.open(QIODevice::ReadOnly));
-    EXPECT_EQ(existing.readAll(), QByteArray("first")) << "an existing destination is not replaced";
+    EXPECT_EQ(existing.readAll(), QByteArray("second")) << "an earlier copy under the name is replaced by a fresh one";
     existing.close();
+    EXPECT_EQ(existing.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
 
     const QUrl missing = QUrl::fromLocalFile(scratch + QStringLiteral("/none.txt"));
     EXPECT_EQ(QMURLUtilities::copyToExports(missing, QStringLiteral("other"), QStringLiteral("txt")), missing);

@@ -1,6 +1,7 @@
 #include "QMCore/Encryption/QMCryptoKeySyncer.h"
 
 #include "QMCore/Encryption/QMSyncSymmetricCryptor.h"
+#include "QMCore/Encryption/RSACryptor.h"
 
 #include "QMCore/Encryption/tests/KeychainTestSupport.h"
 #include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"
@@ -388,6 +389,69 @@ TEST_F(QMCryptoKeySyncerTest, a_record_that_cannot_be_imported_is_never_replaced
         EXPECT_EQ(keyStatusError(), c.error) << c.name;
     }
     EXPECT_FALSE(QMCryptoKeySyncer::lastKeyImportDate().has_value());
+}
+
+// The server's record holds a content key this device cannot take. A push
+// is built from the keys held here and would drop it for every device: the
+// record stays, the transfer reports, and the keys that did import stay.
+TEST_F(QMCryptoKeySyncerTest, a_record_holding_a_key_that_does_not_import_here_is_kept)
+{
+    const CryptoKeyID userKey = keys->addNew(CryptoKeyUsage::forUserID(kUserID));
+    const CryptoKeyID held = keys->addNew(CryptoKeyUsage::forContentUserID(kUserID));
+    const CryptoKeyID journalKey = keys->addNew(CryptoKeyUsage::forJournalID(QStringLiteral("SHARED")));
+    user->setUserKeyFingerprint(userKey.keyFingerprint.toUpper());
+    user->setActiveContentKeyFingerprint(held.keyFingerprint);
+    QMTestStore::save(store.mainContext());
+    ASSERT_TRUE(kMasterKey.saveToKeychain().ok());
+    const std::shared_ptr<CryptoKeyPair> userPair = keys->existingKeyPairForKeyID(userKey);
+    const std::shared_ptr<CryptoKeyPair> journalPair = keys->existingKeyPairForKeyID(journalKey);
+
+    // Another device of the account, holding the user key.
+    MemoryKeyStore otherDevice;
+    otherDevice.add(CryptoKeyUsage::forUserID(kUserID), userPair);
+    QMSyncCryptoService publisher(store.coordinator(), std::shared_ptr<MemoryKeyStore>(&otherDevice, [](auto*) {}));
+    const auto publish = [&](const CryptoKeyID& keyID) { return **publisher.signedContentKey(keyID, *userPair); };
+    const auto signWith = [](const CryptoKeyPair& signer, QMJuniperContentKey& key) {
+        key.signature = RSACryptor::initWithKey(signer.key())->signData(*key.signedMessage());
+    };
+
+    const struct {
+        const char* name;
+        std::function<void(QMJuniperContentKey&, const CryptoKeyPair&)> spoil;
+    } cases[] = {
+        { "signed by another key",
+            [&](QMJuniperContentKey& key, const CryptoKeyPair&) { signWith(*crypto_test::newPair(), key); } },
+        { "signed and sealed by a shared journal's key",
+            [&](QMJuniperContentKey& key, const CryptoKeyPair& pair) {
+                key.encryptedPrivateKey = *QMSyncCryptoService::encrypt(*pair.privateKeyPEMData(), *journalPair, false);
+                signWith(*journalPair, key);
+            } },
+        { "its private key in the clear",
+            [&](QMJuniperContentKey& key, const CryptoKeyPair& pair) {
+                key.encryptedPrivateKey = *pair.privateKeyPEMData();
+                signWith(*userPair, key);
+            } },
+    };
+    for (const auto& c : cases) {
+        const CryptoKeyID fresh = otherDevice.addNew(CryptoKeyUsage::forContentUserID(kUserID));
+        const CryptoKeyID refused = otherDevice.addNew(CryptoKeyUsage::forContentUserID(kUserID));
+        QMJuniperContentKey refusedKey = publish(refused);
+        c.spoil(refusedKey, *otherDevice.existingKeyPairForKeyID(refused));
+        QMCryptoKeyRecord record = recordOf(userKey, { held }, held.keyFingerprint, QStringLiteral("rec/5"));
+        record.content->contentKeys.append(publish(fresh));
+        record.content->contentKeys.append(refusedKey);
+        const QByteArray original = encoded(record);
+        keyServer.setRecord(original);
+
+        const qsizetype before = server.requestCount();
+        syncOnce();
+        EXPECT_EQ(server.requestCount() - before, 1) << c.name << ": fetch only, nothing replaced";
+        EXPECT_EQ(*keyServer.storedRecord(), original) << c.name;
+        EXPECT_EQ(keyStatus().kind(), Kind::error) << c.name;
+        EXPECT_EQ(keyStatusError(), QMSyncError::decryptionFailed) << c.name;
+        EXPECT_TRUE(keys->existingKeyPairWithFingerprint(fresh.keyFingerprint)) << c.name << ": the good key is kept";
+        EXPECT_FALSE(keys->existingKeyPairWithFingerprint(refused.keyFingerprint)) << c.name;
+    }
 }
 
 TEST_F(QMCryptoKeySyncerTest, fetch_outcomes_without_a_push)

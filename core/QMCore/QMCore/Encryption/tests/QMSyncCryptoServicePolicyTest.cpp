@@ -1,11 +1,13 @@
 // What the crypto service refuses: plain content where a journal requires
-// encryption, new keys where a stored one is only out of reach, and a master
-// key read from a keychain that cannot be read.
+// encryption, new keys where a stored one is only out of reach, a master
+// key read from a keychain that cannot be read, and content keys or record
+// sealing vouched for by any key but the user's own.
 
 #include "QMCore/Encryption/QMSyncCryptoService.h"
 
 #include "QMCore/Encryption/CryptoKeyManager.h"
 #include "QMCore/Encryption/QMSyncSymmetricCryptor.h"
+#include "QMCore/Encryption/RSACryptor.h"
 #include "QMCore/Encryption/tests/KeychainTestSupport.h"
 #include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"
 #include "QMCore/Journals/QMJournal.h"
@@ -195,6 +197,115 @@ TEST_F(QMSyncCryptoPolicyTest, an_unreadable_keychain_is_not_a_missing_master_ke
     EXPECT_EQ(codeOf(imported.error()), QMSyncError::unavailable);
     EXPECT_EQ(keys->imports(), 0);
     EXPECT_EQ(unavailable->changeAttempts(), 0);
+}
+
+// A content key as someone holding `signer` makes one: its private key
+// sealed to `sealedTo` (compressed, with `padding` newlines after the PEM),
+// the public key and sealed bytes signed by `signer`.
+QMJuniperContentKey forgedContentKey(
+    const CryptoKeyPair& key, const CryptoKeyPair& signer, const CryptoKeyPair& sealedTo, qsizetype padding = 0)
+{
+    const QByteArray pem = *key.privateKeyPEMData() + QByteArray(padding, '\n');
+    QMJuniperContentKey forged { *key.keyFingerprint(), QString::fromLatin1(*key.publicKeyPEMData()),
+        *QMSyncCryptoService::encrypt(pem, sealedTo, padding > 0), QByteArray() };
+    forged.signature = RSACryptor::initWithKey(signer.key())->signData(*forged.signedMessage());
+    return forged;
+}
+
+// A participant of a shared journal holds the journal's key too. Neither a
+// record naming that key as the user key nor a content key it signed may
+// give this account a key the participant holds; the record's user key
+// must be the user's own key.
+TEST_F(QMSyncCryptoPolicyTest, a_content_key_vouched_for_by_a_shared_journals_key_is_never_imported)
+{
+    const UserMasterKey masterKey(kPolicyUserID, QByteArrayLiteral("ABCDEFGHJKLMNPQRTUVWXYZ23467898"));
+    ASSERT_TRUE(masterKey.saveToKeychain().ok());
+    const CryptoKeyID userKeyID = keys->addNew(CryptoKeyUsage::forUserID(kPolicyUserID));
+    const CryptoKeyID journalKeyID = keys->addNew(CryptoKeyUsage::forJournalID(QStringLiteral("SHARED")));
+    const std::shared_ptr<CryptoKeyPair> userPair = keys->existingKeyPairForKeyID(userKeyID);
+    const std::shared_ptr<CryptoKeyPair> journalPair = keys->existingKeyPairForKeyID(journalKeyID);
+    const std::shared_ptr<CryptoKeyPair> attackers = crypto_test::newPair();
+    // The account's real user key entry, as the server has it.
+    const QMJuniperUserKey userKey = *QMSyncCryptoService::juniperUserKey(*userPair, masterKey);
+    QMJuniperUserKey journalAsUserKey = userKey;
+    journalAsUserKey.fingerprint = journalKeyID.keyFingerprint;
+    journalAsUserKey.publicKey = QString::fromLatin1(*journalPair->publicKeyPEMData());
+
+    const QMJuniperContentKey byJournal = forgedContentKey(*attackers, *journalPair, *journalPair);
+    const struct {
+        const char* name;
+        QMWebContentKeyVault vault;
+        std::optional<QMSyncError> error; // none: the import succeeds, importing nothing
+    } cases[] = {
+        { "the journal key named as the user key", { journalAsUserKey, byJournal.fingerprint, { byJournal } },
+            QMSyncError::encryptionKeyNotFound },
+        { "the journal key named as the user key, no content keys", { journalAsUserKey, byJournal.fingerprint, {} },
+            QMSyncError::encryptionKeyNotFound },
+        { "the user key named, the journal key signing", { userKey, byJournal.fingerprint, { byJournal } },
+            std::nullopt },
+        { "signed by the user key, sealed to the journal key",
+            { userKey, byJournal.fingerprint, { forgedContentKey(*attackers, *userPair, *journalPair) } },
+            std::nullopt },
+        { "a sealed private key that inflates past a key's size",
+            { userKey, byJournal.fingerprint, { forgedContentKey(*attackers, *userPair, *userPair, 70000) } },
+            std::nullopt },
+    };
+    for (const auto& c : cases) {
+        const QMResult<bool> imported = service.importContentKeyVault(c.vault);
+        if (c.error) {
+            ASSERT_FALSE(imported.ok()) << c.name;
+            EXPECT_EQ(codeOf(imported.error()), c.error) << c.name;
+        } else {
+            ASSERT_TRUE(imported.ok()) << c.name << ": " << imported.error().description().toStdString();
+            EXPECT_FALSE(*imported) << c.name;
+        }
+        EXPECT_TRUE(keys->existingKeyIDsForKeyUsage(CryptoKeyUsage::forContentUserID(kPolicyUserID)).isEmpty())
+            << c.name;
+        EXPECT_FALSE(keys->existingKeyPairWithFingerprint(*attackers->keyFingerprint())) << c.name;
+    }
+
+    // The same key signed and sealed by the user key is taken.
+    const QMJuniperContentKey genuine = forgedContentKey(*attackers, *userPair, *userPair);
+    const QMResult<bool> imported = service.importContentKeyVault({ userKey, genuine.fingerprint, { genuine } });
+    ASSERT_TRUE(imported.ok());
+    EXPECT_TRUE(*imported);
+    EXPECT_EQ(keys->existingKeyIDsForKeyUsage(CryptoKeyUsage::forContentUserID(kPolicyUserID)).size(), 1);
+}
+
+// The active content key's fingerprint comes from the server's key record:
+// record contents are sealed only when it names one of the user's own
+// content keys.
+TEST_F(QMSyncCryptoPolicyTest, record_contents_are_sealed_to_the_users_own_content_keys_only)
+{
+    const CryptoKeyID userKeyID = keys->addNew(CryptoKeyUsage::forUserID(kPolicyUserID));
+    const CryptoKeyID journalKeyID = keys->addNew(CryptoKeyUsage::forJournalID(QStringLiteral("SHARED")));
+    const CryptoKeyID strangersContent = keys->addNew(CryptoKeyUsage::forContentUserID(QStringLiteral("7")));
+    const CryptoKeyID ownContent = keys->addNew(CryptoKeyUsage::forContentUserID(kPolicyUserID));
+    const QByteArray json = R"({"kind":"syncSettings"})";
+    const struct {
+        const char* name;
+        QString active;
+        bool seals;
+    } cases[] = {
+        { "a shared journal's key", journalKeyID.keyFingerprint, false },
+        { "the user key", userKeyID.keyFingerprint, false },
+        { "another account's content key", strangersContent.keyFingerprint, false },
+        { "the user's content key", ownContent.keyFingerprint, true },
+        { "the user's content key in upper case", ownContent.keyFingerprint.toUpper(), true },
+    };
+    for (const auto& c : cases) {
+        user->setActiveContentKeyFingerprint(c.active);
+        QMTestStore::save(store.mainContext());
+        const QMResult<QByteArray> sealed = service.encryptedWebContentData(json, QStringLiteral("QMWebSyncSettings"));
+        if (!c.seals) {
+            ASSERT_FALSE(sealed.ok()) << c.name;
+            EXPECT_EQ(codeOf(sealed.error()), QMSyncError::noActiveContentKey) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(sealed.ok()) << c.name;
+        EXPECT_EQ(QMSyncSymmetricCryptor::extractLockedKeyInfoFromData(*sealed)->fingerprint, ownContent.keyFingerprint)
+            << c.name;
+    }
 }
 
 } // namespace crypto_policy_test

@@ -397,6 +397,65 @@ TEST_F(QMSyncCryptoServiceTest, record_contents_use_the_active_content_key)
     EXPECT_FALSE(QMWebRecordCrypting::shared());
 }
 
+// A compressed payload inflates no further than its kind allows: a long
+// entry opens where a record content of that length would be refused, and
+// media open past an entry's bound.
+TEST_F(QMSyncCryptoServiceTest, each_kind_of_content_inflates_no_further_than_its_kind_allows)
+{
+    constexpr qsizetype MiB = 1024 * 1024;
+    const CryptoKeyID key = keys->addNew(CryptoKeyUsage::forJournalID(QStringLiteral("J")));
+    const std::shared_ptr<CryptoKeyPair> pair = keys->existingKeyPairForKeyID(key);
+    // An entry's JSON of exactly `length` bytes.
+    const auto json = [](qsizetype length) {
+        const QByteArray head = R"({"id":"E1","t":")";
+        return head + QByteArray(length - head.size() - 2, ' ') + QByteArray(R"("})");
+    };
+    const auto asBytes = [](QMResult<QString> text) -> QMResult<QByteArray> {
+        if (!text)
+            return text.error();
+        return text->toUtf8();
+    };
+    const struct {
+        const char* name;
+        QByteArray payload;
+        std::function<QMResult<QByteArray>(const QByteArray&)> open;
+        bool opens;
+    } cases[] = {
+        { "an entry longer than a record content may be", json(16 * MiB + 1),
+            [&](const QByteArray& b) { return service.decryptedEntryData(b); }, true },
+        { "an entry past an entry's bound", json(64 * MiB + 1),
+            [&](const QByteArray& b) { return service.decryptedEntryData(b); }, false },
+        { "an entry record past an entry's bound", json(64 * MiB + 1),
+            [&](const QByteArray& b) -> QMResult<QByteArray> {
+                const QMResult<QMWebEntry> entry = service.decryptedEntry(b);
+                return entry ? QMResult<QByteArray>(QByteArray("entry")) : QMResult<QByteArray>(entry.error());
+            },
+            false },
+        { "a comment at a comment's bound", QByteArray(MiB, 'c'),
+            [&](const QByteArray& b) { return asBytes(service.decryptedEntryCommentText(b)); }, true },
+        { "a comment past a comment's bound", QByteArray(MiB + 1, 'c'),
+            [&](const QByteArray& b) { return asBytes(service.decryptedEntryCommentText(b)); }, false },
+        { "a record content past its bound", json(16 * MiB + 1),
+            [&](const QByteArray& b) { return service.decryptedWebContentData(b, true); }, false },
+        { "a record content through the envelopes' view", json(16 * MiB + 1),
+            [&](const QByteArray& b) { return service.decryptedWebContent(b); }, false },
+        { "media past an entry's bound", QByteArray(64 * MiB + 1, 'm'),
+            [&](const QByteArray& b) { return service.decryptedMediaObject(b); }, true },
+    };
+    for (const auto& c : cases) {
+        const QByteArray sealed = *QMSyncCryptoService::encrypt(c.payload, *pair, true);
+        ASSERT_LT(sealed.size(), 1 * MiB) << c.name;
+        const QMResult<QByteArray> opened = c.open(sealed);
+        if (c.opens) {
+            ASSERT_TRUE(opened.ok()) << c.name << ": " << opened.error().description().toStdString();
+            EXPECT_EQ(*opened, c.payload) << c.name;
+        } else {
+            ASSERT_FALSE(opened.ok()) << c.name;
+            EXPECT_EQ(syncError(opened.error()), QMSyncError::decryptionFailed) << c.name;
+        }
+    }
+}
+
 TEST_F(QMSyncCryptoServiceTest, entries_media_and_comments_use_their_journals_active_key)
 {
     QMJournal* journal = QMJournal::insertInManagedObjectContext(&store.mainContext());

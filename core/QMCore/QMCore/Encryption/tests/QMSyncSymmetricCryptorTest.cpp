@@ -207,6 +207,40 @@ TEST(QMSyncSymmetricCryptor, inflating_past_the_limit_fails_cleanly)
         EXPECT_EQ(errorCode(cryptor().open(blob, c.limit)), c.expected) << c.limit;
 }
 
+// Each purpose inflates up to its own ceiling and not a byte further; a
+// purpose that names none gets the ceiling of record contents.
+TEST(QMSyncSymmetricCryptor, each_purpose_inflates_to_its_own_ceiling)
+{
+    constexpr qsizetype MiB = 1024 * 1024;
+    const struct {
+        const char* name;
+        QMSyncBlobPurpose purpose;
+        qsizetype limit;
+    } cases[] = {
+        { "key", QMSyncBlobPurpose::key, 64 * 1024 },
+        { "comment", QMSyncBlobPurpose::comment, MiB },
+        { "record content", QMSyncBlobPurpose::recordContent, 16 * MiB },
+        { "entry", QMSyncBlobPurpose::entry, 64 * MiB },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(QMSyncBlobInflateLimit(c.purpose), c.limit) << c.name;
+        const QByteArray atLimit = *cryptor().encryptData(QByteArray(c.limit, ' '), keyInfo(0), true);
+        const QByteArray past = *cryptor().encryptData(QByteArray(c.limit + 1, ' '), keyInfo(0), true);
+        EXPECT_EQ(errorCode(cryptor().open(atLimit, c.purpose)), 0) << c.name;
+        EXPECT_EQ(errorCode(cryptor().open(past, c.purpose)), code(QMSyncBlobError::decompressedTooLarge)) << c.name;
+        EXPECT_EQ(errorCode(cryptor().openRequiringBlob(past, c.purpose)), code(QMSyncBlobError::decompressedTooLarge))
+            << c.name;
+        // Media take what no other purpose does.
+        EXPECT_EQ(errorCode(cryptor().open(past, QMSyncBlobPurpose::media)), 0) << c.name;
+    }
+    EXPECT_EQ(QMSyncBlobInflateLimit(QMSyncBlobPurpose::media), QMSyncSymmetricCryptor::maximumDecompressedLength);
+
+    const QByteArray pastRecords = *cryptor().encryptData(QByteArray(16 * MiB + 1, ' '), keyInfo(0), true);
+    EXPECT_EQ(errorCode(cryptor().open(pastRecords)), code(QMSyncBlobError::decompressedTooLarge));
+    EXPECT_EQ(errorCode(cryptor().openRequiringBlob(pastRecords)), code(QMSyncBlobError::decompressedTooLarge));
+    EXPECT_FALSE(cryptor().decryptData(pastRecords));
+}
+
 // One cryptor, many threads: each call keeps its own cipher and digest.
 TEST(QMSyncSymmetricCryptor, one_cryptor_serves_threads_at_once)
 {

@@ -2,7 +2,7 @@
 // for itself: the session's trust in the server is all it is given, as in
 // the running application. One device publishes the account's keys; the
 // next device of the account takes them, but only keys whose signature
-// checks.
+// checks, and leaves a record holding any other key as it is.
 
 #include "QMCore/Encryption/QMCryptoKeySyncer.h"
 #include "QMCore/Encryption/QMSyncCryptoService.h"
@@ -160,6 +160,7 @@ TEST_F(QMCryptoKeySyncerServerTest, keys_published_by_one_device_reach_the_next_
             replaced = true;
         });
     ASSERT_TRUE(waitForOtherThreads([&] { return replaced.load(); }));
+    const std::optional<QByteArray> tampered = server.namedRecord(QMCryptoKeySyncer::recordName());
 
     QMCryptoKeySyncer::setLastKeyImportDate(std::nullopt);
     Device third(server.baseURL());
@@ -168,4 +169,11 @@ TEST_F(QMCryptoKeySyncerServerTest, keys_published_by_one_device_reach_the_next_
         << "the user key opens with the master key";
     EXPECT_FALSE(third.fingerprints(CryptoKeyUsage::forContentUserID(kUserID)).contains(contentKeys.first()))
         << "a content key whose signature fails is not taken";
+    // Nor is the record rewritten without it: the other devices still hold
+    // that key, and the user decides what becomes of the record.
+    EXPECT_EQ(server.namedRecord(QMCryptoKeySyncer::recordName()), tampered);
+    EXPECT_TRUE(third.fingerprints(CryptoKeyUsage::forContentUserID(kUserID)).isEmpty()) << "no key made to replace it";
+    const QMNetServicesStatusValue status = third.status->juniperStatus(QMCryptoKeySyncer::cryptoKeyStatusKind());
+    ASSERT_TRUE(status.errorValue());
+    EXPECT_EQ(QMSyncErrorFromError(*status.errorValue()), QMSyncError::decryptionFailed);
 }

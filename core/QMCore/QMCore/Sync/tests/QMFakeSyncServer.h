@@ -33,9 +33,9 @@
 // Faults are set per test and hold until used up (or cleared): a status for
 // the next N requests of a path, the next feed of a journal dropped after K
 // bytes, every feed of a journal streamed in pieces cut at given offsets,
-// and a served payload replaced by plain bytes or damaged in its signature
-// or GCM tag (with the blob's digest made to match again, as a hostile
-// server would).
+// and a served payload replaced by plain bytes, by other sealed bytes (a
+// blob bomb among them) or damaged in its signature or GCM tag (with the
+// blob's digest made to match again, as a hostile server would).
 //
 // Thread safety: every method may be called from any thread while requests
 // are answered on the server's thread.
@@ -85,6 +85,9 @@ public:
         badSignature,
         // The first byte of the blob's GCM tag is flipped.
         flippedTag,
+        // The payload is replaced by the given bytes, still served as
+        // encrypted content.
+        replaced,
     };
 
     static constexpr const char* defaultToken = "fake-sync-token";
@@ -169,6 +172,10 @@ public:
     void setPayloadFault(
         const QString& journalID, const QString& entryID, PayloadFault fault, const QByteArray& plaintext = {});
     void clearPayloadFault(const QString& journalID, const QString& entryID);
+    // Served payloads of the entry become a blob bomb sealed to the
+    // journal's public key (QMFakeSyncServerBlobBomb.h), until cleared.
+    void serveBlobBomb(const QString& journalID, const QString& entryID, const QString& publicKeyPEM,
+        qsizetype inflatedLength = qsizetype(1) << 30);
 
     struct State; // the account's data; defined beside the implementation
 

@@ -205,6 +205,8 @@ QPair<QByteArray, bool> QMFakeSyncServer::State::servedPayload(
         return { revision.payload, revision.encrypted };
     if (fault->fault == PayloadFault::plaintext)
         return { fault->plaintext, false };
+    if (fault->fault == PayloadFault::replaced)
+        return { fault->plaintext, true };
     return { damaged(revision.payload, fault->fault), revision.encrypted };
 }
 
