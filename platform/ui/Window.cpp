@@ -77,6 +77,8 @@ QToolBar* Window::toolbar()
         m_toolbar->setFloatable(false);
         m_toolbar->setContextMenuPolicy(Qt::PreventContextMenu);
         addToolBar(Qt::TopToolBarArea, m_toolbar);
+        // A child added to a shown window stays hidden unless told.
+        m_toolbar->setVisible(true);
         if (m_strip) {
             // The strip stays under the toolbar.
             addToolBarBreak(Qt::TopToolBarArea);

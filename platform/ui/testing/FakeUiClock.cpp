@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace platform::testing {
+namespace platform::uitest {
 
 struct FakeUiClock::Entry {
     TimePoint due;
@@ -69,4 +69,4 @@ int FakeUiClock::pendingTimers() const
     return int(std::count_if(m_entries.begin(), m_entries.end(), [](const auto& entry) { return entry->active; }));
 }
 
-} // namespace platform::testing
+} // namespace platform::uitest

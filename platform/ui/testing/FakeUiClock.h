@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-namespace platform::testing {
+namespace platform::uitest {
 
 class FakeUiClock final : public UiClock {
 public:
@@ -33,4 +33,4 @@ private:
     std::vector<std::shared_ptr<Entry>> m_entries;
 };
 
-} // namespace platform::testing
+} // namespace platform::uitest

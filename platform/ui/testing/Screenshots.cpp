@@ -7,7 +7,7 @@
 #include <QScreen>
 #include <QWidget>
 
-namespace platform::testing {
+namespace platform::uitest {
 
 namespace {
 
@@ -103,4 +103,4 @@ Screenshot screenshotOfWindow(QWidget* window, const QString& area, const QStrin
     return saveScreenshot(grabWindowImage(window), area, name, emptyWindowImage(window));
 }
 
-} // namespace platform::testing
+} // namespace platform::uitest

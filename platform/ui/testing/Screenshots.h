@@ -12,7 +12,7 @@
 
 class QWidget;
 
-namespace platform::testing {
+namespace platform::uitest {
 
 struct Screenshot {
     QImage image;
@@ -43,4 +43,4 @@ Screenshot screenshotOfWindow(QWidget* window, const QString& area, const QStrin
 // The folder screenshots of the area go to (made when missing).
 QString screenshotFolder(const QString& area);
 
-} // namespace platform::testing
+} // namespace platform::uitest

@@ -9,7 +9,7 @@
 #include <QThread>
 #include <QWidget>
 
-namespace platform::testing {
+namespace platform::uitest {
 
 QString xvfbUnavailableReason()
 {
@@ -77,4 +77,4 @@ bool showAndActivate(QWidget* window)
     return QTest::qWaitForWindowActive(window, 5000);
 }
 
-} // namespace platform::testing
+} // namespace platform::uitest

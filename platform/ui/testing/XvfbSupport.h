@@ -10,7 +10,7 @@
 
 class QWidget;
 
-namespace platform::testing {
+namespace platform::uitest {
 
 // Empty when the program runs on xcb with a DISPLAY and the tools exist;
 // otherwise why not.
@@ -37,14 +37,14 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 10000);
 // manager-less server and waits until Qt sees it active.
 bool showAndActivate(QWidget* window);
 
-} // namespace platform::testing
+} // namespace platform::uitest
 
 // In a test body: skips (or fails in the Xvfb phase) without an X server.
 #define QM_REQUIRE_XVFB()                                                                                   \
     do {                                                                                                     \
-        const QString why = ::platform::testing::xvfbUnavailableReason();                                   \
+        const QString why = ::platform::uitest::xvfbUnavailableReason();                                   \
         if (!why.isEmpty()) {                                                                                \
-            if (::platform::testing::xvfbRequired())                                                         \
+            if (::platform::uitest::xvfbRequired())                                                         \
                 FAIL() << "no X server for this test: " << why.toStdString();                                \
             GTEST_SKIP() << why.toStdString();                                                               \
         }                                                                                                    \
