@@ -13,6 +13,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   dbus dbus-bin libsecret-1-dev gnome-keyring libqrencode-dev
   fonts-dejavu-core fonts-lato fontconfig
+  qt6-qpa-plugins xvfb xdotool xclip
 )
 
 missing=()

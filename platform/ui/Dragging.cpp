@@ -80,13 +80,15 @@ void attachFilePromiseReceivers(QMimeData* data, std::vector<std::shared_ptr<Fil
     new FilePromiseHolder(data, std::move(receivers));
 }
 
-DraggingInfo::DraggingInfo(QDropEvent* event, QWidget* target)
-    : m_event(event), m_target(target)
+DraggingInfo::DraggingInfo(QDropEvent* event, QWidget* target, const Pasteboard* snapshot)
+    : m_event(event), m_target(target), m_snapshot(snapshot)
 {
 }
 
 Pasteboard DraggingInfo::draggingPasteboard() const
 {
+    if (m_snapshot)
+        return *m_snapshot;
     Pasteboard pasteboard = Pasteboard::forDrag(m_event->mimeData());
     if (const FilePromiseHolder* holder = filePromisesOf(m_event->mimeData())) {
         for (const auto& receiver : holder->receivers)
@@ -194,7 +196,8 @@ bool DropTarget::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::DragEnter: {
         auto* drop = static_cast<QDropEvent*>(event);
-        DraggingInfo info(drop, m_widget);
+        m_contents = DraggingInfo(drop, m_widget).draggingPasteboard();
+        DraggingInfo info(drop, m_widget, &*m_contents);
         m_active = offersRegisteredType(info);
         if (!m_active) {
             drop->ignore();
@@ -211,12 +214,13 @@ bool DropTarget::eventFilter(QObject* watched, QEvent* event)
             drop->ignore();
             return true;
         }
-        DraggingInfo info(drop, m_widget);
+        DraggingInfo info(drop, m_widget, m_contents ? &*m_contents : nullptr);
         m_lastAction = m_destination->draggingUpdated(info);
         apply(drop, info, m_lastAction);
         return true;
     }
     case QEvent::DragLeave:
+        m_contents.reset();
         if (m_active) {
             m_active = false;
             m_destination->draggingExited();
@@ -229,7 +233,9 @@ bool DropTarget::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         m_active = false;
-        DraggingInfo info(drop, m_widget);
+        const std::optional<Pasteboard> contents = std::move(m_contents);
+        m_contents.reset();
+        DraggingInfo info(drop, m_widget, contents ? &*contents : nullptr);
         const Qt::DropAction action
             = allowedDropAction(m_lastAction, info.draggingSourceOperationMask() & drop->possibleActions());
         const bool taken = action != Qt::IgnoreAction && m_destination->prepareForDragOperation(info)

@@ -15,6 +15,8 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <optional>
+
 class QDropEvent;
 class QMimeData;
 class QWidget;
@@ -53,8 +55,9 @@ void attachFilePromiseReceivers(QMimeData* data, std::vector<std::shared_ptr<Fil
 class DraggingInfo {
 public:
     // `event` is any of the drag enter, move and drop events; `target` the
-    // widget it is for.
-    DraggingInfo(QDropEvent* event, QWidget* target);
+    // widget it is for; `snapshot`, when given, the drag's contents as read
+    // when it entered.
+    DraggingInfo(QDropEvent* event, QWidget* target, const Pasteboard* snapshot = nullptr);
 
     // The drop's pasteboard, with any promised files.
     Pasteboard draggingPasteboard() const;
@@ -75,6 +78,7 @@ public:
 private:
     QDropEvent* m_event;
     QWidget* m_target;
+    const Pasteboard* m_snapshot;
     int m_validItems = 0;
 };
 
@@ -123,6 +127,9 @@ private:
     QStringList m_types;
     bool m_active = false;
     Qt::DropAction m_lastAction = Qt::IgnoreAction;
+    // Read once when the drag enters: the contents do not change during a
+    // drag, and an X11 source may no longer hand them over once dropped.
+    std::optional<Pasteboard> m_contents;
 };
 
 } // namespace platform

@@ -1,9 +1,8 @@
 #include "platform/ui/Sheet.h"
 
-#include "platform/ui/Window.h"
+#include <QMainWindow>
 
 #include <QPointer>
-#include <QToolBar>
 
 #include <memory>
 #include <vector>
@@ -48,8 +47,9 @@ void placeSheet(QDialog* dialog, QWidget* window)
     dialog->adjustSize();
     const QRect frame = window->geometry();
     int top = frame.top();
-    if (auto* main = qobject_cast<Window*>(window); main && main->hasToolbar())
-        top += main->toolbarHeight();
+    // Under the menu bar and the toolbar: at the top of the content.
+    if (auto* main = qobject_cast<QMainWindow*>(window); main && main->centralWidget())
+        top = main->centralWidget()->mapToGlobal(QPoint(0, 0)).y();
     dialog->move(frame.center().x() - dialog->width() / 2, top);
 }
 

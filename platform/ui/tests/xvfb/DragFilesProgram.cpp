@@ -1,5 +1,5 @@
 // A second program for the end-to-end tests: a small window at a given place
-// that drags the given files out when the mouse is pressed in it, as a file
+// that drags the given files out when the mouse is pressed and moved in it, as a file
 // manager would. It prints "ready" once its window is on the screen and
 // exits with 0 when a drop took the files, 1 when the drag was refused or
 // cancelled, 2 on wrong arguments, 3 when no drag came within a minute.
@@ -31,15 +31,18 @@ public:
     }
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override
+    // As a file manager does: the drag starts once the pressed pointer moves.
+    void mouseMoveEvent(QMouseEvent* event) override
     {
-        if (event->button() != Qt::LeftButton)
+        if (!(event->buttons() & Qt::LeftButton) || m_dragging)
             return;
+        m_dragging = true;
         auto* drag = new QDrag(this);
         auto* data = new QMimeData;
         data->setUrls(m_files);
         drag->setMimeData(data);
         const Qt::DropAction result = drag->exec(Qt::CopyAction, Qt::CopyAction);
+        std::fprintf(stderr, "drag ended with %d\n", int(result));
         QCoreApplication::exit(result == Qt::IgnoreAction ? 1 : 0);
     }
     void showEvent(QShowEvent* event) override
@@ -53,6 +56,7 @@ protected:
 
 private:
     QList<QUrl> m_files;
+    bool m_dragging = false;
 };
 
 } // namespace
