@@ -7,8 +7,8 @@
 // that controller gives it a data source and keeps it until the panel lets
 // go (another controller takes over, or the panel closes).
 //
-// This is the panel's shell: pictures are shown scaled to fit, other files
-// by icon and name, until a preview provider for them exists.
+// Stand-in until previews of other kinds of files exist: the panel shows
+// pictures scaled to fit and any other file by its icon and name.
 //
 // Main thread only.
 

@@ -88,6 +88,16 @@ TEST(WindowFrames, a_named_frame_comes_back_on_the_screen_and_unreadable_ones_ar
     EXPECT_FALSE(WindowFrames::storedFrame(name).has_value());
 }
 
+TEST(WindowFrames, centring_puts_the_window_in_the_middle_of_the_available_geometry)
+{
+    QWidget window;
+    window.setGeometry(availableArea().left() + 3, availableArea().top() + 5, 300, 200);
+    WindowFrames::center(&window);
+    EXPECT_NEAR(window.geometry().center().x(), availableArea().center().x(), 1);
+    EXPECT_NEAR(window.geometry().center().y(), availableArea().center().y(), 1);
+    EXPECT_EQ(window.size(), QSize(300, 200));
+}
+
 TEST(WindowController, loads_its_window_once_and_keeps_its_frame_under_its_name)
 {
     const QString name = QStringLiteral("JournalWindowTestFrame");
