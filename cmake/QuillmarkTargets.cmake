@@ -25,10 +25,11 @@ endfunction()
 # the run starting processes. A failing shard's output names the failed tests
 # ("[  FAILED  ] Suite.Test"); run one alone with --gtest_filter. Tests run in
 # a private container directory so they never touch the real home.
-# WIDGETS: the program's main makes a QApplication (offscreen by default).
+# WIDGETS gives the program a QApplication (on the offscreen platform unless
+# QT_QPA_PLATFORM says otherwise) instead of a QCoreApplication.
 # Does nothing when QM_BUILD_TESTS is off.
 function(qm_add_test name)
-  cmake_parse_arguments(ARG "WITH_SESSION_BUS;WIDGETS" "SHARDS" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "WITH_SESSION_BUS;WIDGETS;XVFB" "SHARDS" "SOURCES;LINKS" ${ARGN})
   if(NOT QM_BUILD_TESTS)
     return()
   endif()
@@ -36,12 +37,12 @@ function(qm_add_test name)
     set(ARG_SHARDS 2)
   endif()
   add_executable(${name} ${ARG_SOURCES})
-  if(ARG_WIDGETS)
-    set(test_main qm_widget_test_support)
+  if(ARG_WIDGETS OR ARG_XVFB)
+    set(test_main qm_test_main_widgets)
   else()
-    set(test_main qm_test_support)
+    set(test_main qm_test_main)
   endif()
-  target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock ${test_main})
+  target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock ${test_main} qm_test_support)
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   # The sanitizers watch the libraries and programs; the test code that
   # drives them is compiled without instrumentation (half the compile time of
@@ -57,14 +58,33 @@ function(qm_add_test name)
       set(launcher ${DBUS_RUN_SESSION} --)
     endif()
   endif()
+  set(labels ${name})
+  if(ARG_XVFB)
+    list(APPEND labels xvfb)
+  endif()
   math(EXPR last "${ARG_SHARDS} - 1")
   foreach(index RANGE ${last})
     add_test(NAME ${name}.shard${index} COMMAND ${launcher} $<TARGET_FILE:${name}> --gtest_brief=1)
     set_tests_properties(${name}.shard${index} PROPERTIES
       ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index};GTEST_OUTPUT=json:${CMAKE_BINARY_DIR}/test-results/${name}.shard${index}.json"
-      LABELS ${name}
+      LABELS "${labels}"
       TIMEOUT 1200)
+    if(ARG_XVFB)
+      # Windows on one display take each other's focus: one at a time.
+      set_tests_properties(${name}.shard${index} PROPERTIES RUN_SERIAL TRUE TIMEOUT 300)
+    endif()
   endforeach()
+endfunction()
+
+# qm_add_xvfb_test(NAME SOURCES ... LINKS ...)
+# An end-to-end test program of windows: GoogleTest with a QApplication,
+# run by scripts/test.sh in its Xvfb phase only (label "xvfb"), on a real X
+# server with QT_QPA_PLATFORM=xcb, DISPLAY set and QM_XVFB_TESTS_REQUIRED=1.
+# One shard, run alone. Outside that phase (no DISPLAY, or another
+# platform) its tests skip, unless QM_XVFB_TESTS_REQUIRED is set.
+function(qm_add_xvfb_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+  qm_add_test(${name} XVFB SHARDS 1 SOURCES ${ARG_SOURCES} LINKS ${ARG_LINKS})
 endfunction()
 
 # qm_add_resources(TARGET [BASE dir] FILES ...): copies resource files into the

@@ -14,6 +14,7 @@ PACKAGES=(
   dbus dbus-bin libsecret-1-dev gnome-keyring libqrencode-dev
   fonts-dejavu-core fonts-lato fontconfig
   libhunspell-dev hunspell-en-us
+  qt6-qpa-plugins xvfb xdotool xclip
 )
 
 missing=()

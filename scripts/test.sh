@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs everything, builds with AddressSanitizer and UndefinedBehaviorSanitizer,
-# and runs every test.
+# and runs every test: first all but the window tests on the offscreen
+# platform, then the window tests (label "xvfb") under Xvfb.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=build-sanitize
@@ -9,10 +10,12 @@ bash scripts/build.sh --sanitize "$build_dir"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp}
-export QT_QPA_PLATFORM=offscreen
 # Each shard writes its timings here; the slowest tests are listed after the run.
 rm -rf "$build_dir/test-results"
 status=0
-ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" || status=$?
+# Everything but the tests in real windows, on the offscreen platform.
+QT_QPA_PLATFORM=offscreen ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" -LE xvfb || status=$?
+# Then the tests in real windows, one at a time, on an X server of their own.
+bash scripts/xvfb-run-tests.sh "$build_dir" || status=$?
 python3 scripts/slowest-tests.py "$build_dir/test-results" 10 || true
 exit $status

@@ -1,5 +1,6 @@
-#include "QMCore/Types/QMTypeIdentifiers.h"
+#include "platform/uniformtypes/TypeIdentifiers.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <QMimeDatabase>
 #include <QSet>
@@ -8,23 +9,25 @@
 
 namespace {
 
-struct TypeRecord {
+struct UniformTypeRecord {
     QString identifier;
     QStringList extensions; // preferred first
-    QStringList mimeTypes;  // preferred first
+    QStringList mimeTypes; // preferred first
     QStringList parents;
 };
 
-// The types named by the constants and the common kinds of attachments and
-// exports, with their places in the hierarchy.
-const std::vector<TypeRecord>& typeTable()
+// The types the system names and the common kinds of attachments, exports
+// and pasteboard contents, with their places in the hierarchy.
+const std::vector<UniformTypeRecord>& uniformTypeTable()
 {
-    static const std::vector<TypeRecord> table = {
+    static const std::vector<UniformTypeRecord> table = {
         { "public.item", {}, {}, {} },
         { "public.content", {}, {}, {} },
         { "public.data", {}, { "application/octet-stream" }, { "public.item" } },
         { "public.composite-content", {}, {}, { "public.content" } },
         { "public.archive", {}, {}, { "public.data" } },
+        { "public.url", {}, {}, { "public.data" } },
+        { "public.file-url", {}, {}, { "public.url" } },
         { "public.image", {}, {}, { "public.data", "public.content" } },
         { "public.jpeg", { "jpeg", "jpg", "jpe" }, { "image/jpeg", "image/jpg" }, { "public.image" } },
         { "com.compuserve.gif", { "gif" }, { "image/gif" }, { "public.image" } },
@@ -58,18 +61,18 @@ const std::vector<TypeRecord>& typeTable()
     return table;
 }
 
-const TypeRecord* recordFor(const QString& identifier)
+const UniformTypeRecord* uniformTypeRecord(const QString& identifier)
 {
-    static const QHash<QString, const TypeRecord*> byIdentifier = [] {
-        QHash<QString, const TypeRecord*> index;
-        for (const TypeRecord& record : typeTable())
+    static const QHash<QString, const UniformTypeRecord*> byIdentifier = [] {
+        QHash<QString, const UniformTypeRecord*> index;
+        for (const UniformTypeRecord& record : uniformTypeTable())
             index.insert(record.identifier, &record);
         return index;
     }();
     return byIdentifier.value(identifier, nullptr);
 }
 
-bool conforms(const QString& identifier, const QString& other)
+bool uniformTypeReaches(const QString& identifier, const QString& other)
 {
     QSet<QString> seen;
     QStringList pending { identifier };
@@ -80,61 +83,68 @@ bool conforms(const QString& identifier, const QString& other)
         if (seen.contains(current))
             continue;
         seen.insert(current);
-        if (const TypeRecord* record = recordFor(current))
+        if (const UniformTypeRecord* record = uniformTypeRecord(current))
             pending.append(record->parents);
     }
     return false;
 }
 
+std::optional<QString> uniformTypeForTableMime(const QString& name)
+{
+    for (const UniformTypeRecord& record : uniformTypeTable()) {
+        for (const QString& candidate : record.mimeTypes) {
+            if (candidate.compare(name, Qt::CaseInsensitive) == 0)
+                return record.identifier;
+        }
+    }
+    return std::nullopt;
+}
+
+const QString privateFormatPrefix = QStringLiteral("application/x-");
+
 } // namespace
 
-std::optional<QString> UTTypeStringFromFileExtension(const QString& fileExtension)
+namespace platform {
+
+std::optional<QString> typeForFileExtension(const QString& fileExtension)
 {
     const QString wanted = fileExtension.toLower();
     if (wanted.isEmpty())
         return std::nullopt;
-    for (const TypeRecord& record : typeTable()) {
-        if (record.extensions.contains(wanted) && conforms(record.identifier, UTTypeData))
+    for (const UniformTypeRecord& record : uniformTypeTable()) {
+        if (record.extensions.contains(wanted) && uniformTypeReaches(record.identifier, TypeIdentifier::Data))
             return record.identifier;
     }
     return std::nullopt;
 }
 
-std::optional<QString> fileExtensionFromUTTypeString(const QString& typeIdentifier)
+std::optional<QString> preferredFileExtensionForType(const QString& type)
 {
-    const TypeRecord* record = recordFor(typeIdentifier);
+    const UniformTypeRecord* record = uniformTypeRecord(type);
     if (!record || record->extensions.isEmpty())
         return std::nullopt;
     return record->extensions.first();
 }
 
-bool UTTypeConformsToType(const QString& typeIdentifier, const QString& otherType)
+bool typeConformsTo(const QString& type, const QString& other)
 {
-    if (!recordFor(typeIdentifier) || !recordFor(otherType))
+    if (!uniformTypeRecord(type) || !uniformTypeRecord(other))
         return false;
-    return conforms(typeIdentifier, otherType);
+    return uniformTypeReaches(type, other);
 }
 
-std::optional<QString> UTTypeStringFromMIMEType(const QString& mimeType)
+std::optional<QString> typeForMimeType(const QString& mimeType)
 {
-    const auto lookup = [](const QString& name) -> std::optional<QString> {
-        for (const TypeRecord& record : typeTable()) {
-            for (const QString& candidate : record.mimeTypes) {
-                if (candidate.compare(name, Qt::CaseInsensitive) == 0)
-                    return record.identifier;
-            }
-        }
-        return std::nullopt;
-    };
-    if (auto direct = lookup(mimeType.trimmed()))
+    if (auto direct = uniformTypeForTableMime(mimeType.trimmed()))
         return direct;
-    const QMimeType known = QMimeDatabase().mimeTypeForName(mimeType.section(QLatin1Char(';'), 0, 0).trimmed());
+    const QMimeDatabase database;
+    const QMimeType known = database.mimeTypeForName(mimeType.section(QLatin1Char(';'), 0, 0).trimmed());
     if (!known.isValid())
         return std::nullopt;
     QStringList names { known.name() };
     names += known.aliases();
     for (const QString& name : std::as_const(names)) {
-        if (auto found = lookup(name))
+        if (auto found = uniformTypeForTableMime(name))
             return found;
     }
     // The nearest ancestor that the table knows, breadth first.
@@ -147,17 +157,63 @@ std::optional<QString> UTTypeStringFromMIMEType(const QString& mimeType)
         seen.insert(name);
         if (name == QLatin1String("application/octet-stream"))
             continue; // only as the last resort below
-        if (auto found = lookup(name))
+        if (auto found = uniformTypeForTableMime(name))
             return found;
-        pending += QMimeDatabase().mimeTypeForName(name).parentMimeTypes();
+        pending += database.mimeTypeForName(name).parentMimeTypes();
     }
-    return UTTypeData;
+    return TypeIdentifier::Data;
 }
 
-std::optional<QString> preferredMIMETypeForUTTypeString(const QString& typeIdentifier)
+std::optional<QString> preferredMimeTypeForType(const QString& type)
 {
-    const TypeRecord* record = recordFor(typeIdentifier);
+    const UniformTypeRecord* record = uniformTypeRecord(type);
     if (!record || record->mimeTypes.isEmpty())
         return std::nullopt;
     return record->mimeTypes.first();
 }
+
+std::optional<QString> typeOfFile(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile() || !info.isReadable())
+        return std::nullopt;
+    if (auto byExtension = typeForFileExtension(info.suffix()))
+        return byExtension;
+    const QMimeType sniffed = QMimeDatabase().mimeTypeForFile(info, QMimeDatabase::MatchContent);
+    if (!sniffed.isValid() || sniffed.isDefault())
+        return TypeIdentifier::Data;
+    return typeForMimeType(sniffed.name());
+}
+
+QString mimeFormatForPasteboardType(const QString& type)
+{
+    // Every X11 client and Qt itself speak plain "text/plain" (UTF-8).
+    if (type == TypeIdentifier::UTF8PlainText || type == TypeIdentifier::PlainText)
+        return QStringLiteral("text/plain");
+    if (auto mime = preferredMimeTypeForType(type); mime && *mime != QLatin1String("application/octet-stream"))
+        return *mime;
+    return privateFormatPrefix + type;
+}
+
+std::optional<QString> pasteboardTypeForMimeFormat(const QString& format)
+{
+    const QString essence = format.section(QLatin1Char(';'), 0, 0).trimmed().toLower();
+    if (essence == QLatin1String("text/plain"))
+        return TypeIdentifier::UTF8PlainText;
+    if (essence.isEmpty() || !essence.contains(QLatin1Char('/')) || essence == QLatin1String("text/uri-list")
+        || essence.startsWith(QLatin1String("application/x-qt-")))
+        return std::nullopt;
+    if (auto known = uniformTypeForTableMime(essence))
+        return known;
+    // Our own types travel under "application/x-" with their reverse-DNS
+    // name; other "x-" formats (application/x-tar) are no type of ours.
+    const QString trimmed = format.trimmed();
+    if (trimmed.startsWith(privateFormatPrefix, Qt::CaseInsensitive)) {
+        const QString identifier = trimmed.mid(privateFormatPrefix.size());
+        if (identifier.contains(QLatin1Char('.')) && !identifier.contains(QLatin1Char(';')))
+            return identifier;
+    }
+    return std::nullopt;
+}
+
+} // namespace platform

@@ -1,0 +1,64 @@
+#include "platform/testsupport/TestProgram.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+// GoogleTest has read the sharding and report variables by the time the
+// environments are set up; tests that start this program or another one as
+// a child must not pass them on, or the child would run only its own shard
+// of the filter it was given and overwrite this shard's report.
+class ChildProcessEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        for (const char* name : { "GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_SHARD_STATUS_FILE", "GTEST_OUTPUT" })
+            unsetenv(name);
+    }
+};
+
+} // namespace
+
+namespace testsupport {
+
+int runTestProgram(int argc, char** argv, const ApplicationFactory& makeApplication)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+
+    // A private home per test process; kept when the caller already chose one
+    // (a child process started by a test inherits its parent's).
+    std::string home;
+    bool ownHome = false;
+    if (const char* given = std::getenv("QUILLMARK_HOME"); given && *given) {
+        home = given;
+    } else {
+        std::string pattern = (QDir::tempPath() + QStringLiteral("/qm-test-XXXXXX")).toStdString();
+        if (!mkdtemp(pattern.data()))
+            return 2;
+        home = pattern;
+        ownHome = true;
+        setenv("QUILLMARK_HOME", home.c_str(), 1);
+    }
+    setenv("XDG_DATA_HOME", (home + "/xdg-data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home + "/xdg-config").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (home + "/xdg-cache").c_str(), 1);
+    // Tests keep keychain items in their private home, never in the user's
+    // session keyring (the keychain tests choose a keyring of their own).
+    setenv("QM_KEYCHAIN_STORE", "file", 0);
+
+    const std::unique_ptr<QCoreApplication> app = makeApplication(argc, argv);
+    ::testing::AddGlobalTestEnvironment(new ChildProcessEnvironment);
+    const int result = RUN_ALL_TESTS();
+    if (ownHome && !std::getenv("QM_KEEP_TEST_HOME"))
+        QDir(QString::fromStdString(home)).removeRecursively();
+    return result;
+}
+
+} // namespace testsupport

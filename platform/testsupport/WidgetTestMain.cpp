@@ -1,0 +1,15 @@
+// main() of the test programs of windows: a QApplication, on the offscreen
+// platform unless the caller chose one (the Xvfb phase sets xcb).
+#include "platform/testsupport/TestProgram.h"
+
+#include <QApplication>
+
+#include <cstdlib>
+
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    return testsupport::runTestProgram(argc, argv, [](int& count, char** arguments) {
+        return std::make_unique<QApplication>(count, arguments);
+    });
+}

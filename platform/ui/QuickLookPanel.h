@@ -1,0 +1,84 @@
+#pragma once
+// The shared preview panel: one window of the process that shows files full
+// size, one at a time, with the arrow keys moving between them. It does not
+// choose its items itself: when it is shown, and whenever the key window's
+// first responder changes while it is shown, it asks the responder chain for
+// the first object that accepts to control it (QuickLookPanelController);
+// that controller gives it a data source and keeps it until the panel lets
+// go (another controller takes over, or the panel closes).
+//
+// Stand-in until previews of other kinds of files exist: the panel shows
+// pictures scaled to fit and any other file by its icon and name.
+//
+// Main thread only.
+
+#include <QPointer>
+#include <QRect>
+#include <QUrl>
+#include <QWidget>
+
+class QLabel;
+
+namespace platform {
+
+class QuickLookPanel;
+
+class QuickLookDataSource {
+public:
+    virtual ~QuickLookDataSource() = default;
+    virtual int numberOfPreviewItems() const = 0;
+    virtual QUrl previewItem(int index) const = 0;
+    // Where the item sits on screen (the zoom's start); empty for none.
+    virtual QRect sourceFrameOnScreen(int) const { return {}; }
+};
+
+// Implemented by responders (widgets, view controllers) that can feed the
+// panel.
+class QuickLookPanelController {
+public:
+    virtual ~QuickLookPanelController() = default;
+    virtual bool acceptsPreviewPanelControl(QuickLookPanel* panel) = 0;
+    virtual void beginPreviewPanelControl(QuickLookPanel* panel) = 0;
+    virtual void endPreviewPanelControl(QuickLookPanel* panel) = 0;
+};
+
+class QuickLookPanel : public QWidget {
+    Q_OBJECT
+public:
+    static QuickLookPanel* shared();
+    static bool sharedExists();
+    ~QuickLookPanel() override;
+
+    // Not owned; the controller that sets it clears it when it lets go.
+    void setDataSource(QuickLookDataSource* source);
+    QuickLookDataSource* dataSource() const { return m_source; }
+    void reloadData();
+    int currentPreviewItemIndex() const { return m_index; }
+    void setCurrentPreviewItemIndex(int index);
+    // The item shown; empty when there is none.
+    QUrl currentPreviewItem() const;
+
+    void makeKeyAndOrderFront();
+    void orderOut();
+    // Asks the chain again who controls the panel.
+    void updateController();
+    QObject* currentController() const { return m_controllerObject.data(); }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    QuickLookPanel();
+    void showItem();
+    void releaseController();
+
+    QuickLookDataSource* m_source = nullptr;
+    int m_index = 0;
+    QLabel* m_preview;
+    QLabel* m_caption;
+    QPointer<QObject> m_controllerObject;
+    QuickLookPanelController* m_controller = nullptr;
+};
+
+} // namespace platform

@@ -1,0 +1,50 @@
+#pragma once
+// The responder chain of a window: the first responder (the focus widget),
+// then its ancestor widgets up to the window, a view controller right after
+// its view, then the window's controller, then the application delegate.
+// Commands travel along it from wherever they start.
+//
+// Main thread only.
+
+#include "platform/ui/Responder.h"
+
+#include <QList>
+
+class QWidget;
+
+namespace platform::ResponderChain {
+
+// The responder behind an object of the chain: the object itself when it
+// derives from Responder; for Qt's own line and text editors, a responder
+// for the standard editing commands ("copy:", "cut:", "paste:",
+// "selectAll:", "undo:", "redo:", "delete:"); otherwise null (the object
+// only passes commands on).
+Responder* responderFor(QObject* object);
+
+// The object after `object` in its chain; null at the end.
+QObject* nextResponder(QObject* object);
+// `start` and everything after it, in order.
+QList<QObject*> chainFrom(QObject* start);
+// Whether `object` is `start` or comes after it.
+bool chainContains(QObject* start, const QObject* object);
+
+// The first object from `start` on whose responder responds to the action,
+// enabled or not; null when none does.
+QObject* targetForAction(QObject* start, const QString& action);
+// Performs the action on that target; false when there is none.
+bool tryToPerform(QObject* start, const QString& action, const ActionSender& sender);
+
+// The window's first responder: its focus widget when that lies inside it,
+// otherwise the window itself.
+QObject* firstResponder(QWidget* window);
+
+// The object that controls a top-level window (its window controller, the
+// popover it shows, ...): the chain goes there after the window.
+void setWindowController(QWidget* window, QObject* controller);
+QObject* windowController(const QWidget* window);
+
+// The last responder of every chain. Not owned.
+void setApplicationDelegate(QObject* delegate);
+QObject* applicationDelegate();
+
+} // namespace platform::ResponderChain

@@ -1,0 +1,159 @@
+#include "platform/ui/Window.h"
+
+#include "platform/ui/CommandStrip.h"
+#include "platform/ui/ViewController.h"
+
+#include <QCloseEvent>
+#include <QToolBar>
+
+namespace platform {
+
+namespace {
+
+bool& commandStripDefault()
+{
+    static bool shown = false;
+    return shown;
+}
+
+} // namespace
+
+Window::Window(QWidget* parent, Qt::WindowFlags flags)
+    : QMainWindow(parent, flags), m_stripShown(commandStripDefault())
+{
+}
+
+Window::~Window() = default;
+
+void Window::setContentViewController(ViewController* controller)
+{
+    if (controller == m_content.data())
+        return;
+    // The old content view goes back to its controller (which deletes it
+    // with itself) rather than dying with the window's centre.
+    if (centralWidget()) {
+        QWidget* old = takeCentralWidget();
+        if (m_content) {
+            old->hide();
+            old->setParent(nullptr);
+        } else {
+            delete old;
+        }
+    }
+    m_content = controller;
+    if (controller)
+        setCentralWidget(controller->view());
+}
+
+QObject* Window::firstResponder()
+{
+    QWidget* focus = focusWidget();
+    if (focus && focus->window() == this)
+        return focus;
+    return this;
+}
+
+bool Window::makeFirstResponder(QWidget* responder)
+{
+    if (!responder || responder == this) {
+        if (QWidget* focus = focusWidget())
+            focus->clearFocus();
+        return true;
+    }
+    if (responder->window() != this || !responder->isEnabled() || responder->focusPolicy() == Qt::NoFocus)
+        return false;
+    responder->setFocus(Qt::OtherFocusReason);
+    // Offscreen and unmapped windows keep the focus widget without focus
+    // events; what matters is where commands go.
+    return focusWidget() == responder;
+}
+
+QToolBar* Window::toolbar()
+{
+    if (!m_toolbar) {
+        m_toolbar = new QToolBar(this);
+        m_toolbar->setObjectName(QStringLiteral("qm_windowToolbar"));
+        m_toolbar->setMovable(false);
+        m_toolbar->setFloatable(false);
+        m_toolbar->setContextMenuPolicy(Qt::PreventContextMenu);
+        addToolBar(Qt::TopToolBarArea, m_toolbar);
+        // A child added to a shown window stays hidden unless told.
+        m_toolbar->setVisible(true);
+        if (m_strip) {
+            // The strip stays under the toolbar.
+            addToolBarBreak(Qt::TopToolBarArea);
+            removeToolBar(m_strip);
+            addToolBar(Qt::TopToolBarArea, m_strip);
+            m_strip->setVisible(m_stripShown);
+        }
+    }
+    return m_toolbar;
+}
+
+int Window::toolbarHeight() const
+{
+    if (!m_toolbar || m_toolbar->isHidden())
+        return 0;
+    return m_toolbar->sizeHint().height();
+}
+
+CommandStrip* Window::commandStrip()
+{
+    if (!m_strip) {
+        m_strip = new CommandStrip(this);
+        if (m_toolbar)
+            addToolBarBreak(Qt::TopToolBarArea);
+        addToolBar(Qt::TopToolBarArea, m_strip);
+        m_strip->setVisible(m_stripShown);
+    }
+    return m_strip;
+}
+
+void Window::setCommandStripShown(bool shown)
+{
+    m_stripShown = shown;
+    if (shown)
+        commandStrip()->setVisible(true);
+    else if (m_strip)
+        m_strip->setVisible(false);
+}
+
+bool Window::isCommandStripShown() const
+{
+    return m_stripShown;
+}
+
+void Window::setCommandStripShownByDefault(bool shown)
+{
+    commandStripDefault() = shown;
+}
+
+bool Window::commandStripShownByDefault()
+{
+    return commandStripDefault();
+}
+
+void Window::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (m_stripShown)
+        commandStrip()->setVisible(true);
+    if (!event->spontaneous())
+        emit windowDidShow();
+}
+
+void Window::hideEvent(QHideEvent* event)
+{
+    QMainWindow::hideEvent(event);
+    if (!event->spontaneous())
+        emit windowDidHide();
+}
+
+void Window::closeEvent(QCloseEvent* event)
+{
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted())
+        emit windowWillClose();
+}
+
+} // namespace platform

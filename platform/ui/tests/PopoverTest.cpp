@@ -1,0 +1,163 @@
+#include "platform/ui/Popover.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+class LabelContent : public ViewController {
+protected:
+    QWidget* loadView() override
+    {
+        auto* view = new QWidget;
+        view->setMinimumSize(120, 80);
+        return view;
+    }
+};
+
+struct PopoverFixture {
+    Window window;
+    QPushButton* anchor = new QPushButton(QStringLiteral("Tags"));
+    QPushButton* elsewhere = new QPushButton(QStringLiteral("Other"));
+    Window other;
+    LabelContent content;
+    Popover popover;
+
+    PopoverFixture()
+    {
+        auto* central = new QWidget;
+        auto* layout = new QVBoxLayout(central);
+        layout->addWidget(anchor);
+        layout->addWidget(elsewhere);
+        window.setCentralWidget(central);
+        window.setGeometry(100, 100, 400, 300);
+        other.setGeometry(600, 100, 200, 200);
+        window.show();
+        other.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        popover.setContentViewController(&content);
+    }
+};
+
+} // namespace
+
+TEST(Popover, shows_anchored_below_its_view_and_reports_its_life)
+{
+    PopoverFixture fixture;
+    QStringList events;
+    QObject::connect(&fixture.popover, &Popover::willShow, [&] { events << QStringLiteral("willShow"); });
+    QObject::connect(&fixture.popover, &Popover::didShow, [&] { events << QStringLiteral("didShow"); });
+    QObject::connect(&fixture.popover, &Popover::willClose, [&] { events << QStringLiteral("willClose"); });
+    QObject::connect(&fixture.popover, &Popover::didClose, [&] { events << QStringLiteral("didClose"); });
+    fixture.popover.show({}, fixture.anchor, Popover::Edge::Bottom);
+    ASSERT_TRUE(fixture.popover.isShown());
+    QWidget* window = fixture.popover.popoverWindow();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(fixture.popover.appliedEdge(), Popover::Edge::Bottom);
+    const QRect anchor(fixture.anchor->mapToGlobal(QPoint()), fixture.anchor->size());
+    EXPECT_GT(window->geometry().top(), anchor.bottom());
+    EXPECT_NEAR(window->geometry().center().x(), anchor.center().x(), 1);
+    EXPECT_TRUE(fixture.content.isViewAppeared());
+    fixture.popover.close();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(fixture.content.isViewAppeared());
+    EXPECT_EQ(events, (QStringList { "willShow", "didShow", "willClose", "didClose" }));
+}
+
+TEST(Popover, turns_to_the_other_side_where_the_screen_ends)
+{
+    PopoverFixture fixture;
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    fixture.window.setGeometry(200, available.bottom() - 60, 300, 50);
+    QTest::qWait(0);
+    fixture.popover.setContentSize(QSize(200, 150));
+    fixture.popover.show({}, fixture.anchor, Popover::Edge::Bottom);
+    EXPECT_EQ(fixture.popover.appliedEdge(), Popover::Edge::Top);
+    EXPECT_TRUE(available.contains(fixture.popover.popoverWindow()->geometry()));
+}
+
+TEST(Popover, closes_by_itself_as_its_behaviour_says)
+{
+    // Where the user clicks, and whether each behaviour closes then.
+    const struct {
+        Popover::Behavior behavior;
+        const char* click;
+        bool closes;
+    } cases[] = {
+        { Popover::Behavior::Transient, "anchor window", true },
+        { Popover::Behavior::Transient, "other window", true },
+        { Popover::Behavior::Transient, "inside", false },
+        { Popover::Behavior::Semitransient, "anchor window", true },
+        { Popover::Behavior::Semitransient, "other window", false },
+        { Popover::Behavior::ApplicationDefined, "anchor window", false },
+        { Popover::Behavior::ApplicationDefined, "other window", false },
+    };
+    for (const auto& c : cases) {
+        PopoverFixture fixture;
+        fixture.popover.setBehavior(c.behavior);
+        fixture.popover.show({}, fixture.anchor, Popover::Edge::Bottom);
+        const QString click = QString::fromLatin1(c.click);
+        QWidget* target = click == QLatin1String("anchor window") ? static_cast<QWidget*>(fixture.elsewhere)
+            : click == QLatin1String("other window")               ? static_cast<QWidget*>(&fixture.other)
+                                                                   : fixture.content.view();
+        QTest::mouseClick(target, Qt::LeftButton);
+        EXPECT_EQ(!fixture.popover.isShown(), c.closes) << int(c.behavior) << " " << c.click;
+    }
+}
+
+TEST(Popover, escape_closes_all_but_an_application_defined_one_and_its_window_takes_it_along)
+{
+    for (const auto behavior : { Popover::Behavior::Transient, Popover::Behavior::ApplicationDefined }) {
+        PopoverFixture fixture;
+        fixture.popover.setBehavior(behavior);
+        fixture.popover.show({}, fixture.anchor, Popover::Edge::Bottom);
+        QTest::keyClick(fixture.popover.popoverWindow(), Qt::Key_Escape);
+        EXPECT_EQ(fixture.popover.isShown(), behavior == Popover::Behavior::ApplicationDefined);
+        fixture.popover.show({}, fixture.anchor, Popover::Edge::Bottom);
+        fixture.window.hide();
+        EXPECT_FALSE(fixture.popover.isShown()) << "its window went";
+    }
+}
+
+TEST(Popover, takes_the_keyboard_only_for_content_that_accepts_the_focus)
+{
+    class FieldContent : public ViewController {
+    public:
+        QLineEdit* field = nullptr;
+
+    protected:
+        QWidget* loadView() override
+        {
+            auto* view = new QWidget;
+            auto* layout = new QVBoxLayout(view);
+            field = new QLineEdit;
+            layout->addWidget(field);
+            return view;
+        }
+
+    public:
+        QWidget* initialFirstResponder() override
+        {
+            view();
+            return field;
+        }
+    };
+    PopoverFixture fixture;
+    EXPECT_FALSE(fixture.popover.acceptsFirstResponder());
+    FieldContent search;
+    fixture.popover.setContentViewController(&search);
+    EXPECT_TRUE(fixture.popover.acceptsFirstResponder());
+    fixture.popover.show({}, fixture.anchor, Popover::Edge::Bottom);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return search.field->hasFocus(); }));
+}

@@ -1,0 +1,178 @@
+#include "platform/ui/ResponderChain.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/WindowController.h"
+#include "platform/ui/WindowFrames.h"
+
+#include "platform/defaults/UserDefaults.h"
+
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QScreen>
+#include <QTest>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+class FramedController : public WindowController {
+public:
+    bool allowClose = true;
+    int willClose = 0;
+    int loads = 0;
+
+protected:
+    Window* loadWindow() override
+    {
+        ++loads;
+        auto* window = new Window;
+        window->resize(855, 540);
+        return window;
+    }
+    bool windowShouldClose() override { return allowClose; }
+    void windowWillClose() override { ++willClose; }
+};
+
+QRect availableArea()
+{
+    return QGuiApplication::primaryScreen()->availableGeometry();
+}
+
+} // namespace
+
+TEST(WindowFrames, a_frame_is_moved_and_shrunk_onto_the_available_geometry)
+{
+    const QRect available(0, 30, 1000, 700);
+    const struct {
+        QRect frame;
+        QRect expected;
+    } cases[] = {
+        { QRect(100, 100, 400, 300), QRect(100, 100, 400, 300) }, // already inside
+        { QRect(900, 100, 400, 300), QRect(600, 100, 400, 300) }, // off the right edge
+        { QRect(-300, 0, 400, 300), QRect(0, 30, 400, 300) }, // off the left, under the panel
+        { QRect(100, 600, 400, 300), QRect(100, 430, 400, 300) }, // off the bottom
+        { QRect(50, 50, 1600, 900), QRect(0, 30, 1000, 700) }, // larger than the screen
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WindowFrames::constrainedToAvailableGeometry(c.frame, available), c.expected) << c.frame.x();
+}
+
+TEST(WindowFrames, a_named_frame_comes_back_on_the_screen_and_unreadable_ones_are_ignored)
+{
+    const QString name = QStringLiteral("QMXMainWindowFrameDefaultsName");
+    QWidget window;
+    window.setGeometry(availableArea().left() + 40, availableArea().top() + 50, 500, 350);
+    WindowFrames::saveFrame(&window, name);
+    QWidget restored;
+    ASSERT_TRUE(WindowFrames::restoreFrame(&restored, name));
+    EXPECT_EQ(restored.geometry(), window.geometry());
+
+    // Stored while another, larger screen was attached: it comes back inside.
+    UserDefaults::standard().setObjectForKey(QStringLiteral("-5000 -5000 400 300 -6000 -6000 3000 3000"),
+        QStringLiteral("QMWindowFrame ") + name);
+    ASSERT_TRUE(WindowFrames::restoreFrame(&restored, name));
+    EXPECT_TRUE(availableArea().contains(restored.geometry()));
+    EXPECT_EQ(restored.size(), QSize(400, 300));
+
+    for (const char* stored : { "", "12 nonsense", "1 2 0 5", "1 2 3" }) {
+        UserDefaults::standard().setObjectForKey(QString::fromLatin1(stored), QStringLiteral("QMWindowFrame ") + name);
+        const QRect before = restored.geometry();
+        EXPECT_FALSE(WindowFrames::restoreFrame(&restored, name)) << stored;
+        EXPECT_EQ(restored.geometry(), before);
+    }
+    WindowFrames::removeFrame(name);
+    EXPECT_FALSE(WindowFrames::storedFrame(name).has_value());
+}
+
+TEST(WindowFrames, centring_puts_the_window_in_the_middle_of_the_available_geometry)
+{
+    QWidget window;
+    window.setGeometry(availableArea().left() + 3, availableArea().top() + 5, 300, 200);
+    WindowFrames::center(&window);
+    EXPECT_NEAR(window.geometry().center().x(), availableArea().center().x(), 1);
+    EXPECT_NEAR(window.geometry().center().y(), availableArea().center().y(), 1);
+    EXPECT_EQ(window.size(), QSize(300, 200));
+}
+
+TEST(WindowController, loads_its_window_once_and_keeps_its_frame_under_its_name)
+{
+    const QString name = QStringLiteral("JournalWindowTestFrame");
+    WindowFrames::removeFrame(name);
+    QRect closedAt;
+    {
+        FramedController controller;
+        controller.setWindowFrameAutosaveName(name);
+        Window* window = controller.window();
+        EXPECT_EQ(controller.window(), window);
+        EXPECT_EQ(controller.loads, 1);
+        EXPECT_EQ(WindowController::forWindow(window), &controller);
+        EXPECT_EQ(window->size(), QSize(855, 540)) << "nothing stored yet";
+        controller.showWindow();
+        window->setGeometry(availableArea().left() + 60, availableArea().top() + 70, 640, 420);
+        closedAt = window->geometry();
+        controller.close();
+        EXPECT_EQ(controller.willClose, 1);
+    }
+    FramedController next;
+    next.setWindowFrameAutosaveName(name);
+    EXPECT_EQ(next.window()->geometry(), closedAt);
+}
+
+TEST(WindowController, a_window_that_should_not_close_stays_open)
+{
+    FramedController controller;
+    controller.showWindow();
+    controller.allowClose = false;
+    controller.close();
+    EXPECT_TRUE(controller.window()->isVisible());
+    EXPECT_EQ(controller.willClose, 0);
+    controller.allowClose = true;
+    controller.close();
+    EXPECT_FALSE(controller.window()->isVisible());
+}
+
+TEST(Window, hosts_its_content_controller_and_names_its_first_responder)
+{
+    class FieldController : public ViewController {
+    public:
+        QLineEdit* field = nullptr;
+
+    protected:
+        QWidget* loadView() override
+        {
+            auto* view = new QWidget;
+            auto* layout = new QVBoxLayout(view);
+            field = new QLineEdit;
+            layout->addWidget(field);
+            return view;
+        }
+    };
+    FieldController content;
+    {
+        Window window;
+        window.setContentViewController(&content);
+        EXPECT_EQ(window.centralWidget(), content.view());
+        window.show();
+        EXPECT_EQ(window.firstResponder(), &window);
+        EXPECT_TRUE(window.makeFirstResponder(content.field));
+        EXPECT_EQ(window.firstResponder(), content.field);
+        QLineEdit stranger;
+        EXPECT_FALSE(window.makeFirstResponder(&stranger)) << "a widget of another window";
+        EXPECT_TRUE(window.makeFirstResponder(nullptr));
+        EXPECT_EQ(window.firstResponder(), &window);
+
+        EXPECT_EQ(window.toolbarHeight(), 0);
+        window.toolbar()->addAction(QStringLiteral("New"));
+        EXPECT_GT(window.toolbarHeight(), 0);
+        // Another content: the first view goes back to its controller.
+        ViewController other;
+        window.setContentViewController(&other);
+        EXPECT_EQ(content.view()->parentWidget(), nullptr);
+        window.setContentViewController(nullptr);
+    }
+    EXPECT_TRUE(content.isViewLoaded()) << "the window did not take the view with it";
+}
