@@ -31,6 +31,7 @@
 // Faults are set per test and hold until used up (or cleared): a status for
 // the next N requests of a path, the next feed of a journal dropped after K
 // bytes, every feed of a journal streamed in pieces cut at given offsets,
+// a reply whose body never ends or trickles in (QMFakeSyncServerStreams.cpp),
 // and a served payload replaced by plain bytes or damaged in its signature
 // or GCM tag (with the blob's digest made to match again, as a hostile
 // server would).
@@ -47,6 +48,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -167,6 +169,13 @@ public:
     void setPayloadFault(
         const QString& journalID, const QString& entryID, PayloadFault fault, const QByteArray& plaintext = {});
     void clearPayloadFault(const QString& journalID, const QString& entryID);
+    // The next `count` requests of `path` get 200 and a JSON body of white
+    // space that never ends, or that trickles in one byte every `every`
+    // (`bytes` in all). The result counts what the server wrote of them and
+    // tells whether the client hung up.
+    std::shared_ptr<FakePacedBody::Progress> serveEndlessReplies(const QByteArray& path, int count = 1);
+    std::shared_ptr<FakePacedBody::Progress> serveTrickledReplies(
+        const QByteArray& path, std::chrono::milliseconds every, qint64 bytes, int count = 1);
 
     struct State; // the account's data; defined beside the implementation
 
