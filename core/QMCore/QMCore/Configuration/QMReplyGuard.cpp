@@ -81,7 +81,11 @@ private:
 
     void trip(QMReplyFailure failure, const QString& text)
     {
-        if (!m_reply || m_reply->isFinished() || m_reply->property(kReplyGuardFailureProperty).isValid())
+        // A reply whose connection failed already finishes with that error
+        // (codes of 100 and above only restate an HTTP status).
+        const QNetworkReply::NetworkError error = m_reply ? m_reply->error() : QNetworkReply::NoError;
+        if (!m_reply || m_reply->isFinished() || (error != QNetworkReply::NoError && error < 100)
+            || m_reply->property(kReplyGuardFailureProperty).isValid())
             return;
         stopTimers();
         m_reply->setProperty(kReplyGuardFailureProperty, int(failure));
