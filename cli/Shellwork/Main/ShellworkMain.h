@@ -7,7 +7,8 @@
 // command; the command's completion ends the process.
 //
 // Exit statuses: 0 done (or usage/version printed), 64 store, argument or
-// command failure (an argument that is not UTF-8 text included), 70 no date detector, 71 the event loop returned.
+// command failure (an argument that is not UTF-8 text included), 70 no date
+// detector, 71 the event loop returned.
 
 #include "Shellwork/Arguments/Arguments.h"
 
