@@ -300,7 +300,9 @@ public:
     // "quillmark://view?entryId=<uuid>"; none without uuid.
     std::optional<QString> viewLink();
 
-    // "[<title> <date>](<viewLink>)"; none without viewLink.
+    // "[<title> <date>](<viewLink>)", the title the first line as plain text
+    // (its markdown rendered, or its marks taken off when no parser can run);
+    // none without viewLink.
     std::optional<QString> markdownLink();
 
     // ---- Body updates that keep richTextJSON and markdownText in step — QMEntryBodyUpdates.cpp ----
