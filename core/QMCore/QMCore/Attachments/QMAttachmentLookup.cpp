@@ -1,6 +1,6 @@
 #include "QMCore/Attachments/QMAttachmentLookup.h"
 
-#include "QMCore/Body/QMMomentURL.h"
+#include "QMCore/Editor/QMMomentURL.h"
 #include "QMCore/Logging/QMLog.h"
 
 #include "_QMAttachment.h"

@@ -6,7 +6,7 @@
 #include "QMCore/Attachments/QMAudio.h"
 #include "QMCore/Attachments/QMDigestNamedFiles.h"
 
-#include "QMCore/Encryption/QMMD5.h"
+#include "QMCore/Support/QMMD5.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Preferences/QMTempPrefs.h"

@@ -7,9 +7,9 @@
 #include "QMCore/Analytics/QMEventTrackingManager.h"
 #include "QMCore/Attachments/QMAttachmentFileNames.h"
 #include "QMCore/Attachments/QMPhotoThumbnail.h"
-#include "QMCore/Body/QMMomentURL.h"
-#include "QMCore/Body/QMURLUtilities.h"
-#include "QMCore/Encryption/QMMD5.h"
+#include "QMCore/Editor/QMMomentURL.h"
+#include "QMCore/Editor/QMURLUtilities.h"
+#include "QMCore/Support/QMMD5.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Objects/QMJSONProp.h"
 

@@ -1,7 +1,7 @@
-#include "QMCore/Body/QMEmbeddedURL.h"
+#include "QMCore/Editor/QMEmbeddedURL.h"
 
 #include "QMCore/Attachments/QMAttachmentLookup.h"
-#include "QMCore/Body/QMMomentURL.h"
+#include "QMCore/Editor/QMMomentURL.h"
 #include "QMCore/Editor/QMEmbeddedURLAttributeFinder.h"
 
 #include "platform/foundation/KeyedArchive.h"

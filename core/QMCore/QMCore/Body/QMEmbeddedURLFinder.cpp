@@ -1,6 +1,6 @@
 #include "QMCore/Body/QMEmbeddedURLFinder.h"
 
-#include "QMCore/Body/QMMomentURL.h"
+#include "QMCore/Editor/QMMomentURL.h"
 #include "QMCore/Types/QMHTMLText.h"
 
 #include <algorithm>

@@ -12,7 +12,7 @@
 // HTML-encoded for where they land (attribute value or text). A finder is not safe to share between threads during a
 // search: the search may add "moment" to its find types.
 
-#include "QMCore/Body/QMEmbeddedURL.h"
+#include "QMCore/Editor/QMEmbeddedURL.h"
 #include "QMCore/Body/QMEmbeddedURLScanners.h"
 
 #include "platform/text/TextRange.h"

@@ -6,8 +6,8 @@
 #include "QMCore/Editor/QMTextAttributes.h"
 #include "QMCore/Model/QMUniversallyUniqueAttribute.h"
 #include "QMCore/RichText/QMMarkdownToAttributedStringRenderer.h"
-#include "QMCore/RichText/QMTextEmbeddedContent.h"
-#include "QMCore/TextLayout/QMEmbeddedContentTextAttachment.h"
+#include "QMCore/Editor/QMTextEmbeddedContent.h"
+#include "QMCore/Editor/QMEmbeddedContentTextAttachment.h"
 #include "QMCore/Utilities/QMLineBreaks.h"
 
 #include "platform/text/TextValues.h"

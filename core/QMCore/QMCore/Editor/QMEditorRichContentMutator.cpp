@@ -2,7 +2,7 @@
 
 #include "QMCore/Editor/QMRichTextStorage.h"
 #include "QMCore/Editor/QMTextAttributes.h"
-#include "QMCore/ModelExtensions/QMUndoRegistration.h"
+#include "QMCore/Objects/QMUndoRegistration.h"
 #include "QMCore/Product/QMLocalizedString.h"
 #include "QMCore/TextLayout/QMRichLayoutManager.h"
 

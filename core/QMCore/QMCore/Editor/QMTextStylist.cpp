@@ -2,7 +2,7 @@
 
 #include "QMCore/Appearance/QMColor.h"
 #include "QMCore/Appearance/QMFont.h"
-#include "QMCore/Body/QMURLUtilities.h"
+#include "QMCore/Editor/QMURLUtilities.h"
 #include "QMCore/Editor/QMEditorContentSupport.h"
 #include "QMCore/Editor/QMTextAttributes.h"
 #include "QMCore/Editor/QMTextLineStyle.h"

@@ -7,7 +7,7 @@
 #include "QMCore/Body/QMMarkdownPlainText.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/RichText/QMMarkdownToAttributedStringRenderer.h"
-#include "QMCore/SyncRecords/QMEntryReference.h"
+#include "QMCore/Entries/QMEntryReference.h"
 
 #include <QRegularExpression>
 #include <QSet>

@@ -10,7 +10,7 @@
 #include "QMCore/Attachments/QMPhoto.h"
 #include "QMCore/Attachments/QMVideo.h"
 #include "QMCore/Body/QMEmbeddedURLFinder.h"
-#include "QMCore/Body/QMMomentURL.h"
+#include "QMCore/Editor/QMMomentURL.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Objects/QMObjectsAs.h"
 

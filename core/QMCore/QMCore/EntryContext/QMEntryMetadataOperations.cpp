@@ -5,7 +5,7 @@
 
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/EntryContext/QMEntryContextQueue.h"
-#include "QMCore/EntryContext/QMEntryMetadataFetcher.h"
+#include "QMCore/Entries/QMEntryMetadataFetcher.h"
 #include "QMCore/Logging/QMLog.h"
 
 #include "platform/foundation/NotificationCenter.h"

@@ -6,7 +6,7 @@
 // The named paper catalogue supplies these values; until a context is given
 // one, it uses `standard()`.
 
-#include "QMCore/RichText/QMTextEmbeddedContentStyle.h"
+#include "QMCore/Editor/QMTextEmbeddedContentStyle.h"
 
 #include <QSizeF>
 #include <QString>

@@ -5,8 +5,8 @@
 
 #include "QMCore/Attachments/QMAttachment.h"
 #include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Import/QMEntryFileLocation.h"
-#include "QMCore/Store/QMDetachedObjects.h"
+#include "QMCore/Places/QMEntryFileLocation.h"
+#include "QMCore/Objects/QMDetachedObjects.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "QMCore/Editor/QMTextLineStyle.h"
 #include "QMCore/Editor/QMTextStylistColors.h"
 #include "QMCore/Preview/QMPreviewImages.h"
-#include "QMCore/RichText/QMTextEmbeddedContent.h"
+#include "QMCore/Editor/QMTextEmbeddedContent.h"
 
 #include "platform/text/TextValues.h"
 

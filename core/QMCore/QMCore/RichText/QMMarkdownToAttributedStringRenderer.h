@@ -15,8 +15,8 @@
 //
 // Thread: one caller at a time per instance (the parser serialises itself).
 
-#include "QMCore/Body/QMEmbeddedURL.h"
-#include "QMCore/Body/QMMarkdownParserNode.h"
+#include "QMCore/Editor/QMEmbeddedURL.h"
+#include "QMCore/RichText/QMMarkdownParserNode.h"
 
 #include "platform/text/AttributedString.h"
 #include "platform/text/TextValues.h"

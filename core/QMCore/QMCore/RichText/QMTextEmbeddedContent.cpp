@@ -1,8 +1,8 @@
-#include "QMCore/RichText/QMTextEmbeddedContent.h"
+#include "QMCore/Editor/QMTextEmbeddedContent.h"
 #include "QMCore/Objects/QMUUID.h"
 
 #include "QMCore/Attachments/QMAttachment.h"
-#include "QMCore/Body/QMMomentURL.h"
+#include "QMCore/Editor/QMMomentURL.h"
 #include "QMCore/Editor/QMEditorContentBuilder.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Store/QMHasher.h"

@@ -1,7 +1,7 @@
 #include "QMCore/Sharing/QMJournalInvitation.h"
 
 #include "QMCore/Sharing/SharingUpdates.h"
-#include "QMCore/WebRecords/QMJSONPrimitives.h"
+#include "QMCore/SyncRecords/QMJSONPrimitives.h"
 #include "QMCore/WebRecords/QMWebSharedJournalInfo.h"
 
 void QMJournalInvitation::update(const QMWebJournalInvitation& record)

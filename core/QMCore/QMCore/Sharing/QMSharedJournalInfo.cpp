@@ -9,7 +9,7 @@
 #include "QMCore/Store/QMStoreStack.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Users/QMUser.h"
-#include "QMCore/WebRecords/QMJSONPrimitives.h"
+#include "QMCore/SyncRecords/QMJSONPrimitives.h"
 #include "QMCore/WebRecords/QMWebSharedJournalInfo.h"
 
 #include <QHash>

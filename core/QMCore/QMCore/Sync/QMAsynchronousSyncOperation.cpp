@@ -1,4 +1,4 @@
-#include "QMCore/Sync/QMAsynchronousSyncOperation.h"
+#include "QMCore/Encryption/QMAsynchronousSyncOperation.h"
 
 #include "QMCore/Sync/QMSyncOperationContext.h"
 

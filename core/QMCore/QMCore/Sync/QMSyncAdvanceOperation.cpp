@@ -4,7 +4,7 @@
 #include "QMCore/Entries/QMEntryFeatureFlags.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Sharing/QMEntryComment.h"
-#include "QMCore/Sync/QMSyncLog.h"
+#include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/Sync/QMSyncMovedEntry.h"
 #include "QMCore/SyncRecords/QMEntryDownloadRequest.h"
 #include "QMCore/SyncRecords/QMEntryTombstone.h"

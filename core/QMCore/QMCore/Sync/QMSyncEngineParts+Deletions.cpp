@@ -3,7 +3,7 @@
 
 #include "QMCore/Store/QMBundleDecoding.h"
 #include "QMCore/Sync/QMSyncEngineParts.h"
-#include "QMCore/Sync/QMSyncLog.h"
+#include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/Sync/QMSyncMovedEntry.h"
 #include "QMCore/Sync/QMSyncPermanentDeletionOperation.h"
 #include "QMCore/SyncRecords/QMEntryTombstone.h"

@@ -2,8 +2,8 @@
 
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Store/QMContextSaving.h"
-#include "QMCore/Sync/QMEntrySyncState.h"
-#include "QMCore/Sync/QMSyncCursor.h"
+#include "QMCore/SyncRecords/QMEntrySyncState.h"
+#include "QMCore/SyncRecords/QMSyncCursor.h"
 #include "QMCore/SyncRecords/QMEntryDownloadRequest.h"
 #include "QMCore/SyncRecords/QMEntryTombstone.h"
 #include "QMCore/SyncRecords/QMJournalTombstone.h"

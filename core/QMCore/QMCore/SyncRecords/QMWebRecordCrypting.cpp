@@ -1,6 +1,6 @@
 #include "QMCore/SyncRecords/QMWebRecordCrypting.h"
 
-#include "QMCore/Encryption/QMCryptoKeySyncer.h"
+#include "QMCore/NetServices/QMCryptoKeySyncer.h"
 
 #include <QMutex>
 

@@ -4,7 +4,7 @@
 #include "QMCore/Encryption/QMKeyIdentity.h"
 #include "QMCore/Encryption/RSACryptor.h"
 #include "QMCore/Preferences/QMPrefs.h"
-#include "QMCore/Sync/QMSyncLog.h"
+#include "QMCore/SyncRecords/QMSyncLog.h"
 
 namespace {
 

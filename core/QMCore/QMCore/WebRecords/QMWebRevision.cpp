@@ -2,7 +2,7 @@
 
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/SyncRecords/QMEntryTombstone.h"
-#include "QMCore/WebRecords/JSONValue.h"
+#include "QMCore/SyncRecords/JSONValue.h"
 #include "QMCore/WebRecords/QMWebEntryCodingSupport.h"
 
 #include <nlohmann/json.hpp>

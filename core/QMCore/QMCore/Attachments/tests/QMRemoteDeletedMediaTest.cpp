@@ -1,4 +1,4 @@
-#include "QMCore/Attachments/QMRemoteDeletedMedia.h"
+#include "QMCore/WebRecords/QMRemoteDeletedMedia.h"
 #include "QMCore/DataModel/tests/QMTestStoreStack.h"
 #include "QMCore/SyncRecords/QMSyncGlobals.h"
 

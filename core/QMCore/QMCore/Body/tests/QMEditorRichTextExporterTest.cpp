@@ -1,15 +1,15 @@
 // Export of editor text: standard attributed text, plain text, pasteboard data.
 
-#include "QMCore/Body/QMEditorRichTextExporter.h"
+#include "QMCore/Attachments/QMEditorRichTextExporter.h"
 #include "QMCore/Body/tests/BodyTestSupport.h"
 
 #include "QMCore/Attachments/QMPhoto.h"
-#include "QMCore/Body/QMMomentURL.h"
+#include "QMCore/Editor/QMMomentURL.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Editor/QMEditorContentBuilder.h"
 #include "QMCore/Editor/QMTextAttributes.h"
 #include "QMCore/Editor/QMTextLineStyle.h"
-#include "QMCore/RichText/QMTextEmbeddedContent.h"
+#include "QMCore/Editor/QMTextEmbeddedContent.h"
 
 #include "platform/foundation/KeyedArchive.h"
 #include "platform/text/AttributedStringArchiving.h"

@@ -2,7 +2,7 @@
 #include "QMCore/Attachments/QMAudio.h"
 #include "QMCore/Attachments/QMPhoto.h"
 #include "QMCore/Body/QMEmbeddedURLFinder.h"
-#include "QMCore/Body/QMMomentURL.h"
+#include "QMCore/Editor/QMMomentURL.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/QMEntry.h"
 

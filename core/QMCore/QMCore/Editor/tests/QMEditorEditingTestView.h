@@ -8,7 +8,7 @@
 #include "QMCore/Editor/QMEditorEditingDelegateTextView.h"
 #include "QMCore/Editor/QMEditorRichContentMutator.h"
 #include "QMCore/Editor/QMRichTextStorage.h"
-#include "QMCore/ModelExtensions/QMUndoRegistration.h"
+#include "QMCore/Objects/QMUndoRegistration.h"
 
 #include "platform/text/AttributedString.h"
 

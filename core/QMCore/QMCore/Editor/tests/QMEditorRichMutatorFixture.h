@@ -5,7 +5,7 @@
 #include "QMCore/Editor/QMEditorRichContentMutator.h"
 #include "QMCore/Editor/QMRichTextStorage.h"
 #include "QMCore/Editor/QMTextAttributes.h"
-#include "QMCore/ModelExtensions/QMUndoRegistration.h"
+#include "QMCore/Objects/QMUndoRegistration.h"
 #include "QMEditorContentMutatorFixture.h"
 
 #include <ostream>

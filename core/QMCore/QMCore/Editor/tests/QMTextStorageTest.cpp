@@ -1,6 +1,6 @@
 #include "QMCore/Editor/QMTextStorage.h"
 #include "QMCore/Editor/QMEditorContentMutator.h"
-#include "QMCore/ModelExtensions/QMUndoRegistration.h"
+#include "QMCore/Objects/QMUndoRegistration.h"
 #include "QMEditorTextFixture.h"
 #include "QMCore/Attachments/QMPhoto.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"

@@ -1,11 +1,11 @@
-#include "QMCore/Encryption/QMCryptoKeySyncer.h"
+#include "QMCore/NetServices/QMCryptoKeySyncer.h"
 
 #include "QMCore/Encryption/QMSyncSymmetricCryptor.h"
 #include "QMCore/Encryption/RSACryptor.h"
 
 #include "QMCore/Encryption/tests/KeychainTestSupport.h"
 #include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"
-#include "QMCore/Sync/QMSyncError.h"
+#include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/SyncRecords/QMRecordDates.h"
 #include "QMCore/SyncRecords/QMSyncGlobals.h"
 #include "QMCore/SyncRecords/QMWebRecordCrypting.h"

@@ -1,4 +1,4 @@
-#include "QMCore/Encryption/QMSyncCreateUserKeyOperation.h"
+#include "QMCore/NetServices/QMSyncCreateUserKeyOperation.h"
 
 #include "QMCore/Encryption/CryptoKeyManager.h"
 #include "QMCore/Encryption/QMSyncSymmetricCryptor.h"
@@ -6,7 +6,7 @@
 #include "QMCore/Encryption/tests/KeychainTestSupport.h"
 #include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"
 #include "QMCore/NetServices/QMBaseNetServices.h"
-#include "QMCore/Sync/QMSyncError.h"
+#include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/Sync/tests/QMFakeSyncServer.h"
 #include "QMCore/Sync/tests/QMSyncLogCapture.h"
 #include "QMCore/WebClient/QMWebClient.h"

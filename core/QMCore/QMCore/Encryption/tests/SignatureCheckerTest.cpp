@@ -4,7 +4,7 @@
 #include "QMCore/Encryption/tests/JournalKeyCheckTestSupport.h"
 #include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"
 #include "QMCore/Sync/tests/QMSyncLogCapture.h"
-#include "QMCore/WebRecords/QMJSONPrimitives.h"
+#include "QMCore/SyncRecords/QMJSONPrimitives.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "QMCore/Product/QMSystemInfo.h"
 #include "QMCore/Store/QMContextMarks.h"
 #include "QMCore/Store/QMEntryNotificationNames.h"
-#include "QMCore/Sync/QMSyncSettings.h"
+#include "QMCore/SyncRecords/QMSyncSettings.h"
 #include "QMCore/SyncRecords/QMEntryTombstone.h"
 #include "QMCore/SyncRecords/QMRemoteEntry.h"
 #include "QMCore/Tags/QMTag.h"

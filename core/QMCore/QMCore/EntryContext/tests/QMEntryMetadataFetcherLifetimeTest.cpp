@@ -1,7 +1,7 @@
 // Work of the metadata fetcher that outlives the entry's context: it still
 // finishes, its callbacks run once, and nothing reaches the dead context.
 
-#include "QMCore/EntryContext/QMEntryMetadataFetcher.h"
+#include "QMCore/Entries/QMEntryMetadataFetcher.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/QMEntry.h"

@@ -3,7 +3,7 @@
 // request cancels, callbacks that run once, and the drain that lets the
 // entry drop its fetcher.
 
-#include "QMCore/EntryContext/QMEntryMetadataFetcher.h"
+#include "QMCore/Entries/QMEntryMetadataFetcher.h"
 
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Logging/QMLog.h"

@@ -7,7 +7,7 @@
 #include "QMCore/Encryption/RSACryptor.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Journals/tests/JournalTestSupport.h"
-#include "QMCore/NetServices/QMNetServices.h"
+#include "QMCore/Sync/QMNetServices.h"
 #include "QMCore/Sharing/JournalNameDecryption.h"
 #include "QMCore/Store/QMContextMarks.h"
 #include "QMCore/SyncRecords/QMEntryTombstone.h"

@@ -7,7 +7,7 @@
 #include "QMCore/Encryption/CryptoKeyManagerObjC.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Store/QMContextMarks.h"
-#include "QMCore/Sync/QMSyncSettings.h"
+#include "QMCore/SyncRecords/QMSyncSettings.h"
 #include "QMCore/SyncRecords/QMJournalTombstone.h"
 #include "QMCore/Users/QMUser.h"
 #include "QMCore/Utilities/QMStringTransforms.h"

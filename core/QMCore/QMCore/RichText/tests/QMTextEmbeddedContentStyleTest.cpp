@@ -1,4 +1,4 @@
-#include "QMCore/RichText/QMTextEmbeddedContentStyle.h"
+#include "QMCore/Editor/QMTextEmbeddedContentStyle.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The server's comments of an entry laid over the stored ones in a scratch
 // context, against the local HTTPS server.
 
-#include "QMCore/Sharing/EntryCommentVeneerProvider.h"
+#include "QMCore/Encryption/EntryCommentVeneerProvider.h"
 
 #include "QMCore/Encryption/QMSyncCryptoService.h"
 #include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"

@@ -1,5 +1,5 @@
 #include "QMCore/Encryption/UserMasterKey.h"
-#include "QMCore/Sync/QMSyncError.h"
+#include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/Sync/QMSyncUnreadMarker.h"
 #include "QMCore/Sync/tests/QMSyncEngineTestSupport.h"
 #include "QMCore/Sync/tests/QMSyncLogCapture.h"

@@ -1,6 +1,6 @@
 #include "QMCore/Sync/QMSyncFeedPuller.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Encryption/QMCryptoKeySyncer.h"
+#include "QMCore/NetServices/QMCryptoKeySyncer.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/NetServices/QMBaseNetServices.h"
 #include "QMCore/Preferences/QMPrefs.h"

@@ -3,8 +3,8 @@
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Sync/QMEntrySyncState.h"
-#include "QMCore/Sync/QMSyncCursor.h"
+#include "QMCore/SyncRecords/QMEntrySyncState.h"
+#include "QMCore/SyncRecords/QMSyncCursor.h"
 #include "QMCore/SyncRecords/QMEntryDownloadRequest.h"
 #include "QMCore/SyncRecords/QMEntryTombstone.h"
 #include "QMCore/SyncRecords/QMJournalTombstone.h"

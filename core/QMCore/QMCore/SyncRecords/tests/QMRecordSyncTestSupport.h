@@ -6,7 +6,7 @@
 
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Preferences/QMPrefs.h"
-#include "QMCore/Sync/QMSyncError.h"
+#include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/Sync/tests/QMSyncLogCapture.h"
 #include "QMCore/SyncRecords/QMWebRecordCrypting.h"
 #include "QMCore/WebRecords/QMWebNamedRegion.h"

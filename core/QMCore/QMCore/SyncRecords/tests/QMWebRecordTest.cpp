@@ -2,8 +2,8 @@
 // date texts, the blob of plain and sealed contents, what a failing field
 // or content does to a record and a page.
 
-#include "QMCore/SyncRecords/QMWebRecord.h"
-#include "QMCore/Encryption/QMCryptoKeySyncer.h"
+#include "QMCore/Encryption/QMWebRecord.h"
+#include "QMCore/NetServices/QMCryptoKeySyncer.h"
 #include "QMCore/SyncRecords/QMRecordDates.h"
 #include "QMCore/SyncRecords/QMWebSyncSettings.h"
 #include "QMCore/SyncRecords/tests/QMRecordSyncTestSupport.h"

@@ -4,7 +4,7 @@
 #include "QMCore/Users/QMUser.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/NetServices/QMUserIdentifierCache.h"
+#include "QMCore/Users/QMUserIdentifierCache.h"
 #include "QMCore/Users/QMFeatureEnrollment.h"
 #include "QMCore/WebClient/QMWebClient.h"
 #include "QMCore/WebRecords/QMWebUser.h"

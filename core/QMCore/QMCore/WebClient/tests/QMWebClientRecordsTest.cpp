@@ -1,4 +1,4 @@
-#include "QMCore/SyncRecords/QMWebRecord.h"
+#include "QMCore/Encryption/QMWebRecord.h"
 #include "QMCore/SyncRecords/QMWebSyncSettings.h"
 #include "QMCore/WebClient/QMWebClient.h"
 #include "QMCore/WebClient/tests/QMFakeHTTPSServer.h"

@@ -2,7 +2,7 @@
 #include "QMCore/Encryption/RSACryptor.h"
 #include "QMCore/Encryption/UserMasterKey.h"
 #include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"
-#include "QMCore/Sync/QMSyncError.h"
+#include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/Sync/tests/QMSyncLogCapture.h"
 #include "QMCore/WebClient/QMHTTPErrors.h"
 #include "QMCore/WebClient/tests/QMWebClientFakeServerTest.h"

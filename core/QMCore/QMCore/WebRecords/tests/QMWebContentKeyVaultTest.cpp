@@ -1,6 +1,6 @@
 #include "QMCore/WebRecords/QMWebContentKeyVault.h"
 
-#include "QMCore/SyncRecords/QMWebRecord.h"
+#include "QMCore/Encryption/QMWebRecord.h"
 #include "QMCore/SyncRecords/QMWebRecordCoders.h"
 
 #include <gtest/gtest.h>
