@@ -10,7 +10,7 @@
 #include "QMCore/Model/QMModelSettings.h"
 #include "QMCore/Store/QMContextHelpers.h"
 #include "QMCore/Store/QMContextMarks.h"
-#include "QMCore/SyncRecords/QMJournalTombstone.h"
+#include "QMCore/Journals/QMJournalTombstone.h"
 #include "QMCore/Users/QMUser.h"
 #include "QMCore/Utilities/QMStringTransforms.h"
 

@@ -16,7 +16,7 @@
 #include "QMCore/Store/QMContextMarks.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/Support/Threadsafe.h"
-#include "QMCore/SyncRecords/QMSyncStateReset.h"
+#include "QMCore/NetServices/QMSyncStateReset.h"
 #include "QMCore/WebClient/QMWebClient.h"
 
 #include "platform/dispatch/DispatchQueue.h"

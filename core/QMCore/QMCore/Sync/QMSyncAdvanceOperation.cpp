@@ -7,7 +7,7 @@
 #include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/Sync/QMSyncMovedEntry.h"
 #include "QMCore/SyncRecords/QMEntryDownloadRequest.h"
-#include "QMCore/SyncRecords/QMEntryTombstone.h"
+#include "QMCore/Journals/QMEntryTombstone.h"
 #include "QMCore/SyncRecords/QMRecordFetching.h"
 #include "QMCore/SyncRecords/QMRemoteEntry.h"
 #include "QMCore/SyncRecords/QMRemoteJournal.h"

@@ -5,7 +5,7 @@
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/NetServices/QMNSWebEntryUpload.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
-#include "QMCore/SyncRecords/QMEntryTombstone.h"
+#include "QMCore/Journals/QMEntryTombstone.h"
 #include "QMCore/SyncRecords/QMRemoteEntry.h"
 #include "QMCore/SyncRecords/QMRemoteJournal.h"
 #include "QMCore/WebRecords/QMWebRevision.h"

@@ -6,7 +6,7 @@
 #include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/Sync/QMSyncMovedEntry.h"
 #include "QMCore/Sync/QMSyncPermanentDeletionOperation.h"
-#include "QMCore/SyncRecords/QMEntryTombstone.h"
+#include "QMCore/Journals/QMEntryTombstone.h"
 #include "QMCore/WebClient/QMHTTPErrors.h"
 
 namespace {

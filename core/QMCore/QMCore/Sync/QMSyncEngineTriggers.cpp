@@ -8,8 +8,8 @@
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/Sync/QMSyncPushUnreadMarkersOperation.h"
-#include "QMCore/SyncRecords/QMEntryTombstone.h"
-#include "QMCore/SyncRecords/QMJournalTombstone.h"
+#include "QMCore/Journals/QMEntryTombstone.h"
+#include "QMCore/Journals/QMJournalTombstone.h"
 
 #include "platform/objectstore/store/SaveNotification.h"
 

@@ -15,7 +15,7 @@
 #include "QMCore/Sync/QMSyncPushJournalOrderOperation.h"
 #include "QMCore/Sync/QMSyncPushJournalsOperation.h"
 #include "QMCore/SyncRecords/QMSyncSettings.h"
-#include "QMCore/SyncRecords/QMJournalTombstone.h"
+#include "QMCore/Journals/QMJournalTombstone.h"
 #include "QMCore/Users/QMUser.h"
 
 #include "platform/foundation/NotificationCenter.h"

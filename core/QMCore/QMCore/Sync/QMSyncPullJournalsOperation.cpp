@@ -7,7 +7,7 @@
 #include "QMCore/SyncRecords/QMSyncCursor.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
-#include "QMCore/SyncRecords/QMJournalTombstone.h"
+#include "QMCore/Journals/QMJournalTombstone.h"
 #include "QMCore/SyncRecords/QMRemoteJournal.h"
 #include "QMCore/Users/QMUser.h"
 #include "QMCore/WebClient/QMWebClient.h"

@@ -6,7 +6,7 @@
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
-#include "QMCore/SyncRecords/QMJournalTombstone.h"
+#include "QMCore/Journals/QMJournalTombstone.h"
 #include "QMCore/SyncRecords/QMRemoteJournal.h"
 #include "QMCore/Users/QMUser.h"
 #include "QMCore/WebClient/QMHTTPErrors.h"

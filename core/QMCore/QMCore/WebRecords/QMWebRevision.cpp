@@ -1,7 +1,7 @@
 #include "QMCore/WebRecords/QMWebRevision.h"
 
 #include "QMCore/Entries/QMEntry.h"
-#include "QMCore/SyncRecords/QMEntryTombstone.h"
+#include "QMCore/Journals/QMEntryTombstone.h"
 #include "QMCore/SyncRecords/JSONValue.h"
 #include "QMCore/WebRecords/QMWebEntryCodingSupport.h"
 

@@ -10,7 +10,7 @@
 #include "QMCore/Store/QMContextMarks.h"
 #include "QMCore/Store/QMEntryNotificationNames.h"
 #include "QMCore/SyncRecords/QMSyncSettings.h"
-#include "QMCore/SyncRecords/QMEntryTombstone.h"
+#include "QMCore/Journals/QMEntryTombstone.h"
 #include "QMCore/SyncRecords/QMRemoteEntry.h"
 #include "QMCore/Tags/QMTag.h"
 #include "QMCore/Transformers/QMCreator.h"

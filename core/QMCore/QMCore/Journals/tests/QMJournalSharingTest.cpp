@@ -10,7 +10,7 @@
 #include "QMCore/Sync/QMNetServices.h"
 #include "QMCore/Sharing/JournalNameDecryption.h"
 #include "QMCore/Store/QMContextMarks.h"
-#include "QMCore/SyncRecords/QMEntryTombstone.h"
+#include "QMCore/Journals/QMEntryTombstone.h"
 #include "QMCore/SyncRecords/QMRemoteEntry.h"
 #include "QMCore/Users/QMUser.h"
 

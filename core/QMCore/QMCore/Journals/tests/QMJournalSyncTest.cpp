@@ -8,7 +8,7 @@
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Store/QMContextMarks.h"
 #include "QMCore/SyncRecords/QMSyncSettings.h"
-#include "QMCore/SyncRecords/QMJournalTombstone.h"
+#include "QMCore/Journals/QMJournalTombstone.h"
 #include "QMCore/Users/QMUser.h"
 #include "QMCore/Utilities/QMStringTransforms.h"
 

@@ -3,7 +3,7 @@
 #include "QMCore/Sync/QMSyncUnreadMarker.h"
 #include "QMCore/Sync/tests/QMSyncEngineTestSupport.h"
 #include "QMCore/Sync/tests/QMSyncLogCapture.h"
-#include "QMCore/SyncRecords/QMJournalTombstone.h"
+#include "QMCore/Journals/QMJournalTombstone.h"
 
 #include <QDir>
 

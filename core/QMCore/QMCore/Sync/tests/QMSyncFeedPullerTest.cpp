@@ -6,7 +6,7 @@
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Sync/QMSyncChangedJournalIDs.h"
 #include "QMCore/Sync/tests/QMSyncFeedTestSupport.h"
-#include "QMCore/SyncRecords/QMJournalTombstone.h"
+#include "QMCore/Journals/QMJournalTombstone.h"
 #include "QMCore/SyncRecords/QMRemoteJournal.h"
 #include "QMCore/WebClient/QMWebClient.h"
 #include "QMCore/WebClient/tests/QMFakeHTTPSServer.h"

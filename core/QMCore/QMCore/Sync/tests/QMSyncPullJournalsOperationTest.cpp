@@ -4,7 +4,7 @@
 #include "QMCore/SyncRecords/QMSyncCursor.h"
 #include "QMCore/Sync/QMSyncPullJournalsOperation.h"
 #include "QMCore/Sync/tests/JournalSyncTestSupport.h"
-#include "QMCore/SyncRecords/QMJournalTombstone.h"
+#include "QMCore/Journals/QMJournalTombstone.h"
 #include "QMCore/SyncRecords/QMRemoteJournal.h"
 
 #include <gtest/gtest.h>

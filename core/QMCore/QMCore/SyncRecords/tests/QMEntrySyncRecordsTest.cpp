@@ -6,7 +6,7 @@
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Entries/QMEntryReference.h"
-#include "QMCore/SyncRecords/QMEntryTombstone.h"
+#include "QMCore/Journals/QMEntryTombstone.h"
 #include "QMCore/SyncRecords/QMRemoteEntry.h"
 #include "QMCore/SyncRecords/QMRemoteJournal.h"
 #include "QMCore/SyncRecords/QMRemoteMoment.h"

@@ -6,14 +6,14 @@
 #include "QMCore/SyncRecords/QMEntrySyncState.h"
 #include "QMCore/SyncRecords/QMSyncCursor.h"
 #include "QMCore/SyncRecords/QMEntryDownloadRequest.h"
-#include "QMCore/SyncRecords/QMEntryTombstone.h"
-#include "QMCore/SyncRecords/QMJournalTombstone.h"
+#include "QMCore/Journals/QMEntryTombstone.h"
+#include "QMCore/Journals/QMJournalTombstone.h"
 #include "QMCore/SyncRecords/QMRemoteEntry.h"
 #include "QMCore/SyncRecords/QMRemoteJournal.h"
 #include "QMCore/SyncRecords/QMRemoteMoment.h"
 #include "QMCore/SyncRecords/QMRemoteRecord.h"
 #include "QMCore/SyncRecords/QMSyncGlobals.h"
-#include "QMCore/SyncRecords/QMSyncStateReset.h"
+#include "QMCore/NetServices/QMSyncStateReset.h"
 #include "QMCore/SyncRecords/QMSyncTombstone.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "QMCore/Sharing/QMEntryReaction.h"
 #include "QMCore/Store/QMContextMarks.h"
 #include "QMCore/Store/tests/LogCapture.h"
-#include "QMCore/SyncRecords/QMEntryTombstone.h"
+#include "QMCore/Journals/QMEntryTombstone.h"
 #include "QMCore/Transformers/QMArchiveTransformers.h"
 #include "QMCore/WebRecords/QMWebEntryResponseV2.h"
 #include "QMCore/WebRecords/tests/QMWebEntryTestSupport.h"

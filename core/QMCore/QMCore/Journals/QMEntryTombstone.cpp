@@ -1,4 +1,4 @@
-#include "QMCore/SyncRecords/QMEntryTombstone.h"
+#include "QMCore/Journals/QMEntryTombstone.h"
 
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/SyncRecords/QMRecordFetching.h"

@@ -1,4 +1,4 @@
-#include "QMCore/SyncRecords/QMJournalTombstone.h"
+#include "QMCore/Journals/QMJournalTombstone.h"
 
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Objects/QMProgrammingError.h"
