@@ -3,7 +3,7 @@
 
 #include "QMCore/Entries/QMEntry.h"
 
-#include "QMCore/Analytics/QMEventTrackingManager.h"
+#include "QMCore/Configuration/QMUsageEvents.h"
 #include "QMCore/Attachments/QMAttachment.h"
 #include "QMCore/Attachments/QMAudio.h"
 #include "QMCore/Body/QMEditorRichTextSerialization.h"
@@ -149,8 +149,8 @@ void QMEntry::removeAttachment(QMAttachment* attachment)
 {
     if (!attachment)
         return;
-    QMEventTrackingManager::trackEvent(QStringLiteral("mac_attachment_delete"),
-                                       { { QStringLiteral("attachment_type"), analyticsAttachmentType(attachment) } });
+    QMUsageEvents::trackEvent(QStringLiteral("mac_attachment_delete"),
+                              { { QStringLiteral("attachment_type"), analyticsAttachmentType(attachment) } });
     if (attachment->entry() != this) {
         QMLogWarn("Attempted to remove an attachment that belongs to another entry.");
         return;

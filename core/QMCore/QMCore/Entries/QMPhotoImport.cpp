@@ -1,7 +1,7 @@
 // Taking image bytes in as a photo's data file, with what its metadata
 // tells.
 
-#include "QMCore/Analytics/QMEventTrackingManager.h"
+#include "QMCore/Attachments/QMAttachmentImportTracking.h"
 #include "QMCore/Attachments/QMPhoto.h"
 
 #include "QMCore/Attachments/QMAttachmentFileNames.h"
@@ -26,7 +26,7 @@ namespace {
 // Every failed photo import is counted.
 QMError photoImportError(int code, const QString& description)
 {
-    QMEventTrackingManager::trackAttachmentImportFailedWithType(QMAttachmentType::image);
+    QMTrackAttachmentImport(QMAttachmentType::image, false);
     return QMError::withDescription(QMErrorDomain, code, description);
 }
 
@@ -85,7 +85,7 @@ QMStatus QMPhoto::importPhotoData(const QByteArray& data, bool skipMetadata, boo
         const QMStatus written = url.isEmpty() ? QMStatus(QMError::fromErrno(ENOENT)) : QMWriteDigestNamedFile(url, data);
         if (!written) {
             QMLogWarn("Error saving photo data: %@", written.error().description());
-            QMEventTrackingManager::trackAttachmentImportFailedWithType(QMAttachmentType::image);
+            QMTrackAttachmentImport(QMAttachmentType::image, false);
             return written;
         }
     } else {

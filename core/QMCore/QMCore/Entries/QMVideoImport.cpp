@@ -1,7 +1,7 @@
 // Taking movie files and bytes in as a video's data file, within the
 // length limit, and the processing every import ends with.
 
-#include "QMCore/Analytics/QMEventTrackingManager.h"
+#include "QMCore/Attachments/QMAttachmentImportTracking.h"
 #include "QMCore/Attachments/QMDigestNamedFiles.h"
 #include "QMCore/Attachments/QMVideo.h"
 
@@ -71,7 +71,7 @@ void QMVideo::importDataFromURL(const QUrl& url, std::function<void(std::optiona
     const QString sourcePath = url.toLocalFile();
     QFile source(sourcePath);
     if (!source.open(QIODevice::ReadOnly)) {
-        QMEventTrackingManager::trackAttachmentImportFailedWithType(QMAttachmentType::video);
+        QMTrackAttachmentImport(QMAttachmentType::video, false);
         callVideoCompletion(completion, QMError::fromErrno(source.exists() ? EACCES : ENOENT, sourcePath));
         return;
     }
@@ -155,7 +155,7 @@ QMStatus QMVideo::processExistingData(bool overrideThumbnailCreation)
     const QString id = identifier().isEmpty() ? QStringLiteral("???") : identifier();
     const QString digest = md5().isEmpty() ? QStringLiteral("???") : md5();
     QMLogInfo("%@", QStringLiteral("Imported data to video ") + id + QStringLiteral(" with md5 ") + digest);
-    QMEventTrackingManager::trackAttachmentImportSuccessWithType(QMAttachmentType::video);
+    QMTrackAttachmentImport(QMAttachmentType::video, true);
     setHasDataValue(true);
     return {};
 }

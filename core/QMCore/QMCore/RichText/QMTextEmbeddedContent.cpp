@@ -1,7 +1,6 @@
 #include "QMCore/Editor/QMTextEmbeddedContent.h"
 #include "QMCore/Objects/QMUUID.h"
 
-#include "QMCore/Attachments/QMAttachment.h"
 #include "QMCore/Editor/QMMomentURL.h"
 #include "QMCore/Editor/QMEditorContentBuilder.h"
 #include "QMCore/Logging/QMLog.h"
@@ -273,20 +272,6 @@ bool QMTextEmbeddedContent::canInsert(const QMEmbeddedURL& url) const
                        "error. Fix or report it as soon as possible.");
     }
     return isGroupable(url.urlType());
-}
-
-void QMTextEmbeddedContent::removeInvalidAttachments(platform::ManagedObjectContext& context)
-{
-    QList<QMEmbeddedURLRef> missing;
-    for (const QMEmbeddedURLRef& url : m_embeddedURLs) {
-        if (!attachmentBackedTypes().contains(url->urlType()))
-            continue;
-        if (!QMAttachment::existingAttachmentOfEntity(_QMAttachment::entityName(), url->identifier(), context))
-            missing.append(url);
-    }
-    const std::shared_ptr<QMMutableTextEmbeddedContent> copy = typedMutableCopy();
-    copy->removeEmbeddedURLs(missing);
-    setEmbeddedURLs(copy->embeddedURLs());
 }
 
 QStringList QMTextEmbeddedContent::readableTypeIdentifiersForItemProvider()
