@@ -3,7 +3,7 @@
 #include "QMCore/Attachments/QMAttachment.h"
 
 #include "QMCore/Attachments/QMAttachmentLookup.h"
-#include "QMCore/Body/QMEmbeddedURLFinder.h"
+#include "QMCore/Editor/QMEmbeddedURLFinder.h"
 #include "QMCore/Editor/QMMomentURL.h"
 
 void QMAttachment::enumerateAttachments(const QString& text, QMEmbeddedURLFinder& finder,

@@ -3,7 +3,7 @@
 #include "QMCore/Attachments/QMAttachmentLookup.h"
 #include "QMCore/Attachments/QMAudio.h"
 #include "QMCore/Attachments/QMPhoto.h"
-#include "QMCore/Body/QMEmbeddedURLFinder.h"
+#include "QMCore/Editor/QMEmbeddedURLFinder.h"
 #include "QMCore/Editor/QMMomentURL.h"
 #include "QMCore/Attachments/QMJournalEntryFile.h"
 

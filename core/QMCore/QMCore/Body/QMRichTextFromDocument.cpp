@@ -5,7 +5,7 @@
 
 #include "QMCore/Appearance/QMColor.h"
 #include "QMCore/Editor/QMEmbeddedURL.h"
-#include "QMCore/Body/QMEmbeddedURLFinder.h"
+#include "QMCore/Editor/QMEmbeddedURLFinder.h"
 #include "QMCore/Body/QMMarkdownParser.h"
 #include "QMCore/Editor/QMEditorContentBuilder.h"
 #include "QMCore/Editor/QMRichTextStorage.h"

@@ -1,6 +1,6 @@
 #include "QMCore/Editor/QMEditorContentBuilder.h"
 
-#include "QMCore/Body/QMEmbeddedURLFinder.h"
+#include "QMCore/Editor/QMEmbeddedURLFinder.h"
 #include "QMCore/Editor/QMAttributedStringMarkdownConverter.h"
 #include "QMCore/Editor/QMEditorContentAnalyzer.h"
 #include "QMCore/Editor/QMTextAttributes.h"

@@ -4,7 +4,7 @@
 // last to need new weather starts a weather lookup, and the final call
 // saves.
 
-#include "QMCore/EntryContext/QMEntryMetadataOperations.h"
+#include "QMCore/Entries/QMEntryMetadataOperations.h"
 
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Entries/QMEntryMetadataFetcher.h"

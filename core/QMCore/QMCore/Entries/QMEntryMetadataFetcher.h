@@ -13,7 +13,7 @@
 // made on the entry's context queue. The fetcher never writes the entry
 // itself: the operations do.
 
-#include "QMCore/EntryContext/QMEntryMetadataOperations.h"
+#include "QMCore/Entries/QMEntryMetadataOperations.h"
 #include "QMCore/EntryContext/QMEntryMetadataRequest.h"
 #include "QMCore/Places/QMLocationCoordinate.h"
 

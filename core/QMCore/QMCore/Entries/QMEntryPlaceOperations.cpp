@@ -2,7 +2,7 @@
 // place) and the time zone of a coordinate (given to a copy of the entry's
 // place, keeping the entry's wall-clock time).
 
-#include "QMCore/EntryContext/QMEntryMetadataOperations.h"
+#include "QMCore/Entries/QMEntryMetadataOperations.h"
 
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Places/QMLocation.h"

@@ -2,7 +2,7 @@
 // not later than now, else cleared. A lookup cancelled while out writes
 // nothing; its failure still reaches the waiting callbacks.
 
-#include "QMCore/EntryContext/QMEntryMetadataOperations.h"
+#include "QMCore/Entries/QMEntryMetadataOperations.h"
 
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/ModelExtensions/QMEntryWeatherOperationError.h"

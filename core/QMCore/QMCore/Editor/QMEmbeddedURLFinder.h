@@ -13,7 +13,7 @@
 // search: the search may add "moment" to its find types.
 
 #include "QMCore/Editor/QMEmbeddedURL.h"
-#include "QMCore/Body/QMEmbeddedURLScanners.h"
+#include "QMCore/Editor/QMEmbeddedURLScanners.h"
 
 #include "platform/text/TextRange.h"
 

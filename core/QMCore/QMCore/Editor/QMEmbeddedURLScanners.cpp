@@ -1,4 +1,4 @@
-#include "QMCore/Body/QMEmbeddedURLScanners.h"
+#include "QMCore/Editor/QMEmbeddedURLScanners.h"
 
 #include <unicode/regex.h>
 #include <unicode/uchar.h>

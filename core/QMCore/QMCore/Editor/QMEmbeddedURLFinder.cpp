@@ -1,4 +1,4 @@
-#include "QMCore/Body/QMEmbeddedURLFinder.h"
+#include "QMCore/Editor/QMEmbeddedURLFinder.h"
 
 #include "QMCore/Editor/QMMomentURL.h"
 #include "QMCore/Types/QMHTMLText.h"

@@ -1,4 +1,4 @@
-#include "QMCore/Journals/QMConcealedJournalsManager.h"
+#include "QMCore/Entries/QMConcealedJournalsManager.h"
 
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"

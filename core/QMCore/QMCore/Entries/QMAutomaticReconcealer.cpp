@@ -1,6 +1,6 @@
-#include "QMCore/Journals/QMAutomaticReconcealer.h"
+#include "QMCore/Entries/QMAutomaticReconcealer.h"
 
-#include "QMCore/Journals/QMConcealedJournalsManager.h"
+#include "QMCore/Entries/QMConcealedJournalsManager.h"
 
 QMAutomaticReconcealer& QMAutomaticReconcealer::shared()
 {

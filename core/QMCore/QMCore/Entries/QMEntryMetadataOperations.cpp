@@ -1,7 +1,7 @@
 // The base of the fetch operations, the callback operation, the
 // user-activity placeholder and the uncancellable operation.
 
-#include "QMCore/EntryContext/QMEntryMetadataOperations.h"
+#include "QMCore/Entries/QMEntryMetadataOperations.h"
 
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/EntryContext/QMEntryContextQueue.h"
