@@ -1,9 +1,9 @@
-#include "platform/objectstore/history/HistoryRecorder.h"
+#include "platform/objectstore/store/HistoryRecorder.h"
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/ProcessInfo.h"
 #include "platform/objectstore/history/HistoryTombstone.h"
-#include "platform/objectstore/history/RemoteChangeMonitor.h"
+#include "platform/objectstore/store/RemoteChangeMonitor.h"
 #include "platform/objectstore/store/PersistentStore.h"
 #include "platform/objectstore/store/RowReader.h"
 #include "platform/objectstore/store/StoreConstants.h"

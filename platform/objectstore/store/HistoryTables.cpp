@@ -1,4 +1,4 @@
-#include "platform/objectstore/history/HistoryTables.h"
+#include "platform/objectstore/store/HistoryTables.h"
 
 #include "platform/objectstore/predicate/PredicateEvaluator.h"
 #include "platform/objectstore/history/HistoryConstants.h"

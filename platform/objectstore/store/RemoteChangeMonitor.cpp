@@ -1,6 +1,6 @@
-#include "platform/objectstore/history/RemoteChangeMonitor.h"
+#include "platform/objectstore/store/RemoteChangeMonitor.h"
 
-#include "platform/objectstore/history/HistoryTables.h"
+#include "platform/objectstore/store/HistoryTables.h"
 #include "platform/objectstore/store/StoreConnection.h"
 
 #include <QByteArray>

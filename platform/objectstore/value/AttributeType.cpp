@@ -1,4 +1,4 @@
-#include "platform/objectstore/model/AttributeType.h"
+#include "platform/objectstore/value/AttributeType.h"
 
 #include <array>
 #include <utility>

@@ -4,9 +4,9 @@
 #include "platform/objectstore/store/PersistentStoreCoordinator.h"
 
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/objectstore/history/HistoryRecorder.h"
-#include "platform/objectstore/history/HistoryTables.h"
-#include "platform/objectstore/history/RemoteChangeMonitor.h"
+#include "platform/objectstore/store/HistoryRecorder.h"
+#include "platform/objectstore/store/HistoryTables.h"
+#include "platform/objectstore/store/RemoteChangeMonitor.h"
 
 namespace platform {
 
