@@ -8,7 +8,7 @@
 #include "QMCore/Journals/QMEntryTombstone.h"
 #include "QMCore/Transformers/QMArchiveTransformers.h"
 #include "QMCore/WebRecords/QMWebEntryResponseV2.h"
-#include "QMCore/WebRecords/tests/QMWebEntryTestSupport.h"
+#include "QMCore/Sync/tests/QMWebEntryTestSupport.h"
 
 #include <gtest/gtest.h>
 

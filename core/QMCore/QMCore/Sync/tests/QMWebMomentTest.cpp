@@ -15,7 +15,7 @@
 #include "QMCore/WebRecords/QMWebMomentDecodingWrapper.h"
 #include "QMCore/WebRecords/QMWebMomentKinds.h"
 #include "QMCore/WebRecords/QMWebPDFAttachment.h"
-#include "QMCore/WebRecords/tests/QMWebEntryTestSupport.h"
+#include "QMCore/Sync/tests/QMWebEntryTestSupport.h"
 
 #include "platform/testsupport/TestHome.h"
 

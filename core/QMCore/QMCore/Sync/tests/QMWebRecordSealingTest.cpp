@@ -13,7 +13,7 @@
 #include "QMCore/SyncRecords/QMRemoteRecord.h"
 #include "QMCore/Encryption/QMWebRecord.h"
 #include "QMCore/SyncRecords/QMWebSyncSettings.h"
-#include "QMCore/SyncRecords/tests/QMRecordSyncTestSupport.h"
+#include "QMCore/Sync/tests/QMRecordSyncTestSupport.h"
 #include "QMCore/WebRecords/QMWebNamedRegion.h"
 #include "QMCore/WebRecords/QMWebTemplate.h"
 #include "QMCore/WebRecords/QMWebVisitDevice.h"

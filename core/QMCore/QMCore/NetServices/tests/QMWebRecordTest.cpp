@@ -6,7 +6,7 @@
 #include "QMCore/NetServices/QMCryptoKeySyncer.h"
 #include "QMCore/SyncRecords/QMRecordDates.h"
 #include "QMCore/SyncRecords/QMWebSyncSettings.h"
-#include "QMCore/SyncRecords/tests/QMRecordSyncTestSupport.h"
+#include "QMCore/Sync/tests/QMRecordSyncTestSupport.h"
 #include "QMCore/WebRecords/QMWebNamedRegion.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "QMCore/WebRecords/QMWebEntryFeed.h"
-#include "QMCore/WebRecords/tests/QMWebEntryTestSupport.h"
+#include "QMCore/Sync/tests/QMWebEntryTestSupport.h"
 
 #include <gtest/gtest.h>
 

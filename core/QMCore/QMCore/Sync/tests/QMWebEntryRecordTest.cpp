@@ -9,7 +9,7 @@
 #include "QMCore/Templates/QMTemplate.h"
 #include "QMCore/Transformers/QMArchiveTransformers.h"
 #include "QMCore/WebRecords/QMWebEntry.h"
-#include "QMCore/WebRecords/tests/QMWebEntryTestSupport.h"
+#include "QMCore/Sync/tests/QMWebEntryTestSupport.h"
 
 #include <gtest/gtest.h>
 

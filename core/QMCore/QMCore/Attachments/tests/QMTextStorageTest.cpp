@@ -1,7 +1,7 @@
 #include "QMCore/Editor/QMTextStorage.h"
 #include "QMCore/Editor/QMEditorContentMutator.h"
 #include "QMCore/Objects/QMUndoRegistration.h"
-#include "QMEditorTextFixture.h"
+#include "QMCore/Editor/tests/QMEditorTextFixture.h"
 #include "QMCore/Attachments/QMPhoto.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Editor/QMTextAttributes.h"

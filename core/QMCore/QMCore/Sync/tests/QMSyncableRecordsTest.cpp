@@ -11,7 +11,7 @@
 #include "QMCore/SyncRecords/QMJuniperSyncQueue.h"
 #include "QMCore/Encryption/QMWebRecord.h"
 #include "QMCore/SyncRecords/QMWebSyncSettings.h"
-#include "QMCore/SyncRecords/tests/QMRecordSyncTestSupport.h"
+#include "QMCore/Sync/tests/QMRecordSyncTestSupport.h"
 #include "QMCore/Templates/QMTemplate.h"
 #include "QMCore/Users/QMDevice.h"
 #include "QMCore/WebRecords/QMWebNamedRegion.h"

@@ -5,7 +5,7 @@
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Places/QMNamedRegion.h"
 #include "QMCore/SyncRecords/QMWebRecordCoders.h"
-#include "QMCore/SyncRecords/tests/QMRecordSyncTestSupport.h"
+#include "QMCore/Sync/tests/QMRecordSyncTestSupport.h"
 
 #include <gtest/gtest.h>
 
