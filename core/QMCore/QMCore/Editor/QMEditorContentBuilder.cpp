@@ -5,6 +5,7 @@
 #include "QMCore/Editor/QMEditorContentAnalyzer.h"
 #include "QMCore/Editor/QMTextAttributes.h"
 #include "QMCore/Model/QMUniversallyUniqueAttribute.h"
+#include "QMCore/RichText/QMMarkdownToAttributedStringRenderer.h"
 #include "QMCore/Editor/QMTextEmbeddedContent.h"
 #include "QMCore/Editor/QMEmbeddedContentTextAttachment.h"
 #include "QMCore/Utilities/QMLineBreaks.h"
@@ -169,6 +170,18 @@ QString QMEditorContentBuilder::addExtraLineSeparatorsBetweenAdjacentImages(cons
 }
 
 // ---- Converters ----
+
+QMMarkdownToAttributedStringRenderer& QMEditorContentBuilder::intoAttributesConverter()
+{
+    if (!m_intoAttributesConverter)
+        m_intoAttributesConverter = std::make_shared<QMMarkdownToAttributedStringRenderer>();
+    return *m_intoAttributesConverter;
+}
+
+void QMEditorContentBuilder::setIntoAttributesConverter(std::shared_ptr<QMMarkdownToAttributedStringRenderer> converter)
+{
+    m_intoAttributesConverter = std::move(converter);
+}
 
 QMAttributedStringMarkdownConverter& QMEditorContentBuilder::fromAttributesConverter()
 {
