@@ -8,7 +8,7 @@
 #include "QMCore/Body/QMMarkdownParser.h"
 #include "QMCore/Editor/QMRichTextStorage.h"
 #include "QMCore/Editor/QMTextAttributes.h"
-#include "QMCore/RichText/QMMarkdownToAttributedStringRenderer.h"
+#include "QMCore/Editor/QMMarkdownToAttributedStringRenderer.h"
 #include "QMCore/Editor/QMTextEmbeddedContent.h"
 
 using platform::AttributedString;

@@ -7,7 +7,7 @@
 #include "QMCore/Body/QMEditorTextToNodes.h"
 #include "QMCore/Editor/QMMomentURL.h"
 #include "QMCore/Body/QMRichTextFromDocument.h"
-#include "QMCore/RichText/QMMarkdownToAttributedStringRenderer.h"
+#include "QMCore/Editor/QMMarkdownToAttributedStringRenderer.h"
 #include "QMCore/Editor/QMTextEmbeddedContent.h"
 
 #include <QUuid>

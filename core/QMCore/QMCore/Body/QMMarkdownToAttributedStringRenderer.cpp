@@ -1,4 +1,4 @@
-#include "QMCore/RichText/QMMarkdownToAttributedStringRenderer.h"
+#include "QMCore/Editor/QMMarkdownToAttributedStringRenderer.h"
 
 #include "QMCore/Appearance/QMPaletteColors.h"
 #include "QMCore/Body/QMMarkdownParser.h"

@@ -11,7 +11,7 @@
 #include "QMCore/Editor/QMRichTextStorage.h"
 #include "QMCore/Editor/QMTextAttributes.h"
 #include "QMCore/Editor/QMTextLineStyle.h"
-#include "QMCore/RichText/QMMarkdownToAttributedStringRenderer.h"
+#include "QMCore/Editor/QMMarkdownToAttributedStringRenderer.h"
 #include "QMCore/Editor/QMTextEmbeddedContent.h"
 
 #include <QSet>

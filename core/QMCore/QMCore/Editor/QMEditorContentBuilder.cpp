@@ -5,7 +5,7 @@
 #include "QMCore/Editor/QMEditorContentAnalyzer.h"
 #include "QMCore/Editor/QMTextAttributes.h"
 #include "QMCore/Model/QMUniversallyUniqueAttribute.h"
-#include "QMCore/RichText/QMMarkdownToAttributedStringRenderer.h"
+#include "QMCore/Editor/QMMarkdownToAttributedStringRenderer.h"
 #include "QMCore/Editor/QMTextEmbeddedContent.h"
 #include "QMCore/Editor/QMEmbeddedContentTextAttachment.h"
 #include "QMCore/Utilities/QMLineBreaks.h"

@@ -6,7 +6,7 @@
 #include "QMCore/Body/QMMarkdownParser.h"
 #include "QMCore/Body/QMMarkdownPlainText.h"
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/RichText/QMMarkdownToAttributedStringRenderer.h"
+#include "QMCore/Editor/QMMarkdownToAttributedStringRenderer.h"
 #include "QMCore/Entries/QMEntryReference.h"
 
 #include <QRegularExpression>

@@ -16,7 +16,7 @@
 // Thread: one caller at a time per instance (the parser serialises itself).
 
 #include "QMCore/Editor/QMEmbeddedURL.h"
-#include "QMCore/RichText/QMMarkdownParserNode.h"
+#include "QMCore/Editor/QMMarkdownParserNode.h"
 
 #include "platform/text/AttributedString.h"
 #include "platform/text/TextValues.h"

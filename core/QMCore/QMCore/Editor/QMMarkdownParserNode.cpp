@@ -1,4 +1,4 @@
-#include "QMCore/RichText/QMMarkdownParserNode.h"
+#include "QMCore/Editor/QMMarkdownParserNode.h"
 
 #include <QStringList>
 
