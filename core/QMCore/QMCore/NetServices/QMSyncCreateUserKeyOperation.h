@@ -32,7 +32,7 @@
 
 #include "QMCore/Encryption/QMSyncCryptoKeyStore.h"
 #include "QMCore/Encryption/UserMasterKey.h"
-#include "QMCore/Encryption/QMAsynchronousSyncOperation.h"
+#include "QMCore/NetServices/QMAsynchronousSyncOperation.h"
 #include "QMCore/WebRecords/QMWebUserKey.h"
 
 #include "platform/foundation/QMError.h"

@@ -1,4 +1,4 @@
-#include "QMCore/Encryption/QMAsynchronousSyncOperation.h"
+#include "QMCore/NetServices/QMAsynchronousSyncOperation.h"
 
 #include "QMCore/Sync/QMSyncOperationContext.h"
 

@@ -4,7 +4,7 @@
 // pass runs through it unchanged.
 
 #include "QMCore/Sync/JournalSyncResult.h"
-#include "QMCore/Encryption/QMAsynchronousSyncOperation.h"
+#include "QMCore/NetServices/QMAsynchronousSyncOperation.h"
 
 #include <optional>
 
