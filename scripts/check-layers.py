@@ -348,15 +348,19 @@ def strongly_connected_sets(edges):
     return sorted(found, key=lambda members: (-len(members), members))
 
 
-def cycle_report(tree, members, edges):
-    """One line per include that closes a cycle inside a strongly connected set."""
+def cycle_report(tree, members, edges, table):
+    """The cycle, and one line per include inside it that does not run to
+    a lower layer: those are the includes that close it."""
     inside = set(members)
     lines = [f"{tree}: folders in a cycle: {' '.join(members)}"]
     for (source, target), sites in sorted(edges.items()):
-        if source in inside and target in inside:
-            path, number, included = sites[0]
-            more = f" (and {len(sites) - 1} more)" if len(sites) > 1 else ""
-            lines.append(f"  {path}:{number}: {source} includes {target} ({included}){more}")
+        if source not in inside or target not in inside:
+            continue
+        if table.rank_of.get(target, 0) < table.rank_of.get(source, 0):
+            continue
+        path, number, included = sites[0]
+        more = f" (and {len(sites) - 1} more)" if len(sites) > 1 else ""
+        lines.append(f"  {path}:{number}: {source} includes {target} ({included}){more}")
     return "\n".join(lines)
 
 
@@ -402,7 +406,7 @@ def check(repo, doc_path):
                 f"{target_folder} (higher layer {table.layer_name(target_folder)})")
         edges = folder_edges(repo, tree, resolver)
         cycles = strongly_connected_sets(edges)
-        violations += [cycle_report(tree, members, edges) for members in cycles]
+        violations += [cycle_report(tree, members, edges, table) for members in cycles]
         largest = len(cycles[0]) if cycles else 0
         widest = max((len(folders) for _, folders in table.layers), default=0)
         figures.append(
@@ -452,6 +456,13 @@ SELF_TEST_DOC = """# Architecture
 | values | `.`, `value/` | nothing |
 | objects | `context/` | values |
 
+### Kit (`QMXKit/QMXKit/`)
+
+| layer | folders | may include |
+|---|---|---|
+| configuration | `Configuration/` | the core |
+| root | `DataModel/` | everything |
+
 ## Build
 """
 
@@ -470,6 +481,7 @@ SELF_TEST_MODEL = json.dumps({"entities": [
 
 CORE = "core/QMCore/QMCore/"
 STORE = "platform/objectstore/"
+KIT = "QMXKit/QMXKit/"
 
 # A tree whose includes all run downwards (tests also to the top layer).
 SELF_TEST_CLEAN = {
@@ -487,6 +499,12 @@ SELF_TEST_CLEAN = {
     STORE + "value/V.h": '#include "platform/objectstore/Error.h"\n',
     STORE + "context/Ctx.h": '#include "platform/objectstore/value/V.h"\n',
     STORE + "tests/T.cpp": '#include "platform/objectstore/context/Ctx.h"\n',
+    # A test may close a loop between folders: tests are no part of the graph.
+    CORE + "Low/tests/LowTest.cpp": '#include "QMCore/Side/B.h"\n',
+    KIT + "Configuration/Config.h": '#include "QMCore/Low/QMBase.h"\n',
+    KIT + "DataModel/Kit.cpp": '#include "QMXKit/Configuration/Config.h"\n#include "QMCore/Top/Root.h"\n',
+    # A program of one file needs no table.
+    "helper/main.cpp": '#include "QMXKit/DataModel/Kit.h"\n',
 }
 
 # (name, files changed from the clean tree, the lines the check must print)
@@ -504,6 +522,13 @@ SELF_TEST_CASES = [
         CORE + "Side/B.h:1: Side (base) includes Mid (higher layer model)",
         CORE + "Side/tests/BTest.cpp:1: Side (base) includes Mid (higher layer model)",
         STORE + "value/V.h:1: value (values) includes context (higher layer objects)",
+        # An upward include that closes a loop is a cycle as well.
+        "core/QMCore/QMCore: folders in a cycle: Low Mid Side\n"
+        "  core/QMCore/QMCore/Low/QMBase.h:1: Low includes Mid (core/QMCore/QMCore/Mid/QMThing.h) (and 1 more)\n"
+        "  core/QMCore/QMCore/Side/B.h:1: Side includes Low (core/QMCore/QMCore/Low/QMBase.h)\n"
+        "  core/QMCore/QMCore/Side/B.h:1: Side includes Mid (core/QMCore/QMCore/Mid/QMThing.h)",
+        "platform/objectstore: folders in a cycle: context value\n"
+        "  platform/objectstore/value/V.h:1: value includes context (platform/objectstore/context/Ctx.h)",
     ]),
     ("folders in no layer or in two", {
         CORE + "Loose/D.h": "#pragma once\n",
@@ -512,10 +537,32 @@ SELF_TEST_CASES = [
         "docs/ARCHITECTURE.md: core/QMCore/QMCore/Low is in more than one layer",
         "docs/ARCHITECTURE.md: core/QMCore/QMCore/Loose is in no layer",
     ]),
+    ("two folders of one layer including each other", {
+        CORE + "Low/QMBase.h": '#include "platform/foundation/QMError.h"\n#include "QMCore/Side/B.h"\n',
+    }, [
+        "core/QMCore/QMCore: folders in a cycle: Low Side\n"
+        "  core/QMCore/QMCore/Low/QMBase.h:2: Low includes Side (core/QMCore/QMCore/Side/B.h)\n"
+        "  core/QMCore/QMCore/Side/B.h:1: Side includes Low (core/QMCore/QMCore/Low/QMBase.h)",
+    ]),
+    ("the kit including upwards", {
+        KIT + "Configuration/Config.h": '#include "QMCore/Low/QMBase.h"\n#include "QMXKit/DataModel/Kit.h"\n',
+        KIT + "DataModel/Kit.h": "#pragma once\n",
+    }, [
+        KIT + "Configuration/Config.h:2: Configuration (configuration) includes DataModel (higher layer root)",
+        "QMXKit/QMXKit: folders in a cycle: Configuration DataModel\n"
+        "  QMXKit/QMXKit/Configuration/Config.h:2: Configuration includes DataModel (QMXKit/QMXKit/DataModel/Kit.h)",
+    ]),
+    ("a program grown into folders without a table", {
+        "cli/Shellwork/Main/ShellworkMain.cpp": '#include "Shellwork/Commands/Run.h"\n',
+        "cli/Shellwork/Commands/Run.h": "#pragma once\n",
+    }, [
+        "docs/ARCHITECTURE.md: no layer table for cli/Shellwork/",
+    ]),
     ("a tree without a table", {
         "docs/ARCHITECTURE.md": SELF_TEST_DOC.split("### Store")[0],
     }, [
         "docs/ARCHITECTURE.md: no layer table for platform/objectstore/",
+        "docs/ARCHITECTURE.md: no layer table for QMXKit/QMXKit/",
     ]),
 ]
 
