@@ -24,7 +24,7 @@ QMWebContentKeyVault sampleVault()
     };
 }
 
-QMResult<QMWebContentKeyVault> decode(const QByteArray& json)
+QMResult<QMWebContentKeyVault> decodeVault(const QByteArray& json)
 {
     return QMJuniperRecordJSONDecoder().decode<QMWebContentKeyVault>(json);
 }
@@ -32,7 +32,7 @@ QMResult<QMWebContentKeyVault> decode(const QByteArray& json)
 TEST(QMWebContentKeyVaultTest, encodes_every_field_with_its_key_and_decodes_back)
 {
     EXPECT_EQ(*QMWebRecordJSONEncoder().encode(sampleVault()), QByteArray(kVaultJSON));
-    const QMResult<QMWebContentKeyVault> decoded = decode(kVaultJSON);
+    const QMResult<QMWebContentKeyVault> decoded = decodeVault(kVaultJSON);
     ASSERT_TRUE(decoded.ok()) << decoded.error().description().toStdString();
     EXPECT_EQ(*decoded, sampleVault());
     EXPECT_EQ(decoded->userKey.fingerprint, QStringLiteral("AB12")) << "fingerprints are kept as received";
@@ -44,7 +44,7 @@ TEST(QMWebContentKeyVaultTest, an_empty_key_list_round_trips)
     vault.contentKeys.clear();
     const QByteArray json = *QMWebRecordJSONEncoder().encode(vault);
     EXPECT_TRUE(json.contains(R"("contentKeys":[])"));
-    const QMResult<QMWebContentKeyVault> decoded = decode(json);
+    const QMResult<QMWebContentKeyVault> decoded = decodeVault(json);
     ASSERT_TRUE(decoded.ok());
     EXPECT_EQ(*decoded, vault);
 }
@@ -82,13 +82,13 @@ TEST(QMWebContentKeyVaultTest, any_missing_null_mistyped_or_badly_encoded_field_
     for (const Case& c : cases) {
         nlohmann::json json = nlohmann::json::parse(kVaultJSON);
         c.change(json);
-        const QMResult<QMWebContentKeyVault> decoded = decode(QByteArray::fromStdString(json.dump()));
+        const QMResult<QMWebContentKeyVault> decoded = decodeVault(QByteArray::fromStdString(json.dump()));
         ASSERT_FALSE(decoded.ok()) << c.name;
         const std::optional<QMJSONCodingError> error = QMJSONCodingError::fromError(decoded.error());
         ASSERT_TRUE(error) << c.name;
         EXPECT_EQ(QMJSONCodingPathText(error->fullPath()), QString::fromUtf8(c.path)) << c.name;
     }
-    EXPECT_FALSE(decode("not json").ok());
+    EXPECT_FALSE(decodeVault("not json").ok());
 }
 
 TEST(QMWebContentKeyVaultTest, travels_as_a_plain_record_of_kind_content_keys)
