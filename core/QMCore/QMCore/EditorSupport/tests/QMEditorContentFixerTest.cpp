@@ -402,7 +402,7 @@ TEST_F(QMEditorContentFixerTest, steps_run_in_order_and_their_ranges_are_united)
     fixer.fixAttributesWith(TextRange(5, 2));
     EXPECT_EQ(std::count(steps->calls.begin(), steps->calls.end(), QStringLiteral("insertMissingCharacters")), 0);
 
-    // The defaults change nothing; detection reports the line it read.
+    // Plain text needs no repair; detection reports the line it read.
     QMEditorContentFixer& plain = fixerFor(AttributedString(QStringLiteral("abc\n0123456789\nxyz")));
     EXPECT_EQ(plain.fixAttributesWith(TextRange(6, 2)), TextRange(4, 10));
     EXPECT_EQ(storage->string(), QStringLiteral("abc\n0123456789\nxyz"));
