@@ -29,16 +29,16 @@ using ButtonRange = platform::TextRange;
 using ButtonLineStyleRef = QMEditorRichContentMutator::LineStyleRef;
 using ButtonMutableLineStyleRef = QMEditorRichContentMutator::MutableLineStyleRef;
 
-const QString fixerButtonSourceFile = QStringLiteral("QMEditorContentFixerButtons.cpp");
+const QString buttonSourceFile = QStringLiteral("QMEditorContentFixerButtons.cpp");
 
-const std::shared_ptr<const QImage>& codeBlockButtonImage()
+const std::shared_ptr<const QImage>& buttonCodeBlockImage()
 {
     static const std::shared_ptr<const QImage> image =
         std::make_shared<const QImage>(QMPreviewImageNamed(QStringLiteral("editor/code-block")));
     return image;
 }
 
-bool isRenderedCodeBlock(const QMTextEmbeddedContent* content)
+bool buttonIsRenderedCodeBlock(const QMTextEmbeddedContent* content)
 {
     return content && !content->embeddedURLs().isEmpty() && content->embeddedURLs().front()
         && content->embeddedURLs().front()->urlType() == QMEmbeddedURLTypeRenderableCodeBlock;
@@ -46,15 +46,15 @@ bool isRenderedCodeBlock(const QMTextEmbeddedContent* content)
 
 // The clicked button view, as the kit hands it over: a control that knows
 // its line style and its storage.
-QMRichTextControl* clickedControl(QObject* view)
+QMRichTextControl* buttonClickedControl(QObject* view)
 {
     return dynamic_cast<QMRichTextControl*>(view);
 }
 
 // Renders the code block whose lines carry the clicked button's style.
-void renderCodeBlock(QObject* view)
+void buttonRenderCodeBlock(QObject* view)
 {
-    QMRichTextControl* control = clickedControl(view);
+    QMRichTextControl* control = buttonClickedControl(view);
     if (!control)
         return;
     const std::shared_ptr<const QMTextLineStyle> style = control->lineStyle();
@@ -65,24 +65,24 @@ void renderCodeBlock(QObject* view)
         mutator->convertCodeBlockToEmbeddedContent(style);
 }
 
-std::shared_ptr<const QMTextButtonStyle> codeBlockButton()
+std::shared_ptr<const QMTextButtonStyle> buttonForCodeBlock()
 {
-    return std::make_shared<const QMTextButtonStyle>(true, codeBlockButtonImage(), nullptr,
-                                                     QMEditorContentFixerSteps::codeBlockButtonType(), &renderCodeBlock);
+    return std::make_shared<const QMTextButtonStyle>(true, buttonCodeBlockImage(), nullptr,
+                                                     QMEditorContentFixerSteps::codeBlockButtonType(), &buttonRenderCodeBlock);
 }
 
 // Turns `content`, a rendered code block, back into code-block lines.
-std::shared_ptr<const QMTextButtonStyle> renderedCodeBlockButton(std::shared_ptr<const QMTextEmbeddedContent> content)
+std::shared_ptr<const QMTextButtonStyle> buttonForRenderedCodeBlock(std::shared_ptr<const QMTextEmbeddedContent> content)
 {
     auto edit = [content = std::move(content)](QObject* view) {
-        QMRichTextControl* control = clickedControl(view);
+        QMRichTextControl* control = buttonClickedControl(view);
         QMRichTextStorage* storage = control ? control->textStorage() : nullptr;
         if (!storage)
             return;
         if (QMEditorRichContentMutator* mutator = storage->mutator())
             mutator->convertEmbeddedContentToCodeBlock(content);
     };
-    return std::make_shared<const QMTextButtonStyle>(false, codeBlockButtonImage(), nullptr,
+    return std::make_shared<const QMTextButtonStyle>(false, buttonCodeBlockImage(), nullptr,
                                                      QMEditorContentFixerSteps::renderedCodeBlockButtonType(),
                                                      std::move(edit));
 }
@@ -92,14 +92,14 @@ std::shared_ptr<const QMTextButtonStyle> renderedCodeBlockButton(std::shared_ptr
 const QString& QMEditorContentFixerSteps::codeBlockButtonType()
 {
     static const QString type = QMTextButtonStyle::makeTypeIdentifier(
-        fixerButtonSourceFile, QStringLiteral("addButtonsBelowCodeBlocksAndRemoveUnusedButtons(in:)"), 416);
+        buttonSourceFile, QStringLiteral("addButtonsBelowCodeBlocksAndRemoveUnusedButtons(in:)"), 416);
     return type;
 }
 
 const QString& QMEditorContentFixerSteps::renderedCodeBlockButtonType()
 {
     static const QString type = QMTextButtonStyle::makeTypeIdentifier(
-        fixerButtonSourceFile, QStringLiteral("addButtonsBelowEmbeddedContent(in:)"), 488);
+        buttonSourceFile, QStringLiteral("addButtonsBelowEmbeddedContent(in:)"), 488);
     return type;
 }
 
@@ -126,7 +126,7 @@ QMEditorContentFixerSteps::addButtonsBelowCodeBlocksAndRemoveUnusedButtons(QMEdi
             return MutateLineStyleResult::stop;
         if (!drawingPDFPage && style->isCodeBlock() && !nextIsCode
             && (!style->buttonStyle() || style->buttonStyle()->type() != ownType)) {
-            style->setButtonStyle(codeBlockButton());
+            style->setButtonStyle(buttonForCodeBlock());
             changed = changed.united(line);
             return MutateLineStyleResult::changed;
         }
@@ -144,7 +144,7 @@ QMEditorContentFixerSteps::addButtonsBelowCodeBlocksAndRemoveUnusedButtons(QMEdi
         // it back on every edit).
         const auto content = platform::attributeObject<QMTextEmbeddedContent>(
             storage->attribute(QMTextAttributes::embeddedContent(), a));
-        if (isRenderedCodeBlock(content.get()))
+        if (buttonIsRenderedCodeBlock(content.get()))
             return MutateLineStyleResult::unchanged;
         style->setButtonStyle(nullptr);
         changed = changed.united(line);
@@ -172,7 +172,7 @@ QMEditorContentFixerSteps::Range QMEditorContentFixerSteps::addButtonsBelowEmbed
     fixer.analyzer().enumerateEmbeddedContent([&](const std::shared_ptr<const QMTextEmbeddedContent>& content,
                                                   Range run, qsizetype, bool& stop) {
         const qsizetype a = run.location;
-        if (!isRenderedCodeBlock(content.get())) {
+        if (!buttonIsRenderedCodeBlock(content.get())) {
             stop = editEnd < a;
             return;
         }
@@ -193,7 +193,7 @@ QMEditorContentFixerSteps::Range QMEditorContentFixerSteps::addButtonsBelowEmbed
     QMEditorRichContentMutator& mutator = fixer.mutator();
     for (const Placement& placement : placements) {
         const auto style = std::make_shared<QMMutableTextLineStyle>();
-        style->setButtonStyle(renderedCodeBlockButton(placement.content));
+        style->setButtonStyle(buttonForRenderedCodeBlock(placement.content));
         mutator.addAttribute(QMTextAttributes::lineStyle(), platform::attributeValue(style->copy()), placement.range,
                              QString());
         changed = changed.united(placement.range);

@@ -23,37 +23,37 @@ namespace {
 using InsertLoc = QMEditorContentFixerSteps::InsertLoc;
 using InsertRange = platform::TextRange;
 
-InsertLoc newLineAt(qsizetype location, InsertLoc::Order order)
+InsertLoc insertionNewLineAt(qsizetype location, InsertLoc::Order order)
 {
     return InsertLoc { location, InsertLoc::Kind::newLine, order, false };
 }
 
 // After a caret below it, before a caret at or past it.
-InsertLoc::Order orderAgainstCaret(qsizetype caret, qsizetype location)
+InsertLoc::Order insertionOrderAgainstCaret(qsizetype caret, qsizetype location)
 {
     return caret < location ? InsertLoc::Order::after : InsertLoc::Order::before;
 }
 
 // The platform's white space and newlines.
-bool isWhiteSpaceOrNewline(QChar character)
+bool insertionIsWhiteSpaceOrNewline(QChar character)
 {
     return character.isSpace();
 }
 
 // Print mode: white space and newlines off both ends, on the storage itself.
-void trimWhiteSpaceFromEnds(QMRichTextStorage& storage)
+void insertionTrimWhiteSpaceFromEnds(QMRichTextStorage& storage)
 {
     storage.beginEditing();
-    while (storage.length() > 0 && isWhiteSpaceOrNewline(storage.string().front()))
+    while (storage.length() > 0 && insertionIsWhiteSpaceOrNewline(storage.string().front()))
         storage.deleteCharacters(InsertRange(0, 1));
-    while (storage.length() > 0 && isWhiteSpaceOrNewline(storage.string().back()))
+    while (storage.length() > 0 && insertionIsWhiteSpaceOrNewline(storage.string().back()))
         storage.deleteCharacters(InsertRange(storage.length() - 1, 1));
     storage.endEditing();
 }
 
 // A line style that is no style at all, for asking a style about a missing
 // neighbour.
-const QMTextLineStyle& absentLineStyle()
+const QMTextLineStyle& insertionAbsentLineStyle()
 {
     static const QMTextLineStyle style { QString() };
     return style;
@@ -74,7 +74,7 @@ void QMEditorContentFixerSteps::insertMissingCharacters(QMEditorContentFixer& fi
         inserts.insert(inserts.end(), collected.begin(), collected.end());
     if (inserts.empty()) {
         if (printMode)
-            trimWhiteSpaceFromEnds(*storage);
+            insertionTrimWhiteSpaceFromEnds(*storage);
         return;
     }
     // By location; at one location the space goes first.
@@ -93,7 +93,7 @@ void QMEditorContentFixerSteps::insertMissingCharacters(QMEditorContentFixer& fi
             return insert.kind == InsertLoc::Kind::newLine && (insert.location == 0 || insert.location == length);
         });
         if (inserts.empty()) {
-            trimWhiteSpaceFromEnds(*storage);
+            insertionTrimWhiteSpaceFromEnds(*storage);
             return;
         }
     }
@@ -110,7 +110,7 @@ void QMEditorContentFixerSteps::insertMissingCharacters(QMEditorContentFixer& fi
         mutator.replaceContentInRange(InsertRange(at, 0), platform::AttributedString(character), QString());
     }
     if (printMode)
-        trimWhiteSpaceFromEnds(*storage);
+        insertionTrimWhiteSpaceFromEnds(*storage);
     else
         mutator.safelySelectRange(InsertRange(caret, selection.length));
     mutator.endEditing();
@@ -124,7 +124,7 @@ std::vector<InsertLoc> QMEditorContentFixerSteps::inlineCodeSpaceInsertLocs(QMEd
     const qsizetype length = text.length();
     const qsizetype caret = fixer.mutator().selectedRange().location;
     const auto space = [caret](qsizetype location) {
-        return InsertLoc { location, InsertLoc::Kind::space, orderAgainstCaret(caret, location), true };
+        return InsertLoc { location, InsertLoc::Kind::space, insertionOrderAgainstCaret(caret, location), true };
     };
     text.enumerateAttribute(QMTextAttributes::inlineCode(), InsertRange(0, length),
                             platform::EnumerationOptions::Forward, [&](const QVariant& value, InsertRange run, bool&) {
@@ -173,10 +173,10 @@ std::vector<InsertLoc> QMEditorContentFixerSteps::blankLineInsertLocs(QMEditorCo
             const bool endsText = line.end() >= length;
             if (!(line.length >= 2 || (line.length >= 1 && endsText)))
                 return LineStyleResult::proceed;
-        } else if (!current->needBlankLineBetweenMeAndLineStyle(previous ? *previous : absentLineStyle())) {
+        } else if (!current->needBlankLineBetweenMeAndLineStyle(previous ? *previous : insertionAbsentLineStyle())) {
             return LineStyleResult::proceed;
         }
-        inserts.push_back(newLineAt(a, orderAgainstCaret(caret, a)));
+        inserts.push_back(insertionNewLineAt(a, insertionOrderAgainstCaret(caret, a)));
         return LineStyleResult::proceed;
     });
     return inserts;
@@ -198,7 +198,7 @@ std::vector<InsertLoc> QMEditorContentFixerSteps::embeddedContentInsertLocs(QMEd
         const qsizetype a = content.location;
         const auto before = analyzer.lineStyleAtLocation(a - 1);
         if (before && before->requiresSurroundingBlankLines())
-            inserts.push_back(newLineAt(a, InsertLoc::Order::after));
+            inserts.push_back(insertionNewLineAt(a, InsertLoc::Order::after));
         // A placeholder never belongs to a code block.
         if (const auto style = analyzer.lineStyleAtLocation(a); style && style->isCodeBlock())
             storage->removeAttribute(QMTextAttributes::lineStyle(), content);
@@ -207,9 +207,9 @@ std::vector<InsertLoc> QMEditorContentFixerSteps::embeddedContentInsertLocs(QMEd
         // Its leading newline, and a second one between two placeholders
         // that share a single newline.
         if (!(analyzer.characterExists(u'\n', a - 1) && !analyzer.embeddedContentAtLocation(a - 2)))
-            inserts.push_back(newLineAt(a, InsertLoc::Order::after));
+            inserts.push_back(insertionNewLineAt(a, InsertLoc::Order::after));
         if (content.end() < storage->length() && !analyzer.characterExists(u'\n', content.end()))
-            inserts.push_back(newLineAt(content.end(), InsertLoc::Order::before));
+            inserts.push_back(insertionNewLineAt(content.end(), InsertLoc::Order::before));
     }
     return inserts;
 }
@@ -223,6 +223,6 @@ std::vector<InsertLoc> QMEditorContentFixerSteps::endOfTextInsertLocs(QMEditorCo
     const auto last = analyzer.lineStyleAtLocation(length - 1);
     const auto beforeLast = length >= 2 ? analyzer.lineStyleAtLocation(length - 2) : nullptr;
     if ((last && (last->isCodeBlock() || last->isListItem())) || (beforeLast && beforeLast->isCodeBlock()))
-        return { newLineAt(length, InsertLoc::Order::after) };
+        return { insertionNewLineAt(length, InsertLoc::Order::after) };
     return {};
 }

@@ -26,14 +26,14 @@ namespace {
 using ListLineStyleRef = QMEditorRichContentMutator::LineStyleRef;
 using ListMutableLineStyleRef = QMEditorRichContentMutator::MutableLineStyleRef;
 
-Threadsafe<QHash<QFont, double>>& digitWidths()
+Threadsafe<QHash<QFont, double>>& listDigitWidths()
 {
     static Threadsafe<QHash<QFont, double>> widths { {} };
     return widths;
 }
 
 // Decimal digits of `number`: 1 for 0 to 9.
-qsizetype decimalDigits(qint64 number)
+qsizetype listDecimalDigits(qint64 number)
 {
     return QString::number(number).size();
 }
@@ -126,7 +126,7 @@ QMEditorContentFixerSteps::Range QMEditorContentFixerSteps::alignNumberedLists(Q
             widest = std::max(widest, style->listNumber());
             return result;
         });
-        const double offset = static_cast<double>(decimalDigits(widest) - 1) * digitWidth;
+        const double offset = static_cast<double>(listDecimalDigits(widest) - 1) * digitWidth;
         mutator.alignSiblingListItems(start, offset, changed);
     }
     return changed;
@@ -134,7 +134,7 @@ QMEditorContentFixerSteps::Range QMEditorContentFixerSteps::alignNumberedLists(Q
 
 double QMEditorContentFixerSteps::widestDigitWidth(const QFont& font)
 {
-    Threadsafe<QHash<QFont, double>>& widths = digitWidths();
+    Threadsafe<QHash<QFont, double>>& widths = listDigitWidths();
     const std::optional<double> known = widths.access([&](QHash<QFont, double>& table) -> std::optional<double> {
         const auto found = table.constFind(font);
         if (found == table.constEnd())

@@ -32,7 +32,7 @@ AttributedString paragraphWorkText(int count)
 }
 
 // How many of `paragraphs` are the text paragraphs of paragraphWorkText.
-qsizetype textParagraphs(const AttributedString& text, const std::vector<TextRange>& paragraphs)
+qsizetype paragraphWorkTextParagraphs(const AttributedString& text, const std::vector<TextRange>& paragraphs)
 {
     qsizetype found = 0;
     for (const TextRange& paragraph : paragraphs) {
@@ -43,15 +43,15 @@ qsizetype textParagraphs(const AttributedString& text, const std::vector<TextRan
     return found;
 }
 
-struct WalkResult {
+struct ParagraphWorkWalk {
     std::vector<TextRange> paragraphs;
     qsizetype boundaries = 0;
 };
 
-WalkResult walkParagraphs(const AttributedString& text)
+ParagraphWorkWalk paragraphWorkWalk(const AttributedString& text)
 {
     const QMEditorContentAnalyzer analyzer(text);
-    WalkResult result;
+    ParagraphWorkWalk result;
     QMEditorContentSupport::BoundaryCount count;
     analyzer.enumerateEditorParagraphsWithBlock([&](TextRange paragraph) { result.paragraphs.push_back(paragraph); });
     result.boundaries = count.found();
@@ -87,11 +87,11 @@ TEST(QMEditorContentAnalyzerParagraphWork, walking_all_paragraphs_reads_each_a_b
 {
     const AttributedString smallText = paragraphWorkText(40);
     const AttributedString largeText = paragraphWorkText(160);
-    const WalkResult small = walkParagraphs(smallText);
-    const WalkResult large = walkParagraphs(largeText);
+    const ParagraphWorkWalk small = paragraphWorkWalk(smallText);
+    const ParagraphWorkWalk large = paragraphWorkWalk(largeText);
     // Every text paragraph once, whole, in order.
-    EXPECT_EQ(textParagraphs(smallText, small.paragraphs), 40);
-    EXPECT_EQ(textParagraphs(largeText, large.paragraphs), 160);
+    EXPECT_EQ(paragraphWorkTextParagraphs(smallText, small.paragraphs), 40);
+    EXPECT_EQ(paragraphWorkTextParagraphs(largeText, large.paragraphs), 160);
     for (size_t i = 1; i < large.paragraphs.size(); ++i)
         EXPECT_GT(large.paragraphs[i].location, large.paragraphs[i - 1].location) << i;
     // Four times the text, four times the reading (and a constant).

@@ -23,7 +23,7 @@ const platform::TextAttributes insertionTestCode{ { QMTextAttributes::inlineCode
 
 // "12n<" for a newline at 12 that goes before the caret, "3s>!" for a
 // space at 3 after it that leaves the selection alone.
-std::string describeInserts(const std::vector<InsertLoc>& inserts)
+std::string insertionTestDescribe(const std::vector<InsertLoc>& inserts)
 {
     std::ostringstream out;
     for (const InsertLoc& insert : inserts) {
@@ -40,12 +40,12 @@ std::shared_ptr<QMTextEmbeddedContent> insertionTestPhoto(const char* name)
 }
 
 // Placeholder characters without their newlines, as a paste may leave them.
-AttributedString bareObject(const std::shared_ptr<QMTextEmbeddedContent>& content)
+AttributedString insertionTestBareObject(const std::shared_ptr<QMTextEmbeddedContent>& content)
 {
     return TextBuilder().placeholder(content, false, false, true).build();
 }
 
-struct CollectorCase {
+struct InsertionCollectorCase {
     const char* name;
     std::function<AttributedString()> text;
     qsizetype caret;
@@ -63,7 +63,7 @@ TEST(QMEditorContentFixerInsertion, collectors_find_the_missing_characters)
     const auto ends = [](QMEditorContentFixer& f) { return f.endOfTextInsertLocs(); };
     const auto code = [] { return editortest::codeStyle(); };
     const auto bullet = [] { return editortest::listStyle(QMTextLineListStyleBullet); };
-    const CollectorCase cases[] = {
+    const InsertionCollectorCase cases[] = {
         { "inline code at the start, a letter after it: a space after only",
           [] { return TextBuilder().text("code", insertionTestCode).text("x").build(); }, 5, spaces, "4s<! " },
         { "inline code ending the text, the caret at its end: a space at the end",
@@ -92,7 +92,7 @@ TEST(QMEditorContentFixerInsertion, collectors_find_the_missing_characters)
           0, blanks, "8n> " },
         { "a pasted placeholder between two words: a newline on each side", [] {
               auto text = TextBuilder().text("a").build();
-              text.append(bareObject(insertionTestPhoto("p")));
+              text.append(insertionTestBareObject(insertionTestPhoto("p")));
               text.append(AttributedString(QStringLiteral("b")));
               return AttributedString(text);
           },
@@ -120,17 +120,17 @@ TEST(QMEditorContentFixerInsertion, collectors_find_the_missing_characters)
         { "plain text at the end", [code] { return TextBuilder().styled("code\n", code()).text("xy").build(); }, 0, ends,
           "" },
     };
-    for (const CollectorCase& c : cases) {
+    for (const InsertionCollectorCase& c : cases) {
         SCOPED_TRACE(c.name);
         FixerRig rig(c.text());
         rig.editor.selection = TextRange(c.caret, 0);
-        EXPECT_EQ(describeInserts(c.collector(rig.fixer())), c.expected) << shown(rig.text()).toStdString();
+        EXPECT_EQ(insertionTestDescribe(c.collector(rig.fixer())), c.expected) << shown(rig.text()).toStdString();
     }
 }
 
 namespace {
 
-struct InsertionCase {
+struct InsertionRunCase {
     const char* name;
     std::function<AttributedString()> text;
     qsizetype caret;
@@ -148,11 +148,11 @@ TEST(QMEditorContentFixerInsertion, missing_characters_are_inserted_and_the_care
     const auto code = [] { return editortest::codeStyle(); };
     const auto objectBetween = [] {
         auto text = TextBuilder().text("a").build();
-        text.append(bareObject(insertionTestPhoto("p")));
+        text.append(insertionTestBareObject(insertionTestPhoto("p")));
         text.append(AttributedString(QStringLiteral("b")));
         return AttributedString(text);
     };
-    const InsertionCase cases[] = {
+    const InsertionRunCase cases[] = {
         { "an empty text", [] { return AttributedString(); }, 0, false, QString(), 0 },
         { "a letter after inline code", [] { return TextBuilder().text("code", insertionTestCode).text("x").build(); }, 5,
           false, QStringLiteral("code x"), 5 },
@@ -196,7 +196,7 @@ TEST(QMEditorContentFixerInsertion, missing_characters_are_inserted_and_the_care
           },
           0, true, QStringLiteral("a\n@b"), 0 },
     };
-    for (const InsertionCase& c : cases) {
+    for (const InsertionRunCase& c : cases) {
         SCOPED_TRACE(c.name);
         FixerRig rig(c.text());
         rig.editor.selection = TextRange(c.caret, 0);
@@ -217,7 +217,7 @@ TEST(QMEditorContentFixerInsertion, missing_characters_are_inserted_and_the_care
 TEST(QMEditorContentFixerInsertion, newlines_around_a_pasted_placeholder_undo_with_the_paste)
 {
     FixerRig rig(AttributedString(QStringLiteral("ab")));
-    rig.mutator.replaceContentInRange(TextRange(1, 0), bareObject(insertionTestPhoto("p")), QStringLiteral("Paste"));
+    rig.mutator.replaceContentInRange(TextRange(1, 0), insertionTestBareObject(insertionTestPhoto("p")), QStringLiteral("Paste"));
     EXPECT_EQ(shown(rig.text()).toStdString(), "a\n@\nb");
     EXPECT_EQ(rig.marks(QMTextAttributes::atomicUnit()).toStdString(), "01110");
     rig.editor.undoManager.undo();

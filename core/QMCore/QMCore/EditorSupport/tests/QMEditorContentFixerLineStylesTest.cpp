@@ -33,7 +33,7 @@ std::shared_ptr<QMTextLineStyle> lineStylesTestNumbered(qint64 number, qint64 in
 }
 
 // The list numbers of the numbered lines, in order, "-" for other lines.
-std::string listNumbers(const FixerRig& rig)
+std::string lineStylesTestNumbers(const FixerRig& rig)
 {
     std::string numbers;
     const QString& text = rig.text();
@@ -52,7 +52,7 @@ std::string listNumbers(const FixerRig& rig)
 
 // The clicked button view as the kit makes it: a view object that is a
 // rich text control.
-class ClickedButton : public QObject, public QMRichTextControl {
+class LineStylesTestClickedButton : public QObject, public QMRichTextControl {
 public:
     std::shared_ptr<const QMTextLineStyle> style;
     QMRichTextStorage* storage = nullptr;
@@ -75,12 +75,12 @@ public:
     void setTextContainer(std::shared_ptr<platform::TextContainer>) override { }
 };
 
-bool drawingAPage()
+bool lineStylesTestDrawingAPage()
 {
     return true;
 }
 
-std::shared_ptr<QMTextEmbeddedContent> renderedCodeBlock()
+std::shared_ptr<QMTextEmbeddedContent> lineStylesTestRenderedCodeBlock()
 {
     const QUrl url(QStringLiteral("quillmark-renderable-code-block://") + QMTextLineStyle::generateIdentifier());
     return QMTextEmbeddedContent::create({ QMEmbeddedURL::create(url, QMEmbeddedURLTypeRenderableCodeBlock,
@@ -196,7 +196,7 @@ TEST(QMEditorContentFixerLineStyles, code_blocks_carry_one_button_on_their_last_
     }
     // Clicking the button renders the block.
     {
-        ClickedButton clicked;
+        LineStylesTestClickedButton clicked;
         clicked.style = rig.styleAt(lastLine);
         clicked.storage = &rig.storage;
         button->handler()(&clicked);
@@ -209,7 +209,7 @@ TEST(QMEditorContentFixerLineStyles, code_blocks_carry_one_button_on_their_last_
     }
     // While a PDF page is drawn no button is added.
     {
-        QMEditorContentFixer::setPDFDrawingQuery(&drawingAPage);
+        QMEditorContentFixer::setPDFDrawingQuery(&lineStylesTestDrawingAPage);
         FixerRig printed(TextBuilder().text("a\n\n").styled("code\n", editortest::codeStyle()).text("\nb").build());
         printed.fixAll();
         QMEditorContentFixer::setPDFDrawingQuery(nullptr);
@@ -219,7 +219,7 @@ TEST(QMEditorContentFixerLineStyles, code_blocks_carry_one_button_on_their_last_
 
 TEST(QMEditorContentFixerLineStyles, a_rendered_code_block_gets_its_own_button_once)
 {
-    const auto content = renderedCodeBlock();
+    const auto content = lineStylesTestRenderedCodeBlock();
     FixerRig rig(TextBuilder().text("a").placeholder(content, true, true, true).text("\nb").build());
     rig.fixAll();
     const qsizetype object = rig.text().indexOf(QChar(0xFFFC));
@@ -243,7 +243,7 @@ TEST(QMEditorContentFixerLineStyles, a_rendered_code_block_gets_its_own_button_o
     EXPECT_FALSE(rig.editor.undoManager.canUndo()) << "could undo before: " << couldUndo;
 
     // Its button turns it back into code lines.
-    ClickedButton clicked;
+    LineStylesTestClickedButton clicked;
     clicked.storage = &rig.storage;
     style->buttonStyle()->handler()(&clicked);
     EXPECT_EQ(rig.storage.analyzer().countOfEmbeddedContents(), 0);
@@ -312,7 +312,7 @@ TEST(QMEditorContentFixerLineStyles, numbered_lists_count_on_from_their_first_it
         rig.fixer().setPreventInsertingOrRemovingCharacters(true);
         // An edit anywhere renumbers every list.
         rig.fix(TextRange(rig.storage.length() - 1, 1));
-        EXPECT_EQ(listNumbers(rig), c.expected);
+        EXPECT_EQ(lineStylesTestNumbers(rig), c.expected);
     }
 }
 

@@ -16,7 +16,7 @@ using platform::TextRange;
 
 namespace {
 
-std::string linksIn(const FixerRig& rig)
+std::string linksTestMarked(const FixerRig& rig)
 {
     return rig.markedTexts(QMTextAttributes::autoLinkURL()).join(u'|').toStdString();
 }
@@ -47,7 +47,7 @@ TEST(QMEditorContentFixerLinks, addresses_are_found_as_the_expression_reads_them
         FixerRig rig(AttributedString(QString::fromUtf8(c.line)));
         rig.fixer().setPreventInsertingOrRemovingCharacters(true);
         rig.fix(TextRange(0, 1));
-        EXPECT_EQ(linksIn(rig), c.expected);
+        EXPECT_EQ(linksTestMarked(rig), c.expected);
     }
     // One shared expression, compiled once, with the options the pattern needs.
     EXPECT_EQ(&QMEditorContentFixerSteps::urlDetectionRegex(), &QMEditorContentFixerSteps::urlDetectionRegex());
@@ -65,7 +65,7 @@ TEST(QMEditorContentFixerLinks, marks_follow_the_text_of_the_edited_lines)
         FixerRig rig(text);
         rig.fixer().setPreventInsertingOrRemovingCharacters(true);
         rig.fix(TextRange(2, 1));
-        EXPECT_EQ(linksIn(rig), "");
+        EXPECT_EQ(linksTestMarked(rig), "");
     }
     // One character edited inside a marked address: the old run loses the
     // mark, the new address carries it.
@@ -75,7 +75,7 @@ TEST(QMEditorContentFixerLinks, marks_follow_the_text_of_the_edited_lines)
         FixerRig rig(text);
         rig.fixer().setPreventInsertingOrRemovingCharacters(true);
         rig.mutator.replaceContentInRange(TextRange(12, 0), AttributedString(QStringLiteral("c")), QString());
-        EXPECT_EQ(linksIn(rig), "http://abc.io");
+        EXPECT_EQ(linksTestMarked(rig), "http://abc.io");
         EXPECT_EQ(rig.marks(key).toStdString(), "000" "1111111111111" "0000");
     }
     // A mark on text that is no address goes; lines outside the edit keep theirs.
@@ -96,6 +96,6 @@ TEST(QMEditorContentFixerLinks, marks_follow_the_text_of_the_edited_lines)
         rig.fixer().setPreventInsertingOrRemovingCharacters(true);
         rig.mutator.replaceContentInRange(TextRange(3, 5), AttributedString(), QString());
         EXPECT_EQ(rig.text(), QStringLiteral("www"));
-        EXPECT_EQ(linksIn(rig), "");
+        EXPECT_EQ(linksTestMarked(rig), "");
     }
 }

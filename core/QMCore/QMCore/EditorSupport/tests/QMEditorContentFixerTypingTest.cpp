@@ -19,7 +19,7 @@ using typingtest::TypingHarness;
 namespace {
 
 // Whether the line style at each line's start runs over the whole line.
-bool everyLineHasOneStyle(const QMTextStorage& storage)
+bool typingTestOneStylePerLine(const QMTextStorage& storage)
 {
     const QString& text = storage.string();
     for (qsizetype start = 0; start < text.size();) {
@@ -34,7 +34,7 @@ bool everyLineHasOneStyle(const QMTextStorage& storage)
     return true;
 }
 
-struct TypingCase {
+struct FixerTypingCase {
     const char* name;
     std::function<platform::AttributedString()> text;
     qsizetype caret;
@@ -42,12 +42,12 @@ struct TypingCase {
     QString expected;
 };
 
-std::function<void(TypingHarness&)> typing(const QString& keys)
+std::function<void(TypingHarness&)> typingTestKeys(const QString& keys)
 {
     return [keys](TypingHarness& h) { h.type(keys); };
 }
 
-platform::AttributedString plain(const QString& text)
+platform::AttributedString typingTestPlain(const QString& text)
 {
     return platform::AttributedString(text);
 }
@@ -61,14 +61,14 @@ TEST(QMEditorContentFixerTyping, typed_lines_get_their_own_styles_and_numbers)
 {
     using editortest::headerStyle;
     using editortest::listStyle;
-    const TypingCase cases[] = {
-        { "return on an empty typed list item ends the list", [] { return plain(QStringLiteral("intro\n")); }, 6,
-          typing(QStringLiteral("- a\n\n")), QStringLiteral("intro|-/a|L1.1/|-/|-/|-") },
-        { "a typed numbered list counts on", [] { return plain(QStringLiteral("intro\n")); }, 6,
-          typing(QStringLiteral("1. one\ntwo\nthree")),
+    const FixerTypingCase cases[] = {
+        { "return on an empty typed list item ends the list", [] { return typingTestPlain(QStringLiteral("intro\n")); }, 6,
+          typingTestKeys(QStringLiteral("- a\n\n")), QStringLiteral("intro|-/a|L1.1/|-/|-/|-") },
+        { "a typed numbered list counts on", [] { return typingTestPlain(QStringLiteral("intro\n")); }, 6,
+          typingTestKeys(QStringLiteral("1. one\ntwo\nthree")),
           QStringLiteral("intro|-/one|L2.1#1/two|L2.1#2/three|L2.1#3/|-/|-") },
-        { "a typed to-do list has one unchecked item per line", [] { return plain(QStringLiteral("intro\n")); }, 6,
-          typing(QStringLiteral("[ ] a\nb\nc")), QStringLiteral("intro|-/a|L3.1[ ]/b|L3.1[ ]/c|L3.1[ ]/|-/|-") },
+        { "a typed to-do list has one unchecked item per line", [] { return typingTestPlain(QStringLiteral("intro\n")); }, 6,
+          typingTestKeys(QStringLiteral("[ ] a\nb\nc")), QStringLiteral("intro|-/a|L3.1[ ]/b|L3.1[ ]/c|L3.1[ ]/|-/|-") },
         { "a header joined to a list line keeps the header alone",
           [] {
               return TextBuilder().styled(QStringLiteral("Head\n"), headerStyle(1))
@@ -90,16 +90,16 @@ TEST(QMEditorContentFixerTyping, typed_lines_get_their_own_styles_and_numbers)
                   .text(QStringLiteral("end"))
                   .build();
           },
-          1, typing(QStringLiteral("x")), QStringLiteral("ax|L2.1#1/b|L2.1#2/c|L2.1#3/end|-") },
+          1, typingTestKeys(QStringLiteral("x")), QStringLiteral("ax|L2.1#1/b|L2.1#2/c|L2.1#3/end|-") },
     };
-    for (const TypingCase& c : cases) {
+    for (const FixerTypingCase& c : cases) {
         SCOPED_TRACE(c.name);
         TypingHarness harness;
         harness.load(c.text(), c.caret);
         c.keys(harness);
         EXPECT_EQ(harness.describe().toStdString(), c.expected.toStdString());
         EXPECT_TRUE(harness.lineIdentifiersAreDistinct()) << harness.lineIdentifiers().join(u' ').toStdString();
-        EXPECT_TRUE(everyLineHasOneStyle(harness.view.storage()));
+        EXPECT_TRUE(typingTestOneStylePerLine(harness.view.storage()));
     }
 }
 
@@ -108,7 +108,7 @@ TEST(QMEditorContentFixerTyping, typed_lines_get_their_own_styles_and_numbers)
 TEST(QMEditorContentFixerTyping, a_pasted_placeholder_gets_its_newlines)
 {
     TypingHarness harness;
-    harness.load(plain(QStringLiteral("ab")), 1);
+    harness.load(typingTestPlain(QStringLiteral("ab")), 1);
     const auto photo = editortest::makeContent(QStringLiteral("p"));
     const platform::AttributedString pasted = TextBuilder().placeholder(photo, false, false, true).build();
     ASSERT_TRUE(harness.delegate.textViewShouldChangeTextInRange(harness.view, TextRange(1, 0), pasted.string()));
@@ -145,7 +145,7 @@ TEST(QMEditorContentFixerTyping, typed_addresses_become_links)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TypingHarness harness;
-        harness.load(plain(QString()), 0);
+        harness.load(typingTestPlain(QString()), 0);
         harness.type(c.keys);
         QStringList links;
         const QMTextStorage& storage = harness.view.storage();
