@@ -44,8 +44,8 @@ bool buttonIsRenderedCodeBlock(const QMTextEmbeddedContent* content)
         && content->embeddedURLs().front()->urlType() == QMEmbeddedURLTypeRenderableCodeBlock;
 }
 
-// The clicked button view, as the kit hands it over: a control that knows
-// its line style and its storage.
+// The clicked button view, as the kit hands it over: a view object that is
+// a rich text control, knowing its line style and its storage.
 QMRichTextControl* buttonClickedControl(QObject* view)
 {
     return dynamic_cast<QMRichTextControl*>(view);
