@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Prints how many compiler jobs this machine can run at once: one per core,
 # but no more than the memory allows at about 2 GiB a job (an instrumented
-# unity batch of tests peaks near that), and at least one.
+# unity batch of tests peaks at 1.9 GiB) after 1 GiB kept for the linker and
+# the rest of the machine, and at least one.
 #   scripts/build-jobs.sh            the job count
 #   QM_BUILD_JOBS=N                  overrides it
 # Memory is what the kernel says is available now (other work on a shared
@@ -14,6 +15,7 @@ if [ -n "${QM_BUILD_JOBS:-}" ]; then
 fi
 
 per_job_kib=$((2 * 1024 * 1024))
+reserve_kib=$((1024 * 1024))
 cores=$(nproc)
 avail_kib=$(awk '/^MemAvailable:/ { print $2 }' /proc/meminfo)
 if [ -z "$avail_kib" ]; then
@@ -36,7 +38,7 @@ for limit_file in /sys/fs/cgroup/memory.max /sys/fs/cgroup/memory/memory.limit_i
   fi
 done
 
-jobs=$(( avail_kib / per_job_kib ))
+jobs=$(( (avail_kib - reserve_kib) / per_job_kib ))
 if [ "$jobs" -gt "$cores" ]; then jobs=$cores; fi
 if [ "$jobs" -lt 1 ]; then jobs=1; fi
 echo "$jobs"
