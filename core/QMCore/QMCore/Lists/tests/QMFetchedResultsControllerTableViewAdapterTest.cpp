@@ -290,8 +290,9 @@ TEST_F(QMFetchedResultsControllerTableViewAdapterTest, random_cycles_turn_the_ol
                 case QMFetchedResultsChangeDelete:
                     ASSERT_LT(f, rows.size());
                     EXPECT_EQ(rows.at(f), rowName(c));
-                    if (!c.isSection)
+                    if (!c.isSection) {
                         EXPECT_EQ(p.resultIndex(), old.resultIndexes.at(c.object.object()));
+                    }
                     rows.removeAt(f);
                     break;
                 case QMFetchedResultsChangeMove: {
@@ -307,8 +308,9 @@ TEST_F(QMFetchedResultsControllerTableViewAdapterTest, random_cycles_turn_the_ol
                 }
                 case QMFetchedResultsChangeInsert:
                     ASSERT_LE(f, rows.size());
-                    if (!c.isSection)
+                    if (!c.isSection) {
                         EXPECT_EQ(p.resultIndex(), now.resultIndexes.at(c.object.object()));
+                    }
                     rows.insert(f, rowName(c));
                     break;
                 case QMFetchedResultsChangeUpdate:
