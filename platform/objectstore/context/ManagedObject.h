@@ -13,7 +13,10 @@
 // the store the first time any of them is read or written. Objects are used
 // only on their context's queue. Pointers stay valid for the life of the
 // context, also after the object is discarded by rollback, reset or deletion
-// (it is then no longer registered and behaves as an empty object).
+// (it is then no longer registered and behaves as an empty object). A
+// discarded object gives back its values and relationships at once, so only
+// a small shell stays until the context goes; only while the context has an
+// undo manager, which may bring it back, does it keep its values.
 //
 // Subclasses (generated entity classes) override the callbacks and register a
 // factory by class name with registerClass.
@@ -168,6 +171,9 @@ private:
     static void detachOneSide(ManagedObject* a, const RelationshipDescription* relationship, ManagedObject* b);
 
     void fireFault();
+    // Gives back the memory of the values, relationships and snapshots of an
+    // object that left its context.
+    void releaseValues();
     // The value of a property; `isProperty` is set when `key` names one.
     QVariant propertyValue(const QString& key, bool& isProperty);
     void setValue(const QString& key, const QVariant& value, bool recordChange);

@@ -286,7 +286,10 @@ private:
 
     ManagedObject* registerObject(std::unique_ptr<ManagedObject> object);
     void unregister(ManagedObject* object);
+    // The objects leave the context. Their values are given back unless
+    // `keepValues` (by default while an undo manager may bring them back).
     void unregisterObjects(const QSet<ManagedObject*>& objects);
+    void unregisterObjects(const QSet<ManagedObject*>& objects, bool keepValues);
     ManagedObject* faultForID(const ManagedObjectID& id, const std::shared_ptr<QList<ManagedObjectID>>& group);
     // The coordinator's entity named `name`; remembers the last one asked
     // for, as a fetch's rows nearly always share one name.
