@@ -118,9 +118,18 @@ void ManagedObjectContext::unregisterObjects(const QSet<ManagedObject*>& objects
         object->m_toMany.clear();
         object->m_unloadedAdded.clear();
         object->m_unloadedRemoved.clear();
-        if (!keepValues)
+        if (!keepValues && object->m_inserted)
+            m_discardedInserts.push_back(object);
+    }
+}
+
+void ManagedObjectContext::releaseDiscardedInserts()
+{
+    for (ManagedObject* object : m_discardedInserts) {
+        if (!object->m_context)
             object->releaseValues();
     }
+    std::vector<ManagedObject*>().swap(m_discardedInserts);
 }
 
 ManagedObject* ManagedObjectContext::objectRegisteredForID(const ManagedObjectID& objectID) const
@@ -474,10 +483,15 @@ void ManagedObjectContext::rollback()
 
 void ManagedObjectContext::reset()
 {
-    // Nothing brings them back: the undo manager's actions go too.
+    // Nothing brings unsaved inserts back: the undo manager's actions go too.
     for (ManagedObject* o : std::as_const(m_registered)) {
         o->m_context = nullptr;
-        o->releaseValues();
+        o->m_toOne.clear();
+        o->m_toMany.clear();
+        o->m_unloadedAdded.clear();
+        o->m_unloadedRemoved.clear();
+        if (o->m_inserted)
+            m_discardedInserts.push_back(o);
     }
     m_registered.clear();
     m_inserted.clear();

@@ -1,6 +1,7 @@
-// What an object keeps once it has left its context: a small shell, not
-// its values, whichever way it was discarded; with an undo manager that
-// may bring it back, its values stay.
+// What an insert keeps once it was discarded before a save: a small shell,
+// not its values, whichever way it was discarded, once its change event is
+// out; with an undo manager that may bring it back, its values stay, and so
+// do those of a deleted object that was stored.
 
 #include "ContextTestSupport.h"
 
@@ -61,15 +62,12 @@ TEST_F(DiscardedObjectMemoryTest, a_discarded_object_keeps_only_a_small_shell)
         std::function<void(ManagedObjectContext&, ManagedObject*)> discard;
     } ways[] = {
         { "unsaved insert deleted", [](ManagedObjectContext& c, ManagedObject* e) { c.deleteObject(e); } },
-        { "rolled back", [](ManagedObjectContext& c, ManagedObject*) { c.rollback(); } },
-        { "saved, deleted and saved",
-          [this](ManagedObjectContext& c, ManagedObject* e) {
-              saveOrFail(c);
+        { "deleted in a later event",
+          [](ManagedObjectContext& c, ManagedObject* e) {
+              c.processPendingChanges();
               c.deleteObject(e);
-              saveOrFail(c);
           } },
-        // Saved rows stay in the coordinator's bounded row cache, so the
-        // reset comes before a save.
+        { "rolled back", [](ManagedObjectContext& c, ManagedObject*) { c.rollback(); } },
         { "reset", [](ManagedObjectContext& c, ManagedObject*) { c.reset(); } },
     };
     constexpr int count = 300;
@@ -110,7 +108,7 @@ TEST_F(DiscardedObjectMemoryTest, with_an_undo_manager_a_discarded_insert_keeps_
     context->setUndoManager(nullptr);
 }
 
-TEST_F(DiscardedObjectMemoryTest, a_discarded_object_reads_as_an_empty_object)
+TEST_F(DiscardedObjectMemoryTest, a_discarded_insert_reads_as_an_empty_object_once_its_event_is_out)
 {
     auto context = newContext();
     context->performAndWait([&] {
@@ -118,8 +116,19 @@ TEST_F(DiscardedObjectMemoryTest, a_discarded_object_reads_as_an_empty_object)
         ManagedObject* entry = context->insertNewObjectForEntityForName("Entry");
         entry->setValueForKey("title", QStringLiteral("gone"));
         entry->setValueForKey("journal", QVariant::fromValue(journalObject));
+        context->processPendingChanges();
+
+        // Those told of the deletion still read what was deleted.
+        QStringList seen;
+        ObserverToken observer = context->notificationCenter().addObserver(
+            ManagedObjectContextObjectsDidChangeNotification, context.get(), {},
+            [&](const Notification&) { seen.append(entry->valueForKey("title").toString()); });
         context->deleteObject(entry);
         EXPECT_EQ(entry->managedObjectContext(), nullptr);
+        EXPECT_EQ(entry->valueForKey("title").toString(), QStringLiteral("gone"));
+        context->processPendingChanges();
+        EXPECT_EQ(seen, QStringList { QStringLiteral("gone") });
+
         EXPECT_FALSE(entry->isDeleted());
         EXPECT_FALSE(entry->hasChanges());
         EXPECT_FALSE(entry->valueForKey("title").isValid());
@@ -128,6 +137,21 @@ TEST_F(DiscardedObjectMemoryTest, a_discarded_object_reads_as_an_empty_object)
         // Written again it holds the value, as any object outside a context.
         entry->setPrimitiveValueForKey("title", QStringLiteral("again"));
         EXPECT_EQ(entry->primitiveValueForKey("title").toString(), QStringLiteral("again"));
+    });
+}
+
+TEST_F(DiscardedObjectMemoryTest, a_deleted_object_that_was_stored_keeps_its_last_values)
+{
+    auto context = newContext();
+    context->performAndWait([&] {
+        ManagedObject* entry = context->insertNewObjectForEntityForName("Entry");
+        entry->setValueForKey("title", QStringLiteral("stored"));
+        saveOrFail(*context);
+        context->deleteObject(entry);
+        saveOrFail(*context);
+        context->processPendingChanges();
+        EXPECT_EQ(entry->managedObjectContext(), nullptr);
+        EXPECT_EQ(entry->valueForKey("title").toString(), QStringLiteral("stored"));
     });
 }
 
