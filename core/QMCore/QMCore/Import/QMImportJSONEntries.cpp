@@ -21,24 +21,29 @@
 
 namespace {
 
+// Values asked for in one fetch: SQLite's preparing of a statement costs
+// time that grows with the square of its parameters.
+constexpr qsizetype storedValuesPerFetch = 500;
+
 // The values of `key` among `values` that stored `entity` records hold, in
-// one fetch.
+// one fetch per storedValuesPerFetch values.
 QSet<QString> storedValues(platform::ManagedObjectContext& context, const QString& entity, const QString& key,
                            const QVariantList& values)
 {
     QSet<QString> found;
-    if (values.isEmpty())
-        return found;
-    platform::FetchRequest request;
-    request.entityName = entity;
-    request.predicate = platform::Expression::keyPath(key).in(platform::Expression::constant(values));
-    request.resultType = platform::FetchRequestResultType::Dictionaries;
-    request.propertiesToFetch = { key };
-    QMResult<platform::FetchRequestResult> fetched = context.executeFetchRequest(request);
-    if (!fetched)
-        return found;
-    for (const QVariantMap& row : fetched->dictionaries)
-        found.insert(row.value(key).toString());
+    for (qsizetype first = 0; first < values.size(); first += storedValuesPerFetch) {
+        platform::FetchRequest request;
+        request.entityName = entity;
+        request.predicate = platform::Expression::keyPath(key).in(
+            platform::Expression::constant(values.mid(first, storedValuesPerFetch)));
+        request.resultType = platform::FetchRequestResultType::Dictionaries;
+        request.propertiesToFetch = { key };
+        QMResult<platform::FetchRequestResult> fetched = context.executeFetchRequest(request);
+        if (!fetched)
+            continue;
+        for (const QVariantMap& row : fetched->dictionaries)
+            found.insert(row.value(key).toString());
+    }
     return found;
 }
 
