@@ -13,7 +13,7 @@
 #include "QMCore/Editor/QMTextAttributes.h"
 #include "QMCore/Editor/QMTextLineStyle.h"
 #include "QMCore/EditorSupport/QMEditorContentFixer.h"
-#include "QMCore/Preview/QMPreviewImages.h"
+#include "QMCore/TextLayout/QMPreviewImages.h"
 #include "QMCore/Editor/QMTextEmbeddedContent.h"
 #include "QMCore/TextLayout/QMRichTextControl.h"
 

@@ -8,7 +8,7 @@
 #include "QMCore/Editor/QMTextAttributes.h"
 #include "QMCore/Editor/QMTextLineStyle.h"
 #include "QMCore/Editor/QMTextStylistColors.h"
-#include "QMCore/Preview/QMPreviewImages.h"
+#include "QMCore/TextLayout/QMPreviewImages.h"
 #include "QMCore/Editor/QMTextEmbeddedContent.h"
 
 #include "platform/text/TextValues.h"

@@ -8,7 +8,7 @@
 #include "QMCore/Editor/QMTextLineStyle.h"
 #include "QMCore/Editor/QMTextStylist.h"
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/Preview/QMPreviewImages.h"
+#include "QMCore/TextLayout/QMPreviewImages.h"
 
 #include "platform/dispatch/OperationQueue.h"
 #include "platform/text/TextContainer.h"

@@ -1,4 +1,4 @@
-#include "QMCore/Preview/QMPreviewImages.h"
+#include "QMCore/TextLayout/QMPreviewImages.h"
 
 #include "QMCore/Support/QMCoreBundle.h"
 
