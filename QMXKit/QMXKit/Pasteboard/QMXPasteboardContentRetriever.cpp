@@ -160,10 +160,10 @@ void QMXPasteboardContentRetriever::retrieveContents(Completion completion)
         auto queue = std::make_shared<platform::OperationQueue>();
         retrieval->receiverQueues.append(queue);
         receiver->receivePromisedFiles(folderPath, queue->executor(),
-            [self, retrieval](const QUrl& file, const std::optional<QMError>&) {
+            [cancelled = m_didCancel, retrieval](const QUrl& file, const std::optional<QMError>&) {
                 // The error is not looked at: a file that did not arrive
                 // fails its type look-up.
-                if (!self->didCancel()) {
+                if (!cancelled->load()) {
                     if (!QFileInfo::exists(file.toLocalFile())) {
                         QMXLogError("Error getting attachment data from file promise. Error: %@",
                             QStringLiteral("The file “%1” couldn’t be opened because there is no such file.")

@@ -45,8 +45,8 @@ public:
     // None means that no sheet is ever shown.
     QPointer<QWidget> progressSheetWindow;
     std::shared_ptr<QMXWaitForPromiseDragSheetController> progressSheetController;
-    bool didCancel() const { return m_didCancel.load(); }
-    void setDidCancel(bool value) { m_didCancel.store(value); }
+    bool didCancel() const { return m_didCancel->load(); }
+    void setDidCancel(bool value) { m_didCancel->store(value); }
 
     void retrieveContents(Completion completion);
 
@@ -57,5 +57,7 @@ private:
     void displayProgressSheet(int itemCount);
 
     platform::Pasteboard m_pasteboard;
-    std::atomic<bool> m_didCancel { false };
+    // Shared with the promise readers, which the pasteboard's receivers
+    // keep: they hold no retriever.
+    std::shared_ptr<std::atomic<bool>> m_didCancel = std::make_shared<std::atomic<bool>>(false);
 };

@@ -127,6 +127,7 @@ TEST_F(QMXPasteboardAttachmentHandlerTest, a_dragged_attachment_joins_as_a_copy_
 {
     QMEntry* other = QMEntry::insertInManagedObjectContext(&context());
     QMPhoto* original = QMPhoto::insertInManagedObjectContext(&context());
+    original->setType(QStringLiteral("jpeg"));
     original->setEntry(other);
     QMTestStore::save(context());
     QMXPasteboardResult dragged;

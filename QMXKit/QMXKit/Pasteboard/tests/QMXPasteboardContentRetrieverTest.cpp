@@ -163,10 +163,11 @@ TEST_F(QMXPasteboardContentRetrieverTest, results_come_in_their_fixed_order_with
     EXPECT_EQ(retrieved->results[0].data, QByteArrayLiteral("not even an archive")) << "passed on unread";
     EXPECT_EQ(retrieved->results[1].url, QUrl::fromLocalFile(photo));
     EXPECT_EQ(retrieved->results[1].type, QStringLiteral("public.png"));
-    EXPECT_EQ(retrieved->results[2].type, UTTypeImage) << "image before movie";
-    EXPECT_EQ(retrieved->results[2].data, QByteArrayLiteral("IMAGE"));
-    EXPECT_EQ(retrieved->results[3].url, QUrl(QStringLiteral("https://example.org/a")));
-    EXPECT_FALSE(retrieved->results[3].type);
+    // Media data and bare URLs share one pass, in the pasteboard's order.
+    EXPECT_EQ(retrieved->results[2].url, QUrl(QStringLiteral("https://example.org/a")));
+    EXPECT_FALSE(retrieved->results[2].type);
+    EXPECT_EQ(retrieved->results[3].type, UTTypeImage) << "image before movie";
+    EXPECT_EQ(retrieved->results[3].data, QByteArrayLiteral("IMAGE"));
     EXPECT_EQ(retrieved->results[4].string, QStringLiteral("words"));
 }
 
