@@ -45,9 +45,8 @@ private:
 class QMXVisualMediaGroupView::ItemView : public QWidget {
 public:
     ItemView(QMXVisualMediaGroupView* gallery, int index, QMAttachment* attachment)
-        : QWidget(gallery), m_gallery(gallery), m_index(index), attachment(attachment)
+        : QWidget(gallery), attachment(attachment), m_gallery(gallery), m_index(index)
     {
-        setAttribute(Qt::WA_OpaquePaintEvent);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::ClickFocus);
     }
@@ -74,6 +73,13 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        // The gallery's outer corners are rounded (not while printing).
+        if (m_gallery && !QMPDFContext::isActive()) {
+            QPainterPath rounded;
+            rounded.addRoundedRect(QRectF(m_gallery->rect()).translated(-QPointF(pos())), 6, 6);
+            painter.setClipPath(rounded);
+        }
         painter.fillRect(rect(), QMXMediaViewArt::mediaBackgroundColor());
         if (!image.isNull()) {
             // Aspect fill: the largest centred part with the cell's shape.

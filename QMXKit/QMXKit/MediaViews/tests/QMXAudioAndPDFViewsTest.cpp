@@ -11,6 +11,9 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QToolButton>
+
+#include "platform/dispatch/MainQueueRunner.h"
 
 using AudioAndPDFViewsTest = MediaViewTest;
 
@@ -171,4 +174,43 @@ TEST_F(AudioAndPDFViewsTest, the_preview_shows_a_copy_under_the_pdf_s_name)
     EXPECT_TRUE(QFileInfo::exists(named.toLocalFile()));
     view->endPreviewPanelControl(nullptr);
     EXPECT_FALSE(QFileInfo::exists(named.toLocalFile())) << "the exports folder goes with the preview";
+}
+
+TEST_F(AudioAndPDFViewsTest, the_download_indicator_takes_the_icons_place_until_the_end)
+{
+    std::unique_ptr<QMXAudioPlaceholderView> view(QMXAudioPlaceholderView::instantiateWithContext(&context(), 1.0));
+    auto download = std::make_shared<QMNSProgress>(2);
+    view->setMediaDownloadProgress(download);
+    EXPECT_EQ(view->progressShown(), std::nullopt) << "nothing before the first change";
+    download->setCompletedUnitCount(1);
+    platform::runMainQueueUntil([&] { return view->progressShown().has_value(); }, std::chrono::seconds(5));
+    EXPECT_EQ(view->progressShown(), std::optional<double>(0.5));
+    EXPECT_TRUE(view->audioButton()->icon().isNull());
+    download->setCompletedUnitCount(2);
+    platform::runMainQueueUntil([&] { return !view->progressShown().has_value(); }, std::chrono::seconds(5));
+    EXPECT_FALSE(view->audioButton()->icon().isNull());
+}
+
+TEST_F(AudioAndPDFViewsTest, changes_of_another_context_leave_the_audio_as_it_is)
+{
+    QMAudio* memo = QMAudio::insertInManagedObjectContext(&context());
+    memo->setIdentifier(QStringLiteral("MEMO"));
+    QMTestStore::save(context());
+    std::unique_ptr<QMXAudioPlaceholderView> view(QMXAudioPlaceholderView::instantiateWithContext(&context(), 1.0));
+    view->setAudio(memo);
+    EXPECT_EQ(view->viewState(), QMXAudioPlaceholderState::recording);
+    std::unique_ptr<QMManagedObjectContext> elsewhere = store.newPrivateContext();
+    elsewhere->performAndWait([&] {
+        auto* copy = dynamic_cast<QMAudio*>(elsewhere->objectWithID(memo->objectID()));
+        copy->setMd5(QStringLiteral("0123456789abcdef0123456789abcdef"));
+        copy->setHasDataValue(true);
+        elsewhere->processPendingChanges();
+    });
+    EXPECT_EQ(view->audio(), memo);
+    EXPECT_EQ(view->viewState(), QMXAudioPlaceholderState::recording);
+    // Its own context's change is taken.
+    memo->setMd5(QStringLiteral("0123456789abcdef0123456789abcdef"));
+    memo->setHasDataValue(true);
+    context().processPendingChanges();
+    EXPECT_EQ(view->viewState(), QMXAudioPlaceholderState::unselected);
 }

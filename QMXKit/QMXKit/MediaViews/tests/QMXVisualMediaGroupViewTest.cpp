@@ -4,7 +4,12 @@
 #include "QMXKit/MediaViews/QMXVisualMediaGroupView.h"
 #include "QMXKit/MediaViews/tests/MediaViewTestSupport.h"
 
+#include "QMXKit/DataModel/QMXImageCacheDatasource.h"
+
+#include "QMCore/Attachments/QMImageCache.h"
 #include "QMCore/Types/QMTypeIdentifiers.h"
+
+#include "platform/dispatch/MainQueueRunner.h"
 
 #include "platform/ui/Sheet.h"
 
@@ -178,4 +183,63 @@ TEST_F(QMXVisualMediaGroupViewTest, a_dragged_item_carries_its_moment_and_its_fi
     const platform::PasteboardItem item = gallery->pasteboardItemForAttachment(first);
     EXPECT_EQ(item.stringForType(QuillmarkMomentURL_UTI), first->momentURL().toString(QUrl::FullyEncoded));
     EXPECT_EQ(item.fileURL(), first->dataURL());
+}
+
+TEST_F(QMXVisualMediaGroupViewTest, items_follow_their_download_and_show_the_file_once_it_arrives)
+{
+    QMPhoto* pending = QMPhoto::insertInManagedObjectContext(&context());
+    pending->setEntry(entry);
+    pending->setWidth(400);
+    pending->setHeight(300);
+    QMTestStore::save(context());
+    gallery->setEmbeddedContent(contentOf({ first, pending }));
+    QWidget window;
+    gallery->setParent(&window);
+    window.resize(700, 600);
+    window.show();
+    gallery->layoutIfNeeded();
+    EXPECT_TRUE(gallery->itemImage(1).isNull()) << "no file, no thumbnail, no image cache";
+
+    auto download = std::make_shared<QMNSProgress>(2);
+    auto item = std::make_shared<QMNSProgress>(2);
+    download->addChild(item, 1);
+    download->setUserInfoProgress(pending->identifier(), item);
+    gallery->setMediaDownloadProgress(download);
+    item->setCompletedUnitCount(1);
+    EXPECT_EQ(gallery->itemProgress(1), std::optional<double>(0)) << "shown from the start";
+    platform::runMainQueueUntil([&] { return gallery->itemProgress(1) == std::optional<double>(0.5); }, std::chrono::seconds(5));
+    EXPECT_EQ(gallery->itemProgress(1), std::optional<double>(0.5));
+    EXPECT_EQ(gallery->itemProgress(0), std::nullopt) << "no child progress of its own";
+    item->setCompletedUnitCount(2);
+    platform::runMainQueueUntil([&] { return !gallery->itemProgress(1).has_value(); }, std::chrono::seconds(5));
+    EXPECT_EQ(gallery->itemProgress(1), std::nullopt) << "hidden at the end";
+
+    // The file arrives: the data observer has the item shown afresh.
+    std::shared_ptr<QMImageCache> cache = QMImageCache::create(QUrl::fromLocalFile(path(QStringLiteral("Images"))));
+    cache->setDatasource(std::make_shared<QMXImageCacheDatasource>());
+    QMImageCache::setSharedImageCache(cache);
+    const QString file = path(QStringLiteral("late.png"));
+    QImage picture(400, 300, QImage::Format_RGB32);
+    picture.fill(Qt::magenta);
+    picture.save(file);
+    ASSERT_TRUE(pending->importDataFromURL(QUrl::fromLocalFile(file)).ok());
+    context().processPendingChanges();
+    platform::runMainQueueUntil([&] { return !gallery->itemImage(1).isNull(); }, std::chrono::seconds(10));
+    ASSERT_FALSE(gallery->itemImage(1).isNull());
+    EXPECT_EQ(gallery->itemImage(1).pixel(200, 150), QColor(Qt::magenta).rgb());
+    QMImageCache::setSharedImageCache(nullptr);
+    gallery->setParent(nullptr);
+}
+
+TEST_F(QMXVisualMediaGroupViewTest, quick_look_starts_at_the_clicked_file)
+{
+    gallery->setEmbeddedContent(contentOf({ first, second, third }));
+    gallery->presentQuickLookForMediaURL(second->dataURL());
+    platform::QuickLookPanel* panel = platform::QuickLookPanel::shared();
+    ASSERT_NE(gallery->quickLookProvider(), nullptr);
+    EXPECT_EQ(gallery->quickLookProvider()->numberOfPreviewItems(), 3);
+    EXPECT_EQ(panel->currentPreviewItemIndex(), 1);
+    gallery->presentQuickLookForMediaURL(QUrl::fromLocalFile(path(QStringLiteral("elsewhere.png"))));
+    EXPECT_EQ(panel->currentPreviewItemIndex(), 0) << "a file not in the group starts at the first";
+    panel->orderOut();
 }
