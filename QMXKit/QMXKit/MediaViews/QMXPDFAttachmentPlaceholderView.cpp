@@ -7,7 +7,11 @@
 #include "QMCore/Attachments/QMPDFAttachment.h"
 #include "QMCore/Attachments/QMPhotoThumbnail.h"
 #include "QMCore/Body/QMMomentURL.h"
+#include "QMCore/Body/QMEditorRichTextExporter.h"
 #include "QMCore/Body/QMURLUtilities.h"
+#include "QMCore/Editor/QMEditorContentAnalyzer.h"
+#include "QMCore/Editor/QMEditorContentBuilder.h"
+#include "QMCore/Editor/QMRichTextStorage.h"
 #include "QMCore/PDFContext/QMPDFContext.h"
 
 #include "platform/dispatch/DispatchQueue.h"
@@ -340,4 +344,18 @@ void QMXPDFAttachmentPlaceholderView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     m_moreButton->move(width() - m_moreButton->width() - 4, 4);
+}
+
+QMEditorRichTextExporter QMXExporterForEmbeddedContent(const std::shared_ptr<const QMTextEmbeddedContent>& content,
+                                                       platform::ManagedObjectContext* context)
+{
+    const platform::AttributedString text = QMEditorContentBuilder::attributedTextForInsertingEmbeddedContent(content);
+    QMEditorRichTextExporter exporter(std::make_shared<QMRichTextStorage>(text));
+    // The analyzer reads the string it is given for as long as it lives.
+    const platform::AttributedString stored = exporter.richText()->text();
+    const QMEditorContentAnalyzer analyzer(stored);
+    exporter.setExportRange(analyzer.rangeOfEmbeddedContent(content));
+    exporter.setMomentContext(context);
+    exporter.setDefaultMapperUsesTextAttachmentForMoments(true);
+    return exporter;
 }

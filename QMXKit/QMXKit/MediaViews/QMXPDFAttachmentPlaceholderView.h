@@ -26,6 +26,7 @@
 
 class QMenu;
 class QToolButton;
+class QMEditorRichTextExporter;
 class QMPDFAttachment;
 namespace platform {
 class ManagedObjectContext;
@@ -123,3 +124,10 @@ private:
     std::optional<QPoint> m_pressPosition;
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
+
+// An exporter of exactly one embedded content (copying a medium): its
+// placeholder text in a rich text of its own, the export range on the
+// placeholder, moments resolved in `context` and exported as text
+// attachments.
+QMEditorRichTextExporter QMXExporterForEmbeddedContent(const std::shared_ptr<const QMTextEmbeddedContent>& content,
+    platform::ManagedObjectContext* context);

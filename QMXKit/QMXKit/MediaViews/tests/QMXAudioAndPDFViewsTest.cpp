@@ -5,6 +5,9 @@
 #include "QMXKit/MediaViews/QMXPDFAttachmentPlaceholderView.h"
 #include "QMXKit/MediaViews/tests/MediaViewTestSupport.h"
 
+#include "QMCore/Body/QMEditorRichTextExporter.h"
+#include "QMCore/Editor/QMRichTextStorage.h"
+
 #include "QMCore/Product/QMSystemInfo.h"
 
 #include "platform/ui/Sheet.h"
@@ -213,4 +216,15 @@ TEST_F(AudioAndPDFViewsTest, changes_of_another_context_leave_the_audio_as_it_is
     memo->setHasDataValue(true);
     context().processPendingChanges();
     EXPECT_EQ(view->viewState(), QMXAudioPlaceholderState::unselected);
+}
+
+TEST_F(AudioAndPDFViewsTest, one_embedded_content_gets_an_exporter_of_its_own_placeholder)
+{
+    QMPDFAttachment* attachment = pdf(QStringLiteral("copied.pdf"), QSizeF(300, 400));
+    const auto content = contentOf({ attachment });
+    const QMEditorRichTextExporter exporter = QMXExporterForEmbeddedContent(content, &context());
+    EXPECT_EQ(exporter.richText()->text().string(), QStringLiteral("\n\uFFFC\n"));
+    EXPECT_EQ(exporter.exportRange().location, 0);
+    EXPECT_EQ(exporter.exportRange().length, 3);
+    EXPECT_EQ(exporter.momentContext(), &context());
 }
