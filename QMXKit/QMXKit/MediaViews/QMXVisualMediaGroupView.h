@@ -16,7 +16,7 @@
 #include "QMCore/Attachments/QMAttachmentDataObserver.h"
 #include "QMCore/Attachments/QMImageCacheTypes.h"
 #include "QMCore/Attachments/QMVideoAutoplayManager.h"
-#include "QMCore/Body/QMEmbeddedURL.h"
+#include "QMCore/Editor/QMEmbeddedURL.h"
 #include "QMCore/NetServices/QMNSProgress.h"
 #include "QMCore/PDFContext/QMVisualMediaCollectionViewLayout.h"
 #include "QMCore/TextLayout/QMLayoutView.h"
