@@ -13,7 +13,7 @@
 #include "QMXKit/MediaViews/QMXQuickLookDelegate.h"
 #include "QMXKit/Pasteboard/QMXPasteboardResult.h"
 
-#include "QMCore/Attachments/QMAttachmentDataObserver.h"
+#include "QMCore/Entries/QMAttachmentDataObserver.h"
 #include "QMCore/Attachments/QMImageCacheTypes.h"
 #include "QMCore/Attachments/QMVideoAutoplayManager.h"
 #include "QMCore/Editor/QMEmbeddedURL.h"

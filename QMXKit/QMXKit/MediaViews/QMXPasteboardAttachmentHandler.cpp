@@ -1,4 +1,4 @@
-#include "QMXKit/Pasteboard/QMXPasteboardAttachmentHandler.h"
+#include "QMXKit/MediaViews/QMXPasteboardAttachmentHandler.h"
 
 #include "QMXKit/MediaViews/QMXAttachmentLimitAlerts.h"
 #include "QMXKit/MediaViews/QMXVideoProcessor.h"

@@ -1,4 +1,4 @@
-#include "QMCore/Attachments/QMAttachmentDataObserver.h"
+#include "QMCore/Entries/QMAttachmentDataObserver.h"
 
 #include "QMCore/Attachments/QMAttachment.h"
 #include "QMCore/Attachments/QMPhotoThumbnail.h"

@@ -2,7 +2,7 @@
 // what is refused and told, progress and the sheet, the metadata choice,
 // failing imports and Cancel.
 
-#include "QMXKit/Pasteboard/QMXPasteboardAttachmentHandler.h"
+#include "QMXKit/MediaViews/QMXPasteboardAttachmentHandler.h"
 #include "QMXKit/Pasteboard/tests/PasteboardTestSupport.h"
 
 #include "QMCore/Attachments/QMPhoto.h"
