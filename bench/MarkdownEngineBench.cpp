@@ -10,6 +10,7 @@
 #include "MarkdownEngineBench.h"
 
 #include "QMCore/Body/QMMarkdownParser.h"
+#include "QMCore/Body/QMMarkdownParserTokenConverter.h"
 #include "QMCore/Support/QMCoreBundle.h"
 
 #include <QCoreApplication>
@@ -201,6 +202,28 @@ void registerBenchmarks()
                 }
             })
             ->Unit(benchmark::kMillisecond);
+    }
+    // The engine's part of the core's parse: the parse and the tokens
+    // written in their compact text form, handed out as one string.
+    {
+        QStringList withStream = sources;
+        withStream << MarkdownTokenConverter::tokenStreamScript()
+                   << QStringLiteral("function qmBenchStream(text) { return quillmarkTokenStream.parse(text, {}); }");
+        for (const NamedInput& input : inputs()) {
+            benchmark::RegisterBenchmark(
+                (std::string("ParseToStream/JavaScriptCore/") + input.name).c_str(),
+                [withStream, markdown = input.markdown](benchmark::State& state) {
+                    const std::unique_ptr<BenchScriptEngine> loaded =
+                        loadedEngine(makeJavaScriptCoreBenchEngine, withStream);
+                    for (auto _ : state) {
+                        const QString stream = loaded->callWithText(QStringLiteral("qmBenchStream"), markdown);
+                        if (stream.isEmpty())
+                            state.SkipWithError("the parse failed");
+                        benchmark::DoNotOptimize(stream);
+                    }
+                })
+                ->Unit(benchmark::kMillisecond);
+        }
     }
     // The core's parser class as built, time limit and all, up to the nodes.
     for (const NamedInput& input : inputs()) {
