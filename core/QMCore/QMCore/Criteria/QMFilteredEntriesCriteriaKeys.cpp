@@ -8,6 +8,7 @@
 #include "QMCore/Tags/QMTag.h"
 
 #include "QMCore/Places/QMLocationFix.h"
+#include "QMCore/Sharing/QMParticipant.h"
 
 #include <QHash>
 #include <QTimeZone>

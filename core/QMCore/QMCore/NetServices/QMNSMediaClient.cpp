@@ -2,9 +2,9 @@
 
 #include "QMCore/NetServices/QMBaseNetServices.h"
 #include "QMCore/NetServices/QMNSURLMediaSessionClientRequest.h"
-#include "QMCore/Sync/QMSyncError.h"
-#include "QMCore/Sync/QMSyncLog.h"
-#include "QMCore/Sync/QMSyncSettings.h"
+#include "QMCore/SyncRecords/QMSyncError.h"
+#include "QMCore/SyncRecords/QMSyncLog.h"
+#include "QMCore/SyncRecords/QMSyncSettings.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 // client); completions, reconnection and background events are reported on
 // the client's serial delegate queue.
 
-#include "QMCore/NetServices/QMNSMediaClientRequest.h"
-#include "QMCore/NetServices/QMNSMediaDownloadClientRequest.h"
+#include "QMCore/Attachments/QMNSMediaClientRequest.h"
+#include "QMCore/Attachments/QMNSMediaDownloadClientRequest.h"
 #include "QMCore/NetServices/QMNSMediaUploadClientRequest.h"
 #include "QMCore/NetServices/QMNSURLSessionClient.h"
 

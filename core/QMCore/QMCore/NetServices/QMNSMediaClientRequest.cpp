@@ -1,8 +1,8 @@
 // The media request kinds and the upload contents.
-#include "QMCore/NetServices/QMNSMediaClientRequest.h"
+#include "QMCore/Attachments/QMNSMediaClientRequest.h"
 
 #include "QMCore/NetServices/QMMediaUploadContents.h"
-#include "QMCore/NetServices/QMNSMediaDownloadClientRequest.h"
+#include "QMCore/Attachments/QMNSMediaDownloadClientRequest.h"
 #include "QMCore/NetServices/QMNSMediaUploadClientRequest.h"
 
 #include "QMCore/NetServices/QMNSURLMediaSessionClientRequest.h"

@@ -1,8 +1,8 @@
 #include "QMCore/NetServices/QMNSMediaUploadClient.h"
 
 #include "QMCore/Encryption/QMDataDigests.h"
-#include "QMCore/Sync/QMSyncError.h"
-#include "QMCore/Sync/QMSyncLog.h"
+#include "QMCore/SyncRecords/QMSyncError.h"
+#include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/WebClient/QMWebClient.h"
 
 #include <QFile>

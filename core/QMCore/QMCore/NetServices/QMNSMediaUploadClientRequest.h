@@ -5,7 +5,7 @@
 // upload client got for it when it built the task.
 
 #include "QMCore/NetServices/QMMediaUploadContents.h"
-#include "QMCore/NetServices/QMNSMediaClientRequest.h"
+#include "QMCore/Attachments/QMNSMediaClientRequest.h"
 
 #include <QUrl>
 

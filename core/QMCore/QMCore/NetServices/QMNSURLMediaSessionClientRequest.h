@@ -3,7 +3,7 @@
 // the media request's absolute identifier, archived with the media request
 // whole. Copies share the media request.
 
-#include "QMCore/NetServices/QMNSMediaClientRequest.h"
+#include "QMCore/Attachments/QMNSMediaClientRequest.h"
 #include "QMCore/NetServices/QMNSURLSessionClientRequest.h"
 
 class QMNSURLMediaSessionClientRequest : public QMNSURLSessionClientRequest {

@@ -11,7 +11,7 @@
 // digest, and a failed import must not take another attachment's file.
 // Nothing here copies, moves or deletes the downloaded file itself.
 
-#include "QMCore/Sync/QMAsynchronousSyncOperation.h"
+#include "QMCore/NetServices/QMAsynchronousSyncOperation.h"
 #include "QMCore/Sync/QMSyncIdentifiers.h"
 
 #include "platform/foundation/QMError.h"

@@ -1,11 +1,11 @@
 #include "QMCore/Sync/QMServerMediaMatchmaker.h"
 
-#include "QMCore/Analytics/QMEventTrackingManager.h"
 #include "QMCore/Attachments/QMAttachment.h"
 #include "QMCore/Attachments/QMPossibleDeletedMediaFulfillmentMatch.h"
+#include "QMCore/Configuration/QMMediaTransferEvents.h"
 #include "QMCore/Encryption/CryptoKeyManagerSyncStore.h"
 #include "QMCore/Encryption/QMDataDigests.h"
-#include "QMCore/Encryption/QMMD5.h"
+#include "QMCore/Support/QMMD5.h"
 #include "QMCore/Encryption/QMSyncCryptoService.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Files/QMTemporaryPaths.h"
@@ -178,7 +178,7 @@ QMServerMediaMatchmaker::Modification QMServerMediaMatchmaker::processMatch(cons
     QMLogError("[Server Media Matchmaker] Error processing possible media fulfillment match from server. Will not try "
                "again. Identifier: %@. Error: %@",
         identifier, error.description());
-    QMEventTrackingManager::trackMediaMatchmakingError(error, QMMediaMatchmakingProcess::processingPossibleDeletedMediaFulfillment);
+    QMMediaTransferEvents::trackMediaMatchmakingError(error, QMMediaMatchmakingProcess::processingPossibleDeletedMediaFulfillment);
     deleteMatch(identifier);
     return { Modification::Kind::failure, {}, error };
 }
@@ -307,7 +307,7 @@ void QMServerMediaMatchmaker::markRepaired(const QStringList& attachmentIDs)
 {
     m_context->performAndWait([&] {
         for (const QString& identifier : attachmentIDs) {
-            QMEventTrackingManager::trackAttachmentRepaired(QMMissingMediaRepairMethod::serverMatchmaking);
+            QMMediaTransferEvents::trackAttachmentRepaired(QMMissingMediaRepairMethod::serverMatchmaking);
             if (QMAttachment::existingAttachmentWithIdentifier(identifier, *m_context))
                 saveThrottled(*m_context);
         }

@@ -4,8 +4,8 @@
 
 #include "QMCore/Entries/QMEntryFeatureFlags.h"
 #include "QMCore/Sync/QMSyncEngineParts.h"
-#include "QMCore/Sync/QMSyncLog.h"
 #include "QMCore/Sync/QMSyncValidateAttachmentsOperation.h"
+#include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/SyncRecords/QMEntryDownloadRequest.h"
 #include "QMCore/SyncRecords/QMRecordFetching.h"
 #include "QMCore/SyncRecords/QMRemoteEntry.h"

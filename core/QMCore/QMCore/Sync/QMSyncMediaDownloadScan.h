@@ -6,8 +6,8 @@
 // attachment of an encrypted journal whose moment has no file hash yet is
 // tried once every two days under its own digest (the fallback name).
 
-#include "QMCore/Attachments/QMMediaDownloadRequest.h"
-#include "QMCore/NetServices/QMNSMediaDownloadClientRequest.h"
+#include "QMCore/Entries/QMMediaDownloadRequest.h"
+#include "QMCore/Attachments/QMNSMediaDownloadClientRequest.h"
 #include "QMCore/Sync/QMSyncOperation.h"
 
 #include <QList>

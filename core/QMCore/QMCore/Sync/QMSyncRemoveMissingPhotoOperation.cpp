@@ -1,7 +1,7 @@
 #include "QMCore/Sync/QMSyncRemoveMissingPhotoOperation.h"
 
-#include "QMCore/Attachments/QMPersistentMediaDownloadRequest.h"
-#include "QMCore/Sync/QMSyncLog.h"
+#include "QMCore/Entries/QMPersistentMediaDownloadRequest.h"
+#include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/SyncRecords/QMRemoteMoment.h"
 
 #include <QDateTime>

@@ -15,7 +15,7 @@
 // Each runs its body synchronously on its context; none saves except the
 // re-upload scan (the engine saves after a data update).
 
-#include "QMCore/NetServices/QMNSMediaDownloadClientRequest.h"
+#include "QMCore/Attachments/QMNSMediaDownloadClientRequest.h"
 #include "QMCore/Sync/QMSyncIdentifiers.h"
 #include "QMCore/Sync/QMSyncOperation.h"
 

@@ -11,7 +11,7 @@
 //
 // The context is not saved here: the engine saves it on `madeChanges`.
 
-#include "QMCore/Sync/QMAsynchronousSyncOperation.h"
+#include "QMCore/NetServices/QMAsynchronousSyncOperation.h"
 #include "QMCore/Sync/QMSyncIdentifiers.h"
 #include "QMCore/WebClient/QMWebSession.h"
 #include "QMCore/WebRecords/QMWebMediaValidationInfo.h"

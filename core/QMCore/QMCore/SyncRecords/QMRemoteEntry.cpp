@@ -5,8 +5,6 @@
 #include "QMCore/SyncRecords/QMRecordFetching.h"
 #include "QMCore/SyncRecords/QMRemoteJournal.h"
 #include "QMCore/SyncRecords/QMRemoteMoment.h"
-#include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Journals/QMJournal.h"
 
 using platform::Expression;
 
@@ -37,16 +35,6 @@ QMRemoteEntry* QMRemoteEntry::entryWithUUID(const QString& uuid, const QString& 
             context.deleteObject(entries.at(i));
     }
     return entries.isEmpty() ? nullptr : entries.first();
-}
-
-QMRemoteEntry* QMRemoteEntry::existingRemoteEntryForEntry(QMEntry* entry)
-{
-    if (!entry || !entry->managedObjectContext() || entry->uuid().isEmpty())
-        return nullptr;
-    QMJournal* journal = entry->journal();
-    if (!journal || journal->syncJournalID().isEmpty())
-        return nullptr;
-    return entryWithUUID(entry->uuid(), journal->syncJournalID(), *entry->managedObjectContext());
 }
 
 QMRemoteMoment* QMRemoteEntry::momentWithID(const QString& momentID)

@@ -23,7 +23,8 @@ public:
     static QMRemoteEntry* entryWithUUID(const QString& uuid, const QString& journalID,
                                         platform::ManagedObjectContext& context);
     // The remote entry of a local entry that has a context, a uuid and a
-    // journal with a sync identifier; null otherwise.
+    // journal with a sync identifier; null otherwise
+    // (Entries/QMRemoteEntryOfEntry.cpp).
     static QMRemoteEntry* existingRemoteEntryForEntry(QMEntry* entry);
 
     // The first of the entry's moments with that momentID; null for none.

@@ -10,11 +10,11 @@
 
 #include "_QMRemoteMoment.h"
 
-#include "QMCore/Attachments/QMSyncAttachmentIdentifier.h"
-
 #include <QDateTime>
 #include <QList>
 #include <QString>
+
+struct QMSyncAttachmentIdentifier;
 #include <QStringList>
 
 class QMRemoteMoment : public _QMRemoteMoment {
@@ -68,7 +68,8 @@ public:
     // Those of `moments` whose journalID() is `journalID`, in order.
     static QList<QMRemoteMoment*> moments(const QList<QMRemoteMoment*>& moments, const QString& journalID);
     // The moment with that momentID whose entry has that uuid in the remote
-    // journal with that journalID; null for none (a failed fetch is logged).
+    // journal with that journalID; null for none (a failed fetch is logged;
+    // Attachments/QMRemoteMomentOfAttachment.cpp).
     static QMRemoteMoment* fetchRemoteMoment(
         const QMSyncAttachmentIdentifier& identifier, platform::ManagedObjectContext& context);
 };

@@ -1,7 +1,7 @@
 #include "QMCore/NetServices/QMNSMediaDownloadClient.h"
 #include "QMCore/NetServices/QMNSMediaUploadClient.h"
 #include "QMCore/NetServices/QMNSURLMediaSessionClientRequest.h"
-#include "QMCore/Sync/QMSyncError.h"
+#include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/WebClient/QMHTTPErrors.h"
 #include "QMCore/WebClient/QMWebClient.h"
 #include "QMCore/WebClient/tests/QMFakeHTTPSServer.h"

@@ -1,6 +1,6 @@
 #include "QMCore/Attachments/QMPDFAttachment.h"
 #include "QMCore/Attachments/tests/QMImageFixtures.h"
-#include "QMCore/Encryption/QMMD5.h"
+#include "QMCore/Support/QMMD5.h"
 #include "QMCore/Sync/QMAttachmentDataUpdater.h"
 #include "QMCore/Sync/tests/QMSyncMediaFixture.h"
 

@@ -1,6 +1,6 @@
 #include "QMCore/Attachments/QMPossibleDeletedMediaFulfillmentMatch.h"
 #include "QMCore/Attachments/tests/QMImageFixtures.h"
-#include "QMCore/Encryption/QMMD5.h"
+#include "QMCore/Support/QMMD5.h"
 #include "QMCore/Encryption/QMSyncCryptoService.h"
 #include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"
 #include "QMCore/Sync/QMServerMediaMatchmaker.h"

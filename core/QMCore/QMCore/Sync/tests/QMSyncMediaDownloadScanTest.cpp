@@ -1,4 +1,4 @@
-#include "QMCore/Attachments/QMMediaDownloadRequest.h"
+#include "QMCore/Entries/QMMediaDownloadRequest.h"
 #include "QMCore/Preferences/QMTempPrefs.h"
 #include "QMCore/Sync/QMSyncMediaDownloadScan.h"
 #include "QMCore/Sync/tests/QMSyncMediaFixture.h"

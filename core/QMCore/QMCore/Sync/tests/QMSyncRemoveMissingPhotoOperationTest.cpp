@@ -1,4 +1,4 @@
-#include "QMCore/Attachments/QMPersistentMediaDownloadRequest.h"
+#include "QMCore/Entries/QMPersistentMediaDownloadRequest.h"
 #include "QMCore/Sync/QMSyncRemoveMissingPhotoOperation.h"
 #include "QMCore/Sync/tests/QMSyncMediaFixture.h"
 

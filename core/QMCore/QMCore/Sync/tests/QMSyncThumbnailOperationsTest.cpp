@@ -4,7 +4,7 @@
 #include "QMCore/Sync/tests/QMSyncLogCapture.h"
 #include "QMCore/Sync/tests/QMSyncMediaFixture.h"
 
-#include "QMCore/Encryption/QMMD5.h"
+#include "QMCore/Support/QMMD5.h"
 
 namespace thumbnail_operations_test {
 

@@ -1,5 +1,5 @@
 #include "QMCore/Encryption/QMSyncCryptoService.h"
-#include "QMCore/Sync/QMSyncError.h"
+#include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/Sync/QMSyncValidateAttachmentsOperation.h"
 #include "QMCore/Sync/tests/QMSyncMediaFixture.h"
 #include "QMCore/WebClient/QMWebClient.h"
