@@ -188,7 +188,8 @@ public:
                                                                      bool allowsCellularAccess);
     // The scans and pulls the engine enqueues by name. Until their own
     // work lands each is an operation of that name that does nothing; the
-    // unread-marker push is the real one.
+    // unread-marker push and the resending of stored promise withdrawals
+    // are the real ones.
     enum class Work {
         thumbnailDownloadScan,
         resumeStoredMediaDownloads,

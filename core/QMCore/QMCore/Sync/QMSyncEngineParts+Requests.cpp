@@ -1,7 +1,8 @@
 // The entry work's upkeep beside the upload and feed roads: the stored
-// entry download requests, and the validation of media the server must
-// confirm.
+// entry download requests and promise withdrawals, and the validation of
+// media the server must confirm.
 
+#include "QMCore/Attachments/QMPersistentUnfulfillMediaRequest.h"
 #include "QMCore/Entries/QMEntryFeatureFlags.h"
 #include "QMCore/Sync/QMSyncEngineParts.h"
 #include "QMCore/Sync/QMSyncValidateAttachmentsOperation.h"
@@ -69,6 +70,25 @@ void QMSyncEngineParts::processEntryDownloadRequests(platform::ManagedObjectCont
         // The request is deleted once its fetch has succeeded.
         enqueueEntryFetch(journalID, entryID, stored->platform::ManagedObject::objectID(),
             QMSyncEngine::QueuePriority::veryLow, false);
+    }
+}
+
+void QMSyncEngineParts::resumeStoredUnfulfillRequests(platform::ManagedObjectContext& context)
+{
+    // A failed fetch counts as no rows; the next start tries again.
+    const QMResult<platform::FetchRequestResult> fetched
+        = context.executeFetchRequest(QMPersistentUnfulfillMediaRequest::fetchRequest());
+    if (!fetched)
+        return;
+    for (platform::ManagedObject* object : fetched->objects) {
+        auto* stored = static_cast<QMPersistentUnfulfillMediaRequest*>(object);
+        const QString journalID = stored->journalID();
+        const QString entryID = stored->entryID();
+        const QString momentID = stored->momentID();
+        if (journalID.isEmpty() || entryID.isEmpty() || momentID.isEmpty())
+            continue;
+        QMSyncEngineLogInfo("Triggering unfulfill for persistent request: %@/%@/%@", journalID, entryID, momentID);
+        enqueueUnfulfillPromise({ journalID, entryID, momentID }, stored->platform::ManagedObject::objectID());
     }
 }
 
