@@ -128,8 +128,9 @@ TEST_F(QMSyncMediaUploadScanTest, requests_carry_the_journal_upload_base_only_wh
     ASSERT_EQ(result.requests.size(), 3);
     for (const auto& c : cases) {
         for (const auto& request : result.requests) {
-            if (request->journalID() == QString::fromLatin1(c.journalID))
+            if (request->journalID() == QString::fromLatin1(c.journalID)) {
                 EXPECT_EQ(request->syncUploadBaseUrl(), c.expected) << c.journalID;
+            }
         }
     }
 }
