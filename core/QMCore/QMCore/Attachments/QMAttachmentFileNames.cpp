@@ -42,6 +42,18 @@ bool QMIsAttachmentIdentifier(const QString& text)
     return isHexDigest32(text, u'A', u'F');
 }
 
+bool QMIsSafeIdentifier(const QString& text)
+{
+    if (text.isEmpty())
+        return false;
+    for (QChar character : text) {
+        const char16_t c = character.unicode();
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'-'))
+            return false;
+    }
+    return true;
+}
+
 QUrl QMAttachmentFileURL(const QUrl& folder, const QString& baseName, const QString& extension)
 {
     const QString fileName = baseName + QLatin1Char('.') + extension;

@@ -16,6 +16,10 @@ bool QMIsMD5Digest(const QString& text);
 // without dashes).
 bool QMIsAttachmentIdentifier(const QString& text);
 
+// Letters A to Z and a to z, digits and "-", at least one: an identifier
+// from an import or the server that may name a file.
+bool QMIsSafeIdentifier(const QString& text);
+
 // "<folder>/<baseName>.<extension>" (the dot also for an empty extension).
 // Empty when the folder is empty, the base name is empty, the file name
 // holds a path separator, a NUL or "..", or the result would not lie
