@@ -11,9 +11,9 @@
 
 #include <optional>
 
-namespace platform {
-
-class PasteboardItem {
+// The core's own item: the core does not link the window layer, whose
+// platform::PasteboardItem the kit's paste and drop code uses.
+class QMPasteboardItem {
 public:
     QStringList types() const { return m_data.keys(); }
     bool hasType(const QString& type) const { return m_data.contains(type); }
@@ -42,4 +42,3 @@ private:
     QMap<QString, QByteArray> m_data;
 };
 
-} // namespace platform
