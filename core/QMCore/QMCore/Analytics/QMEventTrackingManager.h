@@ -39,6 +39,13 @@ inline const QString QMEventNamePrefix = QStringLiteral("quillmark");
 inline const QString QMAuthenticatedUserTypeKey = QStringLiteral("quillmark:user_id");
 inline const QString QMLocalDateEventPropertyKey = QStringLiteral("local_dateymd");
 
+enum class QMMissingMediaRepairMethod { serverMatchmaking, localMatchmaking, singleMediaLocalMatchmaking };
+enum class QMMediaMatchmakingProcess {
+    creatingPossibleDeletedMediaFulfillmentsList,
+    processingPossibleDeletedMediaFulfillment,
+    fetchingMissingMediaQualifyingForLocalMatchmaking,
+};
+
 class QMEventTrackingManager {
 public:
     struct StartOptions {
@@ -62,6 +69,28 @@ public:
     // their user, anything else to the anonymous identifier.
     void signedInStateChanged(const void* object);
     void updateTrackedUser(const std::shared_ptr<QMBaseNetServices>& netServices);
+
+    // The bookkeeping of a media matchmaking process (QMEventTrackingMediaRepair.cpp):
+    // the preferences currentMatchmakingProcessStartDate and
+    // currentMatchmakingProcessCount change whatever the consent.
+    // "possible_deleted_media_fulfillments_list_fetched_from_server" with
+    // "count" and "batched_count"; the process starts now.
+    static void trackPossibleDeletedMediaFulfillmentsListFetched(qint64 count);
+    // "missing_media_found_qualifying_for_local_matchmaking" with "count"
+    // and "batched_count", and the process starts now; nothing below 1.
+    static void trackMissingMediaFoundQualifyingForLocalMatchmaking(qint64 count);
+    // "media_repair_completed" with "method", "count", "batched_count",
+    // "batched_time" and "elapsed_time_in_days_rounded_up" since the
+    // process began; then the process is forgotten. Local matchmaking that
+    // repaired nothing tracks and forgets nothing.
+    static void trackMediaRepairCompleted(QMMissingMediaRepairMethod method);
+    // "range_0", "range_1_to_10", … "range_10001_to_20000", else
+    // "range_20001_plus" (negative counts too).
+    static QString countRange(qint64 count);
+    // "one_day_or_less" (0 <= t < 86401 s), "one_week_or_less",
+    // "one_month_or_less", else "greater_than_one_month" (negative too).
+    static QString timeRange(double seconds);
+    static QString repairMethodName(QMMissingMediaRepairMethod method);
     // The service; the test harness reaches it through this.
     std::shared_ptr<PathlogService> pathlogService() const;
 
@@ -76,6 +105,25 @@ public:
     // "status" ("success" or "failed").
     static void trackAttachmentImportSuccessWithType(QMAttachmentType type);
     static void trackAttachmentImportFailedWithType(QMAttachmentType type);
+
+    // Media transfers of the sync engine (QMEventTrackingMediaTransfers.cpp):
+    // "mac_attachment_upload" with "attachment_type" (the moment type) and
+    // "mac_attachment_download" with "media_type" ("thumbnail" for media
+    // type 1, else "attachment"), each with "status" ("success" or
+    // "failed"). A failure for want of an internet connection (URL error
+    // -1009) tracks nothing.
+    static void trackAttachmentUploadSuccess(const QString& momentType);
+    static void trackAttachmentUploadFailedIfNeeded(const QString& momentType, const QMError& error);
+    static void trackAttachmentDownloadSuccess(int mediaType);
+    static void trackAttachmentDownloadFailedIfNeeded(int mediaType, const QMError& error);
+
+    // Media repairs (QMEventTrackingMediaTransfers.cpp): "missing_media_repaired"
+    // with "method"; a server or local matchmaking repair also adds one to
+    // the preference currentMatchmakingProcessCount.
+    static void trackAttachmentRepaired(QMMissingMediaRepairMethod method);
+    // "error_in_media_matchmaking_process" with "domain", "domain_and_code",
+    // "description" and "process", not forced.
+    static void trackMediaMatchmakingError(const QMError& error, QMMediaMatchmakingProcess process);
 
 private:
     QMEventTrackingManager() = default;
