@@ -20,6 +20,7 @@
 #include "QMCore/Analytics/Pathlog/PathlogService.h"
 #include "QMCore/Configuration/QMPathlogEvent.h"
 #include "QMCore/Configuration/QMAnalyticsEventPublisher.h"
+#include "QMCore/Configuration/QMMediaTransferEvents.h"
 
 #include "platform/foundation/ObserverToken.h"
 
@@ -38,13 +39,6 @@ class QMBaseNetServices;
 inline const QString QMEventNamePrefix = QStringLiteral("quillmark");
 inline const QString QMAuthenticatedUserTypeKey = QStringLiteral("quillmark:user_id");
 inline const QString QMLocalDateEventPropertyKey = QStringLiteral("local_dateymd");
-
-enum class QMMissingMediaRepairMethod { serverMatchmaking, localMatchmaking, singleMediaLocalMatchmaking };
-enum class QMMediaMatchmakingProcess {
-    creatingPossibleDeletedMediaFulfillmentsList,
-    processingPossibleDeletedMediaFulfillment,
-    fetchingMissingMediaQualifyingForLocalMatchmaking,
-};
 
 class QMEventTrackingManager {
 public:
@@ -105,25 +99,6 @@ public:
     // "status" ("success" or "failed").
     static void trackAttachmentImportSuccessWithType(QMAttachmentType type);
     static void trackAttachmentImportFailedWithType(QMAttachmentType type);
-
-    // Media transfers of the sync engine (QMEventTrackingMediaTransfers.cpp):
-    // "mac_attachment_upload" with "attachment_type" (the moment type) and
-    // "mac_attachment_download" with "media_type" ("thumbnail" for media
-    // type 1, else "attachment"), each with "status" ("success" or
-    // "failed"). A failure for want of an internet connection (URL error
-    // -1009) tracks nothing.
-    static void trackAttachmentUploadSuccess(const QString& momentType);
-    static void trackAttachmentUploadFailedIfNeeded(const QString& momentType, const QMError& error);
-    static void trackAttachmentDownloadSuccess(int mediaType);
-    static void trackAttachmentDownloadFailedIfNeeded(int mediaType, const QMError& error);
-
-    // Media repairs (QMEventTrackingMediaTransfers.cpp): "missing_media_repaired"
-    // with "method"; a server or local matchmaking repair also adds one to
-    // the preference currentMatchmakingProcessCount.
-    static void trackAttachmentRepaired(QMMissingMediaRepairMethod method);
-    // "error_in_media_matchmaking_process" with "domain", "domain_and_code",
-    // "description" and "process", not forced.
-    static void trackMediaMatchmakingError(const QMError& error, QMMediaMatchmakingProcess process);
 
 private:
     QMEventTrackingManager() = default;

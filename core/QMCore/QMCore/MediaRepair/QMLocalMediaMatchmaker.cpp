@@ -107,7 +107,7 @@ std::shared_ptr<QMRepairRequests> QMLocalMediaMatchmaker::pendingRepairRequests(
     });
     if (failure) {
         QMLogError("%@", QStringLiteral("[Local Media Matchmaker] Error fetching missing media: ") + failure->description());
-        QMEventTrackingManager::trackMediaMatchmakingError(
+        QMMediaTransferEvents::trackMediaMatchmakingError(
             *failure, QMMediaMatchmakingProcess::fetchingMissingMediaQualifyingForLocalMatchmaking);
         return nullptr;
     }
@@ -179,7 +179,7 @@ QMMediaRepairModification QMLocalMediaMatchmaker::processRepairRequest(const QMR
     const QMResult<QString> repaired = attemptRepair(request);
     QMMediaRepairModification modification;
     if (repaired) {
-        QMEventTrackingManager::trackAttachmentRepaired(QMMissingMediaRepairMethod::localMatchmaking);
+        QMMediaTransferEvents::trackAttachmentRepaired(QMMissingMediaRepairMethod::localMatchmaking);
         m_context->performAndWait([&] {
             if (QMAttachment::existingAttachmentWithIdentifier(*repaired, request.entryIdentifier, *m_context))
                 saveThrottled(*m_context);
@@ -320,7 +320,7 @@ QMStatus QMLocalMediaMatchmaker::attemptSingleChanceMissingImageDataRepair(const
     if (!failure) {
         const QMResult<QString> repaired = attemptRepair(*request);
         if (repaired) {
-            QMEventTrackingManager::trackAttachmentRepaired(QMMissingMediaRepairMethod::singleMediaLocalMatchmaking);
+            QMMediaTransferEvents::trackAttachmentRepaired(QMMissingMediaRepairMethod::singleMediaLocalMatchmaking);
             return {};
         }
         failure = repaired.error();

@@ -11,6 +11,8 @@
 #include "QMCore/Store/QMContextMarks.h"
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/Store/QMManagedObjectContext.h"
+#include "QMCore/Sync/QMPossibleDeletedMediaFulfillmentFetcher.h"
+#include "QMCore/Sync/QMServerMediaMatchmaker.h"
 #include "QMCore/Timing/QMDispatchRepeater.h"
 #include "QMCore/WebClient/QMHTTPErrors.h"
 
@@ -324,11 +326,11 @@ struct QMMediaMatchmakerManager::Core : std::enable_shared_from_this<Core> {
 
     void fetchFulfillmentList()
     {
-        QMResult<qint64> fetched = QMError::withDescription(QMWebErrorDomain, 404, QStringLiteral("Not Found"));
+        QMResult<qint64> fetched = qint64(0);
         const QMResult<std::shared_ptr<QMWebClient>> client = authorizedWebClient();
         if (!client)
             fetched = client.error();
-        else if (deps.server.fetchPossibleFulfillments)
+        else
             fetched = deps.server.fetchPossibleFulfillments(*client, *context);
         if (fetched) {
             QMLogInfo("%@", QStringLiteral("[Server Media Matchmaker] ") + QString::number(*fetched)
@@ -341,7 +343,7 @@ struct QMMediaMatchmakerManager::Core : std::enable_shared_from_this<Core> {
             QMLogInfo("%@", QStringLiteral("[Server Media Matchmaker] Server will fetch possible fulfillments list."));
             return;
         }
-        QMEventTrackingManager::trackMediaMatchmakingError(
+        QMMediaTransferEvents::trackMediaMatchmakingError(
             fetched.error(), QMMediaMatchmakingProcess::creatingPossibleDeletedMediaFulfillmentsList);
         QMLogError("%@", QStringLiteral("[Server Media Matchmaker] Error trying to fetch possibleFulfillmentMatches: ")
                              + fetched.error().description());
@@ -360,9 +362,8 @@ struct QMMediaMatchmakerManager::Core : std::enable_shared_from_this<Core> {
             return;
         }
         QDir().mkpath(serverFilesDirectory);
-        QMResult<QList<ServerOutcome>> outcomes = QList<ServerOutcome>();
-        if (deps.server.processBatch)
-            outcomes = deps.server.processBatch(*client, serverFilesDirectory, *context, batchSize);
+        const QMResult<QList<ServerOutcome>> outcomes
+            = deps.server.processBatch(*client, serverFilesDirectory, context, batchSize);
         if (!outcomes) {
             logFailure(outcomes.error());
             return;
@@ -421,6 +422,39 @@ QMMediaMatchmakerManager::QMMediaMatchmakerManager(platform::PersistentStoreCoor
     m_core->context = makeManagerContext(coordinator);
     m_core->accessChecker = std::move(accessChecker);
     m_core->deps = std::move(dependencies);
+    if (!m_core->deps.server.fetchPossibleFulfillments)
+        m_core->deps.server.fetchPossibleFulfillments = [](const std::shared_ptr<QMWebClient>& client,
+                                                           platform::ManagedObjectContext& context) -> QMResult<qint64> {
+            QMPossibleDeletedMediaFulfillmentFetcher fetcher(context, client);
+            const QMResult<int> count = fetcher.fetchPossibleFulfillmentMatches();
+            if (!count)
+                return count.error();
+            return qint64(*count);
+        };
+    if (!m_core->deps.server.processBatch)
+        m_core->deps.server.processBatch = [](const std::shared_ptr<QMWebClient>& client, const QString& folder,
+                                              const std::shared_ptr<platform::ManagedObjectContext>& context,
+                                              int size) -> QMResult<QList<ServerOutcome>> {
+            QMServerMediaMatchmaker matchmaker(client, folder, context);
+            const QMResult<QList<QMServerMediaMatchmaker::Modification>> done = matchmaker.processPossibleFulfillments(size);
+            if (!done)
+                return done.error();
+            QList<ServerOutcome> outcomes;
+            for (const QMServerMediaMatchmaker::Modification& modification : *done) {
+                switch (modification.kind) {
+                case QMServerMediaMatchmaker::Modification::Kind::success:
+                    outcomes.append(ServerOutcome::success);
+                    break;
+                case QMServerMediaMatchmaker::Modification::Kind::failure:
+                    outcomes.append(ServerOutcome::failure);
+                    break;
+                case QMServerMediaMatchmaker::Modification::Kind::temporaryError:
+                    outcomes.append(ServerOutcome::temporaryError);
+                    break;
+                }
+            }
+            return outcomes;
+        };
     m_core->local = std::make_unique<QMLocalMediaMatchmaker>(m_core->context, m_core->deps.local);
     m_core->resetHelper = std::make_shared<QMMediaMatchmakerResetHelper>(m_core->context);
     m_core->serverFilesDirectory = QDir(QDir::tempPath()).filePath(QStringLiteral("serverMatchmakerFiles"));

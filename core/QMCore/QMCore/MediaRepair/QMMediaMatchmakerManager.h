@@ -44,12 +44,13 @@ public:
         // when nothing is left.
         std::function<QMResult<QList<ServerOutcome>>(const std::shared_ptr<QMWebClient>& client,
                                                      const QString& cacheDirectory,
-                                                     platform::ManagedObjectContext& context, int batchSize)>
+                                                     const std::shared_ptr<platform::ManagedObjectContext>& context,
+                                                     int batchSize)>
             processBatch;
     };
     struct Dependencies {
-        // Stand-in until the server's fulfilment list and its matchmaker are
-        // reachable from here: without them the list reads as not ready yet.
+        // Empty functions: the server's fulfilment-list fetcher and the
+        // server media matchmaker.
         ServerPhase server;
         QMLocalMediaMatchmaker::Dependencies local;
         // The shared net services when none.

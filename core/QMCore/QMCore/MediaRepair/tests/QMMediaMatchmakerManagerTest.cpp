@@ -223,7 +223,7 @@ TEST(QMMediaMatchmakerManager, two_quick_polls_start_one_pass)
     bool open = false;
     std::atomic<int> batches { 0 };
     QMMediaMatchmakerManager::ServerPhase server;
-    server.processBatch = [&](const std::shared_ptr<QMWebClient>&, const QString&, platform::ManagedObjectContext&,
+    server.processBatch = [&](const std::shared_ptr<QMWebClient>&, const QString&, const std::shared_ptr<platform::ManagedObjectContext>&,
                               int size) -> QMResult<QList<QMMediaMatchmakerManager::ServerOutcome>> {
         EXPECT_EQ(size, 5);
         ++batches;
@@ -258,7 +258,7 @@ TEST(QMMediaMatchmakerManager, an_exhausted_server_list_completes_the_phase_and_
     f.services->setNetServicesStartupCompletedAfterLaunch(true);
     f.prefs->setDeletedMediaFulfillmentsCheckStatus(ManagerCheckStatus::initialFullfillmentsListFetched);
     QMMediaMatchmakerManager::ServerPhase server;
-    server.processBatch = [&f](const std::shared_ptr<QMWebClient>&, const QString& folder, platform::ManagedObjectContext&,
+    server.processBatch = [&f](const std::shared_ptr<QMWebClient>&, const QString& folder, const std::shared_ptr<platform::ManagedObjectContext>&,
                                int) -> QMResult<QList<QMMediaMatchmakerManager::ServerOutcome>> {
         EXPECT_TRUE(folder.endsWith(QStringLiteral("serverMatchmakerFiles")));
         // The local phase that follows stays installed without ticking.
@@ -282,7 +282,7 @@ TEST(QMMediaMatchmakerManager, a_temporary_error_suspends_the_server_phase)
     f.services->setNetServicesStartupCompletedAfterLaunch(true);
     f.prefs->setDeletedMediaFulfillmentsCheckStatus(ManagerCheckStatus::initialFullfillmentsListFetched);
     QMMediaMatchmakerManager::ServerPhase server;
-    server.processBatch = [](const std::shared_ptr<QMWebClient>&, const QString&, platform::ManagedObjectContext&,
+    server.processBatch = [](const std::shared_ptr<QMWebClient>&, const QString&, const std::shared_ptr<platform::ManagedObjectContext>&,
                              int) -> QMResult<QList<QMMediaMatchmakerManager::ServerOutcome>> {
         return QList<QMMediaMatchmakerManager::ServerOutcome> { QMMediaMatchmakerManager::ServerOutcome::success,
                                                                 QMMediaMatchmakerManager::ServerOutcome::temporaryError };
