@@ -34,6 +34,7 @@ const ExifTagMapping kExifTagMappings[] = {
     { &keys::TIFF, &keys::Model, "Exif.Image.Model", ExifValueKind::Text },
     { &keys::Exif, &keys::DateTimeOriginal, "Exif.Photo.DateTimeOriginal", ExifValueKind::Text },
     { &keys::Exif, &keys::DateTimeDigitized, "Exif.Photo.DateTimeDigitized", ExifValueKind::Text },
+    { &keys::Exif, &keys::SubsecTimeOriginal, "Exif.Photo.SubSecTimeOriginal", ExifValueKind::Text },
     { &keys::Exif, &keys::ExposureProgram, "Exif.Photo.ExposureProgram", ExifValueKind::Integer },
     { &keys::Exif, &keys::ExposureTime, "Exif.Photo.ExposureTime", ExifValueKind::Real },
     { &keys::Exif, &keys::FNumber, "Exif.Photo.FNumber", ExifValueKind::Real },
@@ -196,6 +197,33 @@ QVariantMap readImageMetadata(const QByteArray& encoded)
         return {};
     } catch (const std::exception&) {
         return {};
+    }
+}
+
+std::optional<int> readImageRating(const QByteArray& encoded)
+{
+    if (encoded.isEmpty())
+        return std::nullopt;
+    muteExivLogging();
+    try {
+        auto image = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(encoded.constData()),
+                                               long(encoded.size()));
+        if (!image.get())
+            return std::nullopt;
+        image->readMetadata();
+        const Exiv2::XmpData& xmp = image->xmpData();
+        const auto found = xmp.findKey(Exiv2::XmpKey("Xmp.xmp.Rating"));
+        if (found == xmp.end() || found->count() == 0)
+            return std::nullopt;
+        // Ratings are whole numbers; some tools write "5.0".
+        const double rating = QString::fromStdString(found->toString()).toDouble();
+        if (rating < -1 || rating > 5)
+            return std::nullopt;
+        return int(rating);
+    } catch (const Exiv2::AnyError&) {
+        return std::nullopt;
+    } catch (const std::exception&) {
+        return std::nullopt;
     }
 }
 

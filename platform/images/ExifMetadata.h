@@ -9,6 +9,8 @@
 #include <QByteArray>
 #include <QVariantMap>
 
+#include <optional>
+
 namespace platform {
 
 // Orientation and the Exif, TIFF and GPS groups of encoded image bytes (JPEG,
@@ -18,6 +20,10 @@ QVariantMap readImageMetadata(const QByteArray& encoded);
 // The same for a raw Exif block: a TIFF header and its directories, as
 // HEIF files carry it.
 QVariantMap readExifBlock(const QByteArray& tiffBlock);
+
+// The star rating (XMP "xmp:Rating", -1 rejected, 0 to 5) photo tools
+// write into a picture; none when the bytes carry none.
+std::optional<int> readImageRating(const QByteArray& encoded);
 
 // `jpeg` with its metadata replaced by the tags of `metadata` (the top-level
 // Orientation and the three groups); the pixels are untouched. An error when

@@ -23,6 +23,9 @@ inline const QString GPS = QStringLiteral("GPS");
 // list of integers; the others are numbers or text.
 inline const QString DateTimeOriginal = QStringLiteral("DateTimeOriginal");
 inline const QString DateTimeDigitized = QStringLiteral("DateTimeDigitized");
+// The fraction of the second of DateTimeOriginal, as decimal digits ("7"
+// and "700" both mean 0.7 s).
+inline const QString SubsecTimeOriginal = QStringLiteral("SubsecTimeOriginal");
 inline const QString ExposureProgram = QStringLiteral("ExposureProgram");
 inline const QString ExposureTime = QStringLiteral("ExposureTime");
 inline const QString FNumber = QStringLiteral("FNumber");

@@ -1,12 +1,15 @@
 #include "platform/photos/PhotoLibrary.h"
 
+#include "platform/photos/PhotoLibraryScan.h"
+
+#include "platform/av/AVEngine.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Container.h"
-#include "platform/images/ImageMetadataKeys.h"
-#include "platform/images/ImageSource.h"
+#include "platform/images/ImageEncoding.h"
 
+#include <QCryptographicHash>
 #include <QDir>
-#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -27,91 +30,6 @@ std::mutex& photoIndexMutex()
     return mutex;
 }
 
-bool isVideoFileName(const QString& path)
-{
-    static const QStringList extensions { QStringLiteral("mp4"), QStringLiteral("mov"), QStringLiteral("m4v"),
-                                          QStringLiteral("avi"), QStringLiteral("mkv"), QStringLiteral("webm"),
-                                          QStringLiteral("3gp") };
-    return extensions.contains(QFileInfo(path).suffix().toLower());
-}
-
-std::optional<QDateTime> fileTimeOf(const QFileInfo& info)
-{
-    QDateTime time = info.birthTime();
-    if (!time.isValid())
-        time = info.lastModified();
-    return time.isValid() ? std::optional(time) : std::nullopt;
-}
-
-std::optional<PhotoAssetLocation> gpsLocationOf(const QVariantMap& properties)
-{
-    const QVariantMap gps = properties.value(imagekeys::GPS).toMap();
-    if (!gps.contains(imagekeys::Latitude) || !gps.contains(imagekeys::Longitude))
-        return std::nullopt;
-    PhotoAssetLocation location;
-    location.latitude = gps.value(imagekeys::Latitude).toDouble();
-    location.longitude = gps.value(imagekeys::Longitude).toDouble();
-    if (gps.value(imagekeys::LatitudeRef).toString() == QLatin1String("S"))
-        location.latitude = -location.latitude;
-    if (gps.value(imagekeys::LongitudeRef).toString() == QLatin1String("W"))
-        location.longitude = -location.longitude;
-    if (gps.contains(imagekeys::Altitude)) {
-        const double altitude = gps.value(imagekeys::Altitude).toDouble();
-        location.altitude = gps.value(imagekeys::AltitudeRef).toInt() != 0 ? -altitude : altitude;
-    }
-    return location;
-}
-
-std::optional<QDateTime> captureDateOf(const QVariantMap& properties)
-{
-    const QVariantMap exif = properties.value(imagekeys::Exif).toMap();
-    QString text = exif.value(imagekeys::DateTimeOriginal).toString();
-    if (text.isEmpty())
-        text = exif.value(imagekeys::DateTimeDigitized).toString();
-    const QDateTime date = QDateTime::fromString(text, QStringLiteral("yyyy:MM:dd HH:mm:ss"));
-    return date.isValid() ? std::optional(date) : std::nullopt;
-}
-
-// The asset of one file, without its identifier; none for other files.
-std::optional<PhotoAsset> assetForFile(const QString& path)
-{
-    const QFileInfo info(path);
-    PhotoAsset asset;
-    asset.filePath = path;
-    if (isVideoFileName(path)) {
-        asset.mediaType = PhotoMediaType::Video;
-        asset.creationDate = fileTimeOf(info);
-        return asset;
-    }
-    const std::optional<ImageSource> source = ImageSource::fromFile(path);
-    if (!source)
-        return std::nullopt;
-    asset.mediaType = PhotoMediaType::Image;
-    const QVariantMap properties = source->properties().value_or(QVariantMap());
-    QSize size(properties.value(imagekeys::PixelWidth).toInt(), properties.value(imagekeys::PixelHeight).toInt());
-    const int orientation = properties.value(imagekeys::Orientation).toInt();
-    if (orientation >= 5 && orientation <= 8)
-        size.transpose();
-    asset.pixelSize = size;
-    asset.location = gpsLocationOf(properties);
-    asset.creationDate = captureDateOf(properties);
-    if (!asset.creationDate)
-        asset.creationDate = fileTimeOf(info);
-    return asset;
-}
-
-// Oldest first: assets without a date first, then by date, then by path.
-bool photoAssetComesFirst(const PhotoAsset& a, const PhotoAsset& b)
-{
-    const QDateTime left = a.creationDate.value_or(QDateTime());
-    const QDateTime right = b.creationDate.value_or(QDateTime());
-    if (left.isValid() != right.isValid())
-        return !left.isValid();
-    if (left != right)
-        return left < right;
-    return a.filePath < b.filePath;
-}
-
 QJsonObject readPhotoIndex(const QString& indexPath)
 {
     const QMResult<QByteArray> bytes = AtomicFile::read(indexPath);
@@ -120,7 +38,43 @@ QJsonObject readPhotoIndex(const QString& indexPath)
     return QJsonDocument::fromJson(*bytes).object();
 }
 
+void writePhotoIndex(const QString& indexPath, const QJsonObject& index)
+{
+    if (indexPath.isEmpty())
+        return;
+    QDir().mkpath(QFileInfo(indexPath).absolutePath());
+    // A failed write only means new identifiers are made again.
+    (void)AtomicFile::write(indexPath, QJsonDocument(index).toJson(QJsonDocument::Compact), 0600);
+}
+
+// The same relative path gives the same name on every device.
+PhotoCloudIdentifier cloudIdentifierForRelativePath(const QString& relativePath)
+{
+    const QByteArray digest = QCryptographicHash::hash(relativePath.toUtf8(), QCryptographicHash::Sha256);
+    return { QString::fromLatin1(digest.toHex().left(32).toUpper()) };
+}
+
+QMError photoLibraryError(int code, const QString& description)
+{
+    return QMError::withDescription(PhotoLibraryErrorDomain, code, description);
+}
+
+// The relative path, under the canonical library folder, of a path the
+// index names; empty when it leads out of the folder.
+QString insideFolder(const QString& canonicalFolder, const QString& relativePath)
+{
+    const QString path = QFileInfo(QDir(canonicalFolder).filePath(relativePath)).canonicalFilePath();
+    if (path.isEmpty() || !path.startsWith(canonicalFolder + QLatin1Char('/')))
+        return {};
+    return path;
+}
+
 } // namespace
+
+QString PhotoAsset::originalFilename() const
+{
+    return QFileInfo(filePath).fileName();
+}
 
 PhotoLibrary::PhotoLibrary(QString folder, QString indexPath)
     : m_folder(std::move(folder)), m_indexPath(std::move(indexPath))
@@ -145,22 +99,20 @@ PhotoLibrary PhotoLibrary::shared()
 bool PhotoLibrary::isAuthorized() const
 {
     const QFileInfo info(m_folder);
-    return !m_folder.isEmpty() && info.isDir() && info.isReadable();
+    return !m_folder.isEmpty() && info.isDir() && info.isReadable() && info.isExecutable();
+}
+
+PhotoAuthorizationStatus PhotoLibrary::authorizationStatus() const
+{
+    return isAuthorized() ? PhotoAuthorizationStatus::Authorized : PhotoAuthorizationStatus::Denied;
 }
 
 QList<PhotoAsset> PhotoLibrary::allAssets() const
 {
     if (!isAuthorized())
         return {};
+    QList<PhotoAsset> assets = photoscan::scanFolder(m_folder);
     const QDir root(m_folder);
-    QList<PhotoAsset> assets;
-    QDirIterator files(m_folder, QDir::Files | QDir::Readable, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        const QString path = files.next();
-        if (std::optional<PhotoAsset> asset = assetForFile(path))
-            assets.append(std::move(*asset));
-    }
-
     {
         // Identifiers: reuse the index's, give new files new ones.
         std::lock_guard lock(photoIndexMutex());
@@ -176,14 +128,11 @@ QList<PhotoAsset> PhotoLibrary::allAssets() const
             }
             asset.localIdentifier = identifier;
         }
-        if (changed && !m_indexPath.isEmpty()) {
-            QDir().mkpath(QFileInfo(m_indexPath).absolutePath());
-            // A failed write only means new identifiers are made again.
-            (void)AtomicFile::write(m_indexPath, QJsonDocument(index).toJson(QJsonDocument::Compact), 0600);
-        }
+        if (changed)
+            writePhotoIndex(m_indexPath, index);
     }
-
-    std::sort(assets.begin(), assets.end(), &photoAssetComesFirst);
+    std::sort(assets.begin(), assets.end(), &photoscan::assetComesFirst);
+    photoscan::keepAssets(m_folder, m_indexPath, assets);
     return assets;
 }
 
@@ -207,27 +156,144 @@ QList<PhotoAsset> PhotoLibrary::fetchAssets(const QStringList& localIdentifiers)
             continue;
         // The index lives in the container, but its paths still must not
         // lead out of the library's folder.
-        const QString path = QFileInfo(QDir(folder).filePath(entry.key())).canonicalFilePath();
-        if (path.isEmpty() || !path.startsWith(folder + QLatin1Char('/')))
+        const QString path = insideFolder(folder, entry.key());
+        if (path.isEmpty())
             continue;
-        if (std::optional<PhotoAsset> asset = assetForFile(path)) {
+        if (std::optional<PhotoAsset> asset = photoscan::assetForFile(path)) {
             asset->localIdentifier = identifier;
             matching.append(std::move(*asset));
         }
     }
-    std::sort(matching.begin(), matching.end(), &photoAssetComesFirst);
+    std::sort(matching.begin(), matching.end(), &photoscan::assetComesFirst);
     return matching;
 }
 
 std::optional<PhotoAsset> PhotoLibrary::fetchAsset(const QString& localIdentifier) const
 {
-    const QList<PhotoAsset> found = fetchAssets({ localIdentifier });
+    const QList<PhotoAsset> found = fetchAssets(QStringList { localIdentifier });
     return found.isEmpty() ? std::nullopt : std::optional(found.first());
+}
+
+QList<PhotoAsset> PhotoLibrary::fetchAssets(const PhotoFetchOptions& options) const
+{
+    if (!isAuthorized())
+        return {};
+    const QList<PhotoAsset> assets = photoscan::reusableAssets(m_folder, m_indexPath).value_or(QList<PhotoAsset>());
+    const QList<PhotoAsset>& sorted = assets.isEmpty() ? allAssets() : assets;
+
+    // Sorted by date, so a lower bound starts the range and the first asset
+    // past the upper bound ends it.
+    auto begin = sorted.cbegin();
+    if (options.createdFrom || options.createdBefore) {
+        begin = std::find_if(sorted.cbegin(), sorted.cend(), [](const PhotoAsset& asset) {
+            return asset.creationDate && asset.creationDate->isValid();
+        });
+    }
+    if (options.createdFrom) {
+        begin = std::lower_bound(begin, sorted.cend(), *options.createdFrom,
+                                 [](const PhotoAsset& asset, const QDateTime& from) { return *asset.creationDate < from; });
+    }
+    QList<PhotoAsset> matching;
+    for (auto asset = begin; asset != sorted.cend(); ++asset) {
+        if (options.createdBefore && !(*asset->creationDate < *options.createdBefore))
+            break;
+        if (options.mediaType && asset->mediaType != *options.mediaType)
+            continue;
+        matching.append(*asset);
+        if (options.fetchLimit > 0 && matching.size() >= options.fetchLimit)
+            break;
+    }
+    return matching;
+}
+
+QHash<QString, QMResult<PhotoCloudIdentifier>>
+PhotoLibrary::cloudIdentifierMappings(const QStringList& localIdentifiers) const
+{
+    QHash<QString, QMResult<PhotoCloudIdentifier>> mappings;
+    if (localIdentifiers.isEmpty())
+        return mappings;
+    QJsonObject index;
+    {
+        std::lock_guard lock(photoIndexMutex());
+        index = readPhotoIndex(m_indexPath);
+    }
+    QHash<QString, QString> relativeByIdentifier;
+    for (auto entry = index.constBegin(); entry != index.constEnd(); ++entry)
+        relativeByIdentifier.insert(entry.value().toString(), entry.key());
+    for (const QString& identifier : localIdentifiers) {
+        const auto relative = relativeByIdentifier.constFind(identifier);
+        if (relative == relativeByIdentifier.constEnd() || identifier.isEmpty()) {
+            mappings.insert(identifier, photoLibraryError(PhotoLibraryErrorIdentifierNotFound,
+                                                          QStringLiteral("No asset has the identifier ") + identifier));
+            continue;
+        }
+        mappings.insert(identifier, cloudIdentifierForRelativePath(*relative));
+    }
+    return mappings;
+}
+
+QHash<PhotoCloudIdentifier, QMResult<QString>>
+PhotoLibrary::localIdentifierMappings(const QList<PhotoCloudIdentifier>& cloudIdentifiers) const
+{
+    QHash<PhotoCloudIdentifier, QMResult<QString>> mappings;
+    if (cloudIdentifiers.isEmpty())
+        return mappings;
+    if (!isAuthorized()) {
+        for (const PhotoCloudIdentifier& cloud : cloudIdentifiers)
+            mappings.insert(cloud, photoLibraryError(PhotoLibraryErrorNotAuthorized,
+                                                     QStringLiteral("The photo library cannot be read")));
+        return mappings;
+    }
+    // A file another device named may not be in this device's index yet:
+    // the listing gives it its identifier.
+    const QList<PhotoAsset> assets = allAssets();
+    const QDir root(m_folder);
+    QHash<PhotoCloudIdentifier, QString> localByCloud;
+    for (const PhotoAsset& asset : assets)
+        localByCloud.insert(cloudIdentifierForRelativePath(root.relativeFilePath(asset.filePath)),
+                            asset.localIdentifier);
+    for (const PhotoCloudIdentifier& cloud : cloudIdentifiers) {
+        const auto local = localByCloud.constFind(cloud);
+        if (local == localByCloud.constEnd())
+            mappings.insert(cloud, photoLibraryError(PhotoLibraryErrorIdentifierNotFound,
+                                                     QStringLiteral("No asset has the cloud identifier ")
+                                                         + cloud.stringValue));
+        else
+            mappings.insert(cloud, *local);
+    }
+    return mappings;
 }
 
 QMResult<QByteArray> PhotoLibrary::dataForAsset(const PhotoAsset& asset) const
 {
     return AtomicFile::read(asset.filePath);
+}
+
+QMResult<QByteArray> PhotoLibrary::imageDataForAsset(const PhotoAsset& asset) const
+{
+    if (asset.mediaType != PhotoMediaType::Video)
+        return dataForAsset(asset);
+    const QMResult<QImage> frame = av::engine().copyVideoFrame(asset.filePath, 0, std::nullopt);
+    if (!frame)
+        return frame.error();
+    const QByteArray jpeg = encodeJPEG(*frame, 0.9);
+    if (jpeg.isEmpty())
+        return photoLibraryError(PhotoLibraryErrorNoImage, QStringLiteral("No picture of ") + asset.filePath);
+    return jpeg;
+}
+
+QMStatus PhotoLibrary::exportVideo(const PhotoAsset& asset, const QString& destination) const
+{
+    const QMResult<QByteArray> bytes = dataForAsset(asset);
+    if (!bytes)
+        return bytes.error();
+    QFile output(destination);
+    if (!output.open(QIODevice::WriteOnly | QIODevice::Truncate) || output.write(*bytes) != bytes->size()
+        || !output.flush())
+        return QMError::withDescription(QMCocoaErrorDomain, QMFileWriteUnknownError,
+                                        QStringLiteral("Unable to export ") + asset.filePath + QStringLiteral(": ")
+                                            + output.errorString());
+    return {};
 }
 
 } // namespace platform

@@ -20,6 +20,7 @@
 #include "QMCore/Analytics/Pathlog/PathlogService.h"
 #include "QMCore/Configuration/QMPathlogEvent.h"
 #include "QMCore/Configuration/QMAnalyticsEventPublisher.h"
+#include "QMCore/Configuration/QMMediaTransferEvents.h"
 
 #include "platform/foundation/ObserverToken.h"
 
@@ -62,6 +63,28 @@ public:
     // their user, anything else to the anonymous identifier.
     void signedInStateChanged(const void* object);
     void updateTrackedUser(const std::shared_ptr<QMBaseNetServices>& netServices);
+
+    // The bookkeeping of a media matchmaking process (QMEventTrackingMediaRepair.cpp):
+    // the preferences currentMatchmakingProcessStartDate and
+    // currentMatchmakingProcessCount change whatever the consent.
+    // "possible_deleted_media_fulfillments_list_fetched_from_server" with
+    // "count" and "batched_count"; the process starts now.
+    static void trackPossibleDeletedMediaFulfillmentsListFetched(qint64 count);
+    // "missing_media_found_qualifying_for_local_matchmaking" with "count"
+    // and "batched_count", and the process starts now; nothing below 1.
+    static void trackMissingMediaFoundQualifyingForLocalMatchmaking(qint64 count);
+    // "media_repair_completed" with "method", "count", "batched_count",
+    // "batched_time" and "elapsed_time_in_days_rounded_up" since the
+    // process began; then the process is forgotten. Local matchmaking that
+    // repaired nothing tracks and forgets nothing.
+    static void trackMediaRepairCompleted(QMMissingMediaRepairMethod method);
+    // "range_0", "range_1_to_10", … "range_10001_to_20000", else
+    // "range_20001_plus" (negative counts too).
+    static QString countRange(qint64 count);
+    // "one_day_or_less" (0 <= t < 86401 s), "one_week_or_less",
+    // "one_month_or_less", else "greater_than_one_month" (negative too).
+    static QString timeRange(double seconds);
+    static QString repairMethodName(QMMissingMediaRepairMethod method);
     // The service; the test harness reaches it through this.
     std::shared_ptr<PathlogService> pathlogService() const;
 

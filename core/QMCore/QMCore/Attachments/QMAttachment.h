@@ -16,6 +16,7 @@
 #include "QMCore/Places/QMLocationFix.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QSizeF>
 #include <QUrl>
 
@@ -37,6 +38,7 @@ class QMEmbeddedURLFinder;
 inline const QString QuillmarkMomentURL_UTI = QStringLiteral("com.fernwright.quillmark.moment.url");
 
 
+class QMEntry;
 class QMJournal;
 class QMPhotoThumbnail;
 
@@ -112,6 +114,29 @@ public:
     // at once without date, place or coordinates, or on failure.
     void fetchWeatherAtCurrentLocation(std::function<void(QMDetachedObject weather)> completion);
 
+    // date (the container's creation time), fileSize, duration, height and
+    // width of the movie or recording at `file`, each only where it is
+    // missing (QMVideoAttributes.cpp).
+    void importAttributesIfNeededFromAsset(const QUrl& file);
+
+    // ---- Batch import of handed-over files (Entries/QMAttachmentBatchImport.cpp).
+
+    using AttachmentFilePairs = QList<QPair<QMAttachment*, QUrl>>;
+    // The files the attachment filter permits for `existingEntry` (its
+    // journal's type and its photos and videos counted; none: a standard
+    // journal and no media) become attachments of `context`, not attached
+    // to an entry and not saved, with the attributes their files give; a
+    // video excluded as too long is replaced by a photo of its first frame
+    // (a PNG in a new temporary folder). Each file is handed over as the
+    // attachment's pending media. `completion` gets the pairs, in order,
+    // exactly once on the main queue. Call on the context's queue.
+    static void createAttachmentsFromFilteredContentsWithPendingData(const QList<QUrl>& urls, QMEntry* existingEntry,
+                                                                     platform::ManagedObjectContext& context,
+                                                                     std::function<void(AttachmentFilePairs)> completion);
+    // A video with a data file within the length rule, a PDF of at most
+    // 250,000,000 bytes (an unreadable size counts as 0); anything else.
+    static bool attachmentSizePermitted(QMAttachment* attachment);
+
     // ---- Pending media (QMAttachmentPendingMedia.cpp): the hand-over of a
     // file to the process that imports it later.
 
@@ -121,8 +146,35 @@ public:
     // the copy, or the failure (logged; the display name is still taken).
     // An attachment without identifier or folder copies nothing.
     QMResult<QUrl> addPendingMediaAtURL(const QUrl& url);
-    // Deletes every pending file whose name begins with the identifier.
+    // Deletes the pending files "<identifier>.<extension>" (and a file named
+    // by the bare identifier); never those of an identifier it begins.
     void removePendingMedia();
+
+    struct PendingMediaPassOptions {
+        // The clock that ages files no attachment claims (tests).
+        std::function<QDateTime()> now;
+        // Runs on the pass's queue once the pass has ended.
+        std::function<void()> ended;
+    };
+    // Queues a pass over the pending-media folder on the serial queue
+    // "pendingMediaProcessingQueue" and returns at once; passes run one
+    // after another. Each file goes into the attachment its name carries
+    // (a video through the video processor) and is deleted once imported; a
+    // failed import keeps it for the next pass. A file that names no
+    // attachment is deleted when it was added more than 604,800 s ago (its
+    // birth time, else its modification time). Touched entries get a new
+    // change identifier; the pass's private context of the shared store
+    // stack is then saved (QMAttachmentPendingMediaPass.cpp).
+    static void processPendingMedia(PendingMediaPassOptions options = {});
+
+    // Brings the photo-library identifiers of the attachments with these
+    // local identifiers (all when none) in step, then imports the
+    // full-resolution media they lack, on a global queue; `completion`
+    // (optional) runs there afterwards. Without read access to the library
+    // it logs why and answers false at once, starting nothing
+    // (QMAttachmentPhotoLibraryRefresh.cpp).
+    static bool updateAppleMediaIdentifiersAndImportDataIfPossible(
+        const std::optional<QStringList>& localIdentifiers = std::nullopt, std::function<void()> completion = {});
 
     // The data file of the attachment: dataURLForMD5(md5).
     QUrl dataURL();

@@ -1,5 +1,6 @@
 #include "QMCore/Attachments/QMAttachmentFileNames.h"
 
+#include "QMCore/Model/QMDirectoryListing.h"
 #include "QMCore/Support/QMMD5.h"
 
 #include "platform/foundation/AtomicFile.h"
@@ -40,6 +41,39 @@ bool QMIsMD5Digest(const QString& text)
 bool QMIsAttachmentIdentifier(const QString& text)
 {
     return isHexDigest32(text, u'A', u'F');
+}
+
+bool QMIsSafeIdentifier(const QString& text)
+{
+    if (text.isEmpty())
+        return false;
+    for (QChar character : text) {
+        const char16_t c = character.unicode();
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'-'))
+            return false;
+    }
+    return true;
+}
+
+QString QMPendingMediaIdentifier(const QString& fileName)
+{
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    const QString identifier = dot < 0 ? fileName : fileName.left(dot);
+    return QMIsSafeIdentifier(identifier) ? identifier : QString();
+}
+
+QMResult<QList<QUrl>> QMPendingMediaFiles(const QUrl& folder, const QString& identifier)
+{
+    if (!QMIsSafeIdentifier(identifier))
+        return QList<QUrl>();
+    const QMResult<QList<QUrl>> listed = contentsOfDirectoryAtURLWithFilenamePrefix(folder, identifier);
+    if (!listed)
+        return listed.error();
+    QList<QUrl> exact;
+    for (const QUrl& file : *listed)
+        if (QMPendingMediaIdentifier(QFileInfo(file.toLocalFile()).fileName()) == identifier)
+            exact.append(file);
+    return exact;
 }
 
 QUrl QMAttachmentFileURL(const QUrl& folder, const QString& baseName, const QString& extension)

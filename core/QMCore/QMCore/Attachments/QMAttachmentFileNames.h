@@ -7,6 +7,7 @@
 #include "platform/foundation/QMError.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QUrl>
 
@@ -15,6 +16,19 @@ bool QMIsMD5Digest(const QString& text);
 // 32 upper-case hexadecimal digits: an attachment identifier (a UUID
 // without dashes).
 bool QMIsAttachmentIdentifier(const QString& text);
+
+// Letters A to Z and a to z, digits and "-", at least one: an identifier
+// from an import or the server that may name a file.
+bool QMIsSafeIdentifier(const QString& text);
+
+// The identifier a pending-media file name carries: the name before its
+// last dot, the whole name when it has none. Empty when that is no safe
+// identifier, so a name never stands for an empty or path-like identifier.
+QString QMPendingMediaIdentifier(const QString& fileName);
+// The files directly in `folder` whose name carries exactly `identifier`
+// ("A.png" and "A" for A, never "AX.png"); none for an unsafe identifier.
+// A folder that cannot be listed gives its listing error.
+QMResult<QList<QUrl>> QMPendingMediaFiles(const QUrl& folder, const QString& identifier);
 
 // "<folder>/<baseName>.<extension>" (the dot also for an empty extension).
 // Empty when the folder is empty, the base name is empty, the file name

@@ -10,7 +10,6 @@
 #include "QMCore/Editor/QMURLUtilities.h"
 #include "QMCore/Files/QMRegularFileOpen.h"
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/Model/QMDirectoryListing.h"
 
 #include <QDir>
 #include <QFile>
@@ -120,7 +119,9 @@ void QMAttachment::removePendingMedia()
     const std::optional<QUrl> folder = QMURLUtilities::pendingMediaURL(managedObjectContext());
     if (identifier.isEmpty() || !folder)
         return;
-    const QMResult<QList<QUrl>> listed = contentsOfDirectoryAtURLWithFilenamePrefix(*folder, identifier);
+    // Only the files named after exactly this identifier: "AX.png" belongs to
+    // AX, whose identifier merely begins with A.
+    const QMResult<QList<QUrl>> listed = QMPendingMediaFiles(*folder, identifier);
     if (!listed)
         return;
     for (const QUrl& file : *listed) {

@@ -7,13 +7,11 @@
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Places/TimeZoneFallback.h"
 #include "QMCore/Store/QMContextSaving.h"
+#include "QMCore/Types/QMLoggedMediaSource.h"
 
 #include "platform/photos/PhotoAsset.h"
 
 namespace {
-
-// The media source of attachments made for photo-library assets.
-const QString kPhotoLibraryMediaSource = QStringLiteral("photo-library");
 
 // Fills what the attachment lacks from the asset; the pixel size always
 // follows the asset.
@@ -59,7 +57,7 @@ QMAttachment* QMAttachment::createVisualMediaAttachmentIfPossible(const platform
         return nullptr;
     }
     importAttributesFromPhotoAsset(*attachment, asset, context);
-    attachment->setMediaSource(kPhotoLibraryMediaSource);
+    attachment->setMediaSource(QMLoggedMediaSource::photoLibrary());
     saveIfPossible(context);
     return attachment;
 }

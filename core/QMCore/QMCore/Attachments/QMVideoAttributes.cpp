@@ -1,4 +1,5 @@
-// A video's attributes read from its own data file.
+// Attributes read from a movie or recording: a video's own data file, or a
+// file handed over for an attachment.
 
 #include "QMCore/Attachments/QMMediaCreationDate.h"
 #include "QMCore/Attachments/QMVideo.h"
@@ -17,14 +18,19 @@ void QMVideo::importAttributesFromDataFile()
         QMLogError("%@", QStringLiteral("[Error] Cannot import attributes: dataURL is nil"));
         return;
     }
-    const QString path = url.toLocalFile();
+    importAttributesIfNeededFromAsset(url);
+}
+
+void QMAttachment::importAttributesIfNeededFromAsset(const QUrl& file)
+{
+    const QString path = file.toLocalFile();
     const QMResult<platform::av::MediaInfo> info = platform::av::engine().readMediaInfo(path);
     if (!date().isValid() && info && info->creationTime)
         if (const std::optional<QDateTime> created = QMDateFromMediaCreationTime(*info->creationTime))
             setDate(*created);
     if (!fileSize())
-        if (const QFileInfo file(path); file.isFile())
-            setFileSizeValue(file.size());
+        if (const QFileInfo found(path); found.isFile())
+            setFileSizeValue(found.size());
     if (!info)
         return;
     if (durationValue() == 0 && info->durationSeconds != 0)

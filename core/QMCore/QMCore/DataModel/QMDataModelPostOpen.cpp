@@ -1,6 +1,7 @@
 // The ordered post-open setup, file coordination and the insertion sentinel.
 
 #include "QMCore/DataModel/QMDataModel.h"
+#include "QMCore/Attachments/QMPhotoLibraryAccess.h"
 
 #include "QMCore/Attachments/QMThumbnailDataFixer.h"
 #include "QMCore/DataModel/QMDataModelServices.h"
@@ -224,8 +225,7 @@ void QMDataModel::setupSyncGlobals()
 
 void QMDataModel::setupMediaMatchmaker()
 {
-    // No photo library is reachable yet: access is never granted.
-    auto matchmaker = std::make_unique<QMMediaMatchmakerManager>(*m_coordinator, [] { return false; });
+    auto matchmaker = std::make_unique<QMMediaMatchmakerManager>(*m_coordinator, QMPhotoLibrary::shared());
     matchmaker->start();
     std::lock_guard lock(m_services->mutex);
     m_services->matchmaker = std::move(matchmaker);

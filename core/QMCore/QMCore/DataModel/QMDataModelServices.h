@@ -3,7 +3,7 @@
 // data model's sources.
 
 #include "QMCore/DataModel/QMDataModel.h"
-#include "QMCore/Attachments/QMMediaMatchmakerManager.h"
+#include "QMCore/MediaRepair/QMMediaMatchmakerManager.h"
 #include "QMCore/History/QMHistoryReplay.h"
 #include "QMCore/Places/QMMissingMetadataFetcher.h"
 #include "QMCore/Search/QMSearchMaintainer.h"

@@ -1,9 +1,8 @@
 #include "QMCore/EncryptedLogs/LogFile.h"
 
-#include <QFileInfo>
+#include "QMCore/Files/QMFileCreationDate.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
+#include <QFileInfo>
 
 LogFile LogFile::fromExistingFile(const QUrl& url)
 {
@@ -19,21 +18,7 @@ bool operator<(const LogFile& left, const LogFile& right)
 
 std::optional<LogFileDate> logFileCreationDate(const QString& path)
 {
-    if (path.isEmpty())
-        return std::nullopt;
-    struct statx info {};
-    const QByteArray native = path.toLocal8Bit();
-    if (statx(AT_FDCWD, native.constData(), 0, STATX_BTIME | STATX_MTIME, &info) != 0)
-        return std::nullopt;
-    const struct statx_timestamp* stamp = nullptr;
-    if (info.stx_mask & STATX_BTIME)
-        stamp = &info.stx_btime;
-    else if (info.stx_mask & STATX_MTIME)
-        stamp = &info.stx_mtime;
-    if (!stamp)
-        return std::nullopt;
-    const auto sinceEpoch = std::chrono::seconds(stamp->tv_sec) + std::chrono::nanoseconds(stamp->tv_nsec);
-    return LogFileDate(std::chrono::duration_cast<LogFileDate::duration>(sinceEpoch));
+    return QMFileCreationDate(path);
 }
 
 bool isCanonicalLogUUID(const QString& text)

@@ -11,7 +11,6 @@
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/Model/QMDirectoryListing.h"
 #include "QMCore/Objects/QMUUID.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/SyncRecords/QMRemoteMoment.h"
@@ -77,17 +76,13 @@ void QMAttachment::renamePendingMedia(const QString& from, const QString& to)
     const std::optional<QUrl> folder = QMURLUtilities::pendingMediaURL(managedObjectContext());
     if (!folder || from.isEmpty())
         return;
-    const QMResult<QList<QUrl>> listed = contentsOfDirectoryAtURLWithFilenamePrefix(*folder, from);
+    const QMResult<QList<QUrl>> listed = QMPendingMediaFiles(*folder, from);
     if (!listed) {
         QMLogWarn("Unable to rename pending media: %@", listed.error().description());
         return;
     }
     for (const QUrl& file : *listed) {
         const QFileInfo info(file.toLocalFile());
-        // The whole name before the extension must be the identifier: "AB.png"
-        // belongs to AB, not to A.
-        if (info.completeBaseName() != from)
-            continue;
         const QUrl target = QMAttachmentFileURL(*folder, to, info.suffix());
         if (target.isEmpty()) {
             QMLogWarn("Unable to rename pending media: %@", QStringLiteral("no file name for identifier ") + to);

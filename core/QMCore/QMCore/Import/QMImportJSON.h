@@ -39,9 +39,6 @@ class ManagedObjectContext;
 class QMEntry;
 class QMJournal;
 
-// The media source of attachments that came in through the JSON import.
-inline const QString QMJSONImportMediaSource = QStringLiteral("json-import");
-
 class QMImportJSON : public QMImporter {
 public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;

@@ -3,6 +3,7 @@
 // that the archive brought into storage.
 
 #include "QMCore/Import/QMImportJSON.h"
+#include "QMCore/Types/QMLoggedMediaSource.h"
 
 #include "QMCore/Attachments/QMAttachment.h"
 #include "QMCore/Attachments/QMAudio.h"
@@ -136,7 +137,7 @@ QMStatus QMImportJSON::repointLinks()
 void QMImportJSON::takeMediaFiles(QMEntry& entry)
 {
     for (QMAttachment* attachment : entry.attachmentsArray()) {
-        attachment->setMediaSource(QMJSONImportMediaSource);
+        attachment->setMediaSource(QMLoggedMediaSource::jsonImport());
         const QUrl file = attachment->dataURL();
         if (file.isEmpty() || !QFileInfo(file.toLocalFile()).isFile())
             continue;

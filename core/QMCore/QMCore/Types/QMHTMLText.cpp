@@ -2,19 +2,12 @@
 
 #include <QTextBoundaryFinder>
 
-namespace {
-
-// The emoji blocks recognised for styling: pictographs, emoticons,
-// transport, miscellaneous symbols, dingbats, variation selectors,
-// supplemental pictographs and combining marks for symbols.
 bool isEmojiScalar(char32_t scalar)
 {
     const auto in = [scalar](char32_t low, char32_t high) { return scalar >= low && scalar <= high; };
     return in(0x1F300, 0x1F64F) || in(0x1F680, 0x1F6FF) || in(0x2600, 0x26FF) || in(0x2700, 0x27BF)
         || in(0xFE00, 0xFE0F) || in(0x1F900, 0x1F9FF) || in(0x20D0, 0x20FF);
 }
-
-} // namespace
 
 QString stringByAddingHTMLEncoding(const QString& text)
 {

@@ -11,6 +11,10 @@ QString addingHTMLEncoding(const QString& text);
 // stringByAddingHTMLEncoding, and "'" as "&#39;".
 QString htmlAttributeEncoding(const QString& text);
 
+// Emoji for styling: U+1F300–U+1F64F, U+1F680–U+1F6FF, U+2600–U+26FF,
+// U+2700–U+27BF, U+FE00–U+FE0F, U+1F900–U+1F9FF and U+20D0–U+20FF.
+bool isEmojiScalar(char32_t scalar);
+
 // A copy of `text` (already HTML) in which every user-perceived character
 // whose first scalar is an emoji is wrapped in <span class='emoji'>…</span>.
 QString wrapEmojiInHtmlClass(const QString& text);

@@ -3,11 +3,9 @@
 #include "QMCore/Types/QMTypeIdentifiers.h"
 
 #include <QHash>
-#include <QMimeDatabase>
 
 std::optional<QString> mimeTypeFromExtension(const QString& fileExtension)
 {
-    // Peers and exports expect these exact values whatever the registry says.
     static const QHash<QString, QString> fixed = {
         {QStringLiteral("jpg"), QStringLiteral("image/jpeg")}, {QStringLiteral("jpeg"), QStringLiteral("image/jpeg")},
         {QStringLiteral("png"), QStringLiteral("image/png")},  {QStringLiteral("m4a"), QStringLiteral("audio/x-m4a")},
@@ -24,18 +22,32 @@ std::optional<QString> mimeTypeFromExtension(const QString& fileExtension)
 std::optional<QString> extensionForMimeType(const QString& mimeType)
 {
     static const QHash<QString, QString> fixed = {
-        {QStringLiteral("image/jpeg"), QStringLiteral("jpeg")},     {QStringLiteral("image/png"), QStringLiteral("png")},
-        {QStringLiteral("audio/x-m4a"), QStringLiteral("m4a")},     {QStringLiteral("video/mp4"), QStringLiteral("mp4")},
-        {QStringLiteral("video/quicktime"), QStringLiteral("mov")}, {QStringLiteral("application/pdf"), QStringLiteral("pdf")},
+        {QStringLiteral("image/jpeg"), QStringLiteral("jpeg")}, {QStringLiteral("image/png"), QStringLiteral("png")},
+        {QStringLiteral("audio/x-m4a"), QStringLiteral("m4a")}, {QStringLiteral("video/mp4"), QStringLiteral("mp4")},
+        {QStringLiteral("application/pdf"), QStringLiteral("pdf")},
     };
-    const QString key = mimeType.trimmed().toLower();
-    if (key.isEmpty())
-        return std::nullopt;
-    const auto hit = fixed.constFind(key);
+    const auto hit = fixed.constFind(mimeType.toLower());
     if (hit != fixed.constEnd())
         return *hit;
-    const QMimeType type = QMimeDatabase().mimeTypeForName(key);
-    if (!type.isValid() || type.preferredSuffix().isEmpty())
+    if (const std::optional<QString> type = UTTypeStringFromMimeType(mimeType)) {
+        if (const std::optional<QString> extension = fileExtensionFromUTTypeString(*type))
+            return extension;
+    }
+    const QString imagePrefix = QStringLiteral("image/");
+    if (mimeType.startsWith(imagePrefix, Qt::CaseSensitive))
+        return mimeType.mid(imagePrefix.size());
+    return std::nullopt;
+}
+
+std::optional<QString> UTTypeStringFromMimeType(const QString& mimeType)
+{
+    const std::optional<QString> type = UTTypeStringFromMIMEType(mimeType);
+    if (!type || !UTTypeConformsToType(*type, UTTypeData))
         return std::nullopt;
-    return type.preferredSuffix();
+    return type;
+}
+
+std::optional<QString> mimeTypeFromUTTypeString(const QString& typeIdentifier)
+{
+    return preferredMIMETypeForUTTypeString(typeIdentifier);
 }

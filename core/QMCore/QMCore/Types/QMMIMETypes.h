@@ -1,6 +1,7 @@
 #pragma once
-// MIME types of file-name extensions, with a small fixed table taking
-// precedence over the type registry.
+// MIME types, file-name extensions and uniform type identifiers in both
+// directions, with small fixed tables taking precedence over the type
+// registry (peers and exports expect those exact values).
 
 #include <QString>
 
@@ -12,5 +13,14 @@
 std::optional<QString> mimeTypeFromExtension(const QString& fileExtension);
 
 // The file-name extension (without the dot) of a MIME type: the fixed table
-// first, then the registry's preferred suffix; none when neither knows it.
+// by lower-cased MIME type first, then the preferred extension of the data
+// type registered for the MIME type as given, then, for a MIME type that
+// begins with "image/" (in that case), the rest of the text; else none.
 std::optional<QString> extensionForMimeType(const QString& mimeType);
+
+// The identifier of the data type registered for a MIME type; none for
+// none.
+std::optional<QString> UTTypeStringFromMimeType(const QString& mimeType);
+// The preferred MIME type of a type identifier; none for an unknown type or
+// one without a MIME type.
+std::optional<QString> mimeTypeFromUTTypeString(const QString& typeIdentifier);

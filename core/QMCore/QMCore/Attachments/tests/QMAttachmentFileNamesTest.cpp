@@ -62,6 +62,24 @@ TEST(QMAttachmentFileNamesTest, digests_and_identifiers_have_one_exact_form)
     }
 }
 
+TEST(QMAttachmentFileNamesTest, safe_identifiers_are_letters_digits_and_dashes)
+{
+    const std::pair<QString, bool> cases[] = {
+        { kNamesIdentifier, true },
+        { QStringLiteral("01234567-89AB-cdef-0123-456789ABCDEF"), true },
+        { QStringLiteral("A"), true },
+        { QString(), false },
+        { QStringLiteral("A.png"), false },
+        { QStringLiteral("../A"), false },
+        { QStringLiteral("A B"), false },
+        { QStringLiteral("A_B"), false },
+        { QStringLiteral("\u00e9t\u00e9"), false },
+        { QStringLiteral("A") + QChar(u'\0'), false },
+    };
+    for (const auto& [text, safe] : cases)
+        EXPECT_EQ(QMIsSafeIdentifier(text), safe) << text.toStdString();
+}
+
 TEST(QMAttachmentFileNamesTest, path_builder_refuses_separators_nul_and_parent_references)
 {
     const QUrl folder = QUrl::fromLocalFile(QStringLiteral("/data/QuillmarkPhotos"));

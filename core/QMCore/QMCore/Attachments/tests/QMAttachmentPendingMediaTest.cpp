@@ -187,15 +187,29 @@ TEST(QMAttachmentPendingMedia, only_regular_files_are_handed_over)
     EXPECT_EQ(f.strayFiles(), QStringList());
 }
 
-TEST(QMAttachmentPendingMedia, removal_deletes_every_file_that_begins_with_the_identifier)
+TEST(QMAttachmentPendingMedia, removal_deletes_every_file_of_exactly_the_identifier)
 {
     HandOverFixture f;
     QMPhoto* photo = QMPhoto::insertInManagedObjectContext(&f.context);
+    photo->setIdentifier(QStringLiteral("A"));
     ASSERT_TRUE(photo->addPendingMediaAtURL(f.source(QStringLiteral("a.jpg"), "a")).ok());
     ASSERT_TRUE(photo->addPendingMediaAtURL(f.source(QStringLiteral("a.heic"), "b")).ok());
+    ASSERT_TRUE(photo->addPendingMediaAtURL(f.source(QStringLiteral("bare"), "bare")).ok());
     QMPhoto* other = QMPhoto::insertInManagedObjectContext(&f.context);
     ASSERT_TRUE(other->addPendingMediaAtURL(f.source(QStringLiteral("c.jpg"), "c")).ok());
+    // AX begins with A but is another attachment's identifier.
+    QMPhoto* longer = QMPhoto::insertInManagedObjectContext(&f.context);
+    longer->setIdentifier(QStringLiteral("AX"));
+    ASSERT_TRUE(longer->addPendingMediaAtURL(f.source(QStringLiteral("d.png"), "d")).ok());
 
     photo->removePendingMedia();
-    EXPECT_EQ(f.pendingFiles(), QStringList({ other->identifier() + QStringLiteral(".jpg") }));
+    QStringList expected { other->identifier() + QStringLiteral(".jpg"), QStringLiteral("AX.png") };
+    expected.sort();
+    EXPECT_EQ(f.pendingFiles(), expected);
+
+    // An attachment without identifier removes nothing, not every file.
+    QMPhoto* unnamed = QMPhoto::insertInManagedObjectContext(&f.context);
+    unnamed->setIdentifier(QString());
+    unnamed->removePendingMedia();
+    EXPECT_EQ(f.pendingFiles(), expected);
 }

@@ -1,6 +1,6 @@
 #include "QMCore/DataModel/QMDataModel.h"
 
-#include "QMCore/Attachments/QMMediaMatchmakerManager.h"
+#include "QMCore/MediaRepair/QMMediaMatchmakerManager.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Migrations/QMCoreVersionBasedMigrations.h"
 #include "QMCore/Migrations/QMDataModelMigrationManager.h"

@@ -5,6 +5,8 @@
 #include "QMCore/Model/QMUniversallyUniqueAttribute.h"
 #include "QMCore/Editor/QMTextEmbeddedContent.h"
 
+#include "platform/text/TextValues.h"
+
 #include <gtest/gtest.h>
 
 #include <QColor>
