@@ -180,40 +180,56 @@ const icu::Locale& cursorLocale(QMTokenizerCursor& cursor)
     return *cursor.locale;
 }
 
+// Plain ASCII folding in one pass: trimmed and lower-cased into the
+// cursor's buffer. 1 when folded, 0 when nothing is left, -1 when the range
+// needs the full path: a byte that is not ASCII, or an "I" in Turkic text
+// (lower-cased there to a dotless letter).
+int foldASCIIRange(QMTokenizerCursor& cursor, const char* bytes, int32_t length)
+{
+    const std::array<bool, 128>& ignored = ignoredASCII();
+    int32_t begin = 0;
+    int32_t end = length;
+    for (; begin < end; ++begin) {
+        const auto c = static_cast<unsigned char>(bytes[begin]);
+        if (c >= 0x80)
+            return -1;
+        if (!ignored[c])
+            break;
+    }
+    for (; end > begin; --end) {
+        const auto c = static_cast<unsigned char>(bytes[end - 1]);
+        if (c >= 0x80)
+            return -1;
+        if (!ignored[c])
+            break;
+    }
+    if (begin == end)
+        return 0;
+    cursor.buffer.resize(size_t(end - begin));
+    char* out = cursor.buffer.data();
+    bool capitalI = false;
+    for (int32_t i = begin; i < end; ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (c >= 0x80)
+            return -1;
+        capitalI = capitalI || c == 'I';
+        *out++ = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+    if (capitalI) {
+        cursorLocale(cursor);
+        if (cursor.turkic)
+            return -1;
+    }
+    return 1;
+}
+
 // Folds one range as the index stores it: combining marks removed,
 // lower-cased for the locale, ignored characters trimmed at both ends.
 // Writes the UTF-8 form into the cursor's buffer; false when nothing is left.
 bool foldRange(QMTokenizerCursor& cursor, const char* bytes, int32_t length)
 {
-    bool ascii = true;
-    bool capitalI = false;
-    for (int32_t i = 0; i < length && ascii; ++i) {
-        const auto c = static_cast<unsigned char>(bytes[i]);
-        ascii = c < 0x80;
-        capitalI = capitalI || c == 'I';
-    }
-    // Turkic lower-casing maps "I" to a dotless letter: the full path.
-    if (ascii && capitalI) {
-        cursorLocale(cursor);
-        ascii = !cursor.turkic;
-    }
-    if (ascii) {
-        const std::array<bool, 128>& ignored = ignoredASCII();
-        int32_t begin = 0;
-        int32_t end = length;
-        while (begin < end && ignored[size_t(bytes[begin])])
-            ++begin;
-        while (end > begin && ignored[size_t(bytes[end - 1])])
-            --end;
-        if (begin == end)
-            return false;
-        cursor.buffer.assign(bytes + begin, size_t(end - begin));
-        for (char& c : cursor.buffer) {
-            if (c >= 'A' && c <= 'Z')
-                c = char(c - 'A' + 'a');
-        }
-        return true;
-    }
+    if (const int folded = foldASCIIRange(cursor, bytes, length); folded >= 0)
+        return folded == 1;
 
     // Dashes, quotes and ellipses between words are ranges of their own:
     // when every character would be removed or trimmed, nothing is left.

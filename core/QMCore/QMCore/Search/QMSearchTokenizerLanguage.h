@@ -2,7 +2,7 @@
 // The language the search tokenizer folds a text for, found once per text.
 // Every snippet tokenizes its entry again, and finding the language of a
 // whole entry costs more than the rest of tokenizing it: languages are kept
-// by the text's bytes (a fingerprint and the length), so an entry's language
+// by a 64-bit fingerprint of the text's bytes, so an entry's language
 // is found when it is indexed and again only once its text changes.
 
 #include <cstdint>
