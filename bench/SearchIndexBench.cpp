@@ -1,154 +1,65 @@
-// The search index against plain SQLite FTS4 (tokenize=unicode61) on one
-// generated corpus: indexing every entry, then the two entry searches for a
-// rare, a medium and a common term (about 0.05 %, 2 % and 50 % of entries).
+// The search index against plain SQLite FTS4 (tokenize=unicode61) on
+// generated corpora (SearchBenchCorpus.h): indexing every entry, then the two
+// entry searches for a rare, a medium and a common term (about 0.05 %, 2 % and
+// 50 % of entries), for each corpus and entry count.
 //
 //   build/bin/search_index_bench
-//   QM_SEARCH_BENCH_ENTRIES=5000 build/bin/search_index_bench   (quick run)
+//   QM_SEARCH_BENCH_ENTRIES=5000 QM_SEARCH_BENCH_CORPORA=prose build/bin/search_index_bench   (quick run)
 //
-// The corpus: 100,000 entries (or $QM_SEARCH_BENCH_ENTRIES) of 100 to 400
-// words drawn from a Zipf-distributed vocabulary, in sentences, with a fixed
-// seed. Both sides write the same rows one statement (and transaction) per
-// entry and run the same SQL. Query figures are medians (p50) of the
-// thread's CPU time over repeated runs; the ratios index / raw are printed at
-// the end.
+// Both sides write the same rows one statement (and transaction) per entry
+// and run the same SQL. Query figures are medians (p50) of the thread's CPU
+// time over repeated runs; the ratios index / raw are printed at the end.
 
 #include "BenchMedian.h"
+#include "SearchBenchCorpus.h"
 #include "QMCore/Search/QMSearchIndex.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QDateTime>
 #include <QDir>
-#include <QSet>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
 
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <map>
 #include <memory>
-#include <random>
+#include <string>
 #include <vector>
 
 namespace {
 
-struct BenchEntry {
-    QString uuid;
-    QString text;
-    QString address;
-    QDateTime date;
-};
-
-struct BenchCorpus {
-    std::vector<BenchEntry> entries;
-    // Chosen terms and the share of entries that hold them.
-    std::vector<std::pair<QString, double>> terms;
-};
-
-qsizetype benchEntryCount()
-{
-    bool ok = false;
-    const qsizetype count = qEnvironmentVariableIntValue("QM_SEARCH_BENCH_ENTRIES", &ok);
-    return ok && count > 0 ? count : 100000;
-}
-
-QString syllableWord(std::mt19937_64& rng)
-{
-    static const char* const syllables[] = { "ka", "lo", "mi", "ne", "ru", "sa", "ti", "vo", "xe", "zu", "bra",
-                                             "cle", "dri", "fro", "glu", "pha", "que", "sto", "tra", "wen" };
-    std::uniform_int_distribution<int> count(1, 4);
-    std::uniform_int_distribution<int> pick(0, int(std::size(syllables)) - 1);
-    QString word;
-    for (int i = count(rng); i > 0; --i)
-        word += QLatin1String(syllables[pick(rng)]);
-    return word;
-}
-
-BenchCorpus makeCorpus(qsizetype entryCount)
-{
-    std::mt19937_64 rng(20261218);
-    // A vocabulary of distinct words ranked for a Zipf law (s = 1).
-    constexpr int vocabularySize = 50000;
-    std::vector<QString> vocabulary;
+// The cases: $QM_SEARCH_BENCH_ENTRIES (comma-separated counts, "10000,100000"
+// by default) of each corpus ($QM_SEARCH_BENCH_CORPORA, "prose,syllables").
+struct BenchCase {
+    BenchCorpusKind kind;
+    qsizetype entries;
+    std::string name() const
     {
-        QSet<QString> seen;
-        while (int(vocabulary.size()) < vocabularySize) {
-            QString word = syllableWord(rng);
-            if (!seen.contains(word)) {
-                seen.insert(word);
-                vocabulary.push_back(word);
-            }
-        }
+        return std::string(kind == BenchCorpusKind::Prose ? "prose" : "syllables") + "/" + std::to_string(entries);
     }
-    std::vector<double> cumulative(vocabularySize);
-    double sum = 0;
-    for (int rank = 0; rank < vocabularySize; ++rank)
-        cumulative[size_t(rank)] = (sum += 1.0 / (rank + 1));
-    std::uniform_real_distribution<double> unit(0.0, sum);
-    std::uniform_int_distribution<int> length(100, 400);
-    std::uniform_int_distribution<int> sentence(6, 18);
-    std::uniform_int_distribution<int> percent(0, 99);
-    static const char* const streets[] = { "Harbour Road", "Main Street", "Rue de la Paix", "Königsallee",
-                                           "Ocean Drive" };
+};
 
-    BenchCorpus corpus;
-    corpus.entries.reserve(size_t(entryCount));
-    std::vector<int> documentFrequency(vocabularySize, 0);
-    std::vector<int> lastSeen(vocabularySize, -1);
-    const QDateTime start(QDate(2015, 1, 1), QTime(8, 0), Qt::UTC);
-    for (qsizetype e = 0; e < entryCount; ++e) {
-        BenchEntry entry;
-        const quint64 high = rng();
-        const quint64 low = rng();
-        entry.uuid = QStringLiteral("%1-%2-%3-%4-%5")
-                         .arg(high >> 32, 8, 16, QLatin1Char('0'))
-                         .arg((high >> 16) & 0xFFFF, 4, 16, QLatin1Char('0'))
-                         .arg(high & 0xFFFF, 4, 16, QLatin1Char('0'))
-                         .arg(low >> 48, 4, 16, QLatin1Char('0'))
-                         .arg(low & 0xFFFFFFFFFFFFull, 12, 16, QLatin1Char('0'))
-                         .toUpper();
-        const int words = length(rng);
-        int untilStop = sentence(rng);
-        bool capital = true;
-        for (int w = 0; w < words; ++w) {
-            const int rank
-                = int(std::lower_bound(cumulative.begin(), cumulative.end(), unit(rng)) - cumulative.begin());
-            const int index = std::min(rank, vocabularySize - 1);
-            if (lastSeen[size_t(index)] != int(e)) {
-                lastSeen[size_t(index)] = int(e);
-                ++documentFrequency[size_t(index)];
-            }
-            QString word = vocabulary[size_t(index)];
-            if (capital)
-                word[0] = word[0].toUpper();
-            capital = false;
-            if (w)
-                entry.text += QLatin1Char(' ');
-            entry.text += word;
-            if (--untilStop == 0) {
-                entry.text += percent(rng) < 10 ? QLatin1Char('?') : QLatin1Char('.');
-                untilStop = sentence(rng);
-                capital = true;
-            }
-        }
-        if (percent(rng) < 30)
-            entry.address = QStringLiteral("%1 %2").arg(percent(rng) + 1).arg(QString::fromUtf8(streets[percent(rng) % 5]));
-        entry.date = start.addSecs(e * 3600);
-        corpus.entries.push_back(std::move(entry));
+std::vector<BenchCase> benchCases()
+{
+    std::vector<qsizetype> counts;
+    for (const QString& part : qEnvironmentVariable("QM_SEARCH_BENCH_ENTRIES", QStringLiteral("10000,100000"))
+                                   .split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const qsizetype count = part.trimmed().toLongLong(&ok);
+        if (ok && count > 0)
+            counts.push_back(count);
     }
-    for (const double share : { 0.0005, 0.02, 0.5 }) {
-        int best = 0;
-        for (int i = 1; i < vocabularySize; ++i) {
-            if (std::abs(documentFrequency[size_t(i)] - share * double(entryCount))
-                < std::abs(documentFrequency[size_t(best)] - share * double(entryCount)))
-                best = i;
-        }
-        corpus.terms.emplace_back(vocabulary[size_t(best)], double(documentFrequency[size_t(best)]) / double(entryCount));
+    std::vector<BenchCase> cases;
+    for (const QString& corpus : qEnvironmentVariable("QM_SEARCH_BENCH_CORPORA", QStringLiteral("prose,syllables"))
+                                     .split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const BenchCorpusKind kind
+            = corpus.trimmed() == QStringLiteral("syllables") ? BenchCorpusKind::Syllables : BenchCorpusKind::Prose;
+        for (const qsizetype count : counts)
+            cases.push_back({ kind, count });
     }
-    return corpus;
+    return cases;
 }
 
 // The raw side: one connection, prepared statements, the same SQL.
@@ -197,6 +108,7 @@ constexpr const char* kBenchResultsSQL
     = "SELECT entry_id, snippet(entries, '<_fts_match_>', '</_fts_match_>', '…') FROM entries WHERE text MATCH ? "
       "OR entry_id MATCH ? ORDER BY modified_date DESC";
 
+// One case's index pair, made when its first benchmark runs.
 struct BenchState {
     BenchCorpus corpus;
     // In memory where the system has it: both sides commit once per entry,
@@ -207,14 +119,22 @@ struct BenchState {
     std::unique_ptr<RawFTSIndex> raw;
     sqlite3_stmt* rawUUIDs = nullptr;
     sqlite3_stmt* rawResults = nullptr;
+};
+
+// What each case measured, kept for the summary.
+struct BenchCaseFigures {
+    std::vector<std::pair<QString, double>> terms;
+    qsizetype entries = 0;
+    double indexSeconds = 0;
+    double rawIndexSeconds = 0;
     // Per benchmark name: the time of every iteration, in seconds.
     std::map<std::string, std::vector<double>> samples;
 };
 
-BenchState& benchState()
+std::map<std::string, BenchCaseFigures>& benchFigures()
 {
-    static BenchState state;
-    return state;
+    static std::map<std::string, BenchCaseFigures> figures;
+    return figures;
 }
 
 // CPU time of this thread: other programs sharing the machine do not count.
@@ -225,7 +145,7 @@ double threadSeconds()
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
-void indexBoth(BenchState& state)
+void indexBoth(BenchState& state, BenchCaseFigures& figures)
 {
     const QString indexPath = QDir(state.directory.path()).filePath(QStringLiteral("fts.db"));
     (void)QMSearchIndex::prepareIndexAtFileURL(indexPath);
@@ -237,7 +157,7 @@ void indexBoth(BenchState& state)
     double started = threadSeconds();
     for (const BenchEntry& entry : state.corpus.entries)
         state.index->updateEntryWithID(entry.uuid, entry.text, entry.address, entry.date);
-    const double indexSeconds = threadSeconds() - started;
+    figures.indexSeconds = threadSeconds() - started;
 
     sqlite3_stmt* insert = state.raw->prepared(
         "INSERT INTO entries(entry_id, text, address, modified_date) VALUES(?, ?, ?, ?);");
@@ -250,21 +170,43 @@ void indexBoth(BenchState& state)
         sqlite3_bind_double(insert, 4, double(entry.date.toMSecsSinceEpoch()) / 1000.0);
         sqlite3_step(insert);
     }
-    const double rawSeconds = threadSeconds() - started;
+    figures.rawIndexSeconds = threadSeconds() - started;
     state.rawUUIDs = state.raw->prepared(kBenchUUIDsSQL);
     state.rawResults = state.raw->prepared(kBenchResultsSQL);
     std::printf("indexing %zu entries (CPU): QMSearchIndex %.2f s, raw FTS4 %.2f s, ratio %.2f\n",
-                state.corpus.entries.size(), indexSeconds, rawSeconds, indexSeconds / rawSeconds);
+                state.corpus.entries.size(), figures.indexSeconds, figures.rawIndexSeconds,
+                figures.indexSeconds / figures.rawIndexSeconds);
+}
+
+// The state of `benchCase`, made (and the previous case's let go) when it
+// is not the current one: benchmarks run in the order they were registered.
+BenchState& benchState(const BenchCase& benchCase)
+{
+    static std::string current;
+    static std::unique_ptr<BenchState> state;
+    if (!state || current != benchCase.name()) {
+        state.reset();
+        state = std::make_unique<BenchState>();
+        current = benchCase.name();
+        std::printf("%s: generating the corpus\n", current.c_str());
+        state->corpus = makeBenchCorpus(benchCase.kind, benchCase.entries);
+        BenchCaseFigures& figures = benchFigures()[current];
+        figures.terms = state->corpus.terms;
+        figures.entries = benchCase.entries;
+        indexBoth(*state, figures);
+    }
+    return *state;
 }
 
 enum class BenchSide { Index, Raw };
 enum class BenchQuery { UUIDs, Results };
 
-void BM_Search(benchmark::State& bench, const std::string& name, BenchQuery query, BenchSide side, int termIndex)
+void BM_Search(benchmark::State& bench, const BenchCase& benchCase, const std::string& name, BenchQuery query,
+               BenchSide side, int termIndex)
 {
-    BenchState& state = benchState();
+    BenchState& state = benchState(benchCase);
     const QString term = state.corpus.terms[size_t(termIndex)].first;
-    std::vector<double>& samples = state.samples[name];
+    std::vector<double>& samples = benchFigures()[benchCase.name()].samples[name];
     qsizetype hits = 0;
     for (auto _ : bench) {
         const double started = threadSeconds();
@@ -295,39 +237,51 @@ void BM_Search(benchmark::State& bench, const std::string& name, BenchQuery quer
 }
 
 const char* const kBenchTermNames[] = { "rare", "medium", "common" };
+const char* const kBenchQueryNames[] = { "uuidsForSearchString", "resultsForSearchString" };
 
-void registerSearchBenchmarks()
+void registerSearchBenchmarks(const std::vector<BenchCase>& cases)
 {
-    for (int term = 0; term < 3; ++term) {
-        for (const BenchQuery query : { BenchQuery::UUIDs, BenchQuery::Results }) {
-            for (const BenchSide side : { BenchSide::Index, BenchSide::Raw }) {
-                const std::string name = std::string(query == BenchQuery::UUIDs ? "uuidsForSearchString"
-                                                                                 : "resultsForSearchString")
-                    + "/" + kBenchTermNames[term] + "/" + (side == BenchSide::Index ? "index" : "raw");
-                // Common-term result lists take seconds each: fewer runs.
-                const int runs = term == 2 ? 7 : 51;
-                benchmark::RegisterBenchmark(name.c_str(), BM_Search, name, query, side, term)
-                    ->UseManualTime()
-                    ->Iterations(runs)
-                    ->Unit(benchmark::kMillisecond);
+    for (const BenchCase& benchCase : cases) {
+        for (int term = 0; term < 3; ++term) {
+            for (const BenchQuery query : { BenchQuery::UUIDs, BenchQuery::Results }) {
+                for (const BenchSide side : { BenchSide::Index, BenchSide::Raw }) {
+                    const std::string name = std::string(kBenchQueryNames[query == BenchQuery::UUIDs ? 0 : 1]) + "/"
+                        + kBenchTermNames[term] + "/" + (side == BenchSide::Index ? "index" : "raw");
+                    // Common-term result lists of large cases take seconds each: fewer runs.
+                    const int runs = term == 2 && benchCase.entries > 20000 ? 7 : term == 2 ? 21 : 51;
+                    benchmark::RegisterBenchmark((benchCase.name() + "/" + name).c_str(), BM_Search, benchCase, name,
+                                                 query, side, term)
+                        ->UseManualTime()
+                        ->Iterations(runs)
+                        ->Unit(benchmark::kMillisecond);
+                }
             }
         }
     }
 }
 
-void printRatios()
+void printRatios(const std::vector<BenchCase>& cases)
 {
-    BenchState& state = benchState();
-    std::printf("\np50 per query (ms) and ratio index / raw:\n");
-    for (int term = 0; term < 3; ++term) {
-        for (const char* query : { "uuidsForSearchString", "resultsForSearchString" }) {
-            const std::string prefix = std::string(query) + "/" + kBenchTermNames[term] + "/";
-            const double index = benchMedian(state.samples[prefix + "index"]);
-            const double raw = benchMedian(state.samples[prefix + "raw"]);
-            std::printf("  %-24s %-6s (%-12s %5.2f %% of entries): index %9.3f  raw %9.3f  ratio %.2f\n", query,
-                        kBenchTermNames[term], qPrintable(state.corpus.terms[size_t(term)].first),
-                        state.corpus.terms[size_t(term)].second * 100, index * 1e3, raw * 1e3,
-                        raw > 0 ? index / raw : 0.0);
+    for (const BenchCase& benchCase : cases) {
+        const auto found = benchFigures().find(benchCase.name());
+        if (found == benchFigures().end())
+            continue;
+        BenchCaseFigures& figures = found->second;
+        std::printf("\n%s: indexing %.2f s, raw %.2f s, ratio %.2f\n", benchCase.name().c_str(), figures.indexSeconds,
+                    figures.rawIndexSeconds, figures.indexSeconds / figures.rawIndexSeconds);
+        std::printf("p50 per query (ms) and ratio index / raw:\n");
+        for (int term = 0; term < 3; ++term) {
+            for (const char* query : kBenchQueryNames) {
+                const std::string prefix = std::string(query) + "/" + kBenchTermNames[term] + "/";
+                if (!figures.samples.count(prefix + "index") || !figures.samples.count(prefix + "raw"))
+                    continue;
+                const double index = benchMedian(figures.samples[prefix + "index"]);
+                const double raw = benchMedian(figures.samples[prefix + "raw"]);
+                std::printf("  %-24s %-6s (%-16s %5.2f %% of entries): index %9.3f  raw %9.3f  ratio %.2f\n", query,
+                            kBenchTermNames[term], qPrintable(figures.terms[size_t(term)].first),
+                            figures.terms[size_t(term)].second * 100, index * 1e3, raw * 1e3,
+                            raw > 0 ? index / raw : 0.0);
+            }
         }
     }
 }
@@ -337,14 +291,10 @@ void printRatios()
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    BenchState& state = benchState();
-    state.corpus = makeCorpus(benchEntryCount());
-    indexBoth(state);
-    registerSearchBenchmarks();
+    const std::vector<BenchCase> cases = benchCases();
+    registerSearchBenchmarks(cases);
     benchmark::RunSpecifiedBenchmarks();
-    printRatios();
-    state.index.reset();
-    state.raw.reset();
+    printRatios(cases);
     benchmark::Shutdown();
     return 0;
 }

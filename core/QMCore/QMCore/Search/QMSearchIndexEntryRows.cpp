@@ -23,12 +23,43 @@ QString searchIdentifierPhrase(const QString& entryID)
     return QLatin1Char('"') + words + QLatin1Char('"');
 }
 
+// Every write looks its entry up, and each word of a phrase is one more
+// term read from every segment of the index. For identifiers made of ASCII
+// letters and digits between hyphens (the uuids entries have) the longest
+// word alone narrows the candidates about as well, and it is folded alone
+// as within the identifier (no capital I, whose folding depends on the
+// language): quoted, or null for other identifiers.
+QString searchIdentifierNarrowingWord(const QString& entryID)
+{
+    qsizetype bestStart = 0;
+    qsizetype bestLength = 0;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= entryID.size(); ++i) {
+        const char16_t c = i < entryID.size() ? entryID.at(i).unicode() : u'-';
+        if (c == u'-') {
+            if (i - start > bestLength) {
+                bestStart = start;
+                bestLength = i - start;
+            }
+            start = i + 1;
+            continue;
+        }
+        const bool plain = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+        if (!plain || c == u'I')
+            return {};
+    }
+    if (bestLength == 0)
+        return {};
+    return QLatin1Char('"') + entryID.mid(bestStart, bestLength) + QLatin1Char('"');
+}
+
 } // namespace
 
 QMResult<QList<QMSearchIndex::EntryRow>> QMSearchIndex::entryRows(const QString& entryID)
 {
-    const QString phrase = searchIdentifierPhrase(entryID);
-    const bool matchable = QMSearchTextHasTokens(phrase);
+    const QString word = searchIdentifierNarrowingWord(entryID);
+    const QString phrase = word.isNull() ? searchIdentifierPhrase(entryID) : word;
+    const bool matchable = !word.isNull() || QMSearchTextHasTokens(phrase);
     QMError error;
     QMSearchIndexStatement find(statement(matchable ? kSearchEntryRowsSQL : kSearchEntryRowsScanSQL, &error));
     if (!find)

@@ -1,14 +1,14 @@
 #include "QMCore/Search/QMSearchTokenizer.h"
+#include "QMCore/Search/QMSearchTokenizerLanguage.h"
 #include "QMCore/Search/QMSearchTokenizerWords.h"
 
-#include <cld2/public/compact_lang_det.h>
 #include <sqlite3.h>
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
-#include <unicode/ustring.h>
+#include <unicode/utf8.h>
 #include <unicode/utext.h>
 
 #include <QRegularExpression>
@@ -17,6 +17,7 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,13 +70,20 @@ struct QMTokenizerCursor {
     int32_t length = 0;
     // The locale of the input's best language, found on first need.
     bool localeKnown = false;
-    icu::Locale locale;
+    // Made only when needed: a default locale costs a lock and copies, and
+    // every snippet opens a cursor.
+    std::optional<icu::Locale> locale;
     bool turkic = false;
     // ICU's word iterator, or none for ASCII input that the root rules
     // segment (QMSearchTokenizerWords.h).
     std::unique_ptr<icu::BreakIterator> iterator;
-    icu::Locale iteratorLocale;
+    std::optional<icu::Locale> iteratorLocale;
     bool ascii = false;
+    // Other input under the root rules: its ASCII pieces are segmented
+    // without ICU (nextMixedRange).
+    bool mixed = false;
+    int32_t pieceEnd = 0;
+    bool pieceByICU = false;
     bool done = false;
     int32_t rangeStart = 0;
     int32_t tokenCount = 0;
@@ -101,14 +109,44 @@ const std::array<bool, 128>& ignoredASCII()
     return table;
 }
 
+// Well-formed UTF-8 as ICU converts it: no overlong forms, no surrogates,
+// nothing above U+10FFFF, no sequence cut short. Every snippet checks its
+// entry's text, so this runs without converting it.
 bool isValidUTF8(const char* bytes, int32_t length)
 {
-    if (length == 0)
-        return true;
-    UErrorCode status = U_ZERO_ERROR;
-    int32_t needed = 0;
-    u_strFromUTF8(nullptr, 0, &needed, bytes, length, &status);
-    return status == U_BUFFER_OVERFLOW_ERROR || status == U_STRING_NOT_TERMINATED_WARNING || U_SUCCESS(status);
+    const auto* text = reinterpret_cast<const unsigned char*>(bytes);
+    const auto continuation = [&](int32_t at) { return at < length && (text[at] & 0xC0) == 0x80; };
+    for (int32_t i = 0; i < length;) {
+        const unsigned char lead = text[i];
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        int32_t size = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            size = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            size = 3;
+            low = lead == 0xE0 ? 0xA0 : 0x80;
+            high = lead == 0xED ? 0x9F : 0xBF;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            size = 4;
+            low = lead == 0xF0 ? 0x90 : 0x80;
+            high = lead == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return false;
+        }
+        if (i + 1 >= length || text[i + 1] < low || text[i + 1] > high)
+            return false;
+        for (int32_t k = 2; k < size; ++k) {
+            if (!continuation(i + k))
+                return false;
+        }
+        i += size;
+    }
+    return true;
 }
 
 // The user's locale. ICU reads the C locale ("C", "C.UTF-8", as services
@@ -123,17 +161,8 @@ icu::Locale userTokenizerLocale()
 // The locale of the input's best language, else the user's.
 icu::Locale tokenizerLocale(const char* bytes, int32_t length)
 {
-    bool reliable = false;
-    const CLD2::Language language = CLD2::DetectLanguage(bytes, length, true, &reliable);
-    // The identifier guesses English for text too short to tell; only a
-    // reliable answer counts as found.
-    if (language != CLD2::UNKNOWN_LANGUAGE && reliable) {
-        // The language code alone: region and script do not change folding.
-        std::string code = CLD2::LanguageCode(language);
-        code = code.substr(0, code.find('-'));
-        return icu::Locale(code.c_str());
-    }
-    return userTokenizerLocale();
+    const std::string language = QMSearchTokenizerTextLanguage(bytes, length);
+    return language.empty() ? userTokenizerLocale() : icu::Locale(language.c_str());
 }
 
 // Lower-casing differs between locales only for Turkic languages, and there
@@ -144,11 +173,54 @@ const icu::Locale& cursorLocale(QMTokenizerCursor& cursor)
 {
     if (!cursor.localeKnown) {
         cursor.locale = tokenizerLocale(cursor.input, cursor.length);
-        const char* language = cursor.locale.getLanguage();
+        const char* language = cursor.locale->getLanguage();
         cursor.turkic = !std::strcmp(language, "tr") || !std::strcmp(language, "az");
         cursor.localeKnown = true;
     }
-    return cursor.locale;
+    return *cursor.locale;
+}
+
+// Plain ASCII folding in one pass: trimmed and lower-cased into the
+// cursor's buffer. 1 when folded, 0 when nothing is left, -1 when the range
+// needs the full path: a byte that is not ASCII, or an "I" in Turkic text
+// (lower-cased there to a dotless letter).
+int foldASCIIRange(QMTokenizerCursor& cursor, const char* bytes, int32_t length)
+{
+    const std::array<bool, 128>& ignored = ignoredASCII();
+    int32_t begin = 0;
+    int32_t end = length;
+    for (; begin < end; ++begin) {
+        const auto c = static_cast<unsigned char>(bytes[begin]);
+        if (c >= 0x80)
+            return -1;
+        if (!ignored[c])
+            break;
+    }
+    for (; end > begin; --end) {
+        const auto c = static_cast<unsigned char>(bytes[end - 1]);
+        if (c >= 0x80)
+            return -1;
+        if (!ignored[c])
+            break;
+    }
+    if (begin == end)
+        return 0;
+    cursor.buffer.resize(size_t(end - begin));
+    char* out = cursor.buffer.data();
+    bool capitalI = false;
+    for (int32_t i = begin; i < end; ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (c >= 0x80)
+            return -1;
+        capitalI = capitalI || c == 'I';
+        *out++ = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+    if (capitalI) {
+        cursorLocale(cursor);
+        if (cursor.turkic)
+            return -1;
+    }
+    return 1;
 }
 
 // Folds one range as the index stores it: combining marks removed,
@@ -156,35 +228,20 @@ const icu::Locale& cursorLocale(QMTokenizerCursor& cursor)
 // Writes the UTF-8 form into the cursor's buffer; false when nothing is left.
 bool foldRange(QMTokenizerCursor& cursor, const char* bytes, int32_t length)
 {
-    bool ascii = true;
-    bool capitalI = false;
-    for (int32_t i = 0; i < length && ascii; ++i) {
-        const auto c = static_cast<unsigned char>(bytes[i]);
-        ascii = c < 0x80;
-        capitalI = capitalI || c == 'I';
+    if (const int folded = foldASCIIRange(cursor, bytes, length); folded >= 0)
+        return folded == 1;
+
+    // Dashes, quotes and ellipses between words are ranges of their own:
+    // when every character would be removed or trimmed, nothing is left.
+    bool onlyIgnored = true;
+    for (int32_t i = 0; i < length && onlyIgnored;) {
+        UChar32 c = 0;
+        U8_NEXT(bytes, i, length, c);
+        const int8_t type = c < 0 ? int8_t(U_UNASSIGNED) : u_charType(c);
+        onlyIgnored = c >= 0 && (isIgnoredCharacter(c) || type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK);
     }
-    // Turkic lower-casing maps "I" to a dotless letter: the full path.
-    if (ascii && capitalI) {
-        cursorLocale(cursor);
-        ascii = !cursor.turkic;
-    }
-    if (ascii) {
-        const std::array<bool, 128>& ignored = ignoredASCII();
-        int32_t begin = 0;
-        int32_t end = length;
-        while (begin < end && ignored[size_t(bytes[begin])])
-            ++begin;
-        while (end > begin && ignored[size_t(bytes[end - 1])])
-            --end;
-        if (begin == end)
-            return false;
-        cursor.buffer.assign(bytes + begin, size_t(end - begin));
-        for (char& c : cursor.buffer) {
-            if (c >= 'A' && c <= 'Z')
-                c = char(c - 'A' + 'a');
-        }
-        return true;
-    }
+    if (onlyIgnored)
+        return false;
 
     UErrorCode status = U_ZERO_ERROR;
     const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
@@ -243,10 +300,23 @@ int tokenizerDestroy(sqlite3_tokenizer* tokenizer)
 
 // ICU's word rules of a language differ from the root rules only for a
 // colon between letters (Finnish and Swedish join them): only then does the
-// language choose the rules.
+// language choose the rules. Any byte of a non-ASCII character counts as a
+// letter (it may be one, or a mark that goes with the letter before it).
 bool wordRulesNeedLocale(const char* input, int32_t length)
 {
-    return std::memchr(input, ':', size_t(length)) != nullptr;
+    const auto letterByte = [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u >= 0x80 || ((u | 0x20) >= 'a' && (u | 0x20) <= 'z');
+    };
+    for (int32_t at = 1; at + 1 < length; ++at) {
+        const void* colon = std::memchr(input + at, ':', size_t(length - 1 - at));
+        if (!colon)
+            return false;
+        at = int32_t(static_cast<const char*>(colon) - input);
+        if (letterByte(input[at - 1]) && letterByte(input[at + 1]))
+            return true;
+    }
+    return false;
 }
 
 int tokenizerOpen(sqlite3_tokenizer*, const char* input, int length, sqlite3_tokenizer_cursor** result)
@@ -267,11 +337,12 @@ int tokenizerOpen(sqlite3_tokenizer*, const char* input, int length, sqlite3_tok
     } else {
         const bool needLocale = wordRulesNeedLocale(input, length);
         cursor->ascii = asciiPrefix == length && !needLocale;
+        cursor->mixed = !cursor->ascii && !needLocale;
         if (!cursor->ascii) {
             cursor->iteratorLocale = needLocale ? cursorLocale(*cursor) : icu::Locale::getRoot();
             UErrorCode status = U_ZERO_ERROR;
             cursor->text = utext_openUTF8(nullptr, input, length, &status);
-            cursor->iterator = tokenizerIteratorPool().take(cursor->iteratorLocale);
+            cursor->iterator = tokenizerIteratorPool().take(*cursor->iteratorLocale);
             if (U_SUCCESS(status) && cursor->iterator) {
                 cursor->iterator->setText(cursor->text, status);
                 cursor->iterator->first();
@@ -290,12 +361,52 @@ int tokenizerClose(sqlite3_tokenizer_cursor* base)
     if (cursor->iterator) {
         // The pooled iterator must not keep pointing at the caller's bytes.
         cursor->iterator->setText(icu::UnicodeString());
-        tokenizerIteratorPool().giveBack(cursor->iteratorLocale, std::move(cursor->iterator));
+        tokenizerIteratorPool().giveBack(*cursor->iteratorLocale, std::move(cursor->iterator));
     }
     if (cursor->text)
         utext_close(cursor->text);
     delete cursor;
     return SQLITE_OK;
+}
+
+// Under the root rules a word break always falls before a run of spaces,
+// and after it unless a mark or a joiner (never ASCII) follows: the input
+// splits there into pieces. A piece of ASCII is segmented without ICU; a
+// piece holding other bytes (with the spaces before it when it begins with
+// one) gets the ranges of the word iterator over the whole input.
+bool nextMixedRange(QMTokenizerCursor& cursor, int32_t& start, int32_t& end)
+{
+    const char* input = cursor.input;
+    const int32_t length = cursor.length;
+    start = cursor.rangeStart;
+    if (start >= length)
+        return false;
+    if (start >= cursor.pieceEnd) {
+        int32_t word = start;
+        while (word < length && input[word] == ' ')
+            ++word;
+        int32_t wordEnd = word;
+        bool ascii = true;
+        for (; wordEnd < length && input[wordEnd] != ' '; ++wordEnd)
+            ascii = ascii && static_cast<unsigned char>(input[wordEnd]) < 0x80;
+        const bool marksFollowSpaces
+            = word > start && word < length && static_cast<unsigned char>(input[word]) >= 0x80;
+        if (word > start && !marksFollowSpaces) {
+            cursor.pieceEnd = word;
+            cursor.pieceByICU = false;
+        } else {
+            cursor.pieceEnd = wordEnd;
+            cursor.pieceByICU = !ascii;
+        }
+    }
+    if (cursor.pieceByICU)
+        end = cursor.iterator->current() == start ? cursor.iterator->next() : cursor.iterator->following(start);
+    else
+        end = QMSearchTokenizerASCIIRangeEnd(input, cursor.pieceEnd, start);
+    if (end == icu::BreakIterator::DONE || end <= start)
+        return false;
+    cursor.rangeStart = end;
+    return true;
 }
 
 // The next range of words or of the text between them; false at the end.
@@ -310,6 +421,8 @@ bool nextRange(QMTokenizerCursor& cursor, int32_t& start, int32_t& end)
         end = cursor.rangeStart = QMSearchTokenizerASCIIRangeEnd(cursor.input, cursor.length, start);
         return true;
     }
+    if (cursor.mixed)
+        return nextMixedRange(cursor, start, end);
     start = cursor.iterator->current();
     end = cursor.iterator->next();
     return end != icu::BreakIterator::DONE;

@@ -1,5 +1,6 @@
 #include "QMCore/Search/QMSearchTokenizerWords.h"
 
+#include <array>
 #include <cstring>
 
 namespace {
@@ -7,7 +8,7 @@ namespace {
 // Word-break classes of the ASCII characters that are not "other".
 enum class QMASCIIWordClass : unsigned char { Other, CR, Space, Letter, Digit, Underscore, MidLetterOrNumber, MidNumber };
 
-QMASCIIWordClass asciiWordClass(char c)
+QMASCIIWordClass classifyASCII(char c)
 {
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
         return QMASCIIWordClass::Letter;
@@ -29,6 +30,18 @@ QMASCIIWordClass asciiWordClass(char c)
     default:
         return QMASCIIWordClass::Other;
     }
+}
+
+// Every byte of a range is classified: by table.
+QMASCIIWordClass asciiWordClass(char c)
+{
+    static const std::array<QMASCIIWordClass, 256> table = [] {
+        std::array<QMASCIIWordClass, 256> classes {};
+        for (int b = 0; b < 256; ++b)
+            classes[size_t(b)] = classifyASCII(char(b));
+        return classes;
+    }();
+    return table[static_cast<unsigned char>(c)];
 }
 
 bool isWordPart(QMASCIIWordClass c)

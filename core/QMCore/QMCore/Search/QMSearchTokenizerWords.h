@@ -1,7 +1,7 @@
 #pragma once
 // Word segmentation of ASCII text for the search tokenizer, without ICU: the
 // same ranges ICU's root word rules give for ASCII text without a colon
-// (a colon between letters joins them in some languages' rules).
+// between letters (such a colon joins them in some languages' rules).
 
 #include <cstdint>
 

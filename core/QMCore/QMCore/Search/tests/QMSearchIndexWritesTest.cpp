@@ -98,6 +98,15 @@ TEST_F(QMSearchIndexWritesTest, an_identifier_writes_and_deletes_its_own_row_whe
         { "NOT C", "C" },
         { "(D)", "D" },
         { "--", "---" },
+        // Identifiers of plain words between hyphens are looked up by their
+        // longest word: another row holding that word, in any case, or
+        // words that read as query syntax must not be taken for the entry.
+        { "1B2D-0F5E2A7C-4E3F", "0F5E2A7C" },
+        { "abcd-EF01", "ABCD-ef01" },
+        { "OR-AND", "AND" },
+        { "NEAR-X", "X-NEAR" },
+        { "AI-II", "ai" },
+        { "-A-", "A" },
     };
     for (const auto& pair : pairs) {
         const QString entry = QString::fromUtf8(pair.entry);

@@ -6,8 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+#include <unicode/brkiter.h>
 #include <unicode/locid.h>
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/utext.h>
 
+#include <algorithm>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -51,6 +58,35 @@ std::vector<TokenizerToken> tokenizeInput(const std::string& input, int length)
 std::vector<TokenizerToken> tokenizeInput(const std::string& input)
 {
     return tokenizeInput(input, int(input.size()));
+}
+
+// The ranges ICU's root word rules give for the whole input, kept where
+// something is left once marks, white space and punctuation are set aside.
+std::vector<std::pair<int, int>> icuRootWordRanges(const std::string& input)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> words(icu::BreakIterator::createWordInstance(icu::Locale::getRoot(), status));
+    UText* text = utext_openUTF8(nullptr, input.data(), int64_t(input.size()), &status);
+    words->setText(text, status);
+    const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
+    EXPECT_TRUE(U_SUCCESS(status));
+    std::vector<std::pair<int, int>> ranges;
+    for (int32_t start = words->first(), end = words->next(); end != icu::BreakIterator::DONE;
+         start = end, end = words->next()) {
+        const icu::UnicodeString range
+            = nfd->normalize(icu::UnicodeString::fromUTF8(icu::StringPiece(input.data() + start, end - start)), status);
+        bool kept = false;
+        for (int32_t i = 0; i < range.length() && !kept; i += U16_LENGTH(range.char32At(i))) {
+            const UChar32 c = range.char32At(i);
+            const int8_t type = u_charType(c);
+            kept = type != U_NON_SPACING_MARK && type != U_ENCLOSING_MARK && !u_isUWhiteSpace(c) && !u_ispunct(c);
+        }
+        if (kept)
+            ranges.emplace_back(start, end);
+    }
+    words.reset();
+    utext_close(text);
+    return ranges;
 }
 
 } // namespace
@@ -97,6 +133,66 @@ TEST(QMSearchTokenizerTest, capital_i_folds_by_the_language_of_the_whole_input)
     EXPECT_EQ(tokenizeInput(english)[3], (TokenizerToken { "istanbul", 12, 20, 3 }));
 }
 
+TEST(QMSearchTokenizerTest, each_text_keeps_its_own_language_when_tokenized_again)
+{
+    // Snippets tokenize an entry again for every search: the language found
+    // for one text must never answer for another of the same length.
+    const std::string turkish = "Işıklar çok güzeldi ve herkes mutluydu. Bugün arkadaşlarımla birlikte "
+                                "İstanbul'da uzun bir yürüyüş yaptık ve akşam yemeği yedik.";
+    std::string english = "I walked to Istanbul with friends and we ate dinner by the water, then I went home.";
+    english.resize(turkish.size(), ' ');
+    ASSERT_EQ(english.size(), turkish.size());
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(tokenizeInput(turkish).front().text, "ısıklar");
+        EXPECT_EQ(tokenizeInput(english).front().text, "i");
+        EXPECT_EQ(tokenizeInput(english)[3].text, "istanbul");
+    }
+}
+
+TEST(QMSearchTokenizerTest, text_too_short_for_a_language_follows_the_users_locale_each_time)
+{
+    const icu::Locale previous = icu::Locale::getDefault();
+    UErrorCode status = U_ZERO_ERROR;
+    const struct {
+        const char* locale;
+        const char* folded;
+    } cases[] = { { "tr_TR", "ıda" }, { "en_GB", "ida" }, { "az", "ıda" }, { "de_DE", "ida" } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        icu::Locale::setDefault(icu::Locale(c.locale), status);
+        ASSERT_TRUE(U_SUCCESS(status));
+        const std::vector<TokenizerToken> tokens = tokenizeInput("Ida");
+        ASSERT_EQ(tokens.size(), 1u);
+        EXPECT_EQ(tokens.front().text, c.folded);
+    }
+    icu::Locale::setDefault(previous, status);
+}
+
+TEST(QMSearchTokenizerTest, a_colon_joins_letters_only_in_languages_whose_rules_say_so)
+{
+    // Finnish joins letters across a colon ("EU:n"); a colon beside a digit
+    // or a space separates in every language.
+    const std::string finnish = "Suomen hallitus kertoi tänään, että EU:n uusi päätös vaikuttaa kaikkiin kuntiin "
+                                "ja kaupunkeihin koko maassa. Kokous alkaa kello 7:30 ja kestää koko päivän. "
+                                "Huomio: lue tämä ennen kokousta.";
+    std::vector<std::string> texts;
+    for (const TokenizerToken& token : tokenizeInput(finnish))
+        texts.push_back(token.text);
+    const auto has = [&](const char* text) { return std::find(texts.begin(), texts.end(), text) != texts.end(); };
+    EXPECT_TRUE(has("eu:n"));
+    EXPECT_FALSE(has("eu"));
+    EXPECT_TRUE(has("7"));
+    EXPECT_TRUE(has("30"));
+    EXPECT_TRUE(has("huomio"));
+    // The same words in English text: the root rules keep them apart.
+    const std::vector<TokenizerToken> english = tokenizeInput("We met at the EU:n office at 7:30 in the morning, "
+                                                              "as we always do on the first Monday of the month.");
+    ASSERT_GE(english.size(), 7u);
+    EXPECT_EQ(english[4].text, "eu");
+    EXPECT_EQ(english[5].text, "n");
+}
+
 TEST(QMSearchTokenizerTest, ascii_text_is_segmented_as_icu_segments_it)
 {
     EXPECT_EQ(tokenizeInput("a.b 3.14 e.g. x_y 1,000 c'd 'q' a;b"),
@@ -112,7 +208,7 @@ TEST(QMSearchTokenizerTest, ascii_text_is_segmented_as_icu_segments_it)
     // ASCII text takes a path of its own; the same text followed by a word
     // with a non-ASCII letter goes through ICU. Both give the same tokens.
     std::mt19937 random(7);
-    const std::string alphabet = "abcXYZ019_.',; \t\n\r-!$+\"";
+    const std::string alphabet = "abcXYZ019_.',;: \t\n\r-!$+\"";
     for (int round = 0; round < 3000; ++round) {
         std::string input;
         for (int n = int(random() % 24); n > 0; --n)
@@ -121,6 +217,29 @@ TEST(QMSearchTokenizerTest, ascii_text_is_segmented_as_icu_segments_it)
         ASSERT_FALSE(throughICU.empty());
         throughICU.pop_back();
         ASSERT_EQ(tokenizeInput(input), throughICU) << "input: " << input;
+    }
+}
+
+TEST(QMSearchTokenizerTest, text_mixing_ascii_and_other_characters_is_segmented_as_icu_segments_it)
+{
+    // Pieces between spaces that are plain ASCII skip ICU; spaces followed
+    // by a mark or a joiner, dictionary scripts, flags and marks on their
+    // own must still come out as ICU's word rules cut the whole text.
+    const char* const pieces[] = { "a",  "Zo", "I",  "19", "_",  ".",  "'",  ",",  ";",  " ",  " ",  "  ", "\n",
+                                   "\r", "-",  "!",  "\xC3\xA9",         "e\xCC\x81",         "\xCC\x81",
+                                   "\xE2\x80\x9C", "\xE2\x80\x9D", "\xE2\x80\x94", "\xE2\x80\xA6", "\xE2\x80\x8D",
+                                   "\xC2\xA0",     "\xC4\xB1",     "\xC4\xB0",     "\xE6\x97\xA5\xE6\x9C\xAC",
+                                   "\xE0\xB9\x84\xE0\xB8\x97\xE0\xB8\xA2",         "\xF0\x9F\x99\x82",
+                                   "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7", "\xC3\x9F", "\t" };
+    std::mt19937 random(41);
+    for (int round = 0; round < 4000; ++round) {
+        std::string input;
+        for (int n = int(random() % 16); n > 0; --n)
+            input += pieces[random() % std::size(pieces)];
+        std::vector<std::pair<int, int>> ranges;
+        for (const TokenizerToken& token : tokenizeInput(input))
+            ranges.emplace_back(token.start, token.end);
+        ASSERT_EQ(ranges, icuRootWordRanges(input)) << "input: " << input;
     }
 }
 
@@ -147,9 +266,19 @@ TEST(QMSearchTokenizerTest, negative_length_reads_to_the_terminating_zero)
 
 TEST(QMSearchTokenizerTest, input_that_is_not_utf8_gives_no_tokens)
 {
-    for (const char* input : { "abc \xFF\xFE def", "\xC3", "ok \xED\xA0\x80" }) {
+    // A lone or stray byte, a cut sequence, a surrogate, overlong forms and
+    // values above U+10FFFF.
+    for (const char* input : { "abc \xFF\xFE def", "\xC3", "ok \xED\xA0\x80", "a \x80 b", "\xC0\x80",
+                               "\xC1\xBF", "\xE0\x80\x80", "\xE0\x9F\xBF", "\xF0\x8F\xBF\xBF",
+                               "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "word \xF0\x9F\x99", "\xE2\x80 x" }) {
         SCOPED_TRACE(input);
         EXPECT_TRUE(tokenizeInput(input).empty());
+    }
+    // The edges of what is well formed still give their tokens.
+    for (const char* input : { "\xC2\x80x", "\xDF\xBF", "\xE0\xA0\x80", "\xED\x9F\xBF", "\xEE\x80\x80",
+                               "\xF0\x90\x80\x80", "\xF4\x8F\xBF\xBF", "caf\xC3\xA9 \xF0\x9F\x99\x82" }) {
+        SCOPED_TRACE(input);
+        EXPECT_FALSE(tokenizeInput(input).empty());
     }
 }
 
