@@ -16,12 +16,8 @@ const char* imageEncodingFormatName(QMBitmapFileType type)
         return "jpeg";
     case QMBitmapFileType::png:
         return "png";
-    case QMBitmapFileType::tiff:
-        return "tiff";
     case QMBitmapFileType::bmp:
         return "bmp";
-    case QMBitmapFileType::gif:
-        return "gif";
     }
     return "png";
 }

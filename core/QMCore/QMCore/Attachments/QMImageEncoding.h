@@ -9,7 +9,8 @@
 
 #include <optional>
 
-enum class QMBitmapFileType { jpeg, png, tiff, bmp, gif };
+// The encoders the platform's image writers have.
+enum class QMBitmapFileType { jpeg, png, bmp };
 
 struct QMBitmapEncodingProperties {
     // JPEG only: 0 (smallest) to 1 (best); the encoder's default when unset.

@@ -30,7 +30,7 @@ TEST(QMImageEncodingTest, a_bitmap_encodes_as_each_type_and_decodes_to_its_pixel
 {
     QImage image(8, 6, QImage::Format_ARGB32);
     image.fill(QColor(10, 200, 30));
-    for (const QMBitmapFileType type : { QMBitmapFileType::png, QMBitmapFileType::tiff, QMBitmapFileType::bmp }) {
+    for (const QMBitmapFileType type : { QMBitmapFileType::png, QMBitmapFileType::bmp }) {
         const std::optional<QByteArray> bytes = QMImageDataForType(image, type);
         ASSERT_TRUE(bytes) << int(type);
         const QImage decoded = QImage::fromData(*bytes);
