@@ -25,8 +25,22 @@ namespace {
 
 } // namespace
 
+namespace {
+
+    // Debian's GStreamer back end needs plugin packages a machine may lack
+    // (and then fails inside its constructor); the FFmpeg one plays the
+    // files the system stores with what platform/av already needs.
+    QMediaPlayer* makeMediaPlayer(QObject* parent)
+    {
+        if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
+            qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+        return new QMediaPlayer(parent);
+    }
+
+} // namespace
+
 QtPlayer::QtPlayer(const QUrl& url)
-    : m_player(new QMediaPlayer(this))
+    : m_player(makeMediaPlayer(this))
     , m_audio(new QAudioOutput(this))
     , m_sink(new QVideoSink(this))
     , m_url(url)

@@ -4,6 +4,7 @@
 #include "QMCore/Search/QMSearchIndex.h"
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/objectstore/sql/SQLiteConnection.h"
 #include "platform/testsupport/TestHome.h"
 
 #include <gtest/gtest.h>
