@@ -3,7 +3,6 @@
 #include "QMCore/Attachments/QMAttachment.h"
 #include "QMCore/Attachments/QMPHAssetDownloadOperation.h"
 #include "QMCore/Attachments/QMPhotoLibraryAccess.h"
-#include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Store/QMContextMarks.h"
 #include "QMCore/Store/QMStoreStack.h"

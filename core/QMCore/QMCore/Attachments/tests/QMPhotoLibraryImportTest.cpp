@@ -16,7 +16,6 @@
 #include <QFile>
 
 #include <atomic>
-#include <sys/stat.h>
 
 namespace {
 
@@ -115,8 +114,9 @@ TEST_F(QMPhotoLibraryImportTest, a_movie_over_the_length_limit_becomes_a_photo_o
         ASSERT_NE(made, nullptr) << row.limit;
         EXPECT_EQ(made->qm_entityName(), QString::fromLatin1(row.entity)) << row.limit;
         EXPECT_TRUE(made->hasDataValue());
-        if (auto* video = dynamic_cast<QMVideo*>(made))
+        if (auto* video = dynamic_cast<QMVideo*>(made)) {
             EXPECT_EQ(video->type(), QStringLiteral("mp4")) << "the extension in capitals counts";
+        }
     }
 }
 
@@ -154,12 +154,13 @@ TEST_F(QMPhotoLibraryImportTest, a_failed_download_leaves_the_attachments_that_w
     const platform::PhotoAsset picture = asset(QStringLiteral("IMG_3.jpg"));
     QMPhoto* waiting = waitingPhoto(picture.localIdentifier, newEntry());
     QMTestStore::save(context());
-    // The photo folder cannot be written: the import fails.
+    // A plain file where the photo folder belongs: the import fails, also
+    // for a user whom permissions do not stop.
     const QString photos = QMPhoto::directoryStorageURLForManagedContext(context()).toLocalFile();
-    ASSERT_TRUE(QDir().mkpath(photos));
-    ASSERT_EQ(::chmod(QFile::encodeName(photos).constData(), 0500), 0);
+    QDir(photos).removeRecursively();
+    ASSERT_TRUE(photofixtures::writeFile(photos, QByteArray("in the way")));
     const auto operation = download(picture);
-    ::chmod(QFile::encodeName(photos).constData(), 0700);
+    QFile::remove(photos);
     EXPECT_TRUE(operation->error());
     EXPECT_FALSE(operation->attachmentObjectID());
     ASSERT_FALSE(waiting->isDeleted());
