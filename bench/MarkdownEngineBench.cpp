@@ -2,11 +2,15 @@
 // (JavaScriptCore, the core's engine, always; Duktape and QJSEngine when
 // their packages are installed), on ordinary entries of 10 KB and 100 KB and on hostile
 // unclosed emphasis (4 KB and 12 KB), plus the core's own parser class as
-// built. The script is the one the core ships, run unchanged.
+// built. The script is the one the core ships, run unchanged. The program
+// ends with the ratio of the core's parser (markdown to nodes) to the core's
+// engine parsing the same 100 KB text alone (ParseAlone/, no tokens handed
+// out), both measured in the same run.
 //   build/bin/markdown_engine_bench --benchmark_filter=Parse
 #include "MarkdownEngineBench.h"
 
 #include "QMCore/Body/QMMarkdownParser.h"
+#include "QMCore/Body/QMMarkdownParserTokenConverter.h"
 #include "QMCore/Support/QMCoreBundle.h"
 
 #include <QCoreApplication>
@@ -14,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -67,6 +72,7 @@ QStringList setupSources()
         scriptResource(QStringLiteral("remarkable-task-checkbox")),
         QStringLiteral("installRemarkableChecklistPluginGlobalFunc(remarkable);"),
         QStringLiteral("function qmBenchParse(text) { return JSON.stringify(remarkable.parse(text, {})); }"),
+        QStringLiteral("function qmBenchParseAlone(text) { return String(remarkable.parse(text, {}).length); }"),
     };
 }
 
@@ -110,6 +116,21 @@ QString unclosedEmphasis(qsizetype bytes)
 {
     return QStringLiteral("*a ").repeated(bytes / 3 + 1).left(bytes);
 }
+
+// Mean wall-clock times of the two sides of the printed ratio.
+struct Mean {
+    double totalMilliseconds = 0;
+    qint64 runs = 0;
+    double value() const { return runs ? totalMilliseconds / double(runs) : 0; }
+    void add(std::chrono::steady_clock::time_point start)
+    {
+        totalMilliseconds += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        ++runs;
+    }
+};
+Mean engineParseMean;
+Mean nodesMean;
+const char* const ratioInput = "normal100k";
 
 struct NamedInput {
     const char* name;
@@ -163,13 +184,59 @@ void registerBenchmarks()
                 ->Unit(benchmark::kMillisecond);
         }
     }
+    // The core's engine parsing alone: the tokens stay in the engine.
+    for (const NamedInput& input : inputs()) {
+        Mean* mean = std::string(input.name) == ratioInput ? &engineParseMean : nullptr;
+        benchmark::RegisterBenchmark(
+            (std::string("ParseAlone/JavaScriptCore/") + input.name).c_str(),
+            [sources, mean, markdown = input.markdown](benchmark::State& state) {
+                const std::unique_ptr<BenchScriptEngine> loaded = loadedEngine(makeJavaScriptCoreBenchEngine, sources);
+                for (auto _ : state) {
+                    const auto start = std::chrono::steady_clock::now();
+                    const QString count = loaded->callWithText(QStringLiteral("qmBenchParseAlone"), markdown);
+                    if (mean)
+                        mean->add(start);
+                    if (count.isEmpty())
+                        state.SkipWithError("the parse failed");
+                    benchmark::DoNotOptimize(count);
+                }
+            })
+            ->Unit(benchmark::kMillisecond);
+    }
+    // The engine's part of the core's parse: the parse and the tokens
+    // written in their compact text form, handed out as one string.
+    {
+        QStringList withStream = sources;
+        withStream << MarkdownTokenConverter::tokenStreamScript()
+                   << QStringLiteral("function qmBenchStream(text) { return quillmarkTokenStream.parse(text, {}); }");
+        for (const NamedInput& input : inputs()) {
+            benchmark::RegisterBenchmark(
+                (std::string("ParseToStream/JavaScriptCore/") + input.name).c_str(),
+                [withStream, markdown = input.markdown](benchmark::State& state) {
+                    const std::unique_ptr<BenchScriptEngine> loaded =
+                        loadedEngine(makeJavaScriptCoreBenchEngine, withStream);
+                    for (auto _ : state) {
+                        const QString stream = loaded->callWithText(QStringLiteral("qmBenchStream"), markdown);
+                        if (stream.isEmpty())
+                            state.SkipWithError("the parse failed");
+                        benchmark::DoNotOptimize(stream);
+                    }
+                })
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
     // The core's parser class as built, time limit and all, up to the nodes.
     for (const NamedInput& input : inputs()) {
+        Mean* mean = std::string(input.name) == ratioInput ? &nodesMean : nullptr;
         benchmark::RegisterBenchmark((std::string("Remarkable/") + input.name).c_str(),
-                                     [markdown = input.markdown](benchmark::State& state) {
+                                     [mean, markdown = input.markdown](benchmark::State& state) {
                                          Remarkable parser(true);
-                                         for (auto _ : state)
+                                         for (auto _ : state) {
+                                             const auto start = std::chrono::steady_clock::now();
                                              benchmark::DoNotOptimize(parser.parse(markdown));
+                                             if (mean)
+                                                 mean->add(start);
+                                         }
                                      })
             ->Unit(benchmark::kMillisecond);
     }
@@ -186,5 +253,8 @@ int main(int argc, char** argv)
     registerBenchmarks();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (engineParseMean.runs && nodesMean.runs)
+        std::printf("markdown of %s to nodes: %.1f ms, the engine's parse alone: %.1f ms, ratio %.1f\n", ratioInput,
+                    nodesMean.value(), engineParseMean.value(), nodesMean.value() / engineParseMean.value());
     return 0;
 }

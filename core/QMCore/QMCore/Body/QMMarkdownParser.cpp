@@ -122,7 +122,8 @@ void Remarkable::load(const platform::Bundle& bundle)
                                       "throw new Error('the parser constructor gave no value');"),
                        QStringLiteral("remarkable.block.ruler.enable(['footnote']);"),
                        QStringLiteral("remarkable.inline.ruler.enable(['mark']);"),
-                       QStringLiteral("remarkable.inline.validateLink = function(x) { return true }") }))
+                       QStringLiteral("remarkable.inline.validateLink = function(x) { return true }"),
+                       MarkdownTokenConverter::tokenStreamScript() }))
         return;
 
     if (m_parseCheckboxes) {
@@ -208,9 +209,22 @@ QVariant Remarkable::parseTokens(const QString& markdown)
 
 QList<MarkdownNode> Remarkable::parse(const QString& markdown)
 {
-    const QVariant tokens = parseTokens(markdown);
-    if (tokens.isValid())
-        return MarkdownTokenConverter::nodesFromParseResult(tokens);
+    QVariant stream;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_context) {
+            if (!std::exchange(m_loggedUnavailable, true))
+                QMLogError("The markdown parser is unavailable; parsing gives markdown as plain text.");
+            return literalNodes(markdown);
+        }
+        // The tokens come back in their compact text form: through JSON
+        // text and QVariant records they cost several times the parse.
+        stream = m_context->call(QStringLiteral("quillmarkTokenStream"), QStringLiteral("parse"), markdown, true, false);
+    }
+    if (stream.isValid()) {
+        if (std::optional<QList<MarkdownToken>> tokens = MarkdownTokenConverter::tokensFromStream(stream.toString()))
+            return MarkdownTokenConverter::nodes(*tokens);
+    }
     // An unavailable parser has said so once already.
     if (!markdown.isEmpty() && isAvailable())
         QMLogError("Parsing markdown failed; showing its %lld characters as plain text.",

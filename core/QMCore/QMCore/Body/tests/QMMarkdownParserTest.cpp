@@ -1,4 +1,5 @@
 #include "QMCore/Body/QMMarkdownParser.h"
+#include "QMCore/Body/QMMarkdownParserTokenConverter.h"
 
 #include "QMCore/Support/QMCoreBundle.h"
 
@@ -339,6 +340,115 @@ TEST(Remarkable, the_engine_ends_a_run_that_passes_its_time_limit)
     const std::string output = testing::internal::GetCapturedStdout();
     EXPECT_NE(output.find("JS Error: the script run exceeded its time limit"), std::string::npos) << output;
     EXPECT_EQ(parser.render(QStringLiteral("x")), QStringLiteral("<p>x</p>"));
+}
+
+// The tree parse() makes from the tokens' compact text form, against the
+// tree of the same parse through its JSON records: any field the compact
+// form misses or reads differently shows here.
+QString treeThroughRecords(Remarkable& parser, const QString& markdown)
+{
+    return MarkdownNode::debugDescription(MarkdownTokenConverter::nodesFromParseResult(parser.parseTokens(markdown)));
+}
+
+TEST(Remarkable, nodes_from_the_compact_token_form_match_those_through_records)
+{
+    Remarkable plain;
+    Remarkable tasks(true);
+    ASSERT_TRUE(plain.isAvailable() && tasks.isAvailable());
+    const QString journal = QStringLiteral(
+        "# Saturday by the lake\n\nWoke up **early** and _walked_ down; ==mist==, ~~rain~~ and `fuel`.\n"
+        "See [the cabin](https://example.com/cabins/42 \"title\") and <https://example.org>.\n\n"
+        "## Things\n\n- [x] pack the tent\n- [ ] buy fuel\n    1. nested\n\n3. Coffee\n4. Swim\n\n"
+        "> quoted\n> > deeper\n\n| day | km | weather |\n|:--|--:|:--:|\n| Fri | 12 | rain |\n\n"
+        "```js\nlet route = ['north'];\n```\n\n    indented code\n\n---\n\n"
+        "![a heron](https://example.com/heron.jpg) <b>bold</b> <i>it</i> <cite>c</cite> "
+        "<img src=\"https://example.com/i.png\" alt=\"pic\"> <a href=\"https://example.com/a\">link</a> "
+        "<a href=\"nope\">bad</a> <span>s</span><br>end\n\n<div>block</div>\n\n<hr/>\n\n"
+        "Note[^1] and more[^2].\n\n[^1]: The note.\n[^2]: The other.\n\n"
+        "Zoë 😀 **日本** &#128512; &lt;b&gt;\nsoft\nbreaks  \nhard\n");
+    const QString inputs[] = {
+        journal,
+        journal.repeated(3),
+        QStringLiteral("*a **b ").repeated(50),
+        QString(300, QLatin1Char('>')) + QStringLiteral(" deep"),
+        QStringLiteral("- ").repeated(120) + QStringLiteral("[x] x"),
+        QString(),
+    };
+    for (Remarkable* parser : { &plain, &tasks }) {
+        for (const QString& markdown : inputs) {
+            const QString direct = tree(*parser, markdown);
+            EXPECT_EQ(direct.toStdString(), treeThroughRecords(*parser, markdown).toStdString())
+                << markdown.left(40).toStdString() << (parser == &tasks ? " (checkboxes)" : "");
+            EXPECT_EQ(markdown.isEmpty(), direct.isEmpty()) << markdown.left(40).toStdString();
+        }
+    }
+}
+
+// A stand-in parse handing back token fields of the wrong kinds, records
+// that are not records, and properties that throw when read.
+const QByteArray oddTokensParser = scriptedParser + R"(
+Remarkable.prototype.parse = function (text, env) {
+  if (text === 'odd fields') return [
+    { type: 'heading_open', hLevel: '4' }, { type: 'inline', children: [{ type: 'text', content: 7 }] },
+    { type: 'heading_close' },
+    { type: 'ordered_list_open', order: 1e12 }, { type: 'list_item_open', hasCheckbox: true, checkboxMeta: [true] },
+    { type: 'list_item_close' }, { type: 'list_item_open', hasCheckbox: 'yes', checkboxMeta: { checked: true } },
+    { type: 'list_item_close' }, { type: 'list_item_open', hasCheckbox: true, checkboxMeta: { checked: 1 } },
+    { type: 'list_item_close' }, { type: 'ordered_list_close' },
+    { type: 'ordered_list_open', order: -2.7 }, { type: 'ordered_list_close' },
+    { type: 'footnote_ref', id: NaN, subId: 3.9 }, { type: 'code', block: 'true', content: 'x' },
+    { type: 'paragraph_open' }, { type: 'inline', children: [7, [1], null, { content: 'typeless' }, { type: 'softbreak' }] },
+    { type: 'paragraph_close' },
+    { type: 42 }, { type: 'image', src: 'https://example.com/i.png', alt: ['a'] }];
+  if (text === 'text children')
+    return [{ type: 'paragraph_open' }, { type: 'inline', children: 'not a list' }, { type: 'paragraph_close' }];
+  if (text === 'array element') return [{ type: 'hr' }, [{ type: 'hr' }]];
+  if (text === 'function element') return [{ type: 'hr' }, function () {}];
+  if (text === 'hole') { var list = [{ type: 'hr' }]; list[2] = { type: 'hr' }; return list; }
+  if (text === 'throwing getter') {
+    var token = { type: 'text' };
+    Object.defineProperty(token, 'content', { get: function () { throw new Error('no content'); } });
+    return [{ type: 'paragraph_open' }, { type: 'inline', children: [token] }, { type: 'paragraph_close' }];
+  }
+  return [];
+};
+)";
+
+TEST(Remarkable, odd_token_streams_give_the_same_nodes_in_both_forms)
+{
+    platform::Bundle* bundle = platform::Bundle::atPath(
+        writeBundle(QStringLiteral("odd-tokens"), { { QStringLiteral("remarkable.min.js"), oddTokensParser } }));
+    Remarkable parser(false, *bundle);
+    ASSERT_TRUE(parser.isAvailable()) << parser.loadError()->description().toStdString();
+    const struct {
+        const char* input;
+        QString expected;
+    } cases[] = {
+        { "odd fields",
+          QStringLiteral("heading1(text(\"\")) orderedList@1(listItem#1[ ]() listItem#2() listItem#3[ ]()) "
+                         "orderedList@-2() footnoteLink 0 \"0:3\" inlineCode(\"x\") "
+                         "paragraph(unknown(\"No type\") unknown(\"No type\") unknown(\"No type\") "
+                         "unknown(\"No type\") hardbreak) unknown(\"No type\") "
+                         "image[|https://example.com/i.png]") },
+        { "array element", QString() },
+        { "function element", QString() },
+        { "hole", QString() },
+    };
+    for (const auto& c : cases) {
+        const QString input = QString::fromUtf8(c.input);
+        const QString direct = tree(parser, input);
+        EXPECT_EQ(direct.toStdString(), c.expected.toStdString()) << c.input;
+        EXPECT_EQ(direct.toStdString(), treeThroughRecords(parser, input).toStdString()) << c.input;
+    }
+    // Children that are not a list are none. (As a record, a text there
+    // reads as a list of its characters, each a token without a type.)
+    EXPECT_EQ(tree(parser, QStringLiteral("text children")), QStringLiteral("paragraph()"));
+    // A property that throws fails the run like an exception in the parse:
+    // reported, and the text comes back literally.
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(tree(parser, QStringLiteral("throwing getter")), QStringLiteral("paragraph(text(\"throwing getter\"))"));
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(output.rfind("JS Error: Error: no content", 0), 0u) << output;
 }
 
 } // namespace

@@ -208,4 +208,62 @@ TEST(MarkdownTokenConverter, tag_names_and_urls)
     EXPECT_FALSE(MarkdownTokenConverter::isValidURL(QStringLiteral("http://a b")));
 }
 
+TEST(MarkdownTokenConverter, reads_the_compact_token_form)
+{
+    const auto tree = [](const char* stream) -> std::string {
+        const std::optional<QList<MarkdownToken>> tokens = MarkdownTokenConverter::tokensFromStream(QString::fromUtf8(stream));
+        return tokens ? MarkdownNode::debugDescription(MarkdownTokenConverter::nodes(*tokens)).toStdString() : "(none)";
+    };
+    const struct {
+        const char* stream;
+        const char* expected;
+    } cases[] = {
+        { "X", "" },
+        { "L0:", "" },
+        { "L3:T12:heading_open" "l3;.T6:inline" "C2:T4:text" "c5:a:b;c.T4:text" "c0:.." "T13:heading_close.",
+          "heading3(text(\"a:b;c\") text(\"\"))" },
+        { "L1:T17:ordered_list_open" "o-2.9;.", "orderedList@-2()" },
+        { "L1:T17:ordered_list_open" "o1e12;.", "orderedList@1()" },
+        { "L2:T14:list_item_open" "kx.T15:list_item_close.", "listItem[x]()" },
+        { "L1:T12:footnote_ref" "i2;j1;.", "footnoteLink 2 \"2:1\"" },
+        { "L1:T4:code" "bc3:x\ny.", "codeBlock(\"x\\ny\")" },
+        { "L1:T5:image" "s21:https://example.com/ia1:p.", "image[p|https://example.com/i]" },
+        { "L3:T14:paragraph_open.T6:inline" "C2:NU11:{\"level\":1}.T15:paragraph_close.",
+          "paragraph(unknown(\"No type\") unknown(\"No type\"))" },
+        // Not the form: nothing is made of them.
+        { "", "(none)" },
+        { "Y", "(none)" },
+        { "X.", "(none)" },
+        { "L2:T2:hr.", "(none)" },
+        { "L1:T2:hr.junk", "(none)" },
+        { "L1:T9:hr.", "(none)" },
+        { "L1:T2:hr", "(none)" },
+        { "L1:T2:hrq.", "(none)" },
+        { "L1:T2:hri3.", "(none)" },
+        { "L1:T2:hrc:.", "(none)" },
+        { "L1:T2:hrC1:.", "(none)" },
+        { "L:", "(none)" },
+        { "L99999999999999999999:", "(none)" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(tree(c.stream), c.expected) << c.stream;
+}
+
+TEST(MarkdownTokenConverter, the_compact_form_bounds_nesting)
+{
+    // `lists` children lists nested in one another, the innermost holding
+    // one child that is not a record.
+    const auto nested = [](int lists) {
+        std::string stream = "L1:";
+        for (int level = 0; level < lists; ++level)
+            stream += "T6:inlineC1:";
+        stream += "N";
+        stream += std::string(std::size_t(lists), '.');
+        return MarkdownTokenConverter::tokensFromStream(QString::fromStdString(stream));
+    };
+    EXPECT_TRUE(nested(MarkdownTokenConverter::maximumDepth).has_value());
+    // Children nested past the converter's bound are not the form.
+    EXPECT_FALSE(nested(MarkdownTokenConverter::maximumDepth + 1).has_value());
+}
+
 } // namespace
