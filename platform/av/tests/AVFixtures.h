@@ -23,7 +23,8 @@ struct SoundRecipe {
     double seconds = 1.0;
     int sampleRate = 44100;
     int channels = 2;
-    // "wav" (16-bit PCM) or "ipod" (AAC in an .m4a file).
+    // "wav" (16-bit PCM), "flac" (16-bit FLAC) or "ipod" (AAC in an .m4a
+    // file).
     std::string container = "wav";
     std::map<std::string, std::string> metadata;
 };
@@ -142,6 +143,7 @@ namespace detail {
 inline bool writeSound(const QString& path, const SoundRecipe& recipe)
 {
     const bool aac = recipe.container == "ipod";
+    const bool flac = recipe.container == "flac";
     const int frameSamples = 1024;
     const int totalSamples = int(std::lround(recipe.seconds * recipe.sampleRate));
     const int frameCount = (totalSamples + frameSamples - 1) / frameSamples;
@@ -151,6 +153,10 @@ inline bool writeSound(const QString& path, const SoundRecipe& recipe)
         av_channel_layout_default(&encoder.ch_layout, recipe.channels);
         encoder.time_base = AVRational { 1, recipe.sampleRate };
         encoder.bit_rate = 96000;
+        // FLAC picks its own block size otherwise; every frame but the last
+        // must have the encoder's size.
+        if (flac)
+            encoder.frame_size = frameSamples;
     };
     auto fill = [&](AVCodecContext& encoder, AVFrame& frame, int index) {
         const int first = index * frameSamples;
@@ -173,7 +179,8 @@ inline bool writeSound(const QString& path, const SoundRecipe& recipe)
         }
         return true;
     };
-    return detail::writeFile(path, recipe.container.c_str(), aac ? AV_CODEC_ID_AAC : AV_CODEC_ID_PCM_S16LE, frameCount,
+    const AVCodecID codec = aac ? AV_CODEC_ID_AAC : flac ? AV_CODEC_ID_FLAC : AV_CODEC_ID_PCM_S16LE;
+    return detail::writeFile(path, recipe.container.c_str(), codec, frameCount,
         configure, fill, recipe.metadata);
 }
 

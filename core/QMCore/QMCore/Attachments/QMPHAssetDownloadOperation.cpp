@@ -171,7 +171,10 @@ void QMPHAssetDownloadOperation::storeEntryImageData(const QByteArray& entryImag
                                                                          : self->m_asset.localIdentifier;
             targets = QMPhoto::existingPhotosNeedingDataWithLocalIdentifier(local, context).value_or(QList<QMPhoto*>());
         }
-        if (targets.isEmpty())
+        // Only what this operation inserted goes again when an import fails:
+        // attachments that waited for the asset keep waiting.
+        const bool inserted = targets.isEmpty();
+        if (inserted)
             targets.append(QMPhoto::insertInContextWithAsset(context, self->m_asset));
         // A movie's still image comes from no picture file: it has no name.
         if (self->m_asset.mediaType == platform::PhotoMediaType::Image) {
@@ -201,7 +204,8 @@ void QMPHAssetDownloadOperation::storeEntryImageData(const QByteArray& entryImag
         }
         if (failure) {
             for (QMPhoto* photo : targets) {
-                if (platform::ManagedObjectContext* own = photo->managedObjectContext())
+                platform::ManagedObjectContext* own = photo->managedObjectContext();
+                if (inserted && own)
                     own->deleteObject(photo);
             }
             self->finishImage(nullptr, failure);
@@ -292,7 +296,8 @@ void QMPHAssetDownloadOperation::downloadVideo()
             QMVideo* video = self->m_alwaysCreateNewAttachment
                 ? nullptr
                 : QMVideo::existingVideoNeedingDataWithLocalIdentifier(self->m_asset.localIdentifier, context);
-            if (!video) {
+            const bool inserted = !video;
+            if (inserted) {
                 video = QMVideo::insertInManagedObjectContext(&context);
                 video->setAppleLocalIdentifier(self->m_asset.localIdentifier);
             }
@@ -301,7 +306,8 @@ void QMPHAssetDownloadOperation::downloadVideo()
             video->importDataFromURL(temporaryURL, [&failure](std::optional<QMError> error) { failure = error; });
             std::optional<platform::ManagedObjectID> objectID;
             if (failure) {
-                context.deleteObject(video);
+                if (inserted)
+                    context.deleteObject(video);
             } else if (video->favoriteValue() != self->m_asset.isFavorite) {
                 video->setFavoriteValue(self->m_asset.isFavorite);
             }

@@ -3,6 +3,8 @@
 #include "QMCore/Utilities/QMICUString.h"
 #include "QMCore/Utilities/QMRelativeDateFormatting.h"
 
+#include <QTimeZone>
+
 #include <unicode/dtptngen.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>

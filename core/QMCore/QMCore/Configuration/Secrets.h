@@ -32,6 +32,10 @@ public:
     static QUrl brazeMacBaseURL();
     static QString gooogleDriveClientID();
     static QString googleTranscriptAPIKey();
+    // The speech-recognition service's and the recordings' storage service's
+    // HTTPS origins (scheme and host, no path) for audio transcription.
+    static QString speechServiceURL();
+    static QString audioStorageServiceURL();
     static QString mapBoxLegacyAccessToken();
     static QString mapBoxAccessToken();
     // The map-tile service's HTTPS endpoint (scheme and host, no path).

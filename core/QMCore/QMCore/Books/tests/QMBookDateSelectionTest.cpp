@@ -9,7 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-using Range = QMBookDateSelection::DateRange;
+using BookDateRange = QMBookDateSelection::DateRange;
 
 namespace {
 
@@ -80,13 +80,13 @@ TEST(QMBookDateSelection, years_give_dates_summary_and_membership)
 
 TEST(QMBookDateSelection, ranges_take_latest_date_from_the_range_that_starts_last)
 {
-    const QMBookDateSelection selection(QList<Range>{{10, 20}, {5, 50}});
+    const QMBookDateSelection selection(QList<BookDateRange>{{10, 20}, {5, 50}});
     EXPECT_EQ(selection.earliestDate(), QMBookDateSelection::dateFromReferenceSeconds(5));
     EXPECT_EQ(selection.latestDate(), QMBookDateSelection::dateFromReferenceSeconds(20));
     for (qint64 year : {2000, 2001, 2020})
         EXPECT_FALSE(selection.containsYear(year)) << year;
 
-    const QMBookDateSelection empty(QList<Range>{});
+    const QMBookDateSelection empty(QList<BookDateRange>{});
     EXPECT_FALSE(empty.earliestDate().has_value());
     EXPECT_FALSE(empty.latestDate().has_value());
     EXPECT_EQ(empty.summaryString(), QString());
@@ -96,7 +96,7 @@ TEST(QMBookDateSelection, ranges_take_latest_date_from_the_range_that_starts_las
 TEST(QMBookDateSelection, range_summary_uses_short_dates_in_gmt)
 {
     const QLocale us(QLocale::English, QLocale::UnitedStates);
-    const QMBookDateSelection selection(QList<Range>{
+    const QMBookDateSelection selection(QList<BookDateRange>{
         {QMBookDateSelection::referenceSecondsFromDate(gmt(2021, 3, 1, 23, 30)),
          QMBookDateSelection::referenceSecondsFromDate(gmt(2021, 3, 31, 23, 30))},
         {QMBookDateSelection::referenceSecondsFromDate(gmt(2020, 1, 2)),
@@ -133,13 +133,13 @@ TEST(QMBookDateSelection, entry_predicate_bounds_table)
 
 TEST(QMBookDateSelection, tag_predicate_without_ranges_matches_nothing)
 {
-    const QMBookDateSelection empty(QList<Range>{});
+    const QMBookDateSelection empty(QList<BookDateRange>{});
     EXPECT_EQ(empty.entryTagsPredicate({}).evaluateWithObject(DatedEntry(gmt(2020, 1, 1))), false);
 }
 
 TEST(QMBookDateSelection, partial_selection_table)
 {
-    const QList<Range> twoRanges{{0, 100}, {200, 300}};
+    const QList<BookDateRange> twoRanges{{0, 100}, {200, 300}};
     const QMBookDateSelection mid2020Start = years({2020});
     const double mid2020 = QMBookDateSelection::referenceSecondsFromDate(gmt(2020, 7, 1));
     const double end2020 = QMBookDateSelection::referenceSecondsFromDate(gmt(2021, 1, 1));
@@ -148,13 +148,13 @@ TEST(QMBookDateSelection, partial_selection_table)
         QMBookDateSelection selection;
         double start;
         std::optional<double> truncated;
-        QList<Range> expected;
+        QList<BookDateRange> expected;
     } cases[] = {
         {"from inside the first range", QMBookDateSelection(twoRanges), 50, std::nullopt, {{50, 100}, {200, 300}}},
         {"cut inside the second", QMBookDateSelection(twoRanges), 50, 250, {{50, 100}, {200, 250}}},
         {"both inside one range", QMBookDateSelection(twoRanges), 210, 250, {{210, 250}}},
         {"cut before the start", QMBookDateSelection(twoRanges), 50, 40, {}},
-        {"inverted range drops everything", QMBookDateSelection(QList<Range>{{0, 100}, {200, 150}}), 50, std::nullopt,
+        {"inverted range drops everything", QMBookDateSelection(QList<BookDateRange>{{0, 100}, {200, 150}}), 50, std::nullopt,
          {}},
         {"year from mid-year", mid2020Start, mid2020, std::nullopt, {{mid2020, end2020}}},
         {"start after everything", QMBookDateSelection(twoRanges), 400, std::nullopt, {}},
@@ -170,17 +170,17 @@ TEST(QMBookDateSelection, years_convert_to_sorted_ranges_and_ranges_stay)
 {
     const QMBookDateSelection converted = years({2020, 2019}).convertToRangesStorageType();
     ASSERT_EQ(converted.kind(), QMBookDateSelection::Kind::Ranges);
-    EXPECT_EQ(converted.ranges(), (QList<Range>{QMBookDateSelection::yearRange(2019), QMBookDateSelection::yearRange(2020)}));
+    EXPECT_EQ(converted.ranges(), (QList<BookDateRange>{QMBookDateSelection::yearRange(2019), QMBookDateSelection::yearRange(2020)}));
     EXPECT_EQ(converted.ranges().first().endDate, converted.ranges().last().startDate);
-    const QMBookDateSelection ranges(QList<Range>{{9, 3}, {1, 2}});
+    const QMBookDateSelection ranges(QList<BookDateRange>{{9, 3}, {1, 2}});
     EXPECT_EQ(ranges.convertToRangesStorageType(), ranges);
 }
 
 TEST(QMBookDateSelection, archive_holds_json_under_value_and_round_trips)
 {
     QMBookDateSelection::registerArchiveNames();
-    const QMBookDateSelection cases[] = {years({2020, 2019, 2020}), QMBookDateSelection(QList<Range>{{1.5, 2.25}, {-10, 0}}),
-                                         QMBookDateSelection(QList<Range>{})};
+    const QMBookDateSelection cases[] = {years({2020, 2019, 2020}), QMBookDateSelection(QList<BookDateRange>{{1.5, 2.25}, {-10, 0}}),
+                                         QMBookDateSelection(QList<BookDateRange>{})};
     for (const QMBookDateSelection& selection : cases) {
         const QByteArray archive = platform::KeyedArchive::encode(selection).valueOr({});
         ASSERT_FALSE(archive.isEmpty());
@@ -202,7 +202,7 @@ TEST(QMBookDateSelection, decoding_rules_table)
         std::optional<QMBookDateSelection> expected;
     } cases[] = {
         {R"({"start": 0, "end": 10})", QMBookDateSelection(0, 10)},
-        {R"({"ranges": [{"start": 0}]})", QMBookDateSelection(QList<Range>{})},
+        {R"({"ranges": [{"start": 0}]})", QMBookDateSelection(QList<BookDateRange>{})},
         {R"({"years": "2020"})", std::nullopt},
         {R"({"years": [2020], "ranges": [{"start": 1, "end": 2}]})", years({2020})},
         {R"({"years": []})", QMBookDateSelection::fromJSONData(R"({"years": []})")},

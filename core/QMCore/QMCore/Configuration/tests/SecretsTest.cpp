@@ -27,6 +27,8 @@ const struct {
     { "brazeMacAPIKey", Secrets::brazeMacAPIKey },
     { "gooogleDriveClientID", Secrets::gooogleDriveClientID },
     { "googleTranscriptAPIKey", Secrets::googleTranscriptAPIKey },
+    { "speechServiceURL", Secrets::speechServiceURL },
+    { "audioStorageServiceURL", Secrets::audioStorageServiceURL },
     { "mapBoxLegacyAccessToken", Secrets::mapBoxLegacyAccessToken },
     { "mapBoxAccessToken", Secrets::mapBoxAccessToken },
     { "mapBoxServiceURL", Secrets::mapBoxServiceURL },
