@@ -44,6 +44,7 @@
 
 #include <QAbstractScrollArea>
 #include <QColor>
+#include <QMarginsF>
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
@@ -172,6 +173,12 @@ public:
     QPointF convertPointFromTextContainer(QPointF point) const { return point + textContainerOrigin(); }
     QRectF convertRectToTextContainer(QRectF rect) const { return rect.translated(-textContainerOrigin()); }
     QRectF convertRectFromTextContainer(QRectF rect) const { return rect.translated(textContainerOrigin()); }
+    // Room the scrolling leaves above and below the document (left and
+    // right are ignored): at rest at the top, the document's first line
+    // stands `top` below the viewport's top edge, and the scroll position's
+    // y runs from -top to the document's end plus `bottom`.
+    QMarginsF contentInsets() const { return m_contentInsets; }
+    void setContentInsets(const QMarginsF& insets);
     QPointF documentPointFromViewport(QPointF point) const { return point + contentOffset(); }
     QPointF viewportPointFromDocument(QPointF point) const { return point - contentOffset(); }
     // The scroll position: the document point at the viewport's top left.
@@ -555,6 +562,7 @@ private:
     QColor m_insertionPointColor;
     WritingDirection m_baseWritingDirection = WritingDirection::Natural;
     QSizeF m_textContainerInset { 0, 0 };
+    QMarginsF m_contentInsets;
 
     // ---- Selection and typing ----
     qsizetype m_anchor = 0;

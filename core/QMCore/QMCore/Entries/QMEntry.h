@@ -10,7 +10,7 @@
 
 #include "_QMEntry.h"
 
-#include "QMCore/Entries/PasteboardItem.h"
+#include "platform/uniformtypes/PasteboardItem.h"
 #include "QMCore/Entries/QMEntryType.h"
 #include "QMCore/Entries/QMJournalType.h"
 #include "QMCore/Entries/UserActivity.h"

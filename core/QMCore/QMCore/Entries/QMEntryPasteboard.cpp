@@ -185,12 +185,12 @@ QStringList QMEntry::readableTypesForPasteboardItems()
 
 QMEntry* QMEntry::entryFromPasteboardItem(const platform::PasteboardItem& item, platform::ManagedObjectContext& context)
 {
-    const std::optional<QByteArray> data = item.dataForType(entryPasteboardType);
-    if (!data)
+    if (!item.hasType(entryPasteboardType))
         return nullptr;
+    const QByteArray data = item.dataForType(entryPasteboardType);
     registerArchivedURL();
     const QMResult<std::shared_ptr<QMArchivedURL>> archived = platform::KeyedArchive::decodeObjectOfClass<QMArchivedURL>(
-        *data, {QMArchivedURL::archiveClassName}, pasteboardArchiveLimits());
+        data, {QMArchivedURL::archiveClassName}, pasteboardArchiveLimits());
     if (!archived || !(*archived)->url().isValid())
         return nullptr;
     // Resolves only URIs of this coordinator's stores that name an entry.

@@ -188,7 +188,7 @@ TEST_F(EntryFaces, pasteboard_items_from_elsewhere_give_no_entry)
     const QUrl journalURI = store.coordinator().URIRepresentation(journal->platform::ManagedObject::objectID());
 
     const platform::PasteboardItem genuine = entry->pasteboardItem();
-    const QByteArray archive = *genuine.dataForType(pasteboardType);
+    const QByteArray archive = genuine.dataForType(pasteboardType);
     auto withURI = [&](const QUrl& url) {
         QByteArray data = archive;
         data.replace(uri.toString(QUrl::FullyEncoded).toUtf8(), url.toString(QUrl::FullyEncoded).toUtf8());

@@ -1,0 +1,302 @@
+#pragma once
+// The rich-text editor of one entry. It builds and owns the whole editor
+// text model of the core (content builder, rich text storage, rich content
+// mutator, rich editing delegate, rich layout manager and text container),
+// shows it in its editor text view, loads an entry's body into it, keeps it
+// in step with the text-style, font-size and first-line preferences, and
+// reports to its delegate (the entry edit controller).
+//
+// The same view renders entries read-only: the PDF renderer draws entries
+// with it (QMEntryView), with the compact margins and the PDF image variant.
+//
+// Coordinates: the view's own (top left origin, y down), the text view's
+// document coordinates ("content" below: the scrolled text, its container
+// at the container inset) and the container's. Its editor text view fills
+// the view and is also its scroll area.
+//
+// Main thread only.
+
+#include "QMXKit/EditorText/QMXEditorTextViewDelegate.h"
+#include "QMXKit/EditorView/QMXEntryEditorViewDelegate.h"
+
+#include "QMCore/Attachments/QMImageCacheTypes.h"
+#include "QMCore/Editor/QMEditorConfiguration.h"
+#include "QMCore/Editor/QMEditorContentMutator.h"
+#include "QMCore/PDFContext/QMEntryView.h"
+#include "QMCore/RichText/QMTextEmbeddedContentStyle.h"
+
+#include "platform/text/AttributedString.h"
+#include "platform/ui/Responder.h"
+#include "platform/ui/UiClock.h"
+
+#include <QFont>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class QMEditorContentAnalyzer;
+class QMEditorContentBuilder;
+class QMEditorRichContentMutator;
+class QMEntry;
+class QMRichEditorEditingDelegate;
+class QMRichLayoutManager;
+class QMRichTextContainer;
+class QMRichTextStorage;
+class QMTextStylist;
+class QMUndoManager;
+class QMXEditorTextView;
+class QM_PFBlockObserver;
+
+namespace platform {
+class ManagedObjectContext;
+}
+
+class QMXEntryEditorView : public QWidget,
+                           public platform::Responder,
+                           public QMXEditorTextViewDelegate,
+                           public QMEditorContentMutatorDelegate,
+                           public QMEntryView {
+    Q_OBJECT
+public:
+    explicit QMXEntryEditorView(QWidget* parent = nullptr);
+    ~QMXEntryEditorView() override;
+
+    // ---- Delegate and clock ----
+    QMXEntryEditorViewDelegate* delegate() const;
+    // Held weakly (as long as the delegate, a QObject, lives).
+    void setDelegate(QMXEntryEditorViewDelegate* delegate);
+    // The clock of the scroll animations (the system's by default).
+    void setClock(platform::UiClock* clock) { m_clock = clock ? clock : &platform::UiClock::system(); }
+
+    // ---- The model ----
+    QMEntry* entry() const { return m_entry; }
+    QMRichTextStorage& textStorage() override { return *m_textStorage; }
+    QMRichTextStorage* richStorage() const { return m_textStorage.get(); }
+    QMRichLayoutManager& layoutManager() override { return *m_layoutManager; }
+    QMXEditorTextView* textView() const { return m_textView; }
+    QMXEditorTextView* firstTextView() const { return m_textView; }
+    // The scroll area the text shows in: the text view itself.
+    QMXEditorTextView* scrollView() const { return m_textView; }
+    QMEditorContentBuilder& contentBuilder() const { return *m_contentBuilder; }
+    QMEditorRichContentMutator& contentMutator() const { return *m_contentMutator; }
+    QMEditorContentAnalyzer& contentAnalyzer() const;
+    QMRichEditorEditingDelegate& editingDelegate() const { return *m_editingDelegate; }
+    QMTextStylist* stylist() const;
+    const QMEditorConfiguration& editorConfig() const { return m_editorConfig; }
+    // A configuration whose automatic-title rule is automaticHeaderValidator().
+    void setEditorConfig();
+    void setEditorConfig(const QMEditorConfiguration& config);
+    // The automatic-title rule: refused for a first range of more than 100
+    // characters from 0, with the preference off, or over a detected link.
+    static bool automaticHeaderValidator(const platform::AttributedString& text, platform::TextRange range);
+
+    // ---- Content ----
+    // The entry's body (rich-text JSON, else markdown); none empties the
+    // editor, clears the context and makes it read-only.
+    void loadEntry(QMEntry* entry);
+    void loadEntry(QMEntry& entry) override { loadEntry(&entry); }
+    // Markdown of the text; setting it converts the markdown (the same
+    // non-empty text does nothing).
+    QString string() const;
+    void setString(const QString& markdown);
+    // The text with only the editor's own attributes; setting rebuilds the
+    // storage (the same non-empty text does nothing).
+    platform::MutableAttributedString attributedString() const;
+    void setAttributedString(const platform::AttributedString& text);
+    platform::TextRange selectedRange() const override;
+    // Clamped to the text.
+    void setSelectedRange(platform::TextRange range);
+    QWidget* preferredFirstResponder() const;
+    // Whether the load failed (an unreadable body shown from its markdown).
+    bool lastLoadFailed() const { return m_lastLoadFailed; }
+
+    // ---- Switches ----
+    bool readOnly() const { return m_readOnly; }
+    void setReadOnly(bool readOnly);
+    bool selectable() const { return m_selectable; }
+    void setSelectable(bool selectable);
+    bool shouldAllowDragging() const { return m_shouldAllowDragging; }
+    void setShouldAllowDragging(bool allow) { m_shouldAllowDragging = allow; }
+    bool syncSelectionStyleChangeToRightSide() const { return m_syncSelectionStyleChangeToRightSide; }
+    void setSyncSelectionStyleChangeToRightSide(bool sync) { m_syncSelectionStyleChangeToRightSide = sync; }
+    QString imageVariant() const { return m_imageVariant; }
+    void setImageVariant(const QString& variant) { m_imageVariant = variant; }
+
+    // ---- Font and attributes ----
+    // The user's text style at ceil(fontScalingFactor × fontSize), cached.
+    QFont font();
+    double fontScalingFactor() const { return m_fontScalingFactor; }
+    void setFontScalingFactor(double factor);
+    // The preferences changed the font: restyles without counting as an edit.
+    void fontChanged();
+    platform::ParagraphStyle defaultParagraphStyle() const;
+    const platform::TextAttributes& defaultAttributes();
+    void updateDefaultAttributes();
+
+    // ---- Geometry (QMXEntryEditorViewGeometry.cpp) ----
+    double maxContentWidth() const { return m_maxContentWidth; }
+    void setMaxContentWidth(double width);
+    bool adjustForMinimumMargin() const { return m_adjustForMinimumMargin; }
+    void setAdjustForMinimumMargin(bool adjust);
+    // 12 with the compact margins, else 20.
+    double textInsetMargin() const { return m_adjustForMinimumMargin ? 12 : 20; }
+    // The editor's layout pass now.
+    void forceLayout() override;
+    // Marks the view for a layout pass after the current event.
+    void setNeedsLayout();
+    QMEdgeInsets readableContentInsets() const;
+    QRectF visibleContentRect() const;
+    QRectF textContainerRect() const;
+    qsizetype characterIndexForPoint(QPointF point) const;
+    QRectF boundingRectForCharacterRange(platform::TextRange range) const;
+    platform::TextRange paragraphRangeAtPoint(QPointF textViewPoint) const;
+    QRectF nearestContentRectAboveYPosition(double y, platform::TextRange* characterRange = nullptr) const;
+    QRectF contentRectAtYPosition(double y) const;
+    platform::TextRange rangeForStartOfSelectedLine() const;
+    QRectF insertionRectAboveContentRect(QRectF rect) const;
+    QRectF insertionRectBelowContentRect(QRectF rect) const;
+    QRectF insertionRectForContentBreakIndex(qsizetype index) const;
+    qsizetype contentBreakIndexForPoint(QPointF point, QRectF* highlightRect = nullptr) const;
+    qsizetype contentBreakIndexForYPosition(double y, QRectF* highlightRect = nullptr) const;
+    bool contentBreakAtIndexContainsCollapsibleTextArea(qsizetype index) const;
+    int interactionOptionsForContentBreakAtIndex(qsizetype index) const;
+    // Between the view's coordinates and the text view's content coordinates.
+    QPointF convertPointToTextView(QPointF point) const;
+    QPointF convertPointFromTextView(QPointF point) const;
+    QRectF convertRectToTextView(QRectF rect) const;
+    QRectF convertRectFromTextView(QRectF rect) const;
+
+    // ---- Scrolling (QMXEntryEditorViewGeometry.cpp) ----
+    QRectF cursorPreferredAreaWithinVisiblityRect(QRectF visible) const;
+    QPointF constrainedContentOriginForEditingAtContentRect(QRectF rect) const;
+    void scrollContentOrigin(QPointF point, bool animated);
+    void scrollRangeToCentrallyVisible(platform::TextRange range, bool animated);
+    void ensureCursorIsVisible();
+    bool currentlyAnimating() const { return m_currentlyAnimating; }
+    bool extendAnimation() const { return m_extendAnimation; }
+    QPointF pointToExtendAnimationTo() const { return m_pointToExtendAnimationTo; }
+
+    // ---- Formatting commands (QMXEntryEditorViewFormatting.cpp) ----
+    void doBold() override;
+    void doItalic() override;
+    void doHeader1() override;
+    void doHeader2() override;
+    void doHeader3() override;
+    void doHeader4();
+    void doHeader5();
+    void doHeader6();
+    void doHighlight();
+    void doQuote() override;
+    void doList() override;
+    void doNumberedList() override;
+    void doTask() override;
+    void doRuleLine();
+    void doCodeSpan() override;
+    void doCodeBlock() override;
+    void doIndent() override;
+    void doOutdent() override;
+    void removeFormatting() override;
+    void doLink();
+    void syncSelectionToRightSideFromStyleChangeIfNeeded();
+
+    // ---- QMEntryView (the PDF renderer) ----
+    QRectF frame() const override { return QRectF(geometry()); }
+    void setFrame(const QRectF& frame) override;
+    double contentHeight() override;
+    void drawBand(QPainter& painter, double viewY, double height, const QPointF& topLeft) override;
+
+    // ---- QMEditorContentMutatorDelegate ----
+    platform::ManagedObjectContext* context() const override { return m_context; }
+    QMUndoManager* undoManagerForEditorContent() const override;
+    void updateSelectionToRange(platform::TextRange range) override;
+    void editorContentDidChange() override;
+    void redrawTextView() override;
+    std::optional<quint64> currentEventModifierFlags() const override;
+
+    // ---- QMXEditorTextViewDelegate ----
+    bool editorTextViewHandlePaste(QMXEditorTextView& textView, platform::Pasteboard& pasteboard,
+        platform::TextRange range) override;
+    QList<QMTag*> editorTextViewTagsWithPrefix(QMXEditorTextView& textView, const QString& prefix) override;
+    void presentAddEditLinkForTextView(QMXEditorTextView& textView, const std::optional<QString>& linkText) override;
+    void insertLinkInRange(const QString& link, platform::TextRange range) override;
+    void removeLinkFromRange(platform::TextRange range) override;
+    bool handleDraggingEntered(platform::DraggingInfo& info) override;
+    bool handleDraggingUpdated(platform::DraggingInfo& info) override;
+    bool handleDraggingEnded() override;
+    bool handleDraggingExited() override;
+    bool handlePrepareForDragOperation(platform::DraggingInfo& info) override;
+    bool handlePerformDragOperation(platform::DraggingInfo& info) override;
+    void editorTextViewHasMouseDownEvent(QMXEditorTextView& textView, const QMouseEvent& event) override;
+    void editorTextViewRequestsAttachEmbeddedMoments(QMXEditorTextView& textView) override;
+    bool editorTextViewClickedOnLink(QMXEditorTextView& textView, const QVariant& link, qsizetype characterIndex) override;
+
+    // The text view told of a change (through its editing delegate).
+    void textDidChange();
+    // Starts the text view's completion when the word before the caret
+    // begins with "#" or "/".
+    void triggerCompletionIfNeeded();
+
+protected:
+    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    class TextViewDelegateBridge;
+
+    void commonInit();
+    void setupTextStorage();
+    void setupTextView();
+    void syncReadOnlyToStorage();
+    void observePreferences();
+    // The layout pass.
+    void layoutEditor();
+    void runScrollAnimation();
+    void animationFrame();
+
+    QPointer<QObject> m_delegateObject;
+    QMXEntryEditorViewDelegate* m_delegate = nullptr;
+    platform::UiClock* m_clock = &platform::UiClock::system();
+
+    QMEntry* m_entry = nullptr;
+    platform::ManagedObjectContext* m_context = nullptr;
+    std::unique_ptr<QMEditorContentBuilder> m_contentBuilder;
+    std::unique_ptr<QMRichTextStorage> m_textStorage;
+    std::shared_ptr<QMEditorRichContentMutator> m_contentMutator;
+    std::unique_ptr<QMRichEditorEditingDelegate> m_editingDelegate;
+    std::shared_ptr<TextViewDelegateBridge> m_textViewDelegateBridge;
+    std::unique_ptr<QMRichLayoutManager> m_layoutManager;
+    std::shared_ptr<QMRichTextContainer> m_textContainer;
+    std::unique_ptr<QMUndoManager> m_undoManager;
+    QMXEditorTextView* m_textView = nullptr;
+    QMEditorConfiguration m_editorConfig;
+
+    QString m_lastMarkdown;
+    bool m_lastLoadFailed = false;
+    bool m_readOnly = false;
+    bool m_selectable = true;
+    bool m_shouldAllowDragging = true;
+    bool m_syncSelectionStyleChangeToRightSide = false;
+    QString m_imageVariant = QMCacheImageTypeOriginal;
+    double m_fontScalingFactor = 1;
+    std::optional<QFont> m_font;
+    std::optional<platform::TextAttributes> m_defaultAttributes;
+    double m_maxContentWidth = 700;
+    bool m_adjustForMinimumMargin = false;
+    bool m_layoutRequested = false;
+
+    bool m_currentlyAnimating = false;
+    bool m_extendAnimation = false;
+    QPointF m_pointToExtendAnimationTo;
+    QPointF m_animationStart;
+    platform::UiClock::TimePoint m_animationStartTime;
+    double m_animationDuration = 0;
+    std::unique_ptr<platform::UiClock::Timer> m_animationTimer;
+    std::unique_ptr<platform::UiClock::Timer> m_retiredAnimationTimer;
+
+    std::shared_ptr<QM_PFBlockObserver> m_textStyleObserver;
+    std::shared_ptr<QM_PFBlockObserver> m_fontSizeObserver;
+    std::shared_ptr<QM_PFBlockObserver> m_autoBoldObserver;
+};
