@@ -259,6 +259,10 @@ std::optional<QFont> TextStyles::fontNamed(const QString& name, double size)
 QString TextStyles::realFontName(const QFont& font)
 {
     const QFontInfo info(font);
+    const QString family = info.family();
     const QString style = info.styleName();
-    return isRegularStyleName(style) ? info.family() : info.family() + QLatin1Char(' ') + style;
+    // Some faces come as families of their own ("Lato Light", style "Light").
+    if (isRegularStyleName(style) || family.endsWith(QLatin1Char(' ') + style, Qt::CaseInsensitive))
+        return family;
+    return family + QLatin1Char(' ') + style;
 }
