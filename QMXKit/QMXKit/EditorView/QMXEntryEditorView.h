@@ -36,6 +36,7 @@
 #include <memory>
 #include <optional>
 
+class QMAttachment;
 class QMEditorContentAnalyzer;
 class QMEditorContentBuilder;
 class QMEditorRichContentMutator;
@@ -174,6 +175,17 @@ public:
     void scrollContentOrigin(QPointF point, bool animated);
     void scrollRangeToCentrallyVisible(platform::TextRange range, bool animated);
     void ensureCursorIsVisible();
+    // On the next turn of the main queue: scrolls to the view that shows
+    // the attachment (nothing when none does).
+    void scrollToAttachment(QMAttachment* attachment);
+    // The view placed over the attachment's moment, when it is a widget.
+    QWidget* findViewForAttachment(QMAttachment* attachment) const;
+    void scrollToViewForAttachment(QWidget* view, QMAttachment* attachment);
+
+    // The height the host would like the editor to have (its size hint);
+    // none: the text view's own.
+    void setPreferredHeight(std::optional<double> height);
+    QSize sizeHint() const override;
     bool currentlyAnimating() const { return m_currentlyAnimating; }
     bool extendAnimation() const { return m_extendAnimation; }
     QPointF pointToExtendAnimationTo() const { return m_pointToExtendAnimationTo; }
@@ -286,6 +298,7 @@ private:
     double m_maxContentWidth = 700;
     bool m_adjustForMinimumMargin = false;
     bool m_layoutRequested = false;
+    std::optional<double> m_preferredHeight;
 
     bool m_currentlyAnimating = false;
     bool m_extendAnimation = false;

@@ -6,6 +6,7 @@
 
 #include "QMXKit/EditorText/QMXEditorTextView.h"
 
+#include "QMCore/Attachments/QMAttachment.h"
 #include "QMCore/Editor/QMEditorContentAnalyzer.h"
 #include "QMCore/Editor/QMRichTextStorage.h"
 #include "QMCore/Editor/QMTextLineStyle.h"
@@ -319,6 +320,53 @@ void QMXEntryEditorView::scrollRangeToCentrallyVisible(platform::TextRange range
 }
 
 void QMXEntryEditorView::ensureCursorIsVisible() { m_textView->centerSelectionInVisibleArea(); }
+
+void QMXEntryEditorView::scrollToAttachment(QMAttachment* attachment)
+{
+    QPointer<QMXEntryEditorView> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self, attachment] {
+            if (!self)
+                return;
+            if (QWidget* view = self->findViewForAttachment(attachment))
+                self->scrollToViewForAttachment(view, attachment);
+        },
+        Qt::QueuedConnection);
+}
+
+QWidget* QMXEntryEditorView::findViewForAttachment(QMAttachment* attachment) const
+{
+    if (!attachment)
+        return nullptr;
+    const QUrl momentURL = attachment->momentURL();
+    if (!momentURL.isValid())
+        return nullptr;
+    return dynamic_cast<QWidget*>(m_layoutManager->embeddedContentHandler(momentURL).get());
+}
+
+void QMXEntryEditorView::scrollToViewForAttachment(QWidget* view, QMAttachment* attachment)
+{
+    Q_UNUSED(attachment);
+    // Handler frames are in the text view's coordinates.
+    const QRectF frame = m_textView->documentFrameOfSubview(view);
+    const QRectF rect = frame.isNull() ? QRectF(view->geometry()) : frame;
+    scrollContentOrigin(rect.topLeft(), true);
+}
+
+void QMXEntryEditorView::setPreferredHeight(std::optional<double> height)
+{
+    m_preferredHeight = height;
+    updateGeometry();
+}
+
+QSize QMXEntryEditorView::sizeHint() const
+{
+    QSize hint = QWidget::sizeHint();
+    if (m_preferredHeight)
+        hint.setHeight(std::max(0, int(std::lround(*m_preferredHeight))));
+    return hint;
+}
 
 void QMXEntryEditorView::scrollContentOrigin(QPointF point, bool animated)
 {
