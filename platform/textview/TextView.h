@@ -243,6 +243,12 @@ public:
     virtual void insertText(const QString& text, TextRange replacementRange = TextRange::notFound());
     virtual void deleteBackward();
     virtual void deleteForward();
+    // Puts a change the view makes for the user (typing, deleting, pasting,
+    // dropping, completing; not undo, redo or marked text) into the storage,
+    // inside the view's own edit of it. A storage that adjusts typed text
+    // (line styles carried over) is reached here; the default replaces the
+    // characters as given.
+    virtual void replaceCharactersForUserEdit(TextStorage& storage, TextRange range, const AttributedString& text);
     // Replaces `range` with `text` as one undo step named `actionName`,
     // asking the delegate first; the selection ends after the new text.
     // False when refused.
@@ -476,7 +482,7 @@ private:
     bool editCharacters(TextRange range, const AttributedString& text, EditKind kind, const QString& actionName);
     void registerReplacementUndo(TextRange newRange, const AttributedString& oldText, const QString& actionName);
     void replaceForUndo(TextRange range, const AttributedString& text, const QString& actionName);
-    void replaceRaw(TextRange range, const AttributedString& text);
+    void replaceRaw(TextRange range, const AttributedString& text, bool userEdit = false);
     void deleteRange(TextRange range, EditKind kind);
     void typingAttributesFromSelection();
     AttributedString typedText(const QString& text) const;

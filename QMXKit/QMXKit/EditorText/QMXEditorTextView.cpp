@@ -380,6 +380,15 @@ void QMXEditorTextView::insertText(const QString& text, platform::TextRange repl
     platform::TextView::insertText(text, replacementRange);
 }
 
+void QMXEditorTextView::replaceCharactersForUserEdit(platform::TextStorage& storage, platform::TextRange range,
+    const platform::AttributedString& text)
+{
+    if (auto* rich = dynamic_cast<QMRichTextStorage*>(&storage))
+        rich->replaceCharacters(range, text);
+    else
+        platform::TextView::replaceCharactersForUserEdit(storage, range, text);
+}
+
 void QMXEditorTextView::deleteBackward()
 {
     const platform::TextRange selection = selectedRange();

@@ -116,6 +116,10 @@ public:
     void setAutomaticSpellingCorrectionEnabled(bool enabled) override;
     void insertText(const QString& text, platform::TextRange replacementRange = platform::TextRange::notFound()) override;
     void deleteBackward() override;
+    // Typed and pasted text goes through the rich storage's own replace,
+    // which carries the line's style and the inline styles over to it.
+    void replaceCharactersForUserEdit(platform::TextStorage& storage, platform::TextRange range,
+        const platform::AttributedString& text) override;
     void doCommandBySelector(const QString& selector, const QVariant& argument = {}) override;
     void didChangeText() override;
     void setNeedsDisplayInRect(QRectF rect) override;

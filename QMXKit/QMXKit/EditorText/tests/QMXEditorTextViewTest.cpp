@@ -236,3 +236,25 @@ TEST(QMXEditorTextView, the_caret_is_drawn_in_its_own_colour)
     EXPECT_EQ(QColor(image.pixel(5, 10)), QMXEditorTextView::insertionColor());
     EXPECT_EQ(QMXEditorTextView::insertionColor(), QColor(0x33, 0x9B, 0xCB));
 }
+
+TEST(QMXEditorTextView, typed_text_takes_the_style_of_its_line_and_markdown_shortcuts_style_as_typed)
+{
+    const struct {
+        const char* keys; // "\n" is the Return key
+        const char* markdown;
+    } cases[] = {
+        { "Trip\n- bread", "Trip\n- bread" },
+        { "Trip\n1. first", "Trip\n1. first" },
+        { "Trip\n> quoted words", "Trip\n> quoted words" },
+    };
+    for (const auto& c : cases) {
+        EditorWindow w;
+        const QStringList parts = QString::fromLatin1(c.keys).split(QLatin1Char('\n'));
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            if (i > 0)
+                QTest::keyClick(&w.textView(), Qt::Key_Return);
+            QTest::keyClicks(&w.textView(), parts[i]);
+        }
+        EXPECT_EQ(w.editor->string(), QString::fromLatin1(c.markdown)) << c.keys;
+    }
+}
