@@ -376,7 +376,14 @@ void QMXEditorTextView::stopObserving()
 
 void QMXEditorTextView::insertText(const QString& text, platform::TextRange replacementRange)
 {
-    setTypingAttributes(richTextStorage().suggestedTypingAttributesForInsertionLocation(replacementRange.location));
+    // The attributes for where the text goes: the replacement range, else
+    // the marked text or the selection the view replaces. (The storage takes
+    // a location it is not given as the text's end, whose attributes would
+    // drop the line style of a line typed in the middle of the text.)
+    qsizetype location = replacementRange.location;
+    if (replacementRange.isNotFound())
+        location = hasMarkedText() ? markedRange().location : selectedRange().location;
+    setTypingAttributes(richTextStorage().suggestedTypingAttributesForInsertionLocation(location));
     platform::TextView::insertText(text, replacementRange);
 }
 

@@ -243,8 +243,8 @@ TEST(QMXEditorTextView, typed_text_takes_the_style_of_its_line_and_markdown_shor
         const char* keys; // "\n" is the Return key
         const char* markdown;
     } cases[] = {
-        { "Trip\n- bread", "Trip\n- bread" },
-        { "Trip\n1. first", "Trip\n1. first" },
+        { "Trip\n- bread and cheese", "Trip\n- bread and cheese" },
+        { "Trip\n1. first item", "Trip\n1. first item" },
         { "Trip\n> quoted words", "Trip\n> quoted words" },
     };
     for (const auto& c : cases) {
