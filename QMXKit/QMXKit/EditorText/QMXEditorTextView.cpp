@@ -24,6 +24,7 @@
 #include <QPainter>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -97,6 +98,10 @@ QMXEditorTextView::QMXEditorTextView(std::shared_ptr<platform::TextContainer> co
 {
     setDelegate(m_bridge.get());
     setInsertionPointColor(insertionColor());
+    m_documentSurface = new QWidget(viewport());
+    m_documentSurface->setObjectName(QStringLiteral("qm_documentSurface"));
+    m_documentSurface->show();
+    updateDocumentSurface();
     // Only plain text is dropped on the text itself; the editor view takes
     // the media.
     setAcceptDrops(true);
@@ -286,6 +291,30 @@ void QMXEditorTextView::resizeEvent(QResizeEvent* event)
     m_ignoreScrollRequests = true;
     platform::TextView::resizeEvent(event);
     m_ignoreScrollRequests = false;
+    updateDocumentSurface();
+}
+
+void QMXEditorTextView::scrollContentsBy(int dx, int dy)
+{
+    platform::TextView::scrollContentsBy(dx, dy);
+    updateDocumentSurface();
+}
+
+void QMXEditorTextView::paintEvent(QPaintEvent* event)
+{
+    platform::TextView::paintEvent(event);
+    updateDocumentSurface();
+}
+
+void QMXEditorTextView::updateDocumentSurface()
+{
+    if (!m_documentSurface)
+        return;
+    const QPoint origin = viewportPointFromDocument(QPointF(0, 0)).toPoint();
+    const int height = std::clamp(int(std::ceil(documentSize().height())) + 1, viewport()->height(), QWIDGETSIZE_MAX);
+    const QRect geometry(origin, QSize(std::max(1, viewport()->width()), height));
+    if (m_documentSurface->geometry() != geometry)
+        m_documentSurface->setGeometry(geometry);
 }
 
 // ---- Spelling switches kept in the preferences ----

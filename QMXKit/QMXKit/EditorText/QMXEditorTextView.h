@@ -104,6 +104,16 @@ public:
     // The system window the view is in (see above); null when none.
     platform::Window* hostWindow() const;
 
+    // ---- Views over the text ----
+    // The widget the editor's media views and line controls live in: it
+    // spans the document and scrolls with it, so a child's geometry is its
+    // frame in document coordinates (the layout manager's text-view
+    // coordinates). Transparent, and the events its children leave go on
+    // to the text.
+    QWidget* documentSurface() const { return m_documentSurface; }
+    // Brings the surface's place and size up to date.
+    void updateDocumentSurface();
+
     // ---- Scrolling ----
     // The editor view's centred scrolling (animated); nothing without one.
     void scrollRangeToCentrallyVisible(platform::TextRange range);
@@ -143,6 +153,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void paintEvent(QPaintEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
@@ -173,6 +185,7 @@ private:
     std::shared_ptr<QM_PFBlockObserver> m_fontSizeObserver;
     std::vector<QMetaObject::Connection> m_windowConnections;
     std::vector<platform::ObserverToken> m_notificationTokens;
+    QWidget* m_documentSurface = nullptr;
     // What the drag in progress offers, read when it entered.
     std::optional<platform::Pasteboard> m_dragContents;
 };

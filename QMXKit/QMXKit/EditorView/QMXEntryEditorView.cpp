@@ -58,6 +58,12 @@ QMXEntryEditorView::~QMXEntryEditorView()
     m_autoBoldObserver.reset();
     m_animationTimer.reset();
     m_retiredAnimationTimer.reset();
+    // The views the layout placed over the text leave it first: the text
+    // view would delete them while the layout manager still holds them.
+    if (m_layoutManager) {
+        m_layoutManager->removeAllTextControls();
+        m_layoutManager->invalidateMomentHandlers();
+    }
     // The text view goes before the model it shows.
     delete m_textView;
     m_textView = nullptr;
@@ -126,6 +132,11 @@ void QMXEntryEditorView::setupTextStorage()
     m_layoutManager->setMutator(m_contentMutator);
     m_layoutManager->setTextMargin(textInsetMargin());
     m_layoutManager->setAllowsNonContiguousLayout(false);
+    installLayoutDelegate();
+    QPointer<QMXEntryEditorView> self(this);
+    m_layoutManager->setHandlerForMomentType([self](const QMEmbeddedURLType& type) -> QMEmbeddedContentHandlerRef {
+        return self ? self->createHandlerForMomentType(type) : nullptr;
+    });
 }
 
 void QMXEntryEditorView::setupTextView()

@@ -24,6 +24,8 @@
 #include "QMCore/Editor/QMEditorContentMutator.h"
 #include "QMCore/PDFContext/QMEntryView.h"
 #include "QMCore/RichText/QMTextEmbeddedContentStyle.h"
+#include "QMCore/TextLayout/QMLayoutView.h"
+#include "QMCore/TextLayout/QMRichTextControl.h"
 
 #include "platform/text/AttributedString.h"
 #include "platform/ui/Responder.h"
@@ -213,6 +215,13 @@ public:
     void doLink();
     void syncSelectionToRightSideFromStyleChangeIfNeeded();
 
+    // ---- Embedded media (QMXEntryEditorViewMedia.cpp) ----
+    // The view the layout places over embedded content of a moment type;
+    // none for a type without one.
+    QMEmbeddedContentHandlerRef createHandlerForMomentType(const QMEmbeddedURLType& type);
+    // The controls of task and code-block lines.
+    std::shared_ptr<QMRichTextCheckbox> createRichCheckboxButton();
+
     // ---- QMEntryView (the PDF renderer) ----
     QRectF frame() const override { return QRectF(geometry()); }
     void setFrame(const QRectF& frame) override;
@@ -257,8 +266,11 @@ protected:
 
 private:
     class TextViewDelegateBridge;
+    class LayoutDelegateBridge;
 
     void commonInit();
+    // Makes the line controls' maker and gives it to the layout manager.
+    void installLayoutDelegate();
     void setupTextStorage();
     void setupTextView();
     void syncReadOnlyToStorage();
@@ -279,6 +291,7 @@ private:
     std::shared_ptr<QMEditorRichContentMutator> m_contentMutator;
     std::unique_ptr<QMRichEditorEditingDelegate> m_editingDelegate;
     std::shared_ptr<TextViewDelegateBridge> m_textViewDelegateBridge;
+    std::shared_ptr<LayoutDelegateBridge> m_layoutDelegateBridge;
     std::unique_ptr<QMRichLayoutManager> m_layoutManager;
     std::shared_ptr<QMRichTextContainer> m_textContainer;
     std::unique_ptr<QMUndoManager> m_undoManager;

@@ -258,3 +258,26 @@ TEST(QMXEditorTextView, typed_text_takes_the_style_of_its_line_and_markdown_shor
         EXPECT_EQ(w.editor->string(), QString::fromLatin1(c.markdown)) << c.keys;
     }
 }
+
+TEST(QMXEditorTextView, views_in_the_document_surface_stand_at_their_document_frame_and_scroll_with_the_text)
+{
+    EditorWindow w(QSize(400, 300));
+    w.editor->setString(lines(80));
+    EditorWindow::settle();
+    auto* view = new QWidget(w.textView().documentSurface());
+    view->setGeometry(QRect(30, 500, 100, 40));
+    view->show();
+    w.textView().scrollToPoint(QPointF(0, 0));
+    EditorWindow::settle();
+    const auto inViewport = [&] { return view->mapTo(w.textView().viewport(), QPoint(0, 0)); };
+    EXPECT_EQ(inViewport(), QPoint(30, 500) - w.textView().contentOffset().toPoint());
+    w.textView().scrollToPoint(QPointF(0, 300));
+    EditorWindow::settle();
+    EXPECT_EQ(inViewport(), QPoint(30, 200));
+    EXPECT_GE(w.textView().documentSurface()->height(), int(w.textView().documentSize().height()));
+
+    // A click on the surface beside the view goes on to the text under it.
+    w.textView().setSelectedRange(TextRange(0, 0));
+    QTest::mouseClick(w.textView().documentSurface(), Qt::LeftButton, Qt::NoModifier, QPoint(250, 300 + 10));
+    EXPECT_GT(w.textView().selectedRange().location, 0);
+}
