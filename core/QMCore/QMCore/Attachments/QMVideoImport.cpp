@@ -12,10 +12,13 @@
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Preferences/QMTempPrefs.h"
 #include "QMCore/Store/QMContextSaving.h"
+#include "QMCore/Utilities/QMOnceCallback.h"
 
 
 
 #include "platform/av/AVEngine.h"
+#include "platform/dispatch/DispatchQueue.h"
+#include "platform/objectstore/context/ManagedObjectContext.h"
 #include <QFile>
 #include <QFileInfo>
 
@@ -166,4 +169,28 @@ void QMVideo::processFileDataFromJSONImportWithURL(const QUrl& url)
         QMLogError("%@",
             QStringLiteral("Could not import video data from json at dataURL ") + url.toString()
                 + QStringLiteral(" due to exception ") + processed.error().description());
+}
+
+void QMVideo::processVideo(const QUrl& url, const std::optional<QString>& fileType,
+    std::function<void(QMVideo* video, std::optional<QMError> error)> callback)
+{
+    setType(fileType.value_or(QString()));
+    std::optional<QMError> failure;
+    importDataFromURL(url, [&failure](std::optional<QMError> error) { failure = std::move(error); });
+    if (failure) {
+        if (platform::ManagedObjectContext* context = managedObjectContext())
+            context->deleteObject(this);
+        callback(nullptr, std::move(failure));
+        return;
+    }
+    // The location step ends on the context's queue, where this video is
+    // still its context's when the context is alive. When the context goes
+    // first the step never ends: the callback then gets none.
+    using Once = QMOnceCallback<QMVideo*, std::optional<QMError>>;
+    const auto once = std::make_shared<Once>(
+        [callback = std::move(callback)](QMVideo* video, std::optional<QMError> error) {
+            platform::DispatchQueue::main().async([callback, video, error] { callback(video, error); });
+        },
+        std::tuple<QMVideo*, std::optional<QMError>>(nullptr, std::nullopt));
+    fetchLocationMetadata([this, once] { (*once)(isDeleted() ? nullptr : this, std::nullopt); });
 }

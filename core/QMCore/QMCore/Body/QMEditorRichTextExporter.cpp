@@ -150,9 +150,9 @@ QMAttachmentContentsReader QMEditorRichTextExporter::defaultAttachmentContentsRe
     return &QMEditorRichTextExporter::storedAttachmentContents;
 }
 
-std::optional<QMAttachmentContents> QMEditorRichTextExporter::storedAttachmentContents(QMAttachment& attachment)
+std::optional<QMStoredAttachmentContents> QMEditorRichTextExporter::storedAttachmentContents(QMAttachment& attachment)
 {
-    QMAttachmentContents contents;
+    QMStoredAttachmentContents contents;
     contents.data = attachment.data().value_or(QByteArray());
     if (QMPhotoThumbnail* thumbnail = attachment.thumbnail())
         contents.thumbnailData = thumbnail->thumbnailData();
@@ -357,7 +357,7 @@ std::optional<AttributedString> QMEditorRichTextExporter::textAttachmentString(Q
 {
     if (!attachment || !m_attachmentContentsReader)
         return std::nullopt;
-    const std::optional<QMAttachmentContents> contents = m_attachmentContentsReader(*attachment);
+    const std::optional<QMStoredAttachmentContents> contents = m_attachmentContentsReader(*attachment);
     if (!contents)
         return std::nullopt;
     const QByteArray& data = contents->data.isEmpty() ? contents->thumbnailData : contents->data;
@@ -389,7 +389,7 @@ QByteArray QMEditorRichTextExporter::lastPhotoJPEGData(TextRange range) const
                 dynamic_cast<QMPhoto*>(QMAttachment::existingAttachmentWithIdentifier(url->identifier(), *m_momentContext));
             if (!photo)
                 return;
-            const std::optional<QMAttachmentContents> contents = m_attachmentContentsReader(*photo);
+            const std::optional<QMStoredAttachmentContents> contents = m_attachmentContentsReader(*photo);
             if (!contents || contents->data.isEmpty())
                 return;
             const QByteArray converted = jpegDataFromImageData(contents->data);

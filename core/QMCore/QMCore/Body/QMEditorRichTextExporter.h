@@ -44,13 +44,13 @@ inline const QString QMUTTypeData = QStringLiteral("public.data");
 // What the media storage holds for an attachment: the file's bytes, the
 // thumbnail's bytes and the file's uniform type identifier (each may be
 // empty).
-struct QMAttachmentContents {
+struct QMStoredAttachmentContents {
     QByteArray data;
     QByteArray thumbnailData;
     QString utiType;
 };
 // Reads an attachment's contents; none when it has no stored file.
-using QMAttachmentContentsReader = std::function<std::optional<QMAttachmentContents>(QMAttachment&)>;
+using QMAttachmentContentsReader = std::function<std::optional<QMStoredAttachmentContents>(QMAttachment&)>;
 
 class QMEditorRichTextExporter {
 public:
@@ -102,7 +102,7 @@ public:
     static QMAttachmentContentsReader defaultAttachmentContentsReader();
     // The attachment's stored file, its thumbnail's bytes and its type
     // identifier; none when neither file is there.
-    static std::optional<QMAttachmentContents> storedAttachmentContents(QMAttachment& attachment);
+    static std::optional<QMStoredAttachmentContents> storedAttachmentContents(QMAttachment& attachment);
     static void setDefaultAttachmentContentsReader(QMAttachmentContentsReader reader);
 
     // ---- Export ----

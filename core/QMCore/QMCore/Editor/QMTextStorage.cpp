@@ -361,7 +361,7 @@ void QMTextStorage::withPostProcessingDisabled(const std::function<void()>& bloc
 
 void QMTextStorage::performBlockNotifyingOfChanges(bool notify, const std::function<void()>& block)
 {
-    QMEditorContentMutator* contentMutator = mutator();
+    QMEditorContentMutator* contentMutator = attachedMutator();
     if (m_processingBlockNotifyingChanges || !contentMutator) {
         if (block)
             block();
@@ -435,7 +435,7 @@ void QMTextStorage::edited(unsigned actions, Range newRange, qsizetype changeInL
 {
     ++m_editedCount;
     TextStorage::edited(actions, newRange, changeInLength);
-    qm_text_storage_mutator::safelySignalEditorContentDidChange(mutator());
+    qm_text_storage_mutator::safelySignalEditorContentDidChange(attachedMutator());
     m_editedCount = std::max<qint64>(m_editedCount - 1, 0);
     if (m_beginEndCount == 0)
         callAllProcessingDoneBlocks();
@@ -539,7 +539,7 @@ void QMTextStorage::callAllProcessingDoneBlocks()
 
 QMUndoManager* QMTextStorage::undoManager() const
 {
-    return qm_text_storage_mutator::undoManager(mutator());
+    return qm_text_storage_mutator::undoManager(attachedMutator());
 }
 
 void QMTextStorage::observeUndoNotifications()

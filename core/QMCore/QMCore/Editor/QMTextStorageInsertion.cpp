@@ -45,7 +45,7 @@ AttributedString QMTextStorage::textForInsertionAtLocation(qsizetype location, c
     MutableAttributedString copy(replacement);
 
     // Pasted or duplicated media become attachments of their own.
-    platform::ManagedObjectContext* context = qm_text_storage_mutator::managedObjectContext(mutator());
+    platform::ManagedObjectContext* context = qm_text_storage_mutator::managedObjectContext(attachedMutator());
     if (context) {
         copy.enumerateAttribute(
             QMTextAttributes::embeddedContent(), TextRange(0, copy.length()), platform::EnumerationOptions::Reverse,

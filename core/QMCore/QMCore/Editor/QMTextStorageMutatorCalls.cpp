@@ -4,6 +4,8 @@
 // storages' headers need not include it.
 #include "QMCore/Editor/QMEditorRichContentMutator.h"
 #include "QMCore/Editor/QMRichTextStorage.h"
+#include "QMCore/EditorSupport/QMEditorContentFixer.h"
+#include "QMCore/EditorSupport/QMEditorContentFixerConversionSteps.h"
 
 using platform::AttributedString;
 using platform::TextRange;
@@ -13,6 +15,13 @@ namespace qm_text_storage_mutator {
 std::shared_ptr<QMEditorRichContentMutator> makeMutator(QMRichTextStorage& storage)
 {
     return std::make_shared<QMEditorRichContentMutator>(storage, nullptr);
+}
+
+std::shared_ptr<QMEditorRichContentMutator> makeConversionMutator(QMRichTextStorage& storage)
+{
+    auto mutator = std::make_shared<QMEditorRichContentMutator>(storage, nullptr);
+    mutator->fixer().setSteps(std::make_shared<QMEditorContentFixerConversionSteps>());
+    return mutator;
 }
 
 QMUndoManager* undoManager(const QMEditorContentMutator* mutator)

@@ -10,7 +10,7 @@
 
 #include "_QMEntry.h"
 
-#include "platform/uniformtypes/PasteboardItem.h"
+#include "QMCore/Entries/QMPasteboardItem.h"
 #include "QMCore/Entries/QMEntryType.h"
 #include "QMCore/Entries/QMJournalType.h"
 #include "QMCore/Entries/UserActivity.h"
@@ -300,7 +300,9 @@ public:
     // "quillmark://view?entryId=<uuid>"; none without uuid.
     std::optional<QString> viewLink();
 
-    // "[<title> <date>](<viewLink>)"; none without viewLink.
+    // "[<title> <date>](<viewLink>)", the title the first line as plain text
+    // (its markdown rendered, or its marks taken off when no parser can run);
+    // none without viewLink.
     std::optional<QString> markdownLink();
 
     // ---- Body updates that keep richTextJSON and markdownText in step — QMEntryBodyUpdates.cpp ----
@@ -699,9 +701,9 @@ public:
     // The live entry of `context` an item (possibly from another process)
     // names; null for a damaged archive, a URI of another store or of no
     // entry.
-    static QMEntry* entryFromPasteboardItem(const platform::PasteboardItem& item,
+    static QMEntry* entryFromPasteboardItem(const QMPasteboardItem& item,
                                             platform::ManagedObjectContext& context);
-    platform::PasteboardItem pasteboardItem();
+    QMPasteboardItem pasteboardItem();
 
     // ---- Drafts and prompt entries — QMEntryDrafts.cpp ----
     // Drafts and entries written for a daily prompt. Call on the queue of the

@@ -183,23 +183,23 @@ QStringList QMEntry::readableTypesForPasteboardItems()
     return {entryPasteboardType};
 }
 
-QMEntry* QMEntry::entryFromPasteboardItem(const platform::PasteboardItem& item, platform::ManagedObjectContext& context)
+QMEntry* QMEntry::entryFromPasteboardItem(const QMPasteboardItem& item, platform::ManagedObjectContext& context)
 {
-    if (!item.hasType(entryPasteboardType))
+    const std::optional<QByteArray> data = item.dataForType(entryPasteboardType);
+    if (!data)
         return nullptr;
-    const QByteArray data = item.dataForType(entryPasteboardType);
     registerArchivedURL();
     const QMResult<std::shared_ptr<QMArchivedURL>> archived = platform::KeyedArchive::decodeObjectOfClass<QMArchivedURL>(
-        data, {QMArchivedURL::archiveClassName}, pasteboardArchiveLimits());
+        *data, {QMArchivedURL::archiveClassName}, pasteboardArchiveLimits());
     if (!archived || !(*archived)->url().isValid())
         return nullptr;
     // Resolves only URIs of this coordinator's stores that name an entry.
     return QMEntryQueries::existingEntryWithURL((*archived)->url(), context);
 }
 
-platform::PasteboardItem QMEntry::pasteboardItem()
+QMPasteboardItem QMEntry::pasteboardItem()
 {
-    platform::PasteboardItem item;
+    QMPasteboardItem item;
     platform::ManagedObjectContext* context = managedObjectContext();
     platform::PersistentStoreCoordinator* coordinator = context ? context->persistentStoreCoordinator() : nullptr;
     if (coordinator) {

@@ -393,7 +393,7 @@ void QMNSURLSessionClient::sessionDownloadTaskDidFinishDownloading(
     std::shared_ptr<QMNSURLSessionClientRequest> request = task->clientRequest();
     if (!request)
         return;
-    QMResult<platform::TemporaryFile> file = platform::TemporaryFiles::createFile(QStringLiteral("download"));
+    QMResult<platform::TemporaryFile> file = platform::TemporaryFiles::createFile(QStringLiteral("download-XXXXXX"));
     if (file) {
         const QString path = file->path();
         file->close();

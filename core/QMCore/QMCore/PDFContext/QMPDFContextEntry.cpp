@@ -59,14 +59,7 @@ std::shared_ptr<QMPDFContext> QMPDFContext::forBook(
     Style& style = context->style();
     style.limits = Limits { 375, 399, true };
     style.useInnerMargin = true;
-    const QMPDFPaper& paper = *QMPDFPaper::defaultBookPaper();
-    style.paper.id = paper.id();
-    style.paper.size = paper.size();
-    style.paper.smallerMaxRowHeight = paper.smallerMaxRowHeight();
-    style.paper.largerMaxRowHeight = paper.largerMaxRowHeight();
-    style.paper.baseMargins = paper.baseMargins();
-    style.paper.textMargin = paper.textMargin();
-    style.paper.innerMarginShift = paper.innerMarginShift();
+    style.paper = QMPDFPageSetup::ofPaper(*QMPDFPaper::defaultBookPaper());
     if (const QString fontName = book.font(); !fontName.isEmpty())
         style.font = fontWithName(fontName, book.fontSizeValue());
     style.useMaps = book.includeMapsValue();

@@ -62,6 +62,27 @@ QImage drawnBullet()
     return image;
 }
 
+// Angle brackets around a slash: the button that renders a code block.
+QImage drawnCodeBlockButton()
+{
+    QImage image = transparentCanvas();
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0x70, 0x76, 0x80), 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    QPainterPath marks;
+    marks.moveTo(16, 14);
+    marks.lineTo(6, 24);
+    marks.lineTo(16, 34);
+    marks.moveTo(32, 14);
+    marks.lineTo(42, 24);
+    marks.lineTo(32, 34);
+    marks.moveTo(27, 10);
+    marks.lineTo(21, 38);
+    painter.drawPath(marks);
+    return image;
+}
+
 QImage drawnImage(const QString& name)
 {
     if (name == QLatin1String("editor/checked"))
@@ -74,6 +95,8 @@ QImage drawnImage(const QString& name)
         return drawnBox(false, true);
     if (name == QLatin1String("editor/bullet"))
         return drawnBullet();
+    if (name == QLatin1String("editor/code-block"))
+        return drawnCodeBlockButton();
     return {};
 }
 

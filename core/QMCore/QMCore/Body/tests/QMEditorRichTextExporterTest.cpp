@@ -293,10 +293,10 @@ protected:
     QMEditorRichTextExporter exporter(const std::shared_ptr<QMRichTextStorage>& text)
     {
         QMEditorRichTextExporter result(text);
-        result.setAttachmentContentsReader([this](QMAttachment& attachment) -> std::optional<QMAttachmentContents> {
+        result.setAttachmentContentsReader([this](QMAttachment& attachment) -> std::optional<QMStoredAttachmentContents> {
             if (&attachment != photo)
                 return std::nullopt;
-            return QMAttachmentContents { photoData, thumbnailData, utiType };
+            return QMStoredAttachmentContents { photoData, thumbnailData, utiType };
         });
         return result;
     }
