@@ -21,6 +21,7 @@
 #include "platform/ui/ModalResponse.h"
 #include "platform/ui/UiClock.h"
 #include "platform/ui/ViewController.h"
+#include "QMCore/Body/QMEmbeddedURL.h"
 #include "QMCore/Entries/UserActivity.h"
 
 #include <QPointer>
@@ -39,6 +40,7 @@ class QMTag;
 class QMXUiTimingClock;
 class QMXContentLayoutRectObserver;
 class QMXEntryEditorView;
+class QMXWaitForPromiseDragSheetController;
 
 namespace platform {
 class Window;
@@ -105,6 +107,32 @@ public:
     void cancelOperation();
     void userActivityWasContinued();
 
+    // ---- Media (QMXEntryEditViewControllerMedia.cpp) ----
+    // Puts the results of a paste into `range`: web addresses become links
+    // over the selected text, plain text is read as markdown, the editor's
+    // own rich text is inserted, media become attachments.
+    void pasteResults(const QList<QMXPasteboardResult>& results, platform::TextRange range, const QString& linkTitle,
+        const std::shared_ptr<QMXWaitForPromiseDragSheetController>& sheet);
+    // Imports the results as attachments of the entry and inserts them at
+    // the selection: photos and videos as one gallery, the others one by one.
+    void insertAttachments(const QList<QMXPasteboardResult>& results,
+        std::shared_ptr<QMXWaitForPromiseDragSheetController> progressController);
+    void copyAttachment(QMAttachment* attachment);
+    void cutAttachment(QMAttachment* attachment);
+    // Asks first, as a sheet on the window.
+    void deleteAttachment(QMAttachment* attachment);
+    void toggleFavoriteForAttachment(QMAttachment* attachment);
+    // Replaces the photo by a copy turned a quarter to the left.
+    void rotatePhoto(QMPhoto* photo);
+    void insertTextBelow(const QMEmbeddedURLRef& url);
+    // The attachment's place and date become the entry's.
+    void useAttachmentInformationForEntry(QMAttachment* attachment);
+    int attachmentCount() const;
+    void insertAudioFromMomentURL(const QUrl& url);
+    QMAttachment* insertPhotoByCopyingPhoto(QMAttachment* attachment);
+    // True (and nothing may change) when the entry cannot be edited.
+    bool refuseEditsOfUneditableEntry();
+
     // ---- State, for the host and for inspection ----
     bool ignoreTextDidChangeNotifications() const { return m_ignoreTextDidChangeNotifications; }
     bool firstInitalLayoutWhileWindowVisibleFinished() const { return m_firstInitalLayoutWhileWindowVisibleFinished; }
@@ -131,6 +159,9 @@ public:
     int photoCount() override;
     int audioCount() override;
     QMAudio* audioForEditorViewEmbeddedContent(QMXEntryEditorView& view, const QMTextEmbeddedContent& content) override;
+    QMAttachment* editorViewAttachmentForResult(QMXEntryEditorView& view, const QMXPasteboardResult& result) override;
+    void presentAudioPlayerPopupForAudio(QMAudio* audio, QMXAudioPlaceholderView* view) override;
+    QMenu* editorViewContextMenuForEmbeddedURL(QMXEntryEditorView& view, const QMEmbeddedURL& url) override;
     void editorViewUpdateEntryMetadataFromAttachment(QMXEntryEditorView& view, QMAttachment* attachment) override;
     bool editorViewPasteWithPasteboard(QMXEntryEditorView& view, platform::Pasteboard& pasteboard,
         platform::TextRange range) override;

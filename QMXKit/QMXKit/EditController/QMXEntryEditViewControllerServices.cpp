@@ -6,7 +6,10 @@
 
 #include "QMXKit/EditorView/QMXEntryEditorView.h"
 #include "QMXKit/Logging/QMXLog.h"
+#include "QMXKit/MediaViews/QMXAudioPlaceholderView.h"
+#include "QMXKit/Pasteboard/QMXPasteboardResult.h"
 
+#include "QMCore/Attachments/QMAttachment.h"
 #include "QMCore/Attachments/QMAudio.h"
 #include "QMCore/Attachments/QMPhoto.h"
 #include "QMCore/Attachments/QMPhotoProcessor.h"
@@ -123,9 +126,50 @@ QList<QMTag*> QMXEntryEditViewController::editorViewTagsWithPrefix(QMXEntryEdito
     return tags;
 }
 
-bool QMXEntryEditViewController::editorViewPasteWithPasteboard(QMXEntryEditorView&, platform::Pasteboard&, platform::TextRange)
+QMAttachment* QMXEntryEditViewController::editorViewAttachmentForResult(QMXEntryEditorView&, const QMXPasteboardResult& result)
 {
-    return false;
+    if (!m_entryBackstore)
+        return nullptr;
+    // An attachment dragged from an entry: a copy of it.
+    if (result.attachment) {
+        QMAttachment* copy = result.attachment->deepCopyAttachment();
+        if (copy)
+            m_entryBackstore->appendAttachments({ copy });
+        return copy;
+    }
+    platform::ManagedObjectContext* context = m_entryBackstore->managedObjectContext();
+    if (!context || !result.type)
+        return nullptr;
+    if (result.data) {
+        if (QMAttachment* made = QMAttachment::createFromData(*result.data, *result.type, *context)) {
+            const QMStatus imported = made->importData(*result.data);
+            if (!imported) {
+                QMXLogError("Problem importing video data. Error: %@", imported.error().localizedDescription());
+                context->deleteObject(made);
+                return nullptr;
+            }
+            m_entryBackstore->appendAttachments({ made });
+            return made;
+        }
+    }
+    if (result.url) {
+        if (QMAttachment* made = QMAttachment::createFromURL(*result.url, *context)) {
+            // Returned at once: the import goes on by itself.
+            made->importDataFromURL(*result.url, [](std::optional<QMError>) {});
+            m_entryBackstore->appendAttachments({ made });
+            return made;
+        }
+    }
+    return nullptr;
 }
 
-void QMXEntryEditViewController::presentAddEditLinkViewForTextView(QMXEditorTextView&, const std::optional<QString>&) { }
+void QMXEntryEditViewController::presentAudioPlayerPopupForAudio(QMAudio*, QMXAudioPlaceholderView* view)
+{
+    if (view)
+        view->presentQuickLook();
+}
+
+QMenu* QMXEntryEditViewController::editorViewContextMenuForEmbeddedURL(QMXEntryEditorView&, const QMEmbeddedURL&)
+{
+    return nullptr;
+}

@@ -2,6 +2,9 @@
 
 #include "QMXKit/EditorText/QMXEditorTextView.h"
 
+#include "QMCore/Appearance/QMImageTint.h"
+#include "QMCore/Appearance/QMPaletteColors.h"
+#include "QMCore/Controls/QMTextButtonStyle.h"
 #include "QMCore/Editor/QMTextLineStyle.h"
 
 #include "platform/text/TextContainer.h"
@@ -139,4 +142,69 @@ void QMXCheckBoxButton::paintEvent(QPaintEvent*)
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(box.adjusted(0.6, 0.6, -0.6, -0.6), side * 0.22, side * 0.22);
     }
+}
+
+// ---- Code-block button ----
+
+QMXCodeBlockButton::QMXCodeBlockButton()
+    : QMXRichTextControlButton(QMRichTextControlType::codeBlock)
+{
+}
+
+void QMXCodeBlockButton::updateButton()
+{
+    QFont systemFont = font();
+    systemFont.setPointSizeF(30);
+    setFont(systemFont);
+    setCheckable(true);
+    setAutoFillBackground(false);
+    const std::shared_ptr<const QMTextLineStyle> style = lineStyle();
+    const std::shared_ptr<const QMTextButtonStyle> button = style ? style->buttonStyle() : nullptr;
+    if (!button) {
+        setUncheckedImage({});
+        setCheckedImage({});
+        return;
+    }
+    const QImage selected = button->selectedImage() ? *button->selectedImage() : QImage();
+    setUncheckedImage(tintedImage(selected, qmi_pewterColor()));
+    setCheckedImage(tintedImage(selected, qmi_charcoalColor()));
+    setText(QString());
+    showLineStyleState();
+    update();
+}
+
+void QMXCodeBlockButton::buttonTapped()
+{
+    const std::shared_ptr<const QMTextLineStyle> style = lineStyle();
+    const std::shared_ptr<const QMTextButtonStyle> button = style ? style->buttonStyle() : nullptr;
+    if (!button) {
+        // Nothing to act on: the click leaves no trace.
+        setChecked(false);
+        return;
+    }
+    if (button->handler())
+        button->handler()(this);
+    showLineStyleState();
+}
+
+void QMXCodeBlockButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const QImage& image = isChecked() ? checkedImage() : uncheckedImage();
+    if (!image.isNull()) {
+        drawImage(painter, image, false);
+        return;
+    }
+    if (!lineStyle() || !lineStyle()->buttonStyle())
+        return;
+    // Without an image: the "run" triangle in the image's colour.
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double side = std::min(width(), height()) * 0.45;
+    const QPointF centre = QRectF(rect()).center();
+    QPainterPath triangle;
+    triangle.moveTo(centre.x() - side * 0.4, centre.y() - side * 0.5);
+    triangle.lineTo(centre.x() + side * 0.5, centre.y());
+    triangle.lineTo(centre.x() - side * 0.4, centre.y() + side * 0.5);
+    triangle.closeSubpath();
+    painter.fillPath(triangle, isDown() ? qmi_charcoalColor() : qmi_pewterColor());
 }

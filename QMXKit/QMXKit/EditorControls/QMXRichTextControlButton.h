@@ -117,3 +117,17 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
 };
+
+// The button below a code block: the image of its line's button style,
+// and a click hands the button to that style's handler.
+class QMXCodeBlockButton : public QMXRichTextControlButton {
+    Q_OBJECT
+public:
+    QMXCodeBlockButton();
+    // Without a line style with a button style: no images, no action.
+    void updateButton() override;
+    void buttonTapped() override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};

@@ -106,6 +106,7 @@ QMXEditorTextView::QMXEditorTextView(std::shared_ptr<platform::TextContainer> co
     // the media.
     setAcceptDrops(true);
     registerFormattingActions();
+    registerClipboardActions();
     // Selectors the view has no action for: an unbound key goes to the
     // shared key handling, any other command along the responder chain.
     setCommandHandler([this](const QString& selector, const QVariant& argument) {

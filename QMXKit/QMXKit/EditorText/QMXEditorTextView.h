@@ -32,12 +32,14 @@
 #include "platform/ui/Responder.h"
 
 #include <QPointer>
+#include <QUrl>
 
 #include <memory>
 #include <optional>
 #include <vector>
 
 class QMRichEditorEditingDelegate;
+class QMXPasteboardResult;
 class QMRichTextStorage;
 class QMXEntryEditorView;
 class QMEditorEditingTextView;
@@ -145,6 +147,30 @@ public:
     void handleLinkText(const QString& linkText) override;
     void removeLink() override;
 
+    // ---- Menu, clipboard and links (QMXEditorTextViewClipboard.cpp) ----
+    // The platform's menu with its Font submenu made the editor's Format
+    // submenu, followed by a Link submenu (Add or Edit Link, Remove Link).
+    QMenu* menuForEvent(QPoint point) override;
+    // A read-only text offers only copying, selecting, speech and find;
+    // an editable one adds links to a non-empty selection, removes the
+    // selection's link and pastes retrievable images as well as text.
+    bool validateUserInterfaceItem(const QString& selector, const QVariant& argument = {}) override;
+    // The clipboard then holds one item: the exporter's forms of the selection.
+    void copy() override;
+    void cut() override;
+    // The editor delegate first; else the retrieved text, archived rich
+    // text (decoded only by the core's bounded reader) or RTFD text.
+    void paste() override;
+    void copyAsMarkdown();
+    void pasteResults(const QList<QMXPasteboardResult>& results, platform::TextRange range);
+    // The link of the selection when one link spans exactly all of it.
+    std::optional<QUrl> linkOfSelection() const;
+    platform::PasteboardItem pasteboardItemForSelected() const;
+    void addLink();
+    void editLink();
+    // Edits the selection's link, or adds one.
+    void handleAddEditLink();
+
     // Applies the three spelling switches stored in the preferences through
     // the platform's setters (nothing is written back).
     void applySpellingPreferences();
@@ -165,6 +191,7 @@ private:
     class EditingBridge;
 
     void registerFormattingActions();
+    void registerClipboardActions();
     void startObservingIfInWindow();
     void stopObserving();
     // The read-only keyboard navigation; true when handled here.

@@ -6,6 +6,7 @@
 #include "QMXKit/TextStyles/TextStyles.h"
 
 #include "QMCore/Appearance/QMFont.h"
+#include "QMCore/Attachments/QMVideoAutoplayManager.h"
 #include "QMCore/Body/QMEditorRichTextSerialization.h"
 #include "QMCore/Editor/QMEditorContentBuilder.h"
 #include "QMCore/Editor/QMEditorEditingDelegateTextView.h"
@@ -24,6 +25,7 @@
 
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -167,6 +169,12 @@ void QMXEntryEditorView::setupTextView()
     layout->addWidget(m_textView);
     setFocusProxy(m_textView);
     syncReadOnlyToStorage();
+    // Scrolling changes which videos show: autoplay follows.
+    QPointer<QMXEntryEditorView> self(this);
+    connect(m_textView->verticalScrollBar(), &QScrollBar::valueChanged, this, [self] {
+        if (self)
+            self->configureVideoManager();
+    });
 }
 
 void QMXEntryEditorView::observePreferences()
@@ -541,4 +549,15 @@ void QMXEntryEditorView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     layoutEditor();
+    // On the next turn, typing continues the style at the selection.
+    QPointer<QMXEntryEditorView> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (!self)
+                return;
+            self->m_textView->setTypingAttributes(
+                self->m_textStorage->suggestedTypingAttributesForInsertionLocation(self->selectedRange().location));
+        },
+        Qt::QueuedConnection);
 }

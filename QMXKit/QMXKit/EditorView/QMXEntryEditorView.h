@@ -28,6 +28,7 @@
 #include "QMCore/TextLayout/QMRichTextControl.h"
 
 #include "platform/text/AttributedString.h"
+#include "platform/ui/Dragging.h"
 #include "platform/ui/Responder.h"
 #include "platform/ui/UiClock.h"
 
@@ -39,7 +40,18 @@
 #include <optional>
 
 class QMAttachment;
+class QMAudio;
 class QMEditorContentAnalyzer;
+class QMNSProgress;
+class QMPhoto;
+class QMPlayerItem;
+class QMVideoAutoplayManager;
+class QMXAudioPlaceholderView;
+class QMXPasteboardResult;
+class QMXPDFAttachmentPlaceholderView;
+class QMXVisualMediaGroupView;
+class QMXWaitForPromiseDragSheetController;
+class QMenu;
 class QMEditorContentBuilder;
 class QMEditorRichContentMutator;
 class QMEntry;
@@ -58,6 +70,7 @@ class ManagedObjectContext;
 
 class QMXEntryEditorView : public QWidget,
                            public platform::Responder,
+                           public platform::DraggingDestination,
                            public QMXEditorTextViewDelegate,
                            public QMEditorContentMutatorDelegate,
                            public QMEntryView {
@@ -216,11 +229,55 @@ public:
     void syncSelectionToRightSideFromStyleChangeIfNeeded();
 
     // ---- Embedded media (QMXEntryEditorViewMedia.cpp) ----
+    using EmbeddedContentRef = std::shared_ptr<const QMTextEmbeddedContent>;
     // The view the layout places over embedded content of a moment type;
     // none for a type without one.
     QMEmbeddedContentHandlerRef createHandlerForMomentType(const QMEmbeddedURLType& type);
     // The controls of task and code-block lines.
     std::shared_ptr<QMRichTextCheckbox> createRichCheckboxButton();
+    std::shared_ptr<QMRichTextControl> createRichCodeBlockButton();
+
+    void insertEmbeddedContent(const EmbeddedContentRef& content, qsizetype breakIndex);
+    // Below the paragraph at the end of the selection.
+    void insertEmbeddedContent(const EmbeddedContentRef& content);
+    void insertAtEndWithEmbeddedContent(const EmbeddedContentRef& content);
+    void insertMomentURL(const QUrl& url, qsizetype breakIndex);
+    void insertImage(const QImage& image, qsizetype breakIndex);
+    QMAttachment* insertMediaAttachmentAtCurrentLocation(QMAttachment* attachment);
+    QMPhoto* insertProcessedImageDataAtCurrentLocation(const QByteArray& data);
+    QMAudio* insertAudioMomentURL(const QUrl& url);
+    // One gallery of the photos made of the datas, undated ones first, then
+    // by date; the entry may take its date and place from them.
+    void insertProcessedImagesDatas(const QList<QByteArray>& datas, qsizetype breakIndex);
+    void insertAudioDatas(const QList<QByteArray>& datas, qsizetype breakIndex);
+    void removeEmbeddedContent(const EmbeddedContentRef& content);
+    void removeEmbeddedURLs(const QList<QMEmbeddedURLRef>& urls);
+    // The whole content when it holds that URL alone, else only that URL.
+    void removeMomentURL(const QUrl& url);
+    void moveEmbeddedContent(const EmbeddedContentRef& content, qsizetype breakIndex);
+    void moveEmbeddedURL(const QMEmbeddedURLRef& url, qsizetype breakIndex);
+    // The items after `url` become a gallery of their own below it; the
+    // caret goes between the two (after the gallery for its last item).
+    void splitEmbeddedContentBelowEmbeddedURL(const QMEmbeddedURLRef& url);
+    void addTranscriptionForAudio(QMAudio* audio, const EmbeddedContentRef& content);
+    // Attachments of `entry` made of the results, one content of them at
+    // the break once they exist.
+    void insertAttachmentPasteboardResults(const QList<QMXPasteboardResult>& results, qsizetype breakIndex,
+        const QString& mediaSource, std::shared_ptr<QMXWaitForPromiseDragSheetController> progressController,
+        bool promptToUpdateMetadata, QMEntry* entry);
+
+    QList<QMXVisualMediaGroupView*> visualMediaGroupViews() const;
+    QList<QMXAudioPlaceholderView*> audioViews() const;
+    QList<QMXPDFAttachmentPlaceholderView*> pdfAttachmentViews() const;
+    QList<QMPlayerItem*> playerItems() const;
+    // The player items of which more than three quarters show.
+    QList<QMPlayerItem*> visiblePlayerItems() const;
+    QMVideoAutoplayManager* videoAutoplayManager() const { return m_videoAutoplayManager.get(); }
+    void configureVideoManager();
+    std::shared_ptr<QMNSProgress> mediaDownloadProgress() const { return m_mediaDownloadProgress; }
+    void setMediaDownloadProgress(std::shared_ptr<QMNSProgress> progress);
+    // The photo moments embedded in a markdown text, in text order.
+    static QList<QUrl> imageURLsInEntryText(const QString& markdown);
 
     // ---- QMEntryView (the PDF renderer) ----
     QRectF frame() const override { return QRectF(geometry()); }
@@ -253,6 +310,23 @@ public:
     void editorTextViewRequestsAttachEmbeddedMoments(QMXEditorTextView& textView) override;
     bool editorTextViewClickedOnLink(QMXEditorTextView& textView, const QVariant& link, qsizetype characterIndex) override;
 
+    // ---- Drops and links (QMXEntryEditorViewDrops.cpp) ----
+    // The moment URL, the retrievable image types, audio: in that order.
+    static QStringList orderedDragTypes();
+    // True unless an item's best type among orderedDragTypes() and plain
+    // text is no text (an item offering none of them counts as no text).
+    bool dragInfoOnlyContainsStrings(const platform::DraggingInfo& info) const;
+    // The mark of the content break a drop would land at, while a drag hovers.
+    QWidget* insertionIndicatorView();
+    Qt::DropAction draggingEntered(platform::DraggingInfo& info) override;
+    Qt::DropAction draggingUpdated(platform::DraggingInfo& info) override;
+    void draggingExited() override;
+    void draggingEnded() override;
+    bool performDragOperation(platform::DraggingInfo& info) override;
+    // The menu of an automatically detected link: Open, Add Preview (when
+    // the link has something to preview) and Copy.
+    QMenu* linkMenuForRange(platform::TextRange range);
+
     // The text view told of a change (through its editing delegate).
     void textDidChange();
     // Starts the text view's completion when the word before the caret
@@ -278,6 +352,14 @@ private:
     // The layout pass.
     void layoutEditor();
     void runScrollAnimation();
+    QList<QMEmbeddedURLRef> embeddedURLsForResults(const QList<QMXPasteboardResult>& results);
+    void deleteEmbeddedAttachment(const EmbeddedContentRef& content, QMAttachment* attachment);
+    void passMediaDownloadProgressOn();
+    void hideInsertionIndicator();
+    QPointF dragLocationInView(const platform::DraggingInfo& info) const;
+    // Shows the uneditable-entry alert for an entry that may not be edited;
+    // true when it did (the edit is refused).
+    bool refuseEditsOfUneditableEntry();
     void animationFrame();
 
     QPointer<QObject> m_delegateObject;
@@ -321,6 +403,11 @@ private:
     double m_animationDuration = 0;
     std::unique_ptr<platform::UiClock::Timer> m_animationTimer;
     std::unique_ptr<platform::UiClock::Timer> m_retiredAnimationTimer;
+
+    std::unique_ptr<QMVideoAutoplayManager> m_videoAutoplayManager;
+    QPointer<QWidget> m_insertionIndicator;
+    std::shared_ptr<QMNSProgress> m_mediaDownloadProgress;
+    std::shared_ptr<void> m_mediaDownloadObservation;
 
     std::shared_ptr<QM_PFBlockObserver> m_textStyleObserver;
     std::shared_ptr<QM_PFBlockObserver> m_fontSizeObserver;

@@ -17,6 +17,10 @@
 
 class QMAttachment;
 class QMAudio;
+class QMEmbeddedURL;
+class QMXAudioPlaceholderView;
+class QMXPasteboardResult;
+class QMenu;
 class QMPhoto;
 class QMTag;
 class QMTextEmbeddedContent;
@@ -44,6 +48,13 @@ public:
     // The numbers of the entry's embedded photos and audio recordings.
     virtual int photoCount() = 0;
     virtual int audioCount() = 0;
+    // A new attachment of the entry for an item dropped onto a gallery (an
+    // attachment dragged from an entry is copied); null skips the item.
+    virtual QMAttachment* editorViewAttachmentForResult(QMXEntryEditorView& view, const QMXPasteboardResult& result) = 0;
+    // The user selected an inline audio recording.
+    virtual void presentAudioPlayerPopupForAudio(QMAudio* audio, QMXAudioPlaceholderView* view) = 0;
+    // The context menu of one item of a gallery; null for none.
+    virtual QMenu* editorViewContextMenuForEmbeddedURL(QMXEntryEditorView& view, const QMEmbeddedURL& url) = 0;
     // The audio recording an audio placeholder's content names, or null.
     virtual QMAudio* audioForEditorViewEmbeddedContent(QMXEntryEditorView& view, const QMTextEmbeddedContent& content) = 0;
     // The entry's date or place may be taken from the attachment.

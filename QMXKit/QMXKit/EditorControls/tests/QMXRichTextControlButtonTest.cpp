@@ -116,3 +116,71 @@ TEST(QMXEditorHorizonalRuleLineView, a_rule_in_the_text_is_a_view_in_the_documen
     const QRectF above = w.editor->convertRectToTextView(w.editor->boundingRectForCharacterRange(platform::TextRange(6, 5)));
     EXPECT_GT(rule->y(), above.top());
 }
+
+namespace {
+
+std::shared_ptr<const QMTextLineStyle> codeBlockLine(QMTextButtonStyle::Handler handler, bool withImage)
+{
+    auto style = QMMutableTextLineStyle::create();
+    style->setIsCodeBlock(true);
+    std::shared_ptr<const QImage> image;
+    if (withImage) {
+        QImage drawn(16, 16, QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        drawn.setPixelColor(8, 8, Qt::black);
+        image = std::make_shared<const QImage>(drawn);
+    }
+    style->setButtonStyle(std::make_shared<QMTextButtonStyle>(false, image, image, QStringLiteral("run"), std::move(handler)));
+    return style;
+}
+
+} // namespace
+
+TEST(QMXCodeBlockButton, a_click_hands_the_button_to_its_style_and_without_a_style_does_nothing)
+{
+    const struct {
+        const char* name;
+        bool withStyle;
+        bool withImage;
+        int calls;
+    } cases[] = {
+        { "a style with an image", true, true, 1 },
+        { "a style without an image draws its own mark", true, false, 1 },
+        { "no button style", false, false, 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto button = QMXRichTextControlButton::makeShared<QMXCodeBlockButton>();
+        int calls = 0;
+        QObject* handed = nullptr;
+        if (c.withStyle) {
+            button->setLineStyle(codeBlockLine([&](QObject* control) {
+                ++calls;
+                handed = control;
+            }, c.withImage));
+        } else {
+            auto plain = QMMutableTextLineStyle::create();
+            plain->setIsCodeBlock(true);
+            button->setLineStyle(plain);
+        }
+        button->updateButton();
+        button->resize(28, 28);
+        EXPECT_EQ(button->type(), QMRichTextControlType::codeBlock);
+        EXPECT_EQ(button->uncheckedImage().isNull(), !c.withImage);
+        if (c.withImage) {
+            // The image's shape in the two colours of the button's states.
+            EXPECT_NE(button->uncheckedImage().pixelColor(8, 8), button->checkedImage().pixelColor(8, 8));
+            EXPECT_EQ(button->uncheckedImage().pixelColor(0, 0).alpha(), 0) << "transparent parts stay transparent";
+        }
+        QTest::mouseClick(button.get(), Qt::LeftButton);
+        EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(handed, c.calls ? static_cast<QObject*>(button.get()) : nullptr);
+        EXPECT_FALSE(button->isChecked()) << "a click leaves no checked state behind";
+        const QImage painted = button->grab().toImage();
+        bool inked = false;
+        for (int y = 0; y < painted.height() && !inked; ++y)
+            for (int x = 0; x < painted.width() && !inked; ++x)
+                inked = painted.pixelColor(x, y) != painted.pixelColor(0, 0);
+        EXPECT_EQ(inked, c.withStyle) << "a mark shows exactly when there is something to run";
+    }
+}
