@@ -27,7 +27,7 @@
 #include "ObjectStoreBenchSupport.h"
 
 #include "QMCore/DataModel/QMDataModel.h"
-#include "QMCore/Encryption/QMMD5.h"
+#include "QMCore/Support/QMMD5.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Import/QMImportJSON.h"
 #include "QMCore/Journals/QMJournal.h"

@@ -8,7 +8,7 @@
 #include "QMXKit/Preferences/QMXPrefs.h"
 
 #include "QMCore/Attachments/QMAttachment.h"
-#include "QMCore/Body/QMURLUtilities.h"
+#include "QMCore/Editor/QMURLUtilities.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Places/QMLocation.h"

@@ -6,7 +6,7 @@
 
 #include "QMCore/Appearance/QMPaletteColors.h"
 #include "QMCore/Attachments/QMAudio.h"
-#include "QMCore/Body/QMMomentURL.h"
+#include "QMCore/Editor/QMMomentURL.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Import/QMLocationFormatter.h"
 #include "QMCore/Journals/QMJournal.h"

@@ -11,7 +11,7 @@
 
 #include "QMXKit/MediaViews/QMMQuickLookProvider.h"
 
-#include "QMCore/Attachments/QMAttachmentDataObserver.h"
+#include "QMCore/Entries/QMAttachmentDataObserver.h"
 #include "QMCore/NetServices/QMNSProgress.h"
 #include "QMCore/TextLayout/QMLayoutView.h"
 

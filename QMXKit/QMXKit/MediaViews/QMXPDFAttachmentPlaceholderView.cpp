@@ -6,9 +6,9 @@
 
 #include "QMCore/Attachments/QMPDFAttachment.h"
 #include "QMCore/Attachments/QMPhotoThumbnail.h"
-#include "QMCore/Body/QMMomentURL.h"
-#include "QMCore/Body/QMEditorRichTextExporter.h"
-#include "QMCore/Body/QMURLUtilities.h"
+#include "QMCore/Editor/QMMomentURL.h"
+#include "QMCore/Attachments/QMEditorRichTextExporter.h"
+#include "QMCore/Editor/QMURLUtilities.h"
 #include "QMCore/Editor/QMEditorContentAnalyzer.h"
 #include "QMCore/Editor/QMEditorContentBuilder.h"
 #include "QMCore/Editor/QMRichTextStorage.h"

@@ -10,7 +10,7 @@
 
 #include "QMXKit/MediaViews/QMMQuickLookProvider.h"
 
-#include "QMCore/Attachments/QMAttachmentDataObserver.h"
+#include "QMCore/Entries/QMAttachmentDataObserver.h"
 #include "QMCore/TextLayout/QMLayoutView.h"
 
 #include "platform/pdf/PdfDocument.h"

@@ -11,7 +11,7 @@
 #include "QMCore/Attachments/QMImageCache.h"
 #include "QMCore/Attachments/QMPhotoThumbnail.h"
 #include "QMCore/Attachments/QMVideo.h"
-#include "QMCore/Body/QMMomentURL.h"
+#include "QMCore/Editor/QMMomentURL.h"
 #include "QMCore/PDFContext/QMEditorMediaGroupLayout.h"
 #include "QMCore/PDFContext/QMPDFContext.h"
 

@@ -13,10 +13,10 @@
 #include "QMXKit/MediaViews/QMXQuickLookDelegate.h"
 #include "QMXKit/Pasteboard/QMXPasteboardResult.h"
 
-#include "QMCore/Attachments/QMAttachmentDataObserver.h"
+#include "QMCore/Entries/QMAttachmentDataObserver.h"
 #include "QMCore/Attachments/QMImageCacheTypes.h"
 #include "QMCore/Attachments/QMVideoAutoplayManager.h"
-#include "QMCore/Body/QMEmbeddedURL.h"
+#include "QMCore/Editor/QMEmbeddedURL.h"
 #include "QMCore/NetServices/QMNSProgress.h"
 #include "QMCore/PDFContext/QMVisualMediaCollectionViewLayout.h"
 #include "QMCore/TextLayout/QMLayoutView.h"

@@ -1,6 +1,6 @@
 #include "QMXKit/Pasteboard/QMXPasteboardReading.h"
 
-#include "QMCore/Body/QMEditorRichTextExporter.h"
+#include "QMCore/Attachments/QMEditorRichTextExporter.h"
 #include "QMCore/Types/QMTypeIdentifiers.h"
 
 const QString& qmArchivedAttributedString()

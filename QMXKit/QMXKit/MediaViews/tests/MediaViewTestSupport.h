@@ -9,7 +9,7 @@
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Preferences/QMPrefs.h"
-#include "QMCore/RichText/QMTextEmbeddedContent.h"
+#include "QMCore/Editor/QMTextEmbeddedContent.h"
 
 #include "platform/av/tests/AVFixtures.h"
 #include "platform/testsupport/TestHome.h"

@@ -5,7 +5,7 @@
 #include "QMXKit/MediaViews/QMXPDFAttachmentPlaceholderView.h"
 #include "QMXKit/MediaViews/tests/MediaViewTestSupport.h"
 
-#include "QMCore/Body/QMEditorRichTextExporter.h"
+#include "QMCore/Attachments/QMEditorRichTextExporter.h"
 #include "QMCore/Editor/QMRichTextStorage.h"
 
 #include "QMCore/Product/QMSystemInfo.h"

@@ -6,7 +6,7 @@
 // Synchronous, on the caller's thread (a video's length is read there).
 
 #include "QMCore/Attachments/QMAttachmentContents.h"
-#include "QMCore/Entries/QMJournalType.h"
+#include "QMCore/Journals/QMJournalType.h"
 
 #include <QList>
 #include <QUrl>

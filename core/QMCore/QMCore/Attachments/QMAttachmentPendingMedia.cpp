@@ -7,7 +7,7 @@
 #include "QMCore/Attachments/QMAudio.h"
 #include "QMCore/Attachments/QMPDFAttachment.h"
 #include "QMCore/Attachments/QMPhoto.h"
-#include "QMCore/Body/QMURLUtilities.h"
+#include "QMCore/Editor/QMURLUtilities.h"
 #include "QMCore/Files/QMRegularFileOpen.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Model/QMDirectoryListing.h"

@@ -5,7 +5,7 @@
 #include "QMCore/Editor/QMTextLineStyle.h"
 #include "QMCore/Model/QMUniversallyUniqueAttribute.h"
 #include "QMCore/Objects/QMProgrammingError.h"
-#include "QMCore/RichText/QMTextEmbeddedContent.h"
+#include "QMCore/Editor/QMTextEmbeddedContent.h"
 #include "QMCore/Utilities/QMLineBreaks.h"
 
 #include <algorithm>

@@ -6,9 +6,8 @@
 #include "QMCore/Editor/QMTextLineStyle.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Model/QMUniversallyUniqueAttribute.h"
-#include "QMCore/ModelExtensions/QMUndoRegistration.h"
-#include "QMCore/RichText/QMTextEmbeddedContent.h"
-#include "QMCore/TextLayout/QMRichLayoutManager.h"
+#include "QMCore/Objects/QMUndoRegistration.h"
+#include "QMCore/Editor/QMTextEmbeddedContent.h"
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/text/AttributedStringArchiving.h"
@@ -313,19 +312,6 @@ void QMTextStorage::setAutoBoldFirstLine(bool autoBoldFirstLine)
 {
     executeNowOrAddProcessingDoneBlock([autoBoldFirstLine](QMTextStorage& storage) {
         storage.m_autoBoldFirstLine = autoBoldFirstLine;
-        storage.notifyWholeTextAttributesChanged();
-    });
-}
-
-void QMTextStorage::setDefaultFont(const QFont& font)
-{
-    executeNowOrAddProcessingDoneBlock([font](QMTextStorage& storage) {
-        storage.m_defaultFont = font;
-        // The rich layout manager measured its list markers in the old font.
-        if (!storage.layoutManagers().empty()) {
-            if (auto* rich = dynamic_cast<QMRichLayoutManager*>(storage.layoutManagers().front()))
-                rich->defaultFontChanged();
-        }
         storage.notifyWholeTextAttributesChanged();
     });
 }

@@ -1,11 +1,10 @@
 #include "QMCore/Editor/QMTextStorageMutatorCalls.h"
 
-// The one place the text storages talk to the rich content mutator, so the
-// storages' headers need not include it.
+// Where the text storages talk to the rich content mutator, so the storages'
+// headers need not include it; the conversion mutator, whose fixer runs the
+// conversion steps, is made in EditorSupport/QMTextStorageConversionMutator.cpp.
 #include "QMCore/Editor/QMEditorRichContentMutator.h"
 #include "QMCore/Editor/QMRichTextStorage.h"
-#include "QMCore/EditorSupport/QMEditorContentFixer.h"
-#include "QMCore/EditorSupport/QMEditorContentFixerConversionSteps.h"
 
 using platform::AttributedString;
 using platform::TextRange;
@@ -15,13 +14,6 @@ namespace qm_text_storage_mutator {
 std::shared_ptr<QMEditorRichContentMutator> makeMutator(QMRichTextStorage& storage)
 {
     return std::make_shared<QMEditorRichContentMutator>(storage, nullptr);
-}
-
-std::shared_ptr<QMEditorRichContentMutator> makeConversionMutator(QMRichTextStorage& storage)
-{
-    auto mutator = std::make_shared<QMEditorRichContentMutator>(storage, nullptr);
-    mutator->fixer().setSteps(std::make_shared<QMEditorContentFixerConversionSteps>());
-    return mutator;
 }
 
 QMUndoManager* undoManager(const QMEditorContentMutator* mutator)

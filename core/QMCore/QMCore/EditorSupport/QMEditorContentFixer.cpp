@@ -8,8 +8,8 @@
 #include "QMCore/Editor/QMTextLineStyle.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Model/QMUniversallyUniqueAttribute.h"
-#include "QMCore/ModelExtensions/QMUndoRegistration.h"
-#include "QMCore/RichText/QMTextEmbeddedContent.h"
+#include "QMCore/Objects/QMUndoRegistration.h"
+#include "QMCore/Editor/QMTextEmbeddedContent.h"
 #include "QMCore/Utilities/QMStringSearch.h"
 
 #include "platform/text/AttributedString.h"

@@ -4,8 +4,8 @@
 
 #include "QMCore/EditorSupport/QMEditorContentFixerSteps.h"
 
-#include "QMCore/Body/QMEmbeddedURL.h"
-#include "QMCore/Controls/QMTextButtonStyle.h"
+#include "QMCore/Editor/QMEmbeddedURL.h"
+#include "QMCore/Editor/QMTextButtonStyle.h"
 #include "QMCore/Editor/QMEditorContentAnalyzer.h"
 #include "QMCore/Editor/QMEditorContentSupport.h"
 #include "QMCore/Editor/QMEditorRichContentMutator.h"
@@ -13,8 +13,8 @@
 #include "QMCore/Editor/QMTextAttributes.h"
 #include "QMCore/Editor/QMTextLineStyle.h"
 #include "QMCore/EditorSupport/QMEditorContentFixer.h"
-#include "QMCore/Preview/QMPreviewImages.h"
-#include "QMCore/RichText/QMTextEmbeddedContent.h"
+#include "QMCore/TextLayout/QMPreviewImages.h"
+#include "QMCore/Editor/QMTextEmbeddedContent.h"
 #include "QMCore/TextLayout/QMRichTextControl.h"
 
 #include <QObject>

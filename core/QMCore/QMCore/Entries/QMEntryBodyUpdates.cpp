@@ -16,7 +16,7 @@
 #include "QMCore/Editor/QMTextAttributes.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Preferences/QMPrefs.h"
-#include "QMCore/RichText/QMMarkdownToAttributedStringRenderer.h"
+#include "QMCore/Editor/QMMarkdownToAttributedStringRenderer.h"
 #include "QMCore/Utilities/QMJSONEquality.h"
 #include "QMCore/Utilities/QMLineBreaks.h"
 

@@ -6,8 +6,8 @@
 #include "QMCore/Body/QMMarkdownParser.h"
 #include "QMCore/Body/QMMarkdownPlainText.h"
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/RichText/QMMarkdownToAttributedStringRenderer.h"
-#include "QMCore/SyncRecords/QMEntryReference.h"
+#include "QMCore/Editor/QMMarkdownToAttributedStringRenderer.h"
+#include "QMCore/Entries/QMEntryReference.h"
 
 #include <QRegularExpression>
 #include <QSet>

@@ -2,7 +2,7 @@
 
 #include "QMCore/NetServices/QMNSRequestThrottle.h"
 #include "QMCore/Objects/QMUUID.h"
-#include "QMCore/Sync/QMSyncLog.h"
+#include "QMCore/SyncRecords/QMSyncLog.h"
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/TemporaryFiles.h"

@@ -7,7 +7,7 @@
 // catalogue (`ofPaper`, QMPDFPaper); `standard()` and `withSize` make
 // papers outside it.
 
-#include "QMCore/RichText/QMTextEmbeddedContentStyle.h"
+#include "QMCore/Editor/QMTextEmbeddedContentStyle.h"
 
 #include <QSizeF>
 #include <QString>

@@ -1,10 +1,10 @@
 #include "QMCore/Sync/QMSyncFeedParser.h"
 
 #include "QMCore/Configuration/QMReplyGuard.h"
-#include "QMCore/Sync/QMSyncError.h"
-#include "QMCore/Sync/QMSyncLog.h"
+#include "QMCore/SyncRecords/QMSyncError.h"
+#include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/WebClient/QMNetwork.h"
-#include "QMCore/WebRecords/QMJSONDecoding.h"
+#include "QMCore/SyncRecords/QMJSONDecoding.h"
 
 #include <utility>
 

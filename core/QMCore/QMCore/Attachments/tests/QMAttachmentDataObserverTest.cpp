@@ -1,7 +1,7 @@
 // The attachment data observer: which changes of a context tell its
 // handler that an attachment got its file or its thumbnail.
 
-#include "QMCore/Attachments/QMAttachmentDataObserver.h"
+#include "QMCore/Entries/QMAttachmentDataObserver.h"
 #include "QMCore/Attachments/QMPhoto.h"
 #include "QMCore/Attachments/QMPhotoThumbnail.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"

@@ -7,7 +7,7 @@
 #include "QMCore/Editor/QMTextAttributes.h"
 #include "QMCore/EditorSupport/QMEditorContentFixer.h"
 #include "QMCore/EditorSupport/QMEditorContentFixerConversionSteps.h"
-#include "QMCore/ModelExtensions/QMUndoRegistration.h"
+#include "QMCore/Objects/QMUndoRegistration.h"
 #include "QMEditorContentMutatorFixture.h"
 
 #include <ostream>

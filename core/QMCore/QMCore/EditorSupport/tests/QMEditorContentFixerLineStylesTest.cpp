@@ -4,11 +4,11 @@
 
 #include "QMEditorFixerRig.h"
 
-#include "QMCore/Body/QMEmbeddedURL.h"
-#include "QMCore/Controls/QMTextButtonStyle.h"
+#include "QMCore/Editor/QMEmbeddedURL.h"
+#include "QMCore/Editor/QMTextButtonStyle.h"
 #include "QMCore/Editor/QMEditorConfiguration.h"
 #include "QMCore/Editor/tests/QMEditorTextFixture.h"
-#include "QMCore/RichText/QMTextEmbeddedContent.h"
+#include "QMCore/Editor/QMTextEmbeddedContent.h"
 #include "QMCore/TextLayout/QMRichTextControl.h"
 
 #include "platform/text/tests/FontProcess.h"

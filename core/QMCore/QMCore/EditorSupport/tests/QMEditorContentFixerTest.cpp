@@ -6,7 +6,7 @@
 #include "QMCore/Editor/tests/QMEditorRichMutatorFixture.h"
 #include "QMCore/Editor/tests/QMEditorTextFixture.h"
 #include "QMCore/Preferences/QMPrefs.h"
-#include "QMCore/TextLayout/QMEmbeddedContentTextAttachment.h"
+#include "QMCore/Editor/QMEmbeddedContentTextAttachment.h"
 
 #include "platform/logging/Log.h"
 #include "platform/logging/tests/RecordingLogger.h"

@@ -2,7 +2,7 @@
 
 #include "QMCore/Store/tests/LogCapture.h"
 #include "QMCore/Body/QMMarkdownParser.h"
-#include "QMCore/SyncRecords/QMEntryReference.h"
+#include "QMCore/Entries/QMEntryReference.h"
 
 #include "platform/foundation/Bundle.h"
 #include "platform/testsupport/TestHome.h"

@@ -10,7 +10,7 @@
 #include "QMCore/NetServices/QMNSEntryUploadFile.h"
 #include "QMCore/NetServices/QMNSSyncCryptoUploadEncryptor.h"
 #include "QMCore/NetServices/QMNSWebEntryUpload.h"
-#include "QMCore/Sync/QMSyncError.h"
+#include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/Sync/QMSyncFeedEntryDecrypting.h"
 #include "QMCore/Sync/QMSyncFeedPullOperation.h"
 #include "QMCore/Sync/tests/QMFakeSyncServerTestSupport.h"
