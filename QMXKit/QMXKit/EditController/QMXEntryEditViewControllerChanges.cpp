@@ -11,7 +11,7 @@
 
 #include "QMCore/Attachments/QMAttachment.h"
 #include "QMCore/Body/QMEditorRichTextSerialization.h"
-#include "QMCore/Body/QMMomentURL.h"
+#include "QMCore/Editor/QMMomentURL.h"
 #include "QMCore/Editor/QMEditorRichContentMutator.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Timing/QMBlockThrottle.h"

@@ -9,20 +9,20 @@
 #include "QMXKit/EditorView/QMXEntryEditorView.h"
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 #include "QMXKit/Logging/QMXLog.h"
-#include "QMXKit/Pasteboard/QMXPasteboardAttachmentHandler.h"
+#include "QMXKit/MediaViews/QMXPasteboardAttachmentHandler.h"
 #include "QMXKit/Pasteboard/QMXPasteboardContentRetriever.h"
 #include "QMXKit/Pasteboard/QMXPasteboardItemReading.h"
 #include "QMXKit/Pasteboard/QMXPasteboardReading.h"
 
 #include "QMCore/Attachments/QMAttachment.h"
 #include "QMCore/Attachments/QMPhoto.h"
-#include "QMCore/Body/QMEditorRichTextExporter.h"
-#include "QMCore/Body/QMEmbeddedURL.h"
+#include "QMCore/Attachments/QMEditorRichTextExporter.h"
+#include "QMCore/Editor/QMEmbeddedURL.h"
 #include "QMCore/Editor/QMEditorRichContentMutator.h"
 #include "QMCore/Editor/QMRichTextStorage.h"
 #include "QMCore/Editor/QMTextAttributes.h"
 #include "QMCore/Entries/QMEntry.h"
-#include "QMCore/RichText/QMTextEmbeddedContent.h"
+#include "QMCore/Editor/QMTextEmbeddedContent.h"
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/Types/QMTypeIdentifiers.h"
 
@@ -51,8 +51,8 @@ bool isWebURLText(const QString& text)
 bool pasteboardHasContentTheEditorTakes(const platform::Pasteboard& pasteboard)
 {
     for (const platform::PasteboardItem& item : pasteboard.items()) {
-        if (hasRetrievableAudio(item) || hasRetrievableImage(item) || hasRetrievableVideo(item) || hasRetrievablePDF(item)
-            || hasRetrievableText(item))
+        if (QMXPasteboardItemReading::hasRetrievableAudio(item) || QMXPasteboardItemReading::hasRetrievableImage(item) || QMXPasteboardItemReading::hasRetrievableVideo(item) || QMXPasteboardItemReading::hasRetrievablePDF(item)
+            || QMXPasteboardItemReading::hasRetrievableText(item))
             return true;
     }
     return false;

@@ -14,9 +14,9 @@
 #include "QMCore/Attachments/QMPhoto.h"
 #include "QMCore/Attachments/QMPhotoProcessor.h"
 #include "QMCore/Attachments/QMPhotoThumbnail.h"
-#include "QMCore/Body/QMEmbeddedURL.h"
+#include "QMCore/Editor/QMEmbeddedURL.h"
 #include "QMCore/Entries/QMEntry.h"
-#include "QMCore/RichText/QMTextEmbeddedContent.h"
+#include "QMCore/Editor/QMTextEmbeddedContent.h"
 #include "QMCore/Tags/QMTag.h"
 
 #include <QBuffer>

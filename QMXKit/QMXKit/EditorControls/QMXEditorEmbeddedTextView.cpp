@@ -2,9 +2,9 @@
 
 #include "QMXKit/EditorControls/QMXLinkTextView.h"
 
-#include "QMCore/Body/QMEmbeddedURL.h"
-#include "QMCore/RichText/QMTextEmbeddedContent.h"
-#include "QMCore/RichText/QMTextEmbeddedContentStyle.h"
+#include "QMCore/Editor/QMEmbeddedURL.h"
+#include "QMCore/Editor/QMTextEmbeddedContent.h"
+#include "QMCore/Editor/QMTextEmbeddedContentStyle.h"
 
 #include "platform/text/LayoutManager.h"
 #include "platform/text/TextContainer.h"

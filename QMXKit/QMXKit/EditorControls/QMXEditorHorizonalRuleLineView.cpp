@@ -1,6 +1,6 @@
 #include "QMXKit/EditorControls/QMXEditorHorizonalRuleLineView.h"
 
-#include "QMCore/RichText/QMTextEmbeddedContentStyle.h"
+#include "QMCore/Editor/QMTextEmbeddedContentStyle.h"
 
 #include <QPainter>
 

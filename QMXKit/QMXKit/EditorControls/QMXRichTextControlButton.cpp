@@ -4,7 +4,7 @@
 
 #include "QMCore/Appearance/QMImageTint.h"
 #include "QMCore/Appearance/QMPaletteColors.h"
-#include "QMCore/Controls/QMTextButtonStyle.h"
+#include "QMCore/Editor/QMTextButtonStyle.h"
 #include "QMCore/Editor/QMTextLineStyle.h"
 
 #include "platform/text/TextContainer.h"

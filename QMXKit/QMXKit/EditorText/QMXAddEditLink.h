@@ -10,12 +10,11 @@
 
 #include "platform/ui/ViewController.h"
 
+#include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 
 #include <optional>
-
-class QLineEdit;
-class QPushButton;
 
 class QMXAddEditLink : public platform::ViewController {
     Q_OBJECT

@@ -1,12 +1,11 @@
 #include "QMXKit/EditorText/QMXEditorTextView.h"
 
-#include "QMXKit/EditorView/QMXEntryEditorView.h"
 #include "QMXKit/KeyCommands/QMXKeyCommandHandler.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
 #include "QMCore/Editor/QMEditorEditingDelegateTextView.h"
 #include "QMCore/Editor/QMRichTextStorage.h"
-#include "QMCore/ModelExtensions/QMUndoRegistration.h"
+#include "QMCore/Objects/QMUndoRegistration.h"
 #include "QMCore/RichEditing/QMRichEditorEditingDelegate.h"
 
 #include "platform/foundation/NotificationCenter.h"
@@ -153,8 +152,8 @@ void QMXEditorTextView::registerFormattingActions()
         });
     }
     setAction(QStringLiteral("insertBacktab:"), [this](const QVariant&) {
-        if (QMXEntryEditorView* editor = enclosingEntryEditorView())
-            editor->doOutdent();
+        if (QMXEditorTextViewDelegate* delegate = editorDelegate())
+            delegate->doOutdent();
     });
 }
 
@@ -194,14 +193,6 @@ QMRichTextStorage& QMXEditorTextView::richTextStorage() const
     return *storage;
 }
 
-QMXEntryEditorView* QMXEditorTextView::enclosingEntryEditorView() const
-{
-    for (QWidget* ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
-        if (auto* editor = qobject_cast<QMXEntryEditorView*>(ancestor))
-            return editor;
-    }
-    return nullptr;
-}
 
 platform::TextRange QMXEditorTextView::contentRange()
 {
@@ -267,15 +258,14 @@ platform::Window* QMXEditorTextView::hostWindow() const
 
 void QMXEditorTextView::scrollRangeToCentrallyVisible(platform::TextRange range)
 {
-    if (QMXEntryEditorView* editor = enclosingEntryEditorView())
-        editor->scrollRangeToCentrallyVisible(range, true);
+    if (QMXEditorTextViewDelegate* delegate = editorDelegate())
+        delegate->editorTextViewScrollRangeToCentrallyVisible(*this, range);
 }
 
 void QMXEditorTextView::scrollRangeToVisible(platform::TextRange range)
 {
-    if (QMXEntryEditorView* editor = enclosingEntryEditorView())
-        editor->scrollRangeToCentrallyVisible(range, true);
-    else
+    QMXEditorTextViewDelegate* delegate = editorDelegate();
+    if (!delegate || !delegate->editorTextViewScrollRangeToCentrallyVisible(*this, range))
         platform::TextView::scrollRangeToVisible(range);
 }
 

@@ -41,7 +41,6 @@
 class QMRichEditorEditingDelegate;
 class QMXPasteboardResult;
 class QMRichTextStorage;
-class QMXEntryEditorView;
 class QMEditorEditingTextView;
 class QMUndoManager;
 class QM_PFBlockObserver;
@@ -90,7 +89,6 @@ public:
     // ---- Derived ----
     // The storage; any other kind than a rich storage stops the process.
     QMRichTextStorage& richTextStorage() const;
-    QMXEntryEditorView* enclosingEntryEditorView() const;
     // The characters laid out in this view's container, less a final form feed.
     platform::TextRange contentRange();
     // The index of this view's container in its layout manager; -1 when none.
@@ -117,7 +115,7 @@ public:
     void updateDocumentSurface();
 
     // ---- Scrolling ----
-    // The editor view's centred scrolling (animated); nothing without one.
+    // The editor delegate's centred scrolling (animated); nothing without one.
     void scrollRangeToCentrallyVisible(platform::TextRange range);
     void scrollRangeToVisible(platform::TextRange range) override;
     bool scrollRectToVisible(QRectF rect) override;

@@ -9,7 +9,7 @@
 #include "QMXKit/Pasteboard/QMXPasteboardItemReading.h"
 #include "QMXKit/Pasteboard/QMXPasteboardReading.h"
 
-#include "QMCore/Body/QMEditorRichTextExporter.h"
+#include "QMCore/Attachments/QMEditorRichTextExporter.h"
 #include "QMCore/Editor/QMAttributedStringMarkdownConverter.h"
 #include "QMCore/Editor/QMEditorContentBuilder.h"
 #include "QMCore/Editor/QMEditorRichContentMutator.h"
@@ -59,6 +59,13 @@ bool editorTextMenuHoldsSelector(const QMenu* menu, const QString& selector)
         if (platform::TextView::selectorOfAction(action) == selector)
             return true;
     return false;
+}
+
+// Private types (the editor's own archive) are in no type table: equal
+// counts as conforming.
+bool editorTextTypeIs(const QString& type, const QString& other)
+{
+    return !type.isEmpty() && (type == other || platform::typeConformsTo(type, other));
 }
 
 QString editorTextLocalized(const char* text, const char* comment)
@@ -163,7 +170,7 @@ bool QMXEditorTextView::validateUserInterfaceItem(const QString& selector, const
     if (selector == QLatin1String("paste:")) {
         // Images the kit can take paste too, not only text.
         for (const platform::PasteboardItem& item : platform::Pasteboard::general().items())
-            if (hasRetrievableImage(item))
+            if (QMXPasteboardItemReading::hasRetrievableImage(item))
                 return true;
         return platform::TextView::validateUserInterfaceItem(selector, argument);
     }
@@ -254,7 +261,7 @@ void QMXEditorTextView::pasteResults(const QList<QMXPasteboardResult>& results, 
         const platform::TextRange target(std::min(range.location, storage.length()),
             std::min(range.length, storage.length() - std::min(range.location, storage.length())));
         const QString type = result.type.value_or(QString());
-        if (!type.isEmpty() && platform::typeConformsTo(type, qmArchivedAttributedString())) {
+        if (editorTextTypeIs(type, qmArchivedAttributedString())) {
             if (!result.data)
                 continue;
             const QMResult<platform::AttributedString> text = QMEditorRichTextExporter::attributedStringFromPasteboardArchive(*result.data);
@@ -265,14 +272,14 @@ void QMXEditorTextView::pasteResults(const QList<QMXPasteboardResult>& results, 
                 delegate->editorTextViewRequestsAttachEmbeddedMoments(*this);
             return;
         }
-        if (!type.isEmpty() && platform::typeConformsTo(type, UTTypeFlatRTFD)) {
+        if (editorTextTypeIs(type, UTTypeFlatRTFD)) {
             if (!result.attributedString)
                 continue;
             const platform::AttributedString text = textWithOnlyQuillmarkAttributes(*result.attributedString);
             storage.replaceCharacters(target, mutator ? mutator->attributedStringFixingLineStyleIn(text, target) : text);
             continue;
         }
-        if (!type.isEmpty() && platform::typeConformsTo(type, UTTypeText)) {
+        if (editorTextTypeIs(type, UTTypeText)) {
             if (result.string)
                 storage.replaceCharactersWithMarkdownString(target, *result.string);
             continue;

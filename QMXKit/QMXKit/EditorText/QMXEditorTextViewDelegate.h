@@ -75,4 +75,7 @@ public:
     // true: handled, false: the text view opens the link.
     virtual bool editorTextViewClickedOnLink(QMXEditorTextView& textView, const QVariant& link,
         qsizetype characterIndex) = 0;
+    // Scrolls `range` to the middle of the visible part (animated); false
+    // when the delegate does not scroll for the view.
+    virtual bool editorTextViewScrollRangeToCentrallyVisible(QMXEditorTextView& textView, platform::TextRange range) = 0;
 };

@@ -1,5 +1,6 @@
 #include "QMXKit/EditorView/QMXEntryEditorView.h"
 
+#include "QMXKit/EditorControls/QMXAssistantEditorPopover.h"
 #include "QMXKit/EditorText/QMXEditorTextView.h"
 #include "QMXKit/Logging/QMXLog.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
@@ -14,9 +15,9 @@
 #include "QMCore/Editor/QMRichTextStorage.h"
 #include "QMCore/Editor/QMTextAttributes.h"
 #include "QMCore/Entries/QMEntry.h"
-#include "QMCore/ModelExtensions/QMUndoRegistration.h"
+#include "QMCore/Objects/QMUndoRegistration.h"
 #include "QMCore/RichEditing/QMRichEditorEditingDelegate.h"
-#include "QMCore/RichText/QMMarkdownToAttributedStringRenderer.h"
+#include "QMCore/Editor/QMMarkdownToAttributedStringRenderer.h"
 #include "QMCore/TextLayout/QMRichLayoutManager.h"
 #include "QMCore/TextLayout/QMRichTextContainer.h"
 
@@ -55,6 +56,7 @@ QMXEntryEditorView::QMXEntryEditorView(QWidget* parent)
 
 QMXEntryEditorView::~QMXEntryEditorView()
 {
+    clearCurrentAssistantPopover();
     m_textStyleObserver.reset();
     m_fontSizeObserver.reset();
     m_autoBoldObserver.reset();
@@ -87,6 +89,7 @@ void QMXEntryEditorView::commonInit()
     m_adjustForMinimumMargin = false;
     setupTextStorage();
     setupTextView();
+    setupAssistantPopover();
     observePreferences();
     QMEdgeInsets margins;
     margins.top = 5;

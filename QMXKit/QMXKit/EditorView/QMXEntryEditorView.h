@@ -23,7 +23,7 @@
 #include "QMCore/Editor/QMEditorConfiguration.h"
 #include "QMCore/Editor/QMEditorContentMutator.h"
 #include "QMCore/PDFContext/QMEntryView.h"
-#include "QMCore/RichText/QMTextEmbeddedContentStyle.h"
+#include "QMCore/Editor/QMTextEmbeddedContentStyle.h"
 #include "QMCore/TextLayout/QMLayoutView.h"
 #include "QMCore/TextLayout/QMRichTextControl.h"
 
@@ -46,6 +46,7 @@ class QMNSProgress;
 class QMPhoto;
 class QMPlayerItem;
 class QMVideoAutoplayManager;
+class QMXAssistantEditorPopover;
 class QMXAudioPlaceholderView;
 class QMXPasteboardResult;
 class QMXPDFAttachmentPlaceholderView;
@@ -226,7 +227,21 @@ public:
     void doOutdent() override;
     void removeFormatting() override;
     void doLink();
+    // With the sync switch on: the caret to the end of the selection and
+    // the format popover closed.
     void syncSelectionToRightSideFromStyleChangeIfNeeded();
+
+    // ---- Format popover (QMXEntryEditorViewPopover.cpp) ----
+    // Made on first use and kept while the text-toolbar preference is on.
+    QMXAssistantEditorPopover* assistantPopover();
+    QMXAssistantEditorPopover* currentAssistantPopover() const { return m_assistantPopover.get(); }
+    void closeAssistantPopover();
+    void clearCurrentAssistantPopover();
+    // Shows the popover over a non-empty selection shortly after it
+    // changed (never while read-only or while a menu is open) and closes
+    // it when the selection collapses, unless the user made it stay.
+    void updateAssistantEditorPopup();
+    bool aMenuIsOpen() const { return m_aMenuIsOpen; }
 
     // ---- Embedded media (QMXEntryEditorViewMedia.cpp) ----
     using EmbeddedContentRef = std::shared_ptr<const QMTextEmbeddedContent>;
@@ -309,6 +324,7 @@ public:
     void editorTextViewHasMouseDownEvent(QMXEditorTextView& textView, const QMouseEvent& event) override;
     void editorTextViewRequestsAttachEmbeddedMoments(QMXEditorTextView& textView) override;
     bool editorTextViewClickedOnLink(QMXEditorTextView& textView, const QVariant& link, qsizetype characterIndex) override;
+    bool editorTextViewScrollRangeToCentrallyVisible(QMXEditorTextView& textView, platform::TextRange range) override;
 
     // ---- Drops and links (QMXEntryEditorViewDrops.cpp) ----
     // The moment URL, the retrievable image types, audio: in that order.
@@ -335,6 +351,8 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    // Menus opening and closing anywhere in the program (the popover).
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
@@ -347,6 +365,7 @@ private:
     void installLayoutDelegate();
     void setupTextStorage();
     void setupTextView();
+    void setupAssistantPopover();
     void syncReadOnlyToStorage();
     void observePreferences();
     // The layout pass.
@@ -386,6 +405,9 @@ private:
     bool m_selectable = true;
     bool m_shouldAllowDragging = true;
     bool m_syncSelectionStyleChangeToRightSide = false;
+    std::unique_ptr<QMXAssistantEditorPopover> m_assistantPopover;
+    std::shared_ptr<QM_PFBlockObserver> m_assistantPopoverPrefObserver;
+    bool m_aMenuIsOpen = false;
     QString m_imageVariant = QMCacheImageTypeOriginal;
     double m_fontScalingFactor = 1;
     std::optional<QFont> m_font;

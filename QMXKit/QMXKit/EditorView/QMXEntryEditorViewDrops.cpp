@@ -12,15 +12,15 @@
 #include "QMXKit/Pasteboard/QMXPasteboardItemReading.h"
 
 #include "QMCore/Attachments/QMAttachment.h"
-#include "QMCore/Body/QMEmbeddedURL.h"
-#include "QMCore/Body/QMEmbeddedURLFinder.h"
+#include "QMCore/Editor/QMEmbeddedURL.h"
+#include "QMCore/Editor/QMEmbeddedURLFinder.h"
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
 #include "QMCore/Editor/QMEditorContentAnalyzer.h"
 #include "QMCore/Editor/QMEditorRichContentMutator.h"
 #include "QMCore/Editor/QMRichTextStorage.h"
 #include "QMCore/Editor/QMTextAttributes.h"
 #include "QMCore/Entries/QMEntry.h"
-#include "QMCore/RichText/QMTextEmbeddedContent.h"
+#include "QMCore/Editor/QMTextEmbeddedContent.h"
 #include "QMCore/Tags/QMTag.h"
 
 #include "platform/text/TextValues.h"
@@ -98,7 +98,7 @@ Qt::DropAction QMXEntryEditorView::draggingEntered(platform::DraggingInfo& info)
 {
     int valid = 0;
     for (const platform::PasteboardItem& item : info.draggingPasteboard().items()) {
-        if (hasRetrievableImage(item))
+        if (QMXPasteboardItemReading::hasRetrievableImage(item))
             ++valid;
     }
     if (valid == 0)

@@ -124,4 +124,5 @@ void QMXEntryEditorView::syncSelectionToRightSideFromStyleChangeIfNeeded()
         return;
     const platform::TextRange selection = selectedRange();
     m_textView->setSelectedRange(platform::TextRange(selection.location + selection.length, 0));
+    closeAssistantPopover();
 }

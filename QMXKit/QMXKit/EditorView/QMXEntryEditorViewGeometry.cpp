@@ -14,6 +14,7 @@
 #include "QMCore/TextLayout/QMRichTextContainer.h"
 
 #include <QCoreApplication>
+#include <QLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -307,6 +308,12 @@ QPointF QMXEntryEditorView::constrainedContentOriginForEditingAtContentRect(QRec
     else if (rect.y() < preferred.y())
         y = visible.y() - (preferred.y() - rect.y());
     return QPointF(0, std::max(0.0, y));
+}
+
+bool QMXEntryEditorView::editorTextViewScrollRangeToCentrallyVisible(QMXEditorTextView&, platform::TextRange range)
+{
+    scrollRangeToCentrallyVisible(range, true);
+    return true;
 }
 
 void QMXEntryEditorView::scrollRangeToCentrallyVisible(platform::TextRange range, bool animated)

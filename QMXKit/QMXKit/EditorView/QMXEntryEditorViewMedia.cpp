@@ -13,7 +13,7 @@
 #include "QMXKit/MediaViews/QMXAudioPlaceholderView.h"
 #include "QMXKit/MediaViews/QMXPDFAttachmentPlaceholderView.h"
 #include "QMXKit/MediaViews/QMXVisualMediaGroupView.h"
-#include "QMXKit/Pasteboard/QMXPasteboardAttachmentHandler.h"
+#include "QMXKit/MediaViews/QMXPasteboardAttachmentHandler.h"
 
 #include "QMCore/Attachments/QMAttachment.h"
 #include "QMCore/Attachments/QMAudio.h"
@@ -21,12 +21,12 @@
 #include "QMCore/Attachments/QMPhoto.h"
 #include "QMCore/Attachments/QMPhotoProcessor.h"
 #include "QMCore/Attachments/QMVideoAutoplayManager.h"
-#include "QMCore/Body/QMEmbeddedURL.h"
+#include "QMCore/Editor/QMEmbeddedURL.h"
 #include "QMCore/Editor/QMEditorContentAnalyzer.h"
 #include "QMCore/Editor/QMEditorRichContentMutator.h"
 #include "QMCore/Editor/QMRichTextStorage.h"
 #include "QMCore/Preferences/QMPrefs.h"
-#include "QMCore/RichText/QMTextEmbeddedContent.h"
+#include "QMCore/Editor/QMTextEmbeddedContent.h"
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/TextLayout/QMRichLayoutManager.h"
 
@@ -50,7 +50,7 @@ QMEmbeddedContentHandlerRef sharedMediaView(View* view)
     });
 }
 
-QMTextEmbeddedContent::EmbeddedContentRef contentOfURL(const QUrl& url)
+QMXEntryEditorView::EmbeddedContentRef contentOfURL(const QUrl& url)
 {
     return QMTextEmbeddedContent::createWithMomentURLs({ url });
 }

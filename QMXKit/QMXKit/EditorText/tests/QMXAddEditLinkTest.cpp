@@ -7,6 +7,7 @@
 #include "platform/ui/Window.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -32,6 +33,7 @@ struct LinkSheetHost {
     LinkSheetHost()
     {
         host = new HostController;
+        host->setParent(&window);
         window.setContentViewController(host);
         window.resize(500, 300);
         window.show();
@@ -99,7 +101,8 @@ TEST(QMXAddEditLink, each_button_closes_the_sheet_and_tells_the_delegate_only_wh
         LinkSheetHost host;
         RecordingLinkDelegate delegate;
         QMXAddEditLink* sheet = host.present(c.existing, &delegate);
-        QPointer<QMXAddEditLink> alive(sheet);
+        QPointer<QDialog> dialog(sheet->presentationSheet());
+        ASSERT_TRUE(dialog && dialog->isVisible());
         if (!c.typed.isNull()) {
             sheet->textField()->clear();
             QTest::keyClicks(sheet->textField(), c.typed);
@@ -121,7 +124,7 @@ TEST(QMXAddEditLink, each_button_closes_the_sheet_and_tells_the_delegate_only_wh
         QApplication::processEvents();
         EXPECT_EQ(delegate.handled, c.handled);
         EXPECT_EQ(delegate.removed, c.removed);
-        EXPECT_TRUE(!alive || !alive->presentationSheet()) << "the sheet closed";
+        EXPECT_TRUE(!dialog || !dialog->isVisible()) << "the sheet closed";
     }
 }
 
@@ -131,11 +134,12 @@ TEST(QMXAddEditLink, without_a_delegate_every_button_still_closes_the_sheet)
         SCOPED_TRACE(button);
         LinkSheetHost host;
         QMXAddEditLink* sheet = host.present(QStringLiteral("https://old.example"), nullptr);
-        QPointer<QMXAddEditLink> alive(sheet);
+        QPointer<QDialog> dialog(sheet->presentationSheet());
+        ASSERT_TRUE(dialog && dialog->isVisible());
         QPushButton* buttons[] = { sheet->okButton(), sheet->cancelButton(), sheet->removeLinkButton() };
         QTest::mouseClick(buttons[button], Qt::LeftButton);
         QApplication::processEvents();
-        EXPECT_TRUE(!alive || !alive->presentationSheet());
+        EXPECT_TRUE(!dialog || !dialog->isVisible());
     }
 }
 

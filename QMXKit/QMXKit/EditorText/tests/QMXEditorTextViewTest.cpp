@@ -134,9 +134,10 @@ TEST(QMXEditorTextView, formatting_actions_reach_the_editor_as_its_commands)
         { "doHeader2:", "## Word" },
         { "doBold:", "**Word**" },
         { "doItalic:", "*Word*" },
-        { "doList:", "- Word" },
-        { "doCheckList:", "- [ ] Word" },
-        { "doTask:", "- [ ] Word" },
+        // A list that ends the text closes with a line break.
+        { "doList:", "- Word\n" },
+        { "doCheckList:", "- [ ] Word\n" },
+        { "doTask:", "- [ ] Word\n" },
         { "doQuoteBlock:", "> Word" },
     };
     for (const auto& c : cases) {
@@ -146,7 +147,12 @@ TEST(QMXEditorTextView, formatting_actions_reach_the_editor_as_its_commands)
         w.textView().setSelectedRange(TextRange(6, 4));
         ASSERT_TRUE(w.textView().respondsToSelector(QString::fromLatin1(c.action)));
         w.textView().doCommandBySelector(QString::fromLatin1(c.action));
-        EXPECT_EQ(w.editor->string().split(QLatin1Char('\n')).last(), QString::fromLatin1(c.expectedLine)) << c.action;
+        // After the title line; a header stands after a blank line.
+        const QString markdown = w.editor->string();
+        QString rest = markdown.mid(markdown.indexOf(QLatin1Char('\n')) + 1);
+        while (rest.startsWith(QLatin1Char('\n')))
+            rest.remove(0, 1);
+        EXPECT_EQ(rest, QString::fromLatin1(c.expectedLine)) << c.action;
     }
 }
 
@@ -243,8 +249,9 @@ TEST(QMXEditorTextView, typed_text_takes_the_style_of_its_line_and_markdown_shor
         const char* keys; // "\n" is the Return key
         const char* markdown;
     } cases[] = {
-        { "Trip\n- bread and cheese", "Trip\n- bread and cheese" },
-        { "Trip\n1. first item", "Trip\n1. first item" },
+        // A list that ends the text closes with a line break.
+        { "Trip\n- bread and cheese", "Trip\n- bread and cheese\n" },
+        { "Trip\n1. first item", "Trip\n1. first item\n" },
         { "Trip\n> quoted words", "Trip\n> quoted words" },
     };
     for (const auto& c : cases) {

@@ -17,6 +17,8 @@
 #include <QObject>
 #include <QTest>
 
+#include <gtest/gtest.h>
+
 #include <memory>
 
 namespace editortest {

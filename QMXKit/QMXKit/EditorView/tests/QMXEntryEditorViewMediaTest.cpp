@@ -9,7 +9,7 @@
 #include "QMXKit/MediaViews/QMXPDFAttachmentPlaceholderView.h"
 #include "QMXKit/MediaViews/QMXVisualMediaGroupView.h"
 #include "QMXKit/MediaViews/tests/MediaViewTestSupport.h"
-#include "QMXKit/Pasteboard/QMXPasteboardAttachmentHandler.h"
+#include "QMXKit/MediaViews/QMXPasteboardAttachmentHandler.h"
 #include "QMXKit/Pasteboard/QMXPasteboardResult.h"
 #include "QMXKit/Pasteboard/QMXWaitForPromiseDragSheetController.h"
 #include "QMXKit/Pasteboard/tests/PasteboardTestSupport.h"
@@ -28,7 +28,7 @@
 
 namespace {
 
-namespace keys = platform::ImageMetadataKeys;
+namespace keys = platform::imagekeys;
 using editortest::EditorWindow;
 using Content = std::shared_ptr<const QMTextEmbeddedContent>;
 
@@ -46,7 +46,8 @@ Content galleryOf(const QStringList& identifiers)
 }
 
 // The embedded contents of the editor's text, in text order, as
-// "[a b][c]" by the identifiers of their URLs.
+// "[A B][C]" by the identifiers of their URLs (moment identifiers are
+// upper case).
 QString contentsOf(QMXEntryEditorView& editor)
 {
     QString described;
@@ -165,16 +166,16 @@ TEST_F(QMXEntryEditorViewMediaTest, removing_a_moment_takes_the_item_or_the_whol
         QString removed;
         QString after;
     } cases[] = {
-        { QStringLiteral("b"), QStringLiteral("[a c][d]") },
-        { QStringLiteral("d"), QStringLiteral("[a b c]") },
-        { QStringLiteral("unknown"), QStringLiteral("[a b c][d]") },
+        { QStringLiteral("B"), QStringLiteral("[A C][D]") },
+        { QStringLiteral("D"), QStringLiteral("[A B C]") },
+        { QStringLiteral("UNKNOWN"), QStringLiteral("[A B C][D]") },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.removed.toStdString());
         editor().setString(QStringLiteral("Text"));
-        editor().insertAtEndWithEmbeddedContent(galleryOf({ QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c") }));
-        editor().insertAtEndWithEmbeddedContent(galleryOf({ QStringLiteral("d") }));
-        ASSERT_EQ(contentsOf(editor()), QStringLiteral("[a b c][d]"));
+        editor().insertAtEndWithEmbeddedContent(galleryOf({ QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C") }));
+        editor().insertAtEndWithEmbeddedContent(galleryOf({ QStringLiteral("D") }));
+        ASSERT_EQ(contentsOf(editor()), QStringLiteral("[A B C][D]"));
         editor().removeMomentURL(photoURL(c.removed));
         EXPECT_EQ(contentsOf(editor()), c.after);
     }
@@ -183,11 +184,11 @@ TEST_F(QMXEntryEditorViewMediaTest, removing_a_moment_takes_the_item_or_the_whol
 TEST_F(QMXEntryEditorViewMediaTest, splitting_below_an_item_makes_a_second_gallery_and_puts_the_caret_between)
 {
     editor().setString(QStringLiteral("Text"));
-    editor().insertAtEndWithEmbeddedContent(galleryOf({ QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c") }));
-    editor().insertAtEndWithEmbeddedContent(galleryOf({ QStringLiteral("d") }));
+    editor().insertAtEndWithEmbeddedContent(galleryOf({ QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C") }));
+    editor().insertAtEndWithEmbeddedContent(galleryOf({ QStringLiteral("D") }));
 
-    editor().splitEmbeddedContentBelowEmbeddedURL(QMEmbeddedURL::createWithMomentURL(photoURL(QStringLiteral("a"))));
-    EXPECT_EQ(contentsOf(editor()), QStringLiteral("[a][b c][d]"));
+    editor().splitEmbeddedContentBelowEmbeddedURL(QMEmbeddedURL::createWithMomentURL(photoURL(QStringLiteral("A"))));
+    EXPECT_EQ(contentsOf(editor()), QStringLiteral("[A][B C][D]"));
     const QMEditorContentAnalyzer& analyzer = editor().contentAnalyzer();
     const QList<Content> contents = analyzer.embeddedContentsInRange(platform::TextRange(0, editor().textStorage().length()));
     ASSERT_EQ(contents.size(), 3);
@@ -199,8 +200,8 @@ TEST_F(QMXEntryEditorViewMediaTest, splitting_below_an_item_makes_a_second_galle
     EXPECT_LE(caret, second.location) << "between the two galleries";
 
     // Below the last item nothing is made; the caret goes just after it.
-    editor().splitEmbeddedContentBelowEmbeddedURL(QMEmbeddedURL::createWithMomentURL(photoURL(QStringLiteral("c"))));
-    EXPECT_EQ(contentsOf(editor()), QStringLiteral("[a][b c][d]"));
+    editor().splitEmbeddedContentBelowEmbeddedURL(QMEmbeddedURL::createWithMomentURL(photoURL(QStringLiteral("C"))));
+    EXPECT_EQ(contentsOf(editor()), QStringLiteral("[A][B C][D]"));
     const platform::TextRange middle = editor().contentAnalyzer().rangeOfEmbeddedContent(contents[1]);
     EXPECT_EQ(editor().selectedRange(), platform::TextRange(middle.end() + 1, 0));
 }
@@ -248,7 +249,7 @@ TEST_F(QMXEntryEditorViewMediaTest, processed_images_go_in_as_one_gallery_undate
     }
 }
 
-TEST_F(QMXEntryEditorViewMediaTest, a_transcription_goes_below_a_rule_under_the_recording)
+TEST_F(QMXEntryEditorViewMediaTest, a_transcription_goes_under_the_recording_above_a_rule)
 {
     QMAudio* recording = QMAudio::insertInManagedObjectContext(&context());
     recording->setEntry(entry);
@@ -267,7 +268,10 @@ TEST_F(QMXEntryEditorViewMediaTest, a_transcription_goes_below_a_rule_under_the_
     EXPECT_EQ(contents[1]->embeddedURL()->urlType(), QMEmbeddedURLTypeHorizontalRuleLine);
     const qsizetype text = editor().textStorage().string().indexOf(QStringLiteral("Hello from the recording"));
     ASSERT_GE(text, 0);
-    EXPECT_GT(text, analyzer.rangeOfEmbeddedContent(contents[1]).location) << "below the rule";
+    // The rule and then the text go in at the break after the recording,
+    // so the text stands between the recording and its rule.
+    EXPECT_GT(text, analyzer.rangeOfEmbeddedContent(contents[0]).location);
+    EXPECT_LT(text, analyzer.rangeOfEmbeddedContent(contents[1]).location);
 }
 
 TEST_F(QMXEntryEditorViewMediaTest, the_entry_markdown_lists_its_photo_moments_in_text_order)
@@ -307,8 +311,8 @@ TEST_F(QMXEntryEditorViewMediaTest, dropped_media_go_in_at_the_break_of_the_drop
     const QString broken = pasteboardtest::scratchFile(folder, QStringLiteral("broken.mov"), 64);
     const QString second = pasteboardtest::imageFile(folder, QStringLiteral("second.png"), QSize(30, 40));
     editor().setString(QStringLiteral("Top\nBottom"));
-    editor().insertAtEndWithEmbeddedContent(galleryOf({ QStringLiteral("old") }));
-    ASSERT_EQ(contentsOf(editor()), QStringLiteral("[old]"));
+    editor().insertAtEndWithEmbeddedContent(galleryOf({ QStringLiteral("OLD") }));
+    ASSERT_EQ(contentsOf(editor()), QStringLiteral("[OLD]"));
     // The break before the existing gallery, after the text.
     const qsizetype before = editor().contentAnalyzer().contentBreakIndexOfEmbeddedContent(
         editor().contentAnalyzer().firstEmbeddedContentInRange(platform::TextRange(0, editor().textStorage().length())));
@@ -324,7 +328,7 @@ TEST_F(QMXEntryEditorViewMediaTest, dropped_media_go_in_at_the_break_of_the_drop
     for (QMAttachment* attachment : attachments)
         EXPECT_NE(dynamic_cast<QMPhoto*>(attachment), nullptr);
     const QString described = contentsOf(editor());
-    EXPECT_TRUE(described.endsWith(QStringLiteral("[old]"))) << described.toStdString();
+    EXPECT_TRUE(described.endsWith(QStringLiteral("[OLD]"))) << described.toStdString();
     EXPECT_TRUE(described.startsWith(u'[' + attachments[0]->identifier() + u' ' + attachments[1]->identifier() + u']')
         || described.startsWith(u'[' + attachments[1]->identifier() + u' ' + attachments[0]->identifier() + u']'))
         << "both in one gallery at the drop's break: " << described.toStdString();

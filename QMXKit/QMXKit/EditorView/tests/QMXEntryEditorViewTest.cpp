@@ -3,7 +3,7 @@
 #include "QMCore/Body/QMEditorRichTextSerialization.h"
 #include "QMCore/Editor/QMTextAttributes.h"
 #include "QMCore/Journals/QMJournal.h"
-#include "QMCore/ModelExtensions/QMUndoRegistration.h"
+#include "QMCore/Objects/QMUndoRegistration.h"
 
 #include <QFontInfo>
 
@@ -207,7 +207,8 @@ TEST(QMXEntryEditorView, formatting_commands_edit_the_selection_and_may_move_the
         { &QMXEntryEditorView::doItalic, "italic", "*Word*", true },
         { &QMXEntryEditorView::doHeader3, "header 3", "### Word", true },
         { &QMXEntryEditorView::doCodeSpan, "code span", "`Word`", true },
-        { &QMXEntryEditorView::doNumberedList, "numbered list", "1. Word", true },
+        // A list that ends the text closes with a line break.
+        { &QMXEntryEditorView::doNumberedList, "numbered list", "1. Word\n", true },
         { &QMXEntryEditorView::doIndent, "indent", nullptr, false },
         { &QMXEntryEditorView::doLink, "link", "Word", false },
     };
@@ -219,7 +220,11 @@ TEST(QMXEntryEditorView, formatting_commands_edit_the_selection_and_may_move_the
             w.editor->setSelectedRange(TextRange(6, 4));
             const QString before = w.editor->string();
             (w.editor->*c.command)();
-            const QString last = w.editor->string().split(QLatin1Char('\n')).last();
+            // After the title line; a header stands after a blank line.
+            const QString markdown = w.editor->string();
+            QString last = markdown.mid(markdown.indexOf(QLatin1Char('\n')) + 1);
+            while (last.startsWith(QLatin1Char('\n')))
+                last.remove(0, 1);
             if (c.expectedLine)
                 EXPECT_EQ(last, QString::fromLatin1(c.expectedLine)) << c.name;
             else

@@ -8,7 +8,7 @@
 #include "QMXKit/MediaViews/QMXAudioPlaceholderView.h"
 #include "QMXKit/MediaViews/QMXPDFAttachmentPlaceholderView.h"
 #include "QMXKit/MediaViews/QMXVisualMediaGroupView.h"
-#include "QMXKit/Pasteboard/QMXPasteboardAttachmentHandler.h"
+#include "QMXKit/MediaViews/QMXPasteboardAttachmentHandler.h"
 #include "QMXKit/Pasteboard/QMXWaitForPromiseDragSheetController.h"
 #include "QMXKit/EditorText/QMXAddEditLink.h"
 
@@ -19,7 +19,7 @@
 #include "QMCore/Editor/QMEditorContentAnalyzer.h"
 #include "QMCore/Editor/QMTextAttributes.h"
 #include "QMCore/Preferences/QMPrefs.h"
-#include "QMCore/RichText/QMTextEmbeddedContent.h"
+#include "QMCore/Editor/QMTextEmbeddedContent.h"
 
 #include "platform/av/tests/AVFixtures.h"
 #include "platform/testsupport/TestHome.h"
@@ -206,7 +206,9 @@ TEST(EditorMediaWindow, the_link_sheet_puts_the_typed_address_on_the_selected_wo
     }));
     auto* field = sheet->findChild<QLineEdit*>();
     ASSERT_NE(field, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return field->hasFocus() || (field->setFocus(), false); }));
+    ASSERT_TRUE(showAndActivate(sheet));
+    field->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return field->hasFocus(); }));
     ASSERT_TRUE(typeText(QStringLiteral("https://example.com/tides")));
     ASSERT_TRUE(waitUntil([&] { return field->text() == QStringLiteral("https://example.com/tides"); }));
     QTest::qWait(100);
@@ -240,8 +242,7 @@ TEST(EditorMediaWindow, the_wait_sheet_shows_over_the_editor_and_escape_cancels_
     QTest::qWait(150);
     const Screenshot shot = screenshotOfScreenAround(w.window, QStringLiteral("wait-sheet"));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
-    sheet->sheet()->activateWindow();
-    ASSERT_TRUE(waitUntil([&] { return sheet->sheet()->isActiveWindow() || (sheet->sheet()->activateWindow(), false); }));
+    ASSERT_TRUE(showAndActivate(sheet->sheet()));
     ASSERT_TRUE(pressKeys(QStringLiteral("Escape")));
     ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
     EXPECT_EQ(*answer, ModalResponseCancel);
