@@ -2,6 +2,7 @@
 
 #include "QMXKit/EditorControls/QMXAssistantEditorController.h"
 
+#include <QApplication>
 #include <QWidget>
 
 QMXAssistantEditorPopover::QMXAssistantEditorPopover(QObject* parent)
@@ -58,7 +59,11 @@ void QMXAssistantEditorPopover::popoverDidShow()
         return;
     QWidget* responder = m_responderToPreserve;
     m_responderToPreserve.clear();
-    responder->window()->activateWindow();
+    // The window gets the keyboard back only from the popover itself: a
+    // sheet or another window that became active since keeps it.
+    QWidget* active = QApplication::activeWindow();
+    if (!active || active == popoverWindow() || active == responder->window())
+        responder->window()->activateWindow();
     responder->setFocus(Qt::OtherFocusReason);
 }
 

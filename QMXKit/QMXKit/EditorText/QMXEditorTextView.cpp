@@ -5,6 +5,7 @@
 
 #include "QMCore/Editor/QMEditorEditingDelegateTextView.h"
 #include "QMCore/Editor/QMRichTextStorage.h"
+#include "QMCore/Editor/QMTextEmbeddedContent.h"
 #include "QMCore/Objects/QMUndoRegistration.h"
 #include "QMCore/RichEditing/QMRichEditorEditingDelegate.h"
 
@@ -488,6 +489,14 @@ void QMXEditorTextView::setNeedsDisplayInRect(QRectF rect)
     // Near the top, everything above the rect is redrawn too.
     if (rect.top() <= textContainerInset().height() + 10)
         platform::TextView::setNeedsDisplayInRect(rect.united(QRectF(0, 0, width(), 1)));
+}
+
+void QMXEditorTextView::drawAttachment(QPainter& painter, qsizetype characterIndex, const QVariant& attachment, QRectF rect)
+{
+    if (attachment.metaType() == QMetaType::fromType<platform::TextAttributeObjectRef>()
+        && std::dynamic_pointer_cast<const QMTextEmbeddedContent>(attachment.value<platform::TextAttributeObjectRef>()))
+        return;
+    platform::TextView::drawAttachment(painter, characterIndex, attachment, rect);
 }
 
 void QMXEditorTextView::drawInsertionPoint(QPainter& painter, QRectF rect, QColor color, bool turnedOn)

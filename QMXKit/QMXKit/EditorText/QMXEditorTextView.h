@@ -134,6 +134,8 @@ public:
     void didChangeText() override;
     void setNeedsDisplayInRect(QRectF rect) override;
     void drawInsertionPoint(QPainter& painter, QRectF rect, QColor color, bool turnedOn) override;
+    // Embedded content draws nothing of its own: its view lies over it.
+    void drawAttachment(QPainter& painter, qsizetype characterIndex, const QVariant& attachment, QRectF rect) override;
 
     // ---- Responder: the view's own commands reach menus and the chain ----
     bool respondsToAction(const QString& action) const override;

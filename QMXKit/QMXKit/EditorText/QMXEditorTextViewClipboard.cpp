@@ -210,6 +210,8 @@ void QMXEditorTextView::copy()
 
 void QMXEditorTextView::cut()
 {
+    if (!isEditable())
+        return;
     const platform::PasteboardItem item = pasteboardItemForSelected();
     platform::TextView::cut();
     platform::Pasteboard& pasteboard = platform::Pasteboard::general();

@@ -16,6 +16,7 @@
 #include "QMCore/Attachments/QMPDFAttachment.h"
 #include "QMCore/Attachments/QMPhoto.h"
 #include "QMCore/Attachments/QMVideo.h"
+#include "QMCore/Attachments/tests/QMFakePlayer.h"
 #include "QMCore/Editor/QMEditorContentAnalyzer.h"
 #include "QMCore/Editor/QMTextAttributes.h"
 #include "QMCore/Preferences/QMPrefs.h"
@@ -116,7 +117,7 @@ TEST(EditorMediaWindow, a_png_copied_by_another_program_pastes_as_a_photo_in_a_g
     QMXVisualMediaGroupView* gallery = w.editor().visualMediaGroupViews().first();
     EXPECT_EQ(gallery->attachments(), QList<QMAttachment*> { photo });
     EXPECT_TRUE(waitUntil([&] { return !gallery->itemImage(0).isNull(); }, 20000));
-    EXPECT_FALSE(store.context().hasChanges()) << "the new photo is saved";
+    EXPECT_TRUE(waitUntil([&] { return !store.context().hasChanges(); }, 30000)) << "the photo and the text are saved";
     const Screenshot shot = screenshotOfWindow(w.window, editorScreenshots, QStringLiteral("pasted-photo"));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
 }
@@ -254,6 +255,8 @@ TEST(EditorMediaWindow, an_entry_with_a_gallery_a_video_a_recording_and_a_pdf)
     QM_REQUIRE_XVFB();
     EditorStore store;
     QMPrefs::shared().setShouldAutoplayVideo(false);
+    // The video shows its cover until played: no media back end is needed.
+    QMFakePlayerFactory players;
     QMEntry* entry = store.newEntry(QStringLiteral("# Harbour day\nPictures from the walk."));
     const QString folder = testsupport::makeScratchDirectory(QStringLiteral("entry-media"));
     const auto imported = [&](QMAttachment* attachment, const QString& file) {
@@ -302,23 +305,20 @@ TEST(EditorMediaWindow, an_entry_with_a_gallery_a_video_a_recording_and_a_pdf)
         converted = true;
     });
     ASSERT_TRUE(waitUntil([&] { return converted; }, 30000));
+    // Media on lines next to each other make one gallery; text between parts them.
+    const auto line = [](QMAttachment* attachment) { return QStringLiteral("![](%1)\n").arg(attachment->momentURL().toString()); };
+    entry->setMarkdownText(QStringLiteral("# Harbour day\nPictures from the walk.\n") + line(photos[0]) + line(photos[1])
+        + line(photos[2]) + QStringLiteral("The boats going out.\n") + line(clip) + QStringLiteral("Gulls at the pier.\n")
+        + line(memo) + QStringLiteral("Today's tides.\n") + line(report));
     ASSERT_TRUE(store.context().save().ok());
 
     EditorWindow w(entry);
     QMXEntryEditorView& editor = w.editor();
-    const auto contentOf = [](const QList<QMAttachment*>& attachments) {
-        QList<QUrl> urls;
-        for (QMAttachment* attachment : attachments)
-            urls << attachment->momentURL();
-        return QMTextEmbeddedContent::createWithMomentURLs(urls);
-    };
-    editor.insertAtEndWithEmbeddedContent(contentOf(photos));
-    editor.insertAtEndWithEmbeddedContent(contentOf({ clip }));
-    editor.insertAtEndWithEmbeddedContent(contentOf({ memo }));
-    editor.insertAtEndWithEmbeddedContent(contentOf({ report }));
     ASSERT_TRUE(waitUntil([&] {
         return editor.visualMediaGroupViews().size() == 2 && editor.audioViews().size() == 1 && editor.pdfAttachmentViews().size() == 1;
-    }));
+    })) << "galleries " << editor.visualMediaGroupViews().size() << ", recordings " << editor.audioViews().size() << ", PDFs "
+        << editor.pdfAttachmentViews().size() << ", contents " << contentsWithPlaces(editor).size() << ": "
+        << editor.string().toStdString();
     QMXVisualMediaGroupView* gallery = editor.visualMediaGroupViews().first();
     EXPECT_EQ(gallery->attachments(), photos);
     EXPECT_TRUE(waitUntil([&] {

@@ -5,6 +5,8 @@
 
 #include "QMXKit/EditController/tests/xvfb/EditorWindowTestSupport.h"
 
+#include "QMXKit/EditorControls/QMXRichTextControlButton.h"
+
 #include "QMCore/Entries/QMEntryQueries.h"
 
 #include "platform/ui/testing/Screenshots.h"
@@ -80,6 +82,20 @@ TEST(EditorWindow, headers_lists_and_links_as_the_editor_shows_them)
         "2. lighthouse\n"
         "> The sea does not reward those who are too anxious.\n"));
     EditorWindow w(entry);
+    // Each task line shows its box, checked as its line is.
+    const auto boxes = [&] {
+        QList<QMXCheckBoxButton*> shown;
+        for (QMXCheckBoxButton* box : w.editor().textView()->documentSurface()->findChildren<QMXCheckBoxButton*>())
+            if (box->isVisible() && !box->size().isEmpty())
+                shown << box;
+        std::sort(shown.begin(), shown.end(), [](auto* a, auto* b) { return a->y() < b->y(); });
+        return shown;
+    };
+    EXPECT_TRUE(waitUntil([&] { return boxes().size() == 2; })) << boxes().size();
+    if (boxes().size() == 2) {
+        EXPECT_FALSE(boxes()[0]->isChecked());
+        EXPECT_TRUE(boxes()[1]->isChecked());
+    }
     QTest::qWait(100);
     const Screenshot headers = screenshotOfWindow(w.window, editorScreenshots, QStringLiteral("headers-lists-links"));
     EXPECT_TRUE(headers.ok()) << headers.problem.toStdString();
