@@ -5,7 +5,7 @@
 
 #include "QMCore/Editor/QMEditorEditingDelegateTextView.h"
 #include "QMCore/Editor/QMRichTextStorage.h"
-#include "QMCore/Editor/QMTextEmbeddedContent.h"
+#include "QMCore/Editor/QMEmbeddedContentTextAttachment.h"
 #include "QMCore/Objects/QMUndoRegistration.h"
 #include "QMCore/RichEditing/QMRichEditorEditingDelegate.h"
 
@@ -494,7 +494,7 @@ void QMXEditorTextView::setNeedsDisplayInRect(QRectF rect)
 void QMXEditorTextView::drawAttachment(QPainter& painter, qsizetype characterIndex, const QVariant& attachment, QRectF rect)
 {
     if (attachment.metaType() == QMetaType::fromType<platform::TextAttributeObjectRef>()
-        && std::dynamic_pointer_cast<const QMTextEmbeddedContent>(attachment.value<platform::TextAttributeObjectRef>()))
+        && std::dynamic_pointer_cast<const QMEmbeddedContentTextAttachment>(attachment.value<platform::TextAttributeObjectRef>()))
         return;
     platform::TextView::drawAttachment(painter, characterIndex, attachment, rect);
 }
