@@ -210,6 +210,20 @@ void TextView::setTextContainerInset(QSizeF inset)
     viewport()->update();
 }
 
+void TextView::setContentInsets(const QMarginsF& insets)
+{
+    const QMarginsF vertical(0, insets.top(), 0, insets.bottom());
+    if (vertical == m_contentInsets)
+        return;
+    const bool atRestAtTop = verticalScrollBar()->value() == -int(std::lround(m_contentInsets.top()));
+    m_contentInsets = vertical;
+    updateScrollBars();
+    if (atRestAtTop)
+        verticalScrollBar()->setValue(-int(std::lround(vertical.top())));
+    placeSubviews();
+    viewport()->update();
+}
+
 void TextView::updateContainerWidth()
 {
     if (!m_container || !m_container->widthTracksTextView())
@@ -471,7 +485,9 @@ void TextView::updateScrollBars()
     QScrollBar* vertical = verticalScrollBar();
     vertical->setPageStep(std::max(pageHeight - 20, 10));
     vertical->setSingleStep(20);
-    vertical->setRange(0, std::max(0, int(std::ceil(m_documentHeight)) - pageHeight));
+    const int top = int(std::lround(m_contentInsets.top()));
+    const int bottom = int(std::lround(m_contentInsets.bottom()));
+    vertical->setRange(-top, std::max(-top, int(std::ceil(m_documentHeight)) + bottom - pageHeight));
     QScrollBar* horizontal = horizontalScrollBar();
     if (m_container && !m_container->widthTracksTextView()) {
         const double width = std::min(m_container->size().width(), 1e7) + 2 * m_textContainerInset.width();

@@ -44,6 +44,7 @@
 
 #include <QAbstractScrollArea>
 #include <QColor>
+#include <QMarginsF>
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
@@ -172,6 +173,12 @@ public:
     QPointF convertPointFromTextContainer(QPointF point) const { return point + textContainerOrigin(); }
     QRectF convertRectToTextContainer(QRectF rect) const { return rect.translated(-textContainerOrigin()); }
     QRectF convertRectFromTextContainer(QRectF rect) const { return rect.translated(textContainerOrigin()); }
+    // Room the scrolling leaves above and below the document (left and
+    // right are ignored): at rest at the top, the document's first line
+    // stands `top` below the viewport's top edge, and the scroll position's
+    // y runs from -top to the document's end plus `bottom`.
+    QMarginsF contentInsets() const { return m_contentInsets; }
+    void setContentInsets(const QMarginsF& insets);
     QPointF documentPointFromViewport(QPointF point) const { return point + contentOffset(); }
     QPointF viewportPointFromDocument(QPointF point) const { return point - contentOffset(); }
     // The scroll position: the document point at the viewport's top left.
@@ -236,6 +243,12 @@ public:
     virtual void insertText(const QString& text, TextRange replacementRange = TextRange::notFound());
     virtual void deleteBackward();
     virtual void deleteForward();
+    // Puts a change the view makes for the user (typing, deleting, pasting,
+    // dropping, completing; not undo, redo or marked text) into the storage,
+    // inside the view's own edit of it. A storage that adjusts typed text
+    // (line styles carried over) is reached here; the default replaces the
+    // characters as given.
+    virtual void replaceCharactersForUserEdit(TextStorage& storage, TextRange range, const AttributedString& text);
     // Replaces `range` with `text` as one undo step named `actionName`,
     // asking the delegate first; the selection ends after the new text.
     // False when refused.
@@ -469,7 +482,7 @@ private:
     bool editCharacters(TextRange range, const AttributedString& text, EditKind kind, const QString& actionName);
     void registerReplacementUndo(TextRange newRange, const AttributedString& oldText, const QString& actionName);
     void replaceForUndo(TextRange range, const AttributedString& text, const QString& actionName);
-    void replaceRaw(TextRange range, const AttributedString& text);
+    void replaceRaw(TextRange range, const AttributedString& text, bool userEdit = false);
     void deleteRange(TextRange range, EditKind kind);
     void typingAttributesFromSelection();
     AttributedString typedText(const QString& text) const;
@@ -555,6 +568,7 @@ private:
     QColor m_insertionPointColor;
     WritingDirection m_baseWritingDirection = WritingDirection::Natural;
     QSizeF m_textContainerInset { 0, 0 };
+    QMarginsF m_contentInsets;
 
     // ---- Selection and typing ----
     qsizetype m_anchor = 0;

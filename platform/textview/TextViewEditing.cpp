@@ -91,16 +91,24 @@ AttributedString TextView::typedText(const QString& text) const
     return AttributedString(text, typingAttributes());
 }
 
-void TextView::replaceRaw(TextRange range, const AttributedString& text)
+void TextView::replaceRaw(TextRange range, const AttributedString& text, bool userEdit)
 {
     TextStorage* storage = textStorage();
     if (!storage)
         return;
     ++m_ownEditDepth;
     storage->beginEditing();
-    storage->replaceCharacters(range, text);
+    if (userEdit)
+        replaceCharactersForUserEdit(*storage, range, text);
+    else
+        storage->replaceCharacters(range, text);
     storage->endEditing();
     --m_ownEditDepth;
+}
+
+void TextView::replaceCharactersForUserEdit(TextStorage& storage, TextRange range, const AttributedString& text)
+{
+    storage.replaceCharacters(range, text);
 }
 
 void TextView::replaceCharactersInRange(TextRange range, const QString& string)
@@ -162,7 +170,7 @@ bool TextView::editCharacters(TextRange range, const AttributedString& text, Edi
         }
     }
     ++m_ownEditDepth;
-    replaceRaw(range, text);
+    replaceRaw(range, text, true);
     const qsizetype caret = range.location + text.length();
     setSelection(caret, caret, SelectionAffinity::Downstream, false, false);
     --m_ownEditDepth;

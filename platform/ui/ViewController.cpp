@@ -1,6 +1,10 @@
 #include "platform/ui/ViewController.h"
 
+#include "platform/ui/Sheet.h"
+
+#include <QDialog>
 #include <QEvent>
+#include <QVBoxLayout>
 #include <QVariant>
 #include <QWidget>
 
@@ -73,6 +77,43 @@ ViewController* ViewController::forView(const QWidget* view)
 QWidget* ViewController::initialFirstResponder()
 {
     return view();
+}
+
+bool ViewController::presentViewControllerAsSheet(ViewController* controller)
+{
+    if (!controller)
+        return false;
+    QWidget* window = m_view ? m_view->window() : nullptr;
+    if (!window || controller->m_sheet) {
+        if (!controller->m_sheet)
+            delete controller;
+        return false;
+    }
+    auto* sheet = new Sheet(window);
+    auto* layout = new QVBoxLayout(sheet);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(controller->view());
+    controller->setParent(sheet);
+    controller->m_presenting = this;
+    controller->m_sheet = sheet;
+    QPointer<Sheet> guard(sheet);
+    const bool begun = sheet->beginSheet(window, [guard](ModalResponse) {
+        if (guard)
+            guard->deleteLater();
+    });
+    if (!begun)
+        delete sheet;
+    return begun;
+}
+
+ViewController* ViewController::presentingViewController() const { return m_presenting.data(); }
+
+QDialog* ViewController::presentationSheet() const { return m_sheet.data(); }
+
+void ViewController::dismiss(ModalResponse response)
+{
+    if (QDialog* sheet = m_sheet.data())
+        SheetPresenter::endSheet(sheet, response);
 }
 
 QWidget* ViewController::loadView()

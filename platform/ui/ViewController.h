@@ -11,9 +11,12 @@
 
 #include "platform/ui/Responder.h"
 
+#include "platform/ui/ModalResponse.h"
+
 #include <QObject>
 #include <QPointer>
 
+class QDialog;
 class QWidget;
 
 namespace platform {
@@ -43,6 +46,19 @@ public:
     // shown; by default the view.
     virtual QWidget* initialFirstResponder();
 
+    // Shows `controller`'s view as a sheet over this view's window (Sheet.h);
+    // the sheet takes `controller` and deletes it once it has ended. False
+    // (and `controller` deleted) when this view is in no window or the
+    // controller is already presented.
+    bool presentViewControllerAsSheet(ViewController* controller);
+    // Ends the sheet this controller is presented in, with `response`;
+    // nothing when it is not presented.
+    void dismiss(ModalResponse response = ModalResponseCancel);
+    // The controller that presented this one; null when not presented.
+    ViewController* presentingViewController() const;
+    // The sheet dialog that shows this controller; null when not presented.
+    QDialog* presentationSheet() const;
+
 protected:
     // Makes the view; the default is an empty QWidget.
     virtual QWidget* loadView();
@@ -59,6 +75,8 @@ private:
     void updateAppearance();
 
     QPointer<QWidget> m_view;
+    QPointer<ViewController> m_presenting;
+    QPointer<QDialog> m_sheet;
     bool m_appeared = false;
     bool m_updating = false;
 };

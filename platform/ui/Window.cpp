@@ -4,6 +4,8 @@
 #include "platform/ui/ViewController.h"
 
 #include <QCloseEvent>
+
+#include <algorithm>
 #include <QToolBar>
 
 namespace platform {
@@ -95,6 +97,38 @@ int Window::toolbarHeight() const
     if (!m_toolbar || m_toolbar->isHidden())
         return 0;
     return m_toolbar->sizeHint().height();
+}
+
+QRect Window::contentLayoutRect() const
+{
+    if (QWidget* centre = centralWidget())
+        return centre->geometry();
+    int top = 0;
+    if (m_toolbar && !m_toolbar->isHidden())
+        top = m_toolbar->geometry().bottom() + 1;
+    if (m_strip && !m_strip->isHidden())
+        top = std::max(top, m_strip->geometry().bottom() + 1);
+    return QRect(0, top, width(), std::max(0, height() - top));
+}
+
+bool Window::event(QEvent* event)
+{
+    const bool result = QMainWindow::event(event);
+    switch (event->type()) {
+    case QEvent::Resize:
+    case QEvent::LayoutRequest:
+    case QEvent::Show: {
+        const QRect rect = contentLayoutRect();
+        if (rect != m_lastContentLayoutRect) {
+            m_lastContentLayoutRect = rect;
+            emit contentLayoutRectChanged(rect);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return result;
 }
 
 CommandStrip* Window::commandStrip()

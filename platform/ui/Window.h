@@ -6,6 +6,8 @@
 //
 // Main thread only.
 
+#include "platform/ui/ViewController.h"
+
 #include <QMainWindow>
 #include <QPointer>
 
@@ -14,7 +16,6 @@ class QToolBar;
 namespace platform {
 
 class CommandStrip;
-class ViewController;
 
 class Window : public QMainWindow {
     Q_OBJECT
@@ -39,6 +40,10 @@ public:
     bool hasToolbar() const { return m_toolbar != nullptr; }
     // Height of the toolbar area (0 without a shown toolbar).
     int toolbarHeight() const;
+    // Where content is laid out, in the window's coordinates: the centre
+    // under the toolbar and the command strip (the whole window without
+    // them). contentLayoutRectChanged() follows every change.
+    QRect contentLayoutRect() const;
 
     // The command strip under the toolbar, made on first use; hidden until
     // setCommandStripShown(true) or the application-wide switch.
@@ -55,8 +60,10 @@ signals:
     void windowDidShow();
     void windowDidHide();
     void windowWillClose();
+    void contentLayoutRectChanged(const QRect& rect);
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -66,6 +73,7 @@ private:
     QToolBar* m_toolbar = nullptr;
     CommandStrip* m_strip = nullptr;
     bool m_stripShown;
+    QRect m_lastContentLayoutRect;
 };
 
 } // namespace platform

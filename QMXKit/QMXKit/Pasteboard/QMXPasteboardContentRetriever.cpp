@@ -28,6 +28,20 @@ const QStringList& retrieverMediaTypes()
     return types;
 }
 
+// The media type an item's data is taken as: the first of the media types
+// it offers as such, else the first of its own types of a media kind
+// (other programs copy an image as "public.png", never as "public.image").
+std::optional<QString> mediaTypeOfItem(const platform::PasteboardItem& item)
+{
+    if (const std::optional<QString> listed = item.availableType(retrieverMediaTypes()))
+        return listed;
+    for (const QString& type : item.types())
+        for (const QString& media : retrieverMediaTypes())
+            if (platform::typeConformsTo(type, media))
+                return type;
+    return std::nullopt;
+}
+
 // The one object a pasteboard item gives: the first kind, in this order,
 // that reads it.
 using PasteboardObject = std::variant<QMArchivedText, QMRTFDText, QMAttachment*, QUrl, QString, platform::PasteboardItem>;
@@ -191,7 +205,7 @@ void QMXPasteboardContentRetriever::retrieveContents(Completion completion)
         const auto* item = std::get_if<platform::PasteboardItem>(&object);
         if (!item)
             continue;
-        if (const std::optional<QString> media = item->availableType(retrieverMediaTypes())) {
+        if (const std::optional<QString> media = mediaTypeOfItem(*item)) {
             if (QMAttachmentTypes::fromUTType(*media))
                 retrieval->append(QMXPasteboardResult::withTypeAndData(*media, item->dataForType(*media)));
             continue;

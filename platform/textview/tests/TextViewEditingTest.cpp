@@ -266,3 +266,28 @@ TEST(TextViewEditing, bold_from_the_font_menu_toggles_the_selection_as_one_undo_
     EXPECT_FALSE(boldAt(5));
     EXPECT_EQ(view->string(), QStringLiteral("make bold"));
 }
+
+TEST(TextViewEditing, the_users_changes_reach_the_storage_through_the_user_edit_hook_and_undo_does_not)
+{
+    class HookedView : public platform::TextView {
+    public:
+        QStringList userEdits;
+        void replaceCharactersForUserEdit(platform::TextStorage& storage, platform::TextRange range,
+            const platform::AttributedString& text) override
+        {
+            userEdits << text.string();
+            platform::TextView::replaceCharactersForUserEdit(storage, range, text);
+        }
+    };
+    HookedView view;
+    view.setTypingAttributes(testAttributes());
+    view.resize(300, 200);
+    view.show();
+    view.setFocus();
+    QTest::keyClicks(&view, QStringLiteral("ab"));
+    EXPECT_EQ(view.string(), QStringLiteral("ab"));
+    EXPECT_EQ(view.userEdits, (QStringList { QStringLiteral("a"), QStringLiteral("b") }));
+    view.undoManager()->undo();
+    EXPECT_EQ(view.string(), QString());
+    EXPECT_EQ(view.userEdits.size(), 2) << "undo replays the old text as it was";
+}

@@ -172,3 +172,30 @@ TEST(TextViewGeometry, a_child_widget_at_a_document_frame_moves_with_the_scroll_
     EXPECT_EQ(child.geometry(), QRect(10, 10, 50, 20));
     view->removeDocumentSubview(&child);
 }
+
+TEST(TextViewGeometry, content_insets_leave_room_above_and_below_the_document)
+{
+    QString text;
+    for (int i = 0; i < 60; ++i)
+        text += QStringLiteral("Line %1\n").arg(i);
+    auto view = makeView(text, QSize(300, 200));
+    view->scrollToPoint(QPointF(0, 0));
+    const double documentHeight = view->documentSize().height();
+
+    view->setContentInsets(QMarginsF(0, 72, 0, 15));
+    // At rest at the top, the first line stands below the inset.
+    EXPECT_EQ(view->contentOffset().y(), -72);
+    EXPECT_EQ(view->visibleRect().top(), -72);
+    const QRectF first = view->boundingRectForCharacterRange(platform::TextRange(0, 1));
+    EXPECT_GE(view->viewportPointFromDocument(first.topLeft()).y(), 72);
+
+    view->scrollToPoint(QPointF(0, 1e6));
+    EXPECT_EQ(view->visibleRect().bottom(), std::ceil(documentHeight) + 15);
+    view->scrollToPoint(QPointF(0, -1e6));
+    EXPECT_EQ(view->contentOffset().y(), -72);
+
+    // A change of the insets away from the top keeps the scroll position.
+    view->scrollToPoint(QPointF(0, 300));
+    view->setContentInsets(QMarginsF(0, 0, 0, 15));
+    EXPECT_EQ(view->contentOffset().y(), 300);
+}

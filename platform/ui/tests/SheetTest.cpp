@@ -1,8 +1,10 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/ProgressSheet.h"
 #include "platform/ui/Sheet.h"
+#include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QThread>
@@ -174,4 +176,37 @@ TEST(Sheet, the_wait_sheet_follows_progress_from_any_thread)
     delete worker;
     EXPECT_LT(sheet.fractionCompleted(), 0) << "not touched off the main thread";
     EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.fractionCompleted() == 0.5; }));
+}
+
+TEST(Sheet, a_view_controller_presented_as_a_sheet_shows_over_the_window_and_goes_when_dismissed)
+{
+    SheetFixture fixture;
+    ViewController host;
+    fixture.window.setCentralWidget(host.view());
+    auto* presented = new ViewController;
+    QPointer<ViewController> guard(presented);
+
+    ASSERT_TRUE(host.presentViewControllerAsSheet(presented));
+    QDialog* sheet = presented->presentationSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(SheetPresenter::attachedSheet(&fixture.window), sheet);
+    EXPECT_EQ(presented->presentingViewController(), &host);
+    EXPECT_TRUE(presented->view()->isVisible());
+    EXPECT_FALSE(host.presentViewControllerAsSheet(presented)); // already shown
+    EXPECT_TRUE(guard);
+
+    presented->dismiss(ModalResponseOK);
+    EXPECT_EQ(SheetPresenter::attachedSheet(&fixture.window), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(guard);
+}
+
+TEST(Sheet, a_view_controller_without_a_view_presents_nothing_and_the_presented_one_goes)
+{
+    ViewController host; // view never loaded: no window to present over
+    auto* presented = new ViewController;
+    QPointer<ViewController> guard(presented);
+    EXPECT_FALSE(host.presentViewControllerAsSheet(presented));
+    EXPECT_FALSE(guard);
+    EXPECT_FALSE(host.isViewLoaded());
 }

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace platform;
 
 namespace {
@@ -175,4 +177,38 @@ TEST(Window, hosts_its_content_controller_and_names_its_first_responder)
         window.setContentViewController(nullptr);
     }
     EXPECT_TRUE(content.isViewLoaded()) << "the window did not take the view with it";
+}
+
+TEST(Window, reports_its_content_layout_rect_under_the_toolbar_as_it_changes)
+{
+    ViewController content;
+    Window window;
+    window.setContentViewController(&content);
+    window.resize(600, 400);
+    std::vector<QRect> reported;
+    QObject::connect(&window, &Window::contentLayoutRectChanged, [&](const QRect& rect) { reported.push_back(rect); });
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(reported.empty());
+    EXPECT_EQ(reported.back(), window.contentLayoutRect());
+    EXPECT_EQ(reported.back().top(), 0);
+    EXPECT_EQ(reported.back().height(), 400);
+
+    window.toolbar()->addAction(QStringLiteral("New"));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.contentLayoutRect().top(), window.toolbarHeight());
+    EXPECT_EQ(reported.back(), window.contentLayoutRect());
+
+    const size_t before = reported.size();
+    window.resize(600, 500);
+    QCoreApplication::processEvents();
+    ASSERT_GT(reported.size(), before);
+    EXPECT_EQ(reported.back().height(), 500 - window.toolbarHeight());
+    // An event that moves nothing reports nothing.
+    const size_t settled = reported.size();
+    QCoreApplication::postEvent(&window, new QEvent(QEvent::LayoutRequest));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reported.size(), settled);
 }

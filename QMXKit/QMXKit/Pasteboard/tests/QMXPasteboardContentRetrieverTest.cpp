@@ -219,3 +219,31 @@ TEST_F(QMXPasteboardContentRetrieverTest, cancel_while_promises_arrive_waits_for
     EXPECT_EQ(retrieved->sheet, retriever->progressSheetController);
     EXPECT_TRUE(QFile::exists(QDir(pictures->folder()).filePath(QStringLiteral("late.png")))) << "kept where it arrived";
 }
+
+TEST_F(QMXPasteboardContentRetrieverTest, media_data_of_a_specific_kind_comes_with_its_own_type)
+{
+    const struct {
+        QString offered;
+        std::optional<QString> taken;
+    } cases[] = {
+        { QStringLiteral("public.png"), QStringLiteral("public.png") },
+        { QStringLiteral("public.jpeg"), QStringLiteral("public.jpeg") },
+        { UTTypePDF, UTTypePDF },
+        { QStringLiteral("public.html"), std::nullopt },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.offered.toStdString());
+        platform::PasteboardItem item;
+        item.setData(QByteArrayLiteral("BYTES"), c.offered);
+        platform::Pasteboard pasteboard;
+        pasteboard.writeItems({ item });
+        const auto retrieved = retrieve(pasteboard);
+        ASSERT_TRUE(finish(retrieved));
+        const bool media = c.taken.has_value();
+        ASSERT_EQ(retrieved->results.size(), media ? 1 : 0);
+        if (media) {
+            EXPECT_EQ(retrieved->results[0].type, c.taken);
+            EXPECT_EQ(retrieved->results[0].data, QByteArrayLiteral("BYTES"));
+        }
+    }
+}

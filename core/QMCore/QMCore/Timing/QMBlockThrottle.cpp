@@ -1,20 +1,21 @@
 #include "QMCore/Timing/QMBlockThrottle.h"
 
-#include "QMCore/Timing/QMDispatchAfter.h"
-
 #include <algorithm>
 
-QMBlockThrottle::QMBlockThrottle(Passkey, platform::DispatchQueue dispatchQueue, double workInterval, WorkBlock workBlock)
+QMBlockThrottle::QMBlockThrottle(Passkey, platform::DispatchQueue dispatchQueue, double workInterval, WorkBlock workBlock,
+    std::shared_ptr<QMTimingClock> clock)
     : m_workBlock(std::move(workBlock))
     , m_dispatchQueue(std::move(dispatchQueue))
+    , m_clock(clock ? std::move(clock) : QMTimingClock::system())
     , m_timeInterval(workInterval)
 {
 }
 
-std::shared_ptr<QMBlockThrottle> QMBlockThrottle::create(
-    platform::DispatchQueue dispatchQueue, double workInterval, WorkBlock workBlock)
+std::shared_ptr<QMBlockThrottle> QMBlockThrottle::create(platform::DispatchQueue dispatchQueue, double workInterval,
+    WorkBlock workBlock, std::shared_ptr<QMTimingClock> clock)
 {
-    return std::make_shared<QMBlockThrottle>(Passkey{}, std::move(dispatchQueue), workInterval, std::move(workBlock));
+    return std::make_shared<QMBlockThrottle>(
+        Passkey{}, std::move(dispatchQueue), workInterval, std::move(workBlock), std::move(clock));
 }
 
 void QMBlockThrottle::scheduleWork()
@@ -31,11 +32,10 @@ void QMBlockThrottle::scheduleWork()
     if (m_alwaysDelay) {
         delay = m_timeInterval;
     } else if (!m_lastRun.isNull()) {
-        const double sinceLastRun = m_lastRun.msecsTo(QDateTime::currentDateTimeUtc()) / 1000.0;
+        const double sinceLastRun = m_lastRun.msecsTo(m_clock->now()) / 1000.0;
         delay = std::max(0.0, m_timeInterval - sinceLastRun);
     }
-    dispatch_after_seconds(delay, m_dispatchQueue,
-        [self = shared_from_this(), generation] { self->timerFired(generation); });
+    m_clock->runAfter(delay, m_dispatchQueue, [self = shared_from_this(), generation] { self->timerFired(generation); });
 }
 
 void QMBlockThrottle::timerFired(int64_t generation)
@@ -60,7 +60,7 @@ void QMBlockThrottle::executeWork()
         m_workBlock();
     std::lock_guard lock(m_lock);
     m_isExecutingWorkBlock = false;
-    m_lastRun = QDateTime::currentDateTimeUtc();
+    m_lastRun = m_clock->now();
     if (m_isScheduled) {
         m_isScheduled = false;
         scheduleWork();

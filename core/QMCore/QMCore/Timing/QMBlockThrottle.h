@@ -9,6 +9,8 @@
 // with a pending run lives until that timer has fired. All members may be
 // called from any thread.
 
+#include "QMCore/Timing/QMTimingClock.h"
+
 #include "platform/dispatch/DispatchQueue.h"
 
 #include <QDateTime>
@@ -26,12 +28,14 @@ class QMBlockThrottle : public std::enable_shared_from_this<QMBlockThrottle> {
 public:
     using WorkBlock = std::function<void()>;
 
-    QMBlockThrottle(Passkey, platform::DispatchQueue dispatchQueue, double workInterval, WorkBlock workBlock);
+    QMBlockThrottle(Passkey, platform::DispatchQueue dispatchQueue, double workInterval, WorkBlock workBlock,
+        std::shared_ptr<QMTimingClock> clock);
     QMBlockThrottle(const QMBlockThrottle&) = delete;
     QMBlockThrottle& operator=(const QMBlockThrottle&) = delete;
 
-    static std::shared_ptr<QMBlockThrottle> create(
-        platform::DispatchQueue dispatchQueue, double workInterval, WorkBlock workBlock);
+    // `clock` (null: the system clock) gives the time and runs the timers.
+    static std::shared_ptr<QMBlockThrottle> create(platform::DispatchQueue dispatchQueue, double workInterval,
+        WorkBlock workBlock, std::shared_ptr<QMTimingClock> clock = nullptr);
 
     // Requests a run; folded into the pending run when there is one.
     void scheduleWork();
@@ -68,6 +72,7 @@ private:
 
     const WorkBlock m_workBlock;
     const platform::DispatchQueue m_dispatchQueue;
+    const std::shared_ptr<QMTimingClock> m_clock;
     // Recursive: a run that ends with a folded request re-arms through
     // scheduleWork() while still holding it.
     mutable std::recursive_mutex m_lock;

@@ -1,20 +1,20 @@
 #include "QMCore/Timing/QMDeferredBlockThrottle.h"
 
-#include "QMCore/Timing/QMDispatchAfter.h"
-
 QMDeferredBlockThrottle::QMDeferredBlockThrottle(
-    Passkey, double interval, platform::DispatchQueue dispatchQueue, Handler handler)
+    Passkey, double interval, platform::DispatchQueue dispatchQueue, Handler handler, std::shared_ptr<QMTimingClock> clock)
     : m_interval(interval)
     , m_publicQueue(std::move(dispatchQueue))
     , m_handler(std::move(handler))
+    , m_clock(clock ? std::move(clock) : QMTimingClock::system())
     , m_internalQueue(platform::DispatchQueue::serial(QMDeferredBlockThrottleQueueLabel))
 {
 }
 
 std::shared_ptr<QMDeferredBlockThrottle> QMDeferredBlockThrottle::create(
-    double interval, platform::DispatchQueue dispatchQueue, Handler handler)
+    double interval, platform::DispatchQueue dispatchQueue, Handler handler, std::shared_ptr<QMTimingClock> clock)
 {
-    return std::make_shared<QMDeferredBlockThrottle>(Passkey{}, interval, std::move(dispatchQueue), std::move(handler));
+    return std::make_shared<QMDeferredBlockThrottle>(
+        Passkey{}, interval, std::move(dispatchQueue), std::move(handler), std::move(clock));
 }
 
 void QMDeferredBlockThrottle::scheduleDeferredWork()
@@ -24,7 +24,7 @@ void QMDeferredBlockThrottle::scheduleDeferredWork()
         return ++m_invocationNumber;
     });
     std::weak_ptr<QMDeferredBlockThrottle> weakSelf = weak_from_this();
-    dispatch_after_seconds(m_interval, m_internalQueue, [weakSelf, invocation] {
+    m_clock->runAfter(m_interval, m_internalQueue, [weakSelf, invocation] {
         if (std::shared_ptr<QMDeferredBlockThrottle> self = weakSelf.lock())
             self->check(invocation);
     });

@@ -7,6 +7,8 @@
 // released while waiting never runs its handler. All members may be called
 // from any thread except the throttle's private queue.
 
+#include "QMCore/Timing/QMTimingClock.h"
+
 #include "platform/dispatch/DispatchQueue.h"
 
 #include <cstdint>
@@ -23,12 +25,14 @@ class QMDeferredBlockThrottle : public std::enable_shared_from_this<QMDeferredBl
 public:
     using Handler = std::function<void()>;
 
-    QMDeferredBlockThrottle(Passkey, double interval, platform::DispatchQueue dispatchQueue, Handler handler);
+    QMDeferredBlockThrottle(Passkey, double interval, platform::DispatchQueue dispatchQueue, Handler handler,
+        std::shared_ptr<QMTimingClock> clock);
     QMDeferredBlockThrottle(const QMDeferredBlockThrottle&) = delete;
     QMDeferredBlockThrottle& operator=(const QMDeferredBlockThrottle&) = delete;
 
-    static std::shared_ptr<QMDeferredBlockThrottle> create(
-        double interval, platform::DispatchQueue dispatchQueue, Handler handler);
+    // `clock` (null: the system clock) runs the waits.
+    static std::shared_ptr<QMDeferredBlockThrottle> create(double interval, platform::DispatchQueue dispatchQueue,
+        Handler handler, std::shared_ptr<QMTimingClock> clock = nullptr);
 
     // Requests a run `interval` seconds from now, pushing back any pending one.
     void scheduleDeferredWork();
@@ -46,6 +50,7 @@ private:
     const double m_interval;
     const platform::DispatchQueue m_publicQueue;
     const Handler m_handler;
+    const std::shared_ptr<QMTimingClock> m_clock;
     // Guarded by m_internalQueue.
     int64_t m_invocationNumber = 0;
     const platform::DispatchQueue m_internalQueue;

@@ -1,0 +1,357 @@
+#include "QMXKit/EditController/QMXEntryEditViewController.h"
+
+#include "QMXKit/EditController/QMXUiTimingClock.h"
+#include "QMXKit/EditorText/QMXEditorTextView.h"
+#include "QMXKit/EditorView/QMXEntryEditorView.h"
+#include "QMXKit/KeyCommands/QMXContentLayoutRectObserver.h"
+#include "QMXKit/Logging/QMXLog.h"
+#include "QMXKit/Preferences/QMXPrefs.h"
+
+#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Editor/QMEditorRichContentMutator.h"
+#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Sync/QMNetServices.h"
+#include "QMCore/Store/QMEntryChangeHandler.h"
+#include "QMCore/Store/QMEntryObserver.h"
+#include "QMCore/Timing/QMBlockThrottle.h"
+#include "QMCore/Timing/QMDeferredBlockThrottle.h"
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/CommandRouter.h"
+#include "platform/ui/Window.h"
+
+#include <QVBoxLayout>
+
+QMXEntryEditViewController::QMXEntryEditViewController(platform::UiClock& clock, QObject* parent)
+    : platform::ViewController(parent)
+    , m_clock(clock)
+    , m_timingClock(std::make_shared<QMXUiTimingClock>(clock))
+{
+    // The throttles' blocks hold the controller weakly: once it is gone
+    // they do nothing.
+    QPointer<QMXEntryEditViewController> weak(this);
+    m_editThrottle = QMBlockThrottle::create(
+        platform::DispatchQueue::main(), 4.0,
+        [weak] {
+            if (weak && weak->isViewLoaded() && weak->isViewInWindow())
+                weak->updateEntryTextFromEditor(true);
+        },
+        m_timingClock);
+    m_saveThrottle = QMDeferredBlockThrottle::create(
+        10.0, platform::DispatchQueue::main(),
+        [weak] {
+            if (weak && weak->isViewInWindow())
+                (void)weak->saveContent(); // the save has logged its error
+        },
+        m_timingClock);
+    registerAction(QStringLiteral("cancelOperation:"), [this](const platform::ActionSender&) { cancelOperation(); });
+}
+
+QMXEntryEditViewController::~QMXEntryEditViewController()
+{
+    m_editingIdleTimer.reset();
+    m_activityCheckTimer.reset();
+    m_entryObserver.reset();
+    m_saveThrottle->cancelWork();
+    m_editThrottle->cancelScheduledWork();
+    m_timingClock->cancelAll();
+}
+
+QMXEntryEditViewController* QMXEntryEditViewController::createFromStoryboard(platform::UiClock& clock)
+{
+    auto* controller = new QMXEntryEditViewController(clock);
+    controller->view();
+    return controller;
+}
+
+QWidget* QMXEntryEditViewController::loadView()
+{
+    auto* root = new QWidget;
+    root->setAutoFillBackground(true);
+    root->setBackgroundRole(QPalette::Base);
+    auto* rootLayout = new QVBoxLayout(root);
+    rootLayout->setContentsMargins(0, 0, 0, 0);
+    auto* stack = new QWidget(root);
+    auto* stackLayout = new QVBoxLayout(stack);
+    stackLayout->setContentsMargins(0, 0, 0, 0);
+    stackLayout->setSpacing(0);
+    auto* editor = new QMXEntryEditorView(stack);
+    editor->setClock(&m_clock);
+    stackLayout->addWidget(editor);
+    rootLayout->addWidget(stack);
+    m_editorStackView = stack;
+    m_editorView = editor;
+    editor->setDelegate(this);
+    return root;
+}
+
+QWidget* QMXEntryEditViewController::initialFirstResponder()
+{
+    if (m_editorView) {
+        if (QWidget* preferred = m_editorView->preferredFirstResponder())
+            return preferred;
+    }
+    return view();
+}
+
+platform::Window* QMXEntryEditViewController::hostWindow() const
+{
+    QWidget* own = viewIfLoaded();
+    return own ? qobject_cast<platform::Window*>(own->window()) : nullptr;
+}
+
+bool QMXEntryEditViewController::isViewInWindow() const { return hostWindow() != nullptr; }
+
+bool QMXEntryEditViewController::isSaveScheduled() const
+{
+    // A cancel tells whether one was pending; schedule it again when it was.
+    const bool scheduled = m_saveThrottle->cancelWork();
+    if (scheduled)
+        m_saveThrottle->scheduleDeferredWork();
+    return scheduled;
+}
+
+// ---- Life of the view ----
+
+void QMXEntryEditViewController::viewDidLoad()
+{
+    updateFromEntry(false);
+    QPointer<QMXEntryEditViewController> weak(this);
+    m_timelineObserver = platform::NotificationCenter::defaultCenter().addObserver(
+        QMXTimelineDidAddPhotoNotificationName, nullptr, {}, [weak](const platform::Notification& notification) {
+            if (weak)
+                weak->updateEditorFromTimelineChange(notification.userInfo);
+        });
+}
+
+void QMXEntryEditViewController::updateEditorFromTimelineChange(const QVariantMap& userInfo)
+{
+    const QVariant uuid = userInfo.value(QStringLiteral("entryUUID"));
+    if (uuid.typeId() != QMetaType::QString || !m_entryBackstore || uuid.toString() != m_entryBackstore->uuid())
+        return;
+    updateFromEntry(false);
+}
+
+void QMXEntryEditViewController::viewWillAppear()
+{
+    m_ignoreTextDidChangeNotifications = true;
+    setTouchBar(nullptr);
+    if (!m_layoutObserver) {
+        if (platform::Window* window = hostWindow()) {
+            QPointer<QMXEntryEditViewController> weak(this);
+            m_layoutObserver = std::make_unique<QMXContentLayoutRectObserver>(window, [weak] {
+                if (weak)
+                    weak->updateEditorViewInsets();
+            });
+        }
+    }
+    updateEditorViewInsets();
+    prepareConflictAlertController();
+}
+
+void QMXEntryEditViewController::viewDidAppear()
+{
+    m_ignoreTextDidChangeNotifications = false;
+    if (!m_editorView) {
+        QMXLogError("*** The editorView was not loaded when the view appeared. This is going to cause lots of "
+                    "problems. ***");
+        return;
+    }
+    m_editorView->contentMutator().removeAllUndoActions();
+    if (m_previouslySelectedEntry && !m_previouslySelectedRange.isNotFound()
+        && m_entryBackstore == m_previouslySelectedEntry)
+        m_editorView->setSelectedRange(m_previouslySelectedRange);
+    updateActivity();
+    m_editorView->textView()->scrollToPoint(QPointF(0, QMXPrefs::sharedPrefs().entryScollPosition()));
+}
+
+void QMXEntryEditViewController::viewWillDisappear()
+{
+    m_previouslySelectedEntry = m_entryBackstore;
+    if (m_editorView) {
+        m_previouslySelectedRange = m_editorView->selectedRange();
+        platform::Window* window = hostWindow();
+        if (window && window == platform::CommandRouter::mainWindow())
+            QMXPrefs::sharedPrefs().setEntryScollPosition(m_editorView->textView()->visibleRect().y());
+    }
+    m_editingIdleTimer.reset();
+    m_saveThrottle->executeNowIfScheduled();
+}
+
+void QMXEntryEditViewController::viewDidDisappear()
+{
+    QPointer<QMXEntryEditViewController> weak(this);
+    m_activityCheckTimer = m_clock.schedule(std::chrono::seconds(10), this, [weak] {
+        if (weak)
+            weak->updateActivity();
+    });
+}
+
+// ---- The entry ----
+
+void QMXEntryEditViewController::setEntry(QMEntry* entry)
+{
+    QMEntry* old = m_entryBackstore;
+    if (old && entry && old == entry) {
+        entry->embedAllNonEmbeddedAttachmentsInText();
+    } else {
+        if (old) {
+            // The pending save of the entry shown so far, and its position.
+            m_saveThrottle->executeNowIfScheduled();
+            QMXPrefs::sharedPrefs().setEntryScollPosition(0);
+            scrollToStart();
+        }
+        if (entry)
+            entry->embedAllNonEmbeddedAttachmentsInText();
+    }
+    m_entryBackstore = entry;
+    installEntryObserver();
+    if (m_editorView)
+        m_editorView->contentMutator().removeAllUndoActions();
+    updateFromEntry(false);
+}
+
+void QMXEntryEditViewController::installEntryObserver()
+{
+    m_entryObserver.reset();
+    m_changeHandler.reset();
+    if (!m_entryBackstore)
+        return;
+    m_changeHandler = std::make_shared<QMEntryChangeHandler>();
+    QPointer<QMXEntryEditViewController> weak(this);
+    m_changeHandler->entryWasChanged = [weak](QMEntryChangeHandler::Entry* entry, const QStringList& fields) {
+        if (weak)
+            weak->entryWasChanged(dynamic_cast<QMEntry*>(entry), fields);
+    };
+    m_changeHandler->entryWasRefreshed = [weak](QMEntryChangeHandler::Entry* entry) {
+        if (weak)
+            weak->entryWasRefreshed(dynamic_cast<QMEntry*>(entry));
+    };
+    m_changeHandler->entryWasDeleted = [weak](QMEntryChangeHandler::Entry* entry) {
+        if (weak)
+            weak->entryWasDeleted(dynamic_cast<QMEntry*>(entry));
+    };
+    m_changeHandler->entryJournalWillChange = [weak](QMEntryChangeHandler::Entry* entry) {
+        if (weak)
+            weak->entryJournalWillChange(dynamic_cast<QMEntry*>(entry));
+    };
+    m_changeHandler->entryAttachmentDidChangeIdentifier = [weak](platform::ManagedObject* attachment,
+                                                              const QString& previous) {
+        if (weak)
+            weak->entryAttachmentDidChangeIdentifier(dynamic_cast<QMAttachment*>(attachment), previous);
+    };
+    m_entryObserver = QMEntryObserver::observerForEntry(m_entryBackstore, m_changeHandler);
+}
+
+void QMXEntryEditViewController::scrollToStart()
+{
+    if (!m_entryBackstore || !m_editorView)
+        return;
+    if (m_entryBackstore->startsWithPhoto()) {
+        const QList<QMPhoto*> photos = m_entryBackstore->embeddedPhotos();
+        if (!photos.isEmpty()) {
+            m_editorView->scrollToAttachment(photos.first());
+            return;
+        }
+    }
+    m_editorView->scrollRangeToCentrallyVisible(platform::TextRange(0, 0), true);
+}
+
+void QMXEntryEditViewController::updateFromEntry(bool preservingSelection)
+{
+    if (!m_editorView)
+        return;
+    const bool ignoring = m_ignoreTextDidChangeNotifications;
+    m_ignoreTextDidChangeNotifications = true;
+    const platform::TextRange remembered = m_editorView->selectedRange();
+    if (m_entryBackstore) {
+        m_editorView->setReadOnly(m_readOnly);
+        m_editorView->loadEntry(m_entryBackstore);
+        m_startingHashtagSet = m_entryBackstore->hashtagsSet();
+        if (preservingSelection)
+            m_editorView->setSelectedRange(remembered);
+        m_lastTextChangeDate.reset();
+    } else {
+        m_editorView->loadEntry(nullptr);
+    }
+    m_ignoreTextDidChangeNotifications = ignoring;
+}
+
+void QMXEntryEditViewController::setReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    if (!m_editorView)
+        return;
+    const bool ignoring = m_ignoreTextDidChangeNotifications;
+    m_ignoreTextDidChangeNotifications = true;
+    m_editorView->setReadOnly(readOnly);
+    m_saveThrottle->executeNowIfScheduled();
+    m_ignoreTextDidChangeNotifications = ignoring;
+}
+
+// ---- Insets ----
+
+void QMXEntryEditViewController::setTopInsetAddition(double addition)
+{
+    m_topInsetAddition = addition;
+    updateEditorViewInsets();
+}
+
+void QMXEntryEditViewController::updateEditorViewInsets()
+{
+    double top = m_topInsetAddition;
+    if (!m_editorView)
+        return;
+    if (platform::Window* window = hostWindow()) {
+        top += window->toolbarHeight();
+        m_heightRule = HeightRule { -(15 + top), 250, true };
+        m_editorView->setPreferredHeight(window->contentLayoutRect().height() + m_heightRule.constant);
+        const double inset = m_conflictAlertPresenting ? 0 : top;
+        m_editorView->textView()->setContentInsets(QMarginsF(0, inset, 0, 15));
+    } else {
+        m_editorView->textView()->setContentInsets(QMarginsF(0, top, 0, 15));
+    }
+}
+
+void QMXEntryEditViewController::prepareConflictAlertController() { }
+
+// ---- Editor delegate ----
+
+void QMXEntryEditViewController::editorViewDidFinishLayout(QMXEntryEditorView& view)
+{
+    if (m_firstInitalLayoutWhileWindowVisibleFinished)
+        return;
+    QWidget* window = view.window();
+    if (qobject_cast<platform::Window*>(window) && window->isVisible())
+        m_firstInitalLayoutWhileWindowVisibleFinished = true;
+}
+
+// ---- User activity ----
+
+void QMXEntryEditViewController::updateActivity()
+{
+    const std::shared_ptr<QMNetServices> services
+        = std::dynamic_pointer_cast<QMNetServices>(QMBaseNetServices::sharedNetServices());
+    if (!services)
+        return;
+    if (m_entryBackstore && isViewInWindow() && services->syncEnabled()) {
+        if (m_activity)
+            m_entryBackstore->updateActivity(*m_activity);
+        else
+            m_activity = m_entryBackstore->activityForEditing();
+        return;
+    }
+    m_activity.reset();
+}
+
+void QMXEntryEditViewController::userActivityWasContinued()
+{
+    QPointer<QMXEntryEditViewController> weak(this);
+    QMetaObject::invokeMethod(
+        this,
+        [weak] {
+            if (weak)
+                weak->saveAndClose();
+        },
+        Qt::QueuedConnection);
+}

@@ -1,0 +1,227 @@
+#pragma once
+// The view controller that hosts the entry editor view for one entry. The
+// host (the entry reading pane, a test window) hands it the entry and
+// switches it between reading and editing; the controller loads the entry
+// into the editor, writes the editor's text back into the entry at most
+// every 4 seconds while the user types (the first keystroke after a quiet
+// spell at once) and saves the entry's context 10 seconds after the last
+// keystroke, counts the time spent editing, reacts to changes of the entry
+// made elsewhere, keeps the editor's insets under the window's toolbar, and
+// remembers selection and scroll position across appearances.
+//
+// Its timers run on the clock it is made with, so tests move a fake clock.
+//
+// Main thread only.
+
+#include "QMXKit/EditorView/QMXEntryEditorViewDelegate.h"
+
+#include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/QMError.h"
+#include "platform/text/TextRange.h"
+#include "platform/ui/ModalResponse.h"
+#include "platform/ui/UiClock.h"
+#include "platform/ui/ViewController.h"
+#include "QMCore/Editor/QMEmbeddedURL.h"
+#include "QMCore/Entries/UserActivity.h"
+
+#include <QPointer>
+#include <QSet>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class QMBlockThrottle;
+class QMDeferredBlockThrottle;
+class QMEntry;
+class QMEntryChangeHandler;
+class QMEntryObserver;
+class QMTag;
+class QMXUiTimingClock;
+class QMXContentLayoutRectObserver;
+class QMXEntryEditorView;
+class QMXWaitForPromiseDragSheetController;
+
+namespace platform {
+class Window;
+}
+
+// Posted by the timeline after it added a photo to an entry (user info
+// "entryUUID"); an open editor of that entry reloads.
+inline const QString QMXTimelineDidAddPhotoNotificationName = QStringLiteral("QMXTimelineDidAddPhotoNotificationName");
+
+// The host that offers the user to take an attachment's date and place for
+// the entry.
+class QMXEntryEditViewUsePhotoInfoProtocol {
+public:
+    virtual ~QMXEntryEditViewUsePhotoInfoProtocol() = default;
+    virtual void askUserToUseInfoFromMedia(QMAttachment* attachment) = 0;
+};
+
+class QMXEntryEditViewController : public platform::ViewController, public QMXEntryEditorViewDelegate {
+    Q_OBJECT
+public:
+    // The editor's lowest height rule: its height equals the window's
+    // content height plus `constant`, at a priority every stronger rule
+    // beats.
+    struct HeightRule {
+        double constant = 0;
+        int priority = 250;
+        bool active = false;
+    };
+
+    explicit QMXEntryEditViewController(platform::UiClock& clock = platform::UiClock::system(), QObject* parent = nullptr);
+    ~QMXEntryEditViewController() override;
+
+    // A controller with its view: the stack holding the editor view.
+    static QMXEntryEditViewController* createFromStoryboard(platform::UiClock& clock = platform::UiClock::system());
+
+    // ---- For the host ----
+    QMEntry* entry() const { return m_entryBackstore; }
+    void setEntry(QMEntry* entry);
+    bool readOnly() const { return m_readOnly; }
+    void setReadOnly(bool readOnly);
+    double topInsetAddition() const { return m_topInsetAddition; }
+    void setTopInsetAddition(double addition);
+    QMXEntryEditViewUsePhotoInfoProtocol* usePhotoInfoDelegate() const { return m_usePhotoInfoDelegate; }
+    void setUsePhotoInfoDelegate(QMXEntryEditViewUsePhotoInfoProtocol* delegate) { m_usePhotoInfoDelegate = delegate; }
+    bool enablePhotos() const { return m_enablePhotos; }
+    void setEnablePhotos(bool enable) { m_enablePhotos = enable; }
+    QMXEntryEditorView* editorView() const { return m_editorView.data(); }
+    QWidget* editorStackView() const { return m_editorStackView.data(); }
+    QWidget* initialFirstResponder() override;
+
+    void scrollToStart();
+    void updateActivity();
+    void updateEditorViewInsets();
+
+    // ---- Saving (QMXEntryEditViewControllerSaving.cpp) ----
+    void updateEntryTextFromEditor(bool processPendingChanges);
+    // Writes the text, updates tags and editing time and saves the context.
+    QMStatus saveContent();
+    void startIdleTimer();
+    // Asks the responders to leave editing for the entry.
+    void close();
+    // Saves, then closes; an error is shown as a sheet and the editor stays.
+    void saveAndClose();
+    void cancelOperation();
+    void userActivityWasContinued();
+
+    // ---- Media (QMXEntryEditViewControllerMedia.cpp) ----
+    // Puts the results of a paste into `range`: web addresses become links
+    // over the selected text, plain text is read as markdown, the editor's
+    // own rich text is inserted, media become attachments.
+    void pasteResults(const QList<QMXPasteboardResult>& results, platform::TextRange range, const QString& linkTitle,
+        const std::shared_ptr<QMXWaitForPromiseDragSheetController>& sheet);
+    // Imports the results as attachments of the entry and inserts them at
+    // the selection: photos and videos as one gallery, the others one by one.
+    void insertAttachments(const QList<QMXPasteboardResult>& results,
+        std::shared_ptr<QMXWaitForPromiseDragSheetController> progressController);
+    void copyAttachment(QMAttachment* attachment);
+    void cutAttachment(QMAttachment* attachment);
+    // Asks first, as a sheet on the window.
+    void deleteAttachment(QMAttachment* attachment);
+    void toggleFavoriteForAttachment(QMAttachment* attachment);
+    // Replaces the photo by a copy turned a quarter to the left.
+    void rotatePhoto(QMPhoto* photo);
+    void insertTextBelow(const QMEmbeddedURLRef& url);
+    // The attachment's place and date become the entry's.
+    void useAttachmentInformationForEntry(QMAttachment* attachment);
+    int attachmentCount() const;
+    void insertAudioFromMomentURL(const QUrl& url);
+    QMAttachment* insertPhotoByCopyingPhoto(QMAttachment* attachment);
+    // True (and nothing may change) when the entry cannot be edited.
+    bool refuseEditsOfUneditableEntry();
+
+    // ---- State, for the host and for inspection ----
+    bool ignoreTextDidChangeNotifications() const { return m_ignoreTextDidChangeNotifications; }
+    bool firstInitalLayoutWhileWindowVisibleFinished() const { return m_firstInitalLayoutWhileWindowVisibleFinished; }
+    std::optional<platform::UiClock::TimePoint> lastTextChangeDate() const { return m_lastTextChangeDate; }
+    std::optional<platform::UiClock::TimePoint> editStartDate() const { return m_editStartDate; }
+    double editingIdleTime() const { return m_editingIdleTime; }
+    const std::optional<QSet<QString>>& startingHashtagSet() const { return m_startingHashtagSet; }
+    bool isSaveScheduled() const;
+    const HeightRule& editorHeightRule() const { return m_heightRule; }
+    const std::optional<platform::UserActivity>& activity() const { return m_activity; }
+    QMEntryObserver* entryObserver() const { return m_entryObserver.get(); }
+    QMTag* tagProposedForDeletion() const { return m_tagProposedForDeletion; }
+    void setTagProposedForDeletion(QMTag* tag) { m_tagProposedForDeletion = tag; }
+
+    // ---- QMXEntryEditorViewDelegate ----
+    void editorViewDidFinishLayout(QMXEntryEditorView& view) override;
+    void setShouldIgnoreTextChange(bool ignore) override { m_ignoreTextDidChangeNotifications = ignore; }
+    void textDidChange(QMXEntryEditorView& view) override;
+    void editorViewRequestsAttachEmbeddedMoments(QMXEntryEditorView& view) override;
+    QImage editorViewImageForMomentURL(QMXEntryEditorView& view, const QUrl& momentURL) override;
+    QMPhoto* editorViewPhotoForImage(QMXEntryEditorView& view, const QImage& image) override;
+    QMPhoto* editorViewPhotoForProcessedImageData(QMXEntryEditorView& view, const QByteArray& data) override;
+    QMAudio* editorViewAudioForAudioData(QMXEntryEditorView& view, const QByteArray& data) override;
+    int photoCount() override;
+    int audioCount() override;
+    QMAudio* audioForEditorViewEmbeddedContent(QMXEntryEditorView& view, const QMTextEmbeddedContent& content) override;
+    QMAttachment* editorViewAttachmentForResult(QMXEntryEditorView& view, const QMXPasteboardResult& result) override;
+    void presentAudioPlayerPopupForAudio(QMAudio* audio, QMXAudioPlaceholderView* view) override;
+    QMenu* editorViewContextMenuForEmbeddedURL(QMXEntryEditorView& view, const QMEmbeddedURL& url) override;
+    void editorViewUpdateEntryMetadataFromAttachment(QMXEntryEditorView& view, QMAttachment* attachment) override;
+    bool editorViewPasteWithPasteboard(QMXEntryEditorView& view, platform::Pasteboard& pasteboard,
+        platform::TextRange range) override;
+    QList<QMTag*> editorViewTagsWithPrefix(QMXEntryEditorView& view, const QString& prefix) override;
+    void presentAddEditLinkViewForTextView(QMXEditorTextView& textView, const std::optional<QString>& linkText) override;
+
+protected:
+    QWidget* loadView() override;
+    void viewDidLoad() override;
+    void viewWillAppear() override;
+    void viewDidAppear() override;
+    void viewWillDisappear() override;
+    void viewDidDisappear() override;
+
+private:
+
+    void updateFromEntry(bool preservingSelection);
+    void updateEditorFromTimelineChange(const QVariantMap& userInfo);
+    void prepareConflictAlertController();
+    platform::Window* hostWindow() const;
+    bool isViewInWindow() const;
+    void idleTimerFired();
+    void installEntryObserver();
+    // External changes (QMXEntryEditViewControllerChanges.cpp).
+    void entryWasChanged(QMEntry* entry, const QStringList& changedFields);
+    void entryWasRefreshed(QMEntry* entry);
+    void entryWasDeleted(QMEntry* entry);
+    void entryJournalWillChange(QMEntry* entry);
+    void entryAttachmentDidChangeIdentifier(QMAttachment* attachment, const QString& previousIdentifier);
+    void closeFromExternalChangeOfEntry(QMEntry* entry);
+
+    platform::UiClock& m_clock;
+    std::shared_ptr<QMXUiTimingClock> m_timingClock;
+    bool m_ignoreTextDidChangeNotifications = false;
+    bool m_firstInitalLayoutWhileWindowVisibleFinished = false;
+    std::shared_ptr<QMBlockThrottle> m_editThrottle;
+    std::shared_ptr<QMDeferredBlockThrottle> m_saveThrottle;
+    double m_topInsetAddition = 0;
+    QPointer<QMXEntryEditorView> m_editorView;
+    QPointer<QWidget> m_editorStackView;
+    QMXEntryEditViewUsePhotoInfoProtocol* m_usePhotoInfoDelegate = nullptr;
+    bool m_enablePhotos = true;
+    QMEntry* m_entryBackstore = nullptr;
+    std::optional<platform::UiClock::TimePoint> m_lastTextChangeDate;
+    std::optional<platform::UiClock::TimePoint> m_editStartDate;
+    QMTag* m_tagProposedForDeletion = nullptr;
+    std::shared_ptr<QMEntryChangeHandler> m_changeHandler;
+    std::unique_ptr<QMEntryObserver> m_entryObserver;
+    std::unique_ptr<QMXContentLayoutRectObserver> m_layoutObserver;
+    platform::TextRange m_previouslySelectedRange = platform::TextRange::notFound();
+    QMEntry* m_previouslySelectedEntry = nullptr;
+    std::optional<platform::UserActivity> m_activity;
+    bool m_readOnly = false;
+    bool m_saveContentInProgress = false;
+    std::optional<QSet<QString>> m_startingHashtagSet;
+    std::optional<platform::UiClock::TimePoint> m_editingIdleStartTime;
+    std::unique_ptr<platform::UiClock::Timer> m_editingIdleTimer;
+    double m_editingIdleTime = 0;
+    HeightRule m_heightRule;
+    bool m_conflictAlertPresenting = false;
+    std::unique_ptr<platform::UiClock::Timer> m_activityCheckTimer;
+    platform::ObserverToken m_timelineObserver;
+};

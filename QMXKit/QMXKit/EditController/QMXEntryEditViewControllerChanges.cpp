@@ -1,0 +1,90 @@
+// QMXEntryEditViewController: changes of the open entry made elsewhere.
+// A differing body arriving after a quiet spell of more than 35 seconds
+// reloads the editor and leaves editing; one arriving while the user types
+// is left for the next save to overwrite with the editor's version. In
+// reading mode every body change reloads.
+
+#include "QMXKit/EditController/QMXEntryEditViewController.h"
+
+#include "QMXKit/EditorView/QMXEntryEditorView.h"
+#include "QMXKit/Logging/QMXLog.h"
+
+#include "QMCore/Attachments/QMAttachment.h"
+#include "QMCore/Body/QMEditorRichTextSerialization.h"
+#include "QMCore/Editor/QMMomentURL.h"
+#include "QMCore/Editor/QMEditorRichContentMutator.h"
+#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Timing/QMBlockThrottle.h"
+#include "QMCore/Utilities/QMJSONEquality.h"
+
+#include "platform/ui/ResponderChain.h"
+
+#include <limits>
+
+namespace {
+
+constexpr double externalChangeQuietSeconds = 35;
+
+bool changesTheBody(const QStringList& fields)
+{
+    return fields.contains(QStringLiteral("richTextJSON")) || fields.contains(QStringLiteral("markdownText"));
+}
+
+} // namespace
+
+void QMXEntryEditViewController::entryWasChanged(QMEntry* entry, const QStringList& changedFields)
+{
+    if (!changesTheBody(changedFields))
+        return;
+    if (m_readOnly)
+        updateFromEntry(false);
+    else
+        closeFromExternalChangeOfEntry(entry);
+}
+
+void QMXEntryEditViewController::entryWasRefreshed(QMEntry* entry)
+{
+    if (m_readOnly)
+        updateFromEntry(false);
+    else
+        closeFromExternalChangeOfEntry(entry);
+}
+
+void QMXEntryEditViewController::closeFromExternalChangeOfEntry(QMEntry* entry)
+{
+    if (!entry || !isViewLoaded() || !isViewInWindow())
+        return;
+    const double elapsed = m_lastTextChangeDate
+        ? std::chrono::duration<double>(m_clock.now() - *m_lastTextChangeDate).count()
+        : std::numeric_limits<double>::max();
+    const platform::AttributedString editorText
+        = m_editorView ? platform::AttributedString(m_editorView->attributedString()) : platform::AttributedString();
+    const QString editorJSON = QMEditorRichTextSerialization::JSONString(editorText);
+    const QString stored = entry->richTextJSON();
+    if (stored.isEmpty() || isEqualToJSON(stored, editorJSON) || !(elapsed > externalChangeQuietSeconds))
+        return;
+    if (m_lastTextChangeDate) {
+        QMXLogWarn("Updating and making editor read-only due to incoming external change that is different after "
+                   "%@ seconds have elapsed.",
+            QString::asprintf("%0.2f", elapsed));
+    }
+    updateFromEntry(false);
+    platform::ResponderChain::tryToPerform(
+        this, QStringLiteral("handleReadForEntry:"), platform::ActionSender::withValue(m_entryBackstore, this));
+}
+
+void QMXEntryEditViewController::entryWasDeleted(QMEntry*) { setEntry(nullptr); }
+
+void QMXEntryEditViewController::entryJournalWillChange(QMEntry*)
+{
+    if (isViewLoaded() && isViewInWindow())
+        m_editThrottle->executeNowIfScheduled();
+}
+
+void QMXEntryEditViewController::entryAttachmentDidChangeIdentifier(QMAttachment* attachment, const QString& previous)
+{
+    if (!attachment || !m_editorView)
+        return;
+    const QUrl oldURL = urlWithMomentType(attachment->momentType(), previous);
+    m_editorView->contentMutator().renameMomentURL(oldURL, attachment->momentURL());
+}

@@ -1,0 +1,158 @@
+// QMXEntryEditViewController: how typing reaches the stored entry. Edits
+// that count restart the idle timer, write the text on the 4-second
+// throttle and push the 10-second save back; the save writes the text,
+// the hashtags as tags and the editing time, then saves the context.
+
+#include "QMXKit/EditController/QMXEntryEditViewController.h"
+
+#include "QMXKit/EditorView/QMXEntryEditorView.h"
+#include "QMXKit/Logging/QMXLog.h"
+#include "QMXKit/Preferences/QMXPrefs.h"
+
+#include "QMCore/Editor/QMRichTextStorage.h"
+#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Store/QMEntryObserver.h"
+#include "QMCore/Timing/QMBlockThrottle.h"
+#include "QMCore/Timing/QMDeferredBlockThrottle.h"
+
+#include "platform/ui/Alert.h"
+#include "platform/ui/ResponderChain.h"
+#include "platform/ui/Window.h"
+
+namespace {
+
+constexpr auto editorIdleInterval = std::chrono::seconds(30);
+
+double secondsBetween(platform::UiClock::TimePoint from, platform::UiClock::TimePoint to)
+{
+    return std::chrono::duration<double>(to - from).count();
+}
+
+} // namespace
+
+void QMXEntryEditViewController::textDidChange(QMXEntryEditorView&)
+{
+    if (!m_editorView || m_ignoreTextDidChangeNotifications || !m_firstInitalLayoutWhileWindowVisibleFinished)
+        return;
+    startIdleTimer();
+    const platform::UiClock::TimePoint now = m_clock.now();
+    if (!m_editStartDate)
+        m_editStartDate = now;
+    m_lastTextChangeDate = now;
+    m_editThrottle->scheduleWork();
+    m_saveThrottle->scheduleDeferredWork();
+    if (m_activity && m_entryBackstore)
+        m_entryBackstore->updateActivity(*m_activity);
+}
+
+void QMXEntryEditViewController::startIdleTimer()
+{
+    m_editingIdleTimer.reset();
+    m_editingIdleStartTime = m_clock.now();
+    m_editingIdleTimer = m_clock.schedule(editorIdleInterval, this, [this] { idleTimerFired(); });
+}
+
+void QMXEntryEditViewController::idleTimerFired()
+{
+    // Every edit restarts the timer: it fires only after 30 quiet seconds,
+    // then every 30 seconds while the pause lasts.
+    const platform::UiClock::TimePoint now = m_clock.now();
+    m_editingIdleTime += secondsBetween(m_editingIdleStartTime.value_or(now), now);
+    m_editingIdleStartTime = now;
+    std::unique_ptr<platform::UiClock::Timer> fired = std::move(m_editingIdleTimer);
+    m_editingIdleTimer = m_clock.schedule(editorIdleInterval, this, [this] { idleTimerFired(); });
+    // The timer that fired goes once its block has returned.
+    QMetaObject::invokeMethod(this, [held = std::shared_ptr<platform::UiClock::Timer>(std::move(fired))] {}, Qt::QueuedConnection);
+}
+
+void QMXEntryEditViewController::updateEntryTextFromEditor(bool processPendingChanges)
+{
+    if (!m_entryBackstore || !m_entryBackstore->managedObjectContext() || !m_editorView)
+        return;
+    if (m_entryObserver)
+        m_entryObserver->setIgnoreChanges(true);
+    m_entryBackstore->updateRichTextJSONWithTextStorage(m_editorView->textStorage());
+    m_entryBackstore->removeAndAttachEmbeddedObjectsAsNeeded();
+    if (processPendingChanges)
+        m_entryBackstore->managedObjectContext()->processPendingChanges();
+    if (m_entryObserver)
+        m_entryObserver->setIgnoreChanges(false);
+}
+
+QMStatus QMXEntryEditViewController::saveContent()
+{
+    if (m_saveContentInProgress || !m_entryBackstore)
+        return {};
+    QMEntry* entry = m_entryBackstore;
+    if (entry->isDeleted() && !entry->isReadOnly())
+        return {};
+    platform::ManagedObjectContext* context = entry->managedObjectContext();
+    if (!context)
+        return QMError(QStringLiteral("NSCocoaErrorDomain"), 134060);
+    m_saveContentInProgress = true;
+    updateEntryTextFromEditor(true);
+
+    if (QMXPrefs::sharedPrefs().shouldAutomaticallyCreateTagsFromHashtags())
+        m_startingHashtagSet = entry->ensureHashtagsWithStartingHashtags(m_startingHashtagSet.value_or(QSet<QString>()));
+
+    if (m_editStartDate) {
+        const double span = secondsBetween(*m_editStartDate, m_clock.now()) - m_editingIdleTime;
+        if (span > 0)
+            entry->setEditingTimeValue(entry->editingTimeValue() + span);
+    }
+    m_editStartDate.reset();
+    m_editingIdleTime = 0;
+
+    if (m_entryObserver)
+        m_entryObserver->setIgnoreChanges(true);
+    const QString uuid = entry->uuid();
+    const QString markdown = entry->markdownText();
+    QMXLogInfo("Saving entry %@ with markdown text length %d", uuid.isNull() ? QStringLiteral("(nil)") : uuid,
+        markdown.isNull() ? qsizetype(-1) : markdown.size());
+    const QMStatus saved = context->save();
+    if (saved) {
+        m_saveThrottle->cancelWork();
+        if (m_entryObserver)
+            m_entryObserver->setIgnoreChanges(false);
+        m_saveContentInProgress = false;
+        return {};
+    }
+    if (m_entryObserver)
+        m_entryObserver->setIgnoreChanges(false);
+    QMXLogError("Error saving entry: %@", saved.error().description());
+    m_saveContentInProgress = false;
+    return saved.error();
+}
+
+void QMXEntryEditViewController::close()
+{
+    platform::ResponderChain::tryToPerform(
+        this, QStringLiteral("handleReadForEntry:"), platform::ActionSender::withValue(m_entryBackstore, this));
+}
+
+void QMXEntryEditViewController::saveAndClose()
+{
+    const QMStatus saved = saveContent();
+    if (saved) {
+        close();
+        return;
+    }
+    // The editor stays open; the error is told on its window (without one
+    // it is only logged).
+    platform::Window* window = hostWindow();
+    if (!window)
+        return;
+    auto* alert = new platform::Alert(window);
+    alert->setMessageText(saved.error().localizedDescription());
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->beginSheetModal(window);
+}
+
+void QMXEntryEditViewController::cancelOperation() { saveAndClose(); }
+
+void QMXEntryEditViewController::editorViewRequestsAttachEmbeddedMoments(QMXEntryEditorView&)
+{
+    m_editThrottle->executeNowIfScheduled();
+    if (m_entryBackstore)
+        m_entryBackstore->removeAndAttachEmbeddedObjectsAsNeeded();
+}

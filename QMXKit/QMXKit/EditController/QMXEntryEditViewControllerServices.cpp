@@ -1,0 +1,175 @@
+// QMXEntryEditViewController: what the editor view asks of it about media
+// and tags, each a short look-up in the entry's context, and the new
+// attachments it makes from image and audio data.
+
+#include "QMXKit/EditController/QMXEntryEditViewController.h"
+
+#include "QMXKit/EditorView/QMXEntryEditorView.h"
+#include "QMXKit/Logging/QMXLog.h"
+#include "QMXKit/MediaViews/QMXAudioPlaceholderView.h"
+#include "QMXKit/Pasteboard/QMXPasteboardResult.h"
+
+#include "QMCore/Attachments/QMAttachment.h"
+#include "QMCore/Attachments/QMAudio.h"
+#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/QMPhotoProcessor.h"
+#include "QMCore/Attachments/QMPhotoThumbnail.h"
+#include "QMCore/Editor/QMEmbeddedURL.h"
+#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Editor/QMTextEmbeddedContent.h"
+#include "QMCore/Tags/QMTag.h"
+
+#include <QBuffer>
+#include <QImage>
+
+QImage QMXEntryEditViewController::editorViewImageForMomentURL(QMXEntryEditorView&, const QUrl& momentURL)
+{
+    platform::ManagedObjectContext* context = m_entryBackstore ? m_entryBackstore->managedObjectContext() : nullptr;
+    if (!context || momentURL.host().isEmpty())
+        return {};
+    QMPhoto* photo = QMPhoto::existingPhotoWithIdentifier(momentURL.host(), *context);
+    if (!photo)
+        return {};
+    if (photo->hasDataValue() && photo->dataURL().isValid())
+        return QImage(photo->dataURL().toLocalFile()); // unreadable: no image, the thumbnail is not tried
+    if (QMPhotoThumbnail* thumbnail = photo->thumbnail();
+        thumbnail && thumbnail->hasThumbnailDataValue() && thumbnail->dataURL().isValid())
+        return QImage(thumbnail->dataURL().toLocalFile());
+    return {};
+}
+
+QMPhoto* QMXEntryEditViewController::editorViewPhotoForImage(QMXEntryEditorView& view, const QImage& image)
+{
+    if (image.isNull())
+        return nullptr;
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG"))
+        return nullptr;
+    const std::optional<QByteArray> processed = QMPhotoProcessor::entryImageDataForImageData(encoded);
+    if (!processed)
+        return nullptr;
+    return editorViewPhotoForProcessedImageData(view, *processed);
+}
+
+QMPhoto* QMXEntryEditViewController::editorViewPhotoForProcessedImageData(QMXEntryEditorView&, const QByteArray& data)
+{
+    if (!m_enablePhotos || !m_editorView || !m_entryBackstore || !m_entryBackstore->managedObjectContext())
+        return nullptr;
+    QMPhoto* photo = QMPhoto::insertInManagedObjectContext(m_entryBackstore->managedObjectContext());
+    const QMStatus imported = photo->importPhotoData(data);
+    if (!imported) {
+        QMXLogError("Problem importing photo data due to error %@.", imported.error().description());
+        m_entryBackstore->managedObjectContext()->deleteObject(photo);
+        return nullptr;
+    }
+    m_entryBackstore->appendAttachments({ photo });
+    return photo;
+}
+
+QMAudio* QMXEntryEditViewController::editorViewAudioForAudioData(QMXEntryEditorView&, const QByteArray& data)
+{
+    if (!m_entryBackstore || !m_entryBackstore->managedObjectContext())
+        return nullptr;
+    QMAudio* audio = QMAudio::insertInManagedObjectContext(m_entryBackstore->managedObjectContext());
+    const QMStatus imported = audio->importAudioData(data);
+    if (!imported) {
+        QMXLogError("Problem importing audio data. Error: %@", imported.error().localizedDescription());
+        m_entryBackstore->managedObjectContext()->deleteObject(audio);
+        return nullptr;
+    }
+    m_entryBackstore->appendAttachments({ audio });
+    return audio;
+}
+
+int QMXEntryEditViewController::photoCount()
+{
+    return m_entryBackstore ? int(m_entryBackstore->embeddedPhotos().size()) : 0;
+}
+
+int QMXEntryEditViewController::audioCount()
+{
+    return m_entryBackstore ? int(m_entryBackstore->embeddedAudios().size()) : 0;
+}
+
+QMAudio* QMXEntryEditViewController::audioForEditorViewEmbeddedContent(QMXEntryEditorView&, const QMTextEmbeddedContent& content)
+{
+    platform::ManagedObjectContext* context = m_entryBackstore ? m_entryBackstore->managedObjectContext() : nullptr;
+    const QList<QMEmbeddedURLRef> audios = content.momentURLsOfType(QMEmbeddedURLTypeAudio);
+    if (!context || audios.isEmpty())
+        return nullptr;
+    // The first audio moment names the recording.
+    return QMAudio::existingAudioWithIdentifier(audios.first()->url().host(), *context);
+}
+
+void QMXEntryEditViewController::editorViewUpdateEntryMetadataFromAttachment(QMXEntryEditorView&, QMAttachment* attachment)
+{
+    if (m_usePhotoInfoDelegate)
+        m_usePhotoInfoDelegate->askUserToUseInfoFromMedia(attachment);
+}
+
+QList<QMTag*> QMXEntryEditViewController::editorViewTagsWithPrefix(QMXEntryEditorView&, const QString& prefix)
+{
+    platform::ManagedObjectContext* context = m_entryBackstore ? m_entryBackstore->managedObjectContext() : nullptr;
+    if (!context)
+        return {};
+    const QMResult<platform::FetchRequestResult> found
+        = context->executeFetchRequest(QMTag::fetchRequestWithPredicate(QMTag::predicateForTagsWithPrefix(prefix)));
+    if (!found)
+        return {};
+    QList<QMTag*> tags;
+    for (platform::ManagedObject* object : found->objects) {
+        if (auto* tag = dynamic_cast<QMTag*>(object))
+            tags.append(tag);
+    }
+    return tags;
+}
+
+QMAttachment* QMXEntryEditViewController::editorViewAttachmentForResult(QMXEntryEditorView&, const QMXPasteboardResult& result)
+{
+    if (!m_entryBackstore)
+        return nullptr;
+    // An attachment dragged from an entry: a copy of it.
+    if (result.attachment) {
+        QMAttachment* copy = result.attachment->deepCopyAttachment();
+        if (copy)
+            m_entryBackstore->appendAttachments({ copy });
+        return copy;
+    }
+    platform::ManagedObjectContext* context = m_entryBackstore->managedObjectContext();
+    if (!context || !result.type)
+        return nullptr;
+    if (result.data) {
+        if (QMAttachment* made = QMAttachment::createFromData(*result.data, *result.type, *context)) {
+            const QMStatus imported = made->importData(*result.data);
+            if (!imported) {
+                QMXLogError("Problem importing video data. Error: %@", imported.error().localizedDescription());
+                context->deleteObject(made);
+                return nullptr;
+            }
+            m_entryBackstore->appendAttachments({ made });
+            return made;
+        }
+    }
+    if (result.url) {
+        if (QMAttachment* made = QMAttachment::createFromURL(*result.url, *context)) {
+            // Returned at once: the import goes on by itself.
+            made->importDataFromURL(*result.url, [](std::optional<QMError>) {});
+            m_entryBackstore->appendAttachments({ made });
+            return made;
+        }
+    }
+    return nullptr;
+}
+
+void QMXEntryEditViewController::presentAudioPlayerPopupForAudio(QMAudio*, QMXAudioPlaceholderView* view)
+{
+    if (view)
+        view->presentQuickLook();
+}
+
+QMenu* QMXEntryEditViewController::editorViewContextMenuForEmbeddedURL(QMXEntryEditorView&, const QMEmbeddedURL&)
+{
+    return nullptr;
+}

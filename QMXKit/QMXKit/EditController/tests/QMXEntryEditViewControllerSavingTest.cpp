@@ -1,0 +1,198 @@
+#include "QMXKit/EditController/tests/EditControllerTestSupport.h"
+
+#include "QMXKit/Preferences/QMXPrefs.h"
+
+#include "QMCore/Journals/QMJournal.h"
+#include "QMCore/Tags/QMTag.h"
+
+#include "platform/ui/Alert.h"
+#include "platform/ui/Sheet.h"
+
+#include <gtest/gtest.h>
+
+using namespace editcontrollertest;
+
+TEST(QMXEntryEditViewControllerSaving, the_first_keystroke_is_written_at_once_then_at_most_every_four_seconds)
+{
+    ControllerWindow w;
+    ASSERT_TRUE(w.controller->firstInitalLayoutWhileWindowVisibleFinished());
+    const auto start = w.clock.now();
+    QString lastJSON = w.entry->richTextJSON();
+    std::vector<double> writes;
+    const auto sample = [&] {
+        if (w.entry->richTextJSON() != lastJSON) {
+            lastJSON = w.entry->richTextJSON();
+            writes.push_back(w.secondsSinceStart(start));
+        }
+    };
+    // Typing for 12 seconds, a key every second.
+    for (int second = 0; second <= 12; ++second) {
+        QTest::keyClick(&w.textView(), Qt::Key_A);
+        w.tick(0ms);
+        sample();
+        if (second < 12) {
+            for (int ms = 0; ms < 1000; ms += 250) {
+                w.tick(250ms);
+                sample();
+            }
+        }
+    }
+    ASSERT_FALSE(writes.empty());
+    EXPECT_EQ(writes.front(), 0) << "the first keystroke after a quiet spell is written at once";
+    for (size_t i = 1; i < writes.size(); ++i)
+        EXPECT_GE(writes[i] - writes[i - 1], 4.0) << "write " << i;
+    EXPECT_GE(writes.size(), 3u);
+    EXPECT_LE(writes.size(), 4u);
+    EXPECT_TRUE(w.entry->markdownText().endsWith(QStringLiteral("aaaaaaaa")));
+
+    // The save comes 10 seconds after the last keystroke, once.
+    EXPECT_TRUE(w.store.mainContext().hasChanges());
+    w.tick(9900ms);
+    EXPECT_TRUE(w.store.mainContext().hasChanges()) << "9.9 s after the last keystroke";
+    w.tick(100ms);
+    EXPECT_FALSE(w.store.mainContext().hasChanges()) << "saved 10 s after the last keystroke";
+    EXPECT_TRUE(w.entry->markdownText().endsWith(QString(13, QLatin1Char('a'))));
+    EXPECT_FALSE(w.controller->isSaveScheduled());
+}
+
+TEST(QMXEntryEditViewControllerSaving, edits_before_the_first_visible_layout_or_while_ignored_count_for_nothing)
+{
+    ControllerWindow w;
+    w.controller->setShouldIgnoreTextChange(true);
+    QTest::keyClicks(&w.textView(), QStringLiteral("xy"));
+    w.tick(0ms);
+    EXPECT_FALSE(w.controller->editStartDate().has_value());
+    EXPECT_FALSE(w.controller->lastTextChangeDate().has_value());
+    EXPECT_FALSE(w.controller->isSaveScheduled());
+    w.controller->setShouldIgnoreTextChange(false);
+
+    // A controller whose editor has not been laid out in a visible window.
+    platform::uitest::FakeUiClock clock;
+    QMXEntryEditViewController* hidden = QMXEntryEditViewController::createFromStoryboard(clock);
+    hidden->setEntry(w.entry);
+    hidden->textDidChange(*hidden->editorView());
+    EXPECT_FALSE(hidden->firstInitalLayoutWhileWindowVisibleFinished());
+    EXPECT_FALSE(hidden->editStartDate().has_value());
+    delete hidden;
+}
+
+TEST(QMXEntryEditViewControllerSaving, editing_time_is_the_span_less_the_idle_pauses)
+{
+    ControllerWindow w;
+    const double before = w.entry->editingTimeValue();
+    // The editor's window goes away after its first layout: edits still
+    // count, while the throttled write and save wait for a window.
+    w.window.takeCentralWidget()->setParent(nullptr);
+    const auto edit = [&] { w.controller->textDidChange(w.editor()); };
+    for (int second = 0; second <= 25; ++second) {
+        edit();
+        w.tick(second < 25 ? 1000ms : 0ms);
+    }
+    w.tick(40s); // the idle timer fires once, 30 s after the last edit
+    EXPECT_DOUBLE_EQ(w.controller->editingIdleTime(), 30);
+    for (int second = 65; second <= 95; ++second) {
+        edit();
+        w.tick(second < 95 ? 1000ms : 0ms);
+    }
+    ASSERT_TRUE(w.controller->saveContent().ok());
+    EXPECT_DOUBLE_EQ(w.entry->editingTimeValue() - before, 65) << "95 s elapsed, 30 s idle";
+    EXPECT_FALSE(w.controller->editStartDate().has_value());
+    EXPECT_EQ(w.controller->editingIdleTime(), 0);
+    delete w.controller->view();
+}
+
+TEST(QMXEntryEditViewControllerSaving, a_pause_shorter_than_the_idle_timer_counts_as_editing)
+{
+    ControllerWindow w;
+    const double before = w.entry->editingTimeValue();
+    w.type(QStringLiteral("a"));
+    w.tick(29s);
+    EXPECT_EQ(w.controller->editingIdleTime(), 0);
+    w.type(QStringLiteral("b"));
+    ASSERT_TRUE(w.controller->saveContent().ok());
+    EXPECT_DOUBLE_EQ(w.entry->editingTimeValue() - before, 29);
+}
+
+TEST(QMXEntryEditViewControllerSaving, idle_time_as_long_as_the_span_adds_nothing_and_still_resets)
+{
+    ControllerWindow w;
+    const double before = w.entry->editingTimeValue();
+    w.window.takeCentralWidget()->setParent(nullptr);
+    w.controller->textDidChange(w.editor());
+    w.tick(60s); // the idle timer fired at 30 s and 60 s
+    EXPECT_DOUBLE_EQ(w.controller->editingIdleTime(), 60);
+    ASSERT_TRUE(w.controller->saveContent().ok());
+    EXPECT_DOUBLE_EQ(w.entry->editingTimeValue(), before);
+    EXPECT_FALSE(w.controller->editStartDate().has_value());
+    EXPECT_EQ(w.controller->editingIdleTime(), 0);
+    delete w.controller->view();
+}
+
+TEST(QMXEntryEditViewControllerSaving, a_direct_save_drops_the_deferred_one)
+{
+    ControllerWindow w;
+    w.type(QStringLiteral("x"));
+    ASSERT_TRUE(w.controller->isSaveScheduled());
+    ASSERT_TRUE(w.controller->saveContent().ok());
+    EXPECT_FALSE(w.controller->isSaveScheduled());
+    EXPECT_FALSE(w.store.mainContext().hasChanges());
+    // Nothing more happens 10 s later.
+    w.entry->setStarredValue(true); // a change that no save should take
+    w.tick(11s);
+    EXPECT_TRUE(w.store.mainContext().hasChanges());
+}
+
+TEST(QMXEntryEditViewControllerSaving, hashtags_become_tags_only_while_the_preference_is_on)
+{
+    QMXPrefs& prefs = QMXPrefs::sharedPrefs();
+    const bool saved = prefs.shouldAutomaticallyCreateTagsFromHashtags();
+    for (bool on : { false, true }) {
+        prefs.setShouldAutomaticallyCreateTagsFromHashtags(on);
+        ControllerWindow w;
+        const std::optional<QSet<QString>> starting = w.controller->startingHashtagSet();
+        w.type(QStringLiteral(" #travel "));
+        ASSERT_TRUE(w.controller->saveContent().ok());
+        QStringList names;
+        for (QMTag* tag : w.entry->tags())
+            names << tag->name();
+        if (on) {
+            EXPECT_EQ(names, QStringList { QStringLiteral("travel") });
+            EXPECT_EQ(w.controller->startingHashtagSet(), QSet<QString> { QStringLiteral("travel") });
+        } else {
+            EXPECT_TRUE(names.isEmpty());
+            EXPECT_EQ(w.controller->startingHashtagSet(), starting);
+        }
+    }
+    prefs.setShouldAutomaticallyCreateTagsFromHashtags(saved);
+}
+
+TEST(QMXEntryEditViewControllerSaving, an_entry_without_a_context_fails_with_134060_and_stays_open)
+{
+    ControllerWindow w;
+    w.store.mainContext().deleteObject(w.entry);
+    ASSERT_TRUE(w.store.mainContext().save().ok());
+    ASSERT_EQ(w.entry->managedObjectContext(), nullptr);
+    const QMStatus saved = w.controller->saveContent();
+    ASSERT_FALSE(saved.ok());
+    EXPECT_EQ(saved.error().domain(), QStringLiteral("NSCocoaErrorDomain"));
+    EXPECT_EQ(saved.error().code(), 134060);
+    EXPECT_TRUE(saved.error().userInfo().isEmpty());
+
+    w.controller->saveAndClose();
+    auto* alert = qobject_cast<platform::Alert*>(platform::SheetPresenter::attachedSheet(&w.window));
+    ASSERT_NE(alert, nullptr) << "the error is shown on the window";
+    EXPECT_FALSE(alert->messageText().isEmpty());
+    EXPECT_TRUE(w.window.closed.isEmpty()) << "the editor did not close";
+    alert->endSheet(platform::AlertFirstButtonReturn);
+}
+
+TEST(QMXEntryEditViewControllerSaving, escape_saves_and_asks_the_host_to_leave_editing)
+{
+    ControllerWindow w;
+    w.type(QStringLiteral("!"));
+    ASSERT_TRUE(w.store.mainContext().hasChanges());
+    QTest::keyClick(&w.textView(), Qt::Key_Escape);
+    w.tick(0ms);
+    EXPECT_FALSE(w.store.mainContext().hasChanges());
+    EXPECT_EQ(w.window.closed, QList<QMEntry*> { w.entry });
+}

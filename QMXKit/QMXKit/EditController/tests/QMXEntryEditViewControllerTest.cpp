@@ -1,0 +1,248 @@
+#include "QMXKit/EditController/tests/EditControllerTestSupport.h"
+
+#include "QMXKit/Preferences/QMXPrefs.h"
+
+#include "QMCore/Body/QMEditorRichTextSerialization.h"
+#include "QMCore/Editor/QMRichTextStorage.h"
+#include "QMCore/Store/QMEntryObserver.h"
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/logging/Log.h"
+#include "platform/logging/tests/RecordingLogger.h"
+
+#include <QJsonDocument>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+using namespace editcontrollertest;
+using platform::TextRange;
+
+namespace {
+
+// Gives the host window a toolbar `height` points high (the journal
+// window's is 52): a widget in it as tall as it takes.
+QWidget* addToolbarOfHeight(platform::Window& window, int height)
+{
+    QToolBar* bar = window.toolbar();
+    auto* filler = new QWidget;
+    bar->addWidget(filler);
+    for (int inner = 1; inner <= height; ++inner) {
+        filler->setFixedSize(10, inner);
+        ControllerWindow::settle();
+        if (window.toolbarHeight() >= height)
+            break;
+    }
+    ControllerWindow::settle();
+    return filler;
+}
+
+} // namespace
+
+TEST(QMXEntryEditViewController, the_top_inset_adds_the_hosts_addition_to_the_toolbar)
+{
+    ControllerWindow w;
+    QWidget* filler = addToolbarOfHeight(w.window, 52);
+    ASSERT_EQ(w.window.toolbarHeight(), 52);
+    w.controller->setTopInsetAddition(20);
+    EXPECT_EQ(w.textView().contentInsets().top(), 72);
+    EXPECT_EQ(w.textView().contentInsets().bottom(), 15);
+    const auto& rule = w.controller->editorHeightRule();
+    EXPECT_TRUE(rule.active);
+    EXPECT_EQ(rule.constant, -87);
+    EXPECT_EQ(rule.priority, 250);
+
+    // A change of the window's content area recomputes them.
+    filler->setFixedSize(10, 60);
+    w.window.resize(620, 520);
+    ControllerWindow::settle();
+    EXPECT_EQ(w.textView().contentInsets().top(), 20 + w.window.toolbarHeight());
+    EXPECT_EQ(w.controller->editorHeightRule().constant, -(15 + 20 + w.window.toolbarHeight()));
+
+    // Out of any window: the addition alone.
+    w.window.takeCentralWidget()->setParent(nullptr);
+    w.controller->updateEditorViewInsets();
+    EXPECT_EQ(w.textView().contentInsets().top(), 20);
+    delete w.controller->view();
+}
+
+TEST(QMXEntryEditViewController, showing_the_same_entry_again_reloads_it_without_saving_or_scrolling)
+{
+    ControllerWindow w;
+    QMXPrefs::sharedPrefs().setEntryScollPosition(123);
+    w.type(QStringLiteral("z"));
+    ASSERT_TRUE(w.controller->isSaveScheduled());
+    w.controller->setEntry(w.entry);
+    EXPECT_TRUE(w.controller->isSaveScheduled()) << "no pending save ran";
+    EXPECT_EQ(QMXPrefs::sharedPrefs().entryScollPosition(), 123);
+    EXPECT_TRUE(w.store.mainContext().hasChanges());
+}
+
+TEST(QMXEntryEditViewController, showing_another_entry_saves_the_previous_one_first)
+{
+    ControllerWindow w;
+    QMEntry* other = QMEntry::insertInManagedObjectContext(&w.store.mainContext());
+    other->setMarkdownText(QStringLiteral("Another entry"));
+    ASSERT_TRUE(w.store.mainContext().save().ok());
+    QMXPrefs::sharedPrefs().setEntryScollPosition(88);
+    w.type(QStringLiteral("typed"));
+    ASSERT_TRUE(w.store.mainContext().hasChanges());
+
+    w.controller->setEntry(other);
+    EXPECT_FALSE(w.store.mainContext().hasChanges()) << "the previous entry was saved";
+    EXPECT_TRUE(w.entry->markdownText().contains(QStringLiteral("typed")));
+    EXPECT_EQ(QMXPrefs::sharedPrefs().entryScollPosition(), 0);
+    EXPECT_EQ(w.editor().textStorage().string(), QStringLiteral("Another entry"));
+    ASSERT_NE(w.controller->entryObserver(), nullptr);
+    EXPECT_TRUE(w.controller->entryObserver()->isObserving(other, true));
+
+    w.controller->setEntry(nullptr);
+    EXPECT_EQ(w.controller->entryObserver(), nullptr);
+    EXPECT_EQ(w.editor().textStorage().string(), QString());
+    EXPECT_TRUE(w.editor().readOnly());
+}
+
+TEST(QMXEntryEditViewController, the_selection_comes_back_only_for_the_same_entry)
+{
+    ControllerWindow w(QStringLiteral("Title\nSome text to select"));
+    w.editor().setSelectedRange(TextRange(6, 4));
+    w.window.hide();
+    w.window.show();
+    ControllerWindow::settle();
+    EXPECT_EQ(w.editor().selectedRange(), TextRange(6, 4));
+
+    QMEntry* other = QMEntry::insertInManagedObjectContext(&w.store.mainContext());
+    other->setMarkdownText(QStringLiteral("Title\nOther words here"));
+    w.editor().setSelectedRange(TextRange(6, 4));
+    w.window.hide();
+    w.controller->setEntry(other);
+    w.window.show();
+    ControllerWindow::settle();
+    EXPECT_NE(w.editor().selectedRange(), TextRange(6, 4));
+}
+
+TEST(QMXEntryEditViewController, switching_between_reading_and_editing_flushes_a_pending_save_only)
+{
+    ControllerWindow w;
+    w.controller->setReadOnly(true);
+    w.controller->setReadOnly(false);
+    EXPECT_FALSE(w.store.mainContext().hasChanges()) << "no edit, no save needed";
+    EXPECT_FALSE(w.textView().ignoreTextChanges());
+
+    w.type(QStringLiteral("q"));
+    ASSERT_TRUE(w.store.mainContext().hasChanges());
+    w.controller->setReadOnly(true);
+    EXPECT_FALSE(w.store.mainContext().hasChanges());
+    EXPECT_TRUE(w.editor().readOnly());
+    EXPECT_FALSE(w.textView().isEditable());
+}
+
+TEST(QMXEntryEditViewController, hiding_the_window_saves_and_remembers_where_the_editor_was)
+{
+    ControllerWindow w(QStringLiteral("Title\nLine\nLine\nLine"));
+    w.type(QStringLiteral("h"));
+    ASSERT_TRUE(w.store.mainContext().hasChanges());
+    w.window.hide();
+    EXPECT_FALSE(w.store.mainContext().hasChanges());
+}
+
+TEST(QMXEntryEditViewController, a_timeline_photo_reloads_only_the_entry_it_names)
+{
+    ControllerWindow w;
+    w.editor().textStorage().replaceCharacters(TextRange(0, 0), QStringLiteral("unsaved "));
+    const QString changed = w.editor().textStorage().string();
+    const QVariantMap others[] = { {}, { { QStringLiteral("entryUUID"), QStringLiteral("not-this-one") } },
+        { { QStringLiteral("entryUUID"), 42 } } };
+    for (const QVariantMap& userInfo : others) {
+        platform::NotificationCenter::defaultCenter().post(QMXTimelineDidAddPhotoNotificationName, nullptr, userInfo);
+        EXPECT_EQ(w.editor().textStorage().string(), changed);
+    }
+    platform::NotificationCenter::defaultCenter().post(
+        QMXTimelineDidAddPhotoNotificationName, nullptr, { { QStringLiteral("entryUUID"), w.entry->uuid() } });
+    EXPECT_EQ(w.editor().textStorage().string(), QStringLiteral("Title\nThe body"));
+}
+
+// ---- Changes made elsewhere ----
+
+namespace {
+
+// Another writer of the same context: what another window or the sync
+// service stores.
+void storeBodyElsewhere(ControllerWindow& w, const QString& markdown)
+{
+    QMXEntryEditorView scratch;
+    scratch.setString(markdown);
+    w.entry->setRichTextJSON(QMEditorRichTextSerialization::JSONString(scratch.attributedString()));
+    ASSERT_TRUE(w.store.mainContext().save().ok());
+    ControllerWindow::settle();
+}
+
+} // namespace
+
+TEST(QMXEntryEditViewControllerChanges, a_different_body_after_a_quiet_spell_reloads_and_leaves_editing)
+{
+    auto logger = std::make_shared<testsupport::RecordingLogger>();
+    platform::Log::addLogger(logger);
+    ControllerWindow w;
+    w.type(QStringLiteral(" mine"));
+    w.tick(40s);
+    storeBodyElsewhere(w, QStringLiteral("Title\nFrom the other device"));
+    EXPECT_EQ(w.editor().textStorage().string(), QStringLiteral("Title\nFrom the other device"));
+    EXPECT_EQ(w.window.closed, QList<QMEntry*> { w.entry });
+    platform::Log::flush();
+    platform::Log::removeLogger(logger);
+    EXPECT_TRUE(logger->lines().join(QLatin1Char('\n')).contains(QStringLiteral(
+        "incoming external change that is different after 40.00 seconds have elapsed.")));
+}
+
+TEST(QMXEntryEditViewControllerChanges, a_different_body_while_the_user_types_changes_nothing)
+{
+    ControllerWindow w;
+    w.type(QStringLiteral(" mine"));
+    const QString editing = w.editor().textStorage().string();
+    w.tick(20s);
+    storeBodyElsewhere(w, QStringLiteral("Title\nFrom the other device"));
+    EXPECT_EQ(w.editor().textStorage().string(), editing);
+    EXPECT_TRUE(w.window.closed.isEmpty());
+}
+
+TEST(QMXEntryEditViewControllerChanges, other_changes_leave_the_editor_and_reading_mode_always_reloads)
+{
+    ControllerWindow w;
+    const QString shown = w.editor().textStorage().string();
+    w.entry->setStarredValue(true);
+    ASSERT_TRUE(w.store.mainContext().save().ok());
+    ControllerWindow::settle();
+    EXPECT_TRUE(w.window.closed.isEmpty());
+    EXPECT_EQ(w.editor().textStorage().string(), shown);
+
+    // The editor's own body in other formatting: equal as JSON, nothing happens.
+    const QString json = QMEditorRichTextSerialization::JSONString(w.editor().attributedString());
+    const QString reformatted = QString::fromUtf8(QJsonDocument::fromJson(json.toUtf8()).toJson(QJsonDocument::Indented));
+    ASSERT_NE(reformatted, json);
+    w.entry->setRichTextJSON(reformatted);
+    ASSERT_TRUE(w.store.mainContext().save().ok());
+    ControllerWindow::settle();
+    EXPECT_TRUE(w.window.closed.isEmpty());
+    EXPECT_EQ(w.editor().textStorage().string(), shown);
+
+    // No edit since the load: reloads and leaves editing.
+    storeBodyElsewhere(w, QStringLiteral("Title\nChanged elsewhere"));
+    EXPECT_EQ(w.editor().textStorage().string(), QStringLiteral("Title\nChanged elsewhere"));
+    EXPECT_EQ(w.window.closed.size(), 1);
+
+    w.controller->setReadOnly(true);
+    storeBodyElsewhere(w, QStringLiteral("Title\nRead only now"));
+    EXPECT_EQ(w.editor().textStorage().string(), QStringLiteral("Title\nRead only now"));
+    EXPECT_EQ(w.window.closed.size(), 1) << "reading mode reloads without asking";
+}
+
+TEST(QMXEntryEditViewControllerChanges, a_deleted_entry_empties_the_editor)
+{
+    ControllerWindow w;
+    w.store.mainContext().deleteObject(w.entry);
+    ASSERT_TRUE(w.store.mainContext().save().ok());
+    ControllerWindow::settle();
+    EXPECT_EQ(w.controller->entry(), nullptr);
+    EXPECT_EQ(w.editor().textStorage().string(), QString());
+}

@@ -1,0 +1,148 @@
+#include "QMXKit/EditorControls/QMXAssistantEditorController.h"
+
+#include "QMXKit/EditorControls/QMXAssistantEditorPopover.h"
+#include "QMXKit/Localization/QMXKitLocalizedString.h"
+
+#include "QMCore/Editor/QMEditorRichContentMutator.h"
+
+#include <QHBoxLayout>
+#include <QToolButton>
+
+QMXAssistantEditorController::QMXAssistantEditorController(QObject* parent)
+    : platform::ViewController(parent)
+{
+}
+
+QMXAssistantEditorController::~QMXAssistantEditorController() = default;
+
+void QMXAssistantEditorController::setPopover(QMXAssistantEditorPopover* popover) { m_popover = popover; }
+
+QToolButton* QMXAssistantEditorController::headerButton(int level) const
+{
+    return level >= 1 && level <= 3 ? m_headerButtons[level - 1].data() : nullptr;
+}
+
+QWidget* QMXAssistantEditorController::loadView()
+{
+    auto* view = new QWidget;
+    view->setObjectName(QStringLiteral("QMXAssistantEditor"));
+    auto* row = new QHBoxLayout(view);
+    row->setContentsMargins(6, 4, 6, 4);
+    row->setSpacing(2);
+    const auto button = [&](const QString& text, const QString& tip, auto action) {
+        auto* made = new QToolButton(view);
+        made->setText(text);
+        made->setToolTip(tip);
+        made->setAutoRaise(true);
+        // The editor keeps the keyboard while the popover shows.
+        made->setFocusPolicy(Qt::NoFocus);
+        connect(made, &QToolButton::clicked, this, action);
+        row->addWidget(made);
+        return made;
+    };
+    m_boldButton = button(QStringLiteral("B"), QMXKitLocalizedString(QStringLiteral("Bold"), QStringLiteral("Tooltip of the format popover's bold button.")),
+        [this] { boldClicked(); });
+    QFont bold = m_boldButton->font();
+    bold.setBold(true);
+    m_boldButton->setFont(bold);
+    m_italicButton = button(QStringLiteral("I"), QMXKitLocalizedString(QStringLiteral("Italic"), QStringLiteral("Tooltip of the format popover's italic button.")),
+        [this] { italicClicked(); });
+    QFont italic = m_italicButton->font();
+    italic.setItalic(true);
+    m_italicButton->setFont(italic);
+    for (int level = 1; level <= 3; ++level) {
+        m_headerButtons[level - 1] = button(QStringLiteral("H%1").arg(level),
+            QMXKitLocalizedString(QStringLiteral("Header %1"), QStringLiteral("Tooltip of a format popover's header button.")).arg(level),
+            [this, level] { headerClicked(level); });
+    }
+    m_plainButton = button(QMXKitLocalizedString(QStringLiteral("Plain"), QStringLiteral("Format popover button that removes all styling.")),
+        QMXKitLocalizedString(QStringLiteral("Remove Formatting"), QStringLiteral("Menu item that will remove text formatting.")),
+        [this] { plainStyleClicked(); });
+    m_quoteButton = button(QString(QChar(0x201C)),
+        QMXKitLocalizedString(QStringLiteral("Quote Block"), QStringLiteral("Menu item that will make the selected text a quote block.")),
+        [this] { quoteClicked(); });
+    m_bulletedListButton = button(QString(QChar(0x2022)),
+        QMXKitLocalizedString(QStringLiteral("List"), QStringLiteral("Menu item that will make the selected text a list.")),
+        [this] { bulletedListClicked(); });
+    m_checkButton = button(QString(QChar(0x2611)),
+        QMXKitLocalizedString(QStringLiteral("Check List"), QStringLiteral("Menu item that will make the selected text a check list.")),
+        [this] { checkClicked(); });
+    return view;
+}
+
+void QMXAssistantEditorController::viewWillAppear() { updateAvailableFunctions(); }
+
+void QMXAssistantEditorController::updateAvailableFunctions()
+{
+    QWidget* content = view();
+    if (QLayout* layout = content->layout())
+        layout->activate();
+    if (m_popover)
+        m_popover->setContentSize(content->sizeHint());
+}
+
+void QMXAssistantEditorController::setTextRange(platform::TextRange range)
+{
+    m_textRange = range;
+    updateAvailableFunctions();
+}
+
+void QMXAssistantEditorController::requestClose()
+{
+    if (m_popover)
+        m_popover->performClose();
+}
+
+void QMXAssistantEditorController::informOfApplyingStyle()
+{
+    if (m_applyingStyleChange)
+        m_applyingStyleChange(*this);
+}
+
+void QMXAssistantEditorController::boldClicked()
+{
+    informOfApplyingStyle();
+    if (m_contentMutator)
+        m_contentMutator->toggleBold(m_textRange);
+}
+
+void QMXAssistantEditorController::italicClicked()
+{
+    informOfApplyingStyle();
+    if (m_contentMutator)
+        m_contentMutator->toggleItalic(m_textRange);
+}
+
+void QMXAssistantEditorController::headerClicked(int level)
+{
+    informOfApplyingStyle();
+    if (m_contentMutator)
+        m_contentMutator->setHeaderLevel(level, m_textRange);
+}
+
+void QMXAssistantEditorController::plainStyleClicked()
+{
+    if (m_contentMutator)
+        m_contentMutator->removeAllStyling(m_textRange);
+}
+
+void QMXAssistantEditorController::quoteClicked()
+{
+    informOfApplyingStyle();
+    if (m_contentMutator)
+        m_contentMutator->toggleQuotes(m_textRange);
+}
+
+void QMXAssistantEditorController::bulletedListClicked()
+{
+    informOfApplyingStyle();
+    if (m_contentMutator)
+        m_contentMutator->applyList(m_textRange);
+}
+
+void QMXAssistantEditorController::checkClicked()
+{
+    informOfApplyingStyle();
+    if (m_contentMutator)
+        m_contentMutator->applyTask(m_textRange);
+}

@@ -1,0 +1,186 @@
+#include "QMXKit/EditorControls/QMXEditorHorizonalRuleLineView.h"
+#include "QMXKit/EditorControls/QMXRichTextControlButton.h"
+#include "QMXKit/EditorView/tests/EditorViewTestSupport.h"
+
+#include "QMCore/Editor/QMTextLineStyle.h"
+#include "QMCore/TextLayout/QMRichLayoutManager.h"
+#include "QMCore/TextLayout/QMRichTextContainer.h"
+
+#include <gtest/gtest.h>
+
+using editortest::EditorWindow;
+
+namespace {
+
+std::shared_ptr<const QMTextLineStyle> taskLine(bool checked)
+{
+    return QMTextLineStyle::createWithHeaderLevel(0, QMTextLineListStyleChecked, 0, checked, false, false, 0,
+        QMTextLineStyle::generateIdentifier());
+}
+
+std::vector<QMXCheckBoxButton*> checkboxesIn(QMXEditorTextView& view)
+{
+    std::vector<QMXCheckBoxButton*> found;
+    for (QObject* child : view.documentSurface()->children())
+        if (auto* box = qobject_cast<QMXCheckBoxButton*>(child))
+            found.push_back(box);
+    return found;
+}
+
+} // namespace
+
+TEST(QMXCheckBoxButton, a_click_reaches_the_handler_and_the_button_shows_its_line_style_again)
+{
+    auto button = QMXRichTextControlButton::makeShared<QMXCheckBoxButton>();
+    button->setLineStyle(taskLine(false));
+    button->updateButton();
+    button->resize(24, 24);
+    std::vector<bool> told;
+    button->setCheckedStateChanged([&](QMRichTextCheckbox&, bool checked) { told.push_back(checked); });
+    EXPECT_FALSE(button->isChecked());
+    QTest::mouseClick(button.get(), Qt::LeftButton);
+    EXPECT_EQ(told, std::vector<bool> { true });
+    EXPECT_FALSE(button->isChecked()) << "the line style did not change, so neither does the box";
+
+    button->setLineStyle(taskLine(true));
+    button->updateButton();
+    EXPECT_TRUE(button->isChecked());
+    QTest::mouseClick(button.get(), Qt::LeftButton);
+    EXPECT_EQ(told, (std::vector<bool> { true, false }));
+    EXPECT_TRUE(button->isChecked());
+    EXPECT_EQ(button->type(), QMRichTextControlType::checkbox);
+}
+
+TEST(QMXCheckBoxButton, moving_to_another_container_moves_a_shown_button_only)
+{
+    EditorWindow first;
+    EditorWindow second;
+    const auto firstContainer = first.editor->layoutManager().textContainers().front();
+    const auto secondContainer = second.editor->layoutManager().textContainers().front();
+    auto button = QMXRichTextControlButton::makeShared<QMXCheckBoxButton>();
+    button->setFrame(QRectF(4, 8, 20, 20));
+
+    button->setTextContainer(firstContainer);
+    EXPECT_FALSE(button->isCurrentlyAttachedToContainer()) << "not shown: only the container is kept";
+    button->addToContainerView();
+    EXPECT_EQ(button->parentWidget(), first.textView().documentSurface());
+    EXPECT_EQ(button->geometry(), QRect(4, 8, 20, 20));
+
+    button->setTextContainer(secondContainer);
+    EXPECT_EQ(button->parentWidget(), second.textView().documentSurface());
+    button->removeFromSuperview();
+    EXPECT_FALSE(button->isCurrentlyAttachedToContainer());
+    button->setTextContainer(firstContainer);
+    EXPECT_FALSE(button->isCurrentlyAttachedToContainer());
+}
+
+TEST(QMXCheckBoxButton, the_editor_shows_a_box_on_each_task_line_and_a_click_checks_the_line)
+{
+    EditorWindow w;
+    w.editor->setString(QStringLiteral("Title\n- [ ] first\n- [x] second\nplain"));
+    w.editor->forceLayout();
+    EditorWindow::settle();
+    std::vector<QMXCheckBoxButton*> boxes = checkboxesIn(w.textView());
+    ASSERT_EQ(boxes.size(), 2u);
+    std::sort(boxes.begin(), boxes.end(), [](auto* a, auto* b) { return a->y() < b->y(); });
+    EXPECT_FALSE(boxes[0]->isChecked());
+    EXPECT_TRUE(boxes[1]->isChecked());
+    EXPECT_TRUE(boxes[0]->isVisible());
+    // The box stands on its line.
+    const QRectF line = w.editor->convertRectToTextView(w.editor->boundingRectForCharacterRange(platform::TextRange(6, 5)));
+    EXPECT_LT(std::abs(boxes[0]->geometry().center().y() - line.center().y()), line.height());
+
+    QTest::mouseClick(boxes[0], Qt::LeftButton);
+    w.editor->forceLayout();
+    EditorWindow::settle();
+    EXPECT_TRUE(w.editor->string().contains(QStringLiteral("- [x] first"), Qt::CaseInsensitive))
+        << w.editor->string().toStdString();
+    boxes = checkboxesIn(w.textView());
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_TRUE(boxes[0]->isChecked() && boxes[1]->isChecked());
+}
+
+TEST(QMXEditorHorizonalRuleLineView, a_rule_in_the_text_is_a_view_in_the_document_surface)
+{
+    EditorWindow w;
+    w.editor->setString(QStringLiteral("Title\nabove\n\n---\n\nbelow"));
+    w.editor->forceLayout();
+    EditorWindow::settle();
+    QMXEditorHorizonalRuleLineView* rule = nullptr;
+    for (QObject* child : w.textView().documentSurface()->children())
+        if (auto* found = qobject_cast<QMXEditorHorizonalRuleLineView*>(child))
+            rule = found;
+    ASSERT_NE(rule, nullptr);
+    EXPECT_TRUE(rule->isVisible());
+    EXPECT_GT(rule->width(), 100);
+    const QRectF above = w.editor->convertRectToTextView(w.editor->boundingRectForCharacterRange(platform::TextRange(6, 5)));
+    EXPECT_GT(rule->y(), above.top());
+}
+
+namespace {
+
+std::shared_ptr<const QMTextLineStyle> codeBlockLine(QMTextButtonStyle::Handler handler, bool withImage)
+{
+    auto style = QMMutableTextLineStyle::create();
+    style->setIsCodeBlock(true);
+    std::shared_ptr<const QImage> image;
+    if (withImage) {
+        QImage drawn(16, 16, QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        drawn.setPixelColor(8, 8, Qt::black);
+        image = std::make_shared<const QImage>(drawn);
+    }
+    style->setButtonStyle(std::make_shared<QMTextButtonStyle>(false, image, image, QStringLiteral("run"), std::move(handler)));
+    return style;
+}
+
+} // namespace
+
+TEST(QMXCodeBlockButton, a_click_hands_the_button_to_its_style_and_without_a_style_does_nothing)
+{
+    const struct {
+        const char* name;
+        bool withStyle;
+        bool withImage;
+        int calls;
+    } cases[] = {
+        { "a style with an image", true, true, 1 },
+        { "a style without an image draws its own mark", true, false, 1 },
+        { "no button style", false, false, 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto button = QMXRichTextControlButton::makeShared<QMXCodeBlockButton>();
+        int calls = 0;
+        QObject* handed = nullptr;
+        if (c.withStyle) {
+            button->setLineStyle(codeBlockLine([&](QObject* control) {
+                ++calls;
+                handed = control;
+            }, c.withImage));
+        } else {
+            auto plain = QMMutableTextLineStyle::create();
+            plain->setIsCodeBlock(true);
+            button->setLineStyle(plain);
+        }
+        button->updateButton();
+        button->resize(28, 28);
+        EXPECT_EQ(button->type(), QMRichTextControlType::codeBlock);
+        EXPECT_EQ(button->uncheckedImage().isNull(), !c.withImage);
+        if (c.withImage) {
+            // The image's shape in the two colours of the button's states.
+            EXPECT_NE(button->uncheckedImage().pixelColor(8, 8), button->checkedImage().pixelColor(8, 8));
+            EXPECT_EQ(button->uncheckedImage().pixelColor(0, 0).alpha(), 0) << "transparent parts stay transparent";
+        }
+        QTest::mouseClick(button.get(), Qt::LeftButton);
+        EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(handed, c.calls ? static_cast<QObject*>(button.get()) : nullptr);
+        EXPECT_FALSE(button->isChecked()) << "a click leaves no checked state behind";
+        const QImage painted = button->grab().toImage();
+        bool inked = false;
+        for (int y = 0; y < painted.height() && !inked; ++y)
+            for (int x = 0; x < painted.width() && !inked; ++x)
+                inked = painted.pixelColor(x, y) != painted.pixelColor(0, 0);
+        EXPECT_EQ(inked, c.withStyle) << "a mark shows exactly when there is something to run";
+    }
+}
