@@ -255,7 +255,11 @@ public:
             if (w && w != m_container && w->parentWidget() == m_container && std::find(out.begin(), out.end(), w) == out.end())
                 out.push_back(w);
         };
+        // A child with constraints of its own size only keeps its frame;
+        // those constraints count for its fitting size.
         for (const auto& c : m_constraints) {
+            if (!c->secondItem())
+                continue;
             note(c->firstItem());
             note(c->secondItem());
         }
@@ -276,7 +280,9 @@ public:
 
     // The children's frames for a container of this size; `met` tells
     // whether every constraint at or above `threshold` was met.
-    std::vector<std::pair<QWidget*, QRect>> solve(double width, double height, float threshold, double* violation) const
+    // `counted` limits the violation to one axis (None: both).
+    std::vector<std::pair<QWidget*, QRect>> solve(double width, double height, float threshold, double* violation,
+        ConstraintAxis counted = ConstraintAxis::None) const
     {
         double missed = 0;
         QHash<QWidget*, QRect> frames;
@@ -286,8 +292,11 @@ public:
         for (int pass = 0; pass < 2; ++pass) {
             for (QWidget* child : kids) {
                 double childMissed = 0;
-                const ChildEdges x = solveAxis(child, ConstraintAxis::Horizontal, width, frames, threshold, &childMissed);
-                const ChildEdges y = solveAxis(child, ConstraintAxis::Vertical, height, frames, threshold, &childMissed);
+                double ignored = 0;
+                const bool countX = counted != ConstraintAxis::Vertical;
+                const bool countY = counted != ConstraintAxis::Horizontal;
+                const ChildEdges x = solveAxis(child, ConstraintAxis::Horizontal, width, frames, threshold, countX ? &childMissed : &ignored);
+                const ChildEdges y = solveAxis(child, ConstraintAxis::Vertical, height, frames, threshold, countY ? &childMissed : &ignored);
                 if (pass == 1)
                     missed += childMissed;
                 const int left = qRound(x.a);
@@ -405,9 +414,9 @@ std::pair<double, double> contentRange(const ConstraintSolver& solver, QWidget* 
         double violation = 0;
         const QSize other = container->size();
         if (axis == ConstraintAxis::Horizontal)
-            solver.solve(extent, other.height(), threshold, &violation);
+            solver.solve(extent, other.height(), threshold, &violation, axis);
         else
-            solver.solve(other.width(), extent, threshold, &violation);
+            solver.solve(other.width(), extent, threshold, &violation, axis);
         return violation;
     };
     const auto feasible = [&](double extent) { return missed(extent) < 0.5; };

@@ -10,7 +10,7 @@
 
 #include "_QMEntry.h"
 
-#include "QMCore/Entries/PasteboardItem.h"
+#include "QMCore/Entries/QMPasteboardItem.h"
 #include "QMCore/Entries/QMEntryType.h"
 #include "QMCore/Entries/QMJournalType.h"
 #include "QMCore/Entries/UserActivity.h"
@@ -699,9 +699,9 @@ public:
     // The live entry of `context` an item (possibly from another process)
     // names; null for a damaged archive, a URI of another store or of no
     // entry.
-    static QMEntry* entryFromPasteboardItem(const platform::PasteboardItem& item,
+    static QMEntry* entryFromPasteboardItem(const QMPasteboardItem& item,
                                             platform::ManagedObjectContext& context);
-    platform::PasteboardItem pasteboardItem();
+    QMPasteboardItem pasteboardItem();
 
     // ---- Drafts and prompt entries — QMEntryDrafts.cpp ----
     // Drafts and entries written for a daily prompt. Call on the queue of the

@@ -183,7 +183,7 @@ QStringList QMEntry::readableTypesForPasteboardItems()
     return {entryPasteboardType};
 }
 
-QMEntry* QMEntry::entryFromPasteboardItem(const platform::PasteboardItem& item, platform::ManagedObjectContext& context)
+QMEntry* QMEntry::entryFromPasteboardItem(const QMPasteboardItem& item, platform::ManagedObjectContext& context)
 {
     const std::optional<QByteArray> data = item.dataForType(entryPasteboardType);
     if (!data)
@@ -197,9 +197,9 @@ QMEntry* QMEntry::entryFromPasteboardItem(const platform::PasteboardItem& item, 
     return QMEntryQueries::existingEntryWithURL((*archived)->url(), context);
 }
 
-platform::PasteboardItem QMEntry::pasteboardItem()
+QMPasteboardItem QMEntry::pasteboardItem()
 {
-    platform::PasteboardItem item;
+    QMPasteboardItem item;
     platform::ManagedObjectContext* context = managedObjectContext();
     platform::PersistentStoreCoordinator* coordinator = context ? context->persistentStoreCoordinator() : nullptr;
     if (coordinator) {

@@ -66,12 +66,10 @@ std::shared_ptr<const QMTextLineStyle> lineStyleAt(const AttributedString& text,
     return platform::attributeObject<QMTextLineStyle>(text.attribute(QMTextAttributes::lineStyle(), index));
 }
 
-// The editor's highlight colour: the palette's "highlightedTextColor", or a
-// marker yellow while the palette has none.
+// The editor's highlight colour: the palette's, as it is now.
 QColor highlightedTextColor()
 {
-    static const QColor color = qmi_paletteColorNamed(QStringLiteral("highlightedTextColor")).value_or(QColor(0xFF, 0xE5, 0x8F));
-    return color;
+    return qm_highlightedText();
 }
 
 // The shortest decimal text that reads back as `value`, always with a

@@ -163,7 +163,7 @@ TEST_F(EntryFaces, activities_name_entries_that_still_exist)
 
 TEST_F(EntryFaces, pasteboard_round_trip_reaches_the_same_entry_in_another_context)
 {
-    const platform::PasteboardItem item = entry->pasteboardItem();
+    const QMPasteboardItem item = entry->pasteboardItem();
     EXPECT_EQ(QMEntry::readableTypesForPasteboardItems(), QStringList{pasteboardType});
     ASSERT_TRUE(item.hasType(pasteboardType));
 
@@ -187,23 +187,23 @@ TEST_F(EntryFaces, pasteboard_items_from_elsewhere_give_no_entry)
     otherStore.setHost(QUuid::createUuid().toString(QUuid::WithoutBraces));
     const QUrl journalURI = store.coordinator().URIRepresentation(journal->platform::ManagedObject::objectID());
 
-    const platform::PasteboardItem genuine = entry->pasteboardItem();
+    const QMPasteboardItem genuine = entry->pasteboardItem();
     const QByteArray archive = *genuine.dataForType(pasteboardType);
     auto withURI = [&](const QUrl& url) {
         QByteArray data = archive;
         data.replace(uri.toString(QUrl::FullyEncoded).toUtf8(), url.toString(QUrl::FullyEncoded).toUtf8());
-        platform::PasteboardItem item;
+        QMPasteboardItem item;
         item.setData(data, pasteboardType);
         return item;
     };
-    platform::PasteboardItem damaged;
+    QMPasteboardItem damaged;
     damaged.setData(archive.left(archive.size() / 2), pasteboardType);
-    platform::PasteboardItem textOnly;
+    QMPasteboardItem textOnly;
     textOnly.setString(QStringLiteral("hello"), QStringLiteral("public.utf8-plain-text"));
 
     struct Case {
         const char* name;
-        platform::PasteboardItem item;
+        QMPasteboardItem item;
     };
     const QList<Case> cases{{"another store", withURI(otherStore)},
                             {"a journal", withURI(journalURI)},

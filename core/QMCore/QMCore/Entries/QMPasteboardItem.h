@@ -2,7 +2,8 @@
 // One item of a pasteboard (copy and paste, drag and drop): the same content
 // in several representations, each under a type identifier. Readers pick
 // the first type they understand. Data held here may come from another
-// process and is untrusted.
+// process and is untrusted. The kit turns it into the window layer's
+// pasteboard items (platform/ui/Pasteboard.h) and back.
 
 #include <QByteArray>
 #include <QMap>
@@ -11,9 +12,7 @@
 
 #include <optional>
 
-namespace platform {
-
-class PasteboardItem {
+class QMPasteboardItem {
 public:
     QStringList types() const { return m_data.keys(); }
     bool hasType(const QString& type) const { return m_data.contains(type); }
@@ -42,4 +41,3 @@ private:
     QMap<QString, QByteArray> m_data;
 };
 
-} // namespace platform
