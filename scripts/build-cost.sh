@@ -4,14 +4,14 @@
 # and prints the CPU seconds per thousand lines of code and tests.
 # A benchmark for docs/ARCHITECTURE.md's build budget; CI does not run it.
 #   scripts/build-cost.sh [--rev REV] [--keep]
-# It builds with as many jobs as the CPUs it may use: run it under
-# `taskset -c 0,1` to see a 2-core machine.
+# It builds with as many jobs as the CPUs it may use and the memory allows
+# (scripts/build-jobs.sh): run it under `taskset -c 0,1` to see a 2-core machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
 
 rev=HEAD
-jobs=$(nproc)
+jobs=$(bash scripts/build-jobs.sh)
 keep=0
 while [ $# -gt 0 ]; do
   case "$1" in

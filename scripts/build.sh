@@ -19,12 +19,16 @@ bash scripts/fetch-npm-resources.sh "$build_dir"
 export CCACHE_BASEDIR="$PWD"
 export CCACHE_NOHASHDIR=true
 
+# As many jobs as both the cores and the memory allow (QM_BUILD_JOBS overrides).
+jobs=$(bash scripts/build-jobs.sh)
+echo "building with $jobs jobs"
+
 if [ "$sanitize" = ON ]; then
   cmake -S . -B "$build_dir" -G Ninja -DQM_SANITIZE=ON -DQM_BUILD_TESTS=ON -DQM_BUILD_BENCHMARKS=ON >/dev/null
-  cmake --build "$build_dir" -j "$(nproc)"
+  cmake --build "$build_dir" -j "$jobs"
 else
   cmake -S . -B "$build_dir" -G Ninja -DQM_SANITIZE=OFF -DQM_BUILD_TESTS=OFF -DQM_BUILD_BENCHMARKS=OFF >/dev/null
   # The main application, the command-line launcher and the framework the
   # launcher loads at run time.
-  cmake --build "$build_dir" -j "$(nproc)" --target Quillmark quillmark2 Shellwork
+  cmake --build "$build_dir" -j "$jobs" --target Quillmark quillmark2 Shellwork
 fi

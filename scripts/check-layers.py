@@ -1,5 +1,7 @@
 #!/usr/bin/env python3
-"""Checks that the core framework and the object store include only downwards.
+"""Checks that the core framework, the object store, the kit and the programs
+include only downwards, and that their folders include one another in no
+cycle.
 
 The layer tables live in docs/ARCHITECTURE.md under "## Layers": one table per
 tree, lowest layer first, each row naming a layer and its folders. A file may
@@ -7,10 +9,14 @@ include its own layer and the layers below. A file in a `tests/` folder may
 also include the tree's top layer (tests open a store through the composition
 root); a `tests/` folder at a tree's root tests the whole tree and may include
 anything in it. Every folder of a tree must sit in exactly one layer.
+Folders of one layer may include one another, but the folder graph (tests
+left out) must have no cycle: a strongly connected set of two or more
+folders fails the check, named with the includes that close it.
 
 Usage:
   check-layers.py               check the repository, exit 1 on a violation
   check-layers.py --graph TREE  print the folder include graph of one tree
+                                and its strongly connected sets
   check-layers.py --self-test   run the checker over made-up trees
 """
 
@@ -20,8 +26,19 @@ import re
 import sys
 import tempfile
 
-# The trees the tables describe, as they are named in the section headings.
-TREES = ("core/QMCore/QMCore", "platform/objectstore")
+# The trees that must have a table, as they are named in the section headings.
+TREES = ("core/QMCore/QMCore", "platform/objectstore", "QMXKit/QMXKit")
+
+# The programs' source roots: one needs a table of its own once it has
+# sub-folders of source (besides `tests/`); a single-file program needs none.
+PROGRAM_ROOTS = ("Quillmark", "helper", "widgets", "widgets-extension", "share-extension",
+                 "QMIntents", "QMIntentsExtension", "Quillmark_Safari_Extension",
+                 "cli/Shellwork", "cli/quillmark2", "cli/signing")
+
+# How an include names a file of the repository: the prefix of its text and
+# the folder that prefix stands for.
+INCLUDE_ROOTS = (("QMCore/", "core/QMCore/"), ("QMXKit/", "QMXKit/"),
+                 ("Shellwork/", "cli/"), ("platform/", ""))
 
 # Files at a tree's root (not in any sub-folder) belong to this pseudo-folder.
 ROOT_FOLDER = "."
@@ -196,21 +213,21 @@ class IncludeResolver:
     brings in: the file itself, or for a generated entity header its class's
     header and what the generated header includes."""
 
-    def __init__(self, repo):
+    def __init__(self, repo, trees=TREES):
         self.repo = repo
+        self.trees = trees
         self.generated = GeneratedHeaders(repo)
 
     def _in_trees(self, path):
-        for tree in TREES:
+        for tree in self.trees:
             if path.startswith(tree + "/"):
                 return tree, path
         return None
 
     def _named(self, text):
-        if text.startswith("QMCore/"):
-            return self._in_trees("core/QMCore/" + text)
-        if text.startswith("platform/"):
-            return self._in_trees(text)
+        for prefix, folder in INCLUDE_ROOTS:
+            if text.startswith(prefix):
+                return self._in_trees(folder + text)
         return None
 
     def resolve(self, including_path, text):
@@ -229,6 +246,10 @@ class IncludeResolver:
         return []
 
 
+def names_repository_file(text):
+    return any(text.startswith(prefix) for prefix, _ in INCLUDE_ROOTS if prefix != "platform/")
+
+
 def scan_includes(repo, tree, resolver):
     """Yields (path, line number, included tree, included path)."""
     for path in source_files(repo, tree):
@@ -237,20 +258,122 @@ def scan_includes(repo, tree, resolver):
                 match = INCLUDE_RE.match(line)
                 if not match:
                     continue
-                if match.group(1) == "<" and not match.group(2).startswith("QMCore/"):
+                if match.group(1) == "<" and not names_repository_file(match.group(2)):
                     continue
                 for target in resolver.resolve(path, match.group(2)):
                     yield path, number, target[0], target[1]
 
 
+def has_source_folders(repo, tree):
+    base = os.path.join(repo, tree)
+    if not os.path.isdir(base):
+        return False
+    for entry in os.listdir(base):
+        path = os.path.join(base, entry)
+        if entry == "tests" or not os.path.isdir(path):
+            continue
+        if any(name.endswith(SOURCE_SUFFIXES) for _, _, files in os.walk(path) for name in files):
+            return True
+    return False
+
+
+def trees_to_check(repo, tables):
+    """The trees that must have a table, the programs grown into folders,
+    and any other tree the document gives a table."""
+    trees = list(TREES)
+    trees += [root for root in PROGRAM_ROOTS if has_source_folders(repo, root)]
+    trees += sorted(tree for tree in tables if tree not in trees)
+    return trees
+
+
+def folder_edges(repo, tree, resolver):
+    """{(folder, included folder): [(path, line, included path)]} over the
+    non-test files of one tree, the folder's own includes left out."""
+    edges = {}
+    for path, number, target_tree, target in scan_includes(repo, tree, resolver):
+        if target_tree != tree:
+            continue
+        folder, is_test = place_of(tree, path)
+        target_folder, _ = place_of(tree, target)
+        if is_test or folder is None or folder == target_folder:
+            continue
+        edges.setdefault((folder, target_folder), []).append((path, number, target))
+    return edges
+
+
+def strongly_connected_sets(edges):
+    """The strongly connected sets of two or more folders, each sorted,
+    largest first (Tarjan's algorithm, iterative)."""
+    successors = {}
+    for source, target in edges:
+        successors.setdefault(source, set()).add(target)
+        successors.setdefault(target, set())
+    index_of, low, on_stack, stack, found = {}, {}, set(), [], []
+    counter = 0
+    for start in sorted(successors):
+        if start in index_of:
+            continue
+        work = [(start, iter(sorted(successors[start])))]
+        index_of[start] = low[start] = counter
+        counter += 1
+        stack.append(start)
+        on_stack.add(start)
+        while work:
+            node, children = work[-1]
+            child = next(children, None)
+            if child is not None:
+                if child not in index_of:
+                    index_of[child] = low[child] = counter
+                    counter += 1
+                    stack.append(child)
+                    on_stack.add(child)
+                    work.append((child, iter(sorted(successors[child]))))
+                elif child in on_stack:
+                    low[node] = min(low[node], index_of[child])
+                continue
+            work.pop()
+            if work:
+                parent = work[-1][0]
+                low[parent] = min(low[parent], low[node])
+            if low[node] == index_of[node]:
+                members = []
+                while True:
+                    member = stack.pop()
+                    on_stack.discard(member)
+                    members.append(member)
+                    if member == node:
+                        break
+                if len(members) > 1:
+                    found.append(sorted(members))
+    return sorted(found, key=lambda members: (-len(members), members))
+
+
+def cycle_report(tree, members, edges, table):
+    """The cycle, and one line per include inside it that does not run to
+    a lower layer: those are the includes that close it."""
+    inside = set(members)
+    lines = [f"{tree}: folders in a cycle: {' '.join(members)}"]
+    for (source, target), sites in sorted(edges.items()):
+        if source not in inside or target not in inside:
+            continue
+        if table.rank_of.get(target, 0) < table.rank_of.get(source, 0):
+            continue
+        path, number, included = sites[0]
+        more = f" (and {len(sites) - 1} more)" if len(sites) > 1 else ""
+        lines.append(f"  {path}:{number}: {source} includes {target} ({included}){more}")
+    return "\n".join(lines)
+
+
 def check(repo, doc_path):
-    """Returns (violations, summary)."""
+    """Returns (violations, figures): figures one line per tree and a total."""
     with open(os.path.join(repo, doc_path), encoding="utf-8") as handle:
         tables = parse_layer_tables(handle.read())
-    resolver = IncludeResolver(repo)
+    trees = trees_to_check(repo, tables)
+    resolver = IncludeResolver(repo, tuple(trees))
     violations = []
+    figures = []
     checked = 0
-    for tree in TREES:
+    for tree in trees:
         table = tables.get(tree)
         if table is None:
             violations.append(f"{doc_path}: no layer table for {tree}/")
@@ -262,6 +385,7 @@ def check(repo, doc_path):
             violations.append(f"{doc_path}: {tree}/{folder} is in no layer")
         for folder in sorted(set(table.rank_of) - present):
             violations.append(f"{doc_path}: {tree}/{folder} is in a layer but does not exist")
+        upward = 0
         for path, number, target_tree, target in scan_includes(repo, tree, resolver):
             if target_tree != tree:
                 continue
@@ -276,17 +400,27 @@ def check(repo, doc_path):
             target_rank = table.rank_of[target_folder]
             if target_rank <= rank or (is_test and target_rank == table.top):
                 continue
+            upward += 1
             violations.append(
                 f"{path}:{number}: {folder} ({table.layer_name(folder)}) includes "
                 f"{target_folder} (higher layer {table.layer_name(target_folder)})")
-    summary = (f"layers: {checked} includes in {len(TREES)} trees checked, "
-               f"{len(violations)} violations")
-    return violations, summary
+        edges = folder_edges(repo, tree, resolver)
+        cycles = strongly_connected_sets(edges)
+        violations += [cycle_report(tree, members, edges, table) for members in cycles]
+        largest = len(cycles[0]) if cycles else 0
+        widest = max((len(folders) for _, folders in table.layers), default=0)
+        figures.append(
+            f"{tree}: {len(present)} folders in {len(table.layers)} layers (at most {widest} "
+            f"in one), largest cycle {largest} folders, {upward} upward includes")
+    figures.append(f"layers: {checked} includes in {len(trees)} trees checked, "
+                   f"{len(violations)} violations")
+    return violations, figures
 
 
 def folder_graph(repo, tree):
-    """{(folder, included folder): count} over the files of one tree."""
-    resolver = IncludeResolver(repo)
+    """{(folder, included folder): count} over the files of one tree; test
+    files count as their folder's `tests/`."""
+    resolver = IncludeResolver(repo, (tree,))
     edges = {}
     for path, _, target_tree, target in scan_includes(repo, tree, resolver):
         if target_tree != tree:
@@ -322,6 +456,13 @@ SELF_TEST_DOC = """# Architecture
 | values | `.`, `value/` | nothing |
 | objects | `context/` | values |
 
+### Kit (`QMXKit/QMXKit/`)
+
+| layer | folders | may include |
+|---|---|---|
+| configuration | `Configuration/` | the core |
+| root | `DataModel/` | everything |
+
 ## Build
 """
 
@@ -340,6 +481,7 @@ SELF_TEST_MODEL = json.dumps({"entities": [
 
 CORE = "core/QMCore/QMCore/"
 STORE = "platform/objectstore/"
+KIT = "QMXKit/QMXKit/"
 
 # A tree whose includes all run downwards (tests also to the top layer).
 SELF_TEST_CLEAN = {
@@ -357,6 +499,12 @@ SELF_TEST_CLEAN = {
     STORE + "value/V.h": '#include "platform/objectstore/Error.h"\n',
     STORE + "context/Ctx.h": '#include "platform/objectstore/value/V.h"\n',
     STORE + "tests/T.cpp": '#include "platform/objectstore/context/Ctx.h"\n',
+    # A test may close a loop between folders: tests are no part of the graph.
+    CORE + "Low/tests/LowTest.cpp": '#include "QMCore/Side/B.h"\n',
+    KIT + "Configuration/Config.h": '#include "QMCore/Low/QMBase.h"\n',
+    KIT + "DataModel/Kit.cpp": '#include "QMXKit/Configuration/Config.h"\n#include "QMCore/Top/Root.h"\n',
+    # A program of one file needs no table.
+    "helper/main.cpp": '#include "QMXKit/DataModel/Kit.h"\n',
 }
 
 # (name, files changed from the clean tree, the lines the check must print)
@@ -374,6 +522,13 @@ SELF_TEST_CASES = [
         CORE + "Side/B.h:1: Side (base) includes Mid (higher layer model)",
         CORE + "Side/tests/BTest.cpp:1: Side (base) includes Mid (higher layer model)",
         STORE + "value/V.h:1: value (values) includes context (higher layer objects)",
+        # An upward include that closes a loop is a cycle as well.
+        "core/QMCore/QMCore: folders in a cycle: Low Mid Side\n"
+        "  core/QMCore/QMCore/Low/QMBase.h:1: Low includes Mid (core/QMCore/QMCore/Mid/QMThing.h) (and 1 more)\n"
+        "  core/QMCore/QMCore/Side/B.h:1: Side includes Low (core/QMCore/QMCore/Low/QMBase.h)\n"
+        "  core/QMCore/QMCore/Side/B.h:1: Side includes Mid (core/QMCore/QMCore/Mid/QMThing.h)",
+        "platform/objectstore: folders in a cycle: context value\n"
+        "  platform/objectstore/value/V.h:1: value includes context (platform/objectstore/context/Ctx.h)",
     ]),
     ("folders in no layer or in two", {
         CORE + "Loose/D.h": "#pragma once\n",
@@ -382,10 +537,32 @@ SELF_TEST_CASES = [
         "docs/ARCHITECTURE.md: core/QMCore/QMCore/Low is in more than one layer",
         "docs/ARCHITECTURE.md: core/QMCore/QMCore/Loose is in no layer",
     ]),
+    ("two folders of one layer including each other", {
+        CORE + "Low/QMBase.h": '#include "platform/foundation/QMError.h"\n#include "QMCore/Side/B.h"\n',
+    }, [
+        "core/QMCore/QMCore: folders in a cycle: Low Side\n"
+        "  core/QMCore/QMCore/Low/QMBase.h:2: Low includes Side (core/QMCore/QMCore/Side/B.h)\n"
+        "  core/QMCore/QMCore/Side/B.h:1: Side includes Low (core/QMCore/QMCore/Low/QMBase.h)",
+    ]),
+    ("the kit including upwards", {
+        KIT + "Configuration/Config.h": '#include "QMCore/Low/QMBase.h"\n#include "QMXKit/DataModel/Kit.h"\n',
+        KIT + "DataModel/Kit.h": "#pragma once\n",
+    }, [
+        KIT + "Configuration/Config.h:2: Configuration (configuration) includes DataModel (higher layer root)",
+        "QMXKit/QMXKit: folders in a cycle: Configuration DataModel\n"
+        "  QMXKit/QMXKit/Configuration/Config.h:2: Configuration includes DataModel (QMXKit/QMXKit/DataModel/Kit.h)",
+    ]),
+    ("a program grown into folders without a table", {
+        "cli/Shellwork/Main/ShellworkMain.cpp": '#include "Shellwork/Commands/Run.h"\n',
+        "cli/Shellwork/Commands/Run.h": "#pragma once\n",
+    }, [
+        "docs/ARCHITECTURE.md: no layer table for cli/Shellwork/",
+    ]),
     ("a tree without a table", {
         "docs/ARCHITECTURE.md": SELF_TEST_DOC.split("### Store")[0],
     }, [
         "docs/ARCHITECTURE.md: no layer table for platform/objectstore/",
+        "docs/ARCHITECTURE.md: no layer table for QMXKit/QMXKit/",
     ]),
 ]
 
@@ -423,14 +600,20 @@ def main(argv):
         tree = argv[2].rstrip("/")
         for (source, target), count in sorted(folder_graph(repo, tree).items()):
             print(f"{source} -> {target} {count}")
+        cycles = strongly_connected_sets(folder_edges(repo, tree, IncludeResolver(repo, (tree,))))
+        for members in cycles:
+            print(f"strongly connected ({len(members)} folders): {' '.join(members)}")
+        if not cycles:
+            print("strongly connected: none")
         return 0
     if len(argv) != 1:
         print(__doc__.strip(), file=sys.stderr)
         return 2
-    violations, summary = check(repo, "docs/ARCHITECTURE.md")
+    violations, figures = check(repo, "docs/ARCHITECTURE.md")
     for line in violations:
         print(line)
-    print(summary)
+    for line in figures:
+        print(line)
     return 1 if violations else 0
 
 

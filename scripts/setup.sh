@@ -15,6 +15,7 @@ PACKAGES=(
   fonts-dejavu-core fonts-lato fontconfig
   libhunspell-dev hunspell-en-us
   qt6-qpa-plugins xvfb xdotool xclip
+  qt6-multimedia-dev
 )
 
 missing=()

@@ -2,46 +2,6 @@
 
 namespace launcher {
 
-bool isValidUTF8(const std::string& text)
-{
-    size_t index = 0;
-    while (index < text.size()) {
-        const unsigned char lead = static_cast<unsigned char>(text[index]);
-        size_t length = 0;
-        unsigned long codePoint = 0;
-        if (lead < 0x80) {
-            ++index;
-            continue;
-        }
-        if ((lead & 0xE0) == 0xC0) {
-            length = 2;
-            codePoint = lead & 0x1F;
-        } else if ((lead & 0xF0) == 0xE0) {
-            length = 3;
-            codePoint = lead & 0x0F;
-        } else if ((lead & 0xF8) == 0xF0) {
-            length = 4;
-            codePoint = lead & 0x07;
-        } else {
-            return false;
-        }
-        if (index + length > text.size())
-            return false;
-        for (size_t next = 1; next < length; ++next) {
-            const unsigned char byte = static_cast<unsigned char>(text[index + next]);
-            if ((byte & 0xC0) != 0x80)
-                return false;
-            codePoint = (codePoint << 6) | (byte & 0x3F);
-        }
-        // Overlong forms, surrogates and values beyond Unicode are not UTF-8.
-        static const unsigned long minimum[] = { 0, 0, 0x80, 0x800, 0x10000 };
-        if (codePoint < minimum[length] || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
-            return false;
-        index += length;
-    }
-    return true;
-}
-
 std::string describeStringList(const std::vector<std::string>& list)
 {
     std::string text = "(";

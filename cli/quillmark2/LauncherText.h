@@ -6,7 +6,6 @@
 
 namespace launcher {
 
-bool isValidUTF8(const std::string& text);
 // "(\n    \"a\",\n    \"b\"\n)": a list of strings as the failure message shows it.
 std::string describeStringList(const std::vector<std::string>& list);
 // The <string> that follows <key>name</key> in an XML property list; empty when absent.

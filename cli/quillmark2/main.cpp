@@ -39,14 +39,9 @@ static int realMain(int argc, char** argv)
         return 72;
     }
 
-    // Arguments that are not UTF-8 are left out; the others keep their order.
-    std::vector<const char*> arguments;
-    arguments.reserve(size_t(argc));
-    for (int index = 0; index < argc; ++index) {
-        if (launcher::isValidUTF8(argv[index]))
-            arguments.push_back(argv[index]);
-    }
-    return principalMain(int(arguments.size()), arguments.data());
+    // Every argument as given: the framework refuses those that are not
+    // UTF-8 text, so that no word is lost silently.
+    return principalMain(argc, argv);
 }
 
 int main(int argc, char** argv)

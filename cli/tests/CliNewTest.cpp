@@ -8,7 +8,7 @@
 #include "QMXKit/Preferences/QMXPrefs.h"
 
 #include "QMCore/Attachments/QMAttachment.h"
-#include "QMCore/Body/QMURLUtilities.h"
+#include "QMCore/Editor/QMURLUtilities.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Places/QMLocation.h"
@@ -19,6 +19,10 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -242,6 +246,19 @@ TEST_F(CliNew, failures_store_nothing_and_leave_no_pending_copies)
     const QByteArray folder = QFileInfo(QString::fromLocal8Bit(photo)).absolutePath().toLocal8Bit();
     const QByteArray album = folder + "/Album.jpg";
     ASSERT_TRUE(QDir().mkpath(QString::fromLocal8Bit(album)));
+    // Special files by media names: a FIFO no one writes to, one whose
+    // writer keeps bytes waiting, and a link to a device.
+    const QByteArray idleFifo = folder + "/Idle.jpg";
+    const QByteArray busyFifo = folder + "/Busy.jpg";
+    const QByteArray device = folder + "/Zero.jpg";
+    ASSERT_EQ(::mkfifo(idleFifo.constData(), 0600), 0);
+    ASSERT_EQ(::mkfifo(busyFifo.constData(), 0600), 0);
+    ASSERT_EQ(::symlink("/dev/zero", device.constData()), 0);
+    const int busyReader = ::open(busyFifo.constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(busyReader, 0);
+    const int busyWriter = ::open(busyFifo.constData(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(busyWriter, 0);
+    ASSERT_EQ(::write(busyWriter, "bytes", 5), 5);
     const struct {
         const char* name;
         QList<QByteArray> words;
@@ -257,9 +274,20 @@ TEST_F(CliNew, failures_store_nothing_and_leave_no_pending_copies)
         // file is taken back.
         { "a file that cannot be handed over", { "new", "Hello", "-a", photo, album }, {},
           "Error importing attachment data.\n\nUsage: " },
+        { "a FIFO without a writer", { "new", "Hello", "-a", photo, idleFifo }, {},
+          "Error importing attachment data.\n\nUsage: " },
+        { "a FIFO with a writer", { "new", "Hello", "-a", busyFifo }, {}, "Error importing attachment data.\n\nUsage: " },
+        { "a link to a device", { "new", "Hello", "-a", device }, {}, "Error importing attachment data.\n\nUsage: " },
         { "standard input that is not UTF-8", { "-t", "cli-new-unsaved-tag", "--", "new" }, "caf\xe9\n",
           "Standard input is not valid UTF-8 text.\n\nUsage: " },
         { "a cut-off UTF-8 sequence", { "new" }, "ok \xe2\x82", "Standard input is not valid UTF-8 text.\n\nUsage: " },
+        // Words that are not UTF-8 are refused, not left out of the text.
+        { "a word that is not UTF-8", { "new", "first", "second\xff", "third" }, {},
+          "An argument is not valid UTF-8 text.\n\nUsage: " },
+        { "a word holding an encoded surrogate", { "new", "a\xed\xa0\x80" "b" }, {},
+          "An argument is not valid UTF-8 text.\n\nUsage: " },
+        { "an option value that is not UTF-8", { "new", "Hello", "-t", "caf\xe9" }, {},
+          "An argument is not valid UTF-8 text.\n\nUsage: " },
     };
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.name);
@@ -268,6 +296,28 @@ TEST_F(CliNew, failures_store_nothing_and_leave_no_pending_copies)
         EXPECT_EQ(run.status, 64);
         EXPECT_EQ(run.out, QStringLiteral("\n"));
         EXPECT_TRUE(run.err.startsWith(QString::fromUtf8(entry.errStart))) << run.err.toStdString();
+        EXPECT_EQ(storeCounts(), before);
+    }
+    ::close(busyWriter);
+    ::close(busyReader);
+}
+
+TEST_F(CliNew, time_zones_the_database_does_not_list_are_refused_without_reading_a_file)
+{
+    const QString folder = clitest::freshContainer("cli-new-zones");
+    const QByteArray fifo = QDir(folder).filePath(QStringLiteral("zone")).toLocal8Bit();
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    // From the zone folder (/usr/share/zoneinfo) up to the root, then down to the FIFO.
+    const QByteArray fifoBelowZones = "../../.." + fifo;
+    for (const QByteArray& zone : { QByteArray("AAAA"), QByteArray("utc"), fifoBelowZones }) {
+        SCOPED_TRACE(zone.toStdString());
+        const StoreCounts before = storeCounts();
+        const CliRun run = runCli({ "-z", zone, "new", "Hello" }, home());
+        EXPECT_EQ(run.status, 64);
+        EXPECT_EQ(run.out, QStringLiteral("\n"));
+        EXPECT_TRUE(run.err.startsWith(QStringLiteral("\nError: Invalid value(s) for option -z, --time-zone: ")
+                                       + QString::fromLocal8Bit(zone) + QStringLiteral(", new, Hello\n")))
+            << run.err.toStdString();
         EXPECT_EQ(storeCounts(), before);
     }
 }

@@ -146,14 +146,15 @@ TEST_F(CliWithStore, verbose_logs_to_standard_error_then_reports_the_missing_com
     EXPECT_EQ(run.out, QStringLiteral("\n"));
 }
 
-TEST_F(CliWithStore, an_argument_that_is_not_utf8_is_left_out)
+TEST_F(CliWithStore, an_argument_that_is_not_utf8_ends_the_run_with_the_usage)
 {
-    // Without the dropped word only the program name is left: the usage, status 0.
-    // Through the shell: a QProcess argument would be re-encoded as UTF-8.
-    const CliRun run = runCli({ "-c", "exec \"$0\" \"$(printf '\\377\\376')\"", QM_CLI_LAUNCHER }, home(), {},
-                              QStringLiteral("/bin/sh"));
-    EXPECT_EQ(run.status, 0);
-    EXPECT_TRUE(run.err.startsWith(QStringLiteral("Usage: "))) << run.err.toStdString();
+    // Not left out: without it only the program name would be left, and the
+    // usage would pass for success.
+    const CliRun run = runCli({ "\xff\xfe" }, home());
+    EXPECT_EQ(run.status, 64);
+    EXPECT_EQ(run.out, QStringLiteral("\n"));
+    EXPECT_TRUE(run.err.startsWith(QStringLiteral("An argument is not valid UTF-8 text.\n\nUsage: ")))
+        << run.err.toStdString();
 }
 
 TEST_F(CliWithStore, the_environment_path_comes_first)

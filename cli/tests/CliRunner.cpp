@@ -3,10 +3,15 @@
 #include "platform/testsupport/TestHome.h"
 
 #include <QDir>
+#include <QFile>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+
+#include <vector>
+
+#include <unistd.h>
 
 namespace clitest {
 
@@ -23,6 +28,24 @@ CliRun runCli(const QList<QByteArray>& words, const QString& home, const QString
     QStringList arguments;
     for (const QByteArray& word : words)
         arguments.append(QString::fromLocal8Bit(word));
+    // The words go to the program byte for byte (QProcess would turn bytes
+    // that are not UTF-8 into replacement characters): the child, with its
+    // standard streams in place, starts the program itself.
+    const QByteArray path = QFile::encodeName(program);
+    QList<QByteArray> rawArguments { path };
+    rawArguments.append(words);
+    QList<QByteArray> rawEnvironment;
+    for (const QString& variable : environment.toStringList())
+        rawEnvironment.append(variable.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& argument : rawArguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (QByteArray& variable : rawEnvironment)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    process.setChildProcessModifier([&] { ::execve(path.constData(), argv.data(), envp.data()); });
     process.start(program, arguments);
     if (input) {
         process.waitForStarted();

@@ -113,7 +113,17 @@ TEST(OptionTimeZoneValues, names_and_gmt_offsets_of_the_zone_database)
         { "Australia/Victoria", true, 10 * 3600 },
         { "GMT-0700", true, -7 * 3600 },
         { "UTC", true, 0 },
+        { "EST5EDT", true, -4 * 3600 },
+        { "Etc/GMT+7", true, -7 * 3600 },
+        { "GMT+5:30", true, 5 * 3600 + 1800 },
         { "Mars/Olympus_Mons", false, 0 },
+        // Words the database does not list: a POSIX rule, a name in the
+        // wrong letter case, and paths to zone files.
+        { "AAAA", false, 0 },
+        { "EST5", false, 0 },
+        { "utc", false, 0 },
+        { "../zoneinfo/UTC", false, 0 },
+        { "/usr/share/zoneinfo/UTC", false, 0 },
         { "", false, 0 },
     };
     const QDateTime july = utc(2020, 7, 1, 12, 0, 0);

@@ -5,6 +5,7 @@
 
 #include "platform/av/AudioConversion.h"
 #include "platform/av/MediaInfo.h"
+#include "platform/av/MovieExport.h"
 #include "platform/av/VideoFrame.h"
 
 namespace platform::av {
@@ -13,6 +14,7 @@ struct Engine {
     QMResult<MediaInfo> (*readMediaInfo)(const QString& path);
     QMResult<QImage> (*copyVideoFrame)(const QString& path, double seconds, std::optional<QSize> maxSize);
     QMStatus (*convertAudioToAAC)(const QString& source, const QString& destination, const AACSettings& settings);
+    QMStatus (*exportMovie)(const QString& source, const QString& destination, const MovieExportSettings& settings);
 };
 
 // The table of the FFmpeg-backed library (platform_av), loaded from beside

@@ -19,6 +19,7 @@ const platform::av::Engine exportedEngine = {
     &platform::av::readMediaInfo,
     &frameAt,
     &convertWithSettings,
+    &platform::av::exportMovie,
 };
 
 } // namespace

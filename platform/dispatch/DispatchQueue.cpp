@@ -6,6 +6,7 @@
 #include "platform/dispatch/internal/GlobalQueueCore.h"
 #include "platform/dispatch/internal/MainQueueCore.h"
 #include "platform/dispatch/internal/SerialQueueCore.h"
+#include "platform/dispatch/internal/WorkerPool.h"
 
 #include <QCoreApplication>
 
@@ -92,6 +93,16 @@ void DispatchQueue::dispatchMain()
         core->waitForWork(DispatchForever);
         core->drain();
     }
+}
+
+void DispatchQueue::atExitWhileRunning(void (*handler)())
+{
+    // The workers and the delay scheduler stop from the destructors of
+    // statics made on their first use: made here, before the handler is
+    // registered, they stop only after it has run.
+    detail::WorkerPool::shared();
+    detail::DelayScheduler::shared();
+    std::atexit(handler);
 }
 
 } // namespace platform

@@ -114,6 +114,14 @@ public:
     // wait-and-drain loop. Main thread only.
     [[noreturn]] static void dispatchMain();
 
+    // Registers `handler` to run once when the process exits normally
+    // (exit() or a return from main) while the queues still run their work
+    // and delayed blocks still fire: before the workers stop, and before any
+    // static object made up to now is destroyed. Handlers registered later
+    // run first. What a handler waits for therefore still runs; from a
+    // static destructor, work queued at exit never would.
+    static void atExitWhileRunning(void (*handler)());
+
     bool operator==(const DispatchQueue& other) const = default;
 
 private:

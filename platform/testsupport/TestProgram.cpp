@@ -46,6 +46,13 @@ int runTestProgram(int argc, char** argv, const ApplicationFactory& makeApplicat
         ownHome = true;
         setenv("QUILLMARK_HOME", home.c_str(), 1);
     }
+    // Temporary files too: the private temporary root is per user, so test
+    // processes running side by side would otherwise see each other's files.
+    if (ownHome) {
+        const std::string tmp = home + "/tmp";
+        QDir().mkpath(QString::fromStdString(tmp));
+        setenv("TMPDIR", tmp.c_str(), 1);
+    }
     setenv("XDG_DATA_HOME", (home + "/xdg-data").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (home + "/xdg-config").c_str(), 1);
     setenv("XDG_CACHE_HOME", (home + "/xdg-cache").c_str(), 1);

@@ -1,6 +1,6 @@
 #include "QMXKit/Alerts/QMXAlert.h"
 
-#include "QMXKit/Support/QMXKitBundle.h"
+#include "QMXKit/Localization/QMXKitLocalizedString.h"
 
 #include "QMCore/Entries/QMEntry.h"
 

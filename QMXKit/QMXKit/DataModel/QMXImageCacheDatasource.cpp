@@ -1,5 +1,7 @@
 #include "QMXKit/DataModel/QMXImageCacheDatasource.h"
 
+#include "QMCore/Attachments/QMPhoto.h"
+
 #include "platform/foundation/AtomicFile.h"
 
 #include <QBuffer>
@@ -8,6 +10,7 @@
 #include <QPainterPath>
 
 #include <cerrno>
+#include <cmath>
 
 namespace {
 
@@ -24,8 +27,7 @@ QImage readKitCacheImage(const QString& path)
 
 QStringList QMXImageCacheDatasource::allImageTypes()
 {
-    return { QMCacheImageTypeOriginal, QMCacheImageTypeTimelineThumbnail, QMCacheImageTypePhotosThumbnail,
-             QMCacheImageTypeMultiEntryThumbnail, QMCacheImageTypePDFOptimized };
+    return { QMCacheImageTypePhotosThumbnail, QMCacheImageTypeTimelineThumbnail, QMCacheImageTypeOriginal };
 }
 
 QStringList QMXImageCacheDatasource::diskCachedImageTypes(QMImageCache&)
@@ -48,7 +50,8 @@ QMStatus QMXImageCacheDatasource::writeImage(QMImageCache&, const QImage& image,
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, image.hasAlphaChannel() ? "PNG" : "JPEG"))
+    const bool alpha = image.hasAlphaChannel();
+    if (!image.save(&buffer, alpha ? "PNG" : "JPEG", alpha ? -1 : 95))
         return QMError::fromErrno(EIO, url.toLocalFile());
     // Another process may be reading the same file.
     return platform::AtomicFile::write(url.toLocalFile(), bytes);
@@ -56,7 +59,9 @@ QMStatus QMXImageCacheDatasource::writeImage(QMImageCache&, const QImage& image,
 
 std::uint64_t QMXImageCacheDatasource::costForImage(QMImageCache&, const QImage& image)
 {
-    return std::uint64_t(image.sizeInBytes());
+    // The area in points.
+    const QSizeF points = QSizeF(image.size()) / image.devicePixelRatio();
+    return std::uint64_t(points.width() * points.height());
 }
 
 QImage QMXImageCacheDatasource::aspectFilledThumbnail(const QImage& image, QSize size, qreal radius)
@@ -64,7 +69,12 @@ QImage QMXImageCacheDatasource::aspectFilledThumbnail(const QImage& image, QSize
     if (image.isNull() || size.isEmpty())
         return {};
     const QImage filled = image.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    const QRect crop(QPoint((filled.width() - size.width()) / 2, (filled.height() - size.height()) / 2), size);
+    const int centredX = (filled.width() - size.width()) / 2;
+    int y = (filled.height() - size.height()) / 2;
+    // Faces sit high in portraits: the crop moves up from the centre.
+    if (filled.height() > filled.width() && y > 0)
+        y = std::max(0, int(std::floor(std::pow(double(y), 0.89))));
+    const QRect crop(QPoint(centredX, y), size);
     QImage thumbnail(size, radius > 0 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     thumbnail.fill(Qt::transparent);
     QPainter painter(&thumbnail);
@@ -96,17 +106,77 @@ QMImageCacheProduct QMXImageCacheDatasource::produceImage(QMImageCache&, const Q
             return source;
         return source.scaledToWidth(QMXMultiEntryThumbnailMaximumWidth, Qt::SmoothTransformation);
     }
-    return source;
+    if (imageType == QMCacheImageTypePDFOptimized) {
+        // JPEG, at most 1500 pixels on the longer side.
+        QImage bounded = source.width() > 1500 || source.height() > 1500
+            ? source.scaled(1500, 1500, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+            : source;
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        if (!bounded.convertToFormat(QImage::Format_RGB32).save(&buffer, "JPEG", 90))
+            return std::monostate {};
+        return QImage::fromData(jpeg, "JPEG");
+    }
+    return std::monostate {};
 }
 
 QImage QMXImageCacheDatasource::placeholderImage(QMImageCache&, const QString&, const QMCacheImageType& imageType)
 {
-    QSize size(400, 300);
-    if (imageType == QMCacheImageTypeTimelineThumbnail)
-        size = QMXThumbnailForTimelineImageSize;
-    else if (imageType == QMCacheImageTypePhotosThumbnail)
-        size = QMXThumbnailForPhotosImageSize;
-    QImage placeholder(size, QImage::Format_RGB32);
-    placeholder.fill(QColor(0xd8, 0xd8, 0xd8));
-    return placeholder;
+    if (imageType == QMCacheImageTypeTimelineThumbnail) {
+        if (m_placeholderImageForTimelineThumbnail.isNull())
+            m_placeholderImageForTimelineThumbnail = producePlaceholderImage(QMXThumbnailForTimelineImageSize, 24, 10, 10);
+        return m_placeholderImageForTimelineThumbnail;
+    }
+    if (imageType == QMCacheImageTypePhotosThumbnail) {
+        if (m_placeholderImageForPhotosThumbnail.isNull())
+            m_placeholderImageForPhotosThumbnail = producePlaceholderImage(QMXThumbnailForPhotosImageSize, 58, 25);
+        return m_placeholderImageForPhotosThumbnail;
+    }
+    return {};
+}
+
+QImage QMXImageCacheDatasource::producePlaceholderImage(QSize size, int iconMagnitude, int inset, qreal cornerRadius)
+{
+    if (size.isEmpty())
+        return {};
+    QImage card(size, QImage::Format_ARGB32_Premultiplied);
+    card.fill(Qt::transparent);
+    QPainter painter(&card);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor grey(0xE1, 0xE1, 0xE1);
+    if (cornerRadius > 0) {
+        QPainterPath rounded;
+        rounded.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), cornerRadius, cornerRadius);
+        painter.fillPath(rounded, grey);
+    } else {
+        painter.fillRect(card.rect(), grey);
+    }
+    // The picture glyph: a frame with a sun and a hill.
+    const QRectF icon(std::max(0, inset), std::max(0, inset), iconMagnitude, iconMagnitude);
+    const QColor ink(0x9a, 0x9a, 0x9a);
+    painter.setPen(QPen(ink, std::max(1.0, iconMagnitude / 12.0)));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(icon.adjusted(1, 1, -1, -1), iconMagnitude / 8.0, iconMagnitude / 8.0);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ink);
+    painter.drawEllipse(QPointF(icon.left() + icon.width() * 0.32, icon.top() + icon.height() * 0.34), icon.width() * 0.1,
+                        icon.width() * 0.1);
+    QPainterPath hill;
+    hill.moveTo(icon.left() + icon.width() * 0.15, icon.bottom() - icon.height() * 0.18);
+    hill.lineTo(icon.left() + icon.width() * 0.45, icon.top() + icon.height() * 0.5);
+    hill.lineTo(icon.left() + icon.width() * 0.62, icon.top() + icon.height() * 0.66);
+    hill.lineTo(icon.left() + icon.width() * 0.72, icon.top() + icon.height() * 0.56);
+    hill.lineTo(icon.right() - icon.width() * 0.15, icon.bottom() - icon.height() * 0.18);
+    hill.closeSubpath();
+    painter.drawPath(hill);
+    painter.end();
+    return cornerRadius > 0 ? card : card.convertToFormat(QImage::Format_RGB32);
+}
+
+QImage QMXImageCacheDatasource::producePlaceholderImageForPhoto(QMPhoto* photo)
+{
+    if (!photo)
+        return {};
+    return producePlaceholderImage(QSize(int(photo->widthValue()), int(photo->heightValue())), 75, 45);
 }

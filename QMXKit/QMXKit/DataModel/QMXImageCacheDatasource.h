@@ -31,12 +31,27 @@ public:
     QMImageCacheProduct produceImage(QMImageCache& cache, const QString& attachmentIdentifier,
                                      const QUrl& originalDataURL, const QMCacheImageType& imageType) override;
     bool providesPlaceholders() const override { return true; }
-    // A plain grey picture of the type's size.
+    // The grey card of the timeline or photos kind (the same image at every
+    // call); none for the other kinds.
     QImage placeholderImage(QMImageCache& cache, const QString& attachmentIdentifier,
                             const QMCacheImageType& imageType) override;
+    // "original": full-size images stay out of memory.
+    std::optional<QStringList> typesToExcludeFromMemCache() override { return QStringList { QMCacheImageTypeOriginal }; }
     QString description() const override { return QStringLiteral("QMXImageCacheDatasource"); }
 
-    // The image filling `size` (cropped to keep its proportions), with
-    // transparent rounded corners of `radius` when it is above 0.
+    // The image filling `size` (cropped to keep its proportions; a portrait
+    // picture towards its upper part), with transparent rounded corners of
+    // `radius` when it is above 0.
     static QImage aspectFilledThumbnail(const QImage& image, QSize size, qreal radius);
+    // A card of `size` in 0xE1E1E1 (rounded by `cornerRadius`, transparent
+    // outside) with the picture glyph as a square of `iconMagnitude` whose
+    // left and top edges lie `inset` from the card's (clamped at 0).
+    static QImage producePlaceholderImage(QSize size, int iconMagnitude, int inset, qreal cornerRadius = 0);
+    // The card of a photo that has neither its file nor a thumbnail: the
+    // photo's pixel size, icon 75 at inset 45.
+    static QImage producePlaceholderImageForPhoto(class QMPhoto* photo);
+
+private:
+    QImage m_placeholderImageForTimelineThumbnail;
+    QImage m_placeholderImageForPhotosThumbnail;
 };

@@ -1,9 +1,7 @@
 #include "Shellwork/Arguments/Arguments.h"
 
 #include "Shellwork/Arguments/ArgumentsHelp.h"
-#include "Shellwork/Arguments/CommandHelp.h"
 #include "Shellwork/Arguments/ShellworkBundle.h"
-#include "Shellwork/Commands/CommandNew.h"
 
 #include "QMXKit/Logging/QMXLogSetup.h"
 
@@ -47,8 +45,7 @@ Arguments::Arguments(QStringList list)
     , arguments(list)
     , m_cli(list)
 {
-    commandMap[QStringLiteral("new")] = [](Arguments& args) { return std::make_unique<CommandNew>(args); };
-    commandMap[QStringLiteral("help")] = [](Arguments& args) { return std::make_unique<CommandHelp>(args); };
+    registerCommands();
 
     for (Option* option : std::initializer_list<Option*> { &attachments, &tags, &journal, &dateOpt, &timeZone,
                                                            &isoDateOpt, &starred, &coordinate, &noStdin, &help,

@@ -52,6 +52,10 @@ public:
     std::map<QString, CommandFactory> commandMap;
 
 private:
+    // Fills commandMap; the table lives with the commands it names
+    // (Commands/CommandTable.cpp).
+    void registerCommands();
+
     OptionParser m_cli;
 };
 

@@ -15,6 +15,8 @@ QString CommandError::description() const
         return QStringLiteral("Error importing attachment data.");
     case Kind::InputNotText:
         return QStringLiteral("Standard input is not valid UTF-8 text.");
+    case Kind::ArgumentNotText:
+        return QStringLiteral("An argument is not valid UTF-8 text.");
     }
     return {};
 }

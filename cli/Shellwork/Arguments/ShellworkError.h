@@ -12,7 +12,7 @@ namespace shellwork {
 
 class CommandError {
 public:
-    enum class Kind { Invalid, Missing, AlreadyExecuted, AttachmentImport, InputNotText };
+    enum class Kind { Invalid, Missing, AlreadyExecuted, AttachmentImport, InputNotText, ArgumentNotText };
 
     static CommandError invalid(const QString& message) { return CommandError(Kind::Invalid, message); }
     static CommandError missing() { return CommandError(Kind::Missing, {}); }
@@ -20,6 +20,8 @@ public:
     static CommandError attachmentImport() { return CommandError(Kind::AttachmentImport, {}); }
     // Standard input that is not UTF-8 text.
     static CommandError inputNotText() { return CommandError(Kind::InputNotText, {}); }
+    // A command-line argument that is not UTF-8 text.
+    static CommandError argumentNotText() { return CommandError(Kind::ArgumentNotText, {}); }
 
     Kind kind() const { return m_kind; }
     const QString& message() const { return m_message; }

@@ -1,6 +1,7 @@
 #include "Shellwork/Main/ShellworkMain.h"
 
 #include "Shellwork/Arguments/ShellworkBundle.h"
+#include "Shellwork/Commands/StandardInput.h"
 #include "Shellwork/Main/ManPageInstall.h"
 
 #include "QMXKit/Logging/QMXLog.h"
@@ -28,7 +29,7 @@ static void writeShellworkOutput(FILE* stream, const QString& text)
     std::fflush(stream);
 }
 
-int Main::mainWithArguments(const QStringList& arguments)
+int Main::mainWithArguments(const QStringList& arguments, bool argumentsAreText)
 {
     // The application object needs an argc/argv that outlive it.
     static int applicationArgc = 1;
@@ -39,14 +40,15 @@ int Main::mainWithArguments(const QStringList& arguments)
         application = std::make_unique<QCoreApplication>(applicationArgc, applicationArgv);
 
     static Main* front = nullptr; // lives for the whole process: the process ends inside the loop
-    front = new Main(arguments);
+    front = new Main(arguments, argumentsAreText);
     QTimer::singleShot(0, [] { front->applicationDidFinishLaunching(); });
     QCoreApplication::exec();
     return 71;
 }
 
-Main::Main(const QStringList& arguments)
+Main::Main(const QStringList& arguments, bool argumentsAreText)
     : m_args(arguments)
+    , m_argumentsAreText(argumentsAreText)
 {
 }
 
@@ -66,6 +68,10 @@ void Main::main()
     if (std::optional<ShellworkError> error = prepDataModel()) {
         failWithError(*error);
         return;
+    }
+    if (!m_argumentsAreText) {
+        m_args.printUsage(CommandError::argumentNotText());
+        exit(64);
     }
     if (std::optional<ShellworkError> error = m_args.parse()) {
         failWithError(*error);
@@ -138,9 +144,22 @@ void Main::send(const std::optional<QString>& message)
 
 int ShellworkPrincipal_Main_mainWithArguments(int count, const char* const* arguments)
 {
+    // The program's own name only titles the usage; every other argument
+    // must be text, or the command would run without it.
     QStringList list;
     list.reserve(count);
-    for (int index = 0; index < count; ++index)
-        list.append(QString::fromUtf8(arguments[index]));
-    return shellwork::Main::mainWithArguments(list);
+    bool argumentsAreText = true;
+    for (int index = 0; index < count; ++index) {
+        const QByteArray bytes(arguments[index]);
+        std::optional<QString> text = shellwork::decodeStrictUTF8(bytes);
+        if (!text) {
+            if (index > 0) {
+                argumentsAreText = false;
+                continue;
+            }
+            text = QString::fromUtf8(bytes);
+        }
+        list.append(*text);
+    }
+    return shellwork::Main::mainWithArguments(list, argumentsAreText);
 }

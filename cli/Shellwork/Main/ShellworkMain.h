@@ -7,7 +7,8 @@
 // command; the command's completion ends the process.
 //
 // Exit statuses: 0 done (or usage/version printed), 64 store, argument or
-// command failure, 70 no date detector, 71 the event loop returned.
+// command failure (an argument that is not UTF-8 text included), 70 no date
+// detector, 71 the event loop returned.
 
 #include "Shellwork/Arguments/Arguments.h"
 
@@ -23,9 +24,12 @@ namespace shellwork {
 
 class Main : public CLIApp {
 public:
-    static int mainWithArguments(const QStringList& arguments);
+    // `argumentsAreText` false: an argument was not UTF-8 text and was left
+    // out of `arguments`; the run then ends with the usage and status 64
+    // once the store is known to be there.
+    static int mainWithArguments(const QStringList& arguments, bool argumentsAreText = true);
 
-    explicit Main(const QStringList& arguments);
+    explicit Main(const QStringList& arguments, bool argumentsAreText = true);
 
     Arguments& args() { return m_args; }
     const std::shared_ptr<QMXDataModel>& model() const { return m_model; }
@@ -41,6 +45,7 @@ private:
     void failWithError(const ShellworkError& error);
 
     Arguments m_args;
+    bool m_argumentsAreText;
     std::shared_ptr<QMXDataModel> m_model;
 };
 

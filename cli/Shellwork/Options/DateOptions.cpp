@@ -17,13 +17,29 @@ std::optional<QTimeZone> timeZoneWithIdentifier(const QString& identifier)
 {
     if (identifier.isEmpty())
         return std::nullopt;
-    const QTimeZone named(identifier.toUtf8());
-    if (named.isValid())
-        return named;
-    // Offsets such as "GMT-0700" are ICU custom zones; Qt knows only its own spelling of them.
+    const QByteArray name = identifier.toUtf8();
+    // Only names the zone database lists are handed to Qt, which takes any
+    // other word as a POSIX rule ("AAAA") or as a file below the zone
+    // folder ("../../../tmp/fifo", read until it ends).
+    if (QTimeZone::isTimeZoneIdAvailable(name))
+        return QTimeZone(name);
     const std::u16string id(reinterpret_cast<const char16_t*>(identifier.utf16()), size_t(identifier.size()));
-    std::unique_ptr<icu::TimeZone> zone(
-        icu::TimeZone::createTimeZone(icu::UnicodeString(id.data(), int32_t(id.size()))));
+    icu::UnicodeString canonical;
+    UBool isSystemZone = false;
+    UErrorCode status = U_ZERO_ERROR;
+    icu::TimeZone::getCanonicalID(icu::UnicodeString(id.data(), int32_t(id.size())), canonical, isSystemZone, status);
+    if (U_FAILURE(status) || canonical.isEmpty())
+        return std::nullopt;
+    if (isSystemZone) {
+        // A name of the database that Qt's list leaves out, such as a link
+        // ("Australia/Victoria"): a plain name, never a path.
+        const QTimeZone named(name);
+        if (!named.isValid())
+            return std::nullopt;
+        return named;
+    }
+    // Offsets such as "GMT-0700" are ICU custom zones; Qt knows only its own spelling of them.
+    std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(canonical));
     if (!zone || *zone == icu::TimeZone::getUnknown())
         return std::nullopt;
     const QTimeZone offset(zone->getRawOffset() / 1000);

@@ -9,8 +9,9 @@
 
 namespace shellwork {
 
-// An IANA name ("America/Anchorage") or a GMT offset ("GMT-0700"); none for
-// a name the time-zone database does not know.
+// A name of the system's time-zone database ("America/Anchorage", also a
+// link such as "Australia/Victoria") or a GMT offset ("GMT-0700"); none for
+// any other word, a POSIX rule or a path included.
 std::optional<QTimeZone> timeZoneWithIdentifier(const QString& identifier);
 // "yyyy-MM-ddTHH:mm:ssZ" exactly, read as UTC in the Gregorian calendar.
 std::optional<QDateTime> parseISODate(const QString& text);

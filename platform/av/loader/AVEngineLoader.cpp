@@ -38,7 +38,13 @@ QMStatus unavailableConversion(const QString&, const QString&, const platform::a
     return unavailableError(loadFailure());
 }
 
-const platform::av::Engine unavailableEngine = { &unavailableMediaInfo, &unavailableFrame, &unavailableConversion };
+QMStatus unavailableExport(const QString&, const QString&, const platform::av::MovieExportSettings&)
+{
+    return unavailableError(loadFailure());
+}
+
+const platform::av::Engine unavailableEngine = { &unavailableMediaInfo, &unavailableFrame, &unavailableConversion,
+                                                 &unavailableExport };
 
 const platform::av::Engine* loadEngine()
 {

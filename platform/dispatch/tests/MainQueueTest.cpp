@@ -124,7 +124,9 @@ TEST(MainQueue, run_until_reports_a_timeout)
 }
 
 // A process without a QCoreApplication runs the main queue by draining it and
-// by dispatchMain(), and exits cleanly with work still queued and running.
+// by dispatchMain(), and exits cleanly with work still queued and running;
+// an exit handler registered to run while the queues run sees the work it
+// waits for done.
 TEST(MainQueue, works_without_an_application_and_exits_cleanly_with_work_pending)
 {
     QProcess probe;
@@ -137,4 +139,5 @@ TEST(MainQueue, works_without_an_application_and_exits_cleanly_with_work_pending
     EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit) << qPrintable(err);
     EXPECT_EQ(probe.exitCode(), 0) << qPrintable(out) << qPrintable(err);
     EXPECT_TRUE(out.contains(QStringLiteral("headless-probe-ok"))) << qPrintable(out) << qPrintable(err);
+    EXPECT_TRUE(out.contains(QStringLiteral("exit-handler-ok"))) << qPrintable(out) << qPrintable(err);
 }

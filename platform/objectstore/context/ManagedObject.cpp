@@ -94,6 +94,18 @@ bool ManagedObject::isUpdated() const
     return collectChangedValues(nullptr) || hasEntries(m_unloadedAdded) || hasEntries(m_unloadedRemoved);
 }
 
+void ManagedObject::releaseValues()
+{
+    m_values.release();
+    m_committed.release();
+    m_toOne.release();
+    m_toMany.release();
+    m_committedToMany.release();
+    m_unloadedAdded.release();
+    m_unloadedRemoved.release();
+    m_faultGroup.reset();
+}
+
 void ManagedObject::fireFault()
 {
     if (m_fault && m_context)

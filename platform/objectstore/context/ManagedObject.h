@@ -13,7 +13,13 @@
 // the store the first time any of them is read or written. Objects are used
 // only on their context's queue. Pointers stay valid for the life of the
 // context, also after the object is discarded by rollback, reset or deletion
-// (it is then no longer registered and behaves as an empty object).
+// (it is then no longer registered and behaves as an empty object). An
+// inserted object discarded before it was saved (deleted, rolled back or
+// reset) gives back its values and relationships once the change event
+// that reports it has been posted, so only a small shell stays until the
+// context goes; it keeps them while the context has an undo manager, which
+// may bring it back. An object whose row was stored keeps its last values
+// for those who read what was deleted.
 //
 // Subclasses (generated entity classes) override the callbacks and register a
 // factory by class name with registerClass.
@@ -168,6 +174,9 @@ private:
     static void detachOneSide(ManagedObject* a, const RelationshipDescription* relationship, ManagedObject* b);
 
     void fireFault();
+    // Gives back the memory of the values, relationships and snapshots of an
+    // object that left its context.
+    void releaseValues();
     // The value of a property; `isProperty` is set when `key` names one.
     QVariant propertyValue(const QString& key, bool& isProperty);
     void setValue(const QString& key, const QVariant& value, bool recordChange);

@@ -82,6 +82,11 @@ void ManagedObjectContext::unregister(ManagedObject* object)
 
 void ManagedObjectContext::unregisterObjects(const QSet<ManagedObject*>& objects)
 {
+    unregisterObjects(objects, m_undoManager != nullptr);
+}
+
+void ManagedObjectContext::unregisterObjects(const QSet<ManagedObject*>& objects, bool keepValues)
+{
     if (objects.isEmpty())
         return;
     const auto gone = [&objects](ManagedObject* o) { return objects.contains(o); };
@@ -113,7 +118,18 @@ void ManagedObjectContext::unregisterObjects(const QSet<ManagedObject*>& objects
         object->m_toMany.clear();
         object->m_unloadedAdded.clear();
         object->m_unloadedRemoved.clear();
+        if (!keepValues && object->m_inserted)
+            m_discardedInserts.push_back(object);
     }
+}
+
+void ManagedObjectContext::releaseDiscardedInserts()
+{
+    for (ManagedObject* object : m_discardedInserts) {
+        if (!object->m_context)
+            object->releaseValues();
+    }
+    std::vector<ManagedObject*>().swap(m_discardedInserts);
 }
 
 ManagedObject* ManagedObjectContext::objectRegisteredForID(const ManagedObjectID& objectID) const
@@ -459,19 +475,23 @@ void ManagedObjectContext::rollback()
         o->awakeFromSnapshotEvents(ManagedObject::SnapshotEventRollback);
     m_deleted.clear();
     m_changed.clear();
-    unregisterObjects(QSet<ManagedObject*>(inserted.begin(), inserted.end()));
+    // Nothing brings them back: the undo manager's actions go too.
+    unregisterObjects(QSet<ManagedObject*>(inserted.begin(), inserted.end()), false);
     ++m_changeCount;
     discardPendingChanges();
 }
 
 void ManagedObjectContext::reset()
 {
+    // Nothing brings unsaved inserts back: the undo manager's actions go too.
     for (ManagedObject* o : std::as_const(m_registered)) {
         o->m_context = nullptr;
         o->m_toOne.clear();
         o->m_toMany.clear();
         o->m_unloadedAdded.clear();
         o->m_unloadedRemoved.clear();
+        if (o->m_inserted)
+            m_discardedInserts.push_back(o);
     }
     m_registered.clear();
     m_inserted.clear();

@@ -286,7 +286,13 @@ private:
 
     ManagedObject* registerObject(std::unique_ptr<ManagedObject> object);
     void unregister(ManagedObject* object);
+    // The objects leave the context. Those never saved give back their
+    // values after the current event unless `keepValues` (by default while
+    // an undo manager may bring them back).
     void unregisterObjects(const QSet<ManagedObject*>& objects);
+    void unregisterObjects(const QSet<ManagedObject*>& objects, bool keepValues);
+    // Gives back the values of the discarded inserts noted so far.
+    void releaseDiscardedInserts();
     ManagedObject* faultForID(const ManagedObjectID& id, const std::shared_ptr<QList<ManagedObjectID>>& group);
     // The coordinator's entity named `name`; remembers the last one asked
     // for, as a fetch's rows nearly always share one name.
@@ -374,6 +380,9 @@ private:
     QList<ManagedObject*> m_inserted;
     QSet<ManagedObject*> m_changed;
     QList<ManagedObject*> m_deleted;
+    // Inserts discarded before a save, whose values go once their event
+    // has been posted.
+    std::vector<ManagedObject*> m_discardedInserts;
     // Raised whenever a value really changes; willSave passes compare it.
     quint64 m_changeCount = 0;
 };

@@ -272,6 +272,8 @@ void ManagedObjectContext::processPendingChanges()
     if (!m_pending->isEmpty())
         qWarning().noquote() << "objects-did-change observers kept changing objects of" << m_name
                              << "; the rest is reported with the next event";
+    // Their event is out: what discarded inserts held can go.
+    releaseDiscardedInserts();
 }
 
 } // namespace platform

@@ -99,6 +99,8 @@ public:
         return value;
     }
     void clear() { m_entries.clear(); }
+    // The same, also giving back the room of the entries.
+    void release() { decltype(m_entries)().swap(m_entries); }
 
 private:
     // The entry's index, size() when there is none.

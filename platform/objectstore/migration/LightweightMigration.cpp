@@ -1,7 +1,7 @@
 #include "platform/objectstore/migration/LightweightMigration.h"
 
 #include "platform/foundation/PropertyList.h"
-#include "platform/objectstore/history/HistoryTables.h"
+#include "platform/objectstore/store/HistoryTables.h"
 #include "platform/objectstore/migration/MigrationErrors.h"
 #include "platform/objectstore/model/VersionedModel.h"
 #include "platform/objectstore/store/StoreConnection.h"

@@ -3,7 +3,7 @@
 
 #include "platform/foundation/PropertyList.h"
 #include "platform/objectstore/ObjectStoreError.h"
-#include "platform/objectstore/history/HistoryTables.h"
+#include "platform/objectstore/store/HistoryTables.h"
 #include "platform/objectstore/migration/MigrationErrors.h"
 #include "platform/objectstore/model/VersionedModel.h"
 #include "platform/objectstore/store/PersistentStoreCoordinator.h"

@@ -2,7 +2,7 @@
 // One attribute of an entity: its storage type, default value, and whether it
 // is stored at all (transient attributes live only in memory).
 
-#include "platform/objectstore/model/AttributeType.h"
+#include "platform/objectstore/value/AttributeType.h"
 #include "platform/objectstore/model/PropertyDescription.h"
 
 #include <QVariant>

@@ -7,21 +7,21 @@
 namespace platform {
 
 namespace {
-struct Registry {
+struct TransformerRegistry {
     std::mutex mutex;
     QHash<QString, std::shared_ptr<const ValueTransformer>> transformers;
 };
 
-Registry& registry()
+TransformerRegistry& transformerRegistry()
 {
-    static Registry instance;
+    static TransformerRegistry instance;
     return instance;
 }
 } // namespace
 
 void ValueTransformer::setValueTransformer(std::shared_ptr<const ValueTransformer> transformer, const QString& name)
 {
-    Registry& r = registry();
+    TransformerRegistry& r = transformerRegistry();
     std::lock_guard lock(r.mutex);
     if (transformer)
         r.transformers.insert(name, std::move(transformer));
@@ -31,7 +31,7 @@ void ValueTransformer::setValueTransformer(std::shared_ptr<const ValueTransforme
 
 std::shared_ptr<const ValueTransformer> ValueTransformer::valueTransformerForName(const QString& name)
 {
-    Registry& r = registry();
+    TransformerRegistry& r = transformerRegistry();
     std::lock_guard lock(r.mutex);
     return r.transformers.value(name);
 }

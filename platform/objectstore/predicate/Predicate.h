@@ -33,7 +33,7 @@
 // variables ($name) are replaced by withSubstitutionVariables(); a variable
 // still unbound when the predicate runs is null.
 
-#include "platform/objectstore/predicate/PredicateOperator.h"
+#include "platform/objectstore/value/PredicateOperator.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "platform/objectstore/store/PersistentStore.h"
 
 #include "platform/foundation/PropertyList.h"
-#include "platform/objectstore/history/HistoryTables.h"
+#include "platform/objectstore/store/HistoryTables.h"
 #include "platform/objectstore/store/StoreConstants.h"
 
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "platform/objectstore/store/RowWriter.h"
 
 #include "platform/objectstore/ObjectStoreError.h"
-#include "platform/objectstore/history/HistoryRecorder.h"
+#include "platform/objectstore/store/HistoryRecorder.h"
 #include "platform/objectstore/sql/PredicateCompiler.h"
 #include "platform/objectstore/sql/ValueCodec.h"
 #include "platform/objectstore/store/PersistentStore.h"

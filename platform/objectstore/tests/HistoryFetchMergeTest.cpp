@@ -6,7 +6,7 @@
 #include "platform/dispatch/MainQueueRunner.h"
 #include "platform/objectstore/context/MergeConflictRetry.h"
 #include "platform/objectstore/history/HistoryConstants.h"
-#include "platform/objectstore/history/HistoryRecorder.h"
+#include "platform/objectstore/store/HistoryRecorder.h"
 #include "platform/objectstore/tests/ErrorExpectations.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 
 #include "platform/foundation/PropertyList.h"
 #include "platform/objectstore/history/HistoryConstants.h"
-#include "platform/objectstore/history/HistoryRecorder.h"
+#include "platform/objectstore/store/HistoryRecorder.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "HistoryTestSupport.h"
 
-#include "platform/objectstore/history/RemoteChangeMonitor.h"
+#include "platform/objectstore/store/RemoteChangeMonitor.h"
 #include "platform/objectstore/store/StoreConnection.h"
 
 #include <gtest/gtest.h>

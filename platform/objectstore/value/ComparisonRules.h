@@ -15,7 +15,7 @@
 // IN: true when the left value is `==` (with the options) to some member of
 // the right collection; false when the right side is not a collection.
 
-#include "platform/objectstore/predicate/PredicateOperator.h"
+#include "platform/objectstore/value/PredicateOperator.h"
 #include "platform/objectstore/value/Values.h"
 
 namespace platform {

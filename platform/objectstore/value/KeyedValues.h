@@ -140,6 +140,8 @@ public:
     }
     // Drops every value; the table stays.
     void clear() { m_slots.clear(); }
+    // The same, also giving back the room of the slots.
+    void release() { m_slots = QList<Slot>(); }
 
     bool isEmpty() const { return nextPresent(0) == m_slots.size(); }
     qsizetype size() const

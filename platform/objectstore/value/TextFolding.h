@@ -2,7 +2,7 @@
 // Text rules shared by the in-memory evaluator and the SQL functions, so both
 // back ends fold and order text identically.
 
-#include "platform/objectstore/predicate/PredicateOperator.h"
+#include "platform/objectstore/value/PredicateOperator.h"
 
 #include <QString>
 

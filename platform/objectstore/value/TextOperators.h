@@ -3,7 +3,7 @@
 // evaluator and the SQL function the compiler calls, so that both back ends
 // give the same answer for every string (including NUL characters).
 
-#include "platform/objectstore/predicate/PredicateOperator.h"
+#include "platform/objectstore/value/PredicateOperator.h"
 
 #include <QString>
 

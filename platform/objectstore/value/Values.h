@@ -19,7 +19,7 @@
 //              attribute; kept as given.
 
 #include "platform/foundation/QMError.h"
-#include "platform/objectstore/model/AttributeType.h"
+#include "platform/objectstore/value/AttributeType.h"
 
 #include <QVariant>
 

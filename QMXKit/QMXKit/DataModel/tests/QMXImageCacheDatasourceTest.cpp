@@ -106,7 +106,7 @@ TEST_F(QMXImageCacheDatasourceTest, files_are_png_with_transparency_else_jpeg_an
         EXPECT_TRUE(headOfKitCacheFile(url.toLocalFile()).startsWith(c.head));
         const QImage back = source->readImageAtURL(*cache, url);
         EXPECT_EQ(back.size(), QSize(30, 20));
-        EXPECT_EQ(source->costForImage(*cache, back), std::uint64_t(back.sizeInBytes()));
+        EXPECT_EQ(source->costForImage(*cache, back), std::uint64_t(30 * 20)) << "the area in points";
     }
     EXPECT_FALSE(source->writeImage(*cache, QImage(), QMCacheImageTypeTimelineThumbnail,
                                     QUrl::fromLocalFile(QDir(directory).filePath(QStringLiteral("none.jpg"))))
@@ -148,4 +148,41 @@ TEST(QMXSharedImageCacheTest, preparing_the_store_installs_the_cache_on_the_conf
 
     kittest::releaseKitDataModel();
     QMImageCache::setSharedImageCache(nullptr);
+}
+
+TEST_F(QMXImageCacheDatasourceTest, kinds_placeholders_and_memory_rules)
+{
+    EXPECT_EQ(source->allImageTypes(), (QStringList { QMCacheImageTypePhotosThumbnail, QMCacheImageTypeTimelineThumbnail,
+                                                      QMCacheImageTypeOriginal }));
+    EXPECT_EQ(source->typesToExcludeFromMemCache(), QStringList { QMCacheImageTypeOriginal });
+    const QImage timeline = source->placeholderImage(*cache, QStringLiteral("A"), QMCacheImageTypeTimelineThumbnail);
+    EXPECT_EQ(timeline.size(), QSize(154, 154));
+    EXPECT_EQ(qAlpha(timeline.pixel(0, 0)), 0) << "transparent outside the rounded corner";
+    EXPECT_EQ(timeline.pixel(77, 140), qRgb(0xE1, 0xE1, 0xE1));
+    EXPECT_EQ(source->placeholderImage(*cache, QStringLiteral("B"), QMCacheImageTypeTimelineThumbnail).cacheKey(),
+              timeline.cacheKey()) << "the same image every time";
+    EXPECT_TRUE(source->placeholderImage(*cache, QStringLiteral("A"), QMCacheImageTypeOriginal).isNull());
+    EXPECT_TRUE(source->placeholderImage(*cache, QStringLiteral("A"), QMCacheImageTypeMultiEntryThumbnail).isNull());
+    // An inset larger than the card puts the icon at the top-left corner (clamped).
+    const QImage clamped = QMXImageCacheDatasource::producePlaceholderImage(QSize(40, 40), 20, -5);
+    EXPECT_NE(clamped.pixel(1, 1), qRgb(0xE1, 0xE1, 0xE1)) << "the icon's frame";
+}
+
+TEST_F(QMXImageCacheDatasourceTest, pdf_images_are_bounded_and_portraits_crop_towards_their_top)
+{
+    const QUrl big = writeJPEG(QStringLiteral("big.jpg"), QSize(3000, 1000));
+    const QMImageCacheProduct pdf = source->produceImage(*cache, QStringLiteral("P"), big, QMCacheImageTypePDFOptimized);
+    ASSERT_TRUE(std::holds_alternative<QImage>(pdf));
+    EXPECT_EQ(std::get<QImage>(pdf).size(), QSize(1500, 500));
+
+    // A portrait whose top half is red and bottom half blue.
+    QImage portrait(100, 300, QImage::Format_RGB32);
+    portrait.fill(Qt::blue);
+    for (int y = 0; y < 150; ++y)
+        for (int x = 0; x < 100; ++x)
+            portrait.setPixel(x, y, qRgb(255, 0, 0));
+    const QImage square = QMXImageCacheDatasource::aspectFilledThumbnail(portrait, QSize(100, 100), 0);
+    // Centred the crop would start at 100; moved up it starts at 100^0.89 (~60).
+    EXPECT_EQ(square.pixel(50, 80), qRgb(255, 0, 0));
+    EXPECT_EQ(square.pixel(50, 95), qRgb(0, 0, 255));
 }

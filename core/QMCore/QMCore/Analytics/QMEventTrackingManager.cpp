@@ -2,7 +2,8 @@
 
 #include "QMCore/Analytics/Pathlog/PathlogContextManager.h"
 #include "QMCore/Analytics/QMPathlogLoggingDelegate.h"
-#include "QMCore/Attachments/QMAttachmentType.h"
+#include "QMCore/Attachments/QMAttachmentImportTracking.h"
+#include "QMCore/Configuration/QMUsageEvents.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/NetServices/QMBaseNetServices.h"
 #include "QMCore/Preferences/QMPrefs.h"
@@ -29,6 +30,16 @@ bool shouldLogEvents()
     const QMPrefs* prefs = QMPrefs::sharedPrefs();
     return prefs && prefs->shouldLogEvents();
 }
+
+// The layers below report their usage events through QMUsageEvents; the
+// gate is installed as the library loads, so every process that reports
+// (the test programs, the command line) passes it the same way.
+[[maybe_unused]] const bool usageEventsGateInstalled = [] {
+    QMUsageEvents::installTracker([](const QMPathlogEvent& event, bool forceTracking) {
+        QMEventTrackingManager::trackEvent(event, forceTracking);
+    });
+    return true;
+}();
 
 } // namespace
 
@@ -190,16 +201,12 @@ void QMEventTrackingManager::sendAnonymousAliasingEvent()
 
 void QMEventTrackingManager::trackAttachmentImportSuccessWithType(QMAttachmentType type)
 {
-    trackEvent(QStringLiteral("mac_attachment_import"),
-        { { QStringLiteral("attachment_type"), QMAttachmentTypes::stringDescription(type) },
-            { QStringLiteral("status"), QStringLiteral("success") } });
+    QMTrackAttachmentImport(type, true);
 }
 
 void QMEventTrackingManager::trackAttachmentImportFailedWithType(QMAttachmentType type)
 {
-    trackEvent(QStringLiteral("mac_attachment_import"),
-        { { QStringLiteral("attachment_type"), QMAttachmentTypes::stringDescription(type) },
-            { QStringLiteral("status"), QStringLiteral("failed") } });
+    QMTrackAttachmentImport(type, false);
 }
 
 namespace {

@@ -18,7 +18,7 @@
 
 #include "QMCore/Analytics/Experiments/Variora.h"
 #include "QMCore/Analytics/Pathlog/PathlogService.h"
-#include "QMCore/Analytics/QMPathlogEvent.h"
+#include "QMCore/Configuration/QMPathlogEvent.h"
 #include "QMCore/Configuration/QMAnalyticsEventPublisher.h"
 
 #include "platform/foundation/ObserverToken.h"

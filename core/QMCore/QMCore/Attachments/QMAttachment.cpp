@@ -5,13 +5,11 @@
 #include "QMCore/Attachments/QMPhoto.h"
 #include "QMCore/Attachments/QMPhotoThumbnail.h"
 #include "QMCore/Attachments/QMVideo.h"
-#include "QMCore/Body/QMMomentURL.h"
+#include "QMCore/Editor/QMMomentURL.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Objects/QMUUID.h"
-#include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Places/QMLocation.h"
-#include "QMCore/Store/QMDetachedObjects.h"
+#include "QMCore/Objects/QMDetachedObjects.h"
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
@@ -68,27 +66,6 @@ QMAttachment* QMAttachment::existingAttachmentOfEntity(const QString& entityName
         return nullptr;
     }
     return result->objects.isEmpty() ? nullptr : dynamic_cast<QMAttachment*>(result->objects.first());
-}
-
-platform::FetchRequest QMAttachment::fetchRequestForJournal(QMJournal* journal)
-{
-    platform::FetchRequest request = fetchRequest();
-    const QString keyPath = QMAttachmentRelationships::entry() + QLatin1Char('.') + QMEntryRelationships::journal();
-    if (journal)
-        request.predicate = Expression::keyPath(keyPath).equalTo(journal->objectID());
-    else
-        request.predicate = Expression::keyPath(keyPath).equalTo(QVariant());
-    return request;
-}
-
-platform::FetchRequest QMPhoto::fetchRequestForPredicate(const std::optional<platform::Predicate>& predicate,
-                                                         bool newestFirst)
-{
-    platform::FetchRequest request = fetchRequest();
-    request.predicate = predicate;
-    request.sortDescriptors = { { QMAttachmentRelationships::entry() + QLatin1Char('.') + QMEntryAttributes::creationDate(), !newestFirst },
-                                { QMAttachmentAttributes::orderInEntry(), true } };
-    return request;
 }
 
 QMPhoto* QMPhoto::existingPhotoWithIdentifier(const QString& identifier, platform::ManagedObjectContext& context)

@@ -10,7 +10,7 @@
 
 #include "platform/foundation/QMError.h"
 
-#include "QMCore/Attachments/QMAttachmentSourceContents.h"
+#include "QMCore/Attachments/QMAttachmentContents.h"
 #include "QMCore/Attachments/QMAttachmentType.h"
 #include "QMCore/Objects/QMJSONPropTable.h"
 #include "QMCore/Places/QMLocationFix.h"
@@ -94,8 +94,8 @@ public:
                                         platform::ManagedObjectContext& context);
     // An attachment for every file of `contents` that createFromURL takes,
     // in order, with its file; bytes and assets are left out.
-    static QList<QPair<QMAttachment*, QUrl>> attachmentsForURLContents(const QList<QMAttachmentSourceContents>& contents,
-                                                                      platform::ManagedObjectContext& context);
+    static QList<QPair<QMAttachment*, QUrl>> attachmentsForURLContents(
+        const std::vector<QMAttachmentContentsRef>& contents, platform::ManagedObjectContext& context);
     // The storage folder of a moment type ("image", "audio", "video",
     // "pdfAttachment"); none for another type.
     static std::optional<QUrl> directoryStorageURL(platform::ManagedObjectContext& context, const QString& momentType);
@@ -169,6 +169,25 @@ public:
     static platform::Predicate predicateForAttachmentsNeedingDataWithLocalIdentifier(const QString& localIdentifier);
     // Photos and videos, by qm_entityName.
     static platform::Predicate predicateForPhotoOrVideo();
+    // Everything but audio recordings: photos, videos and PDFs.
+    static platform::Predicate predicateForVisualMedia();
+    // "hasData == YES".
+    static platform::Predicate predicateForAttachmentsWithFullResolutionData();
+    // "md5 == nil".
+    static platform::Predicate predicateForMissingMD5();
+    // Attachments of an entry in one of the journals; without a list those
+    // of any entry, with an empty list none.
+    static platform::Predicate predicateForInAnyJournal(const std::optional<QList<platform::ManagedObjectID>>& journals);
+    // A predicate over entries taken through the attachment's entry.
+    static platform::Predicate predicateForEntryPredicate(const platform::Predicate& entryPredicate);
+    // The entry carries every tag (an empty list: every attachment).
+    static platform::Predicate predicateForHasAllTags(const QList<platform::ManagedObjectID>& tags);
+    // The entry carries one of the tags.
+    static platform::Predicate predicateForHasAnyTagInSet(const QList<platform::ManagedObjectID>& tags);
+    // The entry carries none of the tags (an empty list: every attachment).
+    static platform::Predicate predicateForHasNoneTags(const QList<platform::ManagedObjectID>& tags);
+    // Attachments of entries other than these.
+    static platform::Predicate predicateForExcludedEntries(const QList<platform::ManagedObjectID>& entries);
 
     // Attachments of the journal's entries ("entry.journal == journal").
     static platform::FetchRequest fetchRequestForJournal(QMJournal* journal);

@@ -53,16 +53,16 @@ QMAttachment* QMAttachment::createFromData(const QByteArray&, const QString& typ
     return kind ? insertAttachmentOfKind(*kind, context) : nullptr;
 }
 
-QList<QPair<QMAttachment*, QUrl>> QMAttachment::attachmentsForURLContents(const QList<QMAttachmentSourceContents>& contents,
-                                                                         platform::ManagedObjectContext& context)
+QList<QPair<QMAttachment*, QUrl>> QMAttachment::attachmentsForURLContents(
+    const std::vector<QMAttachmentContentsRef>& contents, platform::ManagedObjectContext& context)
 {
     QList<QPair<QMAttachment*, QUrl>> made;
-    for (const QMAttachmentSourceContents& item : contents) {
-        const auto* file = std::get_if<QMAttachmentURLContents>(&item);
+    for (const QMAttachmentContentsRef& item : contents) {
+        const auto* file = dynamic_cast<const QMAttachmentURLContents*>(item.get());
         if (!file)
             continue;
-        if (QMAttachment* attachment = createFromURL(file->url, context))
-            made.append({ attachment, file->url });
+        if (QMAttachment* attachment = createFromURL(file->url(), context))
+            made.append({ attachment, file->url() });
     }
     return made;
 }

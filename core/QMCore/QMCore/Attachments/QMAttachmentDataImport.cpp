@@ -3,7 +3,7 @@
 #include "QMCore/Attachments/QMAttachment.h"
 #include "QMCore/Attachments/QMAttachmentFileNames.h"
 
-#include "QMCore/Encryption/QMMD5.h"
+#include "QMCore/Support/QMMD5.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLog.h"
 

@@ -1,6 +1,6 @@
 #include "QMCore/Attachments/QMAttachmentFileNames.h"
 
-#include "QMCore/Encryption/QMMD5.h"
+#include "QMCore/Support/QMMD5.h"
 
 #include "platform/foundation/AtomicFile.h"
 

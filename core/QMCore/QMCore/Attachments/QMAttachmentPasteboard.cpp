@@ -3,7 +3,7 @@
 
 #include "QMCore/Attachments/QMAttachment.h"
 
-#include "QMCore/Body/QMMomentURL.h"
+#include "QMCore/Editor/QMMomentURL.h"
 #include "QMCore/Store/QMStoreStack.h"
 #include "QMCore/Types/QMTypeIdentifiers.h"
 

@@ -7,7 +7,8 @@
 #include "QMCore/Attachments/QMAudio.h"
 #include "QMCore/Attachments/QMPDFAttachment.h"
 #include "QMCore/Attachments/QMPhoto.h"
-#include "QMCore/Body/QMURLUtilities.h"
+#include "QMCore/Editor/QMURLUtilities.h"
+#include "QMCore/Files/QMRegularFileOpen.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Model/QMDirectoryListing.h"
 
@@ -29,12 +30,26 @@ QMError pendingMediaError(const QString& description)
 }
 
 // Copies `source` to `target` whole or not at all, never replacing a file:
-// the importing process may list the folder at any moment.
+// the importing process may list the folder at any moment. Only a regular
+// file is media: a FIFO would stall the copy, and a device or a FIFO's
+// momentary contents are no file to keep.
 QMStatus copyPendingMediaFile(const QString& source, const QString& target)
 {
-    QFile input(source);
-    if (!input.open(QIODevice::ReadOnly))
+    int descriptor = -1;
+    struct stat info { };
+    switch (QMOpenRegularFileForReading(QFile::encodeName(source), &descriptor, &info)) {
+    case QMRegularFileOpen::Opened:
+        break;
+    case QMRegularFileOpen::NotRegular:
+        return pendingMediaError(QStringLiteral("Unable to read %1: not a regular file").arg(source));
+    case QMRegularFileOpen::Failed:
+        return QMError::fromErrno(errno, source);
+    }
+    QFile input;
+    if (!input.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
         return pendingMediaError(QStringLiteral("Unable to read %1: %2").arg(source, input.errorString()));
+    }
     // The temporary copy waits beside the folder so that a pass over the
     // folder never meets it.
     QTemporaryFile staging(QFileInfo(target).dir().absoluteFilePath(QStringLiteral("../.pending-media-XXXXXX")));

@@ -2,11 +2,11 @@
 // audio is stored as it is, other formats are converted to mono 32 kHz AAC
 // first. Files are named by the digest of what is stored.
 
-#include "QMCore/Analytics/QMEventTrackingManager.h"
+#include "QMCore/Attachments/QMAttachmentImportTracking.h"
 #include "QMCore/Attachments/QMAudio.h"
 #include "QMCore/Attachments/QMDigestNamedFiles.h"
 
-#include "QMCore/Encryption/QMMD5.h"
+#include "QMCore/Support/QMMD5.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Preferences/QMTempPrefs.h"
@@ -38,7 +38,7 @@ QMError unknownAudioFormatError()
 void callAudioCompletion(const std::function<void(std::optional<QMError>)>& completion, std::optional<QMError> error)
 {
     if (error)
-        QMEventTrackingManager::trackAttachmentImportFailedWithType(QMAttachmentType::audio);
+        QMTrackAttachmentImport(QMAttachmentType::audio, false);
     if (completion)
         completion(std::move(error));
 }
@@ -138,7 +138,7 @@ void QMAudio::importDataFromURL(const QUrl& url, std::function<void(std::optiona
 void QMAudio::handleSuccessfullyImportedAudioWithAsset(const QUrl& assetURL)
 {
     QMLogInfo("%@", QStringLiteral("Imported data to audio %1 with md5 %2").arg(identifier(), md5()));
-    QMEventTrackingManager::trackAttachmentImportSuccessWithType(QMAttachmentType::audio);
+    QMTrackAttachmentImport(QMAttachmentType::audio, true);
     setHasDataValue(true);
     platform::ManagedObjectContext* context = managedObjectContext();
     addMetadataFromOriginalAsset(assetURL, [this, context] {

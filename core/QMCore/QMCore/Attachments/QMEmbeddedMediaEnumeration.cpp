@@ -3,9 +3,9 @@
 #include "QMCore/Attachments/QMAttachmentLookup.h"
 #include "QMCore/Attachments/QMAudio.h"
 #include "QMCore/Attachments/QMPhoto.h"
-#include "QMCore/Body/QMEmbeddedURLFinder.h"
-#include "QMCore/Body/QMMomentURL.h"
-#include "QMCore/Import/QMJournalEntryFile.h"
+#include "QMCore/Editor/QMEmbeddedURLFinder.h"
+#include "QMCore/Editor/QMMomentURL.h"
+#include "QMCore/Attachments/QMJournalEntryFile.h"
 
 namespace {
 

@@ -8,7 +8,6 @@
 #include "QMCore/Attachments/QMPhoto.h"
 #include "QMCore/Attachments/QMPhotoThumbnail.h"
 #include "QMCore/Attachments/QMVideo.h"
-#include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Store/QMEntryNotificationNames.h"
 #include "QMCore/Timing/QMStackController.h"
 
@@ -269,11 +268,4 @@ QImage QMImageCache::imageOrPlaceholderForAttachment(QMAttachment* attachment, c
     if (!attachment)
         return {};
     return imageForAttachment(attachment, imageType, QMImageCacheDefaultOptions | QMImageCacheOptionPlaceholder);
-}
-
-QImage QMImageCache::imageForEntry(QMEntry* entry, const QMCacheImageType& imageType)
-{
-    if (!entry)
-        return {};
-    return imageForAttachment(entry->firstPhoto(), imageType);
 }

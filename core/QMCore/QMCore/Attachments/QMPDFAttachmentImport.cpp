@@ -4,12 +4,12 @@
 #include "QMCore/Attachments/QMPDFAttachment.h"
 #include "QMCore/Attachments/QMDigestNamedFiles.h"
 
-#include "QMCore/Analytics/QMEventTrackingManager.h"
+#include "QMCore/Attachments/QMAttachmentImportTracking.h"
 #include "QMCore/Attachments/QMAttachmentFileNames.h"
 #include "QMCore/Attachments/QMPhotoThumbnail.h"
-#include "QMCore/Body/QMMomentURL.h"
-#include "QMCore/Body/QMURLUtilities.h"
-#include "QMCore/Encryption/QMMD5.h"
+#include "QMCore/Editor/QMMomentURL.h"
+#include "QMCore/Editor/QMURLUtilities.h"
+#include "QMCore/Support/QMMD5.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Objects/QMJSONProp.h"
 
@@ -96,7 +96,7 @@ QMStatus QMPDFAttachment::importPDFAttachmentData(const QByteArray& bytes)
 void QMPDFAttachment::importDataFromURL(const QUrl& url, std::function<void(std::optional<QMError>)> completion)
 {
     const auto fail = [&completion](const QMError& error) {
-        QMEventTrackingManager::trackAttachmentImportFailedWithType(QMAttachmentType::pdfAttachment);
+        QMTrackAttachmentImport(QMAttachmentType::pdfAttachment, false);
         if (completion)
             completion(error);
     };
@@ -152,7 +152,7 @@ void QMPDFAttachment::finishImport()
     const QString identifierText = identifier().isEmpty() ? QStringLiteral("???") : identifier();
     const QString digestText = md5().isEmpty() ? QStringLiteral("???") : md5();
     QMLogInfo("%@", QStringLiteral("Imported data to PDF ") + identifierText + QStringLiteral(" with md5 ") + digestText);
-    QMEventTrackingManager::trackAttachmentImportSuccessWithType(QMAttachmentType::pdfAttachment);
+    QMTrackAttachmentImport(QMAttachmentType::pdfAttachment, true);
     setHasDataValue(true);
 }
 

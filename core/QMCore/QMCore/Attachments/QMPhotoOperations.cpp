@@ -3,7 +3,7 @@
 #include "QMCore/Attachments/QMPhoto.h"
 
 #include "QMCore/Attachments/QMPhotoProcessor.h"
-#include "QMCore/Body/QMMomentURL.h"
+#include "QMCore/Editor/QMMomentURL.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Objects/QMObjectsAs.h"
 #include "QMCore/Types/QMTypeIdentifiers.h"

@@ -2,7 +2,7 @@
 
 #include "QMCore/Attachments/QMPhotoProcessor.h"
 
-#include "QMCore/Encryption/QMMD5.h"
+#include "QMCore/Support/QMMD5.h"
 #include "QMCore/Logging/QMLog.h"
 
 #include "platform/dispatch/OperationQueue.h"

@@ -4,8 +4,7 @@
 #include "QMCore/Attachments/QMAttachmentFileNames.h"
 #include "QMCore/Attachments/QMPhoto.h"
 #include "QMCore/Attachments/QMPhotoProcessor.h"
-#include "QMCore/Encryption/QMMD5.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Support/QMMD5.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Store/QMContextMarks.h"
 
@@ -167,23 +166,4 @@ QMStatus QMPhotoThumbnail::importThumbnailDataFromURL(const QUrl& url)
     if (!file.open(QIODevice::ReadOnly))
         return QMError::fromErrno(ENOENT, url.toLocalFile());
     return importThumbnailData(file.readAll());
-}
-
-QMStatus QMPhotoThumbnail::importThumbnailData(const QByteArray& jpeg, const QString& md5, QSize size)
-{
-    platform::ManagedObjectContext* context = managedObjectContext();
-    const QUrl url = context ? thumbnailURLForMD5(md5, *context) : QUrl();
-    if (const QMStatus written = QMWriteDigestNamedFile(url, jpeg); !written) {
-        QMLogError("Failed to write thumbnail %@ to %@: %@", md5, url.toLocalFile(), written.error().description());
-        return written;
-    }
-    setMd5(md5);
-    setWidthValue(size.width());
-    setHeightValue(size.height());
-    setHasThumbnailDataValue(true);
-    if (!makesAutomatedChanges(*context)) {
-        if (QMAttachment* owner = attachment(); owner && owner->entry())
-            owner->entry()->updateChangeID();
-    }
-    return {};
 }

@@ -5,10 +5,10 @@
 #include "QMCore/Objects/QMUUID.h"
 
 #include "QMCore/Body/QMEditorTextToNodes.h"
-#include "QMCore/Body/QMMomentURL.h"
+#include "QMCore/Editor/QMMomentURL.h"
 #include "QMCore/Body/QMRichTextFromDocument.h"
-#include "QMCore/RichText/QMMarkdownToAttributedStringRenderer.h"
-#include "QMCore/RichText/QMTextEmbeddedContent.h"
+#include "QMCore/Editor/QMMarkdownToAttributedStringRenderer.h"
+#include "QMCore/Editor/QMTextEmbeddedContent.h"
 
 #include <QUuid>
 

@@ -2,10 +2,10 @@
 
 #include "QMCore/Body/QMEditorTextToNodes.h"
 
-#include "QMCore/Body/QMMomentURL.h"
+#include "QMCore/Editor/QMMomentURL.h"
 #include "QMCore/Editor/QMTextAttributes.h"
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/RichText/QMTextEmbeddedContent.h"
+#include "QMCore/Editor/QMTextEmbeddedContent.h"
 
 namespace {
 

@@ -1,7 +1,6 @@
-#include "QMCore/Body/QMEmbeddedURL.h"
+#include "QMCore/Editor/QMEmbeddedURL.h"
 
-#include "QMCore/Attachments/QMAttachmentLookup.h"
-#include "QMCore/Body/QMMomentURL.h"
+#include "QMCore/Editor/QMMomentURL.h"
 #include "QMCore/Editor/QMEmbeddedURLAttributeFinder.h"
 
 #include "platform/foundation/KeyedArchive.h"
@@ -218,13 +217,6 @@ void QMEmbeddedURL::setAttrFinder(const std::shared_ptr<QMEmbeddedURLAttributeFi
 QMEmbeddedURLRef QMEmbeddedURL::copyToNewMomentURL(const QUrl& url) const
 {
     return create(url, m_urlType, m_embeddableHtml, m_contentURL, m_originalEntryString, m_attributes);
-}
-
-platform::ManagedObject* QMEmbeddedURL::momentObject(platform::ManagedObjectContext* context) const
-{
-    if (!context || !urlTypeIsMoment())
-        return nullptr;
-    return existingObjectWithMomentURL(*context, url());
 }
 
 QMEmbeddedURLRef QMEmbeddedURL::copyWithAttributes(const std::optional<QVariantMap>& attributes)

@@ -4,7 +4,7 @@
 // MarkdownNode values. Malformed or unsupported tokens become `unknown`
 // nodes after a warning in the core log; conversion never fails.
 
-#include "QMCore/Body/QMMarkdownParserNode.h"
+#include "QMCore/Editor/QMMarkdownParserNode.h"
 
 #include <QList>
 #include <QString>

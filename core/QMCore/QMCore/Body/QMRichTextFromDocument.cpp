@@ -4,15 +4,15 @@
 #include "QMCore/Objects/QMUUID.h"
 
 #include "QMCore/Appearance/QMColor.h"
-#include "QMCore/Body/QMEmbeddedURL.h"
-#include "QMCore/Body/QMEmbeddedURLFinder.h"
+#include "QMCore/Editor/QMEmbeddedURL.h"
+#include "QMCore/Editor/QMEmbeddedURLFinder.h"
 #include "QMCore/Body/QMMarkdownParser.h"
 #include "QMCore/Editor/QMEditorContentBuilder.h"
 #include "QMCore/Editor/QMRichTextStorage.h"
 #include "QMCore/Editor/QMTextAttributes.h"
 #include "QMCore/Editor/QMTextLineStyle.h"
-#include "QMCore/RichText/QMMarkdownToAttributedStringRenderer.h"
-#include "QMCore/RichText/QMTextEmbeddedContent.h"
+#include "QMCore/Editor/QMMarkdownToAttributedStringRenderer.h"
+#include "QMCore/Editor/QMTextEmbeddedContent.h"
 
 #include <QSet>
 #include <QTextBoundaryFinder>

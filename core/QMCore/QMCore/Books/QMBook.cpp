@@ -3,7 +3,7 @@
 #include "QMCore/Appearance/QMColor.h"
 #include "QMCore/Attachments/QMPhoto.h"
 #include "QMCore/Objects/QMUUID.h"
-#include "QMCore/Store/QMDetachedObjects.h"
+#include "QMCore/Objects/QMDetachedObjects.h"
 
 platform::FetchRequest QMBook::createFetchRequest()
 {

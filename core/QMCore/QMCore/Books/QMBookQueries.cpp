@@ -46,21 +46,21 @@ QList<Predicate> entrySubpredicates(QMBook* book)
 
 QList<Predicate> attachmentSubpredicates(QMBook& book)
 {
-    QList<Predicate> conditions{QMBookAttachmentPredicates::predicateForVisualMedia()};
+    QList<Predicate> conditions{QMAttachment::predicateForVisualMedia()};
     if (const QList<QMJournal*> journals = book.journals(); !journals.isEmpty())
-        conditions.append(QMBookAttachmentPredicates::predicateForInAnyJournal(QMBookSelection::identifiersOf(journals)));
+        conditions.append(QMAttachment::predicateForInAnyJournal(QMBookSelection::identifiersOf(journals)));
     if (const std::optional<QMBookDateSelection> dates = book.bookDateSelection())
         conditions.append(QMBookAttachmentPredicates::predicateForEntryDates(*dates));
     if (const QList<QMTag*> tags = book.tags(); !tags.isEmpty() && book.managedObjectContext()) {
         book.managedObjectContext()->performAndWait([&] {
-            conditions.append(book.matchAllTagsValue() ? QMBookAttachmentPredicates::predicateForHasAllTags(QMBookSelection::identifiersOf(tags))
-                                                       : QMBookAttachmentPredicates::predicateForHasAnyTagInSet(QMBookSelection::identifiersOf(tags)));
+            conditions.append(book.matchAllTagsValue() ? QMAttachment::predicateForHasAllTags(QMBookSelection::identifiersOf(tags))
+                                                       : QMAttachment::predicateForHasAnyTagInSet(QMBookSelection::identifiersOf(tags)));
         });
     }
     if (const QList<QMTag*> excluded = book.excludeTags(); !excluded.isEmpty())
-        conditions.append(QMBookAttachmentPredicates::predicateForHasNoneTags(QMBookSelection::identifiersOf(excluded)));
+        conditions.append(QMAttachment::predicateForHasNoneTags(QMBookSelection::identifiersOf(excluded)));
     if (const QList<QMEntry*> excludedEntries = book.excludedEntries(); !excludedEntries.isEmpty())
-        conditions.append(QMBookAttachmentPredicates::predicateForExcludedEntries(QMBookSelection::identifiersOf(excludedEntries)));
+        conditions.append(QMAttachment::predicateForExcludedEntries(QMBookSelection::identifiersOf(excludedEntries)));
     return conditions;
 }
 
@@ -100,15 +100,15 @@ QList<QMPhoto*> QMBookStats::getPhotosForBook(QMBook* book, qint64 num)
     if (!book)
         return {};
     // Every tag is required here, whatever the book's tag rule.
-    QList<Predicate> conditions{QMBookAttachmentPredicates::predicateForAttachmentsWithFullResolutionData()};
+    QList<Predicate> conditions{QMAttachment::predicateForAttachmentsWithFullResolutionData()};
     if (const QList<QMJournal*> journals = book->journals(); !journals.isEmpty())
-        conditions.append(QMBookAttachmentPredicates::predicateForInAnyJournal(QMBookSelection::identifiersOf(journals)));
+        conditions.append(QMAttachment::predicateForInAnyJournal(QMBookSelection::identifiersOf(journals)));
     if (const std::optional<QMBookDateSelection> dates = book->bookDateSelection())
         conditions.append(QMBookAttachmentPredicates::predicateForEntryDates(*dates));
     if (const QList<QMTag*> tags = book->tags(); !tags.isEmpty())
-        conditions.append(QMBookAttachmentPredicates::predicateForHasAllTags(QMBookSelection::identifiersOf(tags)));
+        conditions.append(QMAttachment::predicateForHasAllTags(QMBookSelection::identifiersOf(tags)));
     if (const QList<QMTag*> excluded = book->excludeTags(); !excluded.isEmpty())
-        conditions.append(QMBookAttachmentPredicates::predicateForHasNoneTags(QMBookSelection::identifiersOf(excluded)));
+        conditions.append(QMAttachment::predicateForHasNoneTags(QMBookSelection::identifiersOf(excluded)));
 
     platform::ManagedObjectContext* context = book->managedObjectContext();
     if (!context)

@@ -6,7 +6,7 @@
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Tags/QMTag.h"
 
-#include "_QMAttachment.h"
+#include "QMCore/Attachments/QMAttachment.h"
 #include "_QMAudio.h"
 
 #include "platform/objectstore/predicate/Expression.h"
@@ -75,70 +75,28 @@ Predicate QMBookSelection::attachmentPredicate() const
         return Expression::keyPath(QMAttachmentRelationships::entry()).in(*explicitEntryIDs);
     QList<Predicate> conditions;
     if (!journals.isEmpty())
-        conditions.append(QMBookAttachmentPredicates::predicateForInAnyJournal(journals));
+        conditions.append(QMAttachment::predicateForInAnyJournal(journals));
     if (dateSelection)
         conditions.append(QMBookAttachmentPredicates::predicateForEntryDates(*dateSelection));
     if (!tags.isEmpty()) {
-        conditions.append(matchAllTags ? QMBookAttachmentPredicates::predicateForHasAllTags(tags)
-                                       : QMBookAttachmentPredicates::predicateForHasAnyTagInSet(tags));
+        conditions.append(matchAllTags ? QMAttachment::predicateForHasAllTags(tags)
+                                       : QMAttachment::predicateForHasAnyTagInSet(tags));
     }
     if (!excludeTags.isEmpty())
-        conditions.append(QMBookAttachmentPredicates::predicateForHasNoneTags(excludeTags));
+        conditions.append(QMAttachment::predicateForHasNoneTags(excludeTags));
     if (!excludedEntries.isEmpty())
-        conditions.append(QMBookAttachmentPredicates::predicateForExcludedEntries(excludedEntries));
+        conditions.append(QMAttachment::predicateForExcludedEntries(excludedEntries));
     return Predicate::andPredicate(conditions);
 }
 
-Predicate QMBookAttachmentPredicates::predicateForVisualMedia()
-{
-    return Expression::keyPath(QMAttachmentAttributes::qm_entityName()).notEqualTo(_QMAudio::entityName());
-}
 
-Predicate QMBookAttachmentPredicates::predicateForAttachmentsWithFullResolutionData()
-{
-    return Expression::keyPath(QMAttachmentAttributes::hasData()).equalTo(true);
-}
 
-Predicate QMBookAttachmentPredicates::predicateForInAnyJournal(const QList<ManagedObjectID>& journals)
-{
-    if (journals.isEmpty())
-        return Predicate::falsePredicate();
-    return Expression::keyPath(entryPath(QMEntryRelationships::journal())).in(journals)
-        && Expression::keyPath(QMAttachmentRelationships::entry()).notEqualTo(nullptr);
-}
 
 Predicate QMBookAttachmentPredicates::predicateForEntryDates(const QMBookDateSelection& selection)
 {
     return selection.datePredicate(entryPath(QMEntryAttributes::normalizedGMTDate()));
 }
 
-Predicate QMBookAttachmentPredicates::predicateForHasAllTags(const QList<ManagedObjectID>& tags)
-{
-    QList<Predicate> each;
-    for (const ManagedObjectID& tag : tags)
-        each.append(Expression::keyPath(entryPath(QMEntryRelationships::tags())).any().equalTo(tag));
-    return Predicate::andPredicate(each);
-}
 
-Predicate QMBookAttachmentPredicates::predicateForHasAnyTagInSet(const QList<ManagedObjectID>& tags)
-{
-    return Expression::keyPath(entryPath(QMEntryRelationships::tags())).any().in(tags);
-}
 
-Predicate QMBookAttachmentPredicates::predicateForHasNoneTags(const QList<ManagedObjectID>& tags)
-{
-    QList<Predicate> each;
-    for (const ManagedObjectID& tag : tags) {
-        const Predicate isTag = Expression::variable(QStringLiteral("t")).equalTo(tag);
-        each.append(Expression::subquery(Expression::keyPath(entryPath(QMEntryRelationships::tags())),
-                                         QStringLiteral("t"), isTag)
-                        .count()
-                        .equalTo(0));
-    }
-    return Predicate::andPredicate(each);
-}
 
-Predicate QMBookAttachmentPredicates::predicateForExcludedEntries(const QList<ManagedObjectID>& entries)
-{
-    return !Expression::keyPath(QMAttachmentRelationships::entry()).in(entries);
-}

@@ -59,20 +59,11 @@ struct QMBookSelection {
     platform::Predicate attachmentPredicate() const;
 };
 
-// Attachment conditions over the attachment's entry. Identifiers enter
-// the predicates; an empty journal list matches nothing.
+// The book's date condition on the attachment's entry; the other
+// attachment conditions are QMAttachment's.
 struct QMBookAttachmentPredicates {
     QMBookAttachmentPredicates() = delete;
 
-    // Every kind but audio.
-    static platform::Predicate predicateForVisualMedia();
-    static platform::Predicate predicateForAttachmentsWithFullResolutionData();
-    // entry.journal IN journals AND entry != nil.
-    static platform::Predicate predicateForInAnyJournal(const QList<platform::ManagedObjectID>& journals);
     // The selection's date condition on entry.normalizedGMTDate.
     static platform::Predicate predicateForEntryDates(const QMBookDateSelection& selection);
-    static platform::Predicate predicateForHasAllTags(const QList<platform::ManagedObjectID>& tags);
-    static platform::Predicate predicateForHasAnyTagInSet(const QList<platform::ManagedObjectID>& tags);
-    static platform::Predicate predicateForHasNoneTags(const QList<platform::ManagedObjectID>& tags);
-    static platform::Predicate predicateForExcludedEntries(const QList<platform::ManagedObjectID>& entries);
 };

@@ -11,7 +11,7 @@
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Product/QMLocalizedString.h"
 #include "QMCore/Store/QMContextSaving.h"
-#include "QMCore/Sync/QMCountForKey.h"
+#include "QMCore/SyncRecords/QMCountForKey.h"
 
 #include "_QMAttachment.h"
 #include "_QMPhoto.h"

@@ -4,7 +4,7 @@
 // publish() for every event it tracks; publishing never fails and calls each
 // subscriber on the publishing thread, outside any lock of the publisher.
 
-#include "QMCore/Analytics/QMPathlogEvent.h"
+#include "QMCore/Configuration/QMPathlogEvent.h"
 
 #include <functional>
 #include <memory>

@@ -5,7 +5,9 @@
 // A response with any status code is a response; only failures to reach the
 // server or to read its answer (refused connection, time-out, TLS failure)
 // are errors, of QMHTTPClientErrorDomain with the QtNetwork error number as
-// code. Callers decide what a non-2xx status means.
+// code (a request past its time-out fails with QNetworkReply::TimeoutError),
+// or QMHTTPClientReplyTooLargeError for a body past the in-memory cap
+// (QMReplyGuard). Callers decide what a non-2xx status means.
 
 #include "platform/foundation/QMError.h"
 
@@ -17,6 +19,8 @@
 #include <chrono>
 
 inline const QString QMHTTPClientErrorDomain = QStringLiteral("QMHTTPClientErrorDomain");
+// Above every QtNetwork error number.
+inline constexpr int QMHTTPClientReplyTooLargeError = 1001;
 
 using QMHTTPHeaders = QList<QPair<QByteArray, QByteArray>>;
 
@@ -25,7 +29,8 @@ struct QMHTTPRequest {
     QUrl url;
     QMHTTPHeaders headers;
     QByteArray body;
-    // The longest wait without progress before the request fails.
+    // The longest the whole request may take, from sending to the last byte
+    // of the reply.
     std::chrono::milliseconds timeout { 30000 };
 };
 

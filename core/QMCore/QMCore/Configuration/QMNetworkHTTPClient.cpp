@@ -1,4 +1,5 @@
 #include "QMCore/Configuration/QMNetworkHTTPClient.h"
+#include "QMCore/Configuration/QMReplyGuard.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -12,13 +13,13 @@ QMResult<QMHTTPResponse> QMNetworkHTTPClient::send(const QMHTTPRequest& request)
     QNetworkAccessManager manager;
     QNetworkRequest networkRequest(request.url);
     networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    networkRequest.setTransferTimeout(static_cast<int>(request.timeout.count()));
     if (m_ssl)
         networkRequest.setSslConfiguration(*m_ssl);
     for (const auto& [name, value] : request.headers)
         networkRequest.setRawHeader(name, value);
 
     std::unique_ptr<QNetworkReply> reply(manager.sendCustomRequest(networkRequest, request.method, request.body));
+    QMReplyGuard::watch(reply.get(), QMReplyLimits::inMemory(request.timeout));
     if (!reply->isFinished()) {
         QEventLoop loop;
         QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
@@ -31,6 +32,11 @@ QMResult<QMHTTPResponse> QMNetworkHTTPClient::send(const QMHTTPRequest& request)
     const QNetworkReply::NetworkError error = reply->error();
     const bool transportFailed = error != QNetworkReply::NoError && error < 100;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (const QMReplyFailure bound = QMReplyGuard::failure(reply.get()); bound != QMReplyFailure::none) {
+        return QMError(QMHTTPClientErrorDomain,
+            bound == QMReplyFailure::timedOut ? int(QNetworkReply::TimeoutError) : QMHTTPClientReplyTooLargeError,
+            { { QMLocalizedDescriptionKey, QMReplyGuard::failureDescription(reply.get()) } });
+    }
     if (!status.isValid() || transportFailed) {
         return QMError(QMHTTPClientErrorDomain, static_cast<int>(reply->error()),
             { { QMLocalizedDescriptionKey, reply->errorString() } });

@@ -9,7 +9,7 @@
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Places/QMNamedRegion.h"
 #include "QMCore/Preferences/QMPrefs.h"
-#include "QMCore/Store/QMDetachedObjects.h"
+#include "QMCore/Objects/QMDetachedObjects.h"
 
 #include "platform/foundation/NotificationCenter.h"
 

@@ -4,6 +4,7 @@
 #include "QMCore/Criteria/QMFilteredEntriesCriteriaValues.h"
 
 #include "QMCore/Places/QMLocationFix.h"
+#include "QMCore/Sharing/QMParticipant.h"
 
 #include <QHash>
 #include <QTimeZone>

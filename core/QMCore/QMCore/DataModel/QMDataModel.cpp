@@ -181,6 +181,7 @@ bool QMDataModel::isPresentingSentinel() const
 
 void QMDataModel::tearDown()
 {
+    m_services->tornDown.signal();
     m_services->presenting->store(false);
     m_services->presenterGeneration->fetch_add(1);
     std::lock_guard lock(m_services->mutex);

@@ -48,6 +48,9 @@ inline const QString QMMainContextTransactionAuthor = QStringLiteral("Main Conte
 // The file beside the store whose modification date tells the time of the
 // last insertion notified by a process outside the main application.
 inline const QString QMDataModelInsertionSentinelName = QStringLiteral("_DataModelInsertionSentinel");
+// Set in the environment (tests of the process's exit only): the post-open
+// missing-thumbnail pass waits on its queue until the data model is torn down.
+inline constexpr char QMHoldThumbnailPassUntilTearDownVariable[] = "QM_HOLD_THUMBNAIL_PASS_UNTIL_TEARDOWN";
 // Appended to the store file's name to name its lock file.
 inline const QString QMDataModelLockFileSuffix = QStringLiteral(".quillmarklock");
 // The model versions and the mapping of the combined-attachments fallback.

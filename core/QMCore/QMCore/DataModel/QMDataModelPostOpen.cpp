@@ -235,6 +235,12 @@ void QMDataModel::generateMissingAttachmentThumbnails()
 {
     std::unique_ptr<QMManagedObjectContext> context = contextWithConcurrencyType(ManagedObjectContextConcurrencyType::PrivateQueue);
     setMakesAutomatedChanges(*context, true);
+    // For tests of the process's exit: the pass stays queued until the data
+    // model is torn down, as a slow pass would when the process ends early.
+    if (qEnvironmentVariableIsSet(QMHoldThumbnailPassUntilTearDownVariable)) {
+        const platform::DispatchSemaphore tornDown = m_services->tornDown;
+        context->perform([tornDown] { tornDown.wait(); });
+    }
     QMThumbnailDataFixer::generateMissingThumbnailsIn(*context);
     std::lock_guard lock(m_services->mutex);
     m_services->thumbnailContexts.push_back(std::move(context));

@@ -10,6 +10,8 @@
 #include "QMCore/Sync/QMAttachmentDataReconciler.h"
 #include "QMCore/Sync/QMSanitationEngineer.h"
 
+#include "platform/dispatch/DispatchSemaphore.h"
+
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -36,5 +38,7 @@ struct QMDataModel::Services {
     // Shared with the asynchronous presenter registration, which may run
     // after the data model is gone.
     std::shared_ptr<std::atomic<bool>> presenting = std::make_shared<std::atomic<bool>>(false);
+    // Signalled by the tear-down; what the thumbnail hold waits for.
+    platform::DispatchSemaphore tornDown;
     std::shared_ptr<std::atomic<int>> presenterGeneration = std::make_shared<std::atomic<int>>(0);
 };

@@ -5,7 +5,7 @@
 #include "QMCore/Editor/QMTextLineStyle.h"
 #include "QMCore/Model/QMUniversallyUniqueAttribute.h"
 #include "QMCore/Objects/QMProgrammingError.h"
-#include "QMCore/RichText/QMTextEmbeddedContent.h"
+#include "QMCore/Editor/QMTextEmbeddedContent.h"
 #include "QMCore/Utilities/QMLineBreaks.h"
 
 #include <algorithm>
@@ -259,20 +259,19 @@ TextRange QMEditorContentAnalyzer::rangeOfEmbeddedContentForInsertionPosition(qs
         return TextRange::notFound();
     const QString& key = QMTextAttributes::embeddedContent();
     TextRange r = TextRange::notFound();
+    // The longest range is looked up only where there is content: where
+    // there is none it spans all the text up to the next placeholder.
     if (position < length) {
-        TextRange longest;
-        const QVariant value = text->attribute(key, position, &longest, fullRangeOf(*text));
-        if (!contentIn(value))
+        if (!contentIn(text->attribute(key, position)))
             return TextRange::notFound();
-        r = longest;
+        text->attribute(key, position, &r, fullRangeOf(*text));
         if (position != r.location)
             return r;
     }
-    if (position > 0) {
+    if (position > 0 && contentIn(text->attribute(key, position - 1))) {
         TextRange longest;
-        const QVariant before = text->attribute(key, position - 1, &longest, fullRangeOf(*text));
-        if (contentIn(before))
-            return longest;
+        text->attribute(key, position - 1, &longest, fullRangeOf(*text));
+        return longest;
     }
     return r;
 }

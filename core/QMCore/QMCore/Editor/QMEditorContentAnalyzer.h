@@ -25,7 +25,7 @@
 //
 // Thread: the editor's (main) thread.
 
-#include "QMCore/Body/QMEmbeddedURL.h"
+#include "QMCore/Editor/QMEmbeddedURL.h"
 #include "QMCore/Editor/QMEditorContentSupport.h"
 
 #include "platform/text/AttributedString.h"

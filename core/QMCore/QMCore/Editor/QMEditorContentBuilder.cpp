@@ -1,13 +1,13 @@
 #include "QMCore/Editor/QMEditorContentBuilder.h"
 
-#include "QMCore/Body/QMEmbeddedURLFinder.h"
+#include "QMCore/Editor/QMEmbeddedURLFinder.h"
 #include "QMCore/Editor/QMAttributedStringMarkdownConverter.h"
 #include "QMCore/Editor/QMEditorContentAnalyzer.h"
 #include "QMCore/Editor/QMTextAttributes.h"
 #include "QMCore/Model/QMUniversallyUniqueAttribute.h"
-#include "QMCore/RichText/QMMarkdownToAttributedStringRenderer.h"
-#include "QMCore/RichText/QMTextEmbeddedContent.h"
-#include "QMCore/TextLayout/QMEmbeddedContentTextAttachment.h"
+#include "QMCore/Editor/QMMarkdownToAttributedStringRenderer.h"
+#include "QMCore/Editor/QMTextEmbeddedContent.h"
+#include "QMCore/Editor/QMEmbeddedContentTextAttachment.h"
 #include "QMCore/Utilities/QMLineBreaks.h"
 
 #include "platform/text/TextValues.h"

@@ -6,7 +6,7 @@
 
 #include "QMCore/Editor/QMEditorContentAnalyzer.h"
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/ModelExtensions/QMUndoRegistration.h"
+#include "QMCore/Objects/QMUndoRegistration.h"
 #include "QMCore/Product/QMLocalizedString.h"
 
 #include "platform/foundation/VariantNumbers.h"

@@ -27,7 +27,7 @@
 //
 // Thread: the editor's (main) thread.
 
-#include "QMCore/Body/QMEmbeddedURL.h"
+#include "QMCore/Editor/QMEmbeddedURL.h"
 #include "QMCore/Editor/QMTextStorage.h"
 
 #include "platform/text/AttributedString.h"

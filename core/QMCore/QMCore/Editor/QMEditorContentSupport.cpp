@@ -25,6 +25,7 @@ QMEditorContentSupport::Boundaries boundaries(const QString& string, TextRange r
     const TextRange r = clipped(string, range);
     const qsizetype length = string.size();
     QMEditorContentSupport::Boundaries result;
+    QMEditorContentSupport::BoundaryCount::noteFound();
 
     qsizetype startProbe = r.location;
     // The "\n" of a "\r\n" belongs to the line the "\r" ends.
@@ -53,6 +54,8 @@ QMEditorContentSupport::Boundaries boundaries(const QString& string, TextRange r
     return result;
 }
 
+// Each unit is found when the walk reaches it, so a walk that stops early
+// reads only the units it visited.
 void enumerate(const QString& string, TextRange range, bool reverse, TerminatorTest isTerminator,
                const QMEditorContentSupport::BoundaryVisitor& block)
 {
@@ -61,15 +64,6 @@ void enumerate(const QString& string, TextRange range, bool reverse, TerminatorT
     const TextRange r = clipped(string, range);
     if (r.length == 0)
         return;
-    std::vector<QMEditorContentSupport::Boundaries> units;
-    qsizetype position = r.location;
-    while (position < r.end()) {
-        const auto b = boundaries(string, TextRange(position, 0), isTerminator);
-        units.push_back(b);
-        if (b.end <= position)
-            break;
-        position = b.end;
-    }
     bool stop = false;
     auto visit = [&](const QMEditorContentSupport::Boundaries& b) {
         const qsizetype start = std::max(b.start, r.location);
@@ -78,15 +72,51 @@ void enumerate(const QString& string, TextRange range, bool reverse, TerminatorT
         block(TextRange(start, contentsEnd - start), TextRange(start, end - start), stop);
     };
     if (reverse) {
-        for (auto it = units.rbegin(); it != units.rend() && !stop; ++it)
-            visit(*it);
-    } else {
-        for (auto it = units.begin(); it != units.end() && !stop; ++it)
-            visit(*it);
+        // From the unit holding the range's last character back to the one
+        // holding its first; each unit ends where the next one starts.
+        qsizetype position = r.end() - 1;
+        while (!stop) {
+            const auto b = boundaries(string, TextRange(position, 0), isTerminator);
+            visit(b);
+            if (b.start <= r.location)
+                break;
+            position = b.start - 1;
+        }
+        return;
+    }
+    qsizetype position = r.location;
+    while (position < r.end() && !stop) {
+        const auto b = boundaries(string, TextRange(position, 0), isTerminator);
+        visit(b);
+        if (b.end <= position)
+            break;
+        position = b.end;
     }
 }
 
 } // namespace
+
+namespace {
+
+thread_local QMEditorContentSupport::BoundaryCount* currentBoundaryCount = nullptr;
+
+} // namespace
+
+QMEditorContentSupport::BoundaryCount::BoundaryCount() : m_outer(currentBoundaryCount)
+{
+    currentBoundaryCount = this;
+}
+
+QMEditorContentSupport::BoundaryCount::~BoundaryCount()
+{
+    currentBoundaryCount = m_outer;
+}
+
+void QMEditorContentSupport::BoundaryCount::noteFound()
+{
+    for (BoundaryCount* count = currentBoundaryCount; count; count = count->m_outer)
+        ++count->m_found;
+}
 
 const QString& QMEditorContentSupport::editorContentSeparatorCharacters()
 {

@@ -83,4 +83,20 @@ public:
                                const BoundaryVisitor& block);
     static void enumerateParagraphs(const QString& string, platform::TextRange range, bool reverse,
                                     const BoundaryVisitor& block);
+
+    // Counts the line and paragraph boundaries looked up on this thread while
+    // it lives (nested counts all count): how much of a text a query reads.
+    class BoundaryCount {
+    public:
+        BoundaryCount();
+        ~BoundaryCount();
+        BoundaryCount(const BoundaryCount&) = delete;
+        BoundaryCount& operator=(const BoundaryCount&) = delete;
+        qsizetype found() const { return m_found; }
+        static void noteFound();
+
+    private:
+        qsizetype m_found = 0;
+        BoundaryCount* m_outer = nullptr;
+    };
 };

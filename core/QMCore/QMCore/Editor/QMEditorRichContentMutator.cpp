@@ -2,9 +2,8 @@
 
 #include "QMCore/Editor/QMRichTextStorage.h"
 #include "QMCore/Editor/QMTextAttributes.h"
-#include "QMCore/ModelExtensions/QMUndoRegistration.h"
+#include "QMCore/Objects/QMUndoRegistration.h"
 #include "QMCore/Product/QMLocalizedString.h"
-#include "QMCore/TextLayout/QMRichLayoutManager.h"
 
 #include <QtGlobal>
 
@@ -79,34 +78,4 @@ void QMEditorRichContentMutator::handleForwardDeleteAtBeginningOfTextIfNeeded(Ra
         && !storage.attribute(QMTextAttributes::atomicUnit(), location).isValid())
         replaceContentInRange(Range(location, 1), QString());
     endEditing();
-}
-
-void QMEditorRichContentMutator::safelySelectLine(const QString& identifier, qsizetype lineLocation)
-{
-    if (identifier.isNull())
-        return;
-    // The line is looked up in the text the editor's layout shows.
-    const QMTextStorage& storage = QMEditorContentMutator::textStorage();
-    if (storage.layoutManagers().empty())
-        return;
-    const auto* layoutManager = dynamic_cast<const QMRichLayoutManager*>(storage.layoutManagers().front());
-    if (!layoutManager)
-        return;
-    const std::shared_ptr<QMEditorContentAnalyzer> layoutAnalyzer = layoutManager->analyzer();
-    const platform::AttributedString* text = layoutAnalyzer ? layoutAnalyzer->attrString() : nullptr;
-    if (!text || text->length() == 0)
-        return;
-    Range found = Range::notFound();
-    text->enumerateAttribute(QMTextAttributes::lineStyle(), Range(0, text->length()),
-                             platform::EnumerationOptions::Forward, [&](const QVariant& value, Range run, bool& stop) {
-        const LineStyleRef style = lineStyleIn(value);
-        if (style && style->identifier() == identifier) {
-            found = run;
-            stop = true;
-        }
-    });
-    if (found.isNotFound())
-        return;
-    const qsizetype offset = std::clamp<qsizetype>(lineLocation, 0, found.length);
-    safelySelectRange(Range(found.location + offset, 0));
 }

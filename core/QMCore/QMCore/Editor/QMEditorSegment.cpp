@@ -1,6 +1,6 @@
 #include "QMCore/Editor/QMEditorSegment.h"
 
-#include "QMCore/RichText/QMTextEmbeddedContent.h"
+#include "QMCore/Editor/QMTextEmbeddedContent.h"
 
 QMEditorSegment QMEditorSegment::segmentWithText(const QString& text)
 {

@@ -1,6 +1,6 @@
 #include "QMCore/Editor/QMEmbeddedURLAttributeFinder.h"
 
-#include "QMCore/Body/QMEmbeddedURL.h"
+#include "QMCore/Editor/QMEmbeddedURL.h"
 
 #include <QByteArray>
 

@@ -257,7 +257,15 @@ void QMRichTextStorage::fixAttributesInRange(Range range)
     if (!shouldFixAttributes())
         return;
     m_currentModifiedRange = range;
-    QMEditorRichContentMutator* contentMutator = mutator();
+    // The content fixer repairs the text of an editor, whose owner attached
+    // a mutator (or asked for one); a storage that only converts or renders
+    // text keeps its shape, so stored bodies come back as they were saved.
+    auto* contentMutator = dynamic_cast<QMEditorRichContentMutator*>(attachedMutator());
+    if (!attachedMutator()) {
+        if (!m_conversionMutator)
+            m_conversionMutator = qm_text_storage_mutator::makeConversionMutator(*this);
+        contentMutator = m_conversionMutator.get();
+    }
     const bool sendsContentDidChange = qm_text_storage_mutator::sendsContentDidChange(contentMutator);
     qm_text_storage_mutator::setSendsContentDidChange(contentMutator, false);
     beginEditing();

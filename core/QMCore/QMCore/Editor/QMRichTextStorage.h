@@ -6,7 +6,10 @@
 // that line styles and inline styles carry over.
 //
 // The editor view attaches a rich content mutator; when none is attached,
-// mutator() creates one owned by the storage.
+// mutator() creates one owned by the storage. Attribute fixing runs the
+// content fixer of the attached mutator; without one (a storage that only
+// converts or renders text) a fixer limited to the repairs that keep the
+// text's shape runs (QMEditorContentFixerConversionSteps).
 //
 // Thread: the editor's (main) thread.
 
@@ -98,4 +101,6 @@ private:
     platform::TextAttributes m_additionalTypingAttributes;
     QStringList m_explicitlyRemovedTypingAttributes;
     mutable std::shared_ptr<QMEditorRichContentMutator> m_ownedMutator;
+    // Fixes the text while no mutator is attached; never attached itself.
+    std::shared_ptr<QMEditorRichContentMutator> m_conversionMutator;
 };

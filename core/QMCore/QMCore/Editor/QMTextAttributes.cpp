@@ -1,7 +1,7 @@
 #include "QMCore/Editor/QMTextAttributes.h"
 
-#include "QMCore/Body/QMEmbeddedURL.h"
-#include "QMCore/RichText/QMTextEmbeddedContent.h"
+#include "QMCore/Editor/QMEmbeddedURL.h"
+#include "QMCore/Editor/QMTextEmbeddedContent.h"
 
 #include <vector>
 

@@ -17,7 +17,7 @@
 //
 // Thread: the editor's (main) thread.
 
-#include "QMCore/Controls/QMTextButtonStyle.h"
+#include "QMCore/Editor/QMTextButtonStyle.h"
 
 #include "platform/text/AttributedString.h"
 #include "platform/text/TextAttributeObject.h"

@@ -6,9 +6,8 @@
 #include "QMCore/Editor/QMTextLineStyle.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Model/QMUniversallyUniqueAttribute.h"
-#include "QMCore/ModelExtensions/QMUndoRegistration.h"
-#include "QMCore/RichText/QMTextEmbeddedContent.h"
-#include "QMCore/TextLayout/QMRichLayoutManager.h"
+#include "QMCore/Objects/QMUndoRegistration.h"
+#include "QMCore/Editor/QMTextEmbeddedContent.h"
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/text/AttributedStringArchiving.h"
@@ -317,19 +316,6 @@ void QMTextStorage::setAutoBoldFirstLine(bool autoBoldFirstLine)
     });
 }
 
-void QMTextStorage::setDefaultFont(const QFont& font)
-{
-    executeNowOrAddProcessingDoneBlock([font](QMTextStorage& storage) {
-        storage.m_defaultFont = font;
-        // The rich layout manager measured its list markers in the old font.
-        if (!storage.layoutManagers().empty()) {
-            if (auto* rich = dynamic_cast<QMRichLayoutManager*>(storage.layoutManagers().front()))
-                rich->defaultFontChanged();
-        }
-        storage.notifyWholeTextAttributesChanged();
-    });
-}
-
 void QMTextStorage::setDefaultParagraphStyle(const platform::ParagraphStyle& style)
 {
     executeNowOrAddProcessingDoneBlock([style](QMTextStorage& storage) {
@@ -361,7 +347,7 @@ void QMTextStorage::withPostProcessingDisabled(const std::function<void()>& bloc
 
 void QMTextStorage::performBlockNotifyingOfChanges(bool notify, const std::function<void()>& block)
 {
-    QMEditorContentMutator* contentMutator = mutator();
+    QMEditorContentMutator* contentMutator = attachedMutator();
     if (m_processingBlockNotifyingChanges || !contentMutator) {
         if (block)
             block();
@@ -435,7 +421,7 @@ void QMTextStorage::edited(unsigned actions, Range newRange, qsizetype changeInL
 {
     ++m_editedCount;
     TextStorage::edited(actions, newRange, changeInLength);
-    qm_text_storage_mutator::safelySignalEditorContentDidChange(mutator());
+    qm_text_storage_mutator::safelySignalEditorContentDidChange(attachedMutator());
     m_editedCount = std::max<qint64>(m_editedCount - 1, 0);
     if (m_beginEndCount == 0)
         callAllProcessingDoneBlocks();
@@ -539,7 +525,7 @@ void QMTextStorage::callAllProcessingDoneBlocks()
 
 QMUndoManager* QMTextStorage::undoManager() const
 {
-    return qm_text_storage_mutator::undoManager(mutator());
+    return qm_text_storage_mutator::undoManager(attachedMutator());
 }
 
 void QMTextStorage::observeUndoNotifications()

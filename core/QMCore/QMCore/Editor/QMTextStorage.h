@@ -201,6 +201,10 @@ public:
     // The content mutator (the rich storage's is a QMEditorRichContentMutator).
     virtual QMEditorContentMutator* mutator() const { return m_mutator; }
     void setMutator(QMEditorContentMutator* mutator) { m_mutator = mutator; }
+    // The mutator attached now, without making one: the storage's own
+    // bookkeeping (change signals, undo, attribute fixing) never makes one,
+    // so a storage that only converts text stays without editor repairs.
+    QMEditorContentMutator* attachedMutator() const { return m_mutator; }
     // The mutator's undo manager, or null.
     QMUndoManager* undoManager() const;
 

@@ -1,7 +1,8 @@
 #include "QMCore/Editor/QMTextStorageMutatorCalls.h"
 
-// The one place the text storages talk to the rich content mutator, so the
-// storages' headers need not include it.
+// Where the text storages talk to the rich content mutator, so the storages'
+// headers need not include it; the conversion mutator, whose fixer runs the
+// conversion steps, is made in EditorSupport/QMTextStorageConversionMutator.cpp.
 #include "QMCore/Editor/QMEditorRichContentMutator.h"
 #include "QMCore/Editor/QMRichTextStorage.h"
 

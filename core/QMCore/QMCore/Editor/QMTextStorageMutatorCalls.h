@@ -23,6 +23,9 @@ namespace qm_text_storage_mutator {
 // A rich content mutator for `storage` without a delegate (null when none
 // can be made).
 std::shared_ptr<QMEditorRichContentMutator> makeMutator(QMRichTextStorage& storage);
+// The same, whose content fixer runs only the repairs of a storage that
+// converts text (QMEditorContentFixerConversionSteps); never attached.
+std::shared_ptr<QMEditorRichContentMutator> makeConversionMutator(QMRichTextStorage& storage);
 
 QMUndoManager* undoManager(const QMEditorContentMutator* mutator);
 bool sendsContentDidChange(const QMEditorContentMutator* mutator);

@@ -2,7 +2,7 @@
 
 #include "QMCore/Appearance/QMColor.h"
 #include "QMCore/Appearance/QMFont.h"
-#include "QMCore/Body/QMURLUtilities.h"
+#include "QMCore/Editor/QMURLUtilities.h"
 #include "QMCore/Editor/QMEditorContentSupport.h"
 #include "QMCore/Editor/QMTextAttributes.h"
 #include "QMCore/Editor/QMTextLineStyle.h"
@@ -10,7 +10,6 @@
 #include "QMCore/Editor/QMTextStorage.h"
 #include "QMCore/Editor/QMTextStylistColors.h"
 #include "QMCore/Model/QMAppPlatform.h"
-#include "QMCore/TextLayout/QMRichLayoutManager.h"
 
 #include <QGuiApplication>
 
@@ -626,16 +625,4 @@ void QMTextStylist::applyTextDirectionToParagraphStyleWithRange(TextRange range)
         for (const auto& [run, style] : changes)
             text.addAttribute(platform::AttributeName::paragraphStyle, QVariant::fromValue(style), run);
     }
-}
-
-std::function<int(TextRange)> QMTextStylist::lineDirectionFinder() const
-{
-    auto* storage = dynamic_cast<QMRichTextStorage*>(m_str);
-    if (!storage)
-        return {};
-    for (platform::LayoutManager* layoutManager : storage->layoutManagers()) {
-        if (auto* rich = dynamic_cast<QMRichLayoutManager*>(layoutManager))
-            return [rich](TextRange line) { return rich->writingDirectionForCharacterRange(line); };
-    }
-    return {};
 }

@@ -8,8 +8,8 @@
 #include "QMCore/Editor/QMTextLineStyle.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Model/QMUniversallyUniqueAttribute.h"
-#include "QMCore/ModelExtensions/QMUndoRegistration.h"
-#include "QMCore/RichText/QMTextEmbeddedContent.h"
+#include "QMCore/Objects/QMUndoRegistration.h"
+#include "QMCore/Editor/QMTextEmbeddedContent.h"
 #include "QMCore/Utilities/QMStringSearch.h"
 
 #include "platform/text/AttributedString.h"
@@ -74,6 +74,13 @@ const platform::AttributedString& fixerEmptyText()
     return empty;
 }
 
+// Main thread only, like the drawing it asks about.
+QMEditorContentFixer::DrawingQuery& fixerPDFDrawingQuery()
+{
+    static QMEditorContentFixer::DrawingQuery query = nullptr;
+    return query;
+}
+
 } // namespace
 
 QMEditorContentFixer::QMEditorContentFixer(QMEditorRichContentMutator& mutator)
@@ -103,6 +110,17 @@ const platform::AttributedString& QMEditorContentFixer::text() const
     if (m_textStorage)
         return *m_textStorage;
     return fixerEmptyText();
+}
+
+void QMEditorContentFixer::setPDFDrawingQuery(DrawingQuery query)
+{
+    fixerPDFDrawingQuery() = query;
+}
+
+bool QMEditorContentFixer::isDrawingPDFPage()
+{
+    const DrawingQuery query = fixerPDFDrawingQuery();
+    return query && query();
 }
 
 void QMEditorContentFixer::setSteps(std::shared_ptr<QMEditorContentFixerSteps> steps)
@@ -310,11 +328,7 @@ QMEditorContentFixer::Range QMEditorContentFixer::fixInlineCodeExpansion(Range r
     const qsizetype length = current.length();
     if (length == 0)
         return range;
-    Range widened = fixerClampedToText(range, length);
-    if (widened.location >= 1)
-        widened = Range(widened.location - 1, widened.length + 1);
-    if (widened.end() < length)
-        widened.length += 1;
+    const Range widened = QMEditorContentFixerSteps::widenedByOneCharacter(range, length);
 
     const QString& codeKey = QMTextAttributes::inlineCode();
     const QString& expansionKey = QMTextAttributes::expansion();

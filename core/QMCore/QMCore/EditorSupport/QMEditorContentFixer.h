@@ -18,9 +18,9 @@
 //     recursion at five nested deferred phases, which only log.
 //
 // Every change goes through the mutator (undo, notifications), without an
-// undo action name. The repairs that live on their own (line styles, link
-// and hashtag detection, character insertion) are called through a
-// QMEditorContentFixerSteps object.
+// undo action name. The repairs that live on their own (line styles,
+// buttons, list numbers, link and hashtag detection, character insertion)
+// are called through a QMEditorContentFixerSteps object.
 //
 // Ownership: the rich content mutator creates its fixer and owns it; the
 // fixer refers back to the mutator and to the mutator's storage, which
@@ -36,6 +36,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 class QMEditorContentAnalyzer;
 class QMEditorRichContentMutator;
@@ -48,6 +49,7 @@ class AttributedString;
 class QMEditorContentFixer {
 public:
     using Range = platform::TextRange;
+    using InsertLoc = QMEditorContentFixerSteps::InsertLoc;
 
     // Nested deferred phases at or beyond this depth repair nothing.
     static constexpr qint64 maximumRecursionDepth = 5;
@@ -93,8 +95,16 @@ public:
     // Replaces the separately built repairs; null restores the defaults.
     void setSteps(std::shared_ptr<QMEditorContentFixerSteps> steps);
 
+    // Whether the PDF renderer is drawing a page (no code-block buttons are
+    // added then). The renderer sits above the fixer and installs the
+    // query; without one no page is being drawn.
+    using DrawingQuery = bool (*)();
+    static void setPDFDrawingQuery(DrawingQuery query);
+    static bool isDrawingPDFPage();
+
     // ---- Steps, in the order fixAttributesWith() runs them ----
     Range fixLineStyles(Range range) { return m_steps->fixLineStyles(*this, range); }
+    Range fixLineStyleRuns(Range range) { return m_steps->fixLineStyleRuns(*this, range); }
     // Removes the inline keys (bold, italic, highlighted, strikethrough,
     // inlineCode, autoLinkURL, linkURL) from every occurrence of the
     // one-character `string` in the whole text; returns `range`.
@@ -108,6 +118,11 @@ public:
     }
     Range addButtonsBelowEmbeddedContent(Range range) { return m_steps->addButtonsBelowEmbeddedContent(*this, range); }
     Range fixListNumbersAndLineHeights(Range range) { return m_steps->fixListNumbersAndLineHeights(*this, range); }
+    Range alignNumberedLists(const std::vector<qsizetype>& numberedLines, Range changed)
+    {
+        return m_steps->alignNumberedLists(*this, numberedLines, changed);
+    }
+    static double widestDigitWidth(const QFont& font) { return QMEditorContentFixerSteps::widestDigitWidth(font); }
     Range fixAutomaticHeaders(Range range) { return m_steps->fixAutomaticHeaders(*this, range); }
     // Removes every program attribute not in `keptKeys` from `range`;
     // platform attributes (fonts, colours, paragraph styles) stay.
@@ -122,6 +137,10 @@ public:
 
     // ---- Deferred phase ----
     void insertMissingCharacters() { m_steps->insertMissingCharacters(*this); }
+    std::vector<InsertLoc> inlineCodeSpaceInsertLocs() { return m_steps->inlineCodeSpaceInsertLocs(*this); }
+    std::vector<InsertLoc> blankLineInsertLocs() { return m_steps->blankLineInsertLocs(*this); }
+    std::vector<InsertLoc> embeddedContentInsertLocs() { return m_steps->embeddedContentInsertLocs(*this); }
+    std::vector<InsertLoc> endOfTextInsertLocs() { return m_steps->endOfTextInsertLocs(*this); }
     // Moves every non-groupable URL of a media group into an embedded
     // content of its own right after the group, in the group's order.
     void splitUngroupableEmbeddedContent();

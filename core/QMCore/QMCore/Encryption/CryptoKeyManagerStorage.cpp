@@ -6,7 +6,7 @@
 #include "QMCore/Encryption/QMKeychain.h"
 #include "QMCore/Encryption/QMKeychainManager.h"
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/Sync/QMSyncLog.h"
+#include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/Timing/QMTestingProcess.h"
 
 #include "platform/foundation/Bundle.h"

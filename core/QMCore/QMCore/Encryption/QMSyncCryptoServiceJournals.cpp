@@ -10,8 +10,8 @@
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Product/QMLocalizedString.h"
 #include "QMCore/Store/QMManagedObjectContext.h"
-#include "QMCore/Sync/QMSyncError.h"
-#include "QMCore/Sync/QMSyncLog.h"
+#include "QMCore/SyncRecords/QMSyncError.h"
+#include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/Users/QMUser.h"
 
 #include "platform/foundation/NotificationCenter.h"

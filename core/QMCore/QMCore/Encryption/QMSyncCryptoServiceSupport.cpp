@@ -3,7 +3,7 @@
 #include "QMCore/Encryption/CryptoKeyManager.h"
 #include "QMCore/Encryption/QMSyncCryptoKeyStore.h"
 #include "QMCore/Preferences/QMPrefs.h"
-#include "QMCore/Sync/QMSyncLog.h"
+#include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/Users/QMUser.h"
 #include "QMCore/WebRecords/QMWebJournal.h"
 

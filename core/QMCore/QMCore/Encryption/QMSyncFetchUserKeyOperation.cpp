@@ -1,7 +1,7 @@
 #include "QMCore/Encryption/QMSyncFetchUserKeyOperation.h"
 
 #include "QMCore/Encryption/QMSyncSymmetricCryptor.h"
-#include "QMCore/Sync/QMSyncError.h"
+#include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/WebClient/QMResponseChecks.h"
 #include "QMCore/WebClient/QMWebClient.h"
 

@@ -18,7 +18,7 @@
 
 #include "QMCore/Encryption/QMSyncCryptoKeyStore.h"
 #include "QMCore/Encryption/UserMasterKey.h"
-#include "QMCore/Sync/QMAsynchronousOperation.h"
+#include "QMCore/SyncRecords/QMAsynchronousOperation.h"
 #include "QMCore/WebClient/QMNetwork.h"
 #include "QMCore/WebClient/QMWebSession.h"
 #include "QMCore/WebRecords/QMWebUserKey.h"

@@ -3,8 +3,8 @@
 #include "QMCore/Encryption/CryptoKeyManagerSyncStore.h"
 #include "QMCore/Encryption/QMDataDigests.h"
 #include "QMCore/Encryption/RSACryptor.h"
-#include "QMCore/Sync/QMSyncLog.h"
-#include "QMCore/WebRecords/QMJSONPrimitives.h"
+#include "QMCore/SyncRecords/QMSyncLog.h"
+#include "QMCore/SyncRecords/QMJSONPrimitives.h"
 #include "QMCore/WebRecords/QMWebJournal.h"
 
 #include <openssl/crypto.h>

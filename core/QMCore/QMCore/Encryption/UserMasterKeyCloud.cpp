@@ -4,8 +4,8 @@
 #include "QMCore/Encryption/UserMasterKey.h"
 
 #include "QMCore/Encryption/QMSyncSymmetricCryptor.h"
-#include "QMCore/Sync/QMSyncError.h"
-#include "QMCore/Sync/QMSyncLog.h"
+#include "QMCore/SyncRecords/QMSyncError.h"
+#include "QMCore/SyncRecords/QMSyncLog.h"
 
 #include "platform/cloudkit/CloudDatabase.h"
 

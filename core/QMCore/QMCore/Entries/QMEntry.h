@@ -12,10 +12,10 @@
 
 #include "QMCore/Entries/QMPasteboardItem.h"
 #include "QMCore/Entries/QMEntryType.h"
-#include "QMCore/Entries/QMJournalType.h"
+#include "QMCore/Journals/QMJournalType.h"
 #include "QMCore/Entries/UserActivity.h"
 #include "QMCore/EntryContext/QMEntrySource.h"
-#include "QMCore/ModelExtensions/QMEntryAction.h"
+#include "QMCore/Entries/QMEntryAction.h"
 #include "QMCore/Objects/QMJSONPropTable.h"
 #include "QMCore/Objects/QMUUID.h"
 
@@ -300,7 +300,9 @@ public:
     // "quillmark://view?entryId=<uuid>"; none without uuid.
     std::optional<QString> viewLink();
 
-    // "[<title> <date>](<viewLink>)"; none without viewLink.
+    // "[<title> <date>](<viewLink>)", the title the first line as plain text
+    // (its markdown rendered, or its marks taken off when no parser can run);
+    // none without viewLink.
     std::optional<QString> markdownLink();
 
     // ---- Body updates that keep richTextJSON and markdownText in step — QMEntryBodyUpdates.cpp ----
@@ -853,7 +855,7 @@ public:
     // entry itself is unchanged.
     void copyToJournal(QMJournal* journal);
 
-    // ---- State and permissions — ModelExtensions/QMEntryState.cpp ----
+    // ---- State and permissions — Sync/QMEntryState.cpp ----
     // Derived values about ownership, permissions and content; computed from
     // the entry, its journal and the context's signed-in user. Call on the
     // queue of the entry's context (hasNecessaryInformationForWeatherUpdate

@@ -3,18 +3,18 @@
 
 #include "QMCore/Entries/QMEntry.h"
 
-#include "QMCore/Analytics/QMEventTrackingManager.h"
+#include "QMCore/Configuration/QMUsageEvents.h"
 #include "QMCore/Attachments/QMAttachment.h"
 #include "QMCore/Attachments/QMAudio.h"
 #include "QMCore/Body/QMEditorRichTextSerialization.h"
-#include "QMCore/Body/QMEmbeddedURL.h"
-#include "QMCore/Body/QMMomentURL.h"
+#include "QMCore/Editor/QMEmbeddedURL.h"
+#include "QMCore/Editor/QMMomentURL.h"
 #include "QMCore/Editor/QMEditorRichContentMutator.h"
 #include "QMCore/Editor/QMRichTextStorage.h"
 #include "QMCore/Editor/QMTextAttributes.h"
 #include "QMCore/Editor/QMTextStylist.h"
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/RichText/QMTextEmbeddedContent.h"
+#include "QMCore/Editor/QMTextEmbeddedContent.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/text/AttributedString.h"
@@ -149,8 +149,8 @@ void QMEntry::removeAttachment(QMAttachment* attachment)
 {
     if (!attachment)
         return;
-    QMEventTrackingManager::trackEvent(QStringLiteral("mac_attachment_delete"),
-                                       { { QStringLiteral("attachment_type"), analyticsAttachmentType(attachment) } });
+    QMUsageEvents::trackEvent(QStringLiteral("mac_attachment_delete"),
+                              { { QStringLiteral("attachment_type"), analyticsAttachmentType(attachment) } });
     if (attachment->entry() != this) {
         QMLogWarn("Attempted to remove an attachment that belongs to another entry.");
         return;

@@ -16,7 +16,7 @@
 #include "QMCore/Editor/QMTextAttributes.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Preferences/QMPrefs.h"
-#include "QMCore/RichText/QMMarkdownToAttributedStringRenderer.h"
+#include "QMCore/Editor/QMMarkdownToAttributedStringRenderer.h"
 #include "QMCore/Utilities/QMJSONEquality.h"
 #include "QMCore/Utilities/QMLineBreaks.h"
 
@@ -174,7 +174,9 @@ void QMEntry::appendMarkdown(const QString& markdown, bool withTrailingNewline)
     if (prefs && prefs->autoExpandURLsForPreview()) {
         const platform::TextRange range =
             qm_content_analyzer::rangeOfTextWithText(storage->analyzer(), rendered->string(), 0, {}, {});
-        QMEditorRichContentMutator* mutator = storage->mutator();
+        // Only a mutator the storage has: asking for one would make one, and
+        // with it the editor's repairs of the appended text.
+        auto* mutator = dynamic_cast<QMEditorRichContentMutator*>(storage->attachedMutator());
         if (range.location != platform::TextRange::notFound().location && mutator)
             mutator->takeRawUrlTextAtRangeAndReplaceOrAddAnyEmbeddedContentObjects(range);
     }

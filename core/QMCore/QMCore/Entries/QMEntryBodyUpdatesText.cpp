@@ -3,9 +3,9 @@
 
 #include "QMCore/Entries/QMEntry.h"
 
-#include "QMCore/Body/QMEditorRichTextExporter.h"
+#include "QMCore/Attachments/QMEditorRichTextExporter.h"
 #include "QMCore/Body/QMEditorRichTextSerialization.h"
-#include "QMCore/Body/QMEmbeddedURL.h"
+#include "QMCore/Editor/QMEmbeddedURL.h"
 #include "QMCore/Body/QMMarkdownToEditorText.h"
 #include "QMCore/Editor/QMRichTextStorage.h"
 #include "QMCore/Utilities/QMLineBreaks.h"

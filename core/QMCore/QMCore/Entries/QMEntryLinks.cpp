@@ -3,9 +3,11 @@
 
 #include "QMCore/Entries/QMEntry.h"
 
+#include "QMCore/Body/QMMarkdownParser.h"
+#include "QMCore/Body/QMMarkdownPlainText.h"
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/RichText/QMMarkdownToAttributedStringRenderer.h"
-#include "QMCore/SyncRecords/QMEntryReference.h"
+#include "QMCore/Editor/QMMarkdownToAttributedStringRenderer.h"
+#include "QMCore/Entries/QMEntryReference.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -126,10 +128,18 @@ std::optional<QString> QMEntry::markdownLink()
     const QString dateText = mediumDateShortTime(date, timeZone());
     const std::optional<QString> bareText = entryTextByRemovingEmbeddedMoments();
     const QString title = extractTitleFromText(bareText.value_or(QString())).value_or(QString());
-    QMMarkdownToAttributedStringRenderer renderer;
-    renderer.setIncludesImages(false);
-    renderer.setUsesSingleReturnParagraphBreaks(true);
-    const QString renderedTitle = renderer.renderMarkdown(title)->string();
+    // A label never shows markdown: without a parser to render it (no script
+    // engine) the title's marks are taken off directly.
+    const std::shared_ptr<Remarkable> parser = Remarkable::sharedWithCheckboxParsing();
+    QString renderedTitle;
+    if (parser->isAvailable()) {
+        QMMarkdownToAttributedStringRenderer renderer(parser);
+        renderer.setIncludesImages(false);
+        renderer.setUsesSingleReturnParagraphBreaks(true);
+        renderedTitle = renderer.renderMarkdown(title)->string();
+    } else {
+        renderedTitle = QMPlainTextOfMarkdownLine(title);
+    }
     const QString label = QStringLiteral("%1 %2").arg(renderedTitle, dateText).trimmed();
     return QStringLiteral("[%1](%2)").arg(label, *link);
 }

@@ -6,8 +6,8 @@
 #include "QMCore/Attachments/QMAttachment.h"
 #include "QMCore/Attachments/QMAttachmentLookup.h"
 #include "QMCore/Body/QMEditorRichTextSerialization.h"
-#include "QMCore/Body/QMEmbeddedURLFinder.h"
-#include "QMCore/Body/QMMomentURL.h"
+#include "QMCore/Editor/QMEmbeddedURLFinder.h"
+#include "QMCore/Editor/QMMomentURL.h"
 #include "QMCore/Logging/QMLog.h"
 
 #include <QHash>

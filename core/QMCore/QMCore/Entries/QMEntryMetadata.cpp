@@ -4,12 +4,12 @@
 #include "QMCore/Entries/QMEntry.h"
 
 #include "QMCore/Attachments/QMAttachment.h"
-#include "QMCore/EntryContext/QMEntryMetadataFetcher.h"
+#include "QMCore/Entries/QMEntryMetadataFetcher.h"
 #include "QMCore/EntryContext/QMUserActivity.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Places/QMWeather.h"
-#include "QMCore/Store/QMDetachedObjects.h"
+#include "QMCore/Objects/QMDetachedObjects.h"
 
 QMEntryMetadataFetcher* QMEntry::metadataFetcher()
 {

@@ -2,11 +2,11 @@
 // panel) and its pasteboard form.
 
 #include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Body/QMEditorRichTextExporter.h"
+#include "QMCore/Attachments/QMEditorRichTextExporter.h"
 #include "QMCore/Entries/QMEntryActivityAction.h"
 #include "QMCore/Entries/QMEntryQueries.h"
 
-#include "QMCore/Body/QMArchivedURL.h"
+#include "QMCore/Editor/QMArchivedURL.h"
 #include "QMCore/Entries/QMEntryUserActivity.h"
 #include "QMCore/Product/QMLocalizedString.h"
 #include "QMCore/Types/QMTypeIdentifiers.h"

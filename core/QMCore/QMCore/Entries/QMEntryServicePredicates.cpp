@@ -5,7 +5,7 @@
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Entries/QMEntryQueries.h"
 
-#include "QMCore/Entries/QMJournalType.h"
+#include "QMCore/Journals/QMJournalType.h"
 #include "QMCore/Journals/QMJournal.h"
 
 #include "_QMRemoteEntry.h"

@@ -6,7 +6,7 @@
 #include "platform/text/AttributedString.h"
 
 #include "QMCore/Body/QMEditorRichTextSerialization.h"
-#include "QMCore/Body/QMEmbeddedURLFinder.h"
+#include "QMCore/Editor/QMEmbeddedURLFinder.h"
 #include "QMCore/Body/QMRichTextJSONToMarkdownConverter.h"
 #include "QMCore/Editor/QMTextAttributes.h"
 #include "QMCore/Logging/QMLog.h"

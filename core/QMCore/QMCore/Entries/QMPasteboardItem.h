@@ -2,8 +2,7 @@
 // One item of a pasteboard (copy and paste, drag and drop): the same content
 // in several representations, each under a type identifier. Readers pick
 // the first type they understand. Data held here may come from another
-// process and is untrusted. The kit turns it into the window layer's
-// pasteboard items (platform/ui/Pasteboard.h) and back.
+// process and is untrusted.
 
 #include <QByteArray>
 #include <QMap>
@@ -12,6 +11,8 @@
 
 #include <optional>
 
+// The core's own item: the core does not link the window layer, whose
+// platform::PasteboardItem the kit's paste and drop code uses.
 class QMPasteboardItem {
 public:
     QStringList types() const { return m_data.keys(); }

@@ -2,7 +2,7 @@
 
 #include "QMCore/EntryContext/QMMusic.h"
 #include "QMCore/EntryContext/QMUserActivity.h"
-#include "QMCore/Import/QMJournalEntryFile.h"
+#include "QMCore/Attachments/QMJournalEntryFile.h"
 
 QMMusic* QMMusic::musicFromEntryFileMusic(const std::optional<QVariantMap>& values,
                                           platform::ManagedObjectContext& context)

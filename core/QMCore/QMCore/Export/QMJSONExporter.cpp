@@ -1,7 +1,7 @@
 #include "QMCore/Export/QMJSONExporter.h"
 
 #include "QMCore/Body/QMEditorRichTextSerialization.h"
-#include "QMCore/Body/QMEmbeddedURLFinder.h"
+#include "QMCore/Editor/QMEmbeddedURLFinder.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Entries/QMEntryAttachmentSetKeys.h"
 #include "QMCore/Export/QMExportJSONWriter.h"

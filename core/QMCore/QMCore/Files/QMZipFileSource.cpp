@@ -1,37 +1,16 @@
 #include "QMCore/Files/QMZipFileSource.h"
 
+#include "QMCore/Files/QMRegularFileOpen.h"
+
 #include <QFile>
 
 #include <zip.h>
 
 #include <cerrno>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-enum class RegularOpen { Opened, NotRegular, Failed };
-
-// Opens `path` (following a link) for reading only when it is a regular
-// file; anything else is never opened, or is closed again when it was
-// swapped in between the two checks.
-RegularOpen openRegularFileForArchive(const QByteArray& path, int* fd, struct stat* info)
-{
-    if (::stat(path.constData(), info) != 0)
-        return RegularOpen::Failed;
-    if (!S_ISREG(info->st_mode))
-        return RegularOpen::NotRegular;
-    *fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (*fd < 0)
-        return RegularOpen::Failed;
-    const bool statted = ::fstat(*fd, info) == 0;
-    if (statted && S_ISREG(info->st_mode))
-        return RegularOpen::Opened;
-    ::close(*fd);
-    *fd = -1;
-    return statted ? RegularOpen::NotRegular : RegularOpen::Failed;
-}
 
 struct RegularFileSourceState {
     QByteArray path;
@@ -47,9 +26,9 @@ zip_int64_t regularFileSourceCallback(void* userdata, void* data, zip_uint64_t l
     switch (command) {
     case ZIP_SOURCE_OPEN: {
         struct stat now { };
-        const RegularOpen opened = openRegularFileForArchive(state->path, &state->fd, &now);
-        if (opened != RegularOpen::Opened) {
-            zip_error_set(&state->error, ZIP_ER_OPEN, opened == RegularOpen::NotRegular ? EINVAL : errno);
+        const QMRegularFileOpen opened = QMOpenRegularFileForReading(state->path, &state->fd, &now);
+        if (opened != QMRegularFileOpen::Opened) {
+            zip_error_set(&state->error, ZIP_ER_OPEN, opened == QMRegularFileOpen::NotRegular ? EINVAL : errno);
             return -1;
         }
         state->openedSize = zip_uint64_t(now.st_size);
@@ -138,13 +117,14 @@ QMZipFileSourceResult QMZipRegularFileSource(zip_t* archive, const QString& path
     zip_error_init(&state->error);
 
     int fd = -1;
-    const RegularOpen opened = openRegularFileForArchive(state->path, &fd, &state->info);
+    const QMRegularFileOpen opened = QMOpenRegularFileForReading(state->path, &fd, &state->info);
     if (fd >= 0)
         ::close(fd);
-    if (opened != RegularOpen::Opened) {
+    if (opened != QMRegularFileOpen::Opened) {
         zip_error_fini(&state->error);
         delete state;
-        return { opened == RegularOpen::NotRegular ? QMZipFileKind::NotRegular : QMZipFileKind::Unreadable, nullptr };
+        return { opened == QMRegularFileOpen::NotRegular ? QMZipFileKind::NotRegular : QMZipFileKind::Unreadable,
+                 nullptr };
     }
 
     zip_source_t* source = zip_source_function(archive, regularFileSourceCallback, state);

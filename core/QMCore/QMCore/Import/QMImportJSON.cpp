@@ -5,24 +5,22 @@
 
 #include "QMCore/Encryption/UserMasterKey.h"
 #include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Import/QMImportJSONReader.h"
 #include "QMCore/Import/QMImporterError.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Tags/QMTag.h"
 #include "QMCore/Store/QMStoreStack.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QJsonParseError>
 #include <QStringDecoder>
 
-namespace {
+#include <deque>
 
-const QString importErrorDomain = QStringLiteral("QMCore.QMImportJSON");
+namespace {
 
 // The journal name of a document: its file name without the extension,
 // percent escapes decoded (kept as they are when they decode to no text).
@@ -33,23 +31,6 @@ QString baseNameOfDocument(const QUrl& url)
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = utf8(decoded);
     return utf8.hasError() ? raw : text;
-}
-
-// The entry objects of a parsed document, or the error of a wrong root.
-QMResult<QJsonArray> entryObjectsOfDocument(const QJsonDocument& document)
-{
-    const QMError wrongRoot = QMImporterErrorMake(QMImporterError::parsedJSONIncorrect);
-    if (!document.isObject() || document.object().isEmpty())
-        return wrongRoot;
-    const QJsonValue entries = document.object().value(QStringLiteral("entries"));
-    if (!entries.isArray())
-        return wrongRoot;
-    const QJsonArray array = entries.toArray();
-    for (const QJsonValue& element : array) {
-        if (!element.isObject())
-            return wrongRoot;
-    }
-    return array;
 }
 
 } // namespace
@@ -131,7 +112,6 @@ QMResult<std::optional<QString>> QMImportJSON::importFile(const QUrl& url)
 
     std::optional<QMError> failure;
     QString journalName;
-    m_entriesWithLinks.clear();
     m_tags.clear();
     context->performAndWait([&] {
         QMJournal* journal = QMJournal::insertJournalWithBaseName(baseName, *context);
@@ -148,11 +128,12 @@ QMResult<std::optional<QString>> QMImportJSON::importFile(const QUrl& url)
             done = saveImportContext(*context);
         if (!done) {
             failure = done.error();
-            m_entriesWithLinks.clear();
+            // Entries that later batches saved are not members here: the
+            // journal's deletion reaches them through the store.
+            context->refreshObject(journal, false);
             context->deleteObject(journal);
         }
     });
-    m_entriesWithLinks.clear();
     m_tags.clear();
 
     if (failure) {
@@ -173,46 +154,134 @@ QMStatus QMImportJSON::importEntries(QIODevice& input, QMJournal& journal)
     const QString hashedName = journal.hashedName();
     QMLogInfo("Deserialize JSON document for import into journal [%@].", hashedName);
 
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(input.readAll(), &parseError);
-    if (parseError.error != QJsonParseError::NoError)
-        return QMError::withDescription(importErrorDomain, parseError.error, parseError.errorString());
-    const QMResult<QJsonArray> entries = entryObjectsOfDocument(document);
-    if (!entries) {
-        QMLogError("After parsing JSON stream for import, encountered wrong root object type.");
-        return entries.error();
+    // The document is read twice: one that cannot seek back is kept in memory.
+    QBuffer kept;
+    QIODevice* source = &input;
+    if (input.isSequential()) {
+        kept.setData(input.readAll());
+        kept.open(QIODevice::ReadOnly);
+        source = &kept;
     }
+    const qint64 start = source->pos();
+    QMResult<QMImportJSONReader::Survey> survey = QMImportJSONReader::survey(*source);
+    if (!survey) {
+        if (QMImporterErrorIs(survey.error(), QMImporterError::parsedJSONIncorrect))
+            QMLogError("After parsing JSON stream for import, encountered wrong root object type.");
+        return survey.error();
+    }
+    QMLogInfo("Importing [%@] entries into journal [%@].", survey->entryCount, hashedName);
+    findStoredIdentifiers(*context, survey->identifiers);
+    survey->identifiers = QStringList();
+    addEntryProgressTotal(survey->entryCount);
 
-    QMLogInfo("Importing [%@] entries into journal [%@].", entries->size(), hashedName);
-    findStoredIdentifiers(*context, *entries);
+    const struct BatchesEnd {
+        QMImportJSON& importer;
+        ~BatchesEnd() { importer.endBatches(); }
+    } batchesEnd { *this };
+    m_batchContext = context;
+    m_batchJournal = &journal;
+    m_batchSaved = false;
+
+    // Entries read but not made yet: at most one batch.
+    std::deque<QVariantMap> waiting;
     std::chrono::steady_clock::time_point lastSave = m_clock();
-    addEntryProgressTotal(entries->size());
-    qint64 index = 0;
-    for (const QJsonValue& element : *entries) {
-        if (QMStatus made = importEntry(element.toObject().toVariantMap(), journal, lastSave); !made)
-            return made;
-        ++index;
-        if (index % entriesPerSave == 0) {
-            QMLogInfo("Created %@ entries via JSON Import", index);
-            if (QMStatus saved = saveImportContext(*context); !saved)
-                return saved;
+    // The clock was read for the first waiting entry (its timed save done).
+    bool frontTimed = false;
+    qint64 made = 0;
+    const auto makeWaiting = [&]() -> QMStatus {
+        while (!waiting.empty()) {
+            QMStatus status;
+            m_batchContext->performAndWait([&] {
+                while (status && !waiting.empty() && !m_batchSaved) {
+                    if (!frontTimed) {
+                        frontTimed = true;
+                        const std::chrono::steady_clock::time_point now = m_clock();
+                        if (now - lastSave >= saveInterval) {
+                            status = saveBatch();
+                            lastSave = now;
+                            continue;
+                        }
+                    }
+                    status = importEntry(std::move(waiting.front()), *m_batchJournal);
+                    waiting.pop_front();
+                    frontTimed = false;
+                    if (status && ++made % entriesPerSave == 0) {
+                        QMLogInfo("Created %@ entries via JSON Import", made);
+                        status = saveBatch();
+                    }
+                }
+            });
+            if (!status)
+                return status;
+            if (m_batchSaved) {
+                if (QMStatus turned = turnOverBatch(); !turned)
+                    return turned;
+            }
         }
-    }
-    repointLinks(*context);
-    return saveImportContext(*context);
+        return {};
+    };
+    const QMStatus read
+        = QMImportJSONReader::readEntries(*source, start, *survey, [&](QVariantMap&& object) -> QMStatus {
+              waiting.push_back(std::move(object));
+              return qsizetype(waiting.size()) < entriesPerSave ? QMStatus() : makeWaiting();
+          });
+    if (!read)
+        return read;
+    if (QMStatus rest = makeWaiting(); !rest)
+        return rest;
+    if (QMStatus linked = repointLinks(); !linked)
+        return linked;
+    QMStatus saved;
+    m_batchContext->performAndWait([&] { saved = saveImportContext(*m_batchContext); });
+    return saved;
 }
 
-QMStatus QMImportJSON::importEntry(QVariantMap object, QMJournal& journal,
-                                   std::chrono::steady_clock::time_point& lastSave)
+QMStatus QMImportJSON::saveBatch()
+{
+    if (QMStatus saved = saveImportContext(*m_batchContext); !saved)
+        return saved;
+    for (QMEntry* entry : std::as_const(m_entriesWithLinks)) {
+        if (!entry->isDeleted() && entry->managedObjectContext())
+            m_savedEntriesWithLinks.append(entry->objectID());
+    }
+    m_entriesWithLinks.clear();
+    m_tags.keepSavedTags();
+    m_journalID = m_batchJournal->objectID();
+    m_batchSaved = true;
+    return {};
+}
+
+QMStatus QMImportJSON::turnOverBatch()
+{
+    m_batchSaved = false;
+    std::unique_ptr<QMManagedObjectContext> next = makeImportContext();
+    if (!next)
+        return QMImporterErrorMake(QMImporterError::journalCreationError);
+    QMJournal* journal = nullptr;
+    next->performAndWait([&] { journal = dynamic_cast<QMJournal*>(next->objectWithID(m_journalID)); });
+    if (!journal)
+        return QMImporterErrorMake(QMImporterError::journalCreationError);
+    // The saved batch's context goes, and with it its objects.
+    m_ownBatchContext = std::move(next);
+    m_batchContext = m_ownBatchContext.get();
+    m_batchJournal = journal;
+    return {};
+}
+
+void QMImportJSON::endBatches()
+{
+    m_tags.clear();
+    m_entriesWithLinks.clear();
+    m_savedEntriesWithLinks.clear();
+    m_batchJournal = nullptr;
+    m_batchContext = nullptr;
+    m_ownBatchContext.reset();
+    m_batchSaved = false;
+}
+
+QMStatus QMImportJSON::importEntry(QVariantMap object, QMJournal& journal)
 {
     platform::ManagedObjectContext& context = *journal.managedObjectContext();
-    const std::chrono::steady_clock::time_point now = m_clock();
-    if (now - lastSave >= saveInterval) {
-        if (QMStatus saved = saveImportContext(context); !saved)
-            return saved;
-        lastSave = now;
-    }
-
     // Tags come through the document's cache rather than a fetch per name.
     const QVariant tagNames = object.take(QMEntryRelationships::tags());
     QMEntry* entry = QMManagedObject::insertUsingJSONDictionary<QMEntry>(object, &context);

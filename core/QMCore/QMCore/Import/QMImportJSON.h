@@ -11,9 +11,19 @@
 // document is saved every 100 entries, before an entry once 0.75 s have
 // passed since the last timed save, and at its end; a document that fails
 // leaves no journal.
+//
+// Memory stays within a batch, however long the document: it is read as it
+// streams in (QMImportJSONReader), and the entries between two saves go
+// into a context of their own, which goes once they are saved (the first
+// batch goes into the journal's context). What is kept for the whole
+// document is the identifiers: each entry's old and new one, and those of
+// the saved entries whose links are re-pointed at the end.
 
 #include "QMCore/Import/QMImportTagCache.h"
 #include "QMCore/Import/QMImporter.h"
+#include "QMCore/Store/QMManagedObjectContext.h"
+
+#include "platform/objectstore/value/ManagedObjectID.h"
 
 #include <QIODevice>
 #include <QHash>
@@ -21,14 +31,13 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 
 namespace platform {
 class ManagedObjectContext;
 }
-class QJsonArray;
 class QMEntry;
 class QMJournal;
-class QMManagedObjectContext;
 
 // The media source of attachments that came in through the JSON import.
 inline const QString QMJSONImportMediaSource = QStringLiteral("json-import");
@@ -68,22 +77,43 @@ protected:
     virtual QMStatus saveImportContext(platform::ManagedObjectContext& context);
 
 private:
-    QMStatus importEntry(QVariantMap object, QMJournal& journal,
-                         std::chrono::steady_clock::time_point& lastSave);
+    // Makes one entry of `object` in the current batch.
+    QMStatus importEntry(QVariantMap object, QMJournal& journal);
     // Which identifiers of the document stored entries hold, and which
     // stored links name; one fetch each.
-    void findStoredIdentifiers(platform::ManagedObjectContext& context, const QJsonArray& entries);
+    void findStoredIdentifiers(platform::ManagedObjectContext& context, const QStringList& identifiers);
     void giveNewIdentifier(QMEntry& entry);
     void takeMediaFiles(QMEntry& entry);
-    void repointLinks(platform::ManagedObjectContext& context);
+    // The links of the document's entries to each other, to the entries'
+    // new identifiers.
+    QMStatus repointLinks();
+    void repointLinksOf(QMEntry& entry);
+
+    // On the batch context's queue: saves it and notes what the next batch
+    // finds again by ID.
+    QMStatus saveBatch();
+    // Off it, after saveBatch: the next batch gets a context of its own.
+    QMStatus turnOverBatch();
+    void endBatches();
 
     Clock m_clock;
     // Old identifier -> new one, for every entry this importer made.
     QHash<QString, QString> m_newEntryIDs;
     QSet<QString> m_storedEntryIDs;
     QSet<QString> m_referencedEntryIDs;
-    // Entries of the current document whose text links to entries.
+    // Entries of the current batch whose text links to entries, and the
+    // saved ones of earlier batches.
     QList<QMEntry*> m_entriesWithLinks;
+    QList<platform::ManagedObjectID> m_savedEntriesWithLinks;
     // The current document's tags by name.
     QMImportTagCache m_tags;
+
+    // Where the current batch's entries go: the journal's context, or
+    // m_ownBatchContext once the journal was saved.
+    platform::ManagedObjectContext* m_batchContext = nullptr;
+    QMJournal* m_batchJournal = nullptr;
+    std::unique_ptr<QMManagedObjectContext> m_ownBatchContext;
+    platform::ManagedObjectID m_journalID;
+    // The batch was saved: the next entry goes into a new one.
+    bool m_batchSaved = false;
 };

@@ -11,34 +11,39 @@
 #include "QMCore/Attachments/QMVideo.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Objects/QMUUID.h"
-#include "QMCore/SyncRecords/QMEntryReference.h"
+#include "QMCore/Entries/QMEntryReference.h"
 
 #include "platform/objectstore/predicate/Expression.h"
 
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonObject>
+
+#include <algorithm>
 
 namespace {
 
+// Values asked for in one fetch: SQLite's preparing of a statement costs
+// time that grows with the square of its parameters.
+constexpr qsizetype storedValuesPerFetch = 500;
+
 // The values of `key` among `values` that stored `entity` records hold, in
-// one fetch.
+// one fetch per storedValuesPerFetch values.
 QSet<QString> storedValues(platform::ManagedObjectContext& context, const QString& entity, const QString& key,
                            const QVariantList& values)
 {
     QSet<QString> found;
-    if (values.isEmpty())
-        return found;
-    platform::FetchRequest request;
-    request.entityName = entity;
-    request.predicate = platform::Expression::keyPath(key).in(platform::Expression::constant(values));
-    request.resultType = platform::FetchRequestResultType::Dictionaries;
-    request.propertiesToFetch = { key };
-    QMResult<platform::FetchRequestResult> fetched = context.executeFetchRequest(request);
-    if (!fetched)
-        return found;
-    for (const QVariantMap& row : fetched->dictionaries)
-        found.insert(row.value(key).toString());
+    for (qsizetype first = 0; first < values.size(); first += storedValuesPerFetch) {
+        platform::FetchRequest request;
+        request.entityName = entity;
+        request.predicate = platform::Expression::keyPath(key).in(
+            platform::Expression::constant(values.mid(first, storedValuesPerFetch)));
+        request.resultType = platform::FetchRequestResultType::Dictionaries;
+        request.propertiesToFetch = { key };
+        QMResult<platform::FetchRequestResult> fetched = context.executeFetchRequest(request);
+        if (!fetched)
+            continue;
+        for (const QVariantMap& row : fetched->dictionaries)
+            found.insert(row.value(key).toString());
+    }
     return found;
 }
 
@@ -54,17 +59,15 @@ bool linksToEntries(QMEntry& entry)
 
 } // namespace
 
-void QMImportJSON::findStoredIdentifiers(platform::ManagedObjectContext& context, const QJsonArray& entries)
+void QMImportJSON::findStoredIdentifiers(platform::ManagedObjectContext& context, const QStringList& identifiers)
 {
-    QVariantList identifiers;
-    for (const QJsonValue& entry : entries) {
-        const QJsonValue uuid = entry.toObject().value(QStringLiteral("uuid"));
-        if (uuid.isString() && !uuid.toString().isEmpty())
-            identifiers.append(uuid.toString());
-    }
-    m_storedEntryIDs = storedValues(context, QMEntry::entityName(), QMEntryAttributes::uuid(), identifiers);
-    m_referencedEntryIDs = storedValues(context, QMEntryReference::entityName(),
-                                        QMEntryReferenceAttributes::entryID(), identifiers);
+    QVariantList values;
+    values.reserve(identifiers.size());
+    for (const QString& identifier : identifiers)
+        values.append(identifier);
+    m_storedEntryIDs = storedValues(context, QMEntry::entityName(), QMEntryAttributes::uuid(), values);
+    m_referencedEntryIDs
+        = storedValues(context, QMEntryReference::entityName(), QMEntryReferenceAttributes::entryID(), values);
 }
 
 void QMImportJSON::giveNewIdentifier(QMEntry& entry)
@@ -86,19 +89,48 @@ void QMImportJSON::giveNewIdentifier(QMEntry& entry)
         m_entriesWithLinks.append(&entry);
 }
 
-void QMImportJSON::repointLinks(platform::ManagedObjectContext&)
+void QMImportJSON::repointLinksOf(QMEntry& entry)
 {
-    for (QMEntry* entry : std::as_const(m_entriesWithLinks)) {
-        if (entry->isDeleted())
-            continue;
-        entry->enumerateEmbeddedEntryLinksWithHandler([&](const QString& entryID) -> std::optional<QString> {
-            const auto found = m_newEntryIDs.constFind(entryID);
-            if (found == m_newEntryIDs.constEnd())
-                return std::nullopt;
-            return *found;
+    entry.enumerateEmbeddedEntryLinksWithHandler([&](const QString& entryID) -> std::optional<QString> {
+        const auto found = m_newEntryIDs.constFind(entryID);
+        if (found == m_newEntryIDs.constEnd())
+            return std::nullopt;
+        return *found;
+    });
+}
+
+QMStatus QMImportJSON::repointLinks()
+{
+    m_batchContext->performAndWait([&] {
+        for (QMEntry* entry : std::as_const(m_entriesWithLinks)) {
+            if (!entry->isDeleted() && entry->managedObjectContext())
+                repointLinksOf(*entry);
+        }
+        m_entriesWithLinks.clear();
+    });
+    // Saved entries come back a batch at a time; all but the last batch are
+    // saved here, the last one with the document.
+    while (!m_savedEntriesWithLinks.isEmpty()) {
+        const qsizetype count = std::min<qsizetype>(entriesPerSave, m_savedEntriesWithLinks.size());
+        const QList<platform::ManagedObjectID> batch = m_savedEntriesWithLinks.first(count);
+        m_savedEntriesWithLinks.remove(0, count);
+        QMStatus status;
+        m_batchContext->performAndWait([&] {
+            for (const platform::ManagedObjectID& id : batch) {
+                if (auto* entry = dynamic_cast<QMEntry*>(m_batchContext->objectWithID(id)))
+                    repointLinksOf(*entry);
+            }
+            if (!m_savedEntriesWithLinks.isEmpty())
+                status = saveBatch();
         });
+        if (!status)
+            return status;
+        if (m_batchSaved) {
+            if (QMStatus turned = turnOverBatch(); !turned)
+                return turned;
+        }
     }
-    m_entriesWithLinks.clear();
+    return {};
 }
 
 void QMImportJSON::takeMediaFiles(QMEntry& entry)

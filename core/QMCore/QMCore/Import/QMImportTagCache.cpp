@@ -12,10 +12,28 @@ QMTag* QMImportTagCache::tagWithName(const QString& name, platform::ManagedObjec
         if (cached->managedObjectContext() == &context && !cached->isDeleted())
             return cached;
     }
+    if (const auto saved = m_savedTags.constFind(trimmed); saved != m_savedTags.constEnd()) {
+        // A fault: linking entries to it loads nothing.
+        auto* tag = dynamic_cast<QMTag*>(context.objectWithID(*saved));
+        if (tag && !tag->isDeleted()) {
+            m_tags.insert(trimmed, tag);
+            return tag;
+        }
+    }
     QMTag* tag = QMTag::tagWithName(trimmed, context);
     if (tag && !trimmed.isEmpty())
         m_tags.insert(trimmed, tag);
     return tag;
+}
+
+void QMImportTagCache::keepSavedTags()
+{
+    for (auto it = m_tags.constBegin(); it != m_tags.constEnd(); ++it) {
+        QMTag* tag = it.value();
+        if (tag->managedObjectContext() && !tag->isDeleted() && !tag->objectID().isTemporaryID())
+            m_savedTags.insert(it.key(), tag->objectID());
+    }
+    m_tags.clear();
 }
 
 std::optional<QList<QMTag*>> QMImportTagCache::tagsOfJSONValue(const QVariant& value,

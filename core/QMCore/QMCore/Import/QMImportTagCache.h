@@ -4,10 +4,15 @@
 // matches them: white space and line breaks trimmed from both ends, then
 // the exact name, case included ("Sea" and "sea" are two tags).
 //
-// A cache belongs to one context, is used on its queue and must not
-// outlive it (a context keeps its objects until it is destroyed). A cached
-// tag that was deleted or left the context (reset, rollback) is looked up
-// again. The JSON import clears its cache for every document.
+// The tags it hands out belong to the context it was last asked with and
+// is used on its queue; it must not outlive that context (a context keeps
+// its objects until it is destroyed). A cached tag that was deleted or left
+// the context (reset, rollback) is looked up again. keepSavedTags() lets
+// it move to another context of the same store: the tags that are saved
+// by then are found there again by their IDs, without a fetch. The JSON
+// import clears its cache for every document.
+
+#include "platform/objectstore/value/ManagedObjectID.h"
 
 #include <QHash>
 #include <QList>
@@ -34,9 +39,20 @@ public:
     // is not an array (the entry's tags are then left as they are).
     std::optional<QList<QMTag*>> tagsOfJSONValue(const QVariant& value, platform::ManagedObjectContext& context);
 
-    void clear() { m_tags.clear(); }
+    // After a save, before the cache is used with another context: keeps
+    // the IDs of the cached tags that are saved, and lets go of the tags
+    // themselves.
+    void keepSavedTags();
+
+    void clear()
+    {
+        m_tags.clear();
+        m_savedTags.clear();
+    }
+    // The names with a tag in the cache.
     qsizetype size() const { return m_tags.size(); }
 
 private:
     QHash<QString, QMTag*> m_tags;
+    QHash<QString, platform::ManagedObjectID> m_savedTags;
 };

@@ -7,7 +7,7 @@
 #include "QMCore/Attachments/QMAttachment.h"
 #include "QMCore/Attachments/QMAttachmentFileNames.h"
 #include "QMCore/Attachments/QMAttachmentType.h"
-#include "QMCore/Encryption/QMMD5.h"
+#include "QMCore/Support/QMMD5.h"
 #include "QMCore/Import/QMExportMediaFolders.h"
 #include "QMCore/Import/QMImporterError.h"
 #include "QMCore/Logging/QMLog.h"

@@ -1,6 +1,6 @@
 #include "QMCore/Import/QMLocationFormatter.h"
 
-#include "QMCore/Import/QMEntryFileLocation.h"
+#include "QMCore/Places/QMEntryFileLocation.h"
 #include "QMCore/Import/QMFormatFilling.h"
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Places/QMLocationGeocoder.h"

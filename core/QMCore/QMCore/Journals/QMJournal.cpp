@@ -11,7 +11,6 @@
 #include "QMCore/Product/QMLocalizedString.h"
 #include "QMCore/Store/QMContextMarks.h"
 #include "QMCore/Store/QMManagedObjectContext.h"
-#include "QMCore/Templates/QMTemplate.h"
 #include "QMCore/Users/QMUser.h"
 #include "platform/foundation/CallStack.h"
 
@@ -301,14 +300,6 @@ void QMJournal::setHidden(std::optional<bool> value)
     _QMJournal::setHidden(value);
     if (hiddenValue() != wasHidden)
         clearDefaultJournalCache();
-}
-
-void QMJournal::setName(const QString& value)
-{
-    const QString oldName = name();
-    _QMJournal::setName(value);
-    if (platform::ManagedObjectContext* context = managedObjectContext())
-        QMTemplate::updateTemplatesWithCurrentJournalName(oldName, value, *context);
 }
 
 void QMJournal::clearDefaultJournalCache()

@@ -10,7 +10,7 @@
 
 #include "_QMJournal.h"
 
-#include "QMCore/Entries/QMJournalType.h"
+#include "QMCore/Journals/QMJournalType.h"
 #include "QMCore/Journals/JournalSortMode.h"
 
 #include "platform/foundation/QMError.h"

@@ -3,7 +3,7 @@
 // raw "type" value; only exact matches count (a stored 2 is neither
 // personal nor shared here).
 
-#include "QMCore/Entries/QMJournalType.h"
+#include "QMCore/Journals/QMJournalType.h"
 
 #include <QList>
 

@@ -140,6 +140,10 @@ QMFetchedResultsControllerTableViewAdapter::appliedChanges(bool sectionRows, con
         QMResultPosition& from = *change.fromPosition;
         const QMIndexPath path = from.indexPath().value_or(QMIndexPath());
         if (change.isSection) {
+            // Without section rows a section has no row of its own: its
+            // change stays without an index and removes nothing.
+            if (!sectionRows)
+                continue;
             from.setFlattenedIndex(adapterSectionStart(oldSizes, path.sectionIndex(), h));
         } else {
             from.setFlattenedIndex(adapterRowIndex(oldSizes, path, h));
@@ -156,6 +160,8 @@ QMFetchedResultsControllerTableViewAdapter::appliedChanges(bool sectionRows, con
         QMResultPosition& to = *change.toPosition;
         const QMIndexPath path = to.indexPath().value_or(QMIndexPath());
         if (change.isSection) {
+            if (!sectionRows)
+                continue;
             to.setFlattenedIndex(adapterSectionStart(newSizes, path.sectionIndex(), h));
         } else {
             to.setFlattenedIndex(adapterRowIndex(newSizes, path, h));

@@ -8,6 +8,8 @@
 // each completed with its flattened and result indexes and its sections.
 //
 // "Section rows on" adds one header row before each section's objects.
+// With section rows off a section has no row: its changes stay in the list
+// without a flattened index (a view skips them) and shift no other row.
 // Used on the controller's queue for one change cycle, then dropped.
 
 #include "QMCore/Lists/QMFetchedResultsChange.h"

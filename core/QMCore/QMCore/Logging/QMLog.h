@@ -90,7 +90,7 @@ QM_DECLARE_ARRAY_LOG_FUNCTION(QMLogVerboseWithArguments, QMLogContext, QMLogFlag
 QM_DECLARE_VARIADIC_LOG_FUNCTION(DLog, QMLogContext, QMLogFlagDebug, false)
 
 // Sync context (101). These write whenever the level admits them; the sync
-// engine's switch-guarded functions are in Sync/QMSyncLog.h.
+// engine's switch-guarded functions are in SyncRecords/QMSyncLog.h.
 QM_DECLARE_VARIADIC_LOG_FUNCTION(QMSyncLogError, QMSyncLogContext, QMLogFlagError, false)
 QM_DECLARE_VARIADIC_LOG_FUNCTION(QMSyncLogWarn, QMSyncLogContext, QMLogFlagWarning, true)
 QM_DECLARE_VARIADIC_LOG_FUNCTION(QMSyncLogInfo, QMSyncLogContext, QMLogFlagInfo, true)

@@ -7,7 +7,7 @@
 // only when the block has called its completion.
 
 #include "QMCore/Migrations/QMDataModelMigration.h"
-#include "QMCore/Sync/QMAsynchronousOperation.h"
+#include "QMCore/SyncRecords/QMAsynchronousOperation.h"
 
 #include "platform/objectstore/store/PersistentStoreCoordinator.h"
 

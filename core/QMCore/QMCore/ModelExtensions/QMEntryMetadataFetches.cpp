@@ -3,7 +3,7 @@
 
 #include "QMCore/Entries/QMEntry.h"
 
-#include "QMCore/EntryContext/QMEntryMetadataFetcher.h"
+#include "QMCore/Entries/QMEntryMetadataFetcher.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/ModelExtensions/QMEntryWeatherOperationError.h"
 #include "QMCore/Places/QMLocation.h"

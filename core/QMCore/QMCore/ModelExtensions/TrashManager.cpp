@@ -1,7 +1,7 @@
 #include "QMCore/ModelExtensions/TrashManager.h"
 
 #include "QMCore/Entries/QMEntry.h"
-#include "QMCore/ModelExtensions/QMUndoRegistration.h"
+#include "QMCore/Objects/QMUndoRegistration.h"
 #include "QMCore/Product/QMLocalizedString.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"

@@ -2,7 +2,7 @@
 
 #include "QMCore/Encryption/CryptoKeyManager.h"
 #include "QMCore/Encryption/CryptoKeyManagerSyncStore.h"
-#include "QMCore/Encryption/QMCryptoKeySyncer.h"
+#include "QMCore/NetServices/QMCryptoKeySyncer.h"
 #include "QMCore/Encryption/QMKeychain.h"
 #include "QMCore/Encryption/QMSyncCryptoService.h"
 #include "QMCore/Encryption/UserMasterKey.h"
@@ -14,9 +14,9 @@
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Preferences/QMWebBaseURLs.h"
 #include "QMCore/Store/QMContextMarks.h"
-#include "QMCore/Sync/QMSyncError.h"
+#include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/Support/Threadsafe.h"
-#include "QMCore/SyncRecords/QMSyncStateReset.h"
+#include "QMCore/NetServices/QMSyncStateReset.h"
 #include "QMCore/WebClient/QMWebClient.h"
 
 #include "platform/dispatch/DispatchQueue.h"

@@ -3,9 +3,9 @@
 #include "QMCore/NetServices/QMBaseNetServices.h"
 #include "QMCore/NetServices/QMNSEntryUploadFile.h"
 #include "QMCore/Objects/QMUUID.h"
-#include "QMCore/Sync/QMSyncError.h"
-#include "QMCore/Sync/QMSyncLog.h"
-#include "QMCore/Sync/QMSyncSettings.h"
+#include "QMCore/SyncRecords/QMSyncError.h"
+#include "QMCore/SyncRecords/QMSyncLog.h"
+#include "QMCore/SyncRecords/QMSyncSettings.h"
 #include "QMCore/WebClient/QMHTTPErrors.h"
 
 #include "platform/foundation/AtomicFile.h"

@@ -1,6 +1,6 @@
 #include "QMCore/NetServices/QMNSEntryUploadFile.h"
 
-#include "QMCore/Sync/QMSyncLog.h"
+#include "QMCore/SyncRecords/QMSyncLog.h"
 
 #include <QRandomGenerator>
 

@@ -1,8 +1,11 @@
 #pragma once
 // Units of work done out of a total, with child progresses that each stand
 // for a share of the parent's units, and cancellation that reaches every
-// child. Thread-safe.
+// child; observers of the fraction completed, and progresses kept by key
+// (the progress of each item a download holds). Thread-safe.
 
+#include <QHash>
+#include <QString>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -11,8 +14,10 @@
 #include <mutex>
 #include <vector>
 
-class QMNSProgress {
+class QMNSProgress : public std::enable_shared_from_this<QMNSProgress> {
 public:
+    using FractionObserver = std::function<void(double fraction)>;
+
     explicit QMNSProgress(qint64 totalUnitCount = 1)
         : m_total(totalUnitCount)
     {
@@ -25,8 +30,11 @@ public:
     }
     void setTotalUnitCount(qint64 count)
     {
-        std::lock_guard lock(m_mutex);
-        m_total = count;
+        {
+            std::lock_guard lock(m_mutex);
+            m_total = count;
+        }
+        fractionChanged();
     }
     qint64 completedUnitCount() const
     {
@@ -35,8 +43,11 @@ public:
     }
     void setCompletedUnitCount(qint64 count)
     {
-        std::lock_guard lock(m_mutex);
-        m_completed = count;
+        {
+            std::lock_guard lock(m_mutex);
+            m_completed = count;
+        }
+        fractionChanged();
     }
     bool isFinished() const
     {
@@ -53,6 +64,10 @@ public:
             std::lock_guard lock(m_mutex);
             m_children.push_back({ child, pendingUnitCount });
             cancelled = m_cancelled;
+        }
+        {
+            std::lock_guard lock(child->m_mutex);
+            child->m_parents.push_back(weak_from_this());
         }
         if (cancelled)
             child->cancel();
@@ -110,11 +125,63 @@ public:
         return std::min(1.0, done / static_cast<double>(m_total));
     }
 
+    // Runs `observer` with the fraction after every change of this
+    // progress's counts or of a child's, on the thread that made it, until
+    // the returned handle goes.
+    [[nodiscard]] std::shared_ptr<void> observeFractionCompleted(FractionObserver observer)
+    {
+        auto handle = std::make_shared<FractionObserver>(std::move(observer));
+        std::lock_guard lock(m_mutex);
+        m_observers.push_back(handle);
+        return handle;
+    }
+    void setUserInfoProgress(const QString& key, std::shared_ptr<QMNSProgress> progress)
+    {
+        std::lock_guard lock(m_mutex);
+        m_userInfo.insert(key, std::move(progress));
+    }
+    // None for a key without one.
+    std::shared_ptr<QMNSProgress> userInfoProgress(const QString& key) const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_userInfo.value(key);
+    }
+
 private:
+    void fractionChanged()
+    {
+        std::vector<std::shared_ptr<FractionObserver>> observers;
+        std::vector<std::shared_ptr<QMNSProgress>> parents;
+        {
+            std::lock_guard lock(m_mutex);
+            for (auto it = m_observers.begin(); it != m_observers.end();) {
+                if (std::shared_ptr<FractionObserver> live = it->lock()) {
+                    observers.push_back(std::move(live));
+                    ++it;
+                } else {
+                    it = m_observers.erase(it);
+                }
+            }
+            for (const auto& parent : m_parents)
+                if (std::shared_ptr<QMNSProgress> live = parent.lock())
+                    parents.push_back(std::move(live));
+        }
+        if (!observers.empty()) {
+            const double fraction = fractionCompleted();
+            for (const auto& observer : observers)
+                (*observer)(fraction);
+        }
+        for (const auto& parent : parents)
+            parent->fractionChanged();
+    }
+
     mutable std::mutex m_mutex;
     qint64 m_total;
     qint64 m_completed = 0;
     bool m_cancelled = false;
     std::function<void()> m_cancellationHandler;
     std::vector<std::pair<std::shared_ptr<QMNSProgress>, qint64>> m_children;
+    std::vector<std::weak_ptr<QMNSProgress>> m_parents;
+    std::vector<std::weak_ptr<FractionObserver>> m_observers;
+    QHash<QString, std::shared_ptr<QMNSProgress>> m_userInfo;
 };

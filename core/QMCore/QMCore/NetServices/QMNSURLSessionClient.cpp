@@ -2,7 +2,7 @@
 
 #include "QMCore/NetServices/QMNSRequestThrottle.h"
 #include "QMCore/Objects/QMUUID.h"
-#include "QMCore/Sync/QMSyncLog.h"
+#include "QMCore/SyncRecords/QMSyncLog.h"
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/TemporaryFiles.h"
@@ -393,7 +393,7 @@ void QMNSURLSessionClient::sessionDownloadTaskDidFinishDownloading(
     std::shared_ptr<QMNSURLSessionClientRequest> request = task->clientRequest();
     if (!request)
         return;
-    QMResult<platform::TemporaryFile> file = platform::TemporaryFiles::createFile(QStringLiteral("download"));
+    QMResult<platform::TemporaryFile> file = platform::TemporaryFiles::createFile(QStringLiteral("download-XXXXXX"));
     if (file) {
         const QString path = file->path();
         file->close();

@@ -1,6 +1,6 @@
 #include "QMCore/NetServices/QMNetServicesRegister.h"
 
-#include "QMCore/Sync/QMSyncLog.h"
+#include "QMCore/SyncRecords/QMSyncLog.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 

@@ -5,9 +5,9 @@
 #include "QMCore/NetServices/QMURLSession.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Preferences/QMTempPrefs.h"
-#include "QMCore/Sync/QMSyncError.h"
-#include "QMCore/Sync/QMSyncLog.h"
-#include "QMCore/Sync/QMSyncSettings.h"
+#include "QMCore/SyncRecords/QMSyncError.h"
+#include "QMCore/SyncRecords/QMSyncLog.h"
+#include "QMCore/SyncRecords/QMSyncSettings.h"
 
 #include "platform/foundation/NotificationCenter.h"
 

@@ -1,7 +1,7 @@
 #include "QMCore/NetServices/QMNetServicesStatusValue.h"
 
 #include "QMCore/NetServices/QMURLSession.h"
-#include "QMCore/Sync/QMSyncError.h"
+#include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/WebClient/QMHTTPErrors.h"
 
 #include <QStringList>

@@ -6,7 +6,10 @@
 //
 // Suspending a task that is already transferring only marks it: the
 // transfer itself goes on (QtNetwork cannot pause a request).
+//
+// Deadlines and the cap on replies come from QMReplyGuard (replyLimits()).
 
+#include "QMCore/Configuration/QMReplyGuard.h"
 #include "QMCore/NetServices/QMURLSession.h"
 #include "QMCore/NetServices/QMURLSessionTaskTable.h"
 #include "QMCore/Support/QMEventLoopThread.h"
@@ -22,7 +25,6 @@
 #include <QPointer>
 #include <QSslConfiguration>
 #include <QThread>
-#include <QTimer>
 
 #include <mutex>
 #include <set>
@@ -50,13 +52,15 @@ void noteProgress(QMNSProgress& progress, qint64 done, qint64 total)
     progress.setCompletedUnitCount(done);
 }
 
-QMError urlErrorForReply(QNetworkReply::NetworkError error, bool cancelled, bool timedOut, bool untrusted,
+QMError urlErrorForReply(QNetworkReply::NetworkError error, bool cancelled, QMReplyFailure bound, bool untrusted,
     const QUrl& url, const QString& text)
 {
     int code = QMURLErrorBadServerResponse;
     if (cancelled)
         code = QMURLErrorCancelled;
-    else if (timedOut || error == QNetworkReply::TimeoutError)
+    else if (bound == QMReplyFailure::tooLarge)
+        code = QMURLErrorDataLengthExceedsMaximum;
+    else if (bound == QMReplyFailure::timedOut || error == QNetworkReply::TimeoutError)
         code = QMURLErrorTimedOut;
     else if (untrusted)
         code = QMURLErrorServerCertificateUntrusted;
@@ -195,8 +199,8 @@ public:
         }
         if (!started) {
             finish(task, std::nullopt,
-                urlErrorForReply(QNetworkReply::OperationCanceledError, true, false, false, task->originalRequest().url,
-                    QStringLiteral("cancelled")),
+                urlErrorForReply(QNetworkReply::OperationCanceledError, true, QMReplyFailure::none, false,
+                    task->originalRequest().url, QStringLiteral("cancelled")),
                 {}, 0);
             return;
         }
@@ -269,6 +273,25 @@ private:
             ssl.addCaCertificates(configuration().additionalCACertificates);
             request.setSslConfiguration(ssl);
         }
+        // A download's body goes into its file as it arrives, never into
+        // memory: without a file there is no download.
+        std::shared_ptr<QFile> download;
+        if (task->kind() == QMURLSessionTask::Kind::download) {
+            QMResult<platform::TemporaryFile> temporary
+                = platform::TemporaryFiles::createFile(QStringLiteral("session-download-XXXXXX"));
+            if (temporary) {
+                download = std::make_shared<QFile>(temporary->path());
+                temporary->close();
+            }
+            if (!download || !download->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+                finish(task, std::nullopt,
+                    temporary ? QMError(
+                        QMCocoaErrorDomain, QMFileWriteUnknownError, { { QMFilePathErrorKey, temporary->path() } })
+                              : temporary.error(),
+                    {}, 0);
+                return;
+            }
+        }
         QNetworkReply* reply = nullptr;
         if (task->kind() == QMURLSessionTask::Kind::upload) {
             auto* file = new QFile(task->uploadFilePath());
@@ -290,40 +313,15 @@ private:
         auto clock = std::make_shared<QElapsedTimer>();
         clock->start();
 
-        std::shared_ptr<QFile> download;
-        if (task->kind() == QMURLSessionTask::Kind::download) {
-            QMResult<platform::TemporaryFile> temporary
-                = platform::TemporaryFiles::createFile(QStringLiteral("session-download"));
-            if (temporary) {
-                download = std::make_shared<QFile>(temporary->path());
-                temporary->close();
-                if (!download->open(QIODevice::WriteOnly | QIODevice::Truncate))
-                    download.reset();
-            }
-        }
-
-        // A request fails when nothing moves for the time-out; any progress
-        // restarts the wait.
-        const double timeoutSeconds
-            = http.timeout.count() > 0 ? http.timeout.count() / 1000.0 : configuration().timeoutIntervalForRequest;
-        auto* watchdog = new QTimer(reply);
-        watchdog->setSingleShot(true);
-        watchdog->setInterval(static_cast<int>(timeoutSeconds * 1000));
-        QObject::connect(watchdog, &QTimer::timeout, reply, [reply] {
-            reply->setProperty("qmTimedOut", true);
-            reply->abort();
-        });
-        watchdog->start();
+        QMReplyGuard::watch(reply, replyLimits(*task));
         const bool countsSentBytes = task->kind() == QMURLSessionTask::Kind::upload;
-        QObject::connect(reply, &QNetworkReply::uploadProgress, watchdog,
-            [watchdog, task, countsSentBytes](qint64 done, qint64 total) {
-                watchdog->start();
+        QObject::connect(
+            reply, &QNetworkReply::uploadProgress, reply, [task, countsSentBytes](qint64 done, qint64 total) {
                 if (countsSentBytes)
                     noteProgress(*task->progress(), done, total);
             });
-        QObject::connect(reply, &QNetworkReply::downloadProgress, watchdog,
-            [watchdog, task, countsSentBytes](qint64 done, qint64 total) {
-                watchdog->start();
+        QObject::connect(
+            reply, &QNetworkReply::downloadProgress, reply, [task, countsSentBytes](qint64 done, qint64 total) {
                 if (!countsSentBytes)
                     noteProgress(*task->progress(), done, total);
             });
@@ -336,7 +334,7 @@ private:
         });
         QObject::connect(reply, &QNetworkReply::readyRead, reply, [weakSelf, task, reply, download] {
             auto self = weakSelf.lock();
-            const QByteArray bytes = reply->readAll();
+            const QByteArray bytes = QMReplyGuard::readAvailable(reply);
             if (!self || bytes.isEmpty())
                 return;
             self->noteResponse(task, reply);
@@ -351,19 +349,20 @@ private:
             if (!self)
                 return;
             self->m_replies.remove(task->taskIdentifier());
-            const QByteArray rest = reply->readAll();
+            const QByteArray rest = QMReplyGuard::readAvailable(reply);
             const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
             const QNetworkReply::NetworkError error = reply->error();
             const bool cancelled = reply->property("qmCancelled").toBool();
-            const bool timedOut = reply->property("qmTimedOut").toBool();
+            const QMReplyFailure bound = QMReplyGuard::failure(reply);
             // Codes of 100 and above restate an HTTP status: that is a reply.
-            const bool transportFailed
-                = cancelled || timedOut || (error != QNetworkReply::NoError && error < 100) || !status.isValid();
+            const bool transportFailed = cancelled || bound != QMReplyFailure::none
+                || (error != QNetworkReply::NoError && error < 100) || !status.isValid();
             std::optional<QMHTTPResponse> response;
             std::optional<QMError> failure;
             if (transportFailed) {
-                failure = urlErrorForReply(error, cancelled, timedOut, reply->property("qmUntrusted").toBool(),
-                    reply->url(), reply->errorString());
+                failure
+                    = urlErrorForReply(error, cancelled, bound, reply->property("qmUntrusted").toBool(), reply->url(),
+                        bound == QMReplyFailure::none ? reply->errorString() : QMReplyGuard::failureDescription(reply));
             } else {
                 self->noteResponse(task, reply);
                 response = task->response();
@@ -383,6 +382,27 @@ private:
             }
             self->finish(task, response, failure, failure ? QString() : downloaded, clock->elapsed() / 1000.0);
         });
+    }
+
+    // The request's time-out, else the configuration's, bounds the whole
+    // task, and a reply the delegate collects is capped; a download goes
+    // into a file of any size, failing only when nothing moves for the
+    // time-out.
+    QMReplyLimits replyLimits(const QMURLSessionTask& task) const
+    {
+        const QMHTTPRequest& http = task.originalRequest();
+        const std::chrono::milliseconds timeout = http.timeout.count() > 0
+            ? http.timeout
+            : std::chrono::milliseconds(static_cast<qint64>(configuration().timeoutIntervalForRequest * 1000));
+        QMReplyLimits limits;
+        if (task.kind() == QMURLSessionTask::Kind::download) {
+            limits.idleTimeout = timeout;
+            return limits;
+        }
+        if (!configuration().delegateConsumesReplies)
+            limits = QMReplyLimits::inMemory(timeout);
+        limits.deadline = timeout;
+        return limits;
     }
 
     void noteResponse(const QMURLSessionTaskPtr& task, QNetworkReply* reply)

@@ -48,7 +48,15 @@ struct QMURLSessionConfiguration {
     // Where a background session keeps its task table; required with an
     // identifier.
     QString sharedContainerDirectory;
+    // Seconds a task may take from its start to its end, unless its request
+    // gives its own time-out; for a download, the longest wait with nothing
+    // moving (a download may take as long as its size needs).
     double timeoutIntervalForRequest = 60;
+    // The delegate handles the bytes of data and upload tasks as they arrive
+    // and keeps little of them (a parser of a stream), so their replies are
+    // not capped. Otherwise a reply past the in-memory cap (QMReplyGuard)
+    // fails with QMURLErrorDataLengthExceedsMaximum.
+    bool delegateConsumesReplies = false;
     // Certificates trusted besides the system's (a test server's own);
     // peers are always verified.
     QList<QSslCertificate> additionalCACertificates;

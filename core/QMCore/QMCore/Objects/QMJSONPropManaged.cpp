@@ -3,7 +3,7 @@
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Objects/QMManagedObject.h"
 #include "QMCore/Objects/QMProgrammingError.h"
-#include "QMCore/Store/QMDetachedObjects.h"
+#include "QMCore/Objects/QMDetachedObjects.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/objectstore/model/ManagedObjectModel.h"

@@ -3,7 +3,7 @@
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Objects/QMJSONProp.h"
 #include "QMCore/Objects/QMProgrammingError.h"
-#include "QMCore/Store/QMDetachedObjects.h"
+#include "QMCore/Objects/QMDetachedObjects.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/objectstore/model/EntityDescription.h"

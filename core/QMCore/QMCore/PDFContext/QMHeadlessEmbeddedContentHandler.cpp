@@ -1,6 +1,6 @@
 #include "QMCore/PDFContext/QMHeadlessEmbeddedContentHandler.h"
 
-#include "QMCore/Body/QMEmbeddedURL.h"
+#include "QMCore/Editor/QMEmbeddedURL.h"
 
 namespace {
 

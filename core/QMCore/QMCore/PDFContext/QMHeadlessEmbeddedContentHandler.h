@@ -8,23 +8,11 @@
 // Thread: the main thread.
 
 #include "QMCore/PDFContext/QMEditorMediaGroupLayout.h"
+#include "QMCore/PDFContext/QMVisualMediaCollectionViewLayout.h"
 #include "QMCore/TextLayout/QMLayoutView.h"
 
 #include <functional>
 #include <optional>
-
-// The layout of a group view; writing layoutInfo and invalidating makes the
-// view take the new layout's height at its next style update.
-class QMVisualMediaCollectionViewLayout {
-public:
-    std::optional<QMEditorMediaGroupLayout> layoutInfo;
-    void invalidateLayout() { m_invalid = true; }
-    bool isInvalid() const { return m_invalid; }
-    void validated() { m_invalid = false; }
-
-private:
-    bool m_invalid = false;
-};
 
 class QMHeadlessEmbeddedContentHandler final : public QMEmbeddedContentHandler {
 public:

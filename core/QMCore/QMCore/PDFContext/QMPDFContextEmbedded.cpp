@@ -3,7 +3,7 @@
 // and the pictures of a media group drawn into given rectangles.
 
 #include "QMCore/Attachments/QMAttachment.h"
-#include "QMCore/Body/QMMomentURL.h"
+#include "QMCore/Editor/QMMomentURL.h"
 #include "QMCore/Editor/QMEditorContentAnalyzer.h"
 #include "QMCore/Editor/QMEditorRichContentMutator.h"
 #include "QMCore/Editor/QMRichTextStorage.h"

@@ -5,7 +5,7 @@
 // the text was styled, else the editor's own link target or an address
 // marked as an automatic link.
 
-#include "QMCore/Body/QMURLUtilities.h"
+#include "QMCore/Editor/QMURLUtilities.h"
 #include "QMCore/Editor/QMRichTextStorage.h"
 #include "QMCore/Editor/QMTextAttributes.h"
 #include "QMCore/PDFContext/QMPDFContext.h"

@@ -1,5 +1,6 @@
 // The process-wide stack of current PDF contexts and the debug log.
 
+#include "QMCore/EditorSupport/QMEditorContentFixer.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/PDFContext/QMPDFContext.h"
 
@@ -44,6 +45,8 @@ void QMPDFContext::setCurrentGraphicsContext(QMPDFGraphicsContext* graphics) { c
 
 QMPDFStatus QMPDFContext::pushContext()
 {
+    // The editor's fixer adds no code-block buttons to text laid out for a page.
+    QMEditorContentFixer::setPDFDrawingQuery(&QMPDFContext::isActive);
     ContextStackItem item { shared_from_this(), m_style, currentGraphicsSlot() };
     if (m_state.currentQueuedContentStyle)
         m_style = *m_state.currentQueuedContentStyle;

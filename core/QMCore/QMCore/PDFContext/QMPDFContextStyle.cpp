@@ -2,6 +2,7 @@
 
 #include "QMCore/Appearance/QMFont.h"
 #include "QMCore/PDFContext/QMPDFContent.h"
+#include "QMCore/PDFContext/QMPDFPaper.h"
 #include "QMCore/PDFContext/QMPDFPrefs.h"
 
 QMPDFContextStyle QMPDFContextStyle::defaultStyle()
@@ -25,8 +26,7 @@ QMPDFContextStyle QMPDFContextStyle::defaultStyle()
     style.useMonthSummaryStats = prefs.useMonthSummaryStats();
     style.useMaps = prefs.useMaps();
     style.useInnerMargin = prefs.useInnerMargin();
-    // The named paper catalogue resolves prefs.paperID() once it exists.
-    style.paper = QMPDFPageSetup::standard();
+    style.paper = QMPDFPageSetup::ofPaper(*prefs.paper());
     style.font = prefs.font();
     return style;
 }

@@ -5,7 +5,8 @@
 // process-wide discarding consumer of probe contexts. A QMPDFDocument writes
 // pages through a QPainter in points with the origin at the page's top left
 // (a QPdfWriter at 72 dots per inch, or a discarding device for the
-// discarding consumer). No document-information entries are set by us.
+// discarding consumer). A closed document carries no document information
+// (the writer's own entries are taken out when it closes).
 //
 // Thread: the main thread.
 

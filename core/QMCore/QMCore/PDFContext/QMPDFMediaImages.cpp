@@ -6,7 +6,7 @@
 #include "QMCore/Attachments/QMPhotoProcessor.h"
 #include "QMCore/Attachments/QMVideo.h"
 #include "QMCore/Attachments/QMVideoCoverGenerator.h"
-#include "QMCore/Body/QMEmbeddedURL.h"
+#include "QMCore/Editor/QMEmbeddedURL.h"
 
 namespace {
 

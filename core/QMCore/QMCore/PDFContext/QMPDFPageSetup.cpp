@@ -1,5 +1,20 @@
 #include "QMCore/PDFContext/QMPDFPageSetup.h"
 
+#include "QMCore/PDFContext/QMPDFPaper.h"
+
+QMPDFPageSetup QMPDFPageSetup::ofPaper(const QMPDFPaper& paper)
+{
+    QMPDFPageSetup setup;
+    setup.id = paper.id();
+    setup.size = paper.size();
+    setup.smallerMaxRowHeight = paper.smallerMaxRowHeight();
+    setup.largerMaxRowHeight = paper.largerMaxRowHeight();
+    setup.baseMargins = paper.baseMargins();
+    setup.textMargin = paper.textMargin();
+    setup.innerMarginShift = paper.innerMarginShift();
+    return setup;
+}
+
 QMPDFPageSetup QMPDFPageSetup::standard()
 {
     QMPDFPageSetup setup = withSize(QSizeF(612, 792), 72);

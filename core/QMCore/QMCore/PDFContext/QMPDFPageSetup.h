@@ -3,13 +3,16 @@
 // inset of the text column, the sideways shift for a binding, and the row
 // height limits of media. All values in PDF points (1/72 inch).
 //
-// The named paper catalogue supplies these values; until a context is given
-// one, it uses `standard()`.
+// A context's default style takes these values from a paper of the
+// catalogue (`ofPaper`, QMPDFPaper); `standard()` and `withSize` make
+// papers outside it.
 
-#include "QMCore/RichText/QMTextEmbeddedContentStyle.h"
+#include "QMCore/Editor/QMTextEmbeddedContentStyle.h"
 
 #include <QSizeF>
 #include <QString>
+
+class QMPDFPaper;
 
 struct QMPDFPageSetup {
     QString id;
@@ -22,6 +25,8 @@ struct QMPDFPageSetup {
     // How far the text column moves away from the binding on odd and even pages.
     double innerMarginShift = 0;
 
+    // The values of a catalogue paper.
+    static QMPDFPageSetup ofPaper(const QMPDFPaper& paper);
     // US letter with one-inch margins.
     static QMPDFPageSetup standard();
     // A paper of `size` points with `margins` on every side and no text

@@ -9,7 +9,7 @@
 // the localisation in force then. Papers carry no lock; after creation the
 // system only reads them.
 
-#include "QMCore/RichText/QMTextEmbeddedContentStyle.h"
+#include "QMCore/Editor/QMTextEmbeddedContentStyle.h"
 
 #include <QList>
 #include <QSizeF>

@@ -1,6 +1,7 @@
 #include "QMCore/PDFContext/QMPDFPrefs.h"
 
 #include "QMCore/Appearance/QMFont.h"
+#include "QMCore/PDFContext/QMPDFPaper.h"
 #include "QMCore/Product/QMLocalizedString.h"
 
 #include <cstdlib>
@@ -21,6 +22,19 @@ QMPDFPrefs& QMPDFPrefs::shared()
 }
 
 platform::Bundle* QMPDFPrefs::defaultBundle() const { return &coreBundle(); }
+
+std::shared_ptr<QMPDFPaper> QMPDFPrefs::paper() const
+{
+    const QString id = paperID();
+    std::shared_ptr<QMPDFPaper> listed
+        = id.isNull() ? nullptr : QMPDFPaper::defaultPaperWithID(std::optional<QString>(id));
+    return listed ? listed : QMPDFPaper::defaultPaper();
+}
+
+void QMPDFPrefs::setPaper(const QMPDFPaper& paper)
+{
+    setPaperID(paper.id());
+}
 
 double QMPDFPrefs::fontSizeOrSystemSize() const
 {

@@ -6,7 +6,10 @@
 
 #include <QFont>
 
+#include <memory>
 #include <optional>
+
+class QMPDFPaper;
 
 #define QM_PDF_PREF_PROPERTIES(X)                                                                                      \
     X(Bool, fitMorePhotosOnPage, setFitMorePhotosOnPage)                                                               \
@@ -42,6 +45,13 @@ public:
     platform::Bundle* defaultBundle() const override;
 
     QM_PDF_PREF_PROPERTIES(QM_PREF_PROPERTY)
+
+    // The first catalogue paper (QMPDFPaper::defaultPapers) whose id is the
+    // stored paperID; QMPDFPaper::defaultPaper when none is stored or it
+    // names none of them.
+    std::shared_ptr<QMPDFPaper> paper() const;
+    // Stores the paper's id in paperID.
+    void setPaper(const QMPDFPaper& paper);
 
     // The system font size, which a stored fontSize of 1 or less stands for.
     static constexpr double systemFontSize = 13;

@@ -1,12 +1,9 @@
-// QMLocation: values, the setters with side effects, copies, identity and
-// creation.
+// QMLocation: values, the setters with side effects, copies and creation
 
 #include "QMCore/Places/QMLocation.h"
 
-#include "QMCore/Attachments/QMAttachment.h"
-#include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Import/QMEntryFileLocation.h"
-#include "QMCore/Store/QMDetachedObjects.h"
+#include "QMCore/Places/QMEntryFileLocation.h"
+#include "QMCore/Objects/QMDetachedObjects.h"
 
 namespace {
 
@@ -36,37 +33,10 @@ void QMLocation::setUserLabel(const QString& label)
     setSpeed(std::nullopt);
 }
 
-void QMLocation::setTimeZoneName(const QString& name)
-{
-    const QString stored = timeZoneName();
-    if (!stored.isNull() && stored == name)
-        return;
-    _QMLocation::setTimeZoneName(name);
-    const std::optional<QTimeZone> zone = placeTimeZone();
-    if (!zone)
-        return;
-    // Entries follow the time zone of their place.
-    for (QMEntry* entry : entries())
-        entry->setTimeZone(*zone);
-}
-
 void QMLocation::setLocationUserType(std::optional<QMLocationUserType> type)
 {
     const std::optional<QString> string = type ? QMLocationUserTypeStringValue(*type) : std::nullopt;
     setUserType(string.value_or(QString()));
-}
-
-std::optional<QString> QMLocation::globalIdentifier()
-{
-    const QString label = userLabel();
-    if (!label.isEmpty())
-        return QStringLiteral("%1-user-label").arg(label);
-    const QList<QMEntry*> locationEntries = entries();
-    if (!locationEntries.isEmpty())
-        return QStringLiteral("%1-entry-location").arg(locationEntries.first()->uuid());
-    if (QMAttachment* photo = attachment())
-        return QStringLiteral("%1-photo-location").arg(photo->identifier());
-    return std::nullopt;
 }
 
 QMDetachedObject QMLocation::copy()

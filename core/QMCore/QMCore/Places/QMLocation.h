@@ -10,7 +10,7 @@
 
 #include "_QMLocation.h"
 
-#include "QMCore/Import/QMEntryFileLocation.h"
+#include "QMCore/Places/QMEntryFileLocation.h"
 #include "QMCore/Objects/QMJSONPropTable.h"
 #include "QMCore/Places/QMCoordinateRegion.h"
 #include "QMCore/Places/QMLocationCoordinate.h"

@@ -2,7 +2,6 @@
 
 #include "QMCore/Places/QMWeather.h"
 
-#include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Objects/QMCollection.h"
 #include "QMCore/Objects/QMJSONProp.h"
 #include "QMCore/Places/QMLocation.h"
@@ -138,14 +137,6 @@ QString QMWeather::moonPhaseDescription()
 double QMWeather::temperatureFahrenheit()
 {
     return double(temperatureCelsiusValue()) * 9 / 5 + 32;
-}
-
-QString QMWeather::globalIdentifier()
-{
-    QMEntry* owner = entry();
-    if (!owner || owner->uuid().isNull())
-        return {};
-    return owner->uuid() + QStringLiteral("-entry-weather");
 }
 
 QMJSONProps QMWeather::jsonProps() const

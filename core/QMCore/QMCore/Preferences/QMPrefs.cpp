@@ -98,6 +98,7 @@ void QMPrefs::core_configureDefaults()
     registerDefaultsWithDictionary(QVariantMap {
         { QStringLiteral("shouldShowFahrenheit"), !currentLocaleUsesMetricSystem() },
         { QStringLiteral("reportUsageMetrics"), false },
+        { QStringLiteral("maximumInMemoryReplyBytes"), defaultMaximumInMemoryReplyBytes },
     });
 }
 

@@ -2,8 +2,8 @@
 // The core's preferences: the settings every process needs, stored in the
 // suite under the namespace "QM" ("QM" + the property name with its first
 // letter in upper case). Defaults come from the core resource
-// QMCorePrefs-Defaults.plist, with shouldShowFahrenheit and
-// reportUsageMetrics registered in code on top.
+// QMCorePrefs-Defaults.plist, with shouldShowFahrenheit, reportUsageMetrics
+// and maximumInMemoryReplyBytes registered in code on top.
 //
 // The core never creates the shared object: the kit's preferences subclass
 // creates itself once per process and installs itself with setSharedPrefs().
@@ -68,7 +68,8 @@
     X(Date, lastPromptRequestDate, setLastPromptRequestDate)                                                           \
     X(Bool, shouldShowCloudkitUpgrade, setShouldShowCloudkitUpgrade)                                                   \
     X(Bool, shouldDisplayTrashConfirmation, setShouldDisplayTrashConfirmation)                                         \
-    X(String, PKCS12EncryptionPhrase, setPKCS12EncryptionPhrase)
+    X(String, PKCS12EncryptionPhrase, setPKCS12EncryptionPhrase)                                                       \
+    X(Integer, maximumInMemoryReplyBytes, setMaximumInMemoryReplyBytes)
 
 // The declared properties: the stored ones plus the read-only
 // shouldAutoTitleFirstLine, whose getter is fixed.
@@ -88,6 +89,10 @@ public:
         : QMPrefsAbstract(key)
     {
     }
+
+    // The registered default of maximumInMemoryReplyBytes: the most body
+    // bytes a network reply read into memory may bring.
+    static constexpr qint64 defaultMaximumInMemoryReplyBytes = 64 * 1024 * 1024;
 
     static QMPrefs* sharedPrefs();
     static void setSharedPrefs(std::shared_ptr<QMPrefs> prefs);
@@ -116,7 +121,7 @@ public:
     // each, sorted, with the stored keys of `propertyNames` redacted.
     QString descriptionRedactingKeys(const QStringList& propertyNames) const;
 
-    // Registers the core defaults: the resource, then the two in code.
+    // Registers the core defaults: the resource, then the three in code.
     void core_configureDefaults();
 
     const char* className() const override { return "QMPrefs"; }

@@ -8,8 +8,8 @@
 #include "QMCore/Editor/QMTextAttributes.h"
 #include "QMCore/Editor/QMTextLineStyle.h"
 #include "QMCore/Editor/QMTextStylistColors.h"
-#include "QMCore/Preview/QMPreviewImages.h"
-#include "QMCore/RichText/QMTextEmbeddedContent.h"
+#include "QMCore/TextLayout/QMPreviewImages.h"
+#include "QMCore/Editor/QMTextEmbeddedContent.h"
 
 #include "platform/text/TextValues.h"
 

@@ -7,7 +7,7 @@
 #include "QMCore/Editor/QMRichTextStorage.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Preview/QMEntryPreviewCache.h"
-#include "QMCore/RichText/QMMarkdownToAttributedStringRenderer.h"
+#include "QMCore/Editor/QMMarkdownToAttributedStringRenderer.h"
 
 #include "platform/text/AttributedString.h"
 #include "platform/text/TextValues.h"

@@ -7,8 +7,8 @@
 #include "QMCore/Editor/QMRichTextStorage.h"
 #include "QMCore/Editor/QMTextAttributes.h"
 #include "QMCore/Editor/QMTextLineStyle.h"
-#include "QMCore/ModelExtensions/QMUndoRegistration.h"
-#include "QMCore/RichText/QMTextEmbeddedContent.h"
+#include "QMCore/Objects/QMUndoRegistration.h"
+#include "QMCore/Editor/QMTextEmbeddedContent.h"
 
 #include <vector>
 

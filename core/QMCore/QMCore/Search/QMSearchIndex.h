@@ -166,9 +166,22 @@ private:
     QMError lastError(const QString& context) const;
     // False with the not-open error when there is no connection.
     bool requireOpen(QMError* error) const;
-    // Runs one write statement in a transaction of its own; on failure rolls
-    // back and returns the connection's last error.
-    bool writeInTransaction(const char* sql, const QVariantList& values, const QString& context, QMError* error);
+    // Runs one write statement in a transaction of its own, once per list of
+    // values; on failure rolls back and returns the connection's last error.
+    bool writeInTransaction(const char* sql, const QList<QVariantList>& valueRows, const QString& context,
+                            QMError* error);
+    bool writeInTransaction(const char* sql, const QVariantList& values, const QString& context, QMError* error)
+    {
+        return writeInTransaction(sql, QList<QVariantList> { values }, context, error);
+    }
+    struct EntryRow {
+        qint64 rowID = 0;
+        QVariant modifiedDate; // seconds since 1970, or null
+    };
+    // The rows stored under exactly `entryID`. A full-text match of the
+    // identifier also finds identifiers that merely share its tokens ("AAAA"
+    // in "AAAA-BBBB"), so each candidate is compared whole.
+    QMResult<QList<EntryRow>> entryRows(const QString& entryID);
     void postChange(const QString& changeType, const QString& key, const QString& value);
     void finalizeStatements();
 

@@ -20,7 +20,6 @@ constexpr const char* kSearchResultsSQL
     = "SELECT entry_id, snippet(entries, '<_fts_match_>', '</_fts_match_>', '…') FROM entries WHERE text MATCH ? "
       "OR entry_id MATCH ? ORDER BY modified_date DESC";
 constexpr const char* kSearchMetadataSQL = "SELECT data, type FROM metadata WHERE data MATCH ?;";
-constexpr const char* kSearchRowIDSQL = "SELECT rowid FROM entries WHERE entry_id MATCH ?;";
 constexpr const char* kSearchSnippetSQL
     = "SELECT snippet(entries, '<_fts_match_>', '</_fts_match_>', '…', -1, ?) FROM entries WHERE rowid = ? AND "
       "text MATCH ?;";
@@ -82,15 +81,9 @@ QString QMSearchIndex::snippetForEntryID(const QString& entryID, const QString& 
 {
     Q_ASSERT_X(!entryID.isNull(), "snippetForEntryID", "Invalid parameter not satisfying: entryID");
     Q_ASSERT_X(!searchString.isNull(), "snippetForEntryID", "Invalid parameter not satisfying: searchString");
-    qint64 rowID = 0;
-    {
-        QMSearchIndexStatement find(statement(kSearchRowIDSQL, nullptr));
-        if (find && find->bind(1, entryID)) {
-            QMResult<bool> row = find->step();
-            if (row.ok() && *row)
-                rowID = find->columnInt64(0);
-        }
-    }
+    // 0 is no row: an entry that is not indexed has no snippet.
+    const QMResult<QList<EntryRow>> rows = entryRows(entryID);
+    const qint64 rowID = rows.ok() && !rows->isEmpty() ? rows->first().rowID : 0;
     QString snippet;
     {
         QMSearchIndexStatement query(statement(kSearchSnippetSQL, nullptr));

@@ -13,12 +13,12 @@
 
 namespace {
 
-constexpr const char* kSearchEntryDateSQL = "SELECT modified_date FROM entries WHERE entry_id MATCH ?";
+// Entry rows are addressed by the rowid found for their exact identifier.
 constexpr const char* kSearchEntryUpdateSQL
-    = "UPDATE entries SET text = ?, modified_date = ?, address = ? WHERE entry_id = ?;";
+    = "UPDATE entries SET text = ?, modified_date = ?, address = ? WHERE rowid = ?;";
 constexpr const char* kSearchEntryInsertSQL
     = "INSERT INTO entries(entry_id, text, address, modified_date) VALUES(?, ?, ?, ?);";
-constexpr const char* kSearchEntryDeleteSQL = "DELETE FROM entries WHERE entry_id MATCH ?";
+constexpr const char* kSearchEntryDeleteSQL = "DELETE FROM entries WHERE rowid = ?";
 constexpr const char* kSearchMetadataFindSQL = "SELECT data FROM metadata WHERE metadata_id = ?";
 constexpr const char* kSearchMetadataInsertSQL = "INSERT INTO metadata(metadata_id, data, type) VALUES(?, ?, ?);";
 constexpr const char* kSearchMetadataDeleteSQL = "DELETE FROM metadata WHERE metadata_id = ?";
@@ -53,14 +53,16 @@ bool QMSearchIndex::requireOpen(QMError* error) const
     return false;
 }
 
-bool QMSearchIndex::writeInTransaction(const char* sql, const QVariantList& values, const QString& context,
+bool QMSearchIndex::writeInTransaction(const char* sql, const QList<QVariantList>& valueRows, const QString& context,
                                        QMError* error)
 {
     if (!requireOpen(error))
         return false;
     sqlite3* db = m_db->handle();
     bool written = runSearchIndexCommand(db, "BEGIN");
-    if (written) {
+    for (const QVariantList& values : valueRows) {
+        if (!written)
+            break;
         QMSearchIndexStatement write(statement(sql, nullptr));
         written = write && write->bindAll(values) && write->step().ok();
     }
@@ -88,31 +90,23 @@ bool QMSearchIndex::updateEntryWithID(const QString& entryID, const QString& ent
         return false;
     const QVariant date = searchIndexDateValue(lastModified);
 
-    bool stored = false;
-    QVariant storedDate;
-    {
-        QMSearchIndexStatement find(statement(kSearchEntryDateSQL, error));
-        if (!find)
-            return false;
-        QMResult<bool> row = find->bind(1, entryID) ? find->step() : QMResult<bool>(lastError(entryID));
-        if (!row) {
-            if (error)
-                *error = row.error();
-            return false;
-        }
-        if (*row) {
-            stored = true;
-            storedDate = find->column(0);
-        }
+    const QMResult<QList<EntryRow>> rows = entryRows(entryID);
+    if (!rows) {
+        if (error)
+            *error = rows.error();
+        return false;
     }
+    const bool stored = !rows->isEmpty();
+    const QVariant storedDate = stored ? rows->first().modifiedDate : QVariant();
     // An unchanged entry costs a lookup, not a write.
     if (date.isValid() && stored && storedDate.isValid() && storedDate.toDouble() == date.toDouble())
         return true;
 
     const QString context = QStringLiteral("writing the entry %1").arg(entryID);
     const bool written = stored
-        ? writeInTransaction(kSearchEntryUpdateSQL, { entryText, date, searchIndexTextValue(entryAddress), entryID },
-                             context, error)
+        ? writeInTransaction(kSearchEntryUpdateSQL,
+                             { entryText, date, searchIndexTextValue(entryAddress), rows->first().rowID }, context,
+                             error)
         : writeInTransaction(kSearchEntryInsertSQL, { entryID, entryText, searchIndexTextValue(entryAddress), date },
                              context, error);
     if (!written)
@@ -125,7 +119,18 @@ bool QMSearchIndex::updateEntryWithID(const QString& entryID, const QString& ent
 bool QMSearchIndex::deleteEntryWithID(const QString& entryID, QMError* error)
 {
     Q_ASSERT_X(!entryID.isNull(), "deleteEntryWithID", "Invalid parameter not satisfying: entryID");
-    if (!writeInTransaction(kSearchEntryDeleteSQL, { entryID }, QStringLiteral("deleting the entry %1").arg(entryID),
+    if (!requireOpen(error))
+        return false;
+    const QMResult<QList<EntryRow>> rows = entryRows(entryID);
+    if (!rows) {
+        if (error)
+            *error = rows.error();
+        return false;
+    }
+    QList<QVariantList> rowIDs;
+    for (const EntryRow& row : *rows)
+        rowIDs.append(QVariantList { row.rowID });
+    if (!writeInTransaction(kSearchEntryDeleteSQL, rowIDs, QStringLiteral("deleting the entry %1").arg(entryID),
                             error))
         return false;
     postChange(kQMSearchIndexChangeTypeDelete, kQMSearchIndexChangeUUIDKey, entryID);

@@ -5,7 +5,7 @@
 #include "QMCore/Search/QMSearchMaintainer.h"
 
 #include "QMCore/Attachments/QMAttachment.h"
-#include "QMCore/Body/QMEmbeddedURLFinder.h"
+#include "QMCore/Editor/QMEmbeddedURLFinder.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLog.h"

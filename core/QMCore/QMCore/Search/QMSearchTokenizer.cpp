@@ -396,6 +396,26 @@ bool upgradeSearchTable(sqlite3* db, const QString& tableName)
     return done;
 }
 
+bool QMSearchTextHasTokens(const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    sqlite3_tokenizer* tokenizer = nullptr;
+    if (tokenizerCreate(0, nullptr, &tokenizer) != SQLITE_OK)
+        return false;
+    tokenizer->pModule = &QMSQLiteTokenizerModule;
+    sqlite3_tokenizer_cursor* cursor = nullptr;
+    bool found = false;
+    if (tokenizerOpen(tokenizer, bytes.constData(), int(bytes.size()), &cursor) == SQLITE_OK) {
+        cursor->pTokenizer = tokenizer;
+        const char* token = nullptr;
+        int byteCount = 0, start = 0, end = 0, position = 0;
+        found = tokenizerNextToken(cursor, &token, &byteCount, &start, &end, &position) == SQLITE_OK;
+        tokenizerClose(cursor);
+    }
+    tokenizerDestroy(tokenizer);
+    return found;
+}
+
 QString QMSearchIndexMissingSQLiteFeature()
 {
     if (!sqlite3_compileoption_used("ENABLE_FTS3") && !sqlite3_compileoption_used("ENABLE_FTS4"))

@@ -54,6 +54,10 @@ bool tableUsesTokenizer(sqlite3* db, const QString& tableName);
 // identifier.
 bool upgradeSearchTable(sqlite3* db, const QString& tableName);
 
+// Whether the tokenizer finds at least one token in `text` (a text of only
+// white space and punctuation has none, so no match expression finds it).
+bool QMSearchTextHasTokens(const QString& text);
+
 // Null when this SQLite has what the index needs (FTS3, the enhanced query
 // syntax); else a text naming what is missing.
 QString QMSearchIndexMissingSQLiteFeature();

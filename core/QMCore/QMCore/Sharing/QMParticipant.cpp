@@ -8,8 +8,6 @@
 #include "QMCore/Sharing/QMOwnershipTransfer.h"
 #include "QMCore/Sharing/QMSharedJournalInfo.h"
 #include "QMCore/Sharing/SharingText.h"
-#include "QMCore/Sharing/SharingUpdates.h"
-#include "QMCore/WebRecords/QMWebParticipant.h"
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/Users/QMUser.h"
 #include "QMCore/Utilities/QMStringAnalysis.h"
@@ -155,47 +153,6 @@ bool QMParticipant::isPendingNextOwnerOfJournal()
         return false;
     const QString nextOwner = transfer->nextOwnerID();
     return !nextOwner.isNull() && nextOwner == user;
-}
-
-void QMParticipant::update(const QMWebParticipant& record)
-{
-    writeTextIfDifferent<QMParticipant>(*this, &QMParticipant::userID, &QMParticipant::setUserID, record.userID);
-    writeTextIfDifferent<QMParticipant>(*this, &QMParticipant::avatar, &QMParticipant::setAvatar, record.avatar);
-    writeTextIfDifferent<QMParticipant>(*this, &QMParticipant::profileColorName, &QMParticipant::setProfileColorName,
-                                        record.profileColor);
-    writeTextIfDifferent<QMParticipant>(*this, &QMParticipant::initials, &QMParticipant::setInitials, record.initials);
-    writeDateIfDifferent<QMParticipant>(*this, &QMParticipant::memberSince, &QMParticipant::setMemberSince,
-                                        record.memberSince);
-    writeTextIfDifferent<QMParticipant>(*this, &QMParticipant::name, &QMParticipant::setName, record.name);
-    writeTextIfDifferent<QMParticipant>(*this, &QMParticipant::publicKey, &QMParticipant::setPublicKey,
-                                        record.invitation ? record.invitation->participantPublicKey : std::nullopt);
-    writeTextIfDifferent<QMParticipant>(*this, &QMParticipant::role, &QMParticipant::setRole, record.role);
-}
-
-std::optional<QMWebParticipant> QMParticipant::toWebParticipant()
-{
-    ManagedObjectContext* context = managedObjectContext();
-    if (!context)
-        return std::nullopt;
-    std::optional<QMWebParticipant> record;
-    const auto present = [](const QString& text) { return text.isNull() ? std::nullopt : std::optional(text); };
-    context->performAndWait([&] {
-        if (userID().isNull())
-            return;
-        QMWebParticipant web;
-        web.userID = userID();
-        web.avatar = present(avatar());
-        web.invitation = QMWebInvitation{};
-        web.invitation->participantPublicKey = present(publicKey());
-        if (memberSince().isValid())
-            web.memberSince = memberSince();
-        web.name = present(name());
-        web.profileColor = present(profileColorName());
-        web.initials = present(initials());
-        web.role = present(role());
-        record = std::move(web);
-    });
-    return record;
 }
 
 QMParticipant* QMParticipant::firstParticipant(const QList<QMParticipant*>& participants, const QString& userID)

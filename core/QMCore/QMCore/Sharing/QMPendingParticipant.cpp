@@ -2,8 +2,6 @@
 
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Sharing/QMSharedJournalInfo.h"
-#include "QMCore/Sharing/SharingUpdates.h"
-#include "QMCore/WebRecords/QMWebSharedJournalInfo.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 
@@ -77,18 +75,6 @@ QMPendingParticipant::visiblePendingParticipantsForJournals(const QStringList& j
 Predicate QMPendingParticipant::predicateForVisiblePendingParticipants()
 {
     return Expression::keyPath(QMPendingParticipantAttributes::isProcessing()).equalTo(false);
-}
-
-void QMPendingParticipant::update(const QMWebPendingParticipant& record)
-{
-    using P = QMPendingParticipant;
-    writeDateIfDifferent<P>(*this, &P::creationDate, &P::setCreationDate, record.creationDate);
-    writeDateIfDifferent<P>(*this, &P::expirationDate, &P::setExpirationDate, record.expirationDate);
-    writeTextIfDifferent<P>(*this, &P::journalID, &P::setJournalID, record.journalID);
-    writeTextIfDifferent<P>(*this, &P::userID, &P::setUserID, record.userID);
-    writeTextIfDifferent<P>(*this, &P::avatar, &P::setAvatar, record.avatar);
-    writeTextIfDifferent<P>(*this, &P::userPublicKey, &P::setUserPublicKey, record.publicKey);
-    writeTextIfDifferent<P>(*this, &P::userName, &P::setUserName, record.name);
 }
 
 bool QMPendingParticipant::requestedJournalIsFull()

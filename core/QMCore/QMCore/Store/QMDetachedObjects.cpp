@@ -1,4 +1,4 @@
-#include "QMCore/Store/QMDetachedObjects.h"
+#include "QMCore/Objects/QMDetachedObjects.h"
 
 #include "QMCore/Objects/QMProgrammingError.h"
 #include "QMCore/Store/QMQuillmarkModel.h"

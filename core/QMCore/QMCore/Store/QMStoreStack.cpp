@@ -2,6 +2,8 @@
 
 #include "QMCore/Timing/QMTestingProcess.h"
 
+#include "platform/dispatch/DispatchQueue.h"
+
 #include <mutex>
 #include <utility>
 
@@ -17,6 +19,27 @@ std::shared_ptr<QMStoreStack>& storeStackSlot()
 {
     static std::shared_ptr<QMStoreStack> slot;
     return slot;
+}
+
+void releaseSharedStoreStackAtExit()
+{
+    // Let go outside the slot's lock: the stack's tear-down waits for the
+    // work still queued on its contexts, which runs while this handler does.
+    const std::shared_ptr<QMStoreStack> last = QMStoreStack::exchangeShared(nullptr);
+}
+
+// A stack left in the slot goes at exit while the queues still run: from the
+// slot's static destructor it would wait for queued work that no worker runs
+// any more.
+void releaseSharedStoreStackAtExitOnce()
+{
+    static std::once_flag registered;
+    std::call_once(registered, [] {
+        // The slot and its lock outlive the handler: made before it is registered.
+        storeStackSlotMutex();
+        storeStackSlot();
+        platform::DispatchQueue::atExitWhileRunning(&releaseSharedStoreStackAtExit);
+    });
 }
 
 std::function<bool()>& storeStackTestingProcessCheck()
@@ -35,6 +58,8 @@ std::shared_ptr<QMStoreStack> QMStoreStack::shared()
 
 std::shared_ptr<QMStoreStack> QMStoreStack::exchangeShared(std::shared_ptr<QMStoreStack> stack)
 {
+    if (stack)
+        releaseSharedStoreStackAtExitOnce();
     std::lock_guard lock(storeStackSlotMutex());
     return std::exchange(storeStackSlot(), std::move(stack));
 }

@@ -28,7 +28,10 @@ public:
     // The shared stack of the process; null until one is installed.
     static std::shared_ptr<QMStoreStack> shared();
     // Installs `stack` (null: none) and answers the one it replaces, so the
-    // caller lets that go outside the slot's lock.
+    // caller lets that go outside the slot's lock. A stack still installed
+    // when the process exits is let go while the dispatch queues still run
+    // (DispatchQueue::atExitWhileRunning), so its tear-down can wait for
+    // the work queued on its contexts.
     static std::shared_ptr<QMStoreStack> exchangeShared(std::shared_ptr<QMStoreStack> stack);
     // Empties the slot when it holds `stack`; answers what it held then
     // (else null), for the caller to let go outside the slot's lock.

@@ -1,4 +1,4 @@
-#include "QMCore/Sync/QMAsynchronousSyncOperation.h"
+#include "QMCore/NetServices/QMAsynchronousSyncOperation.h"
 
 #include "QMCore/Sync/QMSyncOperationContext.h"
 

@@ -13,7 +13,7 @@
 #include "QMCore/Journals/QMCachedJournalsProvider.h"
 #include "QMCore/Store/QMCachedEntityProvider.h"
 #include "QMCore/Sync/QMSyncIdentifiers.h"
-#include "QMCore/SyncRecords/QMEntryTombstone.h"
+#include "QMCore/Journals/QMEntryTombstone.h"
 #include "QMCore/SyncRecords/QMRemoteEntry.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"

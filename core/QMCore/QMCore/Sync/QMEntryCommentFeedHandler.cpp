@@ -3,8 +3,8 @@
 #include "QMCore/Encryption/QMSyncCryptoService.h"
 #include "QMCore/Entries/QMEntryQueries.h"
 #include "QMCore/Sharing/QMEntryComment.h"
-#include "QMCore/Sync/QMSyncError.h"
-#include "QMCore/Sync/QMSyncLog.h"
+#include "QMCore/SyncRecords/QMSyncError.h"
+#include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/WebRecords/QMWebEntryComment.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"

@@ -2,7 +2,7 @@
 
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Store/QMChangeNotification.h"
-#include "QMCore/SyncRecords/QMJournalTombstone.h"
+#include "QMCore/Journals/QMJournalTombstone.h"
 
 namespace {
 

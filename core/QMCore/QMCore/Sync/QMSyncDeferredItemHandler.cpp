@@ -1,7 +1,7 @@
 #include "QMCore/Sync/QMSyncDeferredItemHandler.h"
 
 #include "QMCore/Sync/QMSyncDeferredItem.h"
-#include "QMCore/Sync/QMSyncLog.h"
+#include "QMCore/SyncRecords/QMSyncLog.h"
 
 std::optional<QMSyncDeferredItemKind> QMSyncDeferredItemKindFromRawValue(const QString& rawValue)
 {

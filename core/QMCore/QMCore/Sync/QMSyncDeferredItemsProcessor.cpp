@@ -5,7 +5,7 @@
 #include "QMCore/Sync/QMEntryCommentFeedHandler.h"
 #include "QMCore/Sync/QMSyncDeferredItem.h"
 #include "QMCore/Sync/QMSyncDeferredItemHandler.h"
-#include "QMCore/Sync/QMSyncLog.h"
+#include "QMCore/SyncRecords/QMSyncLog.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"

@@ -1,6 +1,6 @@
 #include "QMCore/Sync/QMSyncDirtyCheckBatcher.h"
 
-#include "QMCore/Sync/QMSyncLog.h"
+#include "QMCore/SyncRecords/QMSyncLog.h"
 
 #include <algorithm>
 

@@ -4,8 +4,8 @@
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Objects/QMObjectsAs.h"
-#include "QMCore/Sync/QMSyncLog.h"
-#include "QMCore/SyncRecords/QMEntryTombstone.h"
+#include "QMCore/SyncRecords/QMSyncLog.h"
+#include "QMCore/Journals/QMEntryTombstone.h"
 #include "QMCore/SyncRecords/QMRemoteEntry.h"
 
 #include <QElapsedTimer>

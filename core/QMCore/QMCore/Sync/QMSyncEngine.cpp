@@ -3,7 +3,7 @@
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Sync/QMBlockOperation.h"
 #include "QMCore/Sync/QMSyncEngineCore.h"
-#include "QMCore/SyncRecords/QMJournalTombstone.h"
+#include "QMCore/Journals/QMJournalTombstone.h"
 
 #include "platform/objectstore/store/SaveNotification.h"
 

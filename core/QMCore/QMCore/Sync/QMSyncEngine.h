@@ -29,7 +29,7 @@
 // has no session: it never runs, and its entry points answer as a stopped
 // engine does, calling completions at once with "no new data".
 
-#include "QMCore/NetServices/QMNSMediaDownloadClientRequest.h"
+#include "QMCore/Attachments/QMNSMediaDownloadClientRequest.h"
 #include "QMCore/NetServices/QMNSProgress.h"
 #include "QMCore/Sync/QMSyncCompletionHelperTypes.h"
 #include "QMCore/Sync/QMSyncEngineEnvironment.h"

@@ -1,6 +1,6 @@
 #include "QMCore/Sync/QMSyncEngineCollaboratorAdapters.h"
 
-#include "QMCore/Encryption/QMCryptoKeySyncer.h"
+#include "QMCore/NetServices/QMCryptoKeySyncer.h"
 #include "QMCore/Sync/QMSyncEngineQueueDrain.h"
 
 #include "platform/foundation/NotificationCenter.h"

@@ -12,7 +12,7 @@
 // until their own work lands, and tests replace any of them with
 // recorders. Every call may come from any thread.
 
-#include "QMCore/NetServices/QMNSMediaDownloadClientRequest.h"
+#include "QMCore/Attachments/QMNSMediaDownloadClientRequest.h"
 #include "QMCore/NetServices/QMNSProgress.h"
 #include "QMCore/Sync/QMSyncIdentifiers.h"
 

@@ -6,9 +6,9 @@
 #include "QMCore/Encryption/QMSyncCryptoService.h"
 #include "QMCore/Encryption/UserMasterKey.h"
 #include "QMCore/NetServices/QMNetServicesStatus.h"
-#include "QMCore/Sync/QMSyncError.h"
+#include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/Sync/QMSyncFeedPuller.h"
-#include "QMCore/Sync/QMSyncLog.h"
+#include "QMCore/SyncRecords/QMSyncLog.h"
 
 // ---- QMSyncEngineHost ----
 

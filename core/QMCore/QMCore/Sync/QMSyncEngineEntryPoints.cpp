@@ -3,7 +3,7 @@
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/NetServices/QMNetServicesStatus.h"
 #include "QMCore/Sync/QMBlockOperation.h"
-#include "QMCore/Sync/QMSyncLog.h"
+#include "QMCore/SyncRecords/QMSyncLog.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 

@@ -3,10 +3,10 @@
 
 #include "QMCore/Store/QMBundleDecoding.h"
 #include "QMCore/Sync/QMSyncEngineParts.h"
-#include "QMCore/Sync/QMSyncLog.h"
+#include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/Sync/QMSyncMovedEntry.h"
 #include "QMCore/Sync/QMSyncPermanentDeletionOperation.h"
-#include "QMCore/SyncRecords/QMEntryTombstone.h"
+#include "QMCore/Journals/QMEntryTombstone.h"
 #include "QMCore/WebClient/QMHTTPErrors.h"
 
 namespace {

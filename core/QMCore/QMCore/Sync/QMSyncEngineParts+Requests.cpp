@@ -4,7 +4,7 @@
 
 #include "QMCore/Entries/QMEntryFeatureFlags.h"
 #include "QMCore/Sync/QMSyncEngineParts.h"
-#include "QMCore/Sync/QMSyncLog.h"
+#include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/SyncRecords/QMEntryDownloadRequest.h"
 
 #include "platform/objectstore/context/FetchRequest.h"

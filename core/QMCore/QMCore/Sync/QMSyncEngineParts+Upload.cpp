@@ -6,8 +6,8 @@
 #include "QMCore/NetServices/QMNSWebEntryUpload.h"
 #include "QMCore/Sync/QMSyncEngineLogText.h"
 #include "QMCore/Sync/QMSyncEngineParts.h"
-#include "QMCore/Sync/QMSyncError.h"
-#include "QMCore/Sync/QMSyncLog.h"
+#include "QMCore/SyncRecords/QMSyncError.h"
+#include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/Sync/QMSyncRequestHandlers.h"
 #include "QMCore/Sync/QMSyncSaveOperation.h"
 

@@ -8,7 +8,7 @@
 #include "QMCore/Sync/QMSyncClearRemoteEntryOperation.h"
 #include "QMCore/Sync/QMSyncDirtyCheckOperation.h"
 #include "QMCore/Sync/QMSyncDirtyScanOperation.h"
-#include "QMCore/Sync/QMSyncLog.h"
+#include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/Sync/QMSyncSaveOperation.h"
 
 std::shared_ptr<QMSyncEngineParts> QMSyncEngineParts::create(std::weak_ptr<QMSyncEngineHost> host)

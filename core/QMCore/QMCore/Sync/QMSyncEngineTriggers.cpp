@@ -6,10 +6,10 @@
 #include "QMCore/NetServices/QMNetServicesStatus.h"
 #include "QMCore/NetServices/QMNetworkMonitor.h"
 #include "QMCore/Preferences/QMPrefs.h"
-#include "QMCore/Sync/QMSyncLog.h"
+#include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/Sync/QMSyncPushUnreadMarkersOperation.h"
-#include "QMCore/SyncRecords/QMEntryTombstone.h"
-#include "QMCore/SyncRecords/QMJournalTombstone.h"
+#include "QMCore/Journals/QMEntryTombstone.h"
+#include "QMCore/Journals/QMJournalTombstone.h"
 
 #include "platform/objectstore/store/SaveNotification.h"
 

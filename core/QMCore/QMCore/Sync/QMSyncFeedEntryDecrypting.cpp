@@ -2,7 +2,7 @@
 
 #include "QMCore/Encryption/QMSyncCryptoService.h"
 #include "QMCore/Encryption/QMSyncSymmetricCryptor.h"
-#include "QMCore/Sync/QMSyncError.h"
+#include "QMCore/SyncRecords/QMSyncError.h"
 
 QMSyncCryptoFeedEntryDecryptor::QMSyncCryptoFeedEntryDecryptor(std::shared_ptr<QMSyncCryptoService> service)
     : m_service(std::move(service))

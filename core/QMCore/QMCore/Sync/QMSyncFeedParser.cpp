@@ -1,8 +1,10 @@
 #include "QMCore/Sync/QMSyncFeedParser.h"
 
-#include "QMCore/Sync/QMSyncError.h"
-#include "QMCore/Sync/QMSyncLog.h"
-#include "QMCore/WebRecords/QMJSONDecoding.h"
+#include "QMCore/Configuration/QMReplyGuard.h"
+#include "QMCore/SyncRecords/QMSyncError.h"
+#include "QMCore/SyncRecords/QMSyncLog.h"
+#include "QMCore/WebClient/QMNetwork.h"
+#include "QMCore/SyncRecords/QMJSONDecoding.h"
 
 #include <utility>
 
@@ -11,6 +13,7 @@ QMSyncFeedParser::QMSyncFeedParser(
     : m_cryptoService(std::move(cryptoService))
     , m_requiresEncryption(requiresEncryption)
     , m_ignoreDeletes(ignoreDeletes)
+    , m_maximumBufferedBytes(QMReplyLimits::maximumInMemoryReplyBytes())
 {
 }
 
@@ -55,7 +58,7 @@ QMResult<QMSyncFeedParser::Records> QMSyncFeedParser::addData(const QByteArray& 
     if (m_error)
         return *m_error;
     m_buffer.append(bytes);
-    if (bufferedByteCount() <= m_batchThreshold)
+    if (bufferedByteCount() <= m_batchThreshold && bufferedByteCount() <= m_maximumBufferedBytes)
         return Records();
     return parse();
 }
@@ -86,6 +89,20 @@ QMResult<QMSyncFeedParser::Records> QMSyncFeedParser::parse()
         }
         if (!*progressed)
             break;
+    }
+    // What waits now is one line or payload still arriving.
+    const qint64 waiting = m_recordAwaitingData
+        ? std::max<qint64>(*m_recordAwaitingData->contentLength, bufferedByteCount())
+        : bufferedByteCount();
+    if (waiting > m_maximumBufferedBytes) {
+        m_error = QMError(NSURLErrorDomain, QMURLErrorDataLengthExceedsMaximum,
+            { { QMLocalizedDescriptionKey,
+                QStringLiteral("A feed record is larger than the %1 bytes a reply may hold in memory.")
+                    .arg(m_maximumBufferedBytes) } });
+        m_buffer.clear();
+        m_consumed = 0;
+        m_recordAwaitingData.reset();
+        return *m_error;
     }
     compact();
     return results;

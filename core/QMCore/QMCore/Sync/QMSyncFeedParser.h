@@ -5,7 +5,10 @@
 // exactly that many payload bytes, the entry (plain or sealed), which the
 // crypto service opens and the parser sets as the record's revision's entry.
 // Empty lines are skipped, so a payload may or may not be followed by a line
-// feed. Lines and payloads have no length limit.
+// feed. A line or payload longer than the in-memory cap on replies
+// (QMReplyGuard, read when the parser is made) ends the parse with
+// QMURLErrorDataLengthExceedsMaximum, as soon as it is announced or its
+// bytes pass the cap: the feed itself may be of any length.
 //
 // Bytes are parsed in batches: addData parses only once more than
 // batchThreshold bytes are waiting, finish() parses the rest. Consumed bytes
@@ -81,6 +84,7 @@ private:
     bool m_requiresEncryption = false;
     bool m_ignoreDeletes = false;
     qsizetype m_batchThreshold = batchThreshold;
+    qint64 m_maximumBufferedBytes;
     qsizetype m_searched = 0;
     QByteArray m_buffer;
     // Bytes at the front of m_buffer already parsed; dropped in one go at

@@ -1,6 +1,6 @@
 #include "QMCore/Sync/QMSyncFeedProcessor.h"
 
-#include "QMCore/Sync/QMSyncLog.h"
+#include "QMCore/SyncRecords/QMSyncLog.h"
 
 QMError SyncFeedErrorMake(SyncFeedError error)
 {

@@ -2,7 +2,7 @@
 
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Sync/QMSyncJournalEncryption.h"
-#include "QMCore/Sync/QMSyncLog.h"
+#include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/SyncRecords/QMRemoteJournal.h"
 #include "QMCore/WebClient/QMHTTPErrors.h"
 #include "QMCore/WebClient/QMHTTPResponseParser.h"
@@ -52,6 +52,8 @@ std::shared_ptr<QMSyncFeedPullOperation> QMSyncFeedPullOperation::create(
     QMURLSessionConfiguration configuration = QMURLSessionConfiguration::defaultConfiguration();
     configuration.additionalCACertificates
         = QMWebClient::clientForWebSession(webSession)->certificateAuthorities();
+    // The feed parser takes the bytes as they come and bounds what it keeps.
+    configuration.delegateConsumesReplies = true;
     std::weak_ptr<QMURLSessionDelegate> delegate = operation;
     operation->m_urlSessionQueue.sync([&] {
         operation->m_urlSession = QMURLSession::create(configuration, delegate, operation->m_delegateQueue);

@@ -14,7 +14,7 @@
 // connection dropped, a cancellation) is an error, never a quiet end.
 
 #include "QMCore/NetServices/QMURLSession.h"
-#include "QMCore/Sync/QMAsynchronousSyncOperation.h"
+#include "QMCore/NetServices/QMAsynchronousSyncOperation.h"
 #include "QMCore/Sync/QMSyncFeedParser.h"
 #include "QMCore/WebClient/QMWebSession.h"
 

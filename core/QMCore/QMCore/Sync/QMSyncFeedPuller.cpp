@@ -1,12 +1,12 @@
 #include "QMCore/Sync/QMSyncFeedPuller.h"
 
-#include "QMCore/Encryption/QMCryptoKeySyncer.h"
+#include "QMCore/NetServices/QMCryptoKeySyncer.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/NetServices/QMBaseNetServices.h"
 #include "QMCore/Store/QMContextMarks.h"
 #include "QMCore/Sync/QMSyncChangedJournalIDs.h"
 #include "QMCore/Sync/QMSyncFeedPullOperation.h"
-#include "QMCore/Sync/QMSyncLog.h"
+#include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/SyncRecords/QMRemoteJournal.h"
 
 #include "platform/objectstore/store/SaveNotification.h"

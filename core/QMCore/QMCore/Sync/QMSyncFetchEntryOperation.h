@@ -10,7 +10,7 @@
 // `incomplete` and no request; one after the start does not interrupt the
 // request. Nothing is logged here and nothing is written to the store.
 
-#include "QMCore/Sync/QMAsynchronousSyncOperation.h"
+#include "QMCore/NetServices/QMAsynchronousSyncOperation.h"
 #include "QMCore/Sync/QMSyncFeedEntryDecrypting.h"
 #include "QMCore/Sync/QMSyncIdentifiers.h"
 #include "QMCore/WebClient/QMWebSession.h"

@@ -1,7 +1,7 @@
 #include "QMCore/Sync/QMSyncJournalCrypting.h"
 
 #include "QMCore/Encryption/QMSyncCryptoService.h"
-#include "QMCore/Sync/QMSyncError.h"
+#include "QMCore/SyncRecords/QMSyncError.h"
 
 QMSyncJournalCryptoService::QMSyncJournalCryptoService(std::shared_ptr<QMSyncCryptoService> service)
     : m_service(std::move(service))

@@ -11,7 +11,7 @@
 // found and some server journals could not be read for lack of a key. One
 // journal's failure never stops the others.
 
-#include "QMCore/Sync/QMAsynchronousSyncOperation.h"
+#include "QMCore/NetServices/QMAsynchronousSyncOperation.h"
 #include "QMCore/Sync/QMSyncJournalCrypting.h"
 #include "QMCore/WebClient/QMNetwork.h"
 #include "QMCore/WebClient/QMURLRequest.h"

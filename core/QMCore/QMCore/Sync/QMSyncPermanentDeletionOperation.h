@@ -9,7 +9,7 @@
 // changes here, so a later dirty check asks again. A cancelled operation
 // that had not started sends nothing.
 
-#include "QMCore/Sync/QMAsynchronousSyncOperation.h"
+#include "QMCore/NetServices/QMAsynchronousSyncOperation.h"
 #include "QMCore/Sync/QMSyncIdentifiers.h"
 #include "QMCore/WebClient/QMWebSession.h"
 

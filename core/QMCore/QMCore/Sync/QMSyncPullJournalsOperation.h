@@ -13,7 +13,7 @@
 // stayed, so the next pull asks for the same list).
 
 #include "QMCore/Sync/JournalSyncResult.h"
-#include "QMCore/Sync/QMAsynchronousSyncOperation.h"
+#include "QMCore/NetServices/QMAsynchronousSyncOperation.h"
 #include "QMCore/Sync/QMSyncJournalCrypting.h"
 #include "QMCore/WebClient/QMWebSession.h"
 

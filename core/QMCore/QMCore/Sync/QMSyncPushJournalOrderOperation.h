@@ -4,7 +4,7 @@
 // pass runs through it unchanged.
 
 #include "QMCore/Sync/JournalSyncResult.h"
-#include "QMCore/Sync/QMAsynchronousSyncOperation.h"
+#include "QMCore/NetServices/QMAsynchronousSyncOperation.h"
 
 #include <optional>
 

@@ -14,7 +14,7 @@
 // failed is tried again in the next pass: its state is left as it was.
 
 #include "QMCore/Sync/JournalSyncResult.h"
-#include "QMCore/Sync/QMAsynchronousSyncOperation.h"
+#include "QMCore/NetServices/QMAsynchronousSyncOperation.h"
 #include "QMCore/Sync/QMSyncJournalCrypting.h"
 #include "QMCore/WebClient/QMWebSession.h"
 

@@ -2,8 +2,8 @@
 
 #include "QMCore/Objects/QMObjectsAs.h"
 #include "QMCore/Store/QMContextSaving.h"
-#include "QMCore/Sync/QMSyncError.h"
-#include "QMCore/Sync/QMSyncLog.h"
+#include "QMCore/SyncRecords/QMSyncError.h"
+#include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/Sync/QMSyncUnreadMarker.h"
 #include "QMCore/WebClient/QMWebClient.h"
 

@@ -12,7 +12,7 @@
 // is a blocking perform on the operation's context, and the network call
 // waits between them, outside any block on the context.
 
-#include "QMCore/Sync/QMAsynchronousSyncOperation.h"
+#include "QMCore/NetServices/QMAsynchronousSyncOperation.h"
 
 #include "platform/objectstore/value/ManagedObjectID.h"
 

@@ -2,7 +2,7 @@
 
 #include "QMCore/Objects/QMObjectsAs.h"
 #include "QMCore/Objects/QMUUID.h"
-#include "QMCore/Sync/QMSyncLog.h"
+#include "QMCore/SyncRecords/QMSyncLog.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/objectstore/predicate/Expression.h"

@@ -1,7 +1,7 @@
 #include "QMCore/Sync/QMSyncRequestHandlers.h"
 
-#include "QMCore/Sync/QMSyncError.h"
-#include "QMCore/Sync/QMSyncLog.h"
+#include "QMCore/SyncRecords/QMSyncError.h"
+#include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/Sync/QMSyncRequest.h"
 
 QMError QMSyncRequestHandlerNotAvailableError() { return QMSyncErrorMake(QMSyncError::unavailable); }

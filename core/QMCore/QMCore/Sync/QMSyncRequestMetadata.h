@@ -10,8 +10,8 @@
 // reaction type; absent means "remove my reaction".
 
 #include "QMCore/Sync/QMSyncRequestKind.h"
-#include "QMCore/WebRecords/QMJSONDecoding.h"
-#include "QMCore/WebRecords/QMJSONEncoding.h"
+#include "QMCore/SyncRecords/QMJSONDecoding.h"
+#include "QMCore/SyncRecords/QMJSONEncoding.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "QMCore/Sync/QMSyncTask.h"
 
-#include "QMCore/Sync/QMSyncLog.h"
+#include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/Sync/QMSyncRequest.h"
 #include "QMCore/Sync/QMSyncRequestHandlers.h"
 

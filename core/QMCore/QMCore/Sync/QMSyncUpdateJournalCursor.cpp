@@ -1,7 +1,7 @@
 #include "QMCore/Sync/QMSyncUpdateJournalCursor.h"
 
 #include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Sync/QMSyncLog.h"
+#include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/SyncRecords/QMRemoteJournal.h"
 
 QMSyncUpdateJournalCursor::QMSyncUpdateJournalCursor(std::shared_ptr<platform::ManagedObjectContext> context,

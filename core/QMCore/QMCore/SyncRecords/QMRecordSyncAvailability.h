@@ -4,7 +4,7 @@
 // settings themselves, so the choice reaches the other devices). Reads the
 // shared sync settings, so it blocks until their context has answered.
 
-#include "QMCore/Sync/QMSyncSettings.h"
+#include "QMCore/SyncRecords/QMSyncSettings.h"
 #include "QMCore/SyncRecords/QMSyncable.h"
 
 template <QMSyncable T> bool QMRecordSyncIsAvailable()

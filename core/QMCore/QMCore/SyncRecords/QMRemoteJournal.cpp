@@ -1,7 +1,6 @@
 #include "QMCore/SyncRecords/QMRemoteJournal.h"
 
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/WebRecords/QMWebJournal.h"
 
 QMRemoteJournal* QMRemoteJournal::journalWithID(const QString& journalID, platform::ManagedObjectContext& context,
                                                 bool insertIfNeeded)
@@ -37,11 +36,4 @@ QList<QMRemoteJournal*> QMRemoteJournal::allRemoteJournalsInContext(platform::Ma
             journals.append(journal);
     }
     return journals;
-}
-
-void QMRemoteJournal::updateWithWebJournal(const QMWebJournal& journal)
-{
-    const std::optional<QMWebFingerprint> fingerprint = journal.activeKeyFingerprint();
-    setActiveKeyFingerprint(fingerprint ? fingerprint->string() : QString());
-    setLastKnownHash(journal.journalHash.value_or(QString()));
 }

@@ -1,7 +1,7 @@
 #include "QMCore/SyncRecords/QMSyncableManagedObject.h"
 
 #include "QMCore/Store/QMContextMarks.h"
-#include "QMCore/Sync/QMSyncLog.h"
+#include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/SyncRecords/QMRemoteRecord.h"
 #include "QMCore/SyncRecords/QMSyncTombstone.h"
 

@@ -6,8 +6,8 @@
 // installed.
 
 #include "QMCore/SyncRecords/QMWebRecordCrypting.h"
-#include "QMCore/WebRecords/QMJSONDecoding.h"
-#include "QMCore/WebRecords/QMJSONEncoding.h"
+#include "QMCore/SyncRecords/QMJSONDecoding.h"
+#include "QMCore/SyncRecords/QMJSONEncoding.h"
 
 // The shared record encoder: made once, on first use, with the crypto
 // service installed at that moment.

@@ -18,7 +18,7 @@
 // A content type may add `static bool requiresParentRecord()`; without it a
 // record has no parent.
 
-#include "QMCore/WebRecords/QMJSONCoding.h"
+#include "QMCore/SyncRecords/QMJSONCoding.h"
 
 #include "platform/foundation/QMError.h"
 

@@ -1,7 +1,5 @@
 #include "QMCore/SyncRecords/QMWebRecordCrypting.h"
 
-#include "QMCore/Encryption/QMCryptoKeySyncer.h"
-
 #include <QMutex>
 
 namespace {
@@ -38,13 +36,6 @@ void QMWebRecordCrypting::setShared(std::shared_ptr<QMWebRecordCrypting> service
 QMWebRecordCodingInfo QMWebRecordCodingInfo::recordEncoder()
 {
     return QMWebRecordCodingInfo { QMWebRecordCrypting::shared(), std::nullopt };
-}
-
-QMWebRecordCodingInfo QMWebRecordCodingInfo::juniperResponseDecoder()
-{
-    QMWebRecordCodingInfo info = juniperRecordDecoder();
-    info.cryptoKeySyncDate = QMCryptoKeySyncer::lastKeyImportDate();
-    return info;
 }
 
 QMWebRecordCodingInfo QMWebRecordCodingInfo::juniperRecordDecoder()

@@ -1,6 +1,6 @@
 #include "QMCore/SyncRecords/QMWebSyncSettings.h"
 
-#include "QMCore/Sync/QMSyncSettings.h"
+#include "QMCore/SyncRecords/QMSyncSettings.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 // unsealed, so every device can read the opt-out before it has keys.
 
 #include "QMCore/SyncRecords/QMWebRecordContent.h"
-#include "QMCore/WebRecords/QMJSONDecoding.h"
-#include "QMCore/WebRecords/QMJSONEncoding.h"
+#include "QMCore/SyncRecords/QMJSONDecoding.h"
+#include "QMCore/SyncRecords/QMJSONEncoding.h"
 
 class QMSyncSettings;
 

@@ -1,5 +1,6 @@
 #include "QMCore/Templates/QMGraphQLClient.h"
 
+#include "QMCore/Configuration/QMReplyGuard.h"
 #include "platform/dispatch/DispatchQueue.h"
 
 #include <QHash>
@@ -7,6 +8,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+
+#include <chrono>
 
 namespace {
 
@@ -32,7 +35,8 @@ struct QMGraphQLClient::Impl {
     // Made on first use.
     std::unique_ptr<QNetworkAccessManager> network;
 
-    void send(const QUrl& endpoint, const QMGraphQLOperation& operation, Completion completion);
+    void send(const QUrl& endpoint, std::chrono::milliseconds deadline, const QMGraphQLOperation& operation,
+        Completion completion);
 };
 
 QString QMGraphQLAnswer::errorsDescription() const
@@ -43,8 +47,9 @@ QString QMGraphQLAnswer::errorsDescription() const
     return QStringLiteral("[") + messages.join(QStringLiteral(", ")) + QStringLiteral("]");
 }
 
-QMGraphQLClient::QMGraphQLClient(QUrl endpoint)
+QMGraphQLClient::QMGraphQLClient(QUrl endpoint, std::chrono::milliseconds deadline)
     : m_endpoint(std::move(endpoint))
+    , m_deadline(deadline)
     , m_impl(std::make_shared<Impl>())
 {
 }
@@ -100,7 +105,9 @@ void QMGraphQLClient::fetch(const QMGraphQLOperation& operation, Completion comp
 {
     std::weak_ptr<Impl> weak = m_impl;
     const QUrl endpoint = m_endpoint;
-    platform::DispatchQueue::main().async([weak, endpoint, operation, completion = std::move(completion)]() mutable {
+    const std::chrono::milliseconds deadline = m_deadline;
+    platform::DispatchQueue::main().async([weak, endpoint, deadline, operation,
+                                              completion = std::move(completion)]() mutable {
         const std::shared_ptr<Impl> impl = weak.lock();
         if (!impl)
             return;
@@ -115,26 +122,35 @@ void QMGraphQLClient::fetch(const QMGraphQLOperation& operation, Completion comp
             completion(answer);
             return;
         }
-        impl->send(endpoint, operation, std::move(completion));
+        impl->send(endpoint, deadline, operation, std::move(completion));
     });
 }
 
-void QMGraphQLClient::Impl::send(const QUrl& endpoint, const QMGraphQLOperation& operation, Completion completion)
+void QMGraphQLClient::Impl::send(const QUrl& endpoint, std::chrono::milliseconds deadline,
+    const QMGraphQLOperation& operation, Completion completion)
 {
     if (!network)
         network = std::make_unique<QNetworkAccessManager>();
     QNetworkRequest request(endpoint);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     request.setRawHeader(QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json"));
-    request.setTransferTimeout(30000);
     // Never follow a redirect that gives up TLS.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     QNetworkReply* reply = network->post(request, requestBody(operation));
+    // The deadline holds however the answer trickles in.
+    QMReplyGuard::watch(reply, QMReplyLimits::inMemory(deadline));
     // The reply is the connection's context: destroying the manager (and
     // with it the reply) drops the outcome.
     QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, operation, completion = std::move(completion)]() {
         reply->deleteLater();
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (const QMReplyFailure bound = QMReplyGuard::failure(reply); bound != QMReplyFailure::none) {
+            completion(QMError::withDescription(QMGraphQLClientErrorDomain,
+                bound == QMReplyFailure::timedOut ? int(QNetworkReply::TimeoutError)
+                                                  : int(QMGraphQLClientErrorCode::replyTooLarge),
+                QMReplyGuard::failureDescription(reply)));
+            return;
+        }
         if (reply->error() != QNetworkReply::NoError && !status.isValid()) {
             completion(QMError::withDescription(QMGraphQLClientErrorDomain, static_cast<int>(reply->error()),
                                                 reply->errorString()));

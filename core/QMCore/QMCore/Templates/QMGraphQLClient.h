@@ -5,9 +5,11 @@
 // caller on the main queue.
 //
 // An outcome is a failure (QMGraphQLClientErrorDomain: transport errors with
-// the QtNetwork error number, an HTTP status outside 2xx, a body that is not
-// a JSON object, or an answer whose data lacks a field the selection declares
-// non-null) or an answer, which may carry data, GraphQL errors or both.
+// the QtNetwork error number, QNetworkReply::TimeoutError for a request not
+// done within its deadline, a reply past the in-memory cap of QMReplyGuard, an
+// HTTP status outside 2xx, a body that is not a JSON object, or an answer
+// whose data lacks a field the selection declares non-null) or an answer,
+// which may carry data, GraphQL errors or both.
 // Answers with data are kept in memory for the life of the client, keyed by
 // operation name and variables, and returned without a request the next time.
 //
@@ -23,6 +25,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -35,6 +38,7 @@ enum class QMGraphQLClientErrorCode {
     unreadableAnswer = 1002,
     missingNonNullField = 1003,
     unavailable = 1004,
+    replyTooLarge = 1005,
 };
 
 // One operation as the client sends it.
@@ -60,8 +64,9 @@ public:
     using Completion = std::function<void(QMResult<QMGraphQLAnswer>)>;
 
     // `endpoint` is the full URL of the GraphQL endpoint; an invalid or empty
-    // URL makes every fetch fail with `unavailable`.
-    explicit QMGraphQLClient(QUrl endpoint);
+    // URL makes every fetch fail with `unavailable`. `deadline` bounds each
+    // request from its start to the end of its answer.
+    explicit QMGraphQLClient(QUrl endpoint, std::chrono::milliseconds deadline = std::chrono::seconds(30));
     ~QMGraphQLClient();
     QMGraphQLClient(const QMGraphQLClient&) = delete;
     QMGraphQLClient& operator=(const QMGraphQLClient&) = delete;
@@ -80,6 +85,7 @@ private:
     struct Impl;
 
     QUrl m_endpoint;
+    std::chrono::milliseconds m_deadline;
     // Shared with queued blocks, which hold it weakly.
     std::shared_ptr<Impl> m_impl;
 };

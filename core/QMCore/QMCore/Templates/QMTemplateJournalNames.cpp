@@ -1,5 +1,7 @@
+// Templates that name a journal follow the journal's renaming.
 #include "QMCore/Templates/QMTemplate.h"
 
+#include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Objects/QMObjectsAs.h"
 
@@ -17,4 +19,12 @@ void QMTemplate::updateTemplatesWithCurrentJournalName(const QString& currentNam
     }
     for (QMTemplate* journalTemplate : objectsAs<QMTemplate>(result->objects))
         journalTemplate->setJournalName(newName);
+}
+
+void QMJournal::setName(const QString& value)
+{
+    const QString oldName = name();
+    _QMJournal::setName(value);
+    if (platform::ManagedObjectContext* context = managedObjectContext())
+        QMTemplate::updateTemplatesWithCurrentJournalName(oldName, value, *context);
 }

@@ -1,7 +1,7 @@
-#include "QMCore/TextLayout/QMEmbeddedContentTextAttachment.h"
+#include "QMCore/Editor/QMEmbeddedContentTextAttachment.h"
 
 #include "QMCore/Editor/QMTextAttributes.h"
-#include "QMCore/RichText/QMTextEmbeddedContent.h"
+#include "QMCore/Editor/QMTextEmbeddedContent.h"
 #include "QMCore/TextLayout/QMLayoutManager.h"
 
 #include "platform/text/TextContainer.h"

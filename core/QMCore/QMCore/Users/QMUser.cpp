@@ -2,7 +2,7 @@
 
 #include "QMCore/Users/QMUser.h"
 
-#include "QMCore/NetServices/QMUserIdentifierCache.h"
+#include "QMCore/Users/QMUserIdentifierCache.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/objectstore/history/HistoryConstants.h"
 

@@ -1,7 +1,7 @@
 #include "QMCore/WebClient/QMHTTPResponseFilter.h"
 
 #include "QMCore/Product/QMLocalizedString.h"
-#include "QMCore/WebRecords/QMJSONCoding.h"
+#include "QMCore/SyncRecords/QMJSONCoding.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,5 +1,6 @@
 #include "QMCore/WebClient/QMNetwork.h"
 
+#include "QMCore/Configuration/QMReplyGuard.h"
 #include "QMCore/Product/QMBuildConfiguration.h"
 #include "QMCore/Support/QMEventLoopThread.h"
 
@@ -101,7 +102,6 @@ public:
         }
         QNetworkRequest networkRequest(request.url);
         networkRequest.setSslConfiguration(m_ssl);
-        networkRequest.setTransferTimeout(static_cast<int>(request.timeoutInterval * 1000));
         for (const auto& [name, value] : m_sessionHeaders) {
             if (!request.value(name))
                 networkRequest.setRawHeader(name, value);
@@ -112,6 +112,10 @@ public:
         QNetworkReply* reply = request.httpBody
             ? m_manager->sendCustomRequest(networkRequest, request.httpMethod, *request.httpBody)
             : m_manager->sendCustomRequest(networkRequest, request.httpMethod);
+        // The time-out is the whole request's deadline; the body is read
+        // into memory, so it is capped.
+        QMReplyGuard::watch(reply,
+            QMReplyLimits::inMemory(std::chrono::milliseconds(static_cast<qint64>(request.timeoutInterval * 1000))));
         const quint64 id = ++m_nextID;
         auto timer = std::make_shared<QElapsedTimer>();
         timer->start();
@@ -135,12 +139,10 @@ public:
         }
         m_invalidating = true;
         if (cancel) {
-            m_cancelling = true;
             // abort() finishes the reply at once, which edits m_running.
             const auto running = m_running;
             for (const auto& [id, reply] : running)
                 reply->abort();
-            m_cancelling = false;
         }
         idle();
     }
@@ -162,12 +164,13 @@ private:
         const QNetworkReply::NetworkError error = reply->error();
         // Codes of 100 and above restate an HTTP status; the reply is there.
         const bool transportFailed = error != QNetworkReply::NoError && error < 100;
-        if (transportFailed || !status.isValid()) {
-            QMURLErrorCode code = codeFor(error);
-            // Qt reports its own transfer time-out as a cancellation.
-            if (code == QMURLErrorCancelled && !m_cancelling)
-                code = QMURLErrorTimedOut;
-            result.error = transportError(code, reply->errorString(), request.url);
+        const QMReplyFailure bound = QMReplyGuard::failure(reply);
+        if (bound != QMReplyFailure::none) {
+            result.error = transportError(
+                bound == QMReplyFailure::timedOut ? QMURLErrorTimedOut : QMURLErrorDataLengthExceedsMaximum,
+                QMReplyGuard::failureDescription(reply), request.url);
+        } else if (transportFailed || !status.isValid()) {
+            result.error = transportError(codeFor(error), reply->errorString(), request.url);
         } else {
             QMURLResponse response;
             response.url = reply->url();
@@ -220,7 +223,6 @@ private:
     std::unordered_map<quint64, QNetworkReply*> m_running;
     quint64 m_nextID = 0;
     bool m_invalidating = false;
-    bool m_cancelling = false;
     bool m_notifiedInvalid = false;
     bool m_released = false;
 };

@@ -3,6 +3,8 @@
 // its own, with completions and delegate calls on one serial dispatch queue.
 // TLS is always verified; tests may add a certificate authority of their own
 // through the SSL configuration, nothing can switch verification off.
+// A request's time-out is the deadline of the whole request, and its reply,
+// read into memory, may bring no more than the in-memory cap (QMReplyGuard).
 
 #include "QMCore/Store/QMBundleDecoding.h" // NSURLErrorDomain
 #include "QMCore/WebClient/QMURLRequest.h"
@@ -24,6 +26,8 @@ enum QMURLErrorCode : int {
     QMURLErrorTimedOut = -1001,
     QMURLErrorCannotConnectToHost = -1004,
     QMURLErrorNetworkConnectionLost = -1005,
+    // The reply's body passed the cap on what a reply may hold in memory.
+    QMURLErrorDataLengthExceedsMaximum = -1103,
     QMURLErrorSecureConnectionFailed = -1200,
     QMURLErrorServerCertificateUntrusted = -1202,
 };

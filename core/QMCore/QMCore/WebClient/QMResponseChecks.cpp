@@ -1,7 +1,7 @@
 #include "QMCore/WebClient/QMResponseChecks.h"
 
-#include "QMCore/Sync/QMSyncError.h"
-#include "QMCore/Sync/QMSyncLog.h"
+#include "QMCore/SyncRecords/QMSyncError.h"
+#include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/WebClient/QMHTTPResponseParser.h"
 
 #include <QJsonDocument>

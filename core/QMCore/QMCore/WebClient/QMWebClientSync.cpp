@@ -1,6 +1,6 @@
 // Entry, journal-feed and journal-match endpoints of the web client.
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/Sync/QMSyncLog.h"
+#include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/WebClient/QMWebClient.h"
 
 QString QMPathSegment(const QString& text)

@@ -11,8 +11,8 @@
 // type or Base64 that does not decode strictly fails the whole record. Text
 // is kept as received (fingerprints are not lower-cased here).
 
-#include "QMCore/WebRecords/QMJSONDecoding.h"
-#include "QMCore/WebRecords/QMJSONEncoding.h"
+#include "QMCore/SyncRecords/QMJSONDecoding.h"
+#include "QMCore/SyncRecords/QMJSONEncoding.h"
 
 #include <QByteArray>
 #include <QList>

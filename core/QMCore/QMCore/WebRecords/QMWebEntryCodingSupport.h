@@ -2,9 +2,9 @@
 // Small coding helpers shared by the entry-sync records (entry, moments,
 // revision, feed): lenient optional members and hashing.
 
-#include "QMCore/WebRecords/Lenient.h"
-#include "QMCore/WebRecords/QMJSONDecoding.h"
-#include "QMCore/WebRecords/QMJSONEncoding.h"
+#include "QMCore/SyncRecords/Lenient.h"
+#include "QMCore/SyncRecords/QMJSONDecoding.h"
+#include "QMCore/SyncRecords/QMJSONEncoding.h"
 
 #include <QHash>
 

@@ -12,9 +12,9 @@
 // decoder and with a decoder in its default configuration.
 
 #include "QMCore/Sharing/QMWebEntryCommentReaction.h"
-#include "QMCore/WebRecords/ISO8601Date.h"
-#include "QMCore/WebRecords/QMJSONDecoding.h"
-#include "QMCore/WebRecords/QMJSONEncoding.h"
+#include "QMCore/SyncRecords/ISO8601Date.h"
+#include "QMCore/SyncRecords/QMJSONDecoding.h"
+#include "QMCore/SyncRecords/QMJSONEncoding.h"
 
 #include <QByteArray>
 #include <QDateTime>

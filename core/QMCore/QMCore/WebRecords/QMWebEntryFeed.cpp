@@ -1,6 +1,6 @@
 #include "QMCore/WebRecords/QMWebEntryFeed.h"
 
-#include "QMCore/WebRecords/QMJSONPrimitives.h"
+#include "QMCore/SyncRecords/QMJSONPrimitives.h"
 #include "QMCore/WebRecords/QMWebEntryCodingSupport.h"
 
 #include <QLocale>

@@ -1,8 +1,8 @@
 #include "QMCore/WebRecords/QMWebLocation.h"
 
-#include "QMCore/ModelExtensions/QMManagedObjectHelpers.h"
+#include "QMCore/Objects/QMManagedObjectHelpers.h"
 #include "QMCore/Places/QMLocation.h"
-#include "QMCore/Store/QMDetachedObjects.h"
+#include "QMCore/Objects/QMDetachedObjects.h"
 #include "QMCore/Transformers/QMArchivedValues.h"
 
 #include <limits>

@@ -5,7 +5,7 @@
 // travels.
 
 #include "QMCore/Objects/QMJSONPropTable.h"
-#include "QMCore/WebRecords/QMJSONCodable.h"
+#include "QMCore/SyncRecords/QMJSONCodable.h"
 #include "QMCore/WebRecords/QMWebRegion.h"
 
 #include <optional>

@@ -13,7 +13,7 @@
 // Call the operations that touch attachments on the attachment's context
 // queue.
 
-#include "QMCore/WebRecords/JSONValue.h"
+#include "QMCore/SyncRecords/JSONValue.h"
 #include "QMCore/WebRecords/QMWebMomentThumbnail.h"
 
 #include <QDateTime>

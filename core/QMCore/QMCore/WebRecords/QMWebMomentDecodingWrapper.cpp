@@ -1,6 +1,6 @@
 #include "QMCore/WebRecords/QMWebMomentDecodingWrapper.h"
 
-#include "QMCore/Sync/QMSyncLog.h"
+#include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/WebRecords/QMWebEntryCodingSupport.h"
 #include "QMCore/WebRecords/QMWebMomentKinds.h"
 #include "QMCore/WebRecords/QMWebPDFAttachment.h"

@@ -1,6 +1,6 @@
 #include "QMCore/WebRecords/QMWebMomentInfo.h"
 
-#include "QMCore/WebRecords/QMJSONCodable.h"
+#include "QMCore/SyncRecords/QMJSONCodable.h"
 #include "QMCore/WebRecords/QMWebEntryCodingSupport.h"
 #include "QMCore/WebRecords/QMWebMoment.h"
 

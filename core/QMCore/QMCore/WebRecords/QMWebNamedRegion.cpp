@@ -1,7 +1,7 @@
 #include "QMCore/WebRecords/QMWebNamedRegion.h"
 
 #include "QMCore/Places/QMNamedRegion.h"
-#include "QMCore/Sync/QMSyncLog.h"
+#include "QMCore/SyncRecords/QMSyncLog.h"
 
 namespace {
 

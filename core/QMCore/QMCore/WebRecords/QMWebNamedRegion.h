@@ -5,7 +5,7 @@
 // type-wide radius of QMNamedRegion.
 
 #include "QMCore/SyncRecords/QMWebRecordContent.h"
-#include "QMCore/WebRecords/Lenient.h"
+#include "QMCore/SyncRecords/Lenient.h"
 
 class QMNamedRegion;
 

@@ -4,7 +4,7 @@
 // location, QMWebCircularRegion (four flat lenient fields) inside the
 // record-sync location of a visit.
 
-#include "QMCore/WebRecords/QMJSONCodable.h"
+#include "QMCore/SyncRecords/QMJSONCodable.h"
 
 #include <QHashFunctions>
 

@@ -1,8 +1,8 @@
 #include "QMCore/WebRecords/QMWebRevision.h"
 
 #include "QMCore/Entries/QMEntry.h"
-#include "QMCore/SyncRecords/QMEntryTombstone.h"
-#include "QMCore/WebRecords/JSONValue.h"
+#include "QMCore/Journals/QMEntryTombstone.h"
+#include "QMCore/SyncRecords/JSONValue.h"
 #include "QMCore/WebRecords/QMWebEntryCodingSupport.h"
 
 #include <nlohmann/json.hpp>

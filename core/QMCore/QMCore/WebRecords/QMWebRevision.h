@@ -7,7 +7,7 @@
 // lenient.
 
 #include "QMCore/Transformers/QMArchivedValues.h"
-#include "QMCore/WebRecords/QMJSONCodable.h"
+#include "QMCore/SyncRecords/QMJSONCodable.h"
 #include "QMCore/WebRecords/QMWebEntry.h"
 #include "QMCore/WebRecords/QMWebMomentInfo.h"
 

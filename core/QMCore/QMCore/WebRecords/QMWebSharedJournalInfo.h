@@ -9,7 +9,7 @@
 // pending approvals and no invitations. One element that does not decode
 // fails the whole info, and with it the journal record.
 
-#include "QMCore/WebRecords/ISO8601Date.h"
+#include "QMCore/SyncRecords/ISO8601Date.h"
 #include "QMCore/WebRecords/QMWebParticipant.h"
 
 #include <QList>

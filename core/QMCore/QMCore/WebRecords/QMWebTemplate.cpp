@@ -1,6 +1,6 @@
 #include "QMCore/WebRecords/QMWebTemplate.h"
 
-#include "QMCore/ModelExtensions/QMManagedObjectHelpers.h"
+#include "QMCore/Objects/QMManagedObjectHelpers.h"
 #include "QMCore/Templates/QMTemplate.h"
 
 namespace {

@@ -5,7 +5,7 @@
 // "journalSyncID", "journalName", "tags" (array of texts), "defaultMedia".
 
 #include "QMCore/SyncRecords/QMWebRecordContent.h"
-#include "QMCore/WebRecords/Lenient.h"
+#include "QMCore/SyncRecords/Lenient.h"
 
 #include <QStringList>
 

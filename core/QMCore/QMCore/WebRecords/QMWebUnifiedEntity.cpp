@@ -1,6 +1,6 @@
 #include "QMCore/WebRecords/QMWebUnifiedEntity.h"
 
-#include "QMCore/Sync/QMSyncLog.h"
+#include "QMCore/SyncRecords/QMSyncLog.h"
 
 std::optional<QMWebUnifiedEntityKind> QMWebUnifiedEntityKindFromRawValue(const QString& rawValue)
 {

@@ -7,9 +7,9 @@
 // keys are spelled out, so coders that leave key names unchanged read and
 // write it, and what encoding writes decoding reads back unchanged.
 
-#include "QMCore/WebRecords/JSONValue.h"
-#include "QMCore/WebRecords/QMJSONDecoding.h"
-#include "QMCore/WebRecords/QMJSONEncoding.h"
+#include "QMCore/SyncRecords/JSONValue.h"
+#include "QMCore/SyncRecords/QMJSONDecoding.h"
+#include "QMCore/SyncRecords/QMJSONEncoding.h"
 
 #include <QList>
 #include <QString>

@@ -8,7 +8,7 @@
 // position travels in "location".
 
 #include "QMCore/SyncRecords/QMWebRecordContent.h"
-#include "QMCore/WebRecords/Lenient.h"
+#include "QMCore/SyncRecords/Lenient.h"
 #include "QMCore/WebRecords/QMWebLocation.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "QMCore/WebRecords/QMWebVisitDevice.h"
 
-#include "QMCore/ModelExtensions/QMManagedObjectHelpers.h"
+#include "QMCore/Objects/QMManagedObjectHelpers.h"
 #include "QMCore/Users/QMDevice.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // "includeInActivityFeed": bool}, each lenient and left out when absent.
 
 #include "QMCore/SyncRecords/QMWebRecordContent.h"
-#include "QMCore/WebRecords/Lenient.h"
+#include "QMCore/SyncRecords/Lenient.h"
 
 class QMDevice;
 

@@ -5,7 +5,7 @@
 // "visibilityKm". Values travel unconverted.
 
 #include "QMCore/Objects/QMJSONPropTable.h"
-#include "QMCore/WebRecords/QMJSONCodable.h"
+#include "QMCore/SyncRecords/QMJSONCodable.h"
 
 #include <QDateTime>
 

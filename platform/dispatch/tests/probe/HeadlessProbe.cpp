@@ -1,7 +1,9 @@
 // A process without a QCoreApplication: the main queue is run by draining it
 // on the main thread and finally by dispatchMain(). The process ends from a
 // main-queue block with work still queued everywhere; it must exit cleanly.
-// Prints "headless-probe-ok" and exits with 0 when every check passed.
+// Prints "headless-probe-ok" and exits with 0 when every check passed; an
+// exit handler that waits for work queued just before the exit prints
+// "exit-handler-ok" once that work has run.
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/DispatchSemaphore.h"
@@ -99,6 +101,41 @@ void leaveWorkBehind()
     ticking.start();
 }
 
+// Work queued just before the exit, which an exit handler waits for.
+const DispatchQueue& exitQueue()
+{
+    static const DispatchQueue queue = DispatchQueue::serial(QStringLiteral("probe.exit"));
+    return queue;
+}
+std::atomic<int> g_exitWorkDone { 0 };
+const platform::DispatchSemaphore& delayedAtExit()
+{
+    static const platform::DispatchSemaphore fired(0);
+    return fired;
+}
+
+void waitForWorkQueuedBeforeExit()
+{
+    exitQueue().sync([] {});
+    check(g_exitWorkDone.load() == 20, "work queued before the exit runs for an exit handler");
+    check(delayedAtExit().wait(30s), "a delayed block fires for an exit handler");
+    std::printf("exit-handler-ok\n");
+    std::fflush(stdout);
+}
+
+void queueWorkForExitHandler()
+{
+    exitQueue();
+    delayedAtExit();
+    DispatchQueue::atExitWhileRunning(&waitForWorkQueuedBeforeExit);
+    for (int i = 0; i < 20; ++i)
+        exitQueue().async([] {
+            std::this_thread::sleep_for(5ms);
+            ++g_exitWorkDone;
+        });
+    DispatchQueue::global().after(50ms, [] { delayedAtExit().signal(); });
+}
+
 } // namespace
 
 int main()
@@ -115,6 +152,7 @@ int main()
     DispatchQueue::main().after(20ms, [] {
         std::printf("headless-probe-ok\n");
         std::fflush(stdout);
+        queueWorkForExitHandler();
         std::exit(0);
     });
     DispatchQueue::dispatchMain();

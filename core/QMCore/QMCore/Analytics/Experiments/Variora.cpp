@@ -1,6 +1,6 @@
 #include "QMCore/Analytics/Experiments/Variora.h"
 
-#include "QMCore/Journals/QMAutomaticReconcealer.h"
+#include "QMCore/Entries/QMAutomaticReconcealer.h"
 
 #include "platform/defaults/UserDefaults.h"
 #include "platform/foundation/NotificationCenter.h"

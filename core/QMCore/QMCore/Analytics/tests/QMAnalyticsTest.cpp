@@ -1,5 +1,5 @@
 #include "QMCore/Analytics/QMAnalytics.h"
-#include "QMCore/Analytics/QMPathlogEvent.h"
+#include "QMCore/Configuration/QMPathlogEvent.h"
 
 #include <gtest/gtest.h>
 

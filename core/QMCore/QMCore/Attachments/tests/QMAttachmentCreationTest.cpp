@@ -14,7 +14,7 @@
 #include "QMCore/Places/QMWeather.h"
 #include "QMCore/Places/QMWeatherManager.h"
 #include "QMCore/Places/tests/QMFakeWeatherClient.h"
-#include "QMCore/Store/QMDetachedObjects.h"
+#include "QMCore/Objects/QMDetachedObjects.h"
 
 #include "platform/dispatch/MainQueueRunner.h"
 #include "platform/testsupport/TestHome.h"
@@ -116,12 +116,17 @@ TEST(QMAttachmentCreation, only_file_contents_of_a_known_kind_become_attachments
     CreationStore s;
     const QUrl photo = QUrl::fromLocalFile(QStringLiteral("/tmp/a.jpg"));
     const QUrl memo = QUrl::fromLocalFile(QStringLiteral("/tmp/b.m4a"));
-    const QList<QMAttachmentSourceContents> contents = {
-        QMAttachmentURLContents { photo, QStringLiteral("public.jpeg"), QStringLiteral("a") },
-        QMAttachmentDataContents { QByteArrayLiteral("x"), QStringLiteral("public.jpeg") },
-        QMAttachmentURLContents { QUrl::fromLocalFile(QStringLiteral("/tmp/c.txt")), {}, {} },
-        QMAttachmentAssetContents { QStringLiteral("asset") },
-        QMAttachmentURLContents { memo, QStringLiteral("public.mpeg-4-audio"), QStringLiteral("b") },
+    platform::PhotoAsset asset;
+    asset.localIdentifier = QStringLiteral("asset");
+    asset.mediaType = platform::PhotoMediaType::Image;
+    // A file of no attachment kind makes no candidate at all.
+    EXPECT_EQ(QMAttachmentURLContents::make(QUrl::fromLocalFile(QStringLiteral("/tmp/c.txt"))), nullptr);
+    const std::vector<QMAttachmentContentsRef> contents = {
+        QMAttachmentURLContents::make(photo),
+        QMAttachmentDataContents::make(QByteArrayLiteral("x"), QStringLiteral("public.jpeg")),
+        QMAttachmentAssetContents::make(asset),
+        QMAttachmentVideoAssetContents::make(QUrl::fromLocalFile(QStringLiteral("/tmp/d.mov"))),
+        QMAttachmentURLContents::make(memo),
     };
     const QList<QPair<QMAttachment*, QUrl>> made = QMAttachment::attachmentsForURLContents(contents, s.context);
     ASSERT_EQ(made.size(), 2);

@@ -8,7 +8,7 @@
 #include "QMCore/Attachments/QMVideo.h"
 #include "QMCore/Attachments/tests/QMImageFixtures.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Encryption/QMMD5.h"
+#include "QMCore/Support/QMMD5.h"
 #include "QMCore/Journals/QMJournal.h"
 
 #include "platform/foundation/AtomicFile.h"

@@ -15,6 +15,13 @@
 #include <QDir>
 #include <QFile>
 
+#include <chrono>
+#include <future>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 struct HandOverFixture {
@@ -120,6 +127,63 @@ TEST(QMAttachmentPendingMedia, nothing_is_copied_for_unusable_identifiers_or_sou
     }
     EXPECT_EQ(f.pendingFiles(), QStringList());
     EXPECT_FALSE(QFileInfo::exists(QDir(f.directory).filePath(QStringLiteral("Escaped.jpg"))));
+    EXPECT_EQ(f.strayFiles(), QStringList());
+}
+
+namespace {
+
+// Hands `file` over on another thread. A hand-over still stuck in opening
+// a FIFO after a long while is freed by opening the FIFO's other end, and
+// answers none.
+std::optional<QMResult<QUrl>> handOverUnlessStuck(QMAttachment* attachment, const QUrl& file)
+{
+    std::future<QMResult<QUrl>> handOver
+        = std::async(std::launch::async, [attachment, file] { return attachment->addPendingMediaAtURL(file); });
+    if (handOver.wait_for(std::chrono::seconds(30)) == std::future_status::ready)
+        return handOver.get();
+    const int writer = ::open(QFile::encodeName(file.toLocalFile()).constData(), O_WRONLY | O_NONBLOCK);
+    handOver.wait();
+    if (writer >= 0)
+        ::close(writer);
+    return std::nullopt;
+}
+
+} // namespace
+
+TEST(QMAttachmentPendingMedia, only_regular_files_are_handed_over)
+{
+    HandOverFixture f;
+    const QString idleFifo = QDir(f.directory).filePath(QStringLiteral("idle.jpg"));
+    const QString busyFifo = QDir(f.directory).filePath(QStringLiteral("busy.jpg"));
+    const QString device = QDir(f.directory).filePath(QStringLiteral("device.jpg"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(idleFifo).constData(), 0600), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(busyFifo).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), device));
+    // A writer that keeps its end open with bytes waiting.
+    const int reader = ::open(QFile::encodeName(busyFifo).constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const int writer = ::open(QFile::encodeName(busyFifo).constData(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::write(writer, "bytes", 5), 5);
+
+    const struct {
+        const char* name;
+        QString path;
+    } cases[] = {
+        { "a FIFO without a writer", idleFifo },
+        { "a FIFO with a writer", busyFifo },
+        { "a link to a device", device },
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        QMPhoto* photo = QMPhoto::insertInManagedObjectContext(&f.context);
+        const std::optional<QMResult<QUrl>> copy = handOverUnlessStuck(photo, QUrl::fromLocalFile(entry.path));
+        ASSERT_TRUE(copy.has_value()) << "the hand-over waited for a writer";
+        EXPECT_FALSE(copy->ok());
+    }
+    ::close(writer);
+    ::close(reader);
+    EXPECT_EQ(f.pendingFiles(), QStringList());
     EXPECT_EQ(f.strayFiles(), QStringList());
 }
 

@@ -5,7 +5,7 @@
 #include "QMCore/Attachments/QMAudio.h"
 #include "QMCore/Attachments/QMMediaCreationDate.h"
 #include "QMCore/Attachments/tests/QMMediaTestSupport.h"
-#include "QMCore/Encryption/QMMD5.h"
+#include "QMCore/Support/QMMD5.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Product/QMSystemInfo.h"
 

@@ -1,6 +1,6 @@
 // Stored wishes to download an attachment's or thumbnail's file.
 
-#include "QMCore/Attachments/QMPersistentMediaDownloadRequest.h"
+#include "QMCore/Entries/QMPersistentMediaDownloadRequest.h"
 
 #include "QMCore/Attachments/QMPhoto.h"
 #include "QMCore/Attachments/QMPhotoThumbnail.h"

@@ -3,7 +3,7 @@
 #include "QMCore/Attachments/QMPhotoProcessor.h"
 
 #include "QMCore/Attachments/tests/QMPhotoFixtures.h"
-#include "QMCore/Encryption/QMMD5.h"
+#include "QMCore/Support/QMMD5.h"
 
 #include "platform/images/ImageMetadataKeys.h"
 #include "platform/photos/PhotoAsset.h"

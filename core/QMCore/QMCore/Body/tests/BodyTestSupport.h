@@ -3,10 +3,10 @@
 // compiled together, where two file-local copies of a name would collide.
 
 #include "QMCore/Body/EditorTextNode.h"
-#include "QMCore/Body/QMEmbeddedURL.h"
-#include "QMCore/Body/QMMomentURL.h"
+#include "QMCore/Editor/QMEmbeddedURL.h"
+#include "QMCore/Editor/QMMomentURL.h"
 #include "QMCore/Editor/QMEditorContentBuilder.h"
-#include "QMCore/RichText/QMTextEmbeddedContent.h"
+#include "QMCore/Editor/QMTextEmbeddedContent.h"
 
 #include "platform/text/AttributedString.h"
 

@@ -1,6 +1,6 @@
 #include "QMCore/Editor/QMHashtagMatch.h"
 #include "QMCore/Editor/QMTextAttributes.h"
-#include "QMCore/RichText/QMMarkdownToAttributedStringRenderer.h"
+#include "QMCore/Editor/QMMarkdownToAttributedStringRenderer.h"
 
 #include <gtest/gtest.h>
 

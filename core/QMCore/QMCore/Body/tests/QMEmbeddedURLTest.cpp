@@ -1,4 +1,4 @@
-#include "QMCore/Body/QMEmbeddedURL.h"
+#include "QMCore/Editor/QMEmbeddedURL.h"
 #include "QMCore/Editor/QMEmbeddedURLAttributeFinder.h"
 
 #include "platform/foundation/KeyedArchive.h"

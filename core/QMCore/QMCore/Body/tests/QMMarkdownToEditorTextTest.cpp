@@ -4,7 +4,7 @@
 
 #include "QMCore/Editor/QMEditorContentBuilder.h"
 #include "QMCore/Editor/QMTextAttributes.h"
-#include "QMCore/RichText/QMTextEmbeddedContent.h"
+#include "QMCore/Editor/QMTextEmbeddedContent.h"
 
 #include "platform/text/TextAttributeObject.h"
 

@@ -103,6 +103,11 @@ void FakeHTTPServer::serve(QTcpSocket* socket)
         }
         QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
         out += "Content-Type: " + reply.contentType + "\r\n";
+        if (reply.paced) {
+            socket->write(out + reply.paced->framingHeader() + "Connection: close\r\n\r\n");
+            writePacedBody(socket, *reply.paced, [socket] { socket->disconnectFromHost(); });
+            return;
+        }
         out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
         out += "Connection: close\r\n\r\n";
         out += reply.body;

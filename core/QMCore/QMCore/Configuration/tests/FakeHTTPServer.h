@@ -3,7 +3,10 @@
 // made it and is serviced by that thread's event loop (a blocking
 // QMNetworkHTTPClient call on the same thread runs one). Every request is
 // recorded whole; the answer comes from the handler (200 with an empty body
-// by default). One request per connection.
+// by default). One request per connection. A reply may bring a paced body
+// instead (endless or trickling, see FakePacedBody).
+
+#include "QMCore/Configuration/tests/FakePacedBody.h"
 
 #include <QByteArray>
 #include <QList>
@@ -16,6 +19,7 @@
 
 #include <functional>
 #include <mutex>
+#include <optional>
 
 namespace testsupport {
 
@@ -30,6 +34,8 @@ struct FakeHTTPReply {
     int status = 200;
     QByteArray body;
     QByteArray contentType = "application/json";
+    // Replaces `body` when set.
+    std::optional<FakePacedBody> paced = std::nullopt;
 };
 
 class FakeHTTPServer : public QObject {

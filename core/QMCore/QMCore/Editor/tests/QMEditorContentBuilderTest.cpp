@@ -4,9 +4,9 @@
 #include "QMCore/Editor/QMTextLineStyle.h"
 #include "QMCore/Editor/tests/QMEditorTextFixture.h"
 #include "QMCore/Model/QMUniversallyUniqueAttribute.h"
-#include "QMCore/RichText/QMMarkdownToAttributedStringRenderer.h"
-#include "QMCore/RichText/QMTextEmbeddedContent.h"
-#include "QMCore/TextLayout/QMEmbeddedContentTextAttachment.h"
+#include "QMCore/Editor/QMMarkdownToAttributedStringRenderer.h"
+#include "QMCore/Editor/QMTextEmbeddedContent.h"
+#include "QMCore/Editor/QMEmbeddedContentTextAttachment.h"
 
 #include "platform/text/TextValues.h"
 

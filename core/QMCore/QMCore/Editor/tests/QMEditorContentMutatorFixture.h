@@ -5,7 +5,8 @@
 
 #include "QMCore/Editor/QMEditorRichContentMutator.h"
 #include "QMCore/Editor/QMRichTextStorage.h"
-#include "QMCore/ModelExtensions/QMUndoRegistration.h"
+#include "QMCore/EditorSupport/QMEditorContentFixer.h"
+#include "QMCore/Objects/QMUndoRegistration.h"
 #include "QMEditorTextFixture.h"
 
 #include <optional>
@@ -37,10 +38,14 @@ public:
 };
 
 // The editor view, its storage and the mutator attached to the storage.
+// The content fixer's character repairs (blank lines around blocks, a last
+// line after a list) stay out, so a command's result is the shape it
+// makes; the fixer's tests cover them.
 struct MutatorRig {
     explicit MutatorRig(const platform::AttributedString& text = {})
     {
         storage.setMutator(&mutator);
+        mutator.fixer().setPreventInsertingOrRemovingCharacters(true);
         load(text);
     }
     ~MutatorRig() { storage.setMutator(nullptr); }

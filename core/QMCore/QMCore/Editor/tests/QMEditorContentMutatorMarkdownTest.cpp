@@ -105,11 +105,12 @@ TEST(QMEditorContentMutatorMarkdownTest, indentationByTabsAndListMarkers)
 TEST(QMEditorContentMutatorMarkdownTest, linksWithAndWithoutTitle)
 {
     MutatorRig automatic { AttributedString("see x") };
-    markdownMutator(automatic).applyLink(QStringLiteral("example.com"), QString(), TextRange(4, 1));
-    EXPECT_EQ(automatic.string(), QStringLiteral("see example.com "));
+    // (An address the fixer's link detection finds, so the mark stays.)
+    markdownMutator(automatic).applyLink(QStringLiteral("www.example.com"), QString(), TextRange(4, 1));
+    EXPECT_EQ(automatic.string(), QStringLiteral("see www.example.com "));
     EXPECT_TRUE(automatic.storage.attribute(QMTextAttributes::autoLinkURL(), 4).toBool());
-    EXPECT_TRUE(automatic.storage.attribute(QMTextAttributes::autoLinkURL(), 14).toBool());
-    EXPECT_FALSE(automatic.storage.attribute(QMTextAttributes::autoLinkURL(), 15).isValid());
+    EXPECT_TRUE(automatic.storage.attribute(QMTextAttributes::autoLinkURL(), 18).toBool());
+    EXPECT_FALSE(automatic.storage.attribute(QMTextAttributes::autoLinkURL(), 19).isValid());
     EXPECT_EQ(automatic.editor.undoManager.undoActionName(), QStringLiteral("Link"));
 
     MutatorRig titled { AttributedString("see x") };

@@ -8,7 +8,8 @@
 #include "QMCore/Editor/QMEditorEditingDelegateTextView.h"
 #include "QMCore/Editor/QMEditorRichContentMutator.h"
 #include "QMCore/Editor/QMRichTextStorage.h"
-#include "QMCore/ModelExtensions/QMUndoRegistration.h"
+#include "QMCore/EditorSupport/QMEditorContentFixer.h"
+#include "QMCore/Objects/QMUndoRegistration.h"
 
 #include "platform/text/AttributedString.h"
 
@@ -38,6 +39,10 @@ public:
         m_selection = platform::TextRange(range.location + string.size(), 0);
         ++textViewEdits;
     }
+
+    // Leaves out the content fixer's character repairs (its attribute
+    // repairs stay), for tests of what a rule makes of the shape it is given.
+    void preventCharacterRepairs() { m_mutator.fixer().setPreventInsertingOrRemovingCharacters(true); }
 
     QMRichTextStorage& storage() { return m_storage; }
     const QMRichTextStorage& storage() const { return m_storage; }

@@ -1,6 +1,6 @@
 #include "QMCore/Editor/QMEditorRichContentMutator.h"
 
-#include "QMCore/RichText/QMMarkdownToAttributedStringRenderer.h"
+#include "QMCore/Editor/QMMarkdownToAttributedStringRenderer.h"
 #include "QMCore/TextLayout/QMRichLayoutManager.h"
 #include "QMEditorRichMutatorFixture.h"
 #include "QMEditorTextFixture.h"
@@ -19,6 +19,7 @@ using richmutatortest::lineShapes;
 using richmutatortest::RichMutatorSetup;
 using richmutatortest::shapeOf;
 using richmutatortest::styleWith;
+using richmutatortest::withoutEditingRepairs;
 using LineStyleRef = QMEditorRichContentMutator::LineStyleRef;
 
 namespace {
@@ -80,7 +81,10 @@ TEST(QMEditorRichContentMutatorContentTest, roomForABlockIsMadeOnlyWhereNeeded)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        RichMutatorSetup setup(TextBuilder().text("ab\n").styled("cd", tallStyle).build());
+        // A tall line below no button would be made normal.
+        RichMutatorSetup setup;
+        withoutEditingRepairs(setup);
+        setup.load(TextBuilder().text("ab\n").styled("cd", tallStyle).build());
         setup.mutator.ensureNewLineForRange(c.range, c.type);
         EXPECT_EQ(setup.storage.string(), c.expected);
     }
@@ -108,7 +112,10 @@ TEST(QMEditorRichContentMutatorContentTest, headerCommandsCountTheAutomaticHeade
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        RichMutatorSetup setup(
+        // Automatic headers off the first line would become level 1 at once.
+        RichMutatorSetup setup;
+        withoutEditingRepairs(setup);
+        setup.load(
             TextBuilder().styled("a\n", styleWith(c.levels[0])).styled("b\n", styleWith(c.levels[1])).text("c").build());
         c.command(setup.mutator);
         EXPECT_EQ(setup.styleAt(0)->headerLevel(), c.expected[0]);
@@ -143,7 +150,10 @@ TEST(QMEditorRichContentMutatorContentTest, aStyleGoesOnANewLineBeforeATallLine)
 {
     auto tall = QMMutableTextLineStyle::create();
     tall->setLineHeightStyle(QMTextLineHeightStyleTall);
-    RichMutatorSetup setup(TextBuilder().text("ab\n").styled("cd", tall->copy()).build());
+    // A tall line below no button would be made normal.
+    RichMutatorSetup setup;
+    withoutEditingRepairs(setup);
+    setup.load(TextBuilder().text("ab\n").styled("cd", tall->copy()).build());
     setup.mutator.applyListStyle(QMTextLineListStyleBullet, TextRange(3, 0));
     EXPECT_EQ(setup.storage.string(), QStringLiteral("ab\n\ncd"));
     EXPECT_EQ(shapeOf(setup.styleAt(3)), (LineShape {0, QMTextLineListStyleBullet, 1}));

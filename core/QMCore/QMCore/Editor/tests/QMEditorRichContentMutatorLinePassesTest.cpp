@@ -17,6 +17,7 @@ using richmutatortest::lineShapes;
 using richmutatortest::RichMutatorSetup;
 using richmutatortest::shapeOf;
 using richmutatortest::styleWith;
+using richmutatortest::withoutEditingRepairs;
 using LineStyleRef = QMEditorRichContentMutator::LineStyleRef;
 using MutableLineStyleRef = QMEditorRichContentMutator::MutableLineStyleRef;
 
@@ -177,7 +178,10 @@ TEST(QMEditorRichContentMutatorLinePassesTest, siblingWalkRenumbersOneListLevel)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.start);
-        RichMutatorSetup setup(text());
+        // The fixer would renumber the lists before and after the walk.
+        RichMutatorSetup setup;
+        withoutEditingRepairs(setup);
+        setup.load(text());
         std::vector<qsizetype> visited;
         setup.mutator.mutateSiblingListItems(c.start, [&](const MutableLineStyleRef& style,
                                                           const LineStyleRef& previous, const LineStyleRef& next,

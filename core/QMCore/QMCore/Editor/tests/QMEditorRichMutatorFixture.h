@@ -5,7 +5,9 @@
 #include "QMCore/Editor/QMEditorRichContentMutator.h"
 #include "QMCore/Editor/QMRichTextStorage.h"
 #include "QMCore/Editor/QMTextAttributes.h"
-#include "QMCore/ModelExtensions/QMUndoRegistration.h"
+#include "QMCore/EditorSupport/QMEditorContentFixer.h"
+#include "QMCore/EditorSupport/QMEditorContentFixerConversionSteps.h"
+#include "QMCore/Objects/QMUndoRegistration.h"
 #include "QMEditorContentMutatorFixture.h"
 
 #include <ostream>
@@ -25,6 +27,15 @@ struct RichMutatorSetup : mutatortest::MutatorRig {
 
     LineStyleRef styleAt(qsizetype location) const { return storage.analyzer().lineStyleAtLocation(location); }
 };
+
+// Leaves the content fixer's editing repairs (one style per line, list
+// numbers, line heights, automatic headers, links) out of `setup`'s later
+// edits, for tests of a command's own result on a shape those repairs
+// would change first; the fixer's tests cover the repairs.
+inline void withoutEditingRepairs(RichMutatorSetup& setup)
+{
+    setup.mutator.fixer().setSteps(std::make_shared<QMEditorContentFixerConversionSteps>());
+}
 
 inline LineStyleRef styleWith(qint64 header, QMTextLineListStyle list = QMTextLineListStyleNone, qint64 indent = 0,
                        bool checked = false, bool quoted = false, bool code = false)

@@ -3,13 +3,13 @@
 // runs, runs with a line style, and embedded-object placeholders marked the
 // way the content builder marks them.
 
-#include "QMCore/Body/QMEmbeddedURL.h"
-#include "QMCore/Body/QMMomentURL.h"
+#include "QMCore/Editor/QMEmbeddedURL.h"
+#include "QMCore/Editor/QMMomentURL.h"
 #include "QMCore/Editor/QMEditorContentMutator.h"
 #include "QMCore/Editor/QMTextAttributes.h"
 #include "QMCore/Editor/QMTextLineStyle.h"
 #include "QMCore/Model/QMUniversallyUniqueAttribute.h"
-#include "QMCore/RichText/QMTextEmbeddedContent.h"
+#include "QMCore/Editor/QMTextEmbeddedContent.h"
 
 #include "platform/text/AttributedString.h"
 

@@ -6,7 +6,7 @@
 #include "QMCore/Editor/tests/QMEditorRichMutatorFixture.h"
 #include "QMCore/Editor/tests/QMEditorTextFixture.h"
 #include "QMCore/Preferences/QMPrefs.h"
-#include "QMCore/TextLayout/QMEmbeddedContentTextAttachment.h"
+#include "QMCore/Editor/QMEmbeddedContentTextAttachment.h"
 
 #include "platform/logging/Log.h"
 #include "platform/logging/tests/RecordingLogger.h"
@@ -254,7 +254,11 @@ TEST_F(QMEditorContentFixerTest, placeholders_get_their_attachment_and_marks)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        fixerFor(c.text).fixAttributes();
+        // The marks of these shapes as they are (the deferred phase would
+        // give the placeholder at the start its leading newline).
+        QMEditorContentFixer& fixer = fixerFor(c.text);
+        fixer.setPreventInsertingOrRemovingCharacters(true);
+        fixer.fixAttributes();
         EXPECT_EQ(marks(atomic), c.atomicMarks);
         EXPECT_EQ(marks(protectedKey), c.protectedMarks);
         // One unit, not pieces: the run at the placeholder covers all of it.
@@ -398,7 +402,7 @@ TEST_F(QMEditorContentFixerTest, steps_run_in_order_and_their_ranges_are_united)
     fixer.fixAttributesWith(TextRange(5, 2));
     EXPECT_EQ(std::count(steps->calls.begin(), steps->calls.end(), QStringLiteral("insertMissingCharacters")), 0);
 
-    // The defaults change nothing; detection reports the line it read.
+    // Plain text needs no repair; detection reports the line it read.
     QMEditorContentFixer& plain = fixerFor(AttributedString(QStringLiteral("abc\n0123456789\nxyz")));
     EXPECT_EQ(plain.fixAttributesWith(TextRange(6, 2)), TextRange(4, 10));
     EXPECT_EQ(storage->string(), QStringLiteral("abc\n0123456789\nxyz"));
@@ -569,6 +573,8 @@ TEST_F(QMEditorContentFixerTest, repairs_undo_with_the_edit_that_caused_them)
         const auto group = QMTextEmbeddedContent::create(
             { fixerTestPhoto(QStringLiteral("one")), fixerTestPreview(QStringLiteral("page")) });
         richmutatortest::RichMutatorSetup setup(TextBuilder().text("start").build());
+        // The rig leaves character repairs out; this checks them.
+        setup.mutator.fixer().setPreventInsertingOrRemovingCharacters(false);
         const AttributedString before = textWithOnlyQuillmarkAttributes(setup.storage);
         setup.mutator.replaceContentInRange(TextRange(5, 0), TextBuilder().placeholder(group, true, true, true).build(),
                                             QStringLiteral("Paste"));

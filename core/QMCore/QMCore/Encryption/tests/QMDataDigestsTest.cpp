@@ -1,6 +1,6 @@
 #include "QMCore/Encryption/QMDataDigests.h"
 #include "QMCore/Encryption/QMKeyFileCipher.h"
-#include "QMCore/Encryption/QMMD5.h"
+#include "QMCore/Support/QMMD5.h"
 
 #include "platform/testsupport/TestHome.h"
 

@@ -5,7 +5,7 @@
 
 #include "QMCore/Encryption/QMSyncSymmetricCryptor.h"
 #include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"
-#include "QMCore/Sync/QMSyncError.h"
+#include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/WebRecords/QMWebKeyVault.h"
 
 #include "platform/foundation/NotificationCenter.h"

@@ -5,7 +5,7 @@
 
 #include "QMCore/Encryption/QMSyncSymmetricCryptor.h"
 #include "QMCore/Encryption/tests/KeychainTestSupport.h"
-#include "QMCore/Sync/QMSyncError.h"
+#include "QMCore/SyncRecords/QMSyncError.h"
 
 #include "platform/cloudkit/CloudDatabase.h"
 #include "platform/foundation/AtomicFile.h"

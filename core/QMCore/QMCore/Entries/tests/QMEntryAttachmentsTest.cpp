@@ -2,11 +2,11 @@
 
 #include "QMCore/Attachments/QMPDFAttachment.h"
 #include "QMCore/Attachments/QMVideo.h"
-#include "QMCore/Body/QMMomentURL.h"
+#include "QMCore/Editor/QMMomentURL.h"
 #include "QMCore/Configuration/QMAnalyticsEventPublisher.h"
 #include "QMCore/Entries/QMEntryComputedProperties.h"
 #include "QMCore/Entries/QMEntryQueries.h"
-#include "QMCore/EntryContext/QMEntryMetadataFetcher.h"
+#include "QMCore/Entries/QMEntryMetadataFetcher.h"
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Places/QMWeather.h"
 #include "QMCore/Places/QMWeatherManager.h"

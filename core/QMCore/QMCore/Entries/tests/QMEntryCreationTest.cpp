@@ -2,7 +2,7 @@
 
 #include "QMCore/Body/QMRichTextJSONDocument.h"
 #include "QMCore/Entries/QMEntryQueries.h"
-#include "QMCore/EntryContext/QMEntryMetadataFetcher.h"
+#include "QMCore/Entries/QMEntryMetadataFetcher.h"
 #include "QMCore/EntryContext/QMUserActivity.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Store/tests/LogCapture.h"

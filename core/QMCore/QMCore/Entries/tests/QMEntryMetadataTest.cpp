@@ -1,9 +1,9 @@
 #include "QMCore/Entries/tests/QMEntryContentTestSupport.h"
 
-#include "QMCore/EntryContext/QMEntryMetadataFetcher.h"
+#include "QMCore/Entries/QMEntryMetadataFetcher.h"
 #include "QMCore/EntryContext/QMMusic.h"
 #include "QMCore/EntryContext/QMUserActivity.h"
-#include "QMCore/Import/QMJournalEntryFile.h"
+#include "QMCore/Attachments/QMJournalEntryFile.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Places/QMWeather.h"

@@ -1,7 +1,11 @@
 #include "QMCore/Entries/tests/QMEntryContentTestSupport.h"
 
 #include "QMCore/Store/tests/LogCapture.h"
-#include "QMCore/SyncRecords/QMEntryReference.h"
+#include "QMCore/Body/QMMarkdownParser.h"
+#include "QMCore/Entries/QMEntryReference.h"
+
+#include "platform/foundation/Bundle.h"
+#include "platform/testsupport/TestHome.h"
 
 #include <gtest/gtest.h>
 
@@ -244,6 +248,38 @@ TEST_F(QMEntryTextTest, links_of_the_entry)
     entry->setUuid(QString());
     EXPECT_FALSE(entry->viewLink());
     EXPECT_FALSE(entry->markdownLink());
+}
+
+TEST_F(QMEntryTextTest, the_link_label_is_plain_text_also_without_a_markdown_parser)
+{
+    // A parser whose scripts are missing, as where the script engine cannot run.
+    const platform::Bundle* noScripts
+        = platform::Bundle::atPath(testsupport::makeScratchDirectory(QStringLiteral("no-parser-scripts")));
+    ASSERT_NE(noScripts, nullptr);
+    const std::shared_ptr<Remarkable> working = Remarkable::sharedWithCheckboxParsing();
+    const auto unavailable = std::make_shared<Remarkable>(true, *noScripts);
+    ASSERT_FALSE(unavailable->isAvailable());
+    Remarkable::setSharedWithCheckboxParsing(unavailable);
+    struct Restore {
+        std::shared_ptr<Remarkable> parser;
+        ~Restore() { Remarkable::setSharedWithCheckboxParsing(parser); }
+    } restore { working };
+
+    const struct {
+        const char* text;
+        const char* labelStart;
+    } cases[] = {
+        { "**Trip**\nmore text", "[Trip " },
+        { "# *Trip* to the [sea](https://example.com)\n", "[Trip to the sea " },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        QMEntry* entry = newEntry(store, QString::fromUtf8(c.text));
+        entry->setUuid(kLinkedX);
+        const std::optional<QString> markdown = entry->markdownLink();
+        ASSERT_TRUE(markdown);
+        EXPECT_TRUE(markdown->startsWith(QString::fromUtf8(c.labelStart))) << markdown->toStdString();
+    }
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 #include "QMCore/Entries/QMEntryType.h"
-#include "QMCore/Entries/QMJournalType.h"
+#include "QMCore/Journals/QMJournalType.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "HistoryReplayTestSupport.h"
 
 #include "platform/dispatch/MainQueueRunner.h"
-#include "platform/objectstore/history/HistoryRecorder.h"
+#include "platform/objectstore/store/HistoryRecorder.h"
 #include "platform/objectstore/model/ModelFile.h"
 #include "platform/objectstore/store/StoreConstants.h"
 #include "platform/testsupport/TestHome.h"

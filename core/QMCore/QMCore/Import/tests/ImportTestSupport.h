@@ -5,7 +5,7 @@
 // link entries, and running an importer to its completion.
 
 #include "QMCore/DataModel/QMDataModel.h"
-#include "QMCore/Encryption/QMMD5.h"
+#include "QMCore/Support/QMMD5.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Import/QMImporter.h"
 #include "QMCore/Journals/QMJournal.h"

@@ -361,12 +361,15 @@ class RecordingImport : public QMImportJSON {
 public:
     using QMImportJSON::QMImportJSON;
     QList<qint64> savedAtCounts;
+    // How many objects the saved context held at each save.
+    QList<qsizetype> registeredAtSaves;
     int failingSave = -1; // 0-based number of the save that fails
 protected:
     QMStatus saveImportContext(platform::ManagedObjectContext& context) override
     {
         const int number = int(savedAtCounts.size());
         savedAtCounts.append(totalEntryCount());
+        registeredAtSaves.append(context.registeredObjects().size());
         if (number == failingSave)
             return QMError::withDescription(QStringLiteral("test"), 7, QStringLiteral("disk full"));
         return QMImportJSON::saveImportContext(context);
@@ -409,6 +412,76 @@ TEST_F(ImportJSON, a_failed_save_removes_the_journal_and_its_saved_entries)
     EXPECT_TRUE(importer->journalNamesCompleted().isEmpty());
     EXPECT_TRUE(store.journalsNamed("Doomed").isEmpty());
     EXPECT_EQ(store.context().countForFetchRequest(QMEntry::fetchRequest()).valueOr(-1), 0);
+}
+
+TEST_F(ImportJSON, a_failed_save_after_later_batches_removes_every_saved_entry)
+{
+    writeImportFile(store.path("Late.json"), importDocumentOf(250));
+    auto importer = std::make_shared<RecordingImport>(QUrl::fromLocalFile(store.path("Late.json")));
+    importer->setClock([] { return std::chrono::steady_clock::time_point(); }); // no timed saves
+    importer->failingSave = 2; // the final save, after batches of 100 were stored at 100 and 200
+    const std::optional<QMError> error = runImport(importer);
+    ASSERT_TRUE(error.has_value());
+    // The last one is the save after the failure.
+    EXPECT_EQ(importer->savedAtCounts, (QList<qint64> { 100, 200, 250, 250 }));
+    EXPECT_TRUE(store.journalsNamed("Late").isEmpty());
+    EXPECT_EQ(store.context().countForFetchRequest(QMEntry::fetchRequest()).valueOr(-1), 0);
+}
+
+TEST_F(ImportJSON, a_long_document_holds_no_more_than_a_batch_in_memory)
+{
+    // Each entry brings its tag and, every tenth, a place: what a batch holds
+    // stays the same however many batches came before.
+    QList<QJsonObject> objects;
+    for (int i = 0; i < 700; ++i) {
+        QJsonObject object { { "text", QStringLiteral("entry %1").arg(i) },
+            { "tags", QJsonArray { QStringLiteral("tag%1").arg(i % 7) } } };
+        if (i % 10 == 0)
+            object["location"] = QJsonObject { { "placeName", "Here" }, { "latitude", 48.0 }, { "longitude", 2.0 } };
+        objects.append(object);
+    }
+    writeImportFile(store.path("Long.json"), exportDocument(objects));
+    auto importer = std::make_shared<RecordingImport>(QUrl::fromLocalFile(store.path("Long.json")));
+    importer->setClock([] { return std::chrono::steady_clock::time_point(); }); // no timed saves
+    ASSERT_FALSE(runImport(importer).has_value());
+    EXPECT_EQ(importer->savedAtCounts, (QList<qint64> { 100, 200, 300, 400, 500, 600, 700, 700 }));
+    ASSERT_EQ(importer->registeredAtSaves.size(), 8);
+    QStringList held;
+    for (qsizetype count : importer->registeredAtSaves)
+        held.append(QString::number(count));
+    // The first batch's context also holds the journal and makes the tags.
+    const qsizetype firstBatch = importer->registeredAtSaves.first();
+    EXPECT_GE(firstBatch, 100 + 10) << "the entries and places of a batch";
+    for (qsizetype count : importer->registeredAtSaves)
+        EXPECT_LE(count, firstBatch + 10) << "objects held at the saves: " << held.join(' ').toStdString();
+    EXPECT_EQ(store.entriesOf("Long").size(), 700);
+    QMTag* tag = QMTag::existingTagWithName(QStringLiteral("tag3"), store.context());
+    ASSERT_NE(tag, nullptr);
+    EXPECT_EQ(tag->entries().size(), 100) << "one tag record across the batches";
+}
+
+TEST_F(ImportJSON, links_reach_entries_of_earlier_and_later_batches)
+{
+    // Entry 0 links to entry 240 and entry 245 to entry 3, batches apart.
+    QList<QJsonObject> objects;
+    const auto uuidOf = [](int i) { return QStringLiteral("%1").arg(i, 32, 10, QChar('0')); };
+    for (int i = 0; i < 250; ++i) {
+        QString text = QStringLiteral("entry %1").arg(i);
+        if (i == 0)
+            text += QStringLiteral(" see ") + importLinkTo(uuidOf(240));
+        if (i == 245)
+            text += QStringLiteral(" see ") + importLinkTo(uuidOf(3));
+        objects.append(importEntryObject(uuidOf(i), QStringLiteral("2021-01-01T00:%1:%2Z")
+                                                        .arg(i / 60, 2, 10, QChar('0'))
+                                                        .arg(i % 60, 2, 10, QChar('0')),
+                                         text));
+    }
+    importDocument("Linked.json", exportDocument(objects));
+    const QList<QMEntry*> entries = store.entriesOf("Linked");
+    ASSERT_EQ(entries.size(), 250);
+    EXPECT_EQ(entries[0]->markdownText(), QStringLiteral("entry 0 see ") + importLinkTo(entries[240]->uuid()));
+    EXPECT_EQ(entries[245]->markdownText(), QStringLiteral("entry 245 see ") + importLinkTo(entries[3]->uuid()));
+    EXPECT_NE(entries[240]->uuid(), uuidOf(240));
 }
 
 } // namespace

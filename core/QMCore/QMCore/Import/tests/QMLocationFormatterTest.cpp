@@ -3,7 +3,7 @@
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Import/QMEntryFileLocation.h"
+#include "QMCore/Places/QMEntryFileLocation.h"
 #include "QMCore/Import/QMLocationFormatter.h"
 #include "QMCore/Places/QMLocationGeocoder.h"
 #include "QMCore/Places/QMLocation.h"

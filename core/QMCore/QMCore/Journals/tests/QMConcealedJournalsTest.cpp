@@ -1,8 +1,8 @@
 // What is revealed of concealed journals, and the automatic re-concealing
 // after the application stayed inactive.
 
-#include "QMCore/Journals/QMAutomaticReconcealer.h"
-#include "QMCore/Journals/QMConcealedJournalsManager.h"
+#include "QMCore/Entries/QMAutomaticReconcealer.h"
+#include "QMCore/Entries/QMConcealedJournalsManager.h"
 
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Journals/tests/JournalTestSupport.h"

@@ -2,8 +2,8 @@
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/ModelExtensions/Debouncer.h"
 #include "QMCore/ModelExtensions/QMDeviceName.h"
-#include "QMCore/ModelExtensions/QMManagedObjectHelpers.h"
-#include "QMCore/ModelExtensions/QMUndoRegistration.h"
+#include "QMCore/Objects/QMManagedObjectHelpers.h"
+#include "QMCore/Objects/QMUndoRegistration.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #include "QMCore/NetServices/QMBaseNetServices.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Encryption/QMCryptoKeySyncer.h"
+#include "QMCore/NetServices/QMCryptoKeySyncer.h"
 #include "QMCore/Encryption/QMSyncCryptoService.h"
 #include "QMCore/Encryption/UserMasterKey.h"
 #include "QMCore/Encryption/tests/KeychainTestSupport.h"
@@ -10,7 +10,7 @@
 #include "QMCore/NetServices/QMWebAuthTokenKeychain.h"
 #include "QMCore/NetServices/tests/QMNetServicesTestSupport.h"
 #include "QMCore/Preferences/QMPrefs.h"
-#include "QMCore/Sync/QMSyncError.h"
+#include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/SyncRecords/QMSyncGlobals.h"
 #include "QMCore/WebClient/QMHTTPErrors.h"
 #include "QMCore/WebClient/QMWebClient.h"

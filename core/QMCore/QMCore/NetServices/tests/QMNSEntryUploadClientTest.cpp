@@ -4,8 +4,8 @@
 #include "QMCore/NetServices/tests/QMFakeTimedQueueClock.h"
 #include "QMCore/NetServices/tests/QMFakeURLSession.h"
 #include "QMCore/NetServices/tests/QMNSEntryUploadFakes.h"
-#include "QMCore/Sync/QMSyncError.h"
-#include "QMCore/Sync/QMSyncSettings.h"
+#include "QMCore/SyncRecords/QMSyncError.h"
+#include "QMCore/SyncRecords/QMSyncSettings.h"
 
 #include <gtest/gtest.h>
 

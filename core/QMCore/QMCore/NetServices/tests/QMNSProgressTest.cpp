@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QList>
+
 TEST(QMNSProgressTest, cancelling_reaches_children_and_runs_each_handler_once)
 {
     auto parent = std::make_shared<QMNSProgress>(100);
@@ -26,4 +28,28 @@ TEST(QMNSProgressTest, cancelling_reaches_children_and_runs_each_handler_once)
 
     auto other = std::make_shared<QMNSProgress>(1);
     EXPECT_FALSE(other->isCancelled());
+}
+
+TEST(QMNSProgress, observers_see_their_own_and_their_childrens_changes_until_the_handle_goes)
+{
+    auto parent = std::make_shared<QMNSProgress>(4);
+    auto child = std::make_shared<QMNSProgress>(2);
+    parent->addChild(child, 2);
+    QList<double> seen;
+    auto handle = parent->observeFractionCompleted([&](double fraction) { seen.append(fraction); });
+    parent->setCompletedUnitCount(1);
+    child->setCompletedUnitCount(1);
+    EXPECT_EQ(seen, (QList<double> { 0.25, 0.5 }));
+    handle.reset();
+    child->setCompletedUnitCount(2);
+    EXPECT_EQ(seen.size(), 2);
+}
+
+TEST(QMNSProgress, keeps_progresses_by_key)
+{
+    QMNSProgress download(3);
+    auto item = std::make_shared<QMNSProgress>(1);
+    download.setUserInfoProgress(QStringLiteral("A1"), item);
+    EXPECT_EQ(download.userInfoProgress(QStringLiteral("A1")), item);
+    EXPECT_EQ(download.userInfoProgress(QStringLiteral("B2")), nullptr);
 }

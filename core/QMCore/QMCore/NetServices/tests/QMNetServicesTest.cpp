@@ -1,7 +1,7 @@
-#include "QMCore/NetServices/QMNetServices.h"
+#include "QMCore/Sync/QMNetServices.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Encryption/QMCryptoKeySyncer.h"
+#include "QMCore/NetServices/QMCryptoKeySyncer.h"
 #include "QMCore/Encryption/tests/KeychainTestSupport.h"
 #include "QMCore/NetServices/QMClientConfigurationUpdater.h"
 #include "QMCore/NetServices/QMUserRefresher.h"

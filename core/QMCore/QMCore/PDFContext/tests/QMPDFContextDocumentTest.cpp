@@ -80,6 +80,41 @@ TEST(QMPDFContextDocument, pages_stop_at_the_hard_limit_and_carry_their_numbers)
     });
 }
 
+TEST(QMPDFContextDocument, rendered_documents_carry_no_document_information)
+{
+    EXPECT_WITH_FONTS({
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("info.pdf"));
+        for (const bool toFile : { false, true }) {
+            SCOPED_TRACE(toFile ? "file" : "data");
+            const std::shared_ptr<QMPDFContext> context = makeContext();
+            if (toFile)
+                context->setPdfOutput(QMPDFDataConsumer::toFile(path));
+            ASSERT_TRUE(context->pushContext().ok());
+            ASSERT_TRUE(pages(QStringLiteral("Info"), 2, true)->drawContent(*context).ok());
+            QMPDFContext::popContext();
+            ASSERT_TRUE(context->close().ok());
+            QByteArray bytes;
+            if (toFile) {
+                QFile file(path);
+                ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+                bytes = file.readAll();
+            } else {
+                bytes = *context->pdfOutputDefaultMutableData();
+            }
+            // The writer's own entries: the producer names it in UTF-16.
+            for (const QByteArray& key : { QByteArray("/Info"), QByteArray("/Producer"), QByteArray("/CreationDate"),
+                                           QByteArray("/Title"), QByteArray("/Creator"), QByteArray("Q\0t\0 ", 5) })
+                EXPECT_FALSE(bytes.contains(key)) << key.constData();
+            const auto document = pdftest::readPDF(bytes);
+            ASSERT_TRUE(document);
+            EXPECT_TRUE(document->infoKeys().isEmpty()) << document->infoKeys().join(' ').toStdString();
+            ASSERT_EQ(document->numPages(), 2);
+            EXPECT_TRUE(document->page(1)->text(QRectF()).contains(QStringLiteral("Info page 2")));
+        }
+    });
+}
+
 TEST(QMPDFContextDocument, probe_contexts_draw_nothing_but_count_pages)
 {
     EXPECT_WITH_FONTS({

@@ -1,4 +1,5 @@
 #include "QMCore/PDFContext/QMPDFContext.h"
+#include "QMCore/PDFContext/QMPDFPaper.h"
 #include "QMCore/PDFContext/QMPDFPrefs.h"
 #include "QMCore/PDFContext/tests/QMPDFTestSupport.h"
 
@@ -57,6 +58,40 @@ TEST(QMPDFPrefs, font_size_and_font_name_fall_back)
     EXPECT_TRUE(QMPDFContextStyle::defaultStyle().usePageNumbers);
     prefs.setFontSize(savedSize);
     prefs.setFontName(savedName);
+}
+
+TEST(QMPDFPrefs, the_default_style_takes_the_stored_paper_of_the_catalogue)
+{
+    QMPDFPrefs& prefs = QMPDFPrefs::shared();
+    const QString savedID = prefs.paperID();
+    const auto& papers = QMPDFPaper::defaultPapers();
+    const struct {
+        QString stored;
+        const QMPDFPaper* expected;
+        QSizeF size;
+        QMEdgeInsets margins;
+    } cases[] = {
+        { QString(), QMPDFPaper::defaultPaper().get(), { 612, 792 }, { 27, 64, 27, 64 } },
+        { QStringLiteral("396.0pt x 612.0pt"), papers[1].get(), { 396, 612 }, { 27, 30, 27, 30 } },
+        { QStringLiteral("598.0pt x 842.0pt"), papers[2].get(), { 598, 842 }, { 27, 64, 27, 64 } },
+        { QStringLiteral("612.0pt x 792.0pt"), papers[0].get(), { 612, 792 }, { 27, 64, 27, 64 } },
+        // Outside the catalogue: the book paper and an unknown one.
+        { QStringLiteral("5.5 x 8.5 - book"), QMPDFPaper::defaultPaper().get(), { 612, 792 }, { 27, 64, 27, 64 } },
+        { QStringLiteral("A5"), QMPDFPaper::defaultPaper().get(), { 612, 792 }, { 27, 64, 27, 64 } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored.toStdString());
+        prefs.setPaperID(c.stored);
+        EXPECT_EQ(prefs.paper().get(), c.expected);
+        const QMPDFPageSetup paper = QMPDFContextStyle::defaultStyle().paper;
+        EXPECT_EQ(paper.size, c.size);
+        EXPECT_EQ(paper.baseMargins, c.margins);
+        EXPECT_EQ(paper, QMPDFPageSetup::ofPaper(*c.expected));
+        EXPECT_EQ(QMPDFContext::create()->style().paper, paper) << "a new context starts with the default style";
+    }
+    prefs.setPaper(*papers[2]);
+    EXPECT_EQ(prefs.paperID(), QStringLiteral("598.0pt x 842.0pt"));
+    prefs.setPaperID(savedID);
 }
 
 TEST(QMPDFContextStyle, row_height_follows_fit_more_photos)

@@ -5,7 +5,7 @@
 #include "QMCore/Attachments/QMImageCacheDatasource.h"
 #include "QMCore/Attachments/QMPhoto.h"
 #include "QMCore/Attachments/tests/QMImageFixtures.h"
-#include "QMCore/Body/QMEmbeddedURL.h"
+#include "QMCore/Editor/QMEmbeddedURL.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Editor/tests/QMEditorTextFixture.h"
 #include "QMCore/Entries/QMEntry.h"

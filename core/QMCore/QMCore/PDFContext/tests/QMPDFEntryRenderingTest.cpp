@@ -1,5 +1,5 @@
 #include "QMCore/Body/QMEditorTextToNodes.h"
-#include "QMCore/Body/QMMomentURL.h"
+#include "QMCore/Editor/QMMomentURL.h"
 #include "QMCore/Body/QMRichTextJSONDocument.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Editor/QMEditorContentAnalyzer.h"

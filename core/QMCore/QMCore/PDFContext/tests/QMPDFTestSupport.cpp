@@ -1,7 +1,7 @@
 #include "QMCore/PDFContext/tests/QMPDFTestSupport.h"
 
 #include "QMCore/Body/QMEditorTextToNodes.h"
-#include "QMCore/Body/QMMomentURL.h"
+#include "QMCore/Editor/QMMomentURL.h"
 #include "QMCore/Body/QMRichTextJSONDocument.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Editor/QMEditorContentBuilder.h"

@@ -4,7 +4,7 @@
 #include "QMCore/Attachments/QMPhoto.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Import/QMEntryFileLocation.h"
+#include "QMCore/Places/QMEntryFileLocation.h"
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Places/tests/QMPlacesTestSupport.h"
 

@@ -5,7 +5,7 @@
 #include "QMCore/Editor/QMTextLineStyle.h"
 #include "QMCore/Editor/QMTextStylistColors.h"
 #include "QMCore/Editor/tests/QMEditorTextFixture.h"
-#include "QMCore/Preview/QMPreviewImages.h"
+#include "QMCore/TextLayout/QMPreviewImages.h"
 
 #include "platform/text/TextValues.h"
 

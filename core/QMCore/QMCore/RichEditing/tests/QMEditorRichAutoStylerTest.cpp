@@ -26,7 +26,14 @@ struct AutoStylerHarness {
     EditingTestView view;
     QMEditorRichAutoStyler styler {view.mutator()};
 
-    AutoStylerHarness() { view.storage().setAutoStyleMarkdownSyntax(true); }
+    // The styled shapes as the styler leaves them: the content fixer's own
+    // insertions (a last line after a list, blank lines around a code
+    // block) are tested with the fixer.
+    AutoStylerHarness()
+    {
+        view.storage().setAutoStyleMarkdownSyntax(true);
+        view.preventCharacterRepairs();
+    }
 
     // Types `typed` as the text view would (no auto-styling), then the
     // trigger through the auto-styler; answers whether it styled.
@@ -159,6 +166,9 @@ TEST(QMEditorRichAutoStyler, declines_table)
         AutoStylerHarness harness;
         c.prepare(harness);
         harness.view.typeText(TextRange(harness.view.selectedRange().location, 0), c.typed);
+        // What the typing itself left to undo (the fixer gives typed text the
+        // line's style) is not the styler's.
+        harness.view.undo().removeAllActions();
         const QString before = harness.view.text();
         const TextRange range =
             c.range.isNotFound() ? TextRange(harness.view.selectedRange().location, 0) : c.range;

@@ -2,7 +2,7 @@
 
 #include "QMCore/Editor/QMTextAttributes.h"
 #include "QMCore/Editor/QMTextLineStyle.h"
-#include "QMCore/RichText/QMTextEmbeddedContent.h"
+#include "QMCore/Editor/QMTextEmbeddedContent.h"
 #include "QMCore/Editor/tests/QMEditorEditingTestView.h"
 #include "QMCore/Editor/tests/QMEditorTextFixture.h"
 
@@ -18,8 +18,12 @@ struct RichDelegateHarness {
     EditingTestView view;
     QMRichEditorEditingDelegate delegate {view.mutator()};
 
+    // The rules are checked on the shapes given: the content fixer's own
+    // insertions (blank lines around code blocks, a last line after a list)
+    // are tested with the fixer; its attribute repairs stay on.
     void load(const platform::AttributedString& text, qsizetype caret)
     {
+        view.preventCharacterRepairs();
         view.load(text);
         view.setSelectedRange(TextRange(caret, 0));
     }
@@ -193,9 +197,9 @@ TEST(QMRichEditorEditingDelegate, caret_only_and_pass_through_table)
         {"backspace after a space bordering inline code keeps the space",
          [code] { return TextBuilder().text(QStringLiteral("code"), code).text(QStringLiteral(" x")).build(); }, 5,
          pressBackspace, false, QStringLiteral("code x|-"), 4},
-        {"return in the middle of a header goes to the text view",
+        {"return in the middle of a header goes to the text view; the second half is no header",
          [] { return richText({{QStringLiteral("Head\n"), headerStyle(1)}, {QStringLiteral("x"), nullptr}}); }, 2,
-         pressReturn, true, QStringLiteral("He|H1/ad|H1/x|-"), 3},
+         pressReturn, true, QStringLiteral("He|H1/ad|-/x|-"), 3},
         {"return at the very end goes to the text view",
          [] { return richText({{QStringLiteral("item"), listStyle(QMTextLineListStyleBullet)}}); }, 4, pressReturn,
          true, QStringLiteral("item|L1.1/|-"), 5},

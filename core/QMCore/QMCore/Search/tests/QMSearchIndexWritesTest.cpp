@@ -4,6 +4,7 @@
 #include "QMCore/Search/QMSearchIndex.h"
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/objectstore/sql/SQLiteConnection.h"
 #include "platform/testsupport/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -79,6 +80,53 @@ TEST_F(QMSearchIndexWritesTest, an_entry_row_is_rewritten_unless_its_date_is_unc
         else
             EXPECT_TRUE(posted.isEmpty());
         posted.clear();
+    }
+}
+
+TEST_F(QMSearchIndexWritesTest, an_identifier_writes_and_deletes_its_own_row_when_another_shares_its_tokens)
+{
+    const struct {
+        const char* entry;
+        const char* other; // stored first; shares tokens with `entry`
+    } pairs[] = {
+        { "AAAA", "AAAA-BBBB" },
+        { "AAAA-BBBB", "AAAA" },
+        { "AAAA-BBBB", "BBBB-AAAA" },
+        { "0F5E2A7C-1B2D-4E3F", "0F5E2A7C-1B2D-4E3F-9A8B-7C6D5E4F3A2B" },
+        { "entry 7", "Entry-7" },
+        { "A OR B", "A" },
+        { "NOT C", "C" },
+        { "(D)", "D" },
+        { "--", "---" },
+    };
+    for (const auto& pair : pairs) {
+        const QString entry = QString::fromUtf8(pair.entry);
+        const QString other = QString::fromUtf8(pair.other);
+        SCOPED_TRACE(pair.entry + std::string(" beside ") + pair.other);
+        ASSERT_TRUE(index->database()->execute(QStringLiteral("DELETE FROM entries")).ok());
+        ASSERT_TRUE(index->updateEntryWithID(other, QStringLiteral("bystander"), QString(), searchWritesDate(1)));
+        posted.clear();
+
+        QMError error;
+        ASSERT_TRUE(index->updateEntryWithID(entry, QStringLiteral("first"), QString(), searchWritesDate(1), &error))
+            << error.description().toStdString();
+        EXPECT_EQ(posted, QList<QVariantMap> { entryChange(kQMSearchIndexChangeTypeInsert, entry) });
+        EXPECT_EQ(index->uuidsForSearchString(QStringLiteral("first")), QStringList { entry });
+
+        posted.clear();
+        ASSERT_TRUE(index->updateEntryWithID(entry, QStringLiteral("second"), QString(), searchWritesDate(2), &error));
+        EXPECT_EQ(posted, QList<QVariantMap> { entryChange(kQMSearchIndexChangeTypeUpdate, entry) });
+        EXPECT_EQ(index->uuidsForSearchString(QStringLiteral("second")), QStringList { entry });
+        EXPECT_TRUE(index->uuidsForSearchString(QStringLiteral("first")).isEmpty());
+        EXPECT_EQ(index->uuidsForSearchString(QStringLiteral("bystander")), QStringList { other });
+        EXPECT_EQ(index->snippetForEntryID(entry, QStringLiteral("second OR bystander")), QStringLiteral("second"));
+        EXPECT_EQ(index->snippetForEntryID(other, QStringLiteral("second OR bystander")), QStringLiteral("bystander"));
+
+        ASSERT_TRUE(index->deleteEntryWithID(entry, &error)) << error.description().toStdString();
+        EXPECT_TRUE(index->uuidsForSearchString(QStringLiteral("second")).isEmpty());
+        EXPECT_EQ(index->uuidsForSearchString(QStringLiteral("bystander")), QStringList { other });
+        ASSERT_TRUE(index->deleteEntryWithID(other, &error));
+        EXPECT_TRUE(index->uuidsForSearchString(QStringLiteral("bystander")).isEmpty());
     }
 }
 

@@ -7,7 +7,7 @@
 #include "QMCore/Store/QMContextChanges.h"
 #include "QMCore/Store/QMContextFetching.h"
 #include "QMCore/Store/QMContextSaving.h"
-#include "QMCore/Store/QMDetachedObjects.h"
+#include "QMCore/Objects/QMDetachedObjects.h"
 #include "QMCore/Timing/QMBackgroundTask.h"
 #include "QMCore/Timing/QMBlockThrottle.h"
 

@@ -1,7 +1,7 @@
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Logging/QMLogFormatter.h"
 #include "QMCore/Store/tests/LogCapture.h"
-#include "QMCore/Sync/QMAsynchronousOperation.h"
+#include "QMCore/SyncRecords/QMAsynchronousOperation.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "QMCore/Sync/QMCountForKey.h"
+#include "QMCore/SyncRecords/QMCountForKey.h"
 
 #include <gtest/gtest.h>
 

@@ -94,6 +94,8 @@ QMFakeReply QMFakeSyncServer::handle(const QMFakeRequest& request)
             state.failures.erase(failure);
         return fakeError(status, "Injected server failure");
     }
+    if (std::optional<QMFakeReply> paced = state.pacedReply(request.path))
+        return *paced;
     const QByteArray token = request.header("Authorization");
     if (token.isEmpty() || !state.tokens.contains(token))
         return QMFakeReply::bytes(401, "Token is invalid", "text/plain");

@@ -33,6 +33,7 @@
 // Faults are set per test and hold until used up (or cleared): a status for
 // the next N requests of a path, the next feed of a journal dropped after K
 // bytes, every feed of a journal streamed in pieces cut at given offsets,
+// a reply whose body never ends or trickles in (QMFakeSyncServerStreams.cpp),
 // and a served payload replaced by plain bytes, by other sealed bytes (a
 // blob bomb among them) or damaged in its signature or GCM tag (with the
 // blob's digest made to match again, as a hostile server would).
@@ -49,6 +50,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -176,6 +178,13 @@ public:
     // journal's public key (QMFakeSyncServerBlobBomb.h), until cleared.
     void serveBlobBomb(const QString& journalID, const QString& entryID, const QString& publicKeyPEM,
         qsizetype inflatedLength = qsizetype(1) << 30);
+    // The next `count` requests of `path` get 200 and a JSON body of white
+    // space that never ends, or that trickles in one byte every `every`
+    // (`bytes` in all). The result counts what the server wrote of them and
+    // tells whether the client hung up.
+    std::shared_ptr<FakePacedBody::Progress> serveEndlessReplies(const QByteArray& path, int count = 1);
+    std::shared_ptr<FakePacedBody::Progress> serveTrickledReplies(
+        const QByteArray& path, std::chrono::milliseconds every, qint64 bytes, int count = 1);
 
     struct State; // the account's data; defined beside the implementation
 

@@ -1,6 +1,8 @@
 // The fake sync server's entries against the real clients: the upload
 // request and its reply, the streamed feed through the feed pull and its
-// parser, the fetch, and the feed and payload faults.
+// parser, the fetch, and the feed and payload faults (a feed that never ends
+// among them).
+#include "QMCore/Configuration/tests/ScopedReplyCap.h"
 #include "QMCore/Encryption/QMDataDigests.h"
 #include "QMCore/Encryption/QMSyncCryptoService.h"
 #include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"
@@ -8,11 +10,14 @@
 #include "QMCore/NetServices/QMNSEntryUploadFile.h"
 #include "QMCore/NetServices/QMNSSyncCryptoUploadEncryptor.h"
 #include "QMCore/NetServices/QMNSWebEntryUpload.h"
-#include "QMCore/Sync/QMSyncError.h"
+#include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/Sync/QMSyncFeedEntryDecrypting.h"
 #include "QMCore/Sync/QMSyncFeedPullOperation.h"
 #include "QMCore/Sync/tests/QMFakeSyncServerTestSupport.h"
+#include "QMCore/WebClient/QMNetwork.h"
 #include "QMCore/WebClient/QMWebJournalMatchRecord.h"
+
+#include <QThread>
 
 #include <mutex>
 
@@ -311,6 +316,32 @@ TEST(QMFakeSyncServerEntries, a_dropped_feed_or_a_failing_server_fails_the_pull_
     EntryDevice::Pull recovered = device.pull(journalID);
     EXPECT_EQ(recovered.result.kind, QMSyncFeedPullOperationResult::Kind::success);
     EXPECT_EQ(recovered.entries(), QStringList({ entryOne, entryTwo }));
+}
+
+TEST(QMFakeSyncServerEntries, a_feed_that_never_ends_fails_the_pull_at_the_in_memory_cap)
+{
+    constexpr qint64 cap = 1024 * 1024;
+    testsupport::ScopedReplyCap scopedCap(cap);
+    QMFakeSyncServer server;
+    EntryDevice device(server);
+    const QString journalID = makeJournal(server, device);
+    ASSERT_TRUE(device.upload(journalID, entryOne, QStringLiteral("one")).ok());
+
+    const std::shared_ptr<testsupport::FakePacedBody::Progress> progress
+        = server.serveEndlessReplies(feedPath(journalID).toUtf8());
+    EntryDevice::Pull endless = device.pull(journalID);
+    ASSERT_EQ(endless.result.kind, QMSyncFeedPullOperationResult::Kind::error);
+    EXPECT_EQ(endless.result.error->domain(), NSURLErrorDomain);
+    EXPECT_EQ(endless.result.error->code(), QMURLErrorDataLengthExceedsMaximum);
+    EXPECT_TRUE(endless.records.isEmpty());
+    for (int i = 0; i < 2000 && !progress->hungUp; ++i) // a hang guard
+        QThread::msleep(10);
+    EXPECT_TRUE(progress->hungUp) << "the pull stopped reading";
+    EXPECT_LT(progress->bytesWritten, cap + 32 * 1024 * 1024);
+
+    EntryDevice::Pull recovered = device.pull(journalID);
+    EXPECT_EQ(recovered.result.kind, QMSyncFeedPullOperationResult::Kind::success);
+    EXPECT_EQ(recovered.entries(), QStringList { entryOne });
 }
 
 TEST(QMFakeSyncServerEntries, deletions_travel_in_the_feed_without_content_and_honour_the_filters)

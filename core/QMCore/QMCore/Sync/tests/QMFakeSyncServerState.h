@@ -50,6 +50,11 @@ struct FakeFailure {
     int status = 500;
 };
 
+struct FakePacedFault {
+    int remaining = 0;
+    FakePacedBody body;
+};
+
 // A request taken apart: method, decoded path segments, query.
 struct FakeRoute {
     QByteArray method;
@@ -85,6 +90,7 @@ struct QMFakeSyncServer::State {
     QMap<QString, FakeUnreadMarker> unreadMarkers;
 
     QHash<QByteArray, FakeFailure> failures;
+    QHash<QByteArray, FakePacedFault> pacedFaults;
     QHash<QString, qsizetype> feedDrops;
     QHash<QString, qsizetype> feedHolds;
     QHash<QString, QList<qsizetype>> feedSplits;
@@ -92,6 +98,9 @@ struct QMFakeSyncServer::State {
 
     QDateTime now() const { return clock ? clock() : QDateTime::currentDateTimeUtc(); }
     qint64 nowMilliseconds() const { return now().toMSecsSinceEpoch(); }
+
+    // The paced reply due for `path`, if any (used up as it is served).
+    std::optional<QMFakeReply> pacedReply(const QByteArray& path);
 
     // Areas; each answers the routes it owns, or none.
     std::optional<QMFakeReply> account(const FakeRoute& route);

@@ -5,7 +5,7 @@
 #include "QMCore/Encryption/P12Handler.h"
 #include "QMCore/Encryption/QMKeyIdentity.h"
 #include "QMCore/Encryption/RSACryptor.h"
-#include "QMCore/NetServices/QMUserIdentifierCache.h"
+#include "QMCore/Users/QMUserIdentifierCache.h"
 #include "QMCore/Sharing/QMOwnershipTransfer.h"
 #include "QMCore/Sharing/QMParticipant.h"
 #include "QMCore/Sharing/QMSharedJournalInfo.h"

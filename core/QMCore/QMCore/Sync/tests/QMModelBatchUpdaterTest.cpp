@@ -4,7 +4,7 @@
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Places/QMLocation.h"
-#include "QMCore/Sync/QMModelBatchUpdater.h"
+#include "QMCore/SyncRecords/QMModelBatchUpdater.h"
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/objectstore/store/SaveNotification.h"

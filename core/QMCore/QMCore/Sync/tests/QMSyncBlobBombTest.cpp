@@ -6,7 +6,7 @@
 #include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"
 #include "QMCore/NetServices/QMNSEntryUploadFile.h"
 #include "QMCore/NetServices/QMNSWebEntryUpload.h"
-#include "QMCore/Sync/QMSyncError.h"
+#include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/Sync/QMSyncFeedEntryDecrypting.h"
 #include "QMCore/Sync/tests/QMFakeSyncServerBlobBomb.h"
 #include "QMCore/Sync/tests/QMFakeSyncServerTestSupport.h"

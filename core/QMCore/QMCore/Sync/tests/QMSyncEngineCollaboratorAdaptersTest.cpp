@@ -7,9 +7,9 @@
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Encryption/QMSyncCryptoService.h"
 #include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"
-#include "QMCore/Sync/QMSyncCursor.h"
+#include "QMCore/SyncRecords/QMSyncCursor.h"
 #include "QMCore/Sync/QMSyncEngineParts.h"
-#include "QMCore/Sync/QMSyncError.h"
+#include "QMCore/SyncRecords/QMSyncError.h"
 
 #include "platform/foundation/NotificationCenter.h"
 

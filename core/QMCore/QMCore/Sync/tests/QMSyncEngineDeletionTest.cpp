@@ -4,7 +4,7 @@
 // entry.
 #include "QMCore/Sync/tests/QMSyncEngineEntryWorkFixture.h"
 
-#include "QMCore/SyncRecords/QMEntryTombstone.h"
+#include "QMCore/Journals/QMEntryTombstone.h"
 #include "QMCore/WebClient/QMWebClient.h"
 #include "QMCore/WebClient/tests/QMFakeHTTPSServer.h"
 

@@ -1,5 +1,5 @@
 #include "QMCore/Attachments/QMPersistentUnfulfillMediaRequest.h"
-#include "QMCore/Sync/QMSyncError.h"
+#include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/Sync/QMSyncFeedPullOperation.h"
 #include "QMCore/Sync/QMSyncRequest.h"
 #include "QMCore/Sync/tests/QMSyncEngineEntryWorkFixture.h"

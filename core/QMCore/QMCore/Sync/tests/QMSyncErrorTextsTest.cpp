@@ -3,7 +3,7 @@
 // out of a failed response's body.
 
 #include "QMCore/Sync/QMHTTPErrorResponseValue.h"
-#include "QMCore/Sync/QMSyncError.h"
+#include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/WebClient/QMHTTPErrors.h"
 
 #include <gtest/gtest.h>

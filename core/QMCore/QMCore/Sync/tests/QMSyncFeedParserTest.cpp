@@ -1,6 +1,8 @@
 #include "QMCore/Sync/QMSyncFeedParser.h"
+#include "QMCore/Configuration/tests/ScopedReplyCap.h"
 #include "QMCore/Sync/tests/QMSyncFeedTestSupport.h"
 #include "QMCore/Sync/tests/QMSyncLogCapture.h"
+#include "QMCore/WebClient/QMNetwork.h"
 
 #include <gtest/gtest.h>
 
@@ -304,4 +306,57 @@ TEST(QMSyncFeedParser, mutated_and_truncated_bodies_never_crash)
         }
     }
     EXPECT_GT(failures, 0) << "mutations must be noticed";
+}
+
+TEST(QMSyncFeedParser, a_line_or_payload_past_the_in_memory_cap_ends_the_parse_though_the_feed_may_be_longer)
+{
+    constexpr qint64 cap = 150000;
+    testsupport::ScopedReplyCap scopedCap(cap);
+    QByteArray longFeed;
+    for (int cursor = 1; longFeed.size() <= 2 * cap; ++cursor)
+        longFeed += entryRecord(cursor, "E" + QByteArray::number(cursor));
+    const QByteArray payloadAtCap = QByteArray(cap - entryJSON("P").size(), ' ');
+    const struct {
+        const char* name;
+        QByteArray body;
+        bool fails;
+    } cases[] = {
+        { "many records, longer than the cap", longFeed, false },
+        { "a payload of the cap's size", entryRecord(1, "P", entryJSON("P") + payloadAtCap), false },
+        { "a line without an end", QByteArray(cap + 1, ' '), true },
+        { "a payload one byte past the cap", entryRecord(1, "P", entryJSON("P") + payloadAtCap + ' '), true },
+        { "a payload announced past the cap",
+            R"({"cursor":1,"revision":{"type":"update","entryId":"P"},"contentLength":1000000000})"
+            "\n",
+            true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QMSyncFeedParser parser(std::make_shared<FakeDecryptor>());
+        std::optional<QMError> failure;
+        Records records;
+        for (qsizetype offset = 0; offset < c.body.size() && !failure; offset += 10000) {
+            QMResult<Records> batch = parser.addData(c.body.mid(offset, 10000));
+            if (batch)
+                records += *batch;
+            else
+                failure = batch.error();
+        }
+        if (!failure) {
+            QMResult<Records> rest = parser.finish();
+            if (rest)
+                records += *rest;
+            else
+                failure = rest.error();
+        }
+        EXPECT_EQ(failure.has_value(), c.fails);
+        if (!failure) {
+            EXPECT_FALSE(records.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(failure->domain(), NSURLErrorDomain);
+        EXPECT_EQ(failure->code(), QMURLErrorDataLengthExceedsMaximum);
+        EXPECT_EQ(parser.bufferedByteCount(), 0) << "what waited is let go";
+        EXPECT_FALSE(parser.addData("more").ok()) << "the parse stays ended";
+    }
 }

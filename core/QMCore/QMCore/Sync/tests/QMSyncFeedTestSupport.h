@@ -2,7 +2,7 @@
 // Fixtures for the entry feed tests: a decryptor that reads plain entry JSON
 // and fails on demand, and feed bodies built record by record.
 
-#include "QMCore/Sync/QMSyncError.h"
+#include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/Sync/QMSyncFeedEntryDecrypting.h"
 
 #include <QByteArray>

@@ -1,4 +1,4 @@
-#include "QMCore/Sync/QMSyncLog.h"
+#include "QMCore/SyncRecords/QMSyncLog.h"
 
 #include "QMCore/Sync/tests/QMSyncLogCapture.h"
 

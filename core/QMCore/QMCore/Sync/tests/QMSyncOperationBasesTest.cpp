@@ -3,7 +3,7 @@
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Store/QMContextSaving.h"
-#include "QMCore/Sync/QMAsynchronousSyncOperation.h"
+#include "QMCore/NetServices/QMAsynchronousSyncOperation.h"
 #include "QMCore/Sync/QMBlockOperation.h"
 #include "QMCore/Sync/QMSyncClearEntrySyncStateOperation.h"
 #include "QMCore/Sync/QMSyncClearRemoteEntryOperation.h"

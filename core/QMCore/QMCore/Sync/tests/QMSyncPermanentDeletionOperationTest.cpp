@@ -5,7 +5,7 @@
 #include "QMCore/Store/QMContextMarks.h"
 #include "QMCore/Sync/QMSyncPermanentDeletionOperation.h"
 #include "QMCore/Sync/tests/QMSyncLogCapture.h"
-#include "QMCore/SyncRecords/QMEntryTombstone.h"
+#include "QMCore/Journals/QMEntryTombstone.h"
 #include "QMCore/SyncRecords/QMRemoteEntry.h"
 #include "QMCore/SyncRecords/QMRemoteJournal.h"
 #include "QMCore/WebClient/QMWebClient.h"

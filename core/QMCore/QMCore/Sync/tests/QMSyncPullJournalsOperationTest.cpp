@@ -1,10 +1,10 @@
 // The journal pull: what the server's journal list creates, updates and
 // deletes locally, and what a failed pull leaves untouched.
 
-#include "QMCore/Sync/QMSyncCursor.h"
+#include "QMCore/SyncRecords/QMSyncCursor.h"
 #include "QMCore/Sync/QMSyncPullJournalsOperation.h"
 #include "QMCore/Sync/tests/JournalSyncTestSupport.h"
-#include "QMCore/SyncRecords/QMJournalTombstone.h"
+#include "QMCore/Journals/QMJournalTombstone.h"
 #include "QMCore/SyncRecords/QMRemoteJournal.h"
 
 #include <gtest/gtest.h>

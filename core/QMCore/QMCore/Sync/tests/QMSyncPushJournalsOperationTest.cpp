@@ -3,7 +3,7 @@
 
 #include "QMCore/Sync/QMSyncPushJournalsOperation.h"
 #include "QMCore/Sync/tests/JournalSyncTestSupport.h"
-#include "QMCore/SyncRecords/QMJournalTombstone.h"
+#include "QMCore/Journals/QMJournalTombstone.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,12 +1,12 @@
 // The sync settings: the one record per store, the shared accessors and
 // their context, the synced content with its strict flags.
 
-#include "QMCore/Sync/QMSyncSettings.h"
+#include "QMCore/SyncRecords/QMSyncSettings.h"
 #include "QMCore/DataModel/tests/QMTestStoreStack.h"
 #include "QMCore/EntryContext/QMVisit.h"
 #include "QMCore/Places/QMNamedRegion.h"
 #include "QMCore/SyncRecords/QMRecordSyncAvailability.h"
-#include "QMCore/SyncRecords/QMWebRecord.h"
+#include "QMCore/Encryption/QMWebRecord.h"
 #include "QMCore/SyncRecords/QMWebSyncSettings.h"
 #include "QMCore/Templates/QMTemplate.h"
 #include "QMCore/Users/QMDevice.h"

@@ -3,7 +3,7 @@
 #include "QMCore/Sync/QMSyncTask.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Sync/QMSyncError.h"
+#include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/Sync/QMSyncRequest.h"
 #include "QMCore/Sync/QMSyncRequestHandlers.h"
 #include "QMCore/Sync/tests/QMSyncLogCapture.h"

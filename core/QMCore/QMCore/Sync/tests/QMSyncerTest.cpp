@@ -7,7 +7,7 @@
 #include "QMCore/NetServices/QMNetServicesStatus.h"
 #include "QMCore/NetServices/tests/QMNetServicesTestSupport.h"
 #include "QMCore/Preferences/QMPrefs.h"
-#include "QMCore/Sync/QMSyncError.h"
+#include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/Sync/QMSyncRequest.h"
 #include "QMCore/SyncRecords/QMRemoteJournal.h"
 

@@ -1,6 +1,7 @@
 // The content-service client: what goes on the wire and which answers it
 // accepts.
 
+#include "QMCore/Configuration/tests/ScopedReplyCap.h"
 #include "QMCore/Templates/QMContentQueries.h"
 #include "QMCore/Templates/QMGraphQLClient.h"
 #include "QMCore/Templates/tests/QMContentServiceFake.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
+#include <QNetworkReply>
 
 #include <optional>
 
@@ -202,4 +204,37 @@ TEST(QMGraphQLClient, repeats_an_answer_with_data_from_memory_and_reports_a_miss
     ASSERT_TRUE(outcome.has_value());
     ASSERT_FALSE(outcome->ok());
     EXPECT_EQ(outcome->error().code(), static_cast<int>(QMGraphQLClientErrorCode::unavailable));
+}
+
+TEST(QMGraphQLClient, an_answer_that_never_ends_or_trickles_fails_promptly)
+{
+    testsupport::ScopedReplyCap cap(1024 * 1024);
+    const struct {
+        const char* name;
+        testsupport::FakePacedBody body;
+        int code;
+        const char* description;
+    } cases[] = {
+        { "never ends", testsupport::FakePacedBody::endless(), static_cast<int>(QMGraphQLClientErrorCode::replyTooLarge),
+          "The reply is larger than the 1048576 bytes a reply may hold in memory." },
+        // Thirty seconds of answer at a byte every tenth of a second.
+        { "trickles", testsupport::FakePacedBody::trickle(std::chrono::milliseconds(100), 300),
+          static_cast<int>(QNetworkReply::TimeoutError), "The request took longer than its time-out of 1 seconds." },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeContentService service;
+        QMGraphQLClient client(service.endpoint(), std::chrono::seconds(1));
+        const QMGraphQLOperation operation = PromptForIdQuery().operation();
+        service.reply(operation.operationName, {200, {}, "application/json", c.body});
+        const auto outcome = fetchAndWait(client, operation);
+        ASSERT_TRUE(outcome.has_value());
+        ASSERT_FALSE(outcome->ok());
+        EXPECT_EQ(outcome->error().domain(), QMGraphQLClientErrorDomain);
+        EXPECT_EQ(outcome->error().code(), c.code);
+        EXPECT_EQ(outcome->error().localizedDescription(), QString::fromUtf8(c.description));
+        EXPECT_FALSE(c.body.progress->ended);
+        platform::runMainQueueUntil([&] { return c.body.progress->hungUp.load(); }, std::chrono::seconds(20));
+        EXPECT_TRUE(c.body.progress->hungUp) << "the client stopped reading";
+    }
 }

@@ -1,4 +1,4 @@
-#include "QMCore/TextLayout/QMEmbeddedContentTextAttachment.h"
+#include "QMCore/Editor/QMEmbeddedContentTextAttachment.h"
 
 #include "QMCore/Editor/QMTextStorage.h"
 #include "QMCore/Editor/tests/QMEditorTextFixture.h"

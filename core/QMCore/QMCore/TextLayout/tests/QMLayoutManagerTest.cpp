@@ -2,7 +2,7 @@
 
 #include "QMCore/Editor/QMTextStorage.h"
 #include "QMCore/Editor/tests/QMEditorTextFixture.h"
-#include "QMCore/TextLayout/QMEmbeddedContentTextAttachment.h"
+#include "QMCore/Editor/QMEmbeddedContentTextAttachment.h"
 #include "QMCore/TextLayout/tests/QMLayoutTestSupport.h"
 
 #include <gtest/gtest.h>

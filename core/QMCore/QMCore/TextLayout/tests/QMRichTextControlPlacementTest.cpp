@@ -1,4 +1,4 @@
-#include "QMCore/Controls/QMTextButtonStyle.h"
+#include "QMCore/Editor/QMTextButtonStyle.h"
 #include "QMCore/Editor/QMRichTextStorage.h"
 #include "QMCore/Editor/QMTextLineStyle.h"
 #include "QMCore/Editor/QMTextStylist.h"

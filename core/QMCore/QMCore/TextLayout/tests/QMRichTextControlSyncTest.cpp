@@ -1,4 +1,4 @@
-#include "QMCore/Controls/QMTextButtonStyle.h"
+#include "QMCore/Editor/QMTextButtonStyle.h"
 #include "QMCore/Editor/QMRichTextStorage.h"
 #include "QMCore/Editor/QMTextLineStyle.h"
 #include "QMCore/Editor/tests/QMEditorTextFixture.h"
@@ -157,7 +157,9 @@ TEST(QMRichTextControlSync, oneButtonPerCodeBlockFollowingTheText)
         setup.storage.replaceCharacters(TextRange(0, 5), QString());
         EXPECT_TRUE(button->attached);
         EXPECT_EQ(setup.delegate->buttons.size(), 1u);
-        setup.storage.replaceCharacters(TextRange(0, 5), QString());
+        // (The content fixer may have put a blank line around the block.)
+        setup.storage.replaceCharacters(TextRange(0, setup.storage.string().indexOf(QStringLiteral("plain"))),
+                                        QString());
         EXPECT_FALSE(button->attached);
         EXPECT_TRUE(setup.layoutManager.textControls().empty());
     });

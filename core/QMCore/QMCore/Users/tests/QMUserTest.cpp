@@ -4,7 +4,7 @@
 #include "QMCore/Users/QMUser.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/NetServices/QMUserIdentifierCache.h"
+#include "QMCore/Users/QMUserIdentifierCache.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/objectstore/history/HistoryConstants.h"
 #include "platform/objectstore/store/BatchRequests.h"

@@ -268,6 +268,14 @@ QMFakeReply QMFakeReply::streamed(
     return reply;
 }
 
+QMFakeReply QMFakeReply::pacedBody(int status, const FakePacedBody& body, const QByteArray& contentType)
+{
+    QMFakeReply reply = bytes(status, {}, contentType);
+    reply.kind = Kind::Paced;
+    reply.paced = body;
+    return reply;
+}
+
 QMFakeReply& QMFakeReply::withHeader(const QByteArray& name, const QByteArray& value)
 {
     headers.append({ name, value });
@@ -345,6 +353,22 @@ private:
                 silent = true;
                 stream(socket, reply, 0, buffer, silent);
                 return;
+            case QMFakeReply::Kind::Paced: {
+                silent = true;
+                QByteArray head
+                    = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
+                for (const auto& [name, value] : reply.headers)
+                    head += name + ": " + value + "\r\n";
+                socket->write(head + reply.paced.framingHeader() + "\r\n");
+                QPointer<QTcpSocket> guarded(socket);
+                writePacedBody(socket, reply.paced, [this, guarded, &buffer, &silent] {
+                    if (!guarded)
+                        return;
+                    silent = false;
+                    serve(guarded, buffer, silent);
+                });
+                return;
+            }
             }
         }
     }

@@ -7,8 +7,10 @@
 // The server runs on a thread of its own. Each request is recorded whole
 // (method, path and query as sent, headers, body bytes) and answered with the
 // next scripted reply, else by the handler, else with 404. Replies can also
-// drop the connection, never answer (the client then times out) or stream
-// the body in pieces.
+// drop the connection, never answer (the client then times out), stream
+// the body in pieces or pace it (a body that never ends or trickles).
+
+#include "QMCore/Configuration/tests/FakePacedBody.h"
 
 #include <QByteArray>
 #include <QList>
@@ -47,6 +49,7 @@ struct QMFakeReply {
         Drop, // close the connection in the middle of the reply
         NoAnswer, // keep the connection open and stay silent
         Streamed, // status and headers, then `chunks` one at a time (chunked encoding)
+        Paced, // status and headers, then `paced`
     };
 
     Kind kind = Kind::Answer;
@@ -66,6 +69,7 @@ struct QMFakeReply {
     // server waits before writing it (about ten seconds at most), so a test
     // can let the client read what came so far before more arrives.
     std::function<bool(qsizetype next)> holdChunk;
+    FakePacedBody paced;
 
     static QMFakeReply json(int status, const QByteArray& body);
     static QMFakeReply bytes(int status, const QByteArray& body, const QByteArray& contentType);
@@ -78,6 +82,8 @@ struct QMFakeReply {
     static QMFakeReply noAnswer();
     static QMFakeReply streamed(
         int status, const QList<QByteArray>& chunks, const QByteArray& contentType, bool cutShort = false);
+
+    static QMFakeReply pacedBody(int status, const FakePacedBody& body, const QByteArray& contentType);
 
     QMFakeReply& withHeader(const QByteArray& name, const QByteArray& value);
 };

@@ -1,5 +1,5 @@
-#include "QMCore/WebRecords/JSONValue.h"
-#include "QMCore/WebRecords/QMJSONCodable.h"
+#include "QMCore/SyncRecords/JSONValue.h"
+#include "QMCore/SyncRecords/QMJSONCodable.h"
 
 #include <QDateTime>
 

@@ -1,4 +1,4 @@
-#include "QMCore/WebRecords/JSONValue.h"
+#include "QMCore/SyncRecords/JSONValue.h"
 
 #include <QDate>
 #include <QUrl>

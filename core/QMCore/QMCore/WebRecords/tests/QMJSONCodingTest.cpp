@@ -1,4 +1,4 @@
-#include "QMCore/WebRecords/QMJSONCodable.h"
+#include "QMCore/SyncRecords/QMJSONCodable.h"
 
 #include <gtest/gtest.h>
 

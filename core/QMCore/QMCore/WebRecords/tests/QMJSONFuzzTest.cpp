@@ -1,4 +1,4 @@
-#include "QMCore/WebRecords/JSONValue.h"
+#include "QMCore/SyncRecords/JSONValue.h"
 #include "QMCore/WebRecords/QMWebLocation.h"
 #include "QMCore/WebRecords/QMWebMusic.h"
 #include "QMCore/WebRecords/QMWebSteps.h"

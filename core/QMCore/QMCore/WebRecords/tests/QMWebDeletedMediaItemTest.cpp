@@ -1,5 +1,5 @@
 #include "QMCore/WebRecords/QMWebDeletedMediaItem.h"
-#include "QMCore/WebRecords/QMJSONDecoding.h"
+#include "QMCore/SyncRecords/QMJSONDecoding.h"
 
 #include <gtest/gtest.h>
 

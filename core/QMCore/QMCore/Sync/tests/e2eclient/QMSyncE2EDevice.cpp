@@ -1,7 +1,7 @@
 #include "QMCore/Sync/tests/e2eclient/QMSyncE2EDevice.h"
 
 #include "QMCore/Encryption/CryptoKeyManagerSyncStore.h"
-#include "QMCore/Encryption/QMSyncCreateUserKeyOperation.h"
+#include "QMCore/NetServices/QMSyncCreateUserKeyOperation.h"
 #include "QMCore/Encryption/UserMasterKey.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Entries/QMEntryQueries.h"

@@ -29,7 +29,7 @@
 // and ends the process with status 1.
 
 #include "QMCore/DataModel/QMDataModel.h"
-#include "QMCore/NetServices/QMNetServices.h"
+#include "QMCore/Sync/QMNetServices.h"
 #include "QMCore/WebClient/QMWebSession.h"
 
 #include <QJsonObject>

@@ -1,0 +1,20 @@
+#include "QMXKit/Localization/QMXKitLocalizedString.h"
+
+#include "platform/foundation/Bundle.h"
+
+namespace {
+
+platform::Bundle* kitStringsBundle()
+{
+    static platform::Bundle* const bundle = QM_OWN_BUNDLE(QStringLiteral("QMXKit"));
+    return bundle;
+}
+
+} // namespace
+
+QString QMXKitLocalizedString(const QString& key, const QString& /*comment*/)
+{
+    if (platform::Bundle* bundle = kitStringsBundle())
+        return bundle->localizedString(key, key);
+    return key;
+}

@@ -1,0 +1,90 @@
+#pragma once
+// A store with an entry and real media files for the inline media views:
+// photos, a movie, a sound file and a PDF taken in as attachments.
+
+#include "QMCore/Attachments/QMAudio.h"
+#include "QMCore/Attachments/QMPDFAttachment.h"
+#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/QMVideo.h"
+#include "QMCore/DataModel/tests/QMTestStore.h"
+#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Preferences/QMPrefs.h"
+#include "QMCore/Editor/QMTextEmbeddedContent.h"
+
+#include "platform/av/tests/AVFixtures.h"
+#include "platform/testsupport/TestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+
+class MediaViewTest : public ::testing::Test {
+protected:
+    MediaViewTest()
+        : folder(testsupport::makeScratchDirectory(QStringLiteral("media-views")))
+    {
+        if (!QMPrefs::sharedPrefs())
+            if (QMResult<std::shared_ptr<QMPrefs>> prefs = QMPrefs::createForTesting())
+                QMPrefs::setSharedPrefs(*prefs);
+        entry = QMEntry::insertInManagedObjectContext(&context());
+    }
+
+    platform::ManagedObjectContext& context() { return store.mainContext(); }
+    QString path(const QString& name) const { return QDir(folder).filePath(name); }
+
+    QMPhoto* photo(const QString& name, QSize size, QColor colour)
+    {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(colour);
+        QPainter painter(&image);
+        painter.setBrush(colour.darker(160));
+        painter.setPen(Qt::NoPen);
+        painter.drawEllipse(QRect(QPoint(size.width() / 4, size.height() / 4), size / 2));
+        painter.end();
+        image.save(path(name));
+        QMPhoto* made = QMPhoto::insertInManagedObjectContext(&context());
+        made->setEntry(entry);
+        EXPECT_TRUE(made->importDataFromURL(QUrl::fromLocalFile(path(name))).ok());
+        return made;
+    }
+    QMVideo* video(const QString& name, int frames = 20)
+    {
+        EXPECT_TRUE(avfixtures::writeMovie(path(name), avfixtures::movie(64, 36, frames)));
+        QMVideo* made = QMVideo::insertInManagedObjectContext(&context());
+        made->setEntry(entry);
+        EXPECT_TRUE(made->importDataFromURL(QUrl::fromLocalFile(path(name))).ok());
+        return made;
+    }
+    QMPDFAttachment* pdf(const QString& name, QSizeF pageSize)
+    {
+        {
+            QPdfWriter writer(path(name));
+            writer.setPageSize(QPageSize(pageSize, QPageSize::Point));
+            writer.setResolution(72);
+            QPainter painter(&writer);
+            painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 18));
+            painter.drawText(QRectF(40, 40, pageSize.width() - 80, 60), QStringLiteral("Quarterly report"));
+            for (int line = 0; line < 12; ++line)
+                painter.fillRect(QRectF(40, 120 + line * 22, pageSize.width() - 80 - (line % 3) * 60, 8), QColor(180, 184, 190));
+        }
+        QMPDFAttachment* made = QMPDFAttachment::insertInManagedObjectContext(&context());
+        made->setEntry(entry);
+        EXPECT_TRUE(made->importDataFromURL(QUrl::fromLocalFile(path(name))).ok());
+        return made;
+    }
+    static std::shared_ptr<QMTextEmbeddedContent> contentOf(const QList<QMAttachment*>& attachments)
+    {
+        QList<QMEmbeddedURLRef> urls;
+        for (QMAttachment* attachment : attachments)
+            urls << QMEmbeddedURL::createWithMomentURL(attachment->momentURL());
+        return QMTextEmbeddedContent::create(urls);
+    }
+
+    QString folder;
+    QMTestStore store;
+    QMEntry* entry = nullptr;
+};

@@ -1,0 +1,117 @@
+// The main application started and quit again and again while other
+// processes write to the same store: every run must end.
+
+#include "QMCore/DataModel/QMDataModel.h"
+
+#include "platform/testsupport/TestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+const QString kMainApplication = QStringLiteral(QM_MAIN_APPLICATION);
+const QString kLauncher = QStringLiteral(QM_CLI_LAUNCHER);
+
+struct ApplicationRun {
+    bool ended = false;
+    int status = -1;
+    QString err;
+};
+
+QProcessEnvironment environmentWithHome(const QString& home)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QUILLMARK_HOME"), home);
+    environment.remove(QStringLiteral("QUILLMARK_APP_PATH"));
+    return environment;
+}
+
+// `holdThumbnailPass`: the data model's missing-thumbnail pass stays queued
+// until the data model is torn down, so the process always ends with work
+// queued on that pass's context.
+ApplicationRun runApplication(const QString& home, bool holdThumbnailPass)
+{
+    QProcessEnvironment environment = environmentWithHome(home);
+    if (holdThumbnailPass)
+        environment.insert(QString::fromLatin1(QMHoldThumbnailPassUntilTearDownVariable), QStringLiteral("1"));
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(kMainApplication, {});
+    process.closeWriteChannel();
+    ApplicationRun run;
+    // A watchdog only: a run ends in about a second.
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.ended = true;
+    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+// Processes that add entries to the store one `quillmark2 new` after
+// another until told to stop; each keeps the lines it was answered.
+class Writers {
+public:
+    Writers(const QString& home, int count)
+        : m_stopFile(QDir(home).filePath(QStringLiteral("stop-writing")))
+    {
+        for (int index = 0; index < count; ++index) {
+            auto writer = std::make_unique<QProcess>();
+            writer->setProcessEnvironment(environmentWithHome(home));
+            writer->start(QStringLiteral("/bin/sh"),
+                          { QStringLiteral("-c"),
+                            QStringLiteral("while [ ! -e \"$1\" ]; do \"$0\" new --no-stdin \"written meanwhile\"; done"),
+                            kLauncher, m_stopFile });
+            m_writers.push_back(std::move(writer));
+        }
+    }
+    ~Writers() { stop(); }
+
+    // Stops them and answers how many entries they reported written.
+    int stop()
+    {
+        QFile(m_stopFile).open(QIODevice::WriteOnly);
+        int written = 0;
+        for (const std::unique_ptr<QProcess>& writer : m_writers) {
+            if (!writer->waitForFinished(120000))
+                writer->kill();
+            written += QString::fromUtf8(writer->readAllStandardOutput()).count(QStringLiteral("Created new entry"));
+        }
+        m_writers.clear();
+        return written;
+    }
+
+private:
+    QString m_stopFile;
+    std::vector<std::unique_ptr<QProcess>> m_writers;
+};
+
+} // namespace
+
+TEST(MainApplicationExit, every_run_ends_while_other_processes_write_to_the_store)
+{
+    const QString home = testsupport::testHome();
+    const ApplicationRun first = runApplication(home, false); // makes the store
+    ASSERT_TRUE(first.ended);
+    ASSERT_EQ(first.status, 0) << first.err.toStdString();
+
+    Writers writers(home, 2);
+    for (int run = 0; run < 20; ++run) {
+        SCOPED_TRACE(run);
+        const ApplicationRun quit = runApplication(home, true);
+        ASSERT_TRUE(quit.ended) << "the application did not end";
+        EXPECT_EQ(quit.status, 0) << quit.err.toStdString();
+    }
+    EXPECT_GT(writers.stop(), 0) << "no process wrote to the store meanwhile";
+}

@@ -1,0 +1,19 @@
+// The rich mutator a storage converts text with: its content fixer runs
+// the conversion steps, which belong to the fixer above the editor's model.
+#include "QMCore/Editor/QMTextStorageMutatorCalls.h"
+
+#include "QMCore/Editor/QMEditorRichContentMutator.h"
+#include "QMCore/Editor/QMRichTextStorage.h"
+#include "QMCore/EditorSupport/QMEditorContentFixer.h"
+#include "QMCore/EditorSupport/QMEditorContentFixerConversionSteps.h"
+
+namespace qm_text_storage_mutator {
+
+std::shared_ptr<QMEditorRichContentMutator> makeConversionMutator(QMRichTextStorage& storage)
+{
+    auto mutator = std::make_shared<QMEditorRichContentMutator>(storage, nullptr);
+    mutator->fixer().setSteps(std::make_shared<QMEditorContentFixerConversionSteps>());
+    return mutator;
+}
+
+} // namespace qm_text_storage_mutator

@@ -1,0 +1,54 @@
+#pragma once
+// Reads an export document while it streams in, one entry object at a time
+// (nlohmann/json's event parser), so a document of any length is never
+// held in memory whole.
+//
+// The document is read twice: survey() checks all of it and counts its
+// entries before anything is made from it, readEntries() then hands over
+// the entry objects one by one. Both read from the device's current
+// position; readEntries() needs a device that can seek back to it.
+//
+// A root object may name "entries" more than once: as when the document is
+// parsed whole, the last one counts.
+//
+// Values come as QJsonValue::toVariant makes them: objects as QVariantMap
+// (a key given twice keeps its last value), arrays as QVariantList,
+// strings as QString, true and false as bool, null as a QVariant holding
+// nullptr, and numbers as qlonglong when they are whole and fit in 64 bits
+// (3, 3.0 and 1e2 alike), else as double.
+
+#include "platform/foundation/QMError.h"
+
+#include <QIODevice>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <functional>
+
+// The error domain of a document that is not JSON; the code and the text
+// are the parser's.
+inline const QString QMImportJSONErrorDomain = QStringLiteral("QMCore.QMImportJSON");
+
+class QMImportJSONReader {
+public:
+    struct Survey {
+        qint64 entryCount = 0;
+        // The "uuid" of each entry object that has a non-empty string there,
+        // in document order.
+        QStringList identifiers;
+        // Which "entries" key of the root counts (1 for the first).
+        int entriesKey = 0;
+    };
+
+    // Reads the whole document. A document that is not JSON fails with the
+    // parser's error (QMImportJSONErrorDomain); one whose root is not a
+    // non-empty object with "entries" holding an array of objects fails
+    // with QMImporterError::parsedJSONIncorrect.
+    static QMResult<Survey> survey(QIODevice& input);
+
+    // Seeks back to `start` and hands each entry object of the document
+    // that `survey` describes to `entry`, in order. The first error `entry`
+    // returns ends the reading and is the result.
+    static QMStatus readEntries(QIODevice& input, qint64 start, const Survey& survey,
+                                const std::function<QMStatus(QVariantMap&& object)>& entry);
+};

@@ -1,0 +1,43 @@
+#include "QMCore/Journals/QMJournalTombstone.h"
+
+#include "QMCore/Journals/QMJournal.h"
+#include "QMCore/Objects/QMProgrammingError.h"
+#include "QMCore/SyncRecords/QMRecordFetching.h"
+
+#include <QDateTime>
+
+using platform::Expression;
+
+QMJournalTombstone* QMJournalTombstone::initWithJournal(QMJournal* journal, platform::ManagedObjectContext& context)
+{
+    if (!journal) {
+        QMReportProgrammingError(QStringLiteral("Invalid parameter not satisfying: journal"));
+        return nullptr;
+    }
+    QMJournalTombstone* tombstone = insertInManagedObjectContext(&context);
+    if (!tombstone)
+        return nullptr;
+    tombstone->setSyncJournalID(journal->syncJournalID());
+    tombstone->setDeletionDate(QDateTime::currentDateTimeUtc());
+    return tombstone;
+}
+
+std::optional<QList<QMJournalTombstone*>> QMJournalTombstone::tombstonesInContext(platform::ManagedObjectContext& context)
+{
+    QMResult<QList<QMJournalTombstone*>> found = QMFetchRecords<QMJournalTombstone>(context, fetchRequest());
+    if (!found)
+        return std::nullopt;
+    return *found;
+}
+
+QMJournalTombstone* QMJournalTombstone::tombstoneForSyncJournalID(const QString& syncJournalID,
+                                                                  platform::ManagedObjectContext& context)
+{
+    platform::FetchRequest request = fetchRequest();
+    request.predicate = Expression::keyPath(QMJournalTombstoneAttributes::syncJournalID()).equalTo(syncJournalID);
+    request.fetchLimit = 1;
+    QMResult<QList<QMJournalTombstone*>> found = QMFetchRecords<QMJournalTombstone>(context, request);
+    if (!found || found->isEmpty())
+        return nullptr;
+    return found->first();
+}

@@ -1,0 +1,84 @@
+#include "QMCore/NetServices/QMSyncStateReset.h"
+
+#include "QMCore/Logging/QMLog.h"
+#include "QMCore/Store/QMContextSaving.h"
+#include "QMCore/SyncRecords/QMEntrySyncState.h"
+#include "QMCore/SyncRecords/QMSyncCursor.h"
+#include "QMCore/SyncRecords/QMEntryDownloadRequest.h"
+#include "QMCore/Journals/QMEntryTombstone.h"
+#include "QMCore/Journals/QMJournalTombstone.h"
+#include "QMCore/SyncRecords/QMRemoteEntry.h"
+#include "QMCore/SyncRecords/QMRemoteJournal.h"
+#include "QMCore/SyncRecords/QMRemoteMoment.h"
+#include "QMCore/SyncRecords/QMRemoteRecord.h"
+#include "QMCore/SyncRecords/QMSyncGlobals.h"
+#include "QMCore/SyncRecords/QMSyncTombstone.h"
+
+namespace {
+
+// Deletes every object of the entities, in order. Stops at the first failed
+// fetch (logged), so a reset never records its date over records it could
+// not remove.
+bool deleteAll(platform::ManagedObjectContext& context, const QStringList& entityNames)
+{
+    for (const QString& entityName : entityNames) {
+        platform::FetchRequest request;
+        request.entityName = entityName;
+        QMResult<platform::FetchRequestResult> found = context.executeFetchRequest(request);
+        if (!found) {
+            QMLogError("Unable to fetch %@ objects for the sync reset: %@", entityName, found.error().description());
+            return false;
+        }
+        for (platform::ManagedObject* object : found->objects) {
+            if (!object->isDeleted())
+                context.deleteObject(object);
+        }
+    }
+    return true;
+}
+
+const QStringList& juniperEntities()
+{
+    static const QStringList names{QMRemoteRecord::entityName(), QMSyncCursor::entityName(),
+                                   QMSyncTombstone::entityName()};
+    return names;
+}
+
+} // namespace
+
+void QMSyncStateReset::resetBasaltSyncState(platform::ManagedObjectContext& context)
+{
+    const QStringList entities{QMEntrySyncState::entityName(),   QMRemoteMoment::entityName(),
+                               QMRemoteEntry::entityName(),      QMRemoteJournal::entityName(),
+                               QMEntryTombstone::entityName(),   QMJournalTombstone::entityName(),
+                               QMEntryDownloadRequest::entityName()};
+    if (!deleteAll(context, entities))
+        return;
+    QMLogInfo("Resetting basalt sync state.");
+    if (QMSyncGlobals* globals = QMSyncGlobals::globalsInContext(context))
+        globals->setLastBasaltResetDate(QDateTime::currentDateTimeUtc());
+    saveIfPossible(context);
+}
+
+void QMSyncStateReset::resetJuniperSyncState(platform::ManagedObjectContext& context)
+{
+    if (!deleteAll(context, juniperEntities()))
+        return;
+    QMLogInfo("Resetting juniper sync state.");
+    if (QMSyncGlobals* globals = QMSyncGlobals::globalsInContext(context))
+        globals->setLastJuniperResetDate(QDateTime::currentDateTimeUtc());
+    saveIfPossible(context);
+}
+
+void QMSyncStateReset::discardRecordSyncState(platform::ManagedObjectContext& context)
+{
+    if (!deleteAll(context, juniperEntities() + QStringList{QMSyncGlobals::entityName()}))
+        return;
+    QMSyncGlobals* globals = QMSyncGlobals::insertInManagedObjectContext(&context);
+    if (globals) {
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        globals->setLastBasaltResetDate(now);
+        globals->setLastJuniperResetDate(now);
+    }
+    saveIfPossible(context);
+}

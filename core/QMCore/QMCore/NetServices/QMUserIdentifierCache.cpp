@@ -1,7 +1,0 @@
-#include "QMCore/NetServices/QMUserIdentifierCache.h"
-
-QMUserIdentifierCache& QMUserIdentifierCache::shared()
-{
-    static QMUserIdentifierCache* cache = new QMUserIdentifierCache();
-    return *cache;
-}

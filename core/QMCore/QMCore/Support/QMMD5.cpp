@@ -1,0 +1,34 @@
+#include "QMCore/Support/QMMD5.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+
+#include <cerrno>
+
+QString qm_MD5(const QByteArray& bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+}
+
+QMResult<QString> qm_MD5(QFile& file)
+{
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    // Blocks keep a large video from being read into memory at once.
+    constexpr qint64 blockSize = 1 << 20;
+    file.unsetError();
+    for (;;) {
+        const QByteArray block = file.read(blockSize);
+        if (file.error() != QFileDevice::NoError) {
+            const QString reason = file.errorString();
+            file.seek(0);
+            return QMError::withDescription(QMPOSIXErrorDomain, EIO, reason);
+        }
+        // A read that gives nothing is the end, whatever atEnd() says of a
+        // file that is still growing or of a sequential device.
+        if (block.isEmpty())
+            break;
+        hash.addData(block);
+    }
+    file.seek(0);
+    return QString::fromLatin1(hash.result().toHex());
+}

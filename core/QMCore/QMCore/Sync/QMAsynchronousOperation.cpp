@@ -1,9 +1,0 @@
-#include "QMCore/Sync/QMAsynchronousOperation.h"
-
-#include "QMCore/Logging/QMLog.h"
-
-void QMAsynchronousOperation::cancel()
-{
-    QMLogVerbose("Cancelling a QMAsynchronousOperation: %@", QString::fromLatin1(typeName()));
-    platform::Operation::cancel();
-}

@@ -1,0 +1,130 @@
+#include "QMCore/Sync/QMNetServices.h"
+
+#include "QMCore/Logging/QMLog.h"
+#include "QMCore/NetServices/QMClientConfigurationUpdater.h"
+#include "QMCore/NetServices/QMNetServicesStatus.h"
+#include "QMCore/NetServices/QMUserRefresher.h"
+#include "QMCore/Preferences/QMSharedSettings.h"
+#include "QMCore/Store/QMManagedObjectContext.h"
+#include "QMCore/Sync/QMNotificationSyncer.h"
+#include "QMCore/Sync/QMRecordSyncer.h"
+#include "QMCore/SyncRecords/QMSyncLog.h"
+#include "QMCore/SyncRecords/QMSyncGlobals.h"
+#include "QMCore/Users/QMUser.h"
+
+#include "platform/dispatch/DispatchGroup.h"
+#include "platform/dispatch/DispatchQueue.h"
+
+QMNetServices::QMNetServices(ConstructionKey key, platform::PersistentStoreCoordinator& coordinator, QUrl serverURL)
+    : QMBaseNetServices(key, coordinator, std::move(serverURL))
+    , m_notificationSyncer(std::make_shared<QMNotificationSyncer>())
+    , m_clientConfigurationUpdater(std::make_shared<QMClientConfigurationUpdater>())
+{
+}
+
+QMNetServices::~QMNetServices() = default;
+
+void QMNetServices::didConstruct()
+{
+    QMBaseNetServices::didConstruct();
+    userRefresher()->setNetDelegate(weak_from_this());
+    setSyncer(QMSyncer::create(persistentStoreCoordinator()));
+
+    auto configuration = std::make_shared<QMRecordSyncerConfiguration>();
+    configuration->coordinator = &persistentStoreCoordinator();
+    configuration->cryptoKeySyncer = cryptoKeySyncer();
+    configuration->clientURL = serverURL();
+    configuration->status = statusBoard();
+
+    registerService(syncer());
+    registerService(m_notificationSyncer);
+    registerService(m_clientConfigurationUpdater);
+    QStringList recordKinds = { QStringLiteral("Template"), QStringLiteral("NamedRegion"),
+        QStringLiteral("SyncSettings") };
+    // Decided once: a later change of the setting takes effect at the next
+    // launch.
+    if (QMSharedSettings::defaultSettings().shouldEnableLocationHistorySync())
+        recordKinds << QStringLiteral("Visit") << QStringLiteral("Device");
+    for (const QString& kind : recordKinds)
+        registerService(std::make_shared<QMRecordSyncer>(kind, configuration));
+}
+
+std::shared_ptr<QMNetServices> QMNetServices::s()
+{
+    return std::dynamic_pointer_cast<QMNetServices>(sharedNetServices());
+}
+
+void QMNetServices::setQuillmarkServices(std::shared_ptr<QMNetServices> services)
+{
+    setSharedNetServices(std::move(services));
+}
+
+std::shared_ptr<QMSyncer> QMNetServices::syncer() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_syncer;
+}
+
+void QMNetServices::setSyncer(std::shared_ptr<QMSyncer> syncer)
+{
+    std::lock_guard lock(m_mutex);
+    m_syncer = std::move(syncer);
+}
+
+bool QMNetServices::syncEnabled() const
+{
+    std::shared_ptr<QMSyncer> current = syncer();
+    return current && current->syncEnabled();
+}
+
+void QMNetServices::resetBasaltSyncState(std::function<void()> completion)
+{
+    std::shared_ptr<QMSyncer> current = syncer();
+    if (!current) {
+        if (completion)
+            completion();
+        return;
+    }
+    QMSyncEngineLogInfo("Resetting basalt sync state");
+    auto self = std::static_pointer_cast<QMNetServices>(shared_from_this());
+    platform::DispatchGroup group;
+    group.enter();
+    current->stop([current, group]() mutable { current->reset([group]() mutable { group.leave(); }); });
+    group.notify(platform::DispatchQueue::global(), [self, current, completion = std::move(completion)] {
+        auto context = std::make_unique<QMManagedObjectContext>(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
+        context->setPersistentStoreCoordinator(&self->persistentStoreCoordinator());
+        context->performAndWait([&] {
+            if (QMSyncGlobals* globals = QMSyncGlobals::globalsInContext(*context))
+                globals->setLastBasaltResetDate(QDateTime::currentDateTimeUtc());
+            if (const QMStatus saved = context->save(); !saved)
+                QMSyncEngineLogError("Unable to save basalt sync state reset, due to error: %@", saved.error().description());
+        });
+        if (const std::optional<QMWebSession> session = self->createAuthorizedSession())
+            current->start(*session, {});
+        if (completion)
+            completion();
+    });
+}
+
+void QMNetServices::updateClientConfiguration()
+{
+    std::shared_ptr<QMWebClient> client = m_clientConfigurationUpdater->webClient();
+    if (!client)
+        return;
+    std::weak_ptr<QMClientConfigurationUpdater> updater = m_clientConfigurationUpdater;
+    client->executeDataTask(client->buildRequest(HTTPMethod::Get, QStringLiteral("/api/config/client")),
+        [updater](QMResult<QByteArray> reply) {
+            if (std::shared_ptr<QMClientConfigurationUpdater> strong = updater.lock())
+                strong->handleConfigurationReply(reply);
+        });
+}
+
+void QMNetServices::clearErrorForAccount() { status().clearErrorForAccount(); }
+
+void QMNetServices::clearErrorForEntryUpload() { status().clearErrorForEntryUpload(); }
+
+void QMNetServices::updateJournalOrderIfNecessary(QMUser& user)
+{
+    if (syncEnabled() && !user.hasPendingJournalOrderChangeValue())
+        user.applyJournalOrder();
+}

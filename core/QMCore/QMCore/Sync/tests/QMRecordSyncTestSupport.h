@@ -1,0 +1,87 @@
+#pragma once
+// Shared pieces of the record-sync tests: sync logging switched on and
+// captured for one test, and a stand-in crypto service whose sealed form is
+// a recognisable blob (the magic, a key byte, padding to the smallest blob
+// size, then the content bytes), so tests can see which bytes travel.
+
+#include "QMCore/Logging/QMLog.h"
+#include "QMCore/Preferences/QMPrefs.h"
+#include "QMCore/SyncRecords/QMSyncError.h"
+#include "QMCore/Sync/tests/QMSyncLogCapture.h"
+#include "QMCore/SyncRecords/QMWebRecordCrypting.h"
+#include "QMCore/WebRecords/QMWebNamedRegion.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace recordsynctest {
+
+// A full named-region content: "Home" at 51.5, -0.25.
+inline QMWebNamedRegion homeRegion()
+{
+    QMWebNamedRegion region;
+    region.name = QStringLiteral("Home");
+    region.latitude = 51.5;
+    region.longitude = -0.25;
+    return region;
+}
+
+// Sync logging on at every level for the fixture's lifetime.
+using SyncLogging = QMSyncLogCapture;
+
+class FakeCrypto : public QMWebRecordCrypting {
+public:
+    static constexpr char knownKey = 'K';
+
+    // The blob of `plain` sealed under the key byte `key`.
+    static QByteArray seal(const QByteArray& plain, char key = knownKey)
+    {
+        QByteArray blob("Q7");
+        blob.append(key);
+        blob.append(QByteArray(45, '.'));
+        return blob + plain;
+    }
+
+    QMResult<QByteArray> encryptedWebContent(const QByteArray& contentJSON) override
+    {
+        ++sealed;
+        if (failSealing)
+            return QMError::withDescription(QStringLiteral("FakeCrypto"), 20, QStringLiteral("no content key"));
+        if (sealInTheClear)
+            return contentJSON;
+        return seal(contentJSON);
+    }
+    QMResult<QByteArray> decryptedWebContent(const QByteArray& data) override
+    {
+        ++opened;
+        if (!data.startsWith("Q7"))
+            return data;
+        if (data.size() < 48 || data.at(2) != knownKey)
+            return QMSyncErrorMake(QMSyncError::journalKeyNotDownloaded);
+        return data.mid(48);
+    }
+
+    int sealed = 0;
+    int opened = 0;
+    bool failSealing = false;
+    bool sealInTheClear = false;
+};
+
+// Installs a crypto service as the shared one for one test.
+class SharedCrypto {
+public:
+    explicit SharedCrypto(std::shared_ptr<QMWebRecordCrypting> service)
+        : m_saved(QMWebRecordCrypting::shared())
+    {
+        QMWebRecordCrypting::setShared(std::move(service));
+    }
+    ~SharedCrypto() { QMWebRecordCrypting::setShared(std::move(m_saved)); }
+    SharedCrypto(const SharedCrypto&) = delete;
+    SharedCrypto& operator=(const SharedCrypto&) = delete;
+
+private:
+    std::shared_ptr<QMWebRecordCrypting> m_saved;
+};
+
+} // namespace recordsynctest
