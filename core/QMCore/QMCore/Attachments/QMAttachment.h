@@ -278,6 +278,21 @@ public:
     static QMAttachment* fetchAttachment(const QMSyncAttachmentIdentifier& syncIdentifier,
                                          platform::ManagedObjectContext& context);
 
+    // ---- Data on the server (QMAttachmentServerPresence.cpp) ----
+
+    // The remote moment of the sync identifier has a file digest.
+    bool dataIsPresentOnServer();
+    // No data here, none on the server, and the entry older than the upload
+    // grace period (604,800 s; the per-run switch
+    // disableMediaUploadGracePeriod ends it early); false whenever the
+    // server does not know the moment or a link is missing.
+    bool isMissingDataOnServer();
+    // Of `attachments`, in order, those whose remote moment of the same
+    // entry and journal has a file digest. Empty after logging a failed
+    // fetch.
+    static QList<QMAttachment*> downloadableAttachments(
+        const QList<QMAttachment*>& attachments, platform::ManagedObjectContext& context);
+
     using EnumerateAttachmentsBlock = std::function<void(platform::TextRange, const QUrl&, QMAttachment*)>;
     // Every find of `finder` in `text`, in order, with the attachment it
     // names in `context`: by identifier, type and entry uuid first, then by

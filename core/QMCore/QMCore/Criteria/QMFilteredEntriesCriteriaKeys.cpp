@@ -3,6 +3,10 @@
 
 #include "QMCore/Criteria/QMFilteredEntriesCriteriaValues.h"
 
+#include "QMCore/Journals/QMJournal.h"
+#include "QMCore/Sharing/QMParticipant.h"
+#include "QMCore/Tags/QMTag.h"
+
 #include "QMCore/Places/QMLocationFix.h"
 #include "QMCore/Sharing/QMParticipant.h"
 

@@ -1,5 +1,7 @@
 #include "QMCore/NetServices/QMNSWebEntryUpload.h"
 
+#include "QMCore/NetServices/QMURLSession.h"
+
 #include "QMCore/WebClient/QMHTTPErrors.h"
 #include "QMCore/WebClient/QMHTTPResponseParser.h"
 #include "QMCore/WebClient/QMWebClient.h"
@@ -90,14 +92,8 @@ QMResult<QMHTTPRequest> QMNSWebEntryUploadWebClient::requestForEntryUpload(const
     std::optional<QString> parent;
     if (parentRevisionID)
         parent = QString::number(*parentRevisionID);
-    const QMURLRequest built = m_webClient->requestForEntryUpload(entryID, journalID, parent, multipartBoundary);
-    QMHTTPRequest request;
-    request.method = built.httpMethod;
-    request.url = built.url;
-    request.headers = built.headerFields;
-    request.body = built.httpBody.value_or(QByteArray());
-    request.timeout = std::chrono::milliseconds(static_cast<qint64>(built.timeoutInterval * 1000));
-    return request;
+    return QMHTTPRequestForURLRequest(
+        m_webClient->requestForEntryUpload(entryID, journalID, parent, multipartBoundary));
 }
 
 QMResult<QMNSEntryReply> QMNSWebEntryUploadWebClient::parseEntryReply(
@@ -107,10 +103,7 @@ QMResult<QMNSEntryReply> QMNSWebEntryUploadWebClient::parseEntryReply(
     urlResponse.url = request.url;
     urlResponse.statusCode = response.statusCode;
     urlResponse.headerFields = response.headers;
-    QMURLRequest urlRequest;
-    urlRequest.url = request.url;
-    urlRequest.httpMethod = request.method;
-    urlRequest.headerFields = request.headers;
+    const QMURLRequest urlRequest = QMURLRequestForHTTPRequest(request);
     QMError error;
     const std::optional<std::any> parsed = QMWebResponseParser::sharedParser().parseResponse(
         &urlResponse, body, urlRequest, &error, m_webClient->baseURL());

@@ -25,6 +25,12 @@ public:
         return information->transportMedium() != QNetworkInformation::TransportMedium::Cellular;
     }
 
+    bool isReachable() const override
+    {
+        const QNetworkInformation* information = QNetworkInformation::instance();
+        return !information || information->reachability() != QNetworkInformation::Reachability::Disconnected;
+    }
+
     bool isLowDataModeEnabled() const override
     {
         const QNetworkInformation* information = QNetworkInformation::instance();

@@ -25,6 +25,9 @@ public:
     virtual ~QMNetworkMonitor() = default;
 
     virtual bool isReachableViaWiFi() const = 0;
+    // Any link is up (Wi-Fi, wired or cellular). Default: whenever a
+    // non-cellular one is, the only fact a test monitor gives.
+    virtual bool isReachable() const { return isReachableViaWiFi(); }
     virtual bool isLowDataModeEnabled() const = 0;
     // Starts watching the path again from its current state.
     virtual void reset() = 0;

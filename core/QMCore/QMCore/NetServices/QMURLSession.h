@@ -76,6 +76,11 @@ struct QMURLSessionConfiguration {
     bool isBackground() const { return !identifier.isEmpty(); }
 };
 
+// The web client's request as a session request (headers, body and
+// time-out kept), and back (for the route table's reply parsers).
+QMHTTPRequest QMHTTPRequestForURLRequest(const QMURLRequest& request);
+QMURLRequest QMURLRequestForHTTPRequest(const QMHTTPRequest& request);
+
 class QMURLSessionTask : public std::enable_shared_from_this<QMURLSessionTask> {
 public:
     enum class Kind { data = 0, upload = 1, download = 2 };

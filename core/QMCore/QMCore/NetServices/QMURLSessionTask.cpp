@@ -148,3 +148,26 @@ void QMURLSessionTask::setClientDownloadPath(const QString& path)
     std::lock_guard lock(m_mutex);
     m_clientDownloadPath = path;
 }
+
+QMHTTPRequest QMHTTPRequestForURLRequest(const QMURLRequest& request)
+{
+    QMHTTPRequest http;
+    http.method = request.httpMethod;
+    http.url = request.url;
+    http.headers = request.headerFields;
+    http.body = request.httpBody.value_or(QByteArray());
+    http.timeout = std::chrono::milliseconds(static_cast<qint64>(request.timeoutInterval * 1000));
+    return http;
+}
+
+QMURLRequest QMURLRequestForHTTPRequest(const QMHTTPRequest& request)
+{
+    QMURLRequest urlRequest;
+    urlRequest.url = request.url;
+    urlRequest.httpMethod = request.method;
+    urlRequest.headerFields = request.headers;
+    if (!request.body.isEmpty())
+        urlRequest.httpBody = request.body;
+    urlRequest.timeoutInterval = double(request.timeout.count()) / 1000;
+    return urlRequest;
+}

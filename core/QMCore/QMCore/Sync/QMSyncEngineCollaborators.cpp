@@ -116,6 +116,14 @@ std::shared_ptr<platform::Operation> QMSyncEngineCollaboratorFactory::makeOperat
         push->setName(workName(work));
         return push;
     }
+    if (work == Work::settleUnfulfilledMedia && inputs.entryWork) {
+        auto settle = QMBlockOperation::create(
+            [context = inputs.sharedContext, entryWork = inputs.entryWork] {
+                context->performAndWait([&] { entryWork->resumeStoredUnfulfillRequests(*context); });
+            });
+        settle->setName(workName(work));
+        return settle;
+    }
     return idleOperation(workName(work));
 }
 

@@ -8,9 +8,14 @@
 // The interfaces' own implementations do nothing. The factory makes the
 // real feed puller, journal updater, deferred-items processor and user-key
 // fetcher (QMSyncEngineCollaboratorAdapters.h); the sync-requests
-// processor, the media clients and the media scans stay do-nothing ones
-// until their own work lands, and tests replace any of them with
-// recorders. Every call may come from any thread.
+// processor stays a do-nothing one until its own work lands, and tests
+// replace any of them with recorders. Every call may come from any thread.
+//
+// Stand-in until the engine drives its media work: the media clients, the
+// media upload, media download and thumbnail scans, the resumption of
+// stored downloads, the thumbnail re-upload scan and a user's media request
+// do nothing here, though the scans, the clients and the import operations
+// themselves are built (Sync/QMSyncMedia*, NetServices/QMNSMedia*).
 
 #include "QMCore/Attachments/QMNSMediaDownloadClientRequest.h"
 #include "QMCore/NetServices/QMNSProgress.h"
@@ -188,7 +193,8 @@ public:
                                                                      bool allowsCellularAccess);
     // The scans and pulls the engine enqueues by name. Until their own
     // work lands each is an operation of that name that does nothing; the
-    // unread-marker push is the real one.
+    // unread-marker push and the resending of stored promise withdrawals
+    // are the real ones.
     enum class Work {
         thumbnailDownloadScan,
         resumeStoredMediaDownloads,

@@ -189,6 +189,10 @@ public:
     // `storedRequest`: its QMPersistentUnfulfillMediaRequest in the engine's
     // context, deleted once the server accepted or refused the withdrawal.
     void enqueueUnfulfillPromise(const QMSyncAttachmentIdentifier& identifier, platform::ManagedObjectID storedRequest);
+    // Every stored promise withdrawal that names its journal, entry and
+    // moment is sent again (rows lacking one stay as they are). Call on the
+    // context's queue.
+    void resumeStoredUnfulfillRequests(platform::ManagedObjectContext& context);
 
     // What a finished fetch leaves: its revision is advanced (and the
     // object to delete deleted), a 404 drops the remote record, anything

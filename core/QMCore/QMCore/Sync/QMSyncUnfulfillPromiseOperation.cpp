@@ -1,5 +1,9 @@
 #include "QMCore/Sync/QMSyncUnfulfillPromiseOperation.h"
 
+#include "QMCore/WebClient/QMWebClient.h"
+
+#include <future>
+
 QMSyncUnfulfillPromiseOperation::QMSyncUnfulfillPromiseOperation(
     QMWebSession session, QMSyncEntryIdentifier entryID, QString momentID)
     : m_session(std::move(session))
@@ -8,4 +12,13 @@ QMSyncUnfulfillPromiseOperation::QMSyncUnfulfillPromiseOperation(
 {
 }
 
-void QMSyncUnfulfillPromiseOperation::main() { }
+void QMSyncUnfulfillPromiseOperation::main()
+{
+    if (isCancelled())
+        return;
+    std::promise<std::optional<QMError>> answered;
+    QMWebClient::clientForWebSession(m_session)->unfulfillMediaPromise(m_entryID.journalID, m_entryID.UUID, m_momentID,
+        [&answered](std::optional<QMError> error) { answered.set_value(std::move(error)); });
+    const std::optional<QMError> error = answered.get_future().get();
+    m_result = error ? Result { Result::Kind::error, error } : Result { Result::Kind::success, std::nullopt };
+}

@@ -1,7 +1,8 @@
 #pragma once
 // Tells the server that a promised media file of one entry will not be
-// delivered. The request arrives with the media transfers; until then the
-// operation sends nothing and its result stays `incomplete`, so the stored
+// delivered (PUT of the web client's unfulfillMediaPromise), waiting for
+// its answer: `success`, or `error` with the web or transport error. A
+// cancelled operation sends nothing and stays `incomplete`, so the stored
 // request that asked for it is kept for a later start.
 
 #include "QMCore/Sync/QMSyncIdentifiers.h"

@@ -10,12 +10,20 @@
 // come.
 
 #include "platform/foundation/QMError.h"
+#include "platform/objectstore/value/ManagedObjectID.h"
 
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
+class QMJournal;
 class QMStoreStack;
+
+namespace platform {
+class ManagedObjectContext;
+}
 
 inline const QString QMWallEErrorDomain = QStringLiteral("QMWallEError");
 enum QMWallEErrorCode : int {
@@ -56,6 +64,32 @@ public:
     // The same deletion, synchronously and whatever the process; answers how
     // many files went.
     static int deleteQuillmarkTempFiles();
+
+    // ---- Freeing disk space (QMWallEMedia.cpp) ----
+    // The local full-resolution file of every attachment whose media the
+    // server holds goes, and the attachment is marked as having no data
+    // (record and thumbnail stay; the file can be downloaded again). Files
+    // are shared by digest: an attachment keeps its file while any other
+    // attachment with data in the same file is not purged with it, and
+    // while its digest is that of media the server still lacks (an upload
+    // pending elsewhere). The flags are saved before any file is deleted,
+    // so a failed save deletes nothing. Without a store coordinator nothing
+    // happens and the completion is not called.
+
+    // Over every journal; returns at once, the work and the completion run
+    // on a work context's private queue.
+    void purgeFullResolutionMediaKnownPresentOnServer(std::function<void(std::optional<QMError>)> completion);
+    // Over one journal's entries (nothing for a journal without sync
+    // identifier); the store work blocks the caller, the completion runs
+    // later on the main queue. `journal` is read on its own context's queue
+    // by the caller.
+    void purgeFullResolutionMediaKnownPresentOnServer(
+        QMJournal* journal, std::function<void(std::optional<QMError>)> completion);
+    // The body of both on `context` (on its queue): `journalID` and
+    // `journalObjectID` limit it to one journal. A fetch or save error is
+    // returned.
+    static QMStatus purgeFullResolutionMedia(platform::ManagedObjectContext& context,
+        const std::optional<QString>& journalID, const std::optional<platform::ManagedObjectID>& journalObjectID);
 
 private:
     std::shared_ptr<QMStoreStack> dataModel() const;

@@ -4,6 +4,7 @@
 #include "QMCore/Objects/QMProgrammingError.h"
 #include "QMCore/SyncRecords/QMRecordFetching.h"
 #include "QMCore/SyncRecords/QMRemoteJournal.h"
+#include "QMCore/SyncRecords/QMRemoteMoment.h"
 
 using platform::Expression;
 
@@ -34,4 +35,13 @@ QMRemoteEntry* QMRemoteEntry::entryWithUUID(const QString& uuid, const QString& 
             context.deleteObject(entries.at(i));
     }
     return entries.isEmpty() ? nullptr : entries.first();
+}
+
+QMRemoteMoment* QMRemoteEntry::momentWithID(const QString& momentID)
+{
+    for (QMRemoteMoment* moment : moments()) {
+        if (moment->momentID() == momentID)
+            return moment;
+    }
+    return nullptr;
 }

@@ -9,6 +9,9 @@
 
 #include <QString>
 
+class QMEntry;
+class QMRemoteMoment;
+
 class QMRemoteEntry : public _QMRemoteEntry {
 public:
     // The remote entry of entry `uuid` in the remote journal whose
@@ -19,4 +22,11 @@ public:
     // the context's queue.
     static QMRemoteEntry* entryWithUUID(const QString& uuid, const QString& journalID,
                                         platform::ManagedObjectContext& context);
+    // The remote entry of a local entry that has a context, a uuid and a
+    // journal with a sync identifier; null otherwise
+    // (Entries/QMRemoteEntryOfEntry.cpp).
+    static QMRemoteEntry* existingRemoteEntryForEntry(QMEntry* entry);
+
+    // The first of the entry's moments with that momentID; null for none.
+    QMRemoteMoment* momentWithID(const QString& momentID);
 };

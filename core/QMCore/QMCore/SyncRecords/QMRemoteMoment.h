@@ -13,6 +13,8 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+
+struct QMSyncAttachmentIdentifier;
 #include <QStringList>
 
 class QMRemoteMoment : public _QMRemoteMoment {
@@ -48,4 +50,26 @@ public:
     // period.
     static QList<QMRemoteMoment*> promisedRemoteMomentsThatWereUploadedAWhileAgoInContext(
         platform::ManagedObjectContext& context);
+
+    // ---- Download back-off: a failed download is tried again one calendar
+    // day after the failure, never sooner (QMRemoteMomentDownloads.cpp).
+
+    // The last failure plus one day in the current calendar; invalid without
+    // a recorded failure.
+    QDateTime nextDownloadAttemptDate();
+    QDateTime nextThumbnailDownloadAttemptDate();
+    // No next attempt date, or `now` later than it.
+    bool shouldAttemptDownload(const QDateTime& now = QDateTime::currentDateTimeUtc());
+    bool shouldAttemptThumbnailDownload(const QDateTime& now = QDateTime::currentDateTimeUtc());
+
+    // The journalID of the moment's remote entry's remote journal; null when
+    // any link is missing.
+    QString journalID();
+    // Those of `moments` whose journalID() is `journalID`, in order.
+    static QList<QMRemoteMoment*> moments(const QList<QMRemoteMoment*>& moments, const QString& journalID);
+    // The moment with that momentID whose entry has that uuid in the remote
+    // journal with that journalID; null for none (a failed fetch is logged;
+    // Attachments/QMRemoteMomentOfAttachment.cpp).
+    static QMRemoteMoment* fetchRemoteMoment(
+        const QMSyncAttachmentIdentifier& identifier, platform::ManagedObjectContext& context);
 };

@@ -16,6 +16,7 @@
 #include "QMCore/WebClient/QMWebSession.h"
 #include "QMCore/WebRecords/QMWebEntryComment.h"
 #include "QMCore/WebRecords/QMWebJournal.h"
+#include "QMCore/WebRecords/QMWebMediaValidationInfo.h"
 #include "QMCore/WebRecords/QMWebUser.h"
 #include "QMCore/WebRecords/QMWebUserKey.h"
 
@@ -294,6 +295,40 @@ public:
     // decoder. Transport, HTTP (through the web error filter) and decoding
     // errors reach the caller.
     QMResult<QList<QMWebEntryComment>> getEntryComments(const QString& journalID, const QString& entryID);
+
+    // ---- Media (QMWebClientMedia.cpp) ----
+    // Transfers of media files outside the media upload and download
+    // clients. Identifiers and digests become single percent-encoded path
+    // segments.
+
+    // PUT "/api/media" with `bytes` as the body under "Content-Type"
+    // `contentType`, blocking: the "id" of the stored media (a reply read
+    // with the basalt record decoder).
+    QMResult<QString> uploadMediaData(const QByteArray& bytes, const QString& contentType);
+    // PUT "/api/v2/sync/media/unfulfill-promise/<journal>/<entry>/<moment>"
+    // without a body: the server stops waiting for a promised file. The
+    // reply's bytes are not read; the completion (on the delegate queue)
+    // gets none on success, else the error.
+    void unfulfillMediaPromise(const QString& journalID, const QString& entryID, const QString& momentID,
+        std::function<void(std::optional<QMError>)> completion = {});
+    // GET "/api/v2/sync/media/media-info/<journal>/<entry>?bytes=<count>"
+    // (the query also for 0): the server's account of the entry's stored
+    // media by moment identifier, each with at most `byteCount` leading
+    // bytes of its file. One record that does not read fails the reply.
+    void fetchMediaInfo(const QString& journalID, const QString& entryID, qint64 byteCount,
+        std::function<void(QMResult<QMWebMediaValidationInfoByMoment>)> completion);
+    // GET "/api/media/recover?key=<key>", built as every other call and not
+    // sent: the recovered bytes can be as large as any media, so the caller
+    // downloads them into a file on a session of its own.
+    QMURLRequest requestForMediaRecovery(const QString& key) const;
+    // The GET of a media file, 900 seconds, not sent: with a journal
+    // "api/v4/sync/media/<journal>/<hash>", else with the token's user
+    // "api/sync/media/<user>/<hash>" (both relative to the base URL's
+    // folder); none without either.
+    std::optional<QMURLRequest> requestForMedia(const QString& hash, const std::optional<QString>& journalID) const;
+    // GET "/api/v2/media/<avatar>", with "Invite-Token" only when a token is
+    // given; not sent.
+    QMURLRequest requestForAvatarImage(const QString& avatarID, const std::optional<QString>& inviteToken) const;
 
     // QMNetworkDelegate
     void networkDidBecomeInvalid(const std::optional<QMError>& error) override;

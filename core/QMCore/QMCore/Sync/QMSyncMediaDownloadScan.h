@@ -1,0 +1,45 @@
+#pragma once
+// Turns one media download request into the downloads the media download
+// client performs: for each attachment the request covers that lacks its
+// file, the server's file hash, the digest the content must have and whose
+// media it is. A moment whose download failed waits a calendar day. An
+// attachment of an encrypted journal whose moment has no file hash yet is
+// tried once every two days under its own digest (the fallback name).
+
+#include "QMCore/Entries/QMMediaDownloadRequest.h"
+#include "QMCore/Attachments/QMNSMediaDownloadClientRequest.h"
+#include "QMCore/Sync/QMSyncOperation.h"
+
+#include <QList>
+
+#include <memory>
+
+struct QMSyncMediaDownloadScanResult {
+    enum class Kind { completed, didNotComplete };
+    Kind kind = Kind::didNotComplete;
+    // For `completed`: the first pass's requests, then the fallback ones.
+    QList<std::shared_ptr<QMNSMediaDownloadClientRequest>> requests;
+    QString description() const;
+};
+
+class QMSyncMediaDownloadScan : public QMSyncOperation {
+public:
+    // The queue priority follows the reason: 4 for userRequest, 0 for
+    // userOpportunistic, -4 for sync.
+    QMSyncMediaDownloadScan(std::shared_ptr<platform::ManagedObjectContext> context, QMMediaDownloadRequest request);
+
+    const QMMediaDownloadRequest& mediaDownloadRequest() const { return m_request; }
+    int queuePriorityValue() const;
+    const QMSyncMediaDownloadScanResult& result() const { return m_result; }
+
+    // The scan's body, on the context's queue.
+    static QList<std::shared_ptr<QMNSMediaDownloadClientRequest>> downloads(
+        const QMMediaDownloadRequest& request, platform::ManagedObjectContext& context);
+
+protected:
+    void main() override;
+
+private:
+    const QMMediaDownloadRequest m_request;
+    QMSyncMediaDownloadScanResult m_result;
+};

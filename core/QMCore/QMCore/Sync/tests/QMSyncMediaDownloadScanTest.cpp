@@ -1,0 +1,183 @@
+#include "QMCore/Entries/QMMediaDownloadRequest.h"
+#include "QMCore/Preferences/QMTempPrefs.h"
+#include "QMCore/Sync/QMSyncMediaDownloadScan.h"
+#include "QMCore/Sync/tests/QMSyncMediaFixture.h"
+
+namespace media_download_scan_test {
+
+using Reason = QMMediaDownloadRequest::Reason;
+
+class QMSyncMediaDownloadScanTest : public QMSyncMediaFixture {
+protected:
+    // A photo without data, digest `md5`, whose moment has `fileMD5`.
+    QMPhoto* missingPhoto(QMEntry* owner, const char* id, const QString& md5, const QString& fileMD5)
+    {
+        QMPhoto* made = photo(owner, QString::fromLatin1(id), std::nullopt);
+        made->setMd5(md5);
+        QMRemoteMoment* m = moment(owner, QString::fromLatin1(id));
+        if (!fileMD5.isNull())
+            m->setFileMD5(fileMD5);
+        return made;
+    }
+    QList<std::shared_ptr<QMNSMediaDownloadClientRequest>> scan(const QMMediaDownloadRequest& request)
+    {
+        save();
+        auto operation = std::make_shared<QMSyncMediaDownloadScan>(privateContext(), request);
+        operation->start();
+        EXPECT_EQ(operation->result().kind, QMSyncMediaDownloadScanResult::Kind::completed);
+        return operation->result().requests;
+    }
+    static QStringList momentIDs(const QList<std::shared_ptr<QMNSMediaDownloadClientRequest>>& requests)
+    {
+        QStringList ids;
+        for (const auto& r : requests)
+            ids.append(r->momentID + (r->usesFallbackHash ? QStringLiteral("*") : QString()));
+        ids.sort();
+        return ids;
+    }
+    static QString digest(char c) { return QString(32, QLatin1Char(c)); }
+};
+
+TEST_F(QMSyncMediaDownloadScanTest, known_files_are_requested_unless_a_failure_is_less_than_a_day_old)
+{
+    QMEntry* e = entry(QStringLiteral("J1"), QStringLiteral("E1"));
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    missingPhoto(e, "FRESH", digest('a'), QStringLiteral("server-a"));
+    QMPhoto* recent = missingPhoto(e, "FAILED-23H", digest('b'), QStringLiteral("server-b"));
+    QMPhoto* older = missingPhoto(e, "FAILED-25H", digest('c'), QStringLiteral("server-c"));
+    QMRemoteMoment::remoteMomentWithIdentifier(recent->identifier(), context())->setLastFailedDownloadDate(now.addSecs(-23 * 3600));
+    QMRemoteMoment::remoteMomentWithIdentifier(older->identifier(), context())->setLastFailedDownloadDate(now.addSecs(-25 * 3600));
+    photo(e, "HAS-DATA", QByteArray("present"));
+    moment(e, QStringLiteral("HAS-DATA"))->setFileMD5(QStringLiteral("server-d"));
+    const auto requests = scan(QMMediaDownloadRequest::allMedia(Reason::sync));
+    EXPECT_EQ(momentIDs(requests), (QStringList { "FAILED-25H", "FRESH" }));
+    for (const auto& r : requests) {
+        if (r->momentID != QStringLiteral("FRESH"))
+            continue;
+        EXPECT_EQ(r->remoteFileHash, QStringLiteral("server-a"));
+        EXPECT_EQ(r->expectedContentHash, digest('a'));
+        EXPECT_EQ(r->entryID, QStringLiteral("E1"));
+        EXPECT_EQ(r->journalID, QStringLiteral("J1"));
+        EXPECT_EQ(r->mediaType, QMNSMediaDownloadType::attachment);
+    }
+}
+
+TEST_F(QMSyncMediaDownloadScanTest, a_left_over_moment_without_a_file_hash_in_an_encrypted_journal_is_tried_by_its_digest_every_two_days)
+{
+    // Each photo's known file is in back-off; a second moment of the same
+    // identifier has no file hash yet.
+    QMEntry* e = entry(QStringLiteral("J1"), QStringLiteral("E1"));
+    remoteJournal(QStringLiteral("J1"))->setActiveKeyFingerprint(QStringLiteral("ff00"));
+    QMEntry* elsewhere = entry(QStringLiteral("J2"), QStringLiteral("E2"));
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const struct {
+        const char* id;
+        std::optional<int> checkedDaysAgo;
+        bool encryptedJournal;
+    } cases[] = {
+        { "NEVER-CHECKED", std::nullopt, true },
+        { "CHECKED-3D", 3, true },
+        { "CHECKED-1D", 1, true },
+        { "NO-KEY", std::nullopt, false },
+    };
+    char letter = 'a';
+    for (const auto& c : cases) {
+        missingPhoto(e, c.id, digest(letter++), QStringLiteral("server-") + c.id);
+        QMRemoteMoment::remoteMomentWithIdentifier(QString::fromLatin1(c.id), context())
+            ->setLastFailedDownloadDate(now.addSecs(-2 * 3600));
+        QMRemoteMoment* unnamed = moment(c.encryptedJournal ? e : elsewhere, QString::fromLatin1(c.id));
+        if (c.checkedDaysAgo)
+            unnamed->setDateLastCheckedNaiveURL(now.addDays(-*c.checkedDaysAgo));
+    }
+    const auto requests = scan(QMMediaDownloadRequest::allMedia(Reason::sync));
+    EXPECT_EQ(momentIDs(requests), (QStringList { "CHECKED-3D*", "NEVER-CHECKED*" }));
+    for (const auto& r : requests) {
+        EXPECT_TRUE(r->usesFallbackHash);
+        EXPECT_EQ(r->remoteFileHash, r->expectedContentHash) << "the digest stands in for the server's name";
+        EXPECT_EQ(r->journalID, QStringLiteral("J1"));
+    }
+}
+
+TEST_F(QMSyncMediaDownloadScanTest, the_reason_sets_the_priority_and_a_journal_request_covers_its_trashed_entries)
+{
+    const struct {
+        Reason reason;
+        int priority;
+    } priorities[] = { { Reason::userRequest, 4 }, { Reason::userOpportunistic, 0 }, { Reason::sync, -4 } };
+    for (const auto& p : priorities)
+        EXPECT_EQ(QMSyncMediaDownloadScan(privateContext(), QMMediaDownloadRequest::allMedia(p.reason)).queuePriorityValue(),
+            p.priority);
+
+    QMEntry* kept = entry(QStringLiteral("J1"), QStringLiteral("E1"));
+    QMEntry* trashed = entry(QStringLiteral("J1"), QStringLiteral("E2"));
+    QMEntry* other = entry(QStringLiteral("J2"), QStringLiteral("E3"));
+    QMJournal* trash = QMJournal::insertInManagedObjectContext(&context());
+    trash->setName(QStringLiteral("Trash"));
+    trash->setIsTrashJournalValue(true);
+    trash->setSyncJournalID(QStringLiteral("TRASH"));
+    trashed->setRestorationJournal(journal(QStringLiteral("J1")));
+    trashed->setJournal(trash);
+    missingPhoto(kept, "KEPT", digest('a'), QStringLiteral("s-a"));
+    missingPhoto(trashed, "TRASHED", digest('b'), QStringLiteral("s-b"));
+    missingPhoto(other, "OTHER", digest('c'), QStringLiteral("s-c"));
+    EXPECT_EQ(momentIDs(scan(QMMediaDownloadRequest::forJournal(journal(QStringLiteral("J1")), Reason::userRequest))),
+        (QStringList { "KEPT", "TRASHED" }));
+    EXPECT_EQ(momentIDs(scan(QMMediaDownloadRequest::forEntry(kept, Reason::userRequest))), QStringList { "KEPT" });
+}
+
+TEST_F(QMSyncMediaDownloadScanTest, requests_describe_themselves_and_unsynced_scopes_cover_nothing)
+{
+    QMEntry* synced = entry(QStringLiteral("J1"), QStringLiteral("E1"));
+    QMEntry* local = QMEntry::insertInManagedObjectContext(&context());
+    local->setUuid(QStringLiteral("L1"));
+    QMJournal* unsynced = QMJournal::insertInManagedObjectContext(&context());
+    unsynced->setName(QStringLiteral("Local"));
+    local->setJournal(unsynced);
+    missingPhoto(synced, "A", digest('a'), QStringLiteral("s-a"));
+    const struct {
+        QMMediaDownloadRequest request;
+        QString description;
+        int covered;
+    } cases[] = {
+        { QMMediaDownloadRequest::allMedia(Reason::sync), QStringLiteral("MediaRequest(reason=sync)"), 1 },
+        { QMMediaDownloadRequest::forEntry(synced, Reason::userRequest),
+          QStringLiteral("MediaRequest(entryUUID=E1, journalID=J1, reason=userRequest)"), 1 },
+        { QMMediaDownloadRequest::forEntry(local, Reason::userRequest),
+          QStringLiteral("MediaRequest(entryUUID=invalid, reason=userRequest)"), 0 },
+        { QMMediaDownloadRequest::forJournal(unsynced, Reason::sync),
+          QStringLiteral("MediaRequest(journalID=invalid, reason=sync)"), 0 },
+        { QMMediaDownloadRequest::forMediaObjectIDs({}, Reason::userOpportunistic),
+          QStringLiteral("MediaRequest(mediaIDs=#0, reason=userOpportunistic)"), 0 },
+    };
+    save();
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.request.description(), c.description);
+        EXPECT_EQ(c.request.attachmentIDsNeedingDownload(context()).size(), c.covered) << c.description.toStdString();
+    }
+    EXPECT_EQ(QMMediaDownloadRequest::reasonFromString(QStringLiteral("userOpportunistic")), Reason::userOpportunistic);
+    EXPECT_FALSE(QMMediaDownloadRequest::reasonFromString(QStringLiteral("later")));
+}
+
+TEST_F(QMSyncMediaDownloadScanTest, an_attachment_counts_as_missing_on_the_server_only_after_the_upload_grace_period)
+{
+    QMEntry* old = entry(QStringLiteral("J1"), QStringLiteral("E-OLD"));
+    QMEntry* young = entry(QStringLiteral("J1"), QStringLiteral("E-YOUNG"));
+    old->setCreationDate(QDateTime::currentDateTimeUtc().addDays(-8));
+    young->setCreationDate(QDateTime::currentDateTimeUtc().addDays(-1));
+    QMPhoto* oldPhoto = missingPhoto(old, "OLD", digest('a'), QString());
+    QMPhoto* youngPhoto = missingPhoto(young, "YOUNG", digest('b'), QString());
+    QMPhoto* present = missingPhoto(young, "PRESENT", digest('c'), QStringLiteral("s-c"));
+    save();
+    EXPECT_TRUE(oldPhoto->isMissingDataOnServer());
+    EXPECT_FALSE(youngPhoto->isMissingDataOnServer());
+    EXPECT_FALSE(present->isMissingDataOnServer());
+    EXPECT_TRUE(present->dataIsPresentOnServer());
+    EXPECT_FALSE(oldPhoto->dataIsPresentOnServer());
+    QMTempPrefs::shared().setDisableMediaUploadGracePeriod(true);
+    EXPECT_TRUE(youngPhoto->isMissingDataOnServer());
+    QMTempPrefs::shared().setDisableMediaUploadGracePeriod(false);
+    EXPECT_EQ(QMAttachment::downloadableAttachments({ oldPhoto, present, youngPhoto }, context()),
+        QList<QMAttachment*> { present });
+}
+
+} // namespace media_download_scan_test

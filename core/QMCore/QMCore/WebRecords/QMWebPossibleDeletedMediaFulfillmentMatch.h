@@ -1,0 +1,23 @@
+#pragma once
+// One element of the server's list of possible fulfilment matches for media
+// it counts as possibly deleted: {"id":"…","possibleDeletedMedia":["…"]}.
+// Both members are required and strict; the list's element type is text.
+
+#include "QMCore/SyncRecords/QMJSONCodable.h"
+
+#include <QList>
+#include <QString>
+
+struct QMWebPossibleDeletedMediaFulfillmentMatch {
+    static constexpr const char* jsonTypeName = "QMWebPossibleDeletedMediaFulfillmentMatch";
+
+    // The server's identifier of the match ("id").
+    QString identifier;
+    // The media this match may supply again ("possibleDeletedMedia").
+    QList<QString> possibleDeletedMediaIDs;
+
+    bool operator==(const QMWebPossibleDeletedMediaFulfillmentMatch&) const = default;
+
+    void decodeJSON(QMJSONKeyedDecoder& container);
+    void encodeJSON(QMJSONKeyedEncoder& container) const;
+};
