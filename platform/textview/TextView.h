@@ -24,8 +24,9 @@
 // the storage move the selection, the marked text and the child widgets'
 // characters along.
 //
-// Commands. A key runs the commands its binding names (KeyBindings.h), or
-// types its text. doCommandBySelector() asks the delegate, then runs the
+// Commands. A key runs the commands its binding in the one key-binding
+// table names (platform/ui/KeyBindings.h), or types its text.
+// doCommandBySelector() asks the delegate, then runs the
 // view's own action for the selector (respondsToSelector), and hands any
 // other selector (with "noop:" for unbound keys) to the command handler,
 // which stands for the responders behind the view.

@@ -4,7 +4,7 @@
 
 #include "platform/foundation/UndoManager.h"
 #include "platform/text/TextStorage.h"
-#include "platform/textview/KeyBindings.h"
+#include "platform/ui/KeyBindings.h"
 #include "platform/textview/SpellChecker.h"
 #include "platform/textview/TextBoundaries.h"
 #include "platform/textview/TextViewDelegate.h"

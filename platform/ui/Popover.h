@@ -62,8 +62,9 @@ public:
     QWidget* positioningView() const { return m_positioningView.data(); }
     // The popover's window; null until first shown.
     QWidget* popoverWindow() const;
-    // Whether its content takes the keyboard (see above).
-    bool acceptsFirstResponder() const;
+    // Whether its content takes the keyboard (see above); subclasses may
+    // refuse it.
+    virtual bool acceptsFirstResponder() const;
 
 signals:
     void willShow(platform::Popover* popover);

@@ -169,6 +169,7 @@ void FetchedResultsController::applyIncrementally(const QSet<ManagedObject*>& re
                                                   const QList<ManagedObject*>& added)
 {
     const QList<Section> oldSections = m_sections;
+    const QList<QList<ManagedObject*>> oldObjects = objectsOf(oldSections);
     const QHash<ManagedObject*, Location> oldLocations = locate(QList<ManagedObject*>(removed.begin(), removed.end()) + staying);
     const QSet<ManagedObject*> stayingSet(staying.begin(), staying.end());
     const auto byOldPlace = [&](ManagedObject* a, ManagedObject* b) {
@@ -287,12 +288,13 @@ void FetchedResultsController::applyIncrementally(const QSet<ManagedObject*>& re
     QList<ManagedObject*> updated;
     for (ManagedObject* o : std::as_const(ordered))
         (moving.contains(o) ? moved : updated).append(o);
-    report(oldSections, oldLocations, locate(ordered + added), deleted, moved, updated, added);
+    report(oldSections, oldObjects, oldLocations, locate(ordered + added), deleted, moved, updated, added);
 }
 
 void FetchedResultsController::refetchAndCompare(const QSet<ManagedObject*>& updated)
 {
     const QList<Section> oldSections = m_sections;
+    const QList<QList<ManagedObject*>> oldObjects = objectsOf(oldSections);
     const QHash<ManagedObject*, Location> oldLocations = locations();
     const QList<ManagedObject*> oldOrder = fetchedObjects();
     QMResult<FetchedRows> rows = runFetch();
@@ -344,18 +346,29 @@ void FetchedResultsController::refetchAndCompare(const QSet<ManagedObject*>& upd
     }
     if (deleted.isEmpty() && moved.isEmpty() && stayed.isEmpty() && inserted.isEmpty())
         return;
-    report(oldSections, oldLocations, now, deleted, moved, stayed, inserted);
+    report(oldSections, oldObjects, oldLocations, now, deleted, moved, stayed, inserted);
+}
+
+QList<QList<ManagedObject*>> FetchedResultsController::objectsOf(const QList<Section>& sections)
+{
+    QList<QList<ManagedObject*>> objects;
+    for (const Section& section : sections)
+        objects.append(section->m_objects);
+    return objects;
 }
 
 void FetchedResultsController::report(const QList<Section>& oldSections,
+                                      const QList<QList<ManagedObject*>>& oldObjects,
                                       const QHash<ManagedObject*, Location>& oldLocations,
-                                      const QHash<ManagedObject*, Location>& newLocations,
+                                      const QHash<ManagedObject*, Location>& newLocationsNow,
                                       const QList<ManagedObject*>& deleted, const QList<ManagedObject*>& moved,
                                       const QList<ManagedObject*>& updated, const QList<ManagedObject*>& inserted)
 {
     FetchedResultsControllerDelegate* delegate = m_delegate;
     if (!delegate)
         return;
+    // A copy: the location cache is rebuilt while the old sections are shown.
+    const QHash<ManagedObject*, Location> newLocations = newLocationsNow;
     QSet<FetchedResultsSectionInfo*> before;
     for (const Section& section : oldSections)
         before.insert(section.get());
@@ -369,7 +382,21 @@ void FetchedResultsController::report(const QList<Section>& oldSections,
     };
     const auto oldPath = [&](ManagedObject* o) { return pathIn(oldLocations, o); };
     const auto newPath = [&](ManagedObject* o) { return pathIn(newLocations, o); };
+    // Until the changes are told, the delegate sees the sections as they
+    // were (a section kept through the change is changed in place).
+    const QList<Section> newSections = m_sections;
+    QHash<FetchedResultsSectionInfo*, QList<ManagedObject*>> newObjects;
+    for (const Section& section : oldSections + newSections)
+        newObjects.insert(section.get(), section->m_objects);
+    m_sections = oldSections;
+    for (qsizetype s = 0; s < oldSections.size() && s < oldObjects.size(); ++s)
+        oldSections.at(s)->m_objects = oldObjects.at(s);
+    m_locationsValid = false;
     delegate->controllerWillChangeContent(*this);
+    m_sections = newSections;
+    for (auto it = newObjects.constBegin(); it != newObjects.constEnd(); ++it)
+        it.key()->m_objects = it.value();
+    m_locationsValid = false;
     for (qsizetype s = 0; s < oldSections.size(); ++s) {
         if (!after.contains(oldSections.at(s).get()))
             delegate->controllerDidChangeSection(*this, oldSections.at(s), s, FetchedResultsChangeType::Delete);

@@ -176,7 +176,10 @@ private:
     void applyIncrementally(const QSet<ManagedObject*>& removed, const QList<ManagedObject*>& staying,
                             const QList<ManagedObject*>& added);
     void refetchAndCompare(const QSet<ManagedObject*>& updated);
-    void report(const QList<Section>& oldSections, const QHash<ManagedObject*, Location>& oldLocations,
+    static QList<QList<ManagedObject*>> objectsOf(const QList<Section>& sections);
+    // `oldObjects`: each old section's objects before the change.
+    void report(const QList<Section>& oldSections, const QList<QList<ManagedObject*>>& oldObjects,
+                const QHash<ManagedObject*, Location>& oldLocations,
                 const QHash<ManagedObject*, Location>& newLocations,
                 const QList<ManagedObject*>& deleted, const QList<ManagedObject*>& moved,
                 const QList<ManagedObject*>& updated, const QList<ManagedObject*>& inserted);

@@ -18,7 +18,21 @@ class RecordingDelegate : public FetchedResultsControllerDelegate {
 public:
     QStringList lines;
 
-    void controllerWillChangeContent(FetchedResultsController&) override { lines.append(QStringLiteral("will")); }
+    // The sections as the delegate sees them when told a change begins.
+    QStringList layoutsAtWill;
+
+    void controllerWillChangeContent(FetchedResultsController& controller) override
+    {
+        lines.append(QStringLiteral("will"));
+        QStringList sections;
+        for (const auto& section : controller.sections()) {
+            QStringList titles;
+            for (ManagedObject* o : section->objects())
+                titles.append(o->valueForKey(QStringLiteral("title")).toString());
+            sections.append(section->name() + QStringLiteral(": ") + titles.join(QLatin1Char(' ')));
+        }
+        layoutsAtWill.append(sections.join(QStringLiteral(" | ")));
+    }
     void controllerDidChangeSection(FetchedResultsController&, const std::shared_ptr<FetchedResultsSectionInfo>& section,
                                     qint64 index, FetchedResultsChangeType type) override
     {
@@ -221,6 +235,39 @@ TEST_F(FetchedResults, changes_of_the_context_arrive_as_one_cycle_of_change_reco
         EXPECT_EQ(recorder.lines, test.expected);
         EXPECT_EQ(layout(*c), test.layoutAfter);
         EXPECT_EQ(c->statistics().fetches, 1) << "changes are placed without fetching again";
+    }
+}
+
+TEST_F(FetchedResults, at_will_change_the_sections_are_still_those_before_the_change)
+{
+    const struct {
+        const char* name;
+        std::function<void(FetchedResults&)> change;
+        const char* layoutAfter;
+    } cases[] = {
+        {"a move into an earlier section",
+         [](FetchedResults& t) { t.entries.value("b2")->setValueForKey(QStringLiteral("body"), QStringLiteral("a")); },
+         "a: a1 a2 a3 b2 | b: b1"},
+        {"an insertion and a deletion",
+         [](FetchedResults& t) {
+             t.entry(QStringLiteral("a0"), QStringLiteral("a"));
+             t.context->deleteObject(t.entries.value("b1"));
+         },
+         "a: a0 a1 a2 a3 | b: b2"},
+        {"a new first section",
+         [](FetchedResults& t) { t.entry(QStringLiteral("0"), QStringLiteral("0")); }, "0: 0 | a: a1 a2 a3 | b: b1 b2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        context->rollback();
+        context->processPendingChanges();
+        auto ctl = controller();
+        const QString before = layout(*ctl);
+        recorder.layoutsAtWill.clear();
+        c.change(*this);
+        context->processPendingChanges();
+        EXPECT_EQ(recorder.layoutsAtWill, QStringList{before});
+        EXPECT_EQ(layout(*ctl), QString::fromLatin1(c.layoutAfter));
     }
 }
 

@@ -120,6 +120,30 @@ TEST(TextViewEditing, typing_runs_undo_as_one_step_each_and_redo_again)
     EXPECT_EQ(view->selectedRange(), TextRange(5, 0));
 }
 
+TEST(TextViewEditing, ctrl_with_backspace_and_delete_removes_words_and_with_shift_the_line_part)
+{
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    const Qt::KeyboardModifiers ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    const struct {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        int caret;
+        const char* result;
+    } cases[] = {
+        { Qt::Key_Backspace, ctrl, 7, "one  three" },
+        { Qt::Key_Delete, ctrl, 3, "one three" },
+        { Qt::Key_Backspace, ctrlShift, 7, " three" },
+        { Qt::Key_Delete, ctrlShift, 4, "one " },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.result);
+        auto view = makeView(QStringLiteral("one two three"));
+        view->setSelectedRange(TextRange(c.caret, 0));
+        QTest::keyClick(view.get(), Qt::Key(c.key), c.modifiers);
+        EXPECT_EQ(view->string(), QString::fromLatin1(c.result));
+    }
+}
+
 TEST(TextViewEditing, backspacing_past_a_run_into_older_text_undoes_to_that_text)
 {
     auto view = makeView(QStringLiteral("abc"));

@@ -51,6 +51,41 @@ TEST(TextViewSelection, movement_commands_move_and_extend_the_caret)
     }
 }
 
+TEST(TextViewSelection, keys_move_by_words_lines_paragraphs_and_the_document_as_on_linux)
+{
+    const QString text = QStringLiteral("Hello big world\n\nlast line here");
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    const Qt::KeyboardModifiers ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        TextRange from;
+        TextRange to;
+    };
+    const std::vector<Case> cases = {
+        { Qt::Key_Right, ctrl, TextRange(0, 0), TextRange(5, 0) },
+        { Qt::Key_Left, ctrl, TextRange(9, 0), TextRange(6, 0) },
+        { Qt::Key_Right, ctrlShift, TextRange(6, 0), TextRange(6, 3) },
+        { Qt::Key_Home, Qt::NoModifier, TextRange(20, 0), TextRange(17, 0) },
+        { Qt::Key_End, Qt::NoModifier, TextRange(3, 0), TextRange(15, 0) },
+        { Qt::Key_End, Qt::ShiftModifier, TextRange(10, 0), TextRange(10, 5) },
+        { Qt::Key_Home, ctrl, TextRange(20, 0), TextRange(0, 0) },
+        { Qt::Key_End, ctrl, TextRange(3, 0), TextRange(31, 0) },
+        { Qt::Key_Home, ctrlShift, TextRange(20, 0), TextRange(0, 20) },
+        { Qt::Key_Down, ctrl, TextRange(0, 0), TextRange(15, 0) },  // the paragraph's end
+        { Qt::Key_Up, ctrl, TextRange(20, 0), TextRange(17, 0) },   // the paragraph's start
+        { Qt::Key_Up, ctrl, TextRange(17, 0), TextRange(16, 0) },   // then the one before
+        { Qt::Key_Left, Qt::AltModifier, TextRange(9, 0), TextRange(6, 0) },
+    };
+    auto view = makeView(text, QSize(600, 300));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("key %1 from %2").arg(c.key, 0, 16).arg(c.from.location).toStdString());
+        view->setSelectedRange(c.from);
+        QTest::keyClick(view.get(), Qt::Key(c.key), c.modifiers);
+        EXPECT_EQ(view->selectedRange(), c.to);
+    }
+}
+
 TEST(TextViewSelection, up_and_down_keep_the_column_across_a_short_line)
 {
     auto view = makeView(QStringLiteral("a long first line\nab\nanother long line"), QSize(600, 300));

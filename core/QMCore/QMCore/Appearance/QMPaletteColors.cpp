@@ -1,86 +1,267 @@
 #include "QMCore/Appearance/QMPaletteColors.h"
 
 #include "QMCore/Appearance/QMColor.h"
+#include "QMCore/Product/QMLocalizedString.h"
+#include "QMCore/Timing/QMTestingProcess.h"
 
-#include <QHash>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 
 namespace {
 
-// The colour assets of the core, 0xRRGGBB.
-const QHash<QString, uint32_t>& paletteAssets()
+std::optional<QColor> paletteColorOfText(const QString& text)
 {
-    static const QHash<QString, uint32_t> assets {
-        {QStringLiteral("quillmarkBlue"), 0x2D9CDB}, {QStringLiteral("aqua"), 0x3BC7C4},
-        {QStringLiteral("green"), 0x4CAF6A},         {QStringLiteral("honey"), 0xF2B134},
-        {QStringLiteral("watermelon"), 0xF2546D},    {QStringLiteral("salmon"), 0xF58E74},
-        {QStringLiteral("blue"), 0x3F6FD8},          {QStringLiteral("pewter"), 0x8C97A3},
-        {QStringLiteral("tortilla"), 0xC49A6C},      {QStringLiteral("fire"), 0xF26B1D},
-        {QStringLiteral("lavender"), 0xA58BD9},      {QStringLiteral("red"), 0xD93B3B},
-        {QStringLiteral("charcoal"), 0x3C4148},      {QStringLiteral("stone"), 0xB3ADA4},
-        {QStringLiteral("lime"), 0x9BCB3B},          {QStringLiteral("hotPink"), 0xF05AA8},
-        {QStringLiteral("magenta"), 0xC03BC4},       {QStringLiteral("iris"), 0x6C5CE7},
-    };
-    return assets;
+    bool ok = false;
+    const uint64_t value = text.toULongLong(&ok, 16);
+    if (!ok)
+        return std::nullopt;
+    if (text.size() == 8)
+        return RGBAHex(value);
+    if (text.size() == 6)
+        return RGBHex(uint32_t(value));
+    return std::nullopt;
 }
 
-QColor assetColor(const char* name)
+// The light values of the bundle's named colours, read once.
+const QHash<QString, QColor>& paletteResources()
 {
-    return RGBHex(paletteAssets().value(QString::fromLatin1(name)));
+    static const QHash<QString, QColor> colors = [] {
+        QHash<QString, QColor> out;
+        QFile file(coreBundle().pathForResource(QStringLiteral("Colors"), QStringLiteral("json")));
+        if (!file.open(QIODevice::ReadOnly))
+            return out;
+        const QJsonObject all = QJsonDocument::fromJson(file.readAll()).object();
+        for (auto it = all.begin(); it != all.end(); ++it) {
+            if (const auto color = paletteColorOfText(it.value().toObject().value(QStringLiteral("light")).toString()))
+                out.insert(it.key(), *color);
+        }
+        return out;
+    }();
+    return colors;
 }
 
-std::mutex g_charcoalLock;
-std::optional<QColor> g_charcoal;
+QColor requiredPaletteColor(const char* name)
+{
+    const auto color = qm_colorNamed(QString::fromLatin1(name));
+    if (!color) {
+        std::fprintf(stderr, "The core bundle has no colour named \"%s\"\n", name);
+        std::abort();
+    }
+    return *color;
+}
+
+// A stored colour: loaded once at the first access, then as last assigned.
+class StoredPaletteColor {
+public:
+    explicit StoredPaletteColor(const char* name) : m_name(name) { }
+    QColor get()
+    {
+        const std::lock_guard lock(m_lock);
+        load();
+        return m_color;
+    }
+    void set(const QColor& color)
+    {
+        const std::lock_guard lock(m_lock);
+        load();
+        m_color = color;
+    }
+
+private:
+    void load()
+    {
+        if (!m_loaded) {
+            m_color = requiredPaletteColor(m_name);
+            m_loaded = true;
+        }
+    }
+    const char* m_name;
+    std::mutex m_lock;
+    QColor m_color;
+    bool m_loaded = false;
+};
 
 } // namespace
 
-#define QM_PALETTE_COLOR(function, asset)                                                                              \
-    const QColor& function()                                                                                           \
-    {                                                                                                                  \
-        static const QColor color = assetColor(asset);                                                                 \
-        return color;                                                                                                  \
-    }
-
-QM_PALETTE_COLOR(qmi_quillmarkBlueColor, "quillmarkBlue")
-QM_PALETTE_COLOR(qmi_aquaColor, "aqua")
-QM_PALETTE_COLOR(qmi_greenColor, "green")
-QM_PALETTE_COLOR(qmi_honeyColor, "honey")
-QM_PALETTE_COLOR(qmi_watermelonColor, "watermelon")
-QM_PALETTE_COLOR(qmi_salmonColor, "salmon")
-QM_PALETTE_COLOR(qmi_blueColor, "blue")
-QM_PALETTE_COLOR(qmi_pewterColor, "pewter")
-QM_PALETTE_COLOR(qmi_tortillaColor, "tortilla")
-QM_PALETTE_COLOR(qmi_fireColor, "fire")
-QM_PALETTE_COLOR(qmi_lavenderColor, "lavender")
-QM_PALETTE_COLOR(qmi_redColor, "red")
-QM_PALETTE_COLOR(qmi_charcoalColor, "charcoal")
-QM_PALETTE_COLOR(qmi_stoneColor, "stone")
-QM_PALETTE_COLOR(qmi_limeColor, "lime")
-QM_PALETTE_COLOR(qmi_hotPinkColor, "hotPink")
-QM_PALETTE_COLOR(qmi_magentaColor, "magenta")
-QM_PALETTE_COLOR(qmi_irisColor, "iris")
-
-#undef QM_PALETTE_COLOR
-
-QColor qmi_charcoal()
+std::optional<QColor> qm_colorNamed(const QString& name)
 {
-    const std::lock_guard lock(g_charcoalLock);
-    if (!g_charcoal)
-        g_charcoal = assetColor("charcoal");
-    return *g_charcoal;
-}
-
-void qmi_setCharcoal(const QColor& color)
-{
-    const std::lock_guard lock(g_charcoalLock);
-    g_charcoal = color;
-}
-
-std::optional<QColor> qmi_paletteColorNamed(const QString& assetName)
-{
-    const auto it = paletteAssets().constFind(assetName);
-    if (it == paletteAssets().constEnd())
+    const auto it = paletteResources().constFind(name);
+    if (it == paletteResources().constEnd())
         return std::nullopt;
-    return RGBHex(*it);
+    return *it;
+}
+
+#define QM_STORED_PALETTE_COLOR_DEFINITION(property, Property, resource)                                                \
+    static StoredPaletteColor& property##Storage()                                                                      \
+    {                                                                                                                  \
+        static StoredPaletteColor storage(resource);                                                                   \
+        return storage;                                                                                                \
+    }                                                                                                                  \
+    QColor property() { return property##Storage().get(); }                                                           \
+    void set##Property(const QColor& color) { property##Storage().set(color); }
+
+QM_STORED_PALETTE_COLOR_DEFINITION(qmi_quillmarkBlue, Qmi_quillmarkBlue, "quillmarkBlue")
+QM_STORED_PALETTE_COLOR_DEFINITION(qmi_aqua, Qmi_aqua, "aqua")
+QM_STORED_PALETTE_COLOR_DEFINITION(qmi_green, Qmi_green, "green")
+QM_STORED_PALETTE_COLOR_DEFINITION(qmi_honey, Qmi_honey, "honey")
+QM_STORED_PALETTE_COLOR_DEFINITION(qmi_watermelon, Qmi_watermelon, "watermelon")
+QM_STORED_PALETTE_COLOR_DEFINITION(qmi_salmon, Qmi_salmon, "salmon")
+QM_STORED_PALETTE_COLOR_DEFINITION(qmi_blue, Qmi_blue, "blue")
+QM_STORED_PALETTE_COLOR_DEFINITION(qmi_pewter, Qmi_pewter, "pewter")
+QM_STORED_PALETTE_COLOR_DEFINITION(qmi_tortilla, Qmi_tortilla, "tortilla")
+QM_STORED_PALETTE_COLOR_DEFINITION(qmi_fire, Qmi_fire, "fire")
+QM_STORED_PALETTE_COLOR_DEFINITION(qmi_lavender, Qmi_lavender, "lavender")
+QM_STORED_PALETTE_COLOR_DEFINITION(qmi_red, Qmi_red, "red")
+QM_STORED_PALETTE_COLOR_DEFINITION(qmi_charcoal, Qmi_charcoal, "charcoal")
+QM_STORED_PALETTE_COLOR_DEFINITION(qmi_stone, Qmi_stone, "stone")
+QM_STORED_PALETTE_COLOR_DEFINITION(qmi_lime, Qmi_lime, "lime")
+QM_STORED_PALETTE_COLOR_DEFINITION(qmi_hotPink, Qmi_hotPink, "hotPink")
+QM_STORED_PALETTE_COLOR_DEFINITION(qmi_magenta, Qmi_magenta, "magenta")
+QM_STORED_PALETTE_COLOR_DEFINITION(qmi_iris, Qmi_iris, "iris")
+QM_STORED_PALETTE_COLOR_DEFINITION(qmi_almostWhite, Qmi_almostWhite, "almostWhite")
+QM_STORED_PALETTE_COLOR_DEFINITION(qmi_midnight, Qmi_midnight, "midnight")
+QM_STORED_PALETTE_COLOR_DEFINITION(qmi_metal, Qmi_metal, "metal")
+QM_STORED_PALETTE_COLOR_DEFINITION(qmi_pearl, Qmi_pearl, "pearl")
+QM_STORED_PALETTE_COLOR_DEFINITION(qmi_silver, Qmi_silver, "silver")
+QM_STORED_PALETTE_COLOR_DEFINITION(qmi_darkGrey, Qmi_darkGrey, "darkGrey")
+QM_STORED_PALETTE_COLOR_DEFINITION(qm_header6BackgroundMac, Qm_header6BackgroundMac, "header6BackgroundMac")
+QM_STORED_PALETTE_COLOR_DEFINITION(qm_header6BackgroundBorderMac, Qm_header6BackgroundBorderMac, "header6BackgroundBorderMac")
+QM_STORED_PALETTE_COLOR_DEFINITION(qm_header6BackgroundiOS, Qm_header6BackgroundiOS, "header6BackgroundiOS")
+QM_STORED_PALETTE_COLOR_DEFINITION(qm_header6BackgroundBorderiOS, Qm_header6BackgroundBorderiOS, "header6BackgroundBorderiOS")
+QM_STORED_PALETTE_COLOR_DEFINITION(qm_codeBackground, Qm_codeBackground, "codeBackground")
+QM_STORED_PALETTE_COLOR_DEFINITION(qm_codeBorder, Qm_codeBorder, "codeBorder")
+QM_STORED_PALETTE_COLOR_DEFINITION(qm_listItem, Qm_listItem, "listItem")
+QM_STORED_PALETTE_COLOR_DEFINITION(qm_quoteBlock, Qm_quoteBlock, "quoteBlock")
+QM_STORED_PALETTE_COLOR_DEFINITION(qm_quoteText, Qm_quoteText, "quoteText")
+QM_STORED_PALETTE_COLOR_DEFINITION(qm_horizontalRuleLine, Qm_horizontalRuleLine, "horizontalRuleLine")
+QM_STORED_PALETTE_COLOR_DEFINITION(qm_highlightedText, Qm_highlightedText, "highlightedTextColor")
+QM_STORED_PALETTE_COLOR_DEFINITION(qm_headerSixPreview, Qm_headerSixPreview, "header6Preview")
+QM_STORED_PALETTE_COLOR_DEFINITION(qm_darkGrey1, Qm_darkGrey1, "darkGrey1")
+QM_STORED_PALETTE_COLOR_DEFINITION(qm_darkGrey2, Qm_darkGrey2, "darkGrey2")
+QM_STORED_PALETTE_COLOR_DEFINITION(qm_darkGrey3, Qm_darkGrey3, "darkGrey3")
+QM_STORED_PALETTE_COLOR_DEFINITION(qm_darkGrey4, Qm_darkGrey4, "darkGrey4")
+QM_STORED_PALETTE_COLOR_DEFINITION(qm_grey1, Qm_grey1, "grey1")
+QM_STORED_PALETTE_COLOR_DEFINITION(qm_grey2, Qm_grey2, "grey2")
+QM_STORED_PALETTE_COLOR_DEFINITION(qm_grey3, Qm_grey3, "grey3")
+QM_STORED_PALETTE_COLOR_DEFINITION(qm_grey4, Qm_grey4, "grey4")
+QM_STORED_PALETTE_COLOR_DEFINITION(qm_grey5, Qm_grey5, "grey5")
+QM_STORED_PALETTE_COLOR_DEFINITION(qm_grey6, Qm_grey6, "grey6")
+QM_STORED_PALETTE_COLOR_DEFINITION(qm_grey7, Qm_grey7, "grey7")
+QM_STORED_PALETTE_COLOR_DEFINITION(qm_grey8, Qm_grey8, "grey8")
+QM_STORED_PALETTE_COLOR_DEFINITION(qm_lightGrey1, Qm_lightGrey1, "lightGrey1")
+QM_STORED_PALETTE_COLOR_DEFINITION(qm_lightGrey2, Qm_lightGrey2, "lightGrey2")
+QM_STORED_PALETTE_COLOR_DEFINITION(qm_lightGrey3, Qm_lightGrey3, "lightGrey3")
+QM_STORED_PALETTE_COLOR_DEFINITION(qm_lightGrey4, Qm_lightGrey4, "lightGrey4")
+QM_STORED_PALETTE_COLOR_DEFINITION(qm_lightGrey5, Qm_lightGrey5, "lightGrey5")
+QM_STORED_PALETTE_COLOR_DEFINITION(qm_lightGrey6, Qm_lightGrey6, "lightGrey6")
+QM_STORED_PALETTE_COLOR_DEFINITION(qm_detailTextColor, Qm_detailTextColor, "detailText")
+
+#undef QM_STORED_PALETTE_COLOR_DEFINITION
+
+QColor qm_headerSixBackground() { return qm_header6BackgroundMac(); }
+QColor qm_headerSixBorder() { return qm_header6BackgroundBorderMac(); }
+QColor qm_conflictAlertBackground() { return requiredPaletteColor("conflictAlertBackground"); }
+QColor qm_conflictAlertConfirm() { return requiredPaletteColor("conflictAlertConfirmButton"); }
+QColor qm_conflictAlertCancel() { return requiredPaletteColor("conflictAlertCancel"); }
+QColor qm_conflictAlertTextMac() { return requiredPaletteColor("conflictAlertTextMac"); }
+QColor qm_conflictAlertDetailsiOS() { return requiredPaletteColor("conflictAlertDetailsiOS"); }
+QColor qm_conflictAlertHeaderiOS() { return requiredPaletteColor("conflictAlertHeaderiOS"); }
+QColor qm_reviewBackgroundColor() { return requiredPaletteColor("reviewBackgroundColor"); }
+QColor qm_reviewTextColor() { return requiredPaletteColor("reviewTextColor"); }
+QColor qm_reviewHighlightColor() { return requiredPaletteColor("reviewHighlightColor"); }
+
+QColor unseenNotificationLightColor()
+{
+    QColor color = qmi_quillmarkBlue();
+    color.setAlphaF(0.1f);
+    return color;
+}
+
+QColor unseenNotificationDarkColor()
+{
+    QColor color = qmi_quillmarkBlue();
+    color.setAlphaF(0.07f);
+    return color;
+}
+
+bool isSystemDarkModeAvailable()
+{
+    return !isTestingProcess();
+}
+
+const QHash<QString, QString>& journalColorNamesByHex()
+{
+    static const QHash<QString, QString> names {
+        { QStringLiteral("44C0FF"), QStringLiteral("quillmarkBlue") }, { QStringLiteral("16D6D9"), QStringLiteral("aqua") },
+        { QStringLiteral("2DCC71"), QStringLiteral("green") }, { QStringLiteral("FFC107"), QStringLiteral("honey") },
+        { QStringLiteral("FF7EB0"), QStringLiteral("watermelon") }, { QStringLiteral("FF6E6B"), QStringLiteral("salmon") },
+        { QStringLiteral("3398DB"), QStringLiteral("blue") }, { QStringLiteral("95A5A6"), QStringLiteral("pewter") },
+        { QStringLiteral("C9A286"), QStringLiteral("tortilla") }, { QStringLiteral("FF983B"), QStringLiteral("fire") },
+        { QStringLiteral("C27BD2"), QStringLiteral("lavender") }, { QStringLiteral("E74C3C"), QStringLiteral("red") },
+        { QStringLiteral("333B40"), QStringLiteral("charcoal") }, { QStringLiteral("607D8B"), QStringLiteral("stone") },
+        { QStringLiteral("CCDB18"), QStringLiteral("lime") }, { QStringLiteral("E91E63"), QStringLiteral("hotPink") },
+        { QStringLiteral("CF2F89"), QStringLiteral("magenta") }, { QStringLiteral("6A6DCD"), QStringLiteral("iris") },
+    };
+    return names;
+}
+
+namespace {
+
+QColor paletteVariant(const QColor& color, const char* suffix)
+{
+    const auto name = journalColorNamesByHex().constFind(hexString(color));
+    if (name == journalColorNamesByHex().constEnd())
+        return color;
+    return qm_colorNamed(*name + QLatin1String(suffix)).value_or(color);
+}
+
+} // namespace
+
+QColor qmi_darkVariant(const QColor& color)
+{
+    return paletteVariant(color, "-dark");
+}
+
+QColor qmi_lightVariant(const QColor& color)
+{
+    return paletteVariant(color, "-light");
+}
+
+QColor qm_colorFromHex(const QString& text)
+{
+    // The scanner: white space, an optional 0x, then hexadecimal digits.
+    qsizetype i = 0;
+    while (i < text.size() && text.at(i).isSpace())
+        ++i;
+    if (i + 1 < text.size() && text.at(i) == u'0' && (text.at(i + 1) == u'x' || text.at(i + 1) == u'X'))
+        i += 2;
+    uint64_t n = 0;
+    for (; i < text.size(); ++i) {
+        const int digit = QChar(text.at(i)).isDigit() || (text.at(i).toLower() >= u'a' && text.at(i).toLower() <= u'f')
+            ? QString(text.at(i)).toInt(nullptr, 16)
+            : -1;
+        if (digit < 0)
+            break;
+        n = n * 16 + uint64_t(digit);
+    }
+    uint64_t a = 1, r = 1, g = 1, b = 0;
+    switch (text.size()) {
+    case 3:
+        a = 255, r = (n >> 8) * 17, g = ((n >> 4) & 0xF) * 17, b = (n & 0xF) * 17;
+        break;
+    case 6:
+        a = 255, r = n >> 16, g = (n >> 8) & 0xFF, b = n & 0xFF;
+        break;
+    case 8:
+        a = n >> 24, r = (n >> 16) & 0xFF, g = (n >> 8) & 0xFF, b = n & 0xFF;
+        break;
+    default:
+        break;
+    }
+    return QColor::fromRgbF(float(r / 255.0), float(g / 255.0), float(b / 255.0), float(a / 255.0));
 }

@@ -1,10 +1,5 @@
 #pragma once
-// Named colours of the core's shared interface components used by entry
-// previews. Each is made once per process on first use and then shared.
+// The palette colours entry previews use (QMPaletteColors.h): link text
+// in qmi_quillmarkBlue(), level-6 header text in qm_headerSixPreview().
 
-#include <QColor>
-
-// The core's colour "quillmarkBlue": link text in previews.
-const QColor& qmi_quillmarkBlue();
-// The core's colour "header6Preview": the text of level-6 headers in previews.
-const QColor& qm_headerSixPreview();
+#include "QMCore/Appearance/QMPaletteColors.h"

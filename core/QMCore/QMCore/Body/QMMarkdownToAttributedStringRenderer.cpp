@@ -3,6 +3,7 @@
 #include "QMCore/Appearance/QMPaletteColors.h"
 #include "QMCore/Body/QMMarkdownParser.h"
 #include "QMCore/Body/QMRichTextAlterer.h"
+#include "QMCore/Editor/QMAttributedStringTrimming.h"
 #include "QMCore/Editor/QMEditorContentAnalyzer.h"
 #include "QMCore/Editor/QMEditorContentBuilder.h"
 #include "QMCore/Editor/QMRichTextStorage.h"
@@ -65,12 +66,10 @@ std::shared_ptr<const QMTextLineStyle> lineStyleAt(const AttributedString& text,
     return platform::attributeObject<QMTextLineStyle>(text.attribute(QMTextAttributes::lineStyle(), index));
 }
 
-// The editor's highlight colour: the palette's "highlightedTextColor", or a
-// marker yellow while the palette has none.
+// The editor's highlight colour: the palette's, as it is now.
 QColor highlightedTextColor()
 {
-    static const QColor color = qmi_paletteColorNamed(QStringLiteral("highlightedTextColor")).value_or(QColor(0xFF, 0xE5, 0x8F));
-    return color;
+    return qm_highlightedText();
 }
 
 // The shortest decimal text that reads back as `value`, always with a
@@ -84,47 +83,6 @@ QString shortestDecimal(Float value)
     if (std::isfinite(value) && !text.contains(u'.') && !text.contains(u'e'))
         text += QStringLiteral(".0");
     return text;
-}
-
-// White space and newlines trimmed at both ends; form feeds and runs
-// carrying protected content are kept, and so is everything beyond them.
-void trimWhitespaceKeepingProtectedContent(MutableAttributedString& text)
-{
-    const QString& string = text.string();
-    const auto isContent = [](QChar c) { return c == u'\f' || !c.isSpace(); };
-    const QString protectedKey = QMTextAttributes::protectedContent();
-
-    qsizetype lastContent = string.size() - 1;
-    while (lastContent >= 0 && !isContent(string.at(lastContent)))
-        --lastContent;
-    TextRange trailing(lastContent + 1, string.size() - lastContent - 1);
-    if (trailing.length > 0) {
-        text.enumerateAttribute(protectedKey, trailing, platform::EnumerationOptions::Forward,
-                                [&](const QVariant& value, TextRange range, bool& stop) {
-                                    if (value.isValid()) {
-                                        trailing = TextRange(range.end(), string.size() - range.end());
-                                        stop = true;
-                                    }
-                                });
-        text.deleteCharacters(trailing);
-    }
-
-    qsizetype firstContent = 0;
-    while (firstContent < string.size() && !isContent(string.at(firstContent)))
-        ++firstContent;
-    if (firstContent == string.size())
-        return;
-    TextRange leading(0, firstContent);
-    if (leading.length > 0) {
-        text.enumerateAttribute(protectedKey, leading, platform::EnumerationOptions::Forward,
-                                [&](const QVariant& value, TextRange range, bool& stop) {
-                                    if (value.isValid()) {
-                                        leading = TextRange(0, range.location);
-                                        stop = true;
-                                    }
-                                });
-        text.deleteCharacters(leading);
-    }
 }
 
 // "<code>" + the text with "<" escaped once + "</code>".
@@ -284,7 +242,7 @@ TextRef QMMarkdownToAttributedStringRenderer::renderMarkdown(const QString& mark
     if (!trimWhitespace)
         return storage;
     auto trimmed = std::make_shared<MutableAttributedString>(static_cast<const AttributedString&>(*storage));
-    trimWhitespaceKeepingProtectedContent(*trimmed);
+    qm_trimWhitespace(*trimmed);
     return trimmed;
 }
 

@@ -12,13 +12,10 @@
 
 namespace {
 
-// The editor's highlight colour: the palette's "highlightedTextColor", or a
-// marker yellow while the palette has none (as rendered markdown marks use).
+// The editor's highlight colour: the palette's, as it is now.
 QColor richMutatorHighlightColor()
 {
-    static const QColor color =
-        qmi_paletteColorNamed(QStringLiteral("highlightedTextColor")).value_or(QColor(0xFF, 0xE5, 0x8F));
-    return color;
+    return qm_highlightedText();
 }
 
 } // namespace

@@ -3,11 +3,8 @@
 // button below a code block). It lives in a line style (QMTextLineStyle) and
 // takes part in that style's equality and hash; the handler does not.
 //
-// Shared by reference and never changed after it is made.
-//
-// Placeholder for the shared user-interface components: the editor's
-// control classes do not exist yet, so the handler receives the clicked
-// control as a QObject.
+// Shared by reference and never changed after it is made. The handler runs
+// with the control the user clicked (the kit's code-block button).
 
 #include <QImage>
 #include <QString>
@@ -16,11 +13,11 @@
 #include <functional>
 #include <memory>
 
-class QObject;
+class QMRichTextControl;
 
 class QMTextButtonStyle {
 public:
-    using Handler = std::function<void(QObject* control)>;
+    using Handler = std::function<void(QMRichTextControl& control)>;
 
     QMTextButtonStyle(bool isSelected, std::shared_ptr<const QImage> selectedImage,
                       std::shared_ptr<const QImage> unselectedImage, const QString& type, Handler handler);

@@ -44,21 +44,11 @@ bool buttonIsRenderedCodeBlock(const QMTextEmbeddedContent* content)
         && content->embeddedURLs().front()->urlType() == QMEmbeddedURLTypeRenderableCodeBlock;
 }
 
-// The clicked button view, as the kit hands it over: a view object that is
-// a rich text control, knowing its line style and its storage.
-QMRichTextControl* buttonClickedControl(QObject* view)
-{
-    return dynamic_cast<QMRichTextControl*>(view);
-}
-
 // Renders the code block whose lines carry the clicked button's style.
-void buttonRenderCodeBlock(QObject* view)
+void buttonRenderCodeBlock(QMRichTextControl& control)
 {
-    QMRichTextControl* control = buttonClickedControl(view);
-    if (!control)
-        return;
-    const std::shared_ptr<const QMTextLineStyle> style = control->lineStyle();
-    QMRichTextStorage* storage = control->textStorage();
+    const std::shared_ptr<const QMTextLineStyle> style = control.lineStyle();
+    QMRichTextStorage* storage = control.textStorage();
     if (!style || !storage)
         return;
     if (QMEditorRichContentMutator* mutator = storage->mutator())
@@ -74,9 +64,8 @@ std::shared_ptr<const QMTextButtonStyle> buttonForCodeBlock()
 // Turns `content`, a rendered code block, back into code-block lines.
 std::shared_ptr<const QMTextButtonStyle> buttonForRenderedCodeBlock(std::shared_ptr<const QMTextEmbeddedContent> content)
 {
-    auto edit = [content = std::move(content)](QObject* view) {
-        QMRichTextControl* control = buttonClickedControl(view);
-        QMRichTextStorage* storage = control ? control->textStorage() : nullptr;
+    auto edit = [content = std::move(content)](QMRichTextControl& control) {
+        QMRichTextStorage* storage = control.textStorage();
         if (!storage)
             return;
         if (QMEditorRichContentMutator* mutator = storage->mutator())

@@ -90,7 +90,8 @@ public:
     virtual std::optional<QMResultPosition> positionForResultIndex(qint64 index, bool includeSections) const = 0;
     virtual std::shared_ptr<QMFetchedResultsSection> sectionForKey(const QVariant& sectionKey) const = 0;
     virtual std::shared_ptr<QMFetchedResultsSection> sectionAtIndex(qint64 index) const = 0;
-    // The results in order; with `withSections` each section before its objects.
+    // The results in order, one per row of the list: with `withSections`
+    // and section rows on, each section before its objects.
     virtual QList<QMFetchedResultsItem> resultsWithSections(bool withSections) const = 0;
 
     // ---- Built on the above ----

@@ -139,8 +139,11 @@ QList<QMFetchedResultsItem> QM_FROSXController::resultsWithSections(bool withSec
 {
     QList<QMFetchedResultsItem> results;
     const QList<SectionInfo> infos = m_frc->sections();
+    // Header objects only where the list shows header rows: the count with
+    // sections and every flattened index leave them out otherwise.
+    const bool headers = withSections && sectionRowsOn();
     for (qsizetype s = 0; s < infos.size(); ++s) {
-        if (withSections) {
+        if (headers) {
             if (std::shared_ptr<QMFetchedResultsSection> section = sectionAtIndex(s))
                 results.append(QMFetchedResultsItem(section));
         }

@@ -62,9 +62,7 @@ QVariant stylingTrueValue()
 
 QVariant stylingHighlightColor()
 {
-    static const QColor color =
-        qmi_paletteColorNamed(QStringLiteral("highlightedTextColor")).value_or(QColor(0xFF, 0xE5, 0x8F));
-    return QVariant::fromValue(color);
+    return QVariant::fromValue(qm_highlightedText());
 }
 
 StylingResult linkStyling(QMEditorRichAutoStyler& styler, platform::MutableAttributedString& captured,

@@ -50,9 +50,9 @@ std::string lineStylesTestNumbers(const FixerRig& rig)
     return numbers;
 }
 
-// The clicked button view as the kit makes it: a view object that is a
-// rich text control.
-class LineStylesTestClickedButton : public QObject, public QMRichTextControl {
+// The clicked button as the kit hands it to the handler: a rich text
+// control.
+class LineStylesTestClickedButton : public QMRichTextControl {
 public:
     std::shared_ptr<const QMTextLineStyle> style;
     QMRichTextStorage* storage = nullptr;
@@ -199,7 +199,7 @@ TEST(QMEditorContentFixerLineStyles, code_blocks_carry_one_button_on_their_last_
         LineStylesTestClickedButton clicked;
         clicked.style = rig.styleAt(lastLine);
         clicked.storage = &rig.storage;
-        button->handler()(&clicked);
+        button->handler()(clicked);
         EXPECT_EQ(rig.storage.analyzer().countOfEmbeddedContents(), 1);
         const auto rendered = rig.storage.analyzer().firstEmbeddedContentInRange(TextRange(0, rig.storage.length()));
         ASSERT_TRUE(rendered);
@@ -245,7 +245,7 @@ TEST(QMEditorContentFixerLineStyles, a_rendered_code_block_gets_its_own_button_o
     // Its button turns it back into code lines.
     LineStylesTestClickedButton clicked;
     clicked.storage = &rig.storage;
-    style->buttonStyle()->handler()(&clicked);
+    style->buttonStyle()->handler()(clicked);
     EXPECT_EQ(rig.storage.analyzer().countOfEmbeddedContents(), 0);
     EXPECT_TRUE(rig.text().contains(QStringLiteral("x\n")));
 }

@@ -149,6 +149,15 @@ TEST_F(QM_FROSXControllerTest, results_interleave_sections_and_counts_follow_sec
     EXPECT_EQ(c->countOfResultsWithSections(false), 5);
     c->setSectionKeyPath(QString());
     EXPECT_EQ(c->countOfResultsWithSections(true), 5);
+    // Without section rows the list has no header rows to hold them.
+    names.clear();
+    for (const QMFetchedResultsItem& item : c->resultsWithSections(true))
+        names.append(nameOf(item));
+    EXPECT_EQ(names, (QStringList{"m2", "m1", "f3", "f2", "f1"}));
+
+    auto flat = monthController(false);
+    EXPECT_EQ(flat->resultsWithSections(true).size(), 5);
+    EXPECT_EQ(flat->countOfResultsWithSections(true), 5);
 }
 
 TEST_F(QM_FROSXControllerTest, without_section_rows_every_index_is_the_item_index)

@@ -165,13 +165,19 @@ TEST(QMRichLayoutManagerListMarkers, a_blue_bullet_is_drawn_in_its_colour)
         QMTextStylist::setUsesDarkModeColors(false);
         MarkerSetup setup(listLine(QStringLiteral("Item\n"), list(QMTextLineListStyleBullet, 0, false, 1), false));
         const QImage image = draw(setup, Pass::background);
-        // The darkest pixel of the marker is its own colour, unblended.
-        QRgb darkest = qRgb(255, 255, 255);
+        // The marker's inside is its own colour, unblended; its edges
+        // blend it with the white page, so no pixel is darker than it.
+        const QRgb blue = qmi_quillmarkBlueColor().rgb();
+        int unblended = 0;
+        int darker = 0;
         for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                if (qGray(image.pixel(x, y)) < qGray(darkest))
-                    darkest = image.pixel(x, y);
-        EXPECT_EQ(QColor(darkest).rgb(), qmi_quillmarkBlueColor().rgb());
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb pixel = image.pixel(x, y) | 0xFF000000u;
+                unblended += pixel == blue;
+                darker += qGray(pixel) < qGray(blue);
+            }
+        EXPECT_GT(unblended, 0);
+        EXPECT_EQ(darker, 0);
     });
 }
 

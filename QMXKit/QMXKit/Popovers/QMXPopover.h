@@ -1,0 +1,59 @@
+#pragma once
+// The base of the kit's popovers: whoever shows one reacts to its showing
+// and closing through optional blocks instead of a subclass, and a subclass
+// that wants the keyboard says so (wantsKeyboardFocus); the widget its
+// content names as initial first responder then gets the focus. Popovers of
+// this layer never animate.
+//
+// QMXCustomizablePopoverSegue presents a view controller as a popover of
+// another's view (or of a chosen view of it) on a chosen side.
+//
+// Main thread only.
+
+#include "platform/ui/Popover.h"
+
+#include <QPointer>
+
+#include <functional>
+
+class QMXPopover : public platform::Popover {
+    Q_OBJECT
+public:
+    using Block = std::function<void(QMXPopover* popover)>;
+
+    explicit QMXPopover(QObject* parent = nullptr);
+
+    Block willShowBlock;
+    Block didShowBlock;
+    Block didCloseBlock;
+
+    // No by default.
+    virtual bool wantsKeyboardFocus() const { return false; }
+    bool acceptsFirstResponder() const override;
+
+protected:
+    void popoverWillShow() override;
+    void popoverDidShow() override;
+    void popoverDidClose() override;
+};
+
+class QMXCustomizablePopoverSegue {
+public:
+    QMXCustomizablePopoverSegue(platform::ViewController* source, platform::ViewController* destination);
+
+    platform::Popover::Behavior popoverBehavior = platform::Popover::Behavior::Transient;
+    // The view the popover points at; none: the source's view.
+    QPointer<QWidget> presentationElement;
+    platform::Popover::Edge preferredEdge = platform::Popover::Edge::Right;
+
+    platform::ViewController* source() const { return m_source; }
+    platform::ViewController* destination() const { return m_destination; }
+
+    // Shows the destination in a popover over the anchor's whole bounds; the
+    // popover belongs to the source and is answered.
+    QMXPopover* perform();
+
+private:
+    QPointer<platform::ViewController> m_source;
+    QPointer<platform::ViewController> m_destination;
+};
