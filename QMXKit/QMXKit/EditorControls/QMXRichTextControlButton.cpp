@@ -183,7 +183,7 @@ void QMXCodeBlockButton::buttonTapped()
         return;
     }
     if (button->handler())
-        button->handler()(this);
+        button->handler()(*this);
     showLineStyleState();
 }
 

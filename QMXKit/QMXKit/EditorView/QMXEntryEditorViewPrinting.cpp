@@ -9,6 +9,7 @@
 #include "QMCore/TextLayout/QMRichLayoutManager.h"
 #include "QMCore/TextLayout/QMRichTextContainer.h"
 
+#include <QLayout>
 #include <QPainter>
 
 void QMXEntryEditorView::setFrame(const QRectF& frame)

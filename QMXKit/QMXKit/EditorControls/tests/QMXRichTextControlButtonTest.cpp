@@ -152,11 +152,11 @@ TEST(QMXCodeBlockButton, a_click_hands_the_button_to_its_style_and_without_a_sty
         SCOPED_TRACE(c.name);
         auto button = QMXRichTextControlButton::makeShared<QMXCodeBlockButton>();
         int calls = 0;
-        QObject* handed = nullptr;
+        const QMRichTextControl* handed = nullptr;
         if (c.withStyle) {
-            button->setLineStyle(codeBlockLine([&](QObject* control) {
+            button->setLineStyle(codeBlockLine([&](QMRichTextControl& control) {
                 ++calls;
-                handed = control;
+                handed = &control;
             }, c.withImage));
         } else {
             auto plain = QMMutableTextLineStyle::create();
@@ -174,7 +174,7 @@ TEST(QMXCodeBlockButton, a_click_hands_the_button_to_its_style_and_without_a_sty
         }
         QTest::mouseClick(button.get(), Qt::LeftButton);
         EXPECT_EQ(calls, c.calls);
-        EXPECT_EQ(handed, c.calls ? static_cast<QObject*>(button.get()) : nullptr);
+        EXPECT_EQ(handed, c.calls ? static_cast<const QMRichTextControl*>(button.get()) : nullptr);
         EXPECT_FALSE(button->isChecked()) << "a click leaves no checked state behind";
         const QImage painted = button->grab().toImage();
         bool inked = false;

@@ -11,6 +11,7 @@
 
 #include "platform/dispatch/MainQueueRunner.h"
 
+#include "platform/ui/Alert.h"
 #include "platform/ui/Sheet.h"
 
 #include <QApplication>

@@ -285,8 +285,9 @@ TEST_F(QMNSMediaClientTest, a_refused_download_reports_the_web_error_of_the_serv
     EXPECT_EQ(done[0].response->error->domain(), QMWebErrorDomain);
     EXPECT_EQ(done[0].response->error->code(), 404);
     client->delegateQueue()->waitUntilAllOperationsAreFinished();
-    if (!done[0].downloadedPath.isEmpty())
+    if (!done[0].downloadedPath.isEmpty()) {
         EXPECT_FALSE(QFile::exists(done[0].downloadedPath));
+    }
 }
 
 TEST(QMNSMediaClientRequests, requests_travel_archived_whole_and_decode_only_with_their_identifiers)
