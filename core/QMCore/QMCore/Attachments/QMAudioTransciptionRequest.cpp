@@ -73,6 +73,19 @@ std::optional<QMHTTPResponse> send(const Transcription& transcription, QMHTTPReq
     return *response;
 }
 
+// A reply other than 200 is logged as the failure the caller names, and
+// counts as none.
+std::optional<QMHTTPResponse> sendExpectingOK(const Transcription& transcription, QMHTTPRequest request,
+                                              const QString& failure)
+{
+    std::optional<QMHTTPResponse> response = send(transcription, std::move(request));
+    if (response && response->statusCode != 200) {
+        QMLogWarn("%@", failure + QString::number(response->statusCode));
+        return std::nullopt;
+    }
+    return response;
+}
+
 std::optional<QMHTTPRequest> recognitionRequest(const Transcription& transcription, const QString& path,
                                                 const QJsonObject& audio)
 {
@@ -133,14 +146,10 @@ void startLongRunningRecognition(const TranscriptionRef& transcription, const QS
         *transcription, kLongRunningPath, QJsonObject { { QStringLiteral("uri"), gcsURI } });
     if (!request)
         return transcription->finish(std::nullopt);
-    const std::optional<QMHTTPResponse> response = send(*transcription, *request);
+    const std::optional<QMHTTPResponse> response
+        = sendExpectingOK(*transcription, *request, QStringLiteral("Error transcribing audio from gcsURI. Response: "));
     if (!response)
         return transcription->finish(std::nullopt);
-    if (response->statusCode != 200) {
-        QMLogWarn("%@", QStringLiteral("Error transcribing audio from gcsURI. Response: ")
-                            + QString::number(response->statusCode));
-        return transcription->finish(std::nullopt);
-    }
     const std::optional<QString> name = QMTranscriptionOperationName(response->body);
     // The name becomes a path segment: "." and ".." would leave the
     // operations folder.
@@ -167,14 +176,10 @@ void uploadAndRecognize(const TranscriptionRef& transcription, const QByteArray&
     upload.url = *url;
     upload.headers = { { "Content-Type", "audio/flac" }, { "Content-Length", QByteArray::number(bytes.size()) } };
     upload.body = bytes;
-    const std::optional<QMHTTPResponse> response = send(*transcription, upload);
+    const std::optional<QMHTTPResponse> response
+        = sendExpectingOK(*transcription, upload, QStringLiteral("Audio upload to GCS failed with httpResponseCode: "));
     if (!response)
         return transcription->finish(std::nullopt);
-    if (response->statusCode != 200) {
-        QMLogWarn("%@", QStringLiteral("Audio upload to GCS failed with httpResponseCode: ")
-                            + QString::number(response->statusCode));
-        return transcription->finish(std::nullopt);
-    }
     startLongRunningRecognition(transcription, QStringLiteral("gs://") + QMAudioTransciptionRequest::bucketName
                                     + QLatin1Char('/') + objectName);
 }
@@ -185,14 +190,11 @@ void recognizeInline(const TranscriptionRef& transcription, const QByteArray& by
         *transcription, kRecognizePath, QJsonObject { { QStringLiteral("content"), QString::fromLatin1(bytes.toBase64()) } });
     if (!request)
         return transcription->finish(std::nullopt);
-    const std::optional<QMHTTPResponse> response = send(*transcription, *request);
+    const std::optional<QMHTTPResponse> response = sendExpectingOK(*transcription, *request,
+        QStringLiteral("Error transcribing audio from URL: ") + transcription->fileURL.toString()
+            + QStringLiteral(". Response: "));
     if (!response)
         return transcription->finish(std::nullopt);
-    if (response->statusCode != 200) {
-        QMLogWarn("%@", QStringLiteral("Error transcribing audio from URL: ") + transcription->fileURL.toString()
-                            + QStringLiteral(". Response: ") + QString::number(response->statusCode));
-        return transcription->finish(std::nullopt);
-    }
     transcription->finish(QMTranscriptFromRecognitionAnswer(response->body));
 }
 

@@ -1,6 +1,7 @@
 #include "QMCore/Attachments/QMLocalAppleMediaImporter.h"
 
 #include "QMCore/Attachments/QMAttachment.h"
+#include "QMCore/Attachments/QMAttachmentRemoteMoments.h"
 #include "QMCore/Attachments/QMPHAssetDownloadOperation.h"
 #include "QMCore/Attachments/QMPhotoLibraryAccess.h"
 #include "QMCore/Logging/QMLog.h"
@@ -72,37 +73,22 @@ QMLocalAppleMediaImporter::attachmentsNeedingImport(platform::ManagedObjectConte
         const Expression creator = Expression::keyPath(QStringLiteral("entry.remoteEntry.creatorUserID"));
         conditions.append(creator.equalTo(QVariant()) || creator.equalTo(user->userID()));
     }
-    platform::FetchRequest request = QMAttachment::fetchRequest();
-    request.predicate = Predicate::andPredicate(conditions);
-    const QMResult<platform::FetchRequestResult> fetched = context.executeFetchRequest(request);
-    if (!fetched)
-        return fetched.error();
-    QList<QMAttachment*> attachments;
-    QStringList momentIDs;
-    for (platform::ManagedObject* object : fetched->objects) {
-        auto* attachment = static_cast<QMAttachment*>(object);
-        attachments.append(attachment);
-        if (!attachment->identifier().isEmpty())
-            momentIDs.append(attachment->identifier());
-    }
-    if (attachments.isEmpty())
-        return attachments;
-
-    platform::FetchRequest moments = QMRemoteMoment::fetchRequest();
-    moments.predicate = Expression::keyPath(QMRemoteMomentAttributes::momentID()).in(momentIDs);
-    const QMResult<platform::FetchRequestResult> records = context.executeFetchRequest(moments);
-    if (!records)
-        return records.error();
+    const QMResult<QMAttachmentsWithRemoteMoments> found
+        = QMFetchAttachmentsWithRemoteMoments(context, Predicate::andPredicate(conditions));
+    if (!found)
+        return found.error();
+    const QList<QMAttachment*>& attachments = found->attachments;
     // The records whose file the server holds, by the sync identifier they
     // stand for.
     QSet<QString> heldOnServer;
-    for (platform::ManagedObject* object : records->objects) {
-        auto* moment = static_cast<QMRemoteMoment*>(object);
-        QMRemoteEntry* entry = moment->entry();
-        QMRemoteJournal* journal = entry ? entry->journal() : nullptr;
-        if (!moment->isPromiseValue())
-            heldOnServer.insert(syncIdentifierKey(journal ? journal->journalID() : QString(),
-                                                  entry ? entry->uuid() : QString(), moment->momentID()));
+    for (const QList<QMRemoteMoment*>& records : found->momentsByID) {
+        for (QMRemoteMoment* moment : records) {
+            QMRemoteEntry* entry = moment->entry();
+            QMRemoteJournal* journal = entry ? entry->journal() : nullptr;
+            if (!moment->isPromiseValue())
+                heldOnServer.insert(syncIdentifierKey(journal ? journal->journalID() : QString(),
+                                                      entry ? entry->uuid() : QString(), moment->momentID()));
+        }
     }
     QList<QMAttachment*> kept;
     for (QMAttachment* attachment : attachments) {

@@ -5,6 +5,7 @@
 #include "QMCore/MediaRepair/QMLocalMediaMatchmaker.h"
 
 #include "QMCore/Attachments/QMAttachment.h"
+#include "QMCore/Attachments/QMAttachmentRemoteMoments.h"
 #include "QMCore/Attachments/QMPhoto.h"
 #include "QMCore/Attachments/QMVideo.h"
 #include "QMCore/Entries/QMEntry.h"
@@ -111,35 +112,12 @@ QMLocalMediaMatchmaker::fetchMissingMediaQualifyingForLocalMatchmaking(platform:
         conditions.append(
             Expression::keyPath(QMAttachmentRelationships::entry() + QLatin1Char('.') + QMEntryAttributes::creationDate())
                 .lessThan(*limit));
-    platform::FetchRequest request = QMAttachment::fetchRequest();
-    request.predicate = Predicate::andPredicate(conditions);
-    const QMResult<platform::FetchRequestResult> fetched = context.executeFetchRequest(request);
+    const QMResult<QMAttachmentsWithRemoteMoments> fetched
+        = QMFetchAttachmentsWithRemoteMoments(context, Predicate::andPredicate(conditions));
     if (!fetched)
         return fetched.error();
-    QList<QMAttachment*> attachments;
-    QStringList identifiers;
-    for (platform::ManagedObject* object : fetched->objects) {
-        auto* attachment = static_cast<QMAttachment*>(object);
-        attachments.append(attachment);
-        if (!attachment->identifier().isEmpty())
-            identifiers.append(attachment->identifier());
-    }
-    if (attachments.isEmpty())
-        return attachments;
-
-    QHash<QString, QList<QMRemoteMoment*>> momentsByID;
-    if (!identifiers.isEmpty()) {
-        platform::FetchRequest moments = QMRemoteMoment::fetchRequest();
-        moments.predicate = Expression::keyPath(QMRemoteMomentAttributes::momentID()).in(identifiers);
-        const QMResult<platform::FetchRequestResult> records = context.executeFetchRequest(moments);
-        if (!records)
-            return records.error();
-        for (platform::ManagedObject* object : records->objects) {
-            auto* moment = static_cast<QMRemoteMoment*>(object);
-            if (!moment->momentID().isEmpty())
-                momentsByID[moment->momentID()].append(moment);
-        }
-    }
+    const QList<QMAttachment*>& attachments = fetched->attachments;
+    const QHash<QString, QList<QMRemoteMoment*>>& momentsByID = fetched->momentsByID;
     QList<QMAttachment*> kept;
     for (QMAttachment* attachment : attachments) {
         if (attachment->identifier().isEmpty())
