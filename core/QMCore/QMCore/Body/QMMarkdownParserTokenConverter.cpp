@@ -453,7 +453,7 @@ public:
         if (take() != u'L')
             return std::nullopt;
         const std::optional<qsizetype> count = counted();
-        if (!count)
+        if (!count || !fitsRemainingStream(*count))
             return std::nullopt;
         tokens.reserve(*count);
         for (qsizetype index = 0; index < *count; ++index) {
@@ -468,6 +468,10 @@ public:
     }
 
 private:
+    // Every token takes at least one character, so a count beyond what is
+    // left cannot be true and must not size an allocation.
+    bool fitsRemainingStream(qsizetype count) const { return count <= m_stream.size() - m_position; }
+
     char16_t take() { return m_position < m_stream.size() ? m_stream[m_position++].unicode() : u'\0'; }
 
     // Digits up to ':'.
@@ -578,7 +582,7 @@ private:
                 break;
             case u'C': {
                 const std::optional<qsizetype> count = counted();
-                if (!count || level >= MarkdownTokenConverter::maximumDepth)
+                if (!count || !fitsRemainingStream(*count) || level >= MarkdownTokenConverter::maximumDepth)
                     return std::nullopt;
                 token.children.reserve(*count);
                 for (qsizetype index = 0; index < *count; ++index) {
