@@ -1,8 +1,7 @@
 #include "QMCore/Configuration/QMNetworkHTTPClient.h"
-#include "QMCore/Configuration/QMReplyGuard.h"
+#include "QMCore/Configuration/QMHTTPTransport.h"
 
 #include <QEventLoop>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
@@ -10,39 +9,36 @@
 
 QMResult<QMHTTPResponse> QMNetworkHTTPClient::send(const QMHTTPRequest& request)
 {
-    QNetworkAccessManager manager;
+    QMHTTPTransport transport(m_additionalAuthorities);
     QNetworkRequest networkRequest(request.url);
-    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    if (m_ssl)
-        networkRequest.setSslConfiguration(*m_ssl);
     for (const auto& [name, value] : request.headers)
         networkRequest.setRawHeader(name, value);
 
-    std::unique_ptr<QNetworkReply> reply(manager.sendCustomRequest(networkRequest, request.method, request.body));
-    QMReplyGuard::watch(reply.get(), QMReplyLimits::inMemory(request.timeout));
+    std::unique_ptr<QNetworkReply> reply(
+        transport.send(networkRequest, request.method, request.body, QMReplyLimits::inMemory(request.timeout)));
     if (!reply->isFinished()) {
         QEventLoop loop;
         QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
 
-    // Codes below 100 are failures of the connection itself (refused, reset,
-    // timed out, TLS), even after a status line arrived; the others restate
-    // an HTTP status (400 becomes a "protocol" error), which is a response.
-    const QNetworkReply::NetworkError error = reply->error();
-    const bool transportFailed = error != QNetworkReply::NoError && error < 100;
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (const QMReplyFailure bound = QMReplyGuard::failure(reply.get()); bound != QMReplyFailure::none) {
-        return QMError(QMHTTPClientErrorDomain,
-            bound == QMReplyFailure::timedOut ? int(QNetworkReply::TimeoutError) : QMHTTPClientReplyTooLargeError,
-            { { QMLocalizedDescriptionKey, QMReplyGuard::failureDescription(reply.get()) } });
-    }
-    if (!status.isValid() || transportFailed) {
-        return QMError(QMHTTPClientErrorDomain, static_cast<int>(reply->error()),
-            { { QMLocalizedDescriptionKey, reply->errorString() } });
+    const QMTransportOutcome outcome = QMHTTPTransport::outcome(reply.get());
+    switch (outcome.kind) {
+    case QMTransportOutcome::Kind::response:
+        break;
+    case QMTransportOutcome::Kind::timedOut:
+        return QMError(QMHTTPClientErrorDomain, int(QNetworkReply::TimeoutError),
+            { { QMLocalizedDescriptionKey, outcome.description } });
+    case QMTransportOutcome::Kind::tooLarge:
+        return QMError(QMHTTPClientErrorDomain, QMHTTPClientReplyTooLargeError,
+            { { QMLocalizedDescriptionKey, outcome.description } });
+    case QMTransportOutcome::Kind::redirectRefused:
+    case QMTransportOutcome::Kind::failed:
+        return QMError(QMHTTPClientErrorDomain, int(outcome.networkError),
+            { { QMLocalizedDescriptionKey, outcome.description } });
     }
     QMHTTPResponse response;
-    response.statusCode = status.toInt();
+    response.statusCode = outcome.statusCode;
     for (const auto& pair : reply->rawHeaderPairs())
         response.headers.append(pair);
     response.body = reply->readAll();

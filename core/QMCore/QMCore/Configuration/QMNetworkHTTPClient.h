@@ -1,26 +1,27 @@
 #pragma once
-// QMHTTPClient over QtNetwork. Each send() makes its own network access
-// manager on the calling thread and waits in a local event loop, so it works
-// on the main thread and on dispatch queue threads alike. Redirects are
-// followed only when they do not lower security (https to http is refused).
+// QMHTTPClient over the HTTP transport. Each send() makes its own transport
+// on the calling thread and waits in a local event loop, so it works on the
+// main thread and on dispatch queue threads alike. Redirects, TLS and the
+// reply's bounds follow the transport's rules (QMHTTPTransport.h); a
+// redirect the transport refuses fails with QNetworkReply's
+// InsecureRedirectError.
 
 #include "QMCore/Configuration/QMHTTPClient.h"
 
-#include <QSslConfiguration>
-
-#include <optional>
+#include <QList>
+#include <QSslCertificate>
 
 class QMNetworkHTTPClient : public QMHTTPClient {
 public:
-    // `ssl` replaces the default TLS configuration (for example to trust one
-    // more authority); peers are verified either way.
-    explicit QMNetworkHTTPClient(std::optional<QSslConfiguration> ssl = std::nullopt)
-        : m_ssl(std::move(ssl))
+    // `additionalAuthorities` are trusted besides the system's (for a test's
+    // own server); peers are verified either way.
+    explicit QMNetworkHTTPClient(QList<QSslCertificate> additionalAuthorities = {})
+        : m_additionalAuthorities(std::move(additionalAuthorities))
     {
     }
 
     QMResult<QMHTTPResponse> send(const QMHTTPRequest& request) override;
 
 private:
-    std::optional<QSslConfiguration> m_ssl;
+    QList<QSslCertificate> m_additionalAuthorities;
 };

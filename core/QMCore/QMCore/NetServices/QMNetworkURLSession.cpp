@@ -1,15 +1,14 @@
 // The URL session on QtNetwork. All network objects live on one network
-// thread of the process; each session has its own QNetworkAccessManager
-// there. Callbacks go to the session's delegate queue in the order the
-// network thread produced them. TLS peers are always verified; a
-// configuration may only add trusted certificates.
+// thread of the process; each session has its own HTTP transport there. Callbacks go to the session's delegate queue in the order the
+// network thread produced them. Redirects and TLS follow the transport's
+// rules; a configuration may only add trusted certificates.
 //
 // Suspending a task that is already transferring only marks it: the
 // transfer itself goes on (QtNetwork cannot pause a request).
 //
 // Deadlines and the cap on replies come from QMReplyGuard (replyLimits()).
 
-#include "QMCore/Configuration/QMReplyGuard.h"
+#include "QMCore/Configuration/QMHTTPTransport.h"
 #include "QMCore/NetServices/QMURLSession.h"
 #include "QMCore/NetServices/QMURLSessionTaskTable.h"
 #include "QMCore/Support/QMEventLoopThread.h"
@@ -19,11 +18,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QSslConfiguration>
 #include <QThread>
 
 #include <mutex>
@@ -52,15 +49,15 @@ void noteProgress(QMNSProgress& progress, qint64 done, qint64 total)
     progress.setCompletedUnitCount(done);
 }
 
-QMError urlErrorForReply(QNetworkReply::NetworkError error, bool cancelled, QMReplyFailure bound, bool untrusted,
-    const QUrl& url, const QString& text)
+QMError urlErrorForReply(QNetworkReply::NetworkError error, bool cancelled, QMTransportOutcome::Kind kind,
+    bool untrusted, const QUrl& url, const QString& text)
 {
     int code = QMURLErrorBadServerResponse;
     if (cancelled)
         code = QMURLErrorCancelled;
-    else if (bound == QMReplyFailure::tooLarge)
+    else if (kind == QMTransportOutcome::Kind::tooLarge)
         code = QMURLErrorDataLengthExceedsMaximum;
-    else if (bound == QMReplyFailure::timedOut || error == QNetworkReply::TimeoutError)
+    else if (kind == QMTransportOutcome::Kind::timedOut || error == QNetworkReply::TimeoutError)
         code = QMURLErrorTimedOut;
     else if (untrusted)
         code = QMURLErrorServerCertificateUntrusted;
@@ -108,8 +105,8 @@ public:
 
     ~NetworkURLSession() override
     {
-        // Replies are children of the manager, the manager a child of the
-        // context: one deletion on the network thread ends them all.
+        // Replies are children of the transport, the transport a child of
+        // the context: one deletion on the network thread ends them all.
         m_context->deleteLater();
     }
 
@@ -199,7 +196,7 @@ public:
         }
         if (!started) {
             finish(task, std::nullopt,
-                urlErrorForReply(QNetworkReply::OperationCanceledError, true, QMReplyFailure::none, false,
+                urlErrorForReply(QNetworkReply::OperationCanceledError, true, QMTransportOutcome::Kind::failed, false,
                     task->originalRequest().url, QStringLiteral("cancelled")),
                 {}, 0);
             return;
@@ -258,21 +255,15 @@ private:
     // Network thread.
     void start(const QMURLSessionTaskPtr& task)
     {
-        if (!m_manager)
-            m_manager = new QNetworkAccessManager(m_context);
+        if (!m_transport)
+            m_transport = new QMHTTPTransport(configuration().additionalCACertificates, m_context);
         const QMHTTPRequest& http = task->originalRequest();
         QNetworkRequest request(http.url);
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
         for (const auto& [name, value] : http.headers)
             request.setRawHeader(name, value);
         for (const auto& [name, value] : configuration().additionalHeaders)
             if (!request.hasRawHeader(name))
                 request.setRawHeader(name, value);
-        if (!configuration().additionalCACertificates.isEmpty()) {
-            QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-            ssl.addCaCertificates(configuration().additionalCACertificates);
-            request.setSslConfiguration(ssl);
-        }
         // A download's body goes into its file as it arrives, never into
         // memory: without a file there is no download.
         std::shared_ptr<QFile> download;
@@ -304,16 +295,15 @@ private:
                 return;
             }
             request.setHeader(QNetworkRequest::ContentLengthHeader, file->size());
-            reply = m_manager->sendCustomRequest(request, http.method, file);
+            reply = m_transport->send(request, http.method, file, replyLimits(*task));
             file->setParent(reply);
         } else {
-            reply = m_manager->sendCustomRequest(request, http.method, http.body);
+            reply = m_transport->send(request, http.method, http.body, replyLimits(*task));
         }
         m_replies.insert(task->taskIdentifier(), reply);
         auto clock = std::make_shared<QElapsedTimer>();
         clock->start();
 
-        QMReplyGuard::watch(reply, replyLimits(*task));
         const bool countsSentBytes = task->kind() == QMURLSessionTask::Kind::upload;
         QObject::connect(
             reply, &QNetworkReply::uploadProgress, reply, [task, countsSentBytes](qint64 done, qint64 total) {
@@ -350,19 +340,13 @@ private:
                 return;
             self->m_replies.remove(task->taskIdentifier());
             const QByteArray rest = QMReplyGuard::readAvailable(reply);
-            const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-            const QNetworkReply::NetworkError error = reply->error();
             const bool cancelled = reply->property("qmCancelled").toBool();
-            const QMReplyFailure bound = QMReplyGuard::failure(reply);
-            // Codes of 100 and above restate an HTTP status: that is a reply.
-            const bool transportFailed = cancelled || bound != QMReplyFailure::none
-                || (error != QNetworkReply::NoError && error < 100) || !status.isValid();
+            const QMTransportOutcome outcome = QMHTTPTransport::outcome(reply);
             std::optional<QMHTTPResponse> response;
             std::optional<QMError> failure;
-            if (transportFailed) {
-                failure
-                    = urlErrorForReply(error, cancelled, bound, reply->property("qmUntrusted").toBool(), reply->url(),
-                        bound == QMReplyFailure::none ? reply->errorString() : QMReplyGuard::failureDescription(reply));
+            if (cancelled || !outcome.isResponse()) {
+                failure = urlErrorForReply(outcome.networkError, cancelled, outcome.kind,
+                    reply->property("qmUntrusted").toBool(), reply->url(), outcome.description);
             } else {
                 self->noteResponse(task, reply);
                 response = task->response();
@@ -408,7 +392,8 @@ private:
     void noteResponse(const QMURLSessionTaskPtr& task, QNetworkReply* reply)
     {
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (!status.isValid() || task->response())
+        // A redirect's response gives way to the one of the request it led to.
+        if (!status.isValid() || (task->response() && task->response()->statusCode / 100 != 3))
             return;
         QMHTTPResponse response;
         response.statusCode = status.toInt();
@@ -469,7 +454,7 @@ private:
     std::shared_ptr<QMURLSession> m_keepAlive;
 
     // Network thread only.
-    QNetworkAccessManager* m_manager = nullptr;
+    QMHTTPTransport* m_transport = nullptr;
     QHash<quint64, QPointer<QNetworkReply>> m_replies;
 };
 

@@ -1,11 +1,10 @@
 #include "QMCore/Templates/QMGraphQLClient.h"
 
-#include "QMCore/Configuration/QMReplyGuard.h"
+#include "QMCore/Configuration/QMHTTPTransport.h"
 #include "platform/dispatch/DispatchQueue.h"
 
 #include <QHash>
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
@@ -30,10 +29,10 @@ QByteArray cacheKey(const QMGraphQLOperation& operation)
 
 struct QMGraphQLClient::Impl {
     // Main thread only. The cache is declared first so that it is still
-    // there while the network manager's destruction ends its replies.
+    // there while the transport's destruction ends its replies.
     QHash<QByteArray, QMGraphQLAnswer> cache;
     // Made on first use.
-    std::unique_ptr<QNetworkAccessManager> network;
+    std::unique_ptr<QMHTTPTransport> network;
 
     void send(const QUrl& endpoint, std::chrono::milliseconds deadline, const QMGraphQLOperation& operation,
         Completion completion);
@@ -56,7 +55,7 @@ QMGraphQLClient::QMGraphQLClient(QUrl endpoint, std::chrono::milliseconds deadli
 
 QMGraphQLClient::~QMGraphQLClient()
 {
-    // The network manager belongs to the main thread.
+    // The transport belongs to the main thread.
     if (m_impl->network && !platform::DispatchQueue::isMainThread()) {
         auto* network = m_impl->network.release();
         platform::DispatchQueue::main().async([network] { delete network; });
@@ -130,33 +129,36 @@ void QMGraphQLClient::Impl::send(const QUrl& endpoint, std::chrono::milliseconds
     const QMGraphQLOperation& operation, Completion completion)
 {
     if (!network)
-        network = std::make_unique<QNetworkAccessManager>();
+        network = std::make_unique<QMHTTPTransport>();
     QNetworkRequest request(endpoint);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     request.setRawHeader(QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json"));
-    // Never follow a redirect that gives up TLS.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    QNetworkReply* reply = network->post(request, requestBody(operation));
     // The deadline holds however the answer trickles in.
-    QMReplyGuard::watch(reply, QMReplyLimits::inMemory(deadline));
-    // The reply is the connection's context: destroying the manager (and
+    QNetworkReply* reply
+        = network->send(request, QByteArrayLiteral("POST"), requestBody(operation), QMReplyLimits::inMemory(deadline));
+    // The reply is the connection's context: destroying the transport (and
     // with it the reply) drops the outcome.
     QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, operation, completion = std::move(completion)]() {
         reply->deleteLater();
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (const QMReplyFailure bound = QMReplyGuard::failure(reply); bound != QMReplyFailure::none) {
-            completion(QMError::withDescription(QMGraphQLClientErrorDomain,
-                bound == QMReplyFailure::timedOut ? int(QNetworkReply::TimeoutError)
-                                                  : int(QMGraphQLClientErrorCode::replyTooLarge),
-                QMReplyGuard::failureDescription(reply)));
+        const QMTransportOutcome outcome = QMHTTPTransport::outcome(reply);
+        switch (outcome.kind) {
+        case QMTransportOutcome::Kind::response:
+            break;
+        case QMTransportOutcome::Kind::timedOut:
+            completion(QMError::withDescription(
+                QMGraphQLClientErrorDomain, int(QNetworkReply::TimeoutError), outcome.description));
+            return;
+        case QMTransportOutcome::Kind::tooLarge:
+            completion(QMError::withDescription(
+                QMGraphQLClientErrorDomain, int(QMGraphQLClientErrorCode::replyTooLarge), outcome.description));
+            return;
+        case QMTransportOutcome::Kind::redirectRefused:
+        case QMTransportOutcome::Kind::failed:
+            completion(
+                QMError::withDescription(QMGraphQLClientErrorDomain, int(outcome.networkError), outcome.description));
             return;
         }
-        if (reply->error() != QNetworkReply::NoError && !status.isValid()) {
-            completion(QMError::withDescription(QMGraphQLClientErrorDomain, static_cast<int>(reply->error()),
-                                                reply->errorString()));
-            return;
-        }
-        QMResult<QMGraphQLAnswer> result = answerFromResponse(status.toInt(), reply->readAll(), operation.selections);
+        QMResult<QMGraphQLAnswer> result = answerFromResponse(outcome.statusCode, reply->readAll(), operation.selections);
         if (result && result->data)
             cache.insert(cacheKey(operation), *result);
         completion(std::move(result));

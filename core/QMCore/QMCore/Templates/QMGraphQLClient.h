@@ -1,7 +1,7 @@
 #pragma once
 // A small GraphQL-over-HTTP client for the content service: POSTs
-// {"operationName", "query", "variables"} as JSON to one endpoint on a
-// QNetworkAccessManager of the main thread, and hands every outcome to the
+// {"operationName", "query", "variables"} as JSON to one endpoint through an
+// HTTP transport of the main thread, and hands every outcome to the
 // caller on the main queue.
 //
 // An outcome is a failure (QMGraphQLClientErrorDomain: transport errors with

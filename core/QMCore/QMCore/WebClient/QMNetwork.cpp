@@ -1,15 +1,12 @@
 #include "QMCore/WebClient/QMNetwork.h"
 
-#include "QMCore/Configuration/QMReplyGuard.h"
+#include "QMCore/Configuration/QMHTTPTransport.h"
 #include "QMCore/Product/QMBuildConfiguration.h"
 #include "QMCore/Support/QMEventLoopThread.h"
 
 #include <QElapsedTimer>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSslConfiguration>
-#include <QSslSocket>
 #include <QThread>
 
 #include <atomic>
@@ -60,11 +57,11 @@ struct QMNetwork::Shared {
 
 class QMNetwork::Engine : public QObject {
 public:
-    Engine(std::shared_ptr<Shared> shared, platform::DispatchQueue delegateQueue, QSslConfiguration ssl,
-        QMHTTPHeaderFields sessionHeaders)
+    Engine(std::shared_ptr<Shared> shared, platform::DispatchQueue delegateQueue,
+        QList<QSslCertificate> additionalAuthorities, QMHTTPHeaderFields sessionHeaders)
         : m_shared(std::move(shared))
         , m_delegateQueue(std::move(delegateQueue))
-        , m_ssl(std::move(ssl))
+        , m_additionalAuthorities(std::move(additionalAuthorities))
         , m_sessionHeaders(std::move(sessionHeaders))
         , m_thread(QMStartEventLoopThread(QStringLiteral("com.quillmark.webclient.network")))
     {
@@ -73,7 +70,7 @@ public:
 
     ~Engine() override
     {
-        delete m_manager;
+        delete m_transport;
         // Runs on the engine's own thread: the thread is ended and reclaimed
         // from elsewhere once this event returns.
         std::shared_ptr<QThread> thread = m_thread;
@@ -96,12 +93,9 @@ public:
                 transportError(QMURLErrorCancelled, QStringLiteral("cancelled"), request.url) });
             return;
         }
-        if (!m_manager) {
-            m_manager = new QNetworkAccessManager(this);
-            m_manager->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
-        }
+        if (!m_transport)
+            m_transport = new QMHTTPTransport(m_additionalAuthorities, this);
         QNetworkRequest networkRequest(request.url);
-        networkRequest.setSslConfiguration(m_ssl);
         for (const auto& [name, value] : m_sessionHeaders) {
             if (!request.value(name))
                 networkRequest.setRawHeader(name, value);
@@ -109,13 +103,13 @@ public:
         for (const auto& [name, value] : request.headerFields)
             networkRequest.setRawHeader(name, value);
 
-        QNetworkReply* reply = request.httpBody
-            ? m_manager->sendCustomRequest(networkRequest, request.httpMethod, *request.httpBody)
-            : m_manager->sendCustomRequest(networkRequest, request.httpMethod);
         // The time-out is the whole request's deadline; the body is read
         // into memory, so it is capped.
-        QMReplyGuard::watch(reply,
-            QMReplyLimits::inMemory(std::chrono::milliseconds(static_cast<qint64>(request.timeoutInterval * 1000))));
+        const QMReplyLimits limits
+            = QMReplyLimits::inMemory(std::chrono::milliseconds(static_cast<qint64>(request.timeoutInterval * 1000)));
+        QNetworkReply* reply = request.httpBody
+            ? m_transport->send(networkRequest, request.httpMethod, *request.httpBody, limits)
+            : m_transport->send(networkRequest, request.httpMethod, limits);
         const quint64 id = ++m_nextID;
         auto timer = std::make_shared<QElapsedTimer>();
         timer->start();
@@ -160,27 +154,30 @@ private:
         const std::function<void(QMDataTaskResult)>& deliver)
     {
         QMDataTaskResult result;
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        const QNetworkReply::NetworkError error = reply->error();
-        // Codes of 100 and above restate an HTTP status; the reply is there.
-        const bool transportFailed = error != QNetworkReply::NoError && error < 100;
-        const QMReplyFailure bound = QMReplyGuard::failure(reply);
-        if (bound != QMReplyFailure::none) {
-            result.error = transportError(
-                bound == QMReplyFailure::timedOut ? QMURLErrorTimedOut : QMURLErrorDataLengthExceedsMaximum,
-                QMReplyGuard::failureDescription(reply), request.url);
-        } else if (transportFailed || !status.isValid()) {
-            result.error = transportError(codeFor(error), reply->errorString(), request.url);
-        } else {
+        const QMTransportOutcome outcome = QMHTTPTransport::outcome(reply);
+        switch (outcome.kind) {
+        case QMTransportOutcome::Kind::timedOut:
+            result.error = transportError(QMURLErrorTimedOut, outcome.description, request.url);
+            break;
+        case QMTransportOutcome::Kind::tooLarge:
+            result.error = transportError(QMURLErrorDataLengthExceedsMaximum, outcome.description, request.url);
+            break;
+        case QMTransportOutcome::Kind::redirectRefused:
+        case QMTransportOutcome::Kind::failed:
+            result.error = transportError(codeFor(outcome.networkError), outcome.description, request.url);
+            break;
+        case QMTransportOutcome::Kind::response: {
             QMURLResponse response;
             response.url = reply->url();
-            response.statusCode = status.toInt();
+            response.statusCode = outcome.statusCode;
             // QtNetwork leaves out header fields whose value is empty, so a
             // deleted-user header without a value does not arrive.
             for (const auto& pair : reply->rawHeaderPairs())
                 response.headerFields.append(pair);
             result.response = response;
             result.data = reply->readAll();
+            break;
+        }
         }
         QMRequestMetrics metrics;
         metrics.duration = duration;
@@ -216,10 +213,10 @@ private:
 
     std::shared_ptr<Shared> m_shared;
     platform::DispatchQueue m_delegateQueue;
-    QSslConfiguration m_ssl;
+    QList<QSslCertificate> m_additionalAuthorities;
     QMHTTPHeaderFields m_sessionHeaders;
     std::shared_ptr<QThread> m_thread;
-    QNetworkAccessManager* m_manager = nullptr;
+    QMHTTPTransport* m_transport = nullptr;
     std::unordered_map<quint64, QNetworkReply*> m_running;
     quint64 m_nextID = 0;
     bool m_invalidating = false;
@@ -235,10 +232,7 @@ QMNetwork::QMNetwork(const QList<QSslCertificate>& additionalAuthorities)
     const QMap<QString, QString> headers = QMBuildConfiguration::defaultHTTPHeaders();
     for (auto it = headers.cbegin(); it != headers.cend(); ++it)
         m_sessionHeaders.append({ it.key().toUtf8(), it.value().toUtf8() });
-    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-    ssl.addCaCertificates(additionalAuthorities);
-    ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    m_engine = new Engine(m_shared, m_delegateQueue, ssl, m_sessionHeaders);
+    m_engine = new Engine(m_shared, m_delegateQueue, additionalAuthorities, m_sessionHeaders);
 }
 
 QMNetwork::~QMNetwork()

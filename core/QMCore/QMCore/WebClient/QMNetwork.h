@@ -1,5 +1,5 @@
 #pragma once
-// The URL session of one web client: a QNetworkAccessManager on a thread of
+// The URL session of one web client: an HTTP transport on a thread of
 // its own, with completions and delegate calls on one serial dispatch queue.
 // TLS is always verified; tests may add a certificate authority of their own
 // through the SSL configuration, nothing can switch verification off.

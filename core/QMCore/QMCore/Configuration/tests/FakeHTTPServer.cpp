@@ -20,6 +20,14 @@ namespace {
             return "Accepted";
         case 204:
             return "No Content";
+        case 301:
+            return "Moved Permanently";
+        case 302:
+            return "Found";
+        case 307:
+            return "Temporary Redirect";
+        case 308:
+            return "Permanent Redirect";
         case 400:
             return "Bad Request";
         case 401:
@@ -103,6 +111,8 @@ void FakeHTTPServer::serve(QTcpSocket* socket)
         }
         QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
         out += "Content-Type: " + reply.contentType + "\r\n";
+        if (!reply.location.isEmpty())
+            out += "Location: " + reply.location + "\r\n";
         if (reply.paced) {
             socket->write(out + reply.paced->framingHeader() + "Connection: close\r\n\r\n");
             writePacedBody(socket, *reply.paced, [socket] { socket->disconnectFromHost(); });

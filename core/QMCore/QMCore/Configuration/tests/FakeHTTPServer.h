@@ -36,6 +36,8 @@ struct FakeHTTPReply {
     QByteArray contentType = "application/json";
     // Replaces `body` when set.
     std::optional<FakePacedBody> paced = std::nullopt;
+    // Sent as the "Location" header when not empty (a redirect's target).
+    QByteArray location = {};
 };
 
 class FakeHTTPServer : public QObject {
