@@ -185,7 +185,8 @@ std::shared_ptr<QMNSURLSessionClientRequest> QMNSURLSessionClient::nextRequestTo
     std::lock_guard lock(m_lock);
     if (m_state == State::invalidated || m_state == State::suspended || !m_session)
         return nullptr;
-    if (m_maxInFlightRequests > 0 && m_inProgress.size() >= static_cast<qsizetype>(m_maxInFlightRequests))
+    if (const unsigned maximum = m_maxInFlightRequests.read();
+        maximum > 0 && m_inProgress.size() >= static_cast<qsizetype>(maximum))
         return nullptr;
     while (!m_pendingQueue.empty()) {
         if (std::shared_ptr<QMNSURLSessionClientRequest> request = m_requests.value(m_pendingQueue.front()))
@@ -590,62 +591,13 @@ std::shared_ptr<QMURLSession> QMNSURLSessionClient::session() const
     return m_session;
 }
 
-QSet<int> QMNSURLSessionClient::successStatusCodes() const
-{
-    std::lock_guard lock(m_lock);
-    return m_successStatusCodes;
-}
-
-void QMNSURLSessionClient::setSuccessStatusCodes(const QSet<int>& codes)
-{
-    std::lock_guard lock(m_lock);
-    m_successStatusCodes = codes;
-}
-
-QSet<int> QMNSURLSessionClient::fatalStatusCodes() const
-{
-    std::lock_guard lock(m_lock);
-    return m_fatalStatusCodes;
-}
-
-void QMNSURLSessionClient::setFatalStatusCodes(const QSet<int>& codes)
-{
-    std::lock_guard lock(m_lock);
-    m_fatalStatusCodes = codes;
-}
-
-unsigned QMNSURLSessionClient::maxInFlightRequests() const
-{
-    std::lock_guard lock(m_lock);
-    return m_maxInFlightRequests;
-}
-
-void QMNSURLSessionClient::setMaxInFlightRequests(unsigned maximum)
-{
-    std::lock_guard lock(m_lock);
-    m_maxInFlightRequests = maximum;
-}
-
-unsigned QMNSURLSessionClient::maxRetriesPerRequest() const
-{
-    std::lock_guard lock(m_lock);
-    return m_maxRetriesPerRequest;
-}
-
-void QMNSURLSessionClient::setMaxRetriesPerRequest(unsigned maximum)
-{
-    std::lock_guard lock(m_lock);
-    m_maxRetriesPerRequest = maximum;
-}
-
-bool QMNSURLSessionClient::saveResponseData() const
-{
-    std::lock_guard lock(m_lock);
-    return m_saveResponseData;
-}
-
-void QMNSURLSessionClient::setSaveResponseData(bool save)
-{
-    std::lock_guard lock(m_lock);
-    m_saveResponseData = save;
-}
+QSet<int> QMNSURLSessionClient::successStatusCodes() const { return m_successStatusCodes.read(); }
+void QMNSURLSessionClient::setSuccessStatusCodes(const QSet<int>& codes) { m_successStatusCodes.write(codes); }
+QSet<int> QMNSURLSessionClient::fatalStatusCodes() const { return m_fatalStatusCodes.read(); }
+void QMNSURLSessionClient::setFatalStatusCodes(const QSet<int>& codes) { m_fatalStatusCodes.write(codes); }
+unsigned QMNSURLSessionClient::maxInFlightRequests() const { return m_maxInFlightRequests.read(); }
+void QMNSURLSessionClient::setMaxInFlightRequests(unsigned maximum) { m_maxInFlightRequests.write(maximum); }
+unsigned QMNSURLSessionClient::maxRetriesPerRequest() const { return m_maxRetriesPerRequest.read(); }
+void QMNSURLSessionClient::setMaxRetriesPerRequest(unsigned maximum) { m_maxRetriesPerRequest.write(maximum); }
+bool QMNSURLSessionClient::saveResponseData() const { return m_saveResponseData.read(); }
+void QMNSURLSessionClient::setSaveResponseData(bool save) { m_saveResponseData.write(save); }

@@ -11,7 +11,8 @@
 // a background session still holds are adopted (their requests come back
 // from the task descriptions).
 //
-// One recursive lock guards the request tables and the state. Session
+// One recursive lock guards the request tables and the state; the settings
+// (status codes, limits) have locks of their own. Session
 // callbacks and task completions arrive on the serial delegate queue;
 // resume and suspend run on a background queue. The delegate's task-building
 // call runs on the thread that starts requests, outside the lock.
@@ -19,6 +20,7 @@
 #include "QMCore/NetServices/QMNSURLSessionClientRequest.h"
 #include "QMCore/NetServices/QMTimedQueue.h"
 #include "QMCore/NetServices/QMURLSession.h"
+#include "QMCore/Support/Threadsafe.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/OperationQueue.h"
@@ -173,10 +175,13 @@ private:
     // asks the walking one to look again.
     bool m_walkingPendingQueue = false;
     bool m_pendingQueueChangedDuringWalk = false;
-    QSet<int> m_successStatusCodes;
-    QSet<int> m_fatalStatusCodes;
-    unsigned m_maxInFlightRequests = 0;
-    unsigned m_maxRetriesPerRequest = 0;
-    bool m_saveResponseData = true;
     State m_state = State::suspended;
+
+    // Settings, each behind its own lock: read from any thread, also while
+    // m_lock is held (they never call out).
+    Threadsafe<QSet<int>> m_successStatusCodes;
+    Threadsafe<QSet<int>> m_fatalStatusCodes;
+    Threadsafe<unsigned> m_maxInFlightRequests { 0 };
+    Threadsafe<unsigned> m_maxRetriesPerRequest { 0 };
+    Threadsafe<bool> m_saveResponseData { true };
 };

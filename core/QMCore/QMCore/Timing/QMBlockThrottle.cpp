@@ -28,12 +28,13 @@ void QMBlockThrottle::scheduleWork()
     if (m_isExecutingWorkBlock)
         return; // the run under way re-arms when it ends
 
+    const double interval = m_timeInterval.read();
     double delay = 0;
-    if (m_alwaysDelay) {
-        delay = m_timeInterval;
+    if (m_alwaysDelay.read()) {
+        delay = interval;
     } else if (!m_lastRun.isNull()) {
         const double sinceLastRun = m_lastRun.msecsTo(m_clock->now()) / 1000.0;
-        delay = std::max(0.0, m_timeInterval - sinceLastRun);
+        delay = std::max(0.0, interval - sinceLastRun);
     }
     m_clock->runAfter(delay, m_dispatchQueue, [self = shared_from_this(), generation] { self->timerFired(generation); });
 }
@@ -82,29 +83,10 @@ void QMBlockThrottle::executeNowIfScheduled()
         executeWork();
 }
 
-double QMBlockThrottle::timeInterval() const
-{
-    std::lock_guard lock(m_lock);
-    return m_timeInterval;
-}
-
-void QMBlockThrottle::setTimeInterval(double seconds)
-{
-    std::lock_guard lock(m_lock);
-    m_timeInterval = seconds;
-}
-
-bool QMBlockThrottle::alwaysDelay() const
-{
-    std::lock_guard lock(m_lock);
-    return m_alwaysDelay;
-}
-
-void QMBlockThrottle::setAlwaysDelay(bool alwaysDelay)
-{
-    std::lock_guard lock(m_lock);
-    m_alwaysDelay = alwaysDelay;
-}
+double QMBlockThrottle::timeInterval() const { return m_timeInterval.read(); }
+void QMBlockThrottle::setTimeInterval(double seconds) { m_timeInterval.write(seconds); }
+bool QMBlockThrottle::alwaysDelay() const { return m_alwaysDelay.read(); }
+void QMBlockThrottle::setAlwaysDelay(bool alwaysDelay) { m_alwaysDelay.write(alwaysDelay); }
 
 bool QMBlockThrottle::isScheduled() const
 {

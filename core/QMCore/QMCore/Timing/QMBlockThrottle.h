@@ -9,6 +9,7 @@
 // with a pending run lives until that timer has fired. All members may be
 // called from any thread.
 
+#include "QMCore/Support/Threadsafe.h"
 #include "QMCore/Timing/QMTimingClock.h"
 
 #include "platform/dispatch/DispatchQueue.h"
@@ -78,8 +79,9 @@ private:
     mutable std::recursive_mutex m_lock;
     bool m_isExecutingWorkBlock = false;
     bool m_isScheduled = false;
-    bool m_alwaysDelay = false;
     QDateTime m_lastRun;
-    double m_timeInterval;
     int64_t m_cancellationGeneration = 0;
+    // Settings, each behind its own lock (read while m_lock is held too).
+    Threadsafe<double> m_timeInterval;
+    Threadsafe<bool> m_alwaysDelay { false };
 };
