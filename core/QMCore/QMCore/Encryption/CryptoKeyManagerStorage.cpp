@@ -3,7 +3,7 @@
 
 #include "QMCore/Encryption/CryptoKeyManager.h"
 #include "QMCore/Encryption/QMDataDigests.h"
-#include "QMCore/Encryption/QMKeychain.h"
+#include "QMCore/Product/QMKeychain.h"
 #include "QMCore/Encryption/QMKeychainManager.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"

@@ -1,6 +1,6 @@
 #include "QMCore/NetServices/QMWebAuthTokenKeychain.h"
 
-#include "QMCore/Encryption/QMKeychain.h"
+#include "QMCore/Product/QMKeychain.h"
 #include "QMCore/Encryption/QMKeychainManager.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Product/QMLocalizedString.h"

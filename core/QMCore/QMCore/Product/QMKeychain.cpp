@@ -1,4 +1,4 @@
-#include "QMCore/Encryption/QMKeychain.h"
+#include "QMCore/Product/QMKeychain.h"
 
 #include "platform/foundation/Bundle.h"
 
