@@ -1,17 +1,40 @@
 #pragma once
 // This installation's identifier as a device of the user's account.
 //
-// Stand-in until the keychain stand-in exists: the identifier is kept in a
-// file readable only by the user ("device-identifier", mode 0600) in the
-// container root shared by all processes of the system.
+// It is kept in the user's keychain: one generic-password item of the
+// service "Quillmark UDID" in the system's access group, the identifier as
+// its account, an empty password, readable after the first unlock and on
+// this device only (it neither syncs nor follows a copied store); a copy
+// goes into the preference fallbackCurrentDeviceIdentifier. An identifier
+// that earlier versions kept in the container's "device-identifier" file is
+// taken over the first time, and the file goes once the keychain holds it.
 
 #include <QString>
+
+namespace platform {
+class Keychain;
+}
+class QMPrefs;
+
+inline const QString QMDeviceIdentifierKeychainService = QStringLiteral("Quillmark UDID");
 
 // The identifier (a 36-character upper-case UUID), the same for every
 // process and every later run; computed once per process, never empty.
 QString QMCurrentDeviceIdentifier();
 
-// The identifier kept in `path`; a new one is made and stored there when
-// the file is missing or does not hold one. When it cannot be stored the
-// new identifier is still returned (and a later run makes another).
-QString QMDeviceIdentifierStoredAt(const QString& path);
+// Where the identifier is looked for and kept.
+struct QMDeviceIdentifierStorage {
+    platform::Keychain* keychain = nullptr;
+    QString accessGroup;
+    // Null: no fallback copy is read or written.
+    QMPrefs* prefs = nullptr;
+    // The file of earlier versions; empty: none.
+    QString legacyFilePath;
+};
+
+// One run of the choice QMCurrentDeviceIdentifier() makes once per process:
+// the keychain's item (the latest changed one), else the preference's copy,
+// else the earlier versions' file, else a new UUID; stored back wherever it
+// is missing or kept in another accessibility. A failure to store it is
+// logged and the identifier still returned.
+QString QMDeviceIdentifierFrom(const QMDeviceIdentifierStorage& storage);

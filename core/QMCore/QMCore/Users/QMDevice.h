@@ -11,7 +11,6 @@
 class QMDevice : public _QMDevice {
 public:
     static QString currentDeviceIdentifier() { return QMCurrentDeviceIdentifier(); }
-    static QString deviceIdentifierStoredAt(const QString& path) { return QMDeviceIdentifierStoredAt(path); }
 
 protected:
     // Saves of the user's changes stamp this date, which the record sync
