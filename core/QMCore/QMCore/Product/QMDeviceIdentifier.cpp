@@ -106,16 +106,19 @@ QString QMDeviceIdentifierFrom(const QMDeviceIdentifierStorage& storage)
     return identifier;
 }
 
+QMDeviceIdentifierStorage QMCurrentDeviceIdentifierStorage()
+{
+    QMDeviceIdentifierStorage storage;
+    storage.keychain = &platform::Keychain::shared();
+    storage.accessGroup = QMKeychain::accessGroup();
+    storage.prefs = QMPrefs::sharedPrefs();
+    if (const QMResult<QString> root = platform::Container::root())
+        storage.legacyFilePath = QDir(*root).filePath(QStringLiteral("device-identifier"));
+    return storage;
+}
+
 QString QMCurrentDeviceIdentifier()
 {
-    static const QString identifier = [] {
-        QMDeviceIdentifierStorage storage;
-        storage.keychain = &platform::Keychain::shared();
-        storage.accessGroup = QMKeychain::accessGroup();
-        storage.prefs = QMPrefs::sharedPrefs();
-        if (const QMResult<QString> root = platform::Container::root())
-            storage.legacyFilePath = QDir(*root).filePath(QStringLiteral("device-identifier"));
-        return QMDeviceIdentifierFrom(storage);
-    }();
+    static const QString identifier = QMDeviceIdentifierFrom(QMCurrentDeviceIdentifierStorage());
     return identifier;
 }

@@ -32,6 +32,10 @@ struct QMDeviceIdentifierStorage {
     QString legacyFilePath;
 };
 
+// The user's keychain, the system's access group, the shared preferences
+// and the container's old file: where QMCurrentDeviceIdentifier() looks.
+QMDeviceIdentifierStorage QMCurrentDeviceIdentifierStorage();
+
 // One run of the choice QMCurrentDeviceIdentifier() makes once per process:
 // the keychain's item (the latest changed one), else the preference's copy,
 // else the earlier versions' file, else a new UUID; stored back wherever it

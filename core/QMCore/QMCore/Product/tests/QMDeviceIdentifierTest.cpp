@@ -214,20 +214,31 @@ TEST(QMDeviceIdentifier, a_keychain_that_cannot_be_written_still_gives_one_and_k
     EXPECT_TRUE(isUpperCaseUUID(QMDeviceIdentifierFrom(bare)));
 }
 
-TEST(QMDeviceIdentifier, current_identifier_lives_in_the_users_keychain)
+TEST(QMDeviceIdentifier, current_identifier_is_kept_in_the_users_keychain_for_the_process)
 {
     const QString identifier = QMCurrentDeviceIdentifier();
     EXPECT_TRUE(isUpperCaseUUID(identifier));
     EXPECT_EQ(QMCurrentDeviceIdentifier(), identifier);
     EXPECT_EQ(QMDeviceIdentifier(), identifier);
+
+    const QMDeviceIdentifierStorage storage = QMCurrentDeviceIdentifierStorage();
+    EXPECT_EQ(storage.keychain, &platform::Keychain::shared());
+    EXPECT_EQ(storage.accessGroup, QMKeychain::accessGroup());
+    EXPECT_EQ(storage.prefs, QMPrefs::sharedPrefs());
+    const QMResult<QString> root = platform::Container::root();
+    ASSERT_TRUE(root.ok());
+    EXPECT_EQ(storage.legacyFilePath, *root + QStringLiteral("/device-identifier"));
+
+    // Asked again, the user's keychain gives an identifier it then holds as
+    // this device's item (the process keeps the one it chose first).
+    const QString again = QMDeviceIdentifierFrom(storage);
     platform::KeychainQuery query;
     query.service = QMDeviceIdentifierKeychainService;
-    query.account = identifier;
+    query.account = again;
     query.accessGroup = QMKeychain::accessGroup();
     const QMResult<KeychainItem> held = platform::Keychain::shared().find(query);
     ASSERT_TRUE(held.ok()) << qPrintable(held.error().description());
     EXPECT_EQ(held->accessibility, KeychainAccessibility::AfterFirstUnlockThisDeviceOnly);
-    const QMResult<QString> root = platform::Container::root();
-    ASSERT_TRUE(root.ok());
-    EXPECT_FALSE(QFile::exists(*root + QStringLiteral("/device-identifier")));
+    EXPECT_EQ(QMDeviceIdentifierFrom(storage), again);
+    EXPECT_FALSE(QFile::exists(storage.legacyFilePath));
 }
