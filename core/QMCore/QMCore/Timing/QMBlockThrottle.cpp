@@ -1,6 +1,7 @@
 #include "QMCore/Timing/QMBlockThrottle.h"
 
 #include <algorithm>
+#include <utility>
 
 QMBlockThrottle::QMBlockThrottle(Passkey, platform::DispatchQueue dispatchQueue, double workInterval, WorkBlock workBlock,
     std::shared_ptr<QMTimingClock> clock)
@@ -18,63 +19,72 @@ std::shared_ptr<QMBlockThrottle> QMBlockThrottle::create(platform::DispatchQueue
         Passkey{}, std::move(dispatchQueue), workInterval, std::move(workBlock), std::move(clock));
 }
 
+double QMBlockThrottle::delayAfter(const QDateTime& lastRun, const QDateTime& now) const
+{
+    const double interval = m_timeInterval.read();
+    if (m_alwaysDelay.read())
+        return interval;
+    if (lastRun.isNull())
+        return 0;
+    return std::max(0.0, interval - lastRun.msecsTo(now) / 1000.0);
+}
+
+void QMBlockThrottle::startTimer(const Arming& arming)
+{
+    m_clock->runAfter(arming.delay, m_dispatchQueue,
+        [self = shared_from_this(), generation = arming.generation] { self->timerFired(generation); });
+}
+
 void QMBlockThrottle::scheduleWork()
 {
-    std::lock_guard lock(m_lock);
-    const int64_t generation = m_cancellationGeneration;
-    if (m_isScheduled)
-        return;
-    m_isScheduled = true;
-    if (m_isExecutingWorkBlock)
-        return; // the run under way re-arms when it ends
-
-    const double interval = m_timeInterval.read();
-    double delay = 0;
-    if (m_alwaysDelay.read()) {
-        delay = interval;
-    } else if (!m_lastRun.isNull()) {
-        const double sinceLastRun = m_lastRun.msecsTo(m_clock->now()) / 1000.0;
-        delay = std::max(0.0, interval - sinceLastRun);
-    }
-    m_clock->runAfter(delay, m_dispatchQueue, [self = shared_from_this(), generation] { self->timerFired(generation); });
+    const QDateTime now = m_clock->now();
+    const std::optional<Arming> arming = m_state.access([&](State& state) -> std::optional<Arming> {
+        if (state.isScheduled)
+            return std::nullopt;
+        state.isScheduled = true;
+        if (state.isExecutingWorkBlock)
+            return std::nullopt; // the run under way re-arms when it ends
+        return Arming { delayAfter(state.lastRun, now), state.cancellationGeneration };
+    });
+    // Outside the lock: a clock may run the block at once.
+    if (arming)
+        startTimer(*arming);
 }
 
 void QMBlockThrottle::timerFired(int64_t generation)
 {
-    int64_t current;
-    {
-        std::lock_guard lock(m_lock);
-        current = m_cancellationGeneration;
-    }
-    if (current == generation)
+    if (m_state.read().cancellationGeneration == generation)
         executeWork();
 }
 
 void QMBlockThrottle::executeWork()
 {
-    {
-        std::lock_guard lock(m_lock);
-        m_isExecutingWorkBlock = true;
-        m_isScheduled = false;
-    }
+    m_state.access([](State& state) {
+        state.isExecutingWorkBlock = true;
+        state.isScheduled = false;
+    });
     if (m_workBlock)
         m_workBlock();
-    std::lock_guard lock(m_lock);
-    m_isExecutingWorkBlock = false;
-    m_lastRun = m_clock->now();
-    if (m_isScheduled) {
-        m_isScheduled = false;
-        scheduleWork();
-    }
+    const QDateTime now = m_clock->now();
+    // A request folded in while the work ran stays scheduled and arms its
+    // timer in the same step, so no other request arms a second one.
+    const std::optional<Arming> arming = m_state.access([&](State& state) -> std::optional<Arming> {
+        state.isExecutingWorkBlock = false;
+        state.lastRun = now;
+        if (!state.isScheduled)
+            return std::nullopt;
+        return Arming { delayAfter(state.lastRun, now), state.cancellationGeneration };
+    });
+    if (arming)
+        startTimer(*arming);
 }
 
 bool QMBlockThrottle::cancelScheduledWork()
 {
-    std::lock_guard lock(m_lock);
-    ++m_cancellationGeneration;
-    const bool wasScheduled = m_isScheduled;
-    m_isScheduled = false;
-    return wasScheduled;
+    return m_state.access([](State& state) {
+        ++state.cancellationGeneration;
+        return std::exchange(state.isScheduled, false);
+    });
 }
 
 void QMBlockThrottle::executeNowIfScheduled()
@@ -87,33 +97,14 @@ double QMBlockThrottle::timeInterval() const { return m_timeInterval.read(); }
 void QMBlockThrottle::setTimeInterval(double seconds) { m_timeInterval.write(seconds); }
 bool QMBlockThrottle::alwaysDelay() const { return m_alwaysDelay.read(); }
 void QMBlockThrottle::setAlwaysDelay(bool alwaysDelay) { m_alwaysDelay.write(alwaysDelay); }
-
-bool QMBlockThrottle::isScheduled() const
-{
-    std::lock_guard lock(m_lock);
-    return m_isScheduled;
-}
-
-QDateTime QMBlockThrottle::lastRun() const
-{
-    std::lock_guard lock(m_lock);
-    return m_lastRun;
-}
-
+bool QMBlockThrottle::isScheduled() const { return m_state.read().isScheduled; }
+QDateTime QMBlockThrottle::lastRun() const { return m_state.read().lastRun; }
 void QMBlockThrottle::setLastRun(const QDateTime& lastRun)
 {
-    std::lock_guard lock(m_lock);
-    m_lastRun = lastRun;
+    m_state.access([&](State& state) { state.lastRun = lastRun; });
 }
-
-int64_t QMBlockThrottle::cancellationGeneration() const
-{
-    std::lock_guard lock(m_lock);
-    return m_cancellationGeneration;
-}
-
+int64_t QMBlockThrottle::cancellationGeneration() const { return m_state.read().cancellationGeneration; }
 void QMBlockThrottle::setCancellationGeneration(int64_t generation)
 {
-    std::lock_guard lock(m_lock);
-    m_cancellationGeneration = generation;
+    m_state.access([&](State& state) { state.cancellationGeneration = generation; });
 }

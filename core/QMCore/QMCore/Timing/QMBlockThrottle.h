@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
+#include <optional>
 
 class QMBlockThrottle : public std::enable_shared_from_this<QMBlockThrottle> {
     struct Passkey {
@@ -69,19 +69,30 @@ public:
     void executeWork();
 
 private:
+    struct State {
+        bool isExecutingWorkBlock = false;
+        bool isScheduled = false;
+        QDateTime lastRun;
+        int64_t cancellationGeneration = 0;
+    };
+    // A timer to start once the state's lock is let go.
+    struct Arming {
+        double delay;
+        int64_t generation;
+    };
+
     void timerFired(int64_t generation);
+    // Seconds from `now` until a run may start after one that ended at
+    // `lastRun` (null: none has run).
+    double delayAfter(const QDateTime& lastRun, const QDateTime& now) const;
+    void startTimer(const Arming& arming);
 
     const WorkBlock m_workBlock;
     const platform::DispatchQueue m_dispatchQueue;
     const std::shared_ptr<QMTimingClock> m_clock;
-    // Recursive: a run that ends with a folded request re-arms through
-    // scheduleWork() while still holding it.
-    mutable std::recursive_mutex m_lock;
-    bool m_isExecutingWorkBlock = false;
-    bool m_isScheduled = false;
-    QDateTime m_lastRun;
-    int64_t m_cancellationGeneration = 0;
-    // Settings, each behind its own lock (read while m_lock is held too).
+    // What changes together stays in one box; the settings have their own.
+    // None of them is held while the work or a clock's timer runs.
+    Threadsafe<State> m_state { State {} };
     Threadsafe<double> m_timeInterval;
     Threadsafe<bool> m_alwaysDelay { false };
 };
