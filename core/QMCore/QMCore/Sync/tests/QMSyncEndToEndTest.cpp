@@ -5,8 +5,11 @@
 #include "QMCore/Sync/tests/QMFakeSyncServer.h"
 
 #include <QCoreApplication>
+#include <QBuffer>
 #include <QDir>
+#include <QCryptographicHash>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -94,7 +97,8 @@ protected:
         process->setArguments(
             QStringList { QStringLiteral("--server"), server.baseURL().toString(), QStringLiteral("--ca"), m_caFile,
                 QStringLiteral("--user"), QString::fromLatin1(QMFakeSyncServer::defaultUserID),
-                QStringLiteral("--token"), QString::fromLatin1(QMFakeSyncServer::defaultToken) }
+                QStringLiteral("--token"), QString::fromLatin1(QMFakeSyncServer::defaultToken),
+                QStringLiteral("--media-upload"), server.mediaUploadBaseURL().toString() }
             + commands);
         process->start();
         return process;
@@ -197,6 +201,8 @@ protected:
     {
         return run.line(QStringLiteral("dump")).value(QStringLiteral("dump")).toObject();
     }
+
+    QString scratchFile(const QString& name) const { return m_scratch.filePath(name); }
 
     QMFakeSyncServer server;
 
@@ -720,6 +726,105 @@ TEST_F(QMSyncEndToEndTest, moved_entries_end_once_in_their_new_journal_on_both_d
             server.revisions(name.section(QLatin1Char('/'), 0, 0), name.section(QLatin1Char('/'), 1))) {
             EXPECT_FALSE(revision.payload.contains(intoVault.toUtf8())) << name.toStdString();
             EXPECT_FALSE(revision.envelope.contains(intoVault.toUtf8())) << name.toStdString();
+        }
+    }
+}
+
+
+// The digest the devices report for a file's bytes.
+QString md5Of(const QByteArray& bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+}
+
+TEST_F(QMSyncEndToEndTest, media_of_an_encrypted_journal_reach_the_other_device_whole_and_the_server_only_sealed)
+{
+    // A photo, a video, a recording and a PDF, each with distinct bytes; the
+    // thumbnails are small JPEGs of their own colours.
+    const auto writeFile = [&](const QString& name, const QByteArray& bytes) {
+        const QString path = scratchFile(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    };
+    const auto jpeg = [](Qt::GlobalColor colour) {
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(colour);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "JPEG");
+        return bytes;
+    };
+    struct Medium {
+        QString file;
+        QByteArray bytes;
+        QByteArray thumbnail; // empty: none
+    };
+    const QList<Medium> media {
+        { QStringLiteral("photo.jpg"), jpeg(Qt::darkGreen) + "photo-marker", jpeg(Qt::red) },
+        { QStringLiteral("clip.mov"), QByteArray("\0\0\0\x14" "ftypqt  video-marker", 24), jpeg(Qt::blue) },
+        { QStringLiteral("voice.m4a"), QByteArray("\0\0\0\x18" "ftypM4A audio-marker", 24), {} },
+        { QStringLiteral("paper.pdf"), QByteArray("%PDF-1.4\n% pdf-marker\n%%EOF\n"), jpeg(Qt::yellow) },
+    };
+    QStringList attachCommands { QStringLiteral("journal"), QStringLiteral("Album"), QStringLiteral("encrypted"),
+        QStringLiteral("entry"), QStringLiteral("Album"), QStringLiteral("M1"), QStringLiteral("with media") };
+    for (const Medium& medium : media) {
+        attachCommands << QStringLiteral("attach") << QStringLiteral("M1") << writeFile(medium.file, medium.bytes)
+                       << (medium.thumbnail.isEmpty()
+                                  ? QStringLiteral("-")
+                                  : writeFile(QStringLiteral("thumb-") + medium.file + QStringLiteral(".jpg"),
+                                      medium.thumbnail));
+    }
+
+    const DeviceRun made = run(QStringLiteral("A"), { QStringLiteral("create-master-key") });
+    ASSERT_EQ(made.exitCode, 0) << made.describe().toStdString();
+    const QString userString = made.line(QStringLiteral("userString")).value(QStringLiteral("userString")).toString();
+    const DeviceRun sent = run(QStringLiteral("A"),
+        attachCommands + QStringList { QStringLiteral("sync"), QStringLiteral("media-sync"), QStringLiteral("media") });
+    ASSERT_EQ(sent.exitCode, 0) << sent.describe().toStdString();
+    const DeviceRun received = run(QStringLiteral("B"),
+        { QStringLiteral("enter-master-key"), userString, QStringLiteral("sync"), QStringLiteral("media-sync"),
+            QStringLiteral("media") });
+    ASSERT_EQ(received.exitCode, 0) << received.describe().toStdString();
+
+    // Each file and thumbnail arrives with the bytes it left with.
+    const auto byIdentifier = [](const DeviceRun& run) {
+        std::map<QString, QJsonObject> listed;
+        for (const QJsonValue& value : run.line(QStringLiteral("media")).value(QStringLiteral("media")).toArray())
+            listed[value.toObject().value(QStringLiteral("identifier")).toString()] = value.toObject();
+        return listed;
+    };
+    const std::map<QString, QJsonObject> there = byIdentifier(sent), here = byIdentifier(received);
+    ASSERT_EQ(there.size(), size_t(media.size())) << sent.describe().toStdString();
+    ASSERT_EQ(here.size(), there.size()) << received.describe().toStdString();
+    QStringList sentDigests;
+    for (const Medium& medium : media)
+        sentDigests << md5Of(medium.bytes);
+    for (const auto& [identifier, original] : there) {
+        SCOPED_TRACE(identifier.toStdString());
+        ASSERT_EQ(here.count(identifier), 1u);
+        const QJsonObject& copy = here.at(identifier);
+        EXPECT_TRUE(sentDigests.contains(original.value(QStringLiteral("dataMD5")).toString()));
+        EXPECT_EQ(copy.value(QStringLiteral("dataMD5")), original.value(QStringLiteral("dataMD5")));
+        EXPECT_EQ(copy.value(QStringLiteral("thumbnailDataMD5")), original.value(QStringLiteral("thumbnailDataMD5")));
+        EXPECT_EQ(copy.value(QStringLiteral("hasThumbnailData")), original.value(QStringLiteral("hasThumbnailData")));
+    }
+
+    // The server held sealed blobs only: files, thumbnails and bodies.
+    const QList<QMFakeSyncServer::MediaUpload> uploads = server.mediaUploads();
+    EXPECT_EQ(uploads.size(), media.size());
+    for (const QMFakeSyncServer::MediaUpload& upload : uploads)
+        EXPECT_EQ(upload.contentType, QByteArray("vnd/quillmark-encrypted"));
+    const QMap<QString, QByteArray> held = server.mediaFiles();
+    for (auto file = held.cbegin(); file != held.cend(); ++file)
+        EXPECT_TRUE(file->startsWith("Q7")) << file.key().toStdString();
+    for (const QMFakeRequest& request : server.requests()) {
+        for (const Medium& medium : media) {
+            EXPECT_FALSE(request.body.contains(medium.bytes)) << request.target().constData();
+            if (!medium.thumbnail.isEmpty())
+                EXPECT_FALSE(request.body.contains(medium.thumbnail)) << request.target().constData();
         }
     }
 }
