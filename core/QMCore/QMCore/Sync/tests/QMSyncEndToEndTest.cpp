@@ -4,12 +4,16 @@
 
 #include "QMCore/Sync/tests/QMFakeSyncServer.h"
 
+#include "platform/av/tests/AVFixtures.h"
+
 #include <QCoreApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -20,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -760,13 +765,37 @@ TEST_F(QMSyncEndToEndTest, media_of_an_encrypted_journal_reach_the_other_device_
     struct Medium {
         QString file;
         QByteArray bytes;
-        QByteArray thumbnail; // empty: none
+        QByteArray thumbnail; // empty: the one its import makes, if any
+    };
+    const auto recorded = [&](const QString& name, const std::function<bool(const QString&)>& write) {
+        const QString path = scratchFile(QStringLiteral("made-") + name);
+        EXPECT_TRUE(write(path)) << name.toStdString();
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return file.readAll();
+    };
+    const auto pdf = [] {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        QPainter painter(&writer);
+        painter.fillRect(100, 100, 400, 300, Qt::darkRed);
+        painter.end();
+        return bytes;
     };
     const QList<Medium> media {
-        { QStringLiteral("photo.jpg"), jpeg(Qt::darkGreen) + "photo-marker", jpeg(Qt::red) },
-        { QStringLiteral("clip.mov"), QByteArray("\0\0\0\x14" "ftypqt  video-marker", 24), jpeg(Qt::blue) },
-        { QStringLiteral("voice.m4a"), QByteArray("\0\0\0\x18" "ftypM4A audio-marker", 24), {} },
-        { QStringLiteral("paper.pdf"), QByteArray("%PDF-1.4\n% pdf-marker\n%%EOF\n"), jpeg(Qt::yellow) },
+        { QStringLiteral("photo.jpg"), jpeg(Qt::darkGreen), jpeg(Qt::red) },
+        { QStringLiteral("clip.mp4"),
+            recorded(QStringLiteral("clip.mp4"),
+                [](const QString& path) { return avfixtures::writeMovie(path, avfixtures::movie(64, 48, 10)); }),
+            jpeg(Qt::blue) },
+        { QStringLiteral("voice.m4a"),
+            recorded(QStringLiteral("voice.m4a"),
+                [](const QString& path) { return avfixtures::writeSound(path, avfixtures::tone(1.0, 44100, 1, "ipod")); }),
+            {} },
+        // A PDF keeps the first-page thumbnail its import renders.
+        { QStringLiteral("paper.pdf"), pdf(), {} },
     };
     QStringList attachCommands { QStringLiteral("journal"), QStringLiteral("Album"), QStringLiteral("encrypted"),
         QStringLiteral("entry"), QStringLiteral("Album"), QStringLiteral("M1"), QStringLiteral("with media") };
@@ -803,11 +832,13 @@ TEST_F(QMSyncEndToEndTest, media_of_an_encrypted_journal_reach_the_other_device_
     for (const Medium& medium : media)
         sentDigests << md5Of(medium.bytes);
     for (const auto& [identifier, original] : there) {
-        SCOPED_TRACE(identifier.toStdString());
+        SCOPED_TRACE(QJsonDocument(original).toJson(QJsonDocument::Compact).toStdString());
         ASSERT_EQ(here.count(identifier), 1u);
+        SCOPED_TRACE(QJsonDocument(here.at(identifier)).toJson(QJsonDocument::Compact).toStdString());
         const QJsonObject& copy = here.at(identifier);
-        EXPECT_TRUE(sentDigests.contains(original.value(QStringLiteral("dataMD5")).toString()));
-        EXPECT_EQ(copy.value(QStringLiteral("dataMD5")), original.value(QStringLiteral("dataMD5")));
+        const QString sentDigest = original.value(QStringLiteral("md5")).toString();
+        EXPECT_TRUE(sentDigests.contains(sentDigest));
+        EXPECT_EQ(copy.value(QStringLiteral("dataMD5")).toString(), sentDigest);
         EXPECT_EQ(copy.value(QStringLiteral("thumbnailDataMD5")), original.value(QStringLiteral("thumbnailDataMD5")));
         EXPECT_EQ(copy.value(QStringLiteral("hasThumbnailData")), original.value(QStringLiteral("hasThumbnailData")));
     }

@@ -5,6 +5,7 @@
 #include "QMCore/Sync/tests/e2eclient/QMSyncE2EDevice.h"
 
 #include "QMCore/Attachments/QMAttachment.h"
+#include "QMCore/Attachments/QMPDFAttachment.h"
 #include "QMCore/Attachments/QMPhotoThumbnail.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Entries/QMEntryQueries.h"
@@ -62,7 +63,10 @@ void Device::attach(const QString& uuid, const QString& file, const QString& thu
         if (!attachment)
             fail(QStringLiteral("no attachment kind for ") + file);
         attachment->setEntry(entry);
-        if (const QMStatus imported = attachment->importDataBytes(bytes); !imported)
+        // A PDF's own import renders its first-page thumbnail.
+        auto* pdf = dynamic_cast<QMPDFAttachment*>(attachment);
+        if (const QMStatus imported = pdf ? pdf->importPDFAttachmentData(bytes) : attachment->importDataBytes(bytes);
+            !imported)
             fail(QStringLiteral("import: ") + imported.error().description());
         if (jpeg) {
             QMPhotoThumbnail* thumbnail = QMPhotoThumbnail::thumbnailWithThumbnailData(*jpeg, main());
