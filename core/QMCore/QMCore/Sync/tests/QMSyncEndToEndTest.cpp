@@ -797,9 +797,16 @@ TEST_F(QMSyncEndToEndTest, media_of_an_encrypted_journal_reach_the_other_device_
         // A PDF keeps the first-page thumbnail its import renders.
         { QStringLiteral("paper.pdf"), pdf(), {} },
     };
+    // Three more photos: one whose file is deleted before it goes up, and
+    // two the server will hand back damaged and in the clear.
+    const QList<Medium> troubled {
+        { QStringLiteral("lost.jpg"), jpeg(Qt::darkMagenta), jpeg(Qt::cyan) },
+        { QStringLiteral("tag.jpg"), jpeg(Qt::darkYellow), jpeg(Qt::magenta) },
+        { QStringLiteral("clear.jpg"), jpeg(Qt::darkBlue), jpeg(Qt::green) },
+    };
     QStringList attachCommands { QStringLiteral("journal"), QStringLiteral("Album"), QStringLiteral("encrypted"),
         QStringLiteral("entry"), QStringLiteral("Album"), QStringLiteral("M1"), QStringLiteral("with media") };
-    for (const Medium& medium : media) {
+    for (const Medium& medium : media + troubled) {
         attachCommands << QStringLiteral("attach") << QStringLiteral("M1") << writeFile(medium.file, medium.bytes)
                        << (medium.thumbnail.isEmpty()
                                   ? QStringLiteral("-")
@@ -810,12 +817,58 @@ TEST_F(QMSyncEndToEndTest, media_of_an_encrypted_journal_reach_the_other_device_
     const DeviceRun made = run(QStringLiteral("A"), { QStringLiteral("create-master-key") });
     ASSERT_EQ(made.exitCode, 0) << made.describe().toStdString();
     const QString userString = made.line(QStringLiteral("userString")).value(QStringLiteral("userString")).toString();
+    const DeviceRun attached = run(QStringLiteral("A"), attachCommands);
+    ASSERT_EQ(attached.exitCode, 0) << attached.describe().toStdString();
+    QStringList identifiers;
+    for (const QJsonObject& line : attached.lines) {
+        if (line.contains(QStringLiteral("attached")))
+            identifiers << line.value(QStringLiteral("attached")).toString();
+    }
+    ASSERT_EQ(identifiers.size(), media.size() + troubled.size()) << attached.describe().toStdString();
+    const QString lostID = identifiers[media.size()], tagID = identifiers[media.size() + 1],
+                  clearID = identifiers[media.size() + 2];
+    const int whole = int(media.size()) + 2;
     const DeviceRun sent = run(QStringLiteral("A"),
-        attachCommands + QStringList { QStringLiteral("sync"), QStringLiteral("media-sync"), QStringLiteral("media") });
+        { QStringLiteral("lose-file"), lostID, QStringLiteral("sync"), QStringLiteral("media-wait"),
+            QString::number(whole), QStringLiteral("media") });
     ASSERT_EQ(sent.exitCode, 0) << sent.describe().toStdString();
+
+    // The server held sealed blobs only: files, thumbnails and bodies; the
+    // lost file never went up and did not hold the others back.
+    const QList<QMFakeSyncServer::MediaUpload> uploads = server.mediaUploads();
+    EXPECT_EQ(uploads.size(), whole);
+    QMap<QString, QString> uploadedHash; // moment -> hash
+    for (const QMFakeSyncServer::MediaUpload& upload : uploads) {
+        EXPECT_EQ(upload.contentType, QByteArray("vnd/quillmark-encrypted"));
+        uploadedHash.insert(upload.momentID, upload.md5);
+    }
+    EXPECT_FALSE(uploadedHash.contains(lostID));
+    const QMap<QString, QByteArray> held = server.mediaFiles();
+    for (auto file = held.cbegin(); file != held.cend(); ++file)
+        EXPECT_TRUE(file->startsWith("Q7")) << file.key().toStdString();
+    for (const QMFakeRequest& request : server.requests()) {
+        for (const Medium& medium : media + troubled) {
+            EXPECT_FALSE(request.body.contains(medium.bytes)) << request.target().constData();
+            if (!medium.thumbnail.isEmpty())
+                EXPECT_FALSE(request.body.contains(medium.thumbnail)) << request.target().constData();
+        }
+    }
+
+    // What the other device is served: one blob with its GCM tag flipped
+    // (its digest made to match again), one file in the clear.
+    ASSERT_TRUE(uploadedHash.contains(tagID) && uploadedHash.contains(clearID));
+    QByteArray flipped = held.value(uploadedHash.value(tagID));
+    ASSERT_GT(flipped.size(), 48);
+    flipped[flipped.size() - 32] = char(flipped[flipped.size() - 32] ^ 0x01);
+    flipped.chop(16);
+    flipped += QCryptographicHash::hash(flipped, QCryptographicHash::Md5);
+    server.putMediaFile(uploadedHash.value(tagID), flipped);
+    server.putMediaFile(uploadedHash.value(clearID), troubled[2].bytes);
+    server.clearRequests();
+
     const DeviceRun received = run(QStringLiteral("B"),
-        { QStringLiteral("enter-master-key"), userString, QStringLiteral("sync"), QStringLiteral("media-sync"),
-            QStringLiteral("media") });
+        { QStringLiteral("enter-master-key"), userString, QStringLiteral("sync"), QStringLiteral("media-wait"),
+            QString::number(media.size()), QStringLiteral("sync"), QStringLiteral("media") });
     ASSERT_EQ(received.exitCode, 0) << received.describe().toStdString();
 
     // Each file and thumbnail arrives with the bytes it left with.
@@ -826,38 +879,34 @@ TEST_F(QMSyncEndToEndTest, media_of_an_encrypted_journal_reach_the_other_device_
         return listed;
     };
     const std::map<QString, QJsonObject> there = byIdentifier(sent), here = byIdentifier(received);
-    ASSERT_EQ(there.size(), size_t(media.size())) << sent.describe().toStdString();
+    ASSERT_EQ(there.size(), size_t(identifiers.size())) << sent.describe().toStdString();
     ASSERT_EQ(here.size(), there.size()) << received.describe().toStdString();
     QStringList sentDigests;
     for (const Medium& medium : media)
         sentDigests << md5Of(medium.bytes);
-    for (const auto& [identifier, original] : there) {
+    for (qsizetype index = 0; index < media.size(); ++index) {
+        const QJsonObject& original = there.at(identifiers[index]);
         SCOPED_TRACE(QJsonDocument(original).toJson(QJsonDocument::Compact).toStdString());
-        ASSERT_EQ(here.count(identifier), 1u);
-        SCOPED_TRACE(QJsonDocument(here.at(identifier)).toJson(QJsonDocument::Compact).toStdString());
-        const QJsonObject& copy = here.at(identifier);
+        ASSERT_EQ(here.count(identifiers[index]), 1u);
+        const QJsonObject& copy = here.at(identifiers[index]);
+        SCOPED_TRACE(QJsonDocument(copy).toJson(QJsonDocument::Compact).toStdString());
         const QString sentDigest = original.value(QStringLiteral("md5")).toString();
-        EXPECT_TRUE(sentDigests.contains(sentDigest));
+        EXPECT_EQ(sentDigest, md5Of(media[index].bytes));
         EXPECT_EQ(copy.value(QStringLiteral("dataMD5")).toString(), sentDigest);
         EXPECT_EQ(copy.value(QStringLiteral("thumbnailDataMD5")), original.value(QStringLiteral("thumbnailDataMD5")));
         EXPECT_EQ(copy.value(QStringLiteral("hasThumbnailData")), original.value(QStringLiteral("hasThumbnailData")));
     }
 
-    // The server held sealed blobs only: files, thumbnails and bodies.
-    const QList<QMFakeSyncServer::MediaUpload> uploads = server.mediaUploads();
-    EXPECT_EQ(uploads.size(), media.size());
-    for (const QMFakeSyncServer::MediaUpload& upload : uploads)
-        EXPECT_EQ(upload.contentType, QByteArray("vnd/quillmark-encrypted"));
-    const QMap<QString, QByteArray> held = server.mediaFiles();
-    for (auto file = held.cbegin(); file != held.cend(); ++file)
-        EXPECT_TRUE(file->startsWith("Q7")) << file.key().toStdString();
-    for (const QMFakeRequest& request : server.requests()) {
-        for (const Medium& medium : media) {
-            EXPECT_FALSE(request.body.contains(medium.bytes)) << request.target().constData();
-            if (!medium.thumbnail.isEmpty())
-                EXPECT_FALSE(request.body.contains(medium.thumbnail)) << request.target().constData();
-        }
+    // The damaged and the plain file were fetched and refused.
+    for (const QString& refused : { tagID, clearID }) {
+        SCOPED_TRACE(refused.toStdString());
+        const QByteArray path = "/" + uploadedHash.value(refused).toLatin1();
+        const QList<QMFakeRequest> asked = server.requests();
+        EXPECT_TRUE(std::any_of(asked.begin(), asked.end(),
+            [&](const QMFakeRequest& request) { return request.method == "GET" && request.path.endsWith(path); }));
+        EXPECT_FALSE(here.at(refused).value(QStringLiteral("hasData")).toBool());
     }
+    EXPECT_FALSE(here.at(lostID).value(QStringLiteral("hasData")).toBool());
 }
 
 } // namespace sync_end_to_end_test

@@ -153,6 +153,12 @@ void Device::run(const QStringList& commands)
         } else if (command == QStringLiteral("attach")) {
             attach(argument(1), argument(2), argument(3));
             index += 4;
+        } else if (command == QStringLiteral("lose-file")) {
+            loseFile(argument(1));
+            index += 2;
+        } else if (command == QStringLiteral("media-wait")) {
+            syncMedia(countArgument(argument(1), QStringLiteral("count")));
+            index += 2;
         } else if (command == QStringLiteral("media-sync")) {
             syncMedia();
             index += 1;

@@ -27,6 +27,11 @@
 //                                {"attached": id}
 //   sync                         passes until one brings nothing new and
 //                                the server took every entry
+//   lose-file <attachment>       removes the attachment's data file, as
+//                                when something else deleted it
+//   media-wait <count>           entry passes until <count> attachments
+//                                are complete as media-sync asks (others
+//                                may stay without their file)
 //   media-sync                   entry passes until every attachment has
 //                                its file and any thumbnail and the server has
 //                                every file of this device
@@ -49,6 +54,7 @@
 #include <QUrl>
 
 #include <memory>
+#include <optional>
 
 class QMSyncer;
 
@@ -92,7 +98,10 @@ private:
     void startServices();
     void sync();
     void attach(const QString& uuid, const QString& file, const QString& thumbnailFile);
-    void syncMedia();
+    // Entry passes until `count` attachments (all when none) have their
+    // file, any thumbnail and their file on the server.
+    void syncMedia(std::optional<int> count = std::nullopt);
+    void loseFile(const QString& identifier);
     QJsonArray media();
     static void waitUntilEngineIdle(QMSyncer& syncer);
     QJsonObject dump();

@@ -79,6 +79,16 @@ void Device::attach(const QString& uuid, const QString& file, const QString& thu
     });
 }
 
+void Device::loseFile(const QString& identifier)
+{
+    main().performAndWait([&] {
+        QMAttachment* attachment = QMAttachment::fetchAttachment({ {}, {}, identifier }, main());
+        if (!attachment || !QFile::remove(attachment->dataURL().toLocalFile()))
+            fail(QStringLiteral("no data file of ") + identifier);
+    });
+    printLine({ { QStringLiteral("lost"), identifier } });
+}
+
 QJsonArray Device::media()
 {
     QJsonArray listed;
@@ -118,21 +128,22 @@ QJsonArray Device::media()
 
 // Entry passes until every attachment has its file and its thumbnail here
 // and every file is on the server.
-void Device::syncMedia()
+void Device::syncMedia(std::optional<int> count)
 {
     startServices();
     std::shared_ptr<QMSyncer> syncer = m_services->syncer();
-    const auto complete = [this] {
+    const auto complete = [this, count] {
         const QJsonArray listed = media();
+        int whole = 0;
         for (const QJsonValue& value : listed) {
             const QJsonObject medium = value.toObject();
-            if (!medium.value(QStringLiteral("hasData")).toBool()
-                || (medium.value(QStringLiteral("hasThumbnail")).toBool()
-                    && !medium.value(QStringLiteral("hasThumbnailData")).toBool())
-                || !medium.value(QStringLiteral("onServer")).toBool())
-                return false;
+            if (medium.value(QStringLiteral("hasData")).toBool()
+                && (!medium.value(QStringLiteral("hasThumbnail")).toBool()
+                    || medium.value(QStringLiteral("hasThumbnailData")).toBool())
+                && medium.value(QStringLiteral("onServer")).toBool())
+                ++whole;
         }
-        return !listed.isEmpty();
+        return !listed.isEmpty() && whole >= count.value_or(int(listed.size()));
     };
     for (int pass = 1; pass <= kMaxMediaPasses; ++pass) {
         std::atomic<bool> entriesDone = false;
