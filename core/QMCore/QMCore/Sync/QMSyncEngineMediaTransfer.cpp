@@ -282,6 +282,10 @@ void QMSyncEngineMediaTransfer::handleMediaUploadResponse(
         QMMediaTransferEvents::trackAttachmentUploadFailedIfNeeded(request.momentType(), error);
         return;
     }
+    // A request held back before its task was built ends with an empty
+    // response: nothing went up.
+    if (!response->HTTPResponse)
+        return;
     QMSyncEngineLogInfo("MEDIA UPLOAD - Successfully uploaded media for %@", request.requestIdentifier());
     QMMediaTransferEvents::trackAttachmentUploadSuccess(request.momentType());
     QMRemoteMoment* moment

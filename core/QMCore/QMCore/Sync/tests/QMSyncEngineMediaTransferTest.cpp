@@ -188,6 +188,31 @@ TEST_F(QMSyncEngineMediaTransferTest, an_upload_starts_only_while_the_server_lac
     }
 }
 
+TEST_F(QMSyncEngineMediaTransferTest, only_an_upload_the_storage_answered_dates_its_moment)
+{
+    QMEntry* owner = entry(QStringLiteral("PLAIN"), QStringLiteral("E1"));
+    moment(owner, QStringLiteral("HELD"));
+    moment(owner, QStringLiteral("SENT"));
+    save();
+    const auto upload = [](const char* momentID) {
+        return std::make_shared<QMNSMediaUploadClientRequest>(QString::fromLatin1(momentID), QStringLiteral("E1"),
+            QStringLiteral("PLAIN"), QStringLiteral("image"), std::nullopt);
+    };
+    // Held back before its task was built: reported with an empty response.
+    transfer->handleCompletedRequest(1, upload("HELD"), std::make_shared<QMNSMediaClientResponse>());
+    auto answered = std::make_shared<QMNSMediaClientResponse>();
+    answered->HTTPResponse = QMHTTPResponse { 200, {}, {} };
+    transfer->handleCompletedRequest(0, upload("SENT"), answered);
+    finishQueue();
+    engineContext->performAndWait([&] {
+        QMRemoteMoment* held = QMRemoteMoment::remoteMomentWithIdentifier(QStringLiteral("HELD"), *engineContext);
+        QMRemoteMoment* sent = QMRemoteMoment::remoteMomentWithIdentifier(QStringLiteral("SENT"), *engineContext);
+        ASSERT_TRUE(held && sent);
+        EXPECT_FALSE(held->lastUploadDate().isValid());
+        EXPECT_TRUE(sent->lastUploadDate().isValid());
+    });
+}
+
 TEST_F(QMSyncEngineMediaTransferTest, a_download_starts_while_some_attachment_of_its_digest_lacks_data)
 {
     QMEntry* owner = entry(QStringLiteral("PLAIN"), QStringLiteral("E1"));
