@@ -326,6 +326,12 @@ public:
     {
         return decryptDataWithEmbeddedKeyInfo(data, false, QMSyncBlobPurpose::media);
     }
+    // The same for a medium of `journalID`: plain bytes are refused with
+    // contentNotEncrypted when isEncryptionConfigured(journalID).
+    QMResult<QByteArray> decryptedMediaObject(const QByteArray& data, const QString& journalID)
+    {
+        return decryptDataWithEmbeddedKeyInfo(data, isEncryptionConfigured(journalID), QMSyncBlobPurpose::media);
+    }
     // A comment's text as UTF-8, sealed compressed under the journal's key.
     QMResult<QByteArray> encryptedEntryComment(const QString& text, const QString& journalID) override;
     // The text of a sealed comment; undefinedClientError without content.

@@ -119,7 +119,7 @@ void QMSyncEngine::processPendingSyncRequestsNow(std::function<void()> completio
     m_core->processPendingSyncRequestsNow(std::move(completion));
 }
 
-std::shared_ptr<QMNSProgress> QMSyncEngine::requestMedia(const QMNSMediaDownloadClientRequest& request)
+std::shared_ptr<QMNSProgress> QMSyncEngine::requestMedia(const QMMediaDownloadRequest& request)
 {
     return m_core ? m_core->requestMedia(request) : nullptr;
 }

@@ -29,7 +29,7 @@
 // has no session: it never runs, and its entry points answer as a stopped
 // engine does, calling completions at once with "no new data".
 
-#include "QMCore/Attachments/QMNSMediaDownloadClientRequest.h"
+#include "QMCore/Entries/QMMediaDownloadRequest.h"
 #include "QMCore/NetServices/QMNSProgress.h"
 #include "QMCore/Sync/QMSyncCompletionHelperTypes.h"
 #include "QMCore/Sync/QMSyncEngineEnvironment.h"
@@ -117,7 +117,7 @@ public:
     // (at once when the processor is not running).
     virtual void processPendingSyncRequestsNow(std::function<void()> completion);
     // Queues a media download; its progress, none when nothing was queued.
-    virtual std::shared_ptr<QMNSProgress> requestMedia(const QMNSMediaDownloadClientRequest& request);
+    virtual std::shared_ptr<QMNSProgress> requestMedia(const QMMediaDownloadRequest& request);
     // `callback` once the current sync pass has ended (at once when idle).
     virtual void observeNextSyncCompletion(StatusCallback callback);
     // Keeps `completion` for the media session `identifier` until its events

@@ -133,3 +133,34 @@ QMUserKeyResult QMSyncEngineUserKeyFetcherAdapter::engineResult(const QMUserKeyF
     }
     return QMUserKeyResult::failed(result.error.value_or(QMError()));
 }
+
+QMSyncEngineMediaClientAdapter::QMSyncEngineMediaClientAdapter(std::shared_ptr<QMNSMediaClient> client)
+    : m_client(std::move(client))
+{
+}
+
+void QMSyncEngineMediaClientAdapter::resume()
+{
+    if (m_client)
+        m_client->resume();
+}
+
+void QMSyncEngineMediaClientAdapter::invalidateAndCancel()
+{
+    if (m_client)
+        m_client->invalidateAndCancel();
+}
+
+void QMSyncEngineMediaClientAdapter::cancelAllRequests()
+{
+    if (m_client)
+        m_client->cancelAllRequests();
+}
+
+int QMSyncEngineMediaClientAdapter::requestCount() const { return m_client ? m_client->requestCount() : 0; }
+
+std::shared_ptr<QMNSProgress> QMSyncEngineMediaClientAdapter::addRequest(
+    const std::shared_ptr<QMNSMediaClientRequest>& request)
+{
+    return m_client ? m_client->addRequest(request) : nullptr;
+}

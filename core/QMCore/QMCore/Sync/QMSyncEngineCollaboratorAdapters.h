@@ -1,11 +1,12 @@
 #pragma once
 // The real collaborators of the sync engine behind the interfaces it
 // drives (QMSyncEngineCollaborators.h): the feed puller, the journal
-// updater with its poll registration, the deferred-items processor and the
-// user-key fetcher. Each adapter owns its collaborator and only forwards;
+// updater with its poll registration, the deferred-items processor, the
+// user-key fetcher and the media clients. Each adapter owns its collaborator and only forwards;
 // the default QMSyncEngineCollaboratorFactory makes them.
 
 #include "QMCore/Encryption/QMUserKeyFetcher.h"
+#include "QMCore/NetServices/QMNSMediaClient.h"
 #include "QMCore/Sync/QMSyncDeferredItemsProcessor.h"
 #include "QMCore/Sync/QMSyncEngineCollaborators.h"
 #include "QMCore/Sync/QMSyncFeedPuller.h"
@@ -72,4 +73,19 @@ public:
 
 private:
     std::unique_ptr<QMUserKeyFetcher> m_fetcher;
+};
+
+// One media client; null (a client that could not be made) does nothing.
+class QMSyncEngineMediaClientAdapter : public QMSyncEngineMediaClient {
+public:
+    explicit QMSyncEngineMediaClientAdapter(std::shared_ptr<QMNSMediaClient> client);
+    void resume() override;
+    void invalidateAndCancel() override;
+    void cancelAllRequests() override;
+    int requestCount() const override;
+    std::shared_ptr<QMNSProgress> addRequest(const std::shared_ptr<QMNSMediaClientRequest>& request) override;
+    const std::shared_ptr<QMNSMediaClient>& client() const { return m_client; }
+
+private:
+    std::shared_ptr<QMNSMediaClient> m_client;
 };

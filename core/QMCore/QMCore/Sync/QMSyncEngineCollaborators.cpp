@@ -2,13 +2,19 @@
 
 #include "QMCore/Encryption/QMSyncCryptoService.h"
 #include "QMCore/NetServices/QMNSEntryUploadClient.h"
+#include "QMCore/NetServices/QMNSMediaDownloadClient.h"
+#include "QMCore/NetServices/QMNSMediaUploadClient.h"
 #include "QMCore/NetServices/QMNSWebEntryUpload.h"
 #include "QMCore/Sync/QMBlockOperation.h"
 #include "QMCore/Sync/QMSyncEngineCollaboratorAdapters.h"
 #include "QMCore/Sync/QMSyncEngineParts.h"
 #include "QMCore/Sync/QMSyncFeedEntryDecrypting.h"
+#include "QMCore/Sync/QMSyncEngineMediaTransfer.h"
 #include "QMCore/Sync/QMSyncJournalCrypting.h"
 #include "QMCore/Sync/QMSyncPushUnreadMarkersOperation.h"
+#include "QMCore/Sync/QMSyncThumbnailOperations.h"
+#include "QMCore/SyncRecords/QMSyncLog.h"
+#include "QMCore/Users/QMUser.h"
 #include "QMCore/WebClient/QMWebClient.h"
 
 #include "platform/dispatch/OperationQueue.h"
@@ -102,27 +108,109 @@ std::shared_ptr<QMSyncEngineUserKeyFetching> QMSyncEngineCollaboratorFactory::ma
         inputs.coordinator, std::move(engineQueue), crypto ? crypto->keyStore() : nullptr));
 }
 
-std::shared_ptr<QMSyncEngineMediaClient> QMSyncEngineCollaboratorFactory::makeMediaClient(const Inputs&, MediaClientKind,
-                                                                                          bool)
+std::shared_ptr<QMSyncEngineMediaClient> QMSyncEngineCollaboratorFactory::makeMediaClient(
+    const Inputs& inputs, MediaClientKind kind, bool allowsCellularAccess)
 {
-    return std::make_shared<QMSyncEngineMediaClient>();
+    if (!inputs.media)
+        return nullptr;
+    const std::shared_ptr<QMWebClient> webClient = QMWebClient::clientForWebSession(inputs.session);
+    QMURLSessionConfiguration configuration = QMURLSessionConfiguration::defaultConfiguration();
+    configuration.additionalCACertificates = webClient->certificateAuthorities();
+    // Whether media may travel over a cellular link is the sync blocker's
+    // and the scans' business (the network monitor tells them the link).
+    (void)allowsCellularAccess;
+    if (kind != MediaClientKind::upload) {
+        std::shared_ptr<QMNSMediaClient> client = QMNSMediaDownloadClient::create(configuration, webClient, inputs.media);
+        return client ? std::make_shared<QMSyncEngineMediaClientAdapter>(std::move(client)) : nullptr;
+    }
+    QUrl endpoint;
+    QString userID = QStringLiteral("(null)");
+    inputs.context.performAndWait([&] {
+        if (QMUser* user = QMUser::currentUserInContext(inputs.context)) {
+            endpoint = user->syncUploadBaseURL();
+            userID = user->userID();
+        }
+    });
+    if (!endpoint.isValid() || endpoint.isRelative()) {
+        QMSyncEngineLogWarn("Unable to create media upload client, because user %@'s media upload endpoint is nil.", userID);
+        return nullptr;
+    }
+    std::shared_ptr<QMNSMediaClient> client
+        = QMNSMediaUploadClient::create(configuration, webClient, inputs.media, nullptr, endpoint);
+    return client ? std::make_shared<QMSyncEngineMediaClientAdapter>(std::move(client)) : nullptr;
+}
+
+std::shared_ptr<platform::Operation> QMSyncEngineCollaboratorFactory::makeMediaUploadScan(
+    const Inputs& inputs, const std::optional<QList<QMSyncEntryIdentifier>>& entryIDs)
+{
+    if (!inputs.media)
+        return idleOperation(workName(Work::mediaUploadScan));
+    return inputs.media->makeMediaUploadScan(entryIDs);
+}
+
+std::shared_ptr<platform::Operation> QMSyncEngineCollaboratorFactory::makeThumbnailDownloadScan(
+    const Inputs& inputs, const std::optional<QMSyncEntryIdentifier>& entryID)
+{
+    if (!inputs.media)
+        return idleOperation(workName(Work::thumbnailDownloadScan));
+    return inputs.media->makeThumbnailDownloadScan(entryID);
+}
+
+std::shared_ptr<platform::Operation> QMSyncEngineCollaboratorFactory::makeMediaDownloadScan(
+    const Inputs& inputs, const QMMediaDownloadRequest& request)
+{
+    if (!inputs.media)
+        return idleOperation(workName(Work::mediaDownloadScan));
+    return inputs.media->makeMediaDownloadScan(request);
+}
+
+std::shared_ptr<QMNSProgress> QMSyncEngineCollaboratorFactory::mediaDownloadScan(
+    const Inputs& inputs, const QMMediaDownloadRequest& request)
+{
+    return inputs.media ? inputs.media->enqueueMediaDownloadScan(request) : nullptr;
 }
 
 std::shared_ptr<platform::Operation> QMSyncEngineCollaboratorFactory::makeOperation(const Inputs& inputs, Work work)
 {
-    if (work == Work::pushUnreadMarkers) {
+    switch (work) {
+    case Work::mediaUploadScan:
+        return makeMediaUploadScan(inputs, std::nullopt);
+    case Work::thumbnailDownloadScan:
+        return makeThumbnailDownloadScan(inputs, std::nullopt);
+    case Work::mediaDownloadScan:
+        return makeMediaDownloadScan(inputs, QMMediaDownloadRequest::allMedia(QMMediaDownloadRequest::Reason::sync));
+    case Work::resumeStoredMediaDownloads: {
+        std::shared_ptr<QMBlockOperation> resume
+            = QMBlockOperation::create([media = std::weak_ptr<QMSyncEngineMediaTransfer>(inputs.media)] {
+                  if (const auto strong = media.lock())
+                      strong->resumeStoredMediaDownloads();
+              });
+        resume->setName(workName(work));
+        return resume;
+    }
+    case Work::thumbnailReUploadScan: {
+        auto scan = std::make_shared<QMSyncThumbnailReUploadScan>(inputs.sharedContext);
+        scan->setName(workName(work));
+        return scan;
+    }
+    case Work::pushUnreadMarkers: {
         auto push = std::make_shared<QMSyncPushUnreadMarkersOperation>(
             inputs.sharedContext, QMWebClient::clientForWebSession(inputs.session));
         push->setName(workName(work));
         return push;
     }
-    if (work == Work::settleUnfulfilledMedia && inputs.entryWork) {
-        auto settle = QMBlockOperation::create(
-            [context = inputs.sharedContext, entryWork = inputs.entryWork] {
+    case Work::settleUnfulfilledMedia:
+        if (inputs.entryWork) {
+            auto settle = QMBlockOperation::create([context = inputs.sharedContext, entryWork = inputs.entryWork] {
                 context->performAndWait([&] { entryWork->resumeStoredUnfulfillRequests(*context); });
             });
-        settle->setName(workName(work));
-        return settle;
+            settle->setName(workName(work));
+            return settle;
+        }
+        break;
+    case Work::pullUnreadMarkers:
+    case Work::unifiedFeedPull:
+        break;
     }
     return idleOperation(workName(work));
 }

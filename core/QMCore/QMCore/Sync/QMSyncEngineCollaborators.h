@@ -6,18 +6,17 @@
 // from a QMSyncEngineCollaboratorFactory when it is built.
 //
 // The interfaces' own implementations do nothing. The factory makes the
-// real feed puller, journal updater, deferred-items processor and user-key
-// fetcher (QMSyncEngineCollaboratorAdapters.h); the sync-requests
-// processor stays a do-nothing one until its own work lands, and tests
-// replace any of them with recorders. Every call may come from any thread.
+// real feed puller, journal updater, deferred-items processor, user-key
+// fetcher and media clients (QMSyncEngineCollaboratorAdapters.h); the
+// sync-requests processor stays a do-nothing one until its own work lands,
+// and tests replace any of them with recorders. Every call may come from any thread.
 //
-// Stand-in until the engine drives its media work: the media clients, the
-// media upload, media download and thumbnail scans, the resumption of
-// stored downloads, the thumbnail re-upload scan and a user's media request
-// do nothing here, though the scans, the clients and the import operations
-// themselves are built (Sync/QMSyncMedia*, NetServices/QMNSMedia*).
+// The media work (scans, client requests, imports) is the engine's media
+// transfer (QMSyncEngineMediaTransfer.h), handed to the factory with the
+// inputs.
 
 #include "QMCore/Attachments/QMNSMediaDownloadClientRequest.h"
+#include "QMCore/Entries/QMMediaDownloadRequest.h"
 #include "QMCore/NetServices/QMNSProgress.h"
 #include "QMCore/Sync/QMSyncIdentifiers.h"
 
@@ -33,6 +32,7 @@ class QMNSEntryUploadClient;
 class QMNSEntryUploadClientDelegate;
 class QMNetServicesStatus;
 class QMSyncEncrypting;
+class QMSyncEngineMediaTransfer;
 class QMSyncEngineParts;
 class QMSyncFeedPullerDelegate;
 class QMSyncJournalUpdaterDelegate;
@@ -146,6 +146,11 @@ public:
     virtual void invalidateAndCancel() { }
     virtual void cancelAllRequests() { }
     virtual int requestCount() const { return 0; }
+    // The request's progress; none when the client declines it.
+    virtual std::shared_ptr<QMNSProgress> addRequest(const std::shared_ptr<QMNSMediaClientRequest>& /*request*/)
+    {
+        return nullptr;
+    }
 };
 
 // Makes the collaborators of one engine. Each make… call happens once per
@@ -176,6 +181,8 @@ public:
         // The engine's view of whether sync is off, and its status board.
         std::function<bool()> syncIsOff;
         std::function<QMNetServicesStatus*()> statusBoard;
+        // The engine's media work, the delegate of its media clients.
+        std::shared_ptr<QMSyncEngineMediaTransfer> media;
     };
     enum class MediaClientKind { upload, download, thumbnailDownload };
 
@@ -191,10 +198,8 @@ public:
     // `allowsCellularAccess` is the cellular setting for media.
     virtual std::shared_ptr<QMSyncEngineMediaClient> makeMediaClient(const Inputs&, MediaClientKind kind,
                                                                      bool allowsCellularAccess);
-    // The scans and pulls the engine enqueues by name. Until their own
-    // work lands each is an operation of that name that does nothing; the
-    // unread-marker push and the resending of stored promise withdrawals
-    // are the real ones.
+    // The scans and pulls the engine enqueues by name; the media scans here
+    // cover every entry.
     enum class Work {
         thumbnailDownloadScan,
         resumeStoredMediaDownloads,
@@ -209,19 +214,23 @@ public:
     static QString workName(Work work);
     virtual std::shared_ptr<platform::Operation> makeOperation(const Inputs&, Work work);
 
-    // Store follow-ups the engine runs on its context without waiting:
-    // stale promised uploads are fetched again by the entry work; the other
-    // two do nothing until their own work lands. Called on the context's
-    // queue.
+    // The media scans of the engine's queue for some entries (every entry
+    // when none are given); the download scan is null when the network or
+    // the settings hold it back.
+    virtual std::shared_ptr<platform::Operation> makeMediaUploadScan(
+        const Inputs&, const std::optional<QList<QMSyncEntryIdentifier>>& entryIDs);
+    virtual std::shared_ptr<platform::Operation> makeThumbnailDownloadScan(
+        const Inputs&, const std::optional<QMSyncEntryIdentifier>& entryID);
+    virtual std::shared_ptr<platform::Operation> makeMediaDownloadScan(const Inputs&, const QMMediaDownloadRequest& request);
+
+    // Store follow-ups the engine runs on its context without waiting.
+    // Called on the context's queue.
     enum class ContextWork { fetchStalePromisedUploads, processEntryDownloadRequests, validateServerMedia };
     virtual void runOnContext(const Inputs&, ContextWork work);
 
-    // The progress of a user-requested download; none until the media
-    // download scan lands.
-    virtual std::shared_ptr<QMNSProgress> mediaDownloadScan(const Inputs&, const QMNSMediaDownloadClientRequest&)
-    {
-        return nullptr;
-    }
+    // The progress of a user's media request, enqueued with its download
+    // scan; none when nothing was queued.
+    virtual std::shared_ptr<QMNSProgress> mediaDownloadScan(const Inputs&, const QMMediaDownloadRequest& request);
     // The entry upload client over `workingDirectory` reporting to
     // `delegate`; made by every start.
     virtual QMResult<std::shared_ptr<QMNSEntryUploadClient>> makeEntryUploadClient(

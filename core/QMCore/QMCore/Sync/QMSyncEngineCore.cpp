@@ -152,6 +152,7 @@ std::shared_ptr<QMSyncEngineCore> QMSyncEngineCore::create(const QMWebSession& s
         });
 
     core->m_entryWork = QMSyncEngineParts::create(weak);
+    core->m_media = std::make_shared<QMSyncEngineMediaTransfer>(core->mediaHost());
     const QMSyncEngineCollaboratorFactory::Inputs in = core->inputs();
     core->m_feedPuller = core->m_factory->makeFeedPuller(in);
     core->m_journalUpdater = core->m_factory->makeJournalUpdater(in);
@@ -203,7 +204,8 @@ QMSyncEngineCollaboratorFactory::Inputs QMSyncEngineCore::inputs()
                  auto self = weak.lock();
                  return !self || self->syncIsOff();
              },
-             m_env.statusBoard };
+             m_env.statusBoard,
+             m_media };
 }
 
 QString QMSyncEngineCore::entryUploadsWorkingDirectory() const
@@ -259,6 +261,7 @@ QMStatus QMSyncEngineCore::start()
 
     if (std::shared_ptr<QMNSEntryUploadClient> client = entryUploadClient())
         client->resume();
+    m_media->setRunning(true);
     resumeMediaClients();
 
     m_feedPuller->start();
@@ -358,6 +361,8 @@ void QMSyncEngineCore::stop(std::function<void()> stopped)
     }
     ++t_stopsOnThisThread;
     const auto leftStop = qScopeGuard([] { --t_stopsOnThisThread; });
+    // Media callbacks and scan results from here on leave the store alone.
+    m_media->setRunning(false);
     QDir(m_workingDir).removeRecursively();
     setObserversEnabled(false);
     m_queue->cancelAllOperations();

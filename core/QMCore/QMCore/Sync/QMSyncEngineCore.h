@@ -14,6 +14,7 @@
 #include "QMCore/Sync/QMSyncDirtyCheckBatcher.h"
 #include "QMCore/Sync/QMSyncEngine.h"
 #include "QMCore/Sync/QMSyncEngineEnvironment.h"
+#include "QMCore/Sync/QMSyncEngineMediaTransfer.h"
 #include "QMCore/Sync/QMSyncEngineParts.h"
 #include "QMCore/Sync/QMSyncFeedPullerDelegate.h"
 #include "QMCore/Sync/QMSyncJournalUpdater.h"
@@ -89,7 +90,7 @@ public:
     void syncJournalsNow(bool forceSync) override;
     void syncJournalsNowAndWait(bool forceSync, std::function<void(bool)> completion);
     void processPendingSyncRequestsNow(std::function<void()> completion);
-    std::shared_ptr<QMNSProgress> requestMedia(const QMNSMediaDownloadClientRequest& request);
+    std::shared_ptr<QMNSProgress> requestMedia(const QMMediaDownloadRequest& request);
     void handleEventsForBackgroundURLSession(const QString& identifier, std::function<void()> completion);
     // Calls and forgets the handler kept for `identifier`, if any.
     void finishEventsForBackgroundURLSession(const QString& identifier);
@@ -131,7 +132,6 @@ public:
     QMWebSession session() const override;
     std::shared_ptr<QMNetServicesStatus> netServicesStatus() override;
     void addPendingDirtyChecks(const QList<QMSyncEntryIdentifier>& identifiers) override;
-    // The media scans are do-nothing operations until their own work lands.
     void enqueueMediaUploadScan(const QList<QMSyncEntryIdentifier>& entryIDs) override;
     void enqueueThumbnailDownloadScan(const QMSyncEntryIdentifier& entryID) override;
     void enqueueSyncMediaDownloadScan(const QMSyncEntryIdentifier& entryID) override;
@@ -155,6 +155,9 @@ public:
     void completePullHelpers(bool finished, QMSyncCompletionHelperType type) override;
 
     QMSyncEngineCollaboratorFactory::Inputs inputs();
+    // The media transfer's view of the engine.
+    QMSyncEngineMediaTransfer::Host mediaHost();
+    QString decryptedMediaDirectory() const;
     QString entryUploadsWorkingDirectory() const;
 
     // Fixed at construction.
@@ -168,6 +171,7 @@ public:
     std::shared_ptr<QMSyncEngineCollaboratorFactory> m_factory;
     std::shared_ptr<QMManagedObjectContext> m_context;
     std::shared_ptr<QMSyncEngineParts> m_entryWork;
+    std::shared_ptr<QMSyncEngineMediaTransfer> m_media;
     std::unique_ptr<platform::OperationQueue> m_queue;
     std::shared_ptr<QMSyncCompletionObservers> m_completionObservers;
     std::shared_ptr<QMSyncDirtyCheckBatcher> m_dirtyChecks;
@@ -210,7 +214,6 @@ public:
     std::vector<platform::ObserverToken> m_observerTokens;
     std::vector<std::shared_ptr<QM_PFBlockObserver>> m_observerObjects;
 
-    std::atomic<bool> m_hasMediaUploadsPendingWifiAccess = false;
     std::atomic<bool> m_hasCheckedCloudKitForMasterKey = false;
 
     // For the engine's whole life.

@@ -6,9 +6,12 @@
 #include "QMCore/Encryption/QMSyncCryptoService.h"
 #include "QMCore/Encryption/UserMasterKey.h"
 #include "QMCore/NetServices/QMNetServicesStatus.h"
+#include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/Sync/QMSyncFeedPuller.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
+
+#include <QDir>
 
 // ---- QMSyncEngineHost ----
 
@@ -36,19 +39,77 @@ void QMSyncEngineCore::addPendingDirtyChecks(const QList<QMSyncEntryIdentifier>&
     m_dirtyChecks->add(identifiers);
 }
 
-void QMSyncEngineCore::enqueueMediaUploadScan(const QList<QMSyncEntryIdentifier>&)
+void QMSyncEngineCore::enqueueMediaUploadScan(const QList<QMSyncEntryIdentifier>& entryIDs)
 {
-    enqueueWork(QMSyncEngineCollaboratorFactory::Work::mediaUploadScan);
+    addOperation(m_factory->makeMediaUploadScan(inputs(), entryIDs));
 }
 
-void QMSyncEngineCore::enqueueThumbnailDownloadScan(const QMSyncEntryIdentifier&)
+void QMSyncEngineCore::enqueueThumbnailDownloadScan(const QMSyncEntryIdentifier& entryID)
 {
-    enqueueWork(QMSyncEngineCollaboratorFactory::Work::thumbnailDownloadScan);
+    addOperation(m_factory->makeThumbnailDownloadScan(inputs(), entryID));
 }
 
-void QMSyncEngineCore::enqueueSyncMediaDownloadScan(const QMSyncEntryIdentifier&)
+void QMSyncEngineCore::enqueueSyncMediaDownloadScan(const QMSyncEntryIdentifier& entryID)
 {
-    enqueueWork(QMSyncEngineCollaboratorFactory::Work::mediaDownloadScan);
+    QMMediaDownloadRequest request = QMMediaDownloadRequest::allMedia(QMMediaDownloadRequest::Reason::sync);
+    request.entryUUID = entryID.UUID;
+    request.journalID = entryID.journalID;
+    addOperation(m_factory->makeMediaDownloadScan(inputs(), request));
+}
+
+QString QMSyncEngineCore::decryptedMediaDirectory() const
+{
+    return QDir(m_workingDir).filePath(QStringLiteral("DecryptedMedia"));
+}
+
+QMSyncEngineMediaTransfer::Host QMSyncEngineCore::mediaHost()
+{
+    std::weak_ptr<QMSyncEngineCore> weak = weak_from_this();
+    QMSyncEngineMediaTransfer::Host host;
+    host.context = m_context;
+    host.addOperation = [weak](std::shared_ptr<platform::Operation> operation) {
+        if (auto self = weak.lock())
+            self->addOperation(operation);
+    };
+    host.mediaClient = [weak](QMSyncEngineMediaTransfer::ClientKind kind) -> std::shared_ptr<QMSyncEngineMediaClient> {
+        auto self = weak.lock();
+        if (!self)
+            return nullptr;
+        switch (kind) {
+        case QMSyncEngineMediaTransfer::ClientKind::upload:
+            return self->mediaClient(MediaClientKind::upload);
+        case QMSyncEngineMediaTransfer::ClientKind::download:
+            return self->mediaClient(MediaClientKind::download);
+        case QMSyncEngineMediaTransfer::ClientKind::thumbnailDownload:
+            break;
+        }
+        return self->mediaClient(MediaClientKind::thumbnailDownload);
+    };
+    host.cryptoService = [weak]() -> std::shared_ptr<QMSyncCryptoService> {
+        auto self = weak.lock();
+        return self ? self->cryptoService() : nullptr;
+    };
+    host.statusBoard = m_env.statusBoard;
+    host.scheduleStatusCounts = [weak] {
+        if (auto self = weak.lock())
+            self->scheduleStatusCounts();
+    };
+    host.syncJournalsNow = [weak] {
+        if (auto self = weak.lock())
+            self->syncJournalsNow(false);
+    };
+    host.finishSessionEvents = [weak](const QString& identifier) {
+        if (auto self = weak.lock())
+            self->finishEventsForBackgroundURLSession(identifier);
+    };
+    host.networkMonitor = m_env.networkMonitor;
+    host.settings = m_env.settings;
+    host.optimizesDeviceStorage = [prefs = m_env.prefs] {
+        QMPrefs* shared = prefs ? prefs() : nullptr;
+        return shared && shared->optimizeDeviceStorage();
+    };
+    host.decryptedMediaDirectory = decryptedMediaDirectory();
+    return host;
 }
 
 void QMSyncEngineCore::notePullReceivedData() { m_completionObservers->notePullReceivedData(); }

@@ -107,10 +107,12 @@ void QMSyncEngineCore::processPendingSyncRequestsNow(std::function<void()> compl
     m_syncRequestsProcessor->processNow(std::move(completion));
 }
 
-std::shared_ptr<QMNSProgress> QMSyncEngineCore::requestMedia(const QMNSMediaDownloadClientRequest& request)
+std::shared_ptr<QMNSProgress> QMSyncEngineCore::requestMedia(const QMMediaDownloadRequest& request)
 {
-    QMSyncEngineLogInfo("Requesting media download: %@", request.journalID + QLatin1Char('/') + request.entryID
-                                                             + QLatin1Char('/') + request.momentID);
+    if (syncIsOff() || !isRunning())
+        return nullptr;
+    if (request.requestReason != QMMediaDownloadRequest::Reason::sync)
+        QMSyncEngineLogInfo("Requesting media download: %@", request.description());
     return m_factory->mediaDownloadScan(inputs(), request);
 }
 

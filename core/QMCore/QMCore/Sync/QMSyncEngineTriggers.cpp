@@ -181,7 +181,7 @@ void QMSyncEngineCore::pollManagerSaysPollNow()
 
 void QMSyncEngineCore::reachabilityStatusDidChange()
 {
-    if (m_env.settings->allowsMediaNetworkingOverCellular() || !m_hasMediaUploadsPendingWifiAccess)
+    if (m_env.settings->allowsMediaNetworkingOverCellular() || !m_media->uploadsWaitForWifi())
         return;
     if (!m_env.networkMonitor->isReachableViaWiFi())
         return;

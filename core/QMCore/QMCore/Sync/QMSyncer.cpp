@@ -380,7 +380,7 @@ void QMSyncer::processPendingSyncRequestsNow(std::function<void()> completion)
     current->processPendingSyncRequestsNow(std::move(completion));
 }
 
-std::shared_ptr<QMNSProgress> QMSyncer::requestMedia(const QMNSMediaDownloadClientRequest& request)
+std::shared_ptr<QMNSProgress> QMSyncer::requestMedia(const QMMediaDownloadRequest& request)
 {
     std::shared_ptr<QMSyncEngine> current = engine();
     return current ? current->requestMedia(request) : nullptr;

@@ -83,7 +83,7 @@ public:
     void syncJournalsNowAwaiting(bool forceSync, StatusCallback completion);
     void resyncEntry(const QString& journalID, const QString& entryID);
     void processPendingSyncRequestsNow(std::function<void()> completion);
-    std::shared_ptr<QMNSProgress> requestMedia(const QMNSMediaDownloadClientRequest& request);
+    std::shared_ptr<QMNSProgress> requestMedia(const QMMediaDownloadRequest& request);
     void observeNextSyncCompletion(StatusCallback callback);
     void handleEventsForBackgroundURLSession(const QString& identifier, std::function<void()> completion);
     void resetJournalSyncCursor();

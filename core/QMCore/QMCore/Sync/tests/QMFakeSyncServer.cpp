@@ -96,6 +96,10 @@ QMFakeReply QMFakeSyncServer::handle(const QMFakeRequest& request)
     }
     if (std::optional<QMFakeReply> paced = state.pacedReply(request.path))
         return *paced;
+    static const QByteArray mediaUploadPrefix = "/media-upload/";
+    if (request.method == "PUT" && request.path.startsWith(mediaUploadPrefix))
+        return state.uploadMedia(request,
+            QString::fromUtf8(QByteArray::fromPercentEncoding(request.path.mid(mediaUploadPrefix.size()))));
     const QByteArray token = request.header("Authorization");
     if (token.isEmpty() || !state.tokens.contains(token))
         return QMFakeReply::bytes(401, "Token is invalid", "text/plain");
@@ -103,7 +107,8 @@ QMFakeReply QMFakeSyncServer::handle(const QMFakeRequest& request)
     const FakeRoute route = routeOf(request);
     if (route.segment(0) != QStringLiteral("api"))
         return fakeError(404, "Not found");
-    for (auto area : { &State::account, &State::journalRoutes, &State::entryRoutes, &State::recordRoutes }) {
+    for (auto area : { &State::account, &State::journalRoutes, &State::entryRoutes, &State::recordRoutes,
+             &State::mediaRoutes }) {
         if (std::optional<QMFakeReply> reply = (state.*area)(route))
             return *reply;
     }

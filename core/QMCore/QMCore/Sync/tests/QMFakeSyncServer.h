@@ -18,6 +18,11 @@
 //        stored contents are dropped and a purged deletion appended)
 //                                            entries
 //   GET, DELETE /api/shares/unread-entries   unread markers
+//   PUT  /media-upload/v2-<journal>-<entry>-<moment>
+//                                            the object storage of media
+//        uploads (no Authorization; the storage's metadata, digest, access
+//        and encryption headers are checked)
+//   GET  /api/v4/sync/media/<journal>/<hash> media files by digest
 //
 // Payloads stay opaque: journals, entry envelopes and contents, record
 // envelopes and keys are stored as the clients sent them and served back
@@ -154,6 +159,23 @@ public:
     QList<QMFakeRequest> requests() const { return m_http.requests(); }
     int requestCount() const { return m_http.requestCount(); }
     void clearRequests() { m_http.clearRequests(); }
+
+    // ---- Media ----
+    // One media upload the object storage took.
+    struct MediaUpload {
+        QString journalID;
+        QString entryID;
+        QString momentID;
+        QString md5;
+        QByteArray contentType;
+    };
+    // Where media uploads go (a user's "syncUploadBaseURL").
+    QUrl mediaUploadBaseURL() const;
+    // The files the server holds, by the hexadecimal MD5 of their bytes.
+    QMap<QString, QByteArray> mediaFiles() const;
+    QList<MediaUpload> mediaUploads() const;
+    // A file served under `hash` from now on, as if uploaded elsewhere.
+    void putMediaFile(const QString& hash, const QByteArray& bytes);
 
     // ---- Faults ----
     // The next `count` requests whose path (as sent, without query) is

@@ -194,6 +194,7 @@ QByteArray QMFakeSyncServer::State::servedRevision(
         if (it->journalID == journalID && it->entryID == entryID)
             served["unread_marker_id"] = it.key().toStdString();
     }
+    fillMoments(served, journalID, entryID);
     return fakeDump(served);
 }
 

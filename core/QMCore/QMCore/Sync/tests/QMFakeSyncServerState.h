@@ -89,6 +89,9 @@ struct QMFakeSyncServer::State {
 
     QMap<QString, FakeUnreadMarker> unreadMarkers;
 
+    QMap<QString, QByteArray> mediaFiles; // MD5 hex -> bytes
+    QList<QMFakeSyncServer::MediaUpload> mediaUploads;
+
     QHash<QByteArray, FakeFailure> failures;
     QHash<QByteArray, FakePacedFault> pacedFaults;
     QHash<QString, qsizetype> feedDrops;
@@ -107,6 +110,15 @@ struct QMFakeSyncServer::State {
     std::optional<QMFakeReply> journalRoutes(const FakeRoute& route);
     std::optional<QMFakeReply> entryRoutes(const FakeRoute& route);
     std::optional<QMFakeReply> recordRoutes(const FakeRoute& route);
+    std::optional<QMFakeReply> mediaRoutes(const FakeRoute& route);
+    // The served revision's moments with what the server holds of them:
+    // the file's digest once uploaded, the thumbnail's from the entry
+    // uploads.
+    void fillMoments(FakeJSON& served, const QString& journalID, const QString& entryID) const;
+    // The latest thumbnail uploaded for each moment of the entry.
+    QMap<QString, QByteArray> thumbnailsOf(const QString& journalID, const QString& entryID) const;
+    // The object storage's PUT, which carries no token.
+    QMFakeReply uploadMedia(const QMFakeRequest& request, const QString& objectName);
 
     // Journals.
     QMFakeReply createJournal(const QByteArray& body);

@@ -4,9 +4,16 @@
 
 #include "QMCore/Sync/tests/QMFakeSyncServer.h"
 
+#include "platform/av/tests/AVFixtures.h"
+
 #include <QCoreApplication>
+#include <QBuffer>
 #include <QDir>
+#include <QCryptographicHash>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -17,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -94,7 +102,8 @@ protected:
         process->setArguments(
             QStringList { QStringLiteral("--server"), server.baseURL().toString(), QStringLiteral("--ca"), m_caFile,
                 QStringLiteral("--user"), QString::fromLatin1(QMFakeSyncServer::defaultUserID),
-                QStringLiteral("--token"), QString::fromLatin1(QMFakeSyncServer::defaultToken) }
+                QStringLiteral("--token"), QString::fromLatin1(QMFakeSyncServer::defaultToken),
+                QStringLiteral("--media-upload"), server.mediaUploadBaseURL().toString() }
             + commands);
         process->start();
         return process;
@@ -197,6 +206,8 @@ protected:
     {
         return run.line(QStringLiteral("dump")).value(QStringLiteral("dump")).toObject();
     }
+
+    QString scratchFile(const QString& name) const { return m_scratch.filePath(name); }
 
     QMFakeSyncServer server;
 
@@ -722,6 +733,180 @@ TEST_F(QMSyncEndToEndTest, moved_entries_end_once_in_their_new_journal_on_both_d
             EXPECT_FALSE(revision.envelope.contains(intoVault.toUtf8())) << name.toStdString();
         }
     }
+}
+
+
+// The digest the devices report for a file's bytes.
+QString md5Of(const QByteArray& bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+}
+
+TEST_F(QMSyncEndToEndTest, media_of_an_encrypted_journal_reach_the_other_device_whole_and_the_server_only_sealed)
+{
+    // A photo, a video, a recording and a PDF, each with distinct bytes; the
+    // thumbnails are small JPEGs of their own colours.
+    const auto writeFile = [&](const QString& name, const QByteArray& bytes) {
+        const QString path = scratchFile(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    };
+    const auto jpeg = [](Qt::GlobalColor colour) {
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(colour);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "JPEG");
+        return bytes;
+    };
+    struct Medium {
+        QString file;
+        QByteArray bytes;
+        QByteArray thumbnail; // empty: the one its import makes, if any
+    };
+    const auto recorded = [&](const QString& name, const std::function<bool(const QString&)>& write) {
+        const QString path = scratchFile(QStringLiteral("made-") + name);
+        EXPECT_TRUE(write(path)) << name.toStdString();
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return file.readAll();
+    };
+    const auto pdf = [] {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        QPainter painter(&writer);
+        painter.fillRect(100, 100, 400, 300, Qt::darkRed);
+        painter.end();
+        return bytes;
+    };
+    const QList<Medium> media {
+        { QStringLiteral("photo.jpg"), jpeg(Qt::darkGreen), jpeg(Qt::red) },
+        { QStringLiteral("clip.mp4"),
+            recorded(QStringLiteral("clip.mp4"),
+                [](const QString& path) { return avfixtures::writeMovie(path, avfixtures::movie(64, 48, 10)); }),
+            jpeg(Qt::blue) },
+        { QStringLiteral("voice.m4a"),
+            recorded(QStringLiteral("voice.m4a"),
+                [](const QString& path) { return avfixtures::writeSound(path, avfixtures::tone(1.0, 44100, 1, "ipod")); }),
+            {} },
+        // A PDF keeps the first-page thumbnail its import renders.
+        { QStringLiteral("paper.pdf"), pdf(), {} },
+    };
+    // Three more photos: one whose file is deleted before it goes up, and
+    // two the server will hand back damaged and in the clear.
+    const QList<Medium> troubled {
+        { QStringLiteral("lost.jpg"), jpeg(Qt::darkMagenta), jpeg(Qt::cyan) },
+        { QStringLiteral("tag.jpg"), jpeg(Qt::darkYellow), jpeg(Qt::magenta) },
+        { QStringLiteral("clear.jpg"), jpeg(Qt::darkBlue), jpeg(Qt::green) },
+    };
+    QStringList attachCommands { QStringLiteral("journal"), QStringLiteral("Album"), QStringLiteral("encrypted"),
+        QStringLiteral("entry"), QStringLiteral("Album"), QStringLiteral("M1"), QStringLiteral("with media") };
+    for (const Medium& medium : media + troubled) {
+        attachCommands << QStringLiteral("attach") << QStringLiteral("M1") << writeFile(medium.file, medium.bytes)
+                       << (medium.thumbnail.isEmpty()
+                                  ? QStringLiteral("-")
+                                  : writeFile(QStringLiteral("thumb-") + medium.file + QStringLiteral(".jpg"),
+                                      medium.thumbnail));
+    }
+
+    const DeviceRun made = run(QStringLiteral("A"), { QStringLiteral("create-master-key") });
+    ASSERT_EQ(made.exitCode, 0) << made.describe().toStdString();
+    const QString userString = made.line(QStringLiteral("userString")).value(QStringLiteral("userString")).toString();
+    const DeviceRun attached = run(QStringLiteral("A"), attachCommands);
+    ASSERT_EQ(attached.exitCode, 0) << attached.describe().toStdString();
+    QStringList identifiers;
+    for (const QJsonObject& line : attached.lines) {
+        if (line.contains(QStringLiteral("attached")))
+            identifiers << line.value(QStringLiteral("attached")).toString();
+    }
+    ASSERT_EQ(identifiers.size(), media.size() + troubled.size()) << attached.describe().toStdString();
+    const QString lostID = identifiers[media.size()], tagID = identifiers[media.size() + 1],
+                  clearID = identifiers[media.size() + 2];
+    const int whole = int(media.size()) + 2;
+    const DeviceRun sent = run(QStringLiteral("A"),
+        { QStringLiteral("lose-file"), lostID, QStringLiteral("sync"), QStringLiteral("media-wait"),
+            QString::number(whole), QStringLiteral("media") });
+    ASSERT_EQ(sent.exitCode, 0) << sent.describe().toStdString();
+
+    // The server held sealed blobs only: files, thumbnails and bodies; the
+    // lost file never went up and did not hold the others back.
+    const QList<QMFakeSyncServer::MediaUpload> uploads = server.mediaUploads();
+    EXPECT_EQ(uploads.size(), whole);
+    QMap<QString, QString> uploadedHash; // moment -> hash
+    for (const QMFakeSyncServer::MediaUpload& upload : uploads) {
+        EXPECT_EQ(upload.contentType, QByteArray("vnd/quillmark-encrypted"));
+        uploadedHash.insert(upload.momentID, upload.md5);
+    }
+    EXPECT_FALSE(uploadedHash.contains(lostID));
+    const QMap<QString, QByteArray> held = server.mediaFiles();
+    for (auto file = held.cbegin(); file != held.cend(); ++file)
+        EXPECT_TRUE(file->startsWith("Q7")) << file.key().toStdString();
+    for (const QMFakeRequest& request : server.requests()) {
+        for (const Medium& medium : media + troubled) {
+            EXPECT_FALSE(request.body.contains(medium.bytes)) << request.target().constData();
+            if (!medium.thumbnail.isEmpty())
+                EXPECT_FALSE(request.body.contains(medium.thumbnail)) << request.target().constData();
+        }
+    }
+
+    // What the other device is served: one blob with its GCM tag flipped
+    // (its digest made to match again), one file in the clear.
+    ASSERT_TRUE(uploadedHash.contains(tagID) && uploadedHash.contains(clearID));
+    QByteArray flipped = held.value(uploadedHash.value(tagID));
+    ASSERT_GT(flipped.size(), 48);
+    flipped[flipped.size() - 32] = char(flipped[flipped.size() - 32] ^ 0x01);
+    flipped.chop(16);
+    flipped += QCryptographicHash::hash(flipped, QCryptographicHash::Md5);
+    server.putMediaFile(uploadedHash.value(tagID), flipped);
+    server.putMediaFile(uploadedHash.value(clearID), troubled[2].bytes);
+    server.clearRequests();
+
+    const DeviceRun received = run(QStringLiteral("B"),
+        { QStringLiteral("enter-master-key"), userString, QStringLiteral("sync"), QStringLiteral("media-wait"),
+            QString::number(media.size()), QStringLiteral("sync"), QStringLiteral("media") });
+    ASSERT_EQ(received.exitCode, 0) << received.describe().toStdString();
+
+    // Each file and thumbnail arrives with the bytes it left with.
+    const auto byIdentifier = [](const DeviceRun& run) {
+        std::map<QString, QJsonObject> listed;
+        for (const QJsonValue& value : run.line(QStringLiteral("media")).value(QStringLiteral("media")).toArray())
+            listed[value.toObject().value(QStringLiteral("identifier")).toString()] = value.toObject();
+        return listed;
+    };
+    const std::map<QString, QJsonObject> there = byIdentifier(sent), here = byIdentifier(received);
+    ASSERT_EQ(there.size(), size_t(identifiers.size())) << sent.describe().toStdString();
+    ASSERT_EQ(here.size(), there.size()) << received.describe().toStdString();
+    QStringList sentDigests;
+    for (const Medium& medium : media)
+        sentDigests << md5Of(medium.bytes);
+    for (qsizetype index = 0; index < media.size(); ++index) {
+        const QJsonObject& original = there.at(identifiers[index]);
+        SCOPED_TRACE(QJsonDocument(original).toJson(QJsonDocument::Compact).toStdString());
+        ASSERT_EQ(here.count(identifiers[index]), 1u);
+        const QJsonObject& copy = here.at(identifiers[index]);
+        SCOPED_TRACE(QJsonDocument(copy).toJson(QJsonDocument::Compact).toStdString());
+        const QString sentDigest = original.value(QStringLiteral("md5")).toString();
+        EXPECT_EQ(sentDigest, md5Of(media[index].bytes));
+        EXPECT_EQ(copy.value(QStringLiteral("dataMD5")).toString(), sentDigest);
+        EXPECT_EQ(copy.value(QStringLiteral("thumbnailDataMD5")), original.value(QStringLiteral("thumbnailDataMD5")));
+        EXPECT_EQ(copy.value(QStringLiteral("hasThumbnailData")), original.value(QStringLiteral("hasThumbnailData")));
+    }
+
+    // The damaged and the plain file were fetched and refused.
+    for (const QString& refused : { tagID, clearID }) {
+        SCOPED_TRACE(refused.toStdString());
+        const QByteArray path = "/" + uploadedHash.value(refused).toLatin1();
+        const QList<QMFakeRequest> asked = server.requests();
+        EXPECT_TRUE(std::any_of(asked.begin(), asked.end(),
+            [&](const QMFakeRequest& request) { return request.method == "GET" && request.path.endsWith(path); }));
+        EXPECT_FALSE(here.at(refused).value(QStringLiteral("hasData")).toBool());
+    }
+    EXPECT_FALSE(here.at(lostID).value(QStringLiteral("hasData")).toBool());
 }
 
 } // namespace sync_end_to_end_test

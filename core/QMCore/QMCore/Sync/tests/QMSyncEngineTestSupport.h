@@ -77,6 +77,12 @@ public:
     void invalidateAndCancel() override { m_log.add(m_name + ".invalidate"); }
     void cancelAllRequests() override { m_log.add(m_name + ".cancelAll"); }
     int requestCount() const override { return count; }
+    // Logged as "<name>.add <request identifier>".
+    std::shared_ptr<QMNSProgress> addRequest(const std::shared_ptr<QMNSMediaClientRequest>& request) override
+    {
+        m_log.add(m_name + ".add " + (request ? request->requestIdentifier() : QStringLiteral("null")));
+        return std::make_shared<QMNSProgress>(1);
+    }
     std::atomic<int> count = 0;
 
 private:

@@ -211,7 +211,7 @@ TEST_F(QMSyncerTest, requests_without_an_engine_answer_at_once_with_no_data)
     bool handled = false;
     syncer->handleEventsForBackgroundURLSession("session", [&] { handled = true; });
     EXPECT_TRUE(handled);
-    EXPECT_FALSE(syncer->requestMedia({}));
+    EXPECT_FALSE(syncer->requestMedia(QMMediaDownloadRequest::allMedia(QMMediaDownloadRequest::Reason::userRequest)));
 }
 
 TEST_F(QMSyncerTest, requests_reach_the_engine_directly_or_tracked)

@@ -2,7 +2,7 @@
 // its commands).
 //
 // Options (before the commands): --server <url> --ca <PEM file>
-// --user <ID> --token <token>.
+// --user <ID> --token <token> [--media-upload <url>].
 
 #include "QMCore/Sync/tests/e2eclient/QMSyncE2EDevice.h"
 
@@ -34,6 +34,8 @@ std::optional<Arguments> parseArguments(const QStringList& arguments)
             options.userID = value;
         else if (name == QStringLiteral("--token"))
             options.token = value;
+        else if (name == QStringLiteral("--media-upload"))
+            options.mediaUpload = QUrl(value);
         else
             return std::nullopt;
     }

@@ -150,6 +150,21 @@ void Device::run(const QStringList& commands)
         } else if (command == QStringLiteral("sync")) {
             sync();
             index += 1;
+        } else if (command == QStringLiteral("attach")) {
+            attach(argument(1), argument(2), argument(3));
+            index += 4;
+        } else if (command == QStringLiteral("lose-file")) {
+            loseFile(argument(1));
+            index += 2;
+        } else if (command == QStringLiteral("media-wait")) {
+            syncMedia(countArgument(argument(1), QStringLiteral("count")));
+            index += 2;
+        } else if (command == QStringLiteral("media-sync")) {
+            syncMedia();
+            index += 1;
+        } else if (command == QStringLiteral("media")) {
+            printLine({ { QStringLiteral("media"), media() } });
+            index += 1;
         } else if (command == QStringLiteral("dump")) {
             printLine({ { QStringLiteral("dump"), dump() } });
             index += 1;
@@ -184,7 +199,10 @@ void Device::save()
 // and the session token in the keychain.
 void Device::seedSignIn()
 {
-    const QByteArray userJSON = QJsonDocument(QJsonObject { { QStringLiteral("id"), m_options.userID } }).toJson();
+    QJsonObject userRecord { { QStringLiteral("id"), m_options.userID } };
+    if (m_options.mediaUpload.isValid())
+        userRecord.insert(QStringLiteral("syncUploadBaseURL"), m_options.mediaUpload.toString());
+    const QByteArray userJSON = QJsonDocument(userRecord).toJson();
     QMResult<QMWebUser> webUser = QMWebUser::fromJSON(userJSON);
     if (!webUser)
         fail(QStringLiteral("user record: ") + webUser.error().description());

@@ -20,10 +20,26 @@
 //                                journal, the Trash included)
 //   move <uuid> <journal>        moves the entry to another journal; it
 //                                takes a new uuid there, printed as "uuid"
+//   attach <uuid> <file> <thumbnail JPEG>
+//                                adds the file to the entry as the
+//                                attachment its extension stands for, with
+//                                that thumbnail ("-": none); prints
+//                                {"attached": id}
 //   sync                         passes until one brings nothing new and
 //                                the server took every entry
+//   lose-file <attachment>       removes the attachment's data file, as
+//                                when something else deleted it
+//   media-wait <count>           entry passes until <count> attachments
+//                                are complete as media-sync asks (others
+//                                may stay without their file)
+//   media-sync                   entry passes until every attachment has
+//                                its file and any thumbnail and the server has
+//                                every file of this device
 //   dump                         the store's journals and entries and the
 //                                kept master key as JSON
+//   media                        every attachment: identifier, entry,
+//                                type, digests, whether file and thumbnail
+//                                are here and the digests of their bytes
 //
 // Every command prints one JSON line; a failing one prints {"error": ...}
 // and ends the process with status 1.
@@ -38,6 +54,7 @@
 #include <QUrl>
 
 #include <memory>
+#include <optional>
 
 class QMSyncer;
 
@@ -45,6 +62,8 @@ namespace e2eclient {
 
 struct DeviceOptions {
     QUrl server;
+    // The user's media upload endpoint; none: the user has none.
+    QUrl mediaUpload;
     QString caFile;
     QString userID;
     QString token;
@@ -78,6 +97,12 @@ private:
     void moveEntry(const QString& uuid, const QString& journalName);
     void startServices();
     void sync();
+    void attach(const QString& uuid, const QString& file, const QString& thumbnailFile);
+    // Entry passes until `count` attachments (all when none) have their
+    // file, any thumbnail and their file on the server.
+    void syncMedia(std::optional<int> count = std::nullopt);
+    void loseFile(const QString& identifier);
+    QJsonArray media();
     static void waitUntilEngineIdle(QMSyncer& syncer);
     QJsonObject dump();
 
