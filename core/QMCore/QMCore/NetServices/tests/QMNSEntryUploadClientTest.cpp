@@ -7,6 +7,8 @@
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/SyncRecords/QMSyncSettings.h"
 
+#include "platform/testsupport/CallRecorder.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -45,19 +47,14 @@ public:
     {
         return encryptor;
     }
-    void add(Report report)
+    void add(Report report) { reports.record(std::move(report)); }
+    std::vector<Report> all() const
     {
-        std::lock_guard lock(mutex);
-        reports.push_back(std::move(report));
-    }
-    std::vector<Report> all()
-    {
-        std::lock_guard lock(mutex);
-        return reports;
+        const QList<Report> all = reports.calls();
+        return { all.begin(), all.end() };
     }
     std::shared_ptr<FakeEncryptor> encryptor = std::make_shared<FakeEncryptor>();
-    std::mutex mutex;
-    std::vector<Report> reports;
+    testsupport::CallRecorder<Report> reports;
 };
 
 struct Fixture {

@@ -1,11 +1,12 @@
 #include "QMCore/NetServices/QMNSRequestThrottle.h"
 #include "QMCore/NetServices/tests/QMFakeTimedQueueClock.h"
 
+#include "platform/testsupport/CallRecorder.h"
+
 #include <gtest/gtest.h>
 
 #include <QString>
 
-#include <mutex>
 #include <vector>
 
 using netservices_test::FakeTimedQueueClock;
@@ -16,18 +17,16 @@ class Starter : public QMNSRequestThrottleDelegate<QString> {
 public:
     void requestThrottleStartRequest(QMNSRequestThrottle<QString>&, const QString& request) override
     {
-        std::lock_guard lock(m_mutex);
-        m_started.push_back(request);
+        m_started.record(request);
     }
-    std::vector<QString> started()
+    std::vector<QString> started() const
     {
-        std::lock_guard lock(m_mutex);
-        return m_started;
+        const QList<QString> started = m_started.calls();
+        return { started.begin(), started.end() };
     }
 
 private:
-    std::mutex m_mutex;
-    std::vector<QString> m_started;
+    testsupport::CallRecorder<QString> m_started;
 };
 
 struct Fixture {

@@ -22,6 +22,7 @@
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/OperationQueue.h"
+#include "platform/testsupport/CallRecorder.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
@@ -34,36 +35,13 @@
 namespace sync_engine_test {
 
 // Every call the collaborators receive, in order.
-class CallLog {
+class CallLog : public testsupport::CallRecorder<QString> {
 public:
-    void add(const QString& call)
-    {
-        std::lock_guard lock(m_mutex);
-        m_calls.append(call);
-    }
-    QStringList calls() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_calls;
-    }
+    void add(const QString& call) { record(call); }
     QStringList matching(const QString& prefix) const
     {
-        QStringList found;
-        for (const QString& call : calls()) {
-            if (call.startsWith(prefix))
-                found.append(call);
-        }
-        return found;
+        return CallRecorder::matching([&](const QString& call) { return call.startsWith(prefix); });
     }
-    void clear()
-    {
-        std::lock_guard lock(m_mutex);
-        m_calls.clear();
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    QStringList m_calls;
 };
 
 class RecordingMediaClient : public QMSyncEngineMediaClient {
