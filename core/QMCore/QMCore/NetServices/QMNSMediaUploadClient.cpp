@@ -39,11 +39,11 @@ std::shared_ptr<QMNSMediaUploadClient> QMNSMediaUploadClient::create(const QMURL
     std::shared_ptr<platform::OperationQueue> delegateQueue, const QUrl& mediaUploadEndpoint, Options options)
 {
     if (!webClient) {
-        qCritical("Invalid parameter not satisfying: %s", "webClient");
+        QMLogError("Invalid parameter not satisfying: %@", "webClient");
         return nullptr;
     }
     if (!mediaUploadEndpoint.isValid() || mediaUploadEndpoint.isRelative()) {
-        qCritical("Invalid parameter not satisfying: %s", "endpoint");
+        QMLogError("Invalid parameter not satisfying: %@", "endpoint");
         return nullptr;
     }
     auto client = std::make_shared<QMNSMediaUploadClient>(Passkey(), configuration, std::move(webClient),
