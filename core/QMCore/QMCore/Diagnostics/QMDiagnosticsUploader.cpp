@@ -4,6 +4,7 @@
 #include "QMCore/Configuration/Secrets.h"
 #include "QMCore/Files/QMTemporaryPaths.h"
 #include "QMCore/Logging/QMLog.h"
+#include "QMCore/Support/QMBase64.h"
 #include "QMCore/WebClient/QMHTTPErrors.h"
 
 #include "platform/dispatch/DispatchQueue.h"
@@ -80,9 +81,8 @@ void QMDiagnosticsUploader::setEventLoggingClock(std::shared_ptr<EventLoggingClo
 
 bool QMDiagnosticsUploader::isLogServiceConfigured() const
 {
-    const auto key = QByteArray::fromBase64Encoding(loggingEncryptionKey().toLatin1(),
-                                                    QByteArray::AbortOnBase64DecodingErrors);
-    return key && key.decoded.size() == 32 && Secrets::isAvailable(loggingAuthenticationToken()) &&
+    const std::optional<QByteArray> key = QMBase64Decode(loggingEncryptionKey());
+    return key && key->size() == 32 && Secrets::isAvailable(loggingAuthenticationToken()) &&
            Secrets::isAvailable(logUploadURL());
 }
 

@@ -2,6 +2,7 @@
 
 #include "QMCore/Configuration/QMNetworkHTTPClient.h"
 #include "QMCore/EncryptedLogs/LogEncryptor.h"
+#include "QMCore/Support/QMBase64.h"
 
 #include <QFile>
 
@@ -138,11 +139,10 @@ void EventLogging::attemptUpload(const LogFile& queued)
         schedulePass(due);
     };
 
-    auto key = QByteArray::fromBase64Encoding(m_dataSource->loggingEncryptionKey().toLatin1(),
-                                                    QByteArray::AbortOnBase64DecodingErrors);
+    const std::optional<QByteArray> key = QMBase64Decode(m_dataSource->loggingEncryptionKey());
     QMResult<QUrl> envelopeURL =
-        key && key.decoded.size() == 32
-            ? LogEncryptor(key.decoded).encryptToTemporaryFile(queued)
+        key && key->size() == 32
+            ? LogEncryptor(*key).encryptToTemporaryFile(queued)
             : QMResult<QUrl>(QMError::withDescription(
                   LogEncryptorErrorDomain, int(LogEncryptorError::unableToEncryptFile),
                   QStringLiteral("The log encryption key is not Base64 text of a 32-byte key.")));

@@ -1,6 +1,7 @@
 #include "QMCore/SyncRecords/QMJSONDecoding.h"
 
 #include "QMCore/Product/QMVariantJSON.h"
+#include "QMCore/Support/QMBase64.h"
 #include "QMCore/SyncRecords/QMJSONPrimitives.h"
 
 #include <nlohmann/json.hpp>
@@ -279,7 +280,7 @@ bool QMJSONValueDecoder::decodeData(QByteArray& value) const
         failTypeMismatch(QStringLiteral("Data"));
         return false;
     }
-    std::optional<QByteArray> decoded = QMJSONDecodeStrictBase64(m_value->get_ref<const std::string&>());
+    std::optional<QByteArray> decoded = QMBase64Decode(m_value->get_ref<const std::string&>());
     if (!decoded) {
         failDataCorrupted(QStringLiteral("Encountered Data is not valid Base64."));
         return false;

@@ -1,6 +1,7 @@
 #include "QMCore/SyncRecords/QMJSONEncoding.h"
 
 #include "QMCore/Logging/QMLog.h"
+#include "QMCore/Support/QMBase64.h"
 #include "QMCore/SyncRecords/QMJSONPrimitives.h"
 
 #include <nlohmann/json.hpp>
@@ -137,7 +138,7 @@ void QMJSONValueEncoder::encodeDouble(double value, const QString& typeName)
 void QMJSONValueEncoder::encodeData(const QByteArray& value)
 {
     m_target->reset(EncodingNode::Kind::value);
-    m_target->value = QMJSONEncodeBase64(value).toStdString();
+    m_target->value = QMBase64Encode(value).toStdString();
 }
 
 void QMJSONValueEncoder::encodeDate(const QDateTime& value)

@@ -5,35 +5,6 @@
 
 #include <cmath>
 
-namespace {
-
-bool isStrictBase64Character(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
-}
-
-} // namespace
-
-std::optional<QByteArray> QMJSONDecodeStrictBase64(const std::string& text)
-{
-    if (text.size() % 4 != 0)
-        return std::nullopt;
-    size_t padding = 0;
-    if (!text.empty() && text[text.size() - 1] == '=')
-        padding = (text.size() >= 2 && text[text.size() - 2] == '=') ? 2 : 1;
-    for (size_t i = 0; i < text.size() - padding; ++i) {
-        if (!isStrictBase64Character(text[i]))
-            return std::nullopt;
-    }
-    QByteArray::FromBase64Result result = QByteArray::fromBase64Encoding(
-        QByteArray::fromStdString(text), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
-    if (!result)
-        return std::nullopt;
-    return result.decoded;
-}
-
-QByteArray QMJSONEncodeBase64(const QByteArray& bytes) { return bytes.toBase64(QByteArray::Base64Encoding); }
-
 std::optional<QDateTime> QMJSONDateFromMilliseconds(double milliseconds)
 {
     if (!std::isfinite(milliseconds) || milliseconds < -9223372036854775808.0 || milliseconds >= 9223372036854775808.0)

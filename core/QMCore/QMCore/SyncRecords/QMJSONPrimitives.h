@@ -1,5 +1,5 @@
 #pragma once
-// The wire forms of bytes and dates that the coders share.
+// The wire forms of dates that the coders share (bytes: Support/QMBase64.h).
 
 #include <QByteArray>
 #include <QDateTime>
@@ -9,11 +9,6 @@
 #include <string>
 
 class QRegularExpressionMatch;
-
-// Standard Base64 (RFC 4648 alphabet, padded to a multiple of four, no line
-// breaks or spaces); absent for any other text.
-std::optional<QByteArray> QMJSONDecodeStrictBase64(const std::string& text);
-QByteArray QMJSONEncodeBase64(const QByteArray& bytes);
 
 // A date from milliseconds since 1970, truncated toward zero to whole
 // milliseconds; absent when not finite or outside the signed 64-bit range.

@@ -8,6 +8,7 @@
 #include "QMCore/Sharing/QMPendingParticipant.h"
 #include "QMCore/Sharing/QMSharedJournalInfo.h"
 #include "QMCore/Sharing/SharingUpdates.h"
+#include "QMCore/Support/QMBase64.h"
 #include "QMCore/SyncRecords/QMJSONPrimitives.h"
 #include "QMCore/WebRecords/QMWebParticipant.h"
 #include "QMCore/WebRecords/QMWebSharedJournalInfo.h"
@@ -88,7 +89,7 @@ std::optional<QString> base64Text(const std::optional<QByteArray>& bytes)
 {
     if (!bytes)
         return std::nullopt;
-    return QString::fromLatin1(QMJSONEncodeBase64(*bytes));
+    return QMBase64EncodeText(*bytes);
 }
 
 QString textOrAbsent(const std::optional<QString>& text)
