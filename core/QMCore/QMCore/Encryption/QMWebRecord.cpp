@@ -3,12 +3,10 @@
 #include "QMCore/Encryption/QMSyncSymmetricCryptor.h"
 #include "QMCore/Objects/QMManagedObjectHelpers.h"
 #include "QMCore/Support/QMBase64.h"
+#include "QMCore/Support/QMISO8601.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
-#include "QMCore/SyncRecords/QMRecordDates.h"
 #include "QMCore/SyncRecords/QMJSONCoding.h"
-
-#include <QRegularExpression>
 
 #include <cxxabi.h>
 
@@ -54,7 +52,7 @@ namespace {
             return text.error();
         if (!*text)
             return std::optional<QDateTime>();
-        std::optional<QDateTime> date = QMRecordDates::iso8601WithZDate(**text);
+        std::optional<QDateTime> date = QMISO8601Parse(**text, QMISO8601MillisecondsOffset);
         if (!date)
             return recordReadError(QMCoderReadCorruptError, QString::fromLatin1(key),
                 QStringLiteral("holds the date text \"%1\" in the wrong form").arg(**text));
@@ -159,7 +157,7 @@ QMResult<nlohmann::ordered_json> writeHeader(const QMWebRecordHeader& header)
                           .toError();
             return;
         }
-        json[key] = QMRecordDates::iso8601WithZString(value).toStdString();
+        json[key] = QMISO8601MillisecondsString(value).toStdString();
     };
     auto text = [&json](const char* key, const std::optional<QString>& value) {
         if (value)

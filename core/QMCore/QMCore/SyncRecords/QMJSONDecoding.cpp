@@ -2,6 +2,7 @@
 
 #include "QMCore/Product/QMVariantJSON.h"
 #include "QMCore/Support/QMBase64.h"
+#include "QMCore/Support/QMISO8601.h"
 #include "QMCore/SyncRecords/QMJSONPrimitives.h"
 
 #include <nlohmann/json.hpp>
@@ -330,7 +331,7 @@ bool QMJSONValueDecoder::decodeDate(QDateTime& value) const
             return false;
         }
         std::optional<QDateTime> date
-            = QMJSONParseISO8601WithZ(QString::fromStdString(m_value->get_ref<const std::string&>()));
+            = QMISO8601Parse(QString::fromStdString(m_value->get_ref<const std::string&>()), QMISO8601Milliseconds);
         if (!date) {
             failDataCorrupted(QStringLiteral("Date string does not match format expected by formatter."));
             return false;

@@ -2,7 +2,7 @@
 
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Support/QMBase64.h"
-#include "QMCore/SyncRecords/QMJSONPrimitives.h"
+#include "QMCore/Support/QMISO8601.h"
 
 #include <nlohmann/json.hpp>
 
@@ -161,7 +161,7 @@ void QMJSONValueEncoder::encodeDate(const QDateTime& value)
         encodeSignedInteger(value.toMSecsSinceEpoch());
         return;
     case QMJSONDateStrategy::iso8601WithZ:
-        encodeString(QMJSONFormatISO8601WithZ(value));
+        encodeString(QMISO8601MillisecondsString(value));
         return;
     }
 }
