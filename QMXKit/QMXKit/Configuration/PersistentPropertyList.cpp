@@ -1,6 +1,7 @@
 #include "QMXKit/Configuration/PersistentPropertyList.h"
 
-#include "QMXKit/Logging/QMXLog.h"
+#include "QMCore/Logging/QMLog.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSet>
@@ -141,7 +142,7 @@ QMStatus PersistentPropertyList::writeProps(const QVariantMap& dictionary)
 bool PersistentPropertyList::synchronize()
 {
     if (QMStatus read = readProps(); !read) {
-        QMXLogWarn("Failed to read property list %@ - %@", propertyListURL(), read.error());
+        QMLogWarn("Failed to read property list %@ - %@", propertyListURL(), read.error());
         return false;
     }
     QVariantMap merged;
@@ -158,7 +159,7 @@ bool PersistentPropertyList::synchronize()
             ++it;
     }
     if (QMStatus written = writeProps(merged); !written) {
-        QMXLogWarn("Failed to write property list %@ - %@", propertyListURL(), written.error());
+        QMLogWarn("Failed to write property list %@ - %@", propertyListURL(), written.error());
         return false;
     }
     std::lock_guard lock(m_mutex);
