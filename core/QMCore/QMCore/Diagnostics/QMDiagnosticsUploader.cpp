@@ -24,7 +24,7 @@ struct Collaborators {
     std::mutex mutex;
     QMDiagnosticsUploader::SessionProvider sessionProvider;
     std::shared_ptr<QMHTTPClient> http;
-    std::shared_ptr<EventLoggingClock> clock;
+    std::shared_ptr<QMClock> clock;
 };
 
 Collaborators& collaborators()
@@ -73,7 +73,7 @@ void QMDiagnosticsUploader::setHTTPClient(std::shared_ptr<QMHTTPClient> http)
     collaborators().http = std::move(http);
 }
 
-void QMDiagnosticsUploader::setEventLoggingClock(std::shared_ptr<EventLoggingClock> clock)
+void QMDiagnosticsUploader::setEventLoggingClock(std::shared_ptr<QMClock> clock)
 {
     std::lock_guard lock(collaborators().mutex);
     collaborators().clock = std::move(clock);

@@ -1,7 +1,7 @@
 #include "QMCore/NetServices/QMNSEntryUploadClient.h"
 #include "QMCore/DataModel/tests/QMTestStoreStack.h"
 #include "QMCore/NetServices/QMNSEntryUploadFile.h"
-#include "QMCore/NetServices/tests/QMFakeTimedQueueClock.h"
+#include "QMCore/Timing/tests/QMFakeClock.h"
 #include "QMCore/NetServices/tests/QMFakeURLSession.h"
 #include "QMCore/NetServices/tests/QMNSEntryUploadFakes.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 
 using namespace netservices_test;
+using timing_test::FakeClock;
 
 namespace entry_upload_client_test {
 
@@ -68,7 +69,7 @@ struct Fixture {
     explicit Fixture(bool ownBlocker = true)
     {
         QMNSEntryUploadClient::Options options;
-        options.sessionOptions = { std::make_shared<FakeTimedQueueClock>(), FakeURLSession::factory(&sessions) };
+        options.sessionOptions = { std::make_shared<FakeClock>(), FakeURLSession::factory(&sessions) };
         if (ownBlocker)
             options.syncBlocker = [this] { return blocked; };
         client = *QMNSEntryUploadClient::create(QMURLSessionConfiguration::defaultConfiguration(),

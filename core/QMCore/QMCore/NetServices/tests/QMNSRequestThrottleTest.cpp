@@ -1,5 +1,5 @@
 #include "QMCore/NetServices/QMNSRequestThrottle.h"
-#include "QMCore/NetServices/tests/QMFakeTimedQueueClock.h"
+#include "QMCore/Timing/tests/QMFakeClock.h"
 
 #include "platform/testsupport/CallRecorder.h"
 
@@ -9,7 +9,7 @@
 
 #include <vector>
 
-using netservices_test::FakeTimedQueueClock;
+using timing_test::FakeClock;
 
 namespace request_throttle_test {
 
@@ -30,7 +30,7 @@ private:
 };
 
 struct Fixture {
-    std::shared_ptr<FakeTimedQueueClock> clock = std::make_shared<FakeTimedQueueClock>();
+    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
     std::shared_ptr<QMNSRequestThrottle<QString>> throttle = QMNSRequestThrottle<QString>::create(clock);
     std::shared_ptr<Starter> starter = std::make_shared<Starter>();
     Fixture() { throttle->setDelegate(starter); }
@@ -63,7 +63,7 @@ TEST(QMNSRequestThrottle, retry_interval_table)
         { 40, 300 },
         { 1000, 300 },
     };
-    auto throttle = QMNSRequestThrottle<QString>::create(std::make_shared<FakeTimedQueueClock>());
+    auto throttle = QMNSRequestThrottle<QString>::create(std::make_shared<FakeClock>());
     for (const auto& [attempt, seconds] : cases)
         EXPECT_EQ(throttle->retryIntervalForAttempt(attempt), seconds) << attempt;
 }

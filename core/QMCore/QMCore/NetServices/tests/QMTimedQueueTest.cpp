@@ -1,5 +1,5 @@
 #include "QMCore/NetServices/QMTimedQueue.h"
-#include "QMCore/NetServices/tests/QMFakeTimedQueueClock.h"
+#include "QMCore/Timing/tests/QMFakeClock.h"
 
 #include "platform/testsupport/CallRecorder.h"
 
@@ -9,7 +9,7 @@
 
 #include <vector>
 
-using netservices_test::FakeTimedQueueClock;
+using timing_test::FakeClock;
 
 namespace timed_queue_test {
 
@@ -28,7 +28,7 @@ private:
 };
 
 struct Fixture {
-    std::shared_ptr<FakeTimedQueueClock> clock = std::make_shared<FakeTimedQueueClock>();
+    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
     std::shared_ptr<QMTimedQueue<QString>> queue = QMTimedQueue<QString>::create(clock);
     std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
     Fixture() { queue->setDelegate(recorder); }

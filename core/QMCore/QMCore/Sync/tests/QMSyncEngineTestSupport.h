@@ -10,7 +10,7 @@
 #include "QMCore/NetServices/QMNetServicesSettings.h"
 #include "QMCore/NetServices/QMNetServicesStatus.h"
 #include "QMCore/NetServices/QMNetworkMonitor.h"
-#include "QMCore/NetServices/tests/QMFakeTimedQueueClock.h"
+#include "QMCore/Timing/tests/QMFakeClock.h"
 #include "QMCore/NetServices/tests/QMFakeURLSession.h"
 #include "QMCore/NetServices/tests/QMNSEntryUploadFakes.h"
 #include "QMCore/Sync/QMBlockOperation.h"
@@ -182,7 +182,7 @@ public:
         if (entryUploadError)
             return *entryUploadError;
         QMNSEntryUploadClient::Options options;
-        options.sessionOptions = { std::make_shared<netservices_test::FakeTimedQueueClock>(),
+        options.sessionOptions = { std::make_shared<timing_test::FakeClock>(),
                                    netservices_test::FakeURLSession::factory(&sessions) };
         options.syncBlocker = [] { return std::optional<QMError>(); };
         return QMNSEntryUploadClient::create(QMURLSessionConfiguration::defaultConfiguration(), directory,
@@ -290,8 +290,8 @@ protected:
     CallLog log;
     std::shared_ptr<RecordingFactory> factory = std::make_shared<RecordingFactory>(log);
     std::shared_ptr<FakeNetworkMonitor> monitor = std::make_shared<FakeNetworkMonitor>();
-    std::shared_ptr<netservices_test::FakeTimedQueueClock> clock
-        = std::make_shared<netservices_test::FakeTimedQueueClock>();
+    std::shared_ptr<timing_test::FakeClock> clock
+        = std::make_shared<timing_test::FakeClock>();
     QMNetServicesSettings settings;
     // Shared with the engine's environment.
     std::shared_ptr<QMNetServicesStatus> boardOwner = sync_device_support::makeDeviceStatusBoard();
