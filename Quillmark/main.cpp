@@ -13,6 +13,7 @@
 
 #include "QMCore/Analytics/QMEventTrackingStart.h"
 #include "QMCore/Configuration/QMEventTrackingLogger.h"
+#include "QMCore/Logging/QMQtMessages.h"
 #include "QMCore/Sync/QMWallE.h"
 
 #include "platform/logging/Log.h"
@@ -23,6 +24,7 @@
 
 int main(int argc, char** argv)
 {
+    QMInstallQtMessageHandler();
     QCoreApplication application(argc, argv);
     QuillmarkConfig::sharedConfig();
     QMXPrefs& prefs = QMXPrefs::sharedPrefs();

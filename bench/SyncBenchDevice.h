@@ -10,7 +10,7 @@
 #include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"
 #include "QMCore/NetServices/QMNetServicesSettings.h"
 #include "QMCore/NetServices/QMNetServicesStatus.h"
-#include "QMCore/NetServices/tests/QMFakeTimedQueueClock.h"
+#include "QMCore/Timing/tests/QMFakeClock.h"
 #include "QMCore/Store/QMManagedObjectContext.h"
 #include "QMCore/Sync/QMSyncEngine.h"
 #include "QMCore/Sync/tests/QMSyncRealCollaborators.h"
@@ -74,8 +74,8 @@ private:
     std::shared_ptr<crypto_test::MemoryKeyStore> m_keys = std::make_shared<crypto_test::MemoryKeyStore>();
     std::shared_ptr<QMSyncCryptoService> m_cryptoService;
     std::shared_ptr<sync_device_support::RealCollaboratorsFactory> m_collaborators;
-    std::shared_ptr<netservices_test::FakeTimedQueueClock> m_clock
-        = std::make_shared<netservices_test::FakeTimedQueueClock>();
+    std::shared_ptr<timing_test::FakeClock> m_clock
+        = std::make_shared<timing_test::FakeClock>();
     QMNetServicesSettings m_settings;
     // Shared with the engine's environment.
     std::shared_ptr<QMNetServicesStatus> m_board = sync_device_support::makeDeviceStatusBoard();

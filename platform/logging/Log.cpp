@@ -137,4 +137,9 @@ void Log::flush()
     });
 }
 
+bool Log::isLoggingThread()
+{
+    return center().queue.isCurrent();
+}
+
 } // namespace platform

@@ -35,6 +35,11 @@ public:
     // Waits until every message logged before the call has been written and
     // each logger has been asked to flush.
     static void flush();
+
+    // True while a logger runs (on the logging queue's thread). Code that
+    // would log from there, such as a bridge of Qt's messages, writes
+    // elsewhere instead, so a logger's own warning never loops back into it.
+    static bool isLoggingThread();
 };
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "QMXKit/Configuration/PersistentPropertyList.h"
 
+#include "QMCore/Logging/QMLog.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSet>
@@ -140,8 +142,7 @@ QMStatus PersistentPropertyList::writeProps(const QVariantMap& dictionary)
 bool PersistentPropertyList::synchronize()
 {
     if (QMStatus read = readProps(); !read) {
-        qWarning("Failed to read property list %s - %s", qPrintable(propertyListURL().toString()),
-                 qPrintable(read.error().description()));
+        QMLogWarn("Failed to read property list %@ - %@", propertyListURL(), read.error());
         return false;
     }
     QVariantMap merged;
@@ -158,8 +159,7 @@ bool PersistentPropertyList::synchronize()
             ++it;
     }
     if (QMStatus written = writeProps(merged); !written) {
-        qWarning("Failed to write property list %s - %s", qPrintable(propertyListURL().toString()),
-                 qPrintable(written.error().description()));
+        QMLogWarn("Failed to write property list %@ - %@", propertyListURL(), written.error());
         return false;
     }
     std::lock_guard lock(m_mutex);

@@ -1,5 +1,6 @@
 #include "QMXKit/Configuration/QuillmarkConfig.h"
 
+#include "QMCore/Logging/QMLog.h"
 #include "QMCore/Preferences/QMPrefsAbstract.h"
 
 #include "platform/defaults/UserDefaults.h"
@@ -117,7 +118,7 @@ bool QuillmarkConfig::ensureDirectoryAtPath(const QString& path)
         return false;
     if (QFileInfo(path).isDir() || QDir().mkpath(path))
         return true;
-    qWarning("Failed to create directory at %s - could not create the folder", qPrintable(path));
+    QMLogWarn("Failed to create directory at %@ - could not create the folder", path);
     return false;
 }
 

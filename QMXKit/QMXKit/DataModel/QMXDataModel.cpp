@@ -144,7 +144,7 @@ void runWallEInBackground(const std::shared_ptr<QMDataModel>& dataModel)
     DispatchQueue::global(QualityOfService::Background).async([dataModel] {
         QMWallE collector(dataModel);
         if (QMStatus collected = collector.collect(); !collected)
-            qWarning("Error while garbage collecting (%s).", qPrintable(collected.error().description()));
+            QMXLogWarn("Error while garbage collecting (%@).", collected.error());
     });
 }
 

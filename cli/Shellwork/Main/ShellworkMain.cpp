@@ -9,6 +9,7 @@
 
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLogFormatter.h"
+#include "QMCore/Logging/QMQtMessages.h"
 #include "QMCore/Preferences/QMSharedSettings.h"
 
 #include "platform/logging/Log.h"
@@ -31,6 +32,7 @@ static void writeShellworkOutput(FILE* stream, const QString& text)
 
 int Main::mainWithArguments(const QStringList& arguments, bool argumentsAreText)
 {
+    QMInstallQtMessageHandler();
     // The application object needs an argc/argv that outlive it.
     static int applicationArgc = 1;
     static char applicationName[] = "quillmark2";

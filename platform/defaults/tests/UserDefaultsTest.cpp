@@ -1,6 +1,7 @@
 #include "platform/defaults/UserDefaults.h"
 #include "platform/defaults/tests/HelperProcess.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/testsupport/CallRecorder.h"
 
 #include <QDateTime>
 #include <QPoint>
@@ -10,7 +11,6 @@
 
 #include <atomic>
 #include <functional>
-#include <mutex>
 #include <vector>
 
 using namespace platform;
@@ -221,17 +221,12 @@ TEST(UserDefaults, set_persistent_domain_replaces_every_key_and_remove_empties_i
 }
 
 struct Received {
-    std::mutex mutex;
-    std::vector<Notification> notifications;
-    void add(const Notification& n)
-    {
-        std::lock_guard lock(mutex);
-        notifications.push_back(n);
-    }
+    testsupport::CallRecorder<Notification> notifications;
+    void add(const Notification& n) { notifications.record(n); }
     std::vector<Notification> take()
     {
-        std::lock_guard lock(mutex);
-        return std::exchange(notifications, {});
+        const QList<Notification> taken = notifications.take();
+        return { taken.begin(), taken.end() };
     }
 };
 

@@ -7,6 +7,7 @@
 #include "platform/dispatch/MainQueueRunner.h"
 #include "platform/objectstore/context/MergeConflictRetry.h"
 #include "platform/objectstore/history/HistoryConstants.h"
+#include "platform/testsupport/CallRecorder.h"
 #include "platform/testsupport/SelfProcess.h"
 
 #include <gtest/gtest.h>
@@ -31,22 +32,14 @@ public:
     explicit RemoteChangeRecorder(const PersistentStoreCoordinator& coordinator)
         : m_token(NotificationCenter::defaultCenter().addObserver(
               NSPersistentStoreRemoteChangeNotification, &coordinator, {},
-              [this](const Notification& n) {
-                  std::lock_guard lock(m_mutex);
-                  m_received.append(n.userInfo);
-              }))
+              [this](const Notification& n) { m_received.record(n.userInfo); }))
     {
     }
-    QList<QVariantMap> received() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_received;
-    }
-    qsizetype count() const { return received().size(); }
+    QList<QVariantMap> received() const { return m_received.calls(); }
+    qsizetype count() const { return m_received.count(); }
 
 private:
-    mutable std::mutex m_mutex;
-    QList<QVariantMap> m_received;
+    testsupport::CallRecorder<QVariantMap> m_received;
     ObserverToken m_token;
 };
 

@@ -3,6 +3,7 @@
 #include "QMCore/Configuration/QMNetworkHTTPClient.h"
 #include "QMCore/Configuration/Secrets.h"
 #include "QMCore/Logging/QMLog.h"
+#include "QMCore/Support/QMBase64.h"
 #include "QMCore/Timing/QMDispatchAfter.h"
 
 #include "platform/av/AVEngine.h"
@@ -187,7 +188,7 @@ void uploadAndRecognize(const TranscriptionRef& transcription, const QByteArray&
 void recognizeInline(const TranscriptionRef& transcription, const QByteArray& bytes)
 {
     const std::optional<QMHTTPRequest> request = recognitionRequest(
-        *transcription, kRecognizePath, QJsonObject { { QStringLiteral("content"), QString::fromLatin1(bytes.toBase64()) } });
+        *transcription, kRecognizePath, QJsonObject { { QStringLiteral("content"), QMBase64EncodeText(bytes) } });
     if (!request)
         return transcription->finish(std::nullopt);
     const std::optional<QMHTTPResponse> response = sendExpectingOK(*transcription, *request,

@@ -1,7 +1,8 @@
 // Decoding of the client configuration document.
 
 #include "QMCore/Configuration/QMClientConfiguration.h"
-#include "QMCore/Configuration/QMInternetDateTime.h"
+
+#include "QMCore/Support/QMISO8601.h"
 
 #include <nlohmann/json.hpp>
 
@@ -101,7 +102,7 @@ QMResult<QMClientConfiguration::DateItem> decodeDateItem(const Json& value, cons
         return item;
     if (!date->is_string())
         return corrupt(path + QStringLiteral(".date"), QStringLiteral("expected date text"));
-    item.date = QMParseInternetDateTime(QString::fromStdString(date->get<std::string>()));
+    item.date = QMISO8601Parse(QString::fromStdString(date->get<std::string>()), QMISO8601InternetDateTime);
     if (!item.date)
         return corrupt(path + QStringLiteral(".date"), QStringLiteral("expected an internet date-time"));
     return item;

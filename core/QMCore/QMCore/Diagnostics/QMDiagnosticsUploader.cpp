@@ -4,6 +4,7 @@
 #include "QMCore/Configuration/Secrets.h"
 #include "QMCore/Files/QMTemporaryPaths.h"
 #include "QMCore/Logging/QMLog.h"
+#include "QMCore/Support/QMBase64.h"
 #include "QMCore/WebClient/QMHTTPErrors.h"
 
 #include "platform/dispatch/DispatchQueue.h"
@@ -23,7 +24,7 @@ struct Collaborators {
     std::mutex mutex;
     QMDiagnosticsUploader::SessionProvider sessionProvider;
     std::shared_ptr<QMHTTPClient> http;
-    std::shared_ptr<EventLoggingClock> clock;
+    std::shared_ptr<QMClock> clock;
 };
 
 Collaborators& collaborators()
@@ -72,7 +73,7 @@ void QMDiagnosticsUploader::setHTTPClient(std::shared_ptr<QMHTTPClient> http)
     collaborators().http = std::move(http);
 }
 
-void QMDiagnosticsUploader::setEventLoggingClock(std::shared_ptr<EventLoggingClock> clock)
+void QMDiagnosticsUploader::setEventLoggingClock(std::shared_ptr<QMClock> clock)
 {
     std::lock_guard lock(collaborators().mutex);
     collaborators().clock = std::move(clock);
@@ -80,9 +81,8 @@ void QMDiagnosticsUploader::setEventLoggingClock(std::shared_ptr<EventLoggingClo
 
 bool QMDiagnosticsUploader::isLogServiceConfigured() const
 {
-    const auto key = QByteArray::fromBase64Encoding(loggingEncryptionKey().toLatin1(),
-                                                    QByteArray::AbortOnBase64DecodingErrors);
-    return key && key.decoded.size() == 32 && Secrets::isAvailable(loggingAuthenticationToken()) &&
+    const std::optional<QByteArray> key = QMBase64Decode(loggingEncryptionKey());
+    return key && key->size() == 32 && Secrets::isAvailable(loggingAuthenticationToken()) &&
            Secrets::isAvailable(logUploadURL());
 }
 

@@ -17,7 +17,7 @@
 #include "QMCore/Configuration/QMHTTPClient.h"
 #include "QMCore/Diagnostics/QMDiagnosticReport.h"
 #include "QMCore/EncryptedLogs/EventLogging.h"
-#include "QMCore/EncryptedLogs/EventLoggingClock.h"
+#include "QMCore/Timing/QMClock.h"
 
 #include <QString>
 #include <QUrl>
@@ -80,7 +80,7 @@ public:
     // (default: QtNetwork).
     static void setHTTPClient(std::shared_ptr<QMHTTPClient> http);
     // The clock of the service's back-off (default: the system clock).
-    static void setEventLoggingClock(std::shared_ptr<EventLoggingClock> clock);
+    static void setEventLoggingClock(std::shared_ptr<QMClock> clock);
 
     // POST "/api/users/device/logs" with {"uuid": [uuid]} to the session's
     // server, authenticated with its token. Blocking; the transport error or

@@ -2,6 +2,7 @@
 
 #include "QMCore/Configuration/QMNetworkHTTPClient.h"
 #include "QMCore/EncryptedLogs/LogEncryptor.h"
+#include "QMCore/Support/QMBase64.h"
 
 #include <QFile>
 
@@ -19,7 +20,7 @@ EventLogging::Environment completed(EventLogging::Environment environment)
     if (!environment.http)
         environment.http = std::make_shared<QMNetworkHTTPClient>();
     if (!environment.clock)
-        environment.clock = EventLoggingClock::system();
+        environment.clock = QMClock::system();
     if (!environment.creationDate)
         environment.creationDate = logFileCreationDate;
     return environment;
@@ -34,7 +35,7 @@ std::shared_ptr<EventLogging> EventLogging::create(std::shared_ptr<EventLoggingD
     auto logging = std::make_shared<EventLogging>(Passkey {}, std::move(dataSource), std::move(delegate),
                                                   completed(std::move(environment)));
     // A folder that is not there yet has nothing to purge.
-    (void)logging->m_uploadQueue.purgeFiles(kPurgeDays, logging->m_clock->currentDate());
+    (void)logging->m_uploadQueue.purgeFiles(kPurgeDays, logging->m_clock->now());
     logging->uploadNextLogFileIfNeeded();
     return logging;
 }
@@ -73,7 +74,7 @@ QList<LogFile> EventLogging::queuedLogFiles() const
 
 std::optional<QDateTime> EventLogging::uploadsPausedUntil() const
 {
-    const QDateTime now = m_clock->currentDate();
+    const QDateTime now = m_clock->now();
     std::lock_guard lock(m_timerMutex);
     if (m_timer.nextDate > now)
         return m_timer.nextDate;
@@ -100,12 +101,12 @@ void EventLogging::runUploadPass()
         return;
     }
     const LogFile& next = queued.first();
-    EventLoggingClock::TimePoint due;
+    QMClock::TimePoint due;
     {
         std::lock_guard lock(m_timerMutex);
         due = m_timer.next;
     }
-    if (due > m_clock->now()) {
+    if (due > m_clock->monotonicNow()) {
         schedulePass(due);
         m_passRunning.store(false);
         endPass();
@@ -129,7 +130,7 @@ void EventLogging::runUploadPass()
 void EventLogging::attemptUpload(const LogFile& queued)
 {
     const auto recordFailure = [this] {
-        EventLoggingClock::TimePoint due;
+        QMClock::TimePoint due;
         {
             std::lock_guard lock(m_timerMutex);
             m_timer.recordFailure(*m_clock);
@@ -138,11 +139,10 @@ void EventLogging::attemptUpload(const LogFile& queued)
         schedulePass(due);
     };
 
-    auto key = QByteArray::fromBase64Encoding(m_dataSource->loggingEncryptionKey().toLatin1(),
-                                                    QByteArray::AbortOnBase64DecodingErrors);
+    const std::optional<QByteArray> key = QMBase64Decode(m_dataSource->loggingEncryptionKey());
     QMResult<QUrl> envelopeURL =
-        key && key.decoded.size() == 32
-            ? LogEncryptor(key.decoded).encryptToTemporaryFile(queued)
+        key && key->size() == 32
+            ? LogEncryptor(*key).encryptToTemporaryFile(queued)
             : QMResult<QUrl>(QMError::withDescription(
                   LogEncryptorErrorDomain, int(LogEncryptorError::unableToEncryptFile),
                   QStringLiteral("The log encryption key is not Base64 text of a 32-byte key.")));
@@ -169,7 +169,7 @@ void EventLogging::attemptUpload(const LogFile& queued)
     QFile::remove(envelopeURL->toLocalFile());
 }
 
-void EventLogging::schedulePass(EventLoggingClock::TimePoint at)
+void EventLogging::schedulePass(QMClock::TimePoint at)
 {
     m_clock->schedule(at, [self = shared_from_this()] { self->uploadNextLogFileIfNeeded(); });
 }

@@ -15,7 +15,7 @@
 // alive until they have run.
 
 #include "QMCore/Configuration/QMHTTPClient.h"
-#include "QMCore/EncryptedLogs/EventLoggingClock.h"
+#include "QMCore/Timing/QMClock.h"
 #include "QMCore/EncryptedLogs/EventLoggingProtocols.h"
 #include "QMCore/EncryptedLogs/EventLoggingUploadManager.h"
 #include "QMCore/EncryptedLogs/EventLoggingUploadQueue.h"
@@ -38,7 +38,7 @@ public:
     // What the service runs on; tests replace each part.
     struct Environment {
         std::shared_ptr<QMHTTPClient> http;         // default: QtNetwork
-        std::shared_ptr<EventLoggingClock> clock;   // default: the system clock
+        std::shared_ptr<QMClock> clock;   // default: the system clock
         EventLoggingUploadQueue::CreationDateReader creationDate; // default: logFileCreationDate
     };
 
@@ -76,12 +76,12 @@ public:
 private:
     void runUploadPass();
     void attemptUpload(const LogFile& queued);
-    void schedulePass(EventLoggingClock::TimePoint at);
+    void schedulePass(QMClock::TimePoint at);
     void endPass();
 
     std::shared_ptr<EventLoggingDataSource> m_dataSource;
     std::shared_ptr<EventLoggingDelegate> m_delegate;
-    std::shared_ptr<EventLoggingClock> m_clock;
+    std::shared_ptr<QMClock> m_clock;
     EventLoggingUploadQueue m_uploadQueue;
     EventLoggingUploadManager m_uploadManager;
     platform::DispatchQueue m_processingQueue;

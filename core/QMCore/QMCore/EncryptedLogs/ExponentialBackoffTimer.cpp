@@ -1,6 +1,6 @@
 #include "QMCore/EncryptedLogs/ExponentialBackoffTimer.h"
 
-void ExponentialBackoffTimer::recordFailure(const EventLoggingClock& clock)
+void ExponentialBackoffTimer::recordFailure(const QMClock& clock)
 {
     // The power stops growing once it passes the ceiling, so no exponent
     // overflows it.
@@ -9,13 +9,13 @@ void ExponentialBackoffTimer::recordFailure(const EventLoggingClock& clock)
         power *= minimumDelay;
     delay = std::min(power, maximumDelay);
     ++exponent;
-    next = clock.now() + std::chrono::seconds(delay);
-    nextDate = clock.currentDate().addSecs(delay);
+    next = clock.monotonicNow() + std::chrono::seconds(delay);
+    nextDate = clock.now().addSecs(delay);
 }
 
-void ExponentialBackoffTimer::recordSuccess(const EventLoggingClock& clock)
+void ExponentialBackoffTimer::recordSuccess(const QMClock& clock)
 {
     delay = initialDelay;
-    next = clock.now();
-    nextDate = clock.currentDate();
+    next = clock.monotonicNow();
+    nextDate = clock.now();
 }

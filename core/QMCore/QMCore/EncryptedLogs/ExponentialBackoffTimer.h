@@ -4,7 +4,7 @@
 // attempt at once but keeps the exponent, so the failure after it continues
 // the series where it stopped (2, 4, 8, success, 16).
 
-#include "QMCore/EncryptedLogs/EventLoggingClock.h"
+#include "QMCore/Timing/QMClock.h"
 
 #include <QDateTime>
 
@@ -12,16 +12,16 @@
 #include <cstdint>
 
 struct ExponentialBackoffTimer {
-    explicit ExponentialBackoffTimer(const EventLoggingClock& clock) : next(clock.now()), nextDate(clock.currentDate()) {}
+    explicit ExponentialBackoffTimer(const QMClock& clock) : next(clock.monotonicNow()), nextDate(clock.now()) {}
 
-    void recordFailure(const EventLoggingClock& clock);
-    void recordSuccess(const EventLoggingClock& clock);
+    void recordFailure(const QMClock& clock);
+    void recordSuccess(const QMClock& clock);
 
     std::int64_t delay = 0; // seconds
     std::int64_t exponent = 1;
     std::int64_t initialDelay = 0;
     std::int64_t minimumDelay = 2;
     std::int64_t maximumDelay = 3600;
-    EventLoggingClock::TimePoint next;
+    QMClock::TimePoint next;
     QDateTime nextDate;
 };

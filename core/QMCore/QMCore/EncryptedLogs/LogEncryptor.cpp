@@ -1,5 +1,7 @@
 #include "QMCore/EncryptedLogs/LogEncryptor.h"
 
+#include "QMCore/Support/QMBase64.h"
+
 #include "platform/foundation/TemporaryFiles.h"
 
 #include <QDir>
@@ -95,7 +97,7 @@ ssize_t readChunk(int fd, unsigned char* buffer, size_t capacity)
 
 QByteArray base64(const unsigned char* data, size_t size)
 {
-    return QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)).toBase64();
+    return QMBase64Encode(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
 }
 
 } // namespace

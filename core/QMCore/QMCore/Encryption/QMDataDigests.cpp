@@ -2,6 +2,7 @@
 
 #include "QMCore/Encryption/QMOpenSSLTypes.h"
 #include "QMCore/Logging/QMLog.h"
+#include "QMCore/Utilities/QMHexDigits.h"
 
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -87,20 +88,10 @@ std::optional<QByteArray> dataWithHexString(const QString& text)
         digits = digits.mid(2);
     if (digits.isEmpty() || digits.size() % 2 != 0)
         return std::nullopt;
-    auto value = [](QChar c) -> int {
-        const char16_t u = c.unicode();
-        if (u >= '0' && u <= '9')
-            return u - '0';
-        if (u >= 'a' && u <= 'f')
-            return u - 'a' + 10;
-        if (u >= 'A' && u <= 'F')
-            return u - 'A' + 10;
-        return -1;
-    };
     QByteArray result(digits.size() / 2, Qt::Uninitialized);
     for (qsizetype i = 0; i < result.size(); ++i) {
-        const int high = value(digits[2 * i]);
-        const int low = value(digits[2 * i + 1]);
+        const int high = qm_hexDigitValue(digits[2 * i]);
+        const int low = qm_hexDigitValue(digits[2 * i + 1]);
         if (high < 0 || low < 0)
             return std::nullopt;
         result[i] = char(high << 4 | low);

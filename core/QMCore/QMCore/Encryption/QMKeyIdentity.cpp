@@ -4,6 +4,7 @@
 #include "QMCore/Encryption/QMSyncSymmetricCryptor.h"
 #include "QMCore/Encryption/RSACryptor.h"
 #include "QMCore/Logging/QMLog.h"
+#include "QMCore/Support/QMBase64.h"
 
 #include <openssl/bio.h>
 #include <openssl/decoder.h>
@@ -228,11 +229,10 @@ std::optional<QString> QMDecryptBase64Encoded(const QMSyncSymmetricCryptor& cryp
 {
     if (!text)
         return std::nullopt;
-    const QByteArray::FromBase64Result bytes = QByteArray::fromBase64Encoding(
-        text->toLatin1(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+    const std::optional<QByteArray> bytes = QMBase64Decode(*text);
     if (!bytes)
         return std::nullopt;
-    const std::optional<QByteArray> plain = cryptor.decryptData(bytes.decoded);
+    const std::optional<QByteArray> plain = cryptor.decryptData(*bytes);
     if (!plain)
         return std::nullopt;
     return QString::fromUtf8(*plain);

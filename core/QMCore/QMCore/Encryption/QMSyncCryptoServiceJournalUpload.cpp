@@ -12,6 +12,7 @@
 #include "QMCore/Sharing/QMParticipant.h"
 #include "QMCore/Sharing/QMSharedJournalInfo.h"
 #include "QMCore/Store/QMManagedObjectContext.h"
+#include "QMCore/Support/QMBase64.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/Users/QMUser.h"
@@ -40,7 +41,7 @@ std::optional<QString> sealedText(const QMSyncSymmetricCryptor& cryptor, const Q
     const std::optional<QByteArray> sealed = cryptor.encryptData(text.toUtf8());
     if (!sealed)
         return std::nullopt;
-    return QString::fromLatin1(sealed->toBase64());
+    return QMBase64EncodeText(*sealed);
 }
 
 // A journal key's fingerprint in the case the key store uses.

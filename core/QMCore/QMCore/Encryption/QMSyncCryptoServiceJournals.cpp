@@ -2,6 +2,7 @@
 // vault key, and reading its name and description back.
 
 #include "QMCore/Encryption/QMSyncCryptoService.h"
+#include "QMCore/Support/QMBase64.h"
 #include "QMCore/Utilities/QMStrictUTF8.h"
 
 #include "QMCore/Encryption/QMSyncCryptoServiceSupport.h"
@@ -32,11 +33,10 @@ QString unreadableNameText()
 // fails.
 std::optional<QString> openedText(const QMSyncSymmetricCryptor& cryptor, const QString& base64)
 {
-    const QByteArray::FromBase64Result bytes
-        = QByteArray::fromBase64Encoding(base64.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!bytes || !QMSyncSymmetricCryptor::isDataEncrypted(bytes.decoded))
+    const std::optional<QByteArray> bytes = QMBase64Decode(base64);
+    if (!bytes || !QMSyncSymmetricCryptor::isDataEncrypted(*bytes))
         return std::nullopt;
-    const std::optional<QByteArray> plain = cryptor.decryptData(bytes.decoded);
+    const std::optional<QByteArray> plain = cryptor.decryptData(*bytes);
     if (!plain)
         return std::nullopt;
     return QMStrictUTF8Text(*plain);
@@ -212,9 +212,8 @@ QMResult<QMWebJournal> QMSyncCryptoService::decryptedJournal(const QMWebJournal&
 
     QMWebJournal copy = journal;
     const QString name = journal.name.value_or(QString());
-    const QByteArray::FromBase64Result nameBytes
-        = QByteArray::fromBase64Encoding(name.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (nameBytes && QMSyncSymmetricCryptor::isDataEncrypted(nameBytes.decoded)) {
+    const std::optional<QByteArray> nameBytes = QMBase64Decode(name);
+    if (nameBytes && QMSyncSymmetricCryptor::isDataEncrypted(*nameBytes)) {
         if (std::optional<QString> opened = openedText(*cryptor, name)) {
             copy.name = *opened;
         } else {

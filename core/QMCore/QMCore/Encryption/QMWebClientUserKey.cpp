@@ -7,6 +7,7 @@
 #include "QMCore/Encryption/RSACryptor.h"
 #include "QMCore/Encryption/UserMasterKey.h"
 #include "QMCore/Logging/QMLog.h"
+#include "QMCore/Support/QMBase64.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
 
@@ -51,8 +52,8 @@ std::variant<nlohmann::json, const char*> uploadBody(const CryptoKeyPair& keyPai
     if (signature.isEmpty())
         return "the key cannot sign the nonce";
     return nlohmann::json { { "publicKey", publicKey->toStdString() },
-        { "encryptedPrivateKey", sealed->toBase64().toStdString() }, { "nonce", nonce->toBase64().toStdString() },
-        { "signature", signature.toBase64().toStdString() } };
+        { "encryptedPrivateKey", QMBase64Encode(*sealed).toStdString() },
+        { "nonce", QMBase64Encode(*nonce).toStdString() }, { "signature", QMBase64Encode(signature).toStdString() } };
 }
 
 } // namespace

@@ -2,12 +2,11 @@
 
 #include "QMCore/Encryption/QMSyncSymmetricCryptor.h"
 #include "QMCore/Objects/QMManagedObjectHelpers.h"
+#include "QMCore/Support/QMBase64.h"
+#include "QMCore/Support/QMISO8601.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
-#include "QMCore/SyncRecords/QMRecordDates.h"
 #include "QMCore/SyncRecords/QMJSONCoding.h"
-
-#include <QRegularExpression>
 
 #include <cxxabi.h>
 
@@ -53,27 +52,11 @@ namespace {
             return text.error();
         if (!*text)
             return std::optional<QDateTime>();
-        std::optional<QDateTime> date = QMRecordDates::iso8601WithZDate(**text);
+        std::optional<QDateTime> date = QMISO8601Parse(**text, QMISO8601MillisecondsOffset);
         if (!date)
             return recordReadError(QMCoderReadCorruptError, QString::fromLatin1(key),
                 QStringLiteral("holds the date text \"%1\" in the wrong form").arg(**text));
         return date;
-    }
-
-    // Standard Base64 with padding and nothing else: no line breaks, no
-    // URL-safe letters, no missing padding.
-    std::optional<QByteArray> recordStrictBase64(const std::string& text)
-    {
-        static const QRegularExpression pattern(
-            QStringLiteral("^(?:[A-Za-z0-9+/]{4})*(?:[A-Za-z0-9+/]{2}==|[A-Za-z0-9+/]{3}=)?$"));
-        const QString qtext = QString::fromStdString(text);
-        if (!pattern.match(qtext).hasMatch())
-            return std::nullopt;
-        QByteArray::FromBase64Result result = QByteArray::fromBase64Encoding(
-            qtext.toLatin1(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
-        if (!result)
-            return std::nullopt;
-        return result.decoded;
     }
 
     // Four-digit years only: the text form has no room for others.
@@ -153,7 +136,7 @@ QMResult<ReadEnvelope> readEnvelope(const nlohmann::json& json)
         return blob.error();
     if (!*blob)
         return read;
-    std::optional<QByteArray> bytes = recordStrictBase64((*blob)->toStdString());
+    std::optional<QByteArray> bytes = QMBase64Decode(**blob);
     if (!bytes)
         return recordReadError(QMCoderReadCorruptError, QStringLiteral("blob"), QStringLiteral("is not Base64 text"));
     read.blob = std::move(*bytes);
@@ -174,7 +157,7 @@ QMResult<nlohmann::ordered_json> writeHeader(const QMWebRecordHeader& header)
                           .toError();
             return;
         }
-        json[key] = QMRecordDates::iso8601WithZString(value).toStdString();
+        json[key] = QMISO8601MillisecondsString(value).toStdString();
     };
     auto text = [&json](const char* key, const std::optional<QString>& value) {
         if (value)
@@ -198,7 +181,7 @@ QMResult<nlohmann::ordered_json> writeHeader(const QMWebRecordHeader& header)
 void writeBlob(nlohmann::ordered_json& json, const std::optional<QByteArray>& blob)
 {
     if (blob)
-        json["blob"] = blob->toBase64().toStdString();
+        json["blob"] = QMBase64Encode(*blob).toStdString();
     else
         json["blob"] = nullptr;
 }

@@ -3,20 +3,14 @@
 #include "QMCore/Encryption/CryptoKeyManagerSyncStore.h"
 #include "QMCore/Encryption/QMDataDigests.h"
 #include "QMCore/Encryption/RSACryptor.h"
+#include "QMCore/Support/QMBase64.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
-#include "QMCore/SyncRecords/QMJSONPrimitives.h"
 #include "QMCore/WebRecords/QMWebJournal.h"
 
 #include <openssl/crypto.h>
 
 namespace {
 
-std::optional<QByteArray> strictBase64(const QString& text) { return QMJSONDecodeStrictBase64(text.toStdString()); }
-
-std::optional<QByteArray> strictBase64(const std::optional<QString>& text)
-{
-    return text ? strictBase64(*text) : std::nullopt;
-}
 
 // Equal lengths and equal bytes, in time that does not depend on where the
 // codes differ.
@@ -55,7 +49,7 @@ bool SignatureChecker::verifyHMAC(const QByteArray& code, const QString& content
         QMSyncEngineLogError("SignatureChecker could not Decode Content");
         return false;
     }
-    const std::optional<QByteArray> key = strictBase64(base64Key);
+    const std::optional<QByteArray> key = QMBase64Decode(base64Key);
     if (!key) {
         QMSyncEngineLogError("SignatureChecker could not Decode Key");
         return false;
@@ -66,12 +60,12 @@ bool SignatureChecker::verifyHMAC(const QByteArray& code, const QString& content
 bool SignatureChecker::verifySignature(
     const QString& base64Signature, const QString& base64EncodedContent, const QString& publicKey)
 {
-    const std::optional<QByteArray> signature = strictBase64(base64Signature);
+    const std::optional<QByteArray> signature = QMBase64Decode(base64Signature);
     if (!signature) {
         QMSyncEngineLogError("SignatureChecker could NOT decode Signature");
         return false;
     }
-    const std::optional<QByteArray> content = strictBase64(base64EncodedContent);
+    const std::optional<QByteArray> content = QMBase64Decode(base64EncodedContent);
     if (!content) {
         QMSyncEngineLogError("SignatureChecker could NOT decode Content");
         return false;
@@ -127,12 +121,12 @@ bool SignatureChecker::verifyPendingParticipantHMAC(
 std::optional<QByteArray> SignatureChecker::invitationKey(
     const QMWebPendingParticipant& participant, const CryptoKeyPair& ownerKey)
 {
-    const std::optional<QByteArray> encryptedKey = strictBase64(participant.encryptedInvitationKey);
+    const std::optional<QByteArray> encryptedKey = QMBase64Decode(participant.encryptedInvitationKey);
     if (!encryptedKey) {
         QMSyncEngineLogError("SignatureChecker could not decode encryptedInvitationKey");
         return std::nullopt;
     }
-    const std::optional<QByteArray> signature = strictBase64(participant.encryptedInvitationKeySignatureByOwner);
+    const std::optional<QByteArray> signature = QMBase64Decode(participant.encryptedInvitationKeySignatureByOwner);
     if (!signature) {
         QMSyncEngineLogError("SignatureChecker could not decode encryptedInvitationKeySignature");
         return std::nullopt;

@@ -70,11 +70,11 @@ QList<QMJournal*> QMJournal::allUpdatedJournalsThatShouldSyncInContext(platform:
 QMJournal* QMJournal::journalWithSyncJournalID(const QString& syncJournalID, platform::ManagedObjectContext* context)
 {
     if (syncJournalID.isNull()) {
-        qCritical("Invalid parameter not satisfying: %s", "syncJournalID");
+        QMLogError("Invalid parameter not satisfying: %@", "syncJournalID");
         return nullptr;
     }
     if (!context) {
-        qCritical("Invalid parameter not satisfying: %s", "context");
+        QMLogError("Invalid parameter not satisfying: %@", "context");
         return nullptr;
     }
     platform::FetchRequest request = fetchRequest();
@@ -91,11 +91,11 @@ QMJournal* QMJournal::journalWithSyncJournalID(const QString& syncJournalID, pla
 QMJournal* QMJournal::journalWithAuxiliarySyncUUID(const QString& uuid, platform::ManagedObjectContext* context)
 {
     if (uuid.isNull()) {
-        qCritical("Invalid parameter not satisfying: %s", "uuid");
+        QMLogError("Invalid parameter not satisfying: %@", "uuid");
         return nullptr;
     }
     if (!context) {
-        qCritical("Invalid parameter not satisfying: %s", "context");
+        QMLogError("Invalid parameter not satisfying: %@", "context");
         return nullptr;
     }
     platform::FetchRequest request = fetchRequest();
@@ -115,8 +115,7 @@ QMJournal* QMJournal::existingJournalWithName(const QString& name, platform::Man
     request.fetchLimit = 1;
     QMResult<platform::FetchRequestResult> result = context.executeFetchRequest(request);
     if (!result) {
-        qWarning().noquote() << QStringLiteral("Error fetching journal with predicate <%1>: %2")
-                                    .arg(request.predicate->format(), result.error().description());
+        QMLogWarn("Error fetching journal with predicate <%@>: %@", request.predicate->format(), result.error());
         return nullptr;
     }
     return firstJournal(*result);

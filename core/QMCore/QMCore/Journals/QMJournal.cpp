@@ -14,7 +14,6 @@
 #include "QMCore/Users/QMUser.h"
 #include "platform/foundation/CallStack.h"
 
-#include <QDebug>
 #include <QUuid>
 
 #include <limits>
@@ -274,9 +273,7 @@ void QMJournal::configureInitialSortOrder()
         return;
     QMResult<qint64> count = context->countForFetchRequest(fetchRequestWithPredicate(std::nullopt));
     if (!count) {
-        qWarning().noquote() << QStringLiteral(
-                                    "Error attempting to count journal entries; not setting sort order. (Error: %1)")
-                                    .arg(count.error().description());
+        QMLogWarn("Error attempting to count journal entries; not setting sort order. (Error: %@)", count.error());
         return;
     }
     if (*count > 0)

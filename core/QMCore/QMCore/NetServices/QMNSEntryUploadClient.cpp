@@ -55,7 +55,7 @@ QMResult<std::shared_ptr<QMNSEntryUploadClient>> QMNSEntryUploadClient::create(
     std::shared_ptr<platform::OperationQueue> delegateQueue, Options options)
 {
     if (!webClient) {
-        qCritical("Invalid parameter not satisfying: %s", "client");
+        QMLogError("Invalid parameter not satisfying: %@", "client");
         return QMError(QMCocoaErrorDomain, QMFileWriteUnknownError);
     }
     // Tasks of an earlier process carry their session requests in their
@@ -86,7 +86,7 @@ QMResult<std::shared_ptr<QMNSEntryUploadClient>> QMNSEntryUploadClient::create(
 void QMNSEntryUploadClient::addRequest(const std::shared_ptr<QMNSEntryUploadRequest>& request)
 {
     if (!request) {
-        qCritical("Invalid parameter not satisfying: %s", "request");
+        QMLogError("Invalid parameter not satisfying: %@", "request");
         return;
     }
     std::weak_ptr<QMNSEntryUploadClient> weakSelf = weak_from_this();
@@ -128,7 +128,7 @@ QMStatus QMNSEntryUploadClient::prepareUploadFile(QMNSEntryUploadRequest& reques
 {
     const std::shared_ptr<QMNSUploadRevision> revision = request.proposedRevision();
     if (!revision) {
-        qCritical("Invalid parameter not satisfying: %s", "request.proposedRevision");
+        QMLogError("Invalid parameter not satisfying: %@", "request.proposedRevision");
         return QMError(QMCocoaErrorDomain, QMCoderValueNotFoundError);
     }
     request.setFileName(QStringLiteral("%1.json").arg(QMUUIDString()));

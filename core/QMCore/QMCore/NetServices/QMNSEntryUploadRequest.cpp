@@ -1,5 +1,7 @@
 #include "QMCore/NetServices/QMNSEntryUploadRequest.h"
 
+#include "QMCore/Logging/QMLog.h"
+
 #include <mutex>
 
 std::shared_ptr<QMNSEntryUploadRequest> QMNSEntryUploadRequest::uploadRequest(const QString& entryID,
@@ -11,7 +13,7 @@ std::shared_ptr<QMNSEntryUploadRequest> QMNSEntryUploadRequest::uploadRequest(co
         : !proposedRevision                 ? "proposedRevision"
                                             : nullptr;
     if (missing) {
-        qCritical("Invalid parameter not satisfying: %s", missing);
+        QMLogError("Invalid parameter not satisfying: %@", missing);
         return nullptr;
     }
     auto request = std::make_shared<QMNSEntryUploadRequest>();

@@ -1,5 +1,7 @@
 #include "QMCore/NetServices/QMNSMediaDownloadClient.h"
 
+#include "QMCore/Logging/QMLog.h"
+
 #include "QMCore/NetServices/QMURLSession.h"
 #include "QMCore/WebClient/QMHTTPResponseParser.h"
 #include "QMCore/WebClient/QMWebClient.h"
@@ -21,7 +23,7 @@ std::shared_ptr<QMNSMediaDownloadClient> QMNSMediaDownloadClient::create(
     Options options)
 {
     if (!webClient) {
-        qCritical("Invalid parameter not satisfying: %s", "webClient");
+        QMLogError("Invalid parameter not satisfying: %@", "webClient");
         return nullptr;
     }
     auto client = std::make_shared<QMNSMediaDownloadClient>(Passkey(), configuration, std::move(webClient),

@@ -1,6 +1,7 @@
 #include "QMCore/NetServices/QMNSMediaUploadClient.h"
 
 #include "QMCore/Encryption/QMDataDigests.h"
+#include "QMCore/Support/QMBase64.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/WebClient/QMWebClient.h"
@@ -39,11 +40,11 @@ std::shared_ptr<QMNSMediaUploadClient> QMNSMediaUploadClient::create(const QMURL
     std::shared_ptr<platform::OperationQueue> delegateQueue, const QUrl& mediaUploadEndpoint, Options options)
 {
     if (!webClient) {
-        qCritical("Invalid parameter not satisfying: %s", "webClient");
+        QMLogError("Invalid parameter not satisfying: %@", "webClient");
         return nullptr;
     }
     if (!mediaUploadEndpoint.isValid() || mediaUploadEndpoint.isRelative()) {
-        qCritical("Invalid parameter not satisfying: %s", "endpoint");
+        QMLogError("Invalid parameter not satisfying: %@", "endpoint");
         return nullptr;
     }
     auto client = std::make_shared<QMNSMediaUploadClient>(Passkey(), configuration, std::move(webClient),
@@ -73,7 +74,7 @@ std::optional<QMHTTPRequest> QMNSMediaUploadClient::urlRequest(
         { "x-amz-meta-journal-id", request.journalID().toUtf8() },
         { "x-amz-meta-moment-id", request.momentID().toUtf8() },
         { "x-amz-meta-md5", contents.md5().toUtf8() },
-        { "Content-MD5", digest->toBase64() },
+        { "Content-MD5", QMBase64Encode(*digest) },
         { "x-amz-acl", "bucket-owner-full-control" },
         { "x-amz-server-side-encryption", "AES256" },
     };

@@ -50,14 +50,14 @@ class QMNSRequestThrottle : public QMTimedQueueDelegate<Request>,
 public:
     enum class State { running = 0, suspended = 1 };
 
-    QMNSRequestThrottle(Passkey, std::shared_ptr<QMTimedQueueClock> clock)
+    QMNSRequestThrottle(Passkey, std::shared_ptr<QMClock> clock)
         : m_retryQueue(QMTimedQueue<Request>::create(std::move(clock)))
     {
         m_delegateQueue.setName(QStringLiteral("QMNSRequestThrottle.delegate"));
         m_delegateQueue.setMaxConcurrentOperationCount(1);
     }
 
-    static std::shared_ptr<QMNSRequestThrottle> create(std::shared_ptr<QMTimedQueueClock> clock = nullptr)
+    static std::shared_ptr<QMNSRequestThrottle> create(std::shared_ptr<QMClock> clock = nullptr)
     {
         auto throttle = std::make_shared<QMNSRequestThrottle>(Passkey(), std::move(clock));
         throttle->m_retryQueue->setDelegate(throttle);

@@ -69,7 +69,7 @@ std::shared_ptr<QMNSURLSessionClient> QMNSURLSessionClient::create(const QMURLSe
     Options options)
 {
     if (!delegate.lock()) {
-        qCritical("Invalid parameter not satisfying: %s", "delegate");
+        QMLogError("Invalid parameter not satisfying: %@", "delegate");
         return nullptr;
     }
     auto client = std::make_shared<QMNSURLSessionClient>(
@@ -104,7 +104,7 @@ std::shared_ptr<QMNSProgress> QMNSURLSessionClient::addRequest(
     const std::shared_ptr<QMNSURLSessionClientRequest>& request)
 {
     if (!request) {
-        qCritical("Invalid parameter not satisfying: %s", "request");
+        QMLogError("Invalid parameter not satisfying: %@", "request");
         return nullptr;
     }
     QMURLSessionTaskPtr taskToCancel;

@@ -75,7 +75,7 @@ public:
 
     struct Options {
         // The retry queue's clock (the system clock when null).
-        std::shared_ptr<QMTimedQueueClock> clock;
+        std::shared_ptr<QMClock> clock;
         // Makes the session at the first resume (the QtNetwork one when empty).
         QMURLSession::Factory sessionFactory;
     };

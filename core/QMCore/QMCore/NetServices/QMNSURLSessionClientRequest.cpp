@@ -1,5 +1,7 @@
 #include "QMCore/NetServices/QMNSURLSessionClientRequest.h"
 
+#include "QMCore/Support/QMBase64.h"
+
 #include "platform/foundation/KeyedArchive.h"
 #include "platform/foundation/KeyedArchiver.h"
 
@@ -70,7 +72,7 @@ QMResult<QString> QMNSURLSessionClientRequest::archivedDescription() const
     QMResult<QByteArray> archive = platform::KeyedArchive::encode(*this);
     if (!archive)
         return archive.error();
-    return QString::fromLatin1(archive->toBase64());
+    return QMBase64EncodeText(*archive);
 }
 
 std::shared_ptr<QMNSURLSessionClientRequest> QMNSURLSessionClientRequest::fromArchivedDescription(
@@ -79,8 +81,7 @@ std::shared_ptr<QMNSURLSessionClientRequest> QMNSURLSessionClientRequest::fromAr
     registerBaseClientRequestClass();
     if (description.isEmpty() || description.size() > kMaxClientRequestDescriptionLength)
         return nullptr;
-    const auto decoded
-        = QByteArray::fromBase64Encoding(description.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const std::optional<QByteArray> decoded = QMBase64Decode(description);
     if (!decoded)
         return nullptr;
     QSet<QString> allowed;

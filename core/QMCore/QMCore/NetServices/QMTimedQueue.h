@@ -12,7 +12,7 @@
 // delegate queue, outside the lock, in due-time order. An item due while no
 // delegate can take it is dropped. Create with create(); any thread.
 
-#include "QMCore/NetServices/QMTimedQueueClock.h"
+#include "QMCore/Timing/QMClock.h"
 
 #include "platform/dispatch/OperationQueue.h"
 
@@ -43,8 +43,8 @@ template <typename Item> class QMTimedQueue : public std::enable_shared_from_thi
     };
 
 public:
-    QMTimedQueue(Passkey, std::shared_ptr<QMTimedQueueClock> clock)
-        : m_clock(clock ? std::move(clock) : QMTimedQueueClock::system())
+    QMTimedQueue(Passkey, std::shared_ptr<QMClock> clock)
+        : m_clock(clock ? std::move(clock) : QMClock::system())
     {
         m_delegateQueue.setName(QStringLiteral("QMTimedQueue.delegate"));
         m_delegateQueue.setMaxConcurrentOperationCount(1);
@@ -57,12 +57,12 @@ public:
     QMTimedQueue(const QMTimedQueue&) = delete;
     QMTimedQueue& operator=(const QMTimedQueue&) = delete;
 
-    static std::shared_ptr<QMTimedQueue> create(std::shared_ptr<QMTimedQueueClock> clock = nullptr)
+    static std::shared_ptr<QMTimedQueue> create(std::shared_ptr<QMClock> clock = nullptr)
     {
         return std::make_shared<QMTimedQueue>(Passkey(), std::move(clock));
     }
 
-    const std::shared_ptr<QMTimedQueueClock>& clock() const { return m_clock; }
+    const std::shared_ptr<QMClock>& clock() const { return m_clock; }
 
     void setDelegate(std::weak_ptr<QMTimedQueueDelegate<Item>> delegate)
     {
@@ -220,10 +220,10 @@ private:
         }
     }
 
-    const std::shared_ptr<QMTimedQueueClock> m_clock;
+    const std::shared_ptr<QMClock> m_clock;
     mutable std::recursive_mutex m_lock;
     std::vector<QMTimedQueueItemWrapper<Item>> m_items;
-    std::unique_ptr<QMTimedQueueTimer> m_timer;
+    std::unique_ptr<QMClockTimer> m_timer;
     bool m_suspended = false;
     std::weak_ptr<QMTimedQueueDelegate<Item>> m_delegate;
     platform::OperationQueue m_delegateQueue;

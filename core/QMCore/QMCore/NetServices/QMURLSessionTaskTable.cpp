@@ -1,5 +1,7 @@
 #include "QMCore/NetServices/QMURLSessionTaskTable.h"
 
+#include "QMCore/Support/QMBase64.h"
+
 #include "platform/foundation/AtomicFile.h"
 
 #include <QCryptographicHash>
@@ -97,9 +99,7 @@ std::vector<QMURLSessionTaskRecord> QMURLSessionTaskTable::load() const
         record.request.url = QUrl(QString::fromStdString(taskTableString(entry, "url", 8192, &ok)), QUrl::StrictMode);
         record.uploadFilePath = QString::fromStdString(taskTableString(entry, "uploadFile", 4096, &ok));
         record.taskDescription = QString::fromStdString(taskTableString(entry, "description", 64 * 1024, &ok));
-        const auto body = QByteArray::fromBase64Encoding(
-            QByteArray::fromStdString(taskTableString(entry, "body", 4 * 1024 * 1024, &ok)),
-            QByteArray::AbortOnBase64DecodingErrors);
+        const std::optional<QByteArray> body = QMBase64Decode(taskTableString(entry, "body", 4 * 1024 * 1024, &ok));
         const auto timeout = entry.find("timeout");
         if (!ok || !body || !isHTTPToken(record.request.method) || !record.request.url.isValid()
             || (record.request.url.scheme() != QLatin1String("https")
@@ -149,7 +149,7 @@ QMStatus QMURLSessionTaskTable::save(const std::vector<QMURLSessionTaskRecord>& 
             { "method", record.request.method.toStdString() },
             { "url", record.request.url.toString(QUrl::FullyEncoded).toStdString() },
             { "headers", headers },
-            { "body", record.request.body.toBase64().toStdString() },
+            { "body", QMBase64Encode(record.request.body).toStdString() },
             { "uploadFile", record.uploadFilePath.toStdString() },
             { "description", record.taskDescription.toStdString() },
             { "timeout", static_cast<double>(record.request.timeout.count()) / 1000.0 },

@@ -9,7 +9,6 @@
 #include "platform/objectstore/model/EntityDescription.h"
 #include "platform/objectstore/value/Values.h"
 
-#include <QDebug>
 
 namespace {
 
@@ -163,7 +162,7 @@ void QMManagedObject::setValue(const QVariant& value, const QString& key)
         for (const QVariant& element : value.toList())
             members.append(objectIn(element));
     } else if (!QMJSONProp::isJSONNull(value)) {
-        qWarning().noquote() << "ignored value for" << key << ":" << value;
+        QMLogWarn("ignored value for %@ : %@", key, value);
         return;
     }
     QList<platform::ManagedObject*> attached;
@@ -195,7 +194,7 @@ std::optional<QVariantMap> QMManagedObject::qm_persistentValues()
     reader.performAndWait([&] {
         QMResult<platform::ManagedObject*> stored = reader.existingObjectWithID(id);
         if (!stored) {
-            qWarning("Couldn't find this value in the database?");
+            QMLogWarn("Couldn't find this value in the database?");
             return;
         }
         values = attributeValues(*stored, false);

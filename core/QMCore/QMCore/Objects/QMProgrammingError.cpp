@@ -1,8 +1,8 @@
 #include "QMCore/Objects/QMProgrammingError.h"
 
-#include <QDebug>
+#include "QMCore/Logging/QMLog.h"
 
 void QMReportProgrammingError(const QString& message)
 {
-    qCritical().noquote() << message;
+    QMLogError("%@", message);
 }

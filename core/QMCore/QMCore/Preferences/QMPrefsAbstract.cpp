@@ -272,7 +272,7 @@ QVariantMap QMPrefsAbstract::storedValues() const
     return m_defaults ? m_defaults->persistentDomainForName(persistentDomainName()) : QVariantMap();
 }
 
-void QMPrefsAbstract::printStoredValues() const { qInfo("%s", qPrintable(QMInterpolationText(storedValues()))); }
+void QMPrefsAbstract::printStoredValues() const { QMLogInfo("%@", QMInterpolationText(storedValues())); }
 
 std::optional<QMPrefPropertyType> QMPrefsAbstract::declaredPropertyType(const QString&) const { return std::nullopt; }
 

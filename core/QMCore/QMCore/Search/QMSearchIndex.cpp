@@ -11,7 +11,6 @@
 #include "platform/foundation/Container.h"
 #include "platform/objectstore/sql/SQLiteConnection.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -120,7 +119,7 @@ QMStatus QMSearchIndex::prepareIndexAtFileURL(const QString& indexFileURL)
     if (existed && databaseAtURLIsOutdated(indexFileURL)) {
         if (!tableUsesTokenizer(db, QStringLiteral("entries")))
             return fail(QStringLiteral("the search index was made with another tokenizer"));
-        qWarning("Attempting to rebuild search table with newer tokenizer");
+        QMLogWarn("Attempting to rebuild search table with newer tokenizer");
         // Only the entries are searched by their tokens' forms; metadata keep theirs.
         if (!upgradeSearchTable(db, QStringLiteral("entries")))
             return fail(QStringLiteral("re-tokenizing the search index"));
@@ -169,8 +168,7 @@ QMStatus QMSearchIndex::openAndReturnError()
         return {};
     QMResult<std::shared_ptr<platform::SQLiteConnection>> opened = openSearchConnection(m_indexFileURL);
     if (!opened) {
-        qWarning().noquote() << QStringLiteral("Failed to open search DB at path %1 - %2")
-                                    .arg(m_indexFileURL, opened.error().description());
+        QMLogWarn("Failed to open search DB at path %@ - %@", m_indexFileURL, opened.error());
         return opened.error();
     }
     m_db = std::move(opened).value();

@@ -1,4 +1,5 @@
 #include "QMCore/Sharing/UserNotificationFormatter.h"
+#include "QMCore/Support/QMBase64.h"
 #include "QMCore/Utilities/QMStrictUTF8.h"
 
 #include "QMCore/Entries/QMRichTextJSONScan.h"
@@ -40,15 +41,6 @@ void logError(const QString& message)
 QString wrapped(const QString& name, bool markdown)
 {
     return markdown ? QStringLiteral("**") + name + QStringLiteral("**") : name;
-}
-
-std::optional<QByteArray> strictBase64(const QString& text)
-{
-    const QByteArray::FromBase64Result decoded =
-        QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded || text.size() % 4 != 0)
-        return std::nullopt;
-    return decoded.decoded;
 }
 
 } // namespace
@@ -106,7 +98,7 @@ std::optional<QString> UserNotificationFormatter::decryptJournalNameFrom(
         return std::nullopt;
 
     const auto decryptVaultKey = [&]() -> std::optional<QByteArray> {
-        const std::optional<QByteArray> encrypted = strictBase64(*encryptedVaultKey);
+        const std::optional<QByteArray> encrypted = QMBase64Decode(*encryptedVaultKey);
         if (!encrypted)
             return std::nullopt;
         const std::optional<QString> userID = services.currentUserID();
@@ -127,7 +119,7 @@ std::optional<QString> UserNotificationFormatter::decryptJournalNameFrom(
     }
 
     const auto decryptName = [&]() -> std::optional<QByteArray> {
-        const std::optional<QByteArray> encrypted = strictBase64(*encryptedJournalName);
+        const std::optional<QByteArray> encrypted = QMBase64Decode(*encryptedJournalName);
         if (!encrypted)
             return std::nullopt;
         const std::unique_ptr<QMDataDecryptor> cryptor = services.symmetricCryptor(*vaultKey);

@@ -8,6 +8,7 @@
 #include "QMCore/Sharing/QMOwnershipTransfer.h"
 #include "QMCore/Sharing/QMParticipant.h"
 #include "QMCore/Sharing/QMSharedJournalInfo.h"
+#include "QMCore/Support/QMBase64.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/Users/QMUser.h"
 #include "QMCore/WebClient/QMWebClient.h"
@@ -46,7 +47,7 @@ void QMJournalOwnershipTransferConfirmer::offerIfPending(QMJournal& journal, con
         if (std::optional<RSACryptor> cryptor = RSACryptor::initWithKey(userKey->key())) {
             const QByteArray signed_ = cryptor->signData(ownerKey.toUtf8());
             if (!signed_.isEmpty())
-                signature = QString::fromLatin1(signed_.toBase64());
+                signature = QMBase64EncodeText(signed_);
         }
     }
     if (!signature) {

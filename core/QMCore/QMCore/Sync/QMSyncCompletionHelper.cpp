@@ -5,15 +5,15 @@
 #include "platform/dispatch/DispatchQueue.h"
 
 std::shared_ptr<QMSyncCompletionHelper> QMSyncCompletionHelper::create(
-    std::weak_ptr<QMSyncCompletionHelperDelegate> delegate, std::shared_ptr<QMTimedQueueClock> clock)
+    std::weak_ptr<QMSyncCompletionHelperDelegate> delegate, std::shared_ptr<QMClock> clock)
 {
     return std::shared_ptr<QMSyncCompletionHelper>(new QMSyncCompletionHelper(std::move(delegate), std::move(clock)));
 }
 
 QMSyncCompletionHelper::QMSyncCompletionHelper(std::weak_ptr<QMSyncCompletionHelperDelegate> delegate,
-                                               std::shared_ptr<QMTimedQueueClock> clock)
+                                               std::shared_ptr<QMClock> clock)
     : m_delegate(std::move(delegate))
-    , m_clock(clock ? std::move(clock) : QMTimedQueueClock::system())
+    , m_clock(clock ? std::move(clock) : QMClock::system())
 {
 }
 
@@ -50,7 +50,7 @@ void QMSyncCompletionHelper::setTimeoutDuration(double seconds)
 void QMSyncCompletionHelper::start()
 {
     std::weak_ptr<QMSyncCompletionHelper> weakSelf = weak_from_this();
-    std::unique_ptr<QMTimedQueueTimer> timer = m_clock->makeTimer([weakSelf] {
+    std::unique_ptr<QMClockTimer> timer = m_clock->makeTimer([weakSelf] {
         // The clock fires on a thread of its choosing; the time-out belongs
         // to the main queue, where finish() runs too.
         platform::DispatchQueue::main().async([weakSelf] {

@@ -14,7 +14,7 @@
 // outside the lock: normally on the main queue, after a time-out on the
 // calling queue (the main queue when the request came from none).
 
-#include "QMCore/NetServices/QMTimedQueueClock.h"
+#include "QMCore/Timing/QMClock.h"
 #include "QMCore/Sync/QMSyncCompletionHelperTypes.h"
 
 #include "platform/foundation/Executor.h"
@@ -43,7 +43,7 @@ public:
     // `clock` times the time-out; the wall clock unless a test gives its own.
     static std::shared_ptr<QMSyncCompletionHelper> create(
         std::weak_ptr<QMSyncCompletionHelperDelegate> delegate,
-        std::shared_ptr<QMTimedQueueClock> clock = QMTimedQueueClock::system());
+        std::shared_ptr<QMClock> clock = QMClock::system());
 
     QMSyncCompletionHelper(const QMSyncCompletionHelper&) = delete;
     QMSyncCompletionHelper& operator=(const QMSyncCompletionHelper&) = delete;
@@ -85,7 +85,7 @@ public:
 
 private:
     QMSyncCompletionHelper(std::weak_ptr<QMSyncCompletionHelperDelegate> delegate,
-                           std::shared_ptr<QMTimedQueueClock> clock);
+                           std::shared_ptr<QMClock> clock);
 
     // The time-out: disarms, then reports `failed` on the calling queue.
     void timeout();
@@ -93,7 +93,7 @@ private:
     void tellDelegate();
 
     const std::weak_ptr<QMSyncCompletionHelperDelegate> m_delegate;
-    const std::shared_ptr<QMTimedQueueClock> m_clock;
+    const std::shared_ptr<QMClock> m_clock;
 
     mutable std::mutex m_lock;
     std::vector<Callback> m_callbackBlocks;
@@ -102,7 +102,7 @@ private:
     bool m_receivedData = false;
     std::optional<QMError> m_pullError;
     // Present while armed.
-    std::unique_ptr<QMTimedQueueTimer> m_timer;
+    std::unique_ptr<QMClockTimer> m_timer;
     bool m_started = false;
     platform::Executor m_callingQueue;
     double m_timeoutDuration = defaultTimeoutDuration;

@@ -4,16 +4,16 @@
 #include "platform/dispatch/OperationQueue.h"
 
 std::shared_ptr<QMSyncCompletionObservers> QMSyncCompletionObservers::create(
-    std::function<int()> engineOperationCount, std::shared_ptr<QMTimedQueueClock> clock)
+    std::function<int()> engineOperationCount, std::shared_ptr<QMClock> clock)
 {
     return std::shared_ptr<QMSyncCompletionObservers>(
         new QMSyncCompletionObservers(std::move(engineOperationCount), std::move(clock)));
 }
 
 QMSyncCompletionObservers::QMSyncCompletionObservers(
-    std::function<int()> engineOperationCount, std::shared_ptr<QMTimedQueueClock> clock)
+    std::function<int()> engineOperationCount, std::shared_ptr<QMClock> clock)
     : m_engineOperationCount(std::move(engineOperationCount))
-    , m_clock(clock ? std::move(clock) : QMTimedQueueClock::system())
+    , m_clock(clock ? std::move(clock) : QMClock::system())
 {
 }
 

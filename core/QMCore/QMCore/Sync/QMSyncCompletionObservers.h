@@ -13,7 +13,7 @@
 // time-out on the caller's operation queue). Create it with create(): it is
 // its observers' delegate and is held weakly by them.
 
-#include "QMCore/NetServices/QMTimedQueueClock.h"
+#include "QMCore/Timing/QMClock.h"
 #include "QMCore/Sync/QMSyncCompletionHelper.h"
 
 #include <functional>
@@ -29,7 +29,7 @@ public:
     // `engineOperationCount` answers how many operations the engine's queue
     // holds; `clock` times the observers' time-outs.
     static std::shared_ptr<QMSyncCompletionObservers> create(std::function<int()> engineOperationCount,
-        std::shared_ptr<QMTimedQueueClock> clock = QMTimedQueueClock::system());
+        std::shared_ptr<QMClock> clock = QMClock::system());
 
     // Registers an observer around `action`: while the action runs, the
     // entry points it calls add the work they start (observeActive). The
@@ -60,7 +60,7 @@ public:
     std::shared_ptr<QMSyncCompletionHelper> activePullCompletionObserver() const;
 
 private:
-    QMSyncCompletionObservers(std::function<int()> engineOperationCount, std::shared_ptr<QMTimedQueueClock> clock);
+    QMSyncCompletionObservers(std::function<int()> engineOperationCount, std::shared_ptr<QMClock> clock);
 
     std::shared_ptr<QMSyncCompletionHelper> makeObserver(Completion completion);
     // Records the caller's operation queue and arms the time-out on the main
@@ -69,7 +69,7 @@ private:
     void recordOnEveryObserver(const QMSyncCompletionHelperEvent& event);
 
     const std::function<int()> m_engineOperationCount;
-    const std::shared_ptr<QMTimedQueueClock> m_clock;
+    const std::shared_ptr<QMClock> m_clock;
 
     mutable std::mutex m_lock;
     std::vector<std::shared_ptr<QMSyncCompletionHelper>> m_pullCompletionHelpers;

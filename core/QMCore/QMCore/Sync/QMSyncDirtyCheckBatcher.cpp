@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-QMSyncDirtyCheckBatcher::QMSyncDirtyCheckBatcher(Passkey, std::shared_ptr<QMTimedQueueClock> clock,
+QMSyncDirtyCheckBatcher::QMSyncDirtyCheckBatcher(Passkey, std::shared_ptr<QMClock> clock,
                                                  platform::Executor runQueue, std::function<bool()> syncIsOff,
                                                  EnqueueBatch enqueue)
     : m_clock(std::move(clock))
@@ -14,7 +14,7 @@ QMSyncDirtyCheckBatcher::QMSyncDirtyCheckBatcher(Passkey, std::shared_ptr<QMTime
 {
 }
 
-std::shared_ptr<QMSyncDirtyCheckBatcher> QMSyncDirtyCheckBatcher::create(std::shared_ptr<QMTimedQueueClock> clock,
+std::shared_ptr<QMSyncDirtyCheckBatcher> QMSyncDirtyCheckBatcher::create(std::shared_ptr<QMClock> clock,
                                                                          platform::Executor runQueue,
                                                                          std::function<bool()> syncIsOff,
                                                                          EnqueueBatch enqueue)

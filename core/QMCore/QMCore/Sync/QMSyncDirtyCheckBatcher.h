@@ -12,7 +12,7 @@
 // Thread-safe. Runs happen on the executor given (the engine: the utility
 // global queue); the clock times the spacing, so tests move it by hand.
 
-#include "QMCore/NetServices/QMTimedQueueClock.h"
+#include "QMCore/Timing/QMClock.h"
 #include "QMCore/Sync/QMSyncIdentifiers.h"
 
 #include "platform/foundation/Executor.h"
@@ -38,9 +38,9 @@ public:
     // Gets one batch to enqueue checks for.
     using EnqueueBatch = std::function<void(const QList<QMSyncEntryIdentifier>&)>;
 
-    QMSyncDirtyCheckBatcher(Passkey, std::shared_ptr<QMTimedQueueClock> clock, platform::Executor runQueue,
+    QMSyncDirtyCheckBatcher(Passkey, std::shared_ptr<QMClock> clock, platform::Executor runQueue,
                             std::function<bool()> syncIsOff, EnqueueBatch enqueue);
-    static std::shared_ptr<QMSyncDirtyCheckBatcher> create(std::shared_ptr<QMTimedQueueClock> clock,
+    static std::shared_ptr<QMSyncDirtyCheckBatcher> create(std::shared_ptr<QMClock> clock,
                                                            platform::Executor runQueue,
                                                            std::function<bool()> syncIsOff, EnqueueBatch enqueue);
 
@@ -56,7 +56,7 @@ private:
     void scheduleRunLocked();
     void timerFired();
 
-    const std::shared_ptr<QMTimedQueueClock> m_clock;
+    const std::shared_ptr<QMClock> m_clock;
     const platform::Executor m_runQueue;
     const std::function<bool()> m_syncIsOff;
     const EnqueueBatch m_enqueue;
@@ -65,5 +65,5 @@ private:
     QSet<QMSyncEntryIdentifier> m_pending;
     bool m_runScheduled = false;
     std::optional<QDateTime> m_lastRunEnd;
-    std::unique_ptr<QMTimedQueueTimer> m_timer;
+    std::unique_ptr<QMClockTimer> m_timer;
 };

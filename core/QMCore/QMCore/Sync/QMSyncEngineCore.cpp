@@ -43,7 +43,7 @@ void fillDefaults(QMSyncEngineEnvironment& env, platform::PersistentStoreCoordin
     if (!env.prefs)
         env.prefs = [] { return QMPrefs::sharedPrefs(); };
     if (!env.clock)
-        env.clock = QMTimedQueueClock::system();
+        env.clock = QMClock::system();
     if (!env.dirtyCheckQueue) {
         env.dirtyCheckQueue = [](std::function<void()> block) {
             platform::DispatchQueue::global(platform::QualityOfService::Utility).async(std::move(block));

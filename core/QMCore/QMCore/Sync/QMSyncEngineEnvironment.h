@@ -6,7 +6,7 @@
 // empty takes the process's own (noted per member), so the syncer makes
 // engines with an empty environment and tests replace what they drive.
 
-#include "QMCore/NetServices/QMTimedQueueClock.h"
+#include "QMCore/Timing/QMClock.h"
 #include "QMCore/Sync/QMSyncEngineCollaborators.h"
 
 #include "platform/foundation/Executor.h"
@@ -46,7 +46,7 @@ struct QMSyncEngineEnvironment {
     // shared preferences (none observed when there are none).
     std::function<QMPrefs*()> prefs;
     // Default: the wall clock.
-    std::shared_ptr<QMTimedQueueClock> clock;
+    std::shared_ptr<QMClock> clock;
     // Where dirty-check batches run. Default: the utility global queue.
     platform::Executor dirtyCheckQueue;
     // Where the status reaction completes observers. Default: the main queue.

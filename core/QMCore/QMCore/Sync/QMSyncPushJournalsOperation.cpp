@@ -4,6 +4,7 @@
 #include "QMCore/Encryption/QMKeyIdentity.h"
 #include "QMCore/Encryption/RSACryptor.h"
 #include "QMCore/Journals/QMJournal.h"
+#include "QMCore/Support/QMBase64.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/Journals/QMJournalTombstone.h"
@@ -117,7 +118,7 @@ std::optional<QString> QMSyncPushJournalsOperation::ownerSignature()
     const QByteArray signature = cryptor ? cryptor->signData(*pem) : QByteArray();
     if (signature.isEmpty())
         return std::nullopt;
-    return QString::fromLatin1(signature.toBase64());
+    return QMBase64EncodeText(signature);
 }
 
 void QMSyncPushJournalsOperation::createJournals(const std::shared_ptr<QMWebClient>& client)

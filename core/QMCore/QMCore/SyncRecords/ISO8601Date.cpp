@@ -1,8 +1,6 @@
 #include "QMCore/SyncRecords/ISO8601Date.h"
 
-#include "QMCore/SyncRecords/QMJSONPrimitives.h"
-
-#include <QRegularExpression>
+#include "QMCore/Support/QMISO8601.h"
 
 QMError ISO8601Date::error(DateDecodingError code)
 {
@@ -14,29 +12,9 @@ QMError ISO8601Date::error(DateDecodingError code)
         QStringLiteral("The text is not a valid ISO-8601 date."));
 }
 
-namespace {
-
-// An internet date-time: full date, "T", full time, a zone (Z or an offset),
-// with the fraction of a second only when `fractional` is set.
-std::optional<QDateTime> parseISO8601InternetDateTime(const QString& text, bool fractional)
-{
-    static const QRegularExpression whole(
-        QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})T(\\d{2}):(\\d{2}):(\\d{2})()(?:Z|([+-])(\\d{2}):?(\\d{2}))$"));
-    static const QRegularExpression withFraction(QStringLiteral(
-        "^(\\d{4})-(\\d{2})-(\\d{2})T(\\d{2}):(\\d{2}):(\\d{2})\\.(\\d+)(?:Z|([+-])(\\d{2}):?(\\d{2}))$"));
-    const QRegularExpressionMatch match = (fractional ? withFraction : whole).match(text);
-    if (!match.hasMatch())
-        return std::nullopt;
-    return QMJSONDateFromMatch(match);
-}
-
-} // namespace
-
 std::optional<QDateTime> ISO8601Date::parse(const QString& text)
 {
-    if (std::optional<QDateTime> date = parseISO8601InternetDateTime(text, false))
-        return date;
-    return parseISO8601InternetDateTime(text, true);
+    return QMISO8601Parse(text, QMISO8601AnyFraction);
 }
 
 QMResult<QDateTime> ISO8601Date::dateFrom(const QString& text)
@@ -49,7 +27,7 @@ QMResult<QDateTime> ISO8601Date::dateFrom(const QString& text)
 
 QString ISO8601Date::string(const QDateTime& date)
 {
-    return date.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")) + QLatin1Char('Z');
+    return QMISO8601SecondsString(date);
 }
 
 void ISO8601Date::decodeJSON(QMJSONValueDecoder& decoder)

@@ -1,6 +1,8 @@
 #include "QMCore/SyncRecords/QMJSONDecoding.h"
 
 #include "QMCore/Product/QMVariantJSON.h"
+#include "QMCore/Support/QMBase64.h"
+#include "QMCore/Support/QMISO8601.h"
 #include "QMCore/SyncRecords/QMJSONPrimitives.h"
 
 #include <nlohmann/json.hpp>
@@ -279,7 +281,7 @@ bool QMJSONValueDecoder::decodeData(QByteArray& value) const
         failTypeMismatch(QStringLiteral("Data"));
         return false;
     }
-    std::optional<QByteArray> decoded = QMJSONDecodeStrictBase64(m_value->get_ref<const std::string&>());
+    std::optional<QByteArray> decoded = QMBase64Decode(m_value->get_ref<const std::string&>());
     if (!decoded) {
         failDataCorrupted(QStringLiteral("Encountered Data is not valid Base64."));
         return false;
@@ -329,7 +331,7 @@ bool QMJSONValueDecoder::decodeDate(QDateTime& value) const
             return false;
         }
         std::optional<QDateTime> date
-            = QMJSONParseISO8601WithZ(QString::fromStdString(m_value->get_ref<const std::string&>()));
+            = QMISO8601Parse(QString::fromStdString(m_value->get_ref<const std::string&>()), QMISO8601Milliseconds);
         if (!date) {
             failDataCorrupted(QStringLiteral("Date string does not match format expected by formatter."));
             return false;

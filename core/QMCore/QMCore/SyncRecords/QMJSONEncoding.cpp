@@ -1,7 +1,8 @@
 #include "QMCore/SyncRecords/QMJSONEncoding.h"
 
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/SyncRecords/QMJSONPrimitives.h"
+#include "QMCore/Support/QMBase64.h"
+#include "QMCore/Support/QMISO8601.h"
 
 #include <nlohmann/json.hpp>
 
@@ -137,7 +138,7 @@ void QMJSONValueEncoder::encodeDouble(double value, const QString& typeName)
 void QMJSONValueEncoder::encodeData(const QByteArray& value)
 {
     m_target->reset(EncodingNode::Kind::value);
-    m_target->value = QMJSONEncodeBase64(value).toStdString();
+    m_target->value = QMBase64Encode(value).toStdString();
 }
 
 void QMJSONValueEncoder::encodeDate(const QDateTime& value)
@@ -160,7 +161,7 @@ void QMJSONValueEncoder::encodeDate(const QDateTime& value)
         encodeSignedInteger(value.toMSecsSinceEpoch());
         return;
     case QMJSONDateStrategy::iso8601WithZ:
-        encodeString(QMJSONFormatISO8601WithZ(value));
+        encodeString(QMISO8601MillisecondsString(value));
         return;
     }
 }

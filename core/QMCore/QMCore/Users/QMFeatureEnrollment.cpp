@@ -1,6 +1,6 @@
 #include "QMCore/Users/QMFeatureEnrollment.h"
 
-#include <QDebug>
+#include "QMCore/Logging/QMLog.h"
 
 using platform::Expression;
 
@@ -13,7 +13,7 @@ QMFeatureEnrollment* QMFeatureEnrollment::userFeatureEnrollmentForFeature(const 
     request.fetchLimit = 1;
     QMResult<platform::FetchRequestResult> found = context.executeFetchRequest(request);
     if (!found) {
-        qWarning().noquote() << "Fetch request error :" << found.error().description();
+        QMLogWarn("Fetch request error : %@", found.error());
         return nullptr;
     }
     return found->objects.isEmpty() ? nullptr : dynamic_cast<QMFeatureEnrollment*>(found->objects.first());

@@ -2,11 +2,11 @@
 
 #include "QMCore/Users/QMUser.h"
 
+#include "QMCore/Logging/QMLog.h"
 #include "QMCore/Users/QMUserIdentifierCache.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/objectstore/history/HistoryConstants.h"
 
-#include <QDebug>
 
 #include <atomic>
 
@@ -80,7 +80,7 @@ QMUser* fetchUser(platform::ManagedObjectContext& context)
     request.fetchLimit = 1;
     QMResult<platform::FetchRequestResult> found = context.executeFetchRequest(request);
     if (!found) {
-        qWarning().noquote() << found.error().description();
+        QMLogWarn("%@", found.error());
         return nullptr;
     }
     return found->objects.isEmpty() ? nullptr : dynamic_cast<QMUser*>(found->objects.first());

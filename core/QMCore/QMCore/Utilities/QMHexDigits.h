@@ -1,5 +1,6 @@
 #pragma once
-// Reading hexadecimal text one character at a time (colours, flag masks).
+// Reading hexadecimal text one character at a time (colours, flag masks,
+// byte strings in QMDataDigests.h).
 
 #include <QChar>
 

@@ -1,6 +1,8 @@
 // Shared-journal endpoints of the web client.
 #include "QMCore/WebClient/QMWebClient.h"
 
+#include "QMCore/Support/QMBase64.h"
+
 #include <nlohmann/json.hpp>
 
 QMStatus QMWebClient::removeUnreadMarkers(const QStringList& markers, std::optional<int>* statusCode)
@@ -37,7 +39,7 @@ QMResult<QMWebEntryComment> QMWebClient::postEntryComment(
     const QString& journalID, const QString& entryID, const QByteArray& content)
 {
     const QByteArray body
-        = QByteArray::fromStdString(nlohmann::json { { "content", content.toBase64().toStdString() } }.dump());
+        = QByteArray::fromStdString(nlohmann::json { { "content", QMBase64Encode(content).toStdString() } }.dump());
     return execute<QMWebEntryComment>(
         buildRequest(HTTPMethod::Post, entryCommentsPath(journalID, entryID), std::nullopt, std::nullopt, body),
         QMJSONDecoder::basaltRecordDecoder());

@@ -8,7 +8,8 @@
 #include "QMCore/Sharing/QMPendingParticipant.h"
 #include "QMCore/Sharing/QMSharedJournalInfo.h"
 #include "QMCore/Sharing/SharingUpdates.h"
-#include "QMCore/SyncRecords/QMJSONPrimitives.h"
+#include "QMCore/Support/QMBase64.h"
+#include "QMCore/Support/QMISO8601.h"
 #include "QMCore/WebRecords/QMWebParticipant.h"
 #include "QMCore/WebRecords/QMWebSharedJournalInfo.h"
 
@@ -22,7 +23,7 @@ void QMJournalInvitation::update(const QMWebJournalInvitation& record)
 {
     writeDateIfDifferent<QMJournalInvitation>(*this, &QMJournalInvitation::expirationDate,
                                               &QMJournalInvitation::setExpirationDate,
-                                              QMJSONParseISO8601WithZ(record.expiration.value_or(QString())));
+                                              QMISO8601Parse(record.expiration.value_or(QString()), QMISO8601Milliseconds));
     writeTextIfDifferent<QMJournalInvitation>(*this, &QMJournalInvitation::journalID,
                                               &QMJournalInvitation::setJournalID, record.journalID);
     writeTextIfDifferent<QMJournalInvitation>(*this, &QMJournalInvitation::link, &QMJournalInvitation::setLink,
@@ -88,7 +89,7 @@ std::optional<QString> base64Text(const std::optional<QByteArray>& bytes)
 {
     if (!bytes)
         return std::nullopt;
-    return QString::fromLatin1(QMJSONEncodeBase64(*bytes));
+    return QMBase64EncodeText(*bytes);
 }
 
 QString textOrAbsent(const std::optional<QString>& text)

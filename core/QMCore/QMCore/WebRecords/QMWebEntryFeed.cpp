@@ -1,11 +1,9 @@
 #include "QMCore/WebRecords/QMWebEntryFeed.h"
 
-#include "QMCore/SyncRecords/QMJSONPrimitives.h"
+#include "QMCore/Support/QMISO8601.h"
 #include "QMCore/WebRecords/QMWebEntryCodingSupport.h"
 
 #include <QLocale>
-#include <QRegularExpression>
-
 
 // ---- Feed record --------------------------------------------------------
 
@@ -40,12 +38,7 @@ void QMWebFeedRecordV2::encodeJSON(QMJSONKeyedEncoder& container) const
 
 std::optional<QDateTime> QMWebEntryRevision::date() const
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})T(\\d{2}):(\\d{2}):(\\d{2})\\.(\\d{3})([+-])(\\d{2})(\\d{2})$"));
-    const QRegularExpressionMatch match = pattern.match(dateString);
-    if (!match.hasMatch())
-        return std::nullopt;
-    return QMJSONDateFromMatch(match);
+    return QMISO8601Parse(dateString, QMISO8601MillisecondsOffset);
 }
 
 std::optional<QString> QMWebEntryRevision::readableDate() const

@@ -8,10 +8,11 @@
 #include "QMCore/Configuration/QMNetworkHTTPClient.h"
 #include "QMCore/Configuration/tests/FakeHTTPServer.h"
 
+#include "platform/testsupport/CallRecorder.h"
+
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include <mutex>
 
 class RecordingPathlogDelegate : public PathlogLoggingDelegate {
 public:
@@ -20,11 +21,7 @@ public:
     void logInfo(const QString& m) override { add('I', m); }
     void logDebug(const QString& m) override { add('D', m); }
     void logVerbose(const QString& m) override { add('V', m); }
-    QStringList lines() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_lines;
-    }
+    QStringList lines() const { return m_lines.calls(); }
     int count(char level, const QString& fragment) const
     {
         int n = 0;
@@ -34,13 +31,8 @@ public:
     }
 
 private:
-    void add(char level, const QString& m)
-    {
-        std::lock_guard lock(m_mutex);
-        m_lines.append(QLatin1Char(level) + QStringLiteral(": ") + m);
-    }
-    mutable std::mutex m_mutex;
-    QStringList m_lines;
+    void add(char level, const QString& m) { m_lines.record(QLatin1Char(level) + QStringLiteral(": ") + m); }
+    testsupport::CallRecorder<QString> m_lines;
 };
 
 // Installs a recording delegate for the life of the object.

@@ -11,6 +11,7 @@
 #include "platform/av/tests/AVFixtures.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/MainQueueRunner.h"
+#include "platform/testsupport/CallRecorder.h"
 #include "platform/testsupport/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,6 @@
 #include <QRegularExpression>
 #include <QUrlQuery>
 
-#include <mutex>
 
 using namespace std::chrono_literals;
 using testsupport::FakeHTTPReply;
@@ -74,10 +74,7 @@ protected:
         made.pollTimeLimit = limit;
         // Records every wait and runs the work at once.
         made.schedule = [this](std::chrono::milliseconds delay, std::function<void()> work) {
-            {
-                const std::lock_guard lock(m_mutex);
-                m_delays.push_back(delay);
-            }
+            m_delays.record(delay);
             platform::DispatchQueue::global().async(std::move(work));
         };
         return made;
@@ -92,10 +89,10 @@ protected:
         return outcome.value_or(std::nullopt);
     }
 
-    std::vector<std::chrono::milliseconds> delays()
+    std::vector<std::chrono::milliseconds> delays() const
     {
-        const std::lock_guard lock(m_mutex);
-        return m_delays;
+        const QList<std::chrono::milliseconds> delays = m_delays.calls();
+        return { delays.begin(), delays.end() };
     }
 
     // The speech service: recognitions answered by `recognize`, the long
@@ -131,8 +128,7 @@ protected:
 private:
     QLocale m_locale;
     QString m_scratch = testsupport::makeScratchDirectory(QStringLiteral("transcription"));
-    std::mutex m_mutex;
-    std::vector<std::chrono::milliseconds> m_delays;
+    testsupport::CallRecorder<std::chrono::milliseconds> m_delays;
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "QMCore/Configuration/QMClientConfiguration.h"
-#include "QMCore/Configuration/QMInternetDateTime.h"
+
+#include "QMCore/Support/QMISO8601.h"
 
 #include "platform/foundation/AtomicFile.h"
 #include "platform/logging/Log.h"
@@ -71,7 +72,7 @@ TEST(QMInternetDateTime, parses_only_internet_date_time_text)
         { "", nullptr },
     };
     for (const auto& c : cases) {
-        const std::optional<QDateTime> parsed = QMParseInternetDateTime(QString::fromLatin1(c.text));
+        const std::optional<QDateTime> parsed = QMISO8601Parse(QString::fromLatin1(c.text), QMISO8601InternetDateTime);
         if (!c.expectedUTC) {
             EXPECT_FALSE(parsed.has_value()) << c.text;
             continue;

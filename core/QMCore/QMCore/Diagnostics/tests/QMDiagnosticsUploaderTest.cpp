@@ -8,7 +8,7 @@
 #include "QMCore/Configuration/Secrets.h"
 #include "QMCore/Configuration/tests/FakeHTTPServer.h"
 #include "QMCore/EncryptedLogs/tests/EnvelopeReader.h"
-#include "QMCore/EncryptedLogs/tests/FakeEventLoggingClock.h"
+#include "QMCore/Timing/tests/QMFakeClock.h"
 
 #include "QMCore/Store/tests/LogCapture.h"
 
@@ -51,8 +51,8 @@ protected:
     QString scratch = testsupport::makeScratchDirectory(QStringLiteral("uploader"));
     encryptedlogs_test::TestKeyPair keys = encryptedlogs_test::TestKeyPair::make();
     // Never advanced: a failed upload is not retried behind the test's back.
-    std::shared_ptr<encryptedlogs_test::FakeEventLoggingClock> clock =
-        std::make_shared<encryptedlogs_test::FakeEventLoggingClock>();
+    std::shared_ptr<timing_test::FakeClock> clock =
+        std::make_shared<timing_test::FakeClock>(QDateTime::currentDateTimeUtc());
     testsupport::FakeHTTPServer logEndpoint;
     testsupport::FakeHTTPServer syncServer;
     QMDiagnosticsUploader& uploader = QMDiagnosticsUploader::shared();

@@ -4,7 +4,7 @@
 
 #include "QMCore/EncryptedLogs/EventLogging.h"
 #include "QMCore/EncryptedLogs/tests/EnvelopeReader.h"
-#include "QMCore/EncryptedLogs/tests/FakeEventLoggingClock.h"
+#include "QMCore/Timing/tests/QMFakeClock.h"
 
 #include "QMCore/Configuration/QMNetworkHTTPClient.h"
 #include "QMCore/Configuration/tests/FakeHTTPServer.h"
@@ -23,6 +23,7 @@
 #include <mutex>
 
 using namespace encryptedlogs_test;
+using timing_test::FakeClock;
 using namespace std::chrono_literals;
 
 namespace {
@@ -109,7 +110,7 @@ protected:
     QString scratch = testsupport::makeScratchDirectory(QStringLiteral("event-logging"));
     TestKeyPair keys = TestKeyPair::make();
     testsupport::FakeHTTPServer server;
-    std::shared_ptr<FakeEventLoggingClock> clock = std::make_shared<FakeEventLoggingClock>();
+    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>(QDateTime::currentDateTimeUtc());
     std::shared_ptr<TestDataSource> dataSource = std::make_shared<TestDataSource>();
     std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
     std::mutex repliesMutex;
@@ -307,7 +308,7 @@ TEST_F(EventLoggingTest, waits_2_4_8_then_16_after_a_success_and_goes_on_at_once
         ASSERT_TRUE(idle());
         const std::chrono::milliseconds wait = waits[failure - 1];
         ASSERT_TRUE(logging->uploadsPausedUntil());
-        EXPECT_EQ(clock->currentDate().msecsTo(*logging->uploadsPausedUntil()), wait.count());
+        EXPECT_EQ(clock->now().msecsTo(*logging->uploadsPausedUntil()), wait.count());
         const std::vector<std::chrono::milliseconds> pending = clock->pendingDelays();
         ASSERT_FALSE(pending.empty());
         EXPECT_EQ(pending.front(), wait);
@@ -323,7 +324,7 @@ TEST_F(EventLoggingTest, waits_2_4_8_then_16_after_a_success_and_goes_on_at_once
     ASSERT_TRUE(idle());
     EXPECT_EQ(delegate->count(QStringLiteral("finished")), 1);
     ASSERT_TRUE(logging->uploadsPausedUntil());
-    EXPECT_EQ(clock->currentDate().msecsTo(*logging->uploadsPausedUntil()), 16000);
+    EXPECT_EQ(clock->now().msecsTo(*logging->uploadsPausedUntil()), 16000);
     EXPECT_EQ(uploadedUUIDs(), QStringList({uuidNumber(2), uuidNumber(2), uuidNumber(2), uuidNumber(2), uuidNumber(1)}));
     EXPECT_EQ(logging->queuedLogFiles(), QList<LogFile> {LogFile::fromExistingFile(QUrl::fromLocalFile(
                                              QDir(dataSource->folder.toLocalFile()).filePath(uuidNumber(1))))});

@@ -7,6 +7,7 @@
 #include "QMCore/Tags/QMTag.h"
 
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/testsupport/CallRecorder.h"
 
 #include <QRegularExpression>
 
@@ -17,23 +18,7 @@ using namespace migrationtest;
 namespace {
 
 // What the migrations of one test did, in the order they did it.
-class MigrationRunLog {
-public:
-    void add(const QString& entry)
-    {
-        std::lock_guard lock(m_mutex);
-        m_entries.append(entry);
-    }
-    QStringList entries() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_entries;
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    QStringList m_entries;
-};
+using MigrationRunLog = testsupport::CallRecorder<QString>;
 
 QMError testError(const QString& text)
 {
@@ -46,7 +31,7 @@ QMDataModelMigrationPtr loggingMigration(
 {
     return std::make_shared<QMDataModelMigration>(
         name, [name, &log, error](QMManagedObjectContext&, QMDataModelMigration::Completion completion) {
-            log.add(name);
+            log.record(name);
             completion(error);
         });
 }
@@ -97,7 +82,7 @@ TEST(QMDataModelMigrationManager, runs_pending_migrations_in_order_and_records_e
 
     launchOnce(*manager, store);
 
-    EXPECT_EQ(log.entries(), (QStringList { "first", "second", "third" }));
+    EXPECT_EQ(log.calls(), (QStringList { "first", "second", "third" }));
     for (const QString name : { "first", "second", "third" }) {
         const RecordState record = recordNamed(store, name);
         EXPECT_TRUE(record.exists) << name.toStdString();
@@ -118,7 +103,7 @@ TEST(QMDataModelMigrationManager, a_recorded_migration_does_not_run_again)
     launchOnce(*manager, store);
     launchOnce(*manager, store);
 
-    EXPECT_EQ(log.entries(), QStringList { "first" });
+    EXPECT_EQ(log.calls(), QStringList { "first" });
 }
 
 TEST(QMDataModelMigrationManager, a_failed_migration_leaves_no_record_and_runs_at_every_launch_until_it_succeeds)
@@ -128,7 +113,7 @@ TEST(QMDataModelMigrationManager, a_failed_migration_leaves_no_record_and_runs_a
     auto failures = std::make_shared<std::atomic_int>(2);
     auto flaky = std::make_shared<QMDataModelMigration>(
         "flaky", [&log, failures](QMManagedObjectContext&, QMDataModelMigration::Completion completion) {
-            log.add("flaky");
+            log.record("flaky");
             if (failures->fetch_sub(1) > 0)
                 completion(testError("not yet"));
             else
@@ -150,7 +135,7 @@ TEST(QMDataModelMigrationManager, a_failed_migration_leaves_no_record_and_runs_a
     EXPECT_GE(record.runDate, beforeSuccess);
 
     launchOnce(*manager, store);
-    EXPECT_EQ(log.entries(), (QStringList { "flaky", "after", "flaky", "flaky" }));
+    EXPECT_EQ(log.calls(), (QStringList { "flaky", "after", "flaky", "flaky" }));
 }
 
 TEST(QMDataModelMigrationManager, unsaved_changes_are_saved_with_the_record_only_on_success)
@@ -210,21 +195,21 @@ TEST(QMDataModelMigrationManager, migrations_run_one_at_a_time_even_when_a_block
     MigrationRunLog log;
     auto slow = std::make_shared<QMDataModelMigration>(
         "slow", [&log](QMManagedObjectContext&, QMDataModelMigration::Completion completion) {
-            log.add("slow started");
+            log.record("slow started");
             platform::DispatchQueue::global().after(std::chrono::milliseconds(200), [&log, completion] {
-                log.add("slow finished");
+                log.record("slow finished");
                 completion(std::nullopt);
             });
         });
     auto manager = managerWith({ slow, loggingMigration("next", log) });
     auto done = std::make_shared<Signal>();
     manager->performMigrationsIfNecessary(&store.coordinator(), [&log, done] {
-        log.add("callback");
+        log.record("callback");
         done->fire();
     });
     ASSERT_TRUE(done->wait());
 
-    EXPECT_EQ(log.entries(), (QStringList { "slow started", "slow finished", "next", "callback" }));
+    EXPECT_EQ(log.calls(), (QStringList { "slow started", "slow finished", "next", "callback" }));
 }
 
 TEST(QMDataModelMigrationManager, eligibility_is_decided_for_every_migration_before_the_first_runs)
@@ -235,7 +220,7 @@ TEST(QMDataModelMigrationManager, eligibility_is_decided_for_every_migration_bef
     // pending, so it still runs in this launch.
     auto writer = std::make_shared<QMDataModelMigration>(
         "writer", [&log](QMManagedObjectContext& context, QMDataModelMigration::Completion completion) {
-            log.add("writer");
+            log.record("writer");
             context.performAndWait([&] { (void)QMMigrationRecord::createRecord(QStringLiteral("later"), context); });
             completion(std::nullopt);
         });
@@ -243,7 +228,7 @@ TEST(QMDataModelMigrationManager, eligibility_is_decided_for_every_migration_bef
 
     launchOnce(*manager, store);
 
-    EXPECT_EQ(log.entries(), (QStringList { "writer", "later" }));
+    EXPECT_EQ(log.calls(), (QStringList { "writer", "later" }));
 }
 
 TEST(QMDataModelMigrationManager, the_same_name_registered_twice_runs_twice_and_leaves_one_record)
@@ -254,7 +239,7 @@ TEST(QMDataModelMigrationManager, the_same_name_registered_twice_runs_twice_and_
 
     launchOnce(*manager, store);
 
-    EXPECT_EQ(log.entries(), (QStringList { "twice", "twice" }));
+    EXPECT_EQ(log.calls(), (QStringList { "twice", "twice" }));
     EXPECT_EQ(recordCount(store), 1);
 }
 
@@ -277,7 +262,7 @@ TEST(QMDataModelMigrationManager, custom_eligibility_alone_decides)
 
     launchOnce(*manager, store);
 
-    EXPECT_EQ(log.entries(), QStringList { "recordedButWanted" });
+    EXPECT_EQ(log.calls(), QStringList { "recordedButWanted" });
     EXPECT_EQ(askedName, QStringLiteral("recordedButWanted"));
 }
 
@@ -308,7 +293,7 @@ TEST(QMDataModelMigrationManager, a_test_host_calls_back_at_once_and_runs_nothin
     manager->performMigrationsIfNecessary(&store.coordinator(), [&calledBack] { calledBack = true; });
 
     EXPECT_TRUE(calledBack) << "the callback must run before performMigrationsIfNecessary returns";
-    EXPECT_TRUE(log.entries().isEmpty());
+    EXPECT_TRUE(log.calls().isEmpty());
     EXPECT_EQ(recordCount(store), 0);
 }
 
@@ -323,7 +308,7 @@ TEST(QMDataModelMigrationManager, the_default_test_host_check_follows_the_proces
     qunsetenv("XCTestConfigurationFilePath");
 
     EXPECT_TRUE(calledBack);
-    EXPECT_TRUE(log.entries().isEmpty());
+    EXPECT_TRUE(log.calls().isEmpty());
 }
 
 TEST(QMDataModelMigrationManager, migrations_added_later_are_appended_in_order)

@@ -8,29 +8,15 @@
 #include "QMCore/Migrations/QMMigrationRecord.h"
 #include "QMCore/Preferences/QMPrefs.h"
 
+#include "platform/testsupport/CallRecorder.h"
+
 #include <gtest/gtest.h>
 
 using namespace migrationtest;
 
 namespace {
 
-class VersionedRunLog {
-public:
-    void add(const QString& name)
-    {
-        std::lock_guard lock(m_mutex);
-        m_names.append(name);
-    }
-    QStringList names() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_names;
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    QStringList m_names;
-};
+using VersionedRunLog = testsupport::CallRecorder<QString>;
 
 QMVersionBasedDataModelMigrationPtr versioned(
     const char* version, const QString& name, VersionedRunLog& log, std::optional<QMError> error = std::nullopt)
@@ -38,7 +24,7 @@ QMVersionBasedDataModelMigrationPtr versioned(
     return QMVersionBasedDataModelMigration::create(
         QString::fromLatin1(version), name,
         [name, &log, error](QMManagedObjectContext&, QMDataModelMigration::Completion completion) {
-            log.add(name);
+            log.record(name);
             completion(error);
         });
 }
@@ -106,7 +92,7 @@ TEST(QMVersionBasedMigrations, selects_the_versions_after_the_previous_build_up_
         QMTestStore store;
         VersionedRunLog log;
         const Outcome outcome = schedule(store, sampleList(log), c.previous, c.current);
-        EXPECT_EQ(log.names(), c.expected);
+        EXPECT_EQ(log.calls(), c.expected);
         EXPECT_FALSE(outcome.error.has_value());
         if (c.immediate) {
             EXPECT_TRUE(outcome.completedBeforeReturn);
@@ -124,7 +110,7 @@ TEST(QMVersionBasedMigrations, whole_numbers_are_compared_not_digits)
                                               versioned("1101", "middle", log) },
                                      QStringLiteral("224"), QStringLiteral("1110"));
     EXPECT_FALSE(outcome.error);
-    EXPECT_EQ(log.names(), (QStringList { "early", "middle", "late" }));
+    EXPECT_EQ(log.calls(), (QStringList { "early", "middle", "late" }));
 }
 
 TEST(QMVersionBasedMigrations, a_context_without_coordinator_completes_at_once_with_noCoordinator)
@@ -142,7 +128,7 @@ TEST(QMVersionBasedMigrations, a_context_without_coordinator_completes_at_once_w
     ASSERT_TRUE(called);
     ASSERT_TRUE(reported.has_value());
     EXPECT_TRUE(reported->is(QMDataModelMigrationErrorDomain, int(QMDataModelMigrationError::noCoordinator)));
-    EXPECT_TRUE(log.names().isEmpty());
+    EXPECT_TRUE(log.calls().isEmpty());
 }
 
 TEST(QMVersionBasedMigrations, each_run_leaves_a_record_and_a_failure_is_reported_to_the_enclosing_migration)
@@ -155,7 +141,7 @@ TEST(QMVersionBasedMigrations, each_run_leaves_a_record_and_a_failure_is_reporte
                                        versioned("4", "after", log) },
                                      QStringLiteral("1"), QStringLiteral("4"));
 
-    EXPECT_EQ(log.names(), (QStringList { "ok", "broken", "after" })) << "a failure does not stop the list";
+    EXPECT_EQ(log.calls(), (QStringList { "ok", "broken", "after" })) << "a failure does not stop the list";
     ASSERT_TRUE(outcome.error.has_value());
     EXPECT_TRUE(outcome.error->is(QMDataModelMigrationManagerMigrationErrorDomain,
                                   int(QMDataModelMigrationManagerMigrationError::failed)));
@@ -175,7 +161,7 @@ TEST(QMVersionBasedMigrations, an_enclosing_named_migration_with_a_failed_member
     auto flaky = QMVersionBasedDataModelMigration::create(
         QStringLiteral("50"), QStringLiteral("flaky"),
         [&log, failuresLeft](QMManagedObjectContext&, QMDataModelMigration::Completion completion) {
-            log.add(QStringLiteral("flaky"));
+            log.record(QStringLiteral("flaky"));
             if (failuresLeft->fetch_sub(1) > 0)
                 completion(QMError::withDescription(QStringLiteral("MigrationTest"), 1, QStringLiteral("once")));
             else
@@ -199,7 +185,7 @@ TEST(QMVersionBasedMigrations, an_enclosing_named_migration_with_a_failed_member
         });
         EXPECT_EQ(recorded, launchNumber > 0) << "launch " << launchNumber;
     }
-    EXPECT_EQ(log.names(), (QStringList { "flaky", "flaky" }));
+    EXPECT_EQ(log.calls(), (QStringList { "flaky", "flaky" }));
 }
 
 TEST(QMBuildNumber, parses_whole_decimal_numbers_only)

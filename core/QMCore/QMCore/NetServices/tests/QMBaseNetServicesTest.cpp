@@ -18,6 +18,7 @@
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/testsupport/CallRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -32,30 +33,13 @@ const QMWebAuthToken kToken { QStringLiteral("42"), QStringLiteral("tok"), QStri
 
 using net_services_test_support::drainUntil;
 
-class Lines {
+class Lines : public testsupport::CallRecorder<QString> {
 public:
-    void append(const QString& line)
-    {
-        std::lock_guard lock(m_mutex);
-        m_lines.append(line);
-    }
-    QStringList lines() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_lines;
-    }
+    void append(const QString& line) { record(line); }
+    QStringList lines() const { return calls(); }
     int count(const QString& line) const { return int(lines().count(line)); }
     // On any thread.
     int countAnywhere(const QString& name) const { return count(name) + count(name + " (off main)"); }
-    void clear()
-    {
-        std::lock_guard lock(m_mutex);
-        m_lines.clear();
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    QStringList m_lines;
 };
 
 class RecordingService : public QMNetService, public std::enable_shared_from_this<RecordingService> {

@@ -5,8 +5,8 @@
 
 #include "QMCore/Encryption/tests/KeychainTestSupport.h"
 #include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"
+#include "QMCore/Support/QMISO8601.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
-#include "QMCore/SyncRecords/QMRecordDates.h"
 #include "QMCore/SyncRecords/QMSyncGlobals.h"
 #include "QMCore/SyncRecords/QMWebRecordCrypting.h"
 #include "QMCore/Timing/QMBlockThrottle.h"
@@ -217,7 +217,7 @@ TEST_F(QMCryptoKeySyncerTest, a_new_account_gets_its_first_record_by_post)
     for (const char* absent : { "id", "name", "parent_id", "sync_date", "deletion_requested" })
         EXPECT_FALSE(posted.contains(absent)) << absent;
     const std::optional<QDateTime> edited
-        = QMRecordDates::iso8601WithZDate(QString::fromStdString(posted["user_edit_date"].get<std::string>()));
+        = QMISO8601Parse(QString::fromStdString(posted["user_edit_date"].get<std::string>()), QMISO8601MillisecondsOffset);
     ASSERT_TRUE(edited);
     EXPECT_GE(*edited, before) << "the transfer's start";
     const nlohmann::json put = nlohmann::json::parse(requests[3].body.toStdString());

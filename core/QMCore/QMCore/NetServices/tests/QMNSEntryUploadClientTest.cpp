@@ -1,11 +1,13 @@
 #include "QMCore/NetServices/QMNSEntryUploadClient.h"
 #include "QMCore/DataModel/tests/QMTestStoreStack.h"
 #include "QMCore/NetServices/QMNSEntryUploadFile.h"
-#include "QMCore/NetServices/tests/QMFakeTimedQueueClock.h"
+#include "QMCore/Timing/tests/QMFakeClock.h"
 #include "QMCore/NetServices/tests/QMFakeURLSession.h"
 #include "QMCore/NetServices/tests/QMNSEntryUploadFakes.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/SyncRecords/QMSyncSettings.h"
+
+#include "platform/testsupport/CallRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,7 @@
 #include <QTemporaryDir>
 
 using namespace netservices_test;
+using timing_test::FakeClock;
 
 namespace entry_upload_client_test {
 
@@ -45,19 +48,14 @@ public:
     {
         return encryptor;
     }
-    void add(Report report)
+    void add(Report report) { reports.record(std::move(report)); }
+    std::vector<Report> all() const
     {
-        std::lock_guard lock(mutex);
-        reports.push_back(std::move(report));
-    }
-    std::vector<Report> all()
-    {
-        std::lock_guard lock(mutex);
-        return reports;
+        const QList<Report> all = reports.calls();
+        return { all.begin(), all.end() };
     }
     std::shared_ptr<FakeEncryptor> encryptor = std::make_shared<FakeEncryptor>();
-    std::mutex mutex;
-    std::vector<Report> reports;
+    testsupport::CallRecorder<Report> reports;
 };
 
 struct Fixture {
@@ -71,7 +69,7 @@ struct Fixture {
     explicit Fixture(bool ownBlocker = true)
     {
         QMNSEntryUploadClient::Options options;
-        options.sessionOptions = { std::make_shared<FakeTimedQueueClock>(), FakeURLSession::factory(&sessions) };
+        options.sessionOptions = { std::make_shared<FakeClock>(), FakeURLSession::factory(&sessions) };
         if (ownBlocker)
             options.syncBlocker = [this] { return blocked; };
         client = *QMNSEntryUploadClient::create(QMURLSessionConfiguration::defaultConfiguration(),

@@ -1,14 +1,15 @@
 #include "QMCore/NetServices/QMNSRequestThrottle.h"
-#include "QMCore/NetServices/tests/QMFakeTimedQueueClock.h"
+#include "QMCore/Timing/tests/QMFakeClock.h"
+
+#include "platform/testsupport/CallRecorder.h"
 
 #include <gtest/gtest.h>
 
 #include <QString>
 
-#include <mutex>
 #include <vector>
 
-using netservices_test::FakeTimedQueueClock;
+using timing_test::FakeClock;
 
 namespace request_throttle_test {
 
@@ -16,22 +17,20 @@ class Starter : public QMNSRequestThrottleDelegate<QString> {
 public:
     void requestThrottleStartRequest(QMNSRequestThrottle<QString>&, const QString& request) override
     {
-        std::lock_guard lock(m_mutex);
-        m_started.push_back(request);
+        m_started.record(request);
     }
-    std::vector<QString> started()
+    std::vector<QString> started() const
     {
-        std::lock_guard lock(m_mutex);
-        return m_started;
+        const QList<QString> started = m_started.calls();
+        return { started.begin(), started.end() };
     }
 
 private:
-    std::mutex m_mutex;
-    std::vector<QString> m_started;
+    testsupport::CallRecorder<QString> m_started;
 };
 
 struct Fixture {
-    std::shared_ptr<FakeTimedQueueClock> clock = std::make_shared<FakeTimedQueueClock>();
+    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
     std::shared_ptr<QMNSRequestThrottle<QString>> throttle = QMNSRequestThrottle<QString>::create(clock);
     std::shared_ptr<Starter> starter = std::make_shared<Starter>();
     Fixture() { throttle->setDelegate(starter); }
@@ -64,7 +63,7 @@ TEST(QMNSRequestThrottle, retry_interval_table)
         { 40, 300 },
         { 1000, 300 },
     };
-    auto throttle = QMNSRequestThrottle<QString>::create(std::make_shared<FakeTimedQueueClock>());
+    auto throttle = QMNSRequestThrottle<QString>::create(std::make_shared<FakeClock>());
     for (const auto& [attempt, seconds] : cases)
         EXPECT_EQ(throttle->retryIntervalForAttempt(attempt), seconds) << attempt;
 }

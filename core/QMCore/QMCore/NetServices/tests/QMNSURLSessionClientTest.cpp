@@ -1,5 +1,5 @@
 #include "QMCore/NetServices/QMNSURLSessionClient.h"
-#include "QMCore/NetServices/tests/QMFakeTimedQueueClock.h"
+#include "QMCore/Timing/tests/QMFakeClock.h"
 #include "QMCore/NetServices/tests/QMFakeURLSession.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +8,7 @@
 
 #include <mutex>
 
-using netservices_test::FakeTimedQueueClock;
+using timing_test::FakeClock;
 using netservices_test::FakeURLSession;
 
 namespace session_client_test {
@@ -53,7 +53,7 @@ public:
 };
 
 struct Fixture {
-    std::shared_ptr<FakeTimedQueueClock> clock = std::make_shared<FakeTimedQueueClock>();
+    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
     std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
     std::vector<std::shared_ptr<FakeURLSession>> sessions;
     std::shared_ptr<QMNSURLSessionClient> client;

@@ -1,46 +1,34 @@
 #include "QMCore/NetServices/QMTimedQueue.h"
-#include "QMCore/NetServices/tests/QMFakeTimedQueueClock.h"
+#include "QMCore/Timing/tests/QMFakeClock.h"
+
+#include "platform/testsupport/CallRecorder.h"
 
 #include <gtest/gtest.h>
 
 #include <QString>
 
-#include <condition_variable>
-#include <mutex>
 #include <vector>
 
-using netservices_test::FakeTimedQueueClock;
+using timing_test::FakeClock;
 
 namespace timed_queue_test {
 
 class Recorder : public QMTimedQueueDelegate<QString> {
 public:
-    void timedQueueHandleItem(QMTimedQueue<QString>&, const QString& item) override
+    void timedQueueHandleItem(QMTimedQueue<QString>&, const QString& item) override { m_items.record(item); }
+    std::vector<QString> items() const
     {
-        std::lock_guard lock(m_mutex);
-        m_items.push_back(item);
-        m_changed.notify_all();
+        const QList<QString> items = m_items.calls();
+        return { items.begin(), items.end() };
     }
-    std::vector<QString> items()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_items;
-    }
-    // Hang guard only: the test fails by its assertions, never by time.
-    bool waitForCount(size_t count)
-    {
-        std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::seconds(20), [&] { return m_items.size() >= count; });
-    }
+    bool waitForCount(size_t count) const { return m_items.waitForCount(qsizetype(count)); }
 
 private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::vector<QString> m_items;
+    testsupport::CallRecorder<QString> m_items;
 };
 
 struct Fixture {
-    std::shared_ptr<FakeTimedQueueClock> clock = std::make_shared<FakeTimedQueueClock>();
+    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
     std::shared_ptr<QMTimedQueue<QString>> queue = QMTimedQueue<QString>::create(clock);
     std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
     Fixture() { queue->setDelegate(recorder); }

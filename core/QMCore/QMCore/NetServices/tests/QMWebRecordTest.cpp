@@ -4,7 +4,7 @@
 
 #include "QMCore/Encryption/QMWebRecord.h"
 #include "QMCore/NetServices/QMCryptoKeySyncer.h"
-#include "QMCore/SyncRecords/QMRecordDates.h"
+#include "QMCore/Support/QMISO8601.h"
 #include "QMCore/SyncRecords/QMWebSyncSettings.h"
 #include "QMCore/Sync/tests/QMRecordSyncTestSupport.h"
 #include "QMCore/WebRecords/QMWebNamedRegion.h"
@@ -61,14 +61,14 @@ TEST(QMRecordDates, the_long_form_reads_and_writes_exactly)
         { "yesterday", "", "" },
     };
     for (const auto& c : cases) {
-        const std::optional<QDateTime> date = QMRecordDates::iso8601WithZDate(QString::fromLatin1(c.text));
+        const std::optional<QDateTime> date = QMISO8601Parse(QString::fromLatin1(c.text), QMISO8601MillisecondsOffset);
         if (!*c.instant) {
             EXPECT_FALSE(date) << c.text;
             continue;
         }
         ASSERT_TRUE(date) << c.text;
         EXPECT_EQ(*date, envelopeInstant(c.instant)) << c.text;
-        EXPECT_EQ(QMRecordDates::iso8601WithZString(*date), QString::fromLatin1(c.written)) << c.text;
+        EXPECT_EQ(QMISO8601MillisecondsString(*date), QString::fromLatin1(c.written)) << c.text;
     }
 }
 

@@ -2,7 +2,8 @@
 // with a server sync ID, updated under it, fetched, and listed per kind
 // after a cursor.
 #include "QMCore/Sync/tests/QMFakeSyncServerState.h"
-#include "QMCore/SyncRecords/QMRecordDates.h"
+
+#include "QMCore/Support/QMISO8601.h"
 
 namespace testsupport {
 
@@ -53,7 +54,7 @@ QMFakeReply QMFakeSyncServer::State::createRecord(const QByteArray& body, const 
     record.served["id"] = record.syncID.toStdString();
     if (name)
         record.served["name"] = name->toStdString();
-    record.served["sync_date"] = QMRecordDates::iso8601WithZString(now()).toStdString();
+    record.served["sync_date"] = QMISO8601MillisecondsString(now()).toStdString();
     record.sequence = ++recordSequence;
     const QString syncID = record.syncID;
     records.insert(syncID, std::move(record));
@@ -72,7 +73,7 @@ QMFakeReply QMFakeSyncServer::State::updateRecord(const QString& syncID, const Q
     served["id"] = syncID.toStdString();
     if (it->name)
         served["name"] = it->name->toStdString();
-    served["sync_date"] = QMRecordDates::iso8601WithZString(now()).toStdString();
+    served["sync_date"] = QMISO8601MillisecondsString(now()).toStdString();
     it->served = std::move(served);
     it->sequence = ++recordSequence;
     return fakeJSONReply(200, it->served);

@@ -2,7 +2,7 @@
 // events complete it, which status it reports, and its time-out on a clock
 // the test moves.
 
-#include "QMCore/NetServices/tests/QMFakeTimedQueueClock.h"
+#include "QMCore/Timing/tests/QMFakeClock.h"
 #include "QMCore/Sync/QMSyncCompletionHelper.h"
 #include "QMCore/WebClient/QMHTTPErrors.h"
 
@@ -38,8 +38,8 @@ struct RecordingDelegate : QMSyncCompletionHelperDelegate {
 };
 
 struct HelperFixture {
-    std::shared_ptr<netservices_test::FakeTimedQueueClock> clock
-        = std::make_shared<netservices_test::FakeTimedQueueClock>();
+    std::shared_ptr<timing_test::FakeClock> clock
+        = std::make_shared<timing_test::FakeClock>();
     std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
     std::vector<Status> reported;
 

@@ -2,7 +2,7 @@
 // action, the events every pending observer hears, and removal once an
 // observer has completed or timed out (on a clock the test moves).
 
-#include "QMCore/NetServices/tests/QMFakeTimedQueueClock.h"
+#include "QMCore/Timing/tests/QMFakeClock.h"
 #include "QMCore/Sync/QMSyncCompletionObservers.h"
 
 #include "platform/dispatch/DispatchQueue.h"
@@ -29,8 +29,8 @@ void drainMain(int rounds = 3)
 }
 
 struct ObserversFixture {
-    std::shared_ptr<netservices_test::FakeTimedQueueClock> clock
-        = std::make_shared<netservices_test::FakeTimedQueueClock>();
+    std::shared_ptr<timing_test::FakeClock> clock
+        = std::make_shared<timing_test::FakeClock>();
     int engineOperations = 1;
     std::shared_ptr<QMSyncCompletionObservers> observers
         = QMSyncCompletionObservers::create([this] { return engineOperations; }, clock);

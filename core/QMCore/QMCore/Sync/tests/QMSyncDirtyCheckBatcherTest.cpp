@@ -1,4 +1,4 @@
-#include "QMCore/NetServices/tests/QMFakeTimedQueueClock.h"
+#include "QMCore/Timing/tests/QMFakeClock.h"
 #include "QMCore/Sync/QMSyncDirtyCheckBatcher.h"
 
 #include <gtest/gtest.h>
@@ -17,8 +17,8 @@ QList<QMSyncEntryIdentifier> identifiers(int count, const QString& prefix = QStr
 }
 
 struct Batches {
-    std::shared_ptr<netservices_test::FakeTimedQueueClock> clock
-        = std::make_shared<netservices_test::FakeTimedQueueClock>();
+    std::shared_ptr<timing_test::FakeClock> clock
+        = std::make_shared<timing_test::FakeClock>();
     std::atomic<bool> off = false;
     std::vector<int> sizes;
     std::shared_ptr<QMSyncDirtyCheckBatcher> batcher = QMSyncDirtyCheckBatcher::create(

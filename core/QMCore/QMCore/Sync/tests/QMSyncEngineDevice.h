@@ -10,7 +10,7 @@
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/NetServices/QMNetServicesSettings.h"
 #include "QMCore/NetServices/QMNetServicesStatus.h"
-#include "QMCore/NetServices/tests/QMFakeTimedQueueClock.h"
+#include "QMCore/Timing/tests/QMFakeClock.h"
 #include "QMCore/Sync/QMSyncEngine.h"
 #include "QMCore/Sync/tests/QMFakeSyncServer.h"
 #include "QMCore/Sync/tests/QMSyncRealCollaborators.h"
@@ -147,8 +147,8 @@ struct Device {
     QTemporaryDir directory;
     std::shared_ptr<crypto_test::MemoryKeyStore> keys = std::make_shared<crypto_test::MemoryKeyStore>();
     std::shared_ptr<RealCollaboratorsFactory> factory = std::make_shared<RealCollaboratorsFactory>();
-    std::shared_ptr<netservices_test::FakeTimedQueueClock> clock
-        = std::make_shared<netservices_test::FakeTimedQueueClock>();
+    std::shared_ptr<timing_test::FakeClock> clock
+        = std::make_shared<timing_test::FakeClock>();
     QMNetServicesSettings settings;
     // Shared with the engine's environment.
     std::shared_ptr<QMNetServicesStatus> boardOwner = sync_device_support::makeDeviceStatusBoard();

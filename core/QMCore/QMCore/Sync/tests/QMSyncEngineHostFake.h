@@ -9,6 +9,8 @@
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/Sync/QMSyncEngineParts.h"
 
+#include "platform/testsupport/CallRecorder.h"
+
 #include <QStringList>
 
 #include <mutex>
@@ -106,19 +108,10 @@ public:
         });
     }
 
-    QStringList calls() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_calls;
-    }
+    QStringList calls() const { return m_calls.calls(); }
     QStringList callsStartingWith(const QString& prefix) const
     {
-        QStringList matching;
-        for (const QString& call : calls()) {
-            if (call.startsWith(prefix))
-                matching.append(call);
-        }
-        return matching;
+        return m_calls.matching([&](const QString& call) { return call.startsWith(prefix); });
     }
     platform::ManagedObjectContext& context() { return *m_context; }
     // The board's entry upload and download states as it prints them
@@ -145,18 +138,14 @@ private:
             return rest.mid(download + 5).chopped(1);
         return rest.left(download).section(QLatin1Char('-'), 1);
     }
-    void record(const QString& call)
-    {
-        std::lock_guard lock(m_mutex);
-        m_calls.append(call);
-    }
+    void record(const QString& call) { m_calls.record(call); }
 
     mutable std::mutex m_mutex;
     platform::OperationQueue m_queue;
     std::shared_ptr<platform::ManagedObjectContext> m_context;
     std::shared_ptr<QMSyncCryptoService> m_crypto;
     std::shared_ptr<QMNetServicesStatus> m_status;
-    QStringList m_calls;
+    testsupport::CallRecorder<QString> m_calls;
 };
 
 } // namespace engine_test

@@ -10,7 +10,7 @@
 #include "QMCore/NetServices/QMNetServicesSettings.h"
 #include "QMCore/NetServices/QMNetServicesStatus.h"
 #include "QMCore/NetServices/QMNetworkMonitor.h"
-#include "QMCore/NetServices/tests/QMFakeTimedQueueClock.h"
+#include "QMCore/Timing/tests/QMFakeClock.h"
 #include "QMCore/NetServices/tests/QMFakeURLSession.h"
 #include "QMCore/NetServices/tests/QMNSEntryUploadFakes.h"
 #include "QMCore/Sync/QMBlockOperation.h"
@@ -22,6 +22,7 @@
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/OperationQueue.h"
+#include "platform/testsupport/CallRecorder.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
@@ -34,36 +35,13 @@
 namespace sync_engine_test {
 
 // Every call the collaborators receive, in order.
-class CallLog {
+class CallLog : public testsupport::CallRecorder<QString> {
 public:
-    void add(const QString& call)
-    {
-        std::lock_guard lock(m_mutex);
-        m_calls.append(call);
-    }
-    QStringList calls() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_calls;
-    }
+    void add(const QString& call) { record(call); }
     QStringList matching(const QString& prefix) const
     {
-        QStringList found;
-        for (const QString& call : calls()) {
-            if (call.startsWith(prefix))
-                found.append(call);
-        }
-        return found;
+        return CallRecorder::matching([&](const QString& call) { return call.startsWith(prefix); });
     }
-    void clear()
-    {
-        std::lock_guard lock(m_mutex);
-        m_calls.clear();
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    QStringList m_calls;
 };
 
 class RecordingMediaClient : public QMSyncEngineMediaClient {
@@ -210,7 +188,7 @@ public:
         if (entryUploadError)
             return *entryUploadError;
         QMNSEntryUploadClient::Options options;
-        options.sessionOptions = { std::make_shared<netservices_test::FakeTimedQueueClock>(),
+        options.sessionOptions = { std::make_shared<timing_test::FakeClock>(),
                                    netservices_test::FakeURLSession::factory(&sessions) };
         options.syncBlocker = [] { return std::optional<QMError>(); };
         return QMNSEntryUploadClient::create(QMURLSessionConfiguration::defaultConfiguration(), directory,
@@ -318,8 +296,8 @@ protected:
     CallLog log;
     std::shared_ptr<RecordingFactory> factory = std::make_shared<RecordingFactory>(log);
     std::shared_ptr<FakeNetworkMonitor> monitor = std::make_shared<FakeNetworkMonitor>();
-    std::shared_ptr<netservices_test::FakeTimedQueueClock> clock
-        = std::make_shared<netservices_test::FakeTimedQueueClock>();
+    std::shared_ptr<timing_test::FakeClock> clock
+        = std::make_shared<timing_test::FakeClock>();
     QMNetServicesSettings settings;
     // Shared with the engine's environment.
     std::shared_ptr<QMNetServicesStatus> boardOwner = sync_device_support::makeDeviceStatusBoard();

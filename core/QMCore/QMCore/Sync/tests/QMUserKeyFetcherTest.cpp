@@ -9,6 +9,8 @@
 #include "QMCore/WebClient/QMWebClient.h"
 #include "QMCore/WebClient/tests/QMFakeHTTPSServer.h"
 
+#include "platform/testsupport/CallRecorder.h"
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -51,20 +53,16 @@ class Outcomes {
 public:
     QMUserKeyFetcher::Completion completion()
     {
-        return [this](const QMUserKeyFetcher::UserKeyResult& result) {
-            std::lock_guard lock(m_mutex);
-            m_results.push_back(result);
-        };
+        return [this](const QMUserKeyFetcher::UserKeyResult& result) { m_results.record(result); };
     }
     std::vector<QMUserKeyFetcher::UserKeyResult> results() const
     {
-        std::lock_guard lock(m_mutex);
-        return m_results;
+        const QList<QMUserKeyFetcher::UserKeyResult> results = m_results.calls();
+        return { results.begin(), results.end() };
     }
 
 private:
-    mutable std::mutex m_mutex;
-    std::vector<QMUserKeyFetcher::UserKeyResult> m_results;
+    testsupport::CallRecorder<QMUserKeyFetcher::UserKeyResult> m_results;
 };
 
 class QMUserKeyFetcherTest : public keychain_test::SharedKeychainTest {

@@ -3,8 +3,8 @@
 #include "QMCore/Encryption/QMDataDigests.h"
 #include "QMCore/Encryption/tests/JournalKeyCheckTestSupport.h"
 #include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"
+#include "QMCore/Support/QMBase64.h"
 #include "QMCore/Sync/tests/QMSyncLogCapture.h"
-#include "QMCore/SyncRecords/QMJSONPrimitives.h"
 
 #include <gtest/gtest.h>
 
@@ -138,7 +138,7 @@ TEST(SignatureChecker, a_pending_participant_checks_with_the_owners_invitation_k
     swappedKey.publicKey = publicPEM(stranger);
     QMWebPendingParticipant notSignedByOwner = joiner();
     notSignedByOwner.encryptedInvitationKeySignatureByOwner = base64(
-        cryptor(stranger).signData(*QMJSONDecodeStrictBase64(notSignedByOwner.encryptedInvitationKey->toStdString())));
+        cryptor(stranger).signData(*QMBase64Decode(notSignedByOwner.encryptedInvitationKey)));
     QMWebPendingParticipant undecodableKey = joiner();
     undecodableKey.encryptedInvitationKey = QStringLiteral("%%%");
     QMWebPendingParticipant noSignature = joiner();

@@ -1,15 +1,20 @@
-#include "QMCore/NetServices/QMTimedQueueClock.h"
+#include "QMCore/Timing/QMClock.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/DispatchTimer.h"
 
-#include <chrono>
+#include <algorithm>
 #include <mutex>
 #include <optional>
 
 namespace {
 
-class SystemTimer : public QMTimedQueueTimer {
+platform::DispatchQueue backgroundQueue()
+{
+    return platform::DispatchQueue::global(platform::QualityOfService::Background);
+}
+
+class SystemTimer : public QMClockTimer {
 public:
     explicit SystemTimer(std::function<void()> handler)
         : m_handler(std::make_shared<std::function<void()>>(std::move(handler)))
@@ -59,12 +64,11 @@ private:
             return;
         const qint64 delayMs = std::max<qint64>(0, QDateTime::currentDateTimeUtc().msecsTo(*m_fireDate));
         std::weak_ptr<std::function<void()>> handler = m_handler;
-        m_timer.emplace(
-            platform::DispatchTimer::oneShot(platform::DispatchQueue::global(platform::QualityOfService::Background),
-                std::chrono::milliseconds(delayMs), [handler] {
-                    if (auto strong = handler.lock())
-                        (*strong)();
-                }));
+        m_timer.emplace(platform::DispatchTimer::oneShot(backgroundQueue(), std::chrono::milliseconds(delayMs),
+            [handler] {
+                if (auto strong = handler.lock())
+                    (*strong)();
+            }));
         m_timer->start();
     }
 
@@ -84,10 +88,15 @@ private:
     bool m_cancelled = false;
 };
 
-class SystemClock : public QMTimedQueueClock {
+class SystemClock : public QMClock {
 public:
     QDateTime now() const override { return QDateTime::currentDateTimeUtc(); }
-    std::unique_ptr<QMTimedQueueTimer> makeTimer(std::function<void()> handler) override
+    TimePoint monotonicNow() const override { return std::chrono::steady_clock::now(); }
+    void schedule(TimePoint at, std::function<void()> block) override
+    {
+        backgroundQueue().after(at - std::chrono::steady_clock::now(), std::move(block));
+    }
+    std::unique_ptr<QMClockTimer> makeTimer(std::function<void()> handler) override
     {
         return std::make_unique<SystemTimer>(std::move(handler));
     }
@@ -95,8 +104,8 @@ public:
 
 } // namespace
 
-std::shared_ptr<QMTimedQueueClock> QMTimedQueueClock::system()
+std::shared_ptr<QMClock> QMClock::system()
 {
-    static const std::shared_ptr<QMTimedQueueClock> clock = std::make_shared<SystemClock>();
+    static const std::shared_ptr<QMClock> clock = std::make_shared<SystemClock>();
     return clock;
 }

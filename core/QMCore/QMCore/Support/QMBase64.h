@@ -1,0 +1,27 @@
+#pragma once
+// Standard Base64 (the "+/" alphabet, padded to a multiple of four
+// characters, no line breaks): the one strict reader and the one writer of
+// the byte buffers the system keeps and sends as text.
+//
+// The reader takes exactly what the writer writes and refuses everything
+// else: a length that is not a multiple of four, any character outside the
+// alphabet (spaces, line breaks, the URL-safe "-" and "_", non-ASCII), and
+// "=" anywhere but as one or two final characters. The empty text is the
+// empty buffer. Readers that a format asks to be lenient (ignoring
+// characters outside the alphabet) use Qt's decoder directly and say so.
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <optional>
+#include <string>
+
+std::optional<QByteArray> QMBase64Decode(QByteArrayView text);
+std::optional<QByteArray> QMBase64Decode(const QString& text);
+std::optional<QByteArray> QMBase64Decode(const std::string& text);
+// Absent text reads as absent.
+std::optional<QByteArray> QMBase64Decode(const std::optional<QString>& text);
+
+QByteArray QMBase64Encode(const QByteArray& bytes);
+QString QMBase64EncodeText(const QByteArray& bytes);

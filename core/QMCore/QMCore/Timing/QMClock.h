@@ -1,0 +1,50 @@
+#pragma once
+// The time source of the timed retry queues, the request throttle and the
+// log upload queue: the wall clock, a monotonic clock for back-off that a
+// change of the system date cannot move, blocks run once a monotonic time
+// has come, and one-shot timers set for a wall-clock date. The system clock
+// runs its blocks and timers on the low-priority background queue; tests
+// give a clock they move by hand (`tests/QMFakeClock.h`), so back-off delays
+// are checked without waiting for them.
+
+#include <QDateTime>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+// A one-shot timer. It calls its handler once the date set last has come,
+// unless it is suspended, set again or cancelled first. Any thread.
+class QMClockTimer {
+public:
+    virtual ~QMClockTimer() = default;
+    // Arms the timer for `fireDate` (a date in the past fires at once),
+    // replacing the date set before.
+    virtual void setFireDate(const QDateTime& fireDate) = 0;
+    // A suspended timer keeps its date but does not fire; resume() fires it
+    // at once when the date has passed meanwhile.
+    virtual void suspend() = 0;
+    virtual void resume() = 0;
+    // Stops the timer for good.
+    virtual void cancel() = 0;
+};
+
+class QMClock {
+public:
+    using TimePoint = std::chrono::steady_clock::time_point;
+
+    virtual ~QMClock() = default;
+    // The wall clock, in UTC.
+    virtual QDateTime now() const = 0;
+    virtual TimePoint monotonicNow() const = 0;
+    // Runs `block` once `at` has come, on a thread of the clock's choosing;
+    // the block is kept (with what it holds) until then.
+    virtual void schedule(TimePoint at, std::function<void()> block) = 0;
+    // A new timer, not armed and not suspended, that calls `handler` from a
+    // thread of the clock's choosing.
+    virtual std::unique_ptr<QMClockTimer> makeTimer(std::function<void()> handler) = 0;
+
+    // QDateTime::currentDateTimeUtc(), steady_clock, and dispatch timers on
+    // the background queue.
+    static std::shared_ptr<QMClock> system();
+};
