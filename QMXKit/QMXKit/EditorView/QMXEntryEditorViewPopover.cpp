@@ -50,6 +50,10 @@ QMXAssistantEditorPopover* QMXEntryEditorView::assistantPopover()
         if (self)
             self->syncSelectionToRightSideFromStyleChangeIfNeeded();
     });
+    m_assistantPopover->controller()->setInsertImageRequest([self](platform::TextRange range) {
+        if (self)
+            self->insertImagesChosenFromFiles(range);
+    });
     m_assistantPopoverPrefObserver = QMXPrefs::sharedPrefs().addObserverForProperty(QStringLiteral("showTextToolbar"),
         [self](QMPrefsAbstract*, const QString&) {
             // On the main queue: the preference may change on any thread.
