@@ -74,12 +74,19 @@ QWidget* QMXAssistantEditorController::loadView()
     m_lineBreakButton = button(QString(QChar(0x21B5)),
         QMXKitLocalizedString(QStringLiteral("Line Break"), QStringLiteral("Tooltip of the format popover's button that adds a line break after the selected text.")),
         [this] { lineBreakClicked(); });
-    m_insertImageButton = button(QString(QChar(0x25A3)),
+    m_insertImageButton = button(QStringLiteral("\U0001F5BC\uFE0F"),
         QMXKitLocalizedString(QStringLiteral("Insert Image..."), QStringLiteral("Tooltip of the format popover's button that adds images from files.")),
         [this] { insertImageClicked(); });
     m_emojiButton = button(QStringLiteral("\U0001F642"),
         QMXKitLocalizedString(QStringLiteral("Emoji"), QStringLiteral("Tooltip of the format popover's button that opens the emoji picker.")),
         [this] { emojiClicked(); });
+    // Coloured pictures, as wide as the other buttons (the colour font
+    // measures its glyphs wider than it draws them).
+    const QSize buttonSize(30, m_boldButton->sizeHint().height());
+    for (QToolButton* pictured : { m_insertImageButton.data(), m_emojiButton.data() }) {
+        pictured->setFont(QMXEmojiPicker::emojiFont(pictured->font()));
+        pictured->setFixedSize(buttonSize);
+    }
     return view;
 }
 

@@ -18,13 +18,13 @@ QMXEmojiPicker::QMXEmojiPicker(QWidget* parent)
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(6, 6, 6, 6);
     grid->setSpacing(2);
-    QFont emojiFont = font();
-    emojiFont.setPointSizeF(emojiFont.pointSizeF() * 1.4);
+    QFont shown = emojiFont(font());
+    shown.setPointSizeF(shown.pointSizeF() * 1.4);
     const QStringList emoji = offeredEmoji();
     for (int i = 0; i < emoji.size(); ++i) {
         auto* button = new QToolButton(this);
         button->setText(emoji[i]);
-        button->setFont(emojiFont);
+        button->setFont(shown);
         button->setAutoRaise(true);
         button->setFocusPolicy(Qt::NoFocus);
         button->setFixedSize(34, 34);
@@ -55,6 +55,15 @@ QStringList QMXEmojiPicker::offeredEmoji()
         QStringLiteral("\U0001F4DA"), QStringLiteral("\u270F\uFE0F"), QStringLiteral("\U0001F4F7"), QStringLiteral("\U0001F3B5"),
     };
     return emoji;
+}
+
+QFont QMXEmojiPicker::emojiFont(const QFont& base)
+{
+    QFont font = base;
+    QStringList families { QStringLiteral("Noto Color Emoji") };
+    families += base.families().isEmpty() ? QStringList { base.family() } : base.families();
+    font.setFamilies(families);
+    return font;
 }
 
 QToolButton* QMXEmojiPicker::buttonForEmoji(const QString& emoji) const

@@ -6,6 +6,7 @@
 //
 // Main thread only.
 
+#include <QFont>
 #include <QFrame>
 #include <QList>
 
@@ -22,6 +23,10 @@ public:
     QToolButton* buttonForEmoji(const QString& emoji) const;
     // Shows the picker just below `anchor` (kept on its screen).
     void popupBelow(QWidget* anchor);
+    // `base` drawing emoji in colour where a colour emoji font is installed
+    // (else the system's fallback): text fonts that have a few emoji
+    // outlines would otherwise mix black and coloured ones.
+    static QFont emojiFont(const QFont& base);
 
 signals:
     void emojiChosen(const QString& emoji);
