@@ -15,6 +15,7 @@
 QMXAssistantEditorController::QMXAssistantEditorController(QObject* parent)
     : platform::ViewController(parent)
 {
+    registerAction(QStringLiteral("cancelOperation:"), [this](const platform::ActionSender&) { cancelOperation(); });
 }
 
 QMXAssistantEditorController::~QMXAssistantEditorController() = default;

@@ -66,6 +66,8 @@ public:
     // The popover takes the size the buttons need.
     void updateAvailableFunctions();
     void requestClose();
+    // Escape: the popover closes ("cancelOperation:").
+    void cancelOperation() { requestClose(); }
     void informOfApplyingStyle();
 
     void boldClicked();

@@ -243,6 +243,10 @@ public:
     // it when the selection collapses, unless the user made it stay.
     void updateAssistantEditorPopup();
     bool aMenuIsOpen() const { return m_aMenuIsOpen; }
+    // While the popover shows, Escape in the text ("cancelOperation:")
+    // closes it instead of going on to the host.
+    bool respondsToAction(const QString& action) const override;
+    bool performAction(const QString& action, const platform::ActionSender& sender) override;
 
     // ---- Images chosen from files (QMXEntryEditorViewImageFiles.cpp) ----
     // Asks the user for image files (parent: the view's window); none when

@@ -379,3 +379,26 @@ TEST(QMXAssistantEditorPopover, it_never_takes_the_keyboard)
     QMXAssistantEditorPopover popover;
     EXPECT_FALSE(popover.acceptsFirstResponder());
 }
+
+TEST(QMXAssistantEditorPopover, escape_in_the_text_closes_the_shown_popover_and_otherwise_goes_on)
+{
+    EditorWindow w;
+    platform::uitest::FakeUiClock clock;
+    w.editor->setClock(&clock);
+    w.editor->setString(QStringLiteral("Walked along the river"));
+    EditorWindow::settle();
+    QMXPrefs::sharedPrefs().setShowTextToolbar(true);
+    const QString escape = QStringLiteral("cancelOperation:");
+    EXPECT_FALSE(w.editor->respondsToAction(escape)) << "no popover yet";
+
+    w.editor->setSelectedRange(platform::TextRange(7, 5));
+    clock.advance(std::chrono::milliseconds(150));
+    QMXAssistantEditorPopover* popover = w.editor->currentAssistantPopover();
+    ASSERT_TRUE(popover && popover->isShown());
+    EXPECT_TRUE(w.editor->respondsToAction(escape));
+    QTest::keyClick(&w.textView(), Qt::Key_Escape);
+    EXPECT_FALSE(popover->isShown());
+    EXPECT_EQ(w.editor->selectedRange(), platform::TextRange(7, 5)) << "the selection stays";
+    EXPECT_FALSE(w.editor->respondsToAction(escape)) << "with the popover closed Escape is the host's";
+    EXPECT_FALSE(w.editor->performAction(escape, platform::ActionSender()));
+}
