@@ -12,7 +12,7 @@ PACKAGES=(
   libheif-dev libexiv2-dev qt6-pdf-dev libpoppler-qt6-dev qt6-positioning-dev libgeographiclib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   dbus dbus-bin libsecret-1-dev gnome-keyring libqrencode-dev
-  fonts-dejavu-core fonts-lato fonts-open-sans fonts-roboto fonts-anonymous-pro fontconfig
+  fonts-dejavu-core fonts-lato fonts-open-sans fonts-roboto fonts-anonymous-pro fonts-noto-color-emoji fontconfig
   libhunspell-dev hunspell-en-us
   qt6-qpa-plugins xvfb xdotool xclip
   qt6-multimedia-dev

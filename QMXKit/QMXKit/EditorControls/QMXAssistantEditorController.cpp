@@ -1,16 +1,21 @@
 #include "QMXKit/EditorControls/QMXAssistantEditorController.h"
 
 #include "QMXKit/EditorControls/QMXAssistantEditorPopover.h"
+#include "QMXKit/EditorControls/QMXEmojiPicker.h"
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 
 #include "QMCore/Editor/QMEditorRichContentMutator.h"
+#include "QMCore/Editor/QMTextStorage.h"
 
 #include <QHBoxLayout>
+
+#include <algorithm>
 #include <QToolButton>
 
 QMXAssistantEditorController::QMXAssistantEditorController(QObject* parent)
     : platform::ViewController(parent)
 {
+    registerAction(QStringLiteral("cancelOperation:"), [this](const platform::ActionSender&) { cancelOperation(); });
 }
 
 QMXAssistantEditorController::~QMXAssistantEditorController() = default;
@@ -67,6 +72,22 @@ QWidget* QMXAssistantEditorController::loadView()
     m_checkButton = button(QString(QChar(0x2611)),
         QMXKitLocalizedString(QStringLiteral("Check List"), QStringLiteral("Menu item that will make the selected text a check list.")),
         [this] { checkClicked(); });
+    m_lineBreakButton = button(QString(QChar(0x21B5)),
+        QMXKitLocalizedString(QStringLiteral("Line Break"), QStringLiteral("Tooltip of the format popover's button that adds a line break after the selected text.")),
+        [this] { lineBreakClicked(); });
+    m_insertImageButton = button(QStringLiteral("\U0001F5BC\uFE0F"),
+        QMXKitLocalizedString(QStringLiteral("Insert Image..."), QStringLiteral("Tooltip of the format popover's button that adds images from files.")),
+        [this] { insertImageClicked(); });
+    m_emojiButton = button(QStringLiteral("\U0001F642"),
+        QMXKitLocalizedString(QStringLiteral("Emoji"), QStringLiteral("Tooltip of the format popover's button that opens the emoji picker.")),
+        [this] { emojiClicked(); });
+    // Coloured pictures, as wide as the other buttons (the colour font
+    // measures its glyphs wider than it draws them).
+    const QSize buttonSize(30, m_boldButton->sizeHint().height());
+    for (QToolButton* pictured : { m_insertImageButton.data(), m_emojiButton.data() }) {
+        pictured->setFont(QMXEmojiPicker::emojiFont(pictured->font()));
+        pictured->setFixedSize(buttonSize);
+    }
     return view;
 }
 
@@ -145,4 +166,52 @@ void QMXAssistantEditorController::checkClicked()
     informOfApplyingStyle();
     if (m_contentMutator)
         m_contentMutator->applyTask(m_textRange);
+}
+
+void QMXAssistantEditorController::insertAfterRange(const QString& text, const QString& actionName)
+{
+    if (!m_contentMutator)
+        return;
+    const qsizetype end = std::min(m_textRange.location + m_textRange.length, m_contentMutator->textStorage().length());
+    const platform::TextAttributes typing = m_contentMutator->textStorage().suggestedTypingAttributesForInsertionLocation(end);
+    m_contentMutator->replaceContentInRange(platform::TextRange(end, 0), platform::AttributedString(text, typing), actionName);
+    m_contentMutator->safelySelectLocation(end + text.size());
+}
+
+void QMXAssistantEditorController::lineBreakClicked()
+{
+    // The soft break of Shift-Return: the next text stays in the same paragraph.
+    insertAfterRange(QString(QChar(0x2028)),
+        QMXKitLocalizedString(QStringLiteral("Insert Line Break"), QStringLiteral("Undo action name of a line break added from the format popover.")));
+}
+
+void QMXAssistantEditorController::insertImageClicked()
+{
+    const InsertImageHandler request = m_insertImageRequest;
+    const platform::TextRange range = m_textRange;
+    // Closed first: the file chooser takes the screen.
+    requestClose();
+    if (request)
+        request(range);
+}
+
+void QMXAssistantEditorController::emojiClicked()
+{
+    if (!m_emojiPicker) {
+        m_emojiPicker = new QMXEmojiPicker(view());
+        QPointer<QMXAssistantEditorController> self(this);
+        connect(m_emojiPicker, &QMXEmojiPicker::emojiChosen, this, [self](const QString& emoji) {
+            if (self)
+                self->insertEmoji(emoji);
+        });
+    }
+    m_emojiPicker->popupBelow(m_emojiButton);
+}
+
+void QMXAssistantEditorController::insertEmoji(const QString& emoji)
+{
+    if (emoji.isEmpty())
+        return;
+    insertAfterRange(emoji,
+        QMXKitLocalizedString(QStringLiteral("Insert Emoji"), QStringLiteral("Undo action name of an emoji added from the format popover.")));
 }

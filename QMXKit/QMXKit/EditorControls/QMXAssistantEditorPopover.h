@@ -35,6 +35,8 @@ public:
     bool hasPendingShow() const { return m_delayTimer && m_delayTimer->isActive(); }
     // Closes it and drops a pending show.
     void close();
+    // Never: the keyboard stays with the editor.
+    bool acceptsFirstResponder() const override { return false; }
 
 protected:
     void popoverWillShow() override;

@@ -25,7 +25,8 @@ constexpr double embeddedTextMaxHeight = 700;
 } // namespace
 
 QMXEditorEmbeddedTextView::QMXEditorEmbeddedTextView(const QRect& frame)
-    : m_text(new QMXLinkTextView(this))
+    : QMXEmbeddedContentView(700, false, true)
+    , m_text(new QMXLinkTextView(this))
 {
     setGeometry(frame);
     setMaximumHeight(int(embeddedTextMaxHeight));
@@ -36,33 +37,10 @@ QMXEditorEmbeddedTextView::QMXEditorEmbeddedTextView(const QRect& frame)
     m_text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
-void QMXEditorEmbeddedTextView::addToContainerView()
+void QMXEditorEmbeddedTextView::embeddedContentDidChange(const std::shared_ptr<const QMTextEmbeddedContent>&)
 {
-    if (!m_containerView)
-        return;
-    setParent(m_containerView);
-    show();
-}
-
-void QMXEditorEmbeddedTextView::removeFromSuperview()
-{
-    hide();
-    setParent(nullptr);
-}
-
-void QMXEditorEmbeddedTextView::setEmbeddedContent(std::shared_ptr<const QMTextEmbeddedContent> content)
-{
-    m_content = std::move(content);
-    m_needsUpdateStyle = true;
+    setNeedsUpdateStyle(true);
     showContent();
-}
-
-void QMXEditorEmbeddedTextView::setPreferredMaxLayoutWidth(double width)
-{
-    if (width == m_maxWidth)
-        return;
-    m_maxWidth = width;
-    m_needsUpdateStyle = true;
 }
 
 QString QMXEditorEmbeddedTextView::shownText() const { return m_text->textStorage()->string(); }
@@ -71,8 +49,8 @@ void QMXEditorEmbeddedTextView::showContent()
 {
     QStringList parts;
     bool code = false;
-    if (m_content) {
-        for (const QMEmbeddedURLRef& url : m_content->embeddedURLs()) {
+    if (embeddedContent()) {
+        for (const QMEmbeddedURLRef& url : embeddedContent()->embeddedURLs()) {
             if (url->urlType() == QMEmbeddedURLTypeRenderableCodeBlock) {
                 code = true;
                 parts << url->embeddableMarkdownString().toHtmlEscaped();
@@ -90,17 +68,17 @@ void QMXEditorEmbeddedTextView::showContent()
 
 void QMXEditorEmbeddedTextView::updateStyle()
 {
-    m_needsUpdateStyle = false;
-    if (!m_styleHandler)
+    setNeedsUpdateStyle(false);
+    if (!updateStyleHandler())
         return;
     // The text's height at the column's width, within the padding.
-    m_text->setFixedWidth(std::max(40, int(m_maxWidth) - 2 * embeddedTextPadding));
+    m_text->setFixedWidth(std::max(40, int(preferredMaxLayoutWidth()) - 2 * embeddedTextPadding));
     m_text->ensureLayout();
     const double textHeight = m_text->documentSize().height();
     const double height = std::min(embeddedTextMaxHeight, std::ceil(textHeight) + 2 * embeddedTextPadding);
     m_text->setMinimumWidth(0);
     m_text->setMaximumWidth(QWIDGETSIZE_MAX);
-    m_styleHandler([height](QMMutableTextEmbeddedContentStyle& style) { style.setSize(QSizeF(-1, height)); });
+    applyStyle([height](QMMutableTextEmbeddedContentStyle& style) { style.setSize(QSizeF(-1, height)); });
 }
 
 void QMXEditorEmbeddedTextView::paintEvent(QPaintEvent*)

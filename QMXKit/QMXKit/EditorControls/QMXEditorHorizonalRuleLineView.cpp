@@ -13,49 +13,23 @@ constexpr double horizontalRuleBoxHeight = 20;
 } // namespace
 
 QMXEditorHorizonalRuleLineView::QMXEditorHorizonalRuleLineView(const QRect& frame)
+    : QMXEmbeddedContentView(700, false, true)
 {
     setGeometry(frame);
     setMaximumHeight(700);
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void QMXEditorHorizonalRuleLineView::addToContainerView()
+void QMXEditorHorizonalRuleLineView::embeddedContentDidChange(const std::shared_ptr<const QMTextEmbeddedContent>&)
 {
-    if (!m_containerView)
-        return;
-    setParent(m_containerView);
-    show();
-}
-
-void QMXEditorHorizonalRuleLineView::removeFromSuperview()
-{
-    hide();
-    setParent(nullptr);
-}
-
-void QMXEditorHorizonalRuleLineView::setEmbeddedContent(std::shared_ptr<const QMTextEmbeddedContent> content)
-{
-    m_content = std::move(content);
-    m_needsUpdateStyle = true;
-}
-
-void QMXEditorHorizonalRuleLineView::setPreferredMaxLayoutWidth(double width)
-{
-    if (width == m_maxWidth)
-        return;
-    m_maxWidth = width;
-    m_needsUpdateStyle = true;
+    setNeedsUpdateStyle(true);
 }
 
 void QMXEditorHorizonalRuleLineView::updateStyle()
 {
-    m_needsUpdateStyle = false;
-    if (!m_styleHandler)
-        return;
+    setNeedsUpdateStyle(false);
     // The whole width of the column (-1), one box high.
-    m_styleHandler([](QMMutableTextEmbeddedContentStyle& style) {
-        style.setSize(QSizeF(-1, horizontalRuleBoxHeight));
-    });
+    applyStyle([](QMMutableTextEmbeddedContentStyle& style) { style.setSize(QSizeF(-1, horizontalRuleBoxHeight)); });
 }
 
 void QMXEditorHorizonalRuleLineView::paintEvent(QPaintEvent*)

@@ -36,6 +36,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -242,6 +243,21 @@ public:
     // it when the selection collapses, unless the user made it stay.
     void updateAssistantEditorPopup();
     bool aMenuIsOpen() const { return m_aMenuIsOpen; }
+    // While the popover shows, Escape in the text ("cancelOperation:")
+    // closes it instead of going on to the host.
+    bool respondsToAction(const QString& action) const override;
+    bool performAction(const QString& action, const platform::ActionSender& sender) override;
+
+    // ---- Images chosen from files (QMXEntryEditorViewImageFiles.cpp) ----
+    // Asks the user for image files (parent: the view's window); none when
+    // the user cancels.
+    using ImageFileChooser = std::function<QStringList(QWidget* parent)>;
+    // The file dialog by default; tests give their own.
+    void setImageFileChooser(ImageFileChooser chooser);
+    // The chosen images become photos of the entry below the paragraph at
+    // the end of `range`, as a drop of those files would bring them (the
+    // entry may not be edited: the alert, nothing added).
+    void insertImagesChosenFromFiles(platform::TextRange range);
 
     // ---- Embedded media (QMXEntryEditorViewMedia.cpp) ----
     using EmbeddedContentRef = std::shared_ptr<const QMTextEmbeddedContent>;
@@ -376,8 +392,9 @@ private:
     void passMediaDownloadProgressOn();
     void hideInsertionIndicator();
     QPointF dragLocationInView(const platform::DraggingInfo& info) const;
-    // Shows the uneditable-entry alert for an entry that may not be edited;
-    // true when it did (the edit is refused).
+    // True when the entry or the loaded text may not be edited now (the
+    // edit is refused); a read-only entry in a shown window gets the
+    // uneditable-entry alert.
     bool refuseEditsOfUneditableEntry();
     void animationFrame();
 
@@ -408,6 +425,7 @@ private:
     std::unique_ptr<QMXAssistantEditorPopover> m_assistantPopover;
     std::shared_ptr<QM_PFBlockObserver> m_assistantPopoverPrefObserver;
     bool m_aMenuIsOpen = false;
+    ImageFileChooser m_imageFileChooser;
     QString m_imageVariant = QMCacheImageTypeOriginal;
     double m_fontScalingFactor = 1;
     std::optional<QFont> m_font;

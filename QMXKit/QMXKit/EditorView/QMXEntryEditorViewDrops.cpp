@@ -4,6 +4,7 @@
 
 #include "QMXKit/EditorView/QMXEntryEditorView.h"
 
+#include "QMXKit/Alerts/QMXAlert.h"
 #include "QMXKit/EditorText/QMXEditorTextView.h"
 #include "QMXKit/EditorView/QMXEntriesFilterHost.h"
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
@@ -22,6 +23,7 @@
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Editor/QMTextEmbeddedContent.h"
 #include "QMCore/Tags/QMTag.h"
+#include "QMCore/Types/QMLoggedMediaSource.h"
 
 #include "platform/text/TextValues.h"
 #include "platform/ui/Dragging.h"
@@ -34,9 +36,6 @@
 #include <QMenu>
 
 namespace {
-
-// The label new media of a drop carry.
-const QString editorDropMediaSource = QStringLiteral("drag-and-drop");
 
 // The first of `types` the item offers.
 std::optional<QString> bestTypeOf(const platform::PasteboardItem& item, const QStringList& types)
@@ -79,6 +78,8 @@ bool QMXEntryEditorView::dragInfoOnlyContainsStrings(const platform::DraggingInf
 {
     QStringList types = orderedDragTypes();
     types.append(platform::TypeIdentifier::PlainText);
+    // Dragged text arrives as "text/plain", which is UTF-8 plain text here.
+    types.append(platform::TypeIdentifier::UTF8PlainText);
     const QList<platform::PasteboardItem> items = info.draggingPasteboard().items();
     for (const platform::PasteboardItem& item : items) {
         const std::optional<QString> best = bestTypeOf(item, types);
@@ -169,7 +170,8 @@ bool QMXEntryEditorView::performDragOperation(platform::DraggingInfo& info)
                 sheet->dismissSheet();
             return;
         }
-        editor->insertAttachmentPasteboardResults(results, target, editorDropMediaSource, sheet, promptToUpdateMetadata, entry);
+        editor->insertAttachmentPasteboardResults(
+            results, target, QMLoggedMediaSource::dragAndDrop(), sheet, promptToUpdateMetadata, entry);
     });
     return true;
 }
@@ -284,5 +286,15 @@ QMenu* QMXEntryEditorView::linkMenuForRange(platform::TextRange range)
 
 bool QMXEntryEditorView::refuseEditsOfUneditableEntry()
 {
+    // A read-only entry says why (and may offer "Edit Anyway" for later);
+    // a text loaded as not editable takes nothing either.
+    // Without a window on screen there is nobody to ask: refused quietly.
+    QWidget* window = this->window();
+    if (window == this || !window->isVisible()) {
+        if (m_entry && m_entry->isReadOnly() && !m_entry->overrideFeatureFlagEditability)
+            return true;
+    } else if (QMXAlert::displayAlertForUneditableEntryIfNeeded(m_entry, window)) {
+        return true;
+    }
     return !m_textStorage->userEditable();
 }

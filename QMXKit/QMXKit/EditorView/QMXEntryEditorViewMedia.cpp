@@ -107,7 +107,7 @@ QMEmbeddedContentHandlerRef QMXEntryEditorView::createHandlerForMomentType(const
         auto* gallery = new QMXVisualMediaGroupView(m_context);
         gallery->setPreferredMaxLayoutWidth(m_maxContentWidth);
         gallery->imageVariant = m_imageVariant;
-        gallery->containerView = container;
+        gallery->setContainerView(container);
         QPointer<QMXVisualMediaGroupView> view(gallery);
         gallery->menuGeneratorForItem = [editor](const QMEmbeddedURLRef& url) -> QMenu* {
             QMXEntryEditorViewDelegate* host = editor ? editor->delegate() : nullptr;
@@ -138,7 +138,7 @@ QMEmbeddedContentHandlerRef QMXEntryEditorView::createHandlerForMomentType(const
     }
     if (type == QMEmbeddedURLTypePDFAttachment) {
         QMXPDFAttachmentPlaceholderView* pdf = QMXPDFAttachmentPlaceholderView::instantiateWithContext(m_context);
-        pdf->containerView = container;
+        pdf->setContainerView(container);
         QPointer<QMXPDFAttachmentPlaceholderView> view(pdf);
         pdf->deletionHandler = [editor, view] {
             if (editor && view)
@@ -148,7 +148,7 @@ QMEmbeddedContentHandlerRef QMXEntryEditorView::createHandlerForMomentType(const
     }
     if (type == QMEmbeddedURLTypeAudio) {
         QMXAudioPlaceholderView* audio = QMXAudioPlaceholderView::instantiateWithContext(m_context, m_fontScalingFactor);
-        audio->containerView = container;
+        audio->setContainerView(container);
         QPointer<QMXAudioPlaceholderView> view(audio);
         audio->audioSelectionHandler = [editor, view] {
             QMXEntryEditorViewDelegate* host = editor ? editor->delegate() : nullptr;

@@ -39,6 +39,29 @@ bool QMXEntryEditorView::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+namespace {
+
+const QString cancelOperationAction = QStringLiteral("cancelOperation:");
+
+} // namespace
+
+bool QMXEntryEditorView::respondsToAction(const QString& action) const
+{
+    if (action == cancelOperationAction)
+        return m_assistantPopover && m_assistantPopover->isShown();
+    return platform::Responder::respondsToAction(action);
+}
+
+bool QMXEntryEditorView::performAction(const QString& action, const platform::ActionSender& sender)
+{
+    if (action == cancelOperationAction) {
+        if (!m_assistantPopover || !m_assistantPopover->isShown())
+            return false;
+        return m_assistantPopover->controller()->performAction(action, sender);
+    }
+    return platform::Responder::performAction(action, sender);
+}
+
 QMXAssistantEditorPopover* QMXEntryEditorView::assistantPopover()
 {
     if (m_assistantPopover)
@@ -49,6 +72,10 @@ QMXAssistantEditorPopover* QMXEntryEditorView::assistantPopover()
     m_assistantPopover->controller()->setApplyingStyleChange([self](QMXAssistantEditorController&) {
         if (self)
             self->syncSelectionToRightSideFromStyleChangeIfNeeded();
+    });
+    m_assistantPopover->controller()->setInsertImageRequest([self](platform::TextRange range) {
+        if (self)
+            self->insertImagesChosenFromFiles(range);
     });
     m_assistantPopoverPrefObserver = QMXPrefs::sharedPrefs().addObserverForProperty(QStringLiteral("showTextToolbar"),
         [self](QMPrefsAbstract*, const QString&) {

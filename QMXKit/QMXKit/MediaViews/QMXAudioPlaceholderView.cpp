@@ -67,7 +67,8 @@ QMXAudioPlaceholderView* QMXAudioPlaceholderView::instantiateWithContext(platfor
 }
 
 QMXAudioPlaceholderView::QMXAudioPlaceholderView(platform::ManagedObjectContext* context)
-    : m_context(context)
+    : QMXEmbeddedContentView(700, true, false)
+    , m_context(context)
 {
     m_dataHandler = std::make_shared<DataHandler>(this);
     m_button = new QToolButton(this);
@@ -91,7 +92,7 @@ QMXAudioPlaceholderView::QMXAudioPlaceholderView(platform::ManagedObjectContext*
     row->addWidget(m_button);
     row->addLayout(texts, 1);
     setContextMenuPolicy(Qt::DefaultContextMenu);
-    resize(int(m_maxWidth), int(defaultHeight));
+    resize(int(preferredMaxLayoutWidth()), int(defaultHeight));
     scaleView();
     m_objectsObserver = platform::NotificationCenter::defaultCenter().addObserver(
         platform::ManagedObjectContextObjectsDidChangeNotification, nullptr, {},
@@ -103,14 +104,6 @@ QMXAudioPlaceholderView::QMXAudioPlaceholderView(platform::ManagedObjectContext*
 }
 
 QMXAudioPlaceholderView::~QMXAudioPlaceholderView() = default;
-
-void QMXAudioPlaceholderView::addToContainerView()
-{
-    if (containerView) {
-        setParent(containerView);
-        show();
-    }
-}
 
 void QMXAudioPlaceholderView::setViewState(QMXAudioPlaceholderState state)
 {
@@ -170,28 +163,25 @@ void QMXAudioPlaceholderView::scaleView()
 
 void QMXAudioPlaceholderView::setPreferredMaxLayoutWidth(double width)
 {
-    m_maxWidth = width;
-    m_needsUpdateStyle = true;
+    QMXEmbeddedContentView::setPreferredMaxLayoutWidth(width);
+    setNeedsUpdateStyle(true);
 }
 
 void QMXAudioPlaceholderView::updateStyle()
 {
-    if (!m_styleHandler)
-        return;
-    const QSizeF size(m_maxWidth, defaultHeight * m_scaleFactor);
-    m_styleHandler([size](QMMutableTextEmbeddedContentStyle& style) { style.setSize(size); });
+    const QSizeF size(preferredMaxLayoutWidth(), defaultHeight * m_scaleFactor);
+    applyStyle([size](QMMutableTextEmbeddedContentStyle& style) { style.setSize(size); });
 }
 
-void QMXAudioPlaceholderView::setEmbeddedContent(std::shared_ptr<const QMTextEmbeddedContent> content)
+void QMXAudioPlaceholderView::embeddedContentDidChange(const std::shared_ptr<const QMTextEmbeddedContent>&)
 {
-    m_content = std::move(content);
-    if (m_content)
+    if (embeddedContent())
         lookUpAudio();
 }
 
 void QMXAudioPlaceholderView::lookUpAudio()
 {
-    const QList<QMEmbeddedURLRef> audios = m_content->momentURLsOfType(QMEmbeddedURLTypeAudio);
+    const QList<QMEmbeddedURLRef> audios = embeddedContent()->momentURLsOfType(QMEmbeddedURLTypeAudio);
     if (audios.isEmpty() || !m_context)
         return;
     QMAudio* found = QMAudio::existingAudioWithIdentifier(momentID(audios.first()->url()), *m_context);

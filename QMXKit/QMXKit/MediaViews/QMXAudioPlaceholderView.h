@@ -9,11 +9,11 @@
 //
 // Main thread only.
 
+#include "QMXKit/Controls/QMXEmbeddedContentView.h"
 #include "QMXKit/MediaViews/QMMQuickLookProvider.h"
 
 #include "QMCore/Entries/QMAttachmentDataObserver.h"
 #include "QMCore/NetServices/QMNSProgress.h"
-#include "QMCore/TextLayout/QMLayoutView.h"
 
 #include "platform/foundation/ObserverToken.h"
 #include "platform/ui/QuickLookPanel.h"
@@ -36,9 +36,7 @@ class ManagedObjectContext;
 
 enum class QMXAudioPlaceholderState { recording, selected, unselected, missingAudioData };
 
-class QMXAudioPlaceholderView : public QWidget,
-                                public QMEmbeddedContentHandler,
-                                public platform::QuickLookPanelController {
+class QMXAudioPlaceholderView : public QMXEmbeddedContentView, public platform::QuickLookPanelController {
     Q_OBJECT
 public:
     static constexpr double defaultHeight = 68;
@@ -49,7 +47,6 @@ public:
     std::function<void()> audioSelectionHandler = [] {};
     std::function<void()> transcriptionSelectionHandler = [] {};
     std::function<void()> deletionHandler = [] {};
-    QPointer<QWidget> containerView;
 
     QMXAudioPlaceholderState viewState() const { return m_state; }
     void setViewState(QMXAudioPlaceholderState state);
@@ -61,24 +58,9 @@ public:
     void setAudio(QMAudio* audio);
     void setMediaDownloadProgress(std::shared_ptr<QMNSProgress> progress);
 
-    // QMLayoutView and QMEmbeddedContentHandler.
-    QRectF frame() const override { return QRectF(geometry()); }
-    void setFrame(const QRectF& frame) override { setGeometry(frame.toAlignedRect()); }
-    bool isCurrentlyAttachedToContainer() const override { return parentWidget() != nullptr; }
-    void addToContainerView() override;
-    void removeFromSuperview() override { setParent(nullptr); }
-    std::shared_ptr<const QMTextEmbeddedContent> embeddedContent() const override { return m_content; }
-    void setEmbeddedContent(std::shared_ptr<const QMTextEmbeddedContent> content) override;
-    std::optional<QString> embeddedContentIdentifier() const override { return m_identifier; }
-    void setEmbeddedContentIdentifier(const std::optional<QString>& identifier) override { m_identifier = identifier; }
-    UpdateStyleHandler updateStyleHandler() const override { return m_styleHandler; }
-    void setUpdateStyleHandler(UpdateStyleHandler handler) override { m_styleHandler = std::move(handler); }
-    double preferredMaxLayoutWidth() const override { return m_maxWidth; }
+    // ---- QMEmbeddedContentHandler (the rest in QMXEmbeddedContentView) ----
     // Always raises needsUpdateStyle, also for the same width.
     void setPreferredMaxLayoutWidth(double width) override;
-    bool shouldNotifyOnContentDidChange() const override { return true; }
-    bool needsUpdateStyle() const override { return m_needsUpdateStyle; }
-    void setNeedsUpdateStyle(bool needed) override { m_needsUpdateStyle = needed; }
     void updateStyle() override;
 
     void updateFromAudio();
@@ -115,6 +97,8 @@ public:
     QToolButton* audioButton() const { return m_button; }
 
 protected:
+    // Looks the recording of the new content up.
+    void embeddedContentDidChange(const std::shared_ptr<const QMTextEmbeddedContent>& previous) override;
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
@@ -133,11 +117,6 @@ private:
     QMAudio* m_audio = nullptr;
     QMXAudioPlaceholderState m_state = QMXAudioPlaceholderState::unselected;
     double m_scaleFactor = 1.0;
-    std::shared_ptr<const QMTextEmbeddedContent> m_content;
-    std::optional<QString> m_identifier;
-    UpdateStyleHandler m_styleHandler;
-    double m_maxWidth = 700;
-    bool m_needsUpdateStyle = false;
     bool m_needsDurationUpdate = false;
     QString m_wordCountString;
     QToolButton* m_button;

@@ -47,7 +47,8 @@ QMXPDFAttachmentPlaceholderView* QMXPDFAttachmentPlaceholderView::instantiateWit
 }
 
 QMXPDFAttachmentPlaceholderView::QMXPDFAttachmentPlaceholderView(platform::ManagedObjectContext* context)
-    : m_context(context)
+    : QMXEmbeddedContentView(700, true, false)
+    , m_context(context)
 {
     m_dataHandler = std::make_shared<DataHandler>(this);
     m_moreButton = new QToolButton(this);
@@ -64,25 +65,17 @@ QMXPDFAttachmentPlaceholderView::QMXPDFAttachmentPlaceholderView(platform::Manag
         m_moreButton->hide();
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::ClickFocus);
-    resize(int(m_maxWidth), 200);
+    resize(int(preferredMaxLayoutWidth()), 200);
 }
 
 QMXPDFAttachmentPlaceholderView::~QMXPDFAttachmentPlaceholderView() = default;
 
-void QMXPDFAttachmentPlaceholderView::addToContainerView()
+void QMXPDFAttachmentPlaceholderView::embeddedContentDidChange(const std::shared_ptr<const QMTextEmbeddedContent>&)
 {
-    if (containerView) {
-        setParent(containerView);
-        show();
-    }
-}
-
-void QMXPDFAttachmentPlaceholderView::setEmbeddedContent(std::shared_ptr<const QMTextEmbeddedContent> content)
-{
-    m_content = std::move(content);
-    if (!m_content || !m_context)
+    const std::shared_ptr<const QMTextEmbeddedContent> content = embeddedContent();
+    if (!content || !m_context)
         return;
-    const QList<QMEmbeddedURLRef> pdfs = m_content->momentURLsOfType(QMEmbeddedURLTypePDFAttachment);
+    const QList<QMEmbeddedURLRef> pdfs = content->momentURLsOfType(QMEmbeddedURLTypePDFAttachment);
     if (pdfs.isEmpty())
         return;
     setPdfAttachment(QMPDFAttachment::existingPDFAttachmentWithIdentifier(momentID(pdfs.first()->url()), *m_context));
@@ -97,20 +90,18 @@ void QMXPDFAttachmentPlaceholderView::setPdfAttachment(QMPDFAttachment* attachme
     updateFromPDFAttachment();
 }
 
-void QMXPDFAttachmentPlaceholderView::setPreferredMaxLayoutWidth(double width)
+void QMXPDFAttachmentPlaceholderView::preferredMaxLayoutWidthDidChange()
 {
-    const bool changed = width != m_maxWidth;
-    m_maxWidth = width;
-    if (changed && m_styleHandler)
+    if (updateStyleHandler())
         updateStyle();
 }
 
 void QMXPDFAttachmentPlaceholderView::updateStyle()
 {
-    if (!m_styleHandler)
+    if (!updateStyleHandler())
         return;
     const QSizeF size = updateSize();
-    m_styleHandler([size](QMMutableTextEmbeddedContentStyle& style) { style.setSize(size); });
+    applyStyle([size](QMMutableTextEmbeddedContentStyle& style) { style.setSize(size); });
 }
 
 QSizeF QMXPDFAttachmentPlaceholderView::updateSize()
@@ -121,7 +112,7 @@ QSizeF QMXPDFAttachmentPlaceholderView::updateSize()
     if (!page || !(page->width() > 0))
         return QSizeF(0, 0);
     const double ratio = page->height() / page->width();
-    const double width = m_maxWidth > 0 ? m_maxWidth : 0;
+    const double width = preferredMaxLayoutWidth() > 0 ? preferredMaxLayoutWidth() : 0;
     double height = std::min(width, width * ratio);
     if (QMPDFContext::isActive()) {
         height = std::min(200.0, height);
@@ -140,7 +131,7 @@ void QMXPDFAttachmentPlaceholderView::updateFromPDFAttachment()
     const QString path = m_attachment->dataURL().toLocalFile();
     if (QMResult<std::shared_ptr<platform::PdfDocument>> opened = platform::PdfDocument::openFile(path)) {
         m_document = *opened;
-        m_needsUpdateStyle = true;
+        setNeedsUpdateStyle(true);
     }
     m_shown = QImage();
     if (QMPhotoThumbnail* thumbnail = m_attachment->thumbnail(); thumbnail && thumbnail->hasThumbnailDataValue()) {
@@ -161,7 +152,8 @@ void QMXPDFAttachmentPlaceholderView::drawFirstPage()
         setPdfImage(QImage());
         return;
     }
-    const QSize bounds(std::max(1, int(m_maxWidth * devicePixelRatioF())), std::max(1, int(m_maxWidth * devicePixelRatioF())));
+    const double maxWidth = preferredMaxLayoutWidth();
+    const QSize bounds(std::max(1, int(maxWidth * devicePixelRatioF())), std::max(1, int(maxWidth * devicePixelRatioF())));
     QPointer<QMXPDFAttachmentPlaceholderView> weak(this);
     platform::DispatchQueue::serial(QStringLiteral("Draw PDF Queue")).async([weak, document, bounds] {
         QImage page = document->renderPageFitting(0, bounds);

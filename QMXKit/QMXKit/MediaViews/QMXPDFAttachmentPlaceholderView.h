@@ -8,10 +8,10 @@
 //
 // Main thread only, but for the drawing of the first page.
 
+#include "QMXKit/Controls/QMXEmbeddedContentView.h"
 #include "QMXKit/MediaViews/QMMQuickLookProvider.h"
 
 #include "QMCore/Entries/QMAttachmentDataObserver.h"
-#include "QMCore/TextLayout/QMLayoutView.h"
 
 #include "platform/pdf/PdfDocument.h"
 #include "platform/ui/QuickLookPanel.h"
@@ -32,40 +32,20 @@ namespace platform {
 class ManagedObjectContext;
 }
 
-class QMXPDFAttachmentPlaceholderView : public QWidget,
-                                         public QMEmbeddedContentHandler,
-                                         public platform::QuickLookPanelController {
+class QMXPDFAttachmentPlaceholderView : public QMXEmbeddedContentView, public platform::QuickLookPanelController {
     Q_OBJECT
 public:
     static QMXPDFAttachmentPlaceholderView* instantiateWithContext(platform::ManagedObjectContext* context);
     ~QMXPDFAttachmentPlaceholderView() override;
 
     std::function<void()> deletionHandler = [] {};
-    QPointer<QWidget> containerView;
 
     QMPDFAttachment* pdfAttachment() const { return m_attachment; }
     void setPdfAttachment(QMPDFAttachment* attachment);
     QImage pdfImage() const { return m_pdfImage; }
     QImage shownImage() const { return m_shown; }
 
-    // QMLayoutView and QMEmbeddedContentHandler.
-    QRectF frame() const override { return QRectF(geometry()); }
-    void setFrame(const QRectF& frame) override { setGeometry(frame.toAlignedRect()); }
-    bool isCurrentlyAttachedToContainer() const override { return parentWidget() != nullptr; }
-    void addToContainerView() override;
-    void removeFromSuperview() override { setParent(nullptr); }
-    std::shared_ptr<const QMTextEmbeddedContent> embeddedContent() const override { return m_content; }
-    void setEmbeddedContent(std::shared_ptr<const QMTextEmbeddedContent> content) override;
-    std::optional<QString> embeddedContentIdentifier() const override { return m_identifier; }
-    void setEmbeddedContentIdentifier(const std::optional<QString>& identifier) override { m_identifier = identifier; }
-    UpdateStyleHandler updateStyleHandler() const override { return m_styleHandler; }
-    void setUpdateStyleHandler(UpdateStyleHandler handler) override { m_styleHandler = std::move(handler); }
-    double preferredMaxLayoutWidth() const override { return m_maxWidth; }
-    // A new width is told to the layout at once.
-    void setPreferredMaxLayoutWidth(double width) override;
-    bool shouldNotifyOnContentDidChange() const override { return true; }
-    bool needsUpdateStyle() const override { return m_needsUpdateStyle; }
-    void setNeedsUpdateStyle(bool needed) override { m_needsUpdateStyle = needed; }
+    // ---- QMEmbeddedContentHandler (the rest in QMXEmbeddedContentView) ----
     void updateStyle() override;
 
     void updateFromPDFAttachment();
@@ -99,6 +79,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // Looks the PDF of the new content up.
+    void embeddedContentDidChange(const std::shared_ptr<const QMTextEmbeddedContent>& previous) override;
+    // A new width is told to the layout at once.
+    void preferredMaxLayoutWidthDidChange() override;
 
 private:
     explicit QMXPDFAttachmentPlaceholderView(platform::ManagedObjectContext* context);
@@ -111,11 +95,6 @@ private:
     std::shared_ptr<platform::PdfDocument> m_document;
     QImage m_pdfImage;
     QImage m_shown;
-    std::shared_ptr<const QMTextEmbeddedContent> m_content;
-    std::optional<QString> m_identifier;
-    UpdateStyleHandler m_styleHandler;
-    double m_maxWidth = 700;
-    bool m_needsUpdateStyle = false;
     bool m_showsBackground = true;
     QToolButton* m_moreButton;
     std::shared_ptr<DataHandler> m_dataHandler;

@@ -158,7 +158,8 @@ private:
 };
 
 QMXVisualMediaGroupView::QMXVisualMediaGroupView(platform::ManagedObjectContext* context, QWidget* parent)
-    : QWidget(parent), m_context(context)
+    : QMXEmbeddedContentView(600, true, false, parent)
+    , m_context(context)
 {
     resize(200, 200);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
@@ -177,21 +178,12 @@ QMXVisualMediaGroupView::~QMXVisualMediaGroupView()
     m_layout.invalidationHandler = nullptr;
 }
 
-void QMXVisualMediaGroupView::addToContainerView()
+void QMXVisualMediaGroupView::embeddedContentDidChange(const std::shared_ptr<const QMTextEmbeddedContent>& previous)
 {
-    if (containerView) {
-        setParent(containerView);
-        show();
-    }
-}
-
-void QMXVisualMediaGroupView::setEmbeddedContent(std::shared_ptr<const QMTextEmbeddedContent> content)
-{
-    const std::shared_ptr<const QMTextEmbeddedContent> previous = std::move(m_content);
-    m_content = std::move(content);
-    if (!previous && !m_content)
+    const std::shared_ptr<const QMTextEmbeddedContent> content = embeddedContent();
+    if (!previous && !content)
         return;
-    if (previous && m_content && (previous == m_content || previous->momentsAreEqual(m_content.get())))
+    if (previous && content && (previous == content || previous->momentsAreEqual(content.get())))
         return;
     contentChanged();
 }
@@ -207,13 +199,10 @@ void QMXVisualMediaGroupView::contentChanged()
     update();
 }
 
-void QMXVisualMediaGroupView::setPreferredMaxLayoutWidth(double width)
+void QMXVisualMediaGroupView::preferredMaxLayoutWidthDidChange()
 {
-    if (width == m_maxWidth && !std::isnan(width))
-        return;
-    m_maxWidth = width;
     m_needUpdateLayout = true;
-    m_needsUpdateStyle = true;
+    setNeedsUpdateStyle(true);
     updateGeometry();
 }
 
@@ -231,9 +220,9 @@ QList<QMAttachment*> QMXVisualMediaGroupView::attachments()
     if (m_attachments)
         return *m_attachments;
     QList<QMAttachment*> found;
-    if (m_context && m_content) {
+    if (m_context && embeddedContent()) {
         QStringList identifiers;
-        for (const QMEmbeddedURLRef& url : m_content->embeddedURLs())
+        for (const QMEmbeddedURLRef& url : embeddedContent()->embeddedURLs())
             identifiers << momentID(url->url());
         found = QMAttachment::existingAttachments(identifiers, *m_context);
     }
@@ -274,12 +263,12 @@ QList<QUrl> QMXVisualMediaGroupView::dataURLs()
 
 QRectF QMXVisualMediaGroupView::frameOf(QMAttachment* attachment)
 {
-    if (!attachment || !m_content)
+    if (!attachment || !embeddedContent())
         return {};
     const QMEmbeddedURLRef url = QMEmbeddedURL::createWithMomentURL(attachment->momentURL());
     if (!url)
         return {};
-    const std::optional<qsizetype> index = m_content->indexOfEmbeddedURL(url->identifier());
+    const std::optional<qsizetype> index = embeddedContent()->indexOfEmbeddedURL(url->identifier());
     if (!index)
         return {};
     const auto attributes = m_layout.layoutAttributesForItem(QMEmbeddedContentIndexPath { *index, 0 });
@@ -320,7 +309,7 @@ void QMXVisualMediaGroupView::updateVisualMediaLayout()
     std::vector<QSizeF> sizes;
     for (QMAttachment* attachment : attachments())
         sizes.push_back(attachment->size());
-    QMEditorMediaGroupLayout layout = QMEditorMediaGroupLayout::make(std::move(sizes), std::max(0.0, m_maxWidth - m_textInset));
+    QMEditorMediaGroupLayout layout = QMEditorMediaGroupLayout::make(std::move(sizes), std::max(0.0, preferredMaxLayoutWidth() - m_textInset));
     // Per-item height limits survive a relayout of the same items.
     if (!m_needReload && m_layout.layoutInfo && !m_layout.layoutInfo->perItemIdentifierMaxHeightOverrides.empty()) {
         layout.perItemIdentifierMaxHeightOverrides = m_layout.layoutInfo->perItemIdentifierMaxHeightOverrides;
@@ -337,10 +326,8 @@ void QMXVisualMediaGroupView::updateStyle()
         updateVisualMediaLayout();
         m_needUpdateLayout = false;
     }
-    if (m_styleHandler) {
-        const QSizeF size = m_layout.collectionViewContentSize();
-        m_styleHandler([size](QMMutableTextEmbeddedContentStyle& style) { style.setSize(size); });
-    }
+    const QSizeF size = m_layout.collectionViewContentSize();
+    applyStyle([size](QMMutableTextEmbeddedContentStyle& style) { style.setSize(size); });
 }
 
 void QMXVisualMediaGroupView::rebuildItems()
@@ -461,7 +448,7 @@ void QMXVisualMediaGroupView::entryAttachmentDataLoaded(QMEntry*, QMAttachment* 
 
 void QMXVisualMediaGroupView::reload(const QMEmbeddedURLRef& url)
 {
-    const std::optional<qsizetype> index = m_content ? m_content->indexOfEmbeddedURL(url->identifier()) : std::nullopt;
+    const std::optional<qsizetype> index = embeddedContent() ? embeddedContent()->indexOfEmbeddedURL(url->identifier()) : std::nullopt;
     QWidget* item = index ? itemView(int(*index)) : nullptr;
     auto* attachment = m_context ? dynamic_cast<QMAttachment*>(existingObjectWithMomentURL(*m_context, url->url())) : nullptr;
     if (!item || !attachment) {

@@ -9,6 +9,7 @@
 //
 // Main thread only.
 
+#include "QMXKit/Controls/QMXEmbeddedContentView.h"
 #include "QMXKit/MediaViews/QMMQuickLookProvider.h"
 #include "QMXKit/MediaViews/QMXQuickLookDelegate.h"
 #include "QMXKit/Pasteboard/QMXPasteboardResult.h"
@@ -19,7 +20,6 @@
 #include "QMCore/Editor/QMEmbeddedURL.h"
 #include "QMCore/NetServices/QMNSProgress.h"
 #include "QMCore/PDFContext/QMVisualMediaCollectionViewLayout.h"
-#include "QMCore/TextLayout/QMLayoutView.h"
 
 #include "platform/ui/Dragging.h"
 #include "platform/ui/QuickLookPanel.h"
@@ -39,8 +39,7 @@ namespace platform {
 class ManagedObjectContext;
 }
 
-class QMXVisualMediaGroupView : public QWidget,
-                                public QMEmbeddedContentHandler,
+class QMXVisualMediaGroupView : public QMXEmbeddedContentView,
                                 public QMXQuickLookDelegate,
                                 public platform::QuickLookPanelController,
                                 public platform::DraggingDestination {
@@ -59,29 +58,12 @@ public:
     ResultsHandler embedAdditionalNonGroupableContentHandler = [](const QList<QMXPasteboardResult>&, unsigned) {};
     MoveHandler movePhotosHandler = [](const QList<QMEmbeddedURLRef>&, unsigned) {};
 
-    QPointer<QWidget> containerView;
     QMCacheImageType imageVariant = QMCacheImageTypeOriginal;
     double textInset() const { return m_textInset; }
     void setTextInset(double inset);
     QMVisualMediaCollectionViewLayout& mediaCollectionViewLayout() { return m_layout; }
 
-    // QMLayoutView and QMEmbeddedContentHandler.
-    QRectF frame() const override { return QRectF(geometry()); }
-    void setFrame(const QRectF& frame) override { setGeometry(frame.toAlignedRect()); }
-    bool isCurrentlyAttachedToContainer() const override { return parentWidget() != nullptr; }
-    void addToContainerView() override;
-    void removeFromSuperview() override { setParent(nullptr); }
-    std::shared_ptr<const QMTextEmbeddedContent> embeddedContent() const override { return m_content; }
-    void setEmbeddedContent(std::shared_ptr<const QMTextEmbeddedContent> content) override;
-    std::optional<QString> embeddedContentIdentifier() const override { return m_identifier; }
-    void setEmbeddedContentIdentifier(const std::optional<QString>& identifier) override { m_identifier = identifier; }
-    UpdateStyleHandler updateStyleHandler() const override { return m_styleHandler; }
-    void setUpdateStyleHandler(UpdateStyleHandler handler) override { m_styleHandler = std::move(handler); }
-    double preferredMaxLayoutWidth() const override { return m_maxWidth; }
-    void setPreferredMaxLayoutWidth(double width) override;
-    bool shouldNotifyOnContentDidChange() const override { return true; }
-    bool needsUpdateStyle() const override { return m_needsUpdateStyle; }
-    void setNeedsUpdateStyle(bool needed) override { m_needsUpdateStyle = needed; }
+    // ---- QMEmbeddedContentHandler (the rest in QMXEmbeddedContentView) ----
     void updateStyle() override;
 
     // The group's attachments in the content's order (moments without an
@@ -134,6 +116,10 @@ public:
     platform::PasteboardItem pasteboardItemForAttachment(QMAttachment* attachment);
 
 protected:
+    // A content with other moments reloads the items.
+    void embeddedContentDidChange(const std::shared_ptr<const QMTextEmbeddedContent>& previous) override;
+    // The items are placed again for the new width.
+    void preferredMaxLayoutWidthDidChange() override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -152,12 +138,7 @@ private:
     void startDrag(int index);
 
     platform::ManagedObjectContext* m_context;
-    std::shared_ptr<const QMTextEmbeddedContent> m_content;
-    std::optional<QString> m_identifier;
-    UpdateStyleHandler m_styleHandler;
-    double m_maxWidth = 600;
     double m_textInset = 0;
-    bool m_needsUpdateStyle = false;
     bool m_needUpdateLayout = true;
     bool m_needReload = false;
     std::optional<QList<QMAttachment*>> m_attachments;

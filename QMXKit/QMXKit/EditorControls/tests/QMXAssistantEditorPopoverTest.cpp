@@ -12,6 +12,7 @@
 
 #include <QLineEdit>
 #include <QMenu>
+#include <QSet>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -264,4 +265,140 @@ TEST(QMXAssistantEditorPopover, a_style_change_with_sync_on_leaves_the_caret_aft
         EXPECT_EQ(w.editor->selectedRange(), c.after);
         EXPECT_EQ(popover->isShown(), c.open);
     }
+}
+
+TEST(QMXAssistantEditorPopover, line_break_and_emoji_go_in_right_after_the_range_with_the_caret_after_them)
+{
+    const QString smile = QStringLiteral("\U0001F600");
+    const struct {
+        const char* name;
+        QString inserted;
+    } cases[] = {
+        { "line break", QString(QChar(0x2028)) },
+        { "emoji", smile },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorWindow w;
+        platform::uitest::FakeUiClock clock;
+        w.editor->setClock(&clock);
+        w.editor->setString(QStringLiteral("Title\nWalked along the river"));
+        EditorWindow::settle();
+        QMXPrefs::sharedPrefs().setShowTextToolbar(true);
+        // "along" selected.
+        w.editor->setSelectedRange(platform::TextRange(13, 5));
+        clock.advance(std::chrono::milliseconds(150));
+        QMXAssistantEditorPopover* popover = w.editor->currentAssistantPopover();
+        ASSERT_TRUE(popover && popover->isShown());
+        QMXAssistantEditorController* controller = popover->controller();
+        QStringList told;
+        controller->setApplyingStyleChange([&](QMXAssistantEditorController&) { told << QStringLiteral("told"); });
+        ASSERT_NE(controller->lineBreakButton(), nullptr);
+        ASSERT_NE(controller->emojiButton(), nullptr);
+        EXPECT_EQ(controller->lineBreakButton()->focusPolicy(), Qt::NoFocus);
+        EXPECT_FALSE(controller->lineBreakButton()->toolTip().isEmpty());
+        if (c.inserted == smile) {
+            EXPECT_EQ(controller->emojiPicker(), nullptr) << "made on first use";
+            controller->emojiButton()->click();
+            QMXEmojiPicker* picker = controller->emojiPicker();
+            ASSERT_NE(picker, nullptr);
+            EXPECT_TRUE(picker->isVisible());
+            EXPECT_EQ(w.text(), QStringLiteral("Title\nWalked along the river")) << "opening the picker changes nothing";
+            QToolButton* choice = picker->buttonForEmoji(smile);
+            ASSERT_NE(choice, nullptr);
+            EXPECT_EQ(choice->focusPolicy(), Qt::NoFocus);
+            choice->click();
+            EXPECT_FALSE(picker->isVisible()) << "a choice closes the picker";
+        } else {
+            controller->lineBreakButton()->click();
+        }
+        EXPECT_EQ(w.text(), QStringLiteral("Title\nWalked along") + c.inserted + QStringLiteral(" the river"));
+        EXPECT_EQ(w.editor->selectedRange(), platform::TextRange(18 + c.inserted.size(), 0));
+        EXPECT_TRUE(told.isEmpty()) << "no style changed";
+        EditorWindow::settle();
+        EXPECT_FALSE(popover->isShown()) << "the selection collapsed";
+    }
+}
+
+TEST(QMXAssistantEditorPopover, the_picker_offers_whole_emoji_in_rows_and_nothing_twice)
+{
+    QMXEmojiPicker picker;
+    const QStringList offered = QMXEmojiPicker::offeredEmoji();
+    ASSERT_GE(offered.size(), 24);
+    EXPECT_EQ(offered.size() % 8, 0) << "full rows";
+    EXPECT_EQ(QSet<QString>(offered.begin(), offered.end()).size(), offered.size());
+    for (const QString& emoji : offered) {
+        SCOPED_TRACE(emoji.toStdString());
+        // One grapheme each: a half surrogate pair would corrupt the text.
+        EXPECT_FALSE(emoji.front().isLowSurrogate());
+        EXPECT_FALSE(emoji.back().isHighSurrogate());
+        ASSERT_NE(picker.buttonForEmoji(emoji), nullptr);
+    }
+    EXPECT_EQ(picker.buttonForEmoji(QStringLiteral("x")), nullptr);
+    QStringList chosen;
+    QObject::connect(&picker, &QMXEmojiPicker::emojiChosen, [&](const QString& emoji) { chosen << emoji; });
+    picker.show();
+    picker.buttonForEmoji(offered[9])->click();
+    EXPECT_EQ(chosen, QStringList { offered[9] });
+    EXPECT_FALSE(picker.isVisible());
+}
+
+TEST(QMXAssistantEditorPopover, the_image_button_closes_the_popover_and_hands_the_range_to_the_editor)
+{
+    EditorWindow w;
+    platform::uitest::FakeUiClock clock;
+    w.editor->setClock(&clock);
+    w.editor->setString(QStringLiteral("Title\nWalked along the river"));
+    EditorWindow::settle();
+    QMXPrefs::sharedPrefs().setShowTextToolbar(true);
+    QList<platform::TextRange> asked;
+    w.editor->setImageFileChooser([&](QWidget* parent) {
+        EXPECT_EQ(parent, &w.window);
+        asked << w.editor->selectedRange();
+        return QStringList();
+    });
+    w.editor->setSelectedRange(platform::TextRange(13, 5));
+    clock.advance(std::chrono::milliseconds(150));
+    QMXAssistantEditorPopover* popover = w.editor->currentAssistantPopover();
+    ASSERT_TRUE(popover && popover->isShown());
+    ASSERT_NE(popover->controller()->insertImageButton(), nullptr);
+    popover->controller()->insertImageButton()->click();
+    EXPECT_EQ(asked.size(), 1) << "the editor asked for files once";
+    EXPECT_FALSE(popover->isShown());
+    EXPECT_EQ(w.text(), QStringLiteral("Title\nWalked along the river")) << "no file chosen, nothing changed";
+
+    // Without an editor to ask, the button only closes the popover.
+    QMXAssistantEditorController controller;
+    controller.view();
+    controller.insertImageButton()->click();
+    EXPECT_EQ(asked.size(), 1);
+}
+
+TEST(QMXAssistantEditorPopover, it_never_takes_the_keyboard)
+{
+    QMXAssistantEditorPopover popover;
+    EXPECT_FALSE(popover.acceptsFirstResponder());
+}
+
+TEST(QMXAssistantEditorPopover, escape_in_the_text_closes_the_shown_popover_and_otherwise_goes_on)
+{
+    EditorWindow w;
+    platform::uitest::FakeUiClock clock;
+    w.editor->setClock(&clock);
+    w.editor->setString(QStringLiteral("Walked along the river"));
+    EditorWindow::settle();
+    QMXPrefs::sharedPrefs().setShowTextToolbar(true);
+    const QString escape = QStringLiteral("cancelOperation:");
+    EXPECT_FALSE(w.editor->respondsToAction(escape)) << "no popover yet";
+
+    w.editor->setSelectedRange(platform::TextRange(7, 5));
+    clock.advance(std::chrono::milliseconds(150));
+    QMXAssistantEditorPopover* popover = w.editor->currentAssistantPopover();
+    ASSERT_TRUE(popover && popover->isShown());
+    EXPECT_TRUE(w.editor->respondsToAction(escape));
+    QTest::keyClick(&w.textView(), Qt::Key_Escape);
+    EXPECT_FALSE(popover->isShown());
+    EXPECT_EQ(w.editor->selectedRange(), platform::TextRange(7, 5)) << "the selection stays";
+    EXPECT_FALSE(w.editor->respondsToAction(escape)) << "with the popover closed Escape is the host's";
+    EXPECT_FALSE(w.editor->performAction(escape, platform::ActionSender()));
 }

@@ -100,6 +100,40 @@ TEST(QMXCheckBoxButton, the_editor_shows_a_box_on_each_task_line_and_a_click_che
     EXPECT_TRUE(boxes[0]->isChecked() && boxes[1]->isChecked());
 }
 
+TEST(QMXCheckBoxButton, the_boxes_stay_on_their_lines_when_the_window_is_resized_without_an_edit)
+{
+    // Narrow first: the long line wraps and pushes the task lines down.
+    EditorWindow w(QSize(260, 400));
+    w.editor->setString(QStringLiteral("Title\nA line long enough to wrap a few times in a narrow window, and then some more words\n- [ ] first\n- [x] second"));
+    w.editor->forceLayout();
+    EditorWindow::settle();
+    const auto onTheirLines = [&] {
+        std::vector<QMXCheckBoxButton*> boxes = checkboxesIn(w.textView());
+        if (boxes.size() != 2)
+            return false;
+        std::sort(boxes.begin(), boxes.end(), [](auto* a, auto* b) { return a->y() < b->y(); });
+        const QString text = w.text();
+        for (int i = 0; i < 2; ++i) {
+            const qsizetype at = text.indexOf(i == 0 ? QStringLiteral("first") : QStringLiteral("second"));
+            const QRectF line = w.editor->convertRectToTextView(w.editor->boundingRectForCharacterRange(platform::TextRange(at, 3)));
+            if (std::abs(boxes[i]->geometry().center().y() - line.center().y()) >= line.height()
+                || boxes[i]->geometry().right() > line.left())
+                return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(onTheirLines());
+    const int narrowY = checkboxesIn(w.textView()).front()->y();
+    w.window.resize(700, 400);
+    // No edit and no explicit layout: only what a resize brings about.
+    for (int round = 0; round < 20 && !onTheirLines(); ++round) {
+        QTest::qWait(10);
+        EditorWindow::settle();
+    }
+    EXPECT_TRUE(onTheirLines());
+    EXPECT_NE(checkboxesIn(w.textView()).front()->y(), narrowY) << "the lines moved up, and the boxes with them";
+}
+
 TEST(QMXEditorHorizonalRuleLineView, a_rule_in_the_text_is_a_view_in_the_document_surface)
 {
     EditorWindow w;

@@ -19,6 +19,7 @@
 #include "QMCore/Editor/QMEditorContentAnalyzer.h"
 #include "QMCore/Editor/QMEditorRichContentMutator.h"
 #include "QMCore/Places/QMLocation.h"
+#include "QMCore/Types/QMLoggedMediaSource.h"
 
 #include "platform/dispatch/MainQueueRunner.h"
 #include "platform/images/ImageMetadataKeys.h"
@@ -359,4 +360,76 @@ TEST_F(QMXEntryEditorViewMediaTest, cancel_while_a_dropped_video_is_processed_pu
     EXPECT_EQ(QMEditorRichTextSerialization::JSONString(editor().attributedString()), before) << "nothing went into the text";
     EXPECT_TRUE(editor().visualMediaGroupViews().isEmpty());
     EXPECT_FALSE(sheet->sheetOpen());
+}
+
+TEST_F(QMXEntryEditorViewMediaTest, images_chosen_from_files_become_one_gallery_below_the_paragraph_of_the_range)
+{
+    const QString first = pasteboardtest::imageFile(folder, QStringLiteral("harbour.png"));
+    const QString second = pasteboardtest::imageFile(folder, QStringLiteral("boats.png"), QSize(30, 40));
+    editor().setString(QStringLiteral("Title\nMorning at the harbour\nEvening"));
+    EditorWindow::settle();
+    int asked = 0;
+    editor().setImageFileChooser([&](QWidget*) {
+        ++asked;
+        return QStringList { first, second };
+    });
+    // "the" selected in the second paragraph.
+    editor().insertImagesChosenFromFiles(platform::TextRange(17, 3));
+    // The files are read first; the attachments are made after that.
+    ASSERT_TRUE(platform::runMainQueueUntil([&] { return entry->attachments().size() == 2; }, std::chrono::seconds(60)));
+    ASSERT_TRUE(insertionsFinished());
+    EditorWindow::settle();
+
+    EXPECT_EQ(asked, 1);
+    const QList<QMAttachment*> attachments = entry->attachments();
+    ASSERT_EQ(attachments.size(), 2);
+    for (QMAttachment* attachment : attachments) {
+        EXPECT_NE(dynamic_cast<QMPhoto*>(attachment), nullptr);
+        EXPECT_EQ(attachment->mediaSource(), QMLoggedMediaSource::filePicker());
+    }
+    const QString described = contentsOf(editor());
+    EXPECT_TRUE(described == u'[' + attachments[0]->identifier() + u' ' + attachments[1]->identifier() + u']'
+        || described == u'[' + attachments[1]->identifier() + u' ' + attachments[0]->identifier() + u']')
+        << "one gallery of both: " << described.toStdString();
+    // Below "Morning at the harbour", above "Evening", the words untouched.
+    const QString text = editor().textStorage().string();
+    const qsizetype morning = text.indexOf(QStringLiteral("Morning at the harbour"));
+    const qsizetype evening = text.indexOf(QStringLiteral("Evening"));
+    ASSERT_GE(morning, 0);
+    ASSERT_GT(evening, morning);
+    const qsizetype gallery = editor().contentAnalyzer().contentBreakIndexOfEmbeddedContent(
+        editor().contentAnalyzer().firstEmbeddedContentInRange(platform::TextRange(0, text.size())));
+    const qsizetype breakAfterMorning = editor().contentAnalyzer().contentBreakIndexForPosition(morning + 22, true);
+    EXPECT_EQ(gallery, breakAfterMorning);
+}
+
+TEST_F(QMXEntryEditorViewMediaTest, no_files_chosen_or_a_read_only_editor_adds_nothing)
+{
+    const QString image = pasteboardtest::imageFile(folder, QStringLiteral("harbour.png"));
+    const struct {
+        const char* name;
+        bool readOnly;
+        QStringList files;
+        int asks;
+    } cases[] = {
+        { "cancelled", false, {}, 1 },
+        { "read-only", true, { image }, 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        editor().setString(QStringLiteral("Title\nMorning"));
+        editor().setReadOnly(c.readOnly);
+        int asked = 0;
+        editor().setImageFileChooser([&](QWidget*) {
+            ++asked;
+            return c.files;
+        });
+        editor().insertImagesChosenFromFiles(platform::TextRange(6, 0));
+        ASSERT_TRUE(insertionsFinished());
+        EditorWindow::settle();
+        EXPECT_EQ(asked, c.asks);
+        EXPECT_TRUE(entry->attachments().isEmpty());
+        EXPECT_EQ(contentsOf(editor()), QString());
+        editor().setReadOnly(false);
+    }
 }

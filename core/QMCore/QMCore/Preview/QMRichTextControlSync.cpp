@@ -82,6 +82,26 @@ std::shared_ptr<QMRichTextControl> QMRichLayoutManager::textControl(
     return made;
 }
 
+void QMRichLayoutManager::queueTextControlSync()
+{
+    if (m_textControlSyncQueued)
+        return;
+    m_textControlSyncQueued = true;
+    const std::weak_ptr<QMRichLayoutManager*> weakSelf = m_richSelf;
+    platform::OperationQueue::main().addOperation([weakSelf] {
+        const auto self = weakSelf.lock();
+        if (!self)
+            return;
+        QMRichLayoutManager* layoutManager = *self;
+        layoutManager->m_textControlSyncQueued = false;
+        if (!layoutManager->m_needSyncTextControls)
+            return;
+        layoutManager->m_inQueuedTextControlSync = true;
+        layoutManager->syncTextControls();
+        layoutManager->m_inQueuedTextControlSync = false;
+    });
+}
+
 void QMRichLayoutManager::syncTextControls()
 {
     QMRichTextStorage* storage = richStorage();
@@ -120,11 +140,19 @@ void QMRichLayoutManager::syncTextControls()
             }
         }
         if (!container) {
-            // Not laid out yet: try again once the main queue gets to it.
+            // Not laid out yet: try again once the main queue gets to it
+            // (once: a retry that finds it still unplaced waits for the
+            // next change instead of spinning).
+            if (m_inQueuedTextControlSync) {
+                m_needSyncTextControls = true;
+                continue;
+            }
             const std::weak_ptr<QMRichLayoutManager*> weakSelf = m_richSelf;
             platform::OperationQueue::main().addOperation([weakSelf] {
-                if (const auto self = weakSelf.lock())
+                if (const auto self = weakSelf.lock()) {
                     (*self)->m_needSyncTextControls = true;
+                    (*self)->queueTextControlSync();
+                }
             });
             continue;
         }

@@ -102,6 +102,7 @@ void QMRichLayoutManager::setContentMargins(const QMEdgeInsets& margins)
 {
     m_needSyncTextControls = true;
     QMLayoutManager::setContentMargins(margins);
+    queueTextControlSync();
 }
 
 // ---- Text ----
@@ -230,6 +231,7 @@ void QMRichLayoutManager::textContainerChangedGeometry(platform::TextContainer& 
     // No content-did-change notification may leave the storage meanwhile.
     qmTextStorage().performBlockNotifyingOfChanges(false,
         [&] { QMLayoutManager::textContainerChangedGeometry(container); });
+    queueTextControlSync();
 }
 
 void QMRichLayoutManager::setExtraLineFragmentRect(QRectF fragmentRect, QRectF usedRect,

@@ -104,6 +104,11 @@ public:
     const std::map<QString, std::shared_ptr<QMRichTextControl>>& textControls() const { return m_textControls; }
     bool needSyncTextControls() const { return m_needSyncTextControls; }
     void setNeedSyncTextControls() { m_needSyncTextControls = true; }
+    // Synchronises the controls on the main operation queue, once, when
+    // they are still out of date by then (the container was resized, the
+    // margins changed, a line was not laid out yet): the views then stand
+    // on their lines again without waiting for the next edit.
+    void queueTextControlSync();
     bool needsCursorSizeReset() const { return m_needsCursorSizeReset; }
     void setNeedsCursorSizeReset(bool value) { m_needsCursorSizeReset = value; }
     // Brings the control views in line with the whole text: one view per
@@ -187,6 +192,8 @@ private:
     std::map<QString, std::shared_ptr<QMRichTextControl>> m_textControls;
     bool m_needsCursorSizeReset = false;
     bool m_needSyncTextControls = true;
+    bool m_textControlSyncQueued = false;
+    bool m_inQueuedTextControlSync = false;
     std::optional<double> m_cachedDotWidth;
     std::map<QString, QSizeF> m_cachedSymbolSize;
     // Lets queued blocks find out that this object is gone.

@@ -5,7 +5,10 @@
 
 #include "QMXKit/EditController/tests/xvfb/EditorWindowTestSupport.h"
 
+#include "QMXKit/EditorControls/QMXAssistantEditorController.h"
+#include "QMXKit/EditorControls/QMXAssistantEditorPopover.h"
 #include "QMXKit/EditorControls/QMXRichTextControlButton.h"
+#include "QMXKit/Preferences/QMXPrefs.h"
 
 #include "QMCore/Entries/QMEntryQueries.h"
 
@@ -99,4 +102,91 @@ TEST(EditorWindow, headers_lists_and_links_as_the_editor_shows_them)
     QTest::qWait(100);
     const Screenshot headers = screenshotOfWindow(w.window, editorScreenshots, QStringLiteral("headers-lists-links"));
     EXPECT_TRUE(headers.ok()) << headers.problem.toStdString();
+    // The boxes are on screen, each on its own line: inside the text's
+    // visible area, level with its line, and drawn (what the X server shows
+    // there is not just the page's white).
+    QWidget* viewport = w.editor().textView()->viewport();
+    const QRect visible(viewport->mapToGlobal(QPoint(0, 0)), viewport->size());
+    const struct {
+        const char* line;
+        bool checked;
+    } lines[] = { { "book the ferry", false }, { "check the weather", true } };
+    const QList<QMXCheckBoxButton*> shown = boxes();
+    ASSERT_EQ(shown.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(lines[i].line);
+        QMXCheckBoxButton* box = shown[i];
+        const QRect onScreen(box->mapToGlobal(QPoint(0, 0)), box->size());
+        EXPECT_TRUE(visible.contains(onScreen)) << "box at " << onScreen.x() << "," << onScreen.y();
+        const qsizetype at = w.editor().textStorage().string().indexOf(QString::fromLatin1(lines[i].line));
+        ASSERT_GE(at, 0);
+        const QRectF line = w.editor().boundingRectForCharacterRange(platform::TextRange(at, 4));
+        const QPoint lineCentre = w.editor().mapToGlobal(line.center().toPoint());
+        EXPECT_LT(std::abs(onScreen.center().y() - lineCentre.y()), int(line.height()));
+        EXPECT_LT(onScreen.right(), lineCentre.x()) << "before its text";
+        const QImage pixels = grabScreenImage(onScreen);
+        ASSERT_FALSE(pixels.isNull());
+        int inked = 0;
+        int accent = 0;
+        for (int y = 0; y < pixels.height(); ++y)
+            for (int x = 0; x < pixels.width(); ++x) {
+                const QColor c = pixels.pixelColor(x, y);
+                if (c.lightness() < 230)
+                    ++inked;
+                if (c.blue() > 150 && c.red() < 120)
+                    ++accent;
+            }
+        EXPECT_GT(inked, pixels.width() * pixels.height() / 10) << "the box is drawn";
+        EXPECT_EQ(accent > pixels.width() * pixels.height() / 4, lines[i].checked) << "filled only when checked";
+    }
+}
+
+TEST(EditorWindow, the_format_popover_over_a_selection_and_an_emoji_clicked_into_the_text)
+{
+    QM_REQUIRE_XVFB();
+    EditorStore store;
+    QMEntry* entry = store.newEntry(QStringLiteral("# Harbour walk\nThe boats came in at noon.\n"));
+    QMXPrefs::sharedPrefs().setShowTextToolbar(true);
+    EditorWindow w(entry);
+    const QString text = w.editor().textStorage().string();
+    const qsizetype boats = text.indexOf(QStringLiteral("boats"));
+    ASSERT_GE(boats, 0);
+    w.editor().setSelectedRange(platform::TextRange(boats, 5));
+    QMXAssistantEditorPopover* popover = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        popover = w.editor().currentAssistantPopover();
+        return popover && popover->isShown() && popover->popoverWindow()->isVisible();
+    }));
+    QTest::qWait(150);
+    EXPECT_TRUE(w.editor().textView()->hasFocus()) << "the keyboard stays with the text";
+    const auto shotOfScreen = [&](const QString& name) {
+        QRect area = w.window->frameGeometry();
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible() && top != w.window)
+                area |= top->frameGeometry();
+        return saveScreenshot(grabScreenImage(area), editorScreenshots, name);
+    };
+    const Screenshot shown = shotOfScreen(QStringLiteral("format-popover"));
+    EXPECT_TRUE(shown.ok()) << shown.problem.toStdString();
+
+    // A real click on the emoji button, then on the first emoji offered.
+    const auto click = [](QWidget* widget) {
+        const QPoint at = widget->mapToGlobal(widget->rect().center());
+        return runTool(QStringLiteral("xdotool"), { QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                                                      QString::number(at.x()), QString::number(at.y()),
+                                                      QStringLiteral("click"), QStringLiteral("1") })
+            .ok();
+    };
+    QMXAssistantEditorController* controller = popover->controller();
+    ASSERT_TRUE(click(controller->emojiButton()));
+    ASSERT_TRUE(waitUntil([&] { return controller->emojiPicker() && controller->emojiPicker()->isVisible(); }));
+    QTest::qWait(150);
+    const Screenshot picker = shotOfScreen(QStringLiteral("emoji-picker"));
+    EXPECT_TRUE(picker.ok()) << picker.problem.toStdString();
+    const QString emoji = QMXEmojiPicker::offeredEmoji().first();
+    ASSERT_TRUE(click(controller->emojiPicker()->buttonForEmoji(emoji)));
+    ASSERT_TRUE(waitUntil([&] { return w.editor().textStorage().string().contains(QStringLiteral("boats") + emoji); }))
+        << w.editor().textStorage().string().toStdString();
+    EXPECT_FALSE(controller->emojiPicker()->isVisible());
+    EXPECT_EQ(w.editor().selectedRange(), platform::TextRange(boats + 5 + emoji.size(), 0));
 }

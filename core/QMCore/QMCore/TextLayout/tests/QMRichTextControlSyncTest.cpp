@@ -165,6 +165,28 @@ TEST(QMRichTextControlSync, oneButtonPerCodeBlockFollowingTheText)
     });
 }
 
+TEST(QMRichTextControlSync, aResizedContainerPlacesTheViewsAgainWithoutAnEdit)
+{
+    EXPECT_WITH_FONTS({
+        SyncSetup setup;
+        setup.delegate->makesCheckboxes = false;
+        setup.layoutManager.syncTextControls();
+        ASSERT_EQ(setup.delegate->buttons.size(), 1u);
+        const auto& button = setup.delegate->buttons.front();
+        const QRectF before = button->currentFrame;
+        // The button sits at the trailing edge: 200 points less room moves it.
+        setup.container->setSize(QSizeF(300, 1000));
+        EXPECT_EQ(button->currentFrame, before) << "placed again only once the main queue runs";
+        for (int round = 0; round < 20 && button->currentFrame == before; ++round) {
+            QCoreApplication::processEvents();
+            platform::DispatchQueue::drainMainQueue();
+        }
+        EXPECT_DOUBLE_EQ(button->currentFrame.x(), before.x() - 200);
+        EXPECT_FALSE(setup.layoutManager.needSyncTextControls());
+        EXPECT_EQ(setup.delegate->buttons.size(), 1u) << "the same view, moved";
+    });
+}
+
 TEST(QMRichTextControlSync, checkboxesAreMadeOnceAndReplacedByTheOtherKind)
 {
     QMRichTextStorage storage;
