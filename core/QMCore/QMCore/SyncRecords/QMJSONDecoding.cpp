@@ -1,6 +1,6 @@
 #include "QMCore/SyncRecords/QMJSONDecoding.h"
 
-#include "QMCore/Product/QMVariantJSON.h"
+#include "platform/foundation/QMVariantJSON.h"
 #include "QMCore/SyncRecords/QMJSONPrimitives.h"
 
 #include <nlohmann/json.hpp>

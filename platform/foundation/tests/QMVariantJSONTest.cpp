@@ -1,4 +1,4 @@
-#include "QMCore/Product/QMVariantJSON.h"
+#include "platform/foundation/QMVariantJSON.h"
 
 #include <gtest/gtest.h>
 
