@@ -38,8 +38,15 @@ struct QMWebEntryClientMeta {
     std::optional<QString> creationOSName;
     std::optional<QString> creationOSVersion;
 
-    void decodeJSON(QMJSONKeyedDecoder& container);
-    void encodeJSON(QMJSONKeyedEncoder& container) const;
+    static constexpr auto jsonFields()
+    {
+        return std::make_tuple(QMJSONField { "source", &QMWebEntryClientMeta::source },
+            QMJSONField { "creationDevice", &QMWebEntryClientMeta::creationDevice },
+            QMJSONField { "creationDeviceModel", &QMWebEntryClientMeta::creationDeviceModel },
+            QMJSONField { "creationDeviceType", &QMWebEntryClientMeta::creationDeviceType },
+            QMJSONField { "creationOSName", &QMWebEntryClientMeta::creationOSName },
+            QMJSONField { "creationOSVersion", &QMWebEntryClientMeta::creationOSVersion });
+    }
     bool operator==(const QMWebEntryClientMeta& other) const = default;
     size_t hash() const;
 };

@@ -6,7 +6,6 @@
 #include <QLocale>
 #include <QRegularExpression>
 
-
 // ---- Feed record --------------------------------------------------------
 
 std::optional<QString> QMWebFeedRecordV2::cursorString() const
@@ -57,14 +56,3 @@ std::optional<QString> QMWebEntryRevision::readableDate() const
     return locale.toString(parsed->toLocalTime(), QStringLiteral("ddd, MMM d yyyy h:mm AP"));
 }
 
-void QMWebEntryRevision::decodeJSON(QMJSONKeyedDecoder& container)
-{
-    container.decode("id", id);
-    container.decode("date", dateString);
-}
-
-void QMWebEntryRevision::encodeJSON(QMJSONKeyedEncoder& container) const
-{
-    container.encode("id", id);
-    container.encode("date", dateString);
-}

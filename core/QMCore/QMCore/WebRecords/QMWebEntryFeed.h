@@ -50,7 +50,10 @@ struct QMWebEntryRevision {
     // The date as a localised medium date and time; none without a date.
     std::optional<QString> readableDate() const;
 
-    void decodeJSON(QMJSONKeyedDecoder& container);
-    void encodeJSON(QMJSONKeyedEncoder& container) const;
+    static constexpr auto jsonFields()
+    {
+        return std::make_tuple(QMJSONField { "id", &QMWebEntryRevision::id },
+            QMJSONField { "date", &QMWebEntryRevision::dateString });
+    }
     bool operator==(const QMWebEntryRevision& other) const = default;
 };

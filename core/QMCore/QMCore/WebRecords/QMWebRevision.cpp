@@ -32,18 +32,6 @@ std::optional<RevisionType> QMRevisionTypeFromText(const QString& text)
     return std::nullopt;
 }
 
-void QMWebReaction::decodeJSON(QMJSONKeyedDecoder& container)
-{
-    container.decode("byUser", byUser);
-    container.decode("reaction", reaction);
-}
-
-void QMWebReaction::encodeJSON(QMJSONKeyedEncoder& container) const
-{
-    container.encode("byUser", byUser);
-    container.encode("reaction", reaction);
-}
-
 bool QMWebRevisionBackingData::operator==(const QMWebRevisionBackingData& other) const
 {
     const bool sameEntry = (!entry || !other.entry) ? (!entry && !other.entry) : *entry == *other.entry;

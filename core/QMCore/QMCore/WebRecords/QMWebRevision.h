@@ -36,8 +36,11 @@ struct QMWebReaction {
     QString byUser;
     QString reaction;
 
-    void decodeJSON(QMJSONKeyedDecoder& container);
-    void encodeJSON(QMJSONKeyedEncoder& container) const;
+    static constexpr auto jsonFields()
+    {
+        return std::make_tuple(QMJSONField { "byUser", &QMWebReaction::byUser },
+            QMJSONField { "reaction", &QMWebReaction::reaction });
+    }
     bool operator==(const QMWebReaction& other) const = default;
 };
 
