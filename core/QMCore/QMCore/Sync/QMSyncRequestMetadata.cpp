@@ -40,17 +40,13 @@ std::optional<QString> EntryCommentReactionUploadRequest::uniqueCustomKey() cons
 
 void EntryCommentReactionUploadRequest::decodeJSON(QMJSONKeyedDecoder& container)
 {
-    container.decode("journalID", journalID);
-    container.decode("entryID", entryID);
-    container.decode("commentID", commentID);
+    QMJSONDecodeFields(container, *this);
     decodeReaction(container, reaction);
 }
 
 void EntryCommentReactionUploadRequest::encodeJSON(QMJSONKeyedEncoder& container) const
 {
-    container.encode("journalID", journalID);
-    container.encode("entryID", entryID);
-    container.encode("commentID", commentID);
+    QMJSONEncodeFields(container, *this);
     container.encode("reaction", reaction);
 }
 

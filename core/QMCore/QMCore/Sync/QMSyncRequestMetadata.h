@@ -68,6 +68,13 @@ struct EntryCommentReactionUploadRequest {
 
     static QMSyncRequestKind requestKind() { return QMSyncRequestKind::entryCommentReactionUpload; }
     std::optional<QString> uniqueCustomKey() const;
+    // The members that map one to one onto keys; the rest is coded by hand.
+    static constexpr auto jsonFields()
+    {
+        return std::make_tuple(QMJSONField { "journalID", &EntryCommentReactionUploadRequest::journalID },
+            QMJSONField { "entryID", &EntryCommentReactionUploadRequest::entryID },
+            QMJSONField { "commentID", &EntryCommentReactionUploadRequest::commentID });
+    }
     void decodeJSON(QMJSONKeyedDecoder& container);
     void encodeJSON(QMJSONKeyedEncoder& container) const;
     bool operator==(const EntryCommentReactionUploadRequest&) const = default;

@@ -59,13 +59,7 @@ void QMWebEntry::decodeJSON(QMJSONKeyedDecoder& container)
     container.decode("promptID", promptID);
     container.decode("music", music);
     container.decode("clientMeta", clientMeta);
-    container.decode("duration", duration);
-    container.decode("editingTime", editingTime);
-    container.decode("userEditDate", userEditDate);
-    container.decode("isAllDay", isAllDay);
-    container.decode("lastEditingDeviceName", lastEditingDeviceName);
-    container.decode("lastEditingDeviceID", lastEditingDeviceID);
-    container.decode("entryType", entryType);
+    QMJSONDecodeFields(container, *this);
 }
 
 void QMWebEntry::encodeJSON(QMJSONKeyedEncoder& container) const
@@ -91,13 +85,7 @@ void QMWebEntry::encodeJSON(QMJSONKeyedEncoder& container) const
         QMJSONKeyedEncoder meta = container.nestedKeyed("clientMeta");
         QMJSONEncodeFields(meta, *clientMeta.value);
     }
-    container.encode("duration", duration);
-    container.encode("editingTime", editingTime);
-    container.encode("userEditDate", userEditDate);
-    container.encode("isAllDay", isAllDay);
-    container.encode("lastEditingDeviceName", lastEditingDeviceName);
-    container.encode("lastEditingDeviceID", lastEditingDeviceID);
-    container.encode("entryType", entryType);
+    QMJSONEncodeFields(container, *this);
 }
 
 QMResult<QMWebEntry> QMWebEntry::fromJSONData(const QByteArray& data) { return QMJSONFromBasaltData<QMWebEntry>(data); }

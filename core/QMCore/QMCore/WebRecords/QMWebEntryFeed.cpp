@@ -21,18 +21,14 @@ void QMWebFeedRecordV2::decodeJSON(QMJSONKeyedDecoder& container)
     if (!container.decode("revision", decoded))
         return;
     revision = decoded ? std::make_shared<QMWebRevision>(std::move(*decoded)) : nullptr;
-    container.decode("cursor", cursor);
-    container.decode("contentLength", contentLength);
-    container.decode("encrypted", encrypted);
+    QMJSONDecodeFields(container, *this);
 }
 
 void QMWebFeedRecordV2::encodeJSON(QMJSONKeyedEncoder& container) const
 {
     if (revision)
         container.encode("revision", *revision);
-    container.encode("cursor", cursor);
-    container.encode("contentLength", contentLength);
-    container.encode("encrypted", encrypted);
+    QMJSONEncodeFields(container, *this);
 }
 
 // ---- Revision list element ----------------------------------------------
