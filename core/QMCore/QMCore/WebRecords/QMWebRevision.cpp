@@ -4,6 +4,7 @@
 #include "QMCore/Journals/QMEntryTombstone.h"
 #include "QMCore/SyncRecords/JSONValue.h"
 #include "QMCore/WebRecords/QMWebEntryCodingSupport.h"
+#include "platform/foundation/QMVariantJSON.h"
 
 #include <nlohmann/json.hpp>
 
@@ -241,6 +242,5 @@ std::optional<QMWebRevision> QMWebRevision::fromArchived(const QMArchivedWebRevi
     QMResult<JSONObject> object = JSONObject::make(archived.jsonDictionary());
     if (!object)
         return std::nullopt;
-    const std::string text = object->toJSON().dump();
-    return fromArchivedData(QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+    return fromArchivedData(qm_CompactJSONText(object->toJSON()));
 }
