@@ -4,13 +4,13 @@
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Container.h"
 #include "platform/foundation/FileLock.h"
+#include "platform/foundation/QMVariantJSON.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QUuid>
+
+#include <nlohmann/json.hpp>
 
 #include <sys/stat.h>
 
@@ -28,25 +28,35 @@ namespace {
         return error;
     }
 
-    std::optional<QJsonObject> fieldToJSON(const QVariant& value)
+    // A member's text; anything but a string reads as empty.
+    QString textMember(const nlohmann::json& object, const char* key)
     {
-        QJsonObject field;
+        const auto it = object.find(key);
+        if (it == object.end() || !it->is_string())
+            return QString();
+        return QString::fromStdString(it->get_ref<const std::string&>());
+    }
+
+    std::optional<nlohmann::json> fieldToJSON(const QVariant& value)
+    {
+        nlohmann::json field = nlohmann::json::object();
         switch (value.typeId()) {
         case QMetaType::QByteArray:
-            field.insert(QStringLiteral("bytes"), QString::fromLatin1(value.toByteArray().toBase64()));
+            field["bytes"] = value.toByteArray().toBase64().toStdString();
             break;
         case QMetaType::QString:
-            field.insert(QStringLiteral("string"), value.toString());
+            field["string"] = value.toString().toStdString();
             break;
         case QMetaType::LongLong:
         case QMetaType::Int:
-            field.insert(QStringLiteral("int"), QString::number(value.toLongLong()));
+            // As text, so every 64-bit value survives readers that hold numbers as doubles.
+            field["int"] = QString::number(value.toLongLong()).toStdString();
             break;
         case QMetaType::Double:
-            field.insert(QStringLiteral("double"), value.toDouble());
+            field["double"] = value.toDouble();
             break;
         case QMetaType::Bool:
-            field.insert(QStringLiteral("bool"), value.toBool());
+            field["bool"] = value.toBool();
             break;
         default:
             return std::nullopt;
@@ -54,51 +64,56 @@ namespace {
         return field;
     }
 
-    std::optional<QVariant> fieldFromJSON(const QJsonValue& json)
+    std::optional<QVariant> fieldFromJSON(const nlohmann::json& field)
     {
-        const QJsonObject field = json.toObject();
-        if (field.contains(QStringLiteral("bytes"))) {
+        if (!field.is_object())
+            return std::nullopt;
+        if (field.contains("bytes")) {
             const auto decoded = QByteArray::fromBase64Encoding(
-                field.value(QStringLiteral("bytes")).toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+                textMember(field, "bytes").toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
             if (!decoded)
                 return std::nullopt;
             return QVariant(decoded.decoded);
         }
-        if (field.contains(QStringLiteral("string")))
-            return QVariant(field.value(QStringLiteral("string")).toString());
-        if (field.contains(QStringLiteral("int"))) {
+        if (field.contains("string"))
+            return QVariant(textMember(field, "string"));
+        if (field.contains("int")) {
             bool ok = false;
-            const qint64 number = field.value(QStringLiteral("int")).toString().toLongLong(&ok);
+            const qint64 number = textMember(field, "int").toLongLong(&ok);
             return ok ? std::optional<QVariant>(QVariant(number)) : std::nullopt;
         }
-        if (field.contains(QStringLiteral("double")))
-            return QVariant(field.value(QStringLiteral("double")).toDouble());
-        if (field.contains(QStringLiteral("bool")))
-            return QVariant(field.value(QStringLiteral("bool")).toBool());
+        if (const auto number = field.find("double"); number != field.end())
+            return QVariant(number->is_number() ? number->get<double>() : 0.0);
+        if (const auto flag = field.find("bool"); flag != field.end())
+            return QVariant(flag->is_boolean() && flag->get<bool>());
         return std::nullopt;
     }
 
     QMResult<std::vector<CloudRecord>> parseRecords(const QByteArray& bytes)
     {
         const QMError damaged = cloudError(CloudErrorInternal, QStringLiteral("The cloud database is damaged."));
-        QJsonParseError parseError;
-        const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
-        if (parseError.error != QJsonParseError::NoError || !document.isObject())
+        const QMResult<nlohmann::json> document = qm_ParseJSON(bytes);
+        if (!document || !document->is_object())
             return damaged;
         std::vector<CloudRecord> records;
-        for (const QJsonValue& value : document.object().value(QStringLiteral("records")).toArray()) {
-            const QJsonObject object = value.toObject();
+        const auto list = document->find("records");
+        if (list == document->end() || !list->is_array())
+            return records;
+        for (const nlohmann::json& object : *list) {
+            if (!object.is_object())
+                return damaged;
             CloudRecord record;
-            record.recordType = object.value(QStringLiteral("type")).toString();
-            record.recordName = object.value(QStringLiteral("name")).toString();
-            record.zoneName = object.value(QStringLiteral("zone")).toString();
-            record.changeTag = object.value(QStringLiteral("tag")).toString();
-            const QJsonObject fields = object.value(QStringLiteral("fields")).toObject();
-            for (auto it = fields.begin(); it != fields.end(); ++it) {
-                const std::optional<QVariant> field = fieldFromJSON(it.value());
-                if (!field)
-                    return damaged;
-                record.fields.insert(it.key(), *field);
+            record.recordType = textMember(object, "type");
+            record.recordName = textMember(object, "name");
+            record.zoneName = textMember(object, "zone");
+            record.changeTag = textMember(object, "tag");
+            if (const auto fields = object.find("fields"); fields != object.end() && fields->is_object()) {
+                for (auto it = fields->begin(); it != fields->end(); ++it) {
+                    const std::optional<QVariant> field = fieldFromJSON(it.value());
+                    if (!field)
+                        return damaged;
+                    record.fields.insert(QString::fromStdString(it.key()), *field);
+                }
             }
             if (record.recordName.isEmpty())
                 return damaged;
@@ -109,16 +124,16 @@ namespace {
 
     QByteArray serialiseRecords(const std::vector<CloudRecord>& records)
     {
-        QJsonArray array;
+        nlohmann::json list = nlohmann::json::array();
         for (const CloudRecord& record : records) {
-            QJsonObject fields;
+            nlohmann::json fields = nlohmann::json::object();
             for (auto it = record.fields.begin(); it != record.fields.end(); ++it)
-                fields.insert(it.key(), *fieldToJSON(it.value()));
-            array.append(QJsonObject { { QStringLiteral("type"), record.recordType },
-                { QStringLiteral("name"), record.recordName }, { QStringLiteral("zone"), record.zoneName },
-                { QStringLiteral("tag"), record.changeTag }, { QStringLiteral("fields"), fields } });
+                fields[it.key().toStdString()] = *fieldToJSON(it.value());
+            list.push_back({ { "type", record.recordType.toStdString() }, { "name", record.recordName.toStdString() },
+                { "zone", record.zoneName.toStdString() }, { "tag", record.changeTag.toStdString() },
+                { "fields", std::move(fields) } });
         }
-        return QJsonDocument(QJsonObject { { QStringLiteral("records"), array } }).toJson(QJsonDocument::Compact);
+        return qm_CompactJSONText(nlohmann::json { { "records", std::move(list) } });
     }
 
     QMError invalidDatabase()

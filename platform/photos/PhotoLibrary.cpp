@@ -5,17 +5,19 @@
 #include "platform/av/AVEngine.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Container.h"
+#include "platform/foundation/QMVariantJSON.h"
 #include "platform/images/ImageEncoding.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <QMap>
 #include <QSet>
 #include <QStandardPaths>
 #include <QUuid>
+
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <mutex>
@@ -30,21 +32,35 @@ std::mutex& photoIndexMutex()
     return mutex;
 }
 
-QJsonObject readPhotoIndex(const QString& indexPath)
+// Relative path in the library's folder → local identifier.
+using PhotoIndex = QMap<QString, QString>;
+
+PhotoIndex readPhotoIndex(const QString& indexPath)
 {
+    PhotoIndex index;
     const QMResult<QByteArray> bytes = AtomicFile::read(indexPath);
     if (!bytes)
-        return {};
-    return QJsonDocument::fromJson(*bytes).object();
+        return index;
+    const QMResult<nlohmann::json> json = qm_ParseJSON(*bytes);
+    if (!json || !json->is_object())
+        return index;
+    for (auto it = json->begin(); it != json->end(); ++it) {
+        if (it->is_string())
+            index.insert(QString::fromStdString(it.key()), QString::fromStdString(it->get_ref<const std::string&>()));
+    }
+    return index;
 }
 
-void writePhotoIndex(const QString& indexPath, const QJsonObject& index)
+void writePhotoIndex(const QString& indexPath, const PhotoIndex& index)
 {
     if (indexPath.isEmpty())
         return;
     QDir().mkpath(QFileInfo(indexPath).absolutePath());
+    nlohmann::json json = nlohmann::json::object();
+    for (auto it = index.cbegin(); it != index.cend(); ++it)
+        json[it.key().toStdString()] = it.value().toStdString();
     // A failed write only means new identifiers are made again.
-    (void)AtomicFile::write(indexPath, QJsonDocument(index).toJson(QJsonDocument::Compact), 0600);
+    (void)AtomicFile::write(indexPath, qm_CompactJSONText(json), 0600);
 }
 
 // The same relative path gives the same name on every device.
@@ -116,11 +132,11 @@ QList<PhotoAsset> PhotoLibrary::allAssets() const
     {
         // Identifiers: reuse the index's, give new files new ones.
         std::lock_guard lock(photoIndexMutex());
-        QJsonObject index = readPhotoIndex(m_indexPath);
+        PhotoIndex index = readPhotoIndex(m_indexPath);
         bool changed = false;
         for (PhotoAsset& asset : assets) {
             const QString relative = root.relativeFilePath(asset.filePath);
-            QString identifier = index.value(relative).toString();
+            QString identifier = index.value(relative);
             if (identifier.isEmpty()) {
                 identifier = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
                 index.insert(relative, identifier);
@@ -142,7 +158,7 @@ QList<PhotoAsset> PhotoLibrary::fetchAssets(const QStringList& localIdentifiers)
         return {};
     // Only identifiers the index gave out exist, so the index names the
     // files to read: a fetch never reads the whole folder.
-    QJsonObject index;
+    PhotoIndex index;
     {
         std::lock_guard lock(photoIndexMutex());
         index = readPhotoIndex(m_indexPath);
@@ -151,7 +167,7 @@ QList<PhotoAsset> PhotoLibrary::fetchAssets(const QStringList& localIdentifiers)
     const QString folder = QDir(m_folder).canonicalPath();
     QList<PhotoAsset> matching;
     for (auto entry = index.constBegin(); entry != index.constEnd(); ++entry) {
-        const QString identifier = entry.value().toString();
+        const QString identifier = entry.value();
         if (!wanted.contains(identifier))
             continue;
         // The index lives in the container, but its paths still must not
@@ -212,14 +228,14 @@ PhotoLibrary::cloudIdentifierMappings(const QStringList& localIdentifiers) const
     QHash<QString, QMResult<PhotoCloudIdentifier>> mappings;
     if (localIdentifiers.isEmpty())
         return mappings;
-    QJsonObject index;
+    PhotoIndex index;
     {
         std::lock_guard lock(photoIndexMutex());
         index = readPhotoIndex(m_indexPath);
     }
     QHash<QString, QString> relativeByIdentifier;
     for (auto entry = index.constBegin(); entry != index.constEnd(); ++entry)
-        relativeByIdentifier.insert(entry.value().toString(), entry.key());
+        relativeByIdentifier.insert(entry.value(), entry.key());
     for (const QString& identifier : localIdentifiers) {
         const auto relative = relativeByIdentifier.constFind(identifier);
         if (relative == relativeByIdentifier.constEnd() || identifier.isEmpty()) {

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <future>
+#include <limits>
 
 #include <sys/stat.h>
 
@@ -44,6 +46,7 @@ TEST_F(CloudDatabaseTest, saved_records_come_back_by_name_and_type_from_a_privat
     record.fields.insert(QStringLiteral("text"), QStringLiteral("ä"));
     record.fields.insert(QStringLiteral("number"), qint64(1) << 40);
     record.fields.insert(QStringLiteral("flag"), true);
+    record.fields.insert(QStringLiteral("ratio"), -2.5);
     CloudRecord other = keyRecord(QStringLiteral("Other"), "x");
     other.recordType = QStringLiteral("Something");
     const platform::CloudModifyOutcome outcome = m_database.modify({ record, other }, {});
@@ -66,6 +69,32 @@ TEST_F(CloudDatabaseTest, saved_records_come_back_by_name_and_type_from_a_privat
     ASSERT_EQ(::stat(QFile::encodeName(m_database.storePath()).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     EXPECT_TRUE(m_database.storePath().endsWith(QStringLiteral("/CloudKit/test.container/private.json")));
+}
+
+// A file as an earlier version wrote it (whole doubles without a fraction,
+// keys in any order) reads with every field kind.
+TEST_F(CloudDatabaseTest, a_file_written_before_reads_with_every_field_kind)
+{
+    QDir().mkpath(QFileInfo(m_database.storePath()).absolutePath());
+    const QByteArray stored = R"({"records":[{"fields":{"b":{"bool":true},"d":{"double":3},"f":{"double":0.25},)"
+                              R"("i":{"int":"-9223372036854775808"},"k":{"bytes":"AAH/"},"s":{"string":"café"}},)"
+                              R"("name":"R","tag":"t1","type":"T","zone":"_defaultZone"}]})";
+    ASSERT_TRUE(platform::AtomicFile::write(m_database.storePath(), stored, 0600).ok());
+    const QMResult<CloudRecord> fetched = m_database.fetch(QStringLiteral("R"));
+    ASSERT_TRUE(fetched.ok()) << fetched.error().description().toStdString();
+    EXPECT_EQ(fetched->recordType, QStringLiteral("T"));
+    EXPECT_EQ(fetched->changeTag, QStringLiteral("t1"));
+    const QVariantMap expected {
+        { QStringLiteral("b"), true },
+        { QStringLiteral("d"), 3.0 },
+        { QStringLiteral("f"), 0.25 },
+        { QStringLiteral("i"), std::numeric_limits<qint64>::min() },
+        { QStringLiteral("k"), QByteArray("\x00\x01\xff", 3) },
+        { QStringLiteral("s"), QStringLiteral("caf\u00e9") },
+    };
+    EXPECT_EQ(fetched->fields, expected);
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+        EXPECT_EQ(fetched->fields.value(it.key()).typeId(), it.value().typeId()) << it.key().toStdString();
 }
 
 TEST_F(CloudDatabaseTest, a_save_over_a_changed_record_fails_unless_it_carries_the_stored_tag)

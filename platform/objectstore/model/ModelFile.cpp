@@ -1,5 +1,6 @@
 #include "platform/objectstore/model/ModelFile.h"
 
+#include "platform/foundation/QMVariantJSON.h"
 #include "platform/objectstore/ObjectStoreError.h"
 
 #include <QDateTime>
@@ -80,55 +81,8 @@ QMResult<bool> boolField(const json& object, const char* key, bool fallback, con
 }
 
 // User information is free-form JSON; nesting is bounded so that a hostile
-// file cannot exhaust the stack of the recursive conversion below.
+// file cannot exhaust the stack of the recursive conversion.
 constexpr int kMaxUserInfoDepth = 64;
-
-// Null when `value` nests deeper than kMaxUserInfoDepth.
-std::optional<QVariant> toVariant(const json& value, int depth = 0)
-{
-    if (depth > kMaxUserInfoDepth)
-        return std::nullopt;
-    switch (value.type()) {
-    case json::value_t::null:
-        return QVariant();
-    case json::value_t::boolean:
-        return value.get<bool>();
-    case json::value_t::number_integer:
-        return QVariant::fromValue<qint64>(value.get<std::int64_t>());
-    case json::value_t::number_unsigned: {
-        const auto u = value.get<std::uint64_t>();
-        if (u > static_cast<std::uint64_t>(std::numeric_limits<qint64>::max()))
-            return static_cast<double>(u);
-        return QVariant::fromValue<qint64>(static_cast<qint64>(u));
-    }
-    case json::value_t::number_float:
-        return value.get<double>();
-    case json::value_t::string:
-        return qs(value.get<std::string>());
-    case json::value_t::array: {
-        QVariantList list;
-        for (const json& member : value) {
-            std::optional<QVariant> converted = toVariant(member, depth + 1);
-            if (!converted)
-                return std::nullopt;
-            list.append(std::move(*converted));
-        }
-        return list;
-    }
-    case json::value_t::object: {
-        QVariantMap map;
-        for (auto it = value.begin(); it != value.end(); ++it) {
-            std::optional<QVariant> converted = toVariant(it.value(), depth + 1);
-            if (!converted)
-                return std::nullopt;
-            map.insert(qs(it.key()), std::move(*converted));
-        }
-        return map;
-    }
-    default:
-        return QVariant();
-    }
-}
 
 QMResult<QVariantMap> userInfoField(const json& object, const Place& place)
 {
@@ -137,7 +91,7 @@ QMResult<QVariantMap> userInfoField(const json& object, const Place& place)
         return QVariantMap();
     if (!it->is_object())
         return place.error(QStringLiteral("\"userInfo\" must be an object"));
-    const std::optional<QVariant> info = toVariant(*it);
+    const QMResult<QVariant> info = qm_VariantFromJSON(*it, kMaxUserInfoDepth);
     if (!info)
         return place.error(QStringLiteral("\"userInfo\" nests deeper than %1 levels").arg(kMaxUserInfoDepth));
     return info->toMap();
@@ -160,7 +114,7 @@ QMResult<QVariant> defaultValue(const json& value, AttributeType type, const Pla
     case AttributeType::Integer64:
         if (!value.is_number_integer())
             return wrongShape("an integer");
-        return *toVariant(value); // a scalar converts at any depth
+        return *qm_VariantFromJSON(value); // a scalar converts at any depth
     case AttributeType::Double:
     case AttributeType::Float:
         if (!value.is_number())

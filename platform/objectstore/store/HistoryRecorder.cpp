@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/ProcessInfo.h"
+#include "platform/foundation/QMVariantJSON.h"
 #include "platform/objectstore/history/HistoryTombstone.h"
 #include "platform/objectstore/store/RemoteChangeMonitor.h"
 #include "platform/objectstore/store/PersistentStore.h"
@@ -9,9 +10,9 @@
 #include "platform/objectstore/store/StoreConstants.h"
 
 #include <QDateTime>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QUuid>
+
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 
@@ -31,7 +32,10 @@ void addKeys(QStringList& into, const QStringList& keys)
 QString encodedKeyList(QStringList keys)
 {
     std::sort(keys.begin(), keys.end());
-    return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(keys)).toJson(QJsonDocument::Compact));
+    nlohmann::json list = nlohmann::json::array();
+    for (const QString& key : keys)
+        list.push_back(key.toStdString());
+    return QString::fromUtf8(qm_CompactJSONText(list));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "platform/objectstore/store/HistoryTables.h"
 
+#include "platform/foundation/QMVariantJSON.h"
 #include "platform/objectstore/predicate/PredicateEvaluator.h"
 #include "platform/objectstore/history/HistoryConstants.h"
 #include "platform/objectstore/history/HistoryTombstone.h"
@@ -8,9 +9,9 @@
 #include "platform/objectstore/store/StoreConstants.h"
 
 #include <QHash>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QSet>
+
+#include <nlohmann/json.hpp>
 
 #include <optional>
 
@@ -157,8 +158,11 @@ QStringList keysFromJSON(const QString& text)
     if (std::optional<QStringList> plain = plainKeyList(text))
         return *plain;
     QStringList keys;
-    for (const QJsonValue& v : QJsonDocument::fromJson(text.toUtf8()).array())
-        keys.append(v.toString());
+    const QMResult<nlohmann::json> list = qm_ParseJSON(text.toUtf8());
+    if (!list || !list->is_array())
+        return keys;
+    for (const nlohmann::json& key : *list)
+        keys.append(key.is_string() ? QString::fromStdString(key.get_ref<const std::string&>()) : QString());
     return keys;
 }
 

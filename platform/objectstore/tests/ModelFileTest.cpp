@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QUuid>
 
+#include <limits>
+
 using namespace platform;
 
 namespace {
@@ -297,6 +299,37 @@ TEST(ModelFile, hostile_numbers_types_and_nesting_are_model_errors)
     for (int level = 1; level < 60; ++level)
         inner = inner.toList().value(0);
     EXPECT_EQ(inner.toList(), QVariantList{QVariant::fromValue<qint64>(1)});
+}
+
+// User information follows the one JSON rule of the system: null is a
+// present value apart from a missing key, and integers stay exact beyond
+// the signed range instead of turning into doubles.
+TEST(ModelFile, user_information_keeps_null_and_exact_integers)
+{
+    const QMResult<ManagedObjectModel> model = modelFromJSON(withEntities(
+        R"({"name": "A", "userInfo": {"none": null, "big": 18446744073709551615,)"
+        R"( "first": 9223372036854775808, "low": -9223372036854775808, "half": -0.5}})"));
+    ASSERT_TRUE(model.ok()) << model.error().description().toStdString();
+    const QVariantMap info = model->entityNamed("A")->userInfo();
+    const struct {
+        const char* key;
+        QVariant expected;
+    } cases[] = {
+        {"none", QVariant::fromValue(nullptr)},
+        {"big", QVariant::fromValue(std::numeric_limits<quint64>::max())},
+        {"first", QVariant::fromValue(quint64(1) << 63)},
+        {"low", QVariant::fromValue(std::numeric_limits<qint64>::min())},
+        {"half", QVariant(-0.5)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        ASSERT_TRUE(info.contains(QString::fromUtf8(c.key)));
+        const QVariant value = info.value(QString::fromUtf8(c.key));
+        EXPECT_EQ(value.typeId(), c.expected.typeId());
+        if (c.expected.typeId() != QMetaType::Nullptr)
+            EXPECT_EQ(value, c.expected);
+    }
+    EXPECT_FALSE(info.contains(QStringLiteral("missing")));
 }
 
 // Stores written earlier keep these hashes in their metadata: any change to

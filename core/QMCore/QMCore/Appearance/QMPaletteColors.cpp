@@ -5,8 +5,9 @@
 #include "QMCore/Timing/QMTestingProcess.h"
 
 #include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include "platform/foundation/QMVariantJSON.h"
+
+#include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <cstdlib>
@@ -35,10 +36,15 @@ const QHash<QString, QColor>& paletteResources()
         QFile file(coreBundle().pathForResource(QStringLiteral("Colors"), QStringLiteral("json")));
         if (!file.open(QIODevice::ReadOnly))
             return out;
-        const QJsonObject all = QJsonDocument::fromJson(file.readAll()).object();
-        for (auto it = all.begin(); it != all.end(); ++it) {
-            if (const auto color = paletteColorOfText(it.value().toObject().value(QStringLiteral("light")).toString()))
-                out.insert(it.key(), *color);
+        const QMResult<nlohmann::json> all = qm_ParseJSON(file.readAll());
+        if (!all || !all->is_object())
+            return out;
+        for (auto it = all->begin(); it != all->end(); ++it) {
+            const auto light = it->is_object() ? it->find("light") : it->end();
+            if (light == it->end() || !light->is_string())
+                continue;
+            if (const auto color = paletteColorOfText(QString::fromStdString(light->get_ref<const std::string&>())))
+                out.insert(QString::fromStdString(it.key()), *color);
         }
         return out;
     }();

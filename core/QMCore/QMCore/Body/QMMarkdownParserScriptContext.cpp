@@ -2,8 +2,9 @@
 
 #include "QMCore/Body/QMScriptEngineLibrary.h"
 
-#include <QJsonDocument>
-#include <QJsonParseError>
+#include "platform/foundation/QMVariantJSON.h"
+
+#include <nlohmann/json.hpp>
 
 #include <atomic>
 #include <cstdio>
@@ -179,11 +180,13 @@ QVariant MarkdownScriptContext::call(const QString& object, const QString& metho
             const ScriptEngineString json(scriptEngine().JSValueCreateJSONString(context, returned, 0, &exception));
             if (!exception) {
                 const QString string = json.toQString();
-                QJsonParseError parseError;
-                const QJsonDocument document = QJsonDocument::fromJson(string.toUtf8(), &parseError);
+                const QMResult<nlohmann::json> parsed = qm_ParseJSON(string.toUtf8());
+                const QMResult<QVariant> plain = parsed && parsed->is_structured()
+                    ? qm_VariantFromJSON(*parsed)
+                    : QMResult<QVariant>(QMError());
                 // A top-level value that is neither a list nor a record is
                 // kept as its JSON text, which readers treat as unusable.
-                result = parseError.error == QJsonParseError::NoError ? document.toVariant() : QVariant(string);
+                result = plain ? *plain : QVariant(string);
             }
         } else if (scriptEngine().JSValueIsString(context, returned)) {
             result = ScriptEngineString(scriptEngine().JSValueToStringCopy(context, returned, &exception)).toQString();

@@ -4,7 +4,8 @@
 #include "QMCore/Logging/QMLog.h"
 
 #include <QHash>
-#include <QJsonDocument>
+#include "platform/foundation/QMVariantJSON.h"
+
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
@@ -526,7 +527,8 @@ private:
             const std::optional<QStringView> json = text();
             if (!json)
                 return std::nullopt;
-            token.record = QJsonDocument::fromJson(json->toUtf8()).toVariant().toMap();
+            const QMResult<QVariant> record = qm_VariantFromJSONText(json->toUtf8());
+            token.record = record ? record->toMap() : QVariantMap();
             return token;
         }
         if (kind != u'T')

@@ -1,9 +1,9 @@
 #include "QMCore/Body/QMURLQueryParameters.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QJsonValue>
+#include "platform/foundation/QMVariantJSON.h"
+
+#include <nlohmann/json.hpp>
+
 #include <QStringList>
 
 namespace {
@@ -22,9 +22,9 @@ QString describe(const QVariant& value)
     case QMetaType::QStringList:
     case QMetaType::QVariantMap:
     case QMetaType::QVariantHash: {
-        const QJsonValue json = QJsonValue::fromVariant(value);
-        return QString::fromUtf8(json.isArray() ? QJsonDocument(json.toArray()).toJson(QJsonDocument::Compact)
-                                                : QJsonDocument(json.toObject()).toJson(QJsonDocument::Compact));
+        // A collection holding a value without a JSON form describes as nothing.
+        const QMResult<nlohmann::json> json = qm_JSONFromVariant(value);
+        return json ? QString::fromUtf8(qm_CompactJSONText(*json)) : QString();
     }
     default:
         return value.toString();

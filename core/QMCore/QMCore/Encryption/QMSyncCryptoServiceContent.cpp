@@ -13,6 +13,7 @@
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/Users/QMUser.h"
+#include "platform/foundation/QMVariantJSON.h"
 
 #include <nlohmann/json.hpp>
 
@@ -71,7 +72,7 @@ QMResult<QByteArray> QMSyncCryptoService::encryptedEntryData(const QByteArray& e
     const nlohmann::json parsed = nlohmann::json::parse(entryJSON.constBegin(), entryJSON.constEnd(), nullptr, false);
     if (parsed.is_discarded() || !parsed.is_object())
         return QMSyncErrorMake(QMSyncError::undefinedClientError);
-    const QByteArray normalised = QByteArray::fromStdString(parsed.dump());
+    const QByteArray normalised = qm_CompactJSONText(parsed);
     QMResult<QByteArray> sealed = encrypt(normalised, **pair, true);
     if (!sealed)
         return asSyncError(sealed.error(), QMSyncError::encryptionFailed);

@@ -9,8 +9,9 @@
 #include "QMCore/WebRecords/QMWebMomentKinds.h"
 #include "QMCore/WebRecords/QMWebPDFAttachment.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
+#include "platform/foundation/QMVariantJSON.h"
+
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -21,7 +22,10 @@ QMResult<QByteArray> compactRecordJSON(const QVariantMap& dictionary, const char
     if (dictionary.isEmpty())
         return QMError::withDescription(QMCocoaErrorDomain, QMPropertyListWriteInvalidError,
             QStringLiteral("The %1 could not be serialised").arg(QLatin1String(record)));
-    return QJsonDocument(QJsonObject::fromVariantMap(dictionary)).toJson(QJsonDocument::Compact);
+    const QMResult<nlohmann::json> json = qm_JSONFromVariant(dictionary);
+    if (!json)
+        return json.error();
+    return qm_CompactJSONText(*json);
 }
 
 QMNSUploadMomentKind uploadKindOf(const QMWebMoment& moment)

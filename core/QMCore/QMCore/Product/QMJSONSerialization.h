@@ -1,5 +1,7 @@
 #pragma once
-// JSON text in plain ASCII, for values that travel in HTTP headers.
+// JSON text in plain ASCII, for values that travel in HTTP headers. A
+// writer of its own beside the compact one of QMVariantJSON.h because a
+// header value must be ASCII bytes: every other character is escaped.
 
 #include "platform/foundation/QMError.h"
 

@@ -2,8 +2,9 @@
 
 #include "QMCore/WebClient/QMHTTPErrors.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
+#include "platform/foundation/QMVariantJSON.h"
+
+#include <nlohmann/json.hpp>
 
 std::optional<QVariant> getValueFromQMHTTPErrorResponseStringKey(const QMError& error, const QString& key)
 {
@@ -11,15 +12,15 @@ std::optional<QVariant> getValueFromQMHTTPErrorResponseStringKey(const QMError& 
     if (stored.typeId() != QMetaType::QString)
         return std::nullopt;
     const QString text = stored.toString();
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &parseError);
-    if (parseError.error != QJsonParseError::NoError)
+    // Text that is no JSON document (a bare word, a bare number) is the value.
+    const QMResult<nlohmann::json> document = qm_ParseJSON(text.toUtf8());
+    if (!document || !document->is_structured())
         return QVariant(text);
-    if (!document.isObject())
+    if (!document->is_object())
         return std::nullopt;
-    const QJsonObject object = document.object();
-    const auto entry = object.constFind(key);
-    if (entry == object.constEnd())
+    const auto entry = document->find(key.toStdString());
+    if (entry == document->end())
         return std::nullopt;
-    return entry->toVariant();
+    const QMResult<QVariant> value = qm_VariantFromJSON(*entry);
+    return value ? std::optional<QVariant>(*value) : std::nullopt;
 }

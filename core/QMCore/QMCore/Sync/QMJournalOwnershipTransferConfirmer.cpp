@@ -12,6 +12,7 @@
 #include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/Users/QMUser.h"
 #include "QMCore/WebClient/QMWebClient.h"
+#include "platform/foundation/QMVariantJSON.h"
 
 #include <nlohmann/json.hpp>
 
@@ -68,6 +69,6 @@ void QMJournalOwnershipTransferConfirmer::sendConfirmation(
     std::shared_ptr<QMWebClient> client = QMWebClient::clientForWebSession(m_session);
     const QMURLRequest request = client->buildRequest(HTTPMethod::Post,
         QStringLiteral("/api/shares/") + QMPathSegment(syncJournalID) + QStringLiteral("/transfer/confirm"),
-        std::nullopt, std::nullopt, QByteArray::fromStdString(body.dump()));
+        std::nullopt, std::nullopt, qm_CompactJSONText(body));
     client->executeDataTask(request, [](QMResult<QByteArray>) { });
 }

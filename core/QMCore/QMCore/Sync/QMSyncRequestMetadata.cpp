@@ -28,39 +28,9 @@ template <typename T> std::optional<SyncRequestMetadata> decodeAs(const QByteArr
 
 } // namespace
 
-void EntryCommentUploadRequest::decodeJSON(QMJSONKeyedDecoder& container)
-{
-    container.decode("journalID", journalID);
-    container.decode("entryID", entryID);
-    container.decode("temporaryID", temporaryID);
-    container.decode("comment", comment);
-}
-
-void EntryCommentUploadRequest::encodeJSON(QMJSONKeyedEncoder& container) const
-{
-    container.encode("journalID", journalID);
-    container.encode("entryID", entryID);
-    container.encode("temporaryID", temporaryID);
-    container.encode("comment", comment);
-}
-
 std::optional<QString> EntryCommentDeleteRequest::uniqueCustomKey() const
 {
     return joinedKey({ journalID, entryID, commentID });
-}
-
-void EntryCommentDeleteRequest::decodeJSON(QMJSONKeyedDecoder& container)
-{
-    container.decode("commentID", commentID);
-    container.decode("entryID", entryID);
-    container.decode("journalID", journalID);
-}
-
-void EntryCommentDeleteRequest::encodeJSON(QMJSONKeyedEncoder& container) const
-{
-    container.encode("commentID", commentID);
-    container.encode("entryID", entryID);
-    container.encode("journalID", journalID);
 }
 
 std::optional<QString> EntryCommentReactionUploadRequest::uniqueCustomKey() const
@@ -70,17 +40,13 @@ std::optional<QString> EntryCommentReactionUploadRequest::uniqueCustomKey() cons
 
 void EntryCommentReactionUploadRequest::decodeJSON(QMJSONKeyedDecoder& container)
 {
-    container.decode("journalID", journalID);
-    container.decode("entryID", entryID);
-    container.decode("commentID", commentID);
+    QMJSONDecodeFields(container, *this);
     decodeReaction(container, reaction);
 }
 
 void EntryCommentReactionUploadRequest::encodeJSON(QMJSONKeyedEncoder& container) const
 {
-    container.encode("journalID", journalID);
-    container.encode("entryID", entryID);
-    container.encode("commentID", commentID);
+    QMJSONEncodeFields(container, *this);
     container.encode("reaction", reaction);
 }
 
@@ -127,18 +93,6 @@ void PendingParticipantApprovalRequest::encodeJSON(QMJSONKeyedEncoder& container
     container.encode("userID", userID);
     container.encode("journalID", journalID);
     container.encode("publicKey", publicKey);
-}
-
-void PendingParticipantDeletionRequest::decodeJSON(QMJSONKeyedDecoder& container)
-{
-    container.decode("userID", userID);
-    container.decode("journalID", journalID);
-}
-
-void PendingParticipantDeletionRequest::encodeJSON(QMJSONKeyedEncoder& container) const
-{
-    container.encode("userID", userID);
-    container.encode("journalID", journalID);
 }
 
 void FetchJournalKeysRequest::decodeJSON(QMJSONKeyedDecoder& container) { container.decode("journalID", journalID); }

@@ -29,8 +29,14 @@ struct EntryCommentUploadRequest {
 
     static QMSyncRequestKind requestKind() { return QMSyncRequestKind::entryCommentUpload; }
     std::optional<QString> uniqueCustomKey() const { return std::nullopt; }
-    void decodeJSON(QMJSONKeyedDecoder& container);
-    void encodeJSON(QMJSONKeyedEncoder& container) const;
+
+    static constexpr auto jsonFields()
+    {
+        return std::make_tuple(QMJSONField { "journalID", &EntryCommentUploadRequest::journalID },
+            QMJSONField { "entryID", &EntryCommentUploadRequest::entryID },
+            QMJSONField { "temporaryID", &EntryCommentUploadRequest::temporaryID },
+            QMJSONField { "comment", &EntryCommentUploadRequest::comment });
+    }
     bool operator==(const EntryCommentUploadRequest&) const = default;
 };
 
@@ -42,8 +48,13 @@ struct EntryCommentDeleteRequest {
 
     static QMSyncRequestKind requestKind() { return QMSyncRequestKind::entryCommentDelete; }
     std::optional<QString> uniqueCustomKey() const;
-    void decodeJSON(QMJSONKeyedDecoder& container);
-    void encodeJSON(QMJSONKeyedEncoder& container) const;
+
+    static constexpr auto jsonFields()
+    {
+        return std::make_tuple(QMJSONField { "commentID", &EntryCommentDeleteRequest::commentID },
+            QMJSONField { "entryID", &EntryCommentDeleteRequest::entryID },
+            QMJSONField { "journalID", &EntryCommentDeleteRequest::journalID });
+    }
     bool operator==(const EntryCommentDeleteRequest&) const = default;
 };
 
@@ -57,6 +68,13 @@ struct EntryCommentReactionUploadRequest {
 
     static QMSyncRequestKind requestKind() { return QMSyncRequestKind::entryCommentReactionUpload; }
     std::optional<QString> uniqueCustomKey() const;
+    // The members that map one to one onto keys; the rest is coded by hand.
+    static constexpr auto jsonFields()
+    {
+        return std::make_tuple(QMJSONField { "journalID", &EntryCommentReactionUploadRequest::journalID },
+            QMJSONField { "entryID", &EntryCommentReactionUploadRequest::entryID },
+            QMJSONField { "commentID", &EntryCommentReactionUploadRequest::commentID });
+    }
     void decodeJSON(QMJSONKeyedDecoder& container);
     void encodeJSON(QMJSONKeyedEncoder& container) const;
     bool operator==(const EntryCommentReactionUploadRequest&) const = default;
@@ -108,8 +126,12 @@ struct PendingParticipantDeletionRequest {
 
     static QMSyncRequestKind requestKind() { return QMSyncRequestKind::pendingParticipantDeletion; }
     std::optional<QString> uniqueCustomKey() const { return std::nullopt; }
-    void decodeJSON(QMJSONKeyedDecoder& container);
-    void encodeJSON(QMJSONKeyedEncoder& container) const;
+
+    static constexpr auto jsonFields()
+    {
+        return std::make_tuple(QMJSONField { "userID", &PendingParticipantDeletionRequest::userID },
+            QMJSONField { "journalID", &PendingParticipantDeletionRequest::journalID });
+    }
     bool operator==(const PendingParticipantDeletionRequest&) const = default;
 };
 

@@ -2,6 +2,7 @@
 
 #include "QMCore/SyncRecords/QMJSONDecoding.h"
 #include "QMCore/SyncRecords/QMJSONEncoding.h"
+#include "platform/foundation/QMVariantJSON.h"
 
 #include <nlohmann/json.hpp>
 
@@ -78,120 +79,34 @@ std::optional<bool> JSONValue::boolValue() const
 
 QVariant JSONValue::rawValue() const
 {
-    switch (kind()) {
-    case Kind::integer:
-        return QVariant::fromValue(*integerValue());
-    case Kind::floatingPoint:
-        return QVariant(*floatingPointValue());
-    case Kind::string:
-        return QVariant(*stringValue());
-    case Kind::boolean:
-        return QVariant(*boolValue());
-    case Kind::array: {
-        QVariantList list;
-        for (const JSONValue& element : *arrayValue())
-            list.append(element.rawValue());
-        return list;
-    }
-    case Kind::object: {
-        QVariantMap map;
-        for (const auto& [key, element] : *objectValue())
-            map.insert(key, element.rawValue());
-        return map;
-    }
-    case Kind::null:
-        break;
-    }
-    return QVariant::fromValue(nullptr);
+    // The tree was bounded when it was read; one built in code is walked as
+    // deep as it goes, as toJSON already did.
+    QMResult<QVariant> plain = qm_VariantFromJSON(toJSON(), std::numeric_limits<int>::max());
+    return plain ? *plain : QVariant::fromValue(nullptr);
 }
 
-QMResult<JSONValue> JSONValue::fromPlatformValue(const QVariant& value) { return fromPlatformValue(value, 0); }
-
-QMResult<JSONValue> JSONValue::fromPlatformValue(const QVariant& value, int depth)
+QMResult<JSONValue> JSONValue::fromPlatformValue(const QVariant& value)
 {
-    if (depth > maximumDepth)
+    const QMResult<nlohmann::json> json = qm_JSONFromVariant(value);
+    if (!json)
+        return error(JSONError::valueIsNotJSON, json.error().userInfo().value(QMVariantJSONOffendingValueKey));
+    // Unsigned values beyond qint64 become floating-point numbers.
+    std::optional<JSONValue> converted = fromJSON(*json, 0, false);
+    if (!converted)
         return error(JSONError::valueIsNotJSON, value);
-    if (!value.isValid() || value.typeId() == QMetaType::Nullptr)
-        return JSONValue();
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-        return boolean(value.toBool());
-    case QMetaType::Int:
-    case QMetaType::Short:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-        return integer(value.toLongLong());
-    case QMetaType::UInt:
-    case QMetaType::UShort:
-    case QMetaType::UChar:
-    case QMetaType::ULong:
-    case QMetaType::ULongLong: {
-        // Unsigned values beyond qint64 become floating-point numbers.
-        const quint64 unsignedValue = value.toULongLong();
-        if (unsignedValue > static_cast<quint64>(std::numeric_limits<qint64>::max()))
-            return floatingPoint(static_cast<double>(unsignedValue));
-        return integer(static_cast<qint64>(unsignedValue));
-    }
-    case QMetaType::Double:
-    case QMetaType::Float: {
-        const double number = value.toDouble();
-        if (!std::isfinite(number))
-            return error(JSONError::valueIsNotJSON, value);
-        return floatingPoint(number);
-    }
-    case QMetaType::QString:
-        return string(value.toString());
-    case QMetaType::QStringList: {
-        Array elements;
-        for (const QString& text : value.toStringList())
-            elements.push_back(string(text));
-        return array(std::move(elements));
-    }
-    case QMetaType::QVariantList: {
-        Array elements;
-        for (const QVariant& element : value.toList()) {
-            QMResult<JSONValue> converted = fromPlatformValue(element, depth + 1);
-            if (!converted)
-                return converted.error();
-            elements.push_back(std::move(*converted));
-        }
-        return array(std::move(elements));
-    }
-    case QMetaType::QVariantMap:
-    case QMetaType::QVariantHash: {
-        Object members;
-        const QVariantMap map = value.typeId() == QMetaType::QVariantMap ? value.toMap() : [&] {
-            QVariantMap converted;
-            const QVariantHash hash = value.toHash();
-            for (auto it = hash.begin(); it != hash.end(); ++it)
-                converted.insert(it.key(), it.value());
-            return converted;
-        }();
-        for (auto it = map.begin(); it != map.end(); ++it) {
-            QMResult<JSONValue> converted = fromPlatformValue(it.value(), depth + 1);
-            if (!converted)
-                return converted.error();
-            members.insert_or_assign(it.key(), std::move(*converted));
-        }
-        return object(std::move(members));
-    }
-    default:
-        return error(JSONError::valueIsNotJSON, value);
-    }
+    return std::move(*converted);
 }
 
 namespace {
 
 // The platform parser's rules: the top level is an array or an object.
+// Depth is judged by fromJSON, which refuses too deep a tree as not JSON.
 QMResult<nlohmann::json> parseJSONContainer(const QByteArray& data)
 {
-    nlohmann::json json = nlohmann::json::parse(data.constBegin(), data.constEnd(), nullptr, false);
-    if (json.is_discarded())
-        return QMError::withDescription(QMCocoaErrorDomain, QMPropertyListReadCorruptError,
-            QStringLiteral("The data couldn't be read because it isn't in the correct format."));
-    if (!json.is_array() && !json.is_object())
+    QMResult<nlohmann::json> json = qm_ParseJSON(data, std::numeric_limits<int>::max() - 1);
+    if (!json)
+        return json;
+    if (!json->is_array() && !json->is_object())
         return QMError::withDescription(QMCocoaErrorDomain, QMPropertyListReadCorruptError,
             QStringLiteral("JSON text did not start with array or object."));
     return json;

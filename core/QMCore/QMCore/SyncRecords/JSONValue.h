@@ -106,7 +106,6 @@ private:
     // (12.0) reads as an integer, as wire records and parsed bytes read it.
     static std::optional<JSONValue> fromJSON(const nlohmann::json& json, int depth, bool wireNumbers);
     friend class JSONObject;
-    static QMResult<JSONValue> fromPlatformValue(const QVariant& value, int depth);
     QString description(int indent) const;
 
     Storage m_storage;

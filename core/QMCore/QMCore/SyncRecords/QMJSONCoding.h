@@ -3,11 +3,23 @@
 // paths, keys, and the per-type coding trait. Decoding and encoding live in
 // QMJSONDecoding.h and QMJSONEncoding.h; a record includes those.
 //
-// A type takes part in coding in one of three ways:
-// - a record declares members
+// A type takes part in coding in one of four ways:
+// - a record whose members map one to one onto object keys declares them
+//   once, in the order they are written:
+//       static constexpr auto jsonFields()
+//       {
+//           return std::make_tuple(QMJSONField { "deviceName", &QMWebVisitDevice::deviceName },
+//               QMJSONField { "deviceType", &QMWebVisitDevice::deviceType });
+//       }
+//   and both directions come from that list (each member by its own
+//   coding: a missing required key or a wrong type is an error, an
+//   optional member may be absent);
+// - a record with more to do declares members
 //       void decodeJSON(QMJSONKeyedDecoder& container);
 //       void encodeJSON(QMJSONKeyedEncoder& container) const;
-//   and is coded as a JSON object (a non-object is a type mismatch);
+//   and is coded as a JSON object (a non-object is a type mismatch); it may
+//   code part of itself from a field list with QMJSONDecodeFields and
+//   QMJSONEncodeFields;
 // - a type coded as any other single value declares
 //       void decodeJSON(QMJSONValueDecoder& decoder);
 //       void encodeJSON(QMJSONValueEncoder& encoder) const;
@@ -28,6 +40,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <typeinfo>
 
 class QMJSONValueDecoder;
@@ -160,6 +173,12 @@ std::string QMJSONConvertToSnakeCase(const std::string& utf8);
 QString QMJSONConvertFromSnakeCase(const QString& key);
 std::string QMJSONConvertFromSnakeCase(const std::string& utf8);
 
+// One member of a record under its object key (see the top of this file).
+template <typename Record, typename Member> struct QMJSONField {
+    const char* key;
+    Member Record::*member;
+};
+
 namespace qm_json_detail {
 
 // The unqualified, demangled C++ name of a type (namespaces and template
@@ -180,6 +199,11 @@ template <typename T>
 concept KeyedEncodable = requires(const T value, QMJSONKeyedEncoder& container)
 {
     value.encodeJSON(container);
+};
+template <typename T>
+concept FieldDeclared = requires
+{
+    std::tuple_size<decltype(T::jsonFields())>::value;
 };
 template <typename T>
 concept ValueDecodable = requires(T value, QMJSONValueDecoder& decoder)

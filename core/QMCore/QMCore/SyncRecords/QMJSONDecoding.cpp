@@ -1,6 +1,6 @@
 #include "QMCore/SyncRecords/QMJSONDecoding.h"
 
-#include "QMCore/Product/QMVariantJSON.h"
+#include "platform/foundation/QMVariantJSON.h"
 #include "QMCore/Support/QMBase64.h"
 #include "QMCore/Support/QMISO8601.h"
 #include "QMCore/SyncRecords/QMJSONPrimitives.h"
@@ -43,6 +43,25 @@ const nlohmann::json& jsonNullValue()
     static const nlohmann::json value;
     return value;
 }
+
+// The one shape of every scalar read: nothing after an earlier failure, a
+// type mismatch for another JSON type, else `read`, which may still refuse
+// the value.
+template <typename IsKind, typename Read>
+bool decodeScalar(const QMJSONValueDecoder& decoder, const QString& typeName, IsKind isKind, Read read)
+{
+    if (decoder.failed())
+        return false;
+    if (!isKind(decoder.json())) {
+        decoder.failTypeMismatch(typeName);
+        return false;
+    }
+    return read(decoder.json());
+}
+
+bool isBoolean(const nlohmann::json& value) { return value.is_boolean(); }
+bool isString(const nlohmann::json& value) { return value.is_string(); }
+bool isNumber(const nlohmann::json& value) { return value.is_number(); }
 
 } // namespace
 
@@ -151,143 +170,116 @@ QMJSONUnkeyedDecoder QMJSONValueDecoder::unkeyed() const
 
 bool QMJSONValueDecoder::decodeBool(bool& value) const
 {
-    if (failed())
-        return false;
-    if (!m_value->is_boolean()) {
-        failTypeMismatch(QStringLiteral("Bool"));
-        return false;
-    }
-    value = m_value->get<bool>();
-    return true;
+    return decodeScalar(*this, QStringLiteral("Bool"), isBoolean, [&](const nlohmann::json& json) {
+        value = json.get<bool>();
+        return true;
+    });
 }
 
 bool QMJSONValueDecoder::decodeString(QString& value) const
 {
-    if (failed())
-        return false;
-    if (!m_value->is_string()) {
-        failTypeMismatch(QStringLiteral("String"));
-        return false;
-    }
-    value = QString::fromStdString(m_value->get_ref<const std::string&>());
-    return true;
+    return decodeScalar(*this, QStringLiteral("String"), isString, [&](const nlohmann::json& json) {
+        value = QString::fromStdString(json.get_ref<const std::string&>());
+        return true;
+    });
 }
 
 bool QMJSONValueDecoder::decodeSignedInteger(
     qint64& value, qint64 minimum, qint64 maximum, const QString& typeName) const
 {
-    if (failed())
-        return false;
-    if (!m_value->is_number()) {
-        failTypeMismatch(typeName);
-        return false;
-    }
-    bool fits = false;
-    qint64 result = 0;
-    if (m_value->is_number_integer() && !m_value->is_number_unsigned()) {
-        result = m_value->get<qint64>();
-        fits = result >= minimum && result <= maximum;
-    } else if (m_value->is_number_unsigned()) {
-        quint64 unsignedValue = m_value->get<quint64>();
-        fits = unsignedValue <= static_cast<quint64>(maximum);
-        result = static_cast<qint64>(unsignedValue);
-    } else {
-        // A fractional form is read only when it is exactly an integer of the
-        // type (12.0); 2^63 as a double is already out of range.
-        double number = m_value->get<double>();
-        if (std::isfinite(number) && std::trunc(number) == number && number >= -9223372036854775808.0
-            && number < 9223372036854775808.0) {
-            result = static_cast<qint64>(number);
+    return decodeScalar(*this, typeName, isNumber, [&](const nlohmann::json&) {
+        bool fits = false;
+        qint64 result = 0;
+        if (m_value->is_number_integer() && !m_value->is_number_unsigned()) {
+            result = m_value->get<qint64>();
             fits = result >= minimum && result <= maximum;
+        } else if (m_value->is_number_unsigned()) {
+            quint64 unsignedValue = m_value->get<quint64>();
+            fits = unsignedValue <= static_cast<quint64>(maximum);
+            result = static_cast<qint64>(unsignedValue);
+        } else {
+            // A fractional form is read only when it is exactly an integer of the
+            // type (12.0); 2^63 as a double is already out of range.
+            double number = m_value->get<double>();
+            if (std::isfinite(number) && std::trunc(number) == number && number >= -9223372036854775808.0
+                && number < 9223372036854775808.0) {
+                result = static_cast<qint64>(number);
+                fits = result >= minimum && result <= maximum;
+            }
         }
-    }
-    if (!fits) {
-        failDataCorrupted(
-            QStringLiteral("Parsed JSON number <%1> does not fit in %2.").arg(jsonNumberText(*m_value), typeName));
-        return false;
-    }
-    value = result;
-    return true;
+        if (!fits) {
+            failDataCorrupted(
+                QStringLiteral("Parsed JSON number <%1> does not fit in %2.").arg(jsonNumberText(*m_value), typeName));
+            return false;
+        }
+        value = result;
+        return true;
+    });
 }
 
 bool QMJSONValueDecoder::decodeUnsignedInteger(quint64& value, quint64 maximum, const QString& typeName) const
 {
-    if (failed())
-        return false;
-    if (!m_value->is_number()) {
-        failTypeMismatch(typeName);
-        return false;
-    }
-    bool fits = false;
-    quint64 result = 0;
-    if (m_value->is_number_unsigned()) {
-        result = m_value->get<quint64>();
-        fits = result <= maximum;
-    } else if (m_value->is_number_integer()) {
-        qint64 signedValue = m_value->get<qint64>();
-        fits = signedValue >= 0 && static_cast<quint64>(signedValue) <= maximum;
-        result = static_cast<quint64>(signedValue);
-    } else {
-        double number = m_value->get<double>();
-        if (std::isfinite(number) && std::trunc(number) == number && number >= 0 && number < 18446744073709551616.0) {
-            result = static_cast<quint64>(number);
+    return decodeScalar(*this, typeName, isNumber, [&](const nlohmann::json&) {
+        bool fits = false;
+        quint64 result = 0;
+        if (m_value->is_number_unsigned()) {
+            result = m_value->get<quint64>();
             fits = result <= maximum;
+        } else if (m_value->is_number_integer()) {
+            qint64 signedValue = m_value->get<qint64>();
+            fits = signedValue >= 0 && static_cast<quint64>(signedValue) <= maximum;
+            result = static_cast<quint64>(signedValue);
+        } else {
+            double number = m_value->get<double>();
+            if (std::isfinite(number) && std::trunc(number) == number && number >= 0
+                && number < 18446744073709551616.0) {
+                result = static_cast<quint64>(number);
+                fits = result <= maximum;
+            }
         }
-    }
-    if (!fits) {
-        failDataCorrupted(
-            QStringLiteral("Parsed JSON number <%1> does not fit in %2.").arg(jsonNumberText(*m_value), typeName));
-        return false;
-    }
-    value = result;
-    return true;
+        if (!fits) {
+            failDataCorrupted(
+                QStringLiteral("Parsed JSON number <%1> does not fit in %2.").arg(jsonNumberText(*m_value), typeName));
+            return false;
+        }
+        value = result;
+        return true;
+    });
 }
 
 bool QMJSONValueDecoder::decodeDouble(double& value) const
 {
-    if (failed())
-        return false;
-    if (!m_value->is_number()) {
-        failTypeMismatch(QStringLiteral("Double"));
-        return false;
-    }
-    value = m_value->get<double>();
-    return true;
+    return decodeScalar(*this, QStringLiteral("Double"), isNumber, [&](const nlohmann::json& json) {
+        value = json.get<double>();
+        return true;
+    });
 }
 
 bool QMJSONValueDecoder::decodeFloat(float& value) const
 {
-    if (failed())
-        return false;
-    if (!m_value->is_number()) {
-        failTypeMismatch(QStringLiteral("Float"));
-        return false;
-    }
-    double number = m_value->get<double>();
-    if (std::fabs(number) > static_cast<double>(std::numeric_limits<float>::max())) {
-        failDataCorrupted(
-            QStringLiteral("Parsed JSON number <%1> does not fit in Float.").arg(jsonNumberText(*m_value)));
-        return false;
-    }
-    value = static_cast<float>(number);
-    return true;
+    return decodeScalar(*this, QStringLiteral("Float"), isNumber, [&](const nlohmann::json&) {
+        double number = m_value->get<double>();
+        if (std::fabs(number) > static_cast<double>(std::numeric_limits<float>::max())) {
+            failDataCorrupted(
+                QStringLiteral("Parsed JSON number <%1> does not fit in Float.").arg(jsonNumberText(*m_value)));
+            return false;
+        }
+        value = static_cast<float>(number);
+        return true;
+    });
 }
 
 bool QMJSONValueDecoder::decodeData(QByteArray& value) const
 {
-    if (failed())
-        return false;
-    if (!m_value->is_string()) {
-        failTypeMismatch(QStringLiteral("Data"));
-        return false;
-    }
-    std::optional<QByteArray> decoded = QMBase64Decode(m_value->get_ref<const std::string&>());
-    if (!decoded) {
-        failDataCorrupted(QStringLiteral("Encountered Data is not valid Base64."));
-        return false;
-    }
-    value = std::move(*decoded);
-    return true;
+    return decodeScalar(*this, QStringLiteral("Data"), isString, [&](const nlohmann::json& json) {
+        std::optional<QByteArray> decoded = QMBase64Decode(json.get_ref<const std::string&>());
+        if (!decoded) {
+            failDataCorrupted(QStringLiteral("Encountered Data is not valid Base64."));
+            return false;
+        }
+        value = std::move(*decoded);
+        return true;
+    });
 }
 
 bool QMJSONValueDecoder::decodeDate(QDateTime& value) const

@@ -520,12 +520,19 @@ template <typename Map, typename Element> void decodeStringKeyedMap(QMJSONValueD
 }
 } // namespace qm_json_detail
 
-// Records through their decodeJSON members.
+// Every member of a field list (QMJSONCoding.h), in the list's order.
+template <typename Record> void QMJSONDecodeFields(QMJSONKeyedDecoder& container, Record& record)
+{
+    std::apply([&](const auto&... field) { (container.decode(field.key, record.*(field.member)), ...); },
+        Record::jsonFields());
+}
+
+// Records through their field lists or their decodeJSON members.
 template <typename T> void QMJSONCoding<T>::decode(QMJSONValueDecoder& decoder, T& value)
 {
     if constexpr (qm_json_detail::ValueDecodable<T>) {
         value.decodeJSON(decoder);
-    } else if constexpr (qm_json_detail::KeyedDecodable<T>) {
+    } else if constexpr (qm_json_detail::KeyedDecodable<T> || qm_json_detail::FieldDeclared<T>) {
         if (decoder.isNull()) {
             decoder.fail(QMJSONCodingError::valueNotFound(typeName(), decoder.codingPath(),
                 QStringLiteral("Cannot get keyed decoding container -- "
@@ -533,8 +540,12 @@ template <typename T> void QMJSONCoding<T>::decode(QMJSONValueDecoder& decoder, 
             return;
         }
         QMJSONKeyedDecoder container = decoder.keyed();
-        if (container.isValid())
+        if (!container.isValid())
+            return;
+        if constexpr (qm_json_detail::KeyedDecodable<T>)
             value.decodeJSON(container);
+        else
+            QMJSONDecodeFields(container, value);
     } else {
         static_assert(qm_json_detail::alwaysFalse<T>, "The type has no JSON decoding");
     }

@@ -3,6 +3,8 @@
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Support/QMBase64.h"
 #include "QMCore/Support/QMISO8601.h"
+#include "QMCore/SyncRecords/QMJSONPrimitives.h"
+#include "platform/foundation/QMVariantJSON.h"
 
 #include <nlohmann/json.hpp>
 
@@ -203,42 +205,6 @@ QMJSONValueEncoder jsonMemberEncoder(EncodingNode* object, const std::string& ke
     return QMJSONValueEncoder(node, std::move(path), options, slot);
 }
 
-// The plain value of built JSON (its depth is bounded by the records and
-// JSONValue's own limit).
-QVariant variantFromBuiltJSON(const nlohmann::ordered_json& json)
-{
-    switch (json.type()) {
-    case nlohmann::ordered_json::value_t::boolean:
-        return json.get<bool>();
-    case nlohmann::ordered_json::value_t::number_integer:
-        return QVariant::fromValue(static_cast<qint64>(json.get<std::int64_t>()));
-    case nlohmann::ordered_json::value_t::number_unsigned: {
-        std::uint64_t value = json.get<std::uint64_t>();
-        if (value <= static_cast<std::uint64_t>(std::numeric_limits<qint64>::max()))
-            return QVariant::fromValue(static_cast<qint64>(value));
-        return QVariant::fromValue(static_cast<quint64>(value));
-    }
-    case nlohmann::ordered_json::value_t::number_float:
-        return json.get<double>();
-    case nlohmann::ordered_json::value_t::string:
-        return QString::fromStdString(json.get_ref<const std::string&>());
-    case nlohmann::ordered_json::value_t::array: {
-        QVariantList list;
-        for (const auto& element : json)
-            list.append(variantFromBuiltJSON(element));
-        return list;
-    }
-    case nlohmann::ordered_json::value_t::object: {
-        QVariantMap map;
-        for (auto it = json.begin(); it != json.end(); ++it)
-            map.insert(QString::fromStdString(it.key()), variantFromBuiltJSON(it.value()));
-        return map;
-    }
-    default:
-        return QVariant::fromValue(nullptr);
-    }
-}
-
 } // namespace
 
 QMJSONValueEncoder QMJSONKeyedEncoder::valueEncoder(const QMJSONKey& key)
@@ -328,8 +294,7 @@ QMResult<QByteArray> QMJSONEncoder::encodeWith(const std::function<void(QMJSONVa
     QMStatus status = encodeJSONWith(json, body);
     if (!status)
         return status.error();
-    std::string text = json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-    return QByteArray::fromStdString(text);
+    return qm_CompactJSONText(json);
 }
 
 QMResult<QVariantMap> QMJSONEncoder::encodeToDictionaryWith(const std::function<void(QMJSONValueEncoder&)>& body) const
@@ -342,7 +307,11 @@ QMResult<QVariantMap> QMJSONEncoder::encodeToDictionaryWith(const std::function<
         return QMJSONCodingError::invalidValue(
             QStringLiteral("Any"), {}, QStringLiteral("The encoded value is not a JSON object."))
             .toError();
-    return variantFromBuiltJSON(json).toMap();
+    // The depth of built JSON is bounded by the records and JSONValue's own limit.
+    const QMResult<QVariant> plain = qm_VariantFromJSON(json, std::numeric_limits<int>::max());
+    if (!plain)
+        return plain.error();
+    return plain->toMap();
 }
 
 void qm_json_detail::logDictionaryFailure(const QMError& error)

@@ -335,7 +335,14 @@ void QMJSONCoding<QMap<QString, T>>::encode(QMJSONValueEncoder& encoder, const Q
     qm_json_detail::encodeStringKeyedMap(encoder, value);
 }
 
-// Records through their encodeJSON members.
+// Every member of a field list (QMJSONCoding.h), in the list's order.
+template <typename Record> void QMJSONEncodeFields(QMJSONKeyedEncoder& container, const Record& record)
+{
+    std::apply([&](const auto&... field) { (container.encode(field.key, record.*(field.member)), ...); },
+        Record::jsonFields());
+}
+
+// Records through their field lists or their encodeJSON members.
 template <typename T> void QMJSONCoding<T>::encode(QMJSONValueEncoder& encoder, const T& value)
 {
     if constexpr (qm_json_detail::ValueEncodable<T>) {
@@ -343,6 +350,9 @@ template <typename T> void QMJSONCoding<T>::encode(QMJSONValueEncoder& encoder, 
     } else if constexpr (qm_json_detail::KeyedEncodable<T>) {
         QMJSONKeyedEncoder container = encoder.keyed();
         value.encodeJSON(container);
+    } else if constexpr (qm_json_detail::FieldDeclared<T>) {
+        QMJSONKeyedEncoder container = encoder.keyed();
+        QMJSONEncodeFields(container, value);
     } else {
         static_assert(qm_json_detail::alwaysFalse<T>, "The type has no JSON encoding");
     }

@@ -9,8 +9,7 @@
 //       using SyncableType = QMThing;
 //       static QString kind();                 // the record kind
 //       static bool requiresEncryption();      // sealed on the wire
-//       void decodeJSON(QMJSONKeyedDecoder& container);
-//       void encodeJSON(QMJSONKeyedEncoder& container) const;
+//       static constexpr auto jsonFields();    // or decodeJSON and encodeJSON
 //       static QMWebThing fromSyncable(QMThing& object);
 //       void update(QMThing& object) const;   // writes only what differs
 //   };
@@ -29,8 +28,9 @@
 #include <optional>
 
 template <class C>
-concept QMWebRecordContent = qm_json_detail::KeyedDecodable<C> && qm_json_detail::KeyedEncodable<
-    C> && std::default_initializable<C> && requires
+concept QMWebRecordContent = (qm_json_detail::FieldDeclared<C>
+                                  || (qm_json_detail::KeyedDecodable<C> && qm_json_detail::KeyedEncodable<C>))
+    && std::default_initializable<C> && requires
 {
     {
         C::kind()

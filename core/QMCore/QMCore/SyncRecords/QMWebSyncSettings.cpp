@@ -26,18 +26,6 @@ bool QMWebSyncSettings::requiresEncryption() { return syncSettingsEncryptionValu
 
 void QMWebSyncSettings::setRequiresEncryption(bool value) { syncSettingsEncryptionValue().set(value); }
 
-void QMWebSyncSettings::decodeJSON(QMJSONKeyedDecoder& container)
-{
-    container.decode("user_has_opted_out_of_sync", userHasOptedOutOfSync);
-    container.decode("only_store_master_key_locally", onlyStoreMasterKeyLocally);
-}
-
-void QMWebSyncSettings::encodeJSON(QMJSONKeyedEncoder& container) const
-{
-    container.encode("user_has_opted_out_of_sync", userHasOptedOutOfSync);
-    container.encode("only_store_master_key_locally", onlyStoreMasterKeyLocally);
-}
-
 QMWebSyncSettings QMWebSyncSettings::fromSyncable(QMSyncSettings& settings)
 {
     QMWebSyncSettings content;

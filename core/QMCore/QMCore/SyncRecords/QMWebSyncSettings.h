@@ -22,8 +22,11 @@ struct QMWebSyncSettings {
     static bool requiresEncryption();
     static void setRequiresEncryption(bool value);
 
-    void decodeJSON(QMJSONKeyedDecoder& container);
-    void encodeJSON(QMJSONKeyedEncoder& container) const;
+    static constexpr auto jsonFields()
+    {
+        return std::make_tuple(QMJSONField { "user_has_opted_out_of_sync", &QMWebSyncSettings::userHasOptedOutOfSync },
+            QMJSONField { "only_store_master_key_locally", &QMWebSyncSettings::onlyStoreMasterKeyLocally });
+    }
 
     static QMWebSyncSettings fromSyncable(QMSyncSettings& settings);
     // Assigns both flags.

@@ -5,9 +5,9 @@
 #include "platform/foundation/KeyedArchive.h"
 #include "platform/objectstore/predicate/Expression.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include "platform/foundation/QMVariantJSON.h"
+
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -19,25 +19,27 @@ using platform::Predicate;
 namespace {
 
 const QString kValue = QStringLiteral("value");
-const QString kYears = QStringLiteral("years");
-const QString kRanges = QStringLiteral("ranges");
-const QString kStart = QStringLiteral("start");
-const QString kEnd = QStringLiteral("end");
+constexpr const char* kYears = "years";
+constexpr const char* kRanges = "ranges";
+constexpr const char* kStart = "start";
+constexpr const char* kEnd = "end";
 const QString kNormalizedDate = QStringLiteral("normalizedGMTDate");
 
-bool allValuesAreNumbers(const QJsonObject& object)
+bool allValuesAreNumbers(const nlohmann::json& object)
 {
-    return std::all_of(object.begin(), object.end(), [](const auto& value) { return value.isDouble(); });
+    return std::all_of(object.begin(), object.end(), [](const nlohmann::json& value) { return value.is_number(); });
 }
 
-std::optional<QList<qint64>> integerList(const QJsonValue& value)
+std::optional<QList<qint64>> integerList(const nlohmann::json& value)
 {
-    if (!value.isArray())
+    if (!value.is_array())
         return std::nullopt;
     QList<qint64> integers;
-    for (const QJsonValue& item : value.toArray()) {
-        const double number = item.toDouble(std::nan(""));
-        if (!item.isDouble() || !std::isfinite(number) || std::floor(number) != number)
+    for (const nlohmann::json& item : value) {
+        if (!item.is_number())
+            return std::nullopt;
+        const double number = item.get<double>();
+        if (!std::isfinite(number) || std::floor(number) != number)
             return std::nullopt;
         integers.append(qint64(number));
     }
@@ -45,18 +47,17 @@ std::optional<QList<qint64>> integerList(const QJsonValue& value)
 }
 
 // A list whose elements are objects of numbers only.
-std::optional<QList<QMBookDateSelection::DateRange>> rangeList(const QJsonValue& value)
+std::optional<QList<QMBookDateSelection::DateRange>> rangeList(const nlohmann::json& value)
 {
-    if (!value.isArray())
+    if (!value.is_array())
         return std::nullopt;
     QList<QMBookDateSelection::DateRange> ranges;
-    for (const QJsonValue& item : value.toArray()) {
-        if (!item.isObject() || !allValuesAreNumbers(item.toObject()))
+    for (const nlohmann::json& range : value) {
+        if (!range.is_object() || !allValuesAreNumbers(range))
             return std::nullopt;
-        const QJsonObject range = item.toObject();
         // An element lacking either end is left out.
         if (range.contains(kStart) && range.contains(kEnd))
-            ranges.append({range.value(kStart).toDouble(), range.value(kEnd).toDouble()});
+            ranges.append({range[kStart].get<double>(), range[kEnd].get<double>()});
     }
     return ranges;
 }
@@ -285,32 +286,31 @@ QMBookDateSelection QMBookDateSelection::convertToRangesStorageType() const
 
 QByteArray QMBookDateSelection::jsonData() const
 {
-    QJsonObject object;
+    nlohmann::json object = nlohmann::json::object();
     if (m_kind == Kind::Years) {
-        QJsonArray years;
+        nlohmann::json years = nlohmann::json::array();
         for (qint64 year : m_years)
-            years.append(year);
-        object.insert(kYears, years);
+            years.push_back(year);
+        object[kYears] = std::move(years);
     } else if (m_kind == Kind::Ranges) {
-        QJsonArray ranges;
+        nlohmann::json ranges = nlohmann::json::array();
         for (const DateRange& range : m_ranges)
-            ranges.append(QJsonObject{{kStart, range.startDate}, {kEnd, range.endDate}});
-        object.insert(kRanges, ranges);
+            ranges.push_back({ { kStart, range.startDate }, { kEnd, range.endDate } });
+        object[kRanges] = std::move(ranges);
     } else {
         return {};
     }
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+    return qm_CompactJSONText(object);
 }
 
 std::optional<QMBookDateSelection> QMBookDateSelection::fromJSONData(const QByteArray& data)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(data, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
+    const QMResult<nlohmann::json> document = qm_ParseJSON(data);
+    if (!document || !document->is_object())
         return std::nullopt;
-    const QJsonObject object = document.object();
+    const nlohmann::json& object = *document;
     if (object.contains(kYears)) {
-        if (const std::optional<QList<qint64>> years = integerList(object.value(kYears))) {
+        if (const std::optional<QList<qint64>> years = integerList(object[kYears])) {
             // An archive may hold an empty list, which the constructor refuses.
             QMBookDateSelection selection;
             selection.m_kind = Kind::Years;
@@ -319,11 +319,11 @@ std::optional<QMBookDateSelection> QMBookDateSelection::fromJSONData(const QByte
         }
     }
     if (object.contains(kRanges)) {
-        if (const std::optional<QList<DateRange>> ranges = rangeList(object.value(kRanges)))
+        if (const std::optional<QList<DateRange>> ranges = rangeList(object[kRanges]))
             return QMBookDateSelection(*ranges);
     }
     if (allValuesAreNumbers(object) && object.contains(kStart) && object.contains(kEnd))
-        return QMBookDateSelection(object.value(kStart).toDouble(), object.value(kEnd).toDouble());
+        return QMBookDateSelection(object[kStart].get<double>(), object[kEnd].get<double>());
     return std::nullopt;
 }
 

@@ -9,10 +9,11 @@
 // Stateless; usable from any thread.
 
 #include "QMCore/Transformers/QMValueTransformer.h"
+#include "platform/foundation/QMVariantJSON.h"
 
 class QMJSONStringValueTransformer : public QMDataValueTransformer {
 public:
-    static constexpr int maximumDepth = 512;
+    static constexpr int maximumDepth = QMVariantJSONMaximumDepth;
 
     static QString transformedValueClass() { return QStringLiteral("NSData"); }
 

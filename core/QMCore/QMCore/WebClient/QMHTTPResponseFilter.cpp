@@ -3,8 +3,7 @@
 #include "QMCore/Product/QMLocalizedString.h"
 #include "QMCore/SyncRecords/QMJSONCoding.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
+#include "platform/foundation/QMVariantJSON.h"
 
 #include <nlohmann/json.hpp>
 
@@ -91,22 +90,23 @@ bool QMWebErrorFilter::responseHasDeletedUserHeader(const QMURLResponse& respons
 
 std::optional<QMWebErrorDocument> QMWebErrorFilter::parseErrorObjectFromData(const QByteArray& data)
 {
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(data, &parseError);
-    if (parseError.error != QJsonParseError::NoError || !document.isObject())
+    const QMResult<QVariant> parsed = qm_VariantFromJSONText(data);
+    if (!parsed || parsed->typeId() != QMetaType::QVariantMap)
         return std::nullopt;
-    const QJsonObject object = document.object();
-    const QJsonValue code = object.value(QStringLiteral("code"));
-    const QJsonValue message = object.value(QStringLiteral("error"));
-    if (!code.isDouble() || !message.isString())
+    const QVariantMap object = parsed->toMap();
+    const QVariant code = object.value(QStringLiteral("code"));
+    const QVariant message = object.value(QStringLiteral("error"));
+    const int codeType = code.typeId();
+    if ((codeType != QMetaType::LongLong && codeType != QMetaType::ULongLong && codeType != QMetaType::Double)
+        || message.typeId() != QMetaType::QString)
         return std::nullopt;
     QMWebErrorDocument result;
     result.code = clampedCode(code.toDouble());
     result.error = message.toString();
     if (object.contains(QStringLiteral("key")))
-        result.key = object.value(QStringLiteral("key")).toVariant();
-    if (const QJsonValue fields = object.value(QStringLiteral("fields")); fields.isObject())
-        result.fields = fields.toObject().toVariantMap();
+        result.key = object.value(QStringLiteral("key"));
+    if (const QVariant fields = object.value(QStringLiteral("fields")); fields.typeId() == QMetaType::QVariantMap)
+        result.fields = fields.toMap();
     return result;
 }
 

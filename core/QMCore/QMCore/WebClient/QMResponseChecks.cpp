@@ -4,8 +4,9 @@
 #include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/WebClient/QMHTTPResponseParser.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
+#include "platform/foundation/QMVariantJSON.h"
+
+#include <nlohmann/json.hpp>
 
 namespace QMResponseChecks {
 
@@ -62,13 +63,13 @@ QMResult<std::any> routeTable(const QMURLRequest& request, const QMDataTaskResul
 
 std::optional<QString> errorUserInfoJSONString(const QMError& error)
 {
-    QJsonObject object;
+    nlohmann::json object = nlohmann::json::object();
     const QVariantMap& userInfo = error.userInfo();
     for (auto it = userInfo.cbegin(); it != userInfo.cend(); ++it) {
         if (it.value().typeId() == QMetaType::QString)
-            object.insert(it.key(), it.value().toString());
+            object[it.key().toStdString()] = it.value().toString().toStdString();
     }
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+    return QString::fromUtf8(qm_CompactJSONText(object));
 }
 
 } // namespace QMResponseChecks

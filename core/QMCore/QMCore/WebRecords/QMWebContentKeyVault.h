@@ -28,8 +28,12 @@ struct QMJuniperUserKey {
 
     bool operator==(const QMJuniperUserKey&) const = default;
 
-    void decodeJSON(QMJSONKeyedDecoder& container);
-    void encodeJSON(QMJSONKeyedEncoder& container) const;
+    static constexpr auto jsonFields()
+    {
+        return std::make_tuple(QMJSONField { "fingerprint", &QMJuniperUserKey::fingerprint },
+            QMJSONField { "publicKey", &QMJuniperUserKey::publicKey },
+            QMJSONField { "encryptedPrivateKey", &QMJuniperUserKey::encryptedPrivateKey });
+    }
 };
 
 struct QMJuniperContentKey {
@@ -47,8 +51,13 @@ struct QMJuniperContentKey {
     // (PEM always is, so such a key cannot have been signed by us).
     std::optional<QByteArray> signedMessage() const;
 
-    void decodeJSON(QMJSONKeyedDecoder& container);
-    void encodeJSON(QMJSONKeyedEncoder& container) const;
+    static constexpr auto jsonFields()
+    {
+        return std::make_tuple(QMJSONField { "fingerprint", &QMJuniperContentKey::fingerprint },
+            QMJSONField { "publicKey", &QMJuniperContentKey::publicKey },
+            QMJSONField { "encryptedPrivateKey", &QMJuniperContentKey::encryptedPrivateKey },
+            QMJSONField { "signature", &QMJuniperContentKey::signature });
+    }
 };
 
 struct QMWebContentKeyVault {
@@ -63,6 +72,10 @@ struct QMWebContentKeyVault {
     static bool requiresEncryption() { return false; }
     static bool requiresParentRecord() { return false; }
 
-    void decodeJSON(QMJSONKeyedDecoder& container);
-    void encodeJSON(QMJSONKeyedEncoder& container) const;
+    static constexpr auto jsonFields()
+    {
+        return std::make_tuple(QMJSONField { "userKey", &QMWebContentKeyVault::userKey },
+            QMJSONField { "activeContentKeyFingerprint", &QMWebContentKeyVault::activeContentKeyFingerprint },
+            QMJSONField { "contentKeys", &QMWebContentKeyVault::contentKeys });
+    }
 };

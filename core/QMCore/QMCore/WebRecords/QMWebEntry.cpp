@@ -26,26 +26,6 @@ std::optional<QString> entryOptionalText(const QString& value)
 
 // ---- Client meta ------------------------------------------------------------
 
-void QMWebEntryClientMeta::decodeJSON(QMJSONKeyedDecoder& container)
-{
-    container.decode("source", source);
-    container.decode("creationDevice", creationDevice);
-    container.decode("creationDeviceModel", creationDeviceModel);
-    container.decode("creationDeviceType", creationDeviceType);
-    container.decode("creationOSName", creationOSName);
-    container.decode("creationOSVersion", creationOSVersion);
-}
-
-void QMWebEntryClientMeta::encodeJSON(QMJSONKeyedEncoder& container) const
-{
-    container.encode("source", source);
-    container.encode("creationDevice", creationDevice);
-    container.encode("creationDeviceModel", creationDeviceModel);
-    container.encode("creationDeviceType", creationDeviceType);
-    container.encode("creationOSName", creationOSName);
-    container.encode("creationOSVersion", creationOSVersion);
-}
-
 size_t QMWebEntryClientMeta::hash() const
 {
     QMWebHasher hasher;
@@ -79,13 +59,7 @@ void QMWebEntry::decodeJSON(QMJSONKeyedDecoder& container)
     container.decode("promptID", promptID);
     container.decode("music", music);
     container.decode("clientMeta", clientMeta);
-    container.decode("duration", duration);
-    container.decode("editingTime", editingTime);
-    container.decode("userEditDate", userEditDate);
-    container.decode("isAllDay", isAllDay);
-    container.decode("lastEditingDeviceName", lastEditingDeviceName);
-    container.decode("lastEditingDeviceID", lastEditingDeviceID);
-    container.decode("entryType", entryType);
+    QMJSONDecodeFields(container, *this);
 }
 
 void QMWebEntry::encodeJSON(QMJSONKeyedEncoder& container) const
@@ -109,15 +83,9 @@ void QMWebEntry::encodeJSON(QMJSONKeyedEncoder& container) const
     if (clientMeta.value) {
         // Written even when every key is absent: the empty object.
         QMJSONKeyedEncoder meta = container.nestedKeyed("clientMeta");
-        clientMeta.value->encodeJSON(meta);
+        QMJSONEncodeFields(meta, *clientMeta.value);
     }
-    container.encode("duration", duration);
-    container.encode("editingTime", editingTime);
-    container.encode("userEditDate", userEditDate);
-    container.encode("isAllDay", isAllDay);
-    container.encode("lastEditingDeviceName", lastEditingDeviceName);
-    container.encode("lastEditingDeviceID", lastEditingDeviceID);
-    container.encode("entryType", entryType);
+    QMJSONEncodeFields(container, *this);
 }
 
 QMResult<QMWebEntry> QMWebEntry::fromJSONData(const QByteArray& data) { return QMJSONFromBasaltData<QMWebEntry>(data); }

@@ -38,8 +38,15 @@ struct QMWebEntryClientMeta {
     std::optional<QString> creationOSName;
     std::optional<QString> creationOSVersion;
 
-    void decodeJSON(QMJSONKeyedDecoder& container);
-    void encodeJSON(QMJSONKeyedEncoder& container) const;
+    static constexpr auto jsonFields()
+    {
+        return std::make_tuple(QMJSONField { "source", &QMWebEntryClientMeta::source },
+            QMJSONField { "creationDevice", &QMWebEntryClientMeta::creationDevice },
+            QMJSONField { "creationDeviceModel", &QMWebEntryClientMeta::creationDeviceModel },
+            QMJSONField { "creationDeviceType", &QMWebEntryClientMeta::creationDeviceType },
+            QMJSONField { "creationOSName", &QMWebEntryClientMeta::creationOSName },
+            QMJSONField { "creationOSVersion", &QMWebEntryClientMeta::creationOSVersion });
+    }
     bool operator==(const QMWebEntryClientMeta& other) const = default;
     size_t hash() const;
 };
@@ -116,6 +123,17 @@ public:
     QMDetachedObject entryUserActivity() const;
     // Brings the entry's attachments in line with `moments`.
     void updateAttachments(QMEntry& entry, const QList<QMWebMomentDecodingWrapper>& wrappers) const;
+    // The members that map one to one onto keys; the rest is coded by hand.
+    static constexpr auto jsonFields()
+    {
+        return std::make_tuple(QMJSONField { "duration", &QMWebEntry::duration },
+            QMJSONField { "editingTime", &QMWebEntry::editingTime },
+            QMJSONField { "userEditDate", &QMWebEntry::userEditDate },
+            QMJSONField { "isAllDay", &QMWebEntry::isAllDay },
+            QMJSONField { "lastEditingDeviceName", &QMWebEntry::lastEditingDeviceName },
+            QMJSONField { "lastEditingDeviceID", &QMWebEntry::lastEditingDeviceID },
+            QMJSONField { "entryType", &QMWebEntry::entryType });
+    }
 
     void decodeJSON(QMJSONKeyedDecoder& container);
     void encodeJSON(QMJSONKeyedEncoder& container) const;

@@ -2,10 +2,7 @@
 
 void QMWebEntryComment::decodeJSON(QMJSONKeyedDecoder& container)
 {
-    container.decode("id", uuid);
-    container.decode("journal_id", journalID);
-    container.decode("entry_id", entryID);
-    container.decode("author_id", authorID);
+    QMJSONDecodeFields(container, *this);
     container.decodeIfPresent("content", encryptedContent);
     container.decode("created_at", creationDate);
     container.decode("deleted_at", deletionDate);
@@ -16,10 +13,7 @@ void QMWebEntryComment::decodeJSON(QMJSONKeyedDecoder& container)
 
 void QMWebEntryComment::encodeJSON(QMJSONKeyedEncoder& container) const
 {
-    container.encode("id", uuid);
-    container.encode("journal_id", journalID);
-    container.encode("entry_id", entryID);
-    container.encode("author_id", authorID);
+    QMJSONEncodeFields(container, *this);
     container.encodeIfPresent("content", encryptedContent);
     container.encode("created_at", creationDate);
     container.encode("deleted_at", deletionDate);

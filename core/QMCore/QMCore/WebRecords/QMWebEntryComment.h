@@ -43,6 +43,14 @@ struct QMWebEntryComment {
     // Missing, null or mistyped identifiers, Base64 that does not decode, a
     // date text that does not parse or one unreadable reaction fail the
     // record with the coder's error.
+    // The members that map one to one onto keys; the rest is coded by hand.
+    static constexpr auto jsonFields()
+    {
+        return std::make_tuple(QMJSONField { "id", &QMWebEntryComment::uuid },
+            QMJSONField { "journal_id", &QMWebEntryComment::journalID },
+            QMJSONField { "entry_id", &QMWebEntryComment::entryID },
+            QMJSONField { "author_id", &QMWebEntryComment::authorID });
+    }
     void decodeJSON(QMJSONKeyedDecoder& container);
     // In field order; absent fields are left out, richTextJSON never written.
     void encodeJSON(QMJSONKeyedEncoder& container) const;

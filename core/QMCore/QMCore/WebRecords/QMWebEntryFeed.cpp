@@ -4,6 +4,7 @@
 #include "QMCore/WebRecords/QMWebEntryCodingSupport.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 
 // ---- Feed record --------------------------------------------------------
 
@@ -20,18 +21,14 @@ void QMWebFeedRecordV2::decodeJSON(QMJSONKeyedDecoder& container)
     if (!container.decode("revision", decoded))
         return;
     revision = decoded ? std::make_shared<QMWebRevision>(std::move(*decoded)) : nullptr;
-    container.decode("cursor", cursor);
-    container.decode("contentLength", contentLength);
-    container.decode("encrypted", encrypted);
+    QMJSONDecodeFields(container, *this);
 }
 
 void QMWebFeedRecordV2::encodeJSON(QMJSONKeyedEncoder& container) const
 {
     if (revision)
         container.encode("revision", *revision);
-    container.encode("cursor", cursor);
-    container.encode("contentLength", contentLength);
-    container.encode("encrypted", encrypted);
+    QMJSONEncodeFields(container, *this);
 }
 
 // ---- Revision list element ----------------------------------------------
@@ -50,14 +47,3 @@ std::optional<QString> QMWebEntryRevision::readableDate() const
     return locale.toString(parsed->toLocalTime(), QStringLiteral("ddd, MMM d yyyy h:mm AP"));
 }
 
-void QMWebEntryRevision::decodeJSON(QMJSONKeyedDecoder& container)
-{
-    container.decode("id", id);
-    container.decode("date", dateString);
-}
-
-void QMWebEntryRevision::encodeJSON(QMJSONKeyedEncoder& container) const
-{
-    container.encode("id", id);
-    container.encode("date", dateString);
-}

@@ -30,6 +30,13 @@ public:
     // The decimal text of `cursor`; none without one.
     std::optional<QString> cursorString() const;
     bool announcesContent() const { return contentLength && *contentLength > 0; }
+    // The members that map one to one onto keys; the rest is coded by hand.
+    static constexpr auto jsonFields()
+    {
+        return std::make_tuple(QMJSONField { "cursor", &QMWebFeedRecordV2::cursor },
+            QMJSONField { "contentLength", &QMWebFeedRecordV2::contentLength },
+            QMJSONField { "encrypted", &QMWebFeedRecordV2::encrypted });
+    }
 
     void decodeJSON(QMJSONKeyedDecoder& container);
     void encodeJSON(QMJSONKeyedEncoder& container) const;
@@ -50,7 +57,10 @@ struct QMWebEntryRevision {
     // The date as a localised medium date and time; none without a date.
     std::optional<QString> readableDate() const;
 
-    void decodeJSON(QMJSONKeyedDecoder& container);
-    void encodeJSON(QMJSONKeyedEncoder& container) const;
+    static constexpr auto jsonFields()
+    {
+        return std::make_tuple(QMJSONField { "id", &QMWebEntryRevision::id },
+            QMJSONField { "date", &QMWebEntryRevision::dateString });
+    }
     bool operator==(const QMWebEntryRevision& other) const = default;
 };

@@ -42,8 +42,13 @@ struct QMWebSignedUpdate {
 
     bool operator==(const QMWebSignedUpdate&) const = default;
 
-    void decodeJSON(QMJSONKeyedDecoder& container);
-    void encodeJSON(QMJSONKeyedEncoder& container) const;
+    static constexpr auto jsonFields()
+    {
+        return std::make_tuple(QMJSONField { "byId", &QMWebSignedUpdate::byId },
+            QMJSONField { "at", &QMWebSignedUpdate::at },
+            QMJSONField { "fingerprint", &QMWebSignedUpdate::fingerprint },
+            QMJSONField { "signature", &QMWebSignedUpdate::signature });
+    }
 };
 
 struct QMWebJournalKey {
@@ -73,8 +78,14 @@ struct QMWebJournalKey {
 
     bool operator==(const QMWebJournalKey&) const = default;
 
-    void decodeJSON(QMJSONKeyedDecoder& container);
-    void encodeJSON(QMJSONKeyedEncoder& container) const;
+    static constexpr auto jsonFields()
+    {
+        return std::make_tuple(QMJSONField { "publicKey", &QMWebJournalKey::publicKey },
+            QMJSONField { "encryptedPrivateKey", &QMWebJournalKey::encryptedPrivateKey },
+            QMJSONField { "fingerprint", &QMWebJournalKey::fingerprint },
+            QMJSONField { "updated", &QMWebJournalKey::updateRecord },
+            QMJSONField { "journalSignature", &QMWebJournalKey::journalSignature });
+    }
 };
 
 size_t qHash(const QMWebSignedUpdate& update, size_t seed = 0);

@@ -1,21 +1,5 @@
 #include "QMCore/WebRecords/QMWebKeyVault.h"
 
-void QMWebJournalGrant::decodeJSON(QMJSONKeyedDecoder& container)
-{
-    container.decode("userId", userId);
-    container.decode("userFingerprint", userFingerprint);
-    container.decode("encryptedVaultKey", encryptedVaultKey);
-    container.decode("vaultKeyFingerprint", vaultKeyFingerprint);
-}
-
-void QMWebJournalGrant::encodeJSON(QMJSONKeyedEncoder& container) const
-{
-    container.encode("userId", userId);
-    container.encode("userFingerprint", userFingerprint);
-    container.encode("encryptedVaultKey", encryptedVaultKey);
-    container.encode("vaultKeyFingerprint", vaultKeyFingerprint);
-}
-
 bool QMWebKeyVault::hasGrant(const QString& userID) const
 {
     if (!grants)
@@ -25,20 +9,6 @@ bool QMWebKeyVault::hasGrant(const QString& userID) const
             return true;
     }
     return false;
-}
-
-void QMWebKeyVault::decodeJSON(QMJSONKeyedDecoder& container)
-{
-    container.decode("vaultKeyFingerprint", vaultKeyFingerprint);
-    container.decode("keys", keys);
-    container.decode("grants", grants);
-}
-
-void QMWebKeyVault::encodeJSON(QMJSONKeyedEncoder& container) const
-{
-    container.encode("vaultKeyFingerprint", vaultKeyFingerprint);
-    container.encode("keys", keys);
-    container.encode("grants", grants);
 }
 
 void QMWebJournalEncryptionInfo::decodeJSON(QMJSONKeyedDecoder& container) { container.decode("vault", vault); }

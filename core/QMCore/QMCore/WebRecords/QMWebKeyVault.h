@@ -34,8 +34,13 @@ struct QMWebJournalGrant {
 
     bool operator==(const QMWebJournalGrant&) const = default;
 
-    void decodeJSON(QMJSONKeyedDecoder& container);
-    void encodeJSON(QMJSONKeyedEncoder& container) const;
+    static constexpr auto jsonFields()
+    {
+        return std::make_tuple(QMJSONField { "userId", &QMWebJournalGrant::userId },
+            QMJSONField { "userFingerprint", &QMWebJournalGrant::userFingerprint },
+            QMJSONField { "encryptedVaultKey", &QMWebJournalGrant::encryptedVaultKey },
+            QMJSONField { "vaultKeyFingerprint", &QMWebJournalGrant::vaultKeyFingerprint });
+    }
 };
 
 struct QMWebKeyVault {
@@ -58,8 +63,12 @@ struct QMWebKeyVault {
 
     bool operator==(const QMWebKeyVault&) const = default;
 
-    void decodeJSON(QMJSONKeyedDecoder& container);
-    void encodeJSON(QMJSONKeyedEncoder& container) const;
+    static constexpr auto jsonFields()
+    {
+        return std::make_tuple(QMJSONField { "vaultKeyFingerprint", &QMWebKeyVault::vaultKeyFingerprint },
+            QMJSONField { "keys", &QMWebKeyVault::keys },
+            QMJSONField { "grants", &QMWebKeyVault::grants });
+    }
 };
 
 // The fingerprint of a vault key: lower-case hex SHA-256 of its bytes.

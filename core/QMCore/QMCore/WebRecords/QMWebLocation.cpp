@@ -47,42 +47,6 @@ void setLocationUserLabelOnly(QMLocation& location, const QString& label) { loca
 
 } // namespace
 
-void QMWebLocation::BackingData::decodeJSON(QMJSONKeyedDecoder& c)
-{
-    c.decode("latitude", latitude);
-    c.decode("longitude", longitude);
-    c.decode("localityName", localityName);
-    c.decode("administrativeArea", administrativeArea);
-    c.decode("country", country);
-    c.decode("placeName", placeName);
-    c.decode("region", region);
-    c.decode("userLabel", userLabel);
-    c.decode("altitude", altitude);
-    c.decode("heading", heading);
-    c.decode("speed", speed);
-    c.decode("streetAddress", streetAddress);
-    c.decode("floorLevel", floorLevel);
-    c.decode("timeZoneName", timeZoneName);
-}
-
-void QMWebLocation::BackingData::encodeJSON(QMJSONKeyedEncoder& c) const
-{
-    c.encode("latitude", latitude);
-    c.encode("longitude", longitude);
-    c.encode("localityName", localityName);
-    c.encode("administrativeArea", administrativeArea);
-    c.encode("country", country);
-    c.encode("placeName", placeName);
-    c.encode("region", region);
-    c.encode("userLabel", userLabel);
-    c.encode("altitude", altitude);
-    c.encode("heading", heading);
-    c.encode("speed", speed);
-    c.encode("streetAddress", streetAddress);
-    c.encode("floorLevel", floorLevel);
-    c.encode("timeZoneName", timeZoneName);
-}
-
 std::optional<QMWebLocation> QMWebLocation::fromLocation(QMLocation* location)
 {
     if (!location)
@@ -156,42 +120,6 @@ size_t qHash(const QMWebLocation& location, size_t seed)
 
 // ---- Record-sync form ---------------------------------------------------------
 
-void QMCodableWebLocation::decodeJSON(QMJSONKeyedDecoder& c)
-{
-    c.decode("localityName", localityName);
-    c.decode("administrativeArea", administrativeArea);
-    c.decode("country", country);
-    c.decode("placeName", placeName);
-    c.decode("latitude", latitude);
-    c.decode("longitude", longitude);
-    c.decode("region", region);
-    c.decode("userLabel", userLabel);
-    c.decode("altitude", altitude);
-    c.decode("heading", heading);
-    c.decode("speed", speed);
-    c.decode("streetAddress", streetAddress);
-    c.decode("floorLevel", floorLevel);
-    c.decode("timeZoneName", timeZoneName);
-}
-
-void QMCodableWebLocation::encodeJSON(QMJSONKeyedEncoder& c) const
-{
-    c.encode("localityName", localityName);
-    c.encode("administrativeArea", administrativeArea);
-    c.encode("country", country);
-    c.encode("placeName", placeName);
-    c.encode("latitude", latitude);
-    c.encode("longitude", longitude);
-    c.encode("region", region);
-    c.encode("userLabel", userLabel);
-    c.encode("altitude", altitude);
-    c.encode("heading", heading);
-    c.encode("speed", speed);
-    c.encode("streetAddress", streetAddress);
-    c.encode("floorLevel", floorLevel);
-    c.encode("timeZoneName", timeZoneName);
-}
-
 QMCodableWebLocation QMCodableWebLocation::fromLocation(QMLocation& location)
 {
     QMCodableWebLocation result;
@@ -260,3 +188,7 @@ void QMCodableWebLocation::update(QMLocation& location) const
     if (!stored || !(*stored == incoming))
         location.setRegion(incoming);
 }
+
+void QMWebLocation::decodeJSON(QMJSONKeyedDecoder& container) { QMJSONDecodeFields(container, m_data); }
+
+void QMWebLocation::encodeJSON(QMJSONKeyedEncoder& container) const { QMJSONEncodeFields(container, m_data); }

@@ -33,8 +33,23 @@ public:
         Lenient<qint64> floorLevel;
         Lenient<QString> timeZoneName;
 
-        void decodeJSON(QMJSONKeyedDecoder& container);
-        void encodeJSON(QMJSONKeyedEncoder& container) const;
+        static constexpr auto jsonFields()
+        {
+            return std::make_tuple(QMJSONField { "latitude", &BackingData::latitude },
+                QMJSONField { "longitude", &BackingData::longitude },
+                QMJSONField { "localityName", &BackingData::localityName },
+                QMJSONField { "administrativeArea", &BackingData::administrativeArea },
+                QMJSONField { "country", &BackingData::country },
+                QMJSONField { "placeName", &BackingData::placeName },
+                QMJSONField { "region", &BackingData::region },
+                QMJSONField { "userLabel", &BackingData::userLabel },
+                QMJSONField { "altitude", &BackingData::altitude },
+                QMJSONField { "heading", &BackingData::heading },
+                QMJSONField { "speed", &BackingData::speed },
+                QMJSONField { "streetAddress", &BackingData::streetAddress },
+                QMJSONField { "floorLevel", &BackingData::floorLevel },
+                QMJSONField { "timeZoneName", &BackingData::timeZoneName });
+        }
         // Doubles numerically (NaN equals nothing, 0 equals -0).
         bool operator==(const BackingData& other) const = default;
     };
@@ -65,8 +80,8 @@ public:
     const std::optional<QString>& userLabel() const { return m_data.userLabel.value; }
     void setUserLabel(std::optional<QString> label) { m_data.userLabel = std::move(label); }
 
-    void decodeJSON(QMJSONKeyedDecoder& container) { m_data.decodeJSON(container); }
-    void encodeJSON(QMJSONKeyedEncoder& container) const { m_data.encodeJSON(container); }
+    void decodeJSON(QMJSONKeyedDecoder& container);
+    void encodeJSON(QMJSONKeyedEncoder& container) const;
 
     bool operator==(const QMWebLocation& other) const = default;
 
@@ -106,7 +121,22 @@ struct QMCodableWebLocation {
     // the location's queue.
     void update(QMLocation& location) const;
 
-    void decodeJSON(QMJSONKeyedDecoder& container);
-    void encodeJSON(QMJSONKeyedEncoder& container) const;
+    static constexpr auto jsonFields()
+    {
+        return std::make_tuple(QMJSONField { "localityName", &QMCodableWebLocation::localityName },
+            QMJSONField { "administrativeArea", &QMCodableWebLocation::administrativeArea },
+            QMJSONField { "country", &QMCodableWebLocation::country },
+            QMJSONField { "placeName", &QMCodableWebLocation::placeName },
+            QMJSONField { "latitude", &QMCodableWebLocation::latitude },
+            QMJSONField { "longitude", &QMCodableWebLocation::longitude },
+            QMJSONField { "region", &QMCodableWebLocation::region },
+            QMJSONField { "userLabel", &QMCodableWebLocation::userLabel },
+            QMJSONField { "altitude", &QMCodableWebLocation::altitude },
+            QMJSONField { "heading", &QMCodableWebLocation::heading },
+            QMJSONField { "speed", &QMCodableWebLocation::speed },
+            QMJSONField { "streetAddress", &QMCodableWebLocation::streetAddress },
+            QMJSONField { "floorLevel", &QMCodableWebLocation::floorLevel },
+            QMJSONField { "timeZoneName", &QMCodableWebLocation::timeZoneName });
+    }
     bool operator==(const QMCodableWebLocation& other) const = default;
 };

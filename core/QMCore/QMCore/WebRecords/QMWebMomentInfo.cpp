@@ -9,18 +9,6 @@ QMWebThumbnailInfo::QMWebThumbnailInfo(const QMWebThumbnail& thumbnail)
 {
 }
 
-void QMWebThumbnailInfo::decodeJSON(QMJSONKeyedDecoder& container)
-{
-    container.decode("contentType", contentType);
-    container.decode("md5", md5);
-}
-
-void QMWebThumbnailInfo::encodeJSON(QMJSONKeyedEncoder& container) const
-{
-    container.encode("contentType", contentType);
-    container.encode("md5", md5);
-}
-
 QMWebMomentInfo::QMWebMomentInfo(const QMWebMoment& moment)
     : momentID(moment.momentID)
     , momentType(moment.type)
@@ -29,26 +17,6 @@ QMWebMomentInfo::QMWebMomentInfo(const QMWebMoment& moment)
 {
     if (moment.thumbnail)
         thumbnailInfo = QMWebThumbnailInfo(*moment.thumbnail);
-}
-
-void QMWebMomentInfo::decodeJSON(QMJSONKeyedDecoder& container)
-{
-    container.decode("id", momentID);
-    container.decode("momentType", momentType);
-    container.decode("isPromise", isPromise);
-    container.decode("md5", md5);
-    container.decode("contentType", contentType);
-    container.decode("thumbnail", thumbnailInfo);
-}
-
-void QMWebMomentInfo::encodeJSON(QMJSONKeyedEncoder& container) const
-{
-    container.encode("id", momentID);
-    container.encode("momentType", momentType);
-    container.encode("isPromise", isPromise);
-    container.encode("md5", md5);
-    container.encode("contentType", contentType);
-    container.encode("thumbnail", thumbnailInfo);
 }
 
 size_t qHash(const QMWebThumbnailInfo& info, size_t seed)

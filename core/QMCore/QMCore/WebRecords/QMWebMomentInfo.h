@@ -27,8 +27,15 @@ public:
     std::optional<QString> contentType;
     std::optional<QMWebThumbnailInfo> thumbnailInfo; // "thumbnail"
 
-    void decodeJSON(QMJSONKeyedDecoder& container);
-    void encodeJSON(QMJSONKeyedEncoder& container) const;
+    static constexpr auto jsonFields()
+    {
+        return std::make_tuple(QMJSONField { "id", &QMWebMomentInfo::momentID },
+            QMJSONField { "momentType", &QMWebMomentInfo::momentType },
+            QMJSONField { "isPromise", &QMWebMomentInfo::isPromise },
+            QMJSONField { "md5", &QMWebMomentInfo::md5 },
+            QMJSONField { "contentType", &QMWebMomentInfo::contentType },
+            QMJSONField { "thumbnail", &QMWebMomentInfo::thumbnailInfo });
+    }
     bool operator==(const QMWebMomentInfo& other) const = default;
 };
 

@@ -174,29 +174,13 @@ std::shared_ptr<QMWebMoment> QMWebAudio::clone() const { return std::make_shared
 
 void QMWebAudio::decodeJSON(QMJSONKeyedDecoder& container)
 {
-    container.decode("transcription", transcription);
-    container.decode("title", title);
-    container.decode("audioChannels", audioChannels);
-    container.decode("recordingDevice", recordingDevice);
-    container.decode("format", format);
-    container.decode("sampleRate", sampleRate);
-    container.decode("timeZoneName", timeZoneName);
-    container.decode("duration", duration);
-    container.decode("location", location);
+    QMJSONDecodeFields(container, *this);
     decodeBase(container);
 }
 
 void QMWebAudio::encodeJSON(QMJSONKeyedEncoder& container) const
 {
-    container.encode("transcription", transcription);
-    container.encode("title", title);
-    container.encode("audioChannels", audioChannels);
-    container.encode("recordingDevice", recordingDevice);
-    container.encode("format", format);
-    container.encode("sampleRate", sampleRate);
-    container.encode("timeZoneName", timeZoneName);
-    container.encode("duration", duration);
-    container.encode("location", location);
+    QMJSONEncodeFields(container, *this);
     encodeBase(container);
 }
 
@@ -247,17 +231,13 @@ std::shared_ptr<QMWebMoment> QMWebVideo::clone() const { return std::make_shared
 
 void QMWebVideo::decodeJSON(QMJSONKeyedDecoder& container)
 {
-    container.decode("width", width);
-    container.decode("height", height);
-    container.decode("duration", duration);
+    QMJSONDecodeFields(container, *this);
     decodeBase(container);
 }
 
 void QMWebVideo::encodeJSON(QMJSONKeyedEncoder& container) const
 {
-    container.encode("width", width);
-    container.encode("height", height);
-    container.encode("duration", duration);
+    QMJSONEncodeFields(container, *this);
     encodeBase(container);
 }
 

@@ -52,6 +52,19 @@ public:
     void update(QMAttachment* attachment) override;
     QMAttachment* createAttachment(platform::ManagedObjectContext& context) const override;
     std::shared_ptr<QMWebMoment> clone() const override;
+    // The members that map one to one onto keys; the rest is coded by hand.
+    static constexpr auto jsonFields()
+    {
+        return std::make_tuple(QMJSONField { "transcription", &QMWebAudio::transcription },
+            QMJSONField { "title", &QMWebAudio::title },
+            QMJSONField { "audioChannels", &QMWebAudio::audioChannels },
+            QMJSONField { "recordingDevice", &QMWebAudio::recordingDevice },
+            QMJSONField { "format", &QMWebAudio::format },
+            QMJSONField { "sampleRate", &QMWebAudio::sampleRate },
+            QMJSONField { "timeZoneName", &QMWebAudio::timeZoneName },
+            QMJSONField { "duration", &QMWebAudio::duration },
+            QMJSONField { "location", &QMWebAudio::location });
+    }
     void decodeJSON(QMJSONKeyedDecoder& container) override;
     void encodeJSON(QMJSONKeyedEncoder& container) const override;
     bool isEqual(const QMWebMoment& other) const override;
@@ -74,6 +87,13 @@ public:
     void update(QMAttachment* attachment) override;
     QMAttachment* createAttachment(platform::ManagedObjectContext& context) const override;
     std::shared_ptr<QMWebMoment> clone() const override;
+    // The members that map one to one onto keys; the rest is coded by hand.
+    static constexpr auto jsonFields()
+    {
+        return std::make_tuple(QMJSONField { "width", &QMWebVideo::width },
+            QMJSONField { "height", &QMWebVideo::height },
+            QMJSONField { "duration", &QMWebVideo::duration });
+    }
     void decodeJSON(QMJSONKeyedDecoder& container) override;
     void encodeJSON(QMJSONKeyedEncoder& container) const override;
     bool isEqual(const QMWebMoment& other) const override;

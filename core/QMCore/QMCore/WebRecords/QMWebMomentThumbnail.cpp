@@ -32,17 +32,13 @@ void QMWebThumbnail::decodeJSON(QMJSONKeyedDecoder& container)
 {
     container.decode("contentType", contentType);
     container.decode("data", data);
-    container.decode("md5", md5);
-    container.decode("width", width);
-    container.decode("height", height);
+    QMJSONDecodeFields(container, *this);
 }
 
 void QMWebThumbnail::encodeJSON(QMJSONKeyedEncoder& container) const
 {
     container.encode("contentType", contentType);
-    container.encode("md5", md5);
-    container.encode("width", width);
-    container.encode("height", height);
+    QMJSONEncodeFields(container, *this);
 }
 
 size_t QMWebThumbnail::hash() const

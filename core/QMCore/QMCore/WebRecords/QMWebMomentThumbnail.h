@@ -28,6 +28,13 @@ public:
     void setSize(const QSizeF& size);
 
     // Plain (strict) fields; "data" is strict Base64.
+    // The members that map one to one onto keys; the rest is coded by hand.
+    static constexpr auto jsonFields()
+    {
+        return std::make_tuple(QMJSONField { "md5", &QMWebThumbnail::md5 },
+            QMJSONField { "width", &QMWebThumbnail::width },
+            QMJSONField { "height", &QMWebThumbnail::height });
+    }
     void decodeJSON(QMJSONKeyedDecoder& container);
     // Everything but "data".
     void encodeJSON(QMJSONKeyedEncoder& container) const;

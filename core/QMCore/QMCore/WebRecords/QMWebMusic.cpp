@@ -5,22 +5,6 @@
 
 #include <limits>
 
-void QMWebMusic::BackingData::decodeJSON(QMJSONKeyedDecoder& container)
-{
-    container.decode("track", track);
-    container.decode("artist", artist);
-    container.decode("album", album);
-    container.decode("albumYear", albumYear);
-}
-
-void QMWebMusic::BackingData::encodeJSON(QMJSONKeyedEncoder& container) const
-{
-    container.encode("track", track);
-    container.encode("artist", artist);
-    container.encode("album", album);
-    container.encode("albumYear", albumYear);
-}
-
 namespace {
 
 std::optional<QString> musicText(const QString& value)
@@ -70,3 +54,7 @@ size_t qHash(const QMWebMusic& music, size_t seed)
     const QMWebMusic::BackingData& data = music.backingData();
     return qHashMulti(seed, data.track, data.artist, data.album, data.albumYear);
 }
+
+void QMWebMusic::decodeJSON(QMJSONKeyedDecoder& container) { QMJSONDecodeFields(container, m_data); }
+
+void QMWebMusic::encodeJSON(QMJSONKeyedEncoder& container) const { QMJSONEncodeFields(container, m_data); }

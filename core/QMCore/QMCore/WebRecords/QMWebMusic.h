@@ -21,8 +21,13 @@ public:
         Lenient<QString> album;
         Lenient<qint64> albumYear;
 
-        void decodeJSON(QMJSONKeyedDecoder& container);
-        void encodeJSON(QMJSONKeyedEncoder& container) const;
+        static constexpr auto jsonFields()
+        {
+            return std::make_tuple(QMJSONField { "track", &BackingData::track },
+                QMJSONField { "artist", &BackingData::artist },
+                QMJSONField { "album", &BackingData::album },
+                QMJSONField { "albumYear", &BackingData::albumYear });
+        }
         bool operator==(const BackingData& other) const = default;
     };
 
@@ -52,8 +57,8 @@ public:
     void setAlbumYear(std::optional<qint64> value) { m_data.albumYear = value; }
     const BackingData& backingData() const { return m_data; }
 
-    void decodeJSON(QMJSONKeyedDecoder& container) { m_data.decodeJSON(container); }
-    void encodeJSON(QMJSONKeyedEncoder& container) const { m_data.encodeJSON(container); }
+    void decodeJSON(QMJSONKeyedDecoder& container);
+    void encodeJSON(QMJSONKeyedEncoder& container) const;
 
     bool operator==(const QMWebMusic& other) const = default;
 

@@ -23,20 +23,6 @@ QString QMWebNamedRegion::kind() { return namedRegionKindValue().get(); }
 
 void QMWebNamedRegion::setKind(const QString& kind) { namedRegionKindValue().set(kind); }
 
-void QMWebNamedRegion::decodeJSON(QMJSONKeyedDecoder& container)
-{
-    container.decode("name", name);
-    container.decode("latitude", latitude);
-    container.decode("longitude", longitude);
-}
-
-void QMWebNamedRegion::encodeJSON(QMJSONKeyedEncoder& container) const
-{
-    container.encode("name", name);
-    container.encode("latitude", latitude);
-    container.encode("longitude", longitude);
-}
-
 QMWebNamedRegion QMWebNamedRegion::fromSyncable(QMNamedRegion& region)
 {
     QMWebNamedRegion content;

@@ -21,8 +21,12 @@ struct QMWebNamedRegion {
     static void setKind(const QString& kind);
     static bool requiresEncryption() { return true; }
 
-    void decodeJSON(QMJSONKeyedDecoder& container);
-    void encodeJSON(QMJSONKeyedEncoder& container) const;
+    static constexpr auto jsonFields()
+    {
+        return std::make_tuple(QMJSONField { "name", &QMWebNamedRegion::name },
+            QMJSONField { "latitude", &QMWebNamedRegion::latitude },
+            QMJSONField { "longitude", &QMWebNamedRegion::longitude });
+    }
 
     // The region's name (when it has one) and centre.
     static QMWebNamedRegion fromSyncable(QMNamedRegion& region);

@@ -18,6 +18,9 @@ struct QMWebPossibleDeletedMediaFulfillmentMatch {
 
     bool operator==(const QMWebPossibleDeletedMediaFulfillmentMatch&) const = default;
 
-    void decodeJSON(QMJSONKeyedDecoder& container);
-    void encodeJSON(QMJSONKeyedEncoder& container) const;
+    static constexpr auto jsonFields()
+    {
+        return std::make_tuple(QMJSONField { "id", &QMWebPossibleDeletedMediaFulfillmentMatch::identifier },
+            QMJSONField { "possibleDeletedMedia", &QMWebPossibleDeletedMediaFulfillmentMatch::possibleDeletedMediaIDs });
+    }
 };

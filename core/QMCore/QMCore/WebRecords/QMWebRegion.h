@@ -29,8 +29,11 @@ struct QMWebRegion {
         double latitude = 0;
         double longitude = 0;
 
-        void decodeJSON(QMJSONKeyedDecoder& container);
-        void encodeJSON(QMJSONKeyedEncoder& container) const;
+        static constexpr auto jsonFields()
+        {
+            return std::make_tuple(QMJSONField { "latitude", &Coordinate::latitude },
+                QMJSONField { "longitude", &Coordinate::longitude });
+        }
         bool operator==(const Coordinate& other) const = default;
     };
 
@@ -38,8 +41,11 @@ struct QMWebRegion {
     // Metres; a plain optional (null reads as absent, another type fails).
     std::optional<double> radius;
 
-    void decodeJSON(QMJSONKeyedDecoder& container);
-    void encodeJSON(QMJSONKeyedEncoder& container) const;
+    static constexpr auto jsonFields()
+    {
+        return std::make_tuple(QMJSONField { "center", &QMWebRegion::center },
+            QMJSONField { "radius", &QMWebRegion::radius });
+    }
     bool operator==(const QMWebRegion& other) const = default;
 };
 
@@ -54,8 +60,13 @@ struct QMWebCircularRegion {
     Lenient<double> radius;
     Lenient<QString> identifier;
 
-    void decodeJSON(QMJSONKeyedDecoder& container);
-    void encodeJSON(QMJSONKeyedEncoder& container) const;
+    static constexpr auto jsonFields()
+    {
+        return std::make_tuple(QMJSONField { "latitude", &QMWebCircularRegion::latitude },
+            QMJSONField { "longitude", &QMWebCircularRegion::longitude },
+            QMJSONField { "radius", &QMWebCircularRegion::radius },
+            QMJSONField { "identifier", &QMWebCircularRegion::identifier });
+    }
     bool operator==(const QMWebCircularRegion& other) const = default;
 
     // The local region: missing numbers are 0, a missing identifier "".

@@ -4,6 +4,7 @@
 #include "QMCore/Journals/QMEntryTombstone.h"
 #include "QMCore/SyncRecords/JSONValue.h"
 #include "QMCore/WebRecords/QMWebEntryCodingSupport.h"
+#include "platform/foundation/QMVariantJSON.h"
 
 #include <nlohmann/json.hpp>
 
@@ -30,18 +31,6 @@ std::optional<RevisionType> QMRevisionTypeFromText(const QString& text)
         if (QMRevisionTypeText(type) == text)
             return type;
     return std::nullopt;
-}
-
-void QMWebReaction::decodeJSON(QMJSONKeyedDecoder& container)
-{
-    container.decode("byUser", byUser);
-    container.decode("reaction", reaction);
-}
-
-void QMWebReaction::encodeJSON(QMJSONKeyedEncoder& container) const
-{
-    container.encode("byUser", byUser);
-    container.encode("reaction", reaction);
 }
 
 bool QMWebRevisionBackingData::operator==(const QMWebRevisionBackingData& other) const
@@ -114,53 +103,13 @@ void QMWebRevision::decodeJSON(QMJSONKeyedDecoder& container)
         return;
     }
     type = *decodedType;
-    container.decode("entryId", entryID);
-    container.decode("featureFlags", featureFlags);
-    container.decode("moments", momentInfos);
-    container.decode("deviceId", deviceID);
-    container.decode("userId", userID);
-    container.decode("editDate", editDate);
-    container.decode("saveDate", saveDate);
-    container.decode("reactions", reactions);
-    container.decode("revisionId", revisionID);
-    container.decode("revisionHistory", revisionHistory);
-    container.decode("version", version);
-    container.decode("outcome", outcome);
-    container.decode("editorUserId", editorUserID);
-    container.decode("creatorUserId", creatorUserID);
-    container.decode("ownerUserId", ownerUserID);
-    container.decode("entryDate", entryDate);
-    container.decode("deletionRequested", deletionRequested);
-    container.decode("purgeCompleted", purgeCompleted);
-    container.decode("unread_marker_id", unreadMarkerID);
-    container.decode("comments_disabled", commentsDisabled);
-    container.decode("comments_notifications_disabled", commentsNotificationsDisabled);
+    QMJSONDecodeFields(container, *this);
 }
 
 void QMWebRevision::encodeJSON(QMJSONKeyedEncoder& container) const
 {
     container.encode("type", QMRevisionTypeText(type));
-    container.encode("entryId", entryID);
-    container.encode("featureFlags", featureFlags);
-    container.encode("moments", momentInfos);
-    container.encode("deviceId", deviceID);
-    container.encode("userId", userID);
-    container.encode("editDate", editDate);
-    container.encode("saveDate", saveDate);
-    container.encode("reactions", reactions);
-    container.encode("revisionId", revisionID);
-    container.encode("revisionHistory", revisionHistory);
-    container.encode("version", version);
-    container.encode("outcome", outcome);
-    container.encode("editorUserId", editorUserID);
-    container.encode("creatorUserId", creatorUserID);
-    container.encode("ownerUserId", ownerUserID);
-    container.encode("entryDate", entryDate);
-    container.encode("deletionRequested", deletionRequested);
-    container.encode("purgeCompleted", purgeCompleted);
-    container.encode("unread_marker_id", unreadMarkerID);
-    container.encode("comments_disabled", commentsDisabled);
-    container.encode("comments_notifications_disabled", commentsNotificationsDisabled);
+    QMJSONEncodeFields(container, *this);
 }
 
 QMWebRevision QMWebRevision::fromEntry(QMEntry& entry, RevisionType type)
@@ -293,6 +242,5 @@ std::optional<QMWebRevision> QMWebRevision::fromArchived(const QMArchivedWebRevi
     QMResult<JSONObject> object = JSONObject::make(archived.jsonDictionary());
     if (!object)
         return std::nullopt;
-    const std::string text = object->toJSON().dump();
-    return fromArchivedData(QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+    return fromArchivedData(qm_CompactJSONText(object->toJSON()));
 }

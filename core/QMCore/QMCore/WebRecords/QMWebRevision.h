@@ -36,8 +36,11 @@ struct QMWebReaction {
     QString byUser;
     QString reaction;
 
-    void decodeJSON(QMJSONKeyedDecoder& container);
-    void encodeJSON(QMJSONKeyedEncoder& container) const;
+    static constexpr auto jsonFields()
+    {
+        return std::make_tuple(QMJSONField { "byUser", &QMWebReaction::byUser },
+            QMJSONField { "reaction", &QMWebReaction::reaction });
+    }
     bool operator==(const QMWebReaction& other) const = default;
 };
 
@@ -114,6 +117,31 @@ public:
     // entry; never saves and never clears the entry's uuid. Call on the
     // entry's context queue (QMWebRevisionUpdate.cpp).
     QMWebEntryUpdateResult updateEntry(QMEntry& entry) const;
+    // The members that map one to one onto keys; the rest is coded by hand.
+    static constexpr auto jsonFields()
+    {
+        return std::make_tuple(QMJSONField { "entryId", &QMWebRevision::entryID },
+            QMJSONField { "featureFlags", &QMWebRevision::featureFlags },
+            QMJSONField { "moments", &QMWebRevision::momentInfos },
+            QMJSONField { "deviceId", &QMWebRevision::deviceID },
+            QMJSONField { "userId", &QMWebRevision::userID },
+            QMJSONField { "editDate", &QMWebRevision::editDate },
+            QMJSONField { "saveDate", &QMWebRevision::saveDate },
+            QMJSONField { "reactions", &QMWebRevision::reactions },
+            QMJSONField { "revisionId", &QMWebRevision::revisionID },
+            QMJSONField { "revisionHistory", &QMWebRevision::revisionHistory },
+            QMJSONField { "version", &QMWebRevision::version },
+            QMJSONField { "outcome", &QMWebRevision::outcome },
+            QMJSONField { "editorUserId", &QMWebRevision::editorUserID },
+            QMJSONField { "creatorUserId", &QMWebRevision::creatorUserID },
+            QMJSONField { "ownerUserId", &QMWebRevision::ownerUserID },
+            QMJSONField { "entryDate", &QMWebRevision::entryDate },
+            QMJSONField { "deletionRequested", &QMWebRevision::deletionRequested },
+            QMJSONField { "purgeCompleted", &QMWebRevision::purgeCompleted },
+            QMJSONField { "unread_marker_id", &QMWebRevision::unreadMarkerID },
+            QMJSONField { "comments_disabled", &QMWebRevision::commentsDisabled },
+            QMJSONField { "comments_notifications_disabled", &QMWebRevision::commentsNotificationsDisabled });
+    }
 
     void decodeJSON(QMJSONKeyedDecoder& container);
     void encodeJSON(QMJSONKeyedEncoder& container) const;

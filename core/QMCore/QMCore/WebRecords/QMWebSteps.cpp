@@ -2,18 +2,6 @@
 
 #include "QMCore/EntryContext/QMUserActivity.h"
 
-void QMWebSteps::BackingData::decodeJSON(QMJSONKeyedDecoder& container)
-{
-    container.decode("ignore", ignore);
-    container.decode("stepCount", stepCount);
-}
-
-void QMWebSteps::BackingData::encodeJSON(QMJSONKeyedEncoder& container) const
-{
-    container.encode("ignore", ignore);
-    container.encode("stepCount", stepCount);
-}
-
 QMWebSteps::QMWebSteps(std::optional<bool> ignore, qint64 stepCount)
 {
     m_data.ignore = ignore;
@@ -34,3 +22,7 @@ size_t qHash(const QMWebSteps& steps, size_t seed)
 {
     return qHashMulti(seed, steps.backingData().ignore, steps.stepCount());
 }
+
+void QMWebSteps::decodeJSON(QMJSONKeyedDecoder& container) { QMJSONDecodeFields(container, m_data); }
+
+void QMWebSteps::encodeJSON(QMJSONKeyedEncoder& container) const { QMJSONEncodeFields(container, m_data); }

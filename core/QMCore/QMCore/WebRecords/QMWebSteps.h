@@ -19,8 +19,11 @@ public:
         Lenient<bool> ignore;
         qint64 stepCount = 0;
 
-        void decodeJSON(QMJSONKeyedDecoder& container);
-        void encodeJSON(QMJSONKeyedEncoder& container) const;
+        static constexpr auto jsonFields()
+        {
+            return std::make_tuple(QMJSONField { "ignore", &BackingData::ignore },
+                QMJSONField { "stepCount", &BackingData::stepCount });
+        }
         bool operator==(const BackingData& other) const = default;
     };
 
@@ -44,8 +47,8 @@ public:
     qint64 stepCount() const { return m_data.stepCount; }
     const BackingData& backingData() const { return m_data; }
 
-    void decodeJSON(QMJSONKeyedDecoder& container) { m_data.decodeJSON(container); }
-    void encodeJSON(QMJSONKeyedEncoder& container) const { m_data.encodeJSON(container); }
+    void decodeJSON(QMJSONKeyedDecoder& container);
+    void encodeJSON(QMJSONKeyedEncoder& container) const;
 
     bool operator==(const QMWebSteps& other) const = default;
 

@@ -39,28 +39,6 @@ QString QMWebTemplate::kind() { return templateKindValue().get(); }
 
 void QMWebTemplate::setKind(const QString& kind) { templateKindValue().set(kind); }
 
-void QMWebTemplate::decodeJSON(QMJSONKeyedDecoder& container)
-{
-    container.decode("title", title);
-    container.decode("richText", richText);
-    container.decode("order", order);
-    container.decode("journalSyncID", journalSyncID);
-    container.decode("journalName", journalName);
-    container.decode("tags", tags);
-    container.decode("defaultMedia", defaultMedia);
-}
-
-void QMWebTemplate::encodeJSON(QMJSONKeyedEncoder& container) const
-{
-    container.encode("title", title);
-    container.encode("richText", richText);
-    container.encode("order", order);
-    container.encode("journalSyncID", journalSyncID);
-    container.encode("journalName", journalName);
-    container.encode("tags", tags);
-    container.encode("defaultMedia", defaultMedia);
-}
-
 QMWebTemplate QMWebTemplate::fromSyncable(QMTemplate& localTemplate)
 {
     QMWebTemplate content;

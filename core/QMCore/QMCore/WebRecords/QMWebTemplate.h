@@ -27,8 +27,16 @@ struct QMWebTemplate {
     static void setKind(const QString& kind);
     static bool requiresEncryption() { return true; }
 
-    void decodeJSON(QMJSONKeyedDecoder& container);
-    void encodeJSON(QMJSONKeyedEncoder& container) const;
+    static constexpr auto jsonFields()
+    {
+        return std::make_tuple(QMJSONField { "title", &QMWebTemplate::title },
+            QMJSONField { "richText", &QMWebTemplate::richText },
+            QMJSONField { "order", &QMWebTemplate::order },
+            QMJSONField { "journalSyncID", &QMWebTemplate::journalSyncID },
+            QMJSONField { "journalName", &QMWebTemplate::journalName },
+            QMJSONField { "tags", &QMWebTemplate::tags },
+            QMJSONField { "defaultMedia", &QMWebTemplate::defaultMedia });
+    }
 
     // The template's values one to one; the order always, texts and tags
     // when set.

@@ -22,8 +22,11 @@ public:
     std::optional<QString> contentType;
     std::optional<QString> md5;
 
-    void decodeJSON(QMJSONKeyedDecoder& container);
-    void encodeJSON(QMJSONKeyedEncoder& container) const;
+    static constexpr auto jsonFields()
+    {
+        return std::make_tuple(QMJSONField { "contentType", &QMWebThumbnailInfo::contentType },
+            QMJSONField { "md5", &QMWebThumbnailInfo::md5 });
+    }
     bool operator==(const QMWebThumbnailInfo& other) const = default;
 };
 

@@ -18,9 +18,7 @@ QString rawValue(QMWebUnifiedEntityKind kind)
 
 void QMWebUnifiedEntity::decodeJSON(QMJSONKeyedDecoder& container)
 {
-    container.decode("kind", rawKind);
-    container.decode("event", rawEvent);
-    container.decode("external_id", externalID);
+    QMJSONDecodeFields(container, *this);
     container.decodeIfPresent("journal_id", journalID);
     container.decodeIfPresent("entry_id", entryID);
     if (container.decodeIfPresent("data", payload) && payload && payload->kind() != JSONValue::Kind::object) {
@@ -31,9 +29,7 @@ void QMWebUnifiedEntity::decodeJSON(QMJSONKeyedDecoder& container)
 
 void QMWebUnifiedEntity::encodeJSON(QMJSONKeyedEncoder& container) const
 {
-    container.encode("kind", rawKind);
-    container.encode("event", rawEvent);
-    container.encode("external_id", externalID);
+    QMJSONEncodeFields(container, *this);
     container.encode("journal_id", journalID);
     container.encode("entry_id", entryID);
     container.encode("data", payload);

@@ -32,6 +32,13 @@ struct QMWebUnifiedEntity {
 
     // Kind, event and external ID are required texts (any text); "data"
     // other than an object or null fails the item.
+    // The members that map one to one onto keys; the rest is coded by hand.
+    static constexpr auto jsonFields()
+    {
+        return std::make_tuple(QMJSONField { "kind", &QMWebUnifiedEntity::rawKind },
+            QMJSONField { "event", &QMWebUnifiedEntity::rawEvent },
+            QMJSONField { "external_id", &QMWebUnifiedEntity::externalID });
+    }
     void decodeJSON(QMJSONKeyedDecoder& container);
     void encodeJSON(QMJSONKeyedEncoder& container) const;
     bool operator==(const QMWebUnifiedEntity&) const = default;

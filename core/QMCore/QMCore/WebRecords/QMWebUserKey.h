@@ -27,8 +27,14 @@ struct QMWebUserKey {
 
     bool operator==(const QMWebUserKey&) const = default;
 
-    void decodeJSON(QMJSONKeyedDecoder& container);
-    void encodeJSON(QMJSONKeyedEncoder& container) const;
+    static constexpr auto jsonFields()
+    {
+        return std::make_tuple(QMJSONField { "publicKey", &QMWebUserKey::publicKey },
+            QMJSONField { "fingerprint", &QMWebUserKey::fingerprint },
+            QMJSONField { "encryptedPrivateKey", &QMWebUserKey::encryptedPrivateKey },
+            QMJSONField { "nonce", &QMWebUserKey::nonce },
+            QMJSONField { "signature", &QMWebUserKey::signature });
+    }
 };
 
 struct QMWebUserKeyResponse {
@@ -41,8 +47,11 @@ struct QMWebUserKeyResponse {
 
     bool operator==(const QMWebUserKeyResponse&) const = default;
 
-    void decodeJSON(QMJSONKeyedDecoder& container);
-    void encodeJSON(QMJSONKeyedEncoder& container) const;
+    static constexpr auto jsonFields()
+    {
+        return std::make_tuple(QMJSONField { "accepted", &QMWebUserKeyResponse::accepted },
+            QMJSONField { "fingerprint", &QMWebUserKeyResponse::fingerprint });
+    }
 };
 
 size_t qHash(const QMWebUserKey& key, size_t seed = 0);

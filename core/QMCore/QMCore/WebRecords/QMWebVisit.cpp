@@ -31,30 +31,6 @@ QString QMWebVisit::kind() { return visitKindValue().get(); }
 
 void QMWebVisit::setKind(const QString& kind) { visitKindValue().set(kind); }
 
-void QMWebVisit::decodeJSON(QMJSONKeyedDecoder& container)
-{
-    container.decode("timestamp", timestamp);
-    container.decode("longitude", longitude);
-    container.decode("latitude", latitude);
-    container.decode("horizontalAccuracy", horizontalAccuracy);
-    container.decode("departureDate", departureDate);
-    container.decode("arrivalDate", arrivalDate);
-    container.decode("deviceIdentifier", deviceIdentifier);
-    container.decode("location", location);
-}
-
-void QMWebVisit::encodeJSON(QMJSONKeyedEncoder& container) const
-{
-    container.encode("timestamp", timestamp);
-    container.encode("longitude", longitude);
-    container.encode("latitude", latitude);
-    container.encode("horizontalAccuracy", horizontalAccuracy);
-    container.encode("departureDate", departureDate);
-    container.encode("arrivalDate", arrivalDate);
-    container.encode("deviceIdentifier", deviceIdentifier);
-    container.encode("location", location);
-}
-
 QMWebVisit QMWebVisit::fromSyncable(QMVisit& visit)
 {
     QMWebVisit content;

@@ -32,8 +32,17 @@ struct QMWebVisit {
     static void setKind(const QString& kind);
     static bool requiresEncryption() { return true; }
 
-    void decodeJSON(QMJSONKeyedDecoder& container);
-    void encodeJSON(QMJSONKeyedEncoder& container) const;
+    static constexpr auto jsonFields()
+    {
+        return std::make_tuple(QMJSONField { "timestamp", &QMWebVisit::timestamp },
+            QMJSONField { "longitude", &QMWebVisit::longitude },
+            QMJSONField { "latitude", &QMWebVisit::latitude },
+            QMJSONField { "horizontalAccuracy", &QMWebVisit::horizontalAccuracy },
+            QMJSONField { "departureDate", &QMWebVisit::departureDate },
+            QMJSONField { "arrivalDate", &QMWebVisit::arrivalDate },
+            QMJSONField { "deviceIdentifier", &QMWebVisit::deviceIdentifier },
+            QMJSONField { "location", &QMWebVisit::location });
+    }
 
     // The visit's dates, accuracy (always), device and location.
     static QMWebVisit fromSyncable(QMVisit& visit);

@@ -24,20 +24,6 @@ QString QMWebVisitDevice::kind() { return visitDeviceKindValue().get(); }
 
 void QMWebVisitDevice::setKind(const QString& kind) { visitDeviceKindValue().set(kind); }
 
-void QMWebVisitDevice::decodeJSON(QMJSONKeyedDecoder& container)
-{
-    container.decode("deviceName", deviceName);
-    container.decode("deviceType", deviceType);
-    container.decode("includeInActivityFeed", includeInActivityFeed);
-}
-
-void QMWebVisitDevice::encodeJSON(QMJSONKeyedEncoder& container) const
-{
-    container.encode("deviceName", deviceName);
-    container.encode("deviceType", deviceType);
-    container.encode("includeInActivityFeed", includeInActivityFeed);
-}
-
 QMWebVisitDevice QMWebVisitDevice::fromSyncable(QMDevice& device)
 {
     QMWebVisitDevice content;

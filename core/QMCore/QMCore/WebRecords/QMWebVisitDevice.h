@@ -20,8 +20,12 @@ struct QMWebVisitDevice {
     static void setKind(const QString& kind);
     static bool requiresEncryption() { return true; }
 
-    void decodeJSON(QMJSONKeyedDecoder& container);
-    void encodeJSON(QMJSONKeyedEncoder& container) const;
+    static constexpr auto jsonFields()
+    {
+        return std::make_tuple(QMJSONField { "deviceName", &QMWebVisitDevice::deviceName },
+            QMJSONField { "deviceType", &QMWebVisitDevice::deviceType },
+            QMJSONField { "includeInActivityFeed", &QMWebVisitDevice::includeInActivityFeed });
+    }
 
     // Name and type when the device has them; the feed flag always.
     static QMWebVisitDevice fromSyncable(QMDevice& device);

@@ -5,42 +5,6 @@
 
 #include <cmath>
 
-void QMWebWeather::BackingData::decodeJSON(QMJSONKeyedDecoder& c)
-{
-    c.decode("description", weatherDescription);
-    c.decode("code", code);
-    c.decode("tempCelsius", tempCelsius);
-    c.decode("service", service);
-    c.decode("relativeHumidity", relativeHumidity);
-    c.decode("pressureMb", pressureMB);
-    c.decode("windSpeedKph", windSpeedKPH);
-    c.decode("windBearing", windBearing);
-    c.decode("windChillCelsius", windChillCelsius);
-    c.decode("visibilityKm", visibilityKM);
-    c.decode("sunriseDate", sunriseDate);
-    c.decode("sunsetDate", sunsetDate);
-    c.decode("moonPhase", moonPhase);
-    c.decode("moonPhaseCode", moonPhaseCode);
-}
-
-void QMWebWeather::BackingData::encodeJSON(QMJSONKeyedEncoder& c) const
-{
-    c.encode("description", weatherDescription);
-    c.encode("code", code);
-    c.encode("tempCelsius", tempCelsius);
-    c.encode("service", service);
-    c.encode("relativeHumidity", relativeHumidity);
-    c.encode("pressureMb", pressureMB);
-    c.encode("windSpeedKph", windSpeedKPH);
-    c.encode("windBearing", windBearing);
-    c.encode("windChillCelsius", windChillCelsius);
-    c.encode("visibilityKm", visibilityKM);
-    c.encode("sunriseDate", sunriseDate);
-    c.encode("sunsetDate", sunsetDate);
-    c.encode("moonPhase", moonPhase);
-    c.encode("moonPhaseCode", moonPhaseCode);
-}
-
 namespace {
 
 std::optional<QString> weatherText(const QString& value)
@@ -152,3 +116,7 @@ size_t qHash(const QMWebWeather& weather, size_t seed)
     seed = hashWeatherNumber(d.moonPhase, seed);
     return qHashMulti(seed, d.moonPhaseCode);
 }
+
+void QMWebWeather::decodeJSON(QMJSONKeyedDecoder& container) { QMJSONDecodeFields(container, m_data); }
+
+void QMWebWeather::encodeJSON(QMJSONKeyedEncoder& container) const { QMJSONEncodeFields(container, m_data); }

@@ -33,8 +33,23 @@ public:
         Lenient<double> moonPhase;
         Lenient<QString> moonPhaseCode;
 
-        void decodeJSON(QMJSONKeyedDecoder& container);
-        void encodeJSON(QMJSONKeyedEncoder& container) const;
+        static constexpr auto jsonFields()
+        {
+            return std::make_tuple(QMJSONField { "description", &BackingData::weatherDescription },
+                QMJSONField { "code", &BackingData::code },
+                QMJSONField { "tempCelsius", &BackingData::tempCelsius },
+                QMJSONField { "service", &BackingData::service },
+                QMJSONField { "relativeHumidity", &BackingData::relativeHumidity },
+                QMJSONField { "pressureMb", &BackingData::pressureMB },
+                QMJSONField { "windSpeedKph", &BackingData::windSpeedKPH },
+                QMJSONField { "windBearing", &BackingData::windBearing },
+                QMJSONField { "windChillCelsius", &BackingData::windChillCelsius },
+                QMJSONField { "visibilityKm", &BackingData::visibilityKM },
+                QMJSONField { "sunriseDate", &BackingData::sunriseDate },
+                QMJSONField { "sunsetDate", &BackingData::sunsetDate },
+                QMJSONField { "moonPhase", &BackingData::moonPhase },
+                QMJSONField { "moonPhaseCode", &BackingData::moonPhaseCode });
+        }
         // Doubles numerically (NaN equals nothing), dates by instant.
         bool operator==(const BackingData& other) const = default;
     };
@@ -59,8 +74,8 @@ public:
     const BackingData& backingData() const { return m_data; }
     BackingData& backingData() { return m_data; }
 
-    void decodeJSON(QMJSONKeyedDecoder& container) { m_data.decodeJSON(container); }
-    void encodeJSON(QMJSONKeyedEncoder& container) const { m_data.encodeJSON(container); }
+    void decodeJSON(QMJSONKeyedDecoder& container);
+    void encodeJSON(QMJSONKeyedEncoder& container) const;
 
     bool operator==(const QMWebWeather& other) const = default;
 

@@ -7,6 +7,7 @@
 #include "QMCore/NetServices/QMNetworkMonitor.h"
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/QMVariantJSON.h"
 
 #include <QUuid>
 
@@ -28,30 +29,19 @@ ordered_json numberJSON(double value)
     return ordered_json(value);
 }
 
+ordered_json textJSON(const QString& text) { return ordered_json(text.toStdString()); }
+
 ordered_json variantJSON(const QVariant& value)
 {
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-        return ordered_json(value.toBool());
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-    case QMetaType::Long:
-        return ordered_json(value.toLongLong());
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-    case QMetaType::UShort:
-    case QMetaType::ULong:
-        return ordered_json(value.toULongLong());
-    case QMetaType::Double:
-    case QMetaType::Float:
+    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
         return numberJSON(value.toDouble());
-    default:
-        return ordered_json(value.toString().toStdString());
-    }
+    // Properties are flat: flags, integers and text keep their JSON type;
+    // anything else (a date, a list, nothing) goes as its text.
+    const QMResult<nlohmann::json> json = qm_JSONFromVariant(value);
+    if (!json || json->is_null() || json->is_structured())
+        return textJSON(value.toString());
+    return ordered_json(*json);
 }
-
-ordered_json textJSON(const QString& text) { return ordered_json(text.toStdString()); }
 
 int64_t millisecondsSince1970(const QDateTime& date) { return date.toMSecsSinceEpoch(); }
 

@@ -1,6 +1,7 @@
 #include "QMCore/Analytics/Pathlog/PathlogServiceRemote.h"
 
 #include "QMCore/Analytics/Pathlog/PathlogEvent.h"
+#include "platform/foundation/QMVariantJSON.h"
 
 PathlogServiceRemote::PathlogServiceRemote(std::shared_ptr<QMHTTPClient> client, QUrl baseURL)
     : m_client(std::move(client))
@@ -14,7 +15,7 @@ QByteArray PathlogServiceRemote::batchBody(
     nlohmann::ordered_json body = nlohmann::ordered_json::object();
     body["events"] = events;
     body["commonProps"] = commonProps;
-    return QByteArray::fromStdString(body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+    return qm_CompactJSONText(body);
 }
 
 QMStatus PathlogServiceRemote::checkReply(const QMResult<QMHTTPResponse>& reply)

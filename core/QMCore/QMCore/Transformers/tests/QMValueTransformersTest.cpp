@@ -81,6 +81,19 @@ TEST_F(QMValueTransformersTest, json_reverse_gives_nothing_for_anything_but_a_js
     // Brackets inside strings are not nesting.
     const QByteArray deepText = "[\"" + QByteArray(5000, '[') + "\"]";
     EXPECT_TRUE(transformer.reverseTransformedObject(deepText).isValid());
+    // The deepest value the forward transform writes reads back; one level
+    // more is refused both ways.
+    const int deepest = QMJSONStringValueTransformer::maximumDepth + 1;
+    QVariant nested = QVariantList {};
+    for (int level = 1; level < deepest; ++level)
+        nested = QVariantList { nested };
+    const QVariant written = transformer.transformedObject(nested);
+    ASSERT_TRUE(written.isValid());
+    EXPECT_EQ(written.toByteArray(), QByteArray(deepest, '[') + QByteArray(deepest, ']'));
+    EXPECT_EQ(transformer.reverseTransformedObject(written), nested);
+    EXPECT_FALSE(transformer.reverseTransformedObject(QByteArray(deepest + 1, '[') + QByteArray(deepest + 1, ']'))
+                     .isValid());
+    EXPECT_FALSE(transformer.transformedObject(QVariantList { nested }).isValid());
 }
 
 TEST_F(QMValueTransformersTest, json_forward_failure_is_logged_and_gives_nothing)

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 TEST(QMJSONEquality, texts_compare_by_content)
 {
     const struct {
@@ -22,6 +24,10 @@ TEST(QMJSONEquality, texts_compare_by_content)
         { "not json", "not  json", false },
         { "{", "{}", false },
         { R"({"a":"1"})", R"({"a":1})", false },
+        // nlohmann compares a signed and an unsigned integer after a cast.
+        { "18446744073709551615", "-1", false },
+        { R"({"a":[18446744073709551615]})", R"({"a":[-1]})", false },
+        { "9223372036854775808", "9223372036854775808.0", true },
     };
     for (const auto& c : cases) {
         EXPECT_EQ(isEqualToJSON(QString::fromUtf8(c.a), QString::fromUtf8(c.b)), c.expected) << c.a << " vs " << c.b;
@@ -47,6 +53,10 @@ TEST(QMJSONEquality, dictionaries_compare_deeply_and_absent_keys_matter)
     boolForNumber[QStringLiteral("n")] = true;
     QVariantMap unsignedNumber = base;
     unsignedNumber[QStringLiteral("n")] = 1ULL;
+    QVariantMap largestUnsigned = base;
+    largestUnsigned[QStringLiteral("n")] = std::numeric_limits<quint64>::max();
+    QVariantMap minusOne = base;
+    minusOne[QStringLiteral("n")] = -1;
 
     const struct {
         std::optional<QVariantMap> a;
@@ -63,6 +73,8 @@ TEST(QMJSONEquality, dictionaries_compare_deeply_and_absent_keys_matter)
         { base, withNull, false },
         { base, nestedDifference, false },
         { base, boolForNumber, false },
+        { largestUnsigned, minusOne, false },
+        { largestUnsigned, largestUnsigned, true },
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         EXPECT_EQ(JSONDictsAreEqual(cases[i].a, cases[i].b), cases[i].expected) << "case " << i;
