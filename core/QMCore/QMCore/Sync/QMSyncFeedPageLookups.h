@@ -53,7 +53,7 @@ public:
     // identifier, unless it was answered before or cannot be trusted.
     void enterAnswers(QMCachedSyncEntitiesProvider& cache, const platform::Operation& advance);
 
-    // Fetches made so far (for tests and the log).
+    // Fetches made so far (tests read it).
     int fetchCount() const { return m_fetchCount; }
 
 private:
