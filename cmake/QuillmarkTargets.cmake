@@ -87,13 +87,17 @@ function(qm_add_xvfb_test name)
   qm_add_test(${name} XVFB SHARDS 1 SOURCES ${ARG_SOURCES} LINKS ${ARG_LINKS})
 endfunction()
 
-# qm_add_resources(TARGET [BASE dir] FILES ...): copies resource files into the
-# target's bundle resource directory, share/quillmark/<target>/. With BASE,
-# each file keeps its path relative to that folder (sub-folders such as
-# "en.lproj" or "Model"); without it, files land flat.
+# qm_add_resources(TARGET [BUNDLE name] [BASE dir] FILES ...): copies resource
+# files into the target's bundle resource directory, share/quillmark/<target>/
+# (share/quillmark/<name>/ with BUNDLE). With BASE, each file keeps its path
+# relative to that folder (sub-folders such as "en.lproj" or "Model");
+# without it, files land flat.
 function(qm_add_resources target)
-  cmake_parse_arguments(ARG "" "BASE" "FILES" ${ARGN})
-  set(dest ${QM_RESOURCE_ROOT}/${target})
+  cmake_parse_arguments(ARG "" "BASE;BUNDLE" "FILES" ${ARGN})
+  if(NOT ARG_BUNDLE)
+    set(ARG_BUNDLE ${target})
+  endif()
+  set(dest ${QM_RESOURCE_ROOT}/${ARG_BUNDLE})
   set(outputs "")
   foreach(f ${ARG_FILES})
     if(ARG_BASE)

@@ -12,6 +12,7 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <syslog.h>
 #include <unistd.h>
@@ -94,7 +95,7 @@ namespace {
             && length == crypto_sign_PUBLICKEYBYTES;
     }
 
-    SignatureStatus verifyDetached(const std::string& content, const std::string& signaturePath,
+    SignatureStatus verifyDetached(const unsigned char* content, size_t size, const std::string& signaturePath,
                                    const std::string& publicKey)
     {
         std::string signature;
@@ -102,12 +103,38 @@ namespace {
             return SignatureMissing;
         if (signature.size() != crypto_sign_BYTES)
             return SignatureMismatch;
-        if (crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(signature.data()),
-                                        reinterpret_cast<const unsigned char*>(content.data()), content.size(),
+        if (crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(signature.data()), content, size,
                                         reinterpret_cast<const unsigned char*>(publicKey.data()))
             != 0)
             return SignatureMismatch;
         return SignatureValid;
+    }
+
+    SignatureStatus verifyDetached(const std::string& content, const std::string& signaturePath,
+                                   const std::string& publicKey)
+    {
+        return verifyDetached(reinterpret_cast<const unsigned char*>(content.data()), content.size(), signaturePath,
+                              publicKey);
+    }
+
+    // The library's bytes are checked where the kernel maps them, read once
+    // by the hash: no copy grown piece by piece on the heap.
+    SignatureStatus verifyDescriptor(int fd, const std::string& signaturePath, const std::string& publicKey)
+    {
+        struct stat info {};
+        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+            return SignatureUnreadableFile;
+        const size_t size = size_t(info.st_size);
+        if (size == 0)
+            return verifyDetached(nullptr, 0, signaturePath, publicKey);
+        void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+        if (mapped == MAP_FAILED)
+            return SignatureUnreadableFile;
+        ::madvise(mapped, size, MADV_SEQUENTIAL);
+        const SignatureStatus status =
+            verifyDetached(static_cast<const unsigned char*>(mapped), size, signaturePath, publicKey);
+        ::munmap(mapped, size);
+        return status;
     }
 
     void logCheckFailure(int status, const std::string& path)
@@ -140,12 +167,7 @@ namespace {
         const int fd = ::open(libraryPath.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
             return SignatureUnreadableFile;
-        std::string library;
-        if (!readDescriptor(fd, library)) {
-            ::close(fd);
-            return SignatureUnreadableFile;
-        }
-        if (const SignatureStatus status = verifyDetached(library, libraryPath + ".sig", publicKey);
+        if (const SignatureStatus status = verifyDescriptor(fd, libraryPath + ".sig", publicKey);
             status != SignatureValid) {
             ::close(fd);
             return status;

@@ -414,10 +414,15 @@ TEST_F(CliNew, an_installed_copy_loads_and_writes_entries)
                                  QStringLiteral("/Info.plist"), QStringLiteral("/Info.plist.sig"),
                                  QStringLiteral("/Resources/quillmark.1") })
         EXPECT_TRUE(QFileInfo::exists(framework + file)) << file.toStdString();
-    for (const QString& file : { QStringLiteral("/lib/libQMCore.so"), QStringLiteral("/lib/libQMXKit.so"),
+    // The kit's windowless part brings the kit's bundle (its preference
+    // defaults); the kit itself, with the window libraries, stays out.
+    for (const QString& file : { QStringLiteral("/lib/libQMCore.so"), QStringLiteral("/lib/libQMXKitBase.so"),
                                  QStringLiteral("/lib/libplatform_objectstore.so"),
-                                 QStringLiteral("/share/quillmark/QMCore/Info.plist") })
+                                 QStringLiteral("/share/quillmark/QMCore/Info.plist"),
+                                 QStringLiteral("/share/quillmark/QMXKit/QMXPrefs-Defaults.plist") })
         EXPECT_TRUE(QFileInfo::exists(prefix + file)) << file.toStdString();
+    for (const QString& file : { QStringLiteral("/lib/libQMXKit.so"), QStringLiteral("/lib/libplatform_ui.so") })
+        EXPECT_FALSE(QFileInfo::exists(prefix + file)) << file.toStdString();
 
     const QString program = prefix + QStringLiteral("/bin/quillmark2");
     const CliRun version = runCli({ "-v" }, home(), {}, program);

@@ -192,6 +192,19 @@ TEST_F(CliWithStore, a_framework_that_fails_its_check_is_passed_over_for_the_nex
               ASSERT_TRUE(library.open(QIODevice::Append));
               library.write("x");
           } },
+        { "library changed in the middle, same size",
+          [](const QString& framework) {
+              const QString path = framework + QStringLiteral("/libShellwork.so");
+              QByteArray bytes = readBytes(path);
+              ASSERT_GT(bytes.size(), 1 << 20);
+              bytes[bytes.size() / 2 + 12345] = char(bytes[bytes.size() / 2 + 12345] ^ 0x40);
+              ASSERT_TRUE(writeBytes(path, bytes));
+          } },
+        { "library emptied",
+          [](const QString& framework) {
+              QFile library(framework + QStringLiteral("/libShellwork.so"));
+              ASSERT_TRUE(library.resize(0));
+          } },
         { "library signature missing",
           [](const QString& framework) { ASSERT_TRUE(QFile::remove(framework + QStringLiteral("/libShellwork.so.sig"))); } },
         { "identifier outside the maker's",

@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -78,6 +79,13 @@ public:
     // The operation whose main() runs on the calling thread, or null.
     static Operation* current();
 
+    // Its place among the operations its queue started: the queue's count of
+    // started operations, this one included, when it started this one (a
+    // cancelled one counts too). 0 until a queue starts it, and for one
+    // started directly. Two operations of a serial queue with numbers a < b
+    // had exactly b - a - 1 others start between them.
+    quint64 queueStartNumber() const { return m_queueStartNumber.load(std::memory_order_acquire); }
+
 protected:
     Operation();
 
@@ -114,6 +122,7 @@ private:
     std::optional<QualityOfService> m_qualityOfService;
     std::vector<std::shared_ptr<Operation>> m_dependencies;
     std::vector<std::weak_ptr<Operation>> m_dependents;
+    std::atomic<quint64> m_queueStartNumber { 0 };
     // Strong while enqueued, so the queue's state outlives the queue object
     // until its operations have finished; dropped on finishing.
     std::shared_ptr<detail::OperationQueueCore> m_queue;

@@ -125,6 +125,8 @@ void OperationQueueCore::pump()
 void OperationQueueCore::execute(const std::shared_ptr<Operation>& operation)
 {
     OperationQueueCore* const previous = std::exchange(t_currentQueue, this);
+    operation->m_queueStartNumber.store(m_startedCount.fetch_add(1, std::memory_order_acq_rel) + 1,
+                                        std::memory_order_release);
     operation->start();
     t_currentQueue = previous;
 }

@@ -95,6 +95,8 @@ private:
     // Not launched and cancelled, by sequence: they finish without a slot.
     std::map<quint64, Entries::iterator> m_cancelled;
     quint64 m_nextSequence = 0;
+    // Operations started so far (Operation::queueStartNumber).
+    std::atomic<quint64> m_startedCount { 0 };
     int m_running = 0;
     int m_maxConcurrent;
     bool m_suspended = false;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <future>
 #include <map>
@@ -486,4 +487,42 @@ TEST(OperationQueue, destroying_a_suspended_queue_cancels_what_has_not_started)
     EXPECT_FALSE(ran.load());
     ASSERT_TRUE(finishes(dependent));
     EXPECT_TRUE(dependentRan.load());
+}
+
+TEST(OperationQueue, start_numbers_count_every_started_operation_cancelled_ones_included)
+{
+    OperationQueue queue(QStringLiteral("numbered"));
+    queue.setMaxConcurrentOperationCount(1);
+    queue.setSuspended(true);
+    std::vector<std::shared_ptr<BlockOperation>> operations;
+    std::vector<quint64> seenInside(5, 0);
+    for (int i = 0; i < 5; ++i) {
+        auto operation = BlockOperation::create([&seenInside, i] { seenInside[size_t(i)] = Operation::current()->queueStartNumber(); });
+        operations.push_back(operation);
+        queue.addOperation(operation);
+    }
+    operations[2]->cancel();
+    EXPECT_EQ(operations[0]->queueStartNumber(), 0u);
+    queue.setSuspended(false);
+    ASSERT_TRUE(drains(queue));
+
+    // Every operation got a number, each one more than the one before.
+    std::vector<quint64> numbers;
+    for (const auto& operation : operations)
+        numbers.push_back(operation->queueStartNumber());
+    std::vector<quint64> sorted = numbers;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, (std::vector<quint64> { 1, 2, 3, 4, 5 }));
+    EXPECT_EQ(seenInside[2], 0u); // cancelled: main never ran
+    for (int i : { 0, 1, 3, 4 })
+        EXPECT_EQ(seenInside[size_t(i)], numbers[size_t(i)]) << i;
+
+    // A later operation continues the count; one started directly has none.
+    auto later = BlockOperation::create([] {});
+    queue.addOperation(later);
+    ASSERT_TRUE(finishes(later));
+    EXPECT_EQ(later->queueStartNumber(), 6u);
+    auto direct = BlockOperation::create([] {});
+    direct->start();
+    EXPECT_EQ(direct->queueStartNumber(), 0u);
 }

@@ -185,6 +185,8 @@ public:
     // The entry `uuid` of the journal with `syncJournalID`, also after it
     // moved to the Trash from that journal.
     static platform::Predicate predicateForUUID(const QString& uuid, const QString& syncJournalID);
+    // The same for any of `uuids`.
+    static platform::Predicate predicateForUUIDs(const QStringList& uuids, const QString& syncJournalID);
 
     // ---- Predicates of the core services — QMEntryServicePredicates.cpp ----
     // Pure; any thread.

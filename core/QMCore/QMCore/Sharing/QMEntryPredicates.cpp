@@ -364,7 +364,10 @@ Predicate QMEntryQueries::predicateForHasPromptWithPromptId(const QString& promp
     return key(QMEntryAttributes::promptID()).equalTo(promptID);
 }
 
-Predicate QMEntryQueries::predicateForUUID(const QString& uuid, const QString& syncJournalID)
+namespace {
+
+// In the journal with `syncJournalID`, or moved to the Trash from it.
+Predicate inOrTrashedFromJournal(const QString& syncJournalID)
 {
     const Predicate inJournal =
         key(keyPath({QMEntryRelationships::journal(), QMJournalAttributes::syncJournalID()})).equalTo(syncJournalID);
@@ -372,6 +375,17 @@ Predicate QMEntryQueries::predicateForUUID(const QString& uuid, const QString& s
         key(keyPath({QMEntryRelationships::journal(), QMJournalAttributes::isTrashJournal()})).equalTo(true) &&
         key(keyPath({QMEntryRelationships::restorationJournal(), QMJournalAttributes::syncJournalID()}))
             .equalTo(syncJournalID);
-    return Predicate::andPredicate({key(QMEntryAttributes::uuid()).equalTo(uuid),
-                                    Predicate::orPredicate({inJournal, trashedFromJournal})});
+    return Predicate::orPredicate({inJournal, trashedFromJournal});
+}
+
+} // namespace
+
+Predicate QMEntryQueries::predicateForUUID(const QString& uuid, const QString& syncJournalID)
+{
+    return Predicate::andPredicate({key(QMEntryAttributes::uuid()).equalTo(uuid), inOrTrashedFromJournal(syncJournalID)});
+}
+
+Predicate QMEntryQueries::predicateForUUIDs(const QStringList& uuids, const QString& syncJournalID)
+{
+    return Predicate::andPredicate({key(QMEntryAttributes::uuid()).in(uuids), inOrTrashedFromJournal(syncJournalID)});
 }

@@ -75,6 +75,8 @@ void QMSyncAdvanceOperation::main()
     if (isCancelled())
         return;
     context().performAndWait([this] {
+        if (m_pageLookups)
+            m_pageLookups->enterAnswers(*m_lookupCache, *this);
         Result result;
         QMRemoteEntry* remoteEntry = findOrCreateRemoteEntry();
         result.remote = remoteEntry ? advanceRemote(*remoteEntry) : RemoteAdvanceResult::remoteEntryNotFound;

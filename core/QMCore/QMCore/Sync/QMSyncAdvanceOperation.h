@@ -15,6 +15,7 @@
 
 #include "QMCore/Sync/QMCachedSyncEntitiesProvider.h"
 #include "QMCore/Sync/QMSyncDirtyCheckOperation.h"
+#include "QMCore/Sync/QMSyncFeedPageLookups.h"
 #include "QMCore/Sync/QMSyncIdentifiers.h"
 #include "QMCore/Sync/QMSyncOperation.h"
 #include "QMCore/WebRecords/QMWebRevision.h"
@@ -77,6 +78,10 @@ public:
                            std::shared_ptr<QMSyncDirtyCheckOperation> dirtyCheckOperation = nullptr,
                            bool forceDropLocalState = false);
 
+    // The look-ups of the feed page this revision came in (answers for the
+    // entry and the remote entry), set before the advance is enqueued.
+    void setFeedPageLookups(std::shared_ptr<QMSyncFeedPageLookups> lookups) { m_pageLookups = std::move(lookups); }
+
     const QMSyncEntryIdentifier& entryID() const { return m_entryID; }
     const QMWebRevision& revision() const { return m_revision; }
     const Source& source() const { return m_source; }
@@ -115,6 +120,7 @@ private:
     QMWebRevision m_revision;
     Source m_source;
     std::shared_ptr<QMCachedSyncEntitiesProvider> m_lookupCache;
+    std::shared_ptr<QMSyncFeedPageLookups> m_pageLookups;
     bool m_forceDropLocalState = false;
     std::shared_ptr<QMSyncDirtyCheckOperation> m_dirtyCheckOperation;
     Result m_result;

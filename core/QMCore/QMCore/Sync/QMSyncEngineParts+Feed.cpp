@@ -7,6 +7,7 @@
 #include "QMCore/Sync/QMSyncEngineLogText.h"
 #include "QMCore/Sync/QMSyncEngineParts.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
+#include "QMCore/Sync/QMSyncFeedPageLookups.h"
 #include "QMCore/Sync/QMSyncFeedPullOperation.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/Sync/QMSyncRequestHandlers.h"
@@ -49,11 +50,18 @@ void QMSyncEngineParts::feedPullerDidReceive(
     // One cache of journal lookups for every advance of the batch; the
     // advances hold it, and it borrows the context they keep alive.
     auto journalsCache = std::make_shared<QMCachedJournalsProvider>(*context, journalID);
+    // And one look-up of the page's entries and remote entries.
+    QStringList entryIDs;
+    for (const std::shared_ptr<QMWebFeedRecordV2>& record : records) {
+        if (record && record->revision && record->revision->entryID && !record->revision->entryID->isEmpty())
+            entryIDs.append(*record->revision->entryID);
+    }
+    auto pageLookups = std::make_shared<QMSyncFeedPageLookups>(journalID, entryIDs);
 
     for (const std::shared_ptr<QMWebFeedRecordV2>& record : records) {
         if (!record)
             continue;
-        if (auto advance = enqueueAdvanceFromFeed(journalID, *record, journalsCache))
+        if (auto advance = enqueueAdvanceFromFeed(journalID, *record, journalsCache, pageLookups))
             cursorUpdate->addDependency(advance);
     }
     save->addDependency(cursorUpdate);
@@ -70,8 +78,9 @@ void QMSyncEngineParts::feedPullerDidReceive(
     engine->syncQueue().addOperation(save);
 }
 
-std::shared_ptr<QMSyncAdvanceOperation> QMSyncEngineParts::enqueueAdvanceFromFeed(
-    const QString& journalID, const QMWebFeedRecordV2& record, std::shared_ptr<QMCachedJournalsProvider> journalsCache)
+std::shared_ptr<QMSyncAdvanceOperation> QMSyncEngineParts::enqueueAdvanceFromFeed(const QString& journalID,
+    const QMWebFeedRecordV2& record, std::shared_ptr<QMCachedJournalsProvider> journalsCache,
+    std::shared_ptr<QMSyncFeedPageLookups> pageLookups)
 {
     if (!record.revision) {
         QMSyncEngineLogWarn("Feed record found without a revision!");
@@ -88,7 +97,8 @@ std::shared_ptr<QMSyncAdvanceOperation> QMSyncEngineParts::enqueueAdvanceFromFee
         QMSyncEngineLogWarn("Feed record found without an entry ID!");
         return nullptr;
     }
-    return enqueueAdvance(journalID, *revision.entryID, revision, Source::feed(), std::move(journalsCache), false);
+    return enqueueAdvance(
+        journalID, *revision.entryID, revision, Source::feed(), std::move(journalsCache), false, std::move(pageLookups));
 }
 
 void QMSyncEngineParts::feedPullerDidFinishWithErrors(const QList<QMError>& errors, const QSet<QString>& managedJournalIDs)

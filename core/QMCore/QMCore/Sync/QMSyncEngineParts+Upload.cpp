@@ -148,15 +148,21 @@ std::shared_ptr<QMSyncAdvanceOperation> QMSyncEngineParts::makeAdvance(const QSt
 
 std::shared_ptr<QMSyncAdvanceOperation> QMSyncEngineParts::enqueueAdvance(const QString& journalID,
     const QString& entryID, const QMWebRevision& revision, const Source& source,
-    std::shared_ptr<QMCachedJournalsProvider> journalsCache, bool forceDropLocalState)
+    std::shared_ptr<QMCachedJournalsProvider> journalsCache, bool forceDropLocalState,
+    std::shared_ptr<QMSyncFeedPageLookups> pageLookups)
 {
     const std::shared_ptr<QMSyncEngineHost> engine = host();
     if (!engine)
         return nullptr;
     auto advance = makeAdvance(
         journalID, entryID, revision, source, std::move(journalsCache), forceDropLocalState, "ADVANCE (feed) Result - ");
+    auto save = std::make_shared<QMSyncSaveOperation>(engine->syncContext());
+    if (advance && pageLookups) {
+        advance->setFeedPageLookups(pageLookups);
+        pageLookups->addOwnOperation(save);
+    }
     engine->syncQueue().addOperation(advance);
-    engine->syncQueue().addOperation(std::make_shared<QMSyncSaveOperation>(engine->syncContext()));
+    engine->syncQueue().addOperation(save);
     return advance;
 }
 

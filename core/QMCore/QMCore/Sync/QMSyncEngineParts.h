@@ -152,9 +152,11 @@ public:
         const QString& journalID, const QString& entryID, const std::shared_ptr<QMNSEntryUploadRequest>& request);
     void enqueueAdvanceFromUpload(const QMNSEntryUploadRequest& request, const QMNSEntryUploadResponse& reply);
     // The advance of a feed record or fetched entry, then a save; its result may enqueue media scans. Returns the advance.
+    // `pageLookups`: the look-ups shared by the advances of one feed page.
     std::shared_ptr<QMSyncAdvanceOperation> enqueueAdvance(const QString& journalID, const QString& entryID,
         const QMWebRevision& revision, const Source& source,
-        std::shared_ptr<QMCachedJournalsProvider> journalsCache, bool forceDropLocalState);
+        std::shared_ptr<QMCachedJournalsProvider> journalsCache, bool forceDropLocalState,
+        std::shared_ptr<QMSyncFeedPageLookups> pageLookups = nullptr);
 
     // As the entry upload client's delegate.
     void entryUploadClientDidStartRequest(
@@ -181,7 +183,8 @@ public:
     // error points at missing keys.
     void feedPullerDidFinishWithErrors(const QList<QMError>& errors, const QSet<QString>& managedJournalIDs);
     std::shared_ptr<QMSyncAdvanceOperation> enqueueAdvanceFromFeed(const QString& journalID,
-        const QMWebFeedRecordV2& record, std::shared_ptr<QMCachedJournalsProvider> journalsCache);
+        const QMWebFeedRecordV2& record, std::shared_ptr<QMCachedJournalsProvider> journalsCache,
+        std::shared_ptr<QMSyncFeedPageLookups> pageLookups = nullptr);
     // The entries whose media went up a while ago and never showed in the
     // feed are fetched again. Call on the context's queue.
     void fetchStalePromisedUploads(platform::ManagedObjectContext& context);

@@ -1,0 +1,228 @@
+#include "QMCore/Sync/QMSyncFeedPageLookups.h"
+
+#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/SyncRecords/QMRecordFetching.h"
+#include "QMCore/Sync/QMSyncAdvanceOperation.h"
+#include "QMCore/Sync/QMSyncSaveOperation.h"
+#include "QMCore/Sync/tests/QMSyncEngineEntryWorkFixture.h"
+
+#include "platform/dispatch/Operation.h"
+
+#include <functional>
+
+namespace engine_test {
+namespace {
+
+// The advances of one feed page of journal "J1" on the engine's serial
+// queue, each naming the page's shared look-ups, as a feed batch enqueues
+// them; other operations can be put between them.
+class QMSyncFeedPage : public EntryWorkFixture {
+protected:
+    QMWebRevision revision(const QString& uuid, qint64 revisionID, const QString& body)
+    {
+        QMWebRevision revision;
+        revision.type = RevisionType::update;
+        revision.entryID = uuid;
+        revision.revisionID = revisionID;
+        revision.entry = std::make_shared<QMWebEntry>();
+        revision.entry->id = uuid;
+        revision.entry->body = body;
+        return revision;
+    }
+    void startPage(const QStringList& uuids)
+    {
+        page = std::make_shared<QMSyncFeedPageLookups>(QStringLiteral("J1"), uuids);
+        journals = std::make_shared<QMCachedJournalsProvider>(host->context(), QStringLiteral("J1"));
+    }
+    // An advance of the page, then a save of the page, as the feed does.
+    void enqueueAdvance(const QString& uuid, qint64 revisionID, const QString& body, bool withSave = true)
+    {
+        auto advance = std::make_shared<QMSyncAdvanceOperation>(host->context(), revision(uuid, revisionID, body),
+                                                                QStringLiteral("J1"), uuid,
+                                                                QMSyncAdvanceOperation::Source::feed(), journals);
+        advance->setFeedPageLookups(page);
+        advances.append(advance);
+        host->syncQueue().addOperation(advance);
+        if (withSave) {
+            auto save = std::make_shared<QMSyncSaveOperation>(host->syncContext());
+            page->addOwnOperation(save);
+            host->syncQueue().addOperation(save);
+        }
+    }
+    // Some other operation on the sync queue, working in the sync context.
+    void enqueueOther(std::function<void(platform::ManagedObjectContext&)> body)
+    {
+        host->syncQueue().addOperation([this, body] {
+            platform::ManagedObjectContext& context = host->context();
+            context.performAndWait([&] {
+                body(context);
+                ASSERT_TRUE(context.save().ok());
+            });
+        });
+    }
+    int storedCount(const QString& entity, const QString& uuid)
+    {
+        return readStore([&](platform::ManagedObjectContext& context) {
+            platform::FetchRequest request;
+            request.entityName = entity;
+            request.predicate = platform::Expression::keyPath(QStringLiteral("uuid")).equalTo(uuid);
+            const QMResult<qint64> count = context.countForFetchRequest(request);
+            return count ? int(*count) : -1;
+        });
+    }
+    // An entry the server took as it is: its remote entry at revision 5
+    // with the same change identifier.
+    void addSyncedEntry(QMJournal* journal, const QString& uuid)
+    {
+        QMEntry* entry = addEntry(journal, uuid, QStringLiteral("c-") + uuid, QStringLiteral("Local"));
+        QMRemoteEntry* remote = QMRemoteEntry::insertInManagedObjectContext(&main());
+        remote->setUuid(uuid);
+        remote->setJournal(QMRemoteJournal::journalWithID(QStringLiteral("J1"), main(), false));
+        remote->setChangeID(entry->changeID());
+        remote->setRevisionID(5);
+        remote->setHeadRevisionID(5);
+        entry->setRemoteEntry(remote);
+        QMTestStore::save(main());
+    }
+    // One entry and one remote entry by that identifier, whatever else.
+    void expectOneEntry(const QString& uuid)
+    {
+        SCOPED_TRACE(uuid.toStdString());
+        EXPECT_EQ(storedCount(QMEntry::entityName(), uuid), 1);
+        EXPECT_EQ(storedCount(QMRemoteEntry::entityName(), uuid), 1);
+    }
+    void expectOneEntry(const QString& uuid, const QString& text, qint64 revisionID)
+    {
+        SCOPED_TRACE(uuid.toStdString());
+        expectOneEntry(uuid);
+        EXPECT_EQ(storedEntryText(uuid), text);
+        EXPECT_EQ(storedRevisionID(uuid), revisionID);
+    }
+
+    std::shared_ptr<QMSyncFeedPageLookups> page;
+    std::shared_ptr<QMCachedJournalsProvider> journals;
+    QList<std::shared_ptr<QMSyncAdvanceOperation>> advances;
+};
+
+TEST_F(QMSyncFeedPage, one_fetch_answers_the_page_new_and_known_entries_alike)
+{
+    QMJournal* journal = addJournal();
+    addSyncedEntry(journal, QStringLiteral("E2"));
+    startPage({ QStringLiteral("E1"), QStringLiteral("E2"), QStringLiteral("E3") });
+    enqueueAdvance(QStringLiteral("E1"), 10, QStringLiteral("one"));
+    enqueueAdvance(QStringLiteral("E2"), 11, QStringLiteral("two"));
+    enqueueAdvance(QStringLiteral("E3"), 12, QStringLiteral("three"));
+    host->drain();
+
+    EXPECT_EQ(page->fetchCount(), 1) << "the saves between the advances are the page's own";
+    expectOneEntry(QStringLiteral("E1"), QStringLiteral("one"), 10);
+    expectOneEntry(QStringLiteral("E2"), QStringLiteral("two"), 11);
+    expectOneEntry(QStringLiteral("E3"), QStringLiteral("three"), 12);
+    for (const auto& advance : advances)
+        EXPECT_EQ(advance->result().local, QMSyncAdvanceOperation::LocalAdvanceResult::updated);
+}
+
+TEST_F(QMSyncFeedPage, two_revisions_of_one_new_entry_in_a_page_make_it_once)
+{
+    const QStringList uuids = { QStringLiteral("E1"), QStringLiteral("E2"), QStringLiteral("E1") };
+    for (bool withSaves : { true, false }) {
+        SCOPED_TRACE(withSaves ? "saved between" : "unsaved between");
+        reset();
+        addJournal();
+        advances.clear();
+        startPage(uuids);
+        enqueueAdvance(QStringLiteral("E1"), 10, QStringLiteral("first"), withSaves);
+        enqueueAdvance(QStringLiteral("E2"), 11, QStringLiteral("other"), withSaves);
+        enqueueAdvance(QStringLiteral("E1"), 12, QStringLiteral("second"), withSaves);
+        host->drain();
+
+        // The second revision finds the entry the first one made (and what
+        // it makes of it is the advance's own affair).
+        expectOneEntry(QStringLiteral("E1"));
+        expectOneEntry(QStringLiteral("E2"), QStringLiteral("other"), 11);
+        ASSERT_EQ(advances.size(), 3);
+        EXPECT_EQ(advances.first()->result().local, QMSyncAdvanceOperation::LocalAdvanceResult::updated);
+        EXPECT_EQ(page->fetchCount(), 1);
+    }
+}
+
+TEST_F(QMSyncFeedPage, after_another_operation_ran_between_the_page_answers_are_fetched_again)
+{
+    struct Case {
+        const char* name;
+        bool entryStoredBefore;
+        // Runs between the page's first and second advance.
+        std::function<void(platform::ManagedObjectContext&)> other;
+        // Entries "E2" stored after the page.
+        int entriesAfter;
+    };
+    const std::vector<Case> cases = {
+        { "the entry was made meanwhile", false,
+          [](platform::ManagedObjectContext& context) {
+              QMJournal* journal = QMJournal::journalWithSyncJournalID(QStringLiteral("J1"), &context);
+              QMRemoteJournal* remoteJournal = QMRemoteJournal::journalWithID(QStringLiteral("J1"), context, false);
+              ASSERT_TRUE(journal && remoteJournal);
+              QMEntry* entry = QMEntry::insertInManagedObjectContext(&context);
+              entry->setUuid(QStringLiteral("E2"));
+              entry->setJournal(journal);
+              entry->setChangeID(QStringLiteral("c-E2"));
+              QMRemoteEntry* remote = QMRemoteEntry::insertInManagedObjectContext(&context);
+              remote->setUuid(QStringLiteral("E2"));
+              remote->setJournal(remoteJournal);
+              remote->setChangeID(QStringLiteral("c-E2"));
+              remote->setRevisionID(5);
+              remote->setHeadRevisionID(5);
+              entry->setRemoteEntry(remote);
+          },
+          1 },
+        { "the entry was deleted meanwhile", true,
+          [](platform::ManagedObjectContext& context) {
+              QMEntry* entry = QMEntryQueries::entryForUUID(QStringLiteral("E2"), QStringLiteral("J1"), context);
+              ASSERT_NE(entry, nullptr);
+              if (QMRemoteEntry* remote = entry->remoteEntry())
+                  context.deleteObject(remote);
+              context.deleteObject(entry);
+          },
+          // Deleted here and not yet sent: the server's older revision
+          // does not bring it back.
+          0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        advances.clear();
+        QMJournal* journal = addJournal();
+        if (c.entryStoredBefore)
+            addSyncedEntry(journal, QStringLiteral("E2"));
+        startPage({ QStringLiteral("E1"), QStringLiteral("E2") });
+        enqueueAdvance(QStringLiteral("E1"), 10, QStringLiteral("one"));
+        enqueueOther(c.other);
+        enqueueAdvance(QStringLiteral("E2"), 11, QStringLiteral("two"));
+        host->drain();
+
+        EXPECT_EQ(page->fetchCount(), 2);
+        expectOneEntry(QStringLiteral("E1"), QStringLiteral("one"), 10);
+        EXPECT_EQ(storedCount(QMEntry::entityName(), QStringLiteral("E2")), c.entriesAfter);
+        if (c.entriesAfter == 1)
+            expectOneEntry(QStringLiteral("E2"), QStringLiteral("two"), 11);
+        else
+            EXPECT_NE(advances.last()->result().local, QMSyncAdvanceOperation::LocalAdvanceResult::updated);
+    }
+}
+
+TEST_F(QMSyncFeedPage, an_advance_run_outside_a_queue_looks_for_itself)
+{
+    addJournal();
+    startPage({ QStringLiteral("E1") });
+    auto advance = std::make_shared<QMSyncAdvanceOperation>(host->context(), revision(QStringLiteral("E1"), 10, QStringLiteral("one")),
+                                                            QStringLiteral("J1"), QStringLiteral("E1"),
+                                                            QMSyncAdvanceOperation::Source::feed(), journals);
+    advance->setFeedPageLookups(page);
+    advance->start();
+    host->drain();
+    EXPECT_EQ(page->fetchCount(), 0);
+    expectOneEntry(QStringLiteral("E1"), QStringLiteral("one"), 10);
+}
+
+} // namespace
+} // namespace engine_test
