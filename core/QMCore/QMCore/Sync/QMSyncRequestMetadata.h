@@ -9,6 +9,7 @@
 // entry's UUID, a comment's UUID. A reaction is the raw text of a user
 // reaction type; absent means "remove my reaction".
 
+#include "QMCore/SyncRecords/QMJSONCoding.h"
 #include "QMCore/Sync/QMSyncRequestKind.h"
 #include "QMCore/SyncRecords/QMJSONDecoding.h"
 #include "QMCore/SyncRecords/QMJSONEncoding.h"

@@ -3,6 +3,7 @@
 // bool, "only_store_master_key_locally": bool}, both required. It travels
 // unsealed, so every device can read the opt-out before it has keys.
 
+#include "QMCore/SyncRecords/QMJSONCoding.h"
 #include "QMCore/SyncRecords/QMWebRecordContent.h"
 #include "QMCore/SyncRecords/QMJSONDecoding.h"
 #include "QMCore/SyncRecords/QMJSONEncoding.h"

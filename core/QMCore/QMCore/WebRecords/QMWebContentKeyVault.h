@@ -11,6 +11,7 @@
 // type or Base64 that does not decode strictly fails the whole record. Text
 // is kept as received (fingerprints are not lower-cased here).
 
+#include "QMCore/SyncRecords/QMJSONCoding.h"
 #include "QMCore/SyncRecords/QMJSONDecoding.h"
 #include "QMCore/SyncRecords/QMJSONEncoding.h"
 

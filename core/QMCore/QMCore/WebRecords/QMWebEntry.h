@@ -7,6 +7,7 @@
 //
 // The JSON object is exactly the backing data's fields, keys as named.
 
+#include "QMCore/SyncRecords/QMJSONCoding.h"
 #include "QMCore/SyncRecords/QMJSONCodable.h"
 #include "QMCore/WebRecords/QMWebLocation.h"
 #include "QMCore/WebRecords/QMWebMomentDecodingWrapper.h"

@@ -11,6 +11,7 @@
 // the coder's date rule, so the record reads the same with the basalt
 // decoder and with a decoder in its default configuration.
 
+#include "QMCore/SyncRecords/QMJSONCoding.h"
 #include "QMCore/Sharing/QMWebEntryCommentReaction.h"
 #include "QMCore/SyncRecords/ISO8601Date.h"
 #include "QMCore/SyncRecords/QMJSONDecoding.h"

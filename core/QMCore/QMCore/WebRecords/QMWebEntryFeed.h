@@ -5,6 +5,7 @@
 // by QMSyncFeedParser). Also one element of an entry's revision list.
 // Neither record is lenient.
 
+#include "QMCore/SyncRecords/QMJSONCoding.h"
 #include "QMCore/SyncRecords/QMJSONCodable.h"
 #include "QMCore/WebRecords/QMWebRevision.h"
 

@@ -4,6 +4,7 @@
 // absent. Neither the location's user type nor its set-manually flag
 // travels.
 
+#include "QMCore/SyncRecords/QMJSONCoding.h"
 #include "QMCore/Objects/QMJSONPropTable.h"
 #include "QMCore/SyncRecords/QMJSONCodable.h"
 #include "QMCore/WebRecords/QMWebRegion.h"

@@ -5,6 +5,7 @@
 // the matching class (any other attachment is left untouched, base fields
 // included).
 
+#include "QMCore/SyncRecords/QMJSONCoding.h"
 #include "QMCore/WebRecords/QMWebLocation.h"
 #include "QMCore/WebRecords/QMWebMoment.h"
 

@@ -2,6 +2,7 @@
 // The music that goes with an entry (its "music" object): track, artist,
 // album and album year, each lenient and left out when absent.
 
+#include "QMCore/SyncRecords/QMJSONCoding.h"
 #include "QMCore/Objects/QMJSONPropTable.h"
 #include "QMCore/SyncRecords/QMJSONCodable.h"
 

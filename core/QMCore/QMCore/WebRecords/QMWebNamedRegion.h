@@ -4,6 +4,7 @@
 // and left out when absent. No radius travels: every region uses the
 // type-wide radius of QMNamedRegion.
 
+#include "QMCore/SyncRecords/QMJSONCoding.h"
 #include "QMCore/SyncRecords/QMWebRecordContent.h"
 #include "QMCore/SyncRecords/Lenient.h"
 

@@ -3,6 +3,7 @@
 // it counts as possibly deleted: {"id":"…","possibleDeletedMedia":["…"]}.
 // Both members are required and strict; the list's element type is text.
 
+#include "QMCore/SyncRecords/QMJSONCoding.h"
 #include "QMCore/SyncRecords/QMJSONCodable.h"
 
 #include <QList>

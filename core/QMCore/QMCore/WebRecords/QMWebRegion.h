@@ -4,6 +4,7 @@
 // location, QMWebCircularRegion (four flat lenient fields) inside the
 // record-sync location of a visit.
 
+#include "QMCore/SyncRecords/QMJSONCoding.h"
 #include "QMCore/SyncRecords/QMJSONCodable.h"
 
 #include <QHashFunctions>

@@ -6,6 +6,7 @@
 // camel and snake case mixed ("entryId", "unread_marker_id"); no field is
 // lenient.
 
+#include "QMCore/SyncRecords/QMJSONCoding.h"
 #include "QMCore/Transformers/QMArchivedValues.h"
 #include "QMCore/SyncRecords/QMJSONCodable.h"
 #include "QMCore/WebRecords/QMWebEntry.h"

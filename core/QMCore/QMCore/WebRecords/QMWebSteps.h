@@ -3,6 +3,7 @@
 // user's choice to hide it: {"ignore":false,"stepCount":8412}. "ignore" is
 // lenient; "stepCount" is required.
 
+#include "QMCore/SyncRecords/QMJSONCoding.h"
 #include "QMCore/SyncRecords/QMJSONCodable.h"
 
 #include <QHashFunctions>

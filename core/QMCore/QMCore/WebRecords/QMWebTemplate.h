@@ -4,6 +4,7 @@
 // "title", "richText" (the body as rich-text JSON), "order" (number),
 // "journalSyncID", "journalName", "tags" (array of texts), "defaultMedia".
 
+#include "QMCore/SyncRecords/QMJSONCoding.h"
 #include "QMCore/SyncRecords/QMWebRecordContent.h"
 #include "QMCore/SyncRecords/Lenient.h"
 

@@ -7,6 +7,7 @@
 // keys are spelled out, so coders that leave key names unchanged read and
 // write it, and what encoding writes decoding reads back unchanged.
 
+#include "QMCore/SyncRecords/QMJSONCoding.h"
 #include "QMCore/SyncRecords/JSONValue.h"
 #include "QMCore/SyncRecords/QMJSONDecoding.h"
 #include "QMCore/SyncRecords/QMJSONEncoding.h"

@@ -7,6 +7,7 @@
 // top-level latitude and longitude belong to the wire form only: a visit's
 // position travels in "location".
 
+#include "QMCore/SyncRecords/QMJSONCoding.h"
 #include "QMCore/SyncRecords/QMWebRecordContent.h"
 #include "QMCore/SyncRecords/Lenient.h"
 #include "QMCore/WebRecords/QMWebLocation.h"

@@ -3,6 +3,7 @@
 // with the account's content key. {"deviceName": text, "deviceType": text,
 // "includeInActivityFeed": bool}, each lenient and left out when absent.
 
+#include "QMCore/SyncRecords/QMJSONCoding.h"
 #include "QMCore/SyncRecords/QMWebRecordContent.h"
 #include "QMCore/SyncRecords/Lenient.h"
 

@@ -4,6 +4,7 @@
 // attribute names except "description", "pressureMb", "windSpeedKph" and
 // "visibilityKm". Values travel unconverted.
 
+#include "QMCore/SyncRecords/QMJSONCoding.h"
 #include "QMCore/Objects/QMJSONPropTable.h"
 #include "QMCore/SyncRecords/QMJSONCodable.h"
 
