@@ -1,11 +1,11 @@
 // The concrete results controller over the test store, fetching as an entry
-// list does (the criteria's predicate and order, batches of 100), driven by
+// list does (the criteria's predicate and order; small batches), driven by
 // seeded random change cycles: inserts, deletions, date changes that move
 // entries between month sections, pins, moves to a journal the list leaves
-// out and back, a journal hidden and shown, text edits; saved or left unsaved,
-// and now and then changes saved in another context and merged. Each cycle applies the
-// reported changes to the rows as they were and must get the rows as they
-// are, which must also be what a fresh fetch lists.
+// out and back, a journal hidden and shown, text edits; saved or left
+// unsaved, and now and then changes saved in another context and merged.
+// Each cycle applies the reported changes to the rows as they were and must
+// get the rows as they are, which must also be what a fresh fetch lists.
 
 #include "QMCore/Lists/QM_FROSXController.h"
 
