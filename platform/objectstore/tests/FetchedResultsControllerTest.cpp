@@ -407,6 +407,34 @@ TEST_F(FetchedResults, rows_are_loaded_in_batches_as_they_are_touched)
     EXPECT_TRUE(objects.at(250)->isFault());
 }
 
+TEST_F(FetchedResults, sectioned_rows_far_apart_in_the_table_are_loaded_in_batches_too)
+{
+    // Listed rows spread over many more keys than they are (a journal's
+    // entries among all others) keep their section names by key in a hash.
+    for (int i = 0; i < 1200; ++i) {
+        const bool listed = i < 3 || i >= 1197;
+        ManagedObject* e = entry(QStringLiteral("s%1").arg(i, 4, 10, QLatin1Char('0')), i < 3 ? QStringLiteral("p")
+                                                                                           : QStringLiteral("q"));
+        e->setValueForKey(QStringLiteral("count"), listed ? 0 : 99);
+    }
+    saveOrFail(*context);
+    auto fresh = newContext();
+    FetchRequest r = request();
+    r.predicate = Expression::keyPath(QStringLiteral("count")).lessThan(10);
+    r.fetchBatchSize = 2;
+    FetchedResultsController c(r, fresh.get(), QStringLiteral("body"));
+    ASSERT_TRUE(c.performFetch().ok());
+    QStringList counts;
+    for (const auto& section : c.sections())
+        counts.append(section->name() + QLatin1Char('=') + QString::number(section->numberOfObjects()));
+    EXPECT_EQ(counts, QStringList({"a=3", "b=2", "p=3", "q=3"}));
+    const QList<ManagedObject*> objects = c.fetchedObjects();
+    ASSERT_EQ(objects.size(), 11);
+    EXPECT_TRUE(objects.at(10)->isFault());
+    EXPECT_EQ(objects.at(10)->valueForKey(QStringLiteral("title")).toString(), QStringLiteral("s1199"));
+    EXPECT_EQ(c.indexPathForObject(objects.at(10)), std::optional<FetchedIndexPath>({3, 2}));
+}
+
 TEST_F(FetchedResults, sectioned_rows_are_loaded_in_batches_too)
 {
     // Sections by a stored text key come from one light query, so the rows
