@@ -256,19 +256,9 @@ void FetchedResultsController::applyIncrementally(const QSet<ManagedObject*>& re
         const QString name = sectionNameOf(o);
         FetchedResultsSectionInfo* section = byName.value(name);
         if (!section) {
-            // Before the first section whose objects sort after it.
-            qsizetype at = m_sections.size();
-            if (!m_request.sortDescriptors.isEmpty()) {
-                for (qsizetype s = 0; s < m_sections.size(); ++s) {
-                    const QList<ManagedObject*>& objects = m_sections.at(s)->m_objects;
-                    if (!objects.isEmpty() && compare(o, objects.first()) < 0) {
-                        at = s;
-                        break;
-                    }
-                }
-            }
-            m_sections.insert(at, std::make_shared<FetchedResultsSectionInfo>(name));
-            section = m_sections.at(at).get();
+            // Put in order below, once every section holds its objects.
+            m_sections.append(std::make_shared<FetchedResultsSectionInfo>(name));
+            section = m_sections.last().get();
             byName.insert(name, section);
         }
         QList<ManagedObject*>& objects = section->m_objects;
@@ -279,6 +269,15 @@ void FetchedResultsController::applyIncrementally(const QSet<ManagedObject*>& re
         noteListed(o);
     }
     m_sections.removeIf([](const Section& section) { return section->m_objects.isEmpty(); });
+    // Sections stand in the order of their objects. A new section cannot
+    // be placed while it is made: a section emptied of the objects that
+    // move may fill again after it, and would then stand on the wrong
+    // side of it. Sections kept through the change keep their order (the
+    // section key groups what the sort order keeps together).
+    if (!m_request.sortDescriptors.isEmpty())
+        std::stable_sort(m_sections.begin(), m_sections.end(), [&](const Section& a, const Section& b) {
+            return compare(a->m_objects.first(), b->m_objects.first()) < 0;
+        });
     m_locationsValid = false;
     ++m_statistics.incrementalChanges;
 

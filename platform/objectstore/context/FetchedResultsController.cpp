@@ -9,6 +9,8 @@
 #include "platform/objectstore/model/EntityDescription.h"
 #include "platform/objectstore/predicate/PredicateEvaluator.h"
 
+#include <algorithm>
+
 namespace platform {
 
 FetchedResultsController::FetchedResultsController(FetchRequest request, ManagedObjectContext* context,
@@ -40,7 +42,7 @@ QMResult<FetchedResultsController::FetchedRows> FetchedResultsController::runFet
         // query of IDs and keys when the store can answer it, so the rows
         // still load one batch at a time; else every row now, in one query
         // rather than one per batch.
-        if (std::optional<QHash<qint64, QString>> names = fetchSectionNames())
+        if (std::optional<SectionNamesByKey> names = fetchSectionNames())
             rows.sectionNames = std::move(*names);
         else
             request.fetchBatchSize = 0;
@@ -52,7 +54,7 @@ QMResult<FetchedResultsController::FetchedRows> FetchedResultsController::runFet
     return rows;
 }
 
-std::optional<QHash<qint64, QString>> FetchedResultsController::fetchSectionNames() const
+std::optional<FetchedResultsController::SectionNamesByKey> FetchedResultsController::fetchSectionNames() const
 {
     const AttributeDescription* attribute = m_entity ? m_entity->attributeNamed(m_sectionNameKeyPath) : nullptr;
     if (!attribute || attribute->isTransient() || attribute->attributeType() != AttributeType::String
@@ -74,16 +76,40 @@ std::optional<QHash<qint64, QString>> FetchedResultsController::fetchSectionName
     QMResult<FetchRequestResult> result = m_context->executeFetchRequest(request);
     if (!result)
         return std::nullopt;
-    QHash<qint64, QString> names;
-    names.reserve(result->dictionaries.size());
+    QList<qint64> keys;
+    keys.reserve(result->dictionaries.size());
     for (const QVariantMap& row : std::as_const(result->dictionaries)) {
         const QVariant id = row.value(idKey);
         if (!id.canConvert<ManagedObjectID>())
             return std::nullopt;
+        keys.append(id.value<ManagedObjectID>().primaryKey());
+    }
+    SectionNamesByKey names;
+    if (keys.isEmpty())
+        return names;
+    const auto [lowest, highest] = std::minmax_element(keys.cbegin(), keys.cend());
+    // Deleted rows and other journals' entries leave gaps; a table mostly of
+    // gaps is not worth it.
+    const qint64 span = *highest - *lowest + 1;
+    const bool dense = span <= 4 * qint64(keys.size()) + 1024;
+    if (dense) {
+        names.firstKey = *lowest;
+        names.names.resize(span);
+        names.known.resize(span, false);
+    } else {
+        names.sparse.reserve(keys.size());
+    }
+    for (qsizetype i = 0; i < keys.size(); ++i) {
         // Null reads as the empty name, as sectionNameOf reads it.
-        const QVariant name = row.value(m_sectionNameKeyPath);
-        names.insert(id.value<ManagedObjectID>().primaryKey(),
-                     name.isValid() && !name.isNull() ? name.toString() : QString());
+        const QVariant value = result->dictionaries.at(i).value(m_sectionNameKeyPath);
+        QString name = value.isValid() && !value.isNull() ? value.toString() : QString();
+        if (dense) {
+            const qint64 at = keys.at(i) - names.firstKey;
+            names.names[at] = std::move(name);
+            names.known[at] = true;
+        } else {
+            names.sparse.insert(keys.at(i), std::move(name));
+        }
     }
     return names;
 }
@@ -116,10 +142,11 @@ QList<FetchedResultsController::Section> FetchedResultsController::sectionsFor(c
     QHash<QString, FetchedResultsSectionInfo*> byName;
     for (ManagedObject* o : rows.objects) {
         // A fault's name comes from the light query, so it stays a fault.
-        const auto known =
-            o->isFault() ? rows.sectionNames.constFind(o->objectID().primaryKey()) : rows.sectionNames.cend();
-        const QString name = known != rows.sectionNames.cend() ? *known : sectionNameOf(o);
-        FetchedResultsSectionInfo* section = byName.value(name);
+        const QString* known = o->isFault() ? rows.sectionNames.find(o->objectID().primaryKey()) : nullptr;
+        const QString name = known ? *known : sectionNameOf(o);
+        // Objects of one section come one after another.
+        FetchedResultsSectionInfo* section =
+            !sections.isEmpty() && sections.last()->m_name == name ? sections.last().get() : byName.value(name);
         if (!section) {
             sections.append(std::make_shared<FetchedResultsSectionInfo>(name));
             section = sections.last().get();

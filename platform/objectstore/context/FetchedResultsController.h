@@ -139,12 +139,27 @@ private:
     };
     using Section = std::shared_ptr<FetchedResultsSectionInfo>;
 
+    // Section names by primary key (the fetched entity's objects share one
+    // table): a table indexed from the smallest key, since one store hands
+    // out keys one after another; a hash when the keys are sparse.
+    struct SectionNamesByKey {
+        qint64 firstKey = 0;
+        QList<QString> names;
+        QList<bool> known;
+        QHash<qint64, QString> sparse;
+        const QString* find(qint64 key) const
+        {
+            if (const qint64 at = key - firstKey; at >= 0 && at < known.size())
+                return known.at(at) ? &names.at(at) : nullptr;
+            const auto it = sparse.constFind(key);
+            return it == sparse.constEnd() ? nullptr : &*it;
+        }
+    };
     // The fetched objects and, when one light query could give them, the
     // section names of the objects left as faults.
     struct FetchedRows {
         QList<ManagedObject*> objects;
-        // By primary key: the fetched entity's objects share one table.
-        QHash<qint64, QString> sectionNames;
+        SectionNamesByKey sectionNames;
     };
 
     // FetchedResultsController.cpp
@@ -153,7 +168,7 @@ private:
     // query of IDs and section values; nothing when the section key is not a
     // stored text attribute, or the context or a parent has unsaved changes
     // (the store would not see them).
-    std::optional<QHash<qint64, QString>> fetchSectionNames() const;
+    std::optional<SectionNamesByKey> fetchSectionNames() const;
     QList<Section> sectionsFor(const FetchedRows& rows) const;
     QString sectionNameOf(ManagedObject* object) const;
     bool isOfFetchedEntity(const QString& entityName) const;

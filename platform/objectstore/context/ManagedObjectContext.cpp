@@ -539,6 +539,10 @@ void ManagedObjectContext::mergeChangesFromContextDidSaveNotification(const Noti
 {
     if (notification.object == this)
         return;
+    // This context's own changes are told first, in their own event: an
+    // observer of the merge (live results placing objects by their values)
+    // must not meet values changed here that no event has reported yet.
+    processPendingChanges();
     const auto ids = [&](const QString& key) {
         QList<ManagedObjectID> list;
         for (const QVariant& v : notification.userInfo.value(key).toList())

@@ -277,12 +277,24 @@ QMResult<FetchResult> RowReader::fetch(const RowFetch& spec)
         return result;
     }
     case FetchResultType::ObjectIDs: {
-        QMResult<QList<QVariantList>> rows =
-            m_connection.query(QStringLiteral("SELECT t0.Z_PK, t0.Z_ENT FROM %1%2%3").arg(table, where, tail), parameters);
-        if (!rows)
-            return rows.error();
-        for (const QVariantList& row : *rows)
-            result.objectIDs.append(objectID(entity, row.at(0).toLongLong(), row.at(1)));
+        // Read in place: a list of values per row costs more than the IDs
+        // themselves when a long list fetches every ID.
+        qint64 lastEnt = -1;
+        const EntityDescription* concrete = nullptr;
+        const QMStatus read = m_connection.forEachRow(
+            QStringLiteral("SELECT t0.Z_PK, t0.Z_ENT FROM %1%2%3").arg(table, where, tail), parameters,
+            [&](const SQLiteStatement& row) -> QMStatus {
+                if (const qint64 ent = row.columnInt64(1); ent != lastEnt || !concrete) {
+                    concrete = concreteEntity(entity, ent);
+                    lastEnt = ent;
+                }
+                result.objectIDs.append(concrete ? ManagedObjectID::permanent(concrete->name(), row.columnInt64(0),
+                                                                              m_store.identifier())
+                                                 : ManagedObjectID());
+                return {};
+            });
+        if (!read)
+            return read.error();
         result.count = result.objectIDs.size();
         return result;
     }

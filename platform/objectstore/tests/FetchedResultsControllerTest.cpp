@@ -208,6 +208,16 @@ TEST_F(FetchedResults, changes_of_the_context_arrive_as_one_cycle_of_change_reco
         {"a new section is inserted before the sections sorting after it",
          [](FetchedResults& t) { t.entry(QStringLiteral("0"), QStringLiteral("0")); },
          {"will", "section +0 0", "insert [0,0] 0", "did"}, "0: 0 | a: a1 a2 a3 | b: b1 b2"},
+        {"a new section stays before a section whose rows all move within it",
+         [](FetchedResults& t) {
+             t.context->deleteObject(t.entries.value("a3"));
+             t.entries.value("a1")->setValueForKey(QStringLiteral("title"), QStringLiteral("a8"));
+             t.entries.value("a2")->setValueForKey(QStringLiteral("title"), QStringLiteral("a7"));
+             t.entry(QStringLiteral("n0"), QStringLiteral("0"));
+         },
+         {"will", "section +0 0", "delete [0,2] a3", "move [0,0]->[1,1] a8", "move [0,1]->[1,0] a7",
+          "insert [0,0] n0", "did"},
+         "0: n0 | a: a7 a8 | b: b1 b2"},
         {"a section losing its last objects is deleted",
          [](FetchedResults& t) {
              t.context->deleteObject(t.entries.value("b1"));
@@ -334,6 +344,30 @@ TEST_F(FetchedResults, changes_saved_in_another_context_arrive_once_merged)
     EXPECT_EQ(c->statistics().fetches, 1);
 }
 
+TEST_F(FetchedResults, a_merge_comes_after_the_event_of_changes_made_here)
+{
+    entries.insert("a4", entry(QStringLiteral("a4"), QStringLiteral("a")));
+    entries.insert("a5", entry(QStringLiteral("a5"), QStringLiteral("a")));
+    saveOrFail(*context);
+    context->processPendingChanges();
+    auto c = controller();
+    ManagedObjectContext& mine = *context;
+    // Changed here and not yet told: a3 now sorts first. Placing the merged
+    // a5 among rows whose order this change broke would put it after a2.
+    entries.value("a3")->setValueForKey(QStringLiteral("title"), QStringLiteral("a0"));
+    auto other = newContext();
+    ManagedObject* a5 = *other->existingObjectWithID(entries.value("a5")->objectID());
+    a5->setValueForKey(QStringLiteral("title"), QStringLiteral("a15"));
+    ObserverToken merging = other->notificationCenter().addObserver(
+        ManagedObjectContextDidSaveNotification, other.get(), {},
+        [&](const Notification& saved) { ManagedObjectContext::mergeChangesFromRemoteContextSave(saved.userInfo, {&mine}); });
+    saveOrFail(*other);
+
+    EXPECT_EQ(recorder.lines,
+              (QStringList{"will", "move [0,2]->[0,0] a0", "did", "will", "move [0,4]->[0,2] a15", "did"}));
+    EXPECT_EQ(layout(*c), QStringLiteral("a: a0 a1 a15 a2 a4 | b: b1 b2"));
+}
+
 TEST_F(FetchedResults, without_a_section_key_path_all_objects_are_one_section)
 {
     auto c = controller(request(), QString());
@@ -371,6 +405,34 @@ TEST_F(FetchedResults, rows_are_loaded_in_batches_as_they_are_touched)
     (void)objects.at(200)->valueForKey(QStringLiteral("title"));
     EXPECT_FALSE(objects.at(249)->isFault()) << "its batch came in with it";
     EXPECT_TRUE(objects.at(250)->isFault());
+}
+
+TEST_F(FetchedResults, sectioned_rows_far_apart_in_the_table_are_loaded_in_batches_too)
+{
+    // Listed rows spread over many more keys than they are (a journal's
+    // entries among all others) keep their section names by key in a hash.
+    for (int i = 0; i < 1200; ++i) {
+        const bool listed = i < 3 || i >= 1197;
+        ManagedObject* e = entry(QStringLiteral("s%1").arg(i, 4, 10, QLatin1Char('0')), i < 3 ? QStringLiteral("p")
+                                                                                           : QStringLiteral("q"));
+        e->setValueForKey(QStringLiteral("count"), listed ? 0 : 99);
+    }
+    saveOrFail(*context);
+    auto fresh = newContext();
+    FetchRequest r = request();
+    r.predicate = Expression::keyPath(QStringLiteral("count")).lessThan(10);
+    r.fetchBatchSize = 2;
+    FetchedResultsController c(r, fresh.get(), QStringLiteral("body"));
+    ASSERT_TRUE(c.performFetch().ok());
+    QStringList counts;
+    for (const auto& section : c.sections())
+        counts.append(section->name() + QLatin1Char('=') + QString::number(section->numberOfObjects()));
+    EXPECT_EQ(counts, QStringList({"a=3", "b=2", "p=3", "q=3"}));
+    const QList<ManagedObject*> objects = c.fetchedObjects();
+    ASSERT_EQ(objects.size(), 11);
+    EXPECT_TRUE(objects.at(10)->isFault());
+    EXPECT_EQ(objects.at(10)->valueForKey(QStringLiteral("title")).toString(), QStringLiteral("s1199"));
+    EXPECT_EQ(c.indexPathForObject(objects.at(10)), std::optional<FetchedIndexPath>({3, 2}));
 }
 
 TEST_F(FetchedResults, sectioned_rows_are_loaded_in_batches_too)
