@@ -1,21 +1,15 @@
 // Photo-library assets into moments: where groups split for each method, the
-// group's dates, titles and locations, day sections with their flat index,
-// and place titles through the reverse-geocoding service.
+// group's dates, titles and locations, and day sections with their flat
+// index. Place titles are tested beside the place formatter, in Import/.
 
 #include "QMCore/Attachments/QMAssetGroup.h"
 
-#include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Import/QMLocationFormatter.h"
-#include "QMCore/Places/QMLocation.h"
-#include "QMCore/Places/tests/QMFakeLocationServices.h"
-#include "QMCore/Transformers/QMArchiveTransformers.h"
+#include "QMCore/Places/QMLocationCoordinate.h"
 
 #include "platform/photos/PhotoLibrary.h"
 #include "platform/photos/tests/PhotoLibraryFixtures.h"
-#include "platform/dispatch/DispatchQueue.h"
 #include "platform/testsupport/TestHome.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QLocale>
 
@@ -302,76 +296,6 @@ TEST(QMAssetGroupTest, library_pictures_group_by_their_own_dates_and_places)
     const platform::PhotoLibrary missing(QDir(folder).filePath(QStringLiteral("gone")),
                                          QDir(folder).filePath(QStringLiteral("index2.json")));
     EXPECT_TRUE(QMAssetGroup::createGroups(missing, {}, Method::todayViewGroupingMethod()).isEmpty());
-}
-
-class QMAssetGroupPlaceTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        QMRegisterValueTransformers();
-        QMAssetGroup::setPlaceTitleFormatter([](const QList<QMLocation*>& places) {
-            return QMLocationFormatter().localLocationStringForLocations(places);
-        });
-    }
-    void TearDown() override { QMAssetGroup::setPlaceTitleFormatter(nullptr); }
-
-    QMTestStore store;
-    fakeplaces::QMFakeLocationServices services;
-};
-
-TEST_F(QMAssetGroupPlaceTest, places_are_looked_up_once_and_failures_skipped)
-{
-    // Coordinates of this test only: the place cache lives for the process.
-    const platform::PhotoAssetLocation harbour{ 53.54, 9.98, std::nullopt };
-    const platform::PhotoAssetLocation sea{ 54.9, 7.5, std::nullopt };
-    services.geocoding->add({ harbour.latitude, harbour.longitude }, QStringLiteral("Harbour"));
-
-    EXPECT_EQ(QMAssetGroup::locationTitle({ sea, harbour }), QStringLiteral("Harbour"));
-    EXPECT_EQ(services.geocoding->requestCount(), 2);
-    // The harbour is cached; the sea named nothing and is asked again.
-    EXPECT_EQ(QMAssetGroup::locationTitle({ harbour, sea }), QStringLiteral("Harbour"));
-    EXPECT_EQ(services.geocoding->requestCount(), 3);
-
-    services.geocoding->failure = QMError(QStringLiteral("Geocoding"), 2);
-    const QMResult<QMDetachedObject> failed = QMAssetGroup::placeFor(sea);
-    EXPECT_FALSE(failed.ok());
-    EXPECT_EQ(QMAssetGroup::locationTitle({ sea }), QString());
-    EXPECT_EQ(QMAssetGroup::locationTitle({ harbour }), QStringLiteral("Harbour"));
-}
-
-TEST_F(QMAssetGroupPlaceTest, the_title_is_the_time_range_then_the_place_published_on_the_main_queue)
-{
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
-    const platform::PhotoAssetLocation bridge{ 51.5055, -0.0754, std::nullopt };
-    services.geocoding->add({ bridge.latitude, bridge.longitude }, QStringLiteral("Bridge"));
-    QMGroupableAsset first = picture(0, std::nullopt);
-    first.location = bridge;
-    const auto groups = QMAssetGroup::createGroups({ first, picture(600, std::nullopt) }, Method::locationOnly(100));
-    ASSERT_EQ(groups.size(), 1);
-    const std::shared_ptr<QMAssetGroup> group = groups.first();
-
-    QList<std::optional<QString>> published;
-    platform::ObserverToken token = group->subscribeToTitle([&](const std::optional<QString>& title) {
-        EXPECT_TRUE(platform::DispatchQueue::isMainThread());
-        published.append(title);
-    });
-    group->beginUpdatingTitleWithLocation();
-    EXPECT_EQ(group->title(), QStringLiteral("12:00-12:10"));
-    ASSERT_TRUE(fakeplaces::spinUntil([&] { return group->title() == QStringLiteral("Bridge"); }));
-    ASSERT_TRUE(fakeplaces::spinUntil([&] { return published.contains(QStringLiteral("Bridge")); }));
-
-    // Without places the time range stays.
-    const auto nowhere = QMAssetGroup::createGroups({ picture(0, std::nullopt) }, Method::dayOnly());
-    nowhere.first()->beginUpdatingTitleWithLocation();
-    EXPECT_EQ(nowhere.first()->title(), QStringLiteral("12:00"));
-    token.reset();
-    const qsizetype seen = published.size();
-    group->setTitle(QStringLiteral("Later"));
-    QDeadlineTimer settle(300);
-    fakeplaces::spinUntil([&] { return settle.hasExpired(); });
-    EXPECT_EQ(published.size(), seen);
-    EXPECT_EQ(nowhere.first()->title(), QStringLiteral("12:00"));
-    QLocale::setDefault(QLocale::system());
 }
 
 } // namespace
