@@ -352,10 +352,18 @@ void QMAssetGroup::setTitle(const std::optional<QString>& title)
     std::weak_ptr<QMAssetGroup> weak = weak_from_this();
     platform::DispatchQueue::main().async([weak] {
         std::shared_ptr<QMAssetGroup> group = weak.lock();
-        if (!group || !group->m_subscribers)
+        if (!group)
             return;
-        const std::optional<QString> current = group->title();
-        for (const std::shared_ptr<TitleSubscriber>& subscriber : group->m_subscribers->current())
+        std::shared_ptr<TitleSubscribers> subscribers;
+        std::optional<QString> current;
+        {
+            std::lock_guard lock(group->m_titleLock);
+            subscribers = group->m_subscribers;
+            current = group->m_title;
+        }
+        if (!subscribers)
+            return;
+        for (const std::shared_ptr<TitleSubscriber>& subscriber : subscribers->current())
             (*subscriber)(current);
     });
 }
