@@ -148,7 +148,7 @@ QList<PhotoAsset> PhotoLibrary::allAssets() const
             writePhotoIndex(m_indexPath, index);
     }
     std::sort(assets.begin(), assets.end(), &photoscan::assetComesFirst);
-    photoscan::keepAssets(m_folder, m_indexPath, assets);
+    photoscan::keepAssets(m_folder, m_indexPath, photoscan::datedAssets(assets));
     return assets;
 }
 
@@ -194,28 +194,28 @@ QList<PhotoAsset> PhotoLibrary::fetchAssets(const PhotoFetchOptions& options) co
 {
     if (!isAuthorized())
         return {};
-    const QList<PhotoAsset> assets = photoscan::reusableAssets(m_folder, m_indexPath).value_or(QList<PhotoAsset>());
-    const QList<PhotoAsset>& sorted = assets.isEmpty() ? allAssets() : assets;
+    std::optional<photoscan::DatedAssets> reused = photoscan::reusableAssets(m_folder, m_indexPath);
+    const photoscan::DatedAssets dated = reused ? std::move(*reused) : photoscan::datedAssets(allAssets());
+    const QList<PhotoAsset>& sorted = dated.assets;
+    const std::vector<qint64>& instants = *dated.instants;
 
-    // Sorted by date, so a lower bound starts the range and the first asset
-    // past the upper bound ends it.
-    auto begin = sorted.cbegin();
-    if (options.createdFrom || options.createdBefore) {
-        begin = std::find_if(sorted.cbegin(), sorted.cend(), [](const PhotoAsset& asset) {
-            return asset.creationDate && asset.creationDate->isValid();
-        });
-    }
-    if (options.createdFrom) {
-        begin = std::lower_bound(begin, sorted.cend(), *options.createdFrom,
-                                 [](const PhotoAsset& asset, const QDateTime& from) { return *asset.creationDate < from; });
-    }
+    // Sorted by date, undated first: a lower bound on the instants starts
+    // the range and the first asset past the upper bound ends it.
+    auto begin = instants.cbegin();
+    if (options.createdFrom || options.createdBefore)
+        begin = std::upper_bound(instants.cbegin(), instants.cend(), photoscan::kNoInstant);
+    if (options.createdFrom)
+        begin = std::lower_bound(begin, instants.cend(), options.createdFrom->toMSecsSinceEpoch());
+    const std::optional<qint64> before =
+        options.createdBefore ? std::optional(options.createdBefore->toMSecsSinceEpoch()) : std::nullopt;
     QList<PhotoAsset> matching;
-    for (auto asset = begin; asset != sorted.cend(); ++asset) {
-        if (options.createdBefore && !(*asset->creationDate < *options.createdBefore))
+    for (auto instant = begin; instant != instants.cend(); ++instant) {
+        if (before && !(*instant < *before))
             break;
-        if (options.mediaType && asset->mediaType != *options.mediaType)
+        const PhotoAsset& asset = sorted[instant - instants.cbegin()];
+        if (options.mediaType && asset.mediaType != *options.mediaType)
             continue;
-        matching.append(*asset);
+        matching.append(asset);
         if (options.fetchLimit > 0 && matching.size() >= options.fetchLimit)
             break;
     }

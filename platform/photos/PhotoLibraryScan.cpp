@@ -105,7 +105,7 @@ struct FolderScan {
     // The identified, sorted assets of the last scan, and the index that
     // identified them.
     QString indexPath;
-    std::optional<QList<PhotoAsset>> assets;
+    std::optional<DatedAssets> assets;
 };
 
 std::mutex& scansMutex()
@@ -204,10 +204,20 @@ QList<PhotoAsset> scanFolder(const QString& folder)
     return assets;
 }
 
-std::optional<QList<PhotoAsset>> reusableAssets(const QString& folder, const QString& indexPath)
+DatedAssets datedAssets(QList<PhotoAsset> sortedAssets)
+{
+    auto instants = std::make_shared<std::vector<qint64>>();
+    instants->reserve(size_t(sortedAssets.size()));
+    for (const PhotoAsset& asset : std::as_const(sortedAssets))
+        instants->push_back(asset.creationDate && asset.creationDate->isValid() ? asset.creationDate->toMSecsSinceEpoch()
+                                                                                 : kNoInstant);
+    return {std::move(sortedAssets), std::move(instants)};
+}
+
+std::optional<DatedAssets> reusableAssets(const QString& folder, const QString& indexPath)
 {
     QHash<QString, FileStamp> folders;
-    std::optional<QList<PhotoAsset>> assets;
+    std::optional<DatedAssets> assets;
     {
         std::lock_guard lock(scansMutex());
         const auto found = scans().constFind(folder);
@@ -224,7 +234,7 @@ std::optional<QList<PhotoAsset>> reusableAssets(const QString& folder, const QSt
     return assets;
 }
 
-void keepAssets(const QString& folder, const QString& indexPath, const QList<PhotoAsset>& assets)
+void keepAssets(const QString& folder, const QString& indexPath, const DatedAssets& assets)
 {
     std::lock_guard lock(scansMutex());
     FolderScan& kept = scans()[folder];

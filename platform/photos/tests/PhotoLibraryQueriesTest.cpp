@@ -74,6 +74,12 @@ TEST_F(PhotoLibraryQueriesTest, a_date_window_is_half_open_and_sorted_by_capture
     second.fetchLimit = 1;
     EXPECT_EQ(namesOf(library.fetchAssets(second)), QStringList { "a.jpg" }) << "the earliest of the second";
 
+    // Bounds are instants: the same window in UTC, from the kept scan.
+    platform::PhotoFetchOptions utc;
+    utc.createdFrom = at(12, 0, 0, 500).toUTC();
+    utc.createdBefore = at(12, 0, 1, 1).toUTC();
+    EXPECT_EQ(namesOf(library.fetchAssets(utc)), (QStringList { "b.jpg", "c.jpg" }));
+
     platform::PhotoFetchOptions movies;
     movies.mediaType = platform::PhotoMediaType::Video;
     EXPECT_EQ(namesOf(library.fetchAssets(movies)), QStringList { "m.mp4" });

@@ -3,9 +3,11 @@
 #include "QMCore/DataModel/QMDataModel.h"
 #include "QMCore/Attachments/QMPhotoLibraryAccess.h"
 
+#include "QMCore/Attachments/QMAssetGroup.h"
 #include "QMCore/Attachments/QMThumbnailDataFixer.h"
 #include "QMCore/DataModel/QMDataModelServices.h"
 #include "QMCore/Import/QMImporter.h"
+#include "QMCore/Import/QMLocationFormatter.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Migrations/QMCoreVersionBasedMigrations.h"
@@ -37,6 +39,10 @@ using namespace platform;
 
 void QMDataModel::runOrderedPostOpenSetup()
 {
+    // Photo moments name their places with the formatter of place lists,
+    // which sits above the attachments.
+    QMAssetGroup::setPlaceTitleFormatter(
+        [](const QList<QMLocation*>& places) { return QMLocationFormatter().localLocationStringForLocations(places); });
     recordCoreBundleVersion();
     collectMigrationTemporaryFiles();
     if (isTestHost())

@@ -1,8 +1,12 @@
 #include "QMCore/Sync/QMAttachmentDataUpdater.h"
 
 #include "QMCore/Attachments/QMAttachment.h"
+#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLog.h"
+#include "QMCore/Sync/QMSyncJournalEncryption.h"
 #include "QMCore/SyncRecords/QMRecordFetching.h"
+#include "QMCore/SyncRecords/QMSyncError.h"
 
 #include <QFile>
 #include <QSet>
@@ -84,6 +88,17 @@ QList<QMAttachment*> QMAttachmentDataUpdater::attachmentsToFill(const QString& m
             }
         }
         attachments = once;
+    }
+    if (m_fileArrivedUnencrypted) {
+        const auto encrypted = [](QMAttachment* attachment) {
+            QMEntry* entry = attachment->entry();
+            const bool refused = entry && QMSyncJournalRequiresEncryption(entry->journal());
+            if (refused)
+                QMLogError("Plain media data refused for attachment %@ of an encrypted journal: %@",
+                    attachment->identifier(), QMSyncErrorMake(QMSyncError::contentNotEncrypted).description());
+            return refused;
+        };
+        attachments.removeIf(encrypted);
     }
     return attachments;
 }

@@ -51,6 +51,11 @@ public:
     // The same, waiting; never on the context's queue.
     QList<AttachmentDataUpdatedResult> updateAttachmentsAndWait(const QString& md5, const QUrl& dataURL);
 
+    // For a file that came down in the clear: attachments of journals whose
+    // content must travel encrypted are left out, so plain bytes from the
+    // server never become their data. Set before updating.
+    void setFileArrivedUnencrypted(bool unencrypted) { m_fileArrivedUnencrypted = unencrypted; }
+
 private:
     // On the context's queue.
     QList<class QMAttachment*> attachmentsToFill(const QString& md5);
@@ -59,6 +64,7 @@ private:
     const QList<QMSyncAttachmentIdentifier> m_additionalAttachmentIDs;
     const QStringList m_additionalBareMomentIDs;
     const std::shared_ptr<platform::ManagedObjectContext> m_context;
+    bool m_fileArrivedUnencrypted = false;
 };
 
 // The engine's operation around one updater, for one downloaded file; it

@@ -7,6 +7,7 @@
 #include "QMCore/Encryption/QMDataDigests.h"
 #include "QMCore/Support/QMMD5.h"
 #include "QMCore/Encryption/QMSyncCryptoService.h"
+#include "QMCore/Encryption/QMSyncSymmetricCryptor.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Files/QMTemporaryPaths.h"
 #include "QMCore/Logging/QMLog.h"
@@ -87,6 +88,11 @@ QString QMServerMediaMatchmaker::cacheFilePath(const QString& identifier) const
 {
     // A hash of the server's text: no identifier can name a path.
     return QDir(m_cacheDirectory).filePath(qm_SHA256(identifier.toUtf8()));
+}
+
+QString QMServerMediaMatchmaker::unencryptedCacheFilePath(const QString& identifier) const
+{
+    return cacheFilePath(identifier) + QStringLiteral(".plain");
 }
 
 bool QMServerMediaMatchmaker::isTemporaryError(const QMError& error)
@@ -185,10 +191,21 @@ QMServerMediaMatchmaker::Modification QMServerMediaMatchmaker::processMatch(cons
 
 QMResult<QStringList> QMServerMediaMatchmaker::repairMedia(const QString& identifier)
 {
-    const QString cachePath = cacheFilePath(identifier);
+    // What came down in the clear is kept apart from what came as a blob:
+    // only opened blobs may become the data of an encrypted journal's media.
+    QString cachePath = cacheFilePath(identifier);
+    bool unencrypted = false;
     if (!QFileInfo::exists(cachePath)) {
-        if (QMStatus recovered = recoverIntoCache(identifier, cachePath); !recovered)
-            return recovered.error();
+        if (QFileInfo::exists(unencryptedCacheFilePath(identifier))) {
+            unencrypted = true;
+        } else {
+            QMResult<bool> recovered = recoverIntoCache(identifier);
+            if (!recovered)
+                return recovered.error();
+            unencrypted = *recovered;
+        }
+        if (unencrypted)
+            cachePath = unencryptedCacheFilePath(identifier);
     }
     QFile cached(cachePath);
     if (!cached.open(QIODevice::ReadOnly))
@@ -197,7 +214,7 @@ QMResult<QStringList> QMServerMediaMatchmaker::repairMedia(const QString& identi
     cached.close();
     if (!digest)
         return digest.error();
-    QMResult<QStringList> imported = importMedia(*digest, cachePath);
+    QMResult<QStringList> imported = importMedia(*digest, cachePath, unencrypted);
     if (!imported)
         return imported.error();
     m_context->performAndWait([&] {
@@ -215,19 +232,21 @@ QMResult<QStringList> QMServerMediaMatchmaker::repairMedia(const QString& identi
     return imported;
 }
 
-QMStatus QMServerMediaMatchmaker::recoverIntoCache(const QString& identifier, const QString& cachePath)
+QMResult<bool> QMServerMediaMatchmaker::recoverIntoCache(const QString& identifier)
 {
     if (QMStatus folder = privateFolder(m_cacheDirectory); !folder)
-        return folder;
+        return folder.error();
     const QMResult<QString> download = tempFilePathInDirectory(m_cacheDirectory);
     if (!download)
         return download.error();
     const auto removeDownload = qScopeGuard([&] { QFile::remove(*download); });
     if (QMStatus recovered = m_recovery(identifier, *download); !recovered)
-        return recovered;
+        return recovered.error();
     QMResult<QByteArray> bytes = readWholeFile(*download);
     if (!bytes)
         return bytes.error();
+    const bool unencrypted = !QMSyncSymmetricCryptor::isDataEncrypted(*bytes);
+    const QString cachePath = unencrypted ? unencryptedCacheFilePath(identifier) : cacheFilePath(identifier);
     QMResult<QByteArray> opened = m_cryptoService
         ? m_cryptoService->decryptDataWithEmbeddedKeyInfo(*bytes, false, QMSyncBlobPurpose::media)
         : QMResult<QByteArray>(*bytes);
@@ -249,7 +268,7 @@ QMStatus QMServerMediaMatchmaker::recoverIntoCache(const QString& identifier, co
         return QMError::withDescription(QMCocoaErrorDomain, QMFileWriteUnknownError,
             QStringLiteral("Could not move the recovered media to %1").arg(cachePath));
     }
-    return {};
+    return unencrypted;
 }
 
 QMStatus QMServerMediaMatchmaker::downloadFromServer(const QString& identifier, const QString& destinationPath)
@@ -280,10 +299,11 @@ QMStatus QMServerMediaMatchmaker::downloadFromServer(const QString& identifier, 
     return QMError(QMHTTPErrorDomain, downloaded->response.statusCode);
 }
 
-QMResult<QStringList> QMServerMediaMatchmaker::importMedia(const QString& md5, const QString& path)
+QMResult<QStringList> QMServerMediaMatchmaker::importMedia(const QString& md5, const QString& path, bool unencrypted)
 {
     auto updater = std::make_shared<QMAttachmentDataUpdater>(
         QList<QMSyncAttachmentIdentifier> {}, QStringList {}, m_context);
+    updater->setFileArrivedUnencrypted(unencrypted);
     const QList<QMAttachmentDataUpdater::AttachmentDataUpdatedResult> results
         = updater->updateAttachmentsAndWait(md5, QUrl::fromLocalFile(path));
     QStringList succeeded;
@@ -317,6 +337,8 @@ void QMServerMediaMatchmaker::markRepaired(const QStringList& attachmentIDs)
 void QMServerMediaMatchmaker::deleteMatch(const QString& identifier)
 {
     QFile cache(cacheFilePath(identifier));
+    if (!cache.exists())
+        cache.setFileName(unencryptedCacheFilePath(identifier));
     if (!cache.remove())
         QMLogError("[Server Media Matchmaker] Error deleting local data from match: %@. Error: %@", identifier,
             cache.errorString());

@@ -53,8 +53,11 @@ public:
     // fetched. Blocking; never on the context's queue.
     QMResult<QList<Modification>> processPossibleFulfillments(int batchSize);
 
-    // The cache file of a row, inside the cache folder.
+    // The cache file of a row, inside the cache folder: an opened blob;
+    // media the server sent in the clear under the second name, which only
+    // attachments of journals without encryption take.
     QString cacheFilePath(const QString& identifier) const;
+    QString unencryptedCacheFilePath(const QString& identifier) const;
     // HTTP and web errors 400, 401, 403, 480 and 500 or more, and web errors
     // with a negative code; nothing else.
     static bool isTemporaryError(const QMError& error);
@@ -67,8 +70,9 @@ public:
 private:
     Modification processMatch(const QString& identifier);
     QMResult<QStringList> repairMedia(const QString& identifier);
-    QMResult<QStringList> importMedia(const QString& md5, const QString& path);
-    QMStatus recoverIntoCache(const QString& identifier, const QString& cachePath);
+    QMResult<QStringList> importMedia(const QString& md5, const QString& path, bool unencrypted);
+    // Whether the media came unencrypted.
+    QMResult<bool> recoverIntoCache(const QString& identifier);
     void markRepaired(const QStringList& attachmentIDs);
     void deleteMatch(const QString& identifier);
     QMStatus downloadFromServer(const QString& identifier, const QString& destinationPath);

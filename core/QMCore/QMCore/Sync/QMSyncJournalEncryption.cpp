@@ -2,8 +2,12 @@
 
 #include "QMCore/Journals/QMJournal.h"
 
+bool QMSyncJournalRequiresEncryption(QMJournal* journal)
+{
+    return journal && (journal->wantsEncryptionValue() || !journal->activeKeyFingerprint().isEmpty());
+}
+
 bool QMSyncJournalRequiresEncryption(const QString& journalID, platform::ManagedObjectContext& context)
 {
-    QMJournal* journal = QMJournal::journalWithSyncJournalID(journalID, &context);
-    return journal && (journal->wantsEncryptionValue() || !journal->activeKeyFingerprint().isEmpty());
+    return QMSyncJournalRequiresEncryption(QMJournal::journalWithSyncJournalID(journalID, &context));
 }

@@ -7,6 +7,10 @@
 
 #include <QString>
 
+class QMJournal;
+
+// False for no journal.
+bool QMSyncJournalRequiresEncryption(QMJournal* journal);
 // False when no local journal has `journalID` as its sync identifier. Call on
 // the context's queue.
 bool QMSyncJournalRequiresEncryption(const QString& journalID, platform::ManagedObjectContext& context);

@@ -343,6 +343,32 @@ TEST(QMLocalMediaMatchmaker, a_run_replaces_the_missing_photo_with_the_earliest_
     (void)entryID;
 }
 
+TEST(QMLocalMediaMatchmaker, an_encrypted_journal_takes_the_users_own_library_file_as_a_new_medium_to_upload)
+{
+    // The library file is the user's own, so it is imported here; the entry
+    // changes, so the new medium goes up through the journal's sealed upload.
+    MatchmakerFixture f;
+    f.journal->setSyncJournalID(QStringLiteral("J-SEALED"));
+    f.journal->setWantsEncryptionValue(true);
+    f.picture(QStringLiteral("own.jpg"), matchmakerLocalTime(9, 30, 0, 100));
+    QMPhoto* missing = f.missing<QMPhoto>(QStringLiteral("SEALED-MISSING"), matchmakerLocalTime(9, 30, 0, 400));
+    QMEntry* entry = missing->entry();
+    QMTestStore::save(f.context);
+    const QString changeBefore = entry->changeID();
+
+    auto matchmaker = f.matchmaker();
+    const QList<QMMediaRepairModification> modifications
+        = matchmakerRunOffMain([&] { return matchmaker->attemptMediaRepairs(5); });
+    ASSERT_EQ(modifications.size(), 1);
+    EXPECT_EQ(modifications.first().result, QMMediaRepairModification::Result::resolved);
+    f.context.refreshAllObjects();
+    ASSERT_EQ(entry->attachments().size(), 1);
+    QMAttachment* replacement = entry->attachments().first();
+    EXPECT_NE(replacement->identifier(), QStringLiteral("SEALED-MISSING"));
+    EXPECT_TRUE(replacement->hasDataValue());
+    EXPECT_NE(entry->changeID(), changeBefore);
+}
+
 TEST(QMLocalMediaMatchmaker, batches_take_the_head_of_the_list_and_skip_what_was_fixed_meanwhile)
 {
     MatchmakerFixture f;

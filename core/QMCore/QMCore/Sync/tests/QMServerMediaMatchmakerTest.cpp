@@ -207,6 +207,67 @@ TEST_F(QMServerMediaMatchmakerTest, sealed_media_are_opened_with_the_key_they_na
     EXPECT_TRUE(remainingRows().isEmpty());
 }
 
+TEST_F(QMServerMediaMatchmakerTest, plain_media_never_become_the_data_of_an_encrypted_journal)
+{
+    // E1 of J1 (plain) and E2 of J2 (wants encryption) wait for the same
+    // picture; the server sends it once in the clear and once as a blob.
+    QMPhoto* plainJournal = missing("PLAIN", digest);
+    QMEntry* secret = entry(QStringLiteral("J2"), QStringLiteral("E2"));
+    secret->journal()->setWantsEncryptionValue(true);
+    QMPhoto* encrypted = photo(secret, QStringLiteral("SECRET"), std::nullopt);
+    encrypted->setMd5(digest);
+    row(QStringLiteral("clear"));
+    auto made = matchmaker();
+    const auto clear = made->processPossibleFulfillments(5);
+    ASSERT_TRUE(clear.ok());
+    ASSERT_EQ(clear->size(), 1);
+    EXPECT_EQ(clear->first().kind, Kind::success);
+    EXPECT_EQ(clear->first().attachmentIDs, QStringList { QStringLiteral("PLAIN") });
+    matchmakerContext->performAndWait([&] { QMTestStore::save(*matchmakerContext); });
+    context().refreshAllObjects();
+    EXPECT_TRUE(plainJournal->hasDataValue());
+    EXPECT_FALSE(encrypted->hasDataValue());
+    EXPECT_TRUE(QDir(cache).entryList(QDir::Files).isEmpty());
+
+    const std::shared_ptr<CryptoKeyPair> pair = crypto_test::newPair();
+    keys->add(CryptoKeyUsage::forJournalID(QStringLiteral("J2")), pair);
+    QMResult<QByteArray> sealed = QMSyncCryptoService::encrypt(jpeg, *pair, false);
+    ASSERT_TRUE(sealed.ok());
+    row(QStringLiteral("sealed"));
+    served.insert(QStringLiteral("sealed"), *sealed);
+    const auto blob = matchmaker()->processPossibleFulfillments(5);
+    ASSERT_TRUE(blob.ok());
+    ASSERT_EQ(blob->size(), 1);
+    EXPECT_EQ(blob->first().attachmentIDs, QStringList { QStringLiteral("SECRET") });
+    matchmakerContext->performAndWait([&] { QMTestStore::save(*matchmakerContext); });
+    context().refreshAllObjects();
+    EXPECT_TRUE(encrypted->hasDataValue());
+}
+
+TEST_F(QMServerMediaMatchmakerTest, a_cached_plain_file_keeps_its_origin)
+{
+    QMEntry* secret = entry(QStringLiteral("J2"), QStringLiteral("E2"));
+    secret->journal()->setWantsEncryptionValue(true);
+    QMPhoto* encrypted = photo(secret, QStringLiteral("SECRET"), std::nullopt);
+    encrypted->setMd5(digest);
+    row(QStringLiteral("cached"));
+    auto made = matchmaker();
+    QDir().mkpath(cache);
+    QFile file(made->unencryptedCacheFilePath(QStringLiteral("cached")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(jpeg);
+    file.close();
+    const auto done = made->processPossibleFulfillments(5);
+    ASSERT_TRUE(done.ok());
+    ASSERT_EQ(done->size(), 1);
+    EXPECT_TRUE(done->first().attachmentIDs.isEmpty());
+    EXPECT_EQ(recoveries, 0);
+    EXPECT_FALSE(QFileInfo::exists(made->unencryptedCacheFilePath(QStringLiteral("cached"))));
+    matchmakerContext->performAndWait([&] { QMTestStore::save(*matchmakerContext); });
+    context().refreshAllObjects();
+    EXPECT_FALSE(encrypted->hasDataValue());
+}
+
 TEST_F(QMServerMediaMatchmakerTest, recovery_downloads_the_key_from_the_server_into_a_file)
 {
     missing("A", digest);
