@@ -2,6 +2,7 @@
 // still worth starting, the upload file, and what finished transfers change.
 
 #include "QMCore/Sync/QMSyncEngineMediaTransfer.h"
+#include "QMCore/Sync/QMSyncJournalEncryption.h"
 
 #include "QMCore/Attachments/QMAttachment.h"
 #include "QMCore/Attachments/QMPhotoThumbnail.h"
@@ -474,7 +475,13 @@ QMResult<QMMediaUploadContents> QMSyncEngineMediaTransfer::prepareMediaUploadCon
         return fail(bytes.error());
     const std::shared_ptr<QMSyncCryptoService> crypto = m_host.cryptoService ? m_host.cryptoService() : nullptr;
     QString type;
-    if (crypto && crypto->isEncryptionConfigured(request.journalID())) {
+    // Without a crypto service the store still says whether the journal
+    // wants encryption; such media never go up in the clear.
+    const bool mustSeal = crypto ? crypto->isEncryptionConfigured(request.journalID())
+                                 : QMSyncJournalRequiresEncryption(request.journalID(), context);
+    if (mustSeal && !crypto)
+        return fail(QMSyncErrorMake(QMSyncError::encryptionKeyNotFound));
+    if (mustSeal) {
         QMResult<QByteArray> sealed = crypto->encryptedMediaObject(*bytes, request.journalID());
         if (!sealed)
             return fail(sealed.error());

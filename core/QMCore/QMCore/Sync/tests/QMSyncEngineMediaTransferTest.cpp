@@ -259,6 +259,25 @@ TEST_F(QMSyncEngineMediaTransferTest, the_upload_file_is_sealed_for_an_encrypted
     EXPECT_TRUE(QMSyncErrorIs(missing.error(), QMSyncError::photoDataNotFound));
 }
 
+TEST_F(QMSyncEngineMediaTransferTest, without_a_crypto_service_an_encrypted_journals_file_is_refused_and_a_plain_one_goes)
+{
+    const QByteArray bytes("\x89PNG image bytes", 16);
+    photo(entry(QStringLiteral("PLAIN"), QStringLiteral("E1")), QStringLiteral("P1"), bytes);
+    photo(entry(QStringLiteral("SEALED"), QStringLiteral("E2")), QStringLiteral("S1"), bytes);
+    save();
+    crypto.reset();
+
+    const QMResult<QMMediaUploadContents> sealedUpload = transfer->contentsForUploadRequest(
+        { QStringLiteral("S1"), QStringLiteral("E2"), QStringLiteral("SEALED"), QStringLiteral("image"), std::nullopt });
+    ASSERT_FALSE(sealedUpload.ok()) << "an encrypted journal's file never goes up in the clear";
+    EXPECT_TRUE(QMSyncErrorIs(sealedUpload.error(), QMSyncError::encryptionKeyNotFound));
+
+    const QMResult<QMMediaUploadContents> plain = transfer->contentsForUploadRequest(
+        { QStringLiteral("P1"), QStringLiteral("E1"), QStringLiteral("PLAIN"), QStringLiteral("image"), std::nullopt });
+    ASSERT_TRUE(plain.ok()) << plain.error().description().toStdString();
+    EXPECT_EQ(plain->md5(), qm_MD5(bytes));
+}
+
 TEST_F(QMSyncEngineMediaTransferTest, content_types_follow_the_moment_type)
 {
     const struct {
