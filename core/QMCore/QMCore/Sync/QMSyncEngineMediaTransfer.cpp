@@ -61,7 +61,8 @@ bool isNotFound(const QMNSMediaClientResponse& response)
 bool someRecordLacksData(platform::ManagedObjectContext& context, const QString& entity, const QString& md5Key,
     const QString& flagKey, const QString& md5)
 {
-    platform::FetchRequest request(entity);
+    platform::FetchRequest request;
+    request.entityName = entity;
     request.predicate = Expression::keyPath(md5Key).equalTo(md5)
         && (Expression::keyPath(flagKey).equalTo(false) || Expression::keyPath(flagKey).equalTo(nullptr));
     const QMResult<qint64> count = context.countForFetchRequest(request);
