@@ -65,19 +65,30 @@ QList<QMSyncAttachmentIdentifier> identifiersOf(const QList<QMRemoteMoment*>& mo
     return identifiers;
 }
 
-std::shared_ptr<QMNSMediaUploadClientRequest> uploadRequestFor(
-    QMRemoteMoment* moment, const QMSyncAttachmentIdentifier& identifier, platform::ManagedObjectContext& context)
+// The journal's upload base URL, if it names a valid absolute one.
+std::optional<QUrl> uploadBaseOf(const QString& journalID, platform::ManagedObjectContext& context)
 {
-    std::optional<QUrl> base;
-    if (QMJournal* journal = QMJournal::journalWithSyncJournalID(identifier.journalID, &context)) {
+    if (QMJournal* journal = QMJournal::journalWithSyncJournalID(journalID, &context)) {
         const QString text = journal->syncUploadBaseUrl();
         const QUrl url(text, QUrl::StrictMode);
         if (!text.isEmpty() && url.isValid() && !url.isRelative())
-            base = url;
+            return url;
     }
+    return std::nullopt;
+}
+
+// `bases` keeps each journal's base for the scan: a journal holds many
+// promised moments, and its look-up is a fetch.
+std::shared_ptr<QMNSMediaUploadClientRequest> uploadRequestFor(QMRemoteMoment* moment,
+    const QMSyncAttachmentIdentifier& identifier, platform::ManagedObjectContext& context,
+    QHash<QString, std::optional<QUrl>>& bases)
+{
+    auto known = bases.find(identifier.journalID);
+    if (known == bases.end())
+        known = bases.insert(identifier.journalID, uploadBaseOf(identifier.journalID, context));
     const QString type = moment->momentType();
     return std::make_shared<QMNSMediaUploadClientRequest>(identifier.attachmentID, identifier.entryID,
-        identifier.journalID, type.isNull() ? QString(QLatin1String("")) : type, base);
+        identifier.journalID, type.isNull() ? QString(QLatin1String("")) : type, *known);
 }
 
 } // namespace
@@ -133,6 +144,7 @@ void QMSyncMediaUploadScan::scan()
         int(available.size()), QStringLiteral("{(%1)}").arg(availableText.join(QStringLiteral(", "))));
 
     QList<std::shared_ptr<QMNSMediaUploadClientRequest>> requests;
+    QHash<QString, std::optional<QUrl>> bases;
     for (QMRemoteMoment* moment : moments) {
         const std::optional<QMSyncAttachmentIdentifier> identifier = uploadScanIdentifier(moment);
         if (!identifier) {
@@ -148,7 +160,7 @@ void QMSyncMediaUploadScan::scan()
         if (moment->lastReportedDataAvailability() != std::optional<bool>(isAvailable))
             moment->setLastReportedDataAvailability(isAvailable);
         if (isAvailable) {
-            if (std::shared_ptr<QMNSMediaUploadClientRequest> request = uploadRequestFor(moment, *identifier, context))
+            if (std::shared_ptr<QMNSMediaUploadClientRequest> request = uploadRequestFor(moment, *identifier, context, bases))
                 requests.append(std::move(request));
         }
     }
