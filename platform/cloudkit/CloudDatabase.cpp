@@ -310,15 +310,54 @@ void CloudDatabase::modifyRecords(std::vector<CloudRecord> recordsToSave, QStrin
 
 CloudContainer CloudContainer::withIdentifier(const QString& identifier) { return CloudContainer(identifier); }
 
-CloudDatabase CloudContainer::privateDatabase() const
+QString CloudContainer::folder() const
 {
     if (m_identifier.isEmpty() || m_identifier == QLatin1String(".") || m_identifier == QLatin1String("..")
         || m_identifier.contains(QLatin1Char('/')))
-        return CloudDatabase(QString());
+        return QString();
     const QMResult<QString> root = Container::root();
     if (!root)
-        return CloudDatabase(QString());
-    return CloudDatabase(*root + QStringLiteral("/CloudKit/") + m_identifier + QStringLiteral("/private.json"));
+        return QString();
+    return *root + QStringLiteral("/CloudKit/") + m_identifier;
+}
+
+CloudDatabase CloudContainer::database(const QString& fileName) const
+{
+    const QString directory = folder();
+    return CloudDatabase(directory.isEmpty() ? QString() : directory + QLatin1Char('/') + fileName);
+}
+
+CloudDatabase CloudContainer::privateDatabase() const { return database(QStringLiteral("private.json")); }
+
+CloudDatabase CloudContainer::publicDatabase() const { return database(QStringLiteral("public.json")); }
+
+QMResult<QString> CloudContainer::currentUserRecordName() const
+{
+    const QString directory = folder();
+    if (directory.isEmpty())
+        return invalidDatabase();
+    const QString path = directory + QStringLiteral("/user.json");
+    // Under the lock so two processes asking at once agree on one name.
+    QMResult<FileLock> lock = lockDatabase(path, LockMode::Exclusive);
+    if (!lock)
+        return lock.error();
+    if (QFileInfo::exists(path)) {
+        QMResult<QByteArray> bytes = AtomicFile::read(path);
+        if (!bytes)
+            return withUnderlying(
+                cloudError(CloudErrorInternal, QStringLiteral("The cloud user cannot be read.")), bytes.error());
+        const nlohmann::json json = nlohmann::json::parse(bytes->cbegin(), bytes->cend(), nullptr, false);
+        const QString name = json.is_object() ? textMember(json, "userRecordName") : QString();
+        if (name.isEmpty())
+            return cloudError(CloudErrorInternal, QStringLiteral("The cloud user file is damaged."));
+        return name;
+    }
+    const QString name = QLatin1Char('_') + QUuid::createUuid().toString(QUuid::Id128);
+    const nlohmann::json json = { { "userRecordName", name.toStdString() } };
+    if (QMStatus written = AtomicFile::write(path, QByteArray::fromStdString(json.dump()), 0600); !written)
+        return withUnderlying(
+            cloudError(CloudErrorInternal, QStringLiteral("The cloud user cannot be written.")), written.error());
+    return name;
 }
 
 } // namespace platform

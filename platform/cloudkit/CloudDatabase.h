@@ -117,8 +117,22 @@ public:
     const QString& identifier() const { return m_identifier; }
     // The private database: <root>/CloudKit/<identifier>/private.json.
     CloudDatabase privateDatabase() const;
+    // The public database: <root>/CloudKit/<identifier>/public.json, same
+    // rules as the private one.
+    CloudDatabase publicDatabase() const;
+
+    // The record name of this machine's user of the container: "_" and 32
+    // lower-case hexadecimal digits, made once from the system's random
+    // source and kept in <root>/CloudKit/<identifier>/user.json (0600), so
+    // every process sees the same name. CloudErrorInvalidArguments for an
+    // unusable identifier, CloudErrorInternal when the file cannot be read
+    // or written (a damaged file is never replaced).
+    QMResult<QString> currentUserRecordName() const;
 
 private:
+    CloudDatabase database(const QString& fileName) const;
+    QString folder() const; // empty when unusable
+
     explicit CloudContainer(QString identifier)
         : m_identifier(std::move(identifier))
     {

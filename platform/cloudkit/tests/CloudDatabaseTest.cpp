@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <future>
 #include <limits>
@@ -188,6 +189,74 @@ TEST_F(CloudDatabaseTest, asynchronous_forms_complete_on_the_callback_queue)
     m_database.performQuery(QStringLiteral("UserMasterKey"),
         [&](QMResult<std::vector<CloudRecord>> records) { queried.set_value(records.ok() ? records->size() : 99); });
     EXPECT_EQ(queried.get_future().get(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+mode_t fileMode(const QString& path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return 0;
+    return info.st_mode & 0777;
+}
+
+TEST(CloudContainerTest, public_and_private_databases_are_separate_files_of_mode_0600)
+{
+    const platform::CloudContainer container = platform::CloudContainer::withIdentifier(QStringLiteral("test.modes"));
+    CloudDatabase publicDatabase = container.publicDatabase();
+    CloudDatabase privateDatabase = container.privateDatabase();
+    ASSERT_NE(publicDatabase.storePath(), privateDatabase.storePath());
+    ASSERT_FALSE(publicDatabase.modify({ keyRecord(QStringLiteral("CloudKitEnvironment"), "x") }, {}).error);
+    ASSERT_FALSE(privateDatabase.modify({ keyRecord(QStringLiteral("Master Key - 2"), "y") }, {}).error);
+
+    EXPECT_EQ(fileMode(publicDatabase.storePath()), mode_t(0600));
+    EXPECT_EQ(fileMode(privateDatabase.storePath()), mode_t(0600));
+    EXPECT_EQ(fileMode(QFileInfo(publicDatabase.storePath()).absolutePath()), mode_t(0700));
+    EXPECT_FALSE(privateDatabase.fetch(QStringLiteral("CloudKitEnvironment")).ok());
+    EXPECT_FALSE(publicDatabase.fetch(QStringLiteral("Master Key - 2")).ok());
+}
+
+TEST(CloudContainerTest, the_user_record_name_is_made_once_and_kept_private)
+{
+    const platform::CloudContainer container = platform::CloudContainer::withIdentifier(QStringLiteral("test.user"));
+    const QMResult<QString> first = container.currentUserRecordName();
+    ASSERT_TRUE(first.ok()) << first.error().description().toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^_[0-9a-f]{32}$")).match(*first).hasMatch()) << first->toStdString();
+    const QMResult<QString> again = container.currentUserRecordName();
+    ASSERT_TRUE(again.ok());
+    EXPECT_EQ(*again, *first);
+    const QString userFile = QFileInfo(container.privateDatabase().storePath()).absolutePath() + QStringLiteral("/user.json");
+    EXPECT_EQ(fileMode(userFile), mode_t(0600));
+}
+
+TEST(CloudContainerTest, a_damaged_user_file_is_an_error_and_stays_as_it_is)
+{
+    const platform::CloudContainer container = platform::CloudContainer::withIdentifier(QStringLiteral("test.damaged"));
+    ASSERT_TRUE(container.currentUserRecordName().ok());
+    const QString userFile = QFileInfo(container.privateDatabase().storePath()).absolutePath() + QStringLiteral("/user.json");
+    ASSERT_TRUE(platform::AtomicFile::write(userFile, "{not json", 0600).ok());
+    const QMResult<QString> name = container.currentUserRecordName();
+    ASSERT_FALSE(name.ok());
+    EXPECT_EQ(name.error().code(), platform::CloudErrorInternal);
+    EXPECT_EQ(platform::AtomicFile::read(userFile).value(), QByteArray("{not json"));
+}
+
+TEST(CloudContainerTest, unusable_identifiers_have_no_user)
+{
+    for (const char* identifier : { "", ".", "..", "a/b" }) {
+        const QMResult<QString> name
+            = platform::CloudContainer::withIdentifier(QString::fromLatin1(identifier)).currentUserRecordName();
+        ASSERT_FALSE(name.ok()) << identifier;
+        EXPECT_EQ(name.error().code(), platform::CloudErrorInvalidArguments) << identifier;
+        EXPECT_TRUE(platform::CloudContainer::withIdentifier(QString::fromLatin1(identifier))
+                        .publicDatabase()
+                        .storePath()
+                        .isEmpty())
+            << identifier;
+    }
 }
 
 } // namespace

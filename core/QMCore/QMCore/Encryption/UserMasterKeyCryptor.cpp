@@ -41,6 +41,10 @@ QString UserMasterKey::backupSaltPrefix()
     return setting(QStringLiteral("QMMasterKeyBackupSaltPrefix"), QStringLiteral("qmkey"));
 }
 
+// A known weakness, kept because every copy in the cloud database and in
+// Drive was sealed this way: the wrapping key comes from the user ID and two
+// fixed prefixes alone, so whoever can read a copy and knows the user ID can
+// open it. The copies are only as private as the storage that holds them.
 QByteArray UserMasterKey::backupWrappingKey(const QString& userID)
 {
     return QMSyncSymmetricCryptor::generateKeyByStretchingSourceData(

@@ -1,0 +1,149 @@
+#include "QMCore/GoogleDrive/QMGoogleDriveClient.h"
+
+#include "QMCore/GoogleDrive/QMGoogleAuthError.h"
+#include "QMCore/GoogleDrive/QMGoogleOAuth.h"
+#include "QMCore/GoogleDrive/QMGoogleSettings.h"
+#include "QMCore/WebClient/QMHTTPResponseFilter.h"
+
+#include <QRandomGenerator>
+#include <QRegularExpression>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+std::optional<QString> optionalText(const nlohmann::json& object, const char* key, bool* wrongType)
+{
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null())
+        return std::nullopt;
+    if (!it->is_string()) {
+        *wrongType = true;
+        return std::nullopt;
+    }
+    return QString::fromStdString(it->get<std::string>());
+}
+
+QMError decodingError(const char* what)
+{
+    return QMJSONParseError(QStringLiteral("The Drive file list cannot be read: %1").arg(QLatin1String(what)));
+}
+
+} // namespace
+
+QMResult<GoogleFilesResponse> GoogleFilesResponse::decode(const QByteArray& body)
+{
+    const nlohmann::json json = nlohmann::json::parse(body.cbegin(), body.cend(), nullptr, false);
+    if (!json.is_object())
+        return decodingError("not an object");
+    const auto files = json.find("files");
+    const auto incomplete = json.find("incompleteSearch");
+    if (files == json.end() || !files->is_array())
+        return decodingError("files");
+    if (incomplete == json.end() || !incomplete->is_boolean())
+        return decodingError("incompleteSearch");
+    GoogleFilesResponse response;
+    response.incompleteSearch = incomplete->get<bool>();
+    bool wrongType = false;
+    response.nextPageToken = optionalText(json, "nextPageToken", &wrongType);
+    for (const nlohmann::json& entry : *files) {
+        if (!entry.is_object())
+            return decodingError("file");
+        GoogleWebFile file;
+        file.id = optionalText(entry, "id", &wrongType);
+        file.name = optionalText(entry, "name", &wrongType);
+        const std::optional<QString> mimeType = optionalText(entry, "mimeType", &wrongType);
+        if (!mimeType)
+            return decodingError("mimeType");
+        file.mimeType = *mimeType;
+        response.files.append(std::move(file));
+    }
+    if (wrongType)
+        return decodingError("a field of the wrong type");
+    return response;
+}
+
+QMGoogleDriveClient::QMGoogleDriveClient(std::shared_ptr<QMWebTransport> transport, QString accessToken)
+    : m_transport(std::move(transport))
+    , m_accessToken(std::move(accessToken))
+{
+}
+
+QMURLRequest QMGoogleDriveClient::request(
+    const QByteArray& method, const QString& path, const QList<std::pair<QString, QString>>& items) const
+{
+    QUrl url = QMGoogleSettings::driveURL();
+    url.setPath(path, QUrl::StrictMode);
+    QList<std::pair<QString, QString>> sent;
+    for (const auto& item : items) {
+        // No API key configured: the bearer token alone names the caller.
+        if (item.first != QLatin1String("key") || !item.second.isEmpty())
+            sent.append(item);
+    }
+    url.setQuery(QString::fromLatin1(QMGoogleOAuth::formEncoded(sent)), QUrl::StrictMode);
+    QMURLRequest request;
+    request.url = url;
+    request.httpMethod = method;
+    request.timeoutInterval = 60.0;
+    QMGoogleOAuth::addBundleIdentifierHeader(request);
+    request.setValue("Authorization", "Bearer " + m_accessToken.toUtf8());
+    return request;
+}
+
+QMResult<GoogleFilesResponse> QMGoogleDriveClient::listAppDataFiles() const
+{
+    QMURLRequest list = request("GET", QStringLiteral("/drive/v3/files"),
+        { { QStringLiteral("key"), QMGoogleSettings::driveAPIKey() }, { QStringLiteral("spaces"), QStringLiteral("appDataFolder") },
+            { QStringLiteral("pageSize"), QStringLiteral("1000") } });
+    list.setValue("Accept", QByteArray("application/json"));
+    QMResult<QByteArray> body = QMGoogleOAuth::checkedBody(m_transport->data(list));
+    if (!body)
+        return body.error();
+    return GoogleFilesResponse::decode(*body);
+}
+
+QMResult<QByteArray> QMGoogleDriveClient::download(const QString& fileID) const
+{
+    static const QRegularExpression idCharacters(QStringLiteral("^[A-Za-z0-9_-]+$"));
+    if (!idCharacters.match(fileID).hasMatch())
+        return QMGoogleAuthErrorMake(QMGoogleAuthError::missingFileID, QStringLiteral("The Drive file ID is not usable."));
+    const QMURLRequest get = request("GET", QStringLiteral("/drive/v3/files/") + QString::fromLatin1(QUrl::toPercentEncoding(fileID)),
+        { { QStringLiteral("key"), QMGoogleSettings::driveAPIKey() }, { QStringLiteral("alt"), QStringLiteral("media") } });
+    return QMGoogleOAuth::checkedBody(m_transport->data(get));
+}
+
+QByteArray QMGoogleDriveClient::makeBoundary()
+{
+    QByteArray boundary = "Boundary-";
+    for (int i = 0; i < 4; ++i)
+        boundary += QByteArray::number(QRandomGenerator::system()->generate(), 16);
+    return boundary;
+}
+
+QByteArray QMGoogleDriveClient::uploadBody(const QString& fileName, const QByteArray& content, const QByteArray& boundary)
+{
+    const nlohmann::json metadata = { { "name", fileName.toStdString() }, { "mimeType", "application/octet-stream" },
+        { "parents", nlohmann::json::array({ "appDataFolder" }) } };
+    const QByteArray name = fileName.toUtf8();
+    const auto part = [&](const QByteArray& partName, const QByteArray& mimeType, const QByteArray& bytes) {
+        return "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + partName + "\"; filename=\"" + partName
+            + "\"\r\nContent-Type: " + mimeType + "\r\n\r\n" + bytes + "\r\n";
+    };
+    return part("metadata", "application/json; charset=UTF-8", QByteArray::fromStdString(metadata.dump()))
+        + part(name, "application/octet-stream", content) + "--" + boundary + "--\r\n";
+}
+
+QMStatus QMGoogleDriveClient::upload(const QString& fileName, const QByteArray& content) const
+{
+    const QByteArray boundary = makeBoundary();
+    QMURLRequest post = request("POST", QStringLiteral("/upload/drive/v3/files"),
+        { { QStringLiteral("uploadType"), QStringLiteral("multipart") }, { QStringLiteral("key"), QMGoogleSettings::driveAPIKey() },
+            { QStringLiteral("spaces"), QStringLiteral("appDataFolder") } });
+    post.httpBody = uploadBody(fileName, content, boundary);
+    post.setValue("Content-Type", "multipart/form-data; boundary=" + boundary);
+    post.setValue("Content-Length", QByteArray::number(post.httpBody->size()));
+    QMResult<QByteArray> reply = QMGoogleOAuth::checkedBody(m_transport->data(post));
+    if (!reply)
+        return reply.error();
+    return {};
+}
