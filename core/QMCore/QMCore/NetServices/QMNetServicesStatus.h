@@ -9,6 +9,7 @@
 
 #include "QMCore/NetServices/QMNetServicesStatusValue.h"
 #include "QMCore/Timing/QMBlockThrottle.h"
+#include "QMCore/Timing/QMClock.h"
 
 #include "platform/foundation/ObserverToken.h"
 
@@ -37,6 +38,9 @@ public:
         // Whether the application is active; none in a process without one
         // (default: the installed app platform).
         std::function<std::optional<bool>()> isAppActive;
+        // The dates of idle states, how long the application has been
+        // active, and the ages in the log text (default: the wall clock).
+        std::shared_ptr<QMClock> clock;
     };
 
     explicit QMNetServicesStatus(Environment environment = {});
