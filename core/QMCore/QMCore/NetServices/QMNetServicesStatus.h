@@ -83,6 +83,10 @@ public:
     QString description() const;
     Status statusIgnoringEarlyTimeouts(const Status& status) const;
 
+    // The clock the board dates and ages its states by; the services that
+    // report to it date theirs by it too.
+    const std::shared_ptr<QMClock>& clock() const { return m_environment.clock; }
+
     // Notifications requested so far (each write that changes something).
     int notificationRequestCount() const;
 
