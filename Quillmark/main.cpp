@@ -5,11 +5,8 @@
 // another process refuses to open because it needs an upgrade is upgraded
 // here.
 
-#include "QMXKit/Configuration/QuillmarkConfig.h"
 #include "QMXKit/DataModel/QMXDataModel.h"
-#include "QMXKit/Logging/QMXLogDirectory.h"
-#include "QMXKit/Logging/QMXLogSetup.h"
-#include "QMXKit/Preferences/QMXPrefs.h"
+#include "QMXKit/Logging/QMXProcessLogging.h"
 
 #include "QMCore/Analytics/QMEventTrackingStart.h"
 #include "QMCore/Configuration/QMEventTrackingLogger.h"
@@ -26,9 +23,7 @@ int main(int argc, char** argv)
 {
     QMInstallQtMessageHandler();
     QCoreApplication application(argc, argv);
-    QuillmarkConfig::sharedConfig();
-    QMXPrefs& prefs = QMXPrefs::sharedPrefs();
-    QMXSetupLogging(QMXLogFolderURL(QMXLogFolderMainApplication), prefs.verboseLogging());
+    QMXStartProcessLogging(QMXLoggingProcess::mainApplication);
     QMEventTrackingLogger::sharedLogger().start();
     QMStartEventTracking();
 

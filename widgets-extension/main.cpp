@@ -1,8 +1,17 @@
-// QMWidgetsExtension: the program starts and exits cleanly until its subsystem is built.
+// QMWidgetsExtension: starts logging into "Widgets" and exits cleanly until its subsystem is built.
+#include "QMXKit/Logging/QMXProcessLogging.h"
+
 #include "QMCore/Logging/QMQtMessages.h"
 
-int main()
+#include "platform/logging/Log.h"
+
+#include <QCoreApplication>
+
+int main(int argc, char** argv)
 {
     QMInstallQtMessageHandler();
+    QCoreApplication application(argc, argv);
+    QMXStartProcessLogging(QMXLoggingProcess::widgetsExtension);
+    platform::Log::flush();
     return 0;
 }

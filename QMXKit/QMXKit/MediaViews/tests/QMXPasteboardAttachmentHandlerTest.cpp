@@ -15,6 +15,7 @@
 
 #include "platform/av/tests/AVFixtures.h"
 #include "platform/dispatch/MainQueueRunner.h"
+#include "platform/ui/Alert.h"
 #include "platform/ui/Sheet.h"
 
 #include <gtest/gtest.h>

@@ -209,7 +209,7 @@ void QMCryptoKeySyncer::performTransfer()
 
 void QMCryptoKeySyncer::beginTransfer()
 {
-    auto transfer = std::make_shared<Transfer>(shared_from_this(), QDateTime::currentDateTimeUtc());
+    auto transfer = std::make_shared<Transfer>(shared_from_this(), m_status->clock()->now());
     const std::shared_ptr<QMWebClient> webClient = client();
     if (!webClient)
         return;
@@ -253,7 +253,7 @@ void QMCryptoKeySyncer::reportTransferError(const QMError& error)
 void QMCryptoKeySyncer::handleKeyRecordFetch(
     const QMResult<QMCryptoKeyRecord>& result, const std::shared_ptr<Transfer>& transfer)
 {
-    setStatus(Status::idle(QDateTime::currentDateTimeUtc()));
+    setStatus(Status::idle(m_status->clock()->now()));
     if (!result) {
         if (result.error().is(QMWebErrorDomain, 404)) {
             // The account has no key record yet.
@@ -282,7 +282,7 @@ void QMCryptoKeySyncer::handleKeyRecordFetch(
         reportTransferError(imported.error());
         return;
     }
-    setLastKeyImportDate(QDateTime::currentDateTimeUtc());
+    setLastKeyImportDate(m_status->clock()->now());
     saveKeyFingerprints(record);
     if (*imported)
         QMSync2LogInfo("Imported new keys from juniper");
@@ -498,7 +498,7 @@ void QMCryptoKeySyncer::pushKeyRecord(const QMResult<QMJuniperUserKey>& userKey,
 
 void QMCryptoKeySyncer::handleContentKeyPushResult(const QMResult<QMCryptoKeyRecord>& result)
 {
-    setStatus(Status::idle(QDateTime::currentDateTimeUtc()));
+    setStatus(Status::idle(m_status->clock()->now()));
     if (!result) {
         setStatus(Status::error(result.error()));
         QMSync2LogWarn("Failure updating context keys on server: %@", result.error().description());

@@ -64,6 +64,8 @@ QMNetServicesStatus::Environment withDefaults(QMNetServicesStatus::Environment e
                 return platform->isActive();
             return std::nullopt;
         };
+    if (!environment.clock)
+        environment.clock = QMClock::system();
     return environment;
 }
 
@@ -122,11 +124,11 @@ QMNetServicesStatusValue QMNetServicesStatus::statusIgnoringEarlyTimeouts(const 
     // or had only just come back, says nothing about the service.
     const std::optional<bool> active = m_environment.isAppActive();
     if (active && !*active)
-        return Status::idle(QDateTime::currentDateTimeUtc());
+        return Status::idle(m_environment.clock->now());
     const QDateTime resumed = m_environment.appResumeDate();
     if (!resumed.isValid())
         return status;
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime now = m_environment.clock->now();
     const double activeSeconds = static_cast<double>(resumed.msecsTo(now)) / 1000.0;
     if (activeSeconds >= QMURLSessionConfiguration::defaultConfiguration().timeoutIntervalForRequest)
         return status;
@@ -352,11 +354,12 @@ std::optional<QMError> QMNetServicesStatus::summaryError() const
 
 QString QMNetServicesStatus::description() const
 {
+    const QDateTime now = m_environment.clock->now();
     std::lock_guard lock(m_lock);
-    return QStringLiteral("<QMNetServicesStatus> (Account: ") + m_slots[account].description()
-        + QStringLiteral(", Journals: ") + m_slots[journal].description() + QStringLiteral(" Media: (u:")
+    return QStringLiteral("<QMNetServicesStatus> (Account: ") + m_slots[account].description(now)
+        + QStringLiteral(", Journals: ") + m_slots[journal].description(now) + QStringLiteral(" Media: (u:")
         + QString::number(m_mediaUploadCount) + QStringLiteral(", d:") + QString::number(m_mediaDownloadCount)
         + QStringLiteral("), Entry: (u: ") + QString::number(m_entryUploadCount) + QLatin1Char('-')
-        + m_slots[entryUpload].description() + QStringLiteral(", d: ") + m_slots[entryDownload].description()
+        + m_slots[entryUpload].description(now) + QStringLiteral(", d: ") + m_slots[entryDownload].description(now)
         + QLatin1Char(')');
 }

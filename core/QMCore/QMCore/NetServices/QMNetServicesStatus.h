@@ -9,6 +9,7 @@
 
 #include "QMCore/NetServices/QMNetServicesStatusValue.h"
 #include "QMCore/Timing/QMBlockThrottle.h"
+#include "QMCore/Timing/QMClock.h"
 
 #include "platform/foundation/ObserverToken.h"
 
@@ -37,6 +38,9 @@ public:
         // Whether the application is active; none in a process without one
         // (default: the installed app platform).
         std::function<std::optional<bool>()> isAppActive;
+        // The dates of idle states, how long the application has been
+        // active, and the ages in the log text (default: the wall clock).
+        std::shared_ptr<QMClock> clock;
     };
 
     explicit QMNetServicesStatus(Environment environment = {});
@@ -78,6 +82,10 @@ public:
     std::optional<QMError> summaryError() const;
     QString description() const;
     Status statusIgnoringEarlyTimeouts(const Status& status) const;
+
+    // The clock the board dates and ages its states by; the services that
+    // report to it date theirs by it too.
+    const std::shared_ptr<QMClock>& clock() const { return m_environment.clock; }
 
     // Notifications requested so far (each write that changes something).
     int notificationRequestCount() const;

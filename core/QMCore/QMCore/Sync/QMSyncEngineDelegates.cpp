@@ -90,6 +90,7 @@ QMSyncEngineMediaTransfer::Host QMSyncEngineCore::mediaHost()
         return self ? self->cryptoService() : nullptr;
     };
     host.statusBoard = m_env.statusBoard;
+    host.clock = m_env.clock;
     host.scheduleStatusCounts = [weak] {
         if (auto self = weak.lock())
             self->scheduleStatusCounts();

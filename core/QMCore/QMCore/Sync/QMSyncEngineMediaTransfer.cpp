@@ -94,10 +94,17 @@ QMStatus writeWholeFile(const QString& path, const QByteArray& bytes)
     return {};
 }
 
+QMSyncEngineMediaTransfer::Host withDefaultClock(QMSyncEngineMediaTransfer::Host host)
+{
+    if (!host.clock)
+        host.clock = QMClock::system();
+    return host;
+}
+
 } // namespace
 
 QMSyncEngineMediaTransfer::QMSyncEngineMediaTransfer(Host host)
-    : m_host(std::move(host))
+    : m_host(withDefaultClock(std::move(host)))
 {
 }
 
@@ -131,7 +138,7 @@ void QMSyncEngineMediaTransfer::setMediaState(bool active) const
     if (!board)
         return;
     board->setMediaState(active ? QMNetServicesStatusValue::of(QMNetServicesStatusValue::Kind::active)
-                                : QMNetServicesStatusValue::idle(QDateTime::currentDateTimeUtc()));
+                                : QMNetServicesStatusValue::idle(m_host.clock->now()));
 }
 
 QMResult<QString> QMSyncEngineMediaTransfer::newDecryptedMediaFile() const

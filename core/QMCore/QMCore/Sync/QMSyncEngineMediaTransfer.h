@@ -21,6 +21,7 @@
 #include "QMCore/NetServices/QMNSMediaUploadClient.h"
 #include "QMCore/NetServices/QMNSProgress.h"
 #include "QMCore/Sync/QMSyncIdentifiers.h"
+#include "QMCore/Timing/QMClock.h"
 
 #include <QHash>
 #include <QList>
@@ -60,6 +61,9 @@ public:
         std::function<std::shared_ptr<QMSyncEngineMediaClient>(ClientKind)> mediaClient;
         std::function<std::shared_ptr<QMSyncCryptoService>()> cryptoService;
         std::function<QMNetServicesStatus*()> statusBoard;
+        // The engine's clock, which dates the idle media state (default: the
+        // wall clock).
+        std::shared_ptr<QMClock> clock;
         std::function<void()> scheduleStatusCounts;
         std::function<void()> syncJournalsNow;
         // Calls and forgets the handler kept for the background session.

@@ -125,7 +125,7 @@ public:
     std::shared_ptr<platform::Operation> enqueueEntryFetch(const QString& journalID, const QString& entryID,
         std::optional<platform::ManagedObjectID> objectToDelete, QMSyncEngine::QueuePriority priority,
         bool forceDropLocalState);
-    // ---- Deletions pushed to the server (QMSyncEngineParts+Deletions.cpp) ----
+    // ---- Deletions pushed to the server (QMSyncEnginePartsDeletions.cpp) ----
 
     // The deletion of an identity the dirty check found deleted here. One
     // left behind by a journal move is fetched first, so that an edit made
@@ -145,7 +145,7 @@ public:
     // Nothing is added once the engine is gone.
     void enqueueResultOperation(const QString& name, std::function<void()> handler);
 
-    // ---- Uploads ----
+    // ---- Uploads (QMSyncEnginePartsUpload.cpp) ----
 
     // The body of the block operation "entryUploadRequest".
     void submitEntryUploadRequest(
@@ -169,7 +169,7 @@ public:
     // journals (and holds back those whose journal key is missing).
     std::shared_ptr<QMNSEntryUploadEncryptor> encryptionServiceForEntryUploadClient(QMNSEntryUploadClient&) override;
 
-    // ---- Feed batches, fetches and promises ----
+    // ---- Feed batches, fetches and promises (QMSyncEnginePartsFeed.cpp) ----
 
     // One batch of a journal's feed (the feed puller's delegate call): an
     // advance per record, the cursor update, a save; `completion` gets the

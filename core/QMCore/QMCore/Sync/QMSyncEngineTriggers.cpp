@@ -219,5 +219,5 @@ void QMSyncEngineCore::optimizeDeviceStorageDidChange(bool optimize)
         download->cancelAllRequests();
     scheduleStatusCounts();
     if (QMNetServicesStatus* board = m_env.statusBoard())
-        board->setMediaState(QMNetServicesStatusValue::idle(QDateTime::currentDateTimeUtc()));
+        board->setMediaState(QMNetServicesStatusValue::idle(m_env.clock->now()));
 }

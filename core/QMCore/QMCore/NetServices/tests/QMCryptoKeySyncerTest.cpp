@@ -10,6 +10,7 @@
 #include "QMCore/SyncRecords/QMSyncGlobals.h"
 #include "QMCore/SyncRecords/QMWebRecordCrypting.h"
 #include "QMCore/Timing/QMBlockThrottle.h"
+#include "QMCore/Timing/tests/QMFakeClock.h"
 #include "QMCore/WebClient/QMResponseChecks.h"
 #include "QMCore/WebClient/tests/QMFakeHTTPSServer.h"
 
@@ -87,9 +88,10 @@ private:
     std::mutex mutex;
 };
 
-QMNetServicesStatus::Environment boardEnvironment()
+QMNetServicesStatus::Environment boardEnvironment(std::shared_ptr<QMClock> clock)
 {
     QMNetServicesStatus::Environment environment;
+    environment.clock = std::move(clock);
     environment.isSignedIn = [] { return true; };
     environment.pausedUntil = [] { return std::optional<QDateTime>(); };
     environment.appResumeDate = [] { return QDateTime(); };
@@ -176,14 +178,17 @@ protected:
     QMUser* user = nullptr;
     std::shared_ptr<MemoryKeyStore> keys = std::make_shared<MemoryKeyStore>();
     std::shared_ptr<QMSyncCryptoService> crypto = std::make_shared<QMSyncCryptoService>(store.coordinator(), keys);
-    std::shared_ptr<QMNetServicesStatus> status = std::make_shared<QMNetServicesStatus>(boardEnvironment());
+    // The board's clock, by which the syncer dates its transfers too.
+    std::shared_ptr<timing_test::FakeClock> clock = std::make_shared<timing_test::FakeClock>();
+    std::shared_ptr<QMNetServicesStatus> status = std::make_shared<QMNetServicesStatus>(boardEnvironment(clock));
     std::shared_ptr<QMCryptoKeySyncer> syncer;
 };
 
 TEST_F(QMCryptoKeySyncerTest, a_new_account_gets_its_first_record_by_post)
 {
     ASSERT_TRUE(kMasterKey.saveToKeychain().ok());
-    const QDateTime before = QDateTime::currentDateTimeUtc().addMSecs(-1);
+    clock->advance(std::chrono::minutes(3));
+    const QDateTime started = clock->now();
     syncer->start(session(), {});
     // The first push names the new user key; its reply gives the user the
     // fingerprint that signs content keys, and the transfer the generated
@@ -219,7 +224,7 @@ TEST_F(QMCryptoKeySyncerTest, a_new_account_gets_its_first_record_by_post)
     const std::optional<QDateTime> edited
         = QMISO8601Parse(QString::fromStdString(posted["user_edit_date"].get<std::string>()), QMISO8601MillisecondsOffset);
     ASSERT_TRUE(edited);
-    EXPECT_GE(*edited, before) << "the transfer's start";
+    EXPECT_EQ(*edited, started) << "the transfer's start, by the board's clock";
     const nlohmann::json put = nlohmann::json::parse(requests[3].body.toStdString());
     EXPECT_EQ(put["id"], "rec/1");
 
@@ -239,8 +244,10 @@ TEST_F(QMCryptoKeySyncerTest, a_new_account_gets_its_first_record_by_post)
 
     EXPECT_EQ(userFingerprints(),
         std::make_pair(userKeys.first().keyFingerprint.toUpper(), contentKeys.first().keyFingerprint));
-    EXPECT_TRUE(QMCryptoKeySyncer::lastKeyImportDate().has_value()) << "the second transfer imported the record";
+    EXPECT_EQ(QMCryptoKeySyncer::lastKeyImportDate(), std::optional<QDateTime>(started))
+        << "the second transfer imported the record";
     EXPECT_EQ(keyStatus().kind(), Kind::idle);
+    EXPECT_EQ(keyStatus().date(), std::optional<QDateTime>(started));
 }
 
 TEST_F(QMCryptoKeySyncerTest, a_missing_record_is_told_by_the_web_error_404_only)

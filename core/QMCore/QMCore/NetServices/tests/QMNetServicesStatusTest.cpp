@@ -4,6 +4,7 @@
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/SyncRecords/QMSyncSettings.h"
+#include "QMCore/Timing/tests/QMFakeClock.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -22,10 +23,11 @@ struct Env {
     std::optional<QDateTime> pausedUntil;
     QDateTime resumed;
     std::optional<bool> appActive;
+    std::shared_ptr<QMClock> clock; // none: the wall clock
     QMNetServicesStatus::Environment make()
     {
         return { [this] { return signedIn; }, [this] { return pausedUntil; }, [this] { return resumed; },
-            [this] { return appActive; } };
+            [this] { return appActive; }, clock };
     }
 };
 
@@ -116,6 +118,50 @@ TEST(QMNetServicesStatus, early_time_outs_count_as_updates)
         QMNetServicesStatus board(env.make());
         board.setMediaState(Status::error(QMError(QMURLErrorDomain, QMURLErrorTimedOut)));
         EXPECT_EQ(board.summaryStatus().kind(), c.stored) << c.activeSeconds;
+    }
+}
+
+TEST(QMNetServicesStatus, how_long_the_application_has_been_active_is_read_from_the_boards_clock)
+{
+    auto clock = std::make_shared<timing_test::FakeClock>();
+    Env env;
+    env.clock = clock;
+    env.resumed = clock->now();
+    QMNetServicesStatus board(env.make());
+    const Status timeout = Status::error(QMError(QMURLErrorDomain, QMURLErrorTimedOut));
+
+    clock->advance(std::chrono::seconds(59));
+    board.setMediaState(timeout);
+    ASSERT_EQ(board.summaryStatus().kind(), Kind::idle);
+    EXPECT_EQ(board.summaryStatus().date(), std::optional<QDateTime>(clock->now())) << "dated by the board's clock";
+
+    clock->advance(std::chrono::seconds(1));
+    board.setMediaState(timeout);
+    EXPECT_EQ(board.summaryStatus().kind(), Kind::error) << "a full request time-out after the return counts";
+}
+
+TEST(QMNetServicesStatus, the_log_text_ages_idle_states_by_the_boards_clock)
+{
+    auto clock = std::make_shared<timing_test::FakeClock>();
+    Env env;
+    env.clock = clock;
+    QMNetServicesStatus board(env.make());
+    board.setEntryUploadState(Status::idle(clock->now()));
+    board.setEntryDownloadState(Status::idle(clock->now().addSecs(-10 * 60)));
+    const struct {
+        int advancedMinutes;
+        const char* upload;
+        const char* download;
+    } cases[] = {
+        { 0, "-Idle(0m)", "d: Idle(10m)" },
+        { 5, "-Idle(5m)", "d: Idle(15m)" },
+        { 60, "-Idle(1h 5m)", "d: Idle(1h 15m)" },
+    };
+    for (const auto& c : cases) {
+        clock->advance(std::chrono::minutes(c.advancedMinutes));
+        const QString text = board.description();
+        EXPECT_TRUE(text.contains(QLatin1String(c.upload))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QLatin1String(c.download))) << text.toStdString();
     }
 }
 

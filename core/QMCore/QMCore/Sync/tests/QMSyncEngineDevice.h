@@ -151,7 +151,7 @@ struct Device {
         = std::make_shared<timing_test::FakeClock>();
     QMNetServicesSettings settings;
     // Shared with the engine's environment.
-    std::shared_ptr<QMNetServicesStatus> boardOwner = sync_device_support::makeDeviceStatusBoard();
+    std::shared_ptr<QMNetServicesStatus> boardOwner = sync_device_support::makeDeviceStatusBoard(clock);
     QMNetServicesStatus& board = *boardOwner;
     std::shared_ptr<QMSyncEngine> engine;
 };

@@ -119,6 +119,17 @@ TEST_F(QMSyncEngineFeedBatch, the_end_of_a_pull_fetches_keys_shows_errors_or_goe
     }
 }
 
+TEST_F(QMSyncEngineFeedBatch, the_idle_download_state_is_dated_by_the_engines_clock)
+{
+    parts->feedPullerDidFinishWithErrors({}, { QStringLiteral("J1") });
+    host->drain();
+    ASSERT_EQ(host->entryDownloadState(), QStringLiteral("Idle(0m)"));
+    host->advanceClock(3 * 60);
+    EXPECT_EQ(host->entryDownloadState(), QStringLiteral("Idle(3m)"));
+    host->advanceClock(60 * 60);
+    EXPECT_EQ(host->entryDownloadState(), QStringLiteral("Idle(1h 3m)"));
+}
+
 TEST_F(QMSyncEngineFeedBatch, fetch_results_advance_drop_the_remote_record_or_only_warn)
 {
     struct Case {

@@ -8,6 +8,7 @@
 #include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/Sync/QMSyncEngineParts.h"
+#include "QMCore/Timing/tests/QMFakeClock.h"
 
 #include "platform/testsupport/CallRecorder.h"
 
@@ -24,7 +25,7 @@ public:
         , m_crypto(std::make_shared<QMSyncCryptoService>(store.coordinator(), keys))
         , m_status(std::make_shared<QMNetServicesStatus>(QMNetServicesStatus::Environment {
               [] { return true; }, [] { return std::optional<QDateTime>(); }, [] { return QDateTime(); },
-              [] { return std::optional<bool>(); } }))
+              [] { return std::optional<bool>(); }, clock }))
     {
         m_queue.setName(QStringLiteral("QMSyncEngine"));
         m_queue.setMaxConcurrentOperationCount(1);
@@ -81,16 +82,8 @@ public:
         record(QStringLiteral("complete ") + QMSyncCompletionHelperTypeRawValue(finished));
     }
     void trackEntryUploadSuccess() override { record(QStringLiteral("trackSuccess")); }
-    QDateTime now() const override
-    {
-        std::lock_guard lock(m_mutex);
-        return clockNow;
-    }
-    void advanceClock(qint64 seconds)
-    {
-        std::lock_guard lock(m_mutex);
-        clockNow = clockNow.addSecs(seconds);
-    }
+    QDateTime now() const override { return clock->now(); }
+    void advanceClock(qint64 seconds) { clock->advance(std::chrono::seconds(seconds)); }
 
     // Runs the queue and the context's queue until both are idle, then
     // writes at once what the throttled saves would write a moment later.
@@ -121,11 +114,12 @@ public:
     QMNetServicesStatus& status() { return *m_status; }
 
     std::shared_ptr<crypto_test::MemoryKeyStore> keys = std::make_shared<crypto_test::MemoryKeyStore>();
+    // The engine's clock, which the board reads too; moves only when a test
+    // moves it.
+    std::shared_ptr<timing_test::FakeClock> clock = std::make_shared<timing_test::FakeClock>();
     QMWebSession webSession;
     std::atomic<bool> running { true };
     std::shared_ptr<QMNSEntryUploadClient> uploadClient;
-    // The engine's clock; moves only with advanceClock.
-    QDateTime clockNow = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
 
 private:
     QString entryPart(int index) const

@@ -5,6 +5,7 @@
 #include "QMCore/Sync/QMSyncEngineMediaTransfer.h"
 
 #include "QMCore/Encryption/QMSyncCryptoService.h"
+#include "QMCore/NetServices/QMNetServicesStatus.h"
 #include "QMCore/Encryption/tests/QMBlobTestSupport.h"
 #include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"
 #include "QMCore/Support/QMMD5.h"
@@ -12,6 +13,7 @@
 #include "QMCore/Sync/QMSyncRemoveMissingPhotoOperation.h"
 #include "QMCore/Sync/tests/QMSyncMediaFixture.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
+#include "QMCore/Timing/tests/QMFakeClock.h"
 #include "QMCore/WebClient/QMHTTPErrors.h"
 
 #include "platform/dispatch/OperationQueue.h"
@@ -92,6 +94,8 @@ protected:
             return kind == QMSyncEngineMediaTransfer::ClientKind::upload ? uploads : downloads;
         };
         host.cryptoService = [this] { return crypto; };
+        host.statusBoard = [this] { return board.get(); };
+        host.clock = clock;
         host.decryptedMediaDirectory = decryptedFolder;
         transfer = std::make_shared<QMSyncEngineMediaTransfer>(host);
         transfer->setRunning(true);
@@ -145,6 +149,9 @@ protected:
         return QDir(decryptedFolder).entryList(QDir::Files | QDir::Hidden | QDir::System);
     }
 
+    std::shared_ptr<timing_test::FakeClock> clock = std::make_shared<timing_test::FakeClock>();
+    std::shared_ptr<QMNetServicesStatus> board = std::make_shared<QMNetServicesStatus>(QMNetServicesStatus::Environment {
+        [] { return true; }, [] { return std::optional<QDateTime>(); }, {}, [] { return std::optional<bool>(); }, clock });
     std::shared_ptr<MemoryKeyStore> keys = std::make_shared<MemoryKeyStore>();
     std::shared_ptr<QMSyncCryptoService> crypto = std::make_shared<QMSyncCryptoService>(store.coordinator(), keys);
     std::shared_ptr<platform::ManagedObjectContext> engineContext;
@@ -211,6 +218,23 @@ TEST_F(QMSyncEngineMediaTransferTest, only_an_upload_the_storage_answered_dates_
         EXPECT_FALSE(held->lastUploadDate().isValid());
         EXPECT_TRUE(sent->lastUploadDate().isValid());
     });
+}
+
+TEST_F(QMSyncEngineMediaTransferTest, the_media_state_is_active_until_the_last_request_ends_then_idle_by_the_engines_clock)
+{
+    // Held back before its task was built: nothing else happens.
+    const auto upload = std::make_shared<QMNSMediaUploadClientRequest>(QStringLiteral("M1"), QStringLiteral("E1"),
+        QStringLiteral("PLAIN"), QStringLiteral("image"), std::nullopt);
+    const auto empty = std::make_shared<QMNSMediaClientResponse>();
+    transfer->handleCompletedRequest(2, upload, empty);
+    EXPECT_EQ(board->summaryStatus().kind(), QMNetServicesStatusValue::Kind::unknown) << "others still run";
+
+    clock->advance(std::chrono::minutes(5));
+    transfer->handleCompletedRequest(0, upload, empty);
+    finishQueue();
+    const QMNetServicesStatusValue media = board->summaryStatus();
+    EXPECT_EQ(media.kind(), QMNetServicesStatusValue::Kind::idle);
+    EXPECT_EQ(media.date(), std::optional<QDateTime>(clock->now()));
 }
 
 TEST_F(QMSyncEngineMediaTransferTest, a_download_starts_while_some_attachment_of_its_digest_lacks_data)

@@ -1,8 +1,10 @@
 // When the engine runs its media work, and that the work reaches its media
 // clients: a user's media request, the network's hold on it, and the stored
-// downloads an entry pass resumes.
+// downloads an entry pass resumes; what turning on storage optimisation
+// stops and shows.
 
 #include "QMCore/Entries/QMPersistentMediaDownloadRequest.h"
+#include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Sync/tests/QMSyncEngineTestSupport.h"
 
 using namespace sync_engine_test;
@@ -84,4 +86,29 @@ TEST_F(QMSyncEngineMediaWork, an_entry_pass_hands_the_stored_downloads_to_their_
             QString::fromLatin1(s.momentID));
         EXPECT_EQ(log.matching(line).size(), 1) << line.toStdString() << "\n" << log.calls().join('\n').toStdString();
     }
+}
+
+TEST_F(QMSyncEngineMediaWork, optimizing_storage_cancels_downloads_and_dates_the_idle_media_state_by_the_engines_clock)
+{
+    auto prefs = QMPrefsAbstract::createWithSuiteName<QMPrefs>(
+        QStringLiteral("com.quillmark.tests.mediawork.optimize"), QStringLiteral("QM"));
+    ASSERT_TRUE(prefs.ok());
+    std::shared_ptr<QMPrefs> shared = *prefs;
+    QMSyncEngineEnvironment env = environment();
+    env.prefs = [shared] { return shared.get(); };
+    engine = std::make_shared<QMSyncEngine>(session, *context().persistentStoreCoordinator(), dir.filePath("Sync"),
+        QStringLiteral("com.quillmark.tests.session"), env);
+    engine->operationQueue()->setSuspended(true);
+    ASSERT_TRUE(engine->start().ok());
+    drainContext();
+    runQueue();
+
+    clock->advance(std::chrono::minutes(10));
+    log.clear();
+    shared->setOptimizeDeviceStorage(true);
+    runQueue();
+    EXPECT_EQ(log.matching(QStringLiteral("download.cancelAll")).size(), 1) << log.calls().join('\n').toStdString();
+    const QMNetServicesStatusValue summary = board.summaryStatus();
+    EXPECT_EQ(summary.kind(), QMNetServicesStatusValue::Kind::idle) << summary.description(clock->now()).toStdString();
+    EXPECT_EQ(summary.date(), std::optional<QDateTime>(clock->now()));
 }

@@ -300,7 +300,7 @@ protected:
         = std::make_shared<timing_test::FakeClock>();
     QMNetServicesSettings settings;
     // Shared with the engine's environment.
-    std::shared_ptr<QMNetServicesStatus> boardOwner = sync_device_support::makeDeviceStatusBoard();
+    std::shared_ptr<QMNetServicesStatus> boardOwner = sync_device_support::makeDeviceStatusBoard(clock);
     QMNetServicesStatus& board = *boardOwner;
     std::atomic<bool> optedOut = false;
     std::atomic<bool> paused = false;

@@ -151,6 +151,10 @@ TEST_F(QMSyncEngineUpload, a_dirty_entry_goes_up_in_a_multipart_body_and_the_rep
     EXPECT_TRUE(host->calls().contains(QStringLiteral("trackSuccess")));
     EXPECT_TRUE(host->entryUploadState().startsWith(QStringLiteral("Idle(")));
     EXPECT_EQ(host->callsStartingWith(QStringLiteral("mediaUploadScan")), QStringList { "mediaUploadScan J1/E1" });
+    // The idle state is dated by the engine's clock, so it ages with it.
+    EXPECT_EQ(host->entryUploadState(), QStringLiteral("Idle(0m)"));
+    host->advanceClock(7 * 60);
+    EXPECT_EQ(host->entryUploadState(), QStringLiteral("Idle(7m)"));
 }
 
 TEST_F(QMSyncEngineUpload, an_entry_of_an_encrypted_journal_without_its_key_waits_for_the_key)

@@ -141,13 +141,14 @@ public:
     std::shared_ptr<QMNSEntryUploadClient> uploadClient;
 };
 
-// A status board for a test device: always online, never synced before.
+// A status board for a test device: always online, never synced before,
+// reading the given clock (the engine's, so its idle ages follow the test).
 // Held by a shared pointer, so the engine's environment can keep it for a
 // status refresh that still runs after the engine's stop ended.
-inline std::shared_ptr<QMNetServicesStatus> makeDeviceStatusBoard()
+inline std::shared_ptr<QMNetServicesStatus> makeDeviceStatusBoard(std::shared_ptr<QMClock> clock = nullptr)
 {
-    return std::make_shared<QMNetServicesStatus>(
-        QMNetServicesStatus::Environment { [] { return true; }, [] { return std::optional<QDateTime>(); }, {}, {} });
+    return std::make_shared<QMNetServicesStatus>(QMNetServicesStatus::Environment {
+        [] { return true; }, [] { return std::optional<QDateTime>(); }, {}, {}, std::move(clock) });
 }
 
 // A network that is always reachable and never in low-data mode.

@@ -119,7 +119,7 @@ void QMSyncEngineParts::feedPullerDidFinishWithErrors(const QList<QMError>& erro
         }
         engine->notePullError(first);
     } else if (status) {
-        status->setEntryDownloadState(QMNetServicesStatusValue::idle(QDateTime::currentDateTimeUtc()));
+        status->setEntryDownloadState(QMNetServicesStatusValue::idle(engine->now()));
     }
     engine->completePullHelpers(QMSyncCompletionHelperType::EntryPull);
 }

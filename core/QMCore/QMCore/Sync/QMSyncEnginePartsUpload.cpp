@@ -83,7 +83,7 @@ void QMSyncEngineParts::entryUploadClientRequestDidSucceed(QMNSEntryUploadClient
             if (client.uploadCount() != 0)
                 status->setEntryUploadState(QMNetServicesStatusValue::of(QMNetServicesStatusValue::Kind::active));
             else
-                status->setEntryUploadState(QMNetServicesStatusValue::idle(QDateTime::currentDateTimeUtc()));
+                status->setEntryUploadState(QMNetServicesStatusValue::idle(engine->now()));
         }
     }
     if (request)

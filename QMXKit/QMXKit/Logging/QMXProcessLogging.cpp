@@ -1,0 +1,48 @@
+#include "QMXKit/Logging/QMXProcessLogging.h"
+
+#include "QMXKit/Configuration/QuillmarkConfig.h"
+#include "QMXKit/Logging/QMXLogDirectory.h"
+#include "QMXKit/Logging/QMXLogSetup.h"
+#include "QMXKit/Preferences/QMXPrefs.h"
+
+#include "QMCore/Logging/QMQtMessages.h"
+
+QString QMXLogFolderOfProcess(QMXLoggingProcess process)
+{
+    switch (process) {
+    case QMXLoggingProcess::mainApplication:
+        return QMXLogFolderMainApplication;
+    case QMXLoggingProcess::agent:
+        return QMXLogFolderAgent;
+    case QMXLoggingProcess::shareExtension:
+        return QMXLogFolderShareExtension;
+    case QMXLoggingProcess::intentsExtension:
+        return QMXLogFolderIntentsExtension;
+    case QMXLoggingProcess::widgetsExtension:
+        return QMXLogFolderWidgetsExtension;
+    }
+    return QMXLogFolderMainApplication;
+}
+
+bool QMXProcessHonoursVerboseLogging(QMXLoggingProcess process)
+{
+    switch (process) {
+    case QMXLoggingProcess::mainApplication:
+    case QMXLoggingProcess::agent:
+    case QMXLoggingProcess::shareExtension:
+        return true;
+    case QMXLoggingProcess::intentsExtension:
+    case QMXLoggingProcess::widgetsExtension:
+        break;
+    }
+    return false;
+}
+
+void QMXStartProcessLogging(QMXLoggingProcess process)
+{
+    QMInstallQtMessageHandler();
+    QuillmarkConfig::sharedConfig();
+    const QMXPrefs& prefs = QMXPrefs::sharedPrefs();
+    const bool verbose = QMXProcessHonoursVerboseLogging(process) && prefs.verboseLogging();
+    QMXSetupLogging(QMXLogFolderURL(QMXLogFolderOfProcess(process)), verbose);
+}

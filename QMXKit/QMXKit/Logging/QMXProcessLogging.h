@@ -1,0 +1,30 @@
+#pragma once
+// The start of logging in each process of the system: which folder under
+// the group's log directory it writes to and whether the verbose-logging
+// preference counts. Every process that logs to a file calls it at start-up
+// once its application object exists; from then on Qt's own messages land
+// in that process's log file too. The command-line framework logs to the
+// console only and the Safari extension does not log, so neither is here.
+
+#include <QString>
+
+enum class QMXLoggingProcess {
+    mainApplication,
+    agent, // the menu-bar helper
+    shareExtension,
+    intentsExtension,
+    widgetsExtension,
+};
+
+// The process's folder name ("Main", "Agent", "ShareExt", "SiriIntents",
+// "Widgets").
+QString QMXLogFolderOfProcess(QMXLoggingProcess process);
+// Whether the process turns verbose logging on when the kit preference asks
+// for it (the main application, the helper and the share extension).
+bool QMXProcessHonoursVerboseLogging(QMXLoggingProcess process);
+
+// The start every process runs in this order: the bridge of Qt's messages
+// installed (a no-op when it is installed already), the shared
+// configuration, the kit preferences, then console and file logging in the
+// process's folder.
+void QMXStartProcessLogging(QMXLoggingProcess process);

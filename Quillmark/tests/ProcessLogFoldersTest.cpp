@@ -1,0 +1,61 @@
+// Each program that logs to a file starts its logging in its own folder under
+// the group's log directory: a run leaves a session in that folder and in no
+// other.
+
+#include "platform/testsupport/TestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
+
+namespace {
+
+// The log folders below `home` that hold a file with a session's first line.
+QStringList foldersWithSessions(const QString& home)
+{
+    QStringList folders;
+    QDirIterator files(home, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        if (!path.contains(QStringLiteral("/Data/Logs/")))
+            continue;
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly) && file.readAll().contains("**** NEW SESSION ****"))
+            folders.append(QFileInfo(path).dir().dirName());
+    }
+    folders.removeDuplicates();
+    return folders;
+}
+
+} // namespace
+
+TEST(ProcessLogFolders, each_program_logs_into_its_own_folder)
+{
+    const struct {
+        const char* program;
+        const char* folder;
+    } cases[] = {
+        { QM_AGENT_PROGRAM, "Agent" },
+        { QM_SHARE_EXTENSION_PROGRAM, "ShareExt" },
+        { QM_INTENTS_EXTENSION_PROGRAM, "SiriIntents" },
+        { QM_WIDGETS_EXTENSION_PROGRAM, "Widgets" },
+    };
+    for (const auto& c : cases) {
+        const QString home = testsupport::makeScratchDirectory(QString::fromLatin1(c.folder));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QUILLMARK_HOME"), home);
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(QString::fromLocal8Bit(c.program), {});
+        process.closeWriteChannel();
+        ASSERT_TRUE(process.waitForFinished(60000)) << c.program;
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << c.program;
+        EXPECT_EQ(process.exitCode(), 0) << c.program << process.readAllStandardError().toStdString();
+        EXPECT_EQ(foldersWithSessions(home), QStringList { QString::fromLatin1(c.folder) }) << c.program;
+    }
+}
