@@ -29,3 +29,14 @@ QMRemoteMoment* QMRemoteMoment::fetchRemoteMoment(
     }
     return found->isEmpty() ? nullptr : found->first();
 }
+
+bool QMRemoteMoment::hasMomentID(const QMSyncAttachmentIdentifier& identifier)
+{
+    if (momentID().isNull() || momentID() != identifier.attachmentID)
+        return false;
+    QMRemoteEntry* remoteEntry = entry();
+    if (!remoteEntry || remoteEntry->uuid().isNull() || remoteEntry->uuid() != identifier.entryID)
+        return false;
+    QMRemoteJournal* journal = remoteEntry->journal();
+    return journal && !journal->journalID().isNull() && journal->journalID() == identifier.journalID;
+}

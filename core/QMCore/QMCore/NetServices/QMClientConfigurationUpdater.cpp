@@ -42,3 +42,19 @@ void QMClientConfigurationUpdater::handleConfigurationReply(const QMResult<QByte
     }
     QMLogInfo("Success fetching client configuration.");
 }
+
+void QMClientConfigurationUpdater::fetchClientConfiguration(std::function<void()> handled)
+{
+    const std::shared_ptr<QMWebClient> client = webClient();
+    if (!client)
+        return;
+    // The updater may be stopped and dropped while the request runs.
+    std::weak_ptr<QMClientConfigurationUpdater> weakSelf = weak_from_this();
+    client->executeDataTask(client->buildRequest(HTTPMethod::Get, QStringLiteral("/api/config/client")),
+        [weakSelf, handled = std::move(handled)](QMResult<QByteArray> reply) {
+            if (std::shared_ptr<QMClientConfigurationUpdater> self = weakSelf.lock())
+                self->handleConfigurationReply(reply);
+            if (handled)
+                handled();
+        });
+}

@@ -7,8 +7,13 @@
 #include "QMCore/NetServices/QMNetServicesRegister.h"
 #include "QMCore/WebClient/QMWebClient.h"
 
+#include <functional>
 #include <memory>
 #include <mutex>
+
+// Posted (no object, no user information) when the server's configuration
+// asks for this device's logs; the main application then uploads them.
+inline const QString QMDeviceLogsWereRequestedNotification = QStringLiteral("deviceLogsWereRequested");
 
 class QMClientConfigurationUpdater final : public QMNetService,
                                            public std::enable_shared_from_this<QMClientConfigurationUpdater> {
@@ -22,6 +27,11 @@ public:
     std::shared_ptr<QMWebClient> webClient() const;
     // The reply of GET "/api/config/client".
     void handleConfigurationReply(const QMResult<QByteArray>& reply);
+    // GET "/api/config/client" on the current client, its outcome (failures
+    // included) to handleConfigurationReply, then `handled` (on the
+    // client's delegate queue). While stopped nothing is sent and `handled`
+    // never runs.
+    void fetchClientConfiguration(std::function<void()> handled = {});
 
 protected:
     std::shared_ptr<QMNetService> shared() override { return shared_from_this(); }

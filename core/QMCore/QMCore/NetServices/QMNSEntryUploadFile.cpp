@@ -2,26 +2,6 @@
 
 #include "QMCore/SyncRecords/QMSyncLog.h"
 
-#include <QRandomGenerator>
-
-QMNSMultipartBody::QMNSMultipartBody()
-{
-    QRandomGenerator* random = QRandomGenerator::system();
-    m_boundary = QStringLiteral("Boundary-");
-    for (int i = 0; i < 4; ++i)
-        m_boundary += QString::number(random->generate(), 16);
-}
-
-void QMNSMultipartBody::addPart(const QString& name, const QString& mediaType, const QByteArray& bytes)
-{
-    m_parts += "--" + m_boundary.toUtf8() + "\r\n";
-    m_parts += "Content-Disposition: form-data; name=\"" + name.toUtf8() + "\"; filename=\"" + name.toUtf8() + "\"\r\n";
-    m_parts += "Content-Type: " + mediaType.toUtf8() + "\r\n\r\n";
-    m_parts += bytes;
-    m_parts += "\r\n";
-}
-
-QByteArray QMNSMultipartBody::data() const { return m_parts + "--" + m_boundary.toUtf8() + "--"; }
 
 bool QMNSIsSafeMomentIdentifier(const QString& identifier)
 {
@@ -45,10 +25,12 @@ QMResult<QMNSEntryUploadBody> QMNSMakeEntryUploadBody(const QMNSUploadRevision& 
 
     const std::shared_ptr<QMNSUploadEntry> entry = revision.entry();
     const bool encrypted = encryptor && encryptor->isEncryptionConfiguredForJournalID(journalID);
-    QMNSMultipartBody body = boundary.isEmpty() ? QMNSMultipartBody() : QMNSMultipartBody(boundary);
-    body.addPart(QStringLiteral("envelope"), QStringLiteral("application/json"), *envelope);
+    QMMultipartEncoder body = boundary.isEmpty() ? QMMultipartEncoder() : QMMultipartEncoder(boundary);
+    if (QMStatus added = body.addDataPart(*envelope, QStringLiteral("envelope"), QStringLiteral("application/json"));
+        !added)
+        return added.error();
     if (!entry)
-        return QMNSEntryUploadBody { body.data(), body.boundary() };
+        return QMNSEntryUploadBody { body.bodyData(), body.boundaryIdentifier() };
 
     // An entry that cannot be serialised or encrypted fails the upload: an
     // envelope without its content would be accepted as the new revision.
@@ -56,12 +38,17 @@ QMResult<QMNSEntryUploadBody> QMNSMakeEntryUploadBody(const QMNSUploadRevision& 
         QMResult<QByteArray> sealed = encryptor->encryptedEntry(*entry, journalID);
         if (!sealed)
             return sealed.error();
-        body.addPart(QStringLiteral("encrypted-content"), QStringLiteral("vnd/quillmark-encrypted"), *sealed);
+        if (QMStatus added = body.addDataPart(
+                *sealed, QStringLiteral("encrypted-content"), QStringLiteral("vnd/quillmark-encrypted"));
+            !added)
+            return added.error();
     } else {
         QMResult<QByteArray> content = entry->contentJSON();
         if (!content)
             return content.error();
-        body.addPart(QStringLiteral("content"), QStringLiteral("application/json"), *content);
+        if (QMStatus added = body.addDataPart(*content, QStringLiteral("content"), QStringLiteral("application/json"));
+            !added)
+            return added.error();
     }
 
     for (const QMNSUploadMoment& moment : entry->moments()) {
@@ -93,8 +80,10 @@ QMResult<QMNSEntryUploadBody> QMNSMakeEntryUploadBody(const QMNSUploadRevision& 
             QMSyncEngineLogWarn("Found empty data for thumbnail %@/%@/%@", journalID, entryID, moment.identifier);
             continue;
         }
-        body.addPart(
-            QStringLiteral("thumbnail.") + moment.identifier, QStringLiteral("application/octet-stream"), bytes);
+        if (QMStatus added = body.addDataPart(
+                bytes, QStringLiteral("thumbnail.") + moment.identifier, QStringLiteral("application/octet-stream"));
+            !added)
+            return added.error();
     }
-    return QMNSEntryUploadBody { body.data(), body.boundary() };
+    return QMNSEntryUploadBody { body.bodyData(), body.boundaryIdentifier() };
 }

@@ -3,9 +3,9 @@
 // revision's envelope, the entry's content (plain or encrypted for its
 // journal) and the thumbnails of its image, video and PDF moments.
 //
-// Each part: "--" boundary CRLF, "Content-Disposition: form-data;
-// name=\"N\"; filename=\"N\"" CRLF, "Content-Type: T" CRLF, CRLF, bytes,
-// CRLF. The body ends with "--" boundary "--" and no line break.
+// The parts are form-data parts of QMMultipartEncoder, each named (name
+// and file name) "envelope", "content" or "encrypted-content", and
+// "thumbnail.<moment>".
 //
 // Preparation fails as a whole (no file, nothing queued) when the envelope
 // or the entry cannot be serialised, the entry or a thumbnail cannot be
@@ -13,6 +13,7 @@
 // would otherwise reach a part header).
 
 #include "QMCore/NetServices/QMNSEntryUploadContent.h"
+#include "QMCore/WebRecords/QMMultipartBody.h"
 
 #include "platform/foundation/QMError.h"
 
@@ -24,24 +25,6 @@
 inline const QString QMNSEntryUploadErrorDomain = QStringLiteral("QMNSEntryUploadErrorDomain");
 enum QMNSEntryUploadErrorCode : int {
     QMNSEntryUploadInvalidMomentIdentifier = 1,
-};
-
-class QMNSMultipartBody {
-public:
-    // "Boundary-" and four random 32-bit numbers in lower-case hex.
-    QMNSMultipartBody();
-    explicit QMNSMultipartBody(QString boundary)
-        : m_boundary(std::move(boundary))
-    {
-    }
-
-    const QString& boundary() const { return m_boundary; }
-    void addPart(const QString& name, const QString& mediaType, const QByteArray& bytes);
-    QByteArray data() const;
-
-private:
-    QString m_boundary;
-    QByteArray m_parts;
 };
 
 struct QMNSEntryUploadBody {

@@ -72,13 +72,8 @@ void QMSyncStateReset::resetJuniperSyncState(platform::ManagedObjectContext& con
 
 void QMSyncStateReset::discardRecordSyncState(platform::ManagedObjectContext& context)
 {
-    if (!deleteAll(context, juniperEntities() + QStringList{QMSyncGlobals::entityName()}))
+    if (!deleteAll(context, juniperEntities()))
         return;
-    QMSyncGlobals* globals = QMSyncGlobals::insertInManagedObjectContext(&context);
-    if (globals) {
-        const QDateTime now = QDateTime::currentDateTimeUtc();
-        globals->setLastBasaltResetDate(now);
-        globals->setLastJuniperResetDate(now);
-    }
+    QMSyncGlobals::resetSyncState(context);
     saveIfPossible(context);
 }

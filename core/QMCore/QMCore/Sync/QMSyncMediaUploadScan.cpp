@@ -39,20 +39,16 @@ QString nullableText(const QString& text)
 QList<QMRemoteMoment*> promisedMomentsOfEntries(
     platform::ManagedObjectContext& context, const QList<QMSyncEntryIdentifier>& entryIDs)
 {
-    QStringList uuids;
-    QSet<QMSyncEntryIdentifier> wanted;
+    // An entry listed twice is scanned once: its media are uploaded once.
+    QList<QPair<QString, QString>> pairs;
+    QSet<QMSyncEntryIdentifier> seen;
     for (const QMSyncEntryIdentifier& identifier : entryIDs) {
-        uuids.append(identifier.UUID);
-        wanted.insert(identifier);
+        if (!seen.contains(identifier)) {
+            seen.insert(identifier);
+            pairs.append({ identifier.journalID, identifier.UUID });
+        }
     }
-    QList<QMRemoteMoment*> moments;
-    for (QMRemoteMoment* moment : QMRemoteMoment::promisedRemoteMomentsInContextForEntryIDs(context, uuids)) {
-        QMRemoteEntry* entry = moment->entry();
-        QMRemoteJournal* journal = entry ? entry->journal() : nullptr;
-        if (journal && wanted.contains(QMSyncEntryIdentifier(journal->journalID(), entry->uuid())))
-            moments.append(moment);
-    }
-    return moments;
+    return QMRemoteMoment::promisedMoments(pairs, context);
 }
 
 QList<QMSyncAttachmentIdentifier> identifiersOf(const QList<QMRemoteMoment*>& moments)

@@ -1,5 +1,7 @@
 #include "QMCore/SyncRecords/QMRemoteMoment.h"
 
+#include <QHash>
+
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/SyncRecords/QMRecordFetching.h"
 #include "QMCore/SyncRecords/QMRemoteEntry.h"
@@ -28,7 +30,7 @@ QMRemoteMoment* firstMoment(platform::ManagedObjectContext& context, const Predi
     return found->first();
 }
 
-QList<QMRemoteMoment*> promisedMoments(platform::ManagedObjectContext& context, const Predicate& predicate)
+QList<QMRemoteMoment*> fetchPromised(platform::ManagedObjectContext& context, const Predicate& predicate)
 {
     platform::FetchRequest request = QMRemoteMoment::fetchRequest();
     request.predicate = predicate;
@@ -109,13 +111,45 @@ QMRemoteMoment* QMRemoteMoment::remoteMomentWithIdentifier(const QString& identi
 
 QList<QMRemoteMoment*> QMRemoteMoment::promisedRemoteMomentsInContext(platform::ManagedObjectContext& context)
 {
-    return promisedMoments(context, promisedCondition());
+    return fetchPromised(context, promisedCondition());
 }
 
 QList<QMRemoteMoment*> QMRemoteMoment::promisedRemoteMomentsInContextForEntryIDs(platform::ManagedObjectContext& context,
                                                                                  const QStringList& entryIDs)
 {
-    return promisedMoments(context, promisedCondition() && Expression::keyPath(entryUUIDPath()).in(entryIDs));
+    return fetchPromised(context, promisedCondition() && Expression::keyPath(entryUUIDPath()).in(entryIDs));
+}
+
+QList<QMRemoteMoment*> QMRemoteMoment::promisedMoments(
+    const QList<QPair<QString, QString>>& journalAndEntryIDs, platform::ManagedObjectContext& context)
+{
+    if (journalAndEntryIDs.isEmpty())
+        return {};
+    QStringList entryIDs;
+    for (const auto& [journalID, entryID] : journalAndEntryIDs)
+        entryIDs.append(entryID);
+    platform::FetchRequest request = fetchRequest();
+    request.predicate = promisedCondition() && Expression::keyPath(entryUUIDPath()).in(entryIDs);
+    QMResult<QList<QMRemoteMoment*>> found = QMFetchRecords<QMRemoteMoment>(context, request);
+    if (!found) {
+        QMLogError("Unable to fetch promised remote moments: %@", found.error().description());
+        return {};
+    }
+    QHash<QString, QList<QMRemoteMoment*>> byEntry;
+    for (QMRemoteMoment* moment : *found) {
+        QMRemoteEntry* entry = moment->entry();
+        if (entry && !entry->uuid().isEmpty())
+            byEntry[entry->uuid()].append(moment);
+    }
+    QList<QMRemoteMoment*> moments;
+    for (const auto& [journalID, entryID] : journalAndEntryIDs) {
+        for (QMRemoteMoment* moment : byEntry.value(entryID)) {
+            QMRemoteJournal* journal = moment->entry()->journal();
+            if (journal && journal->journalID() == journalID)
+                moments.append(moment);
+        }
+    }
+    return moments;
 }
 
 QList<QMRemoteMoment*> QMRemoteMoment::promisedRemoteMomentsInContextForJournalSyncID(
@@ -123,7 +157,7 @@ QList<QMRemoteMoment*> QMRemoteMoment::promisedRemoteMomentsInContextForJournalS
 {
     const QString journalIDPath = QMRemoteMomentRelationships::entry() + u'.' + QMRemoteEntryRelationships::journal()
         + u'.' + QMRemoteJournalAttributes::journalID();
-    return promisedMoments(context, withoutFile()
+    return fetchPromised(context, withoutFile()
                                         && Expression::keyPath(QMRemoteMomentAttributes::lastUploadDate()).equalTo(nullptr)
                                         && Expression::keyPath(journalIDPath).equalTo(journalSyncID));
 }
@@ -131,7 +165,7 @@ QList<QMRemoteMoment*> QMRemoteMoment::promisedRemoteMomentsInContextForJournalS
 QList<QMRemoteMoment*> QMRemoteMoment::promisedRemoteMomentsThatWereUploadedAWhileAgoInContext(
     platform::ManagedObjectContext& context)
 {
-    return promisedMoments(context, withoutFile()
+    return fetchPromised(context, withoutFile()
                                         && Expression::keyPath(QMRemoteMomentAttributes::lastUploadDate())
                                                .lessThan(uploadDateForServerGracePeriod()));
 }

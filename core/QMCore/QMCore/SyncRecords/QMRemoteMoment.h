@@ -12,6 +12,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QPair>
 #include <QString>
 
 struct QMSyncAttachmentIdentifier;
@@ -42,6 +43,13 @@ public:
     // The same, limited to the entries whose uuid is in `entryIDs`.
     static QList<QMRemoteMoment*> promisedRemoteMomentsInContextForEntryIDs(platform::ManagedObjectContext& context,
                                                                             const QStringList& entryIDs);
+    // The promised media (as above) of the listed entries, each pair a
+    // journal ID and an entry uuid: for each pair in order, the entry's
+    // media whose remote journal has that journal ID, in fetch order. A pair
+    // given twice contributes its media twice; media without an entry are
+    // left out. Empty for no pairs or after logging a failed fetch.
+    static QList<QMRemoteMoment*> promisedMoments(
+        const QList<QPair<QString, QString>>& journalAndEntryIDs, platform::ManagedObjectContext& context);
     // Media without file digest, never uploaded here (whatever the date), of
     // the remote journal with that journal identifier.
     static QList<QMRemoteMoment*> promisedRemoteMomentsInContextForJournalSyncID(
@@ -72,4 +80,8 @@ public:
     // Attachments/QMRemoteMomentOfAttachment.cpp).
     static QMRemoteMoment* fetchRemoteMoment(
         const QMSyncAttachmentIdentifier& identifier, platform::ManagedObjectContext& context);
+    // This moment is the identifier's: same momentID, entry uuid and
+    // journal ID; false when a link or value is missing. Call on the
+    // moment's queue (same file as fetchRemoteMoment).
+    bool hasMomentID(const QMSyncAttachmentIdentifier& identifier);
 };

@@ -1,6 +1,7 @@
 #include "QMCore/SyncRecords/QMSyncGlobals.h"
 
 #include "QMCore/Logging/QMLog.h"
+#include "QMCore/Store/QMContextFetching.h"
 #include "QMCore/SyncRecords/QMRecordFetching.h"
 
 QMSyncGlobals* QMSyncGlobals::existingGlobalsInContext(platform::ManagedObjectContext& context)
@@ -25,4 +26,14 @@ QMSyncGlobals* QMSyncGlobals::globalsInContext(platform::ManagedObjectContext& c
     if (QMStatus saved = context.save(); !saved)
         QMLogError("%@", saved.error().description());
     return globals;
+}
+
+void QMSyncGlobals::resetSyncState(platform::ManagedObjectContext& context)
+{
+    qm_deleteAllInstancesOfEntity(context, entityName());
+    QMSyncGlobals* globals = insertInManagedObjectContext(&context);
+    if (!globals)
+        return;
+    globals->setLastJuniperResetDate(QDateTime::currentDateTimeUtc());
+    globals->setLastBasaltResetDate(QDateTime::currentDateTimeUtc());
 }

@@ -14,4 +14,8 @@ public:
     // failed save is only logged; the record then waits for the caller's
     // next save). Call on the context's queue.
     static QMSyncGlobals* globalsInContext(platform::ManagedObjectContext& context);
+    // Replaces every SyncGlobals object of the context by one new record
+    // whose juniper and basalt reset dates are now, every other value at
+    // its default. Not saved. Call on the context's queue.
+    static void resetSyncState(platform::ManagedObjectContext& context);
 };

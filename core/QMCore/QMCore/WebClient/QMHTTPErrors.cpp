@@ -108,3 +108,11 @@ bool QMWebErrorIsInvalidToken(const QMError& error)
     return error.domain() == QMWebErrorDomain && (error.code() == 401 || error.code() == 403)
         && QMWebErrorResponseBody(error) == QMWebErrorResponseInvalidToken;
 }
+
+std::optional<QString> QMHTTPErrorResponseString(const QMError& error)
+{
+    const QVariant text = error.userInfo().value(QMHTTPErrorResponseStringKey);
+    if (text.typeId() != QMetaType::QString)
+        return std::nullopt;
+    return text.toString();
+}

@@ -54,3 +54,7 @@ std::optional<QString> QMWebErrorResponseBody(const QMError& error);
 // True for a web error that says the session token is no longer valid: 401
 // or 403 with the body "Token is invalid", compared exactly.
 bool QMWebErrorIsInvalidToken(const QMError& error);
+
+// The reply body an HTTP or web error carries as text
+// (QMHTTPErrorResponseStringKey), else none.
+std::optional<QString> QMHTTPErrorResponseString(const QMError& error);

@@ -16,6 +16,16 @@
 #include "QMCore/WebClient/QMWebSession.h"
 #include "QMCore/WebRecords/QMWebEntryComment.h"
 #include "QMCore/WebRecords/QMWebJournal.h"
+#include "QMCore/WebRecords/QMWebJournalInviteDetails.h"
+#include "QMCore/WebRecords/QMWebKeyVault.h"
+#include "QMCore/WebRecords/QMWebParticipant.h"
+#include "QMCore/WebRecords/QMWebSharedJournalInfo.h"
+#include "QMCore/WebRecords/QMWebUnifiedEntity.h"
+#include "QMCore/WebRecords/QMWebInstagramAccount.h"
+#include "QMCore/WebRecords/QMWebJournalEmail.h"
+#include "QMCore/WebRecords/QMWebMessagingRegistrationInstructions.h"
+#include "QMCore/WebRecords/QMWebRegisteredSMSNumber.h"
+#include "QMCore/WebRecords/QMWebReminder.h"
 #include "QMCore/WebRecords/QMWebMediaValidationInfo.h"
 #include "QMCore/WebRecords/QMWebUser.h"
 #include "QMCore/WebRecords/QMWebUserKey.h"
@@ -25,6 +35,7 @@
 #include <mutex>
 
 class CryptoKeyPair;
+class QMJournal;
 class UserMasterKey;
 
 // Requests the client refuses to send: a record update needs the record's
@@ -36,6 +47,8 @@ enum QMWebClientErrorCode : int {
     QMWebClientErrorMissingSyncID = 1,
     QMWebClientErrorMissingJournalID = 2,
     QMWebClientErrorUserKeyNotPrepared = 3,
+    // An identifier, token or code that a path needs is missing or empty.
+    QMWebClientErrorMissingPathArgument = 4,
 };
 
 // `text` as one path segment: everything but the unreserved characters
@@ -53,7 +66,18 @@ inline std::optional<QString> pathIdentifier(const std::optional<QString>& ident
 {
     return identifier ? pathIdentifier(*identifier) : std::nullopt;
 }
+// QMWebClientErrorMissingPathArgument naming the argument.
+QMError missingPathArgument(const char* name);
+// The JSON text of an explicit body.
+QByteArray jsonBody(const nlohmann::json& json);
 } // namespace qm_web_client_detail
+
+// An access request the server refused because the user already waits
+// for approval or already takes part.
+inline const QString QMSharedJournalRequestAccessErrorDomain = QStringLiteral("QMSharedJournalRequestAccessError");
+enum QMSharedJournalRequestAccessErrorCode : int {
+    QMSharedJournalRequestAccessErrorApprovalPending = 0,
+};
 
 class QMWebClient : public QMNetworkDelegate {
 public:
@@ -329,6 +353,120 @@ public:
     // GET "/api/v2/media/<avatar>", with "Invite-Token" only when a token is
     // given; not sent.
     QMURLRequest requestForAvatarImage(const QString& avatarID, const std::optional<QString>& inviteToken) const;
+
+    // ---- Shared journals (QMWebClientSharedJournals.cpp) ----
+    // Blocking. Every identifier, token and code becomes one percent-encoded
+    // path segment; an empty one sends nothing and fails with
+    // QMWebClientErrorMissingPathArgument. Byte arguments travel as Base64.
+
+    // POST "/api/shares/<journal>/invite" with "name",
+    // "owner_public_key_hmac", "encrypted_invitation_key",
+    // "encrypted_invitation_key_signature_by_owner" and, when given,
+    // "description".
+    QMResult<QMWebJournalInvitation> generateSharedJournalInviteLink(const QString& journalID,
+        const QByteArray& nameData, const std::optional<QByteArray>& descriptionData, const QByteArray& ownerKeyHMAC,
+        const QByteArray& encryptedInviteKey, const QByteArray& encryptedInviteKeySignature);
+    // GET "/api/shares/invite/<token>".
+    QMResult<QMWebJournalInviteDetails> fetchSharedJournalInviteDetails(const QString& token);
+    // PUT "/api/shares/invite/<token>" with "name" and, when given,
+    // "description".
+    QMStatus updateSharedJournalInvitation(
+        const QString& token, const QByteArray& nameData, const std::optional<QByteArray>& descriptionData);
+    // POST "/api/shares/request-access" with {"token",
+    // "participant_public_key_hmac", "owner_public_key_signature_by_participant"};
+    // the journal ID only names the journal in the log. A refusal whose reply
+    // text is exactly the server's ineligible text fails with
+    // QMSharedJournalRequestAccessErrorApprovalPending.
+    QMStatus requestAccessToSharedJournal(const QString& token, const QByteArray& participantPublicKeyHMAC,
+        const QString& userSignatureOfOwnerKey, const QString& journalID);
+    // POST "/api/shares/request-access/nudge" with {"journal_id"}; without a
+    // journal nothing is sent and it succeeds.
+    QMStatus nudgeRequestAccessToSharedJournal(const std::optional<QString>& journalID);
+    // POST "/api/shares/<journal>/transfer" with {"user_id",
+    // "new_owner_public_key_signature_by_previous_owner"} (null without one).
+    QMStatus transferOwnershipOfJournal(const QString& journalID, const QString& userID,
+        const std::optional<QString>& newOwnerPublicKeySignatureByPreviousOwner);
+    // DELETE "/api/shares/<journal>/transfer".
+    QMStatus cancelTransferOwnershipOfJournal(const QString& journalID);
+    // POST "/api/shares/<journal>/transfer/confirm" with
+    // {"previous_owner_public_key_signature_by_new_owner"} (null without one).
+    QMStatus confirmTransferOwnershipOfJournal(
+        const QString& journalID, const std::optional<QString>& previousOwnerPublicKeySignatureByNewOwner);
+    // PUT "/api/shares/<journal>/grant" with {"user_id",
+    // "participant_public_key_signature_by_owner", "grant"?} (the grant in
+    // the snake-case basalt form).
+    QMStatus grantJournalAccess(const QString& journalID, const QString& userID,
+        const QByteArray& participantPublicKeySignatureByOwner, const std::optional<QMWebJournalGrant>& grant);
+    // DELETE "/api/shares/<journal>/participants/<user>".
+    QMStatus revokeSharedJournalAccess(const QString& journalID, const QString& userID);
+    // DELETE "/api/shares/decline-access?user_id=…&journal_id=…".
+    QMStatus deleteSharedJournalPendingParticipant(const QString& userID, const QString& journalID);
+    // POST "/api/users" with "realName" (empty without a name) and
+    // "avatar", "profileColor", "initials" when the participant has them.
+    QMStatus updateSharedJournalProfile(const QMWebParticipant& participant);
+    // POST "api/invite/redeem/<code>" (relative to the base URL's folder).
+    QMStatus acceptSharedJournalBetaInviteWithCode(const QString& code);
+
+    // ---- Notifications, comments and reactions (QMWebClientComments.cpp) ----
+    // Blocking; identifiers are single percent-encoded path segments and an
+    // empty one sends nothing (QMWebClientErrorMissingPathArgument).
+
+    // PUT "/api/users/notifications/read" and ".../seen" with
+    // {"notification_ids": [...]} (duplicates kept); an empty list sends
+    // nothing and succeeds.
+    QMStatus markNotificationsAsRead(const QStringList& notificationIDs);
+    QMStatus markNotificationsAsSeen(const QStringList& notificationIDs);
+    // GET "/api/feed", with "cursor" only when given.
+    QMResult<QMWebUnifiedFeed> fetchUnifiedFeed(const std::optional<QString>& cursor);
+    // PUT "/api/users/devices/push/settings" with "disable_all" and
+    // "disable_shared_journals".
+    QMStatus updatePushNotificationSettings(const QStringList& disabledJournalIDs, bool disableAll);
+    // PUT "/api/notification-subscriptions" with {"event_group":
+    // "shared_journal_comment", "journal_id", "entry_id", "enabled"}.
+    QMStatus updateCommentsNotifications(const QString& journalID, const QString& entryID, bool enabled);
+    // PUT (with {"reaction"}) and DELETE (no body) of
+    // "/api/shares/<journal>/entries/<entry>/reaction".
+    QMStatus addEntryReaction(const QString& journalID, const QString& entryID, const QString& reaction);
+    QMStatus deleteEntryReaction(const QString& journalID, const QString& entryID);
+    // DELETE "/api/journals/<journal>/entries/<entry>/comments/<comment>".
+    QMStatus deleteEntryComment(const QString& journalID, const QString& entryID, const QString& commentID);
+    // PUT (with {"reaction"}, the server's reaction back) and DELETE (no
+    // body) of "/api/shares/<journal>/entries/<entry>/comments/<comment>/reaction".
+    QMResult<QMWebEntryCommentReaction> addCommentReaction(
+        const QString& journalID, const QString& entryID, const QString& commentID, const QString& reaction);
+    QMStatus deleteCommentReaction(const QString& journalID, const QString& entryID, const QString& commentID);
+
+    // ---- Messaging, reminders and integrations (QMWebClientMessaging.cpp) ----
+    // Completion forms: each completion runs once, on the delegate queue,
+    // also for failures found before anything was sent.
+    using StatusCompletion = std::function<void(std::optional<QMError>)>;
+
+    // GET "/api/sms/register/<identifier>": the body as UTF-8 text (web
+    // error -104 when it is not).
+    void fetchSMSRegistrationCode(const QString& identifier, std::function<void(QMResult<QString>)> completion);
+    // GET "/api/v2/sms/target-numbers".
+    void fetchNewSMSNumbers(std::function<void(QMResult<QMWebMessagingRegistrationInstructions>)> completion);
+    // GET "/api/sms/".
+    void checkForRegisteredNumbersForSMS(std::function<void(QMResult<QList<QMWebRegisteredSMSNumber>>)> completion);
+    // PUT "/api/sms" with the number.
+    void updateRegisteredNumber(
+        const QMWebRegisteredSMSNumber& number, std::function<void(QMResult<QMWebRegisteredSMSNumber>)> completion);
+    // DELETE "/api/sms/<identifier>".
+    void unregisterNumber(const QString& identifier, StatusCompletion completion);
+    // POST "api/reminders/sms" or "api/reminders/email" with the reminder.
+    void createReminder(const QMWebReminder& reminder, std::function<void(QMResult<QMWebReminder>)> completion);
+    // PUT "api/reminders/<id>"; without an identifier nothing is sent and it
+    // fails with QMWebReminderErrorMissingIdentifier.
+    void updateReminder(const QMWebReminder& reminder, std::function<void(QMResult<QMWebReminder>)> completion);
+    // DELETE "/api/reminders".
+    void deleteAllReminders(StatusCompletion completion);
+    // GET "api/reminders".
+    void fetchReminders(std::function<void(QMResult<QList<QMWebReminder>>)> completion);
+    // GET "api/v2/reminders/sendNow?sms_id=<id>".
+    void sendReminderNow(const QString& smsIdentifier, StatusCompletion completion);
+    // GET "/api/inmail/address/<the journal's sync ID>"; a journal without a
+    // context or sync ID fails with the sync error notSignedIn, unsent.
+    void generateEmailForJournal(QMJournal& journal, std::function<void(QMResult<QMWebJournalEmail>)> completion);
 
     // QMNetworkDelegate
     void networkDidBecomeInvalid(const std::optional<QMError>& error) override;

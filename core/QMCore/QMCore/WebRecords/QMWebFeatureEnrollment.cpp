@@ -2,6 +2,8 @@
 
 #include "QMCore/Users/QMFeatureEnrollment.h"
 
+#include <QHashFunctions>
+
 #include <nlohmann/json.hpp>
 
 using platform::Expression;
@@ -41,6 +43,32 @@ QMFeatureEnrollment* QMWebFeatureEnrollment::updateOrInsertEnrollmentInContext(p
     enrollment->setEnrollmentIDValue(*enrollmentID);
     enrollment->setFeature(*feature);
     enrollment->setIsActiveValue(isActive);
-    enrollment->setStatusMessage(statusMessage);
+    enrollment->setStatusMessage(statusMessage.value_or(QString()));
     return enrollment;
+}
+
+QMWebFeatureEnrollment QMWebFeatureEnrollment::fromEnrollment(QMFeatureEnrollment& enrollment)
+{
+    QMWebFeatureEnrollment record;
+    record.enrollmentID = enrollment.enrollmentID();
+    const QString feature = enrollment.feature();
+    if (!feature.isNull())
+        record.feature = feature;
+    record.isActive = enrollment.isActiveValue();
+    const QString message = enrollment.statusMessage();
+    if (!message.isNull())
+        record.statusMessage = message;
+    return record;
+}
+
+size_t qHash(const QMWebFeatureEnrollment& enrollment, size_t seed)
+{
+    QtPrivate::QHashCombine combine;
+    seed = combine(seed, enrollment.enrollmentID.value_or(0));
+    seed = combine(seed, enrollment.enrollmentID.has_value());
+    seed = combine(seed, enrollment.feature.value_or(QString()));
+    seed = combine(seed, enrollment.feature.has_value());
+    seed = combine(seed, enrollment.isActive);
+    seed = combine(seed, enrollment.statusMessage.value_or(QString()));
+    return combine(seed, enrollment.statusMessage.has_value());
 }

@@ -2,6 +2,7 @@
 
 #include "QMCore/Appearance/QMColor.h"
 #include "QMCore/WebRecords/QMJSONDiscardingDecode.h"
+#include "QMCore/Support/QMMD5.h"
 
 namespace {
 
@@ -133,3 +134,5 @@ size_t qHash(const QMWebJournal& journal, size_t seed)
         journal.ownerPublicKeySignatureByOwner, journal.shouldRotateKeys, journal.isReadOnly,
         journal.commentsDisabled, journal.legacyJournalDescription, journal.snakeyJournalDescription);
 }
+
+QString QMWebJournal::hashedName() const { return calculateMD5(nameText().toUtf8()); }

@@ -80,6 +80,10 @@ public:
 
     // The name, or the empty text without one.
     QString nameText() const { return name.value_or(QString()); }
+    // The MD5 of the name's UTF-8 bytes (of the empty text without a name)
+    // as 32 lower-case hex digits: what log lines show in place of the
+    // name, the same text as the local journal's hashedName.
+    QString hashedName() const;
     // The description: snakeyJournalDescription, else the legacy one.
     std::optional<QString> journalDescription() const
     {

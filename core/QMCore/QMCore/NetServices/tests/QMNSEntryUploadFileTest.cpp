@@ -76,11 +76,11 @@ TEST(QMNSEntryUploadFile, fresh_boundaries_are_four_hex_numbers)
     const QRegularExpression shape(QStringLiteral("^Boundary-[0-9a-f]{4,32}$"));
     QSet<QString> seen;
     for (int i = 0; i < 20; ++i) {
-        QMNSMultipartBody body;
-        EXPECT_TRUE(shape.match(body.boundary()).hasMatch()) << body.boundary().toStdString();
-        EXPECT_GE(body.boundary().size(), 13);
-        EXPECT_LE(body.boundary().size(), 41);
-        seen.insert(body.boundary());
+        QMMultipartEncoder body;
+        EXPECT_TRUE(shape.match(body.boundaryIdentifier()).hasMatch()) << body.boundaryIdentifier().toStdString();
+        EXPECT_GE(body.boundaryIdentifier().size(), 13);
+        EXPECT_LE(body.boundaryIdentifier().size(), 41);
+        seen.insert(body.boundaryIdentifier());
     }
     EXPECT_GT(seen.size(), 1);
 }

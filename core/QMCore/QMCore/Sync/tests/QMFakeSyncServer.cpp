@@ -108,7 +108,8 @@ QMFakeReply QMFakeSyncServer::handle(const QMFakeRequest& request)
     if (route.segment(0) != QStringLiteral("api"))
         return fakeError(404, "Not found");
     for (auto area : { &State::account, &State::journalRoutes, &State::entryRoutes, &State::recordRoutes,
-             &State::mediaRoutes }) {
+             &State::mediaRoutes, &State::shareRoutes,
+             &State::commentRoutes, &State::messagingRoutes }) {
         if (std::optional<QMFakeReply> reply = (state.*area)(route))
             return *reply;
     }

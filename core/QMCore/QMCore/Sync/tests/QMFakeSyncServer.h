@@ -156,6 +156,14 @@ public:
     // The user key as served; none before one was put.
     std::optional<QByteArray> userKey() const;
     QStringList unreadMarkerIDs() const;
+    // The shared-journal calls the server took (QMFakeSyncServerShares.cpp).
+    std::optional<QByteArray> sharesAsReceived() const;
+    // Comment and notification calls (QMFakeSyncServerComments.cpp); a
+    // comment on the server, as if posted elsewhere.
+    std::optional<QByteArray> commentsAsReceived() const;
+    void addComment(const QString& journalID, const QString& entryID, const QString& commentID);
+    // Text-message and reminder calls (QMFakeSyncServerMessaging.cpp).
+    std::optional<QByteArray> messagingAsReceived() const;
     QList<QMFakeRequest> requests() const { return m_http.requests(); }
     int requestCount() const { return m_http.requestCount(); }
     void clearRequests() { m_http.clearRequests(); }

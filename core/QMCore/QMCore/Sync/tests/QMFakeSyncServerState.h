@@ -88,6 +88,9 @@ struct QMFakeSyncServer::State {
     qint64 recordSequence = 0;
 
     QMap<QString, FakeUnreadMarker> unreadMarkers;
+    FakeJSON shares = FakeJSON::object(); // QMFakeSyncServerShares.cpp
+    FakeJSON comments = FakeJSON::object(); // QMFakeSyncServerComments.cpp
+    FakeJSON messaging = FakeJSON::object(); // QMFakeSyncServerMessaging.cpp
 
     QMap<QString, QByteArray> mediaFiles; // MD5 hex -> bytes
     QList<QMFakeSyncServer::MediaUpload> mediaUploads;
@@ -111,6 +114,10 @@ struct QMFakeSyncServer::State {
     std::optional<QMFakeReply> entryRoutes(const FakeRoute& route);
     std::optional<QMFakeReply> recordRoutes(const FakeRoute& route);
     std::optional<QMFakeReply> mediaRoutes(const FakeRoute& route);
+    std::optional<QMFakeReply> shareRoutes(const FakeRoute& route);
+    std::optional<QMFakeReply> commentRoutes(const FakeRoute& route);
+    std::optional<QMFakeReply> messagingRoutes(const FakeRoute& route);
+    std::string userIDText() const;
     // The served revision's moments with what the server holds of them:
     // the file's digest once uploaded, the thumbnail's from the entry
     // uploads.
