@@ -724,34 +724,37 @@ private:
         return piece;
     }
 
-    // A number up to ';': kept when it fits an int (truncated), as records
-    // keep it.
-    std::optional<std::optional<int>> number()
+    // A number up to ';' into `value`: kept when it fits an int
+    // (truncated), as records keep it; false when the form ends first.
+    bool number(std::optional<int>& value)
     {
+        value.reset();
         const qsizetype end = m_stream.indexOf(u';', m_position);
         if (end < 0)
-            return std::nullopt;
+            return false;
         const QStringView digits = m_stream.mid(m_position, end - m_position);
         m_position = end + 1;
         // Small whole numbers, nearly all of them, without the full parse.
         if (!digits.isEmpty() && digits.size() <= 9) {
-            int value = 0;
+            int whole = 0;
             bool plain = true;
             for (const QChar c : digits) {
                 if (c < u'0' || c > u'9') {
                     plain = false;
                     break;
                 }
-                value = value * 10 + (c.unicode() - u'0');
+                whole = whole * 10 + (c.unicode() - u'0');
             }
-            if (plain)
-                return std::optional<int>(value);
+            if (plain) {
+                value = whole;
+                return true;
+            }
         }
         bool ok = false;
-        const double value = digits.toDouble(&ok);
-        if (!ok || !(value >= -2147483648.0 && value <= 2147483647.0))
-            return std::optional<int>();
-        return std::optional<int>(int(value));
+        const double parsed = digits.toDouble(&ok);
+        if (ok && parsed >= -2147483648.0 && parsed <= 2147483647.0)
+            value = int(parsed);
+        return true;
     }
 
     bool readToken(int level)
@@ -816,20 +819,14 @@ private:
             break;
         }
         case Fields::footnote: {
-            const std::optional<std::optional<int>> id = number();
-            const std::optional<std::optional<int>> subId = id ? number() : std::nullopt;
-            if (!subId)
+            if (!number(token.number) || !number(token.subId))
                 return false;
-            token.number = *id;
-            token.subId = *subId;
             break;
         }
         case Fields::order:
         case Fields::level: {
-            const std::optional<std::optional<int>> value = number();
-            if (!value)
+            if (!number(token.number))
                 return false;
-            token.number = *value;
             break;
         }
         case Fields::checkbox: {
