@@ -10,7 +10,7 @@
 #include "MarkdownEngineBench.h"
 
 #include "QMCore/Body/QMMarkdownParser.h"
-#include "QMCore/Body/QMMarkdownParserTokenConverter.h"
+#include "QMCore/Body/QMMarkdownTokenStream.h"
 #include "QMCore/Support/QMCoreBundle.h"
 
 #include <QCoreApplication>
@@ -207,7 +207,7 @@ void registerBenchmarks()
     // written in their compact text form, handed out as one string.
     {
         QStringList withStream = sources;
-        withStream << MarkdownTokenConverter::tokenStreamScript()
+        withStream << MarkdownTokenStream::script()
                    << QStringLiteral("function qmBenchStream(text) { return quillmarkTokenStream.parse(text, {}); }");
         for (const NamedInput& input : inputs()) {
             benchmark::RegisterBenchmark(

@@ -1,6 +1,7 @@
 #include "QMCore/Body/QMMarkdownParser.h"
 
 #include "QMCore/Body/QMMarkdownParserTokenConverter.h"
+#include "QMCore/Body/QMMarkdownTokenStream.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Support/QMCoreBundle.h"
 
@@ -123,7 +124,7 @@ void Remarkable::load(const platform::Bundle& bundle)
                        QStringLiteral("remarkable.block.ruler.enable(['footnote']);"),
                        QStringLiteral("remarkable.inline.ruler.enable(['mark']);"),
                        QStringLiteral("remarkable.inline.validateLink = function(x) { return true }"),
-                       MarkdownTokenConverter::tokenStreamScript() }))
+                       MarkdownTokenStream::script() }))
         return;
 
     if (m_parseCheckboxes) {
@@ -222,8 +223,8 @@ QList<MarkdownNode> Remarkable::parse(const QString& markdown)
         stream = m_context->call(QStringLiteral("quillmarkTokenStream"), QStringLiteral("parse"), markdown, true, false);
     }
     if (stream.isValid()) {
-        if (std::optional<QList<MarkdownToken>> tokens = MarkdownTokenConverter::tokensFromStream(stream.toString()))
-            return MarkdownTokenConverter::nodes(*tokens);
+        if (std::optional<QList<MarkdownNode>> nodes = MarkdownTokenConverter::nodesFromStream(stream.toString()))
+            return std::move(*nodes);
     }
     // An unavailable parser has said so once already.
     if (!markdown.isEmpty() && isAvailable())

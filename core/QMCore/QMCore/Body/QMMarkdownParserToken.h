@@ -1,44 +1,150 @@
 #pragma once
 // MarkdownToken: one token of the markdown parser's token stream, holding
-// the fields the token converter reads. Tokens are read either from the
-// script engine's values directly (the parser's own path) or from token
-// records (QVariantMap, as the JSON form of the stream gives them); both
-// readers keep a field only when it has the type the converter expects.
+// what the token converter reads of it: its type and the fields of that
+// type (a text token's content, a link's href, a heading's level …).
+// Tokens are read either from the stream's compact text form (the parser's
+// own path, see MarkdownTokenStream) or from token records (QVariantMap, as
+// the JSON form of the stream gives them); both readers keep a field only
+// when it has the type the converter expects, and read only the fields the
+// token's type uses.
+//
+// A MarkdownTokenList holds a whole stream flat, children after their
+// parent; its texts are views into the text the tokens were read from,
+// which the list keeps.
 
+#include <QLatin1String>
 #include <QList>
 #include <QString>
+#include <QStringView>
 #include <QVariant>
 
 #include <optional>
+#include <vector>
+
+enum class MarkdownTokenType : quint8 {
+    untyped, // a record without a text "type"
+    other,   // a type without a case of its own in the converter; its name is kept
+    text,
+    inlineContent, // "inline": a block's inline tokens as its children
+    paragraphOpen,
+    paragraphClose,
+    softbreak,
+    hardbreak,
+    strongOpen,
+    strongClose,
+    emOpen,
+    emClose,
+    delOpen,
+    delClose,
+    markOpen,
+    markClose,
+    blockquoteOpen,
+    blockquoteClose,
+    bulletListOpen,
+    bulletListClose,
+    orderedListOpen,
+    orderedListClose,
+    listItemOpen,
+    listItemClose,
+    headingOpen,
+    headingClose,
+    linkOpen,
+    linkClose,
+    image,
+    code,
+    fence,
+    hr,
+    htmlblock,
+    htmltag,
+    tableOpen,
+    tableClose,
+    theadOpen,
+    theadClose,
+    tbodyOpen,
+    tbodyClose,
+    trOpen,
+    trClose,
+    thOpen,
+    thClose,
+    tdOpen,
+    tdClose,
+    footnoteRef,
+    footnoteAnchor,
+    footnoteOpen,
+    footnoteClose,
+    footnoteBlockOpen,
+    footnoteBlockClose,
+};
+
+// The fields a type's tokens carry for the converter.
+enum class MarkdownTokenFields : quint8 {
+    none,
+    content,   // "content"
+    code,      // "block", "content"
+    href,      // "href"
+    image,     // "src", "alt"
+    align,     // "align"
+    footnote,  // "id", "subId"
+    order,     // "order"
+    level,     // "hLevel"
+    checkbox,  // "hasCheckbox", "checkboxMeta.checked"
+    children,  // "children"
+};
+
+struct MarkdownTokenTypeInfo {
+    MarkdownTokenType type;
+    QLatin1String name;
+    MarkdownTokenFields fields;
+};
+
+namespace MarkdownTokenTypes {
+// Every type from `text` on, in the order of MarkdownTokenType.
+const std::vector<MarkdownTokenTypeInfo>& all();
+// The type of a parser type name; `other` for a name without a case.
+MarkdownTokenType named(QStringView name);
+const MarkdownTokenTypeInfo& info(MarkdownTokenType type); // not for untyped or other
+} // namespace MarkdownTokenTypes
 
 struct MarkdownToken {
-    // The "type" field when it is text; hasType is false otherwise.
-    QString type;
-    bool hasType = false;
+    MarkdownTokenType type = MarkdownTokenType::untyped;
 
-    // Text fields, empty when missing or not text.
-    QString content;
-    QString href;
-    QString src;
-    QString alt;
-    QString align;
+    // Booleans, true only when the field is the Boolean true.
+    bool block = false;       // code
+    bool hasCheckbox = false; // list_item_open
+    bool checked = false;     // list_item_open: "checkboxMeta.checked"
 
-    // Number fields that fit an int (truncated toward zero); none when
-    // missing, not a number or out of range.
-    std::optional<int> id;
-    std::optional<int> subId;
-    std::optional<int> order;
-    std::optional<int> hLevel;
+    // Numbers that fit an int (truncated toward zero); none when missing,
+    // not a number or out of range.
+    std::optional<int> number; // "id" (footnotes), "order" or "hLevel"
+    std::optional<int> subId;  // footnotes
 
-    // Boolean fields, true only when the field is the Boolean true.
-    bool block = false;
-    bool hasCheckbox = false;
-    bool checked = false; // "checkboxMeta.checked"
+    // Texts, empty when missing or not text.
+    QStringView text; // "content", "href", "src" or "align"; the name of an `other` type
+    QStringView alt;  // image
 
-    // "children" (of "inline" tokens); a child that is not a record is a
-    // token without a type.
-    QList<MarkdownToken> children;
+    // The index in the list just past this token's children (the token's
+    // own index + 1 without children).
+    qsizetype end = 0;
+    // An untyped token's record in the list's records, for the warning
+    // about it.
+    qsizetype record = -1;
+};
 
-    // A token without a type keeps its record, for the warning about it.
-    QVariantMap record;
+class MarkdownTokenList {
+public:
+    // The tokens of a list of token records.
+    static MarkdownTokenList fromRecords(const QList<QVariantMap>& records);
+
+    // Depth first: a token's children follow it, up to its `end`; the
+    // top-level tokens run to the end of the list.
+    std::vector<MarkdownToken> tokens;
+    // Records of untyped tokens.
+    QList<QVariantMap> records;
+    // What the tokens' texts are views into.
+    QList<QString> sources;
+
+    // Places `token` at the end of the list and answers its index; once
+    // its children follow it, finish(index) sets its `end`.
+    qsizetype append(MarkdownToken token);
+    void finish(qsizetype index) { tokens[std::size_t(index)].end = qsizetype(tokens.size()); }
 };

@@ -1,7 +1,7 @@
 #pragma once
 // MarkdownTokenConverter: turns the markdown parser's token stream into
 // MarkdownNode values, read either from its compact text form (what the
-// parser hands back, see tokenStreamScript()) or from token records (each a
+// parser hands back, see MarkdownTokenStream) or from token records (each a
 // QVariantMap of the token's fields, as its JSON form gives them).
 // Malformed or unsupported tokens become `unknown` nodes after a warning in
 // the core log; conversion never fails.
@@ -11,7 +11,6 @@
 
 #include <QList>
 #include <QString>
-#include <QStringView>
 #include <QVariant>
 
 #include <optional>
@@ -25,22 +24,14 @@ public:
     // The nodes of a list of token records.
     static QList<MarkdownNode> nodes(const QList<QVariantMap>& records);
     // The nodes of a list of tokens.
-    static QList<MarkdownNode> nodes(const QList<MarkdownToken>& tokens);
-
-    // Script run in the parser's context after the parser: defines
-    // `quillmarkTokenStream.parse(text, env)`, which parses and hands the
-    // tokens back in their compact text form. Each token keeps the fields
-    // the converter reads, under the rules records follow (text only when a
-    // string, numbers, Booleans only when true, records only when records),
-    // so the nodes are the same as through JSON records; converting from
-    // it costs a fraction of going through JSON text and QVariant records.
-    static const QString& tokenStreamScript();
-    // The tokens of a compact text form; none when the text is not one.
-    static std::optional<QList<MarkdownToken>> tokensFromStream(QStringView stream);
+    static QList<MarkdownNode> nodes(const MarkdownTokenList& tokens);
+    // The nodes of the stream's compact text form; none when the text is
+    // not one.
+    static std::optional<QList<MarkdownNode>> nodesFromStream(const QString& stream);
 
     // The tag name of an HTML text: "<", ">" and "/" removed, trimmed, the
     // first white-space separated piece; empty when there is none.
-    static QString tagName(const QString& html);
+    static QString tagName(QStringView html);
 
     // True when `text` is usable as a link destination or image source.
     static bool isValidURL(const QString& text);

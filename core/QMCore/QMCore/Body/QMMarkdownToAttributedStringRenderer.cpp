@@ -354,7 +354,7 @@ TextRef QMMarkdownToAttributedStringRenderer::join(const QList<TextRef>& parts, 
 TextRef QMMarkdownToAttributedStringRenderer::render(const MarkdownNode& node, const TextAttributes& attributes)
 {
     const auto children = [&](const TextAttributes& childAttributes, const QString& separator) {
-        return join(renderNodes(node.children, childAttributes), separator, childAttributes);
+        return join(renderNodes(node.children(), childAttributes), separator, childAttributes);
     };
     const auto items = [&](const QList<MarkdownNode>& list, const QString& separator) {
         return join(renderNodes(list, attributes), separator, attributes);
@@ -365,37 +365,37 @@ TextRef QMMarkdownToAttributedStringRenderer::render(const MarkdownNode& node, c
         return children(withLineStyle(attributes, [](QMMutableTextLineStyle& style) { style.setIsQuoted(true); }),
                         QStringLiteral("\n\n"));
     case Kind::codeBlock:
-        return makeText(node.text,
+        return makeText(node.text(),
                         withLineStyle(attributes, [](QMMutableTextLineStyle& style) { style.setIsCodeBlock(true); }));
     case Kind::emphasis:
         return children(withFlag(attributes, QMTextAttributes::italic()), QString());
     case Kind::inlineCode:
     case Kind::htmlTag:
-        return makeText(node.text, withFlag(attributes, QMTextAttributes::inlineCode()));
+        return makeText(node.text(), withFlag(attributes, QMTextAttributes::inlineCode()));
     case Kind::link:
         return renderLink(node, attributes);
     case Kind::heading: {
-        const int level = node.level;
+        const int level = node.level();
         return children(withLineStyle(attributes, [level](QMMutableTextLineStyle& style) { style.setHeaderLevel(level); }),
                         QString());
     }
     case Kind::htmlBlock:
         return std::make_shared<MutableAttributedString>(
-            renderableCodeBlockAttributedString(node.text, m_remarkable->render(node.text), attributes));
+            renderableCodeBlockAttributedString(node.text(), m_remarkable->render(node.text()), attributes));
     case Kind::image: {
-        const QString markdown = QStringLiteral("![") + node.title + QStringLiteral("](") + node.source.toString()
+        const QString markdown = QStringLiteral("![") + node.title() + QStringLiteral("](") + node.source().toString()
                                  + QStringLiteral(")");
         return std::make_shared<MutableAttributedString>(
             renderableCodeBlockAttributedString(markdown, m_remarkable->render(markdown), attributes));
     }
     case Kind::paragraph:
-        if (!m_includesImages && node.children.size() == 1 && node.children.first().kind == Kind::image)
+        if (!m_includesImages && node.children().size() == 1 && node.children().first().kind == Kind::image)
             return nullptr;
         return children(attributes, QString());
     case Kind::strong:
         return children(withFlag(attributes, QMTextAttributes::bold()), QString());
     case Kind::text:
-        return makeText(node.text, attributes);
+        return makeText(node.text(), attributes);
     case Kind::strikethrough:
         return children(withFlag(attributes, QMTextAttributes::strikethrough()), QString());
     case Kind::mark: {
@@ -405,22 +405,22 @@ TextRef QMMarkdownToAttributedStringRenderer::render(const MarkdownNode& node, c
     }
     case Kind::bulletList:
     case Kind::orderedList:
-        return items(node.items, QStringLiteral("\n"));
+        return items(node.items(), QStringLiteral("\n"));
     case Kind::listItem:
         return renderListItem(node, attributes);
     case Kind::footnoteSection:
         return children(attributes, QStringLiteral("\n"));
     case Kind::footnoteLink:
-        return makeText(superscriptDigits(QString::number(node.number + 1)), attributes);
+        return makeText(superscriptDigits(QString::number(node.number() + 1)), attributes);
     case Kind::footnote: {
-        TextRef result = makeText(superscriptDigits(QString::number(node.number + 1) + QStringLiteral(" ")), attributes);
+        TextRef result = makeText(superscriptDigits(QString::number(node.number() + 1) + QStringLiteral(" ")), attributes);
         result->append(*children(attributes, QString()));
         return result;
     }
     case Kind::footnoteReturnLink:
         return nullptr;
     case Kind::table:
-        return renderTable(node.headerCells, node.rows, attributes);
+        return renderTable(node.headerCells(), node.rows(), attributes);
     case Kind::tableRow:
         return renderTableRow(node, attributes);
     case Kind::tableCell:
@@ -428,7 +428,7 @@ TextRef QMMarkdownToAttributedStringRenderer::render(const MarkdownNode& node, c
     case Kind::unknown:
         QMLogError("Error parsing markdown. Some content could not be rendered. Skipping this content and parsing the rest "
                    "of the markdown as best we can. %@",
-                   node.notes.value_or(QStringLiteral("(null)")));
+                   node.notes().value_or(QStringLiteral("(null)")));
         return nullptr;
     case Kind::hardbreak:
         return makeText(QStringLiteral("\n"), attributes);
@@ -441,15 +441,15 @@ TextRef QMMarkdownToAttributedStringRenderer::render(const MarkdownNode& node, c
 TextRef QMMarkdownToAttributedStringRenderer::renderLink(const MarkdownNode& link, const TextAttributes& attributes)
 {
     TextAttributes linked = attributes;
-    linked.insert(QMTextAttributes::linkURL(), link.destination);
-    TextRef rendered = join(renderNodes(link.children, linked), QString(), linked);
+    linked.insert(QMTextAttributes::linkURL(), link.destination());
+    TextRef rendered = join(renderNodes(link.children(), linked), QString(), linked);
 
     const QString shown = rendered->string();
-    bool automatic = shown == link.destination.toString(QUrl::FullyEncoded);
+    bool automatic = shown == link.destination().toString(QUrl::FullyEncoded);
     if (!automatic) {
-        if (!link.destination.isValid())
+        if (!link.destination().isValid())
             return rendered;
-        QUrl withoutScheme = link.destination;
+        QUrl withoutScheme = link.destination();
         withoutScheme.setScheme(QString());
         QString absolute = withoutScheme.isValid() ? withoutScheme.toString(QUrl::FullyEncoded) : QString();
         if (absolute.startsWith(QStringLiteral("//")))
@@ -469,19 +469,19 @@ TextRef QMMarkdownToAttributedStringRenderer::renderListItem(const MarkdownNode&
     const std::shared_ptr<QMMutableTextLineStyle> style = existing ? existing->mutableCopy() : QMMutableTextLineStyle::create();
     style->uniquifyIdentifier();
     style->setIndentLevel(1);
-    if (!item.isChecked) {
-        if (item.index) {
+    if (!item.isChecked()) {
+        if (item.index()) {
             style->setListStyle(QMTextLineListStyleNumbered);
-            style->setListNumber(*item.index);
+            style->setListNumber(*item.index());
         } else {
             style->setListStyle(QMTextLineListStyleBullet);
         }
     } else {
         style->setListStyle(QMTextLineListStyleChecked);
-        style->setIsChecked(*item.isChecked);
+        style->setIsChecked(*item.isChecked());
     }
 
-    const TextRef content = join(renderNodes(item.children, attributes), QStringLiteral("\n"), attributes);
+    const TextRef content = join(renderNodes(item.children(), attributes), QStringLiteral("\n"), attributes);
     auto node = std::make_shared<MarkdownStringNode>(*content);
     const QString lineStyleKey = QMTextAttributes::lineStyle();
     if (content->length() == 0) {
@@ -531,17 +531,17 @@ TextRef QMMarkdownToAttributedStringRenderer::renderListItem(const MarkdownNode&
 
 TextRef QMMarkdownToAttributedStringRenderer::renderTableCell(const MarkdownNode& cell, const TextAttributes& attributes)
 {
-    QList<MarkdownNode> children = cell.children;
+    QList<MarkdownNode> children = cell.children();
     for (MarkdownNode& child : children) {
         if (child.kind == Kind::inlineCode)
-            child.text = escapedTableInlineCode(child.text);
+            child = MarkdownNode::textual(Kind::inlineCode, escapedTableInlineCode(child.text()));
     }
     return join(renderNodes(children, attributes), QString(), attributes);
 }
 
 TextRef QMMarkdownToAttributedStringRenderer::renderTableRow(const MarkdownNode& row, const TextAttributes& attributes)
 {
-    return join(renderNodes(row.cells, attributes), QStringLiteral(" | "), attributes);
+    return join(renderNodes(row.cells(), attributes), QStringLiteral(" | "), attributes);
 }
 
 TextRef QMMarkdownToAttributedStringRenderer::renderTable(const QList<MarkdownNode>& headerCells,
@@ -551,8 +551,8 @@ TextRef QMMarkdownToAttributedStringRenderer::renderTable(const QList<MarkdownNo
 
     QList<std::optional<MarkdownNode::Alignment>> alignments;
     if (!rows.isEmpty() && rows.first().kind == Kind::tableRow) {
-        for (const MarkdownNode& cell : rows.first().cells)
-            alignments.append(cell.kind == Kind::tableCell ? std::optional(cell.alignment) : std::nullopt);
+        for (const MarkdownNode& cell : rows.first().cells())
+            alignments.append(cell.kind == Kind::tableCell ? std::optional(cell.alignment()) : std::nullopt);
     }
 
     QString markdown = QStringLiteral("| ") + header->string() + QStringLiteral(" |\n");

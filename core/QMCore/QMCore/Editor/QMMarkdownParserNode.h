@@ -1,7 +1,9 @@
 #pragma once
 // MarkdownNode: one node of the typed tree the markdown parser bridge builds
-// from the parser's token stream. A value type: a kind plus the payload
-// fields that kind uses; fields a kind does not use keep their defaults.
+// from the parser's token stream. A value type: a kind plus the payload its
+// kind uses, read through the accessors named after the fields; a field a
+// kind does not use reads as its default. The kinds share a few slots, so a
+// node stays small: a 100 KB entry makes thousands of them.
 
 #include <QList>
 #include <QString>
@@ -42,26 +44,31 @@ public:
     };
 
     // Alignment of a table cell; `natural` follows the writing direction.
-    enum class Alignment { natural, left, right, center };
+    enum class Alignment : quint8 { natural, left, right, center };
 
     Kind kind = Kind::unknown;
-    QString text;
-    QString title;
-    QUrl destination;
-    QUrl source;
-    int level = 1;
-    int startAt = 1;
-    int number = 0;
-    std::optional<int> index;
-    std::optional<bool> isChecked;
-    QString tagID;
-    std::optional<QString> notes;
-    Alignment alignment = Alignment::natural;
-    QList<MarkdownNode> children;
-    QList<MarkdownNode> items;
-    QList<MarkdownNode> headerCells;
-    QList<MarkdownNode> rows;
-    QList<MarkdownNode> cells;
+
+    // The payload, by kind (see the list above).
+    const QString& text() const;
+    const QString& title() const;
+    const QUrl& destination() const;
+    const QUrl& source() const;
+    int level() const;   // 1 unless a heading
+    int startAt() const; // 1 unless an ordered list
+    int number() const;  // 0 unless a footnote or footnote link
+    std::optional<int> index() const;
+    std::optional<bool> isChecked() const;
+    const QString& tagID() const;
+    std::optional<QString> notes() const;
+    Alignment alignment() const;
+    const QList<MarkdownNode>& children() const;
+    const QList<MarkdownNode>& items() const;
+    const QList<MarkdownNode>& headerCells() const;
+    const QList<MarkdownNode>& rows() const;
+    const QList<MarkdownNode>& cells() const;
+
+    // A list item's number in its ordered list; other kinds have none.
+    void setIndex(std::optional<int> index);
 
     // Constructors of the cases (named after them).
     static MarkdownNode container(Kind kind, QList<MarkdownNode> children);
@@ -91,4 +98,26 @@ public:
 
     friend bool operator==(const MarkdownNode& a, const MarkdownNode& b);
     friend bool operator!=(const MarkdownNode& a, const MarkdownNode& b) { return !(a == b); }
+
+private:
+    // Which kinds keep what in the shared slots.
+    bool keepsText() const;
+    bool keepsChildren() const;
+
+    // text, title (image), tagID (footnotes) or notes (unknown).
+    QString m_string;
+    // destination (link) or source (image).
+    QUrl m_url;
+    // children, items (lists), cells (row) or header cells (table).
+    QList<MarkdownNode> m_nodes;
+    // rows (table).
+    QList<MarkdownNode> m_rows;
+    // level (heading), startAt (ordered list), number (footnotes) or
+    // index (list item).
+    int m_number = 0;
+    Alignment m_alignment = Alignment::natural;
+    bool m_hasIndex = false;
+    bool m_hasChecked = false;
+    bool m_checked = false;
+    bool m_hasNotes = false;
 };

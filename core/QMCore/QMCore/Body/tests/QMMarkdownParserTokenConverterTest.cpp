@@ -1,4 +1,7 @@
 #include "QMCore/Body/QMMarkdownParserTokenConverter.h"
+#include "QMCore/Body/QMMarkdownTokenStream.h"
+
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -184,9 +187,9 @@ TEST(MarkdownTokenConverter, hostile_nesting_is_bounded)
     ASSERT_EQ(nodes.size(), 1);
     int depth = 0;
     const MarkdownNode* node = &nodes.first();
-    while (node->kind == MarkdownNode::Kind::blockQuote && !node->children.isEmpty()) {
+    while (node->kind == MarkdownNode::Kind::blockQuote && !node->children().isEmpty()) {
         ++depth;
-        node = &node->children.first();
+        node = &node->children().first();
     }
     EXPECT_EQ(depth, MarkdownTokenConverter::maximumDepth);
     EXPECT_EQ(node->kind, MarkdownNode::Kind::unknown);
@@ -208,11 +211,20 @@ TEST(MarkdownTokenConverter, tag_names_and_urls)
     EXPECT_FALSE(MarkdownTokenConverter::isValidURL(QStringLiteral("http://a b")));
 }
 
+// A compact form with each "{type}" replaced by that type's code.
+QString compactForm(const char* pattern)
+{
+    QString stream = QString::fromUtf8(pattern);
+    for (const MarkdownTokenTypeInfo& type : MarkdownTokenTypes::all())
+        stream.replace(QLatin1Char('{') + type.name + QLatin1Char('}'), QString(MarkdownTokenStream::codeOf(type.type)));
+    return stream;
+}
+
 TEST(MarkdownTokenConverter, reads_the_compact_token_form)
 {
-    const auto tree = [](const char* stream) -> std::string {
-        const std::optional<QList<MarkdownToken>> tokens = MarkdownTokenConverter::tokensFromStream(QString::fromUtf8(stream));
-        return tokens ? MarkdownNode::debugDescription(MarkdownTokenConverter::nodes(*tokens)).toStdString() : "(none)";
+    const auto tree = [](const char* pattern) -> std::string {
+        const std::optional<QList<MarkdownNode>> nodes = MarkdownTokenConverter::nodesFromStream(compactForm(pattern));
+        return nodes ? MarkdownNode::debugDescription(*nodes).toStdString() : "(none)";
     };
     const struct {
         const char* stream;
@@ -220,28 +232,40 @@ TEST(MarkdownTokenConverter, reads_the_compact_token_form)
     } cases[] = {
         { "X", "" },
         { "L0:", "" },
-        { "L3:T12:heading_open" "l3;.T6:inline" "C2:T4:text" "c5:a:b;c.T4:text" "c0:.." "T13:heading_close.",
-          "heading3(text(\"a:b;c\") text(\"\"))" },
-        { "L1:T17:ordered_list_open" "o-2.9;.", "orderedList@-2()" },
-        { "L1:T17:ordered_list_open" "o1e12;.", "orderedList@1()" },
-        { "L2:T14:list_item_open" "kx.T15:list_item_close.", "listItem[x]()" },
-        { "L1:T12:footnote_ref" "i2;j1;.", "footnoteLink 2 \"2:1\"" },
-        { "L1:T4:code" "bc3:x\ny.", "codeBlock(\"x\\ny\")" },
-        { "L1:T5:image" "s21:https://example.com/ia1:p.", "image[p|https://example.com/i]" },
-        { "L3:T14:paragraph_open.T6:inline" "C2:NU11:{\"level\":1}.T15:paragraph_close.",
+        { "L3:{heading_open}3;{inline}2:{text}5:a:b;c{text}0:{heading_close}", "heading3(text(\"a:b;c\") text(\"\"))" },
+        { "L3:{heading_open};{inline}0:{heading_close}", "heading1()" },
+        { "L1:{ordered_list_open}-2.9;", "orderedList@-2()" },
+        { "L1:{ordered_list_open}1e12;", "orderedList@1()" },
+        { "L1:{ordered_list_open}2147483647;", "orderedList@2147483647()" },
+        { "L1:{ordered_list_open}2147483648;", "orderedList@1()" },
+        { "L2:{list_item_open}2{list_item_close}", "listItem[x]()" },
+        { "L3:{list_item_open}1{list_item_close}{list_item_open}0", "listItem[ ]() listItem()" },
+        { "L2:{footnote_ref}2;1;{footnote_ref};;", "footnoteLink 2 \"2:1\" footnoteLink 0 \"0:0\"" },
+        { "L2:{code}b3:x\ny{code}-0:", "codeBlock(\"x\\ny\") inlineCode(\"\")" },
+        { "L1:{image}21:https://example.com/i1:p", "image[p|https://example.com/i]" },
+        { "L2:{th_open}6:center{inline}0:", "unknown(\"No close tag for table header\")" },
+        { "L3:{paragraph_open}{inline}2:NU11:{\"level\":1}{paragraph_close}",
           "paragraph(unknown(\"No type\") unknown(\"No type\"))" },
+        { "L2:T3:sup{hr}", "unknown(\"Invalid node type found: sup\") hr" },
         // Not the form: nothing is made of them.
         { "", "(none)" },
         { "Y", "(none)" },
         { "X.", "(none)" },
-        { "L2:T2:hr.", "(none)" },
-        { "L1:T2:hr.junk", "(none)" },
-        { "L1:T9:hr.", "(none)" },
+        { "L2:{hr}", "(none)" },
+        { "L1:{hr}junk", "(none)" },
+        { "L1:!", "(none)" },
+        { "L1:T9:sup", "(none)" },
         { "L1:T2:hr", "(none)" },
-        { "L1:T2:hrq.", "(none)" },
-        { "L1:T2:hri3.", "(none)" },
-        { "L1:T2:hrc:.", "(none)" },
-        { "L1:T2:hrC1:.", "(none)" },
+        { "L1:{heading_open}3", "(none)" },
+        { "L1:{code}x1:a", "(none)" },
+        { "L1:{list_item_open}3", "(none)" },
+        { "L1:{text}", "(none)" },
+        { "L1:{text}5:ab", "(none)" },
+        { "L1:{image}1:a", "(none)" },
+        { "L1:{footnote_ref}2;", "(none)" },
+        { "L1:{inline}1:", "(none)" },
+        { "L1:{inline}9:N", "(none)" },
+        { "L1:{inline}:", "(none)" },
         { "L:", "(none)" },
         { "L99999999999999999999:", "(none)" },
     };
@@ -256,14 +280,28 @@ TEST(MarkdownTokenConverter, the_compact_form_bounds_nesting)
     const auto nested = [](int lists) {
         std::string stream = "L1:";
         for (int level = 0; level < lists; ++level)
-            stream += "T6:inlineC1:";
+            stream += "{inline}1:";
         stream += "N";
-        stream += std::string(std::size_t(lists), '.');
-        return MarkdownTokenConverter::tokensFromStream(QString::fromStdString(stream));
+        return MarkdownTokenConverter::nodesFromStream(compactForm(stream.c_str()));
     };
     EXPECT_TRUE(nested(MarkdownTokenConverter::maximumDepth).has_value());
     // Children nested past the converter's bound are not the form.
     EXPECT_FALSE(nested(MarkdownTokenConverter::maximumDepth + 1).has_value());
+}
+
+// Every type the converter has a case for has a code of its own.
+TEST(MarkdownTokenConverter, type_codes_are_distinct)
+{
+    QSet<QChar> codes;
+    for (const MarkdownTokenTypeInfo& type : MarkdownTokenTypes::all()) {
+        const QChar code = MarkdownTokenStream::codeOf(type.type);
+        EXPECT_FALSE(codes.contains(code)) << type.name.data();
+        EXPECT_FALSE(code == u'N' || code == u'T' || code == u'U') << type.name.data();
+        codes.insert(code);
+        EXPECT_EQ(MarkdownTokenTypes::named(QString(type.name)), type.type) << type.name.data();
+        EXPECT_EQ(MarkdownTokenTypes::info(type.type).name, type.name) << type.name.data();
+    }
+    EXPECT_EQ(MarkdownTokenTypes::named(u"sup"), MarkdownTokenType::other);
 }
 
 } // namespace
