@@ -849,8 +849,9 @@ TEST_F(QMSyncEndToEndTest, media_of_an_encrypted_journal_reach_the_other_device_
     for (const QMFakeRequest& request : server.requests()) {
         for (const Medium& medium : media + troubled) {
             EXPECT_FALSE(request.body.contains(medium.bytes)) << request.target().constData();
-            if (!medium.thumbnail.isEmpty())
+            if (!medium.thumbnail.isEmpty()) {
                 EXPECT_FALSE(request.body.contains(medium.thumbnail)) << request.target().constData();
+            }
         }
     }
 

@@ -24,7 +24,7 @@ protected:
     QMSyncEngineCollaboratorFactory::Inputs inputs()
     {
         return { session, store.coordinator(), *context, context, queue, crypto, {}, {}, nullptr, center,
-            [] { return false; }, [] { return nullptr; } };
+            [] { return false; }, [] { return nullptr; }, nullptr };
     }
 
     QMTestStore store;
