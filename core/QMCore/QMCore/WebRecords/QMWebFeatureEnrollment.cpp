@@ -41,6 +41,6 @@ QMFeatureEnrollment* QMWebFeatureEnrollment::updateOrInsertEnrollmentInContext(p
     enrollment->setEnrollmentIDValue(*enrollmentID);
     enrollment->setFeature(*feature);
     enrollment->setIsActiveValue(isActive);
-    enrollment->setStatusMessage(statusMessage);
+    enrollment->setStatusMessage(statusMessage.value_or(QString()));
     return enrollment;
 }

@@ -2,6 +2,7 @@
 // One element of the account record's list of server-side features the
 // user is enrolled in.
 
+#include "QMCore/SyncRecords/QMJSONCoding.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 
 #include <QString>
@@ -13,10 +14,24 @@
 class QMFeatureEnrollment;
 
 struct QMWebFeatureEnrollment {
+    static constexpr const char* jsonTypeName = "QMWebFeatureEnrollment";
+
     std::optional<qint64> enrollmentID;
     std::optional<QString> feature;
     bool isActive = false;
-    QString statusMessage;
+    std::optional<QString> statusMessage;
+
+    bool operator==(const QMWebFeatureEnrollment&) const = default;
+
+    // The strict form the account record is read and written in: optional
+    // members left out when absent, "isActive" required.
+    static constexpr auto jsonFields()
+    {
+        return std::make_tuple(QMJSONField { "id", &QMWebFeatureEnrollment::enrollmentID },
+            QMJSONField { "feature", &QMWebFeatureEnrollment::feature },
+            QMJSONField { "isActive", &QMWebFeatureEnrollment::isActive },
+            QMJSONField { "statusMessage", &QMWebFeatureEnrollment::statusMessage });
+    }
 
     // The record's JSON object: "id" (integer), "feature", "isActive",
     // "statusMessage"; absent or mistyped members stay unset (a non-object
