@@ -49,14 +49,14 @@ protected:
         server.setUser(R"({"id": "U1", "email": "ada@example.org"})");
         server.setPassword(QStringLiteral("secret"));
         trust(std::nullopt);
-        QMUsageEvents::installTracker([this](const QMPathlogEvent& event, bool) {
+        gate = QMUsageEvents::installTracker([this](const QMPathlogEvent& event, bool) {
             std::lock_guard lock(eventsMutex);
             events.append(event.name);
         });
     }
     void TearDown() override
     {
-        QMUsageEvents::installTracker({});
+        QMUsageEvents::installTracker(std::move(gate));
         services->cryptoKeySyncer()->stop({});
         EXPECT_TRUE(drainUntil([&] { return !services->cryptoKeySyncer()->isTransferring(); }));
         services.reset();
@@ -117,6 +117,7 @@ protected:
     std::shared_ptr<TestNetServices> services;
     std::mutex eventsMutex;
     QStringList events;
+    QMUsageEvents::Tracker gate;
 };
 
 TEST_F(QMNetServicesAuthManagerTest, email_sign_in_stores_the_token_and_records_the_event_once)

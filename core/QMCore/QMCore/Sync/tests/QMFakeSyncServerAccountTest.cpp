@@ -190,7 +190,7 @@ TEST(QMWebClientAccount, email_sign_in_gives_the_user_and_a_token_and_records_on
     server.setPassword(QStringLiteral("secret"));
     std::mutex mutex;
     QStringList events;
-    QMUsageEvents::installTracker([&](const QMPathlogEvent& event, bool) {
+    QMUsageEvents::Tracker gate = QMUsageEvents::installTracker([&](const QMPathlogEvent& event, bool) {
         std::lock_guard lock(mutex);
         events.append(event.name);
     });
@@ -199,7 +199,7 @@ TEST(QMWebClientAccount, email_sign_in_gives_the_user_and_a_token_and_records_on
     auto future = promise.get_future();
     device.client->signIn("ada@example.org", "secret", [&](auto result) { promise.set_value(std::move(result)); });
     std::optional<QMResult<QMWebClient::SignInResult>> result = await(future);
-    QMUsageEvents::installTracker({});
+    QMUsageEvents::installTracker(std::move(gate));
     ASSERT_TRUE(result && result->ok()) << (result ? result->error().description().toStdString() : "");
     EXPECT_EQ((*result)->user.userID, QStringLiteral("U1"));
     EXPECT_EQ((*result)->token.userID, QStringLiteral("U1"));
