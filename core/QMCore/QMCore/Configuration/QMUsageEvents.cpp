@@ -1,6 +1,7 @@
 #include "QMCore/Configuration/QMUsageEvents.h"
 
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -19,11 +20,11 @@ UsageEventsSlot& usageEventsSlot()
 
 } // namespace
 
-void QMUsageEvents::installTracker(Tracker tracker)
+QMUsageEvents::Tracker QMUsageEvents::installTracker(Tracker tracker)
 {
     UsageEventsSlot& slot = usageEventsSlot();
     std::lock_guard guard(slot.lock);
-    slot.tracker = std::move(tracker);
+    return std::exchange(slot.tracker, std::move(tracker));
 }
 
 void QMUsageEvents::trackEvent(const QString& name, const QMap<QString, QString>& properties, bool forceTracking)

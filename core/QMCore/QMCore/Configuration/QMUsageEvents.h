@@ -15,8 +15,9 @@ class QMUsageEvents {
 public:
     using Tracker = std::function<void(const QMPathlogEvent& event, bool forceTracking)>;
 
-    // Installs `tracker` for every later report (empty: none).
-    static void installTracker(Tracker tracker);
+    // Installs `tracker` for every later report (empty: none); answers the
+    // one it replaces, so a test that listens can put the gate back.
+    static Tracker installTracker(Tracker tracker);
     // An event of `name` with `properties` (none when empty).
     static void trackEvent(const QString& name, const QMap<QString, QString>& properties,
                            bool forceTracking = false);

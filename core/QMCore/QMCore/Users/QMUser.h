@@ -92,7 +92,8 @@ public:
 
     // Brings an existing user in step with the account record, field by field,
     // assigning only values that differ (two missing values are equal; an
-    // empty list of the record counts as missing). A stored list of the
+    // empty list of the record counts as missing). A field the record does
+    // not carry at all is left as stored. A stored list of the
     // wrong element type is left alone. featureEnrollments are not touched.
     // Answers hasChanges() afterwards: true also for changes made earlier.
     // Call on the context's queue.

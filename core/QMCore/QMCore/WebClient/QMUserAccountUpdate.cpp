@@ -39,42 +39,48 @@ bool sameText(const QString& stored, const QString& incoming)
     return stored.isNull() == incoming.isNull() && stored == incoming;
 }
 
-void updateText(QMUser& user, QString (QMUser::*get)(), void (QMUser::*set)(const QString&), const QString& incoming)
+// Absent means the reply did not carry the field: the stored value stays.
+void updateText(QMUser& user, QString (QMUser::*get)(), void (QMUser::*set)(const QString&),
+    const std::optional<QString>& incoming)
 {
-    if (!sameText((user.*get)(), incoming))
-        (user.*set)(incoming);
+    if (incoming && !sameText((user.*get)(), *incoming))
+        (user.*set)(*incoming);
 }
 
-void updateStringList(QMUser& user, const QString& key, const QStringList& incoming)
+void updateStringList(QMUser& user, const QString& key, const std::optional<QStringList>& incoming)
 {
+    if (!incoming)
+        return;
     const QMUserStoredStringList stored = QMUserReadStoredStringList(user.valueForKey(key));
     switch (stored.state) {
     case QMUserStoredListState::WrongType:
         return;
     case QMUserStoredListState::Missing:
-        if (!incoming.isEmpty())
-            user.setValueForKey(key, storedStrings(incoming));
+        if (!incoming->isEmpty())
+            user.setValueForKey(key, storedStrings(*incoming));
         return;
     case QMUserStoredListState::Present:
-        if (incoming.isEmpty() || stored.values != incoming)
-            user.setValueForKey(key, storedStrings(incoming));
+        if (incoming->isEmpty() || stored.values != *incoming)
+            user.setValueForKey(key, storedStrings(*incoming));
         return;
     }
 }
 
-void updateIntegerList(QMUser& user, const QString& key, const QList<qint64>& incoming)
+void updateIntegerList(QMUser& user, const QString& key, const std::optional<QList<qint64>>& incoming)
 {
+    if (!incoming)
+        return;
     const QMUserStoredIntegerList stored = QMUserReadStoredIntegerList(user.valueForKey(key));
     switch (stored.state) {
     case QMUserStoredListState::WrongType:
         return;
     case QMUserStoredListState::Missing:
-        if (!incoming.isEmpty())
-            user.setValueForKey(key, storedIntegers(incoming));
+        if (!incoming->isEmpty())
+            user.setValueForKey(key, storedIntegers(*incoming));
         return;
     case QMUserStoredListState::Present:
-        if (incoming.isEmpty() || stored.values != incoming)
-            user.setValueForKey(key, storedIntegers(incoming));
+        if (incoming->isEmpty() || stored.values != *incoming)
+            user.setValueForKey(key, storedIntegers(*incoming));
         return;
     }
 }
@@ -84,12 +90,13 @@ void updateIntegerList(QMUser& user, const QString& key, const QList<qint64>& in
 QMResult<QMUser*> QMUser::updateOrCreateCurrentUserWithWebUser(const QMWebUser& webUser,
                                                                platform::ManagedObjectContext& context)
 {
-    if (webUser.userID.isEmpty()) {
+    const QString userID = webUser.userID.value_or(QString());
+    if (userID.isEmpty()) {
         return QMError::withDescription(QMWebUserErrorDomain, QMWebUserErrorMissingUserID,
                                         QStringLiteral("The account record has no user identifier."));
     }
     platform::FetchRequest request = fetchRequest();
-    request.predicate = Expression::keyPath(QMUserAttributes::userID()).equalTo(webUser.userID);
+    request.predicate = Expression::keyPath(QMUserAttributes::userID()).equalTo(userID);
     request.fetchLimit = 1;
     // A failed lookup is treated like an empty one: the account record is
     // authoritative, so a fresh user is written rather than none.
@@ -102,21 +109,22 @@ QMResult<QMUser*> QMUser::updateOrCreateCurrentUserWithWebUser(const QMWebUser& 
                                         QStringLiteral("The user could not be inserted."));
     }
 
-    user->setUserID(webUser.userID);
-    user->setRealName(webUser.realName);
-    user->setDisplayName(webUser.displayName);
-    user->setEmail(webUser.email);
-    user->setAvatarMediaID(webUser.avatarMediaID);
-    user->setProfileColorName(webUser.profileColorName);
-    user->setInitials(webUser.initials);
-    user->setSyncUploadBaseURL(webUser.syncUploadBaseURL);
-    user->setPrimaryJournalID(webUser.primaryJournalID);
-    user->setValueForKey(QMUserAttributes::journalOrder(), storedIntegers(webUser.journalOrder));
-    user->setValueForKey(QMUserAttributes::sharedJournalOrder(), storedStrings(webUser.sharedJournalOrder));
-    user->setValueForKey(QMUserAttributes::authTypes(), storedStrings(webUser.authTypes));
-    user->setUserKeyFingerprint(webUser.userKeyFingerprint);
+    user->setUserID(userID);
+    user->setRealName(webUser.realName.value_or(QString()));
+    user->setDisplayName(webUser.displayName.value_or(QString()));
+    user->setEmail(webUser.email.value_or(QString()));
+    user->setAvatarMediaID(webUser.avatarMediaID.value_or(QString()));
+    user->setProfileColorName(webUser.profileColorName.value_or(QString()));
+    user->setInitials(webUser.initials.value_or(QString()));
+    user->setSyncUploadBaseURL(webUser.syncUploadBaseURL.value_or(QUrl()));
+    user->setPrimaryJournalID(webUser.primaryJournalID.value_or(QString()));
+    user->setValueForKey(QMUserAttributes::journalOrder(), storedIntegers(webUser.journalOrder.value_or(QList<qint64>())));
+    user->setValueForKey(QMUserAttributes::sharedJournalOrder(),
+                         storedStrings(webUser.sharedJournalOrder.value_or(QStringList())));
+    user->setValueForKey(QMUserAttributes::authTypes(), storedStrings(webUser.authTypes.value_or(QStringList())));
+    user->setUserKeyFingerprint(webUser.keyFingerprint().value_or(QString()));
     user->setValueForKey(QMUserAttributes::masterKeyStorageLocations(),
-                         storedStrings(webUser.masterKeyStorageLocations));
+                         storedStrings(webUser.masterKeyStorageLocations.value_or(QStringList())));
 
     QList<QMFeatureEnrollment*> enrollments;
     for (const QMWebFeatureEnrollment& record : webUser.featureEnrollments.value_or(QList<QMWebFeatureEnrollment>{})) {
@@ -137,10 +145,10 @@ bool QMUser::updateFromWebUser(const QMWebUser& webUser)
     updateText(*this, &QMUser::avatarMediaID, &QMUser::setAvatarMediaID, webUser.avatarMediaID);
     updateText(*this, &QMUser::profileColorName, &QMUser::setProfileColorName, webUser.profileColorName);
     updateText(*this, &QMUser::initials, &QMUser::setInitials, webUser.initials);
-    if (syncUploadBaseURL() != webUser.syncUploadBaseURL)
-        setSyncUploadBaseURL(webUser.syncUploadBaseURL);
+    if (webUser.syncUploadBaseURL && syncUploadBaseURL() != *webUser.syncUploadBaseURL)
+        setSyncUploadBaseURL(*webUser.syncUploadBaseURL);
     updateText(*this, &QMUser::primaryJournalID, &QMUser::setPrimaryJournalID, webUser.primaryJournalID);
-    updateText(*this, &QMUser::userKeyFingerprint, &QMUser::setUserKeyFingerprint, webUser.userKeyFingerprint);
+    updateText(*this, &QMUser::userKeyFingerprint, &QMUser::setUserKeyFingerprint, webUser.keyFingerprint());
 
     updateIntegerList(*this, QMUserAttributes::journalOrder(), webUser.journalOrder);
     updateStringList(*this, QMUserAttributes::sharedJournalOrder(), webUser.sharedJournalOrder);

@@ -49,12 +49,20 @@ enum QMWebClientErrorCode : int {
     QMWebClientErrorUserKeyNotPrepared = 3,
     // An identifier, token or code that a path needs is missing or empty.
     QMWebClientErrorMissingPathArgument = 4,
+    // A token or name meant for one path segment is empty or holds
+    // characters no such value has.
+    QMWebClientErrorInvalidPathSegment = 5,
 };
 
 // `text` as one path segment: everything but the unreserved characters
 // percent-encoded ("/", "?", "#" and "%" included), and the dots of "." and
 // ".." escaped twice, so that no identifier can leave its place in the path.
 QString QMPathSegment(const QString& text);
+
+// `text` as one path segment (QMPathSegment) when it is a value of the
+// printable ASCII kind the server hands out (sign-up and reset tokens,
+// record names); none when it is empty or holds anything else.
+std::optional<QString> QMCheckedPathSegment(const QString& text);
 
 namespace qm_web_client_detail {
 // An identifier that can go into a path: present and not empty.
@@ -467,6 +475,92 @@ public:
     // GET "/api/inmail/address/<the journal's sync ID>"; a journal without a
     // context or sync ID fails with the sync error notSignedIn, unsent.
     void generateEmailForJournal(QMJournal& journal, std::function<void(QMResult<QMWebJournalEmail>)> completion);
+
+    // ---- Account (QMWebClientAccount.cpp) ----
+    // Sign-in, sign-up, passwords and the account record. Every completion
+    // runs once, on the delegate queue; an operation that "reads no body"
+    // completes with none on success. Requests carry the session token when
+    // there is one; the sign-in endpoints work without.
+
+    // The Sign in with Apple credential the server signs the user in with:
+    // "idToken" and "name" (left out when empty).
+    struct SIWACredential {
+        static constexpr const char* jsonTypeName = "SIWACredential";
+        QString idToken;
+        std::optional<QString> name;
+        bool operator==(const SIWACredential&) const = default;
+        static constexpr auto jsonFields()
+        {
+            return std::make_tuple(QMJSONField { "idToken", &SIWACredential::idToken },
+                QMJSONField { "name", &SIWACredential::name });
+        }
+    };
+    struct UserCheckResult {
+        static constexpr const char* jsonTypeName = "UserCheckResult";
+        bool exists = false;
+        static constexpr auto jsonFields() { return std::make_tuple(QMJSONField { "exists", &UserCheckResult::exists }); }
+    };
+    struct SignInResult {
+        QMWebUser user;
+        QMWebAuthToken token;
+    };
+    using AccountCompletion = std::function<void(std::optional<QMError>)>;
+    template <typename T> using ResultCompletion = std::function<void(QMResult<T>)>;
+
+    // POST "/api/users/login" {"login", "password"}: the user and a token
+    // made from the reply (its e-mail empty when the user has none). A reply
+    // whose user has no identifier fails as an invalid response. Records
+    // "mac_user_sign_in" for "email_and_password"; callers do not record it
+    // again.
+    void signIn(const QString& email, const QString& password, ResultCompletion<SignInResult> completion);
+    // POST "/api/users/cloudkit" (create) or "/api/users/cloudkit/existing-user"
+    // {"token", "environment": "production" | "development"}.
+    void signInWithCloudKit(const QString& cloudKitToken, bool production, bool createNewUserIfNeeded,
+        ResultCompletion<QMWebUserLoginResponse> completion);
+    // POST "/users/sign-in-with-apple/fetch-token" (no "/api") with the
+    // body {"code_verifier": lowercase hex of `codeVerifier`}; the reply's
+    // snake-case keys ("id_token", "name") read into the credential.
+    void fetchSIWACredential(const QByteArray& codeVerifier, ResultCompletion<SIWACredential> completion);
+    // POST "/api/users/sign-in-with-apple" (create) or
+    // ".../existing-user" {"token", "name" only when present}.
+    void loginWithSIWACredential(const SIWACredential& credential, bool createNewUserIfNeeded,
+        ResultCompletion<QMWebUserLoginResponse> completion);
+    // POST "/api/users/ck-user-exists-without-siwa" {"record_id"}: "exists".
+    void cloudKitUserExistsWithoutSIWA(const QString& recordName, ResultCompletion<bool> completion);
+    // POST "/api/users/password" {"current", "new"}; reads no body.
+    void changePassword(const QString& currentPassword, const QString& newPassword, AccountCompletion completion);
+    // POST "/api/users/cloudkit/unlink": the account record.
+    void unlinkAppleID(ResultCompletion<QMWebUser> completion);
+    // DELETE "/api/users/siwa/unlink": the account record.
+    void unlinkSignInWithApple(ResultCompletion<QMWebUser> completion);
+    // POST "/api/users" with the record's keys at the top of the body: the
+    // account record as the server keeps it now.
+    void updateUser(const QMWebUser& user, ResultCompletion<QMWebUser> completion);
+    // POST "/api/v2/users/confirm-change-email" {"token"}: the account record.
+    void confirmEmailChange(const QString& token, ResultCompletion<QMWebUser> completion);
+    // POST "/api/v2/users/add-password" {"new"}; reads no body.
+    void addPassword(const QString& password, AccountCompletion completion);
+    // POST "/api/users/complete-signup/<token>" with the record's keys as
+    // the body: the new account record. A token that is no single checked
+    // path segment sends nothing and fails with
+    // QMWebClientErrorInvalidPathSegment.
+    void createUser(const QMWebUser& user, const QString& signUpToken, ResultCompletion<QMWebUser> completion);
+    // POST "/api/users/signup" {"email"}; reads no body.
+    void beginSignUp(const QString& email, AccountCompletion completion);
+    // POST "/api/users/complete-password-reset/<token>" {"password"}; the
+    // token is checked as for createUser.
+    void changePasswordUsingToken(const QString& resetToken, const QString& newPassword, AccountCompletion completion);
+    // POST "/api/users/recover-account" {"email"}; reads no body.
+    void beginPasswordReset(const QString& email, AccountCompletion completion);
+    // DELETE "/api/v3/users/delete": whether the account is gone. Logged
+    // either way, also without a completion.
+    void deleteCurrentUserAccount(std::function<void(bool)> completion = {});
+    // PUT "/api/users/devices/push-token" {"token": lowercase hex}; the
+    // result is not used.
+    void registerForPushNotifications(const QByteArray& deviceToken);
+    // POST "/api/users/device/logs" with the body {"uuid": [identifier]};
+    // reads no body.
+    void uploadDiagnosticsLogUUID(const QString& identifier, AccountCompletion completion);
 
     // QMNetworkDelegate
     void networkDidBecomeInvalid(const std::optional<QMError>& error) override;

@@ -1,74 +1,150 @@
 #include "QMCore/WebRecords/QMWebUser.h"
 
-#include <nlohmann/json.hpp>
+#include "QMCore/SyncRecords/QMJSONDecoding.h"
+#include "QMCore/SyncRecords/QMJSONEncoding.h"
+#include "QMCore/Users/QMFeatureEnrollment.h"
+#include "QMCore/Users/QMUser.h"
+#include "QMCore/Users/QMUserStoredLists.h"
+#include "QMCore/WebRecords/QMRecordHashing.h"
 
 namespace {
 
-using nlohmann::json;
+constexpr const char* masterKeyStorageKey = "master_key_storage";
 
-QString stringMember(const json& object, const char* key)
+// Under snake-case conversion the wire key "master_key_storage" arrives as
+// "masterKeyStorage".
+QMJSONKey masterKeyStorageKeyFor(const QMJSONKeyedDecoder& container)
 {
-    auto it = object.find(key);
-    return it != object.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+    return container.decoder().options().convertFromSnakeCase ? QMJSONKey("masterKeyStorage")
+                                                               : QMJSONKey(masterKeyStorageKey);
 }
 
-QStringList stringsMember(const json& object, const char* key)
+std::optional<QString> storedText(const QString& value)
 {
-    QStringList strings;
-    auto it = object.find(key);
-    if (it == object.end() || !it->is_array())
-        return strings;
-    for (const json& element : *it) {
-        if (element.is_string())
-            strings.append(QString::fromStdString(element.get<std::string>()));
-    }
-    return strings;
-}
-
-QList<qint64> integersMember(const json& object, const char* key)
-{
-    QList<qint64> integers;
-    auto it = object.find(key);
-    if (it == object.end() || !it->is_array())
-        return integers;
-    for (const json& element : *it) {
-        if (element.is_number_integer())
-            integers.append(element.get<qint64>());
-    }
-    return integers;
+    return value.isNull() ? std::nullopt : std::optional(value);
 }
 
 } // namespace
 
-QMResult<QMWebUser> QMWebUser::fromJSON(const QByteArray& data)
+QString QMWebUser::rawValue(UserKeyStorageLocation location)
 {
-    const json document = json::parse(data.constBegin(), data.constEnd(), nullptr, false);
-    if (!document.is_object()) {
-        return QMError::withDescription(QMWebUserErrorDomain, QMWebUserErrorMalformedRecord,
-                                        QStringLiteral("The account record is not a JSON object."));
+    switch (location) {
+    case UserKeyStorageLocation::cloudKit:
+        return QStringLiteral("cloudkit");
+    case UserKeyStorageLocation::drive:
+        return QStringLiteral("drive");
     }
-    QMWebUser user;
-    user.userID = stringMember(document, "id");
-    user.realName = stringMember(document, "realName");
-    user.displayName = stringMember(document, "displayName");
-    user.email = stringMember(document, "email");
-    user.avatarMediaID = stringMember(document, "avatarMediaID");
-    user.profileColorName = stringMember(document, "profileColorName");
-    user.initials = stringMember(document, "initials");
-    if (const QString url = stringMember(document, "syncUploadBaseURL"); !url.isEmpty())
-        user.syncUploadBaseURL = QUrl(url);
-    user.primaryJournalID = stringMember(document, "primaryJournalID");
-    user.journalOrder = integersMember(document, "journalOrder");
-    user.sharedJournalOrder = stringsMember(document, "sharedJournalOrder");
-    user.authTypes = stringsMember(document, "authTypes");
-    user.masterKeyStorageLocations = stringsMember(document, "masterKeyStorageLocations");
-    if (auto key = document.find("key"); key != document.end() && key->is_object())
-        user.userKeyFingerprint = stringMember(*key, "fingerprint");
-    if (auto list = document.find("featureEnrollments"); list != document.end() && list->is_array()) {
-        QList<QMWebFeatureEnrollment> enrollments;
-        for (const json& element : *list)
-            enrollments.append(QMWebFeatureEnrollment::fromJSON(element));
-        user.featureEnrollments = enrollments;
+    return {};
+}
+
+std::optional<QString> QMWebUser::keyFingerprint() const
+{
+    return key ? std::optional(key->fingerprint) : std::nullopt;
+}
+
+bool QMWebUser::isUserKeyStoredInCloudKit() const
+{
+    return masterKeyStorageLocations && masterKeyStorageLocations->contains(rawValue(UserKeyStorageLocation::cloudKit));
+}
+
+std::optional<QMWebFeatureEnrollment> QMWebUser::featureEnrollment(const QString& feature) const
+{
+    if (!featureEnrollments)
+        return std::nullopt;
+    for (const QMWebFeatureEnrollment& enrollment : *featureEnrollments) {
+        if (enrollment.feature && *enrollment.feature == feature)
+            return enrollment;
     }
-    return user;
+    return std::nullopt;
+}
+
+QVariantMap QMWebUser::jsonDictionary() const { return QMJSONBasaltDictRepresentation(*this); }
+
+void QMWebUser::decodeJSON(QMJSONKeyedDecoder& container)
+{
+    container.decode("id", userID) && container.decode("realName", realName)
+        && container.decode("displayName", displayName) && container.decode("email", email)
+        && container.decode("password", password) && container.decode("featureEnrollments", featureEnrollments)
+        && container.decode("avatar", avatarMediaID) && container.decode("profileColor", profileColorName)
+        && container.decode("initials", initials) && container.decode("syncUploadBaseUrl", syncUploadBaseURL)
+        && container.decode("primaryJournalId", primaryJournalID) && container.decode("journalOrder", journalOrder)
+        && container.decode("sharedJournalOrder", sharedJournalOrder) && container.decode("credentials", authTypes)
+        && container.decode("basaltSyncResetRequested", basaltSyncResetRequested)
+        && container.decode("juniperSyncResetRequested", juniperSyncResetRequested)
+        && container.decode(masterKeyStorageKeyFor(container), masterKeyStorageLocations)
+        && container.decode("key", key);
+}
+
+void QMWebUser::encodeJSON(QMJSONKeyedEncoder& container) const
+{
+    container.encode("id", userID) && container.encode("realName", realName)
+        && container.encode("displayName", displayName) && container.encode("email", email)
+        && container.encode("password", password) && container.encode("featureEnrollments", featureEnrollments)
+        && container.encode("avatar", avatarMediaID) && container.encode("profileColor", profileColorName)
+        && container.encode("initials", initials) && container.encode("syncUploadBaseUrl", syncUploadBaseURL)
+        && container.encode("primaryJournalId", primaryJournalID) && container.encode("journalOrder", journalOrder)
+        && container.encode("sharedJournalOrder", sharedJournalOrder) && container.encode("credentials", authTypes)
+        && container.encode("basaltSyncResetRequested", basaltSyncResetRequested)
+        && container.encode("juniperSyncResetRequested", juniperSyncResetRequested)
+        && container.encode(masterKeyStorageKey, masterKeyStorageLocations) && container.encode("key", key);
+}
+
+QMResult<QMWebUser> QMWebUser::fromJSON(const QByteArray& json)
+{
+    return QMJSONDecoder::basaltRecordDecoder().decode<QMWebUser>(json);
+}
+
+QMWebUser QMWebUser::fromStoredUser(QMUser& user)
+{
+    QMWebUser record;
+    record.userID = storedText(user.userID());
+    record.realName = storedText(user.realName());
+    record.displayName = storedText(user.displayName());
+    record.email = storedText(user.email());
+    record.avatarMediaID = storedText(user.avatarMediaID());
+    record.profileColorName = storedText(user.profileColorName());
+    record.initials = storedText(user.initials());
+    if (const QUrl url = user.syncUploadBaseURL(); !url.isEmpty())
+        record.syncUploadBaseURL = url;
+    record.primaryJournalID = storedText(user.primaryJournalID());
+    if (QMUserStoredIntegerList order = QMUserReadStoredIntegerList(user.valueForKey(QMUserAttributes::journalOrder()));
+        order.state == QMUserStoredListState::Present)
+        record.journalOrder = order.values;
+    if (QMUserStoredStringList order
+        = QMUserReadStoredStringList(user.valueForKey(QMUserAttributes::sharedJournalOrder()));
+        order.state == QMUserStoredListState::Present)
+        record.sharedJournalOrder = order.values;
+    if (QMUserStoredStringList types = QMUserReadStoredStringList(user.valueForKey(QMUserAttributes::authTypes()));
+        types.state == QMUserStoredListState::Present)
+        record.authTypes = types.values;
+    if (const QString fingerprint = user.userKeyFingerprint(); !fingerprint.isNull())
+        record.key = FingerprintHolder { fingerprint };
+    // A stored user always has the relationship, so the list is present
+    // (empty when it holds nothing).
+    QList<QMWebFeatureEnrollment> converted;
+    for (QMFeatureEnrollment* enrollment : user.featureEnrollments()) {
+        if (!enrollment)
+            continue;
+        QMWebFeatureEnrollment element;
+        if (const QVariant id = enrollment->valueForKey(QMFeatureEnrollmentAttributes::enrollmentID()); id.isValid())
+            element.enrollmentID = id.toLongLong();
+        element.feature = storedText(enrollment->feature());
+        element.isActive = enrollment->isActiveValue();
+        element.statusMessage = storedText(enrollment->statusMessage());
+        converted.append(element);
+    }
+    record.featureEnrollments = converted;
+    return record;
+}
+
+size_t qHash(const QMWebUser& user, size_t seed)
+{
+    seed = QMHashRecordFields(seed, user.userID, user.realName, user.displayName, user.email, user.password,
+        user.avatarMediaID, user.profileColorName, user.initials, user.primaryJournalID);
+    seed = QMHashOptionalField(seed, user.syncUploadBaseURL);
+    if (user.featureEnrollments)
+        seed = qHashMulti(seed, user.featureEnrollments->size());
+    seed = QMHashRecordFields(seed, user.journalOrder, user.sharedJournalOrder, user.authTypes,
+        user.basaltSyncResetRequested, user.juniperSyncResetRequested, user.masterKeyStorageLocations);
+    return QMHashOptionalField(seed, user.keyFingerprint());
 }

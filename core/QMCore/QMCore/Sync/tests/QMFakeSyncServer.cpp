@@ -69,7 +69,7 @@ namespace {
     FakeJSON defaultUser()
     {
         return FakeJSON { { "id", QMFakeSyncServer::defaultUserID }, { "email", "writer@example.com" },
-            { "realName", "Fake Writer" }, { "authTypes", FakeJSON::array({ "Email" }) } };
+            { "realName", "Fake Writer" }, { "credentials", FakeJSON::array({ "Password" }) } };
     }
 
 } // namespace
@@ -96,20 +96,24 @@ QMFakeReply QMFakeSyncServer::handle(const QMFakeRequest& request)
     }
     if (std::optional<QMFakeReply> paced = state.pacedReply(request.path))
         return *paced;
+    if (std::optional<QMFakeReply> fault = state.injectedFault(request.path))
+        return *fault;
     static const QByteArray mediaUploadPrefix = "/media-upload/";
     if (request.method == "PUT" && request.path.startsWith(mediaUploadPrefix))
         return state.uploadMedia(request,
             QString::fromUtf8(QByteArray::fromPercentEncoding(request.path.mid(mediaUploadPrefix.size()))));
+    const FakeRoute route = routeOf(request);
+    if (std::optional<QMFakeReply> reply = state.signInRoutes(route))
+        return *reply;
     const QByteArray token = request.header("Authorization");
     if (token.isEmpty() || !state.tokens.contains(token))
         return QMFakeReply::bytes(401, "Token is invalid", "text/plain");
 
-    const FakeRoute route = routeOf(request);
     if (route.segment(0) != QStringLiteral("api"))
         return fakeError(404, "Not found");
     for (auto area : { &State::account, &State::journalRoutes, &State::entryRoutes, &State::recordRoutes,
-             &State::mediaRoutes, &State::shareRoutes,
-             &State::commentRoutes, &State::messagingRoutes }) {
+             &State::mediaRoutes, &State::shareRoutes, &State::commentRoutes, &State::messagingRoutes,
+             &State::accountRoutes }) {
         if (std::optional<QMFakeReply> reply = (state.*area)(route))
             return *reply;
     }

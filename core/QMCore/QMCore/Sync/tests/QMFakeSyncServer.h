@@ -5,6 +5,8 @@
 // answers every endpoint the sync clients call:
 //
 //   GET  /api/users                          the account record
+//   sign-in, sign-up, passwords and the rest of the account family
+//                                            (QMFakeSyncServerAccount.cpp)
 //   GET, PUT /api/users/key                  the user key
 //   POST /api/v4/sync, GET/PUT /api/v4/sync/<id>, GET/POST
 //        /api/v4/sync/named/<name>, GET /api/v4/sync/changes/<kind>
@@ -215,6 +217,37 @@ public:
     std::shared_ptr<FakePacedBody::Progress> serveEndlessReplies(const QByteArray& path, int count = 1);
     std::shared_ptr<FakePacedBody::Progress> serveTrickledReplies(
         const QByteArray& path, std::chrono::milliseconds every, qint64 bytes, int count = 1);
+
+    // ---- Sign-in and the account family (QMFakeSyncServerAccount.cpp) ----
+    // The password the login of the account's e-mail takes (none: every
+    // login is refused).
+    void setPassword(const QString& password);
+    // The credential the web sign-in hands out: GET
+    // "/users/sign-in-with-apple/authorize?code_challenge=<c>" remembers the
+    // challenge and redirects to "quillmark2://sign-in-with-apple?CC=<c>";
+    // POST "/users/sign-in-with-apple/fetch-token" gives {"id_token",
+    // "name"} once for a verifier whose hex SHA-256 is a remembered
+    // challenge; the SIWA login takes that id token.
+    void setWebSignIn(const QString& idToken, const std::optional<QString>& name);
+    // What the browser does with the authorize page: the challenge of
+    // `authorizeURL` (the server's "/users/sign-in-with-apple/authorize")
+    // is remembered and the redirect address returned; none without one.
+    std::optional<QUrl> authorizeInBrowser(const QUrl& authorizeURL);
+    // The token the latest successful sign-in issued (also known from then on).
+    QByteArray lastIssuedToken() const;
+    // The account record as the server keeps it now.
+    QByteArray userJSON() const;
+
+    // ---- Faults of any route ----
+    enum class InjectedFault {
+        invalidToken, // 401 "Token is invalid"
+        deletedUser, // 403 with "x-quillmark-deleted-user"
+        serverError, // 500 with the server's error document
+        dropped, // the connection closes in the middle of the reply
+    };
+    // The next `count` requests whose path (as sent, without query) is
+    // `path` get `fault`, before the token is looked at.
+    void injectFault(const QByteArray& path, InjectedFault fault, int count = 1);
 
     struct State; // the account's data; defined beside the implementation
 

@@ -101,6 +101,13 @@ struct QMFakeSyncServer::State {
     QHash<QString, qsizetype> feedHolds;
     QHash<QString, QList<qsizetype>> feedSplits;
     QHash<QPair<QString, QString>, FakePayloadFault> payloadFaults;
+    QHash<QByteArray, QList<QMFakeSyncServer::InjectedFault>> injectedFaults;
+    // Sign-in (QMFakeSyncServerAccount.cpp).
+    std::optional<QString> password;
+    std::optional<QPair<QString, std::optional<QString>>> webSignIn;
+    QStringList pendingChallenges;
+    QByteArray lastIssuedToken;
+    qint64 issuedTokens = 0;
 
     QDateTime now() const { return clock ? clock() : QDateTime::currentDateTimeUtc(); }
     qint64 nowMilliseconds() const { return now().toMSecsSinceEpoch(); }
@@ -118,6 +125,12 @@ struct QMFakeSyncServer::State {
     std::optional<QMFakeReply> commentRoutes(const FakeRoute& route);
     std::optional<QMFakeReply> messagingRoutes(const FakeRoute& route);
     std::string userIDText() const;
+    // The routes a client calls before it has a token, and the account
+    // family after (QMFakeSyncServerAccount.cpp).
+    std::optional<QMFakeReply> signInRoutes(const FakeRoute& route);
+    std::optional<QMFakeReply> accountRoutes(const FakeRoute& route);
+    // The fault due for `path`, if any (used up as it is served).
+    std::optional<QMFakeReply> injectedFault(const QByteArray& path);
     // The served revision's moments with what the server holds of them:
     // the file's digest once uploaded, the thumbnail's from the entry
     // uploads.

@@ -74,7 +74,7 @@ namespace {
 TEST(QMFakeSyncServer, serves_the_account_to_a_known_token_and_refuses_any_other)
 {
     QMFakeSyncServer server;
-    server.setUser(R"({"id":"U1","email":"ada@example.com","masterKeyStorageLocations":["cloudkit"]})");
+    server.setUser(R"({"id":"U1","email":"ada@example.com","master_key_storage":["cloudkit"]})");
     Device device(server);
     QMResult<QMWebUser> user = fetchUser(*device.client);
     ASSERT_TRUE(user.ok()) << text(user.error()).toStdString();
@@ -126,7 +126,7 @@ TEST(QMFakeSyncServer, keeps_the_first_user_key_and_names_it_by_its_fingerprint)
     EXPECT_EQ(stored->fingerprint->string(), fingerprint);
     EXPECT_EQ(stored->encryptedPrivateKey->data, QByteArray("sealed"));
     EXPECT_EQ(stored->signature->data(), QByteArray("sig"));
-    EXPECT_EQ(fetchUser(*device.client)->userKeyFingerprint, fingerprint) << "the account names its key";
+    EXPECT_EQ(fetchUser(*device.client)->keyFingerprint(), fingerprint) << "the account names its key";
 
     QMResult<QMWebUserKeyResponse> second = put(*crypto_test::newPair());
     ASSERT_TRUE(second.ok());

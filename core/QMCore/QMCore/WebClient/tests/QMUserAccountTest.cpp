@@ -7,6 +7,7 @@
 #include "QMCore/Users/QMUserIdentifierCache.h"
 #include "QMCore/Users/QMFeatureEnrollment.h"
 #include "QMCore/WebClient/QMWebClient.h"
+#include "QMCore/SyncRecords/QMJSONCoding.h"
 #include "QMCore/WebRecords/QMWebUser.h"
 
 #include "platform/dispatch/MainQueueRunner.h"
@@ -77,19 +78,19 @@ const QByteArray kAccountRecord = R"({
     "realName": "Ada Lovelace",
     "displayName": "Ada",
     "email": "ada@example.org",
-    "avatarMediaID": "avatar-1",
-    "profileColorName": "teal",
+    "avatar": "avatar-1",
+    "profileColor": "teal",
     "initials": "AL",
-    "syncUploadBaseURL": "https://upload.example.org/base",
-    "primaryJournalID": "J-1",
+    "syncUploadBaseUrl": "https://upload.example.org/base",
+    "primaryJournalId": "J-1",
     "journalOrder": [9007199254740993, 7],
     "sharedJournalOrder": ["S-2", "S-1"],
-    "authTypes": ["password", "apple"],
-    "masterKeyStorageLocations": ["cloud"],
+    "credentials": ["password", "apple"],
+    "master_key_storage": ["cloud"],
     "key": {"fingerprint": "FF:00"},
     "featureEnrollments": [
         {"id": 2, "feature": "beta", "isActive": true, "statusMessage": "on"},
-        {"feature": "no-id"},
+        {"feature": "no-id", "isActive": false},
         {"id": 1, "feature": "alpha", "isActive": false}
     ]
 })";
@@ -184,27 +185,32 @@ TEST(QMUserAccount, a_record_without_user_identifier_fails_and_writes_nothing)
 {
     QMTestStore store;
     ManagedObjectContext& context = store.mainContext();
-    QMWebUser record = decodedWebUser(kAccountRecord);
-    record.userID.clear();
-    QMResult<QMUser*> result = QMUser::updateOrCreateCurrentUserWithWebUser(record, context);
-    ASSERT_FALSE(result.ok());
-    EXPECT_EQ(result.error().domain(), QMWebUserErrorDomain);
-    EXPECT_EQ(result.error().code(), QMWebUserErrorMissingUserID);
-    EXPECT_FALSE(context.hasChanges());
+    for (const std::optional<QString>& userID : {std::optional<QString>(), std::optional<QString>(QString(""))}) {
+        QMWebUser record = decodedWebUser(kAccountRecord);
+        record.userID = userID;
+        QMResult<QMUser*> result = QMUser::updateOrCreateCurrentUserWithWebUser(record, context);
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.error().domain(), QMWebUserErrorDomain);
+        EXPECT_EQ(result.error().code(), QMWebUserErrorMissingUserID);
+        EXPECT_FALSE(context.hasChanges());
+    }
 }
 
-TEST(QMUserAccount, malformed_replies_fail_to_decode_and_mistyped_members_are_ignored)
+TEST(QMUserAccount, malformed_replies_and_mistyped_members_fail_to_decode)
 {
-    for (const char* reply : {"", "not json", "[1,2]", "\"text\""}) {
+    // A record that does not read is refused whole, so no half-read account
+    // is written over the stored one.
+    for (const char* reply : {"", "not json", "[1,2]", "\"text\"", R"({"id": 5})", R"({"email": ["x"]})",
+                              R"({"journalOrder": ["1", 2]})", R"({"key": "FF"})"}) {
         QMResult<QMWebUser> user = QMWebUser::fromJSON(QByteArray(reply));
         ASSERT_FALSE(user.ok()) << reply;
-        EXPECT_EQ(user.error().code(), QMWebUserErrorMalformedRecord);
+        EXPECT_TRUE(QMJSONCodingError::fromError(user.error()).has_value()) << reply;
     }
-    QMWebUser user = decodedWebUser(R"({"id": 5, "email": ["x"], "journalOrder": ["1", 2], "key": "FF"})");
-    EXPECT_TRUE(user.userID.isEmpty());
-    EXPECT_TRUE(user.email.isNull());
-    EXPECT_EQ(user.journalOrder, QList<qint64>{2});
-    EXPECT_TRUE(user.userKeyFingerprint.isNull());
+    QMWebUser user = decodedWebUser(R"({"id": "U", "unknown": [1]})");
+    EXPECT_EQ(user.userID, QStringLiteral("U"));
+    EXPECT_FALSE(user.email.has_value());
+    EXPECT_FALSE(user.journalOrder.has_value());
+    EXPECT_FALSE(user.keyFingerprint().has_value());
     EXPECT_FALSE(user.featureEnrollments.has_value());
 }
 
@@ -267,8 +273,8 @@ TEST(QMUserAccount, client_failures_reach_the_failure_handler_unchanged)
     const QList<Case> cases{
         {"transport", QMResult<QMHTTPResponse>(QMError(QMHTTPClientErrorDomain, 99)), QMHTTPClientErrorDomain, 99},
         {"status", QMResult<QMHTTPResponse>(unauthorized), QMWebErrorDomain, 401},
-        {"decoding", QMResult<QMHTTPResponse>(okResponse("<html>")), QMWebUserErrorDomain,
-         QMWebUserErrorMalformedRecord},
+        {"decoding", QMResult<QMHTTPResponse>(okResponse("<html>")), QMCocoaErrorDomain,
+         QMCoderDataCorruptedErrorCode},
         {"no identifier", QMResult<QMHTTPResponse>(okResponse(R"({"email": "a@b"})")), QMWebUserErrorDomain,
          QMWebUserErrorMissingUserID},
     };

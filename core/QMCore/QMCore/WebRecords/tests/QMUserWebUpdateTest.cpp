@@ -31,11 +31,11 @@ QMWebUser fullRecord()
     record.initials = QStringLiteral("AL");
     record.syncUploadBaseURL = QUrl(QStringLiteral("https://upload.example.org/base"));
     record.primaryJournalID = QStringLiteral("J-1");
-    record.journalOrder = {12, 5};
-    record.sharedJournalOrder = {QStringLiteral("s1")};
-    record.authTypes = {QStringLiteral("Password")};
-    record.userKeyFingerprint = QStringLiteral("FF:00");
-    record.masterKeyStorageLocations = {QStringLiteral("cloud")};
+    record.journalOrder = QList<qint64>{12, 5};
+    record.sharedJournalOrder = QStringList{QStringLiteral("s1")};
+    record.authTypes = QStringList{QStringLiteral("Password")};
+    record.key = QMWebUser::FingerprintHolder{QStringLiteral("FF:00")};
+    record.masterKeyStorageLocations = QStringList{QStringLiteral("cloud")};
     return record;
 }
 
@@ -62,10 +62,10 @@ TEST(QMUserWebUpdate, an_empty_list_of_the_record_is_stored_as_no_value)
     QMTestStore store;
     ManagedObjectContext& context = store.mainContext();
     QMWebUser record = fullRecord();
-    record.journalOrder.clear();
-    record.sharedJournalOrder.clear();
-    record.authTypes.clear();
-    record.masterKeyStorageLocations.clear();
+    record.journalOrder = QList<qint64>{};
+    record.sharedJournalOrder = QStringList{};
+    record.authTypes = QStringList{};
+    record.masterKeyStorageLocations = QStringList{};
     QMUser* user = savedUser(context, record);
     ASSERT_NE(user, nullptr);
     context.refreshObject(user, false);
@@ -97,7 +97,7 @@ TEST(QMUserWebUpdate, an_identical_record_changes_nothing)
     QMTestStore store;
     ManagedObjectContext& context = store.mainContext();
     for (const QMWebUser& record : {fullRecord(), sparseRecord()}) {
-        SCOPED_TRACE(record.userID.toStdString());
+        SCOPED_TRACE(record.userID->toStdString());
         QMUser* user = savedUser(context, record);
         ASSERT_NE(user, nullptr);
         // Read back as the store gives it.
@@ -134,17 +134,17 @@ TEST(QMUserWebUpdate, each_changed_field_is_written)
          [](QMUser* u) { return u->syncUploadBaseURL() == QUrl("https://other.example.org"); }},
         {"primaryJournalID", [](QMWebUser& r) { r.primaryJournalID = "J-2"; },
          [](QMUser* u) { return u->primaryJournalID() == "J-2"; }},
-        {"userKeyFingerprint", [](QMWebUser& r) { r.userKeyFingerprint = QString(); },
-         [](QMUser* u) { return u->userKeyFingerprint().isNull(); }},
-        {"journalOrder", [](QMWebUser& r) { r.journalOrder = {5, 12}; },
+        {"userKeyFingerprint", [](QMWebUser& r) { r.key = QMWebUser::FingerprintHolder{"AA:11"}; },
+         [](QMUser* u) { return u->userKeyFingerprint() == "AA:11"; }},
+        {"journalOrder", [](QMWebUser& r) { r.journalOrder = QList<qint64>{5, 12}; },
          [](QMUser* u) { return u->combinedJournalOrder() == QStringList{"5", "12", "s1"}; }},
-        {"journalOrder cleared", [](QMWebUser& r) { r.journalOrder.clear(); },
+        {"journalOrder cleared", [](QMWebUser& r) { r.journalOrder = QList<qint64>{}; },
          [](QMUser* u) { return !u->valueForKey(QMUserAttributes::journalOrder()).isValid(); }},
-        {"sharedJournalOrder", [](QMWebUser& r) { r.sharedJournalOrder.append("s2"); },
+        {"sharedJournalOrder", [](QMWebUser& r) { r.sharedJournalOrder->append("s2"); },
          [](QMUser* u) { return u->sharedJournalOrder() == QStringList{"s1", "s2"}; }},
-        {"authTypes", [](QMWebUser& r) { r.authTypes = {"SIWA"}; },
+        {"authTypes", [](QMWebUser& r) { r.authTypes = QStringList{"SIWA"}; },
          [](QMUser* u) { return u->authTypes() == QStringList{"SIWA"}; }},
-        {"masterKeyStorageLocations cleared", [](QMWebUser& r) { r.masterKeyStorageLocations.clear(); },
+        {"masterKeyStorageLocations cleared", [](QMWebUser& r) { r.masterKeyStorageLocations = QStringList{}; },
          [](QMUser* u) { return !u->valueForKey(QMUserAttributes::masterKeyStorageLocations()).isValid(); }},
     };
     for (const Case& c : cases) {
@@ -202,4 +202,25 @@ TEST(QMUserWebUpdate, the_update_in_place_leaves_feature_enrollments_alone)
     record.featureEnrollments.reset();
     EXPECT_FALSE(user->updateFromWebUser(record));
     EXPECT_EQ(user->featureEnrollments().size(), 1);
+}
+
+TEST(QMUserWebUpdate, fields_a_reply_does_not_carry_are_left_as_stored)
+{
+    // A reply that carries only some fields (the journal-order reply carries
+    // the orders) must not wipe the key storage locations or the profile.
+    QMTestStore store;
+    ManagedObjectContext& context = store.mainContext();
+    QMUser* user = savedUser(context, fullRecord());
+    ASSERT_NE(user, nullptr);
+    context.refreshObject(user, false);
+
+    QMWebUser partial;
+    partial.userID = QStringLiteral("user-42");
+    partial.journalOrder = QList<qint64>{5, 12};
+    EXPECT_TRUE(user->updateFromWebUser(partial));
+    EXPECT_EQ(user->changedValues().keys(), QStringList{QMUserAttributes::journalOrder()});
+    EXPECT_EQ(user->masterKeyStorageLocations(), QStringList{QStringLiteral("cloud")});
+    EXPECT_EQ(user->userKeyFingerprint(), QStringLiteral("FF:00"));
+    EXPECT_EQ(user->email(), QStringLiteral("ada@example.org"));
+    EXPECT_EQ(user->syncUploadBaseURL(), QUrl(QStringLiteral("https://upload.example.org/base")));
 }

@@ -201,7 +201,7 @@ void Device::seedSignIn()
 {
     QJsonObject userRecord { { QStringLiteral("id"), m_options.userID } };
     if (m_options.mediaUpload.isValid())
-        userRecord.insert(QStringLiteral("syncUploadBaseURL"), m_options.mediaUpload.toString());
+        userRecord.insert(QStringLiteral("syncUploadBaseUrl"), m_options.mediaUpload.toString());
     const QByteArray userJSON = QJsonDocument(userRecord).toJson();
     QMResult<QMWebUser> webUser = QMWebUser::fromJSON(userJSON);
     if (!webUser)

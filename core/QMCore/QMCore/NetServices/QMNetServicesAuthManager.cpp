@@ -1,0 +1,345 @@
+#include "QMCore/NetServices/QMNetServicesAuthManager.h"
+
+#include "QMCore/Configuration/QMUsageEvents.h"
+#include "QMCore/Logging/QMLog.h"
+#include "QMCore/NetServices/QMBaseNetServices.h"
+#include "QMCore/Store/QMBundleDecoding.h"
+#include "QMCore/SyncRecords/QMSyncError.h"
+#include "QMCore/Users/QMUser.h"
+#include "QMCore/WebClient/QMHTTPErrors.h"
+
+#include <QCryptographicHash>
+#include <QRandomGenerator>
+#include <QUrlQuery>
+
+namespace {
+
+constexpr qsizetype secretLength = 32;
+
+std::mutex& originMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::optional<QString>& originSlot()
+{
+    static std::optional<QString> origin;
+    return origin;
+}
+
+void trackSIWA(const QString& event)
+{
+    QMap<QString, QString> properties { { QStringLiteral("credential_type"), QStringLiteral("sign_in_with_apple") } };
+    if (std::optional<QString> origin = QMNetServicesAuthManager::authEventOrigin())
+        properties.insert(QStringLiteral("source"), *origin);
+    QMUsageEvents::trackEvent(event, properties);
+}
+
+QMError urlError(int code, const QUrl& url)
+{
+    return QMError::withDescription(NSURLErrorDomain, code, url.toString(QUrl::RemoveQuery));
+}
+
+} // namespace
+
+QMError QMNetServicesAuthManagerErrorMake(QMNetServicesAuthManagerError code)
+{
+    return QMError(QMNetServicesAuthManagerErrorDomain, static_cast<int>(code));
+}
+
+std::optional<QString> QMNetServicesAuthManager::authEventOrigin()
+{
+    std::lock_guard lock(originMutex());
+    return originSlot();
+}
+
+void QMNetServicesAuthManager::setAuthEventOrigin(const std::optional<QString>& origin)
+{
+    std::lock_guard lock(originMutex());
+    originSlot() = origin;
+}
+
+bool QMNetServicesAuthManager::isValidEmail(const QString& text)
+{
+    return text.contains(QLatin1Char('@')) && text.size() > 2;
+}
+
+bool QMNetServicesAuthManager::isValidPassword(const QString& text) { return text.size() > 4; }
+
+QString QMNetServicesAuthManager::codeChallenge(const QByteArray& secret)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(secret, QCryptographicHash::Sha256).toHex());
+}
+
+QByteArray QMNetServicesAuthManager::inProgressSIWASecretToken() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_inProgressSIWASecretToken;
+}
+
+std::shared_ptr<QMWebClient> QMNetServicesAuthManager::makeWebClient() const
+{
+    std::shared_ptr<QMBaseNetServices> services = netServices();
+    return services ? services->createClient() : nullptr;
+}
+
+void QMNetServicesAuthManager::saveAndStart(const QMWebUser& user, const QMWebAuthToken& token, UserCompletion completion)
+{
+    std::shared_ptr<QMBaseNetServices> services = netServices();
+    if (!services) {
+        if (completion)
+            completion(QMNetServicesAuthManagerErrorMake(QMNetServicesAuthManagerError::cannotCreateWebClient));
+        return;
+    }
+    services->saveTokenAndInitializeServices(
+        user, token, [user, completion = std::move(completion)](std::optional<QMError> error) {
+            if (!completion)
+                return;
+            if (error)
+                completion(*error);
+            else
+                completion(user);
+        });
+}
+
+void QMNetServicesAuthManager::authenticate(
+    const std::optional<QString>& email, const QString& password, UserCompletion completion)
+{
+    std::shared_ptr<QMWebClient> client = makeWebClient();
+    if (!client) {
+        if (completion)
+            completion(QMNetServicesAuthManagerErrorMake(QMNetServicesAuthManagerError::cannotCreateWebClient));
+        return;
+    }
+    QString address = email.value_or(QString());
+    if (!email) {
+        std::optional<QMNetServicesAuthManagerError> missing;
+        context().performAndWait([&] {
+            QMUser* user = QMUser::currentUserInContext(context());
+            if (!user)
+                missing = QMNetServicesAuthManagerError::missingCurrentUser;
+            else if (user->email().isEmpty())
+                missing = QMNetServicesAuthManagerError::missingUserEmail;
+            else
+                address = user->email();
+        });
+        if (missing) {
+            if (completion)
+                completion(QMNetServicesAuthManagerErrorMake(*missing));
+            return;
+        }
+    }
+    // The web client records the sign-in event; it is recorded once.
+    std::weak_ptr<QMNetServicesAuthManager> weak = weak_from_this();
+    client->signIn(address, password,
+        [weak, completion = std::move(completion)](QMResult<QMWebClient::SignInResult> result) mutable {
+            if (!result) {
+                if (completion)
+                    completion(result.error());
+                return;
+            }
+            std::shared_ptr<QMNetServicesAuthManager> self = weak.lock();
+            if (!self) {
+                if (completion)
+                    completion(QMNetServicesAuthManagerErrorMake(QMNetServicesAuthManagerError::cannotCreateWebClient));
+                return;
+            }
+            self->saveAndStart(result->user, result->token, std::move(completion));
+        });
+}
+
+void QMNetServicesAuthManager::authenticateWithCloudKit(bool /*createAccountIfNeeded*/, UserCompletion completion)
+{
+    QMLogWarn("Unable to sign in via CloudKit: %@", QStringLiteral("no iCloud account"));
+    if (completion)
+        completion(QMNetServicesAuthManagerErrorMake(QMNetServicesAuthManagerError::noICloudAccount));
+}
+
+std::optional<QUrl> QMNetServicesAuthManager::generateURLForSignInWithAppleWebAuthentication()
+{
+    std::shared_ptr<QMBaseNetServices> services = netServices();
+    if (!services)
+        return std::nullopt;
+    QByteArray secret;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_inProgressSIWASecretToken.isEmpty()) {
+            QByteArray bytes(secretLength, Qt::Uninitialized);
+            QRandomGenerator::system()->generate(bytes.begin(), bytes.end());
+            m_inProgressSIWASecretToken = bytes;
+        }
+        secret = m_inProgressSIWASecretToken;
+    }
+    QUrl url = services->serverURL();
+    url.setPath(QStringLiteral("/users/sign-in-with-apple/authorize"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("code_challenge"), codeChallenge(secret));
+    url.setQuery(query);
+    url.setFragment(QString());
+    return url;
+}
+
+void QMNetServicesAuthManager::authenticateWithSignInWithAppleRedirectFromWeb(const QUrl& url, UserCompletion completion)
+{
+    QByteArray secret;
+    {
+        // One authorize URL admits one redirect, whatever becomes of it.
+        std::lock_guard lock(m_mutex);
+        secret = std::exchange(m_inProgressSIWASecretToken, QByteArray());
+    }
+    if (secret.isEmpty()) {
+        QMLogInfo("Received SIWA sign in URL, but no login is in progress.");
+        if (completion)
+            completion(urlError(QMURLErrorUnsupportedURL, url));
+        return;
+    }
+    if (!url.isValid()) {
+        // The address itself is not logged: its query is the sign-in's.
+        QMLogInfo("Received broken sign in URL %@", url.scheme());
+        if (completion)
+            completion(urlError(QMURLErrorBadURL, url));
+        return;
+    }
+    const QList<QPair<QString, QString>> items = QUrlQuery(url).queryItems(QUrl::FullyDecoded);
+    std::optional<QString> received;
+    for (const auto& [name, value] : items) {
+        if (name == QStringLiteral("CC")) {
+            received = value.toLower();
+            break;
+        }
+    }
+    if (!received || *received != codeChallenge(secret)) {
+        QMLogInfo("Rejecting SIWA sign in URL because it does not have the expected hash");
+        if (completion)
+            completion(urlError(QMURLErrorUnsupportedURL, url));
+        return;
+    }
+    std::shared_ptr<QMWebClient> client = makeWebClient();
+    if (!client) {
+        if (completion)
+            completion(QMSyncErrorMake(QMSyncError::undefinedClientError));
+        return;
+    }
+    std::weak_ptr<QMNetServicesAuthManager> weak = weak_from_this();
+    client->fetchSIWACredential(
+        secret, [weak, completion = std::move(completion)](QMResult<QMWebClient::SIWACredential> credential) mutable {
+            if (!credential) {
+                if (completion)
+                    completion(credential.error());
+                return;
+            }
+            if (std::shared_ptr<QMNetServicesAuthManager> self = weak.lock())
+                self->authenticateWithSIWACredential(*credential, std::move(completion));
+            else if (completion)
+                completion(QMSyncErrorMake(QMSyncError::undefinedClientError));
+        });
+}
+
+void QMNetServicesAuthManager::authenticateWithSIWACredential(
+    const QMWebClient::SIWACredential& credential, UserCompletion completion)
+{
+    std::shared_ptr<QMWebClient> client = makeWebClient();
+    if (!client) {
+        if (completion)
+            completion(QMSyncErrorMake(QMSyncError::undefinedClientError));
+        return;
+    }
+    if (credential.name && !credential.name->isEmpty()) {
+        context().performAndWait([&] {
+            QMUser* user = QMUser::currentUserInContext(context());
+            if (user && user->realName().isEmpty()) {
+                user->setRealName(*credential.name);
+                if (const QMStatus saved = context().save(); !saved)
+                    QMLogError("Unable to save the name of the signed-in user: %@", saved.error().description());
+            }
+        });
+    }
+    std::weak_ptr<QMNetServicesAuthManager> weak = weak_from_this();
+    client->loginWithSIWACredential(credential, false,
+        [weak, client, credential, completion = std::move(completion)](QMResult<QMWebUserLoginResponse> reply) mutable {
+            std::shared_ptr<QMNetServicesAuthManager> self = weak.lock();
+            if (!self) {
+                if (completion)
+                    completion(QMSyncErrorMake(QMSyncError::undefinedClientError));
+                return;
+            }
+            const bool noAccount = !reply && reply.error().domain() == QMWebErrorDomain && reply.error().code() == 404;
+            if (!noAccount) {
+                trackSIWA(QStringLiteral("mac_user_sign_in"));
+                self->handleLoginResult(std::move(reply), std::move(completion));
+                return;
+            }
+            // No iCloud account can be asked about an older account here, so a
+            // credential no account uses makes a new one.
+            QMLogInfo("No existing CloudKit account was found. Time to create a new SIWA account!");
+            client->loginWithSIWACredential(credential, true,
+                [weak, completion = std::move(completion)](QMResult<QMWebUserLoginResponse> created) mutable {
+                    trackSIWA(QStringLiteral("mac_account_create"));
+                    trackSIWA(QStringLiteral("mac_user_sign_in"));
+                    if (std::shared_ptr<QMNetServicesAuthManager> self = weak.lock())
+                        self->handleLoginResult(std::move(created), std::move(completion));
+                    else if (completion)
+                        completion(QMSyncErrorMake(QMSyncError::undefinedClientError));
+                });
+        });
+}
+
+void QMNetServicesAuthManager::handleLoginResult(QMResult<QMWebUserLoginResponse> result, UserCompletion completion)
+{
+    if (!result) {
+        QMLogWarn("Unable to log in to account: %@", result.error().description());
+        if (completion)
+            completion(result.error());
+        return;
+    }
+    const QString userID = result->user.userID.value_or(QString());
+    if (userID.isEmpty()) {
+        QMLogError("Successfully authenticated, but got a user with no user ID");
+        if (completion)
+            completion(QMSyncErrorMake(QMSyncError::notSignedIn));
+        return;
+    }
+    QMLogInfo("Successfully logged in to user %@", userID);
+    const QMWebAuthToken token { userID, result->token, result->user.email.value_or(QString()) };
+    std::shared_ptr<QMBaseNetServices> services = netServices();
+    // The same user with the same token: nothing to store or restart. A new
+    // token for the same user replaces the stored one, which the server may
+    // no longer accept.
+    if (services) {
+        if (const std::optional<QMWebAuthToken> current = services->authToken();
+            current && current->userID == userID && current->token == token.token) {
+            if (completion)
+                completion(result->user);
+            return;
+        }
+    }
+    saveAndStart(result->user, token, std::move(completion));
+}
+
+void QMNetServicesAuthManager::changePassword(
+    const QString& currentPassword, const QString& newPassword, std::function<void(std::optional<QMError>)> completion)
+{
+    if (newPassword.size() < 5) {
+        if (completion)
+            completion(QMNetServicesAuthManagerErrorMake(QMNetServicesAuthManagerError::invalidNewPassword));
+        return;
+    }
+    std::weak_ptr<QMNetServicesAuthManager> weak = weak_from_this();
+    authenticate(std::nullopt, currentPassword,
+        [weak, currentPassword, newPassword, completion = std::move(completion)](QMResult<QMWebUser> user) {
+            if (!user) {
+                if (completion)
+                    completion(user.error());
+                return;
+            }
+            std::shared_ptr<QMNetServicesAuthManager> self = weak.lock();
+            std::shared_ptr<QMWebClient> client = self ? self->makeWebClient() : nullptr;
+            if (!client) {
+                if (completion)
+                    completion(QMNetServicesAuthManagerErrorMake(QMNetServicesAuthManagerError::cannotCreateWebClient));
+                return;
+            }
+            client->changePassword(currentPassword, newPassword, completion);
+        });
+}
