@@ -171,8 +171,10 @@ QMSyncAdvanceOperation::LocalAdvanceResult QMSyncAdvanceOperation::advanceLocal(
             return *verdict;
     }
     if (!m_forceDropLocalState) {
-        if (const std::optional<LocalAdvanceResult> verdict = dirtyCheckVerdict())
-            return *verdict;
+        if (const std::optional<LocalAdvanceResult> verdict = dirtyCheckVerdict()) {
+            if (*verdict != LocalAdvanceResult::dirty || !onlyAdjustedHere(entry))
+                return *verdict;
+        }
         if (localEditIsNewer(entry)) {
             // The newer local content must reach the server: an entry the
             // server already took as it is would never go up again, and
@@ -207,8 +209,13 @@ QMSyncAdvanceOperation::LocalAdvanceResult QMSyncAdvanceOperation::advanceLocal(
         remoteEntry->setChangeID(entry ? entry->changeID() : QString());
     }
     // Adjusted content goes up again under a new change identifier.
-    if (entry && update == QMWebEntryUpdateResult::additionalChangesMade)
+    if (entry && update == QMWebEntryUpdateResult::additionalChangesMade) {
         entry->updateChangeID();
+        if (m_adjustedEntries)
+            m_adjustedEntries->noteAdjustment(m_entryID, entry->changeID());
+    } else if (m_adjustedEntries && applyContent) {
+        m_adjustedEntries->forget(m_entryID);
+    }
     for (QMEntryTombstone* tombstone : tombstones)
         context().deleteObject(tombstone);
     return LocalAdvanceResult::updated;
@@ -302,6 +309,19 @@ bool QMSyncAdvanceOperation::localEditIsNewer(QMEntry* entry) const
                         "%@). Ignoring advance.",
                         m_entryID.UUID, numberOrMinusOne(remote ? remote->headRevisionID() : std::nullopt),
                         dateText(modified), numberOrMinusOne(m_revision.revisionID), dateText(*m_revision.editDate));
+    return true;
+}
+
+bool QMSyncAdvanceOperation::onlyAdjustedHere(QMEntry* entry) const
+{
+    // An upload reply may answer an older upload, and a revision without
+    // content would leave the adjusted content unsent: both stay dirty.
+    if (!entry || !m_adjustedEntries || m_source.kind == Source::Kind::upload || !m_revision.entry)
+        return false;
+    if (!m_adjustedEntries->isOnlyAdjusted(m_entryID, entry->changeID()))
+        return false;
+    QMSyncEngineLogInfo("Entry %@ changed here only by the adjustment of an earlier revision; revision %@ replaces it",
+                        m_entryID.description(), numberOrMinusOne(m_revision.revisionID));
     return true;
 }
 

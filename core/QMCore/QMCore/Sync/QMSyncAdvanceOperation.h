@@ -14,6 +14,7 @@
 // comes back beside the moved entry, so nothing of either edit is lost.
 
 #include "QMCore/Sync/QMCachedSyncEntitiesProvider.h"
+#include "QMCore/Sync/QMSyncAdjustedEntries.h"
 #include "QMCore/Sync/QMSyncDirtyCheckOperation.h"
 #include "QMCore/Sync/QMSyncFeedPageLookups.h"
 #include "QMCore/Sync/QMSyncIdentifiers.h"
@@ -81,6 +82,10 @@ public:
     // The look-ups of the feed page this revision came in (answers for the
     // entry and the remote entry), set before the advance is enqueued.
     void setFeedPageLookups(std::shared_ptr<QMSyncFeedPageLookups> lookups) { m_pageLookups = std::move(lookups); }
+    // The engine's note of entries that only the sync's own adjustment made
+    // dirty; set before the advance is enqueued. Without it such an entry
+    // counts as changed here like any other.
+    void setAdjustedEntries(std::shared_ptr<QMSyncAdjustedEntries> adjusted) { m_adjustedEntries = std::move(adjusted); }
 
     const QMSyncEntryIdentifier& entryID() const { return m_entryID; }
     const QMWebRevision& revision() const { return m_revision; }
@@ -111,6 +116,9 @@ private:
     // The guards' verdict, or none to go on.
     std::optional<LocalAdvanceResult> dirtyCheckVerdict();
     bool localEditIsNewer(QMEntry* entry) const;
+    // Dirty only through an earlier advance's adjustment, and this revision
+    // brings content to replace it.
+    bool onlyAdjustedHere(QMEntry* entry) const;
     bool laterTombstoneBlocksCreation(const QList<QMEntryTombstone*>& tombstones) const;
     QMEntry* createEntry(QMRemoteEntry* remoteEntry);
     void recordUnknownFeatureFlags(QMEntry& entry);
@@ -121,6 +129,7 @@ private:
     Source m_source;
     std::shared_ptr<QMCachedSyncEntitiesProvider> m_lookupCache;
     std::shared_ptr<QMSyncFeedPageLookups> m_pageLookups;
+    std::shared_ptr<QMSyncAdjustedEntries> m_adjustedEntries;
     bool m_forceDropLocalState = false;
     std::shared_ptr<QMSyncDirtyCheckOperation> m_dirtyCheckOperation;
     Result m_result;

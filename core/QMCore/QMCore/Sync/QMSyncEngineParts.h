@@ -231,4 +231,7 @@ private:
     std::mutex m_downloadRequestsMutex;
     // When stored entry download requests were last enqueued; none yet.
     QDateTime m_lastProcessedEntryDownloadRequests;
+
+    // Shared by every advance the engine makes.
+    const std::shared_ptr<QMSyncAdjustedEntries> m_adjustedEntries = std::make_shared<QMSyncAdjustedEntries>();
 };

@@ -135,6 +135,7 @@ std::shared_ptr<QMSyncAdvanceOperation> QMSyncEngineParts::makeAdvance(const QSt
     const std::shared_ptr<platform::ManagedObjectContext> context = engine->syncContext();
     auto advance = std::make_shared<QMSyncAdvanceOperation>(
         *context, revision, journalID, entryID, source, std::move(journalsCache), nullptr, forceDropLocalState);
+    advance->setAdjustedEntries(m_adjustedEntries);
     std::weak_ptr<QMSyncEngineParts> weakSelf = weak_from_this();
     std::weak_ptr<QMSyncAdvanceOperation> weakAdvance = advance;
     advance->setCompletionBlock([weakSelf, weakAdvance, context, label] {

@@ -456,3 +456,75 @@ TEST_F(QMSyncAdvanceAfterMove, a_newer_revision_with_media_brings_the_old_identi
 }
 
 } // namespace
+
+namespace {
+
+// The first revision's payload has no date, so applying it adjusts the
+// entry (which is then dirty to send the adjustment up); the second is
+// taken only while that adjustment is the entry's one change.
+class QMSyncAdvanceAfterAdjustment : public QMSyncAdvance {
+protected:
+    QMSyncAdvanceOperation::Result advanceNoted(const QString& uuid, QMWebRevision revision, Source source)
+    {
+        revision.entryID = uuid;
+        if (revision.entry)
+            revision.entry->id = uuid;
+        auto operation = std::make_shared<QMSyncAdvanceOperation>(context(), std::move(revision), "J1", uuid, source);
+        operation->setAdjustedEntries(adjusted);
+        operation->start();
+        return operation->result();
+    }
+
+    std::shared_ptr<QMSyncAdjustedEntries> adjusted = std::make_shared<QMSyncAdjustedEntries>();
+};
+
+} // namespace
+
+TEST_F(QMSyncAdvanceAfterAdjustment, a_later_revision_replaces_only_the_sync_s_own_adjustment)
+{
+    struct Case {
+        const char* label;
+        bool editedHere;
+        Source source;
+        bool secondHasContent;
+        Local local;
+        QString text;
+        bool leftToUpload;
+    };
+    const std::vector<Case> cases = {
+        { "feed", false, Source::feed(), true, Local::updated, "Second", false },
+        { "single-entry fetch", false, Source::individualEntryRequest(), true, Local::updated, "Second", false },
+        { "edited here since", true, Source::feed(), true, Local::dirty, "Edited here", true },
+        { "upload reply", false, Source::upload("other", std::nullopt), true, Local::dirty, "First", true },
+        { "no content to replace it", false, Source::feed(), false, Local::dirty, "First", true },
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString uuid = QStringLiteral("A%1").arg(++index);
+        QMWebRevision first = revision(10, RevisionType::create, "First");
+        first.entry->date.value = std::nullopt;
+        ASSERT_EQ(advanceNoted(uuid, first, Source::feed()).local, Local::updated);
+        save();
+        QMEntry* entry = QMEntryQueries::entryForUUID(uuid, "J1", context());
+        ASSERT_TRUE(entry);
+        QMRemoteEntry* remote = QMRemoteEntry::entryWithUUID(uuid, "J1", context());
+        ASSERT_TRUE(remote);
+        ASSERT_NE(remote->changeID(), entry->changeID()) << "the adjustment is to go up";
+        if (c.editedHere) {
+            entry->setMarkdownText("Edited here");
+            entry->updateChangeID();
+            save();
+        }
+
+        QMWebRevision second = revision(11, RevisionType::update, "Second");
+        second.editDate = editDate.addSecs(60);
+        second.entry->date.value = editDate;
+        if (!c.secondHasContent)
+            second.entry.reset();
+        EXPECT_EQ(advanceNoted(uuid, second, c.source).local, c.local);
+        save();
+        EXPECT_EQ(entry->markdownText(), c.text);
+        EXPECT_EQ(remote->changeID() != entry->changeID(), c.leftToUpload);
+    }
+}

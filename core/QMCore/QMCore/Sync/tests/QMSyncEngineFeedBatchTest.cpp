@@ -82,6 +82,53 @@ TEST_F(QMSyncEngineFeedBatch, records_advance_then_the_cursor_moves_and_is_repor
     EXPECT_EQ(calls.value(upload + 2), QStringLiteral("mediaDownloadScan J1/E1"));
 }
 
+TEST_F(QMSyncEngineFeedBatch, a_later_revision_of_a_new_entry_in_the_same_page_wins)
+{
+    struct Case {
+        const char* label;
+        bool firstDated; // an undated payload is adjusted here (and goes up again)
+        RevisionType secondType;
+        bool inTrash;
+    };
+    const QList<Case> cases = {
+        { "edited", true, RevisionType::update, false },
+        { "deleted", true, RevisionType::delete_, true },
+        { "edited after an adjusted first", false, RevisionType::update, false },
+        { "deleted after an adjusted first", false, RevisionType::delete_, true },
+    };
+    const QDateTime created = QDateTime::fromMSecsSinceEpoch(1700000000000, Qt::UTC);
+    const auto edited = [&](std::shared_ptr<QMWebFeedRecordV2> record, qint64 editedAfter, bool dated) {
+        auto entry = std::make_shared<QMWebEntry>(*record->revision->entry);
+        if (dated)
+            entry->date.value = created;
+        record->revision->entry = entry;
+        record->revision->editDate = created.addSecs(editedAfter);
+        return record;
+    };
+    for (const Case& c : cases) {
+        reset();
+        addJournal();
+        std::shared_ptr<QMWebFeedRecordV2> first = edited(feedRecord(20, "E1", "first"), 60, c.firstDated);
+        std::shared_ptr<QMWebFeedRecordV2> second = edited(feedRecord(21, "E1", "second"), 120, true);
+        second->revision->type = c.secondType;
+        std::atomic<qint64> reported { -1 };
+        parts->feedPullerDidReceive({ first, second }, QStringLiteral("J1"), [&](qint64 cursor) { reported = cursor; });
+        host->drain();
+
+        EXPECT_EQ(reported.load(), 21) << c.label;
+        EXPECT_EQ(storedEntryText("E1"), QStringLiteral("second")) << c.label;
+        EXPECT_EQ(storedRevisionID("E1"), 21) << c.label;
+        const bool inTrash = readStore([](platform::ManagedObjectContext& context) {
+            QMEntry* entry = QMEntryQueries::entryForUUID(QStringLiteral("E1"), context);
+            return entry && entry->journal() && entry->journal()->isTrashJournalValue();
+        });
+        EXPECT_EQ(inTrash, c.inTrash) << c.label;
+        EXPECT_EQ(host->callsStartingWith(QStringLiteral("thumbnailScan")),
+            QStringList({ "thumbnailScan J1/E1", "thumbnailScan J1/E1" }))
+            << c.label;
+    }
+}
+
 TEST_F(QMSyncEngineFeedBatch, the_end_of_a_pull_fetches_keys_shows_errors_or_goes_idle)
 {
     struct Case {
