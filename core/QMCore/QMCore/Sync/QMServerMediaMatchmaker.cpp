@@ -1,5 +1,7 @@
 #include "QMCore/Sync/QMServerMediaMatchmaker.h"
 
+#include "QMCore/Files/QMWholeFile.h"
+
 #include "QMCore/Attachments/QMAttachment.h"
 #include "QMCore/Attachments/QMPossibleDeletedMediaFulfillmentMatch.h"
 #include "QMCore/Configuration/QMMediaTransferEvents.h"
@@ -35,29 +37,6 @@
 namespace {
 
 constexpr qint64 kMatchmakerErrorDocumentLimit = 1024 * 1024;
-
-QMResult<QByteArray> readWholeFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QMError::withDescription(QMCocoaErrorDomain, QMFileReadNoSuchFileError, file.errorString());
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return QMError::withDescription(QMCocoaErrorDomain, QMFileReadUnknownError, file.errorString());
-    return bytes;
-}
-
-// The folder exists, is no link and only its owner may enter it.
-QMStatus privateFolder(const QString& path)
-{
-    if (!QDir().mkpath(path))
-        return QMError::withDescription(QMCocoaErrorDomain, QMFileWriteUnknownError, QStringLiteral("Could not create %1").arg(path));
-    const QFileInfo info(path);
-    if (info.isSymLink() || !info.isDir())
-        return QMError::withDescription(QMCocoaErrorDomain, QMFileWriteUnknownError, QStringLiteral("%1 is no folder").arg(path));
-    ::chmod(QFile::encodeName(path).constData(), 0700);
-    return {};
-}
 
 QString quotedIdentifiers(const QStringList& identifiers)
 {
@@ -234,7 +213,7 @@ QMResult<QStringList> QMServerMediaMatchmaker::repairMedia(const QString& identi
 
 QMResult<bool> QMServerMediaMatchmaker::recoverIntoCache(const QString& identifier)
 {
-    if (QMStatus folder = privateFolder(m_cacheDirectory); !folder)
+    if (QMStatus folder = QMPreparePrivateFolder(m_cacheDirectory); !folder)
         return folder.error();
     const QMResult<QString> download = tempFilePathInDirectory(m_cacheDirectory);
     if (!download)
@@ -242,7 +221,7 @@ QMResult<bool> QMServerMediaMatchmaker::recoverIntoCache(const QString& identifi
     const auto removeDownload = qScopeGuard([&] { QFile::remove(*download); });
     if (QMStatus recovered = m_recovery(identifier, *download); !recovered)
         return recovered.error();
-    QMResult<QByteArray> bytes = readWholeFile(*download);
+    QMResult<QByteArray> bytes = QMReadWholeFile(*download);
     if (!bytes)
         return bytes.error();
     const bool unencrypted = !QMSyncSymmetricCryptor::isDataEncrypted(*bytes);
@@ -290,7 +269,7 @@ QMStatus QMServerMediaMatchmaker::downloadFromServer(const QString& identifier, 
     response.headerFields = downloaded->response.headers;
     reply.response = response;
     if (QFileInfo(destinationPath).size() <= kMatchmakerErrorDocumentLimit) {
-        if (QMResult<QByteArray> body = readWholeFile(destinationPath))
+        if (QMResult<QByteArray> body = QMReadWholeFile(destinationPath))
             reply.data = *body;
     }
     QMResult<QByteArray> checked = QMResponseChecks::passthru(request, reply);

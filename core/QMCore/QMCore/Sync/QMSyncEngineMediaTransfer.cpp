@@ -2,6 +2,8 @@
 // still worth starting, the upload file, and what finished transfers change.
 
 #include "QMCore/Sync/QMSyncEngineMediaTransfer.h"
+
+#include "QMCore/Files/QMWholeFile.h"
 #include "QMCore/Sync/QMSyncJournalEncryption.h"
 
 #include "QMCore/Attachments/QMAttachment.h"
@@ -69,31 +71,6 @@ bool someRecordLacksData(platform::ManagedObjectContext& context, const QString&
     return !count || *count > 0;
 }
 
-QMResult<QByteArray> readWholeFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QMError::fromErrno(ENOENT, path);
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return QMError::fromErrno(EIO, path);
-    return bytes;
-}
-
-QMStatus writeWholeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return QMError::fromErrno(EACCES, path);
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        const int code = file.error() == QFileDevice::ResourceError ? ENOSPC : EIO;
-        file.close();
-        QFile::remove(path);
-        return QMError::fromErrno(code, path);
-    }
-    return {};
-}
-
 QMSyncEngineMediaTransfer::Host withDefaultClock(QMSyncEngineMediaTransfer::Host host)
 {
     if (!host.clock)
@@ -146,21 +123,8 @@ QMResult<QString> QMSyncEngineMediaTransfer::newDecryptedMediaFile() const
     const QString& directory = m_host.decryptedMediaDirectory;
     if (directory.isEmpty())
         return QMError::fromErrno(ENOENT, directory);
-    const QByteArray native = QFile::encodeName(directory);
-    const bool created = ::mkdir(native.constData(), 0700) == 0;
-    if (!created && errno != EEXIST)
-        return QMError::fromErrno(errno, directory);
-    struct stat status { };
-    if (::lstat(native.constData(), &status) != 0)
-        return QMError::fromErrno(errno, directory);
-    if (S_ISLNK(status.st_mode) || !S_ISDIR(status.st_mode) || status.st_uid != ::geteuid())
-        return QMError::fromErrno(EPERM, directory);
-    if ((status.st_mode & 07777) != 0700) {
-        // One just made may lack bits only through the umask; an older one
-        // open to others is not trusted with plain media.
-        if (!created || ::chmod(native.constData(), 0700) != 0)
-            return QMError::fromErrno(EPERM, directory);
-    }
+    if (QMStatus folder = QMPreparePrivateFolder(directory); !folder)
+        return folder.error();
     return tempFilePathInDirectory(directory);
 }
 
@@ -354,7 +318,7 @@ bool QMSyncEngineMediaTransfer::importDownloadedFile(const std::shared_ptr<QMNSM
     if (!isThumbnail && request->mediaType != QMNSMediaDownloadType::attachment)
         return false;
     const std::shared_ptr<QMSyncCryptoService> crypto = m_host.cryptoService ? m_host.cryptoService() : nullptr;
-    QMResult<QByteArray> sealed = readWholeFile(downloadedPath);
+    QMResult<QByteArray> sealed = QMReadWholeFile(downloadedPath);
     // A journal that wants encryption takes its media only as sealed blobs;
     // the GCM tag and any signature are checked while opening.
     QMResult<QByteArray> plain = !sealed ? QMResult<QByteArray>(sealed.error())
@@ -366,7 +330,7 @@ bool QMSyncEngineMediaTransfer::importDownloadedFile(const std::shared_ptr<QMNSM
     }
     const QString md5 = qm_MD5(*plain);
     const QMResult<QString> path = newDecryptedMediaFile();
-    const QMStatus written = path ? writeWholeFile(*path, *plain) : QMStatus(path.error());
+    const QMStatus written = path ? QMWriteWholeFile(*path, *plain) : QMStatus(path.error());
     if (!written) {
         QMSyncEngineLogError("Error writing media file %@ - %@", md5, written.error().description());
         if (path)
@@ -478,7 +442,7 @@ QMResult<QMMediaUploadContents> QMSyncEngineMediaTransfer::prepareMediaUploadCon
                 request.requestIdentifier());
         return error;
     };
-    QMResult<QByteArray> bytes = readWholeFile(dataURL.toLocalFile());
+    QMResult<QByteArray> bytes = QMReadWholeFile(dataURL.toLocalFile());
     if (!bytes)
         return fail(bytes.error());
     const std::shared_ptr<QMSyncCryptoService> crypto = m_host.cryptoService ? m_host.cryptoService() : nullptr;
@@ -502,7 +466,7 @@ QMResult<QMMediaUploadContents> QMSyncEngineMediaTransfer::prepareMediaUploadCon
     const QMResult<QString> path = tempFilePath();
     if (!path)
         return fail(path.error());
-    if (QMStatus written = writeWholeFile(*path, *bytes); !written)
+    if (QMStatus written = QMWriteWholeFile(*path, *bytes); !written)
         return fail(written.error());
     return QMMediaUploadContents(*path, md5, type, true);
 }
