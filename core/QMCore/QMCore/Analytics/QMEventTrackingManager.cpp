@@ -1,5 +1,7 @@
 #include "QMCore/Analytics/QMEventTrackingManager.h"
 
+#include "QMCore/Support/Threadsafe.h"
+
 #include "QMCore/Analytics/Pathlog/PathlogContextManager.h"
 #include "QMCore/Analytics/QMPathlogLoggingDelegate.h"
 #include "QMCore/Attachments/QMAttachmentImportTracking.h"
@@ -211,15 +213,9 @@ void QMEventTrackingManager::trackAttachmentImportFailedWithType(QMAttachmentTyp
 
 namespace {
 
-std::mutex& originMutex()
+Threadsafe<std::optional<QString>>& currentOrigin()
 {
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::optional<QString>& originSlot()
-{
-    static std::optional<QString> origin;
+    static Threadsafe<std::optional<QString>> origin { std::nullopt };
     return origin;
 }
 
@@ -227,16 +223,12 @@ std::optional<QString>& originSlot()
 
 std::optional<QString> QMCurrentEventOrigin::eventOrigin()
 {
-    std::lock_guard lock(originMutex());
-    return originSlot();
+    return currentOrigin().read();
 }
 
 void QMCurrentEventOrigin::setEventOrigin(const std::optional<QString>& origin)
 {
-    {
-        std::lock_guard lock(originMutex());
-        originSlot() = origin;
-    }
+    currentOrigin().write(origin);
     if (origin)
         platform::DispatchQueue::main().async([] { QMCurrentEventOrigin::setEventOrigin(std::nullopt); });
 }

@@ -1,5 +1,7 @@
 #include "QMCore/NetServices/QMNetServicesAuthManager.h"
 
+#include "QMCore/Support/Threadsafe.h"
+
 #include "QMCore/Configuration/QMUsageEvents.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/NetServices/QMBaseNetServices.h"
@@ -16,15 +18,10 @@ namespace {
 
 constexpr qsizetype secretLength = 32;
 
-std::mutex& originMutex()
+// The origin the next sign-in events name, shared by every thread.
+Threadsafe<std::optional<QString>>& authOrigin()
 {
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::optional<QString>& originSlot()
-{
-    static std::optional<QString> origin;
+    static Threadsafe<std::optional<QString>> origin { std::nullopt };
     return origin;
 }
 
@@ -50,14 +47,12 @@ QMError QMNetServicesAuthManagerErrorMake(QMNetServicesAuthManagerError code)
 
 std::optional<QString> QMNetServicesAuthManager::authEventOrigin()
 {
-    std::lock_guard lock(originMutex());
-    return originSlot();
+    return authOrigin().read();
 }
 
 void QMNetServicesAuthManager::setAuthEventOrigin(const std::optional<QString>& origin)
 {
-    std::lock_guard lock(originMutex());
-    originSlot() = origin;
+    authOrigin().write(origin);
 }
 
 bool QMNetServicesAuthManager::isValidEmail(const QString& text)

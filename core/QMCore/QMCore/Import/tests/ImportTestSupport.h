@@ -4,6 +4,7 @@
 // framed as the JSON exporter frames them, small archives with optional
 // link entries, and running an importer to its completion.
 
+#include "QMCore/Support/tests/QMTestImages.h"
 #include "QMCore/DataModel/QMDataModel.h"
 #include "QMCore/Support/QMMD5.h"
 #include "QMCore/Entries/QMEntry.h"
@@ -131,16 +132,7 @@ inline QByteArray exportDocument(const QList<QJsonObject>& entries)
 }
 
 // A flat-coloured JPEG.
-inline QByteArray smallJPEG(QRgb colour = qRgb(40, 120, 200))
-{
-    QImage image(8, 6, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG");
-    return bytes;
-}
+inline QByteArray smallJPEG(QRgb colour = qRgb(40, 120, 200)) { return QMTestJPEG(QColor(colour), QSize(8, 6)); }
 
 struct ArchiveEntry {
     QByteArray name;

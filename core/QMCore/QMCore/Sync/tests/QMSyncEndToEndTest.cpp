@@ -2,6 +2,7 @@
 // beside this program) with its own container, against the fake sync
 // server in this process.
 
+#include "QMCore/Support/tests/QMTestImages.h"
 #include "QMCore/Sync/tests/QMFakeSyncServer.h"
 
 #include "platform/av/tests/AVFixtures.h"
@@ -753,15 +754,7 @@ TEST_F(QMSyncEndToEndTest, media_of_an_encrypted_journal_reach_the_other_device_
         file.write(bytes);
         return path;
     };
-    const auto jpeg = [](Qt::GlobalColor colour) {
-        QImage image(40, 30, QImage::Format_RGB32);
-        image.fill(colour);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "JPEG");
-        return bytes;
-    };
+    const auto jpeg = [](Qt::GlobalColor colour) { return QMTestJPEG(colour, QSize(40, 30)); };
     struct Medium {
         QString file;
         QByteArray bytes;

@@ -3,6 +3,7 @@
 // files the server serves come back into their attachments, refused when
 // an encrypted journal gets them in the clear.
 
+#include "QMCore/Support/tests/QMTestImages.h"
 #include "QMCore/Sync/QMSyncEngineMediaTransfer.h"
 
 #include "QMCore/Encryption/QMSyncCryptoService.h"
@@ -25,17 +26,7 @@ namespace media_server_test {
 
 using testsupport::QMFakeSyncServer;
 
-// A small JPEG of one colour: photos import only image bytes.
-QByteArray jpegOf(Qt::GlobalColor colour)
-{
-    QImage image(24, 16, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG");
-    return bytes;
-}
+QByteArray jpegOf(Qt::GlobalColor colour) { return QMTestJPEG(colour); }
 
 // Waits for `condition`; a bound for a broken run, not a timing check.
 bool eventually(const std::function<bool()>& condition)

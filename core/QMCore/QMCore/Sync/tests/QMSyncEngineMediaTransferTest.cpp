@@ -2,6 +2,7 @@
 // transfers start, the upload file, what a finished download imports, where
 // the opened bytes lie meanwhile, and what a stopped engine leaves alone.
 
+#include "QMCore/Support/tests/QMTestImages.h"
 #include "QMCore/Sync/QMSyncEngineMediaTransfer.h"
 
 #include "QMCore/Encryption/QMSyncCryptoService.h"
@@ -28,17 +29,7 @@ namespace media_transfer_test {
 
 using crypto_test::MemoryKeyStore;
 
-// A small JPEG of one colour: photos import only image bytes.
-QByteArray jpegOf(Qt::GlobalColor colour)
-{
-    QImage image(24, 16, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG");
-    return bytes;
-}
+QByteArray jpegOf(Qt::GlobalColor colour) { return QMTestJPEG(colour); }
 
 // Keeps what the transfer hands to a media client.
 class KeepingClient : public QMSyncEngineMediaClient {
