@@ -144,12 +144,10 @@ std::optional<QMFakeReply> QMFakeSyncServer::State::shareRoutes(const FakeRoute&
         shares["declined"].push_back(text(journal + QLatin1Char('/') + user));
         return QMFakeReply::empty(204);
     }
-    if (route.is("POST", { "api", "users" })) {
-        if (!body || !body->contains("realName") || !(*body)["realName"].is_string())
-            return fakeError(400, "realName is required");
+    // The profile a participant shows rides on the account record's update:
+    // kept here as received, answered by the account family.
+    if (route.is("POST", { "api", "users" }) && body && body->contains("realName") && (*body)["realName"].is_string())
         shares["profile"] = *body;
-        return QMFakeReply::empty(204);
-    }
     if (route.is("POST", { "api", "invite", "redeem", "*" })) {
         shares["redeemed"].push_back(text(route.segment(3)));
         return QMFakeReply::empty(204);
