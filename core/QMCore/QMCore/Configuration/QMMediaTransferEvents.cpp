@@ -3,14 +3,9 @@
 
 #include "QMCore/Configuration/QMUsageEvents.h"
 #include "QMCore/Preferences/QMPrefs.h"
+#include "QMCore/Utilities/QMOfflineError.h"
 
 namespace {
-
-// No connection is no failure worth counting.
-bool isNotConnectedToInternet(const QMError& error)
-{
-    return error.is(QStringLiteral("NSURLErrorDomain"), -1009);
-}
 
 QString downloadMediaTypeName(int mediaType)
 {

@@ -189,3 +189,11 @@ MKMapRect QMMKMapRectFromCoordinateRegion(const MKCoordinateRegion& region)
                                                    region.center.longitude + region.span.longitudeDelta / 2 });
     return { { std::min(a.x, b.x), std::min(a.y, b.y) }, { std::fabs(a.x - b.x), std::fabs(a.y - b.y) } };
 }
+
+void normalizeDeltas(MKCoordinateRegion& region, double minimum)
+{
+    if (minimum > region.span.latitudeDelta)
+        region.span.latitudeDelta = minimum;
+    if (minimum > region.span.longitudeDelta)
+        region.span.longitudeDelta = minimum;
+}

@@ -66,6 +66,11 @@ MKCoordinateRegion MKCoordinateRegionMakeWithDistance(const QMLocationCoordinate
 
 // Centre longitude -/+ half the longitude span, wrapped into (-180, 180].
 double QMMKCoordinateRegionWestmostLongitude(const MKCoordinateRegion& region);
+
+// Raises each span below `minimum` to it (strictly below; NaN on either
+// side changes nothing). The centre is untouched and nothing is capped: it
+// is not QMMKCoordinateRegionNormalize.
+void normalizeDeltas(MKCoordinateRegion& region, double minimum);
 double QMMKCoordinateRegionEastmostLongitude(const MKCoordinateRegion& region);
 // Centre latitude +/- half the latitude span, not clamped.
 double QMMKCoordinateRegionNorthmostLatitude(const MKCoordinateRegion& region);

@@ -12,6 +12,7 @@
 #include "QMCore/Sync/QMSyncEngineMediaTransfer.h"
 #include "QMCore/Sync/QMSyncJournalCrypting.h"
 #include "QMCore/Sync/QMSyncPushUnreadMarkersOperation.h"
+#include "QMCore/Sync/QMSyncRequestsProcessor.h"
 #include "QMCore/Sync/QMSyncThumbnailOperations.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/Users/QMUser.h"
@@ -86,9 +87,13 @@ std::shared_ptr<QMSyncEngineJournalUpdating> QMSyncEngineCollaboratorFactory::ma
     return std::make_shared<QMSyncEngineJournalUpdaterAdapter>(std::move(updater), inputs.center);
 }
 
-std::shared_ptr<QMSyncEngineRequestsProcessing> QMSyncEngineCollaboratorFactory::makeSyncRequestsProcessor(const Inputs&)
+std::shared_ptr<QMSyncEngineRequestsProcessing> QMSyncEngineCollaboratorFactory::makeSyncRequestsProcessor(
+    const Inputs& inputs)
 {
-    return std::make_shared<QMSyncEngineRequestsProcessing>();
+    // Its own client, so the processor keeps working with the session it
+    // was made for.
+    return std::make_shared<QMSyncRequestsProcessor>(SyncRequestContext {
+        &inputs.context, std::make_shared<QMWebClient>(inputs.session), inputs.cryptoService });
 }
 
 std::shared_ptr<QMSyncEngineDeferredItemsProcessing>

@@ -170,4 +170,31 @@ TEST(QMCoordinateRegion, bounding_regions)
         expectCoordinateRegionNear(QMLocation::boundingRegionForCoordinates(c.coordinates), c.expected, c.label);
 }
 
+TEST(QMCoordinateRegion, normalize_deltas_only_raises_spans_below_the_minimum)
+{
+    const double nan = std::nan("");
+    const struct {
+        const char* label;
+        double minimum, latitude, longitude;
+        double expectedLatitude, expectedLongitude;
+    } cases[] = {
+        { "latitude raised", 0.01, 0.005, 0.02, 0.01, 0.02 },
+        { "longitude raised", 0.01, 0.02, 0.005, 0.02, 0.01 },
+        { "exactly the minimum", 0.01, 0.01, 0.01, 0.01, 0.01 },
+        { "negative raised", 0.01, -3, 5, 0.01, 5 },
+        { "NaN minimum", nan, 0.005, 0.02, 0.005, 0.02 },
+    };
+    for (const auto& c : cases) {
+        MKCoordinateRegion region { { 48.1, 11.5 }, { c.latitude, c.longitude } };
+        normalizeDeltas(region, c.minimum);
+        EXPECT_EQ(region.span.latitudeDelta, c.expectedLatitude) << c.label;
+        EXPECT_EQ(region.span.longitudeDelta, c.expectedLongitude) << c.label;
+        EXPECT_EQ(region.center.latitude, 48.1) << c.label;
+        EXPECT_EQ(region.center.longitude, 11.5) << c.label;
+    }
+    MKCoordinateRegion nanSpan { { 0, 0 }, { nan, 0.02 } };
+    normalizeDeltas(nanSpan, 0.01);
+    EXPECT_TRUE(std::isnan(nanSpan.span.latitudeDelta));
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 // engine reads them.
 
 #include "QMCore/Sync/QMSyncEngineCollaboratorAdapters.h"
+#include "QMCore/Sync/QMSyncRequestsProcessor.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Encryption/QMSyncCryptoService.h"
@@ -42,8 +43,7 @@ protected:
 
 using namespace engine_adapters_test;
 
-TEST_F(
-    QMSyncEngineCollaboratorAdapters, the_default_factory_makes_the_real_collaborators_but_the_sync_requests_stand_in)
+TEST_F(QMSyncEngineCollaboratorAdapters, the_default_factory_makes_the_real_collaborators)
 {
     const QMSyncEngineCollaboratorFactory::Inputs in = inputs();
     EXPECT_NE(std::dynamic_pointer_cast<QMSyncEngineFeedPullerAdapter>(factory.makeFeedPuller(in)), nullptr);
@@ -52,8 +52,8 @@ TEST_F(
         std::dynamic_pointer_cast<QMSyncEngineDeferredItemsAdapter>(factory.makeDeferredItemsProcessor(in)), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<QMSyncEngineUserKeyFetcherAdapter>(factory.makeUserKeyFetcher(in)), nullptr);
     const std::shared_ptr<QMSyncEngineRequestsProcessing> requests = factory.makeSyncRequestsProcessor(in);
-    ASSERT_NE(requests, nullptr);
-    EXPECT_FALSE(requests->isRunning()) << "the sync-requests processor arrives later";
+    ASSERT_NE(std::dynamic_pointer_cast<QMSyncRequestsProcessor>(requests), nullptr);
+    EXPECT_FALSE(requests->isRunning()) << "a new processor waits for the engine's start";
 }
 
 TEST_F(QMSyncEngineCollaboratorAdapters, the_updater_answers_polls_only_while_it_observes_them_and_after_a_cancel)
