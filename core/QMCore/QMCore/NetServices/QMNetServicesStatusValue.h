@@ -33,6 +33,22 @@ public:
     // The log text ("Idle", "Uploading 3", "Error(domain, code)", ...).
     QString description(const QDateTime& now = QDateTime::currentDateTimeUtc()) const;
 
+    // What the user can do about a status; the user interface picks a button.
+    enum class SyncAction { signIn, unpauseSync, turnOnSync, checkStatus, enterEncryptionKey, contactSupport };
+    struct ErrorStrings {
+        std::optional<QString> description;
+        std::optional<SyncAction> action;
+        bool operator==(const ErrorStrings&) const = default;
+    };
+
+    // The user-facing texts, all localized (QMNetServicesStatusTexts.cpp).
+    // Lock-free; callable on any thread.
+    QString localizedSummary() const;
+    std::optional<ErrorStrings> errorStrings() const;
+    QString simpleDescription() const;
+    QString simpleDescriptionWithInProgressStatus() const;
+    bool showRedDot() const;
+
 private:
     Kind m_kind = Kind::unknown;
     std::optional<QDateTime> m_date;
