@@ -115,7 +115,12 @@ void QMClientConfiguration::discardLoadedCopy()
 
 bool QMClientConfiguration::isFeatureEnabled(const QString& identifier) const
 {
-    return isFeatureEnabled(identifier, QDateTime::currentDateTimeUtc());
+    return isFeatureEnabled(identifier, *QMClock::system());
+}
+
+bool QMClientConfiguration::isFeatureEnabled(const QString& identifier, const QMClock& clock) const
+{
+    return isFeatureEnabled(identifier, clock.now());
 }
 
 bool QMClientConfiguration::isFeatureEnabled(const QString& identifier, const QDateTime& now) const

@@ -13,6 +13,8 @@
 // A process without a readable document sees every feature off and no
 // action request.
 
+#include "QMCore/Timing/QMClock.h"
+
 #include "platform/foundation/QMError.h"
 
 #include <QByteArray>
@@ -79,8 +81,9 @@ struct QMClientConfiguration {
     static void discardLoadedCopy();
 
     // True when the first feature item with this exact id has a date strictly
-    // before `now` (the current instant by default).
+    // before `now` (by default the system clock's; tests pass their own).
     bool isFeatureEnabled(const QString& identifier) const;
+    bool isFeatureEnabled(const QString& identifier, const QMClock& clock) const;
     bool isFeatureEnabled(const QString& identifier, const QDateTime& now) const;
 
     // The date of the first action request with this id; nothing when there

@@ -64,12 +64,16 @@ void QMBaseNetServices::setAccountCache(QMNetServicesAccountCache cache)
 
 QMNetServicesAccountCache QMBaseNetServices::accountCache() { return installedAccountCache().read(); }
 
-QMBaseNetServices::QMBaseNetServices(
-    ConstructionKey, platform::PersistentStoreCoordinator& coordinator, QUrl defaultServerURL)
+QMBaseNetServices::QMBaseNetServices(ConstructionKey, platform::PersistentStoreCoordinator& coordinator,
+    QUrl defaultServerURL, std::shared_ptr<QMClock> clock)
     : m_coordinator(coordinator)
     , m_cryptoKeyService(
           std::make_shared<QMSyncCryptoService>(coordinator, std::make_shared<CryptoKeyManagerSyncStore>()))
-    , m_status(std::make_shared<QMNetServicesStatus>())
+    , m_status([&clock] {
+        QMNetServicesStatus::Environment environment;
+        environment.clock = std::move(clock);
+        return std::make_shared<QMNetServicesStatus>(std::move(environment));
+    }())
     , m_pollingManager(std::make_shared<QMNetPollingManager>())
     , m_serverURL(defaultServerURL)
 {
@@ -115,11 +119,15 @@ void QMBaseNetServices::setSharedNetServices(std::shared_ptr<QMBaseNetServices> 
     previous = std::exchange(sharedServices(), std::move(services));
 }
 
+bool QMBaseNetServices::syncPaused(const QMClock& clock) { return syncPaused(clock.now()); }
+
 bool QMBaseNetServices::syncPaused(const QDateTime& now)
 {
     const QDateTime until = QMPrefs::shared().pauseSyncUntilDate();
     return until.isValid() && until > now;
 }
+
+void QMBaseNetServices::pauseSync(double numberOfDays, const QMClock& clock) { pauseSync(numberOfDays, clock.now()); }
 
 void QMBaseNetServices::pauseSync(double numberOfDays, const QDateTime& now)
 {
@@ -252,7 +260,7 @@ void QMBaseNetServices::discardAllSyncState(std::function<void()> completion)
         platform::DispatchQueue::global(platform::QualityOfService::Utility).async([self, completion] {
             std::unique_ptr<QMManagedObjectContext> context = newAutomatedContext(self->m_coordinator);
             context->performAndWait([&] {
-                QMSyncStateReset::discardRecordSyncState(*context);
+                QMSyncStateReset::discardRecordSyncState(*context, *self->m_status->clock());
                 if (const QMStatus saved = context->save(); !saved)
                     QMLogWarn("Unable to save discarding current sync state: %@.", saved.error().description());
             });

@@ -15,6 +15,7 @@
 // main queue.
 
 #include "QMCore/NetServices/QMNetServicesRegister.h"
+#include "QMCore/Timing/QMClock.h"
 #include "QMCore/WebClient/QMWebSession.h"
 #include "QMCore/WebRecords/QMWebUser.h"
 
@@ -69,15 +70,20 @@ protected:
 public:
     using Completion = std::function<void(std::optional<QMError>)>;
 
-    QMBaseNetServices(ConstructionKey, platform::PersistentStoreCoordinator& coordinator, QUrl defaultServerURL);
+    // `clock` dates the status board's states and the services' own dates
+    // (null: the system clock).
+    QMBaseNetServices(ConstructionKey, platform::PersistentStoreCoordinator& coordinator, QUrl defaultServerURL,
+        std::shared_ptr<QMClock> clock = nullptr);
     virtual ~QMBaseNetServices();
     QMBaseNetServices(const QMBaseNetServices&) = delete;
     QMBaseNetServices& operator=(const QMBaseNetServices&) = delete;
 
     template <typename Services = QMBaseNetServices>
-    static std::shared_ptr<Services> create(platform::PersistentStoreCoordinator& coordinator, QUrl defaultServerURL)
+    static std::shared_ptr<Services> create(platform::PersistentStoreCoordinator& coordinator, QUrl defaultServerURL,
+        std::shared_ptr<QMClock> clock = nullptr)
     {
-        auto services = std::make_shared<Services>(ConstructionKey {}, coordinator, std::move(defaultServerURL));
+        auto services
+            = std::make_shared<Services>(ConstructionKey {}, coordinator, std::move(defaultServerURL), std::move(clock));
         static_cast<QMBaseNetServices&>(*services).didConstruct();
         return services;
     }
@@ -90,10 +96,13 @@ public:
     static QMNetServicesAccountCache accountCache();
 
     // True while the preference pauseSyncUntilDate lies strictly after
-    // `now`. The pause lives in the shared preferences, so every process
-    // sees it.
-    static bool syncPaused(const QDateTime& now = QDateTime::currentDateTimeUtc());
-    static void pauseSync(double numberOfDays, const QDateTime& now = QDateTime::currentDateTimeUtc());
+    // `now` (by default the clock's now, the system clock unless a test
+    // gives its own). The pause lives in the shared preferences, so every
+    // process sees it.
+    static bool syncPaused(const QMClock& clock = *QMClock::system());
+    static bool syncPaused(const QDateTime& now);
+    static void pauseSync(double numberOfDays, const QMClock& clock = *QMClock::system());
+    static void pauseSync(double numberOfDays, const QDateTime& now);
     static void unpauseSync();
 
     // The keychain service of the saved token. Every concrete kind names

@@ -50,9 +50,13 @@ QMNetServicesStatus::Environment withDefaults(QMNetServicesStatus::Environment e
             std::shared_ptr<QMBaseNetServices> services = QMBaseNetServices::sharedNetServices();
             return services && services->signedIn();
         };
+    if (!environment.clock)
+        environment.clock = QMClock::system();
+    // The board's own clock decides whether a pause has run out, so a test
+    // moving that clock sees the pause end.
     if (!environment.pausedUntil)
-        environment.pausedUntil = []() -> std::optional<QDateTime> {
-            if (!QMBaseNetServices::syncPaused())
+        environment.pausedUntil = [clock = environment.clock]() -> std::optional<QDateTime> {
+            if (!QMBaseNetServices::syncPaused(*clock))
                 return std::nullopt;
             return QMPrefs::shared().pauseSyncUntilDate();
         };
@@ -64,8 +68,6 @@ QMNetServicesStatus::Environment withDefaults(QMNetServicesStatus::Environment e
                 return platform->isActive();
             return std::nullopt;
         };
-    if (!environment.clock)
-        environment.clock = QMClock::system();
     return environment;
 }
 

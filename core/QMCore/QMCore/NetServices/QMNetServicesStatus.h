@@ -31,7 +31,8 @@ public:
         // Whether a user is signed in (default: the shared net services hold
         // a session token).
         std::function<bool()> isSignedIn;
-        // The date sync is paused until, when it is (default: the preference).
+        // The date sync is paused until, when it is (default: the preference,
+        // while it lies after the board's clock).
         std::function<std::optional<QDateTime>()> pausedUntil;
         // When the application last became active (default: temp prefs).
         std::function<QDateTime()> appResumeDate;

@@ -46,7 +46,7 @@ const QStringList& juniperEntities()
 
 } // namespace
 
-void QMSyncStateReset::resetBasaltSyncState(platform::ManagedObjectContext& context)
+void QMSyncStateReset::resetBasaltSyncState(platform::ManagedObjectContext& context, const QMClock& clock)
 {
     const QStringList entities{QMEntrySyncState::entityName(),   QMRemoteMoment::entityName(),
                                QMRemoteEntry::entityName(),      QMRemoteJournal::entityName(),
@@ -56,24 +56,24 @@ void QMSyncStateReset::resetBasaltSyncState(platform::ManagedObjectContext& cont
         return;
     QMLogInfo("Resetting basalt sync state.");
     if (QMSyncGlobals* globals = QMSyncGlobals::globalsInContext(context))
-        globals->setLastBasaltResetDate(QDateTime::currentDateTimeUtc());
+        globals->setLastBasaltResetDate(clock.now());
     saveIfPossible(context);
 }
 
-void QMSyncStateReset::resetJuniperSyncState(platform::ManagedObjectContext& context)
+void QMSyncStateReset::resetJuniperSyncState(platform::ManagedObjectContext& context, const QMClock& clock)
 {
     if (!deleteAll(context, juniperEntities()))
         return;
     QMLogInfo("Resetting juniper sync state.");
     if (QMSyncGlobals* globals = QMSyncGlobals::globalsInContext(context))
-        globals->setLastJuniperResetDate(QDateTime::currentDateTimeUtc());
+        globals->setLastJuniperResetDate(clock.now());
     saveIfPossible(context);
 }
 
-void QMSyncStateReset::discardRecordSyncState(platform::ManagedObjectContext& context)
+void QMSyncStateReset::discardRecordSyncState(platform::ManagedObjectContext& context, const QMClock& clock)
 {
     if (!deleteAll(context, juniperEntities()))
         return;
-    QMSyncGlobals::resetSyncState(context);
+    QMSyncGlobals::resetSyncState(context, clock);
     saveIfPossible(context);
 }

@@ -12,6 +12,8 @@
 // reminder as sender; values given during construction or decoding announce
 // nothing.
 
+#include "QMCore/Timing/QMClock.h"
+
 #include "platform/foundation/Codable.h"
 #include "platform/foundation/KeyedUnarchiver.h"
 #include "platform/foundation/QMError.h"
@@ -149,7 +151,9 @@ public:
     void setJournal(QMJournal* journal);
 
     // --- Occurrences (current calendar and zone) ---
+    // The next occurrence after the clock's now (the system clock by default).
     std::optional<QDateTime> nextOccurrence() const;
+    std::optional<QDateTime> nextOccurrence(const QMClock& clock) const;
     // The first time strictly after `date` (plus a second) at hour:minute:00
     // on a day the recurrence names; absent for recurrence 0 or bits without
     // meaning (the latter reported as an internal inconsistency).

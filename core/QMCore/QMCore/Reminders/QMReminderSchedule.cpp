@@ -62,7 +62,12 @@ std::optional<QDateTime> nextMatchingTime(const QTimeZone& zone, const QDateTime
 
 std::optional<QDateTime> QMReminder::nextOccurrence() const
 {
-    return nextOccurrenceAfterDate(QDateTime::currentDateTimeUtc());
+    return nextOccurrence(*QMClock::system());
+}
+
+std::optional<QDateTime> QMReminder::nextOccurrence(const QMClock& clock) const
+{
+    return nextOccurrenceAfterDate(clock.now());
 }
 
 std::optional<QDateTime> QMReminder::nextOccurrenceAfterDate(const QDateTime& date) const

@@ -15,8 +15,9 @@
 #include "platform/dispatch/DispatchGroup.h"
 #include "platform/dispatch/DispatchQueue.h"
 
-QMNetServices::QMNetServices(ConstructionKey key, platform::PersistentStoreCoordinator& coordinator, QUrl serverURL)
-    : QMBaseNetServices(key, coordinator, std::move(serverURL))
+QMNetServices::QMNetServices(ConstructionKey key, platform::PersistentStoreCoordinator& coordinator, QUrl serverURL,
+    std::shared_ptr<QMClock> clock)
+    : QMBaseNetServices(key, coordinator, std::move(serverURL), std::move(clock))
     , m_notificationSyncer(std::make_shared<QMNotificationSyncer>())
     , m_clientConfigurationUpdater(std::make_shared<QMClientConfigurationUpdater>())
 {
@@ -95,7 +96,7 @@ void QMNetServices::resetBasaltSyncState(std::function<void()> completion)
         context->setPersistentStoreCoordinator(&self->persistentStoreCoordinator());
         context->performAndWait([&] {
             if (QMSyncGlobals* globals = QMSyncGlobals::globalsInContext(*context))
-                globals->setLastBasaltResetDate(QDateTime::currentDateTimeUtc());
+                globals->setLastBasaltResetDate(self->status().clock()->now());
             if (const QMStatus saved = context->save(); !saved)
                 QMSyncEngineLogError("Unable to save basalt sync state reset, due to error: %@", saved.error().description());
         });

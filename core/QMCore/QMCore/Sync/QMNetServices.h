@@ -20,12 +20,14 @@ class QMUser;
 
 class QMNetServices : public QMBaseNetServices {
 public:
-    QMNetServices(ConstructionKey key, platform::PersistentStoreCoordinator& coordinator, QUrl defaultServerURL);
+    QMNetServices(ConstructionKey key, platform::PersistentStoreCoordinator& coordinator, QUrl defaultServerURL,
+        std::shared_ptr<QMClock> clock = nullptr);
     ~QMNetServices() override;
 
-    static std::shared_ptr<QMNetServices> create(platform::PersistentStoreCoordinator& coordinator, QUrl serverURL)
+    static std::shared_ptr<QMNetServices> create(
+        platform::PersistentStoreCoordinator& coordinator, QUrl serverURL, std::shared_ptr<QMClock> clock = nullptr)
     {
-        return QMBaseNetServices::create<QMNetServices>(coordinator, std::move(serverURL));
+        return QMBaseNetServices::create<QMNetServices>(coordinator, std::move(serverURL), std::move(clock));
     }
 
     // The shared net services when they are the application's kind.
@@ -47,8 +49,9 @@ public:
     // The syncer's engine exists and runs.
     bool syncEnabled() const;
 
-    // Stops and resets the syncer, records the reset date, then starts the
-    // syncer again with the current token (it stays stopped without one).
+    // Stops and resets the syncer, records the reset date (by the status
+    // board's clock), then starts the syncer again with the current token
+    // (it stays stopped without one).
     // `completion` (tests) runs when that is done, on a global queue.
     void resetBasaltSyncState(std::function<void()> completion = {});
     void resetServices(std::function<void()> completion) { discardAllSyncState(std::move(completion)); }

@@ -28,12 +28,13 @@ QMSyncGlobals* QMSyncGlobals::globalsInContext(platform::ManagedObjectContext& c
     return globals;
 }
 
-void QMSyncGlobals::resetSyncState(platform::ManagedObjectContext& context)
+void QMSyncGlobals::resetSyncState(platform::ManagedObjectContext& context, const QMClock& clock)
 {
     qm_deleteAllInstancesOfEntity(context, entityName());
     QMSyncGlobals* globals = insertInManagedObjectContext(&context);
     if (!globals)
         return;
-    globals->setLastJuniperResetDate(QDateTime::currentDateTimeUtc());
-    globals->setLastBasaltResetDate(QDateTime::currentDateTimeUtc());
+    const QDateTime now = clock.now();
+    globals->setLastJuniperResetDate(now);
+    globals->setLastBasaltResetDate(now);
 }

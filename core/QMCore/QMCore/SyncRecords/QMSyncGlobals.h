@@ -5,6 +5,8 @@
 
 #include "_QMSyncGlobals.h"
 
+#include "QMCore/Timing/QMClock.h"
+
 class QMSyncGlobals : public _QMSyncGlobals {
 public:
     // The first record the store gives; null when there is none, or after
@@ -15,7 +17,8 @@ public:
     // next save). Call on the context's queue.
     static QMSyncGlobals* globalsInContext(platform::ManagedObjectContext& context);
     // Replaces every SyncGlobals object of the context by one new record
-    // whose juniper and basalt reset dates are now, every other value at
-    // its default. Not saved. Call on the context's queue.
-    static void resetSyncState(platform::ManagedObjectContext& context);
+    // whose juniper and basalt reset dates are both the clock's one now,
+    // every other value at its default. Not saved. Call on the context's
+    // queue.
+    static void resetSyncState(platform::ManagedObjectContext& context, const QMClock& clock = *QMClock::system());
 };

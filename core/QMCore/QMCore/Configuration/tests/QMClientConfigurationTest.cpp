@@ -1,6 +1,7 @@
 #include "QMCore/Configuration/QMClientConfiguration.h"
 
 #include "QMCore/Support/QMISO8601.h"
+#include "QMCore/Timing/tests/QMFakeClock.h"
 
 #include "platform/foundation/AtomicFile.h"
 #include "platform/logging/Log.h"
@@ -186,6 +187,27 @@ TEST(QMClientConfigurationQueries, a_feature_is_on_only_once_its_date_has_passed
     EXPECT_TRUE(configuration.isFeatureEnabled(QStringLiteral("dated")));
     EXPECT_FALSE(decodedConfiguration(R"({"features": [{"id": "later", "date": "2999-01-01T00:00:00Z"}]})")
                      .isFeatureEnabled(QStringLiteral("later")));
+}
+
+TEST(QMClientConfigurationQueries, a_feature_turns_on_as_the_clock_passes_its_date)
+{
+    const QMClientConfiguration configuration = decodedConfiguration(R"({"features": [
+        {"id": "dated", "date": "2024-06-01T10:00:00Z"},
+        {"id": "later", "date": "2024-06-01T10:00:05Z"}
+    ]})");
+    timing_test::FakeClock clock(utcFromText("2024-06-01T09:59:59"));
+    const auto enabled = [&](const char* id) { return configuration.isFeatureEnabled(QString::fromLatin1(id), clock); };
+    EXPECT_FALSE(enabled("dated"));
+    clock.advance(std::chrono::seconds(1)); // exactly the activation date: still off
+    EXPECT_FALSE(enabled("dated"));
+    clock.advance(std::chrono::milliseconds(1));
+    EXPECT_TRUE(enabled("dated"));
+    EXPECT_FALSE(enabled("later"));
+    clock.advance(std::chrono::seconds(5));
+    EXPECT_TRUE(enabled("later"));
+    // A clock set back turns it off again: the date is compared, not remembered.
+    clock.setCurrentDate(utcFromText("2024-01-01T00:00:00"));
+    EXPECT_FALSE(enabled("dated"));
 }
 
 TEST(QMClientConfigurationQueries, no_features_list_means_every_feature_off)

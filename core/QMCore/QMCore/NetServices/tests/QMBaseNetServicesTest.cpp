@@ -14,6 +14,7 @@
 #include "QMCore/SyncRecords/QMSyncGlobals.h"
 #include "QMCore/WebClient/QMHTTPErrors.h"
 #include "QMCore/WebClient/QMWebClient.h"
+#include "QMCore/Timing/tests/QMFakeClock.h"
 #include "QMCore/WebClient/tests/QMFakeHTTPSServer.h"
 
 #include "platform/dispatch/DispatchQueue.h"
@@ -410,6 +411,23 @@ TEST_F(QMBaseNetServicesTest, discard_stops_then_resets_every_service_then_signs
     EXPECT_FALSE(signedInAtCompletion);
     EXPECT_TRUE(onMain);
     EXPECT_TRUE(recordedServer().isEmpty()) << "the next start accepts any server";
+}
+
+TEST(QMBaseNetServicesPause, a_pause_runs_out_as_the_clock_moves)
+{
+    net_services_test_support::ensureSharedPrefs();
+    timing_test::FakeClock clock;
+    QMBaseNetServices::pauseSync(0.5, clock);
+    EXPECT_EQ(QMPrefs::shared().pauseSyncUntilDate(), clock.now().addSecs(43200)) << "dated by the clock";
+    EXPECT_TRUE(QMBaseNetServices::syncPaused(clock));
+    clock.advance(std::chrono::seconds(43199));
+    EXPECT_TRUE(QMBaseNetServices::syncPaused(clock));
+    clock.advance(std::chrono::seconds(1));
+    EXPECT_FALSE(QMBaseNetServices::syncPaused(clock)) << "over at its date";
+    clock.setCurrentDate(clock.now().addDays(-1));
+    EXPECT_TRUE(QMBaseNetServices::syncPaused(clock)) << "a clock set back is inside the pause again";
+    QMBaseNetServices::unpauseSync();
+    EXPECT_FALSE(QMBaseNetServices::syncPaused(clock));
 }
 
 TEST(QMBaseNetServicesPause, pause_table)

@@ -15,6 +15,7 @@
 #include "QMCore/SyncRecords/QMSyncGlobals.h"
 #include "QMCore/NetServices/QMSyncStateReset.h"
 #include "QMCore/SyncRecords/QMSyncTombstone.h"
+#include "QMCore/Timing/tests/QMFakeClock.h"
 
 #include <gtest/gtest.h>
 
@@ -105,7 +106,7 @@ TEST(QMSyncStateReset, each_protocol_reset_deletes_only_its_own_records_and_stam
 {
     struct Case {
         const char* label;
-        void (*reset)(ManagedObjectContext&);
+        void (*reset)(ManagedObjectContext&, const QMClock&);
         QStringList deleted;
         QStringList kept;
         bool basaltStamped;
@@ -129,9 +130,11 @@ TEST(QMSyncStateReset, each_protocol_reset_deletes_only_its_own_records_and_stam
                 ASSERT_NE(context.insertNewObjectForEntityForName(entity), nullptr) << entity.toStdString();
         }
         QMTestStore::save(context);
-        const QDateTime before = QDateTime::currentDateTimeUtc();
+        timing_test::FakeClock clock(QDateTime(QDate(2021, 3, 4), QTime(5, 6, 7), Qt::UTC));
+        clock.advance(std::chrono::milliseconds(250)); // the date is the clock's, to the millisecond
+        const QDateTime stamped = clock.now();
 
-        c.reset(context);
+        c.reset(context, clock);
 
         EXPECT_FALSE(context.hasChanges());
         for (const QString& entity : c.deleted)
@@ -140,8 +143,10 @@ TEST(QMSyncStateReset, each_protocol_reset_deletes_only_its_own_records_and_stam
             EXPECT_EQ(savedCount(store, entity), 2) << entity.toStdString();
         QMSyncGlobals* globals = QMSyncGlobals::existingGlobalsInContext(context);
         ASSERT_NE(globals, nullptr);
-        EXPECT_EQ(isRecent(globals->lastBasaltResetDate(), before), c.basaltStamped);
-        EXPECT_EQ(isRecent(globals->lastJuniperResetDate(), before), c.juniperStamped);
+        EXPECT_EQ(globals->lastBasaltResetDate() == stamped, c.basaltStamped);
+        EXPECT_EQ(globals->lastJuniperResetDate() == stamped, c.juniperStamped);
+        EXPECT_EQ(globals->lastBasaltResetDate().isValid(), c.basaltStamped);
+        EXPECT_EQ(globals->lastJuniperResetDate().isValid(), c.juniperStamped);
         EXPECT_EQ(savedCount(store, QMSyncGlobals::entityName()), 1);
     }
 }
@@ -160,9 +165,9 @@ TEST(QMSyncStateReset, discarding_the_record_state_replaces_every_globals_record
     QMSyncTombstone::insertInManagedObjectContext(&context);
     QMRemoteJournal::insertInManagedObjectContext(&context);
     QMTestStore::save(context);
-    const QDateTime before = QDateTime::currentDateTimeUtc();
+    timing_test::FakeClock clock(QDateTime(QDate(2022, 8, 9), QTime(10, 11, 12, 345), Qt::UTC));
 
-    QMSyncStateReset::discardRecordSyncState(context);
+    QMSyncStateReset::discardRecordSyncState(context, clock);
 
     EXPECT_EQ(savedCount(store, QMSyncGlobals::entityName()), 1);
     EXPECT_EQ(savedCount(store, QMRemoteRecord::entityName()), 0);
@@ -170,7 +175,8 @@ TEST(QMSyncStateReset, discarding_the_record_state_replaces_every_globals_record
     EXPECT_EQ(savedCount(store, QMRemoteJournal::entityName()), 1);
     QMSyncGlobals* globals = QMSyncGlobals::existingGlobalsInContext(context);
     ASSERT_NE(globals, nullptr);
-    EXPECT_TRUE(isRecent(globals->lastBasaltResetDate(), before));
-    EXPECT_TRUE(isRecent(globals->lastJuniperResetDate(), before));
+    // Both dates are the one instant of the reset.
+    EXPECT_EQ(globals->lastBasaltResetDate(), clock.now());
+    EXPECT_EQ(globals->lastJuniperResetDate(), clock.now());
     EXPECT_TRUE(globals->serverURL().isEmpty());
 }

@@ -1,4 +1,5 @@
 #include "QMCore/NetServices/QMNetServicesStatus.h"
+#include "QMCore/NetServices/QMBaseNetServices.h"
 #include "QMCore/DataModel/tests/QMTestStoreStack.h"
 #include "QMCore/NetServices/QMURLSession.h"
 #include "QMCore/Preferences/QMPrefs.h"
@@ -207,6 +208,33 @@ TEST(QMNetServicesStatus, a_burst_of_writes_is_announced_once_or_twice_on_the_ma
     EXPECT_GE(counter.count(), 1);
     EXPECT_LE(counter.count(), 2);
     EXPECT_EQ(counter.offMain(), 0);
+}
+
+TEST(QMNetServicesStatus, a_paused_sync_resumes_once_the_board_s_clock_passes_the_pause)
+{
+    if (!QMPrefs::sharedPrefs()) {
+        auto prefs = QMPrefs::createWithSuiteName<QMPrefs>(
+            QStringLiteral("com.quillmark.tests.netservicesstatus"), QStringLiteral("QM"));
+        ASSERT_TRUE(prefs.ok());
+        QMPrefs::setSharedPrefs(*prefs);
+    }
+    auto clock = std::make_shared<timing_test::FakeClock>();
+    Env env;
+    env.clock = clock;
+    QMNetServicesStatus::Environment environment = env.make();
+    environment.pausedUntil = nullptr; // the preference, read by the board
+    QMBaseNetServices::pauseSync(1, *clock);
+    const QDateTime until = clock->now().addDays(1);
+    QMNetServicesStatus board(std::move(environment));
+    board.setMediaState(Status::of(Kind::active));
+
+    ASSERT_EQ(board.summaryStatus().kind(), Kind::paused);
+    EXPECT_EQ(board.summaryStatus().date(), std::optional<QDateTime>(until));
+    clock->advance(std::chrono::hours(24) - std::chrono::milliseconds(1));
+    EXPECT_EQ(board.summaryStatus().kind(), Kind::paused);
+    clock->advance(std::chrono::milliseconds(1));
+    EXPECT_EQ(board.summaryStatus().kind(), Kind::active) << "the pause ends at its date";
+    QMBaseNetServices::unpauseSync();
 }
 
 TEST(QMNetServicesStatus, the_pause_preference_and_the_sync_opt_out_announce_changes)

@@ -1,5 +1,7 @@
 #include "QMCore/Reminders/QMReminder.h"
 
+#include "QMCore/Timing/tests/QMFakeClock.h"
+
 #include "platform/foundation/KeyedArchive.h"
 #include "platform/foundation/NotificationCenter.h"
 
@@ -124,6 +126,21 @@ TEST(QMReminder, next_occurrence_follows_a_change_of_time_zone)
         EXPECT_EQ(r->nextOccurrenceAfterDate(after)->toMSecsSinceEpoch(),
                   zonedTime("Asia/Tokyo", 2024, 6, 2, 9, 0).toMSecsSinceEpoch());
     }
+}
+
+TEST(QMReminder, next_occurrence_moves_on_with_the_clock)
+{
+    ScopedTimeZone zone("Europe/Berlin");
+    const char* z = "Europe/Berlin";
+    const auto r = reminder(QMReminderRecurrenceWeekdays, 9, 0);
+    timing_test::FakeClock clock(zonedTime(z, 2024, 1, 12, 8, 59, 58).toUTC()); // a Friday
+    const auto next = [&] { return r->nextOccurrence(clock)->toMSecsSinceEpoch(); };
+    EXPECT_EQ(next(), zonedTime(z, 2024, 1, 12, 9, 0).toMSecsSinceEpoch());
+    clock.advance(std::chrono::seconds(2)); // the occurrence itself: the next one is due
+    EXPECT_EQ(next(), zonedTime(z, 2024, 1, 15, 9, 0).toMSecsSinceEpoch());
+    clock.advance(std::chrono::hours(72)); // Monday 09:00
+    EXPECT_EQ(next(), zonedTime(z, 2024, 1, 16, 9, 0).toMSecsSinceEpoch());
+    EXPECT_FALSE(reminder(0)->nextOccurrence(clock));
 }
 
 TEST(QMReminder, matching_needs_time_second_zero_and_a_day)

@@ -10,6 +10,9 @@
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/Sync/QMSyncRequest.h"
 #include "QMCore/SyncRecords/QMRemoteJournal.h"
+#include "QMCore/SyncRecords/QMSyncGlobals.h"
+#include "QMCore/Sync/QMNetServices.h"
+#include "QMCore/Timing/tests/QMFakeClock.h"
 
 #include <gtest/gtest.h>
 
@@ -238,6 +241,33 @@ TEST_F(QMSyncerTest, requests_reach_the_engine_directly_or_tracked)
     optedOut = true;
     syncer->resyncEntry("journal", "entry");
     EXPECT_EQ(engine.calls, QStringList {}) << "paused or opted out: no fetch";
+}
+
+TEST_F(QMSyncerTest, the_net_services_basalt_reset_resets_the_syncer_and_dates_it_by_their_clock)
+{
+    auto clock = std::make_shared<timing_test::FakeClock>(QDateTime(QDate(2023, 5, 6), QTime(7, 8, 9, 10), Qt::UTC));
+    auto services = QMNetServices::create(store.coordinator(), QUrl(QStringLiteral("https://sync.example.com")), clock);
+    auto syncer = makeSyncer();
+    services->setSyncer(syncer);
+    platform::ManagedObjectContext& context = store.mainContext();
+    QMRemoteJournal::insertInManagedObjectContext(&context);
+    QMTestStore::save(context);
+    clock->advance(std::chrono::minutes(3));
+
+    std::atomic<bool> done = false;
+    services->resetBasaltSyncState([&] { done = true; });
+    ASSERT_TRUE(waitFor([&] { return done.load(); }));
+
+    auto check = store.newPrivateContext();
+    check->performAndWait([&] {
+        EXPECT_EQ(*check->countForFetchRequest(QMRemoteJournal::fetchRequest()), 0) << "the syncer was reset";
+        QMSyncGlobals* globals = QMSyncGlobals::existingGlobalsInContext(*check);
+        ASSERT_NE(globals, nullptr);
+        EXPECT_EQ(globals->lastBasaltResetDate(), QDateTime(QDate(2023, 5, 6), QTime(7, 11, 9, 10), Qt::UTC));
+        EXPECT_FALSE(globals->lastJuniperResetDate().isValid());
+    });
+    EXPECT_TRUE(engines.empty()) << "signed out: the syncer stays stopped";
+    clock->stop();
 }
 
 TEST_F(QMSyncerTest, reset_deletes_sync_bookkeeping_placeholders_and_hidden_journals)
