@@ -1,8 +1,10 @@
 #pragma once
 // The record syncers of the record (juniper) sync: one per record kind
 // (templates, named regions, sync settings, visits, devices), all sharing one
-// configuration. Their pull, merge and push come with a later step; until
-// then each takes its place in the start order and completes at once.
+// configuration.
+//
+// Stand-in until the record syncers' passes, pull, merge and push are built:
+// each takes its place in the start order and completes at once.
 
 #include "QMCore/NetServices/QMNetServicesStatus.h"
 #include "QMCore/NetServices/QMPendingNetService.h"
