@@ -201,7 +201,8 @@ void QMGoogleDriveKeyManager::reportStorageLocation(bool stored) const
         QMLogError("Error deleting user key location: %@", reply.error().description());
 }
 
-QMStatus QMGoogleDriveKeyManager::importKeyNow(const Presenter& presenter)
+QMResult<QMGoogleDriveKeyManager::SignedInKeyFiles> QMGoogleDriveKeyManager::signInForKeyFiles(
+    const Presenter& presenter) const
 {
     const QMResult<QString> userID = currentUserID();
     if (!userID)
@@ -209,10 +210,21 @@ QMStatus QMGoogleDriveKeyManager::importKeyNow(const Presenter& presenter)
     const QMResult<QString> accessToken = signIn(presenter);
     if (!accessToken)
         return accessToken.error();
-    const QMResult<QList<GoogleWebFile>> files = fetchKeyFiles(*accessToken, *userID);
+    QMResult<QList<GoogleWebFile>> files = fetchKeyFiles(*accessToken, *userID);
     if (!files)
         return files.error();
-    if (files->isEmpty()) {
+    return SignedInKeyFiles { *userID, *accessToken, std::move(*files) };
+}
+
+QMStatus QMGoogleDriveKeyManager::importKeyNow(const Presenter& presenter)
+{
+    const QMResult<SignedInKeyFiles> signedIn = signInForKeyFiles(presenter);
+    if (!signedIn)
+        return signedIn.error();
+    const QString& userID = signedIn->userID;
+    const QString& accessToken = signedIn->accessToken;
+    const QList<GoogleWebFile>& files = signedIn->files;
+    if (files.isEmpty()) {
         reportStorageLocation(false);
         return QMGoogleAuthErrorMake(QMGoogleAuthError::noKeysFoundMatchingUserID);
     }
@@ -225,14 +237,14 @@ QMStatus QMGoogleDriveKeyManager::importKeyNow(const Presenter& presenter)
     if (!*userKey)
         return QMGoogleAuthErrorMake(QMGoogleAuthError::noValidKeyFound,
             QStringLiteral("The account holds no user key to check a Drive copy against."));
-    const QMResult<std::optional<UserMasterKey>> local = UserMasterKey::lookUpInKeychain(*userID);
+    const QMResult<std::optional<UserMasterKey>> local = UserMasterKey::lookUpInKeychain(userID);
     if (!local)
         return local.error(); // an unreadable keychain is not an empty one
     const bool localVerified = *local && opensUserKey(**local, **userKey);
 
-    QMGoogleDriveClient drive(m_services.googleTransport, *accessToken);
+    QMGoogleDriveClient drive(m_services.googleTransport, accessToken);
     bool anyOpened = false;
-    for (const GoogleWebFile& file : *files) {
+    for (const GoogleWebFile& file : files) {
         if (!file.id) {
             QMLogWarn("Skipping a Google Drive key file without an ID");
             continue;
@@ -240,7 +252,7 @@ QMStatus QMGoogleDriveKeyManager::importKeyNow(const Presenter& presenter)
         const QMResult<QByteArray> content = drive.download(*file.id);
         if (!content)
             return content.error();
-        const std::optional<UserMasterKey> candidate = keyFromFile(*content, *userID);
+        const std::optional<UserMasterKey> candidate = keyFromFile(*content, userID);
         if (!candidate) {
             QMLogWarn("Skipping a Google Drive key file that does not open as a master key");
             continue;
@@ -260,29 +272,26 @@ QMStatus QMGoogleDriveKeyManager::importKeyNow(const Presenter& presenter)
 
 QMStatus QMGoogleDriveKeyManager::uploadKeyIfNeededNow(const Presenter& presenter)
 {
-    const QMResult<QString> userID = currentUserID();
-    if (!userID)
-        return userID.error();
-    const QMResult<QString> accessToken = signIn(presenter);
-    if (!accessToken)
-        return accessToken.error();
-    const QMResult<QList<GoogleWebFile>> files = fetchKeyFiles(*accessToken, *userID);
-    if (!files)
-        return files.error();
-    if (!files->isEmpty()) {
-        QMLogInfo("Skipping key upload because we already have a key file for userID: %@", *userID);
+    const QMResult<SignedInKeyFiles> signedIn = signInForKeyFiles(presenter);
+    if (!signedIn)
+        return signedIn.error();
+    const QString& userID = signedIn->userID;
+    const QString& accessToken = signedIn->accessToken;
+    const QList<GoogleWebFile>& files = signedIn->files;
+    if (!files.isEmpty()) {
+        QMLogInfo("Skipping key upload because we already have a key file for userID: %@", userID);
         reportStorageLocation(true);
         return {};
     }
-    const QMResult<std::optional<UserMasterKey>> local = UserMasterKey::lookUpInKeychain(*userID);
+    const QMResult<std::optional<UserMasterKey>> local = UserMasterKey::lookUpInKeychain(userID);
     if (!local)
         return local.error();
     if (!*local)
         return QMGoogleAuthErrorMake(QMGoogleAuthError::missingLocalEncryptionKey);
-    const QMResult<QByteArray> sealed = encryptedMasterKey(**local, *userID);
+    const QMResult<QByteArray> sealed = encryptedMasterKey(**local, userID);
     if (!sealed)
         return sealed.error();
-    if (QMStatus uploaded = QMGoogleDriveClient(m_services.googleTransport, *accessToken).upload(keyFileName(*userID), *sealed);
+    if (QMStatus uploaded = QMGoogleDriveClient(m_services.googleTransport, accessToken).upload(keyFileName(userID), *sealed);
         !uploaded)
         return uploaded;
     reportStorageLocation(true);

@@ -87,6 +87,14 @@ private:
     // Signs in and exchanges the code: the operation's access token.
     QMResult<QString> signIn(const Presenter& presenter) const;
     QMResult<QList<GoogleWebFile>> fetchKeyFiles(const QString& accessToken, const QString& userID) const;
+    // The start both operations share: the user, a sign-in, the Drive's
+    // key files of that user.
+    struct SignedInKeyFiles {
+        QString userID;
+        QString accessToken;
+        QList<GoogleWebFile> files;
+    };
+    QMResult<SignedInKeyFiles> signInForKeyFiles(const Presenter& presenter) const;
     QMResult<std::optional<QMWebUserKey>> fetchAccountUserKey() const;
     void reportStorageLocation(bool stored) const;
 
