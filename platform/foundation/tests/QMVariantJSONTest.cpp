@@ -115,8 +115,9 @@ TEST(QMVariantJSON, edge_values_survive_the_round_trip_through_text)
         const QMResult<QVariant> back = qm_VariantFromJSON(*parsed);
         ASSERT_TRUE(back.ok()) << c.text;
         EXPECT_EQ(back->typeId(), c.readBackType) << c.text;
-        if (c.value.isValid())
+        if (c.value.isValid()) {
             EXPECT_EQ(*back, c.value) << c.text;
+        }
         EXPECT_TRUE(qm_JSONEqual(*parsed, *json)) << c.text;
     }
     // -0.0 keeps its sign, and 2^53 + 1 is not rounded to a double on the way.

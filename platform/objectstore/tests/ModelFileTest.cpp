@@ -326,8 +326,9 @@ TEST(ModelFile, user_information_keeps_null_and_exact_integers)
         ASSERT_TRUE(info.contains(QString::fromUtf8(c.key)));
         const QVariant value = info.value(QString::fromUtf8(c.key));
         EXPECT_EQ(value.typeId(), c.expected.typeId());
-        if (c.expected.typeId() != QMetaType::Nullptr)
+        if (c.expected.typeId() != QMetaType::Nullptr) {
             EXPECT_EQ(value, c.expected);
+        }
     }
     EXPECT_FALSE(info.contains(QStringLiteral("missing")));
 }

@@ -105,8 +105,9 @@ protected:
         const QStringList lines = logLines();
         for (const QString& secret : { QString::fromLatin1(goodKey.keyBytes()), QString::fromLatin1(staleKey.keyBytes()),
                  m_google.lastAccessToken(), QStringLiteral("4/code-") }) {
-            if (!secret.isEmpty())
+            if (!secret.isEmpty()) {
                 EXPECT_TRUE(lines.filter(secret).isEmpty()) << secret.toStdString();
+            }
         }
     }
 
@@ -235,8 +236,9 @@ TEST_F(QMGoogleDriveKeyManagerTest, import_outcomes_by_the_files_and_the_key_on_
         for (qsizetype i = 0; i < c.fileKeys.size(); ++i)
             google.addFile({ QStringLiteral("f%1").arg(i), QStringLiteral("Master Key - 1234"),
                 c.fileKeys[i] == "junk" ? QByteArray("junk") : sealedFile(c.fileKeys[i]) });
-        if (c.local)
+        if (c.local) {
             ASSERT_TRUE(c.local->saveToKeychain().ok());
+        }
         m_account.sealUserKeyWith(c.accountSealedBy);
         QMGoogleDriveKeyManager keys = manager();
         const QMStatus status = keys.importKeyNow(google.browser());
@@ -341,8 +343,9 @@ TEST(QMGoogleDriveKeyFiles, the_file_list_reply_needs_its_required_fields)
         SCOPED_TRACE(c.body);
         const QMResult<GoogleFilesResponse> response = GoogleFilesResponse::decode(c.body);
         ASSERT_EQ(response.ok(), c.ok);
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(response->files.size(), c.files);
+        }
     }
 }
 

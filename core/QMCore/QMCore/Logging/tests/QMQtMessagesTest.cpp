@@ -113,8 +113,9 @@ TEST_F(QMQtMessagesTest, each_kind_of_message_keeps_its_level_and_errors_are_wri
     for (const auto& c : cases) {
         const size_t before = recorder->messages().size();
         c.raise();
-        if (c.flag == QMLogFlagError)
+        if (c.flag == QMLogFlagError) {
             EXPECT_EQ(recorder->messages().size(), before + 1) << c.name << ": written before the call returned";
+        }
         Log::flush();
         const auto messages = recorder->messages();
         ASSERT_EQ(messages.size(), before + 1) << c.name;

@@ -191,8 +191,9 @@ TEST(QMHTTPTransportOwners, each_client_follows_a_redirect_of_its_origin_and_ref
         EXPECT_TRUE(followed.body.contains("final")) << followed.body.constData();
         ASSERT_EQ(origin.requests().size(), 2);
         EXPECT_EQ(origin.requests().last().target, "/final");
-        if (owner.sendsToken)
+        if (owner.sendsToken) {
             EXPECT_EQ(origin.requests().last().headers.value("authorization"), kToken);
+        }
 
         location = "http://localhost:" + portOf(elsewhere) + "/final";
         const Sent refused = owner.send(start);

@@ -169,7 +169,7 @@ TEST(QMWebClientAccount, tokens_that_cannot_be_one_segment_send_nothing)
 {
     QMFakeSyncServer server;
     Device device(server);
-    for (const QString token : { QString(), QStringLiteral("a b"), QStringLiteral("line\nbreak"), QStringLiteral("caf\u00e9") }) {
+    for (const QString& token : { QString(), QStringLiteral("a b"), QStringLiteral("line\nbreak"), QStringLiteral("caf\u00e9") }) {
         SCOPED_TRACE(token.toStdString());
         const std::optional<QMError> created = run(
             [&](QMWebClient& c, Done d) { c.createUser(profile(), token, asDone<QMWebUser>(d)); }, *device.client);

@@ -52,8 +52,9 @@ TEST_F(QMSyncEngineMediaWork, a_media_request_queues_a_scan_only_while_running_a
         const std::shared_ptr<QMNSProgress> progress = e.requestMedia(c.request);
         EXPECT_EQ(progress != nullptr, c.queued) << c.name;
         EXPECT_EQ(e.operationCount() - before, c.queued ? 1 : 0) << c.name;
-        if (c.queued)
+        if (c.queued) {
             EXPECT_EQ(queuedNames().last(), QStringLiteral("mediaDownloadScan")) << c.name;
+        }
     }
 }
 

@@ -22,8 +22,9 @@ TEST(QMMultipartBody, type_texts_round_trip_and_nothing_else_reads)
     };
     for (const auto& [text, type] : cases) {
         EXPECT_EQ(MultipartBody::typeFromRawValue(text), type) << text.toStdString();
-        if (type)
+        if (type) {
             EXPECT_EQ(MultipartBody::rawValue(*type), text);
+        }
     }
 }
 
