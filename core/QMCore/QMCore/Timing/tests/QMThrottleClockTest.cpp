@@ -3,61 +3,22 @@
 
 #include "QMCore/Timing/QMBlockThrottle.h"
 #include "QMCore/Timing/QMDeferredBlockThrottle.h"
-#include "QMCore/Timing/QMTimingClock.h"
+#include "QMCore/Timing/tests/QMFakeClock.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <vector>
 
 using platform::DispatchQueue;
+using timing_test::FakeClock;
 
 namespace {
 
-// Runs each block on the calling thread when its time comes (the queue is
-// the one the throttle asked for; a serial queue is entered synchronously).
-class HandMovedClock final : public QMTimingClock {
-public:
-    QDateTime now() const override { return m_now; }
-    void runAfter(double seconds, const DispatchQueue& queue, std::function<void()> block) override
-    {
-        m_timers.push_back({ m_now.addMSecs(qint64(std::max(0.0, seconds) * 1000)), queue, std::move(block) });
-    }
-    void advance(double seconds)
-    {
-        const QDateTime end = m_now.addMSecs(qint64(seconds * 1000));
-        for (;;) {
-            auto next = m_timers.end();
-            for (auto it = m_timers.begin(); it != m_timers.end(); ++it) {
-                if (it->due <= end && (next == m_timers.end() || it->due < next->due))
-                    next = it;
-            }
-            if (next == m_timers.end())
-                break;
-            Timer timer = std::move(*next);
-            m_timers.erase(next);
-            m_now = std::max(m_now, timer.due);
-            timer.queue.sync([&] { timer.block(); });
-        }
-        m_now = end;
-    }
-    size_t pending() const { return m_timers.size(); }
-
-private:
-    struct Timer {
-        QDateTime due;
-        DispatchQueue queue;
-        std::function<void()> block;
-    };
-    QDateTime m_now = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC);
-    std::vector<Timer> m_timers;
-};
-
-TEST(QMTimingClock, a_block_throttle_spaces_its_runs_by_the_clock_it_was_given)
+TEST(QMThrottleClock, a_block_throttle_spaces_its_runs_by_the_clock_it_was_given)
 {
-    auto clock = std::make_shared<HandMovedClock>();
+    auto clock = std::make_shared<FakeClock>();
     const DispatchQueue queue = DispatchQueue::serial(QStringLiteral("test.clock.block"));
     std::vector<QDateTime> runs;
     auto throttle = QMBlockThrottle::create(queue, 4.0, [&] { runs.push_back(clock->now()); }, clock);
@@ -75,9 +36,9 @@ TEST(QMTimingClock, a_block_throttle_spaces_its_runs_by_the_clock_it_was_given)
     EXPECT_EQ(throttle->lastRun(), runs[1]);
 }
 
-TEST(QMTimingClock, a_deferred_throttle_runs_once_a_full_interval_after_the_last_request)
+TEST(QMThrottleClock, a_deferred_throttle_runs_once_a_full_interval_after_the_last_request)
 {
-    auto clock = std::make_shared<HandMovedClock>();
+    auto clock = std::make_shared<FakeClock>();
     const DispatchQueue queue = DispatchQueue::serial(QStringLiteral("test.clock.deferred"));
     std::vector<QDateTime> runs;
     const QDateTime start = clock->now();
@@ -93,7 +54,7 @@ TEST(QMTimingClock, a_deferred_throttle_runs_once_a_full_interval_after_the_last
     queue.sync([] {}); // the handler is handed to its queue
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(start.msecsTo(runs[0]), 16000);
-    EXPECT_EQ(clock->pending(), 0u);
+    EXPECT_EQ(clock->pendingDelays().size(), 0u);
 }
 
 } // namespace
