@@ -50,12 +50,13 @@ QMXDataVersionGuard::QMXDataVersionGuard(
 {
 }
 
-QMXDataVersionGuard QMXDataVersionGuard::forRunningApplication()
+QMXDataVersionGuard QMXDataVersionGuard::forRunningApplication(Exit exit)
 {
     RunningBuild running { QMProductBuildNumber(), bundleString(QStringLiteral("CFBundleVersion")),
         bundleString(QStringLiteral("CFBundleShortVersionString")) };
     return QMXDataVersionGuard(QMXPrefs::sharedPrefs(),
-        QuillmarkConfig::sharedConfig().groupDataDirectoryURL().toLocalFile(), std::move(running));
+        QuillmarkConfig::sharedConfig().groupDataDirectoryURL().toLocalFile(), std::move(running),
+        QMXDefaultModalAlertRunner(), std::move(exit));
 }
 
 QString QMXDataVersionGuard::dataBuildNumberFilePath() const

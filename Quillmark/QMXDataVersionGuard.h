@@ -35,8 +35,9 @@ public:
     QMXDataVersionGuard(QMXPrefs& prefs, QString dataDirectory, RunningBuild running,
         QMXModalAlertRunner alertRunner = QMXDefaultModalAlertRunner(), Exit exit = {});
     // The running application's: shared preferences, the group's data folder,
-    // the main bundle's versions, modal alerts and std::exit.
-    static QMXDataVersionGuard forRunningApplication();
+    // the main bundle's versions and modal alerts; `exit` ends the process
+    // (std::exit when none is given).
+    static QMXDataVersionGuard forRunningApplication(Exit exit = {});
 
     // Refuses data of a newer generation (alert, then exit 0; the file is
     // left alone) and answers false then; otherwise records the running

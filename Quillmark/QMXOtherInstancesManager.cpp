@@ -226,8 +226,11 @@ void QMXOtherInstancesManager::handleAnnouncement(const QByteArray& line)
 {
     const QJsonObject announcement = QJsonDocument::fromJson(line).object();
     const QJsonValue version = announcement.value(kVersionKey);
+    // A copy of this copy's version or later is of this generation even
+    // where the product's numbering starts below 2.8.
     const bool current = version.isString() && !version.toString().isEmpty()
-        && compareVersionsNumerically(version.toString(), minimumVersion()) >= 0;
+        && (compareVersionsNumerically(version.toString(), minimumVersion()) >= 0
+            || (!m_version.isEmpty() && compareVersionsNumerically(version.toString(), m_version) >= 0));
     if (!current) {
         QMXLogError("Detected launch of Quillmark at %@; quitting to avoid corruption issues.",
             announcement.value(kPathKey).toString());

@@ -9,9 +9,10 @@
 // bare.
 //
 // The running copy reads each announcement: a copy of a version below 2.8
-// (compared numerically: 2.10 is above 2.8), or one that names no version,
-// makes it quit the normal way, without an alert, so pending saves still
-// run; otherwise what was handed over goes to the hand-over handler.
+// (compared numerically: 2.10 is above 2.8) and below its own, or one that
+// names no version, makes it quit the normal way, without an alert, so
+// pending saves still run; otherwise what was handed over goes to the
+// hand-over handler.
 //
 // Main thread only.
 

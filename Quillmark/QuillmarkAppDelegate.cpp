@@ -73,15 +73,22 @@ QuillmarkAppDelegate::LaunchSteps QuillmarkAppDelegate::applicationLaunchSteps()
     LaunchSteps steps;
     steps.singleInstanceCheck = [](const QStringList& handedOver) {
         QMXOtherInstancesManager& guard = QMXOtherInstancesManager::sharedManager();
+        // A copy that is to end returns from the program instead.
+        guard.setExit([](int) { });
         guard.setHandOverHandler([](const QStringList& urls) {
             if (QuillmarkAppDelegate* delegate = instance())
                 delegate->openURLs(urls);
         });
         return guard.quitIfQuillmarkIsAlreadyRunning(handedOver);
     };
-    steps.dataVersionCheck = [] { return QMXDataVersionGuard::forRunningApplication().checkAppDataVersion(); };
+    steps.dataVersionCheck = [] {
+        // A refused launch returns from the program instead.
+        return QMXDataVersionGuard::forRunningApplication([](int) { }).checkAppDataVersion();
+    };
     steps.rollbackGuard = [](std::function<void(bool)> completion) {
-        QMXDataVersionGuard::forRunningApplication().presentVersionRollbackWarningIfNecessaryWithCompletion(completion);
+        // Refused while the event loop runs: it ends the normal way.
+        QMXDataVersionGuard::forRunningApplication([](int status) { QCoreApplication::exit(status); })
+            .presentVersionRollbackWarningIfNecessaryWithCompletion(completion);
     };
     steps.prepareStore = [](StoreCompletion completion) {
         QMXDataModel::prepareMacDataModelAndCreateIfNeeded(true, std::move(completion));
@@ -89,10 +96,8 @@ QuillmarkAppDelegate::LaunchSteps QuillmarkAppDelegate::applicationLaunchSteps()
     steps.setUpNetServices = [] {
         QuillmarkAppDelegate* delegate = instance();
         std::shared_ptr<QMAppVisibility> visibility;
-        if (delegate && delegate->visibility()) {
-            // The delegate outlives the net services' polling in the process.
-            visibility = std::shared_ptr<QMAppVisibility>(delegate->visibility(), [](QMAppVisibility*) { });
-        }
+        if (delegate)
+            visibility = delegate->visibility();
         QMXNetServicesDesktop::osxCreateAndSetupNetServices(
             [](std::optional<QMError> error) {
                 if (!error)
@@ -179,7 +184,7 @@ void QuillmarkAppDelegate::runLaunchBlock()
     QMSetProductVersion(
         platform::Bundle::main().objectForInfoDictionaryKey(QStringLiteral("CFBundleShortVersionString")).toString());
     if (!m_visibility) {
-        m_visibility = std::make_unique<QMXApplicationVisibility>();
+        m_visibility = std::make_shared<QMXApplicationVisibility>();
         m_visibility->setChangeHandler([this] { applicationDidChangeOcclusionState(); });
     }
     if (!m_steps.prepareStore) {

@@ -89,7 +89,7 @@ public:
 
     QMXAppLockingManager* appLockingManager() const;
     QMXWindowManager& windowManager() const { return m_windowManager; }
-    QMXApplicationVisibility* visibility() const { return m_visibility.get(); }
+    const std::shared_ptr<QMXApplicationVisibility>& visibility() const { return m_visibility; }
 
     // Activation and the application's visibility reach sync polling.
     void applicationDidBecomeActive();
@@ -117,5 +117,6 @@ private:
     std::vector<Block> m_unlockedBlocks;
     QString m_urlToOpenWhenReady;
     platform::ObserverToken m_unlockObservation;
-    std::unique_ptr<QMXApplicationVisibility> m_visibility;
+    // Shared with the net services' polling, which may outlive the delegate.
+    std::shared_ptr<QMXApplicationVisibility> m_visibility;
 };

@@ -91,6 +91,27 @@ TEST_F(QMXOtherInstancesManagerTest, versions_below_2_8_or_none_make_the_running
     }
 }
 
+TEST_F(QMXOtherInstancesManagerTest, a_copy_of_the_running_version_counts_as_current_below_2_8)
+{
+    QMXOtherInstancesManager early(directory + QStringLiteral("-early"), QStringLiteral("1.0.0"));
+    early.setQuitHandler([this] { ++quits; });
+    ASSERT_TRUE(early.quitIfQuillmarkIsAlreadyRunning({}));
+    const struct {
+        const char* version;
+        bool quits;
+    } cases[] = { { "1.0.0", false }, { "1.2", false }, { "0.9", true }, { "", true } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        const int quitsBefore = quits;
+        const LaterCopy later
+            = startLaterCopy(directory + QStringLiteral("-early"), QString::fromLatin1(c.version), { QStringLiteral("x") });
+        EXPECT_EQ(later.exitStatus, 0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return quits > quitsBefore || !c.quits; }, 5000));
+        QTest::qWait(50);
+        EXPECT_EQ(quits - quitsBefore, c.quits ? 1 : 0);
+    }
+}
+
 TEST_F(QMXOtherInstancesManagerTest, a_later_copy_hands_its_url_over_or_shows_the_alert_when_bare)
 {
     ASSERT_TRUE(running.quitIfQuillmarkIsAlreadyRunning({}));

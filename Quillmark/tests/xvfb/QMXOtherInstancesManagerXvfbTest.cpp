@@ -122,8 +122,8 @@ TEST_F(RunningCopies, a_bare_second_copy_shows_the_alert_and_ends_while_the_firs
     EXPECT_EQ(windowName(alerts.front()), QStringLiteral("Quillmark is already running"));
 
     const Screenshot shot
-        = saveScreenshot(grabScreenImage(windowGeometry(alerts.front())), QStringLiteral("application-shell"),
-            QStringLiteral("already-running-alert"));
+        = saveScreenshot(grabScreenImage(windowGeometry(alerts.front())), QStringLiteral("main-window"),
+            QStringLiteral("shell-already-running-alert"));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
 
     // Return chooses "Quit", the alert's one button.
