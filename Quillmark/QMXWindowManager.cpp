@@ -2,6 +2,10 @@
 
 #include "QMXKit/Locking/QMXAppLockingManager.h"
 
+#include "QMCore/Journals/QMJournal.h"
+#include "QMCore/Preferences/QMPrefProperty.h"
+
+#include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/NotificationCenter.h"
 
 #include <QApplication>
@@ -23,6 +27,33 @@ QMXWindowManager::QMXWindowManager(QMXAppLockingManager* lockingManager, QObject
     : QObject(parent)
 {
     setAppLockingManager(lockingManager);
+    m_syntaxHighlightingObservation = platform::NotificationCenter::defaultCenter().addObserver(
+        QMPrefsPropertyDidChangeNotification, nullptr, platform::DispatchQueue::main().executor(),
+        [this](const platform::Notification& notification) {
+            if (notification.userInfo.value(QMPrefsChangedPropertyKey).toString()
+                == QLatin1String("shouldEditorUseSyntaxHighlighting"))
+                syntaxHighlightingDidChange();
+        });
+}
+
+void QMXWindowManager::syntaxHighlightingDidChange()
+{
+    if (m_registry.empty())
+        return;
+    for (QMXManagedJournalWindow* journal : journalWindowControllers())
+        journal->close();
+    for (QMXManagedEntryWindow* entry : entryWindowControllers())
+        entry->close();
+    QTimer::singleShot(0, this, [this] {
+        const auto reopen = [this] {
+            if (QMXManagedJournalWindow* controller = addMainWindowController())
+                controller->showWindow();
+        };
+        if (m_readiness.executeWhenReady)
+            m_readiness.executeWhenReady(reopen);
+        else
+            reopen();
+    });
 }
 
 QMXWindowManager::~QMXWindowManager() = default;
@@ -156,6 +187,23 @@ QMXManagedJournalWindow* QMXWindowManager::openNewWindowForJournal(QMJournal* jo
     if (!isLocked())
         controller->showWindow();
     return controller;
+}
+
+QMXManagedJournalWindow* QMXWindowManager::controllerForSelectedJournal(QMJournal* journal) const
+{
+    for (QMXManagedJournalWindow* candidate : journalWindowControllers()) {
+        const QList<QMJournal*> selected = candidate->selectedJournals();
+        if (!journal) {
+            if (selected.isEmpty())
+                return candidate;
+            continue;
+        }
+        for (QMJournal* shown : selected) {
+            if (shown == journal || (shown && shown->objectID() == journal->objectID()))
+                return candidate;
+        }
+    }
+    return nullptr;
 }
 
 QMXManagedEntryWindow* QMXWindowManager::existingWindowFor(QMEntry* entry) const

@@ -64,6 +64,9 @@ public:
     QMXManagedJournalWindow* controllerForJournal(QMJournal* journal);
     // Null while locked or not ready.
     QMXManagedJournalWindow* openNewWindowForJournal(QMJournal* journal);
+    // The first journal window whose journals include the one given
+    // (compared by object ID); for none, the first that shows all journals.
+    QMXManagedJournalWindow* controllerForSelectedJournal(QMJournal* journal) const;
 
     // The entry's window (brought forward when it exists); at the zero point
     // a cascaded window, else one `width` square at `position` whose frame
@@ -104,8 +107,13 @@ private:
     void removeClosedWindowIfNecessary(QWidget* window);
     static bool isKeyWindow(const QWidget* window);
 
+    // A change of the editor's syntax highlighting closes every window and
+    // opens one journal window afresh.
+    void syntaxHighlightingDidChange();
+
     QMXAppLockingManager* m_lockingManager = nullptr;
     platform::ObserverToken m_unlockObservation;
+    platform::ObserverToken m_syntaxHighlightingObservation;
     JournalWindowFactory m_journalFactory;
     EntryWindowFactory m_entryFactory;
     Readiness m_readiness;

@@ -12,10 +12,12 @@
 #include "QMXKit/Logging/QMXLog.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
+#include "QMCore/Attachments/QMAttachment.h"
 #include "QMCore/NetServices/QMNetPollingManager.h"
 #include "QMCore/Product/QMProductInfo.h"
 #include "QMCore/Sync/QMNetServices.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
+#include "QMCore/Timing/QMBlockThrottle.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/Bundle.h"
@@ -27,10 +29,23 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 
 namespace {
 
 QPointer<QuillmarkAppDelegate> g_instance;
+
+// The photo-library identifiers of attachments are brought in step at most
+// once a minute; the throttle lives for the process.
+void startMediaIdentifierThrottle()
+{
+    static std::mutex mutex;
+    static std::shared_ptr<QMBlockThrottle> throttle;
+    const std::lock_guard<std::mutex> lock(mutex);
+    throttle = QMBlockThrottle::create(platform::DispatchQueue::serial(QStringLiteral("com.quillmark.MediaIdentifierQueue")),
+        60.0, [] { QMAttachment::updateAppleMediaIdentifiersAndImportDataIfPossible(); });
+    throttle->scheduleWork();
+}
 
 void pollingManagerDo(const std::function<void(QMNetPollingManager&)>& action)
 {
@@ -92,6 +107,14 @@ QuillmarkAppDelegate::LaunchSteps QuillmarkAppDelegate::applicationLaunchSteps()
     };
     steps.prepareStore = [](StoreCompletion completion) {
         QMXDataModel::prepareMacDataModelAndCreateIfNeeded(true, std::move(completion));
+    };
+    steps.afterStorePrepared = [] {
+        QMAttachment::processPendingMedia();
+        startMediaIdentifierThrottle();
+    };
+    steps.onActivation = [] {
+        QMAttachment::updateAppleMediaIdentifiersAndImportDataIfPossible();
+        QMAttachment::processPendingMedia();
     };
     steps.setUpNetServices = [] {
         QuillmarkAppDelegate* delegate = instance();
@@ -192,7 +215,9 @@ void QuillmarkAppDelegate::runLaunchBlock()
         return;
     }
     QPointer<QuillmarkAppDelegate> self = this;
-    m_steps.prepareStore([self](std::optional<QMError> error) {
+    m_steps.prepareStore([self, mediaWork = m_steps.afterStorePrepared](std::optional<QMError> error) {
+        if (!error && mediaWork)
+            mediaWork();
         // The completion may come on any queue; the rest runs on the main one.
         platform::DispatchQueue::main().async([self, error] {
             if (self)
@@ -318,6 +343,8 @@ bool QuillmarkAppDelegate::handleQuillmarkURL(const QString& urlText)
 void QuillmarkAppDelegate::applicationDidBecomeActive()
 {
     pollingManagerDo([](QMNetPollingManager& polling) { polling.restorePollingStateFromExtraLong(); });
+    if (m_steps.onActivation)
+        executeBlockWhenReady(m_steps.onActivation);
 }
 
 void QuillmarkAppDelegate::applicationWillResignActive()

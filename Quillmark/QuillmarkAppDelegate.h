@@ -44,6 +44,11 @@ public:
         // Calls its completion with true to go on, or ends the process.
         std::function<void(std::function<void(bool)>)> rollbackGuard;
         std::function<void(StoreCompletion)> prepareStore;
+        // On the store completion's queue, after a successful preparation:
+        // pending media and the media-identifier throttle.
+        std::function<void()> afterStorePrepared;
+        // Work of each activation, once the application is ready.
+        std::function<void()> onActivation;
         std::function<void()> setUpNetServices;
         // Shows a store error and ends the process (status 0).
         std::function<void(const QMError&)> presentStoreErrorAndExit;

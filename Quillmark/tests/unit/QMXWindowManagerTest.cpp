@@ -4,6 +4,7 @@
 #include "FakeManagedWindows.h"
 
 #include "QMXKit/Locking/QMXAppLockingManager.h"
+#include "QMXKit/Preferences/QMXPrefs.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Journals/QMJournal.h"
@@ -116,6 +117,38 @@ TEST_F(QMXWindowManagerTest, a_removed_window_leaves_at_once_and_closes_later)
     EXPECT_EQ(manager.windowControllerCount(), 0);
     EXPECT_TRUE(log->calls.isEmpty());
     EXPECT_TRUE(QTest::qWaitFor([&] { return log->calls.contains(QStringLiteral("close saving")); }, 2000));
+}
+
+TEST_F(QMXWindowManagerTest, the_window_for_a_selected_journal_is_the_first_that_lists_it)
+{
+    QMXManagedJournalWindow* both = manager.addMainWindowController();
+    both->setSelectedJournals({ home, work });
+    QMXManagedJournalWindow* all = manager.addMainWindowController();
+    QMXManagedJournalWindow* justWork = manager.addMainWindowController();
+    justWork->setSelectedJournals({ work });
+    EXPECT_EQ(manager.controllerForSelectedJournal(work), both);
+    EXPECT_EQ(manager.controllerForSelectedJournal(nullptr), all);
+    both->setSelectedJournals({ home });
+    EXPECT_EQ(manager.controllerForSelectedJournal(work), justWork);
+    all->setSelectedJournals({ home });
+    EXPECT_EQ(manager.controllerForSelectedJournal(nullptr), nullptr);
+}
+
+TEST_F(QMXWindowManagerTest, a_syntax_highlighting_change_closes_the_windows_and_opens_one)
+{
+    QMXPrefs& prefs = QMXPrefs::sharedPrefs();
+    const bool before = prefs.shouldEditorUseSyntaxHighlighting();
+    prefs.setShouldEditorUseSyntaxHighlighting(!before);
+    QTest::qWait(20);
+    EXPECT_EQ(log->journalWindowsMade, 0) << "without windows nothing is rebuilt";
+
+    manager.addMainWindowController();
+    manager.addMainWindowController();
+    log->calls.clear();
+    prefs.setShouldEditorUseSyntaxHighlighting(before);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return log->journalWindowsMade == 3; }, 5000));
+    EXPECT_EQ(log->calls,
+        (QStringList { QStringLiteral("close saving"), QStringLiteral("close saving"), QStringLiteral("show") }));
 }
 
 } // namespace

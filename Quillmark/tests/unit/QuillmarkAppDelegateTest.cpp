@@ -124,6 +124,25 @@ TEST_F(QuillmarkAppDelegateTest, the_launch_opens_one_journal_window_and_quit_cl
     EXPECT_TRUE(log->calls.contains(QStringLiteral("close saving")));
 }
 
+TEST_F(QuillmarkAppDelegateTest, activation_work_waits_for_readiness)
+{
+    QuillmarkAppDelegate::LaunchSteps steps;
+    steps.onActivation = [this] { events.append(QStringLiteral("activation work")); };
+    steps.prepareStore = [this](QuillmarkAppDelegate::StoreCompletion completion) {
+        events.append(QStringLiteral("store"));
+        completion(std::nullopt);
+    };
+    steps.afterStorePrepared = [this] { events.append(QStringLiteral("pending media")); };
+    delegate.setLaunchSteps(steps);
+    delegate.applicationDidBecomeActive();
+    EXPECT_TRUE(events.isEmpty());
+    launch();
+    EXPECT_EQ(events,
+        (QStringList { QStringLiteral("store"), QStringLiteral("pending media"), QStringLiteral("activation work") }));
+    delegate.applicationDidBecomeActive();
+    EXPECT_EQ(events.count(QStringLiteral("activation work")), 2) << "later activations run at once";
+}
+
 TEST_F(QuillmarkAppDelegateTest, a_store_error_ends_the_launch_before_the_application_starts)
 {
     QuillmarkAppDelegate::LaunchSteps steps;
