@@ -13,7 +13,9 @@
 #include "QMCore/NetServices/QMNetServicesAuthManager.h"
 #include "QMCore/Places/QMWallClockDate.h"
 #include "QMCore/Sync/QMNetServices.h"
+#include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/Tags/QMTag.h"
+#include "QMCore/Templates/QMSuggestedTemplateAndPromptManager.h"
 #include "QMCore/WebClient/QMHTTPErrors.h"
 
 #include "platform/dispatch/DispatchQueue.h"
@@ -59,6 +61,7 @@ QMXQuillmarkURLDispatcher::Environment QMXQuillmarkURLDispatcher::applicationEnv
     if (const std::shared_ptr<QMXDataModel> model = QMXDataModel::sharedDataModel())
         environment.mainContext = &model->mainContext();
     environment.hasMainWindow = [] { return platform::CommandRouter::mainWindow() != nullptr; };
+    environment.promptManager = &QMSuggestedTemplateAndPromptManager::manager();
     return environment;
 }
 
@@ -110,6 +113,8 @@ bool QMXQuillmarkURLDispatcher::handleQuillmarkURL(const QString& urlText, bool 
     if (action == QLatin1String("open")) {
         if (!handleOpen(url))
             return false;
+    } else if (action == QLatin1String("new")) {
+        handleDailyPrompt(url);
     } else if (action == QLatin1String("filter")) {
         if (QMXManagedJournalWindow* controller = m_environment.windowManager->defaultController())
             controller->applyCriteriaValuesFromURL(url);
@@ -247,6 +252,32 @@ bool QMXQuillmarkURLDispatcher::handleOpen(const QUrl& url)
             frontmost->selectOnThisDay(QMWallClockDate(day.startOfDay(), QTimeZone::systemTimeZone()));
     }
     return true;
+}
+
+void QMXQuillmarkURLDispatcher::handleDailyPrompt(const QUrl& url)
+{
+    if (url.path() != QLatin1String("/daily-prompt") || !m_environment.promptManager || !m_environment.mainContext)
+        return;
+    QMSuggestedTemplateAndPromptManager& prompts = *m_environment.promptManager;
+    platform::ManagedObjectContext& context = *m_environment.mainContext;
+    QMXWindowManager* manager = m_environment.windowManager;
+    QMPrompt* current = prompts.dailyPrompt();
+    // The dispatcher is gone when a fetch answers; the rest needs only these.
+    auto makeEntry = [manager, &context, current](QMPrompt* fetched) {
+        platform::DispatchQueue::main().async([manager, &context, prompt = fetched ? fetched : current] {
+            QMEntry* entry = QMEntry::entryFromPrompt(prompt, nullptr, context);
+            if (!entry)
+                return;
+            saveIfPossible(context);
+            manager->showSinglePaneWindowForEntry(entry);
+        });
+    };
+    if (const std::optional<QString> promptID = query(url, QStringLiteral("promptId")))
+        prompts.fetchPromptForPromptID(*promptID, context, makeEntry);
+    else if (const std::optional<QString> promptDate = query(url, QStringLiteral("promptDate")))
+        prompts.fetchPromptForDateString(*promptDate, context, makeEntry);
+    else
+        makeEntry(nullptr);
 }
 
 bool QMXQuillmarkURLDispatcher::handleRemainingAction(const QString& action, const QUrl& url)

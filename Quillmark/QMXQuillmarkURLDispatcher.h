@@ -17,6 +17,7 @@
 
 #include <functional>
 
+class QMSuggestedTemplateAndPromptManager;
 class QMXWindowManager;
 
 namespace platform {
@@ -31,6 +32,8 @@ public:
         platform::ManagedObjectContext* mainContext = nullptr;
         // Whether the application has a main window now.
         std::function<bool()> hasMainWindow;
+        // Where today's prompt and prompts by identifier or day come from.
+        QMSuggestedTemplateAndPromptManager* promptManager = nullptr;
         // Opens the preferences window (a quarter of a second after the URL).
         std::function<void()> showPreferences;
         // Watches for an entry that has not arrived yet and hands its URL
@@ -61,6 +64,7 @@ private:
     bool handleEdit(const QString& urlText, const QUrl& url, bool schedule);
     bool handlePost(const QUrl& url);
     bool handleOpen(const QUrl& url);
+    void handleDailyPrompt(const QUrl& url);
     bool handleRemainingAction(const QString& action, const QUrl& url);
 
     Environment m_environment;

@@ -141,6 +141,8 @@ QuillmarkAppDelegate::LaunchSteps QuillmarkAppDelegate::applicationLaunchSteps()
     steps.isNewVersion = [] { return QMXDataVersionGuard::forRunningApplication().isNewVersion(); };
     steps.updatePreviousVersion = [] { QMXDataVersionGuard::forRunningApplication().updatePreviousVersion(); };
     steps.handleURL = [](const QString& urlText) {
+        // Media a URL's entry may show are taken in first.
+        QMAttachment::processPendingMedia();
         return QMXQuillmarkURLDispatcher(QMXQuillmarkURLDispatcher::applicationEnvironment()).handleQuillmarkURL(urlText);
     };
     return steps;
@@ -159,11 +161,18 @@ bool QuillmarkAppDelegate::isLocked() const
 
 void QuillmarkAppDelegate::registerCommands()
 {
-    registerAction(QStringLiteral("handleNewEntry:"), [this](const platform::ActionSender&) {
-        if (QMXManagedJournalWindow* controller = m_windowManager.defaultController())
-            controller->handleNewEntry();
-    });
-    registerAction(QStringLiteral("showMainWindow:"), [this](const platform::ActionSender&) { m_windowManager.showWindow(); });
+    // The delegate's commands wait for readiness and are off while locked.
+    const auto unlockedAndReady = [this](QAction*) { return m_isReady && !isLocked(); };
+    registerAction(
+        QStringLiteral("handleNewEntry:"),
+        [this](const platform::ActionSender&) {
+            if (QMXManagedJournalWindow* controller = m_windowManager.defaultController())
+                controller->handleNewEntry();
+        },
+        unlockedAndReady);
+    registerAction(
+        QStringLiteral("showMainWindow:"), [this](const platform::ActionSender&) { m_windowManager.showWindow(); },
+        unlockedAndReady);
     registerAction(QStringLiteral("terminate:"), [](const platform::ActionSender&) { QCoreApplication::quit(); });
     // The preferences window comes with its own step; until then the
     // command is there and greyed.

@@ -11,8 +11,12 @@
 #include "QMCore/Entries/QMEntryQueries.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Tags/QMTag.h"
+#include "QMCore/Templates/QMPrompt.h"
+#include "QMCore/Templates/QMSuggestedTemplateAndPromptManager.h"
 
 #include <gtest/gtest.h>
+
+#include <QTest>
 
 #include <algorithm>
 
@@ -33,6 +37,7 @@ protected:
         environment.mainContext = &store.mainContext();
         environment.hasMainWindow = [] { return true; };
         environment.observeMissingEntryURL = observer;
+        environment.promptManager = &prompts;
         return QMXQuillmarkURLDispatcher(environment).handleQuillmarkURL(url, schedule);
     }
 
@@ -65,6 +70,16 @@ protected:
     std::shared_ptr<FakeWindowLog> log = std::make_shared<FakeWindowLog>();
     std::shared_ptr<bool> ready = std::make_shared<bool>(true);
     std::function<void(const QString&)> observer;
+    QMSuggestedTemplateAndPromptManager prompts { store.mainContext(), promptEnvironment(store) };
+
+    static QMSuggestedTemplateAndPromptManager::Environment promptEnvironment(QMTestStore& store)
+    {
+        QMSuggestedTemplateAndPromptManager::Environment environment
+            = QMSuggestedTemplateAndPromptManager::defaultEnvironment();
+        environment.mainContext = [&store]() -> platform::ManagedObjectContext* { return &store.mainContext(); };
+        environment.endpoint = QUrl(); // no content service: fetches fail
+        return environment;
+    }
 };
 
 struct URLCase {
@@ -195,6 +210,44 @@ TEST_F(QMXQuillmarkURLDispatcherTest, view_of_an_existing_entry_opens_its_window
     QMEntry* entry = savedEntry(QStringLiteral("Seen"));
     EXPECT_TRUE(handle(QMXQuillmarkURLDispatcher::urlForViewingEntryWithID(entry->uuid()).toString()));
     EXPECT_TRUE(log->calls.contains(QStringLiteral("cascaded")));
+}
+
+TEST_F(QMXQuillmarkURLDispatcherTest, a_daily_prompt_url_makes_an_entry_of_the_prompt_in_its_own_window)
+{
+    QMPrompt* prompt = QMPrompt::insertInManagedObjectContext(&store.mainContext());
+    prompt->setId(QStringLiteral("prompt-1"));
+    prompt->setContent(QStringLiteral("What made you smile?"));
+    QMTestStore::save(store.mainContext());
+    prompts.setDailyPrompt(prompt);
+
+    const char* urls[] = {
+        "quillmark://new/daily-prompt?source=widget",
+        // A prompt that cannot be fetched keeps today's.
+        "quillmark://new/daily-prompt?promptId=unknown",
+    };
+    int made = 0;
+    for (const char* url : urls) {
+        SCOPED_TRACE(url);
+        log->calls.clear();
+        EXPECT_FALSE(handle(QString::fromUtf8(url)));
+        ++made;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return log->calls.contains(QStringLiteral("entry window shown")); }, 5000));
+        const std::unique_ptr<QMManagedObjectContext> reader = store.newPrivateContext();
+        reader->performAndWait([&] {
+            const QMResult<platform::FetchRequestResult> fetched = reader->executeFetchRequest(QMEntry::fetchRequest());
+            ASSERT_TRUE(fetched.ok());
+            int fromPrompt = 0;
+            for (platform::ManagedObject* object : fetched->objects) {
+                if (auto* entry = dynamic_cast<QMEntry*>(object); entry && entry->promptID() == QStringLiteral("prompt-1"))
+                    ++fromPrompt;
+            }
+            EXPECT_EQ(fromPrompt, made) << "the entry was not saved";
+        });
+    }
+    log->calls.clear();
+    EXPECT_FALSE(handle(QStringLiteral("quillmark://new/other")));
+    QTest::qWait(50);
+    EXPECT_FALSE(log->calls.contains(QStringLiteral("entry window shown"))) << "other paths make nothing";
 }
 
 TEST(QMXQuillmarkURLDispatcher, recognises_its_schemes_as_written)
