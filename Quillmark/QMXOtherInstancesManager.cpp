@@ -4,6 +4,7 @@
 #include "QMXKit/Logging/QMXLog.h"
 
 #include "QMCore/Product/QMProductInfo.h"
+#include "QMCore/Product/QMSystemInfo.h"
 #include "QMCore/Timing/QMTestingProcess.h"
 
 #include "platform/foundation/Bundle.h"
@@ -80,41 +81,8 @@ bool QMXOtherInstancesManager::isListening() const
 
 int QMXOtherInstancesManager::compareVersionsNumerically(const QString& a, const QString& b)
 {
-    qsizetype i = 0;
-    qsizetype j = 0;
-    while (i < a.size() && j < b.size()) {
-        if (a[i].isDigit() && b[j].isDigit()) {
-            qsizetype iEnd = i;
-            qsizetype jEnd = j;
-            while (iEnd < a.size() && a[iEnd].isDigit())
-                ++iEnd;
-            while (jEnd < b.size() && b[jEnd].isDigit())
-                ++jEnd;
-            // Leading zeros do not make a number larger.
-            QStringView left = QStringView(a).mid(i, iEnd - i);
-            QStringView right = QStringView(b).mid(j, jEnd - j);
-            while (left.size() > 1 && left.front() == QLatin1Char('0'))
-                left = left.mid(1);
-            while (right.size() > 1 && right.front() == QLatin1Char('0'))
-                right = right.mid(1);
-            if (left.size() != right.size())
-                return left.size() < right.size() ? -1 : 1;
-            if (const int order = left.compare(right); order != 0)
-                return order < 0 ? -1 : 1;
-            i = iEnd;
-            j = jEnd;
-            continue;
-        }
-        if (a[i] != b[j])
-            return a[i] < b[j] ? -1 : 1;
-        ++i;
-        ++j;
-    }
-    if (i < a.size())
-        return 1;
-    if (j < b.size())
-        return -1;
-    return 0;
+    const int order = QMCompareNumericStrings(a, b);
+    return (order > 0) - (order < 0);
 }
 
 bool QMXOtherInstancesManager::quitIfQuillmarkIsAlreadyRunning(const QStringList& handedOver)

@@ -6,6 +6,7 @@
 #include "Quillmark/QuillmarkAppDelegate.h"
 
 #include "QMXKit/Locking/QMXAppLockingManager.h"
+#include "QMXKit/Locking/tests/TurnableLockingManager.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
 
@@ -14,19 +15,6 @@
 #include <QTest>
 
 namespace {
-
-class TurnableLock : public QMXAppLockingManager {
-public:
-    bool appLocked() const override { return m_locked; }
-    void setLocked(bool locked)
-    {
-        m_locked = locked;
-        postLockStateChange(locked);
-    }
-
-private:
-    bool m_locked = false;
-};
 
 class QuillmarkAppDelegateTest : public ::testing::Test {
 protected:
@@ -58,7 +46,7 @@ protected:
     }
 
     QMTestStore store;
-    TurnableLock lock;
+    TurnableLockingManager lock;
     QMXWindowManager manager;
     QuillmarkAppDelegate delegate;
     std::shared_ptr<FakeWindowLog> log = std::make_shared<FakeWindowLog>();

@@ -3,6 +3,7 @@
 
 #include "QMXKit/Locking/QMXAppLockingManager.h"
 #include "QMXKit/Locking/QMXLockingWindowController.h"
+#include "QMXKit/Locking/tests/TurnableLockingManager.h"
 
 #include "platform/ui/Window.h"
 
@@ -12,22 +13,9 @@
 
 namespace {
 
-class TurnableLock : public QMXAppLockingManager {
-public:
-    bool appLocked() const override { return m_locked; }
-    void setLocked(bool locked)
-    {
-        m_locked = locked;
-        postLockStateChange(locked);
-    }
-
-private:
-    bool m_locked = false;
-};
-
 TEST(QMXLockingWindowController, a_shown_window_hides_at_the_lock_and_returns_at_the_unlock)
 {
-    TurnableLock lock;
+    TurnableLockingManager lock;
     QMXLockingWindowController controller(&lock);
     controller.showWindow();
     ASSERT_TRUE(controller.window()->isVisible());
@@ -40,7 +28,7 @@ TEST(QMXLockingWindowController, a_shown_window_hides_at_the_lock_and_returns_at
 
 TEST(QMXLockingWindowController, a_closed_window_stays_closed_after_the_unlock)
 {
-    TurnableLock lock;
+    TurnableLockingManager lock;
     QMXLockingWindowController controller(&lock);
     controller.showWindow();
     controller.close();
@@ -51,7 +39,7 @@ TEST(QMXLockingWindowController, a_closed_window_stays_closed_after_the_unlock)
 
 TEST(QMXLockingWindowController, while_locked_only_a_bypassing_window_shows)
 {
-    TurnableLock lock;
+    TurnableLockingManager lock;
     lock.setLocked(true);
     QMXLockingWindowController plain(&lock);
     plain.showWindow();
