@@ -13,6 +13,7 @@
 #include "QMXKit/Preferences/QMXPrefs.h"
 
 #include "QMCore/Attachments/QMAttachment.h"
+#include "QMCore/Entries/QMWelcomeEntryController.h"
 #include "QMCore/NetServices/QMNetPollingManager.h"
 #include "QMCore/Product/QMProductInfo.h"
 #include "QMCore/Sync/QMNetServices.h"
@@ -26,6 +27,7 @@
 
 #include <QGuiApplication>
 #include <QPointer>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -123,12 +125,23 @@ QuillmarkAppDelegate::LaunchSteps QuillmarkAppDelegate::applicationLaunchSteps()
             visibility = delegate->visibility();
         QMXNetServicesDesktop::osxCreateAndSetupNetServices(
             [](std::optional<QMError> error) {
-                if (!error)
-                    return;
-                QMXLogError("Error setting up net services: %@", error->description());
-                // Offering saved credentials for sign-in comes with the sign-in window.
+                // The completion may come on any queue.
+                platform::DispatchQueue::main().async([error = std::move(error)] {
+                    if (QuillmarkAppDelegate* delegate = instance())
+                        delegate->netServicesDidSetUp(error);
+                });
             },
             std::move(visibility));
+    };
+    steps.checkForExistingLoginCredentials = [] {
+        const std::shared_ptr<QMNetServices> services = QMNetServices::s();
+        if (services && services->signedIn())
+            return;
+        // The desktop keeps no saved sign-in credentials to offer, which
+        // ends the check as an unknown answer of the credential request:
+        // the welcome entry, once.
+        if (const std::shared_ptr<QMXDataModel> model = QMXDataModel::sharedDataModel())
+            QMWelcomeEntryController(model->mainContext(), QMXPrefs::sharedPrefs()).addWelcomeEntryIfNeeded();
     };
     steps.presentStoreErrorAndExit = [](const QMError& error) {
         std::fprintf(stderr, "Quillmark could not open its store: %s\n", qPrintable(error.description()));
@@ -311,6 +324,24 @@ void QuillmarkAppDelegate::executePendingUnlockedBlocks()
     m_unlockedBlocks.clear();
     for (const Block& block : blocks)
         block();
+}
+
+void QuillmarkAppDelegate::netServicesDidSetUp(const std::optional<QMError>& error)
+{
+    if (!error)
+        return;
+    QMXLogError("Error setting up net services: %@", error->description());
+    if (error->domain() != QMSyncErrorDomain || error->code() != static_cast<int>(QMSyncError::notSignedIn))
+        return;
+    QPointer<QuillmarkAppDelegate> self = this;
+    QTimer::singleShot(500, this, [self] {
+        if (!self)
+            return;
+        self->executeBlockWhenUnlocked([self] {
+            if (self && self->m_steps.checkForExistingLoginCredentials)
+                self->m_steps.checkForExistingLoginCredentials();
+        });
+    });
 }
 
 bool QuillmarkAppDelegate::canProcessURLActions() const

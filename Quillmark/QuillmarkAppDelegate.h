@@ -50,6 +50,8 @@ public:
         // Work of each activation, once the application is ready.
         std::function<void()> onActivation;
         std::function<void()> setUpNetServices;
+        // Offers sign-in with saved credentials when no one is signed in.
+        std::function<void()> checkForExistingLoginCredentials;
         // Shows a store error and ends the process (status 0).
         std::function<void(const QMError&)> presentStoreErrorAndExit;
         std::function<bool()> isNewVersion;
@@ -82,6 +84,10 @@ public:
     void executeBlockWhenReady(Block block);
     void executeBlockWhenUnlocked(Block block);
     void executePendingUnlockedBlocks();
+
+    // The end of the net services' set-up: without a signed-in user the
+    // credential check follows half a second later, once unlocked.
+    void netServicesDidSetUp(const std::optional<QMError>& error);
 
     bool canProcessURLActions() const;
     void processPendingURLActionsIfNeeded();

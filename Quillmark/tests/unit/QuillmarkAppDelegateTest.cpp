@@ -131,6 +131,23 @@ TEST_F(QuillmarkAppDelegateTest, activation_work_waits_for_readiness)
     EXPECT_EQ(events.count(QStringLiteral("activation work")), 2) << "later activations run at once";
 }
 
+TEST_F(QuillmarkAppDelegateTest, without_a_signed_in_user_the_credential_check_follows_once_unlocked)
+{
+    QuillmarkAppDelegate::LaunchSteps steps;
+    steps.checkForExistingLoginCredentials = [this] { events.append(QStringLiteral("credential check")); };
+    delegate.setLaunchSteps(steps);
+
+    delegate.netServicesDidSetUp(QMError(QStringLiteral("QMCore.QMSyncError"), 6));
+    delegate.netServicesDidSetUp(std::nullopt);
+    lock.setLocked(true);
+    delegate.netServicesDidSetUp(QMError(QStringLiteral("QMCore.QMSyncError"), 5));
+    EXPECT_TRUE(events.isEmpty()) << "the check waits half a second";
+    QTest::qWait(800);
+    EXPECT_TRUE(events.isEmpty()) << "and for the unlock";
+    lock.setLocked(false);
+    EXPECT_EQ(events, QStringList { QStringLiteral("credential check") }) << "only the not-signed-in error leads to it";
+}
+
 TEST_F(QuillmarkAppDelegateTest, a_store_error_ends_the_launch_before_the_application_starts)
 {
     QuillmarkAppDelegate::LaunchSteps steps;
