@@ -32,6 +32,9 @@ public:
     virtual bool saveDefaultsOnClose() const = 0;
     virtual void setSaveDefaultsOnClose(bool save) = 0;
 
+    // Its frame right next to the given window's.
+    virtual void placeNextTo(QWidget* window) = 0;
+
     // The journals shown; empty when it shows all of them.
     virtual QList<QMJournal*> selectedJournals() const = 0;
     virtual bool journalIsSelected(QMJournal* journal) const = 0;

@@ -189,6 +189,17 @@ QMXManagedJournalWindow* QMXWindowManager::openNewWindowForJournal(QMJournal* jo
     return controller;
 }
 
+QMXManagedJournalWindow* QMXWindowManager::addNewSinglePaneWindowNextToWindow(
+    QWidget* window, const QList<QMJournal*>& journals)
+{
+    QMXManagedJournalWindow* controller = addMainWindowController();
+    if (!controller)
+        return nullptr;
+    controller->setSelectedJournals(journals);
+    controller->placeNextTo(window);
+    return controller;
+}
+
 QMXManagedJournalWindow* QMXWindowManager::controllerForSelectedJournal(QMJournal* journal) const
 {
     for (QMXManagedJournalWindow* candidate : journalWindowControllers()) {

@@ -64,6 +64,9 @@ public:
     QMXManagedJournalWindow* controllerForJournal(QMJournal* journal);
     // Null while locked or not ready.
     QMXManagedJournalWindow* openNewWindowForJournal(QMJournal* journal);
+    // When ready: a new journal window showing those journals, placed next
+    // to `window`; null otherwise.
+    QMXManagedJournalWindow* addNewSinglePaneWindowNextToWindow(QWidget* window, const QList<QMJournal*>& journals);
     // The first journal window whose journals include the one given
     // (compared by object ID); for none, the first that shows all journals.
     QMXManagedJournalWindow* controllerForSelectedJournal(QMJournal* journal) const;

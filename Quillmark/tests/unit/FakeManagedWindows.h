@@ -35,6 +35,10 @@ public:
     void applyDefaults() override { }
     bool saveDefaultsOnClose() const override { return m_saveDefaults; }
     void setSaveDefaultsOnClose(bool save) override { m_saveDefaults = save; }
+    void placeNextTo(QWidget* window) override
+    {
+        m_log->calls.append(window ? QStringLiteral("placed next to a window") : QStringLiteral("placed"));
+    }
     QList<QMJournal*> selectedJournals() const override { return m_journals; }
     bool journalIsSelected(QMJournal* journal) const override { return m_journals.contains(journal); }
     void setSelectedJournals(const QList<QMJournal*>& journals) override { m_journals = journals; }

@@ -134,6 +134,18 @@ TEST_F(QMXWindowManagerTest, the_window_for_a_selected_journal_is_the_first_that
     EXPECT_EQ(manager.controllerForSelectedJournal(nullptr), nullptr);
 }
 
+TEST_F(QMXWindowManagerTest, a_window_next_to_another_shows_the_journals_given_once_ready)
+{
+    QWidget beside;
+    *ready = false;
+    EXPECT_EQ(manager.addNewSinglePaneWindowNextToWindow(&beside, { work }), nullptr);
+    *ready = true;
+    QMXManagedJournalWindow* added = manager.addNewSinglePaneWindowNextToWindow(&beside, { work, home });
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->selectedJournals(), (QList<QMJournal*> { work, home }));
+    EXPECT_EQ(log->calls, QStringList { QStringLiteral("placed next to a window") });
+}
+
 TEST_F(QMXWindowManagerTest, a_syntax_highlighting_change_closes_the_windows_and_opens_one)
 {
     QMXPrefs& prefs = QMXPrefs::sharedPrefs();
