@@ -104,6 +104,11 @@ QList<QMXManagedEntryWindow*> QMXWindowManager::entryWindowControllers() const
     return entries;
 }
 
+int QMXWindowManager::indexOfJournalWindowController(const QMXManagedJournalWindow* controller) const
+{
+    return static_cast<int>(journalWindowControllers().indexOf(controller));
+}
+
 QMXManagedJournalWindow* QMXWindowManager::activeJournalController() const
 {
     for (QMXManagedJournalWindow* journal : journalWindowControllers()) {

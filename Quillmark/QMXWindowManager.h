@@ -51,6 +51,8 @@ public:
     int windowControllerCount() const { return static_cast<int>(m_registry.size()); }
     QList<QMXManagedJournalWindow*> journalWindowControllers() const;
     QList<QMXManagedEntryWindow*> entryWindowControllers() const;
+    // The window's position among the journal windows; -1 when not listed.
+    int indexOfJournalWindowController(const QMXManagedJournalWindow* controller) const;
 
     // The key window's journal window, or null.
     QMXManagedJournalWindow* activeJournalController() const;

@@ -112,9 +112,13 @@ TEST_F(QMXWindowManagerTest, quitting_keeps_the_state_of_the_first_window_that_s
 TEST_F(QMXWindowManagerTest, a_removed_window_leaves_at_once_and_closes_later)
 {
     QMXManagedJournalWindow* window = manager.addMainWindowController();
+    QMXManagedJournalWindow* second = manager.addMainWindowController();
+    EXPECT_EQ(manager.indexOfJournalWindowController(second), 1);
     log->calls.clear();
     manager.removeWindowController(window);
-    EXPECT_EQ(manager.windowControllerCount(), 0);
+    EXPECT_EQ(manager.windowControllerCount(), 1);
+    EXPECT_EQ(manager.indexOfJournalWindowController(window), -1);
+    EXPECT_EQ(manager.indexOfJournalWindowController(second), 0);
     EXPECT_TRUE(log->calls.isEmpty());
     EXPECT_TRUE(QTest::qWaitFor([&] { return log->calls.contains(QStringLiteral("close saving")); }, 2000));
 }
