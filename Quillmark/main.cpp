@@ -1,9 +1,15 @@
-// The main application. Its windows come with the user-interface subsystems;
-// until then it runs the start every process of the system runs (shared
-// container, kit preferences, logging into "Main", the shared store, which
-// the main application may create and migrate) and ends. A store that
-// another process refuses to open because it needs an upgrade is upgraded
-// here.
+// The main application: the start every process of the system runs (shared
+// container, kit preferences, logging into "Main", event tracking), then the
+// delegate's launch: the single-instance and data-version guards before the
+// event loop, the store (which the main application may create and migrate)
+// and the application proper once it runs.
+//
+// QUILLMARK_QUIT_AFTER_LAUNCH=1 (for tests that start the program expecting
+// it to end) quits the normal way once the launch has finished.
+
+#include "Quillmark/QMXTerminationSignals.h"
+#include "Quillmark/QMXWindowManager.h"
+#include "Quillmark/QuillmarkAppDelegate.h"
 
 #include "QMXKit/DataModel/QMXDataModel.h"
 #include "QMXKit/Logging/QMXProcessLogging.h"
@@ -14,33 +20,64 @@
 #include "QMCore/Sync/QMWallE.h"
 
 #include "platform/logging/Log.h"
+#include "platform/ui/ResponderChain.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QTimer>
 
 #include <cstdio>
 
 int main(int argc, char** argv)
 {
     QMInstallQtMessageHandler();
-    QCoreApplication application(argc, argv);
+    QApplication application(argc, argv);
+    // Closing the last window leaves the application running.
+    application.setQuitOnLastWindowClosed(false);
     QMXStartProcessLogging(QMXLoggingProcess::mainApplication);
     QMEventTrackingLogger::sharedLogger().start();
     QMStartEventTracking();
 
-    // The process ends right after its start: the clean-up of unused files
-    // runs to its end here instead of on a background queue the exit would
-    // cut short.
+    // The clean-up of unused files runs to its end on the queue that
+    // prepared the store, so a quit right after the launch does not cut it.
     QMXDataModel::setGarbageCollectionRunner([](const std::shared_ptr<QMDataModel>& dataModel) {
         if (QMStatus collected = QMWallE(dataModel).collect(); !collected)
             std::fprintf(stderr, "Quillmark could not clean up unused files: %s\n",
                          qPrintable(collected.error().description()));
     });
-    const QMStatus prepared = QMXDataModel::prepDataModelWithCreateIfNeeded(true);
-    platform::Log::flush();
-    if (!prepared) {
-        std::fprintf(stderr, "Quillmark could not open its store: %s\n",
-                     qPrintable(prepared.error().description()));
-        return 1;
+
+    QuillmarkAppDelegate delegate(QMXWindowManager::shared());
+    delegate.setLaunchSteps(QuillmarkAppDelegate::applicationLaunchSteps());
+    platform::ResponderChain::setApplicationDelegate(&delegate);
+
+    const QStringList handedOver = application.arguments().mid(1);
+    if (!delegate.applicationWillFinishLaunching(handedOver)) {
+        platform::Log::flush();
+        return 0;
     }
-    return 0;
+    QMXTerminationSignals::install();
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, &delegate,
+        [&delegate] { delegate.applicationWillTerminate(); });
+    QObject::connect(&application, &QGuiApplication::applicationStateChanged, &delegate,
+        [&delegate](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive)
+                delegate.applicationDidBecomeActive();
+            else
+                delegate.applicationWillResignActive();
+        });
+
+    QTimer::singleShot(0, &delegate, [&delegate, handedOver] {
+        delegate.applicationDidFinishLaunching();
+        if (!handedOver.isEmpty())
+            delegate.openURLs(handedOver);
+        if (qEnvironmentVariableIntValue("QUILLMARK_QUIT_AFTER_LAUNCH") == 1) {
+            // Ready blocks run before the first window; the quit waits for
+            // the rest of the start on the event loop.
+            delegate.executeBlockWhenReady([] {
+                QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+            });
+        }
+    });
+    const int status = application.exec();
+    platform::Log::flush();
+    return status;
 }

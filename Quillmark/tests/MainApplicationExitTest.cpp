@@ -40,6 +40,11 @@ QProcessEnvironment environmentWithHome(const QString& home)
 ApplicationRun runApplication(const QString& home, bool holdThumbnailPass)
 {
     QProcessEnvironment environment = environmentWithHome(home);
+    // The application runs until it is asked to quit; this asks it to quit
+    // the normal way once its launch has finished.
+    environment.insert(QStringLiteral("QUILLMARK_QUIT_AFTER_LAUNCH"), QStringLiteral("1"));
+    if (!environment.contains(QStringLiteral("QT_QPA_PLATFORM")))
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     if (holdThumbnailPass)
         environment.insert(QString::fromLatin1(QMHoldThumbnailPassUntilTearDownVariable), QStringLiteral("1"));
     QProcess process;

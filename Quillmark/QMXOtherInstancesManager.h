@@ -1,0 +1,87 @@
+#pragma once
+// Only one copy of the main application works on the container at a time.
+// The first copy holds an exclusive lock on "instance.lock" and listens on
+// the local socket "instance.socket", both in a folder of the container that
+// only the user may enter (0700). A later copy finds the lock taken, connects
+// and announces itself: its version and what it was started with (URLs,
+// files). Then it ends with status 0: silently when it handed something
+// over, after the alert "Quillmark is already running" when it was started
+// bare.
+//
+// The running copy reads each announcement: a copy of a version below 2.8
+// (compared numerically: 2.10 is above 2.8) and below its own, or one that
+// names no version, makes it quit the normal way, without an alert, so
+// pending saves still run; otherwise what was handed over goes to the
+// hand-over handler.
+//
+// Main thread only.
+
+#include "platform/foundation/FileLock.h"
+
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QObject>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class QMXOtherInstancesManager : public QObject {
+    Q_OBJECT
+public:
+    using Exit = std::function<void(int status)>;
+
+    // `directory`: where the lock and the socket live (made 0700);
+    // `version`: this copy's version as it announces it (empty: none).
+    QMXOtherInstancesManager(QString directory, QString version, QObject* parent = nullptr);
+    ~QMXOtherInstancesManager() override;
+
+    // The running application's: a folder below the container root named
+    // after the main bundle's identifier, and its short version string.
+    static QMXOtherInstancesManager& sharedManager();
+
+    // The launch check. True when this copy is the one that runs (it then
+    // holds the lock and listens); otherwise it announced itself to the
+    // running copy and ended through the exit function (answering false
+    // when that returns, as in tests). Does nothing in a testing process.
+    bool quitIfQuillmarkIsAlreadyRunning(const QStringList& handedOver);
+
+    // What another copy handed over (URLs of the scheme, files), in order.
+    void setHandOverHandler(std::function<void(const QStringList&)> handler) { m_handOver = std::move(handler); }
+    // How this copy quits when an old copy starts; the default asks the
+    // application to quit the normal way.
+    void setQuitHandler(std::function<void()> handler) { m_quit = std::move(handler); }
+    // Tells a bare second copy that one runs already; the default shows the
+    // modal alert "Quillmark is already running".
+    void setAlreadyRunningAlert(std::function<void()> alert) { m_alreadyRunningAlert = std::move(alert); }
+    static void showAlreadyRunningAlert();
+    void setExit(Exit exit) { m_exit = std::move(exit); }
+
+    bool isListening() const;
+    QString socketPath() const;
+    QString lockPath() const;
+
+    // -1, 0 or 1 as `a` sorts before, with or after `b`, digit runs compared
+    // as numbers ("2.10" after "2.8").
+    static int compareVersionsNumerically(const QString& a, const QString& b);
+    static QString minimumVersion() { return QStringLiteral("2.8"); }
+
+signals:
+    // An announcement was read (after it was acted on).
+    void announcementReceived();
+
+private:
+    bool announceToRunningCopy(const QStringList& handedOver);
+    void acceptConnections();
+    void readAnnouncement(QLocalSocket* socket);
+    void handleAnnouncement(const QByteArray& line);
+
+    QString m_directory;
+    QString m_version;
+    platform::FileLock m_lock;
+    std::unique_ptr<QLocalServer> m_server;
+    std::function<void(const QStringList&)> m_handOver;
+    std::function<void()> m_quit;
+    std::function<void()> m_alreadyRunningAlert = &QMXOtherInstancesManager::showAlreadyRunningAlert;
+    Exit m_exit;
+};
