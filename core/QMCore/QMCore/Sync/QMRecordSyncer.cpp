@@ -43,21 +43,27 @@ QMRecordSyncerBase::QMRecordSyncerBase(std::shared_ptr<const QMRecordSyncerConfi
     , m_typeName(std::move(typeName))
     , m_requiresParentRecord(requiresParentRecord)
     , m_syncContext(
-          std::make_unique<QMManagedObjectContext>(platform::ManagedObjectContextConcurrencyType::PrivateQueue))
+          std::make_shared<QMManagedObjectContext>(platform::ManagedObjectContextConcurrencyType::PrivateQueue))
 {
-    QMManagedObjectContext* context = m_syncContext.get();
-    context->setPersistentStoreCoordinator(m_configuration->coordinator);
-    context->setMergePolicy(platform::MergePolicy::MergeByPropertyObjectTrump);
-    setMakesAutomatedChanges(*context, true);
-    setContextName(*context, QStringLiteral("Record sync ") + m_kind);
+    QMManagedObjectContext& context = *m_syncContext;
+    context.setPersistentStoreCoordinator(m_configuration->coordinator);
+    context.setMergePolicy(platform::MergePolicy::MergeByPropertyObjectTrump);
+    setMakesAutomatedChanges(context, true);
+    setContextName(context, QStringLiteral("Record sync ") + m_kind);
     // What other contexts save reaches this one, so a pass never works on
-    // values older than the store's.
+    // values older than the store's. Queued, not waited for: two syncers
+    // saving at once would otherwise each wait for the other's context.
+    std::weak_ptr<QMManagedObjectContext> weakContext = m_syncContext;
     m_mergeObserver = platform::NotificationCenter::defaultCenter().addObserver(
         platform::ManagedObjectContextDidSaveNotification, nullptr, {},
-        [context](const platform::Notification& notification) {
-            if (!qm_saveNotificationContainsVisibleChanges(*context, notification))
+        [weakContext](const platform::Notification& notification) {
+            std::shared_ptr<QMManagedObjectContext> receiver = weakContext.lock();
+            if (!receiver || !qm_saveNotificationContainsVisibleChanges(*receiver, notification))
                 return;
-            context->performAndWait([&] { context->mergeChangesFromContextDidSaveNotification(notification); });
+            receiver->perform([weakContext, notification] {
+                if (std::shared_ptr<QMManagedObjectContext> alive = weakContext.lock())
+                    alive->mergeChangesFromContextDidSaveNotification(notification);
+            });
         });
 }
 
@@ -190,8 +196,8 @@ void QMRecordSyncerBase::syncRecordsThrottled()
 
 void QMRecordSyncerBase::contextDidSave(const platform::Notification& notification)
 {
-    if (QMSyncSettings::sharedUserHasOptedOutOfSync() || QMBaseNetServices::syncPaused(now()))
-        return;
+    // The sync contexts' own saves go first: they never ask for a pass, and
+    // must not wait here for the shared settings' context.
     auto* saved = static_cast<platform::ManagedObjectContext*>(const_cast<void*>(notification.object));
     if (!saved || saved->persistentStoreCoordinator() != m_configuration->coordinator
         || makesAutomatedChanges(*saved))
@@ -214,7 +220,7 @@ void QMRecordSyncerBase::contextDidSave(const platform::Notification& notificati
         if (concerned)
             break;
     }
-    if (!concerned)
+    if (!concerned || QMSyncSettings::sharedUserHasOptedOutOfSync() || QMBaseNetServices::syncPaused(now()))
         return;
     QMSync2LogDebug("%@", QStringLiteral("scheduling ") + m_kind + QStringLiteral(" sync because of a core data change"));
     syncRecordsThrottled();

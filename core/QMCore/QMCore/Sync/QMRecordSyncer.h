@@ -145,7 +145,7 @@ private:
     const QString m_entityName;
     const QString m_typeName;
     const bool m_requiresParentRecord;
-    std::unique_ptr<QMManagedObjectContext> m_syncContext;
+    std::shared_ptr<QMManagedObjectContext> m_syncContext; // shared with its merge observer, weakly
     std::vector<std::shared_ptr<QMRecordSyncerProtocol>> m_children;
     std::weak_ptr<QMRecordSyncerProtocol> m_parent;
 

@@ -32,6 +32,7 @@ TEST_P(TemplateFaultTest, a_failed_request_changes_nothing_and_the_next_pass_ret
     if (c.onPull) {
         ASSERT_TRUE(sendFromOtherDevice(*otherDevice.client,
             templateRecord(QStringLiteral("A"), QStringLiteral("Alpha"), QDateTime::currentDateTimeUtc()), false));
+        server.clearRequests();
         server.injectFault("/api/v4/sync/changes/template", c.fault);
     } else {
         edit([](QMManagedObjectContext& context) {
@@ -41,7 +42,10 @@ TEST_P(TemplateFaultTest, a_failed_request_changes_nothing_and_the_next_pass_ret
     }
 
     start();
-    EXPECT_EQ(kindStatus().kind(), Kind::error);
+    // A failed upload is reported, then the end of the push writes idle.
+    EXPECT_EQ(kindStatus().kind(), c.onPull ? Kind::error : Kind::idle);
+    EXPECT_TRUE(loggedWithPrefix(c.onPull ? QStringLiteral("Error pulling template change feed ")
+                                          : QStringLiteral("Error creating syncable on the server. Error: ")));
     EXPECT_EQ(localTemplates(), c.onPull ? 0 : 1);
     EXPECT_EQ(storedCursor(QStringLiteral("template")), std::nullopt);
     EXPECT_EQ(remoteRecordCount(), 0) << "a failed create leaves no unconfirmed row";
@@ -52,7 +56,8 @@ TEST_P(TemplateFaultTest, a_failed_request_changes_nothing_and_the_next_pass_ret
     EXPECT_EQ(localTemplates(), 1);
     EXPECT_EQ(server.recordIDs(QStringLiteral("template")).size(), 1);
     EXPECT_EQ(remoteRecordCount(), 1);
-    EXPECT_TRUE(storedCursor(QStringLiteral("template")).has_value());
+    // The pull comes before the push, so only a pulled record moved it.
+    EXPECT_EQ(storedCursor(QStringLiteral("template")).has_value(), c.onPull);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TemplateFaultTest,
@@ -78,6 +83,7 @@ TEST_F(NamedRegionKeyTest, a_record_sealed_under_a_key_not_held_here_asks_for_ke
     ASSERT_FALSE(syncID.isEmpty());
 
     crypto->failOpening = true;
+    server.clearRequests();
     start();
     EXPECT_TRUE(logging.logged(
         QStringLiteral("Requesting updated keys because we found a namedRegion we could not decrypt")));

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <future>
 #include <memory>
 
@@ -140,6 +141,20 @@ protected:
         return count;
     }
 
+    bool loggedWithPrefix(const QString& prefix) const
+    {
+        const QStringList lines = logging.messages();
+        return std::any_of(lines.begin(), lines.end(), [&](const QString& line) { return line.startsWith(prefix); });
+    }
+    // Every request the server saw, one a line, for failure messages.
+    std::string requestLog() const
+    {
+        std::string lines;
+        for (const testsupport::QMFakeRequest& request : server.requests())
+            lines += (request.method + " " + request.target() + "\n").toStdString();
+        return lines;
+    }
+
     QMSharedTestStoreStack shared;
     QMFakeSyncServer server;
     std::shared_ptr<recordsynctest::FakeCrypto> crypto = std::make_shared<recordsynctest::FakeCrypto>();
@@ -158,7 +173,8 @@ QMResult<Record> sendFromOtherDevice(QMWebClient& client, const Record& record, 
 {
     std::promise<QMResult<Record>> promise;
     std::future<QMResult<Record>> future = promise.get_future();
-    auto completion = [&promise](QMResult<Record> result) { promise.set_value(std::move(result)); };
+    std::function<void(QMResult<Record>)> completion
+        = [&promise](QMResult<Record> result) { promise.set_value(std::move(result)); };
     if (update)
         client.updateRecord(record, completion);
     else

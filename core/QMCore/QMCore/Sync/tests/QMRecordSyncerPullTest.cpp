@@ -60,6 +60,7 @@ TEST_F(TemplatePullTest, records_made_changed_and_deleted_elsewhere_reach_the_st
     nameless.clientID.reset();
     ASSERT_TRUE(sendFromOtherDevice(*otherDevice.client, nameless, false));
     const QString beta = createOnServer(QStringLiteral("B"), QStringLiteral("Beta"), kRemoteEdit);
+    server.clearRequests();
 
     start();
     std::optional<LocalTemplate> a = localTemplate(QStringLiteral("A"));
@@ -70,7 +71,7 @@ TEST_F(TemplatePullTest, records_made_changed_and_deleted_elsewhere_reach_the_st
     ASSERT_TRUE(localTemplate(QStringLiteral("B")));
     EXPECT_EQ(read([&](platform::ManagedObjectContext& context) { return int(allObjects(context).size()); }), 2);
     EXPECT_EQ(storedCursor(QStringLiteral("template")), std::optional<QString>(QStringLiteral("3")));
-    EXPECT_EQ(requestsTo("GET", "/api/v4/sync/changes/template"), 2) << "a page, then the empty page";
+    EXPECT_EQ(requestsTo("GET", "/api/v4/sync/changes/template"), 2) << "a page, then the empty page\n" << requestLog();
     EXPECT_EQ(requestsTo("POST", "/api/v4/sync"), 0) << "what was received is not sent back";
     EXPECT_EQ(requestsTo("PUT", "/api/v4/sync/" + alpha.toUtf8()), 0);
     EXPECT_EQ(kindStatus().kind(), Kind::idle);
@@ -132,6 +133,7 @@ TEST_P(TemplateMergeRuleTest, the_later_edit_wins_by_at_least_a_millisecond)
         deletion.deletionRequested = kRemoteEdit;
         ASSERT_TRUE(sendFromOtherDevice(*otherDevice.client, deletion, true));
     }
+    server.clearRequests();
 
     start();
     const std::optional<LocalTemplate> local = localTemplate(QStringLiteral("T"));
@@ -145,12 +147,12 @@ TEST_P(TemplateMergeRuleTest, the_later_edit_wins_by_at_least_a_millisecond)
     const std::optional<TemplateRecord> served = onServer(syncID);
     ASSERT_TRUE(served);
     if (c.localVersionPushed) {
-        EXPECT_EQ(requestsTo("PUT", "/api/v4/sync/" + syncID.toUtf8()), 1);
+        EXPECT_EQ(requestsTo("PUT", "/api/v4/sync/" + syncID.toUtf8()), 1) << requestLog();
         ASSERT_TRUE(served->content);
         EXPECT_EQ(served->content->title.wrappedValue(), std::optional<QString>(QStringLiteral("Local")));
         EXPECT_FALSE(served->deletionRequested);
     } else {
-        EXPECT_EQ(requestsTo("PUT", "/api/v4/sync/" + syncID.toUtf8()), 0);
+        EXPECT_EQ(requestsTo("PUT", "/api/v4/sync/" + syncID.toUtf8()), 0) << requestLog();
         EXPECT_EQ(requestsTo("POST", "/api/v4/sync"), 0);
     }
 }
@@ -181,6 +183,7 @@ TEST_F(TemplatePullTest, a_deletion_of_an_unknown_record_and_a_record_without_co
     unknownDeletion.clientID = QStringLiteral("nowhere");
     unknownDeletion.deletionRequested = kRemoteEdit;
     ASSERT_TRUE(sendFromOtherDevice(*otherDevice.client, unknownDeletion, false));
+    server.clearRequests();
 
     start();
     const std::optional<LocalTemplate> kept = localTemplate(QStringLiteral("K"));

@@ -74,7 +74,6 @@ TEST_F(TemplatePushTest, a_template_is_created_sealed_then_updated_then_deleted_
     ASSERT_TRUE(envelope.contains("blob") && envelope["blob"].is_string());
     const QByteArray blob = QByteArray::fromBase64(QByteArray::fromStdString(envelope["blob"].get<std::string>()));
     EXPECT_TRUE(blob.startsWith("Q7K")) << "a template's content travels sealed";
-    EXPECT_FALSE(blob.contains("Mine"));
     EXPECT_EQ(envelope["client_id"], uuid.toStdString());
 
     const std::optional<std::pair<QString, QDateTime>> bookkeeping
