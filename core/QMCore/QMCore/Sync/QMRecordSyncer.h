@@ -30,6 +30,7 @@
 #include "platform/foundation/NotificationCenter.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QUrl>
 
 #include <atomic>
@@ -202,6 +203,11 @@ private:
         bool isUpdate = false;
     };
     QList<PendingSend> m_sends; // only within pushChanges, on the context's queue
+
+    // The local object of a received record: from the page's objects while
+    // a page is merged (fetched once for the whole page), else fetched.
+    T* localObject(const QString& clientID, platform::ManagedObjectContext& context);
+    std::optional<QHash<QString, T*>> m_pageObjects; // only within applyPage
 };
 
 // The syncers the net services register, in their order: templates, named

@@ -9,6 +9,8 @@
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
 
+#include "platform/objectstore/predicate/Expression.h"
+
 namespace {
 
 QString recordSyncDateText(const QDateTime& date) { return date.toUTC().toString(Qt::ISODateWithMs); }
@@ -92,10 +94,32 @@ template <QMSyncable T> std::optional<bool> QMRecordSyncer<T>::applyPage(const Q
             QStringLiteral("Successfully pulled changes of kind ") + kind() + QStringLiteral(". Change count: ")
                 + QString::number(count) + QStringLiteral(". Cursor: ") + page.cursor.value_or(QString()));
     }
+    // One fetch for the page's objects instead of one per record.
+    QStringList clientIDs;
+    for (const Record& change : page.changes) {
+        if (change.clientID)
+            clientIDs.append(*change.clientID);
+    }
+    m_pageObjects.emplace();
+    if (!clientIDs.isEmpty()) {
+        platform::FetchRequest request = T::fetchRequest();
+        request.predicate = platform::Expression::keyPath(QStringLiteral("uuid")).in(clientIDs);
+        const QMResult<platform::FetchRequestResult> found = context.executeFetchRequest(request);
+        if (found) {
+            for (platform::ManagedObject* object : found->objects) {
+                T* local = static_cast<T*>(object);
+                if (const std::optional<QString> uuid = Binding::uuid(*local); uuid && !m_pageObjects->contains(*uuid))
+                    m_pageObjects->insert(*uuid, local);
+            }
+        } else {
+            m_pageObjects.reset();
+        }
+    }
     for (const Record& change : page.changes) {
         const QMStatus merged = apply(change, context);
         if (merged)
             continue;
+        m_pageObjects.reset();
         // The cursor stays, so the whole page comes again at the next pass.
         if (merged.error().is(QMJuniperErrorDomain, int(QMJuniperError::parentNotFound))) {
             setStatus(QMNetServicesStatusValue::idle(now()));
@@ -107,6 +131,7 @@ template <QMSyncable T> std::optional<bool> QMRecordSyncer<T>::applyPage(const Q
         }
         return std::nullopt;
     }
+    m_pageObjects.reset();
     if (page.cursor && count > 0)
         recordSyncCursorRow(kind(), context)->setCursor(*page.cursor);
     saveIfPossible(context);
@@ -139,7 +164,7 @@ template <QMSyncable T> QMStatus QMRecordSyncer<T>::apply(const Record& record, 
         return {};
     }
     const QString& clientID = *record.clientID;
-    T* local = QMSyncableItem<T>(clientID, context);
+    T* local = localObject(clientID, context);
 
     if (local) {
         const std::optional<QDateTime> localDate = QMSyncableUserEditDate(*local, Binding::userEditDateKeyPath());
@@ -171,6 +196,8 @@ template <QMSyncable T> QMStatus QMRecordSyncer<T>::apply(const Record& record, 
             if (QMRemoteRecord* remote = Binding::remoteRecord(*local))
                 context.deleteObject(remote);
             context.deleteObject(local);
+            if (m_pageObjects)
+                m_pageObjects->remove(clientID);
         }
         return {};
     }
@@ -190,8 +217,11 @@ template <QMSyncable T> QMStatus QMRecordSyncer<T>::apply(const Record& record, 
     QMRemoteRecord* remote = local ? Binding::remoteRecord(*local) : nullptr;
     if (!remote)
         remote = QMRemoteRecord::insertInManagedObjectContext(&context);
-    if (!local)
+    if (!local) {
         local = T::insertInManagedObjectContext(&context);
+        if (m_pageObjects)
+            m_pageObjects->insert(clientID, local);
+    }
     if (Binding::uuid(*local) != record.clientID)
         Binding::setUuid(*local, record.clientID);
     if (Binding::remoteRecord(*local) != remote)
@@ -203,11 +233,19 @@ template <QMSyncable T> QMStatus QMRecordSyncer<T>::apply(const Record& record, 
     return {};
 }
 
+template <QMSyncable T> T* QMRecordSyncer<T>::localObject(const QString& clientID, platform::ManagedObjectContext& context)
+{
+    if (m_pageObjects)
+        return m_pageObjects->value(clientID, nullptr);
+    return QMSyncableItem<T>(clientID, context);
+}
+
 #define QM_RECORD_SYNCER_PULL(Type)                                                                                    \
     template void QMRecordSyncer<Type>::fetchChanges(std::function<void(bool)>);                                      \
     template void QMRecordSyncer<Type>::handlePage(                                                                    \
         const QMResult<QMWebChangeFeedRecord<Content>>&, std::function<void(bool)>);                                   \
     template std::optional<bool> QMRecordSyncer<Type>::applyPage(const QMWebChangeFeedRecord<Content>&);               \
     template QMResult<bool> QMRecordSyncer<Type>::parentIsResolvable(const Record&, platform::ManagedObjectContext&);   \
-    template QMStatus QMRecordSyncer<Type>::apply(const Record&, platform::ManagedObjectContext&);
+    template QMStatus QMRecordSyncer<Type>::apply(const Record&, platform::ManagedObjectContext&);               \
+    template Type* QMRecordSyncer<Type>::localObject(const QString&, platform::ManagedObjectContext&);
 QM_FOR_EACH_RECORD_SYNCER_TYPE(QM_RECORD_SYNCER_PULL)
