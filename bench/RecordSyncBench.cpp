@@ -154,19 +154,9 @@ private:
     std::vector<std::shared_ptr<QMRecordSyncerBase>> m_syncers;
 };
 
-struct Mean {
-    double totalMilliseconds = 0;
-    qint64 runs = 0;
-    void add(double milliseconds)
-    {
-        totalMilliseconds += milliseconds;
-        ++runs;
-    }
-    double value() const { return runs ? totalMilliseconds / double(runs) : 0; }
-};
-Mean pushMean;
-Mean pullMean;
-Mean jsonMean;
+syncbench::BenchMean pushMean;
+syncbench::BenchMean pullMean;
+syncbench::BenchMean jsonMean;
 
 double millisecondsSince(std::chrono::steady_clock::time_point start)
 {
@@ -296,10 +286,7 @@ void BM_JSONAlone(benchmark::State& state)
 int main(int argc, char** argv)
 {
     QTemporaryDir home;
-    qputenv("QUILLMARK_HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/xdg-data")).toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/xdg-config")).toUtf8());
-    qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/xdg-cache")).toUtf8());
+    syncbench::useScratchHome(home.path());
     QCoreApplication application(argc, argv);
     recordsynctest::SharedCrypto crypto(std::make_shared<recordsynctest::FakeCrypto>());
     const int runs = qEnvironmentVariableIntValue("QM_RECORD_BENCH_RUNS");

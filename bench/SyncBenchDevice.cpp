@@ -16,6 +16,15 @@
 
 namespace syncbench {
 
+void useScratchHome(const QString& home)
+{
+    qputenv("QUILLMARK_HOME", home.toUtf8());
+    qputenv("XDG_DATA_HOME", (home + QStringLiteral("/xdg-data")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/xdg-config")).toUtf8());
+    qputenv("XDG_CACHE_HOME", (home + QStringLiteral("/xdg-cache")).toUtf8());
+}
+
+
 void benchFailure(const QString& message)
 {
     std::fprintf(stderr, "sync_bench: %s\n", qPrintable(message));

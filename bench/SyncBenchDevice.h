@@ -25,6 +25,23 @@
 
 namespace syncbench {
 
+// The mean of the timed runs of one benchmark, in milliseconds.
+struct BenchMean {
+    double totalMilliseconds = 0;
+    qint64 runs = 0;
+    void add(double milliseconds)
+    {
+        totalMilliseconds += milliseconds;
+        ++runs;
+    }
+    double value() const { return runs ? totalMilliseconds / double(runs) : 0; }
+};
+
+// Points the home and the data, configuration and cache folders of the
+// process into `home`, so nothing a device writes stays behind; before the
+// application object is made.
+void useScratchHome(const QString& home);
+
 // A store file in a scratch directory with a main-queue context; the
 // calling thread is the main thread.
 class BenchStore {

@@ -18,14 +18,6 @@ namespace {
 const QString kRecordSyncPollNotification = QStringLiteral("QMNetServicesPollNowNotification");
 const QString kRecordSyncTombstoneEntity = QStringLiteral("SyncTombstone");
 
-QList<platform::ManagedObjectID> recordSyncSavedIDs(const platform::Notification& notification, const QString& key)
-{
-    QList<platform::ManagedObjectID> ids;
-    for (const QVariant& value : notification.userInfo.value(key).toList())
-        ids.append(value.value<platform::ManagedObjectID>());
-    return ids;
-}
-
 } // namespace
 
 bool QMDateIsLaterAccordingToServer(const QDateTime& date, const QDateTime& other)
@@ -205,7 +197,7 @@ void QMRecordSyncerBase::contextDidSave(const platform::Notification& notificati
     bool concerned = false;
     for (const QString& key : { platform::NSInsertedObjectsKey, platform::NSUpdatedObjectsKey,
              platform::NSDeletedObjectsKey }) {
-        for (const platform::ManagedObjectID& id : recordSyncSavedIDs(notification, key)) {
+        for (const platform::ManagedObjectID& id : qm_savedObjectIDs(notification, key)) {
             if (id.entityName() == m_entityName) {
                 concerned = true;
             } else if (id.entityName() == kRecordSyncTombstoneEntity && key != platform::NSDeletedObjectsKey) {
