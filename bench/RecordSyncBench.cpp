@@ -289,16 +289,9 @@ int main(int argc, char** argv)
     syncbench::useScratchHome(home.path());
     QCoreApplication application(argc, argv);
     recordsynctest::SharedCrypto crypto(std::make_shared<recordsynctest::FakeCrypto>());
-    const int runs = qEnvironmentVariableIntValue("QM_RECORD_BENCH_RUNS");
-    for (auto [name, body] : { std::pair { "BM_RecordPushThenPull", &BM_RecordPushThenPull },
-             std::pair { "BM_JSONAlone", &BM_JSONAlone } })
-        benchmark::RegisterBenchmark(name, body)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime()
-            ->Iterations(runs > 0 ? runs : 3);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    syncbench::runBenchmarks(argc, argv,
+        { { "BM_RecordPushThenPull", &BM_RecordPushThenPull }, { "BM_JSONAlone", &BM_JSONAlone } },
+        qEnvironmentVariableIntValue("QM_RECORD_BENCH_RUNS"));
     if (pushMean.runs && pullMean.runs && jsonMean.runs)
         std::printf("%d records: push %.1f ms, pull %.1f ms, nlohmann/json alone %.1f ms; ratios push %.1f, pull %.1f\n",
             recordTotal(), pushMean.value(), pullMean.value(), jsonMean.value(), pushMean.value() / jsonMean.value(),

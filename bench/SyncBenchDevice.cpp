@@ -16,6 +16,19 @@
 
 namespace syncbench {
 
+void runBenchmarks(int& argc, char** argv,
+    const std::vector<std::pair<const char*, void (*)(benchmark::State&)>>& benchmarks, int runs)
+{
+    for (const auto& [name, body] : benchmarks)
+        benchmark::RegisterBenchmark(name, body)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(runs > 0 ? runs : 3);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+}
+
 void useScratchHome(const QString& home)
 {
     qputenv("QUILLMARK_HOME", home.toUtf8());

@@ -274,16 +274,9 @@ int main(int argc, char** argv)
     syncbench::useScratchHome(home.path());
     qputenv("QM_KEYCHAIN_STORE", "file");
     QCoreApplication application(argc, argv);
-    const int runs = qEnvironmentVariableIntValue("QM_SYNC_BENCH_RUNS");
-    for (auto [name, body] : { std::pair { "BM_FirstSync", &BM_FirstSync },
-             std::pair { "BM_ObjectStoreInsert", &BM_ObjectStoreInsert } })
-        benchmark::RegisterBenchmark(name, body)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime()
-            ->Iterations(runs > 0 ? runs : 3);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    syncbench::runBenchmarks(argc, argv,
+        { { "BM_FirstSync", &BM_FirstSync }, { "BM_ObjectStoreInsert", &BM_ObjectStoreInsert } },
+        qEnvironmentVariableIntValue("QM_SYNC_BENCH_RUNS"));
     if (syncMean.runs && insertMean.runs)
         std::printf("first sync of %d entries: %.1f ms, object-store insert: %.1f ms, ratio %.1f\n", entryTotal(),
             syncMean.value(), insertMean.value(), syncMean.value() / insertMean.value());
