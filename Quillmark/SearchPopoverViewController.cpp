@@ -7,6 +7,7 @@
 #include "Quillmark/SearchResultsView.h"
 
 #include "QMXKit/DataModel/QMXImageCacheDatasource.h"
+#include "QMXKit/Extensions/QMXResponderActions.h"
 #include "QMXKit/Logging/QMXLog.h"
 
 #include "QMCore/Attachments/QMImageCache.h"
@@ -268,7 +269,7 @@ void SearchPopoverViewController::openEntryAtRowIndex(int row)
         return;
     const SearchPopoverResult& result = m_searchResults.at(row);
     if (QMEntry* entry = result.entry())
-        tryToPerformForPrimaryAndSecondaryWithSelector(QStringLiteral("handleReadForEntry:"), entry);
+        tryToPerformForPrimaryAndSecondaryWithSelector(QMXResponderActions::handleReadForEntry, entry);
     else if (QMTag* tag = result.tag(); tag && m_criteria)
         m_criteria->addTag(tag);
     else if (QMLocation* location = result.location(); location && m_criteria)
@@ -293,7 +294,7 @@ void SearchPopoverViewController::handleTableSelectionChanged()
     if (row < 0 || row >= m_searchResults.size())
         return;
     if (QMEntry* entry = m_searchResults.at(row).entry())
-        tryToPerformForPrimaryAndSecondaryWithSelector(QStringLiteral("handleReadWithoutDismissalForEntry:"), entry);
+        tryToPerformForPrimaryAndSecondaryWithSelector(QMXResponderActions::handleReadWithoutDismissalForEntry, entry);
 }
 
 QString SearchPopoverViewController::excerptForEntry(QMEntry* entry, QList<std::pair<int, int>>* highlights)
