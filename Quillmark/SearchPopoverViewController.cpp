@@ -178,9 +178,12 @@ void SearchPopoverViewController::updateSearchText(const QString& text, qsizetyp
     // The queue travels with the operation, which keeps a reference to it.
     std::shared_ptr<QMSearchIndexQueue> keepIndex = m_searchIndexQueue;
     operation->setCompletionBlock([self, weakOperation, keepIndex] {
-        QMetaObject::invokeMethod(qApp, [self, weakOperation] {
+        // The queue lets go of a finished operation: the report holds it
+        // until the main queue has taken its results.
+        std::shared_ptr<QMEntrySearchOperation> finished = weakOperation.lock();
+        QMetaObject::invokeMethod(qApp, [self, finished] {
             if (self)
-                self->searchCompleted(weakOperation.lock());
+                self->searchCompleted(finished);
         }, Qt::QueuedConnection);
     });
     ++m_searchesStarted;
