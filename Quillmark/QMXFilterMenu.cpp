@@ -4,8 +4,8 @@
 #include "QMXKit/Pickers/QMXTagsPopoverViewController.h"
 
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
-#include "QMCore/Entries/QMEntryQueries.h"
 #include "QMCore/Lists/QMFilteredEntriesResultsController.h"
+#include "QMCore/Lists/QMFilteredEntriesYearCounts.h"
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Places/QMNamedRegion.h"
 #include "QMCore/Product/QMLocalizedString.h"
@@ -16,7 +16,6 @@
 
 #include <QTimeZone>
 
-#include <algorithm>
 
 namespace {
 const char* const kRawValues[] = { "search", "photo", "audio", "video", "pdf", "region", "place", "favorite", "tag",
@@ -176,6 +175,9 @@ void QMXFilterMenu::setUpYearCounter()
     allButDates->setEndDate(QDateTime());
     m_filterWithOnlyJournal = QMFilteredEntriesResultsController::create(m_filter->context(), onlyJournal);
     m_filterWithAllButDates = QMFilteredEntriesResultsController::create(m_filter->context(), allButDates);
+    m_yearCounter = std::make_shared<QMFilteredEntriesYearCounts>();
+    m_yearCounter->setBaseController(m_filterWithOnlyJournal);
+    m_yearCounter->setDataController(m_filterWithAllButDates);
 }
 
 void QMXFilterMenu::updateItemStates()
@@ -326,27 +328,15 @@ void QMXFilterMenu::tagsFilterMenuItemAction()
 QList<YearPickerEntryModel> QMXFilterMenu::dataInYearPickerMenu(YearPickerMenu*)
 {
     QList<YearPickerEntryModel> rows;
-    if (!m_filterWithOnlyJournal || !m_filterWithAllButDates || !m_filter->context())
+    if (!m_yearCounter)
         return rows;
-    auto& context = *m_filter->context();
-    const QMCalendar calendar = QMCalendar::current();
-    const auto counted = QMEntryQueries::uniqueYearsMatchingPredicate(
-        m_filterWithAllButDates->criteria()->predicate(), context, calendar);
-    auto years = counted;
-    const auto base = QMEntryQueries::uniqueYearsMatchingPredicate(m_filterWithOnlyJournal->criteria()->predicate(),
-                                                                   context, calendar);
-    for (auto it = base.begin(); it != base.end(); ++it) {
-        if (!years.contains(it.key()))
-            years.insert(it.key(), 0);
-    }
-    QList<QMEntryQueries::YearKey> keys = years.keys();
-    std::sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.year > b.year; });
-    const QCalendar system(calendar.identifier());
-    for (const auto& key : keys) {
-        const QDate first(key.year, 1, 1, system);
+    const QCalendar system(QMCalendar::current().identifier());
+    for (const QMFilteredEntriesResultsYear& year : m_yearCounter->yearCounts()) {
+        // Only era-less years of the calendar make a date; others are left out.
+        const QDate first(year.yearComponents.year, 1, 1, system);
         if (!first.isValid())
             continue;
-        rows.append(YearPickerEntryModel(QDateTime(first, QTime(0, 0), QTimeZone::utc()), quint64(years.value(key))));
+        rows.append(YearPickerEntryModel(QDateTime(first, QTime(0, 0), QTimeZone::utc()), year.count));
     }
     return rows;
 }

@@ -25,6 +25,7 @@
 
 class QMFilteredEntriesCriteria;
 class QMFilteredEntriesResultsController;
+class QMFilteredEntriesYearCounts;
 
 // The menu's cases; the raw value is the case name.
 enum class FilterMenuItems {
@@ -52,6 +53,7 @@ public:
     {
         return m_filterWithAllButDates;
     }
+    const std::shared_ptr<QMFilteredEntriesYearCounts>& yearCounter() const { return m_yearCounter; }
     // The item of each shown case (fifteen; not the header or "Clear All Filters").
     const QHash<FilterMenuItems, QAction*>& filterMenuItems() const { return m_filterMenuItems; }
     QAction* clearAllFiltersItem() const { return m_clearAllItem; }
@@ -80,6 +82,7 @@ private:
     void tagsFilterMenuItemAction();
     QMXTagsPopover* makePopover(QPointer<QMXTagsPopover>& slot);
 
+    std::shared_ptr<QMFilteredEntriesYearCounts> m_yearCounter;
     std::shared_ptr<QMFilteredEntriesResultsController> m_filter;
     std::shared_ptr<QMFilteredEntriesResultsController> m_filterWithOnlyJournal;
     std::shared_ptr<QMFilteredEntriesResultsController> m_filterWithAllButDates;
