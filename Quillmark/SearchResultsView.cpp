@@ -2,7 +2,7 @@
 
 #include "Quillmark/SearchPopoverViewController.h"
 
-#include "QMXKit/Controls/QMXGradientDrawing.h"
+#include "QMXKit/Extensions/QMXViewHelpers.h"
 
 #include "QMCore/Appearance/QMColor.h"
 #include "QMCore/Entries/QMEntry.h"
@@ -99,8 +99,10 @@ void SearchResultsItemDelegate::paintRowBackground(QPainter* painter, const QSty
 {
     const QRect row = option.rect;
     if (option.state & QStyle::State_Selected) {
-        QMXDrawGradient(*painter, row, QPointF(row.center().x(), row.top()), RGBHex(0x0180CB),
+        painter->setClipRect(row);
+        QMXDrawGradient(*painter, QPointF(row.center().x(), row.top()), RGBHex(0x0180CB),
                         QPointF(row.center().x(), row.bottom()), RGBHex(0x4095CF));
+        painter->setClipping(false);
         return;
     }
     painter->fillRect(row, option.palette.color(QPalette::Base));

@@ -1,6 +1,6 @@
 #include "QMXKit/Pickers/QMXTagCells.h"
 
-#include "QMXKit/Controls/QMXGradientDrawing.h"
+#include "QMXKit/Extensions/QMXViewHelpers.h"
 
 #include "QMCore/Appearance/QMColor.h"
 
@@ -123,8 +123,7 @@ void QMXTagRowView::paintEvent(QPaintEvent*)
     QPainter painter(this);
     const QRectF bounds = rect();
     if (m_selected) {
-        QMXDrawGradient(painter, bounds, QPointF(0, 0), RGBHex(0x0180CB), QPointF(width(), height()),
-                        RGBHex(0x4095CF));
+        QMXDrawGradient(painter, QPointF(0, 0), RGBHex(0x0180CB), QPointF(width(), height()), RGBHex(0x4095CF));
         return;
     }
     painter.fillRect(bounds, palette().color(QPalette::Base));
