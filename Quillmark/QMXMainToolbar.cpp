@@ -102,6 +102,8 @@ QMXMainToolbar::~QMXMainToolbar()
 {
     if (m_searchPopover)
         delete m_searchPopover.data();
+    if (m_filterMenu)
+        delete m_filterMenu.data();
 }
 
 std::shared_ptr<QMFilteredEntriesSelection> QMXMainToolbar::selection() const
@@ -491,6 +493,8 @@ void QMXMainToolbar::filterButtonClicked(QWidget* sender)
         m_filterMenu->deleteLater();
     auto* menu = new QMXFilterMenu(m_filter, sender);
     m_filterMenu = menu;
+    // A menu lives for one opening; the popovers it opens belong to the button.
+    connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
     platform::CommandRouter::shared().attachMenu(menu);
     menu->popup(sender->mapToGlobal(QPoint(0, sender->height() + 5)));
 }

@@ -7,8 +7,8 @@
 #include "Quillmark/MainWindowController.h"
 #include "Quillmark/QMXMainToolbar.h"
 #include "Quillmark/SearchPopoverViewController.h"
+#include "Quillmark/tests/xvfb/JournalWindowTestSupport.h"
 
-#include "QMXKit/DataModel/tests/KitDataModelTestSupport.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
@@ -39,37 +39,36 @@ using namespace platform::uitest;
 // Named: the window tests build as one unit, and others have helpers of these names.
 namespace toolbar_window_test {
 
+using journalwindowtest::clickAt;
+using journalwindowtest::clickOn;
+using journalwindowtest::SharedStore;
+using journalwindowtest::typeText;
+
 const QString screenshotArea = QStringLiteral("main-window");
 
-bool clickAt(const QPoint& global)
-{
-    return runTool(QStringLiteral("xdotool"), { QStringLiteral("mousemove"), QStringLiteral("--sync"),
-                                                QString::number(global.x()), QString::number(global.y()),
-                                                QStringLiteral("click"), QStringLiteral("1") })
-        .ok();
-}
-
-bool clickOn(QWidget* widget)
-{
-    return clickAt(widget->mapToGlobal(widget->rect().center()));
-}
-
-bool typeText(const QString& text)
-{
-    return runTool(QStringLiteral("xdotool"),
-                   { QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("--"), text })
-        .ok();
-}
-
-struct SharedStore {
-    SharedStore()
+// A journal window with the toolbar installed in its tool bar.
+struct ToolbarWindow {
+    explicit ToolbarWindow(const std::function<void(QMXMainToolbar&)>& configure = {})
     {
-        kittest::skipKitDataModelBackgroundWork();
-        const QMStatus prepared = QMXDataModel::prepDataModelWithCreateIfNeeded(true);
-        EXPECT_TRUE(prepared.ok());
+        QMXPrefs::s().setSelectedJournalIDs(std::nullopt);
+        controller.applyDefaults();
+        controller.window()->resize(1100, 680);
+        JournalWindowRootViewController* root = controller.rootViewController();
+        toolbar.setContentVC(root);
+        toolbar.setFilter(controller.filter());
+        toolbar.setSplitViewController(root->splitView());
+        if (configure)
+            configure(toolbar);
+        toolbar.install(controller.window()->toolbar());
+        controller.showWindow();
     }
-    ~SharedStore() { kittest::releaseKitDataModel(); }
-    QMManagedObjectContext& context() { return QMDataModel::sharedDataModel()->mainContext(); }
+    ~ToolbarWindow()
+    {
+        controller.setSaveDefaultsOnClose(false);
+        controller.close();
+    }
+    MainWindowController controller{ nullptr };
+    QMXMainToolbar toolbar;
 };
 
 struct IndexedEntries {
@@ -125,21 +124,14 @@ TEST(QMXMainToolbarWindow, a_word_typed_into_search_finds_the_entry_and_a_click_
     IndexedEntries made = makeEntries(store.context());
     ASSERT_TRUE(made.index);
 
-    QMXPrefs::s().setSelectedJournalIDs(std::nullopt);
-    MainWindowController controller(nullptr);
-    controller.applyDefaults();
-    controller.window()->resize(1100, 680);
-    JournalWindowRootViewController* root = controller.rootViewController();
-    QMXMainToolbar toolbar;
-    toolbar.setContentVC(root);
-    toolbar.setFilter(controller.filter());
-    toolbar.setSplitViewController(root->splitView());
-    toolbar.configureSearchController = [&](SearchPopoverViewController* search) {
-        search->setSearchIndexQueue(made.index);
-        search->indexIsRebuilding = [] { return false; };
-    };
-    toolbar.install(controller.window()->toolbar());
-    controller.showWindow();
+    ToolbarWindow shown([&](QMXMainToolbar& toolbar) {
+        toolbar.configureSearchController = [&](SearchPopoverViewController* search) {
+            search->setSearchIndexQueue(made.index);
+            search->indexIsRebuilding = [] { return false; };
+        };
+    });
+    MainWindowController& controller = shown.controller;
+    QMXMainToolbar& toolbar = shown.toolbar;
     ASSERT_TRUE(showAndActivate(controller.window()));
 
     QToolButton* searchButton = toolbar.buttonWithIdentifier(QMXMainToolbar::searchIdentifier);
@@ -186,9 +178,6 @@ TEST(QMXMainToolbarWindow, a_word_typed_into_search_finds_the_entry_and_a_click_
         << row << " of " << search->searchResults().size() << " at " << rect.y() << " table "
         << table->viewport()->mapToGlobal(QPoint(0, 0)).y() << " now row " << harbourRow();
     EXPECT_TRUE(waitUntil([&] { return !toolbar.searchPopover()->isShown(); }));
-
-    controller.setSaveDefaultsOnClose(false);
-    controller.close();
 }
 
 TEST(QMXMainToolbarWindow, the_filter_button_pops_up_the_filter_menu_and_a_choice_filters)
@@ -196,17 +185,9 @@ TEST(QMXMainToolbarWindow, the_filter_button_pops_up_the_filter_menu_and_a_choic
     QM_REQUIRE_XVFB();
     SharedStore store;
     IndexedEntries made = makeEntries(store.context());
-    QMXPrefs::s().setSelectedJournalIDs(std::nullopt);
-    MainWindowController controller(nullptr);
-    controller.applyDefaults();
-    controller.window()->resize(1100, 680);
-    JournalWindowRootViewController* root = controller.rootViewController();
-    QMXMainToolbar toolbar;
-    toolbar.setContentVC(root);
-    toolbar.setFilter(controller.filter());
-    toolbar.setSplitViewController(root->splitView());
-    toolbar.install(controller.window()->toolbar());
-    controller.showWindow();
+    ToolbarWindow shown;
+    MainWindowController& controller = shown.controller;
+    QMXMainToolbar& toolbar = shown.toolbar;
     ASSERT_TRUE(showAndActivate(controller.window()));
 
     // Every shown button lies inside the window.
@@ -232,9 +213,6 @@ TEST(QMXMainToolbarWindow, the_filter_button_pops_up_the_filter_menu_and_a_choic
     ASSERT_TRUE(clickAt(menu->mapToGlobal(menu->actionGeometry(favorite).center())));
     EXPECT_TRUE(waitUntil([&] { return controller.filter()->criteria()->starred(); }));
     EXPECT_TRUE(made.harbour != nullptr);
-
-    controller.setSaveDefaultsOnClose(false);
-    controller.close();
 }
 
 } // namespace toolbar_window_test

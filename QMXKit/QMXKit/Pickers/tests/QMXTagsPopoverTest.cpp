@@ -72,6 +72,17 @@ public:
     std::function<void(const QList<QMXTagsPopoverItem>&)> onChange;
 };
 
+// Gives `entry` the chosen tags, as the editor does with the picker's reports.
+std::function<void(const QList<QMXTagsPopoverItem>&)> applyingTo(QMEntry* entry)
+{
+    return [entry](const QList<QMXTagsPopoverItem>& items) {
+        for (QMTag* carried : entry->tags())
+            entry->removeTagsObject(carried);
+        for (const auto& item : items)
+            entry->addTagsObject(static_cast<QMTag*>(item->representedObject()));
+    };
+}
+
 class QMXTagsPopoverTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -257,12 +268,7 @@ TEST_F(QMXTagsPopoverTest, return_picks_a_tag_ignoring_case_and_the_add_button_m
     entryWithTags({ QStringLiteral("work") });
     RecordingDelegate delegate;
     // The caller gives its entry the chosen tags, so a new tag has an entry.
-    delegate.onChange = [&](const QList<QMXTagsPopoverItem>& items) {
-        for (QMTag* carried : entry->tags())
-            entry->removeTagsObject(carried);
-        for (const auto& item : items)
-            entry->addTagsObject(static_cast<QMTag*>(item->representedObject()));
-    };
+    delegate.onChange = applyingTo(entry);
     QMXTagsPopoverViewController controller(&context(), &delegate);
     controller.setAllowsCreatingTags(true);
     controller.configureForTagsFromEntries({ entry });
@@ -300,13 +306,8 @@ TEST_F(QMXTagsPopoverTest, unselecting_the_only_use_of_a_tag_drops_it_from_every
 {
     QMEntry* entry = entryWithTags({ QStringLiteral("once"), QStringLiteral("kept") });
     RecordingDelegate delegate;
-    // The caller applies the selection to its entry, as the editor does.
-    delegate.onChange = [&](const QList<QMXTagsPopoverItem>& items) {
-        for (QMTag* carried : entry->tags())
-            entry->removeTagsObject(carried);
-        for (const auto& item : items)
-            entry->addTagsObject(static_cast<QMTag*>(item->representedObject()));
-    };
+    // The caller gives its entry the chosen tags, so a new tag has an entry.
+    delegate.onChange = applyingTo(entry);
     QMXTagsPopoverViewController controller(&context(), &delegate);
     controller.configureForTagsFromEntries({ entry });
     ASSERT_EQ(controller.selectedTags().size(), 2);
