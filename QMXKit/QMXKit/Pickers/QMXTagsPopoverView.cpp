@@ -228,6 +228,7 @@ void QMXTagsPopoverViewController::refreshInterface()
     updateSortButtons();
     updateMatchingControl();
     m_addButton->setVisible(false);
+    reloadScrubber();
     emit interfaceRefreshed();
 }
 

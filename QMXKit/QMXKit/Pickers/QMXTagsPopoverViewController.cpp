@@ -19,6 +19,7 @@
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/objectstore/value/TextFolding.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/TouchBar.h"
 
 #include <QLineEdit>
 #include <QTimer>
@@ -249,6 +250,7 @@ void QMXTagsPopoverViewController::setSort(qint64 sort)
     sortFilteredTags();
     updateSortButtons();
     reloadLowerList();
+    reloadScrubber();
 }
 
 void QMXTagsPopoverViewController::setAllTagsTableTitle(const std::optional<QString>& title)
@@ -310,6 +312,7 @@ void QMXTagsPopoverViewController::updateFilterFromSearchField()
         if (m_addButton)
             m_addButton->setVisible(false);
         reloadLowerList();
+        reloadScrubber();
         return;
     }
     const auto options = platform::ComparisonOption::CaseInsensitive | platform::ComparisonOption::DiacriticInsensitive;
@@ -322,6 +325,7 @@ void QMXTagsPopoverViewController::updateFilterFromSearchField()
                          m_filteredTags.end());
     m_selectedLowerRow = m_filteredTags.isEmpty() ? -1 : 0;
     reloadLowerList();
+    reloadScrubber();
     if (m_addButton)
         m_addButton->setVisible(m_allowsCreatingTags);
 }
@@ -572,6 +576,52 @@ int QMXTagsPopoverViewController::lowerListHeight() const
     // The popover is the header + 350 + 28 high; the lower list takes what
     // the upper one leaves of the 350.
     return 350 - upperListHeight();
+}
+
+// ---- Command strip ----
+
+std::shared_ptr<platform::TouchBar> QMXTagsPopoverViewController::makeTouchBar()
+{
+    const QString identifier = QStringLiteral("com.quillmark.touch-bar.tag-popover.scrubber");
+    auto item = std::make_shared<platform::CustomTouchBarItem>(identifier);
+    item->setVisibilityPriority(1000);
+    auto* scrubber = new QMXTagScrubber;
+    scrubber->itemChosen = [this](int index) { scrubberItemChosen(index); };
+    item->setView(scrubber);
+    m_scrubber = scrubber;
+    reloadScrubber();
+    auto bar = std::make_shared<platform::TouchBar>();
+    bar->setDefaultItemIdentifiers({ identifier, platform::TouchBar::OtherItemsProxy });
+    bar->setTemplateItems({ item });
+    return bar;
+}
+
+void QMXTagsPopoverViewController::reloadScrubber()
+{
+    if (!m_scrubber)
+        return;
+    QList<QMXTagScrubber::Item> items;
+    for (const auto& item : m_filteredTags) {
+        const QString name = item->popoverTagDisplayName();
+        items.append({ name.isEmpty() ? QMXKitLocalizedString(QStringLiteral("Unidentified"),
+                                                              QStringLiteral("Default name for place without name"))
+                                      : name,
+                       indexOfPopoverItem(m_upperTableTags, item) >= 0 });
+    }
+    m_scrubber->setItems(items);
+}
+
+void QMXTagsPopoverViewController::scrubberItemChosen(int index)
+{
+    if (index < 0 || index >= m_filteredTags.size())
+        return;
+    const QMXTagsPopoverItem item = m_filteredTags.at(index);
+    // From the strip a partly chosen item is removed, not chosen for all.
+    if (indexOfPopoverItem(m_upperTableTags, item) >= 0)
+        unselectTag(item);
+    else
+        selectTag(item);
+    reloadScrubber();
 }
 
 void QMXTagsPopoverViewController::askLater(std::function<void()> work)

@@ -10,6 +10,7 @@
 //
 // Main thread only.
 
+#include "QMXKit/Pickers/QMXTagScrubber.h"
 #include "QMXKit/Pickers/QMXTagsPopoverItems.h"
 
 #include "platform/ui/ViewController.h"
@@ -31,6 +32,7 @@ class QMXTagsPopoverViewController;
 
 namespace platform {
 class ManagedObjectContext;
+class TouchBar;
 }
 
 class QMXTagsPopoverViewControllerDelegate {
@@ -147,6 +149,11 @@ public:
     QPushButton* addTagButton() const { return m_addButton; }
     QComboBox* matchingModePopup() const { return m_matchingPopup; }
 
+    // The command-strip row of the lower list's items; null until the bar is made.
+    QMXTagScrubber* scrubber() const { return m_scrubber; }
+    // A choice on that row: the item leaves the upper list, or joins it.
+    void scrubberItemChosen(int index);
+
 signals:
     // After every refresh of the lists (for hosts that size themselves).
     void interfaceRefreshed();
@@ -154,6 +161,7 @@ signals:
 protected:
     QWidget* loadView() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    std::shared_ptr<platform::TouchBar> makeTouchBar() override;
 
 private:
     void configureForGroupsOfTags(const QList<QList<QMXTagsPopoverItem>>& groups);
@@ -172,6 +180,7 @@ private:
     void updateSortButtons();
     void updateMatchingControl();
     void askLater(std::function<void()> work);
+    void reloadScrubber();
 
     platform::ManagedObjectContext* m_context;
     QMXTagsPopoverViewControllerDelegate* m_delegate;
@@ -206,4 +215,5 @@ private:
     QPointer<QComboBox> m_matchingPopup;
     QPointer<QWidget> m_highlightLine;
     QString m_searchTextWithoutView;
+    QPointer<QMXTagScrubber> m_scrubber;
 };

@@ -4,6 +4,7 @@
 // popover's close refusal, the list heights and the upper list's cells.
 
 #include "QMXKit/Pickers/QMXTagCells.h"
+#include "QMXKit/Pickers/QMXTagScrubber.h"
 #include "QMXKit/Pickers/QMXTagsPopover.h"
 #include "QMXKit/Pickers/QMXTagsPopoverItems.h"
 #include "QMXKit/Pickers/QMXTagsPopoverViewController.h"
@@ -16,6 +17,7 @@
 #include "QMCore/Tags/QMTag.h"
 
 #include "platform/testsupport/TestHome.h"
+#include "platform/ui/TouchBar.h"
 
 #include <QApplication>
 #include <QDir>
@@ -453,6 +455,46 @@ TEST_F(QMXTagsPopoverTest, places_list_each_place_and_region_with_its_count)
     controller.configureForPlacesFromEntries(QList<QMEntry*>{ saved });
     ASSERT_EQ(controller.selectedTags().size(), 1);
     EXPECT_EQ(controller.selectedTags().first()->representedObject(), saved->location());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(QMXTagsPopoverTest, the_strip_row_shows_the_listed_items_and_toggles_them)
+{
+    QMEntry* a = entryWithTags({ QStringLiteral("x"), QStringLiteral("y") });
+    QMEntry* b = entryWithTags({ QStringLiteral("y") });
+    QMXTagsPopoverViewController controller(&context(), nullptr);
+    controller.configureForTagsFromEntries({ a, b });
+    controller.setSort(0);
+    const auto bar = controller.touchBar();
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->defaultItemIdentifiers(),
+              (QStringList{ "com.quillmark.touch-bar.tag-popover.scrubber", platform::TouchBar::OtherItemsProxy }));
+    EXPECT_EQ(bar->templateItems().front()->visibilityPriority(), 1000);
+    ASSERT_NE(controller.scrubber(), nullptr);
+    auto views = controller.scrubber()->itemViews();
+    ASSERT_EQ(views.size(), 2);
+    EXPECT_EQ(views[0]->text(), QStringLiteral("x"));
+    EXPECT_TRUE(views[0]->tagSelected());
+    EXPECT_EQ(views[0]->backgroundColor(), QColor(0x44, 0xC0, 0xFF));
+
+    // The partly chosen x leaves the upper list from the strip.
+    controller.scrubberItemChosen(0);
+    EXPECT_EQ(names(controller.upperTableTags()), QStringList{ "y" });
+    views = controller.scrubber()->itemViews();
+    EXPECT_FALSE(views[0]->tagSelected());
+    EXPECT_EQ(views[0]->backgroundColor(), QColor(0x45, 0x45, 0x45));
+    controller.scrubberItemChosen(0);
+    EXPECT_EQ(names(controller.selectedTags()), (QStringList{ "y", "x" }));
+    controller.scrubberItemChosen(9);
+    EXPECT_EQ(controller.selectedTags().size(), 2);
+
+    // A place without a name is "Unidentified".
+    controller.setAllTags({ QMXTagPickerItem::itemWithNamedRegion(nullptr, 1) });
+    ASSERT_EQ(controller.scrubber()->itemViews().size(), 1);
+    EXPECT_EQ(controller.scrubber()->itemViews().first()->text(), QStringLiteral("Unidentified"));
 }
 
 } // namespace
