@@ -116,6 +116,7 @@ QWidget* QMXTagsPopoverViewController::loadView()
         button->setCheckable(true);
         button->setFlat(true);
         button->setFocusPolicy(Qt::NoFocus);
+        button->setFixedWidth(40);
     }
     m_leftSortButton->setAccessibleName(QMXKitLocalizedString(QStringLiteral("Sort by Name")));
     m_rightSortButton->setAccessibleName(QMXKitLocalizedString(QStringLiteral("Sort by Count")));

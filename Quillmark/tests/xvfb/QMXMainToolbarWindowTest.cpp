@@ -5,10 +5,13 @@
 
 #include "Quillmark/JournalWindowRootViewController.h"
 #include "Quillmark/MainWindowController.h"
+#include "Quillmark/QMXFilterMenu.h"
 #include "Quillmark/QMXMainToolbar.h"
 #include "Quillmark/SearchPopoverViewController.h"
 #include "Quillmark/tests/xvfb/JournalWindowTestSupport.h"
 
+#include "QMXKit/Pickers/QMXTagsPopover.h"
+#include "QMXKit/Pickers/QMXTagsPopoverViewController.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
@@ -28,6 +31,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QListView>
+#include <QListWidget>
 #include <QMenu>
 #include <QTimeZone>
 #include <QToolButton>
@@ -212,7 +216,35 @@ TEST(QMXMainToolbarWindow, the_filter_button_pops_up_the_filter_menu_and_a_choic
     ASSERT_NE(favorite, nullptr);
     ASSERT_TRUE(clickAt(menu->mapToGlobal(menu->actionGeometry(favorite).center())));
     EXPECT_TRUE(waitUntil([&] { return controller.filter()->criteria()->starred(); }));
-    EXPECT_TRUE(made.harbour != nullptr);
+
+    // Tags opens the tag picker, which stays and writes the window's tags.
+    ASSERT_TRUE(clickOn(toolbar.buttonWithIdentifier(QMXMainToolbar::filterIdentifier)));
+    ASSERT_TRUE(waitUntil([&] { return toolbar.lastFilterMenu() && toolbar.lastFilterMenu()->isVisible(); }));
+    auto* filterMenu = qobject_cast<QMXFilterMenu*>(toolbar.lastFilterMenu());
+    ASSERT_NE(filterMenu, nullptr);
+    QAction* tags = filterMenu->filterMenuItems().value(FilterMenuItems::tag);
+    ASSERT_TRUE(clickAt(filterMenu->mapToGlobal(filterMenu->actionGeometry(tags).center())));
+    QPointer<QMXTagsPopover> picker;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QMXTagsPopover* popover : toolbar.buttonWithIdentifier(QMXMainToolbar::filterIdentifier)
+                                           ->findChildren<QMXTagsPopover*>()) {
+            if (popover->isShown())
+                picker = popover;
+        }
+        return picker != nullptr;
+    }));
+    QWidget* pickerWindow = picker->popoverWindow();
+    ASSERT_TRUE(waitUntil([&] { return pickerWindow->isVisible(); }));
+    const QRect pickerArea = controller.window()->frameGeometry().united(pickerWindow->frameGeometry());
+    const Screenshot pickerShot = saveScreenshot(grabScreenImage(pickerArea), screenshotArea, QStringLiteral("tags-popover"));
+    EXPECT_TRUE(pickerShot.ok()) << pickerShot.problem.toStdString();
+    QListWidget* all = picker->tagsController()->allTagsTableView();
+    ASSERT_EQ(all->count(), 1);
+    ASSERT_TRUE(clickAt(all->viewport()->mapToGlobal(all->visualItemRect(all->item(0)).center())));
+    EXPECT_TRUE(waitUntil([&] {
+        const auto chosen = controller.filter()->criteria()->tags();
+        return chosen && chosen->size() == 1 && made.harbour->tags().contains(*chosen->begin());
+    }));
 }
 
 } // namespace toolbar_window_test
