@@ -195,6 +195,7 @@ void SearchPopoverViewController::searchCompleted(const std::shared_ptr<QMEntryS
     if (!operation)
         return;
     m_searchResults.clear();
+    m_excerpts.clear();
     for (platform::ManagedObject* object : operation->metadataResults())
         m_searchResults.append({ object, nullptr });
     QMJournal* journal = operation->journal();
@@ -302,23 +303,29 @@ void SearchPopoverViewController::handleTableSelectionChanged()
 
 QString SearchPopoverViewController::excerptForEntry(QMEntry* entry, QList<std::pair<int, int>>* highlights)
 {
-    QString excerpt;
+    if (const auto cached = m_excerpts.constFind(entry); cached != m_excerpts.constEnd()) {
+        if (highlights)
+            *highlights = cached->highlights;
+        return cached->text;
+    }
     QMSearchIndexQueue* queue = entry ? searchIndexQueue() : nullptr;
     if (!queue)
-        return excerpt;
+        return QString();
+    Excerpt excerpt;
     const QString uuid = entry->uuid();
     const QString text = m_searchText;
     queue->inSearchIndex([&](QMSearchIndex* index) {
         if (!index)
             return;
         QList<platform::TextRange> ranges;
-        excerpt = index->snippetForEntryID(uuid, text, &ranges, -15);
-        if (highlights) {
-            for (const auto& range : ranges)
-                highlights->append({ int(range.location), int(range.length) });
-        }
+        excerpt.text = index->snippetForEntryID(uuid, text, &ranges, -15);
+        for (const auto& range : ranges)
+            excerpt.highlights.append({ int(range.location), int(range.length) });
     });
-    return excerpt;
+    m_excerpts.insert(entry, excerpt);
+    if (highlights)
+        *highlights = excerpt.highlights;
+    return excerpt.text;
 }
 
 QString SearchPopoverViewController::dateTextForEntry(QMEntry* entry)

@@ -21,6 +21,7 @@
 #include "platform/ui/ViewController.h"
 
 #include <QLineEdit>
+#include <QHash>
 #include <QList>
 #include <QListView>
 #include <QPointer>
@@ -163,6 +164,12 @@ private:
     QString m_searchText;
     QString m_lastRawSearchTFValue;
     QList<SearchPopoverResult> m_searchResults;
+    // Excerpts of the rows drawn since the last results, for repaints.
+    struct Excerpt {
+        QString text;
+        QList<std::pair<int, int>> highlights;
+    };
+    QHash<QMEntry*, Excerpt> m_excerpts;
     platform::OperationQueue m_searchQueue;
     platform::ObserverToken m_criteriaObserver;
     int m_searchesStarted = 0;

@@ -149,7 +149,12 @@ void SearchResultsItemDelegate::paint(QPainter* painter, const QStyleOptionViewI
             textRect.setLeft(imageRect.right() + 10);
         }
         QList<std::pair<int, int>> highlights;
-        const QString excerpt = m_controller->excerptForEntry(entry, &highlights).simplified();
+        QString excerpt = m_controller->excerptForEntry(entry, &highlights);
+        // Line breaks become spaces one for one, so the matched runs keep their places.
+        for (QChar& character : excerpt) {
+            if (character == QLatin1Char('\n') || character == QLatin1Char('\t') || character == QLatin1Char('\r'))
+                character = QLatin1Char(' ');
+        }
         QTextLayout layout(excerpt, excerptFont(false));
         QList<QTextLayout::FormatRange> formats;
         for (const auto& [start, length] : highlights) {
