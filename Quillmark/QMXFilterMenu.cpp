@@ -3,6 +3,7 @@
 #include "QMXKit/Pickers/QMXTagsPopover.h"
 #include "QMXKit/Pickers/QMXTagsPopoverViewController.h"
 
+#include "QMCore/Appearance/QMColor.h"
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
 #include "QMCore/Lists/QMFilteredEntriesResultsController.h"
 #include "QMCore/Lists/QMFilteredEntriesYearCounts.h"
@@ -14,6 +15,8 @@
 
 #include "platform/ui/CommandRouter.h"
 
+#include <QProxyStyle>
+#include <QStyleOptionMenuItem>
 #include <QTimeZone>
 
 
@@ -21,6 +24,33 @@ namespace {
 const char* const kRawValues[] = { "search", "photo", "audio", "video", "pdf", "region", "place", "favorite", "tag",
                                    "untagged", "publish", "date", "checklist", "send", "music", "onThisDay",
                                    "activity" };
+}
+
+namespace {
+// Draws one item's title in its own colour: menus give items no colour of
+// their own.
+class ColoredItemStyle final : public QProxyStyle {
+public:
+    ColoredItemStyle(QString title, QColor color) : m_title(std::move(title)), m_color(std::move(color)) { }
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+        if (element == CE_MenuItem && item && item->text == m_title && !(item->state & State_Selected)) {
+            QStyleOptionMenuItem colored(*item);
+            colored.palette.setColor(QPalette::Text, m_color);
+            colored.palette.setColor(QPalette::WindowText, m_color);
+            colored.palette.setColor(QPalette::ButtonText, m_color);
+            QProxyStyle::drawControl(element, &colored, painter, widget);
+            return;
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+
+private:
+    QString m_title;
+    QColor m_color;
+};
 }
 
 QString filterMenuItemsRawValue(FilterMenuItems item)
@@ -137,6 +167,9 @@ void QMXFilterMenu::buildItems()
         QStringLiteral("clearAllFiltersAction"), QMMainLocalizedString(QStringLiteral("Clear All Filters")), {}, this,
         this);
     addAction(m_clearAllItem);
+    auto* style = new ColoredItemStyle(m_clearAllItem->text(), RGBHex(0xC12317));
+    style->setParent(this);
+    setStyle(style);
     registerAction(QStringLiteral("clearAllFiltersAction"),
                    [this](const platform::ActionSender&) { m_filter->criteria()->clearAllFiltersButJournal(); });
 }
