@@ -19,7 +19,7 @@ QMError jsonReadError(const QString& reason)
     return QMError::withDescription(QMCocoaErrorDomain, QMPropertyListReadCorruptError, reason);
 }
 
-QMResult<nlohmann::json> variantJSON(const QVariant& value, int depth)
+QMResult<nlohmann::json> variantJSON(const QVariant& value, int depth, bool lenient)
 {
     if (depth > QMVariantJSONMaximumDepth)
         return variantJSONWriteError(QStringLiteral("JSON nesting is too deep"), value);
@@ -47,6 +47,8 @@ QMResult<nlohmann::json> variantJSON(const QVariant& value, int depth)
     case QMetaType::Double: {
         // JSON has no spelling for NaN or infinities.
         const double number = value.toDouble();
+        if (!std::isfinite(number) && lenient)
+            return nlohmann::json(nullptr);
         if (!std::isfinite(number))
             return variantJSONWriteError(
                 QStringLiteral("Invalid number value (%1) in JSON write").arg(number), value);
@@ -58,7 +60,7 @@ QMResult<nlohmann::json> variantJSON(const QVariant& value, int depth)
     case QMetaType::QVariantList: {
         nlohmann::json array = nlohmann::json::array();
         for (const QVariant& element : value.toList()) {
-            QMResult<nlohmann::json> converted = variantJSON(element, depth + 1);
+            QMResult<nlohmann::json> converted = variantJSON(element, depth + 1, lenient);
             if (!converted)
                 return converted.error();
             array.push_back(std::move(*converted));
@@ -70,7 +72,7 @@ QMResult<nlohmann::json> variantJSON(const QVariant& value, int depth)
         nlohmann::json object = nlohmann::json::object();
         const QVariantMap map = value.toMap();
         for (auto it = map.cbegin(); it != map.cend(); ++it) {
-            QMResult<nlohmann::json> converted = variantJSON(it.value(), depth + 1);
+            QMResult<nlohmann::json> converted = variantJSON(it.value(), depth + 1, lenient);
             if (!converted)
                 return converted.error();
             object[it.key().toStdString()] = std::move(*converted);
@@ -78,6 +80,8 @@ QMResult<nlohmann::json> variantJSON(const QVariant& value, int depth)
         return object;
     }
     default:
+        if (lenient)
+            return nlohmann::json(value.toString().toStdString());
         return variantJSONWriteError(
             QStringLiteral("Invalid type in JSON write (%1)").arg(QString::fromLatin1(value.metaType().name())),
             value);
@@ -135,7 +139,9 @@ QMResult<QVariant> jsonVariant(const Json& json, int depth, int maximumDepth)
 
 } // namespace
 
-QMResult<nlohmann::json> qm_JSONFromVariant(const QVariant& value) { return variantJSON(value, 0); }
+QMResult<nlohmann::json> qm_JSONFromVariant(const QVariant& value) { return variantJSON(value, 0, false); }
+
+QMResult<nlohmann::json> qm_LenientJSONFromVariant(const QVariant& value) { return variantJSON(value, 0, true); }
 
 QMResult<QVariant> qm_VariantFromJSON(const nlohmann::json& json, int maximumDepth)
 {

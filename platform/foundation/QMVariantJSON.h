@@ -43,6 +43,13 @@ inline const QString QMVariantJSONOffendingValueKey = QStringLiteral("QMVariantJ
 // QMPropertyListWriteInvalidError, the description naming the cause.
 QMResult<nlohmann::json> qm_JSONFromVariant(const QVariant& value);
 
+// The same for values bound for reports (analytics events, crash reports),
+// where one odd value must not cost the others: a leaf without a JSON form
+// is its text (QVariant::toString: a date in ISO 8601, a byte array as
+// UTF-8), NaN and infinities are null. Only nesting deeper than
+// QMVariantJSONMaximumDepth fails.
+QMResult<nlohmann::json> qm_LenientJSONFromVariant(const QVariant& value);
+
 // The plain value of `json` by the rules above: booleans bool, integers
 // qint64 (quint64 above INT64_MAX), other numbers double, strings QString,
 // arrays QVariantList, objects QVariantMap, null QVariant(nullptr). Nesting

@@ -1,16 +1,16 @@
 #include "platform/keychain/KeychainFileStore.h"
 
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/QMVariantJSON.h"
 
 #include <QDir>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 
+#include <nlohmann/json.hpp>
 #include <sodium.h>
 
 #include <cerrno>
+#include <cmath>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,63 +45,79 @@ namespace {
         return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
     }
 
-    QJsonObject encodeItem(const KeychainItem& item)
+    using nlohmann::json;
+
+    std::string text(const QString& value) { return value.toStdString(); }
+
+    json encodeItem(const KeychainItem& item)
     {
-        QJsonObject object {
-            { QStringLiteral("service"), item.service },
-            { QStringLiteral("account"), item.account },
-            { QStringLiteral("accessGroup"), item.accessGroup },
-            { QStringLiteral("synchronizable"), item.synchronizable },
-            { QStringLiteral("accessibility"), keychainAccessibilityName(item.accessibility) },
-            { QStringLiteral("label"), item.label },
-            { QStringLiteral("comment"), item.comment },
-            { QStringLiteral("data"), QString::fromLatin1(item.data.toBase64()) },
-            { QStringLiteral("created"), double(item.creationDate.toMSecsSinceEpoch()) },
-            { QStringLiteral("modified"), double(item.modificationDate.toMSecsSinceEpoch()) },
+        json object {
+            { "service", text(item.service) },
+            { "account", text(item.account) },
+            { "accessGroup", text(item.accessGroup) },
+            { "synchronizable", item.synchronizable },
+            { "accessibility", text(keychainAccessibilityName(item.accessibility)) },
+            { "label", text(item.label) },
+            { "comment", text(item.comment) },
+            { "data", item.data.toBase64().toStdString() },
+            { "created", item.creationDate.toMSecsSinceEpoch() },
+            { "modified", item.modificationDate.toMSecsSinceEpoch() },
         };
         // Written only when set, so stores of earlier versions read unchanged.
         if (item.legacy)
-            object.insert(QStringLiteral("legacy"), true);
+            object["legacy"] = true;
         return object;
     }
 
-    std::optional<KeychainItem> decodeItem(const QJsonValue& value)
+    // Milliseconds since 1970; earlier versions wrote them as floating-point
+    // numbers.
+    std::optional<qint64> milliseconds(const json& value)
     {
-        if (!value.isObject())
+        if (value.is_number_integer())
+            return value.get<qint64>();
+        if (value.is_number_float() && std::isfinite(value.get<double>()))
+            return qint64(value.get<double>());
+        return std::nullopt;
+    }
+
+    QString textOf(const json& object, const char* key) { return QString::fromStdString(object.at(key).get<std::string>()); }
+
+    std::optional<KeychainItem> decodeItem(const json& object)
+    {
+        if (!object.is_object())
             return std::nullopt;
-        const QJsonObject object = value.toObject();
-        const QStringList texts { QStringLiteral("service"), QStringLiteral("account"), QStringLiteral("accessGroup"),
-            QStringLiteral("accessibility"), QStringLiteral("label"), QStringLiteral("comment"),
-            QStringLiteral("data") };
-        for (const QString& key : texts) {
-            if (!object.value(key).isString())
+        for (const char* key : { "service", "account", "accessGroup", "accessibility", "label", "comment", "data" }) {
+            const auto it = object.find(key);
+            if (it == object.end() || !it->is_string())
                 return std::nullopt;
         }
-        if (!object.value(QStringLiteral("synchronizable")).isBool()
-            || !object.value(QStringLiteral("created")).isDouble()
-            || !object.value(QStringLiteral("modified")).isDouble())
+        const auto synchronizable = object.find("synchronizable");
+        const auto created = object.find("created");
+        const auto modified = object.find("modified");
+        if (synchronizable == object.end() || !synchronizable->is_boolean() || created == object.end()
+            || modified == object.end())
             return std::nullopt;
+        const std::optional<qint64> createdAt = milliseconds(*created);
+        const std::optional<qint64> modifiedAt = milliseconds(*modified);
         const std::optional<KeychainAccessibility> accessibility
-            = keychainAccessibilityFromName(object.value(QStringLiteral("accessibility")).toString());
+            = keychainAccessibilityFromName(textOf(object, "accessibility"));
         const auto data = QByteArray::fromBase64Encoding(
-            object.value(QStringLiteral("data")).toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-        const QJsonValue legacy = object.value(QStringLiteral("legacy"));
-        if (!accessibility || !data || !(legacy.isUndefined() || legacy.isBool()))
+            QByteArray::fromStdString(object.at("data").get<std::string>()), QByteArray::AbortOnBase64DecodingErrors);
+        const auto legacy = object.find("legacy");
+        if (!createdAt || !modifiedAt || !accessibility || !data || !(legacy == object.end() || legacy->is_boolean()))
             return std::nullopt;
         KeychainItem item;
-        item.service = object.value(QStringLiteral("service")).toString();
-        item.account = object.value(QStringLiteral("account")).toString();
-        item.accessGroup = object.value(QStringLiteral("accessGroup")).toString();
-        item.synchronizable = object.value(QStringLiteral("synchronizable")).toBool();
-        item.legacy = legacy.toBool(false);
+        item.service = textOf(object, "service");
+        item.account = textOf(object, "account");
+        item.accessGroup = textOf(object, "accessGroup");
+        item.synchronizable = synchronizable->get<bool>();
+        item.legacy = legacy != object.end() && legacy->get<bool>();
         item.accessibility = *accessibility;
-        item.label = object.value(QStringLiteral("label")).toString();
-        item.comment = object.value(QStringLiteral("comment")).toString();
+        item.label = textOf(object, "label");
+        item.comment = textOf(object, "comment");
         item.data = *data;
-        item.creationDate
-            = QDateTime::fromMSecsSinceEpoch(qint64(object.value(QStringLiteral("created")).toDouble()), Qt::UTC);
-        item.modificationDate
-            = QDateTime::fromMSecsSinceEpoch(qint64(object.value(QStringLiteral("modified")).toDouble()), Qt::UTC);
+        item.creationDate = QDateTime::fromMSecsSinceEpoch(*createdAt, Qt::UTC);
+        item.modificationDate = QDateTime::fromMSecsSinceEpoch(*modifiedAt, Qt::UTC);
         return item;
     }
 
@@ -250,25 +266,24 @@ QMStatus KeychainFileStore::save(const std::vector<KeychainItem>& items) const
 
 QByteArray KeychainFileStore::encodeItems(const std::vector<KeychainItem>& items)
 {
-    QJsonArray list;
+    json list = json::array();
     for (const KeychainItem& item : items)
-        list.append(encodeItem(item));
-    const QJsonObject root { { QStringLiteral("version"), kFormatVersion }, { QStringLiteral("items"), list } };
-    return QJsonDocument(root).toJson(QJsonDocument::Compact);
+        list.push_back(encodeItem(item));
+    return qm_CompactJSONText(json { { "version", kFormatVersion }, { "items", std::move(list) } });
 }
 
-std::optional<std::vector<KeychainItem>> KeychainFileStore::decodeItems(const QByteArray& json)
+std::optional<std::vector<KeychainItem>> KeychainFileStore::decodeItems(const QByteArray& text)
 {
-    QJsonParseError error {};
-    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
+    const QMResult<json> document = qm_ParseJSON(text);
+    if (!document || !document->is_object())
         return std::nullopt;
-    const QJsonObject root = document.object();
-    if (root.value(QStringLiteral("version")).toInt(-1) != kFormatVersion
-        || !root.value(QStringLiteral("items")).isArray())
+    const auto version = document->find("version");
+    const auto list = document->find("items");
+    if (version == document->end() || !version->is_number_integer() || version->get<qint64>() != kFormatVersion
+        || list == document->end() || !list->is_array())
         return std::nullopt;
     std::vector<KeychainItem> items;
-    for (const QJsonValue& value : root.value(QStringLiteral("items")).toArray()) {
+    for (const json& value : *list) {
         std::optional<KeychainItem> item = decodeItem(value);
         if (!item)
             return std::nullopt;

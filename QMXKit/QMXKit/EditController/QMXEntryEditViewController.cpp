@@ -1,6 +1,6 @@
 #include "QMXKit/EditController/QMXEntryEditViewController.h"
 
-#include "QMXKit/EditController/QMXUiTimingClock.h"
+#include "QMXKit/EditController/QMXUiClock.h"
 #include "QMXKit/EditorText/QMXEditorTextView.h"
 #include "QMXKit/EditorView/QMXEntryEditorView.h"
 #include "QMXKit/KeyCommands/QMXContentLayoutRectObserver.h"
@@ -25,7 +25,7 @@
 QMXEntryEditViewController::QMXEntryEditViewController(platform::UiClock& clock, QObject* parent)
     : platform::ViewController(parent)
     , m_clock(clock)
-    , m_timingClock(std::make_shared<QMXUiTimingClock>(clock))
+    , m_throttleClock(std::make_shared<QMXUiClock>(clock))
 {
     // The throttles' blocks hold the controller weakly: once it is gone
     // they do nothing.
@@ -36,14 +36,14 @@ QMXEntryEditViewController::QMXEntryEditViewController(platform::UiClock& clock,
             if (weak && weak->isViewLoaded() && weak->isViewInWindow())
                 weak->updateEntryTextFromEditor(true);
         },
-        m_timingClock);
+        m_throttleClock);
     m_saveThrottle = QMDeferredBlockThrottle::create(
         10.0, platform::DispatchQueue::main(),
         [weak] {
             if (weak && weak->isViewInWindow())
                 (void)weak->saveContent(); // the save has logged its error
         },
-        m_timingClock);
+        m_throttleClock);
     registerAction(QStringLiteral("cancelOperation:"), [this](const platform::ActionSender&) { cancelOperation(); });
 }
 
@@ -54,7 +54,7 @@ QMXEntryEditViewController::~QMXEntryEditViewController()
     m_entryObserver.reset();
     m_saveThrottle->cancelWork();
     m_editThrottle->cancelScheduledWork();
-    m_timingClock->cancelAll();
+    m_throttleClock->cancelAll();
 }
 
 QMXEntryEditViewController* QMXEntryEditViewController::createFromStoryboard(platform::UiClock& clock)

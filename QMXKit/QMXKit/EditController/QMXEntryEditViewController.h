@@ -37,7 +37,7 @@ class QMEntry;
 class QMEntryChangeHandler;
 class QMEntryObserver;
 class QMTag;
-class QMXUiTimingClock;
+class QMXUiClock;
 class QMXContentLayoutRectObserver;
 class QMXEntryEditorView;
 class QMXWaitForPromiseDragSheetController;
@@ -194,7 +194,7 @@ private:
     void closeFromExternalChangeOfEntry(QMEntry* entry);
 
     platform::UiClock& m_clock;
-    std::shared_ptr<QMXUiTimingClock> m_timingClock;
+    std::shared_ptr<QMXUiClock> m_throttleClock;
     bool m_ignoreTextDidChangeNotifications = false;
     bool m_firstInitalLayoutWhileWindowVisibleFinished = false;
     std::shared_ptr<QMBlockThrottle> m_editThrottle;

@@ -83,6 +83,35 @@ TEST(QMVariantJSON, values_without_a_json_form_fail_naming_the_cause)
 }
 
 
+TEST(QMVariantJSON, the_lenient_form_keeps_what_has_no_json_form_as_text)
+{
+    const QDateTime when(QDate(2024, 1, 2), QTime(3, 4), Qt::UTC);
+    const struct {
+        QVariant value;
+        nlohmann::json expected;
+    } cases[] = {
+        { std::numeric_limits<double>::quiet_NaN(), nullptr },
+        { -std::numeric_limits<float>::infinity(), nullptr },
+        { QDate(2024, 1, 2), "2024-01-02" },
+        { when, QVariant(when).toString().toStdString() },
+        { QByteArray("raw"), "raw" },
+        { QUrl(QStringLiteral("https://example.com/a b")), "https://example.com/a b" },
+        // Deep inside, the odd value alone changes; its neighbours keep their kinds.
+        { QVariantMap { { QStringLiteral("deep"), QVariantList { QByteArray("raw"), 7, true } } },
+            { { "deep", { "raw", 7, true } } } },
+        { QVariant::fromValue(quint64(18446744073709551615ull)), 18446744073709551615ull },
+    };
+    for (const auto& c : cases) {
+        const QMResult<nlohmann::json> json = qm_LenientJSONFromVariant(c.value);
+        ASSERT_TRUE(json.ok()) << c.expected.dump();
+        EXPECT_EQ(*json, c.expected) << json->dump();
+    }
+    QVariant tooDeep = QVariantList {};
+    for (int level = 0; level <= QMVariantJSONMaximumDepth; ++level)
+        tooDeep = QVariantList { tooDeep };
+    EXPECT_FALSE(qm_LenientJSONFromVariant(tooDeep).ok());
+}
+
 // Each edge value travels QVariant -> JSON -> text -> JSON -> QVariant and
 // must come back with the same type and value, and the text in between must
 // be the one other programs read.

@@ -338,6 +338,11 @@ TEST(KeychainFileStoreTest, item_lists_that_are_not_exactly_well_formed_are_reje
         R"({"version":1,"items":[)" + QByteArray(item).replace(R"("created")", R"("legacy":true,"created")") + "]}");
     ASSERT_TRUE(legacy.has_value());
     EXPECT_TRUE(legacy->front().legacy);
+    // Earlier versions wrote the dates as floating-point milliseconds.
+    const auto floating = KeychainFileStore::decodeItems(R"({"version":1,"items":[)"
+        + QByteArray(item).replace(R"("created":0)", R"("created":1700000000123.0)") + "]}");
+    ASSERT_TRUE(floating.has_value());
+    EXPECT_EQ(floating->front().creationDate.toMSecsSinceEpoch(), 1700000000123);
     const std::vector<QByteArray> invalid {
         R"({"version":1,"items":[)" + QByteArray(item).replace(R"("created")", R"("legacy":"yes","created")") + "]}",
         "",
@@ -351,6 +356,7 @@ TEST(KeychainFileStoreTest, item_lists_that_are_not_exactly_well_formed_are_reje
         R"({"version":1,"items":[)" + QByteArray(item).replace("whenUnlocked", "always") + "]}",
         R"({"version":1,"items":[)" + QByteArray(item).replace("AA==", "!!") + "]}",
         R"({"version":1,"items":[)" + QByteArray(item).replace(R"("created":0,)", "") + "]}",
+        R"({"version":1,"items":[)" + QByteArray(item).replace(R"("created":0)", R"("created":"0")") + "]}",
         R"({"version":1,"items":[)" + item,
     };
     for (const QByteArray& json : invalid)

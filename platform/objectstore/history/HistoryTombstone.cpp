@@ -2,8 +2,9 @@
 
 #include "platform/objectstore/sql/ValueCodec.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
+#include "platform/foundation/QMVariantJSON.h"
+
+#include <nlohmann/json.hpp>
 
 #include <optional>
 
@@ -13,12 +14,16 @@ namespace HistoryTombstone {
 
 namespace {
 
-const QString kTombstoneInt = QStringLiteral("int");
-const QString kTombstoneReal = QStringLiteral("real");
-const QString kTombstoneText = QStringLiteral("text");
-const QString kTombstoneBlob = QStringLiteral("blob");
+using nlohmann::json;
 
-QJsonValue tombstoneJSONValue(const QVariant& stored)
+// Each value is an object of one kind name and the value's text, so a value
+// reads back with its storage type exactly.
+const std::string kTombstoneInt = "int";
+const std::string kTombstoneReal = "real";
+const std::string kTombstoneText = "text";
+const std::string kTombstoneBlob = "blob";
+
+json tombstoneJSONValue(const QVariant& stored)
 {
     switch (stored.typeId()) {
     case QMetaType::LongLong:
@@ -26,31 +31,30 @@ QJsonValue tombstoneJSONValue(const QVariant& stored)
     case QMetaType::ULongLong:
     case QMetaType::UInt:
     case QMetaType::Bool:
-        return QJsonObject{{kTombstoneInt, QString::number(stored.toLongLong())}};
+        return json { { kTombstoneInt, QString::number(stored.toLongLong()).toStdString() } };
     case QMetaType::Double:
     case QMetaType::Float:
         // 17 significant digits read back as the same double.
-        return QJsonObject{{kTombstoneReal, QString::number(stored.toDouble(), 'g', 17)}};
+        return json { { kTombstoneReal, QString::number(stored.toDouble(), 'g', 17).toStdString() } };
     case QMetaType::QString:
-        return QJsonObject{{kTombstoneText, stored.toString()}};
+        return json { { kTombstoneText, stored.toString().toStdString() } };
     case QMetaType::QByteArray:
-        return QJsonObject{{kTombstoneBlob, QString::fromLatin1(stored.toByteArray().toBase64())}};
+        return json { { kTombstoneBlob, stored.toByteArray().toBase64().toStdString() } };
     default:
-        return QJsonValue::Null;
+        return nullptr;
     }
 }
 
 // The storage value of one typed JSON value; nullopt for text no writer of
 // this format produces.
-std::optional<QVariant> tombstoneStorageValue(const QJsonValue& value)
+std::optional<QVariant> tombstoneStorageValue(const json& value)
 {
-    if (value.isNull())
+    if (value.is_null())
         return QVariant();
-    const QJsonObject object = value.toObject();
-    if (object.size() != 1)
+    if (!value.is_object() || value.size() != 1 || !value.begin()->is_string())
         return std::nullopt;
-    const QString kind = object.begin().key();
-    const QString text = object.begin().value().toString();
+    const std::string& kind = value.begin().key();
+    const QString text = QString::fromStdString(value.begin()->get<std::string>());
     bool ok = true;
     QVariant stored;
     if (kind == kTombstoneInt)
@@ -63,9 +67,16 @@ std::optional<QVariant> tombstoneStorageValue(const QJsonValue& value)
         stored = QByteArray::fromBase64(text.toLatin1());
     else
         ok = false;
-    if (!ok || !object.begin().value().isString())
+    if (!ok)
         return std::nullopt;
     return stored;
+}
+
+// The object a tombstone's text holds; empty for text that is not one.
+json tombstoneObject(const QString& text)
+{
+    QMResult<json> parsed = qm_ParseJSON(text.toUtf8());
+    return parsed && parsed->is_object() ? std::move(*parsed) : json::object();
 }
 
 } // namespace
@@ -74,10 +85,10 @@ QString encode(const QVariantMap& storageValues)
 {
     if (storageValues.isEmpty())
         return {};
-    QJsonObject object;
+    json object = json::object();
     for (auto it = storageValues.begin(); it != storageValues.end(); ++it)
-        object.insert(it.key(), tombstoneJSONValue(it.value()));
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+        object[it.key().toStdString()] = tombstoneJSONValue(it.value());
+    return QString::fromUtf8(qm_CompactJSONText(object));
 }
 
 QVariantMap decode(const QString& text, const EntityDescription& entity)
@@ -85,32 +96,33 @@ QVariantMap decode(const QString& text, const EntityDescription& entity)
     QVariantMap values;
     if (text.isEmpty())
         return values;
-    const QJsonObject object = QJsonDocument::fromJson(text.toUtf8()).object();
+    const json object = tombstoneObject(text);
     for (auto it = object.begin(); it != object.end(); ++it) {
-        const AttributeDescription* attribute = entity.attributeNamed(it.key());
+        const QString name = QString::fromStdString(it.key());
+        const AttributeDescription* attribute = entity.attributeNamed(name);
         if (!attribute || attribute->isTransient())
             continue;
-        const std::optional<QVariant> stored = tombstoneStorageValue(it.value());
+        const std::optional<QVariant> stored = tombstoneStorageValue(*it);
         if (!stored)
             continue;
         QMResult<QVariant> value = attributeValueFromStorage(*stored, *attribute);
         if (value)
-            values.insert(it.key(), *value);
+            values.insert(name, *value);
     }
     return values;
 }
 
 QString renamedKeys(const QString& text, const QHash<QString, QString>& names)
 {
-    const QJsonObject object = QJsonDocument::fromJson(text.toUtf8()).object();
-    QJsonObject renamed;
+    const json object = tombstoneObject(text);
+    json renamed = json::object();
     for (auto it = object.begin(); it != object.end(); ++it) {
-        if (const auto name = names.constFind(it.key()); name != names.constEnd())
-            renamed.insert(*name, it.value());
+        if (const auto name = names.constFind(QString::fromStdString(it.key())); name != names.constEnd())
+            renamed[name->toStdString()] = *it;
     }
-    if (renamed.isEmpty())
+    if (renamed.empty())
         return {};
-    return QString::fromUtf8(QJsonDocument(renamed).toJson(QJsonDocument::Compact));
+    return QString::fromUtf8(qm_CompactJSONText(renamed));
 }
 
 } // namespace HistoryTombstone

@@ -17,7 +17,13 @@ class FakeUiClock::FakeTimer final : public UiClock::Timer {
 public:
     explicit FakeTimer(std::shared_ptr<Entry> entry) : m_entry(std::move(entry)) { }
     ~FakeTimer() override { cancel(); }
-    void cancel() override { m_entry->active = false; }
+    // Lets go of the block at once, as a stopped QTimer's owner would, so
+    // what it holds does not outlive the cancel.
+    void cancel() override
+    {
+        m_entry->active = false;
+        m_entry->block = nullptr;
+    }
     bool isActive() const override { return m_entry->active; }
 
 private:
@@ -58,8 +64,11 @@ void FakeUiClock::advance(Duration by)
         const std::shared_ptr<Entry> entry = *next;
         m_now = std::max(m_now, entry->due);
         entry->active = false;
-        if (!entry->hadContext || entry->context)
-            entry->block();
+        // Taken out first: the block may cancel its own timer.
+        const std::function<void()> block = std::move(entry->block);
+        entry->block = nullptr;
+        if (block && (!entry->hadContext || entry->context))
+            block();
     }
     m_now = end;
 }

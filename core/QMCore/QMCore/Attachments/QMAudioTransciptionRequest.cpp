@@ -7,12 +7,14 @@
 #include "QMCore/Timing/QMDispatchAfter.h"
 
 #include "platform/av/AVEngine.h"
+#include "platform/foundation/QMVariantJSON.h"
 #include "platform/dispatch/DispatchQueue.h"
 
 #include <QFile>
-#include <QJsonDocument>
 #include <QLocale>
 #include <QUuid>
+
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -88,7 +90,7 @@ std::optional<QMHTTPResponse> sendExpectingOK(const Transcription& transcription
 }
 
 std::optional<QMHTTPRequest> recognitionRequest(const Transcription& transcription, const QString& path,
-                                                const QJsonObject& audio)
+                                                const nlohmann::json& audio)
 {
     const std::optional<QUrl> url = speechURL(transcription.settings, path);
     if (!url)
@@ -144,7 +146,7 @@ void pollOperation(const TranscriptionRef& transcription, const QMHTTPRequest& p
 void startLongRunningRecognition(const TranscriptionRef& transcription, const QString& gcsURI)
 {
     const std::optional<QMHTTPRequest> request = recognitionRequest(
-        *transcription, kLongRunningPath, QJsonObject { { QStringLiteral("uri"), gcsURI } });
+        *transcription, kLongRunningPath, nlohmann::json { { "uri", gcsURI.toStdString() } });
     if (!request)
         return transcription->finish(std::nullopt);
     const std::optional<QMHTTPResponse> response
@@ -188,7 +190,7 @@ void uploadAndRecognize(const TranscriptionRef& transcription, const QByteArray&
 void recognizeInline(const TranscriptionRef& transcription, const QByteArray& bytes)
 {
     const std::optional<QMHTTPRequest> request = recognitionRequest(
-        *transcription, kRecognizePath, QJsonObject { { QStringLiteral("content"), QMBase64EncodeText(bytes) } });
+        *transcription, kRecognizePath, nlohmann::json { { "content", QMBase64EncodeText(bytes).toStdString() } });
     if (!request)
         return transcription->finish(std::nullopt);
     const std::optional<QMHTTPResponse> response = sendExpectingOK(*transcription, *request,
@@ -236,13 +238,11 @@ QString QMAudioTransciptionRequest::languageCode()
     return code.isEmpty() ? QStringLiteral("en-US") : code;
 }
 
-QByteArray QMAudioTransciptionRequest::recognitionBody(const QJsonObject& audio, int sampleRate)
+QByteArray QMAudioTransciptionRequest::recognitionBody(const nlohmann::json& audio, int sampleRate)
 {
-    const QJsonObject config { { QStringLiteral("encoding"), QStringLiteral("FLAC") },
-                               { QStringLiteral("sampleRateHertz"), sampleRate },
-                               { QStringLiteral("languageCode"), languageCode() } };
-    return QJsonDocument(QJsonObject { { QStringLiteral("config"), config }, { QStringLiteral("audio"), audio } })
-        .toJson(QJsonDocument::Compact);
+    const nlohmann::json config { { "encoding", "FLAC" }, { "sampleRateHertz", sampleRate },
+                                  { "languageCode", languageCode().toStdString() } };
+    return qm_CompactJSONText(nlohmann::json { { "config", config }, { "audio", audio } });
 }
 
 void QMAudioTransciptionRequest::startTranscription(const QUrl& fileURL, bool underOneMinute, Completion completion)

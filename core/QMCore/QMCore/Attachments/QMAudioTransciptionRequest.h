@@ -60,7 +60,7 @@ public:
 
     // The recognition request's JSON body for `audio` ({"content": …} or
     // {"uri": …}) at `sampleRate` in the current locale's language.
-    static QByteArray recognitionBody(const QJsonObject& audio, int sampleRate);
+    static QByteArray recognitionBody(const nlohmann::json& audio, int sampleRate);
     // The current locale's language code, or "en-US" when it has none.
     static QString languageCode();
 

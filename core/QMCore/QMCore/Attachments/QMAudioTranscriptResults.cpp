@@ -2,25 +2,50 @@
 
 #include "QMCore/Logging/QMLog.h"
 
-#include <QJsonParseError>
+#include "platform/foundation/QMVariantJSON.h"
+
 #include <QLocale>
+
+#include <nlohmann/json.hpp>
 
 namespace {
 
+using nlohmann::json;
+
+// The member `key` of `object` when it is an object holding it, else null.
+const json& member(const json& object, const char* key)
+{
+    static const json none;
+    if (!object.is_object())
+        return none;
+    const auto it = object.find(key);
+    return it == object.end() ? none : *it;
+}
+
 // The first alternative's transcript of one result, when the result has the
 // expected shape.
-std::optional<QString> firstTranscriptOfResult(const QJsonValue& result)
+std::optional<QString> firstTranscriptOfResult(const json& result)
 {
-    const QJsonObject object = result.toObject();
-    if (object.isEmpty())
+    if (!result.is_object() || result.empty())
         return std::nullopt;
-    const QJsonArray alternatives = object.value(QStringLiteral("alternatives")).toArray();
-    if (alternatives.isEmpty() || !alternatives.first().isObject())
+    const json& alternatives = member(result, "alternatives");
+    if (!alternatives.is_array() || alternatives.empty() || !alternatives.front().is_object())
         return std::nullopt;
-    const QJsonValue transcript = alternatives.first().toObject().value(QStringLiteral("transcript"));
-    if (!transcript.isString())
+    const json& transcript = member(alternatives.front(), "transcript");
+    if (!transcript.is_string())
         return std::nullopt;
-    return transcript.toString();
+    return QString::fromStdString(transcript.get<std::string>());
+}
+
+// The parse of a body that must be JSON: nothing (logged) when it is not.
+std::optional<json> transcriptionJSON(const QByteArray& body)
+{
+    QMResult<json> parsed = qm_ParseJSON(body);
+    if (!parsed) {
+        QMLogWarn("%@", QStringLiteral("Unable to serialize json object. Error: ") + parsed.error().description());
+        return std::nullopt;
+    }
+    return std::move(*parsed);
 }
 
 } // namespace
@@ -34,75 +59,64 @@ QString QMCapitalizedFirstCharacter(const QString& text)
     return QLocale().toUpper(text.left(length)) + text.mid(length);
 }
 
-std::optional<QString> QMTranscriptFromResults(const QJsonArray& results, bool strict)
+std::optional<QString> QMTranscriptFromResults(const json& results, bool strict)
 {
     QString joined;
-    for (const QJsonValue& result : results) {
-        const std::optional<QString> transcript = firstTranscriptOfResult(result);
-        if (!transcript && strict)
-            return std::nullopt;
-        if (transcript)
-            joined += *transcript;
+    if (results.is_array()) {
+        for (const json& result : results) {
+            const std::optional<QString> transcript = firstTranscriptOfResult(result);
+            if (!transcript && strict)
+                return std::nullopt;
+            if (transcript)
+                joined += *transcript;
+        }
     }
     return QMCapitalizedFirstCharacter(joined);
 }
 
-std::optional<QJsonDocument> QMTranscriptionJSON(const QByteArray& body)
-{
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
-    if (error.error != QJsonParseError::NoError) {
-        QMLogWarn("%@", QStringLiteral("Unable to serialize json object. Error: ") + error.errorString());
-        return std::nullopt;
-    }
-    return document;
-}
-
 std::optional<QString> QMTranscriptFromRecognitionAnswer(const QByteArray& body)
 {
-    const std::optional<QJsonDocument> document = QMTranscriptionJSON(body);
+    const std::optional<json> document = transcriptionJSON(body);
     if (!document)
         return std::nullopt;
-    const QJsonObject object = document->object();
-    const QJsonValue results = object.value(QStringLiteral("results"));
-    if (object.isEmpty() || !results.isArray())
+    const json& results = member(*document, "results");
+    if (!document->is_object() || document->empty() || !results.is_array())
         return std::nullopt;
-    return QMTranscriptFromResults(results.toArray(), false);
+    return QMTranscriptFromResults(results, false);
 }
 
 std::optional<QString> QMTranscriptionOperationName(const QByteArray& body)
 {
     if (body.isEmpty())
         return std::nullopt;
-    const std::optional<QJsonDocument> document = QMTranscriptionJSON(body);
-    if (!document || !document->isObject())
+    const std::optional<json> document = transcriptionJSON(body);
+    if (!document || !document->is_object())
         return std::nullopt;
-    const QJsonObject object = document->object();
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        if (!it.value().isString())
+    for (const json& value : *document) {
+        if (!value.is_string())
             return std::nullopt;
     }
-    const QString name = object.value(QStringLiteral("name")).toString();
-    if (name.isEmpty())
+    const json& name = member(*document, "name");
+    if (!name.is_string() || name.get_ref<const std::string&>().empty())
         return std::nullopt;
-    return name;
+    return QString::fromStdString(name.get<std::string>());
 }
 
 QMTranscriptionPoll QMTranscriptionPollFromAnswer(const QByteArray& body)
 {
     if (body.isEmpty())
         return {};
-    const std::optional<QJsonDocument> document = QMTranscriptionJSON(body);
+    const std::optional<json> document = transcriptionJSON(body);
     if (!document)
         return { QMTranscriptionPoll::State::failed, QString() };
-    const QJsonObject object = document->object();
-    if (!object.value(QStringLiteral("done")).toBool(false))
+    const json& done = member(*document, "done");
+    if (!done.is_boolean() || !done.get<bool>())
         return {};
-    const QJsonValue response = object.value(QStringLiteral("response"));
-    const QJsonValue results = response.toObject().value(QStringLiteral("results"));
-    if (!response.isObject() || !results.isArray())
+    const json& response = member(*document, "response");
+    const json& results = member(response, "results");
+    if (!response.is_object() || !results.is_array())
         return { QMTranscriptionPoll::State::failed, QString() };
-    const std::optional<QString> text = QMTranscriptFromResults(results.toArray(), true);
+    const std::optional<QString> text = QMTranscriptFromResults(results, true);
     if (!text)
         return { QMTranscriptionPoll::State::failed, QString() };
     return { QMTranscriptionPoll::State::done, *text };

@@ -4,10 +4,9 @@
 // polled one.
 
 #include <QByteArray>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QString>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include <optional>
 
@@ -15,13 +14,10 @@
 // upper-cased. Lenient (the inline answer) skips results without a text;
 // strict (a finished operation) fails on the first such result. An empty
 // list gives the empty text.
-std::optional<QString> QMTranscriptFromResults(const QJsonArray& results, bool strict);
+std::optional<QString> QMTranscriptFromResults(const nlohmann::json& results, bool strict);
 
 // `text` with its first character upper-cased in the current locale.
 QString QMCapitalizedFirstCharacter(const QString& text);
-
-// The parse of a body that must be JSON: nothing (logged) when it is not.
-std::optional<QJsonDocument> QMTranscriptionJSON(const QByteArray& body);
 
 // An inline recognition answer: the text, or nothing when the body holds no
 // result list.

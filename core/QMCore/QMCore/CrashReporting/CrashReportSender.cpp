@@ -4,14 +4,15 @@
 #include "QMCore/Logging/QMLog.h"
 
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/QMVariantJSON.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QUuid>
+
+#include <nlohmann/json.hpp>
 
 namespace platform {
 
@@ -63,7 +64,8 @@ CrashReportSender::Body CrashReportSender::makeBody(
     event.insert(QStringLiteral("platform"), QStringLiteral("native"));
     event.insert(QStringLiteral("level"), QStringLiteral("fatal"));
     event.insert(QStringLiteral("report_file"), reportFileName);
-    const QByteArray json = QJsonDocument(QJsonObject::fromVariantMap(event)).toJson(QJsonDocument::Compact);
+    const QMResult<nlohmann::json> eventJSON = qm_LenientJSONFromVariant(event);
+    const QByteArray json = qm_CompactJSONText(eventJSON ? *eventJSON : nlohmann::json::object());
 
     QByteArray boundary;
     do {

@@ -11,7 +11,7 @@
 // A root object may name "entries" more than once: as when the document is
 // parsed whole, the last one counts.
 //
-// Values come as QJsonValue::toVariant makes them: objects as QVariantMap
+// Values come as an exported document means them: objects as QVariantMap
 // (a key given twice keeps its last value), arrays as QVariantList,
 // strings as QString, true and false as bool, null as a QVariant holding
 // nullptr, and numbers as qlonglong when they are whole and fit in 64 bits

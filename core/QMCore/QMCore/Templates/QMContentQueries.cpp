@@ -4,9 +4,9 @@ namespace {
 
 using Field = QMGraphQLField;
 
-QJsonValue nullable(const std::optional<QString>& value)
+nlohmann::json nullable(const std::optional<QString>& value)
 {
-    return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
+    return value ? nlohmann::json(value->toStdString()) : nlohmann::json(nullptr);
 }
 
 QList<Field> promptFields()
@@ -23,7 +23,7 @@ QList<Field> scheduleSelections()
                                Field::object(QStringLiteral("prompt"), promptFields())})};
 }
 
-QMGraphQLOperation makeOperation(const QString& name, const QString& document, std::optional<QJsonObject> variables,
+QMGraphQLOperation makeOperation(const QString& name, const QString& document, std::optional<nlohmann::json> variables,
                                  const QList<Field>& selections)
 {
     return {name, document, std::move(variables), selections};
@@ -162,10 +162,9 @@ const QList<QMGraphQLField>& PromptsAfterDateQuery::selections()
     return value;
 }
 
-QJsonObject PromptsAfterDateQuery::variables() const
+nlohmann::json PromptsAfterDateQuery::variables() const
 {
-    return {{QStringLiteral("date"), nullable(date)},
-            {QStringLiteral("fetchCount"), fetchCount ? QJsonValue(*fetchCount) : QJsonValue(QJsonValue::Null)}};
+    return { { "date", nullable(date) }, { "fetchCount", fetchCount ? nlohmann::json(*fetchCount) : nlohmann::json(nullptr) } };
 }
 
 QMGraphQLOperation PromptsAfterDateQuery::operation() const
@@ -179,9 +178,9 @@ const QList<QMGraphQLField>& PromptForDateQuery::selections()
     return value;
 }
 
-QJsonObject PromptForDateQuery::variables() const
+nlohmann::json PromptForDateQuery::variables() const
 {
-    return {{QStringLiteral("day"), nullable(day)}, {QStringLiteral("nextDay"), nullable(nextDay)}};
+    return { { "day", nullable(day) }, { "nextDay", nullable(nextDay) } };
 }
 
 QMGraphQLOperation PromptForDateQuery::operation() const
@@ -195,9 +194,9 @@ const QList<QMGraphQLField>& PromptForIdQuery::selections()
     return value;
 }
 
-QJsonObject PromptForIdQuery::variables() const
+nlohmann::json PromptForIdQuery::variables() const
 {
-    return {{QStringLiteral("id"), nullable(id)}};
+    return { { "id", nullable(id) } };
 }
 
 QMGraphQLOperation PromptForIdQuery::operation() const

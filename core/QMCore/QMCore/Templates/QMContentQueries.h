@@ -9,7 +9,6 @@
 
 #include "QMCore/Templates/QMGraphQLClient.h"
 
-#include <QJsonObject>
 #include <QString>
 
 #include <optional>
@@ -30,7 +29,7 @@ struct PromptsAfterDateQuery {
     std::optional<QString> date;
     std::optional<int> fetchCount;
 
-    QJsonObject variables() const;
+    nlohmann::json variables() const;
     QMGraphQLOperation operation() const;
 };
 
@@ -42,7 +41,7 @@ struct PromptForDateQuery {
     std::optional<QString> day;
     std::optional<QString> nextDay;
 
-    QJsonObject variables() const;
+    nlohmann::json variables() const;
     QMGraphQLOperation operation() const;
 };
 
@@ -53,6 +52,6 @@ struct PromptForIdQuery {
 
     std::optional<QString> id;
 
-    QJsonObject variables() const;
+    nlohmann::json variables() const;
     QMGraphQLOperation operation() const;
 };

@@ -7,40 +7,49 @@
 #include "QMCore/Templates/QMTemplate.h"
 #include "QMCore/Templates/QMTemplateCategory.h"
 
-#include <QJsonArray>
-
 namespace {
 
-std::optional<QString> optionalText(const QJsonObject& map, const QString& key)
+using nlohmann::json;
+
+const json& member(const json& map, const QString& key)
 {
-    const QJsonValue value = map.value(key);
-    if (!value.isString())
-        return std::nullopt;
-    return value.toString();
+    static const json none;
+    if (!map.is_object())
+        return none;
+    const auto it = map.find(key.toStdString());
+    return it == map.end() ? none : *it;
 }
 
-std::optional<QJsonObject> optionalObject(const QJsonObject& map, const QString& key)
+std::optional<QString> optionalText(const json& map, const QString& key)
 {
-    const QJsonValue value = map.value(key);
-    if (!value.isObject())
+    const json& value = member(map, key);
+    if (!value.is_string())
         return std::nullopt;
-    return value.toObject();
+    return QString::fromStdString(value.get<std::string>());
 }
 
-template <class Record> QList<Record> records(const QJsonObject& map, const QString& key)
+std::optional<json> optionalObject(const json& map, const QString& key)
+{
+    const json& value = member(map, key);
+    if (!value.is_object())
+        return std::nullopt;
+    return value;
+}
+
+template <class Record> QList<Record> records(const json& map, const QString& key)
 {
     QList<Record> result;
-    for (const QJsonValue& element : map.value(key).toArray()) {
-        if (element.isObject())
-            result.append(Record {element.toObject()});
+    const json& list = member(map, key);
+    if (!list.is_array())
+        return result;
+    for (const json& element : list) {
+        if (element.is_object())
+            result.append(Record { element });
     }
     return result;
 }
 
-QString requiredText(const QJsonObject& map, const QString& key)
-{
-    return map.value(key).toString();
-}
+QString requiredText(const json& map, const QString& key) { return optionalText(map, key).value_or(QString()); }
 
 QString templateBody(const QString& markdown)
 {
@@ -64,7 +73,7 @@ QString QMContentScheduleRecord::id() const { return requiredText(resultMap, QSt
 std::optional<QString> QMContentScheduleRecord::date() const { return optionalText(resultMap, QStringLiteral("date")); }
 std::optional<QMContentPromptRecord> QMContentScheduleRecord::prompt() const
 {
-    const std::optional<QJsonObject> map = optionalObject(resultMap, QStringLiteral("prompt"));
+    const std::optional<json> map = optionalObject(resultMap, QStringLiteral("prompt"));
     if (!map)
         return std::nullopt;
     return QMContentPromptRecord {*map};
@@ -78,14 +87,14 @@ std::optional<QString> QMContentTemplateRecord::content() const
 }
 std::optional<QString> QMContentTemplateRecord::colorHex() const
 {
-    const std::optional<QJsonObject> color = optionalObject(resultMap, QStringLiteral("color"));
+    const std::optional<json> color = optionalObject(resultMap, QStringLiteral("color"));
     if (!color)
         return std::nullopt;
     return requiredText(*color, QStringLiteral("hex"));
 }
 std::optional<std::pair<QString, QString>> QMContentTemplateRecord::image() const
 {
-    const std::optional<QJsonObject> image = optionalObject(resultMap, QStringLiteral("image"));
+    const std::optional<json> image = optionalObject(resultMap, QStringLiteral("image"));
     if (!image)
         return std::nullopt;
     return std::make_pair(requiredText(*image, QStringLiteral("id")), requiredText(*image, QStringLiteral("url")));
@@ -129,17 +138,17 @@ void QMContentCategoryRecord::update(QMTemplateCategory& category) const
     QMManagedObjectHelpers::updateIfNotEqual(category, &QMTemplateCategory::uuid, &QMTemplateCategory::setUuid, id());
 }
 
-QList<QMContentScheduleRecord> dailyPromptSchedules(const QJsonObject& data)
+QList<QMContentScheduleRecord> dailyPromptSchedules(const json& data)
 {
     return records<QMContentScheduleRecord>(data, QStringLiteral("dailyPromptSchedules"));
 }
 
-QList<QMContentPromptRecord> prompts(const QJsonObject& data)
+QList<QMContentPromptRecord> prompts(const json& data)
 {
     return records<QMContentPromptRecord>(data, QStringLiteral("prompts"));
 }
 
-QList<QMContentCategoryRecord> categories(const QJsonObject& data)
+QList<QMContentCategoryRecord> categories(const json& data)
 {
     return records<QMContentCategoryRecord>(data, QStringLiteral("categories"));
 }

@@ -7,17 +7,18 @@
 // optional objects when the key is missing, null or not an object. Lists keep
 // the answer's order and skip elements that are not objects.
 
-#include <QJsonObject>
 #include <QList>
 #include <QString>
 
 #include <optional>
 
+#include <nlohmann/json.hpp>
+
 class QMTemplate;
 class QMTemplateCategory;
 
 struct QMContentPromptRecord {
-    QJsonObject resultMap;
+    nlohmann::json resultMap;
 
     QString id() const;
     std::optional<QString> content() const;
@@ -26,7 +27,7 @@ struct QMContentPromptRecord {
 // A dailyPromptSchedules element of the PromptsAfterDate and PromptForDate
 // answers (both select the same fields).
 struct QMContentScheduleRecord {
-    QJsonObject resultMap;
+    nlohmann::json resultMap;
 
     QString id() const;
     // The service's date-time text.
@@ -35,7 +36,7 @@ struct QMContentScheduleRecord {
 };
 
 struct QMContentTemplateRecord {
-    QJsonObject resultMap;
+    nlohmann::json resultMap;
 
     QString id() const;
     std::optional<QString> name() const;
@@ -55,7 +56,7 @@ struct QMContentTemplateRecord {
 };
 
 struct QMContentCategoryRecord {
-    QJsonObject resultMap;
+    nlohmann::json resultMap;
 
     QString id() const;
     std::optional<QString> name() const;
@@ -66,9 +67,9 @@ struct QMContentCategoryRecord {
 };
 
 // The root lists of the answers' data.
-QList<QMContentScheduleRecord> dailyPromptSchedules(const QJsonObject& data);
-QList<QMContentPromptRecord> prompts(const QJsonObject& data);
-QList<QMContentCategoryRecord> categories(const QJsonObject& data);
+QList<QMContentScheduleRecord> dailyPromptSchedules(const nlohmann::json& data);
+QList<QMContentPromptRecord> prompts(const nlohmann::json& data);
+QList<QMContentCategoryRecord> categories(const nlohmann::json& data);
 
 // The day string of a service date-time text: the text before its first
 // "T", the whole text when it has none. No zone conversion.

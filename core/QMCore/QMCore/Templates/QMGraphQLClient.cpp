@@ -2,9 +2,9 @@
 
 #include "QMCore/Configuration/QMHTTPTransport.h"
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/foundation/QMVariantJSON.h"
 
 #include <QHash>
-#include <QJsonDocument>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
@@ -21,7 +21,7 @@ QByteArray cacheKey(const QMGraphQLOperation& operation)
 {
     QByteArray key = operation.operationName.toUtf8();
     if (operation.variables)
-        key += '\n' + QJsonDocument(*operation.variables).toJson(QJsonDocument::Compact);
+        key += '\n' + qm_CompactJSONText(*operation.variables);
     return key;
 }
 
@@ -41,8 +41,12 @@ struct QMGraphQLClient::Impl {
 QString QMGraphQLAnswer::errorsDescription() const
 {
     QStringList messages;
-    for (const QJsonValue& error : errors)
-        messages.append(error.toObject().value(QStringLiteral("message")).toString());
+    for (const nlohmann::json& error : errors) {
+        const auto message = error.is_object() ? error.find("message") : error.end();
+        messages.append(message != error.end() && message->is_string()
+                ? QString::fromStdString(message->get<std::string>())
+                : QString());
+    }
     return QStringLiteral("[") + messages.join(QStringLiteral(", ")) + QStringLiteral("]");
 }
 
@@ -64,13 +68,13 @@ QMGraphQLClient::~QMGraphQLClient()
 
 QByteArray QMGraphQLClient::requestBody(const QMGraphQLOperation& operation)
 {
-    QJsonObject body {
-        {QStringLiteral("operationName"), operation.operationName},
-        {QStringLiteral("query"), operation.document},
+    nlohmann::json body {
+        { "operationName", operation.operationName.toStdString() },
+        { "query", operation.document.toStdString() },
     };
     if (operation.variables)
-        body.insert(QStringLiteral("variables"), *operation.variables);
-    return QJsonDocument(body).toJson(QJsonDocument::Compact);
+        body["variables"] = *operation.variables;
+    return qm_CompactJSONText(body);
 }
 
 QMResult<QMGraphQLAnswer> QMGraphQLClient::answerFromResponse(int statusCode, const QByteArray& body,
@@ -79,21 +83,21 @@ QMResult<QMGraphQLAnswer> QMGraphQLClient::answerFromResponse(int statusCode, co
     if (statusCode < 200 || statusCode >= 300)
         return clientError(QMGraphQLClientErrorCode::httpStatus,
                            QStringLiteral("The content service answered with HTTP status %1").arg(statusCode));
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
-    if (parseError.error != QJsonParseError::NoError || !document.isObject())
+    QMResult<nlohmann::json> document = qm_ParseJSON(body);
+    if (!document || !document->is_object())
         return clientError(QMGraphQLClientErrorCode::unreadableAnswer,
                            QStringLiteral("The content service's answer is not a JSON object"));
-    const QJsonObject root = document.object();
+    nlohmann::json& root = *document;
     QMGraphQLAnswer answer;
-    answer.errors = root.value(QStringLiteral("errors")).toArray();
-    const QJsonValue data = root.value(QStringLiteral("data"));
-    if (data.isObject()) {
-        if (const std::optional<QString> missing = validateSelection(data.toObject(), selections))
+    if (const auto errors = root.find("errors"); errors != root.end() && errors->is_array())
+        answer.errors = std::move(*errors);
+    const auto data = root.find("data");
+    if (data != root.end() && data->is_object()) {
+        if (const std::optional<QString> missing = validateSelection(*data, selections))
             return clientError(QMGraphQLClientErrorCode::missingNonNullField,
                                QStringLiteral("The content service's answer lacks the non-null field ") + *missing);
-        answer.data = data.toObject();
-    } else if (!data.isUndefined() && !data.isNull()) {
+        answer.data = std::move(*data);
+    } else if (data != root.end() && !data->is_null()) {
         return clientError(QMGraphQLClientErrorCode::unreadableAnswer,
                            QStringLiteral("The content service's data is not an object"));
     }

@@ -20,8 +20,6 @@
 
 #include "platform/foundation/QMError.h"
 
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QString>
 #include <QUrl>
 
@@ -29,6 +27,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+
+#include <nlohmann/json.hpp>
 
 inline const QString QMGraphQLClientErrorDomain = QStringLiteral("QMGraphQLClientErrorDomain");
 
@@ -45,15 +45,16 @@ enum class QMGraphQLClientErrorCode {
 struct QMGraphQLOperation {
     QString operationName;
     QString document;
-    // Absent: the body carries no "variables" member at all.
-    std::optional<QJsonObject> variables;
+    // An object; absent: the body carries no "variables" member at all.
+    std::optional<nlohmann::json> variables;
     QList<QMGraphQLField> selections;
 };
 
 struct QMGraphQLAnswer {
-    // Absent when the service sent none (or null).
-    std::optional<QJsonObject> data;
-    QJsonArray errors;
+    // An object; absent when the service sent none (or null).
+    std::optional<nlohmann::json> data;
+    // An array (empty when the service sent none).
+    nlohmann::json errors = nlohmann::json::array();
 
     // The GraphQL errors' messages, for the log.
     QString errorsDescription() const;

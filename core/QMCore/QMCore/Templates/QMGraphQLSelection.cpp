@@ -1,6 +1,6 @@
 #include "QMCore/Templates/QMGraphQLSelection.h"
 
-#include <QJsonArray>
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -9,37 +9,38 @@ QString joined(const QString& prefix, const QString& key)
     return prefix.isEmpty() ? key : prefix + QLatin1Char('.') + key;
 }
 
-std::optional<QString> validate(const QJsonObject& object, const QList<QMGraphQLField>& selection,
-                                const QString& path)
+using nlohmann::json;
+
+std::optional<QString> validate(const json& object, const QList<QMGraphQLField>& selection, const QString& path)
 {
     for (const QMGraphQLField& field : selection) {
         const QString fieldPath = joined(path, field.responseKey);
-        const QJsonValue value = object.value(field.responseKey);
-        if (value.isUndefined() || value.isNull()) {
+        const auto found = object.find(field.responseKey.toStdString());
+        if (found == object.end() || found->is_null()) {
             if (field.nonNull)
                 return fieldPath;
             continue;
         }
         switch (field.kind) {
         case QMGraphQLField::Kind::scalar:
-            if (value.isObject() || value.isArray())
+            if (found->is_structured())
                 return fieldPath;
             break;
         case QMGraphQLField::Kind::object:
-            if (!value.isObject())
+            if (!found->is_object())
                 return fieldPath;
-            if (auto bad = validate(value.toObject(), field.fields, fieldPath))
+            if (auto bad = validate(*found, field.fields, fieldPath))
                 return bad;
             break;
         case QMGraphQLField::Kind::objectList: {
-            if (!value.isArray())
+            if (!found->is_array())
                 return fieldPath;
-            const QJsonArray list = value.toArray();
-            for (qsizetype i = 0; i < list.size(); ++i) {
+            for (size_t i = 0; i < found->size(); ++i) {
                 const QString elementPath = joined(fieldPath, QString::number(i));
-                if (!list.at(i).isObject())
+                const json& element = (*found)[i];
+                if (!element.is_object())
                     return elementPath;
-                if (auto bad = validate(list.at(i).toObject(), field.fields, elementPath))
+                if (auto bad = validate(element, field.fields, elementPath))
                     return bad;
             }
             break;
@@ -51,7 +52,9 @@ std::optional<QString> validate(const QJsonObject& object, const QList<QMGraphQL
 
 } // namespace
 
-std::optional<QString> validateSelection(const QJsonObject& object, const QList<QMGraphQLField>& selection)
+std::optional<QString> validateSelection(const json& object, const QList<QMGraphQLField>& selection)
 {
+    if (!object.is_object())
+        return QString();
     return validate(object, selection, QString());
 }

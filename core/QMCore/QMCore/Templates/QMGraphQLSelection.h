@@ -5,12 +5,12 @@
 // read non-null fields without checking, so an answer is accepted only once
 // every object in it has passed validateSelection().
 
-#include <QJsonObject>
-#include <QJsonValue>
 #include <QList>
 #include <QString>
 
 #include <optional>
+
+#include <nlohmann/json_fwd.hpp>
 
 struct QMGraphQLField {
     enum class Kind { scalar, object, objectList };
@@ -38,4 +38,4 @@ struct QMGraphQLField {
 // has the wrong shape (an object that is no map, a list that is no list or
 // holds a non-object); nothing when the object satisfies the selection.
 // Paths read like "categories.2.templates.0.id".
-std::optional<QString> validateSelection(const QJsonObject& object, const QList<QMGraphQLField>& selection);
+std::optional<QString> validateSelection(const nlohmann::json& object, const QList<QMGraphQLField>& selection);

@@ -4,16 +4,16 @@
 #include <utility>
 
 QMBlockThrottle::QMBlockThrottle(Passkey, platform::DispatchQueue dispatchQueue, double workInterval, WorkBlock workBlock,
-    std::shared_ptr<QMTimingClock> clock)
+    std::shared_ptr<QMClock> clock)
     : m_workBlock(std::move(workBlock))
     , m_dispatchQueue(std::move(dispatchQueue))
-    , m_clock(clock ? std::move(clock) : QMTimingClock::system())
+    , m_clock(clock ? std::move(clock) : QMClock::system())
     , m_timeInterval(workInterval)
 {
 }
 
 std::shared_ptr<QMBlockThrottle> QMBlockThrottle::create(platform::DispatchQueue dispatchQueue, double workInterval,
-    WorkBlock workBlock, std::shared_ptr<QMTimingClock> clock)
+    WorkBlock workBlock, std::shared_ptr<QMClock> clock)
 {
     return std::make_shared<QMBlockThrottle>(
         Passkey{}, std::move(dispatchQueue), workInterval, std::move(workBlock), std::move(clock));

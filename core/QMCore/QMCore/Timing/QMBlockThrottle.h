@@ -10,7 +10,7 @@
 // called from any thread.
 
 #include "QMCore/Support/Threadsafe.h"
-#include "QMCore/Timing/QMTimingClock.h"
+#include "QMCore/Timing/QMClock.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 
@@ -30,13 +30,13 @@ public:
     using WorkBlock = std::function<void()>;
 
     QMBlockThrottle(Passkey, platform::DispatchQueue dispatchQueue, double workInterval, WorkBlock workBlock,
-        std::shared_ptr<QMTimingClock> clock);
+        std::shared_ptr<QMClock> clock);
     QMBlockThrottle(const QMBlockThrottle&) = delete;
     QMBlockThrottle& operator=(const QMBlockThrottle&) = delete;
 
     // `clock` (null: the system clock) gives the time and runs the timers.
     static std::shared_ptr<QMBlockThrottle> create(platform::DispatchQueue dispatchQueue, double workInterval,
-        WorkBlock workBlock, std::shared_ptr<QMTimingClock> clock = nullptr);
+        WorkBlock workBlock, std::shared_ptr<QMClock> clock = nullptr);
 
     // Requests a run; folded into the pending run when there is one.
     void scheduleWork();
@@ -89,7 +89,7 @@ private:
 
     const WorkBlock m_workBlock;
     const platform::DispatchQueue m_dispatchQueue;
-    const std::shared_ptr<QMTimingClock> m_clock;
+    const std::shared_ptr<QMClock> m_clock;
     // What changes together stays in one box; the settings have their own.
     // None of them is held while the work or a clock's timer runs.
     Threadsafe<State> m_state { State {} };

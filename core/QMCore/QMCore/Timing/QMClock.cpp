@@ -1,5 +1,7 @@
 #include "QMCore/Timing/QMClock.h"
 
+#include "QMCore/Timing/QMDispatchAfter.h"
+
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/DispatchTimer.h"
 
@@ -100,9 +102,19 @@ public:
     {
         return std::make_unique<SystemTimer>(std::move(handler));
     }
+    void runAfter(double seconds, const platform::DispatchQueue& queue, std::function<void()> block) override
+    {
+        dispatch_after_seconds(seconds, queue, std::move(block));
+    }
 };
 
 } // namespace
+
+void QMClock::runAfter(double seconds, const platform::DispatchQueue& queue, std::function<void()> block)
+{
+    const auto delay = std::chrono::milliseconds(qint64(std::max(0.0, seconds) * 1000));
+    schedule(monotonicNow() + delay, [queue, block = std::move(block)] { queue.sync(block); });
+}
 
 std::shared_ptr<QMClock> QMClock::system()
 {

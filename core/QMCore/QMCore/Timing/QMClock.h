@@ -1,13 +1,19 @@
 #pragma once
-// The time source of the timed retry queues, the request throttle and the
-// log upload queue: the wall clock, a monotonic clock for back-off that a
-// change of the system date cannot move, blocks run once a monotonic time
-// has come, and one-shot timers set for a wall-clock date. The system clock
-// runs its blocks and timers on the low-priority background queue; tests
-// give a clock they move by hand (`tests/QMFakeClock.h`), so back-off delays
-// are checked without waiting for them.
+// The one time source of the system's waits (timed retry queues, request
+// and block throttles, the log upload queue, windows' throttled saves): the
+// wall clock, a monotonic clock for back-off that a change of the system
+// date cannot move, blocks run once a monotonic time has come or on a queue
+// after a delay, and one-shot timers set for a wall-clock date. The system
+// clock runs its blocks and timers on the low-priority background queue;
+// windows use the kit's clock over their window clock; tests give a clock
+// they move by hand (`tests/QMFakeClock.h`), so delays are checked without
+// waiting for them.
 
 #include <QDateTime>
+
+namespace platform {
+class DispatchQueue;
+}
 
 #include <chrono>
 #include <functional>
@@ -43,8 +49,13 @@ public:
     // A new timer, not armed and not suspended, that calls `handler` from a
     // thread of the clock's choosing.
     virtual std::unique_ptr<QMClockTimer> makeTimer(std::function<void()> handler) = 0;
+    // Runs `block` on `queue` once `seconds` have passed (zero or negative:
+    // as soon as the queue takes it). By default a block scheduled on this
+    // clock enters the queue and waits for it there; the system clock hands
+    // the block to the queue after the delay.
+    virtual void runAfter(double seconds, const platform::DispatchQueue& queue, std::function<void()> block);
 
-    // QDateTime::currentDateTimeUtc(), steady_clock, and dispatch timers on
-    // the background queue.
+    // QDateTime::currentDateTimeUtc(), steady_clock, dispatch timers on the
+    // background queue, and dispatch_after_seconds().
     static std::shared_ptr<QMClock> system();
 };

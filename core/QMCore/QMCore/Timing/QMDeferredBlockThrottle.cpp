@@ -1,17 +1,17 @@
 #include "QMCore/Timing/QMDeferredBlockThrottle.h"
 
 QMDeferredBlockThrottle::QMDeferredBlockThrottle(
-    Passkey, double interval, platform::DispatchQueue dispatchQueue, Handler handler, std::shared_ptr<QMTimingClock> clock)
+    Passkey, double interval, platform::DispatchQueue dispatchQueue, Handler handler, std::shared_ptr<QMClock> clock)
     : m_interval(interval)
     , m_publicQueue(std::move(dispatchQueue))
     , m_handler(std::move(handler))
-    , m_clock(clock ? std::move(clock) : QMTimingClock::system())
+    , m_clock(clock ? std::move(clock) : QMClock::system())
     , m_internalQueue(platform::DispatchQueue::serial(QMDeferredBlockThrottleQueueLabel))
 {
 }
 
 std::shared_ptr<QMDeferredBlockThrottle> QMDeferredBlockThrottle::create(
-    double interval, platform::DispatchQueue dispatchQueue, Handler handler, std::shared_ptr<QMTimingClock> clock)
+    double interval, platform::DispatchQueue dispatchQueue, Handler handler, std::shared_ptr<QMClock> clock)
 {
     return std::make_shared<QMDeferredBlockThrottle>(
         Passkey{}, interval, std::move(dispatchQueue), std::move(handler), std::move(clock));

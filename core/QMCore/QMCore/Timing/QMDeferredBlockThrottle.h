@@ -7,7 +7,7 @@
 // released while waiting never runs its handler. All members may be called
 // from any thread except the throttle's private queue.
 
-#include "QMCore/Timing/QMTimingClock.h"
+#include "QMCore/Timing/QMClock.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 
@@ -26,13 +26,13 @@ public:
     using Handler = std::function<void()>;
 
     QMDeferredBlockThrottle(Passkey, double interval, platform::DispatchQueue dispatchQueue, Handler handler,
-        std::shared_ptr<QMTimingClock> clock);
+        std::shared_ptr<QMClock> clock);
     QMDeferredBlockThrottle(const QMDeferredBlockThrottle&) = delete;
     QMDeferredBlockThrottle& operator=(const QMDeferredBlockThrottle&) = delete;
 
     // `clock` (null: the system clock) runs the waits.
     static std::shared_ptr<QMDeferredBlockThrottle> create(double interval, platform::DispatchQueue dispatchQueue,
-        Handler handler, std::shared_ptr<QMTimingClock> clock = nullptr);
+        Handler handler, std::shared_ptr<QMClock> clock = nullptr);
 
     // Requests a run `interval` seconds from now, pushing back any pending one.
     void scheduleDeferredWork();
@@ -50,7 +50,7 @@ private:
     const double m_interval;
     const platform::DispatchQueue m_publicQueue;
     const Handler m_handler;
-    const std::shared_ptr<QMTimingClock> m_clock;
+    const std::shared_ptr<QMClock> m_clock;
     // Guarded by m_internalQueue.
     int64_t m_invocationNumber = 0;
     const platform::DispatchQueue m_internalQueue;

@@ -1,7 +1,11 @@
 #include "QMCore/Analytics/Experiments/Variation.h"
 
-#include <QJsonDocument>
-#include <QJsonParseError>
+#include "platform/foundation/QMVariantJSON.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -23,65 +27,93 @@ Variation Variation::fromText(const QString& text)
     return customTreatment(text);
 }
 
-QJsonObject Variation::encoded() const
+nlohmann::json Variation::encoded() const
 {
     switch (m_case) {
     case Case::control:
-        return { { QStringLiteral("control"), QJsonObject() } };
+        return { { "control", nlohmann::json::object() } };
     case Case::treatment:
-        return { { QStringLiteral("treatment"), QJsonObject() } };
+        return { { "treatment", nlohmann::json::object() } };
     case Case::customTreatment:
-        return { { QStringLiteral("customTreatment"), QJsonObject { { QStringLiteral("name"), m_name } } } };
+        return { { "customTreatment", { { "name", m_name.toStdString() } } } };
     }
-    return {};
+    return nlohmann::json::object();
 }
 
-QMResult<Variation> Variation::decode(const QJsonObject& object)
+QMResult<Variation> Variation::decode(const nlohmann::json& object)
 {
-    const QStringList caseKeys { QStringLiteral("control"), QStringLiteral("treatment"),
-        QStringLiteral("customTreatment") };
-    QStringList present;
-    for (const QString& key : caseKeys) {
-        if (object.contains(key))
-            present.append(key);
+    static const char* const caseKeys[] = { "control", "treatment", "customTreatment" };
+    std::string present;
+    int count = 0;
+    for (const char* key : caseKeys) {
+        if (object.is_object() && object.contains(key)) {
+            present = key;
+            ++count;
+        }
     }
-    if (present.size() != 1)
+    if (count != 1)
         return decodingError(QStringLiteral("Invalid number of keys found, expected one."));
-    if (present.first() == QStringLiteral("control"))
+    if (present == "control")
         return control();
-    if (present.first() == QStringLiteral("treatment"))
+    if (present == "treatment")
         return treatment();
-    const QJsonValue name = object.value(QStringLiteral("customTreatment")).toObject().value(QStringLiteral("name"));
-    if (!name.isString())
+    const nlohmann::json& custom = object.at("customTreatment");
+    const auto name = custom.is_object() ? custom.find("name") : custom.end();
+    if (!custom.is_object() || name == custom.end() || !name->is_string())
         return decodingError(QStringLiteral("The customTreatment case needs a string \"name\"."));
-    return customTreatment(name.toString());
+    return customTreatment(QString::fromStdString(name->get<std::string>()));
 }
+
+namespace {
+
+// A whole number of seconds: an integer, or a floating-point number without
+// a fraction (the service has sent both).
+std::optional<qint64> wholeNumber(const nlohmann::json& value)
+{
+    if (value.is_number_integer() && !value.is_number_unsigned())
+        return value.get<qint64>();
+    if (value.is_number_unsigned()) {
+        const auto unsignedValue = value.get<quint64>();
+        if (unsignedValue > quint64(std::numeric_limits<qint64>::max()))
+            return std::nullopt;
+        return qint64(unsignedValue);
+    }
+    if (value.is_number_float()) {
+        const double number = value.get<double>();
+        if (!std::isfinite(number) || number != std::trunc(number) || std::fabs(number) >= 9.2e18)
+            return std::nullopt;
+        return qint64(number);
+    }
+    return std::nullopt;
+}
+
+} // namespace
 
 QMResult<Assignments> Assignments::decode(const QByteArray& json)
 {
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
-    if (parseError.error != QJsonParseError::NoError)
-        return decodingError(QStringLiteral("The data is not valid JSON: ") + parseError.errorString());
-    if (!document.isObject())
+    QMResult<nlohmann::json> parsed = qm_ParseJSON(json);
+    if (!parsed)
+        return decodingError(QStringLiteral("The data is not valid JSON: ") + parsed.error().description());
+    const nlohmann::json& object = *parsed;
+    if (!object.is_object())
         return decodingError(QStringLiteral("Expected an object at the top level."));
-    const QJsonObject object = document.object();
-    const QJsonValue ttl = object.value(QStringLiteral("ttl"));
-    if (!ttl.isDouble() || ttl.toDouble() != double(qint64(ttl.toDouble())))
+    const auto ttl = object.find("ttl");
+    const std::optional<qint64> seconds = ttl == object.end() ? std::nullopt : wholeNumber(*ttl);
+    if (!seconds)
         return decodingError(QStringLiteral("The key \"ttl\" is missing or not an integer."));
-    const QJsonValue variations = object.value(QStringLiteral("variations"));
-    if (!variations.isObject())
+    const auto variations = object.find("variations");
+    if (variations == object.end() || !variations->is_object())
         return decodingError(QStringLiteral("The key \"variations\" is missing or not an object."));
     Assignments assignments;
-    assignments.ttl = qint64(ttl.toDouble());
-    const QJsonObject map = variations.toObject();
-    for (auto it = map.begin(); it != map.end(); ++it) {
-        if (it.value().isNull())
-            assignments.variations.insert(it.key(), std::nullopt);
-        else if (it.value().isString())
-            assignments.variations.insert(it.key(), it.value().toString());
+    assignments.ttl = *seconds;
+    for (auto it = variations->begin(); it != variations->end(); ++it) {
+        const QString key = QString::fromStdString(it.key());
+        if (it->is_null())
+            assignments.variations.insert(key, std::nullopt);
+        else if (it->is_string())
+            assignments.variations.insert(key, QString::fromStdString(it->get<std::string>()));
         else
-            return decodingError(QStringLiteral("The variation of \"%1\" is neither text nor null.").arg(it.key()));
+            return decodingError(QStringLiteral("The variation of \"%1\" is neither text nor null.").arg(key));
     }
     return assignments;
 }

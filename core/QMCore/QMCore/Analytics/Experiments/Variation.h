@@ -1,13 +1,14 @@
 #pragma once
 // The variation of one experiment for this user, and the service's reply.
 
-#include <QJsonObject>
 #include <QMap>
 #include <QString>
 
 #include "platform/foundation/QMError.h"
 
 #include <optional>
+
+#include <nlohmann/json_fwd.hpp>
 
 class Variation {
 public:
@@ -25,10 +26,10 @@ public:
     const QString& name() const { return m_name; }
 
     // {"control": {}}, {"treatment": {}} or {"customTreatment": {"name": …}}.
-    QJsonObject encoded() const;
+    nlohmann::json encoded() const;
     // Exactly one key naming a case (others ignored), else a type mismatch
     // "Invalid number of keys found, expected one.".
-    static QMResult<Variation> decode(const QJsonObject& object);
+    static QMResult<Variation> decode(const nlohmann::json& object);
 
     bool operator==(const Variation&) const = default;
 

@@ -8,23 +8,29 @@
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/objectstore/predicate/Expression.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
+#include "platform/foundation/QMVariantJSON.h"
+
 #include <QStringList>
+
+#include <nlohmann/json.hpp>
 
 using namespace platform;
 
 namespace {
 
+// A value without a JSON form (a date, say) is kept as its text, which is
+// what the service is sent for it anyway; one such value never costs the
+// event its other properties.
 QString encodeProperties(const PathlogProperties& properties)
 {
-    return QString::fromUtf8(
-        QJsonDocument(QJsonObject::fromVariantMap(properties.toMap())).toJson(QJsonDocument::Compact));
+    const QMResult<nlohmann::json> object = qm_LenientJSONFromVariant(properties.toMap());
+    return QString::fromUtf8(qm_CompactJSONText(object ? *object : nlohmann::json::object()));
 }
 
 PathlogProperties decodeProperties(const QVariant& stored)
 {
-    return PathlogProperties::fromMap(QJsonDocument::fromJson(stored.toString().toUtf8()).object().toVariantMap());
+    const QMResult<QVariant> decoded = qm_VariantFromJSONText(stored.toString().toUtf8());
+    return PathlogProperties::fromMap(decoded ? decoded->toMap() : QVariantMap());
 }
 
 QVariant optionalText(const std::optional<QString>& value) { return value ? QVariant(*value) : QVariant(); }

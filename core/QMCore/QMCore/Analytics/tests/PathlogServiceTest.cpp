@@ -268,3 +268,25 @@ TEST_F(PathlogServiceTest, the_timer_follows_the_network_path)
     EXPECT_TRUE(service->deviceInformation().isOnline());
     EXPECT_FALSE(service->deviceInformation().isWiFiConnected());
 }
+
+TEST_F(PathlogServiceTest, queued_properties_keep_their_values_through_the_store)
+{
+    reply(200, "\"Accepted\"");
+    auto service = makeService();
+    const QDateTime when = QDateTime::fromMSecsSinceEpoch(1700000000000, Qt::UTC);
+    service->trackEventName(QStringLiteral("mac_x_y"),
+        { { QStringLiteral("large"), QVariant::fromValue(quint64(9223372036854775813ull)) },
+            { QStringLiteral("negative"), QVariant::fromValue(qint64(-9007199254740993ll)) },
+            { QStringLiteral("when"), when }, { QStringLiteral("flag"), true },
+            { QStringLiteral("text"), QStringLiteral("ä \"quoted\"") } });
+    service->sendQueuedEvents();
+    ASSERT_EQ(m_server.requests().size(), 1);
+    const ordered_json event = body(m_server.requests().first())["events"][0];
+    // Integers beyond a double's 53 bits arrive exact; a date, which has no
+    // JSON form, as its text rather than costing the event its properties.
+    EXPECT_EQ(event["large"].get<uint64_t>(), 9223372036854775813ull);
+    EXPECT_EQ(event["negative"].get<int64_t>(), -9007199254740993ll);
+    EXPECT_EQ(event["when"], QVariant(when).toString().toStdString());
+    EXPECT_EQ(event["flag"], true);
+    EXPECT_EQ(event["text"], "ä \"quoted\"");
+}

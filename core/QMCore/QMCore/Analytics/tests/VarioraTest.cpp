@@ -7,6 +7,8 @@
 
 #include <QUuid>
 
+#include <nlohmann/json.hpp>
+
 using testsupport::FakeHTTPReply;
 using testsupport::FakeHTTPRequest;
 using testsupport::FakeHTTPServer;
@@ -127,7 +129,9 @@ TEST_F(VarioraTest, no_experiments_no_request_and_a_bad_reply_keeps_the_cache)
         const char* label;
         QByteArray body;
     } bad[] = { { "missing ttl", R"({"variations":{}})" }, { "not JSON", "<html>" },
-        { "number variation", R"({"ttl":1,"variations":{"x":3}})" } };
+        { "number variation", R"({"ttl":1,"variations":{"x":3}})" },
+        { "fractional ttl", R"({"ttl":1.5,"variations":{}})" },
+        { "ttl beyond 64 bits", R"({"ttl":18446744073709551615,"variations":{}})" } };
     for (const auto& c : bad) {
         m_reply = c.body;
         bool completed = false;
@@ -135,7 +139,7 @@ TEST_F(VarioraTest, no_experiments_no_request_and_a_bad_reply_keeps_the_cache)
         EXPECT_TRUE(completed) << c.label;
         EXPECT_EQ(client->experiment(QStringLiteral("exp_a")), Variation::treatment()) << c.label;
     }
-    EXPECT_EQ(m_log->count('E', QStringLiteral("Error parsing the experiment response: ")), 3);
+    EXPECT_EQ(m_log->count('E', QStringLiteral("Error parsing the experiment response: ")), 5);
 
     client->registerExperiments({});
     m_defaults->setObjectForKey(QVariant(), Variora::ttlDateKey);
@@ -181,10 +185,9 @@ TEST(Variation, texts_and_coded_form)
         ASSERT_TRUE(back.ok());
         EXPECT_EQ(*back, v);
     }
-    const QJsonObject two { { QStringLiteral("control"), QJsonObject() },
-        { QStringLiteral("treatment"), QJsonObject() } };
-    const QJsonObject none { { QStringLiteral("other"), 1 } };
-    for (const QJsonObject& bad : { two, none }) {
+    const nlohmann::json two { { "control", nlohmann::json::object() }, { "treatment", nlohmann::json::object() } };
+    const nlohmann::json none { { "other", 1 } };
+    for (const nlohmann::json& bad : { two, none }) {
         const QMResult<Variation> decoded = Variation::decode(bad);
         ASSERT_FALSE(decoded.ok());
         EXPECT_EQ(

@@ -16,7 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QJsonDocument>
 #include <QNetworkReply>
 #include <QSslConfiguration>
 #include <QSslSocket>
@@ -148,8 +147,8 @@ namespace {
         if (!outcome->ok())
             return { std::nullopt, {}, outcome->error() };
         // An answer means a 2xx reply whose body was a JSON object.
-        return { 200, QJsonDocument(outcome->value().data.value_or(QJsonObject())).toJson(QJsonDocument::Compact),
-            std::nullopt };
+        return { 200,
+            QByteArray::fromStdString(outcome->value().data.value_or(nlohmann::json::object()).dump()), std::nullopt };
     }
 
     QByteArray portOf(const FakeHTTPServer& server) { return QByteArray::number(server.baseURL().port()); }

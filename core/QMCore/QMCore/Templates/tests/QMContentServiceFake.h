@@ -7,9 +7,9 @@
 
 #include <QByteArray>
 #include <QHash>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QUrl>
+
+#include <nlohmann/json.hpp>
 
 namespace testsupport {
 
@@ -18,8 +18,7 @@ public:
     FakeContentService()
     {
         m_server.setHandler([this](const FakeHTTPRequest& request) {
-            const QString name =
-                QJsonDocument::fromJson(request.body).object().value(QStringLiteral("operationName")).toString();
+            const QString name = operationName(request);
             const auto reply = m_replies.constFind(name);
             if (reply == m_replies.constEnd())
                 return FakeHTTPReply {404, QByteArrayLiteral("<html>not here</html>"), "text/html"};
@@ -35,24 +34,30 @@ public:
     }
 
     // The answer body {"data": data} for the operation.
-    void answer(const QString& operationName, const QJsonObject& data)
+    void answer(const QString& operationName, const nlohmann::json& data)
     {
-        m_replies.insert(operationName,
-                         {200, QJsonDocument(QJsonObject {{QStringLiteral("data"), data}}).toJson(QJsonDocument::Compact)});
+        m_replies.insert(operationName, { 200, QByteArray::fromStdString(nlohmann::json { { "data", data } }.dump()) });
     }
     void reply(const QString& operationName, FakeHTTPReply reply) { m_replies.insert(operationName, reply); }
 
     QList<FakeHTTPRequest> requests() const { return m_server.requests(); }
     // The requests of one operation.
-    QList<FakeHTTPRequest> requests(const QString& operationName) const
+    QList<FakeHTTPRequest> requests(const QString& name) const
     {
         QList<FakeHTTPRequest> matching;
         for (const FakeHTTPRequest& request : m_server.requests()) {
-            if (QJsonDocument::fromJson(request.body).object().value(QStringLiteral("operationName")).toString()
-                == operationName)
+            if (operationName(request) == name)
                 matching.append(request);
         }
         return matching;
+    }
+
+    // The "operationName" of a request body; empty when it has none.
+    static QString operationName(const FakeHTTPRequest& request)
+    {
+        const nlohmann::json body = nlohmann::json::parse(request.body.toStdString(), nullptr, false);
+        const auto name = body.is_object() ? body.find("operationName") : body.end();
+        return name != body.end() && name->is_string() ? QString::fromStdString(name->get<std::string>()) : QString();
     }
 
 private:

@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QJsonArray>
+#include <nlohmann/json.hpp>
 
 #include <optional>
 
@@ -27,17 +27,23 @@ const QString afterDate = QStringLiteral("PromptsAfterDate");
 const QString forDate = QStringLiteral("PromptForDate");
 const QString forID = QStringLiteral("PromptForID");
 
-QJsonObject scheduleJSON(const QString& id, const QString& day, const QString& promptID, const QString& content)
+nlohmann::json scheduleJSON(const QString& id, const QString& day, const QString& promptID, const QString& content)
 {
-    return {{"__typename", "DailyPromptSchedule"},
-            {"id", id},
-            {"date", day + QStringLiteral("T00:00:00.000Z")},
-            {"prompt", QJsonObject {{"__typename", "Prompt"}, {"id", promptID}, {"content", content}}}};
+    return { { "__typename", "DailyPromptSchedule" }, { "id", id.toStdString() },
+        { "date", (day + QStringLiteral("T00:00:00.000Z")).toStdString() },
+        { "prompt",
+            { { "__typename", "Prompt" }, { "id", promptID.toStdString() }, { "content", content.toStdString() } } } };
 }
 
-QJsonObject schedulesData(const QJsonArray& schedules)
+nlohmann::json schedulesData(const std::vector<nlohmann::json>& schedules)
 {
-    return {{"dailyPromptSchedules", schedules}};
+    return { { "dailyPromptSchedules", schedules } };
+}
+
+// The "variables" member of a request's body.
+nlohmann::json requestVariables(const testsupport::FakeHTTPRequest& request)
+{
+    return nlohmann::json::parse(request.body.toStdString()).at("variables");
 }
 
 class QMDailyPromptTest : public ::testing::Test {
@@ -173,9 +179,8 @@ TEST_F(QMDailyPromptTest, stored_prompts_answer_without_a_request_unless_two_wee
         EXPECT_EQ(service.requests(afterDate).size(), requestsBefore + c.requests);
         EXPECT_TRUE(deferred.empty());
         if (c.requests) {
-            const QJsonObject variables =
-                QJsonDocument::fromJson(service.requests(afterDate).last().body).object().value("variables").toObject();
-            EXPECT_EQ(variables, (QJsonObject {{"date", day(-9)}, {"fetchCount", 24}}));
+            EXPECT_EQ(requestVariables(service.requests(afterDate).last()),
+                (nlohmann::json { { "date", day(-9).toStdString() }, { "fetchCount", 24 } }));
             // The background refresh ends by recording its answer.
             waitFor([&] { return lastRequest == now; });
         }
@@ -272,8 +277,8 @@ TEST_F(QMDailyPromptTest, the_2020_prompt_is_fetched_by_day_when_not_stored_and_
     ASSERT_TRUE(outcome->ok());
     EXPECT_EQ((**outcome)->content(), QStringLiteral("Leap thoughts"));
     ASSERT_EQ(service.requests(forDate).size(), 1);
-    EXPECT_EQ(QJsonDocument::fromJson(service.requests(forDate).first().body).object().value("variables").toObject(),
-              (QJsonObject {{"day", "2020-02-29"}, {"nextDay", "2020-03-01"}}));
+    EXPECT_EQ(requestVariables(service.requests(forDate).first()),
+        (nlohmann::json { { "day", "2020-02-29" }, { "nextDay", "2020-03-01" } }));
     ASSERT_NE(QMPromptSchedule::existingScheduleWithDate(now, context()), nullptr);
 
     // A day whose 2020 prompt the service does not know.
@@ -315,7 +320,8 @@ TEST_F(QMDailyPromptTest, prompt_links_find_stored_prompts_and_send_one_request_
         << "EN DASHes read as hyphens";
     EXPECT_TRUE(service.requests().isEmpty());
 
-    service.answer(forID, {{"prompts", QJsonArray {QJsonObject {{"__typename", "Prompt"}, {"id", "remote"}, {"content", "Far"}}}}});
+    service.answer(forID,
+        { { "prompts", nlohmann::json::array({ { { "__typename", "Prompt" }, { "id", "remote" }, { "content", "Far" } } }) } });
     std::optional<QMPrompt*> first;
     std::optional<QMPrompt*> second;
     manager->fetchPromptForPromptID(QStringLiteral("remote"), context(), [&](QMPrompt* p) { first = p; });
@@ -346,7 +352,7 @@ TEST_F(QMDailyPromptTest, prompt_links_find_stored_prompts_and_send_one_request_
 TEST_F(QMDailyPromptTest, an_answer_throttles_a_key_for_twelve_hours_and_a_failure_does_not)
 {
     // Nothing found: asked again within 12 hours gives none without a request.
-    service.answer(forID, {{"prompts", QJsonArray {}}});
+    service.answer(forID, { { "prompts", nlohmann::json::array() } });
     EXPECT_EQ(promptForID(QStringLiteral("unknown")), std::optional<QMPrompt*>(nullptr));
     now = now.addSecs(43199);
     EXPECT_EQ(promptForID(QStringLiteral("unknown")), std::optional<QMPrompt*>(nullptr));
@@ -365,7 +371,8 @@ TEST_F(QMDailyPromptTest, an_answer_throttles_a_key_for_twelve_hours_and_a_failu
     // A failure for an identifier, then at once an answer.
     service.reply(forID, {404, QByteArrayLiteral("<html>gone</html>"), "text/html"});
     EXPECT_EQ(promptForID(QStringLiteral("flaky")), std::optional<QMPrompt*>(nullptr));
-    service.answer(forID, {{"prompts", QJsonArray {QJsonObject {{"__typename", "Prompt"}, {"id", "flaky"}, {"content", "Back"}}}}});
+    service.answer(forID,
+        { { "prompts", nlohmann::json::array({ { { "__typename", "Prompt" }, { "id", "flaky" }, { "content", "Back" } } }) } });
     const std::optional<QMPrompt*> back = promptForID(QStringLiteral("flaky"));
     ASSERT_TRUE(back.has_value());
     ASSERT_NE(*back, nullptr);
@@ -382,7 +389,7 @@ TEST_F(QMDailyPromptTest, an_unparseable_day_sends_nothing_and_leaves_nothing_in
 
 TEST_F(QMDailyPromptTest, a_prompt_record_without_content_gives_none_and_creates_nothing)
 {
-    service.answer(forID, {{"prompts", QJsonArray {QJsonObject {{"__typename", "Prompt"}, {"id", "empty"}}}}});
+    service.answer(forID, { { "prompts", nlohmann::json::array({ { { "__typename", "Prompt" }, { "id", "empty" } } }) } });
     EXPECT_EQ(promptForID(QStringLiteral("empty")), std::optional<QMPrompt*>(nullptr));
     EXPECT_EQ(QMPrompt::existingPromptWithId(QStringLiteral("empty"), context()), nullptr);
     EXPECT_EQ(service.requests(forID).size(), 1);

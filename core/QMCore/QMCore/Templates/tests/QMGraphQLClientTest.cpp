@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QJsonArray>
 #include <QNetworkReply>
 
 #include <optional>
@@ -27,11 +26,11 @@ std::optional<QMResult<QMGraphQLAnswer>> fetchAndWait(QMGraphQLClient& client, c
     return outcome;
 }
 
-QJsonObject promptRecord(const char* id, std::optional<const char*> content)
+nlohmann::json promptRecord(const char* id, std::optional<const char*> content)
 {
-    QJsonObject record {{"__typename", "Prompt"}, {"id", id}};
+    nlohmann::json record { { "__typename", "Prompt" }, { "id", id } };
     if (content)
-        record.insert("content", *content);
+        record["content"] = *content;
     return record;
 }
 
@@ -63,7 +62,7 @@ TEST(QMGraphQLClient, posts_each_document_and_its_variables_byte_for_byte)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.operation.operationName.toStdString());
-        service.answer(c.operation.operationName, {});
+        service.answer(c.operation.operationName, nlohmann::json::object());
         const qsizetype before = service.requests().size();
         ASSERT_TRUE(fetchAndWait(client, c.operation).has_value());
         ASSERT_EQ(service.requests().size(), before + 1);
@@ -76,14 +75,15 @@ TEST(QMGraphQLClient, posts_each_document_and_its_variables_byte_for_byte)
         const QByteArray document = c.operation.document.toUtf8();
         EXPECT_EQ(document.size(), c.documentBytes);
         EXPECT_FALSE(document.endsWith('\n'));
-        QByteArray expected = R"({"operationName":")" + c.operation.operationName.toUtf8() + R"(","query":")"
-            + QJsonDocument(QJsonArray {c.operation.document}).toJson(QJsonDocument::Compact).mid(2).chopped(2) + '"';
+        QByteArray expected = R"({"operationName":")" + c.operation.operationName.toUtf8() + R"(","query":)"
+            + QByteArray::fromStdString(nlohmann::json(c.operation.document.toStdString()).dump());
         if (c.variables)
             expected += QByteArray(R"(,"variables":)") + c.variables;
         expected += '}';
         EXPECT_EQ(request.body, expected);
         // The escaped document decodes to the very same bytes.
-        EXPECT_EQ(QJsonDocument::fromJson(request.body).object().value("query").toString().toUtf8(), document);
+        EXPECT_EQ(QByteArray::fromStdString(nlohmann::json::parse(request.body.toStdString()).at("query").get<std::string>()),
+            document);
     }
     // One body spelled out in full, escapes and all.
     EXPECT_EQ(service.requests().last().body,
@@ -93,60 +93,43 @@ TEST(QMGraphQLClient, posts_each_document_and_its_variables_byte_for_byte)
 
 TEST(QMGraphQLClient, rejects_an_answer_missing_a_non_null_field)
 {
-    const QJsonObject validTemplate {{"__typename", "Template"}, {"id", "t1"}, {"name", "Gratitude"}};
+    const char* const validTemplate = R"({"__typename":"Template","id":"t1","name":"Gratitude"})";
+    const auto galleryWith = [](const std::string& templates) {
+        return R"({"categories":[{"__typename":"Category","id":"c1","templates":)" + templates + "}]}";
+    };
     const struct {
         const char* name;
         QMGraphQLOperation operation;
-        QJsonObject data;
+        std::string data;
         bool accepted;
     } cases[] = {
-        {"prompt with all required fields", PromptForIdQuery().operation(),
-         QJsonObject {{"prompts", QJsonArray {promptRecord("p1", std::nullopt)}}}, true},
-        {"prompt without id", PromptForIdQuery().operation(),
-         QJsonObject {{"prompts", QJsonArray {QJsonObject {{"__typename", "Prompt"}, {"content", "x"}}}}}, false},
-        {"prompt id null", PromptForIdQuery().operation(),
-         QJsonObject {{"prompts", QJsonArray {QJsonObject {{"__typename", "Prompt"}, {"id", QJsonValue::Null}}}}},
-         false},
-        {"root list missing", PromptForIdQuery().operation(), QJsonObject {}, false},
-        {"schedule prompt without typename", PromptForDateQuery().operation(),
-         QJsonObject {{"dailyPromptSchedules",
-                       QJsonArray {QJsonObject {{"__typename", "DailyPromptSchedule"},
-                                                {"id", "s1"},
-                                                {"prompt", QJsonObject {{"id", "p1"}}}}}}},
-         false},
-        {"schedule without date or prompt", PromptForDateQuery().operation(),
-         QJsonObject {{"dailyPromptSchedules",
-                       QJsonArray {QJsonObject {{"__typename", "DailyPromptSchedule"}, {"id", "s1"}}}}},
-         true},
-        {"colour without hex", AllTemplatesQuery().operation(),
-         QJsonObject {{"categories",
-                       QJsonArray {QJsonObject {
-                           {"__typename", "Category"},
-                           {"id", "c1"},
-                           {"templates",
-                            QJsonArray {QJsonObject {{"__typename", "Template"},
-                                                     {"id", "t1"},
-                                                     {"color", QJsonObject {{"__typename", "Color"}}}}}}}}}},
-         false},
-        {"category without templates", AllTemplatesQuery().operation(),
-         QJsonObject {{"categories", QJsonArray {QJsonObject {{"__typename", "Category"}, {"id", "c1"}}}}}, false},
-        {"template list element not an object", AllTemplatesQuery().operation(),
-         QJsonObject {{"categories", QJsonArray {QJsonObject {{"__typename", "Category"},
-                                                               {"id", "c1"},
-                                                               {"templates", QJsonArray {validTemplate, 7}}}}}},
-         false},
-        {"gallery with optional parts left out", AllTemplatesQuery().operation(),
-         QJsonObject {{"categories", QJsonArray {QJsonObject {{"__typename", "Category"},
-                                                               {"id", "c1"},
-                                                               {"templates", QJsonArray {validTemplate}}}}}},
-         true},
+        { "prompt with all required fields", PromptForIdQuery().operation(),
+            R"({"prompts":[{"__typename":"Prompt","id":"p1"}]})", true },
+        { "prompt without id", PromptForIdQuery().operation(),
+            R"({"prompts":[{"__typename":"Prompt","content":"x"}]})", false },
+        { "prompt id null", PromptForIdQuery().operation(), R"({"prompts":[{"__typename":"Prompt","id":null}]})",
+            false },
+        { "root list missing", PromptForIdQuery().operation(), "{}", false },
+        { "schedule prompt without typename", PromptForDateQuery().operation(),
+            R"({"dailyPromptSchedules":[{"__typename":"DailyPromptSchedule","id":"s1","prompt":{"id":"p1"}}]})",
+            false },
+        { "schedule without date or prompt", PromptForDateQuery().operation(),
+            R"({"dailyPromptSchedules":[{"__typename":"DailyPromptSchedule","id":"s1"}]})", true },
+        { "colour without hex", AllTemplatesQuery().operation(),
+            galleryWith(R"([{"__typename":"Template","id":"t1","color":{"__typename":"Color"}}])"), false },
+        { "category without templates", AllTemplatesQuery().operation(),
+            R"({"categories":[{"__typename":"Category","id":"c1"}]})", false },
+        { "template list element not an object", AllTemplatesQuery().operation(),
+            galleryWith("[" + std::string(validTemplate) + ",7]"), false },
+        { "gallery with optional parts left out", AllTemplatesQuery().operation(),
+            galleryWith("[" + std::string(validTemplate) + "]"), true },
     };
     FakeContentService service;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         // A fresh client each time: the answer cache must not hide the case.
         QMGraphQLClient client(service.endpoint());
-        service.answer(c.operation.operationName, c.data);
+        service.answer(c.operation.operationName, nlohmann::json::parse(c.data));
         const auto outcome = fetchAndWait(client, c.operation);
         ASSERT_TRUE(outcome.has_value());
         EXPECT_EQ(outcome->ok(), c.accepted);
@@ -190,7 +173,7 @@ TEST(QMGraphQLClient, repeats_an_answer_with_data_from_memory_and_reports_a_miss
     QMGraphQLClient client(service.endpoint());
     PromptForIdQuery query;
     query.id = QStringLiteral("p1");
-    service.answer(query.operationName(), {{"prompts", QJsonArray {promptRecord("p1", "Write")}}});
+    service.answer(query.operationName(), { { "prompts", nlohmann::json::array({ promptRecord("p1", "Write") }) } });
     ASSERT_TRUE(fetchAndWait(client, query.operation()).has_value());
     const auto again = fetchAndWait(client, query.operation());
     ASSERT_TRUE(again.has_value() && again->ok());

@@ -18,21 +18,21 @@
 namespace {
 
 QMContentScheduleRecord scheduleRecord(const QString& id, std::optional<QString> date,
-                                       std::optional<QJsonObject> prompt)
+                                       std::optional<nlohmann::json> prompt)
 {
-    QJsonObject map {{"__typename", "DailyPromptSchedule"}, {"id", id}};
+    nlohmann::json map { { "__typename", "DailyPromptSchedule" }, { "id", id.toStdString() } };
     if (date)
-        map.insert("date", *date);
+        map["date"] = date->toStdString();
     if (prompt)
-        map.insert("prompt", *prompt);
-    return {map};
+        map["prompt"] = *prompt;
+    return { map };
 }
 
-QJsonObject promptMap(const QString& id, std::optional<QString> content)
+nlohmann::json promptMap(const QString& id, std::optional<QString> content)
 {
-    QJsonObject map {{"__typename", "Prompt"}, {"id", id}};
+    nlohmann::json map { { "__typename", "Prompt" }, { "id", id.toStdString() } };
     if (content)
-        map.insert("content", *content);
+        map["content"] = content->toStdString();
     return map;
 }
 

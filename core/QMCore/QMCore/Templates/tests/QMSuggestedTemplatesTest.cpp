@@ -11,20 +11,24 @@
 
 #include <gtest/gtest.h>
 
-#include <QJsonArray>
+#include <nlohmann/json.hpp>
+
+#include <vector>
 
 namespace {
 
 using Manager = QMSuggestedTemplateAndPromptManager;
 
-QJsonObject templateJSON(const char* id, const char* name)
+using Items = std::vector<nlohmann::json>;
+
+nlohmann::json templateJSON(const char* id, const char* name)
 {
-    return {{"__typename", "Template"}, {"id", id}, {"name", name}, {"content", QStringLiteral("# ") + name}};
+    return { { "__typename", "Template" }, { "id", id }, { "name", name }, { "content", std::string("# ") + name } };
 }
 
-QJsonObject categoryJSON(const char* id, const char* name, const QJsonArray& templates)
+nlohmann::json categoryJSON(const char* id, const char* name, const Items& templates)
 {
-    return {{"__typename", "Category"}, {"id", id}, {"name", name}, {"templates", templates}};
+    return { { "__typename", "Category" }, { "id", id }, { "name", name }, { "templates", templates } };
 }
 
 QStringList uuids(const QList<QMTemplate*>& templates)
@@ -47,10 +51,10 @@ protected:
 
     QMManagedObjectContext& context() { return store.mainContext(); }
 
-    void apply(const QJsonArray& categories)
+    void apply(const Items& categories)
     {
         QMGraphQLAnswer answer;
-        answer.data = QJsonObject {{"categories", categories}};
+        answer.data = nlohmann::json { { "categories", categories } };
         manager->applySuggestedTemplates(answer);
     }
 

@@ -164,7 +164,7 @@ TEST_F(QMTemplateTest, a_gallery_record_fills_a_template_and_leaves_missing_part
     stored->setHexColor(QStringLiteral("123456"));
     stored->setImageURL(QStringLiteral("https://img/old"));
     stored->setImageIdentifier(QStringLiteral("old"));
-    const QMContentTemplateRecord bare {QJsonObject {{"__typename", "Template"}, {"id", "t1"}, {"name", "Dream log"}}};
+    const QMContentTemplateRecord bare { nlohmann::json { { "__typename", "Template" }, { "id", "t1" }, { "name", "Dream log" } } };
     bare.update(*stored);
     EXPECT_TRUE(stored->isSuggestedValue());
     EXPECT_FALSE(stored->isPlaceholderValue());
@@ -178,12 +178,12 @@ TEST_F(QMTemplateTest, a_gallery_record_fills_a_template_and_leaves_missing_part
     ASSERT_TRUE(empty.has_value());
     EXPECT_EQ(stored->plainTextContent(), QString());
 
-    const QMContentTemplateRecord full {QJsonObject {
-        {"__typename", "Template"},
-        {"id", "t1"},
-        {"content", "# Dream log\nWhat did you dream?"},
-        {"color", QJsonObject {{"__typename", "Color"}, {"hex", "#AA00FF"}}},
-        {"image", QJsonObject {{"__typename", "Asset"}, {"id", "img-2"}, {"url", "https://img/new"}}}}};
+    const QMContentTemplateRecord full { nlohmann::json {
+        { "__typename", "Template" },
+        { "id", "t1" },
+        { "content", "# Dream log\nWhat did you dream?" },
+        { "color", { { "__typename", "Color" }, { "hex", "#AA00FF" } } },
+        { "image", { { "__typename", "Asset" }, { "id", "img-2" }, { "url", "https://img/new" } } } } };
     full.update(*stored);
     EXPECT_TRUE(stored->title().isEmpty()) << "an absent name clears the title";
     EXPECT_EQ(stored->hexColor(), QStringLiteral("#AA00FF"));
