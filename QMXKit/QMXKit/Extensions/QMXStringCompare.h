@@ -1,0 +1,10 @@
+#pragma once
+// The order people expect in lists of names: case and accents ignored, and
+// runs of digits compared by their value ("tag2" before "tag10"), the same
+// in every locale; names equal that way fall back to their code points so
+// the order is total.
+
+#include <QString>
+
+// Negative, zero or positive.
+int QMXLocalizedStandardCompare(const QString& a, const QString& b);

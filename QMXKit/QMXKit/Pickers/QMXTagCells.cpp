@@ -1,0 +1,131 @@
+#include "QMXKit/Pickers/QMXTagCells.h"
+
+#include "QMXKit/Extensions/QMXViewHelpers.h"
+
+#include "QMCore/Appearance/QMColor.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+QLabel* makeLabel(QWidget* parent, qreal pointSizeDelta, QPalette::ColorRole role)
+{
+    auto* label = new QLabel(parent);
+    QFont font = label->font();
+    font.setPointSizeF(font.pointSizeF() + pointSizeDelta);
+    label->setFont(font);
+    label->setForegroundRole(role);
+    label->setTextInteractionFlags(Qt::NoTextInteraction);
+    return label;
+}
+}
+
+QMXTagCellView::QMXTagCellView(QWidget* parent) : QWidget(parent)
+{
+    m_name = makeLabel(this, 0, QPalette::WindowText);
+    m_subtitle = makeLabel(this, -2, QPalette::PlaceholderText);
+    m_count = makeLabel(this, -1, QPalette::PlaceholderText);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    texts->addWidget(m_name);
+    texts->addWidget(m_subtitle);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 4, 12, 4);
+    row->addLayout(texts, 1);
+    row->addWidget(m_count);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void QMXTagCellView::setAlreadyChosen(bool chosen)
+{
+    QPalette palette = m_name->palette();
+    palette.setColor(QPalette::WindowText, chosen ? RGBHex(0xBBBBBB) : this->palette().color(QPalette::WindowText));
+    m_name->setPalette(palette);
+}
+
+QMXTagCellSelectedView::QMXTagCellSelectedView(QWidget* parent) : QWidget(parent)
+{
+    m_title = makeLabel(this, 0, QPalette::WindowText);
+    m_subtitle = makeLabel(this, -2, QPalette::PlaceholderText);
+    m_count = makeLabel(this, -1, QPalette::PlaceholderText);
+    m_stateButton = new QToolButton(this);
+    m_stateButton->setAutoRaise(true);
+    m_deselectButton = new QToolButton(this);
+    m_deselectButton->setAutoRaise(true);
+    m_deselectButton->setText(QStringLiteral("\u2715"));
+    m_deselectButton->setAccessibleName(QStringLiteral("Remove"));
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    texts->addWidget(m_title);
+    texts->addWidget(m_subtitle);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 2, 8, 2);
+    row->addWidget(m_stateButton);
+    row->addLayout(texts, 1);
+    row->addWidget(m_count);
+    row->addWidget(m_deselectButton);
+    connect(m_deselectButton, &QToolButton::clicked, this, [this] { unselectButtonClicked(); });
+    connect(m_stateButton, &QToolButton::clicked, this, [this] { stateButtonClicked(); });
+    setState(kStateOff);
+}
+
+void QMXTagCellSelectedView::setState(int state)
+{
+    m_state = state;
+    // Drawn glyphs stand for the two images: a dash for mixed, a check otherwise.
+    m_stateButton->setText(state == kStateMixed ? QStringLiteral("\u2012") : QStringLiteral("\u2713"));
+    m_stateButton->setAccessibleName(stateImageName());
+}
+
+QString QMXTagCellSelectedView::stateImageName() const
+{
+    return m_state == kStateMixed ? QStringLiteral("popover-tags-mixed") : QStringLiteral("popover-tags-check");
+}
+
+void QMXTagCellSelectedView::unselectButtonClicked()
+{
+    if (delegate)
+        delegate->tagSelectedCellViewDidUnselect(this);
+}
+
+void QMXTagCellSelectedView::stateButtonClicked()
+{
+    if (delegate)
+        delegate->tagSelectedCellViewDidClickStateButton(this);
+}
+
+QMXTagRowView::QMXTagRowView(QWidget* content, QWidget* parent) : QWidget(parent)
+{
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 1);
+    layout->addWidget(content);
+}
+
+void QMXTagRowView::setSelected(bool selected)
+{
+    if (m_selected == selected)
+        return;
+    m_selected = selected;
+    // Selected rows show their texts light on the gradient.
+    for (QLabel* label : findChildren<QLabel*>()) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, selected ? QColor(Qt::white) : this->palette().color(QPalette::WindowText));
+        label->setPalette(palette);
+    }
+    update();
+}
+
+void QMXTagRowView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const QRectF bounds = rect();
+    if (m_selected) {
+        QMXDrawGradient(painter, QPointF(0, 0), RGBHex(0x0180CB), QPointF(width(), height()), RGBHex(0x4095CF));
+        return;
+    }
+    painter.fillRect(bounds, palette().color(QPalette::Base));
+    painter.fillRect(QRectF(0, height() - 1, width(), 1), palette().color(QPalette::Mid));
+}

@@ -1,0 +1,311 @@
+// The picker's widgets: the search header, the two lists with their rows,
+// the sort buttons and the matching control, and the keys of the search
+// field. The rules they call are in QMXTagsPopoverViewController.cpp.
+
+#include "QMXKit/Pickers/QMXTagsPopoverViewController.h"
+
+#include "QMXKit/Localization/QMXKitLocalizedString.h"
+#include "QMXKit/Pickers/QMXTagCells.h"
+
+#include "QMCore/Appearance/QMColor.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+QListWidget* makeList(QWidget* parent)
+{
+    auto* list = new QListWidget(parent);
+    list->setFrameShape(QFrame::NoFrame);
+    list->setSelectionMode(QAbstractItemView::NoSelection);
+    list->setFocusPolicy(Qt::NoFocus);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setUniformItemSizes(false);
+    return list;
+}
+
+QFrame* makeDivider(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setForegroundRole(QPalette::Mid);
+    return line;
+}
+
+class UpperCellDelegate final : public QMXTagCellSelectedViewDelegate {
+public:
+    UpperCellDelegate(QMXTagsPopoverViewController* controller, int row) : m_controller(controller), m_row(row) { }
+    void tagSelectedCellViewDidUnselect(QMXTagCellSelectedView*) override { m_controller->upperRowUnselectClicked(m_row); }
+    void tagSelectedCellViewDidClickStateButton(QMXTagCellSelectedView*) override
+    {
+        m_controller->upperRowStateClicked(m_row);
+    }
+
+private:
+    QMXTagsPopoverViewController* m_controller;
+    int m_row;
+};
+
+QString countText(qint64 count)
+{
+    return count > 0 ? QLocale().toString(count) : QString();
+}
+}
+
+QWidget* QMXTagsPopoverViewController::loadView()
+{
+    auto* root = new QWidget;
+    root->setObjectName(QStringLiteral("QMX_TPVCTagsPopoverView"));
+    root->setAutoFillBackground(true);
+    root->setBackgroundRole(QPalette::Base);
+    auto* column = new QVBoxLayout(root);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* header = new QWidget(root);
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(10, 8, 10, 8);
+    m_searchField = new QLineEdit(header);
+    m_searchField->setFrame(false);
+    QFont searchFont = m_searchField->font();
+    searchFont.setPointSize(16);
+    m_searchField->setFont(searchFont);
+    QPalette searchPalette = m_searchField->palette();
+    searchPalette.setColor(QPalette::PlaceholderText, RGBHex(0xBFBFBF));
+    m_searchField->setPalette(searchPalette);
+    m_searchField->setPlaceholderText(
+        m_allowsCreatingTags
+            ? QMXKitLocalizedString(QStringLiteral("Search / Add"),
+                                    QStringLiteral("Placeholder for field that allows searching for or adding new tags"))
+            : QMXKitLocalizedString(QStringLiteral("Search"),
+                                    QStringLiteral("Placeholder for field that allows searching for tags")));
+    m_searchField->setText(m_searchTextWithoutView);
+    m_searchField->installEventFilter(this);
+    m_addButton = new QPushButton(QStringLiteral("+"), header);
+    m_addButton->setFlat(true);
+    m_addButton->setAccessibleName(QMXKitLocalizedString(QStringLiteral("Add Tag")));
+    m_addButton->setVisible(false);
+    headerRow->addWidget(m_searchField, 1);
+    headerRow->addWidget(m_addButton);
+    column->addWidget(header);
+
+    m_highlightLine = makeDivider(root);
+    column->addWidget(m_highlightLine);
+    m_upperList = makeList(root);
+    column->addWidget(m_upperList);
+
+    auto* titleRow = new QWidget(root);
+    auto* titleLayout = new QHBoxLayout(titleRow);
+    titleLayout->setContentsMargins(10, 4, 6, 4);
+    m_allTagsLabel = new QLabel(titleRow);
+    QFont titleFont = m_allTagsLabel->font();
+    titleFont.setBold(true);
+    m_allTagsLabel->setFont(titleFont);
+    m_leftSortButton = new QPushButton(QStringLiteral("A–Z"), titleRow);
+    m_rightSortButton = new QPushButton(QStringLiteral("#"), titleRow);
+    for (QPushButton* button : { m_leftSortButton.data(), m_rightSortButton.data() }) {
+        button->setCheckable(true);
+        button->setFlat(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setFixedWidth(40);
+    }
+    m_leftSortButton->setAccessibleName(QMXKitLocalizedString(QStringLiteral("Sort by Name")));
+    m_rightSortButton->setAccessibleName(QMXKitLocalizedString(QStringLiteral("Sort by Count")));
+    titleLayout->addWidget(m_allTagsLabel, 1);
+    titleLayout->addWidget(m_leftSortButton);
+    titleLayout->addWidget(m_rightSortButton);
+    column->addWidget(makeDivider(root));
+    column->addWidget(titleRow);
+    column->addWidget(makeDivider(root));
+    m_lowerList = makeList(root);
+    column->addWidget(m_lowerList, 1);
+
+    m_matchingContainer = new QWidget(root);
+    auto* matchingRow = new QHBoxLayout(m_matchingContainer);
+    matchingRow->setContentsMargins(10, 4, 10, 6);
+    m_matchingPopup = new QComboBox(m_matchingContainer);
+    m_matchingPopup->addItem(QMXKitLocalizedString(QStringLiteral("Match Any Tag")), 0);
+    m_matchingPopup->addItem(QMXKitLocalizedString(QStringLiteral("Match All Tags")), 1);
+    m_matchingPopup->setFocusPolicy(Qt::NoFocus);
+    matchingRow->addWidget(m_matchingPopup);
+    matchingRow->addStretch(1);
+    column->addWidget(m_matchingContainer);
+
+    connect(m_searchField, &QLineEdit::textEdited, this, [this] {
+        updateFilterFromSearchField();
+        // Typing leaves no row selected.
+        selectLowerRow(-1);
+    });
+    connect(m_searchField, &QLineEdit::textChanged, this, [this] {
+        if (!m_searchField->isModified())
+            updateFilterFromSearchField();
+    });
+    connect(m_addButton, &QPushButton::clicked, this, [this] { addTagButtonClicked(); });
+    connect(m_leftSortButton, &QPushButton::clicked, this, [this] { leftSortButtonClicked(); });
+    connect(m_rightSortButton, &QPushButton::clicked, this, [this] { rightSortButtonClicked(); });
+    connect(m_lowerList, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { lowerRowChosen(m_lowerList->row(item)); });
+    connect(m_matchingPopup, &QComboBox::activated, this, [this](int index) {
+        const quint64 mode = m_matchingPopup->itemData(index).toULongLong();
+        if (mode == m_matchingMode)
+            return;
+        m_matchingMode = mode;
+        if (matchingModeChanged)
+            matchingModeChanged(this, mode);
+    });
+    root->installEventFilter(this);
+    root->setMinimumWidth(300);
+    return root;
+}
+
+QWidget* QMXTagsPopoverViewController::initialFirstResponder()
+{
+    view();
+    return m_searchField;
+}
+
+bool QMXTagsPopoverViewController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && (watched == m_searchField || watched == viewIfLoaded())) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_T && key->modifiers() == Qt::ControlModifier) {
+            requestClose();
+            return true;
+        }
+        if (watched == m_searchField) {
+            QString selector;
+            switch (key->key()) {
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                selector = QStringLiteral("insertNewline:");
+                break;
+            case Qt::Key_Up:
+                selector = QStringLiteral("moveUp:");
+                break;
+            case Qt::Key_Down:
+                selector = QStringLiteral("moveDown:");
+                break;
+            case Qt::Key_Escape:
+                selector = QStringLiteral("cancelOperation:");
+                break;
+            default:
+                break;
+            }
+            if (!selector.isEmpty())
+                return handleSearchFieldCommand(selector);
+        } else if (key->key() == Qt::Key_Escape) {
+            requestClose();
+            return true;
+        }
+    }
+    if (event->type() == QEvent::Show && watched == viewIfLoaded() && m_searchField) {
+        m_searchField->clear();
+        m_searchField->setFocus();
+    }
+    return platform::ViewController::eventFilter(watched, event);
+}
+
+void QMXTagsPopoverViewController::refreshInterface()
+{
+    if (!isViewLoaded())
+        return;
+    const bool hasUpper = !m_upperTableTags.isEmpty();
+    m_upperList->setVisible(hasUpper);
+    m_highlightLine->setVisible(hasUpper);
+    m_upperList->setFixedHeight(upperListHeight());
+    m_lowerList->setFixedHeight(lowerListHeight());
+    m_allTagsLabel->setText(allTagsTableTitle());
+    reloadUpperList();
+    reloadLowerList();
+    updateSortButtons();
+    updateMatchingControl();
+    m_addButton->setVisible(false);
+    reloadScrubber();
+    emit interfaceRefreshed();
+}
+
+void QMXTagsPopoverViewController::reloadUpperList()
+{
+    if (!m_upperList)
+        return;
+    m_upperList->clear();
+    for (int row = 0; row < m_upperTableTags.size(); ++row) {
+        const auto& item = m_upperTableTags.at(row);
+        auto* cell = new QMXTagCellSelectedView;
+        cell->setObjectName(QStringLiteral("StateTagCell"));
+        // The delegate lives as long as the cell.
+        auto* delegate = new UpperCellDelegate(this, row);
+        connect(cell, &QObject::destroyed, this, [delegate] { delete delegate; });
+        cell->delegate = delegate;
+        cell->stateButton()->setVisible(showStateButton);
+        cell->deselectButton()->setVisible(!m_hideDeselectButtons);
+        cell->tagTitleTextField()->setText(item->popoverTagDisplayName());
+        const auto subtitle = item->popoverTagSubtitle();
+        cell->subtitleField()->setVisible(subtitle.has_value() && !subtitle->isEmpty());
+        cell->subtitleField()->setText(subtitle.value_or(QString()));
+        cell->countTextField()->setText(countText(countForTag(item)));
+        if (showStateButton) {
+            cell->setState(indexOfPopoverItem(m_partiallySelectedTags, item) >= 0 ? QMXTagCellSelectedView::kStateMixed
+                                                                                   : QMXTagCellSelectedView::kStateOff);
+        }
+        auto* rowView = new QMXTagRowView(cell);
+        rowView->setObjectName(QStringLiteral("TagRowView"));
+        auto* listItem = new QListWidgetItem(m_upperList);
+        listItem->setSizeHint(QSize(0, kUpperRowHeight));
+        listItem->setFlags(Qt::ItemIsEnabled);
+        m_upperList->setItemWidget(listItem, rowView);
+    }
+    m_upperList->scrollToBottom();
+}
+
+void QMXTagsPopoverViewController::reloadLowerList()
+{
+    if (!m_lowerList)
+        return;
+    m_lowerList->clear();
+    for (int row = 0; row < m_filteredTags.size(); ++row) {
+        const auto& item = m_filteredTags.at(row);
+        auto* cell = new QMXTagCellView;
+        cell->setObjectName(QStringLiteral("TagWithSubtitleCell"));
+        cell->tagNameTextField()->setText(item->popoverTagDisplayName());
+        const auto subtitle = item->popoverTagSubtitle();
+        cell->tagSubtitleTextField()->setVisible(subtitle.has_value() && !subtitle->isEmpty());
+        cell->tagSubtitleTextField()->setText(subtitle.value_or(QString()));
+        cell->countTextField()->setText(countText(countForTag(item)));
+        auto* rowView = new QMXTagRowView(cell);
+        rowView->setObjectName(QStringLiteral("TagRowView"));
+        rowView->setSelected(row == m_selectedLowerRow);
+        cell->setAlreadyChosen(indexOfPopoverItem(m_upperTableTags, item) >= 0);
+        auto* listItem = new QListWidgetItem(m_lowerList);
+        listItem->setSizeHint(QSize(0, subtitle && !subtitle->isEmpty() ? 44 : 32));
+        m_lowerList->setItemWidget(listItem, rowView);
+    }
+    if (m_selectedLowerRow >= 0 && m_selectedLowerRow < m_lowerList->count())
+        m_lowerList->scrollToItem(m_lowerList->item(m_selectedLowerRow));
+}
+
+void QMXTagsPopoverViewController::updateSortButtons()
+{
+    if (!m_rightSortButton)
+        return;
+    m_rightSortButton->setChecked(m_sort == 1);
+    m_leftSortButton->setChecked(m_sort != 1);
+}
+
+void QMXTagsPopoverViewController::updateMatchingControl()
+{
+    if (!m_matchingContainer)
+        return;
+    m_matchingContainer->setVisible(m_showMatchingModeControl);
+    m_matchingPopup->setCurrentIndex(m_matchingPopup->findData(m_matchingMode));
+    m_matchingPopup->adjustSize();
+}
