@@ -103,6 +103,8 @@ TEST_F(MainWindowControllerTest, a_window_on_all_entries_reopens_on_all_entries)
     EXPECT_TRUE(QMXPrefs::s().objectForPropertySelector(QStringLiteral("selectedJournalIDs")).isValid());
     MainWindowController& second = restoredController();
     EXPECT_TRUE(second.selectedJournals().isEmpty());
+    // The title follows the first criteria change after the window exists.
+    second.criteria()->setStarred(true);
     EXPECT_EQ(second.window()->windowTitle(), QStringLiteral("All Entries"));
 }
 
