@@ -39,6 +39,8 @@ TEST_F(JournalWindowRootViewControllerTest, three_columns_with_their_widths_and_
 {
     platform::UserDefaults::standard().setObjectForKey(QVariant(), RootViewControllerSplitViewAutoSaveName);
     JournalWindowRootViewController& controller = makeRoot({ work });
+    controller.view()->show();
+    settle();
     QSplitter* split = controller.splitView();
     ASSERT_EQ(split->count(), 3);
     EXPECT_EQ(split->objectName(), QStringLiteral("RootViewControllerSplitViewIdentifier"));
@@ -58,6 +60,8 @@ TEST_F(JournalWindowRootViewControllerTest, three_columns_with_their_widths_and_
     emit split->splitterMoved(240, 1);
     root.reset();
     JournalWindowRootViewController& again = makeRoot({ work });
+    again.view()->show();
+    settle();
     EXPECT_EQ(again.splitView()->sizes().at(0), 240);
     EXPECT_EQ(again.splitView()->sizes().at(1), 320);
     platform::UserDefaults::standard().setObjectForKey(QVariant(), RootViewControllerSplitViewAutoSaveName);

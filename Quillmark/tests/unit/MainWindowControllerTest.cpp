@@ -14,6 +14,8 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowFrames.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QUrlQuery>
 
 using namespace journalwindowtest;
@@ -124,14 +126,15 @@ TEST_F(MainWindowControllerTest, stored_archives_of_other_classes_or_garbage_are
 
 TEST_F(MainWindowControllerTest, the_frame_is_restored_or_starts_centred_at_its_default_size)
 {
+    // 855 x 540, unless the screen is smaller.
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
     MainWindowController& first = restoredController();
-    EXPECT_EQ(first.window()->size(), QSize(855, 540));
-    EXPECT_GE(first.window()->minimumWidth(), 180);
-    EXPECT_GE(first.window()->minimumHeight(), 220);
-    first.window()->setGeometry(40, 60, 900, 610);
+    EXPECT_EQ(first.window()->size(), QSize(855, 540).boundedTo(available.size()));
+    EXPECT_EQ(first.window()->minimumSize(), QSize(180, 220));
+    first.window()->setGeometry(available.left() + 10, available.top() + 20, 400, 300);
     first.saveDefaults();
     MainWindowController& second = restoredController();
-    EXPECT_EQ(second.window()->size(), QSize(900, 610));
+    EXPECT_EQ(second.window()->size(), QSize(400, 300));
 }
 
 TEST_F(MainWindowControllerTest, closing_without_saving_defaults_stores_nothing)

@@ -113,6 +113,9 @@ TEST_F(QMFilteredEntriesPhotoCounterTest, year_counts_list_every_base_year_with_
     baseCriteria->setJournals(QSet<QMJournal*>{ travel, archive });
     auto base = QMFilteredEntriesResultsController::create(&context(), baseCriteria);
     auto data = listOf(travel);
+    // Both lists are shown, so both have fetched.
+    base->performFetch();
+    data->performFetch();
     drainMainQueue();
 
     auto years = std::make_shared<QMFilteredEntriesYearCounts>();
