@@ -89,6 +89,8 @@ void JournalWindowRootViewController::viewDidLoad()
     m_sideMenu = new platform::ViewController(this);
     QWidget* sidebar = m_sideMenu->view();
     sidebar->setObjectName(QStringLiteral("SideMenuColumn"));
+    // The stand-in columns take the focus as their panes will.
+    sidebar->setFocusPolicy(Qt::StrongFocus);
     sidebar->setMaximumWidth(kSidebarMaximumWidth);
     sidebar->resize(kSidebarWidth, sidebar->height());
     m_splitView->addWidget(sidebar);
@@ -96,6 +98,7 @@ void JournalWindowRootViewController::viewDidLoad()
     m_journalContents = new platform::ViewController(this);
     QWidget* entries = m_journalContents->view();
     entries->setObjectName(QStringLiteral("JournalContentsColumn"));
+    entries->setFocusPolicy(Qt::StrongFocus);
     entries->setMinimumWidth(kEntriesMinimumWidth);
     m_splitView->addWidget(entries);
 

@@ -18,6 +18,9 @@
 #include "platform/ui/ResponderChain.h"
 
 #include <QSplitter>
+#include <QTest>
+
+#include "platform/ui/Window.h"
 
 using namespace journalwindowtest;
 namespace A = QMXResponderActions;
@@ -292,4 +295,38 @@ TEST_F(JournalWindowRootViewControllerTest, enclosing_root_view_controller_of_a_
               &controller);
     platform::ViewController outside;
     EXPECT_EQ(JournalWindowRootViewController::enclosingRootViewController(&outside), nullptr);
+}
+
+TEST_F(JournalWindowRootViewControllerTest, the_focus_moves_between_the_columns_and_stops_at_the_ends)
+{
+    JournalWindowRootViewController& controller = makeRoot({ work });
+    selection().selectEntry(workEntries.at(0));
+    platform::Window window;
+    window.setContentViewController(&controller);
+    window.resize(1000, 600);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    settle();
+
+    EXPECT_EQ(controller.currentColumn(), 0) << "no focus: the first column";
+    controller.moveRight();
+    settle();
+    EXPECT_EQ(controller.currentColumn(), 1) << "from no focus to the entries column";
+    controller.moveRight();
+    settle();
+    EXPECT_EQ(controller.currentColumn(), 2);
+    controller.moveRight();
+    settle();
+    EXPECT_EQ(controller.currentColumn(), 2) << "the last column keeps it";
+    controller.moveLeft();
+    controller.moveLeft();
+    settle();
+    EXPECT_EQ(controller.currentColumn(), 0);
+    controller.moveLeft();
+    settle();
+    EXPECT_EQ(controller.currentColumn(), 0);
+    EXPECT_TRUE(controller.sideMenuViewController()->view()->hasFocus());
+    window.setContentViewController(nullptr);
+    controller.view()->setParent(nullptr);
 }
