@@ -3,6 +3,8 @@
 
 #include "JournalWindowTestSupport.h"
 
+#include "Quillmark/JournalWindowManaging.h"
+#include "Quillmark/JournalWindowRootViewController.h"
 #include "Quillmark/MainWindowController.h"
 #include "Quillmark/QMXMainWindow.h"
 
@@ -68,7 +70,80 @@ public:
     QList<QUrl> opened;
 };
 
+// A window manager that lists the windows it made and what it was asked.
+class FakeWindowManager : public JournalWindowManaging {
+public:
+    explicit FakeWindowManager(QMManagedObjectContext& context) : m_context(context) { }
+    int indexOfJournalWindowController(const MainWindowController* controller) const override
+    {
+        for (int i = 0; i < int(listed.size()); ++i) {
+            if (listed[i] == controller)
+                return i;
+        }
+        return -1;
+    }
+    void removeWindowController(MainWindowController* controller) override { removed.append(controller); }
+    MainWindowController* addMainWindowController() override
+    {
+        made.push_back(std::make_unique<MainWindowController>(nullptr, &m_context));
+        listed.push_back(made.back().get());
+        made.back()->applyDefaults();
+        return made.back().get();
+    }
+    MainWindowController* defaultController() override { return listed.empty() ? nullptr : listed.front(); }
+    MainWindowController* addNewSinglePaneWindowNextToWindow(QWidget*, const QList<QMJournal*>&) override
+    {
+        return nullptr;
+    }
+    bool showSinglePaneWindowForEntry(QMEntry* entry, int displayMode) override
+    {
+        singleEntryWindows.append({ entry, displayMode });
+        return true;
+    }
+
+    std::vector<MainWindowController*> listed;
+    std::vector<std::unique_ptr<MainWindowController>> made;
+    QList<MainWindowController*> removed;
+    QList<std::pair<QMEntry*, int>> singleEntryWindows;
+
+private:
+    QMManagedObjectContext& m_context;
+};
+
 } // namespace
+
+TEST_F(MainWindowControllerTest, windows_of_the_window_manager_are_named_by_place_and_removed_after_closing)
+{
+    FakeWindowManager manager(context());
+    JournalWindowManaging::setShared(&manager);
+    MainWindowController& first = restoredController();
+    manager.listed.push_back(&first);
+    MainWindowController* second = manager.addMainWindowController();
+    EXPECT_EQ(first.window()->objectName(), QStringLiteral("Root window 0"));
+    EXPECT_EQ(second->window()->objectName(), QStringLiteral("Root window 1"));
+
+    // A new window for a journal from the first one shows that journal.
+    first.setSelectedJournals({ work });
+    first.rootViewController()->handleNewWindowForJournal(home);
+    ASSERT_EQ(manager.made.size(), 2u);
+    EXPECT_EQ(manager.made.back()->selectedJournals(), QSet<QMJournal*>{ home });
+    first.rootViewController()->handleNewWindowForJournal(nullptr);
+    EXPECT_TRUE(manager.made.back()->selectedJournals().isEmpty()) << "no journal: all entries";
+
+    // A new entry in its own window, in editing mode; the selection stays.
+    first.rootViewController()->handleNewEntryInNewWindow();
+    ASSERT_EQ(manager.singleEntryWindows.size(), 1);
+    EXPECT_EQ(manager.singleEntryWindows.first().first->journal(), work);
+    EXPECT_EQ(manager.singleEntryWindows.first().second, 1);
+    EXPECT_FALSE(first.rootViewController()->selection()->hasSelection());
+
+    second->window()->show();
+    second->close();
+    EXPECT_TRUE(manager.removed.isEmpty()) << "not inside the close";
+    settle();
+    EXPECT_EQ(manager.removed, QList<MainWindowController*>{ second });
+    JournalWindowManaging::setShared(nullptr);
+}
 
 TEST_F(MainWindowControllerTest, the_first_window_shows_the_default_journal)
 {
