@@ -13,6 +13,7 @@
 #include "QMCore/Model/QMAppPlatform.h"
 
 #include "platform/foundation/KeyedArchive.h"
+#include "platform/objectstore/store/PersistentStoreCoordinator.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowFrames.h"
 
@@ -55,6 +56,17 @@ protected:
     }
 
     std::vector<std::unique_ptr<MainWindowController>> controllers;
+};
+
+// An archived object of a class that is no URL, holding a URL's text.
+class NotAURL : public platform::Codable {
+public:
+    QString className() const override { return QStringLiteral("QMXNotAURL"); }
+    void encode(platform::KeyedArchiver& archiver) const override
+    {
+        archiver.encode(QStringLiteral("NS.relative"), m_text);
+    }
+    QString m_text;
 };
 
 // Records the URLs the application is asked to open.
@@ -195,6 +207,15 @@ TEST_F(MainWindowControllerTest, stored_archives_of_other_classes_or_garbage_are
     ASSERT_EQ(stored.size(), 1);
     stored.prepend(QByteArray("not an archive"));
     stored.append(QStringLiteral("x-coredata://nothing/Journal/p1"));
+    // The work journal's URI, but in an archive of another class.
+    NotAURL other;
+    other.m_text = store->coordinator().URIRepresentation(work->objectID()).toString();
+    platform::KeyedArchive::registerClass(other.className(), [](platform::KeyedUnarchiver&) {
+        return std::shared_ptr<platform::Codable>(std::make_shared<NotAURL>());
+    });
+    const auto otherArchive = platform::KeyedArchive::encode(other);
+    ASSERT_TRUE(otherArchive);
+    stored.append(*otherArchive);
     QMXPrefs::s().setSelectedJournalIDs(stored);
     EXPECT_EQ(restoredController().selectedJournals(), QSet<QMJournal*>{ home });
 }
