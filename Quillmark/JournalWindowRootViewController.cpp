@@ -15,6 +15,8 @@
 #include "platform/defaults/UserDefaults.h"
 #include "platform/ui/ResponderChain.h"
 
+#include <QEvent>
+#include <QHBoxLayout>
 #include <QSplitter>
 
 namespace {
@@ -69,8 +71,12 @@ QWidget* JournalWindowRootViewController::sideMenuSplitViewItem() const
 
 QWidget* JournalWindowRootViewController::loadView()
 {
-    m_splitView = new QSplitter(Qt::Horizontal);
-    return m_splitView;
+    auto* view = new QWidget;
+    auto* layout = new QHBoxLayout(view);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_splitView = new QSplitter(Qt::Horizontal, view);
+    layout->addWidget(m_splitView);
+    return view;
 }
 
 void JournalWindowRootViewController::viewDidLoad()
@@ -83,6 +89,8 @@ void JournalWindowRootViewController::viewDidLoad()
     m_sideMenu = new platform::ViewController(this);
     QWidget* sidebar = m_sideMenu->view();
     sidebar->setObjectName(QStringLiteral("SideMenuColumn"));
+    // The stand-in columns take the focus as their panes will.
+    sidebar->setFocusPolicy(Qt::StrongFocus);
     sidebar->setMaximumWidth(kSidebarMaximumWidth);
     sidebar->resize(kSidebarWidth, sidebar->height());
     m_splitView->addWidget(sidebar);
@@ -90,6 +98,7 @@ void JournalWindowRootViewController::viewDidLoad()
     m_journalContents = new platform::ViewController(this);
     QWidget* entries = m_journalContents->view();
     entries->setObjectName(QStringLiteral("JournalContentsColumn"));
+    entries->setFocusPolicy(Qt::StrongFocus);
     entries->setMinimumWidth(kEntriesMinimumWidth);
     m_splitView->addWidget(entries);
 
@@ -104,7 +113,8 @@ void JournalWindowRootViewController::viewDidLoad()
     m_splitView->setStretchFactor(0, 0);
     m_splitView->setStretchFactor(1, 0);
     m_splitView->setStretchFactor(2, 1);
-    m_splitView->setSizes({ kSidebarWidth, kEntriesWidth, 1000 });
+    // The first widths are given once the split view knows its own width.
+    m_splitView->installEventFilter(this);
 
     if (const auto selectionManager = selection()) {
         QPointer<JournalWindowRootViewController> weakSelf(this);
@@ -115,8 +125,19 @@ void JournalWindowRootViewController::viewDidLoad()
     }
 
     m_splitView->setObjectName(QStringLiteral("RootViewControllerSplitViewIdentifier"));
-    restoreSplitViewWidths();
     connect(m_splitView, &QSplitter::splitterMoved, this, [this] { saveSplitViewWidths(); });
+}
+
+bool JournalWindowRootViewController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_splitView && event->type() == QEvent::Resize && m_splitView->width() > 0) {
+        m_splitView->removeEventFilter(this);
+        if (!restoreSplitViewWidths()) {
+            const int rest = m_splitView->width() - kSidebarWidth - kEntriesWidth - 2 * m_splitView->handleWidth();
+            m_splitView->setSizes({ kSidebarWidth, kEntriesWidth, std::max(rest, kDetailMinimumWidth) });
+        }
+    }
+    return QMXViewController::eventFilter(watched, event);
 }
 
 void JournalWindowRootViewController::saveSplitViewWidths() const
@@ -127,21 +148,22 @@ void JournalWindowRootViewController::saveSplitViewWidths() const
     platform::UserDefaults::standard().setObjectForKey(widths, RootViewControllerSplitViewAutoSaveName);
 }
 
-void JournalWindowRootViewController::restoreSplitViewWidths()
+bool JournalWindowRootViewController::restoreSplitViewWidths()
 {
     const QVariantList stored =
         platform::UserDefaults::standard().objectForKey(RootViewControllerSplitViewAutoSaveName).toList();
     if (stored.size() != m_splitView->count())
-        return;
+        return false;
     QList<int> widths;
     for (const QVariant& width : stored) {
         bool ok = false;
         const int value = width.toInt(&ok);
         if (!ok || value < 0)
-            return;
+            return false;
         widths.append(value);
     }
     m_splitView->setSizes(widths);
+    return true;
 }
 
 QWidget* JournalWindowRootViewController::initialFirstResponder()

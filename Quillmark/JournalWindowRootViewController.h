@@ -118,13 +118,15 @@ public:
 protected:
     QWidget* loadView() override;
     void viewDidLoad() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void registerCommands();
     void registerEntryCommands();
     void moveFocus(int step);
     void saveSplitViewWidths() const;
-    void restoreSplitViewWidths();
+    // False when no usable widths are stored.
+    bool restoreSplitViewWidths();
     bool addsLocationAutomatically() const;
 
     std::shared_ptr<QMFilteredEntriesResultsController> m_filter;

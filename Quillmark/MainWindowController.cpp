@@ -92,7 +92,6 @@ platform::Window* MainWindowController::loadWindow()
     ensureDefaultJournalExists();
     auto* window = new QMXMainWindow;
     window->setContentViewController(rootViewController());
-    setWindow(window);
     // Every filter's change retitles every journal window; each reads its own.
     m_titleObserver = platform::NotificationCenter::defaultCenter().addObserver(
         QMFilteredEntriesCriteriaChangedNotification, nullptr, {},

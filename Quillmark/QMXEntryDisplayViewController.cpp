@@ -32,8 +32,11 @@ QString qmEntryDateText(QMEntry* entry)
 {
     const QDateTime date = entry->creationDate().toLocalTime();
     const QLocale locale;
+    // Hours and minutes only, whatever the locale's short form adds.
+    QString timeFormat = locale.timeFormat(QLocale::ShortFormat);
+    timeFormat.remove(QStringLiteral(":ss"));
     return QStringLiteral("%1 %2").arg(locale.toString(date.date(), QLocale::LongFormat),
-                                       locale.toString(date.time(), QLocale::ShortFormat));
+                                       locale.toString(date.time(), timeFormat));
 }
 
 } // namespace

@@ -28,19 +28,19 @@ void QMXSortJournalMenu::updateChecks()
 
 void QMXSortJournalMenu::sortByEntryDate()
 {
-    if (!m_journal)
-        return;
-    m_journal->setSortModeValue(JournalSortMode::entryDate);
-    if (platform::ManagedObjectContext* context = m_journal->managedObjectContext())
-        saveIfPossible(*context);
-    updateChecks();
+    sortBy(JournalSortMode::entryDate);
 }
 
 void QMXSortJournalMenu::sortByEditDate()
 {
+    sortBy(JournalSortMode::editDate);
+}
+
+void QMXSortJournalMenu::sortBy(JournalSortMode mode)
+{
     if (!m_journal)
         return;
-    m_journal->setSortModeValue(JournalSortMode::editDate);
+    m_journal->setSortModeValue(mode);
     if (platform::ManagedObjectContext* context = m_journal->managedObjectContext())
         saveIfPossible(*context);
     updateChecks();

@@ -7,6 +7,8 @@
 //
 // Main thread only.
 
+#include "QMCore/Journals/JournalSortMode.h"
+
 #include <QMenu>
 
 class QAction;
@@ -25,6 +27,7 @@ public:
     void sortByEditDate();
 
 private:
+    void sortBy(JournalSortMode mode);
     void updateChecks();
 
     QMJournal* m_journal;

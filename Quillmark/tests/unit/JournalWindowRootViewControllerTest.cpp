@@ -18,6 +18,9 @@
 #include "platform/ui/ResponderChain.h"
 
 #include <QSplitter>
+#include <QTest>
+
+#include "platform/ui/Window.h"
 
 using namespace journalwindowtest;
 namespace A = QMXResponderActions;
@@ -39,6 +42,8 @@ TEST_F(JournalWindowRootViewControllerTest, three_columns_with_their_widths_and_
 {
     platform::UserDefaults::standard().setObjectForKey(QVariant(), RootViewControllerSplitViewAutoSaveName);
     JournalWindowRootViewController& controller = makeRoot({ work });
+    controller.view()->show();
+    settle();
     QSplitter* split = controller.splitView();
     ASSERT_EQ(split->count(), 3);
     EXPECT_EQ(split->objectName(), QStringLiteral("RootViewControllerSplitViewIdentifier"));
@@ -58,6 +63,8 @@ TEST_F(JournalWindowRootViewControllerTest, three_columns_with_their_widths_and_
     emit split->splitterMoved(240, 1);
     root.reset();
     JournalWindowRootViewController& again = makeRoot({ work });
+    again.view()->show();
+    settle();
     EXPECT_EQ(again.splitView()->sizes().at(0), 240);
     EXPECT_EQ(again.splitView()->sizes().at(1), 320);
     platform::UserDefaults::standard().setObjectForKey(QVariant(), RootViewControllerSplitViewAutoSaveName);
@@ -288,4 +295,38 @@ TEST_F(JournalWindowRootViewControllerTest, enclosing_root_view_controller_of_a_
               &controller);
     platform::ViewController outside;
     EXPECT_EQ(JournalWindowRootViewController::enclosingRootViewController(&outside), nullptr);
+}
+
+TEST_F(JournalWindowRootViewControllerTest, the_focus_moves_between_the_columns_and_stops_at_the_ends)
+{
+    JournalWindowRootViewController& controller = makeRoot({ work });
+    selection().selectEntry(workEntries.at(0));
+    platform::Window window;
+    window.setContentViewController(&controller);
+    window.resize(1000, 600);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    settle();
+
+    EXPECT_EQ(controller.currentColumn(), 0) << "no focus: the first column";
+    controller.moveRight();
+    settle();
+    EXPECT_EQ(controller.currentColumn(), 1) << "from no focus to the entries column";
+    controller.moveRight();
+    settle();
+    EXPECT_EQ(controller.currentColumn(), 2);
+    controller.moveRight();
+    settle();
+    EXPECT_EQ(controller.currentColumn(), 2) << "the last column keeps it";
+    controller.moveLeft();
+    controller.moveLeft();
+    settle();
+    EXPECT_EQ(controller.currentColumn(), 0);
+    controller.moveLeft();
+    settle();
+    EXPECT_EQ(controller.currentColumn(), 0);
+    EXPECT_TRUE(controller.sideMenuViewController()->view()->hasFocus());
+    window.setContentViewController(nullptr);
+    controller.view()->setParent(nullptr);
 }

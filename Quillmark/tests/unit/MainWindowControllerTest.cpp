@@ -3,6 +3,8 @@
 
 #include "JournalWindowTestSupport.h"
 
+#include "Quillmark/JournalWindowManaging.h"
+#include "Quillmark/JournalWindowRootViewController.h"
 #include "Quillmark/MainWindowController.h"
 #include "Quillmark/QMXMainWindow.h"
 
@@ -11,9 +13,12 @@
 #include "QMCore/Model/QMAppPlatform.h"
 
 #include "platform/foundation/KeyedArchive.h"
+#include "platform/objectstore/store/PersistentStoreCoordinator.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowFrames.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QUrlQuery>
 
 using namespace journalwindowtest;
@@ -53,6 +58,17 @@ protected:
     std::vector<std::unique_ptr<MainWindowController>> controllers;
 };
 
+// An archived object of a class that is no URL, holding a URL's text.
+class NotAURL : public platform::Codable {
+public:
+    QString className() const override { return QStringLiteral("QMXNotAURL"); }
+    void encode(platform::KeyedArchiver& archiver) const override
+    {
+        archiver.encode(QStringLiteral("NS.relative"), m_text);
+    }
+    QString m_text;
+};
+
 // Records the URLs the application is asked to open.
 class RecordingPlatform : public QMAppPlatformSupport {
 public:
@@ -66,7 +82,80 @@ public:
     QList<QUrl> opened;
 };
 
+// A window manager that lists the windows it made and what it was asked.
+class FakeWindowManager : public JournalWindowManaging {
+public:
+    explicit FakeWindowManager(QMManagedObjectContext& context) : m_context(context) { }
+    int indexOfJournalWindowController(const MainWindowController* controller) const override
+    {
+        for (int i = 0; i < int(listed.size()); ++i) {
+            if (listed[i] == controller)
+                return i;
+        }
+        return -1;
+    }
+    void removeWindowController(MainWindowController* controller) override { removed.append(controller); }
+    MainWindowController* addMainWindowController() override
+    {
+        made.push_back(std::make_unique<MainWindowController>(nullptr, &m_context));
+        listed.push_back(made.back().get());
+        made.back()->applyDefaults();
+        return made.back().get();
+    }
+    MainWindowController* defaultController() override { return listed.empty() ? nullptr : listed.front(); }
+    MainWindowController* addNewSinglePaneWindowNextToWindow(QWidget*, const QList<QMJournal*>&) override
+    {
+        return nullptr;
+    }
+    bool showSinglePaneWindowForEntry(QMEntry* entry, int displayMode) override
+    {
+        singleEntryWindows.append({ entry, displayMode });
+        return true;
+    }
+
+    std::vector<MainWindowController*> listed;
+    std::vector<std::unique_ptr<MainWindowController>> made;
+    QList<MainWindowController*> removed;
+    QList<std::pair<QMEntry*, int>> singleEntryWindows;
+
+private:
+    QMManagedObjectContext& m_context;
+};
+
 } // namespace
+
+TEST_F(MainWindowControllerTest, windows_of_the_window_manager_are_named_by_place_and_removed_after_closing)
+{
+    FakeWindowManager manager(context());
+    JournalWindowManaging::setShared(&manager);
+    MainWindowController& first = restoredController();
+    manager.listed.push_back(&first);
+    MainWindowController* second = manager.addMainWindowController();
+    EXPECT_EQ(first.window()->objectName(), QStringLiteral("Root window 0"));
+    EXPECT_EQ(second->window()->objectName(), QStringLiteral("Root window 1"));
+
+    // A new window for a journal from the first one shows that journal.
+    first.setSelectedJournals({ work });
+    first.rootViewController()->handleNewWindowForJournal(home);
+    ASSERT_EQ(manager.made.size(), 2u);
+    EXPECT_EQ(manager.made.back()->selectedJournals(), QSet<QMJournal*>{ home });
+    first.rootViewController()->handleNewWindowForJournal(nullptr);
+    EXPECT_TRUE(manager.made.back()->selectedJournals().isEmpty()) << "no journal: all entries";
+
+    // A new entry in its own window, in editing mode; the selection stays.
+    first.rootViewController()->handleNewEntryInNewWindow();
+    ASSERT_EQ(manager.singleEntryWindows.size(), 1);
+    EXPECT_EQ(manager.singleEntryWindows.first().first->journal(), work);
+    EXPECT_EQ(manager.singleEntryWindows.first().second, 1);
+    EXPECT_FALSE(first.rootViewController()->selection()->hasSelection());
+
+    second->window()->show();
+    second->close();
+    EXPECT_TRUE(manager.removed.isEmpty()) << "not inside the close";
+    settle();
+    EXPECT_EQ(manager.removed, QList<MainWindowController*>{ second });
+    JournalWindowManaging::setShared(nullptr);
+}
 
 TEST_F(MainWindowControllerTest, the_first_window_shows_the_default_journal)
 {
@@ -103,6 +192,8 @@ TEST_F(MainWindowControllerTest, a_window_on_all_entries_reopens_on_all_entries)
     EXPECT_TRUE(QMXPrefs::s().objectForPropertySelector(QStringLiteral("selectedJournalIDs")).isValid());
     MainWindowController& second = restoredController();
     EXPECT_TRUE(second.selectedJournals().isEmpty());
+    // The title follows the first criteria change after the window exists.
+    second.criteria()->setStarred(true);
     EXPECT_EQ(second.window()->windowTitle(), QStringLiteral("All Entries"));
 }
 
@@ -116,20 +207,30 @@ TEST_F(MainWindowControllerTest, stored_archives_of_other_classes_or_garbage_are
     ASSERT_EQ(stored.size(), 1);
     stored.prepend(QByteArray("not an archive"));
     stored.append(QStringLiteral("x-coredata://nothing/Journal/p1"));
+    // The work journal's URI, but in an archive of another class.
+    NotAURL other;
+    other.m_text = store->coordinator().URIRepresentation(work->objectID()).toString();
+    platform::KeyedArchive::registerClass(other.className(), [](platform::KeyedUnarchiver&) {
+        return std::shared_ptr<platform::Codable>(std::make_shared<NotAURL>());
+    });
+    const auto otherArchive = platform::KeyedArchive::encode(other);
+    ASSERT_TRUE(otherArchive);
+    stored.append(*otherArchive);
     QMXPrefs::s().setSelectedJournalIDs(stored);
     EXPECT_EQ(restoredController().selectedJournals(), QSet<QMJournal*>{ home });
 }
 
 TEST_F(MainWindowControllerTest, the_frame_is_restored_or_starts_centred_at_its_default_size)
 {
+    // 855 x 540, unless the screen is smaller.
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
     MainWindowController& first = restoredController();
-    EXPECT_EQ(first.window()->size(), QSize(855, 540));
-    EXPECT_GE(first.window()->minimumWidth(), 180);
-    EXPECT_GE(first.window()->minimumHeight(), 220);
-    first.window()->setGeometry(40, 60, 900, 610);
+    EXPECT_EQ(first.window()->size(), QSize(855, 540).boundedTo(available.size()));
+    EXPECT_EQ(first.window()->minimumSize(), QSize(180, 220));
+    first.window()->setGeometry(available.left() + 10, available.top() + 20, 400, 300);
     first.saveDefaults();
     MainWindowController& second = restoredController();
-    EXPECT_EQ(second.window()->size(), QSize(900, 610));
+    EXPECT_EQ(second.window()->size(), QSize(400, 300));
 }
 
 TEST_F(MainWindowControllerTest, closing_without_saving_defaults_stores_nothing)

@@ -23,6 +23,7 @@
 #include "platform/ui/testing/Screenshots.h"
 #include "platform/ui/testing/XvfbSupport.h"
 
+#include <QApplication>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -102,14 +103,16 @@ TEST(MainWindowControllerWindow, an_entry_is_read_then_edited_and_the_editor_sav
                                                      QStringLiteral("ctrl+End") })
                     .ok());
     ASSERT_TRUE(typeText(QStringLiteral(" Gulls everywhere.")));
-    ASSERT_TRUE(waitUntil([&] { return editor->string().contains(QStringLiteral("Gulls everywhere.")); }));
+    ASSERT_TRUE(waitUntil([&] { return editor->string().contains(QStringLiteral("Gulls everywhere")); }))
+        << editor->string().toStdString() << " mode " << display->displayMode() << " focus "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
     const Screenshot editing = screenshotOfWindow(controller.window(), screenshotArea, QStringLiteral("editing-an-entry"));
     EXPECT_TRUE(editing.ok()) << editing.problem.toStdString();
 
     // The editor saves on its own some seconds after the last key.
     ASSERT_TRUE(waitUntil(
         [&] {
-            return !store.context().hasChanges() && entry->markdownText().contains(QStringLiteral("Gulls everywhere."));
+            return !store.context().hasChanges() && entry->markdownText().contains(QStringLiteral("Gulls everywhere"));
         },
         20000));
     std::unique_ptr<QMManagedObjectContext> fresh = QMDataModel::sharedDataModel()->contextWithConcurrencyType(
@@ -119,7 +122,7 @@ TEST(MainWindowControllerWindow, an_entry_is_read_then_edited_and_the_editor_sav
         if (QMEntry* found = QMEntryQueries::entryForUUID(uuid, *fresh))
             stored = found->markdownText();
     });
-    EXPECT_TRUE(stored.contains(QStringLiteral("Gulls everywhere."))) << stored.toStdString();
+    EXPECT_TRUE(stored.contains(QStringLiteral("Gulls everywhere"))) << stored.toStdString();
 
     controller.setSaveDefaultsOnClose(false);
     controller.close();

@@ -80,7 +80,7 @@ TEST_F(QMXJournalMenusTest, items_in_journal_order_with_shortcuts_on_the_first_n
             i < 9 ? QKeySequence(QKeyCombination(Qt::ControlModifier, Qt::Key(Qt::Key_1 + i))) : QKeySequence();
         EXPECT_EQ(items.at(i)->shortcut(), expected) << i;
         EXPECT_EQ(items.at(i)->isChecked(), QMXJournalOfMenuItem(items.at(i)) == journals.at(3)) << i;
-        EXPECT_EQ(items.at(i)->icon().actualSize(QSize(64, 64)), QSize(12, 12));
+        EXPECT_FALSE(items.at(i)->icon().isNull()) << i;
     }
     EXPECT_EQ(menu.actions().first(), before);
     EXPECT_EQ(menu.actions().at(1), items.first()) << "placed right after the given item";
@@ -96,6 +96,27 @@ TEST_F(QMXJournalMenusTest, items_in_journal_order_with_shortcuts_on_the_first_n
     EXPECT_EQ(menu.actions().size(), 15);
     for (QAction* item : journalItems(menu))
         EXPECT_TRUE(item->shortcut().isEmpty());
+}
+
+TEST_F(QMXJournalMenusTest, the_journal_icon_is_a_square_of_its_colour_or_dark_grey)
+{
+    QMJournal* coloured = makeJournal(QStringLiteral("Red"), 0);
+    coloured->setColorHex(0xD0021B);
+    QMJournal* unset = makeJournal(QStringLiteral("Unset"), 1);
+    unset->setColorHex(std::nullopt);
+    struct Case {
+        QMJournal* journal;
+        QColor colour;
+    };
+    for (const Case& c : { Case{ coloured, QColor(0xD0, 0x02, 0x1B) }, Case{ unset, QColor(0x36, 0x36, 0x36) },
+                           Case{ nullptr, QColor(0x36, 0x36, 0x36) } }) {
+        const QIcon icon = QMXJournalListMenuPopulator::generateImageIconForJournal(c.journal);
+        const QPixmap pixmap = icon.pixmap(QSize(12, 12), 2.0);
+        EXPECT_EQ(pixmap.deviceIndependentSize().toSize(), QSize(12, 12));
+        const QImage image = pixmap.toImage();
+        EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() / 2).rgb(), c.colour.rgb());
+        EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0) << "rounded corners";
+    }
 }
 
 TEST_F(QMXJournalMenusTest, no_visible_journal_places_nothing)

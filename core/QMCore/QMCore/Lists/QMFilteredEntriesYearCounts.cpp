@@ -3,6 +3,8 @@
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
 #include "QMCore/Lists/QMFilteredEntriesResultsController.h"
 
+#include "platform/foundation/NotificationCenter.h"
+
 #include <algorithm>
 
 std::shared_ptr<QMFilteredEntriesYearCounts>
@@ -45,14 +47,30 @@ void QMFilteredEntriesYearCounts::replaceList(std::weak_ptr<QMFilteredEntriesRes
         list->addServicePlugin(shared_from_this());
 }
 
+void QMFilteredEntriesYearCounts::followCriteria(platform::ObserverToken& token,
+                                                 const std::shared_ptr<QMFilteredEntriesResultsController>& list)
+{
+    token.reset();
+    if (!list)
+        return;
+    const std::weak_ptr<QMFilteredEntriesYearCounts> weakSelf = weak_from_this();
+    token = platform::NotificationCenter::defaultCenter().addObserver(
+        QMFilteredEntriesCriteriaChangedNotification, list->criteria().get(), {}, [weakSelf](const platform::Notification&) {
+            if (const auto self = weakSelf.lock())
+                self->m_yearCounts.reset();
+        });
+}
+
 void QMFilteredEntriesYearCounts::setBaseController(const std::shared_ptr<QMFilteredEntriesResultsController>& list)
 {
     replaceList(m_base, list);
+    followCriteria(m_baseCriteriaObserver, list);
 }
 
 void QMFilteredEntriesYearCounts::setDataController(const std::shared_ptr<QMFilteredEntriesResultsController>& list)
 {
     replaceList(m_data, list);
+    followCriteria(m_dataCriteriaObserver, list);
 }
 
 QList<QMFilteredEntriesResultsYear> QMFilteredEntriesYearCounts::yearCounts()

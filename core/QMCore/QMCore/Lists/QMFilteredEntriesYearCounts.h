@@ -4,10 +4,13 @@
 // data list (the same journal under the current filters), so a year
 // without matching entries still shows, with 0. One plug-in object is
 // registered with both lists; its result is computed by one grouped count
-// query per list on first read and dropped whenever either list changes.
+// query per list on first read and dropped whenever either list or its
+// criteria change.
 
 #include "QMCore/Entries/QMEntryQueries.h"
 #include "QMCore/Lists/QMFilteredEntriesServicePlugin.h"
+
+#include "platform/foundation/ObserverToken.h"
 
 #include <memory>
 
@@ -48,7 +51,13 @@ private:
     void replaceList(std::weak_ptr<QMFilteredEntriesResultsController>& role,
                      const std::shared_ptr<QMFilteredEntriesResultsController>& list);
 
+    void followCriteria(platform::ObserverToken& token, const std::shared_ptr<QMFilteredEntriesResultsController>& list);
+
     std::optional<QList<QMFilteredEntriesResultsYear>> m_yearCounts;
     std::weak_ptr<QMFilteredEntriesResultsController> m_base;
     std::weak_ptr<QMFilteredEntriesResultsController> m_data;
+    // The counts come from the criteria, not from fetched results: a list
+    // that never fetched still changes them.
+    platform::ObserverToken m_baseCriteriaObserver;
+    platform::ObserverToken m_dataCriteriaObserver;
 };

@@ -112,6 +112,7 @@ TEST_F(QMFilteredEntriesPhotoCounterTest, year_counts_list_every_base_year_with_
     auto baseCriteria = QMFilteredEntriesCriteria::criteriaWithContext(&context());
     baseCriteria->setJournals(QSet<QMJournal*>{ travel, archive });
     auto base = QMFilteredEntriesResultsController::create(&context(), baseCriteria);
+    // Neither list has fetched: the counts follow their criteria all the same.
     auto data = listOf(travel);
     drainMainQueue();
 

@@ -87,12 +87,13 @@ TEST_F(QMFilteredEntriesSelectionTest, selecting_the_same_entries_again_notifies
     EXPECT_EQ(selectionChanges, 3);
     EXPECT_EQ(uuidsOf(selection->selectedInRequestedOrder()), QStringList({ "JAN10", "MAR15" }));
     selection->selectEntries({ entry("MAR15"), entry("JAN10") }, false);
+    EXPECT_EQ(selectionChanges, 4);
     EXPECT_EQ(uuidsOf(selection->selectedInRequestedOrder()), QStringList({ "MAR15", "JAN10" }))
         << "newest first, as the list shows them";
 
     selection->selectEntries({});
     EXPECT_FALSE(selection->hasSelection());
-    EXPECT_EQ(selectionChanges, 4);
+    EXPECT_EQ(selectionChanges, 5);
     EXPECT_TRUE(selection->selectedInRequestedOrder().isEmpty());
 }
 
@@ -223,13 +224,18 @@ TEST_F(QMFilteredEntriesSelectionTest, changes_of_selected_entries_are_posted_an
     entry("MAR05")->setStarredValue(true);
     QMTestStore::save(context());
     drainMainQueue();
+    // The edit and its save may arrive as separate batches; each names only
+    // the selected entry.
     const auto posted = recorder.named(QMFilteredEntriesSelectionObjectsChangedNotification);
-    ASSERT_EQ(posted.size(), 1);
-    const auto changes =
-        posted.first().userInfo.value(QMFilteredEntriesSelectionObjectChangesKey).value<QList<QMFetchedResultsChange>>();
-    ASSERT_FALSE(changes.isEmpty());
-    for (const QMFetchedResultsChange& change : changes)
-        EXPECT_EQ(change.object.object(), entry("MAR05"));
+    ASSERT_GE(posted.size(), 1);
+    for (const platform::Notification& notification : posted) {
+        EXPECT_EQ(notification.object, selection.get());
+        const auto changes =
+            notification.userInfo.value(QMFilteredEntriesSelectionObjectChangesKey).value<QList<QMFetchedResultsChange>>();
+        ASSERT_FALSE(changes.isEmpty());
+        for (const QMFetchedResultsChange& change : changes)
+            EXPECT_EQ(change.object.object(), entry("MAR05"));
+    }
     EXPECT_GT(entryChanges, afterUnrelated);
 }
 
