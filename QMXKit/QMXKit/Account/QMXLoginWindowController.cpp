@@ -15,6 +15,7 @@
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/text/TextStorage.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Window.h"
 
@@ -26,6 +27,8 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
@@ -51,6 +54,7 @@ QMXFlatButton* makeButton(QWidget* parent, const QString& title, QMXLoginWindowC
     button->setAction(action);
     button->setCornerRadius(6);
     button->setFixedHeight(34);
+    button->setFontSize(QApplication::font().pointSizeF() + 1);
     button->setCursor(Qt::PointingHandCursor);
     return button;
 }
@@ -60,9 +64,7 @@ void colourButton(QMXFlatButton* button, const QColor& background, const QColor&
     button->setBackgroundColor(background);
     button->setHoverBackgroundColor(background.lighter(background.lightness() < 128 ? 160 : 95));
     button->setDisabledBackgroundColor(QColor(background.red(), background.green(), background.blue(), 110));
-    QPalette palette = button->titleField()->palette();
-    palette.setColor(QPalette::WindowText, text);
-    button->titleField()->setPalette(palette);
+    button->setTextColor(text);
 }
 
 // Runs `block` on the main thread while `controller` still exists.
@@ -277,12 +279,15 @@ void QMXLoginWindowController::buildContent()
     m_bottomTextView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_bottomTextView->setFocusPolicy(Qt::NoFocus);
     m_bottomTextView->setHTML(
-        QMXKitLocalizedString(QStringLiteral("<center><a href=\"%1\">Create new account</a> &bull; <a href=\"%2\">"
+        QMXKitLocalizedString(QStringLiteral("<a href=\"%1\">Create new account</a> &bull; <a href=\"%2\">"
                                              "Forgot Password</a> &bull; <a href=\"")
-                + supportPageURL + QStringLiteral("\">Support</a></center>"),
+                + supportPageURL + QStringLiteral("\">Support</a>"),
             QStringLiteral("Links under the sign-in form"))
             .arg(QMWebConstants::createAccountURL().toString(), QMWebConstants::forgotPasswordURL().toString()));
-    layout->addWidget(m_bottomTextView);
+    // As wide as its text, centred under the form.
+    m_bottomTextView->setFixedWidth(
+        m_bottomTextView->fontMetrics().horizontalAdvance(m_bottomTextView->textStorage()->string()) + 24);
+    layout->addWidget(m_bottomTextView, 0, Qt::AlignHCenter);
 
     content->setFixedWidth(400);
     window()->setCentralWidget(content);

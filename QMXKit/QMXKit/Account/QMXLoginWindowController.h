@@ -16,6 +16,7 @@
 
 #include "platform/foundation/ObserverToken.h"
 #include "platform/foundation/QMError.h"
+#include "platform/ui/Window.h"
 #include "platform/ui/WindowController.h"
 
 #include <QPointer>

@@ -12,6 +12,7 @@
 #include "QMCore/NetServices/tests/QMNetServicesTestSupport.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Sync/tests/QMFakeSyncServer.h"
+#include "QMCore/WebClient/QMWebClient.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/ui/Alert.h"
@@ -20,7 +21,6 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QPushButton>
 
 #include <atomic>
 
@@ -46,6 +46,15 @@ private:
     QString m_service;
 };
 
+// Closes every sign-in window the test left open.
+inline void closeLoginWindows()
+{
+    while (QMXLoginWindowController* open = QMXLoginWindowController::existingController())
+        open->close();
+    // Closed controllers let themselves go.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 struct SignInServer {
     SignInServer()
     {
@@ -66,6 +75,7 @@ struct SignInServer {
     }
     ~SignInServer()
     {
+        closeLoginWindows();
         QMBaseNetServices::setSharedNetServices(nullptr);
         services->cryptoKeySyncer()->stop({});
         platform::uitest::waitUntil([&] { return !services->cryptoKeySyncer()->isTransferring(); });
@@ -98,22 +108,6 @@ inline platform::Alert* shownAlert(QMXLoginWindowController& controller)
         return found != nullptr;
     });
     return found;
-}
-
-inline QStringList buttonTitles(const platform::Alert& alert)
-{
-    QStringList titles;
-    for (const QPushButton* button : alert.buttons())
-        titles.append(button->text());
-    return titles;
-}
-
-// Closes every sign-in window the test left open.
-inline void closeLoginWindows()
-{
-    while (QMXLoginWindowController* open = QMXLoginWindowController::existingController())
-        open->close();
-    platform::uitest::waitUntil([] { return false; }, 50);
 }
 
 } // namespace loginwindowtest

@@ -8,12 +8,16 @@
 #include "QMXKit/Controls/QMXButtons.h"
 #include "QMXKit/EditorControls/QMXLinkTextView.h"
 
+#include "platform/text/TextStorage.h"
+
 #include "QMCore/NetServices/QMNetServicesAuthManager.h"
+#include "QMCore/Preferences/QMWebBaseURLs.h"
 #include "QMCore/WebClient/QMHTTPErrors.h"
 
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -226,7 +230,9 @@ TEST_F(QMXLoginWindowTest, an_existing_account_reply_offers_the_password_form)
     platform::Alert* prompt = shownAlert(*controller);
     ASSERT_NE(prompt, nullptr);
     EXPECT_EQ(prompt->messageText(), QStringLiteral("Existing account found"));
-    EXPECT_EQ(buttonTitles(*prompt), (QStringList { QStringLiteral("Sign in with password"), QStringLiteral("Cancel") }));
+    ASSERT_EQ(prompt->buttons().size(), 2);
+    EXPECT_EQ(prompt->buttons().at(0)->text(), QStringLiteral("Sign in with password"));
+    EXPECT_EQ(prompt->buttons().at(1)->text(), QStringLiteral("Cancel"));
     EXPECT_FALSE(controller->otherOptionsBody()->isVisible());
     prompt->buttons().constFirst()->click();
     ASSERT_TRUE(waitUntil([&] { return controller->otherOptionsBody()->isVisible(); }));
@@ -240,7 +246,9 @@ TEST_F(QMXLoginWindowTest, another_account_is_met_with_the_sign_out_question_and
     platform::Alert* alert = shownAlert(*controller);
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->messageText(), QStringLiteral("Unexpected account"));
-    EXPECT_EQ(buttonTitles(*alert), (QStringList { QStringLiteral("Cancel"), QStringLiteral("Sign Out") }));
+    ASSERT_EQ(alert->buttons().size(), 2);
+    EXPECT_EQ(alert->buttons().at(0)->text(), QStringLiteral("Cancel"));
+    EXPECT_EQ(alert->buttons().at(1)->text(), QStringLiteral("Sign Out"));
     alert->buttons().constFirst()->click();
     ASSERT_TRUE(waitUntil([&] { return !alert->isVisible(); }));
     EXPECT_TRUE(controller->window()->isVisible());
@@ -264,6 +272,23 @@ TEST_F(QMXLoginWindowTest, the_server_line_names_a_server_other_than_production)
     QMPrefs::shared().setServerURL(QUrl());
     controller = QMXLoginWindowController::showLoginWindow();
     EXPECT_FALSE(controller->serverTextField()->isVisible());
+}
+
+TEST_F(QMXLoginWindowTest, a_change_of_appearance_restyles_the_apple_button)
+{
+    QMXLoginWindowController* controller = QMXLoginWindowController::showLoginWindow();
+    const QPalette light = QApplication::palette();
+    ASSERT_GE(light.color(QPalette::Window).lightness(), 128);
+    EXPECT_EQ(controller->appleIDLoginButton()->backgroundColor(), QColor(Qt::black));
+    QPalette dark = light;
+    dark.setColor(QPalette::Window, QColor(0x26, 0x26, 0x28));
+    dark.setColor(QPalette::WindowText, QColor(0xEE, 0xEE, 0xEE));
+    QApplication::setPalette(dark);
+    const bool restyled
+        = waitUntil([&] { return controller->appleIDLoginButton()->backgroundColor() == QColor(Qt::white); });
+    QApplication::setPalette(light);
+    ASSERT_TRUE(restyled);
+    EXPECT_TRUE(waitUntil([&] { return controller->appleIDLoginButton()->backgroundColor() == QColor(Qt::black); }));
 }
 
 TEST_F(QMXLoginWindowTest, the_link_line_links_account_creation_password_reset_and_support)

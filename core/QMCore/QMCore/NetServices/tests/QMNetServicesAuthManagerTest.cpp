@@ -23,6 +23,7 @@
 #include <QCryptographicHash>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <mutex>
 
 namespace auth_manager_test {
@@ -348,8 +349,8 @@ TEST_F(QMNetServicesAuthManagerTest, unlinking_removes_the_apple_sign_ins_the_us
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        storeCurrentUser(R"({"id": "U1", "email": "ada@example.org", "authTypes": )" + c.authTypes + "}");
-        server.setUser(R"({"id": "U1", "email": "ada@example.org", "authTypes": ["Password"]})");
+        storeCurrentUser(R"({"id": "U1", "email": "ada@example.org", "credentials": )" + c.authTypes + "}");
+        server.setUser(R"({"id": "U1", "email": "ada@example.org", "credentials": ["Password"]})");
         server.clearRequests();
         EXPECT_FALSE(unlink().has_value());
         EXPECT_EQ(requestLines({ "unlink" }), c.requests);
@@ -370,7 +371,7 @@ TEST_F(QMNetServicesAuthManagerTest, unlinking_stops_at_the_first_failure_and_ne
     EXPECT_EQ(server.requestCount(), 0);
 
     holdToken();
-    storeCurrentUser(R"({"id": "U1", "email": "ada@example.org", "authTypes": ["Apple ID", "SIWA"]})");
+    storeCurrentUser(R"({"id": "U1", "email": "ada@example.org", "credentials": ["Apple ID", "SIWA"]})");
     server.failNextRequests("/api/users/cloudkit/unlink", 1, 500);
     server.clearRequests();
     error = unlink();
