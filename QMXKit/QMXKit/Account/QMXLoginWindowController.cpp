@@ -54,7 +54,7 @@ QMXFlatButton* makeButton(QWidget* parent, const QString& title, QMXLoginWindowC
     button->setAction(action);
     button->setCornerRadius(6);
     button->setFixedHeight(34);
-    button->setFontSize(QApplication::font().pointSizeF() + 1);
+    button->setFontSize(QApplication::font().pointSizeF() + 2);
     button->setCursor(Qt::PointingHandCursor);
     return button;
 }
@@ -271,6 +271,7 @@ void QMXLoginWindowController::buildContent()
 
     layout->addStretch();
     m_bottomTextView = new QMXLinkTextView(content);
+    m_bottomTextView->setFont(QApplication::font());
     m_bottomTextView->setLinkColor(linkLineColor);
     m_bottomTextView->setTextColor(linkLineColor);
     m_bottomTextView->setFixedHeight(24);

@@ -306,6 +306,23 @@ TEST_F(QMNetServicesAuthManagerTest, a_new_apple_id_asks_about_an_icloud_account
     EXPECT_EQ(recordedEvents(), (QStringList { QStringLiteral("mac_account_create"), QStringLiteral("mac_user_sign_in") }));
 }
 
+TEST_F(QMNetServicesAuthManagerTest, an_apple_id_of_an_icloud_only_account_goes_to_the_upgrade)
+{
+    server.setWebSignIn(QStringLiteral("apple-id-token"), std::nullopt);
+    server.setCloudKitUserWithoutSIWA(true);
+    server.failNextRequests("/api/users/sign-in-with-apple/existing-user", 1, 404);
+    QMResult<QMWebUser> user = signInWithAppleID({ QByteArray("apple-id-token"), std::nullopt, std::nullopt });
+    // The upgrade signs in through iCloud first, which no process here can.
+    ASSERT_FALSE(user.ok());
+    EXPECT_EQ(user.error().domain(), QMNetServicesAuthManagerErrorDomain);
+    EXPECT_EQ(user.error().code(), static_cast<int>(QMNetServicesAuthManagerError::noICloudAccount));
+    EXPECT_EQ(requestLines({ "sign-in-with-apple", "ck-user", "cloudkit" }),
+        (QList<QByteArray> { "POST /api/users/sign-in-with-apple/existing-user",
+            "POST /api/users/ck-user-exists-without-siwa" }));
+    EXPECT_EQ(recordedEvents(), QStringList { QStringLiteral("mac_user_sign_in") });
+    EXPECT_FALSE(savedToken().has_value());
+}
+
 TEST_F(QMNetServicesAuthManagerTest, a_new_apple_id_while_signed_in_creates_the_account_at_once)
 {
     holdToken();
