@@ -272,6 +272,7 @@ void QMXLoginWindowController::buildContent()
     layout->addStretch();
     m_bottomTextView = new QMXLinkTextView(content);
     m_bottomTextView->setFont(QApplication::font());
+    m_bottomTextView->setTextFontForHTML(QApplication::font());
     m_bottomTextView->setLinkColor(linkLineColor);
     m_bottomTextView->setTextColor(linkLineColor);
     m_bottomTextView->setFixedHeight(24);
