@@ -164,6 +164,10 @@ void QMXLoginWindowController::finishWebSignIn(
         platform::DispatchQueue::main().async([completion, result = std::move(result)] {
             if (result) {
                 QMLogInfo("Signed in to user %@ via SIWA web flow", result->userID.value_or(QStringLiteral("(null)")));
+                // An open window's caller is still waiting for the user (an
+                // account deletion, for one): its result handling tells it.
+                if (QMXLoginWindowController* open = existingController())
+                    open->handleLoginResult(*result);
             } else if (result.error().domain() == QMWebErrorDomain && result.error().code() == 409) {
                 showLogin(Variant::defaultVariant)->suggestPasswordLogin();
             } else {

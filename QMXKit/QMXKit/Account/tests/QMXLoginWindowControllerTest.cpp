@@ -304,23 +304,29 @@ TEST_F(QMXLoginWindowTest, the_link_line_links_account_creation_password_reset_a
 TEST_F(QMXLoginWindowTest, sign_in_with_apple_goes_through_the_browser_and_returns_through_the_url_scheme)
 {
     fake.server.setWebSignIn(QStringLiteral("apple-id-token"), QStringLiteral("Ada"));
-    BrowserRecorder browser;
-    QMXLoginWindowController* controller = QMXLoginWindowController::showLoginWindow();
-    QPointer<platform::Window> window = controller->window();
-    controller->tappedAppleIDButton();
-    ASSERT_EQ(browser.opened.size(), 1);
-    EXPECT_EQ(browser.opened.constFirst().path(), QStringLiteral("/users/sign-in-with-apple/authorize"));
-    EXPECT_FALSE(controller->loginInProgress());
-    std::optional<QUrl> back = fake.server.authorizeInBrowser(browser.opened.constFirst());
-    ASSERT_TRUE(back);
+    for (const bool withHandler : { false, true }) {
+        SCOPED_TRACE(withHandler ? "withHandler" : "withoutHandler");
+        BrowserRecorder browser;
+        QMXLoginWindowController* controller
+            = withHandler ? showWithHandler() : QMXLoginWindowController::showLoginWindow();
+        QPointer<platform::Window> window = controller->window();
+        controller->tappedAppleIDButton();
+        ASSERT_EQ(browser.opened.size(), 1);
+        EXPECT_EQ(browser.opened.constFirst().path(), QStringLiteral("/users/sign-in-with-apple/authorize"));
+        EXPECT_FALSE(controller->loginInProgress());
+        std::optional<QUrl> back = fake.server.authorizeInBrowser(browser.opened.constFirst());
+        ASSERT_TRUE(back);
 
-    std::optional<QMResult<QMWebUser>> outcome;
-    QMXLoginWindowController::finishWebSignIn(*back, [&](const QMResult<QMWebUser>& user) { outcome = user; });
-    ASSERT_TRUE(waitUntil([&] { return outcome.has_value(); }));
-    ASSERT_TRUE(outcome->ok()) << outcome->error().description().toStdString();
-    EXPECT_TRUE(fake.services->signedIn());
-    // Signed in without a handler: the window closes itself.
-    ASSERT_TRUE(waitUntil([&] { return !window || !window->isVisible(); }));
+        std::optional<QMResult<QMWebUser>> outcome;
+        QMXLoginWindowController::finishWebSignIn(*back, [&](const QMResult<QMWebUser>& user) { outcome = user; });
+        ASSERT_TRUE(waitUntil([&] { return outcome.has_value(); }));
+        ASSERT_TRUE(outcome->ok()) << outcome->error().description().toStdString();
+        EXPECT_TRUE(fake.services->signedIn());
+        // Without a handler the signed-in state closes the window; with one
+        // the result handling calls it and closes the window.
+        ASSERT_TRUE(waitUntil([&] { return !window || !window->isVisible(); }));
+        EXPECT_EQ(handled, withHandler ? QStringList { QStringLiteral("U1") } : QStringList());
+    }
 }
 
 TEST_F(QMXLoginWindowTest, a_return_with_another_challenge_is_refused_and_explained)
