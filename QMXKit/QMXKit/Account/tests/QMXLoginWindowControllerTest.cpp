@@ -299,6 +299,12 @@ TEST_F(QMXLoginWindowTest, the_link_line_links_account_creation_password_reset_a
     const QString html = controller->bottomTextView()->HTML();
     EXPECT_TRUE(html.contains(QMWebConstants::createAccountURL().toString()));
     EXPECT_TRUE(html.contains(QMWebConstants::forgotPasswordURL().toString()));
+    EXPECT_TRUE(html.contains(QStringLiteral("/support")));
+    // "Learn more" opens the accounts page of the same site.
+    BrowserRecorder browser;
+    controller->tappedLearnMore();
+    ASSERT_EQ(browser.opened.size(), 1);
+    EXPECT_EQ(browser.opened.constFirst().host(), QStringLiteral("quillmark.app"));
 }
 
 TEST_F(QMXLoginWindowTest, sign_in_with_apple_goes_through_the_browser_and_returns_through_the_url_scheme)
