@@ -229,6 +229,9 @@ public:
     // "name"} once for a verifier whose hex SHA-256 is a remembered
     // challenge; the SIWA login takes that id token.
     void setWebSignIn(const QString& idToken, const std::optional<QString>& name);
+    // Whether an account of the iCloud user exists that knows no SIWA yet
+    // (POST "/api/users/ck-user-exists-without-siwa"; default false).
+    void setCloudKitUserWithoutSIWA(bool exists);
     // What the browser does with the authorize page: the challenge of
     // `authorizeURL` (the server's "/users/sign-in-with-apple/authorize")
     // is remembered and the redirect address returned; none without one.

@@ -106,6 +106,8 @@ struct QMFakeSyncServer::State {
     std::optional<QString> password;
     std::optional<QPair<QString, std::optional<QString>>> webSignIn;
     QStringList pendingChallenges;
+    // What "ck-user-exists-without-siwa" answers.
+    bool cloudKitUserWithoutSIWA = false;
     QByteArray lastIssuedToken;
     qint64 issuedTokens = 0;
 
