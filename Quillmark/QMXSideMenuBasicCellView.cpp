@@ -1,0 +1,19 @@
+#include "Quillmark/QMXSideMenuBasicCellView.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+QMXSideMenuBasicCellView::QMXSideMenuBasicCellView(QWidget* parent)
+    : QMXSideMenuRoundedCellView(parent)
+    , m_basic(new QLabel(this))
+    , m_detail(new QLabel(this))
+{
+    m_basic->setTextFormat(Qt::PlainText);
+    m_detail->setTextFormat(Qt::PlainText);
+    m_detail->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_detail->setForegroundRole(QPalette::PlaceholderText);
+    // Room for the journal cells' swatch, so that all names line up.
+    contentRow()->addSpacing(18);
+    contentRow()->addWidget(m_basic, 1);
+    contentRow()->addWidget(m_detail, 0);
+}
