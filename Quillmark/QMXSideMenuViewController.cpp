@@ -370,11 +370,10 @@ void QMXSideMenuViewController::didClickRow(int row)
     case Kind::trash:
         break;
     case Kind::allEntries:
-        if (list && list->criteria()) {
-            m_ignoreCriteriaChanges = true;
+        // Followed like any change from elsewhere: the selection then
+        // matches the criteria again.
+        if (list && list->criteria())
             list->criteria()->setJournals(QSet<QMJournal*>());
-            m_ignoreCriteriaChanges = false;
-        }
         platform::NotificationCenter::defaultCenter().post(QMXShouldReselectActiveWorkPaneNotification);
         break;
     case Kind::journal:

@@ -2,6 +2,7 @@
 #include "Quillmark/QMXSyncStatusCell.h"
 
 #include "QMCore/Appearance/QMColor.h"
+#include "QMCore/Appearance/QMPaletteColors.h"
 #include "QMCore/Entries/tests/QMEntryQueriesTestSupport.h"
 
 #include "QMXKit/Controls/QMXColorViews.h"

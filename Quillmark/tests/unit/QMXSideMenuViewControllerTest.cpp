@@ -243,10 +243,17 @@ TEST(QMXSideMenuViewController, mouse_clicks_select_and_ctrl_clicks_extend)
     EXPECT_EQ(f.criteriaJournals(), QSet<QMJournal*> { f.alpha });
     QTest::mouseClick(table.viewport(), Qt::LeftButton, Qt::ControlModifier, centreOfRow(table, f.rowOf(f.beta)));
     EXPECT_EQ(f.criteriaJournals(), (QSet<QMJournal*> { f.alpha, f.beta }));
-    QTest::mouseClick(table.viewport(), Qt::LeftButton, Qt::ControlModifier, centreOfRow(table, f.rowOf(Kind::allEntries)));
-    EXPECT_EQ(f.criteriaJournals(), (QSet<QMJournal*> { f.alpha, f.beta })) << "All Entries never joins a selection";
     QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, centreOfRow(table, f.rowOf(Kind::settings)));
     EXPECT_EQ(table.selectedRowIndexes(), (QSet<int> { f.rowOf(f.alpha), f.rowOf(f.beta) })) << "Settings keeps it";
+    EXPECT_EQ(f.criteriaJournals(), (QSet<QMJournal*> { f.alpha, f.beta }));
+    // All Entries never joins a selection, but its click still asks for
+    // every entry, and the selection follows that.
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, Qt::ControlModifier, centreOfRow(table, f.rowOf(Kind::allEntries)));
+    EXPECT_TRUE(f.criteriaJournals().isEmpty());
+    EXPECT_EQ(table.selectedRowIndexes(), QSet<int> { 0 });
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, centreOfRow(table, f.rowOf(f.gamma)));
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, Qt::ControlModifier, centreOfRow(table, f.rowOf(Kind::trash)));
+    EXPECT_EQ(f.criteriaJournals(), QSet<QMJournal*> { f.gamma }) << "Trash never joins a selection";
     QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, centreOfRow(table, f.rowOf(Kind::trash)));
     EXPECT_EQ(f.criteriaJournals(), QSet<QMJournal*> { f.trash });
     view->hide();
