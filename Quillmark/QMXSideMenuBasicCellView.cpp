@@ -12,8 +12,7 @@ QMXSideMenuBasicCellView::QMXSideMenuBasicCellView(QWidget* parent)
     m_detail->setTextFormat(Qt::PlainText);
     m_detail->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_detail->setForegroundRole(QPalette::PlaceholderText);
-    // Room for the journal cells' swatch, so that all names line up.
-    contentRow()->addSpacing(18);
+    contentRow()->addSpacing(iconColumnWidth);
     contentRow()->addWidget(m_basic, 1);
     contentRow()->addWidget(m_detail, 0);
 }

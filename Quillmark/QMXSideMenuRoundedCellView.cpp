@@ -7,5 +7,5 @@ QMXSideMenuRoundedCellView::QMXSideMenuRoundedCellView(QWidget* parent)
     , m_row(new QHBoxLayout(this))
 {
     m_row->setContentsMargins(sideInset, 0, sideInset, 0);
-    m_row->setSpacing(6);
+    m_row->setSpacing(iconColumnWidth - 12);
 }

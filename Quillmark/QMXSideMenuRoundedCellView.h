@@ -17,6 +17,9 @@ public:
     QHBoxLayout* contentRow() const { return m_row; }
     // The side insets (leading, trailing): the row's inset minus 5 points.
     static constexpr int sideInset = 12 - 5;
+    // The swatch column of journal rows (12 points and the spacing), which
+    // the texts of the other rows leave free so that all names line up.
+    static constexpr int iconColumnWidth = 12 + 6;
 
 private:
     QHBoxLayout* m_row;

@@ -71,6 +71,7 @@ QMXSideMenuTableView::QMXSideMenuTableView(QWidget* parent)
     horizontalHeader()->hide();
     horizontalHeader()->setStretchLastSection(true);
     verticalHeader()->hide();
+    verticalHeader()->setMinimumSectionSize(separatorHeight);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(rowHeight);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -79,6 +80,9 @@ QMXSideMenuTableView::QMXSideMenuTableView(QWidget* parent)
     setDragDropMode(DragOnly);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
+    // A sidebar stands apart from the white list beside it.
+    viewport()->setBackgroundRole(QPalette::Window);
+    viewport()->setAutoFillBackground(true);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { selectionChangedByModel(); });
     connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
@@ -98,6 +102,7 @@ void QMXSideMenuTableView::reloadData(int rowCount)
     m_model->setRowCount(0);
     m_model->setRowCount(rowCount);
     m_rowViews.clear();
+    m_separatorRows.clear();
     for (int row = 0; row < rowCount; ++row) {
         m_rowViews.push_back(m_source.rowViewForRow ? m_source.rowViewForRow(row) : QMXSidebarRowView());
         QWidget* cell = m_source.cellForRow ? m_source.cellForRow(row) : nullptr;
@@ -130,6 +135,10 @@ const QMXSidebarRowView* QMXSideMenuTableView::rowViewAtRow(int row) const
 
 void QMXSideMenuTableView::setRowIsSeparator(int row, bool separator)
 {
+    if (separator)
+        m_separatorRows.insert(row);
+    else
+        m_separatorRows.remove(row);
     verticalHeader()->resizeSection(row, separator ? separatorHeight : rowHeight);
 }
 
@@ -213,8 +222,8 @@ void QMXSideMenuTableView::paintEvent(QPaintEvent*)
             continue;
         if (const QMXSidebarRowView* rowView = rowViewAtRow(row))
             rowView->drawBackground(painter, rect, palette(), selected.contains(row), hasFocus());
-        if (verticalHeader()->sectionSize(row) == separatorHeight) {
-            painter.setPen(palette().color(QPalette::Mid));
+        if (m_separatorRows.contains(row)) {
+            painter.setPen(palette().color(QPalette::Mid).lighter(115));
             const int y = rect.center().y();
             painter.drawLine(rect.left() + 12, y, rect.right() - 12, y);
         }

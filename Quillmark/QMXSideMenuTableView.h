@@ -94,6 +94,7 @@ private:
     DataSource m_source;
     QStandardItemModel* m_model;
     std::vector<QMXSidebarRowView> m_rowViews;
+    QSet<int> m_separatorRows;
     std::optional<DropProposal> m_currentDrop;
     platform::DropTarget* m_dropTarget = nullptr;
     bool m_settingSelection = false;

@@ -76,6 +76,11 @@ QMXSideMenuTableView* QMXSideMenuViewController::sideMenuTableView()
     return m_table.data();
 }
 
+QMXSyncStatusCell* QMXSideMenuViewController::syncStatusCell() const
+{
+    return m_syncStatusCell.data();
+}
+
 QWidget* QMXSideMenuViewController::initialFirstResponder()
 {
     return sideMenuTableView();

@@ -94,7 +94,7 @@ public:
     const QMXSideMenuRows& contents() const { return m_contents; }
     QList<QMJournal*> journalsInRows() const { return QMXJournalsInRows(m_contents); }
     const QList<QMEntry*>& todayEntries() const { return m_todayEntries; }
-    QMXSyncStatusCell* syncStatusCell() const { return m_syncStatusCell.data(); }
+    QMXSyncStatusCell* syncStatusCell() const;
     bool ignoreCriteriaChanges() const { return m_ignoreCriteriaChanges; }
 
     QWidget* initialFirstResponder() override;

@@ -1,5 +1,7 @@
 #include "Quillmark/QMXSyncStatusCell.h"
 
+#include "Quillmark/QMXSideMenuRoundedCellView.h"
+
 #include "QMCore/NetServices/QMNetServicesStatus.h"
 #include "QMCore/NetServices/QMSyncStatusAttributedString.h"
 #include "QMCore/Product/QMLocalizedString.h"
@@ -19,8 +21,8 @@ QMXSyncStatusCell::QMXSyncStatusCell(QWidget* parent)
     , m_statusView(new SyncStatusView(QMSyncStatusSummaryStatus(), this))
 {
     auto* row = new QHBoxLayout(this);
-    // The status sits 5 points in from the names of the rows above.
-    row->setContentsMargins(12 + 5, 0, 12, 0);
+    // The status word lines up with the names of the rows above.
+    row->setContentsMargins(QMXSideMenuRoundedCellView::sideInset + QMXSideMenuRoundedCellView::iconColumnWidth, 0, 12, 0);
     row->addWidget(m_statusView);
     // The board posts from whichever thread changed it.
     m_statusObserver = platform::NotificationCenter::defaultCenter().addObserver(

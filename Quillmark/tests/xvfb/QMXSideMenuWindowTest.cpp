@@ -5,6 +5,7 @@
 #include "Quillmark/QMXSideMenuTableView.h"
 #include "Quillmark/QMXSideMenuViewController.h"
 
+#include "QMCore/Appearance/QMColor.h"
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
 #include "QMCore/Entries/tests/QMEntryQueriesTestSupport.h"
 #include "QMCore/Lists/QMFilteredEntriesResultsController.h"
@@ -19,6 +20,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace platform::uitest;
 using Kind = QMXSideMenuRowContents::Kind;
@@ -101,6 +104,21 @@ bool clickAt(const QPoint& at, const QString& modifier = {})
     return clicked;
 }
 
+// Presses at `from`, moves to `to` in steps and lets go, all in one xdotool
+// run that is started and not waited for: the drag runs its own event loop.
+std::unique_ptr<QProcess> startDrag(const QPoint& from, const QPoint& to)
+{
+    QStringList path { "mousemove", "--sync", QString::number(from.x()), QString::number(from.y()), "mousedown", "1" };
+    for (int step = 1; step <= 12; ++step) {
+        const QPoint at = from + (to - from) * step / 12;
+        path << "sleep" << "0.05" << "mousemove" << QString::number(at.x()) << QString::number(at.y());
+    }
+    path << "sleep" << "0.3" << "mouseup" << "1";
+    auto drag = std::make_unique<QProcess>();
+    drag->start(QStringLiteral("xdotool"), path);
+    return drag;
+}
+
 } // namespace
 
 TEST(SideMenuWindow, clicked_rows_choose_the_journals_of_the_window)
@@ -136,40 +154,23 @@ TEST(SideMenuWindow, a_journal_row_dragged_below_the_last_moves_there)
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
 
     // The first journal, dragged to the upper edge of New Journal: after the
-    // last journal. The drag runs its own event loop, so the pointer's whole
-    // path goes to one xdotool run that this test does not wait for.
-    const QPoint from = w.screenPointOfRow(w.rowOf(w.journals[0]));
-    const QPoint to = w.screenPointOfRow(w.rowOf(Kind::newJournal), 0.1);
-    QStringList path { "mousemove", "--sync", QString::number(from.x()), QString::number(from.y()), "mousedown", "1" };
-    for (int step = 1; step <= 12; ++step) {
-        const QPoint at = from + (to - from) * step / 12;
-        path << "sleep" << "0.05" << "mousemove" << QString::number(at.x()) << QString::number(at.y());
-    }
-    path << "sleep" << "0.3" << "mouseup" << "1";
-    QProcess drag;
-    drag.start(QStringLiteral("xdotool"), path);
-    ASSERT_TRUE(drag.waitForStarted());
+    // last journal.
+    const std::unique_ptr<QProcess> drag = startDrag(w.screenPointOfRow(w.rowOf(w.journals[0])),
+                                                     w.screenPointOfRow(w.rowOf(Kind::newJournal), 0.1));
+    ASSERT_TRUE(drag->waitForStarted());
     const QList<QMJournal*> expected { w.journals[1], w.journals[2], w.journals[3], w.journals[4], w.journals[0] };
     EXPECT_TRUE(waitUntil([&] { return w.sidebar.journalsInRows() == expected; }, 15000))
         << "first row now: " << w.sidebar.journalsInRows().value(0)->name().toStdString();
-    EXPECT_TRUE(waitUntil([&] { return drag.state() == QProcess::NotRunning; }, 15000));
+    EXPECT_TRUE(waitUntil([&] { return drag->state() == QProcess::NotRunning; }, 15000));
     EXPECT_EQ(QMJournal::allVisibleJournals(w.store.mainContext()), expected) << "the order is stored";
     EXPECT_FALSE(w.store.mainContext().hasChanges());
     EXPECT_FALSE(w.table().currentDrop().has_value()) << "no drop mark left behind";
 
     // Dropped on the Trash row, a journal is refused: nothing changes.
-    const QPoint again = w.screenPointOfRow(w.rowOf(w.journals[1]));
-    const QPoint trash = w.screenPointOfRow(w.rowOf(Kind::trash));
-    QStringList refused { "mousemove", "--sync", QString::number(again.x()), QString::number(again.y()), "mousedown", "1" };
-    for (int step = 1; step <= 12; ++step) {
-        const QPoint at = again + (trash - again) * step / 12;
-        refused << "sleep" << "0.05" << "mousemove" << QString::number(at.x()) << QString::number(at.y());
-    }
-    refused << "sleep" << "0.3" << "mouseup" << "1";
-    QProcess second;
-    second.start(QStringLiteral("xdotool"), refused);
-    ASSERT_TRUE(second.waitForStarted());
-    EXPECT_TRUE(waitUntil([&] { return second.state() == QProcess::NotRunning; }, 15000));
+    const std::unique_ptr<QProcess> refused
+        = startDrag(w.screenPointOfRow(w.rowOf(w.journals[1])), w.screenPointOfRow(w.rowOf(Kind::trash)));
+    ASSERT_TRUE(refused->waitForStarted());
+    EXPECT_TRUE(waitUntil([&] { return refused->state() == QProcess::NotRunning; }, 15000));
     QTest::qWait(300);
     EXPECT_EQ(w.sidebar.journalsInRows(), expected);
 }

@@ -112,10 +112,14 @@ TEST(QMSyncStatusAttributedString, the_summary_reads_the_shared_status_board)
         = QMBaseNetServices::create(store.coordinator(), QUrl(QStringLiteral("http://127.0.0.1:9")));
     QMBaseNetServices::setSharedNetServices(services);
     services->status().markAllServicesDisabled();
-    EXPECT_EQ(QMSyncStatusSummaryStatus().kind(), Kind::disabled);
-    EXPECT_EQ(picture(QMSyncStatusSummaryAttributedString()), QStringLiteral("Off"));
+    // Nobody is signed in, which the board puts first: a fatal error shown as
+    // paused, without the dot, yet still the user's to act on.
+    const Status summary = QMSyncStatusSummaryStatus();
+    EXPECT_EQ(summary.kind(), Kind::error);
+    EXPECT_EQ(QMSyncErrorFromError(*summary.errorValue()), QMSyncError::notSignedIn);
+    EXPECT_EQ(picture(QMSyncStatusSummaryAttributedString()), QStringLiteral("Paused"));
     const std::optional<platform::AttributedString> action = QMSyncStatusSummaryActionRequiredOnlyAttributedString();
     ASSERT_TRUE(action.has_value());
-    EXPECT_EQ(picture(*action), QStringLiteral("Off"));
+    EXPECT_EQ(picture(*action), QStringLiteral("Paused"));
     QMBaseNetServices::setSharedNetServices(previous);
 }
