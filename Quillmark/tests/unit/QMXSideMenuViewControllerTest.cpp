@@ -4,11 +4,21 @@
 #include "Quillmark/QMXSideMenuJournalCellView.h"
 #include "Quillmark/QMXSyncStatusCell.h"
 
+#include "QMXKit/Pasteboard/QMXPasteboardResult.h"
+#include "QMXKit/Pasteboard/QMXWaitForPromiseDragSheetController.h"
+
+#include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/NotificationCenter.h"
 
 #include <QApplication>
+#include <QDropEvent>
+#include <QImage>
 #include <QLabel>
+#include <QMimeData>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -419,4 +429,55 @@ TEST(QMXSideMenuViewController, without_a_filter_nothing_is_built_or_accepted)
     EXPECT_EQ(sidebar.cellForRow(0), nullptr);
     EXPECT_FALSE(sidebar.acceptDrop(pasteboardWithString(QStringLiteral("x"), QMXDraggedJournalPasteboardType), {},
                                     Qt::MoveAction, 0, nullptr));
+}
+
+TEST(QMXSideMenuViewController, files_dropped_on_a_journal_make_a_new_entry_there)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString photo = folder.filePath(QStringLiteral("harbour.png"));
+    QImage picture(40, 30, QImage::Format_ARGB32);
+    picture.fill(QColor(0x2A, 0x8B, 0xF2));
+    ASSERT_TRUE(picture.save(photo));
+    struct Case {
+        const char* name;
+        std::function<void(QMimeData&)> fill;
+        bool makesEntry;
+    };
+    const QList<Case> cases {
+        { "an image file", [&](QMimeData& data) { data.setUrls({ QUrl::fromLocalFile(photo) }); }, true },
+        { "words: an entry holding them", [](QMimeData& data) { data.setText(QStringLiteral("just words")); }, true },
+        { "nothing an entry can hold: no entry",
+          [](QMimeData& data) { data.setData(QStringLiteral("application/x-unknown-thing"), QByteArray("x")); }, false },
+    };
+    for (const Case& c : cases) {
+        SideMenuFixture f;
+        QMEntry* made = nullptr;
+        qsizetype results = 0;
+        f.sidebar.actions.showSinglePaneWindowForEntry
+            = [&](QMEntry* entry, const QList<QMXPasteboardResult>& retrieved,
+                  const std::shared_ptr<QMXWaitForPromiseDragSheetController>&) {
+                  made = entry;
+                  results = retrieved.size();
+              };
+        QMimeData data;
+        c.fill(data);
+        QDropEvent event(QPointF(5, 5), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+        platform::DraggingInfo info(&event, f.table().viewport());
+        EXPECT_TRUE(f.sidebar.acceptDrop(info.draggingPasteboard(), {}, Qt::MoveAction, f.rowOf(f.gamma), &info))
+            << c.name;
+        EXPECT_EQ(made, nullptr) << c.name << ": made after the drop returns";
+        const bool arrived = QTest::qWaitFor([&] {
+            platform::DispatchQueue::drainMainQueue();
+            return made != nullptr;
+        }, 3000);
+        EXPECT_EQ(arrived, c.makesEntry) << c.name;
+        if (c.makesEntry && made) {
+            EXPECT_EQ(made->journal(), f.gamma) << c.name;
+            EXPECT_GE(results, 1) << c.name;
+        }
+        if (!c.makesEntry) {
+            EXPECT_EQ(f.gamma->entryCount(), 0u) << c.name;
+        }
+    }
 }
