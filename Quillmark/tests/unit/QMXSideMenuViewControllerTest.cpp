@@ -481,3 +481,25 @@ TEST(QMXSideMenuViewController, files_dropped_on_a_journal_make_a_new_entry_ther
         }
     }
 }
+
+TEST(QMXSideMenuViewController, arrow_keys_move_through_the_rows_by_the_same_rule)
+{
+    SideMenuFixture f;
+    QWidget* view = f.sidebar.view();
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    QMXSideMenuTableView& table = f.table();
+    table.setFocus();
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, centreOfRow(table, f.rowOf(f.alpha)));
+    ASSERT_EQ(f.criteriaJournals(), QSet<QMJournal*> { f.alpha });
+    QTest::keyClick(&table, Qt::Key_Down);
+    EXPECT_EQ(f.criteriaJournals(), QSet<QMJournal*> { f.beta });
+    QTest::keyClick(&table, Qt::Key_Down);
+    EXPECT_EQ(f.criteriaJournals(), QSet<QMJournal*> { f.gamma });
+    QTest::keyClick(&table, Qt::Key_Down);
+    EXPECT_EQ(table.selectedRowIndexes(), QSet<int> { f.rowOf(f.gamma) }) << "New Journal cannot be selected";
+    EXPECT_EQ(f.criteriaJournals(), QSet<QMJournal*> { f.gamma });
+    QTest::keyClick(&table, Qt::Key_Return);
+    EXPECT_EQ(f.criteriaJournals(), QSet<QMJournal*> { f.gamma }) << "Return does nothing special";
+    view->hide();
+}
