@@ -7,6 +7,8 @@
 #include "QMXKit/Pasteboard/QMXPasteboardResult.h"
 #include "QMXKit/Pasteboard/QMXWaitForPromiseDragSheetController.h"
 
+#include "QMCore/NetServices/QMBaseNetServices.h"
+
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/NotificationCenter.h"
 
@@ -284,8 +286,11 @@ TEST(QMXSideMenuViewController, rows_follow_inserted_entries_journals_and_sign_i
     EXPECT_EQ(f.sidebar.journalsInRows(), (QList<QMJournal*> { f.gamma, f.alpha, f.beta }));
 
     f.signedIn = true;
-    f.sidebar.signInStateChanged();
-    EXPECT_EQ(f.rowOf(Kind::signIn), -1);
+    platform::NotificationCenter::defaultCenter().post(QMNetServicesSignedInStateChanged);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        platform::DispatchQueue::drainMainQueue();
+        return f.rowOf(Kind::signIn) == -1;
+    })) << "signing in rebuilds the rows";
     EXPECT_NE(f.rowOf(Kind::syncStatus), -1);
 }
 
