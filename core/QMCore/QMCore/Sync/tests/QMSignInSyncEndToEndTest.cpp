@@ -234,17 +234,17 @@ TEST_F(QMSignInSyncEndToEndTest, two_signed_in_devices_edit_entries_with_media_u
         EXPECT_EQ(journalsOf(dump), (std::map<std::string, bool> { { "Open Notes", false }, { "Secret Diary", true } }));
         const std::map<QString, QJsonObject> entries = entriesByUUID(dump);
         // Each text as written, followed by the links of its photos.
-        const std::map<std::string, std::string> held = heldOf(entries);
-        ASSERT_EQ(held.size(), expected.size());
+        const std::map<std::string, std::string> texts = heldOf(entries);
+        ASSERT_EQ(texts.size(), expected.size());
         for (const auto& [uuid, written] : expected) {
-            ASSERT_EQ(held.count(uuid), 1u) << uuid;
-            EXPECT_EQ(held.at(uuid).rfind(written, 0), 0u) << held.at(uuid);
-            EXPECT_NE(held.at(uuid).find("quillmark-moment://"), std::string::npos) << held.at(uuid);
+            ASSERT_EQ(texts.count(uuid), 1u) << uuid;
+            EXPECT_EQ(texts.at(uuid).rfind(written, 0), 0u) << texts.at(uuid);
+            EXPECT_NE(texts.at(uuid).find("quillmark-moment://"), std::string::npos) << texts.at(uuid);
         }
         if (device == a)
-            heldOnA = held;
+            heldOnA = texts;
         else
-            EXPECT_EQ(held, heldOnA);
+            EXPECT_EQ(texts, heldOnA);
         EXPECT_EQ(unsyncedOf(entries), "");
         const std::map<QString, QJsonObject> media = mediaOf(held);
         ASSERT_EQ(media.size(), 3u) << held.describe().toStdString();
