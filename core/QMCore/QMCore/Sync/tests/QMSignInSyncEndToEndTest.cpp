@@ -6,6 +6,7 @@
 #include "QMCore/Support/tests/QMTestImages.h"
 #include "QMCore/Sync/tests/QMSyncEndToEndFixture.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 
 #include <algorithm>
@@ -13,6 +14,10 @@
 namespace sync_end_to_end_test {
 
 namespace {
+
+    // Record push and pull of the record syncers: on once they are built
+    // (until then the syncers only hold their place in the start order).
+    constexpr bool kRecordSyncBuilt = false;
 
     const QString kEmail = QStringLiteral("writer@example.com");
     const QString kPassword = QStringLiteral("heron-at-the-weir");
@@ -285,6 +290,41 @@ TEST_F(QMSignInSyncEndToEndTest, two_signed_in_devices_edit_entries_with_media_u
         }
     }
     EXPECT_TRUE(sawPlainText) << "the scan would not see a plain text";
+}
+
+TEST_F(QMSignInSyncEndToEndTest, templates_and_named_regions_made_on_both_devices_reach_both)
+{
+    const QString a = QStringLiteral("A");
+    const QString b = QStringLiteral("B");
+    // The commands and their dump work whether or not records travel.
+    const DeviceRun made = run(a,
+        { QStringLiteral("template"), QStringLiteral("Gratitude"), QStringLiteral("region"), QStringLiteral("Home"),
+            QStringLiteral("52.52"), QStringLiteral("13.405"), QStringLiteral("records") });
+    ASSERT_EQ(made.exitCode, 0) << made.describe().toStdString();
+    const QJsonObject madeRecords = made.line(QStringLiteral("records")).value(QStringLiteral("records")).toObject();
+    EXPECT_EQ(madeRecords.value(QStringLiteral("templates")).toArray(), QJsonArray { QStringLiteral("Gratitude") });
+    EXPECT_EQ(madeRecords.value(QStringLiteral("regions")).toArray(), QJsonArray { QStringLiteral("Home") });
+    if (!kRecordSyncBuilt)
+        GTEST_SKIP() << "record push and pull are not built yet";
+
+    ASSERT_NO_FATAL_FAILURE(signInBoth());
+    const DeviceRun onB = run(b,
+        { QStringLiteral("template"), QStringLiteral("Evening Review"), QStringLiteral("region"),
+            QStringLiteral("Office"), QStringLiteral("48.137"), QStringLiteral("11.575"), QStringLiteral("sync") });
+    ASSERT_EQ(onB.exitCode, 0) << onB.describe().toStdString();
+    ASSERT_TRUE(syncUntilQuiet({ a, b, a }));
+    for (const QString& device : { a, b }) {
+        SCOPED_TRACE("device " + device.toStdString());
+        const DeviceRun held = run(device, { QStringLiteral("records") });
+        ASSERT_EQ(held.exitCode, 0) << held.describe().toStdString();
+        const QJsonObject records = held.line(QStringLiteral("records")).value(QStringLiteral("records")).toObject();
+        EXPECT_EQ(records.value(QStringLiteral("templates")).toArray(),
+            (QJsonArray { QStringLiteral("Evening Review"), QStringLiteral("Gratitude") }));
+        EXPECT_EQ(records.value(QStringLiteral("regions")).toArray(),
+            (QJsonArray { QStringLiteral("Home"), QStringLiteral("Office") }));
+    }
+    EXPECT_EQ(server.recordIDs(QStringLiteral("template")).size(), 2);
+    EXPECT_EQ(server.recordIDs(QStringLiteral("namedRegion")).size(), 2);
 }
 
 TEST_F(QMSignInSyncEndToEndTest, signing_out_removes_the_token_and_the_keys_and_leaves_the_other_device_signed_in)

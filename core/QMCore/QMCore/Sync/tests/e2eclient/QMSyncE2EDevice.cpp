@@ -70,6 +70,15 @@ namespace {
         return value;
     }
 
+    double coordinateArgument(const QString& text)
+    {
+        bool ok = false;
+        const double value = text.toDouble(&ok);
+        if (!ok || value < -180 || value > 180)
+            fail(QStringLiteral("not a coordinate: ") + text);
+        return value;
+    }
+
     // "<uuid>: " and a sentence repeated to `bytes` characters: texts long
     // enough to fill feeds, and different for every entry.
     QString fillerText(const QString& uuid, int bytes)
@@ -148,6 +157,19 @@ void Device::run(const QStringList& commands)
             index += 2;
         } else if (command == QStringLiteral("sign-out")) {
             signOut();
+            index += 1;
+        } else if (command == QStringLiteral("template")) {
+            addTemplate(argument(1));
+            index += 2;
+        } else if (command == QStringLiteral("region")) {
+            addRegion(argument(1), coordinateArgument(argument(2)), coordinateArgument(argument(3)));
+            index += 4;
+        } else if (command == QStringLiteral("records")) {
+            std::unique_ptr<QMManagedObjectContext> reader = m_model->contextWithConcurrencyType(
+                platform::ManagedObjectContextConcurrencyType::PrivateQueue);
+            QJsonObject held;
+            reader->performAndWait([&] { held = records(*reader); });
+            printLine({ { QStringLiteral("records"), held } });
             index += 1;
         } else if (command == QStringLiteral("account")) {
             printLine({ { QStringLiteral("account"), account() } });

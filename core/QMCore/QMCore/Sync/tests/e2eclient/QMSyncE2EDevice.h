@@ -15,6 +15,10 @@
 //                                against the account's user key (downloaded
 //                                and opened) before it is kept
 //   sign-out                     signs the current user out
+//   template <title>             adds a template of the user's
+//   region <name> <lat> <lon>    adds a named region
+//   records                      {"records": {"templates": titles,
+//                                "regions": names}}, each sorted
 //   account                      {"account": {"token": saved token's user or
 //                                null, "keys": keys in the key store,
 //                                "masterKey": kept or not}}
@@ -122,6 +126,9 @@ private:
     void typeMasterKey(const QString& typed);
     void signOut();
     QJsonObject account();
+    void addTemplate(const QString& title);
+    void addRegion(const QString& name, double latitude, double longitude);
+    QJsonObject records(QMManagedObjectContext& context);
     // The net services of this process, created and installed, not started.
     void createServices();
     void startServices();
