@@ -1,7 +1,8 @@
 // The platform's reachability target: QNetworkInformation knows whether the
 // system is online, not whether one host answers, so every host counts as
-// reachable while the system is online (or cannot tell). Its signals arrive
-// on the main thread and are handed to the target's queue.
+// reachable while the system is online (or cannot tell), flagged as over a
+// cellular link while it is. Its signals arrive on the main thread and are
+// handed to the target's queue.
 
 #include "QMCore/NetServices/QMReachability.h"
 
@@ -24,9 +25,12 @@ quint32 currentFlags()
     case QNetworkInformation::Reachability::Site:
     case QNetworkInformation::Reachability::Online:
     case QNetworkInformation::Reachability::Unknown:
-        return QMReachabilityFlagReachable;
+        break;
     }
-    return QMReachabilityFlagReachable;
+    // A move between cellular and another link changes the flags, so the
+    // sync engine hears of Wi-Fi coming back.
+    const bool cellular = information->transportMedium() == QNetworkInformation::TransportMedium::Cellular;
+    return QMReachabilityFlagReachable | (cellular ? QMReachabilityFlagIsWWAN : 0);
 }
 
 class QtReachabilityTarget final : public QMReachabilityTarget {
@@ -77,11 +81,14 @@ private:
                 return;
             state->context = std::make_unique<QObject>();
             std::weak_ptr<State> weak = state;
+            const auto report = [weak] {
+                if (std::shared_ptr<State> alive = weak.lock())
+                    alive->deliver(currentFlags());
+            };
             QObject::connect(QNetworkInformation::instance(), &QNetworkInformation::reachabilityChanged,
-                state->context.get(), [weak] {
-                    if (std::shared_ptr<State> alive = weak.lock())
-                        alive->deliver(currentFlags());
-                });
+                state->context.get(), report);
+            QObject::connect(QNetworkInformation::instance(), &QNetworkInformation::transportMediumChanged,
+                state->context.get(), report);
         }
 
         void deliver(quint32 flags)

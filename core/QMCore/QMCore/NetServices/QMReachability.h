@@ -18,6 +18,7 @@
 
 inline constexpr quint32 QMReachabilityFlagReachable = 0x2;
 inline constexpr quint32 QMReachabilityFlagInterventionRequired = 0x10;
+inline constexpr quint32 QMReachabilityFlagIsWWAN = 0x40000;
 
 // The platform's reachability service for one host.
 class QMReachabilityTarget {
