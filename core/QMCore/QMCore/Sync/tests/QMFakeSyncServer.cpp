@@ -120,14 +120,18 @@ QMFakeReply QMFakeSyncServer::handle(const QMFakeRequest& request)
     return fakeError(404, "Not found");
 }
 
+FakeJSON QMFakeSyncServer::State::servedUser() const
+{
+    FakeJSON served = user;
+    if (userKey)
+        served["key"] = FakeJSON { { "fingerprint", (*userKey)["fingerprint"] } };
+    return served;
+}
+
 std::optional<QMFakeReply> QMFakeSyncServer::State::account(const FakeRoute& route)
 {
-    if (route.is("GET", { "api", "users" })) {
-        FakeJSON served = user;
-        if (userKey)
-            served["key"] = FakeJSON { { "fingerprint", (*userKey)["fingerprint"] } };
-        return fakeJSONReply(200, served);
-    }
+    if (route.is("GET", { "api", "users" }))
+        return fakeJSONReply(200, servedUser());
     if (route.is("GET", { "api", "users", "key" })) {
         if (!userKey)
             return fakeError(404, "No user key");

@@ -46,7 +46,7 @@ std::optional<QMFakeReply> QMFakeSyncServer::State::signInRoutes(const FakeRoute
     const auto issueToken = [this] {
         lastIssuedToken = "issued-token-" + QByteArray::number(++issuedTokens);
         tokens.append(lastIssuedToken);
-        return fakeJSONReply(200, FakeJSON { { "user", user }, { "token", lastIssuedToken.toStdString() } });
+        return fakeJSONReply(200, FakeJSON { { "user", servedUser() }, { "token", lastIssuedToken.toStdString() } });
     };
     if (route.is("POST", { "api", "users", "login" })) {
         const bool known = password && bodyText(body, "password") == password->toStdString()

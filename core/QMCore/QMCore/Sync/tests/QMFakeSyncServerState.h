@@ -73,6 +73,9 @@ struct QMFakeSyncServer::State {
     QList<QByteArray> tokens;
     FakeJSON user;
     std::optional<FakeJSON> userKey;
+    // The account record as served: `user` with the user key's fingerprint
+    // as "key" once there is a key (GET /api/users and every login reply).
+    FakeJSON servedUser() const;
 
     QMap<QString, FakeJournal> journals;
     QList<QByteArray> journalBodies;
