@@ -15,9 +15,10 @@ namespace sync_end_to_end_test {
 
 namespace {
 
-    // Record push and pull of the record syncers: on once they are built
-    // (until then the syncers only hold their place in the start order).
-    constexpr bool kRecordSyncBuilt = false;
+    // The device program's "sync" runs the entry engine only; the record
+    // syncers' passes are driven by their own throttle, which it does not
+    // wait for yet.
+    constexpr bool kDeviceRunsRecordPasses = false;
 
     const QString kEmail = QStringLiteral("writer@example.com");
     const QString kPassword = QStringLiteral("heron-at-the-weir");
@@ -304,8 +305,8 @@ TEST_F(QMSignInSyncEndToEndTest, templates_and_named_regions_made_on_both_device
     const QJsonObject madeRecords = made.line(QStringLiteral("records")).value(QStringLiteral("records")).toObject();
     EXPECT_EQ(madeRecords.value(QStringLiteral("templates")).toArray(), QJsonArray { QStringLiteral("Gratitude") });
     EXPECT_EQ(madeRecords.value(QStringLiteral("regions")).toArray(), QJsonArray { QStringLiteral("Home") });
-    if (!kRecordSyncBuilt)
-        GTEST_SKIP() << "record push and pull are not built yet";
+    if (!kDeviceRunsRecordPasses)
+        GTEST_SKIP() << "the device program does not run the record syncers' passes yet";
 
     ASSERT_NO_FATAL_FAILURE(signInBoth());
     const DeviceRun onB = run(b,
