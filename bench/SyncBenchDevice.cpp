@@ -16,6 +16,28 @@
 
 namespace syncbench {
 
+void runBenchmarks(int& argc, char** argv,
+    const std::vector<std::pair<const char*, void (*)(benchmark::State&)>>& benchmarks, int runs)
+{
+    for (const auto& [name, body] : benchmarks)
+        benchmark::RegisterBenchmark(name, body)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(runs > 0 ? runs : 3);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+}
+
+void useScratchHome(const QString& home)
+{
+    qputenv("QUILLMARK_HOME", home.toUtf8());
+    qputenv("XDG_DATA_HOME", (home + QStringLiteral("/xdg-data")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/xdg-config")).toUtf8());
+    qputenv("XDG_CACHE_HOME", (home + QStringLiteral("/xdg-cache")).toUtf8());
+}
+
+
 void benchFailure(const QString& message)
 {
     std::fprintf(stderr, "sync_bench: %s\n", qPrintable(message));

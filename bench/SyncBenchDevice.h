@@ -18,12 +18,38 @@
 
 #include "platform/objectstore/store/PersistentStoreCoordinator.h"
 
+#include <benchmark/benchmark.h>
+
 #include <QString>
 #include <QTemporaryDir>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace syncbench {
+
+// The mean of the timed runs of one benchmark, in milliseconds.
+struct BenchMean {
+    double totalMilliseconds = 0;
+    qint64 runs = 0;
+    void add(double milliseconds)
+    {
+        totalMilliseconds += milliseconds;
+        ++runs;
+    }
+    double value() const { return runs ? totalMilliseconds / double(runs) : 0; }
+};
+
+// Points the home and the data, configuration and cache folders of the
+// process into `home`, so nothing a device writes stays behind; before the
+// application object is made.
+void useScratchHome(const QString& home);
+
+// Registers the benchmarks (milliseconds of wall time, `runs` iterations,
+// 3 when 0) and runs them with the command line's options.
+void runBenchmarks(int& argc, char** argv,
+    const std::vector<std::pair<const char*, void (*)(benchmark::State&)>>& benchmarks, int runs);
 
 // A store file in a scratch directory with a main-queue context; the
 // calling thread is the main thread.

@@ -190,13 +190,8 @@ void checkSyncedStore(BenchStore& store)
     });
 }
 
-struct Mean {
-    double totalMilliseconds = 0;
-    qint64 runs = 0;
-    double value() const { return runs ? totalMilliseconds / double(runs) : 0; }
-};
-Mean syncMean;
-Mean insertMean;
+syncbench::BenchMean syncMean;
+syncbench::BenchMean insertMean;
 
 double millisecondsSince(std::chrono::steady_clock::time_point start)
 {
@@ -220,8 +215,7 @@ void BM_FirstSync(benchmark::State& state)
 
         state.PauseTiming();
         checkSyncedStore(device->store());
-        syncMean.totalMilliseconds += elapsed;
-        ++syncMean.runs;
+        syncMean.add(elapsed);
         device.reset();
         state.ResumeTiming();
     }
@@ -264,8 +258,7 @@ void BM_ObjectStoreInsert(benchmark::State& state)
         state.PauseTiming();
         if (store->entryCount() != entryTotal())
             benchFailure(QStringLiteral("the insert lost entries"));
-        insertMean.totalMilliseconds += elapsed;
-        ++insertMean.runs;
+        insertMean.add(elapsed);
         store.reset();
         state.ResumeTiming();
     }
@@ -278,22 +271,12 @@ int main(int argc, char** argv)
 {
     // Everything the devices write stays in a scratch home.
     QTemporaryDir home;
-    qputenv("QUILLMARK_HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/xdg-data")).toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/xdg-config")).toUtf8());
-    qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/xdg-cache")).toUtf8());
+    syncbench::useScratchHome(home.path());
     qputenv("QM_KEYCHAIN_STORE", "file");
     QCoreApplication application(argc, argv);
-    const int runs = qEnvironmentVariableIntValue("QM_SYNC_BENCH_RUNS");
-    for (auto [name, body] : { std::pair { "BM_FirstSync", &BM_FirstSync },
-             std::pair { "BM_ObjectStoreInsert", &BM_ObjectStoreInsert } })
-        benchmark::RegisterBenchmark(name, body)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime()
-            ->Iterations(runs > 0 ? runs : 3);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    syncbench::runBenchmarks(argc, argv,
+        { { "BM_FirstSync", &BM_FirstSync }, { "BM_ObjectStoreInsert", &BM_ObjectStoreInsert } },
+        qEnvironmentVariableIntValue("QM_SYNC_BENCH_RUNS"));
     if (syncMean.runs && insertMean.runs)
         std::printf("first sync of %d entries: %.1f ms, object-store insert: %.1f ms, ratio %.1f\n", entryTotal(),
             syncMean.value(), insertMean.value(), syncMean.value() / insertMean.value());

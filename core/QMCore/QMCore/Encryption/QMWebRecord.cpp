@@ -272,9 +272,12 @@ void applyHeader(platform::ManagedObject& object, const QMWebRecordHeader& heade
         setUuid(header.clientID);
     if (QMSyncableUserEditDate(object, userEditDateKeyPath) != std::optional<QDateTime>(header.userEditDate))
         object.setValueForKey(userEditDateKeyPath, header.userEditDate);
-    if (!remoteRecord)
-        return;
-    QMRemoteRecord& remote = *remoteRecord;
+    if (remoteRecord)
+        applyRemoteBookkeeping(*remoteRecord, header, contentKind);
+}
+
+void applyRemoteBookkeeping(QMRemoteRecord& remote, const QMWebRecordHeader& header, const QString& contentKind)
+{
     const QString clientID = header.clientID.value_or(QString());
     QMManagedObjectHelpers::updateIfNotEqual(remote, &QMRemoteRecord::clientID, &QMRemoteRecord::setClientID, clientID);
     const QString storedSyncID = remote.syncID();

@@ -84,6 +84,9 @@ void logMissingEditDate(const char* mangledTypeName, const std::optional<QString
 void applyHeader(platform::ManagedObject& object, const QMWebRecordHeader& header, const QString& contentKind,
     const QString& userEditDateKeyPath, const std::optional<QString>& storedUuid,
     const std::function<void(const std::optional<QString>&)>& setUuid, QMRemoteRecord* remoteRecord);
+// Step 3 alone: the remote record takes the envelope's client ID, sync ID
+// (only when it has none), sync date, edit date and the kind.
+void applyRemoteBookkeeping(QMRemoteRecord& remote, const QMWebRecordHeader& header, const QString& contentKind);
 
 QMResult<nlohmann::json> parseJSON(const QByteArray& data);
 

@@ -55,3 +55,11 @@ bool qm_saveNotificationContainsVisibleChanges(ManagedObjectContext& receiver, c
     }
     return false;
 }
+
+QList<platform::ManagedObjectID> qm_savedObjectIDs(const platform::Notification& notification, const QString& key)
+{
+    QList<platform::ManagedObjectID> ids;
+    for (const QVariant& value : notification.userInfo.value(key).toList())
+        ids.append(value.value<platform::ManagedObjectID>());
+    return ids;
+}

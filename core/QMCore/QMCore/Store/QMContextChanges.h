@@ -16,3 +16,7 @@ bool isQuillmarkContext(platform::ManagedObjectContext& context);
 // (S has no parent); otherwise only when S is an ancestor of `receiver`.
 bool qm_saveNotificationContainsVisibleChanges(platform::ManagedObjectContext& receiver,
                                                const platform::Notification& notification);
+
+// The object IDs a did-save notification lists under `key` (inserted,
+// updated or deleted).
+QList<platform::ManagedObjectID> qm_savedObjectIDs(const platform::Notification& notification, const QString& key);

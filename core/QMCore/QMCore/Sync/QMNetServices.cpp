@@ -40,14 +40,11 @@ void QMNetServices::didConstruct()
     registerService(syncer());
     registerService(m_notificationSyncer);
     registerService(m_clientConfigurationUpdater);
-    QStringList recordKinds = { QStringLiteral("Template"), QStringLiteral("NamedRegion"),
-        QStringLiteral("SyncSettings") };
     // Decided once: a later change of the setting takes effect at the next
     // launch.
-    if (QMSharedSettings::defaultSettings().shouldEnableLocationHistorySync())
-        recordKinds << QStringLiteral("Visit") << QStringLiteral("Device");
-    for (const QString& kind : recordKinds)
-        registerService(std::make_shared<QMRecordSyncer>(kind, configuration));
+    const bool locationHistory = QMSharedSettings::defaultSettings().shouldEnableLocationHistorySync();
+    for (const std::shared_ptr<QMRecordSyncerBase>& recordSyncer : QMMakeRecordSyncers(configuration, locationHistory))
+        registerService(recordSyncer);
 }
 
 std::shared_ptr<QMNetServices> QMNetServices::s()

@@ -1,5 +1,7 @@
 #include "QMCore/Sync/QMSyncEngineCore.h"
 
+#include "QMCore/Store/QMContextChanges.h"
+
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/NetServices/QMNetServicesSettings.h"
@@ -18,14 +20,6 @@
 namespace {
 
 const QString kPollNowNotification = QStringLiteral("QMNetServicesPollNowNotification");
-
-QList<platform::ManagedObjectID> idsUnder(const platform::Notification& notification, const QString& key)
-{
-    QList<platform::ManagedObjectID> ids;
-    for (const QVariant& value : notification.userInfo.value(key).toList())
-        ids.append(value.value<platform::ManagedObjectID>());
-    return ids;
-}
 
 bool anyOfEntity(const QList<platform::ManagedObjectID>& ids, const QString& entityName)
 {
@@ -127,9 +121,9 @@ void QMSyncEngineCore::contextDidSave(const platform::Notification& notification
     if (!saved || saved == m_context.get() || saved->persistentStoreCoordinator() != &m_coordinator)
         return;
 
-    const QList<platform::ManagedObjectID> inserted = idsUnder(notification, platform::NSInsertedObjectsKey);
-    const QList<platform::ManagedObjectID> updated = idsUnder(notification, platform::NSUpdatedObjectsKey);
-    const QList<platform::ManagedObjectID> deleted = idsUnder(notification, platform::NSDeletedObjectsKey);
+    const QList<platform::ManagedObjectID> inserted = qm_savedObjectIDs(notification, platform::NSInsertedObjectsKey);
+    const QList<platform::ManagedObjectID> updated = qm_savedObjectIDs(notification, platform::NSUpdatedObjectsKey);
+    const QList<platform::ManagedObjectID> deleted = qm_savedObjectIDs(notification, platform::NSDeletedObjectsKey);
 
     // Posted on the saving context's queue, so its objects may be read here.
     QList<QMSyncEntryIdentifier> entries;

@@ -1,13 +1,37 @@
 #include "QMCore/Sync/QMWallE.h"
+#include "QMCore/Sync/QMWallEWorkContext.h"
 
 #include "QMCore/Files/QMTemporaryPaths.h"
 #include "QMCore/Logging/QMLog.h"
+#include "QMCore/Store/QMContextMarks.h"
+#include "QMCore/Store/QMStoreStack.h"
 #include "QMCore/Timing/QMTestingProcess.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 
 #include <QFile>
 #include <QFileInfo>
+
+QMError wallEMissingCoordinator()
+{
+    return QMError::withDescription(QMWallEErrorDomain, QMWallEMissingCoordinatorError,
+                                    QStringLiteral("The data model has no persistent store coordinator."));
+}
+
+// Each step works in a context of its own whose saves never count as the
+// user's edits, and whose conflicts take the store's values.
+std::unique_ptr<QMManagedObjectContext> wallEWorkContext(QMStoreStack& stack)
+{
+    std::unique_ptr<QMManagedObjectContext> context =
+        stack.contextWithConcurrencyType(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
+    context->performAndWait([&context] {
+        context->setUndoManager(nullptr);
+        context->setMergePolicy(platform::MergePolicy::MergeByPropertyStoreTrump);
+        context->setTransactionAuthor(QStringLiteral("WallE"));
+        setMakesAutomatedChanges(*context, true);
+    });
+    return context;
+}
 
 void QMWallE::collectExistingTempFiles()
 {

@@ -1,13 +1,12 @@
 #pragma once
-// The store's local clean-up.
-//
-// So far it holds the steps the store bootstrap and the data model's
-// preparation need: the migrations' temporary files, attachment records that
-// belong to no entry and no book cover, and media files that nothing
+// The store's local clean-up: old persistent history, the entries of hidden
+// journals with nothing left to upload, restricted journals past their
+// expiry, visits without a place, notifications older than a month
+// (QMWallEStore.cpp); the migrations' temporary files; attachment records
+// that belong to no entry and no book cover, and media files that nothing
 // references any more (a file younger than mediaFileImmunityPeriod is never
-// removed: another process may be about to record it). The remaining steps
-// (history, hidden and expired journals, visits, notifications) are still to
-// come.
+// removed: another process may be about to record it; QMWallEMedia.cpp).
+// Never talks to the server. Each step works in a context of its own.
 
 #include "platform/foundation/QMError.h"
 #include "platform/objectstore/value/ManagedObjectID.h"
@@ -44,9 +43,28 @@ public:
     const std::shared_ptr<QMStoreStack>& overrideDataModel() const { return m_overrideDataModel; }
     void setOverrideDataModel(std::shared_ptr<QMStoreStack> dataModel) { m_overrideDataModel = std::move(dataModel); }
 
-    // Every step, in order; synchronous and long, so callers run it off the
-    // main thread. Fails only through the media step.
+    // Every step, in order: the history purge (not waited for), hidden
+    // journals, media (a failure ends collect() here), expired restricted
+    // journals, visits, old notifications. Synchronous and long, so callers
+    // run it off the main thread. Fails only through the media step.
     QMStatus collect();
+    // Deletes the persistent history up to now, asynchronously.
+    void purgeOldHistory();
+    // Deletes the entries of hidden journals (not the Trash, none with a
+    // linked book) that have no entry left to upload, clearing their feed
+    // cursors; the journals stay.
+    void collectEntriesFromHiddenJournals();
+    // Deletes the journals whose restriction expired before now.
+    void collectExpiredRestrictedJournals();
+    // Deletes the visits without a place whose coordinates are both zero or
+    // both absent, then saves. Call on the context's queue.
+    static void collectInvalidVisits(platform::ManagedObjectContext& context);
+    // Deletes, in the store, the notifications made one calendar month ago
+    // or earlier.
+    void collectOldNotifications();
+    // Deletes the history of the context's coordinator up to its current
+    // token. Call on the context's queue.
+    static void purgeHistory(platform::ManagedObjectContext& context);
     // collectLiveAttachmentObjects, then the removal of unreferenced files.
     // QMWallEMissingCoordinatorError without a store; a fetch error or a
     // file-system error otherwise.

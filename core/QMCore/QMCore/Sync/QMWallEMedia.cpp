@@ -1,4 +1,5 @@
 #include "QMCore/Sync/QMWallE.h"
+#include "QMCore/Sync/QMWallEWorkContext.h"
 
 #include "QMCore/Attachments/QMAttachment.h"
 #include "QMCore/Attachments/QMAudio.h"
@@ -30,27 +31,6 @@ using platform::ManagedObjectContext;
 
 namespace {
 
-QMError wallEMissingCoordinator()
-{
-    return QMError::withDescription(QMWallEErrorDomain, QMWallEMissingCoordinatorError,
-                                    QStringLiteral("The data model has no persistent store coordinator."));
-}
-
-// Each step works in a context of its own whose saves never count as the
-// user's edits, and whose conflicts take the store's values.
-std::unique_ptr<QMManagedObjectContext> wallEWorkContext(QMStoreStack& stack)
-{
-    std::unique_ptr<QMManagedObjectContext> context =
-        stack.contextWithConcurrencyType(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
-    context->performAndWait([&context] {
-        context->setUndoManager(nullptr);
-        context->setMergePolicy(platform::MergePolicy::MergeByPropertyStoreTrump);
-        context->setTransactionAuthor(QStringLiteral("WallE"));
-        setMakesAutomatedChanges(*context, true);
-    });
-    return context;
-}
-
 QMResult<QList<platform::ManagedObject*>> wallEFetchAll(ManagedObjectContext& context, const QString& entityName,
                                                         const std::optional<platform::Predicate>& predicate = {})
 {
@@ -81,8 +61,6 @@ std::shared_ptr<QMStoreStack> QMWallE::dataModel() const
 {
     return m_overrideDataModel ? m_overrideDataModel : QMStoreStack::shared();
 }
-
-QMStatus QMWallE::collect() { return collectMedia(); }
 
 QMStatus QMWallE::collectMedia()
 {

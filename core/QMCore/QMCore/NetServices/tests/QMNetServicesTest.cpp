@@ -78,7 +78,7 @@ TEST_F(QMNetServicesTest, record_syncers_share_one_configuration_of_the_creation
     services->setServerURL(QUrl(QStringLiteral("https://later.example.com")));
     int recordSyncers = 0;
     for (const auto& service : services->netServicesRegister().services()) {
-        auto syncer = std::dynamic_pointer_cast<QMRecordSyncer>(service);
+        auto syncer = std::dynamic_pointer_cast<QMRecordSyncerBase>(service);
         if (!syncer)
             continue;
         ++recordSyncers;

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 
 namespace recordsynctest {
@@ -57,7 +58,7 @@ public:
         ++opened;
         if (!data.startsWith("Q7"))
             return data;
-        if (data.size() < 48 || data.at(2) != knownKey)
+        if (failOpening || data.size() < 48 || data.at(2) != knownKey)
             return QMSyncErrorMake(QMSyncError::journalKeyNotDownloaded);
         return data.mid(48);
     }
@@ -65,6 +66,8 @@ public:
     int sealed = 0;
     int opened = 0;
     bool failSealing = false;
+    // Every sealed blob reads as sealed under a key not held here.
+    std::atomic<bool> failOpening { false };
     bool sealInTheClear = false;
 };
 
