@@ -121,14 +121,14 @@ TEST_F(AttachmentDataReconcilerTest, records_claiming_absent_files_are_marked_mi
         { "audio with its file", QStringLiteral("Audio"), QStringLiteral("eeee5555"), Folder::audio, true },
         { "audio whose file is only a thumbnail", QStringLiteral("Audio"), QStringLiteral("ffff6666"), Folder::thumbnails, false },
     };
-    QList<ManagedObjectID> attachments;
+    QList<ManagedObject*> records;
     for (const AttachmentCase& row : cases) {
         QMAttachment* attachment = insertAttachment(row.kind, context());
         if (row.md5)
             attachment->setMd5(*row.md5);
         attachment->setHasDataValue(true);
         writeFile(row.fileIn, row.md5.value_or(QString()) + QStringLiteral(".bin"));
-        attachments.append(attachment->objectID());
+        records.append(attachment);
     }
     QMPhoto* unclaimed = QMPhoto::insertInManagedObjectContext(&context());
     unclaimed->setMd5(QStringLiteral("0000aaaa"));
@@ -142,10 +142,11 @@ TEST_F(AttachmentDataReconcilerTest, records_claiming_absent_files_are_marked_mi
     lost->setHasThumbnailDataValue(true);
     // A thumbnail counts only in the thumbnail folder.
     writeFile(Folder::photo, QStringLiteral("8888lost.jpeg"));
+    records.append({ unclaimed, kept, lost });
     QMTestStore::save(context());
-    for (const QList<ManagedObjectID> ids = { unclaimed->objectID(), kept->objectID(), lost->objectID() };
-         const ManagedObjectID& id : ids)
-        attachments.append(id);
+    QList<ManagedObjectID> attachments;
+    for (ManagedObject* record : records)
+        attachments.append(record->objectID());
 
     QMSyncLogCapture log;
     reconcile();

@@ -78,9 +78,11 @@ struct InsertCase {
 QList<InsertCase> insertCases()
 {
     QList<InsertCase> cases;
-    const auto add = [&](const char* entity, std::function<void(ManagedObjectContext&, QMEntry*)> insert) {
+    const auto add = [&](const char* entity, std::function<void(ManagedObjectContext&, QMEntry*)> insert,
+                         bool ownedToo = true) {
         cases.append({ entity, QString::fromLatin1(entity), insert, false });
-        cases.append({ entity, QString::fromLatin1(entity), insert, true });
+        if (ownedToo)
+            cases.append({ entity, QString::fromLatin1(entity), insert, true });
     };
     add("Location", [](ManagedObjectContext& context, QMEntry* owner) {
         QMLocation* location = QMLocation::insertInManagedObjectContext(&context);
@@ -117,9 +119,13 @@ QList<InsertCase> insertCases()
             moment->setEntry(remote);
         }
     });
-    add("EntryReference", [](ManagedObjectContext& context, QMEntry* owner) {
-        QMEntryReference::insertInManagedObjectContext(&context)->setReferencingEntry(owner);
-    });
+    // Only the orphan: an entry's own save keeps just the references its text links.
+    add(
+        "EntryReference",
+        [](ManagedObjectContext& context, QMEntry* owner) {
+            QMEntryReference::insertInManagedObjectContext(&context)->setReferencingEntry(owner);
+        },
+        false);
     add("RemoteEntry", [](ManagedObjectContext& context, QMEntry* owner) {
         QMRemoteEntry::insertInManagedObjectContext(&context)->setEntry(owner);
     });
