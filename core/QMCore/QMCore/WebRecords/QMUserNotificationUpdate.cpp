@@ -7,6 +7,8 @@
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 
+#include <nlohmann/json.hpp>
+
 using platform::Expression;
 using platform::Predicate;
 

@@ -279,7 +279,7 @@ TEST_F(QMWebClientServicesEndpointsTest, the_notification_feed_pages_with_its_cu
     ASSERT_EQ(first->notifications.size(), 2);
     EXPECT_EQ(first->notifications[0].notificationID, QStringLiteral("N1"));
     EXPECT_EQ(first->notifications[0].creationDate.wrappedValue(),
-        QDateTime(QDate(2024, 5, 1), QTime(10, 0, 0, 250), QTimeZone::UTC));
+        QDateTime(QDate(2024, 5, 1), QTime(10, 0, 0, 250), Qt::UTC));
     EXPECT_FALSE(first->finished);
 
     const QMResult<QMWebUserNotificationFeed> second = client.fetchNotificationFeed(first->cursor);
@@ -299,7 +299,7 @@ TEST_F(QMWebClientServicesEndpointsTest, instagram_replies_are_decoded_and_refus
     ASSERT_EQ(linked.first->size(), 1);
     EXPECT_EQ(linked.first->first().journalId, QStringLiteral("J8"));
     EXPECT_EQ(linked.first->first().username, QStringLiteral("tagged"));
-    EXPECT_EQ(linked.first->first().lastSyncedDate, QDateTime::fromMSecsSinceEpoch(1700000000000LL, QTimeZone::UTC));
+    EXPECT_EQ(linked.first->first().lastSyncedDate, QDateTime::fromMSecsSinceEpoch(1700000000000LL, Qt::UTC));
 
     const Pair<QList<QMWebInstagramAccount>> refused = run<QList<QMWebInstagramAccount>>([&](auto d) {
         client.verifyInstagramAuthorization(QStringLiteral("bad-code"), QStringLiteral("J8"), true, d);

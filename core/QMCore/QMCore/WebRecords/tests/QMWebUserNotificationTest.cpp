@@ -42,8 +42,8 @@ TEST(QMWebUserNotificationFeed, decodes_a_page_and_its_dates)
     EXPECT_EQ(record.notificationID, QStringLiteral("N1"));
     EXPECT_EQ(record.event, QStringLiteral("comment_added"));
     EXPECT_EQ(record.metadata.value(QStringLiteral("journal_id")), JSONValue::string(QStringLiteral("J1")));
-    EXPECT_EQ(record.creationDate.wrappedValue(), QDateTime(QDate(2024, 5, 1), QTime(10, 0), QTimeZone::UTC));
-    EXPECT_EQ(record.readDate.wrappedValue(), QDateTime(QDate(2024, 5, 1), QTime(11, 0, 0, 125), QTimeZone::UTC));
+    EXPECT_EQ(record.creationDate.wrappedValue(), QDateTime(QDate(2024, 5, 1), QTime(10, 0), Qt::UTC));
+    EXPECT_EQ(record.readDate.wrappedValue(), QDateTime(QDate(2024, 5, 1), QTime(11, 0, 0, 125), Qt::UTC));
     EXPECT_FALSE(record.seenDate.wrappedValue());
     EXPECT_FALSE(record.deletedDate.wrappedValue());
 
@@ -109,7 +109,7 @@ TEST_F(QMUserNotificationApply, a_record_inserts_then_overwrites_its_notificatio
     EXPECT_EQ(notification->event(), QStringLiteral("some_future_event"));
     EXPECT_EQ(notification->metadata(), QStringLiteral(R"({"entry_id":"E1"})"));
     EXPECT_EQ(notification->associatedEntryID(), QStringLiteral("E1"));
-    EXPECT_EQ(notification->creationDate(), QDateTime(QDate(2024, 5, 1), QTime(10, 0), QTimeZone::UTC));
+    EXPECT_EQ(notification->creationDate(), QDateTime(QDate(2024, 5, 1), QTime(10, 0), Qt::UTC));
 
     // Read locally; the server's record without a read date clears it, and
     // a numeric entry ID clears the associated one.
