@@ -40,9 +40,8 @@ struct QMAppleIDCredential {
     std::optional<QString> familyName;
 };
 
-// The URL errors a rejected sign-in return address completes with.
-inline constexpr int QMURLErrorBadURL = -1000;
-inline constexpr int QMURLErrorUnsupportedURL = -1002;
+// A rejected sign-in return address completes with QMURLErrorBadURL or
+// QMURLErrorUnsupportedURL (QMNetwork.h).
 
 class QMNetServicesAuthManager : public std::enable_shared_from_this<QMNetServicesAuthManager> {
 public:

@@ -109,11 +109,13 @@ QMFakeReply QMFakeSyncServer::handle(const QMFakeRequest& request)
     if (token.isEmpty() || !state.tokens.contains(token))
         return QMFakeReply::bytes(401, "Token is invalid", "text/plain");
 
+    if (std::optional<QMFakeReply> reply = state.instagramRoutes(route))
+        return *reply;
     if (route.segment(0) != QStringLiteral("api"))
         return fakeError(404, "Not found");
     for (auto area : { &State::account, &State::journalRoutes, &State::entryRoutes, &State::recordRoutes,
              &State::mediaRoutes, &State::shareRoutes, &State::commentRoutes, &State::messagingRoutes,
-             &State::accountRoutes }) {
+             &State::serviceRoutes, &State::accountRoutes }) {
         if (std::optional<QMFakeReply> reply = (state.*area)(route))
             return *reply;
     }
