@@ -78,18 +78,16 @@ void QMXEntryEditViewController::closeFromExternalChangeOfEntry(QMEntry* entry)
 
 void QMXEntryEditViewController::entriesReceivedRemoteUpdate(const QList<platform::ManagedObjectID>& entryIDs)
 {
-    if (!m_entryBackstore || !m_conflictController || m_readOnly)
-        return;
-    const platform::ManagedObjectID id = m_entryBackstore->objectID();
-    if (!entryIDs.contains(id))
-        return;
-    // Edits typed but not yet saved count as unsaved as well.
-    if (!m_entryBackstore->hasChanges() && !isSaveScheduled())
-        return;
+    // Reported on the saving context's queue: everything else on the main one.
     QPointer<QMXEntryEditViewController> weak(this);
-    platform::DispatchQueue::main().async([weak, id] {
-        if (weak && weak->m_conflictController)
-            weak->m_conflictController->handleVersionConflict(id);
+    platform::DispatchQueue::main().async([weak, entryIDs] {
+        if (!weak || !weak->m_entryBackstore || !weak->m_conflictController || weak->m_readOnly)
+            return;
+        const platform::ManagedObjectID id = weak->m_entryBackstore->objectID();
+        // Edits typed but not yet saved count as unsaved as well.
+        if (!entryIDs.contains(id) || !(weak->m_entryBackstore->hasChanges() || weak->isSaveScheduled()))
+            return;
+        weak->m_conflictController->handleVersionConflict(id);
     });
 }
 
