@@ -11,10 +11,10 @@
 
 namespace {
 
-constexpr int messageFontSize = 13;
-constexpr int messageLeadingPadding = 3;
-constexpr int closeImageSide = 18;
-constexpr int closeImagePadding = 2;
+constexpr int conflictMessageFontSize = 13;
+constexpr int conflictMessageLeadingPadding = 3;
+constexpr int conflictCloseImageSide = 18;
+constexpr int conflictCloseImagePadding = 2;
 
 // The close button's cross, drawn in the cancel colour: no icon theme is
 // needed for it.
@@ -23,7 +23,7 @@ public:
     explicit CloseCrossButton(QWidget* parent)
         : QAbstractButton(parent)
     {
-        setFixedSize(closeImageSide, closeImageSide);
+        setFixedSize(conflictCloseImageSide, conflictCloseImageSide);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
     }
@@ -69,13 +69,13 @@ QMEntryVersionConflictHeaderView::QMEntryVersionConflictHeaderView(std::function
 
     m_message = new QLabel(message(), this);
     QFont font = m_message->font();
-    font.setPointSize(messageFontSize);
+    font.setPointSize(conflictMessageFontSize);
     font.setBold(true);
     m_message->setFont(font);
     // Wraps onto as many lines as it needs, never cut short.
     m_message->setWordWrap(true);
     m_message->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
-    m_message->setContentsMargins(messageLeadingPadding, 0, 0, 0);
+    m_message->setContentsMargins(conflictMessageLeadingPadding, 0, 0, 0);
     QPalette textPalette = m_message->palette();
     textPalette.setColor(QPalette::WindowText, qm_conflictAlertTextMac());
     m_message->setPalette(textPalette);
@@ -83,7 +83,7 @@ QMEntryVersionConflictHeaderView::QMEntryVersionConflictHeaderView(std::function
 
     auto* closeBox = new QWidget(this);
     auto* closeLayout = new QHBoxLayout(closeBox);
-    closeLayout->setContentsMargins(0, closeImagePadding, closeImagePadding, 0);
+    closeLayout->setContentsMargins(0, conflictCloseImagePadding, conflictCloseImagePadding, 0);
     m_close = new CloseCrossButton(closeBox);
     m_close->setObjectName(QMEntryVersionConflictCloseButtonIdentifier);
     m_close->setAccessibleName(QMEntryVersionConflictCloseButtonIdentifier);

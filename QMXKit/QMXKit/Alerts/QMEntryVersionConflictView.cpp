@@ -15,15 +15,15 @@
 
 namespace {
 
-constexpr int outerVerticalPadding = 20;
-constexpr int outerHorizontalPadding = 15;
-constexpr int innerPadding = 16;
-constexpr int stackSpacing = 12;
-constexpr int buttonTopPadding = 12;
-constexpr double backgroundRadius = 15;
-constexpr int buttonRadius = 8;
-constexpr int descriptionFontSize = 11;
-constexpr int descriptionLeadingPadding = 4;
+constexpr int conflictOuterVerticalPadding = 20;
+constexpr int conflictOuterHorizontalPadding = 15;
+constexpr int conflictInnerPadding = 16;
+constexpr int conflictStackSpacing = 12;
+constexpr int conflictButtonTopPadding = 12;
+constexpr double conflictBackgroundRadius = 15;
+constexpr int conflictButtonRadius = 8;
+constexpr int conflictDescriptionFontSize = 11;
+constexpr int conflictDescriptionLeadingPadding = 4;
 
 QString restoreButtonStyle()
 {
@@ -32,7 +32,7 @@ QString restoreButtonStyle()
                           "padding: 7px 14px; font-weight: 600; }"
                           "QPushButton:pressed { background: %3; }"
                           "QPushButton:focus { outline: none; border: 2px solid %4; }")
-        .arg(fill.name(), QString::number(buttonRadius), fill.darker(125).name(), fill.lighter(140).name());
+        .arg(fill.name(), QString::number(conflictButtonRadius), fill.darker(125).name(), fill.lighter(140).name());
 }
 
 } // namespace
@@ -42,10 +42,10 @@ QMEntryVersionConflictView::QMEntryVersionConflictView(const std::optional<QStri
     : QWidget(parent)
     , m_choices(std::move(choices))
 {
-    setContentsMargins(outerHorizontalPadding, outerVerticalPadding, outerHorizontalPadding, outerVerticalPadding);
+    setContentsMargins(conflictOuterHorizontalPadding, conflictOuterVerticalPadding, conflictOuterHorizontalPadding, conflictOuterVerticalPadding);
     auto* stack = new QVBoxLayout(this);
-    stack->setContentsMargins(innerPadding, innerPadding, innerPadding, innerPadding);
-    stack->setSpacing(stackSpacing);
+    stack->setContentsMargins(conflictInnerPadding, conflictInnerPadding, conflictInnerPadding, conflictInnerPadding);
+    stack->setSpacing(conflictStackSpacing);
 
     const std::function<void()> dismiss = m_choices.dismiss;
     m_header = new QMEntryVersionConflictHeaderView(dismiss, this);
@@ -54,16 +54,16 @@ QMEntryVersionConflictView::QMEntryVersionConflictView(const std::optional<QStri
     m_description = new QLabel(
         QMEntryVersionConflictDescription { previousDeviceName, previousEditDate }.text(), this);
     QFont small = m_description->font();
-    small.setPointSize(descriptionFontSize);
+    small.setPointSize(conflictDescriptionFontSize);
     m_description->setFont(small);
     m_description->setWordWrap(true);
-    m_description->setContentsMargins(descriptionLeadingPadding, 0, 0, 0);
+    m_description->setContentsMargins(conflictDescriptionLeadingPadding, 0, 0, 0);
     QPalette textPalette = m_description->palette();
     textPalette.setColor(QPalette::WindowText, qm_conflictAlertTextMac());
     m_description->setPalette(textPalette);
     stack->addWidget(m_description);
 
-    stack->addSpacing(buttonTopPadding);
+    stack->addSpacing(conflictButtonTopPadding);
     m_restore = new QPushButton(QMEntryVersionConflictRestoreTitle(previousDeviceName), this);
     m_restore->setObjectName(QMEntryVersionConflictConfirmButtonIdentifier);
     m_restore->setAccessibleName(QMEntryVersionConflictConfirmButtonIdentifier);
@@ -88,7 +88,7 @@ void QMEntryVersionConflictView::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF card = QRectF(contentsRect());
     QPainterPath path;
-    path.addRoundedRect(card, backgroundRadius, backgroundRadius);
+    path.addRoundedRect(card, conflictBackgroundRadius, conflictBackgroundRadius);
     painter.fillPath(path, qm_conflictAlertBackground());
 }
 

@@ -15,10 +15,10 @@
 
 namespace {
 
-const QString dismissTap = QStringLiteral("tap:entry_entryConflictAlert_dismissButtonTapped");
-const QString updateTap = QStringLiteral("tap:entry_entryConflictAlert_updateEntryButtonTapped");
+const QString conflictDismissTap = QStringLiteral("tap:entry_entryConflictAlert_dismissButtonTapped");
+const QString conflictUpdateTap = QStringLiteral("tap:entry_entryConflictAlert_updateEntryButtonTapped");
 
-void settle()
+void settleNotice()
 {
     for (int i = 0; i < 3; ++i) {
         QCoreApplication::sendPostedEvents();
@@ -35,8 +35,8 @@ TEST(QMEntryVersionConflictHeaderView, the_close_button_runs_the_action_first_an
         bool withAction;
         QStringList expected;
     } cases[] = {
-        { "with an action", true, { QStringLiteral("dismissed"), dismissTap } },
-        { "without one", false, { dismissTap } },
+        { "with an action", true, { QStringLiteral("dismissed"), conflictDismissTap } },
+        { "without one", false, { conflictDismissTap } },
     };
     for (const auto& c : cases) {
         ConflictNoticeEvents events;
@@ -63,7 +63,7 @@ TEST(QMEntryVersionConflictHeaderView, a_long_message_wraps_and_the_close_button
     EXPECT_EQ(header.messageLabel()->font().pointSize(), 13);
     header.resize(220, header.heightForWidth(220));
     header.show();
-    settle();
+    settleNotice();
     const int lineHeight = header.messageLabel()->fontMetrics().lineSpacing();
     EXPECT_GE(header.messageLabel()->height(), 3 * lineHeight) << "wraps onto several lines, uncut";
     const QPoint closeTop = header.closeButton()->mapTo(&header, QPoint(0, 0));
@@ -91,14 +91,14 @@ TEST(QMEntryVersionConflictView, the_main_button_names_the_other_device_and_take
                 [&events] { events.lines.append(QStringLiteral("dismissed")); } });
         view.resize(360, view.sizeHint().height());
         view.show();
-        settle();
+        settleNotice();
         auto* restore = view.findChild<QPushButton*>(QStringLiteral("restoreConfirmButton"));
         ASSERT_NE(restore, nullptr) << c.label;
         EXPECT_EQ(restore->text(), c.title) << c.label;
         EXPECT_EQ(view.descriptionLabel()->text().contains(QStringLiteral("Work Mac")), c.device.has_value()) << c.label;
         QTest::mouseClick(restore, Qt::LeftButton);
         EXPECT_EQ(events.lines, (QStringList { QStringLiteral("screen:entry_entryConflictAlert"),
-                                    QStringLiteral("restored"), updateTap }))
+                                    QStringLiteral("restored"), conflictUpdateTap }))
             << c.label;
     }
 }
@@ -112,10 +112,10 @@ TEST(QMEntryVersionConflictView, close_keeps_this_version_and_the_screen_is_repo
     view.show();
     view.hide();
     view.show();
-    settle();
+    settleNotice();
     QTest::mouseClick(view.header()->closeButton(), Qt::LeftButton);
     EXPECT_EQ(events.lines, (QStringList { QStringLiteral("screen:entry_entryConflictAlert"),
-                                QStringLiteral("dismissed"), dismissTap }));
+                                QStringLiteral("dismissed"), conflictDismissTap }));
 }
 
 TEST(QMEntryVersionConflictView, without_choices_the_buttons_only_report)
@@ -123,8 +123,8 @@ TEST(QMEntryVersionConflictView, without_choices_the_buttons_only_report)
     ConflictNoticeEvents events;
     QMEntryVersionConflictView view(std::nullopt, std::nullopt, {});
     view.show();
-    settle();
+    settleNotice();
     QTest::mouseClick(view.restoreButton(), Qt::LeftButton);
     QTest::mouseClick(view.header()->closeButton(), Qt::LeftButton);
-    EXPECT_EQ(events.lines, (QStringList { QStringLiteral("screen:entry_entryConflictAlert"), updateTap, dismissTap }));
+    EXPECT_EQ(events.lines, (QStringList { QStringLiteral("screen:entry_entryConflictAlert"), conflictUpdateTap, conflictDismissTap }));
 }

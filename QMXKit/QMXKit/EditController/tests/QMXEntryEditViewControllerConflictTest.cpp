@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace conflicteditortest;
+namespace conflicteditortest {
 
 TEST(QMXEntryEditViewControllerConflict, only_another_devices_version_during_unsaved_edits_shows_the_notice)
 {
@@ -118,3 +118,5 @@ TEST(QMXEntryEditViewControllerConflict, a_narrow_editor_narrows_the_notice_at_o
     w.presenter().setMaxContainerWidth(800);
     EXPECT_EQ(w.presenter().alertView()->maximumWidth(), QMXEntryConflictAlertPresenter::maxAlertWidth);
 }
+
+} // namespace conflicteditortest

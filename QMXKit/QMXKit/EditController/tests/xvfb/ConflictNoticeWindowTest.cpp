@@ -21,7 +21,7 @@ using namespace editorwindowtest;
 
 namespace {
 
-bool clickAt(QWidget* widget)
+bool conflictNoticeClickAt(QWidget* widget)
 {
     const QPoint at = widget->mapToGlobal(widget->rect().center());
     return runTool(QStringLiteral("xdotool"), { QStringLiteral("mousemove"), QStringLiteral("--sync"),
@@ -30,7 +30,7 @@ bool clickAt(QWidget* widget)
         .ok();
 }
 
-void syncStoresVersion(QMEntry* entry, const QString& markdown)
+void conflictNoticeSyncStores(QMEntry* entry, const QString& markdown)
 {
     auto sync = QMDataModel::sharedDataModel()->contextWithConcurrencyType(
         platform::ManagedObjectContextConcurrencyType::PrivateQueue);
@@ -45,7 +45,7 @@ void syncStoresVersion(QMEntry* entry, const QString& markdown)
     });
 }
 
-QString storedMarkdown(QMEntry* entry)
+QString conflictNoticeStoredMarkdown(QMEntry* entry)
 {
     auto fresh = QMDataModel::sharedDataModel()->contextWithConcurrencyType(
         platform::ManagedObjectContextConcurrencyType::PrivateQueue);
@@ -68,7 +68,7 @@ TEST(ConflictNoticeWindow, the_notice_shows_above_the_editor_and_its_close_butto
     ASSERT_TRUE(typeText(QStringLiteral(" Herons too.")));
     ASSERT_TRUE(waitUntil([&] { return w.editor().textStorage().string().contains(QStringLiteral("Herons too.")); }));
 
-    syncStoresVersion(entry, QStringLiteral("Morning walk\nWritten on the desktop."));
+    conflictNoticeSyncStores(entry, QStringLiteral("Morning walk\nWritten on the desktop."));
     QMXEntryConflictAlertPresenter* presenter = w.controller.editor->conflictAlertPresenter();
     ASSERT_NE(presenter, nullptr);
     ASSERT_TRUE(waitUntil([&] { return presenter->isPresenting() && presenter->alertView()->isVisible(); }));
@@ -78,10 +78,10 @@ TEST(ConflictNoticeWindow, the_notice_shows_above_the_editor_and_its_close_butto
 
     QAbstractButton* close = presenter->alertView()->findChild<QAbstractButton*>(QStringLiteral("restoreCancelButton"));
     ASSERT_NE(close, nullptr);
-    ASSERT_TRUE(clickAt(close));
+    ASSERT_TRUE(conflictNoticeClickAt(close));
     ASSERT_TRUE(waitUntil([&] { return !presenter->isPresenting(); }));
     EXPECT_FALSE(w.controller.editor->isConflictAlertPresenting());
     EXPECT_TRUE(w.editor().textStorage().string().contains(QStringLiteral("Herons too.")));
-    EXPECT_TRUE(storedMarkdown(entry).contains(QStringLiteral("Herons too."))) << storedMarkdown(entry).toStdString();
+    EXPECT_TRUE(conflictNoticeStoredMarkdown(entry).contains(QStringLiteral("Herons too."))) << conflictNoticeStoredMarkdown(entry).toStdString();
     QMDeviceName::setCurrent(std::nullopt);
 }
