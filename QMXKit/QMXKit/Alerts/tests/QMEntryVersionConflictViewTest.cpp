@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 const QString conflictDismissTap = QStringLiteral("tap:entry_entryConflictAlert_dismissButtonTapped");
@@ -61,7 +63,7 @@ TEST(QMEntryVersionConflictHeaderView, a_long_message_wraps_and_the_close_button
                        "device to match the newer entry?"));
     EXPECT_TRUE(header.messageLabel()->font().bold());
     EXPECT_EQ(header.messageLabel()->font().pointSize(), 13);
-    header.resize(220, header.heightForWidth(220));
+    header.resize(220, std::max(header.heightForWidth(220), 80));
     header.show();
     settleNotice();
     const int lineHeight = header.messageLabel()->fontMetrics().lineSpacing();

@@ -21,6 +21,8 @@
 #include <QApplication>
 #include <QTest>
 
+#include <gtest/gtest.h>
+
 namespace conflicteditortest {
 
 inline const QString thisDevice = QStringLiteral("This Laptop");
@@ -43,7 +45,7 @@ struct ConflictEditor {
         window.setContentViewController(controller);
         window.resize(640, 520);
         window.show();
-        QTest::qWaitForWindowExposed(&window);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
         controller->setEntry(entry);
         settle();
     }

@@ -8,6 +8,7 @@
 #include "QMXKit/Alerts/QMEntryVersionConflictView.h"
 #include "QMXKit/EditController/QMXEntryConflictAlertPresenter.h"
 
+#include "QMCore/DataModel/QMDataModel.h"
 #include "QMCore/ModelExtensions/QMDeviceName.h"
 #include "QMCore/Store/QMContextMarks.h"
 #include "QMCore/Store/QMEntryNotificationNames.h"
