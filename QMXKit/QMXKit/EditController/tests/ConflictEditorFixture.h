@@ -87,6 +87,13 @@ struct ConflictEditor {
         QMTestStore::save(*sync);
         settle();
     }
+    // Unsaved edits, then another device's version: the notice shows.
+    bool showNotice()
+    {
+        typeAtEnd(QStringLiteral(" mine"));
+        syncStoresVersion(QStringLiteral("Title\nFrom elsewhere"));
+        return controller->conflictAlertPresenter()->isPresenting();
+    }
     // The entry as stored, read in a fresh context.
     QString storedMarkdown()
     {

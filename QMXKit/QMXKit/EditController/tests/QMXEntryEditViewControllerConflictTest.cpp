@@ -53,9 +53,7 @@ TEST(QMXEntryEditViewControllerConflict, using_the_other_version_shows_it_in_the
 {
     platform::uitest::FakeUiClock clock;
     ConflictEditor w(clock);
-    w.typeAtEnd(QStringLiteral(" mine"));
-    w.syncStoresVersion(QStringLiteral("Title\nFrom elsewhere"));
-    ASSERT_TRUE(w.presenter().isPresenting());
+    ASSERT_TRUE(w.showNotice());
     const QString syncedChangeID = w.storedChangeID();
 
     QTest::mouseClick(w.presenter().alertView()->restoreButton(), Qt::LeftButton);
@@ -74,9 +72,7 @@ TEST(QMXEntryEditViewControllerConflict, closing_the_notice_keeps_and_saves_this
 {
     platform::uitest::FakeUiClock clock;
     ConflictEditor w(clock);
-    w.typeAtEnd(QStringLiteral(" mine"));
-    w.syncStoresVersion(QStringLiteral("Title\nFrom elsewhere"));
-    ASSERT_TRUE(w.presenter().isPresenting());
+    ASSERT_TRUE(w.showNotice());
 
     QTest::mouseClick(w.presenter().alertView()->header()->closeButton(), Qt::LeftButton);
     ConflictEditor::settle();
@@ -91,9 +87,7 @@ TEST(QMXEntryEditViewControllerConflict, showing_another_entry_takes_the_notice_
 {
     platform::uitest::FakeUiClock clock;
     ConflictEditor w(clock);
-    w.typeAtEnd(QStringLiteral(" mine"));
-    w.syncStoresVersion(QStringLiteral("Title\nFrom elsewhere"));
-    ASSERT_TRUE(w.presenter().isPresenting());
+    ASSERT_TRUE(w.showNotice());
 
     QMEntry* other = QMEntry::insertInManagedObjectContext(&w.context());
     other->setMarkdownText(QStringLiteral("Another"));
@@ -110,9 +104,7 @@ TEST(QMXEntryEditViewControllerConflict, a_narrow_editor_narrows_the_notice_at_o
 {
     platform::uitest::FakeUiClock clock;
     ConflictEditor w(clock);
-    w.typeAtEnd(QStringLiteral(" mine"));
-    w.syncStoresVersion(QStringLiteral("Title\nFrom elsewhere"));
-    ASSERT_TRUE(w.presenter().isPresenting());
+    ASSERT_TRUE(w.showNotice());
     w.presenter().setMaxContainerWidth(300);
     EXPECT_EQ(w.presenter().alertView()->maximumWidth(), 300);
     w.presenter().setMaxContainerWidth(800);
