@@ -74,7 +74,9 @@ QMEntryVersionConflictHeaderView::QMEntryVersionConflictHeaderView(std::function
     m_message->setFont(font);
     // Wraps onto as many lines as it needs, never cut short.
     m_message->setWordWrap(true);
-    m_message->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+    QSizePolicy messagePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    messagePolicy.setHeightForWidth(true);
+    m_message->setSizePolicy(messagePolicy);
     m_message->setContentsMargins(conflictMessageLeadingPadding, 0, 0, 0);
     QPalette textPalette = m_message->palette();
     textPalette.setColor(QPalette::WindowText, qm_conflictAlertTextMac());

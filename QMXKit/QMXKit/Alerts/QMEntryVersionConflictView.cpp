@@ -79,7 +79,6 @@ QMEntryVersionConflictView::QMEntryVersionConflictView(const std::optional<QStri
             restore();
         QMEventTrackingManager::trackButtonTapped(QMEntryVersionConflictUpdateButtonTappedIdentifier);
     });
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 void QMEntryVersionConflictView::paintEvent(QPaintEvent*)

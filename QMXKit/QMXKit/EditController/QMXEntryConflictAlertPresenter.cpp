@@ -26,8 +26,15 @@ void QMXEntryConflictAlertPresenter::presentAlert(const Alert& alert)
     outer->setObjectName(QStringLiteral("entryConflictAlertContainer"));
     auto* row = new QHBoxLayout(outer);
     row->setContentsMargins(0, 0, 0, 0);
+    std::function<void()> dismiss = alert.dismiss;
+    if (beforeDismiss && dismiss) {
+        dismiss = [before = beforeDismiss, choice = alert.dismiss] {
+            before();
+            choice();
+        };
+    }
     m_alertView = new QMEntryVersionConflictView(
-        alert.previousDeviceName, alert.previousEditDate, { alert.restore, alert.dismiss }, outer);
+        alert.previousDeviceName, alert.previousEditDate, { alert.restore, dismiss }, outer);
     row->addStretch(1);
     row->addWidget(m_alertView, 1000);
     row->addStretch(1);

@@ -29,6 +29,10 @@ public:
     bool useMaxAlertWidth() const { return m_useMaxAlertWidth; }
     void setUseMaxAlertWidth(bool use) { m_useMaxAlertWidth = use; }
 
+    // Run before the notice's close choice goes on (the editor writes its
+    // pending text into the entry, so that is the version kept).
+    std::function<void()> beforeDismiss;
+
     // The outer container while presenting, and the notice inside it.
     QWidget* viewToPresent() const { return m_viewToPresent.data(); }
     QMEntryVersionConflictView* alertView() const { return m_alertView.data(); }

@@ -331,6 +331,10 @@ void QMXEntryEditViewController::prepareConflictAlertController()
         m_conflictController = std::make_unique<QMEntryConflictController>(m_entryBackstore, m_conflictPresenter);
         m_conflictController->setDelegate(this);
         QPointer<QMXEntryEditViewController> weak(this);
+        m_conflictPresenter->beforeDismiss = [weak] {
+            if (weak)
+                weak->updateEntryTextFromEditor(true);
+        };
         m_conflictController->onRestore = [weak] {
             if (weak)
                 weak->updateFromEntry(false);

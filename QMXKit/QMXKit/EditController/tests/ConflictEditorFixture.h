@@ -19,6 +19,7 @@
 #include "platform/ui/Window.h"
 
 #include <QApplication>
+#include <QLayout>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -37,6 +38,8 @@ struct ConflictEditor {
     explicit ConflictEditor(platform::UiClock& clock)
     {
         QMDeviceName::setCurrent(thisDevice);
+        // As the application's main context: its own edits win over stored values.
+        context().setMergePolicy(platform::MergePolicy::MergeByPropertyObjectTrump);
         entry = QMEntry::insertInManagedObjectContext(&context());
         entry->setMarkdownText(QStringLiteral("Title\nThe body"));
         QMTestStore::save(context());
@@ -101,6 +104,15 @@ struct ConflictEditor {
         QString text;
         fresh->performAndWait(
             [&] { text = static_cast<QMEntry*>(fresh->objectWithID(entry->objectID()))->markdownText(); });
+        return text;
+    }
+    // The editor writes its text as rich-text JSON.
+    QString storedRichText()
+    {
+        auto fresh = shared.stack->store.newPrivateContext();
+        QString text;
+        fresh->performAndWait(
+            [&] { text = static_cast<QMEntry*>(fresh->objectWithID(entry->objectID()))->richTextJSON(); });
         return text;
     }
     QString storedChangeID()

@@ -80,7 +80,7 @@ TEST(QMXEntryEditViewControllerConflict, closing_the_notice_keeps_and_saves_this
     EXPECT_FALSE(w.presenter().isPresenting());
     EXPECT_FALSE(w.controller->isConflictAlertPresenting());
     EXPECT_TRUE(w.editor().attributedString().string().contains(QStringLiteral("mine")));
-    EXPECT_TRUE(w.storedMarkdown().contains(QStringLiteral("mine"))) << w.storedMarkdown().toStdString();
+    EXPECT_TRUE(w.storedRichText().contains(QStringLiteral("mine"))) << w.storedRichText().toStdString();
 }
 
 TEST(QMXEntryEditViewControllerConflict, showing_another_entry_takes_the_notice_away_and_keeps_the_local_version)
@@ -97,7 +97,7 @@ TEST(QMXEntryEditViewControllerConflict, showing_another_entry_takes_the_notice_
 
     EXPECT_FALSE(w.presenter().isPresenting());
     EXPECT_EQ(w.controller->conflictController()->localEntry(), other);
-    EXPECT_TRUE(w.storedMarkdown().contains(QStringLiteral("mine")));
+    EXPECT_TRUE(w.storedRichText().contains(QStringLiteral("mine")));
 }
 
 TEST(QMXEntryEditViewControllerConflict, a_narrow_editor_narrows_the_notice_at_once)

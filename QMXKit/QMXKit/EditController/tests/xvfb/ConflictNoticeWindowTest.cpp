@@ -46,12 +46,13 @@ void conflictNoticeSyncStores(QMEntry* entry, const QString& markdown)
     });
 }
 
-QString conflictNoticeStoredMarkdown(QMEntry* entry)
+// The editor writes its text as rich-text JSON.
+QString conflictNoticeStoredRichText(QMEntry* entry)
 {
     auto fresh = QMDataModel::sharedDataModel()->contextWithConcurrencyType(
         platform::ManagedObjectContextConcurrencyType::PrivateQueue);
     QString text;
-    fresh->performAndWait([&] { text = static_cast<QMEntry*>(fresh->objectWithID(entry->objectID()))->markdownText(); });
+    fresh->performAndWait([&] { text = static_cast<QMEntry*>(fresh->objectWithID(entry->objectID()))->richTextJSON(); });
     return text;
 }
 
@@ -83,6 +84,6 @@ TEST(ConflictNoticeWindow, the_notice_shows_above_the_editor_and_its_close_butto
     ASSERT_TRUE(waitUntil([&] { return !presenter->isPresenting(); }));
     EXPECT_FALSE(w.controller.editor->isConflictAlertPresenting());
     EXPECT_TRUE(w.editor().textStorage().string().contains(QStringLiteral("Herons too.")));
-    EXPECT_TRUE(conflictNoticeStoredMarkdown(entry).contains(QStringLiteral("Herons too."))) << conflictNoticeStoredMarkdown(entry).toStdString();
+    EXPECT_TRUE(conflictNoticeStoredRichText(entry).contains(QStringLiteral("Herons too."))) << conflictNoticeStoredRichText(entry).toStdString();
     QMDeviceName::setCurrent(std::nullopt);
 }
