@@ -48,7 +48,8 @@ TEST(QMWebUserNotificationFeed, decodes_a_page_and_its_dates)
     EXPECT_FALSE(record.deletedDate.wrappedValue());
 
     const QMResult<QMWebUserNotificationFeed> empty
-        = QMJSONDecoder::basaltRecordDecoder().decode<QMWebUserNotificationFeed>(R"({"notifications":[],"finished":true,"cursor":"c9"})");
+        = QMJSONDecoder::basaltRecordDecoder().decode<QMWebUserNotificationFeed>(
+            QByteArray(R"({"notifications":[],"finished":true,"cursor":"c9"})"));
     ASSERT_TRUE(empty);
     EXPECT_TRUE(empty->notifications.isEmpty());
     EXPECT_TRUE(empty->finished);
