@@ -7,6 +7,7 @@
 // QUILLMARK_QUIT_AFTER_LAUNCH=1 (for tests that start the program expecting
 // it to end) quits the normal way once the launch has finished.
 
+#include "Quillmark/QMXDataModelExit.h"
 #include "Quillmark/QMXTerminationSignals.h"
 #include "Quillmark/QMXWindowManager.h"
 #include "Quillmark/QuillmarkAppDelegate.h"
@@ -78,6 +79,7 @@ int main(int argc, char** argv)
         }
     });
     const int status = application.exec();
+    QMXEndSharedDataModel();
     platform::Log::flush();
     return status;
 }
