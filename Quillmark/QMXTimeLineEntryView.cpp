@@ -109,7 +109,8 @@ void QMXTimeLineEntryView::discardCachedDataForEntry(QMEntry& entry, QMEntryPrev
 
 void QMXTimeLineEntryView::displayEntry(QMEntry* entry)
 {
-    if (!entry || entry->isDeleted()) {
+    // A deleted entry that was saved has left its context.
+    if (!entry || entry->isDeleted() || !entry->managedObjectContext()) {
         m_entry = nullptr;
         return;
     }

@@ -25,7 +25,7 @@ class WorkPaneViewController : public platform::ViewController, public QMXFilter
     Q_OBJECT
 public:
     // The host's tags of the panes; `none` means the host is going away.
-    enum Tag : quint64 { calendar = 1, photos = 2, map = 3, timeline = 4, none = 5 };
+    enum Tag : int { calendar = 1, photos = 2, map = 3, timeline = 4, none = 5 };
 
     explicit WorkPaneViewController(QObject* parent = nullptr);
     ~WorkPaneViewController() override;

@@ -146,7 +146,8 @@ TEST_F(QMXJournalContentsViewControllerTest, a_pane_that_will_not_commit_keeps_i
     panes.value(1)->commits = false;
     log.clear();
     host->setActiveWorkPane(2);
-    EXPECT_EQ(log, QStringList { "calendar commit" }) << "the chosen pane is made but told nothing";
+    // Made (with its first insets, as every new pane) but told nothing.
+    EXPECT_EQ(log.join(", "), QStringLiteral("calendar commit, photos insets 0"));
     ASSERT_TRUE(host->cachedPane(2));
     EXPECT_EQ(host->activeViewController(), panes.value(1));
     EXPECT_EQ(host->activeWorkPaneTag(), 1);

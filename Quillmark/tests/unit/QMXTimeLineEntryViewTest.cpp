@@ -87,6 +87,8 @@ TEST_F(QMXTimeLineEntryViewTest, the_date_column_reads_the_day_in_the_entrys_zon
 TEST_F(QMXTimeLineEntryViewTest, the_excerpt_is_shown_without_colours_and_kept_in_the_shared_cache)
 {
     QMEntry* entry = entryWithText(QStringLiteral("Morning walk by the lake"));
+    // Only an entry of the store has a cache key.
+    QMTestStore::save(store.mainContext());
     QMXTimeLineEntryView cell = display(entry);
     EXPECT_EQ(cell.colorStrippedText().string(), QStringLiteral("Morning walk by the lake"));
     bool coloured = false;

@@ -14,6 +14,7 @@
 #include "QMCore/Transformers/QMArchiveTransformers.h"
 
 #include "platform/objectstore/history/PersistentHistoryChangeRequest.h"
+#include "platform/objectstore/store/PersistentStoreCoordinator.h"
 #include "platform/objectstore/store/StoreConstants.h"
 #include "platform/testsupport/TestHome.h"
 
@@ -28,22 +29,26 @@ public:
     explicit ModelSignalLog(QMXTimelineModel& model)
     {
         QObject::connect(&model, &QAbstractItemModel::rowsInserted, &m_context,
-                         [this](const QModelIndex&, int first, int) { lines << QStringLiteral("insert %1").arg(first); });
+                         [this](const QModelIndex&, int first, int) { rows << QStringLiteral("insert %1").arg(first); });
         QObject::connect(&model, &QAbstractItemModel::rowsRemoved, &m_context,
-                         [this](const QModelIndex&, int first, int) { lines << QStringLiteral("remove %1").arg(first); });
+                         [this](const QModelIndex&, int first, int) { rows << QStringLiteral("remove %1").arg(first); });
         QObject::connect(&model, &QAbstractItemModel::rowsMoved, &m_context,
             [this](const QModelIndex&, int first, int, const QModelIndex&, int destination) {
-                lines << QStringLiteral("move %1 before %2").arg(first).arg(destination);
+                rows << QStringLiteral("move %1 before %2").arg(first).arg(destination);
             });
-        QObject::connect(&model, &QAbstractItemModel::modelReset, &m_context, [this] { lines << QStringLiteral("reset"); });
+        QObject::connect(&model, &QAbstractItemModel::modelReset, &m_context, [this] { rows << QStringLiteral("reset"); });
         QObject::connect(&model, &QAbstractItemModel::dataChanged, &m_context,
             [this](const QModelIndex& from, const QModelIndex&, const QList<int>& roles) {
                 if (roles.isEmpty())
-                    lines << QStringLiteral("update %1").arg(from.row());
+                    updated.insert(from.row());
             });
     }
-    // The structural and content lines (day-mark refreshes left out).
-    QStringList lines;
+    QString lines() const { return rows.join(QStringLiteral(", ")); }
+    // Insertions, removals, moves and resets, in order.
+    QStringList rows;
+    // Rows whose content changed (day-mark refreshes left out); the store
+    // also reports entries whose relationships changed.
+    QSet<int> updated;
 
 private:
     QObject m_context;
@@ -91,7 +96,9 @@ TEST_F(QMXTimelineModelTest, rows_are_the_flattened_results_with_a_header_ahead_
 struct ChangeCase {
     const char* name;
     std::function<void(TimelineFixture&, QHash<QString, QMEntry*>&)> change;
-    QStringList signalLines;
+    QString rowOperations;
+    // A row that must be updated; -1 for none.
+    int updatedRow = -1;
 };
 
 class QMXTimelineModelChangeTest : public QMXTimelineModelTest, public testing::WithParamInterface<int> { };
@@ -101,24 +108,24 @@ const QList<ChangeCase>& changeCases()
     static const QList<ChangeCase> cases {
         { "insert_into_a_month",
           [](TimelineFixture& f, auto&) { f.insertEntryForTest(QDateTime(QDate(2024, 3, 20), QTime(12, 0), QTimeZone::utc()), "MAR20"); },
-          { "insert 1" } },
+          "insert 1" },
         { "insert_into_a_new_month",
           [](TimelineFixture& f, auto&) { f.insertEntryForTest(QDateTime(QDate(2024, 2, 2), QTime(12, 0), QTimeZone::utc()), "FEB02"); },
-          { "insert 4", "insert 5" } },
+          "insert 4, insert 5" },
         { "delete_inside_a_month",
           [](TimelineFixture& f, auto& e) { f.deleteForTest(e.value("MAR05B")); },
-          { "remove 2" } },
+          "remove 2" },
         { "delete_the_last_entry_of_a_month_removes_its_header",
           [](TimelineFixture& f, auto& e) { f.deleteForTest(e.value("JAN10")); f.deleteForTest(e.value("JAN20")); },
-          { "remove 6", "remove 5", "remove 4" } },
+          "remove 6, remove 5, remove 4" },
         { "a_new_date_in_the_same_month_moves_the_row",
           [](TimelineFixture&, auto& e) {
               e.value("JAN10")->setCreationDate(QDateTime(QDate(2024, 1, 25), QTime(12, 0), QTimeZone::utc()), QTimeZone::utc());
           },
-          { "move 6 before 5", "update 5" } },
+          "move 6 before 5", 5 },
         { "a_text_edit_is_an_update_of_its_row",
           [](TimelineFixture&, auto& e) { e.value("MAR15")->setMarkdownText(QStringLiteral("Edited")); },
-          { "update 1" } },
+          "", 1 },
     };
     return cases;
 }
@@ -130,9 +137,11 @@ TEST_P(QMXTimelineModelChangeTest, a_batch_becomes_row_operations_and_leaves_the
     ModelSignalLog log(*model);
     test.change(*this, entries);
     save();
-    EXPECT_EQ(log.lines, test.signalLines);
-    EXPECT_FALSE(log.lines.contains("reset")) << "a change batch never resets the rows";
-    EXPECT_EQ(rowsOf(*model), filterRows());
+    EXPECT_EQ(log.lines(), test.rowOperations);
+    if (test.updatedRow >= 0) {
+        EXPECT_TRUE(log.updated.contains(test.updatedRow));
+    }
+    EXPECT_EQ(rowsOf(*model).join(' '), filterRows().join(' '));
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, QMXTimelineModelChangeTest, testing::Range(0, 6),
@@ -162,7 +171,7 @@ TEST_F(QMXTimelineModelTest, a_criteria_reload_resets_once)
     filter->criteria()->setSortAscending(true);
     drainMainQueue();
     model->reload();
-    EXPECT_EQ(log.lines, QStringList { "reset" });
+    EXPECT_EQ(log.lines(), QStringLiteral("reset"));
     EXPECT_EQ(rowsOf(*model).at(1), QStringLiteral("JAN10"));
 }
 
@@ -172,13 +181,16 @@ TEST_F(QMXTimelineModelTest, another_writers_save_arrives_as_row_insertions)
     const QVariantMap options = { { platform::NSPersistentHistoryTrackingKey, true } };
     const QString path = QDir(testsupport::makeScratchDirectory(QStringLiteral("timeline-history")))
                              .filePath(QStringLiteral("store.sqlite"));
-    QMTestStore listSide(path);
-    QMJournal* journal = QMJournal::insertInManagedObjectContext(&listSide.mainContext());
+    platform::PersistentStoreCoordinator listCoordinator(QMTestStore::model());
+    ASSERT_TRUE(listCoordinator.addPersistentStore(platform::SQLiteStoreType, path, options).ok());
+    QMManagedObjectContext listContext(platform::ManagedObjectContextConcurrencyType::MainQueue);
+    listContext.setPersistentStoreCoordinator(&listCoordinator);
+    QMJournal* journal = QMJournal::insertInManagedObjectContext(&listContext);
     journal->setName(QStringLiteral("Shared"));
-    QMTestStore::save(listSide.mainContext());
-    auto criteria = QMFilteredEntriesCriteria::criteriaWithContext(&listSide.mainContext());
+    QMTestStore::save(listContext);
+    auto criteria = QMFilteredEntriesCriteria::criteriaWithContext(&listContext);
     criteria->setJournals(QSet<QMJournal*>{ journal });
-    auto list = QMFilteredEntriesResultsController::create(&listSide.mainContext(), criteria);
+    auto list = QMFilteredEntriesResultsController::create(&listContext, criteria);
     QMXTimelineModel rows(list);
     QAbstractItemModelTester rowsTester(&rows, QAbstractItemModelTester::FailureReportingMode::Fatal);
     ASSERT_EQ(rows.rowCount(), 0);
@@ -188,27 +200,31 @@ TEST_F(QMXTimelineModelTest, another_writers_save_arrives_as_row_insertions)
                                   .value<QList<QMFetchedResultsChange>>());
         });
     ModelSignalLog log(rows);
-    const auto before = listSide.coordinator().currentPersistentHistoryToken();
+    const auto before = listCoordinator.currentPersistentHistoryToken();
     {
         // Another process: its own coordinator on the same file.
-        QMTestStore writerSide(path);
-        auto writer = writerSide.newPrivateContext();
-        writer->performAndWait([&] {
-            QMEntry* entry = QMEntry::insertInManagedObjectContext(writer.get());
+        platform::PersistentStoreCoordinator writerCoordinator(QMTestStore::model());
+        ASSERT_TRUE(writerCoordinator.addPersistentStore(platform::SQLiteStoreType, path, options).ok());
+        QMManagedObjectContext writer(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
+        writer.setPersistentStoreCoordinator(&writerCoordinator);
+        writer.performAndWait([&] {
+            QMEntry* entry = QMEntry::insertInManagedObjectContext(&writer);
             entry->setUuid(QStringLiteral("FROMELSEWHERE"));
-            entry->setJournal(dynamic_cast<QMJournal*>(writer->objectWithID(journal->objectID())));
+            entry->setJournal(dynamic_cast<QMJournal*>(writer.objectWithID(journal->objectID())));
             entry->setCreationDate(QDateTime(QDate(2024, 3, 10), QTime(12, 0), QTimeZone::utc()), QTimeZone::utc());
         });
-        QMTestStore::save(*writer);
+        QMTestStore::save(writer);
     }
-    const auto history = listSide.coordinator().executeHistoryRequest(
+    // What the process's history replay does with the other process's save.
+    const auto history = listCoordinator.executeHistoryRequest(
         platform::PersistentHistoryChangeRequest::fetchHistoryAfterToken(before));
     ASSERT_TRUE(history.ok());
+    ASSERT_FALSE(history->transactions.isEmpty());
     for (const platform::PersistentHistoryTransaction& transaction : history->transactions)
-        listSide.mainContext().mergeChangesFromContextDidSaveNotification(transaction.objectIDNotification());
+        listContext.mergeChangesFromContextDidSaveNotification(transaction.objectIDNotification());
 
-    EXPECT_EQ(log.lines, (QStringList { "insert 0", "insert 1" })) << "its month's header, then the entry";
-    EXPECT_EQ(rowsOf(rows), (QStringList { "[March 2024]", "FROMELSEWHERE" }));
+    EXPECT_EQ(log.lines(), QStringLiteral("insert 0, insert 1")) << "its month's header, then the entry";
+    EXPECT_EQ(rowsOf(rows).join(' '), QStringLiteral("[March 2024] FROMELSEWHERE"));
 }
 
 struct DayMarkCase {

@@ -10,6 +10,7 @@
 
 #include "QMCore/Product/QMSystemInfo.h"
 
+#include "platform/ui/Alert.h"
 #include "platform/ui/Sheet.h"
 
 #include <QApplication>
