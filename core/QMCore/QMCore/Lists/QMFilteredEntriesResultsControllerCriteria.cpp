@@ -3,6 +3,7 @@
 // hidden.
 
 #include "QMCore/Lists/QMFilteredEntriesResultsController.h"
+#include "QMCore/Lists/QMFilteredEntriesSelection.h"
 
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
 #include "QMCore/Journals/QMJournal.h"
@@ -24,8 +25,9 @@ QSet<platform::ManagedObjectID> qmListIDSet(const QList<platform::ManagedObjectI
 
 void QMFilteredEntriesResultsController::hadCriteriaChange(const platform::Notification& notification)
 {
-    // Clearing the selection belongs here too; the selection plug-in is
-    // not built yet.
+    // What was selected may not be in the new results.
+    if (const auto selection = QMFilteredEntriesSelection::selectionForFilter(*this))
+        selection->clearAllSelection();
     if (m_hasPendingCriteriaChanges.exchange(true))
         return;
     const std::weak_ptr<QMFilteredEntriesResultsController> weakList = weak_from_this();

@@ -1,0 +1,178 @@
+// Deleting, restoring and starring entries, and opening windows.
+
+#include "Quillmark/JournalWindowRootViewController.h"
+
+#include "Quillmark/JournalWindowManaging.h"
+#include "Quillmark/MainWindowController.h"
+#include "Quillmark/QMXEntryDisplayViewController.h"
+
+#include "QMXKit/Extensions/QMXResponderActions.h"
+#include "QMXKit/Logging/QMXLog.h"
+
+#include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
+#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Journals/QMJournal.h"
+#include "QMCore/Lists/QMFilteredEntriesResultsController.h"
+#include "QMCore/ModelExtensions/TrashManager.h"
+#include "QMCore/Product/QMLocalizedString.h"
+#include "QMCore/Store/QMContextSaving.h"
+
+#include "platform/objectstore/context/ManagedObjectContext.h"
+#include "platform/ui/Alert.h"
+
+namespace {
+
+// Stand-in until the kit's delete confirmation alert is built: asks with a
+// plain alert, as a window-modal question.
+bool qmConfirmDeletion(QWidget* window, const QList<QMEntry*>& entries, bool permanently)
+{
+    platform::Alert alert(window);
+    const bool one = entries.size() == 1;
+    if (permanently) {
+        alert.setMessageText(one ? QMMainLocalizedString(QStringLiteral("Delete this entry permanently?"))
+                                 : QMMainLocalizedString(QStringLiteral("Delete %1 entries permanently?")).arg(entries.size()));
+        alert.setInformativeText(QMMainLocalizedString(QStringLiteral("This operation cannot be undone.")));
+        alert.addButton(QMMainLocalizedString(QStringLiteral("Delete")));
+    } else {
+        alert.setMessageText(one ? QMMainLocalizedString(QStringLiteral("Move this entry to the Trash?"))
+                                 : QMMainLocalizedString(QStringLiteral("Move %1 entries to the Trash?")).arg(entries.size()));
+        alert.addButton(QMMainLocalizedString(QStringLiteral("Move to Trash")));
+    }
+    alert.addButton(platform::Alert::cancelButtonTitle());
+    return alert.runModal() == platform::AlertFirstButtonReturn;
+}
+
+} // namespace
+
+void JournalWindowRootViewController::registerEntryCommands()
+{
+    namespace A = QMXResponderActions;
+    using platform::ActionSender;
+    registerAction(A::handleDeleteEntries, [this](const ActionSender& s) { handleDeleteEntries(QMXEntriesOfSender(s), false); });
+    registerAction(A::handlePermanentlyDeletedEntries,
+                   [this](const ActionSender& s) { handleDeleteEntries(QMXEntriesOfSender(s), true); });
+    registerAction(A::handleDeleteSelectedEntries, [this](const ActionSender&) { handleDeleteSelectedEntries(false); });
+    registerAction(A::handlePermanentlyDeletedSelectedEntries,
+                   [this](const ActionSender&) { handleDeleteSelectedEntries(true); });
+    registerAction(A::handlePermanentlyDeleteAllEntries, [this](const ActionSender&) { handlePermanentlyDeleteAllEntries(); });
+    registerAction(A::handleRestoreEntries, [this](const ActionSender& s) { handleRestoreEntries(QMXEntriesOfSender(s)); });
+    registerAction(A::handleRestoreSelectedEntries, [this](const ActionSender&) {
+        if (const QList<QMEntry*> selected = selectedEntries(); !selected.isEmpty())
+            handleRestoreEntries(selected);
+    });
+    registerAction(A::toggleFavoriteForSelectedEntries, [this](const ActionSender&) { toggleFavoriteForSelectedEntries(); });
+    registerAction(A::handleNewWindowForJournal, [this](const ActionSender& s) {
+        const auto* journal = s.value<QMJournal*>();
+        handleNewWindowForJournal(journal ? *journal : nullptr);
+    });
+    registerAction(A::handleOpenEntryInNewWindow,
+                   [this](const ActionSender& s) { handleOpenEntryInNewWindow(QMXEntryOfSender(s)); });
+    registerAction(A::handleNewEntry, [this](const ActionSender&) { handleNewEntry(); });
+    registerAction(A::handleNewEntryInSinglePane, [this](const ActionSender&) { handleNewEntry(); });
+    registerAction(A::handleNewEntryInNewWindow, [this](const ActionSender&) { handleNewEntryInNewWindow(); });
+    registerAction(A::handleNewEntryForDate, [this](const ActionSender& s) {
+        if (const auto* date = s.value<QDateTime>())
+            handleNewEntryForDate(*date);
+    });
+    registerAction(A::handleNewEntryForLocation, [this](const ActionSender& s) {
+        if (const auto* location = s.value<QMLocation*>())
+            handleNewEntryForLocation(*location);
+    });
+    registerAction(A::handleNewEntryForAudioDatas, [this](const ActionSender& s) {
+        if (const auto* datas = s.value<QList<QByteArray>>())
+            handleNewEntryForAudioDatas(*datas);
+    });
+    registerAction(A::handleNewEntryForProcessedImageDatas, [this](const ActionSender& s) {
+        if (const auto* datas = s.value<QList<QByteArray>>())
+            handleNewEntryForProcessedImageDatas(*datas);
+    });
+}
+
+// ---- Deleting and restoring ----
+
+void JournalWindowRootViewController::handleDeleteEntries(const QList<QMEntry*>& entries, bool permanently)
+{
+    QWidget* window = isViewLoaded() ? view()->window() : nullptr;
+    if (!window || entries.isEmpty())
+        return;
+    const bool confirmed = m_confirmDeletion ? m_confirmDeletion(entries, permanently)
+                                             : qmConfirmDeletion(window, entries, permanently);
+    if (!confirmed)
+        return;
+    TrashManager trash;
+    const QMStatus done = permanently ? trash.deleteEntries(entries) : trash.trashEntries(entries);
+    if (!done) {
+        QMXLogError("Error deleting entries: %@", done.error().localizedDescription());
+        return;
+    }
+    saveIfPossible(*m_filter->context());
+}
+
+void JournalWindowRootViewController::handleDeleteSelectedEntries(bool permanently)
+{
+    if (const QList<QMEntry*> selected = selectedEntries(); !selected.isEmpty())
+        handleDeleteEntries(selected, permanently);
+}
+
+void JournalWindowRootViewController::handlePermanentlyDeleteAllEntries()
+{
+    QList<QMEntry*> listed;
+    for (const QMFetchedResultsItem& item : m_filter->resultsWithSections(false)) {
+        if (auto* entry = dynamic_cast<QMEntry*>(item.object()))
+            listed.append(entry);
+    }
+    if (!listed.isEmpty())
+        handleDeleteEntries(listed, true);
+}
+
+void JournalWindowRootViewController::handleRestoreEntries(const QList<QMEntry*>& entries)
+{
+    TrashManager trash;
+    const QMStatus restored = trash.restoreEntries(entries);
+    if (!restored)
+        QMXLogError("Error restoring entry: %@", restored.error().localizedDescription());
+}
+
+// ---- Starring ----
+
+void JournalWindowRootViewController::toggleFavoriteForSelectedEntries()
+{
+    const QList<QMEntry*> selected = selectedEntries();
+    if (selected.isEmpty())
+        return;
+    const bool star = std::any_of(selected.begin(), selected.end(), [](QMEntry* entry) { return !entry->starredValue(); });
+    for (QMEntry* entry : selected)
+        entry->setStarredValue(star);
+    saveIfPossible(*m_filter->context());
+}
+
+// ---- Windows ----
+
+void JournalWindowRootViewController::handleNewWindowForJournal(QMJournal* journal)
+{
+    JournalWindowManaging* manager = JournalWindowManaging::shared();
+    MainWindowController* controller = manager ? manager->addMainWindowController() : nullptr;
+    if (!controller)
+        return;
+    if (const auto journals = m_filter->criteria()->journals(); journals && !journals->isEmpty()) {
+        QSet<QMJournal*> mapped;
+        platform::ManagedObjectContext* context = controller->context();
+        for (QMJournal* shown : *journals) {
+            if (auto* own = dynamic_cast<QMJournal*>(context ? context->objectWithID(shown->objectID()) : nullptr))
+                mapped.insert(own);
+        }
+        controller->filter()->criteria()->setJournals(mapped);
+    }
+    if (isViewLoaded() && view()->window())
+        controller->placeWindowNextTo(view()->window());
+    controller->setSelectedJournals(journal ? QList<QMJournal*>{ journal } : QList<QMJournal*>());
+    controller->showWindow();
+}
+
+void JournalWindowRootViewController::handleOpenEntryInNewWindow(QMEntry* entry)
+{
+    if (m_entryDisplayController && m_entryDisplayController->entry() == entry)
+        m_entryDisplayController->setDisplayMode(QMXEntryDisplayModeReading);
+    if (JournalWindowManaging* manager = JournalWindowManaging::shared(); manager && entry)
+        manager->showSinglePaneWindowForEntry(entry, QMXEntryDisplayModeReading);
+}

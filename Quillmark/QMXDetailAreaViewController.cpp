@@ -1,0 +1,128 @@
+#include "Quillmark/QMXDetailAreaViewController.h"
+
+#include "Quillmark/DetailAreaPlaceholderViewController.h"
+#include "Quillmark/QMXEntryDisplayViewController.h"
+
+#include "QMXKit/Extensions/NoKeyboardTabView.h"
+
+#include "QMCore/Entries/QMConcealedJournalsManager.h"
+#include "QMCore/Lists/QMFilteredEntriesResultsController.h"
+#include "QMCore/Lists/QMFilteredEntriesSelection.h"
+#include "QMCore/Product/QMLocalizedString.h"
+
+#include "platform/foundation/NotificationCenter.h"
+
+#include <QLocale>
+#include <QTabBar>
+#include <QTimeZone>
+
+QMXDetailAreaViewController::QMXDetailAreaViewController(std::shared_ptr<QMFilteredEntriesResultsController> filter,
+                                                         QObject* parent)
+    : platform::ViewController(parent)
+    , m_filter(std::move(filter))
+{
+    if (m_filter)
+        m_selectionManager = QMFilteredEntriesSelection::selectionForFilter(*m_filter);
+    if (m_selectionManager)
+        m_selectionObserver =
+            m_selectionManager->observeSelectionChange([this] { updateDisplayModeBasedOnCurrentlySelected(); });
+    m_entryDisplay = QMXEntryDisplayViewController::createFromStoryboard();
+    m_entryDisplay->setParent(this);
+    m_entryDisplay->setResultsController(m_filter);
+    m_journalSummary =
+        new DetailAreaPlaceholderViewController(QMMainLocalizedString(QStringLiteral("No Entry Selected")), this);
+    m_multipleEntries =
+        new DetailAreaPlaceholderViewController(QMMainLocalizedString(QStringLiteral("Several Entries Selected")), this);
+    m_day = new DetailAreaPlaceholderViewController(QMMainLocalizedString(QStringLiteral("Day")), this);
+    m_onThisDay = new DetailAreaPlaceholderViewController(QMMainLocalizedString(QStringLiteral("On This Day")), this);
+}
+
+QMXDetailAreaViewController::~QMXDetailAreaViewController()
+{
+    if (m_selectionManager && m_selectionObserver)
+        m_selectionManager->removeSelectionChangeObserver(m_selectionObserver);
+    m_concealObserver.reset();
+}
+
+QWidget* QMXDetailAreaViewController::loadView()
+{
+    m_tabView = new NoKeyboardTabView;
+    m_tabView->tabBar()->hide();
+    m_tabView->setDocumentMode(true);
+    return m_tabView;
+}
+
+void QMXDetailAreaViewController::viewDidLoad()
+{
+    for (int mode = QMXDetailAreaEntry; mode <= QMXDetailAreaOnThisDay; ++mode)
+        m_tabView->addTab(childForMode(mode)->view(), QString());
+    m_tabView->setCurrentIndex(m_displayMode);
+    updateDisplayModeBasedOnCurrentlySelected();
+    m_concealObserver = platform::NotificationCenter::defaultCenter().addObserver(
+        shouldReconcealAllEntries, nullptr, {}, [this](const platform::Notification&) { handleConcealContentEvent(); });
+}
+
+platform::ViewController* QMXDetailAreaViewController::childForMode(int mode) const
+{
+    switch (mode) {
+    case QMXDetailAreaEntry:
+        return m_entryDisplay;
+    case QMXDetailAreaJournalSummary:
+        return m_journalSummary;
+    case QMXDetailAreaMultipleEntries:
+        return m_multipleEntries;
+    case QMXDetailAreaDay:
+        return m_day;
+    case QMXDetailAreaOnThisDay:
+        return m_onThisDay;
+    default:
+        return nullptr;
+    }
+}
+
+void QMXDetailAreaViewController::setDisplayMode(int mode)
+{
+    if (mode == m_displayMode)
+        return;
+    m_displayMode = mode;
+    if (m_tabView && childForMode(mode))
+        m_tabView->setCurrentIndex(mode);
+}
+
+void QMXDetailAreaViewController::updateDisplayModeBasedOnCurrentlySelected()
+{
+    if (!m_selectionManager)
+        return;
+    const qsizetype count = m_selectionManager->selected().size();
+    const QLocale locale;
+    if (const auto day = m_selectionManager->dayViewDate()) {
+        setDisplayMode(QMXDetailAreaDay);
+        m_day->setDetail(locale.toString(day->dateIn(QTimeZone::systemTimeZone()).date(), QLocale::LongFormat));
+    } else if (const auto onThisDay = m_selectionManager->onThisDayDate()) {
+        setDisplayMode(QMXDetailAreaOnThisDay);
+        m_onThisDay->setDetail(
+            locale.toString(onThisDay->dateIn(QTimeZone::systemTimeZone()).date(), QStringLiteral("d MMMM")));
+    } else if (count == 1) {
+        setDisplayMode(QMXDetailAreaEntry);
+    } else if (count == 0) {
+        setDisplayMode(QMXDetailAreaJournalSummary);
+    } else {
+        setDisplayMode(QMXDetailAreaMultipleEntries);
+        m_multipleEntries->setDetail(QMMainLocalizedString(QStringLiteral("%1 entries")).arg(count));
+    }
+}
+
+void QMXDetailAreaViewController::handleConcealContentEvent()
+{
+    if (!m_filter)
+        return;
+    const auto selection = QMFilteredEntriesSelection::selectionForFilter(*m_filter);
+    if (selection && selection->containsConcealedEntries())
+        selection->clearAllSelection();
+}
+
+QWidget* QMXDetailAreaViewController::initialFirstResponder()
+{
+    platform::ViewController* shown = childForMode(m_displayMode);
+    return shown ? shown->initialFirstResponder() : view();
+}

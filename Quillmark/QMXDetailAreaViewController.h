@@ -1,0 +1,71 @@
+#pragma once
+// The right-hand column of a journal window: five panes, one shown at a
+// time, chosen by the window's selection alone: the entry display for one
+// selected entry (mode 0), the journal summary when nothing is selected
+// (1), the several-entries view (2), the day view (3) and the on-this-day
+// view (4). Entries of concealed journals leave the selection when the
+// journals are concealed again.
+//
+// Main thread only.
+
+#include "platform/foundation/ObserverToken.h"
+#include "platform/ui/ViewController.h"
+
+#include <memory>
+
+class DetailAreaPlaceholderViewController;
+class NoKeyboardTabView;
+class QMFilteredEntriesObserver;
+class QMFilteredEntriesResultsController;
+class QMFilteredEntriesSelection;
+class QMXEntryDisplayViewController;
+
+enum QMXDetailAreaDisplayMode : int {
+    QMXDetailAreaEntry = 0,
+    QMXDetailAreaJournalSummary = 1,
+    QMXDetailAreaMultipleEntries = 2,
+    QMXDetailAreaDay = 3,
+    QMXDetailAreaOnThisDay = 4,
+};
+
+class QMXDetailAreaViewController : public platform::ViewController {
+    Q_OBJECT
+public:
+    explicit QMXDetailAreaViewController(std::shared_ptr<QMFilteredEntriesResultsController> filter,
+                                         QObject* parent = nullptr);
+    ~QMXDetailAreaViewController() override;
+
+    const std::shared_ptr<QMFilteredEntriesResultsController>& filter() const { return m_filter; }
+    QMXEntryDisplayViewController* entryDisplayViewController() const { return m_entryDisplay; }
+    DetailAreaPlaceholderViewController* journalSummaryViewController() const { return m_journalSummary; }
+    DetailAreaPlaceholderViewController* multipleEntryViewController() const { return m_multipleEntries; }
+    DetailAreaPlaceholderViewController* dayViewController() const { return m_day; }
+    DetailAreaPlaceholderViewController* onThisDayViewController() const { return m_onThisDay; }
+    const std::shared_ptr<QMFilteredEntriesSelection>& selectionManager() const { return m_selectionManager; }
+
+    int displayMode() const { return m_displayMode; }
+    void setDisplayMode(int mode);
+    void updateDisplayModeBasedOnCurrentlySelected();
+    void handleConcealContentEvent();
+
+    QWidget* initialFirstResponder() override;
+
+protected:
+    QWidget* loadView() override;
+    void viewDidLoad() override;
+
+private:
+    platform::ViewController* childForMode(int mode) const;
+
+    std::shared_ptr<QMFilteredEntriesResultsController> m_filter;
+    std::shared_ptr<QMFilteredEntriesSelection> m_selectionManager;
+    std::shared_ptr<QMFilteredEntriesObserver> m_selectionObserver;
+    QMXEntryDisplayViewController* m_entryDisplay = nullptr;
+    DetailAreaPlaceholderViewController* m_journalSummary = nullptr;
+    DetailAreaPlaceholderViewController* m_multipleEntries = nullptr;
+    DetailAreaPlaceholderViewController* m_day = nullptr;
+    DetailAreaPlaceholderViewController* m_onThisDay = nullptr;
+    NoKeyboardTabView* m_tabView = nullptr;
+    int m_displayMode = QMXDetailAreaEntry;
+    platform::ObserverToken m_concealObserver;
+};
