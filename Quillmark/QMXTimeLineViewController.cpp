@@ -357,7 +357,7 @@ void QMXTimeLineViewController::timelineEntryViewCalendarDateClicked(QMEntry* en
 {
     const auto current = selection();
     if (entry && current)
-        current->setDayViewDate(QMXTimelineModel::dayOfEntry(*entry));
+        current->setDayViewDate(entry->creationDate());
 }
 
 bool QMXTimeLineViewController::interactionTableViewDidClickRowAtIndex(InteractionTableView& table, int row)

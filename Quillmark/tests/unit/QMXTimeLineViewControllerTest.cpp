@@ -14,6 +14,7 @@
 
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
 #include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Lists/QMFilteredEntriesSelection.h"
 
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -135,7 +136,7 @@ TEST_F(QMXTimeLineViewControllerTest, a_click_on_the_day_of_an_entry_shows_that_
     const QRect row = table->visualRect(timeline->model()->index(2));
     const QPoint day = QMXTimeLineEntryView::dateColumnRect(row).center().toPoint();
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, day);
-    EXPECT_EQ(selection->dayViewDate, QDate(2024, 3, 5));
+    EXPECT_EQ(selection->dayViewDate, entry("MAR05B")->creationDate());
 }
 
 TEST_F(QMXTimeLineViewControllerTest, the_day_summary_counts_the_entries_of_that_day)
@@ -204,6 +205,54 @@ TEST_F(QMXTimeLineViewControllerTest, scrolling_to_an_entry_puts_its_row_at_the_
     const int offset = table->verticalScrollBar()->value();
     timeline->handleScrollToEntry(nullptr);
     EXPECT_EQ(table->verticalScrollBar()->value(), offset);
+}
+
+} // namespace
+
+namespace {
+
+// The same two ways with the filter's own selection plug-in.
+class QMXTimeLineSelectionPluginTest : public TimelineFixture {
+protected:
+    void SetUp() override
+    {
+        TimelineFixture::SetUp();
+        WorkPaneSelection::setFinder({});
+        plugin = QMFilteredEntriesSelection::create();
+        filter->addServicePlugin(plugin);
+        timeline.reset(QMXTimeLineViewController::controllerWithFilter(filter));
+        timeline->view()->resize(420, 500);
+        timeline->view()->show();
+        drainMainQueue();
+    }
+    void TearDown() override
+    {
+        timeline.reset();
+        TimelineFixture::TearDown();
+    }
+
+    std::shared_ptr<QMFilteredEntriesSelection> plugin;
+    std::unique_ptr<QMXTimeLineViewController> timeline;
+};
+
+TEST_F(QMXTimeLineSelectionPluginTest, the_table_and_the_plugin_follow_each_other)
+{
+    QMXTimelineModel* model = timeline->model();
+    timeline->table()->selectionModel()->select(model->index(5), QItemSelectionModel::ClearAndSelect);
+    EXPECT_EQ(plugin->selected(), QSet<QMEntry*> { entries.value("JAN20") });
+
+    plugin->selectEntries({ entries.value("MAR15"), entries.value("JAN10") });
+    drainMainQueue();
+    const QList<QMEntry*> rows = timeline->currentlySelectedEntriesInTable();
+    EXPECT_EQ(rows, (QList<QMEntry*> { entries.value("MAR15"), entries.value("JAN10") }));
+
+    const QRect row = timeline->table()->visualRect(model->index(2));
+    QTest::mouseClick(timeline->table()->viewport(), Qt::LeftButton, {},
+                      QMXTimeLineEntryView::dateColumnRect(row).center().toPoint());
+    ASSERT_TRUE(plugin->dayViewDate());
+    EXPECT_EQ(plugin->dayViewDate()->dateInLocalTimeZone().date(),
+              entries.value("MAR05B")->creationDate().toLocalTime().date());
+    EXPECT_TRUE(plugin->selected().isEmpty()) << "a day replaces the selected entries";
 }
 
 } // namespace

@@ -27,9 +27,9 @@ void FakeWorkPaneSelection::selectEntries(const QList<QMEntry*>& entries)
         callback();
 }
 
-void FakeWorkPaneSelection::setDayViewDate(const QDate& day)
+void FakeWorkPaneSelection::setDayViewDate(const QDateTime& date)
 {
-    dayViewDate = day;
+    dayViewDate = date;
     m_selected.clear();
     for (const auto& callback : m_callbacks)
         callback();

@@ -29,13 +29,13 @@ class FakeWorkPaneSelection : public WorkPaneSelection {
 public:
     QSet<QMEntry*> selected() const override { return m_selected; }
     void selectEntries(const QList<QMEntry*>& entries) override;
-    void setDayViewDate(const QDate& day) override;
+    void setDayViewDate(const QDateTime& date) override;
     void observeSelectionChange(std::function<void()> callback) override { m_callbacks.push_back(std::move(callback)); }
 
     // A change made elsewhere (the sidebar, the detail area): observers hear it.
     void selectFromElsewhere(const QList<QMEntry*>& entries) { selectEntries(entries); }
     int selectCalls = 0;
-    QDate dayViewDate;
+    QDateTime dayViewDate;
     size_t observerCount() const { return m_callbacks.size(); }
 
 private:

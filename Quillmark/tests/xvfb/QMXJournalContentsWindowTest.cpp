@@ -33,7 +33,7 @@ class WindowSelection : public WorkPaneSelection {
 public:
     QSet<QMEntry*> selected() const override { return m_selected; }
     void selectEntries(const QList<QMEntry*>& entries) override { m_selected = QSet<QMEntry*>(entries.begin(), entries.end()); }
-    void setDayViewDate(const QDate&) override { }
+    void setDayViewDate(const QDateTime&) override { }
     void observeSelectionChange(std::function<void()>) override { }
 
 private:
