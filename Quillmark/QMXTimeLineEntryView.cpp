@@ -47,6 +47,8 @@ QMEntryPreviewGenerator& previewGenerator(bool automaticHeaders)
         generator->setRichTextAttributes(excerptAttributes());
         generator->setMaximumPreviewLength(QMXTimeLineEntryView::maximumPreviewLength);
         generator->setUsesAutomaticHeaders(automaticHeaders);
+        // Cells paint text without attachments: list markers as characters.
+        generator->setUsesImagesForListItems(false);
     }
     return *generator;
 }
@@ -268,9 +270,9 @@ void QMXTimeLineEntryView::draw(QPainter& painter, const QRectF& bounds, const Q
         right = block.left() - 10;
     }
 
-    // Excerpt and metadata line.
+    // Excerpt and metadata line, centred in the row.
     const double left = bounds.x() + 60;
-    const double top = bounds.y() + 10;
+    const double top = bounds.y() + std::max(2.0, (bounds.height() - m_contentHeight) / 2);
     const double width = std::max(0.0, right - left);
     const double metadataHeight = 16;
     if (!m_concealed) {
@@ -283,7 +285,7 @@ void QMXTimeLineEntryView::draw(QPainter& painter, const QRectF& bounds, const Q
         excerpt.maximumLines = m_contentHeight == shortContentHeight ? 1 : 3;
         const double marks = (m_pinned ? 16 : 0) + (m_starred ? 16 : 0);
         QMXDrawAttributedText(painter, m_colorStrippedText,
-                              QRectF(left, top, std::max(0.0, width - marks), m_contentHeight - metadataHeight),
+                              QRectF(left, top, std::max(0.0, width - marks), m_contentHeight - metadataHeight - 2),
                               excerpt);
         // Marks at the end of the first line.
         double x = left + width - 12;

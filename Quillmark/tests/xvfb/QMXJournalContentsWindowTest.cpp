@@ -78,7 +78,8 @@ TEST(JournalContentsWindow, scrolled_and_clicked_entry_lands_in_the_selection)
         QMEntry* entry = QMEntry::insertInManagedObjectContext(&context);
         entry->setUuid(QStringLiteral("E%1").arg(i, 3, 10, QLatin1Char('0')));
         entry->setJournal(journal);
-        entry->setCreationDate(start.addSecs(qint64(i) * 29 * 3600), QTimeZone::utc());
+        // About three entries a month, so that a page shows several months.
+        entry->setCreationDate(start.addSecs(qint64(i) * 10 * 24 * 3600 + (i % 5) * 5 * 3600), QTimeZone::utc());
         entry->setMarkdownText(kTexts.at(i % kTexts.size()));
         if (i % 7 == 0)
             entry->setStarredValue(true);
