@@ -22,6 +22,7 @@
 #include "QMCore/Preview/QMEntryPreviewCache.h"
 #include "QMCore/Store/QMManagedObjectContext.h"
 #include "QMCore/Store/QMQuillmarkModel.h"
+#include "QMCore/Transformers/QMArchiveTransformers.h"
 
 #include "platform/objectstore/store/PersistentStoreCoordinator.h"
 #include "platform/objectstore/store/StoreConstants.h"
@@ -30,6 +31,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPixmap>
 #include <QScrollBar>
 #include <QStandardItemModel>
 
@@ -102,7 +104,7 @@ Timeline& timeline()
                 t->model->applyChanges(notification.userInfo.value(QMFilteredEntriesAppliedChangesInfoKey)
                                            .value<QList<QMFetchedResultsChange>>());
                 t->list->doItemsLayout();
-                t->list->viewport()->repaint();
+                benchmark::DoNotOptimize(t->list->viewport()->grab().cacheKey());
                 t->lastBatchMilliseconds = double(clock.nsecsElapsed()) / 1e6;
             });
         return t;
@@ -115,7 +117,10 @@ void scrollOnePage(QListView& list)
     QScrollBar* bar = list.verticalScrollBar();
     const int next = bar->value() + list.viewport()->height();
     bar->setValue(next > bar->maximum() ? 0 : next);
-    list.viewport()->repaint();
+    // Painted as the screen would get it (offscreen windows paint only when
+    // asked for a picture).
+    const QPixmap picture = list.viewport()->grab();
+    benchmark::DoNotOptimize(picture.cacheKey());
 }
 
 void BM_TimelineScrollPage(benchmark::State& state)
@@ -191,7 +196,7 @@ void BM_TimelineModelReset(benchmark::State& state)
         clock.start();
         t.model->reload();
         t.list->doItemsLayout();
-        t.list->viewport()->repaint();
+        benchmark::DoNotOptimize(t.list->viewport()->grab().cacheKey());
         const double elapsed = double(clock.nsecsElapsed()) / 1e6;
         timelineReset.add(elapsed);
         state.SetIterationTime(elapsed / 1000);
@@ -206,6 +211,7 @@ int main(int argc, char** argv)
     qputenv("QUILLMARK_HOME", QByteArrayLiteral(QM_BENCH_CACHE_DIR "/entry-list-bench-cache/home"));
     qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
     QApplication application(argc, argv);
+    QMRegisterValueTransformers();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

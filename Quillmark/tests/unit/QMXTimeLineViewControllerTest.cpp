@@ -207,32 +207,23 @@ TEST_F(QMXTimeLineViewControllerTest, scrolling_to_an_entry_puts_its_row_at_the_
     EXPECT_EQ(table->verticalScrollBar()->value(), offset);
 }
 
-} // namespace
-
-namespace {
-
 // The same two ways with the filter's own selection plug-in.
-class QMXTimeLineSelectionPluginTest : public TimelineFixture {
+class QMXTimeLineSelectionPluginTest : public QMXTimeLineViewControllerTest {
 protected:
     void SetUp() override
     {
-        TimelineFixture::SetUp();
+        QMXTimeLineViewControllerTest::SetUp();
         WorkPaneSelection::setFinder({});
         plugin = QMFilteredEntriesSelection::create();
         filter->addServicePlugin(plugin);
+        // A timeline made after the plug-in came.
         timeline.reset(QMXTimeLineViewController::controllerWithFilter(filter));
         timeline->view()->resize(420, 500);
         timeline->view()->show();
         drainMainQueue();
     }
-    void TearDown() override
-    {
-        timeline.reset();
-        TimelineFixture::TearDown();
-    }
 
     std::shared_ptr<QMFilteredEntriesSelection> plugin;
-    std::unique_ptr<QMXTimeLineViewController> timeline;
 };
 
 TEST_F(QMXTimeLineSelectionPluginTest, the_table_and_the_plugin_follow_each_other)
