@@ -3,8 +3,13 @@
 // second then types the master key the first one made), and both edit
 // entries with media until a round of syncs sends nothing new.
 
+#include "QMCore/Encryption/QMSyncSymmetricCryptor.h"
 #include "QMCore/Support/tests/QMTestImages.h"
 #include "QMCore/Sync/tests/QMSyncEndToEndFixture.h"
+#include "QMCore/WebRecords/QMWebNamedRegion.h"
+#include "QMCore/WebRecords/QMWebTemplate.h"
+#include "QMCore/WebRecords/QMWebVisit.h"
+#include "QMCore/WebRecords/QMWebVisitDevice.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,11 +19,6 @@
 namespace sync_end_to_end_test {
 
 namespace {
-
-    // The device program's "sync" runs the entry engine only; the record
-    // syncers' passes are driven by their own throttle, which it does not
-    // wait for yet.
-    constexpr bool kDeviceRunsRecordPasses = false;
 
     const QString kEmail = QStringLiteral("writer@example.com");
     const QString kPassword = QStringLiteral("heron-at-the-weir");
@@ -297,7 +297,14 @@ TEST_F(QMSignInSyncEndToEndTest, templates_and_named_regions_made_on_both_device
 {
     const QString a = QStringLiteral("A");
     const QString b = QStringLiteral("B");
-    // The commands and their dump work whether or not records travel.
+    ASSERT_NO_FATAL_FAILURE(signInBoth());
+    // Both hold the account's content key before their first record push (a
+    // create refused for want of one waits two minutes before it is tried
+    // again): an encrypted journal makes it, and a sync brings it to B.
+    const DeviceRun keyed = run(a,
+        { QStringLiteral("journal"), QStringLiteral("Sealed"), QStringLiteral("encrypted"), QStringLiteral("sync") });
+    ASSERT_EQ(keyed.exitCode, 0) << keyed.describe().toStdString();
+    ASSERT_TRUE(syncUntilQuiet({ b, a }));
     const DeviceRun made = run(a,
         { QStringLiteral("template"), QStringLiteral("Gratitude"), QStringLiteral("region"), QStringLiteral("Home"),
             QStringLiteral("52.52"), QStringLiteral("13.405"), QStringLiteral("records") });
@@ -305,10 +312,7 @@ TEST_F(QMSignInSyncEndToEndTest, templates_and_named_regions_made_on_both_device
     const QJsonObject madeRecords = made.line(QStringLiteral("records")).value(QStringLiteral("records")).toObject();
     EXPECT_EQ(madeRecords.value(QStringLiteral("templates")).toArray(), QJsonArray { QStringLiteral("Gratitude") });
     EXPECT_EQ(madeRecords.value(QStringLiteral("regions")).toArray(), QJsonArray { QStringLiteral("Home") });
-    if (!kDeviceRunsRecordPasses)
-        GTEST_SKIP() << "the device program does not run the record syncers' passes yet";
 
-    ASSERT_NO_FATAL_FAILURE(signInBoth());
     const DeviceRun onB = run(b,
         { QStringLiteral("template"), QStringLiteral("Evening Review"), QStringLiteral("region"),
             QStringLiteral("Office"), QStringLiteral("48.137"), QStringLiteral("11.575"), QStringLiteral("sync") });
@@ -324,8 +328,23 @@ TEST_F(QMSignInSyncEndToEndTest, templates_and_named_regions_made_on_both_device
         EXPECT_EQ(records.value(QStringLiteral("regions")).toArray(),
             (QJsonArray { QStringLiteral("Home"), QStringLiteral("Office") }));
     }
-    EXPECT_EQ(server.recordIDs(QStringLiteral("template")).size(), 2);
-    EXPECT_EQ(server.recordIDs(QStringLiteral("namedRegion")).size(), 2);
+    EXPECT_EQ(server.recordIDs(QMWebTemplate::kind()).size(), 2);
+    EXPECT_EQ(server.recordIDs(QMWebNamedRegion::kind()).size(), 2);
+    // What the server holds of the sealed kinds it cannot read: no title or
+    // name in the clear, every blob sealed.
+    for (const QString& kind :
+        { QMWebTemplate::kind(), QMWebNamedRegion::kind(), QMWebVisit::kind(), QMWebVisitDevice::kind() }) {
+        for (const QString& syncID : server.recordIDs(kind)) {
+            SCOPED_TRACE((kind + QStringLiteral(" ") + syncID).toStdString());
+            const std::optional<QByteArray> served = server.record(syncID);
+            ASSERT_TRUE(served);
+            for (const char* plain : { "Gratitude", "Evening Review", "Home", "Office" })
+                EXPECT_FALSE(served->contains(plain)) << served->toStdString();
+            const QJsonValue blob = QJsonDocument::fromJson(*served).object().value(QStringLiteral("blob"));
+            ASSERT_TRUE(blob.isString()) << served->toStdString();
+            EXPECT_TRUE(QMSyncSymmetricCryptor::isDataEncrypted(QByteArray::fromBase64(blob.toString().toLatin1())));
+        }
+    }
 }
 
 TEST_F(QMSignInSyncEndToEndTest, signing_out_removes_the_token_and_the_keys_and_leaves_the_other_device_signed_in)

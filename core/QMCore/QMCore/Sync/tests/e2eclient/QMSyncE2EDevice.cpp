@@ -491,14 +491,14 @@ void Device::startServices()
         fail(QStringLiteral("the sync engine did not start"));
 }
 
-// Journal pass, entry pass, again, until a round changes nothing in the
-// store, the engine reports no new data and the server holds every entry as
-// it is here.
+// Journal pass, entry pass, record passes, again, until a round changes
+// nothing in the store, the engine reports no new data and the server holds
+// every entry and record as it is here.
 void Device::sync()
 {
     startServices();
     std::shared_ptr<QMSyncer> syncer = m_services->syncer();
-    QJsonObject before = dump();
+    QJsonObject before = syncState();
     for (int pass = 1; pass <= kMaxPasses; ++pass) {
         std::atomic<bool> journalsDone = false;
         syncer->syncJournalsNowAwaiting(true, [&](QMSyncCompletionHelperStatus) { journalsDone = true; });
@@ -513,9 +513,10 @@ void Device::sync()
         if (!waitOnMain([&] { return entriesDone.load(); }))
             fail(QStringLiteral("entry pass did not end"));
         waitUntilEngineIdle(*syncer);
-        const QJsonObject after = dump();
+        runRecordPasses();
+        const QJsonObject after = syncState();
         if (after == before && status.load() != static_cast<int>(QMSyncCompletionHelperStatus::newData)
-            && allEntriesSynced(after)) {
+            && allEntriesSynced(after) && allRecordsSent(after)) {
             printLine({ { QStringLiteral("synced"), pass } });
             return;
         }

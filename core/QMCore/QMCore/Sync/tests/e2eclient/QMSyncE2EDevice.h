@@ -44,8 +44,10 @@
 //                                attachment its extension stands for, with
 //                                that thumbnail ("-": none); prints
 //                                {"attached": id}
-//   sync                         passes until one brings nothing new and
-//                                the server took every entry
+//   sync                         passes (journals, entries, then every
+//                                record kind) until a round brings
+//                                nothing new and the server took every
+//                                entry, template and named region
 //   lose-file <attachment>       removes the attachment's data file, as
 //                                when something else deleted it
 //   media-wait <count>           entry passes until <count> attachments
@@ -75,6 +77,7 @@
 #include <memory>
 #include <optional>
 
+class QMRecordSyncerBase;
 class QMSyncer;
 
 namespace e2eclient {
@@ -129,6 +132,13 @@ private:
     void addTemplate(const QString& title);
     void addRegion(const QString& name, double latitude, double longitude);
     QJsonObject records(QMManagedObjectContext& context);
+    // dump() with the records and how many of them still wait for upload.
+    QJsonObject syncState();
+    static bool allRecordsSent(const QJsonObject& state);
+    // One pass of every record syncer, in the register's order, each waited
+    // for to its end.
+    void runRecordPasses();
+    static void runRecordPass(QMRecordSyncerBase& syncer);
     // The net services of this process, created and installed, not started.
     void createServices();
     void startServices();
