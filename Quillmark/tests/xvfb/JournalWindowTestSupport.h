@@ -28,10 +28,19 @@ inline bool clickOn(QWidget* widget)
     return clickAt(widget->mapToGlobal(widget->rect().center()));
 }
 
-inline bool typeText(const QString& text)
+inline bool typeText(const QString& text, int delayMs = 30)
 {
-    return platform::uitest::runTool(QStringLiteral("xdotool"), { QStringLiteral("type"), QStringLiteral("--delay"),
-                                                                  QStringLiteral("30"), QStringLiteral("--"), text })
+    return platform::uitest::runTool(QStringLiteral("xdotool"),
+                                     { QStringLiteral("type"), QStringLiteral("--delay"), QString::number(delayMs),
+                                       QStringLiteral("--"), text })
+        .ok();
+}
+
+// A key combination as xdotool names it ("ctrl+End"), held modifiers let go.
+inline bool pressKeys(const QString& keys)
+{
+    return platform::uitest::runTool(QStringLiteral("xdotool"),
+                                     { QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys })
         .ok();
 }
 
