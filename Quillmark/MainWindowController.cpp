@@ -113,6 +113,8 @@ platform::Window* MainWindowController::loadWindow()
 
 void MainWindowController::windowDidLoad()
 {
+    // The journals may have been chosen before the window existed.
+    setWindowTitleFromJournals();
     if (m_lockManager && m_lockManager->isAppLocked())
         windowIfLoaded()->hide();
 }

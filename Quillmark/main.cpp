@@ -17,7 +17,9 @@
 
 #include "QMCore/Analytics/QMEventTrackingStart.h"
 #include "QMCore/Configuration/QMEventTrackingLogger.h"
+#include "QMCore/DataModel/QMDataModel.h"
 #include "QMCore/Logging/QMQtMessages.h"
+#include "QMCore/Search/QMSearchMaintainer.h"
 #include "QMCore/Sync/QMWallE.h"
 
 #include "platform/logging/Log.h"
@@ -80,6 +82,10 @@ int main(int argc, char** argv)
         }
     });
     const int status = application.exec();
+    // Index work still under way (a rebuild above all) ends before the
+    // process's statics go, which it reads.
+    if (const auto model = QMDataModel::sharedDataModel(); model && model->searchMaintainer())
+        model->searchMaintainer()->waitUntilIdle();
     platform::Log::flush();
     return status;
 }

@@ -1,6 +1,6 @@
 // The whole application on a real X server: the program on a generated
 // store opens its journal window with the toolbar; Find opens the search,
-// typed keys find an entry of the store and Return opens it in the detail
+// typed keys find an entry of the store and Down shows it in the detail
 // column; New Entry and typed text reach the store through the editor's
 // save. The window's screenshot goes to docs/screenshots/main-window/.
 
@@ -15,6 +15,7 @@
 #include "platform/ui/testing/XvfbSupport.h"
 
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QTimeZone>
 
@@ -67,14 +68,20 @@ void removeSearchIndexes(const QString& home)
 TEST_F(RunningCopies, the_program_finds_an_entry_of_its_store_and_saves_a_new_one)
 {
     QM_REQUIRE_XVFB();
-    // The program makes its store, which is then filled as another process would.
-    QProcess* maker = start({}, { { QStringLiteral("QUILLMARK_QUIT_AFTER_LAUNCH"), QStringLiteral("1") } });
-    ASSERT_TRUE(maker->waitForFinished(60000));
-    ASSERT_EQ(maker->exitCode(), 0);
+    // The program makes its store, which is then filled as another process
+    // would; a second start builds the index afresh (searches typed while it
+    // is rebuilding wait for the next change of the text) and finishes that
+    // before it ends.
+    const auto launchAndQuit = [&] {
+        QProcess* copy = start({}, { { QStringLiteral("QUILLMARK_QUIT_AFTER_LAUNCH"), QStringLiteral("1") } });
+        return copy->waitForFinished(60000) && copy->exitStatus() == QProcess::NormalExit && copy->exitCode() == 0;
+    };
+    ASSERT_TRUE(launchAndQuit());
     ASSERT_FALSE(storePath().isEmpty());
     const int generated = 240;
     ASSERT_TRUE(fillStore(storePath(), generated, 37));
     removeSearchIndexes(home);
+    ASSERT_TRUE(launchAndQuit());
 
     QProcess* running = startRunningCopy();
     QString window;
@@ -104,21 +111,35 @@ TEST_F(RunningCopies, the_program_finds_an_entry_of_its_store_and_saves_a_new_on
         << "Find opened no search";
     const int emptyHeight = windowGeometry(popover).height();
     ASSERT_TRUE(journalwindowtest::typeText(rareWord));
-    // The result list shows under the field once the index answered.
-    ASSERT_TRUE(waitUntil([&] { return windowGeometry(popover).height() > emptyHeight + 40; }, 60000))
+    // The result list shows under the field once the index answered; every
+    // typed letter searches, so the list of the whole word is the one that
+    // stays.
+    int height = 0;
+    QElapsedTimer unchanged;
+    unchanged.start();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const int now = windowGeometry(popover).height();
+            if (now != height) {
+                height = now;
+                unchanged.restart();
+            }
+            return height > emptyHeight + 40 && unchanged.elapsed() > 1500;
+        },
+        60000))
         << "no results for " << rareWord.toStdString();
 
-    // The detail column before and after the result is opened.
+    // The result chosen with Down shows in the detail column while the
+    // search stays open; Escape closes the search.
     const QRect detail(frame.x() + frame.width() / 2, frame.y() + frame.height() / 4, frame.width() / 2 - 20,
                        frame.height() / 2);
     const QImage before = grabScreenImage(detail);
-    // The keys go to the search field, which holds the focus.
     ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("Down")));
-    ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("Return")));
-    ASSERT_TRUE(waitUntil([&] { return windowsOf(running) == QStringList{ window }; }, 20000))
-        << "Return left the search open";
     ASSERT_TRUE(waitUntil([&] { return grabScreenImage(detail) != before; }, 20000))
         << "the detail column did not change";
+    ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("Escape")));
+    ASSERT_TRUE(waitUntil([&] { return windowsOf(running) == QStringList{ window }; }, 20000))
+        << "Escape left the search open";
     const Screenshot shot
         = saveScreenshot(grabScreenImage(windowGeometry(window)), QStringLiteral("main-window"), QStringLiteral("window"));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
