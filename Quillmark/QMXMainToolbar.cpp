@@ -28,8 +28,6 @@
 #include <QStyle>
 #include <QWidgetAction>
 
-#include <algorithm>
-
 const QString QMXMainToolbar::sideMenuIdentifier = QStringLiteral("sideMenuID");
 const QString QMXMainToolbar::sidebarTrackingSeparatorIdentifier = QStringLiteral("NSToolbarSidebarTrackingSeparatorItemIdentifier");
 const QString QMXMainToolbar::timelineSegmentedControlIdentifier = QStringLiteral("timelineSegmentedControlID");
@@ -436,10 +434,6 @@ void QMXMainToolbar::updateMetadataLabel()
                    .replace(QStringLiteral("%@"), locale.toString(qlonglong(current->selected().size())));
     }
     m_metadataText->setText(text);
-    // The label sits in a tool button, whose own size ignores its layout:
-    // the button widens to the whole text.
-    if (QWidget* button = m_metadataText->parentWidget())
-        button->setMinimumWidth(std::max(40, m_metadataText->sizeHint().width() + 16));
 }
 
 void QMXMainToolbar::filterCriteriaWasChanged()

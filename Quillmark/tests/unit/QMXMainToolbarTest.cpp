@@ -21,7 +21,6 @@
 #include "platform/ui/Responder.h"
 
 #include <QCoreApplication>
-#include <QLabel>
 #include <QMainWindow>
 #include <QSplitter>
 #include <QTest>
@@ -201,12 +200,6 @@ TEST_F(QMXMainToolbarTest, date_label_shows_what_is_selected_and_follows_it)
 {
     selection().selectEntry(entry);
     EXPECT_TRUE(toolbar.metadataLabelText().contains(QStringLiteral("2024"))) << toolbar.metadataLabelText().toStdString();
-    // The whole date fits its item.
-    QToolButton* label = toolbar.buttonWithIdentifier(QMXMainToolbar::metadataLabelIdentifier);
-    ASSERT_NE(label, nullptr);
-    ASSERT_NE(label->findChild<QLabel*>(), nullptr);
-    const int textWidth = label->findChild<QLabel*>()->fontMetrics().horizontalAdvance(toolbar.metadataLabelText());
-    EXPECT_GT(label->minimumWidth(), textWidth) << label->minimumWidth() << " for " << textWidth;
     selection().selectEntries({ entry, second });
     EXPECT_EQ(toolbar.metadataLabelText(), QStringLiteral("2 Entries"));
     selection().clearAllSelection();
