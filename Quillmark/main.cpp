@@ -7,6 +7,7 @@
 // QUILLMARK_QUIT_AFTER_LAUNCH=1 (for tests that start the program expecting
 // it to end) quits the normal way once the launch has finished.
 
+#include "Quillmark/QMXDataModelExit.h"
 #include "Quillmark/QMXTerminationSignals.h"
 #include "Quillmark/QMXWindowManager.h"
 #include "Quillmark/QuillmarkAppDelegate.h"
@@ -17,9 +18,7 @@
 
 #include "QMCore/Analytics/QMEventTrackingStart.h"
 #include "QMCore/Configuration/QMEventTrackingLogger.h"
-#include "QMCore/DataModel/QMDataModel.h"
 #include "QMCore/Logging/QMQtMessages.h"
-#include "QMCore/Search/QMSearchMaintainer.h"
 #include "QMCore/Sync/QMWallE.h"
 
 #include "platform/logging/Log.h"
@@ -82,10 +81,7 @@ int main(int argc, char** argv)
         }
     });
     const int status = application.exec();
-    // Index work still under way (a rebuild above all) ends before the
-    // process's statics go, which it reads.
-    if (const auto model = QMDataModel::sharedDataModel(); model && model->searchMaintainer())
-        model->searchMaintainer()->waitUntilIdle();
+    QMXEndSharedDataModel();
     platform::Log::flush();
     return status;
 }

@@ -1,5 +1,6 @@
 #include "QMXKit/EditController/QMXEntryEditViewController.h"
 
+#include "QMXKit/EditController/QMXEntryConflictAlertPresenter.h"
 #include "QMXKit/EditController/QMXUiClock.h"
 #include "QMXKit/EditorText/QMXEditorTextView.h"
 #include "QMXKit/EditorView/QMXEntryEditorView.h"
@@ -21,6 +22,8 @@
 #include "platform/ui/Window.h"
 
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 QMXEntryEditViewController::QMXEntryEditViewController(platform::UiClock& clock, QObject* parent)
     : platform::ViewController(parent)
@@ -205,6 +208,8 @@ void QMXEntryEditViewController::setEntry(QMEntry* entry)
             entry->embedAllNonEmbeddedAttachmentsInText();
     }
     m_entryBackstore = entry;
+    if (m_conflictController)
+        m_conflictController->setLocalEntry(entry);
     installEntryObserver();
     if (m_editorView)
         m_editorView->contentMutator().removeAllUndoActions();
@@ -239,6 +244,10 @@ void QMXEntryEditViewController::installEntryObserver()
                                                               const QString& previous) {
         if (weak)
             weak->entryAttachmentDidChangeIdentifier(dynamic_cast<QMAttachment*>(attachment), previous);
+    };
+    m_changeHandler->observedEntriesReceivedRemoteUpdate = [weak](const QList<platform::ManagedObjectID>& ids) {
+        if (weak)
+            weak->entriesReceivedRemoteUpdate(ids);
     };
     m_entryObserver = QMEntryObserver::observerForEntry(m_entryBackstore, m_changeHandler);
 }
@@ -302,6 +311,7 @@ void QMXEntryEditViewController::updateEditorViewInsets()
     double top = m_topInsetAddition;
     if (!m_editorView)
         return;
+    updateConflictAlertWidth();
     if (platform::Window* window = hostWindow()) {
         top += window->toolbarHeight();
         m_heightRule = HeightRule { -(15 + top), 250, true };
@@ -313,7 +323,43 @@ void QMXEntryEditViewController::updateEditorViewInsets()
     }
 }
 
-void QMXEntryEditViewController::prepareConflictAlertController() { }
+void QMXEntryEditViewController::prepareConflictAlertController()
+{
+    if (!m_conflictController) {
+        m_conflictPresenter = std::make_shared<QMXEntryConflictAlertPresenter>(m_editorStackView.data());
+        m_conflictPresenter->setUseMaxAlertWidth(true);
+        m_conflictController = std::make_unique<QMEntryConflictController>(m_entryBackstore, m_conflictPresenter);
+        m_conflictController->setDelegate(this);
+        QPointer<QMXEntryEditViewController> weak(this);
+        m_conflictPresenter->beforeDismiss = [weak] {
+            if (weak)
+                weak->updateEntryTextFromEditor(true);
+        };
+        m_conflictController->onRestore = [weak] {
+            if (weak)
+                weak->updateFromEntry(false);
+        };
+    }
+    updateConflictAlertWidth();
+}
+
+void QMXEntryEditViewController::updateConflictAlertWidth()
+{
+    if (m_conflictPresenter && m_editorView)
+        m_conflictPresenter->setMaxContainerWidth(std::min(double(m_editorView->width()), m_editorView->maxContentWidth()));
+}
+
+void QMXEntryEditViewController::didPresentConflictAlert()
+{
+    m_conflictAlertPresenting = true;
+    updateEditorViewInsets();
+}
+
+void QMXEntryEditViewController::didDismissConflictAlert()
+{
+    m_conflictAlertPresenting = false;
+    updateEditorViewInsets();
+}
 
 // ---- Editor delegate ----
 

@@ -23,6 +23,7 @@
 #include "platform/ui/ViewController.h"
 #include "QMCore/Editor/QMEmbeddedURL.h"
 #include "QMCore/Entries/UserActivity.h"
+#include "QMCore/Sync/QMEntryConflictController.h"
 
 #include <QPointer>
 #include <QSet>
@@ -39,6 +40,7 @@ class QMEntryObserver;
 class QMTag;
 class QMXUiClock;
 class QMXContentLayoutRectObserver;
+class QMXEntryConflictAlertPresenter;
 class QMXEntryEditorView;
 class QMXWaitForPromiseDragSheetController;
 
@@ -58,7 +60,9 @@ public:
     virtual void askUserToUseInfoFromMedia(QMAttachment* attachment) = 0;
 };
 
-class QMXEntryEditViewController : public platform::ViewController, public QMXEntryEditorViewDelegate {
+class QMXEntryEditViewController : public platform::ViewController,
+                                   public QMXEntryEditorViewDelegate,
+                                   public QMEntryConflictControllerDelegate {
     Q_OBJECT
 public:
     // The editor's lowest height rule: its height equals the window's
@@ -144,6 +148,11 @@ public:
     const HeightRule& editorHeightRule() const { return m_heightRule; }
     const std::optional<platform::UserActivity>& activity() const { return m_activity; }
     QMEntryObserver* entryObserver() const { return m_entryObserver.get(); }
+    // The version-conflict notice above the editor; made when the view first
+    // appears.
+    QMEntryConflictController* conflictController() const { return m_conflictController.get(); }
+    QMXEntryConflictAlertPresenter* conflictAlertPresenter() const { return m_conflictPresenter.get(); }
+    bool isConflictAlertPresenting() const { return m_conflictAlertPresenting; }
     QMTag* tagProposedForDeletion() const { return m_tagProposedForDeletion; }
     void setTagProposedForDeletion(QMTag* tag) { m_tagProposedForDeletion = tag; }
 
@@ -168,6 +177,10 @@ public:
     QList<QMTag*> editorViewTagsWithPrefix(QMXEntryEditorView& view, const QString& prefix) override;
     void presentAddEditLinkViewForTextView(QMXEditorTextView& textView, const std::optional<QString>& linkText) override;
 
+    // ---- QMEntryConflictControllerDelegate ----
+    void didPresentConflictAlert() override;
+    void didDismissConflictAlert() override;
+
 protected:
     QWidget* loadView() override;
     void viewDidLoad() override;
@@ -181,6 +194,7 @@ private:
     void updateFromEntry(bool preservingSelection);
     void updateEditorFromTimelineChange(const QVariantMap& userInfo);
     void prepareConflictAlertController();
+    void updateConflictAlertWidth();
     platform::Window* hostWindow() const;
     bool isViewInWindow() const;
     void idleTimerFired();
@@ -192,6 +206,7 @@ private:
     void entryJournalWillChange(QMEntry* entry);
     void entryAttachmentDidChangeIdentifier(QMAttachment* attachment, const QString& previousIdentifier);
     void closeFromExternalChangeOfEntry(QMEntry* entry);
+    void entriesReceivedRemoteUpdate(const QList<platform::ManagedObjectID>& entryIDs);
 
     platform::UiClock& m_clock;
     std::shared_ptr<QMXUiClock> m_throttleClock;
@@ -222,6 +237,8 @@ private:
     double m_editingIdleTime = 0;
     HeightRule m_heightRule;
     bool m_conflictAlertPresenting = false;
+    std::shared_ptr<QMXEntryConflictAlertPresenter> m_conflictPresenter;
+    std::unique_ptr<QMEntryConflictController> m_conflictController;
     std::unique_ptr<platform::UiClock::Timer> m_activityCheckTimer;
     platform::ObserverToken m_timelineObserver;
 };

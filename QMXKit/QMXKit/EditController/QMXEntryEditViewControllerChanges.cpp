@@ -2,7 +2,9 @@
 // A differing body arriving after a quiet spell of more than 35 seconds
 // reloads the editor and leaves editing; one arriving while the user types
 // is left for the next save to overwrite with the editor's version. In
-// reading mode every body change reloads.
+// reading mode every body change reloads. A version that sync stored while
+// the entry has unsaved edits goes to the conflict controller, which may
+// show the version-conflict notice above the editor.
 
 #include "QMXKit/EditController/QMXEntryEditViewController.h"
 
@@ -17,6 +19,7 @@
 #include "QMCore/Timing/QMBlockThrottle.h"
 #include "QMCore/Utilities/QMJSONEquality.h"
 
+#include "platform/dispatch/DispatchQueue.h"
 #include "platform/ui/ResponderChain.h"
 
 #include <limits>
@@ -71,6 +74,21 @@ void QMXEntryEditViewController::closeFromExternalChangeOfEntry(QMEntry* entry)
     updateFromEntry(false);
     platform::ResponderChain::tryToPerform(
         this, QStringLiteral("handleReadForEntry:"), platform::ActionSender::withValue(m_entryBackstore, this));
+}
+
+void QMXEntryEditViewController::entriesReceivedRemoteUpdate(const QList<platform::ManagedObjectID>& entryIDs)
+{
+    // Reported on the saving context's queue: everything else on the main one.
+    QPointer<QMXEntryEditViewController> weak(this);
+    platform::DispatchQueue::main().async([weak, entryIDs] {
+        if (!weak || !weak->m_entryBackstore || !weak->m_conflictController || weak->m_readOnly)
+            return;
+        const platform::ManagedObjectID id = weak->m_entryBackstore->objectID();
+        // Edits typed but not yet saved count as unsaved as well.
+        if (!entryIDs.contains(id) || !(weak->m_entryBackstore->hasChanges() || weak->isSaveScheduled()))
+            return;
+        weak->m_conflictController->handleVersionConflict(id);
+    });
 }
 
 void QMXEntryEditViewController::entryWasDeleted(QMEntry*) { setEntry(nullptr); }

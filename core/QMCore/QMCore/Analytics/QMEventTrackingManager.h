@@ -95,6 +95,14 @@ public:
     static QString formattedDateString(const QDateTime& date);
     static void sendAnonymousAliasingEvent();
 
+    // "mac_button_tap" with "button_identifier" and, when given,
+    // "secondary_button_identifier" (QMEventTrackingTaps.cpp).
+    static void trackButtonTapped(const QString& identifier, bool forceTracking = false,
+        const std::optional<QString>& secondaryIdentifier = std::nullopt);
+    // "mac_screen_view" with "screen" and, when given, "secondary_identifier".
+    static void trackScreenViewed(const QString& screenName, bool forceTracking = false,
+        const std::optional<QString>& secondaryIdentifier = std::nullopt);
+
     // "mac_attachment_import" with "attachment_type" (the type's name) and
     // "status" ("success" or "failed").
     static void trackAttachmentImportSuccessWithType(QMAttachmentType type);

@@ -2,10 +2,10 @@
 
 #include "QMCore/Support/Threadsafe.h"
 
-#include "QMCore/Configuration/QMUsageEvents.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/NetServices/QMBaseNetServices.h"
 #include "QMCore/Store/QMBundleDecoding.h"
+#include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/Users/QMUser.h"
 #include "QMCore/WebClient/QMHTTPErrors.h"
@@ -23,14 +23,6 @@ Threadsafe<std::optional<QString>>& authOrigin()
 {
     static Threadsafe<std::optional<QString>> origin { std::nullopt };
     return origin;
-}
-
-void trackSIWA(const QString& event)
-{
-    QMap<QString, QString> properties { { QStringLiteral("credential_type"), QStringLiteral("sign_in_with_apple") } };
-    if (std::optional<QString> origin = QMNetServicesAuthManager::authEventOrigin())
-        properties.insert(QStringLiteral("source"), *origin);
-    QMUsageEvents::trackEvent(event, properties);
 }
 
 QMError urlError(int code, const QUrl& url)
@@ -144,13 +136,6 @@ void QMNetServicesAuthManager::authenticate(
         });
 }
 
-void QMNetServicesAuthManager::authenticateWithCloudKit(bool /*createAccountIfNeeded*/, UserCompletion completion)
-{
-    QMLogWarn("Unable to sign in via CloudKit: %@", QStringLiteral("no iCloud account"));
-    if (completion)
-        completion(QMNetServicesAuthManagerErrorMake(QMNetServicesAuthManagerError::noICloudAccount));
-}
-
 std::optional<QUrl> QMNetServicesAuthManager::generateURLForSignInWithAppleWebAuthentication()
 {
     std::shared_ptr<QMBaseNetServices> services = netServices();
@@ -231,55 +216,6 @@ void QMNetServicesAuthManager::authenticateWithSignInWithAppleRedirectFromWeb(co
         });
 }
 
-void QMNetServicesAuthManager::authenticateWithSIWACredential(
-    const QMWebClient::SIWACredential& credential, UserCompletion completion)
-{
-    std::shared_ptr<QMWebClient> client = makeWebClient();
-    if (!client) {
-        if (completion)
-            completion(QMSyncErrorMake(QMSyncError::undefinedClientError));
-        return;
-    }
-    if (credential.name && !credential.name->isEmpty()) {
-        context().performAndWait([&] {
-            QMUser* user = QMUser::currentUserInContext(context());
-            if (user && user->realName().isEmpty()) {
-                user->setRealName(*credential.name);
-                if (const QMStatus saved = context().save(); !saved)
-                    QMLogError("Unable to save the name of the signed-in user: %@", saved.error().description());
-            }
-        });
-    }
-    std::weak_ptr<QMNetServicesAuthManager> weak = weak_from_this();
-    client->loginWithSIWACredential(credential, false,
-        [weak, client, credential, completion = std::move(completion)](QMResult<QMWebUserLoginResponse> reply) mutable {
-            std::shared_ptr<QMNetServicesAuthManager> self = weak.lock();
-            if (!self) {
-                if (completion)
-                    completion(QMSyncErrorMake(QMSyncError::undefinedClientError));
-                return;
-            }
-            const bool noAccount = !reply && reply.error().domain() == QMWebErrorDomain && reply.error().code() == 404;
-            if (!noAccount) {
-                trackSIWA(QStringLiteral("mac_user_sign_in"));
-                self->handleLoginResult(std::move(reply), std::move(completion));
-                return;
-            }
-            // No iCloud account can be asked about an older account here, so a
-            // credential no account uses makes a new one.
-            QMLogInfo("No existing CloudKit account was found. Time to create a new SIWA account!");
-            client->loginWithSIWACredential(credential, true,
-                [weak, completion = std::move(completion)](QMResult<QMWebUserLoginResponse> created) mutable {
-                    trackSIWA(QStringLiteral("mac_account_create"));
-                    trackSIWA(QStringLiteral("mac_user_sign_in"));
-                    if (std::shared_ptr<QMNetServicesAuthManager> self = weak.lock())
-                        self->handleLoginResult(std::move(created), std::move(completion));
-                    else if (completion)
-                        completion(QMSyncErrorMake(QMSyncError::undefinedClientError));
-                });
-        });
-}
-
 void QMNetServicesAuthManager::handleLoginResult(QMResult<QMWebUserLoginResponse> result, UserCompletion completion)
 {
     if (!result) {
@@ -337,4 +273,75 @@ void QMNetServicesAuthManager::changePassword(
             }
             client->changePassword(currentPassword, newPassword, completion);
         });
+}
+
+void QMNetServicesAuthManager::unlinkAppleID(std::function<void(std::optional<QMError>)> completion)
+{
+    const auto finish = [completion](std::optional<QMError> error) {
+        if (completion)
+            completion(std::move(error));
+    };
+    std::shared_ptr<QMWebClient> client = makeWebClient();
+    if (!client) {
+        finish(QMNetServicesAuthManagerErrorMake(QMNetServicesAuthManagerError::cannotCreateWebClient));
+        return;
+    }
+    bool found = false;
+    bool appleID = false;
+    bool siwa = false;
+    context().performAndWait([&] {
+        if (QMUser* user = QMUser::currentUserInContext(context())) {
+            found = true;
+            appleID = user->isAuthorizedWithType(QMUserAuthTypeAppleID);
+            siwa = user->isAuthorizedWithType(QMUserAuthTypeSIWA);
+        }
+    });
+    if (!found) {
+        finish(QMNetServicesAuthManagerErrorMake(QMNetServicesAuthManagerError::missingCurrentUser));
+        return;
+    }
+    // The steps run in order; the first failure ends the chain.
+    std::weak_ptr<QMNetServicesAuthManager> weak = weak_from_this();
+    auto refresh = [weak, client, finish] {
+        client->fetchCurrentUser(
+            [weak, finish](const QMWebUser& account) {
+                std::shared_ptr<QMNetServicesAuthManager> self = weak.lock();
+                if (!self) {
+                    finish(QMNetServicesAuthManagerErrorMake(QMNetServicesAuthManagerError::cannotCreateWebClient));
+                    return;
+                }
+                std::optional<QMError> failed;
+                self->context().performAndWait([&] {
+                    QMResult<QMUser*> user = QMUser::updateOrCreateCurrentUserWithWebUser(account, self->context());
+                    if (!user)
+                        failed = user.error();
+                    else
+                        saveIfPossible(self->context());
+                });
+                finish(std::move(failed));
+            },
+            [finish](const QMError& error) { finish(error); });
+    };
+    auto unlinkSIWA = [client, siwa, refresh, finish] {
+        if (!siwa) {
+            refresh();
+            return;
+        }
+        client->unlinkSignInWithApple([refresh, finish](QMResult<QMWebUser> result) {
+            if (!result)
+                finish(result.error());
+            else
+                refresh();
+        });
+    };
+    if (!appleID) {
+        unlinkSIWA();
+        return;
+    }
+    client->unlinkAppleID([unlinkSIWA, finish](QMResult<QMWebUser> result) {
+        if (!result)
+            finish(result.error());
+        else
+            unlinkSIWA();
+    });
 }

@@ -32,9 +32,16 @@ enum class QMNetServicesAuthManagerError : int {
 };
 QMError QMNetServicesAuthManagerErrorMake(QMNetServicesAuthManagerError code);
 
-// The URL errors a rejected sign-in return address completes with.
-inline constexpr int QMURLErrorBadURL = -1000;
-inline constexpr int QMURLErrorUnsupportedURL = -1002;
+// The Apple ID credential a native Sign in with Apple hands over: the
+// identity token and the parts of the person's name.
+struct QMAppleIDCredential {
+    std::optional<QByteArray> identityToken;
+    std::optional<QString> givenName;
+    std::optional<QString> familyName;
+};
+
+// A rejected sign-in return address completes with QMURLErrorBadURL or
+// QMURLErrorUnsupportedURL (QMNetwork.h).
 
 class QMNetServicesAuthManager : public std::enable_shared_from_this<QMNetServicesAuthManager> {
 public:
@@ -74,14 +81,29 @@ public:
     // the secret as verifier and signed in with. Any redirect ends the
     // sign-in in progress.
     void authenticateWithSignInWithAppleRedirectFromWeb(const QUrl& url, UserCompletion completion);
+    // The native credential as the server takes it: the identity token as
+    // UTF-8 text (bad bytes replaced) and the name "Given Family"; none
+    // without an identity token.
+    static std::optional<QMWebClient::SIWACredential> siwaCredential(const QMAppleIDCredential& credential);
+    // Sign-in with a native credential; one without identity token fails
+    // with the sync error invalidCredentials.
+    void authenticateWithAppleIDCredential(const QMAppleIDCredential& credential, UserCompletion completion);
     // Sign-in with a SIWA credential: the existing account, or, when none
-    // uses it (404), a new one.
+    // uses it (404), a new one, unless the account of this iCloud user has
+    // no SIWA yet, which is then upgraded.
     void authenticateWithSIWACredential(const QMWebClient::SIWACredential& credential, UserCompletion completion);
+    // An account that so far only knew the iCloud sign-in: signed in through
+    // iCloud (its token stored), then given the SIWA credential.
+    void upgradeCloudKitAccountToSIWA(const QMWebClient::SIWACredential& credential, UserCompletion completion);
 
     // Re-authenticates with `currentPassword`, then changes it; a new
     // password of fewer than 5 characters sends nothing.
     void changePassword(const QString& currentPassword, const QString& newPassword,
         std::function<void(std::optional<QMError>)> completion);
+
+    // Removes the Apple sign-ins the current user has ("Apple ID", "SIWA"),
+    // then writes the account record as the server keeps it into the store.
+    void unlinkAppleID(std::function<void(std::optional<QMError>)> completion);
 
     // The tail of every login reply: a user without identifier fails
     // notSignedIn; a reply for the signed-in user whose token equals the
@@ -99,6 +121,10 @@ public:
 
 private:
     std::shared_ptr<QMWebClient> makeWebClient() const;
+    void createSIWAAccount(std::shared_ptr<QMWebClient> client, const QMWebClient::SIWACredential& credential,
+        UserCompletion completion);
+    void checkForCloudKitAccount(std::shared_ptr<QMWebClient> client, const QMWebClient::SIWACredential& credential,
+        UserCompletion completion);
     void saveAndStart(const QMWebUser& user, const QMWebAuthToken& token, UserCompletion completion);
 
     std::weak_ptr<QMBaseNetServices> m_netServices;

@@ -84,6 +84,24 @@ public:
     QString description() const;
     Status statusIgnoringEarlyTimeouts(const Status& status) const;
 
+    // ---- Texts of the sync pane (QMNetServicesStatusBoardTexts.cpp) ----
+    // Each from one fresh summaryStatus(); the counters one locked read each.
+    QString localizedSummaryStatusString() const;
+    // The summary's error sentence; empty without one.
+    QString localizedSummaryDescriptionString() const;
+    QString localizedDetailedSummaryStatusString() const;
+    // The detailed line of any status, dated by the board's clock.
+    QString localizedDetailedSummary(const Status& status) const;
+    // "Sync paused until <time today | date>" or "... tomorrow"; empty
+    // while sync is not paused.
+    QString pausedUntilString(const QDateTime& date) const;
+    // The label of the status stored for a record kind (paused while sync
+    // is paused); empty for a kind without one. Holds the board's lock.
+    QString localizedSummaryStatus(const QString& kind) const;
+    // The span from `date` to `now` in its largest unit, hours or minutes,
+    // in full words ("20 minutes", "48 hours").
+    static QString daysAgoStringSinceUpdateDate(const QDateTime& date, const QDateTime& now);
+
     // The clock the board dates and ages its states by; the services that
     // report to it date theirs by it too.
     const std::shared_ptr<QMClock>& clock() const { return m_environment.clock; }

@@ -4,38 +4,12 @@
 
 #include "QMCore/NetServices/QMNetServicesStatusValue.h"
 
-#include "QMCore/NetServices/QMURLSession.h"
+#include "QMCore/NetServices/QMNetServicesStatusErrors.h"
 #include "QMCore/Product/QMLocalizedString.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/WebClient/QMNetwork.h"
 
 namespace status_texts {
-
-using Status = QMNetServicesStatusValue;
-using Kind = Status::Kind;
-
-bool hasSyncCode(const Status& status, std::initializer_list<QMSyncError> codes)
-{
-    if (!status.errorValue())
-        return false;
-    for (const QMSyncError code : codes) {
-        if (QMSyncErrorIs(*status.errorValue(), code))
-            return true;
-    }
-    return false;
-}
-
-bool isURLError(const Status& status, int code)
-{
-    return status.errorValue() && status.errorValue()->is(QMURLErrorDomain, code);
-}
-
-bool isNoConnection(const Status& status) { return isURLError(status, QMURLErrorNotConnectedToInternet); }
-
-bool needsEncryptionKey(const Status& status)
-{
-    return hasSyncCode(status, { QMSyncError::encryptionKeyNotFound, QMSyncError::masterKeyRequired });
-}
 
 const char* const whyNotSyncing = "Description of why sync isn't working";
 

@@ -5,11 +5,11 @@
 // as "reachabilityStatusDidChange" and "lowDataModeStatusDidChange" (no
 // sender), on the thread that noticed them.
 //
-// The shared monitor reads QNetworkInformation; tests install their own
-// with setShared() and post the notifications themselves. A metered link
-// stands for low data mode, the nearest fact the platform offers. Without
-// a network-information backend the path counts as non-cellular and not
-// metered, so media transfers are not held back on a guess.
+// The shared monitor follows the network path (QMPathNetworkMonitor over
+// QNetworkInformation: a metered link stands for low data mode, the nearest
+// fact the platform offers; without a backend the path counts as a fixed,
+// unmetered link, so media transfers are not held back on a guess). Tests
+// install their own with setShared() and post the notifications themselves.
 //
 // All members are thread-safe.
 

@@ -1,8 +1,9 @@
 #pragma once
-// Reconciles attachment records with their files.
-//
-// Stand-in until local maintenance is built: it owns its context and runs
-// the (empty) reconciliation asynchronously on it.
+// Makes the store's claims about media files agree with the disk: an
+// attachment or thumbnail that says its data is present while no file named
+// by its digest is in the storage folders is marked as missing its data, so
+// that the media and thumbnail download scans fetch it again. Files no record
+// names are left to the clean-up; nothing is ever deleted or created here.
 
 #include "QMCore/Store/QMManagedObjectContext.h"
 
@@ -14,10 +15,12 @@ class QMAttachmentDataReconciler {
 public:
     // A private context from the store stack's (the data model's) contextWithConcurrencyType.
     explicit QMAttachmentDataReconciler(QMStoreStack& stack);
+    // Waits for a scheduled reconciliation to end.
     ~QMAttachmentDataReconciler();
+    QMAttachmentDataReconciler(const QMAttachmentDataReconciler&) = delete;
+    QMAttachmentDataReconciler& operator=(const QMAttachmentDataReconciler&) = delete;
 
-    // Skipped in a test host; otherwise asynchronously on the reconciler's
-    // context. The reconciler must live until that work ran.
+    // Schedules the reconciliation on the reconciler's context and returns at once.
     void reconcileAttachmentsWithFilesystem();
 
 private:

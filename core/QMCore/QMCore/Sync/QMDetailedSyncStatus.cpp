@@ -14,6 +14,7 @@
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -84,6 +85,16 @@ double referenceDateSeconds(const QDateTime& date)
 }
 
 nlohmann::ordered_json text(const QString& value) { return value.toStdString(); }
+
+// Every object of the request with its values, in one read of the store:
+// a status over the whole store would otherwise fault each object alone.
+template <typename T> QList<T*> loadedObjects(platform::ManagedObjectContext& context, platform::FetchRequest request)
+{
+    request.fetchBatchSize = 0;
+    request.returnsObjectsAsFaults = false;
+    const QMResult<platform::FetchRequestResult> fetched = context.executeFetchRequest(request);
+    return fetched ? objectsAs<T>(fetched->objects) : QList<T*>();
+}
 
 } // namespace
 
@@ -206,9 +217,15 @@ QMDetailedSyncStatus QMDetailedSyncStatus::collect(platform::ManagedObjectContex
     QMDetailedSyncStatus status;
     platform::FetchRequest request = QMEntry::fetchRequest();
     request.sortDescriptors = { { QStringLiteral("creationDate"), false } };
-    request.fetchBatchSize = 100;
-    const QMResult<platform::FetchRequestResult> fetched = context.executeFetchRequest(request);
-    const QList<QMEntry*> entries = fetched ? objectsAs<QMEntry>(fetched->objects) : QList<QMEntry*>();
+    const QList<QMEntry*> entries = loadedObjects<QMEntry>(context, request);
+    // Loaded here, the remote entries are in the context when each entry
+    // names its own; the attachments are grouped by entry in one pass.
+    (void)loadedObjects<QMRemoteEntry>(context, QMRemoteEntry::fetchRequest());
+    QHash<QMEntry*, QList<QMAttachment*>> attachmentsByEntry;
+    for (QMAttachment* attachment : loadedObjects<QMAttachment>(context, QMAttachment::fetchRequest())) {
+        if (QMEntry* owner = attachment->entry())
+            attachmentsByEntry[owner].append(attachment);
+    }
 
     QSet<QString> withPendingMedia, withMissingThumbnail, withMissingMedia;
     const QDateTime now = env.now();
@@ -216,9 +233,10 @@ QMDetailedSyncStatus QMDetailedSyncStatus::collect(platform::ManagedObjectContex
         const QString entryID = entry->uuid();
         if (entryID.isEmpty())
             continue;
-        QList<QMAttachment*> attachments = entry->attachmentsArray();
-        status.totalMediaCount += entry->attachments().size();
-        status.mediaThatShouldHaveThumbnailsCount += entry->visualMediaCount();
+        QList<QMAttachment*> attachments = attachmentsByEntry.value(entry);
+        status.totalMediaCount += attachments.size();
+        if (!attachments.isEmpty())
+            status.mediaThatShouldHaveThumbnailsCount += entry->visualMediaCount();
         std::stable_sort(attachments.begin(), attachments.end(),
             [](QMAttachment* a, QMAttachment* b) { return a->identifier() < b->identifier(); });
 

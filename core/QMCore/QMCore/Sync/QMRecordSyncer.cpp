@@ -4,6 +4,7 @@
 #include "QMCore/NetServices/QMCryptoKeySyncer.h"
 #include "QMCore/Store/QMContextChanges.h"
 #include "QMCore/Store/QMContextMarks.h"
+#include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/Store/QMManagedObjectContext.h"
 #include "QMCore/SyncRecords/QMJuniperSyncQueue.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
@@ -42,27 +43,11 @@ QMRecordSyncerBase::QMRecordSyncerBase(std::shared_ptr<const QMRecordSyncerConfi
     context.setMergePolicy(platform::MergePolicy::MergeByPropertyObjectTrump);
     setMakesAutomatedChanges(context, true);
     setContextName(context, QStringLiteral("Record sync ") + m_kind);
-    // What other contexts save reaches this one, so a pass never works on
-    // values older than the store's. Queued, not waited for: two syncers
-    // saving at once would otherwise each wait for the other's context.
-    std::weak_ptr<QMManagedObjectContext> weakContext = m_syncContext;
-    m_mergeObserver = platform::NotificationCenter::defaultCenter().addObserver(
-        platform::ManagedObjectContextDidSaveNotification, nullptr, {},
-        [weakContext](const platform::Notification& notification) {
-            std::shared_ptr<QMManagedObjectContext> receiver = weakContext.lock();
-            if (!receiver || !qm_saveNotificationContainsVisibleChanges(*receiver, notification))
-                return;
-            receiver->perform([weakContext, notification] {
-                if (std::shared_ptr<QMManagedObjectContext> alive = weakContext.lock())
-                    alive->mergeChangesFromContextDidSaveNotification(notification);
-            });
-        });
 }
 
 QMRecordSyncerBase::~QMRecordSyncerBase()
 {
     stopObserving();
-    platform::NotificationCenter::defaultCenter().removeObserver(m_mergeObserver);
 }
 
 QString QMRecordSyncerBase::description() const
@@ -100,13 +85,27 @@ void QMRecordSyncerBase::stop(Completion completion)
     juniperSyncQueue().async([weak, completion = std::move(completion)]() mutable {
         std::shared_ptr<QMRecordSyncerBase> self = weak.lock();
         if (self) {
-            std::lock_guard lock(self->m_mutex);
+            std::unique_lock lock(self->m_mutex);
             if (self->m_syncInProgress.load()) {
                 self->m_stopCompletions.push_back(std::move(completion));
                 return;
             }
+            lock.unlock();
+            self->finishContextWork();
         }
         completion();
+    });
+}
+
+void QMRecordSyncerBase::finishContextWork()
+{
+    // A stopped syncer leaves nothing on its context: the store may close
+    // once the stop completed, and a pending throttled save is made now
+    // rather than dropped.
+    QMManagedObjectContext& context = *m_syncContext;
+    context.performAndWait([&context] {
+        cancelThrottledSave(context);
+        saveIfPossible(context);
     });
 }
 
@@ -132,8 +131,13 @@ void QMRecordSyncerBase::startObserving()
                   self->syncRecords();
           });
     std::shared_ptr<QMBlockThrottle> replaced;
+    bool mergesResumed = false;
     {
         std::lock_guard lock(m_mutex);
+        if (!m_mergeObserver.isValid()) {
+            m_mergeObserver = addMergeObserver(center);
+            mergesResumed = true;
+        }
         if (!m_pushChangesObserver.isValid()) {
             m_pushChangesObserver = center.addObserver(platform::ManagedObjectContextDidSaveNotification, nullptr, {},
                 [weak](const platform::Notification& notification) {
@@ -154,23 +158,51 @@ void QMRecordSyncerBase::startObserving()
     }
     if (replaced)
         replaced->cancelScheduledWork();
+    // Saves made while stopped were not merged: the objects the context
+    // still holds may be older than the store's. Queued before any pass.
+    if (mergesResumed)
+        m_syncContext->perform([weakContext = std::weak_ptr<QMManagedObjectContext>(m_syncContext)] {
+            if (std::shared_ptr<QMManagedObjectContext> context = weakContext.lock())
+                context->reset();
+        });
     throttle->scheduleWork();
+}
+
+platform::ObserverToken QMRecordSyncerBase::addMergeObserver(platform::NotificationCenter& center)
+{
+    // What other contexts save reaches this one, so a pass never works on
+    // values older than the store's. Queued, not waited for: two syncers
+    // saving at once would otherwise each wait for the other's context.
+    std::weak_ptr<QMManagedObjectContext> weakContext = m_syncContext;
+    return center.addObserver(platform::ManagedObjectContextDidSaveNotification, nullptr, {},
+        [weakContext](const platform::Notification& notification) {
+            std::shared_ptr<QMManagedObjectContext> receiver = weakContext.lock();
+            if (!receiver || !qm_saveNotificationContainsVisibleChanges(*receiver, notification))
+                return;
+            receiver->perform([weakContext, notification] {
+                if (std::shared_ptr<QMManagedObjectContext> alive = weakContext.lock())
+                    alive->mergeChangesFromContextDidSaveNotification(notification);
+            });
+        });
 }
 
 void QMRecordSyncerBase::stopObserving()
 {
     platform::ObserverToken polling;
     platform::ObserverToken saves;
+    platform::ObserverToken merges;
     std::shared_ptr<QMBlockThrottle> throttle;
     {
         std::lock_guard lock(m_mutex);
         polling = std::exchange(m_pollingObserver, {});
         saves = std::exchange(m_pushChangesObserver, {});
+        merges = std::exchange(m_mergeObserver, {});
         throttle = std::exchange(m_throttle, nullptr);
     }
     platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter();
     center.removeObserver(polling);
     center.removeObserver(saves);
+    center.removeObserver(merges);
     if (throttle)
         throttle->cancelScheduledWork();
 }
@@ -253,6 +285,8 @@ void QMRecordSyncerBase::endPass()
         m_syncInProgress.store(false);
         stops = std::exchange(m_stopCompletions, {});
     }
+    if (!stops.empty())
+        finishContextWork();
     for (const Completion& stopped : stops)
         stopped();
     for (const std::shared_ptr<QMRecordSyncerProtocol>& child : m_children)

@@ -85,8 +85,10 @@ public:
 
     // QMNetService: start makes a client for the session and starts
     // observing (which asks for a pass); stop drops the client and the
-    // observers and completes once no pass holds the guard; reset changes
-    // nothing (the net services reset the record-sync state).
+    // observers (the merges into the sync context too) and completes once
+    // no pass holds the guard and the context's queued work and pending
+    // save are done; reset changes nothing (the net services reset the
+    // record-sync state).
     void start(const QMWebSession& session, Completion completion) override;
     void stop(Completion completion) override;
     void reset(Completion completion) override;
@@ -122,7 +124,8 @@ protected:
     // once on any failure or without a client.
     virtual void fetchChanges(std::function<void(bool reachedEnd)> done) = 0;
     // The deletion push (queued on the context) and the change push
-    // (performed and waited for); every request they send enters `group`.
+    // (performed and waited for); each stays in `group` until its requests
+    // are answered and its end (the deletions' save, the idle status) ran.
     virtual void pushDeletions(const platform::DispatchGroup& group) = 0;
     virtual void pushChanges(const platform::DispatchGroup& group) = 0;
     // Whether the user may sync this kind now (the opt-out and the type's
@@ -139,7 +142,11 @@ protected:
 private:
     void startObserving();
     void stopObserving();
+    platform::ObserverToken addMergeObserver(platform::NotificationCenter& center);
     void endPass();
+    // Waits on the calling (juniper) queue for the work queued on the sync
+    // context and saves what a throttled save still held.
+    void finishContextWork();
 
     std::shared_ptr<const QMRecordSyncerConfiguration> m_configuration;
     const QString m_kind;

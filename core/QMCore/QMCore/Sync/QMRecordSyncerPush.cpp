@@ -40,7 +40,11 @@ template <class Object> Object* recordSyncExisting(platform::ManagedObjectContex
 template <QMSyncable T> void QMRecordSyncer<T>::pushDeletions(const platform::DispatchGroup& group)
 {
     auto self = std::static_pointer_cast<QMRecordSyncer<T>>(shared_from_this());
+    // The save of the answered deletions belongs to the pass: it runs before
+    // the pass ends, so a stop that waits for the pass waits for it too.
+    group.enter();
     syncContext().perform([self, group] {
+        platform::DispatchGroup deletions;
         platform::ManagedObjectContext& context = self->syncContext();
         for (QMSyncTombstone* tombstone : QMSyncTombstone::tombstonesInContext(context)) {
             if (tombstone->kind().isNull()) {
@@ -55,18 +59,19 @@ template <QMSyncable T> void QMRecordSyncer<T>::pushDeletions(const platform::Di
                 continue;
             const Record deletion = Record::fromTombstone(*tombstone);
             const platform::ManagedObjectID tombstoneID = tombstone->objectID();
-            group.enter();
+            deletions.enter();
             QMSync2LogInfo("%@",
                 QStringLiteral("Sending delete for ") + tombstone->kind() + QStringLiteral(" with identifier ")
                     + deletion.clientID.value_or(QStringLiteral("null")) + QStringLiteral("."));
-            webClient->template updateRecord<Record>(deletion, [self, deletion, tombstoneID, group](QMResult<Record> answer) {
+            webClient->template updateRecord<Record>(deletion, [self, deletion, tombstoneID, deletions](QMResult<Record> answer) {
                 self->handleDeletionAnswer(answer, deletion, tombstoneID);
-                group.leave();
+                deletions.leave();
             });
         }
-        group.notify(juniperSyncQueue(), [self] {
+        deletions.notify(juniperSyncQueue(), [self, group] {
             platform::ManagedObjectContext& syncContext = self->syncContext();
             syncContext.performAndWait([&] { saveIfPossible(syncContext); });
+            group.leave();
         });
     });
 }
@@ -132,24 +137,32 @@ template <QMSyncable T> void QMRecordSyncer<T>::pushChanges(const platform::Disp
             saveIfPossible(context);
         std::shared_ptr<QMWebClient> webClient = client();
         auto self = std::static_pointer_cast<QMRecordSyncer<T>>(shared_from_this());
+        // The idle status that ends the push is written before the pass
+        // ends, so whoever waits for the pass sees it (and no answer's error
+        // comes after it).
+        platform::DispatchGroup sends;
+        group.enter();
         for (const PendingSend& send : std::exchange(m_sends, {})) {
             if (!webClient)
                 break;
             const platform::ManagedObjectID remoteID = send.remote->objectID();
-            group.enter();
-            auto answered = [self, remoteID, group, update = send.isUpdate](QMResult<Record> answer) {
+            sends.enter();
+            auto answered = [self, remoteID, sends, update = send.isUpdate](QMResult<Record> answer) {
                 if (update)
                     self->handleUpdateAnswer(answer, remoteID);
                 else
                     self->handleCreateAnswer(answer, remoteID);
-                group.leave();
+                sends.leave();
             };
             if (send.isUpdate)
                 webClient->template updateRecord<Record>(send.record, std::move(answered));
             else
                 webClient->template createRecord<Record>(send.record, std::move(answered));
         }
-        group.notify(juniperSyncQueue(), [self] { self->setStatus(QMNetServicesStatusValue::idle(self->now())); });
+        sends.notify(juniperSyncQueue(), [self, group] {
+            self->setStatus(QMNetServicesStatusValue::idle(self->now()));
+            group.leave();
+        });
     });
 }
 

@@ -6,7 +6,7 @@ using Field = QMGraphQLField;
 
 nlohmann::json nullable(const std::optional<QString>& value)
 {
-    return value ? nlohmann::json(value->toStdString()) : nlohmann::json(nullptr);
+    return value ? QMGraphQLValue(*value) : nlohmann::json(nullptr);
 }
 
 QList<Field> promptFields()

@@ -41,6 +41,9 @@ enum class QMGraphQLClientErrorCode {
     replyTooLarge = 1005,
 };
 
+// A text as a GraphQL variable value: the JSON string of the text itself.
+inline nlohmann::json QMGraphQLValue(const QString& text) { return nlohmann::json(text.toStdString()); }
+
 // One operation as the client sends it.
 struct QMGraphQLOperation {
     QString operationName;

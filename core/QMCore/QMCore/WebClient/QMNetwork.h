@@ -23,6 +23,8 @@
 enum QMURLErrorCode : int {
     QMURLErrorUnknown = -1,
     QMURLErrorCancelled = -999,
+    QMURLErrorBadURL = -1000,
+    QMURLErrorUnsupportedURL = -1002,
     QMURLErrorTimedOut = -1001,
     QMURLErrorCannotConnectToHost = -1004,
     QMURLErrorNetworkConnectionLost = -1005,

@@ -27,6 +27,11 @@
 #include "QMCore/WebRecords/QMWebRegisteredSMSNumber.h"
 #include "QMCore/WebRecords/QMWebReminder.h"
 #include "QMCore/WebRecords/QMWebMediaValidationInfo.h"
+#include "QMCore/WebRecords/QMWebPrintRecords.h"
+#include "QMCore/WebRecords/QMWebSuggestedTemplates.h"
+#include "QMCore/WebRecords/QMWebUnreadMarker.h"
+#include "QMCore/WebRecords/QMWebUserNotification.h"
+#include "QMCore/WebRecords/QMWebWeatherKitAPIToken.h"
 #include "QMCore/WebRecords/QMWebUser.h"
 #include "QMCore/WebRecords/QMWebUserKey.h"
 
@@ -35,6 +40,7 @@
 #include <mutex>
 
 class CryptoKeyPair;
+class QMBookOrder;
 class QMJournal;
 class UserMasterKey;
 
@@ -52,6 +58,9 @@ enum QMWebClientErrorCode : int {
     // A token or name meant for one path segment is empty or holds
     // characters no such value has.
     QMWebClientErrorInvalidPathSegment = 5,
+    // A book order whose order body cannot be made (a book lacks its page
+    // count or a print file digest) is neither placed nor changed.
+    QMWebClientErrorPrintOrderIncomplete = 6,
 };
 
 // `text` as one path segment: everything but the unreserved characters
@@ -424,8 +433,14 @@ public:
     // nothing and succeeds.
     QMStatus markNotificationsAsRead(const QStringList& notificationIDs);
     QMStatus markNotificationsAsSeen(const QStringList& notificationIDs);
+    // GET "/api/users/notifications/feed", with "cursor" only when given:
+    // one page of the activity-notification feed (basalt record decoder).
+    QMResult<QMWebUserNotificationFeed> fetchNotificationFeed(const std::optional<QString>& cursor);
     // GET "/api/feed", with "cursor" only when given.
     QMResult<QMWebUnifiedFeed> fetchUnifiedFeed(const std::optional<QString>& cursor);
+    // GET "/api/shares/unread-entries": the markers, read with the
+    // snake-case basalt record decoder.
+    QMResult<QList<QMWebUnreadMarker>> fetchUnreadMarkers();
     // PUT "/api/users/devices/push/settings" with "disable_all" and
     // "disable_shared_journals".
     QMStatus updatePushNotificationSettings(const QStringList& disabledJournalIDs, bool disableAll);
@@ -475,6 +490,70 @@ public:
     // GET "/api/inmail/address/<the journal's sync ID>"; a journal without a
     // context or sync ID fails with the sync error notSignedIn, unsent.
     void generateEmailForJournal(QMJournal& journal, std::function<void(QMResult<QMWebJournalEmail>)> completion);
+
+    // Instagram links of journals (QMWebClientInstagram.cpp), read with the
+    // basalt record decoder.
+    using InstagramAccountsCompletion
+        = std::function<void(std::optional<QList<QMWebInstagramAccount>>, std::optional<QMError>)>;
+    // GET "/instagram/all".
+    void getInstagramAccountsForCurrentUser(InstagramAccountsCompletion completion);
+    // POST "/instagram/verifyInstaAuth?source=client&includeTags=true|false"
+    // with {"code", "stateToken"}.
+    void verifyInstagramAuthorization(
+        const QString& code, const QString& stateToken, bool includeTags, InstagramAccountsCompletion completion);
+    // GET "/instagram/getInstaAuthUrl?source=client": the body as a URL; a
+    // body that is no UTF-8 URL fails with the sync error
+    // undefinedClientError.
+    void getInstagramAuthorizationURL(std::function<void(std::optional<QUrl>, std::optional<QMError>)> completion);
+    // DELETE "/instagram/unlinkInsta?journalId=<id>"; the reply must read as
+    // a list of accounts, which is then dropped.
+    void unlinkInstagramAccount(const QString& journalID, StatusCompletion completion);
+
+    // ---- Print orders, templates and weather (QMWebClientPrint.cpp) ----
+    // Completion forms; replies read with the basalt record decoder. Order
+    // numbers are single percent-encoded path segments; without one nothing
+    // is sent and the call fails with NSURLErrorDomain
+    // QMURLErrorUnsupportedURL. Order bodies hold the customer's name,
+    // address, phone and e-mail and never reach the log.
+    using PrintOrderCompletion = std::function<void(std::optional<QMWebPrintOrder>, std::optional<QMError>)>;
+
+    // GET "/api/print/limits".
+    void printLimits(std::function<void(std::optional<QMWebPrintLimits>, std::optional<QMError>)> completion);
+    // GET "/api/print/price?quantity&pageCounts[]…&isColorContent&isHardcover"
+    // with "shipToCountry" and "promoCode" only when given.
+    void estimatePrintCost(qint64 quantity, const QList<qint64>& pageCounts, bool isColorContent, bool isHardcover,
+        const std::optional<QString>& countryCode, const std::optional<QString>& promoCode,
+        std::function<void(std::optional<QMWebPrintPrice>, std::optional<QMError>)> completion);
+    // POST "/api/print" with the order body; without one nothing is sent
+    // and it fails with QMWebClientErrorPrintOrderIncomplete.
+    void startPrintOrder(const std::optional<QMWebPrintOrderParameters>& parameters, PrintOrderCompletion completion);
+    // GET "/api/print/<order number>".
+    void printOrderStatus(const std::optional<QString>& orderNumber, PrintOrderCompletion completion);
+    // PUT "/api/print/<order ID>/pay" with {"paymentIntent": true,
+    // "statementDescriptor", "description"}.
+    void fetchPaymentIntent(const std::optional<QString>& orderID, const QString& statementDescriptor,
+        const QString& description, std::function<void(QMResult<QMWebPrintOrderConfirmation>)> completion);
+    // DELETE "/api/print/<order number>".
+    void cancelPrintOrder(const std::optional<QString>& orderNumber, PrintOrderCompletion completion);
+    // PUT "/api/print/<order number>" with the order body; without a body
+    // nothing is sent and it fails with QMWebClientErrorPrintOrderIncomplete.
+    void updatePrintOrder(const std::optional<QString>& orderNumber,
+        const std::optional<QMWebPrintOrderParameters>& parameters, PrintOrderCompletion completion);
+    // The same for a local book order: its order number and the body made
+    // from it (Books/QMBookOrderWebCalls.cpp; read where the order's context
+    // may be read).
+    void start(QMBookOrder& order, PrintOrderCompletion completion);
+    void status(QMBookOrder& order, PrintOrderCompletion completion);
+    void fetchPaymentIntent(QMBookOrder& order, const QString& statementDescriptor, const QString& description,
+        std::function<void(QMResult<QMWebPrintOrderConfirmation>)> completion);
+    void cancel(QMBookOrder& order, PrintOrderCompletion completion);
+    void update(QMBookOrder& order, PrintOrderCompletion completion);
+
+    // GET "/api/v1/templates", blocking.
+    QMResult<QMSuggestedTemplatesWrapper> getSuggestedTemplates();
+    // GET "/api/weather/token".
+    void fetchWeatherKitAPIToken(
+        std::function<void(std::optional<QMWebWeatherKitAPIToken>, std::optional<QMError>)> completion);
 
     // ---- Account (QMWebClientAccount.cpp) ----
     // Sign-in, sign-up, passwords and the account record. Every completion

@@ -34,6 +34,14 @@ QString shareEntryPath(const QString& journalID, const QString& entryID)
 
 QMStatus statusOf(const QMResult<QByteArray>& sent) { return sent ? QMStatus() : QMStatus(sent.error()); }
 
+// A feed's query: without a cursor it is left out altogether.
+std::optional<nlohmann::json> cursorParameters(const std::optional<QString>& cursor)
+{
+    if (!cursor)
+        return std::nullopt;
+    return nlohmann::json { { "cursor", cursor->toStdString() } };
+}
+
 } // namespace
 
 QMStatus QMWebClient::markNotificationsAsRead(const QStringList& notificationIDs)
@@ -52,14 +60,24 @@ QMStatus QMWebClient::markNotificationsAsSeen(const QStringList& notificationIDs
         nlohmann::json { { "notification_ids", textList(notificationIDs) } })));
 }
 
+QMResult<QMWebUserNotificationFeed> QMWebClient::fetchNotificationFeed(const std::optional<QString>& cursor)
+{
+    return execute<QMWebUserNotificationFeed>(
+        buildRequest(HTTPMethod::Get, QStringLiteral("/api/users/notifications/feed"), cursorParameters(cursor)),
+        QMJSONDecoder::basaltRecordDecoder());
+}
+
 QMResult<QMWebUnifiedFeed> QMWebClient::fetchUnifiedFeed(const std::optional<QString>& cursor)
 {
-    // Without a cursor the query is left out altogether.
-    std::optional<nlohmann::json> parameters;
-    if (cursor)
-        parameters = nlohmann::json { { "cursor", cursor->toStdString() } };
-    return execute<QMWebUnifiedFeed>(buildRequest(HTTPMethod::Get, QStringLiteral("/api/feed"), parameters),
+    return execute<QMWebUnifiedFeed>(
+        buildRequest(HTTPMethod::Get, QStringLiteral("/api/feed"), cursorParameters(cursor)),
         QMJSONDecoder::basaltRecordDecoder());
+}
+
+QMResult<QList<QMWebUnreadMarker>> QMWebClient::fetchUnreadMarkers()
+{
+    return execute<QList<QMWebUnreadMarker>>(buildRequest(HTTPMethod::Get, QStringLiteral("/api/shares/unread-entries")),
+        QMJSONDecoder::basaltRecordDecoderSnakeCase());
 }
 
 QMStatus QMWebClient::updatePushNotificationSettings(const QStringList& disabledJournalIDs, bool disableAll)

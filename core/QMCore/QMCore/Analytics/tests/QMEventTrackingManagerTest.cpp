@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <map>
 
 namespace {
@@ -299,4 +301,44 @@ TEST_F(QMEventTrackingManagerTest, a_launch_without_an_analytics_host_reports_it
 
     EXPECT_TRUE(m_server.requests().isEmpty());
     EXPECT_EQ(log->count('E', QStringLiteral("no host is set")), 1);
+}
+
+TEST_F(QMEventTrackingManagerTest, taps_and_screens_carry_their_names)
+{
+    setSwitches(true, false);
+    using Props = QMap<QString, QString>;
+    const struct {
+        const char* label;
+        std::function<void()> track;
+        QString name;
+        Props properties;
+    } cases[] = {
+        { "tap", [] { QMEventTrackingManager::trackButtonTapped(QStringLiteral("a_button")); },
+            QStringLiteral("mac_button_tap"), Props { { QStringLiteral("button_identifier"), QStringLiteral("a_button") } } },
+        { "tap with secondary",
+            [] { QMEventTrackingManager::trackButtonTapped(QStringLiteral("a"), false, QStringLiteral("b")); },
+            QStringLiteral("mac_button_tap"),
+            Props { { QStringLiteral("button_identifier"), QStringLiteral("a") },
+                { QStringLiteral("secondary_button_identifier"), QStringLiteral("b") } } },
+        { "screen", [] { QMEventTrackingManager::trackScreenViewed(QStringLiteral("s")); },
+            QStringLiteral("mac_screen_view"), Props { { QStringLiteral("screen"), QStringLiteral("s") } } },
+        { "screen with secondary",
+            [] { QMEventTrackingManager::trackScreenViewed(QStringLiteral("s"), false, QStringLiteral("t")); },
+            QStringLiteral("mac_screen_view"),
+            Props { { QStringLiteral("screen"), QStringLiteral("s") }, { QStringLiteral("secondary_identifier"), QStringLiteral("t") } } },
+    };
+    for (const auto& c : cases) {
+        m_published.clear();
+        c.track();
+        ASSERT_EQ(m_published.size(), 1) << c.label;
+        EXPECT_EQ(m_published.first().name, c.name) << c.label;
+        EXPECT_EQ(m_published.first().properties.value_or(Props()), c.properties) << c.label;
+    }
+    // Without consent only a forced tap goes through.
+    setSwitches(false, false);
+    m_published.clear();
+    QMEventTrackingManager::trackButtonTapped(QStringLiteral("quiet"));
+    EXPECT_TRUE(m_published.isEmpty());
+    QMEventTrackingManager::trackButtonTapped(QStringLiteral("loud"), true);
+    ASSERT_EQ(m_published.size(), 1);
 }

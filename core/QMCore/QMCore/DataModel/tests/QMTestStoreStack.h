@@ -9,6 +9,10 @@
 
 class QMTestStoreStack : public QMStoreStack {
 public:
+    QMTestStoreStack() = default;
+    // A file store at `path` (its media folders beside it).
+    explicit QMTestStoreStack(const QString& path) : store(path) {}
+
     platform::PersistentStoreCoordinator& coordinator() override { return store.coordinator(); }
     platform::ManagedObjectContext& mainContext() override { return store.mainContext(); }
     std::unique_ptr<QMManagedObjectContext>

@@ -13,6 +13,7 @@
 #include "QMCore/Store/QMBundleDecoding.h"
 #include "QMCore/Sync/tests/QMFakeSyncServer.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
+#include "QMCore/Users/QMUser.h"
 #include "QMCore/WebClient/QMHTTPErrors.h"
 
 #include "platform/dispatch/DispatchQueue.h"
@@ -22,6 +23,7 @@
 #include <QCryptographicHash>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <mutex>
 
 namespace auth_manager_test {
@@ -100,6 +102,63 @@ protected:
             url, [&](QMResult<QMWebUser> user) { promise.set_value(std::move(user)); });
         return wait(future).value_or(QMError(QStringLiteral("test"), 1));
     }
+    QMResult<QMWebUser> signInWithAppleID(const QMAppleIDCredential& credential)
+    {
+        std::promise<QMResult<QMWebUser>> promise;
+        auto future = promise.get_future();
+        services->authManager()->authenticateWithAppleIDCredential(
+            credential, [&](QMResult<QMWebUser> user) { promise.set_value(std::move(user)); });
+        return wait(future).value_or(QMError(QStringLiteral("test"), 1));
+    }
+    std::optional<QMError> unlink()
+    {
+        std::promise<std::optional<QMError>> promise;
+        auto future = promise.get_future();
+        services->authManager()->unlinkAppleID([&](std::optional<QMError> error) { promise.set_value(std::move(error)); });
+        return wait(future).value_or(QMError(QStringLiteral("test"), 1));
+    }
+    // A token the server knows, held by the services without starting them.
+    void holdToken()
+    {
+        server.addToken("held-token");
+        const QMWebAuthToken token { QStringLiteral("U1"), QStringLiteral("held-token"), QStringLiteral("ada@example.org") };
+        trust(token);
+        services->setAuthToken(token);
+    }
+    // Writes the account record as the store's current user.
+    void storeCurrentUser(const QByteArray& json)
+    {
+        QMResult<QMWebUser> account = QMWebUser::fromJSON(json);
+        ASSERT_TRUE(account.ok());
+        QMManagedObjectContext& context = services->authManager()->context();
+        context.performAndWait([&] {
+            ASSERT_TRUE(QMUser::updateOrCreateCurrentUserWithWebUser(*account, context).ok());
+            ASSERT_TRUE(context.save().ok());
+        });
+    }
+    QStringList storedAuthTypes()
+    {
+        QStringList types;
+        QMManagedObjectContext& context = services->authManager()->context();
+        context.performAndWait([&] {
+            if (QMUser* user = QMUser::currentUserInContext(context)) {
+                for (const QMUserAuthType& type : user->typedAuthTypes())
+                    types.append(type.rawValue);
+            }
+        });
+        return types;
+    }
+    // "METHOD path" of the requests whose path holds one of `parts`, in
+    // arrival order (the started services send requests of their own).
+    QList<QByteArray> requestLines(const QList<QByteArray>& parts) const
+    {
+        QList<QByteArray> lines;
+        for (const testsupport::QMFakeRequest& request : server.requests()) {
+            if (std::any_of(parts.begin(), parts.end(), [&](const QByteArray& part) { return request.path.contains(part); }))
+                lines.append(request.method + ' ' + request.path);
+        }
+        return lines;
+    }
     std::optional<QMWebAuthToken> savedToken() const
     {
         QMResult<std::optional<QMWebAuthToken>> saved
@@ -150,6 +209,193 @@ TEST_F(QMNetServicesAuthManagerTest, a_wrong_password_stores_nothing)
     EXPECT_FALSE(services->authToken().has_value());
     EXPECT_FALSE(savedToken().has_value());
     EXPECT_TRUE(recordedEvents().isEmpty());
+}
+
+TEST_F(QMNetServicesAuthManagerTest, email_sign_in_failures_of_the_server_store_nothing)
+{
+    using Fault = QMFakeSyncServer::InjectedFault;
+    const struct {
+        const char* name;
+        std::optional<Fault> fault;
+        QString domain;
+        int code;
+    } cases[] = {
+        { "invalidToken", Fault::invalidToken, QMWebErrorDomain, 401 },
+        { "deletedUser", Fault::deletedUser, QMWebErrorDomain, -101 },
+        { "serverError", Fault::serverError, QMWebErrorDomain, 500 },
+        { "dropped", Fault::dropped, NSURLErrorDomain, QMURLErrorNetworkConnectionLost },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.injectFault("/api/users/login", *c.fault);
+        QMResult<QMWebUser> user = signInWithPassword(QStringLiteral("secret"));
+        ASSERT_FALSE(user.ok());
+        EXPECT_EQ(user.error().domain(), c.domain) << user.error().description().toStdString();
+        EXPECT_EQ(user.error().code(), c.code) << user.error().description().toStdString();
+        EXPECT_FALSE(services->authToken().has_value());
+        EXPECT_FALSE(savedToken().has_value());
+        EXPECT_TRUE(recordedEvents().isEmpty());
+    }
+    // The fault used up, the same sign-in goes through.
+    const QMWebAuthToken issued = expectIssued(1);
+    ASSERT_TRUE(signInWithPassword(QStringLiteral("secret")).ok());
+    EXPECT_EQ(savedToken(), issued);
+}
+
+TEST(QMNetServicesAuthManager, apple_id_credentials_as_the_server_takes_them)
+{
+    const struct {
+        const char* name;
+        QMAppleIDCredential credential;
+        std::optional<QString> idToken;
+        std::optional<QString> displayName;
+    } cases[] = {
+        { "noToken", { std::nullopt, QStringLiteral("Ada"), QStringLiteral("Lovelace") }, std::nullopt, std::nullopt },
+        { "fullName", { QByteArray("tok"), QStringLiteral("Ada"), QStringLiteral("Lovelace") }, QStringLiteral("tok"),
+            QStringLiteral("Ada Lovelace") },
+        { "givenOnly", { QByteArray("tok"), QStringLiteral(" Ada "), QString() }, QStringLiteral("tok"),
+            QStringLiteral("Ada") },
+        { "noName", { QByteArray("tok"), std::nullopt, std::nullopt }, QStringLiteral("tok"), std::nullopt },
+        { "badUTF8", { QByteArray("t\xff"), std::nullopt, std::nullopt }, QStringLiteral("t\uFFFD"), std::nullopt },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<QMWebClient::SIWACredential> siwa = QMNetServicesAuthManager::siwaCredential(c.credential);
+        ASSERT_EQ(siwa.has_value(), c.idToken.has_value());
+        if (!siwa)
+            continue;
+        EXPECT_EQ(siwa->idToken, *c.idToken);
+        EXPECT_EQ(siwa->name, c.displayName);
+    }
+}
+
+TEST_F(QMNetServicesAuthManagerTest, an_apple_id_credential_without_token_sends_nothing)
+{
+    QMResult<QMWebUser> user = signInWithAppleID({ std::nullopt, QStringLiteral("Ada"), std::nullopt });
+    ASSERT_FALSE(user.ok());
+    EXPECT_EQ(user.error().domain(), QMSyncErrorDomain);
+    EXPECT_EQ(user.error().code(), static_cast<int>(QMSyncError::invalidCredentials));
+    EXPECT_EQ(server.requestCount(), 0);
+}
+
+TEST_F(QMNetServicesAuthManagerTest, an_apple_id_credential_signs_in_to_the_existing_account)
+{
+    server.setWebSignIn(QStringLiteral("apple-id-token"), std::nullopt);
+    const QMWebAuthToken issued = expectIssued(1);
+    QMResult<QMWebUser> user
+        = signInWithAppleID({ QByteArray("apple-id-token"), QStringLiteral("Ada"), QStringLiteral("Lovelace") });
+    ASSERT_TRUE(user.ok()) << user.error().description().toStdString();
+    EXPECT_EQ(savedToken(), issued);
+    EXPECT_EQ(requestLines({ "sign-in-with-apple", "ck-user" }),
+        QList<QByteArray> { "POST /api/users/sign-in-with-apple/existing-user" });
+    EXPECT_TRUE(server.requests().constFirst().body.contains("Ada Lovelace"));
+    EXPECT_EQ(recordedEvents(), QStringList { QStringLiteral("mac_user_sign_in") });
+}
+
+TEST_F(QMNetServicesAuthManagerTest, a_new_apple_id_asks_about_an_icloud_account_then_creates_one)
+{
+    server.setWebSignIn(QStringLiteral("apple-id-token"), std::nullopt);
+    server.failNextRequests("/api/users/sign-in-with-apple/existing-user", 1, 404);
+    const QMWebAuthToken issued = expectIssued(1);
+    QMResult<QMWebUser> user = signInWithAppleID({ QByteArray("apple-id-token"), std::nullopt, std::nullopt });
+    ASSERT_TRUE(user.ok()) << user.error().description().toStdString();
+    EXPECT_EQ(savedToken(), issued);
+    EXPECT_EQ(requestLines({ "sign-in-with-apple", "ck-user" }),
+        (QList<QByteArray> { "POST /api/users/sign-in-with-apple/existing-user",
+            "POST /api/users/ck-user-exists-without-siwa", "POST /api/users/sign-in-with-apple" }));
+    EXPECT_EQ(recordedEvents(), (QStringList { QStringLiteral("mac_account_create"), QStringLiteral("mac_user_sign_in") }));
+}
+
+TEST_F(QMNetServicesAuthManagerTest, an_apple_id_of_an_icloud_only_account_goes_to_the_upgrade)
+{
+    server.setWebSignIn(QStringLiteral("apple-id-token"), std::nullopt);
+    server.setCloudKitUserWithoutSIWA(true);
+    server.failNextRequests("/api/users/sign-in-with-apple/existing-user", 1, 404);
+    QMResult<QMWebUser> user = signInWithAppleID({ QByteArray("apple-id-token"), std::nullopt, std::nullopt });
+    // The upgrade signs in through iCloud first, which no process here can.
+    ASSERT_FALSE(user.ok());
+    EXPECT_EQ(user.error().domain(), QMNetServicesAuthManagerErrorDomain);
+    EXPECT_EQ(user.error().code(), static_cast<int>(QMNetServicesAuthManagerError::noICloudAccount));
+    EXPECT_EQ(requestLines({ "sign-in-with-apple", "ck-user", "cloudkit" }),
+        (QList<QByteArray> { "POST /api/users/sign-in-with-apple/existing-user",
+            "POST /api/users/ck-user-exists-without-siwa" }));
+    EXPECT_EQ(recordedEvents(), QStringList { QStringLiteral("mac_user_sign_in") });
+    EXPECT_FALSE(savedToken().has_value());
+}
+
+TEST_F(QMNetServicesAuthManagerTest, a_new_apple_id_while_signed_in_creates_the_account_at_once)
+{
+    holdToken();
+    server.setWebSignIn(QStringLiteral("apple-id-token"), std::nullopt);
+    server.failNextRequests("/api/users/sign-in-with-apple/existing-user", 1, 404);
+    server.clearRequests();
+    const QMWebAuthToken issued = expectIssued(1);
+    ASSERT_TRUE(signInWithAppleID({ QByteArray("apple-id-token"), std::nullopt, std::nullopt }).ok());
+    EXPECT_EQ(requestLines({ "sign-in-with-apple", "ck-user" }),
+        (QList<QByteArray> { "POST /api/users/sign-in-with-apple/existing-user", "POST /api/users/sign-in-with-apple" }));
+    EXPECT_EQ(savedToken(), issued);
+}
+
+TEST_F(QMNetServicesAuthManagerTest, the_upgrade_of_an_icloud_account_needs_an_icloud_account)
+{
+    std::promise<QMResult<QMWebUser>> promise;
+    auto future = promise.get_future();
+    services->authManager()->upgradeCloudKitAccountToSIWA(
+        { QStringLiteral("apple-id-token"), std::nullopt }, [&](QMResult<QMWebUser> user) { promise.set_value(user); });
+    std::optional<QMResult<QMWebUser>> user = wait(future);
+    ASSERT_TRUE(user && !user->ok());
+    EXPECT_EQ(user->error().domain(), QMNetServicesAuthManagerErrorDomain);
+    EXPECT_EQ(user->error().code(), static_cast<int>(QMNetServicesAuthManagerError::noICloudAccount));
+    EXPECT_EQ(server.requestCount(), 0);
+    EXPECT_FALSE(services->authToken().has_value());
+}
+
+TEST_F(QMNetServicesAuthManagerTest, unlinking_removes_the_apple_sign_ins_the_user_has_then_refreshes_the_user)
+{
+    holdToken();
+    const struct {
+        const char* name;
+        QByteArray authTypes;
+        QList<QByteArray> requests;
+    } cases[] = {
+        { "both", R"(["Password", "Apple ID", "SIWA"])",
+            { "POST /api/users/cloudkit/unlink", "DELETE /api/users/siwa/unlink" } },
+        { "siwaOnly", R"(["SIWA"])", { "DELETE /api/users/siwa/unlink" } },
+        { "appleIDOnly", R"(["Apple ID"])", { "POST /api/users/cloudkit/unlink" } },
+        { "neither", R"(["Password"])", {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        storeCurrentUser(R"({"id": "U1", "email": "ada@example.org", "credentials": )" + c.authTypes + "}");
+        server.setUser(R"({"id": "U1", "email": "ada@example.org", "credentials": ["Password"]})");
+        server.clearRequests();
+        EXPECT_FALSE(unlink().has_value());
+        EXPECT_EQ(requestLines({ "unlink" }), c.requests);
+        // The account record is fetched after the unlinking.
+        const QList<QByteArray> all = requestLines({ "/api/users" });
+        ASSERT_FALSE(all.isEmpty());
+        EXPECT_EQ(all.constLast(), "GET /api/users");
+        EXPECT_EQ(storedAuthTypes(), QStringList { QStringLiteral("Password") });
+    }
+}
+
+TEST_F(QMNetServicesAuthManagerTest, unlinking_stops_at_the_first_failure_and_needs_a_current_user)
+{
+    std::optional<QMError> error = unlink();
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->domain(), QMNetServicesAuthManagerErrorDomain);
+    EXPECT_EQ(error->code(), static_cast<int>(QMNetServicesAuthManagerError::missingCurrentUser));
+    EXPECT_EQ(server.requestCount(), 0);
+
+    holdToken();
+    storeCurrentUser(R"({"id": "U1", "email": "ada@example.org", "credentials": ["Apple ID", "SIWA"]})");
+    server.failNextRequests("/api/users/cloudkit/unlink", 1, 500);
+    server.clearRequests();
+    error = unlink();
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->code(), 500);
+    EXPECT_EQ(requestLines({ "unlink" }), QList<QByteArray> { "POST /api/users/cloudkit/unlink" });
+    EXPECT_EQ(storedAuthTypes(), (QStringList { QStringLiteral("Apple ID"), QStringLiteral("SIWA") }));
 }
 
 TEST_F(QMNetServicesAuthManagerTest, the_authorize_url_carries_the_hex_sha256_of_a_32_byte_secret)

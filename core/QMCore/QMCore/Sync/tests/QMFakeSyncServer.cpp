@@ -109,25 +109,31 @@ QMFakeReply QMFakeSyncServer::handle(const QMFakeRequest& request)
     if (token.isEmpty() || !state.tokens.contains(token))
         return QMFakeReply::bytes(401, "Token is invalid", "text/plain");
 
+    if (std::optional<QMFakeReply> reply = state.instagramRoutes(route))
+        return *reply;
     if (route.segment(0) != QStringLiteral("api"))
         return fakeError(404, "Not found");
     for (auto area : { &State::account, &State::journalRoutes, &State::entryRoutes, &State::recordRoutes,
              &State::mediaRoutes, &State::shareRoutes, &State::commentRoutes, &State::messagingRoutes,
-             &State::accountRoutes }) {
+             &State::serviceRoutes, &State::accountRoutes }) {
         if (std::optional<QMFakeReply> reply = (state.*area)(route))
             return *reply;
     }
     return fakeError(404, "Not found");
 }
 
+FakeJSON QMFakeSyncServer::State::servedUser() const
+{
+    FakeJSON served = user;
+    if (userKey)
+        served["key"] = FakeJSON { { "fingerprint", (*userKey)["fingerprint"] } };
+    return served;
+}
+
 std::optional<QMFakeReply> QMFakeSyncServer::State::account(const FakeRoute& route)
 {
-    if (route.is("GET", { "api", "users" })) {
-        FakeJSON served = user;
-        if (userKey)
-            served["key"] = FakeJSON { { "fingerprint", (*userKey)["fingerprint"] } };
-        return fakeJSONReply(200, served);
-    }
+    if (route.is("GET", { "api", "users" }))
+        return fakeJSONReply(200, servedUser());
     if (route.is("GET", { "api", "users", "key" })) {
         if (!userKey)
             return fakeError(404, "No user key");

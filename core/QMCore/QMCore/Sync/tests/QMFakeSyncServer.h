@@ -20,6 +20,9 @@
 //        stored contents are dropped and a purged deletion appended)
 //                                            entries
 //   GET, DELETE /api/shares/unread-entries   unread markers
+//   /api/print…, /api/v1/templates, /api/weather/token,
+//   /api/users/notifications/feed, /instagram/…
+//                                            QMFakeSyncServerServices.cpp
 //   PUT  /media-upload/v2-<journal>-<entry>-<moment>
 //                                            the object storage of media
 //        uploads (no Authorization; the storage's metadata, digest, access
@@ -166,6 +169,15 @@ public:
     void addComment(const QString& journalID, const QString& entryID, const QString& commentID);
     // Text-message and reminder calls (QMFakeSyncServerMessaging.cpp).
     std::optional<QByteArray> messagingAsReceived() const;
+    // Print orders, the template gallery, the weather token, the
+    // notification feed and Instagram links (QMFakeSyncServerServices.cpp).
+    // A notification (a JSON object) appended to the feed, which is served
+    // two at a time; the cursor is the position after the page.
+    void addNotification(const QByteArray& notificationJSON);
+    // An Instagram account linked to a journal.
+    void linkInstagramAccount(const QString& journalID, const QString& username);
+    // The print orders the server keeps, by order ID ("P1", "P2"…).
+    std::optional<QByteArray> printOrdersAsStored() const;
     QList<QMFakeRequest> requests() const { return m_http.requests(); }
     int requestCount() const { return m_http.requestCount(); }
     void clearRequests() { m_http.clearRequests(); }
@@ -229,6 +241,9 @@ public:
     // "name"} once for a verifier whose hex SHA-256 is a remembered
     // challenge; the SIWA login takes that id token.
     void setWebSignIn(const QString& idToken, const std::optional<QString>& name);
+    // Whether an account of the iCloud user exists that knows no SIWA yet
+    // (POST "/api/users/ck-user-exists-without-siwa"; default false).
+    void setCloudKitUserWithoutSIWA(bool exists);
     // What the browser does with the authorize page: the challenge of
     // `authorizeURL` (the server's "/users/sign-in-with-apple/authorize")
     // is remembered and the redirect address returned; none without one.

@@ -46,7 +46,7 @@ std::optional<QMFakeReply> QMFakeSyncServer::State::signInRoutes(const FakeRoute
     const auto issueToken = [this] {
         lastIssuedToken = "issued-token-" + QByteArray::number(++issuedTokens);
         tokens.append(lastIssuedToken);
-        return fakeJSONReply(200, FakeJSON { { "user", user }, { "token", lastIssuedToken.toStdString() } });
+        return fakeJSONReply(200, FakeJSON { { "user", servedUser() }, { "token", lastIssuedToken.toStdString() } });
     };
     if (route.is("POST", { "api", "users", "login" })) {
         const bool known = password && bodyText(body, "password") == password->toStdString()
@@ -83,7 +83,7 @@ std::optional<QMFakeReply> QMFakeSyncServer::State::signInRoutes(const FakeRoute
     if (route.is("POST", { "api", "users", "cloudkit" }) || route.is("POST", { "api", "users", "cloudkit", "existing-user" }))
         return fakeError(404, "No account for this iCloud user");
     if (route.is("POST", { "api", "users", "ck-user-exists-without-siwa" }))
-        return fakeJSONReply(200, FakeJSON { { "exists", false } });
+        return fakeJSONReply(200, FakeJSON { { "exists", cloudKitUserWithoutSIWA } });
     if (route.is("POST", { "api", "users", "signup" }) || route.is("POST", { "api", "users", "recover-account" })) {
         if (bodyText(body, "email").empty())
             return fakeError(400, "email is required");
@@ -163,6 +163,12 @@ void QMFakeSyncServer::setWebSignIn(const QString& idToken, const std::optional<
 {
     std::lock_guard lock(m_state->mutex);
     m_state->webSignIn = qMakePair(idToken, name);
+}
+
+void QMFakeSyncServer::setCloudKitUserWithoutSIWA(bool exists)
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->cloudKitUserWithoutSIWA = exists;
 }
 
 QByteArray QMFakeSyncServer::lastIssuedToken() const

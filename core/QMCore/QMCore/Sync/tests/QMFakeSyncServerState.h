@@ -73,6 +73,9 @@ struct QMFakeSyncServer::State {
     QList<QByteArray> tokens;
     FakeJSON user;
     std::optional<FakeJSON> userKey;
+    // The account record as served: `user` with the user key's fingerprint
+    // as "key" once there is a key (GET /api/users and every login reply).
+    FakeJSON servedUser() const;
 
     QMap<QString, FakeJournal> journals;
     QList<QByteArray> journalBodies;
@@ -91,6 +94,9 @@ struct QMFakeSyncServer::State {
     FakeJSON shares = FakeJSON::object(); // QMFakeSyncServerShares.cpp
     FakeJSON comments = FakeJSON::object(); // QMFakeSyncServerComments.cpp
     FakeJSON messaging = FakeJSON::object(); // QMFakeSyncServerMessaging.cpp
+    // Print orders, templates, weather, notification feed and Instagram
+    // links (QMFakeSyncServerServices.cpp).
+    FakeJSON services = FakeJSON::object();
 
     QMap<QString, QByteArray> mediaFiles; // MD5 hex -> bytes
     QList<QMFakeSyncServer::MediaUpload> mediaUploads;
@@ -106,6 +112,8 @@ struct QMFakeSyncServer::State {
     std::optional<QString> password;
     std::optional<QPair<QString, std::optional<QString>>> webSignIn;
     QStringList pendingChallenges;
+    // What "ck-user-exists-without-siwa" answers.
+    bool cloudKitUserWithoutSIWA = false;
     QByteArray lastIssuedToken;
     qint64 issuedTokens = 0;
 
@@ -124,6 +132,9 @@ struct QMFakeSyncServer::State {
     std::optional<QMFakeReply> shareRoutes(const FakeRoute& route);
     std::optional<QMFakeReply> commentRoutes(const FakeRoute& route);
     std::optional<QMFakeReply> messagingRoutes(const FakeRoute& route);
+    std::optional<QMFakeReply> serviceRoutes(const FakeRoute& route);
+    // The "/instagram/..." family, outside "/api".
+    std::optional<QMFakeReply> instagramRoutes(const FakeRoute& route);
     std::string userIDText() const;
     // The routes a client calls before it has a token, and the account
     // family after (QMFakeSyncServerAccount.cpp).

@@ -1,6 +1,6 @@
 // The record syncer's life: which saves ask for a pass, the opt-out and the
-// pause, a pass asked for while one runs, reset, stop and start again, and
-// the children asked after each pass.
+// pause, a pass asked for while one runs, reset, stop and start again (the
+// context left alone while stopped), and the children asked after each pass.
 #include "QMCore/Sync/tests/QMRecordSyncerFixture.h"
 
 #include "QMCore/NetServices/QMBaseNetServices.h"
@@ -113,6 +113,38 @@ TEST_F(TemplateLifecycleTest, reset_changes_nothing_and_a_restarted_syncer_works
     EXPECT_EQ(requestsTo("GET", "/api/v4/sync/changes/template"), 2);
     EXPECT_EQ(storedCursor(QStringLiteral("template")), std::optional<QString>(QStringLiteral("2")));
     EXPECT_EQ(remoteRecordCount(), 2);
+}
+
+TEST_F(TemplateLifecycleTest, a_stopped_syncer_leaves_its_context_alone_and_a_restart_reads_the_store_afresh)
+{
+    ASSERT_TRUE(sendFromOtherDevice(*otherDevice.client,
+        templateRecord(QStringLiteral("A"), QStringLiteral("Alpha"), QDateTime::currentDateTimeUtc()), false));
+    start();
+    const platform::ManagedObjectID id
+        = read([&](platform::ManagedObjectContext& context) { return allObjects(context).value(0)->objectID(); });
+    // The title of the template as the sync context holds it, without a fetch.
+    auto heldTitle = [&] {
+        QString title;
+        QMManagedObjectContext& context = syncer->syncContext();
+        context.performAndWait([&] {
+            if (auto* held = dynamic_cast<QMTemplate*>(context.objectRegisteredForID(id)))
+                title = held->title();
+        });
+        return title;
+    };
+    ASSERT_EQ(heldTitle(), QStringLiteral("Alpha")) << "the pulled template stays in the sync context";
+
+    std::promise<void> stopped;
+    syncer->stop([&] { stopped.set_value(); });
+    std::future<void> done = stopped.get_future();
+    ASSERT_EQ(done.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    edit([&](QMManagedObjectContext& context) {
+        static_cast<QMTemplate*>(*context.existingObjectWithID(id))->setTitle(QStringLiteral("Alpha edited"));
+    });
+    EXPECT_EQ(heldTitle(), QStringLiteral("Alpha")) << "a stopped syncer still merged saves into its context";
+
+    start();
+    EXPECT_NE(heldTitle(), QStringLiteral("Alpha")) << "the restarted syncer kept values older than the store's";
 }
 
 TEST_F(TemplateLifecycleTest, children_are_asked_in_their_order_after_each_pass)

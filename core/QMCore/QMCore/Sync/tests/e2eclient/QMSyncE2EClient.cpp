@@ -1,8 +1,10 @@
 // The device program of the end-to-end sync test (QMSyncE2EDevice.h lists
 // its commands).
 //
-// Options (before the commands): --server <url> --ca <PEM file>
-// --user <ID> --token <token> [--media-upload <url>].
+// Options (before the commands): --ca <PEM file>, and for a device that
+// starts signed in --server <url> --user <ID> --token <token>
+// [--media-upload <url>]; without a token the device starts signed out and
+// signs in with its commands.
 
 #include "QMCore/Sync/tests/e2eclient/QMSyncE2EDevice.h"
 
@@ -40,7 +42,10 @@ std::optional<Arguments> parseArguments(const QStringList& arguments)
             return std::nullopt;
     }
     parsed.commands = arguments.mid(index);
-    if (!options.server.isValid() || options.caFile.isEmpty() || options.userID.isEmpty() || options.token.isEmpty())
+    if (options.caFile.isEmpty())
+        return std::nullopt;
+    const bool seeded = !options.token.isEmpty();
+    if (seeded != !options.userID.isEmpty() || (seeded && !options.server.isValid()))
         return std::nullopt;
     return parsed;
 }
@@ -52,7 +57,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const std::optional<Arguments> arguments = parseArguments(app.arguments());
     if (!arguments) {
-        std::fputs("usage: QMSyncE2EClient --server URL --ca FILE --user ID --token TOKEN command...\n", stderr);
+        std::fputs("usage: QMSyncE2EClient --ca FILE [--server URL --user ID --token TOKEN] command...\n", stderr);
         return 2;
     }
     e2eclient::Device device(arguments->options);

@@ -2,12 +2,14 @@
 
 #include "QMCore/Encryption/CryptoKeyManagerSyncStore.h"
 #include "QMCore/NetServices/QMSyncCreateUserKeyOperation.h"
+#include "QMCore/Encryption/QMUserKeyFetcher.h"
 #include "QMCore/Encryption/UserMasterKey.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Entries/QMEntryQueries.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMConsoleLogger.h"
 #include "QMCore/Logging/QMLogFormatter.h"
+#include "QMCore/NetServices/QMNetServicesAuthManager.h"
 #include "QMCore/NetServices/QMWebAuthTokenKeychain.h"
 #include "QMCore/Objects/QMObjectsAs.h"
 #include "QMCore/Preferences/QMPrefs.h"
@@ -29,6 +31,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSslConfiguration>
 
 #include <algorithm>
 #include <atomic>
@@ -64,6 +67,15 @@ namespace {
         const int value = text.toInt(&ok);
         if (!ok || value < 1)
             fail(what + QStringLiteral(" must be a positive number: ") + text);
+        return value;
+    }
+
+    double coordinateArgument(const QString& text)
+    {
+        bool ok = false;
+        const double value = text.toDouble(&ok);
+        if (!ok || value < -180 || value > 180)
+            fail(QStringLiteral("not a coordinate: ") + text);
         return value;
     }
 
@@ -107,7 +119,16 @@ void Device::open()
         fail(QStringLiteral("store: ") + model.error().description());
     m_model = *model;
     QMDataModel::setSharedDataModel(m_model);
-    seedSignIn();
+    if (seeded()) {
+        seedSignIn();
+        return;
+    }
+    // As an authority installed on the machine: every connection of the
+    // process trusts it, whichever client makes it.
+    loadAuthorities();
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.addCaCertificates(m_authorities);
+    QSslConfiguration::setDefaultConfiguration(tls);
 }
 
 void Device::run(const QStringList& commands)
@@ -125,6 +146,34 @@ void Device::run(const QStringList& commands)
         } else if (command == QStringLiteral("enter-master-key")) {
             enterMasterKey(argument(1));
             index += 2;
+        } else if (command == QStringLiteral("server-url")) {
+            setServerURL(argument(1));
+            index += 2;
+        } else if (command == QStringLiteral("sign-in")) {
+            signIn(argument(1), argument(2));
+            index += 3;
+        } else if (command == QStringLiteral("type-master-key")) {
+            typeMasterKey(argument(1));
+            index += 2;
+        } else if (command == QStringLiteral("sign-out")) {
+            signOut();
+            index += 1;
+        } else if (command == QStringLiteral("template")) {
+            addTemplate(argument(1));
+            index += 2;
+        } else if (command == QStringLiteral("region")) {
+            addRegion(argument(1), coordinateArgument(argument(2)), coordinateArgument(argument(3)));
+            index += 4;
+        } else if (command == QStringLiteral("records")) {
+            std::unique_ptr<QMManagedObjectContext> reader = m_model->contextWithConcurrencyType(
+                platform::ManagedObjectContextConcurrencyType::PrivateQueue);
+            QJsonObject held;
+            reader->performAndWait([&] { held = records(*reader); });
+            printLine({ { QStringLiteral("records"), held } });
+            index += 1;
+        } else if (command == QStringLiteral("account")) {
+            printLine({ { QStringLiteral("account"), account() } });
+            index += 1;
         } else if (command == QStringLiteral("journal")) {
             addJournal(argument(1), argument(2));
             index += 3;
@@ -186,7 +235,34 @@ void Device::close()
 
 QMWebSession Device::session() const
 {
-    return { m_options.server, QMWebAuthToken { m_options.userID, m_options.token, std::nullopt } };
+    if (seeded())
+        return { m_options.server, QMWebAuthToken { m_options.userID, m_options.token, std::nullopt } };
+    std::optional<QMWebAuthToken> token;
+    if (QMResult<std::optional<QMWebAuthToken>> saved
+        = QMWebAuthTokenKeychain::savedToken(QMNetServices::keychainService(), QMBaseNetServices::keychainAccessGroup()))
+        token = *saved;
+    return { QMPrefs::shared().serverURL(), token };
+}
+
+QString Device::accountID() const
+{
+    if (seeded())
+        return m_options.userID;
+    if (const std::optional<QMWebAuthToken> token = session().authToken)
+        return token->userID;
+    return storeUserID();
+}
+
+QString Device::storeUserID() const
+{
+    QString userID;
+    std::unique_ptr<QMManagedObjectContext> reader
+        = m_model->contextWithConcurrencyType(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
+    reader->performAndWait([&] {
+        if (QMUser* user = QMUser::currentUserInContext(*reader))
+            userID = user->userID();
+    });
+    return userID;
 }
 
 void Device::save()
@@ -219,13 +295,18 @@ void Device::seedSignIn()
         !saved)
         fail(QStringLiteral("token: ") + saved.error().description());
 
+    loadAuthorities();
+    QMWebClient::clientForWebSession(session())->addCertificateAuthorities(m_authorities);
+}
+
+void Device::loadAuthorities()
+{
     QFile caFile(m_options.caFile);
     if (!caFile.open(QIODevice::ReadOnly))
         fail(QStringLiteral("cannot read ") + m_options.caFile);
     m_authorities = QSslCertificate::fromData(caFile.readAll(), QSsl::Pem);
     if (m_authorities.isEmpty())
         fail(QStringLiteral("no certificate in ") + m_options.caFile);
-    QMWebClient::clientForWebSession(session())->addCertificateAuthorities(m_authorities);
 }
 
 void Device::setUserKeyFingerprint(const QString& fingerprint)
@@ -243,7 +324,7 @@ void Device::setUserKeyFingerprint(const QString& fingerprint)
 // the user key registered with the server.
 void Device::createMasterKey()
 {
-    const UserMasterKey key = UserMasterKey::randomKey(m_options.userID);
+    const UserMasterKey key = UserMasterKey::randomKey(accountID());
     if (const QMStatus saved = key.saveToKeychain(); !saved)
         fail(QStringLiteral("master key: ") + saved.error().description());
     // The operation reads the signed-in state from the running services.
@@ -266,7 +347,7 @@ void Device::enterMasterKey(const QString& typed)
     const std::optional<UserMasterKey> key = UserMasterKey::fromUserString(typed.trimmed());
     if (!key)
         fail(QStringLiteral("not a master key: ") + typed);
-    if (key->accountID() != m_options.userID)
+    if (key->accountID() != accountID())
         fail(QStringLiteral("master key of another account"));
     if (const QMStatus saved = key->saveToKeychain(); !saved)
         fail(QStringLiteral("master key: ") + saved.error().description());
@@ -382,12 +463,20 @@ void Device::moveEntry(const QString& uuid, const QString& journalName)
     printLine({ { QStringLiteral("moved"), uuid }, { QStringLiteral("uuid"), moved } });
 }
 
+void Device::createServices()
+{
+    if (m_services)
+        return;
+    m_services = QMNetServices::create(
+        m_model->coordinator(), seeded() ? m_options.server : QMPrefs::shared().serverURL());
+    QMNetServices::setQuillmarkServices(m_services);
+}
+
 void Device::startServices()
 {
     if (m_services)
         return;
-    m_services = QMNetServices::create(m_model->coordinator(), m_options.server);
-    QMNetServices::setQuillmarkServices(m_services);
+    createServices();
     std::atomic<bool> started = false;
     std::optional<QMError> failure;
     m_services->startIfSignedIn([&](std::optional<QMError> error) {
@@ -498,7 +587,9 @@ QJsonObject Device::dump()
             });
         }
     });
-    const std::optional<UserMasterKey> masterKey = UserMasterKey::fromKeychain(m_options.userID);
+    const QString userID = accountID();
+    const std::optional<UserMasterKey> masterKey
+        = userID.isEmpty() ? std::nullopt : UserMasterKey::fromKeychain(userID);
     return { { QStringLiteral("journals"), journals }, { QStringLiteral("entries"), entries },
         { QStringLiteral("masterKey"), masterKey ? QJsonValue(masterKey->userString()) : QJsonValue() } };
 }

@@ -1,8 +1,27 @@
 #pragma once
 // One device of the end-to-end sync test: its own container (QUILLMARK_HOME,
-// set by the test), store and keychain, signed in to the test sync server the
-// way a finished sign-in leaves a device (the saved token and the current
-// user record), driven by commands run in order:
+// set by the test), store and keychain. Given a token, it is signed in to the
+// test sync server the way a finished sign-in leaves a device (the saved
+// token and the current user record); without one it starts as a new
+// installation does and signs in through the net services' sign-in manager
+// against the server of its server URL setting. It trusts the test server's
+// authority like any other on the machine. Driven by commands run in order:
+//
+//   server-url <url>             stores the server URL setting
+//   sign-in <email> <password>   the e-mail sign-in of the net services
+//                                (created from the setting, as the
+//                                application does); prints {"signedIn": ID}
+//   type-master-key <typed>      the key as the user typed it, checked
+//                                against the account's user key (downloaded
+//                                and opened) before it is kept
+//   sign-out                     signs the current user out
+//   template <title>             adds a template of the user's
+//   region <name> <lat> <lon>    adds a named region
+//   records                      {"records": {"templates": titles,
+//                                "regions": names}}, each sorted
+//   account                      {"account": {"token": saved token's user or
+//                                null, "keys": keys in the key store,
+//                                "masterKey": kept or not}}
 //
 //   create-master-key            makes the master key and the account's
 //                                user key (starting the services first);
@@ -82,8 +101,15 @@ public:
 private:
     QMManagedObjectContext& main() { return m_model->mainContext(); }
     QMWebSession session() const;
+    // The signed-in account: the seeded one, else the saved token's, else
+    // the store's current user; empty when none.
+    QString accountID() const;
+    // The store's current user; empty when none.
+    QString storeUserID() const;
+    bool seeded() const { return !m_options.token.isEmpty(); }
     void save();
     void seedSignIn();
+    void loadAuthorities();
     void setUserKeyFingerprint(const QString& fingerprint);
 
     void createMasterKey();
@@ -95,6 +121,16 @@ private:
     void trashEntry(const QString& uuid);
     void deleteEntry(const QString& uuid);
     void moveEntry(const QString& uuid, const QString& journalName);
+    void setServerURL(const QString& url);
+    void signIn(const QString& email, const QString& password);
+    void typeMasterKey(const QString& typed);
+    void signOut();
+    QJsonObject account();
+    void addTemplate(const QString& title);
+    void addRegion(const QString& name, double latitude, double longitude);
+    QJsonObject records(QMManagedObjectContext& context);
+    // The net services of this process, created and installed, not started.
+    void createServices();
     void startServices();
     void sync();
     void attach(const QString& uuid, const QString& file, const QString& thumbnailFile);

@@ -1,0 +1,51 @@
+#include "QMXKit/Account/QMXLoginErrorPresentation.h"
+
+#include "QMXKit/Localization/QMXKitLocalizedString.h"
+
+#include "QMCore/NetServices/QMBaseNetServices.h"
+#include "QMCore/Product/QMLocalizedString.h"
+#include "QMCore/WebClient/QMHTTPErrors.h"
+
+#include "platform/ui/Alert.h"
+
+namespace {
+
+// The code of a cancelled authorization request.
+constexpr int authorizationCanceledCode = 1001;
+
+bool isCancellation(const QMError& error)
+{
+    return (error.domain() == QMCocoaErrorDomain && error.code() == 3072)
+        || (error.domain() == QStringLiteral("QMXAuthorizationErrorDomain") && error.code() == authorizationCanceledCode);
+}
+
+} // namespace
+
+QMXLoginErrorPresentation QMXLoginErrorPresentation::forLoginFailure(const QMError& error)
+{
+    if (error.domain() == QMWebErrorDomain && error.code() == 409) {
+        return { Kind::existingAccount, QMMainLocalizedString(QStringLiteral("Existing account found")),
+            QMMainLocalizedString(QStringLiteral("There is already an account using this email address. Would you "
+                                                 "like to sign in using email and password?")),
+            { QMMainLocalizedString(QStringLiteral("Sign in with password")), platform::Alert::cancelButtonTitle() } };
+    }
+    return forError(error);
+}
+
+QMXLoginErrorPresentation QMXLoginErrorPresentation::forError(const QMError& error)
+{
+    if (isCancellation(error))
+        return { Kind::silent, {}, {}, {} };
+    if (error.domain() == QMNetServicesErrorDomain
+        && (error.code() == QMNetServicesErrorUserMismatch || error.code() == QMNetServicesErrorHostMismatch)) {
+        return { Kind::accountMismatch, QMXKitLocalizedString(QStringLiteral("Unexpected account")),
+            QMXKitLocalizedString(QStringLiteral("The login information you provided does not match your current "
+                                                 "account. Do you want to sign out first?")),
+            { platform::Alert::cancelButtonTitle(), QMXKitLocalizedString(QStringLiteral("Sign Out")) } };
+    }
+    QString informative = error.localizedDescription();
+    if (error.domain() == QMWebErrorDomain && error.code() == 404)
+        informative = QMXKitLocalizedString(QStringLiteral("We couldn't find that account."));
+    // No buttons of its own: the alert's "OK".
+    return { Kind::signInFailed, QMXKitLocalizedString(QStringLiteral("Sign in failed")), informative, {} };
+}

@@ -1,0 +1,13 @@
+#include "QMXKit/Account/tests/BrowserRecorder.h"
+
+#include <QDesktopServices>
+
+namespace loginwindowtest {
+
+BrowserRecorder::BrowserRecorder() { QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open"); }
+
+BrowserRecorder::~BrowserRecorder() { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
+
+void BrowserRecorder::open(const QUrl& url) { opened.append(url); }
+
+} // namespace loginwindowtest

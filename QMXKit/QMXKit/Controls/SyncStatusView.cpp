@@ -1,0 +1,41 @@
+#include "QMXKit/Controls/SyncStatusView.h"
+
+#include "QMCore/NetServices/QMSyncStatusAttributedString.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPixmap>
+
+SyncStatusView::SyncStatusView(const QMNetServicesStatusValue& status, QWidget* parent)
+    : QWidget(parent)
+    , m_status(status)
+    , m_redDot(new QLabel(this))
+    , m_word(new QLabel(this))
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    row->setAlignment(Qt::AlignVCenter);
+    m_redDot->setPixmap(QPixmap::fromImage(QMSyncStatusRedDotImage()));
+    m_redDot->setFixedSize(12, 12);
+    row->addWidget(m_redDot, 0, Qt::AlignVCenter);
+    // The word is already localised; it is shown as given.
+    m_word->setTextFormat(Qt::PlainText);
+    row->addWidget(m_word, 1, Qt::AlignVCenter);
+    refresh();
+}
+
+void SyncStatusView::setStatus(const QMNetServicesStatusValue& status)
+{
+    m_status = status;
+    refresh();
+}
+
+void SyncStatusView::refresh()
+{
+    m_redDot->setVisible(m_status.showRedDot());
+    m_word->setText(m_status.simpleDescription());
+    QPalette palette = m_word->palette();
+    palette.setColor(QPalette::WindowText, QMSyncStatusColor());
+    m_word->setPalette(palette);
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The row of a journal, All Entries or Trash in the sidebar: it knows its
+// journal (none for All Entries and Trash) and draws the source-list
+// selection highlight behind its cell; other rows draw no highlight even
+// while selected.
+
+#include <QColor>
+#include <QRect>
+
+class QMJournal;
+class QPainter;
+class QPalette;
+
+class QMXSidebarRowView {
+public:
+    enum class HighlightStyle { none, sourceList };
+
+    explicit QMXSidebarRowView(QMJournal* journal = nullptr) : m_rowJournal(journal) { }
+
+    QMJournal* rowJournal() const { return m_rowJournal; }
+    HighlightStyle selectionHighlightStyle() const { return m_style; }
+    void setSelectionHighlightStyle(HighlightStyle style) { m_style = style; }
+
+    // `emphasized`: the table has the keyboard focus.
+    void drawBackground(QPainter& painter, const QRect& rowRect, const QPalette& palette, bool selected,
+                        bool emphasized) const;
+
+private:
+    QMJournal* m_rowJournal;
+    HighlightStyle m_style = HighlightStyle::none;
+};
