@@ -6,9 +6,10 @@
 //
 // Each list run starts from a new context on an open coordinator (the
 // screen a window shows when it opens a journal); the SQLite side keeps its
-// prepared statements. The store is built once by SQL through the store's
-// own table and column names, and cached in the build tree
-// (entry-list-bench-cache/).
+// prepared statements. The store is the shared generated one
+// (EntryListBenchStore.h).
+
+#include "EntryListBenchStore.h"
 
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
 #include "QMCore/Entries/QMEntry.h"
@@ -36,152 +37,11 @@
 #include <cstdlib>
 #include <memory>
 
+using namespace entrylistbench;
+
 namespace {
 
-constexpr int kListEntries = 100000;
 constexpr int kFirstScreenRows = 50;
-// One pinned entry in this many.
-constexpr int kPinnedEvery = 10000;
-
-[[noreturn]] void listBenchFailure(const QString& message)
-{
-    std::fprintf(stderr, "entry_list_bench: %s\n", qPrintable(message));
-    std::exit(1);
-}
-
-void checkListSQL(sqlite3* db, int status, const char* what)
-{
-    if (status != SQLITE_OK && status != SQLITE_DONE && status != SQLITE_ROW)
-        listBenchFailure(QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromUtf8(sqlite3_errmsg(db))));
-}
-
-// The store's names for what the SQLite side reads.
-struct ListBenchSchema {
-    QString entryTable;
-    QString journalTable;
-    QString entryRestriction; // empty when every row of the entry table is an entry
-    QString uuid, normalizedDate, creationDate, sectionKey, pinned, journal, hidden, text;
-};
-
-ListBenchSchema schemaOf(const platform::PersistentStore& store)
-{
-    const platform::SchemaMapping& mapping = store.mapping();
-    const platform::EntityDescription* entry = QMQuillmarkModel().entityNamed(QStringLiteral("Entry"));
-    const platform::EntityDescription* journal = QMQuillmarkModel().entityNamed(QStringLiteral("Journal"));
-    const auto column = [&](const platform::EntityDescription* entity, const char* name) {
-        const QString key = QString::fromLatin1(name);
-        if (const auto* attribute = entity->attributeNamed(key))
-            return mapping.columnName(attribute);
-        return mapping.columnName(entity->relationshipNamed(key));
-    };
-    ListBenchSchema schema;
-    schema.entryTable = mapping.tableName(entry);
-    schema.journalTable = mapping.tableName(journal);
-    schema.entryRestriction = mapping.entityRestriction(entry, QStringLiteral("e"));
-    schema.uuid = column(entry, "uuid");
-    schema.normalizedDate = column(entry, "normalizedGMTDate");
-    schema.creationDate = column(entry, "creationDate");
-    schema.sectionKey = column(entry, "gregorianSectionKey");
-    schema.pinned = column(entry, "isPinned");
-    schema.journal = column(entry, "journal");
-    schema.hidden = column(journal, "hidden");
-    schema.text = column(entry, "markdownText");
-    return schema;
-}
-
-// Entries straight into the entry table in one transaction, all in the
-// one journal, ~26 minutes apart from 2015 on (about five years of months).
-void fillListEntries(const QString& file, const ListBenchSchema& schema, qint64 journalPK)
-{
-    sqlite3* db = nullptr;
-    checkListSQL(db, sqlite3_open(file.toUtf8().constData(), &db), "open");
-    checkListSQL(db, sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), "begin");
-    const QByteArray insert =
-        QStringLiteral("INSERT INTO %1 (Z_PK, Z_ENT, Z_OPT, %2, %3, %4, %5, %6, %7, %8) "
-                       "SELECT Z_MAX + ?1, Z_ENT, 1, ?2, ?3, ?3, ?4, ?5, ?6, ?7 FROM Z_PRIMARYKEY WHERE Z_NAME = 'Entry'")
-            .arg(schema.entryTable, schema.uuid, schema.creationDate, schema.normalizedDate, schema.sectionKey,
-                 schema.pinned, schema.journal, schema.text)
-            .toUtf8();
-    sqlite3_stmt* statement = nullptr;
-    checkListSQL(db, sqlite3_prepare_v2(db, insert.constData(), -1, &statement, nullptr), "prepare");
-    const QDateTime start(QDate(2015, 1, 1), QTime(8, 0), QTimeZone::utc());
-    for (int index = 1; index <= kListEntries; ++index) {
-        const QDateTime date = start.addSecs(qint64(index) * 26 * 60);
-        const bool pinned = index % kPinnedEvery == 0;
-        const QByteArray uuid = QStringLiteral("%1").arg(index, 32, 16, QLatin1Char('0')).toUpper().toLatin1();
-        const QByteArray key =
-            (pinned ? QMEntry::pinnedSectionKey() : QMEntry::gregorianSectionKeyForNormalizedGMTDate(date)).toLatin1();
-        const QByteArray text = QStringLiteral("Entry %1: a day of writing, walking and reading.").arg(index).toUtf8();
-        sqlite3_bind_int64(statement, 1, index);
-        sqlite3_bind_text(statement, 2, uuid.constData(), int(uuid.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int64(statement, 3, date.toMSecsSinceEpoch());
-        sqlite3_bind_text(statement, 4, key.constData(), int(key.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int(statement, 5, pinned ? 1 : 0);
-        sqlite3_bind_int64(statement, 6, journalPK);
-        sqlite3_bind_text(statement, 7, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-        checkListSQL(db, sqlite3_step(statement), "insert");
-        sqlite3_reset(statement);
-    }
-    sqlite3_finalize(statement);
-    const QByteArray counter =
-        QStringLiteral("UPDATE Z_PRIMARYKEY SET Z_MAX = Z_MAX + %1 WHERE Z_NAME = 'Entry'").arg(kListEntries).toUtf8();
-    checkListSQL(db, sqlite3_exec(db, counter.constData(), nullptr, nullptr, nullptr), "counter");
-    checkListSQL(db, sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), "commit");
-    sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
-}
-
-struct ListBenchStore {
-    QString file;
-    ListBenchSchema schema;
-};
-
-ListBenchStore prepareListStore()
-{
-    const QString directory = QStringLiteral(QM_BENCH_CACHE_DIR "/entry-list-bench-cache");
-    ListBenchStore store;
-    store.file = QStringLiteral("%1/entries-%2.sqlite").arg(directory).arg(kListEntries);
-    const QString ready = store.file + QStringLiteral(".ready");
-    const bool cached = QFile::exists(ready);
-    if (!cached) {
-        QDir(directory).removeRecursively();
-        QDir().mkpath(directory);
-    }
-    platform::PersistentStoreCoordinator coordinator(QMQuillmarkModel());
-    auto opened = coordinator.addPersistentStore(platform::SQLiteStoreType, store.file);
-    if (!opened)
-        listBenchFailure(opened.error().description());
-    store.schema = schemaOf(**opened);
-    if (cached)
-        return store;
-
-    qint64 journalPK = 0;
-    {
-        QMManagedObjectContext context(platform::ManagedObjectContextConcurrencyType::MainQueue);
-        context.setPersistentStoreCoordinator(&coordinator);
-        context.performAndWait([&] {
-            QMJournal* journal = QMJournal::insertInManagedObjectContext(&context);
-            journal->setName(QStringLiteral("Journal"));
-            journal->setSortOrderValue(0);
-            journal->setHiddenValue(false);
-            if (const QMStatus saved = context.save(); !saved.ok())
-                listBenchFailure(saved.error().description());
-            journalPK = journal->objectID().primaryKey();
-        });
-    }
-    if (!coordinator.removePersistentStore(*opened).ok())
-        listBenchFailure(QStringLiteral("cannot close the new store"));
-    fillListEntries(store.file, store.schema, journalPK);
-    QFile marker(ready);
-    marker.open(QIODevice::WriteOnly);
-    return store;
-}
-
-const ListBenchStore& listBenchStore()
-{
-    static const ListBenchStore store = prepareListStore();
-    return store;
-}
 
 struct ListMean {
     double totalMilliseconds = 0;
@@ -193,7 +53,7 @@ ListMean sqliteMean;
 
 void BM_EntryListFirstScreen(benchmark::State& state)
 {
-    const ListBenchStore& store = listBenchStore();
+    const ListBenchStore& store = listBenchStore(QStringLiteral(QM_BENCH_CACHE_DIR));
     platform::PersistentStoreCoordinator coordinator(QMQuillmarkModel());
     if (!coordinator.addPersistentStore(platform::SQLiteStoreType, store.file)) {
         state.SkipWithError("cannot open the store");
@@ -234,7 +94,7 @@ BENCHMARK(BM_EntryListFirstScreen)->Unit(benchmark::kMillisecond)->UseRealTime()
 
 void BM_SQLiteFirstScreen(benchmark::State& state)
 {
-    const ListBenchStore& store = listBenchStore();
+    const ListBenchStore& store = listBenchStore(QStringLiteral(QM_BENCH_CACHE_DIR));
     const ListBenchSchema& s = store.schema;
     sqlite3* db = nullptr;
     checkListSQL(db, sqlite3_open_v2(store.file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), "open");

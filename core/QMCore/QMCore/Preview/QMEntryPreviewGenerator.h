@@ -61,8 +61,8 @@ public:
     const platform::TextAttributes& richTextAttributes() const { return m_richTextAttributes; }
     void setRichTextAttributes(const platform::TextAttributes& attributes);
 
-    // List markers as small images (true) or as characters. Changing it
-    // empties the cache.
+    // List markers as small images (true) or as characters, read by the
+    // restyling; the caller's cache is left as it is.
     bool usesImagesForListItems() const { return m_usesImagesForListItems; }
     void setUsesImagesForListItems(bool value);
 

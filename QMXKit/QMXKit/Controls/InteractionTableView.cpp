@@ -1,0 +1,201 @@
+#include "QMXKit/Controls/InteractionTableView.h"
+
+#include "QMXKit/KeyCommands/QMXKeyCommandHandler.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QVariantAnimation>
+
+#include <algorithm>
+
+namespace {
+constexpr int kSlideMilliseconds = 400;
+}
+
+InteractionTableView::InteractionTableView(QWidget* parent) : QListView(parent)
+{
+    setUniformItemSizes(false);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+}
+
+bool InteractionTableView::isGroupRow(int row) const
+{
+    return model() && row >= 0 && row < model()->rowCount(rootIndex())
+        && model()->index(row, 0, rootIndex()).data(GroupRowRole).toBool();
+}
+
+int InteractionTableView::firstOrdinaryRow() const
+{
+    const int count = model() ? model()->rowCount(rootIndex()) : 0;
+    int row = 0;
+    while (row < count && isGroupRow(row))
+        ++row;
+    return row;
+}
+
+int InteractionTableView::selectedRow() const
+{
+    if (!selectionModel() || !selectionModel()->hasSelection())
+        return -1;
+    const QModelIndex current = selectionModel()->currentIndex();
+    if (current.isValid() && selectionModel()->isSelected(current))
+        return current.row();
+    const QModelIndexList rows = selectionModel()->selectedIndexes();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void InteractionTableView::keyPressEvent(QKeyEvent* event)
+{
+    if (QMXKeyCommandHandler::sharedHandler().handleKeyDownEvent(*event, this))
+        return;
+    const int selected = selectedRow();
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && selected >= 0 && m_interactionDelegate
+        && m_interactionDelegate->interactionTableViewDidPressEnterOnRowAtIndex(*this, selected))
+        return;
+    if (event->key() == Qt::Key_Up && selected <= firstOrdinaryRow() && m_interactionDelegate
+        && m_interactionDelegate->interactionTableViewWantsMoveUpFromFirstRow(*this))
+        return;
+    if (event->key() == Qt::Key_Home && event->modifiers() == Qt::NoModifier) {
+        moveToBeginningOfDocument();
+        return;
+    }
+    if (event->key() == Qt::Key_End && event->modifiers() == Qt::NoModifier) {
+        moveToEndOfDocument();
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+bool InteractionTableView::respondsToAction(const QString& selector) const
+{
+    return selector == QLatin1String("moveToBeginningOfDocument:") || selector == QLatin1String("moveToEndOfDocument:")
+        || platform::Responder::respondsToAction(selector);
+}
+
+bool InteractionTableView::performAction(const QString& selector, const platform::ActionSender& sender)
+{
+    if (selector == QLatin1String("moveToBeginningOfDocument:")) {
+        moveToBeginningOfDocument();
+        return true;
+    }
+    if (selector == QLatin1String("moveToEndOfDocument:")) {
+        moveToEndOfDocument();
+        return true;
+    }
+    return platform::Responder::performAction(selector, sender);
+}
+
+void InteractionTableView::moveToBeginningOfDocument()
+{
+    scrollToClipviewOriginY(0);
+    const int count = model() ? model()->rowCount(rootIndex()) : 0;
+    for (int row = 0; row < count; ++row) {
+        const QModelIndex index = model()->index(row, 0, rootIndex());
+        if (index.flags() & Qt::ItemIsSelectable) {
+            selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+            return;
+        }
+    }
+}
+
+void InteractionTableView::moveToEndOfDocument()
+{
+    scrollToClipviewOriginY(verticalScrollBar()->maximum());
+    const int count = model() ? model()->rowCount(rootIndex()) : 0;
+    for (int row = count - 1; row >= 0; --row) {
+        const QModelIndex index = model()->index(row, 0, rootIndex());
+        if (index.flags() & Qt::ItemIsSelectable) {
+            selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+            return;
+        }
+    }
+}
+
+void InteractionTableView::mouseReleaseEvent(QMouseEvent* event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    m_lastClickModifiers = event->modifiers();
+    QListView::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && index.isValid() && m_interactionDelegate)
+        m_interactionDelegate->interactionTableViewDidClickRowAtIndex(*this, index.row());
+}
+
+void InteractionTableView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    QListView::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton && index.isValid() && m_interactionDelegate)
+        m_interactionDelegate->interactionTableViewDidDoubleClickRowAtIndex(*this, index.row());
+}
+
+void InteractionTableView::scrollRowToVisible(int row)
+{
+    if (!model() || row < 0 || row >= model()->rowCount(rootIndex()))
+        return;
+    const QRect rect = visualRect(model()->index(row, 0, rootIndex()));
+    const QRect visible = viewport()->rect();
+    int y = verticalScrollBar()->value();
+    if (rect.top() < visible.top())
+        y += rect.top() - visible.top();
+    else if (rect.bottom() > visible.bottom())
+        y += std::min(rect.bottom() - visible.bottom(), rect.top() - visible.top());
+    scrollVerticallyTo(y);
+}
+
+void InteractionTableView::scrollToClipviewOriginY(int y)
+{
+    scrollVerticallyTo(y);
+}
+
+int InteractionTableView::scrollDestination() const
+{
+    if (m_scrollAnimation && m_scrollAnimation->state() == QAbstractAnimation::Running)
+        return m_scrollAnimation->endValue().toInt();
+    return verticalScrollBar()->value();
+}
+
+void InteractionTableView::scrollVerticallyTo(int y)
+{
+    QScrollBar* bar = verticalScrollBar();
+    y = std::clamp(y, bar->minimum(), bar->maximum());
+    if (m_scrollAnimation)
+        m_scrollAnimation->stop();
+    if (!m_animateScrolling || y == bar->value()) {
+        bar->setValue(y);
+        return;
+    }
+    if (!m_scrollAnimation) {
+        m_scrollAnimation = new QVariantAnimation(this);
+        m_scrollAnimation->setDuration(kSlideMilliseconds);
+        m_scrollAnimation->setEasingCurve(QEasingCurve::OutCubic);
+        connect(m_scrollAnimation, &QVariantAnimation::valueChanged, this,
+                [bar](const QVariant& value) { bar->setValue(value.toInt()); });
+    }
+    m_scrollAnimation->setStartValue(bar->value());
+    m_scrollAnimation->setEndValue(y);
+    m_scrollAnimation->start();
+}
+
+int InteractionTableView::topMostSelectedVisibleRow() const
+{
+    if (!model() || !selectionModel())
+        return -1;
+    const QRect visible = viewport()->rect();
+    const int count = model()->rowCount(rootIndex());
+    const QModelIndex first = indexAt(QPoint(1, visible.top()));
+    for (int row = first.isValid() ? first.row() : 0; row < count; ++row) {
+        const QModelIndex index = model()->index(row, 0, rootIndex());
+        const QRect rect = visualRect(index);
+        if (rect.top() > visible.bottom())
+            break;
+        if (!selectionModel()->isSelected(index))
+            continue;
+        // At least half of the row shows.
+        const int half = rect.height() / 2;
+        if (rect.top() >= visible.top() - half && rect.bottom() <= visible.bottom() + half)
+            return row;
+    }
+    return -1;
+}

@@ -1,0 +1,15 @@
+#include "QMXKit/Controls/NotifyingTextField.h"
+
+#include "platform/foundation/NotificationCenter.h"
+
+void NotifyingTextField::focusInEvent(QFocusEvent* event)
+{
+    QLineEdit::focusInEvent(event);
+    platform::NotificationCenter::defaultCenter().post(NotifyingTextFieldWillBecomeActive, this);
+}
+
+void NotifyingTextField::focusOutEvent(QFocusEvent* event)
+{
+    QLineEdit::focusOutEvent(event);
+    platform::NotificationCenter::defaultCenter().post(NotifyingTextFieldWillResignActive, this);
+}

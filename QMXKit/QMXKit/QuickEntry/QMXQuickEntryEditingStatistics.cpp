@@ -1,0 +1,13 @@
+#include "QMXKit/QuickEntry/QMXQuickEntryEditingStatistics.h"
+
+QMXQuickEntryEditingStatistics::QMXQuickEntryEditingStatistics(bool createdFromReminder, std::function<QDateTime()> now)
+    : fromReminder(createdFromReminder)
+    , m_now(now ? std::move(now) : std::function<QDateTime()>([] { return QDateTime::currentDateTimeUtc(); }))
+{
+    startDate = m_now();
+}
+
+double QMXQuickEntryEditingStatistics::editingDuration() const
+{
+    return double(startDate.msecsTo(m_now())) / 1000.0;
+}

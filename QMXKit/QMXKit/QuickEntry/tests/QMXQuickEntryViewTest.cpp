@@ -1,0 +1,112 @@
+// The quick-entry view on the offscreen platform: text in and out of the
+// editor as markdown, spacing before appended text, appended strings kept
+// literally, the model's journal colour (brand blue without one)
+// and the media strip that only shows with media; the view model's texts
+// and the editing period's length.
+
+#include "QMXKit/QuickEntry/QMXQuickEntryEditingStatistics.h"
+#include "QMXKit/QuickEntry/QMXQuickEntryView.h"
+#include "QMXKit/QuickEntry/QMXQuickEntryViewModel.h"
+
+#include "QMXKit/EditorView/QMXEntryEditorView.h"
+
+#include "QMCore/Appearance/QMPaletteColors.h"
+#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/DataModel/tests/QMTestStore.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(QMXQuickEntryView, starts_empty_with_its_buttons_and_bounds)
+{
+    QMXQuickEntryView view;
+    EXPECT_FALSE(view.hasText());
+    EXPECT_EQ(view.entryText(), QString());
+    EXPECT_EQ(view.minTextViewHeight(), 100);
+    EXPECT_EQ(view.maxTextViewHeight(), 0);
+    EXPECT_EQ(view.openButton()->text(), QStringLiteral("Open"));
+    EXPECT_EQ(view.saveButton()->text(), QStringLiteral("Save"));
+    EXPECT_TRUE(view.saveButton()->isDefault()) << "Return saves";
+    EXPECT_TRUE(view.openButton()->isEnabled() && view.saveButton()->isEnabled());
+}
+
+TEST(QMXQuickEntryView, spacing_is_added_only_after_text_without_a_line_break)
+{
+    const std::pair<const char*, const char*> cases[] = { { "", "" }, { "abc", "abc\n\n" }, { "abc\n", "abc\n" } };
+    for (const auto& [before, after] : cases) {
+        QMXQuickEntryView view;
+        view.appendString(QString::fromUtf8(before));
+        view.appendSpacingIfNeeded();
+        EXPECT_EQ(view.editorView()->textStorage().string(), QString::fromUtf8(after)) << before;
+    }
+}
+
+TEST(QMXQuickEntryView, an_appended_string_stays_literal_at_the_end)
+{
+    const QString markdown = QStringLiteral("Notes with **bold** words");
+    QMXQuickEntryView view;
+    view.setEntryText(QStringLiteral("First"));
+    view.appendSpacingIfNeeded();
+    view.appendString(markdown);
+    EXPECT_EQ(view.editorView()->textStorage().string(), QStringLiteral("First\n\n") + markdown);
+    EXPECT_TRUE(view.hasText());
+    view.clearEntryText();
+    EXPECT_FALSE(view.hasText());
+}
+
+TEST(QMXQuickEntryView, the_model_shows_its_journal_tags_and_media)
+{
+    QMTestStore store;
+    QMXQuickEntryView view;
+    QMXQuickEntryViewModel model;
+    model.journalName = QStringLiteral("Travel");
+    model.tagString = QStringLiteral("sea, train");
+    view.updateWithViewModel(model);
+    EXPECT_EQ(view.journalNameLabel()->text(), QStringLiteral("Travel"));
+    EXPECT_EQ(view.journalNameLabel()->palette().color(QPalette::WindowText), qmi_quillmarkBlue())
+        << "no journal colour: the brand blue";
+    EXPECT_EQ(view.tagsLabel()->text(), QStringLiteral("sea, train"));
+    EXPECT_FALSE(view.metadataViewHeightConstraintActive());
+    EXPECT_TRUE(view.attachmentCollectionView()->isHidden());
+
+    model.journalColor = QColor(0x20, 0x90, 0x50);
+    model.attachments.append(QMXQuickEntryAttachment(QMPhoto::insertInManagedObjectContext(&store.mainContext())));
+    view.updateWithViewModel(model);
+    EXPECT_EQ(view.journalNameLabel()->palette().color(QPalette::WindowText), QColor(0x20, 0x90, 0x50));
+    EXPECT_TRUE(view.metadataViewHeightConstraintActive());
+    EXPECT_FALSE(view.attachmentCollectionView()->isHidden());
+    EXPECT_EQ(view.attachmentCollectionView()->count(), 1);
+}
+
+TEST(QMXQuickEntryViewModel, dates_places_and_weather_become_texts_or_nothing)
+{
+    QMXQuickEntryViewModel model;
+    EXPECT_FALSE(model.hasLocation());
+    EXPECT_FALSE(model.hasWeather());
+    model.setWithDate(QDateTime(QDate(2024, 3, 5), QTime(9, 30)));
+    EXPECT_TRUE(model.dayString.contains(QStringLiteral("2024")));
+    EXPECT_FALSE(model.timeString.isEmpty());
+    model.setWithDate(QDateTime());
+    EXPECT_TRUE(model.dayString.isEmpty() && model.timeString.isEmpty());
+    model.setWithLocation(nullptr);
+    model.setWithWeather(nullptr);
+    EXPECT_FALSE(model.hasLocation());
+    EXPECT_FALSE(model.hasWeather());
+}
+
+TEST(QMXQuickEntryEditingStatistics, the_period_runs_from_its_start)
+{
+    QDateTime now(QDate(2024, 3, 5), QTime(9, 0), QTimeZone::utc());
+    QMXQuickEntryEditingStatistics statistics(true, [&] { return now; });
+    EXPECT_TRUE(statistics.fromReminder);
+    EXPECT_EQ(statistics.startDate, now);
+    now = now.addSecs(95);
+    EXPECT_DOUBLE_EQ(statistics.editingDuration(), 95.0);
+}
+
+} // namespace

@@ -1,0 +1,115 @@
+#pragma once
+// The cell of one entry in the timeline: a date column (weekday and day of
+// month) on the first entry of a day, a rich excerpt of up to 500
+// characters, a metadata line (time, tags, place, locality, weather, and the
+// journal when asked), pin and favourite marks, a media block with counters
+// (photos, videos, audio duration, PDFs, checklist progress) and an overlay
+// over an entry of a concealed journal.
+//
+// The list is virtualised, so a cell is not a widget: displayEntry() reads
+// everything the cell shows from the entry once, the timeline's delegate
+// keeps the result per entry until the entry changes, and draw() paints it
+// into a row. The excerpts themselves live in the timeline's shared
+// preview cache.
+//
+// Main thread only.
+
+#include "platform/text/AttributedString.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QRectF>
+#include <QString>
+#include <QTimeZone>
+
+class QMEntry;
+class QMEntryPreviewCache;
+class QPainter;
+class QPalette;
+
+class QMXTimeLineEntryView {
+public:
+    static QString tableCellIdentifier() { return QStringLiteral("QMX-Entry"); }
+    // The abbreviated weekday of the date in `zone`, upper-cased.
+    static QString dayOfWeekFromDate(const QDateTime& date, const QTimeZone& zone);
+    // A one-line entry without photos or videos and an excerpt of at most 80
+    // characters.
+    static bool shouldUseShortHeightForEntry(QMEntry& entry, qsizetype length);
+    static void discardCachedDataForEntry(QMEntry& entry, QMEntryPreviewCache* cache);
+    static constexpr int maximumPreviewLength = 500;
+    static constexpr int shortContentHeight = 43;
+    static constexpr int tallContentHeight = 77;
+    static constexpr int concealedHeightReduction = 8;
+
+    // ---- Set by the timeline before each display ----
+    bool displayDay = false;
+    bool showTimeSinceLastEdit = false;
+    bool displayJournalInMetadata = false;
+    bool allowsUserInteraction = true;
+    bool selected = false;
+    QMEntryPreviewCache* entryTextCache = nullptr;
+
+    // Fills the cell from the entry; a null or deleted entry clears `entry`
+    // and keeps what was shown.
+    void displayEntry(QMEntry* entry);
+    QMEntry* entry() const { return m_entry; }
+
+    // ---- What the cell shows ----
+    const platform::AttributedString& originalText() const { return m_originalText; }
+    // The excerpt without foreground colours: what is drawn.
+    const platform::AttributedString& colorStrippedText() const { return m_colorStrippedText; }
+    const platform::AttributedString& metadataText() const { return m_metadataText; }
+    // The time-only line shown over a concealed entry.
+    const platform::AttributedString& concealMetadataText() const { return m_concealMetadataText; }
+    const QString& dayOfWeekText() const { return m_dayOfWeekText; }
+    const QString& dayOfMonthText() const { return m_dayOfMonthText; }
+    bool showsPin() const { return m_pinned; }
+    bool showsFavorite() const { return m_starred; }
+    bool showsConcealOverlay() const { return m_concealed; }
+    int contentHeight() const { return m_contentHeight; }
+
+    struct Media {
+        bool shown = false;
+        // A single photo or PDF and no checklist: the bare thumbnail or badge.
+        bool bare = false;
+        bool bareIsPDF = false;
+        int photos = 0;
+        int videos = 0;
+        int audios = 0;
+        QString audioDuration; // empty when the recordings last 0 seconds
+        int pdfs = 0;
+        bool checklist = false;
+        QString checklistText; // "%d/%d"
+        bool checklistDone = false;
+        bool visualBackdrop = false; // photos, videos or PDFs tint the backdrop
+    };
+    const Media& media() const { return m_media; }
+    // White over a selected row, a dark appearance or photos and videos;
+    // charcoal otherwise.
+    QColor counterColor(bool emphasized) const;
+
+    // Paints the cell into `bounds` (the row). `emphasized`: a selected row
+    // of the focused list, drawn in white.
+    void draw(QPainter& painter, const QRectF& bounds, const QPalette& palette, bool emphasized) const;
+    // Where the date column lies in a row of `bounds` (clicks on it show the
+    // day).
+    static QRectF dateColumnRect(const QRectF& bounds);
+
+private:
+    void updateMetadataLabel(QMEntry& entry);
+    void updatePhotoContainerWithEntry(QMEntry& entry);
+
+    QMEntry* m_entry = nullptr;
+    platform::AttributedString m_originalText;
+    platform::AttributedString m_colorStrippedText;
+    platform::AttributedString m_metadataText;
+    platform::AttributedString m_concealMetadataText;
+    QString m_dayOfWeekText;
+    QString m_dayOfMonthText;
+    bool m_pinned = false;
+    bool m_starred = false;
+    bool m_concealed = false;
+    bool m_hasVisualMedia = false;
+    int m_contentHeight = tallContentHeight;
+    Media m_media;
+};

@@ -1,0 +1,86 @@
+#pragma once
+// The rows of the timeline over a window's filter: row i is flattened result
+// index i (each section, a month or the pinned and recent sections, is one
+// header row ahead of its entries). The model keeps its own copy of the
+// rows so that a batch of the filter's changes, which arrives after the
+// filter already holds the new results, is replayed one change after
+// another as row removals, moves, insertions and data changes; only a
+// change of the criteria resets it.
+//
+// After each change the entries around the changed rows get a data change
+// too, because whether an entry shows its day mark depends on the entry
+// above it.
+//
+// Main thread only.
+
+#include "QMCore/Lists/QMFetchedResultsChange.h"
+
+#include <QAbstractListModel>
+#include <QDateTime>
+#include <QList>
+
+#include <memory>
+
+class QMEntry;
+class QMFilteredEntriesResultsController;
+
+class QMXTimelineModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum Role {
+        RowKindRole = Qt::UserRole + 1, // RowKind
+        EntryRole,                      // QMEntry* as a pointer variant; none for a header
+        DisplayDayRole,                 // bool: the entry starts a day and shows its date
+        SectionTitleRole,               // the header's title
+    };
+    enum RowKind { HeaderRow = 0, EntryRow = 1 };
+    static constexpr int headerRowHeight = 38;
+    static constexpr int entryRowHeight = 85;
+
+    explicit QMXTimelineModel(std::shared_ptr<QMFilteredEntriesResultsController> filter, QObject* parent = nullptr);
+
+    const std::shared_ptr<QMFilteredEntriesResultsController>& filter() const { return m_filter; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    QMEntry* entryAtRow(int row) const;
+    bool isHeaderRow(int row) const;
+    // The row of the entry; -1 when it is not listed.
+    int rowOfEntry(QMEntry* entry) const;
+    // Whether the entry at `row` shows its day mark: never when sorted by
+    // edit date or for a pinned entry; else when it is the first of its
+    // section or the entry above it is of another day.
+    bool displayDayAtRow(int row) const;
+
+    // Reads the filter's rows anew (a model reset): after a criteria change.
+    void reload();
+    // Replays one batch of the filter's changes in order.
+    void applyChanges(const QList<QMFetchedResultsChange>& changes);
+
+    // Whether two entries lie on the same calendar day, each read in its own
+    // time zone (the system's when it has none); false when either has no
+    // date.
+    static bool isFirstEntryInTheSameDayAsSecondEntry(QMEntry* first, QMEntry* second);
+    // The calendar day of the entry's creation date in its own zone.
+    static QDate dayOfEntry(QMEntry& entry);
+
+signals:
+    // An entry's content or date changed: views drop what they measured or
+    // cached of it before the data change reaches them.
+    void entryContentChanged(QMEntry* entry);
+
+private:
+    struct Row {
+        QMFetchedResultsItem item;
+        // The entry's creation date when the row was last read.
+        QDateTime rowDate;
+    };
+    static Row rowFor(const QMFetchedResultsItem& item);
+    void applyChange(const QMFetchedResultsChange& change, QList<int>& touched);
+    void notifyNeighbours(const QList<int>& touched);
+
+    std::shared_ptr<QMFilteredEntriesResultsController> m_filter;
+    QList<Row> m_rows;
+};

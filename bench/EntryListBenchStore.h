@@ -1,0 +1,39 @@
+#pragma once
+// The generated 100,000-entry journal store of the list benchmarks: one
+// journal, entries ~26 minutes apart from 2015 on (about five years of
+// months), one pinned entry in 10,000, written straight into the store's
+// tables by SQL and cached in the build tree (entry-list-bench-cache/).
+// Also the store's table and column names, for benchmarks that read the
+// same file with plain SQLite.
+
+#include <QString>
+
+#include <sqlite3.h>
+
+namespace entrylistbench {
+
+constexpr int kListEntries = 100000;
+// One pinned entry in this many.
+constexpr int kPinnedEvery = 10000;
+
+// The store's names for what the SQLite side reads.
+struct ListBenchSchema {
+    QString entryTable;
+    QString journalTable;
+    QString entryRestriction; // empty when every row of the entry table is an entry
+    QString uuid, normalizedDate, creationDate, sectionKey, pinned, journal, hidden, text;
+};
+
+struct ListBenchStore {
+    QString file;
+    ListBenchSchema schema;
+};
+
+// Made on first use (or found in `cacheDirectory`/entry-list-bench-cache).
+const ListBenchStore& listBenchStore(const QString& cacheDirectory);
+
+// Prints the failure with the program's name and exits.
+[[noreturn]] void listBenchFailure(const QString& message);
+void checkListSQL(sqlite3* db, int status, const char* what);
+
+} // namespace entrylistbench

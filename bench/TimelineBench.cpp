@@ -1,0 +1,226 @@
+// The timeline over the generated 100,000-entry store (EntryListBenchStore.h),
+// on the offscreen platform, in two pairs measured in the same run:
+// - scrolling one page: the timeline list (its model over the filter and its
+//   cells, which read each new entry's excerpt and metadata) moved down by
+//   its height and painted, against a QListView over a QStandardItemModel of
+//   the same excerpts doing the same;
+// - a batch of 1,000 changes (900 text edits, 100 date moves) applied to the
+//   timeline's rows as row moves and data changes, against a reset of the
+//   same model; both under the same list, laid out and painted afterwards.
+// Prints the means and ratios.
+
+#include "EntryListBenchStore.h"
+
+#include "Quillmark/QMXTimelineItemDelegate.h"
+#include "Quillmark/QMXTimelineModel.h"
+
+#include "QMXKit/Controls/InteractionTableView.h"
+
+#include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
+#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Lists/QMFilteredEntriesResultsController.h"
+#include "QMCore/Preview/QMEntryPreviewCache.h"
+#include "QMCore/Store/QMManagedObjectContext.h"
+#include "QMCore/Store/QMQuillmarkModel.h"
+#include "QMCore/Transformers/QMArchiveTransformers.h"
+
+#include "platform/objectstore/store/PersistentStoreCoordinator.h"
+#include "platform/objectstore/store/StoreConstants.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPixmap>
+#include <QScrollBar>
+#include <QStandardItemModel>
+
+#include <cstdio>
+#include <memory>
+
+using namespace entrylistbench;
+
+namespace {
+
+constexpr int kWidth = 420;
+constexpr int kHeight = 900;
+constexpr int kBatch = 1000;
+
+struct Mean {
+    double total = 0;
+    qint64 runs = 0;
+    void add(double milliseconds)
+    {
+        total += milliseconds;
+        ++runs;
+    }
+    double value() const { return runs ? total / double(runs) : 0; }
+};
+Mean timelineScroll, standardScroll, timelineBatch, timelineReset;
+
+// The store opened once, with the timeline of all its entries.
+struct Timeline {
+    std::unique_ptr<platform::PersistentStoreCoordinator> coordinator;
+    std::unique_ptr<QMManagedObjectContext> context;
+    std::shared_ptr<QMFilteredEntriesResultsController> filter;
+    QMEntryPreviewCache previews;
+    std::unique_ptr<QMXTimelineModel> model;
+    std::unique_ptr<InteractionTableView> list;
+    QMXTimelineItemDelegate* delegate = nullptr;
+    QList<QMEntry*> entries;
+    platform::ObserverToken changes;
+    // The time the last batch took to reach the rows.
+    double lastBatchMilliseconds = 0;
+};
+
+Timeline& timeline()
+{
+    static Timeline* shared = [] {
+        auto* t = new Timeline;
+        const ListBenchStore& store = listBenchStore(QStringLiteral(QM_BENCH_CACHE_DIR));
+        t->coordinator = std::make_unique<platform::PersistentStoreCoordinator>(QMQuillmarkModel());
+        if (!t->coordinator->addPersistentStore(platform::SQLiteStoreType, store.file))
+            listBenchFailure(QStringLiteral("cannot open the store"));
+        t->context = std::make_unique<QMManagedObjectContext>(platform::ManagedObjectContextConcurrencyType::MainQueue);
+        t->context->setPersistentStoreCoordinator(t->coordinator.get());
+        t->filter = QMFilteredEntriesResultsController::create(t->context.get());
+        QCoreApplication::processEvents();
+        for (const QMFetchedResultsItem& item : t->filter->resultsWithSections(false)) {
+            if (auto* entry = dynamic_cast<QMEntry*>(item.object()))
+                t->entries.append(entry);
+        }
+        t->model = std::make_unique<QMXTimelineModel>(t->filter);
+        t->list = std::make_unique<InteractionTableView>();
+        t->delegate = new QMXTimelineItemDelegate(&t->previews, t->list.get());
+        t->list->setItemDelegate(t->delegate);
+        t->list->setModel(t->model.get());
+        t->list->resize(kWidth, kHeight);
+        t->list->show();
+        t->list->doItemsLayout();
+        t->changes = platform::NotificationCenter::defaultCenter().addObserver(QMFilteredEntriesAppliedChangesNotification,
+            t->filter.get(), {}, [t](const platform::Notification& notification) {
+                QElapsedTimer clock;
+                clock.start();
+                t->model->applyChanges(notification.userInfo.value(QMFilteredEntriesAppliedChangesInfoKey)
+                                           .value<QList<QMFetchedResultsChange>>());
+                t->list->doItemsLayout();
+                benchmark::DoNotOptimize(t->list->viewport()->grab().cacheKey());
+                t->lastBatchMilliseconds = double(clock.nsecsElapsed()) / 1e6;
+            });
+        return t;
+    }();
+    return *shared;
+}
+
+void scrollOnePage(QListView& list)
+{
+    QScrollBar* bar = list.verticalScrollBar();
+    const int next = bar->value() + list.viewport()->height();
+    bar->setValue(next > bar->maximum() ? 0 : next);
+    // Painted as the screen would get it (offscreen windows paint only when
+    // asked for a picture).
+    const QPixmap picture = list.viewport()->grab();
+    benchmark::DoNotOptimize(picture.cacheKey());
+}
+
+void BM_TimelineScrollPage(benchmark::State& state)
+{
+    Timeline& t = timeline();
+    t.list->verticalScrollBar()->setValue(0);
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        scrollOnePage(*t.list);
+        const double elapsed = double(clock.nsecsElapsed()) / 1e6;
+        timelineScroll.add(elapsed);
+        state.SetIterationTime(elapsed / 1000);
+    }
+}
+BENCHMARK(BM_TimelineScrollPage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(40);
+
+void BM_StandardItemListScrollPage(benchmark::State& state)
+{
+    Timeline& t = timeline();
+    QStandardItemModel model;
+    for (QMEntry* entry : std::as_const(t.entries)) {
+        auto* item = new QStandardItem(entry->markdownText());
+        item->setSizeHint(QSize(kWidth, QMXTimelineModel::entryRowHeight));
+        model.appendRow(item);
+    }
+    QListView list;
+    list.setModel(&model);
+    list.setWordWrap(true);
+    list.resize(kWidth, kHeight);
+    list.show();
+    list.doItemsLayout();
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        scrollOnePage(list);
+        const double elapsed = double(clock.nsecsElapsed()) / 1e6;
+        standardScroll.add(elapsed);
+        state.SetIterationTime(elapsed / 1000);
+    }
+}
+BENCHMARK(BM_StandardItemListScrollPage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(40);
+
+void BM_TimelineChangeBatch(benchmark::State& state)
+{
+    Timeline& t = timeline();
+    int round = 0;
+    for (auto _ : state) {
+        ++round;
+        const int step = int(t.entries.size() / kBatch);
+        for (int i = 0; i < kBatch; ++i) {
+            QMEntry* entry = t.entries.at(i * step + round % step);
+            if (i % 10 == 0)
+                entry->setCreationDate(entry->creationDate().addSecs(60));
+            else
+                entry->setMarkdownText(QStringLiteral("Edited %1 in round %2").arg(i).arg(round));
+        }
+        t.lastBatchMilliseconds = 0;
+        if (const QMStatus saved = t.context->save(); !saved.ok())
+            listBenchFailure(saved.error().description());
+        QCoreApplication::processEvents();
+        timelineBatch.add(t.lastBatchMilliseconds);
+        state.SetIterationTime(t.lastBatchMilliseconds / 1000);
+    }
+}
+BENCHMARK(BM_TimelineChangeBatch)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+void BM_TimelineModelReset(benchmark::State& state)
+{
+    Timeline& t = timeline();
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        t.model->reload();
+        t.list->doItemsLayout();
+        benchmark::DoNotOptimize(t.list->viewport()->grab().cacheKey());
+        const double elapsed = double(clock.nsecsElapsed()) / 1e6;
+        timelineReset.add(elapsed);
+        state.SetIterationTime(elapsed / 1000);
+    }
+}
+BENCHMARK(BM_TimelineModelReset)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QUILLMARK_HOME", QByteArrayLiteral(QM_BENCH_CACHE_DIR "/entry-list-bench-cache/home"));
+    qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
+    QApplication application(argc, argv);
+    QMRegisterValueTransformers();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (timelineScroll.runs && standardScroll.runs)
+        std::printf("one page of %d entries: timeline %.2f ms, QStandardItemModel list %.2f ms, ratio %.1f\n",
+                    kListEntries, timelineScroll.value(), standardScroll.value(),
+                    timelineScroll.value() / standardScroll.value());
+    if (timelineBatch.runs && timelineReset.runs)
+        std::printf("%d changes: row changes %.2f ms, reset %.2f ms, ratio %.2f\n", kBatch, timelineBatch.value(),
+                    timelineReset.value(), timelineBatch.value() / timelineReset.value());
+    return 0;
+}
