@@ -14,6 +14,7 @@
 //
 // Main thread only.
 
+#include "Quillmark/QMXWorkPaneNotifications.h"
 #include "Quillmark/WorkPaneViewController.h"
 
 #include "QMXKit/Extensions/QMXViewController.h"
@@ -29,8 +30,6 @@ class QLabel;
 class QMFilteredEntriesCriteria;
 class QMXTimeLineViewController;
 
-inline const QString QMXShouldReselectActiveWorkPaneNotification =
-    QStringLiteral("ShouldReselectActiveWorkPaneNotification");
 
 class QMXJournalContentsViewController : public platform::ViewController {
     Q_OBJECT

@@ -19,6 +19,7 @@
 // Main thread only.
 
 #include "Quillmark/QMXSideMenuRowContents.h"
+#include "Quillmark/QMXWorkPaneNotifications.h"
 
 #include "QMXKit/Extensions/QMXViewController.h"
 
@@ -51,9 +52,6 @@ class Window;
 
 // The pasteboard type of a journal row being dragged.
 inline const QString QMXDraggedJournalPasteboardType = QStringLiteral("com.quillmarkapp.draggedJournal");
-// Posted when the user chooses All Entries or a journal; no object.
-inline const QString QMXShouldReselectActiveWorkPaneNotification =
-    QStringLiteral("ShouldReselectActiveWorkPaneNotification");
 
 struct QMXSideMenuActions {
     // The preferences window at a pane, by its class name
