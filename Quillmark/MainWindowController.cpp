@@ -3,6 +3,7 @@
 #include "Quillmark/JournalWindowManaging.h"
 #include "Quillmark/JournalWindowRootViewController.h"
 #include "Quillmark/MainWindowLockManager.h"
+#include "Quillmark/QMXMainToolbar.h"
 #include "Quillmark/QMXMainWindow.h"
 
 #include "QMXKit/Extensions/QMXResponderActions.h"
@@ -91,7 +92,15 @@ platform::Window* MainWindowController::loadWindow()
 {
     ensureDefaultJournalExists();
     auto* window = new QMXMainWindow;
-    window->setContentViewController(rootViewController());
+    JournalWindowRootViewController* root = rootViewController();
+    window->setContentViewController(root);
+    // The toolbar needs the split view, which exists once the content loaded.
+    root->view();
+    m_toolbar = new QMXMainToolbar(this);
+    m_toolbar->setContentVC(root);
+    m_toolbar->setFilter(filter());
+    m_toolbar->setSplitViewController(root->splitView());
+    m_toolbar->install(window->toolbar());
     // Every filter's change retitles every journal window; each reads its own.
     m_titleObserver = platform::NotificationCenter::defaultCenter().addObserver(
         QMFilteredEntriesCriteriaChangedNotification, nullptr, {},
@@ -104,6 +113,8 @@ platform::Window* MainWindowController::loadWindow()
 
 void MainWindowController::windowDidLoad()
 {
+    // The journals may have been chosen before the window existed.
+    setWindowTitleFromJournals();
     if (m_lockManager && m_lockManager->isAppLocked())
         windowIfLoaded()->hide();
 }
@@ -317,6 +328,11 @@ void MainWindowController::registerCommands()
     registerAction(QStringLiteral("newEntry:"), [this](const ActionSender&) { rootViewController()->handleNewEntry(); },
                    [this](QAction* item) { return rootViewController()->validateAction(A::handleNewEntry, item); });
     registerAction(QStringLiteral("lockApp:"), [this](const ActionSender&) { lockApp(); });
+    // Find outside the editor opens the window's search.
+    registerAction(QStringLiteral("performFindPanelAction:"), [this](const ActionSender&) {
+        if (m_toolbar)
+            m_toolbar->searchButtonClicked(m_toolbar->buttonWithIdentifier(QMXMainToolbar::searchIdentifier));
+    });
     registerAction(QStringLiteral("handleEmailForEntries:"),
                    [this](const ActionSender& s) { handleEmailForEntries(QMXEntriesOfSender(s)); });
 }

@@ -26,6 +26,7 @@
 class JournalWindowRootViewController;
 class MainWindowLockManager;
 class QMEntry;
+class QMXMainToolbar;
 class QMFilteredEntriesCriteria;
 class QMJournal;
 
@@ -49,6 +50,8 @@ public:
     JournalWindowRootViewController* rootViewController();
     QMXFilter filter() const override;
     std::shared_ptr<QMFilteredEntriesCriteria> criteria() const;
+    // The window's toolbar, made with the window.
+    QMXMainToolbar* toolbar() const { return m_toolbar; }
     // The criteria's journals; empty means all entries.
     QSet<QMJournal*> selectedJournals() const;
     // One of the selected journals' names, or "All Entries".
@@ -98,6 +101,7 @@ private:
     MainWindowLockManager* m_lockManager;
     platform::ManagedObjectContext* m_context;
     JournalWindowRootViewController* m_rootViewController = nullptr;
+    QMXMainToolbar* m_toolbar = nullptr;
     bool m_saveDefaultsOnClose = true;
     platform::ObserverToken m_titleObserver;
 };

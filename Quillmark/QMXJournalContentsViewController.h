@@ -14,9 +14,8 @@
 //
 // Main thread only.
 
-#include "Quillmark/QMXWorkPaneNotifications.h"
-
 #include "Quillmark/WorkPaneViewController.h"
+#include "Quillmark/QMXWorkPaneNotifications.h"
 
 #include "QMXKit/Extensions/QMXViewController.h"
 
@@ -30,7 +29,6 @@
 class QLabel;
 class QMFilteredEntriesCriteria;
 class QMXTimeLineViewController;
-
 
 class QMXJournalContentsViewController : public platform::ViewController {
     Q_OBJECT

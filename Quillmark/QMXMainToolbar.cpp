@@ -248,17 +248,11 @@ void QMXMainToolbar::buildItems()
     addButton(filterIdentifier, QStringLiteral("Filter"), QStringLiteral("Filters entries in timeline"),
               themeIcon("view-filter", QStyle::SP_FileDialogDetailedView),
               [this](QWidget* sender) { filterButtonClicked(sender); });
-    QAction* search = addButton(searchIdentifier, QStringLiteral("Search"),
-                                QStringLiteral("Searches through exisiting journal entries"),
-                                themeIcon("edit-find", QStyle::SP_FileDialogContentsView),
-                                [this](QWidget* sender) { searchButtonClicked(sender); });
-    // Ctrl+F on Linux stands for Command-F.
-    auto* shortcut = new QAction(search);
-    shortcut->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
-    shortcut->setShortcutContext(Qt::WindowShortcut);
-    connect(shortcut, &QAction::triggered, this, [this] { searchButtonClicked(buttonWithIdentifier(searchIdentifier)); });
-    m_bar->addAction(shortcut);
-    shortcut->setVisible(false);
+    // Ctrl+F comes from the main menu's Find, which the window controller
+    // answers with this button; a second shortcut here would be ambiguous.
+    addButton(searchIdentifier, QStringLiteral("Search"), QStringLiteral("Searches through exisiting journal entries"),
+              themeIcon("edit-find", QStyle::SP_FileDialogContentsView),
+              [this](QWidget* sender) { searchButtonClicked(sender); });
 
     if (split) {
         addSpacer(trackingSeparatorIdentifier, new TrackingSeparator(m_splitView, 1, m_bar));

@@ -18,9 +18,8 @@
 //
 // Main thread only.
 
-#include "Quillmark/QMXWorkPaneNotifications.h"
-
 #include "Quillmark/QMXSideMenuRowContents.h"
+#include "Quillmark/QMXWorkPaneNotifications.h"
 
 #include "QMXKit/Extensions/QMXViewController.h"
 

@@ -11,6 +11,7 @@
 #include "Quillmark/QMXTerminationSignals.h"
 #include "Quillmark/QMXWindowManager.h"
 #include "Quillmark/QuillmarkAppDelegate.h"
+#include "Quillmark/QuillmarkWindowWiring.h"
 
 #include "QMXKit/DataModel/QMXDataModel.h"
 #include "QMXKit/Logging/QMXProcessLogging.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv)
                          qPrintable(collected.error().description()));
     });
 
+    QuillmarkWindowWiring::install(QMXWindowManager::shared());
     QuillmarkAppDelegate delegate(QMXWindowManager::shared());
     delegate.setLaunchSteps(QuillmarkAppDelegate::applicationLaunchSteps());
     platform::ResponderChain::setApplicationDelegate(&delegate);

@@ -167,8 +167,12 @@ void Popover::show(const QRect& rect, QWidget* positioningView, Edge preferredEd
     m_window->show();
     m_window->raise();
     if (takesKeyboard) {
+        // Shown again (resized or moved), it keeps the focus the user moved
+        // inside it, say from a search field to its results.
+        QWidget* focusInside = wasShown ? m_window->focusWidget() : nullptr;
         m_window->activateWindow();
-        m_content->initialFirstResponder()->setFocus(Qt::PopupFocusReason);
+        if (!focusInside)
+            m_content->initialFirstResponder()->setFocus(Qt::PopupFocusReason);
     }
     m_anchorWindow->installEventFilter(this);
     connect(m_positioningView, &QObject::destroyed, this, &Popover::close);

@@ -49,7 +49,8 @@ public:
 
     // Shows the popover at `rect` (in the view's coordinates; empty means
     // the whole view) on the preferred side, or on the opposite side when
-    // it does not fit on the screen there. Showing a shown popover moves it.
+    // it does not fit on the screen there. Showing a shown popover moves it
+    // and leaves the focus inside it where it is.
     void show(const QRect& rect, QWidget* positioningView, Edge preferredEdge);
     // Closes it as a click outside would: popoverShouldClose may refuse.
     void performClose();

@@ -15,12 +15,31 @@
 
 namespace journalwindowtest {
 
-inline bool clickAt(const QPoint& global)
+inline bool xdotool(const QStringList& arguments)
 {
-    return platform::uitest::runTool(QStringLiteral("xdotool"),
-                                     { QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()),
-                                       QString::number(global.y()), QStringLiteral("click"), QStringLiteral("1") })
-        .ok();
+    return platform::uitest::runTool(QStringLiteral("xdotool"), arguments).ok();
+}
+
+// A left click at the screen point, with a modifier key ("ctrl") held when given.
+inline bool clickAt(const QPoint& global, const QString& modifier = {})
+{
+    if (!xdotool({ QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()),
+                   QString::number(global.y()) }))
+        return false;
+    if (!modifier.isEmpty() && !xdotool({ QStringLiteral("keydown"), modifier }))
+        return false;
+    const bool clicked = xdotool({ QStringLiteral("click"), QStringLiteral("1") });
+    if (!modifier.isEmpty())
+        xdotool({ QStringLiteral("keyup"), modifier });
+    return clicked;
+}
+
+// The mouse wheel turned down `clicks` times at the screen point.
+inline bool wheelDown(const QPoint& global, int clicks)
+{
+    return xdotool({ QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()),
+                     QString::number(global.y()), QStringLiteral("click"), QStringLiteral("--repeat"),
+                     QString::number(clicks), QStringLiteral("5") });
 }
 
 inline bool clickOn(QWidget* widget)
@@ -28,10 +47,19 @@ inline bool clickOn(QWidget* widget)
     return clickAt(widget->mapToGlobal(widget->rect().center()));
 }
 
-inline bool typeText(const QString& text)
+inline bool typeText(const QString& text, int delayMs = 30)
 {
-    return platform::uitest::runTool(QStringLiteral("xdotool"), { QStringLiteral("type"), QStringLiteral("--delay"),
-                                                                  QStringLiteral("30"), QStringLiteral("--"), text })
+    return platform::uitest::runTool(QStringLiteral("xdotool"),
+                                     { QStringLiteral("type"), QStringLiteral("--delay"), QString::number(delayMs),
+                                       QStringLiteral("--"), text })
+        .ok();
+}
+
+// A key combination as xdotool names it ("ctrl+End"), held modifiers let go.
+inline bool pressKeys(const QString& keys)
+{
+    return platform::uitest::runTool(QStringLiteral("xdotool"),
+                                     { QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys })
         .ok();
 }
 

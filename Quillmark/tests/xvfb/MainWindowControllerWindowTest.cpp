@@ -6,8 +6,8 @@
 #include "Quillmark/JournalWindowRootViewController.h"
 #include "Quillmark/MainWindowController.h"
 #include "Quillmark/QMXEntryDisplayViewController.h"
+#include "Quillmark/tests/xvfb/JournalWindowTestSupport.h"
 
-#include "QMXKit/DataModel/tests/KitDataModelTestSupport.h"
 #include "QMXKit/EditController/QMXEntryEditViewController.h"
 #include "QMXKit/EditorText/QMXEditorTextView.h"
 #include "QMXKit/EditorView/QMXEntryEditorView.h"
@@ -34,32 +34,10 @@ namespace {
 
 const QString screenshotArea = QStringLiteral("main-window");
 
-bool clickOn(QWidget* widget)
-{
-    const QPoint at = widget->mapToGlobal(widget->rect().center());
-    return runTool(QStringLiteral("xdotool"), { QStringLiteral("mousemove"), QStringLiteral("--sync"),
-                                                QString::number(at.x()), QString::number(at.y()),
-                                                QStringLiteral("click"), QStringLiteral("1") })
-        .ok();
-}
-
-bool typeText(const QString& text)
-{
-    return runTool(QStringLiteral("xdotool"),
-                   { QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), QStringLiteral("--"), text })
-        .ok();
-}
-
-struct SharedStore {
-    SharedStore()
-    {
-        kittest::skipKitDataModelBackgroundWork();
-        const QMStatus prepared = QMXDataModel::prepDataModelWithCreateIfNeeded(true);
-        EXPECT_TRUE(prepared.ok());
-    }
-    ~SharedStore() { kittest::releaseKitDataModel(); }
-    QMManagedObjectContext& context() { return QMDataModel::sharedDataModel()->mainContext(); }
-};
+using journalwindowtest::clickOn;
+using journalwindowtest::pressKeys;
+using journalwindowtest::SharedStore;
+using journalwindowtest::typeText;
 
 } // namespace
 
@@ -99,9 +77,7 @@ TEST(MainWindowControllerWindow, an_entry_is_read_then_edited_and_the_editor_sav
     EXPECT_EQ(display->editButton()->text(), QStringLiteral("Done"));
     QMXEditorTextView* text = editor->textView();
     ASSERT_TRUE(waitUntil([&] { return text->hasFocus(); }));
-    ASSERT_TRUE(runTool(QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("--clearmodifiers"),
-                                                     QStringLiteral("ctrl+End") })
-                    .ok());
+    ASSERT_TRUE(pressKeys(QStringLiteral("ctrl+End")));
     ASSERT_TRUE(typeText(QStringLiteral(" Gulls everywhere.")));
     ASSERT_TRUE(waitUntil([&] { return editor->string().contains(QStringLiteral("Gulls everywhere")); }))
         << editor->string().toStdString() << " mode " << display->displayMode() << " focus "

@@ -5,6 +5,7 @@
 // docs/screenshots/main-window/.
 
 #include "Quillmark/QMXJournalContentsViewController.h"
+#include "Quillmark/tests/xvfb/JournalWindowTestSupport.h"
 #include "Quillmark/QMXTimeLineViewController.h"
 #include "Quillmark/QMXTimelineModel.h"
 #include "Quillmark/WorkPaneSelection.h"
@@ -48,21 +49,8 @@ const QStringList kTexts {
     QStringLiteral("Read two chapters before bed. Slow going, but the ending of the second one was worth it."),
 };
 
-bool clickAt(const QPoint& point)
-{
-    return runTool(QStringLiteral("xdotool"), { QStringLiteral("mousemove"), QStringLiteral("--sync"),
-                                                  QString::number(point.x()), QString::number(point.y()),
-                                                  QStringLiteral("click"), QStringLiteral("1") })
-        .ok();
-}
-
-bool wheelDown(const QPoint& point, int clicks)
-{
-    QStringList arguments { QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(point.x()),
-                            QString::number(point.y()), QStringLiteral("click"), QStringLiteral("--repeat"),
-                            QString::number(clicks), QStringLiteral("5") };
-    return runTool(QStringLiteral("xdotool"), arguments).ok();
-}
+using journalwindowtest::clickAt;
+using journalwindowtest::wheelDown;
 
 TEST(JournalContentsWindow, scrolled_and_clicked_entry_lands_in_the_selection)
 {

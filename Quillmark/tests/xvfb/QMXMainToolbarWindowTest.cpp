@@ -50,20 +50,15 @@ using journalwindowtest::typeText;
 
 const QString screenshotArea = QStringLiteral("main-window");
 
-// A journal window with the toolbar installed in its tool bar.
+// A journal window with the toolbar its controller installed.
 struct ToolbarWindow {
     explicit ToolbarWindow(const std::function<void(QMXMainToolbar&)>& configure = {})
     {
         QMXPrefs::s().setSelectedJournalIDs(std::nullopt);
         controller.applyDefaults();
         controller.window()->resize(1100, 680);
-        JournalWindowRootViewController* root = controller.rootViewController();
-        toolbar.setContentVC(root);
-        toolbar.setFilter(controller.filter());
-        toolbar.setSplitViewController(root->splitView());
         if (configure)
             configure(toolbar);
-        toolbar.install(controller.window()->toolbar());
         controller.showWindow();
     }
     ~ToolbarWindow()
@@ -71,8 +66,13 @@ struct ToolbarWindow {
         controller.setSaveDefaultsOnClose(false);
         controller.close();
     }
+    static QMXMainToolbar& loadedToolbar(MainWindowController& controller)
+    {
+        controller.window();
+        return *controller.toolbar();
+    }
     MainWindowController controller{ nullptr };
-    QMXMainToolbar toolbar;
+    QMXMainToolbar& toolbar = loadedToolbar(controller);
 };
 
 struct IndexedEntries {

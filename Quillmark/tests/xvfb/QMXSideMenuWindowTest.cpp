@@ -3,6 +3,7 @@
 // to docs/screenshots/main-window/sidebar.png.
 
 #include "Quillmark/QMXSideMenuTableView.h"
+#include "Quillmark/tests/xvfb/JournalWindowTestSupport.h"
 #include "Quillmark/QMXSideMenuViewController.h"
 
 #include "QMCore/Appearance/QMColor.h"
@@ -87,22 +88,7 @@ struct SidebarWindow {
     QSet<QMJournal*> criteriaJournals() { return filter->criteria()->journals().value_or(QSet<QMJournal*>()); }
 };
 
-bool xdotool(const QStringList& arguments)
-{
-    return runTool(QStringLiteral("xdotool"), arguments).ok();
-}
-
-bool clickAt(const QPoint& at, const QString& modifier = {})
-{
-    if (!xdotool({ "mousemove", "--sync", QString::number(at.x()), QString::number(at.y()) }))
-        return false;
-    if (!modifier.isEmpty() && !xdotool({ "keydown", modifier }))
-        return false;
-    const bool clicked = xdotool({ "click", "1" });
-    if (!modifier.isEmpty())
-        xdotool({ "keyup", modifier });
-    return clicked;
-}
+using journalwindowtest::clickAt;
 
 // Presses at `from`, moves to `to` in steps and lets go, all in one xdotool
 // run that is started and not waited for: the drag runs its own event loop.

@@ -160,4 +160,16 @@ TEST(Popover, takes_the_keyboard_only_for_content_that_accepts_the_focus)
     EXPECT_TRUE(fixture.popover.acceptsFirstResponder());
     fixture.popover.show({}, fixture.anchor, Popover::Edge::Bottom);
     EXPECT_TRUE(QTest::qWaitFor([&] { return search.field->hasFocus(); }));
+
+    // Shown again, as a popover that changes its size is, the focus stays
+    // where the user moved it inside the popover.
+    auto* results = new QPushButton(QStringLiteral("Result"), search.view());
+    search.view()->layout()->addWidget(results);
+    results->setFocusPolicy(Qt::StrongFocus);
+    results->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return results->hasFocus(); }));
+    fixture.popover.show({}, fixture.anchor, Popover::Edge::Bottom);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(results->hasFocus());
+    EXPECT_FALSE(search.field->hasFocus());
 }

@@ -1,0 +1,57 @@
+#include "Quillmark/QuillmarkJournalWindowManaging.h"
+
+#include "Quillmark/QMXWindowManager.h"
+#include "Quillmark/QuillmarkJournalWindow.h"
+
+MainWindowController* QuillmarkJournalWindowManaging::controllerOf(const QMXManagedJournalWindow* window)
+{
+    const auto* journalWindow = dynamic_cast<const QuillmarkJournalWindow*>(window);
+    return journalWindow ? journalWindow->controller() : nullptr;
+}
+
+QMXManagedJournalWindow* QuillmarkJournalWindowManaging::managedWindowOf(const MainWindowController* controller) const
+{
+    if (!controller)
+        return nullptr;
+    for (QMXManagedJournalWindow* window : m_manager.journalWindowControllers()) {
+        if (controllerOf(window) == controller)
+            return window;
+    }
+    return nullptr;
+}
+
+int QuillmarkJournalWindowManaging::indexOfJournalWindowController(const MainWindowController* controller) const
+{
+    QMXManagedJournalWindow* window = managedWindowOf(controller);
+    return window ? m_manager.indexOfJournalWindowController(window) : -1;
+}
+
+void QuillmarkJournalWindowManaging::removeWindowController(MainWindowController* controller)
+{
+    if (QMXManagedJournalWindow* window = managedWindowOf(controller))
+        m_manager.removeWindowController(window);
+}
+
+MainWindowController* QuillmarkJournalWindowManaging::addMainWindowController()
+{
+    return controllerOf(m_manager.addMainWindowController());
+}
+
+MainWindowController* QuillmarkJournalWindowManaging::defaultController()
+{
+    return controllerOf(m_manager.defaultController());
+}
+
+MainWindowController* QuillmarkJournalWindowManaging::addNewSinglePaneWindowNextToWindow(
+    QWidget* window, const QList<QMJournal*>& journals)
+{
+    return controllerOf(m_manager.addNewSinglePaneWindowNextToWindow(window, journals));
+}
+
+bool QuillmarkJournalWindowManaging::showSinglePaneWindowForEntry(QMEntry* entry, int displayMode)
+{
+    // Entry windows open reading; the display mode waits for their own
+    // window controller, which has no mode to set yet.
+    Q_UNUSED(displayMode);
+    return entry && m_manager.showSinglePaneWindowForEntry(entry) != nullptr;
+}

@@ -1,0 +1,172 @@
+// The whole application on a real X server: the program on a generated
+// store opens its journal window with the toolbar; Find opens the search,
+// typed keys find an entry of the store and Down shows it in the detail
+// column; New Entry and typed text reach the store through the editor's
+// save. The window's screenshot goes to docs/screenshots/main-window/.
+
+#include "Quillmark/tests/xvfb/JournalWindowTestSupport.h"
+#include "Quillmark/tests/xvfb/RunningCopies.h"
+
+#include "QMCore/DataModel/QMDataModel.h"
+#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Journals/QMJournal.h"
+
+#include "platform/ui/testing/Screenshots.h"
+#include "platform/ui/testing/XvfbSupport.h"
+
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+using namespace platform::uitest;
+using runningcopies::RunningCopies;
+
+namespace application_window_test {
+
+const QString rareWord = QStringLiteral("cormorant");
+
+// Entries of the first visible journal, one a month back from June 2024;
+// the one of `rareIndex` names the rare word. False when the store could
+// not be written.
+bool fillStore(const QString& path, int count, int rareIndex)
+{
+    auto opened = QMDataModel::prepareBaseContextWithStoreURL(QUrl::fromLocalFile(path));
+    if (!opened)
+        return false;
+    const std::shared_ptr<QMDataModel> model = *opened;
+    bool saved = false;
+    {
+        QMManagedObjectContext& context = model->mainContext();
+        QMJournal* journal = QMJournal::defaultJournalInContext(context);
+        for (int i = 0; i < count; ++i) {
+            QMEntry* entry = QMEntry::insertInManagedObjectContext(&context);
+            entry->setJournal(journal);
+            const QDateTime date(QDate(2024, 6, 1).addDays(-3 * i), QTime(8, 0).addSecs(60 * i), QTimeZone::utc());
+            entry->setCreationDate(date, QTimeZone::utc());
+            entry->setMarkdownText(i == rareIndex
+                    ? QStringLiteral("# Cliff path\nA %1 dried its wings on the rocks below the lighthouse.").arg(rareWord)
+                    : QStringLiteral("# Day %1\nWalked along the harbour and wrote a few lines.").arg(i));
+        }
+        saved = context.save().ok();
+    }
+    model->tearDown();
+    return saved;
+}
+
+// Search indexes under `home`: gone, the program builds its index afresh
+// from the store.
+void removeSearchIndexes(const QString& home)
+{
+    QDirIterator files(home, { QStringLiteral("fts.db*") }, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext())
+        QFile::remove(files.next());
+}
+
+TEST_F(RunningCopies, the_program_finds_an_entry_of_its_store_and_saves_a_new_one)
+{
+    QM_REQUIRE_XVFB();
+    // The program makes its store, which is then filled as another process
+    // would; a second start builds the index afresh (searches typed while it
+    // is rebuilding wait for the next change of the text) and finishes that
+    // before it ends.
+    const auto launchAndQuit = [&] {
+        QProcess* copy = start({}, { { QStringLiteral("QUILLMARK_QUIT_AFTER_LAUNCH"), QStringLiteral("1") } });
+        return copy->waitForFinished(60000) && copy->exitStatus() == QProcess::NormalExit && copy->exitCode() == 0;
+    };
+    ASSERT_TRUE(launchAndQuit());
+    ASSERT_FALSE(storePath().isEmpty());
+    const int generated = 240;
+    ASSERT_TRUE(fillStore(storePath(), generated, 37));
+    removeSearchIndexes(home);
+    ASSERT_TRUE(launchAndQuit());
+
+    QProcess* running = startRunningCopy();
+    QString window;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const QStringList shown = windowsOf(running);
+            window = shown.isEmpty() ? QString() : shown.front();
+            return shown.size() == 1 && windowGeometry(window).width() >= 800;
+        },
+        30000))
+        << "no journal window";
+    EXPECT_EQ(windowName(window), QMJournal::defaultJournalName());
+    const QRect frame = windowGeometry(window);
+
+    // Find (Ctrl+F) opens the search popover, a window of its own.
+    ASSERT_TRUE(keysTo(window, { QStringLiteral("ctrl+f") }));
+    QString popover;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (const QString& shown : windowsOf(running)) {
+                if (shown != window)
+                    popover = shown;
+            }
+            return !popover.isEmpty();
+        },
+        20000))
+        << "Find opened no search";
+    const int emptyHeight = windowGeometry(popover).height();
+    ASSERT_TRUE(journalwindowtest::typeText(rareWord));
+    // The result list shows under the field once the index answered; every
+    // typed letter searches, so the list of the whole word is the one that
+    // stays.
+    int height = 0;
+    QElapsedTimer unchanged;
+    unchanged.start();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const int now = windowGeometry(popover).height();
+            if (now != height) {
+                height = now;
+                unchanged.restart();
+            }
+            return height > emptyHeight + 40 && unchanged.elapsed() > 1500;
+        },
+        60000))
+        << "no results for " << rareWord.toStdString();
+
+    // The result chosen with Down shows in the detail column while the
+    // search stays open; Escape closes the search.
+    const QRect detail(frame.x() + frame.width() / 2, frame.y() + frame.height() / 4, frame.width() / 2 - 20,
+                       frame.height() / 2);
+    const QImage before = grabScreenImage(detail);
+    ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("Down")));
+    ASSERT_TRUE(waitUntil([&] { return grabScreenImage(detail) != before; }, 20000))
+        << "the detail column did not change";
+    ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("Escape")));
+    ASSERT_TRUE(waitUntil([&] { return windowsOf(running) == QStringList{ window }; }, 20000))
+        << "Escape left the search open";
+    const Screenshot shot
+        = saveScreenshot(grabScreenImage(windowGeometry(window)), QStringLiteral("main-window"), QStringLiteral("window"));
+    EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
+
+    // New Entry (Ctrl+N) saves an empty entry and edits it; the editor saves the text.
+    ASSERT_TRUE(keysTo(window, { QStringLiteral("ctrl+n") }));
+    int entries = 0;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            readStore([&](QMManagedObjectContext& context) { entries = int(entriesIn(context).size()); });
+            return entries == generated + 1;
+        },
+        30000))
+        << "entries in the store: " << entries;
+    const QString typed = QStringLiteral("Kittiwakes nest on the ledges");
+    ASSERT_TRUE(journalwindowtest::typeText(typed));
+    bool found = false;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            readStore([&](QMManagedObjectContext& context) {
+                for (QMEntry* entry : entriesIn(context))
+                    found = found || entry->markdownText().contains(typed);
+            });
+            return found;
+        },
+        40000))
+        << "the typed text never reached the store";
+}
+
+} // namespace application_window_test

@@ -1,0 +1,174 @@
+#pragma once
+// Copies of the main application as programs on a real X server, all on one
+// scratch home: starting them, waiting for the running one to listen, their
+// X windows (through xdotool), and the store they share, opened in this
+// process as another program of the system opens it.
+
+#include "QMCore/DataModel/QMDataModel.h"
+#include "QMCore/Entries/QMEntry.h"
+
+#include "platform/testsupport/TestHome.h"
+#include "platform/ui/testing/XvfbSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMap>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRect>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace runningcopies {
+
+inline const QString mainApplication = QStringLiteral(QM_MAIN_APPLICATION);
+
+class RunningCopies : public ::testing::Test {
+protected:
+    RunningCopies()
+        : home(testsupport::makeScratchDirectory(QStringLiteral("copies")))
+    {
+    }
+    ~RunningCopies() override
+    {
+        for (const std::unique_ptr<QProcess>& copy : copies) {
+            if (copy->state() != QProcess::NotRunning) {
+                copy->terminate();
+                if (!copy->waitForFinished(20000))
+                    copy->kill();
+                copy->waitForFinished();
+            }
+        }
+    }
+
+    QProcess* start(const QStringList& arguments, const QMap<QString, QString>& extraEnvironment = {})
+    {
+        auto copy = std::make_unique<QProcess>();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QUILLMARK_HOME"), home);
+        environment.remove(QStringLiteral("QUILLMARK_QUIT_AFTER_LAUNCH"));
+        for (auto it = extraEnvironment.cbegin(); it != extraEnvironment.cend(); ++it)
+            environment.insert(it.key(), it.value());
+        copy->setProcessEnvironment(environment);
+        copy->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        copy->start(mainApplication, arguments);
+        copies.push_back(std::move(copy));
+        return copies.back().get();
+    }
+
+    // The first copy listens once its launch check has run.
+    QProcess* startRunningCopy()
+    {
+        QProcess* first = start({});
+        const QString socketFolder = QDir(home).filePath(QStringLiteral("Instances"));
+        const bool listening = platform::uitest::waitUntil(
+            [&] {
+                QDir folder(socketFolder);
+                for (const QString& identifier : folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+                    if (QFileInfo::exists(folder.filePath(identifier + QStringLiteral("/instance.socket"))))
+                        return true;
+                }
+                return false;
+            },
+            30000);
+        EXPECT_TRUE(listening) << "the first copy never listened";
+        return first;
+    }
+
+    // The store the copies made; empty while there is none.
+    QString storePath() const
+    {
+        QDir groups(QDir(home).filePath(QStringLiteral("Group Containers")));
+        for (const QString& group : groups.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            const QString candidate = groups.filePath(group + QStringLiteral("/Data/Documents/Quillmark.sqlite"));
+            if (QFileInfo::exists(candidate))
+                return candidate;
+        }
+        return {};
+    }
+
+    // Runs `read` on a fresh context of the store, opened read-only as
+    // another process would; false when the store cannot be opened.
+    bool readStore(const std::function<void(QMManagedObjectContext&)>& read) const
+    {
+        const QString path = storePath();
+        if (path.isEmpty())
+            return false;
+        auto opened = QMDataModel::prepareReadOnlyBaseContextWithStoreURL(QUrl::fromLocalFile(path));
+        if (!opened)
+            return false;
+        const std::shared_ptr<QMDataModel> model = *opened;
+        {
+            std::unique_ptr<QMManagedObjectContext> reader
+                = model->contextWithConcurrencyType(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
+            reader->performAndWait([&] { read(*reader); });
+        }
+        model->tearDown();
+        return true;
+    }
+
+    // The entries of the store, as `QMEntry` objects of `context`.
+    static QList<QMEntry*> entriesIn(QMManagedObjectContext& context)
+    {
+        QList<QMEntry*> entries;
+        const QMResult<platform::FetchRequestResult> fetched = context.executeFetchRequest(QMEntry::fetchRequest());
+        for (platform::ManagedObject* object : fetched ? fetched->objects : QList<platform::ManagedObject*>()) {
+            if (auto* entry = dynamic_cast<QMEntry*>(object))
+                entries.append(entry);
+        }
+        return entries;
+    }
+
+    // The visible X windows of a process.
+    static QStringList windowsOf(const QProcess* process)
+    {
+        const platform::uitest::ToolRun run = platform::uitest::runTool(
+            QStringLiteral("xdotool"), { QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                         QStringLiteral("--pid"), QString::number(process->processId()) });
+        return QString::fromUtf8(run.output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    static QString windowName(const QString& window)
+    {
+        return QString::fromUtf8(
+                   platform::uitest::runTool(QStringLiteral("xdotool"), { QStringLiteral("getwindowname"), window })
+                       .output)
+            .trimmed();
+    }
+
+    static QRect windowGeometry(const QString& window)
+    {
+        const QString shell = QString::fromUtf8(
+            platform::uitest::runTool(QStringLiteral("xdotool"),
+                                      { QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window })
+                .output);
+        QMap<QString, int> values;
+        for (const QString& line : shell.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const QStringList pair = line.split(QLatin1Char('='));
+            if (pair.size() == 2)
+                values.insert(pair[0], pair[1].toInt());
+        }
+        return QRect(values.value(QStringLiteral("X")), values.value(QStringLiteral("Y")),
+                     values.value(QStringLiteral("WIDTH")), values.value(QStringLiteral("HEIGHT")));
+    }
+
+    // Keys typed into the given X window, after making it the active one.
+    static bool keysTo(const QString& window, const QStringList& keys)
+    {
+        platform::uitest::runTool(QStringLiteral("xdotool"),
+                                  { QStringLiteral("windowactivate"), QStringLiteral("--sync"), window });
+        QStringList arguments{ QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("--delay"),
+                               QStringLiteral("60") };
+        arguments.append(keys);
+        return platform::uitest::runTool(QStringLiteral("xdotool"), arguments).ok();
+    }
+
+    QString home;
+    std::vector<std::unique_ptr<QProcess>> copies;
+};
+
+} // namespace runningcopies
