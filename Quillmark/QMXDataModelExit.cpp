@@ -13,6 +13,7 @@ void QMXEndSharedDataModel()
         return;
     const std::shared_ptr<QMStoreStack> released = QMStoreStack::releaseSharedIf(dataModel.get());
     dataModel->tearDown();
+    dataModel->waitForQueuedServiceWork();
     // Work still running may hold the data model past this call (the
     // clean-up after its preparation), so the index's queued updates are
     // finished here, then it follows no more saves.

@@ -193,6 +193,20 @@ void QMDataModel::tearDown()
         m_services->missingMetadataFetcher->stopUpdatingMetadata();
 }
 
+void QMDataModel::waitForQueuedServiceWork()
+{
+    std::vector<QMManagedObjectContext*> contexts;
+    {
+        std::lock_guard lock(m_services->mutex);
+        for (const std::unique_ptr<QMManagedObjectContext>& context : m_services->thumbnailContexts)
+            contexts.push_back(context.get());
+    }
+    // The contexts stay with the services until the data model goes; an
+    // empty block waits for everything queued before it.
+    for (QMManagedObjectContext* context : contexts)
+        context->performAndWait([] {});
+}
+
 void QMDataModel::deleteDataModel()
 {
     // When the shared slot held the last reference, this data model lives

@@ -181,6 +181,10 @@ public:
     // maintainer, sanitation, metadata fetcher). Idempotent; also run by the
     // destructor.
     void tearDown();
+    // Waits for the blocks already queued on the services' own contexts (the
+    // missing-thumbnail pass), so none runs while the process ends. Call after
+    // tearDown(), which lets a held pass go; any thread but those contexts'.
+    void waitForQueuedServiceWork();
     // Clears the shared reference when this is the shared data model, tears
     // down and destroys the SQLite files of its stores (not under the lock).
     void deleteDataModel();
