@@ -28,6 +28,7 @@
 #include "platform/ui/testing/Screenshots.h"
 #include "platform/ui/testing/XvfbSupport.h"
 
+#include <QTest>
 #include <QDir>
 #include <QLineEdit>
 #include <QListView>
@@ -174,7 +175,22 @@ TEST(QMXMainToolbarWindow, a_word_typed_into_search_finds_the_entry_and_a_click_
 
     const int row = harbourRow();
     QListView* table = search->tableView();
-    const QRect rect = table->visualRect(table->model()->index(row, 0));
+    QRect rect = table->visualRect(table->model()->index(row, 0));
+    // The popover settles its size and place after the results arrive: the
+    // click waits until the row stays where it is on the screen.
+    auto rowOnScreen = [&] {
+        const QRect visual = table->visualRect(table->model()->index(harbourRow(), 0));
+        return QRect(table->viewport()->mapToGlobal(visual.topLeft()), visual.size());
+    };
+    QRect settled = rowOnScreen();
+    ASSERT_TRUE(waitUntil([&] {
+        QTest::qWait(150);
+        const QRect now = rowOnScreen();
+        const bool still = now == settled && !now.isEmpty();
+        settled = now;
+        return still;
+    }));
+    rect = table->visualRect(table->model()->index(harbourRow(), 0));
     ASSERT_TRUE(clickAt(table->viewport()->mapToGlobal(rect.center())));
     auto selection = QMFilteredEntriesSelection::selectionForFilter(*controller.filter());
     ASSERT_TRUE(waitUntil([&] { return selection->selected() == QSet<QMEntry*>{ made.harbour }; }))
