@@ -11,6 +11,9 @@
 // reading, validation), …Commands.cpp (deleting, restoring, starring,
 // windows), …NewEntry.cpp (new entries).
 //
+// Stand-in until the kit's delete confirmation alert is built: deleting asks
+// with a plain window-modal alert.
+//
 // Main thread only.
 
 #include "QMXKit/Extensions/QMXViewController.h"

@@ -22,8 +22,7 @@
 
 namespace {
 
-// Stand-in until the kit's delete confirmation alert is built: asks with a
-// plain alert, as a window-modal question.
+// Asks with a plain alert, as a window-modal question (see the header).
 bool qmConfirmDeletion(QWidget* window, const QList<QMEntry*>& entries, bool permanently)
 {
     platform::Alert alert(window);
