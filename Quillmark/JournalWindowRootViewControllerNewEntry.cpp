@@ -19,7 +19,7 @@
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Store/QMContextSaving.h"
-#include "QMCore/Utilities/QMCalendar.h"
+#include "QMCore/Dates/QMCalendar.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 

@@ -17,8 +17,8 @@
 #include "QMCore/Lists/QMFilteredEntriesResultsController.h"
 #include "QMCore/Lists/QMFilteredEntriesSelection.h"
 #include "QMCore/Model/QMAppPlatform.h"
-#include "QMCore/Objects/QMCollection.h"
-#include "QMCore/Product/QMLocalizedString.h"
+#include "QMCore/Collections/QMCollection.h"
+#include "QMCore/Localization/QMLocalizedString.h"
 #include "QMCore/Store/QMContextSaving.h"
 
 #include "platform/dispatch/DispatchQueue.h"

@@ -13,7 +13,7 @@
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Entries/QMEntryQueries.h"
 #include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Product/QMLocalizedString.h"
+#include "QMCore/Localization/QMLocalizedString.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/ui/CommandRouter.h"

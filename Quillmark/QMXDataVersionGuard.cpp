@@ -5,8 +5,8 @@
 #include "QMXKit/Logging/QMXLog.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/Product/QMProductInfo.h"
-#include "QMCore/Timing/QMTestingProcess.h"
+#include "QMCore/BuildAndDevice/QMProductInfo.h"
+#include "QMCore/Support/QMTestingProcess.h"
 
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Bundle.h"

@@ -8,7 +8,7 @@
 #include "QMCore/Entries/QMConcealedJournalsManager.h"
 #include "QMCore/Lists/QMFilteredEntriesResultsController.h"
 #include "QMCore/Lists/QMFilteredEntriesSelection.h"
-#include "QMCore/Product/QMLocalizedString.h"
+#include "QMCore/Localization/QMLocalizedString.h"
 
 #include "platform/foundation/NotificationCenter.h"
 

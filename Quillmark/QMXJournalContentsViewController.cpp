@@ -13,7 +13,7 @@
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Places/QMNamedRegion.h"
 #include "QMCore/Places/QMWallClockDate.h"
-#include "QMCore/Product/QMLocalizedString.h"
+#include "QMCore/Localization/QMLocalizedString.h"
 #include "QMCore/Tags/QMTag.h"
 
 #include <QAction>

@@ -15,7 +15,7 @@
 #include "QMCore/Journals/QMJournalsObserver.h"
 #include "QMCore/Lists/QMFilteredEntriesResultsController.h"
 #include "QMCore/Lists/QMFilteredEntriesSelection.h"
-#include "QMCore/Product/QMLocalizedString.h"
+#include "QMCore/Localization/QMLocalizedString.h"
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/CommandRouter.h"

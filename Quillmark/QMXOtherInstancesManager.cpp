@@ -3,9 +3,9 @@
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 #include "QMXKit/Logging/QMXLog.h"
 
-#include "QMCore/Product/QMProductInfo.h"
-#include "QMCore/Product/QMSystemInfo.h"
-#include "QMCore/Timing/QMTestingProcess.h"
+#include "QMCore/BuildAndDevice/QMProductInfo.h"
+#include "QMCore/BuildAndDevice/QMSystemInfo.h"
+#include "QMCore/Support/QMTestingProcess.h"
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Container.h"

@@ -3,7 +3,7 @@
 #include "QMCore/Appearance/QMColor.h"
 #include "QMCore/Appearance/QMPaletteColors.h"
 #include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Product/QMLocalizedString.h"
+#include "QMCore/Localization/QMLocalizedString.h"
 
 #include "QMXKit/Controls/QMXColorViews.h"
 

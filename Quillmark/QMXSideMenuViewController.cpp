@@ -20,7 +20,7 @@
 #include "QMCore/Lists/QMFilteredEntriesResultsController.h"
 #include "QMCore/NetServices/QMBaseNetServices.h"
 #include "QMCore/Preferences/QMPrefs.h"
-#include "QMCore/Product/QMLocalizedString.h"
+#include "QMCore/Localization/QMLocalizedString.h"
 #include "QMCore/Store/QMChangeNotification.h"
 #include "QMCore/Store/QMContextSaving.h"
 

@@ -1,7 +1,7 @@
 #include "Quillmark/QMXSortJournalMenu.h"
 
 #include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Product/QMLocalizedString.h"
+#include "QMCore/Localization/QMLocalizedString.h"
 #include "QMCore/Store/QMContextSaving.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"

@@ -4,7 +4,7 @@
 
 #include "QMCore/NetServices/QMNetServicesStatus.h"
 #include "QMCore/NetServices/QMSyncStatusAttributedString.h"
-#include "QMCore/Product/QMLocalizedString.h"
+#include "QMCore/Localization/QMLocalizedString.h"
 
 #include "QMXKit/Controls/SyncStatusView.h"
 

@@ -1,6 +1,6 @@
 #include "Quillmark/QMXTimelineMode.h"
 
-#include "QMCore/Product/QMLocalizedString.h"
+#include "QMCore/Localization/QMLocalizedString.h"
 
 std::optional<QMXTimelineMode> QMXTimelineModeFromRawValue(qint64 rawValue)
 {

@@ -15,10 +15,10 @@
 #include "QMCore/Attachments/QMAttachment.h"
 #include "QMCore/Entries/QMWelcomeEntryController.h"
 #include "QMCore/NetServices/QMNetPollingManager.h"
-#include "QMCore/Product/QMProductInfo.h"
+#include "QMCore/BuildAndDevice/QMProductInfo.h"
 #include "QMCore/Sync/QMNetServices.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
-#include "QMCore/Timing/QMBlockThrottle.h"
+#include "QMCore/Scheduling/QMBlockThrottle.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/Bundle.h"

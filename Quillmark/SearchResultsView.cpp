@@ -7,7 +7,7 @@
 #include "QMCore/Appearance/QMColor.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Places/QMLocation.h"
-#include "QMCore/Product/QMLocalizedString.h"
+#include "QMCore/Localization/QMLocalizedString.h"
 #include "QMCore/Tags/QMTag.h"
 
 #include <QFontDatabase>

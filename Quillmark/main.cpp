@@ -17,7 +17,7 @@
 #include "QMXKit/Logging/QMXProcessLogging.h"
 
 #include "QMCore/Analytics/QMEventTrackingStart.h"
-#include "QMCore/Configuration/QMEventTrackingLogger.h"
+#include "QMCore/UsageEvents/QMEventTrackingLogger.h"
 #include "QMCore/Logging/QMQtMessages.h"
 #include "QMCore/Sync/QMWallE.h"
 

@@ -10,7 +10,7 @@
 #include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"
 #include "QMCore/NetServices/QMNetServicesSettings.h"
 #include "QMCore/NetServices/QMNetServicesStatus.h"
-#include "QMCore/Timing/tests/QMFakeClock.h"
+#include "QMCore/Scheduling/tests/QMFakeClock.h"
 #include "QMCore/Store/QMManagedObjectContext.h"
 #include "QMCore/Sync/QMSyncEngine.h"
 #include "QMCore/Sync/tests/QMSyncRealCollaborators.h"

@@ -3,7 +3,7 @@
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 
 #include "QMCore/NetServices/QMBaseNetServices.h"
-#include "QMCore/Product/QMLocalizedString.h"
+#include "QMCore/Localization/QMLocalizedString.h"
 #include "QMCore/WebClient/QMHTTPErrors.h"
 
 #include "platform/ui/Alert.h"

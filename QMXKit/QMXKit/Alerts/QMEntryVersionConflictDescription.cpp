@@ -1,7 +1,7 @@
 #include "QMXKit/Alerts/QMEntryVersionConflictDescription.h"
 
 #include "QMCore/Import/QMFormatFilling.h"
-#include "QMCore/Product/QMLocalizedString.h"
+#include "QMCore/Localization/QMLocalizedString.h"
 
 namespace {
 

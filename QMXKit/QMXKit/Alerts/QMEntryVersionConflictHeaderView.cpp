@@ -2,7 +2,7 @@
 
 #include "QMCore/Analytics/QMEventTrackingManager.h"
 #include "QMCore/Appearance/QMPaletteColors.h"
-#include "QMCore/Product/QMLocalizedString.h"
+#include "QMCore/Localization/QMLocalizedString.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>

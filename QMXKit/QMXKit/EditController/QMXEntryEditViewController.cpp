@@ -14,8 +14,8 @@
 #include "QMCore/Sync/QMNetServices.h"
 #include "QMCore/Store/QMEntryChangeHandler.h"
 #include "QMCore/Store/QMEntryObserver.h"
-#include "QMCore/Timing/QMBlockThrottle.h"
-#include "QMCore/Timing/QMDeferredBlockThrottle.h"
+#include "QMCore/Scheduling/QMBlockThrottle.h"
+#include "QMCore/Scheduling/QMDeferredBlockThrottle.h"
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/CommandRouter.h"

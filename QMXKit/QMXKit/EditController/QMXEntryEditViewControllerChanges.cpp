@@ -16,8 +16,8 @@
 #include "QMCore/Editor/QMMomentURL.h"
 #include "QMCore/Editor/QMEditorRichContentMutator.h"
 #include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Timing/QMBlockThrottle.h"
-#include "QMCore/Utilities/QMJSONEquality.h"
+#include "QMCore/Scheduling/QMBlockThrottle.h"
+#include "QMCore/JSON/QMJSONEquality.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/ui/ResponderChain.h"

@@ -12,8 +12,8 @@
 #include "QMCore/Editor/QMRichTextStorage.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Store/QMEntryObserver.h"
-#include "QMCore/Timing/QMBlockThrottle.h"
-#include "QMCore/Timing/QMDeferredBlockThrottle.h"
+#include "QMCore/Scheduling/QMBlockThrottle.h"
+#include "QMCore/Scheduling/QMDeferredBlockThrottle.h"
 
 #include "platform/ui/Alert.h"
 #include "platform/ui/ResponderChain.h"

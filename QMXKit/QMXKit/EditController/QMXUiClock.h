@@ -6,7 +6,7 @@
 //
 // Main thread only.
 
-#include "QMCore/Timing/QMClock.h"
+#include "QMCore/Scheduling/QMClock.h"
 
 #include "platform/ui/UiClock.h"
 

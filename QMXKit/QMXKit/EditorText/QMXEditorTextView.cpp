@@ -6,7 +6,7 @@
 #include "QMCore/Editor/QMEditorEditingDelegateTextView.h"
 #include "QMCore/Editor/QMRichTextStorage.h"
 #include "QMCore/Editor/QMEmbeddedContentTextAttachment.h"
-#include "QMCore/Objects/QMUndoRegistration.h"
+#include "QMCore/ManagedObjects/QMUndoRegistration.h"
 #include "QMCore/RichEditing/QMRichEditorEditingDelegate.h"
 
 #include "platform/foundation/NotificationCenter.h"

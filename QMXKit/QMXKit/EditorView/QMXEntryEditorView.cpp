@@ -15,7 +15,7 @@
 #include "QMCore/Editor/QMRichTextStorage.h"
 #include "QMCore/Editor/QMTextAttributes.h"
 #include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Objects/QMUndoRegistration.h"
+#include "QMCore/ManagedObjects/QMUndoRegistration.h"
 #include "QMCore/RichEditing/QMRichEditorEditingDelegate.h"
 #include "QMCore/Editor/QMMarkdownToAttributedStringRenderer.h"
 #include "QMCore/TextLayout/QMRichLayoutManager.h"

@@ -1,7 +1,7 @@
 #include "QMXKit/Logging/QMXLogSetup.h"
 
 #include "QMCore/Logging/QMConsoleLogger.h"
-#include "QMCore/Product/QMLogHeader.h"
+#include "QMCore/BuildAndDevice/QMLogHeader.h"
 #include "QMXKit/Logging/QMXLog.h"
 
 #include "platform/logging/FileLogger.h"

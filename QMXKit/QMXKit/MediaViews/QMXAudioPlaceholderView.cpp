@@ -10,7 +10,7 @@
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Import/QMLocationFormatter.h"
 #include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Product/QMSystemInfo.h"
+#include "QMCore/BuildAndDevice/QMSystemInfo.h"
 #include "QMCore/Store/QMChangeNotification.h"
 #include "QMCore/Store/QMContextSaving.h"
 

@@ -7,7 +7,7 @@
 #include "QMCore/Appearance/QMPaletteColors.h"
 #include "QMCore/Editor/QMRichTextStorage.h"
 #include "QMCore/Editor/QMTextStylist.h"
-#include "QMCore/Product/QMLocalizedString.h"
+#include "QMCore/Localization/QMLocalizedString.h"
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/textview/TextView.h"

@@ -3,7 +3,7 @@
 // lives ("tap:<identifier>", "screen:<name>") with usage reporting on, and
 // whatever a test appends itself, so the order of actions and reports shows.
 
-#include "QMCore/Configuration/QMAnalyticsEventPublisher.h"
+#include "QMCore/UsageEvents/QMAnalyticsEventPublisher.h"
 #include "QMCore/Preferences/QMPrefs.h"
 
 #include <QStringList>

@@ -3,7 +3,7 @@
 #include "QMCore/Body/QMEditorRichTextSerialization.h"
 #include "QMCore/Editor/QMTextAttributes.h"
 #include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Objects/QMUndoRegistration.h"
+#include "QMCore/ManagedObjects/QMUndoRegistration.h"
 
 #include <QFontInfo>
 

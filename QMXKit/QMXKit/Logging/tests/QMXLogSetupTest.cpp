@@ -4,7 +4,7 @@
 #include "QMXKit/Configuration/QuillmarkConfig.h"
 
 #include "QMCore/Logging/QMConsoleLogger.h"
-#include "QMCore/Product/QMRequestHeaders.h"
+#include "QMCore/BuildAndDevice/QMRequestHeaders.h"
 
 #include "platform/foundation/Container.h"
 #include "platform/logging/FileLogger.h"

@@ -5,7 +5,7 @@
 #include "QMXKit/MediaViews/QMAsyncImageView.h"
 
 #include "QMCore/Attachments/AsyncImageCache.h"
-#include "QMCore/Configuration/QMHTTPClient.h"
+#include "QMCore/HTTP/QMHTTPClient.h"
 
 #include "platform/dispatch/MainQueueRunner.h"
 #include "platform/testsupport/TestHome.h"

@@ -8,7 +8,7 @@
 #include "QMCore/Attachments/QMEditorRichTextExporter.h"
 #include "QMCore/Editor/QMRichTextStorage.h"
 
-#include "QMCore/Product/QMSystemInfo.h"
+#include "QMCore/BuildAndDevice/QMSystemInfo.h"
 
 #include "platform/ui/Alert.h"
 #include "platform/ui/Sheet.h"

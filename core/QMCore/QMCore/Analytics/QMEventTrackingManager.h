@@ -18,9 +18,9 @@
 
 #include "QMCore/Analytics/Experiments/Variora.h"
 #include "QMCore/Analytics/Pathlog/PathlogService.h"
-#include "QMCore/Configuration/QMPathlogEvent.h"
-#include "QMCore/Configuration/QMAnalyticsEventPublisher.h"
-#include "QMCore/Configuration/QMMediaTransferEvents.h"
+#include "QMCore/UsageEvents/QMPathlogEvent.h"
+#include "QMCore/UsageEvents/QMAnalyticsEventPublisher.h"
+#include "QMCore/UsageEvents/QMMediaTransferEvents.h"
 
 #include "platform/foundation/ObserverToken.h"
 

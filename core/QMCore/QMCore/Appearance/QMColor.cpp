@@ -1,6 +1,6 @@
 #include "QMCore/Appearance/QMColor.h"
 
-#include "QMCore/Utilities/QMHexDigits.h"
+#include "QMCore/Text/QMHexDigits.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "QMCore/Appearance/QMFontLoader.h"
 
 #include "QMCore/Appearance/QMFont.h"
-#include "QMCore/Product/QMLocalizedString.h"
+#include "QMCore/Localization/QMLocalizedString.h"
 
 #include "platform/foundation/Bundle.h"
 

@@ -1,8 +1,8 @@
 #include "QMCore/Appearance/QMPaletteColors.h"
 
 #include "QMCore/Appearance/QMColor.h"
-#include "QMCore/Product/QMLocalizedString.h"
-#include "QMCore/Timing/QMTestingProcess.h"
+#include "QMCore/Localization/QMLocalizedString.h"
+#include "QMCore/Support/QMTestingProcess.h"
 
 #include <QFile>
 #include "platform/foundation/QMVariantJSON.h"

@@ -9,7 +9,7 @@
 // and touch no shared state. Groups are shared objects the caller owns; the
 // title task holds its group until it has finished.
 
-#include "QMCore/Objects/QMJSONPropTable.h"
+#include "QMCore/ManagedObjects/QMJSONPropTable.h"
 
 #include "platform/foundation/ObserverToken.h"
 #include "platform/foundation/QMError.h"

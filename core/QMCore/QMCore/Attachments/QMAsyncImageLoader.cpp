@@ -1,7 +1,7 @@
 #include "QMCore/Attachments/QMAsyncImageLoader.h"
 
 #include "QMCore/Attachments/AsyncImageCache.h"
-#include "QMCore/Configuration/QMNetworkHTTPClient.h"
+#include "QMCore/HTTP/QMNetworkHTTPClient.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 

@@ -3,7 +3,7 @@
 // then the network. Only an answer of 200 to 299 is kept (in the cache too);
 // errors, other statuses and cancelled loads give nothing and store nothing.
 
-#include "QMCore/Configuration/QMHTTPClient.h"
+#include "QMCore/HTTP/QMHTTPClient.h"
 
 #include <QByteArray>
 

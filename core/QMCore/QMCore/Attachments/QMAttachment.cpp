@@ -7,9 +7,9 @@
 #include "QMCore/Attachments/QMVideo.h"
 #include "QMCore/Editor/QMMomentURL.h"
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/Objects/QMUUID.h"
+#include "QMCore/Types/QMUUID.h"
 #include "QMCore/Places/QMLocation.h"
-#include "QMCore/Objects/QMDetachedObjects.h"
+#include "QMCore/ManagedObjects/QMDetachedObjects.h"
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"

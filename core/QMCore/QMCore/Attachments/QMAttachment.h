@@ -12,7 +12,7 @@
 
 #include "QMCore/Attachments/QMAttachmentContents.h"
 #include "QMCore/Attachments/QMAttachmentType.h"
-#include "QMCore/Objects/QMJSONPropTable.h"
+#include "QMCore/ManagedObjects/QMJSONPropTable.h"
 #include "QMCore/Places/QMLocationFix.h"
 
 #include <QByteArray>

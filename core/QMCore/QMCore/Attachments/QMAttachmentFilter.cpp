@@ -1,6 +1,6 @@
 #include "QMCore/Attachments/QMAttachmentFilter.h"
 
-#include "QMCore/Product/QMLocalizedString.h"
+#include "QMCore/Localization/QMLocalizedString.h"
 
 int QMAttachmentFilter::attachmentLimit(QMJournalType journalType)
 {

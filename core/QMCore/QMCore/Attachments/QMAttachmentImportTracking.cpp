@@ -1,6 +1,6 @@
 #include "QMCore/Attachments/QMAttachmentImportTracking.h"
 
-#include "QMCore/Configuration/QMUsageEvents.h"
+#include "QMCore/UsageEvents/QMUsageEvents.h"
 
 void QMTrackAttachmentImport(QMAttachmentType type, bool succeeded)
 {

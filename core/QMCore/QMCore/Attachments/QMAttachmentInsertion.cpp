@@ -4,8 +4,8 @@
 
 #include "QMCore/Attachments/QMAttachment.h"
 
-#include "QMCore/Objects/QMUUID.h"
-#include "QMCore/Product/QMSystemInfo.h"
+#include "QMCore/Types/QMUUID.h"
+#include "QMCore/BuildAndDevice/QMSystemInfo.h"
 
 #include "platform/objectstore/model/EntityDescription.h"
 

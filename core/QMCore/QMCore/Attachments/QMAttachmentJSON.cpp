@@ -4,8 +4,8 @@
 
 #include "QMCore/Attachments/QMAttachment.h"
 
-#include "QMCore/Objects/QMJSONProp.h"
-#include "QMCore/Objects/QMJSONPropManaged.h"
+#include "QMCore/ManagedObjects/QMJSONProp.h"
+#include "QMCore/ManagedObjects/QMJSONPropManaged.h"
 
 QMJSONProps QMAttachment::jsonProps() const
 {

@@ -7,7 +7,7 @@
 #include "QMCore/Places/QMWeatherManager.h"
 #include "QMCore/Places/QMWeatherServiceClient.h"
 #include "QMCore/Places/TimeZoneFallback.h"
-#include "QMCore/Utilities/QMDateExtensions.h"
+#include "QMCore/Dates/QMDateExtensions.h"
 
 #include "platform/dispatch/DispatchGroup.h"
 #include "platform/dispatch/DispatchQueue.h"

@@ -11,7 +11,7 @@
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Preferences/QMTempPrefs.h"
 #include "QMCore/Store/QMContextSaving.h"
-#include "QMCore/Utilities/QMOnceCallback.h"
+#include "QMCore/Scheduling/QMOnceCallback.h"
 
 #include "platform/av/AVEngine.h"
 #include "platform/dispatch/DispatchQueue.h"

@@ -4,7 +4,7 @@
 #include "QMCore/Attachments/QMAudio.h"
 #include "QMCore/Attachments/QMMediaCreationDate.h"
 
-#include "QMCore/Product/QMSystemInfo.h"
+#include "QMCore/BuildAndDevice/QMSystemInfo.h"
 #include "QMCore/Store/QMContextSaving.h"
 
 

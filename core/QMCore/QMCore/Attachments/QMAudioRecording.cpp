@@ -4,7 +4,7 @@
 #include "QMCore/Attachments/QMAudio.h"
 
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/Utilities/QMDateFormatter.h"
+#include "QMCore/Dates/QMDateFormatter.h"
 
 #include "platform/foundation/AtomicFile.h"
 

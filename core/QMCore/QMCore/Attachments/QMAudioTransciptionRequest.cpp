@@ -1,10 +1,10 @@
 #include "QMCore/Attachments/QMAudioTransciptionRequest.h"
 
-#include "QMCore/Configuration/QMNetworkHTTPClient.h"
-#include "QMCore/Configuration/Secrets.h"
+#include "QMCore/HTTP/QMNetworkHTTPClient.h"
+#include "QMCore/ClientConfiguration/Secrets.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Support/QMBase64.h"
-#include "QMCore/Timing/QMDispatchAfter.h"
+#include "QMCore/Scheduling/QMDispatchAfter.h"
 
 #include "platform/av/AVEngine.h"
 #include "platform/foundation/QMVariantJSON.h"

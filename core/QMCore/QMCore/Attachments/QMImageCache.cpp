@@ -9,7 +9,7 @@
 #include "QMCore/Attachments/QMPhotoThumbnail.h"
 #include "QMCore/Attachments/QMVideo.h"
 #include "QMCore/Store/QMEntryNotificationNames.h"
-#include "QMCore/Timing/QMStackController.h"
+#include "QMCore/Scheduling/QMStackController.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/OperationQueue.h"

@@ -8,7 +8,7 @@
 #include "QMCore/Attachments/QMPhotoThumbnail.h"
 #include "QMCore/Attachments/QMThumbnailDataFixer.h"
 #include "QMCore/Store/QMContextHelpers.h"
-#include "QMCore/Timing/QMStackController.h"
+#include "QMCore/Scheduling/QMStackController.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/DispatchSemaphore.h"

@@ -7,7 +7,7 @@
 #include "QMCore/Attachments/QMAttachmentFileNames.h"
 #include "QMCore/Attachments/QMImageCache.h"
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/Timing/QMStackController.h"
+#include "QMCore/Scheduling/QMStackController.h"
 
 #include "platform/dispatch/OperationQueue.h"
 

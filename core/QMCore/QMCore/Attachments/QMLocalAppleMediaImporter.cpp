@@ -10,7 +10,7 @@
 #include "QMCore/SyncRecords/QMRemoteEntry.h"
 #include "QMCore/SyncRecords/QMRemoteJournal.h"
 #include "QMCore/SyncRecords/QMRemoteMoment.h"
-#include "QMCore/Timing/QMDispatchAfter.h"
+#include "QMCore/Scheduling/QMDispatchAfter.h"
 #include "QMCore/Users/QMUser.h"
 
 #include "platform/dispatch/DispatchGroup.h"

@@ -11,7 +11,7 @@
 #include "QMCore/Editor/QMURLUtilities.h"
 #include "QMCore/Support/QMMD5.h"
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/Objects/QMJSONProp.h"
+#include "QMCore/ManagedObjects/QMJSONProp.h"
 
 #include "platform/pdf/PdfDocument.h"
 

@@ -3,7 +3,7 @@
 #include "QMCore/Attachments/QMPhoto.h"
 #include "QMCore/Attachments/QMPhotoThumbnail.h"
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/Objects/QMObjectsAs.h"
+#include "QMCore/ManagedObjects/QMObjectsAs.h"
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/Store/QMManagedObjectContext.h"
 #include "QMCore/Store/QMStoreStack.h"

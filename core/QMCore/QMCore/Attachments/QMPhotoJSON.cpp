@@ -2,7 +2,7 @@
 
 #include "QMCore/Attachments/QMPhoto.h"
 
-#include "QMCore/Objects/QMJSONProp.h"
+#include "QMCore/ManagedObjects/QMJSONProp.h"
 
 QMJSONProps QMPhoto::jsonProps() const
 {

@@ -5,7 +5,7 @@
 #include "QMCore/Attachments/QMPhotoProcessor.h"
 #include "QMCore/Editor/QMMomentURL.h"
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/Objects/QMObjectsAs.h"
+#include "QMCore/ManagedObjects/QMObjectsAs.h"
 #include "QMCore/Types/QMTypeIdentifiers.h"
 
 #include "platform/objectstore/model/EntityDescription.h"

@@ -3,7 +3,7 @@
 #include "QMCore/Attachments/QMPhotoProcessor.h"
 
 #include "QMCore/Places/TimeZoneFallback.h"
-#include "QMCore/Utilities/QMDateFormatter.h"
+#include "QMCore/Dates/QMDateFormatter.h"
 
 #include "platform/images/ImageMetadataKeys.h"
 

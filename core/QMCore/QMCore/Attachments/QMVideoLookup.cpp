@@ -2,7 +2,7 @@
 
 #include "QMCore/Attachments/QMVideo.h"
 
-#include "QMCore/Objects/QMObjectsAs.h"
+#include "QMCore/ManagedObjects/QMObjectsAs.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 

@@ -4,7 +4,7 @@
 #include "QMCore/Files/QMTemporaryPaths.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Preferences/QMPrefs.h"
-#include "QMCore/Utilities/QMOnceCallback.h"
+#include "QMCore/Scheduling/QMOnceCallback.h"
 
 #include "platform/av/AVEngine.h"
 #include "platform/dispatch/DispatchQueue.h"

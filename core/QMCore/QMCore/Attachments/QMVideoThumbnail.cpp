@@ -3,7 +3,7 @@
 #include "QMCore/Attachments/QMPhotoThumbnail.h"
 #include "QMCore/Attachments/QMVideo.h"
 #include "QMCore/Attachments/QMVideoCoverGenerator.h"
-#include "QMCore/Utilities/QMOnceCallback.h"
+#include "QMCore/Scheduling/QMOnceCallback.h"
 
 #include <QBuffer>
 

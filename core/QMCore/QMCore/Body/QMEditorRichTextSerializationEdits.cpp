@@ -2,7 +2,7 @@
 // edits of groups of embedded objects.
 
 #include "QMCore/Body/QMEditorRichTextSerialization.h"
-#include "QMCore/Objects/QMUUID.h"
+#include "QMCore/Types/QMUUID.h"
 
 #include "QMCore/Body/QMEditorTextToNodes.h"
 #include "QMCore/Editor/QMMomentURL.h"

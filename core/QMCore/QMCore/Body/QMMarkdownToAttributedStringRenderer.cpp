@@ -14,7 +14,7 @@
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Editor/QMTextEmbeddedContent.h"
 #include "QMCore/Support/QMCoreBundle.h"
-#include "QMCore/Utilities/QMLineBreaks.h"
+#include "QMCore/Text/QMLineBreaks.h"
 
 #include "platform/foundation/Bundle.h"
 

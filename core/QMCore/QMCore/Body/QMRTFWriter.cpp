@@ -1,6 +1,6 @@
 #include "QMCore/Body/QMRTFWriter.h"
 
-#include "QMCore/Utilities/QMLineBreaks.h"
+#include "QMCore/Text/QMLineBreaks.h"
 
 #include "platform/text/TextValues.h"
 

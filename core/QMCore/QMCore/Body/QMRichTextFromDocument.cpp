@@ -1,7 +1,7 @@
 // Rich-text JSON document to editor text.
 
 #include "QMCore/Body/QMRichTextFromDocument.h"
-#include "QMCore/Objects/QMUUID.h"
+#include "QMCore/Types/QMUUID.h"
 
 #include "QMCore/Appearance/QMColor.h"
 #include "QMCore/Editor/QMEmbeddedURL.h"

@@ -2,7 +2,7 @@
 
 #include "QMCore/Body/QMRichTextJSONValues.h"
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/Product/QMProductInfo.h"
+#include "QMCore/BuildAndDevice/QMProductInfo.h"
 
 #include <QChar>
 

@@ -2,8 +2,8 @@
 
 #include "QMCore/Appearance/QMColor.h"
 #include "QMCore/Attachments/QMPhoto.h"
-#include "QMCore/Objects/QMUUID.h"
-#include "QMCore/Objects/QMDetachedObjects.h"
+#include "QMCore/Types/QMUUID.h"
+#include "QMCore/ManagedObjects/QMDetachedObjects.h"
 
 platform::FetchRequest QMBook::createFetchRequest()
 {

@@ -1,7 +1,7 @@
 #include "QMCore/Books/QMBookMonthText.h"
 
-#include "QMCore/Utilities/QMICUString.h"
-#include "QMCore/Utilities/QMRelativeDateFormatting.h"
+#include "QMCore/Text/QMICUString.h"
+#include "QMCore/Dates/QMRelativeDateFormatting.h"
 
 #include <QTimeZone>
 

@@ -1,6 +1,6 @@
 #include "QMCore/Books/QMPDFBookFinalPage.h"
 
-#include "QMCore/Product/QMLocalizedString.h"
+#include "QMCore/Localization/QMLocalizedString.h"
 
 #include <QPainter>
 

@@ -5,7 +5,7 @@
 #include "QMCore/Books/QMBookStats.h"
 #include "QMCore/PDFContext/QMPDFContext.h"
 #include "QMCore/PDFContext/QMPDFLogIndent.h"
-#include "QMCore/Product/QMLocalizedString.h"
+#include "QMCore/Localization/QMLocalizedString.h"
 
 #include "platform/text/AttributedString.h"
 #include "platform/text/TextValues.h"

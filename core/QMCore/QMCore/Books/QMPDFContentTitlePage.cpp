@@ -5,12 +5,12 @@
 #include "QMCore/Books/QMBookSeries.h"
 #include "QMCore/PDFContext/QMPDFContext.h"
 #include "QMCore/PDFContext/QMPDFLogIndent.h"
-#include "QMCore/Product/QMLocalizedString.h"
+#include "QMCore/Localization/QMLocalizedString.h"
 
 #include "platform/text/AttributedString.h"
 #include "platform/text/TextValues.h"
 
-#include "QMCore/Utilities/QMRelativeDateFormatting.h"
+#include "QMCore/Dates/QMRelativeDateFormatting.h"
 
 #include <QDate>
 #include <QDateTime>

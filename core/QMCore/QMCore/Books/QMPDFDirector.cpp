@@ -12,7 +12,7 @@
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/PDFContext/QMPDFCompletionManager.h"
 #include "QMCore/PDFContext/QMPDFContentEntry.h"
-#include "QMCore/Product/QMLocalizedString.h"
+#include "QMCore/Localization/QMLocalizedString.h"
 #include "QMCore/Users/QMUser.h"
 
 #include "platform/dispatch/DispatchQueue.h"

@@ -2,8 +2,8 @@
 
 #include "QMCore/Appearance/QMColor.h"
 #include "QMCore/Books/QMMapMarkerClustering.h"
-#include "QMCore/Configuration/QMNetworkHTTPClient.h"
-#include "QMCore/Configuration/Secrets.h"
+#include "QMCore/HTTP/QMNetworkHTTPClient.h"
+#include "QMCore/ClientConfiguration/Secrets.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Places/QMLocation.h"
 

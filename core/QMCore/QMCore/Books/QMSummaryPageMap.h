@@ -13,7 +13,7 @@
 //
 // The access token is never logged: logged URLs carry no token.
 
-#include "QMCore/Configuration/QMHTTPClient.h"
+#include "QMCore/HTTP/QMHTTPClient.h"
 #include "QMCore/Places/QMCoordinateRegion.h"
 
 #include <QColor>

@@ -13,7 +13,7 @@
 //   CrashReportSender), each removed only once the service accepted it.
 // The provider is asked for its answers at start() and again when sending.
 
-#include "QMCore/Configuration/QMHTTPClient.h"
+#include "QMCore/HTTP/QMHTTPClient.h"
 #include "QMCore/CrashReporting/CrashLoggingDataProvider.h"
 
 #include "platform/foundation/QMError.h"

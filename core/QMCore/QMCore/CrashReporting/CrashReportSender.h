@@ -10,7 +10,7 @@
 // only after the service answered 2xx; any other answer keeps it for the next
 // launch, and a transport failure (service unreachable) stops the run.
 
-#include "QMCore/Configuration/QMHTTPClient.h"
+#include "QMCore/HTTP/QMHTTPClient.h"
 #include "QMCore/CrashReporting/CrashReportDSN.h"
 
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "QMCore/CrashReporting/QMCrashLoggingDataProvider.h"
 
-#include "QMCore/Configuration/Secrets.h"
-#include "QMCore/Product/QMProductInfo.h"
+#include "QMCore/ClientConfiguration/Secrets.h"
+#include "QMCore/BuildAndDevice/QMProductInfo.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 // A user counts as opted out unless a cached record says otherwise, so
 // nothing is reported before the user was asked.
 
-#include "QMCore/Configuration/QMClientConfiguration.h"
+#include "QMCore/ClientConfiguration/QMClientConfiguration.h"
 #include "QMCore/CrashReporting/CrashLoggingDataProvider.h"
 #include "QMCore/CrashReporting/QMCrashLoggingCache.h"
 

@@ -5,11 +5,11 @@
 #include "QMCore/Criteria/QMFilteredEntriesCriteriaValues.h"
 
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/Objects/QMProgrammingError.h"
+#include "QMCore/Logging/QMProgrammingError.h"
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Places/QMNamedRegion.h"
 #include "QMCore/Preferences/QMPrefs.h"
-#include "QMCore/Objects/QMDetachedObjects.h"
+#include "QMCore/ManagedObjects/QMDetachedObjects.h"
 
 #include "platform/foundation/NotificationCenter.h"
 

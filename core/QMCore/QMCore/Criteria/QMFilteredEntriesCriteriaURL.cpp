@@ -5,9 +5,9 @@
 
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
 
-#include "QMCore/Objects/QMProgrammingError.h"
+#include "QMCore/Logging/QMProgrammingError.h"
 #include "QMCore/Tags/QMTag.h"
-#include "QMCore/Utilities/QMStringAnalysis.h"
+#include "QMCore/Text/QMStringAnalysis.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 

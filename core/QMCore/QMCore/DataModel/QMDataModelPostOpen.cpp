@@ -12,7 +12,7 @@
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Migrations/QMCoreVersionBasedMigrations.h"
 #include "QMCore/Migrations/QMMigrationRecord.h"
-#include "QMCore/Objects/QMObjectsAs.h"
+#include "QMCore/ManagedObjects/QMObjectsAs.h"
 #include "QMCore/Places/QMVisitProcessor.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Store/QMContextMarks.h"

@@ -2,7 +2,7 @@
 
 #include "QMCore/Files/QMZipHelper.h"
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/Product/QMLocalizedString.h"
+#include "QMCore/Localization/QMLocalizedString.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
 #include "QMCore/Diagnostics/QMDiagnosticsUploader.h"
 
-#include "QMCore/Configuration/QMNetworkHTTPClient.h"
-#include "QMCore/Configuration/Secrets.h"
+#include "QMCore/HTTP/QMNetworkHTTPClient.h"
+#include "QMCore/ClientConfiguration/Secrets.h"
 #include "QMCore/Files/QMTemporaryPaths.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Support/QMBase64.h"

@@ -14,10 +14,10 @@
 // stays). Callbacks about logs of earlier attempts, which the service keeps
 // retrying, are only logged.
 
-#include "QMCore/Configuration/QMHTTPClient.h"
+#include "QMCore/HTTP/QMHTTPClient.h"
 #include "QMCore/Diagnostics/QMDiagnosticReport.h"
 #include "QMCore/EncryptedLogs/EventLogging.h"
-#include "QMCore/Timing/QMClock.h"
+#include "QMCore/Scheduling/QMClock.h"
 
 #include <QString>
 #include <QUrl>

@@ -1,7 +1,7 @@
 #include "QMCore/Diagnostics/QMStartupTimingSource.h"
 
 #include "QMCore/Analytics/QMStartupTiming.h"
-#include "QMCore/Objects/QMObjectsAs.h"
+#include "QMCore/ManagedObjects/QMObjectsAs.h"
 
 #include <mutex>
 

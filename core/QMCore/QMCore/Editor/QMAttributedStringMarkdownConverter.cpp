@@ -3,7 +3,7 @@
 #include "QMCore/Editor/QMEditorContentAnalyzer.h"
 #include "QMCore/Editor/QMTextAttributes.h"
 #include "QMCore/Editor/QMTextLineStyle.h"
-#include "QMCore/Objects/QMProgrammingError.h"
+#include "QMCore/Logging/QMProgrammingError.h"
 
 #include <QUrl>
 

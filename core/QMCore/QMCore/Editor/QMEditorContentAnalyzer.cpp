@@ -4,9 +4,9 @@
 #include "QMCore/Editor/QMTextAttributes.h"
 #include "QMCore/Editor/QMTextLineStyle.h"
 #include "QMCore/Model/QMUniversallyUniqueAttribute.h"
-#include "QMCore/Objects/QMProgrammingError.h"
+#include "QMCore/Logging/QMProgrammingError.h"
 #include "QMCore/Editor/QMTextEmbeddedContent.h"
-#include "QMCore/Utilities/QMLineBreaks.h"
+#include "QMCore/Text/QMLineBreaks.h"
 
 #include <algorithm>
 #include <set>

@@ -4,7 +4,7 @@
 #include "QMCore/Editor/QMEditorContentAnalyzerPrivate.h"
 
 #include "QMCore/Editor/QMTextAttributes.h"
-#include "QMCore/Objects/QMProgrammingError.h"
+#include "QMCore/Logging/QMProgrammingError.h"
 
 using platform::AttributedString;
 using platform::EnumerationOptions;

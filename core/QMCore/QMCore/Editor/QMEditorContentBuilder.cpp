@@ -8,7 +8,7 @@
 #include "QMCore/Editor/QMMarkdownToAttributedStringRenderer.h"
 #include "QMCore/Editor/QMTextEmbeddedContent.h"
 #include "QMCore/Editor/QMEmbeddedContentTextAttachment.h"
-#include "QMCore/Utilities/QMLineBreaks.h"
+#include "QMCore/Text/QMLineBreaks.h"
 
 #include "platform/text/TextValues.h"
 

@@ -6,8 +6,8 @@
 
 #include "QMCore/Editor/QMEditorContentAnalyzer.h"
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/Objects/QMUndoRegistration.h"
-#include "QMCore/Product/QMLocalizedString.h"
+#include "QMCore/ManagedObjects/QMUndoRegistration.h"
+#include "QMCore/Localization/QMLocalizedString.h"
 
 #include "platform/foundation/VariantNumbers.h"
 #include "platform/text/AttributedStringArchiving.h"

@@ -1,6 +1,6 @@
 #include "QMCore/Editor/QMEditorContentSupport.h"
 
-#include "QMCore/Utilities/QMLineBreaks.h"
+#include "QMCore/Text/QMLineBreaks.h"
 
 #include <algorithm>
 

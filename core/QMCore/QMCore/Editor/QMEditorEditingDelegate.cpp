@@ -6,7 +6,7 @@
 #include "QMCore/Editor/QMTextAttributes.h"
 #include "QMCore/Editor/QMTextStorage.h"
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/Objects/QMUndoRegistration.h"
+#include "QMCore/ManagedObjects/QMUndoRegistration.h"
 
 #include "platform/foundation/NotificationCenter.h"
 

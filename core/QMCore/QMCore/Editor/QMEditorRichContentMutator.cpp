@@ -2,8 +2,8 @@
 
 #include "QMCore/Editor/QMRichTextStorage.h"
 #include "QMCore/Editor/QMTextAttributes.h"
-#include "QMCore/Objects/QMUndoRegistration.h"
-#include "QMCore/Product/QMLocalizedString.h"
+#include "QMCore/ManagedObjects/QMUndoRegistration.h"
+#include "QMCore/Localization/QMLocalizedString.h"
 
 #include <QtGlobal>
 

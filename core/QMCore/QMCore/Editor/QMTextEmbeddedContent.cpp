@@ -1,5 +1,5 @@
 #include "QMCore/Editor/QMTextEmbeddedContent.h"
-#include "QMCore/Objects/QMUUID.h"
+#include "QMCore/Types/QMUUID.h"
 
 #include "QMCore/Editor/QMMomentURL.h"
 #include "QMCore/Editor/QMEditorContentBuilder.h"

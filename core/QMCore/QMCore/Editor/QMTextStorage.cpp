@@ -6,7 +6,7 @@
 #include "QMCore/Editor/QMTextLineStyle.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Model/QMUniversallyUniqueAttribute.h"
-#include "QMCore/Objects/QMUndoRegistration.h"
+#include "QMCore/ManagedObjects/QMUndoRegistration.h"
 #include "QMCore/Editor/QMTextEmbeddedContent.h"
 
 #include "platform/foundation/NotificationCenter.h"

@@ -1,5 +1,5 @@
 #include "QMCore/Editor/QMURLUtilities.h"
-#include "QMCore/Utilities/QMStrictUTF8.h"
+#include "QMCore/Text/QMStrictUTF8.h"
 
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Store/QMStoreStack.h"

@@ -8,9 +8,9 @@
 #include "QMCore/Editor/QMTextLineStyle.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Model/QMUniversallyUniqueAttribute.h"
-#include "QMCore/Objects/QMUndoRegistration.h"
+#include "QMCore/ManagedObjects/QMUndoRegistration.h"
 #include "QMCore/Editor/QMTextEmbeddedContent.h"
-#include "QMCore/Utilities/QMStringSearch.h"
+#include "QMCore/Text/QMStringSearch.h"
 
 #include "platform/text/AttributedString.h"
 #include "platform/text/TextValues.h"

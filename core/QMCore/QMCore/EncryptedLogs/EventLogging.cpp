@@ -1,6 +1,6 @@
 #include "QMCore/EncryptedLogs/EventLogging.h"
 
-#include "QMCore/Configuration/QMNetworkHTTPClient.h"
+#include "QMCore/HTTP/QMNetworkHTTPClient.h"
 #include "QMCore/EncryptedLogs/LogEncryptor.h"
 #include "QMCore/Support/QMBase64.h"
 

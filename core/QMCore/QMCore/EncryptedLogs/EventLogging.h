@@ -14,8 +14,8 @@
 // everything else on those two. Pending passes and wake-ups keep the service
 // alive until they have run.
 
-#include "QMCore/Configuration/QMHTTPClient.h"
-#include "QMCore/Timing/QMClock.h"
+#include "QMCore/HTTP/QMHTTPClient.h"
+#include "QMCore/Scheduling/QMClock.h"
 #include "QMCore/EncryptedLogs/EventLoggingProtocols.h"
 #include "QMCore/EncryptedLogs/EventLoggingUploadManager.h"
 #include "QMCore/EncryptedLogs/EventLoggingUploadQueue.h"

@@ -1,7 +1,7 @@
 #include "QMCore/EncryptedLogs/EventLoggingProtocols.h"
 
-#include "QMCore/Configuration/Secrets.h"
-#include "QMCore/Product/QMLocalizedString.h"
+#include "QMCore/ClientConfiguration/Secrets.h"
+#include "QMCore/Localization/QMLocalizedString.h"
 
 #include <QDir>
 #include <QStandardPaths>

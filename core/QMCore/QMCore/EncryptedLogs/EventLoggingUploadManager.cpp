@@ -1,6 +1,6 @@
 #include "QMCore/EncryptedLogs/EventLoggingUploadManager.h"
 
-#include "QMCore/Utilities/QMStrictUTF8.h"
+#include "QMCore/Text/QMStrictUTF8.h"
 #include "QMCore/WebClient/QMHTTPErrors.h"
 
 #include <QFile>

@@ -6,7 +6,7 @@
 // with the reply's "error" and "message" when it is that JSON object, else
 // with the status's reason phrase and the reply as text.
 
-#include "QMCore/Configuration/QMHTTPClient.h"
+#include "QMCore/HTTP/QMHTTPClient.h"
 #include "QMCore/EncryptedLogs/EventLoggingProtocols.h"
 
 #include <QByteArray>

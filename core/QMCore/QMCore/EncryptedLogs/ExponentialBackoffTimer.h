@@ -4,7 +4,7 @@
 // attempt at once but keeps the exponent, so the failure after it continues
 // the series where it stopped (2, 4, 8, success, 16).
 
-#include "QMCore/Timing/QMClock.h"
+#include "QMCore/Scheduling/QMClock.h"
 
 #include <QDateTime>
 

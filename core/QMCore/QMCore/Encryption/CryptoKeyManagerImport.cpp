@@ -5,7 +5,7 @@
 #include "QMCore/Encryption/CryptoKeyManagerFiles.h"
 #include "QMCore/Encryption/P12Handler.h"
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/Product/QMLocalizedString.h"
+#include "QMCore/Localization/QMLocalizedString.h"
 
 #include "platform/foundation/AtomicFile.h"
 

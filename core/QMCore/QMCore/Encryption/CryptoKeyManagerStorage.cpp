@@ -3,11 +3,11 @@
 
 #include "QMCore/Encryption/CryptoKeyManager.h"
 #include "QMCore/Encryption/QMDataDigests.h"
-#include "QMCore/Product/QMKeychain.h"
+#include "QMCore/BuildAndDevice/QMKeychain.h"
 #include "QMCore/Encryption/QMKeychainManager.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
-#include "QMCore/Timing/QMTestingProcess.h"
+#include "QMCore/Support/QMTestingProcess.h"
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/ProcessInfo.h"

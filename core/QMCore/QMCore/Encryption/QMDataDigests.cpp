@@ -2,7 +2,7 @@
 
 #include "QMCore/Encryption/QMOpenSSLTypes.h"
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/Utilities/QMHexDigits.h"
+#include "QMCore/Text/QMHexDigits.h"
 
 #include <openssl/err.h>
 #include <openssl/evp.h>

@@ -12,7 +12,7 @@
 #include "QMCore/Store/QMContextMarks.h"
 #include "QMCore/Journals/QMJournalTombstone.h"
 #include "QMCore/Users/QMUser.h"
-#include "QMCore/Utilities/QMStringTransforms.h"
+#include "QMCore/Text/QMStringTransforms.h"
 
 #include <QStringList>
 

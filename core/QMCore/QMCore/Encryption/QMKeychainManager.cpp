@@ -1,7 +1,7 @@
 #include "QMCore/Encryption/QMKeychainManager.h"
-#include "QMCore/Utilities/QMStrictUTF8.h"
+#include "QMCore/Text/QMStrictUTF8.h"
 
-#include "QMCore/Product/QMKeychain.h"
+#include "QMCore/BuildAndDevice/QMKeychain.h"
 #include "QMCore/Logging/QMLog.h"
 
 #include "platform/keychain/KeychainItem.h"

@@ -3,13 +3,13 @@
 
 #include "QMCore/Encryption/QMSyncCryptoService.h"
 #include "QMCore/Support/QMBase64.h"
-#include "QMCore/Utilities/QMStrictUTF8.h"
+#include "QMCore/Text/QMStrictUTF8.h"
 
 #include "QMCore/Encryption/QMSyncCryptoServiceSupport.h"
 #include "QMCore/Encryption/QMSyncSymmetricCryptor.h"
 #include "QMCore/Encryption/RSACryptor.h"
 #include "QMCore/Preferences/QMPrefs.h"
-#include "QMCore/Product/QMLocalizedString.h"
+#include "QMCore/Localization/QMLocalizedString.h"
 #include "QMCore/Store/QMManagedObjectContext.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"

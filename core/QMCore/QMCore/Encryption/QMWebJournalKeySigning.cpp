@@ -6,7 +6,7 @@
 #include "QMCore/Encryption/QMSyncSymmetricCryptor.h"
 #include "QMCore/Encryption/RSACryptor.h"
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/Utilities/QMStrictUTF8.h"
+#include "QMCore/Text/QMStrictUTF8.h"
 
 std::optional<QMWebSignedUpdate> QMWebSignedUpdate::create(
     const QByteArray& dataToSign, const CryptoKeyPair& cryptoKey, const QString& userID)

@@ -1,7 +1,7 @@
 #include "QMCore/Encryption/QMWebRecord.h"
 
 #include "QMCore/Encryption/QMSyncSymmetricCryptor.h"
-#include "QMCore/Objects/QMManagedObjectHelpers.h"
+#include "QMCore/ManagedObjects/QMManagedObjectHelpers.h"
 #include "QMCore/Support/QMBase64.h"
 #include "QMCore/Support/QMISO8601.h"
 #include "QMCore/SyncRecords/QMSyncError.h"

@@ -1,10 +1,10 @@
 #include "QMCore/Encryption/UserMasterKey.h"
-#include "QMCore/Utilities/QMStrictUTF8.h"
+#include "QMCore/Text/QMStrictUTF8.h"
 
-#include "QMCore/Product/QMKeychain.h"
+#include "QMCore/BuildAndDevice/QMKeychain.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Store/QMNotificationNames.h"
-#include "QMCore/Timing/QMTestingProcess.h"
+#include "QMCore/Support/QMTestingProcess.h"
 #include "QMCore/WebClient/QMWebSession.h"
 
 #include "platform/dispatch/DispatchQueue.h"

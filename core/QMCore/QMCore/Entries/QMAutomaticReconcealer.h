@@ -5,7 +5,7 @@
 // it fires cancels it. Main thread only (the timer runs on the main event
 // loop).
 
-#include "QMCore/Timing/QMBlockTimer.h"
+#include "QMCore/Scheduling/QMBlockTimer.h"
 
 #include "platform/foundation/NotificationCenter.h"
 

@@ -16,8 +16,8 @@
 #include "QMCore/Entries/UserActivity.h"
 #include "QMCore/EntryContext/QMEntrySource.h"
 #include "QMCore/Entries/QMEntryAction.h"
-#include "QMCore/Objects/QMJSONPropTable.h"
-#include "QMCore/Objects/QMUUID.h"
+#include "QMCore/ManagedObjects/QMJSONPropTable.h"
+#include "QMCore/Types/QMUUID.h"
 
 #include "platform/foundation/QMError.h"
 #include "platform/objectstore/context/FetchRequest.h"

@@ -3,7 +3,7 @@
 
 #include "QMCore/Entries/QMEntry.h"
 
-#include "QMCore/Configuration/QMUsageEvents.h"
+#include "QMCore/UsageEvents/QMUsageEvents.h"
 #include "QMCore/Attachments/QMAttachment.h"
 #include "QMCore/Attachments/QMAudio.h"
 #include "QMCore/Body/QMEditorRichTextSerialization.h"

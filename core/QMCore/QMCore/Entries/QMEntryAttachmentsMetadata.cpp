@@ -8,7 +8,7 @@
 #include "QMCore/Places/QMWeather.h"
 #include "QMCore/Places/QMWeatherManager.h"
 #include "QMCore/Places/QMWeatherServiceClient.h"
-#include "QMCore/Objects/QMDetachedObjects.h"
+#include "QMCore/ManagedObjects/QMDetachedObjects.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 

@@ -17,8 +17,8 @@
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Editor/QMMarkdownToAttributedStringRenderer.h"
-#include "QMCore/Utilities/QMJSONEquality.h"
-#include "QMCore/Utilities/QMLineBreaks.h"
+#include "QMCore/JSON/QMJSONEquality.h"
+#include "QMCore/Text/QMLineBreaks.h"
 
 #include <QRegularExpression>
 

@@ -8,7 +8,7 @@
 #include "QMCore/Editor/QMEmbeddedURL.h"
 #include "QMCore/Body/QMMarkdownToEditorText.h"
 #include "QMCore/Editor/QMRichTextStorage.h"
-#include "QMCore/Utilities/QMLineBreaks.h"
+#include "QMCore/Text/QMLineBreaks.h"
 
 #include "platform/text/AttributedString.h"
 

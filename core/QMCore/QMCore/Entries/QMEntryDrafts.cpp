@@ -1,7 +1,7 @@
 // Drafts and entries written for a daily prompt.
 
 #include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Objects/QMObjectsAs.h"
+#include "QMCore/ManagedObjects/QMObjectsAs.h"
 #include "QMCore/Store/QMContextHelpers.h"
 
 #include "QMCore/Body/QMEditorTextToNodes.h"

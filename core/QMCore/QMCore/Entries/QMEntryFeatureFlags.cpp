@@ -2,7 +2,7 @@
 
 #include "QMCore/Entries/QMRichTextJSONScan.h"
 #include "QMCore/Preferences/QMPrefs.h"
-#include "QMCore/Utilities/QMHexDigits.h"
+#include "QMCore/Text/QMHexDigits.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "QMCore/Attachments/QMPDFAttachment.h"
 #include "QMCore/Attachments/QMPhoto.h"
 #include "QMCore/Attachments/QMVideo.h"
-#include "QMCore/Objects/QMObjectsAs.h"
+#include "QMCore/ManagedObjects/QMObjectsAs.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Places/QMWeather.h"
-#include "QMCore/Objects/QMDetachedObjects.h"
+#include "QMCore/ManagedObjects/QMDetachedObjects.h"
 
 QMEntryMetadataFetcher* QMEntry::metadataFetcher()
 {

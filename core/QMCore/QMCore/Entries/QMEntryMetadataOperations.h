@@ -13,7 +13,7 @@
 // finishes without writing.
 
 #include "QMCore/EntryContext/QMEntryMetadataRequest.h"
-#include "QMCore/Objects/QMJSONPropTable.h"
+#include "QMCore/ManagedObjects/QMJSONPropTable.h"
 #include "QMCore/Places/QMLocationCoordinate.h"
 
 #include "platform/dispatch/Operation.h"

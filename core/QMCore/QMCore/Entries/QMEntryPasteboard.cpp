@@ -8,7 +8,7 @@
 
 #include "QMCore/Editor/QMArchivedURL.h"
 #include "QMCore/Entries/QMEntryUserActivity.h"
-#include "QMCore/Product/QMLocalizedString.h"
+#include "QMCore/Localization/QMLocalizedString.h"
 #include "QMCore/Types/QMTypeIdentifiers.h"
 
 #include "platform/foundation/KeyedArchive.h"

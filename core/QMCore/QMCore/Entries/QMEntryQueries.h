@@ -4,7 +4,7 @@
 // and request builders are pure and may run on any thread; the others say
 // which queue they need. Each group names the file that implements it.
 
-#include "QMCore/Utilities/QMCalendar.h"
+#include "QMCore/Dates/QMCalendar.h"
 
 #include "platform/foundation/QMError.h"
 #include "platform/objectstore/context/FetchRequest.h"

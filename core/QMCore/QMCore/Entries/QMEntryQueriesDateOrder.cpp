@@ -8,7 +8,7 @@
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Places/QMWallClockDate.h"
 #include "QMCore/Users/QMUser.h"
-#include "QMCore/Utilities/QMCalendar.h"
+#include "QMCore/Dates/QMCalendar.h"
 
 #include "_QMRemoteEntry.h"
 

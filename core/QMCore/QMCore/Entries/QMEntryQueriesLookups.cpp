@@ -3,7 +3,7 @@
 
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Entries/QMEntryQueries.h"
-#include "QMCore/Objects/QMObjectsAs.h"
+#include "QMCore/ManagedObjects/QMObjectsAs.h"
 #include "QMCore/Store/QMContextHelpers.h"
 
 #include "QMCore/EntryContext/QMVisit.h"

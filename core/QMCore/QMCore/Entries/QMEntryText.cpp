@@ -10,7 +10,7 @@
 #include "QMCore/Body/QMRichTextJSONToMarkdownConverter.h"
 #include "QMCore/Editor/QMTextAttributes.h"
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/Utilities/QMJSONEquality.h"
+#include "QMCore/JSON/QMJSONEquality.h"
 
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>

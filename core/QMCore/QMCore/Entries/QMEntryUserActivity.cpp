@@ -3,7 +3,7 @@
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Entries/QMEntryActivityAction.h"
 #include "QMCore/Entries/QMEntryQueries.h"
-#include "QMCore/Product/QMLocalizedString.h"
+#include "QMCore/Localization/QMLocalizedString.h"
 
 #include <QVariantList>
 

@@ -12,7 +12,7 @@
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Preferences/QMTempPrefs.h"
 #include "QMCore/Store/QMContextSaving.h"
-#include "QMCore/Utilities/QMOnceCallback.h"
+#include "QMCore/Scheduling/QMOnceCallback.h"
 
 
 

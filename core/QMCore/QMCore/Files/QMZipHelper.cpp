@@ -2,7 +2,7 @@
 
 #include "QMCore/Files/QMZipFileSource.h"
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/Product/QMLocalizedString.h"
+#include "QMCore/Localization/QMLocalizedString.h"
 
 #include <QDir>
 #include <QDirIterator>

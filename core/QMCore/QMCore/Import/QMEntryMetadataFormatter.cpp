@@ -9,9 +9,9 @@
 #include "QMCore/Places/QMNamedRegion.h"
 #include "QMCore/Places/QMWeather.h"
 #include "QMCore/Preferences/QMPrefs.h"
-#include "QMCore/Product/QMLocalizedString.h"
-#include "QMCore/Utilities/QMCalendar.h"
-#include "QMCore/Utilities/QMRelativeDateFormatting.h"
+#include "QMCore/Localization/QMLocalizedString.h"
+#include "QMCore/Dates/QMCalendar.h"
+#include "QMCore/Dates/QMRelativeDateFormatting.h"
 
 #include "platform/text/TextValues.h"
 

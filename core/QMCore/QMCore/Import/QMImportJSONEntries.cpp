@@ -11,7 +11,7 @@
 #include "QMCore/Attachments/QMPhoto.h"
 #include "QMCore/Attachments/QMVideo.h"
 #include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Objects/QMUUID.h"
+#include "QMCore/Types/QMUUID.h"
 #include "QMCore/Entries/QMEntryReference.h"
 
 #include "platform/objectstore/predicate/Expression.h"

@@ -1,7 +1,7 @@
 #include "QMCore/Import/QMLocalizedDateFormatter.h"
 
-#include "QMCore/Utilities/QMICUString.h"
-#include "QMCore/Utilities/QMRelativeDateFormatting.h"
+#include "QMCore/Text/QMICUString.h"
+#include "QMCore/Dates/QMRelativeDateFormatting.h"
 
 #include <unicode/dtptngen.h>
 #include <unicode/smpdtfmt.h>

@@ -5,8 +5,8 @@
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Places/QMLocationGeocoder.h"
 #include "QMCore/Places/QMNamedRegion.h"
-#include "QMCore/Product/QMLocalizedString.h"
-#include "QMCore/Utilities/QMStringTransforms.h"
+#include "QMCore/Localization/QMLocalizedString.h"
+#include "QMCore/Text/QMStringTransforms.h"
 
 #include <QLocale>
 

@@ -1,7 +1,7 @@
 #include "QMCore/Import/QMStepCountFormatter.h"
 
 #include "QMCore/Import/QMFormatFilling.h"
-#include "QMCore/Product/QMLocalizedString.h"
+#include "QMCore/Localization/QMLocalizedString.h"
 
 namespace step_count_formatting {
 

@@ -3,7 +3,7 @@
 #include "QMCore/Import/QMFormatFilling.h"
 #include "QMCore/Places/QMWeather.h"
 #include "QMCore/Preferences/QMPrefs.h"
-#include "QMCore/Product/QMLocalizedString.h"
+#include "QMCore/Localization/QMLocalizedString.h"
 
 #include <QLocale>
 

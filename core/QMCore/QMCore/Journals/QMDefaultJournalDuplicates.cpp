@@ -2,7 +2,7 @@
 
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/Objects/QMObjectsAs.h"
+#include "QMCore/ManagedObjects/QMObjectsAs.h"
 #include "QMCore/Store/QMContextMarks.h"
 #include "QMCore/Store/QMManagedObjectContext.h"
 

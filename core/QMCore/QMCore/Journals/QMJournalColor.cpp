@@ -5,7 +5,7 @@
 
 #include "QMCore/Appearance/QMColor.h"
 #include "QMCore/Appearance/QMPaletteColors.h"
-#include "QMCore/Objects/QMCollection.h"
+#include "QMCore/Collections/QMCollection.h"
 
 #include "platform/objectstore/context/KeyValueObservation.h"
 

@@ -1,7 +1,7 @@
 #include "QMCore/Journals/QMJournalTombstone.h"
 
 #include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Objects/QMProgrammingError.h"
+#include "QMCore/Logging/QMProgrammingError.h"
 #include "QMCore/SyncRecords/QMRecordFetching.h"
 
 #include <QDateTime>

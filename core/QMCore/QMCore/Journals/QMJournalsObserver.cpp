@@ -1,7 +1,7 @@
 #include "QMCore/Journals/QMJournalsObserver.h"
 
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/Objects/QMObjectsAs.h"
+#include "QMCore/ManagedObjects/QMObjectsAs.h"
 #include "QMCore/Store/QMChangeNotification.h"
 
 namespace {

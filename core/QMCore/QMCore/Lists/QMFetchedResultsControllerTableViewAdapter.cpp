@@ -1,6 +1,6 @@
 #include "QMCore/Lists/QMFetchedResultsControllerTableViewAdapter.h"
 
-#include "QMCore/Utilities/QMIncrementalMoveCalculator.h"
+#include "QMCore/Collections/QMIncrementalMoveCalculator.h"
 
 #include <algorithm>
 #include <vector>

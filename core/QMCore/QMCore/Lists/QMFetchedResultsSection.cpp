@@ -2,9 +2,9 @@
 
 #include "QMCore/Lists/QMFetchedResultsController.h"
 #include "QMCore/Lists/QMResultPosition.h"
-#include "QMCore/Product/QMLocalizedString.h"
+#include "QMCore/Localization/QMLocalizedString.h"
 #include "QMCore/Transformers/QMValueTransformer.h"
-#include "QMCore/Utilities/QMCalendar.h"
+#include "QMCore/Dates/QMCalendar.h"
 
 #include <QCalendar>
 #include <QLocale>

@@ -5,7 +5,7 @@
 #include "QMCore/Lists/QMFilteredEntriesResultsControllerMonthTitles.h"
 #include "QMCore/Lists/QMFilteredEntriesResultsControllerSections.h"
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/Utilities/QMCalendar.h"
+#include "QMCore/Dates/QMCalendar.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 

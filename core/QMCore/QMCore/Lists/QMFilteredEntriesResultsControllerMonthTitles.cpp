@@ -1,8 +1,8 @@
 #include "QMCore/Lists/QMFilteredEntriesResultsControllerMonthTitles.h"
 
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/Utilities/QMICUString.h"
-#include "QMCore/Utilities/QMRelativeDateFormatting.h"
+#include "QMCore/Text/QMICUString.h"
+#include "QMCore/Dates/QMRelativeDateFormatting.h"
 
 #include <unicode/dtptngen.h>
 #include <unicode/smpdtfmt.h>

@@ -3,7 +3,7 @@
 // (section, item) for an object row. Components absent from a path read as
 // QMNotFound.
 
-#include "QMCore/Utilities/QMRange.h" // QMNotFound marks an absent index
+#include "QMCore/Text/QMRange.h" // QMNotFound marks an absent index
 
 #include <QHashFunctions>
 #include <QList>

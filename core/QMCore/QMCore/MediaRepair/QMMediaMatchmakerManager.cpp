@@ -13,7 +13,7 @@
 #include "QMCore/Store/QMManagedObjectContext.h"
 #include "QMCore/Sync/QMPossibleDeletedMediaFulfillmentFetcher.h"
 #include "QMCore/Sync/QMServerMediaMatchmaker.h"
-#include "QMCore/Timing/QMDispatchRepeater.h"
+#include "QMCore/Scheduling/QMDispatchRepeater.h"
 #include "QMCore/WebClient/QMHTTPErrors.h"
 
 #include "platform/dispatch/DispatchQueue.h"

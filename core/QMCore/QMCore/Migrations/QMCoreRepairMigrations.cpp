@@ -8,7 +8,7 @@
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Migrations/QMMigrationSupport.h"
 #include "QMCore/Preferences/QMPrefs.h"
-#include "QMCore/Product/QMSystemInfo.h"
+#include "QMCore/BuildAndDevice/QMSystemInfo.h"
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/SyncRecords/QMSyncSettings.h"
 #include "QMCore/SyncRecords/QMRemoteEntry.h"

@@ -6,7 +6,7 @@
 #include "QMCore/Migrations/QMDataModelMigrationErrors.h"
 #include "QMCore/Migrations/QMDataModelMigrationOperation.h"
 #include "QMCore/Migrations/QMMigrationRecord.h"
-#include "QMCore/Timing/QMTestingProcess.h"
+#include "QMCore/Support/QMTestingProcess.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 

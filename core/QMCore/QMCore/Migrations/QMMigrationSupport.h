@@ -1,7 +1,7 @@
 #pragma once
 // Small helpers the core's migration blocks share.
 
-#include "QMCore/Objects/QMObjectsAs.h"
+#include "QMCore/ManagedObjects/QMObjectsAs.h"
 
 #include "platform/foundation/QMError.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"

@@ -1,6 +1,6 @@
 #include "QMCore/Model/RevisionError.h"
 
-#include "QMCore/Product/QMLocalizedString.h"
+#include "QMCore/Localization/QMLocalizedString.h"
 
 QString RevisionError::errorDescription() const
 {

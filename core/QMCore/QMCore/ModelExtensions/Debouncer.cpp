@@ -1,6 +1,6 @@
 #include "QMCore/ModelExtensions/Debouncer.h"
 
-#include "QMCore/Timing/QMBlockTimer.h"
+#include "QMCore/Scheduling/QMBlockTimer.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
 #include "QMCore/ModelExtensions/QMDeviceName.h"
 
-#include "QMCore/Product/QMSystemInfo.h"
+#include "QMCore/BuildAndDevice/QMSystemInfo.h"
 
 #include <mutex>
 

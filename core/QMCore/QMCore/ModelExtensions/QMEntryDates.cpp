@@ -8,9 +8,9 @@
 #include "QMCore/ModelExtensions/QMEntryModelExtensions.h"
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Places/TimeZoneFallback.h"
-#include "QMCore/Utilities/QMCalendar.h"
-#include "QMCore/Utilities/QMDateExtensions.h"
-#include "QMCore/Utilities/QMTimeZoneGMT.h"
+#include "QMCore/Dates/QMCalendar.h"
+#include "QMCore/Dates/QMDateExtensions.h"
+#include "QMCore/Dates/QMTimeZoneGMT.h"
 
 #include <QCalendar>
 

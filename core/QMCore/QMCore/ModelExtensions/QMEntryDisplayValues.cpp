@@ -4,12 +4,12 @@
 #include "QMCore/Entries/QMEntry.h"
 
 #include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Product/QMLocalizedString.h"
+#include "QMCore/Localization/QMLocalizedString.h"
 #include "QMCore/Sharing/NotificationEventType.h"
 #include "QMCore/Sharing/QMEntryReaction.h"
-#include "QMCore/Utilities/QMCalendar.h"
-#include "QMCore/Utilities/QMDateFormatter.h"
-#include "QMCore/Utilities/QMRelativeDateFormatting.h"
+#include "QMCore/Dates/QMCalendar.h"
+#include "QMCore/Dates/QMDateFormatter.h"
+#include "QMCore/Dates/QMRelativeDateFormatting.h"
 
 #include <QLocale>
 

@@ -13,10 +13,10 @@
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/ModelExtensions/QMEntryModelExtensions.h"
-#include "QMCore/Objects/QMUUID.h"
+#include "QMCore/Types/QMUUID.h"
 #include "QMCore/Places/QMLocation.h"
-#include "QMCore/Product/QMLocalizedString.h"
-#include "QMCore/Product/QMSystemInfo.h"
+#include "QMCore/Localization/QMLocalizedString.h"
+#include "QMCore/BuildAndDevice/QMSystemInfo.h"
 #include "QMCore/Store/QMContextMarks.h"
 
 #include "platform/objectstore/model/EntityDescription.h"

@@ -7,7 +7,7 @@
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/ModelExtensions/QMEntryWeatherOperationError.h"
 #include "QMCore/Places/QMLocation.h"
-#include "QMCore/Utilities/QMCalendar.h"
+#include "QMCore/Dates/QMCalendar.h"
 
 #include <QLocale>
 

@@ -1,8 +1,8 @@
 #include "QMCore/ModelExtensions/TrashManager.h"
 
 #include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Objects/QMUndoRegistration.h"
-#include "QMCore/Product/QMLocalizedString.h"
+#include "QMCore/ManagedObjects/QMUndoRegistration.h"
+#include "QMCore/Localization/QMLocalizedString.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 

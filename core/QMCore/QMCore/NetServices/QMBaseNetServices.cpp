@@ -3,7 +3,7 @@
 #include "QMCore/Encryption/CryptoKeyManager.h"
 #include "QMCore/Encryption/CryptoKeyManagerSyncStore.h"
 #include "QMCore/NetServices/QMCryptoKeySyncer.h"
-#include "QMCore/Product/QMKeychain.h"
+#include "QMCore/BuildAndDevice/QMKeychain.h"
 #include "QMCore/Encryption/QMSyncCryptoService.h"
 #include "QMCore/Encryption/UserMasterKey.h"
 #include "QMCore/Logging/QMLog.h"

@@ -15,7 +15,7 @@
 // main queue.
 
 #include "QMCore/NetServices/QMNetServicesRegister.h"
-#include "QMCore/Timing/QMClock.h"
+#include "QMCore/Scheduling/QMClock.h"
 #include "QMCore/WebClient/QMWebSession.h"
 #include "QMCore/WebRecords/QMWebUser.h"
 

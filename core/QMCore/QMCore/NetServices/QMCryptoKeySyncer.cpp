@@ -6,7 +6,7 @@
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/SyncRecords/QMSyncGlobals.h"
-#include "QMCore/Timing/QMBlockThrottle.h"
+#include "QMCore/Scheduling/QMBlockThrottle.h"
 #include "QMCore/Users/QMUser.h"
 #include "QMCore/WebClient/QMResponseChecks.h"
 

@@ -3,7 +3,7 @@
 // crypto service, as narrow interfaces: the wire records and the crypto
 // service implement them (through small adapters), tests give fakes.
 
-#include "QMCore/Configuration/QMHTTPClient.h"
+#include "QMCore/HTTP/QMHTTPClient.h"
 
 #include "platform/foundation/QMError.h"
 

@@ -1,7 +1,7 @@
 #include "QMCore/NetServices/QMNSURLSessionClient.h"
 
 #include "QMCore/NetServices/QMNSRequestThrottle.h"
-#include "QMCore/Objects/QMUUID.h"
+#include "QMCore/Types/QMUUID.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
 
 #include "platform/foundation/Bundle.h"

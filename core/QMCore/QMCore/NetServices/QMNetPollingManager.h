@@ -9,7 +9,7 @@
 // thread; checks run on the clock's thread, one at a time.
 
 #include "QMCore/NetServices/QMNetServicesRegister.h"
-#include "QMCore/Timing/QMClock.h"
+#include "QMCore/Scheduling/QMClock.h"
 
 #include "platform/foundation/ObserverToken.h"
 

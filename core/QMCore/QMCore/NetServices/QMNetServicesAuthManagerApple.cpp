@@ -4,7 +4,7 @@
 
 #include "QMCore/NetServices/QMNetServicesAuthManager.h"
 
-#include "QMCore/Configuration/QMUsageEvents.h"
+#include "QMCore/UsageEvents/QMUsageEvents.h"
 #include "QMCore/Encryption/QMCloudKit.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/NetServices/QMBaseNetServices.h"

@@ -8,8 +8,8 @@
 // A board made while the user has opted out of sync starts disabled.
 
 #include "QMCore/NetServices/QMNetServicesStatusValue.h"
-#include "QMCore/Timing/QMBlockThrottle.h"
-#include "QMCore/Timing/QMClock.h"
+#include "QMCore/Scheduling/QMBlockThrottle.h"
+#include "QMCore/Scheduling/QMClock.h"
 
 #include "platform/foundation/ObserverToken.h"
 

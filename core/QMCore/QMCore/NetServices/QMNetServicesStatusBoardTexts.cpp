@@ -7,7 +7,7 @@
 #include "QMCore/NetServices/QMNetServicesSettings.h"
 #include "QMCore/NetServices/QMNetServicesStatusErrors.h"
 #include "QMCore/NetServices/QMNetworkMonitor.h"
-#include "QMCore/Product/QMLocalizedString.h"
+#include "QMCore/Localization/QMLocalizedString.h"
 
 #include <QLocale>
 

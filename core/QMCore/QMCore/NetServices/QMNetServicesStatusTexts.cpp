@@ -5,7 +5,7 @@
 #include "QMCore/NetServices/QMNetServicesStatusValue.h"
 
 #include "QMCore/NetServices/QMNetServicesStatusErrors.h"
-#include "QMCore/Product/QMLocalizedString.h"
+#include "QMCore/Localization/QMLocalizedString.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/WebClient/QMNetwork.h"
 

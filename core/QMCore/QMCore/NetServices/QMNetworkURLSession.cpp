@@ -8,7 +8,7 @@
 //
 // Deadlines and the cap on replies come from QMReplyGuard (replyLimits()).
 
-#include "QMCore/Configuration/QMHTTPTransport.h"
+#include "QMCore/HTTP/QMHTTPTransport.h"
 #include "QMCore/NetServices/QMURLSession.h"
 #include "QMCore/NetServices/QMURLSessionTaskTable.h"
 #include "QMCore/Support/QMEventLoopThread.h"

@@ -2,7 +2,7 @@
 
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/NetServices/QMNetworkMonitor.h"
-#include "QMCore/Objects/QMProgrammingError.h"
+#include "QMCore/Logging/QMProgrammingError.h"
 
 #include "platform/foundation/NotificationCenter.h"
 

@@ -5,7 +5,7 @@
 #include "QMCore/Editor/QMTextAttributes.h"
 #include "QMCore/Encryption/UserMasterKey.h"
 #include "QMCore/Preferences/QMWebBaseURLs.h"
-#include "QMCore/Product/QMLocalizedString.h"
+#include "QMCore/Localization/QMLocalizedString.h"
 #include "QMCore/Store/QMStoreStack.h"
 #include "QMCore/SyncRecords/QMSyncSettings.h"
 

@@ -5,7 +5,7 @@
 // sets the reset date in the sync globals to the clock's now (the system
 // clock unless a test gives its own) and saves. Call on the context's queue.
 
-#include "QMCore/Timing/QMClock.h"
+#include "QMCore/Scheduling/QMClock.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 

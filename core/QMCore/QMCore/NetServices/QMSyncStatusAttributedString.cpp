@@ -3,7 +3,7 @@
 #include "QMCore/Appearance/QMPaletteColors.h"
 #include "QMCore/NetServices/QMBaseNetServices.h"
 #include "QMCore/NetServices/QMNetServicesStatus.h"
-#include "QMCore/Product/QMLocalizedString.h"
+#include "QMCore/Localization/QMLocalizedString.h"
 
 #include "platform/text/TextValues.h"
 

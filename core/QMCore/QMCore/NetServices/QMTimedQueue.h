@@ -12,7 +12,7 @@
 // delegate queue, outside the lock, in due-time order. An item due while no
 // delegate can take it is dropped. Create with create(); any thread.
 
-#include "QMCore/Timing/QMClock.h"
+#include "QMCore/Scheduling/QMClock.h"
 
 #include "platform/dispatch/OperationQueue.h"
 

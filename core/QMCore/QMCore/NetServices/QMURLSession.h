@@ -10,7 +10,7 @@
 // next process that opens a session with the same identifier gets them back
 // (suspended, to be resumed by their adopter) from allTasks().
 
-#include "QMCore/Configuration/QMHTTPClient.h"
+#include "QMCore/HTTP/QMHTTPClient.h"
 #include "QMCore/NetServices/QMNSProgress.h"
 #include "QMCore/Store/QMBundleDecoding.h"
 #include "QMCore/WebClient/QMHTTPErrors.h"

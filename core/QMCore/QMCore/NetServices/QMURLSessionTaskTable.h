@@ -10,7 +10,7 @@
 // are never written; the session adds them from its configuration when the
 // task is sent.
 
-#include "QMCore/Configuration/QMHTTPClient.h"
+#include "QMCore/HTTP/QMHTTPClient.h"
 
 #include "platform/foundation/QMError.h"
 

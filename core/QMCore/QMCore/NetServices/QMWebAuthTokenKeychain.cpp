@@ -1,9 +1,9 @@
 #include "QMCore/NetServices/QMWebAuthTokenKeychain.h"
 
-#include "QMCore/Product/QMKeychain.h"
+#include "QMCore/BuildAndDevice/QMKeychain.h"
 #include "QMCore/Encryption/QMKeychainManager.h"
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/Product/QMLocalizedString.h"
+#include "QMCore/Localization/QMLocalizedString.h"
 
 namespace {
 

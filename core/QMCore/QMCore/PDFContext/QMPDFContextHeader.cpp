@@ -9,11 +9,11 @@
 #include "QMCore/Import/QMWeatherFormatter.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/PDFContext/QMPDFContext.h"
-#include "QMCore/Product/QMLocalizedString.h"
+#include "QMCore/Localization/QMLocalizedString.h"
 #include "QMCore/Sharing/QMParticipant.h"
 #include "QMCore/Tags/QMTag.h"
 #include "QMCore/TextLayout/QMRichLayoutManager.h"
-#include "QMCore/Utilities/QMDateFormatter.h"
+#include "QMCore/Dates/QMDateFormatter.h"
 
 #include <QFontMetricsF>
 #include <QLocale>

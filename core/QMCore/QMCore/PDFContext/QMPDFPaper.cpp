@@ -1,6 +1,6 @@
 #include "QMCore/PDFContext/QMPDFPaper.h"
 
-#include "QMCore/Product/QMLocalizedString.h"
+#include "QMCore/Localization/QMLocalizedString.h"
 
 #include <QLocale>
 

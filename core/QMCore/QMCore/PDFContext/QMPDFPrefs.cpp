@@ -2,7 +2,7 @@
 
 #include "QMCore/Appearance/QMFont.h"
 #include "QMCore/PDFContext/QMPDFPaper.h"
-#include "QMCore/Product/QMLocalizedString.h"
+#include "QMCore/Localization/QMLocalizedString.h"
 
 #include <cstdlib>
 

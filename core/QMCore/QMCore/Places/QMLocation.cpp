@@ -3,7 +3,7 @@
 #include "QMCore/Places/QMLocation.h"
 
 #include "QMCore/Places/QMEntryFileLocation.h"
-#include "QMCore/Objects/QMDetachedObjects.h"
+#include "QMCore/ManagedObjects/QMDetachedObjects.h"
 
 namespace {
 

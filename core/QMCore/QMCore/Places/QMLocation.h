@@ -11,7 +11,7 @@
 #include "_QMLocation.h"
 
 #include "QMCore/Places/QMEntryFileLocation.h"
-#include "QMCore/Objects/QMJSONPropTable.h"
+#include "QMCore/ManagedObjects/QMJSONPropTable.h"
 #include "QMCore/Places/QMCoordinateRegion.h"
 #include "QMCore/Places/QMLocationCoordinate.h"
 #include "QMCore/Places/QMLocationFix.h"

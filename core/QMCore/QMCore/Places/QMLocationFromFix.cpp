@@ -4,7 +4,7 @@
 
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Places/TimeZoneFallback.h"
-#include "QMCore/Objects/QMDetachedObjects.h"
+#include "QMCore/ManagedObjects/QMDetachedObjects.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Places/TimeZoneFallback.h"
-#include "QMCore/Timing/QMBlockThrottle.h"
+#include "QMCore/Scheduling/QMBlockThrottle.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 

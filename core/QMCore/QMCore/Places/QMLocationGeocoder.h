@@ -12,7 +12,7 @@
 // like; it geocodes at most once per second, always the latest position,
 // and hands each answer to its placemark handler on the main queue.
 
-#include "QMCore/Objects/QMJSONPropTable.h"
+#include "QMCore/ManagedObjects/QMJSONPropTable.h"
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Places/QMLocationCoordinate.h"
 #include "QMCore/Places/QMLocationFix.h"

@@ -3,7 +3,7 @@
 
 #include "QMCore/Places/QMLocation.h"
 
-#include "QMCore/Objects/QMJSONProp.h"
+#include "QMCore/ManagedObjects/QMJSONProp.h"
 
 namespace {
 

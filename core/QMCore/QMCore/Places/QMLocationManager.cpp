@@ -3,7 +3,7 @@
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Places/QMPlatformPositionSource.h"
-#include "QMCore/Timing/QMTestingProcess.h"
+#include "QMCore/Support/QMTestingProcess.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 

@@ -15,7 +15,7 @@
 // once, inside fetchLocation on the main thread, when a fresh fix is held);
 // a call from another thread is moved to the main queue first.
 
-#include "QMCore/Objects/QMJSONPropTable.h"
+#include "QMCore/ManagedObjects/QMJSONPropTable.h"
 #include "QMCore/Places/QMLocationFix.h"
 #include "QMCore/Places/QMLocationGeocoder.h"
 

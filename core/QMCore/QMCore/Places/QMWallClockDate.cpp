@@ -1,7 +1,7 @@
 #include "QMCore/Places/QMWallClockDate.h"
 
-#include "QMCore/Utilities/QMDateFormatter.h"
-#include "QMCore/Utilities/QMTimeZoneGMT.h"
+#include "QMCore/Dates/QMDateFormatter.h"
+#include "QMCore/Dates/QMTimeZoneGMT.h"
 
 #include <QCalendar>
 

@@ -6,8 +6,8 @@
 //
 // Immutable; may be shared and read from any thread.
 
-#include "QMCore/Utilities/QMCalendar.h"
-#include "QMCore/Utilities/QMDateExtensions.h"
+#include "QMCore/Dates/QMCalendar.h"
+#include "QMCore/Dates/QMDateExtensions.h"
 
 #include <QDateTime>
 #include <QFlags>

@@ -2,10 +2,10 @@
 
 #include "QMCore/Places/QMWeather.h"
 
-#include "QMCore/Objects/QMCollection.h"
-#include "QMCore/Objects/QMJSONProp.h"
+#include "QMCore/Collections/QMCollection.h"
+#include "QMCore/ManagedObjects/QMJSONProp.h"
 #include "QMCore/Places/QMLocation.h"
-#include "QMCore/Product/QMLocalizedString.h"
+#include "QMCore/Localization/QMLocalizedString.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #pragma once
 // A weather service: looks up the weather at a coordinate for a date.
 
-#include "QMCore/Objects/QMJSONPropTable.h"
+#include "QMCore/ManagedObjects/QMJSONPropTable.h"
 #include "platform/foundation/QMError.h"
 
 #include <QDateTime>

@@ -1,8 +1,8 @@
 #include "QMCore/Reminders/QMReminder.h"
-#include "QMCore/Objects/QMUUID.h"
+#include "QMCore/Types/QMUUID.h"
 
 #include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Product/QMLocalizedString.h"
+#include "QMCore/Localization/QMLocalizedString.h"
 
 #include "platform/foundation/KeyedArchive.h"
 #include "platform/foundation/KeyedArchiver.h"

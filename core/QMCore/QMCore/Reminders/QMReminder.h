@@ -12,7 +12,7 @@
 // reminder as sender; values given during construction or decoding announce
 // nothing.
 
-#include "QMCore/Timing/QMClock.h"
+#include "QMCore/Scheduling/QMClock.h"
 
 #include "platform/foundation/Codable.h"
 #include "platform/foundation/KeyedUnarchiver.h"

@@ -3,9 +3,9 @@
 
 #include "QMCore/Reminders/QMReminder.h"
 
-#include "QMCore/Objects/QMCollection.h"
-#include "QMCore/Objects/QMProgrammingError.h"
-#include "QMCore/Utilities/QMCalendar.h"
+#include "QMCore/Collections/QMCollection.h"
+#include "QMCore/Logging/QMProgrammingError.h"
+#include "QMCore/Dates/QMCalendar.h"
 
 #include <QTimeZone>
 

@@ -2,8 +2,8 @@
 
 #include "QMCore/Reminders/QMReminder.h"
 
-#include "QMCore/Product/QMLocalizedString.h"
-#include "QMCore/Utilities/QMCalendar.h"
+#include "QMCore/Localization/QMLocalizedString.h"
+#include "QMCore/Dates/QMCalendar.h"
 
 #include <QLocale>
 #include <QStringList>

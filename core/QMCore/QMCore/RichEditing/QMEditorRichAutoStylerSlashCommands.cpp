@@ -6,7 +6,7 @@
 #include "QMCore/RichEditing/QMEditorRichAutoStyler.h"
 
 #include "QMCore/Editor/QMEditorRichContentMutator.h"
-#include "QMCore/Product/QMLocalizedString.h"
+#include "QMCore/Localization/QMLocalizedString.h"
 #include "QMCore/RichEditing/QMEditorRichAutoStylerBlockHandlers.h"
 
 #include <QDateTime>

@@ -7,7 +7,7 @@
 #include "QMCore/Editor/QMRichTextStorage.h"
 #include "QMCore/Editor/QMTextAttributes.h"
 #include "QMCore/Editor/QMTextLineStyle.h"
-#include "QMCore/Objects/QMUndoRegistration.h"
+#include "QMCore/ManagedObjects/QMUndoRegistration.h"
 #include "QMCore/Editor/QMTextEmbeddedContent.h"
 
 #include <vector>

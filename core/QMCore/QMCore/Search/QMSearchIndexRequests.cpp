@@ -1,7 +1,7 @@
 #include "QMCore/Search/QMSearchIndexRequests.h"
 
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/Objects/QMObjectsAs.h"
+#include "QMCore/ManagedObjects/QMObjectsAs.h"
 #include "QMCore/Search/QMPersistentSearchIndexRequest.h"
 #include "QMCore/Store/QMContextSaving.h"
 

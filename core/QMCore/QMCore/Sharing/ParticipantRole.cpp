@@ -1,6 +1,6 @@
 #include "QMCore/Sharing/ParticipantRole.h"
 
-#include "QMCore/Product/QMLocalizedString.h"
+#include "QMCore/Localization/QMLocalizedString.h"
 
 QString rawValue(ParticipantRole role)
 {

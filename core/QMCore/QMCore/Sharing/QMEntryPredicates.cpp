@@ -8,7 +8,7 @@
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Sharing/QMParticipant.h"
 #include "QMCore/Tags/QMTag.h"
-#include "QMCore/Utilities/QMDateExtensions.h"
+#include "QMCore/Dates/QMDateExtensions.h"
 
 #include "_QMAttachment.h"
 #include "_QMRemoteEntry.h"

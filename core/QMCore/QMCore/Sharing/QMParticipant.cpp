@@ -4,13 +4,13 @@
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Entries/QMEntryQueries.h"
 #include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Product/QMLocalizedString.h"
+#include "QMCore/Localization/QMLocalizedString.h"
 #include "QMCore/Sharing/QMOwnershipTransfer.h"
 #include "QMCore/Sharing/QMSharedJournalInfo.h"
 #include "QMCore/Sharing/SharingText.h"
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/Users/QMUser.h"
-#include "QMCore/Utilities/QMStringAnalysis.h"
+#include "QMCore/Text/QMStringAnalysis.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 

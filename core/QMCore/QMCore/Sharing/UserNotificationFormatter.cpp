@@ -1,10 +1,10 @@
 #include "QMCore/Sharing/UserNotificationFormatter.h"
 #include "QMCore/Support/QMBase64.h"
-#include "QMCore/Utilities/QMStrictUTF8.h"
+#include "QMCore/Text/QMStrictUTF8.h"
 
 #include "QMCore/Entries/QMRichTextJSONScan.h"
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/Product/QMLocalizedString.h"
+#include "QMCore/Localization/QMLocalizedString.h"
 #include "QMCore/Sharing/QMStoreNotificationJournalLookup.h"
 
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #include "QMCore/Sharing/UserReactionType.h"
 
-#include "QMCore/Product/QMLocalizedString.h"
+#include "QMCore/Localization/QMLocalizedString.h"
 
 #include <QHash>
 

@@ -17,7 +17,7 @@
 // accessors must run on that context's queue (an observer registered
 // without an executor runs there); the ID accessors may run anywhere.
 
-#include "QMCore/Objects/QMObjectsAs.h"
+#include "QMCore/ManagedObjects/QMObjectsAs.h"
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"

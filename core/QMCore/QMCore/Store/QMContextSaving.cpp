@@ -1,7 +1,7 @@
 #include "QMCore/Store/QMContextSaving.h"
 
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/Timing/QMTestingProcess.h"
+#include "QMCore/Support/QMTestingProcess.h"
 
 #include <exception>
 

@@ -3,9 +3,9 @@
 #include "QMCore/Store/QMContextSaving.h"
 
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/Timing/QMBackgroundTask.h"
-#include "QMCore/Timing/QMBlockThrottle.h"
-#include "QMCore/Timing/QMTestingProcess.h"
+#include "QMCore/Scheduling/QMBackgroundTask.h"
+#include "QMCore/Scheduling/QMBlockThrottle.h"
+#include "QMCore/Support/QMTestingProcess.h"
 
 #include "platform/foundation/CallStack.h"
 #include "platform/dispatch/DispatchQueue.h"

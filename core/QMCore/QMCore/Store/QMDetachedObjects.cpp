@@ -1,6 +1,6 @@
-#include "QMCore/Objects/QMDetachedObjects.h"
+#include "QMCore/ManagedObjects/QMDetachedObjects.h"
 
-#include "QMCore/Objects/QMProgrammingError.h"
+#include "QMCore/Logging/QMProgrammingError.h"
 #include "QMCore/Store/QMQuillmarkModel.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"

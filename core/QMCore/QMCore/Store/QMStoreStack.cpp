@@ -1,6 +1,6 @@
 #include "QMCore/Store/QMStoreStack.h"
 
-#include "QMCore/Timing/QMTestingProcess.h"
+#include "QMCore/Support/QMTestingProcess.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 

@@ -8,7 +8,7 @@
 #include "QMCore/Attachments/QMVideo.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Model/QMDirectoryListing.h"
-#include "QMCore/Objects/QMObjectsAs.h"
+#include "QMCore/ManagedObjects/QMObjectsAs.h"
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/Store/QMStoreStack.h"
 

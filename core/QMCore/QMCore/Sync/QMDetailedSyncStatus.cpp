@@ -5,7 +5,7 @@
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/NetServices/QMBaseNetServices.h"
 #include "QMCore/NetServices/QMNetServicesStatus.h"
-#include "QMCore/Objects/QMObjectsAs.h"
+#include "QMCore/ManagedObjects/QMObjectsAs.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Store/QMStoreStack.h"
 #include "QMCore/SyncRecords/QMRemoteEntry.h"

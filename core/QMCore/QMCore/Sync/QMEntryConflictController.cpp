@@ -3,8 +3,8 @@
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/ModelExtensions/QMDeviceName.h"
-#include "QMCore/Product/QMSystemInfo.h"
-#include "QMCore/Product/QMLocalizedString.h"
+#include "QMCore/BuildAndDevice/QMSystemInfo.h"
+#include "QMCore/Localization/QMLocalizedString.h"
 #include "QMCore/Store/QMManagedObjectContext.h"
 #include "QMCore/Store/QMStoreStack.h"
 

@@ -10,7 +10,7 @@
 #include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/SyncRecords/QMSyncSettings.h"
 #include "QMCore/SyncRecords/QMSyncTombstone.h"
-#include "QMCore/Timing/QMBlockThrottle.h"
+#include "QMCore/Scheduling/QMBlockThrottle.h"
 
 #include "platform/objectstore/store/SaveNotification.h"
 

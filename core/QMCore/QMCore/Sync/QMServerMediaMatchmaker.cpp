@@ -4,7 +4,7 @@
 
 #include "QMCore/Attachments/QMAttachment.h"
 #include "QMCore/Attachments/QMPossibleDeletedMediaFulfillmentMatch.h"
-#include "QMCore/Configuration/QMMediaTransferEvents.h"
+#include "QMCore/UsageEvents/QMMediaTransferEvents.h"
 #include "QMCore/Encryption/CryptoKeyManagerSyncStore.h"
 #include "QMCore/Encryption/QMDataDigests.h"
 #include "QMCore/Support/QMMD5.h"

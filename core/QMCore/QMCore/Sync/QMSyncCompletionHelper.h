@@ -14,7 +14,7 @@
 // outside the lock: normally on the main queue, after a time-out on the
 // calling queue (the main queue when the request came from none).
 
-#include "QMCore/Timing/QMClock.h"
+#include "QMCore/Scheduling/QMClock.h"
 #include "QMCore/Sync/QMSyncCompletionHelperTypes.h"
 
 #include "platform/foundation/Executor.h"

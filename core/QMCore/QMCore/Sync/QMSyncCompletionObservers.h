@@ -13,7 +13,7 @@
 // time-out on the caller's operation queue). Create it with create(): it is
 // its observers' delegate and is held weakly by them.
 
-#include "QMCore/Timing/QMClock.h"
+#include "QMCore/Scheduling/QMClock.h"
 #include "QMCore/Sync/QMSyncCompletionHelper.h"
 
 #include <functional>

@@ -1,7 +1,7 @@
 #include "QMCore/Sync/QMSyncDeferredItemsProcessor.h"
 
 #include "QMCore/Encryption/QMSyncCryptoService.h"
-#include "QMCore/Objects/QMObjectsAs.h"
+#include "QMCore/ManagedObjects/QMObjectsAs.h"
 #include "QMCore/Sync/QMEntryCommentFeedHandler.h"
 #include "QMCore/Sync/QMSyncDeferredItem.h"
 #include "QMCore/Sync/QMSyncDeferredItemHandler.h"

@@ -12,7 +12,7 @@
 // Thread-safe. Runs happen on the executor given (the engine: the utility
 // global queue); the clock times the spacing, so tests move it by hand.
 
-#include "QMCore/Timing/QMClock.h"
+#include "QMCore/Scheduling/QMClock.h"
 #include "QMCore/Sync/QMSyncIdentifiers.h"
 
 #include "platform/foundation/Executor.h"

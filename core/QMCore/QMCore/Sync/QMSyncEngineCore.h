@@ -18,7 +18,7 @@
 #include "QMCore/Sync/QMSyncEngineParts.h"
 #include "QMCore/Sync/QMSyncFeedPullerDelegate.h"
 #include "QMCore/Sync/QMSyncJournalUpdater.h"
-#include "QMCore/Timing/QMBlockThrottle.h"
+#include "QMCore/Scheduling/QMBlockThrottle.h"
 #include "QMCore/WebClient/QMWebSession.h"
 
 #include "platform/dispatch/OperationQueue.h"

@@ -6,7 +6,7 @@
 // empty takes the process's own (noted per member), so the syncer makes
 // engines with an empty environment and tests replace what they drive.
 
-#include "QMCore/Timing/QMClock.h"
+#include "QMCore/Scheduling/QMClock.h"
 #include "QMCore/Sync/QMSyncEngineCollaborators.h"
 
 #include "platform/foundation/Executor.h"

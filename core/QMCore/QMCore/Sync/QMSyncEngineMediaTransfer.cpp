@@ -8,7 +8,7 @@
 
 #include "QMCore/Attachments/QMAttachment.h"
 #include "QMCore/Attachments/QMPhotoThumbnail.h"
-#include "QMCore/Configuration/QMMediaTransferEvents.h"
+#include "QMCore/UsageEvents/QMMediaTransferEvents.h"
 #include "QMCore/Encryption/QMSyncCryptoService.h"
 #include "QMCore/Files/QMTemporaryPaths.h"
 #include "QMCore/Logging/QMLog.h"
@@ -22,7 +22,7 @@
 #include "QMCore/SyncRecords/QMRemoteMoment.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
-#include "QMCore/Timing/QMAsyncDefer.h"
+#include "QMCore/Scheduling/QMAsyncDefer.h"
 #include "QMCore/WebClient/QMHTTPErrors.h"
 
 #include "platform/dispatch/DispatchQueue.h"

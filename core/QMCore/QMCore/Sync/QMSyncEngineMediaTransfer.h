@@ -21,7 +21,7 @@
 #include "QMCore/NetServices/QMNSMediaUploadClient.h"
 #include "QMCore/NetServices/QMNSProgress.h"
 #include "QMCore/Sync/QMSyncIdentifiers.h"
-#include "QMCore/Timing/QMClock.h"
+#include "QMCore/Scheduling/QMClock.h"
 
 #include <QHash>
 #include <QList>

@@ -1,6 +1,6 @@
 #include "QMCore/Sync/QMSyncFeedParser.h"
 
-#include "QMCore/Configuration/QMReplyGuard.h"
+#include "QMCore/HTTP/QMReplyGuard.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/WebClient/QMNetwork.h"

@@ -1,6 +1,6 @@
 #include "QMCore/Sync/QMSyncPushUnreadMarkersOperation.h"
 
-#include "QMCore/Objects/QMObjectsAs.h"
+#include "QMCore/ManagedObjects/QMObjectsAs.h"
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"

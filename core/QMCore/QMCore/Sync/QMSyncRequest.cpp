@@ -1,7 +1,7 @@
 #include "QMCore/Sync/QMSyncRequest.h"
 
-#include "QMCore/Objects/QMObjectsAs.h"
-#include "QMCore/Objects/QMUUID.h"
+#include "QMCore/ManagedObjects/QMObjectsAs.h"
+#include "QMCore/Types/QMUUID.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"

@@ -1,6 +1,6 @@
 #include "QMCore/Sync/QMSyncRequestKind.h"
 
-#include "QMCore/Product/QMLocalizedString.h"
+#include "QMCore/Localization/QMLocalizedString.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Store/QMContextMarks.h"
 #include "QMCore/Store/QMStoreStack.h"
-#include "QMCore/Timing/QMTestingProcess.h"
+#include "QMCore/Support/QMTestingProcess.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 

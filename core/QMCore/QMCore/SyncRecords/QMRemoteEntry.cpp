@@ -1,7 +1,7 @@
 #include "QMCore/SyncRecords/QMRemoteEntry.h"
 
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/Objects/QMProgrammingError.h"
+#include "QMCore/Logging/QMProgrammingError.h"
 #include "QMCore/SyncRecords/QMRecordFetching.h"
 #include "QMCore/SyncRecords/QMRemoteJournal.h"
 #include "QMCore/SyncRecords/QMRemoteMoment.h"

@@ -1,6 +1,6 @@
 #include "QMCore/SyncRecords/QMSyncError.h"
 
-#include "QMCore/Product/QMLocalizedString.h"
+#include "QMCore/Localization/QMLocalizedString.h"
 
 #include <array>
 

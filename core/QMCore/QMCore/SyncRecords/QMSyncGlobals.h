@@ -5,7 +5,7 @@
 
 #include "_QMSyncGlobals.h"
 
-#include "QMCore/Timing/QMClock.h"
+#include "QMCore/Scheduling/QMClock.h"
 
 class QMSyncGlobals : public _QMSyncGlobals {
 public:

@@ -9,7 +9,7 @@
 // remote record has a client and a sync identifier) leaves a
 // QMSyncTombstone for the record syncer, one per client identifier.
 
-#include "QMCore/Objects/QMManagedObject.h"
+#include "QMCore/ManagedObjects/QMManagedObject.h"
 
 #include <QSet>
 

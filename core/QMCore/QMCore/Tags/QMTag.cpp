@@ -3,7 +3,7 @@
 #include "QMCore/Tags/QMTag.h"
 
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/Objects/QMObjectsAs.h"
+#include "QMCore/ManagedObjects/QMObjectsAs.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "QMCore/Body/QMEditorTextToNodes.h"
 #include "QMCore/Body/QMTemplateFormatter.h"
 #include "QMCore/Editor/QMEditorContentBuilder.h"
-#include "QMCore/Objects/QMManagedObjectHelpers.h"
+#include "QMCore/ManagedObjects/QMManagedObjectHelpers.h"
 #include "QMCore/Templates/QMTemplate.h"
 #include "QMCore/Templates/QMTemplateCategory.h"
 

@@ -1,7 +1,7 @@
 #include "QMCore/Templates/QMDayChangeNotifier.h"
 
-#include "QMCore/Timing/QMDispatchAfter.h"
-#include "QMCore/Utilities/QMCalendar.h"
+#include "QMCore/Scheduling/QMDispatchAfter.h"
+#include "QMCore/Dates/QMCalendar.h"
 
 #include <QLocale>
 

@@ -1,6 +1,6 @@
 #include "QMCore/Templates/QMGraphQLClient.h"
 
-#include "QMCore/Configuration/QMHTTPTransport.h"
+#include "QMCore/HTTP/QMHTTPTransport.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/QMVariantJSON.h"
 

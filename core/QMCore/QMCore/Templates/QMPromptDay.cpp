@@ -1,6 +1,6 @@
 #include "QMCore/Templates/QMPromptDay.h"
 
-#include "QMCore/Utilities/QMCalendar.h"
+#include "QMCore/Dates/QMCalendar.h"
 
 const QMDateFormatter& QMPromptDay::formatter()
 {

@@ -3,7 +3,7 @@
 // calendar, POSIX locale, in the device's current time zone. One formatter
 // serves the whole system (the manager, the prompt entities, the widget).
 
-#include "QMCore/Utilities/QMDateFormatter.h"
+#include "QMCore/Dates/QMDateFormatter.h"
 
 #include <QDateTime>
 #include <QString>

@@ -10,7 +10,7 @@
 #include "QMCore/Templates/QMPromptDay.h"
 #include "QMCore/Templates/QMPromptSchedule.h"
 #include "QMCore/Templates/QMSuggestedTemplateAndPromptManagerState.h"
-#include "QMCore/Utilities/QMCalendar.h"
+#include "QMCore/Dates/QMCalendar.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 

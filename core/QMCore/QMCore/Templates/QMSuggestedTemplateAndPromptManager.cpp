@@ -2,10 +2,10 @@
 
 #include "QMCore/Templates/QMSuggestedTemplateAndPromptManager.h"
 
-#include "QMCore/Configuration/Secrets.h"
+#include "QMCore/ClientConfiguration/Secrets.h"
 #include "QMCore/Store/QMStoreStack.h"
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/Objects/QMUUID.h"
+#include "QMCore/Types/QMUUID.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/Templates/QMContentQueries.h"
@@ -14,8 +14,8 @@
 #include "QMCore/Templates/QMPromptDay.h"
 #include "QMCore/Templates/QMPromptSchedule.h"
 #include "QMCore/Templates/QMSuggestedTemplateAndPromptManagerState.h"
-#include "QMCore/Timing/QMDispatchAfter.h"
-#include "QMCore/Utilities/QMCalendar.h"
+#include "QMCore/Scheduling/QMDispatchAfter.h"
+#include "QMCore/Dates/QMCalendar.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 

@@ -19,7 +19,7 @@
 
 #include "QMCore/Templates/QMDayChangeNotifier.h"
 #include "QMCore/Templates/QMGraphQLClient.h"
-#include "QMCore/Utilities/QMDateFormatter.h"
+#include "QMCore/Dates/QMDateFormatter.h"
 
 #include "platform/foundation/QMError.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"

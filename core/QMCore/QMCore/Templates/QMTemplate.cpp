@@ -7,8 +7,8 @@
 #include "QMCore/Body/QMRichTextFromDocument.h"
 #include "QMCore/Body/QMRichTextJSONDocument.h"
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/Objects/QMUUID.h"
-#include "QMCore/Product/QMLocalizedString.h"
+#include "QMCore/Types/QMUUID.h"
+#include "QMCore/Localization/QMLocalizedString.h"
 
 #include <QDateTime>
 #include <QRegularExpression>

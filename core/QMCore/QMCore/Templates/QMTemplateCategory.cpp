@@ -1,6 +1,6 @@
 #include "QMCore/Templates/QMTemplateCategory.h"
 
-#include "QMCore/Objects/QMObjectsAs.h"
+#include "QMCore/ManagedObjects/QMObjectsAs.h"
 #include "QMCore/Templates/QMTemplate.h"
 
 #include "platform/objectstore/context/FetchRequest.h"

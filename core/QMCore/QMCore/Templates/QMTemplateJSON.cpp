@@ -2,7 +2,7 @@
 
 #include "QMCore/Templates/QMTemplate.h"
 
-#include "QMCore/Objects/QMJSONProp.h"
+#include "QMCore/ManagedObjects/QMJSONProp.h"
 
 namespace {
 

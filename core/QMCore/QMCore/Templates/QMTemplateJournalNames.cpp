@@ -3,7 +3,7 @@
 
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/Objects/QMObjectsAs.h"
+#include "QMCore/ManagedObjects/QMObjectsAs.h"
 
 void QMTemplate::updateTemplatesWithCurrentJournalName(const QString& currentName, const QString& newName,
                                                        platform::ManagedObjectContext& context)

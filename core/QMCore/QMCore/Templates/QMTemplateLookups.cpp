@@ -1,7 +1,7 @@
 #include "QMCore/Templates/QMTemplate.h"
 
 #include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Objects/QMObjectsAs.h"
+#include "QMCore/ManagedObjects/QMObjectsAs.h"
 #include "QMCore/SyncRecords/QMSyncable.h"
 
 #include "platform/objectstore/context/FetchRequest.h"

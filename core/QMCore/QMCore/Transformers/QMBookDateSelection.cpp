@@ -1,6 +1,6 @@
 #include "QMCore/Transformers/QMBookDateSelection.h"
 
-#include "QMCore/Utilities/QMTimeZoneGMT.h"
+#include "QMCore/Dates/QMTimeZoneGMT.h"
 
 #include "platform/foundation/KeyedArchive.h"
 #include "platform/objectstore/predicate/Expression.h"

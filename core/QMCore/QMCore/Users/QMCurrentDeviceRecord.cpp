@@ -1,7 +1,7 @@
 #include "QMCore/Users/QMCurrentDeviceRecord.h"
 
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/Product/QMSystemInfo.h"
+#include "QMCore/BuildAndDevice/QMSystemInfo.h"
 
 #include "platform/objectstore/predicate/Expression.h"
 

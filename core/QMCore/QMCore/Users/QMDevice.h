@@ -1,10 +1,10 @@
 #pragma once
 // The stored "Device" records of the account's devices, this installation
-// among them (its identifier: Product/QMDeviceIdentifier.h).
+// among them (its identifier: BuildAndDevice/QMDeviceIdentifier.h).
 
 #include "_QMDevice.h"
 
-#include "QMCore/Product/QMDeviceIdentifier.h"
+#include "QMCore/BuildAndDevice/QMDeviceIdentifier.h"
 
 #include <QString>
 

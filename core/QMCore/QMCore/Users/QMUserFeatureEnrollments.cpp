@@ -3,7 +3,7 @@
 
 #include "QMCore/Users/QMUser.h"
 
-#include "QMCore/Objects/QMProgrammingError.h"
+#include "QMCore/Logging/QMProgrammingError.h"
 #include "QMCore/Users/QMFeatureEnrollment.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 #include "QMCore/WebClient/QMHTTPErrors.h"
-#include "QMCore/Utilities/QMStrictUTF8.h"
+#include "QMCore/Text/QMStrictUTF8.h"
 
 #include <QHash>
 

@@ -1,6 +1,6 @@
 #include "QMCore/WebClient/QMHTTPResponseFilter.h"
 
-#include "QMCore/Product/QMLocalizedString.h"
+#include "QMCore/Localization/QMLocalizedString.h"
 #include "QMCore/SyncRecords/QMJSONCoding.h"
 
 #include "platform/foundation/QMVariantJSON.h"

@@ -1,7 +1,7 @@
 #include "QMCore/WebClient/QMNetwork.h"
 
-#include "QMCore/Configuration/QMHTTPTransport.h"
-#include "QMCore/Product/QMBuildConfiguration.h"
+#include "QMCore/HTTP/QMHTTPTransport.h"
+#include "QMCore/BuildAndDevice/QMBuildConfiguration.h"
 #include "QMCore/Support/QMEventLoopThread.h"
 
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #include "QMCore/WebClient/QMNetworkRequest.h"
 
-#include "QMCore/Product/QMRequestHeaders.h"
+#include "QMCore/BuildAndDevice/QMRequestHeaders.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "QMCore/Users/QMUser.h"
 
-#include "QMCore/Objects/QMProgrammingError.h"
+#include "QMCore/Logging/QMProgrammingError.h"
 #include "QMCore/Store/QMContextHelpers.h"
 #include "QMCore/Users/QMFeatureEnrollment.h"
 #include "QMCore/Users/QMUserStoredLists.h"

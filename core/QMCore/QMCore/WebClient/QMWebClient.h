@@ -9,7 +9,7 @@
 // completion runs once on the client's serial delegate queue, and request
 // builders whose requests the caller sends itself.
 
-#include "QMCore/Configuration/QMHTTPClient.h"
+#include "QMCore/HTTP/QMHTTPClient.h"
 #include "QMCore/WebClient/QMNetworkRequest.h"
 #include "QMCore/WebClient/QMResponseChecks.h"
 #include "QMCore/WebClient/QMWebEntryResponseFilterV2.h"

@@ -3,7 +3,7 @@
 
 #include "QMCore/WebClient/QMWebClient.h"
 
-#include "QMCore/Configuration/QMUsageEvents.h"
+#include "QMCore/UsageEvents/QMUsageEvents.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/SyncRecords/QMJSONDecoding.h"
 #include "QMCore/SyncRecords/QMJSONEncoding.h"

@@ -2,7 +2,7 @@
 // what differs so that an unchanged comment gets no changes at all.
 #include "QMCore/WebRecords/QMWebEntryComment.h"
 
-#include "QMCore/Objects/QMManagedObjectHelpers.h"
+#include "QMCore/ManagedObjects/QMManagedObjectHelpers.h"
 #include "QMCore/Sharing/QMEntryComment.h"
 #include "QMCore/Sharing/QMEntryCommentReaction.h"
 

@@ -1,8 +1,8 @@
 #include "QMCore/WebRecords/QMWebLocation.h"
 
-#include "QMCore/Objects/QMManagedObjectHelpers.h"
+#include "QMCore/ManagedObjects/QMManagedObjectHelpers.h"
 #include "QMCore/Places/QMLocation.h"
-#include "QMCore/Objects/QMDetachedObjects.h"
+#include "QMCore/ManagedObjects/QMDetachedObjects.h"
 #include "QMCore/Transformers/QMArchivedValues.h"
 
 #include <limits>

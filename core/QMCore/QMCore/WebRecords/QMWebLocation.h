@@ -5,7 +5,7 @@
 // travels.
 
 #include "QMCore/SyncRecords/QMJSONCoding.h"
-#include "QMCore/Objects/QMJSONPropTable.h"
+#include "QMCore/ManagedObjects/QMJSONPropTable.h"
 #include "QMCore/SyncRecords/QMJSONCodable.h"
 #include "QMCore/WebRecords/QMWebRegion.h"
 

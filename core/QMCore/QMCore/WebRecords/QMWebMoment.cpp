@@ -6,7 +6,7 @@
 #include "QMCore/Attachments/QMPhoto.h"
 #include "QMCore/Attachments/QMPhotoThumbnail.h"
 #include "QMCore/Attachments/QMVideo.h"
-#include "QMCore/Objects/QMManagedObjectHelpers.h"
+#include "QMCore/ManagedObjects/QMManagedObjectHelpers.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/SyncRecords/QMRemoteEntry.h"
 #include "QMCore/SyncRecords/QMRemoteJournal.h"

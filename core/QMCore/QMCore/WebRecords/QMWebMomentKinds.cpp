@@ -3,7 +3,7 @@
 #include "QMCore/Attachments/QMAudio.h"
 #include "QMCore/Attachments/QMPhoto.h"
 #include "QMCore/Attachments/QMVideo.h"
-#include "QMCore/Objects/QMManagedObjectHelpers.h"
+#include "QMCore/ManagedObjects/QMManagedObjectHelpers.h"
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Types/QMMIMETypes.h"
 #include "QMCore/WebRecords/QMWebEntryCodingSupport.h"

@@ -1,7 +1,7 @@
 #include "QMCore/WebRecords/QMWebMusic.h"
 
 #include "QMCore/EntryContext/QMMusic.h"
-#include "QMCore/Objects/QMDetachedObjects.h"
+#include "QMCore/ManagedObjects/QMDetachedObjects.h"
 
 #include <limits>
 

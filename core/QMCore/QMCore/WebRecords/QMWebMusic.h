@@ -3,7 +3,7 @@
 // album and album year, each lenient and left out when absent.
 
 #include "QMCore/SyncRecords/QMJSONCoding.h"
-#include "QMCore/Objects/QMJSONPropTable.h"
+#include "QMCore/ManagedObjects/QMJSONPropTable.h"
 #include "QMCore/SyncRecords/QMJSONCodable.h"
 
 #include <QHashFunctions>

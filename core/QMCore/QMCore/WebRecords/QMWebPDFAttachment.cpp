@@ -1,7 +1,7 @@
 #include "QMCore/WebRecords/QMWebPDFAttachment.h"
 
 #include "QMCore/Attachments/QMPDFAttachment.h"
-#include "QMCore/Objects/QMManagedObjectHelpers.h"
+#include "QMCore/ManagedObjects/QMManagedObjectHelpers.h"
 #include "QMCore/WebRecords/QMWebEntryCodingSupport.h"
 
 QMWebPDFAttachment::QMWebPDFAttachment(QMPDFAttachment& attachment)

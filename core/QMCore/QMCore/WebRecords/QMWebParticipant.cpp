@@ -1,7 +1,7 @@
 #include "QMCore/WebRecords/QMWebParticipant.h"
 
-#include "QMCore/Product/QMLocalizedString.h"
-#include "QMCore/Utilities/QMStringAnalysis.h"
+#include "QMCore/Localization/QMLocalizedString.h"
+#include "QMCore/Text/QMStringAnalysis.h"
 #include "QMCore/WebRecords/QMJSONDiscardingDecode.h"
 
 namespace {

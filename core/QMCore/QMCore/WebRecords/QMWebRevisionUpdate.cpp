@@ -4,7 +4,7 @@
 
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/Objects/QMManagedObjectHelpers.h"
+#include "QMCore/ManagedObjects/QMManagedObjectHelpers.h"
 #include "QMCore/Sharing/QMEntryReaction.h"
 
 #include <QHash>

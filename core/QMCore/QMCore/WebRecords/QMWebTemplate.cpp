@@ -1,6 +1,6 @@
 #include "QMCore/WebRecords/QMWebTemplate.h"
 
-#include "QMCore/Objects/QMManagedObjectHelpers.h"
+#include "QMCore/ManagedObjects/QMManagedObjectHelpers.h"
 #include "QMCore/Templates/QMTemplate.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "QMCore/WebRecords/QMWebVisit.h"
 
 #include "QMCore/EntryContext/QMVisit.h"
-#include "QMCore/Objects/QMManagedObjectHelpers.h"
+#include "QMCore/ManagedObjects/QMManagedObjectHelpers.h"
 #include "QMCore/Places/QMLocation.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "QMCore/WebRecords/QMWebVisitDevice.h"
 
-#include "QMCore/Objects/QMManagedObjectHelpers.h"
+#include "QMCore/ManagedObjects/QMManagedObjectHelpers.h"
 #include "QMCore/Users/QMDevice.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "QMCore/WebRecords/QMWebWeather.h"
 
 #include "QMCore/Places/QMWeather.h"
-#include "QMCore/Objects/QMDetachedObjects.h"
+#include "QMCore/ManagedObjects/QMDetachedObjects.h"
 
 #include <cmath>
 

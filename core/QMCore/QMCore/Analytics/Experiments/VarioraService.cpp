@@ -1,8 +1,8 @@
 #include "QMCore/Analytics/Experiments/VarioraService.h"
 
 #include "QMCore/Analytics/Pathlog/PathlogLogging.h"
-#include "QMCore/Configuration/QMNetworkHTTPClient.h"
-#include "QMCore/Configuration/Secrets.h"
+#include "QMCore/HTTP/QMNetworkHTTPClient.h"
+#include "QMCore/ClientConfiguration/Secrets.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 

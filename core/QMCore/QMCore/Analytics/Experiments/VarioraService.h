@@ -6,7 +6,7 @@
 // host is set.
 
 #include "QMCore/Analytics/Experiments/Variation.h"
-#include "QMCore/Configuration/QMHTTPClient.h"
+#include "QMCore/HTTP/QMHTTPClient.h"
 
 #include "platform/foundation/Executor.h"
 

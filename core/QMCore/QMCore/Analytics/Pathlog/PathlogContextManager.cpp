@@ -1,7 +1,7 @@
 #include "QMCore/Analytics/Pathlog/PathlogContextManager.h"
 
 #include "QMCore/Analytics/Pathlog/PathlogLogging.h"
-#include "QMCore/Product/QMProductInfo.h"
+#include "QMCore/BuildAndDevice/QMProductInfo.h"
 
 #include "platform/foundation/Container.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"

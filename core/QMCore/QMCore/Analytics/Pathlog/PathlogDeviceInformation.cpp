@@ -1,7 +1,7 @@
 #include "QMCore/Analytics/Pathlog/PathlogDeviceInformation.h"
 
-#include "QMCore/Product/QMProductInfo.h"
-#include "QMCore/Product/QMSystemInfo.h"
+#include "QMCore/BuildAndDevice/QMProductInfo.h"
+#include "QMCore/BuildAndDevice/QMSystemInfo.h"
 
 #include <QFile>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #include "QMCore/Analytics/Pathlog/PathlogEvent.h"
 
-#include "QMCore/Product/QMLocalizedString.h"
+#include "QMCore/Localization/QMLocalizedString.h"
 
 #include <QRegularExpression>
 

@@ -2,8 +2,8 @@
 
 #include "QMCore/Analytics/Pathlog/PathlogContextManager.h"
 #include "QMCore/Analytics/Pathlog/PathlogLogging.h"
-#include "QMCore/Configuration/QMNetworkHTTPClient.h"
-#include "QMCore/Configuration/Secrets.h"
+#include "QMCore/HTTP/QMNetworkHTTPClient.h"
+#include "QMCore/ClientConfiguration/Secrets.h"
 #include "QMCore/NetServices/QMNetworkMonitor.h"
 
 #include "platform/foundation/NotificationCenter.h"

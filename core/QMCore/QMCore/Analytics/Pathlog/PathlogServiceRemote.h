@@ -4,7 +4,7 @@
 // The batch is delivered only when the status is 2xx and the body is the
 // JSON string "Accepted" (with its quotes). No credentials are sent.
 
-#include "QMCore/Configuration/QMHTTPClient.h"
+#include "QMCore/HTTP/QMHTTPClient.h"
 
 #include <nlohmann/json.hpp>
 

@@ -5,8 +5,8 @@
 #include "QMCore/Analytics/Pathlog/PathlogContextManager.h"
 #include "QMCore/Analytics/Pathlog/PathlogLogging.h"
 #include "QMCore/Analytics/Pathlog/PathlogService.h"
-#include "QMCore/Configuration/QMNetworkHTTPClient.h"
-#include "QMCore/Configuration/tests/FakeHTTPServer.h"
+#include "QMCore/HTTP/QMNetworkHTTPClient.h"
+#include "QMCore/HTTP/tests/FakeHTTPServer.h"
 
 #include "platform/testsupport/CallRecorder.h"
 

@@ -1,5 +1,5 @@
 #include "QMCore/Analytics/QMAnalytics.h"
-#include "QMCore/Configuration/QMPathlogEvent.h"
+#include "QMCore/UsageEvents/QMPathlogEvent.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "QMCore/Analytics/QMEventTrackingManager.h"
 #include "QMCore/Analytics/QMEventTrackingStart.h"
 #include "QMCore/Attachments/QMAttachmentType.h"
-#include "QMCore/Configuration/Secrets.h"
+#include "QMCore/ClientConfiguration/Secrets.h"
 #include "QMCore/Analytics/tests/PathlogTestSupport.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/NetServices/QMBaseNetServices.h"

@@ -6,8 +6,8 @@
 #include "QMCore/Attachments/QMAsyncImageLoader.h"
 
 #include "QMCore/Attachments/tests/QMImageFixtures.h"
-#include "QMCore/Configuration/QMNetworkHTTPClient.h"
-#include "QMCore/Configuration/tests/FakeHTTPServer.h"
+#include "QMCore/HTTP/QMNetworkHTTPClient.h"
+#include "QMCore/HTTP/tests/FakeHTTPServer.h"
 
 #include "platform/dispatch/MainQueueRunner.h"
 #include "platform/testsupport/TestHome.h"

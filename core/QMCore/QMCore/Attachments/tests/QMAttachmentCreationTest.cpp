@@ -14,7 +14,7 @@
 #include "QMCore/Places/QMWeather.h"
 #include "QMCore/Places/QMWeatherManager.h"
 #include "QMCore/Places/tests/QMFakeWeatherClient.h"
-#include "QMCore/Objects/QMDetachedObjects.h"
+#include "QMCore/ManagedObjects/QMDetachedObjects.h"
 
 #include "platform/dispatch/MainQueueRunner.h"
 #include "platform/testsupport/TestHome.h"

@@ -2,7 +2,7 @@
 // Captures the attachment-import analytics events ("<type>:<status>")
 // published while it lives, with usage reporting switched on meanwhile.
 
-#include "QMCore/Configuration/QMAnalyticsEventPublisher.h"
+#include "QMCore/UsageEvents/QMAnalyticsEventPublisher.h"
 #include "QMCore/Preferences/QMPrefs.h"
 
 #include <QStringList>

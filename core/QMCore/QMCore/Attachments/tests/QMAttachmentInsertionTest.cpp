@@ -7,7 +7,7 @@
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Entries/QMEntryQueries.h"
-#include "QMCore/Product/QMSystemInfo.h"
+#include "QMCore/BuildAndDevice/QMSystemInfo.h"
 #include "QMCore/Transformers/QMArchiveTransformers.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "QMCore/Attachments/tests/QMMediaTestSupport.h"
 #include "QMCore/Support/QMMD5.h"
 #include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Product/QMSystemInfo.h"
+#include "QMCore/BuildAndDevice/QMSystemInfo.h"
 
 #include "platform/av/AVEngine.h"
 #include "platform/av/tests/AVFixtures.h"

@@ -5,7 +5,7 @@
 
 #include "QMCore/Attachments/QMAudioTransciptionRequest.h"
 
-#include "QMCore/Configuration/tests/FakeHTTPServer.h"
+#include "QMCore/HTTP/tests/FakeHTTPServer.h"
 #include "QMCore/Store/tests/LogCapture.h"
 
 #include "platform/av/tests/AVFixtures.h"

@@ -1,6 +1,6 @@
 #include "QMCore/Editor/QMTextStorage.h"
 #include "QMCore/Editor/QMEditorContentMutator.h"
-#include "QMCore/Objects/QMUndoRegistration.h"
+#include "QMCore/ManagedObjects/QMUndoRegistration.h"
 #include "QMCore/Editor/tests/QMEditorTextFixture.h"
 #include "QMCore/Attachments/QMPhoto.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"

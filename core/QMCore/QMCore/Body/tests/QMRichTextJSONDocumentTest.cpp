@@ -4,7 +4,7 @@
 #include "QMCore/Body/QMRichTextJSONDocument.h"
 #include "QMCore/Body/tests/BodyTestSupport.h"
 
-#include "QMCore/Product/QMProductInfo.h"
+#include "QMCore/BuildAndDevice/QMProductInfo.h"
 #include "QMCore/Store/tests/LogCapture.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "QMCore/Body/QMRichTextJSONDocument.h"
 #include "QMCore/Editor/QMTextAttributes.h"
 #include "QMCore/Editor/QMTextLineStyle.h"
-#include "QMCore/Product/QMProductInfo.h"
+#include "QMCore/BuildAndDevice/QMProductInfo.h"
 
 #include "platform/text/TextAttributeObject.h"
 

@@ -3,7 +3,7 @@
 #include "QMCore/Books/QMMapMarkerClustering.h"
 #include "QMCore/Books/QMSummaryPageMap.h"
 
-#include "QMCore/Configuration/tests/FakeHTTPServer.h"
+#include "QMCore/HTTP/tests/FakeHTTPServer.h"
 #include "QMCore/Store/tests/LogCapture.h"
 
 #include <QBuffer>

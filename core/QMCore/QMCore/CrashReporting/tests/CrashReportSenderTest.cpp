@@ -1,6 +1,6 @@
 #include "QMCore/CrashReporting/CrashReportSender.h"
-#include "QMCore/Configuration/QMNetworkHTTPClient.h"
-#include "QMCore/Configuration/tests/FakeHTTPServer.h"
+#include "QMCore/HTTP/QMNetworkHTTPClient.h"
+#include "QMCore/HTTP/tests/FakeHTTPServer.h"
 #include "QMCore/CrashReporting/CrashLogging.h"
 #include "QMCore/CrashReporting/CrashReportDSN.h"
 #include "QMCore/CrashReporting/CrashSignalHandler.h"

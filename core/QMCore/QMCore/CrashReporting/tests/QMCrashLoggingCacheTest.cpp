@@ -1,7 +1,7 @@
 #include "QMCore/CrashReporting/QMCrashLoggingCache.h"
-#include "QMCore/Configuration/QMClientConfiguration.h"
+#include "QMCore/ClientConfiguration/QMClientConfiguration.h"
 #include "QMCore/CrashReporting/QMCrashLoggingDataProvider.h"
-#include "QMCore/Product/QMProductInfo.h"
+#include "QMCore/BuildAndDevice/QMProductInfo.h"
 
 #include "platform/defaults/UserDefaults.h"
 #include "platform/foundation/PropertyList.h"

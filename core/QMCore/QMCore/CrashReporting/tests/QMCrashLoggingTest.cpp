@@ -1,7 +1,7 @@
 #include "QMCore/CrashReporting/QMCrashLogging.h"
-#include "QMCore/Configuration/QMNetworkHTTPClient.h"
-#include "QMCore/Configuration/Secrets.h"
-#include "QMCore/Configuration/tests/FakeHTTPServer.h"
+#include "QMCore/HTTP/QMNetworkHTTPClient.h"
+#include "QMCore/ClientConfiguration/Secrets.h"
+#include "QMCore/HTTP/tests/FakeHTTPServer.h"
 #include "QMCore/CrashReporting/CrashSignalHandler.h"
 
 #include "platform/dispatch/MainQueueRunner.h"

@@ -17,7 +17,7 @@
 #include "QMCore/Places/QMNamedRegion.h"
 #include "QMCore/Places/QMWeather.h"
 #include "QMCore/Sharing/QMParticipant.h"
-#include "QMCore/Objects/QMDetachedObjects.h"
+#include "QMCore/ManagedObjects/QMDetachedObjects.h"
 #include "QMCore/SyncRecords/QMRemoteEntry.h"
 #include "QMCore/Tags/QMTag.h"
 #include "QMCore/Templates/QMTemplate.h"

@@ -10,7 +10,7 @@
 #include "QMCore/Diagnostics/QMDiagnosticLogArchiveFileGenerator.h"
 #include "QMCore/Diagnostics/QMDiagnosticServices.h"
 #include "QMCore/Files/QMZipHelper.h"
-#include "QMCore/Product/QMSystemInfo.h"
+#include "QMCore/BuildAndDevice/QMSystemInfo.h"
 #include "QMCore/Users/QMDevice.h"
 #include "QMCore/Users/QMUser.h"
 

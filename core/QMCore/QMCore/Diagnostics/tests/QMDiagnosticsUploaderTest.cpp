@@ -4,11 +4,11 @@
 
 #include "QMCore/Diagnostics/QMDiagnosticsUploader.h"
 
-#include "QMCore/Configuration/QMNetworkHTTPClient.h"
-#include "QMCore/Configuration/Secrets.h"
-#include "QMCore/Configuration/tests/FakeHTTPServer.h"
+#include "QMCore/HTTP/QMNetworkHTTPClient.h"
+#include "QMCore/ClientConfiguration/Secrets.h"
+#include "QMCore/HTTP/tests/FakeHTTPServer.h"
 #include "QMCore/EncryptedLogs/tests/EnvelopeReader.h"
-#include "QMCore/Timing/tests/QMFakeClock.h"
+#include "QMCore/Scheduling/tests/QMFakeClock.h"
 
 #include "QMCore/Store/tests/LogCapture.h"
 

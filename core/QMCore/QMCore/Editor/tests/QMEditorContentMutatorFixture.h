@@ -6,7 +6,7 @@
 #include "QMCore/Editor/QMEditorRichContentMutator.h"
 #include "QMCore/Editor/QMRichTextStorage.h"
 #include "QMCore/EditorSupport/QMEditorContentFixer.h"
-#include "QMCore/Objects/QMUndoRegistration.h"
+#include "QMCore/ManagedObjects/QMUndoRegistration.h"
 #include "QMEditorTextFixture.h"
 
 #include <optional>

@@ -7,7 +7,7 @@
 #include "QMCore/Editor/QMTextAttributes.h"
 #include "QMCore/EditorSupport/QMEditorContentFixer.h"
 #include "QMCore/EditorSupport/QMEditorContentFixerConversionSteps.h"
-#include "QMCore/Objects/QMUndoRegistration.h"
+#include "QMCore/ManagedObjects/QMUndoRegistration.h"
 #include "QMEditorContentMutatorFixture.h"
 
 #include <ostream>

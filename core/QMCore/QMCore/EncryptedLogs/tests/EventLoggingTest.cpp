@@ -4,10 +4,10 @@
 
 #include "QMCore/EncryptedLogs/EventLogging.h"
 #include "QMCore/EncryptedLogs/tests/EnvelopeReader.h"
-#include "QMCore/Timing/tests/QMFakeClock.h"
+#include "QMCore/Scheduling/tests/QMFakeClock.h"
 
-#include "QMCore/Configuration/QMNetworkHTTPClient.h"
-#include "QMCore/Configuration/tests/FakeHTTPServer.h"
+#include "QMCore/HTTP/QMNetworkHTTPClient.h"
+#include "QMCore/HTTP/tests/FakeHTTPServer.h"
 
 #include "platform/dispatch/MainQueueRunner.h"
 #include "platform/testsupport/TestHome.h"

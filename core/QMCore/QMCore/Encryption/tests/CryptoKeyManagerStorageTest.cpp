@@ -1,6 +1,6 @@
 #include "QMCore/Encryption/CryptoKeyManager.h"
 #include "QMCore/Encryption/CryptoKeyManagerObjC.h"
-#include "QMCore/Product/QMKeychain.h"
+#include "QMCore/BuildAndDevice/QMKeychain.h"
 #include "QMCore/Encryption/tests/KeychainTestSupport.h"
 
 #include "platform/testsupport/TestHome.h"

@@ -10,7 +10,7 @@
 #include "QMCore/SyncRecords/QMSyncSettings.h"
 #include "QMCore/Journals/QMJournalTombstone.h"
 #include "QMCore/Users/QMUser.h"
-#include "QMCore/Utilities/QMStringTransforms.h"
+#include "QMCore/Text/QMStringTransforms.h"
 
 #include "platform/testsupport/TestHome.h"
 

@@ -1,5 +1,5 @@
 #include "QMCore/Encryption/QMKeychainManager.h"
-#include "QMCore/Product/QMKeychain.h"
+#include "QMCore/BuildAndDevice/QMKeychain.h"
 #include "QMCore/Encryption/tests/KeychainTestSupport.h"
 
 using platform::KeychainItem;

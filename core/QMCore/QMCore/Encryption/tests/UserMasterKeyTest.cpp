@@ -1,6 +1,6 @@
 #include "QMCore/Encryption/UserMasterKey.h"
 
-#include "QMCore/Product/QMKeychain.h"
+#include "QMCore/BuildAndDevice/QMKeychain.h"
 #include "QMCore/Encryption/QMSyncSymmetricCryptor.h"
 #include "QMCore/Encryption/tests/KeychainTestSupport.h"
 #include "QMCore/Store/QMNotificationNames.h"

@@ -3,7 +3,7 @@
 #include "QMCore/Attachments/QMPDFAttachment.h"
 #include "QMCore/Attachments/QMVideo.h"
 #include "QMCore/Editor/QMMomentURL.h"
-#include "QMCore/Configuration/QMAnalyticsEventPublisher.h"
+#include "QMCore/UsageEvents/QMAnalyticsEventPublisher.h"
 #include "QMCore/Entries/QMEntryComputedProperties.h"
 #include "QMCore/Entries/QMEntryQueries.h"
 #include "QMCore/Entries/QMEntryMetadataFetcher.h"

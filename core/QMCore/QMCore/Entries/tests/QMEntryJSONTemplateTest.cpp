@@ -4,7 +4,7 @@
 #include "QMCore/Entries/QMEntry.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Objects/QMJSONProp.h"
+#include "QMCore/ManagedObjects/QMJSONProp.h"
 #include "QMCore/Templates/QMTemplate.h"
 #include "QMCore/Transformers/QMArchiveTransformers.h"
 

@@ -6,7 +6,7 @@
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/QMEntryFeatureFlags.h"
 #include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Product/QMSystemInfo.h"
+#include "QMCore/BuildAndDevice/QMSystemInfo.h"
 #include "QMCore/Store/QMContextMarks.h"
 #include "QMCore/Store/QMEntryNotificationNames.h"
 #include "QMCore/SyncRecords/QMSyncSettings.h"

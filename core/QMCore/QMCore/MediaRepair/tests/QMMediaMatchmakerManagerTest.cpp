@@ -5,7 +5,7 @@
 
 #include "QMCore/Analytics/QMEventTrackingManager.h"
 #include "QMCore/Attachments/QMPossibleDeletedMediaFulfillmentMatch.h"
-#include "QMCore/Configuration/QMAnalyticsEventPublisher.h"
+#include "QMCore/UsageEvents/QMAnalyticsEventPublisher.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/NetServices/QMBaseNetServices.h"
 #include "QMCore/Preferences/QMPrefs.h"

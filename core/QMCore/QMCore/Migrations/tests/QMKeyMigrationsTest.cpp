@@ -5,7 +5,7 @@
 
 #include "QMCore/Encryption/CryptoKeyManager.h"
 #include "QMCore/Encryption/CryptoKeyManagerObjC.h"
-#include "QMCore/Product/QMKeychain.h"
+#include "QMCore/BuildAndDevice/QMKeychain.h"
 #include "QMCore/Encryption/UserMasterKey.h"
 #include "QMCore/Migrations/QMCoreRepairMigrations.h"
 #include "QMCore/Migrations/QMNamedMigrationBlocks.h"

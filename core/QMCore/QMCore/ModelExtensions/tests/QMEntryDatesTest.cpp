@@ -7,7 +7,7 @@
 #include "QMCore/EntryContext/QMVisit.h"
 #include "QMCore/ModelExtensions/QMEntryModelExtensions.h"
 #include "QMCore/Places/QMLocation.h"
-#include "QMCore/Utilities/QMCalendar.h"
+#include "QMCore/Dates/QMCalendar.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/ModelExtensions/Debouncer.h"
 #include "QMCore/ModelExtensions/QMDeviceName.h"
-#include "QMCore/Objects/QMManagedObjectHelpers.h"
-#include "QMCore/Objects/QMUndoRegistration.h"
+#include "QMCore/ManagedObjects/QMManagedObjectHelpers.h"
+#include "QMCore/ManagedObjects/QMUndoRegistration.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

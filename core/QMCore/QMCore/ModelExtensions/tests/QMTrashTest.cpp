@@ -2,7 +2,7 @@
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Entries/QMEntryQueries.h"
 #include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Objects/QMUndoRegistration.h"
+#include "QMCore/ManagedObjects/QMUndoRegistration.h"
 #include "QMCore/ModelExtensions/TrashManager.h"
 
 #include <gtest/gtest.h>

@@ -14,7 +14,7 @@
 #include "QMCore/SyncRecords/QMSyncGlobals.h"
 #include "QMCore/WebClient/QMHTTPErrors.h"
 #include "QMCore/WebClient/QMWebClient.h"
-#include "QMCore/Timing/tests/QMFakeClock.h"
+#include "QMCore/Scheduling/tests/QMFakeClock.h"
 #include "QMCore/WebClient/tests/QMFakeHTTPSServer.h"
 
 #include "platform/dispatch/DispatchQueue.h"

@@ -9,8 +9,8 @@
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/SyncRecords/QMSyncGlobals.h"
 #include "QMCore/SyncRecords/QMWebRecordCrypting.h"
-#include "QMCore/Timing/QMBlockThrottle.h"
-#include "QMCore/Timing/tests/QMFakeClock.h"
+#include "QMCore/Scheduling/QMBlockThrottle.h"
+#include "QMCore/Scheduling/tests/QMFakeClock.h"
 #include "QMCore/WebClient/QMResponseChecks.h"
 #include "QMCore/WebClient/tests/QMFakeHTTPSServer.h"
 

@@ -3,9 +3,9 @@
 // the session's token never leaves for it, and each trusts exactly the TLS
 // configuration the transport gives.
 
-#include "QMCore/Configuration/QMHTTPTransport.h"
-#include "QMCore/Configuration/QMNetworkHTTPClient.h"
-#include "QMCore/Configuration/tests/FakeHTTPServer.h"
+#include "QMCore/HTTP/QMHTTPTransport.h"
+#include "QMCore/HTTP/QMNetworkHTTPClient.h"
+#include "QMCore/HTTP/tests/FakeHTTPServer.h"
 #include "QMCore/NetServices/QMURLSession.h"
 #include "QMCore/Templates/QMGraphQLClient.h"
 #include "QMCore/WebClient/QMNetwork.h"

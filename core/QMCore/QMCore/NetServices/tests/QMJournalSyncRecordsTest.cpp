@@ -15,7 +15,7 @@
 #include "QMCore/SyncRecords/QMSyncGlobals.h"
 #include "QMCore/NetServices/QMSyncStateReset.h"
 #include "QMCore/SyncRecords/QMSyncTombstone.h"
-#include "QMCore/Timing/tests/QMFakeClock.h"
+#include "QMCore/Scheduling/tests/QMFakeClock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "QMCore/NetServices/QMNSEntryUploadClient.h"
 #include "QMCore/DataModel/tests/QMTestStoreStack.h"
 #include "QMCore/NetServices/QMNSEntryUploadFile.h"
-#include "QMCore/Timing/tests/QMFakeClock.h"
+#include "QMCore/Scheduling/tests/QMFakeClock.h"
 #include "QMCore/NetServices/tests/QMFakeURLSession.h"
 #include "QMCore/NetServices/tests/QMNSEntryUploadFakes.h"
 #include "QMCore/SyncRecords/QMSyncError.h"

@@ -1,5 +1,5 @@
 #include "QMCore/NetServices/QMNSRequestThrottle.h"
-#include "QMCore/Timing/tests/QMFakeClock.h"
+#include "QMCore/Scheduling/tests/QMFakeClock.h"
 
 #include "platform/testsupport/CallRecorder.h"
 

@@ -1,5 +1,5 @@
 #include "QMCore/NetServices/QMNSURLSessionClient.h"
-#include "QMCore/Timing/tests/QMFakeClock.h"
+#include "QMCore/Scheduling/tests/QMFakeClock.h"
 #include "QMCore/NetServices/tests/QMFakeURLSession.h"
 
 #include <gtest/gtest.h>

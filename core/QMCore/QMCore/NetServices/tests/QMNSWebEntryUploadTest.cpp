@@ -1,5 +1,5 @@
 #include "QMCore/NetServices/QMNSWebEntryUpload.h"
-#include "QMCore/Configuration/QMNetworkHTTPClient.h"
+#include "QMCore/HTTP/QMNetworkHTTPClient.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Encryption/QMSyncCryptoService.h"
 #include "QMCore/Encryption/QMSyncSymmetricEncryptionParameters.h"

@@ -1,7 +1,7 @@
 #include "QMCore/NetServices/QMNetPollingManager.h"
 #include "QMCore/Encryption/QMSyncCryptoService.h"
 #include "QMCore/NetServices/QMNetworkMonitor.h"
-#include "QMCore/Timing/tests/QMFakeClock.h"
+#include "QMCore/Scheduling/tests/QMFakeClock.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/NotificationCenter.h"

@@ -2,7 +2,7 @@
 // web sign-in round trip, the token in the keychain, and the refusals.
 #include "QMCore/NetServices/QMNetServicesAuthManager.h"
 
-#include "QMCore/Configuration/QMUsageEvents.h"
+#include "QMCore/UsageEvents/QMUsageEvents.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Encryption/tests/KeychainTestSupport.h"
 #include "QMCore/NetServices/QMBaseNetServices.h"

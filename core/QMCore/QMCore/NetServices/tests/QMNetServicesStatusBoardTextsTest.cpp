@@ -5,7 +5,7 @@
 #include "QMCore/NetServices/QMNetworkMonitor.h"
 #include "QMCore/NetServices/QMURLSession.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
-#include "QMCore/Timing/tests/QMFakeClock.h"
+#include "QMCore/Scheduling/tests/QMFakeClock.h"
 #include "QMCore/WebClient/QMHTTPErrors.h"
 
 #include <QLocale>

@@ -2,7 +2,7 @@
 // time-out however their replies trickle in and fail past the in-memory cap
 // unless their delegate consumes the bytes; downloads go into a file of any
 // size and fail only after a silence.
-#include "QMCore/Configuration/tests/ScopedReplyCap.h"
+#include "QMCore/HTTP/tests/ScopedReplyCap.h"
 #include "QMCore/NetServices/QMNSURLSessionClient.h"
 #include "QMCore/NetServices/QMURLSession.h"
 #include "QMCore/WebClient/tests/QMFakeHTTPSServer.h"

@@ -1,4 +1,4 @@
-#include "QMCore/Configuration/tests/FakeHTTPServer.h"
+#include "QMCore/HTTP/tests/FakeHTTPServer.h"
 #include "QMCore/NetServices/QMNSEntryUploadClient.h"
 #include "QMCore/NetServices/QMNSURLSessionClient.h"
 #include "QMCore/NetServices/QMURLSessionTaskTable.h"

@@ -4,7 +4,7 @@
 #include "QMCore/Search/QMSearchIndexRequests.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Objects/QMObjectsAs.h"
+#include "QMCore/ManagedObjects/QMObjectsAs.h"
 #include "QMCore/Search/QMPersistentSearchIndexRequest.h"
 #include "QMCore/Tags/QMTag.h"
 

@@ -1,6 +1,6 @@
 #include "QMSearchMaintainerTestSupport.h"
 
-#include "QMCore/Objects/QMObjectsAs.h"
+#include "QMCore/ManagedObjects/QMObjectsAs.h"
 #include "QMCore/Search/QMPersistentSearchIndexRequest.h"
 #include "QMCore/Search/QMSearchIndex.h"
 #include "QMCore/Store/QMManagedObjectContext.h"

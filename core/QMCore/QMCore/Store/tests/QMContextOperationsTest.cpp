@@ -7,9 +7,9 @@
 #include "QMCore/Store/QMContextChanges.h"
 #include "QMCore/Store/QMContextFetching.h"
 #include "QMCore/Store/QMContextSaving.h"
-#include "QMCore/Objects/QMDetachedObjects.h"
-#include "QMCore/Timing/QMBackgroundTask.h"
-#include "QMCore/Timing/QMBlockThrottle.h"
+#include "QMCore/ManagedObjects/QMDetachedObjects.h"
+#include "QMCore/Scheduling/QMBackgroundTask.h"
+#include "QMCore/Scheduling/QMBlockThrottle.h"
 
 #include "LogCapture.h"
 

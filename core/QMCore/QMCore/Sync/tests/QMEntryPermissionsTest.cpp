@@ -2,15 +2,15 @@
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/ModelExtensions/QMDeviceName.h"
-#include "QMCore/Product/QMLocalizedString.h"
-#include "QMCore/Product/QMSystemInfo.h"
+#include "QMCore/Localization/QMLocalizedString.h"
+#include "QMCore/BuildAndDevice/QMSystemInfo.h"
 #include "QMCore/Sharing/NotificationEventType.h"
 #include "QMCore/Sharing/QMEntryReaction.h"
 #include "QMCore/Sync/QMSyncUnreadMarker.h"
 #include "QMCore/SyncRecords/QMRemoteEntry.h"
 #include "QMCore/Users/QMUser.h"
-#include "QMCore/Utilities/QMDateFormatter.h"
-#include "QMCore/Utilities/QMRelativeDateFormatting.h"
+#include "QMCore/Dates/QMDateFormatter.h"
+#include "QMCore/Dates/QMRelativeDateFormatting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The account endpoints of the web client against the fake server: what
 // each sends, what it makes of the reply, and how refusals arrive.
 #include "QMCore/Sync/tests/QMFakeSyncServerTestSupport.h"
-#include "QMCore/Configuration/QMUsageEvents.h"
+#include "QMCore/UsageEvents/QMUsageEvents.h"
 #include "QMCore/WebClient/QMHTTPErrors.h"
 
 #include <QCryptographicHash>

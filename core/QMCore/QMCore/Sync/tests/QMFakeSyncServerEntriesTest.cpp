@@ -2,7 +2,7 @@
 // request and its reply, the streamed feed through the feed pull and its
 // parser, the fetch, and the feed and payload faults (a feed that never ends
 // among them).
-#include "QMCore/Configuration/tests/ScopedReplyCap.h"
+#include "QMCore/HTTP/tests/ScopedReplyCap.h"
 #include "QMCore/Encryption/QMDataDigests.h"
 #include "QMCore/Encryption/QMSyncCryptoService.h"
 #include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"

@@ -2,7 +2,7 @@
 // events complete it, which status it reports, and its time-out on a clock
 // the test moves.
 
-#include "QMCore/Timing/tests/QMFakeClock.h"
+#include "QMCore/Scheduling/tests/QMFakeClock.h"
 #include "QMCore/Sync/QMSyncCompletionHelper.h"
 #include "QMCore/WebClient/QMHTTPErrors.h"
 

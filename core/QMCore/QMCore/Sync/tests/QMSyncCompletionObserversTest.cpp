@@ -2,7 +2,7 @@
 // action, the events every pending observer hears, and removal once an
 // observer has completed or timed out (on a clock the test moves).
 
-#include "QMCore/Timing/tests/QMFakeClock.h"
+#include "QMCore/Scheduling/tests/QMFakeClock.h"
 #include "QMCore/Sync/QMSyncCompletionObservers.h"
 
 #include "platform/dispatch/DispatchQueue.h"

@@ -5,7 +5,7 @@
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Encryption/QMSyncCryptoService.h"
 #include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"
-#include "QMCore/Objects/QMObjectsAs.h"
+#include "QMCore/ManagedObjects/QMObjectsAs.h"
 #include "QMCore/Sharing/QMEntryComment.h"
 #include "QMCore/Sync/QMSyncDeferredItem.h"
 #include "QMCore/Sync/QMSyncDeferredItemHandler.h"

@@ -1,4 +1,4 @@
-#include "QMCore/Timing/tests/QMFakeClock.h"
+#include "QMCore/Scheduling/tests/QMFakeClock.h"
 #include "QMCore/Sync/QMSyncDirtyCheckBatcher.h"
 
 #include <gtest/gtest.h>

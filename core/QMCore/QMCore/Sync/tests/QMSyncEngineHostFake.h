@@ -8,7 +8,7 @@
 #include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/Sync/QMSyncEngineParts.h"
-#include "QMCore/Timing/tests/QMFakeClock.h"
+#include "QMCore/Scheduling/tests/QMFakeClock.h"
 
 #include "platform/testsupport/CallRecorder.h"
 

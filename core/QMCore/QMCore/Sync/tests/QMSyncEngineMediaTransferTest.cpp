@@ -14,7 +14,7 @@
 #include "QMCore/Sync/QMSyncRemoveMissingPhotoOperation.h"
 #include "QMCore/Sync/tests/QMSyncMediaFixture.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
-#include "QMCore/Timing/tests/QMFakeClock.h"
+#include "QMCore/Scheduling/tests/QMFakeClock.h"
 #include "QMCore/WebClient/QMHTTPErrors.h"
 
 #include "platform/dispatch/OperationQueue.h"

@@ -10,7 +10,7 @@
 #include "QMCore/NetServices/QMNetServicesSettings.h"
 #include "QMCore/NetServices/QMNetServicesStatus.h"
 #include "QMCore/NetServices/QMNetworkMonitor.h"
-#include "QMCore/Timing/tests/QMFakeClock.h"
+#include "QMCore/Scheduling/tests/QMFakeClock.h"
 #include "QMCore/NetServices/tests/QMFakeURLSession.h"
 #include "QMCore/NetServices/tests/QMNSEntryUploadFakes.h"
 #include "QMCore/Sync/QMBlockOperation.h"

@@ -1,4 +1,4 @@
-#include "QMCore/Configuration/QMNetworkHTTPClient.h"
+#include "QMCore/HTTP/QMNetworkHTTPClient.h"
 #include "QMCore/NetServices/QMNSWebEntryUpload.h"
 #include "QMCore/Sync/QMSyncRequest.h"
 #include "QMCore/Sync/tests/QMSyncEngineEntryWorkFixture.h"

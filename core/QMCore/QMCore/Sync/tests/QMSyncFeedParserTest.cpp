@@ -1,5 +1,5 @@
 #include "QMCore/Sync/QMSyncFeedParser.h"
-#include "QMCore/Configuration/tests/ScopedReplyCap.h"
+#include "QMCore/HTTP/tests/ScopedReplyCap.h"
 #include "QMCore/Sync/tests/QMSyncFeedTestSupport.h"
 #include "QMCore/Sync/tests/QMSyncLogCapture.h"
 #include "QMCore/WebClient/QMNetwork.h"

@@ -3,7 +3,7 @@
 #include "QMCore/Sync/QMSyncPushUnreadMarkersOperation.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Objects/QMObjectsAs.h"
+#include "QMCore/ManagedObjects/QMObjectsAs.h"
 #include "QMCore/Sync/QMSyncUnreadMarker.h"
 #include "QMCore/Sync/tests/QMSyncLogCapture.h"
 #include "QMCore/WebClient/QMWebClient.h"

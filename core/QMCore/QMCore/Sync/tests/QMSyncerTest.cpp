@@ -12,7 +12,7 @@
 #include "QMCore/SyncRecords/QMRemoteJournal.h"
 #include "QMCore/SyncRecords/QMSyncGlobals.h"
 #include "QMCore/Sync/QMNetServices.h"
-#include "QMCore/Timing/tests/QMFakeClock.h"
+#include "QMCore/Scheduling/tests/QMFakeClock.h"
 
 #include <gtest/gtest.h>
 

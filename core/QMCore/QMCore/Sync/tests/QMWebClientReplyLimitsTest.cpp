@@ -1,7 +1,7 @@
 // The web client against replies that never end or trickle in, and bodies
 // around the in-memory cap: each call fails promptly with its own error and
 // the client stops reading.
-#include "QMCore/Configuration/tests/ScopedReplyCap.h"
+#include "QMCore/HTTP/tests/ScopedReplyCap.h"
 #include "QMCore/Sync/tests/QMFakeSyncServerTestSupport.h"
 #include "QMCore/WebClient/QMNetwork.h"
 #include "QMCore/WebClient/tests/QMWebClientFakeServerTest.h"

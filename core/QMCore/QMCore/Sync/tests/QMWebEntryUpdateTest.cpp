@@ -7,7 +7,7 @@
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Places/QMWeather.h"
 #include "QMCore/Store/QMContextMarks.h"
-#include "QMCore/Objects/QMDetachedObjects.h"
+#include "QMCore/ManagedObjects/QMDetachedObjects.h"
 #include "QMCore/Store/tests/LogCapture.h"
 #include "QMCore/Tags/QMTag.h"
 #include "QMCore/Templates/QMTemplate.h"

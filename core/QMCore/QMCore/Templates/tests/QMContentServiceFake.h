@@ -3,7 +3,7 @@
 // (by its "operationName") with the JSON the test set, or with an HTTP
 // status of its own; every request is recorded by the underlying server.
 
-#include "QMCore/Configuration/tests/FakeHTTPServer.h"
+#include "QMCore/HTTP/tests/FakeHTTPServer.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -1,7 +1,7 @@
 // The content-service client: what goes on the wire and which answers it
 // accepts.
 
-#include "QMCore/Configuration/tests/ScopedReplyCap.h"
+#include "QMCore/HTTP/tests/ScopedReplyCap.h"
 #include "QMCore/Templates/QMContentQueries.h"
 #include "QMCore/Templates/QMGraphQLClient.h"
 #include "QMCore/Templates/tests/QMContentServiceFake.h"

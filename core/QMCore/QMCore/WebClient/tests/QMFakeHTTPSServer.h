@@ -10,7 +10,7 @@
 // drop the connection, never answer (the client then times out), stream
 // the body in pieces or pace it (a body that never ends or trickles).
 
-#include "QMCore/Configuration/tests/FakePacedBody.h"
+#include "QMCore/HTTP/tests/FakePacedBody.h"
 
 #include <QByteArray>
 #include <QList>

@@ -11,7 +11,7 @@
 #include "QMCore/Logging/QMLogFormatter.h"
 #include "QMCore/NetServices/QMNetServicesAuthManager.h"
 #include "QMCore/NetServices/QMWebAuthTokenKeychain.h"
-#include "QMCore/Objects/QMObjectsAs.h"
+#include "QMCore/ManagedObjects/QMObjectsAs.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Sync/QMSyncEngine.h"
 #include "QMCore/Sync/QMSyncer.h"

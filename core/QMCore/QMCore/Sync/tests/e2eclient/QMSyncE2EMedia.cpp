@@ -9,7 +9,7 @@
 #include "QMCore/Attachments/QMPhotoThumbnail.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Entries/QMEntryQueries.h"
-#include "QMCore/Objects/QMObjectsAs.h"
+#include "QMCore/ManagedObjects/QMObjectsAs.h"
 #include "QMCore/Support/QMMD5.h"
 #include "QMCore/Sync/QMSyncEngine.h"
 #include "QMCore/Sync/QMSyncer.h"

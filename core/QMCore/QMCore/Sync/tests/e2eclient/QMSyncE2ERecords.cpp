@@ -3,7 +3,7 @@
 
 #include "QMCore/Sync/tests/e2eclient/QMSyncE2EDevice.h"
 
-#include "QMCore/Objects/QMObjectsAs.h"
+#include "QMCore/ManagedObjects/QMObjectsAs.h"
 #include "QMCore/Places/QMNamedRegion.h"
 #include "QMCore/Sync/QMRecordSyncer.h"
 #include "QMCore/Sync/tests/e2eclient/QMSyncE2EOutput.h"

@@ -1,0 +1,12 @@
+#include "QMCore/Collections/QMCollection.h"
+
+#include "QMCore/Logging/QMProgrammingError.h"
+
+namespace qm_collection_detail {
+
+void reportNonManagedObject()
+{
+    QMReportProgrammingError(QStringLiteral("Collection had a non-NSManagedObject in it (%1).").arg(QStringLiteral("(null)")));
+}
+
+} // namespace qm_collection_detail

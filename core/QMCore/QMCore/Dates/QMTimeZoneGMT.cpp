@@ -1,0 +1,14 @@
+#include "QMCore/Dates/QMTimeZoneGMT.h"
+
+// Function-local statics give thread-safe one-time initialisation.
+const QTimeZone& QMTimeZone::gmt()
+{
+    static const QTimeZone zone(0);
+    return zone;
+}
+
+const QTimeZone& QMTimeZone::gmtTimeZone()
+{
+    static const QTimeZone zone(0);
+    return zone;
+}

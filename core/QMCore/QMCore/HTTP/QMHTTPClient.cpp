@@ -1,0 +1,28 @@
+#include "QMCore/HTTP/QMHTTPClient.h"
+
+QByteArray QMHTTPResponse::header(const QByteArray& name) const
+{
+    for (const auto& [key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return {};
+}
+
+QMResult<QMHTTPResponse> QMHTTPClient::get(const QUrl& url, const QMHTTPHeaders& headers)
+{
+    QMHTTPRequest request;
+    request.url = url;
+    request.headers = headers;
+    return send(request);
+}
+
+QMResult<QMHTTPResponse> QMHTTPClient::post(const QUrl& url, const QMHTTPHeaders& headers, const QByteArray& body)
+{
+    QMHTTPRequest request;
+    request.method = "POST";
+    request.url = url;
+    request.headers = headers;
+    request.body = body;
+    return send(request);
+}

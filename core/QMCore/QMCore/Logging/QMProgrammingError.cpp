@@ -1,0 +1,8 @@
+#include "QMCore/Logging/QMProgrammingError.h"
+
+#include "QMCore/Logging/QMLog.h"
+
+void QMReportProgrammingError(const QString& message)
+{
+    QMLogError("%@", message);
+}

@@ -1,0 +1,54 @@
+#include "QMCore/Scheduling/QMBackgroundTask.h"
+
+#include "QMCore/Support/Threadsafe.h"
+
+#include <QUuid>
+
+namespace {
+
+using Registry = Threadsafe<QHash<QString, std::shared_ptr<QMBackgroundTask>>>;
+
+Registry& registry()
+{
+    static Registry* tasks = new Registry({});
+    return *tasks;
+}
+
+} // namespace
+
+QMBackgroundTask::QMBackgroundTask()
+    : m_identifier(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper())
+{
+}
+
+QMBackgroundTask::~QMBackgroundTask() { endTask(); }
+
+std::shared_ptr<QMBackgroundTask> QMBackgroundTask::beginBackgroundTask(
+    std::optional<QString> name, ExpiredBlock expiredBlock)
+{
+    auto task = std::make_shared<QMBackgroundTask>();
+    task->m_expiredBlock = std::move(expiredBlock);
+    task->m_name = std::move(name);
+    // A replaced entry is released outside the lock.
+    std::shared_ptr<QMBackgroundTask> replaced
+        = registry().access([&](auto& tasks) { return std::exchange(tasks[task->identifier()], task); });
+    return task;
+}
+
+std::shared_ptr<QMBackgroundTask> QMBackgroundTask::beginBackgroundTask(std::optional<QString> name)
+{
+    return beginBackgroundTask(std::move(name), {});
+}
+
+void QMBackgroundTask::endTask()
+{
+    // The registry's reference may be the last one: it is dropped after the
+    // lock is released, because the task's destructor takes the lock again.
+    std::shared_ptr<QMBackgroundTask> removed
+        = registry().access([this](auto& tasks) { return tasks.take(m_identifier); });
+}
+
+QStringList QMBackgroundTask::registeredTaskIdentifiers()
+{
+    return registry().access([](auto& tasks) { return tasks.keys(); });
+}

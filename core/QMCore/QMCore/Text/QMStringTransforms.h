@@ -1,0 +1,29 @@
+#pragma once
+// Small text transforms and range conversions. Ranges count UTF-16 units.
+
+#include "QMCore/Text/QMRange.h"
+
+#include <QString>
+
+#include <optional>
+
+// Lower-case hexadecimal SHA-1 of the UTF-8 bytes up to the first NUL.
+QString sha1Hash(const QString& text);
+
+// Removes trailing line feeds each followed by any spaces ("(?:\n[ ]*)+$");
+// spaces before the first of them, tabs and carriage returns stay.
+QString trimmingTrailingNewlines(const QString& text);
+
+// True when the text holds only white space, punctuation and decimal digits
+// (true for empty text).
+bool isOnlyNumbersAndSymbols(const QString& text);
+
+// The whole text as a range of positions and as a UTF-16 range.
+QMStringIndexRange fullRange(const QString& text);
+QMRange fullNSRange(const QString& text);
+
+// A range of positions as a UTF-16 range.
+QMRange nsRange(const QString& text, const QMStringIndexRange& range);
+// A UTF-16 range as a range of positions; nothing when it is not found, lies
+// outside the text or cuts a surrogate pair.
+std::optional<QMStringIndexRange> range(const QString& text, const QMRange& utf16Range);

@@ -1,0 +1,45 @@
+#include "QMCore/UsageEvents/QMUsageEvents.h"
+
+#include <mutex>
+#include <utility>
+
+namespace {
+
+struct UsageEventsSlot {
+    std::mutex lock;
+    QMUsageEvents::Tracker tracker;
+};
+
+// Made on first use, so an installation during another file's static
+// initialisation finds it ready.
+UsageEventsSlot& usageEventsSlot()
+{
+    static UsageEventsSlot slot;
+    return slot;
+}
+
+} // namespace
+
+QMUsageEvents::Tracker QMUsageEvents::installTracker(Tracker tracker)
+{
+    UsageEventsSlot& slot = usageEventsSlot();
+    std::lock_guard guard(slot.lock);
+    return std::exchange(slot.tracker, std::move(tracker));
+}
+
+void QMUsageEvents::trackEvent(const QString& name, const QMap<QString, QString>& properties, bool forceTracking)
+{
+    Tracker tracker;
+    {
+        UsageEventsSlot& slot = usageEventsSlot();
+        std::lock_guard guard(slot.lock);
+        tracker = slot.tracker;
+    }
+    if (!tracker)
+        return;
+    QMPathlogEvent event;
+    event.name = name;
+    if (!properties.isEmpty())
+        event.properties = properties;
+    tracker(event, forceTracking);
+}

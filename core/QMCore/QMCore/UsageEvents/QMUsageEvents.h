@@ -1,0 +1,24 @@
+#pragma once
+// How code below the analytics service reports a usage event. The event
+// tracking manager installs its gate as the library loads (the user's
+// consent, the recording service, the publisher the tests and the
+// diagnostics listen on); until a gate is installed an event goes nowhere.
+
+#include "QMCore/UsageEvents/QMPathlogEvent.h"
+
+#include <QMap>
+#include <QString>
+
+#include <functional>
+
+class QMUsageEvents {
+public:
+    using Tracker = std::function<void(const QMPathlogEvent& event, bool forceTracking)>;
+
+    // Installs `tracker` for every later report (empty: none); answers the
+    // one it replaces, so a test that listens can put the gate back.
+    static Tracker installTracker(Tracker tracker);
+    // An event of `name` with `properties` (none when empty).
+    static void trackEvent(const QString& name, const QMap<QString, QString>& properties,
+                           bool forceTracking = false);
+};
