@@ -3,6 +3,7 @@
 #include "QMCore/Appearance/QMPaletteColors.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/NetServices/QMBaseNetServices.h"
+#include "QMCore/NetServices/QMNetServicesStatus.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 
 #include "platform/text/TextValues.h"

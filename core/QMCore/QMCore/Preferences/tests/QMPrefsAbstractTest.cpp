@@ -18,7 +18,6 @@
 
 using prefs_test::makeTestPrefs;
 using prefs_test::uniqueSuiteName;
-using prefs_test::waitFor;
 
 namespace {
 
@@ -226,7 +225,7 @@ TEST(QMPrefsAbstract, a_background_write_reaches_main_queue_observers_and_the_pu
     writer.join();
     EXPECT_TRUE(writerThreadObserverRanInline.load()) << "main-queue work must wait for the main thread";
     EXPECT_EQ(inlineThread, writerThread) << "an observer without queue runs on the writing thread";
-    ASSERT_TRUE(waitFor([&] { return observerCalls.load() == 1 && willChange.load() >= 1; }));
+    ASSERT_TRUE(prefs_test::waitFor([&] { return observerCalls.load() == 1 && willChange.load() >= 1; }));
     EXPECT_TRUE(observerOnMain.load());
     EXPECT_TRUE(willChangeOnMain.load());
 }

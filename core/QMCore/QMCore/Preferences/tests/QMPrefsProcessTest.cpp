@@ -9,7 +9,6 @@
 
 using prefs_test::runHelper;
 using prefs_test::uniqueSuiteName;
-using prefs_test::waitFor;
 
 namespace {
 
@@ -34,7 +33,7 @@ TEST(QMPrefsProcesses, a_preference_written_in_one_process_is_read_in_the_other)
     ASSERT_TRUE(runHelper(QStringLiteral("prefs-write"),
         { { "QM_HELPER_SUITE", suite }, { "QM_HELPER_FONT_SIZE", "21" }, { "QM_HELPER_USER", "_user42" } }, &output))
         << qPrintable(output);
-    ASSERT_TRUE(waitFor([&] { return prefs->cloudKitUserID() == QLatin1String("_user42"); }));
+    ASSERT_TRUE(prefs_test::waitFor([&] { return prefs->cloudKitUserID() == QLatin1String("_user42"); }));
     EXPECT_FLOAT_EQ(prefs->fontSize(), 21.0f);
     EXPECT_TRUE(prefs->dev_shouldShowSyncLogging()) << "keys the other process did not write survive";
     EXPECT_EQ(observed, 0) << "observers hear of writes made through a preferences object of this process only";

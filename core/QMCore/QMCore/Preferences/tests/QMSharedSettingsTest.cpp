@@ -14,7 +14,6 @@
 
 using platform::UbiquitousKeyValueStore;
 using platform::UserDefaults;
-using prefs_test::waitFor;
 
 namespace {
 
@@ -124,7 +123,7 @@ TEST_F(QMSharedSettingsTest, an_external_change_updates_mapped_keys_in_memory_on
     settings.ubiquitousStoreDidChange(notification);
     EXPECT_FALSE(settings.lastRunOnMac() == arrived) << "the change is applied later, on the main queue";
 
-    ASSERT_TRUE(waitFor([&] { return settings.lastRunOnMac() == arrived; }));
+    ASSERT_TRUE(prefs_test::waitFor([&] { return settings.lastRunOnMac() == arrived; }));
     EXPECT_GE(willChange, 1);
     EXPECT_TRUE(settings.distinctID().isNull()) << "only the keys listed in the notification change";
     EXPECT_EQ(local(QStringLiteral("LastRunOnMac")).toDateTime(), QDateTime::fromMSecsSinceEpoch(1000, Qt::UTC))
@@ -138,7 +137,7 @@ TEST_F(QMSharedSettingsTest, a_change_written_by_another_process_reaches_the_ins
     ASSERT_TRUE(prefs_test::runHelper(
         QStringLiteral("kvs-set"), { { "QM_HELPER_PAIRS", "DistinctID=from-elsewhere" } }, &output))
         << qPrintable(output);
-    ASSERT_TRUE(waitFor([&] { return settings.distinctID() == QLatin1String("from-elsewhere"); }));
+    ASSERT_TRUE(prefs_test::waitFor([&] { return settings.distinctID() == QLatin1String("from-elsewhere"); }));
     EXPECT_FALSE(local(QStringLiteral("DistinctID")).isValid());
 }
 
@@ -219,7 +218,7 @@ TEST_F(QMSharedSettingsTest, will_change_is_sent_at_once_on_the_main_thread_and_
         eventsWhenReturned = events.load();
     }).join();
     EXPECT_EQ(eventsWhenReturned.load(), 1);
-    ASSERT_TRUE(waitFor([&] { return events.load() == 2; }));
+    ASSERT_TRUE(prefs_test::waitFor([&] { return events.load() == 2; }));
     EXPECT_TRUE(allOnMain.load());
 }
 
@@ -261,7 +260,7 @@ TEST_F(QMSharedSettingsTest, with_the_cloud_avoided_loading_is_local_and_writes_
                 { { platform::UbiquitousKeyValueStoreChangedKeysKey, QStringList { "DistinctID" } } });
             bool drained = false;
             platform::DispatchQueue::main().async([&] { drained = true; });
-            ok = ok && waitFor([&] { return drained; }) && settings.distinctID() == QStringLiteral("local");
+            ok = ok && prefs_test::waitFor([&] { return drained; }) && settings.distinctID() == QStringLiteral("local");
             settings.setEmailAddress(QStringLiteral("x@y.z"));
             ok = ok
                 && UbiquitousKeyValueStore::defaultStore().objectForKey(QStringLiteral("EmailAddress")).toString()

@@ -10,7 +10,6 @@
 #include <thread>
 #include <vector>
 
-using prefs_test::waitFor;
 using namespace std::chrono_literals;
 
 namespace {
@@ -161,7 +160,7 @@ TEST(QMTempPrefs, resume_date_written_on_a_worker_is_announced_later_on_the_main
     }).join();
     EXPECT_EQ(eventsWhenReturned.load(), 0);
     EXPECT_EQ(prefs.appResumeDate(), now);
-    ASSERT_TRUE(waitFor([&] { return events.load() == 1; }));
+    ASSERT_TRUE(prefs_test::waitFor([&] { return events.load() == 1; }));
     EXPECT_TRUE(onMain.load());
 }
 
@@ -172,13 +171,13 @@ TEST(QMTempPrefs, event_loop_timer_fires_on_its_thread_and_not_after_invalidatio
     auto timer = factory(10ms, [&] { ++fired; });
     ASSERT_TRUE(timer);
     EXPECT_TRUE(timer->isValid());
-    ASSERT_TRUE(waitFor([&] { return fired.load() == 1; }));
+    ASSERT_TRUE(prefs_test::waitFor([&] { return fired.load() == 1; }));
     EXPECT_FALSE(timer->isValid()) << "a fired one-shot timer is spent";
 
     auto cancelled = factory(10ms, [&] { ++fired; });
     cancelled->invalidate();
     auto later = factory(50ms, [] {});
-    ASSERT_TRUE(waitFor([&] { return !later->isValid(); }));
+    ASSERT_TRUE(prefs_test::waitFor([&] { return !later->isValid(); }));
     EXPECT_EQ(fired.load(), 1);
 }
 
