@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+
 #include <limits>
 
 TEST(QMExportJSONWriterTest, pretty_form_byte_for_byte)
