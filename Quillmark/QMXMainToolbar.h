@@ -29,6 +29,7 @@
 
 #include <QAction>
 #include <QHash>
+#include <QMenu>
 #include <QObject>
 #include <QPointer>
 #include <QSplitter>
