@@ -9,6 +9,8 @@
 #include "Quillmark/QMXJournalContentsViewController.h"
 #include "Quillmark/QMXMainToolbar.h"
 #include "Quillmark/QMXMainWindow.h"
+#include "Quillmark/QMXSideMenuTableView.h"
+#include "Quillmark/QMXSideMenuViewController.h"
 
 #include "QMXKit/Preferences/QMXPrefs.h"
 
@@ -385,4 +387,32 @@ TEST_F(MainWindowControllerTest, the_toolbars_date_label_shows_the_whole_date_at
     EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()))
         << label->text().toStdString() << " in " << label->width() << " pixels";
     EXPECT_LE(button->geometry().right(), button->parentWidget()->width());
+}
+
+TEST_F(MainWindowControllerTest, a_journal_clicked_in_the_sidebar_is_where_the_next_window_opens)
+{
+    MainWindowController& first = restoredController();
+    first.window()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(first.window()));
+    settle();
+    QMXSideMenuViewController* sidebar = first.rootViewController()->sideMenuViewController();
+    QMXSideMenuTableView* table = sidebar->sideMenuTableView();
+    const int homeRow = QMXFirstRowOfJournal(sidebar->contents(), home);
+    ASSERT_GE(homeRow, 0);
+    const QRect rect = table->visualRect(table->model()->index(homeRow, 0));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, rect.center());
+    settle();
+    ASSERT_EQ(first.selectedJournals(), QSet<QMJournal*>{ home });
+    first.close();
+    settle();
+
+    MainWindowController& second = restoredController();
+    second.window()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(second.window()));
+    settle();
+    EXPECT_EQ(second.selectedJournals(), QSet<QMJournal*>{ home });
+    QMXSideMenuViewController* secondSidebar = second.rootViewController()->sideMenuViewController();
+    EXPECT_EQ(secondSidebar->sideMenuTableView()->selectedRowIndexes(),
+              QSet<int>{ QMXFirstRowOfJournal(secondSidebar->contents(), home) });
+    EXPECT_EQ(second.window()->windowTitle(), QStringLiteral("Home"));
 }
