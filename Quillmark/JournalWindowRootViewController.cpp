@@ -2,6 +2,8 @@
 
 #include "Quillmark/QMXDetailAreaViewController.h"
 #include "Quillmark/QMXEntryDisplayViewController.h"
+#include "Quillmark/QMXJournalContentsViewController.h"
+#include "Quillmark/QMXSideMenuViewController.h"
 
 #include "QMXKit/Extensions/QMXResponderActions.h"
 
@@ -86,19 +88,20 @@ void JournalWindowRootViewController::viewDidLoad()
     m_splitView->setHandleWidth(1);
     m_splitView->setStyleSheet(QStringLiteral("QSplitter::handle { background: palette(mid); }"));
 
-    m_sideMenu = new platform::ViewController(this);
+    m_sideMenu = new QMXSideMenuViewController(this);
+    m_sideMenu->setFilter(m_filter);
+    connectSideMenu();
     QWidget* sidebar = m_sideMenu->view();
     sidebar->setObjectName(QStringLiteral("SideMenuColumn"));
-    // The stand-in columns take the focus as their panes will.
-    sidebar->setFocusPolicy(Qt::StrongFocus);
     sidebar->setMaximumWidth(kSidebarMaximumWidth);
     sidebar->resize(kSidebarWidth, sidebar->height());
     m_splitView->addWidget(sidebar);
 
-    m_journalContents = new platform::ViewController(this);
+    m_journalContents = new QMXJournalContentsViewController(m_filter, this);
+    connect(m_journalContents, &QMXJournalContentsViewController::workPaneCreated, this,
+            [this](WorkPaneViewController* pane) { connectWorkPane(pane); });
     QWidget* entries = m_journalContents->view();
     entries->setObjectName(QStringLiteral("JournalContentsColumn"));
-    entries->setFocusPolicy(Qt::StrongFocus);
     entries->setMinimumWidth(kEntriesMinimumWidth);
     m_splitView->addWidget(entries);
 

@@ -8,7 +8,8 @@
 // keyboard focus between the columns and validates the commands.
 //
 // Split by subject: JournalWindowRootViewController.cpp (columns, focus,
-// reading, validation), …Commands.cpp (deleting, restoring, starring,
+// reading, validation), …Columns.cpp (what the sidebar and the panes reach
+// outside themselves), …Commands.cpp (deleting, restoring, starring,
 // windows), …NewEntry.cpp (new entries).
 //
 // Stand-in until the kit's delete confirmation alert is built: deleting asks
@@ -36,6 +37,10 @@ class QMLocation;
 class QMPhoto;
 class QMXDetailAreaViewController;
 class QMXEntryDisplayViewController;
+class QMXJournalContentsViewController;
+class QMXSideMenuViewController;
+class QMXTimeLineViewController;
+class WorkPaneViewController;
 
 namespace platform {
 class ManagedObjectContext;
@@ -58,9 +63,9 @@ public:
 
     // Columns, set when the view loads.
     QSplitter* splitView() const { return m_splitView; }
-    platform::ViewController* sideMenuViewController() const { return m_sideMenu; }
+    QMXSideMenuViewController* sideMenuViewController() const { return m_sideMenu; }
     QWidget* sideMenuSplitViewItem() const;
-    platform::ViewController* journalContents() const { return m_journalContents; }
+    QMXJournalContentsViewController* journalContents() const { return m_journalContents; }
     QMXDetailAreaViewController* detailController() const { return m_detailController; }
     QMXEntryDisplayViewController* entryDisplayController() const { return m_entryDisplayController; }
 
@@ -126,6 +131,11 @@ protected:
 private:
     void registerCommands();
     void registerEntryCommands();
+    // The sidebar's and the panes' ways out of the window
+    // (…Columns.cpp).
+    void connectSideMenu();
+    void connectWorkPane(WorkPaneViewController* pane);
+    void connectTimeline(QMXTimeLineViewController* timeline);
     void moveFocus(int step);
     void saveSplitViewWidths() const;
     // False when no usable widths are stored.
@@ -134,10 +144,8 @@ private:
 
     std::shared_ptr<QMFilteredEntriesResultsController> m_filter;
     QSplitter* m_splitView = nullptr;
-    // Stand-in until the sidebar and timeline are connected: plain empty
-    // view controllers hold the first two columns.
-    platform::ViewController* m_sideMenu = nullptr;
-    platform::ViewController* m_journalContents = nullptr;
+    QMXSideMenuViewController* m_sideMenu = nullptr;
+    QMXJournalContentsViewController* m_journalContents = nullptr;
     QMXDetailAreaViewController* m_detailController = nullptr;
     QMXEntryDisplayViewController* m_entryDisplayController = nullptr;
     std::shared_ptr<QMFilteredEntriesObserver> m_selectionObserver;

@@ -172,6 +172,11 @@ void JournalWindowRootViewController::handleOpenEntryInNewWindow(QMEntry* entry)
 {
     if (m_entryDisplayController && m_entryDisplayController->entry() == entry)
         m_entryDisplayController->setDisplayMode(QMXEntryDisplayModeReading);
-    if (JournalWindowManaging* manager = JournalWindowManaging::shared(); manager && entry)
-        manager->showSinglePaneWindowForEntry(entry, QMXEntryDisplayModeReading);
+    if (!entry)
+        return;
+    JournalWindowManaging* manager = JournalWindowManaging::shared();
+    if (manager && manager->showSinglePaneWindowForEntry(entry, QMXEntryDisplayModeReading))
+        return;
+    // Without entry windows the entry opens in this window's detail column.
+    handleReadForEntry(entry);
 }

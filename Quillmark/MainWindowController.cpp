@@ -3,6 +3,7 @@
 #include "Quillmark/JournalWindowManaging.h"
 #include "Quillmark/JournalWindowRootViewController.h"
 #include "Quillmark/MainWindowLockManager.h"
+#include "Quillmark/QMXJournalContentsViewController.h"
 #include "Quillmark/QMXMainToolbar.h"
 #include "Quillmark/QMXMainWindow.h"
 
@@ -101,6 +102,7 @@ platform::Window* MainWindowController::loadWindow()
     m_toolbar->setFilter(filter());
     m_toolbar->setSplitViewController(root->splitView());
     m_toolbar->install(window->toolbar());
+    connectToolbarToJournalContents();
     // Every filter's change retitles every journal window; each reads its own.
     m_titleObserver = platform::NotificationCenter::defaultCenter().addObserver(
         QMFilteredEntriesCriteriaChangedNotification, nullptr, {},
@@ -180,6 +182,21 @@ void MainWindowController::placeWindowNextTo(QWidget* other)
     placed = platform::WindowFrames::constrainedToAvailableGeometry(placed,
                                                                     platform::WindowFrames::availableGeometryFor(placed));
     own->move(placed.topLeft());
+}
+
+void MainWindowController::connectToolbarToJournalContents()
+{
+    QMXJournalContentsViewController* contents = rootViewController()->journalContents();
+    if (!contents || !m_toolbar)
+        return;
+    m_toolbar->setSelectionDelegate(contents);
+    m_toolbar->showTimelineMode(QMXTimelineMode(QMXJournalContentsViewController::timelineModeForTag(
+        contents->activeWorkPaneTag() ? contents->activeWorkPaneTag() : int(WorkPaneViewController::timeline))));
+    QPointer<QMXMainToolbar> toolbar(m_toolbar);
+    connect(contents, &QMXJournalContentsViewController::timelineModeChanged, m_toolbar,
+            [toolbar](int mode) { toolbar->showTimelineMode(QMXTimelineMode(mode)); });
+    // The toolbar may outlive the pane host by a moment at close.
+    connect(contents, &QObject::destroyed, m_toolbar, [toolbar] { toolbar->setSelectionDelegate(nullptr); });
 }
 
 // ---- Journals and selection ----

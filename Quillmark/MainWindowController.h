@@ -97,6 +97,8 @@ protected:
 
 private:
     void registerCommands();
+    // The toolbar's switcher and the list column's pane follow each other.
+    void connectToolbarToJournalContents();
 
     MainWindowLockManager* m_lockManager;
     platform::ManagedObjectContext* m_context;

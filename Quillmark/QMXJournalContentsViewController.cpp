@@ -144,6 +144,7 @@ WorkPaneViewController* QMXJournalContentsViewController::paneForTag(int tag)
     pane->setTag(quint64(tag));
     pane->setContentInsets(QMarginsF(0, m_edgeInsets.top(), 0, 0));
     m_viewControllerCache.insert(tag, pane);
+    emit workPaneCreated(pane);
     return pane;
 }
 
@@ -238,6 +239,26 @@ void QMXJournalContentsViewController::changeWorkPaneToMaps()
         return;
     QMXPrefs::sharedPrefs().setLastSelectedLeftPaneView(QStringLiteral("map"));
     setActiveWorkPane(WorkPaneViewController::map);
+}
+
+void QMXJournalContentsViewController::setWorkPaneWith(qint64 mode)
+{
+    switch (mode) {
+    case qint64(QMXTimelineMode::timeline):
+        changeWorkPaneToTimeline();
+        break;
+    case qint64(QMXTimelineMode::media):
+        changeWorkPaneToPhotos();
+        break;
+    case qint64(QMXTimelineMode::map):
+        changeWorkPaneToMaps();
+        break;
+    case qint64(QMXTimelineMode::calendar):
+        changeWorkPaneToCalendar();
+        break;
+    default:
+        break;
+    }
 }
 
 void QMXJournalContentsViewController::reselectActiveWorkPane()

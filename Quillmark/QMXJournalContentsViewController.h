@@ -14,6 +14,7 @@
 //
 // Main thread only.
 
+#include "Quillmark/QMXMainToolbar.h"
 #include "Quillmark/WorkPaneViewController.h"
 #include "Quillmark/QMXWorkPaneNotifications.h"
 
@@ -30,7 +31,7 @@ class QLabel;
 class QMFilteredEntriesCriteria;
 class QMXTimeLineViewController;
 
-class QMXJournalContentsViewController : public platform::ViewController {
+class QMXJournalContentsViewController : public platform::ViewController, public QMXMainToolbarDelegate {
     Q_OBJECT
 public:
     using PaneFactory = std::function<WorkPaneViewController*(const QMXFilter& filter)>;
@@ -66,6 +67,8 @@ public:
     void changeWorkPaneToCalendar();
     void changeWorkPaneToPhotos();
     void changeWorkPaneToMaps();
+    // The toolbar's switcher: a QMXTimelineMode raw value; others do nothing.
+    void setWorkPaneWith(qint64 mode) override;
     // The sidebar chose All Entries or a journal again.
     void reselectActiveWorkPane();
     // Chooses the remembered pane and selects the remembered entries again.
@@ -92,6 +95,8 @@ public:
     bool validateAction(const QString& selector, QAction* item) const override;
 
 signals:
+    // A pane was made, before it first becomes active.
+    void workPaneCreated(WorkPaneViewController* pane);
     void activeWorkPaneChanged(int tag);
     void timelineModeChanged(int mode);
 

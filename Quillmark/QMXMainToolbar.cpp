@@ -4,6 +4,9 @@
 #include "Quillmark/SearchPopoverViewController.h"
 
 #include "QMXKit/Extensions/QMXResponderActions.h"
+// The popover header reads its controller inline.
+#include "QMXKit/Popovers/QMXDatePickerViewController.h"
+#include "QMXKit/Popovers/QMXDatePickerPopover.h"
 #include "QMXKit/Popovers/QMXPopover.h"
 #include "QMXKit/Popovers/QMXPopoverAppearance.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
@@ -11,6 +14,7 @@
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
 #include "QMCore/Entries/QMConcealedJournalsManager.h"
 #include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Import/QMEntryMetadataFormatter.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Journals/QMJournalsObserver.h"
 #include "QMCore/Lists/QMFilteredEntriesResultsController.h"
@@ -70,6 +74,19 @@ public:
 private:
     QPointer<QSplitter> m_splitView;
     int m_divider;
+};
+
+// The date label: a button around a text; its size is the text's, so the
+// tool bar never cuts the date short.
+class MetadataLabelButton final : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+    QSize sizeHint() const override
+    {
+        const QSize own = QToolButton::sizeHint();
+        return layout() ? layout()->sizeHint().expandedTo(QSize(minimumWidth(), own.height())) : own;
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
 };
 
 // The search field takes the keyboard when the popover opens.
@@ -261,14 +278,14 @@ void QMXMainToolbar::buildItems()
                       if (const auto current = selection())
                           current->clearAllSelection();
                   });
-        auto* label = new QToolButton(m_bar);
+        auto* label = new MetadataLabelButton(m_bar);
         label->setAutoRaise(true);
         label->setObjectName(metadataLabelIdentifier);
         label->setAccessibleName(QMMainLocalizedString(QStringLiteral("Date/Time Editor"),
                                                        QStringLiteral("Present entry date and time editor")));
         label->setMinimumWidth(40);
         auto* inside = new QHBoxLayout(label);
-        inside->setContentsMargins(8, 8, 8, 8);
+        inside->setContentsMargins(8, 4, 8, 4);
         m_metadataText = new QLabel(label);
         QFont font = m_metadataText->font();
         font.setPointSize(12);
@@ -277,12 +294,7 @@ void QMXMainToolbar::buildItems()
         m_metadataText->setTextInteractionFlags(Qt::NoTextInteraction);
         m_metadataText->setAttribute(Qt::WA_TransparentForMouseEvents);
         inside->addWidget(m_metadataText);
-        connect(label, &QToolButton::clicked, this, [this, label] {
-            const auto current = selection();
-            if (!current || current->selected().size() != 1 || !presentDatePicker)
-                return;
-            presentDatePicker(*current->selected().begin(), label);
-        });
+        connect(label, &QToolButton::clicked, this, [this, label] { presentDatePickerPopover(label); });
         QAction* labelItem = m_bar->addWidget(label);
         labelItem->setObjectName(metadataLabelIdentifier);
         m_items.insert(metadataLabelIdentifier, labelItem);
@@ -418,11 +430,9 @@ void QMXMainToolbar::updateMetadataLabel()
         if (m_filter && m_filter->criteria()->sortBy() == 1)
             return;
         QMEntry* entry = *current->selected().begin();
-        const QTimeZone zone = entry->timeZone().isValid() ? entry->timeZone() : QTimeZone::systemTimeZone();
-        const QDateTime local = entry->creationDate().toTimeZone(zone);
-        text = local.isValid() ? QStringLiteral("%1 %2").arg(locale.toString(local.date(), QLocale::LongFormat),
-                                                              locale.toString(local.time(), QLocale::ShortFormat))
-                               : QString();
+        // The entry header's short date and time, which fits the column's toolbar.
+        QMEntryMetadataFormatter formatter(QMEntryMetadataComponentTime | QMEntryMetadataComponentDate);
+        text = entry->creationDate().isValid() ? formatter.metadataString(*entry).string() : QString();
     } else if (current && current->onThisDayDate()) {
         text = QMMainLocalizedString(QStringLiteral("On This Day: %@"))
                    .replace(QStringLiteral("%@"), locale.toString(current->onThisDayDate()->dateInLocalTimeZone().date(),
@@ -434,6 +444,10 @@ void QMXMainToolbar::updateMetadataLabel()
                    .replace(QStringLiteral("%@"), locale.toString(qlonglong(current->selected().size())));
     }
     m_metadataText->setText(text);
+    if (QWidget* button = m_metadataText->parentWidget()) {
+        button->layout()->invalidate();
+        button->updateGeometry();
+    }
 }
 
 void QMXMainToolbar::filterCriteriaWasChanged()
@@ -454,6 +468,33 @@ void QMXMainToolbar::journalsChanged()
 void QMXMainToolbar::sendToWindow(const QString& action, QWidget* sender)
 {
     platform::CommandRouter::shared().sendAction(action, m_contentVC.data(), platform::ActionSender(sender));
+}
+
+void QMXMainToolbar::showTimelineMode(QMXTimelineMode mode)
+{
+    timelineMode = mode;
+    const int segment = int(mode);
+    for (int i = 0; i < m_segments.size(); ++i) {
+        if (m_segments[i])
+            m_segments[i]->setChecked(i == segment);
+    }
+}
+
+QMXDatePickerPopover* QMXMainToolbar::datePickerPopover() const
+{
+    return m_datePicker.data();
+}
+
+void QMXMainToolbar::presentDatePickerPopover(QWidget* sender)
+{
+    const auto current = selection();
+    if (!sender || !current || current->selected().size() != 1)
+        return;
+    if (m_datePicker)
+        m_datePicker->close();
+    m_datePicker = QMXDatePickerPopover::popoverForEntries({ *current->selected().begin() }, this);
+    m_datePicker->didCloseBlock = [](QMXPopover* popover) { popover->deleteLater(); };
+    m_datePicker->show(sender->rect(), sender, platform::Popover::Edge::Bottom);
 }
 
 void QMXMainToolbar::clickedTimelineSelectionControl(int segment)

@@ -13,10 +13,11 @@
 // split view.
 //
 // Stand-in until the calendar issue: the switcher offers the timeline only.
-// Stand-in until the entry menu and the entry date picker are connected: the
-// entry menu and the date label call the hooks below when set.
+// Stand-in until the entry context menu is built: the entry menu button
+// calls presentEntryMenu when set.
 // Stand-in until the toolbar metadata formatter is built: the date label
-// shows the entry's date and time, the day, or the number of entries.
+// shows the entry's date and time (the entry metadata formatter's short
+// form), the day, or the number of entries.
 //
 // Main thread only.
 
@@ -28,6 +29,7 @@
 
 #include <QAction>
 #include <QHash>
+#include <QMenu>
 #include <QObject>
 #include <QPointer>
 #include <QSplitter>
@@ -40,6 +42,7 @@
 
 class QLabel;
 class QMEntry;
+class QMXDatePickerPopover;
 class QMFilteredEntriesObserver;
 class QMFilteredEntriesResultsController;
 class QMFilteredEntriesSelection;
@@ -118,9 +121,13 @@ public:
     // Made for every search popover (tests give it their index).
     std::function<void(SearchPopoverViewController*)> configureSearchController;
 
-    // Hooks until the entry menu and the date picker are connected.
     std::function<void(QWidget* sender)> presentEntryMenu;
-    std::function<void(QMEntry* entry, QWidget* sender)> presentDatePicker;
+    // The date label's popover for the one selected entry; nothing for no
+    // entry or several.
+    void presentDatePickerPopover(QWidget* sender);
+    QMXDatePickerPopover* datePickerPopover() const;
+    // The switcher shows `mode` as chosen, without switching panes.
+    void showTimelineMode(QMXTimelineMode mode);
 
 private:
     QAction* addButton(const QString& identifier, const QString& title, const QString& comment, const QIcon& icon,
@@ -146,4 +153,5 @@ private:
     QPointer<QLabel> m_metadataText;
     QPointer<platform::Popover> m_searchPopover;
     QPointer<QMenu> m_filterMenu;
+    QPointer<QMXDatePickerPopover> m_datePicker;
 };

@@ -36,10 +36,9 @@ QMXTimelineModel::QMXTimelineModel(std::shared_ptr<QMFilteredEntriesResultsContr
 
 QMXTimelineModel::Row QMXTimelineModel::rowFor(const QMFetchedResultsItem& item)
 {
-    Row row { item, {} };
-    if (auto* entry = dynamic_cast<QMEntry*>(item.object()))
-        row.rowDate = entry->creationDate();
-    return row;
+    // Nothing of the entry is read here: a 100,000-row list would load
+    // every entry before its first screen.
+    return Row { item };
 }
 
 int QMXTimelineModel::rowCount(const QModelIndex& parent) const
@@ -243,7 +242,6 @@ void QMXTimelineModel::applyChange(const QMFetchedResultsChange& change, QList<i
         if (!rowFound(from, count))
             return;
         auto* entry = dynamic_cast<QMEntry*>(m_rows.at(from).item.object());
-        const bool dateChanged = entry && m_rows.at(from).rowDate != entry->creationDate();
         if (entry)
             emit entryContentChanged(entry);
         if (!change.object.isNull())
@@ -251,8 +249,9 @@ void QMXTimelineModel::applyChange(const QMFetchedResultsChange& change, QList<i
         m_rows[from] = rowFor(m_rows.at(from).item);
         const QModelIndex updated = index(int(from));
         emit dataChanged(updated, updated);
-        if (dateChanged)
-            touched << int(from);
+        // The date may have changed within its section: the neighbours'
+        // day marks are asked again (cheaper than keeping every date).
+        touched << int(from);
         return;
     }
     }

@@ -74,8 +74,6 @@ signals:
 private:
     struct Row {
         QMFetchedResultsItem item;
-        // The entry's creation date when the row was last read.
-        QDateTime rowDate;
     };
     static Row rowFor(const QMFetchedResultsItem& item);
     void applyChange(const QMFetchedResultsChange& change, QList<int>& touched);

@@ -2,6 +2,7 @@
 
 #include "Quillmark/JournalWindowRootViewController.h"
 #include "Quillmark/MainWindowController.h"
+#include "Quillmark/QMXJournalContentsViewController.h"
 #include "Quillmark/QuillmarkMainMenu.h"
 
 #include "QMXKit/Locking/QMXAppLockingManager.h"

@@ -1,8 +1,13 @@
 #include "Quillmark/QuillmarkWindowWiring.h"
 
+#include "Quillmark/QMXContextualJournalMenu.h"
+#include "Quillmark/QMXSideMenuJournalCellView.h"
 #include "Quillmark/QMXWindowManager.h"
 #include "Quillmark/QuillmarkJournalWindow.h"
 #include "Quillmark/QuillmarkJournalWindowManaging.h"
+
+#include "QMXKit/Account/QMXLoginWindowController.h"
+#include "QMXKit/Account/QMXNetServicesDesktop.h"
 
 #include <memory>
 
@@ -16,4 +21,14 @@ void QuillmarkWindowWiring::install(QMXWindowManager& manager)
     static std::unique_ptr<QuillmarkJournalWindowManaging> managing;
     managing = std::make_unique<QuillmarkJournalWindowManaging>(manager);
     JournalWindowManaging::setShared(managing.get());
+    installWindowOpeners();
+}
+
+void QuillmarkWindowWiring::installWindowOpeners()
+{
+    QMXSideMenuJournalCellView::setJournalMenuProvider([](const QList<QMJournal*>& journals, QWidget* parent) -> QMenu* {
+        return new QMXContextualJournalMenu(QSet<QMJournal*>(journals.begin(), journals.end()), parent);
+    });
+    // The sidebar's Sign In row and the sync error alert both lead here.
+    QMXNetServicesDesktop::setSignInWindowOpener([] { QMXLoginWindowController::showLoginWindow(); });
 }

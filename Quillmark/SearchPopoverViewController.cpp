@@ -4,6 +4,7 @@
 
 #include "Quillmark/SearchPopoverViewController.h"
 
+#include "Quillmark/QMXSearchExcerpt.h"
 #include "Quillmark/SearchResultsView.h"
 
 #include "QMXKit/DataModel/QMXImageCacheDatasource.h"
@@ -194,6 +195,11 @@ void SearchPopoverViewController::searchCompleted(const std::shared_ptr<QMEntryS
 {
     if (!operation)
         return;
+    // The chosen row survives fresh results of the same search, so Return
+    // still opens what is highlighted.
+    const int chosenRow = selectedRow();
+    platform::ManagedObject* chosen =
+        chosenRow >= 0 && chosenRow < m_searchResults.size() ? m_searchResults.at(chosenRow).object : nullptr;
     m_searchResults.clear();
     m_excerpts.clear();
     for (platform::ManagedObject* object : operation->metadataResults())
@@ -222,6 +228,12 @@ void SearchPopoverViewController::searchCompleted(const std::shared_ptr<QMEntryS
     }
     if (m_model)
         m_model->reload();
+    for (int row = 0; chosen && row < m_searchResults.size(); ++row) {
+        if (m_searchResults.at(row).object == chosen) {
+            selectRow(row);
+            break;
+        }
+    }
     emit searchResultsChanged();
     QPointer<SearchPopoverViewController> self(this);
     // After the table has laid out its rows.
@@ -318,9 +330,10 @@ QString SearchPopoverViewController::excerptForEntry(QMEntry* entry, QList<std::
         if (!index)
             return;
         QList<platform::TextRange> ranges;
-        excerpt.text = index->snippetForEntryID(uuid, text, &ranges, -15);
+        const QString snippet = index->snippetForEntryID(uuid, text, &ranges, -15);
         for (const auto& range : ranges)
             excerpt.highlights.append({ int(range.location), int(range.length) });
+        excerpt.text = QMXSearchExcerptPlainText(snippet, &excerpt.highlights);
     });
     m_excerpts.insert(entry, excerpt);
     if (highlights)
@@ -485,8 +498,14 @@ bool SearchPopoverViewController::eventFilter(QObject* watched, QEvent* event)
         } else if (watched == m_tableView) {
             const int row = selectedRow();
             if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                // Nothing chosen: Return does what it does in the field, so
+                // the popover always closes.
                 if (row >= 0)
                     openEntryAtRowIndex(row);
+                else if (const auto group = firstGroupResult())
+                    applyFilterForGroupResult(group);
+                else if (m_popover)
+                    m_popover->performClose();
                 return true;
             }
             if (key->key() == Qt::Key_Up) {

@@ -308,6 +308,11 @@ TEST_F(JournalWindowRootViewControllerTest, the_focus_moves_between_the_columns_
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     window.activateWindow();
     settle();
+    // The window gives its first responder the focus when shown; without
+    // clearing it the first step would not start from "no focus".
+    if (QWidget* focused = QApplication::focusWidget())
+        focused->clearFocus();
+    ASSERT_EQ(QApplication::focusWidget(), nullptr);
 
     EXPECT_EQ(controller.currentColumn(), 0) << "no focus: the first column";
     controller.moveRight();
@@ -326,7 +331,10 @@ TEST_F(JournalWindowRootViewControllerTest, the_focus_moves_between_the_columns_
     controller.moveLeft();
     settle();
     EXPECT_EQ(controller.currentColumn(), 0);
-    EXPECT_TRUE(controller.sideMenuViewController()->view()->hasFocus());
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    QWidget* sidebar = controller.sideMenuViewController()->view();
+    EXPECT_TRUE(focused == sidebar || sidebar->isAncestorOf(focused)) << "the focus lies in the sidebar";
     window.setContentViewController(nullptr);
     controller.view()->setParent(nullptr);
 }

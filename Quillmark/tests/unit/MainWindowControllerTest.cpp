@@ -6,7 +6,11 @@
 #include "Quillmark/JournalWindowManaging.h"
 #include "Quillmark/JournalWindowRootViewController.h"
 #include "Quillmark/MainWindowController.h"
+#include "Quillmark/QMXJournalContentsViewController.h"
+#include "Quillmark/QMXMainToolbar.h"
 #include "Quillmark/QMXMainWindow.h"
+#include "Quillmark/QMXSideMenuTableView.h"
+#include "Quillmark/QMXSideMenuViewController.h"
 
 #include "QMXKit/Preferences/QMXPrefs.h"
 
@@ -18,7 +22,10 @@
 #include "platform/ui/WindowFrames.h"
 
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
+#include <QTest>
+#include <QToolButton>
 #include <QUrlQuery>
 
 using namespace journalwindowtest;
@@ -330,4 +337,82 @@ TEST_F(MainWindowControllerTest, emailing_entries_opens_one_mail_link_with_the_f
     const QString body = query.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded);
     EXPECT_TRUE(body.contains(QStringLiteral("Tom & Jerry = friends + rivals"))) << body.toStdString();
     EXPECT_TRUE(body.contains(QStringLiteral("Work day 2")));
+}
+
+TEST_F(MainWindowControllerTest, the_toolbars_switcher_and_the_list_column_follow_each_other)
+{
+    MainWindowController& controller = restoredController();
+    controller.window()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(controller.window()));
+    settle();
+    QMXJournalContentsViewController* contents = controller.rootViewController()->journalContents();
+    QMXMainToolbar* toolbar = controller.toolbar();
+    ASSERT_NE(toolbar, nullptr);
+    EXPECT_EQ(toolbar->selectedSegment(), 0) << "the timeline is shown";
+
+    // A pane chosen in the column moves the switcher …
+    int modes = 0;
+    QObject::connect(contents, &QMXJournalContentsViewController::timelineModeChanged, [&modes](int) { ++modes; });
+    contents->registerPaneFactory(WorkPaneViewController::photos, [](const QMXFilter&) {
+        return new WorkPaneViewController;
+    });
+    contents->changeWorkPaneToPhotos();
+    EXPECT_EQ(modes, 1);
+    EXPECT_EQ(toolbar->selectedSegment(), int(QMXTimelineMode::media));
+    EXPECT_EQ(toolbar->timelineMode, QMXTimelineMode::media);
+    // … and the switcher chooses the column's pane.
+    toolbar->clickedTimelineSelectionControl(int(QMXTimelineMode::timeline));
+    EXPECT_TRUE(contents->isTimelineActive());
+    EXPECT_EQ(toolbar->selectedSegment(), 0);
+}
+
+TEST_F(MainWindowControllerTest, the_toolbars_date_label_shows_the_whole_date_at_the_default_width)
+{
+    // A long weekday and month in most locales.
+    QMEntry* entry = makeEntry(work, QDateTime(QDate(2024, 9, 25), QTime(23, 45), QTimeZone::utc()), QStringLiteral("Late"));
+    QMTestStore::save(context());
+    MainWindowController& controller = restoredController();
+    controller.window()->resize(QMXMainWindowDefaultWidth, QMXMainWindowDefaultHeight);
+    controller.window()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(controller.window()));
+    controller.rootViewController()->selection()->selectEntry(entry);
+    settle();
+    QMXMainToolbar* toolbar = controller.toolbar();
+    QToolButton* button = toolbar->buttonWithIdentifier(QMXMainToolbar::metadataLabelIdentifier);
+    ASSERT_NE(button, nullptr);
+    QLabel* label = button->findChild<QLabel*>();
+    ASSERT_NE(label, nullptr);
+    ASSERT_FALSE(label->text().isEmpty());
+    EXPECT_TRUE(button->isVisible()) << "not pushed into the overflow menu";
+    EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()))
+        << label->text().toStdString() << " in " << label->width() << " pixels";
+    EXPECT_LE(button->geometry().right(), button->parentWidget()->width());
+}
+
+TEST_F(MainWindowControllerTest, a_journal_clicked_in_the_sidebar_is_where_the_next_window_opens)
+{
+    MainWindowController& first = restoredController();
+    first.window()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(first.window()));
+    settle();
+    QMXSideMenuViewController* sidebar = first.rootViewController()->sideMenuViewController();
+    QMXSideMenuTableView* table = sidebar->sideMenuTableView();
+    const int homeRow = QMXFirstRowOfJournal(sidebar->contents(), home);
+    ASSERT_GE(homeRow, 0);
+    const QRect rect = table->visualRect(table->model()->index(homeRow, 0));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, rect.center());
+    settle();
+    ASSERT_EQ(first.selectedJournals(), QSet<QMJournal*>{ home });
+    first.close();
+    settle();
+
+    MainWindowController& second = restoredController();
+    second.window()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(second.window()));
+    settle();
+    EXPECT_EQ(second.selectedJournals(), QSet<QMJournal*>{ home });
+    QMXSideMenuViewController* secondSidebar = second.rootViewController()->sideMenuViewController();
+    EXPECT_EQ(secondSidebar->sideMenuTableView()->selectedRowIndexes(),
+              QSet<int>{ QMXFirstRowOfJournal(secondSidebar->contents(), home) });
+    EXPECT_EQ(second.window()->windowTitle(), QStringLiteral("Home"));
 }

@@ -12,6 +12,8 @@
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Tags/QMTag.h"
 
+#include "platform/ui/Popover.h"
+
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListView>
@@ -211,6 +213,56 @@ TEST_F(SearchPopoverViewControllerTest, keys_move_between_field_and_list_and_pre
     EXPECT_TRUE(table->selectionModel()->selectedRows().isEmpty());
 }
 
+TEST_F(SearchPopoverViewControllerTest, return_in_the_list_always_closes_the_popover)
+{
+    QWidget anchorWindow;
+    anchorWindow.resize(400, 300);
+    anchorWindow.show();
+    platform::Popover popover;
+    popover.setBehavior(platform::Popover::Behavior::Semitransient);
+    controller->setPopover(&popover);
+    popover.setContentViewController(controller.get());
+    QListView* table = controller->tableView();
+
+    const struct {
+        const char* name;
+        bool freshResultsAfterChoosing;
+        bool chooseRow;
+        QString expectedCommand;
+    } cases[] = {
+        { "a chosen row", false, true, QStringLiteral("handleReadForEntry:E4") },
+        { "a chosen row, then fresh results of the same search", true, true, QStringLiteral("handleReadForEntry:E4") },
+        { "no chosen row", false, false, QString() },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        popover.show(QRect(), &anchorWindow, platform::Popover::Edge::Bottom);
+        ASSERT_TRUE(popover.isShown());
+        responder.received.clear();
+        criteria->setEntriesMatchingSearch(std::nullopt, QString());
+        type(QStringLiteral("garden"));
+        table->setFocus();
+        table->selectionModel()->clearSelection();
+        if (c.chooseRow)
+            QTest::keyClick(field, Qt::Key_Down);
+        if (c.freshResultsAfterChoosing) {
+            controller->updateSearchText(QStringLiteral("garden"), 6);
+            waitForSearches(*controller);
+            ASSERT_EQ(table->selectionModel()->selectedRows().size(), 1);
+        }
+        QTest::keyClick(table, Qt::Key_Return);
+        EXPECT_FALSE(popover.isShown());
+        if (c.expectedCommand.isEmpty()) {
+            // The first group's filter, as Return in the field gives.
+            ASSERT_TRUE(criteria->entriesMatchingSearch().has_value());
+            EXPECT_EQ(criteria->entriesMatchingSearch()->size(), 3);
+        } else {
+            ASSERT_FALSE(responder.received.isEmpty());
+            EXPECT_EQ(responder.received.last(), c.expectedCommand);
+        }
+    }
+}
+
 TEST_F(SearchPopoverViewControllerTest, return_in_the_field_applies_the_first_group)
 {
     type(QStringLiteral("volcano"));
@@ -258,6 +310,27 @@ TEST_F(SearchPopoverViewControllerTest, excerpts_mark_the_matched_words)
     EXPECT_EQ(SearchPopoverViewController::dateTextForEntry(entries.value(QStringLiteral("E2"))).count(
                   QStringLiteral("   ")),
               1);
+}
+
+TEST_F(SearchPopoverViewControllerTest, excerpts_show_the_text_without_its_markdown)
+{
+    auto& ctx = context();
+    QMEntry* entry = QMEntry::insertInManagedObjectContext(&ctx);
+    entry->setUuid(QStringLiteral("H1"));
+    entry->setJournal(journals.value(QStringLiteral("Home")));
+    QMTestStore::save(ctx);
+    indexQueue->inSearchIndex([&](QMSearchIndex* index) {
+        ASSERT_TRUE(index->updateEntryWithID(QStringLiteral("H1"), QStringLiteral("# Harbour walk\nboats by the **harbour**"),
+                                             QString(), std::nullopt));
+    });
+    type(QStringLiteral("harbour"));
+    QList<std::pair<int, int>> highlights;
+    const QString excerpt = controller->excerptForEntry(entry, &highlights);
+    EXPECT_FALSE(excerpt.contains(QLatin1Char('#'))) << excerpt.toStdString();
+    EXPECT_FALSE(excerpt.contains(QStringLiteral("**"))) << excerpt.toStdString();
+    ASSERT_FALSE(highlights.isEmpty());
+    for (const auto& [start, length] : highlights)
+        EXPECT_EQ(excerpt.mid(start, length).toLower(), QStringLiteral("harbour"));
 }
 
 } // namespace
