@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <sys/stat.h>
@@ -52,6 +53,15 @@ QMImporter::QMImporter(const QUrl& importURL)
         m_workingDirURL = *folder;
     else
         m_workingDirError = folder.error();
+}
+
+QString QMImporter::journalBaseNameOfFile(const QUrl& url)
+{
+    const QString raw = QFileInfo(url.toLocalFile()).completeBaseName();
+    const QByteArray decoded = QByteArray::fromPercentEncoding(raw.toUtf8());
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8(decoded);
+    return utf8.hasError() ? raw : text;
 }
 
 QMImporter::~QMImporter()

@@ -112,6 +112,11 @@ public:
     // Whether the media folders are moved before the first file. Here: no.
     virtual bool shouldMoveMedia();
 
+    // The journal name a file to import gives: its name without the last
+    // extension, percent escapes decoded (kept as they are when they
+    // decode to no text).
+    static QString journalBaseNameOfFile(const QUrl& url);
+
     // ---- Settings ----
 
     // The bounds of unpacking; QMZipExtractionLimits' defaults until set.
