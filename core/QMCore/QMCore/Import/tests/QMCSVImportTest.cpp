@@ -15,6 +15,7 @@
 #include "QMCore/Types/QMLoggedMediaSource.h"
 
 #include <cmath>
+#include <limits>
 
 using namespace qm_export_test;
 
@@ -30,7 +31,7 @@ QString csvFileIn(const QString& folder)
 
 class CSVRoundTrip : public ExportStoreTest {};
 
-TEST_F(CSVRoundTrip, exported_entries_come_back_with_their_values_and_a_nan_field_written_empty)
+TEST_F(CSVRoundTrip, exported_entries_come_back_with_their_values)
 {
     const QString tricky = QString::fromUtf8("He said \"hi\", then left.\r\nNext line\nlast \xF0\x9F\x98\x80");
     QMJournal* trip = journal(QStringLiteral("Trip Log"));
@@ -43,7 +44,6 @@ TEST_F(CSVRoundTrip, exported_entries_come_back_with_their_values_and_a_nan_fiel
     QMWeather* weather = QMWeather::insertInManagedObjectContext(&context());
     weather->setConditionsDescription(QStringLiteral("Clear, cold"));
     weather->setTemperatureCelsiusValue(-3.5f);
-    weather->setPressureMBValue(std::nanf(""));
     weather->setSunriseDate(utc("2021-03-04T06:30:00.250"));
     first->setWeather(weather);
     QMLocation* place = QMLocation::insertInManagedObjectContext(&context());
@@ -75,12 +75,12 @@ TEST_F(CSVRoundTrip, exported_entries_come_back_with_their_values_and_a_nan_fiel
     // The second entry: no weather, place, activity or media, so its tail is empty fields.
     EXPECT_TRUE(written.endsWith(QByteArray(36, ',') + '\n'));
 
-    // The NaN pressure is an empty field, and the entry is there.
+    // An unknown pressure of a weather record is written as 0.
     QMCSVReader reader(QString::fromUtf8(written), u',');
     ASSERT_TRUE(reader.nextRow().ok());
     const QStringList firstRow = **reader.nextRow();
     ASSERT_EQ(firstRow.size(), QMCSVEntry::columnCount);
-    EXPECT_EQ(firstRow[QMCSVEntry::pressureMB], QString());
+    EXPECT_EQ(firstRow[QMCSVEntry::pressureMB], QStringLiteral("0.0"));
     EXPECT_EQ(firstRow[QMCSVEntry::temperatureCelsius], QStringLiteral("-3.5"));
     EXPECT_EQ(firstRow[QMCSVEntry::date], QStringLiteral("2021-03-04T05:06:07.089Z"));
     EXPECT_EQ(firstRow[QMCSVEntry::starred], QStringLiteral("true"));
@@ -110,7 +110,7 @@ TEST_F(CSVRoundTrip, exported_entries_come_back_with_their_values_and_a_nan_fiel
     ASSERT_NE(hike->weather(), nullptr);
     EXPECT_EQ(hike->weather()->conditionsDescription(), QStringLiteral("Clear, cold"));
     EXPECT_EQ(hike->weather()->temperatureCelsiusValue(), -3.5f);
-    EXPECT_FALSE(hike->weather()->pressureMB().has_value());
+    EXPECT_EQ(hike->weather()->pressureMB(), std::optional<float>(0.0f));
     EXPECT_EQ(hike->weather()->sunriseDate(), utc("2021-03-04T06:30:00.250"));
     ASSERT_NE(hike->location(), nullptr);
     EXPECT_EQ(hike->location()->placeName(), QStringLiteral("Trailhead"));
@@ -126,6 +126,51 @@ TEST_F(CSVRoundTrip, exported_entries_come_back_with_their_values_and_a_nan_fiel
     EXPECT_EQ(plain->location(), nullptr);
     EXPECT_EQ(plain->userActivity(), nullptr);
     EXPECT_FALSE(plain->starredValue());
+}
+
+TEST(CSVRecord, a_value_that_cannot_be_written_leaves_its_field_empty_and_the_rest_of_the_row)
+{
+    QMCSVEntry record;
+    record.setValue(QMCSVEntry::date, QDateTime(QDate(2021, 3, 4), QTime(5, 6, 7, 89), QTimeZone::utc()));
+    record.setValue(QMCSVEntry::text, QStringLiteral("kept"));
+    record.setValue(QMCSVEntry::pressureMB, std::nanf(""));
+    record.setValue(QMCSVEntry::moonPhase, std::numeric_limits<double>::infinity());
+    record.setValue(QMCSVEntry::temperatureCelsius, 21.5f);
+    QStringList unwritable;
+    const QStringList fields = record.encodedFields(&unwritable);
+    ASSERT_EQ(fields.size(), 47);
+    EXPECT_EQ(unwritable, (QStringList { "moonPhase", "pressureMB" }));
+    EXPECT_EQ(fields[QMCSVEntry::pressureMB], QString());
+    EXPECT_EQ(fields[QMCSVEntry::moonPhase], QString());
+    EXPECT_EQ(fields[QMCSVEntry::temperatureCelsius], QStringLiteral("21.5"));
+    EXPECT_EQ(fields[QMCSVEntry::date], QStringLiteral("2021-03-04T05:06:07.089Z"));
+    EXPECT_EQ(fields[QMCSVEntry::text], QStringLiteral("kept"));
+}
+
+TEST(CSVRecord, the_header_is_the_47_names_in_order_and_decoding_matches_names_exactly)
+{
+    const QStringList& names = QMCSVEntry::columnNames();
+    ASSERT_EQ(names.size(), 47);
+    EXPECT_EQ(names.first(), QStringLiteral("date"));
+    EXPECT_EQ(names[10], QStringLiteral("authorName"));
+    EXPECT_EQ(names[30], QStringLiteral("foursquareID"));
+    EXPECT_EQ(names.last(), QStringLiteral("mediaMD5s"));
+    const QMResult<QMCSVEntry::ColumnPositions> positions
+        = QMCSVEntry::positionsOfHeader({ "Starred", "text", "date", "starred" });
+    ASSERT_TRUE(positions.ok());
+    EXPECT_EQ((*positions)[QMCSVEntry::starred], 3);
+    EXPECT_EQ((*positions)[QMCSVEntry::date], 2);
+    EXPECT_EQ((*positions)[QMCSVEntry::uuid], -1);
+    const QMResult<QMCSVEntry> record
+        = QMCSVEntry::decode({ "YES", "t", "2021-03-04T05:06:07.089Z", "no" }, *positions, 0);
+    ASSERT_TRUE(record.ok());
+    EXPECT_EQ(record->boolValue(QMCSVEntry::starred), false);
+    EXPECT_EQ(record->textValue(QMCSVEntry::text), QStringLiteral("t"));
+    const QMResult<QMCSVEntry> outOfRange = QMCSVEntry::decode(
+        { "40000" }, [] { QMCSVEntry::ColumnPositions p; p.fill(-1); p[QMCSVEntry::floorLevel] = 0; return p; }(), 4);
+    ASSERT_FALSE(outOfRange.ok());
+    EXPECT_EQ(outOfRange.error().code(), int(QMCSVFormatError::typeMismatch));
+    EXPECT_EQ(outOfRange.error().userInfo().value(QMCSVErrorColumnKey).toString(), QStringLiteral("floorLevel"));
 }
 
 // ---- Hand-written files ----
