@@ -25,41 +25,39 @@ struct ColumnDescription {
     QMCSVEntry::Kind kind;
 };
 
-using K = QMCSVEntry::Kind;
+using CSVKind = QMCSVEntry::Kind;
 
 // In column order.
 constexpr ColumnDescription kColumns[QMCSVEntry::columnCount] = {
-    { "date", K::date }, { "text", K::text }, { "uuid", K::text }, { "duration", K::integer },
-    { "starred", K::boolean }, { "isPinned", K::boolean }, { "editingTime", K::doubleNumber },
-    { "modifiedDate", K::date }, { "creationDevice", K::text }, { "timeZoneIdentifier", K::text },
-    { "authorName", K::text },
-    { "conditionsDescription", K::text }, { "moonPhase", K::doubleNumber }, { "moonPhaseCode", K::text },
-    { "pressureMB", K::floatNumber }, { "relativeHumidity", K::floatNumber }, { "sunriseDate", K::date },
-    { "sunsetDate", K::date }, { "temperatureCelsius", K::floatNumber }, { "visibilityKM", K::floatNumber },
-    { "weatherCode", K::text }, { "weatherServiceName", K::text }, { "windBearing", K::floatNumber },
-    { "windChillCelsius", K::floatNumber }, { "windSpeedKPH", K::floatNumber },
-    { "address", K::text }, { "administrativeArea", K::text }, { "altitude", K::doubleNumber },
-    { "country", K::text }, { "floorLevel", K::smallInteger }, { "foursquareID", K::text },
-    { "heading", K::doubleNumber }, { "latitude", K::floatNumber }, { "localityName", K::text },
-    { "longitude", K::floatNumber }, { "placeName", K::text }, { "speed", K::doubleNumber },
-    { "locationTimeZoneName", K::text }, { "locationUserLabel", K::text }, { "locationUserType", K::text },
-    { "regionCenterLatitude", K::doubleNumber }, { "regionCenterLongitude", K::doubleNumber },
-    { "regionRadius", K::doubleNumber },
-    { "activityName", K::text }, { "ignoreStepCount", K::boolean }, { "stepCount", K::integer },
-    { "mediaMD5s", K::text },
+    { "date", CSVKind::date }, { "text", CSVKind::text }, { "uuid", CSVKind::text }, { "duration", CSVKind::integer },
+    { "starred", CSVKind::boolean }, { "isPinned", CSVKind::boolean }, { "editingTime", CSVKind::doubleNumber },
+    { "modifiedDate", CSVKind::date }, { "creationDevice", CSVKind::text }, { "timeZoneIdentifier", CSVKind::text },
+    { "authorName", CSVKind::text },
+    { "conditionsDescription", CSVKind::text }, { "moonPhase", CSVKind::doubleNumber }, { "moonPhaseCode", CSVKind::text },
+    { "pressureMB", CSVKind::floatNumber }, { "relativeHumidity", CSVKind::floatNumber }, { "sunriseDate", CSVKind::date },
+    { "sunsetDate", CSVKind::date }, { "temperatureCelsius", CSVKind::floatNumber }, { "visibilityKM", CSVKind::floatNumber },
+    { "weatherCode", CSVKind::text }, { "weatherServiceName", CSVKind::text }, { "windBearing", CSVKind::floatNumber },
+    { "windChillCelsius", CSVKind::floatNumber }, { "windSpeedKPH", CSVKind::floatNumber },
+    { "address", CSVKind::text }, { "administrativeArea", CSVKind::text }, { "altitude", CSVKind::doubleNumber },
+    { "country", CSVKind::text }, { "floorLevel", CSVKind::smallInteger }, { "foursquareID", CSVKind::text },
+    { "heading", CSVKind::doubleNumber }, { "latitude", CSVKind::floatNumber }, { "localityName", CSVKind::text },
+    { "longitude", CSVKind::floatNumber }, { "placeName", CSVKind::text }, { "speed", CSVKind::doubleNumber },
+    { "locationTimeZoneName", CSVKind::text }, { "locationUserLabel", CSVKind::text }, { "locationUserType", CSVKind::text },
+    { "regionCenterLatitude", CSVKind::doubleNumber }, { "regionCenterLongitude", CSVKind::doubleNumber },
+    { "regionRadius", CSVKind::doubleNumber },
+    { "activityName", CSVKind::text }, { "ignoreStepCount", CSVKind::boolean }, { "stepCount", CSVKind::integer },
+    { "mediaMD5s", CSVKind::text },
 };
 
-const QString kMediaSeparator = QStringLiteral(", ");
-
 // A stored text as a value: the store's null string is absent.
-std::optional<QMCSVEntry::Value> textOf(const QString& text)
+std::optional<QMCSVEntry::Value> csvTextOf(const QString& text)
 {
     if (text.isNull())
         return std::nullopt;
     return QMCSVEntry::Value(text);
 }
 
-std::optional<QMCSVEntry::Value> dateOf(const QDateTime& date)
+std::optional<QMCSVEntry::Value> csvDateOf(const QDateTime& date)
 {
     if (!date.isValid())
         return std::nullopt;
@@ -69,12 +67,12 @@ std::optional<QMCSVEntry::Value> dateOf(const QDateTime& date)
 void fillWeather(QMCSVEntry& record, QMWeather& weather)
 {
     using C = QMCSVEntry::Column;
-    record.setValue(C::conditionsDescription, textOf(weather.conditionsDescription()));
-    record.setValue(C::moonPhaseCode, textOf(weather.moonPhaseCode()));
-    record.setValue(C::weatherCode, textOf(weather.weatherCode()));
-    record.setValue(C::weatherServiceName, textOf(weather.weatherServiceName()));
-    record.setValue(C::sunriseDate, dateOf(weather.sunriseDate()));
-    record.setValue(C::sunsetDate, dateOf(weather.sunsetDate()));
+    record.setValue(C::conditionsDescription, csvTextOf(weather.conditionsDescription()));
+    record.setValue(C::moonPhaseCode, csvTextOf(weather.moonPhaseCode()));
+    record.setValue(C::weatherCode, csvTextOf(weather.weatherCode()));
+    record.setValue(C::weatherServiceName, csvTextOf(weather.weatherServiceName()));
+    record.setValue(C::sunriseDate, csvDateOf(weather.sunriseDate()));
+    record.setValue(C::sunsetDate, csvDateOf(weather.sunsetDate()));
     record.setValue(C::moonPhase, weather.moonPhaseValue());
     record.setValue(C::pressureMB, weather.pressureMBValue());
     record.setValue(C::relativeHumidity, weather.relativeHumidityValue());
@@ -88,14 +86,14 @@ void fillWeather(QMCSVEntry& record, QMWeather& weather)
 void fillLocation(QMCSVEntry& record, QMLocation& location)
 {
     using C = QMCSVEntry::Column;
-    record.setValue(C::address, textOf(location.address()));
-    record.setValue(C::administrativeArea, textOf(location.administrativeArea()));
-    record.setValue(C::country, textOf(location.country()));
-    record.setValue(C::localityName, textOf(location.localityName()));
-    record.setValue(C::placeName, textOf(location.placeName()));
-    record.setValue(C::locationTimeZoneName, textOf(location.timeZoneName()));
-    record.setValue(C::locationUserLabel, textOf(location.userLabel()));
-    record.setValue(C::locationUserType, textOf(location.userType()));
+    record.setValue(C::address, csvTextOf(location.address()));
+    record.setValue(C::administrativeArea, csvTextOf(location.administrativeArea()));
+    record.setValue(C::country, csvTextOf(location.country()));
+    record.setValue(C::localityName, csvTextOf(location.localityName()));
+    record.setValue(C::placeName, csvTextOf(location.placeName()));
+    record.setValue(C::locationTimeZoneName, csvTextOf(location.timeZoneName()));
+    record.setValue(C::locationUserLabel, csvTextOf(location.userLabel()));
+    record.setValue(C::locationUserType, csvTextOf(location.userType()));
     record.setValue(C::altitude, location.altitudeValue());
     record.setValue(C::floorLevel, qint64(location.floorLevelValue()));
     record.setValue(C::heading, location.headingValue());
@@ -132,34 +130,34 @@ std::optional<QString> encodeValue(const QMCSVEntry::Value& value)
         value);
 }
 
-std::optional<QMCSVEntry::Value> decodeValue(QMCSVEntry::Kind kind, const QString& field)
+std::optional<QMCSVEntry::Value> decodeCSVValue(QMCSVEntry::Kind kind, const QString& field)
 {
     switch (kind) {
-    case K::text:
+    case CSVKind::text:
         return QMCSVEntry::Value(field);
-    case K::date:
+    case CSVKind::date:
         if (std::optional<QDateTime> date = QMCSVText::parseDate(field))
             return QMCSVEntry::Value(*date);
         return std::nullopt;
-    case K::integer:
+    case CSVKind::integer:
         if (std::optional<qint64> number = QMCSVText::parseInteger(field, std::numeric_limits<qint64>::min(),
                                                                    std::numeric_limits<qint64>::max()))
             return QMCSVEntry::Value(*number);
         return std::nullopt;
-    case K::smallInteger:
+    case CSVKind::smallInteger:
         if (std::optional<qint64> number = QMCSVText::parseInteger(field, std::numeric_limits<qint16>::min(),
                                                                    std::numeric_limits<qint16>::max()))
             return QMCSVEntry::Value(*number);
         return std::nullopt;
-    case K::doubleNumber:
+    case CSVKind::doubleNumber:
         if (std::optional<double> number = QMCSVText::parseDouble(field))
             return QMCSVEntry::Value(*number);
         return std::nullopt;
-    case K::floatNumber:
+    case CSVKind::floatNumber:
         if (std::optional<float> number = QMCSVText::parseFloat(field))
             return QMCSVEntry::Value(*number);
         return std::nullopt;
-    case K::boolean:
+    case CSVKind::boolean:
         if (std::optional<bool> flag = QMCSVText::parseBool(field))
             return QMCSVEntry::Value(*flag);
         return std::nullopt;
@@ -168,6 +166,12 @@ std::optional<QMCSVEntry::Value> decodeValue(QMCSVEntry::Kind kind, const QStrin
 }
 
 } // namespace
+
+const QString& QMCSVEntry::mediaSeparator()
+{
+    static const QString separator = QStringLiteral(", ");
+    return separator;
+}
 
 const QStringList& QMCSVEntry::columnNames()
 {
@@ -190,24 +194,24 @@ QMCSVEntry::QMCSVEntry(QMEntry* entry)
     if (!entry)
         return;
     setValue(text, entry->plainText());
-    setValue(date, dateOf(entry->creationDate()));
+    setValue(date, csvDateOf(entry->creationDate()));
     setValue(duration, entry->durationValue());
     setValue(starred, entry->starredValue());
     setValue(isPinned, entry->isPinnedValue());
     setValue(editingTime, entry->editingTimeValue());
-    setValue(modifiedDate, dateOf(entry->modifiedDate()));
-    setValue(creationDevice, textOf(entry->creationDevice()));
-    setValue(uuid, textOf(entry->uuid()));
+    setValue(modifiedDate, csvDateOf(entry->modifiedDate()));
+    setValue(creationDevice, csvTextOf(entry->creationDevice()));
+    setValue(uuid, csvTextOf(entry->uuid()));
     if (const QTimeZone zone = entry->timeZone(); zone.isValid())
         setValue(timeZoneIdentifier, QString::fromUtf8(zone.id()));
     if (QMParticipant* creator = entry->creatorParticipant())
-        setValue(authorName, textOf(creator->name()));
+        setValue(authorName, csvTextOf(creator->name()));
     if (QMWeather* weather = entry->weather())
         fillWeather(*this, *weather);
     if (QMLocation* location = entry->location())
         fillLocation(*this, *location);
     if (QMUserActivity* activity = entry->userActivity()) {
-        setValue(activityName, textOf(activity->activityName()));
+        setValue(activityName, csvTextOf(activity->activityName()));
         setValue(ignoreStepCount, activity->ignoreStepCountValue());
         setValue(stepCount, activity->stepCountValue());
     }
@@ -218,7 +222,7 @@ QMCSVEntry::QMCSVEntry(QMEntry* entry)
             if (const QString digest = attachment->md5(); !digest.isEmpty())
                 digests.append(digest);
         }
-        setValue(mediaMD5s, digests.join(kMediaSeparator));
+        setValue(mediaMD5s, digests.join(mediaSeparator()));
     }
 }
 
@@ -246,10 +250,10 @@ QMResult<QMCSVEntry> QMCSVEntry::decode(const QStringList& row, const ColumnPosi
         const int position = positions[column];
         if (position < 0 || position >= row.size() || row[position].isEmpty())
             continue;
-        std::optional<Value> value = decodeValue(kColumns[column].kind, row[position]);
+        std::optional<Value> value = decodeCSVValue(kColumns[column].kind, row[position]);
         if (!value) {
             const QString name = columnNames()[column];
-            if (kColumns[column].kind == K::date)
+            if (kColumns[column].kind == CSVKind::date)
                 return QMCSVDataFormatError(rowIndex, name);
             return QMCSVFormatErrorMake(QMCSVFormatError::typeMismatch,
                                         { { QMCSVErrorEntryIndexKey, rowIndex }, { QMCSVErrorColumnKey, name } });

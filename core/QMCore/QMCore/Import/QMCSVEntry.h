@@ -60,6 +60,8 @@ public:
     // The 47 column names in column order.
     static const QStringList& columnNames();
     static Kind kind(Column column);
+    // Between the digests of "mediaMD5s": ", ".
+    static const QString& mediaSeparator();
 
     // The empty record: every value absent.
     QMCSVEntry() = default;

@@ -21,8 +21,6 @@
 
 namespace {
 
-const QString kMediaSeparator = QStringLiteral(", ");
-
 // Whether `file` is a regular file (not a link) whose bytes have `digest`.
 bool fileHasDigest(const QString& path, const QString& digest)
 {
@@ -162,7 +160,7 @@ QList<QMAttachment*> QMCSVEntry::makeAttachments(const QList<QUrl>& files, platf
     const std::optional<QString> list = textValue(mediaMD5s);
     if (!list)
         return made;
-    for (const QString& digest : list->split(kMediaSeparator)) {
+    for (const QString& digest : list->split(mediaSeparator())) {
         const auto file = std::find_if(files.begin(), files.end(), [&](const QUrl& url) {
             return QFileInfo(url.toLocalFile()).completeBaseName() == digest;
         });

@@ -188,7 +188,7 @@ struct FileCase {
     QString column = {};
 };
 
-QByteArray rowsOf(const char* header, std::initializer_list<const char*> rows, const char* end = "\n")
+QByteArray csvRowsOf(const char* header, std::initializer_list<const char*> rows, const char* end = "\n")
 {
     QByteArray text = QByteArray(header) + end;
     for (const char* row : rows)
@@ -196,7 +196,7 @@ QByteArray rowsOf(const char* header, std::initializer_list<const char*> rows, c
     return text;
 }
 
-QString firstLine(QMEntry* entry)
+QString firstTextLine(QMEntry* entry)
 {
     return entry->plainText().section(u'\n', 0, 0);
 }
@@ -206,37 +206,37 @@ TEST(CSVImportFiles, each_file_form_imports_or_fails_as_it_should)
     QString wrongCaseHeader = kHeader;
     wrongCaseHeader.replace(QStringLiteral(",text,"), QStringLiteral(",Text,"));
     const FileCase cases[] = {
-        { "comma", "Comma.csv", rowsOf("date,text", { "2021-03-04T05:06:07.089Z,\"one, two\"" }), "Comma", { "one, two" } },
-        { "byte-order mark", "Marked.csv", "\xEF\xBB\xBF" + rowsOf("date,text", { "2021-03-04T05:06:07.089Z,caf\xC3\xA9" }),
+        { "comma", "Comma.csv", csvRowsOf("date,text", { "2021-03-04T05:06:07.089Z,\"one, two\"" }), "Comma", { "one, two" } },
+        { "byte-order mark", "Marked.csv", "\xEF\xBB\xBF" + csvRowsOf("date,text", { "2021-03-04T05:06:07.089Z,caf\xC3\xA9" }),
           "Marked", { QString::fromUtf8("caf\xC3\xA9") } },
-        { "semicolons", "Semi.csv", rowsOf("date;text", { "2021-03-04T05:06:07.089Z;a,b" }), "Semi", { "a,b" } },
-        { "tabs", "Tabbed.csv", rowsOf("date\ttext", { "2021-03-04T05:06:07.089Z\ta;b" }), "Tabbed", { "a;b" } },
+        { "semicolons", "Semi.csv", csvRowsOf("date;text", { "2021-03-04T05:06:07.089Z;a,b" }), "Semi", { "a,b" } },
+        { "tabs", "Tabbed.csv", csvRowsOf("date\ttext", { "2021-03-04T05:06:07.089Z\ta;b" }), "Tabbed", { "a;b" } },
         { "CR LF and a quoted line break", "Windows.csv",
-          rowsOf("text,date", { "\"first\r\nsecond\",2021-03-04T05:06:07.089Z", "x,2021-03-05T05:06:07.089Z" }, "\r\n"),
+          csvRowsOf("text,date", { "\"first\r\nsecond\",2021-03-04T05:06:07.089Z", "x,2021-03-05T05:06:07.089Z" }, "\r\n"),
           "Windows", { "first", "x" } },
-        { "percent escapes", "Trip%20Log.csv", rowsOf("date,text", { "2021-03-04T05:06:07.089Z,t" }), "Trip Log", { "t" } },
-        { "capital extension", "Upper.CSV", rowsOf("date,text", { "2021-03-04T05:06:07.089Z,u" }), "Upper", { "u" } },
+        { "percent escapes", "Trip%20Log.csv", csvRowsOf("date,text", { "2021-03-04T05:06:07.089Z,t" }), "Trip Log", { "t" } },
+        { "capital extension", "Upper.CSV", csvRowsOf("date,text", { "2021-03-04T05:06:07.089Z,u" }), "Upper", { "u" } },
         { "empty and extra columns", "Extra.csv",
-          rowsOf("extra,date,text,starred", { "x,2021-03-04T05:06:07.089Z,,", "y,2021-03-05T05:06:07.089Z,e,YES" }),
+          csvRowsOf("extra,date,text,starred", { "x,2021-03-04T05:06:07.089Z,,", "y,2021-03-05T05:06:07.089Z,e,YES" }),
           "Extra", { "", "e" } },
-        { "windows-1252", "Latin.csv", rowsOf("date,text", { "2021-03-04T05:06:07.089Z,caf\xE9 \x80" }), "Latin",
+        { "windows-1252", "Latin.csv", csvRowsOf("date,text", { "2021-03-04T05:06:07.089Z,caf\xE9 \x80" }), "Latin",
           { QString::fromUtf8("caf\xC3\xA9 \xE2\x82\xAC") } },
-        { "date in the wrong case", "WrongDate.csv", rowsOf("Date,Text", { "2021-03-04T05:06:07.089Z,t" }), {}, {},
+        { "date in the wrong case", "WrongDate.csv", csvRowsOf("Date,Text", { "2021-03-04T05:06:07.089Z,t" }), {}, {},
           QMCSVErrorDomain, int(QMCSVError::missingHeader), "date" },
         { "47 columns with text in the wrong case", "WrongText.csv", wrongCaseHeader.toUtf8() + "\n", {}, {},
           QMCSVErrorDomain, int(QMCSVError::missingHeader), "text" },
-        { "no text column", "Body.csv", rowsOf("date,body", { "2021-03-04T05:06:07.089Z,t" }), {}, {},
+        { "no text column", "Body.csv", csvRowsOf("date,body", { "2021-03-04T05:06:07.089Z,t" }), {}, {},
           QMCSVErrorDomain, int(QMCSVError::missingHeader), "text" },
         { "date without milliseconds", "Seconds.csv",
-          rowsOf("date,text", { "2021-03-04T05:06:07.089Z,a", "2021-03-04T05:06:07.089Z,b", "2021-03-04T05:06:07Z,c" }),
+          csvRowsOf("date,text", { "2021-03-04T05:06:07.089Z,a", "2021-03-04T05:06:07.089Z,b", "2021-03-04T05:06:07Z,c" }),
           {}, {}, QMCSVErrorDomain, int(QMCSVError::dataFormatError), "date" },
-        { "empty date", "NoDate.csv", rowsOf("date,text", { ",t" }), {}, {}, QMCSVErrorDomain,
+        { "empty date", "NoDate.csv", csvRowsOf("date,text", { ",t" }), {}, {}, QMCSVErrorDomain,
           int(QMCSVError::entryMissingDate), {} },
-        { "boolean that is neither", "Maybe.csv", rowsOf("date,text,starred", { "2021-03-04T05:06:07.089Z,t,maybe" }),
+        { "boolean that is neither", "Maybe.csv", csvRowsOf("date,text,starred", { "2021-03-04T05:06:07.089Z,t,maybe" }),
           {}, {}, QMCSVFormatErrorDomain, int(QMCSVFormatError::typeMismatch), "starred" },
-        { "row with a missing field", "Short.csv", rowsOf("date,text,starred", { "2021-03-04T05:06:07.089Z,t" }), {}, {},
+        { "row with a missing field", "Short.csv", csvRowsOf("date,text,starred", { "2021-03-04T05:06:07.089Z,t" }), {}, {},
           QMCSVFormatErrorDomain, int(QMCSVFormatError::wrongFieldCount), {} },
-        { "column twice", "Twice.csv", rowsOf("date,text,text", { "2021-03-04T05:06:07.089Z,a,b" }), {}, {},
+        { "column twice", "Twice.csv", csvRowsOf("date,text,text", { "2021-03-04T05:06:07.089Z,a,b" }), {}, {},
           QMCSVFormatErrorDomain, int(QMCSVFormatError::duplicateColumn), "text" },
     };
     for (const FileCase& c : cases) {
@@ -251,7 +251,7 @@ TEST(CSVImportFiles, each_file_form_imports_or_fails_as_it_should)
             EXPECT_EQ(importer->journalNamesCompleted(), QStringList { c.journal });
             QStringList texts;
             for (QMEntry* entry : store.entriesOf(c.journal))
-                texts.append(firstLine(entry));
+                texts.append(firstTextLine(entry));
             EXPECT_EQ(texts, c.texts);
             continue;
         }
@@ -271,7 +271,7 @@ TEST(CSVImportFiles, the_failing_row_index_is_reported_with_a_bad_date)
 {
     importtest::ImportStore store(QStringLiteral("csv-index"));
     const QString path = store.path(QStringLiteral("Index.csv"));
-    importtest::writeImportFile(path, rowsOf("date,text,modifiedDate",
+    importtest::writeImportFile(path, csvRowsOf("date,text,modifiedDate",
                                              { "2021-03-04T05:06:07.089Z,a,", "2021-03-04T05:06:07.089Z,b,",
                                                "2021-03-04T05:06:07.089Z,c,2021-03-04" }));
     auto importer = std::make_shared<QMCSVImporter>(QUrl::fromLocalFile(path));
@@ -288,7 +288,7 @@ TEST(CSVImportFiles, record_rules_for_location_region_and_activity_columns)
     importtest::ImportStore store(QStringLiteral("csv-record"));
     const QString path = store.path(QStringLiteral("Rules.csv"));
     importtest::writeImportFile(
-        path, rowsOf("date,text,latitude,longitude,placeName,regionCenterLatitude,regionCenterLongitude,regionRadius,"
+        path, csvRowsOf("date,text,latitude,longitude,placeName,regionCenterLatitude,regionCenterLongitude,regionRadius,"
                      "ignoreStepCount,stepCount,timeZoneIdentifier,foursquareID",
                      { "2021-03-01T00:00:00.000Z,lat only,10.5,,Somewhere,1,2,3,true,,,4sq",
                        "2021-03-02T00:00:00.000Z,full,10.5,20.25,Here,10.5,20.25,100,,,Not/AZone,",
@@ -321,7 +321,7 @@ TEST(CSVImportFiles, an_archive_attaches_media_matched_by_digest_and_passes_over
     const QString missing = QString(32, u'0');
     // A file named after one digest holding other bytes.
     const QString forged = qm_MD5(QByteArrayLiteral("not these bytes"));
-    const QByteArray csv = rowsOf("date,text,mediaMD5s",
+    const QByteArray csv = csvRowsOf("date,text,mediaMD5s",
                                   { QByteArray("2021-03-04T05:06:07.089Z,with media,\"" + digest.toLatin1() + ", "
                                                + missing.toLatin1() + ", " + forged.toLatin1() + "\"")
                                         .constData(),

@@ -13,7 +13,7 @@
 
 namespace {
 
-QList<QStringList> readAll(const QString& text, QChar delimiter, std::optional<QMError>* error = nullptr)
+QList<QStringList> readCSVRows(const QString& text, QChar delimiter, std::optional<QMError>* error = nullptr)
 {
     QList<QStringList> rows;
     QMCSVReader reader(text, delimiter);
@@ -67,18 +67,18 @@ TEST(QMCSVText, every_written_row_reads_back_as_the_same_fields)
         QString text;
         for (const QStringList& row : rows)
             QMCSVText::appendRow(text, row, delimiter);
-        EXPECT_EQ(readAll(text, delimiter), rows) << "delimiter " << int(delimiter.unicode());
+        EXPECT_EQ(readCSVRows(text, delimiter), rows) << "delimiter " << int(delimiter.unicode());
     }
 }
 
 TEST(QMCSVText, rows_end_at_line_feed_or_crlf_and_an_open_quote_fails)
 {
-    EXPECT_EQ(readAll(QStringLiteral("a,b\r\nc,d\ne,f"), u','),
+    EXPECT_EQ(readCSVRows(QStringLiteral("a,b\r\nc,d\ne,f"), u','),
               (QList<QStringList> { { "a", "b" }, { "c", "d" }, { "e", "f" } }));
     // A carriage return alone is part of the field.
-    EXPECT_EQ(readAll(QStringLiteral("a\rb,c\n"), u','), (QList<QStringList> { { "a\rb", "c" } }));
+    EXPECT_EQ(readCSVRows(QStringLiteral("a\rb,c\n"), u','), (QList<QStringList> { { "a\rb", "c" } }));
     std::optional<QMError> error;
-    const QList<QStringList> rows = readAll(QStringLiteral("a,b\n\"open,c\n"), u',', &error);
+    const QList<QStringList> rows = readCSVRows(QStringLiteral("a,b\n\"open,c\n"), u',', &error);
     EXPECT_EQ(rows, (QList<QStringList> { { "a", "b" } }));
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->domain(), QMCSVFormatErrorDomain);
