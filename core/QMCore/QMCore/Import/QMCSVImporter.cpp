@@ -14,7 +14,6 @@
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Store/QMManagedObjectContext.h"
-#include "QMCore/Store/QMStoreStack.h"
 
 #include <QDir>
 #include <QFile>
@@ -84,15 +83,7 @@ QMResult<std::optional<QString>> QMCSVImporter::importFile(const QUrl& url)
 
 std::unique_ptr<QMManagedObjectContext> QMCSVImporter::makeImportContext()
 {
-    std::shared_ptr<QMStoreStack> stack = QMStoreStack::shared();
-    if (!stack)
-        return nullptr;
-    std::unique_ptr<QMManagedObjectContext> context
-        = stack->contextWithConcurrencyType(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
-    context->setUndoManager(nullptr);
-    context->setTransactionAuthor(QStringLiteral("CSV import"));
-    context->setName(QStringLiteral("CSV import"));
-    return context;
+    return makePrivateImportContext(QStringLiteral("CSV import"), QStringLiteral("CSV import"));
 }
 
 QMResult<QStringConverter::Encoding> QMCSVImporter::detectEncoding(const QByteArray& bytes)

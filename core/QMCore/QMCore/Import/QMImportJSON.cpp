@@ -10,7 +10,6 @@
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Tags/QMTag.h"
-#include "QMCore/Store/QMStoreStack.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -58,15 +57,7 @@ QMResult<QList<QUrl>> QMImportJSON::importFileURLs()
 
 std::unique_ptr<QMManagedObjectContext> QMImportJSON::makeImportContext()
 {
-    std::shared_ptr<QMStoreStack> stack = QMStoreStack::shared();
-    if (!stack)
-        return nullptr;
-    std::unique_ptr<QMManagedObjectContext> context
-        = stack->contextWithConcurrencyType(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
-    context->setUndoManager(nullptr);
-    context->setTransactionAuthor(QStringLiteral("JSON import"));
-    context->setName(QStringLiteral("JSON Import"));
-    return context;
+    return makePrivateImportContext(QStringLiteral("JSON import"), QStringLiteral("JSON Import"));
 }
 
 QMStatus QMImportJSON::saveImportContext(platform::ManagedObjectContext& context)

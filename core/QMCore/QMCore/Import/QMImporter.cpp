@@ -7,6 +7,8 @@
 #include "QMCore/Import/QMExportMediaFolders.h"
 #include "QMCore/Import/QMImporterError.h"
 #include "QMCore/Logging/QMLog.h"
+#include "QMCore/Store/QMManagedObjectContext.h"
+#include "QMCore/Store/QMStoreStack.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 
@@ -53,6 +55,19 @@ QMImporter::QMImporter(const QUrl& importURL)
         m_workingDirURL = *folder;
     else
         m_workingDirError = folder.error();
+}
+
+std::unique_ptr<QMManagedObjectContext> QMImporter::makePrivateImportContext(const QString& author, const QString& name)
+{
+    std::shared_ptr<QMStoreStack> stack = QMStoreStack::shared();
+    if (!stack)
+        return nullptr;
+    std::unique_ptr<QMManagedObjectContext> context
+        = stack->contextWithConcurrencyType(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
+    context->setUndoManager(nullptr);
+    context->setTransactionAuthor(author);
+    context->setName(name);
+    return context;
 }
 
 QString QMImporter::journalBaseNameOfFile(const QUrl& url)
