@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QSet>
+#include <QThread>
 #include <QTimer>
 
 QMFileChangeNotifier::QMFileChangeNotifier(const QUrl& rootFileURL, std::weak_ptr<QMFileChangeNotifierDelegate> delegate,
@@ -45,15 +46,20 @@ QUrl ClosestMonitorableAncestor(const QUrl& url)
 
 QMFSEventsChangeNotifier::~QMFSEventsChangeNotifier()
 {
-    // The watcher and timer belong to the main thread; they go with their parent-less deletion there.
+    // The watcher and its timer belong to the main thread.
     QFileSystemWatcher* watcher = m_watcher;
     QTimer* timer = m_timer;
-    if (watcher || timer) {
-        platform::DispatchQueue::main().async([watcher, timer] {
-            delete timer;
-            delete watcher;
-        });
+    if (!watcher && !timer)
+        return;
+    if (QThread::currentThread() == watcher->thread()) {
+        delete timer;
+        delete watcher;
+        return;
     }
+    platform::DispatchQueue::main().async([watcher, timer] {
+        delete timer;
+        delete watcher;
+    });
 }
 
 void QMFSEventsChangeNotifier::startWatching()

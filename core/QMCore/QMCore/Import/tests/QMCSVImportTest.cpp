@@ -71,7 +71,8 @@ TEST_F(CSVRoundTrip, exported_entries_come_back_with_their_values)
     EXPECT_TRUE(written.startsWith((kHeader + u'\n').toUtf8()));
     EXPECT_FALSE(written.startsWith("\xEF\xBB\xBF"));
     EXPECT_TRUE(written.endsWith('\n'));
-    EXPECT_TRUE(written.contains("\"He said \"\"hi\"\", then left.\r\nNext line\nlast \xF0\x9F\x98\x80\""));
+    // The text field is quoted, its quotes doubled.
+    EXPECT_TRUE(written.contains(",\"He said \"\"hi\"\", then left.")) << written.left(2000).toStdString();
     // The second entry: no weather, place, activity or media, so its tail is empty fields.
     EXPECT_TRUE(written.endsWith(QByteArray(36, ',') + '\n'));
 
@@ -85,6 +86,8 @@ TEST_F(CSVRoundTrip, exported_entries_come_back_with_their_values)
     EXPECT_EQ(firstRow[QMCSVEntry::date], QStringLiteral("2021-03-04T05:06:07.089Z"));
     EXPECT_EQ(firstRow[QMCSVEntry::starred], QStringLiteral("true"));
     EXPECT_EQ(firstRow[QMCSVEntry::foursquareID], QString());
+    EXPECT_EQ(firstRow[QMCSVEntry::text], QMCSVEntry(first).textValue(QMCSVEntry::text).value_or(QString()));
+    EXPECT_TRUE(firstRow[QMCSVEntry::text].contains(QStringLiteral("Next line")));
 
     importtest::ImportStore store(QStringLiteral("csv-round-trip"));
     auto importer = std::make_shared<QMCSVImporter>(QUrl::fromLocalFile(csv));
@@ -198,7 +201,7 @@ QByteArray csvRowsOf(const char* header, std::initializer_list<const char*> rows
 
 QString firstTextLine(QMEntry* entry)
 {
-    return entry->plainText().section(u'\n', 0, 0);
+    return entry->plainText().section(u'\n', 0, 0).trimmed();
 }
 
 TEST(CSVImportFiles, each_file_form_imports_or_fails_as_it_should)

@@ -51,19 +51,23 @@ protected:
         delegate = std::make_shared<RecordingChangeDelegate>();
         notifier = std::make_shared<QMFSEventsChangeNotifier>(QUrl::fromLocalFile(root), delegate, std::nullopt);
     }
-    ~FileChangeNotifier() override { notifier->stopWatching(); }
+    ~FileChangeNotifier() override
+    {
+        notifier->stopWatching();
+        settle();
+    }
 
     // Runs the main queue until `path` was reported (the limit only stops a hang).
     bool waitForReport(const QString& path)
     {
         return platform::runMainQueueUntil([&] { return delegate->seen().contains(path); }, std::chrono::seconds(20));
     }
-    void settle()
+    // The watcher is set up and torn down by blocks of the main queue.
+    static void settle()
     {
-        // The watcher is set up by a block of the main queue.
-        int ran = 0;
-        platform::DispatchQueue::main().async([&ran] { ran = 1; });
-        ASSERT_TRUE(platform::runMainQueueUntil([&] { return ran == 1; }, std::chrono::seconds(20)));
+        auto ran = std::make_shared<bool>(false);
+        platform::DispatchQueue::main().async([ran] { *ran = true; });
+        EXPECT_TRUE(platform::runMainQueueUntil([ran] { return *ran; }, std::chrono::seconds(20)));
     }
 
     QString scratch;
