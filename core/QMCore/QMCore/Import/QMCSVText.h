@@ -46,7 +46,9 @@ std::optional<bool> parseBool(QStringView text);
 // Reads rows one at a time from a text held by the caller.
 class QMCSVReader {
 public:
+    // The text must outlive the reader.
     QMCSVReader(QStringView text, QChar delimiter) : m_text(text), m_delimiter(delimiter) { }
+    QMCSVReader(QString&& text, QChar delimiter) = delete;
 
     // The next row; none at the end of the text. A quoted field left open
     // fails with QMCSVFormatError::unterminatedQuotedField.

@@ -77,7 +77,8 @@ TEST_F(CSVRoundTrip, exported_entries_come_back_with_their_values)
     EXPECT_TRUE(written.endsWith(QByteArray(36, ',') + '\n'));
 
     // An unknown pressure of a weather record is written as 0.
-    QMCSVReader reader(QString::fromUtf8(written), u',');
+    const QString writtenText = QString::fromUtf8(written);
+    QMCSVReader reader(writtenText, u',');
     ASSERT_TRUE(reader.nextRow().ok());
     const QStringList firstRow = **reader.nextRow();
     ASSERT_EQ(firstRow.size(), QMCSVEntry::columnCount);
@@ -308,7 +309,9 @@ TEST(CSVImportFiles, record_rules_for_location_region_and_activity_columns)
     EXPECT_EQ(entries[1]->location()->placeName(), QStringLiteral("Here"));
     EXPECT_EQ(entries[1]->location()->region().radius(), 100);
     EXPECT_FALSE(entries[1]->location()->region().identifier().isEmpty());
-    EXPECT_FALSE(entries[1]->timeZone().isValid());
+    // An unknown zone leaves the entry without one of its own, which the
+    // entry model fills with the device's zone.
+    EXPECT_EQ(entries[1]->timeZone().id(), QTimeZone::systemTimeZoneId());
     ASSERT_NE(entries[2]->userActivity(), nullptr);
     EXPECT_EQ(entries[2]->userActivity()->stepCountValue(), 7);
     EXPECT_FALSE(entries[2]->userActivity()->ignoreStepCountValue());

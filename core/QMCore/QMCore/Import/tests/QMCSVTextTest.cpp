@@ -130,8 +130,8 @@ TEST(QMCSVText, booleans_read_true_yes_false_no_in_any_case)
 
 TEST(QMCSVText, windows_1252_keeps_accents_and_the_high_punctuation)
 {
-    EXPECT_EQ(QMCSVText::decodeWindows1252(QByteArray("caf\xE9 \x80 \x93 \x9C")),
-              QString::fromUtf8("caf\xC3\xA9 \xE2\x82\xAC \xE2\x80\x93 \xC5\x93"));
+    EXPECT_EQ(QMCSVText::decodeWindows1252(QByteArray("caf\xE9 \x80 \x93\x94 \x96 \x9C \x81")),
+              QString::fromUtf8("caf\xC3\xA9 \xE2\x82\xAC \xE2\x80\x9C\xE2\x80\x9D \xE2\x80\x93 \xC5\x93 \xC2\x81"));
 }
 
 } // namespace
