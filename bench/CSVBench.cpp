@@ -6,7 +6,7 @@
 //   inserted with prepared SQLite statements in one transaction.
 // The ratios are printed after the runs.
 //
-//   build/bin/csv_bench
+//   build/bin/csv_bench     (QM_CSV_BENCH_ENTRIES makes the store smaller)
 
 #include "QMCore/DataModel/tests/QMTestStoreStack.h"
 #include "QMCore/Entries/QMEntry.h"
@@ -36,7 +36,9 @@
 
 namespace {
 
-constexpr int kEntries = 10000;
+const int kEntries = qEnvironmentVariableIsSet("QM_CSV_BENCH_ENTRIES")
+    ? qEnvironmentVariableIntValue("QM_CSV_BENCH_ENTRIES")
+    : 10000;
 constexpr int kSaveEvery = 500;
 
 [[noreturn]] void fail(const char* what)
