@@ -14,6 +14,7 @@
 #include "QMCore/DataModel/QMDataModel.h"
 #include "QMCore/Editor/QMArchivedURL.h"
 #include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Export/QMPlainTextExporter.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Lists/QMFilteredEntriesResultsController.h"
 #include "QMCore/Lists/QMFilteredEntriesSelection.h"
@@ -313,15 +314,7 @@ QUrl MainWindowController::mailtoURL(const QString& subject, const QString& body
 
 QString MainWindowController::plainTextOfEntries(const QList<QMEntry*>& entries)
 {
-    QStringList parts;
-    const QLocale locale;
-    for (QMEntry* entry : entries) {
-        const QDateTime date = entry->creationDate().toLocalTime();
-        parts.append(QStringLiteral("%1 %2\n\n%3")
-                         .arg(locale.toString(date.date(), QLocale::LongFormat),
-                              locale.toString(date.time(), QLocale::ShortFormat), entry->markdownText()));
-    }
-    return parts.join(QStringLiteral("\n\n"));
+    return QMPlainTextExporter::textOfEntries(entries);
 }
 
 void MainWindowController::handleEmailForEntries(const QList<QMEntry*>& entries)

@@ -86,8 +86,8 @@ public:
     // "mailto:?subject=…&body=…" with both values percent-encoded
     // completely, so no text of theirs can add fields to the message.
     static QUrl mailtoURL(const QString& subject, const QString& body);
-    // Stand-in until the plain-text exporter is built: each entry's date
-    // and text, blank-line separated.
+    // The entries as the plain-text export writes them: each entry's
+    // labelled header and text, blank-line separated.
     static QString plainTextOfEntries(const QList<QMEntry*>& entries);
 
 protected:

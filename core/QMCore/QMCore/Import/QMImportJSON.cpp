@@ -10,30 +10,13 @@
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Tags/QMTag.h"
-#include "QMCore/Store/QMStoreStack.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 
 #include <deque>
-
-namespace {
-
-// The journal name of a document: its file name without the extension,
-// percent escapes decoded (kept as they are when they decode to no text).
-QString baseNameOfDocument(const QUrl& url)
-{
-    const QString raw = QFileInfo(url.toLocalFile()).completeBaseName();
-    const QByteArray decoded = QByteArray::fromPercentEncoding(raw.toUtf8());
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8(decoded);
-    return utf8.hasError() ? raw : text;
-}
-
-} // namespace
 
 QMImportJSON::QMImportJSON(const QUrl& importURL)
     : QMImporter(importURL)
@@ -74,15 +57,7 @@ QMResult<QList<QUrl>> QMImportJSON::importFileURLs()
 
 std::unique_ptr<QMManagedObjectContext> QMImportJSON::makeImportContext()
 {
-    std::shared_ptr<QMStoreStack> stack = QMStoreStack::shared();
-    if (!stack)
-        return nullptr;
-    std::unique_ptr<QMManagedObjectContext> context
-        = stack->contextWithConcurrencyType(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
-    context->setUndoManager(nullptr);
-    context->setTransactionAuthor(QStringLiteral("JSON import"));
-    context->setName(QStringLiteral("JSON Import"));
-    return context;
+    return makePrivateImportContext(QStringLiteral("JSON import"), QStringLiteral("JSON Import"));
 }
 
 QMStatus QMImportJSON::saveImportContext(platform::ManagedObjectContext& context)
@@ -104,7 +79,7 @@ QMResult<std::optional<QString>> QMImportJSON::importFile(const QUrl& url)
         return QMImporterErrorMake(QMImporterError::streamCreationError);
     }
 
-    const QString baseName = baseNameOfDocument(url);
+    const QString baseName = journalBaseNameOfFile(url);
     if (baseName.isEmpty()) {
         QMLogError("Unable to grab name from json import file for URL [%@].", url.toString());
         return QMImporterErrorMake(QMImporterError::journalCreationError);

@@ -7,12 +7,15 @@
 #include "QMCore/Import/QMExportMediaFolders.h"
 #include "QMCore/Import/QMImporterError.h"
 #include "QMCore/Logging/QMLog.h"
+#include "QMCore/Store/QMManagedObjectContext.h"
+#include "QMCore/Store/QMStoreStack.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <sys/stat.h>
@@ -52,6 +55,28 @@ QMImporter::QMImporter(const QUrl& importURL)
         m_workingDirURL = *folder;
     else
         m_workingDirError = folder.error();
+}
+
+std::unique_ptr<QMManagedObjectContext> QMImporter::makePrivateImportContext(const QString& author, const QString& name)
+{
+    std::shared_ptr<QMStoreStack> stack = QMStoreStack::shared();
+    if (!stack)
+        return nullptr;
+    std::unique_ptr<QMManagedObjectContext> context
+        = stack->contextWithConcurrencyType(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
+    context->setUndoManager(nullptr);
+    context->setTransactionAuthor(author);
+    context->setName(name);
+    return context;
+}
+
+QString QMImporter::journalBaseNameOfFile(const QUrl& url)
+{
+    const QString raw = QFileInfo(url.toLocalFile()).completeBaseName();
+    const QByteArray decoded = QByteArray::fromPercentEncoding(raw.toUtf8());
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8(decoded);
+    return utf8.hasError() ? raw : text;
 }
 
 QMImporter::~QMImporter()

@@ -36,6 +36,8 @@
 #include <mutex>
 #include <optional>
 
+class QMManagedObjectContext;
+
 class QMImporter : public std::enable_shared_from_this<QMImporter> {
 public:
     using Completion = std::function<void(const std::optional<QMError>& error)>;
@@ -112,6 +114,11 @@ public:
     // Whether the media folders are moved before the first file. Here: no.
     virtual bool shouldMoveMedia();
 
+    // The journal name a file to import gives: its name without the last
+    // extension, percent escapes decoded (kept as they are when they
+    // decode to no text).
+    static QString journalBaseNameOfFile(const QUrl& url);
+
     // ---- Settings ----
 
     // The bounds of unpacking; QMZipExtractionLimits' defaults until set.
@@ -122,6 +129,10 @@ public:
     static void setIndexingPause(IndexingPause pause);
 
 protected:
+    // A private-queue context of the shared store stack, without undo
+    // manager, with `author` as its transaction author and `name`; none
+    // without a store stack.
+    static std::unique_ptr<QMManagedObjectContext> makePrivateImportContext(const QString& author, const QString& name);
     // For subclasses, from the run's queue.
     void addEntries(qint64 created);
     void addEntryProgressTotal(qint64 units);

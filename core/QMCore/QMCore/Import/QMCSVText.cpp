@@ -1,0 +1,218 @@
+#include "QMCore/Import/QMCSVText.h"
+
+#include "QMCore/Import/QMCSVError.h"
+
+#include <QRegularExpression>
+#include <QTimeZone>
+
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+void appendField(QString& out, const QString& field, QChar delimiter)
+{
+    bool quote = false;
+    for (const QChar c : field) {
+        if (c == delimiter || c == u'"' || c == u'\n' || c == u'\r') {
+            quote = true;
+            break;
+        }
+    }
+    if (!quote) {
+        out += field;
+        return;
+    }
+    out += u'"';
+    for (const QChar c : field) {
+        if (c == u'"')
+            out += u'"';
+        out += c;
+    }
+    out += u'"';
+}
+
+template <class T>
+std::optional<QString> formatShortest(T value)
+{
+    if (!std::isfinite(value))
+        return std::nullopt;
+    char buffer[64];
+    const std::to_chars_result written = std::to_chars(buffer, buffer + sizeof buffer, value);
+    QString text = QString::fromLatin1(buffer, written.ptr - buffer);
+    // A whole number keeps a decimal point, so it reads as a number with a fraction.
+    if (!text.contains(u'.') && !text.contains(u'e'))
+        text += QStringLiteral(".0");
+    return text;
+}
+
+template <class T>
+std::optional<T> parseNumber(QStringView text)
+{
+    const QByteArray bytes = text.toLatin1();
+    if (bytes.isEmpty() || text.size() != bytes.size() || bytes.startsWith('+'))
+        return std::nullopt;
+    T value {};
+    const std::from_chars_result read = std::from_chars(bytes.constData(), bytes.constData() + bytes.size(), value);
+    if (read.ec != std::errc() || read.ptr != bytes.constData() + bytes.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+namespace QMCSVText {
+
+void appendRow(QString& out, const QStringList& fields, QChar delimiter)
+{
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (i > 0)
+            out += delimiter;
+        appendField(out, fields[i], delimiter);
+    }
+    out += u'\n';
+}
+
+QString formatDate(const QDateTime& date)
+{
+    return date.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'"));
+}
+
+std::optional<QDateTime> parseDate(QStringView text)
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        "^(\\d{4})-(\\d{2})-(\\d{2})T(\\d{2}):(\\d{2}):(\\d{2})\\.(\\d{3})(?:(Z)|([+-])(\\d{2}):(\\d{2}))$"));
+    const QRegularExpressionMatch match = pattern.match(text.toString());
+    if (!match.hasMatch())
+        return std::nullopt;
+    const auto number = [&](int group) { return match.capturedView(group).toInt(); };
+    const QDate day(number(1), number(2), number(3));
+    const QTime time(number(4), number(5), number(6), number(7));
+    if (!day.isValid() || !time.isValid())
+        return std::nullopt;
+    int offset = 0;
+    if (!match.hasCaptured(8)) {
+        if (number(10) > 23 || number(11) > 59)
+            return std::nullopt;
+        offset = (number(10) * 3600 + number(11) * 60) * (match.capturedView(9) == u"-" ? -1 : 1);
+    }
+    return QDateTime(day, time, offset == 0 ? QTimeZone::utc() : QTimeZone(offset)).toUTC();
+}
+
+std::optional<QString> formatDouble(double value)
+{
+    return formatShortest(value);
+}
+
+std::optional<QString> formatFloat(float value)
+{
+    return formatShortest(value);
+}
+
+std::optional<double> parseDouble(QStringView text)
+{
+    return parseNumber<double>(text);
+}
+
+std::optional<float> parseFloat(QStringView text)
+{
+    return parseNumber<float>(text);
+}
+
+std::optional<qint64> parseInteger(QStringView text, qint64 minimum, qint64 maximum)
+{
+    const QByteArray bytes = text.toLatin1();
+    if (bytes.isEmpty() || text.size() != bytes.size())
+        return std::nullopt;
+    qint64 value = 0;
+    const std::from_chars_result read = std::from_chars(bytes.constData(), bytes.constData() + bytes.size(), value);
+    if (read.ec != std::errc() || read.ptr != bytes.constData() + bytes.size() || value < minimum || value > maximum)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<bool> parseBool(QStringView text)
+{
+    if (text.compare(u"true", Qt::CaseInsensitive) == 0 || text.compare(u"yes", Qt::CaseInsensitive) == 0)
+        return true;
+    if (text.compare(u"false", Qt::CaseInsensitive) == 0 || text.compare(u"no", Qt::CaseInsensitive) == 0)
+        return false;
+    return std::nullopt;
+}
+
+} // namespace QMCSVText
+
+QMResult<std::optional<QStringList>> QMCSVReader::nextRow()
+{
+    const qsizetype length = m_text.size();
+    if (m_position >= length)
+        return std::optional<QStringList>();
+    QStringList fields;
+    QString field;
+    bool quoted = false;
+    qsizetype i = m_position;
+    while (true) {
+        if (i >= length) {
+            if (quoted) {
+                return QMCSVFormatErrorMake(QMCSVFormatError::unterminatedQuotedField,
+                                            { { QMCSVErrorEntryIndexKey, m_rowsRead } });
+            }
+            fields.append(field);
+            break;
+        }
+        const QChar c = m_text[i];
+        if (quoted) {
+            if (c == u'"') {
+                if (i + 1 < length && m_text[i + 1] == u'"') {
+                    field += u'"';
+                    i += 2;
+                    continue;
+                }
+                quoted = false;
+            } else {
+                field += c;
+            }
+            ++i;
+            continue;
+        }
+        if (c == u'"' && field.isEmpty()) {
+            quoted = true;
+            ++i;
+        } else if (c == m_delimiter) {
+            fields.append(field);
+            field.clear();
+            ++i;
+        } else if (c == u'\n') {
+            fields.append(field);
+            ++i;
+            break;
+        } else if (c == u'\r' && i + 1 < length && m_text[i + 1] == u'\n') {
+            fields.append(field);
+            i += 2;
+            break;
+        } else {
+            field += c;
+            ++i;
+        }
+    }
+    m_position = i;
+    ++m_rowsRead;
+    return std::optional<QStringList>(std::move(fields));
+}
+
+QString QMCSVText::decodeWindows1252(const QByteArray& bytes)
+{
+    // 0x80 to 0x9F; the rest is Latin-1.
+    static constexpr char16_t high[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+    };
+    QString text(bytes.size(), Qt::Uninitialized);
+    QChar* out = text.data();
+    for (const char byte : bytes) {
+        const auto code = static_cast<unsigned char>(byte);
+        *out++ = (code >= 0x80 && code < 0xA0) ? QChar(high[code - 0x80]) : QChar(char16_t(code));
+    }
+    return text;
+}
