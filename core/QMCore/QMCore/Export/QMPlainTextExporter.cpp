@@ -8,7 +8,7 @@
 #include "QMCore/Import/QMWeatherFormatter.h"
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Places/QMWeather.h"
-#include "QMCore/Product/QMLocalizedString.h"
+#include "QMCore/Localization/QMLocalizedString.h"
 #include "QMCore/Sharing/QMParticipant.h"
 
 namespace {

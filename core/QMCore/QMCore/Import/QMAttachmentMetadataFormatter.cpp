@@ -7,7 +7,7 @@
 #include "QMCore/Import/QMByteCountFormatter.h"
 #include "QMCore/Import/QMFormatFilling.h"
 #include "QMCore/Import/QMLocalizedDateFormatter.h"
-#include "QMCore/Product/QMLocalizedString.h"
+#include "QMCore/Localization/QMLocalizedString.h"
 
 #include <QFileInfo>
 #include <QLocale>
