@@ -8,7 +8,10 @@
 #include "QMCore/Places/QMWeather.h"
 #include "QMCore/Places/QMWeatherManager.h"
 
+#include "platform/dispatch/DispatchQueue.h"
+
 #include <cassert>
+#include <chrono>
 
 namespace {
 
@@ -85,7 +88,7 @@ void QMLocationAndWeatherProvider::startFetchForCoordinate(const QMLocationCoord
     const std::weak_ptr<QMLocationAndWeatherProvider> weak = weak_from_this();
     m_geocoder = QMLocationGeocoder::create([weak](const std::optional<QMPlacemark>& placemark) {
         const std::shared_ptr<QMLocationAndWeatherProvider> self = weak.lock();
-        if (!self)
+        if (!self || !self->m_geocoder)
             return;
         const QMDetachedObject location = placemark ? QMLocationGeocoder::locationForPlacemark(
                                                           *placemark, QMLocationFix::withCoordinate(
@@ -96,6 +99,15 @@ void QMLocationAndWeatherProvider::startFetchForCoordinate(const QMLocationCoord
         self->updateLocalLocation(location, false, true);
     });
     m_geocoder->updateWithCoordinate(coordinate);
+    // A geocoder that answers neither a placemark nor an error would leave
+    // the fetch open for good: the time-out settles it without a place.
+    platform::DispatchQueue::main().after(std::chrono::milliseconds(qint64(timeOut * 1000)), [weak] {
+        const std::shared_ptr<QMLocationAndWeatherProvider> self = weak.lock();
+        if (!self || !self->m_geocoder)
+            return;
+        self->m_geocoder.reset();
+        self->updateLocalLocation(nullptr, false, true);
+    });
 }
 
 void QMLocationAndWeatherProvider::cancelFetch()
@@ -131,8 +143,15 @@ void QMLocationAndWeatherProvider::updateLocalLocation(const QMDetachedObject& n
         m_location = candidate;
         if (isFinal)
             m_hasFinalLocation = true;
+        if (isFinal && !candidate) {
+            // No place, no weather to wait for; an answer still out for an
+            // earlier place is dropped.
+            ++m_weatherGeneration;
+            m_weather = nullptr;
+            m_hasFinalWeather = true;
+        }
     }
-    if (needsWeather)
+    if (needsWeather && candidate)
         updateWeatherFromLocation(candidate, QDateTime::currentDateTimeUtc());
     notifyHandler();
 }
@@ -149,26 +168,35 @@ void QMLocationAndWeatherProvider::updateWeatherFromLocation(const QMDetachedObj
         return;
     }
     const std::weak_ptr<QMLocationAndWeatherProvider> weak = weak_from_this();
+    quint64 generation = 0;
+    {
+        std::lock_guard guard(m_mutex);
+        generation = ++m_weatherGeneration;
+    }
     QMWeatherManager::weather(
         *place->latitude(), *place->longitude(), date,
-        [weak](const QMDetachedObject& weather) {
+        [weak, generation](const QMDetachedObject& weather) {
             const std::shared_ptr<QMLocationAndWeatherProvider> self = weak.lock();
             if (!self)
                 return;
             {
                 std::lock_guard guard(self->m_mutex);
+                if (generation != self->m_weatherGeneration)
+                    return;
                 self->m_weather = weather;
                 self->m_hasFinalWeather = true;
             }
             self->notifyHandler();
         },
-        [weak](const QMError& error) {
+        [weak, generation](const QMError& error) {
             const std::shared_ptr<QMLocationAndWeatherProvider> self = weak.lock();
             if (!self)
                 return;
             QMLogWarn("Error fetching weather: %@", error.description());
             {
                 std::lock_guard guard(self->m_mutex);
+                if (generation != self->m_weatherGeneration)
+                    return;
                 self->m_weather = nullptr;
                 self->m_hasFinalWeather = true;
             }

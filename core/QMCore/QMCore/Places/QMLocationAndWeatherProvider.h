@@ -6,6 +6,9 @@
 // when it lies more than a mile from the previous one. One provider serves
 // one fetch; cancelFetch ends the reports and allows a new start.
 //
+// Every fetch ends with a final report: a place that cannot be found
+// (time-out, geocoding failure) settles as none with no weather.
+//
 // Start, cancel and place answers run on the main thread; weather answers
 // (and so reports) may come on a background thread.
 
@@ -64,5 +67,8 @@ private:
     QMDetachedObject m_weather;
     bool m_hasFinalLocation = false;
     bool m_hasFinalWeather = false;
+    // Tells the answer of the latest weather lookup from older ones.
+    quint64 m_weatherGeneration = 0;
+    // Main thread only.
     std::shared_ptr<QMLocationGeocoder> m_geocoder;
 };

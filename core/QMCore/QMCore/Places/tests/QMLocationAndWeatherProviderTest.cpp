@@ -146,4 +146,30 @@ TEST_F(QMLocationAndWeatherProviderTest, one_fetch_per_provider_and_none_without
     EXPECT_EQ(withValues, 0);
 }
 
+// A coordinate that geocoding answers with nothing, or with a failure, still
+// ends the fetch: no place, no weather, final.
+TEST_F(QMLocationAndWeatherProviderTest, a_coordinate_without_an_answer_ends_finally_without_a_place)
+{
+    const struct {
+        const char* what;
+        bool fails;
+    } cases[] = { { "no placemark, no error", false }, { "geocoding failure", true } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.fails)
+            services.geocoding->failure = QMError(QStringLiteral("test"), 2);
+        reports.clear();
+        auto fresh = QMLocationAndWeatherProvider::create();
+        fresh->timeOut = 0.05;
+        fresh->startFetchForCoordinate(home, QDateTime(), recorder());
+        ASSERT_TRUE(spinUntil([&] { return !taken().isEmpty() && taken().last().isFinal; }));
+        EXPECT_FALSE(taken().last().hasPlace);
+        EXPECT_TRUE(taken().last().weather.isEmpty());
+        const QDeadlineTimer settle(200);
+        spinUntil([&] { return settle.hasExpired(); });
+        EXPECT_EQ(taken().size(), 1) << "one report, final";
+        EXPECT_TRUE(services.weather->requests().isEmpty());
+    }
+}
+
 } // namespace
