@@ -275,6 +275,7 @@ TEST_F(QMLocationManagerTest, a_short_time_out_answers_once_and_finally)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.seconds);
         QMLocationManager::shared().setPositionSource(services.position);
+        services.position->last.reset(); // no fresh fix to answer at once
         calls.clear();
         QMLocationManager::shared().startWithTimeout(
             c.seconds, [this](const QMDetachedObject& location, bool isFinal) { calls.append({ location, isFinal }); });
