@@ -16,8 +16,8 @@
 // refusal), no source means denied. Every report posts
 // QMLocationManagerDidChangeAuthorizationNotificationName.
 //
-// Every caller is answered finally within the search time-out, also when a
-// placemark that was awaited never comes.
+// Every caller is answered finally; a wait for a placemark without a search
+// ends one search time-out later, also when the placemark never comes.
 //
 // State lives on the main thread: callbacks run on the main queue (or at
 // once, inside fetchLocation on the main thread, when a fresh fix is held);

@@ -8,6 +8,7 @@
 #include "QMCore/Configuration/tests/FakeHTTPServer.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Places/QMWeather.h"
+#include "QMCore/Places/QMWeatherManager.h"
 #include "QMCore/Places/tests/QMFakeLocationServices.h"
 #include "QMCore/Timing/tests/QMFakeClock.h"
 
@@ -232,6 +233,38 @@ TEST(QMWeatherKitAPIZone, open_sea_falls_back_to_the_process_zone)
 {
     EXPECT_EQ(QMWeatherKitAPIClient::timeZoneForCoordinate(0.0, -30.0), QTimeZone::systemTimeZone());
     EXPECT_EQ(QMWeatherKitAPIClient::timeZoneForCoordinate(52.52, 13.4).id(), QByteArray("Europe/Berlin"));
+}
+
+// The installed choice decides; with no client the one-call lookup fails
+// once.
+TEST(QMWeatherManagerChoice, the_installed_choice_decides_and_no_client_fails_once)
+{
+    QMWeatherManager::setServiceClientChooser([](const QDateTime&) { return nullptr; });
+    int failures = 0;
+    std::optional<QMError> error;
+    QMWeatherManager::weather(
+        1, 2, QDateTime(), [&](const QMDetachedObject&) { failures += 100; },
+        [&](const QMError& e) {
+            ++failures;
+            error = e;
+        });
+    EXPECT_EQ(failures, 1);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), QMWeatherManagerNoServiceError);
+
+    QList<QDateTime> asked;
+    const auto rest = std::make_shared<QMWeatherKitAPIClient>(std::make_shared<QMNetworkHTTPClient>());
+    QMWeatherManager::setServiceClientChooser([&](const QDateTime& date) {
+        asked.append(date);
+        return rest;
+    });
+    const QDateTime old(QDate(2021, 7, 31), QTime(23, 59), QTimeZone::utc());
+    EXPECT_EQ(QMWeatherManager::weatherServiceClient(old), rest);
+    EXPECT_TRUE(QMWeatherManager::weatherServiceClient(QDateTime()) != nullptr);
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[0], old);
+    EXPECT_TRUE(asked[1].isValid()) << "no date means now";
+    QMWeatherManager::setServiceClientChooser(nullptr);
 }
 
 } // namespace
