@@ -21,13 +21,20 @@ QMMusic* QMMusic::musicFromEntryFileMusic(const std::optional<QVariantMap>& valu
 QMUserActivity* QMUserActivity::userActivityFromEntryFile(const QMJournalEntryFile& file,
                                                           platform::ManagedObjectContext& context)
 {
-    if (!file.activity || file.activity->isEmpty())
+    if (!file.activity)
+        return nullptr;
+    const QVariant name = file.activity->value(QStringLiteral("Activity Name"));
+    const bool ignoreSteps = file.activity->value(QStringLiteral("Ignore Step Count")).toBool();
+    const bool hasName = name.metaType().id() == QMetaType::QString && !name.toString().isNull();
+    // Steps alone, without a name, mean nothing unless marked ignored.
+    if (!hasName && !ignoreSteps)
         return nullptr;
     QMUserActivity* activity = insertInManagedObjectContext(&context);
     if (!activity)
         return nullptr;
-    activity->setActivityName(file.activity->value(QStringLiteral("Activity Name")).toString());
+    if (hasName)
+        activity->setActivityName(name.toString());
     activity->setStepCountValue(file.activity->value(QStringLiteral("Step Count")).toLongLong());
-    activity->setIgnoreStepCountValue(file.activity->value(QStringLiteral("Ignore Step Count")).toBool());
+    activity->setIgnoreStepCountValue(ignoreSteps);
     return activity;
 }

@@ -3,6 +3,8 @@
 
 #include "_QMUserActivity.h"
 
+#include "QMCore/Objects/QMJSONPropTable.h"
+
 #include <QVariantMap>
 
 #include <optional>
@@ -12,8 +14,16 @@ class QMJournalEntryFile;
 
 class QMUserActivity : public _QMUserActivity {
 public:
+    // A new activity of `name`, inserted into `context`; the step values
+    // stay empty, or the step count is `stepCount` (which may be none).
+    static QMUserActivity* userActivityWithActivityName(const QString& name, platform::ManagedObjectContext& context);
+    static QMUserActivity* userActivityWithActivityName(const QString& name, const std::optional<qint64>& stepCount,
+                                                        platform::ManagedObjectContext& context);
+
     // From a legacy file's activity values ("Activity Name", "Step Count",
-    // "Ignore Step Count"); null without values.
+    // "Ignore Step Count"): null when there is no name and the step count
+    // is not marked ignored; otherwise the name (possibly none), the step
+    // count (0 when absent) and the flag.
     static QMUserActivity* userActivityFromEntryFile(const QMJournalEntryFile& file,
                                                      platform::ManagedObjectContext& context);
 
@@ -22,4 +32,10 @@ public:
     // Runs on the context's queue and waits; any thread may call it. A fetch
     // error counts as 0.
     static qint64 uniqueActivitiesInUse(QMJournal* journal, platform::ManagedObjectContext& context);
+
+    // "<entry uuid>-activity"; null without an entry or its uuid.
+    QString globalIdentifier();
+    // activityName (string) and stepCount (number); the ignore flag is not
+    // exported.
+    QMJSONProps jsonProps() const override;
 };

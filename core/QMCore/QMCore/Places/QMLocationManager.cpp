@@ -6,6 +6,29 @@
 #include "QMCore/Support/QMTestingProcess.h"
 
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/foundation/NotificationCenter.h"
+
+QMLocationAuthorizationStatus QMLocationAuthorizationStatusFromPlatform(int status, int accuracy)
+{
+    using Status = QMLocationAuthorizationStatus;
+    switch (status) {
+    case 0:
+        return Status::notDetermined;
+    case 1:
+        return Status::restricted;
+    case 2:
+        return Status::denied;
+    case 3:
+    case 4:
+        if (accuracy == 1)
+            return Status::notPrecise;
+        if (accuracy == 0)
+            return status == 3 ? Status::authorizedAlways : Status::authorizedWhenInUse;
+        return Status::unknown;
+    default:
+        return Status::unknown;
+    }
+}
 
 QMLocationManager& QMLocationManager::shared()
 {
@@ -25,9 +48,60 @@ void QMLocationManager::setPositionSource(std::shared_ptr<QMPositionSource> sour
 {
     endSearch();
     m_locationBlocks.clear();
+    m_approximateBlocks.clear();
+    ++m_waitGeneration;
     m_placemark.reset();
     m_geocoder->setLocation(std::nullopt);
     adoptSource(std::move(source));
+    didChangeAuthorization();
+}
+
+void QMLocationManager::chooseSourceIfNeeded()
+{
+    // The platform's service unless one was installed; a test host reaches
+    // no real service unless a test installs one.
+    if (m_sourceChosen || isTestingProcess())
+        return;
+    adoptSource(QMMakePlatformPositionSource());
+    didChangeAuthorization();
+}
+
+bool QMLocationManager::isAuthorized() const
+{
+    return quint8(m_authStatus) > 3;
+}
+
+bool QMLocationManager::shouldPromptForAuthorization() const
+{
+    return m_authStatus == QMLocationAuthorizationStatus::notDetermined;
+}
+
+void QMLocationManager::requestAuthorization()
+{
+    chooseSourceIfNeeded();
+    if (m_source)
+        didChangeAuthorization();
+}
+
+int QMLocationManager::addAuthStatusObserver(AuthStatusObserver observer)
+{
+    const int identifier = ++m_nextObserver;
+    m_authObservers.append({ identifier, std::move(observer) });
+    return identifier;
+}
+
+void QMLocationManager::removeAuthStatusObserver(int identifier)
+{
+    m_authObservers.removeIf([identifier](const auto& entry) { return entry.first == identifier; });
+}
+
+void QMLocationManager::didChangeAuthorization()
+{
+    m_authStatus = m_source ? m_source->authorizationStatus() : QMLocationAuthorizationStatus::denied;
+    const auto observers = m_authObservers;
+    for (const auto& [identifier, observer] : observers)
+        observer(m_authStatus);
+    platform::NotificationCenter::defaultCenter().post(QMLocationManagerDidChangeAuthorizationNotificationName, this);
 }
 
 void QMLocationManager::adoptSource(std::shared_ptr<QMPositionSource> source)
@@ -36,6 +110,7 @@ void QMLocationManager::adoptSource(std::shared_ptr<QMPositionSource> source)
     if (m_source) {
         m_source->positionUpdated = nullptr;
         m_source->errorOccurred = nullptr;
+        m_source->authorizationChanged = nullptr;
     }
     m_source = std::move(source);
     if (!m_source)
@@ -44,6 +119,7 @@ void QMLocationManager::adoptSource(std::shared_ptr<QMPositionSource> source)
     m_source->errorOccurred = [this](QMPositionErrorCode code, const QString& description) {
         didFailWithError(code, description);
     };
+    m_source->authorizationChanged = [this] { didChangeAuthorization(); };
 }
 
 void QMLocationManager::setSearchTimeout(std::chrono::milliseconds timeout)
@@ -99,19 +175,55 @@ void QMLocationManager::fetchLocation(LocationBlock block)
     if (const std::optional<QMPositionUpdate> fix = freshFix()) {
         m_geocoder->updateLocation(fix->fix);
         notifyBlocks(NotifyReason::updated);
-        if (fix->horizontalAccuracy >= 0 && fix->horizontalAccuracy <= finalAccuracy)
+        if (fix->horizontalAccuracy >= 0 && fix->horizontalAccuracy <= finalAccuracy) {
+            // No search starts: the callers wait for the placemark alone.
+            if (!m_locationBlocks.isEmpty())
+                armWaitLimit();
             return;
+        }
     }
     beginUpdates();
+}
+
+void QMLocationManager::fetchApproximateLocation(ApproximateBlock block)
+{
+    if (!platform::DispatchQueue::isMainThread()) {
+        platform::DispatchQueue::main().async([this, block = std::move(block)] { fetchApproximateLocation(block); });
+        return;
+    }
+    if (const std::optional<QMPositionUpdate> fix = freshFix()) {
+        if (const QMDetachedObject location = QMLocation::locationForCLLocation(fix->fix)) {
+            block(location);
+            return;
+        }
+    }
+    m_approximateBlocks.append(std::move(block));
+    beginUpdates();
+}
+
+void QMLocationManager::startWithTimeout(double seconds, LocationBlock handler)
+{
+    if (seconds >= 5) {
+        fetchLocation(std::move(handler));
+        return;
+    }
+    fetchApproximateLocation([handler = std::move(handler)](const QMDetachedObject& location) { handler(location, true); });
+}
+
+void QMLocationManager::armWaitLimit()
+{
+    const quint64 generation = ++m_waitGeneration;
+    platform::DispatchQueue::main().after(m_timeout, [this, generation] {
+        if (generation != m_waitGeneration || m_searching || m_locationBlocks.isEmpty())
+            return;
+        notifyBlocks(NotifyReason::finished);
+    });
 }
 
 void QMLocationManager::beginUpdates()
 {
     platform::DispatchQueue::main().async([this] {
-        // The platform's service unless one was installed; a test host
-        // reaches no real service unless a test installs one.
-        if (!m_sourceChosen && !isTestingProcess())
-            adoptSource(QMMakePlatformPositionSource());
+        chooseSourceIfNeeded();
         if (!m_source) {
             // Nothing can deliver a fix: the search ends at once.
             QMLocationLogWarn("Error fetching location: %@", { QStringLiteral("no position service") });
@@ -132,9 +244,12 @@ void QMLocationManager::timeoutFired(quint64 generation)
     if (!m_searching || generation != m_searchGeneration)
         return;
     endSearch();
-    // A placemark still being looked up brings the final notice itself.
+    // A placemark still being looked up brings the final notice itself,
+    // unless it never comes.
     if (!m_geocoder->isGeocoding())
         notifyBlocks(NotifyReason::finished);
+    else
+        armWaitLimit();
 }
 
 void QMLocationManager::endSearch()
@@ -163,6 +278,9 @@ void QMLocationManager::notifyBlocks(NotifyReason reason)
         else
             isFinal = !m_searching;
     }
+    const QList<ApproximateBlock> approximate = std::exchange(m_approximateBlocks, {});
+    for (const ApproximateBlock& block : approximate)
+        block(location());
     const QList<LocationBlock> blocks = m_locationBlocks;
     if (isFinal)
         m_locationBlocks.clear();

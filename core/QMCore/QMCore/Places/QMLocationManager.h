@@ -11,6 +11,14 @@
 // the service (other than "location unknown" and "heading failure") or the
 // time-out.
 //
+// Authorisation: this system has no permission prompt of its own; a
+// position source that is installed is authorised (unless it reports a
+// refusal), no source means denied. Every report posts
+// QMLocationManagerDidChangeAuthorizationNotificationName.
+//
+// Every caller is answered finally; a wait for a placemark without a search
+// ends one search time-out later, also when the placemark never comes.
+//
 // State lives on the main thread: callbacks run on the main queue (or at
 // once, inside fetchLocation on the main thread, when a fresh fix is held);
 // a call from another thread is moved to the main queue first.
@@ -27,6 +35,25 @@
 #include <functional>
 #include <memory>
 #include <optional>
+
+// Object: the manager; no user info. Posted on the main thread.
+inline const QString QMLocationManagerDidChangeAuthorizationNotificationName
+    = QStringLiteral("QMLocationManagerDidChangeAuthorizationNotificationName");
+
+enum class QMLocationAuthorizationStatus : quint8 {
+    unknown = 0,
+    notDetermined = 1,
+    denied = 2,
+    restricted = 3,
+    authorizedAlways = 4,
+    authorizedWhenInUse = 5,
+    notPrecise = 6,
+};
+
+// The platform's status numbers (0 not determined, 1 restricted, 2 denied,
+// 3 always, 4 when in use) with its accuracy (0 full, 1 reduced); any
+// other pair is `unknown`.
+QMLocationAuthorizationStatus QMLocationAuthorizationStatusFromPlatform(int status, int accuracy);
 
 // A position as the position service reports it.
 struct QMPositionUpdate {
@@ -55,8 +82,16 @@ public:
     // The newest fix the service holds, of any age.
     virtual std::optional<QMPositionUpdate> lastPosition() const = 0;
 
+    // What the service allows; a source that is there is allowed unless
+    // it says otherwise.
+    virtual QMLocationAuthorizationStatus authorizationStatus() const
+    {
+        return QMLocationAuthorizationStatus::authorizedAlways;
+    }
+
     std::function<void()> positionUpdated;
     std::function<void(QMPositionErrorCode code, const QString& description)> errorOccurred;
+    std::function<void()> authorizationChanged;
 };
 
 class QMLocationManager {
@@ -70,7 +105,26 @@ public:
     // the last call.
     using LocationBlock = std::function<void(const QMDetachedObject& location, bool isFinal)>;
 
+    using ApproximateBlock = std::function<void(const QMDetachedObject& location)>;
+    using AuthStatusObserver = std::function<void(QMLocationAuthorizationStatus status)>;
+
     static QMLocationManager& shared();
+
+    // unknown until a source is installed or the first search chooses one.
+    QMLocationAuthorizationStatus authStatus() const { return m_authStatus; }
+    // authorizedAlways, authorizedWhenInUse or notPrecise.
+    bool isAuthorized() const;
+    // notDetermined only.
+    bool shouldPromptForAuthorization() const;
+    // Reads the source's status again (there is no prompt to show).
+    void requestAuthorization();
+    // Called with every new status, in order, on the main thread; returns an
+    // identifier for removeAuthStatusObserver.
+    int addAuthStatusObserver(AuthStatusObserver observer);
+    void removeAuthStatusObserver(int identifier);
+    // Stores the source's status, tells the observers, posts the
+    // notification (also when the status did not change).
+    void didChangeAuthorization();
 
     // Installs the position service (null: none, every search then ends at
     // once without a place). Ends a running search and forgets the waiting
@@ -81,6 +135,11 @@ public:
     void setSearchTimeout(std::chrono::milliseconds timeout);
 
     void fetchLocation(LocationBlock block);
+    // Called exactly once, with the first answer (a fresh bare fix at once).
+    void fetchApproximateLocation(ApproximateBlock block);
+    // Below 5 s: the handler is called once, final, with the first answer;
+    // otherwise as fetchLocation.
+    void startWithTimeout(double seconds, LocationBlock handler);
     // True while a search runs.
     bool isSearching() const;
     // The present place from a fresh fix, or none.
@@ -105,12 +164,21 @@ private:
     void endSearch();
     void placemarkArrived(const std::optional<QMPlacemark>& placemark);
     void adoptSource(std::shared_ptr<QMPositionSource> source);
+    void chooseSourceIfNeeded();
+    // Bounds a wait without a search: callers still waiting when the
+    // time-out passes are answered finally.
+    void armWaitLimit();
 
     std::shared_ptr<QMPositionSource> m_source;
     bool m_sourceChosen = false;
     std::shared_ptr<QMLocationGeocoder> m_geocoder;
     std::optional<QMPlacemark> m_placemark;
     QList<LocationBlock> m_locationBlocks;
+    QList<ApproximateBlock> m_approximateBlocks;
+    QMLocationAuthorizationStatus m_authStatus = QMLocationAuthorizationStatus::unknown;
+    QList<std::pair<int, AuthStatusObserver>> m_authObservers;
+    int m_nextObserver = 0;
+    quint64 m_waitGeneration = 0;
     std::chrono::milliseconds m_timeout = defaultSearchTimeout;
     bool m_searching = false;
     // Tells the time-out of the running search from stale ones.

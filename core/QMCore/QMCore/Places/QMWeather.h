@@ -11,6 +11,7 @@
 #include "QMCore/Places/QMWeatherCodes.h"
 
 #include <QDateTime>
+#include <QImage>
 #include <QMap>
 #include <QSet>
 #include <QVariant>
@@ -91,10 +92,33 @@ public:
     // digits only as seconds since 1970 (UTC); anything else none.
     static QDateTime importDateWithString(const QVariant& value);
 
-    // A new weather from a legacy file's weather values ("Weather Code",
-    // "Description", "Celsius", "Weather Service Name"); null without values.
+    // A new weather from a legacy file's "Weather" values ("IconName",
+    // "Service", "Celsius" as text, "Description", "Pressure MB", ...),
+    // inserted into `context`; null without values. The code is the
+    // normalised icon name; the legacy Fahrenheit value is not read.
     static QMWeather* weatherForEntryFileWeather(const std::optional<QVariantMap>& values,
                                                  platform::ManagedObjectContext& context);
+
+    // --- Symbols and icons (QMWeatherSymbols.cpp) ---
+
+    // The code a retired service's icon name ("pcloudyn.png",
+    // "partly-cloudy-day") stands for; none for any other name.
+    static std::optional<QMWeatherCode> weatherCodeForDeprecatedWeatherServiceIconName(const QString& name);
+    // A valid code as it is, else the retired name's code, else the name
+    // without ".png" when that is a valid code, else "clear". The service
+    // takes no part in it.
+    static QMWeatherCode normalizedWeatherCodeForIconName(const QString& name, const QString& service);
+    // The symbol name of a code ("sun.min" for any code not known).
+    static QString sfSymbolNameForWeatherCode(const QString& code);
+    QString sfSymbolName();
+    // The normalised weatherCode; null when there is none or it is empty.
+    QString imageName();
+    // The file of the resource "weather/<imageName>"; null when there is none.
+    static QString iconResourcePathForImageName(const QString& imageName);
+    // The icon of imageName, or a null image.
+    QImage iconImage();
+    // The icon as base64 PNG text without line breaks, or null.
+    QString base64IconPNG();
 };
 
 // The generated setters are public on every entity class, so the writable

@@ -61,6 +61,18 @@ QDateTime QMWeather::importDateWithString(const QVariant& value)
     return ok ? QDateTime::fromSecsSinceEpoch(seconds, QTimeZone::utc()) : QDateTime();
 }
 
+namespace {
+
+std::optional<float> legacyFloat(const QVariantMap& values, const QString& key)
+{
+    const QVariant number = QMWeather::importNumber(values.value(key));
+    if (!number.isValid())
+        return std::nullopt;
+    return number.toFloat();
+}
+
+} // namespace
+
 QMWeather* QMWeather::weatherForEntryFileWeather(const std::optional<QVariantMap>& values,
                                                  platform::ManagedObjectContext& context)
 {
@@ -69,10 +81,23 @@ QMWeather* QMWeather::weatherForEntryFileWeather(const std::optional<QVariantMap
     QMWeather* weather = insertInManagedObjectContext(&context);
     if (!weather)
         return nullptr;
-    weather->setWeatherCode(values->value(QStringLiteral("Weather Code")).toString());
-    weather->setConditionsDescription(values->value(QStringLiteral("Description")).toString());
-    weather->setWeatherServiceName(values->value(QStringLiteral("Weather Service Name")).toString());
-    if (values->contains(QStringLiteral("Celsius")))
-        weather->setTemperatureCelsiusValue(values->value(QStringLiteral("Celsius")).toFloat());
+    const QVariantMap& legacy = *values;
+    weather->setConditionsDescription(importString(legacy.value(QStringLiteral("Description"))));
+    weather->setPressureMB(legacyFloat(legacy, QStringLiteral("Pressure MB")));
+    weather->setRelativeHumidity(legacyFloat(legacy, QStringLiteral("Relative Humidity")));
+    weather->setSunriseDate(importDateWithString(legacy.value(QStringLiteral("Sunrise Date"))));
+    weather->setSunsetDate(importDateWithString(legacy.value(QStringLiteral("Sunset Date"))));
+    // The legacy temperature is text; what is not a number reads 0.
+    const QString celsius = importString(legacy.value(QStringLiteral("Celsius")));
+    if (!celsius.isNull())
+        weather->setTemperatureCelsius(celsius.toFloat());
+    weather->setVisibilityKM(legacyFloat(legacy, QStringLiteral("Visibility KM")));
+    const QString service = importString(legacy.value(QStringLiteral("Service")));
+    weather->setWeatherCode(
+        normalizedWeatherCodeForIconName(importString(legacy.value(QStringLiteral("IconName"))), service));
+    weather->setWeatherServiceName(service);
+    weather->setWindBearing(legacyFloat(legacy, QStringLiteral("Wind Bearing")));
+    weather->setWindChillCelsius(legacyFloat(legacy, QStringLiteral("Wind Chill Celsius")));
+    weather->setWindSpeedKPH(legacyFloat(legacy, QStringLiteral("Wind Speed KPH")));
     return weather;
 }

@@ -1,5 +1,8 @@
 #include "QMCore/Places/QMWeatherManager.h"
 
+#include "QMCore/Places/QMWeatherKitAPIClient.h"
+#include "QMCore/Timing/QMTestingProcess.h"
+
 #include <mutex>
 
 namespace {
@@ -21,11 +24,29 @@ std::shared_ptr<QMWeatherServiceClient> QMWeatherManager::weatherServiceClient(c
         std::lock_guard guard(chooserLock);
         choose = chooser();
     }
-    return choose ? choose(date) : nullptr;
+    const QDateTime when = date.isValid() ? date : QDateTime::currentDateTimeUtc();
+    if (choose)
+        return choose(when);
+    // A test host reaches no outside service unless a test installs one.
+    if (isTestingProcess())
+        return nullptr;
+    return QMWeatherKitAPIClient::shared();
 }
 
 void QMWeatherManager::setServiceClientChooser(Chooser newChooser)
 {
     std::lock_guard guard(chooserLock);
     chooser() = std::move(newChooser);
+}
+
+void QMWeatherManager::weather(double latitude, double longitude, const QDateTime& date,
+                               QMWeatherServiceClient::Success success, QMWeatherServiceClient::Failure failure)
+{
+    const std::shared_ptr<QMWeatherServiceClient> client = weatherServiceClient(date);
+    if (!client) {
+        failure(QMError(QMWeatherManagerErrorDomain, QMWeatherManagerNoServiceError));
+        return;
+    }
+    client->weather(latitude, longitude, date.isValid() ? date : QDateTime::currentDateTimeUtc(), std::move(success),
+                    std::move(failure));
 }

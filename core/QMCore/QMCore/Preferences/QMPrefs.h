@@ -33,6 +33,7 @@
     X(Bool, reportUsageMetrics, setReportUsageMetrics)                                                                 \
     X(Bool, shouldAutomaticallyCreateTagsFromHashtags, setShouldAutomaticallyCreateTagsFromHashtags)                   \
     X(Bool, addLocationAutomatically, setAddLocationAutomatically)                                                     \
+    X(String, weatherServiceURLString, setWeatherServiceURLString)                                                     \
     X(String, fallbackCurrentDeviceIdentifier, setFallbackCurrentDeviceIdentifier)                                     \
     X(Bool, dev_simulateSlowMigrations, setDev_simulateSlowMigrations)                                                 \
     X(Bool, hasDisplayedWelcomeEntry, setHasDisplayedWelcomeEntry)                                                     \

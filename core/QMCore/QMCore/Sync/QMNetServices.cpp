@@ -1,4 +1,5 @@
 #include "QMCore/Sync/QMNetServices.h"
+#include "QMCore/Sync/QMWeatherTokenFetcher.h"
 
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/NetServices/QMClientConfigurationUpdater.h"
@@ -54,6 +55,8 @@ std::shared_ptr<QMNetServices> QMNetServices::s()
 
 void QMNetServices::setQuillmarkServices(std::shared_ptr<QMNetServices> services)
 {
+    // Weather lookups take their tokens from the signed-in session.
+    QMWeatherKitAPIClient::shared()->setTokenSource(services ? std::make_shared<QMWeatherTokenFetcher>() : nullptr);
     setSharedNetServices(std::move(services));
 }
 

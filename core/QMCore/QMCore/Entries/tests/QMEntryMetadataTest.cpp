@@ -225,7 +225,7 @@ TEST_F(QMEntryMetadataTest, legacy_values_keep_an_identifier_in_use)
     file.string = QStringLiteral("old text");
     file.uuid = legacy;
     file.tags = QStringList{ QStringLiteral("a"), QStringLiteral("b") };
-    file.weather = QVariantMap{ { QStringLiteral("Weather Code"), QStringLiteral("sunny") } };
+    file.weather = QVariantMap{ { QStringLiteral("IconName"), QStringLiteral("sunny") } };
     file.photoIdentifier = QStringLiteral("LEGACYPHOTO");
 
     QMEntry* first = newEntry(store);

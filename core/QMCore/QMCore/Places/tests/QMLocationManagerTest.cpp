@@ -8,6 +8,8 @@
 #include "QMCore/Places/tests/QMPlacesTestSupport.h"
 #include "QMCore/Transformers/QMArchiveTransformers.h"
 
+#include "platform/foundation/NotificationCenter.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -187,6 +189,122 @@ TEST_F(QMLocationManagerTest, without_a_position_service_a_search_ends_at_once)
     ASSERT_TRUE(spinUntil([&] { return !calls.isEmpty(); }));
     EXPECT_TRUE(calls[0].isFinal);
     EXPECT_EQ(calls[0].location, nullptr);
+}
+
+TEST(QMLocationAuthorization, platform_status_and_accuracy_map_to_seven_states)
+{
+    using Status = QMLocationAuthorizationStatus;
+    const struct {
+        int status;
+        int accuracy;
+        Status expected;
+    } cases[] = {
+        { 0, 1, Status::notDetermined }, { 1, 0, Status::restricted },         { 2, 1, Status::denied },
+        { 3, 0, Status::authorizedAlways }, { 3, 1, Status::notPrecise },        { 3, 2, Status::unknown },
+        { 4, 0, Status::authorizedWhenInUse }, { 4, 1, Status::notPrecise },     { 4, -1, Status::unknown },
+        { 5, 0, Status::unknown },        { -1, 0, Status::unknown },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(QMLocationAuthorizationStatusFromPlatform(c.status, c.accuracy), c.expected)
+            << c.status << "/" << c.accuracy;
+    EXPECT_EQ(quint8(Status::notPrecise), 6);
+}
+
+// A source means authorised, none means denied; every report reaches the
+// observers and the notification, also when nothing changed.
+TEST_F(QMLocationManagerTest, authorisation_follows_the_position_source)
+{
+    QMLocationManager& manager = QMLocationManager::shared();
+    QList<QMLocationAuthorizationStatus> observed;
+    int posted = 0;
+    const int observer = manager.addAuthStatusObserver([&](QMLocationAuthorizationStatus s) { observed.append(s); });
+    platform::ObserverToken token = platform::NotificationCenter::defaultCenter().addObserver(
+        QMLocationManagerDidChangeAuthorizationNotificationName, &manager, {},
+        [&](const platform::Notification&) { ++posted; });
+
+    manager.setPositionSource(nullptr);
+    EXPECT_EQ(manager.authStatus(), QMLocationAuthorizationStatus::denied);
+    EXPECT_FALSE(manager.isAuthorized());
+    manager.setPositionSource(services.position);
+    EXPECT_EQ(manager.authStatus(), QMLocationAuthorizationStatus::authorizedAlways);
+    EXPECT_TRUE(manager.isAuthorized());
+    EXPECT_FALSE(manager.shouldPromptForAuthorization());
+    manager.requestAuthorization();
+    EXPECT_EQ(observed, (QList{ QMLocationAuthorizationStatus::denied, QMLocationAuthorizationStatus::authorizedAlways,
+                                QMLocationAuthorizationStatus::authorizedAlways }));
+    EXPECT_EQ(posted, 3);
+
+    manager.removeAuthStatusObserver(observer);
+    manager.requestAuthorization();
+    EXPECT_EQ(observed.size(), 3) << "removed observers hear nothing";
+}
+
+TEST_F(QMLocationManagerTest, an_approximate_caller_is_answered_exactly_once)
+{
+    QMLocationManager& manager = QMLocationManager::shared();
+    int answers = 0;
+    QMDetachedObject answer;
+    manager.fetchApproximateLocation([&](const QMDetachedObject& location) {
+        ++answers;
+        answer = location;
+    });
+    ASSERT_TRUE(spinUntil([&] { return services.position->updating; }));
+    EXPECT_EQ(answers, 0);
+    services.position->deliver(home, 50);
+    services.position->deliver(home, 40);
+    EXPECT_EQ(answers, 1);
+    ASSERT_NE(dynamic_cast<QMLocation*>(answer.get()), nullptr);
+
+    // A fresh fix answers at once, without a search.
+    manager.stop();
+    services.position->starts = 0;
+    int immediate = 0;
+    manager.fetchApproximateLocation([&](const QMDetachedObject& location) { immediate += location ? 1 : 100; });
+    EXPECT_EQ(immediate, 1);
+    spinUntil([] { return platform::DispatchQueue::drainMainQueue() == 0; });
+    EXPECT_EQ(services.position->starts, 0);
+}
+
+TEST_F(QMLocationManagerTest, a_short_time_out_answers_once_and_finally)
+{
+    const struct {
+        double seconds;
+        int calls;
+        bool isFinal;
+    } cases[] = { { 4.9, 1, true }, { 5, 1, false } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        QMLocationManager::shared().setPositionSource(services.position);
+        services.position->last.reset(); // no fresh fix to answer at once
+        calls.clear();
+        QMLocationManager::shared().startWithTimeout(
+            c.seconds, [this](const QMDetachedObject& location, bool isFinal) { calls.append({ location, isFinal }); });
+        ASSERT_TRUE(spinUntil([&] { return services.position->updating; }));
+        services.position->deliver(home, 50); // imprecise: not final for a full fetch
+        services.position->deliver(home, 40);
+        ASSERT_EQ(calls.size(), c.calls + (c.isFinal ? 0 : 1));
+        EXPECT_EQ(calls[0].isFinal, c.isFinal);
+    }
+}
+
+// A precise fix whose placemark never comes (the geocoder answers with
+// nothing) starts no search; the caller still gets a final answer once the
+// time-out has passed.
+TEST_F(QMLocationManagerTest, a_wait_for_a_placemark_that_never_comes_ends)
+{
+    QMLocationManager::shared().setSearchTimeout(std::chrono::milliseconds(50));
+    services.position->last
+        = QMPositionUpdate{ QMLocationFix::withCoordinate(home.latitude, home.longitude), 3, QDateTime::currentDateTimeUtc() };
+    fetch();
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_FALSE(calls[0].isFinal) << "no placemark yet";
+    EXPECT_FALSE(QMLocationManager::shared().isSearching());
+    ASSERT_TRUE(spinUntil([&] { return calls.size() == 2; }));
+    EXPECT_TRUE(calls[1].isFinal);
+    EXPECT_NE(calls[1].location, nullptr) << "the bare fix";
+    const QDeadlineTimer settle(200);
+    spinUntil([&] { return settle.hasExpired(); });
+    EXPECT_EQ(calls.size(), 2) << "answered finally once";
 }
 
 } // namespace

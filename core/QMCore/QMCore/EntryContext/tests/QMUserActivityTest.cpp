@@ -1,0 +1,90 @@
+// Activity names and their display names, user activities made by name and
+// from legacy files, their identity and JSON table.
+
+#include "QMCore/EntryContext/QMActivityConstants.h"
+#include "QMCore/EntryContext/QMUserActivity.h"
+
+#include "QMCore/Attachments/QMJournalEntryFile.h"
+#include "QMCore/DataModel/tests/QMTestStore.h"
+#include "QMCore/Entries/QMEntry.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(QMActivityConstants, eight_names_in_order_and_stationary_for_any_other)
+{
+    EXPECT_EQ(QMActivityConstants::activityStates(),
+              (QStringList{ "Stationary", "Walking", "Running", "Biking", "Eating", "Automotive", "Flying", "Train" }));
+    for (const QString& name : QMActivityConstants::activityStates())
+        EXPECT_EQ(QMActivityConstants::localizedActivityNameForActivity(name), name) << "the English name is its key";
+    const QString stationary = QMActivityConstants::localizedActivityNameForActivity(QStringLiteral("Stationary"));
+    for (const QString& other : { QStringLiteral("walking"), QStringLiteral(""), QString(), QStringLiteral("Sailing") })
+        EXPECT_EQ(QMActivityConstants::localizedActivityNameForActivity(other), stationary) << other.toStdString();
+}
+
+class QMUserActivityTest : public testing::Test {
+protected:
+    QMTestStore store;
+    platform::ManagedObjectContext& context() { return store.mainContext(); }
+};
+
+TEST_F(QMUserActivityTest, legacy_files_give_an_activity_only_with_a_name_or_ignored_steps)
+{
+    const struct {
+        const char* what;
+        QVariantMap values;
+        bool made;
+        QString name;
+        qint64 steps;
+        bool ignore;
+    } cases[] = {
+        { "name and no steps", { { "Activity Name", "Running" }, { "Step Count", 0 } }, true, "Running", 0, false },
+        { "ignored steps without a name", { { "Step Count", 800 }, { "Ignore Step Count", true } }, true, QString(), 800,
+          true },
+        { "steps alone", { { "Step Count", 500 }, { "Ignore Step Count", false } }, false, {}, 0, false },
+        { "nothing", {}, false, {}, 0, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QMJournalEntryFile file;
+        file.activity = c.values;
+        QMUserActivity* activity = QMUserActivity::userActivityFromEntryFile(file, context());
+        ASSERT_EQ(activity != nullptr, c.made);
+        if (!activity)
+            continue;
+        EXPECT_EQ(activity->activityName(), c.name);
+        EXPECT_EQ(activity->activityName().isNull(), c.name.isNull());
+        EXPECT_EQ(activity->stepCountValue(), c.steps);
+        EXPECT_EQ(activity->ignoreStepCountValue(), c.ignore);
+    }
+    EXPECT_EQ(QMUserActivity::userActivityFromEntryFile(QMJournalEntryFile{}, context()), nullptr);
+}
+
+TEST_F(QMUserActivityTest, made_by_name_with_or_without_steps)
+{
+    QMUserActivity* walking = QMUserActivity::userActivityWithActivityName(QStringLiteral("Walking"), context());
+    ASSERT_NE(walking, nullptr);
+    EXPECT_EQ(walking->managedObjectContext(), &context());
+    EXPECT_EQ(walking->activityName(), QStringLiteral("Walking"));
+    EXPECT_FALSE(walking->stepCount().has_value());
+    QMUserActivity* counted = QMUserActivity::userActivityWithActivityName(QStringLiteral("Biking"), 1200, context());
+    EXPECT_EQ(counted->stepCount(), 1200);
+    QMUserActivity* none = QMUserActivity::userActivityWithActivityName(QStringLiteral("Biking"), std::nullopt, context());
+    EXPECT_FALSE(none->stepCount().has_value());
+}
+
+TEST_F(QMUserActivityTest, identity_and_json_table)
+{
+    QMUserActivity* activity = QMUserActivity::userActivityWithActivityName(QStringLiteral("Train"), 30, context());
+    EXPECT_TRUE(activity->globalIdentifier().isNull()) << "no entry";
+    QMEntry* entry = QMEntry::insertInManagedObjectContext(&context());
+    entry->setUuid(QStringLiteral("E7"));
+    activity->setEntry(entry);
+    EXPECT_EQ(activity->globalIdentifier(), QStringLiteral("E7-activity"));
+    const QMJSONProps props = activity->jsonProps();
+    EXPECT_EQ(props.keys(), (QList<QString>{ "activityName", "stepCount" }));
+    EXPECT_FALSE(props.contains(QStringLiteral("ignoreStepCount")));
+}
+
+} // namespace
