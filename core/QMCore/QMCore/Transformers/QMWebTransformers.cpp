@@ -5,6 +5,8 @@
 #include "QMCore/Transformers/QMArchivedValues.h"
 #include "QMCore/Transformers/QMWebNumberToStringTransformer.h"
 
+#include "platform/foundation/VariantNumbers.h"
+
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QTimeZone>
@@ -59,24 +61,20 @@ std::optional<QString> webTransformerText(const QVariant& value)
     return value.toString();
 }
 
+// The date a text names; no value for anything else.
+QVariant webTransformerDateOfText(const QVariant& value, WebDateFraction fraction)
+{
+    const std::optional<QString> text = webTransformerText(value);
+    const QDateTime date = text ? webTransformerParsedDate(*text, fraction) : QDateTime();
+    return date.isValid() ? QVariant(date) : QVariant();
+}
+
 // A number of any kind, as a double; none for anything else.
 std::optional<double> webTransformerNumber(const QVariant& value)
 {
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Float:
-    case QMetaType::Double:
-        return value.toDouble();
-    default:
+    if (!platform::variantHoldsNumber(value))
         return std::nullopt;
-    }
+    return value.toDouble();
 }
 
 QVariant webTransformerTemperature(const QVariant& value, double scale, double before, double after)
@@ -101,9 +99,7 @@ QVariant QMWebDateToStringTransformer::transformedObject(const QVariant& value) 
 
 QVariant QMWebDateToStringTransformer::reverseTransformedObject(const QVariant& value) const
 {
-    const std::optional<QString> text = webTransformerText(value);
-    const QDateTime date = text ? webTransformerParsedDate(*text, WebDateFraction::refused) : QDateTime();
-    return date.isValid() ? QVariant(date) : QVariant();
+    return webTransformerDateOfText(value, WebDateFraction::refused);
 }
 
 QVariant QMWebDataToBase64Transformer::transformedObject(const QVariant& value) const
@@ -241,9 +237,7 @@ QVariant QMWebDateToISO8601StringTransformer::transformedObject(const QVariant& 
 
 QVariant QMWebDateToISO8601StringTransformer::reverseTransformedObject(const QVariant& value) const
 {
-    const std::optional<QString> text = webTransformerText(value);
-    const QDateTime date = text ? webTransformerParsedDate(*text, WebDateFraction::required) : QDateTime();
-    return date.isValid() ? QVariant(date) : QVariant();
+    return webTransformerDateOfText(value, WebDateFraction::required);
 }
 
 namespace {
