@@ -2,9 +2,9 @@
 
 #include "QMCore/DataModel/QMDataModel.h"
 #include "QMCore/Logging/QMLog.h"
+#include "QMCore/NetServices/QMBaseNetServices.h"
 #include "QMCore/Search/QMSearchMaintainer.h"
 #include "QMCore/Store/QMStoreStack.h"
-#include "QMCore/NetServices/QMBaseNetServices.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 
