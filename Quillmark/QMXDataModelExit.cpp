@@ -1,13 +1,47 @@
 #include "Quillmark/QMXDataModelExit.h"
 
 #include "QMCore/DataModel/QMDataModel.h"
+#include "QMCore/Logging/QMLog.h"
+#include "QMCore/NetServices/QMBaseNetServices.h"
 #include "QMCore/Search/QMSearchMaintainer.h"
 #include "QMCore/Store/QMStoreStack.h"
 
+#include "platform/dispatch/DispatchQueue.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <atomic>
 #include <memory>
+
+bool QMXStopNetServicesForExit(int timeoutMilliseconds)
+{
+    std::shared_ptr<QMBaseNetServices> services = QMBaseNetServices::sharedNetServices();
+    if (!services)
+        return true;
+    // Shared with the completion, which may come after a timed-out wait.
+    auto stopped = std::make_shared<std::atomic<bool>>(false);
+    services->stopServices([stopped] { stopped->store(true); });
+    const QDeadlineTimer deadline(timeoutMilliseconds);
+    while (!stopped->load() && !deadline.hasExpired()) {
+        if (QCoreApplication::instance())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        else
+            platform::DispatchQueue::drainMainQueue();
+        QThread::msleep(1);
+    }
+    if (!stopped->load()) {
+        QMLogError("The net services did not stop within %@ ms of the quit.", QString::number(timeoutMilliseconds));
+        return false;
+    }
+    QMBaseNetServices::setSharedNetServices(nullptr);
+    return true;
+}
 
 void QMXEndSharedDataModel()
 {
+    QMXStopNetServicesForExit();
     std::shared_ptr<QMDataModel> dataModel = QMDataModel::sharedDataModel();
     if (!dataModel)
         return;

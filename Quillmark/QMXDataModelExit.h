@@ -1,7 +1,17 @@
 #pragma once
-// The end of the shared data model when the application quits.
+// The end of the shared data model when the application quits, after the
+// net services that work on it.
 
-// Takes the shared data model out of its slot, stops its services, lets
+// Stops the process's net services and waits for them, then lets them go,
+// so no sync pass, poll or upload still works on the store when the data
+// model ends. The main queue runs meanwhile (the stop walks through it). A
+// service that has not stopped after `timeoutMilliseconds` is logged and
+// left; answers whether all stopped. True at once without net services.
+// Main thread.
+bool QMXStopNetServicesForExit(int timeoutMilliseconds = 60000);
+
+// Stops the net services as above, then takes the shared data model out of
+// its slot, stops its services, lets
 // the search index's queued updates finish and lets the data model go here
 // (its destructor waits for its services' queued work when this held the
 // last reference): called before main returns, while Qt's statics and the

@@ -224,6 +224,14 @@ void QMBaseNetServices::registerService(const std::shared_ptr<QMNetService>& ser
     m_register.registerService(service);
 }
 
+void QMBaseNetServices::stopServices(std::function<void()> completion)
+{
+    m_register.stop([completion = std::move(completion)] {
+        if (completion)
+            completion();
+    });
+}
+
 QMManagedObjectContext& QMBaseNetServices::context()
 {
     std::call_once(m_contextOnce, [this] { m_context = newAutomatedContext(m_coordinator); });

@@ -145,6 +145,12 @@ public:
     // register's order is start, stop and reset order.
     void registerService(const std::shared_ptr<QMNetService>& service);
     const QMNetServicesRegister& netServicesRegister() const { return m_register; }
+    // Stops every registered service in the register's order (the key
+    // syncer, polling, the sync engine with its uploads, the record
+    // syncers), each waiting for its work under way; the token and the sync
+    // state stay. `completion` runs once all have stopped: on the main
+    // queue, or at once without services.
+    void stopServices(std::function<void()> completion);
 
     // ---- Start and sign-in ----
 

@@ -1,6 +1,7 @@
 #include "QMCore/Sync/QMRecordSyncer.h"
 
 #include "QMCore/NetServices/QMBaseNetServices.h"
+#include "QMCore/Encryption/QMSyncCryptoService.h"
 #include "QMCore/NetServices/QMCryptoKeySyncer.h"
 #include "QMCore/Store/QMContextChanges.h"
 #include "QMCore/Store/QMContextMarks.h"
@@ -146,15 +147,18 @@ void QMRecordSyncerBase::startObserving()
                 });
         }
         replaced = std::exchange(m_throttle, throttle);
-        if (!m_pollingObserver.isValid()) {
-            m_pollingObserver
-                = center.addObserver(kRecordSyncPollNotification, nullptr, {}, [weak](const platform::Notification&) {
-                      std::shared_ptr<QMRecordSyncerBase> self = weak.lock();
-                      // A child kind is driven by its parent's passes.
-                      if (self && !self->m_requiresParentRecord)
-                          self->syncRecordsThrottled();
-                  });
-        }
+        // A poll, and newly imported keys (which let a create refused for
+        // want of a content key go out, and sealed records open), ask for
+        // a pass. A child kind is driven by its parent's passes.
+        const auto askForPass = [weak](const platform::Notification&) {
+            std::shared_ptr<QMRecordSyncerBase> self = weak.lock();
+            if (self && !self->m_requiresParentRecord)
+                self->syncRecordsThrottled();
+        };
+        if (!m_pollingObserver.isValid())
+            m_pollingObserver = center.addObserver(kRecordSyncPollNotification, nullptr, {}, askForPass);
+        if (!m_importedKeysObserver.isValid())
+            m_importedKeysObserver = center.addObserver(QMImportedCryptoKeysNotification, nullptr, {}, askForPass);
     }
     if (replaced)
         replaced->cancelScheduledWork();
@@ -189,18 +193,21 @@ platform::ObserverToken QMRecordSyncerBase::addMergeObserver(platform::Notificat
 void QMRecordSyncerBase::stopObserving()
 {
     platform::ObserverToken polling;
+    platform::ObserverToken importedKeys;
     platform::ObserverToken saves;
     platform::ObserverToken merges;
     std::shared_ptr<QMBlockThrottle> throttle;
     {
         std::lock_guard lock(m_mutex);
         polling = std::exchange(m_pollingObserver, {});
+        importedKeys = std::exchange(m_importedKeysObserver, {});
         saves = std::exchange(m_pushChangesObserver, {});
         merges = std::exchange(m_mergeObserver, {});
         throttle = std::exchange(m_throttle, nullptr);
     }
     platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter();
     center.removeObserver(polling);
+    center.removeObserver(importedKeys);
     center.removeObserver(saves);
     center.removeObserver(merges);
     if (throttle)

@@ -162,6 +162,7 @@ private:
     std::shared_ptr<QMBlockThrottle> m_throttle;
     platform::ObserverToken m_pushChangesObserver;
     platform::ObserverToken m_pollingObserver;
+    platform::ObserverToken m_importedKeysObserver;
     platform::ObserverToken m_mergeObserver;
     std::vector<Completion> m_stopCompletions; // waiting for the pass to end
 

@@ -250,14 +250,17 @@ void QMRecordSyncer<T>::handleCreateAnswer(const QMResult<Record>& answer, const
         QMRemoteRecord* remote = recordSyncExisting<QMRemoteRecord>(context, remoteID);
         if (!answer) {
             const QMError& error = answer.error();
+            // Nothing reached the server: the unconfirmed row goes, so the
+            // next pass creates the record anew instead of waiting for an
+            // in-flight mark to age.
+            if (remote)
+                context.deleteObject(remote);
             if (QMSyncErrorIs(error, QMSyncError::noActiveContentKey)) {
-                // The pending mark stays: the create is tried again once it
-                // has aged, with a fresh remote record.
+                // Refused here before sending; the keys' import asks for
+                // that pass.
                 QMSync2LogInfo("%@", QStringLiteral("Unable to upload record because no content key is available"));
                 requestKeySync();
             } else {
-                if (remote)
-                    context.deleteObject(remote);
                 setStatus(QMNetServicesStatusValue::error(error));
                 QMSync2LogError(
                     "%@", QStringLiteral("Error creating syncable on the server. Error: ") + error.description());

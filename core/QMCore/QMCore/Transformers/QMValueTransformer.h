@@ -2,11 +2,15 @@
 // Value transformers at the level of values: a null QVariant in or out
 // means "no value". QMDataValueTransformer adapts one whose forward
 // direction gives data to the store's transformer interface, so the store
-// can use it for transformable attributes by name.
+// can use it for transformable attributes by name. Value transformers have
+// a registry of their own, by name, apart from the store's.
 
 #include "platform/objectstore/model/ValueTransformer.h"
 
+#include <QString>
 #include <QVariant>
+
+#include <memory>
 
 class QMValueTransformer {
 public:
@@ -15,6 +19,13 @@ public:
     virtual QVariant transformedObject(const QVariant& value) const = 0;
     virtual QVariant reverseTransformedObject(const QVariant& value) const = 0;
     virtual bool allowsReverseTransformation() const { return true; }
+
+    // The process's transformers by name: registers (or with null, removes)
+    // the one for `name`; a later registration replaces an earlier one.
+    // Thread-safe. The web transformers are registered when the core loads.
+    static void setValueTransformer(std::shared_ptr<const QMValueTransformer> transformer, const QString& name);
+    // Null when none is registered under `name`.
+    static std::shared_ptr<const QMValueTransformer> valueTransformerForName(const QString& name);
 };
 
 class QMDataValueTransformer : public QMValueTransformer, public platform::ValueTransformer {

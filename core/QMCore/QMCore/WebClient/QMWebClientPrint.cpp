@@ -19,6 +19,17 @@ QMError incompleteOrderError()
 
 QString orderPath(const QString& orderNumber) { return QStringLiteral("/api/print/") + QMPathSegment(orderNumber); }
 
+// The order number a request names, when it has one that fits a path;
+// otherwise `failure` is logged and the request ends with the
+// unsupported-URL error.
+std::optional<QString> orderNumberOrLog(const std::optional<QString>& orderNumber, const QString& failure)
+{
+    std::optional<QString> number = qm_web_client_detail::pathIdentifier(orderNumber);
+    if (!number)
+        QMLogError("%@", failure);
+    return number;
+}
+
 // The order body as the JSON object the request sends; none when it does
 // not encode as one.
 std::optional<nlohmann::json> orderBody(const QMWebPrintOrderParameters& parameters)
@@ -84,12 +95,9 @@ void QMWebClient::startPrintOrder(
 void QMWebClient::printOrderStatus(const std::optional<QString>& orderNumber, PrintOrderCompletion completion)
 {
     auto done = pairCompletion(std::move(completion));
-    const std::optional<QString> number = qm_web_client_detail::pathIdentifier(orderNumber);
-    if (!number) {
-        QMLogError("%@", QStringLiteral("Unable to get status for order with a nil order number"));
-        completeOnDelegateQueue(done, unsupportedURLError());
-        return;
-    }
+    const std::optional<QString> number = orderNumberOrLog(orderNumber, QStringLiteral("Unable to get status for order with a nil order number"));
+    if (!number)
+        return completeOnDelegateQueue(done, unsupportedURLError());
     executeDecoding<QMWebPrintOrder>(
         buildRequest(HTTPMethod::Get, orderPath(*number)), QMJSONDecoder::basaltRecordDecoder(), std::move(done));
 }
@@ -97,12 +105,9 @@ void QMWebClient::printOrderStatus(const std::optional<QString>& orderNumber, Pr
 void QMWebClient::fetchPaymentIntent(const std::optional<QString>& orderID, const QString& statementDescriptor,
     const QString& description, std::function<void(QMResult<QMWebPrintOrderConfirmation>)> completion)
 {
-    const std::optional<QString> number = qm_web_client_detail::pathIdentifier(orderID);
-    if (!number) {
-        QMLogError("%@", QStringLiteral("Unable to fetch Payment Intent for book with a nil order number"));
-        completeOnDelegateQueue(completion, unsupportedURLError());
-        return;
-    }
+    const std::optional<QString> number = orderNumberOrLog(orderID, QStringLiteral("Unable to fetch Payment Intent for book with a nil order number"));
+    if (!number)
+        return completeOnDelegateQueue(completion, unsupportedURLError());
     const nlohmann::json parameters { { "paymentIntent", true },
         { "statementDescriptor", statementDescriptor.toStdString() }, { "description", description.toStdString() } };
     executeDecoding<QMWebPrintOrderConfirmation>(
@@ -113,12 +118,9 @@ void QMWebClient::fetchPaymentIntent(const std::optional<QString>& orderID, cons
 void QMWebClient::cancelPrintOrder(const std::optional<QString>& orderNumber, PrintOrderCompletion completion)
 {
     auto done = pairCompletion(std::move(completion));
-    const std::optional<QString> number = qm_web_client_detail::pathIdentifier(orderNumber);
-    if (!number) {
-        QMLogError("%@", QStringLiteral("Unable to cancel BookOrder with a nil order number"));
-        completeOnDelegateQueue(done, unsupportedURLError());
-        return;
-    }
+    const std::optional<QString> number = orderNumberOrLog(orderNumber, QStringLiteral("Unable to cancel BookOrder with a nil order number"));
+    if (!number)
+        return completeOnDelegateQueue(done, unsupportedURLError());
     executeDecoding<QMWebPrintOrder>(
         buildRequest(HTTPMethod::Delete, orderPath(*number)), QMJSONDecoder::basaltRecordDecoder(), std::move(done));
 }
@@ -127,12 +129,9 @@ void QMWebClient::updatePrintOrder(const std::optional<QString>& orderNumber,
     const std::optional<QMWebPrintOrderParameters>& parameters, PrintOrderCompletion completion)
 {
     auto done = pairCompletion(std::move(completion));
-    const std::optional<QString> number = qm_web_client_detail::pathIdentifier(orderNumber);
-    if (!number) {
-        QMLogError("%@", QStringLiteral("Unable update BookOrder with a nil order number"));
-        completeOnDelegateQueue(done, unsupportedURLError());
-        return;
-    }
+    const std::optional<QString> number = orderNumberOrLog(orderNumber, QStringLiteral("Unable update BookOrder with a nil order number"));
+    if (!number)
+        return completeOnDelegateQueue(done, unsupportedURLError());
     // An empty PUT would tell the server nothing about the order: an order
     // without its body is refused here.
     const std::optional<nlohmann::json> body = parameters ? orderBody(*parameters) : std::nullopt;

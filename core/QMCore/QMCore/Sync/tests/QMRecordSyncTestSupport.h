@@ -48,7 +48,7 @@ public:
     {
         ++sealed;
         if (failSealing)
-            return QMError::withDescription(QStringLiteral("FakeCrypto"), 20, QStringLiteral("no content key"));
+            return QMSyncErrorMake(QMSyncError::noActiveContentKey);
         if (sealInTheClear)
             return contentJSON;
         return seal(contentJSON);
@@ -65,7 +65,8 @@ public:
 
     int sealed = 0;
     int opened = 0;
-    bool failSealing = false;
+    // Sealing is refused as on an account without a content key yet.
+    std::atomic<bool> failSealing { false };
     // Every sealed blob reads as sealed under a key not held here.
     std::atomic<bool> failOpening { false };
     bool sealInTheClear = false;

@@ -4,6 +4,8 @@
 // unmoved, no unconfirmed row) and the next pass does the work.
 #include "QMCore/Sync/tests/QMRecordSyncerFixture.h"
 
+#include "QMCore/Encryption/QMSyncCryptoService.h"
+
 namespace record_syncer_test {
 
 namespace {
@@ -16,13 +18,15 @@ namespace {
         bool onPull; // else on the create
     };
 
-    class TemplateFaultTest : public RecordSyncerFixture<QMTemplate>, public ::testing::WithParamInterface<FaultCase> {
+    class TemplateSyncerTest : public RecordSyncerFixture<QMTemplate> {
     protected:
         int localTemplates()
         {
             return read([&](platform::ManagedObjectContext& context) { return int(allObjects(context).size()); });
         }
     };
+
+    class TemplateFaultTest : public TemplateSyncerTest, public ::testing::WithParamInterface<FaultCase> { };
 
 } // namespace
 
@@ -95,6 +99,47 @@ TEST_F(NamedRegionKeyTest, a_record_sealed_under_a_key_not_held_here_asks_for_ke
     pass();
     EXPECT_EQ(storedCursor(QStringLiteral("namedRegion")), std::optional<QString>(QStringLiteral("1")));
     EXPECT_EQ(read([&](platform::ManagedObjectContext& context) { return int(allObjects(context).size()); }), 1);
+}
+
+using TemplateWithoutContentKeyTest = TemplateSyncerTest;
+
+TEST_F(TemplateWithoutContentKeyTest, a_create_refused_for_want_of_a_key_goes_out_at_the_next_pass)
+{
+    crypto->failSealing = true;
+    edit([](QMManagedObjectContext& context) {
+        QMTemplate::insertInManagedObjectContext(&context)->setTitle(QStringLiteral("Mine"));
+    });
+    start();
+    EXPECT_TRUE(logging.logged(QStringLiteral("Unable to upload record because no content key is available")));
+    EXPECT_EQ(requestsTo("POST", "/api/v4/sync"), 0) << "a refused create sends nothing";
+    EXPECT_EQ(remoteRecordCount(), 0) << "no in-flight row is left to hold the retry back";
+    EXPECT_EQ(kindStatus().kind(), Kind::idle) << "a missing key is not an error of the kind";
+
+    // Seconds later, well within the in-flight time of a real upload.
+    crypto->failSealing = false;
+    pass();
+    EXPECT_EQ(requestsTo("POST", "/api/v4/sync"), 1);
+    EXPECT_EQ(server.recordIDs(QStringLiteral("template")).size(), 1);
+    EXPECT_EQ(remoteRecordCount(), 1);
+    EXPECT_EQ(localTemplates(), 1);
+}
+
+TEST_F(TemplateWithoutContentKeyTest, imported_keys_bring_the_pass_that_sends_the_refused_create)
+{
+    configuration->workInterval = 0.05;
+    syncer = std::make_shared<QMRecordSyncer<QMTemplate>>(configuration);
+    crypto->failSealing = true;
+    edit([](QMManagedObjectContext& context) {
+        QMTemplate::insertInManagedObjectContext(&context)->setTitle(QStringLiteral("Mine"));
+    });
+    start();
+    ASSERT_EQ(requestsTo("POST", "/api/v4/sync"), 0);
+
+    crypto->failSealing = false;
+    platform::NotificationCenter::defaultCenter().post(QMImportedCryptoKeysNotification);
+    EXPECT_TRUE(crypto_test::waitForOtherThreads([&] { return server.recordIDs(QStringLiteral("template")).size() == 1; }))
+        << requestLog();
+    EXPECT_EQ(remoteRecordCount(), 1);
 }
 
 } // namespace record_syncer_test
