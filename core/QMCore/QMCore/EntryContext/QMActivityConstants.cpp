@@ -1,6 +1,6 @@
 #include "QMCore/EntryContext/QMActivityConstants.h"
 
-#include "QMCore/Product/QMLocalizedString.h"
+#include "QMCore/Localization/QMLocalizedString.h"
 
 const QStringList& QMActivityConstants::activityStates()
 {

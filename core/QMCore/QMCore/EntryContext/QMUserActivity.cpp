@@ -1,6 +1,6 @@
 #include "QMCore/EntryContext/QMUserActivity.h"
 
-#include "QMCore/Objects/QMJSONProp.h"
+#include "QMCore/ManagedObjects/QMJSONProp.h"
 
 QMUserActivity* QMUserActivity::userActivityWithActivityName(const QString& name,
                                                              platform::ManagedObjectContext& context)

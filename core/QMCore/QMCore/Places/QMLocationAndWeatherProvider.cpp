@@ -1,7 +1,7 @@
 #include "QMCore/Places/QMLocationAndWeatherProvider.h"
 
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/Objects/QMDetachedObjects.h"
+#include "QMCore/ManagedObjects/QMDetachedObjects.h"
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Places/QMLocationGeocoder.h"
 #include "QMCore/Places/QMLocationManager.h"

@@ -12,7 +12,7 @@
 // Start, cancel and place answers run on the main thread; weather answers
 // (and so reports) may come on a background thread.
 
-#include "QMCore/Objects/QMJSONPropTable.h"
+#include "QMCore/ManagedObjects/QMJSONPropTable.h"
 #include "QMCore/Places/QMLocationCoordinate.h"
 
 #include <QDateTime>

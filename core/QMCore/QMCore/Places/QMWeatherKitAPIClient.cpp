@@ -1,6 +1,6 @@
 #include "QMCore/Places/QMWeatherKitAPIClient.h"
 
-#include "QMCore/Configuration/QMNetworkHTTPClient.h"
+#include "QMCore/HTTP/QMNetworkHTTPClient.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Places/QMWeatherKitAPIResponse.h"
 #include "QMCore/Places/TimeZoneFallback.h"

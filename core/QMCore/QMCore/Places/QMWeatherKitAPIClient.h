@@ -12,10 +12,10 @@
 // QMWeatherServiceDefaultURLString. Requests are logged without their
 // query; the token is never logged.
 
-#include "QMCore/Configuration/QMHTTPClient.h"
+#include "QMCore/HTTP/QMHTTPClient.h"
 #include "QMCore/Places/QMWeatherCodes.h"
 #include "QMCore/Places/QMWeatherServiceClient.h"
-#include "QMCore/Timing/QMClock.h"
+#include "QMCore/Scheduling/QMClock.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,9 +1,9 @@
 #include "QMCore/Places/QMWeatherKitAPIResponse.h"
 
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/Objects/QMDetachedObjects.h"
+#include "QMCore/ManagedObjects/QMDetachedObjects.h"
 #include "QMCore/Places/QMWeather.h"
-#include "QMCore/Product/QMLocalizedString.h"
+#include "QMCore/Localization/QMLocalizedString.h"
 
 #include <QHash>
 #include <QJsonArray>

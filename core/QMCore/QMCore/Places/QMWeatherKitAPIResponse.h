@@ -3,7 +3,7 @@
 // "forecastDaily") read into this system's weather: condition and
 // moon-phase codes, humidity as a percentage, visibility in kilometres.
 
-#include "QMCore/Objects/QMJSONPropTable.h"
+#include "QMCore/ManagedObjects/QMJSONPropTable.h"
 #include "QMCore/Places/QMWeatherCodes.h"
 
 #include <QJsonObject>

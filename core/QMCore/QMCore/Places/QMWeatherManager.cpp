@@ -1,7 +1,7 @@
 #include "QMCore/Places/QMWeatherManager.h"
 
 #include "QMCore/Places/QMWeatherKitAPIClient.h"
-#include "QMCore/Timing/QMTestingProcess.h"
+#include "QMCore/Support/QMTestingProcess.h"
 
 #include <mutex>
 

@@ -3,7 +3,7 @@
 
 #include "QMCore/Places/QMWeather.h"
 
-#include "QMCore/Product/QMLocalizedString.h"
+#include "QMCore/Localization/QMLocalizedString.h"
 
 #include "platform/foundation/Bundle.h"
 

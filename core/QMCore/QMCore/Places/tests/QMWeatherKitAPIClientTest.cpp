@@ -4,13 +4,13 @@
 
 #include "QMCore/Places/QMWeatherKitAPIClient.h"
 
-#include "QMCore/Configuration/QMNetworkHTTPClient.h"
-#include "QMCore/Configuration/tests/FakeHTTPServer.h"
+#include "QMCore/HTTP/QMNetworkHTTPClient.h"
+#include "QMCore/HTTP/tests/FakeHTTPServer.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Places/QMWeather.h"
 #include "QMCore/Places/QMWeatherManager.h"
 #include "QMCore/Places/tests/QMFakeLocationServices.h"
-#include "QMCore/Timing/tests/QMFakeClock.h"
+#include "QMCore/Scheduling/tests/QMFakeClock.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "QMCore/Places/QMWeather.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Objects/QMDetachedObjects.h"
+#include "QMCore/ManagedObjects/QMDetachedObjects.h"
 
 #include <gtest/gtest.h>
 

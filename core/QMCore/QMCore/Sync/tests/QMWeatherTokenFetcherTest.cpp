@@ -3,8 +3,8 @@
 
 #include "QMCore/Sync/QMWeatherTokenFetcher.h"
 
-#include "QMCore/Configuration/QMNetworkHTTPClient.h"
-#include "QMCore/Configuration/tests/FakeHTTPServer.h"
+#include "QMCore/HTTP/QMNetworkHTTPClient.h"
+#include "QMCore/HTTP/tests/FakeHTTPServer.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Places/tests/QMFakeLocationServices.h"
 #include "QMCore/Sync/tests/QMFakeSyncServerTestSupport.h"
