@@ -1,7 +1,7 @@
 #include "QMCore/Transformers/QMWebTransformers.h"
 
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/Objects/QMUUID.h"
+#include "QMCore/Types/QMUUID.h"
 #include "QMCore/Transformers/QMArchivedValues.h"
 #include "QMCore/Transformers/QMWebNumberToStringTransformer.h"
 

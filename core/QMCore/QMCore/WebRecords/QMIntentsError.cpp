@@ -1,6 +1,6 @@
 #include "QMCore/WebRecords/QMIntentsError.h"
 
-#include "QMCore/Product/QMLocalizedString.h"
+#include "QMCore/Localization/QMLocalizedString.h"
 
 QString QMIntentsError::localizedStringResource() const
 {

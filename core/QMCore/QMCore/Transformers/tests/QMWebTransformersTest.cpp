@@ -2,7 +2,7 @@
 // conversions and what none of them can convert.
 
 #include "QMCore/Transformers/QMWebTransformers.h"
-#include "QMCore/Objects/QMUUID.h"
+#include "QMCore/Types/QMUUID.h"
 #include "QMCore/Store/tests/LogCapture.h"
 #include "QMCore/Transformers/QMArchivedValues.h"
 #include "QMCore/Transformers/QMWebNumberToStringTransformer.h"
