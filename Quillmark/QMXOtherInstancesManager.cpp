@@ -4,7 +4,7 @@
 #include "QMXKit/Logging/QMXLog.h"
 
 #include "QMCore/BuildAndDevice/QMProductInfo.h"
-#include "QMCore/BuildAndDevice/QMSystemInfo.h"
+#include "QMCore/Text/QMNumericStringCompare.h"
 #include "QMCore/Support/QMTestingProcess.h"
 
 #include "platform/foundation/Bundle.h"

@@ -2,6 +2,7 @@
 #include "QMXKit/Extensions/QMXFoundationAdditions.h"
 #include "QMXKit/Extensions/QMXMenuAdditions.h"
 #include "QMXKit/Extensions/QMXResponderAdditions.h"
+#include "QMXKit/Extensions/QMXStringCompare.h"
 #include "QMXKit/Extensions/QMXViewController.h"
 #include "QMXKit/Extensions/QMXViewHelpers.h"
 
@@ -250,4 +251,29 @@ TEST(QMXViewHelpers, children_go_to_the_back_or_the_front_and_ancestry_lists_the
     auto* image = cover->findChild<QWidget*>(QStringLiteral("image-drop"));
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->geometry(), QRect(95, 45, 110, 110));
+}
+
+TEST(QMXStringCompare, names_order_by_digit_value_ignoring_case_and_accents_then_by_code_point)
+{
+    const struct {
+        const char16_t* a;
+        const char16_t* b;
+        int order; // sign only
+    } cases[] = {
+        { u"tag2", u"tag10", -1 },
+        { u"Tag2", u"tag10", -1 },
+        { u"caf\u00e9 9", u"Cafe 10", -1 },
+        { u"B", u"a", 1 },
+        // Equal when folded: the code points decide, so the order is total.
+        { u"Tag", u"tag", -1 },
+        { u"tag07", u"tag7", -1 },
+        { u"same", u"same", 0 },
+    };
+    const auto sign = [](int value) { return (value > 0) - (value < 0); };
+    for (const auto& c : cases) {
+        const QString a = QString::fromUtf16(c.a);
+        const QString b = QString::fromUtf16(c.b);
+        EXPECT_EQ(sign(QMXLocalizedStandardCompare(a, b)), c.order) << a.toStdString() << " vs " << b.toStdString();
+        EXPECT_EQ(sign(QMXLocalizedStandardCompare(b, a)), -c.order) << b.toStdString() << " vs " << a.toStdString();
+    }
 }

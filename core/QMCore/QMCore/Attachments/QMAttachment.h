@@ -6,6 +6,7 @@
 #include "_QMAttachment.h"
 
 #include "QMCore/Attachments/QMSyncAttachmentIdentifier.h"
+#include "QMCore/Scheduling/QMClock.h"
 #include "QMCore/Store/QMEntryNotificationNames.h"
 
 #include "platform/foundation/QMError.h"
@@ -335,10 +336,10 @@ public:
     // The remote moment of the sync identifier has a file digest.
     bool dataIsPresentOnServer();
     // No data here, none on the server, and the entry older than the upload
-    // grace period (604,800 s; the per-run switch
+    // grace period at `now` (604,800 s; the per-run switch
     // disableMediaUploadGracePeriod ends it early); false whenever the
     // server does not know the moment or a link is missing.
-    bool isMissingDataOnServer();
+    bool isMissingDataOnServer(const QDateTime& now = QMClock::system()->now());
     // Of `attachments`, in order, those whose remote moment of the same
     // entry and journal has a file digest. Empty after logging a failed
     // fetch.

@@ -2,6 +2,7 @@
 
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/BuildAndDevice/QMDeviceIdentifier.h"
+#include "QMCore/Text/QMNumericStringCompare.h"
 
 #include "platform/foundation/ProcessInfo.h"
 
@@ -67,51 +68,6 @@ QString QMOpSystemVersion()
     static const QString version = QMOpSystemVersionFromSources(readTrimmed(QStringLiteral("/etc/debian_version")),
         platform::ProcessInfo::processInfo().operatingSystemVersionString());
     return version;
-}
-
-int QMCompareNumericStrings(const QString& a, const QString& b)
-{
-    qsizetype i = 0;
-    qsizetype j = 0;
-    while (i < a.size() && j < b.size()) {
-        const bool digitA = a[i].unicode() >= '0' && a[i].unicode() <= '9';
-        const bool digitB = b[j].unicode() >= '0' && b[j].unicode() <= '9';
-        if (digitA && digitB) {
-            // Compare the runs as numbers: without leading zeros, a longer
-            // run is the larger number; equal lengths compare digit by digit.
-            qsizetype endA = i;
-            qsizetype endB = j;
-            while (endA < a.size() && a[endA].unicode() >= '0' && a[endA].unicode() <= '9')
-                ++endA;
-            while (endB < b.size() && b[endB].unicode() >= '0' && b[endB].unicode() <= '9')
-                ++endB;
-            qsizetype startA = i;
-            qsizetype startB = j;
-            while (startA < endA - 1 && a[startA] == QLatin1Char('0'))
-                ++startA;
-            while (startB < endB - 1 && b[startB] == QLatin1Char('0'))
-                ++startB;
-            const qsizetype lengthA = endA - startA;
-            const qsizetype lengthB = endB - startB;
-            if (lengthA != lengthB)
-                return lengthA < lengthB ? -1 : 1;
-            const int digits = QStringView(a).mid(startA, lengthA).compare(QStringView(b).mid(startB, lengthB));
-            if (digits != 0)
-                return digits < 0 ? -1 : 1;
-            i = endA;
-            j = endB;
-            continue;
-        }
-        if (a[i] != b[j])
-            return a[i] < b[j] ? -1 : 1;
-        ++i;
-        ++j;
-    }
-    if (i < a.size())
-        return 1;
-    if (j < b.size())
-        return -1;
-    return 0;
 }
 
 bool QMOpSystemVersionEqualTo(const QString& version)

@@ -24,8 +24,6 @@ bool QMOpSystemVersionGreaterThan(const QString& version);
 bool QMOpSystemVersionGreaterThanOrEqualTo(const QString& version);
 bool QMOpSystemVersionLessThan(const QString& version);
 bool QMOpSystemVersionLessThanOrEqualTo(const QString& version);
-// <0, 0, >0 as `a` orders before, with or after `b` in that comparison.
-int QMCompareNumericStrings(const QString& a, const QString& b);
 
 // The machine's model (DMI product name), or a null string.
 QString QMDeviceModel();

@@ -29,7 +29,7 @@ bool QMAttachment::dataIsPresentOnServer()
     return moment && !moment->fileMD5().isEmpty();
 }
 
-bool QMAttachment::isMissingDataOnServer()
+bool QMAttachment::isMissingDataOnServer(const QDateTime& now)
 {
     QMEntry* owner = entry();
     const std::optional<QMSyncAttachmentIdentifier> identifier = syncIdentifier();
@@ -38,7 +38,7 @@ bool QMAttachment::isMissingDataOnServer()
     QMRemoteMoment* moment = QMRemoteMoment::fetchRemoteMoment(*identifier, *managedObjectContext());
     if (!moment || hasDataValue() || !moment->fileMD5().isEmpty())
         return false;
-    if (owner->creationDate().secsTo(QDateTime::currentDateTimeUtc()) > kMediaUploadGracePeriodSeconds)
+    if (owner->creationDate().secsTo(now) > kMediaUploadGracePeriodSeconds)
         return true;
     return QMTempPrefs::shared().disableMediaUploadGracePeriod();
 }

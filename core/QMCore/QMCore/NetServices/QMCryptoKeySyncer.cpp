@@ -454,7 +454,7 @@ QMResult<QMCryptoKeyRecord> QMCryptoKeySyncer::makeKeyRecord(
         active = contentKeyIDs.first().keyFingerprint;
     }
 
-    QMCryptoKeyRecord record(QMWebContentKeyVault { userKey, active, *contentKeys }, QDateTime::currentDateTimeUtc());
+    QMCryptoKeyRecord record(QMWebContentKeyVault { userKey, active, *contentKeys }, m_status->clock()->now());
     record.syncID = existing ? existing->syncID : std::nullopt;
     record.clientID = recordName();
     return record;

@@ -7,6 +7,7 @@
 #include "QMCore/NetServices/QMNetServicesStatus.h"
 #include "QMCore/ManagedObjects/QMObjectsAs.h"
 #include "QMCore/Preferences/QMPrefs.h"
+#include "QMCore/Scheduling/QMClock.h"
 #include "QMCore/Store/QMStoreStack.h"
 #include "QMCore/SyncRecords/QMRemoteEntry.h"
 #include "QMCore/SyncRecords/QMRemoteMoment.h"
@@ -53,7 +54,7 @@ ItemStatus fileStatusOf(QMAttachment& attachment, QMRemoteMoment* remote, const 
     }
     if (!hasData)
         return ItemStatus::missingOnServer;
-    return remote->wasUploadedRecently() ? ItemStatus::awaitingServerAcknowledgement : ItemStatus::awaitingUpload;
+    return remote->wasUploadedRecently(env.now()) ? ItemStatus::awaitingServerAcknowledgement : ItemStatus::awaitingUpload;
 }
 
 std::optional<ItemStatus> thumbnailStatusOf(QMAttachment& attachment, QMPhotoThumbnail* thumbnail, QMRemoteMoment* remote)
@@ -208,7 +209,7 @@ QMDetailedSyncStatus::Environment QMDetailedSyncStatus::Environment::standard()
         const std::shared_ptr<QMBaseNetServices> services = QMBaseNetServices::sharedNetServices();
         return services ? services->status().summaryStatus().description() : QString();
     };
-    environment.now = &QDateTime::currentDateTimeUtc;
+    environment.now = [] { return QMClock::system()->now(); };
     return environment;
 }
 

@@ -3,6 +3,7 @@
 #include "QMCore/NetServices/QMBaseNetServices.h"
 #include "QMCore/Encryption/QMSyncCryptoService.h"
 #include "QMCore/NetServices/QMCryptoKeySyncer.h"
+#include "QMCore/Scheduling/QMClock.h"
 #include "QMCore/Store/QMContextChanges.h"
 #include "QMCore/Store/QMContextMarks.h"
 #include "QMCore/Store/QMContextSaving.h"
@@ -322,7 +323,7 @@ QDateTime QMRecordSyncerBase::now() const
 {
     if (m_configuration->status && m_configuration->status->clock())
         return m_configuration->status->clock()->now();
-    return QDateTime::currentDateTimeUtc();
+    return QMClock::system()->now();
 }
 
 std::shared_ptr<QMWebClient> QMRecordSyncerBase::client() const

@@ -36,6 +36,11 @@ std::shared_ptr<QMSyncCryptoService> cryptoServiceOf(const QMSyncEngineCollabora
     return std::dynamic_pointer_cast<QMSyncCryptoService>(inputs.cryptoService);
 }
 
+std::shared_ptr<QMClock> clockOf(const QMSyncEngineCollaboratorFactory::Inputs& inputs)
+{
+    return inputs.clock ? inputs.clock : QMClock::system();
+}
+
 } // namespace
 
 bool QMUserKeyResult::masterKeyDoesNotOpenUserKey() const
@@ -73,7 +78,8 @@ QString QMSyncEngineCollaboratorFactory::workName(Work work)
 std::shared_ptr<QMSyncEngineFeedPulling> QMSyncEngineCollaboratorFactory::makeFeedPuller(const Inputs& inputs)
 {
     return std::make_shared<QMSyncEngineFeedPullerAdapter>(QMSyncFeedPuller::create(inputs.session, inputs.coordinator,
-        std::make_shared<QMSyncCryptoFeedEntryDecryptor>(cryptoServiceOf(inputs)), inputs.feedPullerDelegate));
+        std::make_shared<QMSyncCryptoFeedEntryDecryptor>(cryptoServiceOf(inputs)), inputs.feedPullerDelegate,
+        clockOf(inputs)));
 }
 
 std::shared_ptr<QMSyncEngineJournalUpdating> QMSyncEngineCollaboratorFactory::makeJournalUpdater(const Inputs& inputs)
@@ -81,6 +87,7 @@ std::shared_ptr<QMSyncEngineJournalUpdating> QMSyncEngineCollaboratorFactory::ma
     QMSyncJournalUpdater::Environment environment;
     environment.syncBlocked = inputs.syncIsOff;
     environment.statusBoard = inputs.statusBoard;
+    environment.now = [clock = clockOf(inputs)] { return clock->now(); };
     auto updater = std::make_unique<QMSyncJournalUpdater>(inputs.context, inputs.session,
         std::make_shared<QMSyncJournalCryptoService>(cryptoServiceOf(inputs)), std::move(environment));
     updater->setDelegate(inputs.journalUpdaterDelegate);

@@ -18,6 +18,7 @@
 #include "QMCore/Attachments/QMNSMediaDownloadClientRequest.h"
 #include "QMCore/Entries/QMMediaDownloadRequest.h"
 #include "QMCore/NetServices/QMNSProgress.h"
+#include "QMCore/Scheduling/QMClock.h"
 #include "QMCore/Sync/QMSyncIdentifiers.h"
 
 #include "platform/foundation/QMError.h"
@@ -183,6 +184,8 @@ public:
         std::function<QMNetServicesStatus*()> statusBoard;
         // The engine's media work, the delegate of its media clients.
         std::shared_ptr<QMSyncEngineMediaTransfer> media;
+        // The engine's clock; null: the wall clock.
+        std::shared_ptr<QMClock> clock;
     };
     enum class MediaClientKind { upload, download, thumbnailDownload };
 

@@ -28,8 +28,6 @@ void fillDefaults(QMSyncEngineEnvironment& env, platform::PersistentStoreCoordin
 {
     if (!env.userHasOptedOutOfSync)
         env.userHasOptedOutOfSync = [] { return QMSyncSettings::sharedUserHasOptedOutOfSync(); };
-    if (!env.syncPaused)
-        env.syncPaused = [] { return QMBaseNetServices::syncPaused(); };
     if (!env.statusBoard) {
         env.statusBoard = []() -> QMNetServicesStatus* {
             auto services = std::dynamic_pointer_cast<QMNetServices>(QMBaseNetServices::sharedNetServices());
@@ -44,6 +42,8 @@ void fillDefaults(QMSyncEngineEnvironment& env, platform::PersistentStoreCoordin
         env.prefs = [] { return QMPrefs::sharedPrefs(); };
     if (!env.clock)
         env.clock = QMClock::system();
+    if (!env.syncPaused)
+        env.syncPaused = [clock = env.clock] { return QMBaseNetServices::syncPaused(*clock); };
     if (!env.dirtyCheckQueue) {
         env.dirtyCheckQueue = [](std::function<void()> block) {
             platform::DispatchQueue::global(platform::QualityOfService::Utility).async(std::move(block));
@@ -205,7 +205,8 @@ QMSyncEngineCollaboratorFactory::Inputs QMSyncEngineCore::inputs()
                  return !self || self->syncIsOff();
              },
              m_env.statusBoard,
-             m_media };
+             m_media,
+             m_env.clock };
 }
 
 QString QMSyncEngineCore::entryUploadsWorkingDirectory() const

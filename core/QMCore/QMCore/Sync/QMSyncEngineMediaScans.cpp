@@ -73,7 +73,7 @@ std::shared_ptr<platform::Operation> QMSyncEngineMediaTransfer::makeMediaUploadS
     std::optional<QList<QMSyncEntryIdentifier>> entryIDs)
 {
     const std::shared_ptr<QMSyncCryptoService> crypto = m_host.cryptoService ? m_host.cryptoService() : nullptr;
-    auto scan = std::make_shared<QMSyncMediaUploadScan>(m_host.context, std::move(entryIDs), crypto);
+    auto scan = std::make_shared<QMSyncMediaUploadScan>(m_host.context, std::move(entryIDs), crypto, m_host.clock);
     std::weak_ptr<QMSyncMediaUploadScan> weakScan = scan;
     std::weak_ptr<QMSyncEngineMediaTransfer> weak = weak_from_this();
     scan->setCompletionBlock([weak, weakScan] {
@@ -129,7 +129,7 @@ void QMSyncEngineMediaTransfer::handleUploadScanResult(const QMSyncMediaUploadSc
 std::shared_ptr<platform::Operation> QMSyncEngineMediaTransfer::makeThumbnailDownloadScan(
     std::optional<QMSyncEntryIdentifier> entryID)
 {
-    auto scan = std::make_shared<QMSyncThumbnailDownloadScan>(m_host.context, std::move(entryID));
+    auto scan = std::make_shared<QMSyncThumbnailDownloadScan>(m_host.context, std::move(entryID), m_host.clock);
     std::weak_ptr<QMSyncThumbnailDownloadScan> weakScan = scan;
     std::weak_ptr<QMSyncEngineMediaTransfer> weak = weak_from_this();
     scan->setCompletionBlock([weak, weakScan] {
@@ -190,7 +190,7 @@ std::shared_ptr<platform::Operation> QMSyncEngineMediaTransfer::makeMediaDownloa
 {
     if (!mayDownloadMedia(request))
         return nullptr;
-    auto scan = std::make_shared<QMSyncMediaDownloadScan>(m_host.context, request);
+    auto scan = std::make_shared<QMSyncMediaDownloadScan>(m_host.context, request, m_host.clock);
     std::weak_ptr<QMSyncMediaDownloadScan> weakScan = scan;
     std::weak_ptr<QMSyncEngineMediaTransfer> weak = weak_from_this();
     scan->setCompletionBlock([weak, weakScan, progress, scanned] {

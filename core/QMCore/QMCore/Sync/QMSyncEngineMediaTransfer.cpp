@@ -146,7 +146,7 @@ bool QMSyncEngineMediaTransfer::shouldStartRequest(const QMNSMediaClientRequest&
         context.performAndWait([&] {
             QMRemoteMoment* moment = QMRemoteMoment::fetchRemoteMoment(
                 { upload->journalID(), upload->entryID(), upload->momentID() }, context);
-            if (moment && (!moment->fileMD5().isEmpty() || moment->wasUploadedRecently()))
+            if (moment && (!moment->fileMD5().isEmpty() || moment->wasUploadedRecently(m_host.clock->now())))
                 answer = false;
         });
         return answer;
@@ -264,7 +264,7 @@ void QMSyncEngineMediaTransfer::handleMediaUploadResponse(
     QMRemoteMoment* moment
         = QMRemoteMoment::remoteMomentWithIdentifier(request.momentID(), request.entryID(), request.momentType(), context);
     if (moment)
-        moment->setLastUploadDate(QDateTime::currentDateTimeUtc());
+        moment->setLastUploadDate(m_host.clock->now());
     else
         QMSyncEngineLogInfo("MEDIA UPLOAD - Unable to find remote moment for uploaded media %@", request.requestIdentifier());
     enqueueSave();

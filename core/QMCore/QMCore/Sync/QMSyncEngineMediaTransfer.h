@@ -61,8 +61,8 @@ public:
         std::function<std::shared_ptr<QMSyncEngineMediaClient>(ClientKind)> mediaClient;
         std::function<std::shared_ptr<QMSyncCryptoService>()> cryptoService;
         std::function<QMNetServicesStatus*()> statusBoard;
-        // The engine's clock, which dates the idle media state (default: the
-        // wall clock).
+        // The engine's clock, which dates the idle media state, uploads and
+        // their grace period (default: the wall clock).
         std::shared_ptr<QMClock> clock;
         std::function<void()> scheduleStatusCounts;
         std::function<void()> syncJournalsNow;

@@ -14,6 +14,7 @@
 #include "QMCore/Encryption/QMSyncCryptoService.h"
 #include "QMCore/NetServices/QMNSEntryUploadClient.h"
 #include "QMCore/NetServices/QMNetServicesStatus.h"
+#include "QMCore/Scheduling/QMClock.h"
 #include "QMCore/Sync/QMSyncAdvanceOperation.h"
 #include "QMCore/Sync/QMSyncCompletionHelperTypes.h"
 #include "QMCore/Sync/QMSyncEngine.h"
@@ -83,7 +84,7 @@ public:
     virtual void completePullHelpers(QMSyncCompletionHelperType finished) = 0;
 
     // The engine's clock. Default: the wall clock.
-    virtual QDateTime now() const { return QDateTime::currentDateTimeUtc(); }
+    virtual QDateTime now() const { return QMClock::system()->now(); }
 
     // Analytics of uploads; the events arrive with the analytics, until then
     // these do nothing.

@@ -177,8 +177,12 @@ void QMSyncEngineParts::deleteStoredObject(const platform::ManagedObjectID& obje
 
 void QMSyncEngineParts::fetchStalePromisedUploads(platform::ManagedObjectContext& context)
 {
+    const std::shared_ptr<QMSyncEngineHost> engine = host();
+    if (!engine)
+        return;
     std::set<std::pair<QString, QString>> pairs;
-    for (QMRemoteMoment* moment : QMRemoteMoment::promisedRemoteMomentsThatWereUploadedAWhileAgoInContext(context)) {
+    for (QMRemoteMoment* moment :
+        QMRemoteMoment::promisedRemoteMomentsThatWereUploadedAWhileAgoInContext(context, engine->now())) {
         QMRemoteEntry* entry = moment->entry();
         QMRemoteJournal* journal = entry ? entry->journal() : nullptr;
         if (!entry || !journal || entry->uuid().isEmpty() || journal->journalID().isEmpty())

@@ -30,18 +30,20 @@ QString QMSyncFeedPullerStatusDescription(QMSyncFeedPullerStatus status)
 
 std::shared_ptr<QMSyncFeedPuller> QMSyncFeedPuller::create(QMWebSession session,
     platform::PersistentStoreCoordinator& coordinator, std::shared_ptr<QMSyncFeedEntryDecrypting> cryptoService,
-    std::weak_ptr<QMSyncFeedPullerDelegate> delegate)
+    std::weak_ptr<QMSyncFeedPullerDelegate> delegate, std::shared_ptr<QMClock> clock)
 {
     return std::make_shared<QMSyncFeedPuller>(
-        Token {}, std::move(session), coordinator, std::move(cryptoService), std::move(delegate));
+        Token {}, std::move(session), coordinator, std::move(cryptoService), std::move(delegate), std::move(clock));
 }
 
 QMSyncFeedPuller::QMSyncFeedPuller(Token, QMWebSession session, platform::PersistentStoreCoordinator& coordinator,
-    std::shared_ptr<QMSyncFeedEntryDecrypting> cryptoService, std::weak_ptr<QMSyncFeedPullerDelegate> delegate)
+    std::shared_ptr<QMSyncFeedEntryDecrypting> cryptoService, std::weak_ptr<QMSyncFeedPullerDelegate> delegate,
+    std::shared_ptr<QMClock> clock)
     : m_session(std::move(session))
     , m_coordinator(coordinator)
     , m_cryptoService(std::move(cryptoService))
     , m_delegate(std::move(delegate))
+    , m_clock(std::move(clock))
 {
 }
 
@@ -528,7 +530,7 @@ void QMSyncFeedPuller::recordTrashedEntriesSync(const QString& journalID)
     QMJournal* journal = QMJournal::journalWithSyncJournalID(journalID, &context());
     if (!journal)
         return;
-    journal->setLastTrashedEntriesSyncDate(QDateTime::currentDateTimeUtc());
+    journal->setLastTrashedEntriesSyncDate(m_clock->now());
     if (!context().hasChanges())
         return;
     const QMStatus saved = context().save();
@@ -578,7 +580,7 @@ void QMSyncFeedPuller::pollNow() { pullEntries(std::nullopt, std::nullopt); }
 
 void QMSyncFeedPuller::contextDidSave(const platform::Notification& notification)
 {
-    if (QMBaseNetServices::syncPaused())
+    if (QMBaseNetServices::syncPaused(*m_clock))
         return;
     context().perform([self = shared_from_this()] { self->context().refreshAllObjects(); });
     const QStringList journalIDs = QMSyncChangedJournalIDs(notification);

@@ -19,6 +19,7 @@
 // set is written only on the context's queue). Lock order: active pulls,
 // then errors, then status.
 
+#include "QMCore/Scheduling/QMClock.h"
 #include "QMCore/Store/QMManagedObjectContext.h"
 #include "QMCore/Sync/QMSyncFeedEntryDecrypting.h"
 #include "QMCore/Sync/QMSyncFeedParser.h"
@@ -49,12 +50,14 @@ class QMSyncFeedPuller : public std::enable_shared_from_this<QMSyncFeedPuller> {
 public:
     // Suspended, with nothing managed, no observer, and context and queues
     // not yet made. The coordinator must outlive the puller; the delegate is
-    // held weakly.
+    // held weakly. `clock` tells whether sync is paused and dates the
+    // trashed entries' sync.
     static std::shared_ptr<QMSyncFeedPuller> create(QMWebSession session,
         platform::PersistentStoreCoordinator& coordinator, std::shared_ptr<QMSyncFeedEntryDecrypting> cryptoService,
-        std::weak_ptr<QMSyncFeedPullerDelegate> delegate);
+        std::weak_ptr<QMSyncFeedPullerDelegate> delegate, std::shared_ptr<QMClock> clock = QMClock::system());
     QMSyncFeedPuller(Token, QMWebSession session, platform::PersistentStoreCoordinator& coordinator,
-        std::shared_ptr<QMSyncFeedEntryDecrypting> cryptoService, std::weak_ptr<QMSyncFeedPullerDelegate> delegate);
+        std::shared_ptr<QMSyncFeedEntryDecrypting> cryptoService, std::weak_ptr<QMSyncFeedPullerDelegate> delegate,
+        std::shared_ptr<QMClock> clock);
     ~QMSyncFeedPuller();
     QMSyncFeedPuller(const QMSyncFeedPuller&) = delete;
     QMSyncFeedPuller& operator=(const QMSyncFeedPuller&) = delete;
@@ -151,6 +154,7 @@ private:
     platform::PersistentStoreCoordinator& m_coordinator;
     const std::shared_ptr<QMSyncFeedEntryDecrypting> m_cryptoService;
     const std::weak_ptr<QMSyncFeedPullerDelegate> m_delegate;
+    const std::shared_ptr<QMClock> m_clock;
 
     mutable std::mutex m_statusMutex;
     QMSyncFeedPullerStatus m_status = QMSyncFeedPullerStatus::suspended;

@@ -4,6 +4,7 @@
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/NetServices/QMBaseNetServices.h"
 #include "QMCore/NetServices/QMNetServicesStatus.h"
+#include "QMCore/Scheduling/QMClock.h"
 #include "QMCore/Store/QMContextMarks.h"
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/Store/QMNotificationNames.h"
@@ -30,17 +31,19 @@ namespace {
 
 QMSyncJournalUpdater::Environment withDefaults(QMSyncJournalUpdater::Environment environment)
 {
-    if (!environment.syncBlocked)
-        environment.syncBlocked
-            = [] { return QMSyncSettings::sharedUserHasOptedOutOfSync() || QMBaseNetServices::syncPaused(); };
+    if (!environment.now)
+        environment.now = [] { return QMClock::system()->now(); };
+    if (!environment.syncBlocked) {
+        environment.syncBlocked = [now = environment.now] {
+            return QMSyncSettings::sharedUserHasOptedOutOfSync() || QMBaseNetServices::syncPaused(now());
+        };
+    }
     if (!environment.statusBoard) {
         environment.statusBoard = []() -> QMNetServicesStatus* {
             std::shared_ptr<QMBaseNetServices> services = QMBaseNetServices::sharedNetServices();
             return services ? &services->status() : nullptr;
         };
     }
-    if (!environment.now)
-        environment.now = [] { return QDateTime::currentDateTimeUtc(); };
     if (!environment.restrictedEntryInfo)
         environment.restrictedEntryInfo = [] { return QMRestrictedEntryInfo::make(); };
     if (!environment.hasMasterKey)

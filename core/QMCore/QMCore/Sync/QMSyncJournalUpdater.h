@@ -56,6 +56,8 @@ public:
         // The status board, when there is one (default: the shared net
         // services').
         std::function<QMNetServicesStatus*()> statusBoard;
+        // The time of the pause and of the dates written (default: the
+        // system clock).
         std::function<QDateTime()> now;
         // The restriction list (default: the core resource).
         std::function<std::optional<QMRestrictedEntryInfo>()> restrictedEntryInfo;

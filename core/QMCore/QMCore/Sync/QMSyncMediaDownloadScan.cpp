@@ -33,9 +33,11 @@ QString QMSyncMediaDownloadScanResult::description() const
 }
 
 QMSyncMediaDownloadScan::QMSyncMediaDownloadScan(
-    std::shared_ptr<platform::ManagedObjectContext> context, QMMediaDownloadRequest request)
+    std::shared_ptr<platform::ManagedObjectContext> context, QMMediaDownloadRequest request,
+    std::shared_ptr<QMClock> clock)
     : QMSyncOperation(std::move(context))
     , m_request(std::move(request))
+    , m_clock(std::move(clock))
 {
 }
 
@@ -61,7 +63,7 @@ void QMSyncMediaDownloadScan::main()
     context().performAndWait([&] {
         if (isCancelled())
             return;
-        requests = downloads(m_request, context());
+        requests = downloads(m_request, context(), m_clock->now());
         ran = true;
     });
     if (ran)
@@ -69,7 +71,7 @@ void QMSyncMediaDownloadScan::main()
 }
 
 QList<std::shared_ptr<QMNSMediaDownloadClientRequest>> QMSyncMediaDownloadScan::downloads(
-    const QMMediaDownloadRequest& request, platform::ManagedObjectContext& context)
+    const QMMediaDownloadRequest& request, platform::ManagedObjectContext& context, const QDateTime& now)
 {
     const QList<platform::ManagedObjectID> candidates = request.attachmentIDsNeedingDownload(context);
     if (candidates.isEmpty())
@@ -91,7 +93,6 @@ QList<std::shared_ptr<QMNSMediaDownloadClientRequest>> QMSyncMediaDownloadScan::
 
     QList<std::shared_ptr<QMNSMediaDownloadClientRequest>> requests;
     QSet<QString> requested;
-    const QDateTime now = QDateTime::currentDateTimeUtc();
     platform::FetchRequest known = QMRemoteMoment::fetchRequest();
     known.predicate = Expression::keyPath(QMRemoteMomentAttributes::momentID()).in(identifiers)
         && Expression::keyPath(QMRemoteMomentAttributes::fileMD5()).notEqualTo(nullptr);

@@ -8,6 +8,7 @@
 
 #include "QMCore/Entries/QMMediaDownloadRequest.h"
 #include "QMCore/Attachments/QMNSMediaDownloadClientRequest.h"
+#include "QMCore/Scheduling/QMClock.h"
 #include "QMCore/Sync/QMSyncOperation.h"
 
 #include <QList>
@@ -25,21 +26,24 @@ struct QMSyncMediaDownloadScanResult {
 class QMSyncMediaDownloadScan : public QMSyncOperation {
 public:
     // The queue priority follows the reason: 4 for userRequest, 0 for
-    // userOpportunistic, -4 for sync.
-    QMSyncMediaDownloadScan(std::shared_ptr<platform::ManagedObjectContext> context, QMMediaDownloadRequest request);
+    // userOpportunistic, -4 for sync. `clock` dates the back-off of failed
+    // downloads and of the digest checks.
+    QMSyncMediaDownloadScan(std::shared_ptr<platform::ManagedObjectContext> context, QMMediaDownloadRequest request,
+        std::shared_ptr<QMClock> clock = QMClock::system());
 
     const QMMediaDownloadRequest& mediaDownloadRequest() const { return m_request; }
     int queuePriorityValue() const;
     const QMSyncMediaDownloadScanResult& result() const { return m_result; }
 
-    // The scan's body, on the context's queue.
-    static QList<std::shared_ptr<QMNSMediaDownloadClientRequest>> downloads(
-        const QMMediaDownloadRequest& request, platform::ManagedObjectContext& context);
+    // The scan's body, on the context's queue, at `now`.
+    static QList<std::shared_ptr<QMNSMediaDownloadClientRequest>> downloads(const QMMediaDownloadRequest& request,
+        platform::ManagedObjectContext& context, const QDateTime& now = QMClock::system()->now());
 
 protected:
     void main() override;
 
 private:
     const QMMediaDownloadRequest m_request;
+    const std::shared_ptr<QMClock> m_clock;
     QMSyncMediaDownloadScanResult m_result;
 };

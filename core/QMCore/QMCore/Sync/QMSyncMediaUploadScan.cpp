@@ -37,7 +37,7 @@ QString nullableText(const QString& text)
 
 // The promised moments of the listed entries: by entry uuid and journal.
 QList<QMRemoteMoment*> promisedMomentsOfEntries(
-    platform::ManagedObjectContext& context, const QList<QMSyncEntryIdentifier>& entryIDs)
+    platform::ManagedObjectContext& context, const QList<QMSyncEntryIdentifier>& entryIDs, const QDateTime& now)
 {
     // An entry listed twice is scanned once: its media are uploaded once.
     QList<QPair<QString, QString>> pairs;
@@ -48,7 +48,7 @@ QList<QMRemoteMoment*> promisedMomentsOfEntries(
             pairs.append({ identifier.journalID, identifier.UUID });
         }
     }
-    return QMRemoteMoment::promisedMoments(pairs, context);
+    return QMRemoteMoment::promisedMoments(pairs, context, now);
 }
 
 QList<QMSyncAttachmentIdentifier> identifiersOf(const QList<QMRemoteMoment*>& moments)
@@ -103,10 +103,12 @@ QString QMSyncMediaUploadScanResult::description() const
 }
 
 QMSyncMediaUploadScan::QMSyncMediaUploadScan(std::shared_ptr<platform::ManagedObjectContext> context,
-    std::optional<QList<QMSyncEntryIdentifier>> entryIDs, std::shared_ptr<QMSyncEncrypting> cryptoService)
+    std::optional<QList<QMSyncEntryIdentifier>> entryIDs, std::shared_ptr<QMSyncEncrypting> cryptoService,
+    std::shared_ptr<QMClock> clock)
     : QMSyncOperation(std::move(context))
     , m_entryIDs(std::move(entryIDs))
     , m_cryptoService(std::move(cryptoService))
+    , m_clock(std::move(clock))
 {
 }
 
@@ -123,8 +125,9 @@ void QMSyncMediaUploadScan::main()
 void QMSyncMediaUploadScan::scan()
 {
     platform::ManagedObjectContext& context = this->context();
-    const QList<QMRemoteMoment*> moments = m_entryIDs ? promisedMomentsOfEntries(context, *m_entryIDs)
-                                                      : QMRemoteMoment::promisedRemoteMomentsInContext(context);
+    const QDateTime now = m_clock->now();
+    const QList<QMRemoteMoment*> moments = m_entryIDs ? promisedMomentsOfEntries(context, *m_entryIDs, now)
+                                                      : QMRemoteMoment::promisedRemoteMomentsInContext(context, now);
     const QList<QMSyncAttachmentIdentifier> identifiers = identifiersOf(moments);
     if (identifiers.isEmpty()) {
         m_result = QMSyncMediaUploadScanResult::completedWith({});

@@ -12,6 +12,7 @@
 // moment unavailable.
 
 #include "QMCore/NetServices/QMNSMediaUploadClientRequest.h"
+#include "QMCore/Scheduling/QMClock.h"
 #include "QMCore/Sync/QMSyncIdentifiers.h"
 #include "QMCore/Sync/QMSyncOperation.h"
 
@@ -44,9 +45,11 @@ struct QMSyncMediaUploadScanResult {
 
 class QMSyncMediaUploadScan : public QMSyncOperation {
 public:
-    // `entryIDs` none: every promised moment.
+    // `entryIDs` none: every promised moment. `clock` dates the grace period
+    // of recent uploads.
     QMSyncMediaUploadScan(std::shared_ptr<platform::ManagedObjectContext> context,
-        std::optional<QList<QMSyncEntryIdentifier>> entryIDs, std::shared_ptr<QMSyncEncrypting> cryptoService);
+        std::optional<QList<QMSyncEntryIdentifier>> entryIDs, std::shared_ptr<QMSyncEncrypting> cryptoService,
+        std::shared_ptr<QMClock> clock = QMClock::system());
 
     const std::optional<QList<QMSyncEntryIdentifier>>& entryIDs() const { return m_entryIDs; }
     // Final once the operation has finished.
@@ -65,6 +68,7 @@ private:
 
     const std::optional<QList<QMSyncEntryIdentifier>> m_entryIDs;
     const std::shared_ptr<QMSyncEncrypting> m_cryptoService;
+    const std::shared_ptr<QMClock> m_clock;
     QMSyncMediaUploadScanResult m_result;
 };
 

@@ -38,9 +38,11 @@ QString QMSyncThumbnailDownloadScanResult::description() const
 }
 
 QMSyncThumbnailDownloadScan::QMSyncThumbnailDownloadScan(
-    std::shared_ptr<platform::ManagedObjectContext> context, std::optional<QMSyncEntryIdentifier> entryID)
+    std::shared_ptr<platform::ManagedObjectContext> context, std::optional<QMSyncEntryIdentifier> entryID,
+    std::shared_ptr<QMClock> clock)
     : QMSyncOperation(std::move(context))
     , m_entryID(std::move(entryID))
+    , m_clock(std::move(clock))
 {
 }
 
@@ -76,7 +78,7 @@ QList<std::shared_ptr<QMNSMediaDownloadClientRequest>> QMSyncThumbnailDownloadSc
         QMSyncEngineLogWarn("THUMBNAIL DOWNLOAD SCAN - Error %@", thumbnails.error().description());
         return {};
     }
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime now = m_clock->now();
     QList<std::shared_ptr<QMNSMediaDownloadClientRequest>> requests;
     for (QMPhotoThumbnail* thumbnail : *thumbnails) {
         QMAttachment* attachment = thumbnail->attachment();

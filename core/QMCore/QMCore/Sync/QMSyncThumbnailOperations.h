@@ -16,6 +16,7 @@
 // re-upload scan (the engine saves after a data update).
 
 #include "QMCore/Attachments/QMNSMediaDownloadClientRequest.h"
+#include "QMCore/Scheduling/QMClock.h"
 #include "QMCore/Sync/QMSyncIdentifiers.h"
 #include "QMCore/Sync/QMSyncOperation.h"
 
@@ -38,9 +39,10 @@ struct QMSyncThumbnailDownloadScanResult {
 
 class QMSyncThumbnailDownloadScan : public QMSyncOperation {
 public:
-    // `entryID`: only that entry's thumbnails.
-    QMSyncThumbnailDownloadScan(
-        std::shared_ptr<platform::ManagedObjectContext> context, std::optional<QMSyncEntryIdentifier> entryID);
+    // `entryID`: only that entry's thumbnails. `clock` dates the back-off
+    // of failed downloads.
+    QMSyncThumbnailDownloadScan(std::shared_ptr<platform::ManagedObjectContext> context,
+        std::optional<QMSyncEntryIdentifier> entryID, std::shared_ptr<QMClock> clock = QMClock::system());
 
     const std::optional<QMSyncEntryIdentifier>& entryID() const { return m_entryID; }
     const QMSyncThumbnailDownloadScanResult& result() const { return m_result; }
@@ -57,6 +59,7 @@ private:
     QList<std::shared_ptr<QMNSMediaDownloadClientRequest>> scan();
 
     const std::optional<QMSyncEntryIdentifier> m_entryID;
+    const std::shared_ptr<QMClock> m_clock;
     QMSyncThumbnailDownloadScanResult m_result;
 };
 

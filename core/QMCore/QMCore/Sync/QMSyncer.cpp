@@ -41,10 +41,12 @@ std::optional<QString> userIDOf(const std::optional<QMWebSession>& session)
 
 } // namespace
 
-QMSyncer::QMSyncer(platform::PersistentStoreCoordinator& coordinator, EngineFactory makeEngine, OptOutReader optedOut)
+QMSyncer::QMSyncer(platform::PersistentStoreCoordinator& coordinator, EngineFactory makeEngine, OptOutReader optedOut,
+    std::shared_ptr<QMClock> clock)
     : m_coordinator(coordinator)
     , m_makeEngine(std::move(makeEngine))
     , m_optedOut(optedOut ? std::move(optedOut) : [] { return QMSyncSettings::sharedUserHasOptedOutOfSync(); })
+    , m_clock(clock ? std::move(clock) : QMClock::system())
 {
     if (!m_makeEngine) {
         std::lock_guard lock(factoryMutex());
@@ -52,10 +54,11 @@ QMSyncer::QMSyncer(platform::PersistentStoreCoordinator& coordinator, EngineFact
     }
 }
 
-std::shared_ptr<QMSyncer> QMSyncer::create(
-    platform::PersistentStoreCoordinator& coordinator, EngineFactory makeEngine, OptOutReader optedOut)
+std::shared_ptr<QMSyncer> QMSyncer::create(platform::PersistentStoreCoordinator& coordinator,
+    EngineFactory makeEngine, OptOutReader optedOut, std::shared_ptr<QMClock> clock)
 {
-    auto syncer = std::make_shared<QMSyncer>(coordinator, std::move(makeEngine), std::move(optedOut));
+    auto syncer
+        = std::make_shared<QMSyncer>(coordinator, std::move(makeEngine), std::move(optedOut), std::move(clock));
     platform::DispatchQueue::main().async([weak = std::weak_ptr<QMSyncer>(syncer)] {
         if (std::shared_ptr<QMSyncer> self = weak.lock())
             self->observeOptOut();
@@ -363,7 +366,7 @@ void QMSyncer::syncJournalsNowAwaiting(bool forceSync, StatusCallback completion
 
 void QMSyncer::resyncEntry(const QString& journalID, const QString& entryID)
 {
-    if (m_optedOut() || QMBaseNetServices::syncPaused())
+    if (m_optedOut() || QMBaseNetServices::syncPaused(*m_clock))
         return;
     if (std::shared_ptr<QMSyncEngine> current = engine())
         current->enqueueEntryFetch(journalID, entryID, {}, QMSyncEngine::QueuePriority::normal, true);

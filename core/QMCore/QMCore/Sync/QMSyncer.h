@@ -15,6 +15,7 @@
 // requests are forwarded on the caller's thread.
 
 #include "QMCore/NetServices/QMNetServicesRegister.h"
+#include "QMCore/Scheduling/QMClock.h"
 #include "QMCore/Sync/QMSyncEngine.h"
 
 #include "platform/dispatch/OperationQueue.h"
@@ -40,13 +41,13 @@ public:
     using OptOutReader = std::function<bool()>;
 
     // A syncer that follows the user's opt-out: the observation begins from
-    // a block queued on the main queue.
+    // a block queued on the main queue. `clock` tells whether sync is paused.
     static std::shared_ptr<QMSyncer> create(platform::PersistentStoreCoordinator& coordinator,
-        EngineFactory makeEngine = {}, OptOutReader optedOut = {});
+        EngineFactory makeEngine = {}, OptOutReader optedOut = {}, std::shared_ptr<QMClock> clock = QMClock::system());
     // A syncer that does not observe the opt-out (toggleSyncIfNeeded is
     // then its caller's).
-    explicit QMSyncer(
-        platform::PersistentStoreCoordinator& coordinator, EngineFactory makeEngine = {}, OptOutReader optedOut = {});
+    explicit QMSyncer(platform::PersistentStoreCoordinator& coordinator, EngineFactory makeEngine = {},
+        OptOutReader optedOut = {}, std::shared_ptr<QMClock> clock = QMClock::system());
     ~QMSyncer() override;
 
     // The factory of syncers made without one; by default QMSyncEngine::make.
@@ -110,6 +111,7 @@ private:
     platform::PersistentStoreCoordinator& m_coordinator;
     EngineFactory m_makeEngine;
     OptOutReader m_optedOut;
+    const std::shared_ptr<QMClock> m_clock;
     mutable std::mutex m_mutex;
     std::optional<QMWebSession> m_webSession;
     std::shared_ptr<QMSyncEngine> m_engine;

@@ -48,11 +48,11 @@ Predicate withoutFile()
 }
 
 // Never uploaded here, or uploaded before the grace period.
-Predicate promisedCondition()
+Predicate promisedCondition(const QDateTime& now)
 {
     const Expression uploaded = Expression::keyPath(QMRemoteMomentAttributes::lastUploadDate());
     return withoutFile()
-        && (uploaded.equalTo(nullptr) || uploaded.lessThan(QMRemoteMoment::uploadDateForServerGracePeriod()));
+        && (uploaded.equalTo(nullptr) || uploaded.lessThan(QMRemoteMoment::uploadDateForServerGracePeriod(now)));
 }
 
 // Built once per process; only its variables change per lookup.
@@ -74,15 +74,15 @@ QVariant variableValue(const QString& text)
 
 } // namespace
 
-QDateTime QMRemoteMoment::uploadDateForServerGracePeriod()
+QDateTime QMRemoteMoment::uploadDateForServerGracePeriod(const QDateTime& now)
 {
-    return QDateTime::currentDateTimeUtc().addSecs(-kServerGracePeriodSeconds);
+    return now.addSecs(-kServerGracePeriodSeconds);
 }
 
-bool QMRemoteMoment::wasUploadedRecently()
+bool QMRemoteMoment::wasUploadedRecently(const QDateTime& now)
 {
     const QDateTime uploaded = lastUploadDate();
-    return uploaded.isValid() && uploaded > uploadDateForServerGracePeriod();
+    return uploaded.isValid() && uploaded > uploadDateForServerGracePeriod(now);
 }
 
 QMRemoteMoment* QMRemoteMoment::remoteMomentWithIdentifier(const QString& identifier,
@@ -109,19 +109,20 @@ QMRemoteMoment* QMRemoteMoment::remoteMomentWithIdentifier(const QString& identi
     return firstMoment(context, momentByIdentifierEntryAndTypeTemplate().withSubstitutionVariables(variables));
 }
 
-QList<QMRemoteMoment*> QMRemoteMoment::promisedRemoteMomentsInContext(platform::ManagedObjectContext& context)
+QList<QMRemoteMoment*> QMRemoteMoment::promisedRemoteMomentsInContext(
+    platform::ManagedObjectContext& context, const QDateTime& now)
 {
-    return fetchPromised(context, promisedCondition());
+    return fetchPromised(context, promisedCondition(now));
 }
 
-QList<QMRemoteMoment*> QMRemoteMoment::promisedRemoteMomentsInContextForEntryIDs(platform::ManagedObjectContext& context,
-                                                                                 const QStringList& entryIDs)
+QList<QMRemoteMoment*> QMRemoteMoment::promisedRemoteMomentsInContextForEntryIDs(
+    platform::ManagedObjectContext& context, const QStringList& entryIDs, const QDateTime& now)
 {
-    return fetchPromised(context, promisedCondition() && Expression::keyPath(entryUUIDPath()).in(entryIDs));
+    return fetchPromised(context, promisedCondition(now) && Expression::keyPath(entryUUIDPath()).in(entryIDs));
 }
 
-QList<QMRemoteMoment*> QMRemoteMoment::promisedMoments(
-    const QList<QPair<QString, QString>>& journalAndEntryIDs, platform::ManagedObjectContext& context)
+QList<QMRemoteMoment*> QMRemoteMoment::promisedMoments(const QList<QPair<QString, QString>>& journalAndEntryIDs,
+    platform::ManagedObjectContext& context, const QDateTime& now)
 {
     if (journalAndEntryIDs.isEmpty())
         return {};
@@ -129,7 +130,7 @@ QList<QMRemoteMoment*> QMRemoteMoment::promisedMoments(
     for (const auto& [journalID, entryID] : journalAndEntryIDs)
         entryIDs.append(entryID);
     platform::FetchRequest request = fetchRequest();
-    request.predicate = promisedCondition() && Expression::keyPath(entryUUIDPath()).in(entryIDs);
+    request.predicate = promisedCondition(now) && Expression::keyPath(entryUUIDPath()).in(entryIDs);
     QMResult<QList<QMRemoteMoment*>> found = QMFetchRecords<QMRemoteMoment>(context, request);
     if (!found) {
         QMLogError("Unable to fetch promised remote moments: %@", found.error().description());
@@ -163,9 +164,9 @@ QList<QMRemoteMoment*> QMRemoteMoment::promisedRemoteMomentsInContextForJournalS
 }
 
 QList<QMRemoteMoment*> QMRemoteMoment::promisedRemoteMomentsThatWereUploadedAWhileAgoInContext(
-    platform::ManagedObjectContext& context)
+    platform::ManagedObjectContext& context, const QDateTime& now)
 {
     return fetchPromised(context, withoutFile()
                                         && Expression::keyPath(QMRemoteMomentAttributes::lastUploadDate())
-                                               .lessThan(uploadDateForServerGracePeriod()));
+                                               .lessThan(uploadDateForServerGracePeriod(now)));
 }

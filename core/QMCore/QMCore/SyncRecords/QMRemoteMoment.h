@@ -10,6 +10,8 @@
 
 #include "_QMRemoteMoment.h"
 
+#include "QMCore/Scheduling/QMClock.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QPair>
@@ -20,10 +22,10 @@ struct QMSyncAttachmentIdentifier;
 
 class QMRemoteMoment : public _QMRemoteMoment {
 public:
-    // Now minus 30 minutes: uploads after this moment are recent.
-    static QDateTime uploadDateForServerGracePeriod();
-    // lastUploadDate is set and later than uploadDateForServerGracePeriod().
-    bool wasUploadedRecently();
+    // `now` minus 30 minutes: uploads after this moment are recent.
+    static QDateTime uploadDateForServerGracePeriod(const QDateTime& now = QMClock::system()->now());
+    // lastUploadDate is set and later than uploadDateForServerGracePeriod(now).
+    bool wasUploadedRecently(const QDateTime& now = QMClock::system()->now());
 
     // The first remote moment with that momentID; null when none or the
     // fetch fails.
@@ -38,18 +40,20 @@ public:
 
     // Every medium without file digest that was never uploaded here or was
     // uploaded before the grace period. Empty after logging a failed fetch
-    // (likewise for the three below).
-    static QList<QMRemoteMoment*> promisedRemoteMomentsInContext(platform::ManagedObjectContext& context);
+    // (likewise for the three below). The grace period ends 30 minutes
+    // before `now`, here and below.
+    static QList<QMRemoteMoment*> promisedRemoteMomentsInContext(
+        platform::ManagedObjectContext& context, const QDateTime& now = QMClock::system()->now());
     // The same, limited to the entries whose uuid is in `entryIDs`.
     static QList<QMRemoteMoment*> promisedRemoteMomentsInContextForEntryIDs(platform::ManagedObjectContext& context,
-                                                                            const QStringList& entryIDs);
+        const QStringList& entryIDs, const QDateTime& now = QMClock::system()->now());
     // The promised media (as above) of the listed entries, each pair a
     // journal ID and an entry uuid: for each pair in order, the entry's
     // media whose remote journal has that journal ID, in fetch order. A pair
     // given twice contributes its media twice; media without an entry are
     // left out. Empty for no pairs or after logging a failed fetch.
-    static QList<QMRemoteMoment*> promisedMoments(
-        const QList<QPair<QString, QString>>& journalAndEntryIDs, platform::ManagedObjectContext& context);
+    static QList<QMRemoteMoment*> promisedMoments(const QList<QPair<QString, QString>>& journalAndEntryIDs,
+        platform::ManagedObjectContext& context, const QDateTime& now = QMClock::system()->now());
     // Media without file digest, never uploaded here (whatever the date), of
     // the remote journal with that journal identifier.
     static QList<QMRemoteMoment*> promisedRemoteMomentsInContextForJournalSyncID(
@@ -57,7 +61,7 @@ public:
     // Media without file digest that this device uploaded before the grace
     // period.
     static QList<QMRemoteMoment*> promisedRemoteMomentsThatWereUploadedAWhileAgoInContext(
-        platform::ManagedObjectContext& context);
+        platform::ManagedObjectContext& context, const QDateTime& now = QMClock::system()->now());
 
     // ---- Download back-off: a failed download is tried again one calendar
     // day after the failure, never sooner (QMRemoteMomentDownloads.cpp).
@@ -67,8 +71,8 @@ public:
     QDateTime nextDownloadAttemptDate();
     QDateTime nextThumbnailDownloadAttemptDate();
     // No next attempt date, or `now` later than it.
-    bool shouldAttemptDownload(const QDateTime& now = QDateTime::currentDateTimeUtc());
-    bool shouldAttemptThumbnailDownload(const QDateTime& now = QDateTime::currentDateTimeUtc());
+    bool shouldAttemptDownload(const QDateTime& now = QMClock::system()->now());
+    bool shouldAttemptThumbnailDownload(const QDateTime& now = QMClock::system()->now());
 
     // The journalID of the moment's remote entry's remote journal; null when
     // any link is missing.

@@ -79,32 +79,6 @@ TEST(QMSystemInfo, version_from_debian_version_or_os_release)
     }
 }
 
-TEST(QMSystemInfo, numeric_version_comparison)
-{
-    const struct {
-        const char* a;
-        const char* b;
-        int order;
-    } cases[] = {
-        { "11.0", "10.15", 1 },
-        { "10.15.7", "11.0", -1 },
-        { "10.10", "10.9", 1 },
-        { "14", "14.0", -1 },
-        { "14.2.1", "14.2.1", 0 },
-        { "12.8", "12.10", -1 },
-        { "1.2a", "1.2b", -1 },
-        { "100", "99", 1 },
-        { "", "1", -1 },
-        { "2", "", 1 },
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(QMCompareNumericStrings(QString::fromLatin1(c.a), QString::fromLatin1(c.b)), c.order)
-            << c.a << " vs " << c.b;
-        EXPECT_EQ(QMCompareNumericStrings(QString::fromLatin1(c.b), QString::fromLatin1(c.a)), -c.order)
-            << c.b << " vs " << c.a;
-    }
-}
-
 TEST(QMSystemInfo, relations_against_this_system)
 {
     const QString version = QMOpSystemVersion();

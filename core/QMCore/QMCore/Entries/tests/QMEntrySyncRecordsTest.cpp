@@ -121,7 +121,8 @@ TEST(QMRemoteMoment, promised_media_respect_the_upload_grace_period)
     QMRemoteEntry* entry = remoteEntry(context, journal, QStringLiteral("E1"));
     QMRemoteEntry* otherEntry
         = remoteEntry(context, remoteJournal(context, QStringLiteral("J2")), QStringLiteral("E2"));
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    // Years before the wall clock: the queries go by the time they are given.
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
 
     struct Case {
         const char* momentID;
@@ -148,14 +149,19 @@ TEST(QMRemoteMoment, promised_media_respect_the_upload_grace_period)
     }
     QMTestStore::save(context);
 
-    EXPECT_EQ(momentIDs(QMRemoteMoment::promisedRemoteMomentsInContext(context)),
+    EXPECT_EQ(momentIDs(QMRemoteMoment::promisedRemoteMomentsInContext(context, now)),
         (QStringList {
             "never-uploaded", "other-never-uploaded", "other-uploaded-31-min", "uploaded-31-min", "uploaded-a-day" }));
-    EXPECT_EQ(momentIDs(QMRemoteMoment::promisedRemoteMomentsThatWereUploadedAWhileAgoInContext(context)),
+    EXPECT_EQ(momentIDs(QMRemoteMoment::promisedRemoteMomentsThatWereUploadedAWhileAgoInContext(context, now)),
         (QStringList { "other-uploaded-31-min", "uploaded-31-min", "uploaded-a-day" }));
-    EXPECT_EQ(momentIDs(QMRemoteMoment::promisedRemoteMomentsInContextForEntryIDs(context, { QStringLiteral("E2") })),
+    EXPECT_EQ(
+        momentIDs(QMRemoteMoment::promisedRemoteMomentsInContextForEntryIDs(context, { QStringLiteral("E2") }, now)),
         (QStringList { "other-never-uploaded", "other-uploaded-31-min" }));
-    EXPECT_EQ(momentIDs(QMRemoteMoment::promisedRemoteMomentsInContextForEntryIDs(context, {})), QStringList {});
+    EXPECT_EQ(momentIDs(QMRemoteMoment::promisedRemoteMomentsInContextForEntryIDs(context, {}, now)), QStringList {});
+    // An hour on, the 29-minute-old uploads are past their grace too.
+    EXPECT_EQ(momentIDs(QMRemoteMoment::promisedRemoteMomentsThatWereUploadedAWhileAgoInContext(
+                  context, now.addSecs(3600))),
+        (QStringList { "other-uploaded-31-min", "uploaded-29-min", "uploaded-31-min", "uploaded-a-day" }));
     // No grace period here: any upload date leaves a medium out.
     EXPECT_EQ(momentIDs(QMRemoteMoment::promisedRemoteMomentsInContextForJournalSyncID(context, QStringLiteral("J1"))),
         QStringList { "never-uploaded" });
@@ -165,7 +171,7 @@ TEST(QMRemoteMoment, was_uploaded_recently_only_within_thirty_minutes)
 {
     QMTestStore store;
     ManagedObjectContext& context = store.mainContext();
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
     struct Case {
         std::optional<qint64> minutesAgo;
         bool recent;
@@ -175,11 +181,9 @@ TEST(QMRemoteMoment, was_uploaded_recently_only_within_thirty_minutes)
         QMRemoteMoment* moment = QMRemoteMoment::insertInManagedObjectContext(&context);
         if (c.minutesAgo)
             moment->setLastUploadDate(now.addSecs(-60 * *c.minutesAgo));
-        EXPECT_EQ(moment->wasUploadedRecently(), c.recent) << (c.minutesAgo ? *c.minutesAgo : -1);
+        EXPECT_EQ(moment->wasUploadedRecently(now), c.recent) << (c.minutesAgo ? *c.minutesAgo : -1);
     }
-    const qint64 graceSeconds = QMRemoteMoment::uploadDateForServerGracePeriod().secsTo(now);
-    EXPECT_GE(graceSeconds, 30 * 60 - 5);
-    EXPECT_LE(graceSeconds, 30 * 60);
+    EXPECT_EQ(QMRemoteMoment::uploadDateForServerGracePeriod(now), now.addSecs(-30 * 60));
 }
 
 TEST(QMRemoteMoment, identifier_lookups_narrow_by_entry_and_type)

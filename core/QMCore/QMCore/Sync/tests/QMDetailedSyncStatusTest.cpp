@@ -160,8 +160,9 @@ TEST_F(QMDetailedSyncStatusTest, the_diagnostics_form_writes_iso_dates_and_nulls
 
 TEST_F(QMDetailedSyncStatusTest, file_status_follows_the_remote_moment_and_local_data)
 {
-    const QDateTime recent = QDateTime::currentDateTimeUtc().addSecs(-60);
-    const QDateTime old = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    // The grace period of an upload ends by the collection's clock.
+    const QDateTime recent = collectedAt.addSecs(-60);
+    const QDateTime old = collectedAt.addSecs(-3600);
     const struct {
         const char* label;
         bool hasMoment;

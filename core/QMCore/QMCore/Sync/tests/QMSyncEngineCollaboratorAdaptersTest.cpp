@@ -25,7 +25,7 @@ protected:
     QMSyncEngineCollaboratorFactory::Inputs inputs()
     {
         return { session, store.coordinator(), *context, context, queue, crypto, {}, {}, nullptr, center,
-            [] { return false; }, [] { return nullptr; }, nullptr };
+            [] { return false; }, [] { return nullptr; }, nullptr, nullptr };
     }
 
     QMTestStore store;

@@ -176,7 +176,7 @@ TEST_F(QMSyncEngineMediaTransferTest, an_upload_starts_only_while_the_server_lac
         QMRemoteMoment* remote = moment(owner, QString::fromLatin1(c.momentID));
         remote->setFileMD5(QString::fromLatin1(c.fileMD5));
         if (c.uploadedMinutesAgo >= 0)
-            remote->setLastUploadDate(QDateTime::currentDateTimeUtc().addSecs(-60 * c.uploadedMinutesAgo));
+            remote->setLastUploadDate(clock->now().addSecs(-60 * c.uploadedMinutesAgo));
     }
     save();
     for (const auto& c : cases) {
@@ -184,6 +184,11 @@ TEST_F(QMSyncEngineMediaTransferTest, an_upload_starts_only_while_the_server_lac
             QStringLiteral("PLAIN"), QStringLiteral("image"), std::nullopt);
         EXPECT_EQ(transfer->shouldStartRequest(request), c.starts) << c.momentID;
     }
+    // 21 minutes on, the 10-minute-old upload is past its grace period on
+    // the engine's clock too.
+    clock->advance(std::chrono::minutes(21));
+    EXPECT_TRUE(transfer->shouldStartRequest(QMNSMediaUploadClientRequest(
+        QStringLiteral("M2"), QStringLiteral("E1"), QStringLiteral("PLAIN"), QStringLiteral("image"), std::nullopt)));
 }
 
 TEST_F(QMSyncEngineMediaTransferTest, only_an_upload_the_storage_answered_dates_its_moment)
@@ -207,7 +212,7 @@ TEST_F(QMSyncEngineMediaTransferTest, only_an_upload_the_storage_answered_dates_
         QMRemoteMoment* sent = QMRemoteMoment::remoteMomentWithIdentifier(QStringLiteral("SENT"), *engineContext);
         ASSERT_TRUE(held && sent);
         EXPECT_FALSE(held->lastUploadDate().isValid());
-        EXPECT_TRUE(sent->lastUploadDate().isValid());
+        EXPECT_EQ(sent->lastUploadDate(), clock->now()) << "dated by the engine's clock";
     });
 }
 

@@ -4,6 +4,7 @@
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/NetServices/QMBaseNetServices.h"
 #include "QMCore/Preferences/QMPrefs.h"
+#include "QMCore/Scheduling/tests/QMFakeClock.h"
 #include "QMCore/Sync/QMSyncChangedJournalIDs.h"
 #include "QMCore/Sync/tests/QMSyncFeedTestSupport.h"
 #include "QMCore/Journals/QMJournalTombstone.h"
@@ -100,7 +101,7 @@ protected:
         session.authToken = QMWebAuthToken { QStringLiteral("U1"), QStringLiteral("puller-token"), std::nullopt };
         QMWebClient::clientForWebSession(session)->addCertificateAuthorities({ QMFakeHTTPSServer::certificate() });
         server.setHandler([this](const QMFakeRequest& request) { return answer(request); });
-        puller = QMSyncFeedPuller::create(session, store.coordinator(), decryptor, delegate);
+        puller = QMSyncFeedPuller::create(session, store.coordinator(), decryptor, delegate, clock);
     }
     ~QMSyncFeedPullerTest() override
     {
@@ -197,16 +198,17 @@ protected:
         QMJournal::journalWithSyncJournalID(syncID, &store.mainContext())->setHiddenValue(hidden);
         QMTestStore::save(store.mainContext());
     }
-    bool trashedSyncRecorded(const QString& syncID)
+    QDateTime trashedSyncDate(const QString& syncID)
     {
         std::unique_ptr<QMManagedObjectContext> reader = store.newPrivateContext();
-        bool recorded = false;
+        QDateTime recorded;
         reader->performAndWait([&] {
-            QMJournal* journal = QMJournal::journalWithSyncJournalID(syncID, reader.get());
-            recorded = journal && journal->lastTrashedEntriesSyncDate().isValid();
+            if (QMJournal* journal = QMJournal::journalWithSyncJournalID(syncID, reader.get()))
+                recorded = journal->lastTrashedEntriesSyncDate();
         });
         return recorded;
     }
+    bool trashedSyncRecorded(const QString& syncID) { return trashedSyncDate(syncID).isValid(); }
 
     // Waits until the puller has nothing queued and its context is idle.
     void settle()
@@ -240,6 +242,8 @@ protected:
     QMWebSession session;
     std::shared_ptr<feed_test::FakeDecryptor> decryptor = std::make_shared<feed_test::FakeDecryptor>();
     std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
+    // Its dates lie years before the wall clock's.
+    std::shared_ptr<timing_test::FakeClock> clock = std::make_shared<timing_test::FakeClock>();
     std::shared_ptr<QMSyncFeedPuller> puller;
 
     std::mutex mutex;
@@ -436,10 +440,11 @@ TEST_F(QMSyncFeedPullerTest, trashed_entries_are_pulled_once_per_feed_cycle_unti
     ASSERT_EQ(reportedErrors().size(), 1);
     EXPECT_EQ(reportedErrors().first().code(), 500);
 
+    clock->advance(std::chrono::minutes(5));
     puller->pollNow();
     settle();
     EXPECT_EQ(feedRequests("J1", true).size(), 2);
-    EXPECT_TRUE(trashedSyncRecorded("J1"));
+    EXPECT_EQ(trashedSyncDate("J1"), clock->now()) << "dated by the puller's clock";
 
     puller->pollNow();
     settle();
@@ -459,10 +464,12 @@ TEST_F(QMSyncFeedPullerTest, with_sync_paused_saves_start_nothing_while_polls_an
         ASSERT_TRUE(prefs.ok());
         QMPrefs::setSharedPrefs(*prefs);
     }
-    QMPrefs::sharedPrefs()->setPauseSyncUntilDate(QDateTime::currentDateTimeUtc().addDays(1));
+    // Paused for a day on the puller's clock; on the wall clock that day
+    // is long over.
+    QMPrefs::sharedPrefs()->setPauseSyncUntilDate(clock->now().addDays(1));
     const std::shared_ptr<void> unpause(
         nullptr, [](void*) { QMPrefs::sharedPrefs()->setPauseSyncUntilDate(QDateTime()); });
-    ASSERT_TRUE(QMBaseNetServices::syncPaused());
+    ASSERT_TRUE(QMBaseNetServices::syncPaused(*clock));
     addJournal({ .syncID = "J2" });
     settle();
     EXPECT_FALSE(puller->managedJournalIDs().contains("J2"));
@@ -473,6 +480,12 @@ TEST_F(QMSyncFeedPullerTest, with_sync_paused_saves_start_nothing_while_polls_an
     settle();
     EXPECT_GE(feedRequests("J1", false).size(), 1);
     EXPECT_TRUE(feedRequests("J2", false).isEmpty());
+
+    clock->advance(std::chrono::hours(25));
+    addJournal({ .syncID = "J3" });
+    settle();
+    EXPECT_TRUE(puller->managedJournalIDs().contains("J3")) << "the pause is over on the puller's clock";
+    EXPECT_EQ(feedRequests("J3", false).size(), 1);
 }
 
 TEST_F(QMSyncFeedPullerTest, after_stop_nothing_is_pulled_until_the_next_start_resumes_from_the_stored_cursor)

@@ -2,6 +2,7 @@
 #include "QMCore/Preferences/QMTempPrefs.h"
 #include "QMCore/Sync/QMSyncMediaDownloadScan.h"
 #include "QMCore/Sync/tests/QMSyncMediaFixture.h"
+#include "QMCore/Scheduling/tests/QMFakeClock.h"
 
 namespace media_download_scan_test {
 
@@ -22,7 +23,7 @@ protected:
     QList<std::shared_ptr<QMNSMediaDownloadClientRequest>> scan(const QMMediaDownloadRequest& request)
     {
         save();
-        auto operation = std::make_shared<QMSyncMediaDownloadScan>(privateContext(), request);
+        auto operation = std::make_shared<QMSyncMediaDownloadScan>(privateContext(), request, clock);
         operation->start();
         EXPECT_EQ(operation->result().kind, QMSyncMediaDownloadScanResult::Kind::completed);
         return operation->result().requests;
@@ -36,12 +37,15 @@ protected:
         return ids;
     }
     static QString digest(char c) { return QString(32, QLatin1Char(c)); }
+
+    // Its dates lie years before the wall clock's.
+    std::shared_ptr<timing_test::FakeClock> clock = std::make_shared<timing_test::FakeClock>();
 };
 
 TEST_F(QMSyncMediaDownloadScanTest, known_files_are_requested_unless_a_failure_is_less_than_a_day_old)
 {
     QMEntry* e = entry(QStringLiteral("J1"), QStringLiteral("E1"));
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime now = clock->now();
     missingPhoto(e, "FRESH", digest('a'), QStringLiteral("server-a"));
     QMPhoto* recent = missingPhoto(e, "FAILED-23H", digest('b'), QStringLiteral("server-b"));
     QMPhoto* older = missingPhoto(e, "FAILED-25H", digest('c'), QStringLiteral("server-c"));
@@ -51,6 +55,10 @@ TEST_F(QMSyncMediaDownloadScanTest, known_files_are_requested_unless_a_failure_i
     moment(e, QStringLiteral("HAS-DATA"))->setFileMD5(QStringLiteral("server-d"));
     const auto requests = scan(QMMediaDownloadRequest::allMedia(Reason::sync));
     EXPECT_EQ(momentIDs(requests), (QStringList { "FAILED-25H", "FRESH" }));
+    clock->advance(std::chrono::hours(2));
+    EXPECT_EQ(momentIDs(scan(QMMediaDownloadRequest::allMedia(Reason::sync))),
+        (QStringList { "FAILED-23H", "FAILED-25H", "FRESH" }))
+        << "a day after the failure on the scan's clock";
     for (const auto& r : requests) {
         if (r->momentID != QStringLiteral("FRESH"))
             continue;
@@ -69,7 +77,7 @@ TEST_F(QMSyncMediaDownloadScanTest, a_left_over_moment_without_a_file_hash_in_an
     QMEntry* e = entry(QStringLiteral("J1"), QStringLiteral("E1"));
     remoteJournal(QStringLiteral("J1"))->setActiveKeyFingerprint(QStringLiteral("ff00"));
     QMEntry* elsewhere = entry(QStringLiteral("J2"), QStringLiteral("E2"));
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime now = clock->now();
     const struct {
         const char* id;
         std::optional<int> checkedDaysAgo;
@@ -162,19 +170,21 @@ TEST_F(QMSyncMediaDownloadScanTest, an_attachment_counts_as_missing_on_the_serve
 {
     QMEntry* old = entry(QStringLiteral("J1"), QStringLiteral("E-OLD"));
     QMEntry* young = entry(QStringLiteral("J1"), QStringLiteral("E-YOUNG"));
-    old->setCreationDate(QDateTime::currentDateTimeUtc().addDays(-8));
-    young->setCreationDate(QDateTime::currentDateTimeUtc().addDays(-1));
+    const QDateTime now = clock->now();
+    old->setCreationDate(now.addDays(-8));
+    young->setCreationDate(now.addDays(-1));
     QMPhoto* oldPhoto = missingPhoto(old, "OLD", digest('a'), QString());
     QMPhoto* youngPhoto = missingPhoto(young, "YOUNG", digest('b'), QString());
     QMPhoto* present = missingPhoto(young, "PRESENT", digest('c'), QStringLiteral("s-c"));
     save();
-    EXPECT_TRUE(oldPhoto->isMissingDataOnServer());
-    EXPECT_FALSE(youngPhoto->isMissingDataOnServer());
-    EXPECT_FALSE(present->isMissingDataOnServer());
+    EXPECT_TRUE(oldPhoto->isMissingDataOnServer(now));
+    EXPECT_FALSE(youngPhoto->isMissingDataOnServer(now));
+    EXPECT_TRUE(youngPhoto->isMissingDataOnServer(now.addDays(7))) << "past the grace period a week on";
+    EXPECT_FALSE(present->isMissingDataOnServer(now));
     EXPECT_TRUE(present->dataIsPresentOnServer());
     EXPECT_FALSE(oldPhoto->dataIsPresentOnServer());
     QMTempPrefs::shared().setDisableMediaUploadGracePeriod(true);
-    EXPECT_TRUE(youngPhoto->isMissingDataOnServer());
+    EXPECT_TRUE(youngPhoto->isMissingDataOnServer(now));
     QMTempPrefs::shared().setDisableMediaUploadGracePeriod(false);
     EXPECT_EQ(QMAttachment::downloadableAttachments({ oldPhoto, present, youngPhoto }, context()),
         QList<QMAttachment*> { present });

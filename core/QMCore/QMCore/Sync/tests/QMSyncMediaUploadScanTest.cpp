@@ -1,5 +1,6 @@
 #include "QMCore/Sync/QMSyncMediaUploadScan.h"
 #include "QMCore/Sync/tests/QMSyncMediaFixture.h"
+#include "QMCore/Scheduling/tests/QMFakeClock.h"
 
 namespace media_upload_scan_test {
 
@@ -9,7 +10,7 @@ protected:
         bool cancelled = false)
     {
         save();
-        auto scan = std::make_shared<QMSyncMediaUploadScan>(privateContext(), std::move(entryIDs), nullptr);
+        auto scan = std::make_shared<QMSyncMediaUploadScan>(privateContext(), std::move(entryIDs), nullptr, clock);
         if (cancelled)
             scan->cancel();
         scan->start();
@@ -31,6 +32,9 @@ protected:
             [&] { value = QMRemoteMoment::remoteMomentWithIdentifier(momentID, *reader)->lastReportedDataAvailability(); });
         return value;
     }
+
+    // Its dates lie years before the wall clock's.
+    std::shared_ptr<timing_test::FakeClock> clock = std::make_shared<timing_test::FakeClock>();
 };
 
 TEST_F(QMSyncMediaUploadScanTest, without_promised_moments_the_scan_completes_with_nothing)
@@ -80,7 +84,7 @@ TEST_F(QMSyncMediaUploadScanTest, each_promised_moment_is_available_only_with_a_
 TEST_F(QMSyncMediaUploadScanTest, a_recent_upload_waits_out_the_grace_period_and_the_counter_never_counts_an_uploaded_one)
 {
     QMEntry* e = entry(QStringLiteral("J1"), QStringLiteral("E1"));
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime now = clock->now();
     const struct {
         const char* id;
         std::optional<qint64> uploadedSecondsAgo;
@@ -99,6 +103,11 @@ TEST_F(QMSyncMediaUploadScanTest, a_recent_upload_waits_out_the_grace_period_and
     QStringList uploaded = momentIDs(run());
     uploaded.sort();
     EXPECT_EQ(uploaded, (QStringList { "NEVER", "THIRTYONE" }));
+
+    clock->advance(std::chrono::minutes(21));
+    uploaded = momentIDs(run());
+    uploaded.sort();
+    EXPECT_EQ(uploaded, (QStringList { "NEVER", "TEN", "THIRTYONE" })) << "31 minutes on the scan's clock";
     auto reader = privateContext();
     reader->performAndWait([&] {
         EXPECT_EQ(QMSyncMediaUploadCounter::countOfMediaThatNeedUpload(QStringLiteral("J1"), *reader), 1);

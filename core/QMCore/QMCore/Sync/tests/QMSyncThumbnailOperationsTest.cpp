@@ -3,6 +3,7 @@
 #include "QMCore/Sync/QMSyncThumbnailOperations.h"
 #include "QMCore/Sync/tests/QMSyncLogCapture.h"
 #include "QMCore/Sync/tests/QMSyncMediaFixture.h"
+#include "QMCore/Scheduling/tests/QMFakeClock.h"
 
 #include "QMCore/Support/QMMD5.h"
 
@@ -21,7 +22,7 @@ protected:
         std::optional<QMSyncEntryIdentifier> entryID = std::nullopt)
     {
         save();
-        auto scan = std::make_shared<QMSyncThumbnailDownloadScan>(privateContext(), std::move(entryID));
+        auto scan = std::make_shared<QMSyncThumbnailDownloadScan>(privateContext(), std::move(entryID), clock);
         scan->start();
         EXPECT_EQ(scan->result().kind, QMSyncThumbnailDownloadScanResult::Kind::completed);
         return scan->result().requests;
@@ -36,6 +37,8 @@ protected:
     }
     const QString digestA = QStringLiteral("aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa");
     const QString digestB = QStringLiteral("bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb");
+    // Its dates lie years before the wall clock's.
+    std::shared_ptr<timing_test::FakeClock> clock = std::make_shared<timing_test::FakeClock>();
 };
 
 TEST_F(QMSyncThumbnailOperationsTest, thumbnails_without_data_become_downloads_of_the_servers_thumbnail)
@@ -58,7 +61,7 @@ TEST_F(QMSyncThumbnailOperationsTest, thumbnails_without_data_become_downloads_o
 
 TEST_F(QMSyncThumbnailOperationsTest, hidden_journals_other_entries_recent_failures_and_unknown_hashes_give_no_download)
 {
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime now = clock->now();
     QMEntry* shown = entry(QStringLiteral("J1"), QStringLiteral("E1"));
     QMEntry* other = entry(QStringLiteral("J1"), QStringLiteral("E2"));
     QMEntry* hiddenEntry = entry(QStringLiteral("J2"), QStringLiteral("E3"));
@@ -91,6 +94,10 @@ TEST_F(QMSyncThumbnailOperationsTest, hidden_journals_other_entries_recent_failu
         << "the recent failure and the missing hash";
     EXPECT_EQ(momentIDs(downloadScan(QMSyncEntryIdentifier(QStringLiteral("J1"), QStringLiteral("E2")))),
         QStringList { "OTHER" });
+
+    clock->advance(std::chrono::hours(2));
+    EXPECT_EQ(momentIDs(downloadScan()), (QStringList { "FAILED-23H", "FAILED-25H", "OK", "OTHER" }))
+        << "a day after the failure on the scan's clock";
 }
 
 TEST_F(QMSyncThumbnailOperationsTest, a_downloaded_thumbnail_fills_every_thumbnail_waiting_for_it_and_the_one_it_was_fetched_for)

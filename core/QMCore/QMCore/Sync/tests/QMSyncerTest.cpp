@@ -90,7 +90,7 @@ protected:
         net_services_test_support::ensureSharedPrefs();
         QMPrefs::shared().setPauseSyncUntilDate(QDateTime());
     }
-    std::shared_ptr<QMSyncer> makeSyncer()
+    std::shared_ptr<QMSyncer> makeSyncer(std::shared_ptr<QMClock> clock = nullptr)
     {
         return std::make_shared<QMSyncer>(
             store.coordinator(),
@@ -104,7 +104,7 @@ protected:
                 engines.push_back(engine);
                 return engine;
             },
-            [this] { return optedOut.load(); });
+            [this] { return optedOut.load(); }, std::move(clock));
     }
     // start or stop, waited for on the syncer queue.
     void run(const std::function<void(QMNetService::Completion)>& step)
@@ -241,6 +241,26 @@ TEST_F(QMSyncerTest, requests_reach_the_engine_directly_or_tracked)
     optedOut = true;
     syncer->resyncEntry("journal", "entry");
     EXPECT_EQ(engine.calls, QStringList {}) << "paused or opted out: no fetch";
+}
+
+TEST_F(QMSyncerTest, a_resync_waits_out_a_pause_on_the_syncers_clock)
+{
+    // The fake's dates lie years before the wall clock's, so a pause read
+    // on the wall clock would be over already.
+    auto clock = std::make_shared<timing_test::FakeClock>();
+    auto syncer = makeSyncer(clock);
+    run([&](auto done) { syncer->start(kAda, done); });
+    FakeEngine& engine = *engines[0];
+    engine.calls.clear();
+
+    QMBaseNetServices::pauseSync(1, *clock);
+    const std::shared_ptr<void> unpause(nullptr, [](void*) { QMBaseNetServices::unpauseSync(); });
+    syncer->resyncEntry("journal", "entry");
+    EXPECT_EQ(engine.calls, QStringList {}) << "paused until a day after the clock's now";
+
+    clock->advance(std::chrono::hours(25));
+    syncer->resyncEntry("journal", "entry");
+    EXPECT_EQ(engine.calls, (QStringList { "fetch journal/entry drop 1" })) << "the pause is over on the clock";
 }
 
 TEST_F(QMSyncerTest, the_net_services_basalt_reset_resets_the_syncer_and_dates_it_by_their_clock)

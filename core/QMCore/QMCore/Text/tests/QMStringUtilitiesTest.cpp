@@ -1,3 +1,4 @@
+#include "QMCore/Text/QMNumericStringCompare.h"
 #include "QMCore/Text/QMStringAnalysis.h"
 #include "QMCore/Text/QMStringListUtilities.h"
 #include "QMCore/Text/QMStringReplacement.h"
@@ -231,4 +232,48 @@ TEST(QMStringAnalysis, bool_value_reads_the_leading_sign_zeros_and_first_letter)
     };
     for (const auto& c : cases)
         EXPECT_EQ(qm_boolValue(QString::fromUtf8(c.text)), c.expected) << c.text;
+}
+
+TEST(QMNumericStringCompare, digit_runs_order_by_value_in_both_directions)
+{
+    const struct {
+        const char16_t* a;
+        const char16_t* b;
+        int order;
+    } cases[] = {
+        // Version numbers.
+        { u"11.0", u"10.15", 1 },
+        { u"10.15.7", u"11.0", -1 },
+        { u"10.10", u"10.9", 1 },
+        { u"14", u"14.0", -1 },
+        { u"14.2.1", u"14.2.1", 0 },
+        { u"12.8", u"12.10", -1 },
+        { u"1.2a", u"1.2b", -1 },
+        { u"100", u"99", 1 },
+        { u"", u"1", -1 },
+        { u"2", u"", 1 },
+        { u"", u"", 0 },
+        // Names in lists.
+        { u"tag2", u"tag10", -1 },
+        { u"tag10", u"tag10b", -1 },
+        { u"a", u"1", 1 },
+        // Leading zeros carry no value, and a run of zeros is zero.
+        { u"007", u"7", 0 },
+        { u"1.01", u"1.1", 0 },
+        { u"000", u"0", 0 },
+        { u"0009", u"10", -1 },
+        // Runs longer than any integer type.
+        { u"123456789012345678901234567890", u"123456789012345678901234567891", -1 },
+        { u"99999999999999999999", u"100000000000000000000", -1 },
+        // Digits of other scripts count by their value.
+        { u"\u0662", u"\u0661\u0660", -1 },
+        { u"\u0661\u0660", u"9", 1 },
+        { u"\u0667", u"7", 0 },
+    };
+    for (const auto& c : cases) {
+        const QString a = QString::fromUtf16(c.a);
+        const QString b = QString::fromUtf16(c.b);
+        EXPECT_EQ(QMCompareNumericStrings(a, b), c.order) << a.toStdString() << " vs " << b.toStdString();
+        EXPECT_EQ(QMCompareNumericStrings(b, a), -c.order) << b.toStdString() << " vs " << a.toStdString();
+    }
 }
