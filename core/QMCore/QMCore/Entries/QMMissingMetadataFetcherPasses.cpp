@@ -92,11 +92,13 @@ void QMMissingMetadataFetcher::visitPass()
         if (!result)
             return;
         for (QMVisit* visit : objectsAs<QMVisit>(result->objects)) {
+            const double latitude = visit->latitude().value_or(0);
+            const double longitude = visit->longitude().value_or(0);
             QMLogInfo("Found visit without location: %@, Lat:%@, Long: %@", QMManagedObjectDescription(visit),
-                      QString::number(visit->latitude()), QString::number(visit->longitude()));
+                      QString::number(latitude), QString::number(longitude));
             if (!allEntriesAreUsers(visit->entries()))
                 continue;
-            if (visit->latitude() == 0 && visit->longitude() == 0) {
+            if (latitude == 0 && longitude == 0) {
                 context.deleteObject(visit);
                 continue;
             }
@@ -106,7 +108,7 @@ void QMMissingMetadataFetcher::visitPass()
             // gets one from its own coordinate; the location pass leaves
             // that one to the visit's operation.
             const QMDetachedObject location
-                = QMLocation::locationForCLLocation(QMLocationFix::withCoordinate(visit->latitude(), visit->longitude()));
+                = QMLocation::locationForCLLocation(QMLocationFix::withCoordinate(latitude, longitude));
             visit->setPossiblyDetachedValue(location.get(), QMVisitRelationships::location());
             if (QMLocation* given = visit->storedLocation())
                 claimPending(*m_state, given);

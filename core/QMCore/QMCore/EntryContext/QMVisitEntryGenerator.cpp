@@ -34,8 +34,10 @@ QString visitPlaceText(QMVisit* visit, const QMVisitEntryGenerator::LocationForm
 {
     if (QMLocation* location = visit->storedLocation())
         return formatter ? formatter(location) : QString();
-    if (visit->latitude() != 0 && visit->longitude() != 0)
-        return QString::asprintf("%0.3f, %0.3f", visit->latitude(), visit->longitude());
+    const double latitude = visit->latitude().value_or(0);
+    const double longitude = visit->longitude().value_or(0);
+    if (latitude != 0 && longitude != 0)
+        return QString::asprintf("%0.3f, %0.3f", latitude, longitude);
     return {};
 }
 

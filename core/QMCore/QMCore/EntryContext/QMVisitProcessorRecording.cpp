@@ -9,6 +9,7 @@
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Places/QMVisitReverseGeoOperation.h"
 #include "QMCore/Store/QMContextSaving.h"
+#include "QMCore/Store/QMManagedObjectContext.h"
 #include "QMCore/SyncRecords/QMAsynchronousOperation.h"
 #include "QMCore/Timing/QMBackgroundTask.h"
 

@@ -12,6 +12,7 @@
 #include "QMCore/Timing/QMClock.h"
 
 #include "platform/dispatch/OperationQueue.h"
+#include "platform/foundation/QMError.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 
 #include <functional>
@@ -20,7 +21,6 @@
 
 class QMVisit;
 class QMVisitData;
-class QMError;
 
 class QMVisitProcessor {
 public:

@@ -225,6 +225,7 @@ TEST_F(QMPlaceSearchSquadTest, a_selection_searches_at_once_and_lists_the_place_
     QMVisit* visit = QMVisit::insertInManagedObjectContext(&store.mainContext());
     visit->setArrivalDate(arrival);
     visit->setDepartureDate(arrival.addSecs(1800));
+    QMTestStore::save(store.mainContext());
     squad->setCurrentDate(arrival);
     squad->setSearchTerm(QStringLiteral("bar"));
 
@@ -242,12 +243,14 @@ TEST_F(QMPlaceSearchSquadTest, a_selection_searches_at_once_and_lists_the_place_
     const qsizetype sent = server.requests().size();
     QMDetachedObject again = QMLocation::locationForCLLocation(QMLocationFix::withCoordinate(kCentre.latitude + 0.00001, kCentre.longitude));
     squad->setSelectedLocation(static_cast<QMLocation*>(again.get()));
-    fakeplaces::spinUntil([] { return true; });
     EXPECT_EQ(server.requests().size(), sent);
+    EXPECT_EQ(squad->briefcase().countForFolderType(QMPlaceSearchFolder::currentPlace), 1);
 
+    // A kind left out of the folders goes at the next rebuild.
     squad->briefcaseFolders.removeAll(QMPlaceSearchFolder::currentPlace);
     squad->forceSearch();
-    EXPECT_FALSE(squad->briefcase().itemsOfType(QMPlaceSearchFolder::currentPlace).has_value());
+    EXPECT_TRUE(fakeplaces::spinUntil(
+        [&] { return !squad->briefcase().itemsOfType(QMPlaceSearchFolder::currentPlace).has_value(); }));
 }
 
 } // namespace

@@ -169,3 +169,17 @@ TEST_F(QMVisitEntryTextTest, a_span_shows_visits_inside_open_since_its_start_or_
 }
 
 } // namespace
+
+namespace {
+
+TEST(QMOverlappingMediaAssets, a_library_without_access_answers_nothing_unless_access_is_asked_for)
+{
+    const platform::PhotoLibrary missing(QStringLiteral("/nonexistent/photo/library"), QString());
+    ASSERT_NE(missing.authorizationStatus(), platform::PhotoAuthorizationStatus::Authorized);
+    const QDateTime noon(QDate(2024, 3, 5), QTime(12, 0));
+    EXPECT_FALSE(QMOverlappingMediaAssets(noon, false, missing).has_value());
+    // Asked for, the library is read: an empty one still offers nothing.
+    EXPECT_FALSE(QMOverlappingMediaAssets(noon, true, missing).has_value());
+}
+
+} // namespace

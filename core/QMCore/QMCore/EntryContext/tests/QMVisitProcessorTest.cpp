@@ -1,8 +1,10 @@
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/EntryContext/QMVisit.h"
 #include "QMCore/EntryContext/QMVisitData.h"
+#include "QMCore/Objects/QMObjectsAs.h"
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Places/QMVisitProcessor.h"
+#include "QMCore/Places/QMVisitReverseGeoOperation.h"
 #include "QMCore/Places/tests/QMFakeLocationServices.h"
 #include "QMCore/Timing/tests/QMFakeClock.h"
 #include "QMCore/Users/QMDevice.h"
@@ -133,7 +135,7 @@ TEST_F(QMVisitProcessorTest, an_arrival_within_thirty_seconds_either_way_updates
             EXPECT_FALSE(reported->uuid().isEmpty());
         }
         EXPECT_EQ(reported->arrivalDate(), kArrival.addSecs(c.offsetSeconds));
-        EXPECT_DOUBLE_EQ(reported->horizontalAccuracy(), 12);
+        EXPECT_EQ(reported->horizontalAccuracy(), std::optional<double>(12));
         ASSERT_NE(reported->storedLocation(), nullptr);
         EXPECT_NEAR(reported->storedLocation()->coordinate().latitude, kHome.latitude, 1e-9);
     }
