@@ -10,7 +10,14 @@ void QMFetchLocationDetailsWithin(QMLocation* location, const std::shared_ptr<QM
     auto once = std::make_shared<QMOnceCallback<QMDetachedObject>>(std::move(completion),
                                                                   std::tuple<QMDetachedObject>(nullptr));
     const auto limit = std::chrono::duration_cast<QMClock::TimePoint::duration>(std::chrono::duration<double>(seconds));
-    clock->schedule(clock->monotonicNow() + limit, [once] { (*once)(nullptr); });
+    // The time-out holds the callback weakly: a clock keeps its blocks (and
+    // what they hold) until they are due, and an answered lookup should let
+    // go of what its completion holds.
+    const std::weak_ptr<QMOnceCallback<QMDetachedObject>> weakOnce = once;
+    clock->schedule(clock->monotonicNow() + limit, [weakOnce] {
+        if (const auto pending = weakOnce.lock())
+            (*pending)(nullptr);
+    });
     location->fetchDetailsWithCompletion([once](QMDetachedObject found) { (*once)(std::move(found)); });
 }
 

@@ -8,6 +8,7 @@
 #include "QMCore/Places/QMVisitReverseGeoOperation.h"
 #include "QMCore/Places/tests/QMFakeLocationServices.h"
 #include "QMCore/Store/QMContextMarks.h"
+#include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/SyncRecords/QMRemoteEntry.h"
 #include "QMCore/Timing/QMDispatchAfter.h"
 #include "QMCore/Timing/tests/QMFakeClock.h"
@@ -18,32 +19,38 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <vector>
 
 namespace {
 
-constexpr qint64 kDay = 86400;
+constexpr qint64 kSecondsPerDay = 86400;
 
 // Names every coordinate "Detailed", or leaves the lookups unanswered while
 // `silent`.
-struct DetailsLookup {
+struct FetcherDetailsLookup {
     std::mutex lock;
     bool silent = false;
     int asked = 0;
-    DetailsLookup()
+    std::vector<std::function<void(QMDetachedObject)>> held;
+    FetcherDetailsLookup()
     {
         QMLocation::setDetailsLookup([this](const QMLocationCoordinate2D& where, std::function<void(QMDetachedObject)> done) {
             {
                 std::lock_guard guard(lock);
                 ++asked;
-                if (silent)
+                // An unanswered request keeps its completion, as a slow
+                // service does.
+                if (silent) {
+                    held.push_back(std::move(done));
                     return;
+                }
             }
             QMPlacemark placemark;
             placemark.name = QStringLiteral("Detailed");
             done(QMLocationGeocoder::locationForPlacemark(placemark, QMLocationFix::withCoordinate(where.latitude, where.longitude)));
         });
     }
-    ~DetailsLookup() { QMLocation::setDetailsLookup({}); }
+    ~FetcherDetailsLookup() { QMLocation::setDetailsLookup({}); }
     int askedCount()
     {
         std::lock_guard guard(lock);
@@ -106,13 +113,16 @@ protected:
     }
 
     // Runs one tick and waits for its lookups and visit operations.
-    void tick(DetailsLookup& lookup, int expectedLookups)
+    void tick(FetcherDetailsLookup& lookup, int expectedLookups)
     {
         QMTestStore::save(main());
         fetcher->runPasses();
         waitUntilAllOperationsAreFinished(visitQueue);
         ASSERT_TRUE(fakeplaces::spinUntil([&] { return lookup.askedCount() >= expectedLookups && fetcher->pendingCount() == 0; }));
-        fetcher->context().performAndWait([] {});
+        // The visit work ends in a throttled save; write it now rather
+        // than after the throttle's delay.
+        QMManagedObjectContext& context = fetcher->context();
+        context.performAndWait([&] { saveIfPossible(context); });
     }
 
     // The place names (address when none) of the saved locations, and the
@@ -148,15 +158,15 @@ protected:
 
 TEST_F(QMMissingMetadataFetcherTest, gps_only_locations_of_the_users_quiet_entries_are_geocoded_and_replaced)
 {
-    DetailsLookup lookup;
+    FetcherDetailsLookup lookup;
     QMLocation* quiet = location(QStringLiteral("quiet"), 47.1, 8.1);
-    QMEntry* quietEntry = entry(quiet, 5 * kDay);
-    entry(location(QStringLiteral("recent"), 47.2, 8.2), 3 * kDay);
-    entry(location(QStringLiteral("null island"), 0.000001, 0.000002), 5 * kDay);
+    QMEntry* quietEntry = entry(quiet, 5 * kSecondsPerDay);
+    entry(location(QStringLiteral("recent"), 47.2, 8.2), 3 * kSecondsPerDay);
+    entry(location(QStringLiteral("null island"), 0.000001, 0.000002), 5 * kSecondsPerDay);
     QMLocation* shared = location(QStringLiteral("shared"), 47.3, 8.3);
-    entry(shared, 5 * kDay);
-    entry(shared, 5 * kDay, QStringLiteral("someone else"));
-    entry(location(QStringLiteral("own remote"), 47.4, 8.4), 5 * kDay, QStringLiteral("me"));
+    entry(shared, 5 * kSecondsPerDay);
+    entry(shared, 5 * kSecondsPerDay, QStringLiteral("someone else"));
+    entry(location(QStringLiteral("own remote"), 47.4, 8.4), 5 * kSecondsPerDay, QStringLiteral("me"));
     QMLocation* visitOnly = location(QStringLiteral("visit only"), 47.5, 8.5);
     visit(QStringLiteral("at visit-only"), 47.5, 8.5)->setPossiblyDetachedValue(visitOnly, QStringLiteral("location"));
 
@@ -177,12 +187,12 @@ TEST_F(QMMissingMetadataFetcherTest, gps_only_locations_of_the_users_quiet_entri
 
 TEST_F(QMMissingMetadataFetcherTest, visits_without_a_location_get_one_from_their_coordinate_or_go_at_zero_zero)
 {
-    DetailsLookup lookup;
+    FetcherDetailsLookup lookup;
     visit(QStringLiteral("placeless"), 46.0, 7.0);
     visit(QStringLiteral("zero"), 0, 0);
     visit(QStringLiteral("near zero"), 0, 0.5);
     QMVisit* others = visit(QStringLiteral("others"), 46.5, 7.5);
-    entry(nullptr, 5 * kDay, QStringLiteral("someone else"))->setVisit(others);
+    entry(nullptr, 5 * kSecondsPerDay, QStringLiteral("someone else"))->setVisit(others);
 
     tick(lookup, 2);
     const QMap<QString, QString> places = placesOfVisits();
@@ -195,9 +205,9 @@ TEST_F(QMMissingMetadataFetcherTest, visits_without_a_location_get_one_from_thei
 
 TEST_F(QMMissingMetadataFetcherTest, a_slow_lookup_is_not_started_again_and_ends_at_its_time_limit)
 {
-    DetailsLookup lookup;
+    FetcherDetailsLookup lookup;
     lookup.silent = true;
-    entry(location(QStringLiteral("slow"), 47.1, 8.1), 5 * kDay);
+    entry(location(QStringLiteral("slow"), 47.1, 8.1), 5 * kSecondsPerDay);
     QMTestStore::save(main());
 
     fetcher->runPasses();

@@ -15,15 +15,15 @@ using testsupport::FakeHTTPServer;
 
 namespace {
 
-struct Outcome {
+struct MusicLookupOutcome {
     int calls = 0;
     std::optional<QUrl> url;
     std::optional<QMError> error;
 };
 
-Outcome lookUp(QMMusicClient& client, const QString& track = QStringLiteral("Song"))
+MusicLookupOutcome lookUpTrack(QMMusicClient& client, const QString& track = QStringLiteral("Song"))
 {
-    Outcome outcome;
+    MusicLookupOutcome outcome;
     client.iTunesURLForTrack(
         track, QStringLiteral("Album"), QStringLiteral("Band"),
         [&](const QUrl& url) {
@@ -43,7 +43,7 @@ TEST(QMMusicClient, the_search_sends_the_three_words_as_the_one_term_item_under_
     FakeHTTPServer server;
     server.setHandler([](const FakeHTTPRequest&) { return FakeHTTPReply { 200, R"({"results": []})" }; });
     QMMusicClient client(server.baseURL().resolved(QUrl(QStringLiteral("/ignored/path"))), QStringLiteral("abc123DEF45"));
-    lookUp(client, QStringLiteral("Rock & Roll + More=1"));
+    lookUpTrack(client, QStringLiteral("Rock & Roll + More=1"));
     ASSERT_EQ(server.requests().size(), 1);
     const FakeHTTPRequest request = server.requests().first();
     EXPECT_EQ(request.method, "GET");
@@ -79,7 +79,7 @@ TEST(QMMusicClient, replies_give_the_store_link_with_partner_items_or_the_failur
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         server.setHandler([&](const FakeHTTPRequest&) { return c.reply; });
-        const Outcome outcome = lookUp(client);
+        const MusicLookupOutcome outcome = lookUpTrack(client);
         EXPECT_EQ(outcome.calls, 1);
         if (!c.url.isEmpty()) {
             ASSERT_TRUE(outcome.url.has_value());
@@ -105,7 +105,7 @@ TEST(QMMusicClient, an_unreachable_service_fails_once_and_missing_blocks_are_ski
         closed = gone.baseURL();
     }
     QMMusicClient client(closed, QStringLiteral("abc123DEF45"));
-    const Outcome outcome = lookUp(client);
+    const MusicLookupOutcome outcome = lookUpTrack(client);
     EXPECT_EQ(outcome.calls, 1);
     EXPECT_TRUE(outcome.error.has_value());
 

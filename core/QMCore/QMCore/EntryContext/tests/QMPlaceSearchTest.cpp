@@ -18,9 +18,9 @@ using testsupport::FakeHTTPServer;
 
 namespace {
 
-const QMLocationCoordinate2D kCentre { 47.3769, 8.5417 };
+const QMLocationCoordinate2D kPlaceSearchCentre { 47.3769, 8.5417 };
 
-QByteArray resultsBody(const QList<std::pair<const char*, QMLocationCoordinate2D>>& places)
+QByteArray placeSearchResultsBody(const QList<std::pair<const char*, QMLocationCoordinate2D>>& places)
 {
     QByteArray body = R"({"results": [)";
     for (qsizetype i = 0; i < places.size(); ++i) {
@@ -36,19 +36,19 @@ QByteArray resultsBody(const QList<std::pair<const char*, QMLocationCoordinate2D
 TEST(QMPlaceSearchClient, requests_carry_the_text_and_region_as_query_items_only)
 {
     const QUrl base(QStringLiteral("https://places.test/ignored"));
-    const QUrl search = QMPlaceSearchClient::searchURL(base, QStringLiteral("Café & Bar/..?x=1"), kCentre, 40233.6);
+    const QUrl search = QMPlaceSearchClient::searchURL(base, QStringLiteral("Café & Bar/..?x=1"), kPlaceSearchCentre, 40233.6);
     EXPECT_EQ(search.path(), QStringLiteral("/places/search"));
     const QUrlQuery query(search);
     EXPECT_EQ(query.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded), QStringLiteral("Café & Bar/..?x=1"));
-    EXPECT_EQ(query.queryItemValue(QStringLiteral("latitude")).toDouble(), kCentre.latitude);
-    EXPECT_EQ(query.queryItemValue(QStringLiteral("longitude")).toDouble(), kCentre.longitude);
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("latitude")).toDouble(), kPlaceSearchCentre.latitude);
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("longitude")).toDouble(), kPlaceSearchCentre.longitude);
     EXPECT_EQ(query.queryItemValue(QStringLiteral("span")).toDouble(), 40233.6);
     EXPECT_EQ(query.queryItems().size(), 4);
 
     const QUrl noRegion = QMPlaceSearchClient::searchURL(base, QStringLiteral("ab"), std::nullopt, 1);
     EXPECT_EQ(QUrlQuery(noRegion).queryItems().size(), 1);
 
-    const QUrl nearby = QMPlaceSearchClient::nearbyURL(base, kCentre, 100);
+    const QUrl nearby = QMPlaceSearchClient::nearbyURL(base, kPlaceSearchCentre, 100);
     EXPECT_EQ(nearby.path(), QStringLiteral("/places/nearby"));
     EXPECT_EQ(QUrlQuery(nearby).queryItemValue(QStringLiteral("radius")), QStringLiteral("100"));
 }
@@ -77,7 +77,7 @@ TEST(QMPlaceSearchClient, replies_give_results_empty_lists_or_failures)
         server.setHandler([&](const FakeHTTPRequest&) { return c.reply; });
         std::optional<QMResult<QList<QMPlaceSearchResult>>> answer;
         int calls = 0;
-        client.search(QStringLiteral("ab"), kCentre, 1000, [&](const QMResult<QList<QMPlaceSearchResult>>& results) {
+        client.search(QStringLiteral("ab"), kPlaceSearchCentre, 1000, [&](const QMResult<QList<QMPlaceSearchResult>>& results) {
             ++calls;
             answer = results;
         });
@@ -94,7 +94,7 @@ TEST(QMPlaceSearchClient, replies_give_results_empty_lists_or_failures)
         return FakeHTTPReply { 200, R"({"results": [{"name": "A", "address": "A St", "latitude": 1, "longitude": 2}]})" };
     });
     std::optional<QList<QMPlaceSearchResult>> found;
-    client.nearby(kCentre, 100, [&](const QMResult<QList<QMPlaceSearchResult>>& results) { found = *results; });
+    client.nearby(kPlaceSearchCentre, 100, [&](const QMResult<QList<QMPlaceSearchResult>>& results) { found = *results; });
     ASSERT_TRUE(fakeplaces::spinUntil([&] { return found.has_value(); }));
     EXPECT_EQ(*found, (QList<QMPlaceSearchResult> { { "A", "A St", { 1, 2 } } }));
 }
@@ -120,7 +120,7 @@ TEST(QMPlaceSearchBriefcase, sections_follow_the_kinds_order_with_their_titles_a
     saved->setPlaceName(QStringLiteral("Name"));
     saved->setUserLabel(QStringLiteral("Home"));
     QMPlaceSearchFile inNearby = QMPlaceSearchSaved(saved);
-    const QMPlaceSearchFile venue = QMPlaceSearchMapKitResult({ "Kiosk", "Main St", kCentre }, QMPlaceSearchFolder::nearbyVenues);
+    const QMPlaceSearchFile venue = QMPlaceSearchMapKitResult({ "Kiosk", "Main St", kPlaceSearchCentre }, QMPlaceSearchFolder::nearbyVenues);
     briefcase.setFolders({ { QMPlaceSearchFolder::nearbySavedPlaces, { inNearby } },
                            { QMPlaceSearchFolder::nearbyVenues, { venue, venue } },
                            { QMPlaceSearchFolder::currentPlace, { QMPlaceSearchCurrent(nullptr) } } });
@@ -168,9 +168,9 @@ protected:
     {
         server.setHandler([](const FakeHTTPRequest& request) {
             if (request.target.startsWith("/places/nearby"))
-                return FakeHTTPReply { 200, resultsBody({ { "Kiosk", kCentre } }) };
-            return FakeHTTPReply { 200, resultsBody({ { "Far", placestest::offsetCoordinate(kCentre, 900) },
-                                                       { "Near", placestest::offsetCoordinate(kCentre, 90) } }) };
+                return FakeHTTPReply { 200, placeSearchResultsBody({ { "Kiosk", kPlaceSearchCentre } }) };
+            return FakeHTTPReply { 200, placeSearchResultsBody({ { "Far", placestest::offsetCoordinate(kPlaceSearchCentre, 900) },
+                                                       { "Near", placestest::offsetCoordinate(kPlaceSearchCentre, 90) } }) };
         });
         squad = QMPlaceSearchSquad::create(store.mainContext(), std::make_shared<QMPlaceSearchClient>(server.baseURL()),
                                            [this](QMLocationManager::LocationBlock block) { positionAnswer = block; });
@@ -197,7 +197,7 @@ TEST_F(QMPlaceSearchSquadTest, a_position_starts_the_venue_search_and_text_resul
 {
     squad->activate();
     ASSERT_TRUE(positionAnswer);
-    positionAnswer(QMLocation::locationForCLLocation(QMLocationFix::withCoordinate(kCentre.latitude, kCentre.longitude)), true);
+    positionAnswer(QMLocation::locationForCLLocation(QMLocationFix::withCoordinate(kPlaceSearchCentre.latitude, kPlaceSearchCentre.longitude)), true);
     EXPECT_TRUE(squad->haveCurrentLocation());
     ASSERT_TRUE(fakeplaces::spinUntil([&] { return squad->briefcase().countForFolderType(QMPlaceSearchFolder::nearbyVenues) == 1; }));
     EXPECT_EQ(titles(QMPlaceSearchFolder::nearbyVenues), QStringList { QStringLiteral("Kiosk") });
@@ -229,7 +229,7 @@ TEST_F(QMPlaceSearchSquadTest, a_selection_searches_at_once_and_lists_the_place_
     squad->setCurrentDate(arrival);
     squad->setSearchTerm(QStringLiteral("bar"));
 
-    QMDetachedObject chosen = QMLocation::locationForCLLocation(QMLocationFix::withCoordinate(kCentre.latitude, kCentre.longitude));
+    QMDetachedObject chosen = QMLocation::locationForCLLocation(QMLocationFix::withCoordinate(kPlaceSearchCentre.latitude, kPlaceSearchCentre.longitude));
     squad->setSelectedLocation(static_cast<QMLocation*>(chosen.get()));
     EXPECT_NE(squad->selectedLocation(), chosen.get()) << "kept as a copy";
     ASSERT_TRUE(squad->currentPlace().has_value());
@@ -241,7 +241,7 @@ TEST_F(QMPlaceSearchSquadTest, a_selection_searches_at_once_and_lists_the_place_
 
     // The same place again (within 5 m) searches nothing new.
     const qsizetype sent = server.requests().size();
-    QMDetachedObject again = QMLocation::locationForCLLocation(QMLocationFix::withCoordinate(kCentre.latitude + 0.00001, kCentre.longitude));
+    QMDetachedObject again = QMLocation::locationForCLLocation(QMLocationFix::withCoordinate(kPlaceSearchCentre.latitude + 0.00001, kPlaceSearchCentre.longitude));
     squad->setSelectedLocation(static_cast<QMLocation*>(again.get()));
     EXPECT_EQ(server.requests().size(), sent);
     EXPECT_EQ(squad->briefcase().countForFolderType(QMPlaceSearchFolder::currentPlace), 1);

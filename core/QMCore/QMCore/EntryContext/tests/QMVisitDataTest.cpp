@@ -6,7 +6,7 @@
 
 namespace {
 
-const QDateTime kArrival = QDateTime::fromSecsSinceEpoch(1'622'536'200, Qt::UTC); // 2021-06-01T08:30:00Z
+const QDateTime kVisitDataArrival = QDateTime::fromSecsSinceEpoch(1'622'536'200, Qt::UTC); // 2021-06-01T08:30:00Z
 
 TEST(QMVisitData, the_timestamp_is_the_departure_else_the_arrival_else_now)
 {
@@ -16,9 +16,9 @@ TEST(QMVisitData, the_timestamp_is_the_departure_else_the_arrival_else_now)
         std::optional<QDateTime> arrival, departure;
         std::optional<QDateTime> timestamp; // none: now
     } cases[] = {
-        { "both", kArrival, kArrival.addSecs(600), kArrival.addSecs(600) },
-        { "arrival only", kArrival, std::nullopt, kArrival },
-        { "departure only", std::nullopt, kArrival, kArrival },
+        { "both", kVisitDataArrival, kVisitDataArrival.addSecs(600), kVisitDataArrival.addSecs(600) },
+        { "arrival only", kVisitDataArrival, std::nullopt, kVisitDataArrival },
+        { "departure only", std::nullopt, kVisitDataArrival, kVisitDataArrival },
         { "neither", std::nullopt, std::nullopt, std::nullopt },
     };
     for (const auto& c : cases) {
@@ -40,7 +40,7 @@ TEST(QMVisitData, the_timestamp_is_the_departure_else_the_arrival_else_now)
 TEST(QMVisitData, a_record_without_dates_encodes_without_their_keys_and_reads_back)
 {
     QMVisitData data(std::nullopt, std::nullopt, { 1.5, -2.25 }, 7);
-    data.timestamp = kArrival;
+    data.timestamp = kVisitDataArrival;
     const QJsonObject object = data.jsonObject();
     EXPECT_FALSE(object.contains(QStringLiteral("arrivalDate")));
     EXPECT_FALSE(object.contains(QStringLiteral("departureDate")));
@@ -48,14 +48,14 @@ TEST(QMVisitData, a_record_without_dates_encodes_without_their_keys_and_reads_ba
     const std::optional<QMVisitData> back = QMVisitData::fromJSONObject(object);
     ASSERT_TRUE(back.has_value());
     EXPECT_FALSE(back->arrivalDate || back->departureDate);
-    EXPECT_EQ(back->timestamp, kArrival);
+    EXPECT_EQ(back->timestamp, kVisitDataArrival);
     EXPECT_EQ(back->longitude, -2.25);
 
-    const QMVisitData full(kArrival, kArrival.addSecs(60), { 1, 2 }, 3);
+    const QMVisitData full(kVisitDataArrival, kVisitDataArrival.addSecs(60), { 1, 2 }, 3);
     const std::optional<QMVisitData> fullBack = QMVisitData::fromJSONObject(full.jsonObject());
     ASSERT_TRUE(fullBack.has_value());
-    EXPECT_EQ(fullBack->arrivalDate, kArrival);
-    EXPECT_EQ(fullBack->departureDate, kArrival.addSecs(60));
+    EXPECT_EQ(fullBack->arrivalDate, kVisitDataArrival);
+    EXPECT_EQ(fullBack->departureDate, kVisitDataArrival.addSecs(60));
 }
 
 TEST(QMVisitData, test_documents_read_whole_or_not_at_all)
@@ -84,7 +84,7 @@ TEST(QMVisitData, test_documents_read_whole_or_not_at_all)
     }
     const QList<QMVisitData> visits = QMVisitData::visitsFromTestJSONData(QByteArray(cases[0].document));
     ASSERT_EQ(visits.size(), 2);
-    EXPECT_EQ(visits[0].arrivalDate, kArrival);
+    EXPECT_EQ(visits[0].arrivalDate, kVisitDataArrival);
     EXPECT_FALSE(visits[0].departureDate.has_value());
     EXPECT_EQ(visits[0].latitude, 47.1);
 }

@@ -12,9 +12,9 @@
 
 namespace {
 
-const QDate kDay(2024, 3, 5);
+const QDate kVisitTextDay(2024, 3, 5);
 
-QDateTime at(const QDate& day, int hour, int minute, int second = 0)
+QDateTime visitTextAt(const QDate& day, int hour, int minute, int second = 0)
 {
     return QDateTime(day, QTime(hour, minute, second));
 }
@@ -23,14 +23,14 @@ TEST(QMActivityFeedDurationFormatter, an_overnight_stay_reads_from_its_evening_t
 {
     const QTimeZone zurich("Europe/Zurich");
     const QLocale english(QLocale::English, QLocale::UnitedStates);
-    const QDateTime arrival(kDay, QTime(23, 30, 40), zurich);
+    const QDateTime arrival(kVisitTextDay, QTime(23, 30, 40), zurich);
     const struct {
         const char* name;
         QDateTime departure;
         QString text;
     } cases[] = {
-        { "same day", QDateTime(kDay, QTime(23, 59), zurich), QStringLiteral("11:30 PM – 11:59 PM") },
-        { "past midnight", QDateTime(kDay.addDays(1), QTime(0, 45, 10), zurich),
+        { "same day", QDateTime(kVisitTextDay, QTime(23, 59), zurich), QStringLiteral("11:30 PM – 11:59 PM") },
+        { "past midnight", QDateTime(kVisitTextDay.addDays(1), QTime(0, 45, 10), zurich),
           QStringLiteral("3/5/24 11:30 PM – 3/6/24 12:45 AM") },
     };
     for (const auto& c : cases) {
@@ -39,7 +39,7 @@ TEST(QMActivityFeedDurationFormatter, an_overnight_stay_reads_from_its_evening_t
     }
     // The zone given decides the day: in UTC both ends fall on the 5th.
     EXPECT_EQ(QMActivityFeedDurationFormatter::durationString(
-                  arrival, QDateTime(kDay.addDays(1), QTime(0, 45), zurich), QTimeZone::utc(), english),
+                  arrival, QDateTime(kVisitTextDay.addDays(1), QTime(0, 45), zurich), QTimeZone::utc(), english),
               QStringLiteral("10:30 PM – 11:45 PM"));
     EXPECT_TRUE(QMActivityFeedDurationFormatter::durationString(arrival, QDateTime(), zurich, english).isEmpty());
 }
@@ -83,49 +83,49 @@ protected:
 
 TEST_F(QMVisitEntryTextTest, each_visit_is_clipped_to_the_day_with_its_place_line)
 {
-    QMVisit* withPlace = visit(at(kDay, 14, 0), at(kDay, 15, 30));
+    QMVisit* withPlace = visit(visitTextAt(kVisitTextDay, 14, 0), visitTextAt(kVisitTextDay, 15, 30));
     QMLocation* cafe = QMLocation::insertInManagedObjectContext(&store.mainContext());
     cafe->setPlaceName(QStringLiteral("Café"));
     withPlace->setPossiblyDetachedValue(cafe, QStringLiteral("location"));
-    QMVisit* noArrival = visit(QDateTime(), at(kDay, 9, 0));
+    QMVisit* noArrival = visit(QDateTime(), visitTextAt(kVisitTextDay, 9, 0));
 
     const QList<QMVisit*> visits {
-        visit(at(kDay.addDays(-1), 22, 0), at(kDay, 10, 0), 47.12345, 8.5),
+        visit(visitTextAt(kVisitTextDay.addDays(-1), 22, 0), visitTextAt(kVisitTextDay, 10, 0), 47.12345, 8.5),
         noArrival,
         withPlace,
-        visit(at(kDay, 20, 0), at(kDay.addDays(1), 1, 0), 0, 8.5),
-        visit(at(kDay, 22, 15)),
+        visit(visitTextAt(kVisitTextDay, 20, 0), visitTextAt(kVisitTextDay.addDays(1), 1, 0), 0, 8.5),
+        visit(visitTextAt(kVisitTextDay, 22, 15)),
     };
-    const QString text = generator.createMarkdownEntryText(visits, at(kDay, 12, 0));
+    const QString text = generator.createMarkdownEntryText(visits, visitTextAt(kVisitTextDay, 12, 0));
     EXPECT_EQ(text,
               QStringLiteral("# 2024-03-05"
                              "\n\n05 00:00:00 to 05 10:00:00\n47.123, 8.500"
                              "\n\n05 14:00:00 to 05 15:30:00\nCafé"
                              "\n\n05 20:00:00 to 05 23:59:59"
                              "\n\n22:15:00"));
-    EXPECT_EQ(generator.createMarkdownEntryText({}, at(kDay, 12, 0)), QStringLiteral("# 2024-03-05"));
+    EXPECT_EQ(generator.createMarkdownEntryText({}, visitTextAt(kVisitTextDay, 12, 0)), QStringLiteral("# 2024-03-05"));
 }
 
 TEST_F(QMVisitEntryTextTest, narrow_no_break_spaces_become_plain_spaces)
 {
     generator.singleDateFormatter = [](const QDateTime&) { return QStringLiteral("9:05\u202FAM"); };
-    const QString text = generator.createMarkdownEntryText({ visit(at(kDay, 9, 5)) }, at(kDay, 12, 0));
+    const QString text = generator.createMarkdownEntryText({ visit(visitTextAt(kVisitTextDay, 9, 5)) }, visitTextAt(kVisitTextDay, 12, 0));
     EXPECT_TRUE(text.endsWith(QStringLiteral("\n\n9:05 AM")));
     EXPECT_FALSE(text.contains(QChar(0x202F)));
 }
 
 TEST(QMActivityFeedDataInputTimeSpan, contains_leaves_out_the_start_and_the_inclusive_form_keeps_it)
 {
-    const QMActivityFeedDataInputTimeSpan span { at(kDay, 8, 0), at(kDay, 18, 0) };
+    const QMActivityFeedDataInputTimeSpan span { visitTextAt(kVisitTextDay, 8, 0), visitTextAt(kVisitTextDay, 18, 0) };
     const struct {
         QDateTime date;
         bool contains, inclusive;
     } cases[] = {
-        { at(kDay, 8, 0), false, true },
-        { at(kDay, 18, 0), true, true },
-        { at(kDay, 12, 0), true, true },
-        { at(kDay, 7, 59), false, false },
-        { at(kDay, 18, 0, 1), false, false },
+        { visitTextAt(kVisitTextDay, 8, 0), false, true },
+        { visitTextAt(kVisitTextDay, 18, 0), true, true },
+        { visitTextAt(kVisitTextDay, 12, 0), true, true },
+        { visitTextAt(kVisitTextDay, 7, 59), false, false },
+        { visitTextAt(kVisitTextDay, 18, 0, 1), false, false },
     };
     for (const auto& c : cases) {
         EXPECT_EQ(span.contains(c.date), c.contains) << c.date.toString().toStdString();
@@ -135,20 +135,20 @@ TEST(QMActivityFeedDataInputTimeSpan, contains_leaves_out_the_start_and_the_incl
 
 TEST_F(QMVisitEntryTextTest, a_span_shows_visits_inside_open_since_its_start_or_around_it_of_shown_devices)
 {
-    const QMActivityFeedDataInputTimeSpan span { at(kDay, 8, 0), at(kDay, 18, 0) };
+    const QMActivityFeedDataInputTimeSpan span { visitTextAt(kVisitTextDay, 8, 0), visitTextAt(kVisitTextDay, 18, 0) };
     auto named = [&](const QString& name, const QString& device, const QDateTime& arrival, const QDateTime& departure) {
         QMVisit* made = visit(arrival, departure);
         made->setUuid(name);
         made->setDeviceIdentifier(device);
     };
-    named("arrives-inside", "phone", at(kDay, 9, 0), at(kDay, 20, 0));
-    named("departs-inside", "phone", at(kDay, 6, 0), at(kDay, 9, 0));
-    named("open-from-start", "phone", at(kDay, 8, 0), {});
-    named("closed-from-start", "phone", at(kDay, 8, 0), at(kDay, 19, 0));
-    named("around", "phone", at(kDay, 7, 0), at(kDay, 19, 0));
-    named("open-ended-marker", "phone", at(kDay, 7, 0), QDateTime(QDate(4001, 1, 1), QTime(0, 0), Qt::UTC));
-    named("before", "phone", at(kDay, 5, 0), at(kDay, 6, 0));
-    named("hidden-device", "tablet", at(kDay, 9, 0), at(kDay, 10, 0));
+    named("arrives-inside", "phone", visitTextAt(kVisitTextDay, 9, 0), visitTextAt(kVisitTextDay, 20, 0));
+    named("departs-inside", "phone", visitTextAt(kVisitTextDay, 6, 0), visitTextAt(kVisitTextDay, 9, 0));
+    named("open-from-start", "phone", visitTextAt(kVisitTextDay, 8, 0), {});
+    named("closed-from-start", "phone", visitTextAt(kVisitTextDay, 8, 0), visitTextAt(kVisitTextDay, 19, 0));
+    named("around", "phone", visitTextAt(kVisitTextDay, 7, 0), visitTextAt(kVisitTextDay, 19, 0));
+    named("open-ended-marker", "phone", visitTextAt(kVisitTextDay, 7, 0), QDateTime(QDate(4001, 1, 1), QTime(0, 0), Qt::UTC));
+    named("before", "phone", visitTextAt(kVisitTextDay, 5, 0), visitTextAt(kVisitTextDay, 6, 0));
+    named("hidden-device", "tablet", visitTextAt(kVisitTextDay, 9, 0), visitTextAt(kVisitTextDay, 10, 0));
 
     auto names = [&] {
         QSet<QString> result;

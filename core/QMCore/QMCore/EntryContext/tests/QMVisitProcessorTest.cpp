@@ -13,11 +13,12 @@
 
 #include <atomic>
 #include <mutex>
+#include <vector>
 
 namespace {
 
-const QDateTime kArrival = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
-const QMLocationCoordinate2D kHome { 47.3769, 8.5417 };
+const QDateTime kProcessorArrival = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
+const QMLocationCoordinate2D kProcessorHome { 47.3769, 8.5417 };
 
 // A details lookup the test controls: names every coordinate "Found", or
 // keeps the requests unanswered while `silent`.
@@ -25,14 +26,19 @@ struct ScriptedDetailsLookup {
     std::mutex lock;
     bool silent = false;
     int asked = 0;
+    std::vector<std::function<void(QMDetachedObject)>> held;
     ScriptedDetailsLookup()
     {
         QMLocation::setDetailsLookup([this](const QMLocationCoordinate2D& where, std::function<void(QMDetachedObject)> done) {
             {
                 std::lock_guard guard(lock);
                 ++asked;
-                if (silent)
+                // An unanswered request keeps its completion, as a slow
+                // service does.
+                if (silent) {
+                    held.push_back(std::move(done));
                     return;
+                }
             }
             QMPlacemark placemark;
             placemark.coordinate = where;
@@ -107,13 +113,13 @@ TEST_F(QMVisitProcessorTest, an_arrival_within_thirty_seconds_either_way_updates
         QMVisit* stored = QMVisit::insertInManagedObjectContext(&fresh.mainContext());
         stored->setUuid(QStringLiteral("stored"));
         stored->setDeviceIdentifier(QStringLiteral("other-device"));
-        stored->setArrivalDate(kArrival);
-        stored->setDepartureDate(kArrival.addSecs(3600));
+        stored->setArrivalDate(kProcessorArrival);
+        stored->setDepartureDate(kProcessorArrival.addSecs(3600));
         QMTestStore::save(fresh.mainContext());
 
         std::atomic<bool> done { false };
         QMVisit* reported = nullptr;
-        const QMVisitData data(kArrival.addSecs(c.offsetSeconds), std::nullopt, kHome, 12);
+        const QMVisitData data(kProcessorArrival.addSecs(c.offsetSeconds), std::nullopt, kProcessorHome, 12);
         ASSERT_TRUE(local.recordVisitData(data, [&](QMVisit* visit, const std::optional<QMError>&) {
             reported = visit;
             done = true;
@@ -134,38 +140,38 @@ TEST_F(QMVisitProcessorTest, an_arrival_within_thirty_seconds_either_way_updates
             EXPECT_EQ(reported->deviceIdentifier(), QMDevice::currentDeviceIdentifier());
             EXPECT_FALSE(reported->uuid().isEmpty());
         }
-        EXPECT_EQ(reported->arrivalDate(), kArrival.addSecs(c.offsetSeconds));
+        EXPECT_EQ(reported->arrivalDate(), kProcessorArrival.addSecs(c.offsetSeconds));
         EXPECT_EQ(reported->horizontalAccuracy(), std::optional<double>(12));
         ASSERT_NE(reported->storedLocation(), nullptr);
-        EXPECT_NEAR(reported->storedLocation()->coordinate().latitude, kHome.latitude, 1e-9);
+        EXPECT_NEAR(reported->storedLocation()->coordinate().latitude, kProcessorHome.latitude, 1e-9);
     }
 }
 
 TEST_F(QMVisitProcessorTest, a_departure_alone_arrives_a_minute_earlier_as_a_new_visit)
 {
     processor.setWaitForReverseGeo(false);
-    storedVisit(QStringLiteral("near"), QStringLiteral("x"), kArrival.addSecs(-60));
-    QMVisit* visit = record(QMVisitData(std::nullopt, kArrival, kHome, 5));
+    storedVisit(QStringLiteral("near"), QStringLiteral("x"), kProcessorArrival.addSecs(-60));
+    QMVisit* visit = record(QMVisitData(std::nullopt, kProcessorArrival, kProcessorHome, 5));
     ASSERT_NE(visit, nullptr);
     EXPECT_NE(visit->uuid(), QStringLiteral("near"));
-    EXPECT_EQ(visit->arrivalDate(), kArrival.addSecs(-60));
-    EXPECT_EQ(visit->departureDate(), kArrival);
-    EXPECT_EQ(visit->timestamp(), kArrival);
+    EXPECT_EQ(visit->arrivalDate(), kProcessorArrival.addSecs(-60));
+    EXPECT_EQ(visit->departureDate(), kProcessorArrival);
+    EXPECT_EQ(visit->timestamp(), kProcessorArrival);
 }
 
 TEST_F(QMVisitProcessorTest, open_visits_of_this_device_that_arrived_earlier_are_closed)
 {
     processor.setWaitForReverseGeo(false);
     const QString here = QMDevice::currentDeviceIdentifier();
-    QMVisit* first = storedVisit(QStringLiteral("first"), here, kArrival.addSecs(-7200));
-    QMVisit* second = storedVisit(QStringLiteral("second"), here, kArrival.addSecs(-3600));
-    QMVisit* elsewhere = storedVisit(QStringLiteral("elsewhere"), QStringLiteral("tablet"), kArrival.addSecs(-3600));
-    QMVisit* later = storedVisit(QStringLiteral("later"), here, kArrival.addSecs(3600));
+    QMVisit* first = storedVisit(QStringLiteral("first"), here, kProcessorArrival.addSecs(-7200));
+    QMVisit* second = storedVisit(QStringLiteral("second"), here, kProcessorArrival.addSecs(-3600));
+    QMVisit* elsewhere = storedVisit(QStringLiteral("elsewhere"), QStringLiteral("tablet"), kProcessorArrival.addSecs(-3600));
+    QMVisit* later = storedVisit(QStringLiteral("later"), here, kProcessorArrival.addSecs(3600));
 
-    QMVisit* visit = record(QMVisitData(kArrival, std::nullopt, kHome, 5));
+    QMVisit* visit = record(QMVisitData(kProcessorArrival, std::nullopt, kProcessorHome, 5));
     ASSERT_NE(visit, nullptr);
-    EXPECT_EQ(first->departureDate(), kArrival);
-    EXPECT_EQ(second->departureDate(), kArrival);
+    EXPECT_EQ(first->departureDate(), kProcessorArrival);
+    EXPECT_EQ(second->departureDate(), kProcessorArrival);
     EXPECT_FALSE(elsewhere->departureDate().isValid());
     EXPECT_FALSE(later->departureDate().isValid());
     EXPECT_FALSE(visit->departureDate().isValid());
@@ -174,7 +180,7 @@ TEST_F(QMVisitProcessorTest, open_visits_of_this_device_that_arrived_earlier_are
 TEST_F(QMVisitProcessorTest, a_null_island_coordinate_clears_the_location_and_no_dates_records_nothing)
 {
     processor.setWaitForReverseGeo(false);
-    QMVisit* visit = record(QMVisitData(kArrival, std::nullopt, { 0, 0 }, 5));
+    QMVisit* visit = record(QMVisitData(kProcessorArrival, std::nullopt, { 0, 0 }, 5));
     ASSERT_NE(visit, nullptr);
     EXPECT_EQ(visit->storedLocation(), nullptr);
 
@@ -191,7 +197,7 @@ TEST_F(QMVisitProcessorTest, a_null_island_coordinate_clears_the_location_and_no
 TEST_F(QMVisitProcessorTest, the_visit_takes_the_geocoded_place_before_its_recording_completes)
 {
     ScriptedDetailsLookup lookup;
-    QMVisit* visit = record(QMVisitData(kArrival, kArrival.addSecs(600), kHome, 5));
+    QMVisit* visit = record(QMVisitData(kProcessorArrival, kProcessorArrival.addSecs(600), kProcessorHome, 5));
     ASSERT_NE(visit, nullptr);
     ASSERT_TRUE(fakeplaces::spinUntil([&] { return visit->storedLocation() && visit->storedLocation()->hasDetails(); }));
     EXPECT_EQ(visit->storedLocation()->placeName(), QStringLiteral("Found"));
@@ -204,7 +210,7 @@ TEST_F(QMVisitProcessorTest, a_lookup_that_never_answers_times_out_and_the_queue
     lookup.silent = true;
     std::atomic<int> completed { 0 };
     for (int i = 0; i < 2; ++i)
-        ASSERT_TRUE(processor.recordVisitData(QMVisitData(kArrival.addSecs(i * 3600), std::nullopt, kHome, 5),
+        ASSERT_TRUE(processor.recordVisitData(QMVisitData(kProcessorArrival.addSecs(i * 3600), std::nullopt, kProcessorHome, 5),
                                               [&](QMVisit*, const std::optional<QMError>&) { ++completed; }));
     ASSERT_TRUE(fakeplaces::spinUntil([&] { return lookup.askedCount() == 1; }));
     // The time-out runs inside advance(), so nothing can have finished
@@ -231,9 +237,9 @@ TEST_F(QMVisitProcessorTest, recording_a_list_calls_back_once_after_every_record
     } cases[] = {
         { "empty", {}, 0 },
         { "three and one without dates",
-          { QMVisitData(kArrival, std::nullopt, kHome, 1), QMVisitData(),
-            QMVisitData(kArrival.addSecs(3600), std::nullopt, kHome, 1),
-            QMVisitData(std::nullopt, kArrival.addSecs(9000), kHome, 1) },
+          { QMVisitData(kProcessorArrival, std::nullopt, kProcessorHome, 1), QMVisitData(),
+            QMVisitData(kProcessorArrival.addSecs(3600), std::nullopt, kProcessorHome, 1),
+            QMVisitData(std::nullopt, kProcessorArrival.addSecs(9000), kProcessorHome, 1) },
           3 },
     };
     for (const auto& c : cases) {
