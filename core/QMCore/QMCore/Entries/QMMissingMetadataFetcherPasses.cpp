@@ -150,6 +150,10 @@ void QMMissingMetadataFetcher::locationPass()
             if (location->isNullIsland())
                 continue;
             const QList<QMEntry*> entries = location->entries();
+            // A location nothing uses any more (one a visit's geocoding
+            // just replaced) goes at the next save; geocoding it is waste.
+            if (entries.isEmpty() && location->visits().isEmpty() && !location->attachment())
+                continue;
             if (!allEntriesAreUsers(entries))
                 continue;
             QMEntry* latest = location->mostRecentlyModifiedEntry();

@@ -180,10 +180,9 @@ QMLocation* QMVisit::storedLocation()
         getValueViaOriginalCoreDataMethodForKey(QMVisitRelationships::location()).value<platform::ManagedObject*>());
 }
 
-void QMVisit::awakeFromInsert()
+void QMVisit::assignNewIdentity()
 {
-    _QMVisit::awakeFromInsert();
-    setPrimitiveUuid(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
-    setPrimitiveDeviceIdentifier(QMDevice::currentDeviceIdentifier());
-    setPrimitiveUserModifiedDate(QDateTime::currentDateTimeUtc());
+    setUuid(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+    setDeviceIdentifier(QMDevice::currentDeviceIdentifier());
+    setUserModifiedDate(QDateTime::currentDateTimeUtc());
 }

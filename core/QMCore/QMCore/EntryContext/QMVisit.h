@@ -54,8 +54,9 @@ public:
     // The stored location relationship, read past any typed accessor.
     QMLocation* storedLocation();
 
-    // A new uuid, this device's identifier and the edit date now.
-    void awakeFromInsert() override;
+    // Gives a visit made on this device its identity: a new uuid, this
+    // device's identifier and the edit date now.
+    void assignNewIdentity();
 
 protected:
     // Saves of the user's changes stamp this date, which the record sync

@@ -88,6 +88,7 @@ void QMVisitProcessor::storeVisit(const QMVisitData& data, const std::function<v
     }
     if (!visit) {
         visit = QMVisit::insertInManagedObjectContext(context);
+        visit->assignNewIdentity();
         QMLogInfo("Created a new visit with identifier: %@. Device identifier: %@", visitTextOrNull(visit->uuid()),
                   visitTextOrNull(visit->deviceIdentifier()));
     }

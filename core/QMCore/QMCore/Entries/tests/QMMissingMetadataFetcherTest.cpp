@@ -7,6 +7,7 @@
 #include "QMCore/Places/QMMissingMetadataFetcher.h"
 #include "QMCore/Places/QMVisitReverseGeoOperation.h"
 #include "QMCore/Places/tests/QMFakeLocationServices.h"
+#include "QMCore/Places/tests/QMScriptedDetailsLookup.h"
 #include "QMCore/Store/QMContextMarks.h"
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/SyncRecords/QMRemoteEntry.h"
@@ -18,45 +19,9 @@
 
 #include <gtest/gtest.h>
 
-#include <mutex>
-#include <vector>
-
 namespace {
 
 constexpr qint64 kSecondsPerDay = 86400;
-
-// Names every coordinate "Detailed", or leaves the lookups unanswered while
-// `silent`.
-struct FetcherDetailsLookup {
-    std::mutex lock;
-    bool silent = false;
-    int asked = 0;
-    std::vector<std::function<void(QMDetachedObject)>> held;
-    FetcherDetailsLookup()
-    {
-        QMLocation::setDetailsLookup([this](const QMLocationCoordinate2D& where, std::function<void(QMDetachedObject)> done) {
-            {
-                std::lock_guard guard(lock);
-                ++asked;
-                // An unanswered request keeps its completion, as a slow
-                // service does.
-                if (silent) {
-                    held.push_back(std::move(done));
-                    return;
-                }
-            }
-            QMPlacemark placemark;
-            placemark.name = QStringLiteral("Detailed");
-            done(QMLocationGeocoder::locationForPlacemark(placemark, QMLocationFix::withCoordinate(where.latitude, where.longitude)));
-        });
-    }
-    ~FetcherDetailsLookup() { QMLocation::setDetailsLookup({}); }
-    int askedCount()
-    {
-        std::lock_guard guard(lock);
-        return asked;
-    }
-};
 
 class QMMissingMetadataFetcherTest : public ::testing::Test {
 protected:
@@ -113,7 +78,7 @@ protected:
     }
 
     // Runs one tick and waits for its lookups and visit operations.
-    void tick(FetcherDetailsLookup& lookup, int expectedLookups)
+    void tick(fakeplaces::ScriptedDetailsLookup& lookup, int expectedLookups)
     {
         QMTestStore::save(main());
         fetcher->runPasses();
@@ -158,7 +123,7 @@ protected:
 
 TEST_F(QMMissingMetadataFetcherTest, gps_only_locations_of_the_users_quiet_entries_are_geocoded_and_replaced)
 {
-    FetcherDetailsLookup lookup;
+    fakeplaces::ScriptedDetailsLookup lookup { QStringLiteral("Detailed") };
     QMLocation* quiet = location(QStringLiteral("quiet"), 47.1, 8.1);
     QMEntry* quietEntry = entry(quiet, 5 * kSecondsPerDay);
     entry(location(QStringLiteral("recent"), 47.2, 8.2), 3 * kSecondsPerDay);
@@ -187,7 +152,7 @@ TEST_F(QMMissingMetadataFetcherTest, gps_only_locations_of_the_users_quiet_entri
 
 TEST_F(QMMissingMetadataFetcherTest, visits_without_a_location_get_one_from_their_coordinate_or_go_at_zero_zero)
 {
-    FetcherDetailsLookup lookup;
+    fakeplaces::ScriptedDetailsLookup lookup { QStringLiteral("Detailed") };
     visit(QStringLiteral("placeless"), 46.0, 7.0);
     visit(QStringLiteral("zero"), 0, 0);
     visit(QStringLiteral("near zero"), 0, 0.5);
@@ -205,7 +170,7 @@ TEST_F(QMMissingMetadataFetcherTest, visits_without_a_location_get_one_from_thei
 
 TEST_F(QMMissingMetadataFetcherTest, a_slow_lookup_is_not_started_again_and_ends_at_its_time_limit)
 {
-    FetcherDetailsLookup lookup;
+    fakeplaces::ScriptedDetailsLookup lookup { QStringLiteral("Detailed") };
     lookup.silent = true;
     entry(location(QStringLiteral("slow"), 47.1, 8.1), 5 * kSecondsPerDay);
     QMTestStore::save(main());

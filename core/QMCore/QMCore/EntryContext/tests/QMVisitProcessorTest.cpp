@@ -6,53 +6,18 @@
 #include "QMCore/Places/QMVisitProcessor.h"
 #include "QMCore/Places/QMVisitReverseGeoOperation.h"
 #include "QMCore/Places/tests/QMFakeLocationServices.h"
+#include "QMCore/Places/tests/QMScriptedDetailsLookup.h"
 #include "QMCore/Timing/tests/QMFakeClock.h"
 #include "QMCore/Users/QMDevice.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <mutex>
-#include <vector>
 
 namespace {
 
 const QDateTime kProcessorArrival = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
 const QMLocationCoordinate2D kProcessorHome { 47.3769, 8.5417 };
-
-// A details lookup the test controls: names every coordinate "Found", or
-// keeps the requests unanswered while `silent`.
-struct ScriptedDetailsLookup {
-    std::mutex lock;
-    bool silent = false;
-    int asked = 0;
-    std::vector<std::function<void(QMDetachedObject)>> held;
-    ScriptedDetailsLookup()
-    {
-        QMLocation::setDetailsLookup([this](const QMLocationCoordinate2D& where, std::function<void(QMDetachedObject)> done) {
-            {
-                std::lock_guard guard(lock);
-                ++asked;
-                // An unanswered request keeps its completion, as a slow
-                // service does.
-                if (silent) {
-                    held.push_back(std::move(done));
-                    return;
-                }
-            }
-            QMPlacemark placemark;
-            placemark.coordinate = where;
-            placemark.name = QStringLiteral("Found");
-            done(QMLocationGeocoder::locationForPlacemark(placemark, QMLocationFix::withCoordinate(where.latitude, where.longitude)));
-        });
-    }
-    ~ScriptedDetailsLookup() { QMLocation::setDetailsLookup({}); }
-    int askedCount()
-    {
-        std::lock_guard guard(lock);
-        return asked;
-    }
-};
 
 class QMVisitProcessorTest : public ::testing::Test {
 protected:
@@ -196,7 +161,7 @@ TEST_F(QMVisitProcessorTest, a_null_island_coordinate_clears_the_location_and_no
 
 TEST_F(QMVisitProcessorTest, the_visit_takes_the_geocoded_place_before_its_recording_completes)
 {
-    ScriptedDetailsLookup lookup;
+    fakeplaces::ScriptedDetailsLookup lookup { QStringLiteral("Found") };
     QMVisit* visit = record(QMVisitData(kProcessorArrival, kProcessorArrival.addSecs(600), kProcessorHome, 5));
     ASSERT_NE(visit, nullptr);
     ASSERT_TRUE(fakeplaces::spinUntil([&] { return visit->storedLocation() && visit->storedLocation()->hasDetails(); }));
@@ -206,7 +171,7 @@ TEST_F(QMVisitProcessorTest, the_visit_takes_the_geocoded_place_before_its_recor
 
 TEST_F(QMVisitProcessorTest, a_lookup_that_never_answers_times_out_and_the_queue_goes_on)
 {
-    ScriptedDetailsLookup lookup;
+    fakeplaces::ScriptedDetailsLookup lookup { QStringLiteral("Found") };
     lookup.silent = true;
     std::atomic<int> completed { 0 };
     for (int i = 0; i < 2; ++i)
