@@ -126,6 +126,10 @@ QM_SECRET(cloudKitEncryptionKey)
 QM_SECRET(crashReportingDSN)
 // Analytics and experiments.
 QM_SECRET(analyticsServiceURL)
+// Music store links and place search.
+QM_SECRET(musicStoreServiceURL)
+QM_SECRET(musicStoreAffiliateSiteID)
+QM_SECRET(placeSearchServiceURL)
 
 // Encrypted diagnostic-log upload.
 QM_SECRET(encryptedLoggingServiceURL)

@@ -15,6 +15,10 @@ QMMusic* QMMusic::musicFromEntryFileMusic(const std::optional<QVariantMap>& valu
     music->setAlbum(values->value(QStringLiteral("Album")).toString());
     music->setArtist(values->value(QStringLiteral("Artist")).toString());
     music->setTrack(values->value(QStringLiteral("Track")).toString());
+    bool isNumber = false;
+    const int year = values->value(QStringLiteral("Album Year")).toString().toInt(&isNumber);
+    if (isNumber && year != 0 && year >= -32768 && year <= 32767)
+        music->setAlbumYearValue(qint16(year));
     return music;
 }
 

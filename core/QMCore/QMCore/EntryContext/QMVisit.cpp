@@ -2,12 +2,14 @@
 
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/ManagedObjects/QMObjectsAs.h"
+#include "QMCore/Places/QMLocation.h"
 #include "QMCore/Users/QMDevice.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/objectstore/predicate/Expression.h"
 
 #include <QHash>
+#include <QUuid>
 
 QMVisit* QMVisit::existingVisitAtDate(const QDateTime& date, platform::ManagedObjectContext* context)
 {
@@ -113,4 +115,74 @@ QList<QMVisit*> QMVisit::visitsIncludedInActivityFeed(const QList<QMVisit*>& vis
             included.append(visit);
     }
     return included;
+}
+
+QMVisit* QMVisit::existingVisitWithApproximateArrivalDate(const QDateTime& date,
+                                                          const std::optional<QString>& deviceIdentifier,
+                                                          platform::ManagedObjectContext* context)
+{
+    if (!date.isValid() || !context)
+        return nullptr;
+    using platform::Expression;
+    platform::FetchRequest request = fetchRequest();
+    platform::Predicate predicate = Expression::keyPath(QMVisitAttributes::arrivalDate()).greaterThanOrEqualTo(date.addSecs(-30))
+        && Expression::keyPath(QMVisitAttributes::arrivalDate()).lessThanOrEqualTo(date.addSecs(30));
+    if (deviceIdentifier)
+        predicate = predicate && Expression::keyPath(QMVisitAttributes::deviceIdentifier()).equalTo(*deviceIdentifier);
+    request.predicate = predicate;
+    request.sortDescriptors = { platform::SortDescriptor { QMVisitAttributes::timestamp(), false } };
+    request.fetchLimit = 1;
+    const QList<QMVisit*> visits = fetchVisits(request, context, "visit near an arrival");
+    return visits.isEmpty() ? nullptr : visits.first();
+}
+
+QMVisit* QMVisit::existingVisitWithArrivalDate(const QDateTime& date, platform::ManagedObjectContext* context)
+{
+    if (!date.isValid() || !context)
+        return nullptr;
+    platform::FetchRequest request = fetchRequest();
+    request.predicate = platform::Expression::keyPath(QMVisitAttributes::arrivalDate()).equalTo(date);
+    request.sortDescriptors = { platform::SortDescriptor { QMVisitAttributes::timestamp(), false } };
+    request.fetchLimit = 1;
+    const QList<QMVisit*> visits = fetchVisits(request, context, "visit at an arrival");
+    return visits.isEmpty() ? nullptr : visits.first();
+}
+
+QList<QMVisit*> QMVisit::unterminatedVisitsBefore(const QDateTime& date, bool fromCurrentDevice,
+                                                  platform::ManagedObjectContext* context)
+{
+    if (!date.isValid() || !context)
+        return {};
+    using platform::Expression;
+    platform::FetchRequest request = fetchRequest();
+    platform::Predicate predicate = Expression::keyPath(QMVisitAttributes::arrivalDate()).lessThan(date)
+        && Expression::keyPath(QMVisitAttributes::departureDate()).equalTo(nullptr);
+    if (fromCurrentDevice)
+        predicate = predicate
+            && Expression::keyPath(QMVisitAttributes::deviceIdentifier()).equalTo(QMDevice::currentDeviceIdentifier());
+    request.predicate = predicate;
+    request.sortDescriptors = { platform::SortDescriptor { QMVisitAttributes::timestamp(), false } };
+    return fetchVisits(request, context, "open visits");
+}
+
+double QMVisit::duration()
+{
+    const QDateTime arrival = arrivalDate();
+    const QDateTime departure = departureDate();
+    if (!arrival.isValid() || !departure.isValid())
+        return 0;
+    return double(arrival.msecsTo(departure)) / 1000.0;
+}
+
+QMLocation* QMVisit::storedLocation()
+{
+    return dynamic_cast<QMLocation*>(
+        getValueViaOriginalCoreDataMethodForKey(QMVisitRelationships::location()).value<platform::ManagedObject*>());
+}
+
+void QMVisit::assignNewIdentity()
+{
+    setUuid(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+    setDeviceIdentifier(QMDevice::currentDeviceIdentifier());
+    setUserModifiedDate(QDateTime::currentDateTimeUtc());
 }

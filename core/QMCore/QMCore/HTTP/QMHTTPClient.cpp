@@ -1,5 +1,7 @@
 #include "QMCore/HTTP/QMHTTPClient.h"
 
+#include <QUrlQuery>
+
 QByteArray QMHTTPResponse::header(const QByteArray& name) const
 {
     for (const auto& [key, value] : headers) {
@@ -25,4 +27,13 @@ QMResult<QMHTTPResponse> QMHTTPClient::post(const QUrl& url, const QMHTTPHeaders
     request.headers = headers;
     request.body = body;
     return send(request);
+}
+
+void QMSetQueryItems(QUrl& url, const QList<QPair<QString, QString>>& items)
+{
+    QUrlQuery query;
+    for (const auto& [name, value] : items)
+        query.addQueryItem(QString::fromLatin1(QUrl::toPercentEncoding(name)),
+                           QString::fromLatin1(QUrl::toPercentEncoding(value)));
+    url.setQuery(query);
 }

@@ -44,6 +44,11 @@ struct QMHTTPResponse {
     QByteArray header(const QByteArray& name) const;
 };
 
+// Replaces the query of `url` with `items`, every name and value
+// percent-encoded whole ("+", "&", "=" and "%" included), so that outside
+// text never changes the shape of a request.
+void QMSetQueryItems(QUrl& url, const QList<QPair<QString, QString>>& items);
+
 class QMHTTPClient {
 public:
     virtual ~QMHTTPClient() = default;

@@ -52,6 +52,12 @@ public:
     // Writes the type's string (none for none and other).
     void setLocationUserType(std::optional<QMLocationUserType> type);
 
+    // Within 0.00001 degree of latitude and longitude 0: no real place.
+    bool isNullIsland() { return QMLocationCoordinateIsNullIsland(coordinate()); }
+    // Of the location's entries, the one modified last; none without
+    // entries (Entries/QMLocationEntryExtensions.cpp).
+    QMEntry* mostRecentlyModifiedEntry();
+
     // A saved place: one with a user label.
     bool savedPlace() { return !userLabel().isNull(); }
     // A place name from reverse geocoding is present.

@@ -1,45 +1,58 @@
 #include "QMCore/Places/QMMissingMetadataFetcher.h"
 
-#include <chrono>
+#include "QMCore/Timing/QMDispatchRepeater.h"
 
 QMMissingMetadataFetcher::QMMissingMetadataFetcher(std::unique_ptr<QMManagedObjectContext> context,
-                                                   platform::OperationQueue& visitOperationQueue)
-    : m_context(std::move(context))
+                                                   platform::OperationQueue& visitOperationQueue,
+                                                   std::shared_ptr<QMClock> clock)
+    : m_state(std::make_shared<State>(std::move(context)))
     , m_visitQueue(visitOperationQueue)
+    , m_clock(std::move(clock))
 {
 }
 
 QMMissingMetadataFetcher::~QMMissingMetadataFetcher()
 {
     stopUpdatingMetadata();
-    m_context->performAndWait([] {});
+    // A tick under way finishes before the fetcher goes.
+    QMRepeatingTimerQueue().sync([] {});
+    m_state->context.performAndWait([] {});
 }
 
 void QMMissingMetadataFetcher::startUpdatingMetadata()
 {
     std::lock_guard lock(m_mutex);
-    if (m_timer)
+    if (m_repeater)
         return;
-    QMManagedObjectContext* context = m_context.get();
-    m_timer = platform::DispatchTimer::repeating(platform::DispatchQueue::global(platform::QualityOfService::Utility),
-                                                 std::chrono::seconds(60), [context] {
-                                                     // Nothing to fill until places and weather exist.
-                                                     context->perform([] {});
-                                                 });
-    m_timer->start();
+    m_repeater = QMDispatchRepeater::create(60, 10, [this] { runPasses(); });
 }
 
 void QMMissingMetadataFetcher::stopUpdatingMetadata()
 {
-    std::lock_guard lock(m_mutex);
-    if (!m_timer)
-        return;
-    m_timer->cancel();
-    m_timer.reset();
+    std::shared_ptr<QMDispatchRepeater> repeater;
+    {
+        std::lock_guard lock(m_mutex);
+        repeater = std::move(m_repeater);
+        m_repeater.reset();
+    }
+    if (repeater)
+        repeater->stop();
 }
 
 bool QMMissingMetadataFetcher::isUpdatingMetadata() const
 {
     std::lock_guard lock(m_mutex);
-    return m_timer.has_value();
+    return m_repeater != nullptr;
+}
+
+void QMMissingMetadataFetcher::runPasses()
+{
+    visitPass();
+    locationPass();
+}
+
+int QMMissingMetadataFetcher::pendingCount() const
+{
+    std::lock_guard lock(m_state->pendingLock);
+    return int(m_state->pending.size());
 }
