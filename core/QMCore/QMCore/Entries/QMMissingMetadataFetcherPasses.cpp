@@ -7,7 +7,7 @@
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/EntryContext/QMVisit.h"
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/Objects/QMObjectsAs.h"
+#include "QMCore/ManagedObjects/QMObjectsAs.h"
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Places/QMVisitReverseGeoOperation.h"
 #include "QMCore/Store/QMContextSaving.h"

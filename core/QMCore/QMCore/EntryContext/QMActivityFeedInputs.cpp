@@ -2,7 +2,7 @@
 
 #include "QMCore/EntryContext/QMVisit.h"
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/Objects/QMObjectsAs.h"
+#include "QMCore/ManagedObjects/QMObjectsAs.h"
 #include "QMCore/Users/QMDevice.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"

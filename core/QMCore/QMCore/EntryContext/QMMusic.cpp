@@ -1,6 +1,6 @@
 #include "QMCore/EntryContext/QMMusic.h"
 
-#include "QMCore/Objects/QMJSONProp.h"
+#include "QMCore/ManagedObjects/QMJSONProp.h"
 
 std::optional<QString> QMMusic::globalIdentifier()
 {

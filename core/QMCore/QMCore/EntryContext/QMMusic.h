@@ -3,7 +3,7 @@
 
 #include "_QMMusic.h"
 
-#include "QMCore/Objects/QMJSONPropTable.h"
+#include "QMCore/ManagedObjects/QMJSONPropTable.h"
 
 #include <QVariantMap>
 

@@ -1,10 +1,10 @@
 #include "QMCore/EntryContext/QMMusicClient.h"
 
-#include "QMCore/Configuration/QMNetworkHTTPClient.h"
-#include "QMCore/Configuration/Secrets.h"
+#include "QMCore/HTTP/QMNetworkHTTPClient.h"
+#include "QMCore/ClientConfiguration/Secrets.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/Product/QMRequestHeaders.h"
+#include "QMCore/BuildAndDevice/QMRequestHeaders.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

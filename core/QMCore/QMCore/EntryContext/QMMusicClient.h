@@ -8,7 +8,7 @@
 // identifier never reaches the log, and requests are logged without their
 // query.
 
-#include "QMCore/Configuration/QMHTTPClient.h"
+#include "QMCore/HTTP/QMHTTPClient.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/QMError.h"

@@ -2,7 +2,7 @@
 
 #include "QMCore/EntryContext/QMVisit.h"
 #include "QMCore/Places/QMLocation.h"
-#include "QMCore/Product/QMLocalizedString.h"
+#include "QMCore/Localization/QMLocalizedString.h"
 
 #include <QLocale>
 

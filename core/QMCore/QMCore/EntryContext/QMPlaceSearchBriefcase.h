@@ -3,7 +3,7 @@
 // the place search (QMPlaceSearchSquad) fills it and the picker's table
 // reads it section by section and row by row. Main thread only.
 
-#include "QMCore/Objects/QMJSONPropTable.h"
+#include "QMCore/ManagedObjects/QMJSONPropTable.h"
 #include "QMCore/Places/QMPlaceSearchClient.h"
 
 #include <QDateTime>

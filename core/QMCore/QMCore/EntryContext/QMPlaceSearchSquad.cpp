@@ -2,10 +2,10 @@
 
 #include "QMCore/EntryContext/QMVisit.h"
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/Objects/QMDetachedObjects.h"
+#include "QMCore/ManagedObjects/QMDetachedObjects.h"
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Places/QMWeatherCodes.h"
-#include "QMCore/Timing/QMBlockThrottle.h"
+#include "QMCore/Scheduling/QMBlockThrottle.h"
 
 #include <QSet>
 

@@ -13,7 +13,7 @@
 #include "QMCore/EntryContext/QMPlaceSearchBriefcase.h"
 #include "QMCore/Places/QMLocationManager.h"
 #include "QMCore/Places/QMPlaceSearchClient.h"
-#include "QMCore/Timing/QMClock.h"
+#include "QMCore/Scheduling/QMClock.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 

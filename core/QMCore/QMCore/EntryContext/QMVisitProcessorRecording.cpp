@@ -11,7 +11,7 @@
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/Store/QMManagedObjectContext.h"
 #include "QMCore/SyncRecords/QMAsynchronousOperation.h"
-#include "QMCore/Timing/QMBackgroundTask.h"
+#include "QMCore/Scheduling/QMBackgroundTask.h"
 
 #include "platform/dispatch/Operation.h"
 

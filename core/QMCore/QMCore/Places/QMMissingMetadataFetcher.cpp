@@ -1,6 +1,6 @@
 #include "QMCore/Places/QMMissingMetadataFetcher.h"
 
-#include "QMCore/Timing/QMDispatchRepeater.h"
+#include "QMCore/Scheduling/QMDispatchRepeater.h"
 
 QMMissingMetadataFetcher::QMMissingMetadataFetcher(std::unique_ptr<QMManagedObjectContext> context,
                                                    platform::OperationQueue& visitOperationQueue,

@@ -14,7 +14,7 @@
 // entries they inspect.
 
 #include "QMCore/Store/QMManagedObjectContext.h"
-#include "QMCore/Timing/QMClock.h"
+#include "QMCore/Scheduling/QMClock.h"
 
 #include "platform/dispatch/OperationQueue.h"
 #include "platform/objectstore/context/ManagedObject.h"

@@ -1,10 +1,10 @@
 #include "QMCore/Places/QMPlaceSearchClient.h"
 
-#include "QMCore/Configuration/QMNetworkHTTPClient.h"
-#include "QMCore/Configuration/Secrets.h"
+#include "QMCore/HTTP/QMNetworkHTTPClient.h"
+#include "QMCore/ClientConfiguration/Secrets.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Places/QMLocationFix.h"
-#include "QMCore/Product/QMRequestHeaders.h"
+#include "QMCore/BuildAndDevice/QMRequestHeaders.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -14,7 +14,7 @@
 // may be missing. Any other status, or a body that is not such an object, is
 // a failure. Requests are logged without their query.
 
-#include "QMCore/Configuration/QMHTTPClient.h"
+#include "QMCore/HTTP/QMHTTPClient.h"
 #include "QMCore/Places/QMLocationCoordinate.h"
 
 #include "platform/dispatch/DispatchQueue.h"

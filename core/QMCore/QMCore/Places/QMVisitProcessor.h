@@ -9,7 +9,7 @@
 // The recording itself is in EntryContext/QMVisitProcessorRecording.cpp,
 // beside the visit queries it uses.
 
-#include "QMCore/Timing/QMClock.h"
+#include "QMCore/Scheduling/QMClock.h"
 
 #include "platform/dispatch/OperationQueue.h"
 #include "platform/foundation/QMError.h"

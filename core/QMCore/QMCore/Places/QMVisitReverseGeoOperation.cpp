@@ -2,7 +2,7 @@
 
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Store/QMContextSaving.h"
-#include "QMCore/Utilities/QMOnceCallback.h"
+#include "QMCore/Scheduling/QMOnceCallback.h"
 
 void QMFetchLocationDetailsWithin(QMLocation* location, const std::shared_ptr<QMClock>& clock, double seconds,
                                   std::function<void(QMDetachedObject location)> completion)

@@ -6,10 +6,10 @@
 // the lookup is given a time limit so that the operation always finishes
 // and the queue, with every later visit behind it, goes on.
 
-#include "QMCore/Objects/QMJSONPropTable.h"
-#include "QMCore/Objects/QMManagedObject.h"
+#include "QMCore/ManagedObjects/QMJSONPropTable.h"
+#include "QMCore/ManagedObjects/QMManagedObject.h"
 #include "QMCore/SyncRecords/QMAsynchronousOperation.h"
-#include "QMCore/Timing/QMClock.h"
+#include "QMCore/Scheduling/QMClock.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 

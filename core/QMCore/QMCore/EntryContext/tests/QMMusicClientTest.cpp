@@ -1,4 +1,4 @@
-#include "QMCore/Configuration/tests/FakeHTTPServer.h"
+#include "QMCore/HTTP/tests/FakeHTTPServer.h"
 #include "QMCore/EntryContext/QMMusicClient.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Places/tests/QMFakeLocationServices.h"

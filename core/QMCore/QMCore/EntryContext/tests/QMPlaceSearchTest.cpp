@@ -1,4 +1,4 @@
-#include "QMCore/Configuration/tests/FakeHTTPServer.h"
+#include "QMCore/HTTP/tests/FakeHTTPServer.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/EntryContext/QMPlaceSearchBriefcase.h"
 #include "QMCore/EntryContext/QMPlaceSearchSquad.h"

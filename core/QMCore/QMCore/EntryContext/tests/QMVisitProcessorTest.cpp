@@ -1,13 +1,13 @@
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/EntryContext/QMVisit.h"
 #include "QMCore/EntryContext/QMVisitData.h"
-#include "QMCore/Objects/QMObjectsAs.h"
+#include "QMCore/ManagedObjects/QMObjectsAs.h"
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Places/QMVisitProcessor.h"
 #include "QMCore/Places/QMVisitReverseGeoOperation.h"
 #include "QMCore/Places/tests/QMFakeLocationServices.h"
 #include "QMCore/Places/tests/QMScriptedDetailsLookup.h"
-#include "QMCore/Timing/tests/QMFakeClock.h"
+#include "QMCore/Scheduling/tests/QMFakeClock.h"
 #include "QMCore/Users/QMDevice.h"
 
 #include <gtest/gtest.h>
