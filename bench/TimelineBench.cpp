@@ -74,10 +74,12 @@ struct Timeline {
     platform::ObserverToken changes;
     // The time the last batch took to reach the rows.
     double lastBatchMilliseconds = 0;
-    // Started before a save; read when its change list arrives.
-    QElapsedTimer sinceSave;
-    double lastProcessingMilliseconds = 0;
-    QList<QMFetchedResultsChange> lastChanges;
+    // The time the change lists of the last save spent in the handler
+    // below, and how many lists it got.
+    double lastHandlerMilliseconds = 0;
+    int lastChangeLists = 0;
+    // The change lists of the last save, in the order handed over.
+    QList<QList<QMFetchedResultsChange>> lastChanges;
 };
 
 Timeline& timeline()
@@ -106,16 +108,17 @@ Timeline& timeline()
         t->list->doItemsLayout();
         t->changes = platform::NotificationCenter::defaultCenter().addObserver(QMFilteredEntriesAppliedChangesNotification,
             t->filter.get(), {}, [t](const platform::Notification& notification) {
-                if (t->sinceSave.isValid())
-                    t->lastProcessingMilliseconds = double(t->sinceSave.nsecsElapsed()) / 1e6;
                 QElapsedTimer clock;
                 clock.start();
-                t->lastChanges = notification.userInfo.value(QMFilteredEntriesAppliedChangesInfoKey)
-                                     .value<QList<QMFetchedResultsChange>>();
-                t->model->applyChanges(t->lastChanges);
+                t->lastChanges.append(notification.userInfo.value(QMFilteredEntriesAppliedChangesInfoKey)
+                                          .value<QList<QMFetchedResultsChange>>());
+                t->model->applyChanges(t->lastChanges.last());
                 t->list->doItemsLayout();
                 benchmark::DoNotOptimize(t->list->viewport()->grab().cacheKey());
-                t->lastBatchMilliseconds = double(clock.nsecsElapsed()) / 1e6;
+                // A save may tell its changes in more than one cycle.
+                t->lastBatchMilliseconds += double(clock.nsecsElapsed()) / 1e6;
+                t->lastHandlerMilliseconds += double(clock.nsecsElapsed()) / 1e6;
+                ++t->lastChangeLists;
             });
         return t;
     }();
@@ -188,18 +191,24 @@ void editBatch(Timeline& t, int round)
     }
 }
 
-// Saves the batch and lets its changes reach the timeline.
-void saveBatch(Timeline& t)
+// Saves the batch and lets its changes reach the timeline; answers the
+// milliseconds the save and the results controllers took, the timeline's
+// own handling left out.
+double saveBatch(Timeline& t)
 {
     t.lastBatchMilliseconds = 0;
-    t.lastProcessingMilliseconds = 0;
-    t.sinceSave.start();
+    t.lastHandlerMilliseconds = 0;
+    t.lastChangeLists = 0;
+    t.lastChanges.clear();
+    QElapsedTimer clock;
+    clock.start();
     if (const QMStatus saved = t.context->save(); !saved.ok())
         listBenchFailure(saved.error().description());
     QCoreApplication::processEvents();
-    t.sinceSave.invalidate();
+    const double total = double(clock.nsecsElapsed()) / 1e6;
     if (t.lastChanges.isEmpty())
         listBenchFailure(QStringLiteral("a saved batch reached the timeline with no changes"));
+    return total - t.lastHandlerMilliseconds;
 }
 
 int changeRound = 0;
@@ -221,19 +230,23 @@ void BM_TimelineSaveAndProcessing(benchmark::State& state)
     Timeline& t = timeline();
     for (auto _ : state) {
         editBatch(t, ++changeRound);
-        saveBatch(t);
-        saveProcessing.add(t.lastProcessingMilliseconds);
-        state.SetIterationTime(t.lastProcessingMilliseconds / 1000);
+        const double processing = saveBatch(t);
+        saveProcessing.add(processing);
+        state.SetIterationTime(processing / 1000);
+        state.counters["change_lists"] = t.lastChangeLists;
     }
 }
 BENCHMARK(BM_TimelineSaveAndProcessing)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
-// The last batch's change list, applied one change after another to plain
-// rows: what any model does with the list at the least.
+// The last save's change lists, applied one change after another to plain
+// rows: what any model does with them at the least.
 void BM_StandardItemModelApplyChanges(benchmark::State& state)
 {
     Timeline& t = timeline();
-    const QList<QMFetchedResultsChange> changes = t.lastChanges;
+    const QList<QList<QMFetchedResultsChange>> lists = t.lastChanges;
+    qsizetype changeCount = 0;
+    for (const QList<QMFetchedResultsChange>& changes : lists)
+        changeCount += changes.size();
     const int rows = t.model->rowCount();
     const auto flattened = [](const std::optional<QMResultPosition>& position) {
         return position ? int(position->flattenedIndex()) : -1;
@@ -244,26 +257,28 @@ void BM_StandardItemModelApplyChanges(benchmark::State& state)
         state.ResumeTiming();
         QElapsedTimer clock;
         clock.start();
-        for (const QMFetchedResultsChange& change : changes) {
-            const int from = flattened(change.fromPosition);
-            const int to = flattened(change.toPosition);
-            switch (change.type) {
-            case QMFetchedResultsChangeInsert: model.insertRow(to); break;
-            case QMFetchedResultsChangeDelete: model.removeRow(from); break;
-            case QMFetchedResultsChangeMove:
-                // A list move: `to` counts the rows without the moved one.
-                model.insertRow(to, model.takeRow(from));
-                break;
-            case QMFetchedResultsChangeUpdate:
-                model.setData(model.index(from, 0), QStringLiteral("updated"));
-                break;
+        for (const QList<QMFetchedResultsChange>& changes : lists) {
+            for (const QMFetchedResultsChange& change : changes) {
+                const int from = flattened(change.fromPosition);
+                const int to = flattened(change.toPosition);
+                switch (change.type) {
+                case QMFetchedResultsChangeInsert: model.insertRow(to); break;
+                case QMFetchedResultsChangeDelete: model.removeRow(from); break;
+                case QMFetchedResultsChangeMove:
+                    // A list move: `to` counts the rows without the moved one.
+                    model.insertRow(to, model.takeRow(from));
+                    break;
+                case QMFetchedResultsChangeUpdate:
+                    model.setData(model.index(from, 0), QStringLiteral("updated"));
+                    break;
+                }
             }
         }
         const double elapsed = double(clock.nsecsElapsed()) / 1e6;
         plainApply.add(elapsed);
         state.SetIterationTime(elapsed / 1000);
     }
-    state.counters["changes"] = double(changes.size());
+    state.counters["changes"] = double(changeCount);
 }
 BENCHMARK(BM_StandardItemModelApplyChanges)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
