@@ -122,6 +122,15 @@ public:
         return c;
     }
 
+    // "a=3", "b=2": each section's name and count.
+    static QStringList sectionCounts(const FetchedResultsController& c)
+    {
+        QStringList counts;
+        for (const auto& section : c.sections())
+            counts.append(section->name() + QLatin1Char('=') + QString::number(section->numberOfObjects()));
+        return counts;
+    }
+
     // "a: a1 a2 | b: b1" from the controller's sections.
     static QString layout(const FetchedResultsController& c)
     {
@@ -424,9 +433,7 @@ TEST_F(FetchedResults, sectioned_rows_far_apart_in_the_table_are_loaded_in_batch
     r.fetchBatchSize = 2;
     FetchedResultsController c(r, fresh.get(), QStringLiteral("body"));
     ASSERT_TRUE(c.performFetch().ok());
-    QStringList counts;
-    for (const auto& section : c.sections())
-        counts.append(section->name() + QLatin1Char('=') + QString::number(section->numberOfObjects()));
+    const QStringList counts = sectionCounts(c);
     EXPECT_EQ(counts, QStringList({"a=3", "b=2", "p=3", "q=3"}));
     const QList<ManagedObject*> objects = c.fetchedObjects();
     ASSERT_EQ(objects.size(), 11);
@@ -455,9 +462,7 @@ TEST_F(FetchedResults, sectioned_rows_are_loaded_in_batches_too)
         r.fetchBatchSize = 50;
         FetchedResultsController c(r, fresh.get(), QStringLiteral("body"));
         ASSERT_TRUE(c.performFetch().ok());
-        QStringList counts;
-        for (const auto& section : c.sections())
-            counts.append(section->name() + QLatin1Char('=') + QString::number(section->numberOfObjects()));
+        const QStringList counts = sectionCounts(c);
         EXPECT_EQ(counts, unsaved ? QStringList({"a=3", "b=2", "m=150", "n=1", "t=150"})
                                   : QStringList({"a=3", "b=2", "m=150", "t=150"}));
         const QList<ManagedObject*> objects = c.fetchedObjects();
@@ -484,9 +489,7 @@ TEST_F(FetchedResults, sections_come_counted_and_rows_load_a_batch_at_a_time_wit
     r.fetchBatchSize = 50;
     FetchedResultsController c(r, fresh.get(), QStringLiteral("body"));
     ASSERT_TRUE(c.performFetch().ok());
-    QStringList counts;
-    for (const auto& section : c.sections())
-        counts.append(section->name() + QLatin1Char('=') + QString::number(section->numberOfObjects()));
+    const QStringList counts = sectionCounts(c);
     EXPECT_EQ(counts, QStringList({"a=3", "b=2", "m=150", "t=150"}));
     EXPECT_FALSE(isFault("t044")) << "the first batch loads with the fetch";
     EXPECT_TRUE(isFault("t045"));
