@@ -6,7 +6,10 @@
 //   the same excerpts doing the same;
 // - a batch of 1,000 changes (900 text edits, 100 date moves) applied to the
 //   timeline's rows as row moves and data changes, against a reset of the
-//   same model; both under the same list, laid out and painted afterwards.
+//   same model; both under the same list, laid out and painted afterwards;
+// - the save of such a batch and the results controller's processing, up to
+//   the moment the timeline is handed the change list, against applying the
+//   same change list to a QStandardItemModel of as many rows.
 // Prints the means and ratios.
 
 #include "EntryListBenchStore.h"
@@ -56,7 +59,7 @@ struct Mean {
     }
     double value() const { return runs ? total / double(runs) : 0; }
 };
-Mean timelineScroll, standardScroll, timelineBatch, timelineReset;
+Mean timelineScroll, standardScroll, timelineBatch, timelineReset, saveProcessing, plainApply;
 
 // The store opened once, with the timeline of all its entries.
 struct Timeline {
@@ -71,6 +74,12 @@ struct Timeline {
     platform::ObserverToken changes;
     // The time the last batch took to reach the rows.
     double lastBatchMilliseconds = 0;
+    // The time the change lists of the last save spent in the handler
+    // below, and how many lists it got.
+    double lastHandlerMilliseconds = 0;
+    int lastChangeLists = 0;
+    // The change lists of the last save, in the order handed over.
+    QList<QList<QMFetchedResultsChange>> lastChanges;
 };
 
 Timeline& timeline()
@@ -101,11 +110,15 @@ Timeline& timeline()
             t->filter.get(), {}, [t](const platform::Notification& notification) {
                 QElapsedTimer clock;
                 clock.start();
-                t->model->applyChanges(notification.userInfo.value(QMFilteredEntriesAppliedChangesInfoKey)
-                                           .value<QList<QMFetchedResultsChange>>());
+                t->lastChanges.append(notification.userInfo.value(QMFilteredEntriesAppliedChangesInfoKey)
+                                          .value<QList<QMFetchedResultsChange>>());
+                t->model->applyChanges(t->lastChanges.last());
                 t->list->doItemsLayout();
                 benchmark::DoNotOptimize(t->list->viewport()->grab().cacheKey());
-                t->lastBatchMilliseconds = double(clock.nsecsElapsed()) / 1e6;
+                // A save may tell its changes in more than one cycle.
+                t->lastBatchMilliseconds += double(clock.nsecsElapsed()) / 1e6;
+                t->lastHandlerMilliseconds += double(clock.nsecsElapsed()) / 1e6;
+                ++t->lastChangeLists;
             });
         return t;
     }();
@@ -164,29 +177,110 @@ void BM_StandardItemListScrollPage(benchmark::State& state)
 }
 BENCHMARK(BM_StandardItemListScrollPage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(40);
 
+// 900 text edits and 100 date moves, spread over the whole list and
+// different in each round.
+void editBatch(Timeline& t, int round)
+{
+    const int step = int(t.entries.size() / kBatch);
+    for (int i = 0; i < kBatch; ++i) {
+        QMEntry* entry = t.entries.at(i * step + round % step);
+        if (i % 10 == 0)
+            entry->setCreationDate(entry->creationDate().addSecs(60));
+        else
+            entry->setMarkdownText(QStringLiteral("Edited %1 in round %2").arg(i).arg(round));
+    }
+}
+
+// Saves the batch and lets its changes reach the timeline; answers the
+// milliseconds the save and the results controllers took, the timeline's
+// own handling left out.
+double saveBatch(Timeline& t)
+{
+    t.lastBatchMilliseconds = 0;
+    t.lastHandlerMilliseconds = 0;
+    t.lastChangeLists = 0;
+    t.lastChanges.clear();
+    QElapsedTimer clock;
+    clock.start();
+    if (const QMStatus saved = t.context->save(); !saved.ok())
+        listBenchFailure(saved.error().description());
+    QCoreApplication::processEvents();
+    const double total = double(clock.nsecsElapsed()) / 1e6;
+    if (t.lastChanges.isEmpty())
+        listBenchFailure(QStringLiteral("a saved batch reached the timeline with no changes"));
+    return total - t.lastHandlerMilliseconds;
+}
+
+int changeRound = 0;
+
 void BM_TimelineChangeBatch(benchmark::State& state)
 {
     Timeline& t = timeline();
-    int round = 0;
     for (auto _ : state) {
-        ++round;
-        const int step = int(t.entries.size() / kBatch);
-        for (int i = 0; i < kBatch; ++i) {
-            QMEntry* entry = t.entries.at(i * step + round % step);
-            if (i % 10 == 0)
-                entry->setCreationDate(entry->creationDate().addSecs(60));
-            else
-                entry->setMarkdownText(QStringLiteral("Edited %1 in round %2").arg(i).arg(round));
-        }
-        t.lastBatchMilliseconds = 0;
-        if (const QMStatus saved = t.context->save(); !saved.ok())
-            listBenchFailure(saved.error().description());
-        QCoreApplication::processEvents();
+        editBatch(t, ++changeRound);
+        saveBatch(t);
         timelineBatch.add(t.lastBatchMilliseconds);
         state.SetIterationTime(t.lastBatchMilliseconds / 1000);
     }
 }
 BENCHMARK(BM_TimelineChangeBatch)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+void BM_TimelineSaveAndProcessing(benchmark::State& state)
+{
+    Timeline& t = timeline();
+    for (auto _ : state) {
+        editBatch(t, ++changeRound);
+        const double processing = saveBatch(t);
+        saveProcessing.add(processing);
+        state.SetIterationTime(processing / 1000);
+        state.counters["change_lists"] = t.lastChangeLists;
+    }
+}
+BENCHMARK(BM_TimelineSaveAndProcessing)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// The last save's change lists, applied one change after another to plain
+// rows: what any model does with them at the least.
+void BM_StandardItemModelApplyChanges(benchmark::State& state)
+{
+    Timeline& t = timeline();
+    const QList<QList<QMFetchedResultsChange>> lists = t.lastChanges;
+    qsizetype changeCount = 0;
+    for (const QList<QMFetchedResultsChange>& changes : lists)
+        changeCount += changes.size();
+    const int rows = t.model->rowCount();
+    const auto flattened = [](const std::optional<QMResultPosition>& position) {
+        return position ? int(position->flattenedIndex()) : -1;
+    };
+    for (auto _ : state) {
+        state.PauseTiming();
+        QStandardItemModel model(rows, 1);
+        state.ResumeTiming();
+        QElapsedTimer clock;
+        clock.start();
+        for (const QList<QMFetchedResultsChange>& changes : lists) {
+            for (const QMFetchedResultsChange& change : changes) {
+                const int from = flattened(change.fromPosition);
+                const int to = flattened(change.toPosition);
+                switch (change.type) {
+                case QMFetchedResultsChangeInsert: model.insertRow(to); break;
+                case QMFetchedResultsChangeDelete: model.removeRow(from); break;
+                case QMFetchedResultsChangeMove:
+                    // A list move: `to` counts the rows without the moved one.
+                    model.insertRow(to, model.takeRow(from));
+                    break;
+                case QMFetchedResultsChangeUpdate:
+                    model.setData(model.index(from, 0), QStringLiteral("updated"));
+                    break;
+                }
+            }
+        }
+        const double elapsed = double(clock.nsecsElapsed()) / 1e6;
+        plainApply.add(elapsed);
+        state.SetIterationTime(elapsed / 1000);
+    }
+    state.counters["changes"] = double(changeCount);
+}
+BENCHMARK(BM_StandardItemModelApplyChanges)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 void BM_TimelineModelReset(benchmark::State& state)
 {
@@ -222,5 +316,9 @@ int main(int argc, char** argv)
     if (timelineBatch.runs && timelineReset.runs)
         std::printf("%d changes: row changes %.2f ms, reset %.2f ms, ratio %.2f\n", kBatch, timelineBatch.value(),
                     timelineReset.value(), timelineBatch.value() / timelineReset.value());
+    if (saveProcessing.runs && plainApply.runs)
+        std::printf("%d changes saved and processed %.1f ms, the same change list on a QStandardItemModel %.2f ms, "
+                    "ratio %.1f\n",
+                    kBatch, saveProcessing.value(), plainApply.value(), saveProcessing.value() / plainApply.value());
     return 0;
 }

@@ -102,19 +102,8 @@ QMResult<FetchRequestResult> ManagedObjectContext::executeFetchRequest(const Fet
     // each fault belongs to its batch's group, so touching it loads the
     // batch in one query. The first batch is loaded now.
     const auto formBatches = [&](const QList<ManagedObject*>& objects) {
-        const qsizetype size = request.fetchBatchSize;
-        for (qsizetype first = 0; first < objects.size(); first += size) {
-            auto group = std::make_shared<QList<ManagedObjectID>>();
-            const qsizetype end = std::min(objects.size(), first + size);
-            group->reserve(end - first);
-            for (qsizetype i = first; i < end; ++i) {
-                ManagedObject* o = objects.at(i);
-                group->append(o->m_id);
-                if (o->m_fault)
-                    o->m_faultGroup = group;
-            }
-        }
-        for (qsizetype i = 0; i < std::min(objects.size(), size); ++i)
+        groupFaultsIntoBatches(objects, request.fetchBatchSize);
+        for (qsizetype i = 0; i < std::min<qsizetype>(objects.size(), request.fetchBatchSize); ++i)
             objects.at(i)->fireFault();
     };
     // Unsaved changes of objects the predicate or sort keys reach count too:
@@ -179,6 +168,37 @@ QMResult<FetchRequestResult> ManagedObjectContext::executeFetchRequest(const Fet
                    : request.resultType == FetchRequestResultType::ManagedObjectIDs ? result.objectIDs.size()
                                                                                      : result.dictionaries.size();
     return result;
+}
+
+void ManagedObjectContext::groupFaultsIntoBatches(const QList<ManagedObject*>& objects, qsizetype size)
+{
+    for (qsizetype first = 0; first < objects.size(); first += size) {
+        auto group = std::make_shared<QList<ManagedObjectID>>();
+        const qsizetype end = std::min(objects.size(), first + size);
+        group->reserve(end - first);
+        for (qsizetype i = first; i < end; ++i) {
+            ManagedObject* o = objects.at(i);
+            group->append(o->m_id);
+            if (o->m_fault)
+                o->m_faultGroup = group;
+        }
+    }
+}
+
+QList<ManagedObject*> ManagedObjectContext::faultsForIDs(const QList<ManagedObjectID>& ids, int batchSize,
+                                                       bool loadFirstGroup)
+{
+    QList<ManagedObject*> objects;
+    objects.reserve(ids.size());
+    for (const ManagedObjectID& id : ids) {
+        if (ManagedObject* o = faultForID(id, nullptr))
+            objects.append(o);
+    }
+    if (batchSize > 0)
+        groupFaultsIntoBatches(objects, batchSize);
+    if (loadFirstGroup && !objects.isEmpty())
+        objects.first()->fireFault();
+    return objects;
 }
 
 QMResult<FetchRequestResult> ManagedObjectContext::fetchWithPendingChanges(const FetchRequest& request,

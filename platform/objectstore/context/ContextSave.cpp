@@ -2,6 +2,7 @@
 // one SaveRequest, and the bookkeeping and notifications after success.
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
+#include "platform/objectstore/context/ContextEventHold.h"
 
 #include "platform/objectstore/ObjectStoreError.h"
 #include "platform/objectstore/context/ManagedObjectContextChanges.h"
@@ -215,8 +216,15 @@ QMStatus ManagedObjectContext::save()
     if (!hasChanges())
         return {};
     m_center->post(ManagedObjectContextWillSaveNotification, this);
-    if (QMStatus s = runWillSave(); !s)
-        return s;
+    // One event for all that willSave changes (ContextEventHold.h).
+    QMStatus willSave;
+    {
+        const detail::ContextEventHold hold(this);
+        willSave = runWillSave();
+    }
+    processPendingChanges();
+    if (!willSave)
+        return willSave;
     if (m_parent)
         return pushToParent();
     if (QMStatus s = validateDeletions(); !s)

@@ -50,6 +50,8 @@ void FetchedResultsController::objectsDidChange(const Notification& notification
 {
     if (!m_performed)
         return;
+    if (!m_membersIndexed)
+        indexMembers();
     QSet<ManagedObject*> removed;
     for (const ManagedObjectID& id : frcIDsUnder(notification, NSDeletedObjectsKey)) {
         ManagedObject* o = m_context->objectRegisteredForID(id);
@@ -296,14 +298,17 @@ void FetchedResultsController::refetchAndCompare(const QSet<ManagedObject*>& upd
     const QList<QList<ManagedObject*>> oldObjects = objectsOf(oldSections);
     const QHash<ManagedObject*, Location> oldLocations = locations();
     const QList<ManagedObject*> oldOrder = fetchedObjects();
-    QMResult<FetchedRows> rows = runFetch();
-    if (!rows)
+    QMResult<QList<Section>> sections = fetchSections();
+    if (!sections)
         return; // the listed results stay as they were
+    QList<ManagedObject*> newOrder;
+    for (const Section& section : std::as_const(*sections))
+        newOrder += section->m_objects;
     // A section that is still there stays the same object.
     QHash<QString, Section> previous;
     for (const Section& section : oldSections)
         previous.insert(section->name(), section);
-    m_sections = sectionsFor(*rows);
+    m_sections = std::move(*sections);
     for (Section& section : m_sections) {
         if (const Section kept = previous.value(section->name())) {
             kept->m_objects = std::move(section->m_objects);
@@ -325,7 +330,7 @@ void FetchedResultsController::refetchAndCompare(const QSet<ManagedObject*>& upd
     QList<ManagedObject*> common;
     QList<qint64> order;
     QList<ManagedObject*> inserted;
-    for (ManagedObject* o : std::as_const(rows->objects)) {
+    for (ManagedObject* o : std::as_const(newOrder)) {
         if (oldFlat.contains(o)) {
             common.append(o);
             order.append(oldFlat.value(o));

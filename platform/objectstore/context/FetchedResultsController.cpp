@@ -32,86 +32,99 @@ FetchedResultsController::~FetchedResultsController()
     m_observer.reset();
 }
 
-QMResult<FetchedResultsController::FetchedRows> FetchedResultsController::runFetch()
+QMResult<QList<FetchedResultsController::Section>> FetchedResultsController::fetchSections()
 {
     ++m_statistics.fetches;
-    FetchedRows rows;
+    if (std::optional<QList<Section>> sections = fetchSectionsByPlace())
+        return std::move(*sections);
     FetchRequest request = m_request;
-    if (!m_sectionNameKeyPath.isEmpty()) {
-        // Sections need every object's section key at once: from a light
-        // query of IDs and keys when the store can answer it, so the rows
-        // still load one batch at a time; else every row now, in one query
-        // rather than one per batch.
-        if (std::optional<SectionNamesByKey> names = fetchSectionNames())
-            rows.sectionNames = std::move(*names);
-        else
-            request.fetchBatchSize = 0;
-    }
+    // Sections need every object's section key at once: every row now, in
+    // one query rather than one per batch.
+    if (!m_sectionNameKeyPath.isEmpty())
+        request.fetchBatchSize = 0;
     QMResult<FetchRequestResult> result = m_context->executeFetchRequest(request);
     if (!result)
         return result.error();
-    rows.objects = std::move(result->objects);
-    return rows;
+    return sectionsFor(result->objects);
 }
 
-std::optional<FetchedResultsController::SectionNamesByKey> FetchedResultsController::fetchSectionNames() const
+std::optional<QList<FetchedResultsController::Section>> FetchedResultsController::fetchSectionsByPlace()
 {
-    const AttributeDescription* attribute = m_entity ? m_entity->attributeNamed(m_sectionNameKeyPath) : nullptr;
-    if (!attribute || attribute->isTransient() || attribute->attributeType() != AttributeType::String
-        || m_context->hasChanges() || m_context->parentContext())
+    // The store answers for the context only when nothing here is unsaved.
+    // Without sections a batched fetch does the same.
+    if (!m_entity || m_sectionNameKeyPath.isEmpty() || m_context->hasChanges() || m_context->parentContext() ||
+        m_request.fetchLimit > 0 || m_request.fetchOffset > 0 || !m_request.returnsObjectsAsFaults)
         return std::nullopt;
-    // Names are kept by primary key, which one store makes unique.
     if (const PersistentStoreCoordinator* coordinator = m_context->persistentStoreCoordinator();
         !coordinator || coordinator->persistentStores().size() != 1)
         return std::nullopt;
-    FetchRequest request;
-    request.entityName = m_request.entityName;
-    request.predicate = m_request.predicate;
-    request.substitutionVariables = m_request.substitutionVariables;
-    request.includesSubentities = m_request.includesSubentities;
-    request.resultType = FetchRequestResultType::Dictionaries;
-    request.propertiesToFetch = {m_sectionNameKeyPath};
-    static const QString idKey = QStringLiteral("objectID");
-    request.expressions = {ExpressionDescription{idKey, Expression::evaluatedObject()}};
-    QMResult<FetchRequestResult> result = m_context->executeFetchRequest(request);
+    static const QString countKey = QStringLiteral("rowCount");
+    const AttributeDescription* attribute = m_entity->attributeNamed(m_sectionNameKeyPath);
+    if (!attribute || attribute->isTransient() || attribute->attributeType() != AttributeType::String ||
+        m_sectionNameKeyPath == countKey)
+        return std::nullopt;
+    QList<std::pair<QString, qint64>> counts;
+    // One row per section, in the order of the rows (any row of a
+    // section sorts among its section's rows, as the key groups what
+    // the sort keeps together).
+    FetchRequest grouped;
+    grouped.entityName = m_request.entityName;
+    grouped.predicate = m_request.predicate;
+    grouped.substitutionVariables = m_request.substitutionVariables;
+    grouped.includesSubentities = m_request.includesSubentities;
+    grouped.sortDescriptors = m_request.sortDescriptors;
+    grouped.resultType = FetchRequestResultType::Dictionaries;
+    grouped.propertiesToFetch = {m_sectionNameKeyPath};
+    grouped.propertiesToGroupBy = {m_sectionNameKeyPath};
+    grouped.expressions = {
+        ExpressionDescription{countKey, Expression::evaluatedObject(), ExpressionDescription::Function::Count}};
+    QMResult<FetchRequestResult> result = m_context->executeFetchRequest(grouped);
     if (!result)
         return std::nullopt;
-    QList<qint64> keys;
-    keys.reserve(result->dictionaries.size());
+    QSet<QString> seen;
     for (const QVariantMap& row : std::as_const(result->dictionaries)) {
-        const QVariant id = row.value(idKey);
-        if (!id.canConvert<ManagedObjectID>())
-            return std::nullopt;
-        keys.append(id.value<ManagedObjectID>().primaryKey());
-    }
-    SectionNamesByKey names;
-    if (keys.isEmpty())
-        return names;
-    const auto [lowest, highest] = std::minmax_element(keys.cbegin(), keys.cend());
-    // Deleted rows and other journals' entries leave gaps; a table mostly of
-    // gaps is not worth it.
-    const qint64 span = *highest - *lowest + 1;
-    const bool dense = span <= 4 * qint64(keys.size()) + 1024;
-    if (dense) {
-        names.firstKey = *lowest;
-        names.names.resize(span);
-        names.known.resize(span, false);
-    } else {
-        names.sparse.reserve(keys.size());
-    }
-    for (qsizetype i = 0; i < keys.size(); ++i) {
         // Null reads as the empty name, as sectionNameOf reads it.
-        const QVariant value = result->dictionaries.at(i).value(m_sectionNameKeyPath);
-        QString name = value.isValid() && !value.isNull() ? value.toString() : QString();
-        if (dense) {
-            const qint64 at = keys.at(i) - names.firstKey;
-            names.names[at] = std::move(name);
-            names.known[at] = true;
-        } else {
-            names.sparse.insert(keys.at(i), std::move(name));
+        const QVariant value = row.value(m_sectionNameKeyPath);
+        const QString name = value.isValid() && !value.isNull() ? value.toString() : QString();
+        const qint64 count = row.value(countKey).toLongLong();
+        if (!counts.isEmpty() && counts.last().first == name) {
+            counts.last().second += count; // null and "" both read as ""
+            continue;
         }
+        // Null and "" apart from each other: their rows have one name and
+        // two places.
+        if (seen.contains(name))
+            return std::nullopt;
+        seen.insert(name);
+        counts.append({name, count});
     }
-    return names;
+    FetchRequest idRequest = m_request;
+    idRequest.resultType = FetchRequestResultType::ManagedObjectIDs;
+    QMResult<FetchRequestResult> ids = m_context->executeFetchRequest(idRequest);
+    if (!ids)
+        return std::nullopt;
+    qint64 total = 0;
+    for (const auto& [name, count] : std::as_const(counts))
+        total += count;
+    // Written to in between by another coordinator: the answers disagree.
+    if (total != ids->objectIDs.size())
+        return std::nullopt;
+    // Every fault now, the first batch loaded: the list's first screen.
+    const QList<ManagedObject*> objects =
+        m_context->faultsForIDs(ids->objectIDs, m_request.fetchBatchSize, true);
+    if (objects.size() != ids->objectIDs.size())
+        return std::nullopt;
+    QList<Section> sections;
+    qint64 next = 0;
+    for (const auto& [name, count] : std::as_const(counts)) {
+        if (count <= 0)
+            continue;
+        auto section = std::make_shared<FetchedResultsSectionInfo>(name);
+        section->m_objects = objects.mid(next, count);
+        sections.append(std::move(section));
+        next += count;
+    }
+    return sections;
 }
 
 QMStatus FetchedResultsController::performFetch()
@@ -120,13 +133,17 @@ QMStatus FetchedResultsController::performFetch()
     m_context->performAndWait([&] {
         if (const PersistentStoreCoordinator* coordinator = m_context->persistentStoreCoordinator())
             m_entity = coordinator->managedObjectModel().entityNamed(m_request.entityName);
-        QMResult<FetchedRows> rows = runFetch();
-        if (!rows) {
-            status = rows.error();
+        QMResult<QList<Section>> sections = fetchSections();
+        if (!sections) {
+            status = sections.error();
             return;
         }
-        m_sections = sectionsFor(*rows);
-        indexMembers();
+        m_sections = std::move(*sections);
+        // Indexed when the first change needs it, not for the first screen.
+        m_sectionOf.clear();
+        m_membersIndexed = false;
+        m_locationsValid = false;
+        m_byIDValid = false;
         m_performed = true;
         if (!m_observer.isValid())
             m_observer = m_context->notificationCenter().addObserver(
@@ -136,14 +153,12 @@ QMStatus FetchedResultsController::performFetch()
     return status;
 }
 
-QList<FetchedResultsController::Section> FetchedResultsController::sectionsFor(const FetchedRows& rows) const
+QList<FetchedResultsController::Section> FetchedResultsController::sectionsFor(const QList<ManagedObject*>& objects) const
 {
     QList<Section> sections;
     QHash<QString, FetchedResultsSectionInfo*> byName;
-    for (ManagedObject* o : rows.objects) {
-        // A fault's name comes from the light query, so it stays a fault.
-        const QString* known = o->isFault() ? rows.sectionNames.find(o->objectID().primaryKey()) : nullptr;
-        const QString name = known ? *known : sectionNameOf(o);
+    for (ManagedObject* o : objects) {
+        const QString name = sectionNameOf(o);
         // Objects of one section come one after another.
         FetchedResultsSectionInfo* section =
             !sections.isEmpty() && sections.last()->m_name == name ? sections.last().get() : byName.value(name);
@@ -246,6 +261,7 @@ void FetchedResultsController::indexMembers()
         for (ManagedObject* o : std::as_const(section->m_objects))
             m_sectionOf.insert(o, section.get());
     }
+    m_membersIndexed = true;
     m_locationsValid = false;
     m_byIDValid = false;
 }

@@ -22,6 +22,15 @@
 // must group objects the sort order keeps together. Without a section name
 // key path there is one section (named "") while there are objects.
 //
+// Rows by place: when the store can answer for the context (no unsaved
+// changes, no parent, one store; sections by a stored text attribute), a
+// fetch reads the sections as one grouped count in sort order and the
+// listed IDs in sort order: the rows of each section are the next IDs by
+// its count, faults loaded a batch at a time as they are touched (the
+// first batch with the fetch). No row's section key is read. The faults
+// are all made at once, so merges of other contexts' saves, which tell
+// only of registered objects, reach every listed row.
+//
 // Each content change is reported to the delegate in one cycle:
 // willChangeContent, then the section and object changes (old index paths
 // for deletions, moves and updates, new ones for insertions and moves'
@@ -56,6 +65,8 @@ using FetchedIndexPath = QList<qint64>;
 
 enum class FetchedResultsChangeType : int { Insert = 1, Delete = 2, Move = 3, Update = 4 };
 
+class FetchedResultsController;
+
 class FetchedResultsSectionInfo {
 public:
     explicit FetchedResultsSectionInfo(QString name) : m_name(std::move(name)) {}
@@ -68,8 +79,6 @@ private:
     QString m_name;
     QList<ManagedObject*> m_objects;
 };
-
-class FetchedResultsController;
 
 class FetchedResultsControllerDelegate {
 public:
@@ -139,37 +148,16 @@ private:
     };
     using Section = std::shared_ptr<FetchedResultsSectionInfo>;
 
-    // Section names by primary key (the fetched entity's objects share one
-    // table): a table indexed from the smallest key, since one store hands
-    // out keys one after another; a hash when the keys are sparse.
-    struct SectionNamesByKey {
-        qint64 firstKey = 0;
-        QList<QString> names;
-        QList<bool> known;
-        QHash<qint64, QString> sparse;
-        const QString* find(qint64 key) const
-        {
-            if (const qint64 at = key - firstKey; at >= 0 && at < known.size())
-                return known.at(at) ? &names.at(at) : nullptr;
-            const auto it = sparse.constFind(key);
-            return it == sparse.constEnd() ? nullptr : &*it;
-        }
-    };
-    // The fetched objects and, when one light query could give them, the
-    // section names of the objects left as faults.
-    struct FetchedRows {
-        QList<ManagedObject*> objects;
-        SectionNamesByKey sectionNames;
-    };
-
     // FetchedResultsController.cpp
-    QMResult<FetchedRows> runFetch();
-    // The section names of every object the fetch matches, by ID, from one
-    // query of IDs and section values; nothing when the section key is not a
-    // stored text attribute, or the context or a parent has unsaved changes
-    // (the store would not see them).
-    std::optional<SectionNamesByKey> fetchSectionNames() const;
-    QList<Section> sectionsFor(const FetchedRows& rows) const;
+    // The sections of the request's results: by place when the store can
+    // answer, else from every object's section key (sectioned results
+    // then load in full).
+    QMResult<QList<Section>> fetchSections();
+    // Sections by one grouped count and the rows' IDs in sort order;
+    // nothing when the store cannot answer for the context or the two
+    // answers disagree.
+    std::optional<QList<Section>> fetchSectionsByPlace();
+    QList<Section> sectionsFor(const QList<ManagedObject*>& objects) const;
     QString sectionNameOf(ManagedObject* object) const;
     bool isOfFetchedEntity(const QString& entityName) const;
     bool matches(ManagedObject* object) const;
@@ -207,8 +195,10 @@ private:
     FetchedResultsControllerDelegate* m_delegate = nullptr;
     bool m_performed = false;
     QList<Section> m_sections;
-    // The section of each listed object, kept in step with every change.
+    // The section of each listed object, kept in step with every change
+    // once built (at the first change after a fetch).
     QHash<ManagedObject*, FetchedResultsSectionInfo*> m_sectionOf;
+    bool m_membersIndexed = false;
     // The listed objects by ID, built on first need; an object saved since
     // it was listed is still under its temporary ID until the next rebuild.
     QHash<ManagedObjectID, ManagedObject*> m_byID;

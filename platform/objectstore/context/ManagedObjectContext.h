@@ -241,6 +241,11 @@ public:
     QMResult<ManagedObject*> existingObjectWithID(const ManagedObjectID& objectID);
     // The registered object of `objectID`, or null; never creates one.
     ManagedObject* objectRegisteredForID(const ManagedObjectID& objectID) const;
+    // The objects of `ids` (registered ones as they are, else new faults;
+    // invalid IDs left out), the faults grouped `batchSize` at a time in
+    // this order, so touching one loads its group in one query (the first
+    // group loaded now with `loadFirstGroup`).
+    QList<ManagedObject*> faultsForIDs(const QList<ManagedObjectID>& ids, int batchSize, bool loadFirstGroup = false);
 
     QMResult<FetchRequestResult> executeFetchRequest(const FetchRequest& request);
     QMResult<qint64> countForFetchRequest(const FetchRequest& request);
@@ -294,6 +299,8 @@ private:
     // Gives back the values of the discarded inserts noted so far.
     void releaseDiscardedInserts();
     ManagedObject* faultForID(const ManagedObjectID& id, const std::shared_ptr<QList<ManagedObjectID>>& group);
+    // Groups the faults among `objects` `size` at a time, in their order.
+    void groupFaultsIntoBatches(const QList<ManagedObject*>& objects, qsizetype size);
     // The coordinator's entity named `name`; remembers the last one asked
     // for, as a fetch's rows nearly always share one name.
     const EntityDescription* entityForFault(const QString& name);

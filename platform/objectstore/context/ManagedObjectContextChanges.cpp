@@ -3,6 +3,7 @@
 // changed in the current event.
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
+#include "platform/objectstore/context/ContextEventHold.h"
 #include "platform/objectstore/context/ContextLiveness.h"
 #include "platform/objectstore/context/ManagedObjectContextChanges.h"
 
@@ -226,6 +227,8 @@ void ManagedObjectContext::processPendingChanges()
 {
     if (m_posting)
         return; // changes made by observers form the next event
+    if (detail::eventsHeld(this))
+        return;
     for (int pass = 0; pass < maximumEventPasses && !m_pending->isEmpty(); ++pass) {
         std::unique_ptr<detail::PendingChanges> event = std::exchange(m_pending, std::make_unique<detail::PendingChanges>());
 
@@ -323,6 +326,30 @@ bool sameMembers(const RelationshipDescription* relationship, const QList<Manage
         --*it;
     }
     return true;
+}
+
+} // namespace platform::detail
+
+namespace platform::detail {
+
+namespace {
+// The contexts whose events are held on this thread (saves may nest).
+thread_local QList<const ManagedObjectContext*> heldContexts;
+} // namespace
+
+bool eventsHeld(const ManagedObjectContext* context)
+{
+    return !heldContexts.isEmpty() && heldContexts.contains(context);
+}
+
+ContextEventHold::ContextEventHold(const ManagedObjectContext* context) : m_context(context)
+{
+    heldContexts.append(context);
+}
+
+ContextEventHold::~ContextEventHold()
+{
+    heldContexts.removeOne(m_context);
 }
 
 } // namespace platform::detail

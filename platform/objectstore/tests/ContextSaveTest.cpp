@@ -77,6 +77,43 @@ TEST_F(WillSaveTest, endless_will_save_changes_fail_the_save)
     EXPECT_EQ(coordinator.fetchRows(spec)->count, 0);
 }
 
+// Stamps its name from a block it performs, as model code reading the
+// store in willSave does.
+class BlockStamped : public ManagedObject {
+public:
+    void willSave() override
+    {
+        managedObjectContext()->performAndWait([this] { setValueForKey("name", QStringLiteral("stamped")); });
+    }
+};
+
+struct BlockStampedOwners {
+    BlockStampedOwners() { ManagedObject::registerClass("Owner", [] { return std::make_unique<BlockStamped>(); }); }
+    ~BlockStampedOwners() { ManagedObject::registerClass("Owner", nullptr); }
+};
+
+TEST_F(WillSaveTest, what_will_save_changes_is_told_as_one_event_even_from_blocks_it_performs)
+{
+    BlockStampedOwners owners;
+    auto context = newContext();
+    QList<ManagedObject*> saved;
+    for (int i = 0; i < 3; ++i)
+        saved.append(context->insertNewObjectForEntityForName("Owner"));
+    saveOrFail(*context);
+    for (ManagedObject* owner : std::as_const(saved))
+        owner->setValueForKey("name", QStringLiteral("edited"));
+    QList<int> updatedPerEvent;
+    ObserverToken events = context->notificationCenter().addObserver(
+        ManagedObjectContextObjectsDidChangeNotification, context.get(), {}, [&](const Notification& n) {
+            updatedPerEvent.append(int(n.userInfo.value(NSUpdatedObjectsKey).toList().size()));
+        });
+    saveOrFail(*context);
+    // The edits, then the three stamps together (not one event per block).
+    EXPECT_EQ(updatedPerEvent, QList<int>({3, 3}));
+    for (ManagedObject* owner : std::as_const(saved))
+        EXPECT_EQ(storetest::rowOf(coordinator, owner->objectID()).values.value("name").toString(), "stamped");
+}
+
 class ContextSaveTest : public ContextTest {
 protected:
     void SetUp() override

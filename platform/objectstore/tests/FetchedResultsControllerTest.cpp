@@ -122,6 +122,15 @@ public:
         return c;
     }
 
+    // "a=3", "b=2": each section's name and count.
+    static QStringList sectionCounts(const FetchedResultsController& c)
+    {
+        QStringList counts;
+        for (const auto& section : c.sections())
+            counts.append(section->name() + QLatin1Char('=') + QString::number(section->numberOfObjects()));
+        return counts;
+    }
+
     // "a: a1 a2 | b: b1" from the controller's sections.
     static QString layout(const FetchedResultsController& c)
     {
@@ -424,9 +433,7 @@ TEST_F(FetchedResults, sectioned_rows_far_apart_in_the_table_are_loaded_in_batch
     r.fetchBatchSize = 2;
     FetchedResultsController c(r, fresh.get(), QStringLiteral("body"));
     ASSERT_TRUE(c.performFetch().ok());
-    QStringList counts;
-    for (const auto& section : c.sections())
-        counts.append(section->name() + QLatin1Char('=') + QString::number(section->numberOfObjects()));
+    const QStringList counts = sectionCounts(c);
     EXPECT_EQ(counts, QStringList({"a=3", "b=2", "p=3", "q=3"}));
     const QList<ManagedObject*> objects = c.fetchedObjects();
     ASSERT_EQ(objects.size(), 11);
@@ -455,9 +462,7 @@ TEST_F(FetchedResults, sectioned_rows_are_loaded_in_batches_too)
         r.fetchBatchSize = 50;
         FetchedResultsController c(r, fresh.get(), QStringLiteral("body"));
         ASSERT_TRUE(c.performFetch().ok());
-        QStringList counts;
-        for (const auto& section : c.sections())
-            counts.append(section->name() + QLatin1Char('=') + QString::number(section->numberOfObjects()));
+        const QStringList counts = sectionCounts(c);
         EXPECT_EQ(counts, unsaved ? QStringList({"a=3", "b=2", "m=150", "n=1", "t=150"})
                                   : QStringList({"a=3", "b=2", "m=150", "t=150"}));
         const QList<ManagedObject*> objects = c.fetchedObjects();
@@ -467,6 +472,109 @@ TEST_F(FetchedResults, sectioned_rows_are_loaded_in_batches_too)
                   unsaved ? std::optional<FetchedIndexPath>({4, 44}) : std::optional<FetchedIndexPath>({3, 45}));
     }
 }
+
+TEST_F(FetchedResults, sections_come_counted_and_rows_load_a_batch_at_a_time_without_reading_their_keys)
+{
+    for (int i = 0; i < 300; ++i)
+        entries.insert(QStringLiteral("t%1").arg(i, 3, 10, QLatin1Char('0')),
+                       entry(QStringLiteral("t%1").arg(i, 3, 10, QLatin1Char('0')),
+                             i < 150 ? QStringLiteral("m") : QStringLiteral("t")));
+    saveOrFail(*context);
+    auto fresh = newContext();
+    const auto isFault = [&](const char* title) {
+        ManagedObject* o = fresh->objectRegisteredForID(entries.value(QString::fromLatin1(title))->objectID());
+        return o && o->isFault();
+    };
+    FetchRequest r = request();
+    r.fetchBatchSize = 50;
+    FetchedResultsController c(r, fresh.get(), QStringLiteral("body"));
+    ASSERT_TRUE(c.performFetch().ok());
+    const QStringList counts = sectionCounts(c);
+    EXPECT_EQ(counts, QStringList({"a=3", "b=2", "m=150", "t=150"}));
+    EXPECT_FALSE(isFault("t044")) << "the first batch loads with the fetch";
+    EXPECT_TRUE(isFault("t045"));
+    EXPECT_TRUE(isFault("t299")) << "every listed row is registered, as a fault";
+
+    // [3,120] is row 275 of the list: its batch is rows 250 to 299.
+    ManagedObject* asked = c.objectAtIndexPath({3, 120});
+    ASSERT_NE(asked, nullptr);
+    EXPECT_EQ(asked->valueForKey(QStringLiteral("title")).toString(), QStringLiteral("t270"));
+    EXPECT_FALSE(isFault("t245"));
+    EXPECT_FALSE(isFault("t294"));
+    EXPECT_TRUE(isFault("t244"));
+    EXPECT_EQ(c.objectAtIndexPath({3, 150}), nullptr);
+    EXPECT_EQ(c.indexPathForObject(asked), std::optional<FetchedIndexPath>({3, 120}));
+    const QList<ManagedObject*> objects = c.fetchedObjects();
+    ASSERT_EQ(objects.size(), 305);
+    EXPECT_EQ(objects.at(275), asked);
+    EXPECT_EQ(objects.at(100)->valueForKey(QStringLiteral("title")).toString(), QStringLiteral("t095"));
+    EXPECT_EQ(c.statistics().fetches, 1);
+}
+
+// A change saved elsewhere and merged into a context whose list has loaded
+// only its first rows.
+struct UnloadedRowCase {
+    const char* name;
+    std::function<void(FetchedResults&)> change;
+    QStringList expected;
+    QString layoutAfter;
+};
+
+class FetchedResultsUnloadedRows : public FetchedResults, public ::testing::WithParamInterface<UnloadedRowCase> {};
+
+TEST_P(FetchedResultsUnloadedRows, a_merged_change_of_rows_not_loaded_yet_is_placed_in_the_fetched_list)
+{
+    auto fresh = newContext();
+    FetchRequest r = request();
+    r.fetchBatchSize = 2;
+    FetchedResultsController c(r, fresh.get(), QStringLiteral("body"));
+    c.setDelegate(&recorder);
+    ASSERT_TRUE(c.performFetch().ok());
+    ManagedObject* b1 = fresh->objectRegisteredForID(entries.value("b1")->objectID());
+    ASSERT_TRUE(b1 && b1->isFault()) << "b1 starts as a fault";
+
+    ManagedObjectContext& mine = *fresh;
+    ObserverToken merging = context->notificationCenter().addObserver(
+        ManagedObjectContextDidSaveNotification, context.get(), {},
+        [&](const Notification& saved) { ManagedObjectContext::mergeChangesFromRemoteContextSave(saved.userInfo, {&mine}); });
+    GetParam().change(*this);
+    saveOrFail(*context);
+
+    EXPECT_EQ(recorder.lines, GetParam().expected);
+    EXPECT_EQ(layout(c), GetParam().layoutAfter);
+    EXPECT_EQ(c.statistics().fetches, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FetchedResultsUnloadedRows,
+    ::testing::Values(
+        UnloadedRowCase{"sort_key_change_in_a_section_not_loaded",
+                      [](FetchedResults& t) {
+                          t.entries.value("b2")->setValueForKey(QStringLiteral("title"), QStringLiteral("b0"));
+                      },
+                      {"will", "move [1,1]->[1,0] b0", "did"}, "a: a1 a2 a3 | b: b0 b1"},
+        UnloadedRowCase{"move_across_sections",
+                      [](FetchedResults& t) {
+                          t.entries.value("a3")->setValueForKey(QStringLiteral("body"), QStringLiteral("b"));
+                      },
+                      {"will", "move [0,2]->[1,0] a3", "did"}, "a: a1 a2 | b: a3 b1 b2"},
+        UnloadedRowCase{"move_of_a_loaded_row_into_a_section_not_loaded",
+                      [](FetchedResults& t) {
+                          t.entries.value("a1")->setValueForKey(QStringLiteral("body"), QStringLiteral("b"));
+                          t.entries.value("a1")->setValueForKey(QStringLiteral("title"), QStringLiteral("b3"));
+                      },
+                      {"will", "move [0,0]->[1,2] b3", "did"}, "a: a2 a3 | b: b1 b2 b3"},
+        UnloadedRowCase{"delete_of_rows_not_loaded",
+                      [](FetchedResults& t) {
+                          t.context->deleteObject(t.entries.value("b1"));
+                          t.context->deleteObject(t.entries.value("b2"));
+                      },
+                      {"will", "section -1 b", "delete [1,0] (removed)", "delete [1,1] (removed)", "did"},
+                      "a: a1 a2 a3"},
+        UnloadedRowCase{"insert_into_a_new_section",
+                      [](FetchedResults& t) { t.entry(QStringLiteral("c1"), QStringLiteral("c")); },
+                      {"will", "section +2 c", "insert [2,0] c1", "did"}, "a: a1 a2 a3 | b: b1 b2 | c: c1"}),
+    [](const ::testing::TestParamInfo<UnloadedRowCase>& info) { return std::string(info.param.name); });
 
 } // namespace
 
