@@ -21,31 +21,31 @@ const QString QMTodayEntriesCoder::archivedClassName = QStringLiteral("QMTodayEn
 
 namespace {
 
-const QString kTextKey = QStringLiteral("text");
-const QString kUUIDKey = QStringLiteral("uuid");
-const QString kDateKey = QStringLiteral("normalizedGMTDate");
-const QString kLocationKey = QStringLiteral("locationString");
-const QString kWordCountKey = QStringLiteral("wordCount");
-const QString kEntrySlotsKey = QStringLiteral("entrySlots");
-const QString kLastModifiedDateKey = QStringLiteral("kTodayCoderLastModifiedDateKey");
-const QString kCacheingDateKey = QStringLiteral("kTodayCoderCacheingDateKey");
-const QString kEntriesKey = QStringLiteral("kTodayEntriesCoderEntriesKey");
+const QString kSlotTitleKey = QStringLiteral("text");
+const QString kSlotUUIDKey = QStringLiteral("uuid");
+const QString kSlotDateKey = QStringLiteral("normalizedGMTDate");
+const QString kSlotLocationKey = QStringLiteral("locationString");
+const QString kSlotWordCountKey = QStringLiteral("wordCount");
+const QString kTodayEntrySlotsKey = QStringLiteral("entrySlots");
+const QString kTodayLastModifiedDateKey = QStringLiteral("kTodayCoderLastModifiedDateKey");
+const QString kTodayCacheingDateKey = QStringLiteral("kTodayCoderCacheingDateKey");
+const QString kTodayEntriesKey = QStringLiteral("kTodayEntriesCoderEntriesKey");
 
 // A stored value only when it has the expected type: an archive from
 // elsewhere must not put a number where a string belongs.
-QString decodedString(platform::KeyedUnarchiver& unarchiver, const QString& key)
+QString todayDecodedString(platform::KeyedUnarchiver& unarchiver, const QString& key)
 {
     const QVariant value = unarchiver.decodeValue(key);
     return value.typeId() == QMetaType::QString ? value.toString() : QString();
 }
 
-QDateTime decodedDate(platform::KeyedUnarchiver& unarchiver, const QString& key)
+QDateTime todayDecodedDate(platform::KeyedUnarchiver& unarchiver, const QString& key)
 {
     const QVariant value = unarchiver.decodeValue(key);
     return value.typeId() == QMetaType::QDateTime ? value.toDateTime() : QDateTime();
 }
 
-std::optional<quint64> decodedCount(platform::KeyedUnarchiver& unarchiver, const QString& key)
+std::optional<quint64> todayDecodedCount(platform::KeyedUnarchiver& unarchiver, const QString& key)
 {
     const QVariant value = unarchiver.decodeValue(key);
     switch (value.typeId()) {
@@ -62,13 +62,13 @@ std::optional<quint64> decodedCount(platform::KeyedUnarchiver& unarchiver, const
     }
 }
 
-struct YearMonthDay {
+struct TodayYearMonthDay {
     int year = 0;
     int month = 0;
     int day = 0;
 };
 
-YearMonthDay gregorianDay(const QDateTime& date, const QTimeZone& zone)
+TodayYearMonthDay todayGregorianDay(const QDateTime& date, const QTimeZone& zone)
 {
     const QDate day = date.toTimeZone(zone).date();
     return { day.year(), day.month(), day.day() };
@@ -79,11 +79,11 @@ YearMonthDay gregorianDay(const QDateTime& date, const QTimeZone& zone)
 // ---- Slot ----
 
 QMTodayEntriesSlot::QMTodayEntriesSlot(platform::KeyedUnarchiver& unarchiver)
-    : uuid(decodedString(unarchiver, kUUIDKey))
-    , normalizedGMTDate(decodedDate(unarchiver, kDateKey))
-    , locationString(decodedString(unarchiver, kLocationKey))
-    , wordCount(decodedCount(unarchiver, kWordCountKey))
-    , m_title(decodedString(unarchiver, kTextKey))
+    : uuid(todayDecodedString(unarchiver, kSlotUUIDKey))
+    , normalizedGMTDate(todayDecodedDate(unarchiver, kSlotDateKey))
+    , locationString(todayDecodedString(unarchiver, kSlotLocationKey))
+    , wordCount(todayDecodedCount(unarchiver, kSlotWordCountKey))
+    , m_title(todayDecodedString(unarchiver, kSlotTitleKey))
 {
 }
 
@@ -121,8 +121,8 @@ QString QMTodayEntriesSlot::titleForEntryWithGMTDate(const QDateTime& gmtDate, c
 {
     if (!gmtDate.isValid() || !localDate.isValid())
         return {};
-    const YearMonthDay entry = gregorianDay(gmtDate, QTimeZone::utc());
-    const YearMonthDay local = gregorianDay(localDate, QTimeZone::systemTimeZone());
+    const TodayYearMonthDay entry = todayGregorianDay(gmtDate, QTimeZone::utc());
+    const TodayYearMonthDay local = todayGregorianDay(localDate, QTimeZone::systemTimeZone());
     // Whole years: one less while the local day has not reached the entry's
     // month and day.
     qint64 years = local.year - entry.year;
@@ -172,53 +172,53 @@ QString QMTodayEntriesSlot::wordsString() const
 void QMTodayEntriesSlot::encode(platform::KeyedArchiver& archiver) const
 {
     // The title as read, so a computed one is kept with the record.
-    archiver.encode(kTextKey, currentTitle());
-    archiver.encode(kUUIDKey, uuid);
+    archiver.encode(kSlotTitleKey, currentTitle());
+    archiver.encode(kSlotUUIDKey, uuid);
     if (normalizedGMTDate.isValid())
-        archiver.encode(kDateKey, normalizedGMTDate);
-    archiver.encode(kLocationKey, locationString);
+        archiver.encode(kSlotDateKey, normalizedGMTDate);
+    archiver.encode(kSlotLocationKey, locationString);
     if (wordCount)
-        archiver.encode(kWordCountKey, QVariant::fromValue(qint64(*wordCount)));
+        archiver.encode(kSlotWordCountKey, QVariant::fromValue(qint64(*wordCount)));
 }
 
 // ---- Model ----
 
 QMTodayEntries::QMTodayEntries(platform::KeyedUnarchiver& unarchiver)
-    : entrySlots(unarchiver.decodeObjectsOfClass<QMTodayEntriesSlot>(kEntrySlotsKey))
+    : entrySlots(unarchiver.decodeObjectsOfClass<QMTodayEntriesSlot>(kTodayEntrySlotsKey))
 {
 }
 
 void QMTodayEntries::encode(platform::KeyedArchiver& archiver) const
 {
-    archiver.encodeObjects(kEntrySlotsKey, entrySlots);
+    archiver.encodeObjects(kTodayEntrySlotsKey, entrySlots);
 }
 
 // ---- Cache record ----
 
 QMTodayCoder::QMTodayCoder(platform::KeyedUnarchiver& unarchiver)
-    : lastModifiedDate(decodedDate(unarchiver, kLastModifiedDateKey))
-    , cacheingDate(decodedDate(unarchiver, kCacheingDateKey))
+    : lastModifiedDate(todayDecodedDate(unarchiver, kTodayLastModifiedDateKey))
+    , cacheingDate(todayDecodedDate(unarchiver, kTodayCacheingDateKey))
 {
 }
 
 void QMTodayCoder::encode(platform::KeyedArchiver& archiver) const
 {
     if (lastModifiedDate.isValid())
-        archiver.encode(kLastModifiedDateKey, lastModifiedDate);
+        archiver.encode(kTodayLastModifiedDateKey, lastModifiedDate);
     if (cacheingDate.isValid())
-        archiver.encode(kCacheingDateKey, cacheingDate);
+        archiver.encode(kTodayCacheingDateKey, cacheingDate);
 }
 
 QMTodayEntriesCoder::QMTodayEntriesCoder(platform::KeyedUnarchiver& unarchiver)
     : QMTodayCoder(unarchiver)
-    , entries(unarchiver.decodeObjectOfClass<QMTodayEntries>(kEntriesKey))
+    , entries(unarchiver.decodeObjectOfClass<QMTodayEntries>(kTodayEntriesKey))
 {
 }
 
 void QMTodayEntriesCoder::encode(platform::KeyedArchiver& archiver) const
 {
     QMTodayCoder::encode(archiver);
-    archiver.encodeObject(kEntriesKey, entries);
+    archiver.encodeObject(kTodayEntriesKey, entries);
 }
 
 const QSet<QString>& QMTodayEntriesCoder::allowedClasses()

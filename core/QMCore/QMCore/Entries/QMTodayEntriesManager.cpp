@@ -29,14 +29,14 @@ using platform::SortDescriptor;
 
 namespace {
 
-constexpr int kBatchSize = 10;
+constexpr int kTodayFetchBatchSize = 10;
 
-Expression key(const QString& path)
+Expression todayKey(const QString& path)
 {
     return Expression::keyPath(path);
 }
 
-QList<QMEntry*> entriesOf(const platform::FetchRequestResult& result)
+QList<QMEntry*> todayEntriesOf(const platform::FetchRequestResult& result)
 {
     QList<QMEntry*> entries;
     for (platform::ManagedObject* object : result.objects) {
@@ -49,7 +49,7 @@ QList<QMEntry*> entriesOf(const platform::FetchRequestResult& result)
 // The date of `date`'s time in the calendar whose year (of its own system)
 // is `year`, month `month` and day `day`; none when the calendar has no
 // such day.
-std::optional<QDateTime> dateWithParts(const QMCalendar& calendar, const QDateTime& date, int year, int month, int day)
+std::optional<QDateTime> todayDateWithParts(const QMCalendar& calendar, const QDateTime& date, int year, int month, int day)
 {
     const QCalendar system(calendar.identifier());
     const QDate formed = system.dateFromParts(year, month, day);
@@ -58,7 +58,7 @@ std::optional<QDateTime> dateWithParts(const QMCalendar& calendar, const QDateTi
     return QDateTime(formed, date.toTimeZone(calendar.timeZone()).time(), calendar.timeZone());
 }
 
-QCalendar::YearMonthDay partsOf(const QMCalendar& calendar, const QDateTime& date)
+QCalendar::YearMonthDay todayPartsOf(const QMCalendar& calendar, const QDateTime& date)
 {
     return QCalendar(calendar.identifier()).partsFromDate(date.toTimeZone(calendar.timeZone()).date());
 }
@@ -79,7 +79,7 @@ QMTodayEntriesManager::QMTodayEntriesManager(platform::ManagedObjectContext& moc
 FetchRequest QMTodayEntriesManager::baseFetchRequestWithoutSorting() const
 {
     FetchRequest request = QMEntry::fetchRequest();
-    request.fetchBatchSize = kBatchSize;
+    request.fetchBatchSize = kTodayFetchBatchSize;
     return request;
 }
 
@@ -101,7 +101,7 @@ std::optional<QList<QMEntry*>> QMTodayEntriesManager::execute(const FetchRequest
     const QMResult<platform::FetchRequestResult> result = m_moc.executeFetchRequest(request);
     if (!result.ok())
         return std::nullopt;
-    return entriesOf(*result);
+    return todayEntriesOf(*result);
 }
 
 QMJournal* QMTodayEntriesManager::journalForURI(const QString& journalURI) const
@@ -168,9 +168,9 @@ FetchRequest QMTodayEntriesManager::fetchRequestForEntriesOnDayOfDate(const QDat
     FetchRequest request = baseFetchRequestAscending(ascending);
     Predicate predicate = QMEntryQueries::predicateForInSameDayAsDate(date);
     if (hasPhoto)
-        predicate = predicate && key(QMEntryRelationships::attachments()).count().greaterThan(0);
+        predicate = predicate && todayKey(QMEntryRelationships::attachments()).count().greaterThan(0);
     if (journal)
-        predicate = predicate && key(QMEntryRelationships::journal()).equalTo(journal->objectID());
+        predicate = predicate && todayKey(QMEntryRelationships::journal()).equalTo(journal->objectID());
     request.predicate = predicate;
     if (customizer)
         customizer(request);
@@ -199,7 +199,7 @@ FetchRequest QMTodayEntriesManager::fetchRequestForEntriesSinceDayOfDate(const s
     if (date) {
         const QDateTime start
             = preservingWallClockTime(m_calendar.startOfDay(*date), m_calendar.timeZone(), QTimeZone::utc());
-        conditions.append(key(QMEntryAttributes::normalizedGMTDate()).greaterThanOrEqualTo(start));
+        conditions.append(todayKey(QMEntryAttributes::normalizedGMTDate()).greaterThanOrEqualTo(start));
     }
     if (!conditions.isEmpty())
         request.predicate = Predicate::andPredicate(conditions);
@@ -209,10 +209,10 @@ FetchRequest QMTodayEntriesManager::fetchRequestForEntriesSinceDayOfDate(const s
 FetchRequest QMTodayEntriesManager::fetchRequestForEntryBeforeDate(const QDateTime& date, QMJournal* journal) const
 {
     FetchRequest request = baseFetchRequest();
-    Predicate predicate = key(QMEntryAttributes::creationDate()).lessThan(m_calendar.startOfDay(date))
+    Predicate predicate = todayKey(QMEntryAttributes::creationDate()).lessThan(m_calendar.startOfDay(date))
         && QMEntryQueries::predicateForEntriesInVisibleJournal();
     if (journal)
-        predicate = predicate && key(QMEntryRelationships::journal()).equalTo(journal->objectID());
+        predicate = predicate && todayKey(QMEntryRelationships::journal()).equalTo(journal->objectID());
     request.predicate = predicate;
     request.fetchLimit = 1;
     return request;
@@ -222,10 +222,10 @@ FetchRequest QMTodayEntriesManager::fetchRequestForEntryAfterDate(const QDateTim
 {
     FetchRequest request = baseFetchRequestAscending(true);
     const QDateTime nextDay = m_calendar.dateByAdding(QMCalendarUnit::day, 1, date).value_or(date.addDays(1));
-    Predicate predicate = key(QMEntryAttributes::creationDate()).greaterThan(m_calendar.startOfDay(nextDay))
+    Predicate predicate = todayKey(QMEntryAttributes::creationDate()).greaterThan(m_calendar.startOfDay(nextDay))
         && QMEntryQueries::predicateForEntriesInVisibleJournal();
     if (journal)
-        predicate = predicate && key(QMEntryRelationships::journal()).equalTo(journal->objectID());
+        predicate = predicate && todayKey(QMEntryRelationships::journal()).equalTo(journal->objectID());
     request.predicate = predicate;
     request.fetchLimit = 1;
     return request;
@@ -275,8 +275,8 @@ QList<QMEntry*> QMTodayEntriesManager::gregorian_allEntriesFromAllYearsOnDay(con
 {
     QList<Predicate> conditions = { QMEntryQueries::predicateForOnGregorianDayOfDate(date) };
     if (includeOnlyPastYears) {
-        const int year = partsOf(m_calendar, date).year;
-        conditions.append(key(QMEntryAttributes::gregorianYear()).lessThan(qint64(year)));
+        const int year = todayPartsOf(m_calendar, date).year;
+        conditions.append(todayKey(QMEntryAttributes::gregorianYear()).lessThan(qint64(year)));
     }
     if (QMJournal* journal = journalForURI(journalURI))
         conditions.append(QMEntryQueries::predicateForInAnyJournal(QList<QMJournal*>{ journal }));
@@ -285,7 +285,7 @@ QList<QMEntry*> QMTodayEntriesManager::gregorian_allEntriesFromAllYearsOnDay(con
     conditions.append(QMEntryQueries::predicateForEntriesInVisibleJournal());
 
     FetchRequest request = QMEntryQueries::fetchRequestWithPredicate(Predicate::andPredicate(conditions), true);
-    request.fetchBatchSize = kBatchSize;
+    request.fetchBatchSize = kTodayFetchBatchSize;
     if (customizer)
         customizer(request);
     request.sortDescriptors = { SortDescriptor{ QMEntryAttributes::gregorianYear(), false },
@@ -297,7 +297,7 @@ QList<QMEntry*> QMTodayEntriesManager::gregorian_allEntriesFromAllYearsOnDay(con
         QMLogError("Error fetching on-this-day entries: %@", result.error().description());
         return {};
     }
-    return entriesOf(*result);
+    return todayEntriesOf(*result);
 }
 
 QList<QMEntry*> QMTodayEntriesManager::nonGregorian_allEntriesForPastDayOfYearUpToDate(
@@ -306,9 +306,9 @@ QList<QMEntry*> QMTodayEntriesManager::nonGregorian_allEntriesForPastDayOfYearUp
     QMEntry* oldest = oldestEntry();
     if (!oldest)
         return {};
-    const QCalendar::YearMonthDay day = partsOf(m_calendar, date);
-    const QCalendar::YearMonthDay first = partsOf(m_calendar, oldest->creationDate());
-    const std::optional<QDateTime> limit = dateWithParts(m_calendar, date, first.year, day.month, day.day);
+    const QCalendar::YearMonthDay day = todayPartsOf(m_calendar, date);
+    const QCalendar::YearMonthDay first = todayPartsOf(m_calendar, oldest->creationDate());
+    const std::optional<QDateTime> limit = todayDateWithParts(m_calendar, date, first.year, day.month, day.day);
     if (!limit || *limit >= date)
         return {};
     QList<QMEntry*> found;
@@ -330,9 +330,9 @@ QList<QMEntry*> QMTodayEntriesManager::nonGregorian_allEntriesFromAllYearsOnDay(
     QMEntry* newest = newestEntry();
     if (!oldest || !newest)
         return {};
-    const QCalendar::YearMonthDay day = partsOf(m_calendar, date);
-    const QCalendar::YearMonthDay last = partsOf(m_calendar, newest->creationDate());
-    const std::optional<QDateTime> start = dateWithParts(m_calendar, date, last.year, day.month, day.day);
+    const QCalendar::YearMonthDay day = todayPartsOf(m_calendar, date);
+    const QCalendar::YearMonthDay last = todayPartsOf(m_calendar, newest->creationDate());
+    const std::optional<QDateTime> start = todayDateWithParts(m_calendar, date, last.year, day.month, day.day);
     const QDateTime limit = oldest->creationDate();
     if (!start || limit > *start)
         return {};
@@ -447,7 +447,7 @@ QList<QMEntry*> QMTodayEntriesManager::randomEntries(qint64 count, bool hasPhoto
     FetchRequest request = baseFetchRequest();
     request.includesSubentities = false;
     request.predicate = QMEntryQueries::predicateForHasPhotos()
-        && !key(QMEntryAttributes::uuid()).in(Expression(excludedUUIDs));
+        && !todayKey(QMEntryAttributes::uuid()).in(Expression(excludedUUIDs));
     const QMResult<qint64> matches = m_moc.countForFetchRequest(request);
     if (!matches.ok() || *matches <= 0)
         return {};

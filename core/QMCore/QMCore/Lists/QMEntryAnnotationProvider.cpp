@@ -17,10 +17,10 @@
 
 namespace {
 
-constexpr double kUpdateInterval = 1.0;
-const QString kObjectIDKey = QStringLiteral("objectID");
+constexpr double kAnnotationUpdateInterval = 1.0;
+const QString kAnnotationObjectIDKey = QStringLiteral("objectID");
 
-QString related(const QString& relationship, const QString& attribute)
+QString annotationKeyPath(const QString& relationship, const QString& attribute)
 {
     return QStringLiteral("%1.%2").arg(relationship, attribute);
 }
@@ -29,17 +29,17 @@ QString related(const QString& relationship, const QString& attribute)
 
 QString QMEntryAnnotationProvider::latitudePropertyString()
 {
-    return related(QMEntryRelationships::location(), QMLocationAttributes::latitude());
+    return annotationKeyPath(QMEntryRelationships::location(), QMLocationAttributes::latitude());
 }
 
 QString QMEntryAnnotationProvider::longitudePropertyString()
 {
-    return related(QMEntryRelationships::location(), QMLocationAttributes::longitude());
+    return annotationKeyPath(QMEntryRelationships::location(), QMLocationAttributes::longitude());
 }
 
 QString QMEntryAnnotationProvider::journalColorString()
 {
-    return related(QMEntryRelationships::journal(), QMJournalAttributes::colorHex());
+    return annotationKeyPath(QMEntryRelationships::journal(), QMJournalAttributes::colorHex());
 }
 
 std::shared_ptr<QMEntryAnnotationProvider> QMEntryAnnotationProvider::create(
@@ -48,7 +48,7 @@ std::shared_ptr<QMEntryAnnotationProvider> QMEntryAnnotationProvider::create(
     auto provider = std::make_shared<QMEntryAnnotationProvider>(Passkey(), std::move(filter), std::move(handler));
     const std::weak_ptr<QMEntryAnnotationProvider> weak = provider;
     provider->m_throttle = QMBlockThrottle::create(
-        platform::DispatchQueue::serial(QStringLiteral("com.quillmark.EntryAnnotationProvider")), kUpdateInterval,
+        platform::DispatchQueue::serial(QStringLiteral("com.quillmark.EntryAnnotationProvider")), kAnnotationUpdateInterval,
         [weak] {
             if (std::shared_ptr<QMEntryAnnotationProvider> self = weak.lock())
                 self->update();
@@ -79,7 +79,7 @@ QList<QMEntryAnnotation> QMEntryAnnotationProvider::annotationsFromRows(const QL
 {
     QList<QMEntryAnnotation> annotations;
     for (const QVariantMap& row : rows) {
-        const QVariant id = row.value(kObjectIDKey);
+        const QVariant id = row.value(kAnnotationObjectIDKey);
         const QVariant latitude = row.value(latitudePropertyString());
         const QVariant longitude = row.value(longitudePropertyString());
         if (!id.canConvert<platform::ManagedObjectID>() || !latitude.isValid() || !longitude.isValid())
@@ -101,7 +101,7 @@ void QMEntryAnnotationProvider::update()
         return;
     platform::FetchRequest request = QMEntryQueries::fetchRequestWithPredicate(m_filter->criteria()->predicate(), false);
     request.resultType = platform::FetchRequestResultType::Dictionaries;
-    request.expressions = { platform::ExpressionDescription{ kObjectIDKey, platform::Expression::evaluatedObject() } };
+    request.expressions = { platform::ExpressionDescription{ kAnnotationObjectIDKey, platform::Expression::evaluatedObject() } };
     request.propertiesToFetch = { latitudePropertyString(), longitudePropertyString(), journalColorString() };
     const std::weak_ptr<QMEntryAnnotationProvider> weak = weak_from_this();
     context->perform([weak, context, request] {

@@ -45,32 +45,32 @@ using platform::Predicate;
 
 namespace {
 
-constexpr double kWorkInterval = 3.0;
+constexpr double kStatsWorkInterval = 3.0;
 
-struct Registry {
+struct StatsRegistry {
     std::mutex mutex;
     QHash<QString, std::weak_ptr<QMJournalStats>> statsByPredicateText;
 };
 
-Registry& registry()
+StatsRegistry& statsRegistry()
 {
-    static Registry* instance = new Registry;
+    static StatsRegistry* instance = new StatsRegistry;
     return *instance;
 }
 
-struct SharedContext {
+struct StatsSharedContext {
     std::mutex mutex;
     std::weak_ptr<QMStoreStack> stack;
     std::shared_ptr<QMManagedObjectContext> context;
 };
 
-SharedContext& sharedContextSlot()
+StatsSharedContext& statsContextSlot()
 {
-    static SharedContext* instance = new SharedContext;
+    static StatsSharedContext* instance = new StatsSharedContext;
     return *instance;
 }
 
-platform::OperationQueue& operationQueue()
+platform::OperationQueue& statsOperationQueue()
 {
     static platform::OperationQueue* queue = [] {
         auto* made = new platform::OperationQueue(QStringLiteral("QMJournalStats"));
@@ -80,7 +80,7 @@ platform::OperationQueue& operationQueue()
     return *queue;
 }
 
-quint64 count(ManagedObjectContext& context, const QString& entityName, const Predicate& predicate)
+quint64 statsCount(ManagedObjectContext& context, const QString& entityName, const Predicate& predicate)
 {
     FetchRequest request;
     request.entityName = entityName;
@@ -91,12 +91,12 @@ quint64 count(ManagedObjectContext& context, const QString& entityName, const Pr
     return result;
 }
 
-Predicate viaEntry(const Predicate& predicate)
+Predicate statsViaEntry(const Predicate& predicate)
 {
     return predicateForRelationshipWithPrefix(predicate, QMAttachmentRelationships::entry());
 }
 
-bool storeIsSQLite(ManagedObjectContext& context)
+bool statsStoreIsSQLite(ManagedObjectContext& context)
 {
     platform::PersistentStoreCoordinator* coordinator = context.persistentStoreCoordinator();
     if (!coordinator || coordinator->persistentStores().isEmpty())
@@ -104,9 +104,9 @@ bool storeIsSQLite(ManagedObjectContext& context)
     return coordinator->persistentStores().first()->type() == platform::SQLiteStoreType;
 }
 
-quint64 daysWithEntries(ManagedObjectContext& context, const Predicate& predicate)
+quint64 statsDaysWithEntries(ManagedObjectContext& context, const Predicate& predicate)
 {
-    if (!storeIsSQLite(context))
+    if (!statsStoreIsSQLite(context))
         return 0;
     FetchRequest request = QMEntryQueries::fetchRequestWithPredicate(predicate);
     request.resultType = platform::FetchRequestResultType::Dictionaries;
@@ -129,7 +129,7 @@ quint64 daysWithEntries(ManagedObjectContext& context, const Predicate& predicat
 
 // The current week of the GMT calendar holding now's wall-clock reading,
 // as [start, end) of normalised dates.
-std::pair<QDateTime, QDateTime> currentWeek()
+std::pair<QDateTime, QDateTime> statsCurrentWeek()
 {
     const QMCalendar local = QMCalendar::current();
     const QDateTime now = QDateTime::currentDateTimeUtc();
@@ -141,12 +141,12 @@ std::pair<QDateTime, QDateTime> currentWeek()
     return { start, start.addDays(7) };
 }
 
-quint64 totalAudioSeconds(ManagedObjectContext& context, const Predicate& predicate)
+quint64 statsAudioSeconds(ManagedObjectContext& context, const Predicate& predicate)
 {
     // The sum over each recording's duration, read as plain values: no
     // attachment object is loaded.
     FetchRequest request = QMAudio::fetchRequest();
-    request.predicate = viaEntry(predicate);
+    request.predicate = statsViaEntry(predicate);
     request.resultType = platform::FetchRequestResultType::Dictionaries;
     request.propertiesToFetch = { QMAttachmentAttributes::duration() };
     double total = 0;
@@ -192,7 +192,7 @@ const QSet<QString>& QMJournalStats::relevantEntityNames()
 
 std::shared_ptr<QMManagedObjectContext> QMJournalStats::sharedJournalStatsContext()
 {
-    SharedContext& slot = sharedContextSlot();
+    StatsSharedContext& slot = statsContextSlot();
     const std::shared_ptr<QMStoreStack> stack = QMStoreStack::shared();
     std::lock_guard lock(slot.mutex);
     if (!stack) {
@@ -213,29 +213,29 @@ QMJournalStatValues QMJournalStats::calculate(const Predicate& predicate, Manage
     QMJournalStatValues values{};
     const auto set = [&values](QMJournalStat stat, quint64 value) { values[size_t(stat)] = value; };
     const QString entry = QMEntry::entityName();
-    set(QMJournalStat::entryCount, count(context, entry, predicate));
-    set(QMJournalStat::daysWithEntriesCount, daysWithEntries(context, predicate));
+    set(QMJournalStat::entryCount, statsCount(context, entry, predicate));
+    set(QMJournalStat::daysWithEntriesCount, statsDaysWithEntries(context, predicate));
 
-    const auto [weekStart, weekEnd] = currentWeek();
-    const quint64 thisWeek = count(context, entry,
+    const auto [weekStart, weekEnd] = statsCurrentWeek();
+    const quint64 thisWeek = statsCount(context, entry,
         predicate && QMEntryQueries::predicateForNormalizedDateBetweenStartDate(weekStart, weekEnd));
     QMLogDebug("journal stats got %ld results this week", qint64(thisWeek));
     set(QMJournalStat::entryCountForThisWeek, thisWeek);
     set(QMJournalStat::entryCountForToday,
-        count(context, entry, predicate && QMEntryQueries::predicateForInSameDayAsDate(QDateTime::currentDateTimeUtc())));
-    set(QMJournalStat::entryCountForStarred, count(context, entry, predicate && QMEntryQueries::predicateForIsStarred()));
+        statsCount(context, entry, predicate && QMEntryQueries::predicateForInSameDayAsDate(QDateTime::currentDateTimeUtc())));
+    set(QMJournalStat::entryCountForStarred, statsCount(context, entry, predicate && QMEntryQueries::predicateForIsStarred()));
 
-    const Predicate attachments = viaEntry(predicate);
-    set(QMJournalStat::attachmentCount, count(context, QMAttachment::entityName(), attachments));
-    set(QMJournalStat::videoCount, count(context, QMVideo::entityName(), attachments));
-    set(QMJournalStat::audioCount, count(context, QMAudio::entityName(), attachments));
-    set(QMJournalStat::audioDuration, totalAudioSeconds(context, predicate));
-    set(QMJournalStat::photoCount, count(context, QMPhoto::entityName(), attachments));
+    const Predicate attachments = statsViaEntry(predicate);
+    set(QMJournalStat::attachmentCount, statsCount(context, QMAttachment::entityName(), attachments));
+    set(QMJournalStat::videoCount, statsCount(context, QMVideo::entityName(), attachments));
+    set(QMJournalStat::audioCount, statsCount(context, QMAudio::entityName(), attachments));
+    set(QMJournalStat::audioDuration, statsAudioSeconds(context, predicate));
+    set(QMJournalStat::photoCount, statsCount(context, QMPhoto::entityName(), attachments));
     const Expression sketch = Expression::keyPath(QMPhotoAttributes::isSketch());
     set(QMJournalStat::photoCountExcludingDrawings,
-        count(context, QMPhoto::entityName(), sketch.equalTo(Expression::constant(false)) && attachments));
+        statsCount(context, QMPhoto::entityName(), sketch.equalTo(Expression::constant(false)) && attachments));
     set(QMJournalStat::drawingCount,
-        count(context, QMPhoto::entityName(), sketch.equalTo(Expression::constant(true)) && attachments));
+        statsCount(context, QMPhoto::entityName(), sketch.equalTo(Expression::constant(true)) && attachments));
     set(QMJournalStat::tagCount, QMTag::tagCountForEntryPredicate(predicate, context));
     set(QMJournalStat::placeCount, quint64(QMLocation::uniqueLocationsWithEntryPredicate(predicate, context).size()));
     return values;
@@ -264,7 +264,7 @@ std::shared_ptr<QMJournalStats> QMJournalStats::statsWithCriteria(const QMFilter
 {
     const Predicate predicate = criteria.predicate();
     const QString key = predicate.format();
-    Registry& shared = registry();
+    StatsRegistry& shared = statsRegistry();
     std::lock_guard lock(shared.mutex);
     if (std::shared_ptr<QMJournalStats> live = shared.statsByPredicateText.value(key).lock())
         return live;
@@ -301,7 +301,7 @@ void QMJournalStats::start()
     const std::weak_ptr<QMJournalStats> weak = weak_from_this();
     triggerRecalculation(false);
     m_workThrottle = QMBlockThrottle::create(platform::DispatchQueue::global(platform::QualityOfService::Background),
-        kWorkInterval, [weak] {
+        kStatsWorkInterval, [weak] {
             if (std::shared_ptr<QMJournalStats> self = weak.lock())
                 self->triggerRecalculation(false);
         });
@@ -416,7 +416,7 @@ std::function<void()> QMJournalStats::scheduleCompletionHandler(std::function<vo
 void QMJournalStats::triggerRecalculation(bool unconditionalNotification)
 {
     const std::weak_ptr<QMJournalStats> weak = weak_from_this();
-    operationQueue().addOperation([weak, unconditionalNotification] {
+    statsOperationQueue().addOperation([weak, unconditionalNotification] {
         const std::shared_ptr<QMJournalStats> self = weak.lock();
         const std::shared_ptr<QMManagedObjectContext> context = sharedJournalStatsContext();
         if (!self || !context)

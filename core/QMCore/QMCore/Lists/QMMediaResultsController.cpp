@@ -24,9 +24,9 @@ using platform::Predicate;
 
 namespace {
 
-constexpr int kBatchSize = 30;
+constexpr int kMediaFetchBatchSize = 30;
 
-bool isAttachment(platform::ManagedObject* object)
+bool mediaIsAttachment(platform::ManagedObject* object)
 {
     return dynamic_cast<QMAttachment*>(object) != nullptr;
 }
@@ -130,7 +130,7 @@ void QMMediaResultsController::updateFetchedMedia()
                                           + QMEntryAttributes::creationDate(),
                                       criteria->sortAscending() },
             platform::SortDescriptor{ QMAttachmentAttributes::orderInEntry(), true } };
-    request.fetchBatchSize = kBatchSize;
+    request.fetchBatchSize = kMediaFetchBatchSize;
     const QMResult<platform::FetchRequestResult> fetched = context->executeFetchRequest(request);
     if (!fetched.ok()) {
         m_fetchedAttachments = std::nullopt;
@@ -185,7 +185,7 @@ void QMMediaResultsController::objectsChanged(const platform::Notification& noti
     if (m_notifyForChangedAttachments)
         candidates += updated;
     for (platform::ManagedObject* object : candidates) {
-        if (!isAttachment(object))
+        if (!mediaIsAttachment(object))
             continue;
         involvesAttachments = true;
         if (updated.contains(object))

@@ -30,7 +30,7 @@ using platform::Predicate;
 
 namespace {
 
-std::optional<qint64> integerValue(const QVariantMap& row, const QString& key)
+std::optional<qint64> streakIntegerValue(const QVariantMap& row, const QString& key)
 {
     const QVariant value = row.value(key);
     switch (value.typeId()) {
@@ -44,14 +44,14 @@ std::optional<qint64> integerValue(const QVariantMap& row, const QString& key)
     }
 }
 
-Predicate defaultStreakPredicate()
+Predicate streakDefaultPredicate()
 {
     return QMEntryQueries::predicateForEntriesThatShouldBeCountedInStreak(
         QMUserIdentifierCache::shared().currentUserID());
 }
 
 // The calendar days of `year` with a counting entry, as day-of-year ordinals.
-QList<int> writtenDaysOfYear(platform::ManagedObjectContext& context, int year, const Predicate& predicate)
+QList<int> streakWrittenDaysOfYear(platform::ManagedObjectContext& context, int year, const Predicate& predicate)
 {
     FetchRequest request = QMEntryQueries::fetchRequestWithPredicate(
         Expression::keyPath(QMEntryAttributes::gregorianYear()).equalTo(qint64(year)) && predicate);
@@ -66,8 +66,8 @@ QList<int> writtenDaysOfYear(platform::ManagedObjectContext& context, int year, 
         return {};
     QSet<int> ordinals;
     for (const QVariantMap& row : fetched->dictionaries) {
-        const std::optional<qint64> day = integerValue(row, QMEntryAttributes::gregorianDay());
-        const std::optional<qint64> month = integerValue(row, QMEntryAttributes::gregorianMonth());
+        const std::optional<qint64> day = streakIntegerValue(row, QMEntryAttributes::gregorianDay());
+        const std::optional<qint64> month = streakIntegerValue(row, QMEntryAttributes::gregorianMonth());
         if (!day || !month)
             continue;
         const QDate date(year, int(*month), int(*day));
@@ -90,10 +90,10 @@ StreakDay::StreakDay(std::optional<QDateTime> date, bool hasEntry)
 
 std::optional<StreakItem> StreakItem::fromQueryDict(const QVariantMap& row, const QTimeZone& zone)
 {
-    const std::optional<qint64> count = integerValue(row, QStringLiteral("entryCount"));
-    const std::optional<qint64> year = integerValue(row, QMEntryAttributes::gregorianYear());
-    const std::optional<qint64> month = integerValue(row, QMEntryAttributes::gregorianMonth());
-    const std::optional<qint64> day = integerValue(row, QMEntryAttributes::gregorianDay());
+    const std::optional<qint64> count = streakIntegerValue(row, QStringLiteral("entryCount"));
+    const std::optional<qint64> year = streakIntegerValue(row, QMEntryAttributes::gregorianYear());
+    const std::optional<qint64> month = streakIntegerValue(row, QMEntryAttributes::gregorianMonth());
+    const std::optional<qint64> day = streakIntegerValue(row, QMEntryAttributes::gregorianDay());
     if (!count || !year || !month || !day)
         return std::nullopt;
     const QDate date { int(*year), int(*month), int(*day) };
@@ -154,7 +154,7 @@ qint64 QMStreakCalculator::streakLength(platform::ManagedObjectContext& context,
     int year = reference.year();
     qint64 streak = 0;
     for (;;) {
-        const QList<int> ordinals = writtenDaysOfYear(context, year, walked);
+        const QList<int> ordinals = streakWrittenDaysOfYear(context, year, walked);
         const QDate januaryFirst(year, 1, 1);
         if (!ordinals.isEmpty()) {
             // The last run of consecutive days: [lo, hi).
@@ -180,7 +180,7 @@ void QMStreakCalculator::calculateStreak(const std::optional<Predicate>& predica
 {
     QElapsedTimer timer;
     timer.start();
-    const Predicate used = predicate.value_or(defaultStreakPredicate());
+    const Predicate used = predicate.value_or(streakDefaultPredicate());
     const QTimeZone zone = m_timeZone;
     const QMCalendar calendar(QCalendar::System::Gregorian, QLocale::system(), zone);
     if (!calendar.dateByAdding(QMCalendarUnit::day, 1, from)) {
@@ -207,7 +207,7 @@ void QMStreakCalculator::calculateStreak(const std::optional<Predicate>& predica
 
 void QMStreakCalculator::calculateStreak(QMJournal* journal, Completion completion)
 {
-    Predicate predicate = defaultStreakPredicate();
+    Predicate predicate = streakDefaultPredicate();
     if (journal)
         predicate = predicate && QMEntryQueries::predicateForInAnyJournal(QList<QMJournal*>{ journal });
     calculateStreak(predicate, QDateTime::currentDateTimeUtc(), std::move(completion));
@@ -236,7 +236,7 @@ bool QMStreakCalculator::hasEntry(const QDateTime& date, const std::optional<Pre
     parts.append(QMEntryQueries::predicateForInSameDayAsDate(date));
     bool found = false;
     m_context->performAndWait([&] {
-        parts.append(defaultStreakPredicate());
+        parts.append(streakDefaultPredicate());
         FetchRequest request = QMEntryQueries::fetchRequestWithPredicate(Predicate::andPredicate(parts));
         request.fetchLimit = 1;
         const QMResult<qint64> counted = m_context->countForFetchRequest(request);

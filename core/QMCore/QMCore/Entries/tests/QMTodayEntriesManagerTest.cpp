@@ -25,20 +25,20 @@ namespace {
 const char* kTodayCacheReaderVariable = "QM_TODAY_CACHE_READER";
 const QString kTodayPrefsSuite = QStringLiteral("com.quillmark.tests.today-entries");
 // The journal's last change as the delegate reports it, in both processes.
-const QDateTime kJournalModified = QDateTime(QDate(2028, 2, 20), QTime(8, 0), QTimeZone::utc());
+const QDateTime kTodayJournalModified = QDateTime(QDate(2028, 2, 20), QTime(8, 0), QTimeZone::utc());
 
-QDateTime noon(int year, int month, int day)
+QDateTime todayNoon(int year, int month, int day)
 {
     return QDateTime(QDate(year, month, day), QTime(12, 0), QTimeZone::utc());
 }
 
-class FixedModificationDate : public QMTodayEntriesManagerDelegate {
+class TodayFixedModificationDate : public QMTodayEntriesManagerDelegate {
 public:
     std::optional<QDateTime> journalLastModifiedDateForTodayEntriesManager(const QMTodayEntriesManager&) override
     {
         return date;
     }
-    std::optional<QDateTime> date = kJournalModified;
+    std::optional<QDateTime> date = kTodayJournalModified;
 };
 
 // Installs the tests' own preferences suite for the scope and puts the
@@ -110,19 +110,19 @@ protected:
 
 TEST_F(QMTodayEntriesManagerTest, on_29_february_only_earlier_29_februaries_are_found)
 {
-    addEntry(noon(2020, 2, 29), QStringLiteral("2020-02-29"));
-    addEntry(noon(2024, 2, 29), QStringLiteral("2024-02-29"));
-    addEntry(noon(2027, 2, 28), QStringLiteral("2027-02-28"));
-    addEntry(noon(2027, 3, 1), QStringLiteral("2027-03-01"));
-    addEntry(noon(2028, 2, 29).addSecs(-3600), QStringLiteral("2028-02-29 early"));
-    addEntry(noon(2028, 2, 29), QStringLiteral("2028-02-29"));
+    addEntry(todayNoon(2020, 2, 29), QStringLiteral("2020-02-29"));
+    addEntry(todayNoon(2024, 2, 29), QStringLiteral("2024-02-29"));
+    addEntry(todayNoon(2027, 2, 28), QStringLiteral("2027-02-28"));
+    addEntry(todayNoon(2027, 3, 1), QStringLiteral("2027-03-01"));
+    addEntry(todayNoon(2028, 2, 29).addSecs(-3600), QStringLiteral("2028-02-29 early"));
+    addEntry(todayNoon(2028, 2, 29), QStringLiteral("2028-02-29"));
     QMTestStore::save(context());
 
     QMTodayEntriesManager manager(context());
-    EXPECT_EQ(uuidsOf(manager.allEntriesForPastDayOfYearUpToDate(noon(2028, 2, 29))),
+    EXPECT_EQ(uuidsOf(manager.allEntriesForPastDayOfYearUpToDate(todayNoon(2028, 2, 29))),
               (QStringList{ QStringLiteral("2024-02-29"), QStringLiteral("2020-02-29") }));
     // This year's entries come first, each day oldest first.
-    EXPECT_EQ(uuidsOf(manager.allEntriesFromAllYearsOnDay(noon(2028, 2, 29))),
+    EXPECT_EQ(uuidsOf(manager.allEntriesFromAllYearsOnDay(todayNoon(2028, 2, 29))),
               (QStringList{ QStringLiteral("2028-02-29 early"), QStringLiteral("2028-02-29"),
                             QStringLiteral("2024-02-29"), QStringLiteral("2020-02-29") }));
 }
@@ -132,15 +132,15 @@ TEST_F(QMTodayEntriesManagerTest, journals_left_out_of_on_this_day_are_never_ret
     QMJournal* quiet = QMJournal::insertInManagedObjectContext(&context());
     quiet->setName(QStringLiteral("Quiet"));
     quiet->setShouldBeIncludedInOnThisDayValue(false);
-    addEntry(noon(2025, 6, 10), QStringLiteral("shown"));
-    addEntry(noon(2024, 6, 10), QStringLiteral("quiet"), 0, quiet);
+    addEntry(todayNoon(2025, 6, 10), QStringLiteral("shown"));
+    addEntry(todayNoon(2024, 6, 10), QStringLiteral("quiet"), 0, quiet);
     QMTestStore::save(context());
 
     QMTodayEntriesManager manager(context());
-    EXPECT_EQ(uuidsOf(manager.allEntriesForPastDayOfYearUpToDate(noon(2026, 6, 10))),
+    EXPECT_EQ(uuidsOf(manager.allEntriesForPastDayOfYearUpToDate(todayNoon(2026, 6, 10))),
               QStringList{ QStringLiteral("shown") });
     const QString quietURI = store.coordinator().URIRepresentation(quiet->objectID()).toString();
-    EXPECT_TRUE(manager.allEntriesForPastDayOfYearUpToDate(noon(2026, 6, 10), quietURI).isEmpty());
+    EXPECT_TRUE(manager.allEntriesForPastDayOfYearUpToDate(todayNoon(2026, 6, 10), quietURI).isEmpty());
 }
 
 TEST_F(QMTodayEntriesManagerTest, slots_take_each_years_best_entry_before_a_second_one)
@@ -153,17 +153,17 @@ TEST_F(QMTodayEntriesManagerTest, slots_take_each_years_best_entry_before_a_seco
     };
     const QList<Case> cases = {
         { "five years, three slots: the three newest years, the photo entry first in its year",
-          { { noon(2025, 5, 4), "2025 plain", 0 }, { noon(2025, 5, 4).addSecs(-7200), "2025 photo", 1 },
-            { noon(2024, 5, 4), "2024", 0 }, { noon(2022, 5, 4), "2022", 0 }, { noon(2021, 5, 4), "2021", 0 },
-            { noon(2020, 5, 4), "2020", 0 } },
+          { { todayNoon(2025, 5, 4), "2025 plain", 0 }, { todayNoon(2025, 5, 4).addSecs(-7200), "2025 photo", 1 },
+            { todayNoon(2024, 5, 4), "2024", 0 }, { todayNoon(2022, 5, 4), "2022", 0 }, { todayNoon(2021, 5, 4), "2021", 0 },
+            { todayNoon(2020, 5, 4), "2020", 0 } },
           3, { "2025 photo", "2024", "2022" } },
         { "two years with four and one entries, four slots: one each, then the larger year",
-          { { noon(2025, 5, 4), "2025 a", 0 }, { noon(2025, 5, 4).addSecs(600), "2025 b", 0 },
-            { noon(2025, 5, 4).addSecs(1200), "2025 c", 0 }, { noon(2025, 5, 4).addSecs(1800), "2025 d", 0 },
-            { noon(2019, 5, 4), "2019", 0 } },
+          { { todayNoon(2025, 5, 4), "2025 a", 0 }, { todayNoon(2025, 5, 4).addSecs(600), "2025 b", 0 },
+            { todayNoon(2025, 5, 4).addSecs(1200), "2025 c", 0 }, { todayNoon(2025, 5, 4).addSecs(1800), "2025 d", 0 },
+            { todayNoon(2019, 5, 4), "2019", 0 } },
           4, { "2025 d", "2025 c", "2025 b", "2019" } },
-        { "more slots than entries: every entry once", { { noon(2023, 5, 4), "2023", 0 } }, 3, { "2023" } },
-        { "no entry on the day", { { noon(2023, 5, 5), "other day", 0 } }, 3, {} },
+        { "more slots than entries: every entry once", { { todayNoon(2023, 5, 4), "2023", 0 } }, 3, { "2023" } },
+        { "no entry on the day", { { todayNoon(2023, 5, 5), "other day", 0 } }, 3, {} },
     };
     for (const Case& c : cases) {
         QMTestStore caseStore;
@@ -180,7 +180,7 @@ TEST_F(QMTodayEntriesManagerTest, slots_take_each_years_best_entry_before_a_seco
         QMTodayEntriesManager manager(caseStore.mainContext());
         QMTodayEntries model;
         model.numberOfSlots = c.slotCount;
-        manager.entriesForPastDayOfYearUpToDate(noon(2026, 5, 4), model);
+        manager.entriesForPastDayOfYearUpToDate(todayNoon(2026, 5, 4), model);
         EXPECT_EQ(uuidsOf(model), c.expected) << c.name;
     }
 }
@@ -193,12 +193,12 @@ TEST(QMTodayEntriesSlotTest, titles_words_and_places)
         QString expected;
     };
     const QList<TitleCase> titles = {
-        { noon(2025, 7, 15), QStringLiteral("ONE YEAR AGO") },
-        { noon(2026, 3, 1), QStringLiteral("TODAY") },
-        { noon(2023, 7, 15), QStringLiteral("3 YEARS AGO") },
+        { todayNoon(2025, 7, 15), QStringLiteral("ONE YEAR AGO") },
+        { todayNoon(2026, 3, 1), QStringLiteral("TODAY") },
+        { todayNoon(2023, 7, 15), QStringLiteral("3 YEARS AGO") },
         // Eleven months ago, in the previous calendar year: not a whole year.
-        { noon(2025, 8, 15), QStringLiteral("TODAY") },
-        { noon(2016, 7, 16), QStringLiteral("9 YEARS AGO") },
+        { todayNoon(2025, 8, 15), QStringLiteral("TODAY") },
+        { todayNoon(2016, 7, 16), QStringLiteral("9 YEARS AGO") },
         { QDateTime(), QString() },
     };
     for (const TitleCase& c : titles)
@@ -264,9 +264,9 @@ TEST_F(QMTodayEntriesManagerTest, day_before_and_after_and_random_draws)
 TEST_F(QMTodayEntriesManagerTest, one_month_ago_takes_the_oldest_entry_with_an_attachment)
 {
     auto clock = std::make_shared<timing_test::FakeClock>(QDateTime(QDate(2026, 9, 20), QTime(12, 0), QTimeZone::utc()));
-    addEntry(noon(2026, 8, 20).addSecs(-3600), QStringLiteral("no attachment"));
-    addEntry(noon(2026, 8, 20), QStringLiteral("older photo"), 1);
-    addEntry(noon(2026, 8, 20).addSecs(3600), QStringLiteral("newer photo"), 1);
+    addEntry(todayNoon(2026, 8, 20).addSecs(-3600), QStringLiteral("no attachment"));
+    addEntry(todayNoon(2026, 8, 20), QStringLiteral("older photo"), 1);
+    addEntry(todayNoon(2026, 8, 20).addSecs(3600), QStringLiteral("newer photo"), 1);
     QMTestStore::save(context());
     QMTodayEntriesManager manager(context(), nullptr, clock);
     const auto slot = manager.entrySlotForOneMonthAgo();
@@ -283,8 +283,8 @@ TEST(QMTodayEntriesCacheProcess, DISABLED_ReadCachedModel)
         GTEST_SKIP();
     TodayPrefsScope prefs;
     QMTestStore empty;
-    FixedModificationDate delegate;
-    auto clock = std::make_shared<timing_test::FakeClock>(noon(2028, 2, 28).addSecs(3600));
+    TodayFixedModificationDate delegate;
+    auto clock = std::make_shared<timing_test::FakeClock>(todayNoon(2028, 2, 28).addSecs(3600));
     QMTodayEntriesManager manager(empty.mainContext(), &delegate, clock);
     const std::shared_ptr<QMTodayEntries> cached = manager.todayEntries(3);
     ASSERT_TRUE(cached);
@@ -303,13 +303,13 @@ TEST_F(QMTodayEntriesManagerTest, the_cache_is_written_once_and_read_by_a_second
 {
     TodayPrefsScope prefs;
     QMTodayEntriesManager::clearCache();
-    QMEntry* lastYear = addEntry(noon(2027, 2, 28), QStringLiteral("2027"));
+    QMEntry* lastYear = addEntry(todayNoon(2027, 2, 28), QStringLiteral("2027"));
     lastYear->setMarkdownText(QStringLiteral("three small words"));
-    addEntry(noon(2024, 2, 28), QStringLiteral("2024"));
+    addEntry(todayNoon(2024, 2, 28), QStringLiteral("2024"));
     QMTestStore::save(context());
 
-    FixedModificationDate delegate;
-    auto clock = std::make_shared<timing_test::FakeClock>(noon(2028, 2, 28));
+    TodayFixedModificationDate delegate;
+    auto clock = std::make_shared<timing_test::FakeClock>(todayNoon(2028, 2, 28));
     QMTodayEntriesManager manager(context(), &delegate, clock);
     const std::shared_ptr<QMTodayEntries> built = manager.todayEntries(3);
     EXPECT_EQ(uuidsOf(*built), (QStringList{ QStringLiteral("2027"), QStringLiteral("2024") }));
@@ -320,7 +320,7 @@ TEST_F(QMTodayEntriesManagerTest, the_cache_is_written_once_and_read_by_a_second
     // clear it) is not seen, and the record is not written again (a new one
     // would carry the later caching time).
     clock->advance(600.0);
-    addEntry(noon(2026, 2, 28), QStringLiteral("unsaved"));
+    addEntry(todayNoon(2026, 2, 28), QStringLiteral("unsaved"));
     EXPECT_EQ(uuidsOf(*manager.todayEntries(3)), uuidsOf(*built));
     EXPECT_EQ(QMPrefs::shared().todayEntriesData(), written);
 
@@ -339,11 +339,11 @@ TEST_F(QMTodayEntriesManagerTest, the_cache_is_written_once_and_read_by_a_second
         QStringList expected;
     };
     const QList<Invalidation> invalidations = {
-        { "journal changed", kJournalModified.addSecs(60), noon(2028, 2, 28),
+        { "journal changed", kTodayJournalModified.addSecs(60), todayNoon(2028, 2, 28),
           { QStringLiteral("2027"), QStringLiteral("unsaved"), QStringLiteral("2024") } },
-        { "no journal date", std::nullopt, noon(2028, 2, 28),
+        { "no journal date", std::nullopt, todayNoon(2028, 2, 28),
           { QStringLiteral("2027"), QStringLiteral("unsaved"), QStringLiteral("2024") } },
-        { "next day", kJournalModified, noon(2028, 2, 29), {} },
+        { "next day", kTodayJournalModified, todayNoon(2028, 2, 29), {} },
     };
     for (const Invalidation& c : invalidations) {
         QMPrefs::shared().setTodayEntriesData(written);

@@ -70,15 +70,15 @@ private:
     QString m_bundleIdentifier;
 };
 
-QDateTime noon(int year, int month, int day)
+QDateTime statsNoon(int year, int month, int day)
 {
     return QDateTime(QDate(year, month, day), QTime(12, 0), QTimeZone::utc());
 }
 
 // Counts the change notifications of one statistics object.
-class StatsNotifications {
+class StatsNotificationCount {
 public:
-    explicit StatsNotifications(const QMJournalStats* stats)
+    explicit StatsNotificationCount(const QMJournalStats* stats)
     {
         m_token = platform::NotificationCenter::defaultCenter().addObserver(QMJournalStatsDidChangeNotification, stats,
             {}, [this](const platform::Notification&) { ++count; });
@@ -159,19 +159,19 @@ protected:
         today->setTags({ alpha });
         today->setLocation(quay);
 
-        QMEntry* march = addEntry(work, noon(2024, 3, 5), QStringLiteral("MARCH-A"));
+        QMEntry* march = addEntry(work, statsNoon(2024, 3, 5), QStringLiteral("MARCH-A"));
         QMVideo* video = QMVideo::insertInManagedObjectContext(&context());
         video->setEntry(march);
         addAudio(march, 1.6);
         march->setTags({ beta });
         march->setLocation(market);
 
-        QMEntry* marchAgain = addEntry(work, noon(2024, 3, 5).addSecs(3600), QStringLiteral("MARCH-B"));
+        QMEntry* marchAgain = addEntry(work, statsNoon(2024, 3, 5).addSecs(3600), QStringLiteral("MARCH-B"));
         addPhoto(marchAgain, false);
         marchAgain->setTags({ alpha });
         marchAgain->setLocation(quay);
 
-        QMEntry* summer = addEntry(home, noon(2023, 7, 1), QStringLiteral("SUMMER"));
+        QMEntry* summer = addEntry(home, statsNoon(2023, 7, 1), QStringLiteral("SUMMER"));
         addPhoto(summer, false);
         summer->setTags({ gamma });
         summer->setLocation(bridge);
@@ -203,7 +203,7 @@ struct StatsCase {
     QMJournalStatValues expected;
 };
 
-std::string describe(const QMJournalStatValues& values)
+std::string describeStats(const QMJournalStatValues& values)
 {
     std::string text;
     for (int i = 0; i < QMJournalStatCount; ++i)
@@ -218,8 +218,8 @@ TEST_F(QMJournalStatsTest, fourteen_counts_for_journals_and_a_criteria_with_tag_
     std::shared_ptr<QMFilteredEntriesCriteria> filtered = QMFilteredEntriesCriteria::criteriaWithContext(&context());
     filtered->setTags(QSet<QMTag*>{ alpha });
     filtered->setLocation(quay);
-    filtered->setStartDate(noon(2024, 1, 1));
-    filtered->setEndDate(noon(2024, 12, 31));
+    filtered->setStartDate(statsNoon(2024, 1, 1));
+    filtered->setEndDate(statsNoon(2024, 12, 31));
 
     const QList<std::pair<StatsCase, std::shared_ptr<QMJournalStats>>> cases = {
         { { "Work", { 3, 2, 1, 1, 1, 6, 1, 2, 3, 3, 2, 1, 2, 2 } }, QMJournalStats::statsWithJournals({ work }) },
@@ -232,7 +232,7 @@ TEST_F(QMJournalStatsTest, fourteen_counts_for_journals_and_a_criteria_with_tag_
         waitForStats(*stats);
         EXPECT_TRUE(stats->hasInitialStats()) << statsCase.name;
         EXPECT_EQ(stats->values(), statsCase.expected)
-            << statsCase.name << ": " << describe(stats->values()) << " expected " << describe(statsCase.expected);
+            << statsCase.name << ": " << describeStats(stats->values()) << " expected " << describeStats(statsCase.expected);
     }
 }
 
@@ -255,7 +255,7 @@ TEST_F(QMJournalStatsTest, equal_predicates_share_one_object_and_completions_run
 
     // A forced recalculation is announced although nothing changed; the
     // earlier completion does not run again.
-    StatsNotifications notifications(first.get());
+    StatsNotificationCount notifications(first.get());
     bool recalculated = false;
     first->recalculateWithCompletion([&recalculated] { recalculated = true; });
     ASSERT_TRUE(platform::runMainQueueUntil([&] { return recalculated; }, 60s));
@@ -306,7 +306,7 @@ TEST_F(QMJournalStatsTest, a_save_in_another_process_updates_the_counts_once)
     std::shared_ptr<QMJournalStats> stats = QMJournalStats::statsWithJournals({ work });
     waitForStats(*stats);
     ASSERT_EQ(stats->entryCount(), 3u);
-    StatsNotifications notifications(stats.get());
+    StatsNotificationCount notifications(stats.get());
 
     QMHistoryTokenStore tokens(QStringLiteral("com.quillmark.tests.stats-reader"));
     QMHistoryReplay replay(*stack, tokens);

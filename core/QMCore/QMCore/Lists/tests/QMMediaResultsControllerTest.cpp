@@ -13,7 +13,7 @@
 
 namespace {
 
-class CountingMediaDelegate : public QMMediaResultsControllerDelegate {
+class MediaCountingDelegate : public QMMediaResultsControllerDelegate {
 public:
     void mediaDataSourceDidChange(QMMediaResultsController& controller) override
     {
@@ -87,7 +87,7 @@ TEST_F(QMMediaResultsControllerTest, refetches_follow_structural_changes_and_att
     addMedia();
     auto list = listOf(work, true);
     auto media = QMMediaResultsController::create(list);
-    CountingMediaDelegate delegate;
+    MediaCountingDelegate delegate;
     media->setDelegate(&delegate);
 
     // An edit of an entry's text: an update batch, no attachment involved.

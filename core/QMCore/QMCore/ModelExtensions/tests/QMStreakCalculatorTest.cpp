@@ -13,45 +13,45 @@
 
 namespace {
 
-const QTimeZone kBerlin("Europe/Berlin");
-const QTimeZone kNewYork("America/New_York");
+const QTimeZone kStreakBerlin("Europe/Berlin");
+const QTimeZone kStreakNewYork("America/New_York");
 
-struct Written {
+struct StreakWritten {
     int year, month, day, hour, minute;
-    QTimeZone zone = kBerlin;
+    QTimeZone zone = kStreakBerlin;
 };
 
 struct StreakCase {
     const char* name;
-    QList<Written> entries;
+    QList<StreakWritten> entries;
     // The reference day, asked at 20:00 Berlin time.
     QDate asked;
     qint64 expected;
     bool countedJournal = true;
 };
 
-QDateTime at(const Written& w)
+QDateTime streakMoment(const StreakWritten& w)
 {
     return QDateTime(QDate(w.year, w.month, w.day), QTime(w.hour, w.minute), w.zone);
 }
 
-qint64 streakFor(const StreakCase& c)
+qint64 streakForCase(const StreakCase& c)
 {
     QMTestStore store;
     QMJournal* journal = QMJournal::insertInManagedObjectContext(&store.mainContext());
     journal->setShouldBeIncludedInStreaksValue(c.countedJournal);
     int n = 0;
-    for (const Written& w : c.entries) {
+    for (const StreakWritten& w : c.entries) {
         QMEntry* entry = QMEntry::insertInManagedObjectContext(&store.mainContext());
         entry->setUuid(QStringLiteral("E%1").arg(++n));
         entry->setJournal(journal);
-        entry->setCreationDate(at(w), w.zone);
+        entry->setCreationDate(streakMoment(w), w.zone);
     }
     QMTestStore::save(store.mainContext());
     std::unique_ptr<QMManagedObjectContext> background = store.newPrivateContext();
     QMStreakCalculator calculator(*background);
-    calculator.setTimeZone(kBerlin);
-    return calculator.calculateStreakAndWait(std::nullopt, QDateTime(c.asked, QTime(20, 0), kBerlin));
+    calculator.setTimeZone(kStreakBerlin);
+    return calculator.calculateStreakAndWait(std::nullopt, QDateTime(c.asked, QTime(20, 0), kStreakBerlin));
 }
 
 } // namespace
@@ -89,12 +89,12 @@ TEST(QMStreakCalculatorTest, streak_lengths)
         { "an entry after the reference day neither counts nor breaks",
           { { 2026, 5, 10, 9, 0 }, { 2026, 5, 11, 9, 0 } }, QDate(2026, 5, 10), 1 },
         { "23:30 in a zone behind counts for its own day",
-          { { 2026, 3, 9, 12, 0 }, { 2026, 3, 10, 23, 30, kNewYork } }, QDate(2026, 3, 10), 2 },
+          { { 2026, 3, 9, 12, 0 }, { 2026, 3, 10, 23, 30, kStreakNewYork } }, QDate(2026, 3, 10), 2 },
         { "a journal left out of streaks", { { 2026, 5, 10, 9, 0 }, { 2026, 5, 9, 9, 0 } }, QDate(2026, 5, 10), 0,
           false },
     };
     for (const StreakCase& c : cases)
-        EXPECT_EQ(streakFor(c), c.expected) << c.name;
+        EXPECT_EQ(streakForCase(c), c.expected) << c.name;
 }
 
 TEST(QMStreakCalculatorTest, every_day_of_december_counts_into_january)
@@ -103,7 +103,7 @@ TEST(QMStreakCalculatorTest, every_day_of_december_counts_into_january)
     for (int day = 1; day <= 31; ++day)
         december.entries.append({ 2025, 12, day, 9, 0 });
     december.entries.append({ 2025, 11, 29, 9, 0 });
-    EXPECT_EQ(streakFor(december), 31);
+    EXPECT_EQ(streakForCase(december), 31);
 }
 
 TEST(QMStreakCalculatorTest, milestones)
@@ -123,12 +123,12 @@ TEST(QMStreakCalculatorTest, a_caller_predicate_replaces_the_streak_rules)
     QMEntry* entry = QMEntry::insertInManagedObjectContext(&store.mainContext());
     entry->setUuid(QStringLiteral("T1"));
     entry->setJournal(trash);
-    entry->setCreationDate(QDateTime(QDate(2026, 5, 10), QTime(9, 0), kBerlin), kBerlin);
+    entry->setCreationDate(QDateTime(QDate(2026, 5, 10), QTime(9, 0), kStreakBerlin), kStreakBerlin);
     QMTestStore::save(store.mainContext());
     std::unique_ptr<QMManagedObjectContext> background = store.newPrivateContext();
     QMStreakCalculator calculator(*background);
-    calculator.setTimeZone(kBerlin);
-    const QDateTime asked(QDate(2026, 5, 10), QTime(20, 0), kBerlin);
+    calculator.setTimeZone(kStreakBerlin);
+    const QDateTime asked(QDate(2026, 5, 10), QTime(20, 0), kStreakBerlin);
     EXPECT_EQ(calculator.calculateStreakAndWait(std::nullopt, asked), 0);
     EXPECT_EQ(calculator.calculateStreakAndWait(platform::Predicate::truePredicate(), asked), 1);
 }
@@ -170,15 +170,15 @@ TEST(QMStreakCalculatorTest, history_rows_read_from_grouped_fetch_rows)
                               { QStringLiteral("gregorianYear"), qint64(2026) },
                               { QStringLiteral("gregorianMonth"), 3 },
                               { QStringLiteral("gregorianDay"), 29 } };
-    const std::optional<StreakItem> item = StreakItem::fromQueryDict(row, kBerlin);
+    const std::optional<StreakItem> item = StreakItem::fromQueryDict(row, kStreakBerlin);
     ASSERT_TRUE(item);
     EXPECT_EQ(item->count, 2);
     EXPECT_EQ(item->date, QMWallClockDate(QDateTime(QDate(2026, 3, 29), QTime(0, 0), QTimeZone::utc()),
                                           QTimeZone::utc()));
     QVariantMap missing = row;
     missing.remove(QStringLiteral("gregorianDay"));
-    EXPECT_FALSE(StreakItem::fromQueryDict(missing, kBerlin));
+    EXPECT_FALSE(StreakItem::fromQueryDict(missing, kStreakBerlin));
     QVariantMap text = row;
     text.insert(QStringLiteral("entryCount"), QStringLiteral("2"));
-    EXPECT_FALSE(StreakItem::fromQueryDict(text, kBerlin));
+    EXPECT_FALSE(StreakItem::fromQueryDict(text, kStreakBerlin));
 }

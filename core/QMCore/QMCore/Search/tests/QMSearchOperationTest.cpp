@@ -22,14 +22,14 @@
 
 namespace {
 
-class RecordingDelegate : public QMSearchOperationDelegate {
+class SearchRecordingDelegate : public QMSearchOperationDelegate {
 public:
     void searchOperationDidComplete(QMSearchOperation&) override { ++calls; }
     int calls = 0;
 };
 
 // (uuid, text, month section, day)
-struct Written {
+struct SearchWritten {
     const char* uuid;
     const char* text;
     const char* month;
@@ -47,12 +47,12 @@ protected:
         index = std::make_unique<QMSearchIndex>(indexPath);
         ASSERT_TRUE(index->openAndReturnError().ok());
         QMJournal* journal = QMJournal::insertInManagedObjectContext(&store->mainContext());
-        const QList<Written> written = {
+        const QList<SearchWritten> written = {
             { "E1", "garden walk", "March", 1 }, { "E2", "garden party", "March", 2 },
             { "E3", "garden shed", "April", 3 }, { "E4", "garden again", "March", 4 },
             { "E5", "kitchen", "March", 5 },
         };
-        for (const Written& w : written) {
+        for (const SearchWritten& w : written) {
             QMEntry* entry = QMEntry::insertInManagedObjectContext(&store->mainContext());
             entry->setUuid(QString::fromLatin1(w.uuid));
             entry->setJournal(journal);
@@ -74,7 +74,7 @@ protected:
         operation->setResultSortDescriptors({ platform::SortDescriptor{ QMEntryAttributes::creationDate(), true } });
         if (sections)
             operation->setSectionNameKeyPath(QMEntryAttributes::creationDevice());
-        delegate = std::make_shared<RecordingDelegate>();
+        delegate = std::make_shared<SearchRecordingDelegate>();
         operation->setDelegate(delegate);
         operation->start();
         return operation;
@@ -95,7 +95,7 @@ protected:
     std::unique_ptr<QMTestStore> store;
     QString indexPath;
     std::unique_ptr<QMSearchIndex> index;
-    std::shared_ptr<RecordingDelegate> delegate;
+    std::shared_ptr<SearchRecordingDelegate> delegate;
     QHash<QString, QMEntry*> ids;
 };
 
@@ -151,7 +151,7 @@ TEST_F(QMSearchOperationTest, an_index_that_cannot_open_gives_no_results_and_tel
     // The index would live below a plain file: it cannot be opened.
     QMSearchIndex unusable(blocker + QStringLiteral("/indexes/fts.db"));
     auto operation = std::make_shared<QMSearchOperation>(QStringLiteral("garden"), unusable, &store->coordinator());
-    auto told = std::make_shared<RecordingDelegate>();
+    auto told = std::make_shared<SearchRecordingDelegate>();
     operation->setDelegate(told);
     operation->start();
     EXPECT_EQ(told->calls, 0);
