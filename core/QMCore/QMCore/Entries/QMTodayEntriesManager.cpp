@@ -522,9 +522,15 @@ void QMTodayEntriesManager::cacheEntries(const std::shared_ptr<QMTodayEntries>& 
 
 void QMTodayEntriesManager::clearCache()
 {
+    // Called before every entry save: a value already gone is not written
+    // again, so a burst of saves does not rewrite the shared preferences.
     QMPrefs& prefs = QMPrefs::shared();
-    prefs.setTodayEntriesData({});
-    prefs.setTodayWordsCountsData({});
-    prefs.setTodayPhotosCountsData({});
-    prefs.setTodayEntriesCountsData({});
+    if (!prefs.todayEntriesData().isEmpty())
+        prefs.setTodayEntriesData({});
+    if (!prefs.todayWordsCountsData().isEmpty())
+        prefs.setTodayWordsCountsData({});
+    if (!prefs.todayPhotosCountsData().isEmpty())
+        prefs.setTodayPhotosCountsData({});
+    if (!prefs.todayEntriesCountsData().isEmpty())
+        prefs.setTodayEntriesCountsData({});
 }

@@ -433,7 +433,10 @@ void QMJournalStats::triggerRecalculation(bool unconditionalNotification)
             QMLogDebug("Stats calculation for [%@] took %0.2f seconds", self->m_journalNames,
                        double(timer.nsecsElapsed()) / 1e9);
             if (!self->hasInitialStats() || changed || unconditionalNotification)
-                platform::OperationQueue::main().addOperation([self, values] { self->publish(values); });
+                platform::OperationQueue::main().addOperation([weak, values] {
+                    if (const std::shared_ptr<QMJournalStats> live = weak.lock())
+                        live->publish(values);
+                });
         });
     });
 }

@@ -352,7 +352,15 @@ TEST_F(QMTodayEntriesManagerTest, the_cache_is_written_once_and_read_by_a_second
         EXPECT_EQ(uuidsOf(*manager.todayEntries(3)), c.expected) << c.name;
     }
 
-    QMTodayEntriesManager::clearCache();
-    EXPECT_TRUE(QMPrefs::shared().todayEntriesData().isEmpty());
-    EXPECT_TRUE(QMPrefs::shared().todayEntriesCountsData().isEmpty());
+    // An entry save empties all four today values.
+    QMPrefs& shared = QMPrefs::shared();
+    shared.setTodayWordsCountsData(QByteArrayLiteral("words"));
+    shared.setTodayPhotosCountsData(QByteArrayLiteral("photos"));
+    shared.setTodayEntriesCountsData(QByteArrayLiteral("entries"));
+    ASSERT_FALSE(shared.todayEntriesData().isEmpty());
+    addEntry(todayNoon(2025, 2, 28), QStringLiteral("saved"));
+    QMTestStore::save(context());
+    for (const QByteArray& value : { shared.todayEntriesData(), shared.todayWordsCountsData(),
+                                     shared.todayPhotosCountsData(), shared.todayEntriesCountsData() })
+        EXPECT_TRUE(value.isEmpty()) << value.constData();
 }

@@ -55,10 +55,10 @@ TEST_F(QMEntryAnnotationProviderTest, entries_with_places_become_coloured_annota
     const QMEntryAnnotation january = byEntry.value(entries.value(QStringLiteral("JAN10"))->objectID());
     EXPECT_DOUBLE_EQ(january.latitude, 48.5);
     EXPECT_DOUBLE_EQ(january.longitude, 9.25);
-    EXPECT_DOUBLE_EQ(january.color.redF(), 68.0 / 255.0);
-    EXPECT_DOUBLE_EQ(january.color.greenF(), 192.0 / 255.0);
-    EXPECT_DOUBLE_EQ(january.color.blueF(), 1.0);
-    EXPECT_DOUBLE_EQ(january.color.alphaF(), 1.0);
+    EXPECT_EQ(january.color.red(), 68);
+    EXPECT_EQ(january.color.green(), 192);
+    EXPECT_EQ(january.color.blue(), 255);
+    EXPECT_EQ(january.color.alpha(), 255);
     ASSERT_TRUE(byEntry.contains(entries.value(QStringLiteral("MAR05"))->objectID())) << "0, 0 is a place too";
 }
 

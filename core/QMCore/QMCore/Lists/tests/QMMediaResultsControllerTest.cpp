@@ -86,6 +86,8 @@ TEST_F(QMMediaResultsControllerTest, refetches_follow_structural_changes_and_att
 {
     addMedia();
     auto list = listOf(work, true);
+    // The list as a pane shows it: fetched, so it reports its changes.
+    ASSERT_EQ(list->countOfResultsWithSections(false), 5);
     auto media = QMMediaResultsController::create(list);
     MediaCountingDelegate delegate;
     media->setDelegate(&delegate);

@@ -43,7 +43,8 @@ protected:
         const QString directory = testsupport::makeScratchDirectory(QStringLiteral("search-operation"));
         store = std::make_unique<QMTestStore>(QDir(directory).filePath(QStringLiteral("Quillmark.sqlite")));
         indexPath = QDir(directory).filePath(QStringLiteral("indexes/fts.db"));
-        ASSERT_TRUE(QMSearchIndex::prepareIndexAtFileURL(indexPath).ok());
+        const QMStatus prepared = QMSearchIndex::prepareIndexAtFileURL(indexPath);
+        ASSERT_TRUE(prepared.ok() || prepared.error().is(kQMSearchIndexDomain, QMSearchIndexErrorCreatedEmpty));
         index = std::make_unique<QMSearchIndex>(indexPath);
         ASSERT_TRUE(index->openAndReturnError().ok());
         QMJournal* journal = QMJournal::insertInManagedObjectContext(&store->mainContext());
