@@ -208,22 +208,22 @@ FetchRequest QMTodayEntriesManager::fetchRequestForEntriesSinceDayOfDate(const s
 
 FetchRequest QMTodayEntriesManager::fetchRequestForEntryBeforeDate(const QDateTime& date, QMJournal* journal) const
 {
-    FetchRequest request = baseFetchRequest();
-    Predicate predicate = todayKey(QMEntryAttributes::creationDate()).lessThan(m_calendar.startOfDay(date))
-        && QMEntryQueries::predicateForEntriesInVisibleJournal();
-    if (journal)
-        predicate = predicate && todayKey(QMEntryRelationships::journal()).equalTo(journal->objectID());
-    request.predicate = predicate;
-    request.fetchLimit = 1;
-    return request;
+    return nearestEntryRequest(false,
+        todayKey(QMEntryAttributes::creationDate()).lessThan(m_calendar.startOfDay(date)), journal);
 }
 
 FetchRequest QMTodayEntriesManager::fetchRequestForEntryAfterDate(const QDateTime& date, QMJournal* journal) const
 {
-    FetchRequest request = baseFetchRequestAscending(true);
     const QDateTime nextDay = m_calendar.dateByAdding(QMCalendarUnit::day, 1, date).value_or(date.addDays(1));
-    Predicate predicate = todayKey(QMEntryAttributes::creationDate()).greaterThan(m_calendar.startOfDay(nextDay))
-        && QMEntryQueries::predicateForEntriesInVisibleJournal();
+    return nearestEntryRequest(true,
+        todayKey(QMEntryAttributes::creationDate()).greaterThan(m_calendar.startOfDay(nextDay)), journal);
+}
+
+FetchRequest QMTodayEntriesManager::nearestEntryRequest(bool ascending, const Predicate& dateCondition,
+                                                        QMJournal* journal) const
+{
+    FetchRequest request = baseFetchRequestAscending(ascending);
+    Predicate predicate = dateCondition && QMEntryQueries::predicateForEntriesInVisibleJournal();
     if (journal)
         predicate = predicate && todayKey(QMEntryRelationships::journal()).equalTo(journal->objectID());
     request.predicate = predicate;

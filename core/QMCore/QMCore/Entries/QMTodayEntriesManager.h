@@ -150,6 +150,10 @@ public:
 private:
     QDateTime now() const { return m_clock->now(); }
     QMJournal* journalForURI(const QString& journalURI) const;
+    // The first entry in creation order (ascending or not) meeting
+    // `dateCondition`, in a visible journal (and `journal` when given).
+    platform::FetchRequest nearestEntryRequest(bool ascending, const platform::Predicate& dateCondition,
+                                               QMJournal* journal) const;
     std::optional<QList<QMEntry*>> execute(const platform::FetchRequest& request);
     // The cached model when its record is valid for now.
     std::shared_ptr<QMTodayEntries> cachedEntries();

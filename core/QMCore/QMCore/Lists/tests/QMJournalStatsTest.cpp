@@ -7,6 +7,7 @@
 #include "QMCore/Attachments/QMPhoto.h"
 #include "QMCore/Attachments/QMVideo.h"
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
+#include "QMCore/DataModel/tests/QMHistoryStoreStack.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/History/QMHistoryReplay.h"
@@ -38,38 +39,6 @@ namespace {
 
 const char* kStatsWriterStoreVariable = "QM_STATS_WRITER_STORE";
 
-// The shipped model's store at `path` with history, as every process opens it.
-class StatsStoreStack : public QMHistoryReplayHost {
-public:
-    StatsStoreStack(const QString& path, QString bundleIdentifier)
-        : m_coordinator(QMTestStore::model())
-        , m_bundleIdentifier(std::move(bundleIdentifier))
-    {
-        QMRegisterValueTransformers();
-        const auto added = m_coordinator.addPersistentStore(platform::SQLiteStoreType, path,
-            { { platform::NSPersistentHistoryTrackingKey, true },
-                { platform::NSPersistentStoreRemoteChangeNotificationPostOptionKey, true } });
-        EXPECT_TRUE(added.ok()) << (added.ok() ? std::string() : added.error().description().toStdString());
-        m_mainContext = contextWithConcurrencyType(platform::ManagedObjectContextConcurrencyType::MainQueue);
-    }
-
-    platform::PersistentStoreCoordinator& coordinator() override { return m_coordinator; }
-    platform::ManagedObjectContext& mainContext() override { return *m_mainContext; }
-    std::unique_ptr<QMManagedObjectContext> contextWithConcurrencyType(
-        platform::ManagedObjectContextConcurrencyType type) override
-    {
-        auto context = std::make_unique<QMManagedObjectContext>(type);
-        context->setPersistentStoreCoordinator(&m_coordinator);
-        return context;
-    }
-    QString mainBundleIdentifier() const override { return m_bundleIdentifier; }
-
-private:
-    platform::PersistentStoreCoordinator m_coordinator;
-    std::unique_ptr<QMManagedObjectContext> m_mainContext;
-    QString m_bundleIdentifier;
-};
-
 QDateTime statsNoon(int year, int month, int day)
 {
     return QDateTime(QDate(year, month, day), QTime(12, 0), QTimeZone::utc());
@@ -95,7 +64,7 @@ protected:
     {
         directory = testsupport::makeScratchDirectory(QStringLiteral("journal-stats"));
         path = QDir(directory).filePath(QStringLiteral("Quillmark.sqlite"));
-        stack = std::make_shared<StatsStoreStack>(path, QStringLiteral("com.quillmark.tests.stats-reader"));
+        stack = std::make_shared<QMHistoryStoreStack>(path, QStringLiteral("com.quillmark.tests.stats-reader"));
         previous = QMStoreStack::exchangeShared(stack);
         fillStore();
     }
@@ -188,7 +157,7 @@ protected:
 
     QString directory;
     QString path;
-    std::shared_ptr<StatsStoreStack> stack;
+    std::shared_ptr<QMHistoryStoreStack> stack;
     std::shared_ptr<QMStoreStack> previous;
     QMJournal* work = nullptr;
     QMJournal* home = nullptr;
@@ -281,7 +250,7 @@ TEST(QMJournalStatsWriterProcess, DISABLED_WriteAnEntryWithAPhoto)
     const char* storePath = std::getenv(kStatsWriterStoreVariable);
     if (!storePath)
         GTEST_SKIP();
-    StatsStoreStack store(QString::fromLocal8Bit(storePath), QString());
+    QMHistoryStoreStack store(QString::fromLocal8Bit(storePath), QString());
     auto context = store.contextWithConcurrencyType(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
     context->performAndWait([&] {
         platform::FetchRequest request = QMJournal::fetchRequest();
