@@ -17,6 +17,7 @@
 #include "QMCore/Store/QMManagedObjectContext.h"
 #include "QMCore/Store/QMQuillmarkModel.h"
 #include "QMCore/Tags/QMTag.h"
+#include "QMCore/Transformers/QMArchiveTransformers.h"
 
 #include "platform/objectstore/store/PersistentStoreCoordinator.h"
 #include "platform/objectstore/store/StoreConstants.h"
@@ -273,6 +274,7 @@ void printRatio(const char* what, const char* ours, const char* baseline)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    QMRegisterValueTransformers();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -236,7 +236,8 @@ TEST_F(QMJournalStatsTest, equal_predicates_share_one_object_and_completions_run
     std::weak_ptr<QMJournalStats> weak = first;
     first.reset();
     second.reset();
-    EXPECT_TRUE(weak.expired());
+    // A calculation that has just published may still hold it for a moment.
+    ASSERT_TRUE(platform::runMainQueueUntil([&] { return weak.expired(); }, 60s));
     std::shared_ptr<QMJournalStats> again = QMJournalStats::statsWithJournals({ work });
     EXPECT_FALSE(again->hasInitialStats());
     EXPECT_EQ(again->entryCount(), 0u);

@@ -3,9 +3,12 @@
 // left out of streaks; milestones; the per-day rows.
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
+#include "QMCore/DataModel/tests/QMTestStoreStack.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/ModelExtensions/QMStreakCalculator.h"
+
+#include "platform/dispatch/MainQueueRunner.h"
 
 #include <gtest/gtest.h>
 
@@ -181,4 +184,44 @@ TEST(QMStreakCalculatorTest, history_rows_read_from_grouped_fetch_rows)
     QVariantMap text = row;
     text.insert(QStringLiteral("entryCount"), QStringLiteral("2"));
     EXPECT_FALSE(StreakItem::fromQueryDict(text, kStreakBerlin));
+}
+
+TEST(QMStreakCalculatorTest, history_has_one_item_per_day_in_day_order)
+{
+    QMSharedTestStoreStack shared;
+    platform::ManagedObjectContext& context = shared.stack->mainContext();
+    QMJournal* counted = QMJournal::insertInManagedObjectContext(&context);
+    QMJournal* other = QMJournal::insertInManagedObjectContext(&context);
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    const QDate lastDay(2026, 4, 12);
+    const struct {
+        QMJournal* journal;
+        QDateTime written;
+    } entries[] = {
+        { counted, QDateTime(lastDay, QTime(8, 0), zone) },
+        { counted, QDateTime(lastDay, QTime(23, 59), zone) },
+        { counted, QDateTime(lastDay.addDays(1), QTime(0, 1), zone) },
+        { other, QDateTime(lastDay.addDays(-2), QTime(9, 0), zone) },
+    };
+    int n = 0;
+    for (const auto& written : entries) {
+        QMEntry* entry = QMEntry::insertInManagedObjectContext(&context);
+        entry->setUuid(QStringLiteral("H%1").arg(++n));
+        entry->setJournal(written.journal);
+        entry->setCreationDate(written.written, zone);
+    }
+    QMTestStore::save(context);
+
+    QMStreakCalculator calculator(context);
+    std::optional<QList<StreakItem>> history;
+    calculator.fetchStreakItems(7, QMWallClockDate(QDateTime(lastDay, QTime(12, 0), zone), zone), counted,
+                                [&history](QList<StreakItem> items) { history = std::move(items); });
+    ASSERT_TRUE(platform::runMainQueueUntil([&] { return history.has_value(); }, std::chrono::seconds(60)));
+    ASSERT_EQ(history->size(), 7);
+    QList<qint64> counts;
+    for (const StreakItem& item : *history)
+        counts.append(item.count);
+    EXPECT_EQ(counts, (QList<qint64>{ 0, 0, 0, 0, 0, 0, 2 })) << "the other journal's entry is not counted";
+    for (qsizetype i = 1; i < history->size(); ++i)
+        EXPECT_LT((*history)[i - 1].date, (*history)[i].date);
 }
