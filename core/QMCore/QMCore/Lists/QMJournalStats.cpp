@@ -232,8 +232,11 @@ QMJournalStatValues QMJournalStats::calculate(const Predicate& predicate, Manage
     set(QMJournalStat::audioDuration, statsAudioSeconds(context, predicate));
     set(QMJournalStat::photoCount, statsCount(context, QMPhoto::entityName(), attachments));
     const Expression sketch = Expression::keyPath(QMPhotoAttributes::isSketch());
+    // A photo never marked either way is no drawing: an unset flag counts
+    // with the photos, not with neither.
     set(QMJournalStat::photoCountExcludingDrawings,
-        statsCount(context, QMPhoto::entityName(), sketch.equalTo(Expression::constant(false)) && attachments));
+        statsCount(context, QMPhoto::entityName(),
+            (sketch.equalTo(Expression::constant(false)) || sketch.equalTo(Expression(nullptr))) && attachments));
     set(QMJournalStat::drawingCount,
         statsCount(context, QMPhoto::entityName(), sketch.equalTo(Expression::constant(true)) && attachments));
     set(QMJournalStat::tagCount, QMTag::tagCountForEntryPredicate(predicate, context));

@@ -90,10 +90,13 @@ protected:
         location->setLocalityName(locality);
         return location;
     }
-    void addPhoto(QMEntry* entry, bool sketch)
+    // A photo marked as a drawing or not, or (none) never marked, as most
+    // imported photos are.
+    void addPhoto(QMEntry* entry, std::optional<bool> sketch)
     {
         QMPhoto* photo = QMPhoto::insertInManagedObjectContext(&context());
-        photo->setIsSketchValue(sketch);
+        if (sketch)
+            photo->setIsSketchValue(*sketch);
         photo->setEntry(entry);
     }
     void addAudio(QMEntry* entry, double seconds)
@@ -136,12 +139,12 @@ protected:
         march->setLocation(market);
 
         QMEntry* marchAgain = addEntry(work, statsNoon(2024, 3, 5).addSecs(3600), QStringLiteral("MARCH-B"));
-        addPhoto(marchAgain, false);
+        addPhoto(marchAgain, std::nullopt);
         marchAgain->setTags({ alpha });
         marchAgain->setLocation(quay);
 
         QMEntry* summer = addEntry(home, statsNoon(2023, 7, 1), QStringLiteral("SUMMER"));
-        addPhoto(summer, false);
+        addPhoto(summer, std::nullopt);
         summer->setTags({ gamma });
         summer->setLocation(bridge);
         QMTestStore::save(context());
