@@ -206,7 +206,7 @@ void QMXSideMenuViewController::reloadRows()
     if (!context || !m_table)
         return;
     const QList<QMJournal*> journals = QMJournal::allVisibleJournals(*context);
-    m_todayEntries = QMTodayEntriesManager::allEntriesFromAllYearsOnDay(*context, currentMoment());
+    m_todayEntries = QMTodayEntriesManager(*context).allEntriesFromAllYearsOnDay(currentMoment());
     bool signedIn = false;
     if (actions.isSignedIn) {
         signedIn = actions.isSignedIn();

@@ -4,6 +4,7 @@
 
 #include "QMSearchMaintainerTestSupport.h"
 
+#include "QMCore/DataModel/tests/QMHistoryStoreStack.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/History/QMHistoryReplay.h"
@@ -32,39 +33,6 @@ namespace {
 
 const char* kSearchWriterStoreVariable = "QM_SEARCH_WRITER_STORE";
 
-// The shipped model's store at `path` with history and remote-change
-// notifications, as every process of the system opens it.
-class SearchHistoryStore : public QMHistoryReplayHost {
-public:
-    SearchHistoryStore(const QString& path, QString bundleIdentifier)
-        : m_coordinator(QMTestStore::model())
-        , m_bundleIdentifier(std::move(bundleIdentifier))
-    {
-        QMRegisterValueTransformers();
-        const auto added = m_coordinator.addPersistentStore(platform::SQLiteStoreType, path,
-            { { platform::NSPersistentHistoryTrackingKey, true },
-                { platform::NSPersistentStoreRemoteChangeNotificationPostOptionKey, true } });
-        EXPECT_TRUE(added.ok()) << (added.ok() ? std::string() : added.error().description().toStdString());
-        m_mainContext = contextWithConcurrencyType(platform::ManagedObjectContextConcurrencyType::MainQueue);
-    }
-
-    platform::PersistentStoreCoordinator& coordinator() override { return m_coordinator; }
-    platform::ManagedObjectContext& mainContext() override { return *m_mainContext; }
-    std::unique_ptr<QMManagedObjectContext> contextWithConcurrencyType(
-        platform::ManagedObjectContextConcurrencyType type) override
-    {
-        auto context = std::make_unique<QMManagedObjectContext>(type);
-        context->setPersistentStoreCoordinator(&m_coordinator);
-        return context;
-    }
-    QString mainBundleIdentifier() const override { return m_bundleIdentifier; }
-
-private:
-    platform::PersistentStoreCoordinator m_coordinator;
-    std::unique_ptr<QMManagedObjectContext> m_mainContext;
-    QString m_bundleIdentifier;
-};
-
 } // namespace
 
 // The other process: writes one entry and deletes the entry "D1".
@@ -73,7 +41,7 @@ TEST(QMSearchMaintainerWriterProcess, DISABLED_WriteAndDeleteEntries)
     const char* path = std::getenv(kSearchWriterStoreVariable);
     if (!path)
         GTEST_SKIP();
-    SearchHistoryStore store(QString::fromLocal8Bit(path), QString());
+    QMHistoryStoreStack store(QString::fromLocal8Bit(path), QString());
     auto context = store.contextWithConcurrencyType(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
     context->performAndWait([&] {
         QMEntry* written = QMEntry::insertInManagedObjectContext(context.get());
@@ -98,7 +66,7 @@ TEST(QMSearchMaintainerHistoryTest, entries_written_and_deleted_by_another_proce
     const QString indexPath = QDir(directory).filePath(QStringLiteral("indexes/fts.db"));
     // Another bundle than the writer's (this program's), as the application
     // is to the command-line tool.
-    SearchHistoryStore host(path, QStringLiteral("com.quillmark.tests.search-reader"));
+    QMHistoryStoreStack host(path, QStringLiteral("com.quillmark.tests.search-reader"));
     (void)QMSearchIndex::prepareIndexAtFileURL(indexPath);
     auto maintainer = QMSearchMaintainer::createSearchMaintainerWithCoordinator(host.coordinator(), indexPath);
     maintainer->startMaintaining();
