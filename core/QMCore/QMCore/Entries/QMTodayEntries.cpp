@@ -2,7 +2,7 @@
 
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Places/QMLocation.h"
-#include "QMCore/Product/QMLocalizedString.h"
+#include "QMCore/Localization/QMLocalizedString.h"
 
 #include "platform/foundation/KeyedArchive.h"
 #include "platform/foundation/KeyedArchiver.h"

@@ -9,7 +9,7 @@
 // accepts only these classes and only a string, date or number where each
 // belongs (anything else reads as absent).
 
-#include "QMCore/Timing/QMClock.h"
+#include "QMCore/Scheduling/QMClock.h"
 
 #include "platform/foundation/Codable.h"
 #include "platform/foundation/KeyedUnarchiver.h"

@@ -5,8 +5,8 @@
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Preferences/QMPrefs.h"
-#include "QMCore/Product/QMLocalizedString.h"
-#include "QMCore/Utilities/QMDateExtensions.h"
+#include "QMCore/Localization/QMLocalizedString.h"
+#include "QMCore/Dates/QMDateExtensions.h"
 
 #include "_QMEntry.h"
 #include "_QMJournal.h"

@@ -15,8 +15,8 @@
 // the context: call on its queue.
 
 #include "QMCore/Entries/QMTodayEntries.h"
-#include "QMCore/Timing/QMClock.h"
-#include "QMCore/Utilities/QMCalendar.h"
+#include "QMCore/Scheduling/QMClock.h"
+#include "QMCore/Dates/QMCalendar.h"
 
 #include "platform/objectstore/context/FetchRequest.h"
 

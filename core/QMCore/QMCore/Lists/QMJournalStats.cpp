@@ -17,10 +17,10 @@
 #include "QMCore/Store/QMPredicateRelationship.h"
 #include "QMCore/Store/QMStoreStack.h"
 #include "QMCore/Tags/QMTag.h"
-#include "QMCore/Timing/QMBlockThrottle.h"
+#include "QMCore/Scheduling/QMBlockThrottle.h"
 
-#include "QMCore/Utilities/QMCalendar.h"
-#include "QMCore/Utilities/QMDateExtensions.h"
+#include "QMCore/Dates/QMCalendar.h"
+#include "QMCore/Dates/QMDateExtensions.h"
 
 #include "_QMAttachment.h"
 #include "_QMEntry.h"

@@ -6,8 +6,8 @@
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Store/QMStoreStack.h"
 #include "QMCore/Users/QMUserIdentifierCache.h"
-#include "QMCore/Utilities/QMCalendar.h"
-#include "QMCore/Utilities/QMDateExtensions.h"
+#include "QMCore/Dates/QMCalendar.h"
+#include "QMCore/Dates/QMDateExtensions.h"
 
 #include "_QMEntry.h"
 

@@ -3,7 +3,7 @@
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Entries/QMEntryQueries.h"
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/Objects/QMManagedObject.h"
+#include "QMCore/ManagedObjects/QMManagedObject.h"
 #include "QMCore/Search/QMSearchIndex.h"
 #include "QMCore/Store/QMManagedObjectContext.h"
 
