@@ -108,3 +108,9 @@ private:
     std::shared_ptr<platform::ManagedObjectContext> m_context;
     QTimeZone m_timeZone = QTimeZone::systemTimeZone();
 };
+
+// The key of the window layer's shared streak calculator; its default is the
+// process's calculator, the same object on every read once one is made.
+struct StreakCalculatorKey {
+    static std::shared_ptr<QMStreakCalculator> defaultValue() { return QMStreakCalculator::shared(); }
+};
