@@ -84,15 +84,8 @@ TEST_F(RunningCopies, the_program_finds_an_entry_of_its_store_and_saves_a_new_on
     ASSERT_TRUE(launchAndQuit());
 
     QProcess* running = startRunningCopy();
-    QString window;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            const QStringList shown = windowsOf(running);
-            window = shown.isEmpty() ? QString() : shown.front();
-            return shown.size() == 1 && windowGeometry(window).width() >= 800;
-        },
-        30000))
-        << "no journal window";
+    const QString window = waitForJournalWindow(running);
+    ASSERT_FALSE(window.isEmpty()) << "no journal window";
     EXPECT_EQ(windowName(window), QMJournal::defaultJournalName());
     const QRect frame = windowGeometry(window);
 

@@ -67,15 +67,8 @@ TEST_F(RunningCopies, the_windows_columns_answer_clicks_and_keys)
     ASSERT_TRUE(fillStore(storePath(), 30));
 
     QProcess* running = startRunningCopy();
-    QString window;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            const QStringList shown = windowsOf(running);
-            window = shown.isEmpty() ? QString() : shown.front();
-            return shown.size() == 1 && windowGeometry(window).width() >= 800;
-        },
-        30000))
-        << "no journal window";
+    const QString window = waitForJournalWindow(running);
+    ASSERT_FALSE(window.isEmpty()) << "no journal window";
     const QString firstName = windowName(window);
     ASSERT_NE(firstName, otherJournal);
     const QRect frame = windowGeometry(window);

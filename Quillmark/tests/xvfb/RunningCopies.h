@@ -156,6 +156,21 @@ protected:
                      values.value(QStringLiteral("WIDTH")), values.value(QStringLiteral("HEIGHT")));
     }
 
+    // The process's one journal window once it is shown at its width, or
+    // empty when none is within the time limit.
+    static QString waitForJournalWindow(const QProcess* process)
+    {
+        QString window;
+        const bool shown = platform::uitest::waitUntil(
+            [&] {
+                const QStringList windows = windowsOf(process);
+                window = windows.isEmpty() ? QString() : windows.front();
+                return windows.size() == 1 && windowGeometry(window).width() >= 800;
+            },
+            30000);
+        return shown ? window : QString();
+    }
+
     // Keys typed into the given X window, after making it the active one.
     static bool keysTo(const QString& window, const QStringList& keys)
     {
