@@ -7,6 +7,7 @@
 // store's own table and column names, and cached in the build tree
 // (cli-bench-cache/).
 
+#include "BenchMean.h"
 #include "QMXKit/DataModel/QMXDataModel.h"
 
 #include "QMCore/DataModel/QMDataModel.h"
@@ -175,11 +176,7 @@ int runProgram(const QList<QByteArray>& words)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-struct Mean {
-    double totalMilliseconds = 0;
-    qint64 runs = 0;
-    double value() const { return runs ? totalMilliseconds / double(runs) : 0; }
-};
+using Mean = BenchMean;
 Mean newMean;
 Mean insertMean;
 
@@ -193,8 +190,7 @@ void timedRuns(benchmark::State& state, const QList<QByteArray>& words, Mean& me
             state.SkipWithError("the program failed");
             return;
         }
-        mean.totalMilliseconds += std::chrono::duration<double, std::milli>(end - start).count();
-        ++mean.runs;
+        mean.add(end - start);
     }
 }
 

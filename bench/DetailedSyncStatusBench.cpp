@@ -6,6 +6,7 @@
 //
 //   build/bin/detailed_sync_status_bench --benchmark_filter=...
 
+#include "BenchMean.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Preferences/QMPrefs.h"
@@ -133,11 +134,7 @@ StatusBenchStore& statusBenchStore()
     return *store;
 }
 
-struct StatusMean {
-    double totalMilliseconds = 0;
-    qint64 runs = 0;
-    double value() const { return runs ? totalMilliseconds / double(runs) : 0; }
-};
+using StatusMean = BenchMean;
 StatusMean statusMean;
 StatusMean sqlMean;
 
@@ -164,8 +161,7 @@ void BM_DetailedSyncStatus(benchmark::State& state)
         });
         const auto end = std::chrono::steady_clock::now();
         pending = status.pendingEntryUploadCount;
-        statusMean.totalMilliseconds += std::chrono::duration<double, std::milli>(end - begin).count();
-        ++statusMean.runs;
+        statusMean.add(end - begin);
     }
     if (pending != kStatusEntries / kUnsyncedEvery)
         state.SkipWithError("unexpected pending count");
@@ -197,8 +193,7 @@ void BM_SQLiteEntriesJoinRemoteEntries(benchmark::State& state)
         }
         sqlite3_reset(statement);
         const auto end = std::chrono::steady_clock::now();
-        sqlMean.totalMilliseconds += std::chrono::duration<double, std::milli>(end - begin).count();
-        ++sqlMean.runs;
+        sqlMean.add(end - begin);
     }
     sqlite3_finalize(statement);
     sqlite3_close(db);

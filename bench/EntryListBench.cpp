@@ -9,6 +9,7 @@
 // prepared statements. The store is the shared generated one
 // (EntryListBenchStore.h).
 
+#include "BenchMean.h"
 #include "EntryListBenchStore.h"
 
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
@@ -43,11 +44,7 @@ namespace {
 
 constexpr int kFirstScreenRows = 50;
 
-struct ListMean {
-    double totalMilliseconds = 0;
-    qint64 runs = 0;
-    double value() const { return runs ? totalMilliseconds / double(runs) : 0; }
-};
+using ListMean = BenchMean;
 ListMean listMean;
 ListMean sqliteMean;
 
@@ -85,8 +82,7 @@ void BM_EntryListFirstScreen(benchmark::State& state)
             }
         }
         const auto end = std::chrono::steady_clock::now();
-        listMean.totalMilliseconds += std::chrono::duration<double, std::milli>(end - begin).count();
-        ++listMean.runs;
+        listMean.add(end - begin);
     }
     state.counters["rows"] = double(rowsSeen) / double(state.iterations());
 }
@@ -128,8 +124,7 @@ void BM_SQLiteFirstScreen(benchmark::State& state)
         }
         sqlite3_reset(rows);
         const auto end = std::chrono::steady_clock::now();
-        sqliteMean.totalMilliseconds += std::chrono::duration<double, std::milli>(end - begin).count();
-        ++sqliteMean.runs;
+        sqliteMean.add(end - begin);
     }
     state.counters["rows"] = double(rowsSeen) / double(state.iterations());
     sqlite3_finalize(rows);

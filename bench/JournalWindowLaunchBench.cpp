@@ -5,6 +5,7 @@
 // entries by date and the month sections by `GROUP BY`. Each run opens the
 // store afresh on both sides. Prints both means and their ratio.
 
+#include "BenchMean.h"
 #include "EntryListBenchStore.h"
 
 #include "Quillmark/JournalWindowRootViewController.h"
@@ -41,16 +42,7 @@ namespace {
 
 constexpr int kFirstScreenRows = 50;
 
-struct Mean {
-    double total = 0;
-    qint64 runs = 0;
-    void add(double milliseconds)
-    {
-        total += milliseconds;
-        ++runs;
-    }
-    double value() const { return runs ? total / double(runs) : 0; }
-};
+using Mean = BenchMean;
 Mean windowMean, sqliteMean;
 
 void settle()

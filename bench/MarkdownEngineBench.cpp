@@ -9,6 +9,8 @@
 //   build/bin/markdown_engine_bench --benchmark_filter=Parse
 #include "MarkdownEngineBench.h"
 
+#include "BenchMean.h"
+
 #include "QMCore/Body/QMMarkdownParser.h"
 #include "QMCore/Body/QMMarkdownTokenStream.h"
 #include "QMCore/Support/QMCoreBundle.h"
@@ -118,16 +120,7 @@ QString unclosedEmphasis(qsizetype bytes)
 }
 
 // Mean wall-clock times of the two sides of the printed ratio.
-struct Mean {
-    double totalMilliseconds = 0;
-    qint64 runs = 0;
-    double value() const { return runs ? totalMilliseconds / double(runs) : 0; }
-    void add(std::chrono::steady_clock::time_point start)
-    {
-        totalMilliseconds += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        ++runs;
-    }
-};
+using Mean = BenchMean;
 Mean engineParseMean;
 Mean nodesMean;
 const char* const ratioInput = "normal100k";

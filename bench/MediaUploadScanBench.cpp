@@ -7,6 +7,7 @@
 //
 //   build/bin/media_upload_scan_bench --benchmark_filter=...
 
+#include "BenchMean.h"
 #include "QMCore/Attachments/QMPhoto.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
@@ -150,11 +151,7 @@ UploadScanBenchStore& uploadScanBenchStore()
     return *store;
 }
 
-struct UploadScanMean {
-    double totalMilliseconds = 0;
-    qint64 runs = 0;
-    double value() const { return runs ? totalMilliseconds / double(runs) : 0; }
-};
+using UploadScanMean = BenchMean;
 UploadScanMean scanMean;
 UploadScanMean sqlMean;
 
@@ -172,8 +169,7 @@ void BM_MediaUploadScan(benchmark::State& state)
         requests = scan->result().requests.size();
         // Each run starts from the store, not from objects the last one left.
         store.scanContext->performAndWait([&] { store.scanContext->reset(); });
-        scanMean.totalMilliseconds += std::chrono::duration<double, std::milli>(end - begin).count();
-        ++scanMean.runs;
+        scanMean.add(end - begin);
     }
     if (requests != kScanEntries / kPromisedEvery)
         state.SkipWithError("unexpected request count");
@@ -201,8 +197,7 @@ void BM_SQLitePromisedAttachments(benchmark::State& state)
         }
         sqlite3_reset(statement);
         const auto end = std::chrono::steady_clock::now();
-        sqlMean.totalMilliseconds += std::chrono::duration<double, std::milli>(end - begin).count();
-        ++sqlMean.runs;
+        sqlMean.add(end - begin);
     }
     sqlite3_finalize(statement);
     sqlite3_close(db);

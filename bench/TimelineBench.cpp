@@ -12,6 +12,7 @@
 //   same change list to a QStandardItemModel of as many rows.
 // Prints the means and ratios.
 
+#include "BenchMean.h"
 #include "EntryListBenchStore.h"
 
 #include "Quillmark/QMXTimelineItemDelegate.h"
@@ -49,16 +50,7 @@ constexpr int kWidth = 420;
 constexpr int kHeight = 900;
 constexpr int kBatch = 1000;
 
-struct Mean {
-    double total = 0;
-    qint64 runs = 0;
-    void add(double milliseconds)
-    {
-        total += milliseconds;
-        ++runs;
-    }
-    double value() const { return runs ? total / double(runs) : 0; }
-};
+using Mean = BenchMean;
 Mean timelineScroll, standardScroll, timelineBatch, timelineReset, saveProcessing, plainApply;
 
 // The store opened once, with the timeline of all its entries.
