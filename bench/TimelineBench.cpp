@@ -80,7 +80,7 @@ Timeline& timeline()
         const ListBenchStore& store = listBenchStore(QStringLiteral(QM_BENCH_CACHE_DIR));
         t->coordinator = std::make_unique<platform::PersistentStoreCoordinator>(QMQuillmarkModel());
         if (!t->coordinator->addPersistentStore(platform::SQLiteStoreType, store.file))
-            listBenchFailure(QStringLiteral("cannot open the store"));
+            benchStoreFailure(QStringLiteral("cannot open the store"));
         t->context = std::make_unique<QMManagedObjectContext>(platform::ManagedObjectContextConcurrencyType::MainQueue);
         t->context->setPersistentStoreCoordinator(t->coordinator.get());
         t->filter = QMFilteredEntriesResultsController::create(t->context.get());
@@ -180,7 +180,7 @@ void BM_TimelineChangeBatch(benchmark::State& state)
         }
         t.lastBatchMilliseconds = 0;
         if (const QMStatus saved = t.context->save(); !saved.ok())
-            listBenchFailure(saved.error().description());
+            benchStoreFailure(saved.error().description());
         QCoreApplication::processEvents();
         timelineBatch.add(t.lastBatchMilliseconds);
         state.SetIterationTime(t.lastBatchMilliseconds / 1000);
