@@ -91,9 +91,37 @@ quint64 statsCount(ManagedObjectContext& context, const QString& entityName, con
     return result;
 }
 
-Predicate statsViaEntry(const Predicate& predicate)
+// Up to this many matching entries, attachments are counted by the entries'
+// identifiers; a longer list of identifiers costs the store more than the
+// filter seen through each attachment's entry.
+constexpr qsizetype kStatsMaxEntryIdentifiers = 1000;
+
+// The attachments of the matching entries. Seen through each attachment's
+// entry, the filter costs the store a lookup of that entry (and its journal
+// and tags) for every attachment row; a short list of identifiers is matched
+// on the attachment's own column instead.
+Predicate statsAttachmentsOfEntries(ManagedObjectContext& context, const Predicate& predicate)
 {
-    return predicateForRelationshipWithPrefix(predicate, QMAttachmentRelationships::entry());
+    FetchRequest request = QMEntryQueries::fetchRequestWithPredicate(predicate);
+    request.resultType = platform::FetchRequestResultType::ManagedObjectIDs;
+    request.sortDescriptors.clear();
+    request.fetchLimit = int(kStatsMaxEntryIdentifiers) + 1;
+    QList<platform::ManagedObjectID> entries;
+    bool fetchedEntries = false;
+    context.performAndWait([&] {
+        const QMResult<platform::FetchRequestResult> fetched = context.executeFetchRequest(request);
+        if (!fetched.ok()) {
+            QMLogWarn("fetch request error - %@", fetched.error().description());
+            return;
+        }
+        entries = fetched->objectIDs;
+        fetchedEntries = true;
+    });
+    if (!fetchedEntries || entries.size() > kStatsMaxEntryIdentifiers)
+        return predicateForRelationshipWithPrefix(predicate, QMAttachmentRelationships::entry());
+    if (entries.isEmpty())
+        return Predicate::falsePredicate();
+    return Expression::keyPath(QMAttachmentRelationships::entry()).in(entries);
 }
 
 bool statsStoreIsSQLite(ManagedObjectContext& context)
@@ -141,12 +169,12 @@ std::pair<QDateTime, QDateTime> statsCurrentWeek()
     return { start, start.addDays(7) };
 }
 
-quint64 statsAudioSeconds(ManagedObjectContext& context, const Predicate& predicate)
+quint64 statsAudioSeconds(ManagedObjectContext& context, const Predicate& attachments)
 {
     // The sum over each recording's duration, read as plain values: no
     // attachment object is loaded.
     FetchRequest request = QMAudio::fetchRequest();
-    request.predicate = statsViaEntry(predicate);
+    request.predicate = attachments;
     request.resultType = platform::FetchRequestResultType::Dictionaries;
     request.propertiesToFetch = { QMAttachmentAttributes::duration() };
     double total = 0;
@@ -225,11 +253,11 @@ QMJournalStatValues QMJournalStats::calculate(const Predicate& predicate, Manage
         statsCount(context, entry, predicate && QMEntryQueries::predicateForInSameDayAsDate(QDateTime::currentDateTimeUtc())));
     set(QMJournalStat::entryCountForStarred, statsCount(context, entry, predicate && QMEntryQueries::predicateForIsStarred()));
 
-    const Predicate attachments = statsViaEntry(predicate);
+    const Predicate attachments = statsAttachmentsOfEntries(context, predicate);
     set(QMJournalStat::attachmentCount, statsCount(context, QMAttachment::entityName(), attachments));
     set(QMJournalStat::videoCount, statsCount(context, QMVideo::entityName(), attachments));
     set(QMJournalStat::audioCount, statsCount(context, QMAudio::entityName(), attachments));
-    set(QMJournalStat::audioDuration, statsAudioSeconds(context, predicate));
+    set(QMJournalStat::audioDuration, statsAudioSeconds(context, attachments));
     set(QMJournalStat::photoCount, statsCount(context, QMPhoto::entityName(), attachments));
     const Expression sketch = Expression::keyPath(QMPhotoAttributes::isSketch());
     // A photo never marked either way is no drawing: an unset flag counts
