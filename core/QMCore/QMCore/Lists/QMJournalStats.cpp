@@ -37,6 +37,7 @@
 #include <QTimeZone>
 
 #include <mutex>
+#include <optional>
 
 using platform::Expression;
 using platform::FetchRequest;
@@ -91,37 +92,63 @@ quint64 statsCount(ManagedObjectContext& context, const QString& entityName, con
     return result;
 }
 
-// Up to this many matching entries, attachments are counted by the entries'
-// identifiers; a longer list of identifiers costs the store more than the
-// filter seen through each attachment's entry.
-constexpr qsizetype kStatsMaxEntryIdentifiers = 1000;
+// Up to this many matching objects, counts go by their identifiers; a
+// longer list of identifiers costs the store more than the filter itself.
+constexpr qsizetype kStatsMaxIdentifiers = 1000;
 
-// The attachments of the matching entries. Seen through each attachment's
-// entry, the filter costs the store a lookup of that entry (and its journal
-// and tags) for every attachment row; a short list of identifiers is matched
-// on the attachment's own column instead.
-Predicate statsAttachmentsOfEntries(ManagedObjectContext& context, const Predicate& predicate)
+// The identifiers `request` finds, or none when it fails or finds more than
+// the short list allows.
+std::optional<QList<platform::ManagedObjectID>> statsShortIdentifierList(ManagedObjectContext& context,
+                                                                         FetchRequest request)
 {
-    FetchRequest request = QMEntryQueries::fetchRequestWithPredicate(predicate);
     request.resultType = platform::FetchRequestResultType::ManagedObjectIDs;
     request.sortDescriptors.clear();
-    request.fetchLimit = int(kStatsMaxEntryIdentifiers) + 1;
-    QList<platform::ManagedObjectID> entries;
-    bool fetchedEntries = false;
+    request.fetchLimit = int(kStatsMaxIdentifiers) + 1;
+    std::optional<QList<platform::ManagedObjectID>> identifiers;
     context.performAndWait([&] {
         const QMResult<platform::FetchRequestResult> fetched = context.executeFetchRequest(request);
         if (!fetched.ok()) {
             QMLogWarn("fetch request error - %@", fetched.error().description());
             return;
         }
-        entries = fetched->objectIDs;
-        fetchedEntries = true;
+        if (fetched->objectIDs.size() <= kStatsMaxIdentifiers)
+            identifiers = fetched->objectIDs;
     });
-    if (!fetchedEntries || entries.size() > kStatsMaxEntryIdentifiers)
-        return predicateForRelationshipWithPrefix(predicate, QMAttachmentRelationships::entry());
-    if (entries.isEmpty())
+    return identifiers;
+}
+
+// The matching entries: a short list by primary key, which spares each count
+// evaluating the filter (journal and tag lookups for every row) again.
+Predicate statsEntryScope(const std::optional<QList<platform::ManagedObjectID>>& entries, const Predicate& predicate)
+{
+    if (!entries)
+        return predicate;
+    if (entries->isEmpty())
         return Predicate::falsePredicate();
-    return Expression::keyPath(QMAttachmentRelationships::entry()).in(entries);
+    return Expression::evaluatedObject().in(*entries);
+}
+
+// The attachments of the matching entries. Seen through each attachment's
+// entry, the filter costs the store a lookup of that entry (and its journal
+// and tags) for every attachment row; and with the entries' identifiers
+// alone, a count of one kind of attachment still walks every attachment of
+// that kind. A short list of the attachments' own identifiers is read by
+// primary key instead.
+Predicate statsAttachmentsOfEntries(ManagedObjectContext& context,
+                                    const std::optional<QList<platform::ManagedObjectID>>& entries,
+                                    const Predicate& predicate)
+{
+    if (!entries)
+        return predicateForRelationshipWithPrefix(predicate, QMAttachmentRelationships::entry());
+    if (entries->isEmpty())
+        return Predicate::falsePredicate();
+    const Predicate ofEntries = Expression::keyPath(QMAttachmentRelationships::entry()).in(*entries);
+    FetchRequest request = QMAttachment::fetchRequest();
+    request.predicate = ofEntries;
+    const std::optional<QList<platform::ManagedObjectID>> attachments = statsShortIdentifierList(context, request);
+    if (!attachments)
+        return ofEntries;
+    return statsEntryScope(attachments, ofEntries);
 }
 
 bool statsStoreIsSQLite(ManagedObjectContext& context)
@@ -236,11 +263,14 @@ std::shared_ptr<QMManagedObjectContext> QMJournalStats::sharedJournalStatsContex
     return slot.context;
 }
 
-QMJournalStatValues QMJournalStats::calculate(const Predicate& predicate, ManagedObjectContext& context)
+QMJournalStatValues QMJournalStats::calculate(const Predicate& filter, ManagedObjectContext& context)
 {
     QMJournalStatValues values{};
     const auto set = [&values](QMJournalStat stat, quint64 value) { values[size_t(stat)] = value; };
     const QString entry = QMEntry::entityName();
+    const std::optional<QList<platform::ManagedObjectID>> shortList
+        = statsShortIdentifierList(context, QMEntryQueries::fetchRequestWithPredicate(filter));
+    const Predicate predicate = statsEntryScope(shortList, filter);
     set(QMJournalStat::entryCount, statsCount(context, entry, predicate));
     set(QMJournalStat::daysWithEntriesCount, statsDaysWithEntries(context, predicate));
 
@@ -253,7 +283,7 @@ QMJournalStatValues QMJournalStats::calculate(const Predicate& predicate, Manage
         statsCount(context, entry, predicate && QMEntryQueries::predicateForInSameDayAsDate(QDateTime::currentDateTimeUtc())));
     set(QMJournalStat::entryCountForStarred, statsCount(context, entry, predicate && QMEntryQueries::predicateForIsStarred()));
 
-    const Predicate attachments = statsAttachmentsOfEntries(context, predicate);
+    const Predicate attachments = statsAttachmentsOfEntries(context, shortList, filter);
     set(QMJournalStat::attachmentCount, statsCount(context, QMAttachment::entityName(), attachments));
     set(QMJournalStat::videoCount, statsCount(context, QMVideo::entityName(), attachments));
     set(QMJournalStat::audioCount, statsCount(context, QMAudio::entityName(), attachments));
