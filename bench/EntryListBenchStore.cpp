@@ -10,26 +10,14 @@
 #include "platform/objectstore/store/PersistentStoreCoordinator.h"
 #include "platform/objectstore/store/StoreConstants.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QTimeZone>
 
-#include <cstdio>
-#include <cstdlib>
-
 namespace entrylistbench {
-
-[[noreturn]] void listBenchFailure(const QString& message)
-{
-    std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()), qPrintable(message));
-    std::exit(1);
-}
 
 void checkListSQL(sqlite3* db, int status, const char* what)
 {
     if (status != SQLITE_OK && status != SQLITE_DONE && status != SQLITE_ROW)
-        listBenchFailure(QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromUtf8(sqlite3_errmsg(db))));
+        benchStoreFailure(QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromUtf8(sqlite3_errmsg(db))));
 }
 
 namespace {
@@ -104,21 +92,16 @@ void fillListEntries(const QString& file, const ListBenchSchema& schema, qint64 
 
 ListBenchStore prepareListStore(const QString& cacheDirectory)
 {
-    const QString directory = cacheDirectory + QStringLiteral("/entry-list-bench-cache");
+    const benchcache::CachedStoreFile cache = benchcache::cachedStoreFile(
+        cacheDirectory, QStringLiteral("entry-list-bench-cache"), QStringLiteral("entries-%1.sqlite").arg(kListEntries));
     ListBenchStore store;
-    store.file = QStringLiteral("%1/entries-%2.sqlite").arg(directory).arg(kListEntries);
-    const QString ready = store.file + QStringLiteral(".ready");
-    const bool cached = QFile::exists(ready);
-    if (!cached) {
-        QDir(directory).removeRecursively();
-        QDir().mkpath(directory);
-    }
+    store.file = cache.file;
     platform::PersistentStoreCoordinator coordinator(QMQuillmarkModel());
     auto opened = coordinator.addPersistentStore(platform::SQLiteStoreType, store.file);
     if (!opened)
-        listBenchFailure(opened.error().description());
+        benchStoreFailure(opened.error().description());
     store.schema = schemaOf(**opened);
-    if (cached)
+    if (cache.cached)
         return store;
 
     qint64 journalPK = 0;
@@ -131,15 +114,14 @@ ListBenchStore prepareListStore(const QString& cacheDirectory)
             journal->setSortOrderValue(0);
             journal->setHiddenValue(false);
             if (const QMStatus saved = context.save(); !saved.ok())
-                listBenchFailure(saved.error().description());
+                benchStoreFailure(saved.error().description());
             journalPK = journal->objectID().primaryKey();
         });
     }
     if (!coordinator.removePersistentStore(*opened).ok())
-        listBenchFailure(QStringLiteral("cannot close the new store"));
+        benchStoreFailure(QStringLiteral("cannot close the new store"));
     fillListEntries(store.file, store.schema, journalPK);
-    QFile marker(ready);
-    marker.open(QIODevice::WriteOnly);
+    benchcache::markCachedStoreReady(cache);
     return store;
 }
 

@@ -6,6 +6,8 @@
 // Also the store's table and column names, for benchmarks that read the
 // same file with plain SQLite.
 
+#include "BenchStoreCache.h"
+
 #include <QString>
 
 #include <sqlite3.h>
@@ -32,8 +34,9 @@ struct ListBenchStore {
 // Made on first use (or found in `cacheDirectory`/entry-list-bench-cache).
 const ListBenchStore& listBenchStore(const QString& cacheDirectory);
 
-// Prints the failure with the program's name and exits.
-[[noreturn]] void listBenchFailure(const QString& message);
 void checkListSQL(sqlite3* db, int status, const char* what);
+
+// Prints the failure with the program's name and exits.
+using benchcache::benchStoreFailure;
 
 } // namespace entrylistbench

@@ -59,7 +59,7 @@ struct OpenStore {
     explicit OpenStore(const StatsBenchStore& store)
     {
         if (!coordinator.addPersistentStore(platform::SQLiteStoreType, store.file))
-            statsBenchFailure(QStringLiteral("cannot open the store"));
+            benchStoreFailure(QStringLiteral("cannot open the store"));
     }
 };
 
@@ -102,7 +102,7 @@ BENCHMARK(BM_JournalStatsCriteria)->Unit(benchmark::kMillisecond)->UseRealTime()
 void check(sqlite3* db, int status, const char* what)
 {
     if (status != SQLITE_OK && status != SQLITE_DONE && status != SQLITE_ROW)
-        statsBenchFailure(QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromUtf8(sqlite3_errmsg(db))));
+        benchStoreFailure(QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromUtf8(sqlite3_errmsg(db))));
 }
 
 // The fourteen counts in one statement: a CTE of the matching entries, then

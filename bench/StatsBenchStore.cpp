@@ -15,21 +15,11 @@
 #include "platform/objectstore/store/PersistentStoreCoordinator.h"
 #include "platform/objectstore/store/StoreConstants.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QTimeZone>
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace statsbench {
-
-[[noreturn]] void statsBenchFailure(const QString& message)
-{
-    std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()), qPrintable(message));
-    std::exit(1);
-}
 
 namespace {
 
@@ -91,7 +81,7 @@ StatsBenchSchema schemaOf(const platform::PersistentStore& store)
 void save(platform::ManagedObjectContext& context)
 {
     if (const QMStatus saved = context.save(); !saved.ok())
-        statsBenchFailure(saved.error().description());
+        benchStoreFailure(saved.error().description());
 }
 
 // Entries in batches, each batch on a fresh context so memory stays at one
@@ -175,28 +165,22 @@ void fillStore(platform::PersistentStoreCoordinator& coordinator)
 
 StatsBenchStore prepareStatsStore(const QString& cacheDirectory)
 {
-    const QString directory = cacheDirectory + QStringLiteral("/stats-bench-cache");
+    const benchcache::CachedStoreFile cache = benchcache::cachedStoreFile(
+        cacheDirectory, QStringLiteral("stats-bench-cache"), QStringLiteral("stats-%1.sqlite").arg(kStatsEntries));
     StatsBenchStore store;
-    store.file = QStringLiteral("%1/stats-%2.sqlite").arg(directory).arg(kStatsEntries);
-    const QString ready = store.file + QStringLiteral(".ready");
-    const bool cached = QFile::exists(ready);
-    if (!cached) {
-        QDir(directory).removeRecursively();
-        QDir().mkpath(directory);
-    }
+    store.file = cache.file;
     platform::PersistentStoreCoordinator coordinator(QMQuillmarkModel());
     auto opened = coordinator.addPersistentStore(platform::SQLiteStoreType, store.file);
     if (!opened)
-        statsBenchFailure(opened.error().description());
+        benchStoreFailure(opened.error().description());
     store.schema = schemaOf(**opened);
-    if (cached)
+    if (cache.cached)
         return store;
     std::fprintf(stderr, "generating the statistics store (once)...\n");
     fillStore(coordinator);
     if (!coordinator.removePersistentStore(*opened).ok())
-        statsBenchFailure(QStringLiteral("cannot close the new store"));
-    QFile marker(ready);
-    marker.open(QIODevice::WriteOnly);
+        benchStoreFailure(QStringLiteral("cannot close the new store"));
+    benchcache::markCachedStoreReady(cache);
     return store;
 }
 

@@ -7,6 +7,8 @@
 // batches and cached in the build tree (stats-bench-cache/). Also the
 // store's table and column names, for the plain SQLite side.
 
+#include "BenchStoreCache.h"
+
 #include <QString>
 
 namespace statsbench {
@@ -36,6 +38,7 @@ struct StatsBenchStore {
 
 const StatsBenchStore& statsBenchStore(const QString& cacheDirectory);
 
-[[noreturn]] void statsBenchFailure(const QString& message);
+// Prints the failure with the program's name and exits.
+using benchcache::benchStoreFailure;
 
 } // namespace statsbench

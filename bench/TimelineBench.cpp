@@ -81,7 +81,7 @@ Timeline& timeline()
         const ListBenchStore& store = listBenchStore(QStringLiteral(QM_BENCH_CACHE_DIR));
         t->coordinator = std::make_unique<platform::PersistentStoreCoordinator>(QMQuillmarkModel());
         if (!t->coordinator->addPersistentStore(platform::SQLiteStoreType, store.file))
-            listBenchFailure(QStringLiteral("cannot open the store"));
+            benchStoreFailure(QStringLiteral("cannot open the store"));
         t->context = std::make_unique<QMManagedObjectContext>(platform::ManagedObjectContextConcurrencyType::MainQueue);
         t->context->setPersistentStoreCoordinator(t->coordinator.get());
         t->filter = QMFilteredEntriesResultsController::create(t->context.get());
@@ -195,11 +195,11 @@ double saveBatch(Timeline& t)
     QElapsedTimer clock;
     clock.start();
     if (const QMStatus saved = t.context->save(); !saved.ok())
-        listBenchFailure(saved.error().description());
+        benchStoreFailure(saved.error().description());
     QCoreApplication::processEvents();
     const double total = double(clock.nsecsElapsed()) / 1e6;
     if (t.lastChanges.isEmpty())
-        listBenchFailure(QStringLiteral("a saved batch reached the timeline with no changes"));
+        benchStoreFailure(QStringLiteral("a saved batch reached the timeline with no changes"));
     return total - t.lastHandlerMilliseconds;
 }
 

@@ -37,6 +37,7 @@
 #include <QTimeZone>
 
 #include <mutex>
+#include <optional>
 
 using platform::Expression;
 using platform::FetchRequest;
@@ -91,9 +92,63 @@ quint64 statsCount(ManagedObjectContext& context, const QString& entityName, con
     return result;
 }
 
-Predicate statsViaEntry(const Predicate& predicate)
+// Up to this many matching objects, counts go by their identifiers; a
+// longer list of identifiers costs the store more than the filter itself.
+constexpr qsizetype kStatsMaxIdentifiers = 1000;
+
+// The identifiers `request` finds, or none when it fails or finds more than
+// the short list allows.
+std::optional<QList<platform::ManagedObjectID>> statsShortIdentifierList(ManagedObjectContext& context,
+                                                                         FetchRequest request)
 {
-    return predicateForRelationshipWithPrefix(predicate, QMAttachmentRelationships::entry());
+    request.resultType = platform::FetchRequestResultType::ManagedObjectIDs;
+    request.sortDescriptors.clear();
+    request.fetchLimit = int(kStatsMaxIdentifiers) + 1;
+    std::optional<QList<platform::ManagedObjectID>> identifiers;
+    context.performAndWait([&] {
+        const QMResult<platform::FetchRequestResult> fetched = context.executeFetchRequest(request);
+        if (!fetched.ok()) {
+            QMLogWarn("fetch request error - %@", fetched.error().description());
+            return;
+        }
+        if (fetched->objectIDs.size() <= kStatsMaxIdentifiers)
+            identifiers = fetched->objectIDs;
+    });
+    return identifiers;
+}
+
+// The matching entries: a short list by primary key, which spares each count
+// evaluating the filter (journal and tag lookups for every row) again.
+Predicate statsEntryScope(const std::optional<QList<platform::ManagedObjectID>>& entries, const Predicate& predicate)
+{
+    if (!entries)
+        return predicate;
+    if (entries->isEmpty())
+        return Predicate::falsePredicate();
+    return Expression::evaluatedObject().in(*entries);
+}
+
+// The attachments of the matching entries. Seen through each attachment's
+// entry, the filter costs the store a lookup of that entry (and its journal
+// and tags) for every attachment row; and with the entries' identifiers
+// alone, a count of one kind of attachment still walks every attachment of
+// that kind. A short list of the attachments' own identifiers is read by
+// primary key instead.
+Predicate statsAttachmentsOfEntries(ManagedObjectContext& context,
+                                    const std::optional<QList<platform::ManagedObjectID>>& entries,
+                                    const Predicate& predicate)
+{
+    if (!entries)
+        return predicateForRelationshipWithPrefix(predicate, QMAttachmentRelationships::entry());
+    if (entries->isEmpty())
+        return Predicate::falsePredicate();
+    const Predicate ofEntries = Expression::keyPath(QMAttachmentRelationships::entry()).in(*entries);
+    FetchRequest request = QMAttachment::fetchRequest();
+    request.predicate = ofEntries;
+    const std::optional<QList<platform::ManagedObjectID>> attachments = statsShortIdentifierList(context, request);
+    if (!attachments)
+        return ofEntries;
+    return statsEntryScope(attachments, ofEntries);
 }
 
 bool statsStoreIsSQLite(ManagedObjectContext& context)
@@ -141,12 +196,12 @@ std::pair<QDateTime, QDateTime> statsCurrentWeek()
     return { start, start.addDays(7) };
 }
 
-quint64 statsAudioSeconds(ManagedObjectContext& context, const Predicate& predicate)
+quint64 statsAudioSeconds(ManagedObjectContext& context, const Predicate& attachments)
 {
     // The sum over each recording's duration, read as plain values: no
     // attachment object is loaded.
     FetchRequest request = QMAudio::fetchRequest();
-    request.predicate = statsViaEntry(predicate);
+    request.predicate = attachments;
     request.resultType = platform::FetchRequestResultType::Dictionaries;
     request.propertiesToFetch = { QMAttachmentAttributes::duration() };
     double total = 0;
@@ -208,11 +263,14 @@ std::shared_ptr<QMManagedObjectContext> QMJournalStats::sharedJournalStatsContex
     return slot.context;
 }
 
-QMJournalStatValues QMJournalStats::calculate(const Predicate& predicate, ManagedObjectContext& context)
+QMJournalStatValues QMJournalStats::calculate(const Predicate& filter, ManagedObjectContext& context)
 {
     QMJournalStatValues values{};
     const auto set = [&values](QMJournalStat stat, quint64 value) { values[size_t(stat)] = value; };
     const QString entry = QMEntry::entityName();
+    const std::optional<QList<platform::ManagedObjectID>> shortList
+        = statsShortIdentifierList(context, QMEntryQueries::fetchRequestWithPredicate(filter));
+    const Predicate predicate = statsEntryScope(shortList, filter);
     set(QMJournalStat::entryCount, statsCount(context, entry, predicate));
     set(QMJournalStat::daysWithEntriesCount, statsDaysWithEntries(context, predicate));
 
@@ -225,11 +283,11 @@ QMJournalStatValues QMJournalStats::calculate(const Predicate& predicate, Manage
         statsCount(context, entry, predicate && QMEntryQueries::predicateForInSameDayAsDate(QDateTime::currentDateTimeUtc())));
     set(QMJournalStat::entryCountForStarred, statsCount(context, entry, predicate && QMEntryQueries::predicateForIsStarred()));
 
-    const Predicate attachments = statsViaEntry(predicate);
+    const Predicate attachments = statsAttachmentsOfEntries(context, shortList, filter);
     set(QMJournalStat::attachmentCount, statsCount(context, QMAttachment::entityName(), attachments));
     set(QMJournalStat::videoCount, statsCount(context, QMVideo::entityName(), attachments));
     set(QMJournalStat::audioCount, statsCount(context, QMAudio::entityName(), attachments));
-    set(QMJournalStat::audioDuration, statsAudioSeconds(context, predicate));
+    set(QMJournalStat::audioDuration, statsAudioSeconds(context, attachments));
     set(QMJournalStat::photoCount, statsCount(context, QMPhoto::entityName(), attachments));
     const Expression sketch = Expression::keyPath(QMPhotoAttributes::isSketch());
     // A photo never marked either way is no drawing: an unset flag counts

@@ -208,6 +208,44 @@ TEST_F(QMJournalStatsTest, fourteen_counts_for_journals_and_a_criteria_with_tag_
     }
 }
 
+// Long lists are counted another way than short ones (the identifiers of a
+// thousand entries or attachments at most): at the edges of both the counts
+// stay the same. Each entry of the bulk journal has a never-marked photo and
+// one second of audio, all on one day with one tag; every tenth is starred.
+TEST_F(QMJournalStatsTest, counts_stay_the_same_past_the_short_list_of_entries_and_attachments)
+{
+    struct BulkCase {
+        const char* name;
+        quint64 entries;
+    };
+    const BulkCase cases[] = {
+        { "500 entries, 1000 attachments", 500 },
+        { "501 entries, 1002 attachments", 501 },
+        { "1000 entries", 1000 },
+        { "1001 entries", 1001 },
+    };
+    QMTag* bulkTag = QMTag::createTagWithName(QStringLiteral("bulk"), context());
+    for (const BulkCase& bulkCase : cases) {
+        QMJournal* bulk = QMJournal::insertInManagedObjectContext(&context());
+        bulk->setName(QString::fromLatin1(bulkCase.name));
+        for (quint64 i = 0; i < bulkCase.entries; ++i) {
+            QMEntry* entry = addEntry(bulk, statsNoon(2022, 2, 3).addSecs(qint64(i)),
+                                      QStringLiteral("%1-%2").arg(QString::fromLatin1(bulkCase.name)).arg(i));
+            entry->setStarredValue(i % 10 == 0);
+            entry->setTags({ bulkTag });
+            addPhoto(entry, std::nullopt);
+            addAudio(entry, 1.0);
+        }
+        QMTestStore::save(context());
+        const quint64 n = bulkCase.entries;
+        const QMJournalStatValues expected = { n, 1, 0, 0, (n + 9) / 10, 2 * n, 0, n, n, n, n, 0, 1, 0 };
+        const std::shared_ptr<QMJournalStats> stats = QMJournalStats::statsWithJournals({ bulk });
+        waitForStats(*stats);
+        EXPECT_EQ(stats->values(), expected)
+            << bulkCase.name << ": " << describeStats(stats->values()) << " expected " << describeStats(expected);
+    }
+}
+
 TEST_F(QMJournalStatsTest, equal_predicates_share_one_object_and_completions_run_once)
 {
     std::shared_ptr<QMJournalStats> first = QMJournalStats::statsWithJournals({ work });
