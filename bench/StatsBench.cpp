@@ -8,6 +8,7 @@
 // The store is the generated one of StatsBenchStore.h, cached in the build
 // tree.
 
+#include "BenchMean.h"
 #include "StatsBenchStore.h"
 
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
@@ -38,16 +39,7 @@ using namespace statsbench;
 
 namespace {
 
-struct Mean {
-    double totalMilliseconds = 0;
-    qint64 runs = 0;
-    void add(std::chrono::steady_clock::duration elapsed)
-    {
-        totalMilliseconds += std::chrono::duration<double, std::milli>(elapsed).count();
-        ++runs;
-    }
-    double value() const { return runs ? totalMilliseconds / double(runs) : 0; }
-};
+using Mean = BenchMean;
 std::map<std::string, Mean> means;
 
 // The day the on-this-day runs ask for: entries of every one of the twenty
