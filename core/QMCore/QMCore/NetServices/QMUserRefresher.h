@@ -1,30 +1,85 @@
 #pragma once
-// Keeps the signed-in account's record fresh and asks the net services for a
-// record-sync reset when the server wants one. The refresh itself comes with
-// a later step; until then it only takes its place in the start order.
+// Keeps the signed-in account's local user record in step with the server's
+// account record: fetched (GET "/api/users") at each start and poll,
+// written into the local user (made when there is none), saved; then the
+// user's key pair is brought up to date with the master key in the
+// keychain, or, for an account without a user key, the user key (and with
+// it a master key) is made once.
+//
+// Start, stop and reset are called on the main queue by the register and
+// complete at once, except that a stop waits for a user-key generation under
+// way (it writes keys and the keychain, which must not outlive the quit);
+// replies are applied on the refresher's own context while running, and
+// only then.
 
-#include "QMCore/NetServices/QMPendingNetService.h"
+#include "QMCore/NetServices/QMNetServicesRegister.h"
+#include "QMCore/WebClient/QMWebSession.h"
 
+#include "platform/foundation/ObserverToken.h"
+
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 class QMBaseNetServices;
+class QMManagedObjectContext;
+class QMUser;
+class QMUserKeyFetcher;
+class QMUserRefresherNetworkDelegate;
+class QMWebClient;
+struct QMWebUser;
 
-class QMUserRefresher final : public QMPendingNetService {
+class QMUserRefresher final : public QMNetService, public std::enable_shared_from_this<QMUserRefresher> {
 public:
-    explicit QMUserRefresher(std::weak_ptr<QMBaseNetServices> netServices)
-        : m_netServices(std::move(netServices))
-    {
-    }
+    explicit QMUserRefresher(std::weak_ptr<QMBaseNetServices> netServices);
+    ~QMUserRefresher() override;
 
     QString description() const override { return QStringLiteral("QMUserRefresher"); }
+
+    void start(const QMWebSession& session, Completion completion) override;
+    void stop(Completion completion) override;
+    // The account went away: every user and feature enrollment is deleted.
+    void reset(Completion completion) override;
+
+    // One refresh; `completion` (may be empty) learns whether the account
+    // record arrived. Nothing happens without a running session's client.
+    void updateUser(std::function<void(bool)> completion = {});
 
     // The net services it was made for (held weakly: they own it).
     std::shared_ptr<QMBaseNetServices> netServices() const { return m_netServices.lock(); }
     // Who learns of account changes; held weakly.
-    std::shared_ptr<QMBaseNetServices> netDelegate() const { return m_netDelegate.lock(); }
-    void setNetDelegate(std::weak_ptr<QMBaseNetServices> delegate) { m_netDelegate = std::move(delegate); }
+    std::shared_ptr<QMUserRefresherNetworkDelegate> netDelegate() const;
+    void setNetDelegate(std::weak_ptr<QMUserRefresherNetworkDelegate> delegate);
+
+    // True while a user-key generation runs.
+    bool isGeneratingKey() const;
+
+protected:
+    std::shared_ptr<QMNetService> shared() override { return shared_from_this(); }
 
 private:
+    struct RunState {
+        bool running = false;
+        std::optional<QMWebSession> session;
+        std::shared_ptr<QMWebClient> client;
+    };
+    RunState runState() const;
+    QMManagedObjectContext& context();
+    void applyWebUser(const QMWebUser& webUser, const QMWebSession& session);
+    // Encryption set-up of the applied user; on the context's queue.
+    void configureEncryption(QMUser& user, const QMWebSession& session);
+    void generateUserKey();
+
     std::weak_ptr<QMBaseNetServices> m_netServices;
-    std::weak_ptr<QMBaseNetServices> m_netDelegate;
+    mutable std::mutex m_mutex;
+    std::weak_ptr<QMUserRefresherNetworkDelegate> m_netDelegate;
+    RunState m_state;
+    platform::ObserverToken m_pollObserver;
+    bool m_generatingKey = false;
+    // Stops that wait for the generation under way.
+    std::vector<Completion> m_stopsAwaitingGeneration;
+    std::once_flag m_contextOnce;
+    std::unique_ptr<QMManagedObjectContext> m_context;
+    std::unique_ptr<QMUserKeyFetcher> m_userKeyFetcher;
 };

@@ -9,6 +9,7 @@
 #include "QMCore/Store/QMManagedObjectContext.h"
 #include "QMCore/Sync/QMNotificationSyncer.h"
 #include "QMCore/Sync/QMRecordSyncer.h"
+#include "QMCore/Sync/QMSyncEngine.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/SyncRecords/QMSyncGlobals.h"
 #include "QMCore/Users/QMUser.h"
@@ -29,7 +30,8 @@ QMNetServices::~QMNetServices() = default;
 void QMNetServices::didConstruct()
 {
     QMBaseNetServices::didConstruct();
-    userRefresher()->setNetDelegate(weak_from_this());
+    userRefresher()->setNetDelegate(
+        std::static_pointer_cast<QMUserRefresherNetworkDelegate>(std::static_pointer_cast<QMNetServices>(shared_from_this())));
     setSyncer(QMSyncer::create(persistentStoreCoordinator()));
 
     auto configuration = std::make_shared<QMRecordSyncerConfiguration>();
@@ -128,4 +130,14 @@ void QMNetServices::updateJournalOrderIfNecessary(QMUser& user)
 {
     if (syncEnabled() && !user.hasPendingJournalOrderChangeValue())
         user.applyJournalOrder();
+}
+
+void QMNetServices::syncJournalsAndEntriesNow()
+{
+    const std::shared_ptr<QMSyncer> front = syncer();
+    const std::shared_ptr<QMSyncEngine> engine = front ? front->engine() : nullptr;
+    if (!engine)
+        return;
+    engine->syncJournalsNow(false);
+    engine->syncEntriesNow(std::nullopt, std::nullopt);
 }

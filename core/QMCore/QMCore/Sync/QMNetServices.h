@@ -6,6 +6,7 @@
 // refresh. One per process, installed as the shared net services.
 
 #include "QMCore/NetServices/QMBaseNetServices.h"
+#include "QMCore/NetServices/QMUserRefresherNetworkDelegate.h"
 #include "QMCore/Sync/QMSyncer.h"
 
 #include <QString>
@@ -18,7 +19,7 @@ class QMClientConfigurationUpdater;
 class QMNotificationSyncer;
 class QMUser;
 
-class QMNetServices : public QMBaseNetServices {
+class QMNetServices : public QMBaseNetServices, public QMUserRefresherNetworkDelegate {
 public:
     QMNetServices(ConstructionKey key, platform::PersistentStoreCoordinator& coordinator, QUrl defaultServerURL,
         std::shared_ptr<QMClock> clock = nullptr);
@@ -67,11 +68,13 @@ public:
     // GET "/api/config/client" through the updater's client, the reply to
     // the updater; nothing before the updater has a client.
     void updateClientConfiguration();
-    void clearErrorForAccount();
+    void clearErrorForAccount() override;
     void clearErrorForEntryUpload();
     // Applies the user's journal order while sync runs and no order change
     // of the user's waits to go up. Call on the user's context queue.
-    void updateJournalOrderIfNecessary(QMUser& user);
+    void updateJournalOrderIfNecessary(QMUser& user) override;
+    // Journals, then entries, when the syncer has an engine.
+    void syncJournalsAndEntriesNow() override;
 
 protected:
     void didConstruct() override;

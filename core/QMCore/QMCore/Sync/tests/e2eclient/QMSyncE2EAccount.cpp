@@ -42,8 +42,8 @@ void Device::signIn(const QString& email, const QString& password)
     // A finished sign-in starts the services, the sync engine among them.
     if (!waitOnMain([&] { return m_services->syncEnabled(); }))
         fail(QStringLiteral("the sync engine did not start after the sign-in"));
-    // The user refresher does not fetch the account record yet; the device
-    // stores the sign-in's record as that refresh would.
+    // The user refresher's first fetch runs on its own; the device stores the
+    // sign-in's record at once, as that refresh does, so what follows finds it.
     main().performAndWait([&] {
         if (QMResult<QMUser*> user = QMUser::updateOrCreateCurrentUserWithWebUser(**outcome, main()); !user)
             fail(QStringLiteral("user: ") + user.error().description());

@@ -1,0 +1,256 @@
+#include "QMCore/NetServices/QMUserRefresher.h"
+
+#include "QMCore/Encryption/QMUserKeyFetcher.h"
+#include "QMCore/Encryption/UserMasterKey.h"
+#include "QMCore/NetServices/QMBaseNetServices.h"
+#include "QMCore/NetServices/QMNetPollingManager.h"
+#include "QMCore/NetServices/QMSyncCreateUserKeyOperation.h"
+#include "QMCore/NetServices/QMUserRefresherNetworkDelegate.h"
+#include "QMCore/Store/QMContextFetching.h"
+#include "QMCore/Store/QMContextMarks.h"
+#include "QMCore/Store/QMContextSaving.h"
+#include "QMCore/Store/QMManagedObjectContext.h"
+#include "QMCore/Store/QMNotificationNames.h"
+#include "QMCore/SyncRecords/QMSyncLog.h"
+#include "QMCore/Users/QMUser.h"
+#include "QMCore/WebClient/QMWebClient.h"
+
+#include "platform/dispatch/DispatchQueue.h"
+#include "platform/dispatch/OperationQueue.h"
+#include "platform/foundation/NotificationCenter.h"
+
+QMUserRefresher::QMUserRefresher(std::weak_ptr<QMBaseNetServices> netServices)
+    : m_netServices(std::move(netServices))
+{
+}
+
+QMUserRefresher::~QMUserRefresher()
+{
+    platform::NotificationCenter::defaultCenter().removeObserver(m_pollObserver);
+}
+
+std::shared_ptr<QMUserRefresherNetworkDelegate> QMUserRefresher::netDelegate() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_netDelegate.lock();
+}
+
+void QMUserRefresher::setNetDelegate(std::weak_ptr<QMUserRefresherNetworkDelegate> delegate)
+{
+    const std::lock_guard lock(m_mutex);
+    m_netDelegate = std::move(delegate);
+}
+
+bool QMUserRefresher::isGeneratingKey() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_generatingKey;
+}
+
+QMUserRefresher::RunState QMUserRefresher::runState() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_state;
+}
+
+QMManagedObjectContext& QMUserRefresher::context()
+{
+    std::call_once(m_contextOnce, [this] {
+        const std::shared_ptr<QMBaseNetServices> owner = netServices();
+        Q_ASSERT_X(owner, "QMUserRefresher", "the refresher outlived its net services");
+        if (!owner)
+            qFatal("The user refresher was used without its net services.");
+        m_context = std::make_unique<QMManagedObjectContext>(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
+        m_context->setPersistentStoreCoordinator(&owner->persistentStoreCoordinator());
+        m_context->setMergePolicy(platform::MergePolicy::MergeByPropertyObjectTrump);
+        setMakesAutomatedChanges(*m_context, true);
+        m_userKeyFetcher = std::make_unique<QMUserKeyFetcher>(owner->persistentStoreCoordinator());
+    });
+    return *m_context;
+}
+
+void QMUserRefresher::start(const QMWebSession& session, Completion completion)
+{
+    bool startNow = false;
+    {
+        const std::lock_guard lock(m_mutex);
+        if (!m_state.running) {
+            m_state.running = true;
+            m_state.session = session;
+            m_state.client = QMWebClient::clientForWebSession(session);
+            startNow = true;
+        }
+    }
+    if (startNow) {
+        std::weak_ptr<QMUserRefresher> weak = weak_from_this();
+        platform::NotificationCenter::defaultCenter().removeObserver(m_pollObserver);
+        m_pollObserver = platform::NotificationCenter::defaultCenter().addObserver(
+            QMNetServicesPollNowNotification, nullptr, {}, [weak](const platform::Notification&) {
+                if (std::shared_ptr<QMUserRefresher> self = weak.lock())
+                    self->updateUser();
+            });
+        updateUser();
+    }
+    if (completion)
+        completion();
+}
+
+void QMUserRefresher::stop(Completion completion)
+{
+    bool wasRunning = false;
+    bool awaitGeneration = false;
+    {
+        const std::lock_guard lock(m_mutex);
+        wasRunning = m_state.running;
+        m_state = RunState {};
+        if (m_generatingKey && completion) {
+            m_stopsAwaitingGeneration.push_back(std::move(completion));
+            awaitGeneration = true;
+        }
+    }
+    if (wasRunning)
+        platform::NotificationCenter::defaultCenter().removeObserver(m_pollObserver);
+    if (!awaitGeneration && completion)
+        completion();
+}
+
+void QMUserRefresher::reset(Completion completion)
+{
+    QMManagedObjectContext& work = context();
+    work.perform([&work, completion = std::move(completion)] {
+        QMSyncEngineLogInfo("Signing out user");
+        qm_deleteAllInstancesOfEntity(work, QStringLiteral("User"));
+        qm_deleteAllInstancesOfEntity(work, QStringLiteral("FeatureEnrollment"));
+        if (const QMStatus saved = work.save(); !saved) {
+            QMSyncEngineLogError("Error clearing user refresher data: %@", saved.error().description());
+            work.reset();
+        }
+        if (completion)
+            completion();
+    });
+}
+
+void QMUserRefresher::updateUser(std::function<void(bool)> completion)
+{
+    const RunState state = runState();
+    if (!state.client || !state.session)
+        return;
+    std::weak_ptr<QMUserRefresher> weak = weak_from_this();
+    auto shared = std::make_shared<std::function<void(bool)>>(std::move(completion));
+    const QMWebSession session = *state.session;
+    state.client->fetchCurrentUser(
+        [weak, shared, session](const QMWebUser& webUser) {
+            if (std::shared_ptr<QMUserRefresher> self = weak.lock()) {
+                const RunState now = self->runState();
+                // A reply for a session that has ended is not applied.
+                if (now.running && now.session == session)
+                    self->applyWebUser(webUser, session);
+            }
+            if (*shared)
+                (*shared)(true);
+        },
+        [weak, shared](const QMError& error) {
+            std::shared_ptr<QMUserRefresher> self = weak.lock();
+            const bool cancelled = error.code() == QMCocoaUserCancelledError;
+            if (self && self->runState().running && !cancelled)
+                QMSyncEngineLogWarn("USER SYNC - Failed to fetch current user: %@", error.description());
+            if (*shared)
+                (*shared)(false);
+        });
+}
+
+void QMUserRefresher::applyWebUser(const QMWebUser& webUser, const QMWebSession& session)
+{
+    const std::shared_ptr<QMUserRefresherNetworkDelegate> delegate = netDelegate();
+    if (delegate)
+        delegate->clearErrorForAccount();
+
+    bool created = false;
+    bool saved = true;
+    QMManagedObjectContext& work = context();
+    work.performAndWait([&] {
+        bool changed = false;
+        QMUser* user = QMUser::currentUserInContext(work);
+        if (user) {
+            changed = user->updateFromWebUser(webUser);
+        } else if (QMResult<QMUser*> made = QMUser::updateOrCreateCurrentUserWithWebUser(webUser, work); made) {
+            user = *made;
+            changed = created = true;
+        }
+        if (!user)
+            return;
+
+        if (user->encryptionEnabled() && session.authToken) {
+            // Brings this device's key pair up to date with the account's.
+            if (const std::optional<UserMasterKey> key = UserMasterKey::fromKeychain(session.authToken->userID))
+                m_userKeyFetcher->fetchUserKey(*key, session);
+        }
+
+        if (changed) {
+            QMSyncEngineLogInfo("USER SYNC - Updated user %@", user->userID());
+            if (delegate)
+                delegate->updateJournalOrderIfNecessary(*user);
+            if (const QMStatus result = work.save(); !result) {
+                QMSyncEngineLogWarn("USER SYNC - Error updating user: %@", result.error().description());
+                saved = false;
+                return;
+            }
+            platform::DispatchQueue::main().async(
+                [] { platform::NotificationCenter::defaultCenter().post(QMNotificationName::userWasUpdated); });
+        } else {
+            QMSyncEngineLogVerbose("No change to user");
+        }
+        configureEncryption(*user, session);
+    });
+    if (saved && created && delegate)
+        delegate->syncJournalsAndEntriesNow();
+}
+
+void QMUserRefresher::configureEncryption(QMUser& user, const QMWebSession& session)
+{
+    // An account without a user key gets one (and a master key with it).
+    if (!user.encryptionEnabled()) {
+        generateUserKey();
+        return;
+    }
+    if (session.authToken && !UserMasterKey::fromKeychain(session.authToken->userID))
+        QMSyncEngineLogWarn("Unable to configure encryption: %@", QStringLiteral("A master encryption key is required"));
+}
+
+void QMUserRefresher::generateUserKey()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_generatingKey) {
+            QMSyncEngineLogDebug("Skipping key generation because it's already in progress");
+            return;
+        }
+        m_generatingKey = true;
+    }
+    static platform::OperationQueue* queue = new platform::OperationQueue(QStringLiteral("QMUserRefresher.userKey"));
+    auto operation = std::make_shared<QMSyncCreateUserKeyOperation>(context());
+    std::weak_ptr<QMUserRefresher> weak = weak_from_this();
+    std::weak_ptr<QMSyncCreateUserKeyOperation> weakOperation = operation;
+    operation->setCompletionBlock([weak, weakOperation] {
+        std::shared_ptr<QMUserRefresher> self = weak.lock();
+        if (!self)
+            return;
+        const std::shared_ptr<QMSyncCreateUserKeyOperation> finished = weakOperation.lock();
+        const std::optional<QMError> error = finished ? finished->error() : std::nullopt;
+        if (!UserMasterKey::keyForCurrentUser()) {
+            if (error)
+                QMSyncEngineLogWarn("Unable to configure encryption: %@", error->description());
+            else
+                QMSyncEngineLogWarn("Unable to generate a user key, but we have no information about why.");
+        }
+        std::vector<Completion> stops;
+        {
+            const std::lock_guard lock(self->m_mutex);
+            self->m_generatingKey = false;
+            stops.swap(self->m_stopsAwaitingGeneration);
+        }
+        for (const Completion& stopped : stops)
+            stopped();
+    });
+    queue->addOperation(operation);
+}
