@@ -130,10 +130,11 @@ std::shared_ptr<QMFilteredEntriesSelection> QMXMainToolbar::selection() const
 
 void QMXMainToolbar::setFilter(std::shared_ptr<QMFilteredEntriesResultsController> filter)
 {
-    m_filter = std::move(filter);
-    if (const auto current = selection(); current && m_selectionObserver)
-        current->removeSelectionChangeObserver(m_selectionObserver);
+    // The observer belongs to the selection of the filter being replaced.
+    if (const auto previous = selection(); previous && m_selectionObserver)
+        previous->removeSelectionChangeObserver(m_selectionObserver);
     m_selectionObserver.reset();
+    m_filter = std::move(filter);
     if (const auto current = selection()) {
         QPointer<QMXMainToolbar> self(this);
         m_selectionObserver = current->observeSelectionChange([self] {

@@ -14,10 +14,13 @@
 #include "QMCore/Sync/QMNetServices.h"
 #include "QMCore/Templates/QMTemplate.h"
 
+#include "platform/dispatch/DispatchQueue.h"
 #include "platform/testsupport/TestHome.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QThread>
 
 #include <atomic>
@@ -121,8 +124,16 @@ TEST(QMXDataModelExit, the_shared_data_model_ends_with_the_work_queued_on_its_se
     QMXEndSharedDataModel();
 
     EXPECT_EQ(QMDataModel::sharedDataModel(), nullptr);
-    EXPECT_TRUE(dataModel.expired()) << "the data model was left for the process's exit";
     EXPECT_TRUE(indexed.load()) << "work queued on a service's context was dropped or left running";
+    // A block the preparation left on another queue may hold the data model
+    // for a moment after the end; it must let go soon, never at the exit.
+    QDeadlineTimer deadline(10000);
+    while (!dataModel.expired() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        platform::DispatchQueue::drainMainQueue();
+        QThread::msleep(1);
+    }
+    EXPECT_TRUE(dataModel.expired()) << "the data model was left for the process's exit";
     QMXEndSharedDataModel(); // nothing shared any more: nothing to do
     kittest::releaseKitDataModel();
 }

@@ -157,6 +157,23 @@ TEST_F(QMXMainToolbarTest, items_follow_the_journals_and_the_selection)
     }
 }
 
+TEST_F(QMXMainToolbarTest, a_new_filter_takes_the_selection_observer_off_the_old_one)
+{
+    auto other = QMFilteredEntriesResultsController::create(&context());
+    other->addServicePlugin(QMFilteredEntriesSelection::create());
+    QMFilteredEntriesSelection& otherSelection = *QMFilteredEntriesSelection::selectionForFilter(*other);
+    const int firstWatched = selection().observerCount();
+    const int otherWatched = otherSelection.observerCount();
+
+    toolbar.setFilter(other);
+    EXPECT_EQ(selection().observerCount(), firstWatched - 1);
+    EXPECT_EQ(otherSelection.observerCount(), otherWatched + 1);
+
+    toolbar.setFilter(filter);
+    EXPECT_EQ(selection().observerCount(), firstWatched);
+    EXPECT_EQ(otherSelection.observerCount(), otherWatched);
+}
+
 TEST_F(QMXMainToolbarTest, in_the_trash_restore_waits_for_a_selection_and_the_timeline_is_forced)
 {
     filter->criteria()->setJournals(QSet<QMJournal*>{ trash });
