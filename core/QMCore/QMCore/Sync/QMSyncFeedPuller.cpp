@@ -586,7 +586,12 @@ void QMSyncFeedPuller::contextDidSave(const platform::Notification& notification
     const QStringList journalIDs = QMSyncChangedJournalIDs(notification);
     if (journalIDs.isEmpty())
         return;
-    updateManagedJournals(true);
-    for (const QString& journalID : journalIDs)
-        scheduleEnqueuePull(journalID, false, std::nullopt);
+    // The save is told on the saving context's thread, which may hold a
+    // context another sync step waits for; so the puller's own context is
+    // read from its work queue, never from here.
+    scheduleOnWorkQueue([this, journalIDs] {
+        updateManagedJournals(true);
+        for (const QString& journalID : journalIDs)
+            scheduleEnqueuePull(journalID, false, std::nullopt);
+    });
 }
