@@ -60,7 +60,7 @@ QMManagedObjectContext& QMUserRefresher::context()
         Q_ASSERT_X(owner, "QMUserRefresher", "the refresher outlived its net services");
         if (!owner)
             qFatal("The user refresher was used without its net services.");
-        m_context = std::make_unique<QMManagedObjectContext>(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
+        m_context = std::make_shared<QMManagedObjectContext>(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
         m_context->setPersistentStoreCoordinator(&owner->persistentStoreCoordinator());
         m_context->setMergePolicy(platform::MergePolicy::MergeByPropertyObjectTrump);
         setMakesAutomatedChanges(*m_context, true);
@@ -228,7 +228,9 @@ void QMUserRefresher::generateUserKey()
         m_generatingKey = true;
     }
     static platform::OperationQueue* queue = new platform::OperationQueue(QStringLiteral("QMUserRefresher.userKey"));
-    auto operation = std::make_shared<QMSyncCreateUserKeyOperation>(context());
+    context();
+    auto operation = std::make_shared<QMSyncCreateUserKeyOperation>(
+        std::static_pointer_cast<platform::ManagedObjectContext>(m_context));
     std::weak_ptr<QMUserRefresher> weak = weak_from_this();
     std::weak_ptr<QMSyncCreateUserKeyOperation> weakOperation = operation;
     operation->setCompletionBlock([weak, weakOperation] {

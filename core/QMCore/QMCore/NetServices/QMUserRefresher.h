@@ -80,6 +80,7 @@ private:
     // Stops that wait for the generation under way.
     std::vector<Completion> m_stopsAwaitingGeneration;
     std::once_flag m_contextOnce;
-    std::unique_ptr<QMManagedObjectContext> m_context;
+    // Shared with a key generation, whose reply may come after the refresher is gone.
+    std::shared_ptr<QMManagedObjectContext> m_context;
     std::unique_ptr<QMUserKeyFetcher> m_userKeyFetcher;
 };
