@@ -9,27 +9,27 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Container.h"
+#include "platform/foundation/QMVariantJSON.h"
 #include "platform/ui/Alert.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLocalSocket>
 #include <QThread>
 
 #include <cstdlib>
 
+#include <nlohmann/json.hpp>
+
 namespace {
 
 const QString kLockFileName = QStringLiteral("instance.lock");
 const QString kSocketFileName = QStringLiteral("instance.socket");
-const QString kVersionKey = QStringLiteral("version");
-const QString kArgumentsKey = QStringLiteral("arguments");
-const QString kPathKey = QStringLiteral("path");
+constexpr const char* kVersionKey = "version";
+constexpr const char* kArgumentsKey = "arguments";
+constexpr const char* kPathKey = "path";
 // An announcement is one short line; anything longer is not one of ours.
 constexpr qint64 kMaximumAnnouncement = 1 << 20;
 // The running copy may still be starting to listen when a later copy comes.
@@ -126,12 +126,15 @@ void QMXOtherInstancesManager::showAlreadyRunningAlert()
 
 bool QMXOtherInstancesManager::announceToRunningCopy(const QStringList& handedOver)
 {
-    QJsonObject announcement;
+    nlohmann::json announcement = nlohmann::json::object();
     if (!m_version.isEmpty())
-        announcement.insert(kVersionKey, m_version);
-    announcement.insert(kArgumentsKey, QJsonArray::fromStringList(handedOver));
-    announcement.insert(kPathKey, QCoreApplication::applicationFilePath());
-    const QByteArray line = QJsonDocument(announcement).toJson(QJsonDocument::Compact) + '\n';
+        announcement[kVersionKey] = m_version.toStdString();
+    nlohmann::json arguments = nlohmann::json::array();
+    for (const QString& argument : handedOver)
+        arguments.push_back(argument.toStdString());
+    announcement[kArgumentsKey] = std::move(arguments);
+    announcement[kPathKey] = QCoreApplication::applicationFilePath().toStdString();
+    const QByteArray line = qm_CompactJSONText(announcement) + '\n';
 
     QDeadlineTimer deadline(kConnectAttemptMilliseconds);
     while (true) {
@@ -192,24 +195,33 @@ void QMXOtherInstancesManager::readAnnouncement(QLocalSocket* socket)
 
 void QMXOtherInstancesManager::handleAnnouncement(const QByteArray& line)
 {
-    const QJsonObject announcement = QJsonDocument::fromJson(line).object();
-    const QJsonValue version = announcement.value(kVersionKey);
+    // A line that does not read is an announcement without a version.
+    const QMResult<nlohmann::json> parsed = qm_ParseJSON(line.trimmed());
+    const nlohmann::json announcement = parsed && parsed->is_object() ? *parsed : nlohmann::json::object();
+    const auto text = [&announcement](const char* key) {
+        const auto found = announcement.find(key);
+        return found != announcement.end() && found->is_string() ? QString::fromStdString(found->get<std::string>())
+                                                                  : QString();
+    };
+    const QString version = text(kVersionKey);
     // A copy of this copy's version or later is of this generation even
     // where the product's numbering starts below 2.8.
-    const bool current = version.isString() && !version.toString().isEmpty()
-        && (compareVersionsNumerically(version.toString(), minimumVersion()) >= 0
-            || (!m_version.isEmpty() && compareVersionsNumerically(version.toString(), m_version) >= 0));
+    const bool current = !version.isEmpty()
+        && (compareVersionsNumerically(version, minimumVersion()) >= 0
+            || (!m_version.isEmpty() && compareVersionsNumerically(version, m_version) >= 0));
     if (!current) {
-        QMXLogError("Detected launch of Quillmark at %@; quitting to avoid corruption issues.",
-            announcement.value(kPathKey).toString());
+        QMXLogError("Detected launch of Quillmark at %@; quitting to avoid corruption issues.", text(kPathKey));
         if (m_quit)
             m_quit();
         return;
     }
     QStringList handedOver;
-    for (const QJsonValue& argument : announcement.value(kArgumentsKey).toArray()) {
-        if (argument.isString())
-            handedOver.append(argument.toString());
+    if (const auto arguments = announcement.find(kArgumentsKey);
+        arguments != announcement.end() && arguments->is_array()) {
+        for (const nlohmann::json& argument : *arguments) {
+            if (argument.is_string())
+                handedOver.append(QString::fromStdString(argument.get<std::string>()));
+        }
     }
     if (!handedOver.isEmpty() && m_handOver)
         m_handOver(handedOver);

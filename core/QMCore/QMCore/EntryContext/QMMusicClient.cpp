@@ -6,10 +6,9 @@
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/BuildAndDevice/QMRequestHeaders.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QJsonParseError>
+#include "platform/foundation/QMVariantJSON.h"
+
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -52,14 +51,24 @@ QUrl QMMusicClient::searchURL(const QUrl& baseURL, const QString& term)
 
 QMResult<QUrl> QMMusicClient::storeURLFromReply(const QByteArray& body, const QString& affiliateSiteID)
 {
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
-    if (parseError.error != QJsonParseError::NoError)
-        return QMError::withDescription(kMusicReplyErrorDomain, int(parseError.error), parseError.errorString());
-    const QJsonArray results = document.object().value(QStringLiteral("results")).toArray();
-    if (results.isEmpty())
+    const QMResult<nlohmann::json> document = qm_ParseJSON(body);
+    if (!document)
+        return QMError::withDescription(kMusicReplyErrorDomain, 1, document.error().description());
+    const nlohmann::json* results = nullptr;
+    if (document->is_object()) {
+        const auto found = document->find("results");
+        if (found != document->end() && found->is_array())
+            results = &*found;
+    }
+    if (!results || results->empty())
         return noResultsError();
-    const QString link = results.first().toObject().value(QStringLiteral("trackViewUrl")).toString();
+    const nlohmann::json& first = results->front();
+    QString link;
+    if (first.is_object()) {
+        const auto found = first.find("trackViewUrl");
+        if (found != first.end() && found->is_string())
+            link = QString::fromStdString(found->get<std::string>());
+    }
     const QUrl linkURL(link);
     const QString separator = linkURL.hasQuery() && !linkURL.query().isEmpty() ? QStringLiteral("&") : QStringLiteral("?");
     return QUrl(link + separator + QStringLiteral("partnerId=30&siteID=") + affiliateSiteID);

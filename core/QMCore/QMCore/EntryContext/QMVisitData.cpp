@@ -2,24 +2,35 @@
 
 #include "QMCore/Support/QMISO8601.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
+#include "platform/foundation/QMVariantJSON.h"
+
+#include <nlohmann/json.hpp>
 
 namespace {
 
-const QString kArrivalKey = QStringLiteral("arrivalDate");
-const QString kDepartureKey = QStringLiteral("departureDate");
-const QString kTimestampKey = QStringLiteral("timestamp");
-const QString kLatitudeKey = QStringLiteral("latitude");
-const QString kLongitudeKey = QStringLiteral("longitude");
-const QString kAccuracyKey = QStringLiteral("horizontalAccuracy");
+constexpr const char* kArrivalKey = "arrivalDate";
+constexpr const char* kDepartureKey = "departureDate";
+constexpr const char* kTimestampKey = "timestamp";
+constexpr const char* kLatitudeKey = "latitude";
+constexpr const char* kLongitudeKey = "longitude";
+constexpr const char* kAccuracyKey = "horizontalAccuracy";
 
-std::optional<QDateTime> readVisitDate(const QJsonValue& value)
+// The member `key` of `object`, or null when it is missing.
+const nlohmann::json& member(const nlohmann::json& object, const char* key)
 {
-    if (!value.isString())
-        return std::nullopt;
-    return QMISO8601Parse(value.toString(), QMISO8601AnyFraction);
+    static const nlohmann::json none;
+    const auto found = object.find(key);
+    return found != object.end() ? *found : none;
 }
+
+std::optional<QDateTime> readVisitDate(const nlohmann::json& value)
+{
+    if (!value.is_string())
+        return std::nullopt;
+    return QMISO8601Parse(QString::fromStdString(value.get<std::string>()), QMISO8601AnyFraction);
+}
+
+std::string dateText(const QDateTime& date) { return QMISO8601SecondsString(date).toStdString(); }
 
 } // namespace
 
@@ -39,54 +50,56 @@ QMVisitData::QMVisitData(std::optional<QDateTime> arrival, std::optional<QDateTi
 {
 }
 
-QJsonObject QMVisitData::jsonObject() const
+nlohmann::json QMVisitData::jsonObject() const
 {
-    QJsonObject object;
+    nlohmann::json object = nlohmann::json::object();
     if (arrivalDate)
-        object.insert(kArrivalKey, QMISO8601SecondsString(*arrivalDate));
+        object[kArrivalKey] = dateText(*arrivalDate);
     if (departureDate)
-        object.insert(kDepartureKey, QMISO8601SecondsString(*departureDate));
-    object.insert(kTimestampKey, QMISO8601SecondsString(timestamp));
-    object.insert(kLatitudeKey, latitude);
-    object.insert(kLongitudeKey, longitude);
-    object.insert(kAccuracyKey, horizontalAccuracy);
+        object[kDepartureKey] = dateText(*departureDate);
+    object[kTimestampKey] = dateText(timestamp);
+    object[kLatitudeKey] = latitude;
+    object[kLongitudeKey] = longitude;
+    object[kAccuracyKey] = horizontalAccuracy;
     return object;
 }
 
-std::optional<QMVisitData> QMVisitData::fromJSONObject(const QJsonObject& object)
+std::optional<QMVisitData> QMVisitData::fromJSONObject(const nlohmann::json& object)
 {
+    if (!object.is_object())
+        return std::nullopt;
     QMVisitData visit;
     for (const auto& [key, field] : { std::pair { kArrivalKey, &visit.arrivalDate }, { kDepartureKey, &visit.departureDate } }) {
-        const QJsonValue value = object.value(key);
-        if (value.isUndefined() || value.isNull())
+        const nlohmann::json& value = member(object, key);
+        if (value.is_null())
             continue;
         *field = readVisitDate(value);
         if (!*field)
             return std::nullopt;
     }
-    const std::optional<QDateTime> timestamp = readVisitDate(object.value(kTimestampKey));
+    const std::optional<QDateTime> timestamp = readVisitDate(member(object, kTimestampKey));
     if (!timestamp)
         return std::nullopt;
     visit.timestamp = *timestamp;
     for (const auto& [key, field] : { std::pair { kLatitudeKey, &visit.latitude },
                                       { kLongitudeKey, &visit.longitude },
                                       { kAccuracyKey, &visit.horizontalAccuracy } }) {
-        const QJsonValue value = object.value(key);
-        if (!value.isDouble())
+        const nlohmann::json& value = member(object, key);
+        if (!value.is_number())
             return std::nullopt;
-        *field = value.toDouble();
+        *field = value.get<double>();
     }
     return visit;
 }
 
 QList<QMVisitData> QMVisitData::visitsFromTestJSONData(const QByteArray& data)
 {
-    const QJsonDocument document = QJsonDocument::fromJson(data);
-    if (!document.isArray())
+    const QMResult<nlohmann::json> document = qm_ParseJSON(data);
+    if (!document || !document->is_array())
         return {};
     QList<QMVisitData> visits;
-    for (const QJsonValue& element : document.array()) {
-        const std::optional<QMVisitData> visit = element.isObject() ? fromJSONObject(element.toObject()) : std::nullopt;
+    for (const nlohmann::json& element : *document) {
+        const std::optional<QMVisitData> visit = fromJSONObject(element);
         if (!visit)
             return {};
         visits.append(*visit);

@@ -7,8 +7,9 @@
 
 #include <QByteArray>
 #include <QDateTime>
-#include <QJsonObject>
 #include <QList>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include <optional>
 
@@ -29,10 +30,10 @@ public:
 
     // "arrivalDate" and "departureDate" only when present, then "timestamp",
     // "latitude", "longitude", "horizontalAccuracy"; dates as ISO-8601 text.
-    QJsonObject jsonObject() const;
+    nlohmann::json jsonObject() const;
     // None when a required key is missing or of the wrong type, or a date
     // does not read; a null or missing optional date reads as absent.
-    static std::optional<QMVisitData> fromJSONObject(const QJsonObject& object);
+    static std::optional<QMVisitData> fromJSONObject(const nlohmann::json& object);
 
     // A JSON array of records in document order; any element that does not
     // decode, or a document that is no array, gives an empty list.

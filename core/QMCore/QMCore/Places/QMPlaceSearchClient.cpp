@@ -6,9 +6,9 @@
 #include "QMCore/Places/QMLocationFix.h"
 #include "QMCore/BuildAndDevice/QMRequestHeaders.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include "platform/foundation/QMVariantJSON.h"
+
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 
@@ -76,23 +76,34 @@ QMResult<QList<QMPlaceSearchResult>> QMPlaceSearchClient::resultsFromReply(const
                        { { QMLocalizedDescriptionKey,
                            QStringLiteral("The place search service answered with status %1.").arg(response.statusCode) },
                          { QStringLiteral("statusCode"), response.statusCode } });
-    const QJsonDocument document = QJsonDocument::fromJson(response.body);
-    const QJsonValue results = document.object().value(QStringLiteral("results"));
-    if (!document.isObject() || !results.isArray())
+    const QMResult<nlohmann::json> document = qm_ParseJSON(response.body);
+    const nlohmann::json* results = nullptr;
+    if (document && document->is_object()) {
+        const auto found = document->find("results");
+        if (found != document->end() && found->is_array())
+            results = &*found;
+    }
+    if (!results)
         return QMError::withDescription(QMPlaceSearchErrorDomain, QMPlaceSearchErrorMalformedReply,
                                         QStringLiteral("The place search service's reply could not be read."));
+    const auto text = [](const nlohmann::json& object, const char* key) {
+        const auto found = object.find(key);
+        return found != object.end() && found->is_string() ? QString::fromStdString(found->get<std::string>())
+                                                            : QString();
+    };
     QList<QMPlaceSearchResult> places;
-    for (const QJsonValue& element : results.toArray()) {
-        const QJsonObject object = element.toObject();
-        const QJsonValue latitude = object.value(QStringLiteral("latitude"));
-        const QJsonValue longitude = object.value(QStringLiteral("longitude"));
-        if (!latitude.isDouble() || !longitude.isDouble())
+    for (const nlohmann::json& object : *results) {
+        if (!object.is_object())
             continue;
-        const QMLocationCoordinate2D coordinate { latitude.toDouble(), longitude.toDouble() };
+        const auto latitude = object.find("latitude");
+        const auto longitude = object.find("longitude");
+        if (latitude == object.end() || longitude == object.end() || !latitude->is_number()
+            || !longitude->is_number())
+            continue;
+        const QMLocationCoordinate2D coordinate { latitude->get<double>(), longitude->get<double>() };
         if (!QMLocationCoordinateIsValid(coordinate))
             continue;
-        places.append({ object.value(QStringLiteral("name")).toString(),
-                        object.value(QStringLiteral("address")).toString(), coordinate });
+        places.append({ text(object, "name"), text(object, "address"), coordinate });
     }
     return places;
 }

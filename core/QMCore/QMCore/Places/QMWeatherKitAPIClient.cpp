@@ -5,26 +5,23 @@
 #include "QMCore/Places/QMWeatherKitAPIResponse.h"
 #include "QMCore/Places/TimeZoneFallback.h"
 #include "QMCore/Preferences/QMPrefs.h"
+#include "QMCore/Support/QMISO8601.h"
 
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/foundation/QMVariantJSON.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLocale>
 #include <QUrlQuery>
 
 #include <cmath>
+
+#include <nlohmann/json.hpp>
 
 namespace {
 
 QMError clientError(int code, const QString& description)
 {
     return QMError::withDescription(QMWeatherKitAPIClientErrorDomain, code, description);
-}
-
-QString internetDateTime(const QDateTime& date)
-{
-    return date.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
 }
 
 } // namespace
@@ -107,9 +104,9 @@ std::optional<QMHTTPRequest> QMWeatherKitAPIClient::weatherRequest(const QUrl& b
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("dataSets"), QStringLiteral("currentWeather,forecastDaily"));
     query.addQueryItem(QStringLiteral("timezone"), QString::fromUtf8(zone.id()));
-    query.addQueryItem(QStringLiteral("currentAsOf"), internetDateTime(date));
-    query.addQueryItem(QStringLiteral("dailyStart"), internetDateTime(date));
-    query.addQueryItem(QStringLiteral("dailyEnd"), internetDateTime(date.addSecs(86400)));
+    query.addQueryItem(QStringLiteral("currentAsOf"), QMISO8601SecondsString(date));
+    query.addQueryItem(QStringLiteral("dailyStart"), QMISO8601SecondsString(date));
+    query.addQueryItem(QStringLiteral("dailyEnd"), QMISO8601SecondsString(date.addSecs(86400)));
     url.setQuery(query);
 
     QMHTTPRequest request;
@@ -205,11 +202,10 @@ void QMWeatherKitAPIClient::runRequest(const QMHTTPRequest& request, const Succe
     QMLogVerbose("Weather request %@", logged.toString());
     const QMResult<QMHTTPResponse> response = m_http->send(request);
     if (response && !response->body.isEmpty()) {
-        QJsonParseError parseError;
-        const QJsonDocument document = QJsonDocument::fromJson(response->body, &parseError);
-        if (parseError.error == QJsonParseError::NoError && document.isObject()) {
+        const QMResult<nlohmann::json> document = qm_ParseJSON(response->body);
+        if (document && document->is_object()) {
             // The status is not examined: an error reply has no current weather.
-            const QMDetachedObject weather = QMWeatherKitAPIResponse::weatherFromResponse(document.object());
+            const QMDetachedObject weather = QMWeatherKitAPIResponse::weatherFromResponse(*document);
             if (weather)
                 success(weather);
             else

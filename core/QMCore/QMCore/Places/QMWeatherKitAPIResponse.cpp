@@ -5,9 +5,13 @@
 #include "QMCore/Places/QMWeather.h"
 #include "QMCore/Localization/QMLocalizedString.h"
 
+#include "QMCore/Support/QMISO8601.h"
+
+#include "platform/foundation/QMVariantJSON.h"
+
 #include <QHash>
-#include <QJsonArray>
-#include <QJsonDocument>
+
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -52,17 +56,33 @@ const QHash<QString, QMWeatherKitAPICondition>& conditions()
     return table;
 }
 
-double number(const QJsonObject& object, const QString& key, double fallback)
+// The member `key` of `object`, or null when it is missing.
+const nlohmann::json& member(const nlohmann::json& object, const char* key)
 {
-    const QJsonValue value = object.value(key);
-    return value.isDouble() ? value.toDouble() : fallback;
+    static const nlohmann::json none;
+    if (!object.is_object())
+        return none;
+    const auto found = object.find(key);
+    return found != object.end() ? *found : none;
+}
+
+double number(const nlohmann::json& object, const char* key, double fallback)
+{
+    const nlohmann::json& value = member(object, key);
+    return value.is_number() ? value.get<double>() : fallback;
+}
+
+QString text(const nlohmann::json& object, const char* key)
+{
+    const nlohmann::json& value = member(object, key);
+    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
 }
 
 // An internet date-time; the present instant when missing or unreadable.
-QDateTime dateOrNow(const QJsonObject& object, const QString& key)
+QDateTime dateOrNow(const nlohmann::json& object, const char* key)
 {
-    const QDateTime date = QDateTime::fromString(object.value(key).toString(), Qt::ISODateWithMs);
-    return date.isValid() ? date.toUTC() : QDateTime::currentDateTimeUtc();
+    const std::optional<QDateTime> date = QMISO8601Parse(text(object, key), QMISO8601InternetDateTime);
+    return date ? *date : QDateTime::currentDateTimeUtc();
 }
 
 } // namespace
@@ -87,38 +107,35 @@ QString QMWeatherKitAPIResponse::moonPhaseCodeForPhaseName(const QString& phaseN
     return phases.value(phaseName, QMMoonPhaseCodeFullMoon);
 }
 
-QMDetachedObject QMWeatherKitAPIResponse::weatherFromResponse(const QJsonObject& reply)
+QMDetachedObject QMWeatherKitAPIResponse::weatherFromResponse(const nlohmann::json& reply)
 {
-    const QJsonValue currentValue = reply.value(QStringLiteral("currentWeather"));
-    QMDetachedObject object = currentValue.isObject() ? newDetachedInstance(QStringLiteral("Weather")) : nullptr;
+    const nlohmann::json& current = member(reply, "currentWeather");
+    QMDetachedObject object = current.is_object() ? newDetachedInstance(QStringLiteral("Weather")) : nullptr;
     auto* weather = dynamic_cast<QMWeather*>(object.get());
     if (!weather) {
         QMLogError("Invalid weather dictionary from WeatherKit REST API: %@",
-                   QString::fromUtf8(QJsonDocument(reply).toJson(QJsonDocument::Compact)));
+                   QString::fromUtf8(qm_CompactJSONText(reply)));
         return nullptr;
     }
-    const QJsonObject current = currentValue.toObject();
-    const QMWeatherKitAPICondition condition
-        = conditionForCode(current.value(QStringLiteral("conditionCode")).toString());
+    const QMWeatherKitAPICondition condition = conditionForCode(text(current, "conditionCode"));
     weather->setWeatherServiceName(QMWeatherServiceWeatherKitAPI);
-    weather->setTemperatureCelsius(float(number(current, QStringLiteral("temperature"), 0)));
+    weather->setTemperatureCelsius(float(number(current, "temperature", 0)));
     weather->setWeatherCode(condition.code);
     weather->setConditionsDescription(QMCoreLocalizedString(condition.description, QStringLiteral("Weather condition")));
-    weather->setRelativeHumidity(float(number(current, QStringLiteral("humidity"), 0) * 100));
-    weather->setPressureMB(float(number(current, QStringLiteral("pressure"), 0)));
-    weather->setWindSpeedKPH(float(number(current, QStringLiteral("windSpeed"), 0)));
-    weather->setWindBearing(float(number(current, QStringLiteral("windDirection"), 0)));
+    weather->setRelativeHumidity(float(number(current, "humidity", 0) * 100));
+    weather->setPressureMB(float(number(current, "pressure", 0)));
+    weather->setWindSpeedKPH(float(number(current, "windSpeed", 0)));
+    weather->setWindBearing(float(number(current, "windDirection", 0)));
     weather->setWindChillCelsius(std::nullopt);
     // No visibility reads as 1 m, not 0.
-    weather->setVisibilityKM(float(number(current, QStringLiteral("visibility"), 1) / 1000));
+    weather->setVisibilityKM(float(number(current, "visibility", 1) / 1000));
 
-    const QJsonArray days
-        = reply.value(QStringLiteral("forecastDaily")).toObject().value(QStringLiteral("days")).toArray();
-    if (!days.isEmpty() && days.first().isObject()) {
-        const QJsonObject day = days.first().toObject();
-        const QString phase = day.value(QStringLiteral("moonPhase")).toString();
-        weather->setSunriseDate(dateOrNow(day, QStringLiteral("sunrise")));
-        weather->setSunsetDate(dateOrNow(day, QStringLiteral("sunset")));
+    const nlohmann::json& days = member(member(reply, "forecastDaily"), "days");
+    if (days.is_array() && !days.empty() && days.front().is_object()) {
+        const nlohmann::json& day = days.front();
+        const QString phase = text(day, "moonPhase");
+        weather->setSunriseDate(dateOrNow(day, "sunrise"));
+        weather->setSunsetDate(dateOrNow(day, "sunset"));
         weather->setMoonPhase(QMWeather::moonPhaseFraction(phase));
         weather->setMoonPhaseCode(moonPhaseCodeForPhaseName(phase));
     }

@@ -6,8 +6,9 @@
 #include "QMCore/ManagedObjects/QMJSONPropTable.h"
 #include "QMCore/Places/QMWeatherCodes.h"
 
-#include <QJsonObject>
 #include <QString>
+
+#include <nlohmann/json_fwd.hpp>
 
 struct QMWeatherKitAPICondition {
     QMWeatherCode code;
@@ -27,5 +28,5 @@ public:
 
     // A new detached weather; null (logged) without a "currentWeather"
     // object. Missing numbers read 0, visibility 1 m.
-    static QMDetachedObject weatherFromResponse(const QJsonObject& reply);
+    static QMDetachedObject weatherFromResponse(const nlohmann::json& reply);
 };

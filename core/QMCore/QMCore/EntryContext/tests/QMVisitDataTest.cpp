@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QJsonDocument>
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -41,10 +41,10 @@ TEST(QMVisitData, a_record_without_dates_encodes_without_their_keys_and_reads_ba
 {
     QMVisitData data(std::nullopt, std::nullopt, { 1.5, -2.25 }, 7);
     data.timestamp = kVisitDataArrival;
-    const QJsonObject object = data.jsonObject();
-    EXPECT_FALSE(object.contains(QStringLiteral("arrivalDate")));
-    EXPECT_FALSE(object.contains(QStringLiteral("departureDate")));
-    EXPECT_EQ(object.value(QStringLiteral("timestamp")).toString(), QStringLiteral("2021-06-01T08:30:00Z"));
+    const nlohmann::json object = data.jsonObject();
+    EXPECT_FALSE(object.contains("arrivalDate"));
+    EXPECT_FALSE(object.contains("departureDate"));
+    EXPECT_EQ(object.value("timestamp", std::string()), "2021-06-01T08:30:00Z");
     const std::optional<QMVisitData> back = QMVisitData::fromJSONObject(object);
     ASSERT_TRUE(back.has_value());
     EXPECT_FALSE(back->arrivalDate || back->departureDate);

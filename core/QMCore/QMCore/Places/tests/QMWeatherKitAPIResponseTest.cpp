@@ -8,20 +8,20 @@
 
 #include <gtest/gtest.h>
 
-#include <QJsonDocument>
+#include <nlohmann/json.hpp>
 
 namespace {
 
-QJsonObject json(const char* text)
+nlohmann::json json(const char* text)
 {
-    return QJsonDocument::fromJson(QByteArray(text)).object();
+    return nlohmann::json::parse(text);
 }
 
 class QMWeatherKitAPIResponseTest : public testing::Test {
 protected:
     QMTestStore store; // the process-wide model the detached records come from
 
-    QMWeather* map(const QJsonObject& reply)
+    QMWeather* map(const nlohmann::json& reply)
     {
         kept = QMWeatherKitAPIResponse::weatherFromResponse(reply);
         return dynamic_cast<QMWeather*>(kept.get());
