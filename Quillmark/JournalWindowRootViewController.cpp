@@ -1,4 +1,5 @@
 #include "Quillmark/JournalWindowRootViewController.h"
+#include "Quillmark/QMMEntriesMapViewController.h"
 
 #include "Quillmark/QMXDetailAreaViewController.h"
 #include "Quillmark/QMXEntryDisplayViewController.h"
@@ -98,6 +99,7 @@ void JournalWindowRootViewController::viewDidLoad()
     m_splitView->addWidget(sidebar);
 
     m_journalContents = new QMXJournalContentsViewController(m_filter, this);
+    QMMEntriesMapViewController::registerPane(*m_journalContents);
     connect(m_journalContents, &QMXJournalContentsViewController::workPaneCreated, this,
             [this](WorkPaneViewController* pane) { connectWorkPane(pane); });
     QWidget* entries = m_journalContents->view();
