@@ -26,6 +26,7 @@
 
 #include <QDesktopServices>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -263,10 +264,15 @@ QWidget* QMMEntriesMapViewController::loadView()
     m_applyRegionFilterBtn->setToolTip(tr("Show only the entries of the visible part of the map"));
     m_applyRegionFilterBtn->setCursor(Qt::PointingHandCursor);
     connect(m_applyRegionFilterBtn, &QPushButton::clicked, this, [this] { clickedSetRegionFilter(); });
-    grid->addWidget(m_applyRegionFilterBtn, 0, 0, Qt::AlignTop | Qt::AlignHCenter);
-    grid->setAlignment(m_applyRegionFilterBtn, Qt::AlignTop | Qt::AlignHCenter);
-    m_applyRegionFilterBtn->setContentsMargins(0, 10, 0, 0);
-    m_applyRegionFilterBtn->raise();
+    // The button floats over the map, a little below its top edge.
+    auto* buttonBar = new QWidget(container);
+    auto* buttonLayout = new QHBoxLayout(buttonBar);
+    buttonLayout->setContentsMargins(0, 10, 0, 0);
+    buttonLayout->addWidget(m_applyRegionFilterBtn);
+    buttonBar->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_applyRegionFilterBtn->setParent(buttonBar);
+    grid->addWidget(buttonBar, 0, 0, Qt::AlignTop | Qt::AlignHCenter);
+    buttonBar->raise();
 
     if (!m_loadedAnnotations.isEmpty()) {
         const QList<QMEntryAnnotation> loaded = m_loadedAnnotations;

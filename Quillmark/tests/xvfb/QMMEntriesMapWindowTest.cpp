@@ -114,10 +114,14 @@ TEST(EntriesMapWindow, clusters_hover_popover_and_the_region_filter_narrowing_th
     QMXPrefs::s().setSelectedJournalIDs(QVariantList());
     MainWindowController controller(nullptr);
     controller.applyDefaults();
-    controller.window()->resize(1100, 700);
+    controller.window()->resize(1180, 720);
     controller.showWindow();
     ASSERT_TRUE(showAndActivate(controller.window()));
+    // Whole on the screen, so the picture has all of it.
+    controller.window()->move(10, 10);
     JournalWindowRootViewController* root = controller.rootViewController();
+    // A wider list column gives the map room.
+    root->splitView()->setSizes({ 190, 640, 350 });
     QMXJournalContentsViewController* contents = root->journalContents();
     ASSERT_TRUE(contents->hasPaneForTag(WorkPaneViewController::map));
     contents->changeWorkPaneToMaps();
