@@ -199,6 +199,9 @@ const MapBenchStore& mapBenchStore()
 }
 
 BenchMean pinsMean;
+BenchMean fetchMean;
+BenchMean pinsPartMean;
+BenchMean clusterMean;
 BenchMean sqliteMean;
 
 void BM_MapPinsFetchAndCluster(benchmark::State& state)
@@ -230,6 +233,7 @@ void BM_MapPinsFetchAndCluster(benchmark::State& state)
             return;
         }
         const QList<QMEntryAnnotation> annotations = QMEntryAnnotationProvider::annotationsFromRows(fetched->dictionaries);
+        const auto fetchedAt = std::chrono::steady_clock::now();
         if (annotations.size() != kLocatedEntries) {
             state.SkipWithError("not every located entry became a pin");
             return;
@@ -241,12 +245,19 @@ void BM_MapPinsFetchAndCluster(benchmark::State& state)
                                                             QStringLiteral("entries"));
             inputs.push_back({ pin, MKMapPointForCoordinate(pin->coordinate()) });
         }
+        const auto pinsAt = std::chrono::steady_clock::now();
         clustering.cluster(inputs, cellSide);
         clusters = clustering.items().size();
+        fetchMean.add(fetchedAt - begin);
+        pinsPartMean.add(pinsAt - fetchedAt);
+        clusterMean.add(std::chrono::steady_clock::now() - pinsAt);
         benchmark::DoNotOptimize(clusters);
         pinsMean.add(std::chrono::steady_clock::now() - begin);
     }
     state.counters["clusters"] = double(clusters);
+    state.counters["fetch_ms"] = fetchMean.value();
+    state.counters["pins_ms"] = pinsPartMean.value();
+    state.counters["cluster_ms"] = clusterMean.value();
 }
 
 void BM_SQLiteCoordinatesAndColours(benchmark::State& state)
