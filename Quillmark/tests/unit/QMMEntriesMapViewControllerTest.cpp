@@ -27,6 +27,7 @@
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/ui/Popover.h"
 #include "platform/ui/Responder.h"
+#include "platform/ui/TouchBar.h"
 #include "platform/ui/testing/FakeUiClock.h"
 
 #include <QApplication>
@@ -436,6 +437,33 @@ TEST_F(QMMEntriesMapViewControllerTest, reselecting_the_tab_toggles_the_zoom_exc
     EXPECT_EQ(map.mapZoomType(), QMMEntriesMapViewController::defaultView);
     map.workPaneReselected(nullptr);
     EXPECT_EQ(map.mapZoomType(), QMMEntriesMapViewController::allEntries);
+}
+
+TEST_F(QMMEntriesMapViewControllerTest, without_a_newest_place_or_position_the_first_pins_are_all_framed)
+{
+    // The newest entry ("Nowhere") has no place and no position is known:
+    // the default view falls back to showing all entries once they come.
+    QMMEntriesMapViewController& map = makePane();
+    ASSERT_TRUE(QTest::qWaitFor([&] { settleMap(); return map.mapView()->annotationCount() == 3; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { settleMap(); return !map.shouldZoomToAllEntriesOnNextResultsChange(); }, 5000));
+    for (QMEntry* entry : { zurich, vienna }) {
+        const QPointF point = map.mapView()->convertCoordinateToPoint(entry->location()->coordinate());
+        EXPECT_TRUE(QRectF(0, 0, 600, 400).contains(point)) << entry->markdownText().toStdString();
+    }
+    // Far from the whole world: the frame of two cities.
+    EXPECT_LT(map.mapView()->region().span.longitudeDelta, 40);
+}
+
+TEST_F(QMMEntriesMapViewControllerTest, the_command_strip_offers_current_location_region_filter_and_show_all)
+{
+    QMMEntriesMapViewController& map = makePane();
+    const std::shared_ptr<platform::TouchBar> bar = map.makeTouchBar();
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->defaultItemIdentifiers(),
+              (QStringList{ QStringLiteral("com.quillmark.touchbar.map.current-item"), QStringLiteral("com.quillmark.touchbar.map.filter"),
+                            QStringLiteral("com.quillmark.touchbar.map.show-all"), platform::TouchBar::OtherItemsProxy }));
+    EXPECT_EQ(bar->templateItems().size(), 3u);
+    EXPECT_NE(bar->itemForIdentifier(QStringLiteral("com.quillmark.touchbar.map.filter")), nullptr);
 }
 
 TEST(QMMEntryAndPhotoCell, the_cell_kind_follows_photos_and_text)
