@@ -660,7 +660,39 @@ void QMMMapView::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    QWidget::keyPressEvent(event);
+    // The keyboard moves and zooms the map as the mouse does.
+    constexpr double step = 80;
+    QPointF pan;
+    switch (event->key()) {
+    case Qt::Key_Left:
+        pan = QPointF(step, 0);
+        break;
+    case Qt::Key_Right:
+        pan = QPointF(-step, 0);
+        break;
+    case Qt::Key_Up:
+        pan = QPointF(0, step);
+        break;
+    case Qt::Key_Down:
+        pan = QPointF(0, -step);
+        break;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+        zoomBy(1);
+        event->accept();
+        return;
+    case Qt::Key_Minus:
+        zoomBy(-1);
+        event->accept();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    QMMMapViewport viewport = m_viewport;
+    viewport.panByPixels(pan);
+    setViewport(viewport, true);
+    event->accept();
 }
 
 // ---- Drawing ----

@@ -16,7 +16,8 @@
 //   leaving such views is told to the delegate;
 // - with ignoresScrolling the wheel goes to the widgets behind the map;
 // - Escape leaves full screen and is otherwise swallowed.
-// Dragging pans, the wheel and the zoom buttons zoom. Clicking an
+// Dragging and the arrow keys pan, the wheel, the zoom buttons and + and -
+// zoom. Clicking an
 // annotation view selects its annotation and tells the delegate.
 //
 // The camera's altitude is the ground distance the view's height covers;

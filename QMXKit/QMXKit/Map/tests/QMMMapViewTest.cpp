@@ -309,6 +309,35 @@ TEST_F(QMMMapViewTest, with_ignores_scrolling_the_wheel_is_left_to_the_widgets_b
     EXPECT_DOUBLE_EQ(map.zoomLevel(), 10.5);
 }
 
+TEST_F(QMMMapViewTest, the_keyboard_pans_and_zooms)
+{
+    struct Case {
+        Qt::Key key;
+        QPointF pointOfOldCentre; // where the old centre is then; zoom change in levels
+        double zoomChange;
+    };
+    const Case cases[] = {
+        { Qt::Key_Left, { 280, 150 }, 0 },
+        { Qt::Key_Right, { 120, 150 }, 0 },
+        { Qt::Key_Up, { 200, 230 }, 0 },
+        { Qt::Key_Down, { 200, 70 }, 0 },
+        { Qt::Key_Plus, { 200, 150 }, 1 },
+        { Qt::Key_Minus, { 200, 150 }, -1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.key));
+        map.setZoomLevel(10, false);
+        map.setCenterCoordinate(centre, false);
+        delegate.regionChanges = 0;
+        QTest::keyClick(&map, c.key);
+        const QPointF oldCentre = map.convertCoordinateToPoint(centre);
+        EXPECT_NEAR(oldCentre.x(), c.pointOfOldCentre.x(), 1e-6);
+        EXPECT_NEAR(oldCentre.y(), c.pointOfOldCentre.y(), 1e-6);
+        EXPECT_DOUBLE_EQ(map.zoomLevel(), 10 + c.zoomChange);
+        EXPECT_EQ(delegate.regionChanges, 1);
+    }
+}
+
 TEST_F(QMMMapViewTest, views_of_pins_scrolled_away_are_handed_out_again)
 {
     const auto a = mapPin(QStringLiteral("a"), centre);
