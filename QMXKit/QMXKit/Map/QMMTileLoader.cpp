@@ -5,12 +5,17 @@
 #include "QMCore/HTTP/QMHTTPTransport.h"
 #include "QMCore/Support/QMMD5.h"
 
+#include "platform/dispatch/DispatchQueue.h"
+
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QNetworkRequest>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -45,9 +50,35 @@ QMMTileLoader* QMMTileLoader::shared()
     static QMMTileLoader* loader = [] {
         const QString images = QuillmarkConfig::sharedConfig().imageCacheDirectoryURL().toLocalFile();
         const QString folder = images.isEmpty() ? QString() : QFileInfo(images).dir().filePath(QStringLiteral("MapTiles"));
+        if (!folder.isEmpty()) {
+            const QDateTime now = QDateTime::currentDateTime();
+            platform::DispatchQueue::global(platform::QualityOfService::Background).async([folder, now] {
+                pruneCache(folder, now);
+            });
+        }
         return new QMMTileLoader(folder);
     }();
     return loader;
+}
+
+void QMMTileLoader::pruneCache(const QString& cacheDirectory, const QDateTime& now)
+{
+    if (cacheDirectory.isEmpty())
+        return;
+    QDirIterator files(cacheDirectory, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QFileInfo file(files.next());
+        if (file.lastModified().secsTo(now) >= kTileLifetimeSeconds)
+            QFile::remove(file.filePath());
+    }
+    // Deepest folders first, so a folder emptied of folders goes too.
+    QStringList folders;
+    QDirIterator dirs(cacheDirectory, QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (dirs.hasNext())
+        folders.append(dirs.next());
+    std::sort(folders.begin(), folders.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    for (const QString& folder : std::as_const(folders))
+        QDir().rmdir(folder); // only when empty
 }
 
 QString QMMTileLoader::cacheKey(const QMMTileURLTemplate& urlTemplate, const QMMTileKey& key) const

@@ -1,7 +1,8 @@
 #pragma once
 // Map tiles from the tile server a template names: kept in memory (a bounded
 // cache) and on disk below a cache folder (one folder per template, named by
-// its MD5, tiles as "<z>/<x>/<y>" files, reused for a week), fetched through
+// its MD5, tiles as "<z>/<x>/<y>" files, reused for a week and pruned after
+// it), fetched through
 // the core's HTTP transport (redirects only within the server, TLS verified,
 // a deadline and a size cap). At most eight requests are out at once; the
 // newest wishes go first, and a tile that failed is not asked for again
@@ -13,6 +14,7 @@
 #include "QMXKit/Map/QMMTileURLTemplate.h"
 
 #include <QCache>
+#include <QDateTime>
 #include <QHash>
 #include <QImage>
 #include <QList>
@@ -43,6 +45,11 @@ public:
     std::optional<QImage> cachedTile(const QMMTileURLTemplate& urlTemplate, const QMMTileKey& key) const;
 
     int requestsInFlight() const { return int(m_inFlight.size()); }
+
+    // Removes the tiles below `cacheDirectory` last written more than a
+    // week before `now`, and the folders that leaves empty; the shared
+    // loader runs it once in the background when first made. Any thread.
+    static void pruneCache(const QString& cacheDirectory, const QDateTime& now);
 
 signals:
     void tileLoaded(const QString& templateText, int z, int x, int y);

@@ -7,6 +7,9 @@
 #include "QMXKit/Map/QMMTileLoader.h"
 #include "QMXKit/Map/tests/FakeTileServer.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -63,6 +66,39 @@ TEST_F(QMMTileLoaderTest, a_missing_tile_is_not_asked_for_again)
     QTest::qWait(50);
     EXPECT_EQ(server.requestCount(QStringLiteral("/2/1/1.png")), 1);
     EXPECT_TRUE(loader.tile(urlTemplate, QMMTileKey{ 2, 0, 1 }));
+}
+
+TEST_F(QMMTileLoaderTest, tiles_older_than_a_week_are_pruned_from_the_disk)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    struct Case {
+        const char* path;
+        qint64 ageSeconds;
+        bool kept;
+    };
+    const Case cases[] = {
+        { "t1/3/5/2", 3600, true },
+        { "t1/3/5/3", 6 * 24 * 3600, true },
+        { "t1/3/6/2", 8 * 24 * 3600, false },
+        { "t2/9/1/1", 30 * 24 * 3600, false },
+    };
+    for (const Case& c : cases) {
+        const QString path = folder.filePath(QString::fromLatin1(c.path));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("png");
+        file.flush();
+        ASSERT_TRUE(file.setFileTime(now.addSecs(-c.ageSeconds), QFileDevice::FileModificationTime));
+    }
+    QMMTileLoader::pruneCache(folder.path(), now);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(QFileInfo::exists(folder.filePath(QString::fromLatin1(c.path))), c.kept);
+    }
+    // The template folder left without tiles goes with them.
+    EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("t2"))));
+    EXPECT_TRUE(QFileInfo::exists(folder.path()));
 }
 
 TEST_F(QMMTileLoaderTest, the_map_paints_arrived_tiles_and_a_plain_background_without_a_template)
