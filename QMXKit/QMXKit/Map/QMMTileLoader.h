@@ -2,9 +2,8 @@
 // Map tiles from the tile server a template names: kept in memory (a bounded
 // cache) and on disk below a cache folder (one folder per template, named by
 // its MD5, tiles as "<z>/<x>/<y>" files, reused for a week and pruned after
-// it), fetched through
-// the core's HTTP transport (redirects only within the server, TLS verified,
-// a deadline and a size cap). At most eight requests are out at once; the
+// it), fetched through the core's HTTP transport (redirects only within the
+// server, TLS verified, a deadline and a size cap). At most eight requests are out at once; the
 // newest wishes go first, and a tile that failed is not asked for again
 // while the loader lives.
 //
