@@ -53,21 +53,6 @@ private:
     std::function<void()> m_layout;
 };
 
-class RoundedFace : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), QMXMultipleEntryViewItem::cornerRadius, QMXMultipleEntryViewItem::cornerRadius);
-        painter.fillPath(path, QMXMultiEntryColorNamed(QStringLiteral("MultiEntryEntryBackgroundColor")));
-    }
-};
-
 // "conceal-eye": an eye drawn in the secondary text colour.
 QPixmap concealEyeImage()
 {
@@ -172,7 +157,10 @@ void QMXMultipleEntryViewItem::updateMetadataLine()
 QWidget* QMXMultipleEntryViewItem::loadView()
 {
     auto* view = new CardView([this] { layoutCard(); });
-    m_clippingView = new RoundedFace(view);
+    auto* face = new PlainColorView(view);
+    face->setColor(QMXMultiEntryColorNamed(QStringLiteral("MultiEntryEntryBackgroundColor")));
+    face->setCornerRadius(cornerRadius);
+    m_clippingView = face;
     m_entryView = new QMXEntryEditorView(m_clippingView);
     m_metadataLabel = new QMXAttributedLabel(m_clippingView);
     return view;
