@@ -144,6 +144,25 @@ TEST(QMWeatherKitAPIRequest, the_request_carries_path_query_and_headers_exactly)
               std::nullopt);
 }
 
+TEST(QMWeatherKitAPIRequest, zone_ids_with_signs_reach_the_service_letter_for_letter)
+{
+    // A "+" left bare in a query is read as a space by the server.
+    const QDateTime date(QDate(2024, 5, 1), QTime(10, 0), QTimeZone::utc());
+    for (const char* zoneID : { "Etc/GMT+5", "Etc/GMT-14", "America/Argentina/Buenos_Aires" }) {
+        const QTimeZone zone(zoneID);
+        ASSERT_TRUE(zone.isValid()) << zoneID;
+        const std::optional<QMHTTPRequest> request = QMWeatherKitAPIClient::weatherRequest(
+            QUrl(QStringLiteral("https://weather.example.org")), QStringLiteral("tok"), 1.5, 2.5, date, zone);
+        ASSERT_TRUE(request) << zoneID;
+        const QByteArray encoded = request->url.toEncoded();
+        EXPECT_FALSE(encoded.contains("GMT+")) << encoded.constData();
+        // What a server decoding "+" as a space reads back.
+        const QString served = QUrlQuery(request->url.query(QUrl::FullyEncoded).replace('+', ' '))
+                                   .queryItemValue(QStringLiteral("timezone"), QUrl::FullyDecoded);
+        EXPECT_EQ(served, QString::fromLatin1(zoneID)) << encoded.constData();
+    }
+}
+
 TEST_F(QMWeatherKitAPIClientTest, a_place_west_of_GMT_is_asked_for_in_its_own_zone)
 {
     // San Francisco; the process's own zone plays no part.
