@@ -227,7 +227,7 @@ TEST(PredicateCompiler, long_lists_of_keys_and_numbers_select_what_short_lists_d
     for (qsizetype i = 0; i < entries.size(); i += 3)
         everyThirdEntry.append(entries[i]->objectID());
     QVariantList numbersWithNull{QVariant()};
-    for (int n = 0; n < 100; n += 2)
+    for (int n = 0; n < 200; n += 2)
         numbersWithNull.append(n % 20 == 0 ? QVariant(qint64(n)) : QVariant(n));
     QList<ManagedObjectID> shortList = everyThirdEntry.mid(0, 5);
 
@@ -240,8 +240,8 @@ TEST(PredicateCompiler, long_lists_of_keys_and_numbers_select_what_short_lists_d
     const Case cases[] = {
         {"SELF IN 100 keys", E::evaluatedObject().in(everyThirdEntry), entryEntity, 1},
         {"NOT SELF IN 100 keys", !E::evaluatedObject().in(everyThirdEntry), entryEntity, 1},
-        {"count IN 51 numbers and a null", E::keyPath("count").in(numbersWithNull), entryEntity, 1},
-        {"NOT count IN 51 numbers and a null", !E::keyPath("count").in(numbersWithNull), entryEntity, 1},
+        {"count IN 100 numbers and a null", E::keyPath("count").in(numbersWithNull), entryEntity, 1},
+        {"NOT count IN 100 numbers and a null", !E::keyPath("count").in(numbersWithNull), entryEntity, 1},
         {"ANY entries IN 100 keys", E::keyPath("entries").any().in(everyThirdEntry), tagEntity, 1},
         {"SELF IN 5 keys", E::evaluatedObject().in(shortList), entryEntity, 5},
     };

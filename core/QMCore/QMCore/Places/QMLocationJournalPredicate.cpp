@@ -14,8 +14,10 @@ using platform::Predicate;
 Predicate QMLocation::predicateForInAnyJournalWithJournals(const std::optional<QSet<QMJournal*>>& journals)
 {
     const QString entries = QStringLiteral("entries");
+    // "Has entries": a to-many relationship is never nil, so comparing it
+    // with nil says nothing the store can run; its count does.
     if (!journals)
-        return Expression::keyPath(entries).notEqualTo(Expression(nullptr));
+        return Expression::keyPath(entries + QStringLiteral(".@count")).greaterThan(0);
     QList<platform::ManagedObjectID> ids;
     for (QMJournal* journal : *journals) {
         if (journal)

@@ -265,12 +265,9 @@ TEST_F(QMLocationQueriesTest, locations_by_the_journals_of_their_entries)
     for (const auto& c : cases)
         EXPECT_EQ(names(QMLocation::predicateForInAnyJournalWithJournals(c.journals)), c.expected) << c.label;
 
-    // No set: the test on the entries relationship itself.
-    const platform::Predicate any = QMLocation::predicateForInAnyJournalWithJournals(std::nullopt);
-    EXPECT_EQ(any.format(), platform::Expression::keyPath(QStringLiteral("entries"))
-                                .notEqualTo(platform::Expression(nullptr))
-                                .format());
-    EXPECT_TRUE(names(any).contains(QStringLiteral("Ours")));
+    // No set: every location with an entry, whatever its journal.
+    EXPECT_EQ(names(QMLocation::predicateForInAnyJournalWithJournals(std::nullopt)),
+        (QSet<QString> { "Ours", "Theirs", "Shared" }));
 }
 
 TEST(QMLocationDetailsWait, waiting_for_details_gets_the_answer_or_none)

@@ -174,9 +174,9 @@ TEST_F(QMWeatherKitAPIClientTest, a_place_west_of_GMT_is_asked_for_in_its_own_zo
     const QUrl url(QString::fromLatin1(sent.target));
     EXPECT_EQ(url.path(), QStringLiteral("/api/v1/weather/en/37.7749/-122.4194"));
     const QUrlQuery query(url);
-    EXPECT_EQ(query.queryItemValue(QStringLiteral("timezone")), QStringLiteral("America/Los_Angeles"));
-    EXPECT_EQ(query.queryItemValue(QStringLiteral("currentAsOf")), QStringLiteral("2024-05-01T10:00:00Z"));
-    EXPECT_EQ(query.queryItemValue(QStringLiteral("dailyEnd")), QStringLiteral("2024-05-02T10:00:00Z"));
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("timezone"), QUrl::FullyDecoded), QStringLiteral("America/Los_Angeles"));
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("currentAsOf"), QUrl::FullyDecoded), QStringLiteral("2024-05-01T10:00:00Z"));
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("dailyEnd"), QUrl::FullyDecoded), QStringLiteral("2024-05-02T10:00:00Z"));
     EXPECT_EQ(sent.headers.value("authorization"), "Bearer secret-token");
     QMWeather* weather = weatherOf(outcome);
     ASSERT_NE(weather, nullptr);
