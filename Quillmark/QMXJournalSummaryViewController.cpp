@@ -41,6 +41,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 QColor journalSummaryButtonColor()
@@ -216,12 +218,15 @@ QWidget* QMXJournalSummaryViewController::loadView()
     statsLayout->setSpacing(28);
     for (int i = 0; i < QMXJournalSummaryRowCount; ++i) {
         auto* row = new QWidget(m_stats);
+        row->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         auto* rowLayout = new QVBoxLayout(row);
         rowLayout->setContentsMargins(0, 0, 0, 0);
         rowLayout->setSpacing(2);
         auto* value = summaryMakeLabel(row, 18, true);
         auto* caption = summaryMakeLabel(row, 10);
         caption->setText(summaryRowCaption(QMXJournalSummaryRow(i)).toUpper());
+        caption->ensurePolished();
+        caption->setMinimumWidth(caption->fontMetrics().horizontalAdvance(caption->text()) + 2);
         summarySetTextColor(caption, QColor(0x80, 0x89, 0x8F));
         rowLayout->addWidget(value);
         rowLayout->addWidget(caption);
@@ -250,12 +255,10 @@ QWidget* QMXJournalSummaryViewController::loadView()
 
     m_promptButton = new QMXFlatButton(content);
     m_promptButton->setCornerRadius(6);
-    m_promptButton->setMinimumHeight(30);
-    auto* buttonLayout = new QHBoxLayout(m_promptButton);
-    buttonLayout->setContentsMargins(10, 4, 10, 4);
-    m_answer = new QLabel(m_promptButton);
+    m_promptButton->setBackgroundColor(Qt::transparent);
+    // The button's own title is the answer label.
+    m_answer = m_promptButton->titleField();
     m_answer->setAccessibleName(QStringLiteral("answerDailyPromptButton"));
-    buttonLayout->addWidget(m_answer);
     column->addWidget(m_promptButton, 0, Qt::AlignLeft);
 
     // Shown once there is a prompt to show.
@@ -394,6 +397,7 @@ void QMXJournalSummaryViewController::updateJournalStatsLabels()
         m_name->setText(QMMainLocalizedString(QStringLiteral("All Entries"), QStringLiteral("Text for All Entries Journal Stats")));
         summarySetTextColor(m_name, dark ? QColor(Qt::white) : qmi_charcoal());
         m_menuButton->setBackgroundColor(dark ? qmi_charcoal() : journalSummaryButtonColor());
+        m_menuButton->setTextColor(dark ? QColor(Qt::white) : qmi_charcoal());
         m_menuButton->show();
         m_description->hide();
         break;
@@ -402,6 +406,7 @@ void QMXJournalSummaryViewController::updateJournalStatsLabels()
                             .replace(QStringLiteral("%d"), QLocale().toString(m_selectedJournals->size())));
         summarySetTextColor(m_name, systemText);
         m_menuButton->setBackgroundColor(journalSummaryButtonColor());
+        m_menuButton->setTextColor(qmi_charcoal());
         m_menuButton->show();
         m_description->hide();
         break;
@@ -419,6 +424,7 @@ void QMXJournalSummaryViewController::updateJournalStatsLabels()
         m_name->setText(name);
         summarySetTextColor(m_name, dark ? QColor(Qt::white) : journal->color());
         m_menuButton->setBackgroundColor(dark ? journal->color() : journalSummaryButtonColor());
+        m_menuButton->setTextColor(dark ? QColor(Qt::white) : qmi_charcoal());
         m_menuButton->show();
         m_description->hide();
         const QString description = journal->journalDescription();
@@ -461,13 +467,26 @@ void QMXJournalSummaryViewController::updateStatsLabels(const std::array<quint64
         { R::videos, stat(QMJournalStat::videoCount), stat(QMJournalStat::videoCount) },
         { R::audio, stat(QMJournalStat::audioCount), stat(QMJournalStat::audioCount) },
     };
+    const auto fill = [](QLabel* label, const QString& text) {
+        label->setText(text);
+        label->ensurePolished();
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(text) + 2);
+    };
     for (const auto& r : rows) {
         m_rows[size_t(r.row)]->setVisible(r.visibility != 0);
-        m_values[size_t(r.row)]->setText(QMXJournalSummaryCountText(r.shown));
+        fill(m_values[size_t(r.row)], QMXJournalSummaryCountText(r.shown));
     }
     const quint64 seconds = stat(QMJournalStat::audioDuration);
     m_rows[size_t(R::audioDuration)]->setVisible(seconds != 0);
-    m_values[size_t(R::audioDuration)]->setText(QMXJournalSummaryDurationText(seconds));
+    fill(m_values[size_t(R::audioDuration)], QMXJournalSummaryDurationText(seconds));
+    // A row is as wide as its widest text, whatever the style computed
+    // before the values came.
+    for (QWidget* row : m_rows) {
+        int width = 0;
+        for (const QLabel* label : row->findChildren<QLabel*>())
+            width = std::max(width, label->minimumWidth());
+        row->setMinimumWidth(width);
+    }
 }
 
 bool QMXJournalSummaryViewController::shouldShowPrompt() const
@@ -524,17 +543,21 @@ bool QMXJournalSummaryViewController::isPromptAnswered() const
 void QMXJournalSummaryViewController::updateAnswerLabel()
 {
     const bool dark = QMXUsesDarkAppearance(view());
+    QString text;
     if (isPromptAnswered()) {
-        m_answer->setTextFormat(Qt::PlainText);
         // The check mark stands in for the "prompt-check" image.
-        m_answer->setText(QStringLiteral("\u2713  ")
+        text = QStringLiteral("\u2713  ")
             + QMMainLocalizedString(QStringLiteral("Answered"),
-                QStringLiteral("The daily writing prompt has been answered already.")));
-        summarySetTextColor(m_answer, dark ? summaryWithAlpha(qmi_almostWhite(), 0.5) : summaryWithAlpha(qmi_darkGrey(), 0.5));
+                QStringLiteral("The daily writing prompt has been answered already."));
+        m_promptButton->setTextColor(dark ? summaryWithAlpha(qmi_almostWhite(), 0.5) : summaryWithAlpha(qmi_darkGrey(), 0.5));
     } else {
-        m_answer->setText(QMMainLocalizedString(QStringLiteral("Answer"), QStringLiteral("Answer the daily writing prompt")));
-        summarySetTextColor(m_answer, qmi_quillmarkBlue());
+        text = QMMainLocalizedString(QStringLiteral("Answer"), QStringLiteral("Answer the daily writing prompt"));
+        m_promptButton->setTextColor(qmi_quillmarkBlue());
     }
+    m_promptButton->setTitle(text);
+    m_answer->ensurePolished();
+    const int width = m_answer->fontMetrics().horizontalAdvance(text);
+    m_promptButton->setFixedSize(width + 28, m_answer->fontMetrics().height() + 14);
 }
 
 void QMXJournalSummaryViewController::didClickPrompt()

@@ -7,6 +7,7 @@
 #include "QMCore/Analytics/QMEventTrackingManager.h"
 #include "QMCore/Localization/QMLocalizedString.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -99,14 +100,14 @@ VersionsSliderView::VersionsSliderView(QMXVersionsViewModel* model, QWidget* par
 
     // The button and the indicator share one place, as an overlay.
     auto* overlay = new QWidget(this);
-    auto* stack = new QStackedLayout(overlay);
-    stack->setStackingMode(QStackedLayout::StackAll);
+    auto* cell = new QGridLayout(overlay);
+    cell->setContentsMargins(0, 0, 0, 0);
     m_restore = new QPushButton(QMMainLocalizedString(QStringLiteral("Restore")), overlay);
     m_restore->setObjectName(QStringLiteral("versionHistory_restoreButton"));
     m_restore->setAccessibleName(QStringLiteral("versionHistory_restoreButton"));
     m_indicator = new VersionsActivityIndicator(overlay);
-    stack->addWidget(m_indicator);
-    stack->addWidget(m_restore);
+    cell->addWidget(m_restore, 0, 0, Qt::AlignCenter);
+    cell->addWidget(m_indicator, 0, 0, Qt::AlignCenter);
     row->addWidget(overlay, 0, Qt::AlignVCenter);
     layout->addLayout(row);
 
