@@ -78,9 +78,12 @@ void QMXVersionsViewModel::loadRevisions()
     }
     QPointer<QMXVersionsViewModel> self(this);
     std::shared_ptr<VersionHistoryController> controller = m_controller;
-    platform::DispatchQueue::global().async([self, controller] {
+    // Each task hands the controller on to its main-thread part, so the last
+    // hold on it (and its main-queue revision context) ends on the main
+    // thread.
+    platform::DispatchQueue::global().async([self, controller]() mutable {
         QMResult<QList<QMWebEntryRevision>> list = controller->fetchRevisionList();
-        platform::DispatchQueue::main().async([self, list = std::move(list)]() mutable {
+        platform::DispatchQueue::main().async([self, controller = std::move(controller), list = std::move(list)]() mutable {
             if (!self)
                 return;
             if (!list) {
@@ -126,9 +129,9 @@ void QMXVersionsViewModel::loadRevision(const QString& revisionID)
     setOperationError(std::nullopt);
     QPointer<QMXVersionsViewModel> self(this);
     std::shared_ptr<VersionHistoryController> controller = m_controller;
-    platform::DispatchQueue::global().async([self, controller, revisionID, generation] {
+    platform::DispatchQueue::global().async([self, controller, revisionID, generation]() mutable {
         QMResult<QMWebEntry> fetched = controller->fetchRevision(revisionID);
-        platform::DispatchQueue::main().async([self, controller, generation, fetched = std::move(fetched)] {
+        platform::DispatchQueue::main().async([self, controller = std::move(controller), generation, fetched = std::move(fetched)] {
             // A later slider move or a restore has taken over.
             if (!self || generation != self->m_generation)
                 return;
@@ -164,9 +167,9 @@ void QMXVersionsViewModel::restoreRevision(const QString& revisionID)
     QPointer<QMXVersionsViewModel> self(this);
     std::shared_ptr<VersionHistoryController> controller = m_controller;
     // The restore waits for the main context, so it runs off the main thread.
-    platform::DispatchQueue::global().async([self, controller, revisionID, generation] {
+    platform::DispatchQueue::global().async([self, controller, revisionID, generation]() mutable {
         QMStatus restored = controller->restoreEntry(revisionID);
-        platform::DispatchQueue::main().async([self, generation, restored = std::move(restored)] {
+        platform::DispatchQueue::main().async([self, controller = std::move(controller), generation, restored = std::move(restored)] {
             if (!self || generation != self->m_generation)
                 return;
             if (!restored) {
