@@ -2,6 +2,7 @@
 
 #include "Quillmark/DetailAreaPlaceholderViewController.h"
 #include "Quillmark/QMXEntryDisplayViewController.h"
+#include "Quillmark/QMXJournalSummaryViewController.h"
 
 #include "QMXKit/Extensions/NoKeyboardTabView.h"
 
@@ -29,8 +30,8 @@ QMXDetailAreaViewController::QMXDetailAreaViewController(std::shared_ptr<QMFilte
     m_entryDisplay = QMXEntryDisplayViewController::createFromStoryboard();
     m_entryDisplay->setParent(this);
     m_entryDisplay->setResultsController(m_filter);
-    m_journalSummary =
-        new DetailAreaPlaceholderViewController(QMMainLocalizedString(QStringLiteral("No Entry Selected")), this);
+    m_journalSummary = new QMXJournalSummaryViewController(this);
+    m_journalSummary->setFilter(m_filter);
     m_multipleEntries =
         new DetailAreaPlaceholderViewController(QMMainLocalizedString(QStringLiteral("Several Entries Selected")), this);
     m_day = new DetailAreaPlaceholderViewController(QMMainLocalizedString(QStringLiteral("Day")), this);

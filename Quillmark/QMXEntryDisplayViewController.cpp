@@ -52,6 +52,9 @@ QMXEntryDisplayViewController::QMXEntryDisplayViewController(QObject* parent) : 
     registerAction(QStringLiteral("moveToNextEntry:"), [this](const platform::ActionSender&) { moveToNextEntry(); });
     registerAction(QStringLiteral("moveToPreviousEntry:"),
                    [this](const platform::ActionSender&) { moveToPreviousEntry(); });
+    registerAction(QStringLiteral("handleShowVersions:"), [this](const platform::ActionSender& sender) {
+        showVersionsPopover(qobject_cast<QWidget*>(sender.object()));
+    });
 }
 
 QMXEntryDisplayViewController::~QMXEntryDisplayViewController()

@@ -61,6 +61,11 @@ public:
     void scrollToAttachment(class QMAttachment* attachment);
     // Saves the shown entry's context.
     QMStatus saveChanges();
+    // The version history of the pane's synced entry in a transient popover
+    // under `anchor` (QMXEntryDisplayViewControllerVersions.cpp); nothing
+    // for an entry without identifier, journal or journal sync identifier.
+    void showVersionsPopover(QWidget* anchor);
+    class QMXVersionsPopover* versionsPopover() const;
 
     void moveToNextEntry();
     void moveToPreviousEntry();
@@ -96,4 +101,5 @@ private:
     QPushButton* m_editButton = nullptr;
     QPointer<QWidget> m_watchedWindow;
     platform::ObserverToken m_activeEditorObserver;
+    QPointer<class QMXVersionsPopover> m_versionsPopover;
 };

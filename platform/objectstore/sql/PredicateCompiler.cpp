@@ -8,6 +8,9 @@
 #include "platform/objectstore/value/ManagedObjectID.h"
 #include "platform/objectstore/value/TextFolding.h"
 
+#include <limits>
+#include <optional>
+
 namespace platform {
 
 using namespace sqlcompiler;
@@ -338,6 +341,65 @@ private:
         return expression;
     }
 
+    // A long list of whole numbers (object keys above all) as one JSON
+    // array parameter read back by json_each: SQLite's cost of numbered
+    // placeholders grows with the square of their count, and a list of a
+    // journal's entries can hold hundreds of thousands. A null member
+    // matches a null value, as in the listed form; none when the list is
+    // short or holds anything else, which the listed form then takes.
+    std::optional<QString> integerList(const Operand& l, const QVariantList& members, bool negated)
+    {
+        constexpr qsizetype kShortList = 64;
+        if (members.size() <= kShortList)
+            return std::nullopt;
+        QByteArray json;
+        json.reserve(members.size() * 8);
+        json += '[';
+        qsizetype listed = 0;
+        bool hasNull = false;
+        for (const QVariant& value : members) {
+            const Operand member = Operand::constantValue(value);
+            if (member.kind == ValueKind::Null) {
+                hasNull = true;
+                continue;
+            }
+            if (member.kind != ValueKind::Number && member.kind != ValueKind::Object)
+                return std::nullopt;
+            const QVariant stored = storageValueForKind(member.constant);
+            switch (stored.typeId()) {
+            case QMetaType::Int:
+            case QMetaType::LongLong:
+            case QMetaType::Short:
+            case QMetaType::Char:
+            case QMetaType::SChar:
+            case QMetaType::UInt:
+            case QMetaType::UShort:
+            case QMetaType::UChar:
+                break;
+            case QMetaType::ULongLong:
+                if (stored.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
+                    return std::nullopt;
+                break;
+            default:
+                return std::nullopt; // doubles keep their exact comparison rules
+            }
+            if (!compatible(l, member))
+                continue;
+            if (listed++)
+                json += ',';
+            json += QByteArray::number(stored.toLongLong());
+        }
+        json += ']';
+        const QString isNull = l.sql + QStringLiteral(" IS NULL");
+        if (listed == 0)
+            return hasNull ? isNull : kFalse;
+        QString expression = QStringLiteral("%1 IN (SELECT value FROM json_each(%2))")
+                                 .arg(l.sql, s.bind(QVariant(QString::fromLatin1(json))));
+        if (negated && l.nullable)
+            expression = QStringLiteral("COALESCE(%1, 0)").arg(expression);
+        return hasNull ? QStringLiteral("(%1 OR %2)").arg(expression, isNull) : expression;
+    }
+
     QMResult<QString> membership(const Operand& l, const Operand& r, ComparisonOptions options, bool negated)
     {
         if (!r.isConstant)
@@ -350,6 +412,10 @@ private:
             return truth(evaluateComparison(PredicateOperatorType::In, options, l.constant, r.constant));
 
         const bool fold = kindIsTextual(l.kind) && options;
+        if (!fold) {
+            if (const std::optional<QString> list = integerList(l, r.constant.toList(), negated))
+                return *list;
+        }
         QStringList placeholders;
         bool hasNull = false;
         for (const QVariant& value : r.constant.toList()) {

@@ -198,3 +198,61 @@ TEST(PredicateCompiler, numbers_parameters_from_the_given_start)
         keys.append(statement->columnInt64(0));
     EXPECT_EQ(keys, (QList<qint64>{entries[1]->pk(), entries[2]->pk(), entries[4]->pk()}));
 }
+
+TEST(PredicateCompiler, long_lists_of_keys_and_numbers_select_what_short_lists_do)
+{
+    // Long lists travel as one parameter; short ones as one per member. Both
+    // must agree with the evaluator, nulls and negation included.
+    Graph graph(testgraph::loadModel(testgraph::journalModelJSON()));
+    QList<Object*> entries;
+    QList<Object*> tags;
+    for (int i = 0; i < 12; ++i)
+        tags.append(graph.insert("Tag"));
+    for (int i = 0; i < 300; ++i) {
+        Object* entry = graph.insert("Entry");
+        if (i % 7 != 0)
+            entry->set("count", i % 50);
+        graph.relate(entry, "tags", tags[i % tags.size()]);
+        entries.append(entry);
+    }
+    const SchemaMapping mapping(graph.model());
+    auto db = testgraph::openMemoryDatabase();
+    ASSERT_TRUE(db);
+    graph.save(*db, mapping);
+    const EntityDescription* entryEntity = graph.model().entityNamed("Entry");
+    const EntityDescription* tagEntity = graph.model().entityNamed("Tag");
+    const PredicateCompiler compiler(mapping);
+
+    QList<ManagedObjectID> everyThirdEntry;
+    for (qsizetype i = 0; i < entries.size(); i += 3)
+        everyThirdEntry.append(entries[i]->objectID());
+    QVariantList numbersWithNull{QVariant()};
+    for (int n = 0; n < 200; n += 2)
+        numbersWithNull.append(n % 20 == 0 ? QVariant(qint64(n)) : QVariant(n));
+    QList<ManagedObjectID> shortList = everyThirdEntry.mid(0, 5);
+
+    struct Case {
+        const char* label;
+        Predicate predicate;
+        const EntityDescription* entity;
+        qsizetype parameters;
+    };
+    const Case cases[] = {
+        {"SELF IN 100 keys", E::evaluatedObject().in(everyThirdEntry), entryEntity, 1},
+        {"NOT SELF IN 100 keys", !E::evaluatedObject().in(everyThirdEntry), entryEntity, 1},
+        {"count IN 100 numbers and a null", E::keyPath("count").in(numbersWithNull), entryEntity, 1},
+        {"NOT count IN 100 numbers and a null", !E::keyPath("count").in(numbersWithNull), entryEntity, 1},
+        {"ANY entries IN 100 keys", E::keyPath("entries").any().in(everyThirdEntry), tagEntity, 1},
+        {"SELF IN 5 keys", E::evaluatedObject().in(shortList), entryEntity, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QMResult<CompiledPredicate> compiled = compiler.compile(c.predicate, c.entity);
+        ASSERT_TRUE(compiled.ok());
+        EXPECT_EQ(compiled->parameters.size(), c.parameters) << compiled->sql.left(200).toStdString();
+        const QString name = c.entity->name();
+        const QList<qint64> expected = graph.evaluate(c.predicate, name);
+        EXPECT_FALSE(expected.isEmpty());
+        EXPECT_EQ(testgraph::fetch(*db, mapping, c.predicate, name), expected);
+    }
+}

@@ -6,7 +6,8 @@
 // QMLocationJSON.cpp, QMLocationDistance.cpp, QMLocationRegions.cpp (region
 // predicate, bounding regions), QMLocationQueries.cpp and
 // QMLocationUniquePlaces.cpp (store queries), QMLocationPrefixSearch.cpp,
-// QMLocationRelationships.cpp, QMLocationDetails.cpp, QMLocationFromFix.cpp.
+// QMLocationRelationships.cpp, QMLocationDetails.cpp, QMLocationFromFix.cpp,
+// QMLocationJournalPredicate.cpp.
 
 #include "_QMLocation.h"
 
@@ -26,9 +27,11 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <future>
 #include <optional>
 
 class QMEntry;
+class QMJournal;
 
 class QMLocation : public _QMLocation {
 public:
@@ -156,6 +159,11 @@ public:
     static MKCoordinateRegion boundingRegionForLocationsInContext(platform::ManagedObjectContext& context,
                                                                   const std::optional<platform::Predicate>& predicate);
 
+    // Locations of entries in the journals: no set, every location with an
+    // entry; an empty set, none; otherwise those with at least one entry
+    // whose journal is in the set.
+    static platform::Predicate predicateForInAnyJournalWithJournals(const std::optional<QSet<QMJournal*>>& journals);
+
     // --- Queries (QMLocationQueries.cpp, QMLocationUniquePlaces.cpp) ---
 
     // Locations inside the region `radius` metres tall and wide around
@@ -252,6 +260,10 @@ public:
     // the receiver's context queue (asynchronously) when it has a context,
     // else where the lookup answers.
     void fetchDetailsWithCompletion(std::function<void(QMDetachedObject location)> completion);
+    // The same for callers that wait: fulfilled exactly once with what the
+    // completion gets (none included). Never wait for it on the receiver's
+    // context queue, which delivers the answer.
+    std::future<QMDetachedObject> fetchDetails();
 };
 
 // The writable view of a location; every setter is public on QMLocation.

@@ -1,5 +1,6 @@
 #include "QMCore/Places/QMWeatherKitAPIClient.h"
 
+#include "QMCore/HTTP/QMHTTPClient.h"
 #include "QMCore/HTTP/QMNetworkHTTPClient.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Places/QMWeatherKitAPIResponse.h"
@@ -11,7 +12,6 @@
 #include "platform/foundation/QMVariantJSON.h"
 
 #include <QLocale>
-#include <QUrlQuery>
 
 #include <cmath>
 
@@ -101,13 +101,13 @@ std::optional<QMHTTPRequest> QMWeatherKitAPIClient::weatherRequest(const QUrl& b
     QUrl url = baseURL;
     // Numbers only: nothing from outside reaches the path.
     url.setPath(QStringLiteral("/api/v1/weather/en/%1/%2").arg(coordinateText(latitude), coordinateText(longitude)));
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("dataSets"), QStringLiteral("currentWeather,forecastDaily"));
-    query.addQueryItem(QStringLiteral("timezone"), QString::fromUtf8(zone.id()));
-    query.addQueryItem(QStringLiteral("currentAsOf"), QMISO8601SecondsString(date));
-    query.addQueryItem(QStringLiteral("dailyStart"), QMISO8601SecondsString(date));
-    query.addQueryItem(QStringLiteral("dailyEnd"), QMISO8601SecondsString(date.addSecs(86400)));
-    url.setQuery(query);
+    // Every item encoded whole: a zone such as "Etc/GMT+5" keeps its "+".
+    QMSetQueryItems(url,
+        { { QStringLiteral("dataSets"), QStringLiteral("currentWeather,forecastDaily") },
+            { QStringLiteral("timezone"), QString::fromUtf8(zone.id()) },
+            { QStringLiteral("currentAsOf"), QMISO8601SecondsString(date) },
+            { QStringLiteral("dailyStart"), QMISO8601SecondsString(date) },
+            { QStringLiteral("dailyEnd"), QMISO8601SecondsString(date.addSecs(86400)) } });
 
     QMHTTPRequest request;
     request.method = "GET";

@@ -15,6 +15,7 @@
 #include "QMCore/WebClient/QMWebEntryResponseFilterV2.h"
 #include "QMCore/WebClient/QMWebSession.h"
 #include "QMCore/WebRecords/QMWebEntryComment.h"
+#include "QMCore/WebRecords/QMWebEntryFeed.h"
 #include "QMCore/WebRecords/QMWebJournal.h"
 #include "QMCore/WebRecords/QMWebJournalInviteDetails.h"
 #include "QMCore/WebRecords/QMWebKeyVault.h"
@@ -200,6 +201,15 @@ public:
     // GET /api/v3/sync/entries/<journal>/<entry> through the route table:
     // the entry reply.
     QMResult<QMWebEntryResponseV2> fetchEntry(const QString& entryID, const QString& journalID);
+    // An entry's revisions on the server (QMWebClientRevisions.cpp): GET
+    // "api/revisions/<journal>/<entry>" (the list, basalt decoder), GET of
+    // "…/<revision>" (that revision as an entry reply) and POST to the same
+    // path (the server restores the entry to it and answers the entry).
+    QMResult<QList<QMWebEntryRevision>> fetchRevisionList(const QString& journalID, const QString& entryID);
+    QMResult<QMWebEntryResponseV2> fetchRevision(
+        const QString& journalID, const QString& entryID, const QString& revisionID);
+    QMResult<QMWebEntryResponseV2> restoreEntry(
+        const QString& journalID, const QString& entryID, const QString& revisionID);
     // PUT of the entry's upload file (multipart), 900 seconds.
     QMURLRequest requestForEntryUpload(const QString& entryID, const QString& journalID,
         const std::optional<QString>& parentRevisionID, const QString& multipartBoundary) const;

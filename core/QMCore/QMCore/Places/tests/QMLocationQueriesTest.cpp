@@ -13,6 +13,10 @@
 
 #include <QSet>
 
+#include <chrono>
+#include <future>
+#include <thread>
+
 namespace {
 
 class QMLocationQueriesTest : public ::testing::Test {
@@ -218,6 +222,93 @@ TEST_F(QMLocationQueriesTest, near_a_coordinate_and_near_a_location)
     // Up to 500 m each way, nearest first.
     EXPECT_EQ(QMLocation::uniqueLocationsNearLocation(origin, 500, std::nullopt, context()),
               (QList<QMLocation*>{ origin, south100, north200 }));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(QMLocationQueriesTest, locations_by_the_journals_of_their_entries)
+{
+    QMJournal* other = QMJournal::insertInManagedObjectContext(&context());
+    QMJournal* empty = QMJournal::insertInManagedObjectContext(&context());
+    QMLocation* ours = place(QStringLiteral("Ours"));
+    QMLocation* theirs = place(QStringLiteral("Theirs"));
+    QMLocation* shared = place(QStringLiteral("Shared"));
+    place(QStringLiteral("Unused"));
+    entryAt(ours);
+    entryAt(theirs, other);
+    entryAt(shared);
+    entryAt(shared, other);
+    save();
+
+    const auto names = [&](const platform::Predicate& predicate) {
+        const auto result = context().executeFetchRequest(QMLocation::fetchRequestWithPredicate(predicate));
+        EXPECT_TRUE(result.ok());
+        QSet<QString> found;
+        if (result.ok()) {
+            for (platform::ManagedObject* object : result->objects)
+                found.insert(dynamic_cast<QMLocation*>(object)->placeName());
+        }
+        return found;
+    };
+    const struct {
+        const char* label;
+        std::optional<QSet<QMJournal*>> journals;
+        QSet<QString> expected;
+    } cases[] = {
+        { "one journal", QSet<QMJournal*>{ journal }, { "Ours", "Shared" } },
+        { "two journals", QSet<QMJournal*>{ journal, other }, { "Ours", "Theirs", "Shared" } },
+        { "a journal without entries", QSet<QMJournal*>{ empty }, {} },
+        { "an empty set", QSet<QMJournal*>{}, {} },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(names(QMLocation::predicateForInAnyJournalWithJournals(c.journals)), c.expected) << c.label;
+
+    // No set: every location with an entry, whatever its journal.
+    EXPECT_EQ(names(QMLocation::predicateForInAnyJournalWithJournals(std::nullopt)),
+        (QSet<QString> { "Ours", "Theirs", "Shared" }));
+}
+
+TEST(QMLocationDetailsWait, waiting_for_details_gets_the_answer_or_none)
+{
+    QMTestStore store;
+    std::unique_ptr<QMManagedObjectContext> context = store.newPrivateContext();
+    QMLocation* location = nullptr;
+    context->performAndWait([&] {
+        location = QMLocation::insertInManagedObjectContext(context.get());
+        location->setLatitudeValue(48.85);
+        location->setLongitudeValue(2.35);
+    });
+    const QMDetachedObject paris = QMLocation::locationForCLLocation(QMLocationFix::withCoordinate(48.85, 2.35));
+    ASSERT_TRUE(paris);
+
+    const struct {
+        const char* label;
+        QMLocation::DetailsLookup lookup;
+        bool answered;
+    } cases[] = {
+        { "answered from another thread",
+          [&](const QMLocationCoordinate2D& at, std::function<void(QMDetachedObject)> done) {
+              EXPECT_DOUBLE_EQ(at.latitude, 48.85);
+              std::thread([done = std::move(done), paris] { done(paris); }).detach();
+          },
+          true },
+        { "answered none", [](const QMLocationCoordinate2D&, std::function<void(QMDetachedObject)> done) { done(nullptr); },
+          false },
+        // A service that drops the request must not leave the caller waiting.
+        { "dropped", [](const QMLocationCoordinate2D&, std::function<void(QMDetachedObject)>) {}, false },
+        { "no service", {}, false },
+    };
+    for (const auto& c : cases) {
+        QMLocation::setDetailsLookup(c.lookup);
+        std::future<QMDetachedObject> answer = location->fetchDetails();
+        ASSERT_EQ(answer.wait_for(std::chrono::seconds(20)), std::future_status::ready) << c.label;
+        const QMDetachedObject got = answer.get();
+        EXPECT_EQ(got == paris, c.answered) << c.label;
+        EXPECT_EQ(got != nullptr, c.answered) << c.label;
+    }
+    QMLocation::setDetailsLookup({});
 }
 
 } // namespace

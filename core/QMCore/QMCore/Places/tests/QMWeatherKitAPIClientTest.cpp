@@ -144,6 +144,25 @@ TEST(QMWeatherKitAPIRequest, the_request_carries_path_query_and_headers_exactly)
               std::nullopt);
 }
 
+TEST(QMWeatherKitAPIRequest, zone_ids_with_signs_reach_the_service_letter_for_letter)
+{
+    // A "+" left bare in a query is read as a space by the server.
+    const QDateTime date(QDate(2024, 5, 1), QTime(10, 0), QTimeZone::utc());
+    for (const char* zoneID : { "Etc/GMT+5", "Etc/GMT-14", "America/Argentina/Buenos_Aires" }) {
+        const QTimeZone zone(zoneID);
+        ASSERT_TRUE(zone.isValid()) << zoneID;
+        const std::optional<QMHTTPRequest> request = QMWeatherKitAPIClient::weatherRequest(
+            QUrl(QStringLiteral("https://weather.example.org")), QStringLiteral("tok"), 1.5, 2.5, date, zone);
+        ASSERT_TRUE(request) << zoneID;
+        const QByteArray encoded = request->url.toEncoded();
+        EXPECT_FALSE(encoded.contains("GMT+")) << encoded.constData();
+        // What a server decoding "+" as a space reads back.
+        const QString served = QUrlQuery(request->url.query(QUrl::FullyEncoded).replace('+', ' '))
+                                   .queryItemValue(QStringLiteral("timezone"), QUrl::FullyDecoded);
+        EXPECT_EQ(served, QString::fromLatin1(zoneID)) << encoded.constData();
+    }
+}
+
 TEST_F(QMWeatherKitAPIClientTest, a_place_west_of_GMT_is_asked_for_in_its_own_zone)
 {
     // San Francisco; the process's own zone plays no part.
@@ -155,9 +174,9 @@ TEST_F(QMWeatherKitAPIClientTest, a_place_west_of_GMT_is_asked_for_in_its_own_zo
     const QUrl url(QString::fromLatin1(sent.target));
     EXPECT_EQ(url.path(), QStringLiteral("/api/v1/weather/en/37.7749/-122.4194"));
     const QUrlQuery query(url);
-    EXPECT_EQ(query.queryItemValue(QStringLiteral("timezone")), QStringLiteral("America/Los_Angeles"));
-    EXPECT_EQ(query.queryItemValue(QStringLiteral("currentAsOf")), QStringLiteral("2024-05-01T10:00:00Z"));
-    EXPECT_EQ(query.queryItemValue(QStringLiteral("dailyEnd")), QStringLiteral("2024-05-02T10:00:00Z"));
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("timezone"), QUrl::FullyDecoded), QStringLiteral("America/Los_Angeles"));
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("currentAsOf"), QUrl::FullyDecoded), QStringLiteral("2024-05-01T10:00:00Z"));
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("dailyEnd"), QUrl::FullyDecoded), QStringLiteral("2024-05-02T10:00:00Z"));
     EXPECT_EQ(sent.headers.value("authorization"), "Bearer secret-token");
     QMWeather* weather = weatherOf(outcome);
     ASSERT_NE(weather, nullptr);
