@@ -119,9 +119,19 @@ QString QMXMediaInfoView::audioClockTimes(const QDateTime& start, double seconds
     startFormat.setTimeZone(zone);
     endFormat.setTimeZone(zone);
     const QDateTime end = start.addMSecs(qint64(std::llround(seconds * 1000)));
-    return QMMainLocalizedString(QStringLiteral("%@-%@"), QStringLiteral("Start and end time of an audio recording"))
-        .replace(QStringLiteral("%@"), QStringLiteral("%1"))
-        .arg(startFormat.stringFromDate(start), endFormat.stringFromDate(end));
+    // The two placeholders in order; a translation may move the hyphen.
+    QString text
+        = QMMainLocalizedString(QStringLiteral("%@-%@"), QStringLiteral("Start and end time of an audio recording"));
+    const QStringList times = { startFormat.stringFromDate(start), endFormat.stringFromDate(end) };
+    qsizetype from = 0;
+    for (const QString& time : times) {
+        const qsizetype at = text.indexOf(QStringLiteral("%@"), from);
+        if (at < 0)
+            break;
+        text.replace(at, 2, time);
+        from = at + time.size();
+    }
+    return text;
 }
 
 void QMXMediaInfoView::setAttachment(QMAttachment* attachment)
