@@ -38,8 +38,9 @@ QString rowTitle(const QString& identifier)
 // Rows with a separator under each but the last.
 class PhotoSourceRowDelegate : public QStyledItemDelegate {
 public:
-    explicit PhotoSourceRowDelegate(QMMPhotoSourcePickerViewController* picker)
-        : m_picker(picker)
+    PhotoSourceRowDelegate(QMMPhotoSourcePickerViewController* picker, QObject* parent)
+        : QStyledItemDelegate(parent)
+        , m_picker(picker)
     {
     }
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
@@ -159,7 +160,7 @@ QWidget* QMMPhotoSourcePickerViewController::loadView()
 {
     m_tableView = new InteractionTableView;
     m_tableView->setModel(&m_rows);
-    m_tableView->setItemDelegate(new PhotoSourceRowDelegate(this));
+    m_tableView->setItemDelegate(new PhotoSourceRowDelegate(this, m_tableView));
     m_tableView->setInteractionDelegate(this);
     m_tableView->setFrameShape(QFrame::NoFrame);
     m_tableView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -4,6 +4,7 @@
 #include "QMCore/Import/QMLocalizedDateFormatter.h"
 #include "QMCore/Localization/QMLocalizedString.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -88,14 +89,21 @@ QMXMediaInfoView::QMXMediaInfoView(QWidget* parent)
     // A dark pill keeps the white text readable on light pictures.
     m_mediaInfoStackView->setAttribute(Qt::WA_StyledBackground);
     m_mediaInfoStackView->setStyleSheet(
-        QStringLiteral("#mediaInfoStackView { background: rgba(0, 0, 0, 130); border-radius: 9px; }"));
-    auto* stack = new QHBoxLayout(m_mediaInfoStackView);
+        QStringLiteral("#mediaInfoStackView { background: rgba(0, 0, 0, 130); border-radius: 8px; }"));
+    // Icon and duration on the first line, a recording's clock times under
+    // them: a narrow cell still shows them whole.
+    auto* stack = new QGridLayout(m_mediaInfoStackView);
     stack->setContentsMargins(6, 2, 8, 2);
-    stack->setSpacing(5);
+    stack->setHorizontalSpacing(5);
+    stack->setVerticalSpacing(0);
     m_mediaTypeImageView->setFixedSize(16, 16);
-    stack->addWidget(m_mediaTypeImageView);
-    stack->addWidget(m_mediaDurationLabel);
-    stack->addWidget(m_audioTimeLabel);
+    stack->addWidget(m_mediaTypeImageView, 0, 0);
+    stack->addWidget(m_mediaDurationLabel, 0, 1);
+    stack->addWidget(m_audioTimeLabel, 1, 0, 1, 2);
+    QFont times = m_audioTimeLabel->font();
+    times.setPointSizeF(8.5);
+    times.setWeight(QFont::Medium);
+    m_audioTimeLabel->setFont(times);
 }
 
 QMXMediaInfoView* QMXMediaInfoView::loadFromXib(QWidget* parent)

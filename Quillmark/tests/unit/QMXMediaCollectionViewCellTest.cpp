@@ -10,6 +10,7 @@
 
 #include "QMCore/Appearance/QMPaletteColors.h"
 #include "QMCore/Attachments/QMAudio.h"
+#include "QMCore/Attachments/QMImageCache.h"
 #include "QMCore/Attachments/QMPDFAttachment.h"
 #include "QMCore/Attachments/QMPhoto.h"
 #include "QMCore/Attachments/QMVideo.h"
@@ -161,10 +162,13 @@ TEST_F(QMXMediaCollectionViewCellTest, gif_shows_its_own_file_only_when_present)
     cell->configureForAttachment(gif);
     EXPECT_EQ(cell->mediaContentView()->backgroundImage().size(), QSize(12, 12));
 
-    // Without its file it asks the image cache (none in this process).
+    // Without its file it asks the image cache (none here), not the file.
+    const std::shared_ptr<QMImageCache> shared = QMImageCache::sharedImageCache();
+    QMImageCache::setSharedImageCache(nullptr);
     gif->setHasDataValue(false);
     cell->configureForAttachment(gif);
     EXPECT_TRUE(cell->mediaContentView()->backgroundImage().isNull());
+    QMImageCache::setSharedImageCache(shared);
 }
 
 TEST_F(QMXMediaCollectionViewCellTest, date_badge_in_the_entry_zone)

@@ -138,7 +138,7 @@ TEST(MediaPaneWindow, thumbnails_clicks_and_the_photos_segment)
         layout->setContentsMargins(0, 0, 0, 0);
         QMXMediaViewController* pane = QMXMediaViewController::controllerWithFilter(filter, &root);
         layout->addWidget(pane->view());
-        window->resize(640, 720);
+        window->resize(640, 780);
         ASSERT_TRUE(showAndActivate(window));
         QMXMediaCollectionView* grid = pane->collectionView();
         ASSERT_GT(grid->numberOfItems(), photos);
