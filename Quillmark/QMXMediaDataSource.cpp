@@ -14,6 +14,8 @@
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/ui/ResponderChain.h"
 
+#include <QHash>
+
 namespace {
 
 QMXMediaDataSource::EntryWindowOpener& entryWindowOpener()
@@ -105,12 +107,20 @@ bool QMXMediaDataSource::isFirstPhotoOfStarredEntry(int index)
                                     .equalTo(true);
             const auto fetched = context->executeFetchRequest(request);
             if (fetched.ok()) {
+                // The lowest order in each entry, found in memory: no
+                // question per starred entry.
+                QHash<QMEntry*, QMPhoto*> firstOfEntry;
                 for (platform::ManagedObject* object : fetched->objects) {
                     auto* photo = dynamic_cast<QMPhoto*>(object);
                     QMEntry* entry = photo ? photo->entry() : nullptr;
-                    if (entry && entry->firstPhoto() == photo)
-                        firsts.insert(photo->objectID());
+                    if (!entry)
+                        continue;
+                    QMPhoto*& first = firstOfEntry[entry];
+                    if (!first || photo->orderInEntryValue() < first->orderInEntryValue())
+                        first = photo;
                 }
+                for (QMPhoto* photo : std::as_const(firstOfEntry))
+                    firsts.insert(photo->objectID());
             }
         }
         m_firstPhotosOfStarredEntries = firsts;

@@ -200,3 +200,41 @@ TEST_F(QMXMediaDataSourceTest, double_click_opens_the_entry_window_and_preview_t
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(QMXMediaDataSourceTest, space_previews_the_selected_files_from_the_lowest_index)
+{
+    ASSERT_TRUE(attachments.value(QStringLiteral("p1"))->importDataBytes(QByteArray("one")).ok());
+    ASSERT_TRUE(attachments.value(QStringLiteral("v1"))->importDataBytes(QByteArray("two")).ok());
+    save();
+    // p1 (4), v1 (3) and p2 (5, no file), selected out of order.
+    grid->setSelectionIndexPaths({ 4, 5, 3 });
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Space);
+    ASSERT_NE(grid->qlProvider(), nullptr);
+    EXPECT_EQ(grid->qlProvider()->urls, (QList<QUrl>{ attachments.value(QStringLiteral("v1"))->dataURL(),
+                                                      attachments.value(QStringLiteral("p1"))->dataURL() }));
+    const QRect first = grid->collectionViewLayout()->layoutAttributesForItemAtIndex(3).frame.toAlignedRect();
+    EXPECT_EQ(grid->qlProvider()->sourceFrameWithinView, first);
+    platform::QuickLookPanel* panel = platform::QuickLookPanel::shared();
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->dataSource(), grid->qlProvider().get());
+    EXPECT_EQ(panel->currentPreviewItem(), attachments.value(QStringLiteral("v1"))->dataURL());
+
+    // A second preview hands the panel the new provider.
+    grid->setSelectionIndexPaths({ 4 });
+    grid->quickLookPreviewItems();
+    EXPECT_EQ(panel->dataSource(), grid->qlProvider().get());
+    EXPECT_EQ(grid->qlProvider()->urls.size(), 1);
+    panel->orderOut();
+    panel->setDataSource(nullptr);
+
+    // Nothing selected: nothing previewed.
+    const auto kept = grid->qlProvider();
+    grid->setSelectionIndexPaths({});
+    grid->quickLookPreviewItems();
+    EXPECT_EQ(grid->qlProvider(), kept);
+}
+
+} // namespace
