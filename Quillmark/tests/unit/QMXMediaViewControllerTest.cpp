@@ -7,12 +7,14 @@
 #include "Quillmark/QMXMediaCollectionView.h"
 #include "Quillmark/QMXMediaKindsControl.h"
 #include "Quillmark/QMXMediaViewController.h"
+#include "Quillmark/WorkPaneSelection.h"
 
 #include "QMXKit/Extensions/QMXResponderActions.h"
 
 #include "QMCore/Attachments/QMAttachment.h"
 #include "QMCore/Attachments/QMPhoto.h"
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
+#include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Lists/QMMediaResultsController.h"
 
@@ -187,6 +189,56 @@ TEST_F(QMXMediaViewControllerTest, scrolling_to_an_attachment_and_back_to_the_to
     // An attachment the grid does not show is ignored.
     pane->scrollToAttachment(attachments.value(QStringLiteral("h1")));
     EXPECT_FALSE(pane->isProgrammaticallyScrolling());
+}
+
+} // namespace
+
+namespace {
+
+// The window's selection as the panes see it: selected elsewhere, observed.
+class ElsewhereSelection : public WorkPaneSelection {
+public:
+    QSet<QMEntry*> selected() const override { return m_selected; }
+    void selectEntries(const QList<QMEntry*>& entries) override
+    {
+        m_selected = QSet<QMEntry*>(entries.begin(), entries.end());
+        for (const auto& callback : m_callbacks)
+            callback();
+    }
+    void setDayViewDate(const QDateTime&) override { }
+    void observeSelectionChange(std::function<void()> callback) override { m_callbacks.push_back(std::move(callback)); }
+
+private:
+    QSet<QMEntry*> m_selected;
+    std::vector<std::function<void()>> m_callbacks;
+};
+
+class QMXMediaViewControllerSelectionTest : public MediaPaneFixture { };
+
+TEST_F(QMXMediaViewControllerSelectionTest, an_entry_selected_elsewhere_selects_its_first_photo)
+{
+    auto selection = std::make_shared<ElsewhereSelection>();
+    WorkPaneSelection::setFinder([&](QMFilteredEntriesResultsController& list) -> std::shared_ptr<WorkPaneSelection> {
+        return &list == filter.get() ? selection : nullptr;
+    });
+    RecordingRoot root;
+    auto* pane = QMXMediaViewController::controllerWithFilter(filter, &root);
+    pane->view()->resize(802, 600);
+    pane->view()->show();
+    QMXMediaCollectionView* grid = pane->collectionView();
+
+    selection->selectEntries({ entries.value(QStringLiteral("JAN10")) });
+    // p1 is JAN10's first photo (index 4); nothing is sent up the chain.
+    EXPECT_EQ(grid->selectionIndexPaths(), QSet<int>{ 4 });
+    EXPECT_TRUE(root.calls.isEmpty());
+    // An entry without photos, and two entries, leave the grid as it is.
+    selection->selectEntries({ entries.value(QStringLiteral("JAN20")) });
+    selection->selectEntries({ entries.value(QStringLiteral("JAN10")), entries.value(QStringLiteral("MAR05")) });
+    EXPECT_EQ(grid->selectionIndexPaths(), QSet<int>{ 4 });
+    selection->selectEntries({ entries.value(QStringLiteral("MAR05")) });
+    EXPECT_EQ(grid->selectionIndexPaths(), QSet<int>{ 1 });
+    delete pane;
+    WorkPaneSelection::setFinder({});
 }
 
 } // namespace
