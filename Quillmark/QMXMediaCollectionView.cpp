@@ -8,7 +8,6 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QScrollBar>
 #include <QVariantAnimation>
 
@@ -192,16 +191,6 @@ void QMXMediaCollectionView::resizeEvent(QResizeEvent* event)
 void QMXMediaCollectionView::scrollContentsBy(int, int)
 {
     tile(false);
-}
-
-bool QMXMediaCollectionView::viewportEvent(QEvent* event)
-{
-    return QAbstractScrollArea::viewportEvent(event);
-}
-
-void QMXMediaCollectionView::paintEvent(QPaintEvent*)
-{
-    // The cells paint themselves; the ground is the viewport's.
 }
 
 std::optional<int> QMXMediaCollectionView::itemAtViewportPoint(const QPoint& point) const

@@ -10,7 +10,6 @@
 QMXMediaTimelineVideoPlayerView::QMXMediaTimelineVideoPlayerView(QWidget* parent)
     : QWidget(parent)
 {
-    setMouseTracking(true);
     setHidden(true);
 }
 
@@ -70,16 +69,6 @@ void QMXMediaTimelineVideoPlayerView::playerItemDidReachEnd(const QUrl& url)
 {
     if (m_player && m_player->url() == url)
         m_player->seek(0);
-}
-
-void QMXMediaTimelineVideoPlayerView::enterEvent(QEnterEvent*)
-{
-    mouseEntered();
-}
-
-void QMXMediaTimelineVideoPlayerView::leaveEvent(QEvent*)
-{
-    mouseExited();
 }
 
 void QMXMediaTimelineVideoPlayerView::paintEvent(QPaintEvent*)

@@ -27,15 +27,14 @@ public:
     void setVideoAttachment(QMVideo* video);
     platform::Player* player() const { return m_player.get(); }
 
-    // What the pointer does: play over the view, pause outside it.
+    // What the pointer does (the grid tracks it over its cells): play over
+    // the view, pause outside it.
     void mouseEntered();
     void mouseExited();
     // The player's end: back to the start, playing on while hovered.
     void playerItemDidReachEnd(const QUrl& url);
 
 protected:
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:

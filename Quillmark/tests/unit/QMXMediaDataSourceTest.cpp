@@ -12,6 +12,7 @@
 #include "QMCore/Attachments/QMAttachment.h"
 #include "QMCore/Attachments/QMPhoto.h"
 #include "QMCore/Attachments/QMVideo.h"
+#include "QMCore/Attachments/tests/QMFakePlayer.h"
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
 #include "QMCore/Entries/QMConcealedJournalsManager.h"
 #include "QMCore/Entries/QMEntry.h"
@@ -235,6 +236,27 @@ TEST_F(QMXMediaDataSourceTest, space_previews_the_selected_files_from_the_lowest
     grid->setSelectionIndexPaths({});
     grid->quickLookPreviewItems();
     EXPECT_EQ(grid->qlProvider(), kept);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(QMXMediaDataSourceTest, the_video_under_the_pointer_plays_and_stops_when_it_leaves)
+{
+    QMFakePlayerFactory players;
+    ASSERT_TRUE(attachments.value(QStringLiteral("v1"))->importDataBytes(QByteArray("movie")).ok());
+    save();
+    // The file's arrival configures the shown cell again: it gets its player.
+    ASSERT_EQ(players.made.size(), 1);
+    const QPointer<QMFakePlayer> player = players.made.first();
+    QTest::mouseMove(grid->viewport(), centreOf(QStringLiteral("v1")));
+    EXPECT_EQ(grid->hoveredItem(), std::optional<int>(3));
+    EXPECT_TRUE(player->isPlaying());
+    EXPECT_TRUE(player->muted);
+    QTest::mouseMove(grid->viewport(), centreOf(QStringLiteral("p3")));
+    EXPECT_EQ(grid->hoveredItem(), std::optional<int>(1));
+    EXPECT_TRUE(player->isPaused());
 }
 
 } // namespace
