@@ -235,8 +235,9 @@ void QMXMainToolbar::buildItems()
         segment->setToolButtonStyle(Qt::ToolButtonTextOnly);
         segment->setAccessibleName(QMXTimelineModeTitle(mode));
         segment->setObjectName(QMXTimelineModeImageName(mode));
-        // Only the timeline until the other panes exist.
-        segment->setVisible(mode == QMXTimelineMode::timeline);
+        // The host says which panes exist (setSelectionDelegate).
+        segment->setVisible(mode == QMXTimelineMode::timeline
+                            || (m_selectionDelegate && m_selectionDelegate->offersWorkPaneWith(raw)));
         connect(segment, &QToolButton::clicked, this, [this, raw] { clickedTimelineSelectionControl(int(raw)); });
         row->addWidget(segment);
         m_segments.append(segment);
@@ -496,6 +497,25 @@ void QMXMainToolbar::presentDatePickerPopover(QWidget* sender)
     m_datePicker = QMXDatePickerPopover::popoverForEntries({ *current->selected().begin() }, this);
     m_datePicker->didCloseBlock = [](QMXPopover* popover) { popover->deleteLater(); };
     m_datePicker->show(sender->rect(), sender, platform::Popover::Edge::Bottom);
+}
+
+void QMXMainToolbar::setSelectionDelegate(QMXMainToolbarDelegate* delegate)
+{
+    m_selectionDelegate = delegate;
+    for (int i = 0; i < m_segments.size(); ++i) {
+        if (m_segments[i])
+            m_segments[i]->setVisible(i == 0 || (delegate && delegate->offersWorkPaneWith(i)));
+    }
+}
+
+QList<qint64> QMXMainToolbar::offeredModes() const
+{
+    QList<qint64> modes;
+    for (int i = 0; i < m_segments.size(); ++i) {
+        if (m_segments[i] && !m_segments[i]->isHidden())
+            modes.append(i);
+    }
+    return modes;
 }
 
 void QMXMainToolbar::clickedTimelineSelectionControl(int segment)
