@@ -6,6 +6,7 @@
 // The calendar pane.
 
 // The photos pane.
+#include "Quillmark/QMXMediaViewController.h"
 
 // The map pane.
 
@@ -15,7 +16,7 @@ QMXJournalContentsViewController::PaneFactory QMXWorkPaneFactoryForTag(int tag)
     case WorkPaneViewController::calendar:
         return {};
     case WorkPaneViewController::photos:
-        return {};
+        return [](const QMXFilter& filter) { return QMXMediaViewController::controllerWithFilter(filter); };
     case WorkPaneViewController::map:
         return {};
     default:
