@@ -13,7 +13,9 @@
 //
 // Main thread only.
 
+#include "Quillmark/QMXMediaCollectionView.h"
 #include "Quillmark/QMXMediaDataSource.h"
+#include "Quillmark/QMXMediaKindsControl.h"
 #include "Quillmark/WorkPaneViewController.h"
 
 #include "platform/foundation/ObserverToken.h"
@@ -24,11 +26,8 @@
 
 #include <memory>
 
-class QLabel;
 class QMAttachment;
 class QMFilteredEntriesCriteria;
-class QMXMediaCollectionView;
-class QMXMediaKindsControl;
 
 class QMXMediaViewController : public WorkPaneViewController, public QMXMediaDelegate::Navigator {
     Q_OBJECT
