@@ -4,6 +4,7 @@
 
 #include "MediaPaneFixture.h"
 
+#include "Quillmark/QMXJournalContentsViewController.h"
 #include "Quillmark/QMXMediaCollectionView.h"
 #include "Quillmark/QMXMediaKindsControl.h"
 #include "Quillmark/QMXMediaViewController.h"
@@ -239,6 +240,25 @@ TEST_F(QMXMediaViewControllerSelectionTest, an_entry_selected_elsewhere_selects_
     EXPECT_EQ(grid->selectionIndexPaths(), QSet<int>{ 1 });
     delete pane;
     WorkPaneSelection::setFinder({});
+}
+
+} // namespace
+
+namespace {
+
+class QMXMediaViewControllerHostTest : public MediaPaneFixture { };
+
+TEST_F(QMXMediaViewControllerHostTest, the_journal_contents_offer_the_photos_pane)
+{
+    QMXJournalContentsViewController host(filter);
+    host.view()->resize(802, 640);
+    ASSERT_TRUE(host.hasPaneForTag(WorkPaneViewController::photos));
+    host.setActiveWorkPaneWithTag(WorkPaneViewController::photos);
+    auto* pane = qobject_cast<QMXMediaViewController*>(host.activeViewController());
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->tag(), quint64(WorkPaneViewController::photos));
+    EXPECT_EQ(pane->filter(), filter);
+    EXPECT_EQ(pane->collectionView()->numberOfItems(), 6);
 }
 
 } // namespace
