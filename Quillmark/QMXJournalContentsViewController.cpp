@@ -1,6 +1,7 @@
 #include "Quillmark/QMXJournalContentsViewController.h"
 
 #include "Quillmark/QMXTimeLineViewController.h"
+#include "Quillmark/QMXWorkPaneFactories.h"
 #include "Quillmark/WorkPaneSelection.h"
 
 #include "QMXKit/Preferences/QMXPrefs.h"
@@ -39,6 +40,8 @@ QMXJournalContentsViewController::QMXJournalContentsViewController(QMXFilter fil
     : platform::ViewController(parent), m_filter(std::move(filter))
 {
     m_viewControllerCache.reserve(5);
+    for (int tag : { WorkPaneViewController::calendar, WorkPaneViewController::photos, WorkPaneViewController::map })
+        registerPaneFactory(tag, QMXWorkPaneFactoryForTag(tag));
 }
 
 QMXJournalContentsViewController::~QMXJournalContentsViewController()
@@ -122,7 +125,10 @@ QMXTimeLineViewController* QMXJournalContentsViewController::timeline() const
 
 void QMXJournalContentsViewController::registerPaneFactory(int tag, PaneFactory factory)
 {
-    m_factories.insert(tag, std::move(factory));
+    if (factory)
+        m_factories.insert(tag, std::move(factory));
+    else
+        m_factories.remove(tag);
 }
 
 bool QMXJournalContentsViewController::hasPaneForTag(int tag) const
@@ -259,6 +265,12 @@ void QMXJournalContentsViewController::setWorkPaneWith(qint64 mode)
     default:
         break;
     }
+}
+
+bool QMXJournalContentsViewController::offersWorkPaneWith(qint64 mode) const
+{
+    const auto known = QMXTimelineModeFromRawValue(mode);
+    return known && hasPaneForTag(QMXTimelineModeWorkPaneTag(*known));
 }
 
 void QMXJournalContentsViewController::reselectActiveWorkPane()

@@ -8,9 +8,11 @@
 // "ShouldReselectActiveWorkPaneNotification", and spells out the filter's
 // active criteria in a bar above the pane.
 //
-// Only the timeline pane is built in; the calendar, photos and map panes
-// are registered by whoever builds them (registerPaneFactory). Choosing a
-// pane that has no factory shows the timeline.
+// The timeline pane is built in; the calendar, photos and map panes come
+// from QMXWorkPaneFactoryForTag (QMXWorkPaneFactories.h), registered at
+// creation, and registerPaneFactory replaces or removes one. Choosing a
+// pane that has no factory shows the timeline, and the toolbar's switcher
+// does not offer it.
 //
 // Main thread only.
 
@@ -54,7 +56,8 @@ public:
     WorkPaneViewController* cachedPane(int tag) const { return m_viewControllerCache.value(tag); }
     QMXTimeLineViewController* timeline() const;
 
-    // Makes panes of `tag` (1 calendar, 2 photos, 3 map).
+    // Makes panes of `tag` (1 calendar, 2 photos, 3 map); an empty factory
+    // removes the tag's.
     void registerPaneFactory(int tag, PaneFactory factory);
     bool hasPaneForTag(int tag) const;
 
@@ -69,6 +72,7 @@ public:
     void changeWorkPaneToMaps();
     // The toolbar's switcher: a QMXTimelineMode raw value; others do nothing.
     void setWorkPaneWith(qint64 mode) override;
+    bool offersWorkPaneWith(qint64 mode) const override;
     // The sidebar chose All Entries or a journal again.
     void reselectActiveWorkPane();
     // Chooses the remembered pane and selects the remembered entries again.

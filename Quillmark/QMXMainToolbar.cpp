@@ -1,6 +1,7 @@
 #include "Quillmark/QMXMainToolbar.h"
 
 #include "Quillmark/QMXFilterMenu.h"
+#include "Quillmark/QMXTimelineModeIcons.h"
 #include "Quillmark/SearchPopoverViewController.h"
 
 #include "QMXKit/Extensions/QMXResponderActions.h"
@@ -26,11 +27,14 @@
 #include "platform/ui/ResponderChain.h"
 
 #include <QApplication>
+#include <QToolBar>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
 #include <QStyle>
 #include <QWidgetAction>
+
+#include <algorithm>
 
 const QString QMXMainToolbar::sideMenuIdentifier = QStringLiteral("sideMenuID");
 const QString QMXMainToolbar::sidebarTrackingSeparatorIdentifier = QStringLiteral("NSToolbarSidebarTrackingSeparatorItemIdentifier");
@@ -67,8 +71,33 @@ public:
             return QSize(8, 1);
         QWidget* next = m_splitView->widget(m_divider + 1);
         const int dividerX = next->mapTo(window(), QPoint(0, 0)).x();
-        const int here = mapTo(window(), QPoint(0, 0)).x();
-        return QSize(std::max(8, dividerX - here), 1);
+        auto* bar = qobject_cast<QToolBar*>(parentWidget());
+        if (!bar || !bar->layout())
+            return QSize(std::max(8, dividerX - mapTo(window(), QPoint(0, 0)).x()), 1);
+        // Where the separator starts, and the room the items after it need,
+        // from the items' own sizes: while the separator sits in the
+        // overflow menu its own place is stale, and a width taken from it
+        // would keep it there.
+        const int spacing = bar->layout()->spacing();
+        const QMargins margins = bar->layout()->contentsMargins();
+        int before = bar->mapTo(window(), QPoint(0, 0)).x() + margins.left();
+        int after = margins.right();
+        bool passed = false;
+        for (QAction* action : bar->actions()) {
+            QWidget* widget = bar->widgetForAction(action);
+            if (widget == this) {
+                passed = true;
+                continue;
+            }
+            if (!widget || !action->isVisible())
+                continue;
+            // Another separator's own width: its size depends on this one's.
+            const int own = dynamic_cast<const TrackingSeparator*>(widget) ? widget->width() : widget->sizeHint().width();
+            const int width = std::max(0, own) + spacing;
+            (passed ? after : before) += width;
+        }
+        const int room = bar->mapTo(window(), QPoint(0, 0)).x() + bar->width() - after - before - spacing;
+        return QSize(std::clamp(dividerX - before, 8, std::max(8, room)), 1);
     }
 
 private:
@@ -232,11 +261,16 @@ void QMXMainToolbar::buildItems()
         segment->setCheckable(true);
         segment->setAutoRaise(true);
         segment->setText(QMXTimelineModeTitle(mode));
-        segment->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        // Pictures only: four segments leave room for the date beside them.
+        segment->setIcon(QMXTimelineModeIcon(mode, segment->palette().color(QPalette::ButtonText)));
+        segment->setIconSize(QSize(18, 18));
+        segment->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        segment->setToolTip(QMXTimelineModeTitle(mode));
         segment->setAccessibleName(QMXTimelineModeTitle(mode));
         segment->setObjectName(QMXTimelineModeImageName(mode));
-        // Only the timeline until the other panes exist.
-        segment->setVisible(mode == QMXTimelineMode::timeline);
+        // The host says which panes exist (setSelectionDelegate).
+        segment->setVisible(mode == QMXTimelineMode::timeline
+                            || (m_selectionDelegate && m_selectionDelegate->offersWorkPaneWith(raw)));
         connect(segment, &QToolButton::clicked, this, [this, raw] { clickedTimelineSelectionControl(int(raw)); });
         row->addWidget(segment);
         m_segments.append(segment);
@@ -496,6 +530,25 @@ void QMXMainToolbar::presentDatePickerPopover(QWidget* sender)
     m_datePicker = QMXDatePickerPopover::popoverForEntries({ *current->selected().begin() }, this);
     m_datePicker->didCloseBlock = [](QMXPopover* popover) { popover->deleteLater(); };
     m_datePicker->show(sender->rect(), sender, platform::Popover::Edge::Bottom);
+}
+
+void QMXMainToolbar::setSelectionDelegate(QMXMainToolbarDelegate* delegate)
+{
+    m_selectionDelegate = delegate;
+    for (int i = 0; i < m_segments.size(); ++i) {
+        if (m_segments[i])
+            m_segments[i]->setVisible(i == 0 || (delegate && delegate->offersWorkPaneWith(i)));
+    }
+}
+
+QList<qint64> QMXMainToolbar::offeredModes() const
+{
+    QList<qint64> modes;
+    for (int i = 0; i < m_segments.size(); ++i) {
+        if (m_segments[i] && !m_segments[i]->isHidden())
+            modes.append(i);
+    }
+    return modes;
 }
 
 void QMXMainToolbar::clickedTimelineSelectionControl(int segment)

@@ -12,7 +12,6 @@
 // window's tool bar (install), after setting contentVC, the filter and the
 // split view.
 //
-// Stand-in until the calendar issue: the switcher offers the timeline only.
 // Stand-in until the entry context menu is built: the entry menu button
 // calls presentEntryMenu when set.
 // Stand-in until the toolbar metadata formatter is built: the date label
@@ -55,6 +54,8 @@ public:
     virtual ~QMXMainToolbarDelegate() = default;
     // A QMXTimelineMode raw value.
     virtual void setWorkPaneWith(qint64 mode) = 0;
+    // Whether the host has a pane for the mode; the switcher offers only those.
+    virtual bool offersWorkPaneWith(qint64 mode) const { return mode == qint64(QMXTimelineMode::timeline); }
 };
 
 class QMXMainToolbar : public QObject, public platform::Responder {
@@ -74,7 +75,9 @@ public:
     void setFilter(std::shared_ptr<QMFilteredEntriesResultsController> filter);
     const std::shared_ptr<QMFilteredEntriesResultsController>& filter() const { return m_filter; }
     void setSplitViewController(QSplitter* splitView) { m_splitView = splitView; }
-    void setSelectionDelegate(QMXMainToolbarDelegate* delegate) { m_selectionDelegate = delegate; }
+    // Also shows the segments of the modes the delegate offers (the timeline
+    // alone without a delegate).
+    void setSelectionDelegate(QMXMainToolbarDelegate* delegate);
     QMXTimelineMode timelineMode = QMXTimelineMode::timeline;
 
     // Builds the items into `bar` (once).
@@ -92,6 +95,8 @@ public:
     QStringList visibleItemIdentifiers() const;
     QAction* itemWithIdentifier(const QString& identifier) const { return m_items.value(identifier); }
     QToolButton* buttonWithIdentifier(const QString& identifier) const;
+    // The segments shown, as QMXTimelineMode raw values in order.
+    QList<qint64> offeredModes() const;
     // The switcher's checked segment; -1 for none.
     int selectedSegment() const;
     QString metadataLabelText() const;

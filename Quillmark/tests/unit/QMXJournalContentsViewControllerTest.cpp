@@ -165,6 +165,11 @@ TEST_F(QMXJournalContentsViewControllerTest, panes_are_made_once_and_kept)
 
 TEST_F(QMXJournalContentsViewControllerTest, a_pane_without_a_builder_shows_the_timeline)
 {
+    host->registerPaneFactory(3, {});
+    EXPECT_FALSE(host->offersWorkPaneWith(qint64(QMXTimelineMode::map)));
+    EXPECT_TRUE(host->offersWorkPaneWith(qint64(QMXTimelineMode::calendar)));
+    EXPECT_TRUE(host->offersWorkPaneWith(qint64(QMXTimelineMode::timeline)));
+    EXPECT_FALSE(host->offersWorkPaneWith(7));
     host->setActiveWorkPane(3);
     EXPECT_EQ(host->activeWorkPaneTag(), 4);
     EXPECT_FALSE(host->validateAction(QStringLiteral("changeWorkPaneToMaps:"), nullptr));

@@ -49,7 +49,9 @@ public:
 class FakeHost : public QMXMainToolbarDelegate {
 public:
     void setWorkPaneWith(qint64 mode) override { requests.append(mode); }
+    bool offersWorkPaneWith(qint64 mode) const override { return offered.contains(mode); }
     QList<qint64> requests;
+    QList<qint64> offered { 0, 1, 2, 3 };
 };
 
 class QMXMainToolbarTest : public ::testing::Test {
@@ -192,6 +194,28 @@ TEST_F(QMXMainToolbarTest, in_the_trash_restore_waits_for_a_selection_and_the_ti
     QTest::mouseClick(toolbar.buttonWithIdentifier(T::deleteIdentifier), Qt::LeftButton);
     EXPECT_EQ(root.received, (QStringList{ QMXResponderActions::handleRestoreSelectedEntries,
                                            QMXResponderActions::handlePermanentlyDeletedSelectedEntries }));
+}
+
+TEST_F(QMXMainToolbarTest, the_switcher_offers_the_modes_its_host_has_panes_for)
+{
+    EXPECT_EQ(toolbar.offeredModes(), (QList<qint64>{ 0, 1, 2, 3 }));
+    const struct {
+        QList<qint64> hostOffers;
+        QList<qint64> shown;
+    } cases[] = { { { 0, 3 }, { 0, 3 } }, { { 3 }, { 0, 3 } }, { {}, { 0 } }, { { 1, 2 }, { 0, 1, 2 } } };
+    for (const auto& c : cases) {
+        host.offered = c.hostOffers;
+        toolbar.setSelectionDelegate(&host);
+        EXPECT_EQ(toolbar.offeredModes(), c.shown) << c.hostOffers.size();
+    }
+    toolbar.setSelectionDelegate(nullptr);
+    EXPECT_EQ(toolbar.offeredModes(), QList<qint64>{ 0 }) << "without a host, the timeline alone";
+    // A toolbar built after its host was set shows the host's modes at once.
+    QMXMainToolbar later;
+    host.offered = { 0, 3 };
+    later.setSelectionDelegate(&host);
+    later.install(window.addToolBar(QStringLiteral("later")));
+    EXPECT_EQ(later.offeredModes(), (QList<qint64>{ 0, 3 }));
 }
 
 TEST_F(QMXMainToolbarTest, switcher_segments_ask_the_host_for_their_pane)

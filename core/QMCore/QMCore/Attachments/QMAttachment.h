@@ -233,6 +233,14 @@ public:
     static platform::Predicate predicateForInAnyJournal(const std::optional<QList<platform::ManagedObjectID>>& journals);
     // A predicate over entries taken through the attachment's entry.
     static platform::Predicate predicateForEntryPredicate(const platform::Predicate& entryPredicate);
+    // Photos, videos and PDFs of an entry that show the photo-library asset
+    // `localIdentifier`, or whose media date is exactly `creationDate`;
+    // `excludeTrashed` leaves out entries of the Trash. 0 for a failed count
+    // (QMAttachmentVisualMediaCounts.cpp).
+    static qint64 countOfVisualMediaMatchingLocalIdentifier(const QString& localIdentifier, bool excludeTrashed,
+                                                            platform::ManagedObjectContext& context);
+    static qint64 countOfVisualMedia(const QDateTime& creationDate, platform::ManagedObjectContext& context,
+                                     bool excludeTrashed);
     // The entry carries every tag (an empty list: every attachment).
     static platform::Predicate predicateForHasAllTags(const QList<platform::ManagedObjectID>& tags);
     // The entry carries one of the tags.
