@@ -1,5 +1,4 @@
 #include "Quillmark/JournalWindowRootViewController.h"
-#include "Quillmark/QMMEntriesMapViewController.h"
 
 #include "Quillmark/QMXDetailAreaViewController.h"
 #include "Quillmark/QMXEntryDisplayViewController.h"
@@ -99,7 +98,6 @@ void JournalWindowRootViewController::viewDidLoad()
     m_splitView->addWidget(sidebar);
 
     m_journalContents = new QMXJournalContentsViewController(m_filter, this);
-    QMMEntriesMapViewController::registerPane(*m_journalContents);
     connect(m_journalContents, &QMXJournalContentsViewController::workPaneCreated, this,
             [this](WorkPaneViewController* pane) { connectWorkPane(pane); });
     QWidget* entries = m_journalContents->view();

@@ -100,12 +100,6 @@ QMMEntriesMapViewController* QMMEntriesMapViewController::controllerWithFilter(c
     return pane;
 }
 
-void QMMEntriesMapViewController::registerPane(QMXJournalContentsViewController& host)
-{
-    host.registerPaneFactory(WorkPaneViewController::map,
-                             [](const QMXFilter& filter) -> WorkPaneViewController* { return controllerWithFilter(filter); });
-}
-
 void QMMEntriesMapViewController::setUiClock(platform::UiClock* clock)
 {
     m_clock = clock;

@@ -64,8 +64,6 @@ public:
 
     // A pane over the window's filter, with tag 3.
     static QMMEntriesMapViewController* controllerWithFilter(const QMXFilter& filter);
-    // Makes the host's map pane (tag 3) this pane.
-    static void registerPane(QMXJournalContentsViewController& host);
 
     // The window's filter: makes the pane's own child filter and its pins.
     void setFilter(const QMXFilter& filter) override;

@@ -9,6 +9,7 @@
 #include "Quillmark/QMXMediaViewController.h"
 
 // The map pane.
+#include "Quillmark/QMMEntriesMapViewController.h"
 
 QMXJournalContentsViewController::PaneFactory QMXWorkPaneFactoryForTag(int tag)
 {
@@ -18,7 +19,7 @@ QMXJournalContentsViewController::PaneFactory QMXWorkPaneFactoryForTag(int tag)
     case WorkPaneViewController::photos:
         return [](const QMXFilter& filter) { return QMXMediaViewController::controllerWithFilter(filter); };
     case WorkPaneViewController::map:
-        return {};
+        return [](const QMXFilter& filter) -> WorkPaneViewController* { return QMMEntriesMapViewController::controllerWithFilter(filter); };
     default:
         return {};
     }
