@@ -4,6 +4,7 @@
 // that the panes' changes stay apart.
 
 // The calendar pane.
+#include "Quillmark/CalendarViewController.h"
 
 // The photos pane.
 
@@ -13,7 +14,7 @@ QMXJournalContentsViewController::PaneFactory QMXWorkPaneFactoryForTag(int tag)
 {
     switch (tag) {
     case WorkPaneViewController::calendar:
-        return {};
+        return &CalendarViewController::paneWithWindowFilter;
     case WorkPaneViewController::photos:
         return {};
     case WorkPaneViewController::map:
