@@ -3,7 +3,6 @@
 #include "QMCore/Attachments/QMAttachment.h"
 #include "QMCore/Attachments/QMImageCache.h"
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
-#include "QMCore/DataModel/QMDataModel.h"
 #include "QMCore/Entries/QMAttachmentDayMedia.h"
 #include "QMCore/Lists/QMFilteredEntriesResultsController.h"
 #include "QMCore/Places/QMWallClockDate.h"
@@ -12,24 +11,6 @@
 #include "platform/objectstore/context/ManagedObjectContext.h"
 
 #include <QTimeZone>
-
-#include <cstdlib>
-
-namespace {
-
-platform::ManagedObjectContext* sharedMainContext()
-{
-    const std::shared_ptr<QMDataModel> model = QMDataModel::sharedDataModel();
-    if (!model) {
-        qFatal("QMCalendarImageFetcher made before the shared data model");
-        std::abort();
-    }
-    return &model->mainContext();
-}
-
-} // namespace
-
-QMCalendarImageFetcher::QMCalendarImageFetcher() : m_context(sharedMainContext()) { }
 
 QMCalendarImageFetcher::QMCalendarImageFetcher(platform::ManagedObjectContext* context) : m_context(context) { }
 

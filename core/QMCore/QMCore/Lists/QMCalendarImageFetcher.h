@@ -38,9 +38,8 @@ public:
         bool m_isDone = false;
     };
 
-    // The main context of the shared data model, which must exist.
-    QMCalendarImageFetcher();
-    // `context` must outlive the fetcher.
+    // The context of the list being shown (the window's main-queue
+    // context); it must outlive the fetcher.
     explicit QMCalendarImageFetcher(platform::ManagedObjectContext* context);
 
     platform::ManagedObjectContext* context() const { return m_context; }
