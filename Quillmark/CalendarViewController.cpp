@@ -19,6 +19,7 @@
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QStyle>
 #include <QTimer>
 #include <QTimeZone>
 #include <QVBoxLayout>
@@ -97,7 +98,8 @@ QWidget* CalendarViewController::loadView()
     strip->setObjectName(QStringLiteral("weekdayContainer"));
     strip->setFixedHeight(weekdayStripHeight);
     auto* stripLayout = new QHBoxLayout(strip);
-    stripLayout->setContentsMargins(16, 0, 16, 2);
+    // Over the grids, which leave room for the table's scroll bar.
+    stripLayout->setContentsMargins(16, 0, 16 + root->style()->pixelMetric(QStyle::PM_ScrollBarExtent), 2);
     m_weekdayView = new WeekdayView(2, strip);
     m_weekdayView->setFixedHeight(weekdayHeaderHeight);
     m_weekdayView->setMaximumWidth(int(QMXCalendarViewDelegate::matrixWidth));
