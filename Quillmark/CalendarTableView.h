@@ -11,6 +11,9 @@
 //
 // Main thread only.
 
+#include "Quillmark/CalendarMonthMatrix.h"
+#include "Quillmark/QMXCalendarViewDataSource.h"
+
 #include <QAbstractScrollArea>
 #include <QDate>
 #include <QHash>
@@ -20,10 +23,7 @@
 
 #include <vector>
 
-class CalendarDayCell;
-class CalendarMonthMatrix;
 class CalendarTableView;
-class QMXCalendarViewDataSource;
 
 // What the table asks of its delegate (the calendar pane's).
 class CalendarTableViewDelegate {

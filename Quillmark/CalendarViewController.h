@@ -15,6 +15,8 @@
 //
 // Main thread only.
 
+#include "Quillmark/CalendarTableView.h"
+#include "Quillmark/WeekdayView.h"
 #include "Quillmark/WorkPaneViewController.h"
 
 #include "platform/foundation/ObserverToken.h"
@@ -27,10 +29,8 @@
 #include <functional>
 #include <optional>
 
-class CalendarTableView;
 class QMXCalendarViewDataSource;
 class QMXCalendarViewDelegate;
-class WeekdayView;
 
 class CalendarViewController : public WorkPaneViewController {
     Q_OBJECT
@@ -85,8 +85,9 @@ private:
     void updateViewsForInset();
     QDateTime now() const { return m_now ? m_now() : QDateTime::currentDateTime(); }
 
-    CalendarTableView* m_tableView = nullptr;
-    WeekdayView* m_weekdayView = nullptr;
+    // The view may go before the pane (with its window).
+    QPointer<CalendarTableView> m_tableView;
+    QPointer<WeekdayView> m_weekdayView;
     QMXCalendarViewDataSource* m_dataSource = nullptr;
     QMXCalendarViewDelegate* m_delegate = nullptr;
     std::optional<QDateTime> m_lastScrollToCurrentMonthTime;

@@ -86,6 +86,7 @@ TEST(CalendarPaneWindow, the_switcher_shows_the_calendar_and_a_clicked_day_is_th
     cache->setDatasource(std::make_shared<QMXImageCacheDatasource>());
     QMImageCache::setSharedImageCache(cache);
     const bool showedPhotos = QMXPrefs::sharedPrefs().shouldShowPhotosInCalendar();
+    const QString lastPane = QMXPrefs::sharedPrefs().lastSelectedLeftPaneView();
     QMXPrefs::sharedPrefs().setShouldShowPhotosInCalendar(true);
 
     {
@@ -186,5 +187,6 @@ TEST(CalendarPaneWindow, the_switcher_shows_the_calendar_and_a_clicked_day_is_th
         window.close();
     }
     QMXPrefs::sharedPrefs().setShouldShowPhotosInCalendar(showedPhotos);
+    QMXPrefs::sharedPrefs().setLastSelectedLeftPaneView(lastPane);
     QMImageCache::setSharedImageCache(previousCache);
 }
