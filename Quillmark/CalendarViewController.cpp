@@ -38,6 +38,7 @@ CalendarViewController::CalendarViewController(const QMXFilter& filter, QObject*
 CalendarViewController::~CalendarViewController()
 {
     m_revealedObserver.reset();
+    m_criteriaObserver.reset();
     // The table lets go of its delegate and rows before they go; the data
     // source goes last.
     if (m_tableView) {
@@ -147,6 +148,17 @@ void CalendarViewController::viewDidLoad()
             QMetaObject::invokeMethod(
                 self, [self] { if (self) self->reloadForConcealedEntries(); }, Qt::QueuedConnection);
         });
+    // The data source rebuilds the months on any change of criteria (its
+    // block runs first); a change of the window's criteria also brings the
+    // pane back to today's month.
+    if (filter() && filter()->criteria()) {
+        m_criteriaObserver = platform::NotificationCenter::defaultCenter().addObserver(
+            QMFilteredEntriesCriteriaChangedNotification, filter()->criteria().get(), {},
+            [self](const platform::Notification&) {
+                QMetaObject::invokeMethod(
+                    self, [self] { if (self) self->scrollToCurrentMonth(); }, Qt::QueuedConnection);
+            });
+    }
     syncSelectionState();
 }
 

@@ -95,4 +95,5 @@ private:
     QSet<QDate> m_lastSelectedSet;
     std::function<QDateTime()> m_now;
     platform::ObserverToken m_revealedObserver;
+    platform::ObserverToken m_criteriaObserver;
 };

@@ -20,6 +20,7 @@
 #include "QMCore/Lists/QMFilteredEntriesSelection.h"
 
 #include <QLocale>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -347,4 +348,22 @@ TEST_F(CalendarViewControllerTest, the_pointer_hovers_one_day_and_a_resize_clear
     calendar.view()->resize(700, 900);
     QCoreApplication::processEvents();
     EXPECT_EQ(table->hoverCell(), nullptr);
+}
+
+TEST_F(CalendarViewControllerTest, a_change_of_the_windows_criteria_rebuilds_and_returns_to_today)
+{
+    for (int year = 2015; year < 2024; ++year)
+        insertEntry(QDateTime(QDate(year, 6, 1), QTime(9, 0)), home);
+    save();
+    CalendarViewController& calendar = makePane();
+    CalendarTableView* table = calendar.tableView();
+    EXPECT_EQ(calendar.dataSource()->countOfSections(), 12);
+    table->scrollToRow(0, false);
+    ASSERT_EQ(table->contentOffset(), 0);
+    windowFilter->criteria()->setJournals(QSet<QMJournal*> { work });
+    drainMainQueue();
+    QTRY_VERIFY(!table->isScrollAnimating());
+    EXPECT_EQ(calendar.dataSource()->countOfSections(), 3) << "Home's months are gone";
+    const int row = int(calendar.dataSource()->rowForCurrentMonth());
+    EXPECT_NEAR(table->contentOffset(), std::min<qreal>(table->rectOfRow(row).top(), table->verticalScrollBar()->maximum()), 1.0);
 }
