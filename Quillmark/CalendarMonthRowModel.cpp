@@ -7,15 +7,25 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
 QString calendarMonthTitle(const QDate& month)
 {
-    QMLocalizedDateFormatter formatter;
-    formatter.setLocalizedDateFormatFromTemplate(QStringLiteral("MMMM y"));
-    formatter.setTimeZone(QTimeZone::utc());
-    return formatter.stringFromDate(QDateTime(month, QTime(12, 0), QTimeZone::utc()));
+    // One formatter while the locale stays: making the locale's pattern
+    // costs more than formatting a rebuild's hundreds of titles.
+    static QString localeName;
+    static std::optional<QMLocalizedDateFormatter> formatter;
+    const QLocale locale;
+    if (!formatter || localeName != locale.bcp47Name()) {
+        formatter.emplace();
+        formatter->setLocale(locale);
+        formatter->setLocalizedDateFormatFromTemplate(QStringLiteral("MMMM y"));
+        formatter->setTimeZone(QTimeZone::utc());
+        localeName = locale.bcp47Name();
+    }
+    return formatter->stringFromDate(QDateTime(month, QTime(12, 0), QTimeZone::utc()));
 }
 
 bool createdEarlier(QMEntry* a, QMEntry* b)
