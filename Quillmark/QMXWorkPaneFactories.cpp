@@ -4,6 +4,7 @@
 // that the panes' changes stay apart.
 
 // The calendar pane.
+#include "Quillmark/CalendarViewController.h"
 
 // The photos pane.
 #include "Quillmark/QMXMediaViewController.h"
@@ -15,7 +16,7 @@ QMXJournalContentsViewController::PaneFactory QMXWorkPaneFactoryForTag(int tag)
 {
     switch (tag) {
     case WorkPaneViewController::calendar:
-        return {};
+        return &CalendarViewController::paneWithWindowFilter;
     case WorkPaneViewController::photos:
         return [](const QMXFilter& filter) { return QMXMediaViewController::controllerWithFilter(filter); };
     case WorkPaneViewController::map:

@@ -3,6 +3,7 @@
 // the operation that fetches its image from the shared image cache.
 
 #include "QMCore/Lists/QMCalendarImageFetchOperation.h"
+#include "QMCore/Lists/QMCalendarImageFetcher.h"
 
 #include "QMCore/Attachments/QMAudio.h"
 #include "QMCore/Attachments/QMImageCache.h"
@@ -179,4 +180,57 @@ TEST_F(QMCalendarImageFetchTest, nothing_to_show_or_a_cancelled_operation_never_
     cancelled->start();
     ASSERT_TRUE(waitFor([&] { return cancelled->isFinished(); }));
     EXPECT_EQ(calls.load(), 0);
+}
+
+TEST_F(QMCalendarImageFetchTest, the_fetcher_answers_at_once_from_memory_and_returns_no_request)
+{
+    QMPhoto* photo = photoIn(entryAt(kNoon), 24);
+    QMTestStore::save(context());
+    const std::shared_ptr<QMImageCache> cache = QMImageCache::sharedImageCache();
+    cache->storeMemCachedImage(QImage(24, 10, QImage::Format_RGB32), QMImageCache::cacheIdentifierForAttachment(photo),
+                               QMCacheImageTypeOriginal);
+    QMCalendarImageFetcher fetcher(&context());
+    int calls = 0;
+    bool returned = false;
+    const auto request = fetcher.fetch(kNoon, QMCacheImageTypeOriginal, nullptr, [&](const QImage& image) {
+        ++calls;
+        EXPECT_FALSE(returned) << "delivered during the call";
+        EXPECT_EQ(image.size(), QSize(24, 10));
+    });
+    returned = true;
+    EXPECT_EQ(request, nullptr);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(QMCalendarImageFetchTest, a_held_request_gets_the_later_image_and_a_dropped_one_never)
+{
+    // A kind the cache makes from the file after the call.
+    const QMCacheImageType later = QStringLiteral("calendarTest");
+    class LaterKind : public DataFileImageSource {
+    public:
+        explicit LaterKind(QMCacheImageType kind) : m_kind(std::move(kind)) { }
+        QStringList allImageTypes() override { return { QMCacheImageTypeOriginal, m_kind }; }
+
+    private:
+        QMCacheImageType m_kind;
+    };
+    QMImageCache::sharedImageCache()->setDatasource(std::make_shared<LaterKind>(later));
+    photoIn(entryAt(kNoon), 24);
+    QMTestStore::save(context());
+    QMCalendarImageFetcher fetcher(&context());
+    int none = 0;
+    auto empty = fetcher.fetch(kNoon.addDays(5), later, nullptr, [&](const QImage&) { ++none; });
+    EXPECT_NE(empty, nullptr) << "a day without media: a request that never answers";
+    int kept = 0;
+    int dropped = 0;
+    auto gone = fetcher.fetch(kNoon, later, nullptr, [&](const QImage&) { ++dropped; });
+    auto held = fetcher.fetch(kNoon, later, nullptr, [&](const QImage&) { ++kept; });
+    ASSERT_NE(held, nullptr) << "nothing at hand: a request";
+    ASSERT_NE(gone, nullptr);
+    EXPECT_EQ(kept, 0) << "placeholders never reach the callback";
+    gone.reset();
+    EXPECT_TRUE(waitFor([&] { return kept > 0; }));
+    EXPECT_TRUE(held->isDone());
+    EXPECT_EQ(dropped, 0);
+    EXPECT_EQ(none, 0);
 }
