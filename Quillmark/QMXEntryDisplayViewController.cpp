@@ -99,7 +99,7 @@ QWidget* QMXEntryDisplayViewController::loadView()
 
     m_editController = QMXEntryEditViewController::createFromStoryboard();
     m_editController->setParent(this);
-    m_editController->setUsePhotoInfoDelegate(nullptr);
+    m_editController->setUsePhotoInfoDelegate(this);
     layout->addWidget(m_editController->view(), 1);
     return view;
 }

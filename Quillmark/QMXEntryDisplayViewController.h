@@ -14,6 +14,8 @@
 #include "platform/foundation/QMError.h"
 #include "platform/ui/ViewController.h"
 
+#include "QMXKit/EditController/QMXEntryEditViewController.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -25,7 +27,6 @@ class QMEntry;
 class QMFilteredEntriesObserver;
 class QMFilteredEntriesResultsController;
 class QMFilteredEntriesSelection;
-class QMXEntryEditViewController;
 
 inline const QString QMXEditorDidBecomeActiveNotification = QStringLiteral("EditorDidBecomeActive");
 inline const QString QMXEditorDidBecomeActiveEntryIDKey = QStringLiteral("entryId");
@@ -35,7 +36,7 @@ enum QMXEntryDisplayMode : int {
     QMXEntryDisplayModeEditing = 1,
 };
 
-class QMXEntryDisplayViewController : public platform::ViewController {
+class QMXEntryDisplayViewController : public platform::ViewController, public QMXEntryEditViewUsePhotoInfoProtocol {
     Q_OBJECT
 public:
     explicit QMXEntryDisplayViewController(QObject* parent = nullptr);
@@ -71,6 +72,10 @@ public:
     QWidget* initialFirstResponder() override;
 
     bool validateAction(const QString& action, QAction* item) const override;
+
+    // The window's controller offers the media's date and place to the entry
+    // (QMXEntryDisplayMediaImport.cpp).
+    void askUserToUseInfoFromMedia(QMAttachment* attachment) override;
 
 protected:
     QWidget* loadView() override;
