@@ -33,6 +33,7 @@ QMXSingleEntryWindowController::QMXSingleEntryWindowController(QMXAppLockingMana
     m_rootViewController->setParent(this);
     m_rootViewController->setEntry(entry);
     registerAction(QMXResponderActions::handleNewEntry, [this](const platform::ActionSender&) { handleNewEntry(); });
+    registerAction(QStringLiteral("performClose:"), [this](const platform::ActionSender&) { close(); });
     window();
     updateWindowTitle();
 }
