@@ -5,6 +5,7 @@
 #include "Quillmark/QMXEntryDisplayViewController.h"
 #include "Quillmark/QMXWindowMediaImport.h"
 
+#include "platform/ui/Window.h"
 #include "platform/ui/WindowController.h"
 
 void QMXEntryDisplayViewController::askUserToUseInfoFromMedia(QMAttachment* attachment)

@@ -14,8 +14,6 @@
 #include "platform/foundation/QMError.h"
 #include "platform/ui/ViewController.h"
 
-#include "QMXKit/EditController/QMXEntryEditViewController.h"
-
 #include <QPointer>
 #include <QWidget>
 
@@ -27,6 +25,8 @@ class QMEntry;
 class QMFilteredEntriesObserver;
 class QMFilteredEntriesResultsController;
 class QMFilteredEntriesSelection;
+class QMXEntryEditViewController;
+class QMXEntryEditViewUsePhotoInfoProtocol;
 
 inline const QString QMXEditorDidBecomeActiveNotification = QStringLiteral("EditorDidBecomeActive");
 inline const QString QMXEditorDidBecomeActiveEntryIDKey = QStringLiteral("entryId");
@@ -36,7 +36,7 @@ enum QMXEntryDisplayMode : int {
     QMXEntryDisplayModeEditing = 1,
 };
 
-class QMXEntryDisplayViewController : public platform::ViewController, public QMXEntryEditViewUsePhotoInfoProtocol {
+class QMXEntryDisplayViewController : public platform::ViewController {
     Q_OBJECT
 public:
     explicit QMXEntryDisplayViewController(QObject* parent = nullptr);
@@ -75,7 +75,7 @@ public:
 
     // The window's controller offers the media's date and place to the entry
     // (QMXEntryDisplayMediaImport.cpp).
-    void askUserToUseInfoFromMedia(QMAttachment* attachment) override;
+    void askUserToUseInfoFromMedia(QMAttachment* attachment);
 
 protected:
     QWidget* loadView() override;
@@ -101,4 +101,5 @@ private:
     QPushButton* m_editButton = nullptr;
     QPointer<QWidget> m_watchedWindow;
     platform::ObserverToken m_activeEditorObserver;
+    std::unique_ptr<QMXEntryEditViewUsePhotoInfoProtocol> m_usePhotoInfo;
 };

@@ -11,6 +11,7 @@
 #include "QMCore/Store/QMContextSaving.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
+#include "platform/ui/Window.h"
 #include "platform/ui/WindowController.h"
 
 #include <QDir>

@@ -4,6 +4,7 @@
 
 #include "QMXKit/Controls/QMXTextFields.h"
 #include "QMXKit/Popovers/QMXDatePickerPopover.h"
+#include "QMXKit/Popovers/QMXDatePickerViewController.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
 #include "QMCore/Appearance/QMPaletteColors.h"

@@ -7,6 +7,7 @@
 #include "Quillmark/QMXWindowManager.h"
 #include "Quillmark/QMXWindowPlacement.h"
 
+#include "QMXKit/Controls/QMXTextFields.h"
 #include "QMXKit/Extensions/QMXResponderActions.h"
 
 #include "QMCore/Entries/QMEntry.h"

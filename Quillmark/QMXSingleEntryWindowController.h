@@ -9,6 +9,8 @@
 //
 // Main thread only.
 
+#include "Quillmark/QMXSingleEntryRootViewController.h"
+
 #include "QMXKit/Locking/QMXLockingWindowController.h"
 
 #include "platform/ui/UiClock.h"
@@ -22,7 +24,6 @@
 class QMEntry;
 class QMEntryChangeHandler;
 class QMEntryObserver;
-class QMXSingleEntryRootViewController;
 class QMXSingleEntryToolbar;
 
 namespace platform {

@@ -16,6 +16,7 @@
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/ModalResponse.h"
+#include "platform/ui/Window.h"
 #include "platform/ui/WindowController.h"
 
 #include <QApplication>

@@ -6,11 +6,11 @@
 // Main thread only.
 
 #include "Quillmark/QMXManagedJournalWindow.h"
+#include "Quillmark/QMXSingleEntryWindowController.h"
 
 #include <QPointer>
 
 class QMXAppLockingManager;
-class QMXSingleEntryWindowController;
 
 class QuillmarkEntryWindow : public QMXManagedEntryWindow {
 public:

@@ -12,6 +12,7 @@
 #include "Quillmark/QMXWindowManager.h"
 #include "Quillmark/QMXWindowPlacement.h"
 #include "Quillmark/QuillmarkEntryWindow.h"
+#include "Quillmark/QuillmarkJournalWindowManaging.h"
 
 #include "QMXKit/Controls/QMXTextFields.h"
 #include "QMXKit/Locking/QMXAppLockingManager.h"
@@ -236,6 +237,37 @@ TEST_F(QMXSingleEntryWindowControllerTest, a_new_entry_goes_to_the_journal_and_o
 
     manager.removeAllControllers();
     manager.setEntryWindowFactory({});
+    settle();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(QMXSingleEntryWindowControllerTest, journal_windows_open_entry_windows_in_the_mode_they_ask)
+{
+    QMXWindowManager manager(&locking);
+    manager.setEntryWindowFactory([](QMXAppLockingManager* lockingManager, QMEntry* entry) {
+        return std::make_unique<QuillmarkEntryWindow>(lockingManager, entry);
+    });
+    QuillmarkJournalWindowManaging managing(manager);
+    ASSERT_TRUE(managing.showSinglePaneWindowForEntry(workEntries.at(0), QMXEntryDisplayModeEditing));
+    auto* editing = dynamic_cast<QuillmarkEntryWindow*>(manager.existingWindowFor(workEntries.at(0)));
+    ASSERT_TRUE(editing);
+    EXPECT_EQ(editing->controller()->displayMode(), QMXEntryDisplayModeEditing);
+    EXPECT_TRUE(editing->window()->isVisible());
+
+    ASSERT_TRUE(managing.showSinglePaneWindowForEntry(workEntries.at(1), QMXEntryDisplayModeReading));
+    auto* reading = dynamic_cast<QuillmarkEntryWindow*>(manager.existingWindowFor(workEntries.at(1)));
+    ASSERT_TRUE(reading);
+    EXPECT_EQ(reading->controller()->displayMode(), QMXEntryDisplayModeReading);
+    EXPECT_EQ(reading->window()->geometry().x(), editing->window()->geometry().x() + QMXWindowPlacement::cascadeOffset)
+        << "cascaded from the last window";
+
+    ASSERT_TRUE(managing.showSinglePaneWindowForEntry(workEntries.at(0), QMXEntryDisplayModeEditing));
+    EXPECT_EQ(manager.entryWindowControllers().size(), 2) << "an entry has one window";
+    EXPECT_FALSE(managing.showSinglePaneWindowForEntry(nullptr, QMXEntryDisplayModeReading));
+    manager.removeAllControllers();
     settle();
 }
 

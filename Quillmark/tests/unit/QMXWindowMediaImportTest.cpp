@@ -4,6 +4,8 @@
 #include "JournalWindowTestSupport.h"
 
 #include "Quillmark/QMXOpenedFiles.h"
+#include "Quillmark/QMXWindowManager.h"
+#include "Quillmark/QuillmarkEntryWindow.h"
 #include "Quillmark/QMXWindowMediaImport.h"
 
 #include "QMCore/Attachments/QMAudio.h"
@@ -15,9 +17,13 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowController.h"
+#include "platform/ui/testing/XvfbSupport.h"
+
+#include "QMXKit/Locking/QMXAppLockingManager.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -226,6 +232,57 @@ TEST(QMXOpenedFilesTest, file_arguments_become_absolute_paths_and_urls)
     const QList<QUrl> files = QMXOpenedFiles::fileURLs(absolute);
     EXPECT_EQ(files, (QList<QUrl> { QUrl::fromLocalFile(beach), QUrl::fromLocalFile(beach) }))
         << "folders, missing files and other URLs are no media";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(QMXWindowMediaImportTest, opened_files_become_media_of_a_new_entry_in_its_own_window)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("harbour.png"));
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    ASSERT_TRUE(picture.save(path));
+
+    QMXWindowManager manager(nullptr);
+    manager.setEntryWindowFactory([](QMXAppLockingManager* lockingManager, QMEntry* entry) {
+        return std::make_unique<QuillmarkEntryWindow>(lockingManager, entry);
+    });
+    QMEntry* made = QMXOpenedFiles::openFilesInNewEntry(manager, context(), { QUrl::fromLocalFile(path) });
+    ASSERT_TRUE(made);
+    QMXManagedEntryWindow* window = manager.existingWindowFor(made);
+    ASSERT_TRUE(window) << "the new entry has a window of its own";
+    EXPECT_TRUE(window->window()->isVisible());
+    EXPECT_FALSE(made->objectID().isTemporaryID()) << "saved before the import";
+    ASSERT_TRUE(platform::uitest::waitUntil([&] {
+        settle();
+        return made->orderedAttachments().size() == 1;
+    })) << "the opened picture never became the entry's media";
+    EXPECT_EQ(made->orderedAttachments().front()->momentType(), QStringLiteral("image"));
+
+    EXPECT_EQ(QMXOpenedFiles::openFilesInNewEntry(manager, context(), {}), nullptr) << "no file, no entry";
+    manager.removeAllControllers();
+    settle();
+}
+
+TEST_F(QMXWindowMediaImportTest, without_an_entry_window_no_empty_entry_is_left)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("note.txt"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("words");
+    file.close();
+    QMXWindowManager manager(nullptr);
+    QMJournal* fallback = QMJournal::defaultJournalInContext(context());
+    const qsizetype before = fallback->entries().size();
+    EXPECT_EQ(QMXOpenedFiles::openFilesInNewEntry(manager, context(), { QUrl::fromLocalFile(path) }), nullptr);
+    settle();
+    EXPECT_EQ(fallback->entries().size(), before) << "the entry made for the files is gone again";
+    EXPECT_FALSE(context().hasChanges());
 }
 
 } // namespace

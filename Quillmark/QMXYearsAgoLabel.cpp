@@ -1,4 +1,4 @@
-#include "QMCore/Export/QMMultiEntryTextRenderer.h"
+#include "Quillmark/QMXYearsAgoLabel.h"
 
 #include "QMCore/Dates/QMRelativeDateFormatting.h"
 #include "QMCore/Localization/QMLocalizedString.h"
@@ -17,7 +17,7 @@ QLocale firstPreferredLocale()
 }
 
 // Every word starts with a capital, as a title does.
-QString capitalizedWords(const QString& text, const QLocale& locale)
+QString titleCased(const QString& text, const QLocale& locale)
 {
     QString result = text;
     bool atWordStart = true;
@@ -36,7 +36,7 @@ QString capitalizedWords(const QString& text, const QLocale& locale)
 
 } // namespace
 
-QString QMMultiEntryTextRenderer::spelledOutCapitalized(int count, const QLocale& locale)
+QString QMXYearsAgoLabel::spelledOutCapitalized(int count, const QLocale& locale)
 {
     UErrorCode status = U_ZERO_ERROR;
     icu::RuleBasedNumberFormat format(icu::URBNF_SPELLOUT, icu::Locale(icuLocaleIdentifier(locale).constData()),
@@ -48,19 +48,19 @@ QString QMMultiEntryTextRenderer::spelledOutCapitalized(int count, const QLocale
     if (spelled.isEmpty())
         return {};
     const QString text(reinterpret_cast<const QChar*>(spelled.getBuffer()), spelled.length());
-    return capitalizedWords(text, locale);
+    return titleCased(text, locale);
 }
 
-QString QMMultiEntryTextRenderer::yearsAgoLabel(int yearsAgo, int year)
+QString QMXYearsAgoLabel::yearsAgoLabel(int yearsAgo, int year)
 {
     Q_UNUSED(year);
     return yearsAgoLabel(yearsAgo, firstPreferredLocale());
 }
 
-QString QMMultiEntryTextRenderer::yearsAgoLabel(int yearsAgo, const QLocale& locale)
+QString QMXYearsAgoLabel::yearsAgoLabel(int yearsAgo, const QLocale& locale)
 {
     if (yearsAgo == 0)
-        return QMCoreLocalizedString(QStringLiteral("This Year"), QStringLiteral("Section header for entries for the current year"));
+        return QMMainLocalizedString(QStringLiteral("This Year"), QStringLiteral("Section header for entries for the current year"));
     const int count = std::abs(yearsAgo);
     const QString spelled = spelledOutCapitalized(count, locale);
     if (spelled.isEmpty())
@@ -68,10 +68,10 @@ QString QMMultiEntryTextRenderer::yearsAgoLabel(int yearsAgo, const QLocale& loc
     // The plural forms of the English texts, which are also their fallback.
     QString format;
     if (yearsAgo > 0)
-        format = count == 1 ? QMCoreLocalizedString(QStringLiteral("%@ Year Ago"))
-                            : QMCoreLocalizedString(QStringLiteral("%@ Years Ago"));
+        format = count == 1 ? QMMainLocalizedString(QStringLiteral("%@ Year Ago"))
+                            : QMMainLocalizedString(QStringLiteral("%@ Years Ago"));
     else
-        format = count == 1 ? QMCoreLocalizedString(QStringLiteral("%@ Year From Now"))
-                            : QMCoreLocalizedString(QStringLiteral("%@ Years From Now"));
+        format = count == 1 ? QMMainLocalizedString(QStringLiteral("%@ Year From Now"))
+                            : QMMainLocalizedString(QStringLiteral("%@ Years From Now"));
     return QString(format).replace(QStringLiteral("%@"), spelled);
 }

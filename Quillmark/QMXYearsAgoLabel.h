@@ -1,13 +1,12 @@
 #pragma once
-// Stand-in until the HTML renderer of several entries: only its years-ago
-// label, which section headers of entry cards show ("This Year", "Three
-// Years Ago", "One Year From Now"): the count spelled out in the
-// application's first preferred language and capitalised.
+// The years-ago label of sections of entry cards ("This Year", "Three Years
+// Ago", "One Year From Now"): the count spelled out in the application's
+// first preferred language and capitalised.
 
 #include <QLocale>
 #include <QString>
 
-class QMMultiEntryTextRenderer {
+class QMXYearsAgoLabel {
 public:
     // The label for entries `yearsAgo` years before the current year
     // (negative: later years). `year` is not used. Empty when the count

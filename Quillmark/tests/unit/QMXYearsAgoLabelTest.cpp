@@ -1,13 +1,13 @@
 // The years-ago label of card sections: this year, years before and after,
 // spelled out and capitalised in the given language.
 
-#include "QMCore/Export/QMMultiEntryTextRenderer.h"
+#include "Quillmark/QMXYearsAgoLabel.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(QMMultiEntryTextRendererTest, years_ago_labels_spell_out_the_count)
+TEST(QMXYearsAgoLabelTest, years_ago_labels_spell_out_the_count)
 {
     const QLocale english(QStringLiteral("en"));
     struct Case {
@@ -23,14 +23,14 @@ TEST(QMMultiEntryTextRendererTest, years_ago_labels_spell_out_the_count)
         { -2, QStringLiteral("Two Years From Now") },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(QMMultiEntryTextRenderer::yearsAgoLabel(c.yearsAgo, english), c.expected) << c.yearsAgo;
+        EXPECT_EQ(QMXYearsAgoLabel::yearsAgoLabel(c.yearsAgo, english), c.expected) << c.yearsAgo;
 }
 
-TEST(QMMultiEntryTextRendererTest, the_count_follows_the_language)
+TEST(QMXYearsAgoLabelTest, the_count_follows_the_language)
 {
-    EXPECT_EQ(QMMultiEntryTextRenderer::spelledOutCapitalized(3, QLocale(QStringLiteral("de"))), QStringLiteral("Drei"));
-    EXPECT_EQ(QMMultiEntryTextRenderer::spelledOutCapitalized(2, QLocale(QStringLiteral("fr"))), QStringLiteral("Deux"));
-    EXPECT_EQ(QMMultiEntryTextRenderer::yearsAgoLabel(5, 2019), QMMultiEntryTextRenderer::yearsAgoLabel(5, 2001))
+    EXPECT_EQ(QMXYearsAgoLabel::spelledOutCapitalized(3, QLocale(QStringLiteral("de"))), QStringLiteral("Drei"));
+    EXPECT_EQ(QMXYearsAgoLabel::spelledOutCapitalized(2, QLocale(QStringLiteral("fr"))), QStringLiteral("Deux"));
+    EXPECT_EQ(QMXYearsAgoLabel::yearsAgoLabel(5, 2019), QMXYearsAgoLabel::yearsAgoLabel(5, 2001))
         << "the year argument is not used";
 }
 
