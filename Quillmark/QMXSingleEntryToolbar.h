@@ -5,6 +5,8 @@
 //
 // Main thread only.
 
+#include "QMXKit/Controls/QMXTextFields.h"
+
 #include "QMCore/Import/QMEntryMetadataFormatter.h"
 
 #include <QObject>
@@ -12,7 +14,6 @@
 
 #include <memory>
 
-class ClickableTextField;
 class QM_PFBlockObserver;
 class QMEntry;
 class QMEntryChangeHandler;

@@ -82,6 +82,12 @@ protected:
         controllers.push_back(std::make_unique<QMXSingleEntryWindowController>(&locking, entry, clock));
         return *controllers.back();
     }
+    // Windows let go are deleted later; none may outlive the test's store.
+    static void releaseWindows()
+    {
+        settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     bool isOpen(QMXSingleEntryWindowController& controller)
     {
         return controller.windowIfLoaded() && controller.windowIfLoaded()->isVisible();
@@ -237,7 +243,7 @@ TEST_F(QMXSingleEntryWindowControllerTest, a_new_entry_goes_to_the_journal_and_o
 
     manager.removeAllControllers();
     manager.setEntryWindowFactory({});
-    settle();
+    releaseWindows();
 }
 
 } // namespace
@@ -268,7 +274,7 @@ TEST_F(QMXSingleEntryWindowControllerTest, journal_windows_open_entry_windows_in
     EXPECT_EQ(manager.entryWindowControllers().size(), 2) << "an entry has one window";
     EXPECT_FALSE(managing.showSinglePaneWindowForEntry(nullptr, QMXEntryDisplayModeReading));
     manager.removeAllControllers();
-    settle();
+    releaseWindows();
 }
 
 } // namespace

@@ -266,6 +266,8 @@ TEST_F(QMXWindowMediaImportTest, opened_files_become_media_of_a_new_entry_in_its
     EXPECT_EQ(QMXOpenedFiles::openFilesInNewEntry(manager, context(), {}), nullptr) << "no file, no entry";
     manager.removeAllControllers();
     settle();
+    // Windows let go are deleted later; none may outlive the test's store.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(QMXWindowMediaImportTest, without_an_entry_window_no_empty_entry_is_left)
