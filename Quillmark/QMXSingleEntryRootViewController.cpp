@@ -13,6 +13,7 @@
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 
+#include <QLabel>
 #include <QVBoxLayout>
 
 QMXSingleEntryRootViewController::QMXSingleEntryRootViewController(QObject* parent)
@@ -59,6 +60,9 @@ void QMXSingleEntryRootViewController::viewDidLoad()
     m_entryDisplayController->setParent(this);
     m_entryDisplayController->setEntry(m_entry);
     m_entryDisplayController->setDisplayMode(QMXEntryDisplayModeReading);
+    // The window's toolbar line already states the date.
+    if (QWidget* date = m_entryDisplayController->dateField())
+        date->hide();
     m_containerView->layout()->addWidget(m_entryDisplayController->view());
 }
 
