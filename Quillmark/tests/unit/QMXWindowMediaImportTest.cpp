@@ -288,3 +288,58 @@ TEST_F(QMXWindowMediaImportTest, without_an_entry_window_no_empty_entry_is_left)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(QMXWindowMediaImportTest, dropped_content_goes_into_the_entry_window_when_there_is_one)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("dune.png"));
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::darkYellow);
+    ASSERT_TRUE(picture.save(path));
+    const QList<QMXPasteboardResult> results = { QMXPasteboardResult::withURL(QUrl::fromLocalFile(path), std::nullopt) };
+
+    QMXWindowManager manager(nullptr);
+    EXPECT_FALSE(QMXOpenedFiles::loadIntoEntryWindow(manager, entry, results, nullptr))
+        << "no entry window: the caller keeps the content";
+    manager.setEntryWindowFactory([](QMXAppLockingManager* lockingManager, QMEntry* shown) {
+        return std::make_unique<QuillmarkEntryWindow>(lockingManager, shown);
+    });
+    ASSERT_TRUE(manager.showSinglePaneWindowForEntry(entry));
+    const qsizetype before = entry->orderedAttachments().size();
+    EXPECT_TRUE(QMXOpenedFiles::loadIntoEntryWindow(manager, entry, results, nullptr));
+    EXPECT_TRUE(platform::uitest::waitUntil([&] {
+        settle();
+        return entry->orderedAttachments().size() == before + 1;
+    }));
+    manager.removeAllControllers();
+    settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(QMXWindowMediaImportTest, without_place_details_the_attachments_own_place_is_offered)
+{
+    QMPhoto* photo = photoTaken(entryDate.addDays(-2));
+    photo->setLocation(lyon());
+    askUserToUseInfoFromMedia(&windowController, photo);
+    platform::Alert* alert = nullptr;
+    ASSERT_TRUE(platform::uitest::waitUntil([&] {
+        settle();
+        const QList<platform::Alert*> alerts = windowController.window()->findChildren<platform::Alert*>();
+        alert = alerts.isEmpty() ? nullptr : alerts.last();
+        return alert != nullptr;
+    })) << "the question never came";
+    EXPECT_TRUE(alert->informativeText().contains(QStringLiteral("Lyon"))) << alert->informativeText().toStdString();
+    answer(alert, 0);
+    EXPECT_EQ(entry->creationDate(), entryDate.addDays(-2));
+    ASSERT_TRUE(entry->location());
+    EXPECT_NE(entry->location(), photo->location()) << "the entry gets a place of its own";
+    EXPECT_EQ(entry->location()->localityName(), QStringLiteral("Lyon"));
+}
+
+} // namespace
