@@ -19,6 +19,7 @@ class QMFilteredEntriesObserver;
 class QMFilteredEntriesResultsController;
 class QMFilteredEntriesSelection;
 class QMXEntryDisplayViewController;
+class QMXMultipleEntryViewController;
 
 enum QMXDetailAreaDisplayMode : int {
     QMXDetailAreaEntry = 0,
@@ -38,7 +39,7 @@ public:
     const std::shared_ptr<QMFilteredEntriesResultsController>& filter() const { return m_filter; }
     QMXEntryDisplayViewController* entryDisplayViewController() const { return m_entryDisplay; }
     DetailAreaPlaceholderViewController* journalSummaryViewController() const { return m_journalSummary; }
-    DetailAreaPlaceholderViewController* multipleEntryViewController() const { return m_multipleEntries; }
+    QMXMultipleEntryViewController* multipleEntryViewController() const { return m_multipleEntries; }
     DetailAreaPlaceholderViewController* dayViewController() const { return m_day; }
     DetailAreaPlaceholderViewController* onThisDayViewController() const { return m_onThisDay; }
     const std::shared_ptr<QMFilteredEntriesSelection>& selectionManager() const { return m_selectionManager; }
@@ -62,7 +63,7 @@ private:
     std::shared_ptr<QMFilteredEntriesObserver> m_selectionObserver;
     QMXEntryDisplayViewController* m_entryDisplay = nullptr;
     DetailAreaPlaceholderViewController* m_journalSummary = nullptr;
-    DetailAreaPlaceholderViewController* m_multipleEntries = nullptr;
+    QMXMultipleEntryViewController* m_multipleEntries = nullptr;
     DetailAreaPlaceholderViewController* m_day = nullptr;
     DetailAreaPlaceholderViewController* m_onThisDay = nullptr;
     NoKeyboardTabView* m_tabView = nullptr;

@@ -13,6 +13,7 @@
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 
+#include <QBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -61,8 +62,12 @@ void QMXSingleEntryRootViewController::viewDidLoad()
     m_entryDisplayController->setEntry(m_entry);
     m_entryDisplayController->setDisplayMode(QMXEntryDisplayModeReading);
     // The window's toolbar line already states the date.
-    if (QWidget* date = m_entryDisplayController->dateField())
+    if (QWidget* date = m_entryDisplayController->dateField()) {
         date->hide();
+        // The Edit button keeps its place at the trailing end.
+        if (auto* bar = date->parentWidget() ? qobject_cast<QBoxLayout*>(date->parentWidget()->layout()) : nullptr)
+            bar->insertStretch(0, 1);
+    }
     m_containerView->layout()->addWidget(m_entryDisplayController->view());
 }
 
