@@ -1,12 +1,17 @@
-// An entry in a window of its own on an X server: a real double click on a
-// timeline row opens the entry's window beside the journal window, a click
-// on Edit and typed keys edit it, and closing the window keeps the text.
-// The window goes to docs/screenshots/panes/entry-window.png.
+// Several entries and an entry in a window of its own on an X server: three
+// timeline rows chosen with real clicks show as cards in the detail column,
+// a click on a card opens its entry's window beside the journal window, a
+// click on Edit and typed keys edit it, closing the window keeps the text,
+// and a double click on a row opens that entry's window too. The pictures
+// go to docs/screenshots/panes/cards.png and entry-window.png.
 
 #include "Quillmark/JournalWindowRootViewController.h"
 #include "Quillmark/MainWindowController.h"
 #include "Quillmark/QMXEntryDisplayViewController.h"
+#include "Quillmark/QMXDetailAreaViewController.h"
 #include "Quillmark/QMXJournalContentsViewController.h"
+#include "Quillmark/QMXMultipleEntryViewController.h"
+#include "Quillmark/QMXMultipleEntryViewItem.h"
 #include "Quillmark/QMXSingleEntryRootViewController.h"
 #include "Quillmark/QMXSingleEntryWindowController.h"
 #include "Quillmark/QMXTimeLineViewController.h"
@@ -37,6 +42,7 @@
 #include <gtest/gtest.h>
 
 using namespace platform::uitest;
+using journalwindowtest::clickAt;
 using journalwindowtest::clickOn;
 using journalwindowtest::pressKeys;
 using journalwindowtest::SharedStore;
@@ -49,9 +55,14 @@ TEST(QMXSingleEntryWindowXvfb, a_double_clicked_entry_opens_in_its_own_window_is
     SharedStore store;
     QMJournal* journal = QMJournal::defaultJournalInContext(store.context());
     QList<QMEntry*> entries;
-    const QStringList texts = { QStringLiteral("# Lighthouse keeper's log\nFog rolled in before noon."),
-                                QStringLiteral("# Market morning\nPears, bread and a jar of honey."),
-                                QStringLiteral("# Evening swim\nThe water was colder than it looked.") };
+    const QStringList texts = {
+        QStringLiteral("# Lighthouse keeper's log\nFog rolled in before noon and the horn sounded every thirty seconds "
+                       "until the ferry was safely past the point."),
+        QStringLiteral("# Market morning\nPears, bread and a jar of honey."),
+        QStringLiteral("# Evening swim\nThe water was colder than it looked. We stayed in until the sun touched the "
+                       "hills, then ran up the beach for towels."),
+        QStringLiteral("# Letters\nWrote to Grandmother about the garden: the beans are up, the roses are not."),
+    };
     for (int i = 0; i < texts.size(); ++i) {
         QMEntry* entry = QMEntry::insertInManagedObjectContext(&store.context());
         entry->setJournal(journal);
@@ -81,12 +92,33 @@ TEST(QMXSingleEntryWindowXvfb, a_double_clicked_entry_opens_in_its_own_window_is
         return timeline && timeline->model()->rowOfEntry(opened) >= 0;
     }));
     InteractionTableView* table = timeline->table();
-    const QRect row = table->visualRect(table->model()->index(timeline->model()->rowOfEntry(opened), 0));
-    const QPoint point = table->viewport()->mapToGlobal(QPoint(row.left() + 60, row.center().y()));
-    ASSERT_TRUE(xdotool({ QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(point.x()),
-                          QString::number(point.y()), QStringLiteral("click"), QStringLiteral("--repeat"),
-                          QStringLiteral("2"), QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1") }));
+    const auto rowPoint = [&](QMEntry* entry) {
+        const QRect row = table->visualRect(table->model()->index(timeline->model()->rowOfEntry(entry), 0));
+        return table->viewport()->mapToGlobal(QPoint(row.left() + 60, row.center().y()));
+    };
 
+    // Three rows chosen with Ctrl held become cards side by side.
+    ASSERT_TRUE(clickAt(rowPoint(entries.at(0))));
+    ASSERT_TRUE(clickAt(rowPoint(entries.at(1)), QStringLiteral("ctrl")));
+    ASSERT_TRUE(clickAt(rowPoint(entries.at(2)), QStringLiteral("ctrl")));
+    QMXDetailAreaViewController* detail = root->detailController();
+    QMXMultipleEntryViewController* cards = detail->multipleEntryViewController();
+    ASSERT_TRUE(waitUntil([&] {
+        return detail->displayMode() == QMXDetailAreaMultipleEntries && !cards->sections().isEmpty()
+            && cards->sections().front().entries.size() == 3;
+    })) << "three chosen rows did not become cards";
+    const QList<QMEntry*> newestFirst = { entries.at(2), entries.at(1), entries.at(0) };
+    EXPECT_EQ(cards->sections().front().entries, newestFirst);
+    QMXCollectionViewItem* card = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        card = cards->collectionView()->itemAtIndexPath(QMIndexPath::indexPathWithSection(0, 1));
+        return card && card->view()->isVisible() && card->view()->height() > 40;
+    })) << "no card on screen";
+    const Screenshot cardShot = screenshotOfWindow(controller.window(), QStringLiteral("panes"), QStringLiteral("cards"));
+    EXPECT_TRUE(cardShot.ok()) << cardShot.problem.toStdString();
+
+    // A click on the middle card opens its entry in a window of its own.
+    ASSERT_TRUE(clickOn(card->view()));
     QMXSingleEntryWindowController* entryWindow = nullptr;
     ASSERT_TRUE(waitUntil([&] {
         auto* managed = dynamic_cast<QuillmarkEntryWindow*>(manager.existingWindowFor(opened));
@@ -119,6 +151,17 @@ TEST(QMXSingleEntryWindowXvfb, a_double_clicked_entry_opens_in_its_own_window_is
     ASSERT_TRUE(waitUntil([&] { return opened->markdownText().contains(QStringLiteral("Figs too")); }, 20000))
         << opened->markdownText().toStdString();
     EXPECT_TRUE(controller.window()->isVisible()) << "the journal window stays";
+
+    // A double click on a timeline row opens that entry's window too.
+    ASSERT_TRUE(showAndActivate(controller.window()));
+    const QPoint last = rowPoint(entries.at(3));
+    ASSERT_TRUE(xdotool({ QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(last.x()),
+                          QString::number(last.y()), QStringLiteral("click"), QStringLiteral("--repeat"),
+                          QStringLiteral("2"), QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1") }));
+    ASSERT_TRUE(waitUntil([&] {
+        QMXManagedEntryWindow* window = manager.existingWindowFor(entries.at(3));
+        return window && window->window() && window->window()->isVisible();
+    })) << "a double click opened no window";
 
     controller.setSaveDefaultsOnClose(false);
     manager.removeAllControllers();
