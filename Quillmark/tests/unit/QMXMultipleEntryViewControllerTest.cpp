@@ -76,20 +76,25 @@ TEST_F(QMXMultipleEntryViewControllerTest, on_this_day_cards_sit_under_sticky_ye
     QMEntry* older = makeEntry(work, QDateTime(QDate(2021, 3, 2), QTime(9, 0), QTimeZone::utc()), QStringLiteral("Old"));
     QMTestStore::save(context());
     const QMWallClockDate day(day2024(3, 2), QTimeZone::utc());
+    // The detail column gives such a selection its own pane; this one
+    // lays it out when asked.
     selection().selectEntriesForOnThisDay({ workEntries.at(1), older }, day);
+    multiple.updateSections(&selection());
     settle();
     ASSERT_EQ(multiple.sections().size(), 2);
     EXPECT_TRUE(multiple.useHeaders());
     EXPECT_TRUE(multiple.layout()->useHeaders());
     EXPECT_TRUE(multiple.layout()->useStickySectionHeaders());
-    multiple.collectionView()->layoutIfNeeded();
-    auto* header = dynamic_cast<QMXMultipleEntryHeaderView*>(multiple.collectionView()->supplementaryViewAt(
-        QMFlowingColumnsLayout::sectionHeader(), QMIndexPath::indexPathWithSection(0, 0)));
+    // The pane is hidden behind the on-this-day pane, so the header is asked
+    // for as the collection view would.
+    auto* header = dynamic_cast<QMXMultipleEntryHeaderView*>(multiple.viewForSupplementaryElement(
+        multiple.collectionView(), QMFlowingColumnsLayout::sectionHeader(), QMIndexPath::indexPathWithSection(0, 0)));
     ASSERT_TRUE(header);
     EXPECT_EQ(header->label()->text(), multiple.sections().front().title.value_or(QStringLiteral("?")));
     EXPECT_FALSE(header->label()->text().isEmpty());
 
     selection().selectEntries({ workEntries.at(0), workEntries.at(1) });
+    multiple.updateSections(&selection());
     settle();
     EXPECT_FALSE(multiple.layout()->useStickySectionHeaders()) << "an ordinary selection again";
     EXPECT_FALSE(multiple.layout()->useHeaders());
