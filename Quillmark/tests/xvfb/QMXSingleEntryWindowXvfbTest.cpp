@@ -49,7 +49,7 @@ using journalwindowtest::SharedStore;
 using journalwindowtest::typeText;
 using journalwindowtest::xdotool;
 
-TEST(QMXSingleEntryWindowXvfb, a_double_clicked_entry_opens_in_its_own_window_is_edited_and_closed)
+TEST(QMXSingleEntryWindowXvfb, chosen_rows_show_as_cards_and_a_card_opens_its_entry_window_to_edit)
 {
     QM_REQUIRE_XVFB();
     SharedStore store;
