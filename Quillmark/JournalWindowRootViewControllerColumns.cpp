@@ -3,6 +3,8 @@
 #include "Quillmark/JournalWindowManaging.h"
 #include "Quillmark/QMXDetailAreaViewController.h"
 #include "Quillmark/QMXEntryDisplayViewController.h"
+#include "Quillmark/QMXOpenedFiles.h"
+#include "Quillmark/QMXWindowManager.h"
 #include "Quillmark/QMXSideMenuViewController.h"
 #include "Quillmark/QMXTimeLineViewController.h"
 
@@ -48,7 +50,8 @@ void JournalWindowRootViewController::connectSideMenu()
         if (!weakSelf || !entry)
             return;
         JournalWindowManaging* manager = JournalWindowManaging::shared();
-        if (manager && manager->showSinglePaneWindowForEntry(entry, QMXEntryDisplayModeEditing))
+        if (manager && manager->showSinglePaneWindowForEntry(entry, QMXEntryDisplayModeEditing)
+            && QMXOpenedFiles::loadIntoEntryWindow(QMXWindowManager::shared(), entry, results, sheet))
             return;
         // Without entry windows the dropped content goes into the entry here,
         // so it is never lost.

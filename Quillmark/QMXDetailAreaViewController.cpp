@@ -3,6 +3,7 @@
 #include "Quillmark/DetailAreaPlaceholderViewController.h"
 #include "Quillmark/QMXEntryDisplayViewController.h"
 #include "Quillmark/QMXJournalSummaryViewController.h"
+#include "Quillmark/QMXMultipleEntryViewController.h"
 
 #include "QMXKit/Extensions/NoKeyboardTabView.h"
 
@@ -32,8 +33,9 @@ QMXDetailAreaViewController::QMXDetailAreaViewController(std::shared_ptr<QMFilte
     m_entryDisplay->setResultsController(m_filter);
     m_journalSummary = new QMXJournalSummaryViewController(this);
     m_journalSummary->setFilter(m_filter);
-    m_multipleEntries =
-        new DetailAreaPlaceholderViewController(QMMainLocalizedString(QStringLiteral("Several Entries Selected")), this);
+    m_multipleEntries = QMXMultipleEntryViewController::createFromStoryboard();
+    m_multipleEntries->setParent(this);
+    m_multipleEntries->setFilter(m_filter);
     m_day = new DetailAreaPlaceholderViewController(QMMainLocalizedString(QStringLiteral("Day")), this);
     m_onThisDay = new DetailAreaPlaceholderViewController(QMMainLocalizedString(QStringLiteral("On This Day")), this);
 }
@@ -109,7 +111,6 @@ void QMXDetailAreaViewController::updateDisplayModeBasedOnCurrentlySelected()
         setDisplayMode(QMXDetailAreaJournalSummary);
     } else {
         setDisplayMode(QMXDetailAreaMultipleEntries);
-        m_multipleEntries->setDetail(QMMainLocalizedString(QStringLiteral("%1 entries")).arg(count));
     }
 }
 

@@ -20,6 +20,7 @@ class QMFilteredEntriesResultsController;
 class QMFilteredEntriesSelection;
 class QMXEntryDisplayViewController;
 class QMXJournalSummaryViewController;
+class QMXMultipleEntryViewController;
 
 enum QMXDetailAreaDisplayMode : int {
     QMXDetailAreaEntry = 0,
@@ -39,7 +40,7 @@ public:
     const std::shared_ptr<QMFilteredEntriesResultsController>& filter() const { return m_filter; }
     QMXEntryDisplayViewController* entryDisplayViewController() const { return m_entryDisplay; }
     QMXJournalSummaryViewController* journalSummaryViewController() const { return m_journalSummary; }
-    DetailAreaPlaceholderViewController* multipleEntryViewController() const { return m_multipleEntries; }
+    QMXMultipleEntryViewController* multipleEntryViewController() const { return m_multipleEntries; }
     DetailAreaPlaceholderViewController* dayViewController() const { return m_day; }
     DetailAreaPlaceholderViewController* onThisDayViewController() const { return m_onThisDay; }
     const std::shared_ptr<QMFilteredEntriesSelection>& selectionManager() const { return m_selectionManager; }
@@ -63,7 +64,7 @@ private:
     std::shared_ptr<QMFilteredEntriesObserver> m_selectionObserver;
     QMXEntryDisplayViewController* m_entryDisplay = nullptr;
     QMXJournalSummaryViewController* m_journalSummary = nullptr;
-    DetailAreaPlaceholderViewController* m_multipleEntries = nullptr;
+    QMXMultipleEntryViewController* m_multipleEntries = nullptr;
     DetailAreaPlaceholderViewController* m_day = nullptr;
     DetailAreaPlaceholderViewController* m_onThisDay = nullptr;
     NoKeyboardTabView* m_tabView = nullptr;

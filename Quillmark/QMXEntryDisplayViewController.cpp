@@ -39,6 +39,21 @@ QString qmEntryDateText(QMEntry* entry)
                                        locale.toString(date.time(), timeFormat));
 }
 
+// The editor asks its host whether the entry takes a new attachment's date
+// and place; the pane answers through its window.
+class PanePhotoInfo : public QMXEntryEditViewUsePhotoInfoProtocol {
+public:
+    explicit PanePhotoInfo(QMXEntryDisplayViewController* pane) : m_pane(pane) { }
+    void askUserToUseInfoFromMedia(QMAttachment* attachment) override
+    {
+        if (m_pane)
+            m_pane->askUserToUseInfoFromMedia(attachment);
+    }
+
+private:
+    QPointer<QMXEntryDisplayViewController> m_pane;
+};
+
 } // namespace
 
 QMXEntryDisplayViewController::QMXEntryDisplayViewController(QObject* parent) : platform::ViewController(parent)
@@ -102,7 +117,8 @@ QWidget* QMXEntryDisplayViewController::loadView()
 
     m_editController = QMXEntryEditViewController::createFromStoryboard();
     m_editController->setParent(this);
-    m_editController->setUsePhotoInfoDelegate(nullptr);
+    m_usePhotoInfo = std::make_unique<PanePhotoInfo>(this);
+    m_editController->setUsePhotoInfoDelegate(m_usePhotoInfo.get());
     layout->addWidget(m_editController->view(), 1);
     return view;
 }

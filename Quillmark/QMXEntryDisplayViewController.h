@@ -26,6 +26,7 @@ class QMFilteredEntriesObserver;
 class QMFilteredEntriesResultsController;
 class QMFilteredEntriesSelection;
 class QMXEntryEditViewController;
+class QMXEntryEditViewUsePhotoInfoProtocol;
 
 inline const QString QMXEditorDidBecomeActiveNotification = QStringLiteral("EditorDidBecomeActive");
 inline const QString QMXEditorDidBecomeActiveEntryIDKey = QStringLiteral("entryId");
@@ -77,6 +78,10 @@ public:
 
     bool validateAction(const QString& action, QAction* item) const override;
 
+    // The window's controller offers the media's date and place to the entry
+    // (QMXEntryDisplayMediaImport.cpp).
+    void askUserToUseInfoFromMedia(QMAttachment* attachment);
+
 protected:
     QWidget* loadView() override;
     void viewDidLoad() override;
@@ -102,4 +107,5 @@ private:
     QPointer<QWidget> m_watchedWindow;
     platform::ObserverToken m_activeEditorObserver;
     QPointer<class QMXVersionsPopover> m_versionsPopover;
+    std::unique_ptr<QMXEntryEditViewUsePhotoInfoProtocol> m_usePhotoInfo;
 };

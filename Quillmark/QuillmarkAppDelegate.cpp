@@ -1,6 +1,7 @@
 #include "Quillmark/QuillmarkAppDelegate.h"
 
 #include "Quillmark/QMXDataVersionGuard.h"
+#include "Quillmark/QMXOpenedFiles.h"
 #include "Quillmark/QMXOtherInstancesManager.h"
 #include "Quillmark/QMXQuillmarkURLDispatcher.h"
 #include "Quillmark/QMXWindowManager.h"
@@ -367,8 +368,15 @@ void QuillmarkAppDelegate::openURLs(const QStringList& urls)
         anyOfTheScheme = true;
         handleQuillmarkURL(url);
     }
-    if (!anyOfTheScheme && !urls.isEmpty())
-        QMXLogInfo("Opening files with Quillmark comes with the entry windows; ignored: %@", urls.join(QStringLiteral(", ")));
+    if (anyOfTheScheme)
+        return;
+    const QList<QUrl> files = QMXOpenedFiles::fileURLs(urls);
+    if (files.isEmpty())
+        return;
+    executeBlockWhenReady([this, files] {
+        if (const std::shared_ptr<QMXDataModel> model = QMXDataModel::sharedDataModel())
+            QMXOpenedFiles::openFilesInNewEntry(m_windowManager, model->mainContext(), files);
+    });
 }
 
 bool QuillmarkAppDelegate::handleQuillmarkURL(const QString& urlText)

@@ -1,6 +1,8 @@
 #include "Quillmark/QuillmarkJournalWindowManaging.h"
 
 #include "Quillmark/QMXWindowManager.h"
+#include "Quillmark/QMXSingleEntryWindowController.h"
+#include "Quillmark/QuillmarkEntryWindow.h"
 #include "Quillmark/QuillmarkJournalWindow.h"
 
 MainWindowController* QuillmarkJournalWindowManaging::controllerOf(const QMXManagedJournalWindow* window)
@@ -50,8 +52,10 @@ MainWindowController* QuillmarkJournalWindowManaging::addNewSinglePaneWindowNext
 
 bool QuillmarkJournalWindowManaging::showSinglePaneWindowForEntry(QMEntry* entry, int displayMode)
 {
-    // Entry windows open reading; the display mode waits for their own
-    // window controller, which has no mode to set yet.
-    Q_UNUSED(displayMode);
-    return entry && m_manager.showSinglePaneWindowForEntry(entry) != nullptr;
+    QMXManagedEntryWindow* window = entry ? m_manager.showSinglePaneWindowForEntry(entry) : nullptr;
+    if (!window)
+        return false;
+    if (auto* own = dynamic_cast<QuillmarkEntryWindow*>(window); own && own->controller())
+        own->controller()->setDisplayMode(displayMode);
+    return true;
 }

@@ -4,6 +4,7 @@
 #include "Quillmark/QMXSideMenuJournalCellView.h"
 #include "Quillmark/QMXWindowManager.h"
 #include "Quillmark/QuillmarkJournalWindow.h"
+#include "Quillmark/QuillmarkEntryWindow.h"
 #include "Quillmark/QuillmarkJournalWindowManaging.h"
 
 #include "QMXKit/Account/QMXLoginWindowController.h"
@@ -15,6 +16,9 @@ void QuillmarkWindowWiring::install(QMXWindowManager& manager)
 {
     manager.setJournalWindowFactory([](QMXAppLockingManager* lockingManager) {
         return std::make_unique<QuillmarkJournalWindow>(lockingManager);
+    });
+    manager.setEntryWindowFactory([](QMXAppLockingManager* lockingManager, QMEntry* entry) {
+        return std::make_unique<QuillmarkEntryWindow>(lockingManager, entry);
     });
     // The application's manager lives to the end of the process; a later
     // install (tests) replaces the earlier answerer.

@@ -8,6 +8,7 @@
 // it to end) quits the normal way once the launch has finished.
 
 #include "Quillmark/QMXDataModelExit.h"
+#include "Quillmark/QMXOpenedFiles.h"
 #include "Quillmark/QMXTerminationSignals.h"
 #include "Quillmark/QMXWindowManager.h"
 #include "Quillmark/QuillmarkAppDelegate.h"
@@ -25,6 +26,7 @@
 #include "platform/ui/ResponderChain.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QTimer>
 
 #include <cstdio>
@@ -52,7 +54,8 @@ int main(int argc, char** argv)
     delegate.setLaunchSteps(QuillmarkAppDelegate::applicationLaunchSteps());
     platform::ResponderChain::setApplicationDelegate(&delegate);
 
-    const QStringList handedOver = application.arguments().mid(1);
+    // Files named relative to this folder stay findable by a running copy.
+    const QStringList handedOver = QMXOpenedFiles::absoluteArguments(application.arguments().mid(1), QDir::currentPath());
     if (!delegate.applicationWillFinishLaunching(handedOver)) {
         platform::Log::flush();
         return 0;
