@@ -155,11 +155,15 @@ void QMXOnThisDaySectionsView::paintMap(QPainter& painter, const QRect& frame) c
     const QList<QMXOnThisDayAnnotation> pins = m_model->entryAnnotations();
     if (pins.isEmpty())
         return;
-    QRectF bounds;
+    // The pins' bounds; a single pin (or one place) has no extent.
+    QPointF low = mercator(pins.first().latitude, pins.first().longitude);
+    QPointF high = low;
     for (const QMXOnThisDayAnnotation& pin : pins) {
         const QPointF p = mercator(pin.latitude, pin.longitude);
-        bounds = bounds.isNull() ? QRectF(p, QSizeF(0, 0)) : bounds.united(QRectF(p, QSizeF(0, 0)));
+        low = QPointF(std::min(low.x(), p.x()), std::min(low.y(), p.y()));
+        high = QPointF(std::max(high.x(), p.x()), std::max(high.y(), p.y()));
     }
+    const QRectF bounds(low, high);
     const QRectF area = QRectF(frame).adjusted(24, 20, -24, -20);
     const double scale = std::min(bounds.width() > 0 ? area.width() / bounds.width() : 1e9,
                                   bounds.height() > 0 ? area.height() / bounds.height() : 1e9);

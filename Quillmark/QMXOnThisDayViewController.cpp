@@ -44,6 +44,10 @@ QToolButton* barButton(const QString& text, const QString& tip, QWidget* parent)
     button->setText(text);
     button->setToolTip(tip);
     button->setAutoRaise(true);
+    QFont font = button->font();
+    font.setPointSizeF(16);
+    button->setFont(font);
+    button->setMinimumSize(28, 28);
     return button;
 }
 

@@ -74,6 +74,7 @@ TEST(OnThisDayWindow, shows_the_years_of_a_day_and_moves_to_the_next_day)
     QMTestStore::save(context);
 
     auto filter = QMFilteredEntriesResultsController::create(&context);
+    filter->addServicePlugin(QMFilteredEntriesSelection::create());
     std::shared_ptr<QMFilteredEntriesSelection> selection = QMFilteredEntriesSelection::selectionForFilter(*filter);
     ASSERT_TRUE(selection);
     QMXOnThisDayViewController controller(&context, filter, selection);
