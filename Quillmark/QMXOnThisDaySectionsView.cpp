@@ -6,25 +6,57 @@
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Localization/QMLocalizedString.h"
 
+#include "QMXKit/Map/QMMAnnotation.h"
+#include "QMXKit/Map/QMMMapView.h"
+#include "QMXKit/Map/QMXClusteredAnnotationView.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
 const QColor kListBackground(0xf4, 0xf5, 0xf7);
 const QColor kItemBackground(Qt::white);
-const QColor kMapBackground(0xe4, 0xea, 0xf0);
 
-// Web Mercator, in units of the world's width.
-QPointF mercator(double latitude, double longitude)
-{
-    const double clamped = std::clamp(latitude, -85.0511, 85.0511) * M_PI / 180.0;
-    return { (longitude + 180.0) / 360.0, (1.0 - std::log(std::tan(clamped) + 1.0 / std::cos(clamped)) / M_PI) / 2.0 };
-}
+// A pin of one entry in its year's colour.
+class YearPin : public QMMPointAnnotation {
+public:
+    YearPin(const QMXOnThisDayAnnotation& pin)
+        : QMMPointAnnotation({ pin.latitude, pin.longitude }, pin.color.name())
+        , color(pin.color)
+    {
+    }
+    QColor color;
+};
+
+class YearPinDelegate : public QMMMapViewDelegate {
+public:
+    QMMAnnotationView* mapViewViewForAnnotation(QMMMapView* map, const QMMAnnotationRef& annotation) override
+    {
+        const QString reuse = QStringLiteral("OnThisDayPin");
+        auto* view = qobject_cast<QMXClusteredAnnotationView*>(map->dequeueReusableAnnotationView(reuse));
+        if (!view)
+            view = new QMXClusteredAnnotationView(annotation, reuse);
+        else
+            view->setAnnotation(annotation);
+        QColor color;
+        qint64 count = 1;
+        if (const auto* pin = dynamic_cast<const YearPin*>(annotation.get())) {
+            color = pin->color;
+        } else if (const auto* cluster = dynamic_cast<const QMMClusterAnnotation*>(annotation.get())) {
+            count = cluster->memberCount();
+            if (!cluster->memberAnnotations().empty())
+                if (const auto* first = dynamic_cast<const YearPin*>(cluster->memberAnnotations().front().get()))
+                    color = first->color;
+        }
+        view->setColor(color);
+        view->setEntryCount(count);
+        return view;
+    }
+};
 
 QFont sizedFont(const QFont& base, qreal points, bool bold)
 {
@@ -35,6 +67,8 @@ QFont sizedFont(const QFont& base, qreal points, bool bold)
 }
 
 } // namespace
+
+QMXOnThisDaySectionsView::~QMXOnThisDaySectionsView() = default;
 
 QMXOnThisDaySectionsView::QMXOnThisDaySectionsView(QWidget* parent)
     : QWidget(parent)
@@ -76,6 +110,8 @@ void QMXOnThisDaySectionsView::layoutItems()
     m_items.clear();
     m_headers.clear();
     m_laidOutWidth = width();
+    if (m_map)
+        m_map->hide();
     if (!m_model) {
         m_contentHeight = 0;
         return;
@@ -88,6 +124,7 @@ void QMXOnThisDaySectionsView::layoutItems()
         switch (section.kind) {
         case QMIOnThisDaySection::Kind::Map:
             m_items.append({ s, 0, QRect(kHorizontalInset, y, usable, kMapHeight) });
+            updateMap(m_items.last().frame);
             y += kMapHeight;
             break;
         case QMIOnThisDaySection::Kind::EmptyMessage:
@@ -147,39 +184,23 @@ void QMXOnThisDaySectionsView::mouseReleaseEvent(QMouseEvent* event)
     }
 }
 
-void QMXOnThisDaySectionsView::paintMap(QPainter& painter, const QRect& frame) const
+void QMXOnThisDaySectionsView::updateMap(const QRect& frame)
 {
-    QPainterPath clip;
-    clip.addRoundedRect(frame, 8, 8);
-    painter.fillPath(clip, kMapBackground);
-    const QList<QMXOnThisDayAnnotation> pins = m_model->entryAnnotations();
-    if (pins.isEmpty())
-        return;
-    // The pins' bounds; a single pin (or one place) has no extent.
-    QPointF low = mercator(pins.first().latitude, pins.first().longitude);
-    QPointF high = low;
-    for (const QMXOnThisDayAnnotation& pin : pins) {
-        const QPointF p = mercator(pin.latitude, pin.longitude);
-        low = QPointF(std::min(low.x(), p.x()), std::min(low.y(), p.y()));
-        high = QPointF(std::max(high.x(), p.x()), std::max(high.y(), p.y()));
+    if (!m_map) {
+        m_map = new QMMMapView(this);
+        m_mapDelegate = std::make_unique<YearPinDelegate>();
+        m_map->setDelegate(m_mapDelegate.get());
+        // The list scrolls; the wheel is not the map's.
+        m_map->setIgnoresScrolling(true);
     }
-    const QRectF bounds(low, high);
-    const QRectF area = QRectF(frame).adjusted(24, 20, -24, -20);
-    const double scale = std::min(bounds.width() > 0 ? area.width() / bounds.width() : 1e9,
-                                  bounds.height() > 0 ? area.height() / bounds.height() : 1e9);
-    const QPointF centre = bounds.center();
-    painter.save();
-    painter.setClipPath(clip);
-    painter.setRenderHint(QPainter::Antialiasing);
-    for (const QMXOnThisDayAnnotation& pin : pins) {
-        const QPointF p = mercator(pin.latitude, pin.longitude);
-        const QPointF at = area.center() + (scale < 1e9 ? (p - centre) * scale : QPointF());
-        const double radius = pin.isSmall ? 5 : 8;
-        painter.setPen(QPen(Qt::white, 2));
-        painter.setBrush(pin.color);
-        painter.drawEllipse(at, radius, radius);
-    }
-    painter.restore();
+    m_map->setGeometry(frame);
+    m_map->show();
+    m_map->removeAllAnnotations();
+    QList<QMMAnnotationRef> pins;
+    for (const QMXOnThisDayAnnotation& pin : m_model->entryAnnotations())
+        pins.append(std::make_shared<YearPin>(pin));
+    m_map->addAnnotations(pins);
+    m_map->showAnnotations(pins, false);
 }
 
 void QMXOnThisDaySectionsView::paintEntry(QPainter& painter, const QRect& frame, QMEntry* entry) const
@@ -212,7 +233,6 @@ void QMXOnThisDaySectionsView::paintEvent(QPaintEvent*)
             continue;
         switch (section->kind) {
         case QMIOnThisDaySection::Kind::Map:
-            paintMap(painter, item.frame);
             break;
         case QMIOnThisDaySection::Kind::EmptyMessage:
             painter.setPen(qmi_silver());

@@ -7,18 +7,24 @@
 // 13 below the previous item. Only the last section has a bottom inset
 // (12 points).
 //
-// Stand-in until the multi-entry cards, their height generator and the
-// flowing-columns layout are merged: cards here paint the timeline's entry
-// cell, and the map item paints the pins on a plain background, the way
-// the tile map shows them without tiles.
+// The map item is the kit's tile map with one pin per located entry in its
+// year's colour (pins of one year cluster), fitted to the pins.
+//
+// Stand-in until the view moves onto the kit's collection view with the
+// multi-entry cards and flowing columns: cards here paint the timeline's
+// entry cell, and the list is not virtualised.
 //
 // Main thread only.
 
 #include "Quillmark/QMXOnThisDayModel.h"
 
+#include "QMXKit/Map/QMMMapView.h"
+
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QMEntryPreviewCache;
 
@@ -26,6 +32,9 @@ class QMXOnThisDaySectionsView : public QWidget {
     Q_OBJECT
 public:
     explicit QMXOnThisDaySectionsView(QWidget* parent = nullptr);
+    ~QMXOnThisDaySectionsView() override;
+    // The map item's map; null while no section shows one.
+    QMMMapView* mapView() const { return m_map; }
 
     static constexpr int kHorizontalInset = 16;
     static constexpr int kMapHeight = 147;
@@ -69,7 +78,7 @@ protected:
 private:
     int cardHeight(QMEntry* entry, int width) const;
     void layoutItems();
-    void paintMap(QPainter& painter, const QRect& frame) const;
+    void updateMap(const QRect& frame);
     void paintEntry(QPainter& painter, const QRect& frame, QMEntry* entry) const;
 
     const QMXOnThisDayModel* m_model = nullptr;
@@ -81,4 +90,6 @@ private:
     QList<ItemFrame> m_headers;
     int m_contentHeight = 0;
     int m_laidOutWidth = -1;
+    QPointer<QMMMapView> m_map;
+    std::unique_ptr<QMMMapViewDelegate> m_mapDelegate;
 };

@@ -7,6 +7,8 @@
 
 #include "Quillmark/tests/xvfb/JournalWindowTestSupport.h"
 
+#include "QMXKit/Map/QMMMapView.h"
+
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
@@ -94,6 +96,9 @@ TEST(OnThisDayWindow, shows_the_years_of_a_day_and_moves_to_the_next_day)
     // This year (no entries), one, three and six years ago, under the map.
     ASSERT_EQ(controller.model().sections.size(), 5);
     EXPECT_EQ(controller.model().sections.first().kind, QMIOnThisDaySection::Kind::Map);
+    // Paris twice and Berlin on the map; the entry at (0, 0) has no pin.
+    ASSERT_TRUE(controller.sectionsView()->mapView());
+    EXPECT_EQ(controller.sectionsView()->mapView()->annotations().size(), 3);
     const Screenshot shot = screenshotOfWindow(view, QStringLiteral("panes"), QStringLiteral("on-this-day"));
     EXPECT_TRUE(shot.ok()) << qPrintable(shot.problem);
 
