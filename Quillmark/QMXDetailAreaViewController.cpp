@@ -1,6 +1,7 @@
 #include "Quillmark/QMXDetailAreaViewController.h"
 
 #include "Quillmark/DetailAreaPlaceholderViewController.h"
+#include "Quillmark/QMXOnThisDayViewController.h"
 #include "Quillmark/QMXEntryDisplayViewController.h"
 #include "Quillmark/QMXJournalSummaryViewController.h"
 #include "Quillmark/QMXMultipleEntryViewController.h"
@@ -37,7 +38,8 @@ QMXDetailAreaViewController::QMXDetailAreaViewController(std::shared_ptr<QMFilte
     m_multipleEntries->setParent(this);
     m_multipleEntries->setFilter(m_filter);
     m_day = new DetailAreaPlaceholderViewController(QMMainLocalizedString(QStringLiteral("Day")), this);
-    m_onThisDay = new DetailAreaPlaceholderViewController(QMMainLocalizedString(QStringLiteral("On This Day")), this);
+    m_onThisDay = new QMXOnThisDayViewController(m_filter ? m_filter->context() : nullptr, m_filter,
+                                                 m_selectionManager, this);
 }
 
 QMXDetailAreaViewController::~QMXDetailAreaViewController()
@@ -103,8 +105,7 @@ void QMXDetailAreaViewController::updateDisplayModeBasedOnCurrentlySelected()
         m_day->setDetail(locale.toString(day->dateIn(QTimeZone::systemTimeZone()).date(), QLocale::LongFormat));
     } else if (const auto onThisDay = m_selectionManager->onThisDayDate()) {
         setDisplayMode(QMXDetailAreaOnThisDay);
-        m_onThisDay->setDetail(
-            locale.toString(onThisDay->dateIn(QTimeZone::systemTimeZone()).date(), QStringLiteral("d MMMM")));
+        m_onThisDay->setCurrentDate(onThisDay->dateIn(QTimeZone::systemTimeZone()));
     } else if (count == 1) {
         setDisplayMode(QMXDetailAreaEntry);
     } else if (count == 0) {

@@ -21,6 +21,7 @@ class QMFilteredEntriesSelection;
 class QMXEntryDisplayViewController;
 class QMXJournalSummaryViewController;
 class QMXMultipleEntryViewController;
+class QMXOnThisDayViewController;
 
 enum QMXDetailAreaDisplayMode : int {
     QMXDetailAreaEntry = 0,
@@ -42,7 +43,7 @@ public:
     QMXJournalSummaryViewController* journalSummaryViewController() const { return m_journalSummary; }
     QMXMultipleEntryViewController* multipleEntryViewController() const { return m_multipleEntries; }
     DetailAreaPlaceholderViewController* dayViewController() const { return m_day; }
-    DetailAreaPlaceholderViewController* onThisDayViewController() const { return m_onThisDay; }
+    QMXOnThisDayViewController* onThisDayViewController() const { return m_onThisDay; }
     const std::shared_ptr<QMFilteredEntriesSelection>& selectionManager() const { return m_selectionManager; }
 
     int displayMode() const { return m_displayMode; }
@@ -66,7 +67,7 @@ private:
     QMXJournalSummaryViewController* m_journalSummary = nullptr;
     QMXMultipleEntryViewController* m_multipleEntries = nullptr;
     DetailAreaPlaceholderViewController* m_day = nullptr;
-    DetailAreaPlaceholderViewController* m_onThisDay = nullptr;
+    QMXOnThisDayViewController* m_onThisDay = nullptr;
     NoKeyboardTabView* m_tabView = nullptr;
     int m_displayMode = QMXDetailAreaEntry;
     platform::ObserverToken m_concealObserver;
