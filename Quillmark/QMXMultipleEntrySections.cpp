@@ -1,7 +1,7 @@
 #include "Quillmark/QMXMultipleEntrySections.h"
 
 #include "QMCore/Entries/QMEntry.h"
-#include "Quillmark/QMXYearsAgoLabel.h"
+#include "QMCore/Export/QMYearsAgoLabel.h"
 #include "QMCore/Lists/QMFilteredEntriesSelection.h"
 
 #include <QDate>
@@ -25,7 +25,7 @@ QList<QMXMultipleEntrySection> sectionsFor(const QList<QMEntry*>& entries, bool 
     QList<QMXMultipleEntrySection> sections;
     for (auto it = byYear.rbegin(); it != byYear.rend(); ++it)
         sections.append(
-            { QMXYearsAgoLabel::yearsAgoLabel(currentYear - it->first, it->first), it->second });
+            { QMYearsAgoLabel(currentYear - it->first), it->second });
     return sections;
 }
 

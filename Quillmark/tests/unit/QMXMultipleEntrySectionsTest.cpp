@@ -5,7 +5,6 @@
 
 #include "Quillmark/QMXMultipleEntrySections.h"
 
-#include "Quillmark/QMXYearsAgoLabel.h"
 #include "QMCore/Places/QMWallClockDate.h"
 
 #include <algorithm>
@@ -54,11 +53,11 @@ TEST_F(QMXMultipleEntrySectionsTest, an_on_this_day_selection_is_grouped_by_year
     const QList<QMXMultipleEntrySection> sections
         = QMXMultipleEntrySections::sectionsFor({ b2023, a2021, undated, c2021 }, true, 2024);
     ASSERT_EQ(sections.size(), 3);
-    EXPECT_EQ(sections.at(0).title, QMXYearsAgoLabel::yearsAgoLabel(0, 2024));
+    EXPECT_EQ(sections.at(0).title, QStringLiteral("This Year"));
     EXPECT_EQ(sections.at(0).entries, QList<QMEntry*> { undated }) << "no creation date: the current year";
-    EXPECT_EQ(sections.at(1).title, QMXYearsAgoLabel::yearsAgoLabel(1, 2023));
+    EXPECT_EQ(sections.at(1).title, QStringLiteral("One Year Ago"));
     EXPECT_EQ(sections.at(1).entries, QList<QMEntry*> { b2023 });
-    EXPECT_EQ(sections.at(2).title, QMXYearsAgoLabel::yearsAgoLabel(3, 2021));
+    EXPECT_EQ(sections.at(2).title, QStringLiteral("Three Years Ago"));
     EXPECT_EQ(sections.at(2).entries, (QList<QMEntry*> { a2021, c2021 })) << "order kept inside a year";
     EXPECT_FALSE(sections.at(2).title->isEmpty());
 }
