@@ -16,6 +16,7 @@ PACKAGES=(
   libhunspell-dev hunspell-en-us
   qt6-qpa-plugins xvfb xdotool xclip
   qt6-multimedia-dev
+  libical-dev
 )
 
 missing=()
