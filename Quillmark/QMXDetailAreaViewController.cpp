@@ -1,6 +1,7 @@
 #include "Quillmark/QMXDetailAreaViewController.h"
 
 #include "Quillmark/DetailAreaPlaceholderViewController.h"
+#include "Quillmark/QMXDayViewController.h"
 #include "Quillmark/QMXEntryDisplayViewController.h"
 
 #include "QMXKit/Extensions/NoKeyboardTabView.h"
@@ -33,7 +34,8 @@ QMXDetailAreaViewController::QMXDetailAreaViewController(std::shared_ptr<QMFilte
         new DetailAreaPlaceholderViewController(QMMainLocalizedString(QStringLiteral("No Entry Selected")), this);
     m_multipleEntries =
         new DetailAreaPlaceholderViewController(QMMainLocalizedString(QStringLiteral("Several Entries Selected")), this);
-    m_day = new DetailAreaPlaceholderViewController(QMMainLocalizedString(QStringLiteral("Day")), this);
+    m_day = QMXDayViewController::controllerFor(std::nullopt, nullptr, this);
+    m_day->setFilter(m_filter);
     m_onThisDay = new DetailAreaPlaceholderViewController(QMMainLocalizedString(QStringLiteral("On This Day")), this);
 }
 
@@ -97,7 +99,7 @@ void QMXDetailAreaViewController::updateDisplayModeBasedOnCurrentlySelected()
     const QLocale locale;
     if (const auto day = m_selectionManager->dayViewDate()) {
         setDisplayMode(QMXDetailAreaDay);
-        m_day->setDetail(locale.toString(day->dateIn(QTimeZone::systemTimeZone()).date(), QLocale::LongFormat));
+        m_day->setCurrentDate(day->dateIn(QTimeZone::systemTimeZone()));
     } else if (const auto onThisDay = m_selectionManager->onThisDayDate()) {
         setDisplayMode(QMXDetailAreaOnThisDay);
         m_onThisDay->setDetail(

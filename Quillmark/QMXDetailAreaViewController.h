@@ -18,6 +18,7 @@ class NoKeyboardTabView;
 class QMFilteredEntriesObserver;
 class QMFilteredEntriesResultsController;
 class QMFilteredEntriesSelection;
+class QMXDayViewController;
 class QMXEntryDisplayViewController;
 
 enum QMXDetailAreaDisplayMode : int {
@@ -39,7 +40,7 @@ public:
     QMXEntryDisplayViewController* entryDisplayViewController() const { return m_entryDisplay; }
     DetailAreaPlaceholderViewController* journalSummaryViewController() const { return m_journalSummary; }
     DetailAreaPlaceholderViewController* multipleEntryViewController() const { return m_multipleEntries; }
-    DetailAreaPlaceholderViewController* dayViewController() const { return m_day; }
+    QMXDayViewController* dayViewController() const { return m_day; }
     DetailAreaPlaceholderViewController* onThisDayViewController() const { return m_onThisDay; }
     const std::shared_ptr<QMFilteredEntriesSelection>& selectionManager() const { return m_selectionManager; }
 
@@ -63,7 +64,7 @@ private:
     QMXEntryDisplayViewController* m_entryDisplay = nullptr;
     DetailAreaPlaceholderViewController* m_journalSummary = nullptr;
     DetailAreaPlaceholderViewController* m_multipleEntries = nullptr;
-    DetailAreaPlaceholderViewController* m_day = nullptr;
+    QMXDayViewController* m_day = nullptr;
     DetailAreaPlaceholderViewController* m_onThisDay = nullptr;
     NoKeyboardTabView* m_tabView = nullptr;
     int m_displayMode = QMXDetailAreaEntry;

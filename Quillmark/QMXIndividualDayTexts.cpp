@@ -123,7 +123,7 @@ QString QMXYearRangeText(const QDateTime& from, const QDateTime& to, const QLoca
     // UTC keeps the formatter from moving a date across a year boundary.
     formatter->setTimeZone(*icu::TimeZone::getGMT());
     const auto utcMillis = [](const QDateTime& date) {
-        const QDateTime wall(date.date(), date.time(), QTimeZone::UTC);
+        const QDateTime wall(date.date(), date.time(), QTimeZone::utc());
         return UDate(wall.toMSecsSinceEpoch());
     };
     const icu::DateInterval interval(utcMillis(from), utcMillis(to));

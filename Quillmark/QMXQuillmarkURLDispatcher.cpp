@@ -22,6 +22,7 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/CommandRouter.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QTimeZone>
 #include <QTimer>

@@ -33,7 +33,7 @@ TEST(QMXIndividualDayTextsTest, on_this_day_line_counts_entries_and_names_the_ye
     const QLocale english(QLocale::English, QLocale::UnitedStates);
     EXPECT_EQ(QMXOnThisDayDescription(at(2024, 6, 3), 4, at(2019, 6, 3), at(2023, 6, 3), english),
               QString::fromUtf8("You have 4 entries on June 3 (2019\u2009\u2013\u20092023)"))
-        << QMXOnThisDayDescription(at(2024, 6, 3), 4, at(2019, 6, 3), at(2023, 6, 3), english);
+        << QMXOnThisDayDescription(at(2024, 6, 3), 4, at(2019, 6, 3), at(2023, 6, 3), english).toStdString();
 }
 
 TEST(QMXIndividualDayTextsTest, on_this_day_line_without_dates_or_day)
