@@ -36,6 +36,7 @@ inline const QString QMXPrefsDefaultsResourceName = QStringLiteral("QMXPrefs-Def
     X(String, videoRecorderVideoDeviceID, setVideoRecorderVideoDeviceID)                                               \
     X(String, videoRecorderAudioDeviceID, setVideoRecorderAudioDeviceID)                                               \
     X(Bool, videoRecorderMirroringDisabled, setVideoRecorderMirroringDisabled)                                         \
+    X(String, mapTileURLTemplate, setMapTileURLTemplate)                                                               \
     X(Bool, startAgentAtLogin, setStartAgentAtLogin)                                                                   \
     X(Bool, embedMediaEnabled, setEmbedMediaEnabled)                                                                   \
     X(Bool, shouldDisplayStepCount, setShouldDisplayStepCount)                                                         \

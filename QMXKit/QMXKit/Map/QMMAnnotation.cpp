@@ -1,0 +1,12 @@
+#include "QMXKit/Map/QMMAnnotation.h"
+
+QMMAnnotation::~QMMAnnotation() = default;
+
+QMMClusterAnnotation::QMMClusterAnnotation(std::vector<QMMAnnotationRef> members,
+                                           const QMLocationCoordinate2D& coordinate,
+                                           const QString& clusteringIdentifier)
+    : m_members(std::move(members))
+    , m_coordinate(coordinate)
+    , m_clusteringIdentifier(clusteringIdentifier)
+{
+}

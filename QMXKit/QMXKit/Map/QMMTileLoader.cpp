@@ -1,0 +1,149 @@
+#include "QMXKit/Map/QMMTileLoader.h"
+
+#include "QMXKit/Configuration/QuillmarkConfig.h"
+
+#include "QMCore/HTTP/QMHTTPTransport.h"
+#include "QMCore/Support/QMMD5.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QNetworkRequest>
+#include <QSaveFile>
+
+#include <chrono>
+
+namespace {
+
+constexpr int kMaximumTileRequests = 8;
+constexpr qsizetype kMaximumTileQueue = 256;
+constexpr qint64 kMaximumTileBytes = 2 * 1024 * 1024;
+constexpr qint64 kTileLifetimeSeconds = 7 * 24 * 3600;
+// Memory cache cost in kilobytes: about 48 MB of decoded tiles.
+constexpr int kTileMemoryCostKB = 48 * 1024;
+
+int tileCostKB(const QImage& image)
+{
+    return std::max<int>(1, int(image.sizeInBytes() / 1024));
+}
+
+} // namespace
+
+QMMTileLoader::QMMTileLoader(const QString& cacheDirectory, const QList<QSslCertificate>& additionalAuthorities,
+                             QObject* parent)
+    : QObject(parent)
+    , m_cacheDirectory(cacheDirectory)
+    , m_transport(new QMHTTPTransport(additionalAuthorities, this))
+    , m_memory(kTileMemoryCostKB)
+{
+}
+
+QMMTileLoader::~QMMTileLoader() = default;
+
+QMMTileLoader* QMMTileLoader::shared()
+{
+    static QMMTileLoader* loader = [] {
+        const QString images = QuillmarkConfig::sharedConfig().imageCacheDirectoryURL().toLocalFile();
+        const QString folder = images.isEmpty() ? QString() : QFileInfo(images).dir().filePath(QStringLiteral("MapTiles"));
+        return new QMMTileLoader(folder);
+    }();
+    return loader;
+}
+
+QString QMMTileLoader::cacheKey(const QMMTileURLTemplate& urlTemplate, const QMMTileKey& key) const
+{
+    return QStringLiteral("%1|%2/%3/%4").arg(urlTemplate.text()).arg(key.z).arg(key.x).arg(key.y);
+}
+
+QString QMMTileLoader::filePath(const QMMTileURLTemplate& urlTemplate, const QMMTileKey& key) const
+{
+    if (m_cacheDirectory.isEmpty())
+        return {};
+    return QDir(m_cacheDirectory)
+        .filePath(QStringLiteral("%1/%2/%3/%4").arg(qm_MD5(urlTemplate.text().toUtf8())).arg(key.z).arg(key.x).arg(key.y));
+}
+
+std::optional<QImage> QMMTileLoader::cachedTile(const QMMTileURLTemplate& urlTemplate, const QMMTileKey& key) const
+{
+    if (const QImage* image = m_memory.object(cacheKey(urlTemplate, key)))
+        return *image;
+    return std::nullopt;
+}
+
+std::optional<QImage> QMMTileLoader::tile(const QMMTileURLTemplate& urlTemplate, const QMMTileKey& key)
+{
+    const QString cacheKeyText = cacheKey(urlTemplate, key);
+    if (const QImage* image = m_memory.object(cacheKeyText))
+        return *image;
+    const QString path = filePath(urlTemplate, key);
+    if (!path.isEmpty()) {
+        const QFileInfo info(path);
+        if (info.exists() && info.lastModified().secsTo(QDateTime::currentDateTime()) < kTileLifetimeSeconds) {
+            QImage image(path);
+            if (!image.isNull()) {
+                m_memory.insert(cacheKeyText, new QImage(image), tileCostKB(image));
+                return image;
+            }
+        }
+    }
+    if (m_failed.contains(cacheKeyText) || m_wanted.contains(cacheKeyText))
+        return std::nullopt;
+    m_wanted.insert(cacheKeyText);
+    m_queue.append(Wish{ urlTemplate, key, cacheKeyText });
+    while (m_queue.size() > kMaximumTileQueue)
+        m_wanted.remove(m_queue.takeFirst().cacheKey);
+    startNext();
+    return std::nullopt;
+}
+
+void QMMTileLoader::startNext()
+{
+    while (m_inFlight.size() < kMaximumTileRequests && !m_queue.isEmpty()) {
+        const Wish wish = m_queue.takeLast();
+        const std::optional<QUrl> url = wish.urlTemplate.urlForTile(wish.key.z, wish.key.x, wish.key.y);
+        if (!url) {
+            m_wanted.remove(wish.cacheKey);
+            m_failed.insert(wish.cacheKey);
+            continue;
+        }
+        QNetworkRequest request(*url);
+        request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Quillmark"));
+        QMReplyLimits limits = QMReplyLimits::inMemory(std::chrono::seconds(30));
+        limits.maximumBodyBytes = kMaximumTileBytes;
+        QNetworkReply* reply = m_transport->send(request, "GET", limits);
+        m_inFlight.insert(reply, wish);
+        connect(reply, &QNetworkReply::finished, this, [this, reply] {
+            const auto found = m_inFlight.find(reply);
+            if (found == m_inFlight.end())
+                return;
+            const Wish done = *found;
+            m_inFlight.erase(found);
+            finished(reply, done);
+            reply->deleteLater();
+            startNext();
+        });
+    }
+}
+
+void QMMTileLoader::finished(QNetworkReply* reply, const Wish& wish)
+{
+    m_wanted.remove(wish.cacheKey);
+    const QMTransportOutcome outcome = QMHTTPTransport::outcome(reply);
+    const QByteArray bytes = outcome.isResponse() && outcome.statusCode == 200 ? reply->readAll() : QByteArray();
+    QImage image;
+    if (!bytes.isEmpty())
+        image.loadFromData(bytes);
+    if (image.isNull()) {
+        m_failed.insert(wish.cacheKey);
+        return;
+    }
+    const QString path = filePath(wish.urlTemplate, wish.key);
+    if (!path.isEmpty() && QDir().mkpath(QFileInfo(path).path())) {
+        QSaveFile file(path);
+        // A tile that cannot be kept on disk is still shown.
+        if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size())
+            (void)file.commit();
+    }
+    m_memory.insert(wish.cacheKey, new QImage(image), tileCostKB(image));
+    emit tileLoaded(wish.urlTemplate.text(), wish.key.z, wish.key.x, wish.key.y);
+}
