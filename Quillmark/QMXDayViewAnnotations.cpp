@@ -5,16 +5,26 @@
 
 #include <cmath>
 
-QMXCoordinate QMXDayViewClusterAnnotation::coordinate() const
+namespace {
+
+QMXCoordinate meanCoordinate(const QMXDayViewAnnotations& members)
 {
-    if (m_members.isEmpty())
+    if (members.isEmpty())
         return {};
     QMXCoordinate sum;
-    for (const auto& member : m_members) {
+    for (const auto& member : members) {
         sum.latitude += member->coordinate().latitude;
         sum.longitude += member->coordinate().longitude;
     }
-    return { sum.latitude / m_members.size(), sum.longitude / m_members.size() };
+    return { sum.latitude / members.size(), sum.longitude / members.size() };
+}
+
+} // namespace
+
+QMXDayViewClusterAnnotation::QMXDayViewClusterAnnotation(const QMXDayViewAnnotations& members)
+    : QMMClusterAnnotation(std::vector<QMMAnnotationRef>(members.begin(), members.end()), meanCoordinate(members),
+                           members.isEmpty() ? QString() : members.first()->clusteringIdentifier())
+{
 }
 
 QString QMXHexColorText(const QColor& color)
@@ -75,6 +85,16 @@ QImage QMXDayViewEntryMarkerImage(const QColor& color, bool isSmall, double scal
 std::optional<QMXDayViewAnnotationView> QMXDayViewAnnotationViewFor(const QMXDayViewAnnotation& annotation,
                                                                     double scale)
 {
+    // A cluster made by the map is shown as the one its members make here.
+    if (const auto* cluster = dynamic_cast<const QMMClusterAnnotation*>(&annotation);
+        cluster && !dynamic_cast<const QMXDayViewClusterAnnotation*>(&annotation)) {
+        const auto& members = cluster->memberAnnotations();
+        const auto ours = QMXDayViewClusterAnnotationFor(QMXDayViewAnnotations(members.begin(), members.end()));
+        if (dynamic_cast<const QMXDayViewLocationClusterAnnotation*>(ours.get())
+            || dynamic_cast<const QMXDayViewEntryClusterAnnotation*>(ours.get()))
+            return QMXDayViewAnnotationViewFor(*ours, scale);
+        return std::nullopt;
+    }
     if (dynamic_cast<const QMXDayViewLocationAnnotation*>(&annotation)
         || dynamic_cast<const QMXDayViewLocationClusterAnnotation*>(&annotation)) {
         QMXDayViewAnnotationView view;

@@ -6,6 +6,10 @@
 // clustering identifier; a cluster is drawn like its first member, with no
 // count.
 
+#include "QMXKit/Map/QMMAnnotation.h"
+
+#include "QMCore/Places/QMLocationCoordinate.h"
+
 #include <QColor>
 #include <QImage>
 #include <QList>
@@ -15,17 +19,14 @@
 #include <memory>
 #include <optional>
 
-struct QMXCoordinate {
-    double latitude = 0;
-    double longitude = 0;
-    bool operator==(const QMXCoordinate&) const = default;
-};
+using QMXCoordinate = QMLocationCoordinate2D;
+using QMXDayViewAnnotation = QMMAnnotation;
 
-class QMXDayViewAnnotation {
-public:
-    virtual ~QMXDayViewAnnotation() = default;
-    virtual QMXCoordinate coordinate() const = 0;
-};
+inline const QString QMXDayViewLocationClusteringIdentifier = QStringLiteral("dayViewLocationAnnotation");
+inline const QString QMXDayViewEntryClusteringPrefix = QStringLiteral("dayViewEntryAnnotation-");
+
+// Six upper-case hexadecimal digits of red, green and blue.
+QString QMXHexColorText(const QColor& color);
 
 // What an entry marker needs: its colour and whether it is the small kind.
 class QMXColoredAnnotation {
@@ -39,6 +40,7 @@ class QMXDayViewLocationAnnotation : public QMXDayViewAnnotation {
 public:
     explicit QMXDayViewLocationAnnotation(QMXCoordinate coordinate) : m_coordinate(coordinate) {}
     QMXCoordinate coordinate() const override { return m_coordinate; }
+    QString clusteringIdentifier() const override { return QMXDayViewLocationClusteringIdentifier; }
 
 private:
     QMXCoordinate m_coordinate;
@@ -51,6 +53,8 @@ public:
     {
     }
     QMXCoordinate coordinate() const override { return m_coordinate; }
+    // The colour is part of it, so only entries of one colour cluster.
+    QString clusteringIdentifier() const override { return QMXDayViewEntryClusteringPrefix + QMXHexColorText(m_color); }
     QColor color() const override { return m_color; }
     bool isSmall() const override { return m_isSmall; }
 
@@ -60,18 +64,12 @@ private:
     bool m_isSmall;
 };
 
-using QMXDayViewAnnotations = QList<std::shared_ptr<QMXDayViewAnnotation>>;
+using QMXDayViewAnnotations = QList<QMMAnnotationRef>;
 
-// Several markers shown as one, at their centre.
-class QMXDayViewClusterAnnotation : public QMXDayViewAnnotation {
+// Several markers shown as one, at the mean of their coordinates.
+class QMXDayViewClusterAnnotation : public QMMClusterAnnotation {
 public:
-    explicit QMXDayViewClusterAnnotation(QMXDayViewAnnotations members) : m_members(std::move(members)) {}
-    const QMXDayViewAnnotations& memberAnnotations() const { return m_members; }
-    // The mean of the members' coordinates; (0, 0) without members.
-    QMXCoordinate coordinate() const override;
-
-private:
-    QMXDayViewAnnotations m_members;
+    explicit QMXDayViewClusterAnnotation(const QMXDayViewAnnotations& members);
 };
 
 class QMXDayViewLocationClusterAnnotation : public QMXDayViewClusterAnnotation {
@@ -81,8 +79,8 @@ public:
 
 class QMXDayViewEntryClusterAnnotation : public QMXDayViewClusterAnnotation, public QMXColoredAnnotation {
 public:
-    QMXDayViewEntryClusterAnnotation(QMXDayViewAnnotations members, QColor color, bool isSmall)
-        : QMXDayViewClusterAnnotation(std::move(members)), m_color(std::move(color)), m_isSmall(isSmall)
+    QMXDayViewEntryClusterAnnotation(const QMXDayViewAnnotations& members, QColor color, bool isSmall)
+        : QMXDayViewClusterAnnotation(members), m_color(std::move(color)), m_isSmall(isSmall)
     {
     }
     QColor color() const override { return m_color; }
@@ -103,11 +101,9 @@ struct QMXDayViewAnnotationView {
     QImage image;
 };
 
-inline const QString QMXDayViewLocationClusteringIdentifier = QStringLiteral("dayViewLocationAnnotation");
-inline const QString QMXDayViewEntryClusteringPrefix = QStringLiteral("dayViewEntryAnnotation-");
-
 // A place or place cluster: a 30-point ring; an entry or entry cluster: its
-// dot; anything else: none (the map's own look).
+// dot; a cluster the map made looks like the cluster its members make;
+// anything else: none (the map's own look).
 std::optional<QMXDayViewAnnotationView> QMXDayViewAnnotationViewFor(const QMXDayViewAnnotation& annotation,
                                                                     double scale = 1);
 // Decided by the first member: places make a place cluster, entries an
@@ -115,8 +111,6 @@ std::optional<QMXDayViewAnnotationView> QMXDayViewAnnotationViewFor(const QMXDay
 // cluster.
 std::shared_ptr<QMXDayViewClusterAnnotation> QMXDayViewClusterAnnotationFor(const QMXDayViewAnnotations& members);
 
-// Six upper-case hexadecimal digits of red, green and blue.
-QString QMXHexColorText(const QColor& color);
 // The place marker: a translucent white disc with a white ring, 30 points.
 QImage QMXDayViewLocationMarkerImage(double scale = 1);
 // The entry marker: a dot of `color` with a white ring, 14 points (small) or

@@ -2,6 +2,7 @@
 
 #include "Quillmark/QMXDayPageAuthorizations.h"
 #include "Quillmark/QMXDayViewColors.h"
+#include "Quillmark/QMXDayViewMapCells.h"
 #include "Quillmark/QMXDayViewViews.h"
 #include "Quillmark/QMXIndividualDayColumns.h"
 #include "Quillmark/QMXIndividualDayLayout.h"
@@ -13,6 +14,7 @@
 
 #include "QMCore/Appearance/QMPaletteColors.h"
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
+#include "QMCore/Dates/QMCalendar.h"
 #include "QMCore/DataModel/QMDataModel.h"
 #include "QMCore/Entries/QMConcealedJournalsManager.h"
 #include "QMCore/Entries/QMEntry.h"
@@ -453,20 +455,28 @@ QWidget* QMXIndividualDayViewController::makeItem(int section, int item)
         break;
     }
     case ActivityFeedType::places: {
-        auto* places = new QMXDayViewMulticolumnDisclosureCell(m_content);
-        places->verticalStackView()->setSpacing(0);
+        auto* places = new QMXDayViewMapCell(m_content);
+        const QMXDayViewAnnotations annotations = mapAnnotations();
+        places->setAnnotations(annotations);
+        places->reloadAnnotations();
         if (m_daySummary) {
             for (const QMXDayPagePlace& visit : m_daySummary->visits) {
+                // Only visits with a usable place get a row, as the
+                // measured height counts them.
                 if (!visit.coordinate)
                     continue;
                 QString time;
                 if (visit.arrivalDate && m_date) {
-                    const QDateTime startOfDay = m_date->date().startOfDay(m_date->timeZone());
-                    time = QLocale().toString(std::max(*visit.arrivalDate, startOfDay).time(), QLocale::ShortFormat);
+                    // A visit that began the day before shows midnight.
+                    const QDateTime startOfDay = QMCalendar::current().startOfDay(*m_date);
+                    time = QLocale().toString(std::max(*visit.arrivalDate, startOfDay).toLocalTime().time(),
+                                              QLocale::ShortFormat);
                 }
                 places->verticalStackView()->addWidget(QMXMakeDayViewTimeRow(time, visit.addressText, places));
             }
         }
+        places->setDetailsVisible(m_daySummary && m_daySummary->locatedVisitCount() > 0);
+        places->setMapVisible(!annotations.isEmpty());
         cell = places;
         break;
     }

@@ -88,7 +88,9 @@ TEST(QMXDayViewAnnotationsTest, clusters_follow_their_first_member)
     EXPECT_FALSE(dynamic_cast<QMXDayViewEntryClusterAnnotation*>(plain.get()));
     EXPECT_FALSE(QMXDayViewAnnotationViewFor(*plain));
     EXPECT_FALSE(QMXDayViewAnnotationViewFor(OtherAnnotation()));
-    EXPECT_TRUE(QMXDayViewClusterAnnotationFor({})->memberAnnotations().isEmpty());
+    EXPECT_TRUE(QMXDayViewClusterAnnotationFor({})->memberAnnotations().empty());
+    EXPECT_EQ(entry(QColor(0x44, 0xC0, 0xFF))->clusteringIdentifier(), QStringLiteral("dayViewEntryAnnotation-44C0FF"));
+    EXPECT_EQ(place()->clusteringIdentifier(), QStringLiteral("dayViewLocationAnnotation"));
 }
 
 } // namespace

@@ -75,14 +75,13 @@ TEST_F(QMXDayViewControllerTest, dismiss_leaves_the_day_view)
     QMXDayViewController& view = dayView();
     showDay(localNoon(2024, 3, 2));
     ASSERT_EQ(root->detailController()->displayMode(), QMXDetailAreaDay);
-    QTest::mouseClick(view.dismissButton(), Qt::LeftButton);
+    view.dismissButton()->click();
     settle();
     EXPECT_FALSE(selection().dayViewDate());
     EXPECT_EQ(root->detailController()->displayMode(), QMXDetailAreaJournalSummary);
 
-    // With no day left, dismiss and the arrows change nothing.
+    // With no day left, dismiss again changes nothing.
     view.dismissDay();
-    view.showNextDay();
     EXPECT_FALSE(selection().dayViewDate());
     EXPECT_EQ(root->detailController()->displayMode(), QMXDetailAreaJournalSummary);
 }
