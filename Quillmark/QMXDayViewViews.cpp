@@ -151,6 +151,8 @@ QMXDayViewMultilineDisclosureCell::QMXDayViewMultilineDisclosureCell(QWidget* pa
     setTextColor(m_enableLabel, qmi_quillmarkBlue());
     static_cast<QHBoxLayout*>(headerRow())->insertWidget(2, m_enableLabel, 0, Qt::AlignVCenter);
     contentLayout()->addWidget(m_descriptionLabel);
+    // The text stays under the title when the column makes the card taller.
+    contentLayout()->addStretch(1);
     contentLayout()->setContentsMargins(12, 0, m_descriptionTrailingInset, 12);
     updatePermission(true);
 }

@@ -50,7 +50,9 @@ double usableWidth(double containerWidth)
 
 double headerHeight(QMXDayItemKind kind, double width)
 {
-    return fittingHeight(QMXDayItemTitleFor(kind).measuredText(), semiboldFont(14), width, true) + 9 + 7;
+    // The title shares its row with the two 12-point margins and the
+    // chevron; the symbol's name stands in for the icon before it.
+    return fittingHeight(QMXDayItemTitleFor(kind).measuredText(), semiboldFont(14), width - 2 * 12 - 20, true) + 9 + 7;
 }
 
 double rowsHeight(int count, double spacing, double width)
@@ -86,14 +88,19 @@ double eventsItemHeight(double width, std::optional<int> eventCount)
 
 double onThisDayItemHeight(double width, const QString& description)
 {
-    return textHeight(description, width) + 12 + headerHeight(QMXDayItemKind::onThisDay, width) + 6;
+    // The description wraps between the card's 12-point left margin and its
+    // 37-point right one (beside the chevron).
+    return textHeight(description, width - 12 - 37) + 12 + headerHeight(QMXDayItemKind::onThisDay, width) + 6;
 }
 
 double permissionItemHeight(double width, QMXIndividualDaySections::PermissionsType type)
 {
     // Every row's header is measured as the photos title: the titles are
     // one line each, and rows of one section line up.
-    return textHeight(QMXDayPermissionDescription(type), width) + headerHeight(QMXDayItemKind::media, width) + 12 + 6;
+    // The description wraps within the 12- and 16-point margins of a row
+    // without its chevron.
+    return textHeight(QMXDayPermissionDescription(type), width - 12 - 16) + headerHeight(QMXDayItemKind::media, width)
+        + 12 + 6;
 }
 
 } // namespace QMXIndividualDayLayout

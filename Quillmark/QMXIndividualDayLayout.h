@@ -32,7 +32,8 @@ bool sectionHasHeader(QMXIndividualDaySections::SectionType type);
 // The width the columns share: the container less both insets.
 double usableWidth(double containerWidth);
 
-// The item title at `width` (semibold 14) plus its margins above and below.
+// The item title in a card `width` wide (semibold 14, beside the margins
+// and the chevron) plus its margins above and below.
 double headerHeight(QMXDayItemKind kind, double width);
 // `count` rows of one 12-point line each, each followed by `spacing`.
 double rowsHeight(int count, double spacing, double width);

@@ -19,6 +19,7 @@
 #include "QMCore/Entries/QMConcealedJournalsManager.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Entries/QMTodayEntriesManager.h"
+#include "QMCore/Import/QMLocalizedDateFormatter.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Lists/QMFilteredEntriesResultsController.h"
 #include "QMCore/Lists/QMFilteredEntriesSelection.h"
@@ -45,6 +46,14 @@ namespace {
 bool entriesShown()
 {
     return QMXPrefs::sharedPrefs().showEntriesInDayView();
+}
+
+// The time of the event and place rows: the locale's short time.
+QString shortTime(const QDateTime& date)
+{
+    QMLocalizedDateFormatter formatter;
+    formatter.setTimeStyle(QMLocalizedDateFormatter::Style::shortStyle);
+    return formatter.stringFromDate(date);
 }
 
 } // namespace
@@ -469,8 +478,7 @@ QWidget* QMXIndividualDayViewController::makeItem(int section, int item)
                 if (visit.arrivalDate && m_date) {
                     // A visit that began the day before shows midnight.
                     const QDateTime startOfDay = QMCalendar::current().startOfDay(*m_date);
-                    time = QLocale().toString(std::max(*visit.arrivalDate, startOfDay).toLocalTime().time(),
-                                              QLocale::ShortFormat);
+                    time = shortTime(std::max(*visit.arrivalDate, startOfDay));
                 }
                 places->verticalStackView()->addWidget(QMXMakeDayViewTimeRow(time, visit.addressText, places));
             }
@@ -487,7 +495,7 @@ QWidget* QMXIndividualDayViewController::makeItem(int section, int item)
             for (const QMXDayPageEvent& event : m_daySummary->events) {
                 const QString time = event.isAllDay || !event.startDate
                     ? QStringLiteral("-")
-                    : QLocale().toString(event.startDate->time(), QLocale::ShortFormat);
+                    : shortTime(*event.startDate);
                 events->verticalStackView()->addWidget(QMXMakeDayViewTimeRow(time, event.title, events));
             }
         }
