@@ -255,7 +255,9 @@ void QMXEntryEditorView::loadEntry(QMEntry* entry)
     m_context = entry->managedObjectContext();
     m_entry = entry;
     m_lastLoadFailed = false;
-    if (entry->usingRichText() && !QMXPrefs::sharedPrefs().dev_forceEditorToUseMarkdown()) {
+    if (m_textCache) {
+        loadEntryTextThroughCache(entry);
+    } else if (entry->usingRichText() && !QMXPrefs::sharedPrefs().dev_forceEditorToUseMarkdown()) {
         const QString json = entry->richTextJSON();
         if (json.isEmpty()) {
             setString(QString());

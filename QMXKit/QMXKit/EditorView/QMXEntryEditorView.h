@@ -40,6 +40,8 @@
 #include <memory>
 #include <optional>
 
+class QMEditorTextCache;
+
 class QMAttachment;
 class QMAudio;
 class QMEditorContentAnalyzer;
@@ -141,6 +143,10 @@ public:
     void setSyncSelectionStyleChangeToRightSide(bool sync) { m_syncSelectionStyleChangeToRightSide = sync; }
     QString imageVariant() const { return m_imageVariant; }
     void setImageVariant(const QString& variant) { m_imageVariant = variant; }
+    // Built texts shared by the editors of one list: loadEntry() takes an
+    // entry's text from it when it is there and stores what it builds.
+    const std::shared_ptr<QMEditorTextCache>& textCache() const { return m_textCache; }
+    void setTextCache(std::shared_ptr<QMEditorTextCache> cache) { m_textCache = std::move(cache); }
 
     // ---- Font and attributes ----
     // The user's text style at ceil(fontScalingFactor × fontSize), cached.
@@ -373,6 +379,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The entry's text through the text cache (QMXEntryEditorViewTextCache.cpp).
+    void loadEntryTextThroughCache(QMEntry* entry);
     class TextViewDelegateBridge;
     class LayoutDelegateBridge;
 
@@ -427,6 +435,7 @@ private:
     bool m_aMenuIsOpen = false;
     ImageFileChooser m_imageFileChooser;
     QString m_imageVariant = QMCacheImageTypeOriginal;
+    std::shared_ptr<QMEditorTextCache> m_textCache;
     double m_fontScalingFactor = 1;
     std::optional<QFont> m_font;
     std::optional<platform::TextAttributes> m_defaultAttributes;
