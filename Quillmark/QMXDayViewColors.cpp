@@ -1,5 +1,7 @@
 #include "Quillmark/QMXDayViewColors.h"
 
+#include "Quillmark/QMXMultiEntryColors.h"
+
 #include "QMCore/Appearance/QMColor.h"
 
 #include <QHash>
@@ -7,11 +9,10 @@
 QColor QMXDayViewColorNamed(const QString& name)
 {
     static const QHash<QString, QColor> colors {
-        { QStringLiteral("MultiEntryBackgroundColor"), RGBHex(0xF0F2F4) },
-        { QStringLiteral("MultiEntryEntryBackgroundColor"), RGBHex(0xFFFFFF) },
         { QStringLiteral("Label Color"), RGBHex(0x222A2F) },
         { QStringLiteral("DayViewSecondaryText"), RGBHex(0x6B7479) },
         { QStringLiteral("DayViewSeparator"), RGBHex(0xE3E6E8) },
     };
-    return colors.value(name);
+    // The cards' own colours are the multi-entry views'.
+    return colors.contains(name) ? colors.value(name) : QMXMultiEntryColorNamed(name);
 }

@@ -1,7 +1,8 @@
 #pragma once
-// The named colours of the day pages: "MultiEntryBackgroundColor" (behind
-// the cards), "MultiEntryEntryBackgroundColor" (a card and the entries
-// header), "Label Color" (event and place rows), "DayViewSecondaryText"
+// The named colours of the day pages: those of the multi-entry views
+// ("MultiEntryBackgroundColor" behind the cards,
+// "MultiEntryEntryBackgroundColor" a card and the entries header), and
+// "Label Color" (event and place rows), "DayViewSecondaryText"
 // (descriptions, counts, the relative date) and "DayViewSeparator" (the
 // header strip's lower edge). Light appearance only, like the rest of the
 // palette.

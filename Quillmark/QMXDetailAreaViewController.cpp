@@ -2,6 +2,7 @@
 
 #include "Quillmark/DetailAreaPlaceholderViewController.h"
 #include "Quillmark/QMXDayViewController.h"
+#include "Quillmark/QMXOnThisDayViewController.h"
 #include "Quillmark/QMXEntryDisplayViewController.h"
 
 #include "QMXKit/Extensions/NoKeyboardTabView.h"
@@ -36,7 +37,8 @@ QMXDetailAreaViewController::QMXDetailAreaViewController(std::shared_ptr<QMFilte
         new DetailAreaPlaceholderViewController(QMMainLocalizedString(QStringLiteral("Several Entries Selected")), this);
     m_day = QMXDayViewController::controllerFor(std::nullopt, nullptr, this);
     m_day->setFilter(m_filter);
-    m_onThisDay = new DetailAreaPlaceholderViewController(QMMainLocalizedString(QStringLiteral("On This Day")), this);
+    m_onThisDay = new QMXOnThisDayViewController(m_filter ? m_filter->context() : nullptr, m_filter,
+                                                 m_selectionManager, this);
 }
 
 QMXDetailAreaViewController::~QMXDetailAreaViewController()
@@ -102,8 +104,7 @@ void QMXDetailAreaViewController::updateDisplayModeBasedOnCurrentlySelected()
         m_day->setCurrentDate(day->dateIn(QTimeZone::systemTimeZone()));
     } else if (const auto onThisDay = m_selectionManager->onThisDayDate()) {
         setDisplayMode(QMXDetailAreaOnThisDay);
-        m_onThisDay->setDetail(
-            locale.toString(onThisDay->dateIn(QTimeZone::systemTimeZone()).date(), QStringLiteral("d MMMM")));
+        m_onThisDay->setCurrentDate(onThisDay->dateIn(QTimeZone::systemTimeZone()));
     } else if (count == 1) {
         setDisplayMode(QMXDetailAreaEntry);
     } else if (count == 0) {

@@ -20,6 +20,7 @@ class QMFilteredEntriesResultsController;
 class QMFilteredEntriesSelection;
 class QMXDayViewController;
 class QMXEntryDisplayViewController;
+class QMXOnThisDayViewController;
 
 enum QMXDetailAreaDisplayMode : int {
     QMXDetailAreaEntry = 0,
@@ -41,7 +42,7 @@ public:
     DetailAreaPlaceholderViewController* journalSummaryViewController() const { return m_journalSummary; }
     DetailAreaPlaceholderViewController* multipleEntryViewController() const { return m_multipleEntries; }
     QMXDayViewController* dayViewController() const { return m_day; }
-    DetailAreaPlaceholderViewController* onThisDayViewController() const { return m_onThisDay; }
+    QMXOnThisDayViewController* onThisDayViewController() const { return m_onThisDay; }
     const std::shared_ptr<QMFilteredEntriesSelection>& selectionManager() const { return m_selectionManager; }
 
     int displayMode() const { return m_displayMode; }
@@ -65,7 +66,7 @@ private:
     DetailAreaPlaceholderViewController* m_journalSummary = nullptr;
     DetailAreaPlaceholderViewController* m_multipleEntries = nullptr;
     QMXDayViewController* m_day = nullptr;
-    DetailAreaPlaceholderViewController* m_onThisDay = nullptr;
+    QMXOnThisDayViewController* m_onThisDay = nullptr;
     NoKeyboardTabView* m_tabView = nullptr;
     int m_displayMode = QMXDetailAreaEntry;
     platform::ObserverToken m_concealObserver;

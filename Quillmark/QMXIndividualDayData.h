@@ -53,6 +53,8 @@ struct QMXIndividualDayData {
     QList<QMXDayPageEvent> events;
     QList<QMEntry*> onThisDayEntries;
     std::shared_ptr<void> source;
+    // The source is the core's day summary (QMXDaySummarySource).
+    bool isDaySummary = false;
 
     // Visits whose place has a usable coordinate.
     int locatedVisitCount() const;

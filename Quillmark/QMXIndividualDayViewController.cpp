@@ -1,12 +1,16 @@
 #include "Quillmark/QMXIndividualDayViewController.h"
 
 #include "Quillmark/QMXDayPageAuthorizations.h"
+#include "Quillmark/QMXDayPageEntryCreator.h"
+#include "Quillmark/QMXDaySummarySource.h"
 #include "Quillmark/QMXDayViewColors.h"
 #include "Quillmark/QMXDayViewMapCells.h"
 #include "Quillmark/QMXDayViewViews.h"
 #include "Quillmark/QMXIndividualDayColumns.h"
 #include "Quillmark/QMXIndividualDayLayout.h"
 #include "Quillmark/QMXIndividualDayTexts.h"
+#include "Quillmark/QMXMultiEntryHeightGenerator.h"
+#include "Quillmark/QMXMultipleEntryViewItem.h"
 #include "Quillmark/QMXWindowManager.h"
 
 #include "QMXKit/Controls/QMXColorViews.h"
@@ -26,6 +30,7 @@
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Places/QMWallClockDate.h"
 #include "QMCore/Preferences/QM_PFBlockObserver.h"
+#include "QMCore/Preview/QMEditorTextCache.h"
 #include "QMCore/Store/QMEntryChangeHandler.h"
 #include "QMCore/Store/QMEntryObserver.h"
 
@@ -70,6 +75,8 @@ QMXIndividualDayViewController::QMXIndividualDayViewController(QObject* parent)
     if (const auto model = QMDataModel::sharedDataModel())
         m_context = &model->mainContext();
     m_authorizations = QMXDayPageAuthorizations::shared();
+    m_source = std::make_shared<QMXDaySummarySource>();
+    m_entryCreator = std::make_unique<QMXDayPageEntryCreator>();
     m_sections = QMXIndividualDaySections::make({});
 }
 
@@ -153,8 +160,12 @@ void QMXIndividualDayViewController::viewDidLoad()
     };
     m_changeHandler->entryWasDeleted = changed;
     m_changeHandler->entryWasInserted = changed;
-    if (m_context)
+    if (m_context) {
         m_entryObserver = std::make_unique<QMEntryObserver>(m_context, m_changeHandler);
+        m_textCache = std::make_shared<QMEditorTextCache>(m_context);
+        m_heightGenerator = std::make_unique<QMXMultiEntryHeightGenerator>(nullptr, m_textCache,
+                                                                           QMXMultipleEntryViewItem::itemIdentifier());
+    }
 
     auto& center = platform::NotificationCenter::defaultCenter();
     m_criteriaObserver = center.addObserver(QMFilteredEntriesCriteriaChangedNotification, nullptr, {},
@@ -192,6 +203,17 @@ bool QMXIndividualDayViewController::eventFilter(QObject* watched, QEvent* event
 {
     if (m_scrollArea && watched == m_scrollArea->viewport() && event->type() == QEvent::Resize)
         relayout();
+    if (event->type() == QEvent::MouseButtonRelease && !m_items.isEmpty()) {
+        const int entries = m_sections.indexOfSection(SectionType::entries);
+        for (int item = 0; entries >= 0 && entries < m_items.size() && item < m_items[entries].size(); ++item) {
+            QWidget* card = m_items[entries][item];
+            auto* widget = qobject_cast<QWidget*>(watched);
+            if (card && widget && (widget == card || card->isAncestorOf(widget))) {
+                didSelectItem(entries, item);
+                return true;
+            }
+        }
+    }
     return platform::ViewController::eventFilter(watched, event);
 }
 
@@ -318,10 +340,8 @@ double QMXIndividualDayViewController::heightForItem(int section, int item, doub
     case SectionType::entries: {
         if (!m_daySummary || item >= m_daySummary->entries.size())
             return 0;
-        // A card's text height at the column width; the entry cards measure
-        // themselves once they exist.
-        const QWidget* card = itemWidget(section, item);
-        return card && card->hasHeightForWidth() ? card->heightForWidth(int(width)) : 0;
+        // Measured on the one shared sizing card.
+        return m_heightGenerator ? m_heightGenerator->heightForEntry(m_daySummary->entries[item], width) : 0;
     }
     case SectionType::activityFeed: {
         if (item >= m_sections.feedItems.size())
@@ -371,6 +391,8 @@ void QMXIndividualDayViewController::rebuildItems()
     for (const auto& items : m_items)
         qDeleteAll(items);
     m_items.clear();
+    qDeleteAll(m_entryCards);
+    m_entryCards.clear();
     for (int section = 0; section < numberOfSections(); ++section) {
         QList<QWidget*> items;
         for (int item = 0; item < numberOfItemsInSection(section); ++item) {
@@ -434,8 +456,26 @@ void QMXIndividualDayViewController::relayout()
 QWidget* QMXIndividualDayViewController::makeItem(int section, int item)
 {
     const SectionType type = m_sections.sections[section];
-    if (type == SectionType::entries)
-        return nullptr;
+    if (type == SectionType::entries) {
+        if (!m_daySummary || item >= m_daySummary->entries.size())
+            return nullptr;
+        auto* card = new QMXMultipleEntryViewItem(this);
+        card->setTextCache(m_textCache);
+        card->setRepresentedObject(QVariant::fromValue(m_daySummary->entries[item]));
+        card->updateEntryObserver();
+        card->updateEntryDisplay();
+        const auto journals = m_filter && m_filter->criteria() ? m_filter->criteria()->journals() : std::nullopt;
+        card->setSelectedJournalsCount(journals ? journals->size() : 0);
+        m_entryCards.append(card);
+        QWidget* view = card->view();
+        view->setParent(m_content);
+        // The card's parts are read-only; a click anywhere on it opens it.
+        view->installEventFilter(this);
+        for (QWidget* child : view->findChildren<QWidget*>())
+            child->installEventFilter(this);
+        view->setProperty("qmDayEntryItem", item);
+        return view;
+    }
     if (type == SectionType::permissions) {
         auto* cell = new QMXDayViewMultilineDisclosureCell(m_content);
         const PermissionsType permission = m_sections.permissionsItems[item];
@@ -553,10 +593,14 @@ void QMXIndividualDayViewController::didSelectItem(int section, int item)
         case ActivityFeedType::places:
             if (installed.showVisitsMenu)
                 installed.showVisitsMenu(*this, anchor);
+            else
+                entryCreator().showVisitsMenu(anchor);
             return;
         case ActivityFeedType::events:
             if (installed.showEventsMenu)
                 installed.showEventsMenu(*this, anchor);
+            else
+                entryCreator().showEventsMenu(anchor);
             return;
         case ActivityFeedType::onThisDay: {
             if (!m_date || !m_filter || !m_context)
@@ -579,6 +623,23 @@ void QMXIndividualDayViewController::didSelectItem(int section, int item)
     }
 }
 
+QMXDayPageEntryCreator& QMXIndividualDayViewController::entryCreator()
+{
+    QMXDayPageEntryCreator& creator = *m_entryCreator;
+    creator.context = m_context;
+    creator.date = m_date;
+    creator.journal = m_journal;
+    creator.filterJournals.clear();
+    if (m_filter && m_filter->criteria())
+        if (const auto journals = m_filter->criteria()->journals())
+            creator.filterJournals = QList<QMJournal*>(journals->begin(), journals->end());
+    creator.view = viewIfLoaded();
+    creator.daySummary = m_daySummary ? QMXDaySummarySource::summaryOf(*m_daySummary) : nullptr;
+    if (creators().openEntry)
+        creator.openEntry = creators().openEntry;
+    return creator;
+}
+
 // ---- Header delegate ----
 
 void QMXIndividualDayViewController::sectionHeaderToggleEntries()
@@ -591,6 +652,8 @@ void QMXIndividualDayViewController::sectionHeaderCreateEntry()
 {
     if (creators().newEntryForDay)
         creators().newEntryForDay(*this);
+    else
+        entryCreator().newEntryForDay();
 }
 
 bool QMXIndividualDayViewController::sectionHeaderShowsEntries()

@@ -8,8 +8,9 @@
 // entry of the day or an authorisation changes; a build replaced before it
 // began never delivers, a late one is dropped once the page is gone.
 //
-// New entries from the day (its header, an event, a visit, a photo) go
-// through the creator hooks, which the day page's entry maker installs.
+// New entries from the day (its header, an event, a visit) come from the
+// day page's entry maker; a photo picker is installed through the creator
+// hooks.
 //
 // Main thread only.
 
@@ -30,12 +31,16 @@
 #include <optional>
 
 class QMEntry;
+class QMEditorTextCache;
 class QMEntryChangeHandler;
 class QMEntryObserver;
 class QMFilteredEntriesResultsController;
 class QMJournal;
 class QM_PFBlockObserver;
 class QMXDayPageAuthorizations;
+class QMXDayPageEntryCreator;
+class QMXMultiEntryHeightGenerator;
+class QMXMultipleEntryViewItem;
 class QMXDayViewMultilineDisclosureCell;
 class QScrollArea;
 
@@ -102,7 +107,11 @@ public:
     void sectionHeaderCreateEntry() override;
     bool sectionHeaderShowsEntries() override;
 
-    // ---- Creators (installed by the day page's entry maker) ----
+    // The maker of the day's new entries, set up for the page's day and
+    // summary as they are now.
+    QMXDayPageEntryCreator& entryCreator();
+
+    // ---- Creators: replace the entry maker's answers (tests) ----
     struct Creators {
         std::function<void(QMXIndividualDayViewController& page)> newEntryForDay;
         std::function<void(QMXIndividualDayViewController& page, QWidget* anchor)> showEventsMenu;
@@ -156,6 +165,12 @@ private:
     platform::ObserverToken m_revealObserver;
     int m_deliveredCount = 0;
     QString m_lastAlertMessage;
+
+    std::unique_ptr<QMXDayPageEntryCreator> m_entryCreator;
+    std::shared_ptr<QMEditorTextCache> m_textCache;
+    std::unique_ptr<QMXMultiEntryHeightGenerator> m_heightGenerator;
+    // The entry cards of the entries section (their views are in m_items).
+    QList<QMXMultipleEntryViewItem*> m_entryCards;
 
     QScrollArea* m_scrollArea = nullptr;
     QWidget* m_content = nullptr;

@@ -1,7 +1,10 @@
 #include "QMCore/EntryContext/QMActivityFeedSettings.h"
 
+#include "platform/calendar/CalendarEventStore.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/NotificationCenter.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -33,18 +36,6 @@ std::optional<QStringList> storedIdentifiers(const QVariantMap& stored)
     return identifiers;
 }
 
-std::mutex& calendarLookupLock()
-{
-    static std::mutex lock;
-    return lock;
-}
-
-QMActivityFeedSettings::CalendarLookup& calendarLookupSlot()
-{
-    static QMActivityFeedSettings::CalendarLookup lookup;
-    return lookup;
-}
-
 } // namespace
 
 QMActivityFeedSettings::QMActivityFeedSettings(QMPrefs& prefs)
@@ -65,12 +56,6 @@ QMActivityFeedSettings& QMActivityFeedSettings::sharedSettings()
 {
     static QMActivityFeedSettings* settings = new QMActivityFeedSettings(QMPrefs::shared());
     return *settings;
-}
-
-void QMActivityFeedSettings::setCalendarLookup(CalendarLookup lookup)
-{
-    std::lock_guard lock(calendarLookupLock());
-    calendarLookupSlot() = std::move(lookup);
 }
 
 QVariantMap QMActivityFeedSettings::storedDictionary() const
@@ -159,16 +144,13 @@ std::optional<QList<QMActivityFeedCalendar>> QMActivityFeedSettings::calendars()
         return m_calendars->isEmpty() ? std::nullopt : m_calendars;
     if (!m_calendarIdentifiers)
         return std::nullopt;
-    CalendarLookup lookup;
-    {
-        std::lock_guard lookupLock(calendarLookupLock());
-        lookup = calendarLookupSlot();
-    }
+    const QList<platform::CalendarInfo> known = platform::CalendarEventStore::shared().calendars();
     QList<QMActivityFeedCalendar> found;
     for (const QString& identifier : *m_calendarIdentifiers) {
-        if (!lookup)
-            break;
-        if (std::optional<QMActivityFeedCalendar> calendar = lookup(identifier))
+        const auto calendar = std::find_if(known.begin(), known.end(), [&](const platform::CalendarInfo& info) {
+            return info.identifier == identifier;
+        });
+        if (calendar != known.end())
             found.append(*calendar);
     }
     m_calendars = found;

@@ -11,6 +11,8 @@
 
 #include "QMCore/Preferences/QMPrefs.h"
 
+#include "platform/calendar/CalendarEvent.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -25,11 +27,7 @@ inline const QString QMActivityFeedSettingsChangedNotification
     = QStringLiteral("QMActivityFeedSettingsChangedNotification");
 
 // A calendar the activity feed may read events from.
-struct QMActivityFeedCalendar {
-    QString identifier;
-    QString title;
-    bool operator==(const QMActivityFeedCalendar&) const = default;
-};
+using QMActivityFeedCalendar = platform::CalendarInfo;
 
 class QMActivityFeedSettings {
 public:
@@ -50,15 +48,11 @@ public:
     std::optional<QStringList> calendarIdentifiers() const;
     void setCalendarIdentifiers(const std::optional<QStringList>& identifiers);
 
-    // The calendars of calendarIdentifiers that the installed calendar store
-    // knows, in identifier order; none when there are none (or no store).
-    // Resolved once per assignment of the identifiers.
+    // The calendars of calendarIdentifiers that the calendar event store
+    // (the shared .ics folder) knows, in identifier order; none when there
+    // are none (or the store may not be read). Resolved once per assignment
+    // of the identifiers.
     std::optional<QList<QMActivityFeedCalendar>> calendars();
-
-    // The calendar store: answers a calendar for an identifier, or none.
-    // Without one no calendar is offered. Any thread.
-    using CalendarLookup = std::function<std::optional<QMActivityFeedCalendar>(const QString& identifier)>;
-    static void setCalendarLookup(CalendarLookup lookup);
 
 private:
     QVariantMap storedDictionary() const;

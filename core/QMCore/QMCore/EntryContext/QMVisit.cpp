@@ -174,6 +174,15 @@ double QMVisit::duration()
     return double(arrival.msecsTo(departure)) / 1000.0;
 }
 
+QDateTime QMVisit::sortingDate()
+{
+    for (const QDateTime& date : { arrivalDate(), departureDate(), userModifiedDate() }) {
+        if (date.isValid())
+            return date;
+    }
+    return QDateTime::currentDateTimeUtc();
+}
+
 QMLocation* QMVisit::storedLocation()
 {
     return dynamic_cast<QMLocation*>(

@@ -47,10 +47,48 @@ public:
     static QList<QMVisit*> unterminatedVisitsBefore(const QDateTime& date, bool fromCurrentDevice,
                                                     platform::ManagedObjectContext* context);
 
+    // ---- Further queries (QMVisitQueries.cpp) ----
+    // Each runs on the context's queue; a failed fetch (logged) gives an
+    // empty list, none or 0. "Newest first" is by timestamp.
+
+    // This device's visits that arrived at or before `date` and depart at
+    // or after it: all that really end; only when there are none, the
+    // earliest-arrived of those still running (departure at the open-ended
+    // marker date).
+    static QList<QMVisit*> visitsHappeningDuringDate(const QDateTime& date, platform::ManagedObjectContext* context);
+    // Visits that arrived or departed within [start, end]; at most
+    // `fetchLimit` when it is above 0.
+    static QList<QMVisit*> visitsBetween(const QDateTime& start, const QDateTime& end, int fetchLimit,
+                                         platform::ManagedObjectContext* context);
+    // Reported strictly after `date`.
+    static QList<QMVisit*> visitsAfterDate(const QDateTime& date, platform::ManagedObjectContext* context);
+    // Of one device, or all without one.
+    static QList<QMVisit*> visitsWithDeviceID(const std::optional<QString>& deviceIdentifier,
+                                              platform::ManagedObjectContext* context);
+    static qint64 countOfVisits(const std::optional<QString>& deviceIdentifier,
+                                platform::ManagedObjectContext* context);
+    static QList<QMVisit*> latestVisits(platform::ManagedObjectContext* context, int count);
+    static QMVisit* latestVisit(platform::ManagedObjectContext* context);
+    // The device's visit with the latest departure.
+    static QMVisit* latestVisitWithDeviceID(const QString& deviceIdentifier, platform::ManagedObjectContext* context);
+    // The latest departure of a departed visit (of the device when given).
+    static QMVisit* latestTerminatedVisit(const std::optional<QString>& deviceIdentifier,
+                                          platform::ManagedObjectContext* context);
+    // The earliest arrival (of the device when given).
+    static QMVisit* earliestVisit(const std::optional<QString>& deviceIdentifier,
+                                  platform::ManagedObjectContext* context);
+    // Distinct places (place name, locality, area, country, label) of the
+    // visits that arrived strictly within today; counted in the store.
+    // Waits for the context's queue itself.
+    static qint64 countOfUniqueLocationsVisitedToday(platform::ManagedObjectContext* context,
+                                                     const QDateTime& now = QDateTime::currentDateTimeUtc());
+
     // A source of type visit with the visit's uuid.
     QMEntrySource entrySource();
     // Departure minus arrival in seconds; 0 when either is missing.
     double duration();
+    // The arrival, else the departure, else the edit date, else now.
+    QDateTime sortingDate();
     // The stored location relationship, read past any typed accessor.
     QMLocation* storedLocation();
 

@@ -21,6 +21,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTimeZone>
 
 #include <functional>
@@ -40,6 +41,12 @@ struct QMPlacemark {
     // The sea or lake a coordinate off land lies in; empty when unknown.
     QString ocean;
     QString inlandWater;
+    // Further address parts a service may give; a null string is absent,
+    // an empty one present.
+    QStringList areasOfInterest;
+    QString postalCode;
+    QString subLocality;
+    QString subAdministrativeArea;
 };
 
 class QMReverseGeocodingService {

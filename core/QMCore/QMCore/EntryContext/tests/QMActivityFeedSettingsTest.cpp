@@ -1,9 +1,14 @@
 #include "QMCore/EntryContext/QMActivityFeedSettings.h"
 
+#include "platform/calendar/CalendarEventStore.h"
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/testsupport/TestHome.h"
 #include "platform/foundation/NotificationCenter.h"
 
 #include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
 
 namespace {
 
@@ -21,7 +26,7 @@ protected:
     void TearDown() override
     {
         platform::NotificationCenter::defaultCenter().removeObserver(observer);
-        QMActivityFeedSettings::setCalendarLookup({});
+        qunsetenv(platform::kCalendarFolderVariable.toLatin1().constData());
     }
 
     std::shared_ptr<QMPrefs> prefs;
@@ -94,25 +99,35 @@ TEST_F(QMActivityFeedSettingsTest, each_assignment_writes_the_whole_dictionary_a
 
 TEST_F(QMActivityFeedSettingsTest, calendars_are_the_known_identifiers_and_none_without_a_store)
 {
+    const QDir scratch(testsupport::makeScratchDirectory(QStringLiteral("feed-calendars")));
+    const QString folder = scratch.filePath(QStringLiteral("Calendars"));
+    qputenv(platform::kCalendarFolderVariable.toLatin1().constData(), folder.toUtf8());
     QMActivityFeedSettings settings(*prefs);
-    settings.setCalendarIdentifiers(QStringList { "home", "gone", "work" });
-    EXPECT_FALSE(settings.calendars().has_value());
+    settings.setCalendarIdentifiers(QStringList { "home.ics", "gone.ics", "work.ics" });
+    EXPECT_FALSE(settings.calendars().has_value()) << "no folder: the store may not be read";
 
-    int lookups = 0;
-    QMActivityFeedSettings::setCalendarLookup([&](const QString& identifier) -> std::optional<QMActivityFeedCalendar> {
-        ++lookups;
-        if (identifier == QStringLiteral("gone"))
-            return std::nullopt;
-        return QMActivityFeedCalendar { identifier, identifier.toUpper() };
-    });
-    settings.setCalendarIdentifiers(QStringList { "home", "gone", "work" });
+    const auto writeCalendar = [&](const QString& name, const QString& title) {
+        QDir().mkpath(folder);
+        QFile file(QDir(folder).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nX-WR-CALNAME:%1\r\nEND:VCALENDAR\r\n")
+                       .arg(title)
+                       .toUtf8());
+    };
+    writeCalendar(QStringLiteral("home.ics"), QStringLiteral("Home"));
+    writeCalendar(QStringLiteral("work.ics"), QStringLiteral("Work"));
+    writeCalendar(QStringLiteral("other.ics"), QStringLiteral("Other"));
+    settings.setCalendarIdentifiers(QStringList { "work.ics", "gone.ics", "home.ics" });
     const auto calendars = settings.calendars();
     ASSERT_TRUE(calendars.has_value());
-    EXPECT_EQ(*calendars, (QList<QMActivityFeedCalendar> { { "home", "HOME" }, { "work", "WORK" } }));
-    settings.calendars();
-    EXPECT_EQ(lookups, 3) << "resolved once per assignment";
+    EXPECT_EQ(*calendars, (QList<QMActivityFeedCalendar> { { "work.ics", "Work" }, { "home.ics", "Home" } }));
 
-    settings.setCalendarIdentifiers(QStringList { "gone" });
+    QFile::remove(QDir(folder).filePath(QStringLiteral("work.ics")));
+    EXPECT_EQ(settings.calendars(), calendars) << "resolved once per assignment";
+    settings.setCalendarIdentifiers(QStringList { "work.ics", "home.ics" });
+    EXPECT_EQ(settings.calendars(), (QList<QMActivityFeedCalendar> { { "home.ics", "Home" } }));
+
+    settings.setCalendarIdentifiers(QStringList { "gone.ics" });
     EXPECT_FALSE(settings.calendars().has_value());
     platform::DispatchQueue::drainMainQueue();
 }
