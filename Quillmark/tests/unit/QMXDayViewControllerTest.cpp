@@ -28,8 +28,12 @@ class QMXDayViewControllerTest : public JournalWindowFixture {
 protected:
     QMXDayViewController& dayView()
     {
-        if (!root)
+        if (!root) {
             makeRoot({ work });
+            // The header and the selection are under test here, not the
+            // day's contents (the page's own tests fake its source).
+            root->detailController()->dayViewController()->individualDayVC()->setSource(nullptr);
+        }
         return *root->detailController()->dayViewController();
     }
     void showDay(const QDateTime& date)

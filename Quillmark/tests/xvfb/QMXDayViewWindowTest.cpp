@@ -1,11 +1,10 @@
 // The day view in a real window: the window's day shows that day's
-// entries under their header, the arrow moves to the next day, and close
+// entries (built by the day-summary builder) as cards under their header, the arrow moves to the next day, and close
 // leaves the day view. The screenshot goes to docs/screenshots/panes/.
 
 #include "Quillmark/JournalWindowRootViewController.h"
 #include "Quillmark/MainWindowController.h"
 #include "Quillmark/QMXDayViewController.h"
-#include "Quillmark/QMXDayPageAuthorizations.h"
 #include "Quillmark/QMXDetailAreaViewController.h"
 #include "Quillmark/QMXDayViewSectionHeaderView.h"
 #include "Quillmark/QMXIndividualDayViewController.h"
@@ -14,13 +13,11 @@
 #include "QMXKit/Preferences/QMXPrefs.h"
 
 #include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Entries/QMEntryQueries.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Lists/QMFilteredEntriesResultsController.h"
 #include "QMCore/Lists/QMFilteredEntriesSelection.h"
 #include "QMCore/Places/QMWallClockDate.h"
 
-#include "platform/dispatch/DispatchQueue.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/Screenshots.h"
 #include "platform/ui/testing/XvfbSupport.h"
@@ -31,46 +28,6 @@
 #include <gtest/gtest.h>
 
 using namespace platform::uitest;
-
-namespace {
-
-// The day's entries straight from the store, delivered on the main queue
-// as the day-summary builder delivers its summaries.
-class StoreDaySource : public QMXIndividualDaySource {
-public:
-    std::shared_ptr<void> build(const QDateTime& date, const std::optional<QSet<QMJournal*>>&,
-                                platform::ManagedObjectContext* context, Completion completion) override
-    {
-        auto handle = std::make_shared<int>(0);
-        std::weak_ptr<int> alive = handle;
-        platform::DispatchQueue::main().async([=] {
-            if (alive.expired())
-                return;
-            auto data = std::make_shared<QMXIndividualDayData>();
-            if (auto entries = QMEntryQueries::entriesOnDay(date, std::nullopt, *context))
-                data->entries = *entries;
-            completion(data);
-        });
-        return handle;
-    }
-};
-
-class GrantedAuthorizations : public QMXDayPageAuthorizations {
-public:
-    int photoStatus() const override { return 2; }
-    void requestPhotoAccess(std::function<void(int)> completion) override { completion(2); }
-    int locationStatus() const override { return 4; }
-    void requestAlwaysLocationAccess() override { }
-    void setLocationStatusObserver(std::function<void()>) override { }
-    int calendarStatus() const override { return 0; }
-    void requestCalendarAccess(std::function<void(bool, std::optional<QString>)> completion) override
-    {
-        completion(false, std::nullopt);
-    }
-    QUrl calendarSettingsURL() const override { return {}; }
-};
-
-} // namespace
 
 TEST(QMXDayViewWindow, a_day_shows_its_entries_and_the_arrows_and_close_write_the_selection)
 {
@@ -104,9 +61,6 @@ TEST(QMXDayViewWindow, a_day_shows_its_entries_and_the_arrows_and_close_write_th
     QMXDetailAreaViewController* detail = controller.rootViewController()->detailController();
     QMXDayViewController* dayView = detail->dayViewController();
     QMXIndividualDayViewController* page = dayView->individualDayVC();
-    page->setSource(std::make_shared<StoreDaySource>());
-    page->setAuthorizations(std::make_shared<GrantedAuthorizations>());
-    page->resetDaySummaryBuilder();
     ASSERT_TRUE(waitUntil([&] { return page->daySummary() && page->daySummary()->entries.size() == 3; }, 10000))
         << (page->daySummary() ? int(page->daySummary()->entries.size()) : -1);
     EXPECT_EQ(detail->displayMode(), QMXDetailAreaDay);
