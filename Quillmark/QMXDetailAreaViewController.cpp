@@ -1,6 +1,6 @@
 #include "Quillmark/QMXDetailAreaViewController.h"
 
-#include "Quillmark/DetailAreaPlaceholderViewController.h"
+#include "Quillmark/QMXDayViewController.h"
 #include "Quillmark/QMXOnThisDayViewController.h"
 #include "Quillmark/QMXEntryDisplayViewController.h"
 #include "Quillmark/QMXJournalSummaryViewController.h"
@@ -37,7 +37,8 @@ QMXDetailAreaViewController::QMXDetailAreaViewController(std::shared_ptr<QMFilte
     m_multipleEntries = QMXMultipleEntryViewController::createFromStoryboard();
     m_multipleEntries->setParent(this);
     m_multipleEntries->setFilter(m_filter);
-    m_day = new DetailAreaPlaceholderViewController(QMMainLocalizedString(QStringLiteral("Day")), this);
+    m_day = QMXDayViewController::controllerFor(std::nullopt, nullptr, this);
+    m_day->setFilter(m_filter);
     m_onThisDay = new QMXOnThisDayViewController(m_filter ? m_filter->context() : nullptr, m_filter,
                                                  m_selectionManager, this);
 }
@@ -102,7 +103,7 @@ void QMXDetailAreaViewController::updateDisplayModeBasedOnCurrentlySelected()
     const QLocale locale;
     if (const auto day = m_selectionManager->dayViewDate()) {
         setDisplayMode(QMXDetailAreaDay);
-        m_day->setDetail(locale.toString(day->dateIn(QTimeZone::systemTimeZone()).date(), QLocale::LongFormat));
+        m_day->setCurrentDate(day->dateIn(QTimeZone::systemTimeZone()));
     } else if (const auto onThisDay = m_selectionManager->onThisDayDate()) {
         setDisplayMode(QMXDetailAreaOnThisDay);
         m_onThisDay->setCurrentDate(onThisDay->dateIn(QTimeZone::systemTimeZone()));

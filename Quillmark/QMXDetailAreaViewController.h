@@ -13,11 +13,11 @@
 
 #include <memory>
 
-class DetailAreaPlaceholderViewController;
 class NoKeyboardTabView;
 class QMFilteredEntriesObserver;
 class QMFilteredEntriesResultsController;
 class QMFilteredEntriesSelection;
+class QMXDayViewController;
 class QMXEntryDisplayViewController;
 class QMXJournalSummaryViewController;
 class QMXMultipleEntryViewController;
@@ -42,7 +42,7 @@ public:
     QMXEntryDisplayViewController* entryDisplayViewController() const { return m_entryDisplay; }
     QMXJournalSummaryViewController* journalSummaryViewController() const { return m_journalSummary; }
     QMXMultipleEntryViewController* multipleEntryViewController() const { return m_multipleEntries; }
-    DetailAreaPlaceholderViewController* dayViewController() const { return m_day; }
+    QMXDayViewController* dayViewController() const { return m_day; }
     QMXOnThisDayViewController* onThisDayViewController() const { return m_onThisDay; }
     const std::shared_ptr<QMFilteredEntriesSelection>& selectionManager() const { return m_selectionManager; }
 
@@ -66,7 +66,7 @@ private:
     QMXEntryDisplayViewController* m_entryDisplay = nullptr;
     QMXJournalSummaryViewController* m_journalSummary = nullptr;
     QMXMultipleEntryViewController* m_multipleEntries = nullptr;
-    DetailAreaPlaceholderViewController* m_day = nullptr;
+    QMXDayViewController* m_day = nullptr;
     QMXOnThisDayViewController* m_onThisDay = nullptr;
     NoKeyboardTabView* m_tabView = nullptr;
     int m_displayMode = QMXDetailAreaEntry;

@@ -1,5 +1,6 @@
 #include "Quillmark/QuillmarkJournalWindowManaging.h"
 
+#include "Quillmark/MainWindowController.h"
 #include "Quillmark/QMXWindowManager.h"
 #include "Quillmark/QMXSingleEntryWindowController.h"
 #include "Quillmark/QuillmarkEntryWindow.h"

@@ -4,7 +4,7 @@
 
 #include "JournalWindowTestSupport.h"
 
-#include "Quillmark/DetailAreaPlaceholderViewController.h"
+#include "Quillmark/QMXDayViewController.h"
 #include "Quillmark/QMXDetailAreaViewController.h"
 #include "Quillmark/QMXEntryDisplayViewController.h"
 
@@ -13,6 +13,7 @@
 
 #include "platform/foundation/NotificationCenter.h"
 
+#include <QLabel>
 #include <QPushButton>
 
 using namespace journalwindowtest;
@@ -45,7 +46,10 @@ TEST_F(QMXDetailAreaViewControllerTest, the_selection_chooses_the_pane)
         EXPECT_EQ(tabs->currentIndex(), step.mode) << step.name;
     }
     selection().setDayViewDate(day);
-    EXPECT_FALSE(detail->dayViewController()->detail().isEmpty()) << "the day is named";
+    // The day view gets the day read in the system zone and names it.
+    ASSERT_TRUE(detail->dayViewController()->currentDate());
+    EXPECT_EQ(*detail->dayViewController()->currentDate(), day.dateIn(QTimeZone::systemTimeZone()));
+    EXPECT_FALSE(detail->dayViewController()->headerDateLabel()->text().isEmpty()) << "the day is named";
 }
 
 TEST_F(QMXDetailAreaViewControllerTest, re_concealing_clears_a_selection_of_concealed_entries_only)

@@ -18,6 +18,11 @@ QMEditorTextCache::QMEditorTextCache(platform::ManagedObjectContext* context)
 
 QMEditorTextCache::~QMEditorTextCache()
 {
+    // A delivery under way holds the handler past this point (a window
+    // closed from inside it); emptied, it calls nothing of this cache.
+    m_handler->entryWasChanged = nullptr;
+    m_handler->entryWasDeleted = nullptr;
+    m_handler->entryWasRefreshed = nullptr;
     m_entryObserver.reset();
     m_handler.reset();
 }
