@@ -65,7 +65,7 @@ struct WebUserDecoder {
     template <typename T> QMResult<T> decode(const QByteArray& data) const { return T::fromJSON(data); }
 };
 
-Threadsafe<QHash<QMWebSession, std::shared_ptr<QMWebClient>>>& registry()
+Threadsafe<QHash<QMWebSession, std::shared_ptr<QMWebClient>>>& webClientRegistry()
 {
     // Registered clients live as long as the process: never destroyed, so no
     // network is torn down after the application object is gone.
@@ -78,7 +78,7 @@ Threadsafe<QHash<QMWebSession, std::shared_ptr<QMWebClient>>>& registry()
 std::shared_ptr<QMWebClient> QMWebClient::clientForWebSession(const QMWebSession& session)
 {
     // One lock across lookup and creation: a session never gets two clients.
-    return registry().access([&](QHash<QMWebSession, std::shared_ptr<QMWebClient>>& clients) {
+    return webClientRegistry().access([&](QHash<QMWebSession, std::shared_ptr<QMWebClient>>& clients) {
         std::shared_ptr<QMWebClient>& client = clients[session];
         if (!client)
             client = std::make_shared<QMWebClient>(session);
@@ -88,7 +88,7 @@ std::shared_ptr<QMWebClient> QMWebClient::clientForWebSession(const QMWebSession
 
 void QMWebClient::forgetClient(const std::shared_ptr<QMWebClient>& client)
 {
-    registry().access([&](QHash<QMWebSession, std::shared_ptr<QMWebClient>>& clients) {
+    webClientRegistry().access([&](QHash<QMWebSession, std::shared_ptr<QMWebClient>>& clients) {
         clients.removeIf([&](const auto& entry) { return entry.value() == client; });
     });
 }
