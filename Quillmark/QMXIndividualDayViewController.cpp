@@ -1,5 +1,7 @@
 #include "Quillmark/QMXIndividualDayViewController.h"
 
+#include "Quillmark/QMXPopoverPhotoPicker.h"
+
 #include "Quillmark/QMXDayPageAuthorizations.h"
 #include "Quillmark/QMXDayPageEntryCreator.h"
 #include "Quillmark/QMXDaySummarySource.h"
@@ -589,6 +591,8 @@ void QMXIndividualDayViewController::didSelectItem(int section, int item)
         case ActivityFeedType::media:
             if (installed.showPhotoPicker)
                 installed.showPhotoPicker(*this, anchor);
+            else
+                showDayPhotoPicker(anchor);
             return;
         case ActivityFeedType::places:
             if (installed.showVisitsMenu)
@@ -681,4 +685,50 @@ QWidget* QMXIndividualDayViewController::window() const
 {
     QWidget* view = const_cast<QMXIndividualDayViewController*>(this)->viewIfLoaded();
     return view ? view->window() : nullptr;
+}
+
+namespace {
+
+// Hands the chosen photo to the page's entry maker while the page lives.
+class DayPhotoPickerDelegate : public QMXPopoverPhotoPickerDelegate {
+public:
+    explicit DayPhotoPickerDelegate(QPointer<QMXIndividualDayViewController> page)
+        : m_page(std::move(page))
+    {
+    }
+    void didSelectPhotoAsset(const platform::PhotoAsset& asset) override
+    {
+        if (m_page)
+            m_page->entryCreator().newEntryFromAsset(asset);
+    }
+
+private:
+    QPointer<QMXIndividualDayViewController> m_page;
+};
+
+} // namespace
+
+void QMXIndividualDayViewController::showDayPhotoPicker(QWidget* anchor)
+{
+    QMXDayPageEntryCreator& creator = entryCreator();
+    if (!creator.daySummary || creator.daySummary->mediaAssets.isEmpty())
+        return;
+    const QList<platform::PhotoAsset> assets = creator.daySummary->mediaAssets;
+    QPointer<QMXIndividualDayViewController> page(this);
+    QPointer<QWidget> sender(anchor);
+    creator.loadMediaImages([page, sender, assets](const QList<QImage>& images) {
+        // The page or its row may have gone while the pictures loaded.
+        if (!page || !sender || images.size() != assets.size())
+            return;
+        if (page->m_photoPicker)
+            page->m_photoPicker->close();
+        auto* picker = new QMXPopoverPhotoPicker(page);
+        picker->setImageAssets(assets);
+        picker->setImages(images);
+        picker->setBehavior(platform::Popover::Behavior::Transient);
+        picker->setPopoverPhotoDelegate(std::make_shared<DayPhotoPickerDelegate>(page));
+        QObject::connect(picker, &platform::Popover::didClose, picker, &QObject::deleteLater);
+        page->m_photoPicker = picker;
+        picker->show(QRect(), sender, platform::Popover::Edge::Right);
+    });
 }

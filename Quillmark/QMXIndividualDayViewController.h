@@ -19,6 +19,7 @@
 #include "Quillmark/QMXIndividualDaySections.h"
 
 #include "platform/foundation/ObserverToken.h"
+#include "platform/ui/Popover.h"
 #include "platform/ui/ViewController.h"
 
 #include <QDateTime>
@@ -120,6 +121,12 @@ public:
         std::function<void(QMEntry* entry)> openEntry;
     };
     static Creators& creators();
+    // The photo-library picker of the day's photos and videos beside
+    // `anchor`: the one chosen becomes a new entry. The installed creator
+    // replaces it.
+    void showDayPhotoPicker(QWidget* anchor);
+    // The picker shown now, if any.
+    platform::Popover* photoPicker() const { return m_photoPicker; }
 
     // ---- Permission rows ----
     void permissionRowClicked(PermissionsType type);
@@ -156,6 +163,7 @@ private:
     std::optional<QSet<QMJournal*>> m_pendingJournals;
     std::shared_ptr<void> m_daySummaryOperation;
     std::shared_ptr<const QMXIndividualDayData> m_daySummary;
+    QPointer<platform::Popover> m_photoPicker;
     QMXIndividualDaySections m_sections;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     std::shared_ptr<QMEntryChangeHandler> m_changeHandler;
