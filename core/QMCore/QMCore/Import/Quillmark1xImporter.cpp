@@ -1,0 +1,14 @@
+#include "QMCore/Import/Quillmark1xImporter.h"
+
+#include "QMCore/Localization/QMLocalizedString.h"
+
+QString Quillmark1xImporter::defaultTitle()
+{
+    return QMMainLocalizedString(QStringLiteral("Quillmark Classic Journal"),
+                                 QStringLiteral("Name of the import format of version-1 journal packages."));
+}
+
+Quillmark1xImporter::Quillmark1xImporter()
+    : JournalImporter(defaultTitle(), QStringLiteral("quillmark"))
+{
+}

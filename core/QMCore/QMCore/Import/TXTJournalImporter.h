@@ -1,0 +1,54 @@
+#pragma once
+// The importer of plain-text journal files: records made of a header of
+// "Key: value" lines (a date, optionally a topic and a starred mark) and the
+// entry text. It reads the application's own text export (records parted
+// by a blank line, header lines indented by a tab, the long date and short
+// time of the user's locale) and hand-written files with unindented headers
+// and numeric dates ("2023-04-05 14:30", month-first "04-05-2023 14:30",
+// day-first "25-04-2023 14:30").
+//
+// A header ends at a blank line; a line of spaces does not end it. Line
+// ends may be LF, CR LF or CR: a CR LF pair is one line end. A record's
+// text runs to the next "\n\n\tDate:" when the file has one after it, else
+// to the next "\n\nDate:", else to the end. Keys other than "Date", "Topic"
+// and "Starred" are read and ignored; any "Starred" line, whatever its
+// value, stars the entry. The first record that fails ends the parse.
+
+#include "QMCore/Import/JournalImporter.h"
+#include "QMCore/Import/QMLocalizedDateFormatter.h"
+
+#include <QMap>
+
+#include <functional>
+#include <optional>
+
+class TXTJournalImporter : public JournalImporter {
+public:
+    // "Text Format (.txt)", localised.
+    static QString defaultTitle();
+
+    explicit TXTJournalImporter(const QString& title = {});
+
+    // The first of the formats above, then the locale's long date with long
+    // time, with short time and alone, that reads the whole text.
+    std::optional<QDateTime> readDateFromString(const QString& text) const;
+
+    // One header line's key and value; the value is none when the line has
+    // no ":" or nothing but white space after it.
+    using Header = QMap<QString, std::optional<QString>>;
+
+    // The error of a record the importer cannot read: "Unable to import
+    // file" with `message` as the recovery suggestion.
+    static QMError importErrorWithMessage(const QString& message);
+
+protected:
+    QMStatus parseFilesAtURL(const QUrl& url) override;
+
+private:
+    struct Scanner;
+    std::optional<Header> scanMeta(Scanner& scanner) const;
+    QString scanText(Scanner& scanner) const;
+    QMResult<QMEntry*> scanEntry(Scanner& scanner);
+
+    QList<std::function<std::optional<QDateTime>(const QString&)>> m_dateFormatters;
+};
