@@ -13,6 +13,7 @@
 //
 // Main thread only.
 
+#include "QMXKit/EditorView/QMXEntryEditorView.h"
 #include "QMXKit/EditorView/QMXEntryEditorViewDelegate.h"
 
 #include "platform/foundation/ObserverToken.h"
