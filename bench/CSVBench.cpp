@@ -18,6 +18,8 @@
 #include "QMCore/Places/QMWeather.h"
 #include "QMCore/Preferences/QMPrefs.h"
 
+#include "BenchSeconds.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -109,23 +111,10 @@ QString onlyFileIn(const QUrl& folder, const QString& pattern)
     return files.size() == 1 ? QDir(folder.toLocalFile()).filePath(files.first()) : QString();
 }
 
-std::map<std::string, double>& seconds()
-{
-    static std::map<std::string, double> figures;
-    return figures;
-}
-
 template <class Work>
 void timed(benchmark::State& state, const char* name, Work work)
 {
-    double total = 0;
-    for (auto _ : state) {
-        const auto begin = std::chrono::steady_clock::now();
-        work(state);
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    }
-    seconds()[name] = total / double(state.iterations());
-    state.counters["entries"] = kEntries;
+    benchTimedSeconds(state, name, kEntries, work);
 }
 
 void BM_CSVExport(benchmark::State& state)
@@ -310,7 +299,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     const auto ratio = [](const char* name, const char* baseline) {
-        const auto& figures = seconds();
+        const auto& figures = benchSeconds();
         if (figures.count(name) && figures.count(baseline) && figures.at(baseline) > 0)
             std::printf("%s: %.3f s against %.3f s, ratio %.1f\n", name, figures.at(name), figures.at(baseline),
                         figures.at(name) / figures.at(baseline));

@@ -15,6 +15,8 @@
 
 #include "platform/dispatch/MainQueueRunner.h"
 
+#include "BenchSeconds.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -82,23 +84,10 @@ TextBenchStore& benchStore()
     return *store;
 }
 
-std::map<std::string, double>& seconds()
-{
-    static std::map<std::string, double> figures;
-    return figures;
-}
-
 template <class Work>
 void timed(benchmark::State& state, const char* name, Work work)
 {
-    double total = 0;
-    for (auto _ : state) {
-        const auto begin = std::chrono::steady_clock::now();
-        work(state);
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    }
-    seconds()[name] = total / double(state.iterations());
-    state.counters["entries"] = kEntries;
+    benchTimedSeconds(state, name, kEntries, work);
 }
 
 class WaitingDelegate : public JournalImporterDelegate {
@@ -195,7 +184,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    const auto& figures = seconds();
+    const auto& figures = benchSeconds();
     if (figures.count("text_import") && figures.count("text_import_baseline") && figures.at("text_import_baseline") > 0)
         std::printf("text_import: %.3f s against %.3f s, ratio %.1f\n", figures.at("text_import"),
                     figures.at("text_import_baseline"), figures.at("text_import") / figures.at("text_import_baseline"));
