@@ -352,6 +352,9 @@ TEST_F(QMMEntriesMapViewControllerTest, the_menu_names_the_clicked_place_or_says
     placemark.country = QStringLiteral("Switzerland");
     geocoder->answer = placemark;
     map.mapView()->setLastClickPoint(QPointF(100, 120));
+    // The place asked for is the one under the click when the menu opens;
+    // the map may move while the answer comes.
+    const double clickedLatitude = map.mapView()->clickedCoordinate().latitude;
     emit menu->aboutToShow();
     EXPECT_EQ(placeLabel->text(), QStringLiteral("Finding location\u2026"));
     settleMap();
@@ -359,7 +362,7 @@ TEST_F(QMMEntriesMapViewControllerTest, the_menu_names_the_clicked_place_or_says
     EXPECT_TRUE(placeLabel->text().contains(QStringLiteral("#399fc3")));
     EXPECT_TRUE(contextLabel->text().contains(QStringLiteral("Zürich")));
     ASSERT_EQ(geocoder->asked.size(), 1);
-    EXPECT_NEAR(geocoder->asked.first().latitude, map.mapView()->clickedCoordinate().latitude, 1e-9);
+    EXPECT_NEAR(geocoder->asked.first().latitude, clickedLatitude, 1e-9);
 
     geocoder->answer.reset();
     emit menu->aboutToShow();

@@ -9,6 +9,7 @@
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/NetServices/QMBaseNetServices.h"
 #include "QMCore/NetServices/QMCryptoKeySyncer.h"
+#include "QMCore/NetServices/QMUserRefresher.h"
 #include "QMCore/NetServices/tests/QMNetServicesTestSupport.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Sync/tests/QMFakeSyncServer.h"
@@ -79,6 +80,10 @@ struct SignInServer {
         QMBaseNetServices::setSharedNetServices(nullptr);
         services->cryptoKeySyncer()->stop({});
         platform::uitest::waitUntil([&] { return !services->cryptoKeySyncer()->isTransferring(); });
+        // A sign-in may still be registering the user's key; it writes
+        // into the store, which must outlive it.
+        if (const std::shared_ptr<QMUserRefresher> refresher = services->userRefresher())
+            platform::uitest::waitUntil([&] { return !refresher->isGeneratingKey(); });
         services.reset();
         platform::DispatchQueue::drainMainQueue();
         store.reset();
