@@ -30,7 +30,7 @@
 
 namespace {
 
-const QString kOnThisDayHeaderIdentifier = QStringLiteral("OnThisDayHeader");
+const QString kOnThisDayHeaderIdentifier = QStringLiteral("SectionHeader");
 constexpr double kOnThisDayHeaderHeight = 36;
 
 const QStringList kReloadingFields { QStringLiteral("creationDate"), QStringLiteral("timeZone"),
