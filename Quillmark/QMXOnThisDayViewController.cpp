@@ -1,6 +1,9 @@
 #include "Quillmark/QMXOnThisDayViewController.h"
 
-#include "Quillmark/QMXOnThisDaySectionsView.h"
+#include "Quillmark/QMXMultiEntryColors.h"
+#include "Quillmark/QMXMultiEntryHeaderViews.h"
+#include "Quillmark/QMXMultiEntryHeightGenerator.h"
+#include "Quillmark/QMXMultipleEntryViewItem.h"
 
 #include "QMXKit/Extensions/QMXResponderActions.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
@@ -14,7 +17,7 @@
 #include "QMCore/Lists/QMFilteredEntriesSelection.h"
 #include "QMCore/Localization/QMLocalizedString.h"
 #include "QMCore/Places/QMWallClockDate.h"
-#include "QMCore/Preview/QMEntryPreviewCache.h"
+#include "QMCore/Preview/QMEditorTextCache.h"
 #include "QMCore/Store/QMEntryObserver.h"
 
 #include "platform/ui/ResponderChain.h"
@@ -22,11 +25,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
+
+const QString kOnThisDayHeaderIdentifier = QStringLiteral("SectionHeader");
+constexpr double kOnThisDayHeaderHeight = 36;
 
 const QStringList kReloadingFields { QStringLiteral("creationDate"), QStringLiteral("timeZone"),
                                      QStringLiteral("gregorianDay"), QStringLiteral("gregorianMonth"),
@@ -61,7 +66,7 @@ QMXOnThisDayViewController::QMXOnThisDayViewController(platform::ManagedObjectCo
     , m_context(context)
     , m_filter(std::move(filter))
     , m_selection(std::move(selection))
-    , m_previewCache(std::make_unique<QMEntryPreviewCache>())
+    , m_textCache(context ? std::make_shared<QMEditorTextCache>(context) : nullptr)
 {
     registerAction(QStringLiteral("previousButtonClicked:"), [this](const platform::ActionSender&) { previousButtonClicked(); });
     registerAction(QStringLiteral("nextButtonClicked:"), [this](const platform::ActionSender&) { nextButtonClicked(); });
@@ -106,16 +111,20 @@ QWidget* QMXOnThisDayViewController::loadView()
     QObject::connect(next, &QToolButton::clicked, this, [this] { nextButtonClicked(); });
     QObject::connect(dismiss, &QToolButton::clicked, this, [this] { dismissButtonClicked(); });
 
-    m_scrollArea = new QScrollArea(view);
-    m_scrollArea->setWidgetResizable(true);
-    m_scrollArea->setFrameShape(QFrame::NoFrame);
-    m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_sectionsView = new QMXOnThisDaySectionsView;
-    m_sectionsView->setModel(&m_model);
-    m_sectionsView->setPreviewCache(m_previewCache.get());
-    m_sectionsView->onItemClicked = [this](qsizetype section, qsizetype item) { didSelectItem(section, item); };
-    m_scrollArea->setWidget(m_sectionsView);
-    layout->addWidget(m_scrollArea, 1);
+    QPalette palette = view->palette();
+    const QColor background = QMXMultiEntryColorNamed(QStringLiteral("MultiEntryBackgroundColor"));
+    palette.setColor(QPalette::Window, background);
+    palette.setColor(QPalette::Base, background);
+    m_collectionView = new QMXCollectionView(view);
+    m_collectionView->setObjectName(QStringLiteral("collectionView"));
+    m_collectionView->setFrameShape(QFrame::NoFrame);
+    m_collectionView->viewport()->setPalette(palette);
+    m_collectionView->viewport()->setAutoFillBackground(true);
+    m_topItemsView = new QMXOnThisDayTopItemsView(m_collectionView->viewport());
+    m_topItemsView->setModel(&m_model);
+    m_topItemsView->onItemClicked = [this](qsizetype section) { didSelectItem(section, 0); };
+    m_topItemsView->hide();
+    layout->addWidget(m_collectionView, 1);
     return view;
 }
 
@@ -127,6 +136,20 @@ void QMXOnThisDayViewController::viewDidLoad()
         child->hide();
     m_dismissHeaderLabel->setText(QMMainLocalizedString(QStringLiteral("On This Day"),
                                                         QStringLiteral("Title of a view displaying entries created on this day.")));
+    auto owned = std::make_unique<QMFlowingColumnsLayout>();
+    m_layout = owned.get();
+    m_layout->setUseHeaders(true);
+    m_layout->setHeaderRowHeight(kOnThisDayHeaderHeight);
+    m_collectionView->setCollectionViewLayout(std::move(owned));
+    m_collectionView->setDataSource(this);
+    m_collectionView->setDelegate(this);
+    m_collectionView->registerItem(QMXMultipleEntryViewItem::itemIdentifier(),
+                                   [] { return new QMXMultipleEntryViewItem; });
+    m_collectionView->registerSupplementaryView(QMFlowingColumnsLayout::sectionHeader(), kOnThisDayHeaderIdentifier,
+                                                [] { return new QMXOnThisDayHeaderView; });
+    if (m_textCache)
+        m_heights = std::make_unique<QMXMultiEntryHeightGenerator>(m_collectionView, m_textCache,
+                                                                   QMXMultipleEntryViewItem::itemIdentifier());
     refreshVisibleEntries();
     loadEntries();
 }
@@ -192,15 +215,33 @@ void QMXOnThisDayViewController::loadEntries()
 
 void QMXOnThisDayViewController::refreshVisibleEntries()
 {
-    if (!m_sectionsView)
+    if (!m_topItemsView || !m_layout)
         return;
     const QDateTime day = m_model.currentDate.value_or(QDateTime::currentDateTime());
     const QDateTime yearBefore = QMCalendar::current().dateByAdding(QMCalendarUnit::year, -1, day).value_or(
         QDateTime::currentDateTime());
-    m_sectionsView->setLinkTexts(longDateText(day), longDateText(yearBefore));
-    m_sectionsView->setSelectedJournalsCount(selectedJournalsCount());
-    m_previewCache->clear();
-    m_sectionsView->reload();
+    m_topItemsView->setLinkTexts(longDateText(day), longDateText(yearBefore));
+    m_topItemsView->resize(m_collectionView->viewport()->width(), m_topItemsView->height());
+    m_topItemsView->reload();
+    m_entrySections.clear();
+    for (qsizetype index = 0; index < m_model.sections.size(); ++index) {
+        if (m_model.sections[index].kind == QMIOnThisDaySection::Kind::Entries)
+            m_entrySections.append(index);
+    }
+    // Edited entries are read afresh.
+    if (m_textCache)
+        m_textCache->clearCache();
+    m_layout->setGlobalHeaderHeight(m_topItemsView->contentHeight());
+    m_collectionView->scrollToY(0);
+    reloadCards();
+}
+
+void QMXOnThisDayViewController::reloadCards()
+{
+    if (!m_collectionView || !m_layout)
+        return;
+    m_layout->invalidateLayout();
+    m_collectionView->reloadData();
 }
 
 int QMXOnThisDayViewController::selectedJournalsCount() const
@@ -244,8 +285,7 @@ void QMXOnThisDayViewController::openOrReveal(QMEntry* entry)
                                    platform::ActionSender::withValue<QMEntry*>(entry));
     } else {
         concealed.temporarilyRevealEntry(entry);
-        if (m_sectionsView)
-            m_sectionsView->update();
+        reloadCards();
     }
 }
 
@@ -283,4 +323,93 @@ void QMXOnThisDayViewController::sectionHeaderToggleEntries()
 bool QMXOnThisDayViewController::sectionHeaderShowsEntries() const
 {
     return QMXPrefs::s().showEntriesInDayView();
+}
+
+// ---- The card list ----
+
+qsizetype QMXOnThisDayViewController::modelSectionOf(qint64 collectionSection) const
+{
+    return collectionSection >= 0 && collectionSection < m_entrySections.size() ? m_entrySections.at(collectionSection)
+                                                                                : -1;
+}
+
+QMEntry* QMXOnThisDayViewController::entryAt(const QMIndexPath& indexPath) const
+{
+    const std::optional<QMIOnThisDaySection> section = m_model.sectionAt(modelSectionOf(indexPath.sectionIndex()));
+    if (!section || !section->section)
+        return nullptr;
+    const qint64 item = indexPath.itemIndex();
+    const QList<QMEntry*>& entries = section->section->entries();
+    return item >= 0 && item < entries.size() ? entries.at(item) : nullptr;
+}
+
+std::optional<qint64> QMXOnThisDayViewController::numberOfSections(QMXCollectionView*)
+{
+    return m_entrySections.size();
+}
+
+qint64 QMXOnThisDayViewController::numberOfItemsInSection(QMXCollectionView*, qint64 collectionSection)
+{
+    const std::optional<QMIOnThisDaySection> section = m_model.sectionAt(modelSectionOf(collectionSection));
+    return section && section->section ? section->section->entries().size() : 0;
+}
+
+QMXCollectionViewItem* QMXOnThisDayViewController::itemForRepresentedObjectAtIndexPath(
+    QMXCollectionView* collectionView, const QMIndexPath& indexPath)
+{
+    QMXCollectionViewItem* made = collectionView->makeItem(QMXMultipleEntryViewItem::itemIdentifier(), indexPath);
+    auto* card = dynamic_cast<QMXMultipleEntryViewItem*>(made);
+    if (!card)
+        return made;
+    card->setSelectedJournalsCount(selectedJournalsCount());
+    card->setTextCache(m_textCache);
+    card->setRepresentedObject(QVariant::fromValue(entryAt(indexPath)));
+    return card;
+}
+
+QWidget* QMXOnThisDayViewController::viewForSupplementaryElement(QMXCollectionView* collectionView,
+                                                                 const QString& kind, const QMIndexPath& indexPath)
+{
+    if (kind == QMFlowingColumnsLayout::collectionViewHeader())
+        return m_topItemsView;
+    QWidget* made = collectionView->makeSupplementaryView(kind, kOnThisDayHeaderIdentifier, indexPath);
+    auto* header = dynamic_cast<QMXOnThisDayHeaderView*>(made);
+    if (!header)
+        return made;
+    const std::optional<QMIOnThisDaySection> section = m_model.sectionAt(modelSectionOf(indexPath.sectionIndex()));
+    if (!section || !section->section) {
+        header->label()->clear();
+        header->yearLabel()->clear();
+        header->circleView()->clear();
+        return header;
+    }
+    const int year = QMXOnThisDayModel::yearOf(section->section->date());
+    const QColor color = m_model.colorForYear(year);
+    header->setYear(year);
+    header->setColor(color);
+    header->label()->setText(section->section->title());
+    header->yearLabel()->setText(QString::number(year));
+    if (const std::optional<QPixmap> dot = QMXOnThisDayHeaderView::journalColorDot(color, header->devicePixelRatioF()))
+        header->circleView()->setPixmap(*dot);
+    return header;
+}
+
+void QMXOnThisDayViewController::collectionViewDidSelectItems(QMXCollectionView* collectionView,
+                                                              const QSet<QMIndexPath>& indexPaths)
+{
+    // Cards never stay selected.
+    collectionView->deselectItems(indexPaths);
+    if (indexPaths.isEmpty())
+        return;
+    const QMIndexPath clicked = *indexPaths.begin();
+    didSelectItem(modelSectionOf(clicked.sectionIndex()), clicked.itemIndex());
+}
+
+double QMXOnThisDayViewController::collectionViewItemHeight(QMCollectionViewLayoutHost*, const QMIndexPath& indexPath,
+                                                            double columnWidth)
+{
+    QMEntry* entry = entryAt(indexPath);
+    if (!entry || !m_heights)
+        return 0;
+    return m_heights->heightForEntry(entry, std::max(0.0, columnWidth));
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The on-this-day mode of a journal window's detail column: the entries of
 // one month and day in every year, one section per year (newest first)
-// under a header with the year and how long ago it is, the entries as
-// cards in columns, and a map of their places on top; a day without
+// under a header with how long ago it is, the year and the year's colour,
+// the entries as cards in flowing columns (the kit's collection view, only
+// the cards on screen made), and a map of their places on top; a day without
 // entries shows a message and two date links (that day this year and a
 // year before) that open the day view.
 //
@@ -14,7 +15,11 @@
 // Main thread only.
 
 #include "Quillmark/QMXOnThisDayModel.h"
-#include "Quillmark/QMXOnThisDaySectionsView.h"
+#include "Quillmark/QMXOnThisDayTopItemsView.h"
+
+#include "QMXKit/CollectionView/QMXCollectionView.h"
+
+#include "QMCore/FlowingColumns/QMFlowingColumnsLayout.h"
 
 #include "platform/ui/ViewController.h"
 
@@ -28,16 +33,19 @@ class QLabel;
 class QMEntry;
 class QMEntryChangeHandler;
 class QMEntryObserver;
-class QMEntryPreviewCache;
+class QMEditorTextCache;
 class QMFilteredEntriesResultsController;
 class QMFilteredEntriesSelection;
-class QScrollArea;
+class QMXMultiEntryHeightGenerator;
 class QToolButton;
 namespace platform {
 class ManagedObjectContext;
 }
 
-class QMXOnThisDayViewController : public platform::ViewController {
+class QMXOnThisDayViewController : public platform::ViewController,
+                                   public QMXCollectionViewDataSource,
+                                   public QMXCollectionViewDelegate,
+                                   public QMFlowingColumnsLayoutDelegate {
     Q_OBJECT
 public:
     // `filter` and `selection` may be null: the date links and the moves
@@ -68,7 +76,23 @@ public:
     // What now is, for titles; the system clock by default.
     std::function<QDateTime()> now;
 
-    QMXOnThisDaySectionsView* sectionsView() const { return m_sectionsView; }
+    // The year sections' cards and headers; the map, message and links
+    // are the list's top strip.
+    QMXCollectionView* collectionView() const { return m_collectionView; }
+    QMFlowingColumnsLayout* layout() const { return m_layout; }
+    QMXOnThisDayTopItemsView* topItemsView() const { return m_topItemsView; }
+    // The index into the model's sections of a section of the card list.
+    qsizetype modelSectionOf(qint64 collectionSection) const;
+
+    std::optional<qint64> numberOfSections(QMXCollectionView* collectionView) override;
+    qint64 numberOfItemsInSection(QMXCollectionView* collectionView, qint64 section) override;
+    QMXCollectionViewItem* itemForRepresentedObjectAtIndexPath(QMXCollectionView* collectionView,
+                                                               const QMIndexPath& indexPath) override;
+    QWidget* viewForSupplementaryElement(QMXCollectionView* collectionView, const QString& kind,
+                                         const QMIndexPath& indexPath) override;
+    void collectionViewDidSelectItems(QMXCollectionView* collectionView, const QSet<QMIndexPath>& indexPaths) override;
+    double collectionViewItemHeight(QMCollectionViewLayoutHost* collectionView, const QMIndexPath& indexPath,
+                                    double columnWidth) override;
 
 protected:
     QWidget* loadView() override;
@@ -81,17 +105,23 @@ private:
     void moveOnThisDayDate(int days);
     void openOrReveal(QMEntry* entry);
     int selectedJournalsCount() const;
+    void reloadCards();
+    QMEntry* entryAt(const QMIndexPath& indexPath) const;
 
     platform::ManagedObjectContext* m_context;
     std::shared_ptr<QMFilteredEntriesResultsController> m_filter;
     std::shared_ptr<QMFilteredEntriesSelection> m_selection;
     QMXOnThisDayModel m_model;
-    std::unique_ptr<QMEntryPreviewCache> m_previewCache;
+    std::shared_ptr<QMEditorTextCache> m_textCache;
+    std::unique_ptr<QMXMultiEntryHeightGenerator> m_heights;
+    // The model's Entries sections, in order: the card list's sections.
+    QList<qsizetype> m_entrySections;
     std::shared_ptr<QMEntryChangeHandler> m_changeHandler;
     std::unique_ptr<QMEntryObserver> m_entryObserver;
     QPointer<QLabel> m_dismissHeaderLabel;
     QPointer<QWidget> m_dismissHeaderView;
     QPointer<QLabel> m_dateLabel;
-    QPointer<QScrollArea> m_scrollArea;
-    QPointer<QMXOnThisDaySectionsView> m_sectionsView;
+    QPointer<QMXCollectionView> m_collectionView;
+    QMFlowingColumnsLayout* m_layout = nullptr;
+    QPointer<QMXOnThisDayTopItemsView> m_topItemsView;
 };

@@ -92,7 +92,8 @@ public:
     void setUsePhotoInfoDelegate(QMXEntryEditViewUsePhotoInfoProtocol* delegate) { m_usePhotoInfoDelegate = delegate; }
     bool enablePhotos() const { return m_enablePhotos; }
     void setEnablePhotos(bool enable) { m_enablePhotos = enable; }
-    QMXEntryEditorView* editorView() const { return m_editorView.data(); }
+    // Out of line: the editor view is only declared here.
+    QMXEntryEditorView* editorView() const;
     QWidget* editorStackView() const { return m_editorStackView.data(); }
     QWidget* initialFirstResponder() override;
 

@@ -97,8 +97,8 @@ TEST(OnThisDayWindow, shows_the_years_of_a_day_and_moves_to_the_next_day)
     ASSERT_EQ(controller.model().sections.size(), 5);
     EXPECT_EQ(controller.model().sections.first().kind, QMIOnThisDaySection::Kind::Map);
     // Paris twice and Berlin on the map; the entry at (0, 0) has no pin.
-    ASSERT_TRUE(controller.sectionsView()->mapView());
-    EXPECT_EQ(controller.sectionsView()->mapView()->annotations().size(), 3);
+    ASSERT_TRUE(controller.topItemsView()->mapView());
+    EXPECT_EQ(controller.topItemsView()->mapView()->annotations().size(), 3);
     const Screenshot shot = screenshotOfWindow(view, QStringLiteral("panes"), QStringLiteral("on-this-day"));
     EXPECT_TRUE(shot.ok()) << qPrintable(shot.problem);
 

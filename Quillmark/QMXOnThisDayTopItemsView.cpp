@@ -1,9 +1,8 @@
-#include "Quillmark/QMXOnThisDaySectionsView.h"
+#include "Quillmark/QMXOnThisDayTopItemsView.h"
 
-#include "Quillmark/QMXTimeLineEntryView.h"
+#include "Quillmark/QMXMultiEntryColors.h"
 
 #include "QMCore/Appearance/QMPaletteColors.h"
-#include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Localization/QMLocalizedString.h"
 
 #include "QMXKit/Map/QMMAnnotation.h"
@@ -18,7 +17,6 @@
 
 namespace {
 
-const QColor kListBackground(0xf4, 0xf5, 0xf7);
 const QColor kItemBackground(Qt::white);
 
 // A pin of one entry in its year's colour.
@@ -68,62 +66,47 @@ QFont sizedFont(const QFont& base, qreal points, bool bold)
 
 } // namespace
 
-QMXOnThisDaySectionsView::~QMXOnThisDaySectionsView() = default;
+QMXOnThisDayTopItemsView::~QMXOnThisDayTopItemsView() = default;
 
-QMXOnThisDaySectionsView::QMXOnThisDaySectionsView(QWidget* parent)
+QMXOnThisDayTopItemsView::QMXOnThisDayTopItemsView(QWidget* parent)
     : QWidget(parent)
 {
     setAutoFillBackground(true);
     QPalette colors = palette();
-    colors.setColor(QPalette::Window, kListBackground);
+    // The card list's background, which it sits on.
+    colors.setColor(QPalette::Window, QMXMultiEntryColorNamed(QStringLiteral("MultiEntryBackgroundColor")));
     setPalette(colors);
 }
 
-void QMXOnThisDaySectionsView::setLinkTexts(QString thisYear, QString previousYear)
+void QMXOnThisDayTopItemsView::setLinkTexts(QString thisYear, QString previousYear)
 {
     m_thisYearText = std::move(thisYear);
     m_previousYearText = std::move(previousYear);
 }
 
-int QMXOnThisDaySectionsView::columnCount(int usableWidth)
-{
-    return std::max(1, (usableWidth + kCardSpacing) / (kMinimumColumnWidth + kCardSpacing));
-}
-
-int QMXOnThisDaySectionsView::cardHeight(QMEntry* entry, int) const
-{
-    QMXTimeLineEntryView cell;
-    cell.entryTextCache = m_previewCache;
-    cell.displayEntry(entry);
-    return cell.contentHeight() + 20;
-}
-
-void QMXOnThisDaySectionsView::reload()
+void QMXOnThisDayTopItemsView::reload()
 {
     layoutItems();
     updateGeometry();
     update();
 }
 
-void QMXOnThisDaySectionsView::layoutItems()
+void QMXOnThisDayTopItemsView::layoutItems()
 {
     m_items.clear();
-    m_headers.clear();
     m_laidOutWidth = width();
     if (m_map)
         m_map->hide();
-    if (!m_model) {
-        m_contentHeight = 0;
+    m_contentHeight = 0;
+    if (!m_model)
         return;
-    }
     const int usable = std::max(0, width() - 2 * kHorizontalInset);
-    int y = 8;
+    int y = kTopInset;
     const qsizetype count = m_model->sections.size();
     for (qsizetype s = 0; s < count; ++s) {
-        const QMIOnThisDaySection& section = m_model->sections[s];
-        switch (section.kind) {
+        switch (m_model->sections[s].kind) {
         case QMIOnThisDaySection::Kind::Map:
-            m_items.append({ s, 0, QRect(kHorizontalInset, y, usable, kMapHeight) });
+            m_items.append({ s, QRect(kHorizontalInset, y, usable, kMapHeight) });
             updateMap(m_items.last().frame);
             y += kMapHeight;
             break;
@@ -131,60 +114,44 @@ void QMXOnThisDaySectionsView::layoutItems()
         case QMIOnThisDaySection::Kind::ThisYearDayView:
         case QMIOnThisDaySection::Kind::PrevYearDayView:
             y += kLinkTop;
-            m_items.append({ s, 0, QRect(kHorizontalInset, y, usable, kLinkHeight) });
+            m_items.append({ s, QRect(kHorizontalInset, y, usable, kLinkHeight) });
             y += kLinkHeight;
             break;
-        case QMIOnThisDaySection::Kind::Entries: {
-            m_headers.append({ s, 0, QRect(0, y, width(), kHeaderHeight) });
-            y += kHeaderHeight;
-            const int columns = columnCount(usable);
-            const int columnWidth = (usable - (columns - 1) * kCardSpacing) / columns;
-            QList<int> bottoms(columns, y);
-            const QList<QMEntry*>& entries = section.section->entries();
-            for (qsizetype k = 0; k < entries.size(); ++k) {
-                const auto shortest = std::min_element(bottoms.begin(), bottoms.end());
-                const int column = int(shortest - bottoms.begin());
-                const int height = cardHeight(entries[k], columnWidth);
-                m_items.append({ s, k, QRect(kHorizontalInset + column * (columnWidth + kCardSpacing), *shortest,
-                                             columnWidth, height) });
-                *shortest += height + kCardSpacing;
-            }
-            y = *std::max_element(bottoms.begin(), bottoms.end());
-            break;
-        }
+        case QMIOnThisDaySection::Kind::Entries:
+            // The year sections are the card list's.
+            continue;
         }
         if (s == count - 1)
             y += kLastBottomInset;
     }
-    m_contentHeight = y;
-    setMinimumHeight(m_contentHeight);
+    m_contentHeight = m_items.isEmpty() ? 0 : y;
 }
 
-QSize QMXOnThisDaySectionsView::sizeHint() const
+QSize QMXOnThisDayTopItemsView::sizeHint() const
 {
     return { 600, m_contentHeight };
 }
 
-void QMXOnThisDaySectionsView::resizeEvent(QResizeEvent* event)
+void QMXOnThisDayTopItemsView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     if (width() != m_laidOutWidth)
         layoutItems();
 }
 
-void QMXOnThisDaySectionsView::mouseReleaseEvent(QMouseEvent* event)
+void QMXOnThisDayTopItemsView::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton || !onItemClicked)
         return;
     for (const ItemFrame& item : std::as_const(m_items)) {
         if (item.frame.contains(event->position().toPoint())) {
-            onItemClicked(item.section, item.item);
+            onItemClicked(item.section);
             return;
         }
     }
 }
 
-void QMXOnThisDaySectionsView::updateMap(const QRect& frame)
+void QMXOnThisDayTopItemsView::updateMap(const QRect& frame)
 {
     if (!m_map) {
         m_map = new QMMMapView(this);
@@ -203,25 +170,7 @@ void QMXOnThisDaySectionsView::updateMap(const QRect& frame)
     m_map->showAnnotations(pins, false);
 }
 
-void QMXOnThisDaySectionsView::paintEntry(QPainter& painter, const QRect& frame, QMEntry* entry) const
-{
-    QPainterPath card;
-    card.addRoundedRect(frame, 8, 8);
-    painter.fillPath(card, kItemBackground);
-    if (!entry || entry->isDeleted())
-        return;
-    QMXTimeLineEntryView cell;
-    cell.entryTextCache = m_previewCache;
-    cell.displayDay = true;
-    cell.displayJournalInMetadata = m_selectedJournalsCount != 1;
-    cell.displayEntry(entry);
-    painter.save();
-    painter.setClipPath(card);
-    cell.draw(painter, QRectF(frame).adjusted(4, 10, -8, -10), palette(), false);
-    painter.restore();
-}
-
-void QMXOnThisDaySectionsView::paintEvent(QPaintEvent*)
+void QMXOnThisDayTopItemsView::paintEvent(QPaintEvent*)
 {
     if (!m_model)
         return;
@@ -255,25 +204,7 @@ void QMXOnThisDaySectionsView::paintEvent(QPaintEvent*)
             break;
         }
         case QMIOnThisDaySection::Kind::Entries:
-            if (section->section && item.item < section->section->entries().size())
-                paintEntry(painter, item.frame, section->section->entries()[item.item]);
             break;
         }
-    }
-    for (const ItemFrame& header : std::as_const(m_headers)) {
-        const std::optional<QMIOnThisDaySection> section = m_model->sectionAt(header.section);
-        if (!section || !section->section)
-            continue;
-        const int year = QMXOnThisDayModel::yearOf(section->section->date());
-        const QRect row = header.frame.adjusted(kHorizontalInset, 0, -kHorizontalInset, 0);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_model->colorForYear(year));
-        painter.drawEllipse(QPointF(row.left() + 5, row.center().y() + 1), 5, 5);
-        painter.setPen(palette().color(QPalette::WindowText));
-        painter.setFont(sizedFont(font(), 13, true));
-        painter.drawText(row.adjusted(16, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, section->section->title());
-        painter.setFont(sizedFont(font(), 12, false));
-        painter.setPen(palette().color(QPalette::PlaceholderText));
-        painter.drawText(row, Qt::AlignRight | Qt::AlignVCenter, QString::number(year));
     }
 }
