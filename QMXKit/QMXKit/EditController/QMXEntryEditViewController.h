@@ -13,7 +13,6 @@
 //
 // Main thread only.
 
-#include "QMXKit/EditorView/QMXEntryEditorView.h"
 #include "QMXKit/EditorView/QMXEntryEditorViewDelegate.h"
 
 #include "platform/foundation/ObserverToken.h"
