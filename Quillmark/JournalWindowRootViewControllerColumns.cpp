@@ -10,6 +10,7 @@
 
 #include "QMXKit/Account/QMXNetServicesDesktop.h"
 #include "QMXKit/EditController/QMXEntryEditViewController.h"
+#include "QMXKit/EditorView/QMXEntryEditorView.h"
 
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Lists/QMFilteredEntriesSelection.h"

@@ -100,7 +100,13 @@ void showMenuBeside(QMenu* menu, QWidget* anchor)
 
 QMJournal* QMXDayPageEntryCreator::pageJournal() const
 {
-    return journal ? journal : QMJournal::defaultJournalInContext(*context);
+    // Without a journal of its own the page files into its window's, so the
+    // new entry shows on the page it was made from.
+    if (journal)
+        return journal;
+    if (!filterJournals.isEmpty())
+        return filterJournals.first();
+    return QMJournal::defaultJournalInContext(*context);
 }
 
 void QMXDayPageEntryCreator::reportAndOpen(QMEntry* entry)
@@ -126,10 +132,7 @@ QMEntry* QMXDayPageEntryCreator::newEntryForDay()
     if (!context || !date)
         return nullptr;
     QMEntry* entry = QMEntry::insertInManagedObjectContext(context);
-    QMJournal* chosen = journal;
-    if (!chosen && !filterJournals.isEmpty())
-        chosen = filterJournals.first();
-    entry->setJournal(chosen ? chosen : QMJournal::defaultJournalInContext(*context));
+    entry->setJournal(pageJournal());
     QMXApplyJournalTemplate(entry);
     const QMCalendar calendar = QMCalendar::current();
     if (calendar.isDateInToday(*date, currentTime().toUTC())) {
@@ -454,7 +457,8 @@ void QMXDayPageEntryCreator::importImage(const std::shared_ptr<MediaImport>& imp
                     discard(import, nullptr);
                     return;
                 }
-                QMPhoto* photo = QMPhoto::insertInManagedObjectContext(import->context);
+                // Named after its library asset, so pickers mark it as added.
+                QMPhoto* photo = QMPhoto::insertInContextWithAsset(*import->context, asset);
                 if (const QMStatus imported = photo->importPhotoData(*data); !imported) {
                     QMXLogError("Error importing photo data. Error: %@", imported.error().localizedDescription());
                     discard(import, photo);

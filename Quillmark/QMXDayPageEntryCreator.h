@@ -2,7 +2,7 @@
 // New entries from a day page: one for the day itself, one from a calendar
 // event or a visit of the day's summary (chosen in a menu), one holding a
 // photo or video of the day. Each goes into the page's context, filed in
-// the page's journal, and is opened in a window of its own; event, visit
+// the page's journal (else its window's first), and is opened in a window of its own; event, visit
 // and media entries are saved first, the day's entry is left to its
 // editor. Also the event and place rows of the page's feed items.
 //

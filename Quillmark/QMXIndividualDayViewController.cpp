@@ -723,6 +723,8 @@ void QMXIndividualDayViewController::showDayPhotoPicker(QWidget* anchor)
         if (page->m_photoPicker)
             page->m_photoPicker->close();
         auto* picker = new QMXPopoverPhotoPicker(page);
+        // The marks on photos already added count in the page's own store.
+        picker->pickerController()->context = page->m_context;
         picker->setImageAssets(assets);
         picker->setImages(images);
         picker->setBehavior(platform::Popover::Behavior::Transient);

@@ -5,14 +5,26 @@
 #include "JournalWindowTestSupport.h"
 
 #include "Quillmark/QMXDayPageAuthorizations.h"
+#include "Quillmark/QMXDaySummarySource.h"
 #include "Quillmark/QMXDayViewViews.h"
 #include "Quillmark/QMXIndividualDayViewController.h"
+#include "Quillmark/QMXPopoverPhotoPicker.h"
 
 #include "QMXKit/Preferences/QMXPrefs.h"
 
+#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/EntryContext/QMDaySummary.h"
+
+#include "platform/photos/PhotoLibrary.h"
+
 #include "QtTestPrinters.h"
 
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QImage>
 #include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
 
 using namespace journalwindowtest;
 
@@ -324,6 +336,142 @@ TEST_F(QMXIndividualDayViewControllerTest, a_build_that_arrives_after_the_page_i
     completion(std::make_shared<QMXIndividualDayData>());
     SUCCEED() << "no crash: the completion held the page weakly";
     EXPECT_TRUE(source->pending.first.expired()) << "the handle went with the page";
+}
+
+// The day's photo-library pictures, from a folder library under a scratch
+// folder, reach the page through the day-summary source's own data.
+class QMXIndividualDayPhotoPickerTest : public QMXIndividualDayViewControllerTest {
+protected:
+    void SetUp() override
+    {
+        QMXIndividualDayViewControllerTest::SetUp();
+        ASSERT_TRUE(scratch.isValid());
+        const QString folder = QDir(scratch.path()).filePath(QStringLiteral("Pictures"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QColor colours[] = { Qt::red, Qt::darkGreen, Qt::blue };
+        for (int i = 0; i < 3; ++i) {
+            QImage image(60 + i * 10, 40, QImage::Format_RGB32);
+            image.fill(colours[i]);
+            ASSERT_TRUE(image.save(QDir(folder).filePath(QStringLiteral("IMG_%1.png").arg(i)), "PNG"));
+        }
+        previousLibrary = qgetenv("QUILLMARK_PHOTO_LIBRARY");
+        hadLibrary = qEnvironmentVariableIsSet("QUILLMARK_PHOTO_LIBRARY");
+        qputenv("QUILLMARK_PHOTO_LIBRARY", QFile::encodeName(folder));
+        assets = platform::PhotoLibrary::shared().allAssets();
+        ASSERT_EQ(assets.size(), 3);
+        QMXIndividualDayViewController::creators().openEntry = [this](QMEntry* entry) { opened.append(entry); };
+        page->view()->show();
+    }
+    void TearDown() override
+    {
+        QMXIndividualDayViewController::creators().openEntry = nullptr;
+        if (hadLibrary)
+            qputenv("QUILLMARK_PHOTO_LIBRARY", previousLibrary);
+        else
+            qunsetenv("QUILLMARK_PHOTO_LIBRARY");
+        QMXIndividualDayViewControllerTest::TearDown();
+    }
+    // The page's data as the day-summary source makes it, with the day's
+    // assets (the summary stays alive with the data).
+    void deliverSummaryWithAssets()
+    {
+        auto summary = std::make_shared<QMDaySummary>(QList<QMEntry*>{ workEntries.at(1) }, assets, assets,
+                                                      QList<QMVisit*>{}, QList<platform::CalendarEvent>{},
+                                                      std::nullopt, QList<QMEntry*>{});
+        deliver(*QMXDaySummarySource::dataFrom(summary));
+    }
+    static bool spinUntil(const std::function<bool()>& done)
+    {
+        QDeadlineTimer deadline(20000);
+        while (!done()) {
+            if (deadline.hasExpired())
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            platform::DispatchQueue::drainMainQueue();
+        }
+        return true;
+    }
+
+    qint64 storedEntries()
+    {
+        platform::FetchRequest request = QMEntry::fetchRequest();
+        request.includesPendingChanges = true;
+        return context().countForFetchRequest(request).value();
+    }
+
+    QTemporaryDir scratch;
+    QByteArray previousLibrary;
+    bool hadLibrary = false;
+    QList<platform::PhotoAsset> assets;
+    QList<QMEntry*> opened;
+};
+
+TEST_F(QMXIndividualDayPhotoPickerTest, a_click_on_the_photos_offers_the_days_assets_and_the_chosen_one_is_a_new_entry)
+{
+    deliverSummaryWithAssets();
+    ASSERT_EQ(page->sections().feedItems, QList<F>{ F::media });
+    auto* cell = qobject_cast<QMXDayViewMediaCell*>(page->itemWidget(1, 0));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->countLabel()->text(), QStringLiteral("+ 3"));
+
+    QTest::mouseClick(cell, Qt::LeftButton, {}, cell->rect().center());
+    ASSERT_TRUE(spinUntil([&] { return page->photoPicker() && page->photoPicker()->isShown(); }))
+        << "the picker opens once the pictures are loaded";
+    auto* picker = qobject_cast<QMXPopoverPhotoPicker*>(page->photoPicker());
+    ASSERT_TRUE(picker);
+    ASSERT_EQ(picker->imageAssets().size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(picker->imageAssets()[i].localIdentifier, assets[i].localIdentifier) << i;
+        EXPECT_FALSE(picker->images().value(i).isNull()) << "a thumbnail for each asset, " << i;
+    }
+    QMXPopoverPhotoPickerCollectionView* grid = picker->pickerController();
+    ASSERT_EQ(grid->numberOfItems(), 3);
+
+    const qint64 entriesBefore = storedEntries();
+    QMXPopoverPhotoPickerItem* second = grid->itemAtIndex(1);
+    ASSERT_TRUE(second);
+    QTest::mouseClick(second, Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_FALSE(picker->isShown()) << "choosing closes the picker";
+    ASSERT_TRUE(spinUntil([&] { return !opened.isEmpty(); })) << "the new entry opens once its photo is in";
+    ASSERT_EQ(opened.size(), 1);
+    QMEntry* made = opened.first();
+    EXPECT_EQ(made->creationDate(), day2024(3, 2)) << "the entry is made on the page's day";
+    EXPECT_EQ(made->journal(), work);
+    ASSERT_EQ(made->photos().size(), 1);
+    const QImage stored = QImage::fromData((*made->photos().begin())->photoData());
+    ASSERT_FALSE(stored.isNull());
+    const QColor middle = stored.pixelColor(stored.width() / 2, stored.height() / 2);
+    EXPECT_TRUE(middle.green() > 100 && middle.red() < 40 && middle.blue() < 40)
+        << "the photo chosen, not another of the day: " << middle.name().toStdString();
+    EXPECT_EQ(storedEntries(), entriesBefore + 1);
+    EXPECT_FALSE(context().hasChanges()) << "the entry and its photo are saved";
+
+    // Offered again, the photo now in an entry is marked, counted in the
+    // page's store.
+    settle();
+    QTest::mouseClick(cell, Qt::LeftButton, {}, cell->rect().center());
+    ASSERT_TRUE(spinUntil([&] { return page->photoPicker() && page->photoPicker()->isShown(); }));
+    auto* again = qobject_cast<QMXPopoverPhotoPicker*>(page->photoPicker());
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->pickerController()->context, &context());
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(again->pickerController()->itemAtIndex(i));
+        EXPECT_EQ(again->pickerController()->itemAtIndex(i)->photosAlreadyAdded(), i == 1 ? 1 : 0) << i;
+    }
+    again->close();
+}
+
+TEST_F(QMXIndividualDayPhotoPickerTest, a_day_without_assets_opens_no_picker)
+{
+    QMXIndividualDayData data;
+    data.mediaCount = 2;
+    deliver(data);
+    auto* cell = qobject_cast<QMXDayViewMediaCell*>(page->itemWidget(1, 0));
+    ASSERT_TRUE(cell);
+    QTest::mouseClick(cell, Qt::LeftButton, {}, cell->rect().center());
+    settle();
+    EXPECT_FALSE(page->photoPicker()) << "no summary to pick from";
+    EXPECT_TRUE(opened.isEmpty());
 }
 
 } // namespace
