@@ -149,6 +149,12 @@ protected:
         pane->view()->setParent(host.get());
         pane->view()->resize(600, 400);
         host->show();
+        // The provider's first pins arrive on their own time and frame the
+        // map; let them come before a test moves the map or sets pins.
+        QTest::qWaitFor([&] {
+            settleMap();
+            return pane->mapView()->annotationCount() > 0;
+        }, 5000);
         settleMap();
         return *pane;
     }
