@@ -88,6 +88,11 @@ QWidget* QMXEntryEditViewController::loadView()
     return root;
 }
 
+QMXEntryEditorView* QMXEntryEditViewController::editorView() const
+{
+    return m_editorView.data();
+}
+
 QWidget* QMXEntryEditViewController::initialFirstResponder()
 {
     if (m_editorView) {

@@ -91,7 +91,8 @@ public:
     void setUsePhotoInfoDelegate(QMXEntryEditViewUsePhotoInfoProtocol* delegate) { m_usePhotoInfoDelegate = delegate; }
     bool enablePhotos() const { return m_enablePhotos; }
     void setEnablePhotos(bool enable) { m_enablePhotos = enable; }
-    QMXEntryEditorView* editorView() const { return m_editorView.data(); }
+    // Out of line: users of this header need not see the editor view's.
+    QMXEntryEditorView* editorView() const;
     QWidget* editorStackView() const { return m_editorStackView.data(); }
     QWidget* initialFirstResponder() override;
 
