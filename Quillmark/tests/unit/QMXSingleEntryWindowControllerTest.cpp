@@ -360,18 +360,24 @@ TEST_F(QMXSingleEntryWindowControllerTest, a_double_click_in_the_media_grid_scro
     EXPECT_TRUE(opened->window()->isVisible());
     QMXEntryEditorView* editor
         = opened->controller()->rootViewController()->entryDisplayController()->editController()->editorView();
-    settle();
+    // The scroll starts on the next turn; its animation runs on the test's clock.
+    editor->setClock(&clock);
+    QElapsedTimer limit; // a safety net for a gallery that never comes, not a timing check
+    limit.start();
+    while (editor->visualMediaGroupViews().isEmpty() && limit.elapsed() < 5000)
+        QTest::qWait(10);
     ASSERT_EQ(editor->visualMediaGroupViews().size(), 1);
+    const auto finishScroll = [&] {
+        settle();
+        clock.advance(std::chrono::seconds(2));
+        settle();
+    };
+    finishScroll();
     QWidget* gallery = editor->visualMediaGroupViews().first();
     QWidget* viewport = editor->textView()->viewport();
     const auto galleryShown = [&] {
         return viewport->rect().intersects(QRect(gallery->mapTo(viewport, QPoint()), gallery->size()));
     };
-    // The scroll animates on the system clock; wait for it to land.
-    QElapsedTimer limit; // a safety net for a scroll that never comes, not a timing check
-    limit.start();
-    while (!galleryShown() && limit.elapsed() < 5000)
-        QTest::qWait(20);
     EXPECT_TRUE(galleryShown()) << "gallery at " << gallery->mapTo(viewport, QPoint()).y();
     EXPECT_GT(editor->textView()->contentOffset().y(), 0);
 
@@ -380,14 +386,17 @@ TEST_F(QMXSingleEntryWindowControllerTest, a_double_click_in_the_media_grid_scro
     ASSERT_FALSE(galleryShown()) << "eighty lines push the photo out of view";
     EXPECT_TRUE(platform::ResponderChain::tryToPerform(opened->window(), QStringLiteral("scrollToAttachment:"),
                                                        platform::ActionSender::withValue<QMAttachment*>(photo)));
-    limit.restart();
-    while (!galleryShown() && limit.elapsed() < 5000)
-        QTest::qWait(20);
+    finishScroll();
     EXPECT_TRUE(galleryShown());
 
+    // The window goes before the test's store does.
+    QPointer<QMXSingleEntryWindowController> controller(opened->controller());
     manager.removeAllControllers();
     manager.setEntryWindowFactory({});
-    releaseWindows();
+    limit.restart();
+    while (controller && limit.elapsed() < 5000)
+        releaseWindows();
+    EXPECT_FALSE(controller);
 }
 
 } // namespace
