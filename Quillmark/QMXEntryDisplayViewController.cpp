@@ -67,8 +67,13 @@ QMXEntryDisplayViewController::QMXEntryDisplayViewController(QObject* parent) : 
     registerAction(QStringLiteral("moveToNextEntry:"), [this](const platform::ActionSender&) { moveToNextEntry(); });
     registerAction(QStringLiteral("moveToPreviousEntry:"),
                    [this](const platform::ActionSender&) { moveToPreviousEntry(); });
-    registerAction(QStringLiteral("handleShowVersions:"), [this](const platform::ActionSender& sender) {
-        showVersionsPopover(qobject_cast<QWidget*>(sender.object()));
+    registerAction(
+        QStringLiteral("handleShowVersions:"),
+        [this](const platform::ActionSender& sender) { showVersionsPopover(qobject_cast<QWidget*>(sender.object())); },
+        [this](QAction*) { return canShowVersions(); });
+    registerAction(QStringLiteral("scrollToAttachment:"), [this](const platform::ActionSender& sender) {
+        const auto* attachment = sender.value<QMAttachment*>();
+        scrollToAttachment(attachment ? *attachment : nullptr);
     });
 }
 

@@ -66,6 +66,8 @@ public:
     // under `anchor` (QMXEntryDisplayViewControllerVersions.cpp); nothing
     // for an entry without identifier, journal or journal sync identifier.
     void showVersionsPopover(QWidget* anchor);
+    // Whether the shown entry has a history to show (what the popover needs).
+    bool canShowVersions() const;
     class QMXVersionsPopover* versionsPopover() const;
 
     void moveToNextEntry();

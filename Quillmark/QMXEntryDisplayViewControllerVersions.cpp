@@ -16,10 +16,16 @@ QMXVersionsPopover* QMXEntryDisplayViewController::versionsPopover() const
     return m_versionsPopover.data();
 }
 
+bool QMXEntryDisplayViewController::canShowVersions() const
+{
+    QMEntry* entry = m_entry;
+    return entry && !entry->uuid().isEmpty() && entry->journal() && !entry->journal()->syncJournalID().isEmpty();
+}
+
 void QMXEntryDisplayViewController::showVersionsPopover(QWidget* anchor)
 {
     QMEntry* entry = m_entry;
-    if (!entry || entry->uuid().isEmpty() || !entry->journal() || entry->journal()->syncJournalID().isEmpty())
+    if (!canShowVersions())
         return;
     if (m_versionsPopover)
         m_versionsPopover->close();

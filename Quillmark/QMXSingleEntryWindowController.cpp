@@ -10,6 +10,7 @@
 #include "QMXKit/Controls/QMXTextFields.h"
 #include "QMXKit/Extensions/QMXResponderActions.h"
 
+#include "QMCore/Attachments/QMAttachment.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Store/QMEntryObserver.h"
@@ -35,6 +36,17 @@ QMXSingleEntryWindowController::QMXSingleEntryWindowController(QMXAppLockingMana
     m_rootViewController->setEntry(entry);
     registerAction(QMXResponderActions::handleNewEntry, [this](const platform::ActionSender&) { handleNewEntry(); });
     registerAction(QStringLiteral("performClose:"), [this](const platform::ActionSender&) { close(); });
+    registerAction(
+        QStringLiteral("handleShowVersions:"),
+        [this](const platform::ActionSender& sender) { showVersions(qobject_cast<QWidget*>(sender.object())); },
+        [this](QAction*) {
+            QMXEntryDisplayViewController* pane = entryDisplayController();
+            return pane && pane->canShowVersions();
+        });
+    registerAction(QStringLiteral("scrollToAttachment:"), [this](const platform::ActionSender& sender) {
+        const auto* attachment = sender.value<QMAttachment*>();
+        scrollToAttachment(attachment ? *attachment : nullptr);
+    });
     window();
     updateWindowTitle();
 }
@@ -88,6 +100,23 @@ void QMXSingleEntryWindowController::setDisplayMode(int mode)
     if (QMXEntryDisplayViewController* pane
         = m_rootViewController ? m_rootViewController->entryDisplayController() : nullptr)
         pane->setDisplayMode(mode);
+}
+
+QMXEntryDisplayViewController* QMXSingleEntryWindowController::entryDisplayController() const
+{
+    return m_rootViewController ? m_rootViewController->entryDisplayController() : nullptr;
+}
+
+void QMXSingleEntryWindowController::showVersions(QWidget* anchor)
+{
+    if (QMXEntryDisplayViewController* pane = entryDisplayController())
+        pane->showVersionsPopover(anchor);
+}
+
+void QMXSingleEntryWindowController::scrollToAttachment(QMAttachment* attachment)
+{
+    if (QMXEntryDisplayViewController* pane = entryDisplayController())
+        pane->scrollToAttachment(attachment);
 }
 
 void QMXSingleEntryWindowController::updateWindowTitle()

@@ -21,6 +21,7 @@
 #include <chrono>
 #include <memory>
 
+class QMAttachment;
 class QMEntry;
 class QMEntryChangeHandler;
 class QMEntryObserver;
@@ -59,6 +60,13 @@ public:
     void updateWindowTitle();
     // A new entry in this entry's journal, opened in a window of its own.
     void handleNewEntry();
+    // The version history of the entry pane, anchored to `anchor` (the pane
+    // itself for none); "handleShowVersions:" is enabled only for an entry
+    // that has a history.
+    void showVersions(QWidget* anchor);
+    // "scrollToAttachment:" (the media grid sends it after a double click
+    // opens this window): the pane's editor scrolls to the attachment.
+    void scrollToAttachment(QMAttachment* attachment);
 
 protected:
     platform::Window* loadWindow() override;
@@ -66,6 +74,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QMXEntryDisplayViewController* entryDisplayController() const;
     void observeEntry();
     void entryWasChanged();
     void entryWasDeleted();

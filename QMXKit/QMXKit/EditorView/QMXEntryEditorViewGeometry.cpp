@@ -5,6 +5,7 @@
 #include "QMXKit/EditorView/QMXEntryEditorView.h"
 
 #include "QMXKit/EditorText/QMXEditorTextView.h"
+#include "QMXKit/MediaViews/QMXVisualMediaGroupView.h"
 
 #include "QMCore/Attachments/QMAttachment.h"
 #include "QMCore/Editor/QMEditorContentAnalyzer.h"
@@ -354,10 +355,16 @@ QWidget* QMXEntryEditorView::findViewForAttachment(QMAttachment* attachment) con
 
 void QMXEntryEditorView::scrollToViewForAttachment(QWidget* view, QMAttachment* attachment)
 {
-    Q_UNUSED(attachment);
     // Handler frames are in the text view's coordinates.
     const QRectF frame = m_textView->documentFrameOfSubview(view);
-    const QRectF rect = frame.isNull() ? QRectF(view->geometry()) : frame;
+    QRectF rect = frame.isNull() ? QRectF(view->geometry()) : frame;
+    // In a gallery the photo's own tile, not the gallery's top: a photo far
+    // down a long gallery comes into view.
+    if (auto* group = qobject_cast<QMXVisualMediaGroupView*>(view)) {
+        const QRectF tile = group->frameOf(attachment);
+        if (!tile.isEmpty())
+            rect = tile.translated(rect.topLeft());
+    }
     scrollContentOrigin(rect.topLeft(), true);
 }
 

@@ -5,23 +5,36 @@
 #include "JournalWindowTestSupport.h"
 
 #include "Quillmark/QMXEntryDisplayViewController.h"
+#include "Quillmark/QMXMediaDataSource.h"
 #include "Quillmark/QMXSingleEntryRootViewController.h"
 #include "Quillmark/QMXSingleEntryToolbar.h"
 #include "Quillmark/QMXSingleEntryWindowController.h"
 #include "Quillmark/QMXSingleEntryWindowTitle.h"
+#include "Quillmark/QMXVersionsPopover.h"
 #include "Quillmark/QMXWindowManager.h"
 #include "Quillmark/QMXWindowPlacement.h"
 #include "Quillmark/QuillmarkEntryWindow.h"
 #include "Quillmark/QuillmarkJournalWindowManaging.h"
 
 #include "QMXKit/Controls/QMXTextFields.h"
+#include "QMXKit/EditController/QMXEntryEditViewController.h"
+#include "QMXKit/EditorText/QMXEditorTextView.h"
+#include "QMXKit/EditorView/QMXEntryEditorView.h"
+#include "QMXKit/MediaViews/QMXVisualMediaGroupView.h"
 #include "QMXKit/Locking/QMXAppLockingManager.h"
 
+#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/tests/QMPhotoFixtures.h"
 #include "QMCore/Import/QMLocalizedDateFormatter.h"
+#include "QMCore/Lists/QMFilteredEntriesResultsController.h"
 
+#include "platform/ui/ResponderChain.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowFrames.h"
 #include "platform/ui/testing/FakeUiClock.h"
+
+#include <QElapsedTimer>
+#include <QTest>
 
 using namespace journalwindowtest;
 
@@ -275,6 +288,115 @@ TEST_F(QMXSingleEntryWindowControllerTest, journal_windows_open_entry_windows_in
     EXPECT_FALSE(managing.showSinglePaneWindowForEntry(nullptr, QMXEntryDisplayModeReading));
     manager.removeAllControllers();
     releaseWindows();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(QMXSingleEntryWindowControllerTest, show_versions_from_the_window_opens_only_for_an_entry_with_a_history)
+{
+    const QString action = QStringLiteral("handleShowVersions:");
+    QMEntry* entry = workEntries.at(0);
+    ASSERT_FALSE(entry->uuid().isEmpty());
+    QMXSingleEntryWindowController& controller = open(entry);
+    controller.showWindow();
+    settle();
+    platform::Window* window = controller.windowIfLoaded();
+    QMXEntryDisplayViewController* pane = controller.rootViewController()->entryDisplayController();
+    QWidget* anchor = controller.toolbar()->metadataLabel();
+    // Sent from the window itself (the toolbar, the menu) the command must
+    // reach the window's controller, which is outside the pane's chain.
+    ASSERT_EQ(platform::ResponderChain::targetForAction(window, action), &controller);
+    platform::Responder* responder = platform::ResponderChain::responderFor(&controller);
+    platform::Responder* paneResponder = platform::ResponderChain::responderFor(pane);
+
+    // An entry of a journal that is not synced has no history.
+    EXPECT_FALSE(responder->validateAction(action, nullptr));
+    EXPECT_FALSE(paneResponder->validateAction(action, nullptr));
+    EXPECT_TRUE(platform::ResponderChain::tryToPerform(window, action, platform::ActionSender(anchor)));
+    EXPECT_EQ(pane->versionsPopover(), nullptr);
+
+    work->setSyncJournalID(QStringLiteral("J1"));
+    QMTestStore::save(context());
+    EXPECT_TRUE(responder->validateAction(action, nullptr));
+    EXPECT_TRUE(paneResponder->validateAction(action, nullptr));
+    controller.setDisplayMode(QMXEntryDisplayModeEditing);
+    EXPECT_TRUE(platform::ResponderChain::tryToPerform(window, action, platform::ActionSender(anchor)));
+    settle();
+    QMXVersionsPopover* popover = pane->versionsPopover();
+    ASSERT_TRUE(popover);
+    EXPECT_TRUE(popover->isShown());
+    EXPECT_EQ(controller.displayMode(), QMXEntryDisplayModeReading) << "revisions are shown read-only";
+    popover->close();
+    settle();
+    EXPECT_EQ(pane->entry(), entry);
+    controller.close();
+    releaseWindows();
+}
+
+TEST_F(QMXSingleEntryWindowControllerTest, a_double_click_in_the_media_grid_scrolls_the_opened_window_to_the_photo)
+{
+    QMEntry* entry = workEntries.at(0);
+    QMPhoto* photo = QMPhoto::insertInManagedObjectContext(&context());
+    photo->setEntry(entry);
+    ASSERT_TRUE(photo->importPhotoData(phototest::encodedImage(phototest::bandedImage(240, 160), "PNG")).ok());
+    QStringList lines;
+    for (int line = 1; line <= 80; ++line)
+        lines << QStringLiteral("Line %1 of the long walk").arg(line);
+    entry->setMarkdownText(lines.join(QLatin1Char('\n'))
+                           + QStringLiteral("\n![](%1)\nThe end").arg(photo->momentURL().toString()));
+    QMTestStore::save(context());
+
+    QMXWindowManager& manager = QMXWindowManager::shared();
+    manager.setEntryWindowFactory([](QMXAppLockingManager* lockingManager, QMEntry* shown) {
+        return std::make_unique<QuillmarkEntryWindow>(lockingManager, shown);
+    });
+    // The grid's own answer to a double click, without a grid around it.
+    QMXMediaDataSource source(QMFilteredEntriesResultsController::create(&context()), nullptr);
+    source.didDoubleClickMediaCellWithAttachment(photo);
+    auto* opened = dynamic_cast<QuillmarkEntryWindow*>(manager.existingWindowFor(entry));
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(opened->window()->isVisible());
+    QMXEntryEditorView* editor
+        = opened->controller()->rootViewController()->entryDisplayController()->editController()->editorView();
+    // The scroll starts on the next turn; its animation runs on the test's clock.
+    editor->setClock(&clock);
+    QElapsedTimer limit; // a safety net for a gallery that never comes, not a timing check
+    limit.start();
+    while (editor->visualMediaGroupViews().isEmpty() && limit.elapsed() < 5000)
+        QTest::qWait(10);
+    ASSERT_EQ(editor->visualMediaGroupViews().size(), 1);
+    const auto finishScroll = [&] {
+        settle();
+        clock.advance(std::chrono::seconds(2));
+        settle();
+    };
+    finishScroll();
+    QWidget* gallery = editor->visualMediaGroupViews().first();
+    QWidget* viewport = editor->textView()->viewport();
+    const auto galleryShown = [&] {
+        return viewport->rect().intersects(QRect(gallery->mapTo(viewport, QPoint()), gallery->size()));
+    };
+    EXPECT_TRUE(galleryShown()) << "gallery at " << gallery->mapTo(viewport, QPoint()).y();
+    EXPECT_GT(editor->textView()->contentOffset().y(), 0);
+
+    // Back at the top, the same command from the window does it again.
+    editor->scrollContentOrigin(QPointF(0, 0), false);
+    ASSERT_FALSE(galleryShown()) << "eighty lines push the photo out of view";
+    EXPECT_TRUE(platform::ResponderChain::tryToPerform(opened->window(), QStringLiteral("scrollToAttachment:"),
+                                                       platform::ActionSender::withValue<QMAttachment*>(photo)));
+    finishScroll();
+    EXPECT_TRUE(galleryShown());
+
+    // The window goes before the test's store does.
+    QPointer<QMXSingleEntryWindowController> controller(opened->controller());
+    manager.removeAllControllers();
+    manager.setEntryWindowFactory({});
+    limit.restart();
+    while (controller && limit.elapsed() < 5000)
+        releaseWindows();
+    EXPECT_FALSE(controller);
 }
 
 } // namespace

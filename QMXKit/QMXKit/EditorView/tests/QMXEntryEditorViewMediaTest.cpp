@@ -23,6 +23,7 @@
 
 #include "platform/dispatch/MainQueueRunner.h"
 #include "platform/images/ImageMetadataKeys.h"
+#include "platform/ui/testing/FakeUiClock.h"
 #include "platform/uniformtypes/TypeIdentifiers.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +96,8 @@ protected:
     }
     QMXEntryEditorView& editor() { return *w.editor; }
 
+    // Outlives the editor, whose scroll animation may run on it.
+    platform::uitest::FakeUiClock clock;
     EditorWindow w;
 };
 
@@ -432,4 +435,42 @@ TEST_F(QMXEntryEditorViewMediaTest, no_files_chosen_or_a_read_only_editor_adds_n
         EXPECT_EQ(contentsOf(editor()), QString());
         editor().setReadOnly(false);
     }
+}
+
+TEST_F(QMXEntryEditorViewMediaTest, scrolling_to_a_photo_deep_in_a_long_gallery_brings_its_own_tile_into_view)
+{
+    editor().setClock(&clock);
+    QList<QMAttachment*> photos;
+    for (int i = 0; i < 16; ++i)
+        photos.append(photo(QStringLiteral("tall%1.png").arg(i), QSize(60, 240), QColor::fromHsv(i * 22, 200, 220)));
+    editor().insertAtEndWithEmbeddedContent(contentOf(photos));
+    EditorWindow::settle();
+    ASSERT_EQ(editor().visualMediaGroupViews().size(), 1);
+    QMXVisualMediaGroupView* gallery = editor().visualMediaGroupViews().first();
+    QWidget* viewport = w.textView().viewport();
+    const auto tileShown = [&](QMAttachment* attachment) {
+        const QRectF tile = gallery->frameOf(attachment);
+        const QPoint topLeft = gallery->mapTo(viewport, tile.topLeft().toPoint());
+        return viewport->rect().intersects(QRect(topLeft, tile.size().toSize()));
+    };
+    const auto scrollTo = [&](QMAttachment* attachment) {
+        editor().scrollToAttachment(attachment);
+        EditorWindow::settle(); // the scroll starts on the next turn
+        clock.advance(std::chrono::seconds(2));
+        EditorWindow::settle();
+    };
+    ASSERT_FALSE(gallery->frameOf(photos.last()).isEmpty());
+    // Scrolling to the gallery's top would not show the last tile.
+    ASSERT_GT(gallery->frameOf(photos.last()).top(), viewport->height()) << "gallery height " << gallery->height();
+    ASSERT_FALSE(tileShown(photos.last()));
+
+    scrollTo(photos.last());
+    EXPECT_TRUE(tileShown(photos.last()));
+    EXPECT_FALSE(tileShown(photos.first())) << "the first row went out above";
+
+    scrollTo(photos.first());
+    EXPECT_TRUE(tileShown(photos.first()));
+    const double offset = w.textView().contentOffset().y();
+    scrollTo(nullptr);
+    EXPECT_EQ(w.textView().contentOffset().y(), offset) << "no attachment, no scroll";
 }
