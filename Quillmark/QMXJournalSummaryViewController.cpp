@@ -633,8 +633,8 @@ void QMXJournalSummaryViewController::viewPromptEntries()
 
 void QMXJournalSummaryViewController::showRecentPromptsPopover()
 {
-    // Stand-in until the recent-prompts list is built: a transient menu of
-    // the latest prompts' texts, read-only.
+    // A transient menu of the latest prompts' texts, read-only, until the
+    // recent-prompts list exists.
     platform::ManagedObjectContext* context = m_prompt ? m_prompt->managedObjectContext() : nullptr;
     auto* menu = new QMenu(view());
     menu->setAttribute(Qt::WA_DeleteOnClose);

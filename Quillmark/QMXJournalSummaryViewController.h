@@ -11,6 +11,9 @@
 // daily-prompt manager; the page writes to the store only when it makes an
 // entry from the prompt. Statistics changes are coalesced (0.3 s).
 //
+// Stand-in until the recent-prompts list is built: "Recent Prompts" shows a
+// read-only menu of the latest prompts' texts.
+//
 // Main thread only.
 
 #include "QMXKit/Extensions/QMXViewController.h"
