@@ -7,7 +7,7 @@
 // followed by one SQLite select of those months' entries. Prints the means
 // and ratios.
 
-#include "BenchMean.h"
+#include "BenchMain.h"
 #include "StatsBenchStore.h"
 
 #include "Quillmark/QMXCalendarViewDataSource.h"
@@ -172,22 +172,15 @@ BENCHMARK(BM_SQLiteMonthsAndLastEntries)->Unit(benchmark::kMillisecond)->UseReal
 
 void printRatio(const char* what, const char* ours, const char* baseline)
 {
-    const double a = means[ours].value();
-    const double b = means[baseline].value();
-    std::printf("%s: %.2f ms vs %.2f ms in SQLite, ratio %.2f\n", what, a, b, b > 0 ? a / b : 0.0);
+    qmPrintSQLiteRatio(what, means[ours], means[baseline]);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QMRegisterValueTransformers();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    printRatio("Calendar months, 20 years", "rebuild", "sql-rebuild");
-    printRatio("Calendar first screen (three months read)", "screen", "sql-screen");
-    return 0;
+    return qmRunBenchmarks<QApplication>(argc, argv, [] {
+        printRatio("Calendar months, 20 years", "rebuild", "sql-rebuild");
+        printRatio("Calendar first screen (three months read)", "screen", "sql-screen");
+    });
 }

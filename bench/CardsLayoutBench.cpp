@@ -11,7 +11,7 @@
 //   painted.
 // Prints the means and the ratios.
 
-#include "BenchMean.h"
+#include "BenchMain.h"
 #include "EntryListBenchStore.h"
 
 #include "Quillmark/QMXMultiEntryHeightGenerator.h"
@@ -201,17 +201,12 @@ BENCHMARK(BM_SameTextsInTextDocuments)->Unit(benchmark::kMillisecond)->UseManual
 int main(int argc, char** argv)
 {
     qputenv("QUILLMARK_HOME", QByteArrayLiteral(QM_BENCH_CACHE_DIR "/entry-list-bench-cache/home"));
-    qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
-    QApplication application(argc, argv);
-    QMRegisterValueTransformers();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (cardsLayout.runs && documentsLayout.runs)
-        std::printf("%d cards: flowing columns %.1f ms, QTextDocument %.1f ms, ratio %.1f\n", kCards, cardsLayout.value(),
-                    documentsLayout.value(), cardsLayout.value() / documentsLayout.value());
-    if (cardsWarm.runs && documentsLayout.runs)
-        std::printf("%d cards with their texts built: %.1f ms, ratio %.1f to QTextDocument\n", kCards, cardsWarm.value(),
-                    cardsWarm.value() / documentsLayout.value());
-    return 0;
+    return qmRunBenchmarks<QApplication>(argc, argv, [] {
+        if (cardsLayout.runs && documentsLayout.runs)
+            std::printf("%d cards: flowing columns %.1f ms, QTextDocument %.1f ms, ratio %.1f\n", kCards, cardsLayout.value(),
+                        documentsLayout.value(), cardsLayout.value() / documentsLayout.value());
+        if (cardsWarm.runs && documentsLayout.runs)
+            std::printf("%d cards with their texts built: %.1f ms, ratio %.1f to QTextDocument\n", kCards, cardsWarm.value(),
+                        cardsWarm.value() / documentsLayout.value());
+    });
 }

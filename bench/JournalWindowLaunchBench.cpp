@@ -5,7 +5,7 @@
 // entries by date and the month sections by `GROUP BY`. Each run opens the
 // store afresh on both sides. Prints both means and their ratio.
 
-#include "BenchMean.h"
+#include "BenchMain.h"
 #include "EntryListBenchStore.h"
 
 #include "Quillmark/JournalWindowRootViewController.h"
@@ -152,15 +152,10 @@ BENCHMARK(BM_SQLiteOpenAndFirstScreen)->Unit(benchmark::kMillisecond)->UseManual
 int main(int argc, char** argv)
 {
     qputenv("QUILLMARK_HOME", QByteArrayLiteral(QM_BENCH_CACHE_DIR "/entry-list-bench-cache/home"));
-    qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
-    QApplication application(argc, argv);
-    QMRegisterValueTransformers();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (windowMean.runs && sqliteMean.runs)
-        std::printf("journal window on %d entries, open to first paint: window %.1f ms, SQLite open and first "
-                    "screen %.2f ms, ratio %.0f\n",
-                    kListEntries, windowMean.value(), sqliteMean.value(), windowMean.value() / sqliteMean.value());
-    return 0;
+    return qmRunBenchmarks<QApplication>(argc, argv, [] {
+        if (windowMean.runs && sqliteMean.runs)
+            std::printf("journal window on %d entries, open to first paint: window %.1f ms, SQLite open and first "
+                        "screen %.2f ms, ratio %.0f\n",
+                        kListEntries, windowMean.value(), sqliteMean.value(), windowMean.value() / sqliteMean.value());
+    });
 }

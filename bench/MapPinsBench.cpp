@@ -9,7 +9,7 @@
 // (map-pins-bench-cache/): four coloured journals, entries 105 minutes
 // apart over 20 years, each at a place of its own spread over Europe.
 
-#include "BenchMean.h"
+#include "BenchMain.h"
 #include "BenchStoreCache.h"
 
 #include "QMXKit/Map/QMMAnnotationClustering.h"
@@ -302,13 +302,10 @@ BENCHMARK(BM_MapPinsFetchAndCluster)->Unit(benchmark::kMillisecond)->Iterations(
 
 int main(int argc, char** argv)
 {
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (sqliteMean.runs > 0 && pinsMean.runs > 0) {
-        std::printf("map pins (fetch, pins, clustering): %.2f ms, SQLite select: %.2f ms, ratio %.2f\n",
-                    pinsMean.value(), sqliteMean.value(), pinsMean.value() / sqliteMean.value());
-    }
-    return 0;
+    return qmRunBenchmarks<QCoreApplication>(argc, argv, [] {
+        if (sqliteMean.runs > 0 && pinsMean.runs > 0) {
+            std::printf("map pins (fetch, pins, clustering): %.2f ms, SQLite select: %.2f ms, ratio %.2f\n",
+                        pinsMean.value(), sqliteMean.value(), pinsMean.value() / sqliteMean.value());
+        }
+    });
 }

@@ -8,7 +8,7 @@
 // The store is the generated one of StatsBenchStore.h, cached in the build
 // tree.
 
-#include "BenchMean.h"
+#include "BenchMain.h"
 #include "StatsBenchStore.h"
 
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
@@ -256,22 +256,16 @@ BENCHMARK(BM_SQLiteOnThisDay)->Unit(benchmark::kMillisecond)->UseRealTime()->Ite
 
 void printRatio(const char* what, const char* ours, const char* baseline)
 {
-    const double a = means[ours].value();
-    const double b = means[baseline].value();
-    std::printf("%s: %.2f ms vs %.2f ms in SQLite, ratio %.2f\n", what, a, b, b > 0 ? a / b : 0.0);
+    qmPrintSQLiteRatio(what, means[ours], means[baseline]);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    QMRegisterValueTransformers();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    printRatio("Statistics, all journals", "stats-all", "sql-all");
-    printRatio("Statistics, tag and year", "stats-criteria", "sql-criteria");
-    printRatio("On this day, 20 years", "onthisday", "sql-onthisday");
-    return 0;
+    return qmRunBenchmarks<QCoreApplication>(argc, argv, [] {
+        printRatio("Statistics, all journals", "stats-all", "sql-all");
+        printRatio("Statistics, tag and year", "stats-criteria", "sql-criteria");
+        printRatio("On this day, 20 years", "onthisday", "sql-onthisday");
+    });
 }

@@ -12,7 +12,7 @@
 //   same change list to a QStandardItemModel of as many rows.
 // Prints the means and ratios.
 
-#include "BenchMean.h"
+#include "BenchMain.h"
 #include "EntryListBenchStore.h"
 
 #include "Quillmark/QMXTimelineItemDelegate.h"
@@ -295,22 +295,17 @@ BENCHMARK(BM_TimelineModelReset)->Unit(benchmark::kMillisecond)->UseManualTime()
 int main(int argc, char** argv)
 {
     qputenv("QUILLMARK_HOME", QByteArrayLiteral(QM_BENCH_CACHE_DIR "/entry-list-bench-cache/home"));
-    qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
-    QApplication application(argc, argv);
-    QMRegisterValueTransformers();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (timelineScroll.runs && standardScroll.runs)
-        std::printf("one page of %d entries: timeline %.2f ms, QStandardItemModel list %.2f ms, ratio %.1f\n",
-                    kListEntries, timelineScroll.value(), standardScroll.value(),
-                    timelineScroll.value() / standardScroll.value());
-    if (timelineBatch.runs && timelineReset.runs)
-        std::printf("%d changes: row changes %.2f ms, reset %.2f ms, ratio %.2f\n", kBatch, timelineBatch.value(),
-                    timelineReset.value(), timelineBatch.value() / timelineReset.value());
-    if (saveProcessing.runs && plainApply.runs)
-        std::printf("%d changes saved and processed %.1f ms, the same change list on a QStandardItemModel %.2f ms, "
-                    "ratio %.1f\n",
-                    kBatch, saveProcessing.value(), plainApply.value(), saveProcessing.value() / plainApply.value());
-    return 0;
+    return qmRunBenchmarks<QApplication>(argc, argv, [] {
+        if (timelineScroll.runs && standardScroll.runs)
+            std::printf("one page of %d entries: timeline %.2f ms, QStandardItemModel list %.2f ms, ratio %.1f\n",
+                        kListEntries, timelineScroll.value(), standardScroll.value(),
+                        timelineScroll.value() / standardScroll.value());
+        if (timelineBatch.runs && timelineReset.runs)
+            std::printf("%d changes: row changes %.2f ms, reset %.2f ms, ratio %.2f\n", kBatch, timelineBatch.value(),
+                        timelineReset.value(), timelineBatch.value() / timelineReset.value());
+        if (saveProcessing.runs && plainApply.runs)
+            std::printf("%d changes saved and processed %.1f ms, the same change list on a QStandardItemModel %.2f ms, "
+                        "ratio %.1f\n",
+                        kBatch, saveProcessing.value(), plainApply.value(), saveProcessing.value() / plainApply.value());
+    });
 }
