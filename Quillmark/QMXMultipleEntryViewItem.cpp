@@ -77,6 +77,21 @@ QPixmap concealEyeImage()
 
 } // namespace
 
+QMXCollectionViewItem* QMXMultipleEntryViewItem::dequeueCard(QMXCollectionView* collectionView,
+                                                             const QMIndexPath& indexPath, QMEntry* entry,
+                                                             qint64 selectedJournalsCount,
+                                                             const std::shared_ptr<QMEditorTextCache>& textCache)
+{
+    QMXCollectionViewItem* made = collectionView->makeItem(itemIdentifier(), indexPath);
+    auto* card = dynamic_cast<QMXMultipleEntryViewItem*>(made);
+    if (!card)
+        return made;
+    card->setSelectedJournalsCount(selectedJournalsCount);
+    card->setTextCache(textCache);
+    card->setRepresentedObject(QVariant::fromValue(entry));
+    return card;
+}
+
 QMXMultipleEntryViewItem::QMXMultipleEntryViewItem(QObject* parent)
     : QMXCollectionViewItem(parent)
     , m_changeHandler(std::make_shared<QMEntryChangeHandler>())

@@ -26,6 +26,8 @@
 
 class PlainColorView;
 class QMEditorTextCache;
+class QMIndexPath;
+class QMXCollectionView;
 class QMEntry;
 class QMEntryChangeHandler;
 class QMEntryMetadataFormatter;
@@ -45,6 +47,12 @@ public:
     static constexpr int cornerRadius = 10;
 
     explicit QMXMultipleEntryViewItem(QObject* parent = nullptr);
+
+    // A reused card of the collection view, set up to show the entry; what
+    // the view made when it is no card.
+    static QMXCollectionViewItem* dequeueCard(QMXCollectionView* collectionView, const QMIndexPath& indexPath,
+                                              QMEntry* entry, qint64 selectedJournalsCount,
+                                              const std::shared_ptr<QMEditorTextCache>& textCache);
     ~QMXMultipleEntryViewItem() override;
 
     bool autoupdates() const { return m_autoupdates; }

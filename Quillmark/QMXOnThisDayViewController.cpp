@@ -357,14 +357,8 @@ qint64 QMXOnThisDayViewController::numberOfItemsInSection(QMXCollectionView*, qi
 QMXCollectionViewItem* QMXOnThisDayViewController::itemForRepresentedObjectAtIndexPath(
     QMXCollectionView* collectionView, const QMIndexPath& indexPath)
 {
-    QMXCollectionViewItem* made = collectionView->makeItem(QMXMultipleEntryViewItem::itemIdentifier(), indexPath);
-    auto* card = dynamic_cast<QMXMultipleEntryViewItem*>(made);
-    if (!card)
-        return made;
-    card->setSelectedJournalsCount(selectedJournalsCount());
-    card->setTextCache(m_textCache);
-    card->setRepresentedObject(QVariant::fromValue(entryAt(indexPath)));
-    return card;
+    return QMXMultipleEntryViewItem::dequeueCard(collectionView, indexPath, entryAt(indexPath), selectedJournalsCount(),
+                                                 m_textCache);
 }
 
 QWidget* QMXOnThisDayViewController::viewForSupplementaryElement(QMXCollectionView* collectionView,
