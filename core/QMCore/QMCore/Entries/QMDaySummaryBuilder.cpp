@@ -44,7 +44,7 @@ QMDaySummaryBuilder::QMDaySummaryBuilder(QDateTime date, QSize imageSize, std::o
     : m_date(std::move(date))
     , m_imageSize(imageSize)
     , m_journals(std::move(journals))
-    , m_context(context)
+    , m_context(context ? context->weakRef() : platform::ManagedObjectContext::WeakRef())
 {
 }
 
@@ -175,9 +175,9 @@ std::shared_ptr<QMDaySummary> QMDaySummaryBuilder::build() const
     const QMActivityFeedDataInputTimeSpan span = timeSpan();
 
     QList<QMEntry*> entries;
-    if (m_context) {
-        m_context->performAndWait([&] {
-            if (QMResult<QList<QMEntry*>> found = QMEntryQueries::entriesOnDay(m_date, m_journals, *m_context))
+    if (auto context = m_context.lock()) {
+        context->performAndWait([&] {
+            if (QMResult<QList<QMEntry*>> found = QMEntryQueries::entriesOnDay(m_date, m_journals, *context))
                 entries = *found;
         });
     }
@@ -196,9 +196,11 @@ std::shared_ptr<QMDaySummary> QMDaySummaryBuilder::build() const
     QList<QMVisit*> visits;
     const bool visitsEnabled
         = m_visitsEnabled ? m_visitsEnabled() : QMActivityFeedSettings::sharedSettings().visitsEnabled();
-    if (visitsEnabled && m_context) {
-        m_context->performAndWait(
-            [&] { visits = dayVisits(QMVisitsThatShouldDisplayInTimeSpan(span, *m_context), m_date); });
+    if (visitsEnabled) {
+        if (auto context = m_context.lock()) {
+            context->performAndWait(
+                [&] { visits = dayVisits(QMVisitsThatShouldDisplayInTimeSpan(span, *context), m_date); });
+        }
     }
 
     QList<platform::CalendarEvent> events;
@@ -210,8 +212,8 @@ std::shared_ptr<QMDaySummary> QMDaySummaryBuilder::build() const
     }
 
     QList<QMEntry*> onThisDay;
-    if (m_context)
-        onThisDay = QMOnThisDayManager::onThisDayEntries(m_date, false, *m_context);
+    if (auto context = m_context.lock())
+        onThisDay = QMOnThisDayManager::onThisDayEntries(m_date, false, *context);
 
     auto summary = std::make_shared<QMDaySummary>(std::move(entries), std::move(mediaAssets),
                                                   std::move(displayAssets), std::move(visits), std::move(events),

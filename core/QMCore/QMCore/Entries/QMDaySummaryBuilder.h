@@ -15,6 +15,7 @@
 #include "QMCore/EntryContext/QMDaySummary.h"
 
 #include "platform/calendar/CalendarEventStore.h"
+#include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/photos/PhotoLibrary.h"
 
 #include <QDateTime>
@@ -29,7 +30,6 @@ class QMJournal;
 class QMPhotoImageManager;
 namespace platform {
 class DispatchQueue;
-class ManagedObjectContext;
 }
 
 // One queued build; releasing it withdraws a build that has not started
@@ -49,8 +49,8 @@ class QMDaySummaryBuilder {
 public:
     using Completion = std::function<void(const std::shared_ptr<QMDaySummary>& summary)>;
 
-    // `context` must outlive every build. A zero `imageSize` loads no
-    // pictures. No journals: those the today view shows.
+    // A build whose context has gone reads nothing from the store. A zero
+    // `imageSize` loads no pictures. No journals: those the today view shows.
     QMDaySummaryBuilder(QDateTime date, QSize imageSize, std::optional<QList<QMJournal*>> journals,
                         platform::ManagedObjectContext* context);
 
@@ -88,7 +88,8 @@ private:
     QDateTime m_date;
     QSize m_imageSize;
     std::optional<QList<QMJournal*>> m_journals;
-    platform::ManagedObjectContext* m_context;
+    // Builds run on their own queue and may outlive the context's owner.
+    platform::ManagedObjectContext::WeakRef m_context;
     std::optional<platform::PhotoLibrary> m_photoLibrary;
     std::optional<platform::CalendarEventStore> m_eventStore;
     QMPhotoImageManager* m_imageManager = nullptr;

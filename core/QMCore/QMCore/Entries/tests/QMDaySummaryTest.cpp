@@ -327,4 +327,34 @@ TEST_F(QMDaySummaryTest, a_released_operation_never_calls_back)
     EXPECT_EQ(calls, 0);
 }
 
+TEST_F(QMDaySummaryTest, a_build_whose_context_has_gone_reads_nothing_from_the_store)
+{
+    entry(QStringLiteral("saved"), at(2024, 3, 5, 9));
+    QMTestStore::save(context());
+    std::atomic<bool> release = false;
+    QMDaySummaryBuilder::daySummaryQueue().async([&] {
+        while (!release.load())
+            QThread::msleep(1);
+    });
+    std::shared_ptr<QMDaySummary> summary;
+    std::atomic<bool> done = false;
+    std::shared_ptr<QMDaySummaryOperation> operation;
+    {
+        std::unique_ptr<QMManagedObjectContext> reader = store.newPrivateContext();
+        QMDaySummaryBuilder gone(at(2024, 3, 5), QSize(0, 0), std::nullopt, reader.get());
+        gone.setPhotoLibrary(platform::PhotoLibrary(photoFolder, QDir(photoFolder).filePath(QStringLiteral("../index.json"))));
+        gone.setEventStore(platform::CalendarEventStore(calendarFolder));
+        gone.setVisitsEnabled([] { return true; });
+        operation = gone.buildDaySummary([&](const std::shared_ptr<QMDaySummary>& built) {
+            summary = built;
+            done = true;
+        });
+    }
+    release = true;
+    ASSERT_TRUE(spinUntil([&] { return done.load(); }));
+    ASSERT_TRUE(summary);
+    EXPECT_TRUE(summary->entries.isEmpty());
+    EXPECT_TRUE(summary->onThisDayEntries.isEmpty());
+}
+
 } // namespace
