@@ -199,7 +199,8 @@ QWidget* QMXJournalSummaryViewController::loadView()
     m_menuButton = new QMXFlatButton(content);
     m_menuButton->setTitle(QStringLiteral("\u2026"));
     m_menuButton->setCornerRadius(11);
-    m_menuButton->setFixedSize(28, 22);
+    // The title keeps the corner radius plus its inset clear on each side.
+    m_menuButton->setFixedSize(44, 22);
     m_menuButton->setAccessibleName(QMMainLocalizedString(QStringLiteral("Journal Menu")));
     header->addWidget(m_menuButton, 0, Qt::AlignVCenter);
     header->addStretch(1);

@@ -65,7 +65,8 @@ QWidget* QMXMultipleEntryViewController::loadView()
     m_collectionView = new QMXCollectionView(view);
     m_collectionView->setObjectName(QStringLiteral("collectionView"));
     m_collectionView->setFrameShape(QFrame::NoFrame);
-    m_collectionView->viewport()->setPalette(palette);
+    // The whole view, so that its content widget shows the grey between cards too.
+    m_collectionView->setPalette(palette);
     m_collectionView->viewport()->setAutoFillBackground(true);
     layout->addWidget(m_collectionView);
     return view;
