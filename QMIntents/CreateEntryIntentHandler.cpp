@@ -204,8 +204,11 @@ void CreateEntryIntentHandler::handle(const CreateEntryIntent& intent, QMComplet
 
         if (intent.tags) {
             QSet<QMTag*> tags;
-            for (const QString& name : *intent.tags)
-                tags.insert(QMTag::tagWithName(name, *context));
+            for (const QString& name : *intent.tags) {
+                // A name of white space alone would make a tag without a name.
+                if (!name.trimmed().isEmpty())
+                    tags.insert(QMTag::tagWithName(name, *context));
+            }
             created->setTags(QList<QMTag*>(tags.begin(), tags.end()));
         }
 

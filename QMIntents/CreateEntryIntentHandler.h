@@ -7,7 +7,8 @@
 //
 // The order is fixed: body, images, journal, date, tags, place, so a given
 // place decides the entry's final time zone even with a date given. A
-// hidden or unknown journal falls back to the default journal. A save that
+// hidden or unknown journal falls back to the default journal. Tag names
+// are trimmed; one of white space alone is left out. A save that
 // fails (or cannot happen: no store) answers failure, without an entry,
 // and announces nothing.
 //

@@ -135,7 +135,8 @@ TEST_F(CreateEntryIntentHandlerTest, tag_names_are_trimmed_and_equal_ones_collap
     save();
     CreateEntryIntent intent;
     intent.content = QStringLiteral("x");
-    intent.tags = QStringList { QStringLiteral("garden "), QStringLiteral("garden"), QStringLiteral("\nroses\t") };
+    intent.tags = QStringList { QStringLiteral("garden "), QStringLiteral("garden"), QStringLiteral("\nroses\t"),
+                                QStringLiteral("  ") };
     QMEntry* entry = savedEntry(run(intent));
     ASSERT_TRUE(entry);
     EXPECT_EQ(tagNames(entry), (QStringList { QStringLiteral("garden"), QStringLiteral("roses") }));
