@@ -12,6 +12,7 @@
 #include "QMXKit/Locking/QMXAppLockingManager.h"
 #include "QMXKit/Logging/QMXLog.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
+#include "widgets/QMWidgetManager.h"
 
 #include "QMCore/Attachments/QMAttachment.h"
 #include "QMCore/Entries/QMWelcomeEntryController.h"
@@ -279,6 +280,8 @@ void QuillmarkAppDelegate::startApplication()
         QMXLogInfo("Running a new version of Quillmark.");
     loadInitialWindowIfNeeded();
     setMainWindowLoaded(true);
+    // From now on every save asks the widgets for the kinds it concerns.
+    QMWidgetManager::startSharedObservingOnce();
     if (m_steps.updatePreviousVersion)
         m_steps.updatePreviousVersion();
 }
