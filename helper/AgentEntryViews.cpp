@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -85,10 +86,24 @@ void AgentWindowHeaderView::setShowTriangle(bool show)
     update();
 }
 
-QPainterPath AgentWindowHeaderView::pathForSize(const QSize& size, bool showTriangle)
+void AgentWindowHeaderView::setShowsStrip(bool shows)
+{
+    m_showsStrip = shows;
+    if (QLayout* content = layout()) {
+        QMargins margins = content->contentsMargins();
+        margins.setTop((shows ? kStripHeight : 0) + 2);
+        content->setContentsMargins(margins);
+    }
+    update();
+}
+
+QPainterPath AgentWindowHeaderView::pathForSize(const QSize& size, bool showTriangle, bool showsStrip)
 {
     QPainterPath path;
-    path.addRect(QRectF(0, kStripHeight, size.width(), std::max(0, size.height() - kStripHeight)));
+    const int strip = showsStrip ? kStripHeight : 0;
+    path.addRect(QRectF(0, strip, size.width(), std::max(0, size.height() - strip)));
+    if (!showsStrip)
+        return path;
     if (showTriangle) {
         const double middle = size.width() / 2.0;
         QPainterPath triangle;
@@ -105,7 +120,7 @@ void AgentWindowHeaderView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(pathForSize(size(), m_showTriangle), m_color);
+    painter.fillPath(pathForSize(size(), m_showTriangle, m_showsStrip), m_color);
 }
 
 // ---- QMXAEntryRootView ----

@@ -65,10 +65,14 @@ public:
     void setColor(const QColor& color);
     bool showTriangle() const { return m_showTriangle; }
     void setShowTriangle(bool show);
+    // The clear strip on top exists only over a popover; a window starts
+    // with the colour.
+    bool showsStrip() const { return m_showsStrip; }
+    void setShowsStrip(bool shows);
     // The filled shape for a size: the rest below the strip, and the
     // triangle (tip at the top edge above the middle, base 20 lower, 40 wide)
     // when shown.
-    static QPainterPath pathForSize(const QSize& size, bool showTriangle);
+    static QPainterPath pathForSize(const QSize& size, bool showTriangle, bool showsStrip = true);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -76,6 +80,7 @@ protected:
 private:
     QColor m_color;
     bool m_showTriangle = false;
+    bool m_showsStrip = true;
 };
 
 // The controller's root view: header, reminder controls, and the

@@ -75,7 +75,9 @@ void QMXAEntryViewController::viewDidAppear()
     const QRect screen = m_screen ? m_screen()
                                   : (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect());
     auto* entryWindow = qobject_cast<AgentEntryWindow*>(window);
-    if (entryWindow && entryWindow->style() == AgentEntryWindow::Style::Popover && screen.isValid()) {
+    const bool popover = entryWindow && entryWindow->style() == AgentEntryWindow::Style::Popover;
+    rootView()->headerView()->setShowsStrip(popover);
+    if (popover && screen.isValid()) {
         const AgentPopoverPlacement placement = agentPlacePopover(window->frameGeometry(), screen);
         rootView()->setShowTriangle(placement.showTriangle);
         if (!placement.showTriangle)

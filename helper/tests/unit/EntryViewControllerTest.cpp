@@ -226,6 +226,8 @@ TEST(AgentWindowHeaderView, the_arrow_points_up_from_the_strip_only_when_shown)
     EXPECT_TRUE(arrow.contains(QPointF(180, 5)));
     EXPECT_FALSE(arrow.contains(QPointF(150, 5))) << "the strip stays clear beside the arrow";
     EXPECT_TRUE(plain.contains(QPointF(10, 40)));
+    EXPECT_TRUE(AgentWindowHeaderView::pathForSize(size, false, false).contains(QPointF(10, 5)))
+        << "a window's header starts with the colour";
 }
 
 } // namespace

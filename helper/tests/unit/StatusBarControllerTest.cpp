@@ -60,6 +60,8 @@ TEST_F(StatusBarControllerTest, without_a_tray_the_quick_entry_opens_in_a_window
     EXPECT_EQ(window->frameGeometry().y(), 40);
     EXPECT_TRUE(controller->isHighlighted());
     EXPECT_EQ(controller->currentMode(), 0);
+    EXPECT_FALSE(controller->entryViewController()->rootView()->headerView()->showsStrip())
+        << "no arrow strip over a window";
 
     controller->toggleEntryWindow();
     EXPECT_FALSE(controller->isShowingEntryPopover());
