@@ -2,6 +2,7 @@
 
 #include "QMXKit/Preferences/QMXPrefs.h"
 
+#include "platform/foundation/DistributedNotificationCenter.h"
 #include "platform/foundation/KeyedArchive.h"
 #include "platform/testsupport/ProcessTimeZone.h"
 #include "platform/testsupport/SelfProcess.h"
@@ -63,6 +64,18 @@ bool spinUntil(const std::function<bool()>& done, int timeoutMs = 20000)
     return done();
 }
 
+// Everything posted before (by earlier tests too) has arrived once a marker
+// posted now comes back: the bus keeps one sender's order.
+void drainEarlierNotifications()
+{
+    auto& center = platform::DistributedNotificationCenter::defaultCenter();
+    const QString marker = QStringLiteral("com.fernwright.quillmark.test.marker.") + QUuid::createUuid().toString(QUuid::Id128);
+    bool arrived = false;
+    platform::ObserverToken token = center.addObserver(marker, {}, [&](const platform::DistributedNotification&) { arrived = true; });
+    ASSERT_TRUE(center.postNotification(marker).ok());
+    ASSERT_TRUE(spinUntil([&] { return arrived; }));
+}
+
 const std::vector<RemindersManagerChange> kNoticeOrder {
     {RemindersManager::remindersAreEnabledKey, Phase::WillChange},
     {RemindersManager::remindersKey, Phase::WillChange},
@@ -71,6 +84,11 @@ const std::vector<RemindersManagerChange> kNoticeOrder {
 };
 
 } // namespace
+
+void PrintTo(const RemindersManagerChange& change, std::ostream* os)
+{
+    *os << (change.phase == Phase::WillChange ? "will " : "did ") << change.key.toStdString();
+}
 
 TEST(RemindersManager, switched_off_answers_empty_lists_whatever_is_stored)
 {
@@ -186,6 +204,7 @@ TEST(RemindersManager, every_write_reaches_every_manager_as_four_notices_in_orde
 {
     if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
         GTEST_SKIP() << "needs a session bus";
+    drainEarlierNotifications();
     auto prefs = prefsOnFreshSuite();
     RemindersManager writer(*prefs);
     RemindersManager reader(*prefs);
