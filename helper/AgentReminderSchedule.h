@@ -1,18 +1,17 @@
 #pragma once
 // What the helper's alarm and menu read and switch of the stored writing
 // reminders: the global switch and the list. The program's own schedule
-// reads the kit's reminders manager (shared preferences of the group);
-// tests give a list of their own.
+// is the kit's reminders manager (shared preferences of the group, changes
+// announced as QuillmarkRemindersDidChangeNotification); tests give a list
+// of their own.
+
+#include "QMXKit/Reminders/RemindersManager.h"
 
 #include "QMCore/Reminders/QMReminder.h"
 
 #include <QList>
 
 #include <memory>
-
-// Posted by whichever process changes the stored reminders or the switch.
-inline const QString AgentRemindersDidChangeNotification
-    = QStringLiteral("com.quillmarkapp.QuillmarkRemindersDidChangeNotification");
 
 class AgentReminderSchedule {
 public:

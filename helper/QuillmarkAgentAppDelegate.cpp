@@ -95,7 +95,7 @@ void QuillmarkAgentAppDelegate::startApplication()
     platform::DistributedNotificationCenter& center = platform::DistributedNotificationCenter::defaultCenter();
     const platform::Executor main = platform::DispatchQueue::main().executor();
     m_remindersWereEnabled = m_options.schedule && m_options.schedule->remindersAreEnabled();
-    m_remindersObserver = center.addObserver(AgentRemindersDidChangeNotification, main,
+    m_remindersObserver = center.addObserver(QuillmarkRemindersDidChangeNotification, main,
         [this](const platform::DistributedNotification&) { remindersEnabledMayHaveChanged(); });
     m_shortcutObserver = center.addObserver(QuillmarkMenuBarEntryShortcutDidChangeNotification, main,
         [this](const platform::DistributedNotification&) { resetGlobalShortcut(); });

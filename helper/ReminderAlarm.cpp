@@ -47,7 +47,7 @@ void ReminderAlarm::start()
     }
     if (m_dependencies.observeDistributedNotifications) {
         m_remindersChangedObserver = platform::DistributedNotificationCenter::defaultCenter().addObserver(
-            AgentRemindersDidChangeNotification, platform::DispatchQueue::main().executor(),
+            QuillmarkRemindersDidChangeNotification, platform::DispatchQueue::main().executor(),
             [this](const platform::DistributedNotification&) { reminderSettingsChanged(); });
     }
     reset();
