@@ -23,7 +23,7 @@ std::function<void()>& quitMainApplicationHandler()
 std::function<void()>& quitHelperHandler()
 {
     static std::function<void()> handler = [] {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     };
     return handler;
 }
@@ -34,7 +34,7 @@ void QMXASettingsMenu::setQuitHandlers(std::function<void()> quitMainApplication
 {
     quitMainApplicationHandler() = quitMainApplication ? std::move(quitMainApplication) : [] { AgentMainApplication::askToQuit(); };
     quitHelperHandler() = quitHelper ? std::move(quitHelper) : [] {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     };
 }
 

@@ -70,9 +70,12 @@ void QuillmarkAgentAppDelegate::dataModelPrepared(const std::optional<QMError>& 
         if (m_options.presentError) {
             m_options.presentError(*error);
         } else {
+            // Shown without waiting for it: the tray icon comes up meanwhile.
             auto* alert = new platform::Alert;
             alert->setMessageText(error->localizedDescription());
-            alert->displayForWindow(nullptr);
+            alert->setAttribute(Qt::WA_DeleteOnClose);
+            alert->setModal(false);
+            alert->show();
         }
     }
     startApplication();

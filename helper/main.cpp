@@ -43,7 +43,7 @@ int main(int argc, char** argv)
         if (toggle)
             delegatePointer->hitHotKey();
         if (quitAfterLaunch)
-            QTimer::singleShot(0, &application, &QApplication::quit);
+            QTimer::singleShot(0, &application, [] { QCoreApplication::exit(0); });
     };
     QuillmarkAgentAppDelegate delegate(std::move(options));
     delegatePointer = &delegate;
