@@ -16,6 +16,9 @@
 #include "QMCore/Tags/QMTag.h"
 #include "QMCore/Templates/QMTemplate.h"
 
+#include "QMXKit/Pickers/QMXTagsPopover.h"
+#include "QMXKit/Pickers/QMXTagsPopoverItems.h"
+
 #include "platform/ui/testing/LinkRecorder.h"
 
 #include <QApplication>
@@ -369,6 +372,26 @@ TEST_F(QuickEntryControllerTest, the_save_button_asks_the_host)
     EXPECT_EQ(delegate.saveRequests, 1);
     EXPECT_TRUE(savedEntries().isEmpty()) << "the controller never saves on its own from the button";
     EXPECT_EQ(controller.quickEntryView()->tagPickerButton()->accessibleName(), QStringLiteral("Tag Picker"));
+}
+
+TEST_F(QuickEntryControllerTest, the_tag_picker_shows_the_entrys_tags_and_its_choice_becomes_them)
+{
+    controller.setSelectedTagNames({ QStringLiteral("sea") });
+    QWidget window;
+    controller.quickEntryView()->setParent(&window);
+    window.show();
+    controller.quickEntryView()->tagPickerButton()->click();
+    auto* popover = window.findChild<QMXTagsPopover*>();
+    ASSERT_NE(popover, nullptr) << "the button opens the tag picker";
+    const QList<QMXTagsPopoverItem> shown = popover->tagsController()->selectedTags();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown.first()->popoverTagDisplayName(), QStringLiteral("sea"));
+
+    QMTag* walk = QMTag::tagWithName(QStringLiteral("walk"), store.mainContext());
+    controller.tagsPopoverViewControllerDidChangeSelectedTags(
+        popover->tagsController(), { QMXTagsPopoverTagItem::make(walk) });
+    EXPECT_EQ(controller.selectedTagNames(), QSet<QString> { QStringLiteral("walk") });
+    popover->close();
 }
 
 TEST_F(QuickEntryControllerTest, the_photo_import_alert_opens_the_entry_only_from_its_second_button)
