@@ -8,13 +8,17 @@
 #include "QMXAEntryViewController.h"
 
 #include "QMCore/Body/QMEditorRichTextSerialization.h"
+#include "QMXKit/Preferences/QMXPrefs.h"
+
 #include "QMCore/DataModel/tests/QMTestStore.h"
+#include "QMCore/Places/tests/QMFakeLocationServices.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Tags/QMTag.h"
 #include "QMCore/Templates/QMTemplate.h"
 
 #include <QApplication>
+#include <QAction>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
@@ -196,6 +200,24 @@ TEST_F(EntryViewControllerTest, the_options_button_shows_the_settings_menu_of_th
     EXPECT_EQ(controller->rootView()->moreButton()->accessibleName(), QStringLiteral("Options"));
     EXPECT_EQ(controller->rootView()->closeButton()->accessibleName(), QStringLiteral("Close"));
     EXPECT_EQ(controller->rootView()->popoutButton()->accessibleName(), QStringLiteral("Open"));
+}
+
+TEST_F(EntryViewControllerTest, switching_add_location_on_looks_the_place_up_again)
+{
+    fakeplaces::QMFakeLocationServices services; // the position service answers
+    QMXPrefs::sharedPrefs().setAddLocationAutomatically(false);
+    QList<std::optional<QMLocationCoordinate2D>> lookups;
+    quickEntry().setLocationLookup([&](const std::optional<QMLocationCoordinate2D>& at) { lookups.append(at); });
+    QMXASettingsMenu* shown = nullptr;
+    controller->setMenuPresenter([&](QMXASettingsMenu& menu, QWidget*) { shown = &menu; });
+    controller->rootView()->moreButton()->click();
+    ASSERT_NE(shown, nullptr);
+
+    shown->itemWithTag(QMXASettingsMenu::AddLocationTag)->trigger();
+    ASSERT_EQ(lookups.size(), 1) << "the open entry gets a new place and weather";
+    EXPECT_FALSE(lookups.first().has_value()) << "of the present position";
+    shown->itemWithTag(QMXASettingsMenu::AddLocationTag)->trigger();
+    EXPECT_EQ(lookups.size(), 1) << "switching off looks nothing up";
 }
 
 TEST(AgentPopoverPlacement, a_popover_past_the_right_edge_moves_back_without_its_arrow)
