@@ -1,7 +1,8 @@
 // The helper as a program on a real X server without a tray: started with
 // "--toggle" it shows its quick entry in a window of its own, an entry
 // typed with real keys and saved with Ctrl+Return lands in the shared
-// store, and a second start with "--toggle" brings the quick entry back.
+// store, a second start with "--toggle" brings the quick entry back, and
+// the global shortcut hides and shows it.
 
 #include "QMXKit/DataModel/QMXDataModel.h"
 
@@ -156,6 +157,14 @@ TEST(AgentQuickEntryXvfb, the_quick_entry_window_saves_a_typed_entry_into_the_sh
     EXPECT_TRUE(waitUntil([&] { return !visibleWindowsOf(agent.process.processId()).isEmpty(); }, 20000))
         << "the running copy shows the quick entry again";
     EXPECT_EQ(agent.process.state(), QProcess::Running);
+
+    // The stored shortcut (by default Ctrl+Shift+D) is grabbed on the root
+    // window: it hides the quick entry and shows it again.
+    for (const bool shown : { false, true }) {
+        runTool(QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+shift+d") });
+        EXPECT_TRUE(waitUntil([&] { return visibleWindowsOf(agent.process.processId()).isEmpty() != shown; }, 20000))
+            << (shown ? "the shortcut did not show the quick entry" : "the shortcut did not hide the quick entry");
+    }
 }
 
 } // namespace
