@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QShortcut>
 #include <QToolButton>
@@ -194,6 +195,17 @@ void QMXQuickEntryView::updateWithViewModel(const QMXQuickEntryViewModel& model)
     QPalette palette = m_journalNameLabel->palette();
     palette.setColor(QPalette::WindowText, color);
     m_journalNameLabel->setPalette(palette);
+    // The picker shows the journal's colour as a dot.
+    QPixmap dot(12, 12);
+    dot.fill(Qt::transparent);
+    {
+        QPainter painter(&dot);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color);
+        painter.drawEllipse(QRectF(1, 1, 10, 10));
+    }
+    m_journalPickerPopupButton->setIcon(QIcon(dot));
     m_tagsLabel->setText(model.tagString);
     m_stripShown = !model.attachments.isEmpty();
     m_attachmentCollectionView->clear();
