@@ -30,6 +30,8 @@ const QString kSocketFileName = QStringLiteral("instance.socket");
 constexpr const char* kVersionKey = "version";
 constexpr const char* kArgumentsKey = "arguments";
 constexpr const char* kPathKey = "path";
+// Sent by the menu-bar helper's "Quit Quillmark": quit the normal way.
+constexpr const char* kQuitKey = "quit";
 // An announcement is one short line; anything longer is not one of ours.
 constexpr qint64 kMaximumAnnouncement = 1 << 20;
 // The running copy may still be starting to listen when a later copy comes.
@@ -203,6 +205,12 @@ void QMXOtherInstancesManager::handleAnnouncement(const QByteArray& line)
         return found != announcement.end() && found->is_string() ? QString::fromStdString(found->get<std::string>())
                                                                   : QString();
     };
+    if (const auto quit = announcement.find(kQuitKey); quit != announcement.end() && quit->is_boolean() && quit->get<bool>()) {
+        QMXLogInfo("Asked to quit by %@.", text(kPathKey));
+        if (m_quit)
+            m_quit();
+        return;
+    }
     const QString version = text(kVersionKey);
     // A copy of this copy's version or later is of this generation even
     // where the product's numbering starts below 2.8.

@@ -12,7 +12,8 @@
 // (compared numerically: 2.10 is above 2.8) and below its own, or one that
 // names no version, makes it quit the normal way, without an alert, so
 // pending saves still run; otherwise what was handed over goes to the
-// hand-over handler.
+// hand-over handler. An announcement with "quit" set (the menu-bar helper's
+// "Quit Quillmark") also makes it quit the normal way.
 //
 // Main thread only.
 

@@ -1,19 +1,56 @@
-// QuillmarkAgent: starts logging into "Agent" and usage analytics and exits cleanly until the rest of its subsystem is built.
+// QuillmarkAgent: the menu-bar helper. One copy per session: a later start
+// hands "--toggle" (show or hide the quick entry) to the running copy and
+// ends. QUILLMARK_QUIT_AFTER_LAUNCH=1 quits once the launch is done (tests).
+#include "AgentKitReminderSchedule.h"
+#include "AgentLinuxSystemEvents.h"
+#include "AgentSingleInstance.h"
+#include "QuillmarkAgentAppDelegate.h"
+
+#include "QMXKit/Logging/QMXLog.h"
 #include "QMXKit/Logging/QMXProcessLogging.h"
 
-#include "QMCore/Analytics/QMEventTrackingStart.h"
 #include "QMCore/Logging/QMQtMessages.h"
 
 #include "platform/logging/Log.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QTimer>
 
 int main(int argc, char** argv)
 {
     QMInstallQtMessageHandler();
-    QCoreApplication application(argc, argv);
+    QApplication application(argc, argv);
+    // It lives in the tray: closing the quick entry's window is no reason to end.
+    application.setQuitOnLastWindowClosed(false);
     QMXStartProcessLogging(QMXLoggingProcess::agent);
-    QMStartEventTracking();
+    const bool toggle = application.arguments().contains(QStringLiteral("--toggle"));
+
+    AgentSingleInstance instance;
+    if (instance.claim() == AgentSingleInstance::Claim::AnotherCopyRuns) {
+        if (toggle && !AgentSingleInstance::sendToggle())
+            QMXLogError("The running helper did not answer the toggle request.");
+        QMXLogInfo("The helper runs already; this copy ends.");
+        platform::Log::flush();
+        return 0;
+    }
+
+    QuillmarkAgentAppDelegate::Options options;
+    options.schedule = std::make_shared<AgentKitReminderSchedule>();
+    options.alarm.makeSystemEvents = [] { return std::make_unique<AgentLinuxSystemEvents>(); };
+    const bool quitAfterLaunch = qEnvironmentVariableIntValue("QUILLMARK_QUIT_AFTER_LAUNCH") == 1;
+    QuillmarkAgentAppDelegate* delegatePointer = nullptr;
+    options.didStart = [&] {
+        if (toggle)
+            delegatePointer->hitHotKey();
+        if (quitAfterLaunch)
+            QTimer::singleShot(0, &application, [] { QCoreApplication::exit(0); });
+    };
+    QuillmarkAgentAppDelegate delegate(std::move(options));
+    delegatePointer = &delegate;
+    QObject::connect(&instance, &AgentSingleInstance::toggleRequested, &delegate, &QuillmarkAgentAppDelegate::hitHotKey);
+    delegate.applicationDidFinishLaunching();
+
+    const int status = application.exec();
     platform::Log::flush();
-    return 0;
+    return status;
 }

@@ -49,6 +49,10 @@ TEST(ProcessLogFolders, each_program_logs_into_its_own_folder)
         const QString home = testsupport::makeScratchDirectory(QString::fromLatin1(c.folder));
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QUILLMARK_HOME"), home);
+        // Programs that stay running (the helper) end once started.
+        environment.insert(QStringLiteral("QUILLMARK_QUIT_AFTER_LAUNCH"), QStringLiteral("1"));
+        if (!environment.contains(QStringLiteral("DISPLAY")))
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         QProcess process;
         process.setProcessEnvironment(environment);
         process.start(QString::fromLocal8Bit(c.program), {});

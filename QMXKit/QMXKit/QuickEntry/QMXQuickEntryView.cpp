@@ -15,7 +15,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -36,6 +38,9 @@ QMXQuickEntryView::QMXQuickEntryView(QWidget* parent) : QWidget(parent)
     header->addWidget(m_journalNameLabel);
     m_tagsLabel = new QLabel(this);
     header->addWidget(m_tagsLabel, 1);
+    m_tagPickerButton = new QToolButton(this);
+    m_tagPickerButton->setText(QStringLiteral("#"));
+    header->addWidget(m_tagPickerButton);
     layout->addLayout(header);
 
     m_editorView = new QMXEntryEditorView(this);
@@ -68,6 +73,10 @@ QMXQuickEntryView::QMXQuickEntryView(QWidget* parent) : QWidget(parent)
     layout->addLayout(buttons);
     connect(m_openButton, &QPushButton::clicked, this, &QMXQuickEntryView::openClicked);
     connect(m_saveButton, &QPushButton::clicked, this, &QMXQuickEntryView::saveClicked);
+    // Return makes a new line in the text; Ctrl+Return saves from anywhere in the view.
+    auto* saveShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), this);
+    saveShortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(saveShortcut, &QShortcut::activated, this, &QMXQuickEntryView::saveClicked);
 
     applyTextViewHeightBounds();
     clearEntryText();
@@ -84,6 +93,11 @@ QMXQuickEntryView::~QMXQuickEntryView()
     m_textObserver.reset();
     if (m_journalMenu)
         m_journalMenu->clearDelegate();
+}
+
+QMXEntryEditorView* QMXQuickEntryView::editorView() const
+{
+    return m_editorView;
 }
 
 void QMXQuickEntryView::setTextViewHeightBounds(double minimum, double maximum)
@@ -181,6 +195,17 @@ void QMXQuickEntryView::updateWithViewModel(const QMXQuickEntryViewModel& model)
     QPalette palette = m_journalNameLabel->palette();
     palette.setColor(QPalette::WindowText, color);
     m_journalNameLabel->setPalette(palette);
+    // The picker shows the journal's colour as a dot.
+    QPixmap dot(12, 12);
+    dot.fill(Qt::transparent);
+    {
+        QPainter painter(&dot);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color);
+        painter.drawEllipse(QRectF(1, 1, 10, 10));
+    }
+    m_journalPickerPopupButton->setIcon(QIcon(dot));
     m_tagsLabel->setText(model.tagString);
     m_stripShown = !model.attachments.isEmpty();
     m_attachmentCollectionView->clear();

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
+#include <QLocalSocket>
 #include <QTest>
 
 #include <atomic>
@@ -129,6 +130,33 @@ TEST_F(QMXOtherInstancesManagerTest, a_later_copy_hands_its_url_over_or_shows_th
     QTest::qWait(50);
     EXPECT_EQ(handedOver, QStringList { post }) << "a bare copy hands nothing over";
     EXPECT_EQ(quits, 0);
+}
+
+TEST_F(QMXOtherInstancesManagerTest, the_helpers_quit_request_quits_the_normal_way_whatever_else_it_carries)
+{
+    ASSERT_TRUE(running.quitIfQuillmarkIsAlreadyRunning({}));
+    const struct {
+        const char* line;
+        int quits;
+    } cases[] = {
+        { R"({"quit":true,"path":"/opt/QuillmarkAgent","version":"9.9","arguments":["quillmark://post"]})", 1 },
+        { R"({"quit":false,"version":"9.9","arguments":[]})", 0 },
+        { R"({"quit":"yes","version":"9.9","arguments":[]})", 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const int before = quits;
+        QLocalSocket socket;
+        socket.connectToServer(running.socketPath());
+        ASSERT_TRUE(socket.waitForConnected(2000));
+        socket.write(QByteArray(c.line) + '\n');
+        socket.flush();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return socket.bytesAvailable() > 0 || socket.waitForReadyRead(10); }, 5000));
+        EXPECT_TRUE(socket.readAll().startsWith("ok"));
+        QTest::qWait(50);
+        EXPECT_EQ(quits - before, c.quits);
+    }
+    EXPECT_TRUE(handedOver.isEmpty()) << "a quit request hands nothing over";
 }
 
 TEST_F(QMXOtherInstancesManagerTest, the_lock_passes_on_once_the_running_copy_is_gone)

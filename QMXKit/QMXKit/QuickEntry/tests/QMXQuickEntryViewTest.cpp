@@ -13,10 +13,13 @@
 #include "QMCore/Appearance/QMPaletteColors.h"
 #include "QMCore/Attachments/QMPhoto.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
+#include "QMCore/Editor/QMRichTextStorage.h"
 
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QToolButton>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -78,6 +81,8 @@ TEST(QMXQuickEntryView, the_model_shows_its_journal_tags_and_media)
     model.attachments.append(QMXQuickEntryAttachment(QMPhoto::insertInManagedObjectContext(&store.mainContext())));
     view.updateWithViewModel(model);
     EXPECT_EQ(view.journalNameLabel()->palette().color(QPalette::WindowText), QColor(0x20, 0x90, 0x50));
+    EXPECT_EQ(view.journalPickerPopupButton()->icon().pixmap(12, 12).toImage().pixelColor(6, 6), QColor(0x20, 0x90, 0x50))
+        << "the picker shows the journal's colour";
     EXPECT_TRUE(view.metadataViewHeightConstraintActive());
     EXPECT_FALSE(view.attachmentCollectionView()->isHidden());
     EXPECT_EQ(view.attachmentCollectionView()->count(), 1);

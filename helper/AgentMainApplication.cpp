@@ -1,0 +1,55 @@
+#include "AgentMainApplication.h"
+
+#include "QMXKit/Foundation/QMXExportedIdentifiers.h"
+#include "QMXKit/Logging/QMXLog.h"
+
+#include "platform/foundation/Container.h"
+#include "platform/foundation/QMVariantJSON.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLocalSocket>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+// A running copy answers within moments; a missing one at once.
+constexpr int kConnectMilliseconds = 1000;
+constexpr int kAnswerMilliseconds = 3000;
+
+} // namespace
+
+namespace AgentMainApplication {
+
+QString instanceSocketPath()
+{
+    const QMResult<QString> root = platform::Container::root(true);
+    if (!root)
+        return QString();
+    return QDir(*root).filePath(QStringLiteral("Instances/") + kMainApplicationId + QStringLiteral("/instance.socket"));
+}
+
+bool askToQuit(const QString& socketPath)
+{
+    if (socketPath.isEmpty())
+        return false;
+    QLocalSocket socket;
+    socket.connectToServer(socketPath);
+    if (!socket.waitForConnected(kConnectMilliseconds))
+        return false; // not running
+    nlohmann::json request = nlohmann::json::object();
+    request["quit"] = true;
+    request["path"] = QCoreApplication::applicationFilePath().toStdString();
+    socket.write(qm_CompactJSONText(request) + '\n');
+    socket.flush();
+    while (socket.bytesAvailable() == 0 && socket.state() == QLocalSocket::ConnectedState
+           && socket.waitForReadyRead(kAnswerMilliseconds)) { }
+    const bool answered = socket.readAll().startsWith("ok");
+    socket.disconnectFromServer();
+    if (!answered)
+        QMXLogError("The main application did not answer the request to quit at (%@).", socketPath);
+    return answered;
+}
+
+} // namespace AgentMainApplication

@@ -1,0 +1,169 @@
+// The helper's launch and answers on the test's private session bus: a
+// store of another model version ends it quietly, other store errors are
+// shown and it starts all the same; a fired reminder pops the quick entry
+// up, plays the sound and replaces the notification, whose click brings the
+// quick entry forward or opens a new entry in the main application; the
+// shortcut follows the stored preference; reminders switched elsewhere
+// start and stop the alarm; stored shortcuts read as keys.
+
+#include "AgentTestSupport.h"
+#include "FakeNotificationServer.h"
+#include "QuillmarkAgentAppDelegate.h"
+
+#include "QMXKit/Foundation/QMXExportedIdentifiers.h"
+#include "QMXKit/Preferences/QMXPrefs.h"
+
+#include "QMCore/DataModel/tests/QMTestStore.h"
+
+#include "platform/foundation/DistributedNotificationCenter.h"
+#include "platform/objectstore/store/StoreConstants.h"
+#include "platform/ui/testing/LinkRecorder.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace agenttest;
+
+class AppDelegateTest : public ::testing::Test {
+protected:
+    std::unique_ptr<QuillmarkAgentAppDelegate> makeDelegate(std::optional<QMError> preparation = std::nullopt)
+    {
+        schedule->list = { reminderAt(21, 0) };
+        schedule->list.first()->setMessage(QStringLiteral("Evening pages"));
+        QuillmarkAgentAppDelegate::Options options;
+        options.schedule = schedule;
+        options.alarm.now = [this] { return clock.wallNow(); };
+        options.alarm.clock = &clock.timers;
+        options.alarm.observeDistributedNotifications = false;
+        options.status.useTray = false;
+        options.status.screenGeometry = [] { return QRect(0, 0, 1280, 800); };
+        options.prepareDataModel = [preparation](auto completion) { completion(preparation); };
+        options.mainContext = [this] { return &store.mainContext(); };
+        options.exit = [this](int status) { exits.append(status); };
+        options.presentError = [this](const QMError& error) { presented.append(error); };
+        options.playSound = [this] { ++sounds; };
+        options.installGlobalShortcut = false;
+        options.startAnalytics = false;
+        auto delegate = std::make_unique<QuillmarkAgentAppDelegate>(options);
+        delegate->applicationDidFinishLaunching();
+        QApplication::processEvents();
+        return delegate;
+    }
+
+    TestClocks clock { QDateTime(QDate(2024, 3, 5), QTime(10, 0), QTimeZone::utc()) };
+    ScopedTimeZone zone { "UTC" };
+    QMTestStore store;
+    std::shared_ptr<FakeReminderSchedule> schedule = std::make_shared<FakeReminderSchedule>();
+    QList<int> exits;
+    QList<QMError> presented;
+    int sounds = 0;
+};
+
+TEST_F(AppDelegateTest, a_store_of_another_version_ends_quietly_and_other_errors_are_shown)
+{
+    auto mismatch = makeDelegate(QMError(QMCocoaErrorDomain, platform::NSPersistentStoreIncompatibleVersionHashError));
+    EXPECT_EQ(exits, QList<int> { 0 });
+    EXPECT_TRUE(presented.isEmpty());
+    EXPECT_FALSE(mismatch->isStarted());
+
+    exits.clear();
+    auto missing = makeDelegate(QMError(QStringLiteral("QMErrorDomain"), 13));
+    EXPECT_TRUE(exits.isEmpty());
+    ASSERT_EQ(presented.size(), 1);
+    EXPECT_EQ(presented.first().code(), 13);
+    EXPECT_TRUE(missing->isStarted()) << "the tray icon shows all the same";
+}
+
+TEST_F(AppDelegateTest, a_fired_reminder_pops_up_plays_and_replaces_its_notification)
+{
+    FakeNotificationServer server;
+    ASSERT_TRUE(server.isRunning());
+    auto delegate = makeDelegate();
+    ASSERT_TRUE(delegate->reminderAlarm().isStarted());
+
+    clock.advance(std::chrono::hours(11));
+    QMXAStatusBarController* status = delegate->statusController();
+    ASSERT_TRUE(status->isShowingEntryPopover());
+    EXPECT_EQ(status->currentMode(), 1);
+    EXPECT_EQ(sounds, 1);
+    ASSERT_EQ(server.shown().size(), 1);
+    EXPECT_EQ(server.shown()[0].summary, QStringLiteral("Journal Reminder"));
+    EXPECT_EQ(server.shown()[0].body, QStringLiteral("Evening pages"));
+    EXPECT_TRUE(server.shown()[0].actions.contains(QStringLiteral("default")));
+
+    // The next day's firing finds the quick entry open: it stays as it is,
+    // but the sound plays and the old notification gives way.
+    clock.advance(std::chrono::hours(24));
+    EXPECT_EQ(status->currentMode(), 1);
+    EXPECT_EQ(sounds, 2);
+    ASSERT_EQ(server.shown().size(), 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.closed().contains(server.shown()[0].identifier); }, 5000));
+}
+
+TEST_F(AppDelegateTest, a_click_on_the_notification_brings_the_quick_entry_forward_or_opens_a_new_entry)
+{
+    FakeNotificationServer server;
+    ASSERT_TRUE(server.isRunning());
+    platform::uitest::LinkRecorder links;
+    auto delegate = makeDelegate();
+    clock.advance(std::chrono::hours(11));
+    ASSERT_EQ(server.shown().size(), 1);
+    server.click(server.shown()[0].identifier);
+    QTest::qWait(200);
+    EXPECT_TRUE(links.opened.isEmpty()) << "the quick entry is up: it comes forward";
+    EXPECT_TRUE(delegate->statusController()->isShowingEntryPopover());
+
+    delegate->statusController()->hideEntryWindow();
+    clock.advance(std::chrono::hours(24));
+    delegate->statusController()->hideEntryWindow();
+    ASSERT_EQ(server.shown().size(), 2);
+    server.click(server.shown()[1].identifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !links.opened.isEmpty(); }, 5000));
+    ASSERT_EQ(links.opened.size(), 1);
+    EXPECT_EQ(links.opened.first().toString(), QStringLiteral("quillmark2://post"));
+}
+
+TEST_F(AppDelegateTest, the_shortcut_toggles_and_reminders_switched_elsewhere_start_and_stop_the_alarm)
+{
+    auto delegate = makeDelegate();
+    delegate->hitHotKey();
+    EXPECT_TRUE(delegate->statusController()->isShowingEntryPopover());
+    EXPECT_EQ(delegate->statusController()->currentMode(), 0);
+    delegate->hitHotKey();
+    EXPECT_FALSE(delegate->statusController()->isShowingEntryPopover());
+
+    schedule->enabled = false;
+    platform::DistributedNotificationCenter::defaultCenter().postNotification(
+        QStringLiteral("com.quillmarkapp.QuillmarkRemindersDidChangeNotification"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !delegate->reminderAlarm().isStarted(); }, 5000));
+    schedule->enabled = true;
+    platform::DistributedNotificationCenter::defaultCenter().postNotification(
+        QStringLiteral("com.quillmarkapp.QuillmarkRemindersDidChangeNotification"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return delegate->reminderAlarm().isStarted(); }, 5000));
+    EXPECT_TRUE(delegate->reminderAlarm().nextAlarmDate());
+}
+
+TEST(AgentShortcutPreference, stored_codes_and_bits_become_a_key_and_modifiers)
+{
+    const struct {
+        QVariantMap stored;
+        std::optional<AgentShortcut> shortcut;
+    } cases[] = {
+        { { { "keyCode", 2 }, { "modifierFlags", 0x900 } }, AgentShortcut { Qt::Key_D, Qt::MetaModifier | Qt::AltModifier } },
+        { { { "keyCode", 2 }, { "modifierFlags", 4608 } }, AgentShortcut { Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier } },
+        { { { "keyCode", 0x31 } }, AgentShortcut { Qt::Key_Space, {} } },
+        { { { "keyCode", 0x00 }, { "modifierFlags", 0x100 | 0x4000 } }, AgentShortcut { Qt::Key_A, Qt::MetaModifier } },
+        { {}, std::nullopt },
+        { { { "modifierFlags", 0x100 } }, std::nullopt },
+        { { { "keyCode", 0x7F } }, std::nullopt },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(agentShortcutFromPreference(c.stored), c.shortcut) << QVariant(c.stored).toString().toStdString();
+    }
+}
+
+} // namespace
