@@ -10,6 +10,7 @@
 
 #include "share-extension/QMXShareViewController.h"
 
+#include "QMXKit/EditorView/QMXEntryEditorView.h"
 #include "QMXKit/QuickEntry/QMXQuickEntryView.h"
 
 #include <QPointer>

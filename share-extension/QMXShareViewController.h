@@ -22,6 +22,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -31,7 +32,6 @@ class QMEntry;
 class QMJournal;
 class QMXShareItemLoader;
 class QPushButton;
-class QWidget;
 
 namespace platform {
 class ManagedObjectContext;

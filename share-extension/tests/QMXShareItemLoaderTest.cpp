@@ -84,6 +84,8 @@ protected:
     // Runs a pass to its hand-over.
     void run(const std::shared_ptr<QMXShareItemLoader>& loader)
     {
+        // Its owner (the share window) keeps it for the pass.
+        running = loader;
         loader->start([this](const QList<QMXQuickEntryAttachment>& attachments, const std::optional<QString>& text) {
             ++handOvers;
             handedAttachments = attachments;
@@ -108,6 +110,7 @@ protected:
     std::shared_ptr<platform::ManagedObjectContext> context { store.newPrivateContext() };
     QDir sources { QDir(directory).filePath(QStringLiteral("sources")) };
     QDir temporary { QDir(directory).filePath(QStringLiteral("tmp")) };
+    std::shared_ptr<QMXShareItemLoader> running;
     int handOvers = 0;
     QList<QMXQuickEntryAttachment> handedAttachments;
     std::optional<QString> handedText;
