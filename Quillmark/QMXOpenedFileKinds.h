@@ -18,6 +18,8 @@
 //
 // Main thread only.
 
+#include "QMCore/Types/QMURLScheme.h"
+
 #include "platform/foundation/QMError.h"
 
 #include <QList>
@@ -34,8 +36,6 @@ class QuillmarkAppDelegate;
 namespace platform {
 class Alert;
 }
-
-inline const QString quillmarkURLScheme = QStringLiteral("quillmark");
 
 class QMXOpenedFileKinds {
 public:

@@ -3,6 +3,7 @@
 #include "share-extension/QMXShareItemLoader.h"
 
 #include "QMXKit/DataModel/QMXDataModel.h"
+#include "QMXKit/Foundation/QMXSessionEvents.h"
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 #include "QMXKit/Logging/QMXLog.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
@@ -118,6 +119,7 @@ void QMXShareViewController::viewDidLoad()
 {
     if (!prepDataModel())
         return;
+    QMXSessionEvents::trackShareExtensionSessionStarted();
     m_quickEntry->setContext(m_environment.mainContext ? m_environment.mainContext() : nullptr);
     m_quickEntry->setMinTextViewHeight(100);
     m_quickEntry->setShouldAllowDragging(true);
