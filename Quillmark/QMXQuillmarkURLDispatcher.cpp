@@ -1,5 +1,6 @@
 #include "Quillmark/QMXQuillmarkURLDispatcher.h"
 
+#include "Quillmark/QMXPreferencePanes.h"
 #include "Quillmark/QMXWindowManager.h"
 
 #include "QMXKit/Account/QMXNetServicesDesktop.h"

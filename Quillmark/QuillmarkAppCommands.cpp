@@ -2,7 +2,9 @@
 
 #include "Quillmark/JournalWindowRootViewController.h"
 #include "Quillmark/MainWindowController.h"
+#include "Quillmark/AgentManager.h"
 #include "Quillmark/QMXManagedJournalWindow.h"
+#include "Quillmark/QMXPreferencePanes.h"
 #include "Quillmark/QMXWindowManager.h"
 #include "Quillmark/QuillmarkAppDelegate.h"
 #include "Quillmark/QuillmarkJournalWindow.h"
@@ -111,6 +113,8 @@ QuillmarkAppCommands::Hooks QuillmarkAppCommands::applicationHooks()
         const std::shared_ptr<QMXDataModel> model = QMXDataModel::sharedDataModel();
         return model ? &model->mainContext() : nullptr;
     };
+    hooks.showPreferencesPane = [](const QString& pane) { QMXShowPreferencesWindow(pane); };
+    hooks.refreshAgentStatus = [] { AgentManager::sharedManager().refreshAgentStatus(); };
     hooks.lockApp = [] { QMXAppLockingManager::sharedInstance().lockAppViaPasscode(); };
     hooks.syncEnabled = [] {
         const std::shared_ptr<QMNetServices> services = QMNetServices::s();
@@ -285,10 +289,6 @@ void QuillmarkAppCommands::registerCommands()
             return;
         newEntryFromTemplate(item->data().value<QMTemplate*>());
     });
-    add(QStringLiteral("handleNewJournal:"), [this](const ActionSender&) {
-        if (m_hooks.showPreferencesPane)
-            m_hooks.showPreferencesPane(QStringLiteral("QMXPrefsJournalsViewController"));
-    });
     add(QStringLiteral("showMainWindow:"), [&manager](const ActionSender&) { manager.showWindow(); });
     add(QStringLiteral("toggleSidebar:"), [this, &manager](const ActionSender&) {
         if (isLocked())
@@ -339,6 +339,11 @@ void QuillmarkAppCommands::registerCommands()
         [this](const ActionSender&) {
             if (!isLocked() && m_hooks.showPreferencesPane)
                 m_hooks.showPreferencesPane(QStringLiteral("PrefsAppearanceViewController"));
+        });
+    addWhenHooked(QStringLiteral("handleNewJournal:"), [this] { return static_cast<bool>(m_hooks.editPropertiesForJournal); },
+        [this](const ActionSender&) {
+            if (!isLocked() && m_hooks.editPropertiesForJournal)
+                m_hooks.editPropertiesForJournal(nullptr);
         });
     addWhenHooked(QStringLiteral("orderFrontAboutWindow:"), [this] { return static_cast<bool>(m_hooks.showAboutWindow); },
         [this](const ActionSender&) {

@@ -38,6 +38,8 @@ public:
         std::function<platform::ManagedObjectContext*()> mainContext;
         // Shows the preferences window, on the named pane when not empty.
         std::function<void(const QString& paneClassName)> showPreferencesPane;
+        // The journals pane for a journal, or for a new one (null).
+        std::function<void(QMJournal*)> editPropertiesForJournal;
         std::function<void()> showAboutWindow;
         // Whether a passcode is set, so that locking means something.
         std::function<bool()> lockingEnabled;

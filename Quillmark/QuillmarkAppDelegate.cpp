@@ -1,8 +1,10 @@
 #include "Quillmark/QuillmarkAppDelegate.h"
 
+#include "Quillmark/AgentManager.h"
 #include "Quillmark/QMXDataVersionGuard.h"
 #include "Quillmark/QMXOpenedFileKinds.h"
 #include "Quillmark/QMXOtherInstancesManager.h"
+#include "Quillmark/QMXPreferencePanes.h"
 #include "Quillmark/QMXQuillmarkURLDispatcher.h"
 #include "Quillmark/QMXUserActivityDispatcher.h"
 #include "Quillmark/QMXWindowManager.h"
@@ -161,6 +163,11 @@ QuillmarkAppDelegate::LaunchSteps QuillmarkAppDelegate::applicationLaunchSteps()
         QMAttachment::processPendingMedia();
         return QMXQuillmarkURLDispatcher(QMXQuillmarkURLDispatcher::applicationEnvironment()).handleQuillmarkURL(urlText);
     };
+    steps.refreshHelperLoginItem = [](bool newVersion) {
+        AgentManager& agents = AgentManager::sharedManager();
+        if (newVersion)
+            agents.restartAgentIfRunning();
+    };
     return steps;
 }
 
@@ -258,8 +265,11 @@ void QuillmarkAppDelegate::startApplication()
     m_readyBlocks.clear();
     for (const Block& block : ready)
         block();
-    if (m_steps.isNewVersion && m_steps.isNewVersion())
+    const bool newVersion = m_steps.isNewVersion && m_steps.isNewVersion();
+    if (newVersion)
         QMXLogInfo("Running a new version of Quillmark.");
+    if (m_steps.refreshHelperLoginItem)
+        m_steps.refreshHelperLoginItem(newVersion);
     loadInitialWindowIfNeeded();
     if (QuillmarkAppCommands* commands = QuillmarkAppCommands::of(this)) {
         commands->promptToEnableMenuBarIfNecessary();

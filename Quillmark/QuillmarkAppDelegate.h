@@ -58,6 +58,9 @@ public:
         std::function<void()> updatePreviousVersion;
         // Carries out a URL of the scheme once URLs can run.
         std::function<bool(const QString& urlText)> handleURL;
+        // The menu-bar helper's login item in line with its preference
+        // (restarting a running helper on a new version).
+        std::function<void(bool newVersion)> refreshHelperLoginItem;
     };
 
     explicit QuillmarkAppDelegate(QMXWindowManager& windowManager, QObject* parent = nullptr);
