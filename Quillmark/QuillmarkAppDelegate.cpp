@@ -16,6 +16,7 @@
 #include "QMXKit/Locking/QMXAppLockingManager.h"
 #include "QMXKit/Logging/QMXLog.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
+#include "widgets/QMWidgetManager.h"
 
 #include "QMCore/Attachments/QMAttachment.h"
 #include "QMCore/Entries/QMWelcomeEntryController.h"
@@ -276,6 +277,8 @@ void QuillmarkAppDelegate::startApplication()
         commands->showRestrictedJournalsWarningIfNeeded();
     }
     setMainWindowLoaded(true);
+    // From now on every save asks the widgets for the kinds it concerns.
+    QMWidgetManager::startSharedObservingOnce();
     if (m_steps.updatePreviousVersion)
         m_steps.updatePreviousVersion();
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The application's own link scheme, without "://"; every sender of in-app
-// links builds on it.
+// links (widgets, intents, extensions, the helper) builds on it.
 
 #include <QString>
 

@@ -1,0 +1,188 @@
+#pragma once
+// The twelve shortcut intents with their parameters and their responses
+// with codes and output values. A host builds an intent from a request
+// (QMIntentArchive.h reads the archived form) and hands it to the handler
+// that the factory gives for it.
+
+#include "QMIntents/QMIntentObjects.h"
+#include "QMIntents/QMIntentValues.h"
+
+#include "QMCore/Entries/UserActivity.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// Every intent derives from this; the class name is the type of the
+// activity the main application gets for a bare continue-in-app answer.
+class QMIntent {
+public:
+    virtual ~QMIntent() = default;
+    virtual QString className() const = 0;
+};
+
+// Every response: a code (unspecified until set) and an optional activity
+// for the main application.
+class QMIntentResponse {
+public:
+    QMIntentResponse() = default;
+    QMIntentResponse(QMIntentResponseCode code, std::optional<platform::UserActivity> activity)
+        : code(code)
+        , userActivity(std::move(activity))
+    {
+    }
+    virtual ~QMIntentResponse() = default;
+
+    QMIntentResponseCode code = QMIntentResponseCode::unspecified;
+    std::optional<platform::UserActivity> userActivity;
+};
+
+#define QM_INTENT_CLASS(Name)                                                                                          \
+    static QString staticClassName() { return QStringLiteral(#Name); }                                                \
+    QString className() const override { return staticClassName(); }
+
+class CreateEntryIntent : public QMIntent {
+public:
+    QM_INTENT_CLASS(CreateEntryIntent)
+    std::optional<QMJournalIntent> journal;
+    std::optional<QString> content;
+    std::optional<QList<QMIntentFile>> images;
+    std::optional<QStringList> tags;
+    std::optional<QMDateComponents> date;
+    std::optional<QMIntentPlacemark> location;
+    std::optional<bool> showInApp;
+};
+class CreateEntryIntentResponse : public QMIntentResponse {
+public:
+    using QMIntentResponse::QMIntentResponse;
+    std::optional<QMEntryIntent> entry;
+};
+
+class FindEntriesIntent : public QMIntent {
+public:
+    QM_INTENT_CLASS(FindEntriesIntent)
+    std::optional<QMJournalIntent> journal;
+    std::optional<QMDateComponents> date;
+    std::optional<QStringList> tags;
+    std::optional<qint64> entryLimit;
+};
+class FindEntriesIntentResponse : public QMIntentResponse {
+public:
+    using QMIntentResponse::QMIntentResponse;
+    std::optional<QList<QMEntryIntent>> entries;
+};
+
+class AppendToEntryIntent : public QMIntent {
+public:
+    QM_INTENT_CLASS(AppendToEntryIntent)
+    std::optional<QList<QMEntryIntent>> entries;
+    std::optional<QString> content;
+    std::optional<QList<QMIntentFile>> images;
+    std::optional<bool> newParagraph;
+};
+class AppendToEntryIntentResponse : public QMIntentResponse {
+public:
+    using QMIntentResponse::QMIntentResponse;
+    std::optional<QList<QMEntryIntent>> entries;
+};
+
+class ShowEntriesIntent : public QMIntent {
+public:
+    QM_INTENT_CLASS(ShowEntriesIntent)
+    std::optional<QList<QMEntryIntent>> entries;
+};
+class ShowEntriesIntentResponse : public QMIntentResponse {
+public:
+    using QMIntentResponse::QMIntentResponse;
+};
+
+class OpenQuillmarkToNewEntryIntent : public QMIntent {
+public:
+    QM_INTENT_CLASS(OpenQuillmarkToNewEntryIntent)
+    std::optional<QMJournalIntent> journal;
+    // The raw value; 0 when not set.
+    qint64 entryInitialContent = 0;
+};
+class OpenQuillmarkToNewEntryIntentResponse : public QMIntentResponse {
+public:
+    using QMIntentResponse::QMIntentResponse;
+};
+
+class GetDailyPromptIntent : public QMIntent {
+public:
+    QM_INTENT_CLASS(GetDailyPromptIntent)
+};
+class GetDailyPromptIntentResponse : public QMIntentResponse {
+public:
+    using QMIntentResponse::QMIntentResponse;
+    std::optional<QString> prompt;
+};
+
+class ShowTodayIntent : public QMIntent {
+public:
+    QM_INTENT_CLASS(ShowTodayIntent)
+    std::optional<QMDateComponents> date;
+};
+class ShowTodayIntentResponse : public QMIntentResponse {
+public:
+    using QMIntentResponse::QMIntentResponse;
+};
+
+class AnswerDailyPromptIntent : public QMIntent {
+public:
+    QM_INTENT_CLASS(AnswerDailyPromptIntent)
+};
+class AnswerDailyPromptIntentResponse : public QMIntentResponse {
+public:
+    using QMIntentResponse::QMIntentResponse;
+};
+
+class EditEntryIntent : public QMIntent {
+public:
+    QM_INTENT_CLASS(EditEntryIntent)
+    std::optional<QMEntryIntent> entry;
+};
+class EditEntryIntentResponse : public QMIntentResponse {
+public:
+    using QMIntentResponse::QMIntentResponse;
+};
+
+class CreateTemplateEntryIntent : public QMIntent {
+public:
+    QM_INTENT_CLASS(CreateTemplateEntryIntent)
+    std::optional<QMJournalIntent> journal;
+    std::optional<QMTemplateIntent> templateObject; // the parameter "template"
+};
+class CreateTemplateEntryIntentResponse : public QMIntentResponse {
+public:
+    using QMIntentResponse::QMIntentResponse;
+};
+
+class ShowDayIntent : public QMIntent {
+public:
+    QM_INTENT_CLASS(ShowDayIntent)
+    std::optional<QMDateComponents> date;
+};
+class ShowDayIntentResponse : public QMIntentResponse {
+public:
+    using QMIntentResponse::QMIntentResponse;
+};
+
+class RecordIntent : public QMIntent {
+public:
+    QM_INTENT_CLASS(RecordIntent)
+    qint64 media = 0; // MediaType raw value; 0 when not set
+    std::optional<QMJournalIntent> journal;
+    std::optional<QStringList> tags;
+};
+class RecordIntentResponse : public QMIntentResponse {
+public:
+    using QMIntentResponse::QMIntentResponse;
+};
+
+#undef QM_INTENT_CLASS
+
+// The names of the twelve intent classes, in the factory's order.
+const QStringList& QMIntentClassNames();

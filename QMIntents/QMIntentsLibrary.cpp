@@ -1,1 +1,0 @@
-// The QMIntents library; its code arrives with its subsystems.

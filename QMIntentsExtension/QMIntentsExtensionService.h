@@ -1,0 +1,52 @@
+#pragma once
+// The intents service on the session bus: the shortcut runner (or any
+// program of the session) asks it to handle one intent and gets the
+// archived answer back.
+//
+//   bus name   com.fernwright.quillmark.Intents (started on demand from its
+//              .service file)
+//   object     /com/fernwright/quillmark/Intents
+//   interface  com.fernwright.quillmark.Intents
+//   Handle(s intentClass, s parametersJSON) -> (i code, s responseJSON)
+//
+// Parameters and answer are JSON objects in the archived form of
+// QMIntents/QMIntentArchive.h. The store is prepared on the first request
+// without creating or migrating it; when it cannot be (the application has
+// never run) the answer is failureRequiringAppLaunch (6) and a later
+// request tries again. A class with no handler answers failure (5). A
+// continue-in-app answer (2) also hands its activity (or one typed with the
+// intent's class name) to the main application through its
+// continue-activity link, opened with xdg-open.
+//
+// The process ends after a minute without requests, and when its bus goes.
+
+#include <QDBusContext>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+class QMIntentsExtensionService : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "com.fernwright.quillmark.Intents")
+
+public:
+    static inline const QString busName = QStringLiteral("com.fernwright.quillmark.Intents");
+    static inline const QString objectPath = QStringLiteral("/com/fernwright/quillmark/Intents");
+
+    explicit QMIntentsExtensionService(QObject* parent = nullptr);
+
+    // Registers the object and claims the bus name; false when either fails
+    // (another copy holds the name).
+    bool registerOnSessionBus();
+
+public slots:
+    Q_SCRIPTABLE int Handle(const QString& intentClass, const QString& parametersJSON, QString& responseJSON);
+
+private:
+    void requestStarted();
+    void requestEnded();
+
+    QTimer m_idle;
+    QTimer m_busWatch;
+    int m_pending = 0;
+};

@@ -1,1 +1,0 @@
-// The QMWidgets library; its code arrives with its subsystems.
