@@ -9,12 +9,13 @@
 #include "Quillmark/QuillmarkJournalWindow.h"
 
 #include "QMXKit/Locking/QMXAppLockingManager.h"
+#include "QMIntents/QMUserActivityLink.h"
 #include "QMXKit/Logging/QMXLog.h"
 
 #include "QMCore/Attachments/QMAudio.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Entries/QMEntryActivityAction.h"
-#include "QMCore/Entries/QMUserActivityArgument.h"
+#include "QMCore/Types/QMURLScheme.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Lists/QMFilteredEntriesSelection.h"
 #include "QMCore/Places/QMWallClockDate.h"
@@ -113,11 +114,12 @@ QStringList QMXUserActivityDispatcher::continueActivityArguments(QuillmarkAppDel
     QStringList others;
     QList<platform::UserActivity> activities;
     for (const QString& argument : arguments) {
-        if (!argument.startsWith(QMContinueActivityArgumentPrefix)) {
+        const QUrl url(argument, QUrl::StrictMode);
+        if (url.host() != QMContinueActivityHost || !url.scheme().startsWith(quillmarkURLScheme)) {
             others.append(argument);
             continue;
         }
-        if (std::optional<platform::UserActivity> activity = QMUserActivityArgument::activityFromArgument(argument))
+        if (std::optional<platform::UserActivity> activity = QMUserActivityFromContinueURL(url))
             activities.append(*activity);
         else
             QMXLogWarn("Unable to continue user activity %@: %@", argument, QStringLiteral("it cannot be read"));

@@ -60,10 +60,11 @@ public:
     static bool handleUserActivity(const platform::UserActivity& activity, QMXManagedJournalWindow* controller,
                                    const Environment& environment);
 
-    // Continues the activities among the arguments the application is
-    // handed ("--continue-activity=…") in its first journal window once it
-    // exists, and answers the other arguments. An activity that is not
-    // continued is logged.
+    // Continues the activities among the links the application is handed
+    // (quillmark://continue-activity?type=…&userInfo=…, from the intents
+    // service) in its first journal window once it exists and the
+    // application is unlocked, and answers the other arguments. An activity
+    // that is not continued is logged.
     static QStringList continueActivityArguments(QuillmarkAppDelegate& delegate, const QStringList& arguments);
 
     // The date of a day activity: its "day", "month" and "year" at midnight

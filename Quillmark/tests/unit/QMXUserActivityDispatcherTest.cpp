@@ -8,7 +8,6 @@
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/QMEntryUserActivity.h"
-#include "QMCore/Entries/QMUserActivityArgument.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Places/QMWallClockDate.h"
 #include "QMCore/Templates/QMTemplate.h"
@@ -152,22 +151,16 @@ TEST_F(QMXUserActivityDispatcherTest, while_locked_steps_wait_for_the_unlock_but
     EXPECT_EQ(log->calls, (QStringList { QStringLiteral("calendar"), QStringLiteral("edit First") }));
 }
 
-TEST_F(QMXUserActivityDispatcherTest, activities_travel_as_one_argument)
+TEST_F(QMXUserActivityDispatcherTest, day_dates_are_midnight_of_the_day_given)
 {
-    const platform::UserActivity original
-        = makeActivity(QStringLiteral("ShowDayIntent"), QVariantMap { { "day", 3 }, { "month", 5 }, { "year", 2021 } });
-    const QString argument = QMUserActivityArgument::argumentForActivity(original);
-    EXPECT_TRUE(argument.startsWith(QStringLiteral("--continue-activity=")));
-    const std::optional<platform::UserActivity> back = QMUserActivityArgument::activityFromArgument(argument);
-    ASSERT_TRUE(back.has_value());
-    EXPECT_EQ(back->activityType(), original.activityType());
-    const QMWallClockDate date = QMXUserActivityDispatcher::dateFromUserInfo(back->userInfo().value_or(QVariantMap()));
+    const QMWallClockDate date = QMXUserActivityDispatcher::dateFromUserInfo(
+        QVariantMap { { "day", 3 }, { "month", 5 }, { "year", qint64(2021) } });
     EXPECT_EQ(date.date().date(), QDate(2021, 5, 3));
     EXPECT_EQ(date.date().time(), QTime(0, 0));
-
-    for (const char* bad : { "--continue-activity=", "--continue-activity=[1]", "--continue-activity={\"userInfo\":{}}",
-             "--continue-activity={\"activityType\":\"\"}", "quillmark://post" })
-        EXPECT_FALSE(QMUserActivityArgument::activityFromArgument(QString::fromUtf8(bad)).has_value()) << bad;
+    // Texts are no whole numbers.
+    const QMWallClockDate fallback = QMXUserActivityDispatcher::dateFromUserInfo(
+        QVariantMap { { "day", "3" }, { "month", 5 }, { "year", 2021 } });
+    EXPECT_EQ(fallback.date().date(), QDate::currentDate());
 }
 
 } // namespace
