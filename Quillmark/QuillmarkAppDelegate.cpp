@@ -272,11 +272,12 @@ void QuillmarkAppDelegate::startApplication()
     if (m_steps.refreshHelperLoginItem)
         m_steps.refreshHelperLoginItem(newVersion);
     loadInitialWindowIfNeeded();
-    if (QuillmarkAppCommands* commands = QuillmarkAppCommands::of(this)) {
-        commands->promptToEnableMenuBarIfNecessary();
-        commands->showRestrictedJournalsWarningIfNeeded();
-    }
     setMainWindowLoaded(true);
+    // After the waiting URL action, on the event loop.
+    QTimer::singleShot(0, this, [this] {
+        if (QuillmarkAppCommands* commands = QuillmarkAppCommands::of(this))
+            commands->showRestrictedJournalsWarningIfNeeded();
+    });
     // From now on every save asks the widgets for the kinds it concerns.
     QMWidgetManager::startSharedObservingOnce();
     if (m_steps.updatePreviousVersion)

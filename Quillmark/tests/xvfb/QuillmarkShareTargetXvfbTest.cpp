@@ -1,6 +1,6 @@
 // The share target as "Open with" runs it: two pictures on its command
 // line and text on its standard input become one new entry in the shared
-// store once the user saves (Ctrl+Return) in its window.
+// store once the user saves in its window.
 
 #include "Quillmark/tests/xvfb/RunningCopies.h"
 
@@ -46,8 +46,10 @@ TEST_F(RunningCopies, a_share_of_two_files_and_standard_input_leaves_an_entry)
         QStringLiteral("share-window"));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
 
-    runTool(QStringLiteral("xdotool"), { QStringLiteral("windowactivate"), QStringLiteral("--sync"), windows.front() });
-    runTool(QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("--window"), windows.front(), QStringLiteral("ctrl+Return") });
+    // A click on Save, at the window's lower right.
+    const QRect frame = windowGeometry(windows.front());
+    runTool(QStringLiteral("xdotool"), { QStringLiteral("mousemove"), QString::number(frame.right() - 62),
+        QString::number(frame.bottom() - 34), QStringLiteral("click"), QStringLiteral("1") });
     ASSERT_TRUE(share.waitForFinished(30000)) << "saving did not end the share";
     EXPECT_EQ(share.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(share.exitCode(), 0);
