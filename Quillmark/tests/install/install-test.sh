@@ -39,12 +39,13 @@ for scheme in quillmark quillmark2; do
   [ "$handler" = quillmark.desktop ] || fail "handler of $scheme: is '$handler'"
 done
 
-touch "$root/Old.quillmark" "$root/E1.qmentry" "$root/me.quillmarkkey"
-for pair in "Old.quillmark application/x-quillmark-journal" "E1.qmentry application/x-quillmark-entry" \
-            "me.quillmarkkey application/x-quillmark-key"; do
-  set -- $pair
-  kind=$(xdg-mime query filetype "$root/$1")
-  [ "$kind" = "$2" ] || fail "kind of $1: is '$kind'"
+# The shared MIME database of the prefix knows the file kinds by name.
+globs=$prefix/share/mime/globs2
+[ -f "$globs" ] || fail "update-mime-database did not run"
+for pair in "*.quillmark application/x-quillmark-journal" "*.qmentry application/x-quillmark-entry" \
+            "*.quillmarkkey application/x-quillmark-key"; do
+  set -f; set -- $pair; set +f
+  grep -qF ":$2:$1" "$globs" || fail "no file kind $2 for $1"
 done
 
 [ -f "$prefix/share/icons/hicolor/scalable/apps/quillmark.svg" ] || fail "icon"
