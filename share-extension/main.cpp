@@ -4,6 +4,9 @@
 // closes the window or something fails (the cancel code divided by 256).
 //
 //   Quillmark_Share_Extension [--title T] [--url U] [--selection S] [FILE|URL]...
+//
+// QUILLMARK_QUIT_AFTER_LAUNCH=1 (tests) ends it with 0 once the window
+// holds what was shared.
 
 #include "share-extension/QMXShareCommandRequest.h"
 #include "share-extension/QMXShareQuickEntryFactory.h"
@@ -20,6 +23,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QTimer>
 
 #include <unistd.h>
 
@@ -58,12 +62,22 @@ int main(int argc, char** argv)
     window.window()->setWindowTitle(QStringLiteral("Add to Quillmark"));
     window.window()->setContentViewController(controller);
     window.window()->resize(460, 420);
-    QObject::connect(window.window(), &platform::Window::windowWillClose, controller, [controller, &request] {
-        // Closing the window is closing the sheet.
-        if (!request.isAnswered())
-            controller->dismissShareSheet();
-    });
+    bool endingAfterLaunch = false;
+    QObject::connect(window.window(), &platform::Window::windowWillClose, controller,
+        [controller, &request, &endingAfterLaunch] {
+            // Closing the window is closing the sheet.
+            if (!request.isAnswered() && !endingAfterLaunch)
+                controller->dismissShareSheet();
+        });
     window.showWindow();
+    if (qEnvironmentVariableIntValue("QUILLMARK_QUIT_AFTER_LAUNCH") == 1) {
+        // For tests that start the program expecting it to end: once the
+        // shared items are in the window.
+        QObject::connect(controller, &QMXShareViewController::loaded, &application, [&endingAfterLaunch] {
+            endingAfterLaunch = true;
+            QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+        });
+    }
     if (!request.isAnswered())
         application.exec();
     platform::Log::flush();

@@ -49,6 +49,12 @@ TEST(ProcessLogFolders, each_program_logs_into_its_own_folder)
         const QString home = testsupport::makeScratchDirectory(QString::fromLatin1(c.folder));
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QUILLMARK_HOME"), home);
+        if (QString::fromLocal8Bit(c.program) == QStringLiteral(QM_SHARE_EXTENSION_PROGRAM)) {
+            // The share target shows its window, then ends: no display needed.
+            environment.insert(QStringLiteral("QUILLMARK_QUIT_AFTER_LAUNCH"), QStringLiteral("1"));
+            if (!environment.contains(QStringLiteral("QT_QPA_PLATFORM")))
+                environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        }
         QProcess process;
         process.setProcessEnvironment(environment);
         process.start(QString::fromLocal8Bit(c.program), {});
