@@ -1,10 +1,14 @@
 #include "Quillmark/QuillmarkAppDelegate.h"
 
+#include "Quillmark/AgentManager.h"
 #include "Quillmark/QMXDataVersionGuard.h"
-#include "Quillmark/QMXOpenedFiles.h"
+#include "Quillmark/QMXOpenedFileKinds.h"
 #include "Quillmark/QMXOtherInstancesManager.h"
+#include "Quillmark/QMXPreferencePanes.h"
 #include "Quillmark/QMXQuillmarkURLDispatcher.h"
+#include "Quillmark/QMXUserActivityDispatcher.h"
 #include "Quillmark/QMXWindowManager.h"
+#include "Quillmark/QuillmarkAppCommands.h"
 
 #include "QMXKit/Account/QMXApplicationVisibility.h"
 #include "QMXKit/Account/QMXNetServicesDesktop.h"
@@ -160,6 +164,11 @@ QuillmarkAppDelegate::LaunchSteps QuillmarkAppDelegate::applicationLaunchSteps()
         QMAttachment::processPendingMedia();
         return QMXQuillmarkURLDispatcher(QMXQuillmarkURLDispatcher::applicationEnvironment()).handleQuillmarkURL(urlText);
     };
+    steps.refreshHelperLoginItem = [](bool newVersion) {
+        AgentManager& agents = AgentManager::sharedManager();
+        if (newVersion)
+            agents.restartAgentIfRunning();
+    };
     return steps;
 }
 
@@ -176,28 +185,9 @@ bool QuillmarkAppDelegate::isLocked() const
 
 void QuillmarkAppDelegate::registerCommands()
 {
-    // The delegate's commands wait for readiness and are off while locked.
-    const auto unlockedAndReady = [this](QAction*) { return m_isReady && !isLocked(); };
-    registerAction(
-        QStringLiteral("handleNewEntry:"),
-        [this](const platform::ActionSender&) {
-            if (QMXManagedJournalWindow* controller = m_windowManager.defaultController())
-                controller->handleNewEntry();
-        },
-        unlockedAndReady);
-    registerAction(
-        QStringLiteral("showMainWindow:"), [this](const platform::ActionSender&) { m_windowManager.showWindow(); },
-        unlockedAndReady);
+    // Quitting is the application's own and works locked or not.
     registerAction(QStringLiteral("terminate:"), [](const platform::ActionSender&) { QCoreApplication::quit(); });
-    // The preferences window comes with its own step; until then the
-    // command is there and greyed.
-    registerAction(
-        QStringLiteral("showPreferences:"),
-        [this](const platform::ActionSender&) {
-            if (m_steps.showPreferences && !isLocked())
-                m_steps.showPreferences();
-        },
-        [this](QAction*) { return static_cast<bool>(m_steps.showPreferences) && !isLocked() && m_isReady; });
+    QuillmarkAppCommands::install(*this);
 }
 
 bool QuillmarkAppDelegate::applicationWillFinishLaunching(const QStringList& handedOver)
@@ -276,10 +266,18 @@ void QuillmarkAppDelegate::startApplication()
     m_readyBlocks.clear();
     for (const Block& block : ready)
         block();
-    if (m_steps.isNewVersion && m_steps.isNewVersion())
+    const bool newVersion = m_steps.isNewVersion && m_steps.isNewVersion();
+    if (newVersion)
         QMXLogInfo("Running a new version of Quillmark.");
+    if (m_steps.refreshHelperLoginItem)
+        m_steps.refreshHelperLoginItem(newVersion);
     loadInitialWindowIfNeeded();
     setMainWindowLoaded(true);
+    // After the waiting URL action, on the event loop.
+    QTimer::singleShot(0, this, [this] {
+        if (QuillmarkAppCommands* commands = QuillmarkAppCommands::of(this))
+            commands->showRestrictedJournalsWarningIfNeeded();
+    });
     // From now on every save asks the widgets for the kinds it concerns.
     QMWidgetManager::startSharedObservingOnce();
     if (m_steps.updatePreviousVersion)
@@ -361,8 +359,12 @@ void QuillmarkAppDelegate::processPendingURLActionsIfNeeded()
     handleQuillmarkURL(url);
 }
 
-void QuillmarkAppDelegate::openURLs(const QStringList& urls)
+void QuillmarkAppDelegate::openURLs(const QStringList& handedOver)
 {
+    // Activities to continue travel as arguments of their own.
+    const QStringList urls = QMXUserActivityDispatcher::continueActivityArguments(*this, handedOver);
+    if (urls.isEmpty())
+        return;
     QMXLogInfo("Gonna open a URL: %@", urls.join(QStringLiteral(", ")));
     bool anyOfTheScheme = false;
     for (const QString& url : urls) {
@@ -373,13 +375,7 @@ void QuillmarkAppDelegate::openURLs(const QStringList& urls)
     }
     if (anyOfTheScheme)
         return;
-    const QList<QUrl> files = QMXOpenedFiles::fileURLs(urls);
-    if (files.isEmpty())
-        return;
-    executeBlockWhenReady([this, files] {
-        if (const std::shared_ptr<QMXDataModel> model = QMXDataModel::sharedDataModel())
-            QMXOpenedFiles::openFilesInNewEntry(m_windowManager, model->mainContext(), files);
-    });
+    QMXOpenedFileKinds::openFileArguments(*this, urls);
 }
 
 bool QuillmarkAppDelegate::handleQuillmarkURL(const QString& urlText)

@@ -10,6 +10,8 @@
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
 
+#include "QMIntents/QMUserActivityLink.h"
+
 #include <gtest/gtest.h>
 
 #include <QTest>
@@ -161,6 +163,16 @@ TEST_F(QuillmarkAppDelegateTest, a_store_error_ends_the_launch_before_the_applic
     EXPECT_EQ(events, QStringList { QStringLiteral("store error") });
     EXPECT_FALSE(delegate.isReady());
     EXPECT_EQ(log->journalWindowsMade, 0);
+}
+
+TEST_F(QuillmarkAppDelegateTest, a_continue_activity_link_runs_in_the_first_window_and_is_no_url_action)
+{
+    platform::UserActivity streak(QStringLiteral("com.fernwright.quillmark.widget.streak"));
+    delegate.openURLs({ QMContinueActivityURL(streak).toString(QUrl::FullyEncoded) });
+    launch();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return log->calls.contains(QStringLiteral("calendar")); }, 5000))
+        << log->calls.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(events, QStringList { QStringLiteral("store") }) << "not handed to the URL actions";
 }
 
 } // namespace

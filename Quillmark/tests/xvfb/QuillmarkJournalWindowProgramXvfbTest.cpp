@@ -107,8 +107,9 @@ TEST_F(RunningCopies, the_windows_columns_answer_clicks_and_keys)
         ASSERT_TRUE(journalwindowtest::clickAt(QPoint(sidebarX, y)));
         waitUntil(
             [&] {
+                // The settings row above it opens the preferences window.
                 for (const QString& shown : windowsOf(running)) {
-                    if (shown != window)
+                    if (shown != window && windowName(shown) == QStringLiteral("Sign In"))
                         signIn = shown;
                 }
                 return !signIn.isEmpty();

@@ -1,0 +1,67 @@
+// The share target as "Open with" runs it: two pictures on its command
+// line and text on its standard input become one new entry in the shared
+// store once the user saves in its window.
+
+#include "Quillmark/tests/xvfb/RunningCopies.h"
+
+#include "QMCore/Entries/QMEntry.h"
+
+#include "platform/photos/tests/PhotoLibraryFixtures.h"
+#include "platform/ui/testing/Screenshots.h"
+#include "platform/ui/testing/XvfbSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+using namespace platform::uitest;
+using runningcopies::RunningCopies;
+
+namespace {
+
+TEST_F(RunningCopies, a_share_of_two_files_and_standard_input_leaves_an_entry)
+{
+    QM_REQUIRE_XVFB();
+    QStringList files;
+    for (const auto& [name, day] : { std::pair { "beach.jpg", 2 }, std::pair { "dunes.jpg", 1 } }) {
+        const QString path = QDir(home).filePath(QString::fromLatin1(name));
+        ASSERT_TRUE(photofixtures::writePicture(path, photofixtures::capturedAt(QDateTime(QDate(2024, 6, day), QTime(10, 0)))));
+        files.append(path);
+    }
+    QProcess share;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QUILLMARK_HOME"), home);
+    share.setProcessEnvironment(environment);
+    share.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    share.start(QStringLiteral(QM_SHARE_EXTENSION_PROGRAM), files);
+    ASSERT_TRUE(share.waitForStarted(10000));
+    share.write("A day at the sea\n");
+    share.closeWriteChannel();
+
+    QStringList windows;
+    ASSERT_TRUE(waitUntil([&] { return !(windows = windowsOf(&share)).isEmpty(); }, 30000)) << "no share window";
+    // The media strip fills once the pictures are loaded.
+    QTest::qWait(1500);
+    const Screenshot shot = saveScreenshot(grabScreenImage(windowGeometry(windows.front())), QStringLiteral("prefs-helper"),
+        QStringLiteral("share-window"));
+    EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
+
+    // A click on Save, at the window's lower right.
+    const QRect frame = windowGeometry(windows.front());
+    runTool(QStringLiteral("xdotool"), { QStringLiteral("mousemove"), QString::number(frame.right() - 62),
+        QString::number(frame.bottom() - 34), QStringLiteral("click"), QStringLiteral("1") });
+    ASSERT_TRUE(share.waitForFinished(30000)) << "saving did not end the share";
+    EXPECT_EQ(share.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(share.exitCode(), 0);
+
+    int attachments = -1;
+    ASSERT_TRUE(readStore([&](QMManagedObjectContext& context) {
+        for (QMEntry* entry : entriesIn(context)) {
+            if (entry->markdownText().contains(QStringLiteral("A day at the sea")))
+                attachments = static_cast<int>(entry->attachments().size());
+        }
+    }));
+    EXPECT_EQ(attachments, 2) << "no entry with the shared text and both pictures";
+}
+
+} // namespace
