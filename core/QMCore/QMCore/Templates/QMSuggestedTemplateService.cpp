@@ -1,14 +1,14 @@
 #include "QMCore/Templates/QMSuggestedTemplateService.h"
 
-#include "QMCore/DataModel/QMDataModel.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Store/QMSiblingSaveMerging.h"
+#include "QMCore/Store/QMStoreStack.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 
 std::shared_ptr<QMSuggestedTemplateService> QMSuggestedTemplateService::make()
 {
-    std::shared_ptr<QMDataModel> dataModel = QMDataModel::sharedDataModel();
+    std::shared_ptr<QMStoreStack> dataModel = QMStoreStack::shared();
     if (!dataModel)
         return nullptr;
     return make(dataModel->contextWithConcurrencyType(platform::ManagedObjectContextConcurrencyType::PrivateQueue),
