@@ -10,7 +10,9 @@
 
 #include "platform/foundation/NotificationCenter.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QStyle>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -98,7 +100,8 @@ QString PrefsRemindersViewController::prefLocalizedDisplayName()
 
 QIcon PrefsRemindersViewController::prefItemImageIcon()
 {
-    return QIcon::fromTheme(QStringLiteral("alarm-symbolic"), QIcon::fromTheme(QStringLiteral("appointment-soon")));
+    return QIcon::fromTheme(QStringLiteral("alarm-symbolic"),
+        QIcon::fromTheme(QStringLiteral("appointment-soon"), QApplication::style()->standardIcon(QStyle::SP_MessageBoxInformation)));
 }
 
 PrefsRemindersViewController::PrefsRemindersViewController(QObject* parent)
@@ -107,7 +110,7 @@ PrefsRemindersViewController::PrefsRemindersViewController(QObject* parent)
 }
 
 PrefsRemindersViewController::PrefsRemindersViewController(Environment environment, QObject* parent)
-    : platform::ViewController(parent)
+    : QMXPrefsAbstractVC(parent)
     , m_environment(std::move(environment))
     , m_remindersManager(m_environment.remindersManager ? m_environment.remindersManager
                                                         : &RemindersManager::sharedManager())

@@ -14,7 +14,7 @@
 
 #include "platform/foundation/ObserverToken.h"
 #include "platform/ui/UiClock.h"
-#include "platform/ui/ViewController.h"
+#include "QMXKit/PreferencesWindow/QMXPrefsAbstractVC.h"
 
 #include <QAbstractListModel>
 #include <QIcon>
@@ -47,7 +47,7 @@ private:
     platform::ObserverToken m_changes;
 };
 
-class PrefsRemindersViewController : public platform::ViewController {
+class PrefsRemindersViewController : public QMXPrefsAbstractVC {
     Q_OBJECT
 public:
     struct Environment {
@@ -58,6 +58,7 @@ public:
     };
     static Environment defaultEnvironment();
 
+    static QString prefItemIdentifier() { return QStringLiteral("PrefsRemindersViewController"); }
     static QString prefLocalizedDisplayName();
     static QIcon prefItemImageIcon();
 

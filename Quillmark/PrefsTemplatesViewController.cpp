@@ -28,6 +28,8 @@
 #include "platform/dispatch/DispatchQueue.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QStyle>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -116,7 +118,8 @@ QString PrefsTemplatesViewController::prefLocalizedDisplayName()
 
 QIcon PrefsTemplatesViewController::prefItemImageIcon()
 {
-    return QIcon::fromTheme(QStringLiteral("view-list-symbolic"), QIcon::fromTheme(QStringLiteral("view-list")));
+    return QIcon::fromTheme(QStringLiteral("view-list-symbolic"),
+        QIcon::fromTheme(QStringLiteral("view-list"), QApplication::style()->standardIcon(QStyle::SP_FileDialogListView)));
 }
 
 PrefsTemplatesViewController::PrefsTemplatesViewController(QObject* parent)
@@ -125,14 +128,15 @@ PrefsTemplatesViewController::PrefsTemplatesViewController(QObject* parent)
 }
 
 PrefsTemplatesViewController::PrefsTemplatesViewController(Environment environment, QObject* parent)
-    : platform::ViewController(parent)
+    : QMXPrefsAbstractVC(parent)
     , m_environment(std::move(environment))
     , m_model(new QMXPrefsTemplatesModel(this))
 {
     m_context = m_environment.makeTemplateContext ? m_environment.makeTemplateContext() : nullptr;
-    // The pane cannot exist without the store.
-    Q_ASSERT_X(m_context, "PrefsTemplatesViewController", "needs the shared data model");
-    m_merging = qm_mergeSavesOfOtherContexts(*m_context);
+    // Without a store (it failed to open) the pane shows an empty list and
+    // offers nothing.
+    if (m_context)
+        m_merging = qm_mergeSavesOfOtherContexts(*m_context);
 }
 
 PrefsTemplatesViewController::~PrefsTemplatesViewController()
@@ -230,7 +234,8 @@ QWidget* PrefsTemplatesViewController::loadView()
 
 void PrefsTemplatesViewController::viewDidLoad()
 {
-    m_changes = platform::NotificationCenter::defaultCenter().addObserver(
+    if (m_context)
+        m_changes = platform::NotificationCenter::defaultCenter().addObserver(
         platform::ManagedObjectContextObjectsDidChangeNotification, m_context.get(), {},
         [this](const platform::Notification& notification) { objectsDidChange(notification); });
 
@@ -261,6 +266,11 @@ void PrefsTemplatesViewController::viewDidLoad()
 
     updateButtonsBasedOnSelection();
     updateTemplates();
+    if (!m_context) {
+        m_newTemplateButton->setEnabled(false);
+        m_galleryButton->setEnabled(false);
+        return;
+    }
 
     std::shared_ptr<QMSuggestedTemplateService> service
         = m_environment.serviceFactory ? m_environment.serviceFactory() : nullptr;
@@ -280,6 +290,8 @@ void PrefsTemplatesViewController::viewDidLoad()
 
 void PrefsTemplatesViewController::updateTemplates()
 {
+    if (!m_context)
+        return;
     m_model->setTemplates(QMTemplate::sortedUserCreatedTemplates(nullptr, *m_context), *m_context);
 }
 
@@ -372,7 +384,7 @@ void PrefsTemplatesViewController::editTemplate(QObject* sender)
 void PrefsTemplatesViewController::removeTemplate(QObject* sender)
 {
     QMTemplate* aTemplate = m_model->templateAt(getIndex(sender));
-    if (!aTemplate)
+    if (!aTemplate || !m_context)
         return;
     deselectAll();
     m_context->deleteObject(aTemplate);
@@ -381,6 +393,8 @@ void PrefsTemplatesViewController::removeTemplate(QObject* sender)
 
 void PrefsTemplatesViewController::openTemplateEditorWith(QMTemplate* aTemplate)
 {
+    if (!m_context)
+        return;
     QWidget* window = preferencesWindow();
     if (!window || m_editor || m_gallery)
         return;
@@ -406,6 +420,8 @@ void PrefsTemplatesViewController::openTemplateEditorWith(QMTemplate* aTemplate)
 
 void PrefsTemplatesViewController::openGallery()
 {
+    if (!m_context)
+        return;
     QWidget* window = preferencesWindow();
     if (!window || m_editor || m_gallery)
         return;

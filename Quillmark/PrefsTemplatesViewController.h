@@ -15,7 +15,7 @@
 
 #include "platform/foundation/ObserverToken.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
-#include "platform/ui/ViewController.h"
+#include "QMXKit/PreferencesWindow/QMXPrefsAbstractVC.h"
 
 #include <QIcon>
 #include <QList>
@@ -35,7 +35,7 @@ class QMTemplate;
 class QMXPrefsTemplatesModel;
 class QMXTemplateEditorWindowController;
 
-class PrefsTemplatesViewController : public platform::ViewController {
+class PrefsTemplatesViewController : public QMXPrefsAbstractVC {
     Q_OBJECT
 public:
     // What the pane takes from the application; tests give their own.
@@ -55,6 +55,7 @@ public:
     };
     static Environment defaultEnvironment();
 
+    static QString prefItemIdentifier() { return QStringLiteral("PrefsTemplatesViewController"); }
     static QString prefLocalizedDisplayName();
     static QIcon prefItemImageIcon();
 

@@ -44,7 +44,10 @@ QMXReminderTimeCellView::QMXReminderTimeCellView(QWidget* parent)
 {
     setObjectName(QStringLiteral("TimeRow"));
     m_timeEdit->setObjectName(QStringLiteral("reminderTimeEdit"));
-    m_timeEdit->setDisplayFormat(QLocale().timeFormat(QLocale::ShortFormat));
+    // Reminders keep hour and minute only.
+    QString format = QLocale().timeFormat(QLocale::ShortFormat);
+    format.remove(QStringLiteral(":ss")).remove(QStringLiteral(".ss"));
+    m_timeEdit->setDisplayFormat(format);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);

@@ -36,7 +36,7 @@ class QMXTemplateGalleryCellView : public QWidget {
 public:
     static inline const QString identifier = QStringLiteral("GalleryCell");
     // The strip's height without a scroll bar.
-    static constexpr int baseStripHeight = 132;
+    static constexpr int baseStripHeight = 112;
 
     explicit QMXTemplateGalleryCellView(QWidget* parent = nullptr);
 
