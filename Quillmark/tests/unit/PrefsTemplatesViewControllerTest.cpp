@@ -244,3 +244,14 @@ TEST_F(PrefsTemplatesTest, a_new_entry_carries_the_template_and_goes_to_the_righ
     EXPECT_EQ(fromVisible.first()->tags().first()->name(), QStringLiteral("daily"));
     EXPECT_EQ(fromVisible.first()->richTextJSON(), visible->richTextJSON());
 }
+
+TEST_F(PrefsTemplatesTest, a_template_saved_in_another_context_reaches_the_list)
+{
+    auto& p = makePane();
+    EXPECT_TRUE(titles().isEmpty());
+    makeTemplate(QStringLiteral("From elsewhere"));
+    QMTestStore::save(context());
+    settle();
+    EXPECT_EQ(titles(), (QStringList {"From elsewhere"}));
+    EXPECT_EQ(p.tableView()->model()->rowCount(), 1);
+}
