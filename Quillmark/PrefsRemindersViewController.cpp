@@ -124,6 +124,7 @@ PrefsRemindersViewController::PrefsRemindersViewController(Environment environme
 PrefsRemindersViewController::~PrefsRemindersViewController()
 {
     m_managerObservation.reset();
+    m_detailController->dropJournalPopover();
     delete viewIfLoaded();
 }
 

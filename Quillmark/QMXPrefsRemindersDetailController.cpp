@@ -2,6 +2,10 @@
 
 #include "Quillmark/QMXReminderValueTransformers.h"
 
+#include "QMXKit/Pickers/QMXJournalPickerPopover.h"
+#include "QMXKit/Pickers/QMXJournalPickerViewController.h"
+#include "QMXKit/Pickers/QMXJournalPickerViewModel.h"
+
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Localization/QMLocalizedString.h"
 #include "QMCore/Templates/QMTemplate.h"
@@ -83,6 +87,12 @@ QMXPrefsRemindersDetailController::QMXPrefsRemindersDetailController(
 QMXPrefsRemindersDetailController::~QMXPrefsRemindersDetailController()
 {
     m_reminderObservation.reset();
+    dropJournalPopover();
+}
+
+void QMXPrefsRemindersDetailController::dropJournalPopover()
+{
+    delete m_journalPopover.data();
 }
 
 QWidget* QMXPrefsRemindersDetailController::loadView()
@@ -101,7 +111,6 @@ QWidget* QMXPrefsRemindersDetailController::loadView()
     m_journalPickerButton->setObjectName(QStringLiteral("JournalRow"));
     m_journalPickerButton->setFlat(true);
     m_journalPickerButton->setStyleSheet(QStringLiteral("text-align: left;"));
-    m_journalMenu = new QMenu(m_journalPickerButton);
     m_tagsField = new QLineEdit(view);
     m_tagsField->setObjectName(QStringLiteral("TagsRow"));
     m_tagsField->setPlaceholderText(
@@ -228,29 +237,29 @@ void QMXPrefsRemindersDetailController::updateJournalPickerButton()
     m_journalPickerButton->setPalette(palette);
 }
 
-void QMXPrefsRemindersDetailController::rebuildJournalMenu()
-{
-    m_journalMenu->clear();
-    platform::ManagedObjectContext* context = m_mainContext ? m_mainContext() : nullptr;
-    if (!context)
-        return;
-    QMJournal* current = journalForReminderInContext(*context);
-    for (QMJournal* journal : QMJournal::allJournalsInContext(*context)) {
-        if (journal->hidden().value_or(false) || journal->name().isEmpty())
-            continue;
-        QAction* item = m_journalMenu->addAction(journal->name());
-        item->setCheckable(true);
-        item->setChecked(journal == current);
-        connect(item, &QAction::triggered, this, [this, journal] { journalWasChosen(journal); });
-    }
-}
-
 void QMXPrefsRemindersDetailController::clickedJournalSelector()
 {
-    if (!m_reminder)
+    platform::ManagedObjectContext* context = m_mainContext ? m_mainContext() : nullptr;
+    if (!m_reminder || !context)
         return;
-    rebuildJournalMenu();
-    m_journalMenu->popup(m_journalPickerButton->mapToGlobal(QPoint(0, m_journalPickerButton->height())));
+    QMJournal* current = journalForReminderInContext(*context);
+    QList<QMJournal*> selected;
+    if (current)
+        selected.append(current);
+    const QMXJournalPickerViewModel model = QMXJournalPickerViewModel::viewModelWithContext(*context, selected, false);
+    QMXJournalPickerViewControllerDelegate delegate;
+    QPointer<QMXPrefsRemindersDetailController> self(this);
+    delegate.didChangeSelectedOptions = [self](QMXJournalPickerViewController& picker,
+                                               const QList<QMXJournalPickerOptionPtr>& options) {
+        if (!self || options.isEmpty())
+            return;
+        // Anything but a journal changes nothing.
+        if (QMJournal* journal = picker.viewModel().journalForOption(options.first().get()))
+            self->journalWasChosen(journal);
+    };
+    dropJournalPopover();
+    m_journalPopover = QMXJournalPickerPopover::popoverWithViewModel(model, std::move(delegate), this);
+    m_journalPopover->show(QRect(), m_journalPickerButton, platform::Popover::Edge::Bottom);
 }
 
 void QMXPrefsRemindersDetailController::journalWasChosen(QMJournal* journal)

@@ -6,12 +6,15 @@
 //
 // Main thread only.
 
+#include "QMXKit/Pickers/QMXJournalPickerPopover.h"
+
 #include "QMCore/Reminders/QMReminder.h"
 
 #include "platform/foundation/ObserverToken.h"
 #include "platform/ui/ViewController.h"
 
 #include <QList>
+#include <QPointer>
 #include <QStringList>
 
 #include <functional>
@@ -68,13 +71,18 @@ public:
     QPushButton* journalPickerButton() const { return m_journalPickerButton; }
     QLineEdit* tagsField() const { return m_tagsField; }
     QPushButton* templatePickerButton() const { return m_templatePickerButton; }
-    QMenu* journalMenu() const { return m_journalMenu; }
+    // The journal picker shown by the journal button, while it exists.
+    QMXJournalPickerPopover* journalPopover() const { return m_journalPopover; }
+    // Lets go of the picker; called before the pane's views go, as the
+    // picker reaches its list when it is destroyed.
+    void dropJournalPopover();
 
     // The reminder's journal, the default journal when it has none.
     QMJournal* journalForReminderInContext(platform::ManagedObjectContext& context) const;
     void updateJournalPickerButton();
     void updateTemplatePickerButton();
-    // Offers the journals; choosing one sets the reminder's journal.
+    // The kit's journal picker next to the button; a journal chosen there
+    // becomes the reminder's.
     void clickedJournalSelector();
     void journalWasChosen(QMJournal* journal);
     // The template of a menu item (none for "None").
@@ -85,7 +93,6 @@ protected:
 
 private:
     void refreshFields();
-    void rebuildJournalMenu();
 
     std::function<platform::ManagedObjectContext*()> m_mainContext;
     std::shared_ptr<QMReminder> m_reminder;
@@ -97,5 +104,5 @@ private:
     QPushButton* m_journalPickerButton = nullptr;
     QLineEdit* m_tagsField = nullptr;
     QPushButton* m_templatePickerButton = nullptr;
-    QMenu* m_journalMenu = nullptr;
+    QPointer<QMXJournalPickerPopover> m_journalPopover;
 };

@@ -4,6 +4,9 @@
 #include "Quillmark/QMXReminderValueTransformers.h"
 #include "TemplateTestSupport.h"
 
+#include "QMXKit/Pickers/QMXJournalPickerPopover.h"
+#include "QMXKit/Pickers/QMXJournalPickerViewController.h"
+#include "QMXKit/Pickers/QMXJournalPickerViewModel.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
 #include "platform/testsupport/SelfProcess.h"
@@ -311,6 +314,18 @@ TEST_F(PrefsRemindersTest, journal_button_names_the_journal_in_its_colour_and_ch
     QPushButton* button = p.detailController()->journalPickerButton();
     EXPECT_EQ(button->text(), QStringLiteral("Travel \u25BE"));
     EXPECT_EQ(button->palette().color(QPalette::ButtonText), travel->color());
+
+    // The button opens the kit's journal picker on the reminder's journal.
+    QTest::mouseClick(button, Qt::LeftButton);
+    settle();
+    QMXJournalPickerPopover* picker = p.detailController()->journalPopover();
+    ASSERT_TRUE(picker);
+    const QMXJournalPickerViewModel& model = picker->pickerController()->viewModel();
+    ASSERT_EQ(model.selectedOptions().size(), 1);
+    EXPECT_EQ(model.journalForOption(model.selectedOptions().first().get()), travel);
+    EXPECT_EQ(model.allEntriesIndex(), -1) << "no all-journals row";
+    picker->performClose();
+    settle();
 
     p.detailController()->journalWasChosen(home);
     flushSaves();
