@@ -1,6 +1,8 @@
 #include "Quillmark/QMXPreferencePanes.h"
 
 #include "Quillmark/PrefsGeneralViewController.h"
+#include "Quillmark/PrefsRemindersViewController.h"
+#include "Quillmark/PrefsTemplatesViewController.h"
 #include "Quillmark/QMXWindowManager.h"
 
 #include "QMXKit/Account/PrefsSyncViewController.h"
@@ -15,6 +17,8 @@ QList<QMXPrefPaneClass> QMXPreferencePaneClasses()
     return {
         QMXPrefPaneClass::of<PrefsGeneralViewController>(),
         QMXPrefPaneClass::of<PrefsSyncViewController>(),
+        QMXPrefPaneClass::of<PrefsRemindersViewController>(),
+        QMXPrefPaneClass::of<PrefsTemplatesViewController>(),
     };
 }
 

@@ -40,6 +40,11 @@ QuillmarkJournalWindow::QuillmarkJournalWindow(MainWindowController* controller)
 {
 }
 
+MainWindowController* QuillmarkJournalWindow::controller() const
+{
+    return m_controller.data();
+}
+
 QuillmarkJournalWindow::~QuillmarkJournalWindow()
 {
     // Released after the event that let go of it: the controller may be on

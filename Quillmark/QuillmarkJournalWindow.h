@@ -40,7 +40,8 @@ public:
     explicit QuillmarkJournalWindow(MainWindowController* controller);
     ~QuillmarkJournalWindow() override;
 
-    MainWindowController* controller() const { return m_controller.data(); }
+    // Out of line: the controller class is only declared here.
+    MainWindowController* controller() const;
 
     QWidget* window() const override;
     void showWindow() override;
