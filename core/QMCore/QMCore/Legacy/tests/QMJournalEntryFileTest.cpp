@@ -249,7 +249,14 @@ TEST_F(QMJournalEntryFileTest, photos_are_read_saved_removed_and_found_through_p
     std::unique_ptr<QMJournalEntryFile> file = read(QStringLiteral("P"));
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(file->contentOfAttachmentNamed(QStringLiteral("photo")), QByteArray("jpeg bytes"));
+    // The fixture's file lacks keys we always write; once saved it matches.
+    EXPECT_FALSE(file->matchesContentsOfEntry(QStringLiteral("P"), *opened));
+    file->setIsAllDay(false);
+    ASSERT_TRUE(file->saveToJournal(opened).ok());
     EXPECT_TRUE(file->matchesContentsOfEntry(QStringLiteral("P"), *opened));
+    writeBytes(package.photoPath(QStringLiteral("P")), "another picture");
+    EXPECT_FALSE(file->matchesContentsOfEntry(QStringLiteral("P"), *opened)) << "the photo differs";
+    writeBytes(package.photoPath(QStringLiteral("P")), "jpeg bytes");
 
     file->removeAttachmentNamed(QStringLiteral("photo"));
     EXPECT_TRUE(file->attachmentIsDirty(QStringLiteral("photo")));

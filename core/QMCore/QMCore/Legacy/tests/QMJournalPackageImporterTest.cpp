@@ -82,7 +82,8 @@ TEST_F(QMJournalPackageImporterTest, entries_take_text_dates_stars_tags_places_w
     const Expected expected[] = {
         { plain, QStringLiteral("Nothing else"), utc(2011, 12, 31, 23, 59, 59), false, {}, {}, {}, false },
         { starred, QStringLiteral("First day"), utc(2012, 3, 4, 8, 30), true,
-          { QStringLiteral("sea"), QStringLiteral("trip") }, QStringLiteral("Split"), QStringLiteral("sunny"), false },
+          { QStringLiteral("sea"), QStringLiteral("trip") }, QStringLiteral("Split"),
+          QMWeather::normalizedWeatherCodeForIconName(QStringLiteral("sunny.png"), QString()), false },
         { withPhoto, QStringLiteral("A picture"), utc(2012, 3, 5, 19, 0), false, {}, {}, {}, true },
     };
     for (int i = 0; i < 3; ++i) {
@@ -185,7 +186,7 @@ TEST_F(QMJournalPackageImporterTest, progress_moves_per_entry_below_100_and_empt
     std::optional<QMError> error;
     ASSERT_NE(importer->importJournalPackage(package.open(), &error), nullptr);
     EXPECT_FALSE(error.has_value());
-    std::vector<qint64> everyEntry;
+    std::vector<qint64> everyEntry{ 0 }; // the start
     for (qint64 n = 1; n <= 40; ++n)
         everyEntry.push_back(n);
     EXPECT_EQ(seen, everyEntry);
